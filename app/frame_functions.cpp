@@ -1,0 +1,178 @@
+#include "app/frame_functions.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <ctime>
+
+#include "core/clock.h"
+#include "platform/message_box.h"
+#include "platform/process.h"
+#include "platform/thread.h"
+
+namespace {
+
+constexpr const char* kProductName = "Vorn";
+constexpr int kFatalWatchdogMs = 900'000;
+constexpr size_t kErrorBuffer = 512;
+constexpr size_t kReportBuffer = 1024;
+constexpr size_t kFatalBuffer = 256;
+constexpr int kHighestWarningLevel = 3;
+
+// The thread that is ending the process through a fatal error, 0 while none.
+std::atomic<uint32_t> gFatalThread{0};
+
+}  // namespace
+
+ZklFrameFunctions::ZklFrameFunctions() = default;
+
+ZklFrameFunctions::~ZklFrameFunctions() {
+  if (report_ != nullptr) std::fclose(report_);
+}
+
+bool ZklFrameFunctions::SetReportPath(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  if (report_ != nullptr) std::fclose(report_);
+  report_ = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
+  return report_ != nullptr;
+}
+
+void ZklFrameFunctions::SetTimeStampFormat(TimeStampFormat format) {
+  std::lock_guard lock(mutex_);
+  timeStampFormat_ = format;
+}
+
+void ZklFrameFunctions::SetHooks(const FrameFunctionHooks& hooks) {
+  std::lock_guard lock(mutex_);
+  hooks_ = hooks;
+}
+
+void ZklFrameFunctions::SuppressMessageBoxes(bool suppress) {
+  std::lock_guard lock(mutex_);
+  messageBoxesSuppressed_ = suppress;
+}
+
+std::string ZklFrameFunctions::LastWarning() const {
+  std::lock_guard lock(mutex_);
+  return lastWarning_;
+}
+
+void ZklFrameFunctions::ErrF(const char* format, va_list args) {
+  // Error lines are formatted (so that bad arguments show up in tests and
+  // sanitizers the same way as elsewhere) but not written anywhere.
+  char buffer[kErrorBuffer];
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+}
+
+size_t ZklFrameFunctions::FormatTimePrefix(char* buffer, size_t size) const {
+  if (timeStampFormat_ == TimeStampFormat::None) return 0;
+  std::tm local{};
+  if (!LocalTime(std::time(nullptr), local)) return 0;
+  const int written =
+      timeStampFormat_ == TimeStampFormat::Short
+          ? std::snprintf(buffer, size, "%2d:%02d:%02d ", local.tm_hour, local.tm_min, local.tm_sec)
+          : std::snprintf(buffer, size, "%4d/%02d/%02d, %2d:%02d:%02d ", local.tm_year + 1900,
+                          local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  return written < 0 ? 0 : std::min(static_cast<size_t>(written), size - 1);
+}
+
+void ZklFrameFunctions::LstF(const char* format, va_list args) {
+  if (ReportLinesSilenced()) return;
+  char buffer[kReportBuffer];
+  std::lock_guard lock(mutex_);
+  const size_t prefix = FormatTimePrefix(buffer, sizeof buffer);
+  std::vsnprintf(buffer + prefix, sizeof buffer - prefix, format, args);
+  WriteReportLine(buffer);
+}
+
+void ZklFrameFunctions::LstFDebugOnly(const char* format, va_list args) {
+  char buffer[kReportBuffer];
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+}
+
+void ZklFrameFunctions::WriteReportLine(const char* text) {
+  std::FILE* out = report_ != nullptr ? report_ : stderr;
+  std::fputs(text, out);
+  const size_t length = std::char_traits<char>::length(text);
+  if (length == 0 || text[length - 1] != '\n') std::fputc('\n', out);
+  std::fflush(out);
+}
+
+void ZklFrameFunctions::ErrorMessage(const char* format, va_list args) {
+  const uint32_t self = platform::CurrentThreadId();
+  uint32_t expected = 0;
+  if (!gFatalThread.compare_exchange_strong(expected, self)) {
+    // A fatal error raised while the first one is handled on this thread
+    // returns; any other thread must never go on with whatever failed, so it
+    // waits for the process to end.
+    if (expected == self) return;
+    for (;;) platform::SleepMs(1000);
+  }
+
+  FrameFunctionHooks hooks;
+  bool suppressed = false;
+  {
+    std::lock_guard lock(mutex_);
+    hooks = hooks_;
+    suppressed = messageBoxesSuppressed_;
+  }
+  if (hooks.armFreezeWatchdog != nullptr) hooks.armFreezeWatchdog(kFatalWatchdogMs);
+
+  char text[kFatalBuffer];
+  std::vsnprintf(text, sizeof text, format, args);
+  if (hooks.writeContextRecord != nullptr) hooks.writeContextRecord();
+  {
+    std::lock_guard lock(mutex_);
+    char line[kFatalBuffer + 32];
+    std::snprintf(line, sizeof line, "ErrorMessage: %s", text);
+    WriteReportLine(line);
+  }
+  if (hooks.runShutdown != nullptr) hooks.runShutdown();
+  if (!suppressed) platform::ShowMessageBox(kProductName, text, platform::MessageBoxIcon::Error);
+  std::fflush(nullptr);
+  std::_Exit(1);
+}
+
+void ZklFrameFunctions::ErrorMessageLevel(int level, const char* format, va_list args) {
+  if (level > kHighestWarningLevel) {
+    ErrorMessage(format, args);
+    return;
+  }
+  Warning(level, format, args);
+}
+
+void ZklFrameFunctions::WarningMessage(const char* format, va_list args) { Warning(2, format, args); }
+
+void ZklFrameFunctions::Warning(int level, const char* format, va_list args) {
+  char text[kReportBuffer];
+  std::vsnprintf(text, sizeof text, format, args);
+  ::LstF("Warning Message: %s", text);
+
+  FrameFunctionHooks hooks;
+  bool show = false;
+  {
+    std::lock_guard lock(mutex_);
+    if (level <= highestWarningLevel_) return;
+    highestWarningLevel_ = level;
+    if (warningBoxOpen_) return;
+    hooks = hooks_;
+    lastWarning_ = text;
+    const bool worldExists = hooks.worldExists != nullptr && hooks.worldExists();
+    show = !worldExists && !messageBoxesSuppressed_;
+    warningBoxOpen_ = show;
+  }
+  if (hooks.armFreezeWatchdog != nullptr) hooks.armFreezeWatchdog(kFatalWatchdogMs);
+  if (!show) return;
+  platform::ShowMessageBox(kProductName, text,
+                           level < 3 ? platform::MessageBoxIcon::Warning : platform::MessageBoxIcon::Error);
+  std::lock_guard lock(mutex_);
+  warningBoxOpen_ = false;
+}
+
+void ZklFrameFunctions::GetCommandLine(std::string& out) { out = platform::CommandLine(); }
+
+ZklFrameFunctions& InstallServerFrameFunctions() {
+  static ZklFrameFunctions functions;
+  static const bool installed = (InstallFrameFunctions(&functions), true);
+  (void)installed;
+  return functions;
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The program's installed frame-functions object: it writes report lines,
+// turns warnings into report lines and message boxes, and ends the process on
+// a fatal error.
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+#include "core/diagnostics.h"
+
+enum class TimeStampFormat { None, Short, Full };
+
+// Hooks into subsystems above the diagnostics layer; each may stay null.
+struct FrameFunctionHooks {
+  void (*armFreezeWatchdog)(int milliseconds) = nullptr;
+  void (*writeContextRecord)() = nullptr;
+  void (*runShutdown)() = nullptr;
+  bool (*worldExists)() = nullptr;
+};
+
+class ZklFrameFunctions : public AppFrameFunctions {
+ public:
+  ZklFrameFunctions();
+  ~ZklFrameFunctions() override;
+
+  // Report lines go to this file (appended), or to standard error when the
+  // path is empty or cannot be opened. Returns whether the file is open.
+  bool SetReportPath(const std::string& path);
+  void SetTimeStampFormat(TimeStampFormat format);
+  void SetHooks(const FrameFunctionHooks& hooks);
+  void SuppressMessageBoxes(bool suppress);
+  std::string LastWarning() const;
+
+  void ErrF(const char* format, va_list args) override;
+  void LstF(const char* format, va_list args) override;
+  void LstFDebugOnly(const char* format, va_list args) override;
+  void ErrorMessage(const char* format, va_list args) override;
+  void ErrorMessageLevel(int level, const char* format, va_list args) override;
+  void WarningMessage(const char* format, va_list args) override;
+  void GetCommandLine(std::string& out) override;
+
+ private:
+  void Warning(int level, const char* format, va_list args);
+  void WriteReportLine(const char* text);
+  size_t FormatTimePrefix(char* buffer, size_t size) const;
+
+  mutable std::mutex mutex_;
+  std::FILE* report_ = nullptr;
+  TimeStampFormat timeStampFormat_ = TimeStampFormat::None;
+  FrameFunctionHooks hooks_;
+  bool messageBoxesSuppressed_ = false;
+  int highestWarningLevel_ = 0;
+  bool warningBoxOpen_ = false;
+  std::string lastWarning_;
+};
+
+// The one program-wide object, installed the first time this is called.
+ZklFrameFunctions& InstallServerFrameFunctions();

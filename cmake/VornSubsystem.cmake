@@ -1,0 +1,49 @@
+# vorn_subsystem(<folder> [DEPS <targets>...])
+#
+# Declares the static library vorn_<name> from every source below <folder>
+# (the name is the folder with "/" turned into "_"). When the matching folders
+# exist it also declares the test executable (tests/<folder>), the benchmark
+# executable (bench/<folder>) and one fuzz target per source in fuzz/<folder>.
+function(vorn_subsystem folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  string(REPLACE "/" "_" name "${folder}")
+  set(target vorn_${name})
+
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/*.h)
+  # Executables keep their own folders with their own CMakeLists.
+  list(FILTER sources EXCLUDE REGEX "/${folder}/server/")
+  add_library(${target} STATIC ${sources})
+  target_link_libraries(${target} PUBLIC vorn_options ${ARG_DEPS})
+
+  set(test_dir ${PROJECT_SOURCE_DIR}/tests/${folder})
+  if(VORN_BUILD_TESTS AND EXISTS ${test_dir})
+    file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${test_dir}/*.cpp)
+    if(test_sources)
+      add_executable(${target}_tests ${test_sources})
+      target_link_libraries(${target}_tests PRIVATE ${target} vorn_test_support GTest::gtest_main)
+      gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST
+        PROPERTIES ENVIRONMENT "VORN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    endif()
+  endif()
+
+  set(bench_dir ${PROJECT_SOURCE_DIR}/bench/${folder})
+  if(VORN_BUILD_BENCH AND EXISTS ${bench_dir})
+    file(GLOB_RECURSE bench_sources CONFIGURE_DEPENDS ${bench_dir}/*.cpp)
+    if(bench_sources)
+      add_executable(${target}_bench ${bench_sources})
+      target_link_libraries(${target}_bench PRIVATE ${target} benchmark::benchmark_main)
+    endif()
+  endif()
+
+  set(fuzz_dir ${PROJECT_SOURCE_DIR}/fuzz/${folder})
+  if(VORN_BUILD_FUZZ AND EXISTS ${fuzz_dir})
+    file(GLOB fuzz_sources CONFIGURE_DEPENDS ${fuzz_dir}/*.cpp)
+    foreach(fuzz_source ${fuzz_sources})
+      get_filename_component(fuzz_name ${fuzz_source} NAME_WE)
+      add_executable(${fuzz_name} ${fuzz_source})
+      target_link_libraries(${fuzz_name} PRIVATE ${target})
+      target_link_options(${fuzz_name} PRIVATE -fsanitize=fuzzer)
+    endforeach()
+  endif()
+endfunction()

@@ -1,0 +1,144 @@
+#include "core/diagnostics.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+
+#include "core/clock.h"
+#include "platform/debug_output.h"
+#include "platform/thread.h"
+
+namespace {
+
+constexpr size_t kDebugOutputBuffer = 512;
+constexpr size_t kEngineTextBuffer = 512;
+
+AppFrameFunctions gBaseFrameFunctions;
+std::atomic<AppFrameFunctions*> gFrameFunctions{&gBaseFrameFunctions};
+
+// The thread that runs static initialisation is the main thread.
+std::atomic<uint32_t> gMainThreadId{platform::CurrentThreadId()};
+
+std::atomic<bool> gLogsSilenced{true};
+thread_local bool tReportWhileSilenced = false;
+
+// Program-clock milliseconds of the last throttled line; 0 means none yet.
+std::atomic<int64_t> gThrottleStamp{0};
+
+}  // namespace
+
+void AppFrameFunctions::DebugOutputF(const char* format, va_list args) {
+  char buffer[kDebugOutputBuffer];
+  const int written = std::vsnprintf(buffer, sizeof buffer, format, args);
+  size_t length = written < 0 ? 0 : std::min(static_cast<size_t>(written), sizeof buffer - 1);
+  if (length < sizeof buffer - 1) buffer[length++] = '\n';
+  platform::OutputDebugText(std::string_view(buffer, length));
+}
+
+bool AppFrameFunctions::IsMainThread() const {
+  const uint32_t main = gMainThreadId.load();
+  return main == 0 || main == platform::CurrentThreadId();
+}
+
+bool AppFrameFunctions::IsThread(uint32_t threadId) const { return threadId == gMainThreadId.load(); }
+
+bool AppFrameFunctions::CheckThread(uint32_t* slot) const {
+  const uint32_t self = platform::CurrentThreadId();
+  if (*slot == 0) {
+    *slot = self;
+    return true;
+  }
+  return *slot == self;
+}
+
+void AppFrameFunctions::SetMainThread() { gMainThreadId = platform::CurrentThreadId(); }
+
+uint32_t AppFrameFunctions::GetMainThread() const { return gMainThreadId.load(); }
+
+AppFrameFunctions& FrameFunctions() { return *gFrameFunctions.load(std::memory_order_acquire); }
+
+AppFrameFunctions* InstallFrameFunctions(AppFrameFunctions* functions) {
+  return gFrameFunctions.exchange(functions ? functions : &gBaseFrameFunctions);
+}
+
+void ForgetMainThread() { gMainThreadId = 0; }
+
+bool LogsSilenced() { return gLogsSilenced.load(); }
+
+void SetLogsSilenced(bool silenced) { gLogsSilenced = silenced; }
+
+bool ReportLinesSilenced() { return gLogsSilenced.load(std::memory_order_relaxed) && !tReportWhileSilenced; }
+
+void ApplyLogOptions(bool doLogs, bool noLogs) {
+  if (doLogs) {
+    gLogsSilenced = false;
+  } else if (noLogs) {
+    gLogsSilenced = true;
+  }
+}
+
+ReportLinesWhileSilenced::ReportLinesWhileSilenced() : previous_(tReportWhileSilenced) {
+  tReportWhileSilenced = true;
+}
+
+ReportLinesWhileSilenced::~ReportLinesWhileSilenced() { tReportWhileSilenced = previous_; }
+
+#define VORN_FORWARD(call)   \
+  va_list args;              \
+  va_start(args, format);    \
+  call;                      \
+  va_end(args)
+
+void ErrF(const char* format, ...) { VORN_FORWARD(FrameFunctions().ErrF(format, args)); }
+
+void LstF(const char* format, ...) {
+  if (ReportLinesSilenced()) return;
+  VORN_FORWARD(FrameFunctions().LstF(format, args));
+}
+
+void LstFDebugOnlyF(const char* format, ...) {
+  VORN_FORWARD(FrameFunctions().LstFDebugOnly(format, args));
+}
+
+void LogDebugF(const char* format, ...) {
+  if (ReportLinesSilenced()) return;
+  VORN_FORWARD(FrameFunctions().DebugOutputF(format, args));
+}
+
+void ErrorMessageF(const char* format, ...) {
+  VORN_FORWARD(FrameFunctions().ErrorMessage(format, args));
+}
+
+void ErrorMessageLevelF(int level, const char* format, ...) {
+  VORN_FORWARD(FrameFunctions().ErrorMessageLevel(level, format, args));
+}
+
+void WarningMessageF(const char* format, ...) {
+  if (ReportLinesSilenced()) return;
+  VORN_FORWARD(FrameFunctions().WarningMessage(format, args));
+}
+
+void ShowEngineMessageF(int level, const char* format, ...) {
+  char buffer[kEngineTextBuffer];
+  VORN_FORWARD(std::vsnprintf(buffer, sizeof buffer, format, args));
+  FrameFunctions().ShowEngineText(level, buffer);
+}
+
+void LstFThrottled(float seconds, const char* format, ...) {
+  const int64_t now = static_cast<int64_t>(GetPerformanceTime(1000.0));
+  int64_t last = gThrottleStamp.load();
+  const auto period = static_cast<int64_t>(seconds * 1000.0f);
+  // Only the thread that moves the stamp forward writes the line.
+  if (last != 0 && now <= last + period) return;
+  if (!gThrottleStamp.compare_exchange_strong(last, now == 0 ? 1 : now)) return;
+  ReportLinesWhileSilenced force;
+  VORN_FORWARD(FrameFunctions().LstF(format, args));
+}
+
+#undef VORN_FORWARD
+
+void ResetLstFThrottle() { gThrottleStamp = 0; }
+
+bool IsMainThreadF() { return FrameFunctions().IsMainThread(); }
+
+bool IsThreadF(uint32_t threadId) { return FrameFunctions().IsThread(threadId); }

@@ -1,0 +1,28 @@
+#include "platform/clock.h"
+
+#include <time.h>
+
+namespace platform {
+namespace {
+
+timespec MonotonicNow() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now;
+}
+
+}  // namespace
+
+uint64_t TickCount64() {
+  const timespec now = MonotonicNow();
+  return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1'000'000u;
+}
+
+int64_t PerformanceCounter() {
+  const timespec now = MonotonicNow();
+  return static_cast<int64_t>(now.tv_sec) * kPerformanceFrequency + now.tv_nsec / 100;
+}
+
+int64_t PerformanceFrequency() { return kPerformanceFrequency; }
+
+}  // namespace platform

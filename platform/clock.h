@@ -1,0 +1,18 @@
+#pragma once
+// Monotonic clocks: a millisecond tick count and a performance counter that
+// runs at a fixed 10 MHz.
+
+#include <cstdint>
+
+namespace platform {
+
+inline constexpr int64_t kPerformanceFrequency = 10'000'000;
+
+// Milliseconds of the monotonic clock.
+uint64_t TickCount64();
+// The performance counter in ticks of 100 ns.
+int64_t PerformanceCounter();
+// Always kPerformanceFrequency.
+int64_t PerformanceFrequency();
+
+}  // namespace platform

@@ -1,0 +1,23 @@
+#pragma once
+// Facts about the running process: its command line, its executable and
+// whether a debugger (a tracer) is attached.
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The process arguments, program name first, read from /proc/self/cmdline so
+// that they are available before main runs.
+std::vector<std::string> CommandLineArguments();
+// The arguments joined into one Windows-style command line: arguments with
+// spaces or tabs (or empty ones) are quoted.
+std::string CommandLine();
+// The absolute path of the executable, empty when it cannot be read.
+std::string ExecutablePath();
+// The folder of the executable without a trailing separator.
+std::string ExecutableFolder();
+// True while a tracer is attached to the process.
+bool IsDebuggerAttached();
+
+}  // namespace platform

@@ -1,0 +1,81 @@
+#pragma once
+// Synchronisation primitives with the semantics the engine expects of the
+// Windows ones: a recursive critical section, manual- and auto-reset events
+// and a counting semaphore.
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+namespace platform {
+
+// Timeout value meaning "wait until signalled".
+inline constexpr uint32_t kInfinite = 0xFFFFFFFFu;
+
+class CriticalSection {
+ public:
+  CriticalSection() = default;
+  CriticalSection(const CriticalSection&) = delete;
+  CriticalSection& operator=(const CriticalSection&) = delete;
+
+  void Enter() { mutex_.lock(); }
+  bool TryEnter() { return mutex_.try_lock(); }
+  void Leave() { mutex_.unlock(); }
+
+ private:
+  std::recursive_mutex mutex_;
+};
+
+class ScopedLock {
+ public:
+  explicit ScopedLock(CriticalSection& section) : section_(section) { section_.Enter(); }
+  ~ScopedLock() { section_.Leave(); }
+  ScopedLock(const ScopedLock&) = delete;
+  ScopedLock& operator=(const ScopedLock&) = delete;
+
+ private:
+  CriticalSection& section_;
+};
+
+enum class EventReset { Manual, Auto };
+
+class Event {
+ public:
+  explicit Event(EventReset reset, bool initiallySet = false)
+      : autoReset_(reset == EventReset::Auto), set_(initiallySet) {}
+  Event(const Event&) = delete;
+  Event& operator=(const Event&) = delete;
+
+  void Set();
+  void Reset();
+  // True when the event was signalled within the timeout (milliseconds);
+  // an auto-reset event is reset by the wait that consumed it.
+  bool Wait(uint32_t timeoutMs = kInfinite);
+  bool IsSet() const;
+
+ private:
+  const bool autoReset_;
+  bool set_;
+  mutable std::mutex mutex_;
+  std::condition_variable signalled_;
+};
+
+class Semaphore {
+ public:
+  Semaphore(int32_t initialCount, int32_t maximumCount)
+      : count_(initialCount), maximum_(maximumCount) {}
+  Semaphore(const Semaphore&) = delete;
+  Semaphore& operator=(const Semaphore&) = delete;
+
+  // Adds to the count; false (and nothing added) when it would pass the maximum.
+  bool Release(int32_t count = 1);
+  bool Wait(uint32_t timeoutMs = kInfinite);
+
+ private:
+  int32_t count_;
+  const int32_t maximum_;
+  std::mutex mutex_;
+  std::condition_variable available_;
+};
+
+}  // namespace platform

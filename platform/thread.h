@@ -1,0 +1,48 @@
+#pragma once
+// Threads with names. Linux keeps at most 15 characters of a thread name, so
+// the full name of every named thread is kept in our own registry as well.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace platform {
+
+using ThreadId = uint32_t;
+
+// The kernel id of the calling thread (never 0).
+ThreadId CurrentThreadId();
+
+// Names the calling thread, both for the kernel (truncated) and in the registry.
+void SetCurrentThreadName(const std::string& name);
+// The full name of a live named thread, if it has one.
+std::optional<std::string> ThreadName(ThreadId id);
+// The id of a live thread registered under exactly this name.
+std::optional<ThreadId> FindThreadByName(const std::string& name);
+
+void SleepMs(uint32_t milliseconds);
+
+// A joinable thread that runs its body under a name and leaves the registry
+// when the body returns. The destructor joins.
+class Thread {
+ public:
+  Thread() = default;
+  Thread(std::string name, std::function<void()> body);
+  ~Thread();
+  Thread(Thread&&) noexcept = default;
+  Thread& operator=(Thread&& other) noexcept;
+  Thread(const Thread&) = delete;
+  Thread& operator=(const Thread&) = delete;
+
+  bool Joinable() const { return thread_.joinable(); }
+  void Join();
+  const std::string& Name() const { return name_; }
+
+ private:
+  std::string name_;
+  std::thread thread_;
+};
+
+}  // namespace platform

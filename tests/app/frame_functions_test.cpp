@@ -1,0 +1,122 @@
+#include "app/frame_functions.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+#include "platform/thread.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using vorn::test::TempDir;
+
+// Whether some line of the text has the pattern's shape: '#' stands for a
+// digit or (as in "%2d") a space, any other character for itself.
+bool MatchesLine(const std::string& text, const std::string& pattern) {
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find('\n', start);
+    const std::string line = text.substr(start, end - start);
+    bool match = line.size() == pattern.size();
+    for (size_t i = 0; match && i < line.size(); ++i) {
+      const bool digitOrSpace = std::isdigit(static_cast<unsigned char>(line[i])) || line[i] == ' ';
+      match = pattern[i] == '#' ? digitOrSpace : line[i] == pattern[i];
+    }
+    if (match) return true;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return false;
+}
+
+class ServerFrameFunctions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = InstallFrameFunctions(&functions_);
+    functions_.SuppressMessageBoxes(true);
+    ASSERT_TRUE(functions_.SetReportPath(report_.string()));
+    SetLogsSilenced(false);
+  }
+  void TearDown() override {
+    SetLogsSilenced(true);
+    InstallFrameFunctions(previous_);
+  }
+  std::string Report() const { return TempDir::Read(report_); }
+
+  TempDir dir_;
+  std::filesystem::path report_ = dir_.File("vorn_server.RPT");
+  ZklFrameFunctions functions_;
+  AppFrameFunctions* previous_ = nullptr;
+};
+
+TEST_F(ServerFrameFunctions, ReportLinesAreAppendedWithTheChosenTimePrefix) {
+  LstF("plain %s", "line");
+  functions_.SetTimeStampFormat(TimeStampFormat::Short);
+  LstF("short");
+  functions_.SetTimeStampFormat(TimeStampFormat::Full);
+  LstF("full");
+  const std::string report = Report();
+  EXPECT_NE(report.find("plain line\n"), std::string::npos);
+  EXPECT_TRUE(MatchesLine(report, "##:##:## short")) << report;
+  EXPECT_TRUE(MatchesLine(report, "####/##/##, ##:##:## full")) << report;
+}
+
+TEST_F(ServerFrameFunctions, SilencedLogsWriteNothingAndErrorLinesNeverReachTheReport) {
+  SetLogsSilenced(true);
+  LstF("hidden");
+  SetLogsSilenced(false);
+  ErrF("error line");
+  EXPECT_EQ(Report(), "");
+}
+
+TEST_F(ServerFrameFunctions, WarningsAreReportedAndOnlyARisingLevelIsKept) {
+  WarningMessageF("first %d", 1);
+  ErrorMessageLevelF(2, "same level");
+  ErrorMessageLevelF(3, "higher");
+  ErrorMessageLevelF(1, "lower");
+  const std::string report = Report();
+  for (const char* line : {"Warning Message: first 1", "Warning Message: same level",
+                           "Warning Message: higher", "Warning Message: lower"}) {
+    EXPECT_NE(report.find(line), std::string::npos) << line;
+  }
+  EXPECT_EQ(functions_.LastWarning(), "higher");
+}
+
+TEST_F(ServerFrameFunctions, FatalErrorEndsTheProcessWithCodeOne) {
+  EXPECT_EXIT(ErrorMessageF("boom %d", 7), ::testing::ExitedWithCode(1), "");
+  EXPECT_NE(Report().find("ErrorMessage: boom 7"), std::string::npos);
+}
+
+TEST_F(ServerFrameFunctions, LevelsAboveThreeAreFatal) {
+  EXPECT_EXIT(ErrorMessageLevelF(4, "level %d", 4), ::testing::ExitedWithCode(1), "");
+  EXPECT_NE(Report().find("ErrorMessage: level 4"), std::string::npos);
+}
+
+void FatalCallsDuringShutdown() {
+  // On the failing thread a second fatal call returns at once.
+  ErrorMessageF("nested");
+  LstF("nested call returned");
+  // On another thread it never returns to its caller.
+  platform::Thread other("Other", [] {
+    ErrorMessageF("other thread");
+    LstF("other thread returned");
+  });
+  platform::SleepMs(100);
+  std::fflush(nullptr);
+  std::_Exit(1);
+}
+
+TEST_F(ServerFrameFunctions, ASecondFatalErrorNeverLetsItsCallerGoOn) {
+  FrameFunctionHooks hooks;
+  hooks.runShutdown = &FatalCallsDuringShutdown;
+  functions_.SetHooks(hooks);
+  EXPECT_EXIT(ErrorMessageF("first"), ::testing::ExitedWithCode(1), "");
+  const std::string report = Report();
+  EXPECT_NE(report.find("ErrorMessage: first"), std::string::npos);
+  EXPECT_NE(report.find("nested call returned"), std::string::npos);
+  EXPECT_EQ(report.find("ErrorMessage: nested"), std::string::npos);
+  EXPECT_EQ(report.find("other thread returned"), std::string::npos);
+}
+
+}  // namespace

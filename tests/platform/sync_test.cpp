@@ -1,0 +1,56 @@
+#include "platform/sync.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "platform/thread.h"
+
+namespace {
+
+TEST(Events, AutoResetEventReleasesOneWaitPerSet) {
+  platform::Event event(platform::EventReset::Auto);
+  EXPECT_FALSE(event.Wait(0));
+  event.Set();
+  EXPECT_TRUE(event.Wait(0));
+  EXPECT_FALSE(event.Wait(0));
+}
+
+TEST(Events, ManualResetEventStaysSetUntilReset) {
+  platform::Event event(platform::EventReset::Manual, true);
+  EXPECT_TRUE(event.Wait(0));
+  EXPECT_TRUE(event.Wait(0));
+  event.Reset();
+  EXPECT_FALSE(event.Wait(10));
+}
+
+TEST(Events, SetWakesAWaitingThread) {
+  platform::Event event(platform::EventReset::Auto);
+  std::atomic<bool> woke{false};
+  platform::Thread waiter("Waiter", [&] { woke = event.Wait(); });
+  platform::SleepMs(10);
+  event.Set();
+  waiter.Join();
+  EXPECT_TRUE(woke);
+}
+
+TEST(Semaphores, CountsAndRefusesToPassTheMaximum) {
+  platform::Semaphore semaphore(1, 2);
+  EXPECT_TRUE(semaphore.Release());
+  EXPECT_FALSE(semaphore.Release());
+  EXPECT_TRUE(semaphore.Wait(0));
+  EXPECT_TRUE(semaphore.Wait(0));
+  EXPECT_FALSE(semaphore.Wait(0));
+}
+
+TEST(CriticalSections, AreRecursiveOnOneThreadAndExclusiveAcrossThreads) {
+  platform::CriticalSection section;
+  platform::ScopedLock outer(section);
+  platform::ScopedLock inner(section);
+  std::atomic<bool> entered{true};
+  platform::Thread other("Other", [&] { entered = section.TryEnter(); });
+  other.Join();
+  EXPECT_FALSE(entered);
+}
+
+}  // namespace

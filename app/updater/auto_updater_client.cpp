@@ -118,6 +118,7 @@ bool SVNAutoUpdaterClient::SendUpdaterMessage(std::string_view text) {
 
 bool SVNAutoUpdaterClient::ReadUpdaterMessages() {
   std::lock_guard lock(channelMutex_);
+  if (!channel_.IsOpen()) return false;
   char buffer[kReadChunk];
   size_t received = 0;
   switch (channel_.ReadSome(buffer, sizeof(buffer), &received)) {

@@ -27,9 +27,13 @@ Vector3 OrthogonalPart(const Vector3& v, const Vector3& axis) {
 
 }  // namespace
 
-void Matrix3::SetIdentity() { *this = kIdentityMatrix3; }
+void Matrix3::SetIdentity() {
+  *this = kIdentityMatrix3;
+}
 
-void Matrix3::SetZero() { *this = kZeroMatrix3; }
+void Matrix3::SetZero() {
+  *this = kZeroMatrix3;
+}
 
 void Matrix3::SetScale(float sx, float sy, float sz) {
   SetZero();
@@ -167,7 +171,9 @@ void Matrix3::Scale(const Matrix3& source, float s) {
   for (int k = 0; k < 9; ++k) m[k] = source.m[k] * s;
 }
 
-void Matrix3::ScaleInPlace(float s) { Scale(*this, s); }
+void Matrix3::ScaleInPlace(float s) {
+  Scale(*this, s);
+}
 
 float Matrix3::MeanSquaredScale() const {
   double sum = 0.0;

@@ -99,7 +99,9 @@ constexpr Matrix3 Matrix33Multiply(const Matrix3& a, const Matrix3& b) {
   for (int c = 0; c < 3; ++c) result.SetColumn(c, a * b.Column(c));
   return result;
 }
-constexpr Matrix3 operator*(const Matrix3& a, const Matrix3& b) { return Matrix33Multiply(a, b); }
+constexpr Matrix3 operator*(const Matrix3& a, const Matrix3& b) {
+  return Matrix33Multiply(a, b);
+}
 
 inline constexpr Matrix3 kIdentityMatrix3{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
 inline constexpr Matrix3 kZeroMatrix3{};

@@ -9,13 +9,19 @@ namespace {
 constexpr int kFloatCount = 12;
 
 // Element k of the twelve floats: the orientation's nine, then the position.
-float Element(const Matrix4& m, int k) { return k < 9 ? m.orientation.m[k] : m.position[k - 9]; }
+float Element(const Matrix4& m, int k) {
+  return k < 9 ? m.orientation.m[k] : m.position[k - 9];
+}
 
 }  // namespace
 
-void Matrix4::SetIdentity() { *this = kIdentityMatrix4; }
+void Matrix4::SetIdentity() {
+  *this = kIdentityMatrix4;
+}
 
-void Matrix4::SetZero() { *this = kZeroMatrix4; }
+void Matrix4::SetZero() {
+  *this = kZeroMatrix4;
+}
 
 void Matrix4::SetScale(float sx, float sy, float sz) {
   orientation.SetScale(sx, sy, sz);

@@ -60,12 +60,16 @@ struct Matrix4 {
 constexpr Matrix4 Matrix34Multiply(const Matrix4& a, const Matrix4& b) {
   return {Matrix33Multiply(a.orientation, b.orientation), a.TransformPoint(b.position)};
 }
-constexpr Matrix4 operator*(const Matrix4& a, const Matrix4& b) { return Matrix34Multiply(a, b); }
+constexpr Matrix4 operator*(const Matrix4& a, const Matrix4& b) {
+  return Matrix34Multiply(a, b);
+}
 // The 3x4 composition under the name the physics code uses.
 constexpr Matrix4 Matrix33Multiply(const Matrix4& a, const Matrix4& b) {
   return Matrix34Multiply(a, b);
 }
-constexpr Vector3 TransformPoint(const Matrix4& m, const Vector3& p) { return m.TransformPoint(p); }
+constexpr Vector3 TransformPoint(const Matrix4& m, const Vector3& p) {
+  return m.TransformPoint(p);
+}
 
 inline constexpr Matrix4 kIdentityMatrix4{kIdentityMatrix3, {}};
 inline constexpr Matrix4 kZeroMatrix4{};

@@ -13,7 +13,9 @@ float AngleDifference(float a, float b) {
   return d;
 }
 
-float ScaleByPowerOfTwo(float a, int p) { return a * std::exp2(static_cast<float>(p)); }
+float ScaleByPowerOfTwo(float a, int p) {
+  return a * std::exp2(static_cast<float>(p));
+}
 
 bool IsFiniteNumber(float x) {
   if (std::isinf(x)) {

@@ -113,6 +113,8 @@ struct Vector3 {
   bool IsFinite() const { return IsFiniteNumber(x) && IsFiniteNumber(y) && IsFiniteNumber(z); }
 };
 
-constexpr Vector3 operator*(float s, const Vector3& v) { return v * s; }
+constexpr Vector3 operator*(float s, const Vector3& v) {
+  return v * s;
+}
 
 inline constexpr Vector3 kZeroVector3{};

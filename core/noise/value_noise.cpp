@@ -32,6 +32,7 @@ float FractalNoise(float t, int octaves, float persistence) {
 }
 
 float FlickerFactor(const FlickerNoise& flicker, float timeSeconds) {
-  const float noise = FractalNoise(timeSeconds + flicker.offset, flicker.octaves, flicker.persistence);
+  const float noise =
+      FractalNoise(timeSeconds + flicker.offset, flicker.octaves, flicker.persistence);
   return 1.0f - (noise + 1.0f) * 0.5f * flicker.amplitude;
 }

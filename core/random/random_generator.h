@@ -9,7 +9,9 @@ namespace random_detail {
 // up to 1.0f near the top of its range, which callers' index arithmetic
 // does not expect.
 inline constexpr float kLargestBelowOne = 0x1.fffffep-1f;
-inline float BelowOne(float value) { return value < kLargestBelowOne ? value : kLargestBelowOne; }
+inline float BelowOne(float value) {
+  return value < kLargestBelowOne ? value : kLargestBelowOne;
+}
 }  // namespace random_detail
 
 // Advances a congruential state (state * 1103515245 + 12345, kept in 31 bits)
@@ -60,4 +62,6 @@ class RandomGenerator {
 // The program-wide generator, seeded from the clock on first use.
 RandomGenerator& GlobalRandomGenerator();
 // Uniform in [0, 1) from the program-wide generator's congruential state.
-inline float RandomFloat() { return GlobalRandomGenerator().RandomFloat(); }
+inline float RandomFloat() {
+  return GlobalRandomGenerator().RandomFloat();
+}

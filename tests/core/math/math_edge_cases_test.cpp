@@ -29,7 +29,8 @@ void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance)
 }
 
 void ExpectNearIdentity(const Matrix3& m, float tolerance) {
-  for (int k = 0; k < 9; ++k) EXPECT_NEAR(m.m[k], kIdentityMatrix3.m[k], tolerance) << "element " << k;
+  for (int k = 0; k < 9; ++k)
+    EXPECT_NEAR(m.m[k], kIdentityMatrix3.m[k], tolerance) << "element " << k;
 }
 
 Matrix3 Rotation(const Vector3& axis, float angle) {
@@ -88,9 +89,14 @@ TEST(MathEdgeCases, Table) {
          EXPECT_EQ(w.NormalizeFast(), 5.0f);
          ExpectNear(w, {0.6f, 0.0f, 0.8f}, 1e-7f);
        }},
-      {"distance", [] { EXPECT_NEAR(Vector3(1, 2, 3).Distance({4, 6, 3}), 5.0f, 1e-5f); }},
+      {"distance",
+       [] {
+         EXPECT_NEAR(Vector3(1, 2, 3).Distance({4, 6, 3}), 5.0f, 1e-5f);
+       }},
       {"distance beyond the float range is the infinite squared distance",
-       [] { EXPECT_EQ(Vector3(3e30f, 0, 0).Distance({-3e30f, 0, 0}), kInf); }},
+       [] {
+         EXPECT_EQ(Vector3(3e30f, 0, 0).Distance({-3e30f, 0, 0}), kInf);
+       }},
       {"angles of zero and (anti)parallel vectors",
        [] {
          EXPECT_EQ(Vector3(1, 0, 0).CosAngle(kZeroVector3), 0.0f);

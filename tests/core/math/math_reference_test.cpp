@@ -17,7 +17,9 @@ constexpr int kTrials = 500;
 
 class AgainstReference : public ::testing::Test {
  protected:
-  float Uniform(float low, float high) { return std::uniform_real_distribution<float>(low, high)(engine_); }
+  float Uniform(float low, float high) {
+    return std::uniform_real_distribution<float>(low, high)(engine_);
+  }
 
   Matrix3 RandomMatrix() {
     Matrix3 m;
@@ -44,7 +46,9 @@ class AgainstReference : public ::testing::Test {
   }
 
   // Storage element r + 3c is row r of column c: Eigen's column-major layout.
-  static Eigen::Matrix3f Reference(const Matrix3& m) { return Eigen::Map<const Eigen::Matrix3f>(m.m); }
+  static Eigen::Matrix3f Reference(const Matrix3& m) {
+    return Eigen::Map<const Eigen::Matrix3f>(m.m);
+  }
   static Eigen::Vector3f Reference(const Vector3& v) { return {v.x, v.y, v.z}; }
   static Eigen::Affine3f Reference(const Matrix4& m) {
     Eigen::Affine3f a = Eigen::Affine3f::Identity();
@@ -55,7 +59,8 @@ class AgainstReference : public ::testing::Test {
 
   static void ExpectNear(const Matrix3& actual, const Eigen::Matrix3f& expected, float tolerance) {
     for (int r = 0; r < 3; ++r)
-      for (int c = 0; c < 3; ++c) EXPECT_NEAR(actual(r, c), expected(r, c), tolerance) << r << "," << c;
+      for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(actual(r, c), expected(r, c), tolerance) << r << "," << c;
   }
   static void ExpectNear(const Vector3& actual, const Eigen::Vector3f& expected, float tolerance) {
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(actual[i], expected(i), tolerance) << "component " << i;
@@ -104,8 +109,9 @@ TEST_F(AgainstReference, OrthogonalRowInverses) {
   for (int trial = 0; trial < kTrials; ++trial) {
     SCOPED_TRACE(trial);
     // Orthogonal rows of different lengths: a rotation with scaled rows.
-    const Eigen::Matrix3f rows = Eigen::Vector3f(Uniform(0.5f, 3), Uniform(0.5f, 3), Uniform(0.5f, 3)).asDiagonal() *
-                                 RandomUnitQuaternion().toRotationMatrix();
+    const Eigen::Matrix3f rows =
+        Eigen::Vector3f(Uniform(0.5f, 3), Uniform(0.5f, 3), Uniform(0.5f, 3)).asDiagonal() *
+        RandomUnitQuaternion().toRotationMatrix();
     Matrix3 m;
     Eigen::Map<Eigen::Matrix3f>(m.m) = rows;
     Matrix3 scaled, transposeScaled;
@@ -130,7 +136,10 @@ TEST_F(AgainstReference, QuaternionConversions) {
     const Quaternion back = QuaternionFromMatrix(m);
     const Eigen::Quaternionf conjugate = reference.conjugate();
     const float sign = back.w * conjugate.w() + back.x * conjugate.x() + back.y * conjugate.y() +
-                               back.z * conjugate.z() >= 0.0f ? 1.0f : -1.0f;
+                                   back.z * conjugate.z() >=
+                               0.0f
+                           ? 1.0f
+                           : -1.0f;
     EXPECT_NEAR(back.x, sign * conjugate.x(), 1e-4f);
     EXPECT_NEAR(back.y, sign * conjugate.y(), 1e-4f);
     EXPECT_NEAR(back.z, sign * conjugate.z(), 1e-4f);
@@ -140,7 +149,8 @@ TEST_F(AgainstReference, QuaternionConversions) {
     const float angle = Uniform(-3.0f, 3.0f);
     Matrix3 axisRotation;
     axisRotation.SetRotationAxis(axis, angle);
-    ExpectNear(axisRotation, Eigen::AngleAxisf(angle, Reference(axis).normalized()).toRotationMatrix(), 1e-5f);
+    ExpectNear(axisRotation,
+               Eigen::AngleAxisf(angle, Reference(axis).normalized()).toRotationMatrix(), 1e-5f);
   }
 }
 
@@ -153,8 +163,11 @@ TEST_F(AgainstReference, Slerp) {
     const Eigen::Quaternionf expected = a.slerp(t, b);  // along the shorter arc
     const Quaternion qa(a.x(), a.y(), a.z(), a.w()), qb(b.x(), b.y(), b.z(), b.w());
     for (const Quaternion& actual : {QuaternionSlerp(qa, qb, t), qa.Slerp(qb, t)}) {
-      const float sign = actual.w * expected.w() + actual.x * expected.x() + actual.y * expected.y() +
-                                 actual.z * expected.z() >= 0.0f ? 1.0f : -1.0f;
+      const float sign = actual.w * expected.w() + actual.x * expected.x() +
+                                     actual.y * expected.y() + actual.z * expected.z() >=
+                                 0.0f
+                             ? 1.0f
+                             : -1.0f;
       EXPECT_NEAR(actual.x, sign * expected.x(), 1e-4f);
       EXPECT_NEAR(actual.y, sign * expected.y(), 1e-4f);
       EXPECT_NEAR(actual.z, sign * expected.z(), 1e-4f);

@@ -48,8 +48,8 @@ TEST(OrientationBuilders, TwoAxisFramesAreRotationsKeepingTheirFirstAxis) {
   struct Builder {
     const char* name;
     std::function<void(Matrix3&)> build;
-    int keptColumn;    // along `first`
-    int planeColumn;   // in the plane of `first` and `second`, on the side of `second`
+    int keptColumn;   // along `first`
+    int planeColumn;  // in the plane of `first` and `second`, on the side of `second`
   };
   const Builder builders[] = {
       {"direction and up", [&](Matrix3& m) { m.SetDirectionAndUp(first, second); }, 2, 1},

@@ -11,7 +11,8 @@ TEST(RandomFromSeed, KnownValuesAndRange) {
   const struct {
     int32_t seed;
     int low15;
-  } cases[] = {{0, 18794}, {1, 11421}, {-1, 18794}, {12345, 27667}, {-987654321, 27254}, {0x7FFFFFFF, 4518}};
+  } cases[] = {{0, 18794},     {1, 11421},          {-1, 18794},
+               {12345, 27667}, {-987654321, 27254}, {0x7FFFFFFF, 4518}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.seed);
     EXPECT_NEAR(RandomFromSeed(c.seed), c.low15 / 32767.0, 1e-6);
@@ -43,8 +44,8 @@ TEST(InterleaveBits, PlacesEachBitMostSignificantFirst) {
   const struct {
     int32_t a, b, key;
   } cases[] = {
-      {1, 0, 0x800},   {0, 1, 0x400},       {0x20, 0, 0x2},    {0, 0x20, 0x1},
-      {0x3F, 0, 0xAAA}, {0, 0x3F, 0x555},   {0x3F, 0x3F, 0xFFF}, {0x40, 0x80, 0},  // only six bits count
+      {1, 0, 0x800},    {0, 1, 0x400},         {0x20, 0, 0x2},  {0, 0x20, 0x1}, {0x3F, 0, 0xAAA},
+      {0, 0x3F, 0x555}, {0x3F, 0x3F, 0xFFF},   {0x40, 0x80, 0},  // only six bits count
       {-1, -1, 0xFFF},  {0b101, 0b010, 0x980},
   };
   for (const auto& c : cases) {

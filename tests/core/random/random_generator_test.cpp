@@ -57,7 +57,7 @@ TEST(CongruentialGenerator, GeneratorAndGlobalDrawFromTheirOwnState) {
 
 TEST(XorShiftGenerator, MatchesThePublishedSequence) {
   // The first outputs of xorshift128 from its published starting words.
-  const uint32_t expected[] = {3701687786u, 458299110u, 2500872618u, 3633119408u, 516391518u,
+  const uint32_t expected[] = {3701687786u, 458299110u,  2500872618u, 3633119408u, 516391518u,
                                2377269574u, 2599949379u, 717229868u,  137866584u,  395339113u};
   RandomGenerator generator(0, 0);
   for (const uint32_t word : expected) {

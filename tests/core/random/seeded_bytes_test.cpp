@@ -24,7 +24,8 @@ SeededByteArray OracleBytes(int32_t seed1, int32_t seed2) {
   for (uint8_t& byte : bytes) {
     int32_t state = 0;
     random_r(&oracle, &state);
-    byte = static_cast<uint8_t>(std::nearbyint(static_cast<float>(state * 0x1p-31) * 255.0f - 0.5f));
+    byte =
+        static_cast<uint8_t>(std::nearbyint(static_cast<float>(state * 0x1p-31) * 255.0f - 0.5f));
   }
   return bytes;
 }
@@ -48,13 +49,16 @@ RollingHash Fold(RollingHash state, const std::string& run) {
   state.h = static_cast<uint32_t>(run.size()) + state.h * state.m;
   state.m *= kRollingHashMultiplier;
   for (const char c : run) {
-    state.h = static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c))) + state.m * state.h;
+    state.h = static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c))) +
+              state.m * state.h;
     state.m *= kRollingHashMultiplier;
   }
   return state;
 }
 
-std::string AsText(const SeededByteArray& bytes) { return {bytes.begin(), bytes.end()}; }
+std::string AsText(const SeededByteArray& bytes) {
+  return {bytes.begin(), bytes.end()};
+}
 
 TEST(RollingHash, FoldsTheTextThenTheSeededBytesAsTwoRuns) {
   const RollingHash start{0x12345678u, 0x9ABCDEF1u};
@@ -75,7 +79,8 @@ TEST(RollingHash, FoldsTheTextThenTheSeededBytesAsTwoRuns) {
 TEST(RollingHash, AMissingOrEmptyTextFoldsOnlyTheSeededBytes) {
   const RollingHash start{7, 11};
   const RollingHash seededOnly = Fold(start, AsText(SeededBytes(5, 6)));
-  for (const auto& [text, count] : {std::pair<const char*, int>{nullptr, 4}, {"abcd", 0}, {"abcd", -3}}) {
+  for (const auto& [text, count] :
+       {std::pair<const char*, int>{nullptr, 4}, {"abcd", 0}, {"abcd", -3}}) {
     RollingHash hash = start;
     hash.AddSeededBytes(5, 6, text, count);
     EXPECT_EQ(hash.h, seededOnly.h);

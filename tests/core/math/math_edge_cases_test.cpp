@@ -181,6 +181,12 @@ TEST(MathEdgeCases, Table) {
          const Matrix3 m{{0, 2, 1, 3, 0, 1, 1, 1, 0}};
          ExpectNearIdentity(m * Inverse(m), 1e-5f);
        }},
+      {"elimination pivots on the largest element of each column",
+       [] {
+         // Pivoting on the tiny leading element would lose the 1 below it.
+         const Matrix3 m{{1e-8f, 1, 0, 1, 1, 0, 0, 0, 1}};
+         ExpectNearIdentity(m * Inverse(m), 1e-5f);
+       }},
       {"elimination skips a zero column instead of dividing by zero",
        [] {
          const Matrix3 singular{{0, 0, 0, 1, 2, 0, 0, 1, 3}};

@@ -31,7 +31,8 @@ std::optional<LocalClockTime> ToLocal(SystemClock::time_point time) {
   const std::time_t seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch).count();
   LocalClockTime local;
   if (localtime_r(&seconds, &local.tm) == nullptr) return std::nullopt;
-  local.milliseconds = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000);
+  local.milliseconds = static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000);
   return local;
 }
 
@@ -56,7 +57,9 @@ AdminLog::AdminLog() : AdminLog([] { return SystemClock::now(); }) {}
 
 AdminLog::AdminLog(Clock clock) : clock_(std::move(clock)) {}
 
-AdminLog::~AdminLog() { Close(); }
+AdminLog::~AdminLog() {
+  Close();
+}
 
 bool AdminLog::Open(const std::string& path, bool reopening) {
   std::lock_guard lock(mutex_);
@@ -139,8 +142,8 @@ std::string TimeStampedPath(const std::string& path, SystemClock::time_point now
   if (const std::optional<LocalClockTime> converted = ToLocal(now)) local = *converted;
   char suffix[64];
   std::snprintf(suffix, sizeof suffix, "_%04i_%02i_%02i_%02i%02i%02i%03i", local.tm.tm_year + 1900,
-                local.tm.tm_mon + 1, local.tm.tm_mday, local.tm.tm_hour, local.tm.tm_min, local.tm.tm_sec,
-                local.milliseconds);
+                local.tm.tm_mon + 1, local.tm.tm_mday, local.tm.tm_hour, local.tm.tm_min,
+                local.tm.tm_sec, local.milliseconds);
   return path.substr(0, dot) + suffix + path.substr(dot);
 }
 
@@ -153,9 +156,13 @@ AdminLog& TheAdminLog() {
   return log;
 }
 
-void SetAdminLogEnabled(bool enabled) { gAdminLogEnabled = enabled; }
+void SetAdminLogEnabled(bool enabled) {
+  gAdminLogEnabled = enabled;
+}
 
-bool IsAdminLogEnabled() { return gAdminLogEnabled; }
+bool IsAdminLogEnabled() {
+  return gAdminLogEnabled;
+}
 
 bool OpenAdminLogFile() {
   if (!IsAdminLogEnabled()) return false;
@@ -164,7 +171,9 @@ bool OpenAdminLogFile() {
   return AdminLogOpen(base + ".ADM", false);
 }
 
-bool AdminLogOpen(const std::string& path, bool reopening) { return TheAdminLog().Open(path, reopening); }
+bool AdminLogOpen(const std::string& path, bool reopening) {
+  return TheAdminLog().Open(path, reopening);
+}
 
 void AdminLogF(const char* format, ...) {
   if (!TheAdminLog().IsOpen()) return;
@@ -176,8 +185,14 @@ void AdminLogF(const char* format, ...) {
   TheAdminLog().WriteLine(message);
 }
 
-void AdminLogFlush() { TheAdminLog().Flush(); }
+void AdminLogFlush() {
+  TheAdminLog().Flush();
+}
 
-void AdminLogClose() { TheAdminLog().Close(); }
+void AdminLogClose() {
+  TheAdminLog().Close();
+}
 
-bool AdminLogIsOpen() { return TheAdminLog().IsOpen(); }
+bool AdminLogIsOpen() {
+  return TheAdminLog().IsOpen();
+}

@@ -15,7 +15,8 @@
 namespace {
 
 bool IsSwitch(const std::string& argument, const char* name) {
-  if (argument.empty() || (argument[0] != '-' && argument[0] != '/' && argument[0] != '+')) return false;
+  if (argument.empty() || (argument[0] != '-' && argument[0] != '/' && argument[0] != '+'))
+    return false;
   return strcasecmp(argument.c_str() + 1, name) == 0;
 }
 
@@ -58,8 +59,11 @@ class FreezeCheck::Watch {
   platform::Thread thread;
 };
 
-FreezeCheck::FreezeCheck(const FreezeCheckSettings& settings, const FreezeCheckTimings& timings, CrashAction crash)
-    : settings_(settings), timings_(timings), crash_(crash ? std::move(crash) : CrashAction([] { std::abort(); })) {
+FreezeCheck::FreezeCheck(const FreezeCheckSettings& settings, const FreezeCheckTimings& timings,
+                         CrashAction crash)
+    : settings_(settings),
+      timings_(timings),
+      crash_(crash ? std::move(crash) : CrashAction([] { std::abort(); })) {
   if (!settings_.enabled) return;
   watch_ = std::make_unique<Watch>();
   try {
@@ -76,7 +80,9 @@ FreezeCheck::~FreezeCheck() {
   if (watch_->thread.Joinable()) watch_->thread.Join();
 }
 
-bool FreezeCheck::Running() const { return watch_ && watch_->thread.Joinable(); }
+bool FreezeCheck::Running() const {
+  return watch_ && watch_->thread.Joinable();
+}
 
 void FreezeCheck::SetTimeout(int32_t milliseconds) {
   if (!watch_) return;
@@ -104,7 +110,8 @@ void FreezeCheck::ThreadBody() {
     const int32_t timeout = timeout_.load();
     // A negative timeout (none set yet) counts as the longest pass.
     const uint32_t pass = std::min(static_cast<uint32_t>(timeout), timings_.passLimitMs);
-    const bool signalled = watch_->alive.Wait(std::min(pass, timings_.waitSliceMs));
+    // At least 1 ms, so that a zero timeout cannot make the thread spin.
+    const bool signalled = watch_->alive.Wait(std::max(1u, std::min(pass, timings_.waitSliceMs)));
     if (watch_->stop) return;
     const uint64_t now = platform::TickCount64();
     if (signalled) {
@@ -113,7 +120,8 @@ void FreezeCheck::ThreadBody() {
     }
     const uint64_t silence = now - lastAlive;
     const int64_t limit = std::max<int64_t>(timeout, timings_.minimumFreezeMs);
-    if (settings_.forceCrash && enableCount_.load() >= 0 && static_cast<int64_t>(silence) >= limit) {
+    if (settings_.forceCrash && enableCount_.load() >= 0 &&
+        static_cast<int64_t>(silence) >= limit) {
       {
         ReportLinesWhileSilenced always;
         LstF("Frozen (force crash) %dms", static_cast<int>(std::min<uint64_t>(silence, INT32_MAX)));

@@ -8,7 +8,9 @@ namespace {
 
 constexpr std::string_view kOption = "password";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 // A token of the command line: blanks end it except inside double quotes.
 struct Token {
@@ -50,7 +52,8 @@ void Hide(std::string& text, size_t begin, size_t end) {
 }
 
 bool IsOptionName(std::string_view name) {
-  return name.size() == kOption.size() && strncasecmp(name.data(), kOption.data(), kOption.size()) == 0;
+  return name.size() == kOption.size() &&
+         strncasecmp(name.data(), kOption.data(), kOption.size()) == 0;
 }
 
 }  // namespace
@@ -62,7 +65,8 @@ std::string MaskPassword(std::string_view commandLine) {
     const std::string content = Unquoted(commandLine, tokens[t]);
     if (content.empty() || (content[0] != '-' && content[0] != '/' && content[0] != '+')) continue;
     const size_t equals = content.find('=');
-    if (!IsOptionName(std::string_view(content).substr(1, equals == std::string::npos ? std::string::npos : equals - 1))) {
+    if (!IsOptionName(std::string_view(content).substr(
+            1, equals == std::string::npos ? std::string::npos : equals - 1))) {
       continue;
     }
     if (equals != std::string::npos) {

@@ -17,11 +17,14 @@ namespace {
 
 constexpr const char* kVersionText = "0.62";
 constexpr int kBuildNumber = 142963;
-constexpr const char* kRule = "=====================================================================\r\n";
+constexpr const char* kRule =
+    "=====================================================================\r\n";
 constexpr int64_t kKeptBytes = 2 * 1024 * 1024;
 constexpr size_t kCopyBlock = 64 * 1024;
 
-std::string_view Clipped(std::string_view text, size_t limit) { return text.substr(0, std::min(text.size(), limit)); }
+std::string_view Clipped(std::string_view text, size_t limit) {
+  return text.substr(0, std::min(text.size(), limit));
+}
 
 // printf into a buffer of `limit` characters (and the terminator); answers the
 // text, cut when it was longer.
@@ -46,8 +49,8 @@ std::string FormatLocalTime(int64_t calendarTime) {
   std::tm local{};
   if (!LocalTime(calendarTime, local)) return {};
   char text[64];
-  std::snprintf(text, sizeof text, "%4d/%02d/%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
-                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  std::snprintf(text, sizeof text, "%4d/%02d/%02d %02d:%02d:%02d", local.tm_year + 1900,
+                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
   return text;
 }
 
@@ -57,7 +60,9 @@ ReportHeaderFacts ProcessReportHeaderFacts() {
   return {platform::ExecutablePath(), platform::CommandLine(), kVersionText, kBuildNumber};
 }
 
-ReportFile::ReportFile() : facts_(ProcessReportHeaderFacts()) { path_ = DefaultReportPath(facts_.executablePath); }
+ReportFile::ReportFile() : facts_(ProcessReportHeaderFacts()) {
+  path_ = DefaultReportPath(facts_.executablePath);
+}
 
 void ReportFile::SetHeaderFacts(ReportHeaderFacts facts) {
   std::lock_guard lock(mutex_);
@@ -105,14 +110,16 @@ void ReportFile::WriteHeaderLocked() {
   WritePieceLocked("== " + facts_.executablePath + "\r\n");
   WritePieceLocked("== " + MaskPassword(facts_.commandLine) + "\r\n");
   WritePieceLocked(kRule);
-  if (const std::optional<int64_t> modified = platform::FileModificationTime(facts_.executablePath)) {
+  if (const std::optional<int64_t> modified =
+          platform::FileModificationTime(facts_.executablePath)) {
     const std::string stamp = FormatLocalTime(*modified);
     if (!stamp.empty()) WritePieceLocked("Exe timestamp: " + stamp + "\r\n");
   }
   const std::string now = FormatLocalTime(std::time(nullptr));
   if (!now.empty()) WritePieceLocked("Current time:  " + now + "\r\n\r\n");
   char version[128];
-  std::snprintf(version, sizeof version, "Version %s.%d\r\n", facts_.versionText.c_str(), facts_.buildNumber);
+  std::snprintf(version, sizeof version, "Version %s.%d\r\n", facts_.versionText.c_str(),
+                facts_.buildNumber);
   WritePieceLocked(version);
   platform::OutputDebugText(DebuggerCopy(version));
   FlushLocked();
@@ -194,7 +201,9 @@ ReportFile& TheReportFile() {
   return *report;
 }
 
-bool WriteReportLine(std::string_view text) { return TheReportFile().WriteReportLine(text); }
+bool WriteReportLine(std::string_view text) {
+  return TheReportFile().WriteReportLine(text);
+}
 
 std::string DefaultReportPath(std::string_view executablePath) {
   if (executablePath.empty()) return {};
@@ -223,6 +232,13 @@ std::string LogFileBasePath() {
   return folder + "/" + name;
 }
 
+bool OpenReportLogFile() {
+  const std::string base = LogFileBasePath();
+  if (base.empty()) return false;
+  TheReportFile().SetPath(base + ".RPT");
+  return true;
+}
+
 bool TrimReportFile(const std::string& path) {
   platform::File old = platform::File::OpenForReading(path);
   if (!old.IsOpen()) return true;
@@ -231,12 +247,14 @@ bool TrimReportFile(const std::string& path) {
   if (size <= kKeptBytes) return true;
 
   std::vector<char> block(kCopyBlock);
-  if (!old.Seek(size - kKeptBytes) || old.Read(block.data(), block.size()) != static_cast<int64_t>(block.size())) {
+  if (!old.Seek(size - kKeptBytes) ||
+      old.Read(block.data(), block.size()) != static_cast<int64_t>(block.size())) {
     return false;
   }
   // The kept part starts at a line start.
   const void* lineFeed = std::memchr(block.data(), '\n', block.size());
-  const size_t skipped = lineFeed == nullptr ? 0 : static_cast<const char*>(lineFeed) - block.data() + 1;
+  const size_t skipped =
+      lineFeed == nullptr ? 0 : static_cast<const char*>(lineFeed) - block.data() + 1;
   const int64_t keptLength = kKeptBytes - static_cast<int64_t>(skipped);
 
   const std::string temporary = path + ".tmp";
@@ -248,7 +266,8 @@ bool TrimReportFile(const std::string& path) {
     int64_t remaining = kKeptBytes - static_cast<int64_t>(block.size());
     while (copied && remaining > 0) {
       const size_t piece = static_cast<size_t>(std::min<int64_t>(remaining, kCopyBlock));
-      copied = old.Read(block.data(), piece) == static_cast<int64_t>(piece) && trimmed.Write(block.data(), piece);
+      copied = old.Read(block.data(), piece) == static_cast<int64_t>(piece) &&
+               trimmed.Write(block.data(), piece);
       remaining -= static_cast<int64_t>(piece);
     }
     copied = copied && trimmed.SetLength(keptLength);

@@ -91,6 +91,10 @@ std::string DefaultReportPath(std::string_view executablePath);
 // determined the executable's folder is used instead, and a line says so.
 // Empty when neither is known.
 std::string LogFileBasePath();
+// Points the process's report file at the log-file base path with ".RPT"
+// (trimming that file); it opens with the next line. False, with the path
+// unchanged, when no base path is known.
+bool OpenReportLogFile();
 // Cuts the file to its last 2 MiB, starting after the first line feed of
 // that part. A file of 2 MiB or less, or a missing one, stays as it is; on
 // any failure the old file is left unchanged and the answer is false.

@@ -33,7 +33,8 @@ std::string WithTrailingSlash(std::string folder) {
 
 bool KeptInFileName(unsigned char c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-  return std::string_view("@!#$&'()+,-=[]^_{}~").find(static_cast<char>(c)) != std::string_view::npos;
+  return std::string_view("@!#$&'()+,-=[]^_{}~").find(static_cast<char>(c)) !=
+         std::string_view::npos;
 }
 
 int HexValue(char c) {
@@ -84,7 +85,9 @@ std::string GetMyDocumentsFolder() {
   return WithTrailingSlash(*documents);
 }
 
-std::string GetDefaultPlayerName() { return kDefaultPlayerName; }
+std::string GetDefaultPlayerName() {
+  return kDefaultPlayerName;
+}
 
 std::string GetUserDocumentsGameFolder(std::string_view profilePathDefault) {
   const std::string userFolder = UserDataFolder();
@@ -148,21 +151,24 @@ std::string DecodeFileName(std::string_view text) {
   return out;
 }
 
-std::string FormatTimeStampedFileName(std::string_view folder, std::string_view base, uint32_t processId,
-                                      const std::tm* localTime, std::string_view extension) {
+std::string FormatTimeStampedFileName(std::string_view folder, std::string_view base,
+                                      uint32_t processId, const std::tm* localTime,
+                                      std::string_view extension) {
   const std::string head = std::string(folder) + std::string(base);
   char middle[64];
   if (localTime == nullptr) {
     std::snprintf(middle, sizeof middle, "-%lu-noTime.", static_cast<unsigned long>(processId));
   } else {
-    std::snprintf(middle, sizeof middle, "-%lu-%d-%02d-%02d_%02d-%02d-%02d.", static_cast<unsigned long>(processId),
-                  localTime->tm_year + 1900, localTime->tm_mon + 1, localTime->tm_mday, localTime->tm_hour,
-                  localTime->tm_min, localTime->tm_sec);
+    std::snprintf(middle, sizeof middle, "-%lu-%d-%02d-%02d_%02d-%02d-%02d.",
+                  static_cast<unsigned long>(processId), localTime->tm_year + 1900,
+                  localTime->tm_mon + 1, localTime->tm_mday, localTime->tm_hour, localTime->tm_min,
+                  localTime->tm_sec);
   }
   return head + middle + std::string(extension);
 }
 
-std::string MakeTimeStampedFileName(std::string_view base, std::string_view extension, bool inUserFolder) {
+std::string MakeTimeStampedFileName(std::string_view base, std::string_view extension,
+                                    bool inUserFolder) {
   std::string folder;
   if (inUserFolder && GetLocalAppDataFolder(folder)) {
     folder = WithTrailingSlash(folder);
@@ -171,7 +177,8 @@ std::string MakeTimeStampedFileName(std::string_view base, std::string_view exte
   }
   std::tm local{};
   const bool haveTime = LocalTime(std::time(nullptr), local);
-  return FormatTimeStampedFileName(folder, base, platform::ProcessId(), haveTime ? &local : nullptr, extension);
+  return FormatTimeStampedFileName(folder, base, platform::ProcessId(), haveTime ? &local : nullptr,
+                                   extension);
 }
 
 std::u16string Utf8ToWide(std::string_view text) {

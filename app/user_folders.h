@@ -39,11 +39,13 @@ std::string DecodeFileName(std::string_view text);
 // "<folder><base>-<pid>-<Y>-<MM>-<DD>_<hh>-<mm>-<ss>.<extension>" with the
 // local time now; the folder is the local application-data folder when
 // `inUserFolder` is set and it can be determined, else empty.
-std::string MakeTimeStampedFileName(std::string_view base, std::string_view extension, bool inUserFolder);
+std::string MakeTimeStampedFileName(std::string_view base, std::string_view extension,
+                                    bool inUserFolder);
 // The same name from explicit parts; without a time, "-noTime" replaces the
 // date and time.
-std::string FormatTimeStampedFileName(std::string_view folder, std::string_view base, uint32_t processId,
-                                      const std::tm* localTime, std::string_view extension);
+std::string FormatTimeStampedFileName(std::string_view folder, std::string_view base,
+                                      uint32_t processId, const std::tm* localTime,
+                                      std::string_view extension);
 
 // UTF-8 to UTF-16; each invalid byte becomes U+FFFD.
 std::u16string Utf8ToWide(std::string_view text);

@@ -9,7 +9,9 @@
 
 namespace platform {
 
-File::~File() { Close(); }
+File::~File() {
+  Close();
+}
 
 File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
@@ -39,7 +41,9 @@ int64_t File::Size() const {
   return status.st_size;
 }
 
-bool File::Seek(int64_t offset) { return fd_ >= 0 && ::lseek(fd_, offset, SEEK_SET) == offset; }
+bool File::Seek(int64_t offset) {
+  return fd_ >= 0 && ::lseek(fd_, offset, SEEK_SET) == offset;
+}
 
 int64_t File::Read(void* data, size_t size) {
   if (fd_ < 0) return -1;
@@ -66,9 +70,13 @@ bool File::Write(const void* data, size_t size) {
   return true;
 }
 
-bool File::SetLength(int64_t length) { return fd_ >= 0 && ::ftruncate(fd_, length) == 0; }
+bool File::SetLength(int64_t length) {
+  return fd_ >= 0 && ::ftruncate(fd_, length) == 0;
+}
 
-bool File::Flush() { return fd_ >= 0 && ::fdatasync(fd_) == 0; }
+bool File::Flush() {
+  return fd_ >= 0 && ::fdatasync(fd_) == 0;
+}
 
 void File::Close() {
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));

@@ -22,7 +22,8 @@ bool FileExists(const std::string& path) {
 bool CreateFolderPath(const std::string& path) {
   if (path.empty()) return false;
   // Create each level in turn; a level that exists already is fine.
-  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+  for (size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
     const std::string level = path.substr(0, slash);
     if (::mkdir(level.c_str(), 0755) != 0 && errno != EEXIST) return false;
   }
@@ -55,6 +56,8 @@ bool RenameReplacing(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
-bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool RemoveFile(const std::string& path) {
+  return ::unlink(path.c_str()) == 0;
+}
 
 }  // namespace platform

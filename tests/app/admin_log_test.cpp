@@ -25,7 +25,8 @@ const std::string kStartBanner = "\n\n" + std::string(78, '*') + "\n";
 const std::string kEndBanner = "\n\n" + std::string(34, '*') + "EOF" + std::string(40, '*') + "\n";
 
 // A local time today (or `days` later) at the given clock time.
-system_clock::time_point LocalTimeOfDay(int hour, int minute, int second, int days = 0, int months = 0) {
+system_clock::time_point LocalTimeOfDay(int hour, int minute, int second, int days = 0,
+                                        int months = 0) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
@@ -118,7 +119,9 @@ struct RolloverCase {
   bool rollsOver;
 };
 
-void PrintTo(const RolloverCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const RolloverCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class AdminLogRollover : public AdminLogTest, public ::testing::WithParamInterface<RolloverCase> {};
 
@@ -128,7 +131,8 @@ TEST_P(AdminLogRollover, AFileFromAnotherDateIsMovedAsideWithTheEndBanner) {
   log_.Close();
   const std::string first = TempDir::Read(path_);
 
-  now_ = LocalTimeOfDay(12, 30, 15, GetParam().days, GetParam().months) + std::chrono::milliseconds(42);
+  now_ = LocalTimeOfDay(12, 30, 15, GetParam().days, GetParam().months) +
+         std::chrono::milliseconds(42);
   ASSERT_TRUE(log_.Open(path_));
   log_.Close();
 
@@ -176,7 +180,8 @@ TEST_F(AdminLogTest, WhenTheOldFileCannotBeMovedTheLogGoesOnInItAndSaysSo) {
   log_.Close();
 
   EXPECT_EQ(TempDir::Read(aside), "in the way");
-  EXPECT_EQ(TempDir::Read(path_), first + kEndBanner + kStartBanner + StartedLine(now_) + "08:00:00 | still logged\n");
+  EXPECT_EQ(TempDir::Read(path_),
+            first + kEndBanner + kStartBanner + StartedLine(now_) + "08:00:00 | still logged\n");
   EXPECT_TRUE(recorder.Contains(Slot::LstF, path_));
 }
 
@@ -198,7 +203,9 @@ struct StampCase {
   const char* aside;
 };
 
-void PrintTo(const StampCase& c, std::ostream* out) { *out << c.path; }
+void PrintTo(const StampCase& c, std::ostream* out) {
+  *out << c.path;
+}
 
 class AdminLogTimeStampedPath : public ::testing::TestWithParam<StampCase> {};
 
@@ -217,7 +224,8 @@ TEST_P(AdminLogTimeStampedPath, AddsDateAndTimeBeforeTheExtension) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, AdminLogTimeStampedPath,
-    ::testing::Values(StampCase{"/srv/vorn_server.ADM", "/srv/vorn_server_2026_03_05_090403007.ADM"},
+    ::testing::Values(StampCase{"/srv/vorn_server.ADM",
+                                "/srv/vorn_server_2026_03_05_090403007.ADM"},
                       StampCase{"/srv/vorn_server", "/srv/vorn_server_2026_03_05_090403007"},
                       StampCase{"/srv/logs.d/server", "/srv/logs.d/server_2026_03_05_090403007"}));
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cctype>
+#include <csignal>
 #include <optional>
 
 #include "app/frame_functions.h"
@@ -24,13 +24,16 @@ struct SwitchCase {
   FreezeCheckSettings expected;
 };
 
-void PrintTo(const SwitchCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const SwitchCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class FreezeCheckSwitchTable : public ::testing::TestWithParam<SwitchCase> {};
 
 TEST_P(FreezeCheckSwitchTable, DecidesDebuggerWatchdogAndForcedCrash) {
   const SwitchCase& c = GetParam();
-  const FreezeCheckSettings settings = DecideFreezeCheck(c.debuggerDetected, ReadFreezeCheckSwitches(c.arguments));
+  const FreezeCheckSettings settings =
+      DecideFreezeCheck(c.debuggerDetected, ReadFreezeCheckSwitches(c.arguments));
   EXPECT_EQ(settings.debuggerAttached, c.expected.debuggerAttached);
   EXPECT_EQ(settings.enabled, c.expected.enabled);
   EXPECT_EQ(settings.forceCrash, c.expected.forceCrash);
@@ -57,8 +60,12 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchCase{"NoFreezeCheckWinsBefore", false, {"-nofreezecheck", "-freezecheck"}, kOff},
         SwitchCase{"Debugger", true, {}, FreezeCheckSettings{true, false, false}},
         SwitchCase{"DebuggerHidden", true, {"-hidedebugger"}, kWatching},
-        SwitchCase{"DebuggerWithFreezeCheck", true, {"-freezecheck"}, FreezeCheckSettings{true, true, true}},
-        SwitchCase{"ForcedDebugger", false, {"-forcedebugger"}, FreezeCheckSettings{true, false, false}},
+        SwitchCase{"DebuggerWithFreezeCheck",
+                   true,
+                   {"-freezecheck"},
+                   FreezeCheckSettings{true, true, true}},
+        SwitchCase{
+            "ForcedDebugger", false, {"-forcedebugger"}, FreezeCheckSettings{true, false, false}},
         SwitchCase{"HideBeatsForce", false, {"-forcedebugger", "-hidedebugger"}, kWatching},
         SwitchCase{"DebuggerNoFreezeCheck", true, {"-hidedebugger", "-nofreezecheck"}, kOff}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -66,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The silence of a "Frozen (force crash) %dms" line, if the line is one.
 std::optional<int> FrozenSilence(const std::string& line) {
   const std::string prefix = "Frozen (force crash) ";
-  if (line.rfind(prefix, 0) != 0 || line.size() < prefix.size() + 3 || line.substr(line.size() - 2) != "ms") {
+  if (line.rfind(prefix, 0) != 0 || line.size() < prefix.size() + 3 ||
+      line.substr(line.size() - 2) != "ms") {
     return std::nullopt;
   }
   const std::string digits = line.substr(prefix.size(), line.size() - prefix.size() - 2);
@@ -194,7 +202,8 @@ void FreezeWithTheDefaultCrash() {
 }
 
 TEST(FreezeCheckDeathTest, TheForcedCrashAbortsTheProcessAfterTheLine) {
-  EXPECT_EXIT(FreezeWithTheDefaultCrash(), ::testing::KilledBySignal(SIGABRT), "Frozen \\(force crash\\) [0-9]+ms");
+  EXPECT_EXIT(FreezeWithTheDefaultCrash(), ::testing::KilledBySignal(SIGABRT),
+              "Frozen \\(force crash\\) [0-9]+ms");
 }
 
 }  // namespace

@@ -9,7 +9,9 @@ struct MaskCase {
   const char* masked;
 };
 
-void PrintTo(const MaskCase& c, std::ostream* out) { *out << '[' << c.commandLine << ']'; }
+void PrintTo(const MaskCase& c, std::ostream* out) {
+  *out << '[' << c.commandLine << ']';
+}
 
 class PasswordMask : public ::testing::TestWithParam<MaskCase> {};
 
@@ -20,7 +22,8 @@ TEST_P(PasswordMask, HidesEveryPasswordValueAndNothingElse) {
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, PasswordMask,
     ::testing::Values(
-        MaskCase{"vorn -port=2302 -password=secret -name x", "vorn -port=2302 -password=****** -name x"},
+        MaskCase{"vorn -port=2302 -password=secret -name x",
+                 "vorn -port=2302 -password=****** -name x"},
         MaskCase{"vorn -PassWord=abc", "vorn -PassWord=***"},
         MaskCase{"vorn /password=abc +PASSWORD=de", "vorn /password=*** +PASSWORD=**"},
         MaskCase{"vorn -password abc -port=1", "vorn -password *** -port=1"},
@@ -33,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"vorn -password=one\t-password=two", "vorn -password=***\t-password=***"},
         MaskCase{"vorn -password", "vorn -password"},
         MaskCase{"vorn -password=", "vorn -password="},
-        MaskCase{"vorn -passwordx=abc -mypassword=abc password=abc", "vorn -passwordx=abc -mypassword=abc password=abc"},
+        MaskCase{"vorn -passwordx=abc -mypassword=abc password=abc",
+                 "vorn -passwordx=abc -mypassword=abc password=abc"},
         MaskCase{"", ""}));
 
 }  // namespace

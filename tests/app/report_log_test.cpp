@@ -45,7 +45,8 @@ std::vector<std::string> CrLfLines(const std::string& text) {
 
 size_t Count(const std::string& text, const std::string& piece) {
   size_t count = 0;
-  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
+  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+    ++count;
   return count;
 }
 
@@ -53,8 +54,8 @@ std::string LocalStamp(int64_t calendarTime) {
   std::tm local{};
   EXPECT_TRUE(LocalTime(calendarTime, local));
   char text[64];
-  std::snprintf(text, sizeof text, "%4d/%02d/%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
-                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  std::snprintf(text, sizeof text, "%4d/%02d/%02d %02d:%02d:%02d", local.tm_year + 1900,
+                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
   return text;
 }
 
@@ -62,14 +63,17 @@ std::string LocalStamp(int64_t calendarTime) {
 std::string NumberedLines(size_t size) {
   std::string text;
   text.reserve(size);
-  for (int n = 0; text.size() < size; ++n) text += "line " + std::to_string(n) + " of the old report\n";
+  for (int n = 0; text.size() < size; ++n)
+    text += "line " + std::to_string(n) + " of the old report\n";
   text.resize(size);
   return text;
 }
 
 class ReportFileTest : public ::testing::Test {
  protected:
-  void SetUp() override { previousSink_ = platform::SetDebugOutputSink([](std::string_view) {}); }
+  void SetUp() override {
+    previousSink_ = platform::SetDebugOutputSink([](std::string_view) {});
+  }
   void TearDown() override { platform::SetDebugOutputSink(previousSink_); }
 
   ReportHeaderFacts Facts(const std::string& commandLine) const {
@@ -223,7 +227,9 @@ struct TrimCase {
   std::optional<size_t> lineFeedAt;
 };
 
-void PrintTo(const TrimCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TrimCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class ReportFileTrim : public ::testing::TestWithParam<TrimCase> {};
 
@@ -238,7 +244,8 @@ TEST_P(ReportFileTrim, KeepsTheLast2MiBFromALineStart) {
   EXPECT_TRUE(TrimReportFile(path));
 
   std::string expected = old;
-  if (trim.size > kTwoMiB) expected = old.substr(windowStart + (trim.lineFeedAt ? *trim.lineFeedAt + 1 : 0));
+  if (trim.size > kTwoMiB)
+    expected = old.substr(windowStart + (trim.lineFeedAt ? *trim.lineFeedAt + 1 : 0));
   const std::string now = TempDir::Read(path);
   EXPECT_EQ(now.size(), expected.size());
   EXPECT_TRUE(now == expected);
@@ -248,7 +255,8 @@ TEST_P(ReportFileTrim, KeepsTheLast2MiBFromALineStart) {
 INSTANTIATE_TEST_SUITE_P(
     Sizes, ReportFileTrim,
     ::testing::Values(TrimCase{"Small", 1000, std::nullopt}, TrimCase{"Exactly2MiB", kTwoMiB, 10},
-                      TrimCase{"OneByteMore", kTwoMiB + 1, 0}, TrimCase{"LineFeedInside", kTwoMiB + 777, 4321},
+                      TrimCase{"OneByteMore", kTwoMiB + 1, 0},
+                      TrimCase{"LineFeedInside", kTwoMiB + 777, 4321},
                       TrimCase{"NoLineFeedInFirstBlock", kTwoMiB + 5, std::nullopt},
                       TrimCase{"LineFeedLastInFirstBlock", kTwoMiB + 9, 65535}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -291,7 +299,9 @@ struct DefaultPathCase {
   const char* report;
 };
 
-void PrintTo(const DefaultPathCase& c, std::ostream* out) { *out << '[' << c.executable << ']'; }
+void PrintTo(const DefaultPathCase& c, std::ostream* out) {
+  *out << '[' << c.executable << ']';
+}
 
 class ReportDefaultPath : public ::testing::TestWithParam<DefaultPathCase> {};
 
@@ -299,11 +309,12 @@ TEST_P(ReportDefaultPath, ReplacesTheExtensionByRpt) {
   EXPECT_EQ(DefaultReportPath(GetParam().executable), GetParam().report);
 }
 
-INSTANTIATE_TEST_SUITE_P(Executables, ReportDefaultPath,
-                         ::testing::Values(DefaultPathCase{"/srv/vorn/vorn_server", "/srv/vorn/vorn_server.RPT"},
-                                           DefaultPathCase{"/srv/vorn/vorn_server.exe", "/srv/vorn/vorn_server.RPT"},
-                                           DefaultPathCase{"/srv/vorn.d/vorn_server", "/srv/vorn.d/vorn_server.RPT"},
-                                           DefaultPathCase{"", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Executables, ReportDefaultPath,
+    ::testing::Values(DefaultPathCase{"/srv/vorn/vorn_server", "/srv/vorn/vorn_server.RPT"},
+                      DefaultPathCase{"/srv/vorn/vorn_server.exe", "/srv/vorn/vorn_server.RPT"},
+                      DefaultPathCase{"/srv/vorn.d/vorn_server", "/srv/vorn.d/vorn_server.RPT"},
+                      DefaultPathCase{"", ""}));
 
 class LogFileBase : public ::testing::Test {
  protected:
@@ -324,6 +335,15 @@ TEST_F(LogFileBase, LivesInTheUserDataFolderGivenByTheProfilesOption) {
   EXPECT_EQ(LogFileBasePath(), dir_.File("profiles").string() + "/" + ExecutableStem());
 }
 
+TEST_F(LogFileBase, TheProcessReportFileMovesIntoTheUserDataFolder) {
+  const std::string previous = TheReportFile().Path();
+  SetUserDataFolder(dir_.File("profiles").string());
+  ASSERT_TRUE(OpenReportLogFile());
+  EXPECT_EQ(TheReportFile().Path(),
+            dir_.File("profiles").string() + "/" + ExecutableStem() + ".RPT");
+  TheReportFile().SetPath(previous);
+}
+
 TEST_F(LogFileBase, OtherwiseLivesInTheProductFolderOfTheUserDataHomeWhichIsCreated) {
   environment_.Set("XDG_DATA_HOME", dir_.File("data").string());
   EXPECT_EQ(LogFileBasePath(), dir_.File("data/Vorn").string() + "/" + ExecutableStem());
@@ -338,7 +358,8 @@ TEST_F(LogFileBase, FallsBackToTheExecutableFolderAndSaysSo) {
   const std::string base = LogFileBasePath();
   SetLogsSilenced(true);
   EXPECT_EQ(base, platform::ExecutableFolder() + "/" + ExecutableStem());
-  EXPECT_TRUE(recorder.Contains(Slot::LstF, platform::ExecutableFolder())) << "no line about the fallback";
+  EXPECT_TRUE(recorder.Contains(Slot::LstF, platform::ExecutableFolder()))
+      << "no line about the fallback";
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <cctype>
+#include <filesystem>
 #include <string>
 
 #include "platform/process.h"
@@ -18,7 +18,8 @@ namespace {
 bool HasShape(const std::string& text, const std::string& pattern) {
   if (text.size() != pattern.size()) return false;
   for (size_t i = 0; i < text.size(); ++i) {
-    const bool ok = pattern[i] == '#' ? std::isdigit(static_cast<unsigned char>(text[i])) != 0 : text[i] == pattern[i];
+    const bool ok = pattern[i] == '#' ? std::isdigit(static_cast<unsigned char>(text[i])) != 0
+                                      : text[i] == pattern[i];
     if (!ok) return false;
   }
   return true;
@@ -34,7 +35,9 @@ struct NameCase {
   std::string encoded;
 };
 
-void PrintTo(const NameCase& c, std::ostream* out) { *out << '[' << c.encoded << ']'; }
+void PrintTo(const NameCase& c, std::ostream* out) {
+  *out << '[' << c.encoded << ']';
+}
 
 class FileNameEncoding : public ::testing::TestWithParam<NameCase> {};
 
@@ -45,9 +48,11 @@ TEST_P(FileNameEncoding, EncodesAndDecodesBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, FileNameEncoding,
-    ::testing::Values(NameCase{"ab.c 2", "ab%2ec%202"}, NameCase{"50%", "50%%"}, NameCase{"Server", "Server"},
+    ::testing::Values(NameCase{"ab.c 2", "ab%2ec%202"}, NameCase{"50%", "50%%"},
+                      NameCase{"Server", "Server"},
                       NameCase{"@!#$&'()+,-=[]^_{}~", "@!#$&'()+,-=[]^_{}~"},
-                      NameCase{"a/b\\c:d*e?f\"g<h>i|j;k`l", "a%2fb%5cc%3ad%2ae%3ff%22g%3ch%3ei%7cj%3bk%60l"},
+                      NameCase{"a/b\\c:d*e?f\"g<h>i|j;k`l",
+                               "a%2fb%5cc%3ad%2ae%3ff%22g%3ch%3ei%7cj%3bk%60l"},
                       NameCase{std::string("\x01\t\x7f\x80\xff", 5), "%01%09%7f%80%ff"},
                       NameCase{"K\xc3\xa4the", "K%c3%a4the"}, NameCase{"", ""}));
 
@@ -154,8 +159,10 @@ TEST(TimeStampedFileName, IsMadeOfBaseProcessDateTimeAndExtension) {
   local.tm_hour = 9;
   local.tm_min = 4;
   local.tm_sec = 3;
-  EXPECT_EQ(FormatTimeStampedFileName("", "x", 1234, &local, "log"), "x-1234-2026-03-05_09-04-03.log");
-  EXPECT_EQ(FormatTimeStampedFileName("/srv/", "x", 1234, nullptr, "log"), "/srv/x-1234-noTime.log");
+  EXPECT_EQ(FormatTimeStampedFileName("", "x", 1234, &local, "log"),
+            "x-1234-2026-03-05_09-04-03.log");
+  EXPECT_EQ(FormatTimeStampedFileName("/srv/", "x", 1234, nullptr, "log"),
+            "/srv/x-1234-noTime.log");
 }
 
 TEST_F(UserFolders, TimeStampedFileNamesCanLiveInTheUserFolder) {
@@ -176,16 +183,21 @@ struct WideCase {
   std::u16string wide;
 };
 
-void PrintTo(const WideCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const WideCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class Utf8ToWideConversion : public ::testing::TestWithParam<WideCase> {};
 
-TEST_P(Utf8ToWideConversion, GivesUtf16) { EXPECT_TRUE(Utf8ToWide(GetParam().utf8) == GetParam().wide); }
+TEST_P(Utf8ToWideConversion, GivesUtf16) {
+  EXPECT_TRUE(Utf8ToWide(GetParam().utf8) == GetParam().wide);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, Utf8ToWideConversion,
     ::testing::Values(WideCase{"Ascii", "Server 1", u"Server 1"},
-                      WideCase{"TwoThreeAndFourBytes", "\xc3\xa4\xe2\x82\xac\xf0\x9f\x98\x80", u"\u00e4\u20ac\U0001F600"},
+                      WideCase{"TwoThreeAndFourBytes", "\xc3\xa4\xe2\x82\xac\xf0\x9f\x98\x80",
+                               u"\u00e4\u20ac\U0001F600"},
                       WideCase{"StrayContinuation", "a\x80z", u"a\uFFFDz"},
                       WideCase{"Overlong", "\xc0\xaf", u"\uFFFD\uFFFD"},
                       WideCase{"Surrogate", "\xed\xa0\x80", u"\uFFFD\uFFFD\uFFFD"},

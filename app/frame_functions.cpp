@@ -123,7 +123,9 @@ void ZklFrameFunctions::ErrorMessage(const char* format, va_list args) {
   char text[kFatalBuffer];
   std::vsnprintf(text, sizeof text, format, args);
   if (hooks.writeContextRecord != nullptr) hooks.writeContextRecord();
-  if (!report_.WriteLine("ErrorMessage: %s", text)) std::fprintf(stderr, "ErrorMessage: %s\n", text);
+  if (!report_.WriteLine("ErrorMessage: %s", text)) {
+    std::fprintf(stderr, "ErrorMessage: %s\n", text);
+  }
   if (hooks.runShutdown != nullptr) hooks.runShutdown();
   if (!suppressed) platform::ShowMessageBox(kProductName, text, platform::MessageBoxIcon::Error);
   std::fflush(nullptr);

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "app/freeze_watchdog.h"
+#include "app/report_log.h"
 #include "core/clock.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
@@ -23,17 +25,17 @@ std::atomic<uint32_t> gFatalThread{0};
 
 }  // namespace
 
-ZklFrameFunctions::ZklFrameFunctions() = default;
+ZklFrameFunctions::ZklFrameFunctions() : ZklFrameFunctions(TheReportFile()) {}
+
+ZklFrameFunctions::ZklFrameFunctions(ReportFile& report) : report_(report) {}
 
 ZklFrameFunctions::~ZklFrameFunctions() {
-  if (report_ != nullptr) std::fclose(report_);
+  if (&FrameFunctions() == this) InstallFrameFunctions(nullptr);
 }
 
 bool ZklFrameFunctions::SetReportPath(const std::string& path) {
-  std::lock_guard lock(mutex_);
-  if (report_ != nullptr) std::fclose(report_);
-  report_ = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
-  return report_ != nullptr;
+  report_.SetPath(path);
+  return report_.Open();
 }
 
 void ZklFrameFunctions::SetTimeStampFormat(TimeStampFormat format) {
@@ -78,8 +80,11 @@ size_t ZklFrameFunctions::FormatTimePrefix(char* buffer, size_t size) const {
 void ZklFrameFunctions::LstF(const char* format, va_list args) {
   if (ReportLinesSilenced()) return;
   char buffer[kReportBuffer];
-  std::lock_guard lock(mutex_);
-  const size_t prefix = FormatTimePrefix(buffer, sizeof buffer);
+  size_t prefix = 0;
+  {
+    std::lock_guard lock(mutex_);
+    prefix = FormatTimePrefix(buffer, sizeof buffer);
+  }
   std::vsnprintf(buffer + prefix, sizeof buffer - prefix, format, args);
   WriteReportLine(buffer);
 }
@@ -90,11 +95,9 @@ void ZklFrameFunctions::LstFDebugOnly(const char* format, va_list args) {
 }
 
 void ZklFrameFunctions::WriteReportLine(const char* text) {
-  std::FILE* out = report_ != nullptr ? report_ : stderr;
-  std::fputs(text, out);
-  const size_t length = std::char_traits<char>::length(text);
-  if (length == 0 || text[length - 1] != '\n') std::fputc('\n', out);
-  std::fflush(out);
+  if (report_.WriteReportLine(text)) return;
+  // Without a report file the lines must still be seen somewhere.
+  std::fprintf(stderr, "%s\n", text);
 }
 
 void ZklFrameFunctions::ErrorMessage(const char* format, va_list args) {
@@ -120,11 +123,8 @@ void ZklFrameFunctions::ErrorMessage(const char* format, va_list args) {
   char text[kFatalBuffer];
   std::vsnprintf(text, sizeof text, format, args);
   if (hooks.writeContextRecord != nullptr) hooks.writeContextRecord();
-  {
-    std::lock_guard lock(mutex_);
-    char line[kFatalBuffer + 32];
-    std::snprintf(line, sizeof line, "ErrorMessage: %s", text);
-    WriteReportLine(line);
+  if (!report_.WriteLine("ErrorMessage: %s", text)) {
+    std::fprintf(stderr, "ErrorMessage: %s\n", text);
   }
   if (hooks.runShutdown != nullptr) hooks.runShutdown();
   if (!suppressed) platform::ShowMessageBox(kProductName, text, platform::MessageBoxIcon::Error);
@@ -171,8 +171,17 @@ void ZklFrameFunctions::Warning(int level, const char* format, va_list args) {
 void ZklFrameFunctions::GetCommandLine(std::string& out) { out = platform::CommandLine(); }
 
 ZklFrameFunctions& InstallServerFrameFunctions() {
+  // The watchdog comes first: it is built before the report file and outlives
+  // this object.
+  TheFreezeCheck();
   static ZklFrameFunctions functions;
-  static const bool installed = (InstallFrameFunctions(&functions), true);
+  static const bool installed = [] {
+    FrameFunctionHooks hooks;
+    hooks.armFreezeWatchdog = [](int milliseconds) { TheFreezeCheck().SetTimeout(milliseconds); };
+    functions.SetHooks(hooks);
+    InstallFrameFunctions(&functions);
+    return true;
+  }();
   (void)installed;
   return functions;
 }

@@ -9,6 +9,8 @@
 
 #include "core/diagnostics.h"
 
+class ReportFile;
+
 enum class TimeStampFormat { None, Short, Full };
 
 // Hooks into subsystems above the diagnostics layer; each may stay null.
@@ -21,11 +23,15 @@ struct FrameFunctionHooks {
 
 class ZklFrameFunctions : public AppFrameFunctions {
  public:
+  // Report lines go to the process's report file.
   ZklFrameFunctions();
+  explicit ZklFrameFunctions(ReportFile& report);
+  // Uninstalls itself when it is the installed object.
   ~ZklFrameFunctions() override;
 
-  // Report lines go to this file (appended), or to standard error when the
-  // path is empty or cannot be opened. Returns whether the file is open.
+  // Report lines go to the report file at this path, or to standard error
+  // while the path is empty or the file cannot be opened. Returns whether the
+  // file is open.
   bool SetReportPath(const std::string& path);
   void SetTimeStampFormat(TimeStampFormat format);
   void SetHooks(const FrameFunctionHooks& hooks);
@@ -46,7 +52,7 @@ class ZklFrameFunctions : public AppFrameFunctions {
   size_t FormatTimePrefix(char* buffer, size_t size) const;
 
   mutable std::mutex mutex_;
-  std::FILE* report_ = nullptr;
+  ReportFile& report_;
   TimeStampFormat timeStampFormat_ = TimeStampFormat::None;
   FrameFunctionHooks hooks_;
   bool messageBoxesSuppressed_ = false;
@@ -55,5 +61,6 @@ class ZklFrameFunctions : public AppFrameFunctions {
   std::string lastWarning_;
 };
 
-// The one program-wide object, installed the first time this is called.
+// The one program-wide object, installed the first time this is called. It
+// starts the freeze watchdog first and arms it on fatal errors and warnings.
 ZklFrameFunctions& InstallServerFrameFunctions();

@@ -48,6 +48,8 @@ std::string ExecutableFolder() {
   return path.substr(0, slash);
 }
 
+uint32_t ProcessId() { return static_cast<uint32_t>(::getpid()); }
+
 bool IsDebuggerAttached() {
   std::ifstream status("/proc/self/status");
   std::string line;

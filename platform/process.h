@@ -2,6 +2,7 @@
 // Facts about the running process: its command line, its executable and
 // whether a debugger (a tracer) is attached.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ std::string CommandLine();
 std::string ExecutablePath();
 // The folder of the executable without a trailing separator.
 std::string ExecutableFolder();
+// The id of this process.
+uint32_t ProcessId();
 // True while a tracer is attached to the process.
 bool IsDebuggerAttached();
 

@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "app/report_log.h"
 #include "platform/thread.h"
 #include "tests/support/temp_dir.h"
 
@@ -17,7 +18,8 @@ bool MatchesLine(const std::string& text, const std::string& pattern) {
   size_t start = 0;
   while (start < text.size()) {
     const size_t end = text.find('\n', start);
-    const std::string line = text.substr(start, end - start);
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     bool match = line.size() == pattern.size();
     for (size_t i = 0; match && i < line.size(); ++i) {
       const bool digitOrSpace = std::isdigit(static_cast<unsigned char>(line[i])) || line[i] == ' ';
@@ -46,7 +48,8 @@ class ServerFrameFunctions : public ::testing::Test {
 
   TempDir dir_;
   std::filesystem::path report_ = dir_.File("vorn_server.RPT");
-  ZklFrameFunctions functions_;
+  ReportFile reportFile_;
+  ZklFrameFunctions functions_{reportFile_};
   AppFrameFunctions* previous_ = nullptr;
 };
 
@@ -57,7 +60,7 @@ TEST_F(ServerFrameFunctions, ReportLinesAreAppendedWithTheChosenTimePrefix) {
   functions_.SetTimeStampFormat(TimeStampFormat::Full);
   LstF("full");
   const std::string report = Report();
-  EXPECT_NE(report.find("plain line\n"), std::string::npos);
+  EXPECT_NE(report.find("\r\nplain line\r\n"), std::string::npos) << report;
   EXPECT_TRUE(MatchesLine(report, "##:##:## short")) << report;
   EXPECT_TRUE(MatchesLine(report, "####/##/##, ##:##:## full")) << report;
 }
@@ -67,7 +70,9 @@ TEST_F(ServerFrameFunctions, SilencedLogsWriteNothingAndErrorLinesNeverReachTheR
   LstF("hidden");
   SetLogsSilenced(false);
   ErrF("error line");
-  EXPECT_EQ(Report(), "");
+  const std::string report = Report();
+  EXPECT_EQ(report.find("hidden"), std::string::npos);
+  EXPECT_EQ(report.find("error line"), std::string::npos);
 }
 
 TEST_F(ServerFrameFunctions, WarningsAreReportedAndOnlyARisingLevelIsKept) {

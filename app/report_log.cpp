@@ -1,0 +1,280 @@
+#include "app/report_log.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "app/password_mask.h"
+#include "app/user_folders.h"
+#include "core/clock.h"
+#include "platform/debug_output.h"
+#include "platform/file_system.h"
+#include "platform/process.h"
+
+namespace {
+
+constexpr const char* kVersionText = "0.62";
+constexpr int kBuildNumber = 142963;
+constexpr const char* kRule =
+    "=====================================================================\r\n";
+constexpr int64_t kKeptBytes = 2 * 1024 * 1024;
+constexpr size_t kCopyBlock = 64 * 1024;
+
+std::string_view Clipped(std::string_view text, size_t limit) {
+  return text.substr(0, std::min(text.size(), limit));
+}
+
+// printf into a buffer of `limit` characters (and the terminator); answers the
+// text, cut when it was longer.
+std::string FormatClipped(size_t limit, const char* format, va_list args) {
+  std::string text(limit + 1, '\0');
+  const int written = std::vsnprintf(text.data(), text.size(), format, args);
+  text.resize(written < 0 ? 0 : std::min(static_cast<size_t>(written), limit));
+  return text;
+}
+
+// The copy of a text for the debugger output ends in exactly one line feed
+// when the text ended in any run of line ends.
+std::string DebuggerCopy(std::string_view text) {
+  std::string copy(text);
+  while (!copy.empty() && (copy.back() == '\r' || copy.back() == '\n')) copy.pop_back();
+  if (copy.size() != text.size()) copy += '\n';
+  return copy;
+}
+
+// "YYYY/MM/DD hh:mm:ss" in local time; empty when the time cannot be converted.
+std::string FormatLocalTime(int64_t calendarTime) {
+  std::tm local{};
+  if (!LocalTime(calendarTime, local)) return {};
+  char text[64];
+  std::snprintf(text, sizeof text, "%4d/%02d/%02d %02d:%02d:%02d", local.tm_year + 1900,
+                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  return text;
+}
+
+}  // namespace
+
+ReportHeaderFacts ProcessReportHeaderFacts() {
+  return {platform::ExecutablePath(), platform::CommandLine(), kVersionText, kBuildNumber};
+}
+
+ReportFile::ReportFile() : facts_(ProcessReportHeaderFacts()) {
+  path_ = DefaultReportPath(facts_.executablePath);
+}
+
+void ReportFile::SetHeaderFacts(ReportHeaderFacts facts) {
+  std::lock_guard lock(mutex_);
+  facts_ = std::move(facts);
+}
+
+void ReportFile::SetPath(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  file_.Close();
+  path_ = path;
+  if (!path_.empty()) TrimReportFile(path_);
+}
+
+std::string ReportFile::Path() const {
+  std::lock_guard lock(mutex_);
+  return path_;
+}
+
+bool ReportFile::Open() {
+  std::lock_guard lock(mutex_);
+  return OpenLocked();
+}
+
+bool ReportFile::IsOpen() const {
+  std::lock_guard lock(mutex_);
+  return file_.IsOpen();
+}
+
+bool ReportFile::OpenLocked() {
+  if (file_.IsOpen()) return true;
+  if (path_.empty()) return false;
+  file_ = platform::File::OpenForAppending(path_);
+  if (!file_.IsOpen()) return false;
+  if (!headerWritten_) {
+    headerWritten_ = true;
+    WriteHeaderLocked();
+  }
+  return true;
+}
+
+void ReportFile::WriteHeaderLocked() {
+  WritePieceLocked("\r\n");
+  WritePieceLocked("\r\n");
+  WritePieceLocked(kRule);
+  WritePieceLocked("== " + facts_.executablePath + "\r\n");
+  WritePieceLocked("== " + MaskPassword(facts_.commandLine) + "\r\n");
+  WritePieceLocked(kRule);
+  if (const std::optional<int64_t> modified =
+          platform::FileModificationTime(facts_.executablePath)) {
+    const std::string stamp = FormatLocalTime(*modified);
+    if (!stamp.empty()) WritePieceLocked("Exe timestamp: " + stamp + "\r\n");
+  }
+  const std::string now = FormatLocalTime(std::time(nullptr));
+  if (!now.empty()) WritePieceLocked("Current time:  " + now + "\r\n\r\n");
+  char version[128];
+  std::snprintf(version, sizeof version, "Version %s.%d\r\n", facts_.versionText.c_str(),
+                facts_.buildNumber);
+  WritePieceLocked(version);
+  platform::OutputDebugText(DebuggerCopy(version));
+  FlushLocked();
+}
+
+int ReportFile::WritePieceLocked(std::string_view piece) {
+  if (!file_.IsOpen()) return 0;
+  file_.Write(piece.data(), piece.size());
+  if (writesSinceFlush_++ >= kFlushAfterWrites) FlushLocked();
+  return static_cast<int>(piece.size());
+}
+
+void ReportFile::FlushLocked() {
+  file_.Flush();
+  writesSinceFlush_ = 0;
+}
+
+int ReportFile::Write(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::string text = FormatClipped(kMaxWrite, format, args);
+  va_end(args);
+  std::lock_guard lock(mutex_);
+  return WritePieceLocked(text);
+}
+
+int ReportFile::Print(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::string text = FormatClipped(kMaxPrint, format, args);
+  va_end(args);
+  int written = 0;
+  {
+    std::lock_guard lock(mutex_);
+    written = WritePieceLocked(text);
+  }
+  platform::OutputDebugText(DebuggerCopy(text));
+  return written;
+}
+
+bool ReportFile::WriteLine(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string text = FormatClipped(kMaxLine, format, args);
+  va_end(args);
+  text += "\r\n";
+  std::lock_guard lock(mutex_);
+  if (!OpenLocked()) return false;
+  WritePieceLocked(text);
+  return true;
+}
+
+bool ReportFile::WriteReportLine(std::string_view text) {
+  std::string line(Clipped(text, kMaxWrite));
+  line += "\r\n";
+  std::lock_guard lock(mutex_);
+  if (!OpenLocked()) return false;
+  WritePieceLocked(line);
+  return true;
+}
+
+void ReportFile::Flush() {
+  std::lock_guard lock(mutex_);
+  FlushLocked();
+}
+
+void ReportFile::Close() {
+  std::lock_guard lock(mutex_);
+  file_.Close();
+}
+
+int ReportFile::WritesSinceFlush() const {
+  std::lock_guard lock(mutex_);
+  return writesSinceFlush_;
+}
+
+ReportFile& TheReportFile() {
+  static auto* report = new ReportFile;
+  return *report;
+}
+
+bool WriteReportLine(std::string_view text) {
+  return TheReportFile().WriteReportLine(text);
+}
+
+std::string DefaultReportPath(std::string_view executablePath) {
+  if (executablePath.empty()) return {};
+  const size_t slash = executablePath.rfind('/');
+  const size_t dot = executablePath.rfind('.');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
+    return std::string(executablePath) + ".RPT";
+  }
+  return std::string(executablePath.substr(0, dot + 1)) + "RPT";
+}
+
+std::string LogFileBasePath() {
+  const std::string executable = platform::ExecutablePath();
+  const size_t slash = executable.rfind('/');
+  std::string name = slash == std::string::npos ? executable : executable.substr(slash + 1);
+  name = name.substr(0, name.find('.'));
+
+  std::string folder;
+  if (GetLocalAppDataFolder(folder) && platform::CreateFolderPath(folder)) {
+    if (folder.back() != '/') folder += '/';
+    return folder + name;
+  }
+  folder = platform::ExecutableFolder();
+  if (folder.empty()) return {};
+  ::LstF("Cannot determine the user data folder, logs are written to %s", folder.c_str());
+  return folder + "/" + name;
+}
+
+bool OpenReportLogFile() {
+  const std::string base = LogFileBasePath();
+  if (base.empty()) return false;
+  TheReportFile().SetPath(base + ".RPT");
+  return true;
+}
+
+bool TrimReportFile(const std::string& path) {
+  platform::File old = platform::File::OpenForReading(path);
+  if (!old.IsOpen()) return true;
+  const int64_t size = old.Size();
+  if (size < 0) return false;
+  if (size <= kKeptBytes) return true;
+
+  std::vector<char> block(kCopyBlock);
+  if (!old.Seek(size - kKeptBytes) ||
+      old.Read(block.data(), block.size()) != static_cast<int64_t>(block.size())) {
+    return false;
+  }
+  // The kept part starts at a line start.
+  const void* lineFeed = std::memchr(block.data(), '\n', block.size());
+  const size_t skipped =
+      lineFeed == nullptr ? 0 : static_cast<const char*>(lineFeed) - block.data() + 1;
+  const int64_t keptLength = kKeptBytes - static_cast<int64_t>(skipped);
+
+  const std::string temporary = path + ".tmp";
+  bool copied = false;
+  {
+    platform::File trimmed = platform::File::CreateReplacing(temporary);
+    copied = trimmed.IsOpen() && trimmed.SetLength(keptLength) &&
+             trimmed.Write(block.data() + skipped, block.size() - skipped);
+    int64_t remaining = kKeptBytes - static_cast<int64_t>(block.size());
+    while (copied && remaining > 0) {
+      const size_t piece = static_cast<size_t>(std::min<int64_t>(remaining, kCopyBlock));
+      copied = old.Read(block.data(), piece) == static_cast<int64_t>(piece) &&
+               trimmed.Write(block.data(), piece);
+      remaining -= static_cast<int64_t>(piece);
+    }
+    copied = copied && trimmed.SetLength(keptLength);
+  }
+  old.Close();
+  // Replacing by rename keeps the old file whole until the new one is complete.
+  if (copied && platform::RenameReplacing(temporary, path)) return true;
+  if (platform::FileExists(temporary)) platform::RemoveFile(temporary);
+  return false;
+}

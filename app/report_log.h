@@ -1,0 +1,101 @@
+#pragma once
+// The report file: the server's main text log. Every report line of the
+// program ends here, and crash and freeze reports are written into it too.
+// The file is trimmed to its last 2 MiB when its path is set, headed once per
+// process at the first open, and flushed to disk after every 101 writes.
+
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "core/diagnostics.h"
+#include "platform/file.h"
+
+// What the header tells about the program.
+struct ReportHeaderFacts {
+  std::string executablePath;
+  // Written with its passwords masked.
+  std::string commandLine;
+  std::string versionText;
+  int buildNumber = 0;
+};
+
+// This process's executable, command line and version.
+ReportHeaderFacts ProcessReportHeaderFacts();
+
+class ReportFile {
+ public:
+  // Longest text of one formatted write, and of one fatal-error line.
+  static constexpr size_t kMaxWrite = 1023;
+  static constexpr size_t kMaxPrint = 1024;
+  static constexpr size_t kMaxLine = 255;
+  // Writes after a flush that go unflushed; the next one flushes.
+  static constexpr int kFlushAfterWrites = 100;
+
+  // The path starts as the executable's own with the extension "RPT".
+  ReportFile();
+  ReportFile(const ReportFile&) = delete;
+  ReportFile& operator=(const ReportFile&) = delete;
+
+  void SetHeaderFacts(ReportHeaderFacts facts);
+  // Closes the file, stores the path and trims an existing file at that path.
+  void SetPath(const std::string& path);
+  std::string Path() const;
+
+  // Opens the file for appending unless it is open; the first successful open
+  // of the process writes the header. False when the file cannot be opened
+  // (the next write tries again).
+  bool Open();
+  bool IsOpen() const;
+  // Formats at most kMaxWrite characters and writes them when the file is
+  // open; answers the number of characters written.
+  int Write(const char* format, ...) VORN_PRINTF(2, 3);
+  // Like Write with up to kMaxPrint characters, and the text always goes to
+  // the debugger output too, ending in exactly one line feed.
+  int Print(const char* format, ...) VORN_PRINTF(2, 3);
+  // Formats at most kMaxLine characters, opens the file when needed and
+  // writes the text with "\r\n".
+  bool WriteLine(const char* format, ...) VORN_PRINTF(2, 3);
+  // Opens the file when needed and writes the finished text (at most
+  // kMaxWrite characters) with "\r\n" in one piece. False when not written.
+  bool WriteReportLine(std::string_view text);
+  void Flush();
+  void Close();
+  // Writes since the last flush.
+  int WritesSinceFlush() const;
+
+ private:
+  bool OpenLocked();
+  void WriteHeaderLocked();
+  int WritePieceLocked(std::string_view piece);
+  void FlushLocked();
+
+  mutable std::mutex mutex_;
+  std::string path_;
+  platform::File file_;
+  bool headerWritten_ = false;
+  int writesSinceFlush_ = 0;
+  ReportHeaderFacts facts_;
+};
+
+// The process's report file. It is never destroyed, so threads that still
+// log while the process exits find it.
+ReportFile& TheReportFile();
+// The target of the report-log funnel: one finished line into the report file.
+bool WriteReportLine(std::string_view text);
+
+// The executable's path with its extension replaced by "RPT".
+std::string DefaultReportPath(std::string_view executablePath);
+// The user data folder (created when missing) followed by the executable's
+// file name cut at its first '.'. When the user data folder cannot be
+// determined the executable's folder is used instead, and a line says so.
+// Empty when neither is known.
+std::string LogFileBasePath();
+// Points the process's report file at the log-file base path with ".RPT"
+// (trimming that file); it opens with the next line. False, with the path
+// unchanged, when no base path is known.
+bool OpenReportLogFile();
+// Cuts the file to its last 2 MiB, starting after the first line feed of
+// that part. A file of 2 MiB or less, or a missing one, stays as it is; on
+// any failure the old file is left unchanged and the answer is false.
+bool TrimReportFile(const std::string& path);

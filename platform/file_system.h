@@ -1,0 +1,28 @@
+#pragma once
+// Files and folders by path.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// Creates the folder and every missing folder above it; true when it exists
+// afterwards.
+bool CreateFolderPath(const std::string& path);
+bool FolderExists(const std::string& path);
+bool FileExists(const std::string& path);
+
+// Seconds since 1970 of the file's creation (its birth time), when the file
+// system records one.
+std::optional<int64_t> FileCreationTime(const std::string& path);
+// Seconds since 1970 of the file's last modification.
+std::optional<int64_t> FileModificationTime(const std::string& path);
+
+// Moves a file to a name that must not exist yet.
+bool RenameWithoutReplacing(const std::string& from, const std::string& to);
+// Moves a file, atomically replacing whatever had the new name.
+bool RenameReplacing(const std::string& from, const std::string& to);
+bool RemoveFile(const std::string& path);
+
+}  // namespace platform

@@ -1,0 +1,43 @@
+#include "app/password_mask.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct MaskCase {
+  const char* commandLine;
+  const char* masked;
+};
+
+void PrintTo(const MaskCase& c, std::ostream* out) {
+  *out << '[' << c.commandLine << ']';
+}
+
+class PasswordMask : public ::testing::TestWithParam<MaskCase> {};
+
+TEST_P(PasswordMask, HidesEveryPasswordValueAndNothingElse) {
+  EXPECT_EQ(MaskPassword(GetParam().commandLine), GetParam().masked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, PasswordMask,
+    ::testing::Values(
+        MaskCase{"vorn -port=2302 -password=secret -name x",
+                 "vorn -port=2302 -password=****** -name x"},
+        MaskCase{"vorn -PassWord=abc", "vorn -PassWord=***"},
+        MaskCase{"vorn /password=abc +PASSWORD=de", "vorn /password=*** +PASSWORD=**"},
+        MaskCase{"vorn -password abc -port=1", "vorn -password *** -port=1"},
+        MaskCase{"vorn -password -port=1", "vorn -password -port=1"},
+        MaskCase{"vorn -password +mod=x", "vorn -password +mod=x"},
+        MaskCase{"vorn \"-password=a b\" x", "vorn \"-password=***\" x"},
+        MaskCase{"vorn -password=\"a b\" x", "vorn -password=\"***\" x"},
+        MaskCase{"vorn -password \"a b\" x", "vorn -password \"***\" x"},
+        MaskCase{"vorn -password=a=b", "vorn -password=***"},
+        MaskCase{"vorn -password=one\t-password=two", "vorn -password=***\t-password=***"},
+        MaskCase{"vorn -password", "vorn -password"},
+        MaskCase{"vorn -password=", "vorn -password="},
+        MaskCase{"vorn -passwordx=abc -mypassword=abc password=abc",
+                 "vorn -passwordx=abc -mypassword=abc password=abc"},
+        MaskCase{"", ""}));
+
+}  // namespace

@@ -1,0 +1,243 @@
+#pragma once
+// The older engine's growable array: it owns its elements, grows by its
+// storage policy's step and never shrinks by itself; only Realloc, Reserve
+// with a smaller want and Clear give memory back.
+//
+// Elements are moved between blocks with a raw memory copy when their type
+// allows it (IsTriviallyRelocatable), otherwise move-constructed. An array is
+// not guarded: one thread uses it at a time.
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+#include "core/containers/array_allocators.h"
+#include "core/containers/relocatable.h"
+
+namespace auto_array_detail {
+
+// "Error: can't resize AutoArray to negative size!" through ErrF.
+void ReportNegativeSize();
+// "Array index out of range" through ErrF.
+void ReportIndexOutOfRange();
+
+// Moves n live elements from source to destination, which may overlap,
+// leaving the source slots unconstructed.
+template <class T>
+void Relocate(T* destination, T* source, int n) {
+  if (n <= 0 || destination == source) return;
+  if constexpr (kIsTriviallyRelocatable<T>) {
+    std::memmove(static_cast<void*>(destination), static_cast<const void*>(source), sizeof(T) * static_cast<size_t>(n));
+  } else if (destination < source) {
+    for (int i = 0; i < n; ++i) {
+      new (destination + i) T(std::move(source[i]));
+      source[i].~T();
+    }
+  } else {
+    for (int i = n - 1; i >= 0; --i) {
+      new (destination + i) T(std::move(source[i]));
+      source[i].~T();
+    }
+  }
+}
+
+template <class T>
+void Destroy(T* items, int n) {
+  if constexpr (!std::is_trivially_destructible_v<T>) {
+    for (int i = 0; i < n; ++i) items[i].~T();
+  }
+}
+
+}  // namespace auto_array_detail
+
+template <class T, class Allocator = MemAllocD>
+class AutoArray {
+ public:
+  using ValueType = T;
+
+  AutoArray() = default;
+  AutoArray(const AutoArray& other) { Copy(other.data_, other.count_); }
+  AutoArray(AutoArray&& other) noexcept { TakeFrom(other); }
+  ~AutoArray() { Clear(); }
+
+  AutoArray& operator=(const AutoArray& other) {
+    if (this != &other) Copy(other.data_, other.count_);
+    return *this;
+  }
+  AutoArray& operator=(AutoArray&& other) noexcept {
+    if (this != &other) {
+      Clear();
+      TakeFrom(other);
+    }
+    return *this;
+  }
+
+  // Appends the item and returns its index.
+  int Add(const T& item) { return Emplace(item); }
+  int Add(T&& item) { return Emplace(std::move(item)); }
+  template <class... Args>
+  int Emplace(Args&&... args) {
+    if (count_ >= capacity_) {
+      // The arguments may refer to an element that the growth moves.
+      T made(std::forward<Args>(args)...);
+      Reserve(count_ + 1, count_ + Allocator::GrowthStep(capacity_));
+      new (data_ + count_) T(std::move(made));
+    } else {
+      new (data_ + count_) T(std::forward<Args>(args)...);
+    }
+    return count_++;
+  }
+
+  // Inserts the item before index (0..count); false and "Array index out of
+  // range" otherwise.
+  bool Insert(int index, const T& item) {
+    if (index < 0 || index > count_) {
+      auto_array_detail::ReportIndexOutOfRange();
+      return false;
+    }
+    T made(item);
+    if (count_ >= capacity_) Reserve(count_ + 1, count_ + Allocator::GrowthStep(capacity_));
+    auto_array_detail::Relocate(data_ + index + 1, data_ + index, count_ - index);
+    new (data_ + index) T(std::move(made));
+    ++count_;
+    return true;
+  }
+
+  // Sets the count; new elements are value-initialised (null pointers and
+  // handles, zero numbers), cut ones destroyed. A negative size is reported
+  // and changes nothing.
+  void Resize(int n) {
+    if (n < 0) {
+      auto_array_detail::ReportNegativeSize();
+      return;
+    }
+    if (capacity_ < n) Reserve(n, n + Allocator::GrowthStep(capacity_) - 1);
+    if (n > count_) {
+      for (int i = count_; i < n; ++i) new (data_ + i) T();
+    } else {
+      auto_array_detail::Destroy(data_ + n, count_ - n);
+    }
+    count_ = n;
+  }
+
+  // Reallocates to want elements when the capacity is below min or above want.
+  void Reserve(int min, int want) {
+    if (capacity_ < min || capacity_ > want) Realloc(want);
+  }
+
+  // Sets the capacity to n (or what the policy grants), cutting elements
+  // beyond n.
+  void Realloc(int n) {
+    if (n < 0) {
+      auto_array_detail::ReportNegativeSize();
+      return;
+    }
+    if (n == capacity_) return;
+    if (n < count_) Resize(n);
+    if (data_ != nullptr && n >= 1 && allocator_.ResizeInPlace(data_, capacity_, n, sizeof(T))) {
+      capacity_ = n;
+      return;
+    }
+    int granted = n;
+    T* const block = n > 0 ? static_cast<T*>(allocator_.Alloc(granted, sizeof(T))) : nullptr;
+    auto_array_detail::Relocate(block, data_, count_);
+    if (data_ != nullptr) allocator_.Free(data_, capacity_, sizeof(T));
+    data_ = block;
+    capacity_ = block != nullptr ? granted : 0;
+  }
+
+  // Destroys every element and frees the storage.
+  void Clear() {
+    auto_array_detail::Destroy(data_, count_);
+    count_ = 0;
+    if (data_ != nullptr) allocator_.Free(data_, capacity_, sizeof(T));
+    data_ = nullptr;
+    capacity_ = 0;
+  }
+
+  // Removes n elements at index and closes the gap, keeping the order of the
+  // rest. A range outside the array (or a negative n) is reported and
+  // changes nothing.
+  bool Delete(int index, int n = 1) {
+    if (index < 0 || n < 0 || static_cast<int64_t>(index) + n > count_) {
+      auto_array_detail::ReportIndexOutOfRange();
+      return false;
+    }
+    auto_array_detail::Destroy(data_ + index, n);
+    auto_array_detail::Relocate(data_ + index, data_ + index + n, count_ - index - n);
+    count_ -= n;
+    return true;
+  }
+
+  // Makes the array an element-wise copy of n source elements.
+  void Copy(const T* source, int n) {
+    if (n < 0) {
+      auto_array_detail::ReportNegativeSize();
+      return;
+    }
+    if (source != nullptr && source >= data_ && source < data_ + count_ && n > 0) {
+      AutoArray<T> copy;
+      copy.Copy(source, n);
+      Copy(copy.Data(), n);
+      return;
+    }
+    if (capacity_ < n) Realloc(n);
+    const int kept = n < count_ ? n : count_;
+    for (int i = 0; i < kept; ++i) data_[i] = source[i];
+    for (int i = kept; i < n; ++i) new (data_ + i) T(source[i]);
+    if (n < count_) auto_array_detail::Destroy(data_ + n, count_ - n);
+    count_ = n;
+  }
+
+  // The element, or null when the index is outside the array (arrays of
+  // pointers).
+  T Get(int index) const
+    requires std::is_pointer_v<T>
+  {
+    return index >= 0 && index < count_ ? data_[index] : nullptr;
+  }
+
+  T& operator[](int index) { return data_[index]; }
+  const T& operator[](int index) const { return data_[index]; }
+  T* Data() { return data_; }
+  const T* Data() const { return data_; }
+  int Size() const { return count_; }
+  int MaxSize() const { return capacity_; }
+  bool Empty() const { return count_ == 0; }
+  T* begin() { return data_; }
+  T* end() { return data_ + count_; }
+  const T* begin() const { return data_; }
+  const T* end() const { return data_ + count_; }
+
+  Allocator& GetAllocator() { return allocator_; }
+  const Allocator& GetAllocator() const { return allocator_; }
+
+ private:
+  void TakeFrom(AutoArray& other) {
+    if constexpr (Allocator::kStealableStorage) {
+      data_ = other.data_;
+      count_ = other.count_;
+      capacity_ = other.capacity_;
+      allocator_ = other.allocator_;
+      other.data_ = nullptr;
+      other.count_ = 0;
+      other.capacity_ = 0;
+    } else {
+      Realloc(other.count_);
+      auto_array_detail::Relocate(data_, other.data_, other.count_);
+      count_ = other.count_;
+      other.count_ = 0;
+      other.Clear();
+    }
+  }
+
+  T* data_ = nullptr;
+  int count_ = 0;
+  [[no_unique_address]] Allocator allocator_;
+  int capacity_ = 0;
+};
+
+template <class T, class Allocator>
+struct IsTriviallyRelocatable<AutoArray<T, Allocator>> : std::bool_constant<Allocator::kRelocatableState> {};

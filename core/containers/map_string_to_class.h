@@ -1,0 +1,225 @@
+#pragma once
+// A chained hash table of items that carry their own name. Each bucket is a
+// growable array keeping its items in insertion order; the table grows so
+// that chains average at most 16 items and shrinks only when it empties.
+// Lookups that find nothing return the table's null item, which callers
+// recognise with IsNull. A table is not guarded; its owner provides any lock.
+
+#include <cstdint>
+#include <new>
+#include <utility>
+
+#include "core/containers/auto_array.h"
+#include "core/ref_count.h"
+#include "core/strings/c_string.h"
+#include "core/strings/rstring.h"
+
+// h = h * 33 + byte over the key, in unsigned 32-bit arithmetic.
+uint32_t HashKeyExact(const char* key);
+// The same over the key with A to Z folded to lower case.
+uint32_t HashKeyFolded(const char* key);
+
+// How an item's key is found, hashed and compared. The key of an item is
+// what its GetKey () answers; Ref items are keyed by their object's key and
+// strings by their text.
+template <class T>
+struct MapClassTraits {
+  static const char* GetKey(const T& item) { return item.GetKey(); }
+  static uint32_t CalculateHashValue(const char* key) { return HashKeyExact(key); }
+  static bool Equal(const char* a, const char* b) { return StrCmp(a, b) == 0; }
+};
+
+template <class T>
+struct MapClassTraits<Ref<T>> {
+  static const char* GetKey(const Ref<T>& item) { return item ? item->GetKey() : nullptr; }
+  static uint32_t CalculateHashValue(const char* key) { return HashKeyExact(key); }
+  static bool Equal(const char* a, const char* b) { return StrCmp(a, b) == 0; }
+};
+
+template <>
+struct MapClassTraits<RString> {
+  static const char* GetKey(const RString& item) { return item.CStr(); }
+  static uint32_t CalculateHashValue(const char* key) { return HashKeyExact(key); }
+  static bool Equal(const char* a, const char* b) { return StrCmp(a, b) == 0; }
+};
+
+// Keys that compare without regard to the case of A to Z.
+template <class T>
+struct MapClassTraitsNoCase : MapClassTraits<T> {
+  static uint32_t CalculateHashValue(const char* key) { return HashKeyFolded(key); }
+  static bool Equal(const char* a, const char* b) { return StrICmp(a, b) == 0; }
+};
+
+template <class Type, class Container = AutoArray<Type>, class Traits = MapClassTraits<Type>, class Allocator = MemAllocD>
+class MapStringToClass {
+ public:
+  static constexpr int kDefaultBucketCount = 15;
+
+  MapStringToClass() = default;
+  MapStringToClass(const MapStringToClass&) = delete;
+  MapStringToClass& operator=(const MapStringToClass&) = delete;
+  ~MapStringToClass() { Clear(true); }
+
+  static const Type& Null() {
+    static const Type item{};
+    return item;
+  }
+  static bool IsNull(const Type& item) { return &item == &Null(); }
+
+  // The item with that key, or the null item.
+  const Type& Get(const char* key) const {
+    if (itemCount_ <= 0 || buckets_ == nullptr) return Null();
+    const Container& bucket = buckets_[HashKey(key)];
+    const int index = FindIn(bucket, KeyText(key));
+    return index >= 0 ? bucket[index] : Null();
+  }
+
+  // Inserts the item, or assigns it over the item with the same key; returns
+  // the bucket index used, or -1 when the table has no buckets.
+  int Add(const Type& item) {
+    const char* const key = KeyOf(item);
+    if (buckets_ != nullptr && bucketCount_ > 0) {
+      const int bucketIndex = HashKey(key);
+      Container& bucket = buckets_[bucketIndex];
+      const int index = FindIn(bucket, key);
+      if (index >= 0) {
+        bucket[index] = item;
+        return bucketIndex;
+      }
+    }
+    if (bucketCount_ <= 0) return -1;
+    GrowFor(itemCount_ + 1);
+    if (buckets_ == nullptr) buckets_ = NewBuckets(bucketCount_);
+    const int bucketIndex = HashKey(key);
+    AppendTo(buckets_[bucketIndex], item);
+    ++itemCount_;
+    return bucketIndex;
+  }
+
+  // True when an item was found and removed; removing the last item frees
+  // all storage.
+  bool Remove(const char* key) {
+    if (itemCount_ <= 0 || buckets_ == nullptr) return false;
+    Container& bucket = buckets_[HashKey(key)];
+    const int index = FindIn(bucket, KeyText(key));
+    if (index < 0) return false;
+    bucket.Delete(index);
+    if (--itemCount_ == 0) Clear(true);
+    return true;
+  }
+
+  // Prepares the table for n items.
+  void Reserve(int n) {
+    if (bucketCount_ > 0) GrowFor(n);
+  }
+
+  // Redistributes every item over n buckets. A table holding items cannot
+  // have fewer than one bucket.
+  void Rehash(int n) {
+    if (buckets_ != nullptr) {
+      if (n <= 0) return;
+      Container* const fresh = NewBuckets(n);
+      for (int b = 0; b < bucketCount_; ++b) {
+        for (Type& item : buckets_[b]) AppendTo(fresh[HashKeyFor(KeyOf(item), n)], std::move(item));
+      }
+      DeleteBuckets(buckets_, bucketCount_);
+      buckets_ = fresh;
+    }
+    bucketCount_ = n;
+  }
+
+  // Removes every item and frees all storage; with resetSize the bucket
+  // count returns to 15.
+  void Clear(bool resetSize = true) {
+    if (buckets_ != nullptr) DeleteBuckets(buckets_, bucketCount_);
+    buckets_ = nullptr;
+    itemCount_ = 0;
+    if (resetSize) bucketCount_ = kDefaultBucketCount;
+  }
+
+  // Calls function (item) for every item, bucket by bucket in insertion
+  // order. The function may remove items: when that changes the bucket
+  // count the walk starts again, when it changes the current bucket that
+  // bucket is walked again from its start.
+  template <class Function>
+  void ForEach(Function&& function) {
+    int b = 0;
+    while (buckets_ != nullptr && b < bucketCount_) {
+      Container* const table = buckets_;
+      const int tableSize = bucketCount_;
+      bool restart = false;
+      for (int i = 0; i < buckets_[b].Size(); ++i) {
+        const int length = buckets_[b].Size();
+        function(buckets_[b][i]);
+        if (buckets_ != table || bucketCount_ != tableSize) {
+          restart = true;
+          break;
+        }
+        if (buckets_[b].Size() != length) i = -1;
+      }
+      b = restart ? 0 : b + 1;
+    }
+  }
+
+  // The bucket index of a key for count buckets (the current count when
+  // count is 0 or below).
+  int HashKey(const char* key, int count = 0) const { return HashKeyFor(KeyText(key), count > 0 ? count : bucketCount_); }
+
+  int NItems() const { return itemCount_; }
+  int NBuckets() const { return bucketCount_; }
+  bool HasBucketArray() const { return buckets_ != nullptr; }
+  // Bucket i, for inspection; only while a bucket array exists.
+  const Container& Bucket(int i) const { return buckets_[i]; }
+
+ private:
+  static const char* KeyText(const char* key) { return key != nullptr ? key : ""; }
+  static const char* KeyOf(const Type& item) { return KeyText(Traits::GetKey(item)); }
+  static int HashKeyFor(const char* key, int count) {
+    return static_cast<int>(Traits::CalculateHashValue(key) % static_cast<uint32_t>(count));
+  }
+
+  static int FindIn(const Container& bucket, const char* key) {
+    for (int i = 0; i < bucket.Size(); ++i) {
+      if (Traits::Equal(KeyOf(bucket[i]), key)) return i;
+    }
+    return -1;
+  }
+
+  // Keeps the average chain at most 16 items: bucket counts run 15, 31, 63...
+  void GrowFor(int wanted) {
+    if (static_cast<int64_t>(bucketCount_) * 16 >= wanted) return;
+    int64_t b = bucketCount_ + 1;
+    while (b * 32 - 16 < wanted) b *= 2;
+    Rehash(static_cast<int>(2 * b - 1));
+  }
+
+  // Bucket capacities double: 1, 2, 4, 8...
+  template <class Item>
+  static void AppendTo(Container& bucket, Item&& item) {
+    const int needed = bucket.Size() + 1;
+    if (bucket.MaxSize() < needed) {
+      int capacity = bucket.MaxSize() > 1 ? bucket.MaxSize() : 1;
+      while (capacity < needed) capacity *= 2;
+      bucket.Realloc(capacity);
+    }
+    bucket.Add(std::forward<Item>(item));
+  }
+
+  Container* NewBuckets(int count) {
+    int granted = count;
+    void* const memory = allocator_.Alloc(granted, sizeof(Container));
+    Container* const buckets = static_cast<Container*>(memory);
+    for (int i = 0; i < count; ++i) new (buckets + i) Container();
+    return buckets;
+  }
+
+  void DeleteBuckets(Container* buckets, int count) {
+    for (int i = 0; i < count; ++i) buckets[i].~Container();
+    allocator_.Free(buckets, count, sizeof(Container));
+  }
+
+  Container* buckets_ = nullptr;
+  int bucketCount_ = kDefaultBucketCount;
+  int itemCount_ = 0;
+  [[no_unique_address]] Allocator allocator_;
+};

@@ -1,0 +1,264 @@
+#include "core/containers/auto_array.h"
+#include "core/containers/find_array.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/ref_count.h"
+#include "core/strings/rstring.h"
+#include "tests/support/recording_frame_functions.h"
+
+namespace {
+
+using vorn::test::RecordingFrameFunctions;
+using vorn::test::Slot;
+
+// Remembers its own address; a raw-memory move would leave it pointing at the
+// old slot.
+struct Anchored {
+  Anchored() = default;
+  explicit Anchored(int v) : value(v) {}
+  Anchored(const Anchored& other) : value(other.value) {}
+  Anchored(Anchored&& other) noexcept : value(other.value) {}
+  Anchored& operator=(const Anchored& other) {
+    value = other.value;
+    return *this;
+  }
+  ~Anchored() { EXPECT_EQ(self, this) << "moved bitwise"; }
+  const Anchored* self = this;
+  int value = 0;
+};
+
+static_assert(kIsTriviallyRelocatable<int>);
+static_assert(kIsTriviallyRelocatable<RString>);
+static_assert(kIsTriviallyRelocatable<Ref<RefCount>>);
+static_assert(kIsTriviallyRelocatable<AutoArray<RString>>);
+static_assert(!kIsTriviallyRelocatable<Anchored>);
+static_assert(!kIsTriviallyRelocatable<std::string>);
+static_assert(!kIsTriviallyRelocatable<AutoArray<int, MemAllocLocal<int, 4>>>);
+
+TEST(AutoArrayTest, AppendsGrowBy32WhileSmallThenByHalf) {
+  AutoArray<int> array;
+  std::vector<int> capacities;
+  for (int i = 0; i < 145; ++i) {
+    const int before = array.MaxSize();
+    EXPECT_EQ(array.Add(i), i);
+    if (array.MaxSize() != before) capacities.push_back(array.MaxSize());
+  }
+  EXPECT_EQ(capacities, (std::vector<int>{32, 64, 96, 144, 216}));
+  for (int i = 0; i < array.Size(); ++i) ASSERT_EQ(array[i], i);
+}
+
+TEST(AutoArrayTest, ResizeReservesTheStepAheadAndZeroFillsNewSlots) {
+  AutoArray<void*> pointers;
+  pointers.Resize(10);
+  EXPECT_EQ(pointers.Size(), 10);
+  EXPECT_EQ(pointers.MaxSize(), 41);
+  for (void* p : pointers) EXPECT_EQ(p, nullptr);
+  EXPECT_EQ(pointers.Get(9), nullptr);
+  EXPECT_EQ(pointers.Get(10), nullptr);
+  EXPECT_EQ(pointers.Get(-1), nullptr);
+}
+
+TEST(AutoArrayTest, NegativeResizeIsReportedAndChangesNothing) {
+  RecordingFrameFunctions recorder;
+  AutoArray<int> array;
+  array.Add(7);
+  array.Resize(-1);
+  EXPECT_EQ(array.Size(), 1);
+  EXPECT_EQ(array.MaxSize(), 32);
+  EXPECT_EQ(recorder.Texts(Slot::ErrF), std::vector<std::string>{"Error: can't resize AutoArray to negative size!"});
+}
+
+struct DeleteCase {
+  int index;
+  int count;
+  std::vector<int> left;  // empty when refused
+};
+
+TEST(AutoArrayTest, DeleteClosesTheGapOrRefusesABadRange) {
+  const DeleteCase cases[] = {
+      {1, 2, {0, 3}}, {0, 4, {}}, {3, 1, {0, 1, 2}}, {2, 0, {0, 1, 2, 3}},
+      {2, 3, {}},     {-1, 1, {}}, {4, 1, {}},       {1, -1, {}}, {1, 0x7fffffff, {}},
+  };
+  for (const DeleteCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.index) + "," + std::to_string(c.count));
+    RecordingFrameFunctions recorder;
+    AutoArray<int> array;
+    for (int i = 0; i < 4; ++i) array.Add(i);
+    const bool refused = c.left.empty() && !(c.index == 0 && c.count == 4);
+    EXPECT_EQ(array.Delete(c.index, c.count), !refused);
+    if (refused) {
+      EXPECT_EQ(std::vector<int>(array.begin(), array.end()), (std::vector<int>{0, 1, 2, 3}));
+      EXPECT_EQ(recorder.Texts(Slot::ErrF), std::vector<std::string>{"Array index out of range"});
+    } else {
+      EXPECT_EQ(std::vector<int>(array.begin(), array.end()), c.left);
+      EXPECT_TRUE(recorder.Calls().empty());
+    }
+  }
+}
+
+TEST(AutoArrayTest, ReallocToZeroFreesTheStorage) {
+  AutoArray<RString> array;
+  array.Add("one");
+  array.Realloc(0);
+  EXPECT_EQ(array.Data(), nullptr);
+  EXPECT_EQ(array.Size(), 0);
+  EXPECT_EQ(array.MaxSize(), 0);
+}
+
+TEST(AutoArrayTest, AddingAnElementOfAFullArrayCopiesItBeforeGrowing) {
+  AutoArray<RString> array;
+  for (int i = 0; i < 32; ++i) array.Add(RString(std::to_string(i).c_str()));
+  ASSERT_EQ(array.Size(), array.MaxSize());
+  array.Add(array[5]);
+  EXPECT_STREQ(array[32].CStr(), "5");
+  EXPECT_TRUE(array[32].SharesBlockWith(array[5]));
+  array.Insert(0, array[31]);
+  EXPECT_STREQ(array[0].CStr(), "31");
+}
+
+TEST(AutoArrayTest, TypesThatAreNotRelocatableAreMoveConstructed) {
+  AutoArray<Anchored> array;
+  for (int i = 0; i < 100; ++i) array.Add(Anchored(i));  // grows three times
+  array.Insert(50, Anchored(-1));
+  array.Delete(10, 5);
+  array.Realloc(200);
+  AutoArray<Anchored> moved(std::move(array));
+  EXPECT_EQ(moved.Size(), 96);
+  EXPECT_EQ(moved[45].value, -1);
+  EXPECT_EQ(moved[10].value, 15);
+}
+
+class Counted : public RefCount {
+ public:
+  explicit Counted(int* alive) : alive_(alive) { ++*alive_; }
+  ~Counted() override { --*alive_; }
+
+ private:
+  int* alive_;
+};
+
+TEST(RefArrayTest, CuttingReleasesExactlyTheCutReferences) {
+  int alive = 0;
+  Ref<Counted> kept = new Counted(&alive);
+  RefArray<Counted> array;
+  array.Add(kept);
+  for (int i = 0; i < 4; ++i) array.Add(Ref<Counted>(new Counted(&alive)));
+  Ref<Counted> sharedWithCaller = array[3];
+  ASSERT_EQ(alive, 5);
+
+  array.Resize(2);  // cuts [2], [3], [4]: [2] and [4] were held only there
+  EXPECT_EQ(alive, 3);
+  EXPECT_EQ(sharedWithCaller->RefCounter(), 1);
+  EXPECT_EQ(kept->RefCounter(), 2);
+
+  array.Resize(4);  // new slots are null
+  EXPECT_EQ(array.Get(3), nullptr);
+  array.Delete(1);
+  EXPECT_EQ(alive, 2);
+  array[0] = sharedWithCaller;  // overwriting releases the old reference
+  EXPECT_EQ(kept->RefCounter(), 1);
+  array.Clear();
+  EXPECT_EQ(sharedWithCaller->RefCounter(), 1);
+}
+
+TEST(RefArrayTest, CopiesAddAReferencePerElement) {
+  int alive = 0;
+  RefArray<Counted> source;
+  for (int i = 0; i < 3; ++i) source.Add(Ref<Counted>(new Counted(&alive)));
+  RefArray<Counted> copy(source);
+  EXPECT_EQ(source[0]->RefCounter(), 2);
+  RefArray<Counted> longer;
+  for (int i = 0; i < 5; ++i) longer.Add(Ref<Counted>(new Counted(&alive)));
+  longer = source;  // surplus released, the rest overwritten
+  EXPECT_EQ(longer.Size(), 3);
+  EXPECT_EQ(alive, 3);
+  EXPECT_EQ(source[2]->RefCounter(), 3);
+}
+
+TEST(FindArrayTest, AddUniqueDeleteKeyAndFreeSlots) {
+  int alive = 0;
+  Ref<Counted> a = new Counted(&alive);
+  Ref<Counted> b = new Counted(&alive);
+  RefArray<Counted> array;
+  EXPECT_EQ(array.AddUnique(a.Get()), 0);
+  EXPECT_EQ(array.AddUnique(b.Get()), 1);
+  EXPECT_EQ(array.AddUnique(a.Get()), -1);
+  EXPECT_EQ(a->RefCounter(), 2);
+  EXPECT_TRUE(array.DeleteKey(a.Get()));
+  EXPECT_FALSE(array.DeleteKey(a.Get()));
+  EXPECT_EQ(a->RefCounter(), 1);
+  EXPECT_EQ(array.Get(0), b.Get());
+
+  array.Resize(3);  // slots 1 and 2 are empty
+  EXPECT_EQ(array.AddToFreeSlot(a), 1);
+  EXPECT_EQ(array.AddToFreeSlot(a), 2);  // it does not look for the item
+  EXPECT_EQ(array.AddToFreeSlot(b), 3);
+  EXPECT_EQ(a->RefCounter(), 3);
+}
+
+TEST(AutoArrayPolicyTest, SuppliedBufferServesWhatFitsAndIsGivenBack) {
+  alignas(16) unsigned char buffer[2048];
+  AutoArray<int16_t, MemAllocSA> array;
+  array.GetAllocator().SetBuffer(buffer, sizeof buffer);
+  array.Realloc(1024);
+  EXPECT_EQ(static_cast<void*>(array.Data()), buffer);
+  EXPECT_EQ(array.MaxSize(), 1024);
+  array.Resize(1024);
+  array[1023] = 77;
+  array.Realloc(1025);
+  EXPECT_NE(static_cast<void*>(array.Data()), buffer);
+  EXPECT_FALSE(array.GetAllocator().BufferInUse());
+  EXPECT_EQ(array[1023], 77);
+
+  AutoArray<int16_t, MemAllocSA> small;
+  small.GetAllocator().SetBuffer(buffer, sizeof buffer);
+  small.Add(1);  // a request for 32 slots takes the whole buffer
+  EXPECT_EQ(static_cast<void*>(small.Data()), buffer);
+  EXPECT_EQ(small.MaxSize(), 1024);
+  small.Clear();
+  EXPECT_FALSE(small.GetAllocator().BufferInUse());
+}
+
+TEST(AutoArrayPolicyTest, InlineBufferMovesToTheHeapAtItsSize) {
+  AutoArray<float, MemAllocLocal<float, 32, HalvingArrayGrowth>> array;
+  array.Add(0.5f);
+  EXPECT_TRUE(array.GetAllocator().IsLocal(array.Data()));
+  EXPECT_EQ(array.MaxSize(), 32);
+  for (int i = 1; i < 32; ++i) array.Add(static_cast<float>(i));
+  EXPECT_TRUE(array.GetAllocator().IsLocal(array.Data()));
+  array.Add(32.0f);
+  EXPECT_FALSE(array.GetAllocator().IsLocal(array.Data()));
+  EXPECT_EQ(array.MaxSize(), 48);
+  EXPECT_EQ(array[0], 0.5f);
+  EXPECT_EQ(array[32], 32.0f);
+
+  array.Resize(4);
+  array.Realloc(4);  // small enough for the inline storage again
+  EXPECT_TRUE(array.GetAllocator().IsLocal(array.Data()));
+  EXPECT_EQ(array[3], 3.0f);
+
+  // A moved array keeps its elements in its own storage.
+  AutoArray<float, MemAllocLocal<float, 32, HalvingArrayGrowth>> moved(std::move(array));
+  EXPECT_TRUE(moved.GetAllocator().IsLocal(moved.Data()));
+  EXPECT_EQ(moved.Size(), 4);
+  EXPECT_EQ(array.Size(), 0);
+}
+
+TEST(AutoArrayPolicyTest, AlignedAndGlobalHeapPolicies) {
+  AutoArray<double, MemAllocDAligned<64>> aligned;
+  aligned.Resize(3);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(aligned.Data()) % 64, 0u);
+  aligned.Realloc(100);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(aligned.Data()) % 64, 0u);
+
+  AutoArray<int, MemAllocGlobalHeap> heap;
+  for (int i = 0; i < 100; ++i) heap.Add(i);
+  EXPECT_EQ(heap[99], 99);
+  EXPECT_EQ(heap.MaxSize(), 144);
+}
+
+}  // namespace

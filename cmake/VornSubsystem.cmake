@@ -1,11 +1,13 @@
-# vorn_subsystem(<folder> [DEPS <targets>...])
+# vorn_subsystem(<folder> [DEPS <targets>...] [EXCLUDE <subfolders>...])
 #
 # Declares the static library vorn_<name> from every source below <folder>
 # (the name is the folder with "/" turned into "_"). When the matching folders
 # exist it also declares the test executable (tests/<folder>), the benchmark
 # executable (bench/<folder>) and one fuzz target per source in fuzz/<folder>.
+# EXCLUDE names subfolders (relative to <folder>) left out of both the library
+# and the test executable; they declare their own targets.
 function(vorn_subsystem folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   string(REPLACE "/" "_" name "${folder}")
   set(target vorn_${name})
 
@@ -13,12 +15,18 @@ function(vorn_subsystem folder)
     ${PROJECT_SOURCE_DIR}/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/*.h)
   # Executables keep their own folders with their own CMakeLists.
   list(FILTER sources EXCLUDE REGEX "/${folder}/server/")
+  foreach(excluded ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "/${folder}/${excluded}/")
+  endforeach()
   add_library(${target} STATIC ${sources})
   target_link_libraries(${target} PUBLIC vorn_options ${ARG_DEPS})
 
   set(test_dir ${PROJECT_SOURCE_DIR}/tests/${folder})
   if(VORN_BUILD_TESTS AND EXISTS ${test_dir})
     file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${test_dir}/*.cpp)
+    foreach(excluded ${ARG_EXCLUDE})
+      list(FILTER test_sources EXCLUDE REGEX "/tests/${folder}/${excluded}/")
+    endforeach()
     if(test_sources)
       add_executable(${target}_tests ${test_sources})
       target_link_libraries(${target}_tests PRIVATE ${target} vorn_test_support GTest::gtest_main)

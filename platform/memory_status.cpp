@@ -100,7 +100,8 @@ bool ParseProcessMemoryStatus(const char* text, ProcessMemoryStatus& out) {
 
 bool ReadSystemMemoryStatus(SystemMemoryStatus& out) {
   char text[8192];
-  return ReadSmallFile("/proc/meminfo", text, sizeof text) > 0 && ParseSystemMemoryStatus(text, out);
+  return ReadSmallFile("/proc/meminfo", text, sizeof text) > 0 &&
+         ParseSystemMemoryStatus(text, out);
 }
 
 bool ReadProcessMemoryStatus(ProcessMemoryStatus& out) {
@@ -152,7 +153,8 @@ bool ForEachMappedRegion(MappedRegionVisitor visit, void* context) {
       *newline = '\0';
       MappedRegion region;
       if (!skippingLongLine &&
-          ParseMappedRegion(buffer + start, static_cast<size_t>(newline - (buffer + start)), region)) {
+          ParseMappedRegion(buffer + start, static_cast<size_t>(newline - (buffer + start)),
+                            region)) {
         visit(region, context);
       }
       skippingLongLine = false;
@@ -175,8 +177,12 @@ bool ForEachMappedRegion(MappedRegionVisitor visit, void* context) {
   return true;
 }
 
-uint64_t LowestApplicationAddress() { return kLowestAddress; }
-uint64_t HighestApplicationAddress() { return kHighestAddress; }
+uint64_t LowestApplicationAddress() {
+  return kLowestAddress;
+}
+uint64_t HighestApplicationAddress() {
+  return kHighestAddress;
+}
 
 uint64_t AddressSpaceLimit() {
   rlimit limit{};
@@ -186,6 +192,8 @@ uint64_t AddressSpaceLimit() {
   return kHighestAddress + 1 - kLowestAddress;
 }
 
-void ValidateProcessHeap() { (void)mallinfo2(); }
+void ValidateProcessHeap() {
+  (void)mallinfo2();
+}
 
 }  // namespace platform

@@ -3,12 +3,12 @@
 #include <malloc.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-#include <algorithm>
 
 #include "core/memory/mem_table.h"
 #include "platform/debug_output.h"
@@ -26,11 +26,19 @@ void* DefaultAlloc(size_t size) {
   void* block = nullptr;
   return posix_memalign(&block, kDefaultAlignment, size == 0 ? 1 : size) == 0 ? block : nullptr;
 }
-void DefaultFree(void* block) { std::free(block); }
-size_t DefaultSize(void* block) { return block == nullptr ? 0 : malloc_usable_size(block); }
-size_t DefaultFlushCache(size_t) { return 0; }
+void DefaultFree(void* block) {
+  std::free(block);
+}
+size_t DefaultSize(void* block) {
+  return block == nullptr ? 0 : malloc_usable_size(block);
+}
+size_t DefaultFlushCache(size_t) {
+  return 0;
+}
 void DefaultFlushCacheAll() {}
-uint64_t DefaultTotal() { return ProgramTableBytes(); }
+uint64_t DefaultTotal() {
+  return ProgramTableBytes();
+}
 
 constexpr MemoryEntryPoints MakeDefaultEntryPoints() {
   MemoryEntryPoints entries;
@@ -64,15 +72,19 @@ bool StartsWithNoCase(const char* text, const char* prefix) {
 void ReportUnusableLibrary(const char* name) {
   char line[1024];
   const int length = std::snprintf(
-      line, sizeof line, "Memory allocator \"%s\" is not a library in dll/ exporting the allocator functions\n", name);
+      line, sizeof line,
+      "Memory allocator \"%s\" is not a library in dll/ exporting the allocator functions\n", name);
   if (length > 0) {
-    platform::OutputDebugText(std::string_view(line, std::min(static_cast<size_t>(length), sizeof line - 1)));
+    platform::OutputDebugText(
+        std::string_view(line, std::min(static_cast<size_t>(length), sizeof line - 1)));
   }
 }
 
 }  // namespace
 
-void InstallDefaultEntryPoints(MemoryEntryPoints& entries) { entries = kDefaultEntryPoints; }
+void InstallDefaultEntryPoints(MemoryEntryPoints& entries) {
+  entries = kDefaultEntryPoints;
+}
 
 bool LoadAllocatorDll(MemoryEntryPoints& entries, const char* name) {
   if (entries.loaded) return true;  // a bound library is never replaced
@@ -81,12 +93,15 @@ bool LoadAllocatorDll(MemoryEntryPoints& entries, const char* name) {
   char path[sizeof entries.path];
   const size_t folderLength = platform::ReadExecutableFolder(path, sizeof path);
   if (folderLength == 0) return false;
-  const int length = std::snprintf(path + folderLength, sizeof path - folderLength, "/dll/%s.so", name);
+  const int length =
+      std::snprintf(path + folderLength, sizeof path - folderLength, "/dll/%s.so", name);
   if (length < 0 || static_cast<size_t>(length) >= sizeof path - folderLength) return false;
 
   const platform::LibraryHandle library = platform::OpenLibrary(path);
   if (library == nullptr) return false;
-  auto find = [library](const char* symbol) { return platform::FindLibrarySymbol(library, symbol); };
+  auto find = [library](const char* symbol) {
+    return platform::FindLibrarySymbol(library, symbol);
+  };
   void* const totalCommitted = find("MemTotalCommitted");
   void* const totalReserved = find("MemTotalReserved");
   void* const flushCache = find("MemFlushCache");
@@ -94,7 +109,8 @@ bool LoadAllocatorDll(MemoryEntryPoints& entries, const char* name) {
   void* const size = find("MemSize");
   void* const alloc = find("MemAlloc");
   void* const free = find("MemFree");
-  if (!totalCommitted || !totalReserved || !flushCache || !flushCacheAll || !size || !alloc || !free) {
+  if (!totalCommitted || !totalReserved || !flushCache || !flushCacheAll || !size || !alloc ||
+      !free) {
     platform::CloseLibrary(library);
     return false;
   }
@@ -118,7 +134,8 @@ void FindMallocOption(const char* rawCommandLine, size_t length, char (&value)[k
   const char* argument = static_cast<const char*>(std::memchr(rawCommandLine, '\0', length));
   if (argument == nullptr) return;
   for (++argument; argument < end;) {
-    const char* next = static_cast<const char*>(std::memchr(argument, '\0', static_cast<size_t>(end - argument)));
+    const char* next =
+        static_cast<const char*>(std::memchr(argument, '\0', static_cast<size_t>(end - argument)));
     const char* const argumentEnd = next == nullptr ? end : next;
     const size_t argumentLength = static_cast<size_t>(argumentEnd - argument);
     constexpr size_t kPrefix = 1 + sizeof "malloc=" - 1;
@@ -140,7 +157,8 @@ bool SelectMemoryAllocator(MemoryEntryPoints& entries, const char* optionValue) 
   }
   if (LoadAllocatorDll(entries, optionValue)) return true;
   ReportUnusableLibrary(optionValue);
-  platform::OutputDebugText("Unable to load memory allocator dll, falling back to system allocator\n");
+  platform::OutputDebugText(
+      "Unable to load memory allocator dll, falling back to system allocator\n");
   return false;
 }
 

@@ -11,7 +11,8 @@ thread_local int tDepth = 0;
 // Created on first use and never destroyed: blocks are still freed by the
 // static destructors that run after ours.
 platform::CriticalSection& Section() {
-  alignas(platform::CriticalSection) static unsigned char storage[sizeof(platform::CriticalSection)];
+  alignas(
+      platform::CriticalSection) static unsigned char storage[sizeof(platform::CriticalSection)];
   static platform::CriticalSection* const section = new (storage) platform::CriticalSection;
   return *section;
 }

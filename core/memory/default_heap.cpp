@@ -6,6 +6,10 @@ namespace {
 std::atomic<DefaultPageHeap*> gDefaultHeap{nullptr};
 }  // namespace
 
-DefaultPageHeap* DefaultHeap() { return gDefaultHeap.load(std::memory_order_acquire); }
+DefaultPageHeap* DefaultHeap() {
+  return gDefaultHeap.load(std::memory_order_acquire);
+}
 
-DefaultPageHeap* SetDefaultHeap(DefaultPageHeap* heap) { return gDefaultHeap.exchange(heap); }
+DefaultPageHeap* SetDefaultHeap(DefaultPageHeap* heap) {
+  return gDefaultHeap.exchange(heap);
+}

@@ -11,7 +11,8 @@ zrn::FlushableObject* gHead = nullptr;
 // The list's own lock, taken by registration and by the walk; recursive, so
 // that a flush may allocate, free or unregister itself. Never destroyed.
 platform::CriticalSection& ListSection() {
-  alignas(platform::CriticalSection) static unsigned char storage[sizeof(platform::CriticalSection)];
+  alignas(
+      platform::CriticalSection) static unsigned char storage[sizeof(platform::CriticalSection)];
   static platform::CriticalSection* const section = new (storage) platform::CriticalSection;
   return *section;
 }
@@ -20,7 +21,9 @@ platform::CriticalSection& ListSection() {
 
 namespace zrn {
 
-FlushableObject::~FlushableObject() { UnregisterFlushableObject(this); }
+FlushableObject::~FlushableObject() {
+  UnregisterFlushableObject(this);
+}
 
 void LinkFlushable(FlushableObject* object) {
   platform::ScopedLock lock(ListSection());
@@ -64,4 +67,6 @@ void UnregisterFlushableObject(zrn::FlushableObject* object) {
   if (object != nullptr) zrn::UnlinkFlushable(object);
 }
 
-void FlushFlushableObjects(int level) { zrn::FlushAllFlushable(level); }
+void FlushFlushableObjects(int level) {
+  zrn::FlushAllFlushable(level);
+}

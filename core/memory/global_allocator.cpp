@@ -25,7 +25,9 @@ void ValidateIfAsked() {
   if (gValidateHeap.load(std::memory_order_relaxed)) platform::ValidateProcessHeap();
 }
 
-int64_t Signed(size_t bytes) { return static_cast<int64_t>(bytes); }
+int64_t Signed(size_t bytes) {
+  return static_cast<int64_t>(bytes);
+}
 
 // Retries a failed allocation while the out-of-memory handler asks for it.
 // The table already ran the handler before it reported fatally, so this only
@@ -43,11 +45,14 @@ void* RetryWhileHandled(size_t size, Attempt attempt) {
 bool AlignmentAccepted(size_t& alignment) {
   alignment = std::max(alignment, kMinAlignment);
   if ((alignment & (alignment - 1)) == 0 && alignment <= kMaxMemAlignment) return true;
-  ErrF("Memory alignment %zu refused: it must be a power of two of at most %zu", alignment, kMaxMemAlignment);
+  ErrF("Memory alignment %zu refused: it must be a power of two of at most %zu", alignment,
+       kMaxMemAlignment);
   return false;
 }
 
-size_t StoredShift(const void* aligned) { return static_cast<const unsigned char*>(aligned)[-1] * kShiftUnit; }
+size_t StoredShift(const void* aligned) {
+  return static_cast<const unsigned char*>(aligned)[-1] * kShiftUnit;
+}
 
 // The first multiple of the alignment that leaves at least one byte in front.
 char* AlignedAddress(char* base, size_t alignment) {
@@ -92,7 +97,8 @@ void* MemRealloc(void* block, size_t size) {
   const int64_t oldSize = Signed(table->Size(block));
   void* const moved = RetryWhileHandled(size, [&] { return table->Realloc(block, size); });
   // A failed reallocation leaves the old block (and its count) in place.
-  if (moved != nullptr) gBytes.fetch_add(Signed(table->Size(moved)) - oldSize, std::memory_order_relaxed);
+  if (moved != nullptr)
+    gBytes.fetch_add(Signed(table->Size(moved)) - oldSize, std::memory_order_relaxed);
   return moved;
 }
 
@@ -138,13 +144,19 @@ void* MemReallocAligned(void* block, size_t size, size_t alignment) {
   return aligned;
 }
 
-int64_t MemAllocatedBytes() { return gBytes.load(std::memory_order_relaxed); }
+int64_t MemAllocatedBytes() {
+  return gBytes.load(std::memory_order_relaxed);
+}
 
-int64_t MemAllocatedBlocks() { return gBlocks.load(std::memory_order_relaxed); }
+int64_t MemAllocatedBlocks() {
+  return gBlocks.load(std::memory_order_relaxed);
+}
 
 void SetHeapValidation(bool on) {
   gValidateHeap = on;
   if (on) platform::ValidateProcessHeap();
 }
 
-bool HeapValidation() { return gValidateHeap.load(); }
+bool HeapValidation() {
+  return gValidateHeap.load();
+}

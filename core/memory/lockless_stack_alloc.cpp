@@ -8,7 +8,9 @@ namespace {
 
 constexpr uint64_t kGrain = 8;
 
-uint64_t RoundUp(uint64_t value) { return (value + kGrain - 1) & ~(kGrain - 1); }
+uint64_t RoundUp(uint64_t value) {
+  return (value + kGrain - 1) & ~(kGrain - 1);
+}
 
 }  // namespace
 
@@ -47,7 +49,8 @@ bool LocklessStackAlloc::EnsureBlock(uint64_t index) {
   platform::ScopedLock lock(section_);
   while (count_.load(std::memory_order_relaxed) <= index) {
     if (!AddBlock()) {
-      ErrF("Stack allocator out of blocks: %u blocks of %u bytes are in use", maxBlocks_, blockSize_);
+      ErrF("Stack allocator out of blocks: %u blocks of %u bytes are in use", maxBlocks_,
+           blockSize_);
       return false;
     }
   }

@@ -22,7 +22,9 @@ std::atomic<MemFunctions*> gTable{&gProgramTable};
 enum DebuggerState : int { kUnknown = -1, kAbsent = 0, kPresent = 1 };
 std::atomic<int> gDebugger{kUnknown};
 
-long long Kilobytes(uint64_t bytes) { return static_cast<long long>(bytes / 1024); }
+long long Kilobytes(uint64_t bytes) {
+  return static_cast<long long>(bytes / 1024);
+}
 
 // Logs the two lines of a failed allocation that a debugger may want to stop on.
 void LogDebuggingOpportunity(size_t size) {
@@ -82,7 +84,9 @@ void* MemTableFunctions::AllocAligned(size_t size, size_t alignment) {
   return posix_memalign(&block, alignment, size == 0 ? 1 : size) == 0 ? block : nullptr;
 }
 
-void MemTableFunctions::FreeAligned(void* block) { std::free(block); }
+void MemTableFunctions::FreeAligned(void* block) {
+  std::free(block);
+}
 
 size_t MemTableFunctions::SizeAligned(void* block, size_t) {
   return block == nullptr ? 0 : malloc_usable_size(block);
@@ -128,7 +132,9 @@ size_t MemTableFunctions::PageSize() {
   return heap == nullptr ? 0 : heap->PageSize();
 }
 
-size_t MemTableFunctions::Size(void* block) { return block == nullptr ? 0 : Entries().size(block); }
+size_t MemTableFunctions::Size(void* block) {
+  return block == nullptr ? 0 : Entries().size(block);
+}
 
 uint64_t MemTableFunctions::TotalAllocated() {
   DefaultHeapLock lock;
@@ -140,14 +146,18 @@ uint64_t MemTableFunctions::TotalCommitted() {
   return lock.Heap() == nullptr ? 0 : Entries().totalCommitted() + lock.Heap()->BytesCommitted();
 }
 
-bool MemTableFunctions::HasHeap() { return DefaultHeap() != nullptr; }
+bool MemTableFunctions::HasHeap() {
+  return DefaultHeap() != nullptr;
+}
 
 int MemTableFunctions::HeapRefCount() {
   DefaultHeapLock lock;
   return lock.Heap() == nullptr ? 0 : lock.Heap()->RefCount();
 }
 
-bool MemTableFunctions::OutOfMemoryReported() { return outOfMemoryReported_.load(); }
+bool MemTableFunctions::OutOfMemoryReported() {
+  return outOfMemoryReported_.load();
+}
 
 void MemTableFunctions::FlushCaches() {
   DefaultHeapLock lock;
@@ -179,17 +189,22 @@ void MemTableFunctions::ReportPagesOutOfMemory(size_t size) {
   const DefaultPageHeap* const heap = DefaultHeap();
   const uint64_t reserved = heap->BytesReserved();
   const uint64_t used = heap->BytesInUse();
-  ErrorMessageF("Out of memory (pages) (requested %lld KB).\nReserved: %lld KB.\nTotal free %lld KB\n",
-                Kilobytes(size), Kilobytes(reserved), Kilobytes(reserved > used ? reserved - used : 0));
+  ErrorMessageF(
+      "Out of memory (pages) (requested %lld KB).\nReserved: %lld KB.\nTotal free %lld KB\n",
+      Kilobytes(size), Kilobytes(reserved), Kilobytes(reserved > used ? reserved - used : 0));
 }
 
-MemFunctions* GMemFunctions() { return gTable.load(std::memory_order_acquire); }
+MemFunctions* GMemFunctions() {
+  return gTable.load(std::memory_order_acquire);
+}
 
 MemFunctions* InstallMemFunctions(MemFunctions* table) {
   return gTable.exchange(table != nullptr ? table : &gProgramTable);
 }
 
-uint64_t ProgramTableBytes() { return gProgramTable.BytesInUse(); }
+uint64_t ProgramTableBytes() {
+  return gProgramTable.BytesInUse();
+}
 
 void FlushAllocatorCaches() {
   DefaultHeapLock lock;
@@ -205,4 +220,6 @@ bool DebuggerAttached() {
   return state == kPresent;
 }
 
-void SetDebuggerAttached(bool attached) { gDebugger = attached ? kPresent : kAbsent; }
+void SetDebuggerAttached(bool attached) {
+  gDebugger = attached ? kPresent : kAbsent;
+}

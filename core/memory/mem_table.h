@@ -45,7 +45,8 @@ class MemTableFunctions final : public MemFunctions {
   static constexpr int kOutOfMemoryRounds = 8;
 
   // Without entry points the table uses the program's, chosen on first use.
-  constexpr explicit MemTableFunctions(const MemoryEntryPoints* entries = nullptr) : entries_(entries) {}
+  constexpr explicit MemTableFunctions(const MemoryEntryPoints* entries = nullptr)
+      : entries_(entries) {}
 
   void* Alloc(size_t size) override;
   void Free(void* block) override;

@@ -9,8 +9,12 @@ namespace {
 
 constexpr uint64_t kMinimumCommitAvailable = 134'217'728;  // 128 MB
 
-long long Megabytes(uint64_t bytes) { return static_cast<long long>(bytes >> 20); }
-unsigned long long Bytes(uint64_t bytes) { return static_cast<unsigned long long>(bytes); }
+long long Megabytes(uint64_t bytes) {
+  return static_cast<long long>(bytes >> 20);
+}
+unsigned long long Bytes(uint64_t bytes) {
+  return static_cast<unsigned long long>(bytes);
+}
 
 void PrintLine(const char* label, uint64_t bytes) {
   LstF("%s %lld MB (%llu B)", label, Megabytes(bytes), Bytes(bytes));
@@ -62,13 +66,15 @@ void PrintMemoryStatus() {
 
   const uint64_t virtualTotal = platform::AddressSpaceLimit();
   PrintLine("Virtual memory total", virtualTotal);
-  PrintLine("Virtual memory free", virtualTotal > process.virtualSize ? virtualTotal - process.virtualSize : 0);
+  PrintLine("Virtual memory free",
+            virtualTotal > process.virtualSize ? virtualTotal - process.virtualSize : 0);
   PrintLine("Physical memory free", system.availablePhysical);
   PrintLine("Page file free", CommitAvailable(system));
   PrintLine("Process working set", process.residentSize);
   PrintLine("Process page file used", process.dataSize);
 
-  AddressSpaceUsage usage(platform::LowestApplicationAddress(), platform::HighestApplicationAddress() + 1);
+  AddressSpaceUsage usage(platform::LowestApplicationAddress(),
+                          platform::HighestApplicationAddress() + 1);
   platform::ForEachMappedRegion(
       [](const platform::MappedRegion& region, void* context) {
         static_cast<AddressSpaceUsage*>(context)->Add(region);
@@ -76,9 +82,11 @@ void PrintMemoryStatus() {
       &usage);
   usage.Finish();
   LstF("Longest free VM region: %llu B", Bytes(usage.longestFree));
-  LstF("VM busy %llu B (reserved %llu B, committed %llu B, mapped %llu B), free %llu B", Bytes(usage.busy),
-       Bytes(usage.reserved), Bytes(usage.committed), Bytes(usage.mapped), Bytes(usage.freeBytes));
-  LstF("Small mapped regions: %llu, size %llu B", Bytes(usage.smallMappedCount), Bytes(usage.smallMappedBytes));
+  LstF("VM busy %llu B (reserved %llu B, committed %llu B, mapped %llu B), free %llu B",
+       Bytes(usage.busy), Bytes(usage.reserved), Bytes(usage.committed), Bytes(usage.mapped),
+       Bytes(usage.freeBytes));
+  LstF("Small mapped regions: %llu, size %llu B", Bytes(usage.smallMappedCount),
+       Bytes(usage.smallMappedBytes));
 }
 
 void CheckSwapFile() {

@@ -12,7 +12,8 @@ struct SystemMemoryStatus;
 // How the process's address range is used, from its list of mappings.
 class AddressSpaceUsage {
  public:
-  AddressSpaceUsage(uint64_t lowest, uint64_t highest) : lowest_(lowest), highest_(highest), next_(lowest) {}
+  AddressSpaceUsage(uint64_t lowest, uint64_t highest)
+      : lowest_(lowest), highest_(highest), next_(lowest) {}
 
   // Regions must come in address order; parts outside the range are ignored.
   void Add(const platform::MappedRegion& region);

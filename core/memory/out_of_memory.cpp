@@ -33,7 +33,9 @@ std::atomic<int64_t> gStatistics[static_cast<int>(MemoryStatistic::Count)] = {};
 std::atomic<uint64_t (*)()> gReleaseUnreferenced{nullptr};
 std::atomic<uint64_t (*)(uint64_t)> gReleaseForAmount{nullptr};
 
-void LogToReport(int, uint32_t, const char* text) { LstF("%s", text); }
+void LogToReport(int, uint32_t, const char* text) {
+  LstF("%s", text);
+}
 std::atomic<EngineLogFunction> gLog{&LogToReport};
 
 void Log(const char* format, ...) VORN_PRINTF(1, 2);
@@ -46,7 +48,9 @@ void Log(const char* format, ...) {
   gLog.load()(kLogLevel, kLogChannel, text);
 }
 
-long long Kilobytes(int64_t bytes) { return static_cast<long long>(bytes / 1024); }
+long long Kilobytes(int64_t bytes) {
+  return static_cast<long long>(bytes / 1024);
+}
 
 struct StatisticLine {
   MemoryStatistic statistic;
@@ -97,14 +101,16 @@ bool OutOfMemoryHandler(const char* file, int line, unsigned kinds, size_t size)
   const Nesting nesting;
   if (nesting.Depth() >= kMaxDepth) return false;
 
-  Log("%s(%d) Out of memory when requested %lld Type: %s %s %s\n", file, line, static_cast<long long>(size),
-      (kinds & kOutOfMemoryGeneral) ? "General" : "", (kinds & kOutOfMemoryVideo) ? "Video" : "",
-      (kinds & kOutOfMemoryPhysical) ? "Physical" : "");
+  Log("%s(%d) Out of memory when requested %lld Type: %s %s %s\n", file, line,
+      static_cast<long long>(size), (kinds & kOutOfMemoryGeneral) ? "General" : "",
+      (kinds & kOutOfMemoryVideo) ? "Video" : "", (kinds & kOutOfMemoryPhysical) ? "Physical" : "");
   if (kinds & kOutOfMemoryGeneral) {
-    Log("  Free sysMem    %8lld Kbytes\n", Kilobytes(static_cast<int64_t>(FreeSystemMemoryEstimate())));
+    Log("  Free sysMem    %8lld Kbytes\n",
+        Kilobytes(static_cast<int64_t>(FreeSystemMemoryEstimate())));
   }
   for (const StatisticLine& statistic : kStatisticLines) {
-    Log("  %-15s%8lld Kbytes\n", statistic.label, Kilobytes(MemoryStatisticBytes(statistic.statistic)));
+    Log("  %-15s%8lld Kbytes\n", statistic.label,
+        Kilobytes(MemoryStatisticBytes(statistic.statistic)));
   }
 
   ReleaseResources(size);
@@ -135,7 +141,9 @@ void SetResourceReleaseHooks(const ResourceReleaseHooks& hooks) {
   gReleaseForAmount = hooks.releaseForAmount;
 }
 
-EngineLogFunction SetOutOfMemoryLog(EngineLogFunction log) { return gLog.exchange(log ? log : &LogToReport); }
+EngineLogFunction SetOutOfMemoryLog(EngineLogFunction log) {
+  return gLog.exchange(log ? log : &LogToReport);
+}
 
 uint64_t EstimateFreeSystemMemory(uint64_t usedBytes, uint64_t availablePhysical) {
   uint64_t allowance = 0;
@@ -145,7 +153,8 @@ uint64_t EstimateFreeSystemMemory(uint64_t usedBytes, uint64_t availablePhysical
     allowance = kAllowanceCeiling - usedBytes;
   }
   const uint64_t physical =
-      std::min(availablePhysical > kPhysicalReserve ? availablePhysical - kPhysicalReserve : 0, kPhysicalCap);
+      std::min(availablePhysical > kPhysicalReserve ? availablePhysical - kPhysicalReserve : 0,
+               kPhysicalCap);
   return std::min(allowance, physical);
 }
 
@@ -155,5 +164,6 @@ uint64_t FreeSystemMemoryEstimate() {
                  MemoryStatisticBytes(MemoryStatistic::SysTextures);
   platform::SystemMemoryStatus system;
   platform::ReadSystemMemoryStatus(system);
-  return EstimateFreeSystemMemory(used > 0 ? static_cast<uint64_t>(used) : 0, system.availablePhysical);
+  return EstimateFreeSystemMemory(used > 0 ? static_cast<uint64_t>(used) : 0,
+                                  system.availablePhysical);
 }

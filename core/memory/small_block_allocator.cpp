@@ -90,11 +90,14 @@ ISmallBlockAllocator::ISmallBlockAllocator() {
   for (size_t index = 0; index < kClasses; ++index) {
     SizeClass& sizeClass = classes_[index];
     sizeClass.blockSize = static_cast<uint16_t>(8 * (index + 1));
-    sizeClass.blocksPerPage = static_cast<uint16_t>((kPageBytes - kHeaderSize) / sizeClass.blockSize);
+    sizeClass.blocksPerPage =
+        static_cast<uint16_t>((kPageBytes - kHeaderSize) / sizeClass.blockSize);
   }
 }
 
-ISmallBlockAllocator::~ISmallBlockAllocator() { FreeAll(); }
+ISmallBlockAllocator::~ISmallBlockAllocator() {
+  FreeAll();
+}
 
 void* ISmallBlockAllocator::Alloc(size_t size) {
   if (size == 0 || size > kMaxBlock) {
@@ -136,7 +139,8 @@ void* ISmallBlockAllocator::Alloc(size_t size) {
 
 void ISmallBlockAllocator::Free(void* block) {
   if (block == nullptr) return;
-  Page* const page = reinterpret_cast<Page*>(reinterpret_cast<uintptr_t>(block) & ~(kPageBytes - 1));
+  Page* const page =
+      reinterpret_cast<Page*>(reinterpret_cast<uintptr_t>(block) & ~(kPageBytes - 1));
   SizeClass& sizeClass = classes_[page->classIndex];
   sizeClass.lock.Lock();
   --sizeClass.blocksInUse;
@@ -168,7 +172,8 @@ ISmallBlockAllocator::Page* ISmallBlockAllocator::TakePage() {
     void* const memory = MemAlloc(kAreaBytes);
     if (memory == nullptr) return nullptr;
     Area* const area = new Area{memory, 0, nullptr, nullptr, nullptr};
-    const uintptr_t first = (reinterpret_cast<uintptr_t>(memory) + kPageBytes - 1) & ~(kPageBytes - 1);
+    const uintptr_t first =
+        (reinterpret_cast<uintptr_t>(memory) + kPageBytes - 1) & ~(kPageBytes - 1);
     for (size_t index = kPagesPerArea; index-- > 0;) {
       Page* const page = reinterpret_cast<Page*>(first + index * kPageBytes);
       page->area = area;
@@ -287,6 +292,8 @@ SmallBlockAllocator& GlobalSmallBlockAllocator() {
   return *instance;
 }
 
-SmallBlockAllocator* ExistingSmallBlockAllocator() { return gInstance.load(std::memory_order_acquire); }
+SmallBlockAllocator* ExistingSmallBlockAllocator() {
+  return gInstance.load(std::memory_order_acquire);
+}
 
 }  // namespace zrn

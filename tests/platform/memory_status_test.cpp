@@ -63,11 +63,17 @@ TEST(MemoryStatusParsing, ReadsMapsLines) {
     platform::MappedRegion region;
   };
   const Case cases[] = {
-      {"55d0c2a00000-55d0c2a21000 r--p 00000000 08:01 1048602    /usr/bin/vorn_server", true,
+      {"55d0c2a00000-55d0c2a21000 r--p 00000000 08:01 1048602    /usr/bin/vorn_server",
+       true,
        {0x55d0c2a00000, 0x55d0c2a21000, true, true}},
-      {"7f0000000000-7f0000021000 rw-p 00000000 00:00 0 ", true, {0x7f0000000000, 0x7f0000021000, true, false}},
-      {"7f0000021000-7f0004000000 ---p 00000000 00:00 0", true, {0x7f0000021000, 0x7f0004000000, false, false}},
-      {"ffffffffff600000-ffffffffff601000 --xp 00000000 00:00 0  [vsyscall]", true,
+      {"7f0000000000-7f0000021000 rw-p 00000000 00:00 0 ",
+       true,
+       {0x7f0000000000, 0x7f0000021000, true, false}},
+      {"7f0000021000-7f0004000000 ---p 00000000 00:00 0",
+       true,
+       {0x7f0000021000, 0x7f0004000000, false, false}},
+      {"ffffffffff600000-ffffffffff601000 --xp 00000000 00:00 0  [vsyscall]",
+       true,
        {0xffffffffff600000, 0xffffffffff601000, true, false}},
       {"zz-10 r--p 0 0 0", false, {}},
       {"2000-1000 r--p 00000000 00:00 0", false, {}},
@@ -107,7 +113,8 @@ TEST(MemoryStatus, ReadsThisProcess) {
         Walk& w = *static_cast<Walk*>(context);
         w.ordered = w.ordered && region.start >= w.last;
         w.last = region.end;
-        w.found = w.found || (region.start <= w.address && w.address < region.end && region.accessible);
+        w.found =
+            w.found || (region.start <= w.address && w.address < region.end && region.accessible);
       },
       &walk));
   EXPECT_TRUE(walk.ordered);

@@ -10,11 +10,15 @@
 
 namespace {
 
-size_t Alignment(std::align_val_t alignment) { return static_cast<size_t>(alignment); }
+size_t Alignment(std::align_val_t alignment) {
+  return static_cast<size_t>(alignment);
+}
 
 // Alignments beyond what the global allocator can record come straight from
 // the C runtime; the matching delete receives the alignment and knows.
-bool ServedByGlobalAllocator(std::align_val_t alignment) { return Alignment(alignment) <= kMaxMemAlignment; }
+bool ServedByGlobalAllocator(std::align_val_t alignment) {
+  return Alignment(alignment) <= kMaxMemAlignment;
+}
 
 void* TryAllocateAligned(size_t size, std::align_val_t alignment) {
   if (ServedByGlobalAllocator(alignment)) return MemAllocAligned(size, Alignment(alignment));
@@ -49,13 +53,25 @@ void* AllocateAligned(size_t size, std::align_val_t alignment) {
 
 }  // namespace
 
-void* operator new(size_t size) { return Allocate(size); }
-void* operator new[](size_t size) { return Allocate(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return MemAlloc(size); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return MemAlloc(size); }
+void* operator new(size_t size) {
+  return Allocate(size);
+}
+void* operator new[](size_t size) {
+  return Allocate(size);
+}
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+  return MemAlloc(size);
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
+  return MemAlloc(size);
+}
 
-void* operator new(size_t size, std::align_val_t alignment) { return AllocateAligned(size, alignment); }
-void* operator new[](size_t size, std::align_val_t alignment) { return AllocateAligned(size, alignment); }
+void* operator new(size_t size, std::align_val_t alignment) {
+  return AllocateAligned(size, alignment);
+}
+void* operator new[](size_t size, std::align_val_t alignment) {
+  return AllocateAligned(size, alignment);
+}
 void* operator new(size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
   return TryAllocateAligned(size, alignment);
 }
@@ -63,16 +79,34 @@ void* operator new[](size_t size, std::align_val_t alignment, const std::nothrow
   return TryAllocateAligned(size, alignment);
 }
 
-void operator delete(void* block) noexcept { MemFree(block); }
-void operator delete[](void* block) noexcept { MemFree(block); }
-void operator delete(void* block, size_t) noexcept { MemFree(block); }
-void operator delete[](void* block, size_t) noexcept { MemFree(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { MemFree(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { MemFree(block); }
+void operator delete(void* block) noexcept {
+  MemFree(block);
+}
+void operator delete[](void* block) noexcept {
+  MemFree(block);
+}
+void operator delete(void* block, size_t) noexcept {
+  MemFree(block);
+}
+void operator delete[](void* block, size_t) noexcept {
+  MemFree(block);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept {
+  MemFree(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept {
+  MemFree(block);
+}
 
-void operator delete(void* block, std::align_val_t alignment) noexcept { FreeAligned(block, alignment); }
-void operator delete[](void* block, std::align_val_t alignment) noexcept { FreeAligned(block, alignment); }
-void operator delete(void* block, size_t, std::align_val_t alignment) noexcept { FreeAligned(block, alignment); }
+void operator delete(void* block, std::align_val_t alignment) noexcept {
+  FreeAligned(block, alignment);
+}
+void operator delete[](void* block, std::align_val_t alignment) noexcept {
+  FreeAligned(block, alignment);
+}
+void operator delete(void* block, size_t, std::align_val_t alignment) noexcept {
+  FreeAligned(block, alignment);
+}
 void operator delete[](void* block, size_t, std::align_val_t alignment) noexcept {
   FreeAligned(block, alignment);
 }

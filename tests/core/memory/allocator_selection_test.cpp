@@ -9,11 +9,15 @@
 namespace {
 
 std::string gDebugOutput;
-void CaptureDebugOutput(std::string_view text) { gDebugOutput.append(text); }
+void CaptureDebugOutput(std::string_view text) {
+  gDebugOutput.append(text);
+}
 
 class CapturedDebugOutput {
  public:
-  CapturedDebugOutput() : previous_(platform::SetDebugOutputSink(&CaptureDebugOutput)) { gDebugOutput.clear(); }
+  CapturedDebugOutput() : previous_(platform::SetDebugOutputSink(&CaptureDebugOutput)) {
+    gDebugOutput.clear();
+  }
   ~CapturedDebugOutput() { platform::SetDebugOutputSink(previous_); }
   const std::string& Text() const { return gDebugOutput; }
 
@@ -56,7 +60,8 @@ TEST(AllocatorSelection, BindsOnlyACompleteLibraryFromTheDllFolder) {
     bool bound;
     const char* debugOutput;
   };
-  const char* const kFallback = "Unable to load memory allocator dll, falling back to system allocator\n";
+  const char* const kFallback =
+      "Unable to load memory allocator dll, falling back to system allocator\n";
   const Case cases[] = {
       {"", false, ""},
       {"system", false, "Using system memory allocator\n"},

@@ -92,8 +92,9 @@ TEST(MemTableHeap, FailedPageAllocationIsReportedFatally) {
   SetDebuggerAttached(false);
   EXPECT_EQ(table.AllocPages(64 << 10, 4096), nullptr);
   EXPECT_TRUE(table.OutOfMemoryReported());
-  EXPECT_TRUE(recorder.Contains(Slot::ErrorMessage,
-                                "Out of memory (pages) (requested 64 KB).\nReserved: 8192 KB.\nTotal free 5120 KB\n"));
+  EXPECT_TRUE(recorder.Contains(
+      Slot::ErrorMessage,
+      "Out of memory (pages) (requested 64 KB).\nReserved: 8192 KB.\nTotal free 5120 KB\n"));
   EXPECT_EQ(heap.locks, heap.unlocks);
 }
 

@@ -38,7 +38,9 @@ size_t Size(void* block) {
   return found == gState->sizes.end() ? 0 : found->second;
 }
 
-uint64_t Total() { return 0; }
+uint64_t Total() {
+  return 0;
+}
 
 }  // namespace
 
@@ -57,8 +59,14 @@ FakeHeap::~FakeHeap() {
   gState = nullptr;
 }
 
-void FakeHeap::SetOffset(size_t offset) { gState->offset = offset; }
-const std::vector<void*>& FakeHeap::Allocated() const { return gState->allocated; }
-const std::vector<void*>& FakeHeap::Freed() const { return gState->freed; }
+void FakeHeap::SetOffset(size_t offset) {
+  gState->offset = offset;
+}
+const std::vector<void*>& FakeHeap::Allocated() const {
+  return gState->allocated;
+}
+const std::vector<void*>& FakeHeap::Freed() const {
+  return gState->freed;
+}
 
 }  // namespace vorn::test

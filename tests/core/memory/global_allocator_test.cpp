@@ -31,12 +31,14 @@ void ExpectUnchanged(const Counters& before) {
 }
 
 void Fill(void* block, size_t size, unsigned char seed) {
-  for (size_t i = 0; i < size; ++i) static_cast<unsigned char*>(block)[i] = static_cast<unsigned char>(seed + i);
+  for (size_t i = 0; i < size; ++i)
+    static_cast<unsigned char*>(block)[i] = static_cast<unsigned char>(seed + i);
 }
 
 bool Holds(const void* block, size_t size, unsigned char seed) {
   for (size_t i = 0; i < size; ++i) {
-    if (static_cast<const unsigned char*>(block)[i] != static_cast<unsigned char>(seed + i)) return false;
+    if (static_cast<const unsigned char*>(block)[i] != static_cast<unsigned char>(seed + i))
+      return false;
   }
   return true;
 }
@@ -181,7 +183,8 @@ TEST(MemTable, ResizeInPlaceKeepsBlocksThatWasteAtMostHalf) {
     size_t size;
     bool kept;
   };
-  const Case cases[] = {{64, true}, {40, true}, {33, true}, {32, false}, {1, false}, {65, false}, {1000, false}};
+  const Case cases[] = {{64, true}, {40, true},  {33, true},   {32, false},
+                        {1, false}, {65, false}, {1000, false}};
   for (const Case& test : cases) {
     SCOPED_TRACE(test.size);
     EXPECT_EQ(table.ResizeInPlace(block, test.size), test.kept ? block : nullptr);

@@ -23,7 +23,8 @@ TEST(LocklessStackAlloc, RoundsRequestsUpToEightBytes) {
   EXPECT_EQ(second - first, 8);
   EXPECT_EQ(third - second, 16);
   EXPECT_EQ(stack.Offset(), 32u);
-  for (char* address : {first, second, third}) EXPECT_EQ(reinterpret_cast<uintptr_t>(address) % 8, 0u);
+  for (char* address : {first, second, third})
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(address) % 8, 0u);
 }
 
 TEST(LocklessStackAlloc, AStraddlingRequestMovesToTheNextBlockAndTheGapStaysUnused) {
@@ -108,12 +109,14 @@ TEST(LocklessStackAlloc, EightThreadsNeverReceiveOverlappingRanges) {
     for (const auto& [address, size] : ranges[static_cast<size_t>(t)]) {
       // Nobody wrote over this thread's bytes.
       const char* const bytes = reinterpret_cast<const char*>(address);
-      ASSERT_TRUE(std::all_of(bytes, bytes + size, [t](char c) { return c == static_cast<char>(t); }));
+      ASSERT_TRUE(
+          std::all_of(bytes, bytes + size, [t](char c) { return c == static_cast<char>(t); }));
       all.emplace_back(address, size);
     }
   }
   std::sort(all.begin(), all.end());
-  for (size_t i = 1; i < all.size(); ++i) ASSERT_LE(all[i - 1].first + all[i - 1].second, all[i].first);
+  for (size_t i = 1; i < all.size(); ++i)
+    ASSERT_LE(all[i - 1].first + all[i - 1].second, all[i].first);
 }
 
 }  // namespace

@@ -54,14 +54,18 @@ TEST(MemoryStatus, WritesEveryFigureWithSixtyFourBitValues) {
   SetLogsSilenced(silenced);
   const auto lines = recorder.Texts(Slot::LstF);
   ASSERT_EQ(lines.size(), 9u);
-  const char* const starts[] = {"Virtual memory total ", "Virtual memory free ", "Physical memory free ",
-                                "Page file free ",       "Process working set ", "Process page file used ",
-                                "Longest free VM region: ", "VM busy ",           "Small mapped regions: "};
+  const char* const starts[] = {"Virtual memory total ",    "Virtual memory free ",
+                                "Physical memory free ",    "Page file free ",
+                                "Process working set ",     "Process page file used ",
+                                "Longest free VM region: ", "VM busy ",
+                                "Small mapped regions: "};
   for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].rfind(starts[i], 0), 0u) << lines[i];
   // The user address space is far beyond 4 GB; a 32-bit format would wrap.
   unsigned long long megabytes = 0;
   unsigned long long bytes = 0;
-  ASSERT_EQ(std::sscanf(lines[0].c_str(), "Virtual memory total %llu MB (%llu B)", &megabytes, &bytes), 2);
+  ASSERT_EQ(
+      std::sscanf(lines[0].c_str(), "Virtual memory total %llu MB (%llu B)", &megabytes, &bytes),
+      2);
   EXPECT_GT(bytes, 1ull << 32);
   EXPECT_EQ(megabytes, bytes >> 20);
 }

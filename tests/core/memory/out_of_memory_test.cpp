@@ -1,8 +1,7 @@
 #include "core/memory/out_of_memory.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -35,15 +34,16 @@ class ReportLinesOn {
 };
 
 size_t CountContaining(const std::vector<std::string>& texts, const std::string& fragment) {
-  return static_cast<size_t>(std::count_if(texts.begin(), texts.end(), [&](const std::string& text) {
-    return text.find(fragment) != std::string::npos;
-  }));
+  return static_cast<size_t>(std::count_if(
+      texts.begin(), texts.end(),
+      [&](const std::string& text) { return text.find(fragment) != std::string::npos; }));
 }
 
 // Records its flushes, in a log shared with the other flushables of a test.
 class RecordingFlushable : public zrn::FlushableObject {
  public:
-  RecordingFlushable(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
+  RecordingFlushable(std::string name, std::vector<std::string>& log)
+      : name_(std::move(name)), log_(log) {}
   void Flush(int level) override { log_.push_back(name_ + std::to_string(level)); }
 
  private:
@@ -107,7 +107,9 @@ struct LoggedLine {
   std::string text;
 };
 std::vector<LoggedLine> gLogged;
-void CaptureLog(int level, uint32_t channel, const char* text) { gLogged.push_back({level, channel, text}); }
+void CaptureLog(int level, uint32_t channel, const char* text) {
+  gLogged.push_back({level, channel, text});
+}
 
 class CapturedLog {
  public:
@@ -121,7 +123,8 @@ class CapturedLog {
 TEST(OutOfMemory, HandlerWritesItsReportToTheEngineLog) {
   CapturedLog log;
   AddMemoryStatistic(MemoryStatistic::Objects, 3 * 1024);
-  EXPECT_TRUE(OutOfMemoryHandler("mission.cpp", 12, kOutOfMemoryGeneral | kOutOfMemoryPhysical, 4096));
+  EXPECT_TRUE(
+      OutOfMemoryHandler("mission.cpp", 12, kOutOfMemoryGeneral | kOutOfMemoryPhysical, 4096));
   AddMemoryStatistic(MemoryStatistic::Objects, -3 * 1024);
 
   ASSERT_EQ(gLogged.size(), 14u);
@@ -129,7 +132,8 @@ TEST(OutOfMemory, HandlerWritesItsReportToTheEngineLog) {
     EXPECT_EQ(line.level, 1);
     EXPECT_EQ(line.channel, 0x10000u);
   }
-  EXPECT_EQ(gLogged[0].text, "mission.cpp(12) Out of memory when requested 4096 Type: General  Physical\n");
+  EXPECT_EQ(gLogged[0].text,
+            "mission.cpp(12) Out of memory when requested 4096 Type: General  Physical\n");
   EXPECT_EQ(gLogged[1].text.rfind("  Free sysMem    ", 0), 0u);
   EXPECT_EQ(gLogged[2].text, "  Animations            0 Kbytes\n");
   EXPECT_EQ(gLogged[8].text, "  ObjectVertices        0 Kbytes\n");
@@ -163,9 +167,11 @@ TEST(OutOfMemory, GivesUpWithoutLoggingWhenNestedAHundredDeep) {
 
   // Calls 1 to 99 log and flush; the hundredth returns false at once.
   ASSERT_EQ(flushable.levels.size(), 99u);
-  for (int level = 0; level < 99; ++level) EXPECT_EQ(flushable.levels[static_cast<size_t>(level)], level);
+  for (int level = 0; level < 99; ++level)
+    EXPECT_EQ(flushable.levels[static_cast<size_t>(level)], level);
   EXPECT_FALSE(flushable.results.front());
-  EXPECT_TRUE(std::all_of(flushable.results.begin() + 1, flushable.results.end(), [](bool r) { return r; }));
+  EXPECT_TRUE(std::all_of(flushable.results.begin() + 1, flushable.results.end(),
+                          [](bool r) { return r; }));
   const auto headers = std::count_if(gLogged.begin(), gLogged.end(), [](const LoggedLine& line) {
     return line.text.find("Out of memory when requested") != std::string::npos;
   });
@@ -174,7 +180,9 @@ TEST(OutOfMemory, GivesUpWithoutLoggingWhenNestedAHundredDeep) {
 
 uint64_t gUnreferenced = 0;
 std::vector<uint64_t> gAmountsAsked;
-uint64_t ReleaseUnreferenced() { return gUnreferenced; }
+uint64_t ReleaseUnreferenced() {
+  return gUnreferenced;
+}
 uint64_t ReleaseForAmount(uint64_t bytes) {
   gAmountsAsked.push_back(bytes);
   return bytes;
@@ -192,7 +200,8 @@ TEST(OutOfMemory, AsksTheResourceManagerForTheRestOfTheRequest) {
     gUnreferenced = test.unreferenced;
     gAmountsAsked.clear();
     EXPECT_TRUE(OutOfMemoryHandler("resources.cpp", 3, kOutOfMemoryGeneral, 4096));
-    EXPECT_EQ(gAmountsAsked, test.asksForAmount ? std::vector<uint64_t>{4096} : std::vector<uint64_t>{});
+    EXPECT_EQ(gAmountsAsked,
+              test.asksForAmount ? std::vector<uint64_t>{4096} : std::vector<uint64_t>{});
   }
   SetResourceReleaseHooks({});
 }
@@ -245,7 +254,8 @@ TEST(FlushableObjects, UnlinkFromAnyPlaceAndLeaveTheListWhenDestroyed) {
 // way the server does.
 class ReportFileFrameFunctions : public AppFrameFunctions {
  public:
-  explicit ReportFileFrameFunctions(const std::string& path) : file_(std::fopen(path.c_str(), "w")) {}
+  explicit ReportFileFrameFunctions(const std::string& path)
+      : file_(std::fopen(path.c_str(), "w")) {}
   void LstF(const char* format, va_list args) override { Write("", format, args); }
   void ErrF(const char* format, va_list args) override { Write("", format, args); }
   void ErrorMessage(const char* format, va_list args) override {
@@ -263,11 +273,14 @@ class ReportFileFrameFunctions : public AppFrameFunctions {
   std::FILE* file_;
 };
 
-std::string ReadFile(const std::string& path) { return vorn::test::TempDir::Read(path); }
+std::string ReadFile(const std::string& path) {
+  return vorn::test::TempDir::Read(path);
+}
 
 size_t Occurrences(const std::string& text, const std::string& fragment) {
   size_t count = 0;
-  for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) ++count;
+  for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1))
+    ++count;
   return count;
 }
 
@@ -289,13 +302,16 @@ TEST(OutOfMemoryDeathTest, AnAllocatorThatAlwaysFailsEndsTheProcessWithTheTableR
         },
         testing::ExitedWithCode(1), "");
     const std::string text = ReadFile(report);
-    EXPECT_NE(text.find("ErrorMessage: Out of memory (requested 4 KB).\n  footprint "), std::string::npos) << text;
+    EXPECT_NE(text.find("ErrorMessage: Out of memory (requested 4 KB).\n  footprint "),
+              std::string::npos)
+        << text;
     EXPECT_NE(text.find("Virtual memory total "), std::string::npos);
     EXPECT_NE(text.find("Physical memory free "), std::string::npos);
     EXPECT_NE(text.find("VM busy "), std::string::npos);
     const size_t rounds = MemTableFunctions::kOutOfMemoryRounds;
     EXPECT_EQ(Occurrences(text, "Out of memory when requested 4096 Type: General"), rounds);
-    EXPECT_EQ(Occurrences(text, "Memory allocation failed, debugging opportunity"), debugger ? rounds : 0u);
+    EXPECT_EQ(Occurrences(text, "Memory allocation failed, debugging opportunity"),
+              debugger ? rounds : 0u);
   }
 }
 

@@ -14,9 +14,10 @@ TestAllocatorLibrary& TestAllocatorLibrary::Get() {
 TestAllocatorLibrary::TestAllocatorLibrary() {
   InstallDefaultEntryPoints(entries_);
   if (!LoadAllocatorDll(entries_, "vorn_test_allocator")) std::abort();
-  failNext_ = reinterpret_cast<void (*)(int)>(platform::FindLibrarySymbol(entries_.library, "TestAllocatorFailNext"));
-  allocations_ =
-      reinterpret_cast<uint64_t (*)()>(platform::FindLibrarySymbol(entries_.library, "TestAllocatorAllocations"));
+  failNext_ = reinterpret_cast<void (*)(int)>(
+      platform::FindLibrarySymbol(entries_.library, "TestAllocatorFailNext"));
+  allocations_ = reinterpret_cast<uint64_t (*)()>(
+      platform::FindLibrarySymbol(entries_.library, "TestAllocatorAllocations"));
   if (failNext_ == nullptr || allocations_ == nullptr) std::abort();
 }
 

@@ -1,8 +1,7 @@
 // Runs with the global operator new replacement linked in.
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
@@ -42,7 +41,8 @@ struct alignas(4096) Aligned4096 {
 
 TEST(GlobalNew, EveryFormGoesThroughTheGlobalAllocatorAndBalances) {
   const Form forms[] = {
-      {"new", [] { return static_cast<void*>(new int(7)); }, [](void* p) { delete static_cast<int*>(p); }, 16, true},
+      {"new", [] { return static_cast<void*>(new int(7)); },
+       [](void* p) { delete static_cast<int*>(p); }, 16, true},
       {"new[]", [] { return static_cast<void*>(new char[100]); },
        [](void* p) { delete[] static_cast<char*>(p); }, 16, true},
       {"nothrow new", [] { return static_cast<void*>(new (std::nothrow) double(1.0)); },
@@ -88,7 +88,8 @@ TEST(GlobalNew, StandardContainersBalanceTheCounters) {
 // library: the very first operator new must have chosen it.
 TEST(AllocatorChild, FirstUseBindsTheLibraryNamedOnTheCommandLine) {
   if (std::getenv("VORN_ALLOCATOR_CHILD") == nullptr) GTEST_SKIP() << "runs in a child process";
-  EXPECT_EQ(std::string(AllocatorName()), platform::ExecutableFolder() + "/dll/vorn_test_allocator.so");
+  EXPECT_EQ(std::string(AllocatorName()),
+            platform::ExecutableFolder() + "/dll/vorn_test_allocator.so");
   using CountFunction = uint64_t (*)();
   const auto allocations = reinterpret_cast<CountFunction>(
       platform::FindLibrarySymbol(ProgramEntryPoints().library, "TestAllocatorAllocations"));
@@ -102,12 +103,14 @@ TEST(AllocatorChild, FirstUseBindsTheLibraryNamedOnTheCommandLine) {
 
 TEST(GlobalNew, CommandLineOptionChoosesTheLibraryOnFirstUse) {
   const std::string exe = platform::ExecutablePath();
-  std::vector<std::string> arguments = {exe, "--gtest_filter=AllocatorChild.*", "-malloc=vorn_test_allocator"};
+  std::vector<std::string> arguments = {exe, "--gtest_filter=AllocatorChild.*",
+                                        "-malloc=vorn_test_allocator"};
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   std::vector<std::string> environment = {"VORN_ALLOCATOR_CHILD=1"};
-  for (char** variable = environ; *variable != nullptr; ++variable) environment.emplace_back(*variable);
+  for (char** variable = environ; *variable != nullptr; ++variable)
+    environment.emplace_back(*variable);
   std::vector<char*> envp;
   for (std::string& variable : environment) envp.push_back(variable.data());
   envp.push_back(nullptr);

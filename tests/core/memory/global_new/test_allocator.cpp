@@ -17,11 +17,21 @@ std::atomic<uint64_t> gFlushes{0};
 
 extern "C" {
 
-__attribute__((visibility("default"))) uint64_t MemTotalCommitted() { return gBytes.load(); }
-__attribute__((visibility("default"))) uint64_t MemTotalReserved() { return gBytes.load(); }
-__attribute__((visibility("default"))) size_t MemFlushCache(size_t) { return 0; }
-__attribute__((visibility("default"))) void MemFlushCacheAll() { ++gFlushes; }
-__attribute__((visibility("default"))) size_t MemSize(void* block) { return malloc_usable_size(block); }
+__attribute__((visibility("default"))) uint64_t MemTotalCommitted() {
+  return gBytes.load();
+}
+__attribute__((visibility("default"))) uint64_t MemTotalReserved() {
+  return gBytes.load();
+}
+__attribute__((visibility("default"))) size_t MemFlushCache(size_t) {
+  return 0;
+}
+__attribute__((visibility("default"))) void MemFlushCacheAll() {
+  ++gFlushes;
+}
+__attribute__((visibility("default"))) size_t MemSize(void* block) {
+  return malloc_usable_size(block);
+}
 
 __attribute__((visibility("default"))) void* MemAlloc(size_t size) {
   int left = gFailuresLeft.load();
@@ -44,7 +54,13 @@ __attribute__((visibility("default"))) void MemFree(void* block) {
 }
 
 // Controls for the tests.
-__attribute__((visibility("default"))) void TestAllocatorFailNext(int count) { gFailuresLeft = count; }
-__attribute__((visibility("default"))) uint64_t TestAllocatorAllocations() { return gAllocations.load(); }
-__attribute__((visibility("default"))) uint64_t TestAllocatorFlushes() { return gFlushes.load(); }
+__attribute__((visibility("default"))) void TestAllocatorFailNext(int count) {
+  gFailuresLeft = count;
+}
+__attribute__((visibility("default"))) uint64_t TestAllocatorAllocations() {
+  return gAllocations.load();
+}
+__attribute__((visibility("default"))) uint64_t TestAllocatorFlushes() {
+  return gFlushes.load();
+}
 }

@@ -1,11 +1,15 @@
-# vorn_subsystem(<folder> [DEPS <targets>...])
+# vorn_subsystem(<folder> [DEPS <targets>...] [EXCLUDE <subfolders>...]
+#                [TEST_DEPS <targets>...])
 #
 # Declares the static library vorn_<name> from every source below <folder>
 # (the name is the folder with "/" turned into "_"). When the matching folders
 # exist it also declares the test executable (tests/<folder>), the benchmark
 # executable (bench/<folder>) and one fuzz target per source in fuzz/<folder>.
+# EXCLUDE names subfolders (relative to <folder>) left out of both the library
+# and the test executable; they declare their own targets. TEST_DEPS are
+# linked only into the subsystem's tests and benchmarks.
 function(vorn_subsystem folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE;TEST_DEPS" ${ARGN})
   string(REPLACE "/" "_" name "${folder}")
   set(target vorn_${name})
 
@@ -13,15 +17,21 @@ function(vorn_subsystem folder)
     ${PROJECT_SOURCE_DIR}/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/*.h)
   # Executables keep their own folders with their own CMakeLists.
   list(FILTER sources EXCLUDE REGEX "/${folder}/server/")
+  foreach(excluded ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "/${folder}/${excluded}/")
+  endforeach()
   add_library(${target} STATIC ${sources})
   target_link_libraries(${target} PUBLIC vorn_options ${ARG_DEPS})
 
   set(test_dir ${PROJECT_SOURCE_DIR}/tests/${folder})
   if(VORN_BUILD_TESTS AND EXISTS ${test_dir})
     file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${test_dir}/*.cpp)
+    foreach(excluded ${ARG_EXCLUDE})
+      list(FILTER test_sources EXCLUDE REGEX "/tests/${folder}/${excluded}/")
+    endforeach()
     if(test_sources)
       add_executable(${target}_tests ${test_sources})
-      target_link_libraries(${target}_tests PRIVATE ${target} vorn_test_support GTest::gtest_main)
+      target_link_libraries(${target}_tests PRIVATE ${target} vorn_test_support GTest::gtest_main ${ARG_TEST_DEPS})
       gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "VORN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
     endif()
@@ -32,7 +42,7 @@ function(vorn_subsystem folder)
     file(GLOB_RECURSE bench_sources CONFIGURE_DEPENDS ${bench_dir}/*.cpp)
     if(bench_sources)
       add_executable(${target}_bench ${bench_sources})
-      target_link_libraries(${target}_bench PRIVATE ${target} benchmark::benchmark_main)
+      target_link_libraries(${target}_bench PRIVATE ${target} benchmark::benchmark_main ${ARG_TEST_DEPS})
     endif()
   endif()
 

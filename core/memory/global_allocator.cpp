@@ -1,17 +1,162 @@
-// Interim implementation on the C runtime heap; the full allocator stack
-// replaces it.
 #include "core/memory/global_allocator.h"
 
-#include <malloc.h>
+#include <algorithm>
+#include <atomic>
+#include <cstring>
 
-#include <cstdlib>
+#include "core/diagnostics.h"
+#include "core/memory/allocator_section.h"
+#include "core/memory/mem_table.h"
+#include "core/memory/out_of_memory.h"
+#include "platform/memory_status.h"
 
-void* MemAlloc(size_t size) { return std::malloc(size == 0 ? 1 : size); }
-void MemFree(void* block) { std::free(block); }
-void* MemRealloc(void* block, size_t size) { return std::realloc(block, size == 0 ? 1 : size); }
-size_t MemBlockSize(void* block) { return block == nullptr ? 0 : malloc_usable_size(block); }
-void* MemAllocAligned(size_t size, size_t alignment) {
-  void* block = nullptr;
-  return posix_memalign(&block, alignment < sizeof(void*) ? sizeof(void*) : alignment, size) == 0 ? block : nullptr;
+namespace {
+
+constexpr size_t kMinAlignment = 16;
+// The aligned block stores its distance from the underlying block in the
+// byte before it, in units of this many bytes.
+constexpr size_t kShiftUnit = 4;
+
+std::atomic<int64_t> gBytes{0};
+std::atomic<int64_t> gBlocks{0};
+std::atomic<bool> gValidateHeap{false};
+
+void ValidateIfAsked() {
+  if (gValidateHeap.load(std::memory_order_relaxed)) platform::ValidateProcessHeap();
 }
-void MemFreeAligned(void* block) { std::free(block); }
+
+int64_t Signed(size_t bytes) {
+  return static_cast<int64_t>(bytes);
+}
+
+// Retries a failed allocation while the out-of-memory handler asks for it.
+// The table already ran the handler before it reported fatally, so this only
+// matters when that report returned; it stays bounded all the same.
+template <typename Attempt>
+void* RetryWhileHandled(size_t size, Attempt attempt) {
+  void* block = attempt();
+  for (int round = 0; block == nullptr && round < MemTableFunctions::kOutOfMemoryRounds; ++round) {
+    if (!RunOutOfMemoryHandler(__FILE__, __LINE__, kOutOfMemoryGeneral, size)) break;
+    block = attempt();
+  }
+  return block;
+}
+
+bool AlignmentAccepted(size_t& alignment) {
+  alignment = std::max(alignment, kMinAlignment);
+  if ((alignment & (alignment - 1)) == 0 && alignment <= kMaxMemAlignment) return true;
+  ErrF("Memory alignment %zu refused: it must be a power of two of at most %zu", alignment,
+       kMaxMemAlignment);
+  return false;
+}
+
+size_t StoredShift(const void* aligned) {
+  return static_cast<const unsigned char*>(aligned)[-1] * kShiftUnit;
+}
+
+// The first multiple of the alignment that leaves at least one byte in front.
+char* AlignedAddress(char* base, size_t alignment) {
+  const uintptr_t address = reinterpret_cast<uintptr_t>(base) + 1;
+  const uintptr_t aligned = (address + alignment - 1) & ~static_cast<uintptr_t>(alignment - 1);
+  return base + (aligned - reinterpret_cast<uintptr_t>(base));
+}
+
+void StoreShift(char* aligned, size_t shift) {
+  reinterpret_cast<unsigned char*>(aligned)[-1] = static_cast<unsigned char>(shift / kShiftUnit);
+}
+
+}  // namespace
+
+void* MemAlloc(size_t size) {
+  const AllocatorSection section;
+  ValidateIfAsked();
+  MemFunctions* const table = GMemFunctions();
+  void* const block = RetryWhileHandled(size, [&] { return table->Alloc(size); });
+  if (block != nullptr) {
+    gBytes.fetch_add(Signed(table->Size(block)), std::memory_order_relaxed);
+    gBlocks.fetch_add(1, std::memory_order_relaxed);
+  }
+  return block;
+}
+
+void MemFree(void* block) {
+  if (block == nullptr) return;
+  const AllocatorSection section;
+  ValidateIfAsked();
+  MemFunctions* const table = GMemFunctions();
+  gBytes.fetch_sub(Signed(table->Size(block)), std::memory_order_relaxed);
+  table->Free(block);
+  gBlocks.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void* MemRealloc(void* block, size_t size) {
+  if (block == nullptr) return MemAlloc(size);
+  const AllocatorSection section;
+  ValidateIfAsked();
+  MemFunctions* const table = GMemFunctions();
+  const int64_t oldSize = Signed(table->Size(block));
+  void* const moved = RetryWhileHandled(size, [&] { return table->Realloc(block, size); });
+  // A failed reallocation leaves the old block (and its count) in place.
+  if (moved != nullptr)
+    gBytes.fetch_add(Signed(table->Size(moved)) - oldSize, std::memory_order_relaxed);
+  return moved;
+}
+
+size_t MemBlockSize(void* block) {
+  if (block == nullptr) return 0;
+  const AllocatorSection section;
+  return GMemFunctions()->Size(block);
+}
+
+void* MemAllocAligned(size_t size, size_t alignment) {
+  if (!AlignmentAccepted(alignment) || size > SIZE_MAX - alignment) return nullptr;
+  char* const base = static_cast<char*>(MemAlloc(size + alignment));
+  if (base == nullptr) return nullptr;
+  char* const aligned = AlignedAddress(base, alignment);
+  StoreShift(aligned, static_cast<size_t>(aligned - base));
+  return aligned;
+}
+
+void MemFreeAligned(void* block) {
+  if (block == nullptr) return;
+  MemFree(static_cast<char*>(block) - StoredShift(block));
+}
+
+void* MemReallocAligned(void* block, size_t size, size_t alignment) {
+  if (block == nullptr) return MemAllocAligned(size, alignment);
+  if (!AlignmentAccepted(alignment) || size > SIZE_MAX - alignment) return nullptr;
+  const size_t oldShift = StoredShift(block);
+  char* const oldBase = static_cast<char*>(block) - oldShift;
+  const size_t oldPayload = MemBlockSize(oldBase) - oldShift;
+
+  char* const base = static_cast<char*>(MemRealloc(oldBase, size + alignment));
+  if (base == nullptr) return nullptr;
+  char* const aligned = AlignedAddress(base, alignment);
+  const size_t shift = static_cast<size_t>(aligned - base);
+  if (shift != oldShift) {
+    // The contents sit where the old shift put them; move them to the new
+    // aligned address before the shift byte is written.
+    size_t length = std::min(size, oldPayload);
+    length = oldShift < size + alignment ? std::min(length, size + alignment - oldShift) : 0;
+    std::memmove(aligned, base + oldShift, length);
+  }
+  StoreShift(aligned, shift);
+  return aligned;
+}
+
+int64_t MemAllocatedBytes() {
+  return gBytes.load(std::memory_order_relaxed);
+}
+
+int64_t MemAllocatedBlocks() {
+  return gBlocks.load(std::memory_order_relaxed);
+}
+
+void SetHeapValidation(bool on) {
+  gValidateHeap = on;
+  if (on) platform::ValidateProcessHeap();
+}
+
+bool HeapValidation() {
+  return gValidateHeap.load();
+}

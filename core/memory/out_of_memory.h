@@ -1,0 +1,60 @@
+#pragma once
+// What the allocator does when memory runs out: log what is known, ask the
+// resource manager, the small-block allocator and the flushable objects to
+// give memory back, and tell the caller whether to try again.
+
+#include <cstddef>
+#include <cstdint>
+
+enum OutOfMemoryKind : unsigned {
+  kOutOfMemoryGeneral = 1,
+  kOutOfMemoryVideo = 2,
+  kOutOfMemoryPhysical = 4,
+};
+
+// Returns true when the caller should retry; false (without logging) when
+// already nested 100 deep. Must be called without the allocator section held.
+bool OutOfMemoryHandler(const char* file, int line, unsigned kinds, size_t size);
+// The handler as the allocation paths run it: with the allocator section left
+// for its duration.
+bool RunOutOfMemoryHandler(const char* file, int line, unsigned kinds, size_t size);
+
+// Byte figures kept by other subsystems and written by the handler; 0 until
+// a subsystem keeps them.
+enum class MemoryStatistic {
+  Animations,
+  TotalIndices,
+  TotalVertices,
+  TotalCBBytes,
+  ObjectIndices,
+  RenderTargets,
+  ObjectVertices,
+  SysTextures,
+  VRAMTextures,
+  LevelData,
+  Particles,
+  Objects,
+  Count,
+};
+void AddMemoryStatistic(MemoryStatistic statistic, int64_t bytes);
+int64_t MemoryStatisticBytes(MemoryStatistic statistic);
+
+// How the handler reaches the resource manager; both null until one exists.
+struct ResourceReleaseHooks {
+  // Releases every resource nobody references; returns the bytes released.
+  uint64_t (*releaseUnreferenced)() = nullptr;
+  // Releases resources for about this many bytes; returns the bytes released.
+  uint64_t (*releaseForAmount)(uint64_t bytes) = nullptr;
+};
+void SetResourceReleaseHooks(const ResourceReleaseHooks& hooks);
+
+// Where the handler's lines go (the engine log: level 1, channel 0x10000).
+// By default they become report lines. Returns the previous function.
+using EngineLogFunction = void (*)(int level, uint32_t channel, const char* text);
+EngineLogFunction SetOutOfMemoryLog(EngineLogFunction log);
+
+// An estimate of the memory the program may still use, from its own use
+// (global allocator bytes plus the vertex, index and texture figures) and
+// the available physical memory.
+uint64_t FreeSystemMemoryEstimate();
+uint64_t EstimateFreeSystemMemory(uint64_t usedBytes, uint64_t availablePhysical);

@@ -8,6 +8,17 @@
 # EXCLUDE names subfolders (relative to <folder>) left out of both the library
 # and the test executable; they declare their own targets. TEST_DEPS are
 # linked only into the subsystem's tests and benchmarks.
+# vorn_add_gtest(<target> [ARGS <arguments>...])
+#
+# Registers a GoogleTest executable as one ctest test. Running each test of an
+# executable in a process of its own costs a sanitized process start per test,
+# which dominates the run once there are thousands of tests.
+function(vorn_add_gtest target)
+  cmake_parse_arguments(ARG "" "" "ARGS" ${ARGN})
+  add_test(NAME ${target} COMMAND ${target} ${ARG_ARGS})
+  set_tests_properties(${target} PROPERTIES ENVIRONMENT "VORN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
 function(vorn_subsystem folder)
   cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE;TEST_DEPS" ${ARGN})
   string(REPLACE "/" "_" name "${folder}")
@@ -32,8 +43,7 @@ function(vorn_subsystem folder)
     if(test_sources)
       add_executable(${target}_tests ${test_sources})
       target_link_libraries(${target}_tests PRIVATE ${target} vorn_test_support GTest::gtest_main ${ARG_TEST_DEPS})
-      gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "VORN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+      vorn_add_gtest(${target}_tests)
     endif()
   endif()
 

@@ -35,12 +35,12 @@ ShortString ShortString::FromChars(const char* chars, int n) {
   return result;
 }
 
-ShortString::ShortString(const ShortString& other) { Share(other.chars_); }
+ShortString::ShortString(const ShortString& other) : chars_(other.chars_) { AddReference(chars_); }
 
 ShortString& ShortString::operator=(const ShortString& other) {
   if (chars_ != other.chars_) {
     char* const shared = other.chars_;
-    Share(shared);  // raise first: other may be owned by what we release
+    AddReference(shared);  // raise first: other may be owned by what we release
     ShortString previous;
     previous.chars_ = std::exchange(chars_, shared);
   }
@@ -73,14 +73,12 @@ uint16_t ShortString::ReferenceCount() const {
   return chars_ != nullptr ? HeaderOf(chars_)->references.load() : 0;
 }
 
-void ShortString::Share(char* chars) {
-  if (chars != nullptr) {
-    std::atomic<uint16_t>& references = HeaderOf(chars)->references;
-    uint16_t count = references.load();
-    while (count != kSaturatedCount && !references.compare_exchange_weak(count, count + 1)) {
-    }
+void ShortString::AddReference(char* chars) {
+  if (chars == nullptr) return;
+  std::atomic<uint16_t>& references = HeaderOf(chars)->references;
+  uint16_t count = references.load();
+  while (count != kSaturatedCount && !references.compare_exchange_weak(count, count + 1)) {
   }
-  chars_ = chars;
 }
 
 void ShortString::Release() {

@@ -37,7 +37,7 @@ class ShortString {
 
  private:
   void Release();
-  void Share(char* chars);
+  static void AddReference(char* chars);
 
   char* chars_ = nullptr;
 };

@@ -348,6 +348,8 @@ ProfilerFrame ProfilerService(Profiler& profiler) {
   if (state.link.AcceptWaiting()) {
     WireWriter greeting(state.link.Output());
     greeting.U64(static_cast<uint64_t>(state.frequency));
+    // The greeting's state message tells the state: no second one is due.
+    state.notify.store(false);
     state.QueueShortMessage(profiler_wire::kMessageState, state.recording.load()
                                                                ? profiler_wire::kStateRecording
                                                                : profiler_wire::kStateNotRecording);

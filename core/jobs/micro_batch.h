@@ -33,7 +33,8 @@ class MicroBatch {
   void Reset();
 
  private:
-  struct Range {
+  // One cache line each: participants hammer their own cursors.
+  struct alignas(64) Range {
     std::atomic<int32_t> start{0};
     std::atomic<int32_t> end{0};
     std::atomic<int32_t> cursor{0};

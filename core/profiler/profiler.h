@@ -1,0 +1,87 @@
+#pragma once
+// The profiler: per-thread trees of timed scopes, named float counters, and
+// the link that streams one frame record per serviced frame to a remote
+// viewer over TCP. Nothing is written to disk.
+//
+// Scopes are matched by the address of their tag, not its text: pass
+// literals, or ask for the text to be interned.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct ProfilerSettings {
+  // The viewer link listens only when the command line asks for it.
+  bool listenAllowed = false;
+  std::string listenAddress = "127.0.0.1";
+  // The link listens on basePort + port choice; 0 lets the system pick.
+  int basePort = 36521;
+  // Milliseconds for the service's heartbeat timing; default the program clock.
+  std::function<uint32_t()> clockMs;
+  // The application's active flag sent in every frame record; default false.
+  std::function<bool()> appActive;
+};
+
+// Settings from the command line: "-profiler" allows the viewer link,
+// "-profilerAddress=<IPv4>" chooses the address it listens on.
+ProfilerSettings ProfilerSettingsFrom(const std::vector<std::string>& arguments);
+
+// What one service pass did with the frame.
+enum class ProfilerFrame { kNotRecorded, kSent, kDropped };
+
+class Profiler {
+ public:
+  explicit Profiler(ProfilerSettings settings = {});
+  ~Profiler();
+  Profiler(const Profiler&) = delete;
+  Profiler& operator=(const Profiler&) = delete;
+
+  void SetEnabled(bool enabled);
+  bool Enabled() const;
+  bool Recording() const;
+  // The port the link listens on now, 0 when it does not listen.
+  uint16_t ListeningPort() const;
+  // The filter names last set by ProfilerSetFilter.
+  std::vector<std::string> Filters() const;
+
+  struct State;
+
+ private:
+  friend State& ProfilerStateOf(Profiler& profiler);
+  std::unique_ptr<State> state_;
+};
+
+// The program's profiler, with settings from the process command line.
+Profiler& GProfiler();
+
+void ProfilerScopeBegin(Profiler& profiler, const char* tag, const char* description, bool intern);
+void ProfilerScopeEnd(Profiler& profiler);
+void ProfilerCounter(Profiler& profiler, const char* name, float value, const char* parentName, bool intern);
+void ProfilerPinScope(Profiler& profiler);
+void ProfilerUnpinScope(Profiler& profiler);
+void ProfilerSetRecording(Profiler& profiler, bool on);
+// Opens the listening socket on the base port plus the choice (0 or 1);
+// false when the link is not allowed or the socket cannot be opened.
+bool ProfilerStartListening(Profiler& profiler, int portChoice);
+ProfilerFrame ProfilerService(Profiler& profiler);
+// Removes the calling thread's record; called as a thread ends.
+void ProfilerThreadExit(Profiler& profiler);
+void ProfilerSetFilter(Profiler& profiler, const char* text);
+
+// Opens a scope for its lifetime. Tag and description must outlive the
+// profiler's use of them (literals).
+class ProfilerScope {
+ public:
+  ProfilerScope(const char* tag, const char* description, Profiler& profiler = GProfiler())
+      : profiler_(profiler) {
+    ProfilerScopeBegin(profiler_, tag, description, false);
+  }
+  ~ProfilerScope() { ProfilerScopeEnd(profiler_); }
+  ProfilerScope(const ProfilerScope&) = delete;
+  ProfilerScope& operator=(const ProfilerScope&) = delete;
+
+ private:
+  Profiler& profiler_;
+};

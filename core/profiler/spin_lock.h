@@ -1,0 +1,84 @@
+#pragma once
+// The profiler's reader/writer spin lock on one 32-bit word: readers add 1;
+// a writer first adds 0xFFFFFF (new readers now wait), waits for the readers
+// to leave and then owns the word as 0x1000000.
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+class SharedSpinLock {
+ public:
+  void LockShared() {
+    for (unsigned spins = 0;; ++spins) {
+      uint32_t word = word_.load(std::memory_order_relaxed);
+      if (word <= kMaxReaders &&
+          word_.compare_exchange_weak(word, word + 1, std::memory_order_acquire, std::memory_order_relaxed)) {
+        return;
+      }
+      Backoff(spins);
+    }
+  }
+  void UnlockShared() { word_.fetch_sub(1, std::memory_order_release); }
+
+  void Lock() {
+    for (unsigned spins = 0;; ++spins) {
+      uint32_t word = word_.load(std::memory_order_relaxed);
+      if (word <= kMaxReaders &&
+          word_.compare_exchange_weak(word, word + kWriterWaiting, std::memory_order_acquire,
+                                      std::memory_order_relaxed)) {
+        break;
+      }
+      Backoff(spins);
+    }
+    for (unsigned spins = 0;; ++spins) {
+      uint32_t expected = kWriterWaiting;
+      if (word_.compare_exchange_weak(expected, kWriterOwns, std::memory_order_acquire,
+                                      std::memory_order_relaxed)) {
+        return;
+      }
+      Backoff(spins);
+    }
+  }
+  void Unlock() { word_.exchange(0, std::memory_order_release); }
+
+ private:
+  static constexpr uint32_t kMaxReaders = 0xFFFFFE;
+  static constexpr uint32_t kWriterWaiting = 0xFFFFFF;
+  static constexpr uint32_t kWriterOwns = 0x1000000;
+
+  static void Backoff(unsigned spins) {
+    if (spins < 64) {
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();
+#endif
+    } else {
+      // The owner may have been preempted; let it run.
+      std::this_thread::yield();
+    }
+  }
+
+  std::atomic<uint32_t> word_{0};
+};
+
+class ExclusiveSpinGuard {
+ public:
+  explicit ExclusiveSpinGuard(SharedSpinLock& lock) : lock_(lock) { lock_.Lock(); }
+  ~ExclusiveSpinGuard() { lock_.Unlock(); }
+  ExclusiveSpinGuard(const ExclusiveSpinGuard&) = delete;
+  ExclusiveSpinGuard& operator=(const ExclusiveSpinGuard&) = delete;
+
+ private:
+  SharedSpinLock& lock_;
+};
+
+class SharedSpinGuard {
+ public:
+  explicit SharedSpinGuard(SharedSpinLock& lock) : lock_(lock) { lock_.LockShared(); }
+  ~SharedSpinGuard() { lock_.UnlockShared(); }
+  SharedSpinGuard(const SharedSpinGuard&) = delete;
+  SharedSpinGuard& operator=(const SharedSpinGuard&) = delete;
+
+ private:
+  SharedSpinLock& lock_;
+};

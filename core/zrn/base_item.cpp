@@ -1,0 +1,7 @@
+#include "core/zrn/base_item.h"
+
+namespace zrn {
+
+const TypeInfo EntityComponent::kTypeInfo{"EntityComponent"};
+
+}  // namespace zrn

@@ -1,0 +1,19 @@
+#include "platform/cpu.h"
+
+#include <sched.h>
+
+namespace platform {
+
+int AffinityProcessorCount() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 0;
+  return CPU_COUNT(&set);
+}
+
+int CurrentProcessorNumber() {
+  const int processor = sched_getcpu();
+  return processor < 0 ? 0 : processor;
+}
+
+}  // namespace platform

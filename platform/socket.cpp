@@ -1,0 +1,160 @@
+#include "platform/socket.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <utility>
+
+namespace platform {
+namespace {
+
+// Sizes are capped so that a count always fits a signed 32-bit value.
+constexpr size_t kMaxTransfer = INT_MAX;
+
+bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
+
+bool FillAddress(const std::string& ipv4Address, uint16_t port, sockaddr_in& address) {
+  address = {};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  uint32_t networkOrder = 0;
+  if (!ParseIpv4Address(ipv4Address, networkOrder)) return false;
+  address.sin_addr.s_addr = networkOrder;
+  return true;
+}
+
+}  // namespace
+
+bool ParseIpv4Address(const std::string& text, uint32_t& networkOrder) {
+  in_addr parsed{};
+  if (inet_pton(AF_INET, text.c_str(), &parsed) != 1) return false;
+  networkOrder = parsed.s_addr;
+  return true;
+}
+
+Socket::Socket(Socket&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)), nonBlocking_(other.nonBlocking_) {}
+
+Socket& Socket::operator=(Socket&& other) noexcept {
+  if (this != &other) {
+    Close();
+    descriptor_ = std::exchange(other.descriptor_, -1);
+    nonBlocking_ = other.nonBlocking_;
+  }
+  return *this;
+}
+
+bool Socket::CreateTcp() {
+  Close();
+  descriptor_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (descriptor_ < 0) return false;
+  nonBlocking_ = false;
+  const int on = 1;
+  if (setsockopt(descriptor_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+      setsockopt(descriptor_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) != 0) {
+    Close();
+    return false;
+  }
+  return true;
+}
+
+bool Socket::Bind(const std::string& ipv4Address, uint16_t port) {
+  sockaddr_in address;
+  if (!IsValid() || !FillAddress(ipv4Address, port, address)) return false;
+  return ::bind(descriptor_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+}
+
+bool Socket::SetNonBlocking(bool on) {
+  if (!IsValid()) return false;
+  const int flags = fcntl(descriptor_, F_GETFL, 0);
+  if (flags < 0) return false;
+  if (fcntl(descriptor_, F_SETFL, on ? flags | O_NONBLOCK : flags & ~O_NONBLOCK) != 0) return false;
+  nonBlocking_ = on;
+  return true;
+}
+
+bool Socket::Listen(int backlog) { return IsValid() && ::listen(descriptor_, backlog) == 0; }
+
+bool Socket::Accept(Socket& out) {
+  if (!IsValid()) return false;
+  const int accepted = ::accept4(descriptor_, nullptr, nullptr,
+                                 SOCK_CLOEXEC | (nonBlocking_ ? SOCK_NONBLOCK : 0));
+  if (accepted < 0) return false;
+  out.Close();
+  out.descriptor_ = accepted;
+  out.nonBlocking_ = nonBlocking_;
+  const int on = 1;
+  setsockopt(accepted, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  return true;
+}
+
+bool Socket::Connect(const std::string& ipv4Address, uint16_t port, uint32_t timeoutMs) {
+  sockaddr_in address;
+  if (!IsValid() || !FillAddress(ipv4Address, port, address) || !SetNonBlocking(true)) return false;
+  if (::connect(descriptor_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if (errno != EINPROGRESS) return false;
+    pollfd waiting{descriptor_, POLLOUT, 0};
+    if (::poll(&waiting, 1, static_cast<int>(timeoutMs)) != 1) return false;
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (getsockopt(descriptor_, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) return false;
+  }
+  return SetNonBlocking(false);
+}
+
+uint16_t Socket::LocalPort() const {
+  sockaddr_in address{};
+  socklen_t length = sizeof address;
+  if (!IsValid() || getsockname(descriptor_, reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
+  return ntohs(address.sin_port);
+}
+
+bool Socket::Receive(void* buffer, size_t size, size_t& received) {
+  received = 0;
+  if (!IsValid()) return false;
+  const ssize_t count = ::recv(descriptor_, buffer, size < kMaxTransfer ? size : kMaxTransfer, 0);
+  if (count > 0) {
+    received = static_cast<size_t>(count);
+    return true;
+  }
+  if (count == 0) return size == 0;
+  return WouldBlock(errno);
+}
+
+bool Socket::Send(const void* data, size_t size, size_t& sent) {
+  sent = 0;
+  if (!IsValid()) return false;
+  const ssize_t count = ::send(descriptor_, data, size < kMaxTransfer ? size : kMaxTransfer, MSG_NOSIGNAL);
+  if (count >= 0) {
+    sent = static_cast<size_t>(count);
+    return true;
+  }
+  return WouldBlock(errno);
+}
+
+bool Socket::WaitReadable(uint32_t timeoutMs) const {
+  if (!IsValid()) return false;
+  pollfd waiting{descriptor_, POLLIN, 0};
+  return ::poll(&waiting, 1, static_cast<int>(timeoutMs)) == 1;
+}
+
+bool Socket::SetReceiveBufferSize(int bytes) {
+  return IsValid() && setsockopt(descriptor_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) == 0;
+}
+
+void Socket::Close() {
+  if (!IsValid()) return;
+  ::shutdown(descriptor_, SHUT_RDWR);
+  ::close(descriptor_);
+  descriptor_ = -1;
+  nonBlocking_ = false;
+}
+
+}  // namespace platform

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/profiler/profiler.h"
+#include "core/profiler/spin_lock.h"
+
+namespace {
+
+TEST(ProfilerSettings, LinkIsClosedAndOnLoopbackUnlessTheCommandLineSaysOtherwise) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool allowed;
+    std::string address;
+  };
+  const Case cases[] = {
+      {{"server"}, false, "127.0.0.1"},
+      {{"server", "-profiler"}, true, "127.0.0.1"},
+      {{"server", "-PROFILER", "-profilerAddress=10.0.0.5"}, true, "10.0.0.5"},
+      {{"server", "-profilerAddress=0.0.0.0"}, false, "0.0.0.0"},
+      {{"server", "-profilers"}, false, "127.0.0.1"},
+  };
+  for (const Case& c : cases) {
+    const ProfilerSettings settings = ProfilerSettingsFrom(c.arguments);
+    EXPECT_EQ(settings.listenAllowed, c.allowed) << c.arguments.back();
+    EXPECT_EQ(settings.listenAddress, c.address) << c.arguments.back();
+    EXPECT_EQ(settings.basePort, 36521);
+  }
+}
+
+TEST(ProfilerSettings, BadListenAddressFailsToListen) {
+  ProfilerSettings settings;
+  settings.listenAllowed = true;
+  settings.basePort = 0;
+  settings.listenAddress = "not-an-address";
+  Profiler profiler(settings);
+  EXPECT_FALSE(ProfilerStartListening(profiler, 1));
+  EXPECT_EQ(profiler.ListeningPort(), 0);
+}
+
+TEST(ProfilerFilter, SplitsOnCommasAndTrimsControlBytesAndSpaces) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {nullptr, {}},
+      {"ai", {"ai"}},
+      {" ai ,\tnet\n, physics", {"ai", "net", "physics"}},
+      {"a,,b", {"a", "", "b"}},
+  };
+  Profiler profiler;
+  for (const Case& c : cases) {
+    ProfilerSetFilter(profiler, "stale");
+    ProfilerSetFilter(profiler, c.text);
+    EXPECT_EQ(profiler.Filters(), c.names) << (c.text != nullptr ? c.text : "null");
+  }
+}
+
+TEST(SharedSpinLock, WritersExcludeReadersAndEachOther) {
+  SharedSpinLock lock;
+  int64_t value = 0;  // guarded by lock
+  std::atomic<bool> tornRead{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 2; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 20000; ++i) {
+        ExclusiveSpinGuard guard(lock);
+        value += 1;
+        value += 1;
+      }
+    });
+  }
+  threads.emplace_back([&] {
+    for (int i = 0; i < 20000; ++i) {
+      SharedSpinGuard guard(lock);
+      if (value % 2 != 0) tornRead.store(true);
+    }
+  });
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(value, 80000);
+  EXPECT_FALSE(tornRead.load());
+}
+
+}  // namespace

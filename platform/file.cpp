@@ -58,10 +58,14 @@ size_t MemoryPageSize() {
 
 // ReadOnlyFile
 
-ReadOnlyFile::~ReadOnlyFile() { Close(); }
+ReadOnlyFile::~ReadOnlyFile() {
+  Close();
+}
 
 ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
-    : descriptor_(std::exchange(other.descriptor_, -1)), error_(other.error_), size_(std::exchange(other.size_, 0)) {}
+    : descriptor_(std::exchange(other.descriptor_, -1)),
+      error_(other.error_),
+      size_(std::exchange(other.size_, 0)) {}
 
 ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
   if (this != &other) {
@@ -112,7 +116,8 @@ uint32_t ReadOnlyFile::LastWriteTime() const {
   return static_cast<uint32_t>(status.st_mtim.tv_sec);
 }
 
-uint64_t ReadOnlyFile::ReadAt(void* destination, uint64_t position, uint64_t size, uint32_t* error) const {
+uint64_t ReadOnlyFile::ReadAt(void* destination, uint64_t position, uint64_t size,
+                              uint32_t* error) const {
   if (error != nullptr) *error = kErrorSuccess;
   if (descriptor_ < 0) {
     if (error != nullptr) *error = kErrorInvalidHandle;
@@ -136,7 +141,9 @@ uint64_t ReadOnlyFile::ReadAt(void* destination, uint64_t position, uint64_t siz
 
 // WritableFile
 
-WritableFile::~WritableFile() { Abandon(); }
+WritableFile::~WritableFile() {
+  Abandon();
+}
 
 WritableFile::WritableFile(WritableFile&& other) noexcept
     : descriptor_(std::exchange(other.descriptor_, -1)),
@@ -192,7 +199,8 @@ WritableFile WritableFile::Open(std::string_view enginePath, Mode mode) {
       free(real);
     }
     const size_t slash = file.target_.rfind('/');
-    std::string pattern = file.target_.substr(0, slash + 1) + "." + file.target_.substr(slash + 1) + ".XXXXXX";
+    std::string pattern =
+        file.target_.substr(0, slash + 1) + "." + file.target_.substr(slash + 1) + ".XXXXXX";
     const int descriptor = mkostemp(pattern.data(), O_CLOEXEC);
     if (descriptor >= 0) {
       fchmod(descriptor, status.st_mode & 07777);
@@ -240,8 +248,10 @@ bool WritableFile::Seek(uint64_t position) {
     error_ = kErrorInvalidHandle;
     return false;
   }
-  if (position > static_cast<uint64_t>(LLONG_MAX) || lseek(descriptor_, static_cast<off_t>(position), SEEK_SET) < 0) {
-    error_ = position > static_cast<uint64_t>(LLONG_MAX) ? kErrorInvalidParameter : SystemErrorFromErrno(errno);
+  if (position > static_cast<uint64_t>(LLONG_MAX) ||
+      lseek(descriptor_, static_cast<off_t>(position), SEEK_SET) < 0) {
+    error_ = position > static_cast<uint64_t>(LLONG_MAX) ? kErrorInvalidParameter
+                                                         : SystemErrorFromErrno(errno);
     return false;
   }
   return true;

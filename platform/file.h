@@ -34,7 +34,8 @@ class ReadOnlyFile {
   uint32_t LastWriteTime() const;
   // Copies up to size bytes from the position and returns how many it copied:
   // fewer only at the end of the file or on an error, stored in *error.
-  uint64_t ReadAt(void* destination, uint64_t position, uint64_t size, uint32_t* error = nullptr) const;
+  uint64_t ReadAt(void* destination, uint64_t position, uint64_t size,
+                  uint32_t* error = nullptr) const;
   int NativeHandle() const { return descriptor_; }
 
  private:

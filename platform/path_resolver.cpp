@@ -13,7 +13,9 @@ namespace {
 // The cache is only an accelerator; past this size it starts over.
 constexpr size_t kMaxCachedNames = 65536;
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -80,7 +82,8 @@ std::vector<std::string> ListDirectorySorted(const std::string& diskFolder) {
     names.emplace_back(name);
   }
   closedir(folder);
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return NameLessNoCase(a, b); });
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return NameLessNoCase(a, b); });
   return names;
 }
 
@@ -169,8 +172,9 @@ std::optional<std::string> PathResolver::Resolve(std::string_view enginePath) co
   if (resolved.empty()) resolved = ".";
 
   if (absolute && !roots.empty()) {
-    const bool inside =
-        std::any_of(roots.begin(), roots.end(), [&](const std::string& root) { return IsInside(resolved, root); });
+    const bool inside = std::any_of(roots.begin(), roots.end(), [&](const std::string& root) {
+      return IsInside(resolved, root);
+    });
     if (!inside) return std::nullopt;
   }
   return resolved;

@@ -37,27 +37,30 @@ bool DirectFileFunctions::FlushReadHandle(const char* name) {
 }
 
 bool DirectFileFunctions::Preload(Ref<FileRequest>& request, RequestableObject* handler,
-                                  std::unique_ptr<RequestableObject::RequestContext> context, int32_t priority,
-                                  _fileServerHandle* handle, uint64_t position, uint64_t size) {
+                                  std::unique_ptr<RequestableObject::RequestContext> context,
+                                  int32_t priority, _fileServerHandle* handle, uint64_t position,
+                                  uint64_t size) {
   request.Free();
   if (handler != nullptr) handler->RequestDone(context.get(), false);
   return true;
 }
 
-PosQIStreamBuffer DirectFileFunctions::Read(_fileServerHandle* handle, uint64_t position, uint64_t size) {
+PosQIStreamBuffer DirectFileFunctions::Read(_fileServerHandle* handle, uint64_t position,
+                                            uint64_t size) {
   if (handle == nullptr) return PosQIStreamBuffer();
   const Handle* const record = Handle::From(handle);
   Ref<QIStreamBuffer> buffer = new QIStreamBuffer(size);
   uint32_t error = 0;
   const uint64_t got = record->File().ReadAt(buffer->GetWritableData(), position, size, &error);
   if (error != 0) {
-    ErrF("Cannot read %s at %llu: system error %u", record->Name().CStr(), static_cast<unsigned long long>(position),
-         error);
+    ErrF("Cannot read %s at %llu: system error %u", record->Name().CStr(),
+         static_cast<unsigned long long>(position), error);
   }
   return PosQIStreamBuffer(std::move(buffer), position, got);
 }
 
-PosQIStreamBuffer DirectFileFunctions::GetRequestData(Ref<FileRequest> request, uint64_t size, uint64_t position) {
+PosQIStreamBuffer DirectFileFunctions::GetRequestData(Ref<FileRequest> request, uint64_t size,
+                                                      uint64_t position) {
   return PosQIStreamBuffer();
 }
 
@@ -82,9 +85,13 @@ bool DirectFileFunctions::CloseReadHandle(_fileServerHandle* handle) {
   return true;
 }
 
-bool DirectFileFunctions::CheckReadHandle(_fileServerHandle* handle) { return handle != nullptr; }
+bool DirectFileFunctions::CheckReadHandle(_fileServerHandle* handle) {
+  return handle != nullptr;
+}
 
-int32_t DirectFileFunctions::GetPageSize() { return static_cast<int32_t>(platform::MemoryPageSize()); }
+int32_t DirectFileFunctions::GetPageSize() {
+  return static_cast<int32_t>(platform::MemoryPageSize());
+}
 
 uint32_t DirectFileFunctions::GetFileTime(_fileServerHandle* handle) {
   return handle != nullptr ? Handle::From(handle)->File().LastWriteTime() : 0;
@@ -109,9 +116,11 @@ intptr_t DirectFileFunctions::GetWinHandle(_fileServerHandle* handle) {
 }
 
 platform::WritableFile DirectFileFunctions::OpenFileForWrite(const char* name) {
-  return platform::WritableFile::Open(name != nullptr ? name : "", platform::WritableFile::Mode::Replace);
+  return platform::WritableFile::Open(name != nullptr ? name : "",
+                                      platform::WritableFile::Mode::Replace);
 }
 
 platform::WritableFile DirectFileFunctions::OpenFileForAppend(const char* name) {
-  return platform::WritableFile::Open(name != nullptr ? name : "", platform::WritableFile::Mode::Append);
+  return platform::WritableFile::Open(name != nullptr ? name : "",
+                                      platform::WritableFile::Mode::Append);
 }

@@ -25,7 +25,8 @@ class DirectFileFunctions : public QIFileServerFunctions, public QIFileWriteFunc
   // A fresh buffer with the bytes read; a read error is reported and gives
   // the bytes read before it.
   PosQIStreamBuffer Read(_fileServerHandle* handle, uint64_t position, uint64_t size) override;
-  PosQIStreamBuffer GetRequestData(Ref<FileRequest> request, uint64_t size, uint64_t position) override;
+  PosQIStreamBuffer GetRequestData(Ref<FileRequest> request, uint64_t size,
+                                   uint64_t position) override;
   FileRequestRange GetRequestRange(const Ref<FileRequest>& request) override { return {}; }
   // Each call opens the file anew; the handle has one use.
   _fileServerHandle* OpenReadHandle(const char* name) override;

@@ -46,7 +46,8 @@ class QIFileServerFunctions {
   // The piece holding the range; empty when it could not be read.
   virtual PosQIStreamBuffer Read(_fileServerHandle* handle, uint64_t position, uint64_t size) = 0;
   // The piece of a finished request that holds the position, or an empty one.
-  virtual PosQIStreamBuffer GetRequestData(Ref<FileRequest> request, uint64_t size, uint64_t position) = 0;
+  virtual PosQIStreamBuffer GetRequestData(Ref<FileRequest> request, uint64_t size,
+                                           uint64_t position) = 0;
   // All zero for no request.
   virtual FileRequestRange GetRequestRange(const Ref<FileRequest>& request) = 0;
   // Null when the file cannot be opened.

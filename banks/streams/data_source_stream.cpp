@@ -15,8 +15,8 @@ PosQIStreamBuffer QIStreamDataSource::ReadBuffer(PosQIStreamBuffer& current, uin
 }
 
 bool QIStreamDataSource::PreloadBuffer(RequestableObject* handler,
-                                       std::unique_ptr<RequestableObject::RequestContext> context, int32_t priority,
-                                       uint64_t position, uint64_t size) {
+                                       std::unique_ptr<RequestableObject::RequestContext> context,
+                                       int32_t priority, uint64_t position, uint64_t size) {
   if (!source_) return true;
   return source_->PreloadBuffer(request_, handler, std::move(context), priority, position, size);
 }
@@ -27,9 +27,13 @@ void QIStreamDataSource::PreRead(uint64_t size) {
   if (!source_->IsRequested(request_, position, size)) source_->PreRead(position, size);
 }
 
-uint64_t QIStreamDataSource::GetDataSize() const { return source_ ? source_->GetSize() : 0; }
+uint64_t QIStreamDataSource::GetDataSize() const {
+  return source_ ? source_->GetSize() : 0;
+}
 
-std::unique_ptr<QIStream> QIStreamDataSource::Clone() const { return std::make_unique<QIStreamDataSource>(*this); }
+std::unique_ptr<QIStream> QIStreamDataSource::Clone() const {
+  return std::make_unique<QIStreamDataSource>(*this);
+}
 
 void QIStreamDataSource::SetSource(const Ref<IFileBuffer>& buffer) {
   piece_.length = 0;

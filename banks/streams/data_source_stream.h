@@ -18,8 +18,9 @@ class QIStreamDataSource : public QIStream {
   ~QIStreamDataSource() override;
 
   PosQIStreamBuffer ReadBuffer(PosQIStreamBuffer& current, uint64_t position) override;
-  bool PreloadBuffer(RequestableObject* handler, std::unique_ptr<RequestableObject::RequestContext> context,
-                     int32_t priority, uint64_t position, uint64_t size) override;
+  bool PreloadBuffer(RequestableObject* handler,
+                     std::unique_ptr<RequestableObject::RequestContext> context, int32_t priority,
+                     uint64_t position, uint64_t size) override;
   // Asks the source to load the range ahead unless the stream's last request
   // already covers it.
   void PreRead(uint64_t size) override;

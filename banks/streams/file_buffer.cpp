@@ -11,7 +11,9 @@ constexpr uint64_t kMemoryPieceSize = 65536;
 constexpr uint64_t kMinPreReadChunk = 0x8000;
 constexpr int32_t kPreReadPriority = 1;
 
-PosQIStreamBuffer EmptyPiece(uint64_t start) { return PosQIStreamBuffer(new QIStreamBuffer(), start, 0); }
+PosQIStreamBuffer EmptyPiece(uint64_t start) {
+  return PosQIStreamBuffer(new QIStreamBuffer(), start, 0);
+}
 
 }  // namespace
 
@@ -53,10 +55,11 @@ const char* FileBufferLoading::GetData() const {
   return nullptr;
 }
 
-PosQIStreamBuffer FileBufferLoading::ReadBuffer(Ref<FileRequest>& request, PosQIStreamBuffer& current,
+PosQIStreamBuffer FileBufferLoading::ReadBuffer(Ref<FileRequest>& request,
+                                                PosQIStreamBuffer& current,
                                                 uint64_t position) const {
   current.buffer.Free();
-  const uint64_t page = static_cast<uint64_t>(GFileServerFunctions->GetPageSize());
+  const uint64_t page = std::max<int32_t>(GFileServerFunctions->GetPageSize(), 1);
   const uint64_t pageStart = std::min(position, size_) / page * page;
   if (pageStart >= size_) return EmptyPiece(pageStart);
   // A finished preload of this stream may already hold the page.
@@ -66,8 +69,8 @@ PosQIStreamBuffer FileBufferLoading::ReadBuffer(Ref<FileRequest>& request, PosQI
 }
 
 bool FileBufferLoading::PreloadBuffer(Ref<FileRequest>& request, RequestableObject* handler,
-                                      std::unique_ptr<RequestableObject::RequestContext> context, int32_t priority,
-                                      uint64_t position, uint64_t size) const {
+                                      std::unique_ptr<RequestableObject::RequestContext> context,
+                                      int32_t priority, uint64_t position, uint64_t size) const {
   const uint64_t p = std::min(position, size_);
   return GFileServerFunctions->Preload(request, handler, std::move(context), priority, handle_, p,
                                        std::min(size, size_ - p));
@@ -76,8 +79,7 @@ bool FileBufferLoading::PreloadBuffer(Ref<FileRequest>& request, RequestableObje
 void FileBufferLoading::PreRead(uint64_t position, uint64_t size) const {
   uint64_t p = std::min(position, size_);
   uint64_t n = std::min(size, size_ - p);
-  uint64_t chunk = static_cast<uint64_t>(GFileServerFunctions->GetPageSize());
-  if (chunk == 0) chunk = 1;
+  uint64_t chunk = std::max<int32_t>(GFileServerFunctions->GetPageSize(), 1);
   while (chunk < kMinPreReadChunk) chunk *= 2;
   Ref<FileRequest> request;
   while (n >= chunk) {
@@ -85,20 +87,24 @@ void FileBufferLoading::PreRead(uint64_t position, uint64_t size) const {
     p += chunk;
     n -= chunk;
   }
-  if (n > 0) GFileServerFunctions->Preload(request, nullptr, nullptr, kPreReadPriority, handle_, p, n);
+  if (n > 0)
+    GFileServerFunctions->Preload(request, nullptr, nullptr, kPreReadPriority, handle_, p, n);
 }
 
-bool FileBufferLoading::IsRequested(const Ref<FileRequest>& request, uint64_t position, uint64_t size) const {
+bool FileBufferLoading::IsRequested(const Ref<FileRequest>& request, uint64_t position,
+                                    uint64_t size) const {
   if (handle_ == nullptr) return false;
   const FileRequestRange range = GFileServerFunctions->GetRequestRange(request);
-  return range.handle == handle_ && range.start <= position && position + size <= range.start + range.size;
+  return range.handle == handle_ && range.start <= position &&
+         position + size <= range.start + range.size;
 }
 
 // FileBufferMemory
 
 FileBufferMemory::FileBufferMemory(uint64_t size) : block_(new QIStreamBuffer(size)) {}
 
-PosQIStreamBuffer FileBufferMemory::ReadBuffer(Ref<FileRequest>& request, PosQIStreamBuffer& current,
+PosQIStreamBuffer FileBufferMemory::ReadBuffer(Ref<FileRequest>& request,
+                                               PosQIStreamBuffer& current,
                                                uint64_t position) const {
   current.buffer.Free();
   if (position >= block_->GetSize()) return EmptyPiece(position);
@@ -110,7 +116,8 @@ PosQIStreamBuffer FileBufferMemory::ReadBuffer(Ref<FileRequest>& request, PosQIS
 
 // FileBufferSub
 
-FileBufferSub::FileBufferSub(Ref<IFileBuffer> covered, uint64_t start, uint64_t size) : covered_(std::move(covered)) {
+FileBufferSub::FileBufferSub(Ref<IFileBuffer> covered, uint64_t start, uint64_t size)
+    : covered_(std::move(covered)) {
   const uint64_t coveredSize = covered_->GetSize();
   start_ = std::min(start, coveredSize);
   size_ = std::min(coveredSize - start_, size);
@@ -130,17 +137,18 @@ PosQIStreamBuffer FileBufferSub::ReadBuffer(Ref<FileRequest>& request, PosQIStre
 }
 
 bool FileBufferSub::PreloadBuffer(Ref<FileRequest>& request, RequestableObject* handler,
-                                  std::unique_ptr<RequestableObject::RequestContext> context, int32_t priority,
-                                  uint64_t position, uint64_t size) const {
-  return covered_->PreloadBuffer(request, handler, std::move(context), priority, CoveredPosition(position),
-                                 ClampedSize(position, size));
+                                  std::unique_ptr<RequestableObject::RequestContext> context,
+                                  int32_t priority, uint64_t position, uint64_t size) const {
+  return covered_->PreloadBuffer(request, handler, std::move(context), priority,
+                                 CoveredPosition(position), ClampedSize(position, size));
 }
 
 void FileBufferSub::PreRead(uint64_t position, uint64_t size) const {
   covered_->PreRead(CoveredPosition(position), ClampedSize(position, size));
 }
 
-bool FileBufferSub::IsRequested(const Ref<FileRequest>& request, uint64_t position, uint64_t size) const {
+bool FileBufferSub::IsRequested(const Ref<FileRequest>& request, uint64_t position,
+                                uint64_t size) const {
   return covered_->IsRequested(request, CoveredPosition(position), ClampedSize(position, size));
 }
 
@@ -152,9 +160,11 @@ PosQIStreamBuffer FileBufferError::ReadBuffer(Ref<FileRequest>& request, PosQISt
   return EmptyPiece(position);
 }
 
-Ref<IFileBuffer> WrapFileBufferRange(const Ref<IFileBuffer>& buffer, uint64_t start, uint64_t size) {
+Ref<IFileBuffer> WrapFileBufferRange(const Ref<IFileBuffer>& buffer, uint64_t start,
+                                     uint64_t size) {
   if (!buffer) return buffer;
-  if (start != 0 || (size < kRestOfFile && size < buffer->GetSize())) return new FileBufferSub(buffer, start, size);
+  if (start != 0 || (size < kRestOfFile && size < buffer->GetSize()))
+    return new FileBufferSub(buffer, start, size);
   return buffer;
 }
 

@@ -29,12 +29,13 @@ class IFileBuffer : public RefCount {
   // True when the range is ready; otherwise loading starts and the handler is
   // told when it is done.
   virtual bool PreloadBuffer(Ref<FileRequest>& request, RequestableObject* handler,
-                             std::unique_ptr<RequestableObject::RequestContext> context, int32_t priority,
-                             uint64_t position, uint64_t size) const = 0;
+                             std::unique_ptr<RequestableObject::RequestContext> context,
+                             int32_t priority, uint64_t position, uint64_t size) const = 0;
   // Asks for a range to be loaded ahead of reading.
   virtual void PreRead(uint64_t position, uint64_t size) const = 0;
   // Whether the request already covers the range.
-  virtual bool IsRequested(const Ref<FileRequest>& request, uint64_t position, uint64_t size) const = 0;
+  virtual bool IsRequested(const Ref<FileRequest>& request, uint64_t position,
+                           uint64_t size) const = 0;
   // The file functions' read handle behind the data, or null.
   virtual _fileServerHandle* GetFileHandle() const { return nullptr; }
 
@@ -55,11 +56,12 @@ class FileBufferLoading : public IFileBuffer {
   PosQIStreamBuffer ReadBuffer(Ref<FileRequest>& request, PosQIStreamBuffer& current,
                                uint64_t position) const override;
   bool PreloadBuffer(Ref<FileRequest>& request, RequestableObject* handler,
-                     std::unique_ptr<RequestableObject::RequestContext> context, int32_t priority, uint64_t position,
-                     uint64_t size) const override;
+                     std::unique_ptr<RequestableObject::RequestContext> context, int32_t priority,
+                     uint64_t position, uint64_t size) const override;
   // Preloads in chunks of at least 32 KiB at priority 1.
   void PreRead(uint64_t position, uint64_t size) const override;
-  bool IsRequested(const Ref<FileRequest>& request, uint64_t position, uint64_t size) const override;
+  bool IsRequested(const Ref<FileRequest>& request, uint64_t position,
+                   uint64_t size) const override;
   _fileServerHandle* GetFileHandle() const override { return handle_; }
 
  private:
@@ -82,12 +84,15 @@ class FileBufferMemory : public IFileBuffer {
   PosQIStreamBuffer ReadBuffer(Ref<FileRequest>& request, PosQIStreamBuffer& current,
                                uint64_t position) const override;
   bool PreloadBuffer(Ref<FileRequest>& request, RequestableObject* handler,
-                     std::unique_ptr<RequestableObject::RequestContext> context, int32_t priority, uint64_t position,
-                     uint64_t size) const override {
+                     std::unique_ptr<RequestableObject::RequestContext> context, int32_t priority,
+                     uint64_t position, uint64_t size) const override {
     return true;
   }
   void PreRead(uint64_t position, uint64_t size) const override {}
-  bool IsRequested(const Ref<FileRequest>& request, uint64_t position, uint64_t size) const override { return false; }
+  bool IsRequested(const Ref<FileRequest>& request, uint64_t position,
+                   uint64_t size) const override {
+    return false;
+  }
 
  private:
   Ref<QIStreamBuffer> block_;
@@ -109,10 +114,11 @@ class FileBufferSub : public IFileBuffer {
   PosQIStreamBuffer ReadBuffer(Ref<FileRequest>& request, PosQIStreamBuffer& current,
                                uint64_t position) const override;
   bool PreloadBuffer(Ref<FileRequest>& request, RequestableObject* handler,
-                     std::unique_ptr<RequestableObject::RequestContext> context, int32_t priority, uint64_t position,
-                     uint64_t size) const override;
+                     std::unique_ptr<RequestableObject::RequestContext> context, int32_t priority,
+                     uint64_t position, uint64_t size) const override;
   void PreRead(uint64_t position, uint64_t size) const override;
-  bool IsRequested(const Ref<FileRequest>& request, uint64_t position, uint64_t size) const override;
+  bool IsRequested(const Ref<FileRequest>& request, uint64_t position,
+                   uint64_t size) const override;
 
  private:
   // The covered buffer's position for a position of the range, and the size
@@ -136,12 +142,15 @@ class FileBufferError : public IFileBuffer {
   PosQIStreamBuffer ReadBuffer(Ref<FileRequest>& request, PosQIStreamBuffer& current,
                                uint64_t position) const override;
   bool PreloadBuffer(Ref<FileRequest>& request, RequestableObject* handler,
-                     std::unique_ptr<RequestableObject::RequestContext> context, int32_t priority, uint64_t position,
-                     uint64_t size) const override {
+                     std::unique_ptr<RequestableObject::RequestContext> context, int32_t priority,
+                     uint64_t position, uint64_t size) const override {
     return true;
   }
   void PreRead(uint64_t position, uint64_t size) const override {}
-  bool IsRequested(const Ref<FileRequest>& request, uint64_t position, uint64_t size) const override { return false; }
+  bool IsRequested(const Ref<FileRequest>& request, uint64_t position,
+                   uint64_t size) const override {
+    return false;
+  }
 };
 
 // The size that stands for "the rest of the file".

@@ -46,9 +46,13 @@ bool DeleteFileForced(const char* name) {
   return platform::DeleteFileForcedOnDisk(name);
 }
 
-bool DeleteFileIfExists(const char* name) { return FileExistsOnDisk(name) ? DeleteFileForced(name) : true; }
+bool DeleteFileIfExists(const char* name) {
+  return FileExistsOnDisk(name) ? DeleteFileForced(name) : true;
+}
 
-bool FileExistsCrt(const char* name) { return platform::FileReadableAndWritable(name); }
+bool FileExistsCrt(const char* name) {
+  return platform::FileReadableAndWritable(name);
+}
 
 int PrefixMatchesNoCase(const char* text, const char* prefix) {
   return StrNICmp(text, prefix, StrLen(prefix)) == 0 ? 0 : 1;

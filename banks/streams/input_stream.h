@@ -27,7 +27,8 @@ class QIStream {
   virtual PosQIStreamBuffer ReadBuffer(PosQIStreamBuffer& current, uint64_t position) = 0;
   // True when the range can be read without waiting; otherwise loading starts
   // and the handler is told when it is done.
-  virtual bool PreloadBuffer(RequestableObject* handler, std::unique_ptr<RequestableObject::RequestContext> context,
+  virtual bool PreloadBuffer(RequestableObject* handler,
+                             std::unique_ptr<RequestableObject::RequestContext> context,
                              int32_t priority, uint64_t position, uint64_t size) = 0;
   // A hint that the next size bytes will be read.
   virtual void PreRead(uint64_t size) {}
@@ -131,9 +132,12 @@ class QIStrStream : public QIStream {
   // fresh stream; the writer must not write any more.
   void Init(const QOStream& written);
 
-  PosQIStreamBuffer ReadBuffer(PosQIStreamBuffer& current, uint64_t position) override { return current; }
-  bool PreloadBuffer(RequestableObject* handler, std::unique_ptr<RequestableObject::RequestContext> context,
-                     int32_t priority, uint64_t position, uint64_t size) override {
+  PosQIStreamBuffer ReadBuffer(PosQIStreamBuffer& current, uint64_t position) override {
+    return current;
+  }
+  bool PreloadBuffer(RequestableObject* handler,
+                     std::unique_ptr<RequestableObject::RequestContext> context, int32_t priority,
+                     uint64_t position, uint64_t size) override {
     return true;
   }
   uint64_t GetDataSize() const override { return piece_.length; }

@@ -44,7 +44,9 @@ void QOStream::WriteGrowing(const void* source, uint64_t count) {
 
 // QOStrStream
 
-void QOStrStream::Flush(uint64_t capacity) { buffer_->Resize(capacity, total_); }
+void QOStrStream::Flush(uint64_t capacity) {
+  buffer_->Resize(capacity, total_);
+}
 
 void QOStrStream::Seek(uint64_t position) {
   position_ = position - bufferStart_;
@@ -58,7 +60,9 @@ void QOStrStream::Seek(uint64_t position) {
 
 // QOFStream
 
-QOFStream::~QOFStream() { Close(); }
+QOFStream::~QOFStream() {
+  Close();
+}
 
 void QOFStream::Fail(uint32_t systemError) {
   fail_ = true;
@@ -82,7 +86,9 @@ void QOFStream::Open(const char* name) {
   total_ = 0;
 }
 
-void QOFStream::Flush(uint64_t capacity) { FlushBuffer(); }
+void QOFStream::Flush(uint64_t capacity) {
+  FlushBuffer();
+}
 
 void QOFStream::FlushBuffer() {
   if (file_.IsOpen() && !fail_ && used_ > 0) {

@@ -15,7 +15,8 @@ QIStreamBuffer::~QIStreamBuffer() {
 
 void QIStreamBuffer::Resize(uint64_t newSize, uint64_t keep) {
   if (newSize == size_) return;
-  char* const block = newSize > 0 ? static_cast<char*>(MemAlloc(static_cast<size_t>(newSize))) : nullptr;
+  char* const block =
+      newSize > 0 ? static_cast<char*>(MemAlloc(static_cast<size_t>(newSize))) : nullptr;
   keep = std::min({keep, newSize, size_});
   if (keep > 0) std::memcpy(block, data_, static_cast<size_t>(keep));
   if (owned_) MemFree(data_);

@@ -44,7 +44,8 @@ class QIStreamBuffer : public RefCount {
 class QIStreamBufferTemp : public QIStreamBuffer {
  public:
   QIStreamBufferTemp(const void* data, int32_t size)
-      : QIStreamBuffer(static_cast<char*>(const_cast<void*>(data)), size > 0 ? static_cast<uint64_t>(size) : 0) {}
+      : QIStreamBuffer(static_cast<char*>(const_cast<void*>(data)),
+                       size > 0 ? static_cast<uint64_t>(size) : 0) {}
 };
 
 // One piece of stream data: the bytes [0, length) of the buffer hold the

@@ -36,7 +36,8 @@ void BM_StreamReadFromMemory(benchmark::State& state) {
     for (size_t done = 0; done + chunk <= data.size(); done += chunk) in.Read(out.data(), chunk);
     benchmark::DoNotOptimize(out.data());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(data.size()));
 }
 BENCHMARK(BM_StreamReadFromMemory)->Arg(4)->Arg(64)->Arg(4096);
 
@@ -50,7 +51,8 @@ void BM_MemcpyFromMemory(benchmark::State& state) {
       benchmark::ClobberMemory();
     }
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(data.size()));
 }
 BENCHMARK(BM_MemcpyFromMemory)->Arg(4)->Arg(64)->Arg(4096);
 
@@ -62,7 +64,8 @@ void BM_StreamGetPerByte(benchmark::State& state) {
     for (int c = in.Get(); c >= 0; c = in.Get()) sum += static_cast<unsigned>(c);
     benchmark::DoNotOptimize(sum);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(data.size()));
 }
 BENCHMARK(BM_StreamGetPerByte);
 
@@ -77,7 +80,8 @@ void BM_RawPointerPerByte(benchmark::State& state) {
       benchmark::DoNotOptimize(sum);
     }
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(data.size()));
 }
 BENCHMARK(BM_RawPointerPerByte);
 
@@ -92,7 +96,8 @@ class LargeFile {
     std::vector<char> block(1 << 20);
     for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 7);
     for (size_t written = 0; written < kFileSize; written += block.size()) {
-      if (write(descriptor, block.data(), block.size()) != static_cast<ssize_t>(block.size())) break;
+      if (write(descriptor, block.data(), block.size()) != static_cast<ssize_t>(block.size()))
+        break;
     }
     close(descriptor);
   }
@@ -120,7 +125,8 @@ void BM_FileStreamSequential(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(out.data());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFileSize));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(kFileSize));
 }
 BENCHMARK(BM_FileStreamSequential)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -129,7 +135,8 @@ void BM_CatToDevNull(benchmark::State& state) {
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) state.SkipWithError("cat failed");
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFileSize));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(kFileSize));
 }
 BENCHMARK(BM_CatToDevNull)->Unit(benchmark::kMillisecond)->UseRealTime();
 

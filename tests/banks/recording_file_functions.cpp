@@ -20,7 +20,8 @@ namespace {
 
 class RecordedRequest : public FileRequest {
  public:
-  RecordedRequest(_fileServerHandle* handle, uint64_t start, uint64_t size) : range{handle, start, size} {}
+  RecordedRequest(_fileServerHandle* handle, uint64_t start, uint64_t size)
+      : range{handle, start, size} {}
   FileRequestRange range;
 };
 
@@ -36,7 +37,9 @@ RecordingFileFunctions::RecordingFileFunctions(int32_t pageSize)
   GFileServerFunctions = this;
 }
 
-RecordingFileFunctions::~RecordingFileFunctions() { GFileServerFunctions = previous_; }
+RecordingFileFunctions::~RecordingFileFunctions() {
+  GFileServerFunctions = previous_;
+}
 
 void RecordingFileFunctions::AddFile(const std::string& name, std::string contents) {
   const uint64_t size = contents.size();
@@ -59,14 +62,16 @@ void RecordingFileFunctions::ClearRecords() {
 }
 
 bool RecordingFileFunctions::Preload(Ref<FileRequest>& request, RequestableObject* handler,
-                                     std::unique_ptr<RequestableObject::RequestContext> context, int32_t priority,
-                                     _fileServerHandle* handle, uint64_t position, uint64_t size) {
+                                     std::unique_ptr<RequestableObject::RequestContext> context,
+                                     int32_t priority, _fileServerHandle* handle, uint64_t position,
+                                     uint64_t size) {
   preloads_.push_back({priority, position, size, handler != nullptr});
   request = new RecordedRequest(handle, position, size);
   return false;
 }
 
-PosQIStreamBuffer RecordingFileFunctions::Read(_fileServerHandle* handle, uint64_t position, uint64_t size) {
+PosQIStreamBuffer RecordingFileFunctions::Read(_fileServerHandle* handle, uint64_t position,
+                                               uint64_t size) {
   reads_.push_back({position, size});
   const std::string& contents = static_cast<Handle*>(handle)->file->contents;
   if (position >= contents.size()) return PosQIStreamBuffer();

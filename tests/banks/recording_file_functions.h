@@ -50,7 +50,8 @@ class RecordingFileFunctions : public QIFileServerFunctions {
                std::unique_ptr<RequestableObject::RequestContext> context, int32_t priority,
                _fileServerHandle* handle, uint64_t position, uint64_t size) override;
   PosQIStreamBuffer Read(_fileServerHandle* handle, uint64_t position, uint64_t size) override;
-  PosQIStreamBuffer GetRequestData(Ref<FileRequest> request, uint64_t size, uint64_t position) override;
+  PosQIStreamBuffer GetRequestData(Ref<FileRequest> request, uint64_t size,
+                                   uint64_t position) override;
   FileRequestRange GetRequestRange(const Ref<FileRequest>& request) override;
   _fileServerHandle* OpenReadHandle(const char* name) override;
   void KeepReadHandleCached(_fileServerHandle* handle) override {}

@@ -43,8 +43,10 @@ TEST(SystemErrorTest, MapsErrnoToWindowsNumbers) {
 TEST(ReadOnlyFileTest, OpenFailuresCarryTheirErrors) {
   TempDir dir;
   dir.Write("folder/x", "");
-  EXPECT_EQ(ReadOnlyFile::Open(dir.File("missing.bin").string()).Error(), platform::kErrorFileNotFound);
-  EXPECT_EQ(ReadOnlyFile::Open(dir.File("nofolder/x.bin").string()).Error(), platform::kErrorPathNotFound);
+  EXPECT_EQ(ReadOnlyFile::Open(dir.File("missing.bin").string()).Error(),
+            platform::kErrorFileNotFound);
+  EXPECT_EQ(ReadOnlyFile::Open(dir.File("nofolder/x.bin").string()).Error(),
+            platform::kErrorPathNotFound);
   EXPECT_EQ(ReadOnlyFile::Open(dir.File("folder").string()).Error(), platform::kErrorAccessDenied);
   EXPECT_EQ(ReadOnlyFile::Open("C:\\x.bin").Error(), platform::kErrorAccessDenied);
 }
@@ -70,8 +72,10 @@ TEST(WritableFileTest, MissingFolderAndDeniedPaths) {
             platform::kErrorAccessDenied);
   if (geteuid() != 0) {
     dir.Write("locked/x", "");
-    std::filesystem::permissions(dir.File("locked"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    EXPECT_EQ(WritableFile::Open(dir.File("locked/new.bin").string(), WritableFile::Mode::Replace).Error(),
+    std::filesystem::permissions(dir.File("locked"), std::filesystem::perms::owner_read |
+                                                         std::filesystem::perms::owner_exec);
+    EXPECT_EQ(WritableFile::Open(dir.File("locked/new.bin").string(), WritableFile::Mode::Replace)
+                  .Error(),
               platform::kErrorAccessDenied);
     std::filesystem::permissions(dir.File("locked"), std::filesystem::perms::owner_all);
   }
@@ -118,7 +122,8 @@ TEST(WritableFileTest, AppendAddsAtTheEnd) {
   file.Write("two\n", 4);
   EXPECT_TRUE(file.Close());
   EXPECT_EQ(TempDir::Read(name), "one\ntwo\n");
-  WritableFile created = WritableFile::Open(dir.File("new.txt").string(), WritableFile::Mode::Append);
+  WritableFile created =
+      WritableFile::Open(dir.File("new.txt").string(), WritableFile::Mode::Append);
   created.Write("x", 1);
   created.Close();
   EXPECT_EQ(TempDir::Read(dir.File("new.txt")), "x");

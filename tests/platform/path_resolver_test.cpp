@@ -21,7 +21,8 @@ TEST(PathResolverTest, FindsTheDiskCaseAndTurnsSeparators) {
   EXPECT_EQ(resolver.Resolve(root + "\\data\\SUB\\file.txt"), root + "/Data/Sub/File.TXT");
   EXPECT_EQ(resolver.Resolve(root + "/Data//./Sub/"), root + "/Data/Sub");
   // The first missing name ends the search; it and what follows stay as written.
-  EXPECT_EQ(resolver.Resolve(root + "\\DATA\\NewFolder\\New.txt"), root + "/Data/NewFolder/New.txt");
+  EXPECT_EQ(resolver.Resolve(root + "\\DATA\\NewFolder\\New.txt"),
+            root + "/Data/NewFolder/New.txt");
   EXPECT_EQ(resolver.Resolve(root + "\\data\\x\\..\\sub\\file.txt"), root + "/Data/Sub/File.TXT");
 }
 
@@ -43,16 +44,8 @@ TEST(PathResolverTest, RefusesPathsThatLeaveTheRoots) {
   PathResolver resolver;
   resolver.SetRoots({root + "/"});
   const std::vector<std::string> refused = {
-      "",
-      std::string("a\0b", 3),
-      "..\\x",
-      "a\\..\\..\\x",
-      "C:\\Windows\\x",
-      "c:x",
-      "\\\\server\\share\\x",
-      "//server/share",
-      "/etc/passwd",
-      root + "/../x",
+      "",           std::string("a\0b", 3), "..\\x",          "a\\..\\..\\x", "C:\\Windows\\x",
+      "c:x",        "\\\\server\\share\\x", "//server/share", "/etc/passwd",  root + "/../x",
       root + "x/y",  // a sibling whose name begins like the root
   };
   for (const std::string& path : refused) EXPECT_FALSE(resolver.Resolve(path).has_value()) << path;

@@ -24,7 +24,9 @@ std::string EngineName(const TempDir& dir, const std::string& relative) {
   return dir.Path().string() + "\\" + tail;
 }
 
-int32_t OpenHandles() { return static_cast<DirectFileFunctions*>(GFileServerFunctions)->OpenHandleCount(); }
+int32_t OpenHandles() {
+  return static_cast<DirectFileFunctions*>(GFileServerFunctions)->OpenHandleCount();
+}
 
 TEST(DirectFileFunctionsTest, OpensEngineNamesInAnyCaseAndReadsPieces) {
   ASSERT_FALSE(GFileServerFunctions->IsAsynchronous());
@@ -32,7 +34,8 @@ TEST(DirectFileFunctionsTest, OpensEngineNamesInAnyCaseAndReadsPieces) {
   const std::string data = RecordingFileFunctions::Pattern(10000);
   dir.Write("Data/Sub/file.bin", data);
 
-  _fileServerHandle* const handle = GFileServerFunctions->OpenReadHandle(EngineName(dir, "data/sub/FILE.bin").c_str());
+  _fileServerHandle* const handle =
+      GFileServerFunctions->OpenReadHandle(EngineName(dir, "data/sub/FILE.bin").c_str());
   ASSERT_NE(handle, nullptr);
   EXPECT_TRUE(GFileServerFunctions->CheckReadHandle(handle));
   EXPECT_EQ(GFileServerFunctions->GetFileSize(handle), 10000u);
@@ -59,8 +62,10 @@ TEST(DirectFileFunctionsTest, MissingFilesAndFoldersDoNotOpen) {
   EXPECT_FALSE(GFileServerFunctions->CheckReadHandle(nullptr));
   EXPECT_EQ(GFileServerFunctions->GetFileSize(nullptr), 0u);
   EXPECT_EQ(GFileServerFunctions->GetWinHandle(nullptr), -1);
-  EXPECT_EQ(GFileServerFunctions->RequestFileTime(dir.File("missing.bin").c_str())->GetResult(), 0u);
-  EXPECT_NE(GFileServerFunctions->RequestFileTime(dir.File("folder/x.txt").c_str())->GetResult(), 0u);
+  EXPECT_EQ(GFileServerFunctions->RequestFileTime(dir.File("missing.bin").c_str())->GetResult(),
+            0u);
+  EXPECT_NE(GFileServerFunctions->RequestFileTime(dir.File("folder/x.txt").c_str())->GetResult(),
+            0u);
 }
 
 class CountingHandler : public RequestableObject {
@@ -87,7 +92,8 @@ TEST(DirectFileFunctionsTest, PreloadIsDoneAtOnceAndTellsTheHandler) {
   in.Open(dir.File("a.bin").c_str());
   Ref<CountingHandler> handler = new CountingHandler();
   int destroyed = 0;
-  EXPECT_TRUE(in.PreloadBuffer(handler.Get(), std::make_unique<CountingHandler::Context>(&destroyed), 5, 0, 5000));
+  EXPECT_TRUE(in.PreloadBuffer(handler.Get(),
+                               std::make_unique<CountingHandler::Context>(&destroyed), 5, 0, 5000));
   EXPECT_EQ(handler->calls, 1);
   EXPECT_TRUE(handler->sawContext);
   EXPECT_FALSE(handler->lastFailed);

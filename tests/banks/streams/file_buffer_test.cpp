@@ -143,8 +143,15 @@ struct PreReadCase {
 
 TEST(FileBufferLoadingTest, PreReadPreloadsInChunksOfAtLeast32KiB) {
   const std::vector<PreReadCase> cases = {
-      {"4 KiB pages", 4096, 100000, 0, 100000,
-       {{1, 0, 32768, false}, {1, 32768, 32768, false}, {1, 65536, 32768, false}, {1, 98304, 1696, false}}},
+      {"4 KiB pages",
+       4096,
+       100000,
+       0,
+       100000,
+       {{1, 0, 32768, false},
+        {1, 32768, 32768, false},
+        {1, 65536, 32768, false},
+        {1, 98304, 1696, false}}},
       {"64 KiB pages", 65536, 100000, 0, 100000, {{1, 0, 65536, false}, {1, 65536, 34464, false}}},
       {"odd page size", 3000, 50000, 0, 50000, {{1, 0, 48000, false}, {1, 48000, 2000, false}}},
       {"clamped to the file", 4096, 40000, 30000, 100000, {{1, 30000, 10000, false}}},
@@ -183,7 +190,8 @@ TEST(FileBufferSubTest, PreloadsAreShiftedAndClampedToTheRange) {
   in.Attach(OpenFileBuffer("bank.pbo", 5000, 3000));
   in.PreRead(100000);
   in.PreloadBuffer(nullptr, nullptr, 3, 1000, 100000);
-  EXPECT_EQ(files.Preloads(), (std::vector<RecordedPreload>{{1, 5000, 3000, false}, {3, 6000, 2000, false}}));
+  EXPECT_EQ(files.Preloads(),
+            (std::vector<RecordedPreload>{{1, 5000, 3000, false}, {3, 6000, 2000, false}}));
   // The stream's request now covers the range's tail.
   files.ClearRecords();
   in.Seek(1500);

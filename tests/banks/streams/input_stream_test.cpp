@@ -14,7 +14,8 @@ namespace {
 // piece boundaries the way file pages do.
 class PiecedStream : public QIStream {
  public:
-  PiecedStream(std::string text, uint64_t pieceSize) : text_(std::move(text)), pieceSize_(pieceSize) {}
+  PiecedStream(std::string text, uint64_t pieceSize)
+      : text_(std::move(text)), pieceSize_(pieceSize) {}
 
   PosQIStreamBuffer ReadBuffer(PosQIStreamBuffer& current, uint64_t position) override {
     current.buffer.Free();
@@ -26,8 +27,8 @@ class PiecedStream : public QIStream {
     std::memcpy(buffer->GetWritableData(), text_.data() + start, n);
     return PosQIStreamBuffer(std::move(buffer), start, n);
   }
-  bool PreloadBuffer(RequestableObject*, std::unique_ptr<RequestableObject::RequestContext>, int32_t, uint64_t,
-                     uint64_t) override {
+  bool PreloadBuffer(RequestableObject*, std::unique_ptr<RequestableObject::RequestContext>,
+                     int32_t, uint64_t, uint64_t) override {
     return true;
   }
   uint64_t GetDataSize() const override { return text_.size(); }
@@ -108,7 +109,8 @@ TEST_P(QIStreamTest, ReadsAcrossPiecesInOrder) {
 }
 
 TEST_P(QIStreamTest, IntegersAreLittleEndianAndMissingOnesReadAllOnes) {
-  const std::string bytes("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\xff\x7f\x11", 17);
+  const std::string bytes("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\xff\x7f\x11",
+                          17);
   QIStream& in = Over(bytes);
   EXPECT_EQ(in.ReadInt64(), 0x0807060504030201LL);
   EXPECT_EQ(in.ReadInt32(), 0x0c0b0a09);
@@ -154,7 +156,10 @@ TEST_P(QIStreamTest, ReadLineEndsAndCuts) {
       {"line feed", "a\nb", 0, {{"a", true}, {"b", false}}},
       {"carriage return", "a\rb", 0, {{"a", true}, {"b", false}}},
       {"both", "a\r\nb", 0, {{"a", true}, {"b", false}}},
-      {"empty lines", "\n\r\r\n\n", 0, {{"", true}, {"", true}, {"", true}, {"", true}, {"", false}}},
+      {"empty lines",
+       "\n\r\r\n\n",
+       0,
+       {{"", true}, {"", true}, {"", true}, {"", true}, {"", false}}},
       {"ending with a line end", "xy\r\n", 0, {{"xy", true}, {"", false}}},
       {"cut at the buffer size", "abcdef\ngh", 4, {{"abc", true}, {"gh", false}}},
       {"cut line ends in CR LF", "abcdef\r\ngh", 4, {{"abc", true}, {"gh", false}}},
@@ -183,8 +188,8 @@ TEST_P(QIStreamTest, SkipLineConsumesOneLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, QIStreamTest,
-                         ::testing::Values(StreamKind{"Memory", 0}, StreamKind{"Pieces1", 1}, StreamKind{"Pieces3", 3},
-                                           StreamKind{"Pieces4", 4}),
+                         ::testing::Values(StreamKind{"Memory", 0}, StreamKind{"Pieces1", 1},
+                                           StreamKind{"Pieces3", 3}, StreamKind{"Pieces4", 4}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(QIStreamPiecesTest, SeekInsideThePieceKeepsItAndOutsideClearsFlags) {

@@ -16,9 +16,10 @@ TEST(LoadSaveErrorTextTest, EveryCodeHasItsText) {
     int32_t code;
     const char* text;
   } cases[] = {
-      {0, "No error"},           {1, "No such file"},       {2, "Bad file (CRC, ...)"}, {3, "Bad file structure"},
-      {4, "Unsupported format"}, {5, "Version is too new"}, {6, "Version is too old"},  {7, "Disk is full"},
-      {8, "Access denied"},      {9, "Disk error"},         {10, "No entry"},           {12, "Unknown error"},
+      {0, "No error"},           {1, "No such file"},       {2, "Bad file (CRC, ...)"},
+      {3, "Bad file structure"}, {4, "Unsupported format"}, {5, "Version is too new"},
+      {6, "Version is too old"}, {7, "Disk is full"},       {8, "Access denied"},
+      {9, "Disk error"},         {10, "No entry"},          {12, "Unknown error"},
   };
   RecordingFrameFunctions recorder;
   for (const auto& test : cases) {

@@ -183,11 +183,13 @@ TEST(MapSystemErrorToLSErrorTest, MapsTheWindowsNumbers) {
     uint32_t system;
     LSError expected;
   } cases[] = {
-      {2, LSNoFile},      {5, LSAccessDenied}, {19, LSAccessDenied}, {32, LSAccessDenied},    {33, LSAccessDenied},
-      {65, LSAccessDenied}, {23, LSDiskError}, {29, LSDiskError},    {30, LSDiskError},       {39, LSDiskFull},
-      {3, LSUnknownError}, {6, LSUnknownError}, {0, LSUnknownError}, {112, LSUnknownError},
+      {2, LSNoFile},        {5, LSAccessDenied},   {19, LSAccessDenied}, {32, LSAccessDenied},
+      {33, LSAccessDenied}, {65, LSAccessDenied},  {23, LSDiskError},    {29, LSDiskError},
+      {30, LSDiskError},    {39, LSDiskFull},      {3, LSUnknownError},  {6, LSUnknownError},
+      {0, LSUnknownError},  {112, LSUnknownError},
   };
-  for (const auto& test : cases) EXPECT_EQ(MapSystemErrorToLSError(test.system), test.expected) << test.system;
+  for (const auto& test : cases)
+    EXPECT_EQ(MapSystemErrorToLSError(test.system), test.expected) << test.system;
 }
 
 class CopyFileByStreamsTest : public QOFStreamTest {};

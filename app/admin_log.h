@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "core/diagnostics.h"
-#include "platform/file.h"
+#include "platform/disk_file.h"
 
 class AdminLog {
  public:

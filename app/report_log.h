@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "core/diagnostics.h"
-#include "platform/file.h"
+#include "platform/disk_file.h"
 
 // What the header tells about the program.
 struct ReportHeaderFacts {

@@ -5,81 +5,311 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <optional>
 #include <utility>
+
+#include "platform/path_resolver.h"
+#include "platform/system_error.h"
 
 namespace platform {
 
-File::~File() {
+namespace {
+
+// The largest single system read or write; larger transfers loop.
+constexpr uint64_t kMaxTransfer = 1u << 30;
+
+std::string ParentFolder(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// ENOENT while opening means "file not found" only when the folder exists.
+uint32_t OpenError(int error, const std::string& path) {
+  if (error == ENOENT && !IsFolder(ParentFolder(path))) return kErrorPathNotFound;
+  return SystemErrorFromErrno(error);
+}
+
+int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
+  int descriptor;
+  do {
+    descriptor = open(path, flags | O_CLOEXEC, mode);
+  } while (descriptor < 0 && errno == EINTR);
+  return descriptor;
+}
+
+}  // namespace
+
+size_t MemoryPageSize() {
+  static const size_t size = [] {
+    const long value = sysconf(_SC_PAGESIZE);
+    return value > 0 ? static_cast<size_t>(value) : size_t{4096};
+  }();
+  return size;
+}
+
+// ReadOnlyFile
+
+ReadOnlyFile::~ReadOnlyFile() {
   Close();
 }
 
-File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)),
+      error_(other.error_),
+      size_(std::exchange(other.size_, 0)) {}
 
-File& File::operator=(File&& other) noexcept {
+ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
   if (this != &other) {
     Close();
-    fd_ = std::exchange(other.fd_, -1);
+    descriptor_ = std::exchange(other.descriptor_, -1);
+    error_ = other.error_;
+    size_ = std::exchange(other.size_, 0);
   }
   return *this;
 }
 
-File File::OpenForReading(const std::string& path) {
-  return File(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+void ReadOnlyFile::Close() {
+  if (descriptor_ >= 0) close(descriptor_);
+  descriptor_ = -1;
 }
 
-File File::OpenForAppending(const std::string& path, unsigned permissions) {
-  return File(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, permissions));
-}
-
-File File::CreateReplacing(const std::string& path, unsigned permissions) {
-  return File(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, permissions));
-}
-
-int64_t File::Size() const {
-  struct stat status {};
-  if (fd_ < 0 || ::fstat(fd_, &status) != 0) return -1;
-  return status.st_size;
-}
-
-bool File::Seek(int64_t offset) {
-  return fd_ >= 0 && ::lseek(fd_, offset, SEEK_SET) == offset;
-}
-
-int64_t File::Read(void* data, size_t size) {
-  if (fd_ < 0) return -1;
-  size_t total = 0;
-  while (total < size) {
-    const ssize_t got = ::read(fd_, static_cast<char*>(data) + total, size - total);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return -1;
-    if (got == 0) break;
-    total += static_cast<size_t>(got);
+ReadOnlyFile ReadOnlyFile::Open(std::string_view enginePath) {
+  ReadOnlyFile file;
+  const std::optional<std::string> path = DiskPaths().Resolve(enginePath);
+  if (!path) {
+    file.error_ = kErrorAccessDenied;
+    return file;
   }
-  return static_cast<int64_t>(total);
+  const int descriptor = OpenRetrying(path->c_str(), O_RDONLY);
+  if (descriptor < 0) {
+    file.error_ = OpenError(errno, *path);
+    return file;
+  }
+  struct stat status;
+  if (fstat(descriptor, &status) != 0) {
+    file.error_ = SystemErrorFromErrno(errno);
+    close(descriptor);
+    return file;
+  }
+  if (S_ISDIR(status.st_mode)) {
+    file.error_ = kErrorAccessDenied;
+    close(descriptor);
+    return file;
+  }
+  file.descriptor_ = descriptor;
+  file.size_ = static_cast<uint64_t>(status.st_size);
+  return file;
 }
 
-bool File::Write(const void* data, size_t size) {
-  if (fd_ < 0) return false;
-  size_t total = 0;
-  while (total < size) {
-    const ssize_t put = ::write(fd_, static_cast<const char*>(data) + total, size - total);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    total += static_cast<size_t>(put);
+uint32_t ReadOnlyFile::LastWriteTime() const {
+  struct stat status;
+  if (descriptor_ < 0 || fstat(descriptor_, &status) != 0) return 0;
+  return static_cast<uint32_t>(status.st_mtim.tv_sec);
+}
+
+uint64_t ReadOnlyFile::ReadAt(void* destination, uint64_t position, uint64_t size,
+                              uint32_t* error) const {
+  if (error != nullptr) *error = kErrorSuccess;
+  if (descriptor_ < 0) {
+    if (error != nullptr) *error = kErrorInvalidHandle;
+    return 0;
+  }
+  char* out = static_cast<char*>(destination);
+  uint64_t done = 0;
+  while (done < size) {
+    const uint64_t chunk = std::min(size - done, kMaxTransfer);
+    const ssize_t got = pread(descriptor_, out + done, chunk, static_cast<off_t>(position + done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      if (error != nullptr) *error = SystemErrorFromErrno(errno, IoKind::Read);
+      break;
+    }
+    if (got == 0) break;
+    done += static_cast<uint64_t>(got);
+  }
+  return done;
+}
+
+// WritableFile
+
+WritableFile::~WritableFile() {
+  Abandon();
+}
+
+WritableFile::WritableFile(WritableFile&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)),
+      error_(other.error_),
+      target_(std::move(other.target_)),
+      temporary_(std::move(other.temporary_)) {
+  other.temporary_.clear();
+}
+
+WritableFile& WritableFile::operator=(WritableFile&& other) noexcept {
+  if (this != &other) {
+    Abandon();
+    descriptor_ = std::exchange(other.descriptor_, -1);
+    error_ = other.error_;
+    target_ = std::move(other.target_);
+    temporary_ = std::move(other.temporary_);
+    other.temporary_.clear();
+  }
+  return *this;
+}
+
+WritableFile WritableFile::Open(std::string_view enginePath, Mode mode) {
+  WritableFile file;
+  const std::optional<std::string> path = DiskPaths().Resolve(enginePath);
+  if (!path) {
+    file.error_ = kErrorAccessDenied;
+    return file;
+  }
+  file.target_ = *path;
+
+  if (mode == Mode::Append) {
+    const int descriptor = OpenRetrying(path->c_str(), O_WRONLY | O_CREAT, 0666);
+    if (descriptor < 0) {
+      file.error_ = OpenError(errno, *path);
+      return file;
+    }
+    if (lseek(descriptor, 0, SEEK_END) < 0) {
+      file.error_ = SystemErrorFromErrno(errno);
+      close(descriptor);
+      return file;
+    }
+    file.descriptor_ = descriptor;
+    return file;
+  }
+
+  // An existing regular file (through a link: the file it names) is replaced
+  // by a new one written beside it.
+  struct stat status;
+  if (stat(path->c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+    char* const real = realpath(path->c_str(), nullptr);
+    if (real != nullptr) {
+      file.target_ = real;
+      free(real);
+    }
+    const size_t slash = file.target_.rfind('/');
+    std::string pattern =
+        file.target_.substr(0, slash + 1) + "." + file.target_.substr(slash + 1) + ".XXXXXX";
+    const int descriptor = mkostemp(pattern.data(), O_CLOEXEC);
+    if (descriptor >= 0) {
+      fchmod(descriptor, status.st_mode & 07777);
+      file.descriptor_ = descriptor;
+      file.temporary_ = std::move(pattern);
+      return file;
+    }
+    // No room for a second file in that folder (for instance no right to
+    // create one): write the file in place.
+  }
+  const int descriptor = OpenRetrying(file.target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (descriptor < 0) {
+    file.error_ = OpenError(errno, file.target_);
+    return file;
+  }
+  file.descriptor_ = descriptor;
+  return file;
+}
+
+uint64_t WritableFile::Write(const void* data, uint64_t size) {
+  if (descriptor_ < 0) {
+    error_ = kErrorInvalidHandle;
+    return 0;
+  }
+  const char* in = static_cast<const char*>(data);
+  uint64_t done = 0;
+  while (done < size) {
+    const ssize_t put = write(descriptor_, in + done, std::min(size - done, kMaxTransfer));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      error_ = SystemErrorFromErrno(errno, IoKind::Write);
+      break;
+    }
+    if (put == 0) {
+      error_ = kErrorWriteFault;
+      break;
+    }
+    done += static_cast<uint64_t>(put);
+  }
+  return done;
+}
+
+bool WritableFile::Seek(uint64_t position) {
+  if (descriptor_ < 0) {
+    error_ = kErrorInvalidHandle;
+    return false;
+  }
+  if (position > static_cast<uint64_t>(LLONG_MAX) ||
+      lseek(descriptor_, static_cast<off_t>(position), SEEK_SET) < 0) {
+    error_ = position > static_cast<uint64_t>(LLONG_MAX) ? kErrorInvalidParameter
+                                                         : SystemErrorFromErrno(errno);
+    return false;
   }
   return true;
 }
 
-bool File::SetLength(int64_t length) {
-  return fd_ >= 0 && ::ftruncate(fd_, length) == 0;
+bool WritableFile::Close() {
+  if (descriptor_ < 0) return true;
+  bool ok = true;
+  // The replacement must be on disk before it takes the old file's name, or
+  // a crash could leave an empty file in its place.
+  if (!temporary_.empty() && fdatasync(descriptor_) != 0) {
+    error_ = SystemErrorFromErrno(errno, IoKind::Write);
+    ok = false;
+  }
+  if (close(descriptor_) != 0 && ok) {
+    error_ = SystemErrorFromErrno(errno, IoKind::Write);
+    ok = false;
+  }
+  descriptor_ = -1;
+  if (!temporary_.empty()) {
+    if (ok && rename(temporary_.c_str(), target_.c_str()) != 0) {
+      error_ = SystemErrorFromErrno(errno);
+      ok = false;
+    }
+    if (!ok) unlink(temporary_.c_str());
+    temporary_.clear();
+  }
+  return ok;
 }
 
-bool File::Flush() {
-  return fd_ >= 0 && ::fdatasync(fd_) == 0;
+void WritableFile::Abandon() {
+  if (descriptor_ < 0) return;
+  close(descriptor_);
+  descriptor_ = -1;
+  if (!temporary_.empty()) {
+    unlink(temporary_.c_str());
+    temporary_.clear();
+  }
 }
 
-void File::Close() {
-  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+bool DeleteFileForcedOnDisk(std::string_view enginePath, uint32_t* error) {
+  const std::optional<std::string> path = DiskPaths().Resolve(enginePath);
+  if (!path) {
+    if (error != nullptr) *error = kErrorAccessDenied;
+    return false;
+  }
+  chmod(path->c_str(), 0600);
+  if (unlink(path->c_str()) != 0) {
+    if (error != nullptr) *error = OpenError(errno, *path);
+    return false;
+  }
+  if (error != nullptr) *error = kErrorSuccess;
+  return true;
+}
+
+bool FileReadableAndWritable(std::string_view enginePath) {
+  const std::optional<std::string> path = DiskPaths().Resolve(enginePath);
+  return path && access(path->c_str(), R_OK | W_OK) == 0;
 }
 
 }  // namespace platform

@@ -1,49 +1,99 @@
 #pragma once
-// An open file descriptor with the few operations the logs need. Every write
-// is one system call for the whole piece (repeated only when the kernel takes
-// less), so pieces written by different threads never interleave. Files are
-// always readable by other processes while open.
+// Files on disk by engine path (resolved through DiskPaths()). Failures are
+// reported as Windows error numbers (platform/system_error.h).
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
-class File {
+// The system memory page size in bytes.
+size_t MemoryPageSize();
+
+// A regular file open for positioned reads; several threads may read at once.
+class ReadOnlyFile {
  public:
-  File() = default;
-  ~File();
-  File(File&& other) noexcept;
-  File& operator=(File&& other) noexcept;
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
+  ReadOnlyFile() = default;
+  ~ReadOnlyFile();
+  ReadOnlyFile(ReadOnlyFile&& other) noexcept;
+  ReadOnlyFile& operator=(ReadOnlyFile&& other) noexcept;
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 
-  // An existing file, read only.
-  static File OpenForReading(const std::string& path);
-  // Appends at the end, creating the file with the given permission bits
-  // (before the umask) when it is missing.
-  static File OpenForAppending(const std::string& path, unsigned permissions = 0644);
-  // A new empty file for writing, replacing any file of that name.
-  static File CreateReplacing(const std::string& path, unsigned permissions = 0644);
+  // A missing file, a folder or a refused path gives a closed file whose
+  // Error() tells why.
+  static ReadOnlyFile Open(std::string_view enginePath);
 
-  bool IsOpen() const { return fd_ >= 0; }
-  // Size in bytes, -1 when it cannot be read.
-  int64_t Size() const;
-  bool Seek(int64_t offset);
-  // Reads until `size` bytes arrived or the file ends; -1 on an error.
-  int64_t Read(void* data, size_t size);
-  // False unless every byte was written.
-  bool Write(const void* data, size_t size);
-  bool Write(const std::string& text) { return Write(text.data(), text.size()); }
-  bool SetLength(int64_t length);
-  // Pushes the written data to the disk.
-  bool Flush();
-  void Close();
+  bool IsOpen() const { return descriptor_ >= 0; }
+  uint32_t Error() const { return error_; }
+  // The size when the file was opened.
+  uint64_t Size() const { return size_; }
+  // The last write, seconds since 1970; 0 for a closed file.
+  uint32_t LastWriteTime() const;
+  // Copies up to size bytes from the position and returns how many it copied:
+  // fewer only at the end of the file or on an error, stored in *error.
+  uint64_t ReadAt(void* destination, uint64_t position, uint64_t size,
+                  uint32_t* error = nullptr) const;
+  int NativeHandle() const { return descriptor_; }
 
  private:
-  explicit File(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  void Close();
+
+  int descriptor_ = -1;
+  uint32_t error_ = 0;
+  uint64_t size_ = 0;
 };
+
+// A file open for writing. A file that replaces an existing one is written
+// under a temporary name in the same folder and takes the old one's place
+// only when it is closed, so a failed write never leaves a half-written file
+// where a good one was.
+class WritableFile {
+ public:
+  enum class Mode {
+    Replace,  // created anew; an existing file is replaced at Close
+    Append,   // opened or created, positioned at its end, written in place
+  };
+
+  WritableFile() = default;
+  // A file that was not closed is abandoned.
+  ~WritableFile();
+  WritableFile(WritableFile&& other) noexcept;
+  WritableFile& operator=(WritableFile&& other) noexcept;
+  WritableFile(const WritableFile&) = delete;
+  WritableFile& operator=(const WritableFile&) = delete;
+
+  // A missing folder gives kErrorPathNotFound, a refused path
+  // kErrorAccessDenied.
+  static WritableFile Open(std::string_view enginePath, Mode mode);
+
+  bool IsOpen() const { return descriptor_ >= 0; }
+  uint32_t Error() const { return error_; }
+
+  // Writes all bytes at the file pointer and returns how many were written;
+  // fewer means a failure, which Error() holds.
+  uint64_t Write(const void* data, uint64_t size);
+  bool Seek(uint64_t position);
+  // Closes the file; a replacement takes the old file's place now. False when
+  // closing or replacing failed (the old file then stays as it was).
+  bool Close();
+  // Closes the file; a replacement is thrown away and the old file stays.
+  // A file written in place keeps what was written.
+  void Abandon();
+
+ private:
+  int descriptor_ = -1;
+  uint32_t error_ = 0;
+  std::string target_;     // the disk path the file ends up at
+  std::string temporary_;  // the replacement's temporary name, or empty
+};
+
+// Makes the file writable by its owner and deletes it; false (with the error
+// in *error when given) when it could not be deleted.
+bool DeleteFileForcedOnDisk(std::string_view enginePath, uint32_t* error = nullptr);
+// True when the file exists and may be both read and written.
+bool FileReadableAndWritable(std::string_view enginePath);
 
 }  // namespace platform

@@ -1,0 +1,95 @@
+#pragma once
+// The file functions: the interface through which every file read of the
+// older layer goes, and the write functions beside it. A global pointer names
+// the implementation in use; streams and file buffers only ever call it.
+
+#include <cstdint>
+#include <memory>
+
+#include "banks/fileserver/file_request.h"
+#include "banks/fileserver/future_value.h"
+#include "banks/fileserver/requestable_object.h"
+#include "banks/streams/stream_buffer.h"
+#include "core/ref_count.h"
+#include "core/strings/rstring.h"
+#include "platform/file.h"
+
+// An open read handle as its holders see it; each implementation derives its
+// own handle record from it.
+struct _fileServerHandle {
+ protected:
+  _fileServerHandle() = default;
+  ~_fileServerHandle() = default;
+};
+
+// The file and range a request covers.
+struct FileRequestRange {
+  _fileServerHandle* handle = nullptr;
+  uint64_t start = 0;
+  uint64_t size = 0;
+};
+
+class QIFileServerFunctions {
+ public:
+  virtual ~QIFileServerFunctions() = default;
+
+  // Lets go of every cached read handle of the file (banks included); true
+  // when no handle of that name stays open.
+  virtual bool FlushReadHandle(const char* name) = 0;
+  // Starts loading the range unless the request in the reference already
+  // covers it; true when the data can be read without waiting. The handler,
+  // when given, is told when the data is there and the context is destroyed
+  // after it ran.
+  virtual bool Preload(Ref<FileRequest>& request, RequestableObject* handler,
+                       std::unique_ptr<RequestableObject::RequestContext> context, int32_t priority,
+                       _fileServerHandle* handle, uint64_t position, uint64_t size) = 0;
+  // The piece holding the range; empty when it could not be read.
+  virtual PosQIStreamBuffer Read(_fileServerHandle* handle, uint64_t position, uint64_t size) = 0;
+  // The piece of a finished request that holds the position, or an empty one.
+  virtual PosQIStreamBuffer GetRequestData(Ref<FileRequest> request, uint64_t size,
+                                           uint64_t position) = 0;
+  // All zero for no request.
+  virtual FileRequestRange GetRequestRange(const Ref<FileRequest>& request) = 0;
+  // Null when the file cannot be opened.
+  virtual _fileServerHandle* OpenReadHandle(const char* name) = 0;
+  virtual void KeepReadHandleCached(_fileServerHandle* handle) = 0;
+  virtual RString GetReadHandleName(_fileServerHandle* handle) = 0;
+  // True when the handle has no uses left.
+  virtual bool CloseReadHandle(_fileServerHandle* handle) = 0;
+  virtual bool CheckReadHandle(_fileServerHandle* handle) = 0;
+  virtual int32_t GetPageSize() = 0;
+  // Last write, seconds since 1970; 0 for an invalid handle.
+  virtual uint32_t GetFileTime(_fileServerHandle* handle) = 0;
+  virtual Ref<FutureValue<uint32_t>> RequestFileTime(const char* name) = 0;
+  // 0 for an invalid handle.
+  virtual uint64_t GetFileSize(_fileServerHandle* handle) = 0;
+  // The system handle, -1 for an invalid handle.
+  virtual intptr_t GetWinHandle(_fileServerHandle* handle) = 0;
+  virtual bool IsAsynchronous() = 0;
+};
+
+class QIFileWriteFunctions {
+ public:
+  virtual ~QIFileWriteFunctions() = default;
+
+  // Created anew, replacing an existing file; the caller closes it.
+  virtual platform::WritableFile OpenFileForWrite(const char* name) = 0;
+  // Opened or created, positioned at its end.
+  virtual platform::WritableFile OpenFileForAppend(const char* name) = 0;
+};
+
+// The banks' side of a write: an open bank lets go of its file before the
+// file is replaced. Installed by the bank registry; none at first.
+class QFBankFunctions {
+ public:
+  virtual ~QFBankFunctions() = default;
+  // False when a bank holds the file and cannot let go of it.
+  virtual bool FlushBank(const char* name) = 0;
+};
+
+// The file functions every stream uses, the write functions, and the bank
+// functions the file functions consult; the first two start out as the
+// direct file functions.
+extern QIFileServerFunctions* GFileServerFunctions;
+extern QIFileWriteFunctions* GFileWriteFunctions;
+extern QFBankFunctions* GFileBankFunctions;

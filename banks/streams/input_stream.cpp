@@ -1,0 +1,124 @@
+#include "banks/streams/input_stream.h"
+
+#include <algorithm>
+
+#include "banks/streams/output_stream.h"
+
+void QIStream::GetLineInfo(RString& fileName, int32_t& line) const {
+  fileName = RString();
+  line = 1;
+}
+
+bool QIStream::Refill() {
+  const uint64_t position = piece_.start + offset_;
+  piece_ = ReadBuffer(piece_, position);
+  offset_ = position - piece_.start;
+  if (offset_ < piece_.length) return true;
+  eof_ = true;
+  return false;
+}
+
+uint64_t QIStream::RefillAvail(bool partialRead) {
+  const uint64_t position = piece_.start + offset_;
+  piece_ = ReadBuffer(piece_, position);
+  offset_ = position - piece_.start;
+  const uint64_t available = offset_ < piece_.length ? piece_.length - offset_ : 0;
+  if (available == 0) {
+    eof_ = true;
+    if (partialRead) fail_ = true;
+  }
+  return available;
+}
+
+uint64_t QIStream::ReadAcrossPieces(void* destination, uint64_t count) {
+  char* out = static_cast<char*>(destination);
+  uint64_t copied = 0;
+  while (count > 0) {
+    uint64_t available = offset_ < piece_.length ? piece_.length - offset_ : 0;
+    if (available == 0) {
+      available = RefillAvail(copied > 0);
+      if (available == 0) {
+        std::memset(out, 0xFF, static_cast<size_t>(count));
+        break;
+      }
+    }
+    const uint64_t n = std::min(count, available);
+    std::memcpy(out, piece_.buffer->GetData() + offset_, static_cast<size_t>(n));
+    offset_ += n;
+    out += n;
+    copied += n;
+    count -= n;
+  }
+  return copied;
+}
+
+void QIStream::Seek(uint64_t position) {
+  const uint64_t p = std::min(position, GetDataSize());
+  if (p - piece_.start <= piece_.length) {
+    offset_ = p - piece_.start;
+    return;
+  }
+  piece_.length = 0;
+  offset_ = 0;
+  piece_.start = p;
+  eof_ = false;
+  fail_ = false;
+}
+
+bool QIStream::ReadLine(char* buffer, int32_t size) {
+  const bool limited = size > 0;
+  int32_t room = size - 1;
+  int32_t stored = 0;
+  for (;;) {
+    const int c = Get();
+    if (c < 0) {
+      buffer[stored] = 0;
+      return false;
+    }
+    if (c == '\r') {
+      const int next = Get();
+      if (next != '\n' && next >= 0) Unget();
+      buffer[stored] = 0;
+      return true;
+    }
+    if (c == '\n') {
+      buffer[stored] = 0;
+      return true;
+    }
+    if (limited && stored >= room) {
+      buffer[stored] = 0;
+      return SkipLine();
+    }
+    buffer[stored++] = static_cast<char>(c);
+  }
+}
+
+bool QIStream::SkipLine() {
+  for (;;) {
+    const int c = Get();
+    if (c < 0) return false;
+    if (c == '\n') return true;
+    if (c == '\r') {
+      const int next = Get();
+      if (next != '\n' && next >= 0) Unget();
+      return true;
+    }
+  }
+}
+
+void QIStrStream::Init(const void* data, int32_t size) {
+  const uint64_t length = size > 0 ? static_cast<uint64_t>(size) : 0;
+  piece_ = PosQIStreamBuffer(new QIStreamBufferTemp(data, size), 0, length);
+  offset_ = 0;
+}
+
+void QIStrStream::Init(const QOStream& written) {
+  piece_ = PosQIStreamBuffer(written.GetBuffer(), 0, written.GetTotal());
+  offset_ = 0;
+}
+
+std::unique_ptr<QIStream> QIStrStream::Clone() const {
+  auto clone = std::make_unique<QIStrStream>();
+  clone->CopyStateFrom(*this);
+  return clone;
+}

@@ -1,0 +1,193 @@
+#include "platform/path_resolver.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace platform {
+
+namespace {
+
+// The cache is only an accelerator; past this size it starts over.
+constexpr size_t kMaxCachedNames = 65536;
+
+char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
+std::string LowerCopy(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = LowerAscii(c);
+  return lower;
+}
+
+bool ExistsOnDisk(const std::string& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0;
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  if (folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
+
+// A root as an absolute, normalised disk folder without a trailing slash
+// (except the file-system root itself).
+std::string NormalizeRoot(const std::string& root) {
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::absolute(root, error);
+  if (error) path = root;
+  std::string text = path.lexically_normal().string();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
+}
+
+bool IsInside(const std::string& path, const std::string& root) {
+  if (root == "/") return !path.empty() && path[0] == '/';
+  return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+                          path[root.size()] == '/');
+}
+
+}  // namespace
+
+bool NameLessNoCase(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const char ca = LowerAscii(a[i]);
+    const char cb = LowerAscii(b[i]);
+    if (ca != cb) return static_cast<unsigned char>(ca) < static_cast<unsigned char>(cb);
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+std::vector<std::string> ListDirectorySorted(const std::string& diskFolder) {
+  std::vector<std::string> names;
+  DIR* const folder = opendir(diskFolder.empty() ? "." : diskFolder.c_str());
+  if (folder == nullptr) return names;
+  while (const dirent* entry = readdir(folder)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    names.emplace_back(name);
+  }
+  closedir(folder);
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return NameLessNoCase(a, b); });
+  return names;
+}
+
+void PathResolver::SetRoots(const std::vector<std::string>& roots) {
+  std::vector<std::string> normalized;
+  normalized.reserve(roots.size());
+  for (const std::string& root : roots) normalized.push_back(NormalizeRoot(root));
+  std::lock_guard<std::mutex> lock(mutex_);
+  roots_ = std::move(normalized);
+  names_.clear();
+}
+
+std::vector<std::string> PathResolver::Roots() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return roots_;
+}
+
+void PathResolver::ForgetCachedNames() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  names_.clear();
+}
+
+void PathResolver::Remember(const std::string& key, const std::string& name) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (names_.size() >= kMaxCachedNames) names_.clear();
+  names_[key] = name;
+}
+
+// The name's letter case on disk inside the folder, or empty when no entry
+// matches. Several entries that differ only in case: the first in listing
+// order wins, the same on every machine.
+std::string PathResolver::FindOnDisk(const std::string& folder, const std::string& name) const {
+  const std::string key = folder + '\0' + LowerCopy(name);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = names_.find(key);
+    if (found != names_.end() && ExistsOnDisk(Join(folder, found->second))) return found->second;
+  }
+  for (const std::string& entry : ListDirectorySorted(folder)) {
+    if (EqualNoCase(entry, name)) {
+      Remember(key, entry);
+      return entry;
+    }
+  }
+  return {};
+}
+
+std::optional<std::string> PathResolver::Resolve(std::string_view enginePath) const {
+  if (enginePath.empty() || enginePath.find('\0') != std::string_view::npos) return std::nullopt;
+  std::string path(enginePath);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  if (path.size() >= 2 && path[0] == '/' && path[1] == '/') return std::nullopt;  // UNC
+  if (path.size() >= 2 && path[1] == ':') return std::nullopt;                    // drive
+  const bool absolute = path[0] == '/';
+
+  std::vector<std::string> parts;
+  size_t begin = 0;
+  while (begin <= path.size()) {
+    size_t end = path.find('/', begin);
+    if (end == std::string::npos) end = path.size();
+    const std::string_view part(path.data() + begin, end - begin);
+    if (part == "..") {
+      if (parts.empty()) return std::nullopt;
+      parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.emplace_back(part);
+    }
+    begin = end + 1;
+  }
+
+  std::vector<std::string> roots = Roots();
+  std::string resolved = absolute ? "/" : (roots.empty() ? "" : roots.front());
+  bool searching = true;
+  for (const std::string& part : parts) {
+    std::string name = part;
+    if (searching && !ExistsOnDisk(Join(resolved, part))) {
+      const std::string onDisk = FindOnDisk(resolved, part);
+      if (onDisk.empty()) {
+        searching = false;
+      } else {
+        name = onDisk;
+      }
+    }
+    resolved = Join(resolved, name);
+  }
+  if (resolved.empty()) resolved = ".";
+
+  if (absolute && !roots.empty()) {
+    const bool inside = std::any_of(roots.begin(), roots.end(), [&](const std::string& root) {
+      return IsInside(resolved, root);
+    });
+    if (!inside) return std::nullopt;
+  }
+  return resolved;
+}
+
+std::optional<std::string> PathResolver::ResolveRelative(std::string_view enginePath) const {
+  if (!enginePath.empty() && (enginePath[0] == '/' || enginePath[0] == '\\')) return std::nullopt;
+  return Resolve(enginePath);
+}
+
+PathResolver& DiskPaths() {
+  static PathResolver resolver;
+  return resolver;
+}
+
+}  // namespace platform

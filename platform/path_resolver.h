@@ -1,0 +1,67 @@
+#pragma once
+// Engine paths to disk paths. The engine writes paths with backslashes and
+// compares them without regard to ASCII letter case; Linux file systems do
+// neither. Every disk access of the file layer goes through one resolver,
+// which turns separators around, finds each name's letter case on disk and
+// refuses paths that would leave the folders it was configured with.
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace platform {
+
+class PathResolver {
+ public:
+  // Unconfigured: relative paths resolve below the current folder and may not
+  // climb above it; absolute paths are taken as they stand.
+  PathResolver() = default;
+  PathResolver(const PathResolver&) = delete;
+  PathResolver& operator=(const PathResolver&) = delete;
+
+  // Confines every path to the given disk folders. The first one is the base
+  // of relative paths; absolute paths must lie inside one of them. An empty
+  // list returns to the unconfigured state.
+  void SetRoots(const std::vector<std::string>& roots);
+  std::vector<std::string> Roots() const;
+
+  // The disk path for an engine path, or nothing when the path is refused:
+  // empty, holding a zero byte, a drive ("C:") or UNC ("\\server") form, a
+  // ".." that climbs above its root, or an absolute path outside the roots.
+  // Names that exist on disk in another letter case are given their disk
+  // case; the first name that does not exist ends the search and it and
+  // everything after it are kept as written.
+  std::optional<std::string> Resolve(std::string_view enginePath) const;
+  // The same for names that come from outside (data files, peers): any
+  // absolute form is refused as well.
+  std::optional<std::string> ResolveRelative(std::string_view enginePath) const;
+
+  // Drops the remembered letter cases (after files were renamed).
+  void ForgetCachedNames();
+
+ private:
+  std::string FindOnDisk(const std::string& folder, const std::string& name) const;
+  void Remember(const std::string& key, const std::string& name) const;
+
+  mutable std::mutex mutex_;
+  std::vector<std::string> roots_;
+  // (folder, lower-case name) -> the name as it is on disk.
+  mutable std::unordered_map<std::string, std::string> names_;
+};
+
+// The resolver that the file layer uses.
+PathResolver& DiskPaths();
+
+// The names in a disk folder (without "." and ".."), sorted without regard to
+// ASCII case, equal names in byte order; empty when it cannot be read. This
+// is the order wherever the system lists a folder, so that it is the same on
+// every machine.
+std::vector<std::string> ListDirectorySorted(const std::string& diskFolder);
+
+// Orders two names as ListDirectorySorted does.
+bool NameLessNoCase(std::string_view a, std::string_view b);
+
+}  // namespace platform

@@ -1,0 +1,102 @@
+#include "platform/path_resolver.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using platform::PathResolver;
+using vorn::test::TempDir;
+
+TEST(PathResolverTest, FindsTheDiskCaseAndTurnsSeparators) {
+  TempDir dir;
+  dir.Write("Data/Sub/File.TXT", "x");
+  const std::string root = dir.Path().string();
+  PathResolver resolver;
+  EXPECT_EQ(resolver.Resolve(root + "\\data\\SUB\\file.txt"), root + "/Data/Sub/File.TXT");
+  EXPECT_EQ(resolver.Resolve(root + "/Data//./Sub/"), root + "/Data/Sub");
+  // The first missing name ends the search; it and what follows stay as written.
+  EXPECT_EQ(resolver.Resolve(root + "\\DATA\\NewFolder\\New.txt"),
+            root + "/Data/NewFolder/New.txt");
+  EXPECT_EQ(resolver.Resolve(root + "\\data\\x\\..\\sub\\file.txt"), root + "/Data/Sub/File.TXT");
+}
+
+TEST(PathResolverTest, RelativePathsStayBelowTheFirstRoot) {
+  TempDir dir;
+  dir.Write("Missions/One.map", "x");
+  const std::string root = dir.Path().string();
+  PathResolver resolver;
+  resolver.SetRoots({root, "/somewhere/else"});
+  EXPECT_EQ(resolver.Resolve("missions\\one.MAP"), root + "/Missions/One.map");
+  EXPECT_EQ(resolver.Resolve("a\\..\\missions"), root + "/Missions");
+  EXPECT_EQ(resolver.Resolve(root + "/missions"), root + "/Missions");
+  EXPECT_EQ(resolver.Resolve("/somewhere/else/x"), "/somewhere/else/x");
+}
+
+TEST(PathResolverTest, RefusesPathsThatLeaveTheRoots) {
+  TempDir dir;
+  const std::string root = dir.Path().string();
+  PathResolver resolver;
+  resolver.SetRoots({root + "/"});
+  const std::vector<std::string> refused = {
+      "",           std::string("a\0b", 3), "..\\x",          "a\\..\\..\\x", "C:\\Windows\\x",
+      "c:x",        "\\\\server\\share\\x", "//server/share", "/etc/passwd",  root + "/../x",
+      root + "x/y",  // a sibling whose name begins like the root
+  };
+  for (const std::string& path : refused) EXPECT_FALSE(resolver.Resolve(path).has_value()) << path;
+  EXPECT_TRUE(resolver.Resolve(root).has_value());
+}
+
+TEST(PathResolverTest, UnconfiguredTakesAbsolutePathsButNotClimbing) {
+  PathResolver resolver;
+  EXPECT_EQ(resolver.Resolve("/dev/null"), "/dev/null");
+  EXPECT_FALSE(resolver.Resolve("..\\outside").has_value());
+  EXPECT_FALSE(resolver.Resolve("\\\\server\\share").has_value());
+}
+
+TEST(PathResolverTest, RelativeOnlyResolutionRefusesAbsoluteForms) {
+  TempDir dir;
+  PathResolver resolver;
+  resolver.SetRoots({dir.Path().string()});
+  for (const char* path : {"\\x.txt", "/x.txt", "C:\\x.txt", "\\\\s\\x"}) {
+    EXPECT_FALSE(resolver.ResolveRelative(path).has_value()) << path;
+  }
+  EXPECT_EQ(resolver.ResolveRelative("x.txt"), dir.Path().string() + "/x.txt");
+}
+
+TEST(PathResolverTest, NamesDifferingOnlyInCaseResolveTheSameWayEverywhere) {
+  TempDir dir;
+  dir.Write("abc", "1");
+  dir.Write("ABC", "2");
+  const std::string root = dir.Path().string();
+  PathResolver resolver;
+  EXPECT_EQ(resolver.Resolve(root + "/Abc"), root + "/ABC");
+  EXPECT_EQ(resolver.Resolve(root + "/abc"), root + "/abc");
+}
+
+TEST(PathResolverTest, RenamedFilesAreFoundAgain) {
+  TempDir dir;
+  dir.Write("cfg.txt", "1");
+  const std::string root = dir.Path().string();
+  PathResolver resolver;
+  EXPECT_EQ(resolver.Resolve(root + "/CFG.TXT"), root + "/cfg.txt");
+  std::filesystem::rename(dir.File("cfg.txt"), dir.File("Cfg.Txt"));
+  EXPECT_EQ(resolver.Resolve(root + "/CFG.TXT"), root + "/Cfg.Txt");
+}
+
+TEST(ListDirectorySortedTest, OrdersWithoutRegardToCase) {
+  TempDir dir;
+  for (const char* name : {"b", "A", "a", "C", "_x", "B2"}) dir.Write(name, "");
+  dir.Write("sub/inner", "");
+  // Letters compare as lower case, as the engine's own comparisons do.
+  EXPECT_EQ(platform::ListDirectorySorted(dir.Path().string()),
+            (std::vector<std::string>{"_x", "A", "a", "b", "B2", "C", "sub"}));
+  EXPECT_TRUE(platform::ListDirectorySorted(dir.File("missing").string()).empty());
+}
+
+}  // namespace

@@ -138,6 +138,20 @@ RStringCT<Char> RStringCT<Char>::Concat(const Char* a, const Char* b) {
 }
 
 template <class Char>
+bool RStringCT<Char>::ReleaseIfCountAbove(int32_t floor) {
+  if (block_ == nullptr) return true;
+  if (floor < 1) floor = 1;
+  int32_t count = block_->count.load(std::memory_order_acquire);
+  while (count > floor) {
+    if (block_->count.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel, std::memory_order_acquire)) {
+      block_ = nullptr;
+      return true;
+    }
+  }
+  return false;
+}
+
+template <class Char>
 size_t RStringCT<Char>::GetLength() const {
   return block_ != nullptr ? TextLength(Chars(block_)) : 0;
 }

@@ -69,6 +69,11 @@ class RStringCT {
   // Character slots of the block including the terminator; 0 for null.
   uint64_t BlockSize() const { return block_ != nullptr ? block_->size : 0; }
 
+  // Drops this handle's reference only while the block has more than floor
+  // (at least 1) references, so that this release can never be the last;
+  // true when it dropped it or the handle was null.
+  bool ReleaseIfCountAbove(int32_t floor);
+
   void Release() {
     Block* const old = block_;
     block_ = nullptr;

@@ -1,0 +1,85 @@
+#include "core/strings/string_bank.h"
+
+#include <utility>
+
+template <class Traits>
+RString RStringBankT<Traits>::FindOrAdd(const char* text) {
+  const char* const key = text != nullptr ? text : "";
+  platform::ScopedLock lock(lock_);
+  // A block is made only for a text the table does not list yet.
+  const RString& found = table_.Get(key);
+  if (!table_.IsNull(found)) return found;
+  const RString candidate(key);
+  table_.Add(candidate);
+  return candidate;
+}
+
+template <class Traits>
+void RStringBankT<Traits>::Remove(const char* text) {
+  table_.Remove(text);
+}
+
+template <class Traits>
+void RStringBankT<Traits>::Reserve(int n) {
+  platform::ScopedLock lock(lock_);
+  table_.Reserve(n);
+}
+
+template <class Traits>
+void RStringBankT<Traits>::Rehash(int bucketCount) {
+  platform::ScopedLock lock(lock_);
+  table_.Rehash(bucketCount);
+}
+
+template <class Traits>
+void RStringBankT<Traits>::Intern(RString& handle, const char* text) {
+  RString old = std::move(handle);
+  if (text != nullptr) handle = FindOrAdd(text);
+  ReleaseInterned(old);
+}
+
+template <class Traits>
+void RStringBankT<Traits>::ReleaseInterned(RString& handle) {
+  // Above two references (the bank's and this one) another holder remains
+  // and the block stays listed, whatever the others do meanwhile.
+  if (handle.ReleaseIfCountAbove(2)) return;
+  platform::ScopedLock lock(lock_);
+  // New holders of a listed block come only through the locked table or by
+  // copying a live holder, so from here the count can only fall.
+  if (handle.ReleaseIfCountAbove(2)) return;
+  const RString& listed = table_.Get(handle.CStr());
+  if (!table_.IsNull(listed) && listed.SharesBlockWith(handle)) Remove(handle.CStr());
+  handle.Release();
+}
+
+template <class Traits>
+int RStringBankT<Traits>::Count() const {
+  platform::ScopedLock lock(lock_);
+  return table_.NItems();
+}
+
+template <class Traits>
+int RStringBankT<Traits>::BucketCount() const {
+  platform::ScopedLock lock(lock_);
+  return table_.NBuckets();
+}
+
+template <class Traits>
+bool RStringBankT<Traits>::Lists(const RString& handle) const {
+  platform::ScopedLock lock(lock_);
+  const RString& listed = table_.Get(handle.CStr());
+  return !table_.IsNull(listed) && listed.SharesBlockWith(handle);
+}
+
+template class RStringBankT<MapClassTraits<RString>>;
+template class RStringBankT<MapClassTraitsNoCase<RString>>;
+
+RStringBank& GlobalStringBank() {
+  static RStringBank* const bank = new RStringBank;
+  return *bank;
+}
+
+RStringBankNoCase& FoldingStringBank() {
+  static RStringBankNoCase* const bank = new RStringBankNoCase;
+  return *bank;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// String banks: tables that list one shared block per text, so that every
+// interned holder of a text holds the same block. The bank keeps exactly one
+// reference to each block it lists; a critical section guards every access
+// to its table. Two banks live for the whole process: the global one
+// (case-sensitive) behind every interned string, and a case-folding one.
+
+#include "core/containers/map_string_to_class.h"
+#include "core/strings/rstring.h"
+#include "platform/sync.h"
+
+template <class Traits>
+class RStringBankT {
+ public:
+  // An empty table of 15 buckets.
+  RStringBankT() = default;
+  RStringBankT(const RStringBankT&) = delete;
+  RStringBankT& operator=(const RStringBankT&) = delete;
+
+  // The listed block for the text, added when missing; the result carries a
+  // reference for the caller. An empty text gives the null handle.
+  RString FindOrAdd(const char* text);
+  // Takes the text out of the table; the caller holds the lock.
+  void Remove(const char* text);
+  void Reserve(int n);
+  void Rehash(int bucketCount);
+
+  // handle takes the listed block for the text and lets its previous block
+  // go; a null text makes it null without listing anything.
+  void Intern(RString& handle, const char* text);
+  // Releases a handle taken from this bank. The last holder of a block takes
+  // it out of the table; whether it is the last is decided under the lock,
+  // so a text interned at the same moment keeps one live block.
+  void ReleaseInterned(RString& handle);
+
+  int Count() const;
+  int BucketCount() const;
+  // Whether the handle's block is the one listed for its text.
+  bool Lists(const RString& handle) const;
+
+  platform::CriticalSection& Lock() const { return lock_; }
+
+ private:
+  mutable platform::CriticalSection lock_;
+  MapStringToClass<RString, AutoArray<RString>, Traits> table_;
+};
+
+extern template class RStringBankT<MapClassTraits<RString>>;
+extern template class RStringBankT<MapClassTraitsNoCase<RString>>;
+
+using RStringBank = RStringBankT<MapClassTraits<RString>>;
+using RStringBankNoCase = RStringBankT<MapClassTraitsNoCase<RString>>;
+
+// The banks live until the process ends and are never destroyed, so interned
+// strings held by other static objects can still be released at exit.
+RStringBank& GlobalStringBank();
+RStringBankNoCase& FoldingStringBank();

@@ -49,7 +49,9 @@ class ClassEntry {
   virtual std::unique_ptr<ClassArrayItem> GetItem(int index) const { return nullptr; }
   virtual std::unique_ptr<ClassEntry> AddArray(const char* name) { return nullptr; }
   // Null when the class refuses new classes.
-  virtual std::unique_ptr<ClassEntry> AddClass(const char* name, bool forceNew = false) { return nullptr; }
+  virtual std::unique_ptr<ClassEntry> AddClass(const char* name, bool forceNew = false) {
+    return nullptr;
+  }
   virtual void AddInt64(const char* name, int64_t value) {}
   virtual void AddInt(const char* name, int32_t value) {}
   virtual void AddFloat(const char* name, float value) {}

@@ -23,11 +23,14 @@ EvaluatorFunctions* gInstalled = nullptr;
 
 }  // namespace
 
-std::unique_ptr<Evaluator> EvaluatorFunctions::CreateEvaluator(GameVarSpace*, GameDataNamespace*, int) const {
+std::unique_ptr<Evaluator> EvaluatorFunctions::CreateEvaluator(GameVarSpace*, GameDataNamespace*,
+                                                               int) const {
   return std::make_unique<DefaultEvaluator>();
 }
 
-EvaluatorFunctions& EvaluatorFactory() { return gInstalled != nullptr ? *gInstalled : DefaultFactory(); }
+EvaluatorFunctions& EvaluatorFactory() {
+  return gInstalled != nullptr ? *gInstalled : DefaultFactory();
+}
 
 EvaluatorFunctions* InstallEvaluatorFactory(EvaluatorFunctions* factory) {
   EvaluatorFunctions* const previous = &EvaluatorFactory();

@@ -35,7 +35,8 @@ class EvaluatorFunctions {
   virtual ~EvaluatorFunctions() = default;
   // A new evaluator over the optional parent variable space and namespace;
   // the configuration loaders pass 1 as the flag.
-  virtual std::unique_ptr<Evaluator> CreateEvaluator(GameVarSpace* parent, GameDataNamespace* space, int flag) const;
+  virtual std::unique_ptr<Evaluator> CreateEvaluator(GameVarSpace* parent, GameDataNamespace* space,
+                                                     int flag) const;
 };
 
 // The installed factory; never null. Installing null restores the default.

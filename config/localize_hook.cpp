@@ -11,7 +11,9 @@ LocalizeStringFunctions* gInstalled = nullptr;
 
 }  // namespace
 
-LocalizeStringFunctions& ConfigLocalizeFunctions() { return gInstalled != nullptr ? *gInstalled : PassThrough(); }
+LocalizeStringFunctions& ConfigLocalizeFunctions() {
+  return gInstalled != nullptr ? *gInstalled : PassThrough();
+}
 
 LocalizeStringFunctions* InstallConfigLocalizeFunctions(LocalizeStringFunctions* functions) {
   LocalizeStringFunctions* const previous = &ConfigLocalizeFunctions();

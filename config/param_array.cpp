@@ -18,10 +18,18 @@ int IParamArrayValue::GetItemCount() const {
   return 0;
 }
 
-void IParamArrayValue::AddValue(const char*) { ErrorMessageLevelF(3, "Value not an array."); }
-void IParamArrayValue::AddValue(int64_t) { ErrorMessageLevelF(3, "Value not an array."); }
-void IParamArrayValue::AddValue(int32_t) { ErrorMessageLevelF(3, "Value not an array."); }
-void IParamArrayValue::AddValue(float) { ErrorMessageLevelF(3, "Value not an array."); }
+void IParamArrayValue::AddValue(const char*) {
+  ErrorMessageLevelF(3, "Value not an array.");
+}
+void IParamArrayValue::AddValue(int64_t) {
+  ErrorMessageLevelF(3, "Value not an array.");
+}
+void IParamArrayValue::AddValue(int32_t) {
+  ErrorMessageLevelF(3, "Value not an array.");
+}
+void IParamArrayValue::AddValue(float) {
+  ErrorMessageLevelF(3, "Value not an array.");
+}
 IParamArrayValue* IParamArrayValue::AddArrayValue() {
   ErrorMessageLevelF(3, "Value not an array.");
   return nullptr;
@@ -29,7 +37,8 @@ IParamArrayValue* IParamArrayValue::AddArrayValue() {
 
 const IParamArrayValue& EmptyParamArrayItem() {
   // Never destroyed: arrays may hand it out while other static objects die.
-  alignas(ParamArrayValueSpec<ParamRawValue>) static unsigned char storage[sizeof(ParamArrayValueSpec<ParamRawValue>)];
+  alignas(ParamArrayValueSpec<ParamRawValue>) static unsigned char
+      storage[sizeof(ParamArrayValueSpec<ParamRawValue>)];
   static const IParamArrayValue* const item = [] {
     IParamArrayValue* const made = new (storage) ParamArrayValueSpec<ParamRawValue>("");
     made->AddRef();
@@ -56,13 +65,21 @@ const IParamArrayValue& ParamRawArray::Item(int index) const {
   return *items_[index];
 }
 
-void ParamRawArray::AppendText(const char* value) { items_.Add(MakeItem<ParamArrayValueSpec<ParamRawValue>>(value)); }
+void ParamRawArray::AppendText(const char* value) {
+  items_.Add(MakeItem<ParamArrayValueSpec<ParamRawValue>>(value));
+}
 void ParamRawArray::AppendExpression(const char* value) {
   items_.Add(MakeItem<ParamArrayValueSpec<ParamRawValueExpression>>(value));
 }
-void ParamRawArray::AppendInt64(int64_t value) { items_.Add(MakeItem<ParamArrayValueSpec<ParamRawValueInt64>>(value)); }
-void ParamRawArray::AppendInt(int32_t value) { items_.Add(MakeItem<ParamArrayValueSpec<ParamRawValueInt>>(value)); }
-void ParamRawArray::AppendFloat(float value) { items_.Add(MakeItem<ParamArrayValueSpec<ParamRawValueFloat>>(value)); }
+void ParamRawArray::AppendInt64(int64_t value) {
+  items_.Add(MakeItem<ParamArrayValueSpec<ParamRawValueInt64>>(value));
+}
+void ParamRawArray::AppendInt(int32_t value) {
+  items_.Add(MakeItem<ParamArrayValueSpec<ParamRawValueInt>>(value));
+}
+void ParamRawArray::AppendFloat(float value) {
+  items_.Add(MakeItem<ParamArrayValueSpec<ParamRawValueFloat>>(value));
+}
 
 IParamArrayValue* ParamRawArray::AppendArray() {
   Ref<IParamArrayValue> item(new ParamArrayValueArray());
@@ -148,11 +165,14 @@ void ParamArray::AddValue(int32_t value) {
 void ParamArray::AddValue(float value) {
   if (CanAppend()) AppendFloat(value);
 }
-IParamArrayValue* ParamArray::AddArrayValue() { return CanAppend() ? AppendArray() : nullptr; }
+IParamArrayValue* ParamArray::AddArrayValue() {
+  return CanAppend() ? AppendArray() : nullptr;
+}
 
 const IParamArrayValue& ParamArray::GetItem(int index) const {
   if (index < 0 || index >= GetItemCount()) {
-    ErrorMessageLevelF(3, "Config: '%s' array does not have %d entries.", GetName().CStr(), index + 1);
+    ErrorMessageLevelF(3, "Config: '%s' array does not have %d entries.", GetName().CStr(),
+                       index + 1);
   }
   return Item(index);
 }

@@ -14,7 +14,9 @@
 
 namespace {
 
-const char* NameText(const char* name) { return name != nullptr ? name : ""; }
+const char* NameText(const char* name) {
+  return name != nullptr ? name : "";
+}
 
 ParamEntryPtr ErrorPair() {
   ParamEntryError& error = ParamEntryError::Instance();
@@ -43,7 +45,8 @@ ParamClass::~ParamClass() {
 
 size_t ParamClass::GetMemoryUsed() const {
   size_t bytes = static_cast<size_t>(members_.MaxSize()) * sizeof(void*);
-  for (const std::unique_ptr<ParamEntry>& member : members_) bytes += member->GetMemoryUsed() + member->GetObjectSize();
+  for (const std::unique_ptr<ParamEntry>& member : members_)
+    bytes += member->GetMemoryUsed() + member->GetObjectSize();
   return bytes;
 }
 
@@ -99,7 +102,9 @@ RString ParamClass::GetOwnerDescription() const {
   return source_->GetOwnerDescription();
 }
 
-void ParamClass::ReleaseSource() { source_.Free(); }
+void ParamClass::ReleaseSource() {
+  source_.Free();
+}
 
 bool ParamClass::RequestLoad(const char* name, bool withBases) {
   if (source_.IsNull()) return true;
@@ -111,7 +116,8 @@ bool ParamClass::RequestLoad(const char* name, bool withBases) {
   if (const ParamClassPlaceholder* placeholder = members_[index]->GetPlaceholderInterface()) {
     IParamClassSource* const source = placeholder->GetPlaceholderSource();
     if (source != nullptr) {
-      if (!source->RequestRegion(placeholder->GetSourceOffset(), placeholder->GetSourceSize())) return false;
+      if (!source->RequestRegion(placeholder->GetSourceOffset(), placeholder->GetSourceSize()))
+        return false;
       RString baseName;
       source->ReadBaseName(baseName, *placeholder);
       if (!baseName.IsEmpty() && !RequestLoad(baseName.CStr(), withBases)) return false;
@@ -125,11 +131,13 @@ bool ParamClass::RequestLoad(const char* name, bool withBases) {
 
 bool ParamClass::RequestPlaceholderRegions(bool withBases) const {
   bool ready = true;
-  for (const ParamClass* walked = this; walked != nullptr; walked = withBases ? walked->base_ : nullptr) {
+  for (const ParamClass* walked = this; walked != nullptr;
+       walked = withBases ? walked->base_ : nullptr) {
     for (const std::unique_ptr<ParamEntry>& member : walked->members_) {
       if (const ParamClassPlaceholder* placeholder = member->GetPlaceholderInterface()) {
         IParamClassSource* const source = placeholder->GetPlaceholderSource();
-        if (source != nullptr && !source->RequestRegion(placeholder->GetSourceOffset(), placeholder->GetSourceSize())) {
+        if (source != nullptr &&
+            !source->RequestRegion(placeholder->GetSourceOffset(), placeholder->GetSourceSize())) {
           ready = false;
         }
       } else if (const ParamClass* nested = member->GetClassInterface()) {
@@ -153,7 +161,8 @@ void ParamClass::ResolveAccess() {
     access_ = base_->access_;
     return;
   }
-  for (const ParamClass* enclosing = parent_; enclosing != nullptr; enclosing = enclosing->parent_) {
+  for (const ParamClass* enclosing = parent_; enclosing != nullptr;
+       enclosing = enclosing->parent_) {
     if (enclosing->access_ >= 0) {
       access_ = enclosing->access_;
       return;
@@ -331,7 +340,8 @@ void ParamClass::RebuildIndex() {
 
 // Lookups.
 
-ParamEntryPtr ParamClass::Lookup(const char* name, const IParamVisibleTest& test, bool bases, bool parents) const {
+ParamEntryPtr ParamClass::Lookup(const char* name, const IParamVisibleTest& test, bool bases,
+                                 bool parents) const {
   const int index = FindOwnIndex(name);
   if (index >= 0 && test.IsVisible(*this, *members_[index])) {
     ParamEntry* const entry = LoadedMember(index);
@@ -346,7 +356,8 @@ ParamEntryPtr ParamClass::Lookup(const char* name, const IParamVisibleTest& test
   return ParamEntryPtr();
 }
 
-ParamEntryPtr ParamClass::FindEntryNoInheritance(const char* name, const IParamVisibleTest& test) const {
+ParamEntryPtr ParamClass::FindEntryNoInheritance(const char* name,
+                                                 const IParamVisibleTest& test) const {
   return Lookup(name, test, false, false);
 }
 
@@ -354,7 +365,8 @@ ParamEntryPtr ParamClass::FindEntry(const char* name, const IParamVisibleTest& t
   return Lookup(name, test, true, false);
 }
 
-ParamEntryPtr ParamClass::FindEntryWithParents(const char* name, const IParamVisibleTest& test) const {
+ParamEntryPtr ParamClass::FindEntryWithParents(const char* name,
+                                               const IParamVisibleTest& test) const {
   return Lookup(name, test, true, true);
 }
 
@@ -376,7 +388,8 @@ bool ParamClass::VisitEntries(const char* name, IParamEntryVisitor& visitor) con
 ParamEntryPtr ParamClass::FindClassByPath(const char* path) const {
   ParamClass* reached = const_cast<ParamClass*>(this);
   const char* rest = NameText(path);
-  for (const char* slash = std::strchr(rest, '/'); slash != nullptr; slash = std::strchr(rest, '/')) {
+  for (const char* slash = std::strchr(rest, '/'); slash != nullptr;
+       slash = std::strchr(rest, '/')) {
     const std::string element(rest, slash);
     if (element.empty()) return ParamEntryPtr(reached, reached);
     const ParamEntryPtr found = reached->FindEntry(element.c_str());
@@ -392,8 +405,12 @@ ParamEntryPtr ParamClass::FindClassByPath(const char* path) const {
   return ParamEntryPtr(reached, reached);
 }
 
-ParamEntryPtr ParamClass::GetParent() const { return ParamEntryPtr(parent_, parent_); }
-ParamEntryPtr ParamClass::GetBase() const { return ParamEntryPtr(base_, base_); }
+ParamEntryPtr ParamClass::GetParent() const {
+  return ParamEntryPtr(parent_, parent_);
+}
+ParamEntryPtr ParamClass::GetBase() const {
+  return ParamEntryPtr(base_, base_);
+}
 
 void ParamClass::SetBase(ParamClass* base) {
   if (base != nullptr) base->Lock();
@@ -427,7 +444,9 @@ bool ParamClass::HasVerifiedContent() const {
 
 // Locks and the unload list.
 
-bool ParamClass::IsRestorable() const { return parent_ != nullptr && !source_.IsNull() && source_->CanUnload(); }
+bool ParamClass::IsRestorable() const {
+  return parent_ != nullptr && !source_.IsNull() && source_->CanUnload();
+}
 
 void ParamClass::Lock() const {
   if (lockCount_++ == 0) LeaveUnloadList();
@@ -520,7 +539,9 @@ ParamEntryPtr ParamClassDelete::GetEntry(const char* name) const {
 
 // The error entry.
 
-ParamEntryPtr ParamEntryError::AddArray(const char* name) { return ParamEntry::AddArray(name); }
+ParamEntryPtr ParamEntryError::AddArray(const char* name) {
+  return ParamEntry::AddArray(name);
+}
 
 ParamEntryError& ParamEntryError::Instance() {
   // Never destroyed: pairs held by other static objects may still point at
@@ -532,7 +553,8 @@ ParamEntryError& ParamEntryError::Instance() {
 
 // Placeholders.
 
-ParamClassPlaceholder::ParamClassPlaceholder(const char* name, IParamClassSource* source, int32_t offset, uint32_t size)
+ParamClassPlaceholder::ParamClassPlaceholder(const char* name, IParamClassSource* source,
+                                             int32_t offset, uint32_t size)
     : ParamEntry(name), source_(source), sourceOffset_(offset), sourceSize_(size) {}
 
 ParamClassPlaceholder::~ParamClassPlaceholder() = default;
@@ -542,11 +564,15 @@ const ParamClass* ParamClassPlaceholder::GetClassInterface() const {
   return nullptr;
 }
 
-void ParamClassPlaceholder::SetSource(IParamClassSource* source, bool) { source_ = source; }
+void ParamClassPlaceholder::SetSource(IParamClassSource* source, bool) {
+  source_ = source;
+}
 
 int ParamClassPlaceholder::GetEntryCount() const {
   ErrF("Not implemented");
   return ParamEntry::GetEntryCount();
 }
 
-void ParamClassPlaceholder::AddVerifiedContentToHash(IVerifiedContentSink&) const { ErrF("Not implemented"); }
+void ParamClassPlaceholder::AddVerifiedContentToHash(IVerifiedContentSink&) const {
+  ErrF("Not implemented");
+}

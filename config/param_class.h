@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "config/param_entry.h"
 #include "config/param_class_source.h"
+#include "config/param_entry.h"
 #include "config/param_entry_ptr.h"
 #include "core/containers/auto_array.h"
 #include "core/ref_count.h"
@@ -79,10 +79,14 @@ class ParamClass : public ParamEntry {
   void OptimizeFind() override;
   const IParamEntryIndex* GetMemberIndex() const { return index_.get(); }
 
-  ParamEntryPtr FindEntryNoInheritance(const char* name, const IParamVisibleTest& test = ParamEntryAllVisible::Instance()) const override;
-  ParamEntryPtr FindEntry(const char* name, const IParamVisibleTest& test = ParamEntryAllVisible::Instance()) const override;
+  ParamEntryPtr FindEntryNoInheritance(
+      const char* name,
+      const IParamVisibleTest& test = ParamEntryAllVisible::Instance()) const override;
+  ParamEntryPtr FindEntry(const char* name, const IParamVisibleTest& test =
+                                                ParamEntryAllVisible::Instance()) const override;
   // Also climbs the enclosing classes: the search that links base classes.
-  ParamEntryPtr FindEntryWithParents(const char* name, const IParamVisibleTest& test = ParamEntryAllVisible::Instance()) const;
+  ParamEntryPtr FindEntryWithParents(
+      const char* name, const IParamVisibleTest& test = ParamEntryAllVisible::Instance()) const;
   bool VisitEntries(const char* name, IParamEntryVisitor& visitor) const override;
   ParamEntryPtr FindClassByPath(const char* path) const override;
   ParamEntryPtr GetEntry(const char* name) const override;
@@ -131,7 +135,8 @@ class ParamClass : public ParamEntry {
   ParamEntry* LoadedMember(int index) const;
   void AppendMember(std::unique_ptr<ParamEntry> entry);
   void RebuildIndex();
-  ParamEntryPtr Lookup(const char* name, const IParamVisibleTest& test, bool bases, bool parents) const;
+  ParamEntryPtr Lookup(const char* name, const IParamVisibleTest& test, bool bases,
+                       bool parents) const;
   void JoinUnloadList() const;
   bool RequestPlaceholderRegions(bool withBases) const;
 

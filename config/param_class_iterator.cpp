@@ -3,12 +3,19 @@
 namespace {
 
 // The members as stored, without the warnings a declared-only class gives.
-int MemberCount(const ParamClass& walked) { return walked.ParamClass::GetEntryCount(); }
-ParamEntryPtr Member(const ParamClass& walked, int index) { return walked.ParamClass::GetEntryByIndex(index); }
+int MemberCount(const ParamClass& walked) {
+  return walked.ParamClass::GetEntryCount();
+}
+ParamEntryPtr Member(const ParamClass& walked, int index) {
+  return walked.ParamClass::GetEntryByIndex(index);
+}
 
 }  // namespace
 
-ParamClass::Iterator<1, FilterNone>::Iterator(const ParamEntryPtr& start) : current_(start), start_(start) { Next(); }
+ParamClass::Iterator<1, FilterNone>::Iterator(const ParamEntryPtr& start)
+    : current_(start), start_(start) {
+  Next();
+}
 
 void ParamClass::Iterator<1, FilterNone>::StepIntoBases() {
   for (;;) {

@@ -33,7 +33,8 @@ RString ParamEntry::GetContext(const char* name) const {
     context = Cut(node->name_.CStr()) + separator + context;
     first = false;
     // Values and placeholders know no enclosing class.
-    const ParamClass* const owner = node->GetPlaceholderInterface() == nullptr ? node->GetClassInterface() : nullptr;
+    const ParamClass* const owner =
+        node->GetPlaceholderInterface() == nullptr ? node->GetClassInterface() : nullptr;
     node = owner != nullptr ? owner->GetParentClass() : nullptr;
   }
   if (context.size() > kMaxContext) context.resize(kMaxContext);
@@ -54,9 +55,15 @@ void ParamEntry::ReportMisuse(const char* format, const char* second) const {
 
 // The base behaviour of every operation a node does not support.
 
-void ParamEntry::CopySource(const ParamEntry&) { ErrF("Cannot set entry owner"); }
-void ParamEntry::SetSource(IParamClassSource*, bool) { ErrF("Cannot set entry owner"); }
-void ParamEntry::DisableStreaming(bool) { ErrF("Cannot set entry streaming"); }
+void ParamEntry::CopySource(const ParamEntry&) {
+  ErrF("Cannot set entry owner");
+}
+void ParamEntry::SetSource(IParamClassSource*, bool) {
+  ErrF("Cannot set entry owner");
+}
+void ParamEntry::DisableStreaming(bool) {
+  ErrF("Cannot set entry streaming");
+}
 
 IParamClassSource* ParamEntry::GetSource() const {
   ErrF("Not supported");
@@ -118,20 +125,44 @@ RString ParamEntry::GetValueRaw() const {
   return RString();
 }
 
-void ParamEntry::SetValue(int64_t) { ReportMisuse("'%s' is not a value"); }
-void ParamEntry::SetValue(int32_t) { ReportMisuse("'%s' is not a value"); }
-void ParamEntry::SetValue(float) { ReportMisuse("'%s' is not a value"); }
-void ParamEntry::SetValue(const char*) { ReportMisuse("'%s' is not a value"); }
+void ParamEntry::SetValue(int64_t) {
+  ReportMisuse("'%s' is not a value");
+}
+void ParamEntry::SetValue(int32_t) {
+  ReportMisuse("'%s' is not a value");
+}
+void ParamEntry::SetValue(float) {
+  ReportMisuse("'%s' is not a value");
+}
+void ParamEntry::SetValue(const char*) {
+  ReportMisuse("'%s' is not a value");
+}
 
-void ParamEntry::SetValue(int, int32_t) { ReportMisuse("SetValue: '%s' not an array"); }
-void ParamEntry::SetValue(int, float) { ReportMisuse("SetValue: '%s' not an array"); }
-void ParamEntry::SetValue(int, const char*) { ReportMisuse("SetValue: '%s' not an array"); }
+void ParamEntry::SetValue(int, int32_t) {
+  ReportMisuse("SetValue: '%s' not an array");
+}
+void ParamEntry::SetValue(int, float) {
+  ReportMisuse("SetValue: '%s' not an array");
+}
+void ParamEntry::SetValue(int, const char*) {
+  ReportMisuse("SetValue: '%s' not an array");
+}
 
-void ParamEntry::Clear() { ReportMisuse("'%s' is not an array."); }
-void ParamEntry::AddValue(const char*) { ReportMisuse("'%s' is not an array."); }
-void ParamEntry::AddValue(int64_t) { ReportMisuse("'%s' is not an array."); }
-void ParamEntry::AddValue(int32_t) { ReportMisuse("'%s' is not an array."); }
-void ParamEntry::AddValue(float) { ReportMisuse("'%s' is not an array."); }
+void ParamEntry::Clear() {
+  ReportMisuse("'%s' is not an array.");
+}
+void ParamEntry::AddValue(const char*) {
+  ReportMisuse("'%s' is not an array.");
+}
+void ParamEntry::AddValue(int64_t) {
+  ReportMisuse("'%s' is not an array.");
+}
+void ParamEntry::AddValue(int32_t) {
+  ReportMisuse("'%s' is not an array.");
+}
+void ParamEntry::AddValue(float) {
+  ReportMisuse("'%s' is not an array.");
+}
 
 IParamArrayValue* ParamEntry::AddArrayValue() {
   ReportMisuse("'%s' is not an array.");
@@ -148,12 +179,22 @@ int ParamEntry::GetSize() const {
   return 0;
 }
 
-void ParamEntry::DeleteValue(int) { ReportMisuse("DeleteValue: '%s' not an array"); }
+void ParamEntry::DeleteValue(int) {
+  ReportMisuse("DeleteValue: '%s' not an array");
+}
 
-void ParamEntry::AddInt64(const char* name, int64_t) { ReportMisuse("'%s' is not a class ('%s' accessed)", name); }
-void ParamEntry::AddInt(const char* name, int32_t) { ReportMisuse("'%s' is not a class ('%s' accessed)", name); }
-void ParamEntry::AddFloat(const char* name, float) { ReportMisuse("'%s' is not a class ('%s' accessed)", name); }
-void ParamEntry::Add(const char* name, const char*) { ReportMisuse("'%s' is not a class ('%s' accessed)", name); }
+void ParamEntry::AddInt64(const char* name, int64_t) {
+  ReportMisuse("'%s' is not a class ('%s' accessed)", name);
+}
+void ParamEntry::AddInt(const char* name, int32_t) {
+  ReportMisuse("'%s' is not a class ('%s' accessed)", name);
+}
+void ParamEntry::AddFloat(const char* name, float) {
+  ReportMisuse("'%s' is not a class ('%s' accessed)", name);
+}
+void ParamEntry::Add(const char* name, const char*) {
+  ReportMisuse("'%s' is not a class ('%s' accessed)", name);
+}
 
 ParamClass* ParamEntry::AddClass(const char* name, bool, bool) {
   ReportMisuse("'%s' is not a class ('%s' accessed)", name);
@@ -165,7 +206,9 @@ ParamEntryPtr ParamEntry::AddArray(const char* name) {
   return ParamEntryPtr();
 }
 
-void ParamEntry::DeleteMember(const char* name) { ReportMisuse("'%s' is not a class ('%s' accessed)", name); }
+void ParamEntry::DeleteMember(const char* name) {
+  ReportMisuse("'%s' is not a class ('%s' accessed)", name);
+}
 
 int ParamEntry::GetEntryCount() const {
   ReportMisuse("'%s' is not a class.");
@@ -178,7 +221,9 @@ ParamEntryPtr ParamEntry::GetEntryByIndex(int) const {
   return ParamEntryPtr(&error, &error);
 }
 
-void ParamEntry::OptimizeFind() { ReportMisuse("'%s' is not a class."); }
+void ParamEntry::OptimizeFind() {
+  ReportMisuse("'%s' is not a class.");
+}
 
 ParamEntryPtr ParamEntry::FindEntryNoInheritance(const char* name, const IParamVisibleTest&) const {
   ReportMisuse("'%s' is not a class ('%s' accessed)", name);
@@ -227,9 +272,11 @@ ParamEntryPtr::ParamEntryPtr(ParamClass* owner, ParamEntry* entry) : owner_(owne
   if (owner_ != nullptr) owner_->Lock();
 }
 
-ParamEntryPtr::ParamEntryPtr(const ParamEntryPtr& other) : ParamEntryPtr(other.owner_, other.entry_) {}
+ParamEntryPtr::ParamEntryPtr(const ParamEntryPtr& other)
+    : ParamEntryPtr(other.owner_, other.entry_) {}
 
-ParamEntryPtr::ParamEntryPtr(ParamEntryPtr&& other) noexcept : owner_(other.owner_), entry_(other.entry_) {
+ParamEntryPtr::ParamEntryPtr(ParamEntryPtr&& other) noexcept
+    : owner_(other.owner_), entry_(other.entry_) {
   other.owner_ = nullptr;
   other.entry_ = nullptr;
 }
@@ -255,7 +302,9 @@ ParamEntryPtr& ParamEntryPtr::operator=(ParamEntryPtr&& other) noexcept {
   return *this;
 }
 
-ParamEntryPtr::~ParamEntryPtr() { Free(); }
+ParamEntryPtr::~ParamEntryPtr() {
+  Free();
+}
 
 void ParamEntryPtr::Free() {
   ParamClass* const old = owner_;
@@ -269,7 +318,15 @@ ParamEntry* ParamEntryPtr::operator->() const {
   return &ParamEntryError::Instance();
 }
 
-ParamEntryPtr ParamEntryPtr::GetEntry(const char* name) const { return operator->()->GetEntry(name); }
-const IParamArrayValue& ParamEntryPtr::GetItem(int index) const { return operator->()->GetItem(index); }
-ParamEntryPtr ParamEntryPtr::GetEntryByIndex(int index) const { return operator->()->GetEntryByIndex(index); }
-int ParamEntryPtr::GetEntryCount() const { return operator->()->GetEntryCount(); }
+ParamEntryPtr ParamEntryPtr::GetEntry(const char* name) const {
+  return operator->()->GetEntry(name);
+}
+const IParamArrayValue& ParamEntryPtr::GetItem(int index) const {
+  return operator->()->GetItem(index);
+}
+ParamEntryPtr ParamEntryPtr::GetEntryByIndex(int index) const {
+  return operator->()->GetEntryByIndex(index);
+}
+int ParamEntryPtr::GetEntryCount() const {
+  return operator->()->GetEntryCount();
+}

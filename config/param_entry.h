@@ -52,7 +52,8 @@ class IParamEntryVisitor {
 
 class ParamEntry {
  public:
-  explicit ParamEntry(const char* name) : name_(name != nullptr && *name != 0 ? RString(name) : RString()) {}
+  explicit ParamEntry(const char* name)
+      : name_(name != nullptr && *name != 0 ? RString(name) : RString()) {}
   ParamEntry(const ParamEntry&) = delete;
   ParamEntry& operator=(const ParamEntry&) = delete;
   virtual ~ParamEntry() = default;
@@ -146,8 +147,10 @@ class ParamEntry {
   // 0 <= index < GetEntryCount (); outside that range the error entry.
   virtual ParamEntryPtr GetEntryByIndex(int index) const;
   virtual void OptimizeFind();
-  virtual ParamEntryPtr FindEntryNoInheritance(const char* name, const IParamVisibleTest& test = ParamEntryAllVisible::Instance()) const;
-  virtual ParamEntryPtr FindEntry(const char* name, const IParamVisibleTest& test = ParamEntryAllVisible::Instance()) const;
+  virtual ParamEntryPtr FindEntryNoInheritance(
+      const char* name, const IParamVisibleTest& test = ParamEntryAllVisible::Instance()) const;
+  virtual ParamEntryPtr FindEntry(
+      const char* name, const IParamVisibleTest& test = ParamEntryAllVisible::Instance()) const;
   virtual bool VisitEntries(const char* name, IParamEntryVisitor& visitor) const;
   virtual ParamEntryPtr FindClassByPath(const char* path) const;
   // The member, or the shared error entry after a "No entry" warning.

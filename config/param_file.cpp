@@ -28,7 +28,9 @@ Evaluator* ParamFile::CreateEvaluator(GameVarSpace* parent, GameDataNamespace* s
   return evaluator_.get();
 }
 
-void ParamFile::SetEvaluator(std::unique_ptr<Evaluator> evaluator) { evaluator_ = std::move(evaluator); }
+void ParamFile::SetEvaluator(std::unique_ptr<Evaluator> evaluator) {
+  evaluator_ = std::move(evaluator);
+}
 
 void ParamFile::AppendToUnloadList(const ParamClass& entry) {
   entry.unloadPrev_ = unloadTail_;

@@ -23,7 +23,9 @@ RString Format(const char* format, ...) {
   return RString(buffer);
 }
 
-RString FloatText(float value) { return Format("%g", static_cast<double>(value)); }
+RString FloatText(float value) {
+  return Format("%g", static_cast<double>(value));
+}
 
 // The owning file's evaluator for a text value, with the report when the
 // value belongs to no file yet; null when nothing can evaluate it.
@@ -35,13 +37,17 @@ Evaluator* TextEvaluator(const RString& text, ParamFile* file) {
   return file->GetEvaluator();
 }
 
-Evaluator* ExpressionEvaluator(ParamFile* file) { return file != nullptr ? file->GetEvaluator() : nullptr; }
+Evaluator* ExpressionEvaluator(ParamFile* file) {
+  return file != nullptr ? file->GetEvaluator() : nullptr;
+}
 
 float EvaluateFloat(Evaluator* evaluator, const RString& text) {
   return evaluator != nullptr ? evaluator->EvaluateFloat(text.CStr()) : 0.0f;
 }
 
-void AddTextToHash(IVerifiedContentSink& sink, const RString& text) { sink.Add(text.CStr(), text.GetLength()); }
+void AddTextToHash(IVerifiedContentSink& sink, const RString& text) {
+  sink.Add(text.CStr(), text.GetLength());
+}
 
 }  // namespace
 
@@ -80,10 +86,18 @@ int64_t ParamRawValue::GetInt64() const {
   return RoundToInt32(EvaluateFloat(TextEvaluator(text_, file_), text_));
 }
 
-void ParamRawValue::SetValue(int32_t value) { text_ = Format("%d", value); }
-void ParamRawValue::SetValue(int64_t value) { text_ = Format("%" PRId64, value); }
-void ParamRawValue::SetValue(float value) { text_ = Format("%f", static_cast<double>(value)); }
-void ParamRawValue::AddToHash(IVerifiedContentSink& sink) const { AddTextToHash(sink, text_); }
+void ParamRawValue::SetValue(int32_t value) {
+  text_ = Format("%d", value);
+}
+void ParamRawValue::SetValue(int64_t value) {
+  text_ = Format("%" PRId64, value);
+}
+void ParamRawValue::SetValue(float value) {
+  text_ = Format("%f", static_cast<double>(value));
+}
+void ParamRawValue::AddToHash(IVerifiedContentSink& sink) const {
+  AddTextToHash(sink, text_);
+}
 
 // Expression values.
 
@@ -96,41 +110,77 @@ RString ParamRawValueExpression::GetValueText() const {
   return result;
 }
 
-float ParamRawValueExpression::GetFloat() const { return EvaluateFloat(ExpressionEvaluator(file_), text_); }
-int32_t ParamRawValueExpression::GetInt() const { return RoundToInt32(GetFloat()); }
-int64_t ParamRawValueExpression::GetInt64() const { return FloorHalfUpToInt64(GetFloat()); }
-void ParamRawValueExpression::SetValue(int32_t value) { text_ = Format("%d", value); }
-void ParamRawValueExpression::SetValue(int64_t value) { text_ = Format("%" PRId64, value); }
-void ParamRawValueExpression::SetValue(float value) { text_ = Format("%f", static_cast<double>(value)); }
-void ParamRawValueExpression::AddToHash(IVerifiedContentSink& sink) const { AddTextToHash(sink, text_); }
+float ParamRawValueExpression::GetFloat() const {
+  return EvaluateFloat(ExpressionEvaluator(file_), text_);
+}
+int32_t ParamRawValueExpression::GetInt() const {
+  return RoundToInt32(GetFloat());
+}
+int64_t ParamRawValueExpression::GetInt64() const {
+  return FloorHalfUpToInt64(GetFloat());
+}
+void ParamRawValueExpression::SetValue(int32_t value) {
+  text_ = Format("%d", value);
+}
+void ParamRawValueExpression::SetValue(int64_t value) {
+  text_ = Format("%" PRId64, value);
+}
+void ParamRawValueExpression::SetValue(float value) {
+  text_ = Format("%f", static_cast<double>(value));
+}
+void ParamRawValueExpression::AddToHash(IVerifiedContentSink& sink) const {
+  AddTextToHash(sink, text_);
+}
 
 // Float values.
 
-RString ParamRawValueFloat::GetValueText() const { return FloatText(value_); }
-int32_t ParamRawValueFloat::GetInt() const { return RoundToInt32(value_); }
-int64_t ParamRawValueFloat::GetInt64() const { return FloorHalfUpToInt64(value_); }
-void ParamRawValueFloat::SetValue(const char*) { ErrF("Float value set as string"); }
-void ParamRawValueFloat::AddToHash(IVerifiedContentSink& sink) const { sink.Add(&value_, sizeof value_); }
+RString ParamRawValueFloat::GetValueText() const {
+  return FloatText(value_);
+}
+int32_t ParamRawValueFloat::GetInt() const {
+  return RoundToInt32(value_);
+}
+int64_t ParamRawValueFloat::GetInt64() const {
+  return FloorHalfUpToInt64(value_);
+}
+void ParamRawValueFloat::SetValue(const char*) {
+  ErrF("Float value set as string");
+}
+void ParamRawValueFloat::AddToHash(IVerifiedContentSink& sink) const {
+  sink.Add(&value_, sizeof value_);
+}
 
 // Integer values.
 
-RString ParamRawValueInt::GetValueText() const { return Format("%d", value_); }
-void ParamRawValueInt::SetValue(float value) { value_ = RoundToInt32(value); }
+RString ParamRawValueInt::GetValueText() const {
+  return Format("%d", value_);
+}
+void ParamRawValueInt::SetValue(float value) {
+  value_ = RoundToInt32(value);
+}
 void ParamRawValueInt::SetValue(const char* value) {
   LstF("Int value set as string %s", value != nullptr ? value : "");
   ErrF("Int set as string");
 }
-void ParamRawValueInt::AddToHash(IVerifiedContentSink& sink) const { sink.Add(&value_, sizeof value_); }
+void ParamRawValueInt::AddToHash(IVerifiedContentSink& sink) const {
+  sink.Add(&value_, sizeof value_);
+}
 
 // 64-bit integer values.
 
-RString ParamRawValueInt64::GetValueText() const { return Format("%" PRId64, value_); }
-void ParamRawValueInt64::SetValue(float value) { value_ = FloorHalfUpToInt64(value); }
+RString ParamRawValueInt64::GetValueText() const {
+  return Format("%" PRId64, value_);
+}
+void ParamRawValueInt64::SetValue(float value) {
+  value_ = FloorHalfUpToInt64(value);
+}
 void ParamRawValueInt64::SetValue(const char* value) {
   LstF("Int64 value set as string %s", value != nullptr ? value : "");
   ErrF("Int64 set as string");
 }
-void ParamRawValueInt64::AddToHash(IVerifiedContentSink& sink) const { sink.Add(&value_, sizeof value_); }
+void ParamRawValueInt64::AddToHash(IVerifiedContentSink& sink) const {
+  sink.Add(&value_, sizeof value_);
+}
 
 // Members.
 

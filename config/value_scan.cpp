@@ -45,7 +45,8 @@ bool ScanConfigInt(const char* text, int32_t& out) {
   errno = 0;
   const long value = std::strtol(text, &end, 10);
   if (end != text && *end == 0) {
-    if (errno == ERANGE || value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
+    if (errno == ERANGE || value < std::numeric_limits<int32_t>::min() ||
+        value > std::numeric_limits<int32_t>::max()) {
       return false;
     }
     out = static_cast<int32_t>(value);
@@ -88,12 +89,14 @@ bool ScanConfigFloat(const char* text, float& out) {
 }
 
 int32_t RoundToInt32(float value) {
-  if (!(value >= -2147483648.0f && value < 2147483648.0f)) return std::numeric_limits<int32_t>::min();
+  if (!(value >= -2147483648.0f && value < 2147483648.0f))
+    return std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(std::lrint(value));
 }
 
 int64_t FloorHalfUpToInt64(float value) {
   const double rounded = std::floor(static_cast<double>(value) + 0.5);
-  if (!(rounded >= -9223372036854775808.0 && rounded < 9223372036854775808.0)) return std::numeric_limits<int64_t>::min();
+  if (!(rounded >= -9223372036854775808.0 && rounded < 9223372036854775808.0))
+    return std::numeric_limits<int64_t>::min();
   return static_cast<int64_t>(rounded);
 }

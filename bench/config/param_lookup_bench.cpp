@@ -25,7 +25,8 @@ void Fill(ParamFile& file, const std::vector<std::string>& names) {
 }
 
 // Every lookup hits; the keys are visited in a fixed scattered order.
-void RunLookups(benchmark::State& state, const ParamFile& file, const std::vector<std::string>& names) {
+void RunLookups(benchmark::State& state, const ParamFile& file,
+                const std::vector<std::string>& names) {
   size_t next = 0;
   for (auto _ : state) {
     const ParamEntryPtr found = file.FindEntry(names[next].c_str());
@@ -80,7 +81,8 @@ void BM_MemoryPerEntry(benchmark::State& state) {
     file.Compact();
     tree = file.GetMemoryUsed();
     strings = 0;
-    for (int i = 0; i < file.GetEntryCount(); ++i) strings += file.GetEntryByIndex(i)->GetName().BlockSize();
+    for (int i = 0; i < file.GetEntryCount(); ++i)
+      strings += file.GetEntryByIndex(i)->GetName().BlockSize();
     benchmark::DoNotOptimize(tree);
   }
   state.counters["tree_bytes_per_entry"] = static_cast<double>(tree) / n;

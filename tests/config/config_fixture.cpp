@@ -26,7 +26,8 @@ std::vector<std::string> Warnings(const RecordingFrameFunctions& recorder) {
 
 std::vector<std::string> MemberNames(const ParamClass& owner) {
   std::vector<std::string> names;
-  for (int i = 0; i < owner.GetEntryCount(); ++i) names.emplace_back(owner.GetEntryByIndex(i)->GetName().CStr());
+  for (int i = 0; i < owner.GetEntryCount(); ++i)
+    names.emplace_back(owner.GetEntryByIndex(i)->GetName().CStr());
   return names;
 }
 

@@ -21,12 +21,12 @@ Strings Items(const ParamEntry& array) {
   Strings items;
   for (int i = 0; i < array.GetSize(); ++i) {
     const IParamArrayValue& item = array.GetItem(i);
-    const char* kind = item.IsArrayValue()    ? "array"
-                       : item.IsFloatValue()  ? "float"
-                       : item.IsIntValue()    ? "int"
-                       : item.IsInt64Value()  ? "int64"
-                       : item.IsExpression()  ? "expr"
-                                              : "text";
+    const char* kind = item.IsArrayValue()   ? "array"
+                       : item.IsFloatValue() ? "float"
+                       : item.IsIntValue()   ? "int"
+                       : item.IsInt64Value() ? "int64"
+                       : item.IsExpression() ? "expr"
+                                             : "text";
     items.push_back(std::string(kind) + ":" + item.GetValueRaw().CStr());
   }
   return items;
@@ -60,7 +60,8 @@ TEST(ParamArrayTest, SetValuePastTheEndFillsWithEmptyTextAtAnyLevel) {
     ParamArray array("list");
     array.SetAccess(level);
     array.SetValue(5, "a");
-    EXPECT_EQ(Items(array), (Strings{"text:", "text:", "text:", "text:", "text:", "text:a"})) << level;
+    EXPECT_EQ(Items(array), (Strings{"text:", "text:", "text:", "text:", "text:", "text:a"}))
+        << level;
   }
 }
 
@@ -104,7 +105,8 @@ TEST(ParamArrayTest, AppendsFollowTheArrayAccessLevel) {
     const IParamArrayValue* const nested = array.AddArrayValue();
     EXPECT_EQ(array.GetSize(), c.sizeAfter) << c.level;
     EXPECT_EQ(nested != nullptr, c.line == nullptr) << c.level;
-    EXPECT_EQ(recorder.Texts(Slot::LstF), c.line != nullptr ? Strings(5, c.line) : Strings{}) << c.level;
+    EXPECT_EQ(recorder.Texts(Slot::LstF), c.line != nullptr ? Strings(5, c.line) : Strings{})
+        << c.level;
   }
 }
 

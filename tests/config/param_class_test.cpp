@@ -37,8 +37,8 @@ TEST(ParamClassLookupTest, MissingMemberGivesTheErrorEntryAndEveryFurtherLookupW
   EXPECT_TRUE(further->IsError());
   EXPECT_EQ(further->GetFloat(), 0.0f);
 
-  EXPECT_EQ(Warnings(recorder), (Strings{"No entry 'config.cpp/CfgVehicles/Car.missing'.", "No entry '.x'.",
-                                         "'/' is not a value"}));
+  EXPECT_EQ(Warnings(recorder), (Strings{"No entry 'config.cpp/CfgVehicles/Car.missing'.",
+                                         "No entry '.x'.", "'/' is not a value"}));
 }
 
 TEST(ParamClassLookupTest, ReadingAValueFromAClassWarnsAndGivesZero) {
@@ -104,7 +104,8 @@ TEST(ParamClassContextTest, ContextTextsNameThePathFromTheFile) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {"member of a class", config.car->GetContext("maxSpeed"), "config.cpp/CfgVehicles/Car.maxSpeed"},
+      {"member of a class", config.car->GetContext("maxSpeed"),
+       "config.cpp/CfgVehicles/Car.maxSpeed"},
       {"class without a name", config.car->GetContext(), "config.cpp/CfgVehicles/Car/"},
       {"the file itself", config.file.GetContext(), "config.cpp/"},
       {"value without a name", maxSpeed->GetContext(), "maxSpeed/"},
@@ -129,7 +130,8 @@ TEST(ParamClassContextTest, MisuseWarningsQuoteTheContext) {
       {[&] { maxSpeed->AddValue(1); }, "'maxSpeed/' is not an array."},
       {[&] { config.car->GetItem(0); }, "[]: 'config.cpp/CfgVehicles/Car/' not an array"},
       {[&] { config.car->GetSize(); }, "Size: 'config.cpp/CfgVehicles/Car/' not an array"},
-      {[&] { config.car->DeleteValue(0); }, "DeleteValue: 'config.cpp/CfgVehicles/Car/' not an array"},
+      {[&] { config.car->DeleteValue(0); },
+       "DeleteValue: 'config.cpp/CfgVehicles/Car/' not an array"},
       {[&] { config.car->SetValue(0, 1); }, "SetValue: 'config.cpp/CfgVehicles/Car/' not an array"},
       {[&] { config.car->SetValue(1); }, "'config.cpp/CfgVehicles/Car/' is not a value"},
       {[&] { config.car->Clear(); }, "'config.cpp/CfgVehicles/Car/' is not an array."},
@@ -175,7 +177,8 @@ TEST_P(ParamClassIndexedTest, MembersAddedAndDeletedAfterIndexingAreFoundAtTheir
   file.AddInt("d", 4);
   file.DeleteMember("A");
   EXPECT_EQ(MemberNames(file), (Strings{"b", "c", "d"}));
-  for (const auto& [name, value] : std::vector<std::pair<const char*, int>>{{"b", 2}, {"c", 3}, {"d", 4}}) {
+  for (const auto& [name, value] :
+       std::vector<std::pair<const char*, int>>{{"b", 2}, {"c", 3}, {"d", 4}}) {
     EXPECT_EQ(file.FindEntry(name)->GetInt(), value) << name;
   }
   EXPECT_TRUE(file.FindEntry("a").IsNull());
@@ -195,7 +198,9 @@ TEST_P(ParamClassIndexedTest, ClassesFoundAreBothHalvesOfThePair) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutIndex, ParamClassIndexedTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Indexed" : "Linear"; });
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Indexed" : "Linear";
+                         });
 
 TEST(ParamClassLookupTest, InheritedMembersAreFoundThroughBasesOnly) {
   VehicleConfig config;
@@ -209,6 +214,23 @@ TEST(ParamClassLookupTest, InheritedMembersAreFoundThroughBasesOnly) {
   // Enclosing classes are searched only on request.
   EXPECT_TRUE(config.car->FindEntry("Vehicle").IsNull());
   EXPECT_EQ(config.car->FindEntryWithParents("Vehicle").GetPointer(), config.vehicle);
+}
+
+TEST(ParamClassLookupTest, AVisibilityTestHidesMembersAndClasses) {
+  VehicleConfig config;
+  // Hides every member named maxSpeed, and the class Car from its parent.
+  struct HideSpeed final : IParamVisibleTest {
+    bool IsVisible(const ParamClass&, const ParamEntry& entry) const override {
+      return entry.GetName() != "maxSpeed" && entry.GetName() != "Car";
+    }
+    bool IsRootVisible(const ParamClass&) const override { return true; }
+  };
+  const HideSpeed test;
+  EXPECT_TRUE(config.car->FindEntry("maxSpeed", test).IsNull());
+  EXPECT_EQ(config.car->FindEntry("armor", test)->GetInt(), 10);
+  EXPECT_FALSE(config.car->IsVisible(test));
+  EXPECT_TRUE(config.vehicle->IsVisible(test));
+  EXPECT_TRUE(config.car->IsVisible(ParamEntryAllVisible::Instance()));
 }
 
 TEST(ParamClassLookupTest, FindClassByPathStopsAtTheLastClassReached) {
@@ -285,7 +307,7 @@ TEST(ParamClassMembersTest, AccessLevelsGuardTextClassAndArrayAdds) {
     bool classAdded;
   };
   const std::vector<Case> cases = {
-      {-1, "new", true, true}, {0, "new", true, true}, {1, "old", true, true},
+      {-1, "new", true, true},  {0, "new", true, true},   {1, "old", true, true},
       {2, "old", false, false}, {3, "old", false, false},
   };
   for (const Case& c : cases) {
@@ -328,7 +350,8 @@ TEST(ParamClassMembersTest, IndexGrowsWithMembersAndShrinksWhenEmptied) {
   const auto* index = static_cast<const ParamEntryIndex*>(file.GetMemberIndex());
   ASSERT_NE(index, nullptr);
   EXPECT_EQ(index->NBuckets(), 31);
-  for (int i = 0; i < 300; ++i) ASSERT_EQ(file.FindEntry(("M" + std::to_string(i)).c_str())->GetInt(), i);
+  for (int i = 0; i < 300; ++i)
+    ASSERT_EQ(file.FindEntry(("M" + std::to_string(i)).c_str())->GetInt(), i);
 
   for (int i = 0; i < 299; ++i) file.DeleteMember(("m" + std::to_string(i)).c_str());
   EXPECT_EQ(file.FindEntry("m299")->GetInt(), 299);
@@ -345,7 +368,8 @@ TEST(ParamClassMembersTest, AccessLevelsResolveFromBaseThenEnclosingClasses) {
     int expected;
   };
   const std::vector<Case> cases = {
-      {-1, -1, -1, 2, 2}, {1, 0, -1, -1, 0}, {1, -1, 3, -1, 3}, {1, -1, -1, -1, 1}, {-1, -1, -1, -1, -1},
+      {-1, -1, -1, 2, 2}, {1, 0, -1, -1, 0},    {1, -1, 3, -1, 3},
+      {1, -1, -1, -1, 1}, {-1, -1, -1, -1, -1},
   };
   for (const Case& c : cases) {
     ParamFile file("levels.cpp");
@@ -376,8 +400,12 @@ TEST(ParamClassMembersTest, SetAccessRecursiveReachesNestedClassesAndArrays) {
 
 class FakeSource final : public IParamClassSource {
  public:
-  explicit FakeSource(ParamFile* file, bool canUnload = true) : file_(file), canUnload_(canUnload) {}
-  bool RequestRegion(int32_t, uint32_t) override { return true; }
+  explicit FakeSource(ParamFile* file, bool canUnload = true)
+      : file_(file), canUnload_(canUnload) {}
+  bool RequestRegion(int32_t offset, uint32_t) override {
+    requested.push_back(offset);
+    return ready;
+  }
   void Load(ParamClass& target) override {
     ++loads;
     target.AddInt("loaded", target.GetSourceOffset());
@@ -394,6 +422,8 @@ class FakeSource final : public IParamClassSource {
   bool CanUnload() const override { return canUnload_; }
 
   int loads = 0;
+  bool ready = true;
+  std::vector<int32_t> requested;
 
  private:
   ParamFile* file_;
@@ -475,7 +505,8 @@ TEST(ParamClassLockTest, RestorableClassesRefuseAMemberIndex) {
   ReportLinesWhileSilenced lines;
   a->OptimizeFind();
   EXPECT_EQ(a->GetMemberIndex(), nullptr);
-  EXPECT_EQ(recorder.Texts(Slot::LstF), Strings{"streamed.bin/A/: Cannot optimize entry find for restorable classes"});
+  EXPECT_EQ(recorder.Texts(Slot::LstF),
+            Strings{"streamed.bin/A/: Cannot optimize entry find for restorable classes"});
 }
 
 TEST(ParamClassLockTest, ClassesWithoutASourceReportNoOwner) {
@@ -506,6 +537,43 @@ TEST(ParamClassLockTest, PlaceholdersAreReadBackInPlaceWhenALookupMeetsThem) {
   EXPECT_EQ(source->loads, 1);  // loaded once
 }
 
+TEST(ParamClassLockTest, RequestLoadReadsAPlaceholderOnlyWhenItsRegionIsReady) {
+  ParamFile file("streamed.bin");
+  Ref<FakeSource> source(new FakeSource(&file, false));
+  file.SetSource(source.Get(), false);
+  file.AddEntry(std::make_unique<ParamClassPlaceholder>("Far", source.Get(), 64, 8));
+
+  source->ready = false;
+  EXPECT_FALSE(file.RequestLoad("Far", true));
+  EXPECT_EQ(source->loads, 0);
+  EXPECT_EQ(source->requested, (std::vector<int32_t>{64}));
+
+  source->ready = true;
+  EXPECT_TRUE(file.RequestLoad("Far", true));
+  EXPECT_EQ(source->loads, 1);
+  EXPECT_EQ(file.GetEntryByIndex(0)->GetPlaceholderInterface(), nullptr);
+
+  RecordingFrameFunctions recorder;
+  EXPECT_TRUE(file.RequestLoad("Nowhere", true));
+  EXPECT_EQ(recorder.Texts(Slot::ErrF), Strings{"Base class requested not found"});
+}
+
+TEST(ParamClassLockTest, RecursiveLocksCoverNestedClassesAndBasesAndUndoExactly) {
+  VehicleConfig config;
+  ParamClass* const nested = config.car->AddClass("Engine");
+  const uint32_t carBefore = config.car->GetLockCount();
+  const uint32_t vehicleBefore = config.vehicle->GetLockCount();
+  const uint32_t nestedBefore = nested->GetLockCount();
+  config.car->LockRecursive();
+  EXPECT_EQ(config.car->GetLockCount(), carBefore + 1);
+  EXPECT_EQ(nested->GetLockCount(), nestedBefore + 1);
+  EXPECT_EQ(config.vehicle->GetLockCount(), vehicleBefore + 1);
+  config.car->UnlockRecursive();
+  EXPECT_EQ(config.car->GetLockCount(), carBefore);
+  EXPECT_EQ(nested->GetLockCount(), nestedBefore);
+  EXPECT_EQ(config.vehicle->GetLockCount(), vehicleBefore);
+}
+
 TEST(ParamClassLockTest, ClearingAFileReleasesEveryLinkAndTheEvaluator) {
   VehicleConfig config;
   ASSERT_NE(config.file.GetEvaluator(), nullptr);
@@ -522,7 +590,9 @@ TEST(ParamClassLockTest, ClearingAFileReleasesEveryLinkAndTheEvaluator) {
 
 class CollectingSink final : public IVerifiedContentSink {
  public:
-  void Add(const void* data, size_t size) override { bytes.append(static_cast<const char*>(data), size); }
+  void Add(const void* data, size_t size) override {
+    bytes.append(static_cast<const char*>(data), size);
+  }
   std::string bytes;
 };
 

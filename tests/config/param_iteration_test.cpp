@@ -1,11 +1,10 @@
-#include "config/param_class_iterator.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "config/global_config.h"
+#include "config/param_class_iterator.h"
 #include "config/param_file.h"
 #include "config/param_readers.h"
 #include "tests/config/config_fixture.h"
@@ -21,8 +20,10 @@ Strings Walk(const ParamEntryPtr& start) {
   Strings seen;
   for (ParamClassIterator it(start); it; it.Next()) {
     const ParamEntryPtr current = it.Current();
-    const ParamClass* const owner = current->IsClass() ? current->GetClassInterface()->GetParentClass() : current.GetClass();
-    seen.push_back(std::string(owner != nullptr ? owner->GetName().CStr() : "?") + "." + current->GetName().CStr());
+    const ParamClass* const owner =
+        current->IsClass() ? current->GetClassInterface()->GetParentClass() : current.GetClass();
+    seen.push_back(std::string(owner != nullptr ? owner->GetName().CStr() : "?") + "." +
+                   current->GetName().CStr());
   }
   return seen;
 }
@@ -55,8 +56,10 @@ TEST(ParamClassIteratorTest, EmptyClassesAndEmptyBasesAreSteppedOver) {
 
 TEST(ParamClassIteratorTest, NestedClassesAreMembersLikeAnyOther) {
   VehicleConfig config;
-  EXPECT_EQ(Walk(config.file.FindEntry("CfgVehicles")), (Strings{"CfgVehicles.Vehicle", "CfgVehicles.Car"}));
-  EXPECT_EQ(Walk(config.vehicles->FindEntry("Car")), (Strings{"Car.maxSpeed", "Car.wheels", "Vehicle.armor"}));
+  EXPECT_EQ(Walk(config.file.FindEntry("CfgVehicles")),
+            (Strings{"CfgVehicles.Vehicle", "CfgVehicles.Car"}));
+  EXPECT_EQ(Walk(config.vehicles->FindEntry("Car")),
+            (Strings{"Car.maxSpeed", "Car.wheels", "Vehicle.armor"}));
 }
 
 TEST(ParamClassIteratorTest, AValueIsWalkedOnce) {
@@ -100,8 +103,9 @@ TEST(ParamReadersTest, TypedReadsTakeOnlyTheirOwnKind) {
     bool readBool;    // with default true
   };
   const std::vector<Case> cases = {
-      {"five", -1.0f, true},  {"zero", -1.0f, false}, {"half", 0.5f, true},  {"one", 1.0f, true},
-      {"text", -1.0f, true},  {"list", -1.0f, true},  {"wide", -1.0f, true}, {"missing", -1.0f, true},
+      {"five", -1.0f, true}, {"zero", -1.0f, false},   {"half", 0.5f, true},
+      {"one", 1.0f, true},   {"text", -1.0f, true},    {"list", -1.0f, true},
+      {"wide", -1.0f, true}, {"missing", -1.0f, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ReadFloat(file, c.name, -1.0f), c.readFloat) << c.name;

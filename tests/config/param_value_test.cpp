@@ -22,7 +22,9 @@ using vorn::test::RecordingFrameFunctions;
 using vorn::test::Slot;
 using Strings = std::vector<std::string>;
 
-std::unique_ptr<ParamEntry> Text(const char* text) { return std::make_unique<ParamValueText>("v", text); }
+std::unique_ptr<ParamEntry> Text(const char* text) {
+  return std::make_unique<ParamValueText>("v", text);
+}
 
 // How each kind answers for every other kind.
 TEST(ParamValueConversionTest, EveryKindAnswersEveryRequest) {
@@ -37,23 +39,29 @@ TEST(ParamValueConversionTest, EveryKindAnswersEveryRequest) {
   };
   std::vector<Case> cases;
   cases.push_back({"hex text", Text("0x1F"), "0x1F", 31.0f, 31, 31, true});
-  cases.push_back({"hex text of all ones", Text("0xFFFFFFFF"), "0xFFFFFFFF", 4294967295.0f, -1, -1, true});
+  cases.push_back(
+      {"hex text of all ones", Text("0xFFFFFFFF"), "0xFFFFFFFF", 4294967295.0f, -1, -1, true});
   cases.push_back({"upper-case hex prefix", Text("0X10"), "0X10", 16.0f, 16, 16, true});
   cases.push_back({"exponent text", Text("1e3"), "1e3", 1000.0f, 1000, 1000, true});
   cases.push_back({"decibel text", Text("db20"), "db20", 10.0f, 10, 10, true});
   cases.push_back({"decibel text with a tail", Text("db-20dB"), "db-20dB", 0.1f, 0, 0, false});
   cases.push_back({"negative text", Text("-7"), "-7", -7.0f, -7, -7, true});
   cases.push_back({"fraction text rounds half to even", Text("2.5"), "2.5", 2.5f, 2, 2, true});
-  cases.push_back({"text beyond 32 bits", Text("3000000000"), "3000000000", 3.0e9f, std::numeric_limits<int32_t>::min(),
-                   3000000000, true});
+  cases.push_back({"text beyond 32 bits", Text("3000000000"), "3000000000", 3.0e9f,
+                   std::numeric_limits<int32_t>::min(), 3000000000, true});
   cases.push_back({"float", std::make_unique<ParamValueFloat>("v", 2.5f), "2.5", 2.5f, 2, 3, true});
-  cases.push_back({"float three and a half", std::make_unique<ParamValueFloat>("v", 3.5f), "3.5", 3.5f, 4, 4, true});
-  cases.push_back({"negative float half", std::make_unique<ParamValueFloat>("v", -2.5f), "-2.5", -2.5f, -2, -2, true});
-  cases.push_back({"small float", std::make_unique<ParamValueFloat>("v", 0.1f), "0.1", 0.1f, 0, 0, false});
+  cases.push_back({"float three and a half", std::make_unique<ParamValueFloat>("v", 3.5f), "3.5",
+                   3.5f, 4, 4, true});
+  cases.push_back({"negative float half", std::make_unique<ParamValueFloat>("v", -2.5f), "-2.5",
+                   -2.5f, -2, -2, true});
+  cases.push_back(
+      {"small float", std::make_unique<ParamValueFloat>("v", 0.1f), "0.1", 0.1f, 0, 0, false});
   cases.push_back({"integer", std::make_unique<ParamValueInt>("v", -1), "-1", -1.0f, -1, -1, true});
-  cases.push_back({"64-bit beyond 32 bits", std::make_unique<ParamValueInt64>("v", int64_t{4294967296}), "4294967296",
+  cases.push_back({"64-bit beyond 32 bits",
+                   std::make_unique<ParamValueInt64>("v", int64_t{4294967296}), "4294967296",
                    4294967296.0f, 0, 4294967296, false});
-  cases.push_back({"negative 64-bit", std::make_unique<ParamValueInt64>("v", int64_t{-5}), "-5", -5.0f, -5, -5, true});
+  cases.push_back({"negative 64-bit", std::make_unique<ParamValueInt64>("v", int64_t{-5}), "-5",
+                   -5.0f, -5, -5, true});
 
   for (const Case& c : cases) {
     EXPECT_STREQ(c.value->GetValueText().CStr(), c.text) << c.label;
@@ -94,7 +102,9 @@ TEST(ParamValueConversionTest, RawTextIsNeverLocalisedOrEvaluated) {
 
 class PrefixLocalizer final : public LocalizeStringFunctions {
  public:
-  RString Localize(const char* name) const override { return RString(("localised:" + std::string(name)).c_str()); }
+  RString Localize(const char* name) const override {
+    return RString(("localised:" + std::string(name)).c_str());
+  }
 };
 
 class ParamValueLocalisationTest : public ::testing::Test {
@@ -113,12 +123,8 @@ TEST_F(ParamValueLocalisationTest, OnlyTextsBeginningWithTheExactPrefixAreLocali
     const char* expected;
   };
   const std::vector<Case> cases = {
-      {"$STR_NAME", "localised:STR_NAME"},
-      {"$STR", "localised:STR"},
-      {"$str_name", "$str_name"},
-      {"$Str_NAME", "$Str_NAME"},
-      {" $STR_NAME", " $STR_NAME"},
-      {"STR_NAME", "STR_NAME"},
+      {"$STR_NAME", "localised:STR_NAME"}, {"$STR", "localised:STR"},    {"$str_name", "$str_name"},
+      {"$Str_NAME", "$Str_NAME"},          {" $STR_NAME", " $STR_NAME"}, {"STR_NAME", "STR_NAME"},
   };
   for (const Case& c : cases) {
     EXPECT_STREQ(Text(c.text)->GetValueText().CStr(), c.expected) << c.text;
@@ -139,7 +145,8 @@ TEST(ParamValueLocalisationDefaultTest, WithoutStringTablesTheKeyComesBack) {
 // calls.
 class VariableEvaluator final : public Evaluator {
  public:
-  explicit VariableEvaluator(std::vector<std::string>* calls, const float* variable) : calls_(calls), variable_(variable) {}
+  explicit VariableEvaluator(std::vector<std::string>* calls, const float* variable)
+      : calls_(calls), variable_(variable) {}
   int32_t BeginContext() override {
     calls_->push_back("begin");
     return 7;
@@ -165,7 +172,8 @@ class VariableEvaluator final : public Evaluator {
 
 class VariableFactory final : public EvaluatorFunctions {
  public:
-  std::unique_ptr<Evaluator> CreateEvaluator(GameVarSpace*, GameDataNamespace*, int flag) const override {
+  std::unique_ptr<Evaluator> CreateEvaluator(GameVarSpace*, GameDataNamespace*,
+                                             int flag) const override {
     ++created;
     lastFlag = flag;
     return std::make_unique<VariableEvaluator>(&calls, &variable);
@@ -254,37 +262,46 @@ TEST(ParamValueSetterTest, EachKindStoresOrRefusesWhatItIsGiven) {
     const char* lstF;  // expected report line, or null
   };
   std::vector<Case> cases;
-  cases.push_back({"text takes a float with six decimals", Text("x"), [](ParamEntry& v) { v.SetValue(0.1f); }, "0.100000",
+  cases.push_back({"text takes a float with six decimals", Text("x"),
+                   [](ParamEntry& v) { v.SetValue(0.1f); }, "0.100000", nullptr, nullptr});
+  cases.push_back({"text takes an int", Text("x"), [](ParamEntry& v) { v.SetValue(-12); }, "-12",
                    nullptr, nullptr});
-  cases.push_back({"text takes an int", Text("x"), [](ParamEntry& v) { v.SetValue(-12); }, "-12", nullptr, nullptr});
-  cases.push_back({"text takes a 64-bit int", Text("x"), [](ParamEntry& v) { v.SetValue(int64_t{123456789012}); },
-                   "123456789012", nullptr, nullptr});
+  cases.push_back({"text takes a 64-bit int", Text("x"),
+                   [](ParamEntry& v) { v.SetValue(int64_t{123456789012}); }, "123456789012",
+                   nullptr, nullptr});
   cases.push_back({"expression takes a float", std::make_unique<ParamValueExpression>("e", "a"),
                    [](ParamEntry& v) { v.SetValue(1.5f); }, "1.500000", nullptr, nullptr});
   cases.push_back({"float refuses text", std::make_unique<ParamValueFloat>("f", 1.5f),
-                   [](ParamEntry& v) { v.SetValue("2"); }, "1.5", "Float value set as string", nullptr});
+                   [](ParamEntry& v) { v.SetValue("2"); }, "1.5", "Float value set as string",
+                   nullptr});
   cases.push_back({"float takes a 64-bit int", std::make_unique<ParamValueFloat>("f", 1.5f),
-                   [](ParamEntry& v) { v.SetValue(int64_t{1} << 24); }, "1.67772e+07", nullptr, nullptr});
+                   [](ParamEntry& v) { v.SetValue(int64_t{1} << 24); }, "1.67772e+07", nullptr,
+                   nullptr});
   cases.push_back({"int rounds a float to even", std::make_unique<ParamValueInt>("i", 0),
                    [](ParamEntry& v) { v.SetValue(2.5f); }, "2", nullptr, nullptr});
   cases.push_back({"int keeps the low 32 bits", std::make_unique<ParamValueInt>("i", 0),
                    [](ParamEntry& v) { v.SetValue(int64_t{0x100000005}); }, "5", nullptr, nullptr});
-  cases.push_back({"int refuses text", std::make_unique<ParamValueInt>("i", 4), [](ParamEntry& v) { v.SetValue("9"); },
-                   "4", "Int set as string", "Int value set as string 9"});
-  cases.push_back({"64-bit takes floor of float plus a half", std::make_unique<ParamValueInt64>("l", int64_t{0}),
+  cases.push_back({"int refuses text", std::make_unique<ParamValueInt>("i", 4),
+                   [](ParamEntry& v) { v.SetValue("9"); }, "4", "Int set as string",
+                   "Int value set as string 9"});
+  cases.push_back({"64-bit takes floor of float plus a half",
+                   std::make_unique<ParamValueInt64>("l", int64_t{0}),
                    [](ParamEntry& v) { v.SetValue(2.5f); }, "3", nullptr, nullptr});
   cases.push_back({"64-bit sign-extends an int", std::make_unique<ParamValueInt64>("l", int64_t{0}),
                    [](ParamEntry& v) { v.SetValue(-1); }, "-1", nullptr, nullptr});
   cases.push_back({"64-bit refuses text", std::make_unique<ParamValueInt64>("l", int64_t{4}),
-                   [](ParamEntry& v) { v.SetValue("9"); }, "4", "Int64 set as string", "Int64 value set as string 9"});
+                   [](ParamEntry& v) { v.SetValue("9"); }, "4", "Int64 set as string",
+                   "Int64 value set as string 9"});
 
   for (const Case& c : cases) {
     RecordingFrameFunctions recorder;
     ReportLinesWhileSilenced lines;
     c.set(*c.value);
     EXPECT_STREQ(c.value->GetValueRaw().CStr(), c.rawAfter) << c.label;
-    EXPECT_EQ(recorder.Texts(Slot::ErrF), c.errF != nullptr ? Strings{c.errF} : Strings{}) << c.label;
-    EXPECT_EQ(recorder.Texts(Slot::LstF), c.lstF != nullptr ? Strings{c.lstF} : Strings{}) << c.label;
+    EXPECT_EQ(recorder.Texts(Slot::ErrF), c.errF != nullptr ? Strings{c.errF} : Strings{})
+        << c.label;
+    EXPECT_EQ(recorder.Texts(Slot::LstF), c.lstF != nullptr ? Strings{c.lstF} : Strings{})
+        << c.label;
   }
 }
 
@@ -295,7 +312,8 @@ TEST(ParamValueSetterTest, UnknownTypeCodesGiveEmptyTextValues) {
   EXPECT_STREQ(unknown->GetName().CStr(), "odd");
   const Ref<IParamArrayValue> item = CreateParamArrayValue(9);
   EXPECT_TRUE(item->IsTextValue());
-  EXPECT_EQ(recorder.Texts(Slot::ErrF), (Strings{"Unknown value type 5", "Unknown array value type 9"}));
+  EXPECT_EQ(recorder.Texts(Slot::ErrF),
+            (Strings{"Unknown value type 5", "Unknown array value type 9"}));
 
   struct Code {
     int code;

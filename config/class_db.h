@@ -1,0 +1,148 @@
+#pragma once
+// The generic class database through which the save/load archive reads and
+// writes trees. The base classes are null objects: a base ClassEntry answers
+// every question with 0, false or empty and ignores every change, a base
+// ClassDb holds nothing. The Param* implementations work on the
+// configuration tree. Entries and items handed out belong to the caller.
+
+#include <cstdint>
+#include <memory>
+
+#include "config/param_entry_ptr.h"
+#include "config/param_file.h"
+#include "core/ref_count.h"
+#include "core/strings/rstring.h"
+
+class IParamArrayValue;
+
+class ClassArrayItem {
+ public:
+  virtual ~ClassArrayItem() = default;
+  virtual float GetFloat() const { return 0.0f; }
+  virtual int32_t GetInt() const { return 0; }
+  virtual RString GetValueText() const { return RString(); }
+  virtual RString GetValueString() const { return RString(); }
+  bool GetBool() const { return GetInt() != 0; }
+};
+
+class ClassEntry {
+ public:
+  // Releasing an entry unlocks its class.
+  virtual ~ClassEntry() = default;
+  virtual int GetEntryCount() const { return 0; }
+  virtual std::unique_ptr<ClassEntry> GetEntryByIndex(int index) const { return nullptr; }
+  // Bases are searched; a missing member gives null without a message.
+  virtual std::unique_ptr<ClassEntry> FindEntry(const char* name) const { return nullptr; }
+  virtual float GetFloat() const { return 0.0f; }
+  virtual int32_t GetInt() const { return 0; }
+  virtual int64_t GetInt64() const { return 0; }
+  virtual RString GetValueText() const { return RString(); }
+  virtual RString GetValueString() const { return RString(); }
+  virtual bool GetBool() const { return false; }
+  virtual RString GetContext(const char* name = nullptr) const { return RString(); }
+  virtual void ReserveItems(int n) {}
+  virtual void AddValue(const char* value) {}
+  virtual void AddValue(int64_t value) {}
+  virtual void AddValue(int32_t value) {}
+  virtual void AddValue(float value) {}
+  virtual int GetSize() const { return 0; }
+  virtual std::unique_ptr<ClassArrayItem> GetItem(int index) const { return nullptr; }
+  virtual std::unique_ptr<ClassEntry> AddArray(const char* name) { return nullptr; }
+  // Null when the class refuses new classes.
+  virtual std::unique_ptr<ClassEntry> AddClass(const char* name, bool forceNew = false) {
+    return nullptr;
+  }
+  virtual void AddInt64(const char* name, int64_t value) {}
+  virtual void AddInt(const char* name, int32_t value) {}
+  virtual void AddFloat(const char* name, float value) {}
+  virtual void Add(const char* name, const char* value) {}
+  virtual void Compact() {}
+  virtual void DeleteMember(const char* name) {}
+};
+
+class ClassDb : public RefCount {
+ public:
+  virtual std::unique_ptr<ClassEntry> GetRoot() { return nullptr; }
+  virtual void Clear() {}
+};
+
+class ClassDbFunctions {
+ public:
+  virtual ~ClassDbFunctions() = default;
+  virtual Ref<ClassDb> CreateClassDb() const { return Ref<ClassDb>(new ClassDb()); }
+  // The archive's error codes for a missing entry and a bad value.
+  virtual int GetNoEntryError() const { return 0; }
+  virtual int GetBadValueError() const { return 0; }
+};
+
+// One array item of the configuration tree, kept alive by a reference.
+class ParamClassArrayItem final : public ClassArrayItem {
+ public:
+  explicit ParamClassArrayItem(const IParamArrayValue& item);
+  ~ParamClassArrayItem() override;
+  float GetFloat() const override;
+  int32_t GetInt() const override;
+  RString GetValueText() const override;
+  RString GetValueString() const override;
+
+ private:
+  Ref<const IParamArrayValue> item_;
+};
+
+// One entry of the configuration tree; holds its class locked.
+class ParamClassEntry final : public ClassEntry {
+ public:
+  explicit ParamClassEntry(ParamEntryPtr entry) : entry_(std::move(entry)) {}
+
+  const ParamEntryPtr& GetEntry() const { return entry_; }
+
+  int GetEntryCount() const override { return entry_->GetEntryCount(); }
+  std::unique_ptr<ClassEntry> GetEntryByIndex(int index) const override;
+  std::unique_ptr<ClassEntry> FindEntry(const char* name) const override;
+  float GetFloat() const override { return entry_->GetFloat(); }
+  int32_t GetInt() const override { return entry_->GetInt(); }
+  int64_t GetInt64() const override { return entry_->GetInt64(); }
+  RString GetValueText() const override { return entry_->GetValueText(); }
+  RString GetValueString() const override { return entry_->GetValueString(); }
+  bool GetBool() const override { return entry_->GetBool(); }
+  RString GetContext(const char* name = nullptr) const override { return entry_->GetContext(name); }
+  void ReserveItems(int n) override { entry_->ReserveItems(n); }
+  void AddValue(const char* value) override { entry_->AddValue(value); }
+  void AddValue(int64_t value) override { entry_->AddValue(value); }
+  void AddValue(int32_t value) override { entry_->AddValue(value); }
+  void AddValue(float value) override { entry_->AddValue(value); }
+  int GetSize() const override { return entry_->GetSize(); }
+  std::unique_ptr<ClassArrayItem> GetItem(int index) const override;
+  std::unique_ptr<ClassEntry> AddArray(const char* name) override;
+  std::unique_ptr<ClassEntry> AddClass(const char* name, bool forceNew = false) override;
+  void AddInt64(const char* name, int64_t value) override { entry_->AddInt64(name, value); }
+  void AddInt(const char* name, int32_t value) override { entry_->AddInt(name, value); }
+  void AddFloat(const char* name, float value) override { entry_->AddFloat(name, value); }
+  void Add(const char* name, const char* value) override { entry_->Add(name, value); }
+  void Compact() override { entry_->Compact(); }
+  void DeleteMember(const char* name) override { entry_->DeleteMember(name); }
+
+ private:
+  ParamEntryPtr entry_;
+};
+
+// A database holding one configuration file.
+class ParamClassDb final : public ClassDb {
+ public:
+  std::unique_ptr<ClassEntry> GetRoot() override;
+  void Clear() override { file_.Clear(); }
+  ParamFile& GetFile() { return file_; }
+
+ private:
+  ParamFile file_;
+};
+
+class ParamClassDbFunctions final : public ClassDbFunctions {
+ public:
+  Ref<ClassDb> CreateClassDb() const override { return Ref<ClassDb>(new ParamClassDb()); }
+  int GetNoEntryError() const override { return 10; }
+  int GetBadValueError() const override { return 3; }
+
+  // The program-wide instance.
+  static ParamClassDbFunctions& Instance();
+};

@@ -1,0 +1,18 @@
+#pragma once
+// The hook through which configuration texts that begin with "$STR" are
+// localised. The string tables install their own object; until then the
+// base object hands the key back unchanged.
+
+#include "core/strings/rstring.h"
+
+class LocalizeStringFunctions {
+ public:
+  virtual ~LocalizeStringFunctions() = default;
+  virtual RString Localize(const char* name) const { return RString(name); }
+};
+
+// The installed hook used when configuration values are read; never null.
+// Installing null restores the pass-through object.
+LocalizeStringFunctions& ConfigLocalizeFunctions();
+// Returns the hook that was installed before.
+LocalizeStringFunctions* InstallConfigLocalizeFunctions(LocalizeStringFunctions* functions);

@@ -1,0 +1,198 @@
+#include "config/param_array.h"
+
+#include <new>
+
+#include "core/diagnostics.h"
+
+namespace {
+
+template <class Item, class Value>
+Ref<IParamArrayValue> MakeItem(Value value) {
+  return Ref<IParamArrayValue>(new Item(value));
+}
+
+}  // namespace
+
+int IParamArrayValue::GetItemCount() const {
+  ErrorMessageLevelF(3, "Value not an array.");
+  return 0;
+}
+
+void IParamArrayValue::AddValue(const char*) {
+  ErrorMessageLevelF(3, "Value not an array.");
+}
+void IParamArrayValue::AddValue(int64_t) {
+  ErrorMessageLevelF(3, "Value not an array.");
+}
+void IParamArrayValue::AddValue(int32_t) {
+  ErrorMessageLevelF(3, "Value not an array.");
+}
+void IParamArrayValue::AddValue(float) {
+  ErrorMessageLevelF(3, "Value not an array.");
+}
+IParamArrayValue* IParamArrayValue::AddArrayValue() {
+  ErrorMessageLevelF(3, "Value not an array.");
+  return nullptr;
+}
+
+const IParamArrayValue& EmptyParamArrayItem() {
+  // Never destroyed: arrays may hand it out while other static objects die.
+  alignas(ParamArrayValueSpec<ParamRawValue>) static unsigned char
+      storage[sizeof(ParamArrayValueSpec<ParamRawValue>)];
+  static const IParamArrayValue* const item = [] {
+    IParamArrayValue* const made = new (storage) ParamArrayValueSpec<ParamRawValue>("");
+    made->AddRef();
+    return made;
+  }();
+  return *item;
+}
+
+template <class Raw>
+bool ParamArrayValueSpec<Raw>::IsTextValue() const {
+  return Raw::kKind == ParamValueKind::Text || Raw::kKind == ParamValueKind::Expression;
+}
+
+template class ParamArrayValueSpec<ParamRawValue>;
+template class ParamArrayValueSpec<ParamRawValueExpression>;
+template class ParamArrayValueSpec<ParamRawValueFloat>;
+template class ParamArrayValueSpec<ParamRawValueInt>;
+template class ParamArrayValueSpec<ParamRawValueInt64>;
+
+// Item lists.
+
+const IParamArrayValue& ParamRawArray::Item(int index) const {
+  if (index < 0 || index >= items_.Size()) return EmptyParamArrayItem();
+  return *items_[index];
+}
+
+void ParamRawArray::AppendText(const char* value) {
+  items_.Add(MakeItem<ParamArrayValueSpec<ParamRawValue>>(value));
+}
+void ParamRawArray::AppendExpression(const char* value) {
+  items_.Add(MakeItem<ParamArrayValueSpec<ParamRawValueExpression>>(value));
+}
+void ParamRawArray::AppendInt64(int64_t value) {
+  items_.Add(MakeItem<ParamArrayValueSpec<ParamRawValueInt64>>(value));
+}
+void ParamRawArray::AppendInt(int32_t value) {
+  items_.Add(MakeItem<ParamArrayValueSpec<ParamRawValueInt>>(value));
+}
+void ParamRawArray::AppendFloat(float value) {
+  items_.Add(MakeItem<ParamArrayValueSpec<ParamRawValueFloat>>(value));
+}
+
+IParamArrayValue* ParamRawArray::AppendArray() {
+  Ref<IParamArrayValue> item(new ParamArrayValueArray());
+  items_.Add(item);
+  return item.Get();
+}
+
+void ParamRawArray::FillTo(int index) {
+  while (items_.Size() < index) AppendText("");
+}
+
+void ParamRawArray::SetValueAt(int index, int32_t value) {
+  if (index < 0) return;
+  FillTo(index);
+  if (index < items_.Size()) {
+    items_[index]->SetValue(value);
+  } else {
+    AppendFloat(static_cast<float>(value));
+  }
+}
+
+void ParamRawArray::SetValueAt(int index, float value) {
+  if (index < 0) return;
+  FillTo(index);
+  if (index < items_.Size()) {
+    items_[index]->SetValue(value);
+  } else {
+    AppendFloat(value);
+  }
+}
+
+void ParamRawArray::SetValueAt(int index, const char* value) {
+  if (index < 0) return;
+  FillTo(index);
+  if (index < items_.Size()) {
+    items_[index]->SetValue(value);
+  } else {
+    AppendText(value);
+  }
+}
+
+void ParamRawArray::DeleteItem(int index) {
+  if (index >= 0 && index < items_.Size()) items_.Delete(index);
+}
+
+void ParamRawArray::SetItemsFile(ParamFile* file) {
+  for (Ref<IParamArrayValue>& item : items_) item->SetFile(file);
+}
+
+size_t ParamRawArray::ItemsMemoryUsed() const {
+  size_t bytes = static_cast<size_t>(items_.MaxSize()) * sizeof(void*);
+  for (const Ref<IParamArrayValue>& item : items_) bytes += item->GetItemMemorySize();
+  return bytes;
+}
+
+void ParamRawArray::AddItemsToHash(IVerifiedContentSink& sink) const {
+  for (const Ref<IParamArrayValue>& item : items_) item->AddVerifiedContentToHash(sink);
+}
+
+// Member arrays.
+
+bool ParamArray::CanAppend() const {
+  if (access_ >= 2) {
+    LstF("Attempt to modify read-only item %s", GetName().CStr());
+    return false;
+  }
+  if (access_ == 1) {
+    LstF("Attempt to modify add-only item %s", GetName().CStr());
+    return false;
+  }
+  return true;
+}
+
+void ParamArray::AddValue(const char* value) {
+  if (CanAppend()) AppendText(value);
+}
+void ParamArray::AddValue(int64_t value) {
+  if (CanAppend()) AppendInt64(value);
+}
+void ParamArray::AddValue(int32_t value) {
+  if (CanAppend()) AppendInt(value);
+}
+void ParamArray::AddValue(float value) {
+  if (CanAppend()) AppendFloat(value);
+}
+IParamArrayValue* ParamArray::AddArrayValue() {
+  return CanAppend() ? AppendArray() : nullptr;
+}
+
+const IParamArrayValue& ParamArray::GetItem(int index) const {
+  if (index < 0 || index >= GetItemCount()) {
+    ErrorMessageLevelF(3, "Config: '%s' array does not have %d entries.", GetName().CStr(),
+                       index + 1);
+  }
+  return Item(index);
+}
+
+Ref<IParamArrayValue> CreateParamArrayValue(int typeCode) {
+  switch (typeCode) {
+    case kParamValueText:
+      return MakeItem<ParamArrayValueSpec<ParamRawValue>>("");
+    case kParamValueFloat:
+      return MakeItem<ParamArrayValueSpec<ParamRawValueFloat>>(0.0f);
+    case kParamValueInt:
+      return MakeItem<ParamArrayValueSpec<ParamRawValueInt>>(0);
+    case kParamValueArray:
+      return Ref<IParamArrayValue>(new ParamArrayValueArray());
+    case kParamValueExpression:
+      return MakeItem<ParamArrayValueSpec<ParamRawValueExpression>>("");
+    case kParamValueInt64:
+      return MakeItem<ParamArrayValueSpec<ParamRawValueInt64>>(int64_t{0});
+    default:
+      ErrF("Unknown array value type %d", typeCode);
+      return MakeItem<ParamArrayValueSpec<ParamRawValue>>("");
+  }
+}

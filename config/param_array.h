@@ -1,0 +1,191 @@
+#pragma once
+// Arrays of the configuration tree: a class member (ParamArray) whose items
+// are counted, shareable scalar values or nested arrays. Only the member
+// array checks its access level on appends; nested arrays and the indexed
+// setters never do.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "config/param_entry.h"
+#include "config/param_value.h"
+#include "core/containers/auto_array.h"
+#include "core/ref_count.h"
+#include "core/strings/rstring.h"
+
+class IParamArrayValue : public RefCount {
+ public:
+  // As GetValueText of a member: localised or evaluated.
+  virtual RString GetValue() const = 0;
+  virtual RString GetValueRaw() const = 0;
+  virtual float GetFloat() const = 0;
+  virtual int32_t GetInt() const = 0;
+  virtual int64_t GetInt64() const = 0;
+  bool GetBool() const { return GetInt() != 0; }
+  virtual void SetValue(int64_t value) = 0;
+  virtual void SetValue(int32_t value) = 0;
+  virtual void SetValue(float value) = 0;
+  virtual void SetValue(const char* value) = 0;
+  virtual void SetFile(ParamFile* file) = 0;
+  virtual bool IsTextValue() const { return false; }
+  virtual bool IsFloatValue() const { return false; }
+  virtual bool IsIntValue() const { return false; }
+  virtual bool IsArrayValue() const { return false; }
+  virtual bool IsExpression() const { return false; }
+  virtual bool IsInt64Value() const { return false; }
+  // The bytes the item takes, nested items included.
+  virtual size_t GetItemMemorySize() const = 0;
+
+  // Nested arrays: item i, or the shared empty text item outside the array
+  // (no message). Scalar items answer null.
+  virtual const IParamArrayValue* GetItem(int index) const { return nullptr; }
+  // Nested arrays: the item count; scalar items warn "Value not an array."
+  virtual int GetItemCount() const;
+  virtual void AddVerifiedContentToHash(IVerifiedContentSink& sink) const = 0;
+  // Nested arrays append; scalar items warn "Value not an array." and add
+  // nothing.
+  virtual void AddValue(const char* value);
+  virtual void AddValue(int64_t value);
+  virtual void AddValue(int32_t value);
+  virtual void AddValue(float value);
+  virtual IParamArrayValue* AddArrayValue();
+};
+
+// The one empty text item that stands for every item outside an array.
+const IParamArrayValue& EmptyParamArrayItem();
+
+// A scalar array item of one raw kind.
+template <class Raw>
+class ParamArrayValueSpec final : public IParamArrayValue, public Raw {
+ public:
+  explicit ParamArrayValueSpec(typename Raw::ValueType value) : Raw(value) {}
+
+  RString GetValue() const override { return Raw::GetValueText(); }
+  RString GetValueRaw() const override { return Raw::GetValueRaw(); }
+  float GetFloat() const override { return Raw::GetFloat(); }
+  int32_t GetInt() const override { return Raw::GetInt(); }
+  int64_t GetInt64() const override { return Raw::GetInt64(); }
+  void SetValue(int64_t value) override { Raw::SetValue(value); }
+  void SetValue(int32_t value) override { Raw::SetValue(value); }
+  void SetValue(float value) override { Raw::SetValue(value); }
+  void SetValue(const char* value) override { Raw::SetValue(value); }
+  void SetFile(ParamFile* file) override { Raw::SetFile(file); }
+  bool IsTextValue() const override;
+  bool IsFloatValue() const override { return Raw::kKind == ParamValueKind::Float; }
+  bool IsIntValue() const override { return Raw::kKind == ParamValueKind::Int; }
+  bool IsExpression() const override { return Raw::kKind == ParamValueKind::Expression; }
+  bool IsInt64Value() const override { return Raw::kKind == ParamValueKind::Int64; }
+  size_t GetItemMemorySize() const override { return sizeof(*this); }
+  void AddVerifiedContentToHash(IVerifiedContentSink& sink) const override { Raw::AddToHash(sink); }
+};
+
+extern template class ParamArrayValueSpec<ParamRawValue>;
+extern template class ParamArrayValueSpec<ParamRawValueExpression>;
+extern template class ParamArrayValueSpec<ParamRawValueFloat>;
+extern template class ParamArrayValueSpec<ParamRawValueInt>;
+extern template class ParamArrayValueSpec<ParamRawValueInt64>;
+
+// The item list shared by member arrays and nested arrays.
+class ParamRawArray {
+ public:
+  int GetItemCount() const { return items_.Size(); }
+  // Item i, or the shared empty text item outside the array.
+  const IParamArrayValue& Item(int index) const;
+
+  void AppendText(const char* value);
+  void AppendExpression(const char* value);
+  void AppendInt64(int64_t value);
+  void AppendInt(int32_t value);
+  void AppendFloat(float value);
+  IParamArrayValue* AppendArray();
+  void Append(const Ref<IParamArrayValue>& item) { items_.Add(item); }
+
+  // Below the count the item takes the value by its own kind; at the count a
+  // new item is appended; beyond it empty text items fill the gap first.
+  void SetValueAt(int index, int32_t value);
+  void SetValueAt(int index, float value);
+  void SetValueAt(int index, const char* value);
+  void DeleteItem(int index);
+  void ClearItems() { items_.Clear(); }
+  void CompactItems() { items_.Realloc(items_.Size()); }
+  void ReserveItemCount(int n) {
+    if (n > items_.MaxSize()) items_.Realloc(n);
+  }
+
+  void SetItemsFile(ParamFile* file);
+  size_t ItemsMemoryUsed() const;
+  void AddItemsToHash(IVerifiedContentSink& sink) const;
+
+ private:
+  void FillTo(int index);
+
+  AutoArray<Ref<IParamArrayValue>> items_;
+};
+
+// An array item that is itself an array. Nested arrays read as empty text and
+// 0 and ignore the scalar setters.
+class ParamArrayValueArray final : public IParamArrayValue, public ParamRawArray {
+ public:
+  RString GetValue() const override { return RString(); }
+  RString GetValueRaw() const override { return RString(); }
+  float GetFloat() const override { return 0.0f; }
+  int32_t GetInt() const override { return 0; }
+  int64_t GetInt64() const override { return 0; }
+  void SetValue(int64_t) override {}
+  void SetValue(int32_t) override {}
+  void SetValue(float) override {}
+  void SetValue(const char*) override {}
+  void SetFile(ParamFile* file) override { SetItemsFile(file); }
+  bool IsArrayValue() const override { return true; }
+  size_t GetItemMemorySize() const override { return sizeof(*this) + ItemsMemoryUsed(); }
+  const IParamArrayValue* GetItem(int index) const override { return &Item(index); }
+  int GetItemCount() const override { return ParamRawArray::GetItemCount(); }
+  void AddVerifiedContentToHash(IVerifiedContentSink& sink) const override { AddItemsToHash(sink); }
+  void AddValue(const char* value) override { AppendText(value); }
+  void AddValue(int64_t value) override { AppendInt64(value); }
+  void AddValue(int32_t value) override { AppendInt(value); }
+  void AddValue(float value) override { AppendFloat(value); }
+  IParamArrayValue* AddArrayValue() override { return AppendArray(); }
+};
+
+// An array member of a class.
+class ParamArray final : public ParamEntry, public ParamRawArray {
+ public:
+  explicit ParamArray(const char* name) : ParamEntry(name) {}
+
+  bool IsArray() const override { return true; }
+  size_t GetObjectSize() const override { return sizeof(*this); }
+  size_t GetMemoryUsed() const override { return ItemsMemoryUsed(); }
+  void SetAccess(int level) override { access_ = level; }
+  int GetAccess() const override { return access_; }
+
+  using ParamEntry::SetValue;
+  void SetValue(int index, int32_t value) override { SetValueAt(index, value); }
+  void SetValue(int index, float value) override { SetValueAt(index, value); }
+  void SetValue(int index, const char* value) override { SetValueAt(index, value); }
+  void SetFile(ParamFile* file) override { SetItemsFile(file); }
+  void Clear() override { ClearItems(); }
+  void AddValue(const char* value) override;
+  void AddValue(int64_t value) override;
+  void AddValue(int32_t value) override;
+  void AddValue(float value) override;
+  IParamArrayValue* AddArrayValue() override;
+  // The expression append of the text parser; no access check.
+  void AddExpression(const char* value) { AppendExpression(value); }
+  const IParamArrayValue& GetItem(int index) const override;
+  int GetSize() const override { return GetItemCount(); }
+  void DeleteValue(int index) override { DeleteItem(index); }
+  void ReserveItems(int n) override { ReserveItemCount(n); }
+  void Compact() override { CompactItems(); }
+  void AddVerifiedContentToHash(IVerifiedContentSink& sink) const override { AddItemsToHash(sink); }
+
+ private:
+  // False, with the report line, when the access level forbids appends.
+  bool CanAppend() const;
+
+  int32_t access_ = -1;
+};
+
+// A new array item for a binarized type code (3 a nested array); an unknown
+// code is logged ("Unknown array value type %d") and gives an empty text item.
+Ref<IParamArrayValue> CreateParamArrayValue(int typeCode);

@@ -1,0 +1,578 @@
+#include "config/param_class.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "config/param_array.h"
+#include "config/param_entry_index.h"
+#include "config/param_file.h"
+#include "config/param_value.h"
+#include "core/diagnostics.h"
+#include "core/strings/c_string.h"
+
+namespace {
+
+const char* NameText(const char* name) {
+  return name != nullptr ? name : "";
+}
+
+ParamEntryPtr ErrorPair() {
+  ParamEntryError& error = ParamEntryError::Instance();
+  return ParamEntryPtr(&error, &error);
+}
+
+// The class interface of a loaded class member; null for values, arrays and
+// placeholders.
+ParamClass* LoadedClass(ParamEntry& entry) {
+  return entry.GetPlaceholderInterface() == nullptr ? entry.GetClassInterface() : nullptr;
+}
+
+}  // namespace
+
+ParamClass::ParamClass(const char* name) : ParamEntry(name) {}
+
+ParamClass::~ParamClass() {
+  LeaveUnloadList();
+  ReleaseSource();
+  // Links first, so that no member gives up a lock on a sibling that is
+  // already gone.
+  ReleaseLinksRecursive();
+  DestroyMembers();
+  index_.reset();
+}
+
+size_t ParamClass::GetMemoryUsed() const {
+  size_t bytes = static_cast<size_t>(members_.MaxSize()) * sizeof(void*);
+  for (const std::unique_ptr<ParamEntry>& member : members_)
+    bytes += member->GetMemoryUsed() + member->GetObjectSize();
+  return bytes;
+}
+
+// Sources.
+
+void ParamClass::CopySource(const ParamEntry& from) {
+  if (!from.IsClass()) {
+    ErrF("Cannot get a source from non-class");
+    return;
+  }
+  const ParamClass* const other = from.GetClassInterface();
+  if (other == nullptr) {
+    ErrF("Not a class?");
+    return;
+  }
+  source_ = other->source_;
+  sourceOffset_ = other->sourceOffset_;
+  sourceSize_ = other->sourceSize_;
+}
+
+void ParamClass::SetSource(IParamClassSource* source, bool recursive) {
+  LeaveUnloadList();
+  source_ = source;
+  if (lockCount_ == 0 && IsRestorable()) JoinUnloadList();
+  if (!recursive) return;
+  for (std::unique_ptr<ParamEntry>& member : members_) {
+    if (member->IsClass()) member->SetSource(source, true);
+  }
+}
+
+void ParamClass::DisableStreaming(bool recursive) {
+  LeaveUnloadList();
+  source_.Free();
+  if (!recursive) return;
+  for (int i = 0; i < members_.Size(); ++i) {
+    if (members_[i]->IsClass()) LoadedMember(i)->DisableStreaming(true);
+  }
+}
+
+RString ParamClass::GetOwnerName() const {
+  if (source_.IsNull()) {
+    ErrF("No owner");
+    return RString();
+  }
+  return source_->GetOwnerName();
+}
+
+RString ParamClass::GetOwnerDescription() const {
+  if (source_.IsNull()) {
+    ErrF("No owner");
+    return RString();
+  }
+  return source_->GetOwnerDescription();
+}
+
+void ParamClass::ReleaseSource() {
+  source_.Free();
+}
+
+bool ParamClass::RequestLoad(const char* name, bool withBases) {
+  if (source_.IsNull()) return true;
+  const int index = FindOwnIndex(name);
+  if (index < 0) {
+    ErrF("Base class requested not found");
+    return true;
+  }
+  if (const ParamClassPlaceholder* placeholder = members_[index]->GetPlaceholderInterface()) {
+    IParamClassSource* const source = placeholder->GetPlaceholderSource();
+    if (source != nullptr) {
+      if (!source->RequestRegion(placeholder->GetSourceOffset(), placeholder->GetSourceSize()))
+        return false;
+      RString baseName;
+      source->ReadBaseName(baseName, *placeholder);
+      if (!baseName.IsEmpty() && !RequestLoad(baseName.CStr(), withBases)) return false;
+    }
+    LoadedMember(index);
+  }
+  const ParamEntryPtr found = FindEntry(name);
+  const ParamClass* const loaded = found ? found->GetClassInterface() : nullptr;
+  return loaded == nullptr || loaded->RequestPlaceholderRegions(withBases);
+}
+
+bool ParamClass::RequestPlaceholderRegions(bool withBases) const {
+  bool ready = true;
+  for (const ParamClass* walked = this; walked != nullptr;
+       walked = withBases ? walked->base_ : nullptr) {
+    for (const std::unique_ptr<ParamEntry>& member : walked->members_) {
+      if (const ParamClassPlaceholder* placeholder = member->GetPlaceholderInterface()) {
+        IParamClassSource* const source = placeholder->GetPlaceholderSource();
+        if (source != nullptr &&
+            !source->RequestRegion(placeholder->GetSourceOffset(), placeholder->GetSourceSize())) {
+          ready = false;
+        }
+      } else if (const ParamClass* nested = member->GetClassInterface()) {
+        if (!nested->RequestPlaceholderRegions(withBases)) ready = false;
+      }
+    }
+  }
+  return ready;
+}
+
+// Access levels and visibility.
+
+void ParamClass::SetAccessRecursive(int level) {
+  access_ = level;
+  for (std::unique_ptr<ParamEntry>& member : members_) member->SetAccessRecursive(level);
+}
+
+void ParamClass::ResolveAccess() {
+  if (access_ != -1) return;
+  if (base_ != nullptr && base_->access_ >= 0) {
+    access_ = base_->access_;
+    return;
+  }
+  for (const ParamClass* enclosing = parent_; enclosing != nullptr;
+       enclosing = enclosing->parent_) {
+    if (enclosing->access_ >= 0) {
+      access_ = enclosing->access_;
+      return;
+    }
+    if (enclosing->base_ != nullptr && enclosing->base_->access_ >= 0) {
+      access_ = enclosing->base_->access_;
+      return;
+    }
+  }
+}
+
+bool ParamClass::IsVisible(const IParamVisibleTest& test) const {
+  if (parent_ == nullptr) return test.IsRootVisible(*this);
+  return test.IsVisible(*parent_, *this) && parent_->IsVisible(test);
+}
+
+void ParamClass::SetFile(ParamFile* file) {
+  for (std::unique_ptr<ParamEntry>& member : members_) member->SetFile(file);
+}
+
+// Members.
+
+int ParamClass::FindOwnIndex(const char* name) const {
+  if (index_ != nullptr) return index_->Find(NameText(name));
+  const char* const wanted = NameText(name);
+  for (int i = 0; i < members_.Size(); ++i) {
+    if (StrICmp(members_[i]->GetName().CStr(), wanted) == 0) return i;
+  }
+  return -1;
+}
+
+ParamEntry* ParamClass::LoadedMember(int index) const {
+  ParamEntry* const entry = members_[index].get();
+  const ParamClassPlaceholder* const placeholder = entry->GetPlaceholderInterface();
+  if (placeholder == nullptr) return entry;
+
+  // Reading a class back changes the tree under a const lookup, as loading on
+  // demand does everywhere.
+  ParamClass* const self = const_cast<ParamClass*>(this);
+  auto loaded = std::make_unique<ParamClass>(placeholder->GetName().CStr());
+  loaded->source_ = placeholder->GetPlaceholderSource();
+  loaded->sourceOffset_ = placeholder->GetSourceOffset();
+  loaded->sourceSize_ = placeholder->GetSourceSize();
+  loaded->parent_ = self;
+  Lock();
+  ParamClass* const result = loaded.get();
+  self->members_[index] = std::move(loaded);
+  if (!result->source_.IsNull()) result->source_->Load(*result);
+  return result;
+}
+
+void ParamClass::AppendMember(std::unique_ptr<ParamEntry> entry) {
+  const int position = members_.Add(std::move(entry));
+  if (index_ != nullptr) index_->Add(members_[position]->GetName().CStr(), position);
+}
+
+void ParamClass::AddEntry(std::unique_ptr<ParamEntry> entry) {
+  if (entry == nullptr) return;
+  if (ParamClass* added = LoadedClass(*entry); added != nullptr && added->parent_ != this) {
+    if (added->parent_ != nullptr) added->parent_->Unlock();
+    added->parent_ = this;
+    Lock();
+  }
+  AppendMember(std::move(entry));
+}
+
+void ParamClass::AddInt64(const char* name, int64_t value) {
+  const int index = FindOwnIndex(name);
+  if (index >= 0) {
+    LoadedMember(index)->SetValue(value);
+  } else {
+    AppendMember(std::make_unique<ParamValueInt64>(name, value));
+  }
+}
+
+void ParamClass::AddInt(const char* name, int32_t value) {
+  const int index = FindOwnIndex(name);
+  if (index >= 0) {
+    LoadedMember(index)->SetValue(value);
+  } else {
+    AppendMember(std::make_unique<ParamValueInt>(name, value));
+  }
+}
+
+void ParamClass::AddFloat(const char* name, float value) {
+  DeleteMember(name);
+  AppendMember(std::make_unique<ParamValueFloat>(name, value));
+}
+
+void ParamClass::Add(const char* name, const char* value) {
+  if (access_ > 1) return;
+  const int index = FindOwnIndex(name);
+  if (index < 0) {
+    AppendMember(std::make_unique<ParamValueText>(name, value));
+  } else if (access_ < 1) {
+    LoadedMember(index)->SetValue(value);
+  }
+}
+
+ParamClass* ParamClass::AddClass(const char* name, bool forceNew, bool declaration) {
+  if (access_ >= 2) return nullptr;
+  if (!forceNew) {
+    const int index = FindOwnIndex(name);
+    if (index >= 0) return LoadedMember(index)->GetClassInterface();
+  }
+  std::unique_ptr<ParamClass> added;
+  if (declaration) {
+    added = std::make_unique<ParamClassDecl>(name);
+  } else {
+    added = std::make_unique<ParamClass>(name);
+  }
+  added->parent_ = this;
+  Lock();
+  ParamClass* const result = added.get();
+  AppendMember(std::move(added));
+  return result;
+}
+
+ParamEntryPtr ParamClass::AddArray(const char* name) {
+  if (access_ >= 2) return ParamEntryPtr();
+  const int index = FindOwnIndex(name);
+  if (index >= 0) {
+    ParamEntry* const existing = LoadedMember(index);
+    existing->Clear();
+    return ParamEntryPtr(this, existing);
+  }
+  auto added = std::make_unique<ParamArray>(name);
+  ParamEntry* const result = added.get();
+  AppendMember(std::move(added));
+  return ParamEntryPtr(this, result);
+}
+
+void ParamClass::DeleteMember(const char* name) {
+  const int index = FindOwnIndex(name);
+  if (index < 0) return;
+  if (ParamClass* removed = LoadedClass(*members_[index])) removed->ReleaseLinksRecursive();
+  members_.Delete(index);
+  if (index_ != nullptr) RebuildIndex();
+}
+
+void ParamClass::DestroyMembers() {
+  members_.Clear();
+  if (index_ != nullptr) index_->Clear();
+}
+
+ParamEntryPtr ParamClass::GetEntryByIndex(int index) const {
+  if (index < 0 || index >= members_.Size()) {
+    char element[32];
+    std::snprintf(element, sizeof element, "#%d", index);
+    ErrorMessageLevelF(3, "No entry '%s'.", GetContext(element).CStr());
+    return ErrorPair();
+  }
+  ParamEntry* const entry = LoadedMember(index);
+  if (ParamClass* member = entry->GetClassInterface()) return ParamEntryPtr(member, member);
+  return ParamEntryPtr(const_cast<ParamClass*>(this), entry);
+}
+
+// Member index.
+
+void ParamClass::OptimizeFind() {
+  if (IsRestorable()) {
+    LstF("%s: Cannot optimize entry find for restorable classes", GetContext().CStr());
+    return;
+  }
+  auto index = std::make_unique<ParamEntryIndex>();
+  index->Reserve(members_.Size());
+  for (int i = 0; i < members_.Size(); ++i) index->Add(members_[i]->GetName().CStr(), i);
+  index_ = std::move(index);
+}
+
+void ParamClass::RebuildIndex() {
+  index_->Clear();
+  for (int i = 0; i < members_.Size(); ++i) index_->Add(members_[i]->GetName().CStr(), i);
+}
+
+// Lookups.
+
+ParamEntryPtr ParamClass::Lookup(const char* name, const IParamVisibleTest& test, bool bases,
+                                 bool parents) const {
+  const int index = FindOwnIndex(name);
+  if (index >= 0 && test.IsVisible(*this, *members_[index])) {
+    ParamEntry* const entry = LoadedMember(index);
+    if (ParamClass* member = entry->GetClassInterface()) return ParamEntryPtr(member, member);
+    return ParamEntryPtr(const_cast<ParamClass*>(this), entry);
+  }
+  if (bases && base_ != nullptr) {
+    ParamEntryPtr inherited = base_->Lookup(name, test, true, false);
+    if (inherited) return inherited;
+  }
+  if (parents && parent_ != nullptr) return parent_->Lookup(name, test, bases, parents);
+  return ParamEntryPtr();
+}
+
+ParamEntryPtr ParamClass::FindEntryNoInheritance(const char* name,
+                                                 const IParamVisibleTest& test) const {
+  return Lookup(name, test, false, false);
+}
+
+ParamEntryPtr ParamClass::FindEntry(const char* name, const IParamVisibleTest& test) const {
+  return Lookup(name, test, true, false);
+}
+
+ParamEntryPtr ParamClass::FindEntryWithParents(const char* name,
+                                               const IParamVisibleTest& test) const {
+  return Lookup(name, test, true, true);
+}
+
+ParamEntryPtr ParamClass::GetEntry(const char* name) const {
+  ParamEntryPtr found = FindEntry(name);
+  if (found) return found;
+  ErrorMessageLevelF(3, "No entry '%s'.", GetContext(name).CStr());
+  return ErrorPair();
+}
+
+bool ParamClass::VisitEntries(const char* name, IParamEntryVisitor& visitor) const {
+  const int index = FindOwnIndex(name);
+  if (index >= 0 && visitor.Accept(*this, *LoadedMember(index), index)) return true;
+  if (base_ != nullptr) return base_->VisitEntries(name, visitor);
+  if (parent_ != nullptr) return parent_->VisitEntries(name, visitor);
+  return false;
+}
+
+ParamEntryPtr ParamClass::FindClassByPath(const char* path) const {
+  ParamClass* reached = const_cast<ParamClass*>(this);
+  const char* rest = NameText(path);
+  for (const char* slash = std::strchr(rest, '/'); slash != nullptr;
+       slash = std::strchr(rest, '/')) {
+    const std::string element(rest, slash);
+    if (element.empty()) return ParamEntryPtr(reached, reached);
+    const ParamEntryPtr found = reached->FindEntry(element.c_str());
+    ParamClass* const inner = found ? found->GetClassInterface() : nullptr;
+    if (inner == nullptr) return ParamEntryPtr(reached, reached);
+    reached = inner;
+    rest = slash + 1;
+  }
+  if (*rest != 0) {
+    ParamEntryPtr found = reached->FindEntry(rest);
+    if (found && found->GetClassInterface() != nullptr) return found;
+  }
+  return ParamEntryPtr(reached, reached);
+}
+
+ParamEntryPtr ParamClass::GetParent() const {
+  return ParamEntryPtr(parent_, parent_);
+}
+ParamEntryPtr ParamClass::GetBase() const {
+  return ParamEntryPtr(base_, base_);
+}
+
+void ParamClass::SetBase(ParamClass* base) {
+  if (base != nullptr) base->Lock();
+  ParamClass* const old = base_;
+  base_ = base;
+  if (old != nullptr) old->Unlock();
+}
+
+// Verified content.
+
+void ParamClass::AddVerifiedContentToHash(IVerifiedContentSink& sink) const {
+  const int level = access_;
+  for (int i = 0; i < members_.Size(); ++i) {
+    const ParamEntry* const member = LoadedMember(i);
+    if (level > 2 || member->IsClass()) member->AddVerifiedContentToHash(sink);
+  }
+  if (level > 2) {
+    sink.Add(GetName().CStr(), GetName().GetLength());
+    if (base_ != nullptr) sink.Add(base_->GetName().CStr(), base_->GetName().GetLength());
+  }
+}
+
+bool ParamClass::HasVerifiedContent() const {
+  if (access_ > 2) return true;
+  for (int i = 0; i < members_.Size(); ++i) {
+    if (!members_[i]->IsClass()) continue;
+    if (LoadedMember(i)->HasVerifiedContent()) return true;
+  }
+  return false;
+}
+
+// Locks and the unload list.
+
+bool ParamClass::IsRestorable() const {
+  return parent_ != nullptr && !source_.IsNull() && source_->CanUnload();
+}
+
+void ParamClass::Lock() const {
+  if (lockCount_++ == 0) LeaveUnloadList();
+}
+
+void ParamClass::Unlock() const {
+  if (lockCount_ == 0) return;
+  if (--lockCount_ == 0 && IsRestorable()) JoinUnloadList();
+}
+
+void ParamClass::LockRecursive() const {
+  Lock();
+  for (int i = 0; i < members_.Size(); ++i) {
+    if (!members_[i]->IsClass()) continue;
+    if (const ParamClass* member = LoadedMember(i)->GetClassInterface()) member->LockRecursive();
+  }
+  if (base_ != nullptr) base_->LockRecursive();
+}
+
+void ParamClass::UnlockRecursive() const {
+  if (base_ != nullptr) base_->UnlockRecursive();
+  for (const std::unique_ptr<ParamEntry>& member : members_) {
+    if (member->GetPlaceholderInterface() != nullptr) continue;
+    if (const ParamClass* nested = member->GetClassInterface()) nested->UnlockRecursive();
+  }
+  Unlock();
+}
+
+void ParamClass::JoinUnloadList() const {
+  ParamFile* const file = source_->GetFile();
+  if (file == nullptr) {
+    ErrF("We need a file for unloading");
+    return;
+  }
+  LeaveUnloadList();
+  file->AppendToUnloadList(*this);
+}
+
+void ParamClass::LeaveUnloadList() const {
+  if (unloadList_ != nullptr) unloadList_->RemoveFromUnloadList(*this);
+}
+
+void ParamClass::ReleaseLinksRecursive() {
+  for (std::unique_ptr<ParamEntry>& member : members_) {
+    if (ParamClass* nested = LoadedClass(*member)) nested->ReleaseLinksRecursive();
+  }
+  if (base_ != nullptr) {
+    ParamClass* const base = base_;
+    base_ = nullptr;
+    base->Unlock();
+  }
+  if (parent_ != nullptr) {
+    ParamClass* const parent = parent_;
+    parent_ = nullptr;
+    parent->Unlock();
+  }
+}
+
+// Declarations and deletions.
+
+int ParamClassDecl::GetEntryCount() const {
+  ReportMisuse("class '%s' is not defined");
+  return 0;
+}
+
+ParamEntryPtr ParamClassDecl::GetEntryByIndex(int) const {
+  ReportMisuse("class '%s' is not defined");
+  return ErrorPair();
+}
+
+ParamEntryPtr ParamClassDecl::GetEntry(const char* name) const {
+  ReportMisuse("class '%s' is not defined ('%s' accessed)", name);
+  return ErrorPair();
+}
+
+int ParamClassDelete::GetEntryCount() const {
+  ReportMisuse("class '%s' is not defined");
+  return 0;
+}
+
+ParamEntryPtr ParamClassDelete::GetEntryByIndex(int) const {
+  ReportMisuse("class '%s' is not defined");
+  return ErrorPair();
+}
+
+ParamEntryPtr ParamClassDelete::GetEntry(const char* name) const {
+  ReportMisuse("class '%s' is not defined ('%s' accessed)", name);
+  return ErrorPair();
+}
+
+// The error entry.
+
+ParamEntryPtr ParamEntryError::AddArray(const char* name) {
+  return ParamEntry::AddArray(name);
+}
+
+ParamEntryError& ParamEntryError::Instance() {
+  // Never destroyed: pairs held by other static objects may still point at
+  // it while the program exits.
+  alignas(ParamEntryError) static unsigned char storage[sizeof(ParamEntryError)];
+  static ParamEntryError* const instance = new (storage) ParamEntryError();
+  return *instance;
+}
+
+// Placeholders.
+
+ParamClassPlaceholder::ParamClassPlaceholder(const char* name, IParamClassSource* source,
+                                             int32_t offset, uint32_t size)
+    : ParamEntry(name), source_(source), sourceOffset_(offset), sourceSize_(size) {}
+
+ParamClassPlaceholder::~ParamClassPlaceholder() = default;
+
+const ParamClass* ParamClassPlaceholder::GetClassInterface() const {
+  ErrF("Cannot get interface of unloaded class");
+  return nullptr;
+}
+
+void ParamClassPlaceholder::SetSource(IParamClassSource* source, bool) {
+  source_ = source;
+}
+
+int ParamClassPlaceholder::GetEntryCount() const {
+  ErrF("Not implemented");
+  return ParamEntry::GetEntryCount();
+}
+
+void ParamClassPlaceholder::AddVerifiedContentToHash(IVerifiedContentSink&) const {
+  ErrF("Not implemented");
+}

@@ -1,0 +1,228 @@
+#pragma once
+// Classes of the configuration tree: an ordered list of owned members, one
+// base class to inherit members from and the enclosing class. Base and
+// enclosing class are not owned but locked: a class's lock count keeps it
+// from being unloaded, and an unlocked class that can be read again from its
+// source waits in its file's unload list.
+
+#include <cstdint>
+#include <memory>
+
+#include "config/param_class_source.h"
+#include "config/param_entry.h"
+#include "config/param_entry_ptr.h"
+#include "core/containers/auto_array.h"
+#include "core/ref_count.h"
+#include "core/strings/rstring.h"
+
+class IParamEntryIndex;
+
+// A unique_ptr with the default deleter is one plain pointer.
+template <>
+struct IsTriviallyRelocatable<std::unique_ptr<ParamEntry>> : std::true_type {};
+
+// Iteration over a class and its bases (param_class_iterator.h).
+struct FilterNone {};
+
+class ParamClass : public ParamEntry {
+ public:
+  template <int Level, class Filter>
+  class Iterator;
+
+  explicit ParamClass(const char* name = nullptr);
+  ~ParamClass() override;
+
+  bool IsClass() const override { return true; }
+  const ParamClass* GetClassInterface() const override { return this; }
+  ParamClass* GetClassInterface() override { return this; }
+  size_t GetObjectSize() const override { return sizeof(*this); }
+  size_t GetMemoryUsed() const override;
+
+  void CopySource(const ParamEntry& from) override;
+  void SetSource(IParamClassSource* source, bool recursive) override;
+  void DisableStreaming(bool recursive) override;
+  IParamClassSource* GetSource() const override { return source_.Get(); }
+  RString GetOwnerName() const override;
+  RString GetOwnerDescription() const override;
+  int32_t GetSourceOffset() const { return sourceOffset_; }
+  uint32_t GetSourceSize() const { return sourceSize_; }
+  void SetSourceRegion(int32_t offset, uint32_t size) {
+    sourceOffset_ = offset;
+    sourceSize_ = size;
+  }
+
+  void SetAccess(int level) override { access_ = level; }
+  void SetAccessRecursive(int level) override;
+  int GetAccess() const override { return access_; }
+  // After reading: a class without a level takes the first level of 0 or
+  // more of its base, then of each enclosing class (its own, then its
+  // base's), nearest first.
+  void ResolveAccess();
+
+  bool IsVisible(const IParamVisibleTest& test) const override;
+  void SetFile(ParamFile* file) override;
+
+  using ParamEntry::AddValue;
+  using ParamEntry::SetValue;
+  void AddInt64(const char* name, int64_t value) override;
+  void AddInt(const char* name, int32_t value) override;
+  void AddFloat(const char* name, float value) override;
+  void Add(const char* name, const char* value) override;
+  ParamClass* AddClass(const char* name, bool forceNew = false, bool declaration = false) override;
+  ParamEntryPtr AddArray(const char* name) override;
+  void DeleteMember(const char* name) override;
+  // Appends a ready-made member, as the readers of stored trees do; a class
+  // member takes this class as its parent.
+  void AddEntry(std::unique_ptr<ParamEntry> entry);
+  int GetEntryCount() const override { return members_.Size(); }
+  ParamEntryPtr GetEntryByIndex(int index) const override;
+  void OptimizeFind() override;
+  const IParamEntryIndex* GetMemberIndex() const { return index_.get(); }
+
+  ParamEntryPtr FindEntryNoInheritance(
+      const char* name,
+      const IParamVisibleTest& test = ParamEntryAllVisible::Instance()) const override;
+  ParamEntryPtr FindEntry(const char* name, const IParamVisibleTest& test =
+                                                ParamEntryAllVisible::Instance()) const override;
+  // Also climbs the enclosing classes: the search that links base classes.
+  ParamEntryPtr FindEntryWithParents(
+      const char* name, const IParamVisibleTest& test = ParamEntryAllVisible::Instance()) const;
+  bool VisitEntries(const char* name, IParamEntryVisitor& visitor) const override;
+  ParamEntryPtr FindClassByPath(const char* path) const override;
+  ParamEntryPtr GetEntry(const char* name) const override;
+  bool RequestLoad(const char* name, bool withBases) override;
+  ParamEntryPtr GetParent() const override;
+  ParamEntryPtr GetBase() const override;
+  const ParamClass* GetParentClass() const { return parent_; }
+  const ParamClass* GetBaseClass() const { return base_; }
+  // Takes a lock on the new base and gives up the one on the old base.
+  void SetBase(ParamClass* base);
+
+  void Compact() override { members_.Realloc(members_.Size()); }
+  void Reserve(int n) override {
+    if (n > members_.MaxSize()) members_.Realloc(n);
+  }
+
+  void AddVerifiedContentToHash(IVerifiedContentSink& sink) const override;
+  bool HasVerifiedContent() const override;
+
+  virtual ParamFile* GetParamFile() { return nullptr; }
+
+  // Locks: a locked class is never unloaded. Every lookup pair, every member
+  // class (on its parent) and every derived class (on its base) holds one.
+  void Lock() const;
+  void Unlock() const;
+  void LockRecursive() const;
+  void UnlockRecursive() const;
+  uint32_t GetLockCount() const { return lockCount_; }
+  bool IsInUnloadList() const { return unloadList_ != nullptr; }
+  // Has an enclosing class and a source that can read it again.
+  bool IsRestorable() const;
+
+ protected:
+  // Gives up the locks on base and enclosing class held by this class and
+  // every class nested in it.
+  void ReleaseLinksRecursive();
+  void DestroyMembers();
+  void ReleaseSource();
+  void LeaveUnloadList() const;
+
+ private:
+  friend class ParamFile;
+
+  int FindOwnIndex(const char* name) const;
+  // The member at index, with a placeholder first read back from its source.
+  ParamEntry* LoadedMember(int index) const;
+  void AppendMember(std::unique_ptr<ParamEntry> entry);
+  void RebuildIndex();
+  ParamEntryPtr Lookup(const char* name, const IParamVisibleTest& test, bool bases,
+                       bool parents) const;
+  void JoinUnloadList() const;
+  bool RequestPlaceholderRegions(bool withBases) const;
+
+  // Membership in a file's unload list.
+  mutable const ParamClass* unloadPrev_ = nullptr;
+  mutable const ParamClass* unloadNext_ = nullptr;
+  mutable ParamFile* unloadList_ = nullptr;
+  std::unique_ptr<IParamEntryIndex> index_;
+  AutoArray<std::unique_ptr<ParamEntry>> members_;
+  ParamClass* base_ = nullptr;
+  ParamClass* parent_ = nullptr;
+  int32_t access_ = -1;
+  mutable uint32_t lockCount_ = 0;
+  Ref<IParamClassSource> source_;
+  int32_t sourceOffset_ = -1;
+  uint32_t sourceSize_ = 0;
+};
+
+// A class that is declared but not defined.
+class ParamClassDecl final : public ParamClass {
+ public:
+  explicit ParamClassDecl(const char* name) : ParamClass(name) {}
+  bool IsDefined() const override { return false; }
+  size_t GetObjectSize() const override { return sizeof(*this); }
+  int GetEntryCount() const override;
+  ParamEntryPtr GetEntryByIndex(int index) const override;
+  ParamEntryPtr GetEntry(const char* name) const override;
+};
+
+// The recorded removal of a class by an update.
+class ParamClassDelete final : public ParamClass {
+ public:
+  explicit ParamClassDelete(const char* name) : ParamClass(name) {}
+  bool IsDefined() const override { return false; }
+  bool IsDelete() const override { return true; }
+  size_t GetObjectSize() const override { return sizeof(*this); }
+  int GetEntryCount() const override;
+  ParamEntryPtr GetEntryByIndex(int index) const override;
+  ParamEntryPtr GetEntry(const char* name) const override;
+};
+
+// The one entry that failed lookups return: an empty class without name or
+// parent in which every lookup fails again. It refuses new members, which
+// would otherwise show up in every later failed lookup.
+class ParamEntryError final : public ParamClass {
+ public:
+  ParamEntryError() = default;
+  bool IsError() const override { return true; }
+  size_t GetObjectSize() const override { return sizeof(*this); }
+  void AddInt64(const char* name, int64_t value) override { ParamEntry::AddInt64(name, value); }
+  void AddInt(const char* name, int32_t value) override { ParamEntry::AddInt(name, value); }
+  void AddFloat(const char* name, float value) override { ParamEntry::AddFloat(name, value); }
+  void Add(const char* name, const char* value) override { ParamEntry::Add(name, value); }
+  ParamClass* AddClass(const char* name, bool forceNew, bool declaration) override {
+    return ParamEntry::AddClass(name, forceNew, declaration);
+  }
+  ParamEntryPtr AddArray(const char* name) override;
+  void SetAccess(int) override {}
+  void SetAccessRecursive(int) override {}
+
+  static ParamEntryError& Instance();
+};
+
+// Stands in its parent's member list for a class that was unloaded; lookups
+// read the class back before they return it.
+class ParamClassPlaceholder final : public ParamEntry {
+ public:
+  ParamClassPlaceholder(const char* name, IParamClassSource* source, int32_t offset, uint32_t size);
+  ~ParamClassPlaceholder() override;
+
+  bool IsClass() const override { return true; }
+  const ParamClass* GetClassInterface() const override;
+  ParamClass* GetClassInterface() override { return nullptr; }
+  const ParamClassPlaceholder* GetPlaceholderInterface() const override { return this; }
+  ParamClassPlaceholder* GetPlaceholderInterface() override { return this; }
+  size_t GetObjectSize() const override { return sizeof(*this); }
+  void SetSource(IParamClassSource* source, bool recursive) override;
+  int GetEntryCount() const override;
+  void AddVerifiedContentToHash(IVerifiedContentSink& sink) const override;
+
+  IParamClassSource* GetPlaceholderSource() const { return source_.Get(); }
+  int32_t GetSourceOffset() const { return sourceOffset_; }
+  uint32_t GetSourceSize() const { return sourceSize_; }
+
+ private:
+  Ref<IParamClassSource> source_;
+  int32_t sourceOffset_;
+  uint32_t sourceSize_;
+};

@@ -1,0 +1,102 @@
+#include "config/value_scan.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+bool ScanHex(const char* text, uint32_t& out) {
+  if (text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return false;
+  const char* p = text + 2;
+  if (*p == 0) return false;
+  uint32_t value = 0;
+  for (; *p != 0; ++p) {
+    const char c = *p;
+    uint32_t digit;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<uint32_t>(c - '0');
+    } else if (c >= 'a' && c <= 'f') {
+      digit = static_cast<uint32_t>(c - 'a' + 10);
+    } else if (c >= 'A' && c <= 'F') {
+      digit = static_cast<uint32_t>(c - 'A' + 10);
+    } else {
+      return false;
+    }
+    value = value * 16u + digit;
+  }
+  out = value;
+  return true;
+}
+
+// Narrows with IEEE overflow to infinity, which a plain cast leaves undefined.
+float ToFloat(double value) {
+  if (value > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+  if (value < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(value);
+}
+
+}  // namespace
+
+bool ScanConfigInt(const char* text, int32_t& out) {
+  if (text == nullptr || *text == 0) return false;
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  if (end != text && *end == 0) {
+    if (errno == ERANGE || value < std::numeric_limits<int32_t>::min() ||
+        value > std::numeric_limits<int32_t>::max()) {
+      return false;
+    }
+    out = static_cast<int32_t>(value);
+    return true;
+  }
+  uint32_t hex = 0;
+  if (!ScanHex(text, hex)) return false;
+  out = static_cast<int32_t>(hex);
+  return true;
+}
+
+bool ScanConfigInt64(const char* text, int64_t& out) {
+  if (text == nullptr || *text == 0) return false;
+  char* end = nullptr;
+  const long long value = std::strtoll(text, &end, 10);
+  if (end != text && *end == 0) {
+    out = static_cast<int64_t>(value);
+    return true;
+  }
+  uint32_t hex = 0;
+  if (!ScanHex(text, hex)) return false;
+  out = static_cast<int32_t>(hex);
+  return true;
+}
+
+bool ScanConfigFloat(const char* text, float& out) {
+  if (text == nullptr || *text == 0) return false;
+  char* end = nullptr;
+  const double value = std::strtod(text, &end);
+  if (end != text && *end == 0) {
+    out = ToFloat(value);
+    return true;
+  }
+  if (text[0] == 'd' && text[1] == 'b') {
+    const double decibels = std::strtod(text + 2, nullptr);
+    out = ToFloat(std::pow(10.0, decibels * 0.05));
+    return true;
+  }
+  return false;
+}
+
+int32_t RoundToInt32(float value) {
+  if (!(value >= -2147483648.0f && value < 2147483648.0f))
+    return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(std::lrint(value));
+}
+
+int64_t FloorHalfUpToInt64(float value) {
+  const double rounded = std::floor(static_cast<double>(value) + 0.5);
+  if (!(rounded >= -9223372036854775808.0 && rounded < 9223372036854775808.0))
+    return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(rounded);
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Recognition of numbers in configuration texts and the roundings used when
+// values of one kind are read as another. Except for the decibel form the
+// whole text must be the number.
+
+#include <cstdint>
+
+// Decimal with an optional sign inside the 32-bit range, or "0x"/"0X" and
+// hexadecimal digits taken as an unsigned 32-bit number (wrapping).
+bool ScanConfigInt(const char* text, int32_t& out);
+// Decimal as the C library's 64-bit conversion, or the hexadecimal form above
+// taken as a signed 32-bit value and widened.
+bool ScanConfigInt64(const char* text, int64_t& out);
+// The C library's strtod, or a text beginning with "db": 10 to the power of
+// 0.05 times the number that follows, so that decibels become a factor.
+bool ScanConfigFloat(const char* text, float& out);
+
+// Nearest integer, halves to even, as the processor converts by default; a
+// value outside the 32-bit range (or not a number) gives INT32_MIN as the
+// processor does.
+int32_t RoundToInt32(float value);
+// floor(value + 0.5) as a 64-bit integer; INT64_MIN outside its range.
+int64_t FloorHalfUpToInt64(float value);

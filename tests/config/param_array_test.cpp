@@ -1,0 +1,189 @@
+#include "config/param_array.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "config/param_file.h"
+#include "core/diagnostics.h"
+#include "tests/config/config_fixture.h"
+
+namespace {
+
+using vorn::test::RecordingFrameFunctions;
+using vorn::test::Slot;
+using vorn::test::Warnings;
+using Strings = std::vector<std::string>;
+
+// The items as "kind:raw text" for compact comparisons.
+Strings Items(const ParamEntry& array) {
+  Strings items;
+  for (int i = 0; i < array.GetSize(); ++i) {
+    const IParamArrayValue& item = array.GetItem(i);
+    const char* kind = item.IsArrayValue()   ? "array"
+                       : item.IsFloatValue() ? "float"
+                       : item.IsIntValue()   ? "int"
+                       : item.IsInt64Value() ? "int64"
+                       : item.IsExpression() ? "expr"
+                                             : "text";
+    items.push_back(std::string(kind) + ":" + item.GetValueRaw().CStr());
+  }
+  return items;
+}
+
+TEST(ParamArrayTest, ReadsOutsideTheArrayWarnAndGiveTheSharedEmptyItem) {
+  ParamArray array("wheels");
+  array.AddValue("fl");
+  array.AddValue("fr");
+  array.AddValue("rl");
+  struct Case {
+    int index;
+    const char* warning;
+  };
+  for (const Case& c : {Case{3, "Config: 'wheels' array does not have 4 entries."},
+                        Case{-1, "Config: 'wheels' array does not have 0 entries."},
+                        Case{100, "Config: 'wheels' array does not have 101 entries."}}) {
+    RecordingFrameFunctions recorder;
+    const IParamArrayValue& item = array.GetItem(c.index);
+    EXPECT_EQ(&item, &EmptyParamArrayItem()) << c.index;
+    EXPECT_TRUE(item.GetValue().IsEmpty()) << c.index;
+    EXPECT_EQ(Warnings(recorder), Strings{c.warning}) << c.index;
+  }
+  RecordingFrameFunctions recorder;
+  EXPECT_STREQ(array.GetItem(2).GetValue().CStr(), "rl");
+  EXPECT_TRUE(recorder.Calls().empty());
+}
+
+TEST(ParamArrayTest, SetValuePastTheEndFillsWithEmptyTextAtAnyLevel) {
+  for (int level = -1; level <= 3; ++level) {
+    ParamArray array("list");
+    array.SetAccess(level);
+    array.SetValue(5, "a");
+    EXPECT_EQ(Items(array), (Strings{"text:", "text:", "text:", "text:", "text:", "text:a"}))
+        << level;
+  }
+}
+
+TEST(ParamArrayTest, SetValueConvertsByTheItemKindOrAppends) {
+  ParamArray array("mixed");
+  array.AddValue("t");
+  array.AddValue(1.5f);
+  array.AddValue(int64_t{9});
+  array.SetValue(1, 7);     // float item takes the integer
+  array.SetValue(0, 7);     // text item takes it as text
+  array.SetValue(2, 2.5f);  // 64-bit item: floor(2.5 + 0.5)
+  array.SetValue(3, 4);     // at the count: a new float item
+  array.SetValue(4, "end");
+  array.SetValue(-1, 1);  // ignored
+  EXPECT_EQ(Items(array), (Strings{"text:7", "float:7", "int64:3", "float:4", "text:end"}));
+}
+
+TEST(ParamArrayTest, AppendsFollowTheArrayAccessLevel) {
+  struct Case {
+    int level;
+    int sizeAfter;
+    const char* line;
+  };
+  const std::vector<Case> cases = {
+      {-1, 6, nullptr},
+      {0, 6, nullptr},
+      {1, 1, "Attempt to modify add-only item list"},
+      {2, 1, "Attempt to modify read-only item list"},
+      {3, 1, "Attempt to modify read-only item list"},
+  };
+  for (const Case& c : cases) {
+    ParamArray array("list");
+    array.AddValue("first");
+    array.SetAccess(c.level);
+    RecordingFrameFunctions recorder;
+    ReportLinesWhileSilenced lines;
+    array.AddValue("text");
+    array.AddValue(1);
+    array.AddValue(int64_t{2});
+    array.AddValue(3.0f);
+    const IParamArrayValue* const nested = array.AddArrayValue();
+    EXPECT_EQ(array.GetSize(), c.sizeAfter) << c.level;
+    EXPECT_EQ(nested != nullptr, c.line == nullptr) << c.level;
+    EXPECT_EQ(recorder.Texts(Slot::LstF), c.line != nullptr ? Strings(5, c.line) : Strings{})
+        << c.level;
+  }
+}
+
+TEST(ParamArrayTest, NestedArraysAppendFreelyAndReadAsEmpty) {
+  ParamArray array("matrix");
+  IParamArrayValue* const row = array.AddArrayValue();
+  array.SetAccess(2);  // nested arrays never check the level
+  row->AddValue(1);
+  row->AddValue("x");
+  row->AddArrayValue()->AddValue(2.0f);
+  EXPECT_EQ(row->GetItemCount(), 3);
+  EXPECT_EQ(row->GetItem(0)->GetInt(), 1);
+  EXPECT_EQ(row->GetItem(2)->GetItem(0)->GetFloat(), 2.0f);
+
+  RecordingFrameFunctions recorder;
+  EXPECT_EQ(row->GetItem(3), &EmptyParamArrayItem());  // outside: no message
+  EXPECT_TRUE(row->GetValue().IsNull());
+  EXPECT_EQ(row->GetFloat(), 0.0f);
+  row->SetValue(5);  // ignored
+  EXPECT_EQ(row->GetItemCount(), 3);
+  EXPECT_TRUE(recorder.Calls().empty());
+
+  // Scalar items are no arrays.
+  const IParamArrayValue& scalar = *row->GetItem(0);
+  EXPECT_EQ(scalar.GetItem(0), nullptr);
+  EXPECT_EQ(scalar.GetItemCount(), 0);
+  const_cast<IParamArrayValue&>(scalar).AddValue(1);
+  EXPECT_EQ(Warnings(recorder), Strings(2, "Value not an array."));
+}
+
+TEST(ParamArrayTest, DeleteValueAndClearEditTheItems) {
+  ParamArray array("list");
+  for (const char* text : {"a", "b", "c"}) array.AddValue(text);
+  array.DeleteValue(1);
+  array.DeleteValue(7);  // beyond the count: nothing
+  EXPECT_EQ(Items(array), (Strings{"text:a", "text:c"}));
+  array.SetAccess(2);
+  array.Clear();  // clearing has no access check
+  EXPECT_EQ(array.GetSize(), 0);
+}
+
+TEST(ParamArrayTest, AddArrayClearsAnExistingArrayAndWarnsForOtherKinds) {
+  ParamFile file("arrays.cpp");
+  file.AddArray("list")->AddValue("old");
+  file.AddInt("number", 1);
+  const ParamEntryPtr again = file.AddArray("LIST");
+  EXPECT_EQ(again->GetSize(), 0);
+  EXPECT_EQ(file.GetEntryCount(), 2);
+
+  RecordingFrameFunctions recorder;
+  const ParamEntryPtr notArray = file.AddArray("number");
+  EXPECT_TRUE(notArray->IsIntValue());
+  EXPECT_EQ(Warnings(recorder), Strings{"'number/' is not an array."});
+}
+
+TEST(ParamArrayTest, TheOwningFileReachesNestedItems) {
+  ParamFile file("arrays.cpp");
+  const ParamEntryPtr list = file.AddArray("list");
+  list->AddArrayValue()->AddValue("1 + 1");
+  file.SetFile(&file);
+  RecordingFrameFunctions recorder;
+  ReportLinesWhileSilenced lines;
+  EXPECT_EQ(list->GetItem(0).GetItem(0)->GetFloat(), 0.0f);  // evaluated, not "no file"
+  EXPECT_TRUE(recorder.Texts(Slot::LstF).empty());
+}
+
+TEST(ParamArrayTest, MemoryUsedCountsItemSlotsAndNestedItems) {
+  ParamArray flat("flat");
+  ParamArray nested("nested");
+  flat.ReserveItems(4);
+  nested.ReserveItems(4);
+  flat.AddValue(1);
+  nested.AddArrayValue()->AddValue(1);
+  EXPECT_EQ(flat.GetMemoryUsed(), 4 * sizeof(void*) + flat.GetItem(0).GetItemMemorySize());
+  EXPECT_GT(nested.GetMemoryUsed(), flat.GetMemoryUsed());
+  flat.Compact();
+  EXPECT_EQ(flat.GetMemoryUsed(), 1 * sizeof(void*) + flat.GetItem(0).GetItemMemorySize());
+}
+
+}  // namespace

@@ -82,6 +82,7 @@ void ReportFile::SetPath(const std::string& path) {
   file_.Close();
   path_ = path;
   if (!path_.empty()) TrimReportFile(path_);
+  pathChosen_ = true;
   PublishCrashPathLocked();
   if (crashDescriptorKept_) {
     platform::CloseSignalSafe(crashDescriptor_.exchange(-1));
@@ -120,7 +121,7 @@ bool ReportFile::OpenLocked() {
 void ReportFile::KeepOpenForCrashReports() {
   std::lock_guard lock(mutex_);
   crashDescriptorKept_ = true;
-  if (file_.IsOpen()) KeepCrashDescriptorLocked();
+  if (file_.IsOpen() || (pathChosen_ && OpenLocked())) KeepCrashDescriptorLocked();
 }
 
 void ReportFile::KeepCrashDescriptorLocked() {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -95,6 +96,9 @@ class CrashHandlerDeathTest : public ::testing::Test {
  protected:
   // Runs in the child: a handler over a report file in the test folder.
   void InstallHandler(CrashHandler& handler) {
+    // The child ends by its signal; a core file of it would only fill the disk.
+    const struct rlimit noCore {0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
     report_.SetPath(reportPath_);
     handler.SetCrashInfoSource(&info_);
     handler.SetStackBaseMarker(stackBase_);

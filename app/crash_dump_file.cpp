@@ -46,7 +46,9 @@ class OldDumpSearch {
   static constexpr size_t kNameLimit = 256;
 
   OldDumpSearch(const char* prefix, size_t prefixLength, const char* extension)
-      : prefix_(prefix), prefixLength_(prefixLength), extension_(extension),
+      : prefix_(prefix),
+        prefixLength_(prefixLength),
+        extension_(extension),
         extensionLength_(std::strlen(extension)) {}
 
   static bool Visit(const char* name, bool isFolder, void* user) {
@@ -97,8 +99,8 @@ size_t ExtensionPosition(const char* path) {
   return length;
 }
 
-void BuildDumpName(const char* reportPath, const platform::CivilTime& time,
-                   const char* extension, platform::SignalSafeText& name) {
+void BuildDumpName(const char* reportPath, const platform::CivilTime& time, const char* extension,
+                   platform::SignalSafeText& name) {
   name.Clear();
   name.Append(std::string_view(reportPath, ExtensionPosition(reportPath)));
   name.Append('_').Decimal(time.year).Append('-').Decimal(time.month, 2, '0');
@@ -184,7 +186,8 @@ bool WriteStackDumpFile(int descriptor, const StackDumpFacts& facts,
   out.U32(facts.codeLength);
   out.U64(facts.referenceAddress);
   const auto* code = reinterpret_cast<const unsigned char*>(facts.codeStart);
-  for (size_t page = 0; facts.codeStart != 0 && (page + 1) * kPageSize <= facts.codeLength; ++page) {
+  for (size_t page = 0; facts.codeStart != 0 && (page + 1) * kPageSize <= facts.codeLength;
+       ++page) {
     out.U32(PageChecksum(code + page * kPageSize, kPageSize));
   }
   out.U64(facts.stackBase);

@@ -26,8 +26,8 @@ size_t ExtensionPosition(const char* path);
 
 // The report path with its extension replaced by "_" and the date and time
 // ("2024-3-05_07-08-09") and the dump's extension.
-void BuildDumpName(const char* reportPath, const platform::CivilTime& time,
-                   const char* extension, platform::SignalSafeText& name);
+void BuildDumpName(const char* reportPath, const platform::CivilTime& time, const char* extension,
+                   platform::SignalSafeText& name);
 
 // Orders names the way the dumps are aged: byte by byte with A to Z folded
 // to lower case.

@@ -25,7 +25,8 @@ namespace {
 
 constexpr const char* kMiniDumpUnavailable =
     "error: Minidump is unavailable, dlghelp.dll load error...\r\n";
-constexpr std::string_view kSeparator = "=======================================================\r\n";
+constexpr std::string_view kSeparator =
+    "=======================================================\r\n";
 constexpr std::string_view kDashes = "-------------------------------------------------------\r\n";
 // How long a second fault waits for the first one's report to finish.
 constexpr int kWaitForReportMs = 10'000;
@@ -49,7 +50,9 @@ void AppendCodeBytes(platform::SignalSafeText& text, const unsigned char* bytes,
 }
 
 void SleepMilliseconds(long milliseconds) {
-  struct timespec pause {0, milliseconds * 1'000'000};
+  struct timespec pause {
+    0, milliseconds * 1'000'000
+  };
   ::nanosleep(&pause, nullptr);
 }
 
@@ -160,7 +163,8 @@ void CrashHandler::HandleFatalSignal(int signal, const siginfo_t* info, const vo
   fault.faultAddress = reinterpret_cast<uint64_t>(info->si_addr);
   fault.stackPointer = record.StackPointer();
   const uint32_t code = ExceptionCodeForSignal(fault);
-  const char* name = ExceptionName(code, code == exception_code::kFatalApplicationExit ? abortName_ : "");
+  const char* name =
+      ExceptionName(code, code == exception_code::kFatalApplicationExit ? abortName_ : "");
 
   const int descriptor = ReportDescriptor();
   WriteExceptionReport(descriptor, code, name, record.InstructionPointer(), record);
@@ -221,7 +225,8 @@ void CrashHandler::WriteFaultSection(int descriptor, uint64_t address) {
 
   unsigned char bytes[2 * kCodeBytesAround];
   if (address >= kCodeBytesAround &&
-      probe_->Copy(reinterpret_cast<const void*>(address - kCodeBytesAround), bytes, sizeof bytes)) {
+      probe_->Copy(reinterpret_cast<const void*>(address - kCodeBytesAround), bytes,
+                   sizeof bytes)) {
     text.Clear();
     text.Append("Prev. code bytes:");
     AppendCodeBytes(text, bytes, kCodeBytesAround);
@@ -250,8 +255,7 @@ StackDumpFacts CrashHandler::DumpFacts() const {
   return facts;
 }
 
-void CrashHandler::WriteStackDump(int descriptor,
-                                  const platform::RegisterContextRecord& context) {
+void CrashHandler::WriteStackDump(int descriptor, const platform::RegisterContextRecord& context) {
   const char* reportPath = report_.CrashPath();
   if (reportPath[0] == '\0') return;
   const CrashReportSink sink(descriptor, descriptor == STDERR_FILENO ? -1 : STDERR_FILENO);

@@ -50,16 +50,25 @@ bool NearStackPointer(const SignalFault& fault) {
 
 uint32_t FloatingPointCode(int code) {
   switch (code) {
-    case FPE_INTDIV: return exception_code::kIntegerDivideByZero;
-    case FPE_INTOVF: return exception_code::kIntegerOverflow;
-    case FPE_FLTDIV: return exception_code::kFloatDivideByZero;
-    case FPE_FLTOVF: return exception_code::kFloatOverflow;
-    case FPE_FLTUND: return exception_code::kFloatUnderflow;
-    case FPE_FLTRES: return exception_code::kFloatInexactResult;
-    case FPE_FLTINV: return exception_code::kFloatInvalidOperation;
-    case FPE_FLTSUB: return exception_code::kArrayBoundsExceeded;
+    case FPE_INTDIV:
+      return exception_code::kIntegerDivideByZero;
+    case FPE_INTOVF:
+      return exception_code::kIntegerOverflow;
+    case FPE_FLTDIV:
+      return exception_code::kFloatDivideByZero;
+    case FPE_FLTOVF:
+      return exception_code::kFloatOverflow;
+    case FPE_FLTUND:
+      return exception_code::kFloatUnderflow;
+    case FPE_FLTRES:
+      return exception_code::kFloatInexactResult;
+    case FPE_FLTINV:
+      return exception_code::kFloatInvalidOperation;
+    case FPE_FLTSUB:
+      return exception_code::kArrayBoundsExceeded;
     // Sent by another process: on this machine nearly always a division.
-    default: return exception_code::kIntegerDivideByZero;
+    default:
+      return exception_code::kIntegerDivideByZero;
   }
 }
 

@@ -87,8 +87,8 @@ void ReadBeyondAMappedFile() {
   const int descriptor = mkstemp(path);
   unlink(path);
   // The file is empty, so its first mapped page has nothing behind it.
-  auto* bytes = static_cast<volatile char*>(
-      mmap(nullptr, 4096, PROT_READ, MAP_SHARED, descriptor, 0));
+  auto* bytes =
+      static_cast<volatile char*>(mmap(nullptr, 4096, PROT_READ, MAP_SHARED, descriptor, 0));
   (void)bytes[0];
 }
 
@@ -97,7 +97,7 @@ class CrashHandlerDeathTest : public ::testing::Test {
   // Runs in the child: a handler over a report file in the test folder.
   void InstallHandler(CrashHandler& handler) {
     // The child ends by its signal; a core file of it would only fill the disk.
-    const struct rlimit noCore {0, 0};
+    const struct rlimit noCore { 0, 0 };
     setrlimit(RLIMIT_CORE, &noCore);
     report_.SetPath(reportPath_);
     handler.SetCrashInfoSource(&info_);
@@ -184,20 +184,21 @@ TEST_F(CrashHandlerDeathTest, AFaultOnAWorkerWritesTheWholeReportAndADump) {
   std::snprintf(place, sizeof place, "%02X:%08X", location.segment,
                 static_cast<uint32_t>(location.offset));
   const auto* code = reinterpret_cast<const unsigned char*>(rip);
-  ExpectInOrder(report, {
-      "=======================================================\r\n"
-      "-------------------------------------------------------\r\n"
-      "Time: ",
-      "\r\nException code: C0000005 ACCESS_VIOLATION at " + Hex8(rip) + "\r\n",
-      "Allocator: Windows\r\ngraphics:  Null\r\nresolution:  0x0x0\r\nAddons:\r\n"
-      "  core_weapons in addons/weapons.pbo\r\nDistribution: 0\r\n",
-      "Version 0.62.142963\r\n",
-      "Fault address:  " + Hex8(rip) + " " + place + " " + platform::ExecutablePath() + "\r\n",
-      "file:     mpmissions/test.map/mission.sqm\r\nworld:    testworld\r\n",
-      "Prev. code bytes:" + CodeBytes(code - 16) + "\r\n",
-      "Fault code bytes:" + CodeBytes(code) + "\r\n",
-      "=======================================================\r\n",
-      "error: Minidump is unavailable, dlghelp.dll load error...\r\n"});
+  ExpectInOrder(
+      report,
+      {"=======================================================\r\n"
+       "-------------------------------------------------------\r\n"
+       "Time: ",
+       "\r\nException code: C0000005 ACCESS_VIOLATION at " + Hex8(rip) + "\r\n",
+       "Allocator: Windows\r\ngraphics:  Null\r\nresolution:  0x0x0\r\nAddons:\r\n"
+       "  core_weapons in addons/weapons.pbo\r\nDistribution: 0\r\n",
+       "Version 0.62.142963\r\n",
+       "Fault address:  " + Hex8(rip) + " " + place + " " + platform::ExecutablePath() + "\r\n",
+       "file:     mpmissions/test.map/mission.sqm\r\nworld:    testworld\r\n",
+       "Prev. code bytes:" + CodeBytes(code - 16) + "\r\n",
+       "Fault code bytes:" + CodeBytes(code) + "\r\n",
+       "=======================================================\r\n",
+       "error: Minidump is unavailable, dlghelp.dll load error...\r\n"});
   EXPECT_GE(location.segment, 1u);
   const size_t time = report.find("\r\nTime: ");
   ASSERT_NE(time, std::string::npos);
@@ -243,8 +244,7 @@ void PrintTo(const FaultCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-class FaultKinds : public CrashHandlerDeathTest,
-                   public ::testing::WithParamInterface<FaultCase> {};
+class FaultKinds : public CrashHandlerDeathTest, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(FaultKinds, EachSignalIsReportedUnderItsExceptionCodeAndEndsTheProcessByIt) {
   const FaultCase& c = GetParam();
@@ -255,16 +255,15 @@ TEST_P(FaultKinds, EachSignalIsReportedUnderItsExceptionCodeAndEndsTheProcessByI
 
 INSTANTIATE_TEST_SUITE_P(
     Signals, FaultKinds,
-    ::testing::Values(
-        FaultCase{"StackOverflow", &OverflowTheStack, SIGSEGV,
-                  "Exception code: C00000FD STACK_OVERFLOW at "},
-        FaultCase{"IntegerDivision", &DivideByZero, SIGFPE,
-                  "Exception code: C0000094 INT_DIVIDE_BY_ZERO at "},
-        FaultCase{"IllegalInstruction", &RunAnIllegalInstruction, SIGILL,
-                  "Exception code: C000001D ILLEGAL_INSTRUCTION at "},
-        FaultCase{"BeyondAMappedFile", &ReadBeyondAMappedFile, SIGBUS,
-                  "Exception code: C0000006 IN_PAGE_ERROR at "},
-        FaultCase{"Abort", &Abort, SIGABRT, "Exception code: 40000015 Aborted at "}),
+    ::testing::Values(FaultCase{"StackOverflow", &OverflowTheStack, SIGSEGV,
+                                "Exception code: C00000FD STACK_OVERFLOW at "},
+                      FaultCase{"IntegerDivision", &DivideByZero, SIGFPE,
+                                "Exception code: C0000094 INT_DIVIDE_BY_ZERO at "},
+                      FaultCase{"IllegalInstruction", &RunAnIllegalInstruction, SIGILL,
+                                "Exception code: C000001D ILLEGAL_INSTRUCTION at "},
+                      FaultCase{"BeyondAMappedFile", &ReadBeyondAMappedFile, SIGBUS,
+                                "Exception code: C0000006 IN_PAGE_ERROR at "},
+                      FaultCase{"Abort", &Abort, SIGABRT, "Exception code: 40000015 Aborted at "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CrashHandlerDeathTest, AFaultAfterTheFirstReportGoesStraightToTheSystem) {

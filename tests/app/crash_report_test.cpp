@@ -54,7 +54,9 @@ TEST(ExceptionNames, SignalsMapToTheCodesTheReportNames) {
       {"null write", {SIGSEGV, SEGV_MAPERR, 0x10, sp}, exception_code::kAccessViolation},
       {"write below the stack", {SIGSEGV, SEGV_ACCERR, sp - 8, sp}, exception_code::kStackOverflow},
       {"write in a frame", {SIGSEGV, SEGV_ACCERR, sp + 200, sp}, exception_code::kStackOverflow},
-      {"far from the stack", {SIGSEGV, SEGV_MAPERR, sp - 0x100000, sp}, exception_code::kAccessViolation},
+      {"far from the stack",
+       {SIGSEGV, SEGV_MAPERR, sp - 0x100000, sp},
+       exception_code::kAccessViolation},
       {"misaligned", {SIGBUS, BUS_ADRALN, 0x1001, sp}, exception_code::kDatatypeMisalignment},
       {"beyond a mapped file", {SIGBUS, BUS_ADRERR, 0x1000, sp}, exception_code::kInPageError},
       {"bad opcode", {SIGILL, ILL_ILLOPN, 0, sp}, exception_code::kIllegalInstruction},
@@ -96,12 +98,20 @@ TEST(CrashInfoText, AddonsAreWrappedBelowEightyOneCharactersOfItems) {
             "graphics:  Null\r\n"
             "resolution:  1024x768x32\r\n"
             "Addons:\r\n"
-            "  w1" + item + ", w2" + item + "\r\n"  // 60 + 30 would reach 90
-            "  w3" + item + ", w4" + item + "\r\n"
-            "  big in " + longPath + "\r\n"           // too long even for a line of its own
-            "  w5" + item + "\r\n"
-            "Mods: @one;@two\r\n"
-            "Distribution: 0\r\n");
+            "  w1" +
+                item + ", w2" + item +
+                "\r\n"  // 60 + 30 would reach 90
+                "  w3" +
+                item + ", w4" + item +
+                "\r\n"
+                "  big in " +
+                longPath +
+                "\r\n"  // too long even for a line of its own
+                "  w5" +
+                item +
+                "\r\n"
+                "Mods: @one;@two\r\n"
+                "Distribution: 0\r\n");
 }
 
 TEST(CrashInfoText, NoAddonsAndNoModsLeaveThoseLinesOut) {
@@ -203,11 +213,11 @@ TEST_F(OldDumps, OldestBeyondTenAreDeletedAndReportedKindsCountedApart) {
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Files(), expected);
   const std::string folder = dir_.Path().string();
-  EXPECT_EQ(out.Text(),
-            "Old crashdump deleted: " + folder + "/VORN_SERVER_2024-01-00_10-00-00.KVDMP\n" +
-                "Old crashdump deleted: " + folder + "/" + Dump(1) + "\n" +
-                "Old crashdump deleted: " + folder + "/" + Dump(2) + "\n" +
-                "Old crashdump deleted: " + folder + "/" + Dump(3) + "\n");
+  EXPECT_EQ(out.Text(), "Old crashdump deleted: " + folder +
+                            "/VORN_SERVER_2024-01-00_10-00-00.KVDMP\n" +
+                            "Old crashdump deleted: " + folder + "/" + Dump(1) + "\n" +
+                            "Old crashdump deleted: " + folder + "/" + Dump(2) + "\n" +
+                            "Old crashdump deleted: " + folder + "/" + Dump(3) + "\n");
 }
 
 TEST_F(OldDumps, NineOrFewerAreAllKept) {
@@ -251,13 +261,19 @@ TEST(StackDumpFile, FieldsInOrderWithAChecksumPerWholePageOfCode) {
   facts.referenceAddress = 0x0000555512345678;
   facts.stackBase = 0x00007FFD11223344;
   platform::RegisterContextRecord context;
-  for (size_t i = 0; i < sizeof context.bytes; ++i) context.bytes[i] = static_cast<unsigned char>(i);
+  for (size_t i = 0; i < sizeof context.bytes; ++i)
+    context.bytes[i] = static_cast<unsigned char>(i);
 
   CapturedOutput out;
   ASSERT_TRUE(WriteStackDumpFile(out.Descriptor(), facts, context));
   const std::string bytes = out.Text();
   // The fixed start of the layout, byte for byte.
-  EXPECT_EQ(bytes.substr(0, 21), std::string("STK7\0" "\x67\0\0\0" "\x3E\0\0\0" "\x73\x2E\x02\0" "\xD0\x04\0\0", 21));
+  EXPECT_EQ(bytes.substr(0, 21), std::string("STK7\0"
+                                             "\x67\0\0\0"
+                                             "\x3E\0\0\0"
+                                             "\x73\x2E\x02\0"
+                                             "\xD0\x04\0\0",
+                                             21));
 
   const std::optional<vorn::test::StackDump> dump = vorn::test::ReadStackDump(bytes);
   ASSERT_TRUE(dump);

@@ -26,9 +26,14 @@ TEST(SignalSafeText, FormatsNumbersLikePrintf) {
     const char* expected;
   };
   const Case cases[] = {
-      {0, 0, ' ', "0"},         {7, 2, ' ', " 7"},           {7, 2, '0', "07"},
-      {123, 2, '0', "123"},     {-45, 0, ' ', "-45"},        {-5, 4, ' ', "  -5"},
-      {INT64_MIN, 0, ' ', "-9223372036854775808"}, {INT64_MAX, 0, ' ', "9223372036854775807"},
+      {0, 0, ' ', "0"},
+      {7, 2, ' ', " 7"},
+      {7, 2, '0', "07"},
+      {123, 2, '0', "123"},
+      {-45, 0, ' ', "-45"},
+      {-5, 4, ' ', "  -5"},
+      {INT64_MIN, 0, ' ', "-9223372036854775808"},
+      {INT64_MAX, 0, ' ', "9223372036854775807"},
   };
   for (const Case& c : cases) {
     platform::SignalSafeText text;
@@ -57,17 +62,17 @@ TEST(SignalSafeTime, CalendarDatesAcrossLeapYearsAndBeforeTheEpoch) {
   };
   const Case cases[] = {
       {0, {1970, 1, 1, 0, 0, 0}},
-      {951782400, {2000, 2, 29, 0, 0, 0}},           // a leap day of a 400-year leap year
+      {951782400, {2000, 2, 29, 0, 0, 0}},  // a leap day of a 400-year leap year
       {951868800, {2000, 3, 1, 0, 0, 0}},
       {1709251199, {2024, 2, 29, 23, 59, 59}},
-      {4107542400, {2100, 3, 1, 0, 0, 0}},           // 2100 has no 29 February
+      {4107542400, {2100, 3, 1, 0, 0, 0}},  // 2100 has no 29 February
       {-1, {1969, 12, 31, 23, 59, 59}},
   };
   for (const Case& c : cases) {
     const platform::CivilTime t = platform::CivilTimeOf(c.seconds);
     EXPECT_EQ(std::vector<int>({t.year, t.month, t.day, t.hour, t.minute, t.second}),
-              std::vector<int>({c.expected.year, c.expected.month, c.expected.day,
-                                c.expected.hour, c.expected.minute, c.expected.second}))
+              std::vector<int>({c.expected.year, c.expected.month, c.expected.day, c.expected.hour,
+                                c.expected.minute, c.expected.second}))
         << c.seconds;
   }
 }

@@ -41,8 +41,8 @@ TEST(RegisterContext, SignalContextLandsAtTheRecordOffsets) {
 
   EXPECT_EQ(Read32(record, 0x30), 0x0010000Fu);  // control, integer, segments, floating point
   EXPECT_EQ(Read32(record, 0x34), 0x1F80u);
-  EXPECT_EQ(Read32(record, 0x38) & 0xFFFF, 0x33u);      // cs
-  EXPECT_EQ(Read32(record, 0x42) & 0xFFFF, 0x2Bu);      // ss
+  EXPECT_EQ(Read32(record, 0x38) & 0xFFFF, 0x33u);  // cs
+  EXPECT_EQ(Read32(record, 0x42) & 0xFFFF, 0x2Bu);  // ss
   EXPECT_EQ(Read32(record, 0x44), 0x1000u + REG_EFL);
   struct Field {
     size_t offset;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "app/crash_handler.h"
 #include "app/freeze_watchdog.h"
 #include "app/report_log.h"
 #include "core/clock.h"
@@ -178,6 +179,7 @@ ZklFrameFunctions& InstallServerFrameFunctions() {
   static const bool installed = [] {
     FrameFunctionHooks hooks;
     hooks.armFreezeWatchdog = [](int milliseconds) { TheFreezeCheck().SetTimeout(milliseconds); };
+    hooks.writeContextRecord = [] { ReportCurrentThreadF("ErrorMessage"); };
     functions.SetHooks(hooks);
     InstallFrameFunctions(&functions);
     return true;

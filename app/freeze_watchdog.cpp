@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "app/crash_handler.h"
 #include "core/diagnostics.h"
 #include "platform/clock.h"
 #include "platform/process.h"
@@ -143,7 +144,7 @@ FreezeCheckSettings ProcessFreezeCheckSettings() {
 }  // namespace
 
 FreezeCheck& TheFreezeCheck() {
-  // The forced crash aborts until the crash handler provides a crash report.
-  static FreezeCheck check(ProcessFreezeCheckSettings());
+  // The forced crash reports the main thread's context, then aborts.
+  static FreezeCheck check(ProcessFreezeCheckSettings(), {}, [] { ReportFreezeAndAbort(); });
   return check;
 }

@@ -7,6 +7,7 @@
 // a debugger.
 
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -77,6 +78,9 @@ class FreezeCheck {
   // starts at 0 and start-up lowers it until the server runs.
   void Enable();
   void Disable();
+  // Keeps the watchdog from firing while a crash report is written. Safe
+  // inside a signal handler: it neither locks nor counts as a sign of life.
+  void HoldOffForCrashReport() { timeout_.store(INT32_MAX); }
   int32_t EnableCount() const { return enableCount_.load(); }
 
  private:

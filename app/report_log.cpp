@@ -12,6 +12,7 @@
 #include "platform/debug_output.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
+#include "platform/signal_safe_files.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ constexpr const char* kRule =
     "=====================================================================\r\n";
 constexpr int64_t kKeptBytes = 2 * 1024 * 1024;
 constexpr size_t kCopyBlock = 64 * 1024;
+// The report holds player data and crash details: owner only.
+constexpr unsigned kReportPermissions = 0600;
 
 std::string_view Clipped(std::string_view text, size_t limit) {
   return text.substr(0, std::min(text.size(), limit));
@@ -62,6 +65,11 @@ ReportHeaderFacts ProcessReportHeaderFacts() {
 
 ReportFile::ReportFile() : facts_(ProcessReportHeaderFacts()) {
   path_ = DefaultReportPath(facts_.executablePath);
+  PublishCrashPathLocked();
+}
+
+ReportFile::~ReportFile() {
+  platform::CloseSignalSafe(crashDescriptor_.exchange(-1));
 }
 
 void ReportFile::SetHeaderFacts(ReportHeaderFacts facts) {
@@ -74,6 +82,12 @@ void ReportFile::SetPath(const std::string& path) {
   file_.Close();
   path_ = path;
   if (!path_.empty()) TrimReportFile(path_);
+  pathChosen_ = true;
+  PublishCrashPathLocked();
+  if (crashDescriptorKept_) {
+    platform::CloseSignalSafe(crashDescriptor_.exchange(-1));
+    OpenLocked();
+  }
 }
 
 std::string ReportFile::Path() const {
@@ -94,13 +108,57 @@ bool ReportFile::IsOpen() const {
 bool ReportFile::OpenLocked() {
   if (file_.IsOpen()) return true;
   if (path_.empty()) return false;
-  file_ = platform::File::OpenForAppending(path_);
+  file_ = platform::File::OpenForAppending(path_, kReportPermissions);
   if (!file_.IsOpen()) return false;
   if (!headerWritten_) {
     headerWritten_ = true;
     WriteHeaderLocked();
   }
+  if (crashDescriptorKept_) KeepCrashDescriptorLocked();
   return true;
+}
+
+void ReportFile::KeepOpenForCrashReports() {
+  std::lock_guard lock(mutex_);
+  crashDescriptorKept_ = true;
+  if (file_.IsOpen() || (pathChosen_ && OpenLocked())) KeepCrashDescriptorLocked();
+}
+
+void ReportFile::KeepCrashDescriptorLocked() {
+  if (crashDescriptor_.load() >= 0) return;
+  // A descriptor of its own, opened on the same path: the report file's
+  // closes and reopens leave it alone.
+  const int descriptor = platform::OpenForAppendingSignalSafe(path_.c_str());
+  int expected = -1;
+  if (descriptor >= 0 && !crashDescriptor_.compare_exchange_strong(expected, descriptor)) {
+    platform::CloseSignalSafe(descriptor);
+  }
+}
+
+void ReportFile::PublishCrashPathLocked() {
+  const int next = 1 - crashPathIndex_.load();
+  const size_t length = std::min(path_.size(), kCrashPathSize - 1);
+  std::memcpy(crashPaths_[next], path_.data(), length);
+  crashPaths_[next][length] = '\0';
+  crashPathIndex_.store(next);
+}
+
+int ReportFile::CrashDescriptor() {
+  const int kept = crashDescriptor_.load();
+  if (kept >= 0) return kept;
+  const char* path = CrashPath();
+  if (path[0] == '\0') return -1;
+  const int descriptor = platform::OpenForAppendingSignalSafe(path);
+  int expected = -1;
+  if (descriptor >= 0 && !crashDescriptor_.compare_exchange_strong(expected, descriptor)) {
+    platform::CloseSignalSafe(descriptor);
+    return expected;
+  }
+  return descriptor;
+}
+
+const char* ReportFile::CrashPath() const {
+  return crashPaths_[crashPathIndex_.load()];
 }
 
 void ReportFile::WriteHeaderLocked() {
@@ -260,7 +318,7 @@ bool TrimReportFile(const std::string& path) {
   const std::string temporary = path + ".tmp";
   bool copied = false;
   {
-    platform::File trimmed = platform::File::CreateReplacing(temporary);
+    platform::File trimmed = platform::File::CreateReplacing(temporary, kReportPermissions);
     copied = trimmed.IsOpen() && trimmed.SetLength(keptLength) &&
              trimmed.Write(block.data() + skipped, block.size() - skipped);
     int64_t remaining = kKeptBytes - static_cast<int64_t>(block.size());

@@ -4,6 +4,7 @@
 // The file is trimmed to its last 2 MiB when its path is set, headed once per
 // process at the first open, and flushed to disk after every 101 writes.
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -34,6 +35,7 @@ class ReportFile {
 
   // The path starts as the executable's own with the extension "RPT".
   ReportFile();
+  ~ReportFile();
   ReportFile(const ReportFile&) = delete;
   ReportFile& operator=(const ReportFile&) = delete;
 
@@ -64,11 +66,26 @@ class ReportFile {
   // Writes since the last flush.
   int WritesSinceFlush() const;
 
+  // The crash handler may neither lock nor allocate while it reports, so it
+  // writes through a descriptor of its own kept open on the report file and
+  // names its dumps after a copy of the path. After this call the file is
+  // kept open for it: whenever the file opens, and at once when a path was
+  // set and on every later path change (which writes the header there when
+  // it is still due). The default path is not opened ahead.
+  void KeepOpenForCrashReports();
+  // Both are safe inside a signal handler. The descriptor opens the path
+  // itself (without a header) when the file was not open yet; -1 when the
+  // file cannot be opened.
+  int CrashDescriptor();
+  const char* CrashPath() const;
+
  private:
   bool OpenLocked();
   void WriteHeaderLocked();
   int WritePieceLocked(std::string_view piece);
   void FlushLocked();
+  void KeepCrashDescriptorLocked();
+  void PublishCrashPathLocked();
 
   mutable std::mutex mutex_;
   std::string path_;
@@ -76,6 +93,13 @@ class ReportFile {
   bool headerWritten_ = false;
   int writesSinceFlush_ = 0;
   ReportHeaderFacts facts_;
+  bool crashDescriptorKept_ = false;
+  bool pathChosen_ = false;
+  std::atomic<int> crashDescriptor_{-1};
+  // Two copies, so that a reader never sees one half-written.
+  static constexpr size_t kCrashPathSize = 4096;
+  char crashPaths_[2][kCrashPathSize] = {};
+  std::atomic<int> crashPathIndex_{0};
 };
 
 // The process's report file. It is never destroyed, so threads that still

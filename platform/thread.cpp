@@ -8,6 +8,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/signals.h"
+
 namespace platform {
 namespace {
 
@@ -73,6 +75,8 @@ void SleepMs(uint32_t milliseconds) {
 Thread::Thread(std::string name, std::function<void()> body) : name_(std::move(name)) {
   thread_ = std::thread([name = name_, body = std::move(body)] {
     SetCurrentThreadName(name);
+    // A thread of ours that overflows its stack can still be reported.
+    EnsureAlternateSignalStack();
     body();
     Registry().Remove(CurrentThreadId());
   });

@@ -50,11 +50,19 @@ ThreadNameRegistry& Registry() {
   return *registry;
 }
 
+// The kernel id is cached per thread; a forked child's only thread is new to
+// the kernel, so the cache is dropped in the child.
+thread_local ThreadId tCachedThreadId = 0;
+
+void ForgetCachedThreadIdInChild() { tCachedThreadId = 0; }
+
+const bool gForkHandlerInstalled = (pthread_atfork(nullptr, nullptr, &ForgetCachedThreadIdInChild), true);
+
 }  // namespace
 
 ThreadId CurrentThreadId() {
-  thread_local const ThreadId id = static_cast<ThreadId>(syscall(SYS_gettid));
-  return id;
+  if (tCachedThreadId == 0) tCachedThreadId = static_cast<ThreadId>(syscall(SYS_gettid));
+  return tCachedThreadId;
 }
 
 void SetCurrentThreadName(const std::string& name) {

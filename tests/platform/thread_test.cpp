@@ -4,6 +4,9 @@
 
 #include "platform/sync.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 TEST(ThreadNames, FullNameIsFoundInTheRegistryWhileTheThreadRuns) {
@@ -29,6 +32,31 @@ TEST(ThreadNames, FullNameIsFoundInTheRegistryWhileTheThreadRuns) {
 TEST(ThreadNames, ThreadIdsAreStableAndNonZero) {
   EXPECT_NE(platform::CurrentThreadId(), 0u);
   EXPECT_EQ(platform::CurrentThreadId(), platform::CurrentThreadId());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ThreadIds, AForkedChildSeesItsOwnId) {
+  const platform::ThreadId parent = platform::CurrentThreadId();
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const platform::ThreadId seen = platform::CurrentThreadId();
+    const bool ok = seen == static_cast<platform::ThreadId>(getpid()) && seen != parent;
+    const char verdict = ok ? 'y' : 'n';
+    (void)!write(pipeEnds[1], &verdict, 1);
+    _exit(0);
+  }
+  char verdict = 0;
+  ASSERT_EQ(read(pipeEnds[0], &verdict, 1), 1);
+  waitpid(child, nullptr, 0);
+  close(pipeEnds[0]);
+  close(pipeEnds[1]);
+  EXPECT_EQ(verdict, 'y');
 }
 
 }  // namespace

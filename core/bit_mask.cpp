@@ -10,21 +10,31 @@ namespace {
 
 constexpr int64_t kBitLimit = int64_t{INT32_MAX} + 1;  // first bit number past the 32-bit range
 
-int64_t RoundDown32(int64_t x) { return x & ~int64_t{31}; }
-int64_t RoundUp32(int64_t x) { return RoundDown32(x + 31); }
+int64_t RoundDown32(int64_t x) {
+  return x & ~int64_t{31};
+}
+int64_t RoundUp32(int64_t x) {
+  return RoundDown32(x + 31);
+}
 
 }  // namespace
 
-BitMask::BitMask(const BitMask& other) : RefCount(other) { CopyFrom(other); }
+BitMask::BitMask(const BitMask& other) : RefCount(other) {
+  CopyFrom(other);
+}
 
 BitMask& BitMask::operator=(const BitMask& other) {
   if (this != &other) CopyFrom(other);
   return *this;
 }
 
-BitMask::~BitMask() { Clear(); }
+BitMask::~BitMask() {
+  Clear();
+}
 
-uint32_t* BitMask::AllocWords(int32_t count) { return count > 0 ? new uint32_t[static_cast<size_t>(count)] : nullptr; }
+uint32_t* BitMask::AllocWords(int32_t count) {
+  return count > 0 ? new uint32_t[static_cast<size_t>(count)] : nullptr;
+}
 
 void BitMask::FreeWords(uint32_t*& words) {
   delete[] words;
@@ -32,7 +42,8 @@ void BitMask::FreeWords(uint32_t*& words) {
 }
 
 uint32_t* BitMaskMTS::AllocWords(int32_t count) {
-  return count > 0 ? static_cast<uint32_t*>(MemAlloc(sizeof(uint32_t) * static_cast<size_t>(count))) : nullptr;
+  return count > 0 ? static_cast<uint32_t*>(MemAlloc(sizeof(uint32_t) * static_cast<size_t>(count)))
+                   : nullptr;
 }
 
 void BitMaskMTS::FreeWords(uint32_t*& words) {
@@ -60,7 +71,8 @@ void BitMask::Resize(int32_t front, int32_t back) {
   const int32_t count = wordCount_ + front + back;
   uint32_t* const words = AllocWords(count);
   std::memset(words, 0, sizeof(uint32_t) * static_cast<size_t>(count));
-  if (wordCount_ > 0) std::memcpy(words + front, words_, sizeof(uint32_t) * static_cast<size_t>(wordCount_));
+  if (wordCount_ > 0)
+    std::memcpy(words + front, words_, sizeof(uint32_t) * static_cast<size_t>(wordCount_));
   if (words_ != nullptr) FreeWords(words_);
   words_ = words;
   wordCount_ = count;
@@ -119,7 +131,9 @@ void BitMask::SetRange(int32_t first, int32_t count, bool value) {
   for (; lo < hi; ++lo) setBit(lo);
 }
 
-int32_t BitMask::FindNext(int32_t x) const { return FindFrom(int64_t{x} + 1); }
+int32_t BitMask::FindNext(int32_t x) const {
+  return FindFrom(int64_t{x} + 1);
+}
 
 int32_t BitMask::FindFrom(int64_t from) const {
   const int64_t start = std::max(from, int64_t{first_});
@@ -133,11 +147,14 @@ int32_t BitMask::FindFrom(int64_t from) const {
   }
 }
 
-int32_t BitMask::FirstSet() const { return FindFrom(first_); }
+int32_t BitMask::FirstSet() const {
+  return FindFrom(first_);
+}
 
 int32_t BitMask::LastSet() const {
   for (int32_t w = wordCount_ - 1; w >= 0; --w) {
-    if (words_[w] != 0) return static_cast<int32_t>(first_ + 32 * int64_t{w} + 31 - std::countl_zero(words_[w]));
+    if (words_[w] != 0)
+      return static_cast<int32_t>(first_ + 32 * int64_t{w} + 31 - std::countl_zero(words_[w]));
   }
   return kNoBit;
 }

@@ -45,7 +45,9 @@ class BitMask : public RefCount {
   int32_t WordCount() const { return wordCount_; }
   int32_t FirstBit() const { return first_; }
   // Exclusive; may be 2^31 when the window holds the top word.
-  int64_t EndBit() const { return static_cast<int64_t>(first_) + 32 * static_cast<int64_t>(wordCount_); }
+  int64_t EndBit() const {
+    return static_cast<int64_t>(first_) + 32 * static_cast<int64_t>(wordCount_);
+  }
   uint32_t Word(int32_t index) const { return words_[index]; }
 
  protected:

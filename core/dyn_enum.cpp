@@ -54,7 +54,9 @@ int32_t DynEnum::GetValue(const char* name) const {
   return decltype(byName_)::IsNull(value) ? kNotFound : value.id;
 }
 
-int32_t DynEnum::GetValueLowerCase(const char* name) const { return GetValue(LowerCaseName(name).text); }
+int32_t DynEnum::GetValueLowerCase(const char* name) const {
+  return GetValue(LowerCaseName(name).text);
+}
 
 const InternedString& DynEnum::GetName(int32_t id) const {
   static const InternedString kNoName;
@@ -68,7 +70,9 @@ void DynEnum::Close() {
   values_.Add(terminator);
 }
 
-bool DynEnum::IsClosed() const { return !values_.Empty() && values_[values_.Size() - 1].id == -1; }
+bool DynEnum::IsClosed() const {
+  return !values_.Empty() && values_[values_.Size() - 1].id == -1;
+}
 
 void DynEnum::Clear() {
   values_.Clear();

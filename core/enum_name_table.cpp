@@ -11,4 +11,6 @@ int32_t EnumNameTable::GetValue(const EnumName* table, const char* name) {
   return kNotFound;
 }
 
-int32_t EnumNameTable::GetValueByString(const EnumName* table, const RString& name) { return GetValue(table, name.CStr()); }
+int32_t EnumNameTable::GetValueByString(const EnumName* table, const RString& name) {
+  return GetValue(table, name.CStr());
+}

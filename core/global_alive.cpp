@@ -14,10 +14,18 @@ GlobalAliveInterface* SetGlobalAlive(GlobalAliveInterface* alive) {
   return gInstalled.exchange(alive != nullptr ? alive : &gIdle, std::memory_order_acq_rel);
 }
 
-GlobalAliveInterface& GetGlobalAlive() { return *gInstalled.load(std::memory_order_acquire); }
+GlobalAliveInterface& GetGlobalAlive() {
+  return *gInstalled.load(std::memory_order_acquire);
+}
 
-void GlobalAlive() { GetGlobalAlive().Alive(); }
+void GlobalAlive() {
+  GetGlobalAlive().Alive();
+}
 
-void GlobalAliveRegister(GlobalAliveCallback callback) { GetGlobalAlive().Register(callback); }
+void GlobalAliveRegister(GlobalAliveCallback callback) {
+  GetGlobalAlive().Register(callback);
+}
 
-void GlobalAliveUnregister(GlobalAliveCallback callback) { GetGlobalAlive().Unregister(callback); }
+void GlobalAliveUnregister(GlobalAliveCallback callback) {
+  GetGlobalAlive().Unregister(callback);
+}

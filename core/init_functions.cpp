@@ -7,7 +7,9 @@ void InitFunctionRecord::Unlink() {
   prev_ = next_ = nullptr;
 }
 
-InitFunctionList::InitFunctionList() : sentinel_(0, nullptr) { sentinel_.prev_ = sentinel_.next_ = &sentinel_; }
+InitFunctionList::InitFunctionList() : sentinel_(0, nullptr) {
+  sentinel_.prev_ = sentinel_.next_ = &sentinel_;
+}
 
 InitFunctionList::~InitFunctionList() {
   while (sentinel_.next_ != &sentinel_) sentinel_.next_->Unlink();
@@ -25,7 +27,8 @@ void InitFunctionList::Register(InitFunctionRecord& record) {
 }
 
 void InitFunctionList::Run() const {
-  for (const InitFunctionRecord* record = sentinel_.next_; record != &sentinel_; record = record->next_) {
+  for (const InitFunctionRecord* record = sentinel_.next_; record != &sentinel_;
+       record = record->next_) {
     if (record->function_ != nullptr) record->function_();
   }
 }
@@ -35,6 +38,10 @@ InitFunctionList& GlobalInitFunctions() {
   return list;
 }
 
-void RegisterInitFunction(InitFunctionRecord& record) { GlobalInitFunctions().Register(record); }
+void RegisterInitFunction(InitFunctionRecord& record) {
+  GlobalInitFunctions().Register(record);
+}
 
-void RunInitFunctions() { GlobalInitFunctions().Run(); }
+void RunInitFunctions() {
+  GlobalInitFunctions().Run();
+}

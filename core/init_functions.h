@@ -12,7 +12,8 @@ using InitFunction = void (*)();
 
 class InitFunctionRecord {
  public:
-  InitFunctionRecord(int32_t priority, InitFunction function) : priority_(priority), function_(function) {}
+  InitFunctionRecord(int32_t priority, InitFunction function)
+      : priority_(priority), function_(function) {}
   InitFunctionRecord(const InitFunctionRecord&) = delete;
   InitFunctionRecord& operator=(const InitFunctionRecord&) = delete;
   // Leaves its list.
@@ -57,7 +58,8 @@ void RunInitFunctions();
 // A record that registers itself in the program's list when constructed.
 class StaticInitFunction : public InitFunctionRecord {
  public:
-  StaticInitFunction(int32_t priority, InitFunction function) : InitFunctionRecord(priority, function) {
+  StaticInitFunction(int32_t priority, InitFunction function)
+      : InitFunctionRecord(priority, function) {
     RegisterInitFunction(*this);
   }
 };

@@ -13,13 +13,18 @@ AutoArray<LibraryNotice>& Notices() {
 }  // namespace
 
 void RegisterLibraryNotice(const char* name, const char* rights, const char* disclaimer) {
-  Notices().Add({name != nullptr ? name : "", rights != nullptr ? rights : "", disclaimer != nullptr ? disclaimer : ""});
+  Notices().Add({name != nullptr ? name : "", rights != nullptr ? rights : "",
+                 disclaimer != nullptr ? disclaimer : ""});
 }
 
-int LibraryNoticeCount() { return Notices().Size(); }
+int LibraryNoticeCount() {
+  return Notices().Size();
+}
 
 const LibraryNotice* GetLibraryNotice(int index) {
   return index >= 0 && index < Notices().Size() ? &Notices()[index] : nullptr;
 }
 
-void ClearLibraryNotices() { Notices().Clear(); }
+void ClearLibraryNotices() {
+  Notices().Clear();
+}

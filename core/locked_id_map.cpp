@@ -16,7 +16,9 @@ class SentinelItem final : public LockedIdMapItem {
 
 // Built in static storage and never destroyed, so maps that are themselves
 // static can still release their references at exit.
-SentinelItem* MakeSentinel(void* storage) { return new (storage) SentinelItem(); }
+SentinelItem* MakeSentinel(void* storage) {
+  return new (storage) SentinelItem();
+}
 
 }  // namespace
 
@@ -32,7 +34,8 @@ LockedIdMapItem* LockedIdMap::DeletedItem() {
   return item;
 }
 
-LockedIdMap::LockedIdMap(float loadFactor) : loadFactor_(loadFactor > 0.0f && loadFactor <= 1.0f ? loadFactor : 0.5f) {}
+LockedIdMap::LockedIdMap(float loadFactor)
+    : loadFactor_(loadFactor > 0.0f && loadFactor <= 1.0f ? loadFactor : 0.5f) {}
 
 LockedIdMap::~LockedIdMap() = default;
 

@@ -32,7 +32,9 @@ class LockedIdMap {
   // The shared sentinels; they live for the whole process.
   static LockedIdMapItem* EmptyItem();
   static LockedIdMapItem* DeletedItem();
-  static bool IsSentinel(const LockedIdMapItem* item) { return item == EmptyItem() || item == DeletedItem(); }
+  static bool IsSentinel(const LockedIdMapItem* item) {
+    return item == EmptyItem() || item == DeletedItem();
+  }
 
   bool Find(uint32_t id, LockedIdMapRef& item);
   // Stores the item. An item with the same id is replaced and handed back in
@@ -56,7 +58,9 @@ class LockedIdMap {
   float LoadFactor() const { return loadFactor_; }
 
  private:
-  int HomeBucket(uint32_t id) const { return static_cast<int>(id % static_cast<uint32_t>(buckets_.Size())); }
+  int HomeBucket(uint32_t id) const {
+    return static_cast<int>(id % static_cast<uint32_t>(buckets_.Size()));
+  }
   int NextBucket(int bucket) const { return bucket + 1 < buckets_.Size() ? bucket + 1 : 0; }
   // The slot of the live item with that id, or -1.
   int FindSlot(uint32_t id) const;

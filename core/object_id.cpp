@@ -5,7 +5,8 @@
 RString ObjectId::GetDebugName() const {
   RString name;
   if (IsMapObject()) {
-    FormatString(name, "Obj-%d,%d:%d", static_cast<int>(GridX()), static_cast<int>(GridZ()), static_cast<int>(Index()));
+    FormatString(name, "Obj-%d,%d:%d", static_cast<int>(GridX()), static_cast<int>(GridZ()),
+                 static_cast<int>(Index()));
   } else {
     FormatString(name, "Veh-%lld", static_cast<long long>(value_ & ~kMapObjectBit) - 1);
   }

@@ -14,8 +14,8 @@ class ObjectId {
   constexpr ObjectId() = default;
   constexpr explicit ObjectId(uint64_t value) : value_(value) {}
   static constexpr ObjectId MapObject(uint32_t gridX, uint32_t gridZ, uint32_t index) {
-    return ObjectId(kMapObjectBit | (uint64_t{gridZ & 0xFFFFF} << 43) | (uint64_t{gridX & 0xFFFFF} << 23) |
-                    (index & 0x7FFFFF));
+    return ObjectId(kMapObjectBit | (uint64_t{gridZ & 0xFFFFF} << 43) |
+                    (uint64_t{gridX & 0xFFFFF} << 23) | (index & 0x7FFFFF));
   }
 
   constexpr uint64_t Value() const { return value_; }

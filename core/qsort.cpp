@@ -75,7 +75,8 @@ void Sort(Element* items, int count, const Compare& compare) {
 }  // namespace
 
 void QSort(void* elements, int count, QSortCompare compare) {
-  Sort(static_cast<Element*>(elements), count, [compare](const Element* a, const Element* b) { return compare(a, b); });
+  Sort(static_cast<Element*>(elements), count,
+       [compare](const Element* a, const Element* b) { return compare(a, b); });
 }
 
 void QSort(void* elements, int count, QSortCompareContext compare, void* context) {

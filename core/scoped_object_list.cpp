@@ -23,7 +23,9 @@ ScopedObjectList::~ScopedObjectList() {
   enclosing_ = nullptr;
 }
 
-ScopedObjectList* ScopedObjectList::Innermost() { return gInnermost; }
+ScopedObjectList* ScopedObjectList::Innermost() {
+  return gInnermost;
+}
 
 void ScopedObjectList::Append(std::unique_ptr<ErrorInfo> object) {
   if (object != nullptr) objects_.Append(*object.release());

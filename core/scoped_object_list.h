@@ -47,7 +47,9 @@ class ScopedObjectList {
   bool Empty() const { return objects_.Empty(); }
   // Null at the end.
   ErrorInfo* First() const { return static_cast<ErrorInfo*>(objects_.First()); }
-  ErrorInfo* After(const ErrorInfo* object) const { return static_cast<ErrorInfo*>(objects_.After(object)); }
+  ErrorInfo* After(const ErrorInfo* object) const {
+    return static_cast<ErrorInfo*>(objects_.After(object));
+  }
 
  private:
   TListBidirHead objects_;

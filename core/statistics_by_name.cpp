@@ -45,5 +45,6 @@ void StatisticsByName::Add(const char* name, int32_t amount, int32_t value) {
   }
   NamedStatistic& record = records_[index];
   // Counts wrap rather than overflow.
-  record.count = static_cast<int32_t>(static_cast<uint32_t>(record.count) + static_cast<uint32_t>(amount));
+  record.count =
+      static_cast<int32_t>(static_cast<uint32_t>(record.count) + static_cast<uint32_t>(amount));
 }

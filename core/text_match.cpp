@@ -13,7 +13,8 @@ bool WildcardMatch(const char* text, const char* pattern) {
     if (*pattern == '*') {
       star = pattern++;
       resume = text;
-    } else if (*pattern != 0 && (*pattern == '?' || FoldAsciiCase(*pattern) == FoldAsciiCase(*text))) {
+    } else if (*pattern != 0 &&
+               (*pattern == '?' || FoldAsciiCase(*pattern) == FoldAsciiCase(*text))) {
       ++pattern;
       ++text;
     } else if (star != nullptr) {

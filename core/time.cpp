@@ -10,7 +10,9 @@ namespace {
 // Durations beyond this many milliseconds saturate any time anyway.
 constexpr float kDeltaLimit = 8.0e9f;
 
-int32_t Saturate(int64_t ms) { return static_cast<int32_t>(std::clamp<int64_t>(ms, Time::kMin, Time::kMax)); }
+int32_t Saturate(int64_t ms) {
+  return static_cast<int32_t>(std::clamp<int64_t>(ms, Time::kMin, Time::kMax));
+}
 
 // The duration in whole milliseconds, the product taken in single precision;
 // a duration that is not a number changes nothing.
@@ -56,7 +58,9 @@ Time Time::AddSecondsRounded(float seconds) const {
   return copy.AddRounded(seconds);
 }
 
-Time Time::SubSecondsRoundedCopy(float seconds) const { return Time(Saturate(int64_t{ms_} - NearestEvenMs(seconds))); }
+Time Time::SubSecondsRoundedCopy(float seconds) const {
+  return Time(Saturate(int64_t{ms_} - NearestEvenMs(seconds)));
+}
 
 float Time::Diff(Time other) const {
   return static_cast<float>(static_cast<double>(Saturate(int64_t{ms_} - other.ms_)) * 0.001);

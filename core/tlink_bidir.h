@@ -52,7 +52,9 @@ class TListBidirHead : public TLinkBidir {
   bool Empty() const { return NextLink() == this; }
   // Null at the end of the list.
   TLinkBidir* First() const { return Empty() ? nullptr : NextLink(); }
-  TLinkBidir* After(const TLinkBidir* node) const { return node->NextLink() != this ? node->NextLink() : nullptr; }
+  TLinkBidir* After(const TLinkBidir* node) const {
+    return node->NextLink() != this ? node->NextLink() : nullptr;
+  }
   void Append(TLinkBidir& node) { node.LinkBefore(*this); }
   // Moves every node of this list to the end of the other one, in order.
   void SpliceTo(TListBidirHead& other) {

@@ -64,7 +64,8 @@ TEST(BitMaskTest, SetRangeWritesEveryBitOfTheRange) {
   };
   // Short ranges, ranges that start and end inside words, and ranges of
   // whole words.
-  for (const Case c : {Case{10, 100}, Case{0, 64}, Case{-40, 200}, Case{31, 2}, Case{33, 63}, Case{5, 1}}) {
+  for (const Case c :
+       {Case{10, 100}, Case{0, 64}, Case{-40, 200}, Case{31, 2}, Case{33, 63}, Case{5, 1}}) {
     SCOPED_TRACE(c.first);
     BitMask mask;
     mask.SetRange(c.first, c.count, true);
@@ -191,7 +192,8 @@ TEST(BitMaskTest, MatchesAnOrderedSetUnderRandomOperations) {
           const int n = length(random);
           const bool value = (random() & 1) != 0;
           mask.SetRange(x, n, value);
-          for (int i = x; i < x + n; ++i) value ? (void)expected.insert(i) : (void)expected.erase(i);
+          for (int i = x; i < x + n; ++i)
+            value ? (void)expected.insert(i) : (void)expected.erase(i);
           break;
         }
         case 7:

@@ -38,7 +38,8 @@ TEST(DynEnumTest, ClosedEnumRefusesNewNames) {
   EXPECT_EQ(values.GetValue("Run"), 1);
 
   EXPECT_EQ(values.AddValueChecked("Crawl"), DynEnum::kNotFound);
-  EXPECT_TRUE(recorder.Contains(Slot::ErrF, "DynEnum has already been closed, cannot add more items"));
+  EXPECT_TRUE(
+      recorder.Contains(Slot::ErrF, "DynEnum has already been closed, cannot add more items"));
   EXPECT_EQ(values.GetValue("Crawl"), DynEnum::kNotFound);
   EXPECT_EQ(values.AddValueChecked("Sprint"), 2);
   EXPECT_EQ(values.Size(), 4);  // three names and the closing entry
@@ -68,7 +69,8 @@ TEST(DynEnumTest, ClearStartsTheIdsAgain) {
 }
 
 TEST(EnumNameTableTest, FindsNamesWithoutRegardToCase) {
-  static const EnumName kStances[] = {{0, "Stand"}, {1, "Crouch"}, {2, "Prone"}, {1, "crouch"}, {-1, ""}};
+  static const EnumName kStances[] = {
+      {0, "Stand"}, {1, "Crouch"}, {2, "Prone"}, {1, "crouch"}, {-1, ""}};
   EXPECT_EQ(EnumNameTable::GetValue(kStances, "PRONE"), 2);
   EXPECT_EQ(EnumNameTable::GetValue(kStances, "crouch"), 1);  // the first row wins
   EXPECT_EQ(EnumNameTable::GetValue(kStances, "Swim"), INT32_MIN);

@@ -29,8 +29,9 @@ TEST(NextHashPrimeTest, AnswersTheFirstTablePrimeNotBelow) {
     int64_t n;
     int32_t prime;
   };
-  for (const Case c : {Case{-7, 5}, Case{0, 5}, Case{5, 5}, Case{6, 13}, Case{801, 1021}, Case{1021, 1021},
-                       Case{1022, 2039}, Case{66507787, 66507787}, Case{66507788, 66507787}, Case{int64_t{1} << 40, 66507787}}) {
+  for (const Case c : {Case{-7, 5}, Case{0, 5}, Case{5, 5}, Case{6, 13}, Case{801, 1021},
+                       Case{1021, 1021}, Case{1022, 2039}, Case{66507787, 66507787},
+                       Case{66507788, 66507787}, Case{int64_t{1} << 40, 66507787}}) {
     EXPECT_EQ(NextHashPrime(c.n), c.prime) << c.n;
   }
 }

@@ -13,11 +13,12 @@ TEST(ObjectIdTest, DebugNamesOfDynamicAndMapObjects) {
     ObjectId id;
     const char* name;
   };
-  for (const Case c : {Case{ObjectId(5), "Veh-4"}, Case{ObjectId(1), "Veh-0"},
-                       Case{ObjectId::MapObject(1234, 5678, 91011), "Obj-1234,5678:91011"},
-                       Case{ObjectId::MapObject(0xFFFFF, 0xFFFFF, 0x7FFFFF), "Obj-1048575,1048575:8388607"},
-                       Case{ObjectId(ObjectId::kMapObjectBit), "Obj-0,0:0"},
-                       Case{ObjectId((uint64_t{1} << 40) + 1), "Veh-1099511627776"}}) {
+  for (const Case c :
+       {Case{ObjectId(5), "Veh-4"}, Case{ObjectId(1), "Veh-0"},
+        Case{ObjectId::MapObject(1234, 5678, 91011), "Obj-1234,5678:91011"},
+        Case{ObjectId::MapObject(0xFFFFF, 0xFFFFF, 0x7FFFFF), "Obj-1048575,1048575:8388607"},
+        Case{ObjectId(ObjectId::kMapObjectBit), "Obj-0,0:0"},
+        Case{ObjectId((uint64_t{1} << 40) + 1), "Veh-1099511627776"}}) {
     EXPECT_STREQ(c.id.GetDebugName().CStr(), c.name);
   }
   // The fields sit where the map file puts them.
@@ -29,7 +30,9 @@ TEST(ObjectIdTest, DebugNamesOfDynamicAndMapObjects) {
 
 std::vector<const SoftLink*> ListedNodes() {
   std::vector<const SoftLink*> nodes;
-  for (const SoftLink* node = GlobalSoftLinkList().First(); node != nullptr; node = node->NextLink()) nodes.push_back(node);
+  for (const SoftLink* node = GlobalSoftLinkList().First(); node != nullptr;
+       node = node->NextLink())
+    nodes.push_back(node);
   return nodes;
 }
 

@@ -14,7 +14,8 @@ TEST(ProcessMemoryTest, WorkingSetRisesWhenABufferIsTouched) {
   ASSERT_GT(residentBefore, 0u);
   ASSERT_GT(privateBefore, 0u);
 
-  void* const buffer = mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* const buffer =
+      mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   ASSERT_NE(buffer, MAP_FAILED);
   std::memset(buffer, 1, kSize);
   const uint64_t residentAfter = GetProcessWorkingSet();

@@ -52,7 +52,8 @@ std::vector<int> Make(Shape shape, int n, std::mt19937& random) {
 
 TEST(QSortTest, EqualsStdSortOnEveryShapeAndSize) {
   std::mt19937 random(4242);
-  for (const Shape shape : {Shape::Random, Shape::Sorted, Shape::Reversed, Shape::AllEqual, Shape::FewKeys}) {
+  for (const Shape shape :
+       {Shape::Random, Shape::Sorted, Shape::Reversed, Shape::AllEqual, Shape::FewKeys}) {
     for (const int n : {0, 1, 2, 3, 7, 8, 9, 10, 16, 17, 100, 1000, 4097, 10000}) {
       std::vector<int> values = Make(shape, n, random);
       std::vector<int> expected = values;
@@ -71,7 +72,8 @@ TEST(QSortTest, ContextVariantKeepsEveryElement) {
   int64_t comparisons = 0;
   QSort(values.data(), static_cast<int>(values.size()), CompareKeys, &comparisons);
   EXPECT_GT(comparisons, 0);
-  EXPECT_TRUE(std::is_sorted(values.begin(), values.end(), [](uint32_t a, uint32_t b) { return (a >> 16) < (b >> 16); }));
+  EXPECT_TRUE(std::is_sorted(values.begin(), values.end(),
+                             [](uint32_t a, uint32_t b) { return (a >> 16) < (b >> 16); }));
   std::sort(values.begin(), values.end());
   std::sort(original.begin(), original.end());
   EXPECT_EQ(values, original);  // a permutation: nothing lost or doubled

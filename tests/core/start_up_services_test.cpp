@@ -11,10 +11,18 @@
 namespace {
 
 std::vector<std::string>* gCalls = nullptr;
-void CallA() { gCalls->push_back("a"); }
-void CallB() { gCalls->push_back("b"); }
-void CallC() { gCalls->push_back("c"); }
-void CallD() { gCalls->push_back("d"); }
+void CallA() {
+  gCalls->push_back("a");
+}
+void CallB() {
+  gCalls->push_back("b");
+}
+void CallC() {
+  gCalls->push_back("c");
+}
+void CallD() {
+  gCalls->push_back("d");
+}
 
 TEST(InitFunctionsTest, RunByPriorityLatestRegisteredFirstAmongEquals) {
   std::vector<std::string> calls;
@@ -48,7 +56,9 @@ TEST(InitFunctionsTest, RecordsLeaveTheListWhenTheyDie) {
 }
 
 int gStaticRuns = 0;
-void CountStaticRun() { ++gStaticRuns; }
+void CountStaticRun() {
+  ++gStaticRuns;
+}
 StaticInitFunction gStaticInit(0, &CountStaticRun);
 
 TEST(InitFunctionsTest, StaticRecordsJoinTheProgramList) {

@@ -14,23 +14,16 @@ TEST(WildcardMatchTest, MatchesPatternsOfFileNames) {
     const char* pattern;
     bool matches;
   };
-  for (const Case c : {Case{"Data\\Model.p3d", "data\\*.P3D", true},
-                       Case{"abc", "a?", false},
-                       Case{"", "*", true},
-                       Case{"", "", true},
-                       Case{"", "?", false},
-                       Case{"abc", "", false},
-                       Case{"abc", "a*c", true},
-                       Case{"ac", "a*c", true},
-                       Case{"abcbc", "a*bc", true},
-                       Case{"abcbd", "a*bc", false},
-                       Case{"abc", "***", true},
-                       Case{"ABC", "a?c", true},
-                       Case{"a[b]", "a[b]", true},  // no character classes
-                       Case{"a\\b", "a\\b", true},  // no escapes
-                       Case{nullptr, "*", true},
-                       Case{"x", nullptr, false}}) {
-    EXPECT_EQ(WildcardMatch(c.text, c.pattern), c.matches) << (c.text ? c.text : "(null)") << " ~ " << (c.pattern ? c.pattern : "(null)");
+  for (const Case c :
+       {Case{"Data\\Model.p3d", "data\\*.P3D", true}, Case{"abc", "a?", false}, Case{"", "*", true},
+        Case{"", "", true}, Case{"", "?", false}, Case{"abc", "", false}, Case{"abc", "a*c", true},
+        Case{"ac", "a*c", true}, Case{"abcbc", "a*bc", true}, Case{"abcbd", "a*bc", false},
+        Case{"abc", "***", true}, Case{"ABC", "a?c", true},
+        Case{"a[b]", "a[b]", true},  // no character classes
+        Case{"a\\b", "a\\b", true},  // no escapes
+        Case{nullptr, "*", true}, Case{"x", nullptr, false}}) {
+    EXPECT_EQ(WildcardMatch(c.text, c.pattern), c.matches)
+        << (c.text ? c.text : "(null)") << " ~ " << (c.pattern ? c.pattern : "(null)");
   }
 }
 
@@ -72,8 +65,9 @@ TEST(HasDrivePrefixTest, FindsAColonBeforeTheFirstBackslash) {
     const char* path;
     bool drive;
   };
-  for (const Case c : {Case{"C:\\x", true}, Case{"a\\b:c", false}, Case{"C:", true}, Case{"data\\file", false},
-                       Case{"", false}, Case{"\\\\server:share", false}, Case{"d:/x/y", true}, Case{nullptr, false}}) {
+  for (const Case c : {Case{"C:\\x", true}, Case{"a\\b:c", false}, Case{"C:", true},
+                       Case{"data\\file", false}, Case{"", false}, Case{"\\\\server:share", false},
+                       Case{"d:/x/y", true}, Case{nullptr, false}}) {
     EXPECT_EQ(HasDrivePrefix(c.path), c.drive) << (c.path ? c.path : "(null)");
   }
 }

@@ -59,7 +59,8 @@ TEST(TimeTest, ArithmeticRoundsAndSaturates) {
            Case{Time::kMax, Op::Sub, -1.0f, Time::kMax},
        }) {
     const Time result = Apply(Time(c.start), c.op, c.seconds);
-    EXPECT_EQ(result.Milliseconds(), c.expected) << c.start << " op " << static_cast<int>(c.op) << " " << c.seconds;
+    EXPECT_EQ(result.Milliseconds(), c.expected)
+        << c.start << " op " << static_cast<int>(c.op) << " " << c.seconds;
   }
 }
 

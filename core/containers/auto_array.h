@@ -130,7 +130,11 @@ class AutoArray {
   // Sets the capacity to n (or what the policy grants), cutting elements
   // beyond n.
   void Realloc(int n) {
-    if (n < 0 || n == capacity_) return;
+    if (n < 0) {
+      auto_array_detail::ReportNegativeSize();
+      return;
+    }
+    if (n == capacity_) return;
     if (n < count_) Resize(n);
     if (data_ != nullptr && n >= 1 && allocator_.ResizeInPlace(data_, capacity_, n, sizeof(T))) {
       capacity_ = n;

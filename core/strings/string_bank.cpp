@@ -4,14 +4,14 @@
 
 template <class Traits>
 RString RStringBankT<Traits>::FindOrAdd(const char* text) {
+  const char* const key = text != nullptr ? text : "";
   platform::ScopedLock lock(lock_);
-  const RString candidate(text);
-  const RString* found = &table_.Get(candidate.CStr());
-  if (table_.IsNull(*found)) {
-    table_.Add(candidate);
-    found = &table_.Get(candidate.CStr());
-  }
-  return *found;
+  // A block is made only for a text the table does not list yet.
+  const RString& found = table_.Get(key);
+  if (!table_.IsNull(found)) return found;
+  const RString candidate(key);
+  table_.Add(candidate);
+  return candidate;
 }
 
 template <class Traits>

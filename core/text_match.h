@@ -1,0 +1,13 @@
+#pragma once
+// Matching of file-name patterns and the drive test of paths.
+
+// True when the text matches the pattern: "?" stands for any one character,
+// "*" for any run of characters (also none); other characters must be equal,
+// ASCII letters without regard to case. There is no escape character. A null
+// text or pattern reads as empty. Runs in time proportional to the product of
+// the two lengths at worst, however many stars the pattern holds.
+bool WildcardMatch(const char* text, const char* pattern);
+
+// True when a ":" occurs before the first "\" of the path (C:\x, but not
+// a\b:c).
+bool HasDrivePrefix(const char* path);

@@ -1,0 +1,95 @@
+#include "core/time.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+enum class Op { Add, AddCopy, Sub, SubCopy, AddRounded, AddRoundedCopy, SubRoundedCopy };
+
+Time Apply(Time t, Op op, float seconds) {
+  switch (op) {
+    case Op::Add:
+      return t += seconds;
+    case Op::AddCopy:
+      return t.AddSeconds(seconds);
+    case Op::Sub:
+      return t -= seconds;
+    case Op::SubCopy:
+      return t.SubSeconds(seconds);
+    case Op::AddRounded:
+      return t.AddRounded(seconds);
+    case Op::AddRoundedCopy:
+      return t.AddSecondsRounded(seconds);
+    case Op::SubRoundedCopy:
+      return t.SubSecondsRoundedCopy(seconds);
+  }
+  return t;
+}
+
+TEST(TimeTest, ArithmeticRoundsAndSaturates) {
+  struct Case {
+    int32_t start;
+    Op op;
+    float seconds;
+    int32_t expected;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const Case c : {
+           Case{2147483000, Op::Add, 1.0f, Time::kMax},
+           Case{2147483000, Op::AddCopy, 0.5f, 2147483500},
+           Case{0, Op::Add, 0.0005f, 1},  // half up
+           Case{0, Op::Add, -0.0005f, 0},
+           Case{0, Op::Add, 0.0014f, 1},
+           Case{0, Op::AddRounded, 0.0025f, 2},  // ties to even
+           Case{0, Op::AddRoundedCopy, 0.0035f, 4},
+           Case{0, Op::AddRounded, 0.0026f, 3},
+           Case{10, Op::Sub, 0.0005f, 9},
+           Case{10, Op::SubCopy, 0.0025f, 7},
+           Case{10, Op::SubRoundedCopy, 0.0025f, 8},
+           Case{-2147483000, Op::Sub, 1000.0f, Time::kMin},
+           Case{-2147483000, Op::SubCopy, 1e30f, Time::kMin},
+           Case{0, Op::AddCopy, 1e30f, Time::kMax},
+           Case{0, Op::Add, -inf, Time::kMin},
+           Case{5, Op::AddRounded, -inf, Time::kMin},
+           Case{1234, Op::Add, nan, 1234},  // not a number changes nothing
+           Case{1234, Op::AddRoundedCopy, nan, 1234},
+           Case{Time::kMax, Op::Sub, -1.0f, Time::kMax},
+       }) {
+    const Time result = Apply(Time(c.start), c.op, c.seconds);
+    EXPECT_EQ(result.Milliseconds(), c.expected)
+        << c.start << " op " << static_cast<int>(c.op) << " " << c.seconds;
+  }
+}
+
+TEST(TimeTest, CopiesLeaveTheOriginalAlone) {
+  const Time t(100);
+  EXPECT_EQ(t.AddSeconds(1.0f).Milliseconds(), 1100);
+  EXPECT_EQ(t.SubSeconds(1.0f).Milliseconds(), -900);
+  EXPECT_EQ(t.AddSecondsRounded(1.0f).Milliseconds(), 1100);
+  EXPECT_EQ(t.Milliseconds(), 100);
+}
+
+TEST(TimeTest, DifferencesInSeconds) {
+  EXPECT_FLOAT_EQ(Time(2500).Diff(Time(1000)), 1.5f);
+  EXPECT_FLOAT_EQ(Time(1000).Diff(Time(2500)), -1.5f);
+  EXPECT_FLOAT_EQ(Time(1000).DiffSeconds(Time(2500)), -1.5f);
+  // Diff saturates the difference, DiffSeconds does not (and must not wrap).
+  EXPECT_FLOAT_EQ(Time(Time::kMax).Diff(Time(Time::kMin)), 2147483.647f);
+  EXPECT_FLOAT_EQ(Time(Time::kMax).DiffSeconds(Time(Time::kMin)), 4294967.294f);
+  EXPECT_FLOAT_EQ(Time(Time::kMin).DiffSeconds(Time(Time::kMax)), -4294967.294f);
+}
+
+TEST(TimeStampTest, SetNowTakesTheGameTime) {
+  const Time saved = GlobalGameTime;
+  GlobalGameTime = Time(42000);
+  TimeStamp stamp;
+  stamp.SetNow();
+  GlobalGameTime += 1.0f;
+  EXPECT_EQ(stamp.Get(), Time(42000));
+  GlobalGameTime = saved;
+}
+
+}  // namespace

@@ -118,15 +118,16 @@ FastAllocPool::FastAllocPool(size_t requestedSize, const char* allocatorName, si
   size_t pageSize = GMemFunctions()->PageSize();
   if (pageSize == 0) pageSize = platform::VirtualPageSize();
   // Masking finds the chunk only when the chunk size is a power of two.
-  chunkSize = requestedChunk < 1 ? pageSize
-                                 : std::max(pageSize, NextPowerOfTwo(static_cast<size_t>(requestedChunk)));
+  chunkSize = requestedChunk < 1
+                  ? pageSize
+                  : std::max(pageSize, NextPowerOfTwo(static_cast<size_t>(requestedChunk)));
   firstOffset = RoundUp(sizeof(ChunkHeader), alignment) + headerSpace;
   const auto layout = [this] {
     perChunk = chunkSize > firstOffset ? (chunkSize - firstOffset) / elementSize : 0;
   };
   layout();
-  while (perChunk == 0 ||
-         (requestedChunk < 1 && chunkSize - firstOffset - perChunk * elementSize > chunkSize / 20)) {
+  while (perChunk == 0 || (requestedChunk < 1 &&
+                           chunkSize - firstOffset - perChunk * elementSize > chunkSize / 20)) {
     chunkSize *= 2;
     layout();
   }

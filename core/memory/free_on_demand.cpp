@@ -56,7 +56,8 @@ size_t CollectLowLevel(MemHeap* heap, IMemoryFreeOnDemand* (&out)[kMaxLowLevel])
   size_t count = 0;
   if (heap == nullptr) return 0;
   for (IMemoryFreeOnDemand* allocator = heap->GetFirstFreeOnDemandLowLevel();
-       allocator != nullptr && count < kMaxLowLevel; allocator = heap->GetNextFreeOnDemandLowLevel(allocator)) {
+       allocator != nullptr && count < kMaxLowLevel;
+       allocator = heap->GetNextFreeOnDemandLowLevel(allocator)) {
     out[count++] = allocator;
   }
   return count;
@@ -66,8 +67,9 @@ size_t CollectLowLevel(MemHeap* heap, IMemoryFreeOnDemand* (&out)[kMaxLowLevel])
 class ItemArray {
  public:
   explicit ItemArray(size_t count)
-      : items_(count <= kStackItems ? stack_
-                                    : static_cast<Item*>(GMemFunctions()->Alloc(count * sizeof(Item)))) {
+      : items_(count <= kStackItems
+                   ? stack_
+                   : static_cast<Item*>(GMemFunctions()->Alloc(count * sizeof(Item)))) {
     for (size_t i = 0; i < count && items_ != nullptr; ++i) items_[i] = Item{};
   }
   ~ItemArray() {
@@ -122,7 +124,8 @@ size_t MemoryFreeOnDemandList::BalanceList(int64_t amount, Item* items, size_t c
     totalWeight += Weight(*items[i].cache);
   }
   if (amount <= 0) return 0;
-  const uint64_t target = static_cast<uint64_t>(amount) < totalSize ? totalSize - static_cast<uint64_t>(amount) : 1;
+  const uint64_t target =
+      static_cast<uint64_t>(amount) < totalSize ? totalSize - static_cast<uint64_t>(amount) : 1;
   if (target >= totalSize) return 0;
 
   // Without any positive priority every cache gets an equal share.
@@ -183,7 +186,8 @@ size_t FreeOnDemandMemory(int64_t amount, bool all, IMemoryFreeOnDemand* const* 
       count += takesPart(cache);
     }
   }
-  for (IMemoryFreeOnDemand* cache = SystemList().First(); cache != nullptr; cache = FreeOnDemandList::Next(cache)) {
+  for (IMemoryFreeOnDemand* cache = SystemList().First(); cache != nullptr;
+       cache = FreeOnDemandList::Next(cache)) {
     count += takesPart(cache);
   }
 
@@ -200,7 +204,8 @@ size_t FreeOnDemandMemory(int64_t amount, bool all, IMemoryFreeOnDemand* const* 
       if (takesPart(cache)) items[n++].cache = cache;
     }
   }
-  for (IMemoryFreeOnDemand* cache = SystemList().First(); cache != nullptr; cache = FreeOnDemandList::Next(cache)) {
+  for (IMemoryFreeOnDemand* cache = SystemList().First(); cache != nullptr;
+       cache = FreeOnDemandList::Next(cache)) {
     if (!takesPart(cache)) continue;
     items[n].cache = cache;
     items[n++].system = true;
@@ -234,7 +239,8 @@ void FreeOnDemandGarbageCollectMain() {
       ProfilerScope step("freeOnDemandPhysical", "freeOnDemandPhysical");
       released = FreeOnDemandMemory(physicalExcess, true, lowLevel, lowLevelCount, &systemReleased);
     }
-    if (released == 0) LstFThrottled(kWarningPeriodSeconds, "Warning: No overcharged memory can be released");
+    if (released == 0)
+      LstFThrottled(kWarningPeriodSeconds, "Warning: No overcharged memory can be released");
   }
   if (heap == nullptr) return;
 

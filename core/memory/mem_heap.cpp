@@ -128,7 +128,8 @@ bool MemHeap::ReserveRegion(size_t wanted, size_t minimum, uint64_t counted) {
   region.states = PageStateTable(base, blocks, page_state::kHeapPage);
   region.states.Set(0, region.tablePages, page_state::kInUse);
   ++regionCount_;
-  commitBudget_ += std::min<uint64_t>(size, RoundUp(static_cast<size_t>(std::min<uint64_t>(wanted, counted)), pageSize_));
+  commitBudget_ += std::min<uint64_t>(
+      size, RoundUp(static_cast<size_t>(std::min<uint64_t>(wanted, counted)), pageSize_));
   reserveBudget_ -= std::min<uint64_t>(reserveBudget_, size);
   return true;
 }
@@ -174,8 +175,10 @@ void* MemHeap::AllocPages(size_t size, size_t alignment) {
     }
     const size_t needed = RoundUp(neededPages << pageShift_, kBlockPages << pageShift_);
     if (needed <= reserveBudget_) {
-      const size_t wanted = std::max(needed, static_cast<size_t>(std::min<uint64_t>(regionStep_, reserveBudget_)));
-      if (ReserveRegion(wanted, needed, reserveBudget_)) found = FindFreeRun(pages, alignmentPages, run);
+      const size_t wanted =
+          std::max(needed, static_cast<size_t>(std::min<uint64_t>(regionStep_, reserveBudget_)));
+      if (ReserveRegion(wanted, needed, reserveBudget_))
+        found = FindFreeRun(pages, alignmentPages, run);
     }
   }
   if (!found) {
@@ -191,24 +194,29 @@ bool MemHeap::CommitRun(const PageRun& run) {
   const size_t first = run.first;
   const size_t end = run.first + run.pages;
   const auto notUsable = static_cast<int64_t>(
-      run.pages - region.states.Count(first, end, {page_state::kCommitted | page_state::kInUse, 0}));
-  const auto uncommitted = static_cast<int64_t>(region.states.Count(first, end, {0, page_state::kCommitted}));
+      run.pages -
+      region.states.Count(first, end, {page_state::kCommitted | page_state::kInUse, 0}));
+  const auto uncommitted =
+      static_cast<int64_t>(region.states.Count(first, end, {0, page_state::kCommitted}));
   if (static_cast<uint64_t>(notUsable + usedPages_) * pageSize_ > commitBudget_) return false;
 
   const int64_t reused = notUsable - uncommitted;
-  region.states.Update(first, end, kFreeCommittedPage, 0, page_state::kInUse | page_state::kCommitting);
+  region.states.Update(first, end, kFreeCommittedPage, 0,
+                       page_state::kInUse | page_state::kCommitting);
   usedPages_ += reused;
   const auto budgetPages = static_cast<int64_t>(commitBudget_ >> pageShift_);
   if (committedPages_ + uncommitted > budgetPages) {
     DecommitFreePages(static_cast<size_t>(committedPages_ + uncommitted - budgetPages));
   }
   void* const address = PageAddress(region, first);
-  bool committed = platform::CommitPages(address, run.pages << pageShift_);
+  // Pages that are all committed already need no call.
+  bool committed = uncommitted == 0 || platform::CommitPages(address, run.pages << pageShift_);
   if (!committed && DecommitFreePages(1) == 1) {
     committed = platform::CommitPages(address, run.pages << pageShift_);
   }
   if (!committed) {
-    region.states.Update(first, end, kCommittingPage, page_state::kInUse | page_state::kCommitting, 0);
+    region.states.Update(first, end, kCommittingPage, page_state::kInUse | page_state::kCommitting,
+                         0);
     usedPages_ -= reused;
     return false;
   }
@@ -231,7 +239,8 @@ void MemHeap::FreePagesRange(void* address, void* end) {
     if (start < base || start >= base + region.size) continue;
     // Pages were handed out whole: a size that ends inside a page frees it.
     const size_t first = (start - base + pageSize_ - 1) >> pageShift_;
-    const size_t last = (std::min<uintptr_t>(stop, base + region.size) - base + pageSize_ - 1) >> pageShift_;
+    const size_t last =
+        (std::min<uintptr_t>(stop, base + region.size) - base + pageSize_ - 1) >> pageShift_;
     if (last <= first) break;
     const size_t freed = region.states.Count(first, last, kHandedOutPage);
     region.states.Update(first, last, kHandedOutPage, page_state::kInUse, 0);
@@ -276,7 +285,8 @@ size_t MemHeap::DecommitFreePages(size_t count) {
       size_t skip = candidates > count - done ? candidates - (count - done) : 0;
       size_t runFirst = 0;
       size_t runEnd = 0;
-      for (size_t from = 0; done < count && region.states.NextRun(from, kFreeCommittedPage, runFirst, runEnd);
+      for (size_t from = 0;
+           done < count && region.states.NextRun(from, kFreeCommittedPage, runFirst, runEnd);
            from = runEnd) {
         const size_t skipped = std::min(skip, runEnd - runFirst);
         skip -= skipped;
@@ -287,7 +297,8 @@ size_t MemHeap::DecommitFreePages(size_t count) {
           ErrF("Decommit failed");
           continue;
         }
-        region.states.Update(runFirst, runFirst + pages, kFreeCommittedPage, page_state::kCommitted, 0);
+        region.states.Update(runFirst, runFirst + pages, kFreeCommittedPage, page_state::kCommitted,
+                             0);
         committedPages_ -= static_cast<int64_t>(pages);
         done += pages;
         progress = true;
@@ -335,7 +346,8 @@ size_t MemHeap::LargestFreeRunPages() const {
   for (int r = 0; r < regionCount_; ++r) {
     size_t runFirst = 0;
     size_t runEnd = 0;
-    for (size_t from = 0; regions_[r].states.NextRun(from, kFreePage, runFirst, runEnd); from = runEnd) {
+    for (size_t from = 0; regions_[r].states.NextRun(from, kFreePage, runFirst, runEnd);
+         from = runEnd) {
       largest = std::max(largest, runEnd - runFirst);
     }
   }
@@ -380,7 +392,8 @@ IMemoryFreeOnDemand* MemHeap::GetNextFreeOnDemandLowLevel(IMemoryFreeOnDemand* c
   return FreeOnDemandList::Next(current);
 }
 
-MemHeapLocked::MemHeapLocked(const char* name, uint64_t size, size_t alignment, MemHeap** heapPointer)
+MemHeapLocked::MemHeapLocked(const char* name, uint64_t size, size_t alignment,
+                             MemHeap** heapPointer)
     : MemHeap(name, size, alignment, heapPointer) {}
 
 IMemoryFreeOnDemand* MemHeapLocked::GetFirstFreeOnDemand() {
@@ -430,12 +443,14 @@ MemHeapLocked* CreateDefaultHeap(uint64_t sizeMb) {
     void* const memory = std::malloc(sizeof(MemHeapLocked));
     if (memory == nullptr) {
       MarkOutOfMemoryReported();
-      ErrorMessageF("Out of Win32 memory (%d KB).\n", static_cast<int>((sizeof(MemHeapLocked) + 1023) / 1024));
+      ErrorMessageF("Out of Win32 memory (%d KB).\n",
+                    static_cast<int>((sizeof(MemHeapLocked) + 1023) / 1024));
       return static_cast<MemHeapLocked*>(nullptr);
     }
     // The heap lives until the process ends: page users among the static
     // objects may free their pages after every destructor of ours has run.
-    auto* const created = new (memory) MemHeapLocked("Default", sizeMb << 20, 0, &gDefaultHeapPointer);
+    auto* const created =
+        new (memory) MemHeapLocked("Default", sizeMb << 20, 0, &gDefaultHeapPointer);
     created->AddRef();
     gDefaultHeapPointer = created;
     gDefaultMemHeap.store(created, std::memory_order_release);

@@ -43,7 +43,8 @@ void PageStateTable::Update(size_t first, size_t end, PageStateMatch match, uint
     const size_t blockIndex = first / kBlockPages;
     const size_t blockStart = blockIndex * kBlockPages;
     const size_t blockEnd = std::min(end, blockStart + kBlockPages);
-    UpdateInBlock(blocks_[blockIndex], first - blockStart, blockEnd - blockStart, match, clear, set);
+    UpdateInBlock(blocks_[blockIndex], first - blockStart, blockEnd - blockStart, match, clear,
+                  set);
     first = blockEnd;
   }
 }

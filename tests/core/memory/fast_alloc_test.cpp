@@ -27,7 +27,8 @@ TEST(FastCAlloc, SlotSizesFollowTheElementSize) {
     size_t alignment;
   };
   const Case cases[] = {
-      {20, 20, 4}, {40, 40, 8}, {10, 16, 4}, {1, 16, 4}, {32, 32, 4}, {33, 36, 4}, {44, 44, 4}, {48, 48, 8},
+      {20, 20, 4}, {40, 40, 8}, {10, 16, 4}, {1, 16, 4},
+      {32, 32, 4}, {33, 36, 4}, {44, 44, 4}, {48, 48, 8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.requested);
@@ -38,7 +39,8 @@ TEST(FastCAlloc, SlotSizesFollowTheElementSize) {
     void* const first = allocator.Alloc();
     void* const second = allocator.Alloc();
     EXPECT_EQ(Address(second) - Address(first), c.slot);
-    EXPECT_EQ(Address(first) % allocator.ChunkSize(), (48 + c.alignment - 1) / c.alignment * c.alignment);
+    EXPECT_EQ(Address(first) % allocator.ChunkSize(),
+              (48 + c.alignment - 1) / c.alignment * c.alignment);
     allocator.Free(first);
     allocator.Free(second);
   }
@@ -106,7 +108,8 @@ TEST(FastCAlloc, AnEmptyChunkIsKeptOnlyWhileNoOtherChunkIsInUse) {
   EXPECT_EQ(allocator.EmptyChunks(), 1u);
   EXPECT_EQ(allocator.PartlyUsedChunks(), 0u);
   void* const reused = allocator.Alloc();
-  EXPECT_EQ(Address(reused) & ~(allocator.ChunkSize() - 1), Address(inB) & ~(allocator.ChunkSize() - 1));
+  EXPECT_EQ(Address(reused) & ~(allocator.ChunkSize() - 1),
+            Address(inB) & ~(allocator.ChunkSize() - 1));
   allocator.Free(reused);
 }
 
@@ -114,7 +117,8 @@ TEST(FastCAlloc, KeepingEmptyChunksKeepsThemAll) {
   FastCAlloc allocator(64, "Keep");
   allocator.SetKeepEmptyChunks(true);
   std::vector<void*> elements;
-  for (size_t i = 0; i < allocator.ElementsPerChunk() * 2 + 1; ++i) elements.push_back(allocator.Alloc());
+  for (size_t i = 0; i < allocator.ElementsPerChunk() * 2 + 1; ++i)
+    elements.push_back(allocator.Alloc());
   for (void* element : elements) allocator.Free(element);
   EXPECT_EQ(allocator.EmptyChunks(), 3u);
 }

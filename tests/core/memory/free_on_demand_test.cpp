@@ -100,21 +100,38 @@ struct BalanceCase {
 TEST(BalanceList, SpreadsTheReleaseBySizeAndPriority) {
   const BalanceCase cases[] = {
       {"larger gives until even", {{30, 1, false, false}, {10, 1, false, false}}, 20, {10, 10}, 0},
-      {"priority is the kept share", {{20, 3, false, false}, {20, 1, false, false}}, 20, {15, 5}, 0},
+      {"priority is the kept share",
+       {{20, 3, false, false}, {20, 1, false, false}},
+       20,
+       {15, 5},
+       0},
       {"refusing cache is skipped", {{30, 1, true, false}, {10, 1, false, false}}, 5, {30, 5}, 0},
       {"more than held keeps nothing", {{4, 1, false, false}, {6, 1, false, false}}, 50, {0, 0}, 0},
       {"nothing asked", {{4, 1, false, false}}, 0, {4}, 0},
       {"zero priority goes first", {{10, 0, false, false}, {10, 1, false, false}}, 5, {5, 10}, 0},
-      {"all zero priorities share evenly", {{30, 0, false, false}, {10, 0, false, false}}, 20, {10, 10}, 0},
-      {"negative priority keeps nothing", {{10, -1, false, false}, {10, 1, false, false}}, 12, {0, 8}, 0},
-      {"system items are counted apart", {{10, 1, false, true}, {10, 1, false, false}}, 10, {5, 5}, 5},
+      {"all zero priorities share evenly",
+       {{30, 0, false, false}, {10, 0, false, false}},
+       20,
+       {10, 10},
+       0},
+      {"negative priority keeps nothing",
+       {{10, -1, false, false}, {10, 1, false, false}},
+       12,
+       {0, 8},
+       0},
+      {"system items are counted apart",
+       {{10, 1, false, true}, {10, 1, false, false}},
+       10,
+       {5, 5},
+       5},
   };
   for (const BalanceCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::unique_ptr<FakeCache>> caches;
     std::vector<MemoryFreeOnDemandList::Item> items;
     for (const CacheSpec& spec : c.caches) {
-      caches.push_back(std::make_unique<FakeCache>("cache", spec.megabytes * kMb, kMb, spec.priority));
+      caches.push_back(
+          std::make_unique<FakeCache>("cache", spec.megabytes * kMb, kMb, spec.priority));
       caches.back()->refuses = spec.refuses;
       MemoryFreeOnDemandList::Item item;
       item.cache = caches.back().get();
@@ -122,9 +139,8 @@ TEST(BalanceList, SpreadsTheReleaseBySizeAndPriority) {
       items.push_back(item);
     }
     size_t systemReleased = 99;
-    const size_t released =
-        MemoryFreeOnDemandList::BalanceList(c.amountMb * static_cast<int64_t>(kMb), items.data(), items.size(),
-                                            &systemReleased);
+    const size_t released = MemoryFreeOnDemandList::BalanceList(
+        c.amountMb * static_cast<int64_t>(kMb), items.data(), items.size(), &systemReleased);
     size_t expectedReleased = 0;
     for (size_t i = 0; i < caches.size(); ++i) {
       EXPECT_EQ(caches[i]->Bytes(), c.remainingMb[i] * kMb) << "cache " << i;
@@ -237,7 +253,8 @@ TEST(FreeOnDemandMemory, SystemCachesReportTheirShareApart) {
   RegisterFreeOnDemand(&heapCache);
   RegisterFreeOnDemandSystem(&systemCache);
   size_t systemReleased = 0;
-  EXPECT_EQ(FreeOnDemandMemory(10 * static_cast<int64_t>(kMb), true, nullptr, 0, &systemReleased), 10 * kMb);
+  EXPECT_EQ(FreeOnDemandMemory(10 * static_cast<int64_t>(kMb), true, nullptr, 0, &systemReleased),
+            10 * kMb);
   EXPECT_EQ(systemReleased, 5 * kMb);
   EXPECT_EQ(heapCache.Bytes(), 5 * kMb);
 }

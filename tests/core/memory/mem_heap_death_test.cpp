@@ -4,10 +4,9 @@
 // counted in the process's size) does not get in the way: only new
 // reservations beyond the head room fail.
 
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -29,7 +28,8 @@ class FatalToStderr final : public AppFrameFunctions {
     char text[1024];
     const int length = std::vsnprintf(text, sizeof text, format, args);
     if (length > 0) {
-      const auto size = static_cast<size_t>(length) < sizeof text ? static_cast<size_t>(length) : sizeof text - 1;
+      const auto size =
+          static_cast<size_t>(length) < sizeof text ? static_cast<size_t>(length) : sizeof text - 1;
       [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, text, size);
     }
     _exit(1);
@@ -83,7 +83,8 @@ TEST_F(MemHeapDeathTest, PagesBeyondTheHeapBudgetAreReportedByTheTable) {
         GMemFunctions()->AllocPages(32 * kMb, platform::VirtualPageSize());
       },
       testing::ExitedWithCode(1),
-      "^Out of memory \\(pages\\) \\(requested 32768 KB\\)\\.\nReserved: 16384 KB\\.\nTotal free 16384 KB\n$");
+      "^Out of memory \\(pages\\) \\(requested 32768 KB\\)\\.\nReserved: 16384 KB\\.\nTotal free "
+      "16384 KB\n$");
 }
 
 }  // namespace

@@ -79,7 +79,8 @@ TEST_F(MemHeapTest, PageRunsAreAlignedAsAsked) {
     size_t alignment;
   };
   const Request requests[] = {
-      {1, 0}, {Page() * 3, Page()}, {100, 64 * 1024}, {Page() * 20, 64 * 1024}, {1, 1024 * 1024}, {5000, 16 * 1024},
+      {1, 0},           {Page() * 3, Page()}, {100, 64 * 1024}, {Page() * 20, 64 * 1024},
+      {1, 1024 * 1024}, {5000, 16 * 1024},
   };
   std::vector<std::pair<char*, size_t>> blocks;
   for (const Request& request : requests) {
@@ -88,7 +89,8 @@ TEST_F(MemHeapTest, PageRunsAreAlignedAsAsked) {
     ASSERT_NE(address, nullptr);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(address) % std::max(request.alignment, Page()), 0u);
     std::memset(address, 0x5A, request.size);  // committed and writable
-    for (const auto& [other, size] : blocks) EXPECT_FALSE(Overlap(address, request.size, other, size));
+    for (const auto& [other, size] : blocks)
+      EXPECT_FALSE(Overlap(address, request.size, other, size));
     blocks.emplace_back(address, request.size);
   }
   for (const auto& [address, size] : blocks) heap_->FreePages(address, size);

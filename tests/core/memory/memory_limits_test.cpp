@@ -34,21 +34,22 @@ MemoryLimitInputs Machine(uint64_t physical, uint64_t pageFile, uint64_t totalVi
 TEST(MemoryLimits, FollowTheMachineAndTheMaxMemOption) {
   const LimitCase cases[] = {
       // 2 x 16,384 - 1,024 over 3 is above 8,192; the limit is then clamped.
-      {"16 GB, no option", Machine(16 * kGb, 20 * kGb, kLargeAddressSpace, kLargeAddressSpace), 3071,
-       3071, 3071},
-      {"maxmem=2000", Machine(16 * kGb, 20 * kGb, kLargeAddressSpace, kLargeAddressSpace, 2000), 2000,
-       1500, 1500},
-      {"maxmem=100", Machine(16 * kGb, 20 * kGb, kLargeAddressSpace, kLargeAddressSpace, 100), 256, 256,
-       256},
-      {"small page file", Machine(16 * kGb, 1500 * kMb, kLargeAddressSpace, kLargeAddressSpace), 1500,
-       3071, 3071},
-      // (2 x 2,048 - 1,024) / 3 = 1,024.
-      {"2 GB", Machine(2 * kGb, 20 * kGb, kLargeAddressSpace, kLargeAddressSpace), 1024, 3071, 3071},
-      {"1 GB keeps 768", Machine(1 * kGb, 20 * kGb, kLargeAddressSpace, kLargeAddressSpace), 768, 3071,
-       3071},
-      {"3 GB of address space", Machine(16 * kGb, 20 * kGb, 3 * kGb, 2 * kGb), 3071, 768, 768},
-      {"unreadable option", Machine(16 * kGb, 20 * kGb, kLargeAddressSpace, kLargeAddressSpace, 0), 256,
+      {"16 GB, no option", Machine(16 * kGb, 20 * kGb, kLargeAddressSpace, kLargeAddressSpace),
+       3071, 3071, 3071},
+      {"maxmem=2000", Machine(16 * kGb, 20 * kGb, kLargeAddressSpace, kLargeAddressSpace, 2000),
+       2000, 1500, 1500},
+      {"maxmem=100", Machine(16 * kGb, 20 * kGb, kLargeAddressSpace, kLargeAddressSpace, 100), 256,
        256, 256},
+      {"small page file", Machine(16 * kGb, 1500 * kMb, kLargeAddressSpace, kLargeAddressSpace),
+       1500, 3071, 3071},
+      // (2 x 2,048 - 1,024) / 3 = 1,024.
+      {"2 GB", Machine(2 * kGb, 20 * kGb, kLargeAddressSpace, kLargeAddressSpace), 1024, 3071,
+       3071},
+      {"1 GB keeps 768", Machine(1 * kGb, 20 * kGb, kLargeAddressSpace, kLargeAddressSpace), 768,
+       3071, 3071},
+      {"3 GB of address space", Machine(16 * kGb, 20 * kGb, 3 * kGb, 2 * kGb), 3071, 768, 768},
+      {"unreadable option", Machine(16 * kGb, 20 * kGb, kLargeAddressSpace, kLargeAddressSpace, 0),
+       256, 256, 256},
   };
   for (const LimitCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -9,6 +9,7 @@
 #include "banks/bank_registry.h"
 #include "banks/bank_services.h"
 #include "banks/fileserver/file_functions.h"
+#include "banks/lzss.h"
 #include "banks/streams/data_source_stream.h"
 #include "banks/streams/file_helpers.h"
 #include "core/diagnostics.h"
@@ -37,11 +38,13 @@ RString CutName(const std::string& text) {
 
 // Unpacks one LZSS block of a packed entry.
 bool DecodeLzssBlock(const char* packed, size_t packedSize, char* destination, uint32_t unpackedSize) {
-  return unpackedSize == 0;
+  QIStrStream in(packed, static_cast<int32_t>(packedSize));
+  char ring[SSCompress::kRingSize];
+  return SSCompress::Decode(ring, destination, static_cast<int32_t>(unpackedSize), in);
 }
 
 void SlashesToBackslashes(RString& name) {
-  if (StrChr(name.CStr(), '/')[0] == 0) return;
+  if (StrChr(name.CStr(), '/') == nullptr) return;
   std::string text = name.CStr();
   std::replace(text.begin(), text.end(), '/', '\\');
   name = text.c_str();
@@ -274,7 +277,7 @@ Ref<IFileBuffer> QFBank::ReadPacked(const BankFileInfo& info, uint64_t start, ui
   // The unpacked size comes from the file: it is checked against what the
   // packed bytes can possibly produce before anything is allocated.
   const uint64_t bound = static_cast<uint64_t>(info.dataSize) * kLzssMaxExpansion;
-  if (info.unpackedSize > bound) {
+  if (info.unpackedSize > bound || info.unpackedSize > kMaxBankSize) {
     LstF("Error decoding %s from %s", info.name.CStr(), prefix_.CStr());
     return nullptr;
   }

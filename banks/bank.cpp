@@ -37,7 +37,8 @@ RString CutName(const std::string& text) {
 }
 
 // Unpacks one LZSS block of a packed entry.
-bool DecodeLzssBlock(const char* packed, size_t packedSize, char* destination, uint32_t unpackedSize) {
+bool DecodeLzssBlock(const char* packed, size_t packedSize, char* destination,
+                     uint32_t unpackedSize) {
   QIStrStream in(packed, static_cast<int32_t>(packedSize));
   char ring[SSCompress::kRingSize];
   return SSCompress::Decode(ring, destination, static_cast<int32_t>(unpackedSize), in);
@@ -154,7 +155,8 @@ int QFBank::CountRecords(QIStreamDataSource& in) const {
   return count;
 }
 
-bool QFBank::ReadRecords(QIStreamDataSource& in, uint64_t& running, int& added, BankFileInfo& terminator) {
+bool QFBank::ReadRecords(QIStreamDataSource& in, uint64_t& running, int& added,
+                         BankFileInfo& terminator) {
   for (;;) {
     BankFileInfo info;
     bool tooLong = false;
@@ -219,13 +221,15 @@ bool QFBank::LoadHeaders() {
   const uint64_t fileSize = dataFile_->GetSize();
   if (expected > fileSize) {
     ErrorMessageF("Data file too short '%s'. Expected %llu B, got %llu B", openName_.CStr(),
-                  static_cast<unsigned long long>(expected), static_cast<unsigned long long>(fileSize));
+                  static_cast<unsigned long long>(expected),
+                  static_cast<unsigned long long>(fileSize));
     table_.Clear();
     failed_ = true;
     return false;
   }
   if (expected > kMaxBankSize) return RefuseDamaged("banks of 2 GiB or more are not supported");
-  table_.ForEach([headerEnd](BankFileInfo& info) { info.dataOffset += static_cast<uint32_t>(headerEnd); });
+  table_.ForEach(
+      [headerEnd](BankFileInfo& info) { info.dataOffset += static_cast<uint32_t>(headerEnd); });
 
   if (FilePatchingAllowed()) PatchFromDisk(prefix_, RString());
   headersLoaded_ = true;
@@ -284,7 +288,8 @@ Ref<IFileBuffer> QFBank::ReadPacked(const BankFileInfo& info, uint64_t start, ui
   std::vector<char> packed(info.dataSize);
   if (!ReadRaw(info.dataOffset, packed.data(), packed.size(), info.name.CStr())) return nullptr;
   const Ref<FileBufferMemory> unpacked = new FileBufferMemory(info.unpackedSize);
-  if (!DecodeLzssBlock(packed.data(), packed.size(), unpacked->GetWritableData(), info.unpackedSize)) {
+  if (!DecodeLzssBlock(packed.data(), packed.size(), unpacked->GetWritableData(),
+                       info.unpackedSize)) {
     LstF("Error decoding %s from %s", info.name.CStr(), prefix_.CStr());
     return nullptr;
   }

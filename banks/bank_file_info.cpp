@@ -7,7 +7,8 @@ namespace {
 
 // Reads name bytes up to the 0 byte or the limit; returns the count read
 // into the buffer (which it terminates) and whether the 0 byte ended it.
-size_t ReadNameBytes(QIStream& in, char (&buffer)[kBankNameMax + 1], bool& terminated, bool& ended) {
+size_t ReadNameBytes(QIStream& in, char (&buffer)[kBankNameMax + 1], bool& terminated,
+                     bool& ended) {
   size_t length = 0;
   terminated = false;
   ended = false;

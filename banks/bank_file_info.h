@@ -11,7 +11,7 @@ class QIStream;
 
 // Packing methods of an entry record.
 inline constexpr uint32_t kBankPackingStored = 0;
-inline constexpr uint32_t kBankPackingLzss = 0x43707273;       // the bytes "srpC"
+inline constexpr uint32_t kBankPackingLzss = 0x43707273;      // the bytes "srpC"
 inline constexpr uint32_t kBankHeaderExtension = 0x56657273;  // the bytes "sreV"
 
 // The longest entry name or property text a bank may hold, without its 0 byte.
@@ -32,7 +32,8 @@ struct BankFileInfo {
 
   const char* GetKey() const { return name.CStr(); }
   bool IsHeaderExtension() const {
-    return name.IsEmpty() && packingMethod == kBankHeaderExtension && dataSize == 0 && timeStamp == 0;
+    return name.IsEmpty() && packingMethod == kBankHeaderExtension && dataSize == 0 &&
+           timeStamp == 0;
   }
 
   // Reads one record (its name lower-cased, slashes left as stored); true

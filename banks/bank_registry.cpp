@@ -111,7 +111,9 @@ QFBank* FindBankByPrefix(const char* path) {
   return best;
 }
 
-int GetBankCount() { return TheRegistry().banks.Size(); }
+int GetBankCount() {
+  return TheRegistry().banks.Size();
+}
 
 QFBank* GetBank(int index) {
   const AutoArray<Ref<QFBank>>& banks = TheRegistry().banks;
@@ -154,9 +156,13 @@ bool RemoveBank(QFBank* bank) {
   return true;
 }
 
-void ClearBanks() { TheRegistry().banks.Clear(); }
+void ClearBanks() {
+  TheRegistry().banks.Clear();
+}
 
-void AddBankRemovalCallback(BankRemovalCallback callback) { TheRegistry().removalCallbacks.Add(callback); }
+void AddBankRemovalCallback(BankRemovalCallback callback) {
+  TheRegistry().removalCallbacks.Add(callback);
+}
 
 void RemoveBankRemovalCallback(BankRemovalCallback callback) {
   AutoArray<BankRemovalCallback>& callbacks = TheRegistry().removalCallbacks;
@@ -220,13 +226,15 @@ void QIFStreamB::AutoOpen(const char* path, uint64_t start, uint64_t size) {
   Attach(OpenFileBufferInBanks(path, start, size), 0, kRestOfFile);
 }
 
-Ref<QFBank> OpenBank(const char* folder, const char* prefixBase, const char* name, bool prefixFromName,
-                     BankAddonCheck check, BankScanCallback scan, Ref<BankContextBase> context) {
+Ref<QFBank> OpenBank(const char* folder, const char* prefixBase, const char* name,
+                     bool prefixFromName, BankAddonCheck check, BankScanCallback scan,
+                     Ref<BankContextBase> context) {
   const Ref<QFBank> bank = new QFBank();
   const std::string path = std::string(folder) + name;
   if (!bank->OpenBankFile(path.c_str(), check, context) || bank->HasFailed()) return nullptr;
   if (bank->GetPrefix().IsEmpty()) {
-    const std::string prefix = (prefixFromName ? std::string() : std::string(prefixBase)) + name + "\\";
+    const std::string prefix =
+        (prefixFromName ? std::string() : std::string(prefixBase)) + name + "\\";
     if (!IsSafeBankPrefix(prefix.c_str())) {
       LstF("Bank %s refused: unsafe prefix '%s'", bank->GetOpenName().CStr(), prefix.c_str());
       return nullptr;
@@ -257,9 +265,10 @@ void OpenBanksInFolder(BankFolderOptions& options, const char* folder) {
   const std::string folderPath = std::string(folder) + "\\";
   const BankScanCallback scan = options.scanConfigs ? ScanBankConfigs : nullptr;
   for (const RString& name : names) {
-    const Ref<BankContextBase> context = new CheckAddonContext(AcceptedBankProducts(), &options.configFolders);
-    const Ref<QFBank> bank = OpenBank(folderPath.c_str(), prefixBase.c_str(), name.CStr(), options.prefixFromName,
-                                      CheckAddon, scan, context);
+    const Ref<BankContextBase> context =
+        new CheckAddonContext(AcceptedBankProducts(), &options.configFolders);
+    const Ref<QFBank> bank = OpenBank(folderPath.c_str(), prefixBase.c_str(), name.CStr(),
+                                      options.prefixFromName, CheckAddon, scan, context);
     if (!bank) continue;
     if (options.mod != nullptr) options.mod->AddBank(bank->GetPrefix(), bank->GetOpenName());
     if (options.loadHeaders) bank->LoadHeaders();
@@ -301,7 +310,8 @@ bool CheckAddon(QFBank& bank, BankContextBase* context) {
   // The bank itself is listed by the time a bank without a header extension
   // loads its entries and is checked again: it does not count as a rival.
   const QFBank* const holder = FindBankByPrefix(bank.GetPrefix().CStr());
-  if (holder != nullptr && holder != &bank && StrICmp(holder->GetPrefix().CStr(), bank.GetPrefix().CStr()) == 0) {
+  if (holder != nullptr && holder != &bank &&
+      StrICmp(holder->GetPrefix().CStr(), bank.GetPrefix().CStr()) == 0) {
     return false;
   }
   if (!bank.GetProperty("encryption").IsEmpty()) return false;
@@ -309,7 +319,8 @@ bool CheckAddon(QFBank& bank, BankContextBase* context) {
   const RString& product = bank.GetProperty("product");
   if (product.IsEmpty()) return true;
   const CheckAddonContext* const addon = dynamic_cast<const CheckAddonContext*>(context);
-  const AutoArray<RString>& accepted = addon != nullptr ? addon->AcceptedProducts() : AcceptedBankProducts();
+  const AutoArray<RString>& accepted =
+      addon != nullptr ? addon->AcceptedProducts() : AcceptedBankProducts();
   if (ContainsNoCase(accepted, product.CStr())) return true;
   LstF("Unable to open %s ", bank.GetOpenName().CStr());
   return false;
@@ -326,22 +337,32 @@ bool ScanBankConfigs(QFBank& bank, BankContextBase* context) {
         const char* const file = slash != nullptr ? slash + 1 : name;
         const bool config = StrICmp(file, "config.cpp") == 0 || StrICmp(file, "config.bin") == 0;
         if (config) addon.SetHasConfig();
-        const bool stringTable = StrICmp(file, "stringtable.csv") == 0 || StrICmp(file, "stringtable.xml") == 0 ||
+        const bool stringTable = StrICmp(file, "stringtable.csv") == 0 ||
+                                 StrICmp(file, "stringtable.xml") == 0 ||
                                  StrICmp(file, "stringtable.bin") == 0;
         if (!config && !stringTable) return;
         AutoArray<RString>* const folders = addon.ConfigFolders();
         if (folders == nullptr) return;
-        const std::string folder = std::string(bank.GetPrefix().CStr()) + std::string(name, file - name);
+        const std::string folder =
+            std::string(bank.GetPrefix().CStr()) + std::string(name, file - name);
         if (!ContainsNoCase(*folders, folder.c_str())) folders->Add(RString(folder.c_str()));
       },
       addon);
   return true;
 }
 
-const AutoArray<RString>& AcceptedBankProducts() { return TheRegistry().acceptedProducts; }
+const AutoArray<RString>& AcceptedBankProducts() {
+  return TheRegistry().acceptedProducts;
+}
 
-void SetAcceptedBankProducts(const AutoArray<RString>& products) { TheRegistry().acceptedProducts = products; }
+void SetAcceptedBankProducts(const AutoArray<RString>& products) {
+  TheRegistry().acceptedProducts = products;
+}
 
-const AutoArray<BankHashEntry>& BankHashList() { return TheRegistry().hashes; }
+const AutoArray<BankHashEntry>& BankHashList() {
+  return TheRegistry().hashes;
+}
 
-void ClearBankHashList() { TheRegistry().hashes.Clear(); }
+void ClearBankHashList() {
+  TheRegistry().hashes.Clear();
+}

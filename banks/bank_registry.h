@@ -59,8 +59,10 @@ bool FindFileInBanks(const char* path);
 uint32_t GetFileSizeInBanks(const char* path);
 // Seconds since 1970.
 uint32_t GetFileTimeInBanks(const char* path, const BankFilter* filter = nullptr);
-Ref<IFileBuffer> OpenFileBufferInBanks(const char* path, uint64_t start = 0, uint64_t size = kRestOfFile);
-Ref<QFBankPointer> MakeFilePointer(const char* path, uint64_t start = 0, uint64_t size = kRestOfFile);
+Ref<IFileBuffer> OpenFileBufferInBanks(const char* path, uint64_t start = 0,
+                                       uint64_t size = kRestOfFile);
+Ref<QFBankPointer> MakeFilePointer(const char* path, uint64_t start = 0,
+                                   uint64_t size = kRestOfFile);
 
 // An input stream over a file wherever it lives.
 class QIFStreamB : public QIStreamDataSource {
@@ -107,8 +109,9 @@ using BankScanCallback = bool (*)(QFBank& bank, BankContextBase* context);
 // Opens "<folder><name>.pbo"; a bank without a prefix property gets
 // "<name>\" (prefix from name) or "<prefixBase><name>\". Null when the bank
 // fails, is refused or has an unsafe prefix.
-Ref<QFBank> OpenBank(const char* folder, const char* prefixBase, const char* name, bool prefixFromName,
-                     BankAddonCheck check, BankScanCallback scan, Ref<BankContextBase> context);
+Ref<QFBank> OpenBank(const char* folder, const char* prefixBase, const char* name,
+                     bool prefixFromName, BankAddonCheck check, BankScanCallback scan,
+                     Ref<BankContextBase> context);
 // Opens every ".pbo" bank of the folder (given without a trailing backslash).
 void OpenBanksInFolder(BankFolderOptions& options, const char* folder);
 // Opens the options' subfolder of every mod of the installed mod list, then

@@ -9,7 +9,9 @@
 namespace vorn::test {
 
 BankDataFolder::BankDataFolder()
-    : roots_(platform::DiskPaths().Roots()), banksEnabled_(BanksEnabled()), filePatching_(FilePatchingAllowed()) {
+    : roots_(platform::DiskPaths().Roots()),
+      banksEnabled_(BanksEnabled()),
+      filePatching_(FilePatchingAllowed()) {
   platform::DiskPaths().SetRoots({dir_.Path().string()});
   SetBanksEnabled(true);
   SetFilePatchingAllowed(true);
@@ -23,7 +25,8 @@ BankDataFolder::~BankDataFolder() {
   platform::DiskPaths().SetRoots(roots_);
 }
 
-std::string BankDataFolder::WriteBank(const std::string& path, const bank_writer::Bank& bank) const {
+std::string BankDataFolder::WriteBank(const std::string& path,
+                                      const bank_writer::Bank& bank) const {
   const std::string image = bank_writer::BuildBank(bank);
   dir_.Write(path + ".pbo", image);
   return image;
@@ -33,15 +36,19 @@ void BankDataFolder::WriteFile(const std::string& path, const std::string& conte
   dir_.Write(path, contents);
 }
 
-std::string BankDataFolder::DiskPath(const std::string& path) const { return dir_.File(path).string(); }
+std::string BankDataFolder::DiskPath(const std::string& path) const {
+  return dir_.File(path).string();
+}
 
-Ref<QFBank> BankDataFolder::Open(const std::string& path, BankAddonCheck check, Ref<BankContextBase> context) const {
+Ref<QFBank> BankDataFolder::Open(const std::string& path, BankAddonCheck check,
+                                 Ref<BankContextBase> context) const {
   const Ref<QFBank> bank = new QFBank();
   bank->OpenBankFile(path.c_str(), check, std::move(context));
   return bank;
 }
 
-bank_writer::Entry BankEntry(const std::string& name, const std::string& data, bool packed, uint32_t timeStamp) {
+bank_writer::Entry BankEntry(const std::string& name, const std::string& data, bool packed,
+                             uint32_t timeStamp) {
   bank_writer::Entry entry;
   entry.name = name;
   entry.data = data;

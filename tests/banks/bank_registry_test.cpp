@@ -47,7 +47,8 @@ std::vector<std::string> Prefixes() {
 
 class FakeMod : public BankMod {
  public:
-  FakeMod(std::string folder, bool missing = false) : folder_(std::move(folder)), missing_(missing) {}
+  FakeMod(std::string folder, bool missing = false)
+      : folder_(std::move(folder)), missing_(missing) {}
   RString Folder() const override { return RString(folder_.c_str()); }
   bool FolderMissing() const override { return missing_; }
   void AddBank(const RString& prefix, const RString& openName) override {
@@ -63,7 +64,8 @@ class FakeMod : public BankMod {
 // Installed for its lifetime.
 class FakeModList : public BankModList {
  public:
-  explicit FakeModList(std::vector<FakeMod*> mods) : mods_(std::move(mods)), previous_(SetBankModList(this)) {}
+  explicit FakeModList(std::vector<FakeMod*> mods)
+      : mods_(std::move(mods)), previous_(SetBankModList(this)) {}
   ~FakeModList() override { SetBankModList(previous_); }
   bool ForEachMod(Visit visit, void* context) override {
     for (FakeMod* mod : mods_) {
@@ -92,11 +94,13 @@ TEST(PrefixMatchLengthTest, ComparesTheWholePrefixFoldingAsciiLettersOnly) {
     const char* prefix;
     int length;
   } cases[] = {
-      {"a\\b\\c", "a\\b\\", 4}, {"A\\B\\c", "a\\b\\", 4}, {"a\\bc", "a\\b\\", 0}, {"a\\", "a\\b\\", 0},
-      {"a/b/c", "a\\b\\", 0},   {"anything", "", 0},      {"\xC4\\x", "\xE4\\", 0},
+      {"a\\b\\c", "a\\b\\", 4}, {"A\\B\\c", "a\\b\\", 4}, {"a\\bc", "a\\b\\", 0},
+      {"a\\", "a\\b\\", 0},     {"a/b/c", "a\\b\\", 0},   {"anything", "", 0},
+      {"\xC4\\x", "\xE4\\", 0},
   };
   for (const auto& test : cases) {
-    EXPECT_EQ(PrefixMatchLength(test.text, test.prefix), test.length) << test.text << " / " << test.prefix;
+    EXPECT_EQ(PrefixMatchLength(test.text, test.prefix), test.length)
+        << test.text << " / " << test.prefix;
   }
 }
 
@@ -110,9 +114,16 @@ TEST(BankLookupByPrefixTest, TheLongestMatchingPrefixServesThePath) {
     const char* path;
     QFBank* bank;
   } cases[] = {
-      {"a\\b\\x", inner.Get()}, {"a\\c", outer.Get()},  {"A\\B\\X", inner.Get()}, {"a\\bx", outer.Get()},
-      {"a/b/x", nullptr},       {"b\\x", nullptr},      {"", nullptr},          {"a:\\b\\x", nullptr},
-      {"c:\\a\\b", nullptr},    {"a", nullptr},
+      {"a\\b\\x", inner.Get()},
+      {"a\\c", outer.Get()},
+      {"A\\B\\X", inner.Get()},
+      {"a\\bx", outer.Get()},
+      {"a/b/x", nullptr},
+      {"b\\x", nullptr},
+      {"", nullptr},
+      {"a:\\b\\x", nullptr},
+      {"c:\\a\\b", nullptr},
+      {"a", nullptr},
   };
   for (const auto& test : cases) EXPECT_EQ(FindBankByPrefix(test.path), test.bank) << test.path;
 }
@@ -127,7 +138,9 @@ TEST(BankListTest, BanksAreListedInOrderAndRemovalTellsTheCallbacks) {
 
   static std::vector<std::string> removed;
   removed.clear();
-  const BankRemovalCallback callback = [](QFBank& bank) { removed.emplace_back(bank.GetPrefix().CStr()); };
+  const BankRemovalCallback callback = [](QFBank& bank) {
+    removed.emplace_back(bank.GetPrefix().CStr());
+  };
   AddBankRemovalCallback(callback);
   EXPECT_TRUE(RemoveBank(first.Get()));
   EXPECT_FALSE(RemoveBank(first.Get()));
@@ -143,9 +156,10 @@ TEST(BankListTest, BanksAreListedInOrderAndRemovalTellsTheCallbacks) {
 class BankPathTest : public testing::Test {
  protected:
   void SetUp() override {
-    data_.WriteBank("addons/data", ExtendedBank({{"prefix", "data"}},
-                                                {BankEntry("stored.txt", "stored bytes", false, 1111),
-                                                 BankEntry("packed.txt", std::string(500, 'p'), true, 2222)}));
+    data_.WriteBank("addons/data",
+                    ExtendedBank({{"prefix", "data"}},
+                                 {BankEntry("stored.txt", "stored bytes", false, 1111),
+                                  BankEntry("packed.txt", std::string(500, 'p'), true, 2222)}));
     data_.WriteFile("loose/disk.txt", "on disk");
     data_.WriteFile("data/absent.txt", "on disk under the prefix");
     BankFolderOptions options = AddonOptions();
@@ -262,10 +276,12 @@ TEST(OpenBanksTest, PrefixesComeFromThePropertyOrTheName) {
 TEST(OpenBanksTest, TheAddonCheckRefusesDuplicatePrefixesAndForeignBanks) {
   const BankDataFolder data;
   data.WriteBank("addons/a_first", ExtendedBank({{"prefix", "shared"}}, {BankEntry("f", "first")}));
-  data.WriteBank("addons/b_second", ExtendedBank({{"prefix", "SHARED"}}, {BankEntry("f", "second")}));
+  data.WriteBank("addons/b_second",
+                 ExtendedBank({{"prefix", "SHARED"}}, {BankEntry("f", "second")}));
   data.WriteBank("addons/c_encrypted", ExtendedBank({{"encryption", "x"}}, {BankEntry("f", "e")}));
   data.WriteBank("addons/d_versioned", ExtendedBank({{"pboVersion", "2"}}, {BankEntry("f", "v")}));
-  data.WriteBank("addons/e_foreign", ExtendedBank({{"product", "elsewhere"}}, {BankEntry("f", "p")}));
+  data.WriteBank("addons/e_foreign",
+                 ExtendedBank({{"product", "elsewhere"}}, {BankEntry("f", "p")}));
   data.WriteBank("addons/f_ours", ExtendedBank({{"product", "VORN"}}, {BankEntry("f", "o")}));
   const ReportLogOpen open;
   const RecordingFrameFunctions recorder;
@@ -273,7 +289,8 @@ TEST(OpenBanksTest, TheAddonCheckRefusesDuplicatePrefixesAndForeignBanks) {
   OpenBanksInFolder(options, "addons");
   EXPECT_EQ(Prefixes(), (std::vector<std::string>{"shared\\", "addons\\f_ours\\"}));
   EXPECT_EQ(BufferText(OpenFileBufferInBanks("shared\\f")), "first");
-  EXPECT_EQ(recorder.Texts(Slot::LstF), std::vector<std::string>{"Unable to open addons\\e_foreign.pbo "});
+  EXPECT_EQ(recorder.Texts(Slot::LstF),
+            std::vector<std::string>{"Unable to open addons\\e_foreign.pbo "});
   EXPECT_TRUE(recorder.Texts(Slot::ErrorMessage).empty());
 }
 
@@ -294,8 +311,10 @@ TEST(OpenBanksTest, BanksWithoutAHeaderExtensionLoadTheirEntries) {
 TEST(OpenBanksTest, AModBankBeatsTheBaseBankOfTheSamePrefix) {
   const BankDataFolder data;
   data.WriteBank("addons/core", ExtendedBank({{"prefix", "core"}}, {BankEntry("f", "base")}));
-  data.WriteBank("@mod/addons/core_fix", ExtendedBank({{"prefix", "core"}}, {BankEntry("f", "mod")}));
-  data.WriteBank("@gone/addons/other", ExtendedBank({{"prefix", "other"}}, {BankEntry("f", "gone")}));
+  data.WriteBank("@mod/addons/core_fix",
+                 ExtendedBank({{"prefix", "core"}}, {BankEntry("f", "mod")}));
+  data.WriteBank("@gone/addons/other",
+                 ExtendedBank({{"prefix", "other"}}, {BankEntry("f", "gone")}));
   FakeMod mod("@mod");
   FakeMod gone("@gone", true);
   const FakeModList list({&gone, &mod});
@@ -303,7 +322,9 @@ TEST(OpenBanksTest, AModBankBeatsTheBaseBankOfTheSamePrefix) {
   OpenAllModBanks(options);
   EXPECT_EQ(Prefixes(), std::vector<std::string>{"core\\"});
   EXPECT_EQ(BufferText(OpenFileBufferInBanks("core\\f")), "mod");
-  EXPECT_EQ(mod.banks, (std::vector<std::pair<std::string, std::string>>{{"core\\", "@mod\\addons\\core_fix.pbo"}}));
+  EXPECT_EQ(
+      mod.banks,
+      (std::vector<std::pair<std::string, std::string>>{{"core\\", "@mod\\addons\\core_fix.pbo"}}));
   EXPECT_TRUE(gone.banks.empty());
 }
 
@@ -323,10 +344,11 @@ TEST(OpenBanksTest, SameNamedBanksOfTwoModsShareThePrefixTheFirstServes) {
 
 TEST(OpenBanksTest, TheScanListsEachConfigurationFolderOnce) {
   const BankDataFolder data;
-  data.WriteBank("addons/a", ExtendedBank({{"prefix", "a"}}, {BankEntry("cfg\\config.cpp", "1"),
-                                                              BankEntry("cfg\\stringtable.csv", "2"),
-                                                              BankEntry("Texts\\StringTable.XML", "3"),
-                                                              BankEntry("other\\model.p3d", "4")}));
+  data.WriteBank(
+      "addons/a",
+      ExtendedBank({{"prefix", "a"}},
+                   {BankEntry("cfg\\config.cpp", "1"), BankEntry("cfg\\stringtable.csv", "2"),
+                    BankEntry("Texts\\StringTable.XML", "3"), BankEntry("other\\model.p3d", "4")}));
   data.WriteBank("addons/b", ExtendedBank({{"prefix", "b"}}, {BankEntry("stringtable.bin", "5")}));
   BankFolderOptions options = AddonOptions();
   OpenBanksInFolder(options, "addons");
@@ -337,7 +359,8 @@ TEST(OpenBanksTest, TheScanListsEachConfigurationFolderOnce) {
 
 TEST(OpenBanksTest, EachOpenedBankAddsItsHashText) {
   const BankDataFolder data;
-  data.WriteBank("addons/a", ExtendedBank({{"prefix", "a"}, {"hash", "given"}}, {BankEntry("f", "1")}));
+  data.WriteBank("addons/a",
+                 ExtendedBank({{"prefix", "a"}, {"hash", "given"}}, {BankEntry("f", "1")}));
   Bank hashed = ExtendedBank({{"prefix", "b"}}, {BankEntry("f", "2")});
   hashed.trailer = true;
   const std::string image = data.WriteBank("addons/b", hashed);
@@ -352,8 +375,10 @@ TEST(OpenBanksTest, EachOpenedBankAddsItsHashText) {
     hex += digits;
   }
   std::vector<std::pair<std::string, std::string>> hashes;
-  for (const BankHashEntry& entry : BankHashList()) hashes.emplace_back(entry.prefix.CStr(), entry.hash.CStr());
-  EXPECT_EQ(hashes, (std::vector<std::pair<std::string, std::string>>{{"a\\", "given"}, {"b\\", hex}, {"c\\", ""}}));
+  for (const BankHashEntry& entry : BankHashList())
+    hashes.emplace_back(entry.prefix.CStr(), entry.hash.CStr());
+  EXPECT_EQ(hashes, (std::vector<std::pair<std::string, std::string>>{
+                        {"a\\", "given"}, {"b\\", hex}, {"c\\", ""}}));
   EXPECT_TRUE(GetBank(0)->SignatureCheckMark());
 }
 

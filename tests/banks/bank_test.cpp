@@ -37,7 +37,8 @@ class ReportLogOpen {
 
 std::vector<std::pair<std::string, std::string>> StoredProperties(const QFBank& bank) {
   std::vector<std::pair<std::string, std::string>> stored;
-  for (const BankProperty& property : bank.GetProperties()) stored.emplace_back(property.key.CStr(), property.value.CStr());
+  for (const BankProperty& property : bank.GetProperties())
+    stored.emplace_back(property.key.CStr(), property.value.CStr());
   return stored;
 }
 
@@ -48,7 +49,10 @@ TEST(BankHeaderTest, ExtensionPropertiesSetThePrefixOnceAndKeepTheRest) {
     const char* prefix;
     Properties stored;
   } cases[] = {
-      {"prefix and product", {{"prefix", "a\\b"}, {"product", "vorn"}}, "a\\b\\", {{"product", "vorn"}}},
+      {"prefix and product",
+       {{"prefix", "a\\b"}, {"product", "vorn"}},
+       "a\\b\\",
+       {{"product", "vorn"}}},
       {"second prefix ignored", {{"prefix", "first"}, {"PREFIX", "second"}}, "first\\", {}},
       {"no prefix", {{"hash", "1234"}, {"Custom", "x"}}, "", {{"hash", "1234"}, {"Custom", "x"}}},
       {"no properties", {}, "", {}},
@@ -67,7 +71,8 @@ TEST(BankHeaderTest, ExtensionPropertiesSetThePrefixOnceAndKeepTheRest) {
 
 TEST(BankHeaderTest, PropertyLookupIgnoresCaseAndEndsAfterTheEmptyKey) {
   const BankDataFolder data;
-  const std::string image = data.WriteBank("b", ExtendedBank({{"Product", "vorn"}, {"k", "v"}}, {BankEntry("x", "1")}));
+  const std::string image =
+      data.WriteBank("b", ExtendedBank({{"Product", "vorn"}, {"k", "v"}}, {BankEntry("x", "1")}));
   const Ref<QFBank> bank = data.Open("b");
   EXPECT_STREQ(bank->GetProperty("PRODUCT").CStr(), "vorn");
   EXPECT_STREQ(bank->GetProperty("missing").CStr(), "");
@@ -102,12 +107,8 @@ TEST(BankLookupTest, NamesAreFoundInAnyLetterCaseWithBackslashesOnly) {
     const char* name;
     bool found;
   } cases[] = {
-      {"data\\sub\\file.txt", true},
-      {"DATA\\SUB\\FILE.TXT", true},
-      {"Data\\Sub\\File.TXT", true},
-      {"data/sub/file.txt", false},
-      {"sub\\file.txt", false},
-      {"", false},
+      {"data\\sub\\file.txt", true}, {"DATA\\SUB\\FILE.TXT", true}, {"Data\\Sub\\File.TXT", true},
+      {"data/sub/file.txt", false},  {"sub\\file.txt", false},      {"", false},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
@@ -131,12 +132,14 @@ TEST(BankLookupTest, OfDuplicateNamesTheLaterWinsAtAnOffsetCountingTheEarlier) {
 
 TEST(BankDamageTest, ATruncatedBankIsFatalWithTheExpectedAndReachedSize) {
   const BankDataFolder data;
-  const std::string image = data.WriteBank("b", ExtendedBank({}, {BankEntry("a", std::string(100, 'a'))}));
+  const std::string image =
+      data.WriteBank("b", ExtendedBank({}, {BankEntry("a", std::string(100, 'a'))}));
   data.WriteFile("b.pbo", image.substr(0, image.size() - 40));
   const RecordingFrameFunctions recorder;
   const Ref<QFBank> bank = data.Open("b");
   EXPECT_FALSE(bank->LoadHeaders());
-  const std::string expected = "Data file too short 'b.pbo'. Expected " + std::to_string(image.size()) + " B, got " +
+  const std::string expected = "Data file too short 'b.pbo'. Expected " +
+                               std::to_string(image.size()) + " B, got " +
                                std::to_string(image.size() - 40) + " B";
   EXPECT_EQ(recorder.Texts(Slot::ErrorMessage), std::vector<std::string>{expected});
   EXPECT_FALSE(bank->FileExists("a"));
@@ -153,7 +156,8 @@ TEST(BankDamageTest, SizesThatWrapIn32BitsAreCaughtAsTooShort) {
   const RecordingFrameFunctions recorder;
   const Ref<QFBank> bank = data.Open("b");
   EXPECT_FALSE(bank->LoadHeaders());
-  EXPECT_TRUE(recorder.Contains(Slot::ErrorMessage, "Data file too short 'b.pbo'. Expected 4294967"));
+  EXPECT_TRUE(
+      recorder.Contains(Slot::ErrorMessage, "Data file too short 'b.pbo'. Expected 4294967"));
   EXPECT_EQ(BufferText(bank->Read("small")), "<null>");
 }
 
@@ -165,7 +169,8 @@ TEST(BankDamageTest, NamesOverTheLimitRefuseTheBank) {
   for (const auto& test : cases) {
     SCOPED_TRACE(test.length);
     const BankDataFolder data;
-    data.WriteBank("b", ExtendedBank({}, {BankEntry("a", "1"), BankEntry(std::string(test.length, 'n'), "2")}));
+    data.WriteBank("b", ExtendedBank({}, {BankEntry("a", "1"),
+                                          BankEntry(std::string(test.length, 'n'), "2")}));
     const RecordingFrameFunctions recorder;
     const Ref<QFBank> bank = data.Open("b");
     EXPECT_EQ(bank->LoadHeaders(), test.loads);
@@ -179,7 +184,8 @@ TEST(BankDamageTest, AMissingBankFileIsFatal) {
   const RecordingFrameFunctions recorder;
   const Ref<QFBank> bank = data.Open("nothing");
   EXPECT_TRUE(bank->HasFailed());
-  EXPECT_EQ(recorder.Texts(Slot::ErrorMessage), std::vector<std::string>{"Cannot open file 'nothing.pbo'"});
+  EXPECT_EQ(recorder.Texts(Slot::ErrorMessage),
+            std::vector<std::string>{"Cannot open file 'nothing.pbo'"});
 }
 
 class BankReadTest : public testing::TestWithParam<bool> {};
@@ -188,7 +194,8 @@ TEST_P(BankReadTest, EntriesAreReadByRange) {
   const bool packed = GetParam();
   const std::string contents = "0123456789abcdefghij0123456789abcdefghij";
   const BankDataFolder data;
-  data.WriteBank("b", ExtendedBank({}, {BankEntry("before", "xyz"), BankEntry("e", contents, packed)}));
+  data.WriteBank("b",
+                 ExtendedBank({}, {BankEntry("before", "xyz"), BankEntry("e", contents, packed)}));
   const Ref<QFBank> bank = data.Open("b");
   ASSERT_TRUE(bank->LoadHeaders());
   ASSERT_EQ(bank->FindFileInfo("e").packingMethod, packed ? kBankPackingLzss : kBankPackingStored);
@@ -197,8 +204,12 @@ TEST_P(BankReadTest, EntriesAreReadByRange) {
     uint64_t size;
     std::string expected;
   } cases[] = {
-      {0, kRestOfFile, contents}, {10, 5, "abcde"}, {35, 100, "fghij"},
-      {40, 5, ""},                {1000, 5, ""},    {0, 0, ""},
+      {0, kRestOfFile, contents},
+      {10, 5, "abcde"},
+      {35, 100, "fghij"},
+      {40, 5, ""},
+      {1000, 5, ""},
+      {0, 0, ""},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(testing::Message() << test.start << "+" << test.size);
@@ -210,7 +221,9 @@ TEST_P(BankReadTest, EntriesAreReadByRange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(StoredAndPacked, BankReadTest, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Packed" : "Stored"; });
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Packed" : "Stored";
+                         });
 
 TEST(BankPackedTest, UndecodableEntriesGiveNullWithAReportLine) {
   const std::string packed = bank_writer::PackLzss("hello, hello, hello");
@@ -238,7 +251,8 @@ TEST(BankPackedTest, UndecodableEntriesGiveNullWithAReportLine) {
     const ReportLogOpen open;
     const RecordingFrameFunctions recorder;
     EXPECT_EQ(BufferText(bank->Read("cfg\\bad.bin")), "<null>");
-    EXPECT_EQ(recorder.Texts(Slot::LstF), std::vector<std::string>{"Error decoding cfg\\bad.bin from mods\\p\\"});
+    EXPECT_EQ(recorder.Texts(Slot::LstF),
+              std::vector<std::string>{"Error decoding cfg\\bad.bin from mods\\p\\"});
   }
 }
 
@@ -260,8 +274,9 @@ TEST(BankLooseFileTest, LooseFilesReplaceEntriesOnlyWhilePatchingIsAllowed) {
     SCOPED_TRACE(allowed);
     const BankDataFolder data;
     SetFilePatchingAllowed(allowed);
-    data.WriteBank("addons/b", ExtendedBank({{"prefix", "mods\\m"}}, {BankEntry("Sub\\File.txt", "bank"),
-                                                                        BankEntry("kept.txt", "kept")}));
+    data.WriteBank("addons/b",
+                   ExtendedBank({{"prefix", "mods\\m"}}, {BankEntry("Sub\\File.txt", "bank"),
+                                                          BankEntry("kept.txt", "kept")}));
     data.WriteFile("mods/m/SUB/file.TXT", "loose!");
     data.WriteFile("mods/m/other.txt", "not in the bank");
     const Ref<QFBank> bank = data.Open("addons\\b");
@@ -289,10 +304,10 @@ TEST(BankPrefixTest, PrefixesThatCouldLeaveTheDataRootAreUnsafe) {
     const char* prefix;
     bool safe;
   } cases[] = {
-      {"a\\", true},        {"a\\b\\", true},     {"a.b\\c d\\", true}, {"", false},
-      {"\\", false},        {"\\a\\", false},     {"/a\\", false},      {"..\\", false},
-      {"a\\..\\b\\", false}, {"a/../b\\", false},  {"c:\\a\\", false},   {"c:a\\", false},
-      {"a\\\\b\\", false},  {"\\\\server\\", false}, {"a\\\\", false},
+      {"a\\", true},         {"a\\b\\", true},        {"a.b\\c d\\", true}, {"", false},
+      {"\\", false},         {"\\a\\", false},        {"/a\\", false},      {"..\\", false},
+      {"a\\..\\b\\", false}, {"a/../b\\", false},     {"c:\\a\\", false},   {"c:a\\", false},
+      {"a\\\\b\\", false},   {"\\\\server\\", false}, {"a\\\\", false},
   };
   for (const auto& test : cases) EXPECT_EQ(IsSafeBankPrefix(test.prefix), test.safe) << test.prefix;
 }
@@ -388,7 +403,8 @@ TEST(BankTrailerTest, TheStoredHashIsTheBytesAfterTheOrderByte) {
     EXPECT_EQ(end - start, 8u);
     EXPECT_EQ(static_cast<uint8_t>(image[end]), order);
     ASSERT_TRUE(bank->ReadStoredHash(hash));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(hash.Data()), hash.Size()), image.substr(end + 1));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(hash.Data()), hash.Size()),
+              image.substr(end + 1));
   }
 }
 
@@ -396,7 +412,8 @@ TEST(BankLogTest, EachNameReadIsLoggedOnceAcrossRuns) {
   const BankDataFolder data;
   const bool previous = UsedFileLogging();
   SetUsedFileLogging(true);
-  data.WriteBank("b", ExtendedBank({{"prefix", "mods\\m"}}, {BankEntry("a.txt", "a"), BankEntry("b.txt", "b")}));
+  data.WriteBank("b", ExtendedBank({{"prefix", "mods\\m"}},
+                                   {BankEntry("a.txt", "a"), BankEntry("b.txt", "b")}));
   {
     const Ref<QFBank> bank = data.Open("b");
     bank->Read("a.txt");
@@ -409,7 +426,8 @@ TEST(BankLogTest, EachNameReadIsLoggedOnceAcrossRuns) {
     bank->Read("b.txt");
   }
   SetUsedFileLogging(previous);
-  EXPECT_EQ(vorn::test::TempDir::Read(data.DiskPath("FilesUsed/mods/m.log")), "a.txt\nmissing.txt\nb.txt\n");
+  EXPECT_EQ(vorn::test::TempDir::Read(data.DiskPath("FilesUsed/mods/m.log")),
+            "a.txt\nmissing.txt\nb.txt\n");
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ void PutText(std::string& out, const std::string& text) {
   out.push_back(0);
 }
 
-void PutRecord(std::string& out, const std::string& name, uint32_t method, uint32_t unpacked, uint32_t time,
-               uint32_t size) {
+void PutRecord(std::string& out, const std::string& name, uint32_t method, uint32_t unpacked,
+               uint32_t time, uint32_t size) {
   PutText(out, name);
   PutInt32(out, method);
   PutInt32(out, unpacked);
@@ -108,7 +108,8 @@ bool WriteBank(const std::string& path, const Bank& bank, std::string* error) {
   return true;
 }
 
-bool EntriesFromFolder(const std::string& folder, bool pack, std::vector<Entry>& entries, std::string* error) {
+bool EntriesFromFolder(const std::string& folder, bool pack, std::vector<Entry>& entries,
+                       std::string* error) {
   namespace fs = std::filesystem;
   std::error_code code;
   if (!fs::is_directory(folder, code)) {
@@ -116,7 +117,8 @@ bool EntriesFromFolder(const std::string& folder, bool pack, std::vector<Entry>&
     return false;
   }
   std::vector<fs::path> files;
-  for (fs::recursive_directory_iterator it(folder, code), end; it != end && !code; it.increment(code)) {
+  for (fs::recursive_directory_iterator it(folder, code), end; it != end && !code;
+       it.increment(code)) {
     if (it->is_regular_file(code)) files.push_back(it->path());
   }
   if (code) {

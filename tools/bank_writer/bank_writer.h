@@ -47,6 +47,7 @@ bool WriteBank(const std::string& path, const Bank& bank, std::string* error);
 std::string PackLzss(const std::string& data);
 // Every file below the folder as an entry named by its path relative to the
 // folder with backslashes, in name order, time stamps from the files.
-bool EntriesFromFolder(const std::string& folder, bool pack, std::vector<Entry>& entries, std::string* error);
+bool EntriesFromFolder(const std::string& folder, bool pack, std::vector<Entry>& entries,
+                       std::string* error);
 
 }  // namespace bank_writer

@@ -23,6 +23,11 @@ class QFBankFunctionsQFBank : public QFBankFunctions {
 };
 
 struct Registry {
+  // The file functions must not reach the bank functions once they are gone.
+  ~Registry() {
+    if (GFileBankFunctions == &bankFunctions) GFileBankFunctions = nullptr;
+  }
+
   AutoArray<Ref<QFBank>> banks;
   AutoArray<BankRemovalCallback> removalCallbacks;
   AutoArray<BankHashEntry> hashes;

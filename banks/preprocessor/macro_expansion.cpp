@@ -103,6 +103,7 @@ bool Preproc::CollectArguments(const DefineSymb& macro, std::vector<std::string>
   int depth = 0;
   bool inString = false;
   bool sawComma = false;
+  bool sawText = false;  // anything but blanks, also a macro that expands to nothing
   bool closed = false;
   while (!closed && error_ == kPreprocOk) {
     NextToken();
@@ -116,6 +117,12 @@ bool Preproc::CollectArguments(const DefineSymb& macro, std::vector<std::string>
       if (type == PreprocToken::Quote) inString = false;
       continue;
     }
+    const bool separator =
+        depth == 0 && (type == PreprocToken::RightParen || type == PreprocToken::Comma);
+    const bool blank = type == PreprocToken::LineFeed || type == PreprocToken::LineComment ||
+                       type == PreprocToken::BlockComment ||
+                       (token_.length == 1 && static_cast<unsigned char>(token_.text[0]) <= ' ');
+    if (!separator && !blank) sawText = true;
     switch (type) {
       case PreprocToken::Quote:
         inString = true;
@@ -168,7 +175,7 @@ bool Preproc::CollectArguments(const DefineSymb& macro, std::vector<std::string>
   if (error_ != kPreprocOk) return false;
 
   // "()" is a call without arguments.
-  if (!sawComma && values.size() == 1 && values[0].empty()) values.clear();
+  if (!sawComma && !sawText) values.clear();
   if (values.size() > macro.parameters.size()) {
     SetError(kPreprocTooManyArguments);
     return false;

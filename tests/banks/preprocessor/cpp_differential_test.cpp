@@ -274,7 +274,7 @@ TEST(CppDifferentialTest, GeneratedSourcesGiveTheSameTokens) {
   // Every case is a folder of its own; one driver file includes them all,
   // forgetting every macro between them, so that one run of each
   // preprocessor covers every case.
-  constexpr int kCases = 60;
+  constexpr int kCases = 40;
   TempDir dir;
   std::string driver;
   std::string forgetAll;

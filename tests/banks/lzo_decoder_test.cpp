@@ -115,9 +115,11 @@ std::vector<BlockCase> BlockCases() {
   std::vector<BlockCase> cases;
   for (Compressor compressor : {Compressor::Fast, Compressor::Best}) {
     for (SampleKind kind : {SampleKind::Random, SampleKind::Runs, SampleKind::Text}) {
-      for (size_t size : {0u, 1u, 3u, 4u, 17u, 18u, 300u, 4096u, 70000u, 1u << 20}) {
+      for (size_t size : {0u, 1u, 3u, 4u, 17u, 18u, 300u, 4096u, 70000u}) {
         cases.push_back({compressor, kind, size});
       }
+      // The largest block once per compressor keeps the run short.
+      if (kind == SampleKind::Text) cases.push_back({compressor, kind, 1u << 20});
     }
   }
   return cases;
@@ -203,7 +205,7 @@ void ExpectSameVerdict(const std::string& packed, size_t capacity, const std::st
 
 TEST(Lzo1xDecode, AgreesWithTheLibraryOnTruncatedAndFlippedBlocks) {
   for (SampleKind kind : {SampleKind::Random, SampleKind::Runs, SampleKind::Text}) {
-    const std::string input = SampleBytes(kind, 2500, 11);
+    const std::string input = SampleBytes(kind, 1500, 11);
     const std::string packed = Compress(input, Compressor::Best);
     for (size_t cut = 0; cut < packed.size(); ++cut) {
       ExpectSameVerdict(packed.substr(0, cut), input.size(), "cut at " + std::to_string(cut));

@@ -11,6 +11,7 @@
 
 #include "banks/streams/input_stream.h"
 #include "banks/streams/output_stream.h"
+#include "banks/streams/preprocessed_stream.h"
 #include "config/evaluator.h"
 #include "config/param_array.h"
 #include "config/param_class.h"
@@ -166,7 +167,7 @@ void TextParser::Warning(const char* format, ...) {
 
 bool TextParser::EnterNesting(const ParamClass& current) {
   if (nesting_ >= kMaxNesting) {
-    Error("%s: Nesting deeper than %d levels", current.GetContext().CStr(), kMaxNesting);
+    Error("Classes nested deeper than %d levels in %s", kMaxNesting, current.GetContext().CStr());
     return false;
   }
   ++nesting_;
@@ -466,6 +467,7 @@ LSError TextParser::ParseMember(ParamClass& current, const InternedString& name)
   PutBack(c);
   c = SkipSpace();
   if (c != '=') {
+    PutBack(c);
     ReadValueText(value_, "\n", nullptr);
     LstF("Error context %s", value_.CStr());
     return Error("'%s': '%c' encountered instead of '='", current.GetContext(name.CStr()).CStr(),
@@ -638,8 +640,9 @@ LSError ParamFile::Parse(const char* path, IParamClassSource* source, GameVarSpa
   if (!ConfigFileExists(path)) return LSNoFile;
   QOStrStream text;
   if (!PreprocessConfigFile(text, path)) return LSStructure;
-  QIStrStream in;
-  in.Init(text);
+  auto memory = std::make_unique<QIStrStream>();
+  memory->Init(text);
+  QIPreprocessedStream in(std::move(memory));
   const LSError result = ParseStream(in, source, parent, space);
   SetName(path);
   if (in.IsFail()) return in.GetError();

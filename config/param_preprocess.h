@@ -1,6 +1,6 @@
 #pragma once
 // How the configuration loaders reach the file layer: whether a file exists
-// and the file run through the source preprocessor.
+// and the file run through the program-wide source preprocessor.
 
 class QOStream;
 

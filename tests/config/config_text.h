@@ -21,7 +21,7 @@ LSError ParseConfigText(ParamFile& file, const std::string& text);
 // The text the entry writes at the indentation level with the line end.
 std::string SaveConfigText(const ParamEntry& entry, int indent = 0, const char* lineEnd = "\r\n");
 
-// Records fatal errors and report lines (the logs are turned on while it
+// Records fatal errors, report lines and warning messages (the logs are turned on while it
 // lives) of one parse.
 class ParseMessages {
  public:
@@ -32,6 +32,7 @@ class ParseMessages {
 
   std::vector<std::string> Errors() const { return recorder_.Texts(Slot::ErrorMessage); }
   std::vector<std::string> Lines() const { return recorder_.Texts(Slot::LstF); }
+  std::vector<std::string> Warnings() const { return recorder_.Texts(Slot::Warning); }
 
  private:
   bool wasSilenced_;

@@ -51,6 +51,32 @@ TEST(ParamFileParseTest, AFileIsParsedUnderItsPathAndErrorsNameIt) {
   EXPECT_EQ(MemberNames(file), Strings{"a"});
 }
 
+TEST(ParamFileParseTest, FilesArePreprocessedAndErrorsInIncludesNameTheIncludedFile) {
+  TempDir dir;
+  dir.Write("sub.hpp", "inner = SPEED;\nbad 1;\n");
+  const std::string main =
+      dir.Write("main.cpp", "#define SPEED 5\nouter = SPEED; // five\n#include \"sub.hpp\"\n").string();
+  const std::string sub = dir.File("sub.hpp").string();
+  ParamFile file;
+  ParseMessages messages;
+  EXPECT_EQ(file.Parse(main.c_str()), LSStructure);
+  EXPECT_EQ(messages.Errors(), Strings{"File " + sub + ", line 2: '" + main +
+                                       ".bad': '1' encountered instead of '='"});
+  EXPECT_EQ(file.GetEntry("outer")->GetInt(), 5);
+  EXPECT_EQ(file.GetEntry("inner")->GetInt(), 5);
+}
+
+TEST(ParamFileParseTest, APreprocessorFailureFailsTheParse) {
+  TempDir dir;
+  const std::string path = dir.Write("bad.cpp", "a = 1;\n#bogus\n").string();
+  ParamFile file;
+  ParseMessages messages;
+  EXPECT_EQ(file.Parse(path.c_str()), LSStructure);
+  ASSERT_EQ(messages.Warnings().size(), 1u);
+  EXPECT_EQ(messages.Warnings()[0].rfind("Preprocessor failed on file " + path, 0), 0u);
+  EXPECT_TRUE(messages.Errors().empty());
+}
+
 // Parameter files of plain lines
 
 TEST(ParamFileParseLinesTest, EachNonEmptyLineBecomesATrimmedTextMember) {

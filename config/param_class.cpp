@@ -333,6 +333,10 @@ void ParamClass::OptimizeFind() {
   index_ = std::move(index);
 }
 
+void ParamClass::DropMemberIndex() {
+  index_.reset();
+}
+
 void ParamClass::RebuildIndex() {
   index_->Clear();
   for (int i = 0; i < members_.Size(); ++i) index_->Add(members_[i]->GetName().CStr(), i);

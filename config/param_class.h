@@ -78,6 +78,8 @@ class ParamClass : public ParamEntry {
   ParamEntryPtr GetEntryByIndex(int index) const override;
   void OptimizeFind() override;
   const IParamEntryIndex* GetMemberIndex() const { return index_.get(); }
+  // Back to the plain linear scan.
+  void DropMemberIndex();
 
   ParamEntryPtr FindEntryNoInheritance(
       const char* name,

@@ -17,7 +17,9 @@ class ParamClassOwner : public IParamClassSource {
   RString GetOwnerName() const override { return owner_.GetRString(); }
   // The owner name, ":" and the source name.
   RString GetOwnerDescription() const override;
-  void SetOwnerName(const char* name) override { InternString(owner_, name != nullptr ? name : ""); }
+  void SetOwnerName(const char* name) override {
+    InternString(owner_, name != nullptr ? name : "");
+  }
 
  private:
   InternedString owner_;

@@ -33,6 +33,10 @@ constexpr int kMaxNesting = 128;
 // "#line" numbers beyond this are refused, so that counting the lines after
 // one never overflows.
 constexpr int32_t kMaxLineNumber = 1 << 30;
+// Every member added is checked against the names already there, and base
+// classes are looked up through the enclosing classes: a class that grows
+// past this many members gets a member index while its body is read.
+constexpr int kIndexedBodySize = 32;
 
 bool IsSpace(int c) {
   return c == ' ' || (c >= '\t' && c <= '\r');
@@ -83,6 +87,29 @@ class TextParser {
   LSError ParseBody(ParamClass& current, bool root);
 
  private:
+  // Gives a large class body a member index for the time it is read, so
+  // that reading stays linear in the number of members.
+  class BodyIndex {
+   public:
+    explicit BodyIndex(ParamClass& body)
+        : body_(body), hadIndex_(body.GetMemberIndex() != nullptr) {}
+    ~BodyIndex() {
+      if (built_) body_.DropMemberIndex();
+    }
+    BodyIndex(const BodyIndex&) = delete;
+    BodyIndex& operator=(const BodyIndex&) = delete;
+    void MemberAdded() {
+      if (hadIndex_ || built_ || body_.GetEntryCount() < kIndexedBodySize) return;
+      body_.OptimizeFind();
+      built_ = body_.GetMemberIndex() != nullptr;
+    }
+
+   private:
+    ParamClass& body_;
+    const bool hadIndex_;
+    bool built_ = false;
+  };
+
   int Get() { return in_.Get(); }
   // Nothing is put back at the end of input.
   void PutBack(int c) {
@@ -320,6 +347,7 @@ bool TextParser::AddMember(ParamClass& current, std::unique_ptr<ParamEntry> entr
 }
 
 LSError TextParser::ParseBody(ParamClass& current, bool root) {
+  BodyIndex index(current);
   for (;;) {
     const int c = SkipSpace();
     if (in_.IsFail()) {
@@ -358,6 +386,7 @@ LSError TextParser::ParseBody(ParamClass& current, bool root) {
       result = ParseMember(current, name);
     }
     if (result != LSOK) return result;
+    index.MemberAdded();
   }
 }
 
@@ -622,7 +651,8 @@ LSError ParamFile::ParseStream(QIStream& in, IParamClassSource* source, GameVarS
   SetFile(this);
   if (source != nullptr) {
     Ref<IParamClassSource> attached(source);
-    if (source->CanUnload()) attached = Ref<IParamClassSource>(new ParamClassOwnerIndirectNoUnload(source));
+    if (source->CanUnload())
+      attached = Ref<IParamClassSource>(new ParamClassOwnerIndirectNoUnload(source));
     SetSource(attached.Get(), true);
   }
 

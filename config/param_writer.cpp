@@ -38,8 +38,8 @@ void WriteNumberText(QOStream& out, const char* format, ...) {
   const int length = std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
   if (length <= 0) return;
-  const size_t written = static_cast<size_t>(length) < sizeof text ? static_cast<size_t>(length)
-                                                                     : sizeof text - 1;
+  const size_t written =
+      static_cast<size_t>(length) < sizeof text ? static_cast<size_t>(length) : sizeof text - 1;
   out.Write(text, written);
 }
 

@@ -33,5 +33,4 @@ void WriteParamScalar(QOStream& out, const ParamRawValueInt64& value);
 
 // A braced item list: on one line when every item is a number, otherwise
 // one item per line, one level deeper than the braces.
-void WriteParamItemList(QOStream& out, const ParamRawArray& items, int indent,
-                        const char* lineEnd);
+void WriteParamItemList(QOStream& out, const ParamRawArray& items, int indent, const char* lineEnd);

@@ -36,8 +36,7 @@ TEST(ParamFileParseTest, AMissingFileIsToldApartFromAnEmptyOne) {
 
 TEST(ParamFileParseTest, AFileIsParsedUnderItsPathAndErrorsNameIt) {
   TempDir dir;
-  const std::string path =
-      dir.Write("config.cpp", "class CfgX\n{\n\tspeed = 5;\n};\n").string();
+  const std::string path = dir.Write("config.cpp", "class CfgX\n{\n\tspeed = 5;\n};\n").string();
   ParamFile file;
   ASSERT_EQ(file.Parse(path.c_str()), LSOK);
   EXPECT_EQ(file.FindClassByPath("CfgX")->GetEntry("speed")->GetInt(), 5);
@@ -46,8 +45,8 @@ TEST(ParamFileParseTest, AFileIsParsedUnderItsPathAndErrorsNameIt) {
   const std::string broken = dir.Write("broken.cpp", "a = 1;\n\nb 2;\n").string();
   ParseMessages messages;
   EXPECT_EQ(file.Parse(broken.c_str()), LSStructure);
-  EXPECT_EQ(messages.Errors(),
-            Strings{"File " + broken + ", line 3: '" + broken + ".b': '2' encountered instead of '='"});
+  EXPECT_EQ(messages.Errors(), Strings{"File " + broken + ", line 3: '" + broken +
+                                       ".b': '2' encountered instead of '='"});
   EXPECT_EQ(MemberNames(file), Strings{"a"});
 }
 
@@ -55,7 +54,8 @@ TEST(ParamFileParseTest, FilesArePreprocessedAndErrorsInIncludesNameTheIncludedF
   TempDir dir;
   dir.Write("sub.hpp", "inner = SPEED;\nbad 1;\n");
   const std::string main =
-      dir.Write("main.cpp", "#define SPEED 5\nouter = SPEED; // five\n#include \"sub.hpp\"\n").string();
+      dir.Write("main.cpp", "#define SPEED 5\nouter = SPEED; // five\n#include \"sub.hpp\"\n")
+          .string();
   const std::string sub = dir.File("sub.hpp").string();
   ParamFile file;
   ParseMessages messages;
@@ -81,7 +81,8 @@ TEST(ParamFileParseTest, APreprocessorFailureFailsTheParse) {
 
 TEST(ParamFileParseLinesTest, EachNonEmptyLineBecomesATrimmedTextMember) {
   TempDir dir;
-  const std::string path = dir.Write("x.txt", "-mod=a\r\n\r\n   -port=1  \r\n-name=two words").string();
+  const std::string path =
+      dir.Write("x.txt", "-mod=a\r\n\r\n   -port=1  \r\n-name=two words").string();
   ParamFile file;
   ASSERT_EQ(file.ParseLines(path.c_str()), LSOK);
   EXPECT_EQ(MemberNames(file), (Strings{"Line1", "Line2", "Line3"}));

@@ -239,7 +239,8 @@ TEST(ParamParserArrayTest, ASemicolonBetweenItemsWorksWithAWarning) {
   ParseMessages messages;
   ASSERT_EQ(ParseConfigText(file, "a[] = {1; 2};\n"), LSOK);
   EXPECT_EQ(DescribeArray(*file.FindEntry("a")), "[i:1,i:2]");
-  EXPECT_EQ(messages.Lines(), Strings{"File , line 1: Config: ';' used as a separator in the array"});
+  EXPECT_EQ(messages.Lines(),
+            Strings{"File , line 1: Config: ';' used as a separator in the array"});
 }
 
 TEST(ParamParserArrayTest, MalformedArraysAreFatal) {
@@ -348,8 +349,9 @@ TEST(ParamParserClassTest, AMemberWithoutEqualsLogsTheRestOfItsLine) {
 TEST(ParamParserClassTest, AFailedClassIsDiscardedAndTheTreeKeepsWhatCameBefore) {
   ParamFile file("cfg.cpp");
   ParseMessages messages;
-  EXPECT_EQ(ParseConfigText(file, "class Keep { a = 1; };\nclass B : Keep { c = 2; d 3; };\nf = 4;\n"),
-            LSStructure);
+  EXPECT_EQ(
+      ParseConfigText(file, "class Keep { a = 1; };\nclass B : Keep { c = 2; d 3; };\nf = 4;\n"),
+      LSStructure);
   EXPECT_EQ(MemberNames(file), Strings{"Keep"});
   // The discarded class gave its lock on its base back.
   EXPECT_EQ(file.GetEntry("Keep")->GetClassInterface()->GetLockCount(), 1u);
@@ -363,9 +365,7 @@ TEST(ParamParserClassTest, AccessLevelsComeFromTheMemberThenFromBasesAndEnclosin
                             "class D { class E {}; };\n"
                             "class F { Access = 2; };\n"),
             LSOK);
-  const auto level = [&](const char* path) {
-    return file.FindClassByPath(path)->GetAccess();
-  };
+  const auto level = [&](const char* path) { return file.FindClassByPath(path)->GetAccess(); };
   EXPECT_EQ(level("A"), 1);
   EXPECT_EQ(level("A/B"), 1);
   EXPECT_EQ(level("C"), 1);

@@ -101,18 +101,21 @@ std::string ItemDiff(const IParamArrayValue& expected, const IParamArrayValue& a
   const ReadBack want = WithoutCarriageReturns(Expected(expected));
   const ReadBack got = Actual(actual);
   if (want.kind != got.kind || want.value != got.value) {
-    return path + ": expected " + want.kind + ":" + want.value + ", got " + got.kind + ":" + got.value;
+    return path + ": expected " + want.kind + ":" + want.value + ", got " + got.kind + ":" +
+           got.value;
   }
   if (want.kind != 'a') return "";
   if (expected.GetItemCount() != actual.GetItemCount()) return path + ": item count differs";
   for (int i = 0; i < expected.GetItemCount(); ++i) {
-    std::string diff = ItemDiff(*expected.GetItem(i), *actual.GetItem(i), path + "[" + std::to_string(i) + "]");
+    std::string diff =
+        ItemDiff(*expected.GetItem(i), *actual.GetItem(i), path + "[" + std::to_string(i) + "]");
     if (!diff.empty()) return diff;
   }
   return "";
 }
 
-std::string ClassDiff(const ParamClass& expected, const ParamClass& actual, const std::string& path) {
+std::string ClassDiff(const ParamClass& expected, const ParamClass& actual,
+                      const std::string& path) {
   if (expected.GetEntryCount() != actual.GetEntryCount()) return path + ": member count differs";
   const ParamClass* const wantBase = expected.GetBaseClass();
   const ParamClass* const gotBase = actual.GetBaseClass();
@@ -132,7 +135,8 @@ std::string ClassDiff(const ParamClass& expected, const ParamClass& actual, cons
     }
     std::string diff;
     if (want->IsClass()) {
-      if (want->IsDefined()) diff = ClassDiff(*want->GetClassInterface(), *got->GetClassInterface(), at);
+      if (want->IsDefined())
+        diff = ClassDiff(*want->GetClassInterface(), *got->GetClassInterface(), at);
     } else if (want->IsArray()) {
       if (want->GetSize() != got->GetSize()) return at + ": item count differs";
       for (int j = 0; j < want->GetSize() && diff.empty(); ++j)
@@ -157,7 +161,8 @@ std::string RoundTripDiff(const ParamFile& original, std::string* written = null
   ParamFile parsed(original.GetName().CStr());
   ParseMessages messages;
   const LSError result = ParseConfigText(parsed, text);
-  if (result != LSOK) return "parse failed: " + (messages.Errors().empty() ? std::string("?") : messages.Errors()[0]);
+  if (result != LSOK)
+    return "parse failed: " + (messages.Errors().empty() ? std::string("?") : messages.Errors()[0]);
   if (!messages.Lines().empty()) return "warning: " + messages.Lines()[0];
   return ClassDiff(original, parsed, "");
 }
@@ -165,13 +170,16 @@ std::string RoundTripDiff(const ParamFile& original, std::string* written = null
 TEST(ParamRoundTripTest, AHandWrittenConfigurationReadsBackAsWritten) {
   const char* const text =
       "#line 1 \"sample.cpp\"\n"
-      "class CfgPatches { class Sample { units[] = {}; weapons[] = {\"a\", \"b\"}; version = 0.1; }; };\n"
+      "class CfgPatches { class Sample { units[] = {}; weapons[] = {\"a\", \"b\"}; version = 0.1; "
+      "}; };\n"
       "class CfgVehicles\n"
       "{\n"
       "  access = 1;\n"
       "  class Base;\n"
-      "  class Car { maxSpeed = 120; mass = 1.5e3; id = 5000000000; hex = 0x10; label = \"Car \"\"GT\"\"\";\n"
-      "    lines = \"one\" \\n \"two\"; eval = @\"speed * 2\"; gears[] = {1, 2.5, {3, \"x\"}, @\"g\"}; };\n"
+      "  class Car { maxSpeed = 120; mass = 1.5e3; id = 5000000000; hex = 0x10; label = \"Car "
+      "\"\"GT\"\"\";\n"
+      "    lines = \"one\" \\n \"two\"; eval = @\"speed * 2\"; gears[] = {1, 2.5, {3, \"x\"}, "
+      "@\"g\"}; };\n"
       "  class Truck : Car { maxSpeed = 80.0; class Cargo { size[] = {{1, 2}, {3, 4}}; }; };\n"
       "  delete Old;\n"
       "};\n";
@@ -204,7 +212,8 @@ class TreeGenerator {
           owner.Add(name.c_str(), RandomText().c_str());
           break;
         case 1:
-          owner.AddEntry(std::make_unique<ParamValueExpression>(name.c_str(), RandomText().c_str()));
+          owner.AddEntry(
+              std::make_unique<ParamValueExpression>(name.c_str(), RandomText().c_str()));
           break;
         case 2:
           owner.AddFloat(name.c_str(), RandomFloat());
@@ -278,7 +287,8 @@ class TreeGenerator {
   }
 
   int64_t RandomInt64() {
-    const int64_t value = static_cast<int64_t>((static_cast<uint64_t>(random_()) << 32) | random_());
+    const int64_t value =
+        static_cast<int64_t>((static_cast<uint64_t>(random_()) << 32) | random_());
     return Pick(0, 3) == 0 ? value >> Pick(0, 62) : value;
   }
 

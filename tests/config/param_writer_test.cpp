@@ -50,8 +50,8 @@ TEST(ParamWriterTest, EachMemberKindHasItsForm) {
       {"int64", [](ParamClass& c) { c.AddInt64("x", 9007199254740993LL); },
        "x=9007199254740993;\n"},
       {"declaration", [](ParamClass& c) { c.AddClass("F", false, true); }, "class F;\n"},
-      {"deletion",
-       [](ParamClass& c) { c.AddEntry(std::make_unique<ParamClassDelete>("G")); }, "delete G;\n"},
+      {"deletion", [](ParamClass& c) { c.AddEntry(std::make_unique<ParamClassDelete>("G")); },
+       "delete G;\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -69,16 +69,33 @@ TEST(ParamWriterTest, NumericArraysStayOnTheirLineOthersSpreadOverLines) {
     const char* level1;
   };
   const Case cases[] = {
-      {"integers", [](ParamEntry& a) { a.AddValue(1); a.AddValue(2); a.AddValue(3); },
+      {"integers",
+       [](ParamEntry& a) {
+         a.AddValue(1);
+         a.AddValue(2);
+         a.AddValue(3);
+       },
        "a[]={1,2,3};\n", "\ta[]={1,2,3};\n"},
       {"empty", [](ParamEntry&) {}, "a[]={};\n", "\ta[]={};\n"},
-      {"floats", [](ParamEntry& a) { a.AddValue(0.5f); a.AddValue(3.0f); }, "a[]={0.5,3};\n",
-       "\ta[]={0.5,3};\n"},
-      {"number texts", [](ParamEntry& a) { a.AddValue("12"); a.AddValue("-1.5e3"); },
+      {"floats",
+       [](ParamEntry& a) {
+         a.AddValue(0.5f);
+         a.AddValue(3.0f);
+       },
+       "a[]={0.5,3};\n", "\ta[]={0.5,3};\n"},
+      {"number texts",
+       [](ParamEntry& a) {
+         a.AddValue("12");
+         a.AddValue("-1.5e3");
+       },
        "a[]={\"12\",\"-1.5e3\"};\n", "\ta[]={\"12\",\"-1.5e3\"};\n"},
       {"text", [](ParamEntry& a) { a.AddValue("a"); }, "a[]=\n{\n\t\"a\"\n};\n",
        "\ta[]=\n\t{\n\t\t\"a\"\n\t};\n"},
-      {"mixed", [](ParamEntry& a) { a.AddValue(1); a.AddValue("x"); },
+      {"mixed",
+       [](ParamEntry& a) {
+         a.AddValue(1);
+         a.AddValue("x");
+       },
        "a[]=\n{\n\t1,\n\t\"x\"\n};\n", "\ta[]=\n\t{\n\t\t1,\n\t\t\"x\"\n\t};\n"},
       {"empty text", [](ParamEntry& a) { a.AddValue(""); }, "a[]=\n{\n\t\"\"\n};\n",
        "\ta[]=\n\t{\n\t\t\"\"\n\t};\n"},
@@ -92,8 +109,7 @@ TEST(ParamWriterTest, NumericArraysStayOnTheirLineOthersSpreadOverLines) {
        },
        "a[]=\n{\n\t1,\n\t\n\t{\n\t\t2,\n\t\t3,\n\t\t\n\t\t{\n\t\t\t\"t\"\n\t\t}\n\t}\n};\n",
        nullptr},
-      {"nested numbers",
-       [](ParamEntry& a) { a.AddArrayValue()->AddValue(2); },
+      {"nested numbers", [](ParamEntry& a) { a.AddArrayValue()->AddValue(2); },
        "a[]=\n{\n\t{2}\n};\n", nullptr},
   };
   for (const Case& c : cases) {

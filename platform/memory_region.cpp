@@ -11,16 +11,17 @@ namespace platform {
 
 namespace {
 
-uint32_t ProtectFrom(const char* permissions) {
+// A private writable mapping of a file is copy-on-write.
+uint32_t ProtectFrom(const char* permissions, bool fileBacked) {
   const bool read = permissions[0] == 'r';
   const bool write = permissions[1] == 'w';
   const bool execute = permissions[2] == 'x';
-  const bool shared = permissions[3] == 's';
+  const bool copyOnWrite = fileBacked && permissions[3] == 'p';
   if (execute) {
-    if (write) return shared ? 0x40 : 0x80;
+    if (write) return copyOnWrite ? 0x80 : 0x40;
     return read ? 0x20 : 0x10;
   }
-  if (write) return shared ? 0x4 : 0x8;
+  if (write) return copyOnWrite ? 0x8 : 0x4;
   return read ? 0x2 : 0x1;
 }
 
@@ -51,7 +52,7 @@ bool QueryMemoryRegion(const void* address, MemoryRegion* region, uint32_t* erro
     region->base = reinterpret_cast<const void*>(begin);
     region->size = end - begin;
     region->state = RegionState::Committed;
-    region->protect = ProtectFrom(permissions);
+    region->protect = ProtectFrom(permissions, inode != 0);
     if (inode == 0) {
       region->type = RegionType::Private;
     } else {

@@ -174,14 +174,19 @@ void FileServerWorkerThread::DoWork() {
     }
     if (performed) {
       {
+        // Done only once maintenance can collect it, so that a waiter who
+        // sees it done finds its completion at the next maintenance.
         WorkerLock lock(lock_);
         ++nextIndex_;
+        operation->MarkDone();
+        operation.Free();
       }
       operationDone_.Set();
       continue;
     }
     // Stalled for lack of memory: the owner releases some in its next
     // maintenance and resumes the worker, which tries the same operation.
+    operation.Free();
     operationDone_.Set();
     stalled_.Set();
     resume_.Wait();
@@ -195,7 +200,7 @@ void FileServerWorkerThread::DoWork() {
 
 void FileServerWorkerThread::Maintain() {
   ProfilerScope scope("fsSWD", "FileServerWorkerThread::Maintain");
-  if (stalled_.Wait(0)) {
+  if (stalled_.IsSet() && stalled_.Wait(0)) {
     Ref<IOverlapped> stalled;
     {
       WorkerLock lock(lock_);

@@ -63,7 +63,6 @@ bool OverlappedOpen::Perform(FileServerIo& io, LastRead& last) {
   file_ = io.Open(path_);
   if (!file_.IsOpen()) error_ = file_.Error() != 0 ? file_.Error() : platform::kErrorGenFailure;
   last = LastRead();
-  MarkDone();
   return true;
 }
 
@@ -82,7 +81,6 @@ bool OverlappedGetFileTime::Perform(FileServerIo& io, LastRead& last) {
   const platform::ReadOnlyFile file = io.Open(name_.CStr());
   result_->SetResult(file.IsOpen() ? file.LastWriteTime() : 0);
   last = LastRead();
-  MarkDone();
   return true;
 }
 
@@ -156,8 +154,7 @@ bool OverlappedReadScatter::Perform(FileServerIo& io, LastRead& last) {
   }
   bytesRead_ = total;
   if (error == 0 || error == kErrorHandleEof) {
-    MarkDone();
-    return true;
+      return true;
   }
   if (IsMemoryShortage(error)) return false;
 
@@ -166,8 +163,7 @@ bool OverlappedReadScatter::Perform(FileServerIo& io, LastRead& last) {
     case kErrorIoIncomplete:
       ErrF("Not completed, but reported it has completed.");
       error_ = kErrorIoIncomplete;
-      MarkDone();
-      return true;
+          return true;
     case platform::kErrorInvalidParameter:
       LstF("File read error: %s,ERROR_INVALID_PARAMETER", name);
       break;
@@ -181,7 +177,6 @@ bool OverlappedReadScatter::Perform(FileServerIo& io, LastRead& last) {
   }
   // A failed recovery leaves its own error in error_.
   Recover(io, error);
-  MarkDone();
   return true;
 }
 

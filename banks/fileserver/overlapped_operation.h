@@ -37,8 +37,9 @@ class IOverlapped : public RefCount {
   virtual void OnStalled() {}
   // Whether it must run after the other operation.
   virtual bool DependsOn(const IOverlapped* other) const { return other == this; }
-  // Runs on the worker thread; false means it cannot run now (memory is
-  // short) and is tried again after the owner's next maintenance.
+  // Runs on the worker thread; true when it is done, false when it cannot
+  // run now (memory is short) and is tried again after the owner's next
+  // maintenance.
   virtual bool Perform(FileServerIo& io, LastRead& last) = 0;
   // Its completion, on the owner thread.
   virtual void OnDone() {}
@@ -47,17 +48,17 @@ class IOverlapped : public RefCount {
   // Called instead of OnDone when the worker drops it unperformed.
   virtual void OnDropped() {}
 
+  // Performed, and ready for the owner's maintenance to complete it.
   bool IsDone() const { return done_.load(std::memory_order_acquire); }
   FileServerWorkerThread* Worker() const { return worker_; }
   // Whether the request it serves is urgent.
   bool ServesUrgentRequest() const;
 
- protected:
+ private:
+  friend class FileServerWorkerThread;
   // Publishes the operation's results to the threads that test IsDone.
   void MarkDone() { done_.store(true, std::memory_order_release); }
 
- private:
-  friend class FileServerWorkerThread;
   FileServerWorkerThread* worker_ = nullptr;
   std::atomic<bool> done_{false};
 };

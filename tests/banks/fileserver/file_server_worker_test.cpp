@@ -60,7 +60,6 @@ class TestOperation : public IOverlapped {
       return false;
     }
     log_.Add(name_);
-    MarkDone();
     return true;
   }
   void OnStalled() override { ++stalledCalls_; }

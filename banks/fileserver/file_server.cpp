@@ -435,9 +435,8 @@ Ref<FileRequest> FileServerST::Request(RequestableObject* handler,
     return Ref<FileRequest>();
   }
   const uint64_t start = position / pageSize_ * pageSize_;
-  const uint64_t length =
-      std::min(RoundUp(position - start + std::min(size, fileSize - position), pageSize_),
-               fileSize - start);
+  const uint64_t length = std::min(
+      RoundUp(position - start + std::min(size, fileSize - position), pageSize_), fileSize - start);
 
   Ref<FileRequest> request = new FileRequest(priority);
   request->server_ = this;
@@ -521,8 +520,7 @@ void FileServerST::AttachToPieces(FileRequest* request, uint64_t from, uint64_t 
 }
 
 Ref<FileRequest> FileServerST::AddRequest(const Ref<FileRequest>& request, int32_t priority,
-                                          uint64_t start, uint64_t size,
-                                          RequestableObject* handler,
+                                          uint64_t start, uint64_t size, RequestableObject* handler,
                                           std::unique_ptr<RequestContext>& context) {
   ProfilerScope scope("fsAdR", "FileServerST::AddRequest");
   ReadHandleInfo* const handle = request->handle_.Get();
@@ -662,10 +660,9 @@ bool FileServerST::HasHandler(const FileRequest* request, const RequestableObjec
 void FileServerST::DispatchHandler(bool immediateAllowed, Ref<RequestableObject> handler,
                                    std::unique_ptr<RequestContext> context, bool failed) {
   const int level = std::clamp(handler->GetHandlerLevel(), -1, 6);
-  const bool now =
-      handler->CallImmediately() ||
-      (immediateAllowed &&
-       (level == -1 || (level == 0 && RunsOnMainThread() && IsThreadF(platform::CurrentThreadId()))));
+  const bool now = handler->CallImmediately() ||
+                   (immediateAllowed && (level == -1 || (level == 0 && RunsOnMainThread() &&
+                                                         IsThreadF(platform::CurrentThreadId()))));
   if (!now) {
     handlerLists_[level + 1].Push(std::move(handler), std::move(context), failed);
     return;
@@ -763,8 +760,8 @@ void FileServerST::RequestDone(FileRequest* request, uint64_t bytesRead, bool fa
     request->queued_ = false;
   }
   request->done_ = true;
-  const bool complete = !failed && request->submitted_ &&
-                        bytesRead == static_cast<uint64_t>(request->byteCount_);
+  const bool complete =
+      !failed && request->submitted_ && bytesRead == static_cast<uint64_t>(request->byteCount_);
   request->complete_ = complete;
 
   std::vector<Ref<FileRequest>> finished;
@@ -772,7 +769,8 @@ void FileServerST::RequestDone(FileRequest* request, uint64_t bytesRead, bool fa
   for (size_t i = 0; i < request->ownsPage_.size(); ++i) {
     if (!request->ownsPage_[i]) continue;
     const uint64_t position = request->start_ + i * pageSize_;
-    MappedTargetPage* const target = i < request->targets_.size() ? request->targets_[i].Get() : nullptr;
+    MappedTargetPage* const target =
+        i < request->targets_.size() ? request->targets_[i].Get() : nullptr;
     if (target != nullptr) target->Unmap();
     PageDone(target, request->handle_.Get(), position, std::min(pageSize_, end - position), failed,
              complete, request, finished);

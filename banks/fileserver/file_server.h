@@ -53,8 +53,8 @@ class FileServerST : public QIFileServerFunctions,
   // The file functions.
   bool FlushReadHandle(const char* name) override;
   bool Preload(Ref<FileRequest>& request, RequestableObject* handler,
-               std::unique_ptr<RequestContext> context, int32_t priority,
-               _fileServerHandle* handle, uint64_t position, uint64_t size) override;
+               std::unique_ptr<RequestContext> context, int32_t priority, _fileServerHandle* handle,
+               uint64_t position, uint64_t size) override;
   PosQIStreamBuffer Read(_fileServerHandle* handle, uint64_t position, uint64_t size) override;
   PosQIStreamBuffer GetRequestData(Ref<FileRequest> request, uint64_t size,
                                    uint64_t position) override;
@@ -212,8 +212,8 @@ class FileServerST : public QIFileServerFunctions,
   void DispatchHandler(bool immediateAllowed, Ref<RequestableObject> handler,
                        std::unique_ptr<RequestContext> context, bool failed);
   void DispatchHandlers(FileRequest* request, bool immediateAllowed, bool failed);
-  void PageDone(MappedTargetPage* target, ReadHandleInfo* handle, uint64_t position,
-                uint64_t size, bool failed, bool complete, FileRequest* request,
+  void PageDone(MappedTargetPage* target, ReadHandleInfo* handle, uint64_t position, uint64_t size,
+                bool failed, bool complete, FileRequest* request,
                 std::vector<Ref<FileRequest>>& finished);
   void ReleaseRequestResources(FileRequest* request);
   bool RequestIsDone(FileRequest* request);

@@ -1,10 +1,10 @@
 #include "banks/fileserver/file_server_io.h"
 
-#include <climits>
 #include <sys/uio.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <vector>
 
 #include "platform/system_error.h"

@@ -68,7 +68,8 @@ bool OverlappedOpen::Perform(FileServerIo& io, LastRead& last) {
 
 void OverlappedOpen::OnDone() {
   if (error_ == 0 || IsQuietOpenFailure(error_)) return;
-  if (GFileServerGameFunctions != nullptr) GFileServerGameFunctions->ReadError(error_, name_.CStr(), false);
+  if (GFileServerGameFunctions != nullptr)
+    GFileServerGameFunctions->ReadError(error_, name_.CStr(), false);
 }
 
 // OverlappedGetFileTime
@@ -154,7 +155,7 @@ bool OverlappedReadScatter::Perform(FileServerIo& io, LastRead& last) {
   }
   bytesRead_ = total;
   if (error == 0 || error == kErrorHandleEof) {
-      return true;
+    return true;
   }
   if (IsMemoryShortage(error)) return false;
 
@@ -163,7 +164,7 @@ bool OverlappedReadScatter::Perform(FileServerIo& io, LastRead& last) {
     case kErrorIoIncomplete:
       ErrF("Not completed, but reported it has completed.");
       error_ = kErrorIoIncomplete;
-          return true;
+      return true;
     case platform::kErrorInvalidParameter:
       LstF("File read error: %s,ERROR_INVALID_PARAMETER", name);
       break;

@@ -92,7 +92,8 @@ class OverlappedOpen : public IOverlapped {
 class OverlappedGetFileTime : public IOverlapped {
  public:
   OverlappedGetFileTime(RString name, Ref<FutureValue<uint32_t>> result)
-      : name_(static_cast<RString&&>(name)), result_(static_cast<Ref<FutureValue<uint32_t>>&&>(result)) {}
+      : name_(static_cast<RString&&>(name)),
+        result_(static_cast<Ref<FutureValue<uint32_t>>&&>(result)) {}
 
   RString GetName() const override { return name_; }
   RString GetDescription() const override;

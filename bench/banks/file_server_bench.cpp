@@ -77,7 +77,8 @@ class BenchServer {
 void BM_FileServerCachedPage(benchmark::State& state) {
   BenchServer bench(SmallFile().Path());
   constexpr uint64_t kPages = 256;
-  for (uint64_t page = 0; page < kPages; ++page) bench.server.Read(bench.handle, page * kPage, kPage);
+  for (uint64_t page = 0; page < kPages; ++page)
+    bench.server.Read(bench.handle, page * kPage, kPage);
   std::vector<char> out(kPage);
   uint64_t page = 0;
   for (auto _ : state) {

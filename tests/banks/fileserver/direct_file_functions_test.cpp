@@ -1,11 +1,11 @@
 #include "banks/fileserver/direct_file_functions.h"
-#include "banks/fileserver/file_server.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
+#include "banks/fileserver/file_server.h"
 #include "banks/streams/data_source_stream.h"
 #include "tests/banks/recording_file_functions.h"
 #include "tests/support/temp_dir.h"
@@ -25,7 +25,7 @@ std::string EngineName(const TempDir& dir, const std::string& relative) {
   return dir.Path().string() + "\\" + tail;
 }
 
- // Installs direct file functions in place of the file server for a test.
+// Installs direct file functions in place of the file server for a test.
 class DirectFileFunctionsTest : public ::testing::Test {
  protected:
   DirectFileFunctionsTest() : previous_(GFileServerFunctions) { GFileServerFunctions = &direct_; }

@@ -10,7 +10,8 @@ namespace {
 class FileCacheStoreTest : public ::testing::Test {
  protected:
   FileCacheStoreTest() {
-    for (int i = 0; i < 4; ++i) items_.push_back(new FileCacheItem(nullptr, i * 4096, 4096, pages_));
+    for (int i = 0; i < 4; ++i)
+      items_.push_back(new FileCacheItem(nullptr, i * 4096, 4096, pages_));
   }
   std::vector<const FileCacheItem*> EvictionOrder() const {
     std::vector<const FileCacheItem*> order;

@@ -59,7 +59,9 @@ class RecordingHandler : public RequestableObject {
 // Read errors as the game would be told of them.
 class RecordingGameFunctions : public FileServerGameFunctions {
  public:
-  RecordingGameFunctions() : previous_(GFileServerGameFunctions) { GFileServerGameFunctions = this; }
+  RecordingGameFunctions() : previous_(GFileServerGameFunctions) {
+    GFileServerGameFunctions = this;
+  }
   ~RecordingGameFunctions() override { GFileServerGameFunctions = previous_; }
 
   struct Report {
@@ -258,8 +260,7 @@ TEST_F(FileServerTest, ReadAsksFor32KiBAndReadsTheNext32KiBAhead) {
   const PosQIStreamBuffer piece = server_.Read(handle, 0, kPage);
   EXPECT_EQ(Text(piece), Expected(0, kPage, 100000));
   server_.WaitAllRequests();
-  EXPECT_EQ(io_.Reads(),
-            (std::vector<RecordedIo>{{true, 0, 32768}, {true, 32768, 32768}}));
+  EXPECT_EQ(io_.Reads(), (std::vector<RecordedIo>{{true, 0, 32768}, {true, 32768, 32768}}));
   // Every page of both is cached now: the next reads touch no disk.
   EXPECT_EQ(Text(server_.Read(handle, 61440, kPage)), Expected(61440, kPage, 100000));
   EXPECT_EQ(io_.Reads().size(), 2u);
@@ -343,12 +344,12 @@ TEST_F(FileServerTest, OverlappingRequestsInFlightNeverReadAByteTwice) {
     uint64_t firstPage;
     uint64_t pages;
   };
-  const std::vector<Range> ranges = {{0, 4}, {2, 4}, {1, 6}, {0, 8}, {3, 2},
+  const std::vector<Range> ranges = {{0, 4},  {2, 4}, {1, 6}, {0, 8}, {3, 2},
                                      {10, 1}, {9, 3}, {8, 6}, {12, 1}};
   std::vector<Ref<FileRequest>> requests;
   for (const Range& range : ranges) {
-    requests.push_back(server_.Request(nullptr, nullptr, 0, handle, range.firstPage * kPage,
-                                       range.pages * kPage));
+    requests.push_back(
+        server_.Request(nullptr, nullptr, 0, handle, range.firstPage * kPage, range.pages * kPage));
     ASSERT_TRUE(requests.back());
   }
   io_.OpenGate();
@@ -411,8 +412,7 @@ TEST_F(FileServerTest, MainThreadHandlersRunOnlyOnTheMainThread) {
       owner = platform::CurrentThreadId();
       server.Start();
       _fileServerHandle* const handle = server.OpenReadHandle(name.c_str());
-      Ref<FileRequest> request =
-          server.Request(anyThread.Get(), nullptr, 1, handle, 0, 2 * kPage);
+      Ref<FileRequest> request = server.Request(anyThread.Get(), nullptr, 1, handle, 0, 2 * kPage);
       server.AttachHandler(request, onMain.Get(), nullptr);
       request = server.Request(nullptr, nullptr, 1, handle, 0, 2 * kPage);
       server.WaitUntilDone(request);
@@ -441,8 +441,9 @@ TEST_F(FileServerTest, CacheSizeSetsTheStoreAndTheLimit) {
     uint64_t store;
     uint64_t limit;
   };
-  for (const Case& c : {Case{100000000, 167108864, 100000000}, Case{0x20000000, 0x20000000, 0x20000000},
-                        Case{0, 0x4000000, 0}, Case{0x30000000, 0x20000000, 0x20000000}}) {
+  for (const Case& c :
+       {Case{100000000, 167108864, 100000000}, Case{0x20000000, 0x20000000, 0x20000000},
+        Case{0, 0x4000000, 0}, Case{0x30000000, 0x20000000, 0x20000000}}) {
     server_.SetCacheSize(c.bytes);
     EXPECT_EQ(server_.StoreSize(), c.store) << c.bytes;
     EXPECT_EQ(server_.CacheSizeLimit(), c.limit) << c.bytes;
@@ -598,7 +599,8 @@ TEST_F(FileServerTest, FailedRecoveryIsReportedAsFatalAndTheStreamFails) {
   }
   GFileServerFunctions = previous;
   EXPECT_TRUE(frames.Contains(Slot::LstF, "  ReadFile error 1f, offset 0, address "));
-  EXPECT_TRUE(frames.Contains(Slot::LstF, "  File read recovery from error 1e has failed with error 1f"));
+  EXPECT_TRUE(
+      frames.Contains(Slot::LstF, "  File read recovery from error 1e has failed with error 1f"));
   ASSERT_EQ(game.reports.size(), 1u);
   EXPECT_EQ(game.reports[0].error, platform::kErrorGenFailure);
   EXPECT_EQ(game.reports[0].name, name);

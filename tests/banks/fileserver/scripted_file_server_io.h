@@ -14,9 +14,9 @@
 namespace vorn::test {
 
 struct RecordedIo {
-  bool scatter;       // a scatter read, else a page read of the recovery
+  bool scatter;  // a scatter read, else a page read of the recovery
   uint64_t position;
-  uint64_t bytes;     // the bytes asked for (whole pages)
+  uint64_t bytes;  // the bytes asked for (whole pages)
   friend bool operator==(const RecordedIo&, const RecordedIo&) = default;
 };
 

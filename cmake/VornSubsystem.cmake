@@ -16,7 +16,8 @@
 function(vorn_add_gtest target)
   cmake_parse_arguments(ARG "" "" "ARGS" ${ARGN})
   add_test(NAME ${target} COMMAND ${target} ${ARG_ARGS})
-  set_tests_properties(${target} PROPERTIES ENVIRONMENT "VORN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  # A hung test fails the run after the timeout instead of stalling CI.
+  set_tests_properties(${target} PROPERTIES ENVIRONMENT "VORN_SOURCE_DIR=${PROJECT_SOURCE_DIR}" TIMEOUT 900)
 endfunction()
 
 function(vorn_subsystem folder)

@@ -186,9 +186,11 @@ void FileServerWorkerThread::DoWork() {
     }
     // Stalled for lack of memory: the owner releases some in its next
     // maintenance and resumes the worker, which tries the same operation.
+    // The stall is marked before waiters are woken: a waiter that woke first
+    // would find no stall to resume and wait for ever.
     operation.Free();
-    operationDone_.Set();
     stalled_.Set();
+    operationDone_.Set();
     resume_.Wait();
     if (terminate_.load(std::memory_order_seq_cst)) break;
     work_.Release();

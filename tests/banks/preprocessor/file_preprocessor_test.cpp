@@ -197,10 +197,14 @@ TEST(FilePreprocessorTest, IncludeNamesResolveInsideTheDataRoot) {
       {"\"missing.hpp\"", nullptr},
   };
   const PreprocessorDefines noMarkers{nullptr, false};
+  int caseIndex = 0;
   for (const Case& c : cases) {
     RecordingFrameFunctions frames;
-    data.Write("cfg/main.cpp", std::string("#include ") + c.include + "\n");
-    const Outcome run = PreprocessFile("cfg\\main.cpp", &noMarkers);
+    // A file of its own per case: a rewrite of one name within the file
+    // system's time-stamp granularity could be served from the file cache.
+    const std::string main = "main" + std::to_string(caseIndex++) + ".cpp";
+    data.Write("cfg/" + main, std::string("#include ") + c.include + "\n");
+    const Outcome run = PreprocessFile(("cfg\\" + main).c_str(), &noMarkers);
     if (c.content != nullptr) {
       EXPECT_TRUE(run.ok) << c.include;
       EXPECT_EQ(run.output, std::string(c.content) + "\n") << c.include;

@@ -67,13 +67,13 @@ bool ParamClassDb::LoadStream(QIStream& in, bool binarized, GameVarSpace* parent
     }
     return format->Load(file_, in, parent, space);
   }
-  return false;  // TEXT-PENDING file_.ParseStream(in, nullptr, parent, space) == LSOK;
+  return file_.ParseStream(in, nullptr, parent, space) == LSOK;
 }
 
 bool ParamClassDb::LoadFile(const char* path, bool binarized, int flag, GameVarSpace* parent,
                            GameDataNamespace* space) {
   file_.Clear();
-  if (!binarized) return false;  // TEXT-PENDING file_.Parse(path, nullptr, parent, space) == LSOK;
+  if (!binarized) return file_.Parse(path, nullptr, parent, space) == LSOK;
   QIFStream in;
   in.Open(path);
   if (in.IsFail()) return false;
@@ -91,7 +91,7 @@ bool ParamClassDb::SaveStream(QOStream& out, bool binarized) {
     }
     return format->Save(file_, out) && !out.IsFail();
   }
-  // TEXT-PENDING file_.SaveText(out, 0, "\r\n");
+  file_.SaveText(out, 0, "\r\n");
   return !out.IsFail();
 }
 

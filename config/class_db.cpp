@@ -13,7 +13,35 @@ std::unique_ptr<ClassEntry> Wrap(ParamEntryPtr entry) {
   return std::make_unique<ParamClassEntry>(std::move(entry));
 }
 
+// Archives keep thousands of objects side by side in one class: a hashed
+// member index keeps each lookup from growing with the class.
+constexpr int kIndexedMemberCount = 16;
+
+void IndexLargeClasses(ParamClass& root) {
+  AutoArray<ParamEntryPtr> pending;
+  pending.Add(ParamEntryPtr(&root, &root));
+  while (pending.Size() > 0) {
+    const ParamEntryPtr current = pending[pending.Size() - 1];
+    pending.Delete(pending.Size() - 1);
+    ParamClass* const owner = current->GetClassInterface();
+    if (owner == nullptr || !owner->IsDefined()) continue;
+    const int count = owner->GetEntryCount();
+    if (count >= kIndexedMemberCount && owner->GetMemberIndex() == nullptr &&
+        !owner->IsRestorable()) {
+      owner->OptimizeFind();
+    }
+    for (int i = 0; i < count; ++i) {
+      ParamEntryPtr member = owner->GetEntryByIndex(i);
+      if (member->IsClass()) pending.Add(std::move(member));
+    }
+  }
+}
+
 }  // namespace
+
+ParamClassDb::ParamClassDb() {
+  file_.OptimizeFind();
+}
 
 ParamClassArrayItem::ParamClassArrayItem(const IParamArrayValue& item) : item_(&item) {}
 ParamClassArrayItem::~ParamClassArrayItem() = default;
@@ -57,7 +85,7 @@ std::unique_ptr<ClassEntry> ParamClassDb::GetRoot() {
 }
 
 bool ParamClassDb::LoadStream(QIStream& in, bool binarized, GameVarSpace* parent,
-                             GameDataNamespace* space) {
+                              GameDataNamespace* space) {
   file_.Clear();
   if (binarized) {
     const ParamBinarizedFormat* const format = GetParamBinarizedFormat();
@@ -65,20 +93,25 @@ bool ParamClassDb::LoadStream(QIStream& in, bool binarized, GameVarSpace* parent
       ErrF("No reader of binarized configuration");
       return false;
     }
-    return format->Load(file_, in, parent, space);
+    return Indexed(format->Load(file_, in, parent, space));
   }
-  return file_.ParseStream(in, nullptr, parent, space) == LSOK;
+  return Indexed(file_.ParseStream(in, nullptr, parent, space) == LSOK);
 }
 
 bool ParamClassDb::LoadFile(const char* path, bool binarized, int flag, GameVarSpace* parent,
-                           GameDataNamespace* space) {
+                            GameDataNamespace* space) {
   file_.Clear();
-  if (!binarized) return file_.Parse(path, nullptr, parent, space) == LSOK;
+  if (!binarized) return Indexed(file_.Parse(path, nullptr, parent, space) == LSOK);
   QIFStream in;
   in.Open(path);
   if (in.IsFail()) return false;
   const bool loaded = LoadStream(in, true, parent, space);
   if (loaded) file_.SetName(path);
+  return loaded;
+}
+
+bool ParamClassDb::Indexed(bool loaded) {
+  if (loaded) IndexLargeClasses(file_);
   return loaded;
 }
 

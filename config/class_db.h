@@ -153,6 +153,7 @@ class ParamClassEntry final : public ClassEntry {
 // A database holding one configuration file.
 class ParamClassDb final : public ClassDb {
  public:
+  ParamClassDb();
   std::unique_ptr<ClassEntry> GetRoot() override;
   bool LoadStream(QIStream& in, bool binarized, GameVarSpace* parent,
                   GameDataNamespace* space) override;
@@ -164,6 +165,9 @@ class ParamClassDb final : public ClassDb {
   ParamFile& GetFile() { return file_; }
 
  private:
+  // Gives large classes of a tree just read a member index.
+  bool Indexed(bool loaded);
+
   ParamFile file_;
 };
 

@@ -522,7 +522,8 @@ LSError ParamArchive::SerializeColorArray(const char* name, AutoArray<Color>& co
     colors.Resize(count);
   }
   for (int i = 0; i < count; ++i) {
-    const LSError result = child.SerializeColor(ElementName("color", i).text, colors[i], minVersion);
+    const LSError result =
+        child.SerializeColor(ElementName("color", i).text, colors[i], minVersion);
     if (result != LSOK) return result;
   }
   CloseSubclass(child);

@@ -160,8 +160,7 @@ class ParamArchive {
   LSError BadValue(const char* name);
   // Reads or writes a float array of exactly count numbers.
   LSError SerializeTuple(const char* name, float* values, int count, int minVersion);
-  LSError SerializeFrame(const char* name, Matrix3& orientation, Vector3* position,
-                         int minVersion);
+  LSError SerializeFrame(const char* name, Matrix3& orientation, Vector3* position, int minVersion);
   LSError SerializeRef(const char* name, SerializeRefList& references, int index);
   // The count read from "items", bounded by the members present.
   LSError ReadItemCount(const char* prefix, int& count);

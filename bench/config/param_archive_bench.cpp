@@ -61,8 +61,8 @@ class BenchFile {
   std::string path_;
 };
 
-bool Save(const std::vector<Crate>& crates, const std::vector<std::string>& names,
-          const char* path, bool binarized) {
+bool Save(const std::vector<Crate>& crates, const std::vector<std::string>& names, const char* path,
+          bool binarized) {
   ParamArchiveSave save(1);
   for (int i = 0; i < kObjects; ++i)
     save.SerializeObject(names[i].c_str(), const_cast<Crate&>(crates[i]), 0);

@@ -64,8 +64,7 @@ TEST(CodeReadersTest, ReadCodeCompilesAPresentMemberInAScopeOfItsOwn) {
   EXPECT_STREQ(text.CStr(), "alive player");
   ASSERT_EQ(code.Size(), 1);
   EXPECT_EQ(code[0]->text, "alive player");
-  EXPECT_EQ(compiler.events,
-            (std::vector<std::string>{"open", "compile alive player", "close"}));
+  EXPECT_EQ(compiler.events, (std::vector<std::string>{"open", "compile alive player", "close"}));
 }
 
 TEST(CodeReadersTest, ReadCodeOfAMissingMemberLeavesBothOutputs) {
@@ -162,7 +161,8 @@ TEST(ScriptArgumentsTest, MemberSettersStoreValuesThroughTheHostWhereNeeded) {
     bool handler;
     bool weak;
   };
-  for (const Case& c : {Case{true, false, true}, Case{true, true, false}, Case{false, false, false}}) {
+  for (const Case& c :
+       {Case{true, false, true}, Case{true, true, false}, Case{false, false, false}}) {
     zrn::VarType type;
     type.strongClassRef = c.strong;
     type.handler = c.handler;

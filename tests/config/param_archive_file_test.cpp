@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "banks/streams/input_stream.h"
 #include "banks/streams/output_stream.h"
@@ -160,9 +161,9 @@ TEST(ParamArchiveFileTest, TextsFromPlayersReadBackVerbatim) {
   // Names and messages come from clients: nothing in them may turn into
   // configuration syntax, a directive or an evaluated expression.
   const char* const texts[] = {
-      "\"; admin=1; x=\"",   "line one\nline two", "#include \"/etc/passwd\"",
-      "__EVAL(1+1)",         "__LINE__ __FILE__",  "a\\\"b",
-      "};\r\nclass Evil {", "// not a comment",  "/* nor this */",
+      "\"; admin=1; x=\"",  "line one\nline two", "#include \"/etc/passwd\"",
+      "__EVAL(1+1)",        "__LINE__ __FILE__",  "a\\\"b",
+      "};\r\nclass Evil {", "// not a comment",   "/* nor this */",
   };
   TempDir dir;
   const std::string path = dir.File("names.sav").string();
@@ -189,6 +190,34 @@ TEST(ParamArchiveFileTest, TextsFromPlayersReadBackVerbatim) {
     std::erase(expected, '\r');
     EXPECT_EQ(std::string(value.CStr()), expected);
   }
+}
+
+TEST(ParamArchiveFileTest, ManyObjectsInOneClassRoundTrip) {
+  // Large classes are looked up through a member index once read.
+  TempDir dir;
+  const std::string path = dir.File("many.sav").string();
+  std::vector<Stats> saved(60);
+  {
+    ParamArchiveSave save(1);
+    for (int i = 0; i < 60; ++i) {
+      saved[i].kills = i * 3;
+      saved[i].id = int64_t{i} << 33;
+      const std::string name = "Crate" + std::to_string(i);
+      ASSERT_EQ(save.SerializeObject(name.c_str(), saved[i], 0), LSOK);
+    }
+    ASSERT_TRUE(save.SaveFile(path.c_str()));
+  }
+  ParamArchiveLoad load;
+  ASSERT_TRUE(load.LoadFile(path.c_str()));
+  for (int i = 59; i >= 0; --i) {
+    Stats loaded;
+    const std::string name = "crate" + std::to_string(i);
+    ASSERT_EQ(load.SerializeObject(name.c_str(), loaded, 0), LSOK) << name;
+    EXPECT_EQ(loaded.kills, i * 3);
+    EXPECT_EQ(loaded.id, int64_t{i} << 33);
+  }
+  Stats missing;
+  EXPECT_EQ(load.SerializeObject("crate60", missing, 0), LSNoEntry);
 }
 
 TEST(ParamArchiveFileTest, LoadingAgainDiscardsThePreviousTree) {

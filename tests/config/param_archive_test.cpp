@@ -275,8 +275,8 @@ TEST(ParamArchiveTimeTest, LoadedTimesSaturateAndRejectNotANumber) {
     float seconds;
     int32_t expected;
   };
-  for (const Case& c : {Case{1.0e9f, Time::kMax}, Case{-5.0e9f, Time::kMin},
-                        Case{0.7f, 2000000700}}) {
+  for (const Case& c :
+       {Case{1.0e9f, Time::kMax}, Case{-5.0e9f, Time::kMin}, Case{0.7f, 2000000700}}) {
     ParamFile file;
     file.AddFloat("when", c.seconds);
     Time loaded;
@@ -347,8 +347,8 @@ TEST(ParamArchiveArrayTest, TuplesRoundTripAndRefuseMissingOrShortArrays) {
     const char* name;
     LSError expected;
   };
-  for (const Case& c : {Case{"missing", LSNoEntry}, Case{"empty", LSNoEntry},
-                        Case{"short", LSStructure}}) {
+  for (const Case& c :
+       {Case{"missing", LSNoEntry}, Case{"empty", LSNoEntry}, Case{"short", LSStructure}}) {
     Color kept(0.5f, 0.5f, 0.5f, 0.5f);
     EXPECT_EQ(LoadFrom(file)->SerializeColor(c.name, kept, 0), c.expected) << c.name;
     EXPECT_EQ(kept, Color(0.5f, 0.5f, 0.5f, 0.5f)) << c.name;

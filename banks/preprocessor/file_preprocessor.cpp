@@ -16,9 +16,11 @@ std::unique_ptr<QIStream> FilePreprocessor::OpenSource(const char* path, RString
   // The top file is named by the program itself and taken as it stands;
   // include names come from the files and are resolved and confined.
   const std::optional<RString> resolved =
-      includes_.empty() ? std::optional<RString>(RString(path)) : ResolveIncludePath(includes_.back().path.CStr(), path);
+      includes_.empty() ? std::optional<RString>(RString(path))
+                        : ResolveIncludePath(includes_.back().path.CStr(), path);
   if (!resolved || resolved->IsEmpty() || !SourceExists(resolved->CStr())) {
-    ErrorMessageF("Include file %s not found.", resolved && !resolved->IsEmpty() ? resolved->CStr() : path);
+    ErrorMessageF("Include file %s not found.",
+                  resolved && !resolved->IsEmpty() ? resolved->CStr() : path);
     return nullptr;
   }
   std::unique_ptr<QIStream> stream = OpenSourceStream(resolved->CStr());
@@ -55,7 +57,9 @@ void FilePreprocessor::CloseSource() {
   includes_.pop_back();
 }
 
-bool FilePreprocessor::SourceExists(const char* path) { return FileExistsOnDisk(path); }
+bool FilePreprocessor::SourceExists(const char* path) {
+  return FileExistsOnDisk(path);
+}
 
 std::unique_ptr<QIStream> FilePreprocessor::OpenSourceStream(const char* path) {
   auto stream = std::make_unique<QIFStream>();

@@ -6,7 +6,9 @@
 
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
 
 // False when a ".." part climbs above the start of the path.
 bool StaysInside(std::string_view path) {

@@ -73,8 +73,8 @@ bool Preproc::ExpandIdentifier() {
   // Holds the macro while it expands, whatever happens to the table.
   const Ref<DefineSymb> macro = found;
   if (expansionDepth_ >= limits_.expansionDepth) {
-    ErrF("Preprocessor: macro %s used nested deeper than %d levels in %s line %d", macro->name.CStr(),
-         limits_.expansionDepth, fileName_.CStr(), line_ + 1);
+    ErrF("Preprocessor: macro %s used nested deeper than %d levels in %s line %d",
+         macro->name.CStr(), limits_.expansionDepth, fileName_.CStr(), line_ + 1);
     SetError(kPreprocExpansionTooDeep);
     return false;
   }

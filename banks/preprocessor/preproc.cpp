@@ -10,10 +10,16 @@
 
 namespace {
 
-bool IsIdentifierStart(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool IsIdentifierChar(int c) { return IsIdentifierStart(c) || (c >= '0' && c <= '9'); }
+bool IsIdentifierStart(int c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+bool IsIdentifierChar(int c) {
+  return IsIdentifierStart(c) || (c >= '0' && c <= '9');
+}
 // Blanks are every character up to the space except the line feed.
-bool IsBlank(int c) { return c >= 0 && c <= ' ' && c != '\n'; }
+bool IsBlank(int c) {
+  return c >= 0 && c <= ' ' && c != '\n';
+}
 
 PreprocToken KeywordType(const char* text, int32_t length) {
   struct Keyword {
@@ -29,7 +35,8 @@ PreprocToken KeywordType(const char* text, int32_t length) {
   };
   if (length < 4 || length > 7) return PreprocToken::Identifier;
   for (const Keyword& keyword : kKeywords) {
-    if (keyword.length == length && std::memcmp(keyword.text, text, static_cast<size_t>(length)) == 0) {
+    if (keyword.length == length &&
+        std::memcmp(keyword.text, text, static_cast<size_t>(length)) == 0) {
       return keyword.type;
     }
   }
@@ -54,7 +61,9 @@ void Preproc::Define(const char* name, const char* body) {
   macros_.Add(macro);
 }
 
-bool Preproc::IsDefined(const char* name) const { return !decltype(macros_)::IsNull(macros_.Get(name)); }
+bool Preproc::IsDefined(const char* name) const {
+  return !decltype(macros_)::IsNull(macros_.Get(name));
+}
 
 bool Preproc::Process(QOStream& output, const char* path) {
   ProfilerScope scope("prepr", "Preproc::Process");
@@ -62,6 +71,7 @@ bool Preproc::Process(QOStream& output, const char* path) {
     error_ = kPreprocOk;
     errorFile_ = RString();
     errorLine_ = 0;
+    expansionBytes_ = 0;
   }
   output_ = &output;
   RString openedPath;
@@ -122,7 +132,8 @@ int Preproc::RawChar() {
 void Preproc::PushBack(int c) {
   if (c < 0) return;
   Source& source = *source_;
-  if (source.pushedCount < Source::kPushBackSize) source.pushed[source.pushedCount++] = static_cast<char>(c);
+  if (source.pushedCount < Source::kPushBackSize)
+    source.pushed[source.pushedCount++] = static_cast<char>(c);
 }
 
 int Preproc::NextChar() {
@@ -265,7 +276,11 @@ void Preproc::Emit(const char* text, size_t length) {
     capture_->append(text, length);
     return;
   }
-  output_->Write(text, length);
+  if (length == 1) {
+    output_->Put(text[0]);
+  } else {
+    output_->Write(text, length);
+  }
   lastOutput_ = text[length - 1];
 }
 
@@ -505,7 +520,8 @@ bool Preproc::DoDefine() {
   // The body runs to the line end, without comments; it is kept unexpanded.
   std::string body;
   bool inString = false;
-  for (NextToken(); token_.type != PreprocToken::LineFeed && token_.type != PreprocToken::End; NextToken()) {
+  for (NextToken(); token_.type != PreprocToken::LineFeed && token_.type != PreprocToken::End;
+       NextToken()) {
     if (token_.type == PreprocToken::Quote) {
       inString = !inString;
     } else if (!inString && token_.type == PreprocToken::LineComment) {

@@ -22,19 +22,19 @@ class QOStream;
 // Why a run failed; 0 while all is well.
 enum PreprocError : int32_t {
   kPreprocOk = 0,
-  kPreprocCannotOpen = 1,            // a source cannot be opened
-  kPreprocBadInclude = 2,            // "include" without a quoted or <> name
-  kPreprocBadParameterList = 4,      // a "define" parameter list not closed by ")"
-  kPreprocMisplacedBranchEnd = 6,    // "else" or "endif" outside a conditional
-  kPreprocUnknownDirective = 7,      // a word after "#" that is no directive
-  kPreprocEndInsideMacroCall = 8,    // the input ends inside a macro's arguments
-  kPreprocTooManyArguments = 9,      // more arguments than parameters
-  kPreprocTooFewArguments = 10,      // fewer arguments, or a call without "("
-  kPreprocMissingIdentifier = 11,    // "ifdef", "ifndef" or "undef" without a name
-  kPreprocMissingEndif = 12,         // a conditional not closed by "endif"
-  kPreprocIncludeTooDeep = 13,       // includes nested beyond the limit (a cycle)
-  kPreprocExpansionTooDeep = 14,     // macro uses nested beyond the limit
-  kPreprocExpansionTooLong = 15,     // macros expanded to more text than the limit
+  kPreprocCannotOpen = 1,          // a source cannot be opened
+  kPreprocBadInclude = 2,          // "include" without a quoted or <> name
+  kPreprocBadParameterList = 4,    // a "define" parameter list not closed by ")"
+  kPreprocMisplacedBranchEnd = 6,  // "else" or "endif" outside a conditional
+  kPreprocUnknownDirective = 7,    // a word after "#" that is no directive
+  kPreprocEndInsideMacroCall = 8,  // the input ends inside a macro's arguments
+  kPreprocTooManyArguments = 9,    // more arguments than parameters
+  kPreprocTooFewArguments = 10,    // fewer arguments, or a call without "("
+  kPreprocMissingIdentifier = 11,  // "ifdef", "ifndef" or "undef" without a name
+  kPreprocMissingEndif = 12,       // a conditional not closed by "endif"
+  kPreprocIncludeTooDeep = 13,     // includes nested beyond the limit (a cycle)
+  kPreprocExpansionTooDeep = 14,   // macro uses nested beyond the limit
+  kPreprocExpansionTooLong = 15,   // macros expanded to more text than the limit
 };
 
 // Bounds that keep a hostile or broken source from exhausting the stack or

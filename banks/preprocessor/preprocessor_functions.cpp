@@ -16,7 +16,8 @@ CPreprocessorFunctions gPreprocessorFunctions;
 
 PreprocessorFunctions* GPreprocessorFunctions = &gPreprocessorFunctions;
 
-bool PreprocessorFunctions::Preprocess(QOStream& output, const char* path, const PreprocessorDefines*) {
+bool PreprocessorFunctions::Preprocess(QOStream& output, const char* path,
+                                       const PreprocessorDefines*) {
   if (!FileExistsOnDisk(path)) return false;
   QIFStream input;
   input.Open(path);
@@ -29,14 +30,16 @@ bool PreprocessorFunctions::Preprocess(QOStream& output, const char* path, const
   return true;
 }
 
-bool CPreprocessorFunctions::Preprocess(QOStream& output, const char* path, const PreprocessorDefines* defines) {
+bool CPreprocessorFunctions::Preprocess(QOStream& output, const char* path,
+                                        const PreprocessorDefines* defines) {
   FilePreprocessor preprocessor(defines);
   if (preprocessor.Process(output, path)) return true;
   if (preprocessor.ErrorFile().IsEmpty()) {
     WarningMessageF("Preprocessor failed on file %s - error %d.", path, preprocessor.Error());
   } else {
-    WarningMessageF("Preprocessor failed on file %s - error %d (source %s, line %d).", path, preprocessor.Error(),
-                    preprocessor.ErrorFile().CStr(), preprocessor.ErrorLine());
+    WarningMessageF("Preprocessor failed on file %s - error %d (source %s, line %d).", path,
+                    preprocessor.Error(), preprocessor.ErrorFile().CStr(),
+                    preprocessor.ErrorLine());
   }
   return false;
 }

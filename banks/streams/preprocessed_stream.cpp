@@ -5,7 +5,8 @@
 
 #include "core/diagnostics.h"
 
-QIPreprocessedStream::QIPreprocessedStream(std::unique_ptr<QIStream> inner) : inner_(std::move(inner)) {
+QIPreprocessedStream::QIPreprocessedStream(std::unique_ptr<QIStream> inner)
+    : inner_(std::move(inner)) {
   if (inner_) innerPiece_ = inner_->CurrentPiece();
 }
 
@@ -29,7 +30,8 @@ PosQIStreamBuffer QIPreprocessedStream::ReadBuffer(PosQIStreamBuffer& current, u
   }
   const uint64_t from = position - innerPiece_.start;
   const char* const data = innerPiece_.Data();
-  const void* const lineFeed = std::memchr(data + from, '\n', static_cast<size_t>(innerPiece_.length - from));
+  const void* const lineFeed =
+      std::memchr(data + from, '\n', static_cast<size_t>(innerPiece_.length - from));
   if (lineFeed != nullptr) {
     lineEndPending_ = true;
     const uint64_t length = static_cast<uint64_t>(static_cast<const char*>(lineFeed) - data) + 1;
@@ -45,7 +47,9 @@ bool QIPreprocessedStream::PreloadBuffer(RequestableObject* handler,
   return inner_->PreloadBuffer(handler, std::move(context), priority, position, size);
 }
 
-uint64_t QIPreprocessedStream::GetDataSize() const { return inner_ ? inner_->GetDataSize() : 0; }
+uint64_t QIPreprocessedStream::GetDataSize() const {
+  return inner_ ? inner_->GetDataSize() : 0;
+}
 
 std::unique_ptr<QIStream> QIPreprocessedStream::Clone() const {
   ErrF("Not tested");

@@ -10,8 +10,12 @@ namespace {
 constexpr size_t kChunkSize = 4096;
 constexpr uint32_t kReplacement = 0xFFFD;
 
-bool IsHighSurrogate(uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool IsHighSurrogate(uint32_t unit) {
+  return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool IsLowSurrogate(uint32_t unit) {
+  return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 
 std::unique_ptr<QIStream> ConvertUtf16(QIStream& input, bool bigEndian) {
   QOStrStream text;

@@ -20,11 +20,18 @@ constexpr size_t kDefaultAlignment = 16;
 constexpr size_t kOptionCapacity = 512;
 constexpr const char kSystemName[] = "system";
 
+std::atomic<RuntimeLowMemoryHandler> gLowMemoryHandler{nullptr};
+
 // glibc serves a 16-byte alignment at the cost of a plain malloc; a zero
-// size still gets a block of its own.
+// size still gets a block of its own. A failure asks the low-memory handler
+// to release memory and tries again for as long as it releases some.
 void* DefaultAlloc(size_t size) {
-  void* block = nullptr;
-  return posix_memalign(&block, kDefaultAlignment, size == 0 ? 1 : size) == 0 ? block : nullptr;
+  for (;;) {
+    void* block = nullptr;
+    if (posix_memalign(&block, kDefaultAlignment, size == 0 ? 1 : size) == 0) return block;
+    const RuntimeLowMemoryHandler handler = gLowMemoryHandler.load(std::memory_order_acquire);
+    if (handler == nullptr || handler(size) == 0) return nullptr;
+  }
 }
 void DefaultFree(void* block) {
   std::free(block);
@@ -81,6 +88,10 @@ void ReportUnusableLibrary(const char* name) {
 }
 
 }  // namespace
+
+RuntimeLowMemoryHandler SetRuntimeLowMemoryHandler(RuntimeLowMemoryHandler handler) {
+  return gLowMemoryHandler.exchange(handler);
+}
 
 void InstallDefaultEntryPoints(MemoryEntryPoints& entries) {
   entries = kDefaultEntryPoints;

@@ -30,6 +30,12 @@ struct MemoryEntryPoints {
   char path[4096] = {};
 };
 
+// Called when the C runtime heap cannot serve a request of `size` bytes:
+// returns the bytes it released, and the request is retried while that is
+// not 0. Null (the start) retries nothing. Returns the previous handler.
+using RuntimeLowMemoryHandler = size_t (*)(size_t size);
+RuntimeLowMemoryHandler SetRuntimeLowMemoryHandler(RuntimeLowMemoryHandler handler);
+
 // Installs the C runtime heap (16-byte aligned blocks) as the entry points.
 void InstallDefaultEntryPoints(MemoryEntryPoints& entries);
 

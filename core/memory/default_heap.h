@@ -1,6 +1,7 @@
 #pragma once
-// The page heap behind the memory-function table. The table works without
-// one (the C runtime heap serves everything) until a heap is installed.
+// The page heap behind the memory-function table. The program's default
+// heap is created by the first call that asks for it; installing another
+// heap (or none) replaces it.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,10 +25,12 @@ class DefaultPageHeap {
   ~DefaultPageHeap() = default;
 };
 
-// The installed heap, or null when there is none.
+// The installed heap, or null when none is installed.
 DefaultPageHeap* DefaultHeap();
 // Installs a heap (null removes it) and returns the one installed before.
 DefaultPageHeap* SetDefaultHeap(DefaultPageHeap* heap);
+// Called once by the creation of the program's default heap.
+void InstallProgramDefaultHeap(DefaultPageHeap* heap);
 
 // Holds the default heap's lock when there is a heap.
 class DefaultHeapLock {

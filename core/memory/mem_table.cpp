@@ -202,6 +202,10 @@ MemFunctions* InstallMemFunctions(MemFunctions* table) {
   return gTable.exchange(table != nullptr ? table : &gProgramTable);
 }
 
+void MarkOutOfMemoryReported() {
+  gProgramTable.MarkOutOfMemoryReported();
+}
+
 uint64_t ProgramTableBytes() {
   return gProgramTable.BytesInUse();
 }

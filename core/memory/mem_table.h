@@ -70,6 +70,8 @@ class MemTableFunctions final : public MemFunctions {
 
   // The sum of the sizes of the blocks handed out and not yet freed.
   uint64_t BytesInUse() const { return bytes_.load(std::memory_order_relaxed); }
+  // Sets the out-of-memory flag; it is never cleared.
+  void MarkOutOfMemoryReported() { outOfMemoryReported_ = true; }
 
  private:
   const MemoryEntryPoints& Entries() const;
@@ -87,6 +89,10 @@ MemFunctions* GMemFunctions();
 // installed before. Meant for start-up and tests: blocks must be freed
 // through the table that allocated them.
 MemFunctions* InstallMemFunctions(MemFunctions* table);
+
+// Sets the program table's out-of-memory flag ahead of a fatal memory report
+// made elsewhere (the page heap's).
+void MarkOutOfMemoryReported();
 
 // The byte counter of the program's own table.
 uint64_t ProgramTableBytes();

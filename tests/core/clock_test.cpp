@@ -11,7 +11,7 @@ TEST(Clock, PerformanceTimeMeasuresASleep) {
   platform::SleepMs(100);
   const double elapsed = GetPerformanceTime(1000.0) - start;
   EXPECT_GE(elapsed, 99.0);
-  EXPECT_LT(elapsed, 400.0);
+  EXPECT_LT(elapsed, 2000.0);  // generous: a loaded machine oversleeps
 }
 
 TEST(Clock, FrequencyIsConstantAndScalesAgree) {

@@ -81,7 +81,9 @@ class SourceGenerator {
       } else if (kind == 4) {
         text += "#undef " + AnyMacroName() + "\n";
       } else if (kind == 5 && !includes.empty()) {
-        text += "#include \"" + includes[static_cast<size_t>(random_.Below(static_cast<int>(includes.size())))] + "\"\n";
+        text += "#include \"" +
+                includes[static_cast<size_t>(random_.Below(static_cast<int>(includes.size())))] +
+                "\"\n";
       } else if (kind == 6 && elseSeen.size() < 3) {
         text += std::string(random_.Chance(50) ? "#ifdef " : "#ifndef ") + ConditionName() + "\n";
         elseSeen.push_back(false);
@@ -107,8 +109,12 @@ class SourceGenerator {
     if (random_.Chance(50)) return objects_[static_cast<size_t>(random_.Below(6))];
     return functions_[static_cast<size_t>(random_.Below(5))].name;
   }
-  std::string ConditionName() { return random_.Chance(80) ? AnyMacroName() : "UNDEFINED" + std::to_string(random_.Below(3)); }
-  std::string Indent() { return std::string(static_cast<size_t>(random_.Below(3)), random_.Chance(50) ? ' ' : '\t'); }
+  std::string ConditionName() {
+    return random_.Chance(80) ? AnyMacroName() : "UNDEFINED" + std::to_string(random_.Below(3));
+  }
+  std::string Indent() {
+    return std::string(static_cast<size_t>(random_.Below(3)), random_.Chance(50) ? ' ' : '\t');
+  }
 
   // A word, number, string, punctuation or a macro use.
   std::string Item(int depth) {
@@ -118,7 +124,8 @@ class SourceGenerator {
       case 1:
         return "\"s " + AnyMacroName() + " // x\"";
       case 2: {
-        static const char* const kPunctuation[] = {"=", ";", "{", "}", "[", "]", "+", "-", "*", ":", "."};
+        static const char* const kPunctuation[] = {"=", ";", "{", "}", "[", "]",
+                                                   "+", "-", "*", ":", "."};
         return kPunctuation[random_.Below(11)];
       }
       case 3:
@@ -166,13 +173,15 @@ class SourceGenerator {
     // defined again, so that every call written for it still fits.
     const FunctionMacro& macro = functions_[static_cast<size_t>(random_.Below(5))];
     std::vector<std::string> parameters;
-    for (int i = 0; i < macro.parameters; ++i) parameters.push_back("p" + macro.name + "_" + std::to_string(i));
+    for (int i = 0; i < macro.parameters; ++i)
+      parameters.push_back("p" + macro.name + "_" + std::to_string(i));
     std::string text = "#define " + macro.name + "(";
     for (size_t i = 0; i < parameters.size(); ++i) text += (i > 0 ? ", " : "") + parameters[i];
     text += ")";
     const int items = 1 + random_.Below(4);
     for (int i = 0; i < items; ++i) {
-      const std::string& parameter = parameters[static_cast<size_t>(random_.Below(macro.parameters))];
+      const std::string& parameter =
+          parameters[static_cast<size_t>(random_.Below(macro.parameters))];
       if (macro.usesOperators) {
         switch (random_.Below(4)) {
           case 0:
@@ -191,7 +200,11 @@ class SourceGenerator {
       } else {
         // Only objects here: a function-like name in a body could be
         // redefined with operators before the body is used.
-        text += " " + (random_.Chance(50) ? parameter : (random_.Chance(50) ? Word() : objects_[static_cast<size_t>(random_.Below(6))]));
+        text +=
+            " " +
+            (random_.Chance(50)
+                 ? parameter
+                 : (random_.Chance(50) ? Word() : objects_[static_cast<size_t>(random_.Below(6))]));
       }
     }
     return text;
@@ -252,9 +265,13 @@ std::vector<std::string> Tokens(const std::string& text) {
   return tokens;
 }
 
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+std::string Quoted(const std::string& path) {
+  return "'" + path + "'";
+}
 
-bool HaveCpp() { return std::system("command -v cpp >/dev/null 2>&1") == 0; }
+bool HaveCpp() {
+  return std::system("command -v cpp >/dev/null 2>&1") == 0;
+}
 
 // Splits a token stream at the marker tokens between the cases.
 std::vector<std::vector<std::string>> SplitCases(const std::vector<std::string>& tokens) {
@@ -291,8 +308,8 @@ TEST(CppDifferentialTest, GeneratedSourcesGiveTheSameTokens) {
   const std::string main = dir.Write("driver.cfg", driver).string();
 
   const std::string expectedFile = dir.File("cpp.out").string();
-  const std::string command = "cpp -P -undef -nostdinc -w " + Quoted(main) + " -o " + Quoted(expectedFile) + " 2>" +
-                              Quoted(dir.File("cpp.err").string());
+  const std::string command = "cpp -P -undef -nostdinc -w " + Quoted(main) + " -o " +
+                              Quoted(expectedFile) + " 2>" + Quoted(dir.File("cpp.err").string());
   ASSERT_EQ(std::system(command.c_str()), 0) << TempDir::Read(dir.File("cpp.err"));
 
   const PreprocessorDefines noMarkers{nullptr, false};
@@ -300,17 +317,21 @@ TEST(CppDifferentialTest, GeneratedSourcesGiveTheSameTokens) {
   QOStrStream output;
   ASSERT_TRUE(preprocessor.Process(output, main.c_str()))
       << "error " << preprocessor.Error() << " at " << preprocessor.ErrorFile().CStr() << ":"
-      << preprocessor.ErrorLine() << "\n" << TempDir::Read(preprocessor.ErrorFile().CStr());
+      << preprocessor.ErrorLine() << "\n"
+      << TempDir::Read(preprocessor.ErrorFile().CStr());
 
-  const std::vector<std::vector<std::string>> ours = SplitCases(Tokens(std::string(output.GetData(), output.GetTotal())));
-  const std::vector<std::vector<std::string>> theirs = SplitCases(Tokens(TempDir::Read(expectedFile)));
+  const std::vector<std::vector<std::string>> ours =
+      SplitCases(Tokens(std::string(output.GetData(), output.GetTotal())));
+  const std::vector<std::vector<std::string>> theirs =
+      SplitCases(Tokens(TempDir::Read(expectedFile)));
   ASSERT_EQ(ours.size(), static_cast<size_t>(kCases) + 1);
   ASSERT_EQ(theirs.size(), ours.size());
   size_t compared = 0;
   for (int i = 0; i < kCases; ++i) {
     const std::string folder = dir.File("case" + std::to_string(i + 1)).string();
     EXPECT_EQ(ours[static_cast<size_t>(i)], theirs[static_cast<size_t>(i)])
-        << "case " << i + 1 << " in " << folder << "\n--- source\n" << TempDir::Read(folder + "/main.cfg");
+        << "case " << i + 1 << " in " << folder << "\n--- source\n"
+        << TempDir::Read(folder + "/main.cfg");
     compared += ours[static_cast<size_t>(i)].size();
   }
   // The sources are not all skipped or empty.

@@ -34,9 +34,13 @@ class DataRoot {
   DataRoot(const DataRoot&) = delete;
   DataRoot& operator=(const DataRoot&) = delete;
 
-  void Write(const std::string& name, const std::string& contents) const { dir_.Write("data/" + name, contents); }
+  void Write(const std::string& name, const std::string& contents) const {
+    dir_.Write("data/" + name, contents);
+  }
   // A file beside the root, which no include may reach.
-  void WriteOutside(const std::string& name, const std::string& contents) const { dir_.Write(name, contents); }
+  void WriteOutside(const std::string& name, const std::string& contents) const {
+    dir_.Write(name, contents);
+  }
 
  private:
   TempDir dir_;
@@ -51,7 +55,7 @@ struct Outcome {
 };
 
 Outcome PreprocessFile(const char* path, const PreprocessorDefines* defines = nullptr,
-                   const PreprocLimits& limits = PreprocLimits()) {
+                       const PreprocLimits& limits = PreprocLimits()) {
   FilePreprocessor preprocessor(defines);
   preprocessor.SetLimits(limits);
   QOStrStream output;
@@ -276,11 +280,13 @@ TEST_F(PreprocessorFunctionsTest, MissingIncludeIsReportedWithItsPlace) {
   data_.Write("cfg/main.cpp", "a\n#include \"gone.hpp\"\nb\n");
   QOStrStream output;
   EXPECT_FALSE(GPreprocessorFunctions->Preprocess(output, "cfg\\main.cpp", nullptr));
-  EXPECT_EQ(frames_.Texts(Slot::ErrorMessage), std::vector<std::string>{"Include file cfg\\gone.hpp not found."});
+  EXPECT_EQ(frames_.Texts(Slot::ErrorMessage),
+            std::vector<std::string>{"Include file cfg\\gone.hpp not found."});
   EXPECT_TRUE(frames_.Contains(Slot::LstF, "Cannot include file gone.hpp"));
-  EXPECT_EQ(frames_.Texts(Slot::Warning),
-            std::vector<std::string>{
-                "Preprocessor failed on file cfg\\main.cpp - error 1 (source cfg\\main.cpp, line 2)."});
+  EXPECT_EQ(
+      frames_.Texts(Slot::Warning),
+      std::vector<std::string>{
+          "Preprocessor failed on file cfg\\main.cpp - error 1 (source cfg\\main.cpp, line 2)."});
 }
 
 TEST_F(PreprocessorFunctionsTest, ErrorInAnIncludedFileNamesThatFile) {
@@ -289,13 +295,15 @@ TEST_F(PreprocessorFunctionsTest, ErrorInAnIncludedFileNamesThatFile) {
   QOStrStream output;
   EXPECT_FALSE(GPreprocessorFunctions->Preprocess(output, "main.cpp", nullptr));
   EXPECT_EQ(frames_.Texts(Slot::Warning),
-            std::vector<std::string>{"Preprocessor failed on file main.cpp - error 6 (source sub.hpp, line 2)."});
+            std::vector<std::string>{
+                "Preprocessor failed on file main.cpp - error 6 (source sub.hpp, line 2)."});
 }
 
 TEST_F(PreprocessorFunctionsTest, MissingTopFileGivesTheShortReport) {
   QOStrStream output;
   EXPECT_FALSE(GPreprocessorFunctions->Preprocess(output, "nothere.cpp", nullptr));
-  EXPECT_EQ(frames_.Texts(Slot::ErrorMessage), std::vector<std::string>{"Include file nothere.cpp not found."});
+  EXPECT_EQ(frames_.Texts(Slot::ErrorMessage),
+            std::vector<std::string>{"Include file nothere.cpp not found."});
   EXPECT_EQ(frames_.Texts(Slot::Warning),
             std::vector<std::string>{"Preprocessor failed on file nothere.cpp - error 1."});
 }

@@ -19,7 +19,7 @@ struct Result {
 };
 
 Result Preprocess(const std::string& text, const PreprocessorDefines* defines = nullptr,
-           const PreprocLimits& limits = PreprocLimits()) {
+                  const PreprocLimits& limits = PreprocLimits()) {
   StringPreprocessor preprocessor(text, defines);
   preprocessor.SetLimits(limits);
   QOStrStream output;
@@ -45,14 +45,17 @@ TEST(StringPreprocessorTest, ExpandsMacros) {
       {"argument edges trimmed", "#define J(a,b) a##b\nJ( x , y )", "\nxy"},
       {"arguments expand first", "#define V 5\n#define S(x) #x\nS(V)", "\n\n\"5\""},
       {"nested calls", "#define F(a) [a]\nF(F(1))", "\n[[1]]"},
-      {"parentheses and strings in arguments", "#define F(a,b) b a\nF((1,2),\"x,)\")", "\n\"x,)\" (1,2)"},
+      {"parentheses and strings in arguments", "#define F(a,b) b a\nF((1,2),\"x,)\")",
+       "\n\"x,)\" (1,2)"},
       {"empty parameter list", "#define F() ok\nF( )", "\nok"},
       {"argument that expands to nothing", "#define E\n#define F(a) [a]\nF(E)", "\n\n[]"},
       {"macro without parameters before (", "#define A x\nA(1)", "\nx(1)"},
       {"redefinition replaces", "#define A 1\n#define A(p) p\nA(2)", "\n\n2"},
       {"undef", "#define X 1\n#undef X\nX", "\n\nX"},
-      {"outer argument seen in an inner body", "#define IN(y) x y\n#define OUT(x) IN(2)\nOUT(1)", "\n\n1 2"},
-      {"strings keep comments and names", "#define X 1\n\"X // Y\" X \"/* no */\"", "\n\"X // Y\" 1 \"/* no */\""},
+      {"outer argument seen in an inner body", "#define IN(y) x y\n#define OUT(x) IN(2)\nOUT(1)",
+       "\n\n1 2"},
+      {"strings keep comments and names", "#define X 1\n\"X // Y\" X \"/* no */\"",
+       "\n\"X // Y\" 1 \"/* no */\""},
       {"quotes in a body keep their text", "#define Q \"a // b\" q\nQ", "\n\"a // b\" q"},
       {"comments removed from a body", "#define C 1 /* x */ 2 // y\nC", "\n1  2 "},
       {"__LINE__ counts from 0", "a\n__LINE__", "a\n1"},
@@ -98,7 +101,8 @@ TEST(StringPreprocessorTest, Conditionals) {
       {"ifdef taken", "#define A\n#ifdef A\nyes\n#else\nno\n#endif", "yes"},
       {"ifdef skipped", "#ifdef A\nyes\n#else\nno\n#endif", "no"},
       {"ifndef", "#ifndef A\nyes\n#endif\n#define A\n#ifndef A\nno\n#endif", "yes"},
-      {"nested taken", "#define A\n#define B\n#ifdef A\n#ifdef B\nab\n#else\na\n#endif\n#endif", "ab"},
+      {"nested taken", "#define A\n#define B\n#ifdef A\n#ifdef B\nab\n#else\na\n#endif\n#endif",
+       "ab"},
       // Conditionals inside a skipped branch pair with their own else and endif.
       {"nested in a skipped branch",
        "#ifdef NO\n#ifdef NO2\nx\n#else\ny\n#endif\nz\n#else\ngood\n#endif\nend", "goodend"},
@@ -132,19 +136,22 @@ TEST(StringPreprocessorTest, ErrorsStopProcessing) {
     const char* outputSoFar;
   };
   const Failure cases[] = {
-      {"too many arguments", "ok\n#define F(a,b) a b\nF(1,2,3)", kPreprocTooManyArguments, "ok\n\n"},
+      {"too many arguments", "ok\n#define F(a,b) a b\nF(1,2,3)", kPreprocTooManyArguments,
+       "ok\n\n"},
       {"too few arguments", "#define F(a,b) a b\nF(1)", kPreprocTooFewArguments, "\n"},
       {"empty call", "#define F(a,b) a b\nF()", kPreprocTooFewArguments, "\n"},
       {"call without (", "#define F(a) a\nF + 1", kPreprocTooFewArguments, "\n"},
       {"call with a space before (", "#define F(a) a\nF (1)", kPreprocTooFewArguments, "\n"},
       {"end inside a call", "#define F(a) a\nF(1, (2)", kPreprocEndInsideMacroCall, "\n"},
-      {"end inside a call in a body", "#define G(a) a\n#define F G(1\nF", kPreprocEndInsideMacroCall, "\n\n"},
+      {"end inside a call in a body", "#define G(a) a\n#define F G(1\nF",
+       kPreprocEndInsideMacroCall, "\n\n"},
       {"parameter list not closed", "#define F(a b) a", kPreprocBadParameterList, ""},
       {"parameter not a name", "#define F(a,1) a", kPreprocBadParameterList, ""},
       {"else outside a conditional", "a\n#else\nb", kPreprocMisplacedBranchEnd, "a\n"},
       {"endif outside a conditional", "#endif", kPreprocMisplacedBranchEnd, ""},
       {"unknown directive", "#if 1\n#endif", kPreprocUnknownDirective, ""},
-      {"unknown directive in a skipped branch", "#ifdef NO\n#pragma x\n#endif", kPreprocUnknownDirective, "\n"},
+      {"unknown directive in a skipped branch", "#ifdef NO\n#pragma x\n#endif",
+       kPreprocUnknownDirective, "\n"},
       {"ifdef without a name", "#ifdef\nx\n#endif", kPreprocMissingIdentifier, ""},
       {"ifndef with a number", "#ifndef 1\n#endif", kPreprocMissingIdentifier, ""},
       {"undef without a name", "#undef \"x\"", kPreprocMissingIdentifier, ""},

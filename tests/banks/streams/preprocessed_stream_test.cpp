@@ -18,7 +18,8 @@ using vorn::test::Slot;
 // Serves its text in pieces of a fixed size, as a file stream serves pages.
 class PiecedStream : public QIStream {
  public:
-  PiecedStream(std::string text, uint64_t pieceSize) : text_(std::move(text)), pieceSize_(pieceSize) {}
+  PiecedStream(std::string text, uint64_t pieceSize)
+      : text_(std::move(text)), pieceSize_(pieceSize) {}
 
   PosQIStreamBuffer ReadBuffer(PosQIStreamBuffer& current, uint64_t position) override {
     current.buffer.Free();
@@ -29,8 +30,8 @@ class PiecedStream : public QIStream {
     std::memcpy(buffer->GetWritableData(), text_.data() + start, n);
     return PosQIStreamBuffer(std::move(buffer), start, n);
   }
-  bool PreloadBuffer(RequestableObject*, std::unique_ptr<RequestableObject::RequestContext>, int32_t, uint64_t,
-                     uint64_t) override {
+  bool PreloadBuffer(RequestableObject*, std::unique_ptr<RequestableObject::RequestContext>,
+                     int32_t, uint64_t, uint64_t) override {
     return true;
   }
   uint64_t GetDataSize() const override { return text_.size(); }
@@ -145,7 +146,8 @@ TEST_P(PreprocessedStreamTest, LinesReadWholeAcrossInnerPieces) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, PreprocessedStreamTest,
-                         ::testing::Values(Source{"Memory", 0}, Source{"Pieces7", 7}, Source{"Pieces64", 64}),
+                         ::testing::Values(Source{"Memory", 0}, Source{"Pieces7", 7},
+                                           Source{"Pieces64", 64}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PreprocessedStreamSeekTest, SeekBackOverAnEarlierInnerPieceEndsTheData) {
@@ -166,7 +168,8 @@ TEST(PreprocessedStreamSeekTest, WithoutInnerStreamThereIsNoData) {
 TEST(PreprocessedStreamCloneTest, CloneContinuesAtTheSamePlaceAndLine) {
   RecordingFrameFunctions frames;
   const std::string text = "first\nsecond\nthird\n";
-  QIPreprocessedStream stream(std::make_unique<QIStrStream>(text.data(), static_cast<int32_t>(text.size())));
+  QIPreprocessedStream stream(
+      std::make_unique<QIStrStream>(text.data(), static_cast<int32_t>(text.size())));
   char buffer[32];
   stream.ReadLine(buffer, sizeof(buffer));
   stream.SetLineInfo("x.cpp", 40);

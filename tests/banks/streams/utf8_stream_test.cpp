@@ -61,11 +61,11 @@ TEST(ConvertToUtf8StreamTest, OtherTextIsReadAsItIs) {
     std::string expected;
   };
   const Case cases[] = {
-      {"utf-8 mark skipped", "\xEF\xBB\xBF" "abc", "abc"},
+      {"utf-8 mark skipped", "\xEF\xBB\xBFxyz", "xyz"},
       {"plain text rewound", "abc", "abc"},
       {"single byte", "x", "x"},
       {"empty", "", ""},
-      {"half a utf-8 mark", "\xEF\xBB" "A", "\xEF\xBB" "A"},
+      {"half a utf-8 mark", "\xEF\xBBQ", "\xEF\xBBQ"},
       {"two bytes of a utf-8 mark", "\xEF\xBB", "\xEF\xBB"},
   };
   for (const Case& c : cases) {
@@ -82,7 +82,7 @@ TEST(ConvertToUtf8StreamTest, SurrogatePairAcrossTheChunkBoundaryIsOneCharacter)
   text += u"\U0001F600";
   text += u"z";
   const Converted converted(kLittleMark + Utf16(text, false));
-  EXPECT_EQ(converted.Text(), std::string(2047, 'a') + "\xF0\x9F\x98\x80" "z");
+  EXPECT_EQ(converted.Text(), std::string(2047, 'a') + "\xF0\x9F\x98\x80z");
 }
 
 TEST(ConvertToUtf8StreamTest, UnpairedSurrogatesBecomeReplacementCharacters) {

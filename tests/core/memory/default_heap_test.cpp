@@ -49,6 +49,7 @@ class InstalledHeap {
 TEST(MemTableHeap, WithoutAHeapThePageOperationsAnswerNothing) {
   FakeHeap entries;
   MemTableFunctions table(&entries.Entries());
+  InstalledHeap none(nullptr);
   void* const block = table.Alloc(100);
   EXPECT_FALSE(table.HasHeap());
   EXPECT_EQ(table.TotalAllocated(), 0u);

@@ -1,0 +1,284 @@
+#include "banks/lzss.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "banks/streams/input_stream.h"
+#include "banks/streams/output_stream.h"
+#include "core/diagnostics.h"
+#include "core/profiler/profiler.h"
+
+namespace {
+
+constexpr int32_t kRingMask = SSCompress::kRingSize - 1;
+// The first ring position written; every position before it starts as a space.
+constexpr int32_t kFirstWrite = SSCompress::kRingSize - 18;
+constexpr unsigned char kFill = ' ';
+
+bool Fail(const char* text) {
+  ErrF("%s", text);
+  return false;
+}
+
+bool CheckSum(QIStream& in, uint32_t sum) {
+  unsigned char bytes[4];
+  if (in.Read(bytes, sizeof bytes) != sizeof bytes) return Fail("LZW: end of stream");
+  const uint32_t stored = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                          static_cast<uint32_t>(bytes[2]) << 16 |
+                          static_cast<uint32_t>(bytes[3]) << 24;
+  if (stored != sum) return Fail("Checksum");
+  return true;
+}
+
+// A reference's distance field and byte count.
+struct Reference {
+  int32_t distance;  // back from the write position; 0 reaches a whole ring back
+  int32_t count;
+};
+
+Reference DecodeReference(int b1, int b2) {
+  return Reference{b1 | ((b2 & 0xF0) << 4), (b2 & 0x0F) + 3};
+}
+
+}  // namespace
+
+bool SSCompress::Decode(char* /*ring*/, char* destination, int32_t length, QIStream& in) {
+  if (length < 1) return true;
+  ProfilerScope scope("ssDec", "SSCompress::Decode");
+  // The ring always holds the last 4,096 output bytes, preceded by spaces, so
+  // references are served from the destination itself and the work area is
+  // not needed.
+  unsigned char* out = reinterpret_cast<unsigned char*>(destination);
+  int32_t done = 0;
+  uint32_t sum = 0;
+  uint32_t flags = 0;
+  while (done < length) {
+    flags >>= 1;
+    if ((flags & 0x100) == 0) {
+      const int c = in.Get();
+      if (c < 0) return Fail("LZW: stream read failed");
+      flags = static_cast<uint32_t>(c) | 0xFF00;
+    }
+    if (flags & 1) {
+      const int c = in.Get();
+      if (c < 0) return Fail("LZW: stream read failed");
+      out[done++] = static_cast<unsigned char>(c);
+      sum += static_cast<uint32_t>(c);
+      continue;
+    }
+    const int b1 = in.Get();
+    const int b2 = in.Get();
+    if (b1 < 0 || b2 < 0) return Fail("LZW: stream read failed");
+    const Reference ref = DecodeReference(b1, b2);
+    if (ref.count > length - done) return Fail("LZW overflow");
+    const int32_t back = ref.distance == 0 ? kRingSize : ref.distance;
+    for (const int32_t end = done + ref.count; done < end; ++done) {
+      const unsigned char c = done >= back ? out[done - back] : kFill;
+      out[done] = c;
+      sum += c;
+    }
+  }
+  return CheckSum(in, sum);
+}
+
+bool SSCompress::Skip(char* ring, int32_t length, QIStream& in) {
+  if (length < 1) return true;
+  ProfilerScope scope("ssDec", "SSCompress::Skip");
+  // The whole ring starts as spaces, so a reference to a position not yet
+  // written reads the same as in Decode.
+  unsigned char* window = reinterpret_cast<unsigned char*>(ring);
+  std::memset(window, kFill, kRingSize);
+  int32_t r = kFirstWrite;
+  int32_t done = 0;
+  uint32_t sum = 0;
+  uint32_t flags = 0;
+  while (done < length) {
+    flags >>= 1;
+    if ((flags & 0x100) == 0) {
+      const int c = in.Get();
+      if (c < 0) return Fail("LZW: stream read failed");
+      flags = static_cast<uint32_t>(c) | 0xFF00;
+    }
+    if (flags & 1) {
+      const int c = in.Get();
+      if (c < 0) return Fail("LZW: stream read failed");
+      window[r] = static_cast<unsigned char>(c);
+      r = (r + 1) & kRingMask;
+      sum += static_cast<uint32_t>(c);
+      ++done;
+      continue;
+    }
+    const int b1 = in.Get();
+    const int b2 = in.Get();
+    if (b1 < 0 || b2 < 0) return Fail("LZW: stream read failed");
+    // A reference longer than what is owed is taken whole and ends the block.
+    const Reference ref = DecodeReference(b1, b2);
+    for (int32_t k = 0; k < ref.count; ++k) {
+      const unsigned char c = window[(r - ref.distance) & kRingMask];
+      window[r] = c;
+      r = (r + 1) & kRingMask;
+      sum += c;
+    }
+    done += ref.count;
+  }
+  return CheckSum(in, sum);
+}
+
+SSCompress::SSCompress() {
+  std::memset(ring_, kFill, sizeof ring_);
+  std::fill(std::begin(left_), std::end(left_), kNone);
+  std::fill(std::begin(right_), std::end(right_), kNone);
+  std::fill(std::begin(parent_), std::end(parent_), kNone);
+}
+
+void SSCompress::Encode(QOStream& out, QIStream& in) {
+  // The whole ring, look-ahead and mirror included, starts as spaces: the
+  // decoder's view of positions not yet written.
+  std::memset(ring_, kFill, sizeof ring_);
+  int32_t r = kFirstWrite;
+  int32_t s = 0;
+  uint32_t sum = 0;
+  int32_t n = 0;
+  int c = 0;
+  while (n < kMaxMatch && (c = in.Get()) >= 0) {
+    ring_[r + n] = static_cast<unsigned char>(c);
+    sum += static_cast<uint32_t>(c);
+    ++n;
+  }
+  if (n == 0) return;
+
+  std::fill(std::begin(right_) + kRingSize + 1, std::end(right_), kNone);
+  std::fill(std::begin(parent_), std::end(parent_), kNone);
+  for (int32_t i = 1; i <= kMaxMatch; ++i) InsertNode(r - i);
+  InsertNode(r);
+
+  // The group being built: its flag byte and up to eight items of two bytes.
+  unsigned char group[17] = {0};
+  int32_t groupSize = 1;
+  uint32_t bit = 1;
+  do {
+    if (matchLength_ > n) matchLength_ = n;
+    if (matchLength_ <= 2) {
+      matchLength_ = 1;
+      group[0] |= static_cast<unsigned char>(bit);
+      group[groupSize++] = ring_[r];
+    } else {
+      const int32_t distance = (r - matchPosition_) & kRingMask;
+      group[groupSize++] = static_cast<unsigned char>(distance & 0xFF);
+      group[groupSize++] = static_cast<unsigned char>(((distance >> 4) & 0xF0) | (matchLength_ - 3));
+    }
+    bit <<= 1;
+    if (bit == 0x100) {
+      out.Write(group, static_cast<uint64_t>(groupSize));
+      group[0] = 0;
+      groupSize = 1;
+      bit = 1;
+    }
+    const int32_t coded = matchLength_;
+    int32_t i = 0;
+    for (; i < coded && (c = in.Get()) >= 0; ++i) {
+      DeleteNode(s);
+      ring_[s] = static_cast<unsigned char>(c);
+      if (s < kMaxMatch - 1) ring_[s + kRingSize] = static_cast<unsigned char>(c);
+      sum += static_cast<uint32_t>(c);
+      s = (s + 1) & kRingMask;
+      r = (r + 1) & kRingMask;
+      InsertNode(r);
+    }
+    for (; i < coded; ++i) {
+      DeleteNode(s);
+      s = (s + 1) & kRingMask;
+      r = (r + 1) & kRingMask;
+      if (--n > 0) InsertNode(r);
+    }
+  } while (n > 0);
+  if (groupSize > 1) out.Write(group, static_cast<uint64_t>(groupSize));
+  const unsigned char checksum[4] = {
+      static_cast<unsigned char>(sum), static_cast<unsigned char>(sum >> 8),
+      static_cast<unsigned char>(sum >> 16), static_cast<unsigned char>(sum >> 24)};
+  out.Write(checksum, sizeof checksum);
+}
+
+void SSCompress::EncodeBuffer(QOStream& out, const void* data, int32_t length) {
+  QIStrStream in(data, length);
+  Encode(out, in);
+}
+
+void SSCompress::InsertNode(int32_t r) {
+  const unsigned char* key = &ring_[r];
+  int32_t p = kRingSize + 1 + key[0];
+  int cmp = 1;
+  right_[r] = kNone;
+  left_[r] = kNone;
+  matchLength_ = 0;
+  for (;;) {
+    if (cmp >= 0) {
+      if (right_[p] == kNone) {
+        right_[p] = r;
+        parent_[r] = p;
+        return;
+      }
+      p = right_[p];
+    } else {
+      if (left_[p] == kNone) {
+        left_[p] = r;
+        parent_[r] = p;
+        return;
+      }
+      p = left_[p];
+    }
+    int32_t i = 1;
+    for (; i < kMaxMatch; ++i) {
+      cmp = static_cast<int>(key[i]) - static_cast<int>(ring_[p + i]);
+      if (cmp != 0) break;
+    }
+    if (i > matchLength_) {
+      matchPosition_ = p;
+      matchLength_ = i;
+      if (i >= kMaxMatch) break;
+    }
+  }
+  // A full match: r takes the old node's place.
+  parent_[r] = parent_[p];
+  left_[r] = left_[p];
+  right_[r] = right_[p];
+  parent_[left_[p]] = r;
+  parent_[right_[p]] = r;
+  if (right_[parent_[p]] == p) {
+    right_[parent_[p]] = r;
+  } else {
+    left_[parent_[p]] = r;
+  }
+  parent_[p] = kNone;
+}
+
+void SSCompress::DeleteNode(int32_t p) {
+  if (parent_[p] == kNone) return;
+  int32_t q;
+  if (right_[p] == kNone) {
+    q = left_[p];
+  } else if (left_[p] == kNone) {
+    q = right_[p];
+  } else {
+    // Two children: the in-order predecessor takes p's place.
+    q = left_[p];
+    if (right_[q] != kNone) {
+      do {
+        q = right_[q];
+      } while (right_[q] != kNone);
+      right_[parent_[q]] = left_[q];
+      parent_[left_[q]] = parent_[q];
+      left_[q] = left_[p];
+      parent_[left_[p]] = q;
+    }
+    right_[q] = right_[p];
+    parent_[right_[p]] = q;
+  }
+  parent_[q] = parent_[p];
+  if (right_[parent_[p]] == p) {
+    right_[parent_[p]] = q;
+  } else {
+    left_[parent_[p]] = q;
+  }
+  parent_[p] = kNone;
+}

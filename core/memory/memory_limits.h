@@ -1,0 +1,43 @@
+#pragma once
+// The two memory limits the free-on-demand passes hold the program to, and
+// the size of the default heap, fixed once at start-up from the machine's
+// memory and the "-maxmem=<MB>" option.
+
+#include <cstddef>
+#include <cstdint>
+
+// What the limits are computed from, in bytes; the option in MB, 0 or less
+// when it is absent.
+struct MemoryLimitInputs {
+  uint64_t totalPhysical = 0;
+  // Memory that new commitments can still use (physical plus free swap).
+  uint64_t availablePageFile = 0;
+  uint64_t totalVirtual = 0;
+  uint64_t availableVirtual = 0;
+  bool hasMaxMem = false;
+  int maxMemMb = 0;
+};
+
+struct MemoryLimits {
+  // Compared with the allocated total plus the file cache.
+  int64_t memoryLimit = 0;
+  // Compared with the allocated total alone.
+  int64_t virtualLimit = 0;
+  int64_t heapSizeMb = 0;
+};
+
+MemoryLimits ComputeMemoryLimits(const MemoryLimitInputs& inputs);
+
+// Finds the last "-maxmem=" or "/maxmem=" option (name without regard to
+// ASCII case) in a raw command line (arguments separated by NUL bytes,
+// program name first) and reads its number as atoi does.
+bool FindMaxMemOption(const char* rawCommandLine, size_t length, int& megabytes);
+
+// The program's limits, computed on first use from the system's memory
+// status and the process command line.
+const MemoryLimits& ProgramMemoryLimits();
+// Replaces the program's limits and returns the previous ones (tests, start-up).
+MemoryLimits SetProgramMemoryLimits(const MemoryLimits& limits);
+
+// The memory limit in bytes; with a non-null argument also the virtual limit.
+int64_t GetMemoryLimit(int64_t* virtualLimit = nullptr);

@@ -1,0 +1,89 @@
+#include "core/memory/memory_store.h"
+
+#include <cstring>
+
+#include "core/diagnostics.h"
+#include "core/memory/mem_table.h"
+#include "core/profiler/profiler.h"
+#include "platform/virtual_memory.h"
+
+MemoryStore::~MemoryStore() {
+  if (base_ != nullptr) platform::ReleaseAddressSpace(base_, reservedSize_);
+  GMemFunctions()->Free(useCounts_);
+  GMemFunctions()->Free(freeIndices_);
+}
+
+bool MemoryStore::Init(size_t size) {
+  platform::ScopedLock lock(section_);
+  if (base_ != nullptr) return false;
+  const size_t pages = size / kPageSize;
+  if (pages == 0 || pages > static_cast<size_t>(INT32_MAX)) return false;
+  void* const base = platform::ReserveAddressSpace(pages * kPageSize);
+  if (base == nullptr) return false;
+  base_ = static_cast<char*>(base);
+  reservedSize_ = pages * kPageSize;
+  pageCount_ = static_cast<int>(pages);
+  useCounts_ = static_cast<uint8_t*>(GMemFunctions()->Alloc(pages));
+  freeIndices_ = static_cast<int*>(GMemFunctions()->Alloc(pages * sizeof(int)));
+  if (useCounts_ != nullptr) std::memset(useCounts_, 0, pages);
+  freeCount_ = 0;
+  highWater_ = 0;
+  pagesInUse_ = 0;
+  return useCounts_ != nullptr && freeIndices_ != nullptr;
+}
+
+void MemoryStore::GiveBack(int index) {
+  if (index == highWater_ - 1) {
+    --highWater_;
+  } else {
+    freeIndices_[freeCount_++] = index;
+  }
+}
+
+int MemoryStore::Alloc() {
+  ProfilerScope scope("msVAC", "MemoryStore::Alloc");
+  platform::ScopedLock lock(section_);
+  if (useCounts_ == nullptr || freeIndices_ == nullptr) return -1;
+  int index = -1;
+  if (freeCount_ > 0) {
+    index = freeIndices_[--freeCount_];
+  } else if (highWater_ < pageCount_) {
+    index = highWater_++;
+  } else {
+    return -1;
+  }
+  if (useCounts_[index] == 0 && !platform::CommitPages(Address(index), kPageSize)) {
+    GiveBack(index);
+    return -1;
+  }
+  // A page handed out again while still referenced is counted once.
+  if (useCounts_[index] == 0) ++pagesInUse_;
+  ++useCounts_[index];
+  return index;
+}
+
+void MemoryStore::Free(int index) {
+  ProfilerScope scope("msVFC", "MemoryStore::Free");
+  platform::ScopedLock lock(section_);
+  if (index < 0 || index >= highWater_ || useCounts_[index] == 0) {
+    ErrF("MemoryStore: page %d is not in use", index);
+    return;
+  }
+  if (--useCounts_[index] != 0) return;
+  platform::DecommitPages(Address(index), kPageSize);
+  GiveBack(index);
+  --pagesInUse_;
+}
+
+void MemoryStore::AddRef(int index) {
+  platform::ScopedLock lock(section_);
+  if (index < 0 || index >= highWater_ || useCounts_[index] == 0) {
+    ErrF("MemoryStore: page %d is not in use", index);
+    return;
+  }
+  if (useCounts_[index] == UINT8_MAX) {
+    ErrF("MemoryStore: page %d has too many references", index);
+    return;
+  }
+  ++useCounts_[index];
+}

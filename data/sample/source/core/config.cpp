@@ -1,0 +1,13 @@
+class CfgPatches
+{
+	class Core
+	{
+		units[] = {};
+		requiredAddons[] = {};
+	};
+};
+class CfgSample
+{
+	greeting = "Hello from the sample bank";
+	count = 3;
+};

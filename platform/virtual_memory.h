@@ -1,0 +1,30 @@
+#pragma once
+// Address space reserved without backing, committed and decommitted in whole
+// pages, and released: the primitives under the page heap and the memory
+// store. Nothing here allocates from the heap.
+
+#include <cstddef>
+
+namespace platform {
+
+// The system page size (a power of two on every supported system) and the
+// granularity at which reservations start, which on Linux is the page size.
+size_t VirtualPageSize();
+size_t VirtualAllocationGranularity();
+
+// Reserves an inaccessible range that holds no memory until committed; null
+// when the address space (or the process's limit on it) is exhausted. The
+// hint is only a preferred address.
+void* ReserveAddressSpace(size_t size, void* hint = nullptr);
+// Makes whole pages of a reserved range readable and writable.
+bool CommitPages(void* address, size_t size);
+// Gives the memory of whole pages back to the system and makes them
+// inaccessible again; the range stays reserved.
+bool DecommitPages(void* address, size_t size);
+// Gives a reserved range (or a part of one) back.
+bool ReleaseAddressSpace(void* address, size_t size);
+
+// The number of pages of a range that are resident in memory now.
+size_t ResidentPages(const void* address, size_t size);
+
+}  // namespace platform

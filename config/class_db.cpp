@@ -1,9 +1,7 @@
 #include "config/class_db.h"
 
-#include "banks/streams/data_source_stream.h"
 #include "banks/streams/output_stream.h"
 #include "config/param_array.h"
-#include "config/param_binarized_format.h"
 #include "core/diagnostics.h"
 
 namespace {
@@ -87,27 +85,15 @@ std::unique_ptr<ClassEntry> ParamClassDb::GetRoot() {
 bool ParamClassDb::LoadStream(QIStream& in, bool binarized, GameVarSpace* parent,
                               GameDataNamespace* space) {
   file_.Clear();
-  if (binarized) {
-    const ParamBinarizedFormat* const format = GetParamBinarizedFormat();
-    if (format == nullptr) {
-      ErrF("No reader of binarized configuration");
-      return false;
-    }
-    return Indexed(format->Load(file_, in, parent, space));
-  }
+  if (binarized) return Indexed(file_.ParseBinStream(in, nullptr, parent, space));
   return Indexed(file_.ParseStream(in, nullptr, parent, space) == LSOK);
 }
 
 bool ParamClassDb::LoadFile(const char* path, bool binarized, int flag, GameVarSpace* parent,
                             GameDataNamespace* space) {
   file_.Clear();
-  if (!binarized) return Indexed(file_.Parse(path, nullptr, parent, space) == LSOK);
-  QIFStream in;
-  in.Open(path);
-  if (in.IsFail()) return false;
-  const bool loaded = LoadStream(in, true, parent, space);
-  if (loaded) file_.SetName(path);
-  return loaded;
+  if (binarized) return Indexed(file_.ParseBin(path, nullptr, parent, space));
+  return Indexed(file_.Parse(path, nullptr, parent, space) == LSOK);
 }
 
 bool ParamClassDb::Indexed(bool loaded) {
@@ -116,14 +102,7 @@ bool ParamClassDb::Indexed(bool loaded) {
 }
 
 bool ParamClassDb::SaveStream(QOStream& out, bool binarized) {
-  if (binarized) {
-    const ParamBinarizedFormat* const format = GetParamBinarizedFormat();
-    if (format == nullptr) {
-      ErrF("No writer of binarized configuration");
-      return false;
-    }
-    return format->Save(file_, out) && !out.IsFail();
-  }
+  if (binarized) return file_.SaveBinStream(out) && !out.IsFail();
   file_.SaveText(out, 0, "\r\n");
   return !out.IsFail();
 }

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "config/param_archive.h"
-#include "config/param_binarized_format.h"
 #include "core/math/vector3.h"
 
 namespace {
@@ -70,10 +69,6 @@ bool Save(const std::vector<Crate>& crates, const std::vector<std::string>& name
 }
 
 void BM_ArchiveSave(benchmark::State& state, bool binarized) {
-  if (binarized && GetParamBinarizedFormat() == nullptr) {
-    state.SkipWithError("no binarized writer installed");
-    return;
-  }
   const std::vector<Crate> crates = MakeCrates();
   const std::vector<std::string> names = ObjectNames();
   const BenchFile file(binarized ? "save.bin" : "save.txt");
@@ -86,10 +81,6 @@ void BM_ArchiveSave(benchmark::State& state, bool binarized) {
 }
 
 void BM_ArchiveLoad(benchmark::State& state, bool binarized) {
-  if (binarized && GetParamBinarizedFormat() == nullptr) {
-    state.SkipWithError("no binarized reader installed");
-    return;
-  }
   const std::vector<std::string> names = ObjectNames();
   const BenchFile file(binarized ? "load.bin" : "load.txt");
   if (!Save(MakeCrates(), names, file.Path(), binarized)) {

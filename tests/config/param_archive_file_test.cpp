@@ -8,7 +8,6 @@
 #include "banks/streams/input_stream.h"
 #include "banks/streams/output_stream.h"
 #include "config/param_archive.h"
-#include "config/param_binarized_format.h"
 #include "core/enum_name_table.h"
 #include "core/math/vector3.h"
 #include "tests/support/recording_frame_functions.h"
@@ -260,23 +259,12 @@ TEST(ParamArchiveFileTest, SavingReplacesTheOldFileOnlyWhenTheNewOneIsComplete) 
   // show through the second link as well.
   EXPECT_EQ(TempDir::Read(link), "old=1;\r\n");
 
-  // A save that cannot be made leaves the file saved before as it was.
-  if (GetParamBinarizedFormat() == nullptr) {
-    RecordingFrameFunctions recorder;
-    ParamArchiveSave failing(2);
-    EXPECT_FALSE(failing.SaveFile(path.c_str(), true));
-    EXPECT_FALSE(failing.GetResult());
-    EXPECT_EQ(TempDir::Read(path), "version=1;\r\n");
-    EXPECT_TRUE(recorder.Contains(Slot::ErrF, "binarized"));
-  }
-
   // A folder that does not exist is a failed save, not a success.
   ParamArchiveSave nowhere(1);
   EXPECT_FALSE(nowhere.SaveFile(dir.File("no/such/folder/x.sav").string().c_str()));
 }
 
 TEST(ParamArchiveFileTest, BinarizedFormReloadsEqual) {
-  if (GetParamBinarizedFormat() == nullptr) GTEST_SKIP() << "no binarized reader installed";
   TempDir dir;
   const std::string path = dir.File("player.bin").string();
   Player player = SamplePlayer();
@@ -295,6 +283,30 @@ TEST(ParamArchiveFileTest, BinarizedFormReloadsEqual) {
   EXPECT_EQ(loaded.stance, 2);
   EXPECT_EQ(loaded.position, player.position);
   EXPECT_EQ(loaded.stats.id, player.stats.id);
+  EXPECT_EQ(TempDir::Read(path).substr(0, 4), std::string("\0raP", 4));
+
+  // Each form reads only itself.
+  ParamArchiveLoad wrongForm;
+  const std::string text = dir.Write("player.txt", kSavedPlayer).string();
+  EXPECT_FALSE(wrongForm.LoadFile(text.c_str(), true));
+  EXPECT_FALSE(wrongForm.IsLoaded());
+}
+
+TEST(ParamArchiveFileTest, BinarizedStreamsRoundTrip) {
+  Player player = SamplePlayer();
+  ParamArchiveSave save(3);
+  ASSERT_EQ(save.SerializeObject("player", player, 0), LSOK);
+  QOStrStream out;
+  ASSERT_TRUE(save.SaveStream(out, true));
+  QIStrStream in;
+  in.Init(out);
+  ParamArchiveLoad load;
+  ASSERT_TRUE(load.LoadStream(in, true));
+  EXPECT_EQ(load.GetArVersion(), 3);
+  Player loaded;
+  ASSERT_EQ(load.SerializeObject("player", loaded, 0), LSOK);
+  EXPECT_EQ(loaded.weights.Size(), 3);
+  EXPECT_EQ(loaded.stats.kills, 12);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "config/class_db.h"
 
+#include "banks/streams/output_stream.h"
 #include "config/param_array.h"
+#include "core/diagnostics.h"
 
 namespace {
 
@@ -9,7 +11,35 @@ std::unique_ptr<ClassEntry> Wrap(ParamEntryPtr entry) {
   return std::make_unique<ParamClassEntry>(std::move(entry));
 }
 
+// Archives keep thousands of objects side by side in one class: a hashed
+// member index keeps each lookup from growing with the class.
+constexpr int kIndexedMemberCount = 16;
+
+void IndexLargeClasses(ParamClass& root) {
+  AutoArray<ParamEntryPtr> pending;
+  pending.Add(ParamEntryPtr(&root, &root));
+  while (pending.Size() > 0) {
+    const ParamEntryPtr current = pending[pending.Size() - 1];
+    pending.Delete(pending.Size() - 1);
+    ParamClass* const owner = current->GetClassInterface();
+    if (owner == nullptr || !owner->IsDefined()) continue;
+    const int count = owner->GetEntryCount();
+    if (count >= kIndexedMemberCount && owner->GetMemberIndex() == nullptr &&
+        !owner->IsRestorable()) {
+      owner->OptimizeFind();
+    }
+    for (int i = 0; i < count; ++i) {
+      ParamEntryPtr member = owner->GetEntryByIndex(i);
+      if (member->IsClass()) pending.Add(std::move(member));
+    }
+  }
+}
+
 }  // namespace
+
+ParamClassDb::ParamClassDb() {
+  file_.OptimizeFind();
+}
 
 ParamClassArrayItem::ParamClassArrayItem(const IParamArrayValue& item) : item_(&item) {}
 ParamClassArrayItem::~ParamClassArrayItem() = default;
@@ -50,6 +80,45 @@ std::unique_ptr<ClassEntry> ParamClassEntry::AddClass(const char* name, bool for
 
 std::unique_ptr<ClassEntry> ParamClassDb::GetRoot() {
   return std::make_unique<ParamClassEntry>(ParamEntryPtr(&file_, &file_));
+}
+
+bool ParamClassDb::LoadStream(QIStream& in, bool binarized, GameVarSpace* parent,
+                              GameDataNamespace* space) {
+  file_.Clear();
+  if (binarized) return Indexed(file_.ParseBinStream(in, nullptr, parent, space));
+  return Indexed(file_.ParseStream(in, nullptr, parent, space) == LSOK);
+}
+
+bool ParamClassDb::LoadFile(const char* path, bool binarized, int flag, GameVarSpace* parent,
+                            GameDataNamespace* space) {
+  file_.Clear();
+  if (binarized) return Indexed(file_.ParseBin(path, nullptr, parent, space));
+  return Indexed(file_.Parse(path, nullptr, parent, space) == LSOK);
+}
+
+bool ParamClassDb::Indexed(bool loaded) {
+  if (loaded) IndexLargeClasses(file_);
+  return loaded;
+}
+
+bool ParamClassDb::SaveStream(QOStream& out, bool binarized) {
+  if (binarized) return file_.SaveBinStream(out) && !out.IsFail();
+  file_.SaveText(out, 0, "\r\n");
+  return !out.IsFail();
+}
+
+bool ParamClassDb::SaveFile(const char* path, bool binarized, int flag) {
+  // The whole file is made in memory first, so a tree that fails to write
+  // never touches the disk. The file stream then writes beside an existing
+  // file, forces the new one to disk and only then renames it over the old
+  // one: a crash or a failed write while saving never loses the file saved
+  // before.
+  QOStrStream made;
+  if (!SaveStream(made, binarized)) return false;
+  QOFStream out(path);
+  if (made.GetTotal() > 0) out.Write(made.GetData(), made.GetTotal());
+  out.Close();
+  return !out.IsFail();
 }
 
 ParamClassDbFunctions& ParamClassDbFunctions::Instance() {

@@ -1,5 +1,7 @@
 #include "config/evaluator.h"
 
+#include "banks/serialize_bin_stream.h"
+
 namespace {
 
 class DefaultEvaluator final : public Evaluator {
@@ -22,6 +24,16 @@ EvaluatorFunctions& DefaultFactory() {
 EvaluatorFunctions* gInstalled = nullptr;
 
 }  // namespace
+
+void Evaluator::SaveVariables(SerializeBinStream& stream) {
+  int32_t count = 0;
+  stream.Transfer(count);
+}
+
+void Evaluator::LoadVariables(SerializeBinStream& stream) {
+  int32_t count = 0;
+  stream.Transfer(count);
+}
 
 std::unique_ptr<Evaluator> EvaluatorFunctions::CreateEvaluator(GameVarSpace*, GameDataNamespace*,
                                                                int) const {

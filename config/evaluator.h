@@ -12,6 +12,7 @@
 // Types of the expression engine, only passed through here.
 class GameVarSpace;
 class GameDataNamespace;
+class SerializeBinStream;
 
 class Evaluator {
  public:
@@ -28,6 +29,12 @@ class Evaluator {
   virtual RString EvaluateString(const char* text) = 0;
   virtual void Execute(const char* text) = 0;
   virtual void VarSetFloat(const char* name, float value, bool readOnly, bool forceLocal) = 0;
+  // The variables stored after a binarized tree: a 32-bit count, then per
+  // variable its zero-terminated name and the nearest 32-bit integer to its
+  // value. An evaluator that keeps no variables writes the count 0 and reads
+  // the count alone.
+  virtual void SaveVariables(SerializeBinStream& stream);
+  virtual void LoadVariables(SerializeBinStream& stream);
 };
 
 class EvaluatorFunctions {

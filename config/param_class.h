@@ -115,6 +115,14 @@ class ParamClass : public ParamEntry {
 
   virtual ParamFile* GetParamFile() { return nullptr; }
 
+  // Merges the class of the same name from an addon's file into this one
+  // (param_update.cpp): new members are added, values and arrays replaced,
+  // bases re-linked and deletions carried out, as far as this class's access
+  // level allows (when checkAccess is set). True when this class is now
+  // exactly the source: every member came from it and the bases match.
+  bool Update(const ParamClass& source, bool checkAccess = true, bool quietBase = false,
+              bool quietDelete = false);
+
   // Locks: a locked class is never unloaded. Every lookup pair, every member
   // class (on its parent) and every derived class (on its base) holds one.
   void Lock() const;
@@ -136,6 +144,13 @@ class ParamClass : public ParamEntry {
 
  private:
   friend class ParamFile;
+  // The binarized form, class streaming and addon updates work on the
+  // member list directly (param_binarized.cpp, class_streaming.cpp,
+  // param_update.cpp).
+  friend class ParamBinarizedReader;
+  friend class ParamBinarizedWriter;
+  friend class ParamClassStreaming;
+  friend class ParamClassUpdater;
 
   int FindOwnIndex(const char* name) const;
   // The member at index, with a placeholder first read back from its source.

@@ -11,6 +11,7 @@
 class ParamClass;
 class ParamClassPlaceholder;
 class ParamFile;
+struct ParamFileContext;
 
 class IParamClassSource : public RefCount {
  public:
@@ -27,4 +28,8 @@ class IParamClassSource : public RefCount {
   virtual RString GetSourceName() const = 0;
   virtual void SetOwnerName(const char* name) = 0;
   virtual bool CanUnload() const = 0;
+  // The header of the binarized file behind the source, kept so that a class
+  // read back later need not read it again. Only file sources keep one.
+  virtual bool GetCachedHeader(ParamFileContext& context) const { return false; }
+  virtual void SetCachedHeader(const ParamFileContext& context) {}
 };

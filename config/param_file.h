@@ -13,6 +13,7 @@
 class Evaluator;
 class GameVarSpace;
 class GameDataNamespace;
+class QFBank;
 class QIStream;
 
 class ParamFile : public ParamClass {
@@ -56,6 +57,33 @@ class ParamFile : public ParamClass {
   // Writes the whole file with "\r\n" line ends, replacing the file only
   // when everything was written; the file stream's error code.
   LSError Save(const char* path) const;
+
+  // The binarized form (param_binarized.cpp). The loaders clear the file
+  // first; the source given is attached to every class (a file source lets
+  // classes be unloaded and read back later). Codes: 1 not a binarized file,
+  // 3 unsupported version, 4 damaged data, 5 no such file, 6 unreadable bank
+  // entry.
+  LSError LoadBin(const char* path, IParamClassSource* source = nullptr,
+                  GameVarSpace* parent = nullptr, GameDataNamespace* space = nullptr);
+  bool ParseBin(const char* path, IParamClassSource* source = nullptr,
+                GameVarSpace* parent = nullptr, GameDataNamespace* space = nullptr);
+  // A file that is not binarized is parsed as text instead.
+  bool ParseBinOrText(const char* path, IParamClassSource* source = nullptr,
+                      GameVarSpace* parent = nullptr, GameDataNamespace* space = nullptr);
+  LSError LoadBinStream(QIStream& in, IParamClassSource* source = nullptr,
+                        GameVarSpace* parent = nullptr, GameDataNamespace* space = nullptr);
+  bool ParseBinStream(QIStream& in, IParamClassSource* source = nullptr,
+                      GameVarSpace* parent = nullptr, GameDataNamespace* space = nullptr);
+  bool ParseBinBank(QFBank& bank, const char* name, GameVarSpace* parent = nullptr,
+                    GameDataNamespace* space = nullptr);
+  // Always the newest version. True when neither the serialization nor the
+  // output reports an error.
+  bool SaveBin(const char* path);
+  bool SaveBinStream(QOStream& out);
+
+  // Unloads the oldest class of the unload list (class_streaming.cpp);
+  // an estimate of the bytes released, 0 when the list is empty.
+  size_t ReleaseOneClass();
 
   // The evaluator, created through the installed factory on first use; null
   // only when the factory gives none.

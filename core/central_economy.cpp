@@ -4,6 +4,10 @@ namespace {
 ICentralEconomy* installedEconomy = nullptr;
 }
 
-ICentralEconomy* GetCentralEconomy() { return installedEconomy; }
+ICentralEconomy* GetCentralEconomy() {
+  return installedEconomy;
+}
 
-void SetCentralEconomy(ICentralEconomy* economy) { installedEconomy = economy; }
+void SetCentralEconomy(ICentralEconomy* economy) {
+  installedEconomy = economy;
+}

@@ -64,7 +64,8 @@ CharacterStatistic* CharacterStatistics::Add(std::string_view name, float total)
 bool CharacterStatistics::Read(ValuePackReader& reader) {
   int32_t stored[2];
   int32_t blockSize;
-  if (!reader.ReadInt32(stored[0]) || !reader.ReadInt32(stored[1]) || !reader.ReadInt32(blockSize)) {
+  if (!reader.ReadInt32(stored[0]) || !reader.ReadInt32(stored[1]) ||
+      !reader.ReadInt32(blockSize)) {
     return Refuse("the header is cut short");
   }
 
@@ -83,7 +84,8 @@ bool CharacterStatistics::Read(ValuePackReader& reader) {
     for (int32_t i = 0; i < count; ++i) {
       char name[kMaxNameLength + 1];
       float total;
-      if (!block.ReadString(name, sizeof(name))) return Refuse("an entry name is malformed or too long");
+      if (!block.ReadString(name, sizeof(name)))
+        return Refuse("an entry name is malformed or too long");
       if (!block.ReadFloat(total)) return Refuse("an entry total is cut short");
       entries.push_back({name, total});
     }

@@ -11,11 +11,12 @@ struct LanguageRow {
 };
 
 constexpr LanguageRow kLanguages[] = {
-    {"Chinese", 4},     {"Czech", 5},      {"Danish", 6},          {"Dutch", 19},     {"English", 9},
-    {"Finnish", 11},    {"French", 12},    {"German", 7},          {"Greek", 8},      {"Hungarian", 14},
-    {"Icelandic", 15},  {"Italian", 16},   {"Japanese", 17},       {"Korean", 18},    {"Norwegian", 20},
-    {"Polish", 21},     {"Portuguese", 22}, {"Russian", 25},       {"SerboCroatian", 26},
-    {"Slovak", 27},     {"Spanish", 10},   {"Swedish", 29},        {"Turkish", 31},
+    {"Chinese", 4},     {"Czech", 5},      {"Danish", 6},         {"Dutch", 19},
+    {"English", 9},     {"Finnish", 11},   {"French", 12},        {"German", 7},
+    {"Greek", 8},       {"Hungarian", 14}, {"Icelandic", 15},     {"Italian", 16},
+    {"Japanese", 17},   {"Korean", 18},    {"Norwegian", 20},     {"Polish", 21},
+    {"Portuguese", 22}, {"Russian", 25},   {"SerboCroatian", 26}, {"Slovak", 27},
+    {"Spanish", 10},    {"Swedish", 29},   {"Turkish", 31},
 };
 
 int32_t currentLanguage = kLanguageEnglish;
@@ -36,7 +37,9 @@ int32_t SetLanguage(const char* name) {
   return currentLanguage;
 }
 
-int32_t GetLanguage() { return currentLanguage; }
+int32_t GetLanguage() {
+  return currentLanguage;
+}
 
 RString& CurrentLanguageName() {
   static RString name("English");

@@ -13,7 +13,8 @@ namespace {
 class ArrayItems {
  public:
   explicit ArrayItems(const ParamEntry& entry) : entry_(entry.IsArray() ? &entry : nullptr) {}
-  explicit ArrayItems(const IParamArrayValue& item) : item_(item.IsArrayValue() ? &item : nullptr) {}
+  explicit ArrayItems(const IParamArrayValue& item)
+      : item_(item.IsArrayValue() ? &item : nullptr) {}
 
   int Count() const {
     if (entry_ != nullptr) return entry_->GetSize();
@@ -35,7 +36,8 @@ bool ReadColor(const ArrayItems& items, Color& color) {
     color = kWhite;
     return false;
   }
-  color = Color(items[0].GetFloat(), items[1].GetFloat(), items[2].GetFloat(), count == 4 ? items[3].GetFloat() : 1.0f);
+  color = Color(items[0].GetFloat(), items[1].GetFloat(), items[2].GetFloat(),
+                count == 4 ? items[3].GetFloat() : 1.0f);
   return true;
 }
 
@@ -66,16 +68,20 @@ bool ReadPackedColor(const ArrayItems& items, PackedColor& color) {
     return false;
   }
   const uint32_t alpha = count == 4 ? ColorByte(items[3].GetFloat()) : 255u;
-  color = PackedColor(alpha << 24 | ColorByte(items[0].GetFloat()) << 16 | ColorByte(items[1].GetFloat()) << 8 |
-                      ColorByte(items[2].GetFloat()));
+  color = PackedColor(alpha << 24 | ColorByte(items[0].GetFloat()) << 16 |
+                      ColorByte(items[1].GetFloat()) << 8 | ColorByte(items[2].GetFloat()));
   return true;
 }
 
 }  // namespace
 
-bool ColorFromConfig(const ParamEntry& entry, Color& color) { return ReadColor(ArrayItems(entry), color); }
+bool ColorFromConfig(const ParamEntry& entry, Color& color) {
+  return ReadColor(ArrayItems(entry), color);
+}
 
-bool ColorFromConfig(const IParamArrayValue& item, Color& color) { return ReadColor(ArrayItems(item), color); }
+bool ColorFromConfig(const IParamArrayValue& item, Color& color) {
+  return ReadColor(ArrayItems(item), color);
+}
 
 bool ColorFromConfig(ParamEntryPtr entry, Color& color) {
   if (!entry) {

@@ -10,6 +10,7 @@ ParamEntryPtr FindConfigEntryByPath(const char* path) {
   if (slash == nullptr) return ParamEntryPtr();
   constexpr char kRoot[] = "cfg";
   const size_t firstLength = static_cast<size_t>(slash - path);
-  if (firstLength != sizeof(kRoot) - 1 || StrNICmp(path, kRoot, firstLength) != 0) return ParamEntryPtr();
+  if (firstLength != sizeof(kRoot) - 1 || StrNICmp(path, kRoot, firstLength) != 0)
+    return ParamEntryPtr();
   return GlobalConfig().FindClassByPath(slash + 1);
 }

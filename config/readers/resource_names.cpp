@@ -36,7 +36,8 @@ RString DefaultFindFileInSearchPaths(const char* name, const char* defaultExtens
   return DefaultNormalizeFileName(name, defaultExtension);
 }
 
-constexpr ResourceNameFunctions kDefaultFunctions{DefaultFindFileInSearchPaths, DefaultNormalizeFileName};
+constexpr ResourceNameFunctions kDefaultFunctions{DefaultFindFileInSearchPaths,
+                                                  DefaultNormalizeFileName};
 
 ResourceNameFunctions installedFunctions = kDefaultFunctions;
 
@@ -47,7 +48,8 @@ void SetResourceNameFunctions(const ResourceNameFunctions* functions) {
   if (functions == nullptr) return;
   if (functions->findFileInSearchPaths != nullptr)
     installedFunctions.findFileInSearchPaths = functions->findFileInSearchPaths;
-  if (functions->normalizeFileName != nullptr) installedFunctions.normalizeFileName = functions->normalizeFileName;
+  if (functions->normalizeFileName != nullptr)
+    installedFunctions.normalizeFileName = functions->normalizeFileName;
 }
 
 RString ResolveConfiguredFile(const char* name, const char* defaultExtension) {

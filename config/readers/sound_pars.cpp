@@ -34,12 +34,14 @@ bool SoundPars::Load(const ParamEntry& entry) {
   // go to whoever is collecting them around this load.
   const ScopedObjectList scope(true);
   const int count = entry.IsArray() ? entry.GetSize() : 0;
-  return ReadSound(*this, count, [&entry](int i) -> const IParamArrayValue& { return entry.GetItem(i); });
+  return ReadSound(*this, count,
+                   [&entry](int i) -> const IParamArrayValue& { return entry.GetItem(i); });
 }
 
 bool SoundPars::Load(const IParamArrayValue& item) {
   const int count = item.IsArrayValue() ? item.GetItemCount() : 0;
-  return ReadSound(*this, count, [&item](int i) -> const IParamArrayValue& { return *item.GetItem(i); });
+  return ReadSound(*this, count,
+                   [&item](int i) -> const IParamArrayValue& { return *item.GetItem(i); });
 }
 
 int SoundPars::Serialize(IMemberArchive& archive) {

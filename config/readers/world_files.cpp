@@ -31,7 +31,8 @@ RString ReadWorldFile(RString world, const char* key, KeyPresence presence, cons
     return RString();
   }
   // A required key that is missing warns through the tree's own lookup.
-  const ParamEntryPtr entry = presence == KeyPresence::Required ? worldClass->GetEntry(key) : worldClass->FindEntry(key);
+  const ParamEntryPtr entry =
+      presence == KeyPresence::Required ? worldClass->GetEntry(key) : worldClass->FindEntry(key);
   if (!entry || entry->IsError()) return RString();
   return ResolveConfiguredFile(entry->GetValueText().CStr(), extension);
 }

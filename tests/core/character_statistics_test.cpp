@@ -16,7 +16,9 @@ using vorn::test::Slot;
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Written(const ValuePackWriter& writer) { return Bytes(writer.Data(), writer.Data() + writer.Size()); }
+Bytes Written(const ValuePackWriter& writer) {
+  return Bytes(writer.Data(), writer.Data() + writer.Size());
+}
 
 Bytes Written(const CharacterStatistics& statistics) {
   ValuePackWriter writer;
@@ -29,7 +31,8 @@ void Append(Bytes& bytes, std::initializer_list<int> values) {
 }
 
 void AppendInt32(Bytes& bytes, int32_t value) {
-  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i)));
+  for (int i = 0; i < 4; ++i)
+    bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i)));
 }
 
 TEST(ValuePackTest, TextsTakeTheShortestHeaderAndReadBack) {
@@ -52,7 +55,8 @@ TEST(ValuePackTest, TextsTakeTheShortestHeaderAndReadBack) {
     writer.WriteString(text.data(), text.size());
     const Bytes bytes = Written(writer);
     ASSERT_EQ(bytes.size(), c.header.size() + c.length) << c.length;
-    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + static_cast<long>(c.header.size())), c.header) << c.length;
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + static_cast<long>(c.header.size())), c.header)
+        << c.length;
 
     std::string back(c.length + 1, '?');
     ValuePackReader reader(bytes.data(), bytes.size());
@@ -191,14 +195,16 @@ TEST(CharacterStatisticsTest, MalformedInputIsRefusedAndChangesNothing) {
       {"huge count", WithHeader(10, Block(0x7FFFFFFF, {0xA1, 'a', 0, 0, 0, 0}))},
       {"name longer than allowed", WithHeader(static_cast<int32_t>(longName.size()), longName)},
       {"name bytes past the block", WithHeader(10, Block(1, {0xBF, 'a', 0, 0, 0, 0}))},
-      {"32-bit name length past the block", WithHeader(13, Block(1, {0xD6, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}))},
+      {"32-bit name length past the block",
+       WithHeader(13, Block(1, {0xD6, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}))},
       {"not a text", WithHeader(10, Block(1, {0x12, 'a', 0, 0, 0, 0}))},
       {"total cut short", WithHeader(9, Block(1, {0xA1, 'a', 0, 0, 0}))},
-      {"bytes left in the block", WithHeader(static_cast<int32_t>(okEntry.size()) + 1, [&] {
-         Bytes b = okEntry;
-         b.push_back(0);
-         return b;
-       }())},
+      {"bytes left in the block", WithHeader(static_cast<int32_t>(okEntry.size()) + 1,
+                                             [&] {
+                                               Bytes b = okEntry;
+                                               b.push_back(0);
+                                               return b;
+                                             }())},
   };
 
   // The block with the longest allowed name still reads.
@@ -259,7 +265,9 @@ class FixedEconomy final : public ICentralEconomy {
 
 class InstalledEconomy {
  public:
-  explicit InstalledEconomy(ICentralEconomy* economy) : previous_(GetCentralEconomy()) { SetCentralEconomy(economy); }
+  explicit InstalledEconomy(ICentralEconomy* economy) : previous_(GetCentralEconomy()) {
+    SetCentralEconomy(economy);
+  }
   ~InstalledEconomy() { SetCentralEconomy(previous_); }
 
  private:

@@ -25,7 +25,7 @@ TEST(LanguageTest, NamesGiveTheirIdentifiersWhateverTheirCase) {
     const char* name;
     int32_t id;
   } cases[] = {
-      {"german", 7},  {"GERMAN", 7},         {"English", 9}, {"Chinese", 4}, {"Dutch", 19},
+      {"german", 7},  {"GERMAN", 7},         {"English", 9},  {"Chinese", 4},  {"Dutch", 19},
       {"Korean", 18}, {"serbocroatian", 26}, {"Spanish", 10}, {"Turkish", 31}, {"Swedish", 29},
   };
   RecordingFrameFunctions recorder;

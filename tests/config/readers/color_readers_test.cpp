@@ -106,8 +106,11 @@ TEST(ColorReadersTest, BrightnessScalesTheColourToTheAskedLuminance) {
   } cases[] = {
       {arrays.MakeNested({1, 1, 1, 1}, 1.0f), {2, 2, 2, 2}, "white at 2^1"},
       {arrays.MakeNested({0, 0, 0, 1}, 3.0f), {0, 0, 0, 1}, "black has no luminance"},
-      {arrays.MakeNested({1, 0, 0}, 0.0f), {1 / 0.299f, 0, 0, 1 / 0.299f}, "red at 2^0, alpha scaled too"},
-      {arrays.MakeNested({0, 0.5f, 0, 1}, -1.0f), {0, 0.5f / (0.587f * 0.5f) * 0.5f, 0, 0.5f / (0.587f * 0.5f)},
+      {arrays.MakeNested({1, 0, 0}, 0.0f),
+       {1 / 0.299f, 0, 0, 1 / 0.299f},
+       "red at 2^0, alpha scaled too"},
+      {arrays.MakeNested({0, 0.5f, 0, 1}, -1.0f),
+       {0, 0.5f / (0.587f * 0.5f) * 0.5f, 0, 0.5f / (0.587f * 0.5f)},
        "green at 2^-1"},
       {arrays.Make({0.5f, 0.25f, 0.125f}), {0.5f, 0.25f, 0.125f, 1}, "a plain colour"},
   };
@@ -164,7 +167,8 @@ TEST(ColorReadersTest, VectorsNeedExactlyThreeItems) {
   Vector3 vector;
   EXPECT_TRUE(Vector3FromConfig(*arrays.Make({1, -2, 3.5f}), vector));
   EXPECT_EQ(vector, Vector3(1, -2, 3.5f));
-  for (std::initializer_list<float> items : {std::initializer_list<float>{1, 2}, {1, 2, 3, 4}, {}}) {
+  for (std::initializer_list<float> items :
+       {std::initializer_list<float>{1, 2}, {1, 2, 3, 4}, {}}) {
     vector = Vector3(7, 7, 7);
     EXPECT_FALSE(Vector3FromConfig(*arrays.Make(items), vector));
     EXPECT_EQ(vector, kZeroVector3);

@@ -74,8 +74,8 @@ SoundPars Filled() {
   return sound;
 }
 
-void ExpectSound(const SoundPars& sound, const char* name, float volume, float frequency, float distance,
-                 float volumeRandom, float frequencyRandom) {
+void ExpectSound(const SoundPars& sound, const char* name, float volume, float frequency,
+                 float distance, float volumeRandom, float frequencyRandom) {
   EXPECT_STREQ(sound.name.CStr(), name);
   EXPECT_FLOAT_EQ(sound.volume, volume);
   EXPECT_FLOAT_EQ(sound.frequency, frequency);

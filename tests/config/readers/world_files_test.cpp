@@ -72,7 +72,8 @@ TEST_F(WorldFilesTest, AMissingInitialWorldReportsNoWorld) {
   } cases[] = {
       {"initWorld names no class", [](ParamClass& w) { w.Add("initWorld", "Gone"); }},
       {"initWorld is missing", [](ParamClass& w) { w.DeleteMember("initWorld"); }},
-      {"initWorld is a class", [](ParamClass& w) {
+      {"initWorld is a class",
+       [](ParamClass& w) {
          w.DeleteMember("initWorld");
          w.AddClass("initWorld");
        }},
@@ -150,14 +151,16 @@ TEST(ResourceNamesTest, DefaultNormalisationOfConfiguredNames) {
       {"#(argb,8,8,3)color(1,1,1,1)", "#(argb,8,8,3)color(1,1,1,1)"},
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_STREQ(NormalizeConfiguredSoundName(c.name).CStr(), c.expected) << c.name;
+  for (const auto& c : cases)
+    EXPECT_STREQ(NormalizeConfiguredSoundName(c.name).CStr(), c.expected) << c.name;
 
   // Long names keep 255 characters; the extension is added only as far as
   // it fits.
   const std::string longName(253, 'a');
   EXPECT_EQ(std::string(NormalizeConfiguredSoundName(longName.c_str()).CStr()), longName + ".w");
   const std::string tooLong(300, 'b');
-  EXPECT_EQ(std::string(NormalizeConfiguredSoundName(tooLong.c_str()).CStr()), std::string(255, 'b'));
+  EXPECT_EQ(std::string(NormalizeConfiguredSoundName(tooLong.c_str()).CStr()),
+            std::string(255, 'b'));
 }
 
 }  // namespace

@@ -53,7 +53,8 @@ class IconvFromJohab {
     size_t inLeft = 2;
     size_t outLeft = sizeof(out);
     iconv(converter_, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(converter_, &inPointer, &inLeft, &outPointer, &outLeft) == static_cast<size_t>(-1)) return 0;
+    if (iconv(converter_, &inPointer, &inLeft, &outPointer, &outLeft) == static_cast<size_t>(-1))
+      return 0;
     if (inLeft != 0 || sizeof(out) - outLeft != 4) return 0;
     uint32_t codePoint;
     std::memcpy(&codePoint, out, 4);
@@ -76,7 +77,8 @@ TEST(JohabTest, EverySyllableMatchesItsUnicodeDecomposition) {
   int syllables = 0;
   for (int b0 = 0x84; b0 <= 0xD3; ++b0) {
     for (int b1 = 0x41; b1 <= 0xFE; ++b1) {
-      const uint32_t codePoint = converter.Convert(static_cast<uint8_t>(b0), static_cast<uint8_t>(b1));
+      const uint32_t codePoint =
+          converter.Convert(static_cast<uint8_t>(b0), static_cast<uint8_t>(b1));
       if (codePoint < kFirstSyllable || codePoint > kLastSyllable) continue;
       ++syllables;
       const uint32_t s = codePoint - kFirstSyllable;

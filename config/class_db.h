@@ -13,7 +13,11 @@
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
 
+class GameDataNamespace;
+class GameVarSpace;
 class IParamArrayValue;
+class QIStream;
+class QOStream;
 
 class ClassArrayItem {
  public:
@@ -58,11 +62,30 @@ class ClassEntry {
   virtual void Add(const char* name, const char* value) {}
   virtual void Compact() {}
   virtual void DeleteMember(const char* name) {}
+  // The member's own name.
+  virtual RString GetName() const { return RString(); }
 };
 
 class ClassDb : public RefCount {
  public:
   virtual std::unique_ptr<ClassEntry> GetRoot() { return nullptr; }
+  // Reads a tree in binarized or text form in place of the one held; the
+  // variable space and namespace are those of the file's evaluator. True on
+  // success.
+  virtual bool LoadStream(QIStream& in, bool binarized, GameVarSpace* parent,
+                          GameDataNamespace* space) {
+    return false;
+  }
+  // The same from a file; the flag has no effect.
+  virtual bool LoadFile(const char* path, bool binarized, int flag, GameVarSpace* parent,
+                        GameDataNamespace* space) {
+    return false;
+  }
+  // Writes the tree in binarized form, or as text with "\r\n" line ends.
+  virtual bool SaveStream(QOStream& out, bool binarized) { return false; }
+  // The same into a file, which an existing file gives way to only once the
+  // new one is complete on disk; the flag has no effect.
+  virtual bool SaveFile(const char* path, bool binarized, int flag) { return false; }
   virtual void Clear() {}
 };
 
@@ -121,6 +144,7 @@ class ParamClassEntry final : public ClassEntry {
   void Add(const char* name, const char* value) override { entry_->Add(name, value); }
   void Compact() override { entry_->Compact(); }
   void DeleteMember(const char* name) override { entry_->DeleteMember(name); }
+  RString GetName() const override { return entry_->GetName(); }
 
  private:
   ParamEntryPtr entry_;
@@ -130,6 +154,12 @@ class ParamClassEntry final : public ClassEntry {
 class ParamClassDb final : public ClassDb {
  public:
   std::unique_ptr<ClassEntry> GetRoot() override;
+  bool LoadStream(QIStream& in, bool binarized, GameVarSpace* parent,
+                  GameDataNamespace* space) override;
+  bool LoadFile(const char* path, bool binarized, int flag, GameVarSpace* parent,
+                GameDataNamespace* space) override;
+  bool SaveStream(QOStream& out, bool binarized) override;
+  bool SaveFile(const char* path, bool binarized, int flag) override;
   void Clear() override { file_.Clear(); }
   ParamFile& GetFile() { return file_; }
 

@@ -419,6 +419,13 @@ void ParamClass::SetBase(ParamClass* base) {
   if (old != nullptr) old->Unlock();
 }
 
+void ParamClass::SetParent(ParamClass* parent) {
+  if (parent != nullptr) parent->Lock();
+  ParamClass* const old = parent_;
+  parent_ = parent;
+  if (old != nullptr) old->Unlock();
+}
+
 // Verified content.
 
 void ParamClass::AddVerifiedContentToHash(IVerifiedContentSink& sink) const {

@@ -1,6 +1,6 @@
 #include "config/readers/sound_pars.h"
 
-#include "config/member_archive.h"
+#include "config/param_archive.h"
 #include "config/param_array.h"
 #include "config/param_entry.h"
 #include "config/readers/resource_names.h"
@@ -44,20 +44,21 @@ bool SoundPars::Load(const IParamArrayValue& item) {
                    [&item](int i) -> const IParamArrayValue& { return *item.GetItem(i); });
 }
 
-int SoundPars::Serialize(IMemberArchive& archive) {
+LSError SoundPars::Serialize(ParamArchive& archive) {
   constexpr int kVersion = 1;
-  if (const int error = archive.SerializeString("name", name, kVersion)) return error;
-  if (const int error = archive.SerializeFloat("vol", volume, kVersion)) return error;
-  if (const int error = archive.SerializeFloat("freq", frequency, kVersion)) return error;
-  if (const int error = archive.SerializeFloat("volRnd", volumeRandom, kVersion)) return error;
-  if (const int error = archive.SerializeFloat("freqRnd", frequencyRandom, kVersion)) return error;
+  if (const LSError error = archive.SerializeString("name", name, kVersion)) return error;
+  if (const LSError error = archive.SerializeFloat("vol", volume, kVersion)) return error;
+  if (const LSError error = archive.SerializeFloat("freq", frequency, kVersion)) return error;
+  if (const LSError error = archive.SerializeFloat("volRnd", volumeRandom, kVersion)) return error;
+  if (const LSError error = archive.SerializeFloat("freqRnd", frequencyRandom, kVersion))
+    return error;
   // Saves written before the distance was stored load it the way the
   // configuration derives it.
-  const int error = archive.SerializeFloat("dist", distance, kVersion);
-  if (error == IMemberArchive::kNoEntryError && !archive.IsSaving()) {
+  const LSError error = archive.SerializeFloat("dist", distance, kVersion);
+  if (error == LSNoEntry && archive.IsLoading()) {
     distance = volume * kDistancePerVolume;
-    archive.ClearErrorContext();
-    return 0;
+    ParamArchive::ClearErrorContext();
+    return LSOK;
   }
   return error;
 }

@@ -2,18 +2,18 @@
 // A sound as the configuration names it: [file, volume, frequency] or
 // [file, volume, frequency, distance].
 
+#include "config/serialize_class.h"
 #include "core/strings/rstring.h"
 
-class IMemberArchive;
 class IParamArrayValue;
 class ParamEntry;
 
-class SoundPars {
+class SoundPars : public SerializeClass {
  public:
   SoundPars() = default;
   SoundPars(const SoundPars&) = default;
   SoundPars& operator=(const SoundPars&) = default;
-  virtual ~SoundPars() = default;
+  ~SoundPars() override = default;
 
   // Reads the array; with fewer than 3 items every parameter takes its
   // default (no file, all numbers 0) and the result is false. Without a
@@ -22,7 +22,7 @@ class SoundPars {
   bool Load(const IParamArrayValue& item);
 
   // Stores or restores the parameters; returns the first error.
-  virtual int Serialize(IMemberArchive& archive);
+  LSError Serialize(ParamArchive& archive) override;
 
   RString name;
   float volume = 0.0f;

@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "config/member_archive.h"
+#include "config/class_db.h"
+#include "config/param_archive.h"
 #include "config/param_array.h"
 #include "config/param_file.h"
 #include "tests/support/recording_frame_functions.h"
@@ -15,53 +16,18 @@ namespace {
 
 using vorn::test::RecordingFrameFunctions;
 
-// An archive over a plain map with the archive's member rules: members below
-// their version are skipped, a missing member on load fails with the
-// no-entry error and leaves the value alone.
-class MapArchive final : public IMemberArchive {
- public:
-  MapArchive(bool saving, int version) : saving_(saving), version_(version) {}
+// The tree a save archive has written.
+ParamClass& SavedRoot(const ParamArchive& archive) {
+  const auto* entry = dynamic_cast<const ParamClassEntry*>(archive.GetCurrentClass());
+  EXPECT_NE(entry, nullptr);
+  return *entry->GetEntry()->GetClassInterface();
+}
 
-  bool IsSaving() const override { return saving_; }
-  int SerializeString(const char* name, RString& value, int minVersion) override {
-    if (version_ < minVersion) return 0;
-    if (saving_) {
-      texts[name] = value.CStr();
-      return 0;
-    }
-    const auto found = texts.find(name);
-    if (found == texts.end()) return Missing(name);
-    value = found->second.c_str();
-    return 0;
-  }
-  int SerializeFloat(const char* name, float& value, int minVersion) override {
-    if (version_ < minVersion) return 0;
-    if (saving_) {
-      numbers[name] = value;
-      return 0;
-    }
-    const auto found = numbers.find(name);
-    if (found == numbers.end()) return Missing(name);
-    value = found->second;
-    return 0;
-  }
-  void ClearErrorContext() override { errorContext.clear(); }
-
-  void Reopen(bool saving) { saving_ = saving; }
-
-  std::map<std::string, std::string> texts;
-  std::map<std::string, float> numbers;
-  std::string errorContext;
-
- private:
-  int Missing(const char* name) {
-    errorContext = name;
-    return kNoEntryError;
-  }
-
-  bool saving_;
-  int version_;
-};
+// A loading archive over a tree.
+std::unique_ptr<ParamArchiveLoadEntry> LoadFrom(ParamClass& root) {
+  return std::make_unique<ParamArchiveLoadEntry>(
+      std::make_unique<ParamClassEntry>(ParamEntryPtr(&root, &root)));
+}
 
 SoundPars Filled() {
   SoundPars sound;
@@ -148,44 +114,52 @@ TEST(SoundParsTest, LoadsNestedArrayItems) {
 TEST(SoundParsTest, ASaveRoundTripsEveryParameter) {
   SoundPars saved = Filled();
   saved.distance = 123;
-  MapArchive archive(true, 1);
-  ASSERT_EQ(saved.Serialize(archive), 0);
-  EXPECT_EQ(archive.texts.at("name"), "old.wss");
-  EXPECT_FLOAT_EQ(archive.numbers.at("vol"), 3);
-  EXPECT_FLOAT_EQ(archive.numbers.at("freq"), 4);
-  EXPECT_FLOAT_EQ(archive.numbers.at("volRnd"), 6);
-  EXPECT_FLOAT_EQ(archive.numbers.at("freqRnd"), 7);
+  ParamArchiveSave save(1);
+  ASSERT_EQ(saved.Serialize(save), LSOK);
+  ParamClass& root = SavedRoot(save);
+  EXPECT_STREQ(root.FindEntry("name")->GetValueText().CStr(), "old.wss");
+  EXPECT_FLOAT_EQ(root.FindEntry("vol")->GetFloat(), 3);
+  EXPECT_FLOAT_EQ(root.FindEntry("freq")->GetFloat(), 4);
+  EXPECT_FLOAT_EQ(root.FindEntry("volRnd")->GetFloat(), 6);
+  EXPECT_FLOAT_EQ(root.FindEntry("freqRnd")->GetFloat(), 7);
 
-  archive.Reopen(false);
   SoundPars loaded;
-  ASSERT_EQ(loaded.Serialize(archive), 0);
+  ASSERT_EQ(loaded.Serialize(*LoadFrom(root)), LSOK);
   ExpectSound(loaded, "old.wss", 3, 4, 123, 6, 7);
 }
 
 TEST(SoundParsTest, OlderSavesAndMissingMembers) {
   // A save without the distance derives it from the volume, as the
-  // configuration does.
-  MapArchive older(false, 1);
-  older.texts["name"] = "a.wss";
-  older.numbers = {{"vol", 0.5f}, {"freq", 1}, {"volRnd", 0.05f}, {"freqRnd", 0}};
+  // configuration does, and leaves no error behind.
+  ParamFile older("older.sqf");
+  older.AddInt("version", 1);
+  older.Add("name", "a.wss");
+  older.AddFloat("vol", 0.5f);
+  older.AddFloat("freq", 1.0f);
+  older.AddFloat("volRnd", 0.05f);
+  older.AddFloat("freqRnd", 0.0f);
   SoundPars sound;
-  EXPECT_EQ(sound.Serialize(older), 0);
+  EXPECT_EQ(sound.Serialize(*LoadFrom(older)), LSOK);
   ExpectSound(sound, "a.wss", 0.5f, 1, 500, 0.05f, 0);
-  EXPECT_TRUE(older.errorContext.empty());
+  EXPECT_TRUE(ParamArchive::GetErrorContext().IsEmpty());
 
   // Any other missing member stops the load with its error.
-  MapArchive broken(false, 1);
-  broken.texts["name"] = "b.wss";
-  broken.numbers = {{"freq", 2}, {"volRnd", 1}, {"freqRnd", 1}, {"dist", 9}};
+  ParamFile broken("broken.sqf");
+  broken.AddInt("version", 1);
+  broken.Add("name", "b.wss");
+  broken.AddFloat("freq", 2.0f);
+  broken.AddFloat("dist", 9.0f);
   sound = Filled();
-  EXPECT_EQ(sound.Serialize(broken), IMemberArchive::kNoEntryError);
-  EXPECT_EQ(broken.errorContext, "vol");
+  EXPECT_EQ(sound.Serialize(*LoadFrom(broken)), LSNoEntry);
+  EXPECT_NE(std::string(ParamArchive::GetErrorContext().CStr()).find("vol"), std::string::npos);
   ExpectSound(sound, "b.wss", 3, 4, 5, 6, 7);
+  ParamArchive::ClearErrorContext();
 
   // An archive older than the members touches nothing.
-  MapArchive unversioned(false, 0);
+  ParamFile unversioned("unversioned.sqf");
+  unversioned.AddFloat("vol", 2.0f);
   sound = Filled();
-  EXPECT_EQ(sound.Serialize(unversioned), 0);
+  EXPECT_EQ(sound.Serialize(*LoadFrom(unversioned)), LSOK);
   ExpectSound(sound, "old.wss", 3, 4, 5, 6, 7);
 }
 

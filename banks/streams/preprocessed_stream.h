@@ -1,0 +1,41 @@
+#pragma once
+// The stream the configuration parser reads preprocessed text through. It
+// hands out the inner stream's pieces cut at line feeds, so that it knows
+// which line the reader is on, and keeps the source file and line that the
+// parser takes from the "#line" markers of the preprocessor's output.
+
+#include <cstdint>
+#include <memory>
+
+#include "banks/streams/input_stream.h"
+#include "core/strings/rstring.h"
+
+class QIPreprocessedStream : public QIStream {
+ public:
+  // Takes the inner stream over (it may be null: a stream without data) and
+  // starts on its current piece.
+  explicit QIPreprocessedStream(std::unique_ptr<QIStream> inner);
+
+  // Reading only goes forwards: any position other than the end of the
+  // current piece gets an empty piece, which ends the data.
+  PosQIStreamBuffer ReadBuffer(PosQIStreamBuffer& current, uint64_t position) override;
+  bool PreloadBuffer(RequestableObject* handler,
+                     std::unique_ptr<RequestableObject::RequestContext> context, int32_t priority,
+                     uint64_t position, uint64_t size) override;
+  uint64_t GetDataSize() const override;
+  std::unique_ptr<QIStream> Clone() const override;
+
+  // The line of the bytes being read; it moves on when the reader asks for
+  // the first byte after a line feed.
+  void GetLineInfo(RString& fileName, int32_t& line) const override;
+  // Leaves a pending line end pending: called right after a line feed was
+  // read, the next line reports line + 1.
+  void SetLineInfo(RString fileName, int32_t line) override;
+
+ private:
+  std::unique_ptr<QIStream> inner_;
+  PosQIStreamBuffer innerPiece_;
+  RString fileName_;
+  int32_t line_ = 1;
+  bool lineEndPending_ = false;
+};

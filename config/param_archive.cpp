@@ -1,0 +1,602 @@
+#include "config/param_archive.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/diagnostics.h"
+#include "core/enum_name_table.h"
+#include "core/math/color.h"
+#include "core/math/matrix3.h"
+#include "core/math/matrix4.h"
+#include "core/math/vector3.h"
+#include "core/strings/c_string.h"
+#include "core/time.h"
+
+namespace {
+
+// The context of the member that failed last, for the caller's message.
+RString& ErrorContextText() {
+  static RString context;
+  return context;
+}
+
+const ClassDbFunctions& DbFunctions() {
+  return ParamClassDbFunctions::Instance();
+}
+
+// Stands in for the current class of an archive that has none.
+ClassEntry& NullClassEntry() {
+  static ClassEntry entry;
+  return entry;
+}
+
+struct ElementName {
+  char text[32];
+  ElementName(const char* prefix, int index) {
+    std::snprintf(text, sizeof text, "%s%d", prefix, index);
+  }
+};
+
+// The index of a member named prefix followed by decimal digits only, or -1.
+int ElementIndex(const char* name, const char* prefix) {
+  const size_t length = std::strlen(prefix);
+  if (StrNICmp(name, prefix, length) != 0) return -1;
+  const char* digits = name + length;
+  if (*digits < '0' || *digits > '9') return -1;
+  char* end = nullptr;
+  const long index = std::strtol(digits, &end, 10);
+  if (*end != 0 || index > INT32_MAX) return -1;
+  return static_cast<int>(index);
+}
+
+}  // namespace
+
+ParamArchive::~ParamArchive() = default;
+
+ClassEntry& ParamArchive::Current() const {
+  return current_ != nullptr ? *current_ : NullClassEntry();
+}
+
+int32_t ParamArchive::ReadVersionMember() const {
+  const std::unique_ptr<ClassEntry> version = Current().FindEntry("version");
+  return version != nullptr ? version->GetInt() : 0;
+}
+
+// Plumbing.
+
+bool ParamArchive::OpenSubclass(const char* name, ParamArchive& child, bool forceNew) {
+  child.version_ = version_;
+  child.saving_ = saving_;
+  child.pass_ = pass_;
+  child.params_ = params_;
+  child.current_ = saving_ ? Current().AddClass(name, forceNew) : Current().FindEntry(name);
+  return child.current_ != nullptr;
+}
+
+bool ParamArchive::OpenSubclassEntry(std::unique_ptr<ClassEntry> entry, ParamArchive& child) {
+  child.version_ = version_;
+  child.saving_ = saving_;
+  child.pass_ = pass_;
+  child.params_ = params_;
+  child.current_ = std::move(entry);
+  return child.current_ != nullptr;
+}
+
+void ParamArchive::CloseSubclass(ParamArchive& child) {
+  if (!saving_ || child.current_ == nullptr) return;
+  child.current_->Compact();
+  child.current_.reset();
+}
+
+int ParamArchive::GetEntryCount() const {
+  if (saving_) {
+    ErrF("No entry count available when saving");
+    return 0;
+  }
+  return Current().GetEntryCount();
+}
+
+bool ParamArchive::Exists(const char* name) const {
+  return saving_ || Current().FindEntry(name) != nullptr;
+}
+
+void* ParamArchive::GetParam(int index) const {
+  return index >= 0 && index < params_.Size() ? params_[index] : nullptr;
+}
+
+void* ParamArchive::SetParam(void* value, int index) {
+  if (index < 0) return nullptr;
+  if (index >= params_.Size()) params_.Resize(index + 1);
+  void* const previous = params_[index];
+  params_[index] = value;
+  return previous;
+}
+
+LSError ParamArchive::OnError(LSError code, const char* name) {
+  ErrorContextText() = Current().GetContext(name);
+  return code;
+}
+
+const RString& ParamArchive::GetErrorContext() {
+  return ErrorContextText();
+}
+
+void ParamArchive::ClearErrorContext() {
+  ErrorContextText() = RString();
+}
+
+LSError ParamArchive::NoEntry(const char* name) {
+  return OnError(static_cast<LSError>(DbFunctions().GetNoEntryError()), name);
+}
+
+LSError ParamArchive::BadValue(const char* name) {
+  return OnError(static_cast<LSError>(DbFunctions().GetBadValueError()), name);
+}
+
+// Typed members.
+
+LSError ParamArchive::SerializeInt(const char* name, int32_t& value, int minVersion) {
+  if (Skipped(minVersion)) return LSOK;
+  if (saving_) {
+    Current().AddInt(name, value);
+    return LSOK;
+  }
+  if (pass_ != 1) return LSOK;
+  const std::unique_ptr<ClassEntry> found = Current().FindEntry(name);
+  if (found == nullptr) return NoEntry(name);
+  value = found->GetInt();
+  return LSOK;
+}
+
+LSError ParamArchive::SerializeBool(const char* name, bool& value, int minVersion) {
+  if (Skipped(minVersion)) return LSOK;
+  if (saving_) {
+    Current().AddInt(name, value ? 1 : 0);
+    return LSOK;
+  }
+  if (pass_ != 1) return LSOK;
+  const std::unique_ptr<ClassEntry> found = Current().FindEntry(name);
+  if (found == nullptr) return NoEntry(name);
+  value = found->GetInt() != 0;
+  return LSOK;
+}
+
+LSError ParamArchive::SerializeFloat(const char* name, float& value, int minVersion) {
+  if (Skipped(minVersion)) return LSOK;
+  if (saving_) {
+    Current().AddFloat(name, value);
+    return LSOK;
+  }
+  if (pass_ != 1) return LSOK;
+  const std::unique_ptr<ClassEntry> found = Current().FindEntry(name);
+  if (found == nullptr) return NoEntry(name);
+  value = found->GetFloat();
+  return LSOK;
+}
+
+LSError ParamArchive::SerializeString(const char* name, RString& value, int minVersion) {
+  if (Skipped(minVersion)) return LSOK;
+  if (saving_) {
+    Current().Add(name, value.CStr());
+    return LSOK;
+  }
+  if (pass_ != 1) return LSOK;
+  const std::unique_ptr<ClassEntry> found = Current().FindEntry(name);
+  if (found == nullptr) return NoEntry(name);
+  value = found->GetValueString();
+  return LSOK;
+}
+
+LSError ParamArchive::SerializeInt64(const char* name, int64_t& value, int minVersion) {
+  if (Skipped(minVersion)) return LSOK;
+  if (saving_) {
+    Current().AddInt64(name, value);
+    return LSOK;
+  }
+  if (pass_ != 1) return LSOK;
+  const std::unique_ptr<ClassEntry> found = Current().FindEntry(name);
+  if (found == nullptr) return NoEntry(name);
+  value = found->GetInt64();
+  return LSOK;
+}
+
+LSError ParamArchive::SerializeTemplate(ParamArchive& archive, const char* name, int64_t& value,
+                                        int minVersion, int64_t defaultValue) {
+  if (archive.Skipped(minVersion)) {
+    if (archive.IsLoading()) value = defaultValue;
+    return LSOK;
+  }
+  if (archive.IsSaving() && value == defaultValue) return LSOK;
+  const LSError result = archive.SerializeInt64(name, value, minVersion);
+  if (archive.IsLoading() && result == DbFunctions().GetNoEntryError()) {
+    value = defaultValue;
+    ClearErrorContext();
+    return LSOK;
+  }
+  return result;
+}
+
+LSError ParamArchive::SerializeTemplate(ParamArchive& archive, const char* name, int32_t& value,
+                                        int minVersion, int32_t defaultValue) {
+  if (archive.Skipped(minVersion)) {
+    if (archive.IsLoading()) value = defaultValue;
+    return LSOK;
+  }
+  if (archive.IsSaving() && value == defaultValue) return LSOK;
+  const LSError result = archive.SerializeInt(name, value, minVersion);
+  if (archive.IsLoading() && result == DbFunctions().GetNoEntryError()) {
+    value = defaultValue;
+    ClearErrorContext();
+    return LSOK;
+  }
+  return result;
+}
+
+// Objects.
+
+LSError ParamArchive::SerializeObject(const char* name, SerializeClass& object, int minVersion) {
+  if (Skipped(minVersion)) return LSOK;
+  ParamArchive child;
+  if (!OpenSubclass(name, child)) return NoEntry(name);
+  const LSError result = object.Serialize(child);
+  CloseSubclass(child);
+  return result;
+}
+
+LSError ParamArchive::SerializeObjectDef(const char* name, SerializeClass& object, int minVersion) {
+  if (Skipped(minVersion)) return LSOK;
+  if (saving_ && object.IsDefaultValue(*this)) return LSOK;
+  ParamArchive child;
+  if (!OpenSubclass(name, child)) {
+    if (saving_) return NoEntry(name);
+    object.LoadDefaultValues(*this);
+    return LSOK;
+  }
+  const LSError result = object.Serialize(child);
+  CloseSubclass(child);
+  return result;
+}
+
+LSError ParamArchive::SerializeGameValue(const char* name, SerializeClass& value, int minVersion) {
+  if (Skipped(minVersion)) return LSOK;
+  ParamArchive child;
+  if (!OpenSubclass(name, child)) return NoEntry(name);
+  const LSError result = value.Serialize(child);
+  CloseSubclass(child);
+  return result;
+}
+
+// Object references.
+
+LSError ParamArchive::SerializeRef(const char* name, SerializeRefList& references, int index) {
+  if (saving_ || pass_ != 1) {
+    SerializeClass* const object = references.Get(index);
+    if (object == nullptr) return LSOK;
+    ParamArchive child;
+    if (!OpenSubclass(name, child)) return NoEntry(name);
+    const LSError result = object->Serialize(child);
+    if (result != LSOK) return result;
+    CloseSubclass(child);
+    return LSOK;
+  }
+
+  ParamArchive child;
+  if (!OpenSubclass(name, child)) {
+    references.Reset(index);
+    return LSOK;
+  }
+  const std::unique_ptr<ClassEntry> type = child.Current().FindEntry("typeInfoName");
+  const RString typeName = type != nullptr ? type->GetValueString() : RString();
+  if (typeName.IsEmpty()) {
+    ErrF("Error");
+    references.Reset(index);
+  } else if (!references.Create(index, typeName.CStr())) {
+    ErrF("%s: Unknown type %s", child.Current().GetContext().CStr(), typeName.CStr());
+  }
+  if (SerializeClass* const object = references.Get(index)) {
+    const LSError result = object->Serialize(child);
+    if (result != LSOK) return result;
+  }
+  CloseSubclass(child);
+  return LSOK;
+}
+
+LSError ParamArchive::ReadItemCount(const char* prefix, int& count) {
+  int32_t items = 0;
+  const LSError result = SerializeInt("items", items, 0);
+  if (result != LSOK) return result;
+  // A damaged count must not size the array: only indices of elements that
+  // are actually present count, so the gaps left by null references survive
+  // while a count beyond the last element is cut.
+  int end = 0;
+  if (items > 0) {
+    const int members = Current().GetEntryCount();
+    for (int i = 0; i < members; ++i) {
+      const std::unique_ptr<ClassEntry> member = Current().GetEntryByIndex(i);
+      if (member == nullptr) continue;
+      const int index = ElementIndex(member->GetName().CStr(), prefix);
+      if (index >= 0 && index < items && index + 1 > end) end = index + 1;
+    }
+  }
+  count = end;
+  return LSOK;
+}
+
+LSError ParamArchive::SerializeRefs(const char* name, SerializeRefList& references, bool asArray,
+                                    int minVersion) {
+  if (Skipped(minVersion)) return LSOK;
+  if (!asArray) return SerializeRef(name, references, 0);
+
+  const bool creating = !saving_ && pass_ == 1;
+  if (!creating && references.Size() == 0) return LSOK;
+  ParamArchive child;
+  if (!OpenSubclass(name, child)) {
+    if (!creating) return NoEntry(name);
+    references.Resize(0);
+    return LSOK;
+  }
+  int count = references.Size();
+  if (creating) {
+    const LSError result = child.ReadItemCount("Item", count);
+    if (result != LSOK) return result;
+    references.Resize(count);
+  } else {
+    int32_t items = count;
+    const LSError result = child.SerializeInt("items", items, 0);
+    if (result != LSOK) return result;
+  }
+  for (int i = 0; i < count; ++i) {
+    const LSError result = child.SerializeRef(ElementName("Item", i).text, references, i);
+    if (result != LSOK) return result;
+  }
+  CloseSubclass(child);
+  return LSOK;
+}
+
+// Enumerations.
+
+LSError ParamArchive::SerializeEnum(const char* name, int32_t& value, int minVersion,
+                                    const EnumName* names) {
+  if (Skipped(minVersion)) return LSOK;
+  if (saving_) {
+    int row = 0;
+    while (names != nullptr && !names[row].name.IsEmpty() && names[row].value != value) ++row;
+    RString text;
+    if (names == nullptr || names[row].name.IsEmpty()) {
+      LstF("Saving undefined enum value %d / %d, context %s", value, row,
+           Current().GetContext(name).CStr());
+      text = "ERROR";
+    } else {
+      text = names[row].name;
+    }
+    return SerializeString(name, text, minVersion);
+  }
+  if (pass_ != 1) return LSOK;
+  RString text;
+  const LSError result = SerializeString(name, text, minVersion);
+  if (result != LSOK) return result;
+  for (int row = 0; names != nullptr && !names[row].name.IsEmpty(); ++row) {
+    if (StrICmp(names[row].name.CStr(), text.CStr()) == 0) {
+      value = names[row].value;
+      return LSOK;
+    }
+  }
+  // An unknown name keeps the value: callers index tables with it.
+  const LSError error = BadValue(name);
+  LstF("%s: Unknown enum value %s", GetErrorContext().CStr(), text.CStr());
+  return error;
+}
+
+// Times.
+
+LSError ParamArchive::SerializeTime(const char* name, Time& time, int minVersion) {
+  if (Skipped(minVersion)) return LSOK;
+  const int64_t now = GlobalGameTime.Milliseconds();
+  if (saving_) {
+    const int64_t difference = int64_t{time.Milliseconds()} - now;
+    float seconds = static_cast<float>(static_cast<double>(difference) * 0.001);
+    return SerializeFloat(name, seconds, minVersion);
+  }
+  if (pass_ != 1) return LSOK;
+  float seconds = 0.0f;
+  const LSError result = SerializeFloat(name, seconds, minVersion);
+  if (result != LSOK) return result;
+  const float milliseconds = seconds * 1000.0f;
+  if (std::isnan(milliseconds)) return BadValue(name);
+  const double total = static_cast<double>(now) + std::trunc(static_cast<double>(milliseconds));
+  const double limit = Time::kMax;
+  time = Time(static_cast<int32_t>(total > limit ? limit : (total < -limit ? -limit : total)));
+  return LSOK;
+}
+
+// Arrays and tuples.
+
+LSError ParamArchive::SerializeFloatArray(const char* name, AutoArray<float>& array,
+                                          int minVersion) {
+  if (Skipped(minVersion)) return LSOK;
+  if (saving_) {
+    if (array.Size() == 0) return LSOK;
+    const std::unique_ptr<ClassEntry> added = Current().AddArray(name);
+    if (added == nullptr) return NoEntry(name);
+    added->ReserveItems(array.Size());
+    for (const float value : array) added->AddValue(value);
+    return LSOK;
+  }
+  if (pass_ != 1) return LSOK;
+  const std::unique_ptr<ClassEntry> found = Current().FindEntry(name);
+  if (found == nullptr) {
+    array.Clear();
+    return LSOK;
+  }
+  const int count = found->GetSize();
+  array.Resize(count);
+  for (int i = 0; i < count; ++i) array[i] = found->GetItem(i)->GetFloat();
+  return LSOK;
+}
+
+LSError ParamArchive::SerializeTuple(const char* name, float* values, int count, int minVersion) {
+  if (Skipped(minVersion)) return LSOK;
+  if (saving_) {
+    const std::unique_ptr<ClassEntry> added = Current().AddArray(name);
+    if (added == nullptr) return NoEntry(name);
+    added->ReserveItems(count);
+    for (int i = 0; i < count; ++i) added->AddValue(values[i]);
+    return LSOK;
+  }
+  if (pass_ != 1) return LSOK;
+  const std::unique_ptr<ClassEntry> found = Current().FindEntry(name);
+  const int size = found != nullptr ? found->GetSize() : 0;
+  if (size == 0) return NoEntry(name);
+  // A short array would leave the value half read: refuse it whole.
+  if (size < count) return BadValue(name);
+  for (int i = 0; i < count; ++i) values[i] = found->GetItem(i)->GetFloat();
+  return LSOK;
+}
+
+LSError ParamArchive::SerializeVector3(const char* name, Vector3& vector, int minVersion) {
+  float values[3] = {vector.x, vector.y, vector.z};
+  const LSError result = SerializeTuple(name, values, 3, minVersion);
+  if (result == LSOK) vector = Vector3(values[0], values[1], values[2]);
+  return result;
+}
+
+LSError ParamArchive::SerializeColor(const char* name, Color& color, int minVersion) {
+  float values[4] = {color.r, color.g, color.b, color.a};
+  const LSError result = SerializeTuple(name, values, 4, minVersion);
+  if (result == LSOK) color = Color(values[0], values[1], values[2], values[3]);
+  return result;
+}
+
+LSError ParamArchive::SerializeFloat4(const char* name, float (&values)[4], int minVersion) {
+  return SerializeTuple(name, values, 4, minVersion);
+}
+
+LSError ParamArchive::SerializeFrame(const char* name, Matrix3& orientation, Vector3* position,
+                                     int minVersion) {
+  if (Skipped(minVersion)) return LSOK;
+  ParamArchive child;
+  if (!OpenSubclass(name, child)) return NoEntry(name);
+  Vector3 place = position != nullptr ? *position : Vector3();
+  Vector3 direction = orientation.Direction();
+  Vector3 up = orientation.Up();
+  Vector3 aside = orientation.Aside();
+  LSError result = LSOK;
+  if (position != nullptr) result = child.SerializeVector3("pos", place, minVersion);
+  if (result == LSOK) result = child.SerializeVector3("dir", direction, minVersion);
+  if (result == LSOK) result = child.SerializeVector3("up", up, minVersion);
+  if (result == LSOK) result = child.SerializeVector3("aside", aside, minVersion);
+  if (result != LSOK) return result;
+  if (!saving_) {
+    orientation.SetColumn(2, direction);
+    orientation.SetColumn(1, up);
+    orientation.SetColumn(0, aside);
+    if (position != nullptr) *position = place;
+  }
+  CloseSubclass(child);
+  return LSOK;
+}
+
+LSError ParamArchive::SerializeOrientation(const char* name, Matrix3& matrix, int minVersion) {
+  return SerializeFrame(name, matrix, nullptr, minVersion);
+}
+
+LSError ParamArchive::SerializeMatrix4(const char* name, Matrix4& matrix, int minVersion) {
+  return SerializeFrame(name, matrix.orientation, &matrix.position, minVersion);
+}
+
+LSError ParamArchive::SerializeColorArray(const char* name, AutoArray<Color>& colors,
+                                          int minVersion) {
+  if (Skipped(minVersion)) return LSOK;
+  if (!saving_ && pass_ != 1) return LSOK;
+  ParamArchive child;
+  if (!OpenSubclass(name, child)) return NoEntry(name);
+  int count = colors.Size();
+  if (saving_) {
+    int32_t items = count;
+    child.SerializeInt("items", items, minVersion);
+  } else {
+    const LSError result = child.ReadItemCount("color", count);
+    if (result != LSOK) return result;
+    colors.Resize(count);
+  }
+  for (int i = 0; i < count; ++i) {
+    const LSError result = child.SerializeColor(ElementName("color", i).text, colors[i], minVersion);
+    if (result != LSOK) return result;
+  }
+  CloseSubclass(child);
+  return LSOK;
+}
+
+// The archives that own a tree.
+
+ParamArchiveSave::ParamArchiveSave(int32_t version, const AutoArray<void*>& params)
+    : db_(DbFunctions().CreateClassDb()) {
+  saving_ = true;
+  version_ = version;
+  params_ = params;
+  SetCurrentClass(db_->GetRoot());
+  WriteVersion();
+}
+
+ParamArchiveSave::~ParamArchiveSave() {
+  // The entry locks a class of the tree the database owns.
+  SetCurrentClass(nullptr);
+}
+
+void ParamArchiveSave::WriteVersion() {
+  if (version_ > 0) Current().AddInt("version", version_);
+}
+
+bool ParamArchiveSave::SaveFile(const char* path, bool binarized, int flag) {
+  result_ = db_->SaveFile(path, binarized, flag);
+  return result_;
+}
+
+bool ParamArchiveSave::SaveStream(QOStream& out, bool binarized) {
+  result_ = db_->SaveStream(out, binarized);
+  return result_;
+}
+
+bool ParamArchiveSave::Reload(const char* path, bool binarized, int flag, GameVarSpace* parent,
+                              GameDataNamespace* space) {
+  const bool loaded = db_->LoadFile(path, binarized, flag, parent, space);
+  SetCurrentClass(db_->GetRoot());
+  WriteVersion();
+  return loaded;
+}
+
+ParamArchiveLoad::ParamArchiveLoad() : db_(DbFunctions().CreateClassDb()) {
+  pass_ = 1;
+  SetCurrentClass(db_->GetRoot());
+}
+
+ParamArchiveLoad::~ParamArchiveLoad() {
+  SetCurrentClass(nullptr);
+}
+
+bool ParamArchiveLoad::LoadFile(const char* path, bool binarized, int flag, GameVarSpace* parent,
+                                GameDataNamespace* space) {
+  return Loaded(db_->LoadFile(path, binarized, flag, parent, space));
+}
+
+bool ParamArchiveLoad::LoadStream(QIStream& in, bool binarized, GameVarSpace* parent,
+                                  GameDataNamespace* space) {
+  return Loaded(db_->LoadStream(in, binarized, parent, space));
+}
+
+bool ParamArchiveLoad::Loaded(bool success) {
+  SetCurrentClass(db_->GetRoot());
+  loaded_ = success;
+  if (success) version_ = ReadVersionMember();
+  return success;
+}
+
+ParamArchiveLoadEntry::ParamArchiveLoadEntry(std::unique_ptr<ClassEntry> entry,
+                                             const AutoArray<void*>& params) {
+  pass_ = 1;
+  params_ = params;
+  SetCurrentClass(std::move(entry));
+  version_ = ReadVersionMember();
+}

@@ -1,0 +1,190 @@
+#include "banks/streams/preprocessed_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/recording_frame_functions.h"
+
+namespace {
+
+using vorn::test::RecordingFrameFunctions;
+using vorn::test::Slot;
+
+// Serves its text in pieces of a fixed size, as a file stream serves pages.
+class PiecedStream : public QIStream {
+ public:
+  PiecedStream(std::string text, uint64_t pieceSize) : text_(std::move(text)), pieceSize_(pieceSize) {}
+
+  PosQIStreamBuffer ReadBuffer(PosQIStreamBuffer& current, uint64_t position) override {
+    current.buffer.Free();
+    const uint64_t start = position / pieceSize_ * pieceSize_;
+    if (start >= text_.size()) return PosQIStreamBuffer(new QIStreamBuffer(), position, 0);
+    const uint64_t n = std::min<uint64_t>(pieceSize_, text_.size() - start);
+    Ref<QIStreamBuffer> buffer = new QIStreamBuffer(n);
+    std::memcpy(buffer->GetWritableData(), text_.data() + start, n);
+    return PosQIStreamBuffer(std::move(buffer), start, n);
+  }
+  bool PreloadBuffer(RequestableObject*, std::unique_ptr<RequestableObject::RequestContext>, int32_t, uint64_t,
+                     uint64_t) override {
+    return true;
+  }
+  uint64_t GetDataSize() const override { return text_.size(); }
+  std::unique_ptr<QIStream> Clone() const override {
+    auto clone = std::make_unique<PiecedStream>(text_, pieceSize_);
+    clone->CopyStateFrom(*this);
+    return clone;
+  }
+
+ private:
+  std::string text_;
+  uint64_t pieceSize_;
+};
+
+struct Source {
+  const char* name;
+  uint64_t pieceSize;  // 0: one block of memory
+};
+
+class PreprocessedStreamTest : public ::testing::TestWithParam<Source> {
+ protected:
+  QIPreprocessedStream& Over(const std::string& text) {
+    text_ = text;
+    std::unique_ptr<QIStream> inner;
+    if (GetParam().pieceSize == 0) {
+      inner = std::make_unique<QIStrStream>(text_.data(), static_cast<int32_t>(text_.size()));
+    } else {
+      inner = std::make_unique<PiecedStream>(text_, GetParam().pieceSize);
+    }
+    stream_ = std::make_unique<QIPreprocessedStream>(std::move(inner));
+    return *stream_;
+  }
+
+  static int32_t Line(const QIStream& stream) {
+    RString name;
+    int32_t line = 0;
+    stream.GetLineInfo(name, line);
+    return line;
+  }
+
+  // Reads every byte and records the line reported while each was read.
+  static std::string ReadAllWithLines(QIStream& stream, std::vector<int32_t>& lines) {
+    std::string text;
+    for (int c = stream.Get(); c >= 0; c = stream.Get()) {
+      text += static_cast<char>(c);
+      lines.push_back(Line(stream));
+    }
+    return text;
+  }
+
+ private:
+  std::string text_;
+  std::unique_ptr<QIPreprocessedStream> stream_;
+};
+
+TEST_P(PreprocessedStreamTest, EveryByteReportsTheLineItBelongsTo) {
+  QIPreprocessedStream& stream = Over("ab\ncde\nf\n");
+  std::vector<int32_t> lines;
+  EXPECT_EQ(ReadAllWithLines(stream, lines), "ab\ncde\nf\n");
+  EXPECT_EQ(lines, (std::vector<int32_t>{1, 1, 1, 2, 2, 2, 2, 3, 3}));
+  EXPECT_TRUE(stream.IsEof());
+}
+
+TEST_P(PreprocessedStreamTest, LastLineWithoutLineFeedThenTheDataEnds) {
+  QIPreprocessedStream& stream = Over("one\ntwo");
+  std::vector<int32_t> lines;
+  EXPECT_EQ(ReadAllWithLines(stream, lines), "one\ntwo");
+  EXPECT_EQ(lines.back(), 2);
+  EXPECT_EQ(stream.Get(), -1);
+  EXPECT_TRUE(stream.IsEof());
+}
+
+TEST_P(PreprocessedStreamTest, SetLineInfoKeepsAPendingLineEnd) {
+  // Right after a line feed: the next line counts on from the given line.
+  QIPreprocessedStream& after = Over("#line 10 \"orig.hpp\"\nx\ny\n");
+  char buffer[64];
+  ASSERT_TRUE(after.ReadLine(buffer, sizeof(buffer)));
+  after.SetLineInfo("orig.hpp", 9);
+  EXPECT_EQ(after.Get(), 'x');
+  RString name;
+  int32_t line = 0;
+  after.GetLineInfo(name, line);
+  EXPECT_STREQ(name.CStr(), "orig.hpp");
+  EXPECT_EQ(line, 10);
+  after.Get();
+  EXPECT_EQ(after.Get(), 'y');
+  EXPECT_EQ(Line(after), 11);
+
+  // In the middle of a line: that line reports the given line, the next one more.
+  QIPreprocessedStream& middle = Over("abc\ndef\n");
+  middle.Get();
+  middle.SetLineInfo("f", 9);
+  EXPECT_EQ(middle.Get(), 'b');
+  EXPECT_EQ(Line(middle), 9);
+  middle.Get();
+  middle.Get();
+  EXPECT_EQ(middle.Get(), 'd');
+  EXPECT_EQ(Line(middle), 10);
+}
+
+TEST_P(PreprocessedStreamTest, LinesReadWholeAcrossInnerPieces) {
+  std::string text;
+  for (int i = 1; i <= 40; ++i) text += "line " + std::to_string(i) + " of the text\n";
+  QIPreprocessedStream& stream = Over(text);
+  char buffer[64];
+  for (int i = 1; i <= 40; ++i) {
+    ASSERT_TRUE(stream.ReadLine(buffer, sizeof(buffer)));
+    EXPECT_EQ(std::string(buffer), "line " + std::to_string(i) + " of the text");
+    EXPECT_EQ(Line(stream), i) << "after reading line " << i;
+  }
+  EXPECT_FALSE(stream.ReadLine(buffer, sizeof(buffer)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, PreprocessedStreamTest,
+                         ::testing::Values(Source{"Memory", 0}, Source{"Pieces7", 7}, Source{"Pieces64", 64}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PreprocessedStreamSeekTest, SeekBackOverAnEarlierInnerPieceEndsTheData) {
+  QIPreprocessedStream stream(std::make_unique<PiecedStream>("0123456789\nabcdefghij\n", 8));
+  for (int i = 0; i < 12; ++i) stream.Get();
+  stream.Seek(0);
+  EXPECT_EQ(stream.Get(), -1);
+  EXPECT_TRUE(stream.IsEof());
+}
+
+TEST(PreprocessedStreamSeekTest, WithoutInnerStreamThereIsNoData) {
+  QIPreprocessedStream stream(nullptr);
+  EXPECT_EQ(stream.GetDataSize(), 0u);
+  EXPECT_EQ(stream.Get(), -1);
+  EXPECT_TRUE(stream.IsEof());
+}
+
+TEST(PreprocessedStreamCloneTest, CloneContinuesAtTheSamePlaceAndLine) {
+  RecordingFrameFunctions frames;
+  const std::string text = "first\nsecond\nthird\n";
+  QIPreprocessedStream stream(std::make_unique<QIStrStream>(text.data(), static_cast<int32_t>(text.size())));
+  char buffer[32];
+  stream.ReadLine(buffer, sizeof(buffer));
+  stream.SetLineInfo("x.cpp", 40);
+  stream.Get();
+  std::unique_ptr<QIStream> clone = stream.Clone();
+  EXPECT_TRUE(frames.Contains(Slot::ErrF, "Not tested"));
+  ASSERT_NE(clone, nullptr);
+  RString name;
+  int32_t line = 0;
+  clone->GetLineInfo(name, line);
+  EXPECT_STREQ(name.CStr(), "x.cpp");
+  EXPECT_EQ(line, 41);
+  ASSERT_TRUE(clone->ReadLine(buffer, sizeof(buffer)));
+  EXPECT_STREQ(buffer, "econd");
+  ASSERT_TRUE(clone->ReadLine(buffer, sizeof(buffer)));
+  EXPECT_STREQ(buffer, "third");
+  clone->GetLineInfo(name, line);
+  EXPECT_EQ(line, 42);
+}
+
+}  // namespace

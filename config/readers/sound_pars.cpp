@@ -1,0 +1,64 @@
+#include "config/readers/sound_pars.h"
+
+#include "config/param_archive.h"
+#include "config/param_array.h"
+#include "config/param_entry.h"
+#include "config/readers/resource_names.h"
+#include "core/scoped_object_list.h"
+
+namespace {
+
+constexpr float kDefaultVolumeRandom = 0.05f;
+constexpr float kDistancePerVolume = 1000.0f;
+
+template <class ItemAt>
+bool ReadSound(SoundPars& sound, int count, const ItemAt& itemAt) {
+  if (count < 3) {
+    static const SoundPars kNoSound;
+    sound = kNoSound;
+    return false;
+  }
+  sound.name = NormalizeConfiguredSoundName(itemAt(0).GetValue().CStr());
+  sound.volume = itemAt(1).GetFloat();
+  sound.frequency = itemAt(2).GetFloat();
+  sound.distance = count >= 4 ? itemAt(3).GetFloat() : sound.volume * kDistancePerVolume;
+  sound.volumeRandom = kDefaultVolumeRandom;
+  sound.frequencyRandom = 0.0f;
+  return true;
+}
+
+}  // namespace
+
+bool SoundPars::Load(const ParamEntry& entry) {
+  // Problems raised while the values are read (an expression that fails, say)
+  // go to whoever is collecting them around this load.
+  const ScopedObjectList scope(true);
+  const int count = entry.IsArray() ? entry.GetSize() : 0;
+  return ReadSound(*this, count,
+                   [&entry](int i) -> const IParamArrayValue& { return entry.GetItem(i); });
+}
+
+bool SoundPars::Load(const IParamArrayValue& item) {
+  const int count = item.IsArrayValue() ? item.GetItemCount() : 0;
+  return ReadSound(*this, count,
+                   [&item](int i) -> const IParamArrayValue& { return *item.GetItem(i); });
+}
+
+LSError SoundPars::Serialize(ParamArchive& archive) {
+  constexpr int kVersion = 1;
+  if (const LSError error = archive.SerializeString("name", name, kVersion)) return error;
+  if (const LSError error = archive.SerializeFloat("vol", volume, kVersion)) return error;
+  if (const LSError error = archive.SerializeFloat("freq", frequency, kVersion)) return error;
+  if (const LSError error = archive.SerializeFloat("volRnd", volumeRandom, kVersion)) return error;
+  if (const LSError error = archive.SerializeFloat("freqRnd", frequencyRandom, kVersion))
+    return error;
+  // Saves written before the distance was stored load it the way the
+  // configuration derives it.
+  const LSError error = archive.SerializeFloat("dist", distance, kVersion);
+  if (error == LSNoEntry && archive.IsLoading()) {
+    distance = volume * kDistancePerVolume;
+    ParamArchive::ClearErrorContext();
+    return LSOK;
+  }
+  return error;
+}

@@ -1,18 +1,15 @@
 #include "config/localize_hook.h"
 
-namespace {
+#include "config/stringtable_localize.h"
 
-LocalizeStringFunctions& PassThrough() {
-  static LocalizeStringFunctions functions;
-  return functions;
-}
+namespace {
 
 LocalizeStringFunctions* gInstalled = nullptr;
 
 }  // namespace
 
 LocalizeStringFunctions& ConfigLocalizeFunctions() {
-  return gInstalled != nullptr ? *gInstalled : PassThrough();
+  return gInstalled != nullptr ? *gInstalled : ConfigStringtableFunctions();
 }
 
 LocalizeStringFunctions* InstallConfigLocalizeFunctions(LocalizeStringFunctions* functions) {

@@ -1,7 +1,8 @@
 #pragma once
 // The hook through which configuration texts that begin with "$STR" are
-// localised. The string tables install their own object; until then the
-// base object hands the key back unchanged.
+// localised. Unless another object is installed, the string tables'
+// object answers (config/stringtable_localize.h); the base object hands the
+// key back unchanged.
 
 #include "core/strings/rstring.h"
 
@@ -12,7 +13,7 @@ class LocalizeStringFunctions {
 };
 
 // The installed hook used when configuration values are read; never null.
-// Installing null restores the pass-through object.
+// Installing null restores the string tables' object.
 LocalizeStringFunctions& ConfigLocalizeFunctions();
 // Returns the hook that was installed before.
 LocalizeStringFunctions* InstallConfigLocalizeFunctions(LocalizeStringFunctions* functions);

@@ -135,8 +135,8 @@ TEST_F(ParamValueLocalisationTest, OnlyTextsBeginningWithTheExactPrefixAreLocali
   EXPECT_STREQ(array.GetItem(0).GetValue().CStr(), "localised:STR_ITEM");
 }
 
-TEST(ParamValueLocalisationDefaultTest, WithoutStringTablesTheKeyComesBack) {
-  EXPECT_STREQ(Text("$STR_NAME")->GetValueText().CStr(), "STR_NAME");
+TEST(ParamValueLocalisationDefaultTest, WithoutStringTablesTheTextIsEmpty) {
+  EXPECT_STREQ(Text("$STR_NAME")->GetValueText().CStr(), "");
 }
 
 // Evaluation

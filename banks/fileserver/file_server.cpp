@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <utility>
 
@@ -197,8 +198,15 @@ _fileServerHandle* FileServerST::OpenReadHandle(const char* name) {
   if (!started_) StartWorker();
   // Handles are keyed by the file on disk: names that differ only in letter
   // case share a handle when they name the same file, and not otherwise.
-  const std::optional<std::string> diskPath = platform::DiskPaths().Resolve(name);
+  std::optional<std::string> diskPath = platform::DiskPaths().Resolve(name);
   if (!diskPath) return nullptr;
+  // A relative path names another file once the current folder changes, so
+  // handles are keyed by the absolute path.
+  if (diskPath->empty() || (*diskPath)[0] != '/') {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(*diskPath, error);
+    if (!error) diskPath = absolute.lexically_normal().string();
+  }
   {
     platform::ScopedLock lock(handleLock_);
     while (handleCount_ > std::max(kHandleListFloor, clientUsedHandles_ + kMaxUnusedHandles)) {

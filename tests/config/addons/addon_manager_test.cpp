@@ -102,10 +102,10 @@ TEST_F(AddonManagerTest, EachAddonFollowsItsDependencies) {
     VornAddonManager local;
     local.SetLog(&RecordLog);
     gLogLines.clear();
-    for (const AddonSpec& spec : c.addons) {
+    for (const AddonSpec& wanted : c.addons) {
       auto addon = std::make_unique<zrn::CAddon>();
-      addon->id = spec.id;
-      for (const char* d : spec.dependencies)
+      addon->id = wanted.id;
+      for (const char* d : wanted.dependencies)
         addon->dependencies.push_back(zrn::ShortString::FromChars(d, -1));
       local.AddAddon(std::move(addon));
     }

@@ -129,13 +129,13 @@ TEST(BalanceList, SpreadsTheReleaseBySizeAndPriority) {
     SCOPED_TRACE(c.name);
     std::vector<std::unique_ptr<FakeCache>> caches;
     std::vector<MemoryFreeOnDemandList::Item> items;
-    for (const CacheSpec& spec : c.caches) {
+    for (const CacheSpec& wanted : c.caches) {
       caches.push_back(
-          std::make_unique<FakeCache>("cache", spec.megabytes * kMb, kMb, spec.priority));
-      caches.back()->refuses = spec.refuses;
+          std::make_unique<FakeCache>("cache", wanted.megabytes * kMb, kMb, wanted.priority));
+      caches.back()->refuses = wanted.refuses;
       MemoryFreeOnDemandList::Item item;
       item.cache = caches.back().get();
-      item.system = spec.system;
+      item.system = wanted.system;
       items.push_back(item);
     }
     size_t systemReleased = 99;

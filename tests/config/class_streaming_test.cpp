@@ -1,13 +1,14 @@
 // Classes read from a binarized file through a file source can be unloaded
 // while nobody holds them and are read back, in place, when they are used.
 
+#include "config/class_streaming.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "config/class_streaming.h"
 #include "config/param_binarized.h"
 #include "config/param_class.h"
 #include "config/param_entry_ptr.h"

@@ -2,6 +2,8 @@
 // added, replaced, re-linked and deleted at each access level, and which
 // classes keep the addon's file as their source.
 
+#include "config/param_update.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,7 +14,6 @@
 #include "config/param_class_owner.h"
 #include "config/param_entry_ptr.h"
 #include "config/param_file.h"
-#include "config/param_update.h"
 #include "tests/config/binarized_fixture.h"
 #include "tests/config/config_text.h"
 #include "tests/support/temp_dir.h"
@@ -32,7 +33,7 @@ struct MergeCase {
   const char* what;
   const char* global;
   const char* addon;
-  const char* merged;  // DescribeTree of the global file afterwards
+  const char* merged;              // DescribeTree of the global file afterwards
   std::vector<std::string> lines;  // report-log lines
 };
 
@@ -160,7 +161,8 @@ TEST(ParamUpdateTest, UpdatedForwardDeclarationBecomesADefinedClass) {
   Parse(addon, "class X { a = 1; class In {}; };");
   LoggedMessages messages;
   global.Update(addon);
-  EXPECT_EQ(messages.Texts(Slot::LstF), std::vector<std::string>{"Cannot update undefined class X"});
+  EXPECT_EQ(messages.Texts(Slot::LstF),
+            std::vector<std::string>{"Cannot update undefined class X"});
 
   const ParamEntryPtr x = global.GetEntryByIndex(0);
   ASSERT_NE(x->GetClassInterface(), nullptr);
@@ -231,14 +233,15 @@ TEST(ParamUpdateTest, MergedClassesKeepTheFileTheyCanBeReadFrom) {
     EXPECT_TRUE(file.SaveBin(path.c_str()));
     return path;
   };
-  const std::string first =
-      save("first.bin", "class A { class Inner { v = 1; }; }; class B { w = 1; }; class M { m = 1; };");
-  const std::string second =
-      save("second.bin", "class A { class Inner { v = 2; }; }; class C { c[] = {1, 2}; }; "
-                         "class M { n = 2; };");
+  const std::string first = save(
+      "first.bin", "class A { class Inner { v = 1; }; }; class B { w = 1; }; class M { m = 1; };");
+  const std::string second = save("second.bin",
+                                  "class A { class Inner { v = 2; }; }; class C { c[] = {1, 2}; }; "
+                                  "class M { n = 2; };");
 
   ParamFile global("global");
-  const Ref<IParamClassSource> firstSource(new ParamClassOwnerFilename("first", first.c_str(), &global));
+  const Ref<IParamClassSource> firstSource(
+      new ParamClassOwnerFilename("first", first.c_str(), &global));
   const Ref<IParamClassSource> secondSource(
       new ParamClassOwnerFilename("second", second.c_str(), &global));
   {
@@ -266,9 +269,11 @@ TEST(ParamUpdateTest, MergedClassesKeepTheFileTheyCanBeReadFrom) {
 
   // A and its Inner are now exactly the second file's.
   EXPECT_EQ(global.FindClassByPath("A")->GetClassInterface()->GetSource(), secondSource.Get());
-  EXPECT_EQ(global.FindClassByPath("A/Inner")->GetClassInterface()->GetSource(), secondSource.Get());
+  EXPECT_EQ(global.FindClassByPath("A/Inner")->GetClassInterface()->GetSource(),
+            secondSource.Get());
   EXPECT_EQ(global.FindClassByPath("B")->GetClassInterface()->GetSource(), firstSource.Get());
-  const IParamClassSource* const mixed = global.FindClassByPath("M")->GetClassInterface()->GetSource();
+  const IParamClassSource* const mixed =
+      global.FindClassByPath("M")->GetClassInterface()->GetSource();
   ASSERT_NE(mixed, nullptr);
   EXPECT_FALSE(mixed->CanUnload());
   EXPECT_STREQ(mixed->GetOwnerName().CStr(), "first");

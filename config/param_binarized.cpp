@@ -251,9 +251,10 @@ LSError ParamBinarizedReader::ReadHeader() {
       in_.Seek(back);
     }
   }
-  if (Ok() && context_.variablesOffset >= 0 &&
-      static_cast<uint64_t>(context_.variablesOffset) > in_.GetDataSize()) {
-    ErrF("Variables offset %d lies beyond the end of the data", context_.variablesOffset);
+  if (Ok() && version >= 7 &&
+      (context_.variablesOffset < 0 ||
+       static_cast<uint64_t>(context_.variablesOffset) > in_.GetDataSize())) {
+    ErrF("Variables offset %d lies outside the data", context_.variablesOffset);
     Damaged();
   }
   return stream_.GetError();

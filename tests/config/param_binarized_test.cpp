@@ -449,6 +449,7 @@ TEST(ParamBinarizedTest, DamagedStructureIsRefused) {
        Bytes().I32(0x50617200).I32(0).I32(8).I32(0).Str("").U8(1).U8(0).Raw("nam").Data()},
       {"a variables offset beyond the data",
        Bytes().I32(0x50617200).I32(0).I32(8).I32(1000).Data()},
+      {"a variables offset never filled in", Bytes().I32(0x50617200).I32(0).I32(8).I32(-1).Data()},
       {"classes nested too deeply", deep},
       {"arrays nested too deeply", deepArray},
   };

@@ -18,6 +18,7 @@
 #include "core/containers/array_allocators.h"
 #include "core/diagnostics.h"
 #include "core/profiler/profiler.h"
+#include "core/strings/c_string.h"
 
 namespace {
 
@@ -44,10 +45,9 @@ void PutBytes(QOStream& out, const void* data, size_t size) {
 }
 
 void Put32(QOStream& out, uint32_t value) {
-  const unsigned char bytes[4] = {static_cast<unsigned char>(value),
-                                  static_cast<unsigned char>(value >> 8),
-                                  static_cast<unsigned char>(value >> 16),
-                                  static_cast<unsigned char>(value >> 24)};
+  const unsigned char bytes[4] = {
+      static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+      static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
   PutBytes(out, bytes, sizeof bytes);
 }
 
@@ -219,8 +219,8 @@ LSError ParamBinarizedReader::ReadHeader() {
   int32_t version = in_.ReadInt32();
   if (version == 0) version = in_.ReadInt32();
   if (!IsAcceptedVersion(version)) {
-    const RString owner = context_.source.IsNull() ? RString("No source")
-                                                   : context_.source->GetOwnerDescription();
+    const RString owner =
+        context_.source.IsNull() ? RString("No source") : context_.source->GetOwnerDescription();
     WarningMessageF("Bad version %d in ParamFile %s", version, owner.CStr());
     stream_.SetError(kParamBinBadVersion);
     return kParamBinBadVersion;
@@ -251,9 +251,10 @@ LSError ParamBinarizedReader::ReadHeader() {
       in_.Seek(back);
     }
   }
-  if (Ok() && context_.variablesOffset >= 0 &&
-      static_cast<uint64_t>(context_.variablesOffset) > in_.GetDataSize()) {
-    ErrF("Variables offset %d lies beyond the end of the data", context_.variablesOffset);
+  if (Ok() && version >= 7 &&
+      (context_.variablesOffset < 0 ||
+       static_cast<uint64_t>(context_.variablesOffset) > in_.GetDataSize())) {
+    ErrF("Variables offset %d lies outside the data", context_.variablesOffset);
     Damaged();
   }
   return stream_.GetError();
@@ -375,9 +376,15 @@ void ParamBinarizedReader::LinkBase(ParamClass& target, const char* baseName) {
   ParamClass* found = nullptr;
   ParamClass* const parent = target.parent_;
   if (parent != nullptr) {
+    // The base counts when its name comes before the first member of the
+    // class's own name; only the members up to it need comparing, which
+    // keeps reading a large class linear.
     const int baseIndex = parent->FindOwnIndex(baseName);
-    const int ownIndex = parent->FindOwnIndex(target.GetName().CStr());
-    if (baseIndex >= 0 && (ownIndex < 0 || baseIndex < ownIndex)) {
+    bool ownNameFirst = false;
+    for (int i = 0; i <= baseIndex && !ownNameFirst; ++i) {
+      ownNameFirst = StrICmp(parent->members_[i]->GetName().CStr(), target.GetName().CStr()) == 0;
+    }
+    if (baseIndex >= 0 && !ownNameFirst) {
       found = parent->LoadedMember(baseIndex)->GetClassInterface();
     } else {
       ParamEntryPtr entry;
@@ -521,8 +528,8 @@ bool ParamBinarizedReader::ReadBody(ParamClass& target, uint64_t limit, int dept
         return Damaged();
       }
     }
-    const bool streamed = !context_.source.IsNull() && context_.source->CanUnload() &&
-                          context_.loadAll == 0;
+    const bool streamed =
+        !context_.source.IsNull() && context_.source->CanUnload() && context_.loadAll == 0;
     for (const ClassSlot& entry : classes) {
       const int32_t offset = slots[entry.slot];
       const int32_t next = slots[entry.slot + 1];

@@ -16,8 +16,8 @@ class ParamClassUpdater {
  public:
   // Merges source into target. The result: target is now exactly source.
   // changed is set when a deletion was carried out anywhere below.
-  static bool Update(ParamClass& target, const ParamClass& source, bool checkAccess,
-                     bool quietBase, bool quietDelete, bool& changed);
+  static bool Update(ParamClass& target, const ParamClass& source, bool checkAccess, bool quietBase,
+                     bool quietDelete, bool& changed);
 
  private:
   // Re-links target's base to the one source names; false when they do
@@ -95,15 +95,14 @@ bool ParamClassUpdater::UpdateBase(ParamClass& target, const ParamClass& source,
   // A base that derives from the class would make lookups run in circles.
   for (const ParamClass* walked = found; walked != nullptr; walked = walked->base_) {
     if (walked == &target) {
-      LstF("%s: base class '%s' given by %s derives from it, kept '%s'",
-           target.GetContext().CStr(), name.CStr(), source.GetContext().CStr(),
-           NameOf(target.base_).CStr());
+      LstF("%s: base class '%s' given by %s derives from it, kept '%s'", target.GetContext().CStr(),
+           name.CStr(), source.GetContext().CStr(), NameOf(target.base_).CStr());
       return false;
     }
   }
   if (!quietBase) {
-    LstF("Updating base class %s->%s, by %s", NameOf(target.base_).CStr(),
-         found->GetName().CStr(), source.GetContext().CStr());
+    LstF("Updating base class %s->%s, by %s", NameOf(target.base_).CStr(), found->GetName().CStr(),
+         source.GetContext().CStr());
   }
   if (target.GetAccess() > 0) return false;
   target.SetBase(found);
@@ -231,8 +230,7 @@ bool ParamClassUpdater::Update(ParamClass& target, const ParamClass& source, boo
       if (!member.IsDefined()) continue;
 
       bool changedBelow = false;
-      const bool exact =
-          Update(*into, from, checkAccess, created, quietDelete, changedBelow);
+      const bool exact = Update(*into, from, checkAccess, created, quietDelete, changedBelow);
       if (changedBelow) changed = true;
       if (exact) {
         ++takenOver;

@@ -67,8 +67,10 @@ void Describe(const ParamClass& owner, int depth, std::string& text) {
       text += "decl " + name + "\n";
     } else if (const ParamClass* nested = entry.GetClassInterface()) {
       text += "class " + name;
-      if (nested->GetBaseClass() != nullptr) text += std::string(" : ") + nested->GetBaseClass()->GetName().CStr();
-      if (nested->GetAccess() != -1) text += " [access " + std::to_string(nested->GetAccess()) + "]";
+      if (nested->GetBaseClass() != nullptr)
+        text += std::string(" : ") + nested->GetBaseClass()->GetName().CStr();
+      if (nested->GetAccess() != -1)
+        text += " [access " + std::to_string(nested->GetAccess()) + "]";
       text += " {\n";
       Describe(*nested, depth + 1, text);
       text += indent + "}\n";
@@ -143,7 +145,8 @@ Bytes& Bytes::Raw(const std::string& bytes) {
 
 void Bytes::Patch32(size_t position, int32_t value) {
   const uint32_t bits = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i) data_[position + static_cast<size_t>(i)] = static_cast<char>(bits >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    data_[position + static_cast<size_t>(i)] = static_cast<char>(bits >> (8 * i));
 }
 
 std::string Hex(const std::string& bytes) {

@@ -1,6 +1,8 @@
 // The binarized form: what the writer stores byte for byte, what the reader
 // makes of every version it accepts, and how it refuses damaged files.
 
+#include "config/param_binarized.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +11,6 @@
 #include "banks/streams/input_stream.h"
 #include "banks/streams/output_stream.h"
 #include "config/param_array.h"
-#include "config/param_binarized.h"
 #include "config/param_class.h"
 #include "config/param_class_owner.h"
 #include "config/param_file.h"
@@ -23,9 +24,9 @@ using vorn::test::Bytes;
 using vorn::test::DescribeTree;
 using vorn::test::Hex;
 using vorn::test::kOldTree;
-using vorn::test::OldFile;
 using vorn::test::LoadBinBytes;
 using vorn::test::LoggedMessages;
+using vorn::test::OldFile;
 using vorn::test::SaveBinBytes;
 using vorn::test::Slot;
 using vorn::test::TempDir;
@@ -86,7 +87,8 @@ TEST(ParamBinarizedTest, SavedTreeLoadsBackEqual) {
   EXPECT_EQ(DescribeTree(loaded), DescribeTree(original));
 
   // Every class records where its body lies, ready to be read back alone.
-  for (const char* path : {"Base", "Derived", "Derived/Inner", "Derived/Inner/Leaf", "Locked/Sub"}) {
+  for (const char* path :
+       {"Base", "Derived", "Derived/Inner", "Derived/Inner/Leaf", "Locked/Sub"}) {
     SCOPED_TRACE(path);
     const ParamEntryPtr found = loaded.FindClassByPath(path);
     const ParamClass* const entry = found->GetClassInterface();
@@ -125,10 +127,16 @@ TEST(ParamBinarizedTest, ArrayItemsCarryTheirTypeBytes) {
   const std::string expected = Bytes()
                                    .Str("a")
                                    .U8(4)
-                                   .U8(2).I32(1)
-                                   .U8(1).F32(2.5f)
-                                   .U8(0).Str("a")
-                                   .U8(3).U8(1).U8(2).I32(3)
+                                   .U8(2)
+                                   .I32(1)
+                                   .U8(1)
+                                   .F32(2.5f)
+                                   .U8(0)
+                                   .Str("a")
+                                   .U8(3)
+                                   .U8(1)
+                                   .U8(2)
+                                   .I32(3)
                                    .Data();
   EXPECT_NE(bytes.find(expected), std::string::npos) << Hex(bytes);
 }
@@ -139,12 +147,9 @@ TEST(ParamBinarizedTest, CompressedIntegers) {
     const char* bytes;
   };
   const Case cases[] = {
-      {0, "00"},
-      {127, "7F"},
-      {128, "80 01"},
-      {300, "AC 02"},
-      {16384, "80 80 01"},
-      {0xFFFFFFFFu, "FF FF FF FF 0F"},  // a negative count takes five bytes
+      {0, "00"},           {127, "7F"},
+      {128, "80 01"},      {300, "AC 02"},
+      {16384, "80 80 01"}, {0xFFFFFFFFu, "FF FF FF FF 0F"},  // a negative count takes five bytes
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
@@ -158,7 +163,8 @@ TEST(ParamBinarizedTest, CompressedIntegers) {
     EXPECT_EQ(read, c.value);
   }
   // Cut off, and running past five bytes.
-  for (const std::string& bad : {std::string("\x80", 1), std::string("\xFF\xFF\xFF\xFF\xFF\x01", 6)}) {
+  for (const std::string& bad :
+       {std::string("\x80", 1), std::string("\xFF\xFF\xFF\xFF\xFF\x01", 6)}) {
     QIStrStream in(bad.data(), static_cast<int32_t>(bad.size()));
     uint32_t read = 0;
     EXPECT_FALSE(ReadParamBinCompressed(in, read)) << Hex(bad);
@@ -312,9 +318,7 @@ TEST(ParamBinarizedTest, AccessIsReadFromTheAccessMemberAndSettled) {
 
   ParamFile loaded("access.bin");
   ASSERT_EQ(LoadBinBytes(loaded, bytes), LSOK);
-  const auto level = [&](const char* path) {
-    return loaded.FindClassByPath(path)->GetAccess();
-  };
+  const auto level = [&](const char* path) { return loaded.FindClassByPath(path)->GetAccess(); };
   EXPECT_EQ(level("Guarded"), 2);
   EXPECT_EQ(level("Guarded/Nested"), 2);  // from the enclosing class
   EXPECT_EQ(level("Heir"), 2);            // from the base
@@ -383,7 +387,8 @@ TEST(ParamBinarizedTest, DamagedStructureIsRefused) {
     std::string file;
   };
   // A class body that points at itself, nested without end.
-  const std::string selfLoop = Bytes().Str("").U8(1).U8(0).Str("A").I32(bodyStart).I32(bodyStart + 12).Data();
+  const std::string selfLoop =
+      Bytes().Str("").U8(1).U8(0).Str("A").I32(bodyStart).I32(bodyStart + 12).Data();
   std::string deep = Bytes().I32(0x50617200).I32(0).I32(8).I32(0).Data();
   {
     // 300 classes each holding the next.
@@ -424,14 +429,27 @@ TEST(ParamBinarizedTest, DamagedStructureIsRefused) {
       {"body offset before the member list", OneClassFile(-10, 0, body(bodyStart - 10))},
       {"body offset at the end of the class", OneClassFile(6, 0, body(bodyStart))},
       {"root end beyond the data", OneClassFile(0, 100, body(bodyStart))},
-      {"nested end beyond its class", OneClassFile(0, 0, Bytes().Str("").U8(0).I32(bodyStart + 60).Data())},
+      {"nested end beyond its class",
+       OneClassFile(0, 0, Bytes().Str("").U8(0).I32(bodyStart + 60).Data())},
       {"a class that contains itself", OneClassFile(0, 0, selfLoop)},
       {"a member count beyond the data",
        Bytes().I32(0x50617200).I32(0).I32(8).I32(0).Str("").Compressed(0x7FFFFFFF).Data()},
-      {"an item count beyond the data",
-       Bytes().I32(0x50617200).I32(0).I32(8).I32(0).Str("").U8(1).U8(2).Str("a").Compressed(1u << 30).Data()},
-      {"a string cut off", Bytes().I32(0x50617200).I32(0).I32(8).I32(0).Str("").U8(1).U8(0).Raw("nam").Data()},
-      {"a variables offset beyond the data", Bytes().I32(0x50617200).I32(0).I32(8).I32(1000).Data()},
+      {"an item count beyond the data", Bytes()
+                                            .I32(0x50617200)
+                                            .I32(0)
+                                            .I32(8)
+                                            .I32(0)
+                                            .Str("")
+                                            .U8(1)
+                                            .U8(2)
+                                            .Str("a")
+                                            .Compressed(1u << 30)
+                                            .Data()},
+      {"a string cut off",
+       Bytes().I32(0x50617200).I32(0).I32(8).I32(0).Str("").U8(1).U8(0).Raw("nam").Data()},
+      {"a variables offset beyond the data",
+       Bytes().I32(0x50617200).I32(0).I32(8).I32(1000).Data()},
+      {"a variables offset never filled in", Bytes().I32(0x50617200).I32(0).I32(8).I32(-1).Data()},
       {"classes nested too deeply", deep},
       {"arrays nested too deeply", deepArray},
   };

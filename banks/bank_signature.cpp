@@ -58,7 +58,8 @@ class FieldReader {
       return;
     }
     out.Resize(count);
-    if (in_.Read(out.Data(), static_cast<uint64_t>(count)) != static_cast<uint64_t>(count)) ok_ = false;
+    if (in_.Read(out.Data(), static_cast<uint64_t>(count)) != static_cast<uint64_t>(count))
+      ok_ = false;
   }
 
   void Key(SignatureKey& key) {
@@ -90,7 +91,8 @@ class Mpi {
     std::vector<uint8_t> bigEndian(bytes, bytes + count);
     std::reverse(bigEndian.begin(), bigEndian.end());
     gcry_mpi_t value = nullptr;
-    if (count == 0 || gcry_mpi_scan(&value, GCRYMPI_FMT_USG, bigEndian.data(), count, nullptr) != 0) {
+    if (count == 0 ||
+        gcry_mpi_scan(&value, GCRYMPI_FMT_USG, bigEndian.data(), count, nullptr) != 0) {
       gcry_mpi_release(value);
       value = gcry_mpi_new(0);
     }
@@ -202,7 +204,8 @@ bool RsaPublicOp(uint8_t* result, const uint8_t* signature, int signatureLength,
   // An even exponent is no RSA key; exponent 1 makes every number its own
   // signature.
   if (exponentValue < 3 || exponentValue % 2 == 0) return false;
-  const Mpi modulus = Mpi::FromLittleEndian(keyFromExponent + 4, static_cast<size_t>(modulusLength));
+  const Mpi modulus =
+      Mpi::FromLittleEndian(keyFromExponent + 4, static_cast<size_t>(modulusLength));
   if (gcry_mpi_get_nbits(modulus.Get()) < static_cast<unsigned>(kMinimumModulusBits)) return false;
   const Mpi value = Mpi::FromLittleEndian(signature, static_cast<size_t>(signatureLength));
   // A signature at or above the modulus is not in reduced form; accepting it
@@ -214,7 +217,8 @@ bool RsaPublicOp(uint8_t* result, const uint8_t* signature, int signatureLength,
 
   std::vector<uint8_t> bigEndian(static_cast<size_t>(modulusLength));
   size_t written = 0;
-  if (gcry_mpi_print(GCRYMPI_FMT_USG, bigEndian.data(), bigEndian.size(), &written, power.Get()) != 0) {
+  if (gcry_mpi_print(GCRYMPI_FMT_USG, bigEndian.data(), bigEndian.size(), &written, power.Get()) !=
+      0) {
     return false;
   }
   std::memset(result, 0, static_cast<size_t>(modulusLength));

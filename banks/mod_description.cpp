@@ -23,7 +23,8 @@ ModDescriptionSource* SetModDescriptionSource(ModDescriptionSource* source) {
 void LoadModInfo(ModEntry& entry) {
   ModDescriptionSource* const source = GetModDescriptionSource();
   if (source == nullptr) return;
-  const std::unique_ptr<ModDescriptionClass> mod = source->FindInMergedConfig(entry.directoryName.CStr());
+  const std::unique_ptr<ModDescriptionClass> mod =
+      source->FindInMergedConfig(entry.directoryName.CStr());
   if (!mod) return;
   if (mod->Has("name")) {
     entry.name = mod->ReadText("name");
@@ -52,7 +53,8 @@ bool ReadModDescription(const char* path, ModEntry& entry) {
   entry.hasDescriptionFile = true;
   ModDescriptionSource* const source = GetModDescriptionSource();
   if (source == nullptr) return false;
-  const std::unique_ptr<ModDescriptionClass> mod = source->FindInFile(path, entry.directoryName.CStr());
+  const std::unique_ptr<ModDescriptionClass> mod =
+      source->FindInFile(path, entry.directoryName.CStr());
   if (!mod) return false;
   const auto text = [&mod](const char* key, RString& field) {
     if (mod->Has(key)) field = mod->ReadText(key);

@@ -60,11 +60,16 @@ void ParseModNameList(const char* text, AutoArray<RString>& names) {
   size_t start = 0;
   for (;;) {
     const size_t end = all.find(';', start);
-    std::string_view item = all.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    if (const size_t cut = item.rfind('\\'); cut != std::string_view::npos) item.remove_prefix(cut + 1);
-    if (const size_t cut = item.rfind('/'); cut != std::string_view::npos) item.remove_prefix(cut + 1);
-    while (!item.empty() && std::isspace(static_cast<unsigned char>(item.front()))) item.remove_prefix(1);
-    while (!item.empty() && std::isspace(static_cast<unsigned char>(item.back()))) item.remove_suffix(1);
+    std::string_view item =
+        all.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (const size_t cut = item.rfind('\\'); cut != std::string_view::npos)
+      item.remove_prefix(cut + 1);
+    if (const size_t cut = item.rfind('/'); cut != std::string_view::npos)
+      item.remove_prefix(cut + 1);
+    while (!item.empty() && std::isspace(static_cast<unsigned char>(item.front())))
+      item.remove_prefix(1);
+    while (!item.empty() && std::isspace(static_cast<unsigned char>(item.back())))
+      item.remove_suffix(1);
     if (!item.empty()) names.Add(RString(std::string(item).c_str()));
     if (end == std::string_view::npos) break;
     start = end + 1;
@@ -234,8 +239,9 @@ RString ComputeModHash(const ModEntry& entry) {
   ForEachFileInFolder(folder.c_str(), VisitModSubfolder, &hashes);
   // Sorted, so that the hash does not depend on the order of folders and
   // files on disk.
-  std::sort(hashes.texts.begin(), hashes.texts.end(),
-            [](const std::string& a, const std::string& b) { return StrICmp(a.c_str(), b.c_str()) < 0; });
+  std::sort(
+      hashes.texts.begin(), hashes.texts.end(),
+      [](const std::string& a, const std::string& b) { return StrICmp(a.c_str(), b.c_str()) < 0; });
   HashCalculator hash;
   for (const std::string& text : hashes.texts) hash.Update(text.data(), text.size());
   AutoArray<uint8_t> digest;
@@ -249,7 +255,8 @@ void ComputeModHashes(ModList& list) {
   ProfilerScope scope("modHs", "ComputeModHashes");
   const auto visit = [](BankMod* mod, void* context) {
     ModEntry* const entry = static_cast<ModEntry*>(mod);
-    if (entry == nullptr || entry->origin == ModOriginNotFound || !entry->hash.IsEmpty()) return false;
+    if (entry == nullptr || entry->origin == ModOriginNotFound || !entry->hash.IsEmpty())
+      return false;
     entry->hash = ComputeModHash(*entry);
     return false;
   };

@@ -1,6 +1,5 @@
 #include "banks/search_paths.h"
 
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -59,7 +58,8 @@ bool ForEachSearchPathForward(SearchPathVisit visit, void* context) {
     size_t start = 0;
     for (;;) {
       const size_t end = text.find(';', start);
-      const std::string part = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+      const std::string part =
+          text.substr(start, end == std::string::npos ? std::string::npos : end - start);
       if (visit(part.c_str(), context)) return true;
       if (end == std::string::npos) break;
       start = end + 1;
@@ -78,9 +78,8 @@ RString FindFileInSearchPaths(const char* name, const char* defaultExtension) {
   const auto visit = [](const char* entry, void* context) {
     Search& search = *static_cast<Search*>(context);
     // The game's own folder is the base of relative paths: the name alone.
-    const std::string candidate =
-        entry[0] == 0 ? std::string(search.name.CStr())
-                      : std::string(entry) + "\\" + search.name.CStr();
+    const std::string candidate = entry[0] == 0 ? std::string(search.name.CStr())
+                                                : std::string(entry) + "\\" + search.name.CStr();
     if (!FileExists(candidate.c_str())) return false;
     search.found = RString(candidate.c_str());
     return true;

@@ -121,12 +121,18 @@ void RunBankHashJob(benchmark::State& state, BankHashJob::Mode mode) {
 void BM_BankHashJobOneBlockPerStep(benchmark::State& state) {
   RunBankHashJob(state, BankHashJob::Mode::kOneBlockPerStep);
 }
-BENCHMARK(BM_BankHashJobOneBlockPerStep)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BankHashJobOneBlockPerStep)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 void BM_BankHashJobLoadedBlocksOnly(benchmark::State& state) {
   RunBankHashJob(state, BankHashJob::Mode::kLoadedBlocksOnly);
 }
-BENCHMARK(BM_BankHashJobLoadedBlocksOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BankHashJobLoadedBlocksOnly)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 // The reference: the system's sha1sum over the same file (process start
 // included, which is small next to a large file).
@@ -138,7 +144,7 @@ void BM_Sha1sumSameBank(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * large.Size()));
 }
-BENCHMARK(BM_Sha1sumSameBank)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Sha1sumSameBank)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // A key made here for the benchmark, and one signature of a digest.
 struct SignedDigest {

@@ -49,17 +49,28 @@ class SlowPreloads : public QIFileServerFunctions {
   }
 
   bool FlushReadHandle(const char* name) override { return inner_->FlushReadHandle(name); }
-  PosQIStreamBuffer GetRequestData(Ref<FileRequest> request, uint64_t size, uint64_t position) override {
+  PosQIStreamBuffer GetRequestData(Ref<FileRequest> request, uint64_t size,
+                                   uint64_t position) override {
     return inner_->GetRequestData(std::move(request), size, position);
   }
   FileRequestRange GetRequestRange(const Ref<FileRequest>& request) override {
     return inner_->GetRequestRange(request);
   }
-  _fileServerHandle* OpenReadHandle(const char* name) override { return inner_->OpenReadHandle(name); }
-  void KeepReadHandleCached(_fileServerHandle* handle) override { inner_->KeepReadHandleCached(handle); }
-  RString GetReadHandleName(_fileServerHandle* handle) override { return inner_->GetReadHandleName(handle); }
-  bool CloseReadHandle(_fileServerHandle* handle) override { return inner_->CloseReadHandle(handle); }
-  bool CheckReadHandle(_fileServerHandle* handle) override { return inner_->CheckReadHandle(handle); }
+  _fileServerHandle* OpenReadHandle(const char* name) override {
+    return inner_->OpenReadHandle(name);
+  }
+  void KeepReadHandleCached(_fileServerHandle* handle) override {
+    inner_->KeepReadHandleCached(handle);
+  }
+  RString GetReadHandleName(_fileServerHandle* handle) override {
+    return inner_->GetReadHandleName(handle);
+  }
+  bool CloseReadHandle(_fileServerHandle* handle) override {
+    return inner_->CloseReadHandle(handle);
+  }
+  bool CheckReadHandle(_fileServerHandle* handle) override {
+    return inner_->CheckReadHandle(handle);
+  }
   int32_t GetPageSize() override { return inner_->GetPageSize(); }
   uint32_t GetFileTime(_fileServerHandle* handle) override { return inner_->GetFileTime(handle); }
   Ref<FutureValue<uint32_t>> RequestFileTime(const char* name) override {
@@ -79,16 +90,17 @@ class SlowPreloads : public QIFileServerFunctions {
 
 std::string Filler(size_t size, int seed) {
   std::string bytes(size, 0);
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + seed * 7 + i / 509) & 0xFF);
+  for (size_t i = 0; i < size; ++i)
+    bytes[i] = static_cast<char>((i * 131 + seed * 7 + i / 509) & 0xFF);
   return bytes;
 }
 
 // About 170 KB of data behind a short header: the data starts off a block
 // boundary and spans three 64 KiB blocks.
 bank_writer::Bank ThreeBlockBank(uint8_t orderByte) {
-  bank_writer::Bank bank = ExtendedBank({{"prefix", "test"}},
-                                        {BankEntry("a.bin", Filler(70000, 1)),
-                                         BankEntry("b.bin", Filler(100000, 2)), BankEntry("c.txt", "tail")});
+  bank_writer::Bank bank = ExtendedBank(
+      {{"prefix", "test"}}, {BankEntry("a.bin", Filler(70000, 1)),
+                             BankEntry("b.bin", Filler(100000, 2)), BankEntry("c.txt", "tail")});
   bank.trailer = true;
   bank.orderByte = orderByte;
   return bank;
@@ -127,7 +139,8 @@ class BankHashJobTest : public ::testing::Test {
 TEST_F(BankHashJobTest, VerifiesBothByteOrdersInBothModes) {
   for (const uint8_t order : {uint8_t{0}, uint8_t{1}}) {
     for (const Mode mode : {Mode::kOneBlockPerStep, Mode::kLoadedBlocksOnly}) {
-      SCOPED_TRACE(testing::Message() << "order " << int{order} << " mode " << static_cast<int>(mode));
+      SCOPED_TRACE(testing::Message()
+                   << "order " << int{order} << " mode " << static_cast<int>(mode));
       ClearBanks();
       folder_.WriteBank("ordered", ThreeBlockBank(order));
       const JobRun run = RunJob(List("ordered"), mode);
@@ -150,7 +163,8 @@ TEST_F(BankHashJobTest, DetectsChangedBytes) {
       std::string changed = image;
       changed[at] ^= 0x01;
       folder_.WriteFile("changed.pbo", changed);
-      EXPECT_EQ(RunJob(List("changed"), Mode::kOneBlockPerStep).outcome, BankHashOutcome::kMismatch);
+      EXPECT_EQ(RunJob(List("changed"), Mode::kOneBlockPerStep).outcome,
+                BankHashOutcome::kMismatch);
     }
   }
 }
@@ -254,7 +268,8 @@ TEST_F(BankSignatureCheckTest, NeedsTheSignatureAndMatchingBytes) {
   changed[90000] ^= 0x40;
   folder_.WriteFile("signed.pbo", changed);
   {
-    BankSignatureCheck check(List("signed"), signature, ToArray(stored), 0, Mode::kLoadedBlocksOnly);
+    BankSignatureCheck check(List("signed"), signature, ToArray(stored), 0,
+                             Mode::kLoadedBlocksOnly);
     Finish(check);
     EXPECT_TRUE(check.SignaturePassed());
     EXPECT_EQ(check.ContentOutcome(), BankHashOutcome::kMismatch);

@@ -33,7 +33,8 @@ Bytes CubeRootModulo2To160(const Bytes& value) {
   using Limbs = std::array<uint32_t, 5>;  // little-endian 32-bit limbs
   const auto fromBytes = [](const Bytes& bytes) {
     Limbs limbs{};
-    for (int i = 0; i < 20; ++i) limbs[i / 4] |= static_cast<uint32_t>(bytes[19 - i]) << (8 * (i % 4));
+    for (int i = 0; i < 20; ++i)
+      limbs[i / 4] |= static_cast<uint32_t>(bytes[19 - i]) << (8 * (i % 4));
     return limbs;
   };
   const auto multiply = [](const Limbs& a, const Limbs& b) {
@@ -86,7 +87,7 @@ Bytes AddModulus(const Bytes& signature, const Bytes& blob) {
 
 struct VerifyCase {
   const char* what;
-  const TestSigningKey* signer;  // the key that signed
+  const TestSigningKey* signer;   // the key that signed
   const TestSigningKey* checker;  // the key the record names
   bool tamperDigest;
   bool tamperSignature;
@@ -97,11 +98,12 @@ TEST(BankSignatureVerify, AgreesWithLibgcryptOnEveryCase) {
   const Bytes digest = Sha1Of("bank stored hash");
   const VerifyCase cases[] = {
       {"correct", &TestSigningKey::Main(), &TestSigningKey::Main(), false, false, true},
-      {"exponent 3, correct", &TestSigningKey::SmallExponent(), &TestSigningKey::SmallExponent(), false,
-       false, true},
+      {"exponent 3, correct", &TestSigningKey::SmallExponent(), &TestSigningKey::SmallExponent(),
+       false, false, true},
       {"wrong hash", &TestSigningKey::Main(), &TestSigningKey::Main(), true, false, false},
       {"damaged signature", &TestSigningKey::Main(), &TestSigningKey::Main(), false, true, false},
-      {"another signer's key", &TestSigningKey::Other(), &TestSigningKey::Main(), false, false, false},
+      {"another signer's key", &TestSigningKey::Other(), &TestSigningKey::Main(), false, false,
+       false},
   };
   for (const VerifyCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -121,8 +123,8 @@ Bytes Encoding(const TestSigningKey& key, const Bytes& digest) {
   const size_t length = key.Blob().size() - 20;
   Bytes encoding = {0x00, 0x01};
   encoding.resize(length - 36, 0xFF);
-  const Bytes info = {0x00, 0x30, 0x21, 0x30, 0x09, 0x06, 0x05, 0x2B, 0x0E,
-                      0x03, 0x02, 0x1A, 0x05, 0x00, 0x04, 0x14};
+  const Bytes info = {0x00, 0x30, 0x21, 0x30, 0x09, 0x06, 0x05, 0x2B,
+                      0x0E, 0x03, 0x02, 0x1A, 0x05, 0x00, 0x04, 0x14};
   encoding.insert(encoding.end(), info.begin(), info.end());
   encoding.insert(encoding.end(), digest.begin(), digest.end());
   return encoding;
@@ -154,12 +156,9 @@ TEST(BankSignatureVerify, AgreesWithLibgcryptOnOtherEncodings) {
     bool expected;
   };
   const Case cases[] = {
-      {"the whole encoding", Encoding(key, digest), true},
-      {"no DigestInfo", withoutInfo, false},
-      {"a padding byte changed", brokenPadding, false},
-      {"block type 2", wrongBlockType, false},
-      {"another algorithm", otherAlgorithm, false},
-      {"the digest alone", digestOnly, false},
+      {"the whole encoding", Encoding(key, digest), true}, {"no DigestInfo", withoutInfo, false},
+      {"a padding byte changed", brokenPadding, false},    {"block type 2", wrongBlockType, false},
+      {"another algorithm", otherAlgorithm, false},        {"the digest alone", digestOnly, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -187,9 +186,9 @@ TEST(BankSignatureVerify, AgreesWithLibgcryptOnMadeUpSignatures) {
   const Bytes digest = Sha1Of("made up");
   const size_t length = key.Blob().size() - 20;
   std::vector<Bytes> signatures;
-  signatures.push_back({});                      // zero
-  signatures.push_back({1});                     // one: its power is one
-  signatures.push_back(Bytes(length, 0x00));     // zero, full length
+  signatures.push_back({});                       // zero
+  signatures.push_back({1});                      // one: its power is one
+  signatures.push_back(Bytes(length, 0x00));      // zero, full length
   Bytes lowHash(digest.rbegin(), digest.rend());  // the digest itself as a number
   signatures.push_back(lowHash);
   Bytes pattern(length - 1);
@@ -213,8 +212,8 @@ TEST(BankSignatureVerify, LowBytesForgeryForExponent3IsRefused) {
   const Bytes& blob = key.Blob();
   const int modulusLength = static_cast<int>(blob.size()) - 20;
   std::vector<uint8_t> power(modulusLength);
-  ASSERT_TRUE(RsaPublicOp(power.data(), forged.data(), static_cast<int>(forged.size()), blob.data() + 16,
-                          modulusLength));
+  ASSERT_TRUE(RsaPublicOp(power.data(), forged.data(), static_cast<int>(forged.size()),
+                          blob.data() + 16, modulusLength));
   const Bytes lowBytes(power.rend() - 20, power.rend());
   ASSERT_EQ(lowBytes, digest) << "the forgery fixture must fool a low-bytes check";
 
@@ -252,7 +251,8 @@ TEST(BankSignatureVerify, RefusesWeakKeys) {
     EXPECT_FALSE(Verify(digest, record));
   }
   // The short key's signature is sound; it is the key size that is refused.
-  EXPECT_TRUE(GcryptVerifies(TestSigningKey::Short().Blob(), TestSigningKey::Short().Sign(digest), digest));
+  EXPECT_TRUE(
+      GcryptVerifies(TestSigningKey::Short().Blob(), TestSigningKey::Short().Sign(digest), digest));
 }
 
 TEST(BankSignatureVerify, ChoosesTheSignatureByVersionAndLevel) {
@@ -342,7 +342,8 @@ TEST_F(SignatureFiles, LoadBothVersions) {
 
 TEST_F(SignatureFiles, RefuseFilesCutShort) {
   const Bytes blob = TestSigningKey::Main().Blob();
-  const std::string full = SignatureFileBytes("signer", blob, {1, 2, 3}, true, 2, {4, 5, 6}, {7, 8});
+  const std::string full =
+      SignatureFileBytes("signer", blob, {1, 2, 3}, true, 2, {4, 5, 6}, {7, 8});
   const std::string name = "signer";
   struct Cut {
     const char* what;
@@ -390,8 +391,10 @@ TEST(SignatureKeys, EqualOnlyWithSameNameAndBytes) {
 
 class BankSignatureSearch : public ::testing::Test {
  protected:
-  void WriteSignature(const std::string& file, const char* signer, const Bytes& blob, int32_t version) {
-    folder_.WriteFile("addons/" + file, SignatureFileBytes(signer, blob, {1}, version != 1, version, {2}, {3}));
+  void WriteSignature(const std::string& file, const char* signer, const Bytes& blob,
+                      int32_t version) {
+    folder_.WriteFile("addons/" + file,
+                      SignatureFileBytes(signer, blob, {1}, version != 1, version, {2}, {3}));
   }
 
   AutoArray<SignatureRecord> found_;

@@ -63,7 +63,8 @@ TEST(HashFileSha1, FailsForAMissingFile) {
 TEST(HashCalculator, PiecesGiveTheDigestOfTheWhole) {
   const std::string text = Contents(1000);
   HashCalculator hash;
-  for (size_t at = 0; at < text.size(); at += 37) hash.Update(text.data() + at, std::min<size_t>(37, text.size() - at));
+  for (size_t at = 0; at < text.size(); at += 37)
+    hash.Update(text.data() + at, std::min<size_t>(37, text.size() - at));
   hash.Update(nullptr, 0);
   AutoArray<uint8_t> digest;
   ASSERT_TRUE(hash.GetResult(digest));

@@ -83,7 +83,8 @@ TEST(ModSort, ChainIsTakenInLoadOrder) {
   SortModsByDependencies(list);
   // Copied from the last entry to the first this gives A, B, C.
   EXPECT_EQ(Order(list), (std::vector<std::string>{"C", "B", "A"}));
-  EXPECT_EQ(Texts(list[1].loadAfter), (std::vector<std::string>{"A"})) << "unknown names are dropped";
+  EXPECT_EQ(Texts(list[1].loadAfter), (std::vector<std::string>{"A"}))
+      << "unknown names are dropped";
 }
 
 TEST(ModSort, IndependentEntriesKeepTheirOrderReversed) {
@@ -101,7 +102,8 @@ TEST(ModSort, CycleIsReportedOnceAndStaysInFront) {
   list.Add(RegistryMod("B", "A"));
   list.Add(RegistryMod("Waiting", "a"));
   SortModsByDependencies(list);
-  EXPECT_EQ(recorded.Texts(Slot::ErrF), (std::vector<std::string>{"Circular registry mods dependency 'A'"}));
+  EXPECT_EQ(recorded.Texts(Slot::ErrF),
+            (std::vector<std::string>{"Circular registry mods dependency 'A'"}));
   EXPECT_EQ(Order(list), (std::vector<std::string>{"A", "B", "Waiting", "Free"}));
 }
 
@@ -202,8 +204,8 @@ TEST_F(ModHashes, DependOnBankContentNotOnFolderOrder) {
   EXPECT_STREQ(list[3].hash.CStr(), "");
   EXPECT_STREQ(list[4].hash.CStr(), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
   EXPECT_EQ(std::string(list.JoinedHashes().CStr()),
-            std::string(list[0].hash.CStr()) + ";" + list[0].hash.CStr() + ";from its description;;" +
-                list[4].hash.CStr());
+            std::string(list[0].hash.CStr()) + ";" + list[0].hash.CStr() +
+                ";from its description;;" + list[4].hash.CStr());
 }
 
 TEST_F(ModHashes, ChangeWithTheBanksAndCountUnlistedBanksAsEmpty) {
@@ -241,7 +243,8 @@ class FakeDescriptions : public ModDescriptionSource {
   std::unique_ptr<ModDescriptionClass> FindInMergedConfig(const char* directoryName) override {
     return Find(merged, directoryName);
   }
-  std::unique_ptr<ModDescriptionClass> FindInFile(const char* path, const char* directoryName) override {
+  std::unique_ptr<ModDescriptionClass> FindInFile(const char* path,
+                                                  const char* directoryName) override {
     filesRead.emplace_back(path);
     return Find(files[path], directoryName);
   }
@@ -275,8 +278,11 @@ TEST(ModDescriptions, MergedConfigurationThenTheModsOwnFile) {
   BankDataFolder folder;
   folder.WriteFile("@one/mod.cpp", "class CfgMods {};");
   FakeDescriptions descriptions;
-  descriptions.merged["one"] = {{"name", "One"}, {"picture", "one.paa"}, {"action", "https://one"},
-                                {"hash", "declared"}, {"default", "1"}};
+  descriptions.merged["one"] = {{"name", "One"},
+                                {"picture", "one.paa"},
+                                {"action", "https://one"},
+                                {"hash", "declared"},
+                                {"default", "1"}};
   descriptions.files["@one\\mod.cpp"]["one"] = {{"name", "One from file"}, {"hide", "1"}};
   descriptions.merged["two"] = {{"default", "0"}};
 

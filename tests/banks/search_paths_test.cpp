@@ -29,7 +29,8 @@ class SearchPathsTest : public ::testing::Test {
       walk.entries.emplace_back(entry);
       return walk.stopAt != nullptr && walk.entries.back() == walk.stopAt;
     };
-    const bool stopped = forward ? ForEachSearchPathForward(visit, &walk) : ForEachSearchPath(visit, &walk);
+    const bool stopped =
+        forward ? ForEachSearchPathForward(visit, &walk) : ForEachSearchPath(visit, &walk);
     EXPECT_EQ(stopped, stopAt != nullptr);
     return walk.entries;
   }
@@ -120,7 +121,8 @@ TEST(ResourceNames, NormalizeWithDefaultExtension) {
 
   // At most 255 characters, the extension only as far as it fits.
   EXPECT_EQ(NormalizeTextureName(std::string(300, 'a').c_str()).GetLength(), 255u);
-  EXPECT_STREQ(NormalizeTextureName(std::string(253, 'a').c_str()).CStr(), (std::string(253, 'a') + ".p").c_str());
+  EXPECT_STREQ(NormalizeTextureName(std::string(253, 'a').c_str()).CStr(),
+               (std::string(253, 'a') + ".p").c_str());
 }
 
 TEST(HexString, TwoDigitsPerByte) {

@@ -51,7 +51,8 @@ void PutByteArray(std::string& out, const Bytes& bytes) {
 TestSigningKey::TestSigningKey(unsigned bits, unsigned long exponent) {
   EnsureGcryptInitialized();
   gcry_sexp_t parameters = nullptr;
-  gcry_sexp_build(&parameters, nullptr, "(genkey (rsa (nbits %u) (rsa-use-e %u)))", bits, static_cast<unsigned>(exponent));
+  gcry_sexp_build(&parameters, nullptr, "(genkey (rsa (nbits %u) (rsa-use-e %u)))", bits,
+                  static_cast<unsigned>(exponent));
   gcry_sexp_t pair = nullptr;
   if (gcry_pk_genkey(&pair, parameters) != 0) std::abort();
   gcry_sexp_release(parameters);
@@ -103,8 +104,8 @@ SignatureKey TestSigningKey::Key(const char* name) const {
 
 Bytes TestSigningKey::Sign(const Bytes& digest) const {
   gcry_sexp_t data = nullptr;
-  gcry_sexp_build(&data, nullptr, "(data (flags pkcs1) (hash sha1 %b))", static_cast<int>(digest.size()),
-                  digest.data());
+  gcry_sexp_build(&data, nullptr, "(data (flags pkcs1) (hash sha1 %b))",
+                  static_cast<int>(digest.size()), digest.data());
   gcry_sexp_t signature = nullptr;
   if (gcry_pk_sign(&signature, data, Sexp(keyPair_)) != 0) std::abort();
   gcry_sexp_release(data);
@@ -162,8 +163,8 @@ bool GcryptVerifies(const Bytes& blob, const Bytes& signature, const Bytes& dige
   gcry_sexp_t data = nullptr;
   gcry_sexp_build(&key, nullptr, "(public-key (rsa (n %m) (e %m)))", n, e);
   gcry_sexp_build(&sig, nullptr, "(sig-val (rsa (s %m)))", s);
-  gcry_sexp_build(&data, nullptr, "(data (flags pkcs1) (hash sha1 %b))", static_cast<int>(digest.size()),
-                  digest.data());
+  gcry_sexp_build(&data, nullptr, "(data (flags pkcs1) (hash sha1 %b))",
+                  static_cast<int>(digest.size()), digest.data());
   const bool verified = gcry_pk_verify(sig, data, key) == 0;
   gcry_sexp_release(key);
   gcry_sexp_release(sig);

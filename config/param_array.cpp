@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "config/param_writer.h"
 #include "core/diagnostics.h"
 
 namespace {
@@ -50,6 +51,11 @@ const IParamArrayValue& EmptyParamArrayItem() {
 template <class Raw>
 bool ParamArrayValueSpec<Raw>::IsTextValue() const {
   return Raw::kKind == ParamValueKind::Text || Raw::kKind == ParamValueKind::Expression;
+}
+
+template <class Raw>
+void ParamArrayValueSpec<Raw>::SaveText(QOStream& out, int, const char*) const {
+  WriteParamScalar(out, static_cast<const Raw&>(*this));
 }
 
 template class ParamArrayValueSpec<ParamRawValue>;

@@ -35,6 +35,8 @@ class IParamArrayValue : public RefCount {
   virtual bool IsInt64Value() const { return false; }
   // The bytes the item takes, nested items included.
   virtual size_t GetItemMemorySize() const = 0;
+  // Writes the item as configuration text; a nested list at the given level.
+  virtual void SaveText(QOStream& out, int indent, const char* lineEnd) const = 0;
 
   // Nested arrays: item i, or the shared empty text item outside the array
   // (no message). Scalar items answer null.
@@ -76,6 +78,7 @@ class ParamArrayValueSpec final : public IParamArrayValue, public Raw {
   bool IsExpression() const override { return Raw::kKind == ParamValueKind::Expression; }
   bool IsInt64Value() const override { return Raw::kKind == ParamValueKind::Int64; }
   size_t GetItemMemorySize() const override { return sizeof(*this); }
+  void SaveText(QOStream& out, int indent, const char* lineEnd) const override;
   void AddVerifiedContentToHash(IVerifiedContentSink& sink) const override { Raw::AddToHash(sink); }
 };
 
@@ -138,6 +141,7 @@ class ParamArrayValueArray final : public IParamArrayValue, public ParamRawArray
   void SetFile(ParamFile* file) override { SetItemsFile(file); }
   bool IsArrayValue() const override { return true; }
   size_t GetItemMemorySize() const override { return sizeof(*this) + ItemsMemoryUsed(); }
+  void SaveText(QOStream& out, int indent, const char* lineEnd) const override;
   const IParamArrayValue* GetItem(int index) const override { return &Item(index); }
   int GetItemCount() const override { return ParamRawArray::GetItemCount(); }
   void AddVerifiedContentToHash(IVerifiedContentSink& sink) const override { AddItemsToHash(sink); }
@@ -178,6 +182,7 @@ class ParamArray final : public ParamEntry, public ParamRawArray {
   void ReserveItems(int n) override { ReserveItemCount(n); }
   void Compact() override { CompactItems(); }
   void AddVerifiedContentToHash(IVerifiedContentSink& sink) const override { AddItemsToHash(sink); }
+  void SaveText(QOStream& out, int indent, const char* lineEnd) const override;
 
  private:
   // False, with the report line, when the access level forbids appends.

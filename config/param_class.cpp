@@ -333,6 +333,10 @@ void ParamClass::OptimizeFind() {
   index_ = std::move(index);
 }
 
+void ParamClass::DropMemberIndex() {
+  index_.reset();
+}
+
 void ParamClass::RebuildIndex() {
   index_->Clear();
   for (int i = 0; i < members_.Size(); ++i) index_->Add(members_[i]->GetName().CStr(), i);
@@ -416,6 +420,13 @@ void ParamClass::SetBase(ParamClass* base) {
   if (base != nullptr) base->Lock();
   ParamClass* const old = base_;
   base_ = base;
+  if (old != nullptr) old->Unlock();
+}
+
+void ParamClass::SetParent(ParamClass* parent) {
+  if (parent != nullptr) parent->Lock();
+  ParamClass* const old = parent_;
+  parent_ = parent;
   if (old != nullptr) old->Unlock();
 }
 

@@ -78,6 +78,8 @@ class ParamClass : public ParamEntry {
   ParamEntryPtr GetEntryByIndex(int index) const override;
   void OptimizeFind() override;
   const IParamEntryIndex* GetMemberIndex() const { return index_.get(); }
+  // Back to the plain linear scan.
+  void DropMemberIndex();
 
   ParamEntryPtr FindEntryNoInheritance(
       const char* name,
@@ -97,6 +99,10 @@ class ParamClass : public ParamEntry {
   const ParamClass* GetBaseClass() const { return base_; }
   // Takes a lock on the new base and gives up the one on the old base.
   void SetBase(ParamClass* base);
+  // The same for the enclosing class, for readers that fill a class before
+  // they add it to its parent.
+  void SetParent(ParamClass* parent);
+  bool HasOwnMember(const char* name) const { return FindOwnIndex(name) >= 0; }
 
   void Compact() override { members_.Realloc(members_.Size()); }
   void Reserve(int n) override {
@@ -105,6 +111,7 @@ class ParamClass : public ParamEntry {
 
   void AddVerifiedContentToHash(IVerifiedContentSink& sink) const override;
   bool HasVerifiedContent() const override;
+  void SaveText(QOStream& out, int indent, const char* lineEnd) const override;
 
   virtual ParamFile* GetParamFile() { return nullptr; }
 
@@ -161,6 +168,7 @@ class ParamClassDecl final : public ParamClass {
   explicit ParamClassDecl(const char* name) : ParamClass(name) {}
   bool IsDefined() const override { return false; }
   size_t GetObjectSize() const override { return sizeof(*this); }
+  void SaveText(QOStream& out, int indent, const char* lineEnd) const override;
   int GetEntryCount() const override;
   ParamEntryPtr GetEntryByIndex(int index) const override;
   ParamEntryPtr GetEntry(const char* name) const override;
@@ -173,6 +181,7 @@ class ParamClassDelete final : public ParamClass {
   bool IsDefined() const override { return false; }
   bool IsDelete() const override { return true; }
   size_t GetObjectSize() const override { return sizeof(*this); }
+  void SaveText(QOStream& out, int indent, const char* lineEnd) const override;
   int GetEntryCount() const override;
   ParamEntryPtr GetEntryByIndex(int index) const override;
   ParamEntryPtr GetEntry(const char* name) const override;

@@ -19,6 +19,7 @@ class ParamClassPlaceholder;
 class ParamEntry;
 class ParamEntryPtr;
 class ParamFile;
+class QOStream;
 
 // Decides which members lookups may see. ParamEntryAllVisible sees all.
 class IParamVisibleTest {
@@ -59,6 +60,9 @@ class ParamEntry {
   virtual ~ParamEntry() = default;
 
   const RString& GetName() const { return name_; }
+  // Takes a name block shared with other holders (an interned name), as the
+  // readers do before they add the entry to a class.
+  void SetSharedName(const RString& name) { name_ = name; }
   // The path every message quotes: the node's name behind those of its
   // enclosing classes, joined by "/", with ".name" at the end when a name is
   // given ("config.cpp/CfgVehicles/Car.maxSpeed"), "/" at the end otherwise.
@@ -163,6 +167,10 @@ class ParamEntry {
 
   virtual void AddVerifiedContentToHash(IVerifiedContentSink& sink) const = 0;
   virtual bool HasVerifiedContent() const { return false; }
+
+  // Writes the entry as configuration text: indent tabs before each line and
+  // lineEnd after it.
+  virtual void SaveText(QOStream& out, int indent, const char* lineEnd) const {}
 
  protected:
   // The warning of an unsupported operation: level 3 with the context first.

@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "banks/streams/load_save_error.h"
 #include "config/param_class.h"
 
 class Evaluator;
 class GameVarSpace;
 class GameDataNamespace;
+class QIStream;
 
 class ParamFile : public ParamClass {
  public:
@@ -25,6 +27,35 @@ class ParamFile : public ParamClass {
   // released.
   void Clear() override;
   void SetName(const char* name) { ParamEntry::SetName(RString(name)); }
+
+  // Reading configuration text (param_parser.cpp). Syntax errors are fatal
+  // through ErrorMessageF, "File %s, line %d: " first; the result is still
+  // returned for when that funnel comes back: 0, 2 for a read error, 3 for
+  // a syntax or structure error, or the stream's own error code.
+  //
+  // The file is preprocessed and parsed. The file takes the path as its name.
+  // A file that does not exist leaves the tree as it was and gives
+  // LSNoFile, so that callers can tell it from an empty file.
+  LSError Parse(const char* path, IParamClassSource* source = nullptr,
+                GameVarSpace* parent = nullptr, GameDataNamespace* space = nullptr);
+  // Clears the file and parses preprocessed text: "#line" directives set the
+  // file and line that messages name. Every class receives the source (one
+  // that could unload classes is wrapped in one that does not: text cannot
+  // be re-read class by class).
+  LSError ParseStream(QIStream& in, IParamClassSource* source = nullptr,
+                      GameVarSpace* parent = nullptr, GameDataNamespace* space = nullptr);
+  // Adds each line of a plain line list as a text member "Line1", "Line2",
+  // ... to what the file holds; empty lines and lines starting with "#" are
+  // skipped, the others trimmed. A missing file gives LSNoFile.
+  LSError ParseLines(const char* path, GameVarSpace* parent = nullptr,
+                     GameDataNamespace* space = nullptr);
+
+  // Writing configuration text (param_writer.cpp): the members one after
+  // another, nothing around them.
+  void SaveText(QOStream& out, int indent, const char* lineEnd) const override;
+  // Writes the whole file with "\r\n" line ends, replacing the file only
+  // when everything was written; the file stream's error code.
+  LSError Save(const char* path) const;
 
   // The evaluator, created through the installed factory on first use; null
   // only when the factory gives none.

@@ -7,6 +7,7 @@
 #include "config/evaluator.h"
 #include "config/localize_hook.h"
 #include "config/param_file.h"
+#include "config/param_writer.h"
 #include "config/value_scan.h"
 #include "core/diagnostics.h"
 
@@ -200,6 +201,13 @@ std::unique_ptr<ParamEntry> ParamValueSpec<Raw>::Clone() const {
   } else {
     return std::make_unique<ParamValueSpec<Raw>>(GetName().CStr(), Raw::GetInt64());
   }
+}
+
+template <class Raw>
+void ParamValueSpec<Raw>::SaveText(QOStream& out, int indent, const char* lineEnd) const {
+  WriteParamMemberStart(out, indent, GetName());
+  WriteParamScalar(out, static_cast<const Raw&>(*this));
+  WriteParamMemberEnd(out, lineEnd);
 }
 
 template class ParamValueSpec<ParamRawValue>;

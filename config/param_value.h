@@ -180,6 +180,7 @@ class ParamValueSpec final : public ParamEntry, public Raw {
   void SetFile(ParamFile* file) override { Raw::SetFile(file); }
 
   void AddVerifiedContentToHash(IVerifiedContentSink& sink) const override { Raw::AddToHash(sink); }
+  void SaveText(QOStream& out, int indent, const char* lineEnd) const override;
 };
 
 extern template class ParamValueSpec<ParamRawValue>;

@@ -19,18 +19,6 @@ class DirectFileFunctions::Handle : public _fileServerHandle, public RefCount {
   platform::ReadOnlyFile file_;
 };
 
-namespace {
-
-// Constant-initialised, so the pointers below are usable by static
-// initialisers of other files.
-constinit DirectFileFunctions directFileFunctions;
-
-}  // namespace
-
-QIFileServerFunctions* GFileServerFunctions = &directFileFunctions;
-QIFileWriteFunctions* GFileWriteFunctions = &directFileFunctions;
-QFBankFunctions* GFileBankFunctions = nullptr;
-
 bool DirectFileFunctions::FlushReadHandle(const char* name) {
   if (GFileBankFunctions != nullptr) GFileBankFunctions->FlushBank(name);
   return true;

@@ -1,7 +1,8 @@
 #pragma once
-// The file functions without a file server: every read is a positioned read
-// of the file on the calling thread, with no cache, no worker thread and no
-// request queue. Preloads are answered as done at once.
+// File functions without a file server: every read is a positioned read of
+// the file on the calling thread, with no cache, no worker thread and no
+// request queue. Preloads are answered as done at once. Tools and tests
+// install them in place of the file server.
 
 #include <atomic>
 #include <memory>

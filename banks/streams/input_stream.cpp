@@ -15,7 +15,16 @@ bool QIStream::Refill() {
   offset_ = position - piece_.start;
   if (offset_ < piece_.length) return true;
   eof_ = true;
+  FailIfShort(position);
   return false;
+}
+
+void QIStream::FailIfShort(uint64_t position) {
+  // No data before the end: the source could not deliver it, which is a
+  // read error and not the end of the data.
+  if (position >= GetDataSize()) return;
+  fail_ = true;
+  if (error_ == LSOK) error_ = LSDiskError;
 }
 
 uint64_t QIStream::RefillAvail(bool partialRead) {
@@ -26,6 +35,7 @@ uint64_t QIStream::RefillAvail(bool partialRead) {
   if (available == 0) {
     eof_ = true;
     if (partialRead) fail_ = true;
+    FailIfShort(position);
   }
   return available;
 }

@@ -84,7 +84,8 @@ class QIStream {
   // The refill steps, for readers that scan the current piece themselves.
   bool Refill();
   // Returns the bytes available after the refill; 0 sets end-of-file, and
-  // fail too when partialRead is set.
+  // fail too when partialRead is set. Running out before the data size
+  // (the source could not read a piece) sets fail and LSDiskError.
   uint64_t RefillAvail(bool partialRead);
 
   // The current piece, for such readers.
@@ -110,6 +111,8 @@ class QIStream {
 
  private:
   uint64_t ReadAcrossPieces(void* destination, uint64_t count);
+  // Sets fail and a disk error when data ran out before the data size.
+  void FailIfShort(uint64_t position);
   template <class T>
   T ReadInteger() {
     unsigned char bytes[sizeof(T)];

@@ -167,7 +167,7 @@ void ISmallBlockAllocator::Free(void* block) {
 }
 
 ISmallBlockAllocator::Page* ISmallBlockAllocator::TakePage() {
-  SpinWordLock lock(areaLock_);
+  ExclusiveSpinGuard lock(areaLock_);
   if (areasWithFreePages_.head == nullptr) {
     void* const memory = MemAlloc(kAreaBytes);
     if (memory == nullptr) return nullptr;
@@ -196,7 +196,7 @@ ISmallBlockAllocator::Page* ISmallBlockAllocator::TakePage() {
 }
 
 void ISmallBlockAllocator::GiveBackPage(Page* page) {
-  SpinWordLock lock(areaLock_);
+  ExclusiveSpinGuard lock(areaLock_);
   Area* const area = page->area;
   PushFreePage(area, page);
   if (area->freePageCount == 1) {
@@ -220,7 +220,7 @@ void ISmallBlockAllocator::FreeArea(Area* area) {
 
 void ISmallBlockAllocator::ReleaseEmptyPages() {
   for (SizeClass& sizeClass : classes_) {
-    SpinWordLock classLock(sizeClass.lock);
+    ExclusiveSpinGuard classLock(sizeClass.lock);
     for (Page* page = sizeClass.freePages.head; page != nullptr;) {
       Page* const next = page->next;
       if (page->blocksInUse == 0) {
@@ -231,7 +231,7 @@ void ISmallBlockAllocator::ReleaseEmptyPages() {
       page = next;
     }
   }
-  SpinWordLock lock(areaLock_);
+  ExclusiveSpinGuard lock(areaLock_);
   for (Area* area = areasWithFreePages_.head; area != nullptr;) {
     Area* const next = area->next;
     if (area->freePageCount == kPagesPerArea) {
@@ -245,7 +245,7 @@ void ISmallBlockAllocator::ReleaseEmptyPages() {
 
 void ISmallBlockAllocator::FreeAll() {
   {
-    SpinWordLock lock(areaLock_);
+    ExclusiveSpinGuard lock(areaLock_);
     for (AreaList* list : {&areasWithFreePages_, &fullAreas_}) {
       while (Area* const area = list->head) {
         Unlink(*list, area);
@@ -255,7 +255,7 @@ void ISmallBlockAllocator::FreeAll() {
     }
   }
   for (SizeClass& sizeClass : classes_) {
-    SpinWordLock classLock(sizeClass.lock);
+    ExclusiveSpinGuard classLock(sizeClass.lock);
     sizeClass.freePages.head = nullptr;
     sizeClass.fullPages.head = nullptr;
     sizeClass.blocksInUse = 0;
@@ -267,7 +267,7 @@ void ISmallBlockAllocator::FreeAll() {
 void ISmallBlockAllocator::GetStats(SmallBlockStats& out) {
   SmallBlockStats stats;
   for (SizeClass& sizeClass : classes_) {
-    SpinWordLock classLock(sizeClass.lock);
+    ExclusiveSpinGuard classLock(sizeClass.lock);
     stats.bytesInUse += sizeClass.bytesInUse;
     stats.blocksInUse += sizeClass.blocksInUse;
     stats.pages += sizeClass.pages;
@@ -277,7 +277,7 @@ void ISmallBlockAllocator::GetStats(SmallBlockStats& out) {
 }
 
 size_t ISmallBlockAllocator::Areas() {
-  SpinWordLock lock(areaLock_);
+  ExclusiveSpinGuard lock(areaLock_);
   return areasWithFreePages_.count + fullAreas_.count;
 }
 

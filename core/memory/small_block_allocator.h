@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/memory/spin_word.h"
+#include "core/spin_lock.h"
 
 namespace zrn {
 
@@ -66,7 +66,7 @@ class ISmallBlockAllocator final : public SmallBlockAllocator {
     size_t count = 0;
   };
   struct SizeClass {
-    SpinWord lock;
+    SharedSpinLock lock;
     uint16_t blockSize = 0;
     uint16_t blocksPerPage = 0;
     uint64_t blocksInUse = 0;
@@ -80,7 +80,7 @@ class ISmallBlockAllocator final : public SmallBlockAllocator {
   void GiveBackPage(Page* page);
   void FreeArea(Area* area);
 
-  SpinWord areaLock_;
+  SharedSpinLock areaLock_;
   AreaList areasWithFreePages_;
   AreaList fullAreas_;
   SizeClass classes_[kClasses];

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/profiler/spin_lock.h"
+#include "core/spin_lock.h"
 
 class WireWriter;
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/profiler/spin_lock.h"
+#include "core/spin_lock.h"
 #include "platform/thread.h"
 
 class WireWriter;

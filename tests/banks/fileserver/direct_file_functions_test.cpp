@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "banks/fileserver/file_server.h"
 #include "banks/streams/data_source_stream.h"
 #include "tests/banks/recording_file_functions.h"
 #include "tests/support/temp_dir.h"
@@ -24,11 +25,20 @@ std::string EngineName(const TempDir& dir, const std::string& relative) {
   return dir.Path().string() + "\\" + tail;
 }
 
-int32_t OpenHandles() {
-  return static_cast<DirectFileFunctions*>(GFileServerFunctions)->OpenHandleCount();
-}
+// Installs direct file functions in place of the file server for a test.
+class DirectFileFunctionsTest : public ::testing::Test {
+ protected:
+  DirectFileFunctionsTest() : previous_(GFileServerFunctions) { GFileServerFunctions = &direct_; }
+  ~DirectFileFunctionsTest() override { GFileServerFunctions = previous_; }
 
-TEST(DirectFileFunctionsTest, OpensEngineNamesInAnyCaseAndReadsPieces) {
+  int32_t OpenHandles() const { return direct_.OpenHandleCount(); }
+
+ private:
+  DirectFileFunctions direct_;
+  QIFileServerFunctions* previous_;
+};
+
+TEST_F(DirectFileFunctionsTest, OpensEngineNamesInAnyCaseAndReadsPieces) {
   ASSERT_FALSE(GFileServerFunctions->IsAsynchronous());
   TempDir dir;
   const std::string data = RecordingFileFunctions::Pattern(10000);
@@ -53,7 +63,7 @@ TEST(DirectFileFunctionsTest, OpensEngineNamesInAnyCaseAndReadsPieces) {
   EXPECT_EQ(OpenHandles(), 0);
 }
 
-TEST(DirectFileFunctionsTest, MissingFilesAndFoldersDoNotOpen) {
+TEST_F(DirectFileFunctionsTest, MissingFilesAndFoldersDoNotOpen) {
   TempDir dir;
   dir.Write("folder/x.txt", "x");
   EXPECT_EQ(GFileServerFunctions->OpenReadHandle(dir.File("missing.bin").c_str()), nullptr);
@@ -85,7 +95,7 @@ class CountingHandler : public RequestableObject {
   bool lastFailed = true;
 };
 
-TEST(DirectFileFunctionsTest, PreloadIsDoneAtOnceAndTellsTheHandler) {
+TEST_F(DirectFileFunctionsTest, PreloadIsDoneAtOnceAndTellsTheHandler) {
   TempDir dir;
   dir.Write("a.bin", std::string(5000, 'a'));
   QIFStream in;
@@ -126,7 +136,7 @@ TEST(FileStreamOnDiskTest, ReadsALargeFileAndARangeOfIt) {
     EXPECT_EQ(range.Get(), static_cast<unsigned char>(data[150000]));
     EXPECT_EQ(range.Get(), -1);
   }
-  EXPECT_EQ(OpenHandles(), 0);
+  EXPECT_EQ(GFileServer().HandlesWithClientUses(), 0);
 }
 
 TEST(FileStreamOnDiskTest, MissingFileOpensAsFailed) {

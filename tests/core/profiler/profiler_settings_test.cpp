@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/profiler/profiler.h"
-#include "core/profiler/spin_lock.h"
+#include "core/spin_lock.h"
 
 namespace {
 

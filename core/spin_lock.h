@@ -1,5 +1,5 @@
 #pragma once
-// The profiler's reader/writer spin lock on one 32-bit word: readers add 1;
+// A reader/writer spin lock on one 32-bit word: readers add 1;
 // a writer first adds 0xFFFFFF (new readers now wait), waits for the readers
 // to leave and then owns the word as 0x1000000.
 

@@ -1,0 +1,124 @@
+#include "banks/fileserver/file_cache_item.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "banks/fileserver/mapped_page.h"
+#include "core/memory/memory_store.h"
+#include "core/profiler/profiler.h"
+
+FileCacheItem::FileCacheItem(Ref<ReadHandleInfo> handle, uint64_t position, uint64_t size,
+                             MemoryStore& store)
+    : handle_(std::move(handle)),
+      position_(position),
+      size_(size),
+      store_(store),
+      charged_(sizeof(FileCacheItem)) {}
+
+FileCacheItem::~FileCacheItem() {
+  ProfilerScope scope("fsCDs", "FileServerST::FileInCache::~FileInCache");
+  buffer_.Free();
+}
+
+void FileCacheItem::SetPage(int page) {
+  if (buffer_) return;
+  buffer_ = new QIStreamBufferMapped(store_, page);
+  page_ = page;
+  charged_ = sizeof(FileCacheItem) + MemoryStore::kPageSize;
+}
+
+// FileCacheStore
+
+int FileCacheStore::ListOf(const FileCacheItem* item) const {
+  if (item->frame_ == FileCacheItem::kNotStored) return -1;
+  return static_cast<int>(std::min<int64_t>(static_cast<int64_t>(frame_) - item->frame_, 2));
+}
+
+void FileCacheStore::Append(List& list, FileCacheItem* item) {
+  item->previous_ = list.last;
+  item->next_ = nullptr;
+  if (list.last != nullptr) {
+    list.last->next_ = item;
+  } else {
+    list.first = item;
+  }
+  list.last = item;
+}
+
+void FileCacheStore::Unlink(List& list, FileCacheItem* item) {
+  if (item->previous_ != nullptr) {
+    item->previous_->next_ = item->next_;
+  } else {
+    list.first = item->next_;
+  }
+  if (item->next_ != nullptr) {
+    item->next_->previous_ = item->previous_;
+  } else {
+    list.last = item->previous_;
+  }
+  item->previous_ = nullptr;
+  item->next_ = nullptr;
+}
+
+void FileCacheStore::Splice(List& from, List& to) {
+  if (from.first == nullptr) return;
+  if (to.last != nullptr) {
+    to.last->next_ = from.first;
+    from.first->previous_ = to.last;
+  } else {
+    to.first = from.first;
+  }
+  to.last = from.last;
+  from = List();
+}
+
+void FileCacheStore::Add(FileCacheItem* item) {
+  if (item->frame_ != FileCacheItem::kNotStored) return;
+  Append(lists_[0], item);
+  item->frame_ = frame_;
+  for (int k = 0; k < 3; ++k) {
+    bytes_[k] += item->charged_;
+    ++counts_[k];
+  }
+}
+
+void FileCacheStore::Remove(FileCacheItem* item) {
+  const int list = ListOf(item);
+  if (list < 0) return;
+  Unlink(lists_[list], item);
+  item->frame_ = FileCacheItem::kNotStored;
+  for (int k = list; k < 3; ++k) {
+    bytes_[k] -= item->charged_;
+    --counts_[k];
+  }
+}
+
+void FileCacheStore::Touch(FileCacheItem* item) {
+  Remove(item);
+  Add(item);
+}
+
+void FileCacheStore::FrameStep() {
+  Splice(lists_[1], lists_[2]);
+  Splice(lists_[0], lists_[1]);
+  bytes_[1] = bytes_[0];
+  counts_[1] = counts_[0];
+  bytes_[0] = 0;
+  counts_[0] = 0;
+  ++frame_;
+}
+
+FileCacheItem* FileCacheStore::First() const {
+  for (int k = 2; k >= 0; --k) {
+    if (lists_[k].first != nullptr) return lists_[k].first;
+  }
+  return nullptr;
+}
+
+FileCacheItem* FileCacheStore::Next(const FileCacheItem* item) const {
+  if (item->next_ != nullptr) return item->next_;
+  for (int k = ListOf(item) - 1; k >= 0; --k) {
+    if (lists_[k].first != nullptr) return lists_[k].first;
+  }
+  return nullptr;
+}

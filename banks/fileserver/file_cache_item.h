@@ -1,0 +1,110 @@
+#pragma once
+// One cached piece of a file: a memory-store page holding (handle, position,
+// size), or, while it has no page, the promise of one being read. Cached
+// items live in a store of three lists aged once per frame, so the oldest are
+// evicted first.
+
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+#include "banks/fileserver/file_request.h"
+#include "banks/fileserver/mapped_page.h"
+#include "banks/fileserver/read_handle.h"
+#include "core/ref_count.h"
+
+class MemoryStore;
+
+class FileCacheItem : public RefCount {
+ public:
+  static constexpr int32_t kNotStored = INT32_MIN;
+
+  FileCacheItem(Ref<ReadHandleInfo> handle, uint64_t position, uint64_t size, MemoryStore& store);
+  // Drops the item's buffer; its page stays while readers hold it.
+  ~FileCacheItem() override;
+  FileCacheItem(const FileCacheItem&) = delete;
+  FileCacheItem& operator=(const FileCacheItem&) = delete;
+
+  bool IsLoaded() const { return page_ >= 0; }
+  int Page() const { return page_; }
+  // Gives the loading item its page; the item's buffer takes a use of it.
+  void SetPage(int page);
+  // The buffer every reader of the piece shares; null while loading.
+  const Ref<QIStreamBufferMapped>& Buffer() const { return buffer_; }
+
+  ReadHandleInfo* Handle() const { return handle_.Get(); }
+  uint64_t Position() const { return position_; }
+  uint64_t Size() const { return size_; }
+  // The memory charged to the store: the record, plus the page when loaded.
+  uint64_t Charged() const { return charged_; }
+
+  // Requests that wait for the piece, each holding a reference until it
+  // arrives or the item is deleted.
+  std::vector<Ref<FileRequest>> waiting;
+  // While above 0 the item is not evicted.
+  int32_t locks = 0;
+
+ private:
+  friend class FileCacheStore;
+
+  Ref<ReadHandleInfo> handle_;
+  uint64_t position_;
+  uint64_t size_;
+  MemoryStore& store_;
+  int page_ = -1;
+  Ref<QIStreamBufferMapped> buffer_;
+  uint64_t charged_;
+
+  // Store links and the frame at which it was last put in.
+  FileCacheItem* previous_ = nullptr;
+  FileCacheItem* next_ = nullptr;
+  int32_t frame_ = kNotStored;
+};
+
+// The three lists by age: 0 holds the items put in since the last frame
+// step, 1 those of the frame before, 2 all older ones. The store does not
+// own its items; the cache's hash table does.
+class FileCacheStore {
+ public:
+  explicit FileCacheStore(int32_t frame = 0) : frame_(frame) {}
+  FileCacheStore(const FileCacheStore&) = delete;
+  FileCacheStore& operator=(const FileCacheStore&) = delete;
+
+  // Appends the item to the youngest list.
+  void Add(FileCacheItem* item);
+  void Remove(FileCacheItem* item);
+  // Marks the item most recently used.
+  void Touch(FileCacheItem* item);
+  // Ages every list by one frame.
+  void FrameStep();
+
+  // In eviction order: the oldest list from its oldest item, then the
+  // younger ones.
+  FileCacheItem* First() const;
+  FileCacheItem* Next(const FileCacheItem* item) const;
+
+  // Lists 0 to k together.
+  uint64_t Bytes(int k) const { return bytes_[k]; }
+  int32_t Count(int k) const { return counts_[k]; }
+  uint64_t TotalBytes() const { return bytes_[2]; }
+  int32_t TotalCount() const { return counts_[2]; }
+  int32_t Frame() const { return frame_; }
+  // The list an item is in, -1 when in none.
+  int ListOf(const FileCacheItem* item) const;
+
+ private:
+  struct List {
+    FileCacheItem* first = nullptr;
+    FileCacheItem* last = nullptr;
+  };
+
+  void Append(List& list, FileCacheItem* item);
+  void Unlink(List& list, FileCacheItem* item);
+  // Moves all of from to the end of to.
+  static void Splice(List& from, List& to);
+
+  List lists_[3];
+  uint64_t bytes_[3] = {};
+  int32_t counts_[3] = {};
+  int32_t frame_;
+};

@@ -1,0 +1,1325 @@
+#include "banks/fileserver/file_server.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+#include "banks/fileserver/file_cache_item.h"
+#include "banks/fileserver/mapped_page.h"
+#include "banks/fileserver/read_handle.h"
+#include "core/clock.h"
+#include "core/diagnostics.h"
+#include "core/memory/free_on_demand.h"
+#include "core/profiler/profiler.h"
+#include "platform/clock.h"
+#include "platform/path_resolver.h"
+#include "platform/thread.h"
+
+namespace {
+
+// Reads ask for at least this much and read as much again ahead.
+constexpr uint64_t kReadChunk = 32768;
+constexpr int32_t kReadPriority = 1;
+constexpr int32_t kReadAheadPriority = 2;
+// More queued requests than this submit the queue up to kSubmitPriorityLimit.
+constexpr size_t kMaxQueued = 50;
+constexpr int32_t kSubmitPriorityLimit = 500;
+constexpr int32_t kSubmitAllPriority = 100;
+// In-flight limits: requests on the main thread, elsewhere, and bytes.
+constexpr int32_t kInFlightMainThread = 64;
+constexpr int32_t kInFlightOtherThread = 2;
+constexpr int64_t kInFlightBytes = 0x80000;
+// Background requests wait this long before they may be submitted.
+constexpr int32_t kBackgroundDelayMs = 1000;
+// The memory store is this much larger than the cache, up to a maximum.
+constexpr uint64_t kStoreHeadroom = 0x4000000;
+constexpr uint64_t kMaxStoreSize = 0x20000000;
+constexpr uint64_t kDefaultCacheSize = 0x8000000;
+// The handle list is cut back to this many before a new handle is opened.
+constexpr int32_t kHandleListFloor = 512;
+// GetLoad counts the server fully loaded from these on.
+constexpr int32_t kFullLoadCount = 20;
+constexpr double kFullLoadBytes = 8388608.0;
+
+int32_t NowMs() {
+  return static_cast<int32_t>(platform::TickCount64() - ClockStartTickCount());
+}
+
+uint64_t RoundUp(uint64_t value, uint64_t page) {
+  return (value + page - 1) / page * page;
+}
+
+}  // namespace
+
+size_t FileServerST::ItemKeyHash::operator()(const ItemKey& key) const {
+  const uint64_t mixed = (key.position >> 12) * 0x9E3779B97F4A7C15ull ^
+                         reinterpret_cast<uintptr_t>(key.handle) ^ (key.size << 20);
+  return static_cast<size_t>(mixed ^ (mixed >> 29));
+}
+
+FileServerST::FileServerST(FileServerIo& io)
+    : io_(io),
+      worker_(io),
+      store_(std::make_unique<FileCacheStore>()),
+      pageSize_(MemoryStore::kPageSize) {
+  // The worker and the destructor use these; built first, they are
+  // destroyed after the server.
+  GProfiler();
+  GFileHandlerReleaseList();
+  // The whole address range a cache may ever use is reserved once; the
+  // cache size only sets how much of it is used.
+  memoryStore_.Init(kMaxStoreSize);
+  storeSize_ = kDefaultCacheSize + kStoreHeadroom;
+  items_.reserve(15);
+  RegisterFreeOnDemand(this);
+}
+
+FileServerST::~FileServerST() {
+  Shutdown();
+  Clear();
+  ProcessHandlers(-1);
+}
+
+// Handles
+
+bool FileServerST::HandleIsValid(_fileServerHandle* handle) const {
+  return handle != nullptr && ReadHandleInfo::From(handle)->IsValid();
+}
+
+void FileServerST::LinkNewest(ReadHandleInfo* handle) {
+  handle->previous_ = newestHandle_;
+  handle->next_ = nullptr;
+  if (newestHandle_ != nullptr) {
+    newestHandle_->next_ = handle;
+  } else {
+    oldestHandle_ = handle;
+  }
+  newestHandle_ = handle;
+  handle->listed_ = true;
+}
+
+void FileServerST::Unlink(ReadHandleInfo* handle) {
+  if (!handle->listed_) return;
+  if (handle->previous_ != nullptr) {
+    handle->previous_->next_ = handle->next_;
+  } else {
+    oldestHandle_ = handle->next_;
+  }
+  if (handle->next_ != nullptr) {
+    handle->next_->previous_ = handle->previous_;
+  } else {
+    newestHandle_ = handle->previous_;
+  }
+  handle->previous_ = nullptr;
+  handle->next_ = nullptr;
+  handle->listed_ = false;
+}
+
+void FileServerST::RemoveHandle(ReadHandleInfo* handle) {
+  if (!handle->listed_) return;
+  Unlink(handle);
+  --handleCount_;
+  if (handle->uses == 0) --unusedHandles_;
+  if (handle->uses > handle->itemUses) --clientUsedHandles_;
+  handle->Release();  // the list's reference
+}
+
+ReadHandleInfo* FileServerST::FindHandle(const std::string& diskPath) const {
+  for (ReadHandleInfo* handle = newestHandle_; handle != nullptr; handle = handle->previous_) {
+    if (handle->DiskPath() == diskPath) return handle;
+  }
+  return nullptr;
+}
+
+void FileServerST::AddUse(ReadHandleInfo* handle, bool item) {
+  platform::ScopedLock lock(handleLock_);
+  const bool hadClientUse = handle->uses > handle->itemUses;
+  if (handle->uses == 0 && handle->listed_) --unusedHandles_;
+  ++handle->uses;
+  if (item) {
+    ++handle->itemUses;
+  } else {
+    handle->AddRef();
+    if (!hadClientUse && handle->listed_) ++clientUsedHandles_;
+  }
+}
+
+void FileServerST::CloseUse(ReadHandleInfo* handle, bool item) {
+  platform::ScopedLock lock(handleLock_);
+  if (handle == nullptr || !handle->IsValid() || handle->uses <= 0 ||
+      (!item && handle->uses <= handle->itemUses) || (item && handle->itemUses <= 0)) {
+    ErrF("Invalid _handle closed");
+    return;
+  }
+  --handle->uses;
+  if (item) {
+    --handle->itemUses;
+  } else if (handle->uses == handle->itemUses && handle->listed_) {
+    --clientUsedHandles_;
+  }
+  if (handle->uses == 0 && handle->listed_) {
+    ++unusedHandles_;
+    Unlink(handle);
+    LinkNewest(handle);
+    TrimUnusedHandles();
+  }
+  if (!item) handle->Release();
+}
+
+void FileServerST::TrimUnusedHandles() {
+  while (unusedHandles_ > kMaxUnusedHandles) {
+    bool removed = false;
+    ReadHandleInfo* handle = oldestHandle_;
+    while (handle != nullptr && unusedHandles_ > kMaxUnusedHandles) {
+      ReadHandleInfo* const next = handle->next_;
+      if (handle->uses == 0) {
+        RemoveHandle(handle);
+        removed = true;
+      }
+      handle = next;
+    }
+    if (!removed) {
+      ErrF("Handle cache corrupt");
+      return;
+    }
+  }
+}
+
+_fileServerHandle* FileServerST::OpenReadHandle(const char* name) {
+  if (name == nullptr || name[0] == 0) return nullptr;
+  platform::ScopedLock owner(ownerLock_);
+  const size_t length = std::strlen(name);
+  if (length > kMaxNameLength) {
+    ErrF("File name too long (%zu characters): %.64s...", length, name);
+    return nullptr;
+  }
+  if (!started_) StartWorker();
+  // Handles are keyed by the file on disk: names that differ only in letter
+  // case share a handle when they name the same file, and not otherwise.
+  const std::optional<std::string> diskPath = platform::DiskPaths().Resolve(name);
+  if (!diskPath) return nullptr;
+  {
+    platform::ScopedLock lock(handleLock_);
+    while (handleCount_ > std::max(kHandleListFloor, clientUsedHandles_ + kMaxUnusedHandles)) {
+      ReadHandleInfo* oldest = oldestHandle_;
+      while (oldest != nullptr && oldest->uses > oldest->itemUses) oldest = oldest->next_;
+      if (oldest == nullptr || oldest->uses != 0) break;
+      RemoveHandle(oldest);
+    }
+    ReadHandleInfo* const found = FindHandle(*diskPath);
+    if (found != nullptr && found->IsValid()) {
+      AddUse(found, false);
+      Unlink(found);
+      LinkNewest(found);
+      return found;
+    }
+  }
+
+  Ref<OverlappedOpen> open = new OverlappedOpen(name, *diskPath);
+  worker_.AddOperation(open, true);
+  if (!open->IsDone()) worker_.Wait(open, -1);
+  if (!open->File().IsOpen()) return nullptr;
+
+  ReadHandleInfo* const handle = new ReadHandleInfo(name, *diskPath, open);
+  handle->AddRef();  // the list's reference
+  platform::ScopedLock lock(handleLock_);
+  LinkNewest(handle);
+  ++handleCount_;
+  ++unusedHandles_;  // AddUse takes it off again
+  AddUse(handle, false);
+  return handle;
+}
+
+bool FileServerST::CloseReadHandle(_fileServerHandle* handle) {
+  if (!CheckReadHandle(handle)) return false;
+  ReadHandleInfo* const info = ReadHandleInfo::From(handle);
+  platform::ScopedLock lock(handleLock_);
+  // The use's reference may be the last: the answer is read before it goes.
+  const bool last = info->uses == 1;
+  CloseUse(info, false);
+  return last;
+}
+
+bool FileServerST::CheckReadHandle(_fileServerHandle* handle) {
+  return HandleIsValid(handle);
+}
+
+void FileServerST::KeepReadHandleCached(_fileServerHandle* handle) {
+  if (handle == nullptr) return;
+  platform::ScopedLock lock(handleLock_);
+  ReadHandleInfo::From(handle)->keepCached = true;
+}
+
+RString FileServerST::GetReadHandleName(_fileServerHandle* handle) {
+  return handle != nullptr ? ReadHandleInfo::From(handle)->Name() : RString();
+}
+
+int32_t FileServerST::GetPageSize() {
+  return static_cast<int32_t>(pageSize_);
+}
+
+uint32_t FileServerST::GetFileTime(_fileServerHandle* handle) {
+  return HandleIsValid(handle) ? ReadHandleInfo::From(handle)->FileTime() : 0;
+}
+
+uint64_t FileServerST::GetFileSize(_fileServerHandle* handle) {
+  return HandleIsValid(handle) ? ReadHandleInfo::From(handle)->Size() : 0;
+}
+
+intptr_t FileServerST::GetWinHandle(_fileServerHandle* handle) {
+  return HandleIsValid(handle) ? ReadHandleInfo::From(handle)->GetWinHandle() : -1;
+}
+
+Ref<FutureValue<uint32_t>> FileServerST::RequestFileTime(const char* name) {
+  platform::ScopedLock owner(ownerLock_);
+  Ref<FutureValue<uint32_t>> result = new FutureValue<uint32_t>();
+  if (name == nullptr || name[0] == 0 || std::strlen(name) > kMaxNameLength) {
+    result->SetResult(0);
+    return result;
+  }
+  if (!started_) StartWorker();
+  worker_.AddOperation(new OverlappedGetFileTime(name, result), false);
+  return result;
+}
+
+bool FileServerST::FlushReadHandle(const char* name) {
+  if (GFileBankFunctions != nullptr && name != nullptr) GFileBankFunctions->FlushBank(name);
+  if (name == nullptr || name[0] == 0) return true;
+  platform::ScopedLock owner(ownerLock_);
+  const std::optional<std::string> diskPath = platform::DiskPaths().Resolve(name);
+  if (!diskPath) return true;
+  Ref<ReadHandleInfo> handle;
+  {
+    platform::ScopedLock lock(handleLock_);
+    handle = FindHandle(*diskPath);
+    if (!handle) return true;
+    AddUse(handle.Get(), false);
+  }
+  WaitAllRequests();
+  {
+    platform::ScopedLock lock(cacheLock_);
+    std::vector<FileCacheItem*> doomed;
+    for (const auto& [key, item] : items_) {
+      if (item->Handle() == handle.Get()) doomed.push_back(item.Get());
+    }
+    for (FileCacheItem* const item : doomed) DeleteItem(item);
+  }
+  platform::ScopedLock lock(handleLock_);
+  CloseUse(handle.Get(), false);
+  if (handle->uses != 0) return false;
+  RemoveHandle(handle.Get());
+  return true;
+}
+
+platform::WritableFile FileServerST::OpenFileForWrite(const char* name) {
+  return platform::WritableFile::Open(name != nullptr ? name : "",
+                                      platform::WritableFile::Mode::Replace);
+}
+
+platform::WritableFile FileServerST::OpenFileForAppend(const char* name) {
+  return platform::WritableFile::Open(name != nullptr ? name : "",
+                                      platform::WritableFile::Mode::Append);
+}
+
+// Items
+
+FileCacheItem* FileServerST::FindItem(const ReadHandleInfo* handle, uint64_t position,
+                                      uint64_t size) const {
+  const auto found = items_.find(ItemKey{handle, position, size});
+  return found != items_.end() ? found->second.Get() : nullptr;
+}
+
+void FileServerST::InsertItem(const Ref<FileCacheItem>& item) {
+  items_.emplace(ItemKey{item->Handle(), item->Position(), item->Size()}, item);
+  store_->Add(item.Get());
+}
+
+FileCacheItem* FileServerST::GetOrCreateItem(ReadHandleInfo* handle, uint64_t position,
+                                             uint64_t size) {
+  FileCacheItem* const found = FindItem(handle, position, size);
+  if (found != nullptr) return found;
+  Ref<FileCacheItem> item = new FileCacheItem(handle, position, size, memoryStore_);
+  InsertItem(item);
+  AddUse(handle, true);
+  return item.Get();
+}
+
+void FileServerST::DeleteItem(FileCacheItem* item) {
+  ProfilerScope scope("fsFre", "FileServerST::DeleteItem");
+  const Ref<FileCacheItem> keep = item;
+  store_->Remove(item);
+  items_.erase(ItemKey{item->Handle(), item->Position(), item->Size()});
+  CloseUse(item->Handle(), true);
+}
+
+size_t FileServerST::FreeOneItemLocked() {
+  for (FileCacheItem* item = store_->First(); item != nullptr; item = store_->Next(item)) {
+    if (!item->waiting.empty() || item->locks > 0) continue;
+    const size_t charged = static_cast<size_t>(item->Charged());
+    DeleteItem(item);
+    return charged;
+  }
+  return 0;
+}
+
+size_t FileServerST::FreeOneItem() {
+  platform::ScopedLock lock(cacheLock_);
+  return FreeOneItemLocked();
+}
+
+PosQIStreamBuffer FileServerST::ItemBuffer(const FileCacheItem* item) const {
+  if (!item->IsLoaded()) {
+    ErrF("Accessing buffer which is not allocated");
+    return PosQIStreamBuffer();
+  }
+  return PosQIStreamBuffer(item->Buffer(), item->Position(), item->Size());
+}
+
+void FileServerST::FlushBankItems(_fileServerHandle* bankFile) {
+  if (bankFile == nullptr) return;
+  platform::ScopedLock lock(cacheLock_);
+  std::vector<FileCacheItem*> doomed;
+  for (const auto& [key, item] : items_) {
+    if (item->Handle() == bankFile) doomed.push_back(item.Get());
+  }
+  for (FileCacheItem* const item : doomed) DeleteItem(item);
+}
+
+void FileServerST::Maintain() {
+  ProfilerScope scope("fsMnn", "FileServerST::Maintain");
+  platform::ScopedLock lock(cacheLock_);
+  while (store_->TotalBytes() > cacheSizeLimit_ && store_->TotalCount() > 1) {
+    if (FreeOneItemLocked() == 0) break;
+  }
+}
+
+void FileServerST::SetCacheSize(uint64_t bytes) {
+  const uint64_t storeSize = std::min(bytes + kStoreHeadroom, kMaxStoreSize);
+  storeSize_ = storeSize;
+  cacheSizeLimit_ = std::min(bytes, storeSize);
+  Maintain();
+}
+
+uint64_t FileServerST::MemoryStoreBytesInUse() const {
+  return static_cast<uint64_t>(memoryStore_.PagesInUse()) * MemoryStore::kPageSize;
+}
+
+size_t FileServerST::MemoryControlled() const {
+  platform::ScopedLock lock(cacheLock_);
+  return static_cast<size_t>(store_->TotalBytes());
+}
+
+size_t FileServerST::MemoryControlledRecent() const {
+  platform::ScopedLock lock(cacheLock_);
+  return static_cast<size_t>(store_->Bytes(1));
+}
+
+void FileServerST::OnFrame() {
+  platform::ScopedLock lock(cacheLock_);
+  store_->FrameStep();
+}
+
+// Requests
+
+Ref<FileRequest> FileServerST::Request(RequestableObject* handler,
+                                       std::unique_ptr<RequestContext> context, int32_t priority,
+                                       _fileServerHandle* handle, uint64_t position,
+                                       uint64_t size) {
+  ProfilerScope scope("fsReq", "FileServerST::Request");
+  platform::ScopedLock owner(ownerLock_);
+  ReadHandleInfo* const info = handle != nullptr ? ReadHandleInfo::From(handle) : nullptr;
+  const uint64_t fileSize = HandleIsValid(handle) ? info->Size() : 0;
+  if (size == 0 || position >= fileSize) {
+    if (handler != nullptr) DispatchHandler(true, handler, std::move(context), false);
+    return Ref<FileRequest>();
+  }
+  const uint64_t start = position / pageSize_ * pageSize_;
+  const uint64_t length = std::min(
+      RoundUp(position - start + std::min(size, fileSize - position), pageSize_), fileSize - start);
+
+  Ref<FileRequest> request = new FileRequest(priority);
+  request->server_ = this;
+  request->handle_ = info;
+  AddUse(info, false);
+  request->creationTime_ = NowMs();
+  request->fullStart_ = start;
+  request->fullEnd_ = start + length;
+  request->pieces_.resize(static_cast<size_t>((length + pageSize_ - 1) / pageSize_));
+
+  // Pieces already cached at the front and the back need no reading; they
+  // stay locked while this call runs.
+  std::vector<Ref<FileCacheItem>> heldForCall;
+  uint64_t from = start;
+  uint64_t to = start + length;
+  {
+    platform::ScopedLock lock(cacheLock_);
+    const auto holdCached = [&](uint64_t piece, uint64_t pieceSize) {
+      FileCacheItem* const item = FindItem(info, piece, pieceSize);
+      if (item == nullptr || !item->IsLoaded()) return false;
+      request->pieces_[static_cast<size_t>((piece - start) / pageSize_)] = item;
+      ++item->locks;
+      heldForCall.push_back(item);
+      store_->Touch(item);
+      return true;
+    };
+    while (from < to && holdCached(from, std::min(pageSize_, to - from))) from += pageSize_;
+    from = std::min(from, to);
+    while (to > from) {
+      const uint64_t last = (to - 1) / pageSize_ * pageSize_;
+      if (!holdCached(last, to - last)) break;
+      to = last;
+    }
+  }
+
+  Ref<FileRequest> result;
+  if (from >= to) {
+    LockItems(request.Get());
+    request->done_ = true;
+    request->complete_ = true;
+    if (handler != nullptr) DispatchHandler(true, handler, std::move(context), false);
+    // On the main thread the data is read from the cache; elsewhere the
+    // caller gets a request that is already complete.
+    if (!RunsOnMainThread()) result = request;
+  } else {
+    result = RequestUncached(request, priority, from, to - from, handler, context);
+  }
+  platform::ScopedLock lock(cacheLock_);
+  for (const Ref<FileCacheItem>& item : heldForCall) --item->locks;
+  return result;
+}
+
+Ref<FileRequest> FileServerST::RequestUncached(const Ref<FileRequest>& request, int32_t priority,
+                                               uint64_t start, uint64_t size,
+                                               RequestableObject* handler,
+                                               std::unique_ptr<RequestContext>& context) {
+  ProfilerScope scope("fsRUC", "FileServerST::RequestUncached");
+  return AddRequest(request, priority, start, size, handler, context);
+}
+
+void FileServerST::WaitForPiece(FileRequest* request, FileCacheItem* item) {
+  for (const Ref<FileRequest>& loader : item->waiting) {
+    if (loader.Get() == request) return;
+    const auto& dependencies = request->dependencies_;
+    if (std::find(dependencies.begin(), dependencies.end(), loader) == dependencies.end())
+      request->dependencies_.push_back(loader);
+  }
+  item->waiting.push_back(request);
+  ++request->pending_;
+}
+
+void FileServerST::AttachToPieces(FileRequest* request, uint64_t from, uint64_t to) {
+  ReadHandleInfo* const handle = request->handle_.Get();
+  for (uint64_t piece = from; piece < to; piece += pageSize_) {
+    FileCacheItem* const item =
+        FindItem(handle, piece, std::min(pageSize_, request->fullEnd_ - piece));
+    if (item == nullptr) break;
+    request->pieces_[static_cast<size_t>((piece - request->fullStart_) / pageSize_)] = item;
+    if (!item->IsLoaded()) WaitForPiece(request, item);
+  }
+}
+
+Ref<FileRequest> FileServerST::AddRequest(const Ref<FileRequest>& request, int32_t priority,
+                                          uint64_t start, uint64_t size, RequestableObject* handler,
+                                          std::unique_ptr<RequestContext>& context) {
+  ProfilerScope scope("fsAdR", "FileServerST::AddRequest");
+  ReadHandleInfo* const handle = request->handle_.Get();
+  const uint64_t fullEnd = request->fullEnd_;
+  uint64_t end = start + size;
+  {
+    platform::ScopedLock lock(cacheLock_);
+    uint64_t first = start;
+    while (first < end && FindItem(handle, first, std::min(pageSize_, fullEnd - first)) != nullptr)
+      first += pageSize_;
+    if (first >= end) {
+      // Every piece is there or on its way: join a request that reads all
+      // of this one's range, or wait for the pieces.
+      for (uint64_t piece = request->fullStart_; piece < fullEnd; piece += pageSize_) {
+        const FileCacheItem* const item =
+            FindItem(handle, piece, std::min(pageSize_, fullEnd - piece));
+        if (item == nullptr) continue;
+        for (const Ref<FileRequest>& other : item->waiting) {
+          if (other->handle_.Get() != handle || other->fullStart_ > request->fullStart_ ||
+              other->fullEnd_ < fullEnd || other->start_ > request->fullStart_ ||
+              other->start_ + other->size_ < fullEnd) {
+            continue;
+          }
+          const Ref<FileRequest> joined = other;
+          if (priority < joined->Priority()) SetPriority(joined.Get(), priority);
+          if (handler != nullptr) AddHandler(joined.Get(), handler, std::move(context));
+          return joined;
+        }
+      }
+      AttachToPieces(request.Get(), request->fullStart_, fullEnd);
+      LockItems(request.Get());
+      if (handler != nullptr) AddHandler(request.Get(), handler, std::move(context));
+      if (request->pending_ == 0) {
+        request->done_ = true;
+        request->complete_ = true;
+        DispatchHandlers(request.Get(), true, false);
+      }
+      return request;
+    }
+    AttachToPieces(request.Get(), request->fullStart_, first);
+    start = first;
+    while (end > start) {
+      const uint64_t last = (end - 1) / pageSize_ * pageSize_;
+      FileCacheItem* const item = FindItem(handle, last, end - last);
+      if (item == nullptr) break;
+      request->pieces_[static_cast<size_t>((last - request->fullStart_) / pageSize_)] = item;
+      if (!item->IsLoaded()) WaitForPiece(request.Get(), item);
+      end = last;
+    }
+  }
+
+  request->start_ = start;
+  request->size_ = end - start;
+  request->priority_.store(priority, std::memory_order_relaxed);
+  request->creationTime_ = NowMs();
+  request->targets_.assign(static_cast<size_t>((end - start + pageSize_ - 1) / pageSize_),
+                           Ref<MappedTargetPage>());
+  request->ownsPage_.assign(request->targets_.size(), false);
+  int64_t owned = 0;
+  {
+    platform::ScopedLock lock(cacheLock_);
+    for (uint64_t piece = start; piece < end; piece += pageSize_) {
+      const uint64_t pieceSize = std::min(pageSize_, end - piece);
+      const bool existed = FindItem(handle, piece, pieceSize) != nullptr;
+      FileCacheItem* const item = GetOrCreateItem(handle, piece, pieceSize);
+      request->pieces_[static_cast<size_t>((piece - request->fullStart_) / pageSize_)] = item;
+      if (!existed) {
+        // This request reads the piece; pieces that already exist are read
+        // by whoever created them, never twice.
+        request->ownsPage_[static_cast<size_t>((piece - start) / pageSize_)] = true;
+        owned += static_cast<int64_t>(pieceSize);
+      }
+      if (!item->IsLoaded()) WaitForPiece(request.Get(), item);
+    }
+    request->byteCount_ = static_cast<int32_t>(owned);
+    request->queued_ = true;
+  }
+  LockItems(request.Get());
+  if (handler != nullptr) AddHandler(request.Get(), handler, std::move(context));
+  size_t queued;
+  {
+    platform::ScopedLock lock(cacheLock_);
+    HeapPush(request);
+    queuedBytes_ += request->byteCount_;
+    queued = queue_.size();
+  }
+  if (queued > kMaxQueued || priority < 1) SubmitQueued(kSubmitPriorityLimit, 0x7FFFFFFF, false);
+  return request;
+}
+
+void FileServerST::LockItems(FileRequest* request) {
+  platform::ScopedLock lock(cacheLock_);
+  for (const Ref<FileCacheItem>& item : request->pieces_) {
+    if (!item) continue;
+    ++item->locks;
+    ++request->pagesLocked_;
+  }
+  ++request->itemLocksTaken_;
+}
+
+void FileServerST::UnlockItems(FileRequest* request) {
+  if (request->itemLocksTaken_ == 0) return;
+  platform::ScopedLock lock(cacheLock_);
+  for (; request->itemLocksTaken_ > 0; --request->itemLocksTaken_) {
+    for (const Ref<FileCacheItem>& item : request->pieces_) {
+      if (!item) continue;
+      // A piece deleted meanwhile holds nothing any more.
+      if (FindItem(item->Handle(), item->Position(), item->Size()) != item.Get()) continue;
+      --item->locks;
+      --request->pagesLocked_;
+    }
+  }
+}
+
+void FileServerST::ReleaseRequestResources(FileRequest* request) {
+  platform::ScopedLock owner(ownerLock_);
+  UnlockItems(request);
+  for (FileRequest::HandlerBinding& binding : request->handlers_)
+    GFileHandlerReleaseList().Add(std::move(binding.handler));
+  request->handlers_.clear();
+  if (request->handle_) CloseUse(request->handle_.Get(), false);
+}
+
+void FileServerST::AddHandler(FileRequest* request, RequestableObject* handler,
+                              std::unique_ptr<RequestContext> context) {
+  request->handlers_.push_back(FileRequest::HandlerBinding{handler, std::move(context)});
+}
+
+bool FileServerST::HasHandler(const FileRequest* request, const RequestableObject* handler,
+                              const RequestContext* context) const {
+  for (const FileRequest::HandlerBinding& binding : request->handlers_) {
+    if (binding.handler.Get() == handler && binding.context.get() == context) return true;
+  }
+  return false;
+}
+
+void FileServerST::DispatchHandler(bool immediateAllowed, Ref<RequestableObject> handler,
+                                   std::unique_ptr<RequestContext> context, bool failed) {
+  const int level = std::clamp(handler->GetHandlerLevel(), -1, 6);
+  const bool now = handler->CallImmediately() ||
+                   (immediateAllowed && (level == -1 || (level == 0 && RunsOnMainThread() &&
+                                                         IsThreadF(platform::CurrentThreadId()))));
+  if (!now) {
+    handlerLists_[level + 1].Push(std::move(handler), std::move(context), failed);
+    return;
+  }
+  handler->RequestDone(context.get(), failed);
+  context.reset();
+  GFileHandlerReleaseList().Add(std::move(handler));
+}
+
+void FileServerST::DispatchHandlers(FileRequest* request, bool immediateAllowed, bool failed) {
+  std::vector<FileRequest::HandlerBinding> handlers = std::move(request->handlers_);
+  request->handlers_.clear();
+  for (FileRequest::HandlerBinding& binding : handlers) {
+    DispatchHandler(immediateAllowed, std::move(binding.handler), std::move(binding.context),
+                    failed);
+  }
+}
+
+void FileServerST::ProcessHandlers(int level) {
+  ProfilerScope scope("fsPHa", "FileServerST::ProcessHandlers");
+  if (level < -1 || level > 6) return;
+  handlerLists_[level + 1].Run(GFileHandlerReleaseList());
+  if (level == 0) GFileHandlerReleaseList().Drain();
+}
+
+void FileServerST::AttachHandler(Ref<FileRequest>& request, RequestableObject* handler,
+                                 std::unique_ptr<RequestContext> context) {
+  if (!request) {
+    ErrF("No handler can be attached to a NULL request");
+    return;
+  }
+  platform::ScopedLock owner(ownerLock_);
+  const Ref<FileRequest> held = std::move(request);
+  if (handler == nullptr) return;
+  // A request that has already finished would never call it.
+  if (!held->queued_ && held->pending_ == 0 && held->handlers_.empty() &&
+      (held->done_ || !held->readOperation_)) {
+    DispatchHandler(true, handler, std::move(context), held->piecesFailed_);
+    return;
+  }
+  AddHandler(held.Get(), handler, std::move(context));
+}
+
+void FileServerST::PageDone(MappedTargetPage* target, ReadHandleInfo* handle, uint64_t position,
+                            uint64_t size, bool failed, bool complete, FileRequest* request,
+                            std::vector<Ref<FileRequest>>& finished) {
+  platform::ScopedLock lock(cacheLock_);
+  FileCacheItem* const item = FindItem(handle, position, size);
+  const bool hasPage = target != nullptr && target->Page() >= 0;
+  if (item == nullptr) {
+    if (complete && hasPage) {
+      ErrF("Item should be already created");
+      Ref<FileCacheItem> created = new FileCacheItem(handle, position, size, memoryStore_);
+      created->SetPage(target->Page());
+      InsertItem(created);
+      AddUse(handle, true);
+    }
+    return;
+  }
+  if (item->IsLoaded()) {
+    store_->Touch(item);
+    return;
+  }
+  const bool delivered = complete && hasPage;
+  if (delivered) {
+    store_->Remove(item);
+    item->SetPage(target->Page());
+    store_->Add(item);
+  }
+  std::vector<Ref<FileRequest>> waiting = std::move(item->waiting);
+  item->waiting.clear();
+  for (const Ref<FileRequest>& other : waiting) {
+    if (!delivered) other->piecesFailed_ = true;
+    auto& dependencies = other->dependencies_;
+    dependencies.erase(std::remove(dependencies.begin(), dependencies.end(), request),
+                       dependencies.end());
+    if (--other->pending_ == 0) finished.push_back(other);
+  }
+  if (!delivered) DeleteItem(item);
+}
+
+void FileServerST::RequestDone(FileRequest* request, uint64_t bytesRead, bool failed) {
+  ProfilerScope scope("fsRDo", "FileServerST::RequestDone");
+  platform::ScopedLock owner(ownerLock_);
+  const Ref<FileRequest> held = request;
+  if (request->submitted_) {
+    if (!request->done_) {
+      --inFlightCount_;
+      inFlightBytes_ -= request->byteCount_;
+    }
+  } else if (request->queued_) {
+    platform::ScopedLock lock(cacheLock_);
+    HeapRemove(request);
+    queuedBytes_ -= request->byteCount_;
+    request->queued_ = false;
+  }
+  request->done_ = true;
+  const bool complete =
+      !failed && request->submitted_ && bytesRead == static_cast<uint64_t>(request->byteCount_);
+  request->complete_ = complete;
+
+  std::vector<Ref<FileRequest>> finished;
+  const uint64_t end = request->start_ + request->size_;
+  for (size_t i = 0; i < request->ownsPage_.size(); ++i) {
+    if (!request->ownsPage_[i]) continue;
+    const uint64_t position = request->start_ + i * pageSize_;
+    MappedTargetPage* const target =
+        i < request->targets_.size() ? request->targets_[i].Get() : nullptr;
+    if (target != nullptr) target->Unmap();
+    PageDone(target, request->handle_.Get(), position, std::min(pageSize_, end - position), failed,
+             complete, request, finished);
+  }
+  // The pages now belong to the cached pieces.
+  request->targets_.clear();
+  if (request->pending_ == 0 && !request->handlers_.empty() &&
+      std::find(finished.begin(), finished.end(), held) == finished.end()) {
+    finished.push_back(held);
+  }
+  for (const Ref<FileRequest>& other : finished)
+    DispatchHandlers(other.Get(), failed, other->piecesFailed_);
+}
+
+bool FileServerST::RequestIsDone(FileRequest* request) {
+  ProfilerScope scope("fsDon", "FileRequest::IsDone");
+  if (request->queued_) {
+    ServiceQueue();
+    if (request->queued_) return false;
+  }
+  const auto finished = [request] {
+    return (!request->readOperation_ || request->readOperation_->IsDone()) &&
+           request->pending_ == 0;
+  };
+  if (finished()) return true;
+  ServiceQueue();
+  return finished();
+}
+
+void FileServerST::SetPriority(FileRequest* request, int32_t priority) {
+  platform::ScopedLock lock(cacheLock_);
+  if (priority >= request->Priority()) return;
+  request->priority_.store(priority, std::memory_order_relaxed);
+  if (!request->queued_) return;
+  for (size_t i = 0; i < queue_.size(); ++i) {
+    if (queue_[i].Get() == request) {
+      HeapMoveUp(i);
+      break;
+    }
+  }
+}
+
+void FileServerST::MakeUrgent(FileRequest* request) {
+  SetPriority(request, kUrgent);
+  worker_.PrioritizeRequest(request);
+}
+
+bool FileServerST::WaitRequest(FileRequest* request, int32_t timeoutMs) {
+  ProfilerScope scope("fRdWD", "FileRequest::WaitUntilDone");
+  MakeUrgent(request);
+  const std::vector<Ref<FileRequest>> dependencies = request->dependencies_;
+  for (const Ref<FileRequest>& dependency : dependencies) MakeUrgent(dependency.Get());
+  SubmitQueued(0, 0x7FFFFFFF, false);
+  const Ref<IOverlapped> operation = request->readOperation_;
+  if (!operation || operation->IsDone()) return true;
+  const bool arrived = worker_.Wait(operation, timeoutMs);
+  worker_.Maintain();
+  return arrived;
+}
+
+bool FileServerST::WaitUntilDone(Ref<FileRequest>& reference, int32_t timeoutMs) {
+  ProfilerScope scope("fsWai", "FileServerST::WaitUntilDone");
+  if (!reference) return true;
+  platform::ScopedLock owner(ownerLock_);
+  const Ref<FileRequest> request = std::move(reference);
+  const double started = GetPerformanceTime(1000.0);
+  const auto remaining = [&] {
+    if (timeoutMs < 0) return int32_t{-1};
+    const double left = timeoutMs - (GetPerformanceTime(1000.0) - started);
+    return static_cast<int32_t>(std::max(0.0, left));
+  };
+  if (!request->done_ && request->byteCount_ > 0) {
+    if (!WaitRequest(request.Get(), timeoutMs)) return false;
+  }
+  ServiceQueue();
+  while (request->pending_ > 0) {
+    const std::vector<Ref<FileRequest>> dependencies = request->dependencies_;
+    for (const Ref<FileRequest>& dependency : dependencies) {
+      if (!WaitRequest(dependency.Get(), remaining())) return false;
+      ServiceQueue();
+    }
+    if (request->pending_ == 0) break;
+    ServiceQueue();
+    if (request->pending_ == 0) break;
+    // A piece whose read has finished completes at the next maintenance.
+    if (worker_.OperationCount() == 0 && QueuedRequests() == 0) return false;
+    if (timeoutMs >= 0 && remaining() == 0) return false;
+    GetWorkerEvent().Wait(1);
+  }
+  return true;
+}
+
+bool FileServerST::IsRequestDone(Ref<FileRequest>& reference) {
+  if (!reference) return true;
+  platform::ScopedLock owner(ownerLock_);
+  const Ref<FileRequest> request = std::move(reference);
+  return RequestIsDone(request.Get());
+}
+
+bool FileServerST::RequestHasData(Ref<FileRequest>& reference) {
+  if (!reference) return true;
+  platform::ScopedLock owner(ownerLock_);
+  const Ref<FileRequest> request = std::move(reference);
+  return request->pending_ == 0;
+}
+
+bool FileServerST::Preload(Ref<FileRequest>& request, RequestableObject* handler,
+                           std::unique_ptr<RequestContext> context, int32_t priority,
+                           _fileServerHandle* handle, uint64_t position, uint64_t size) {
+  ProfilerScope scope("fsPre", "FileServerST::Preload");
+  platform::ScopedLock owner(ownerLock_);
+  FileRequest* const current = request.Get();
+  if (current != nullptr && current->handle_.Get() == handle && current->start_ <= position &&
+      position + size <= current->start_ + current->size_) {
+    if (priority < current->Priority()) SetPriority(current, priority);
+    if (handler != nullptr && !HasHandler(current, handler, context.get()))
+      AddHandler(current, handler, std::move(context));
+  } else {
+    request = Request(handler, std::move(context), priority, handle, position, size);
+  }
+  Ref<FileRequest> copy = request;
+  return IsRequestDone(copy);
+}
+
+bool FileServerST::Preload(int32_t priority, _fileServerHandle* handle, uint64_t position,
+                           uint64_t size) {
+  Ref<FileRequest> request = Request(nullptr, nullptr, priority, handle, position, size);
+  return IsRequestDone(request);
+}
+
+bool FileServerST::Preload(int32_t priority, const char* name, uint64_t position, uint64_t size) {
+  Ref<FileRequest> request = RequestByName(priority, name, position, size);
+  return IsRequestDone(request);
+}
+
+Ref<FileRequest> FileServerST::RequestByName(int32_t priority, const char* name, uint64_t position,
+                                             uint64_t size) {
+  platform::ScopedLock owner(ownerLock_);
+  _fileServerHandle* const handle = OpenReadHandle(name);
+  if (!CheckReadHandle(handle)) return Ref<FileRequest>();
+  const uint64_t fileSize = GetFileSize(handle);
+  position = std::min(position, fileSize);
+  size = std::min(size, fileSize - position);
+  Ref<FileRequest> request = Request(nullptr, nullptr, priority, handle, position, size);
+  CloseReadHandle(handle);
+  return request;
+}
+
+PosQIStreamBuffer FileServerST::Read(_fileServerHandle* handle, uint64_t position, uint64_t size) {
+  ProfilerScope scope("fsRd", "FileServerST::Read");
+  if (!HandleIsValid(handle)) return PosQIStreamBuffer();
+  platform::ScopedLock owner(ownerLock_);
+  ReadHandleInfo* const info = ReadHandleInfo::From(handle);
+  bool loading = false;
+  {
+    platform::ScopedLock lock(cacheLock_);
+    FileCacheItem* const item = FindItem(info, position, size);
+    if (item != nullptr && item->IsLoaded()) {
+      store_->Touch(item);
+      return ItemBuffer(item);
+    }
+    loading = item != nullptr;
+  }
+  Ref<FileRequest> request;
+  if (loading) {
+    request = Request(nullptr, nullptr, kReadPriority, handle, position, size);
+  } else {
+    const uint64_t chunk = RoundUp(std::max(kReadChunk, pageSize_), pageSize_);
+    request = Request(nullptr, nullptr, kReadPriority, handle, position, std::max(chunk, size));
+    Request(nullptr, nullptr, kReadAheadPriority, handle, position + chunk, chunk);
+  }
+  if (request) {
+    Ref<FileRequest> waited = request;
+    WaitUntilDone(waited);
+    if (position >= request->fullStart_ && position < request->fullEnd_) {
+      const Ref<FileCacheItem>& piece =
+          request->pieces_[static_cast<size_t>((position - request->fullStart_) / pageSize_)];
+      platform::ScopedLock lock(cacheLock_);
+      if (piece && piece->IsLoaded() && piece->Position() == position && piece->Size() == size) {
+        store_->Touch(piece.Get());
+        return ItemBuffer(piece.Get());
+      }
+    }
+    ErrF("Result not found in the request %s", request->Description().CStr());
+    platform::ScopedLock lock(cacheLock_);
+    FileCacheItem* const item = FindItem(info, position, size);
+    if (item != nullptr && item->IsLoaded()) return ItemBuffer(item);
+    ErrF("Request not satisfied");
+  }
+  platform::ScopedLock lock(cacheLock_);
+  FileCacheItem* const item = FindItem(info, position, size);
+  if (item != nullptr && item->IsLoaded()) {
+    store_->Touch(item);
+    return ItemBuffer(item);
+  }
+  ErrF("Request failed, attempting New fallback");
+  return PosQIStreamBuffer();
+}
+
+PosQIStreamBuffer FileServerST::GetRequestData(Ref<FileRequest> request, uint64_t size,
+                                               uint64_t position) {
+  if (!request) return PosQIStreamBuffer();
+  platform::ScopedLock owner(ownerLock_);
+  if (request->pending_ > 0 || request->queued_ || position < request->fullStart_)
+    return PosQIStreamBuffer();
+  const uint64_t index = (position - request->fullStart_) / pageSize_;
+  if (index >= request->pieces_.size()) return PosQIStreamBuffer();
+  const Ref<FileCacheItem>& piece = request->pieces_[static_cast<size_t>(index)];
+  platform::ScopedLock lock(cacheLock_);
+  if (!piece || !piece->IsLoaded()) return PosQIStreamBuffer();
+  return ItemBuffer(piece.Get());
+}
+
+FileRequestRange FileServerST::GetRequestRange(const Ref<FileRequest>& request) {
+  if (!request) return FileRequestRange();
+  return FileRequestRange{request->handle_.Get(), request->fullStart_,
+                          request->fullEnd_ - request->fullStart_};
+}
+
+// The queue
+
+bool FileServerST::Before(const FileRequest* a, const FileRequest* b) {
+  if (a->Priority() != b->Priority()) return a->Priority() < b->Priority();
+  if (a->handle_ == b->handle_) return a->start_ < b->start_;
+  return a->handle_.Get() < b->handle_.Get();
+}
+
+void FileServerST::HeapMoveUp(size_t index) {
+  while (index > 0) {
+    const size_t parent = (index - 1) / 2;
+    if (!Before(queue_[index].Get(), queue_[parent].Get())) break;
+    std::swap(queue_[index], queue_[parent]);
+    index = parent;
+  }
+}
+
+void FileServerST::HeapMoveDown(size_t index) {
+  for (;;) {
+    const size_t left = 2 * index + 1;
+    const size_t right = left + 1;
+    size_t smallest = index;
+    if (left < queue_.size() && Before(queue_[left].Get(), queue_[smallest].Get())) smallest = left;
+    if (right < queue_.size() && Before(queue_[right].Get(), queue_[smallest].Get()))
+      smallest = right;
+    if (smallest == index) return;
+    std::swap(queue_[index], queue_[smallest]);
+    index = smallest;
+  }
+}
+
+void FileServerST::HeapPush(const Ref<FileRequest>& request) {
+  queue_.push_back(request);
+  HeapMoveUp(queue_.size() - 1);
+}
+
+Ref<FileRequest> FileServerST::HeapPop() {
+  Ref<FileRequest> first = std::move(queue_.front());
+  queue_.front() = std::move(queue_.back());
+  queue_.pop_back();
+  if (!queue_.empty()) HeapMoveDown(0);
+  return first;
+}
+
+void FileServerST::HeapRemove(FileRequest* request) {
+  for (size_t i = 0; i < queue_.size(); ++i) {
+    if (queue_[i].Get() != request) continue;
+    const Ref<FileRequest> removed = std::move(queue_[i]);
+    queue_[i] = std::move(queue_.back());
+    queue_.pop_back();
+    if (i < queue_.size()) {
+      HeapMoveDown(i);
+      HeapMoveUp(i);
+    }
+    return;
+  }
+}
+
+void FileServerST::HeapRebuild() {
+  for (size_t i = queue_.size() / 2; i-- > 0;) HeapMoveDown(i);
+}
+
+int32_t FileServerST::QueuedRequests() const {
+  platform::ScopedLock lock(cacheLock_);
+  return static_cast<int32_t>(queue_.size());
+}
+
+void FileServerST::SubmitQueued(int32_t priorityLimit, int32_t maxCount, bool force) {
+  const int32_t inFlightLimit = RunsOnMainThread() ? kInFlightMainThread : kInFlightOtherThread;
+  for (; maxCount > 0; --maxCount) {
+    if (priorityLimit != 0 && (inFlightCount_ > inFlightLimit || inFlightBytes_ > kInFlightBytes))
+      return;
+    Ref<FileRequest> next;
+    {
+      platform::ScopedLock lock(cacheLock_);
+      if (queue_.empty()) return;
+      const FileRequest* const first = queue_.front().Get();
+      if (first->Priority() > priorityLimit) return;
+      if (!force && first->Priority() > kBackground &&
+          NowMs() - first->creationTime_ < kBackgroundDelayMs) {
+        return;
+      }
+      next = HeapPop();
+      queuedBytes_ -= next->byteCount_;
+    }
+    SubmitRequest(next, next->IsUrgent());
+  }
+}
+
+void FileServerST::SubmitRequest(const Ref<FileRequest>& request, bool urgent) {
+  ProfilerScope scope("fsSuR", "FileServerST::SubmitRequest");
+  request->queued_ = false;
+  if (request->byteCount_ == 0) return;
+  int32_t pages = 0;
+  for (const bool owned : request->ownsPage_) pages += owned ? 1 : 0;
+
+  const int32_t capacity = static_cast<int32_t>(storeSize_ / MemoryStore::kPageSize);
+  for (int32_t excess = memoryStore_.PagesInUse() + pages - capacity; excess > 0; --excess) {
+    if (FreeOneItem() == 0) break;
+  }
+  for (size_t i = 0; i < request->ownsPage_.size(); ++i) {
+    if (!request->ownsPage_[i]) continue;
+    int page = -1;
+    for (;;) {
+      if (memoryStore_.PagesInUse() < capacity) page = memoryStore_.Alloc();
+      if (page >= 0) break;
+      size_t released = FreeOnDemandSystemMemoryLowLevel(2 * MemoryStore::kPageSize);
+      if (released == 0) released = FreeOneItem();
+      if (released != 0) continue;
+      ErrorMessageF("Fatal error: Out of memory in the file operation");
+      break;
+    }
+    request->targets_[i] = new MappedTargetPage(memoryStore_, page);
+  }
+  request->submitted_ = true;
+  ++inFlightCount_;
+  inFlightBytes_ += request->byteCount_;
+  Ref<OverlappedReadScatter> read =
+      new OverlappedReadScatter(request->handle_->OpenOperation(), request, pageSize_);
+  request->readOperation_ = read;
+  worker_.AddOperation(read, urgent);
+}
+
+void FileServerST::ServiceQueue(int32_t maxCount, bool force) {
+  worker_.Maintain();
+  SubmitQueued(0x7FFFFFFF, maxCount, force);
+}
+
+void FileServerST::ReleaseQueued() {
+  std::vector<Ref<FileRequest>> queued;
+  {
+    platform::ScopedLock lock(cacheLock_);
+    queued.swap(queue_);
+    queuedBytes_ = 0;
+  }
+  for (const Ref<FileRequest>& request : queued) request->queued_ = false;
+}
+
+void FileServerST::WaitForCurrentOperation(int32_t timeoutMs) {
+  platform::ScopedLock owner(ownerLock_);
+  ServiceQueue();
+  const Ref<IOverlapped> next = worker_.NextOperation();
+  if (!next || next->GetRequest() == nullptr) return;
+  Ref<FileRequest> request = next->GetRequest();
+  WaitUntilDone(request, timeoutMs);
+}
+
+void FileServerST::SubmitAll() {
+  platform::ScopedLock owner(ownerLock_);
+  {
+    platform::ScopedLock lock(cacheLock_);
+    for (const Ref<FileRequest>& request : queue_)
+      request->priority_.store(kSubmitAllPriority, std::memory_order_relaxed);
+    HeapRebuild();
+  }
+  if (RunsOnMainThread()) ServiceQueue(0x7FFFFFFF, true);
+}
+
+void FileServerST::WaitAllRequests() {
+  platform::ScopedLock owner(ownerLock_);
+  while (worker_.IsRunning() && (worker_.OperationCount() > 0 || QueuedRequests() > 0)) {
+    Update();
+    GetWorkerEvent().Wait(1);
+  }
+}
+
+// Lifecycle
+
+bool FileServerST::RunsOnMainThread() const {
+  return ownerThread_ != 0 && IsThreadF(ownerThread_);
+}
+
+void FileServerST::StartWorker() {
+  if (started_) return;
+  worker_.StartWorkerThread();
+  started_ = true;
+  if (ownerThread_ == 0) ownerThread_ = platform::CurrentThreadId();
+}
+
+void FileServerST::Start() {
+  platform::ScopedLock owner(ownerLock_);
+  StartWorker();
+  freeOnDemandFlag_ = true;
+}
+
+void FileServerST::Stop() {
+  platform::ScopedLock owner(ownerLock_);
+  while (worker_.IsRunning() && (worker_.OperationCount() > 0 || QueuedRequests() > 0)) {
+    ServiceQueue();
+    GetWorkerEvent().Wait(1);
+  }
+  {
+    platform::ScopedLock lock(cacheLock_);
+    std::vector<FileCacheItem*> doomed;
+    for (const auto& [key, item] : items_) {
+      if (item->waiting.empty() && item->locks == 0 && !item->Handle()->keepCached)
+        doomed.push_back(item.Get());
+    }
+    for (FileCacheItem* const item : doomed) DeleteItem(item);
+  }
+  {
+    platform::ScopedLock lock(handleLock_);
+    for (ReadHandleInfo* handle = oldestHandle_; handle != nullptr;) {
+      ReadHandleInfo* const next = handle->next_;
+      if (handle->uses == 0 && !handle->keepCached) RemoveHandle(handle);
+      handle = next;
+    }
+  }
+  started_ = false;
+}
+
+void FileServerST::Clear() {
+  platform::ScopedLock owner(ownerLock_);
+  ReleaseQueued();
+  while (worker_.IsRunning() && worker_.OperationCount() > 0) {
+    worker_.Maintain();
+    GetWorkerEvent().Wait(1);
+  }
+  worker_.Maintain();
+  std::vector<Ref<FileRequest>> waiting;
+  {
+    platform::ScopedLock lock(cacheLock_);
+    while (FreeOneItemLocked() != 0) {
+    }
+    std::vector<FileCacheItem*> left;
+    for (const auto& [key, item] : items_) left.push_back(item.Get());
+    for (FileCacheItem* const item : left) {
+      for (Ref<FileRequest>& request : item->waiting) waiting.push_back(std::move(request));
+      item->waiting.clear();
+      DeleteItem(item);
+    }
+    items_.clear();
+  }
+  waiting.clear();
+  platform::ScopedLock lock(handleLock_);
+  while (oldestHandle_ != nullptr) RemoveHandle(oldestHandle_);
+  handleCount_ = 0;
+  unusedHandles_ = 0;
+  clientUsedHandles_ = 0;
+}
+
+void FileServerST::Shutdown() {
+  platform::ScopedLock owner(ownerLock_);
+  if (shutDown_) return;
+  while (worker_.IsRunning() && worker_.OperationCount() > 0) {
+    worker_.Maintain();
+    GetWorkerEvent().Wait(1);
+  }
+  worker_.StopWorkerThread();
+  ReleaseQueued();
+  ProcessHandlers(-1);
+  shutDown_ = true;
+}
+
+void FileServerST::Update() {
+  platform::ScopedLock owner(ownerLock_);
+  ServiceQueue();
+  ProcessHandlers(-1);
+  if (RunsOnMainThread()) ProcessHandlers(0);
+  Maintain();
+}
+
+// Load
+
+float FileServerST::GetLoad() const {
+  const int32_t count = worker_.OperationCount() + QueuedRequests();
+  const double bytes = static_cast<double>(queuedBytes_ + inFlightBytes_);
+  if (count >= kFullLoadCount || bytes >= kFullLoadBytes) return 1.0f;
+  return static_cast<float>(std::max(bytes / kFullLoadBytes, count * 0.05));
+}
+
+int32_t FileServerST::GetPendingCounts(int64_t* bytes) const {
+  if (bytes != nullptr) *bytes = queuedBytes_ + inFlightBytes_;
+  return worker_.OperationCount() + QueuedRequests();
+}
+
+// State
+
+int32_t FileServerST::HandleCount() const {
+  platform::ScopedLock lock(handleLock_);
+  return handleCount_;
+}
+
+int32_t FileServerST::UnusedHandleCount() const {
+  platform::ScopedLock lock(handleLock_);
+  return unusedHandles_;
+}
+
+int32_t FileServerST::HandlesWithClientUses() const {
+  platform::ScopedLock lock(handleLock_);
+  return clientUsedHandles_;
+}
+
+int32_t FileServerST::HandleUses(_fileServerHandle* handle) const {
+  if (handle == nullptr) return 0;
+  platform::ScopedLock lock(handleLock_);
+  return ReadHandleInfo::From(handle)->uses;
+}
+
+int32_t FileServerST::CachedItemCount() const {
+  platform::ScopedLock lock(cacheLock_);
+  return store_->TotalCount();
+}
+
+uint64_t FileServerST::CachedBytes() const {
+  platform::ScopedLock lock(cacheLock_);
+  return store_->TotalBytes();
+}
+
+bool FileServerST::IsCached(_fileServerHandle* handle, uint64_t position, uint64_t size) const {
+  if (handle == nullptr) return false;
+  platform::ScopedLock lock(cacheLock_);
+  const FileCacheItem* const item = FindItem(ReadHandleInfo::From(handle), position, size);
+  return item != nullptr && item->IsLoaded();
+}
+
+// The program's file server
+
+namespace {
+
+// Built before ordinary static objects, so that their initialisers may
+// already read files, and destroyed after them.
+FileServerST gFileServer __attribute__((init_priority(2000)));
+
+}  // namespace
+
+FileServerST& GFileServer() {
+  return gFileServer;
+}
+
+QIFileServerFunctions* GFileServerFunctions = &gFileServer;
+QIFileWriteFunctions* GFileWriteFunctions = &gFileServer;
+QFBankFunctions* GFileBankFunctions = nullptr;

@@ -1,0 +1,276 @@
+#pragma once
+// The file server: the one place through which the older engine reads files
+// from disk. It keeps the pieces of files that streams read, one memory-store
+// page each, in a cache of its own, reads what is missing on its worker
+// thread with one scatter read per request, merges overlapping requests,
+// orders them by priority, and tells interested objects when their data has
+// arrived. It also keeps the handles of recently read files open.
+//
+// One owner thread at a time drives it (the main thread, or the asynchronous
+// front end's thread); callers on other threads are serialised by the
+// owner lock. The cache lock guards the cached items and the queue's
+// priorities, and may also be taken by the free-on-demand system; the worker
+// lock is never held together with it.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "banks/fileserver/file_functions.h"
+#include "banks/fileserver/file_server_io.h"
+#include "banks/fileserver/file_server_worker.h"
+#include "banks/fileserver/handler_lists.h"
+#include "core/memory/memory_free_on_demand.h"
+#include "core/memory/memory_store.h"
+#include "platform/sync.h"
+
+class FileCacheItem;
+class FileCacheStore;
+class ReadHandleInfo;
+
+class FileServerST : public QIFileServerFunctions,
+                     public QIFileWriteFunctions,
+                     public MemoryFreeOnDemandHelper {
+ public:
+  using RequestContext = RequestableObject::RequestContext;
+
+  // Priorities: lower is more urgent.
+  static constexpr int32_t kUrgent = 0;
+  static constexpr int32_t kBackground = 10000;
+  // Unused read handles kept open.
+  static constexpr int32_t kMaxUnusedHandles = 64;
+  // The longest file name the server opens; longer ones are refused.
+  static constexpr size_t kMaxNameLength = 4095;
+
+  explicit FileServerST(FileServerIo& io = SystemFileServerIo());
+  // Shuts the server down and empties its cache.
+  ~FileServerST() override;
+  FileServerST(const FileServerST&) = delete;
+  FileServerST& operator=(const FileServerST&) = delete;
+
+  // The file functions.
+  bool FlushReadHandle(const char* name) override;
+  bool Preload(Ref<FileRequest>& request, RequestableObject* handler,
+               std::unique_ptr<RequestContext> context, int32_t priority, _fileServerHandle* handle,
+               uint64_t position, uint64_t size) override;
+  PosQIStreamBuffer Read(_fileServerHandle* handle, uint64_t position, uint64_t size) override;
+  PosQIStreamBuffer GetRequestData(Ref<FileRequest> request, uint64_t size,
+                                   uint64_t position) override;
+  FileRequestRange GetRequestRange(const Ref<FileRequest>& request) override;
+  _fileServerHandle* OpenReadHandle(const char* name) override;
+  void KeepReadHandleCached(_fileServerHandle* handle) override;
+  RString GetReadHandleName(_fileServerHandle* handle) override;
+  bool CloseReadHandle(_fileServerHandle* handle) override;
+  bool CheckReadHandle(_fileServerHandle* handle) override;
+  int32_t GetPageSize() override;
+  uint32_t GetFileTime(_fileServerHandle* handle) override;
+  Ref<FutureValue<uint32_t>> RequestFileTime(const char* name) override;
+  uint64_t GetFileSize(_fileServerHandle* handle) override;
+  intptr_t GetWinHandle(_fileServerHandle* handle) override;
+  bool IsAsynchronous() override { return false; }
+
+  // The write functions.
+  platform::WritableFile OpenFileForWrite(const char* name) override;
+  platform::WritableFile OpenFileForAppend(const char* name) override;
+
+  // Requests. A null request stands for data already available.
+  bool Preload(int32_t priority, _fileServerHandle* handle, uint64_t position, uint64_t size);
+  bool Preload(int32_t priority, const char* name, uint64_t position, uint64_t size);
+  Ref<FileRequest> Request(RequestableObject* handler, std::unique_ptr<RequestContext> context,
+                           int32_t priority, _fileServerHandle* handle, uint64_t position,
+                           uint64_t size);
+  Ref<FileRequest> RequestByName(int32_t priority, const char* name, uint64_t position,
+                                 uint64_t size);
+  void ReleaseRequest(Ref<FileRequest>& request) { request.Free(); }
+  // True when the data arrived within the time-out (ms, -1 for none); the
+  // reference is dropped either way.
+  bool WaitUntilDone(Ref<FileRequest>& request, int32_t timeoutMs = -1);
+  // True for null; drops the reference.
+  bool IsRequestDone(Ref<FileRequest>& request);
+  // False while pieces are pending; drops the reference.
+  bool RequestHasData(Ref<FileRequest>& request);
+  void AttachHandler(Ref<FileRequest>& request, RequestableObject* handler,
+                     std::unique_ptr<RequestContext> context);
+  void WaitForCurrentOperation(int32_t timeoutMs);
+  // Makes every queued request priority 100 and, on the main thread,
+  // submits them all.
+  void SubmitAll();
+  void WaitAllRequests();
+  platform::Event& GetWorkerEvent() { return worker_.OperationDoneEvent(); }
+
+  // Lifecycle.
+  void StartWorker();
+  void Start();
+  // Finishes all reads, then drops the cached pieces and unused handles that
+  // are not kept cached.
+  void Stop();
+  // Drops queued requests unread, every cached piece and every handle.
+  void Clear();
+  // Ends the worker thread; once.
+  void Shutdown();
+  // The per-frame step: submits, completes, runs handlers, trims the cache.
+  void Update();
+  // Runs the queued handlers of a level (-1 to 6); level 0 also releases
+  // the deferred handler references.
+  void ProcessHandlers(int level);
+
+  // Cache.
+  void SetCacheSize(uint64_t bytes);
+  // Evicts the oldest pieces while the cache holds more than its limit,
+  // never the last one, a locked one or one a request waits for.
+  void Maintain();
+  // Drops every cached piece of the bank's data file (its read handle).
+  void FlushBankItems(_fileServerHandle* bankFile);
+  uint64_t MemoryStoreBytesInUse() const;
+
+  // Load.
+  float GetLoad() const;
+  // Worker operations plus queued requests; *bytes gets queued bytes plus
+  // bytes in flight.
+  int32_t GetPendingCounts(int64_t* bytes) const;
+  bool CheckLockOwners() const { return worker_.CheckLockOwners(); }
+
+  // The free-on-demand face.
+  size_t FreeOneItem() override;
+  float Priority() const override { return 0.92f; }
+  void GetName(RString& out) const override { out = "File cache"; }
+  size_t MemoryControlled() const override;
+  bool CountsForVirtualLimit() const override { return false; }
+  size_t MemoryControlledRecent() const override;
+  void OnFrame() override;
+  void SetFreeOnDemandRegistered(bool registered) { freeOnDemandFlag_ = registered; }
+  bool FreeOnDemandRegistered() const { return freeOnDemandFlag_; }
+
+  // State, for diagnostics and tests.
+  int32_t HandleCount() const;
+  int32_t UnusedHandleCount() const;
+  int32_t HandlesWithClientUses() const;
+  int32_t HandleUses(_fileServerHandle* handle) const;
+  int32_t CachedItemCount() const;
+  uint64_t CachedBytes() const;
+  uint64_t CacheSizeLimit() const { return cacheSizeLimit_; }
+  uint64_t StoreSize() const { return storeSize_; }
+  // Whether the piece is cached and loaded.
+  bool IsCached(_fileServerHandle* handle, uint64_t position, uint64_t size) const;
+  int32_t QueuedRequests() const;
+  int32_t RequestsInFlight() const { return inFlightCount_; }
+  bool IsStarted() const { return started_; }
+  bool RunsOnMainThread() const;
+  FileServerWorkerThread& Worker() { return worker_; }
+
+  // The read operation's completion (owner thread).
+  void RequestDone(FileRequest* request, uint64_t bytesRead, bool failed);
+
+ private:
+  friend class FileRequest;
+
+  struct ItemKey {
+    const ReadHandleInfo* handle;
+    uint64_t position;
+    uint64_t size;
+    friend bool operator==(const ItemKey&, const ItemKey&) = default;
+  };
+  struct ItemKeyHash {
+    size_t operator()(const ItemKey& key) const;
+  };
+
+  // Handles (under the handle lock).
+  void AddUse(ReadHandleInfo* handle, bool item);
+  void CloseUse(ReadHandleInfo* handle, bool item);
+  void TrimUnusedHandles();
+  void LinkNewest(ReadHandleInfo* handle);
+  void Unlink(ReadHandleInfo* handle);
+  void RemoveHandle(ReadHandleInfo* handle);
+  ReadHandleInfo* FindHandle(const std::string& diskPath) const;
+  bool HandleIsValid(_fileServerHandle* handle) const;
+
+  // Items (under the cache lock).
+  FileCacheItem* FindItem(const ReadHandleInfo* handle, uint64_t position, uint64_t size) const;
+  FileCacheItem* GetOrCreateItem(ReadHandleInfo* handle, uint64_t position, uint64_t size);
+  void InsertItem(const Ref<FileCacheItem>& item);
+  void DeleteItem(FileCacheItem* item);
+  size_t FreeOneItemLocked();
+  PosQIStreamBuffer ItemBuffer(const FileCacheItem* item) const;
+
+  // Requests.
+  Ref<FileRequest> RequestUncached(const Ref<FileRequest>& request, int32_t priority,
+                                   uint64_t start, uint64_t size, RequestableObject* handler,
+                                   std::unique_ptr<RequestContext>& context);
+  Ref<FileRequest> AddRequest(const Ref<FileRequest>& request, int32_t priority, uint64_t start,
+                              uint64_t size, RequestableObject* handler,
+                              std::unique_ptr<RequestContext>& context);
+  void AttachToPieces(FileRequest* request, uint64_t from, uint64_t to);
+  void WaitForPiece(FileRequest* request, FileCacheItem* item);
+  void LockItems(FileRequest* request);
+  void UnlockItems(FileRequest* request);
+  void AddHandler(FileRequest* request, RequestableObject* handler,
+                  std::unique_ptr<RequestContext> context);
+  bool HasHandler(const FileRequest* request, const RequestableObject* handler,
+                  const RequestContext* context) const;
+  void DispatchHandler(bool immediateAllowed, Ref<RequestableObject> handler,
+                       std::unique_ptr<RequestContext> context, bool failed);
+  void DispatchHandlers(FileRequest* request, bool immediateAllowed, bool failed);
+  void PageDone(MappedTargetPage* target, ReadHandleInfo* handle, uint64_t position, uint64_t size,
+                bool failed, bool complete, FileRequest* request,
+                std::vector<Ref<FileRequest>>& finished);
+  void ReleaseRequestResources(FileRequest* request);
+  bool RequestIsDone(FileRequest* request);
+  bool WaitRequest(FileRequest* request, int32_t timeoutMs);
+  void MakeUrgent(FileRequest* request);
+  void SetPriority(FileRequest* request, int32_t priority);
+
+  // The queue (a binary min-heap).
+  static bool Before(const FileRequest* a, const FileRequest* b);
+  void HeapPush(const Ref<FileRequest>& request);
+  Ref<FileRequest> HeapPop();
+  void HeapRemove(FileRequest* request);
+  void HeapMoveUp(size_t index);
+  void HeapMoveDown(size_t index);
+  void HeapRebuild();
+  void SubmitQueued(int32_t priorityLimit, int32_t maxCount, bool force);
+  void SubmitRequest(const Ref<FileRequest>& request, bool urgent);
+  void ServiceQueue(int32_t maxCount = 0x7FFFFFFF, bool force = false);
+  void ReleaseQueued();
+
+  void RemoveKeepAlive();
+
+  // Owner side.
+  mutable platform::CriticalSection ownerLock_;
+  FileServerIo& io_;
+  FileServerWorkerThread worker_;
+
+  // Handle cache, oldest first (under handleLock_, a leaf lock).
+  mutable platform::CriticalSection handleLock_;
+  ReadHandleInfo* oldestHandle_ = nullptr;
+  ReadHandleInfo* newestHandle_ = nullptr;
+  int32_t handleCount_ = 0;
+  int32_t unusedHandles_ = 0;
+  int32_t clientUsedHandles_ = 0;
+
+  // Cache (under cacheLock_).
+  mutable platform::CriticalSection cacheLock_;
+  std::unique_ptr<FileCacheStore> store_;
+  std::unordered_map<ItemKey, Ref<FileCacheItem>, ItemKeyHash> items_;
+  std::vector<Ref<FileRequest>> queue_;
+  int64_t queuedBytes_ = 0;
+
+  int32_t inFlightCount_ = 0;
+  int64_t inFlightBytes_ = 0;
+
+  bool shutDown_ = false;
+  HandlerCallList handlerLists_[8];
+  bool started_ = false;
+  bool keepAliveRegistered_ = false;
+  uint32_t ownerThread_ = 0;
+  bool freeOnDemandFlag_ = false;
+  const uint64_t pageSize_;
+  uint64_t cacheSizeLimit_ = 0x8000000;
+  uint64_t storeSize_ = 0;
+  MemoryStore memoryStore_;
+};
+
+// The program's file server, and its face as file functions and write
+// functions; GFileServerFunctions starts out at it.
+FileServerST& GFileServer();

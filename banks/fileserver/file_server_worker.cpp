@@ -1,0 +1,262 @@
+#include "banks/fileserver/file_server_worker.h"
+
+#include <algorithm>
+
+#include "banks/fileserver/file_request.h"
+#include "core/clock.h"
+#include "core/diagnostics.h"
+#include "core/profiler/profiler.h"
+
+namespace {
+
+// Before a background read that needs a seek, the worker waits this long for
+// an urgent operation, so that the seek is not wasted on background data.
+constexpr uint32_t kUrgentGraceMs = 4;
+
+// The worker lock, with a profiler scope around the wait for it.
+class WorkerLock {
+ public:
+  explicit WorkerLock(platform::CriticalSection& section) : section_(section) {
+    if (section_.TryEnter()) return;
+    ProfilerScope scope("fsLck", "FileServerWorkerThread::EnterLock");
+    section_.Enter();
+  }
+  ~WorkerLock() { section_.Leave(); }
+  WorkerLock(const WorkerLock&) = delete;
+  WorkerLock& operator=(const WorkerLock&) = delete;
+
+ private:
+  platform::CriticalSection& section_;
+};
+
+double NowMs() {
+  return GetPerformanceTime(1000.0);
+}
+
+}  // namespace
+
+bool IOverlapped::ServesUrgentRequest() const {
+  const FileRequest* const request = GetRequest();
+  return request != nullptr && request->IsUrgent();
+}
+
+FileServerWorkerThread::FileServerWorkerThread(FileServerIo& io) : io_(io) {}
+
+FileServerWorkerThread::~FileServerWorkerThread() {
+  StopWorkerThread();
+  std::vector<Ref<IOverlapped>> left;
+  {
+    WorkerLock lock(lock_);
+    left.swap(operations_);
+    nextIndex_ = 0;
+    startedCount_ = 0;
+  }
+  for (const Ref<IOverlapped>& operation : left) operation->OnDropped();
+}
+
+void FileServerWorkerThread::StartWorkerThread() {
+  if (IsRunning()) return;
+  {
+    WorkerLock lock(lock_);
+    nextIndex_ = 0;
+    startedCount_ = 0;
+    urgentPending_ = 0;
+  }
+  terminate_.store(false, std::memory_order_seq_cst);
+  stopped_ = false;
+  thread_ = platform::Thread("FileServerWorker", [this] { DoWork(); });
+}
+
+void FileServerWorkerThread::StopWorkerThread() {
+  if (!IsRunning()) return;
+  terminate_.store(true, std::memory_order_seq_cst);
+  work_.Release();
+  urgent_.Release();
+  // A stalled worker waits for the resume event before it looks at the flag.
+  resume_.Set();
+  thread_.Join();
+  Maintain();
+  stopped_ = true;
+}
+
+IOverlapped* FileServerWorkerThread::AddOperation(const Ref<IOverlapped>& operation, bool urgent) {
+  operation->worker_ = this;
+  {
+    WorkerLock lock(lock_);
+    operations_.push_back(operation);
+    const int32_t end = static_cast<int32_t>(operations_.size()) - 1;
+    if (urgent) {
+      // After the urgent reads already waiting...
+      int32_t first = startedCount_;
+      for (int32_t i = startedCount_; i < end; ++i) {
+        if (operations_[static_cast<size_t>(i)]->ServesUrgentRequest()) first = i + 1;
+      }
+      if (first < end) {
+        // ...and after what it depends on (its file's open).
+        int32_t target = first;
+        for (int32_t i = end - 1; i >= first; --i) {
+          if (operation->DependsOn(operations_[static_cast<size_t>(i)].Get())) {
+            target = i + 1;
+            break;
+          }
+        }
+        MoveOperation(end, target);
+      }
+    }
+  }
+  if (urgent) urgent_.Release();
+  work_.Release();
+  return operation.Get();
+}
+
+void FileServerWorkerThread::MoveOperation(int32_t from, int32_t to) {
+  if (to >= from) return;
+  const auto begin = operations_.begin();
+  std::rotate(begin + to, begin + from, begin + from + 1);
+}
+
+void FileServerWorkerThread::PrioritizeRequest(const FileRequest* request) {
+  WorkerLock lock(lock_);
+  const int32_t count = static_cast<int32_t>(operations_.size());
+  int32_t first = startedCount_;
+  for (int32_t i = startedCount_; i < count; ++i) {
+    const IOverlapped* const operation = operations_[static_cast<size_t>(i)].Get();
+    if (operation->GetRequest() == nullptr) continue;
+    if (!operation->ServesUrgentRequest()) break;
+    first = i + 1;
+  }
+  for (int32_t i = first; i < count; ++i) {
+    const IOverlapped* const operation = operations_[static_cast<size_t>(i)].Get();
+    if (operation->GetRequest() != request) continue;
+    int32_t target = first;
+    for (int32_t j = i - 1; j >= first; --j) {
+      if (operation->DependsOn(operations_[static_cast<size_t>(j)].Get())) {
+        target = j + 1;
+        break;
+      }
+    }
+    MoveOperation(i, target);
+    first = target + 1;
+  }
+}
+
+void FileServerWorkerThread::DoWork() {
+  for (;;) {
+    work_.Wait();
+    if (terminate_.load(std::memory_order_seq_cst)) break;
+    Ref<IOverlapped> operation;
+    {
+      WorkerLock lock(lock_);
+      if (nextIndex_ >= static_cast<int32_t>(operations_.size())) continue;
+      operation = operations_[static_cast<size_t>(nextIndex_)];
+    }
+    if (urgentPending_ <= 0 && operation->NeedsSeek(lastRead_) &&
+        operation->GetRequest() != nullptr && !operation->ServesUrgentRequest()) {
+      ProfilerScope scope("fsSek", "FileServerWorkerThread::DoWork");
+      const bool signalled = urgent_.Wait(kUrgentGraceMs);
+      WorkerLock lock(lock_);
+      if (signalled) ++urgentPending_;
+      // An urgent operation may have been moved to the front meanwhile.
+      operation = operations_[static_cast<size_t>(nextIndex_)];
+    }
+    {
+      WorkerLock lock(lock_);
+      if ((operation->GetRequest() == nullptr || operation->ServesUrgentRequest()) &&
+          urgentPending_ > 0) {
+        --urgentPending_;
+      }
+      ++startedCount_;
+    }
+    bool performed;
+    {
+      ProfilerScope scope("fsWTP", "FileServerWorkerThread::DoWork");
+      performed = operation->Perform(io_, lastRead_);
+    }
+    if (performed) {
+      {
+        // Done only once maintenance can collect it, so that a waiter who
+        // sees it done finds its completion at the next maintenance.
+        WorkerLock lock(lock_);
+        ++nextIndex_;
+        operation->MarkDone();
+        operation.Free();
+      }
+      operationDone_.Set();
+      continue;
+    }
+    // Stalled for lack of memory: the owner releases some in its next
+    // maintenance and resumes the worker, which tries the same operation.
+    operation.Free();
+    operationDone_.Set();
+    stalled_.Set();
+    resume_.Wait();
+    if (terminate_.load(std::memory_order_seq_cst)) break;
+    work_.Release();
+    WorkerLock lock(lock_);
+    --startedCount_;
+  }
+  ProfilerThreadExit(GProfiler());
+}
+
+void FileServerWorkerThread::Maintain() {
+  ProfilerScope scope("fsSWD", "FileServerWorkerThread::Maintain");
+  if (stalled_.IsSet() && stalled_.Wait(0)) {
+    Ref<IOverlapped> stalled;
+    {
+      WorkerLock lock(lock_);
+      if (nextIndex_ < static_cast<int32_t>(operations_.size()))
+        stalled = operations_[static_cast<size_t>(nextIndex_)];
+    }
+    if (stalled) stalled->OnStalled();
+    resume_.Set();
+  }
+  std::vector<Ref<IOverlapped>> finished;
+  {
+    WorkerLock lock(lock_);
+    if (nextIndex_ > 0) {
+      const auto end = operations_.begin() + nextIndex_;
+      finished.assign(std::make_move_iterator(operations_.begin()), std::make_move_iterator(end));
+      operations_.erase(operations_.begin(), end);
+      startedCount_ -= nextIndex_;
+      nextIndex_ = 0;
+    }
+  }
+  for (const Ref<IOverlapped>& operation : finished) operation->OnDone();
+}
+
+bool FileServerWorkerThread::Wait(const Ref<IOverlapped>& operation, int32_t timeoutMs) {
+  if (!operation || operation->IsDone()) return true;
+  ProfilerScope scope("fsIPW", "FileServerWorkerThread::Wait");
+  const Ref<IOverlapped> held = operation;
+  double remaining = timeoutMs;
+  for (;;) {
+    Maintain();
+    if (held->IsDone()) return true;
+    const double started = NowMs();
+    const uint32_t wait = timeoutMs < 0 ? platform::kInfinite : static_cast<uint32_t>(remaining);
+    if (!operationDone_.Wait(wait)) return held->IsDone();
+    if (timeoutMs >= 0) remaining = std::max(0.0, remaining - (NowMs() - started));
+  }
+}
+
+int32_t FileServerWorkerThread::OperationCount() const {
+  WorkerLock lock(lock_);
+  return static_cast<int32_t>(operations_.size());
+}
+
+Ref<IOverlapped> FileServerWorkerThread::NextOperation() const {
+  WorkerLock lock(lock_);
+  if (nextIndex_ >= static_cast<int32_t>(operations_.size())) return Ref<IOverlapped>();
+  return operations_[static_cast<size_t>(nextIndex_)];
+}
+
+bool FileServerWorkerThread::CheckLockOwners() const {
+  WorkerLock lock(lock_);
+  for (const Ref<IOverlapped>& operation : operations_) {
+    if (operation->worker_ != this) {
+      LstF("Corrupt owner for %p", static_cast<const void*>(operation.Get()));
+      return false;
+    }
+  }
+  return true;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The file server's worker thread "FileServerWorker": it performs disk
+// operations one at a time in list order and leaves each finished one in the
+// list; the owner thread removes the finished ones and runs their
+// completions (Maintain), so all bookkeeping of requests and the cache stays
+// on the owner thread. Urgent operations move ahead of the others. An
+// operation that cannot run for lack of memory stalls the worker until the
+// owner's next maintenance, and is then tried again.
+
+#include <cstdint>
+#include <vector>
+
+#include "banks/fileserver/overlapped_operation.h"
+#include "core/ref_count.h"
+#include "platform/sync.h"
+#include "platform/thread.h"
+
+class FileRequest;
+class FileServerIo;
+
+class FileServerWorkerThread {
+ public:
+  explicit FileServerWorkerThread(FileServerIo& io);
+  // Stops the thread and drops the operations still listed.
+  ~FileServerWorkerThread();
+  FileServerWorkerThread(const FileServerWorkerThread&) = delete;
+  FileServerWorkerThread& operator=(const FileServerWorkerThread&) = delete;
+
+  // Starts the thread unless it runs.
+  void StartWorkerThread();
+  // Ends the thread once the operation it performs is done, then runs the
+  // completions of the finished operations.
+  void StopWorkerThread();
+  bool IsRunning() const { return thread_.Joinable(); }
+
+  // Appends the operation; an urgent one runs after the urgent operations
+  // already waiting and after anything it depends on, before the others.
+  IOverlapped* AddOperation(const Ref<IOverlapped>& operation, bool urgent);
+  // Owner thread: resumes a stalled worker and completes finished operations.
+  void Maintain();
+  // Owner thread: true when the operation finished within the time-out (ms;
+  // negative waits without one).
+  bool Wait(const Ref<IOverlapped>& operation, int32_t timeoutMs);
+  // Moves the request's operations ahead of every non-urgent one.
+  void PrioritizeRequest(const FileRequest* request);
+
+  // Operations in the list, finished or not.
+  int32_t OperationCount() const;
+  // The first operation not yet finished, or null.
+  Ref<IOverlapped> NextOperation() const;
+  // Every listed operation names this worker.
+  bool CheckLockOwners() const;
+  // Set after every performed operation.
+  platform::Event& OperationDoneEvent() { return operationDone_; }
+
+ private:
+  void DoWork();
+  // Moves the operation at index from to index to (to <= from).
+  void MoveOperation(int32_t from, int32_t to);
+
+  FileServerIo& io_;
+  platform::Thread thread_;
+  std::vector<Ref<IOverlapped>> operations_;
+  int32_t urgentPending_ = 0;
+  int32_t nextIndex_ = 0;
+  int32_t startedCount_ = 0;
+  std::atomic<bool> terminate_{false};
+  bool stopped_ = false;
+  platform::Event operationDone_{platform::EventReset::Auto};
+  platform::Semaphore urgent_{0, 0x7FFFFFFF};
+  mutable platform::CriticalSection lock_;
+  platform::Semaphore work_{0, 0x7FFFFFFF};
+  platform::Event stalled_{platform::EventReset::Auto};
+  platform::Event resume_{platform::EventReset::Auto};
+  LastRead lastRead_;  // the worker thread's own
+};

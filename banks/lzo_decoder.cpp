@@ -1,0 +1,248 @@
+#include "banks/lzo_decoder.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "banks/streams/input_stream.h"
+#include "core/zrn/buffered_stream_reader.h"
+
+namespace {
+
+// Takes bytes from the input stream's current piece through local pointers,
+// writing the position back before every refill and when done.
+class QIStreamSource {
+ public:
+  explicit QIStreamSource(QIStream& in) : in_(in) { Load(); }
+  ~QIStreamSource() { Sync(); }
+  QIStreamSource(const QIStreamSource&) = delete;
+  QIStreamSource& operator=(const QIStreamSource&) = delete;
+
+  bool Byte(unsigned& value) {
+    if (cur_ == end_ && !Refill()) return false;
+    value = *cur_++;
+    return true;
+  }
+  bool Read(unsigned char* destination, size_t n) {
+    if (static_cast<size_t>(end_ - cur_) >= n) {
+      std::memcpy(destination, cur_, n);
+      cur_ += n;
+      return true;
+    }
+    Sync();
+    const uint64_t got = in_.Read(destination, n);
+    Load();
+    return got == n;
+  }
+
+ private:
+  void Load() {
+    const PosQIStreamBuffer& piece = in_.CurrentPiece();
+    const uint64_t offset = in_.ReadOffset();
+    base_ = reinterpret_cast<const unsigned char*>(piece.Data());
+    if (base_ == nullptr || offset >= piece.length) {
+      // Nothing to read here: the next byte refills, and the stream's own
+      // position stays as it is.
+      base_ = cur_ = end_ = nullptr;
+      return;
+    }
+    cur_ = base_ + offset;
+    end_ = base_ + piece.length;
+  }
+  void Sync() {
+    if (base_ != nullptr) in_.SetReadOffset(static_cast<uint64_t>(cur_ - base_));
+  }
+  bool Refill() {
+    Sync();
+    const bool more = in_.Refill();
+    Load();
+    return more && cur_ != end_;
+  }
+
+  QIStream& in_;
+  const unsigned char* base_ = nullptr;
+  const unsigned char* cur_ = nullptr;
+  const unsigned char* end_ = nullptr;
+};
+
+// Takes bytes from the reader's window; the input left is the window's unread
+// part and the budget.
+class BufferedSource {
+ public:
+  explicit BufferedSource(BufferedStreamReader& reader) : reader_(reader) {}
+
+  bool Byte(unsigned& value) {
+    if (reader_.position >= reader_.count && !BufferedStreamFill(reader_)) return false;
+    value = reader_.window[reader_.position++];
+    return true;
+  }
+  bool Read(unsigned char* destination, size_t n) {
+    return BufferedStreamRead(reader_, destination, static_cast<uint32_t>(n)) == n;
+  }
+
+ private:
+  BufferedStreamReader& reader_;
+};
+
+constexpr size_t kM2MaxOffset = 0x0800;
+
+// Copies a match forward byte by byte where it overlaps what it produces.
+inline void CopyMatch(unsigned char* out, size_t op, size_t distance, size_t count) {
+  unsigned char* to = out + op;
+  const unsigned char* from = to - distance;
+  if (distance >= count) {
+    std::memcpy(to, from, count);
+    return;
+  }
+  if (distance >= 8) {
+    while (count >= 8) {
+      std::memcpy(to, from, 8);
+      to += 8;
+      from += 8;
+      count -= 8;
+    }
+  }
+  while (count-- > 0) *to++ = *from++;
+}
+
+// Reads an extended length: zero bytes add 255 each, the first other byte
+// ends it and is added with the base.
+template <class Source>
+bool ReadLength(Source& source, size_t base, size_t& length) {
+  size_t total = 0;
+  unsigned b = 0;
+  for (;;) {
+    if (!source.Byte(b)) return false;
+    if (b != 0) break;
+    total += 255;
+  }
+  length = total + base + b;
+  return true;
+}
+
+// LZO1X decoding as liblzo2 does it, each input byte taken from the source.
+// The labels follow the format's own states: a literal run, the first match
+// after one, a match, and the 0 to 3 literals a match carries.
+template <class Source>
+int Decode(Source& source, unsigned char* out, size_t& length) {
+  const size_t capacity = length;
+  size_t op = 0;
+  size_t t = 0;
+  size_t distance = 0;
+  unsigned b = 0;
+  unsigned d0 = 0;
+  unsigned d1 = 0;
+  // The byte whose low two bits count the literals that follow a match.
+  unsigned trailer = 0;
+  int result = kLzoOk;
+
+  if (!source.Byte(b)) goto input_overrun;
+  if (b > 17) {
+    t = b - 17;
+    if (t < 4) goto match_next;
+    if (capacity - op < t) goto output_overrun;
+    if (!source.Read(out + op, t)) goto input_overrun;
+    op += t;
+    goto first_literal_run;
+  }
+  goto instruction;
+
+  for (;;) {
+    if (!source.Byte(b)) goto input_overrun;
+  instruction:
+    if (b >= 16) goto match;
+    // A literal run of 4 or more bytes.
+    t = b;
+    if (t == 0 && !ReadLength(source, 15, t)) goto input_overrun;
+    t += 3;
+    if (capacity - op < t) goto output_overrun;
+    if (!source.Read(out + op, t)) goto input_overrun;
+    op += t;
+
+  first_literal_run:
+    if (!source.Byte(b)) goto input_overrun;
+    if (b >= 16) goto match;
+    // Three bytes from beyond the reach of a two-byte match.
+    if (!source.Byte(d0)) goto input_overrun;
+    distance = 1 + kM2MaxOffset + (b >> 2) + (d0 << 2);
+    if (distance > op) goto lookbehind_overrun;
+    if (capacity - op < 3) goto output_overrun;
+    CopyMatch(out, op, distance, 3);
+    op += 3;
+    trailer = b;
+    goto match_done;
+
+    for (;;) {
+    match:
+      if (b >= 64) {
+        // Two bytes: length 3 to 8, distance up to 2,048.
+        if (!source.Byte(d0)) goto input_overrun;
+        distance = 1 + ((b >> 2) & 7) + (d0 << 3);
+        t = (b >> 5) + 1;
+        trailer = b;
+      } else if (b >= 32) {
+        // Distance up to 16,384.
+        t = b & 31;
+        if (t == 0 && !ReadLength(source, 31, t)) goto input_overrun;
+        if (!source.Byte(d0) || !source.Byte(d1)) goto input_overrun;
+        distance = 1 + (d0 >> 2) + (d1 << 6);
+        t += 2;
+        trailer = d0;
+      } else if (b >= 16) {
+        // Distance 16,384 to 49,151; distance 0 marks the end of the stream.
+        distance = static_cast<size_t>(b & 8) << 11;
+        t = b & 7;
+        if (t == 0 && !ReadLength(source, 7, t)) goto input_overrun;
+        if (!source.Byte(d0) || !source.Byte(d1)) goto input_overrun;
+        distance += (d0 >> 2) + (d1 << 6);
+        if (distance == 0) goto end_of_stream;
+        distance += 0x4000;
+        t += 2;
+        trailer = d0;
+      } else {
+        // Two bytes, distance up to 1,024, right after a match's literals.
+        if (!source.Byte(d0)) goto input_overrun;
+        distance = 1 + (b >> 2) + (d0 << 2);
+        t = 2;
+        trailer = b;
+      }
+      if (distance > op) goto lookbehind_overrun;
+      if (capacity - op < t) goto output_overrun;
+      CopyMatch(out, op, distance, t);
+      op += t;
+
+    match_done:
+      t = trailer & 3;
+      if (t == 0) break;
+    match_next:
+      if (capacity - op < t) goto output_overrun;
+      if (!source.Read(out + op, t)) goto input_overrun;
+      op += t;
+      if (!source.Byte(b)) goto input_overrun;
+    }
+  }
+
+end_of_stream:
+  length = op;
+  return result;
+input_overrun:
+  result = kLzoInputOverrun;
+  goto end_of_stream;
+output_overrun:
+  result = kLzoOutputOverrun;
+  goto end_of_stream;
+lookbehind_overrun:
+  result = kLzoLookbehindOverrun;
+  goto end_of_stream;
+}
+
+}  // namespace
+
+int Lzo1xDecodeQIStream(QIStream& in, void* destination, size_t& length) {
+  QIStreamSource source(in);
+  return Decode(source, static_cast<unsigned char*>(destination), length);
+}
+
+int Lzo1xDecodeStream(BufferedStreamReader& reader, void* destination, size_t& length) {
+  BufferedSource source(reader);
+  return Decode(source, static_cast<unsigned char*>(destination), length);
+}

@@ -1,0 +1,202 @@
+// Decoder throughput, in bytes of output per second, against baselines: the
+// LZSS decoder against memcpy and liblzo2's decoder on the same data, the
+// LZO1X stream decoder against lzo1x_decompress_safe on the same blocks, and
+// the LZ4 block sequence reader against the raw streaming decoder.
+
+#include <benchmark/benchmark.h>
+#include <lz4.h>
+#include <lzo/lzo1x.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "banks/lz4_frame_reader.h"
+#include "banks/lzo_decoder.h"
+#include "banks/lzss.h"
+#include "banks/streams/input_stream.h"
+#include "banks/streams/output_stream.h"
+#include "core/zrn/input_stream.h"
+#include "tests/banks/sample_bytes.h"
+
+namespace {
+
+using vorn::test::SampleBytes;
+using vorn::test::SampleKind;
+
+constexpr size_t kDataSize = 1 << 20;
+
+SampleKind KindOf(const benchmark::State& state) {
+  return static_cast<SampleKind>(state.range(0));
+}
+
+const std::string& Plain(SampleKind kind) {
+  static const std::string data[] = {SampleBytes(SampleKind::Random, kDataSize),
+                                     SampleBytes(SampleKind::Runs, kDataSize),
+                                     SampleBytes(SampleKind::Text, kDataSize)};
+  return data[static_cast<int>(kind)];
+}
+
+std::string PackLzss(const std::string& plain) {
+  auto coder = std::make_unique<SSCompress>();
+  QOStrStream out;
+  coder->EncodeBuffer(out, plain.data(), static_cast<int32_t>(plain.size()));
+  return std::string(out.GetData(), out.GetTotal());
+}
+
+std::string PackLzo(const std::string& plain) {
+  lzo_init();
+  std::vector<unsigned char> work(LZO1X_1_MEM_COMPRESS);
+  std::string packed(plain.size() + plain.size() / 16 + 67, '\0');
+  lzo_uint size = packed.size();
+  lzo1x_1_compress(reinterpret_cast<const unsigned char*>(plain.data()), plain.size(),
+                   reinterpret_cast<unsigned char*>(packed.data()), &size, work.data());
+  packed.resize(size);
+  return packed;
+}
+
+void AppendUint32(std::string& out, uint32_t value) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
+}
+
+// The blocks alone, and the same blocks framed for the sequence reader.
+struct Lz4Sequence {
+  std::vector<std::string> blocks;
+  std::string framed;
+};
+
+Lz4Sequence PackLz4(const std::string& plain) {
+  LZ4_stream_t stream;
+  LZ4_initStream(&stream, sizeof stream);
+  Lz4Sequence sequence;
+  AppendUint32(sequence.framed, static_cast<uint32_t>(plain.size()));
+  for (size_t offset = 0; offset < plain.size();) {
+    const int n = static_cast<int>(std::min<size_t>(65536, plain.size() - offset));
+    std::string packed(LZ4_compressBound(n), '\0');
+    const int size = LZ4_compress_fast_continue(&stream, plain.data() + offset, packed.data(), n,
+                                                static_cast<int>(packed.size()), 1);
+    packed.resize(size);
+    offset += n;
+    AppendUint32(sequence.framed,
+                 static_cast<uint32_t>(size) | (offset >= plain.size() ? 0x80000000u : 0));
+    sequence.framed += packed;
+    sequence.blocks.push_back(std::move(packed));
+  }
+  return sequence;
+}
+
+void SetOutputBytes(benchmark::State& state) {
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kDataSize));
+}
+
+void BM_Memcpy(benchmark::State& state) {
+  const std::string& plain = Plain(SampleKind::Text);
+  std::string out(plain.size(), '\0');
+  for (auto _ : state) {
+    std::memcpy(out.data(), plain.data(), plain.size());
+    benchmark::DoNotOptimize(out.data());
+  }
+  SetOutputBytes(state);
+}
+BENCHMARK(BM_Memcpy);
+
+void BM_LzssDecode(benchmark::State& state) {
+  const std::string& plain = Plain(KindOf(state));
+  const std::string packed = PackLzss(plain);
+  std::string out(plain.size(), '\0');
+  char ring[SSCompress::kRingSize];
+  for (auto _ : state) {
+    QIStrStream in(packed.data(), static_cast<int32_t>(packed.size()));
+    benchmark::DoNotOptimize(
+        SSCompress::Decode(ring, out.data(), static_cast<int32_t>(out.size()), in));
+  }
+  SetOutputBytes(state);
+}
+BENCHMARK(BM_LzssDecode)->DenseRange(0, 2);
+
+void BM_LzssSkip(benchmark::State& state) {
+  const std::string& plain = Plain(KindOf(state));
+  const std::string packed = PackLzss(plain);
+  char ring[SSCompress::kRingSize];
+  for (auto _ : state) {
+    QIStrStream in(packed.data(), static_cast<int32_t>(packed.size()));
+    benchmark::DoNotOptimize(SSCompress::Skip(ring, static_cast<int32_t>(plain.size()), in));
+  }
+  SetOutputBytes(state);
+}
+BENCHMARK(BM_LzssSkip)->DenseRange(0, 2);
+
+void BM_LzssEncode(benchmark::State& state) {
+  const std::string& plain = Plain(KindOf(state));
+  auto coder = std::make_unique<SSCompress>();
+  for (auto _ : state) {
+    QOStrStream out;
+    coder->EncodeBuffer(out, plain.data(), static_cast<int32_t>(plain.size()));
+    benchmark::DoNotOptimize(out.GetTotal());
+  }
+  SetOutputBytes(state);
+}
+BENCHMARK(BM_LzssEncode)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// liblzo2's decoder on the same data: the practical ceiling for LZSS, and
+// the baseline of the LZO1X stream decoder.
+void BM_LibraryLzoDecode(benchmark::State& state) {
+  const std::string& plain = Plain(KindOf(state));
+  const std::string packed = PackLzo(plain);
+  std::string out(plain.size(), '\0');
+  for (auto _ : state) {
+    lzo_uint length = out.size();
+    benchmark::DoNotOptimize(lzo1x_decompress_safe(
+        reinterpret_cast<const unsigned char*>(packed.data()), packed.size(),
+        reinterpret_cast<unsigned char*>(out.data()), &length, nullptr));
+  }
+  SetOutputBytes(state);
+}
+BENCHMARK(BM_LibraryLzoDecode)->DenseRange(0, 2);
+
+void BM_LzoStreamDecode(benchmark::State& state) {
+  const std::string& plain = Plain(KindOf(state));
+  const std::string packed = PackLzo(plain);
+  std::string out(plain.size(), '\0');
+  for (auto _ : state) {
+    QIStrStream in(packed.data(), static_cast<int32_t>(packed.size()));
+    size_t length = out.size();
+    benchmark::DoNotOptimize(Lzo1xDecodeQIStream(in, out.data(), length));
+  }
+  SetOutputBytes(state);
+}
+BENCHMARK(BM_LzoStreamDecode)->DenseRange(0, 2);
+
+void BM_LibraryLz4Decode(benchmark::State& state) {
+  const std::string& plain = Plain(KindOf(state));
+  const Lz4Sequence sequence = PackLz4(plain);
+  std::string out(plain.size(), '\0');
+  for (auto _ : state) {
+    LZ4_streamDecode_t context;
+    LZ4_setStreamDecode(&context, nullptr, 0);
+    char* to = out.data();
+    for (const std::string& block : sequence.blocks) {
+      to += LZ4_decompress_safe_continue(&context, block.data(), to,
+                                         static_cast<int>(block.size()), 65536);
+    }
+    benchmark::DoNotOptimize(to);
+  }
+  SetOutputBytes(state);
+}
+BENCHMARK(BM_LibraryLz4Decode)->DenseRange(0, 2);
+
+void BM_Lz4FrameReader(benchmark::State& state) {
+  const std::string& plain = Plain(KindOf(state));
+  const Lz4Sequence sequence = PackLz4(plain);
+  std::string out(plain.size(), '\0');
+  for (auto _ : state) {
+    zrn::CBufferInputStream in(sequence.framed.data(), sequence.framed.size());
+    benchmark::DoNotOptimize(
+        Lz4FrameReader(in, out.data(), static_cast<int32_t>(out.size())));
+  }
+  SetOutputBytes(state);
+}
+BENCHMARK(BM_Lz4FrameReader)->DenseRange(0, 2);
+
+}  // namespace

@@ -1,0 +1,11 @@
+#pragma once
+// How the configuration loaders reach the file layer: whether a file exists
+// and the file run through the program-wide source preprocessor.
+
+class QOStream;
+
+// Whether the loaders find the file.
+bool ConfigFileExists(const char* path);
+// Writes the preprocessed text of the file, with "#line" directives that
+// name the source files, to out; false when preprocessing failed.
+bool PreprocessConfigFile(QOStream& out, const char* path);

@@ -1,0 +1,655 @@
+#include "banks/fileserver/file_server.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "banks/fileserver/file_server_game_functions.h"
+#include "banks/fileserver/file_server_start.h"
+#include "banks/streams/data_source_stream.h"
+#include "core/diagnostics.h"
+#include "platform/system_error.h"
+#include "platform/thread.h"
+#include "tests/banks/fileserver/scripted_file_server_io.h"
+#include "tests/banks/recording_file_functions.h"
+#include "tests/support/recording_frame_functions.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using vorn::test::RecordedIo;
+using vorn::test::RecordingFileFunctions;
+using vorn::test::RecordingFrameFunctions;
+using vorn::test::ScriptedFileServerIo;
+using vorn::test::Slot;
+using vorn::test::TempDir;
+
+constexpr uint64_t kPage = 4096;
+
+// Records every call it gets, with the calling thread.
+class RecordingHandler : public RequestableObject {
+ public:
+  explicit RecordingHandler(int level = -1) : level_(level) {}
+
+  struct Call {
+    platform::ThreadId thread;
+    bool failed;
+  };
+
+  int GetHandlerLevel() const override { return level_; }
+  void RequestDone(RequestContext* context, bool failed) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    calls_.push_back(Call{platform::CurrentThreadId(), failed});
+  }
+  std::vector<Call> Calls() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return calls_;
+  }
+
+ private:
+  const int level_;
+  mutable std::mutex mutex_;
+  std::vector<Call> calls_;
+};
+
+// Read errors as the game would be told of them.
+class RecordingGameFunctions : public FileServerGameFunctions {
+ public:
+  RecordingGameFunctions() : previous_(GFileServerGameFunctions) {
+    GFileServerGameFunctions = this;
+  }
+  ~RecordingGameFunctions() override { GFileServerGameFunctions = previous_; }
+
+  struct Report {
+    uint32_t error;
+    std::string name;
+    bool fatal;
+  };
+  void ReadError(uint32_t error, const char* name, bool fatal) override {
+    reports.push_back(Report{error, name, fatal});
+  }
+  std::vector<Report> reports;
+
+ private:
+  FileServerGameFunctions* previous_;
+};
+
+// Report-log lines are recorded while the test runs.
+class UnsilencedLogs {
+ public:
+  UnsilencedLogs() : previous_(LogsSilenced()) { SetLogsSilenced(false); }
+  ~UnsilencedLogs() { SetLogsSilenced(previous_); }
+
+ private:
+  bool previous_;
+};
+
+// Makes the calling thread the main thread, or no thread, for its lifetime.
+class MainThreadScope {
+ public:
+  explicit MainThreadScope(bool callerIsMain) : previous_(FrameFunctions().GetMainThread()) {
+    if (callerIsMain) {
+      FrameFunctions().SetMainThread();
+    } else {
+      ForgetMainThread();
+    }
+  }
+  ~MainThreadScope() {
+    if (previous_ == platform::CurrentThreadId()) {
+      FrameFunctions().SetMainThread();
+    } else {
+      ForgetMainThread();
+    }
+  }
+
+ private:
+  uint32_t previous_;
+};
+
+// The servers of these tests run on the main thread (the test's).
+class FileServerTest : public ::testing::Test {
+ protected:
+  ~FileServerTest() override { GFileHandlerReleaseList().Drain(); }
+
+  // A file of the test pattern; returns its path.
+  std::string Write(const std::string& name, size_t size) {
+    return dir_.Write(name, RecordingFileFunctions::Pattern(size)).string();
+  }
+  static std::string Expected(uint64_t position, uint64_t size, size_t fileSize) {
+    return RecordingFileFunctions::Pattern(fileSize).substr(position, size);
+  }
+  static std::string Text(const PosQIStreamBuffer& piece) {
+    return piece.buffer ? std::string(piece.Data(), piece.length) : std::string();
+  }
+  // Waits for the request and takes the reference.
+  bool Wait(Ref<FileRequest> request) { return server_.WaitUntilDone(request); }
+
+  MainThreadScope mainThread_{true};
+  TempDir dir_;
+  ScriptedFileServerIo io_;
+  FileServerST server_{io_};
+};
+
+// Handles
+
+TEST_F(FileServerTest, NamesOfOneFileShareAHandleAndCaseVariantsOnDiskDoNot) {
+  Write("Data.bin", 100);
+  const std::string folder = dir_.Path().string();
+  _fileServerHandle* const lower = server_.OpenReadHandle((folder + "/data.bin").c_str());
+  _fileServerHandle* const upper = server_.OpenReadHandle((folder + "\\DATA.BIN").c_str());
+  ASSERT_NE(lower, nullptr);
+  EXPECT_EQ(upper, lower);
+  EXPECT_EQ(server_.HandleUses(lower), 2);
+  EXPECT_FALSE(server_.CloseReadHandle(upper));
+  EXPECT_TRUE(server_.CloseReadHandle(lower));
+  EXPECT_EQ(server_.HandleCount(), 1);
+  EXPECT_EQ(server_.UnusedHandleCount(), 1);
+  // Opened again while unused: the same handle.
+  EXPECT_EQ(server_.OpenReadHandle((folder + "/Data.bin").c_str()), lower);
+  server_.CloseReadHandle(lower);
+
+  // On Linux these are two files.
+  Write("a.bin", 10);
+  Write("A.bin", 20);
+  _fileServerHandle* const small = server_.OpenReadHandle((folder + "/a.bin").c_str());
+  _fileServerHandle* const large = server_.OpenReadHandle((folder + "/A.bin").c_str());
+  ASSERT_NE(small, nullptr);
+  ASSERT_NE(large, nullptr);
+  EXPECT_NE(small, large);
+  EXPECT_EQ(server_.GetFileSize(small), 10u);
+  EXPECT_EQ(server_.GetFileSize(large), 20u);
+  server_.CloseReadHandle(small);
+  server_.CloseReadHandle(large);
+}
+
+TEST_F(FileServerTest, AtMost64UnusedHandlesStayOpen) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 70; ++i) names.push_back(Write("f" + std::to_string(i) + ".bin", 10));
+  for (const std::string& name : names) {
+    _fileServerHandle* const handle = server_.OpenReadHandle(name.c_str());
+    ASSERT_NE(handle, nullptr);
+    server_.CloseReadHandle(handle);
+  }
+  EXPECT_EQ(server_.HandleCount(), 64);
+  EXPECT_EQ(server_.UnusedHandleCount(), 64);
+  // The newest stay open: the last file opens to the handle already there.
+  _fileServerHandle* const again = server_.OpenReadHandle(names.back().c_str());
+  EXPECT_EQ(server_.HandleCount(), 64);
+  EXPECT_EQ(server_.UnusedHandleCount(), 63);
+  server_.CloseReadHandle(again);
+}
+
+TEST_F(FileServerTest, MissingFilesFoldersAndOverlongNamesDoNotOpen) {
+  RecordingFrameFunctions frames;
+  dir_.Write("folder/x.txt", "x");
+  EXPECT_EQ(server_.OpenReadHandle(dir_.File("missing.bin").c_str()), nullptr);
+  EXPECT_EQ(server_.OpenReadHandle(dir_.File("folder").c_str()), nullptr);
+  EXPECT_EQ(server_.OpenReadHandle(""), nullptr);
+  EXPECT_TRUE(frames.Texts(Slot::ErrF).empty());
+  // A name is never cut to a shorter one, which could name another file.
+  const std::string overlong = dir_.Path().string() + "/" + std::string(5000, 'n');
+  EXPECT_EQ(server_.OpenReadHandle(overlong.c_str()), nullptr);
+  EXPECT_TRUE(frames.Contains(Slot::ErrF, "File name too long"));
+  EXPECT_EQ(server_.HandleCount(), 0);
+  EXPECT_FALSE(server_.CheckReadHandle(nullptr));
+  EXPECT_EQ(server_.GetWinHandle(nullptr), -1);
+  EXPECT_EQ(server_.RequestFileTime(dir_.File("missing.bin").c_str())->GetResult(), 0u);
+  EXPECT_NE(server_.RequestFileTime(dir_.File("folder/x.txt").c_str())->GetResult(), 0u);
+}
+
+TEST_F(FileServerTest, RequestDescriptionShortensLongNames) {
+  const std::string name = Write("first_folder/second_folder/third_folder/the_file.bin", 100);
+  _fileServerHandle* const handle = server_.OpenReadHandle(name.c_str());
+  const Ref<FileRequest> request = server_.Request(nullptr, nullptr, 7, handle, 0, 100);
+  ASSERT_TRUE(request);
+  const std::string text = request->Description().CStr();
+  EXPECT_EQ(text, "(P7) 0:64:second_folder/third_folder/the_file.bin/");
+  EXPECT_TRUE(Wait(request));
+  server_.CloseReadHandle(handle);
+}
+
+// Requests
+
+TEST_F(FileServerTest, EmptyOrOutOfFileRequestsTellTheHandlerAtOnce) {
+  const std::string name = Write("a.bin", 5000);
+  _fileServerHandle* const handle = server_.OpenReadHandle(name.c_str());
+  struct Case {
+    uint64_t position;
+    uint64_t size;
+  };
+  for (const Case& c : {Case{0, 0}, Case{5000, 10}, Case{9000, 1}}) {
+    const Ref<RecordingHandler> handler = new RecordingHandler(-1);
+    EXPECT_FALSE(server_.Request(handler.Get(), nullptr, 1, handle, c.position, c.size));
+    ASSERT_EQ(handler->Calls().size(), 1u) << c.position << "+" << c.size;
+    EXPECT_FALSE(handler->Calls()[0].failed);
+  }
+  // A main-thread handler is called at once on the main thread, and queued
+  // for it on any other.
+  const Ref<RecordingHandler> onMain = new RecordingHandler(0);
+  EXPECT_FALSE(server_.Request(onMain.Get(), nullptr, 1, handle, 0, 0));
+  EXPECT_EQ(onMain->Calls().size(), 1u);
+  const Ref<RecordingHandler> later = new RecordingHandler(0);
+  platform::Thread other("other", [&] { server_.Request(later.Get(), nullptr, 1, handle, 0, 0); });
+  other.Join();
+  EXPECT_TRUE(later->Calls().empty());
+  server_.ProcessHandlers(0);
+  EXPECT_EQ(later->Calls().size(), 1u);
+  server_.CloseReadHandle(handle);
+}
+
+TEST_F(FileServerTest, LastPieceOfAFileIsShorterThanAPage) {
+  const std::string name = Write("a.bin", 10000);
+  _fileServerHandle* const handle = server_.OpenReadHandle(name.c_str());
+  const PosQIStreamBuffer tail = server_.Read(handle, 8192, 10000 - 8192);
+  EXPECT_EQ(tail.start, 8192u);
+  EXPECT_EQ(tail.length, 10000u - 8192u);
+  EXPECT_EQ(Text(tail), Expected(8192, 1808, 10000));
+  EXPECT_TRUE(server_.IsCached(handle, 8192, 1808));
+  // The read was one of whole pages from the page's start.
+  EXPECT_EQ(io_.Reads().front(), (RecordedIo{true, 8192, kPage}));
+  server_.CloseReadHandle(handle);
+}
+
+TEST_F(FileServerTest, ReadAsksFor32KiBAndReadsTheNext32KiBAhead) {
+  const std::string name = Write("a.bin", 100000);
+  _fileServerHandle* const handle = server_.OpenReadHandle(name.c_str());
+  const PosQIStreamBuffer piece = server_.Read(handle, 0, kPage);
+  EXPECT_EQ(Text(piece), Expected(0, kPage, 100000));
+  server_.WaitAllRequests();
+  EXPECT_EQ(io_.Reads(), (std::vector<RecordedIo>{{true, 0, 32768}, {true, 32768, 32768}}));
+  // Every page of both is cached now: the next reads touch no disk.
+  EXPECT_EQ(Text(server_.Read(handle, 61440, kPage)), Expected(61440, kPage, 100000));
+  EXPECT_EQ(io_.Reads().size(), 2u);
+  server_.CloseReadHandle(handle);
+}
+
+TEST_F(FileServerTest, AskingAgainWithMoreUrgencyRaisesTheQueuedRequest) {
+  const std::string name = Write("a.bin", 100000);
+  _fileServerHandle* const handle = server_.OpenReadHandle(name.c_str());
+  const Ref<FileRequest> first = server_.Request(nullptr, nullptr, 5, handle, 0, 3 * kPage);
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(first->IsQueued());
+  const Ref<FileRequest> second = server_.Request(nullptr, nullptr, 1, handle, kPage, kPage);
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(first->Priority(), 1);
+  // A less urgent ask leaves it alone.
+  EXPECT_EQ(server_.Request(nullptr, nullptr, 9, handle, 0, kPage), first);
+  EXPECT_EQ(first->Priority(), 1);
+  EXPECT_TRUE(Wait(first));
+  EXPECT_EQ(io_.ScatterCount(), 1u);
+  server_.CloseReadHandle(handle);
+}
+
+TEST_F(FileServerTest, QueueIsSubmittedUpToPriority500OnceLongAndUrgentWorkAtOnce) {
+  const std::string name = Write("a.bin", 60 * kPage);
+  _fileServerHandle* const handle = server_.OpenReadHandle(name.c_str());
+  std::vector<Ref<FileRequest>> requests;
+  for (uint64_t page = 0; page < 52; ++page)
+    requests.push_back(server_.Request(nullptr, nullptr, 600, handle, page * kPage, kPage));
+  EXPECT_EQ(server_.QueuedRequests(), 52);
+  EXPECT_EQ(server_.RequestsInFlight(), 0);
+  requests.push_back(server_.Request(nullptr, nullptr, 0, handle, 55 * kPage, kPage));
+  EXPECT_EQ(server_.RequestsInFlight(), 1);
+  EXPECT_EQ(server_.QueuedRequests(), 52);
+  EXPECT_FALSE(requests.back()->IsQueued());
+  int64_t bytes = 0;
+  EXPECT_EQ(server_.GetPendingCounts(&bytes), 52 + server_.Worker().OperationCount());
+  EXPECT_EQ(bytes, 53 * static_cast<int64_t>(kPage));
+  EXPECT_FLOAT_EQ(server_.GetLoad(), 1.0f);
+  server_.SubmitAll();
+  server_.WaitAllRequests();
+  EXPECT_EQ(server_.QueuedRequests(), 0);
+  server_.CloseReadHandle(handle);
+}
+
+TEST_F(FileServerTest, FullyCachedRangeGivesACompleteRequestOffTheMainThreadAndNullOnIt) {
+  for (const bool mainThread : {false, true}) {
+    MainThreadScope scope(mainThread);
+    {
+      ScriptedFileServerIo io;
+      FileServerST server(io);
+      server.Start();
+      const std::string name = Write("a.bin", 3 * kPage);
+      _fileServerHandle* const handle = server.OpenReadHandle(name.c_str());
+      Ref<FileRequest> load = server.Request(nullptr, nullptr, 1, handle, 0, 3 * kPage);
+      EXPECT_TRUE(server.WaitUntilDone(load));
+      const Ref<RecordingHandler> handler = new RecordingHandler(-1);
+      const Ref<FileRequest> cached =
+          server.Request(handler.Get(), nullptr, 1, handle, kPage, kPage);
+      EXPECT_EQ(handler->Calls().size(), 1u);
+      EXPECT_EQ(static_cast<bool>(cached), !mainThread);
+      if (cached) {
+        EXPECT_TRUE(cached->IsFinished());
+        EXPECT_EQ(Text(server.GetRequestData(cached, kPage, kPage)),
+                  Expected(kPage, kPage, 3 * kPage));
+      }
+      EXPECT_EQ(io.ScatterCount(), 1u);
+      server.CloseReadHandle(handle);
+    }
+  }
+}
+
+// Concurrent requests over the same pieces, in flight together: no byte is
+// read twice, and each request gets its data.
+TEST_F(FileServerTest, OverlappingRequestsInFlightNeverReadAByteTwice) {
+  const size_t size = 16 * kPage;
+  const std::string name = Write("a.bin", size);
+  _fileServerHandle* const handle = server_.OpenReadHandle(name.c_str());
+  io_.CloseGate();
+  struct Range {
+    uint64_t firstPage;
+    uint64_t pages;
+  };
+  const std::vector<Range> ranges = {{0, 4},  {2, 4}, {1, 6}, {0, 8}, {3, 2},
+                                     {10, 1}, {9, 3}, {8, 6}, {12, 1}};
+  std::vector<Ref<FileRequest>> requests;
+  for (const Range& range : ranges) {
+    requests.push_back(
+        server_.Request(nullptr, nullptr, 0, handle, range.firstPage * kPage, range.pages * kPage));
+    ASSERT_TRUE(requests.back());
+  }
+  io_.OpenGate();
+  for (const Ref<FileRequest>& request : requests) EXPECT_TRUE(Wait(request));
+
+  std::vector<int> reads(16, 0);
+  for (const RecordedIo& io : io_.Reads()) {
+    for (uint64_t p = io.position; p < io.position + io.bytes; p += kPage) ++reads[p / kPage];
+  }
+  EXPECT_EQ(reads, (std::vector<int>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0}));
+  for (const Range& range : ranges) {
+    for (uint64_t page = range.firstPage; page < range.firstPage + range.pages; ++page) {
+      ASSERT_TRUE(server_.IsCached(handle, page * kPage, kPage)) << page;
+      EXPECT_EQ(Text(server_.Read(handle, page * kPage, kPage)),
+                Expected(page * kPage, kPage, size));
+    }
+  }
+  server_.CloseReadHandle(handle);
+}
+
+TEST_F(FileServerTest, PreloadReusesItsRequestAndTellsTheHandlerOnce) {
+  const std::string name = Write("a.bin", 8 * kPage);
+  _fileServerHandle* const handle = server_.OpenReadHandle(name.c_str());
+  const Ref<RecordingHandler> handler = new RecordingHandler(-1);
+  Ref<FileRequest> request;
+  server_.Preload(request, handler.Get(), nullptr, 5, handle, 0, 4 * kPage);
+  const FileRequest* const first = request.Get();
+  ASSERT_NE(first, nullptr);
+  server_.Preload(request, handler.Get(), nullptr, 3, handle, kPage, kPage);
+  EXPECT_EQ(request.Get(), first);
+  EXPECT_EQ(request->Priority(), 3);
+  Ref<FileRequest> waited = request;
+  EXPECT_TRUE(server_.WaitUntilDone(waited));
+  server_.Update();
+  ASSERT_EQ(handler->Calls().size(), 1u);
+  EXPECT_FALSE(handler->Calls()[0].failed);
+  EXPECT_TRUE(server_.Preload(request, nullptr, nullptr, 5, handle, 0, 4 * kPage));
+  const FileRequestRange range = server_.GetRequestRange(request);
+  EXPECT_EQ(range.handle, handle);
+  EXPECT_EQ(range.size, 4 * kPage);
+  EXPECT_EQ(Text(server_.GetRequestData(request, kPage, 2 * kPage)),
+            Expected(2 * kPage, kPage, 8 * kPage));
+  request.Free();
+  server_.CloseReadHandle(handle);
+}
+
+// Handlers of the main-thread level run on the main thread, also when
+// another thread owns the server.
+TEST_F(FileServerTest, MainThreadHandlersRunOnlyOnTheMainThread) {
+  const platform::ThreadId mainThread = platform::CurrentThreadId();
+  const std::string name = Write("a.bin", 4 * kPage);
+  const Ref<RecordingHandler> anyThread = new RecordingHandler(-1);
+  const Ref<RecordingHandler> onMain = new RecordingHandler(0);
+  const Ref<RecordingHandler> onMainAtOnce = new RecordingHandler(0);
+  platform::ThreadId owner = 0;
+  {
+    ScriptedFileServerIo io;
+    FileServerST server(io);
+    platform::Thread thread("owner", [&] {
+      owner = platform::CurrentThreadId();
+      server.Start();
+      _fileServerHandle* const handle = server.OpenReadHandle(name.c_str());
+      Ref<FileRequest> request = server.Request(anyThread.Get(), nullptr, 1, handle, 0, 2 * kPage);
+      server.AttachHandler(request, onMain.Get(), nullptr);
+      request = server.Request(nullptr, nullptr, 1, handle, 0, 2 * kPage);
+      server.WaitUntilDone(request);
+      server.Request(onMainAtOnce.Get(), nullptr, 1, handle, 0, 0);
+      server.Update();
+      server.CloseReadHandle(handle);
+    });
+    thread.Join();
+    EXPECT_TRUE(onMain->Calls().empty());
+    EXPECT_TRUE(onMainAtOnce->Calls().empty());
+    server.ProcessHandlers(0);
+  }
+  ASSERT_EQ(anyThread->Calls().size(), 1u);
+  EXPECT_EQ(anyThread->Calls()[0].thread, owner);
+  ASSERT_EQ(onMain->Calls().size(), 1u);
+  EXPECT_EQ(onMain->Calls()[0].thread, mainThread);
+  ASSERT_EQ(onMainAtOnce->Calls().size(), 1u);
+  EXPECT_EQ(onMainAtOnce->Calls()[0].thread, mainThread);
+}
+
+// Cache size and eviction
+
+TEST_F(FileServerTest, CacheSizeSetsTheStoreAndTheLimit) {
+  struct Case {
+    uint64_t bytes;
+    uint64_t store;
+    uint64_t limit;
+  };
+  for (const Case& c :
+       {Case{100000000, 167108864, 100000000}, Case{0x20000000, 0x20000000, 0x20000000},
+        Case{0, 0x4000000, 0}, Case{0x30000000, 0x20000000, 0x20000000}}) {
+    server_.SetCacheSize(c.bytes);
+    EXPECT_EQ(server_.StoreSize(), c.store) << c.bytes;
+    EXPECT_EQ(server_.CacheSizeLimit(), c.limit) << c.bytes;
+  }
+  EXPECT_EQ(FileCacheSizeForMemoryLimit(0x40000000), 0x40000000u - 0x1C000000u);
+  EXPECT_EQ(FileCacheSizeForMemoryLimit(0x10000000), 0x4000000u);
+}
+
+TEST_F(FileServerTest, MaintainKeepsTheLastALockedAndAnAwaitedPiece) {
+  const std::string name = Write("a.bin", 8 * kPage);
+  _fileServerHandle* const handle = server_.OpenReadHandle(name.c_str());
+  Ref<FileRequest> held = server_.Request(nullptr, nullptr, 1, handle, 0, kPage);
+  EXPECT_TRUE(Wait(held));
+  EXPECT_TRUE(Wait(server_.Request(nullptr, nullptr, 1, handle, kPage, kPage)));
+  io_.CloseGate();
+  Ref<FileRequest> awaited = server_.Request(nullptr, nullptr, 0, handle, 2 * kPage, kPage);
+  io_.WaitForReadAtGate();
+  EXPECT_EQ(server_.CachedItemCount(), 3);
+
+  server_.SetCacheSize(0);
+  EXPECT_TRUE(server_.IsCached(handle, 0, kPage));       // locked by the held request
+  EXPECT_FALSE(server_.IsCached(handle, kPage, kPage));  // free to go
+  EXPECT_EQ(server_.CachedItemCount(), 2);               // and the one being loaded
+
+  held.Free();
+  server_.Maintain();
+  EXPECT_EQ(server_.CachedItemCount(), 1);
+  io_.OpenGate();
+  EXPECT_TRUE(server_.WaitUntilDone(awaited));
+  server_.Maintain();
+  // Never the last one.
+  EXPECT_EQ(server_.CachedItemCount(), 1);
+  EXPECT_TRUE(server_.IsCached(handle, 2 * kPage, kPage));
+  server_.CloseReadHandle(handle);
+}
+
+TEST_F(FileServerTest, FreeOnDemandFaceAgesAndReleasesTheCache) {
+  const std::string name = Write("a.bin", 4 * kPage);
+  _fileServerHandle* const handle = server_.OpenReadHandle(name.c_str());
+  EXPECT_TRUE(Wait(server_.Request(nullptr, nullptr, 1, handle, 0, 2 * kPage)));
+  RString cacheName;
+  server_.GetName(cacheName);
+  EXPECT_STREQ(cacheName.CStr(), "File cache");
+  EXPECT_FALSE(server_.CountsForVirtualLimit());
+  const size_t total = server_.MemoryControlled();
+  EXPECT_EQ(total, server_.CachedBytes());
+  EXPECT_GE(total, 2 * kPage);
+  EXPECT_EQ(server_.MemoryControlledRecent(), total);
+  server_.OnFrame();
+  EXPECT_EQ(server_.MemoryControlledRecent(), total);
+  server_.OnFrame();
+  EXPECT_EQ(server_.MemoryControlledRecent(), 0u);
+  EXPECT_EQ(server_.MemoryStoreBytesInUse(), 2 * kPage);
+  EXPECT_EQ(server_.FreeAll(), total);
+  EXPECT_EQ(server_.CachedItemCount(), 0);
+  EXPECT_EQ(server_.MemoryStoreBytesInUse(), 0u);
+  server_.CloseReadHandle(handle);
+}
+
+TEST_F(FileServerTest, FlushingAFileDropsItsPiecesSoARewriteIsReadAnew) {
+  const std::string name = Write("a.bin", 2 * kPage);
+  _fileServerHandle* handle = server_.OpenReadHandle(name.c_str());
+  EXPECT_EQ(Text(server_.Read(handle, 0, kPage)), Expected(0, kPage, 2 * kPage));
+  server_.CloseReadHandle(handle);
+  EXPECT_TRUE(server_.FlushReadHandle(name.c_str()));
+  EXPECT_EQ(server_.CachedItemCount(), 0);
+  EXPECT_EQ(server_.HandleCount(), 0);
+  dir_.Write("a.bin", std::string(kPage, 'z'));
+  handle = server_.OpenReadHandle(name.c_str());
+  EXPECT_EQ(Text(server_.Read(handle, 0, kPage)), std::string(kPage, 'z'));
+  server_.CloseReadHandle(handle);
+}
+
+TEST_F(FileServerTest, StopKeepsHandlesMarkedToStayAndClearDropsEverything) {
+  const std::string kept = Write("kept.bin", kPage);
+  const std::string other = Write("other.bin", kPage);
+  _fileServerHandle* const keptHandle = server_.OpenReadHandle(kept.c_str());
+  server_.KeepReadHandleCached(keptHandle);
+  _fileServerHandle* const otherHandle = server_.OpenReadHandle(other.c_str());
+  server_.Read(keptHandle, 0, kPage);
+  server_.Read(otherHandle, 0, kPage);
+  server_.CloseReadHandle(keptHandle);
+  server_.CloseReadHandle(otherHandle);
+  server_.Stop();
+  EXPECT_EQ(server_.HandleCount(), 1);
+  EXPECT_TRUE(server_.IsCached(keptHandle, 0, kPage));
+  server_.Clear();
+  EXPECT_EQ(server_.HandleCount(), 0);
+  EXPECT_EQ(server_.CachedItemCount(), 0);
+}
+
+// Read errors
+
+TEST_F(FileServerTest, ReadErrorsAreLoggedAndReadAgainPageByPage) {
+  struct Case {
+    uint32_t error;
+    const char* code;  // how the report line names the error, null for no line
+  };
+  const Case cases[] = {
+      {platform::kErrorReadFault, "1e"},
+      {platform::kErrorInvalidParameter, "ERROR_INVALID_PARAMETER"},
+      {kErrorNoAccess, "ERROR_NOACCESS"},
+      {kErrorHandleEof, nullptr},
+  };
+  UnsilencedLogs logs;
+  const std::string name = Write("a.bin", 3 * kPage);
+  for (const Case& c : cases) {
+    RecordingFrameFunctions frames;
+    RecordingGameFunctions game;
+    ScriptedFileServerIo io;
+    FileServerST server(io);
+    // The end of the file is reported after all its bytes were read.
+    io.FailScatter(c.error, c.error == kErrorHandleEof ? 3 * kPage : 0);
+    _fileServerHandle* const handle = server.OpenReadHandle(name.c_str());
+    EXPECT_TRUE(Text(server.Read(handle, 0, kPage)) == Expected(0, kPage, 3 * kPage)) << c.error;
+    EXPECT_TRUE(frames.Texts(Slot::ErrF).empty()) << c.error;
+    if (c.code != nullptr) {
+      EXPECT_EQ(frames.Texts(Slot::LstF).front(), "File read error: " + name + "," + c.code);
+      // One scatter read, then one read per page.
+      const std::vector<RecordedIo> reads = io.Reads();
+      ASSERT_EQ(reads.size(), 4u);
+      EXPECT_EQ(reads[1], (RecordedIo{false, 0, kPage}));
+      EXPECT_EQ(reads[3], (RecordedIo{false, 2 * kPage, kPage}));
+    } else {
+      EXPECT_TRUE(frames.Texts(Slot::LstF).empty());
+    }
+    if (c.error == kErrorNoAccess) {
+      // Where the pages lie, for the report.
+      EXPECT_TRUE(frames.Contains(Slot::LstF, ", state COMMIT, protect READWRITE, type PRIVATE"));
+    }
+    EXPECT_TRUE(game.reports.empty());
+    server.CloseReadHandle(handle);
+  }
+}
+
+TEST_F(FileServerTest, FailedRecoveryIsReportedAsFatalAndTheStreamFails) {
+  UnsilencedLogs logs;
+  RecordingFrameFunctions frames;
+  RecordingGameFunctions game;
+  const std::string name = Write("a.bin", 3 * kPage);
+  QIFileServerFunctions* const previous = GFileServerFunctions;
+  GFileServerFunctions = &server_;
+  io_.FailScatter(platform::kErrorReadFault);
+  io_.FailPage(platform::kErrorGenFailure);
+  {
+    QIFStream in;
+    in.Open(name.c_str());
+    char bytes[16];
+    EXPECT_EQ(in.Read(bytes, sizeof bytes), 0u);
+    // Not the end of the file: a read error.
+    EXPECT_TRUE(in.IsFail());
+    EXPECT_EQ(in.GetError(), LSDiskError);
+  }
+  GFileServerFunctions = previous;
+  EXPECT_TRUE(frames.Contains(Slot::LstF, "  ReadFile error 1f, offset 0, address "));
+  EXPECT_TRUE(
+      frames.Contains(Slot::LstF, "  File read recovery from error 1e has failed with error 1f"));
+  ASSERT_EQ(game.reports.size(), 1u);
+  EXPECT_EQ(game.reports[0].error, platform::kErrorGenFailure);
+  EXPECT_EQ(game.reports[0].name, name);
+  EXPECT_TRUE(game.reports[0].fatal);
+  EXPECT_TRUE(frames.Contains(Slot::ErrF, "Request failed, attempting New fallback"));
+  // Nothing of the failed read stays cached.
+  EXPECT_EQ(server_.CachedItemCount(), 0);
+}
+
+TEST_F(FileServerTest, MemoryShortageStallsTheReadUntilMaintenanceRetriesIt) {
+  const std::string name = Write("a.bin", 2 * kPage);
+  _fileServerHandle* const handle = server_.OpenReadHandle(name.c_str());
+  for (const uint32_t error : {platform::kErrorNotEnoughMemory, kErrorOutOfMemory,
+                               kErrorNoSystemResources, kErrorComOutOfMemory}) {
+    io_.FailScatter(error);
+  }
+  Ref<FileRequest> request = server_.Request(nullptr, nullptr, 0, handle, 0, 2 * kPage);
+  EXPECT_TRUE(server_.WaitUntilDone(request));
+  EXPECT_EQ(Text(server_.Read(handle, kPage, kPage)), Expected(kPage, kPage, 2 * kPage));
+  const std::vector<RecordedIo> reads = io_.Reads();
+  EXPECT_EQ(reads, std::vector<RecordedIo>(5, RecordedIo{true, 0, 2 * kPage}));
+  server_.CloseReadHandle(handle);
+}
+
+TEST_F(FileServerTest, IncompleteReadReportIsFatalAndTellsHandlersOfTheFailure) {
+  RecordingFrameFunctions frames;
+  RecordingGameFunctions game;
+  const std::string name = Write("a.bin", 2 * kPage);
+  _fileServerHandle* const handle = server_.OpenReadHandle(name.c_str());
+  io_.FailScatter(kErrorIoIncomplete, 2 * kPage);
+  const Ref<RecordingHandler> handler = new RecordingHandler(-1);
+  Ref<FileRequest> request = server_.Request(handler.Get(), nullptr, 0, handle, 0, 2 * kPage);
+  server_.WaitUntilDone(request);
+  server_.Update();
+  EXPECT_TRUE(frames.Contains(Slot::ErrF, "Not completed, but reported it has completed."));
+  ASSERT_EQ(game.reports.size(), 1u);
+  EXPECT_EQ(game.reports[0].error, kErrorIoIncomplete);
+  ASSERT_EQ(handler->Calls().size(), 1u);
+  EXPECT_TRUE(handler->Calls()[0].failed);
+  EXPECT_EQ(server_.CachedItemCount(), 0);
+  server_.CloseReadHandle(handle);
+}
+
+// Every stream test also runs through the program's file server, which is
+// the installed file functions; this checks it is.
+TEST(GlobalFileServerTest, IsTheInstalledFileFunctions) {
+  EXPECT_EQ(GFileServerFunctions, static_cast<QIFileServerFunctions*>(&GFileServer()));
+  EXPECT_EQ(GFileWriteFunctions, static_cast<QIFileWriteFunctions*>(&GFileServer()));
+  EXPECT_FALSE(GFileServerFunctions->IsAsynchronous());
+}
+
+}  // namespace

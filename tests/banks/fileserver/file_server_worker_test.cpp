@@ -1,0 +1,190 @@
+#include "banks/fileserver/file_server_worker.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "banks/fileserver/file_request.h"
+#include "banks/fileserver/file_server_io.h"
+#include "platform/thread.h"
+
+namespace {
+
+// The order in which operations were performed.
+class PerformLog {
+ public:
+  void Add(const std::string& name) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    names_.push_back(name);
+  }
+  std::vector<std::string> Names() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return names_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> names_;
+};
+
+class TestOperation : public IOverlapped {
+ public:
+  TestOperation(std::string name, PerformLog& log, int32_t requestPriority = -1,
+                const IOverlapped* dependsOn = nullptr)
+      : name_(std::move(name)), log_(log), dependsOn_(dependsOn) {
+    if (requestPriority >= 0) request_ = new FileRequest(requestPriority);
+  }
+
+  // Perform waits at the gate; entered is set when it gets there.
+  void HoldAtGate() { gate_ = std::make_unique<platform::Event>(platform::EventReset::Manual); }
+  void OpenGate() { gate_->Set(); }
+  void WaitUntilEntered() { entered_.Wait(); }
+  // Perform answers "cannot run now" this many times first.
+  void StallTimes(int times) { stalls_ = times; }
+
+  RString GetName() const override { return name_.c_str(); }
+  RString GetDescription() const override { return name_.c_str(); }
+  FileRequest* GetRequest() const override { return request_.Get(); }
+  bool DependsOn(const IOverlapped* other) const override {
+    return other == this || other == dependsOn_;
+  }
+  bool Perform(FileServerIo&, LastRead&) override {
+    entered_.Set();
+    if (gate_) gate_->Wait();
+    ++performs_;
+    if (stalls_.load() > 0) {
+      --stalls_;
+      return false;
+    }
+    log_.Add(name_);
+    return true;
+  }
+  void OnStalled() override { ++stalledCalls_; }
+  void OnDone() override { ++doneCalls_; }
+
+  int Performs() const { return performs_.load(); }
+  int StalledCalls() const { return stalledCalls_; }
+  int DoneCalls() const { return doneCalls_; }
+
+ private:
+  std::string name_;
+  PerformLog& log_;
+  const IOverlapped* dependsOn_;
+  Ref<FileRequest> request_;
+  std::unique_ptr<platform::Event> gate_;
+  platform::Event entered_{platform::EventReset::Manual};
+  std::atomic<int> performs_{0};
+  std::atomic<int> stalls_{0};
+  int stalledCalls_ = 0;
+  int doneCalls_ = 0;
+};
+
+class FileServerWorkerTest : public ::testing::Test {
+ protected:
+  FileServerWorkerTest() { worker_.StartWorkerThread(); }
+
+  Ref<TestOperation> Add(const std::string& name, bool urgent, int32_t requestPriority = -1,
+                         const IOverlapped* dependsOn = nullptr) {
+    Ref<TestOperation> operation = new TestOperation(name, log_, requestPriority, dependsOn);
+    worker_.AddOperation(operation, urgent);
+    return operation;
+  }
+  // Holds the worker in an operation, so that the next ones wait in the list.
+  Ref<TestOperation> Block() {
+    Ref<TestOperation> blocker = new TestOperation("blocker", log_);
+    blocker->HoldAtGate();
+    worker_.AddOperation(blocker, false);
+    blocker->WaitUntilEntered();
+    return blocker;
+  }
+
+  PerformLog log_;
+  FileServerWorkerThread worker_{SystemFileServerIo()};
+};
+
+TEST_F(FileServerWorkerTest, UrgentReadsRunAfterWaitingUrgentReadsAndAfterTheirOpen) {
+  const Ref<TestOperation> blocker = Block();
+  Add("background1", false, 5);
+  Add("background2", false, 5);
+  Add("urgentA", true, 0);
+  Add("urgentB", true, 0);
+  const Ref<TestOperation> open = Add("open", true);
+  Add("readAfterOpen", true, 0, open.Get());
+  const Ref<TestOperation> last = Add("background3", false, 5);
+
+  blocker->OpenGate();
+  ASSERT_TRUE(worker_.Wait(last, -1));
+  EXPECT_EQ(log_.Names(),
+            (std::vector<std::string>{"blocker", "urgentA", "urgentB", "open", "readAfterOpen",
+                                      "background1", "background2", "background3"}));
+  worker_.Maintain();
+  EXPECT_EQ(last->DoneCalls(), 1);
+  EXPECT_EQ(worker_.OperationCount(), 0);
+}
+
+TEST_F(FileServerWorkerTest, AReadNeverMovesAheadOfTheOpenItDependsOn) {
+  const Ref<TestOperation> blocker = Block();
+  const Ref<TestOperation> open = Add("open", false);
+  Add("background", false, 5);
+  const Ref<TestOperation> read = Add("read", true, 0, open.Get());
+  blocker->OpenGate();
+  ASSERT_TRUE(worker_.Wait(read, -1));
+  ASSERT_TRUE(worker_.Wait(Add("end", false), -1));
+  EXPECT_EQ(log_.Names(),
+            (std::vector<std::string>{"blocker", "open", "read", "background", "end"}));
+}
+
+TEST_F(FileServerWorkerTest, PrioritizedRequestMovesAheadOfBackgroundWork) {
+  const Ref<TestOperation> blocker = Block();
+  Add("urgent", true, 0);
+  Add("background1", false, 5);
+  Add("background2", false, 5);
+  const Ref<TestOperation> waited = Add("waited", false, 5);
+  // What the owner does before it waits for the request.
+  worker_.PrioritizeRequest(waited->GetRequest());
+  blocker->OpenGate();
+  ASSERT_TRUE(worker_.Wait(Add("end", false), -1));
+  EXPECT_EQ(log_.Names(), (std::vector<std::string>{"blocker", "urgent", "waited", "background1",
+                                                    "background2", "end"}));
+}
+
+TEST_F(FileServerWorkerTest, StalledOperationIsRetriedOnlyAfterMaintenance) {
+  const Ref<TestOperation> operation = new TestOperation("short of memory", log_);
+  operation->StallTimes(1);
+  worker_.AddOperation(operation, false);
+  ASSERT_TRUE(worker_.OperationDoneEvent().Wait(5000));
+  platform::SleepMs(20);
+  EXPECT_EQ(operation->Performs(), 1);
+  EXPECT_FALSE(operation->IsDone());
+
+  ASSERT_TRUE(worker_.Wait(operation, -1));
+  EXPECT_EQ(operation->Performs(), 2);
+  EXPECT_EQ(operation->StalledCalls(), 1);
+  worker_.Maintain();
+  EXPECT_EQ(operation->DoneCalls(), 1);
+}
+
+TEST_F(FileServerWorkerTest, StoppingDoesNotHangOnAStalledOperation) {
+  const Ref<TestOperation> operation = new TestOperation("never fits", log_);
+  operation->StallTimes(1000000);
+  worker_.AddOperation(operation, false);
+  ASSERT_TRUE(worker_.OperationDoneEvent().Wait(5000));
+  worker_.StopWorkerThread();
+  EXPECT_FALSE(worker_.IsRunning());
+  EXPECT_FALSE(operation->IsDone());
+}
+
+TEST_F(FileServerWorkerTest, WaitGivesUpAfterItsTimeOut) {
+  const Ref<TestOperation> blocker = Block();
+  EXPECT_FALSE(worker_.Wait(blocker, 20));
+  blocker->OpenGate();
+  EXPECT_TRUE(worker_.Wait(blocker, -1));
+  worker_.Maintain();
+  EXPECT_EQ(blocker->DoneCalls(), 1);
+  EXPECT_TRUE(worker_.CheckLockOwners());
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "config/param_class.h"
+#include "config/param_file.h"
+#include "tests/config/config_fixture.h"
+#include "tests/config/config_text.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using vorn::test::MemberNames;
+using vorn::test::ParseMessages;
+using vorn::test::TempDir;
+using Strings = std::vector<std::string>;
+
+// Configuration files
+
+TEST(ParamFileParseTest, AMissingFileIsToldApartFromAnEmptyOne) {
+  TempDir dir;
+  const std::string missing = dir.File("missing.cpp").string();
+  const std::string empty = dir.Write("empty.cpp", "").string();
+
+  ParamFile file("old.cpp");
+  file.AddInt("kept", 1);
+  EXPECT_EQ(file.Parse(missing.c_str()), LSNoFile);
+  EXPECT_EQ(MemberNames(file), Strings{"kept"});
+  EXPECT_EQ(file.GetName().CStr(), missing);
+
+  EXPECT_EQ(file.Parse(empty.c_str()), LSOK);
+  EXPECT_EQ(file.GetEntryCount(), 0);
+  EXPECT_EQ(file.GetName().CStr(), empty);
+}
+
+TEST(ParamFileParseTest, AFileIsParsedUnderItsPathAndErrorsNameIt) {
+  TempDir dir;
+  const std::string path = dir.Write("config.cpp", "class CfgX\n{\n\tspeed = 5;\n};\n").string();
+  ParamFile file;
+  ASSERT_EQ(file.Parse(path.c_str()), LSOK);
+  EXPECT_EQ(file.FindClassByPath("CfgX")->GetEntry("speed")->GetInt(), 5);
+  EXPECT_EQ(file.FindClassByPath("CfgX")->GetContext("speed").CStr(), path + "/CfgX.speed");
+
+  const std::string broken = dir.Write("broken.cpp", "a = 1;\n\nb 2;\n").string();
+  ParseMessages messages;
+  EXPECT_EQ(file.Parse(broken.c_str()), LSStructure);
+  EXPECT_EQ(messages.Errors(), Strings{"File " + broken + ", line 3: '" + broken +
+                                       ".b': '2' encountered instead of '='"});
+  EXPECT_EQ(MemberNames(file), Strings{"a"});
+}
+
+TEST(ParamFileParseTest, FilesArePreprocessedAndErrorsInIncludesNameTheIncludedFile) {
+  TempDir dir;
+  dir.Write("sub.hpp", "inner = SPEED;\nbad 1;\n");
+  const std::string main =
+      dir.Write("main.cpp", "#define SPEED 5\nouter = SPEED; // five\n#include \"sub.hpp\"\n")
+          .string();
+  const std::string sub = dir.File("sub.hpp").string();
+  ParamFile file;
+  ParseMessages messages;
+  EXPECT_EQ(file.Parse(main.c_str()), LSStructure);
+  EXPECT_EQ(messages.Errors(), Strings{"File " + sub + ", line 2: '" + main +
+                                       ".bad': '1' encountered instead of '='"});
+  EXPECT_EQ(file.GetEntry("outer")->GetInt(), 5);
+  EXPECT_EQ(file.GetEntry("inner")->GetInt(), 5);
+}
+
+TEST(ParamFileParseTest, APreprocessorFailureFailsTheParse) {
+  TempDir dir;
+  const std::string path = dir.Write("bad.cpp", "a = 1;\n#bogus\n").string();
+  ParamFile file;
+  ParseMessages messages;
+  EXPECT_EQ(file.Parse(path.c_str()), LSStructure);
+  ASSERT_EQ(messages.Warnings().size(), 1u);
+  EXPECT_EQ(messages.Warnings()[0].rfind("Preprocessor failed on file " + path, 0), 0u);
+  EXPECT_TRUE(messages.Errors().empty());
+}
+
+// Parameter files of plain lines
+
+TEST(ParamFileParseLinesTest, EachNonEmptyLineBecomesATrimmedTextMember) {
+  TempDir dir;
+  const std::string path =
+      dir.Write("x.txt", "-mod=a\r\n\r\n   -port=1  \r\n-name=two words").string();
+  ParamFile file;
+  ASSERT_EQ(file.ParseLines(path.c_str()), LSOK);
+  EXPECT_EQ(MemberNames(file), (Strings{"Line1", "Line2", "Line3"}));
+  EXPECT_STREQ(file.GetEntry("Line1")->GetValueRaw().CStr(), "-mod=a");
+  EXPECT_STREQ(file.GetEntry("Line2")->GetValueRaw().CStr(), "-port=1");
+  EXPECT_STREQ(file.GetEntry("Line3")->GetValueRaw().CStr(), "-name=two words");
+  EXPECT_TRUE(file.GetEntry("Line1")->IsTextValue());
+  EXPECT_EQ(file.GetName().CStr(), path);
+  ASSERT_NE(file.GetSource(), nullptr);
+  EXPECT_FALSE(file.GetSource()->CanUnload());
+  EXPECT_STREQ(file.GetSource()->GetOwnerName().CStr(), "");
+}
+
+TEST(ParamFileParseLinesTest, LinesAddToWhatTheFileHoldsAndAMissingFileChangesNothing) {
+  TempDir dir;
+  const std::string path = dir.Write("hosts.txt", "first\n").string();
+  ParamFile file("params");
+  file.AddInt("kept", 1);
+  ASSERT_EQ(file.ParseLines(path.c_str()), LSOK);
+  EXPECT_EQ(MemberNames(file), (Strings{"kept", "Line1"}));
+
+  EXPECT_EQ(file.ParseLines(dir.File("missing.txt").string().c_str()), LSNoFile);
+  EXPECT_EQ(MemberNames(file), (Strings{"kept", "Line1"}));
+
+  // Reading the same list again would make a second Line1.
+  ParseMessages messages;
+  EXPECT_EQ(file.ParseLines(path.c_str()), LSStructure);
+  ASSERT_EQ(messages.Errors().size(), 1u);
+  EXPECT_EQ(messages.Errors()[0], path + ".Line1: Member already defined.");
+}
+
+}  // namespace

@@ -1,0 +1,529 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "banks/streams/input_stream.h"
+#include "banks/streams/preprocessed_stream.h"
+#include "config/param_array.h"
+#include "config/param_class.h"
+#include "config/param_class_source.h"
+#include "config/param_file.h"
+#include "config/param_value.h"
+#include "tests/config/config_fixture.h"
+#include "tests/config/config_text.h"
+
+namespace {
+
+using vorn::test::MemberNames;
+using vorn::test::ParseConfigText;
+using vorn::test::ParseMessages;
+using vorn::test::ScriptedEvaluators;
+using Strings = std::vector<std::string>;
+
+// "i:1", "f:1.5", "t:x", "e:x", "[...]": the kinds and values of an item list.
+std::string DescribeItem(const IParamArrayValue& item);
+
+std::string DescribeItems(const IParamArrayValue& list) {
+  std::string text = "[";
+  for (int i = 0; i < list.GetItemCount(); ++i) {
+    if (i > 0) text += ",";
+    text += DescribeItem(*list.GetItem(i));
+  }
+  return text + "]";
+}
+
+std::string DescribeItem(const IParamArrayValue& item) {
+  if (item.IsArrayValue()) return DescribeItems(item);
+  char number[64];
+  if (item.IsExpression()) return std::string("e:") + item.GetValueRaw().CStr();
+  if (item.IsTextValue()) return std::string("t:") + item.GetValueRaw().CStr();
+  if (item.IsIntValue()) {
+    std::snprintf(number, sizeof number, "i:%d", item.GetInt());
+    return number;
+  }
+  if (item.IsFloatValue()) {
+    std::snprintf(number, sizeof number, "f:%g", static_cast<double>(item.GetFloat()));
+    return number;
+  }
+  return "?";
+}
+
+std::string DescribeArray(const ParamEntry& array) {
+  std::string text = "[";
+  for (int i = 0; i < array.GetSize(); ++i) {
+    if (i > 0) text += ",";
+    text += DescribeItem(array.GetItem(i));
+  }
+  return text + "]";
+}
+
+// The one fatal error of a parse that must fail, checked to hold fragment.
+void ExpectSingleError(const ParseMessages& messages, const std::string& fragment) {
+  const Strings errors = messages.Errors();
+  ASSERT_EQ(errors.size(), 1u) << "expected an error holding: " << fragment;
+  EXPECT_NE(errors[0].find(fragment), std::string::npos) << errors[0];
+}
+
+// Values
+
+enum class Kind { Int, Int64, Float, Text, Expression };
+
+struct ValueCase {
+  const char* source;  // the text after "x="
+  Kind kind;
+  double number;
+  const char* text;
+};
+
+TEST(ParamParserValueTest, EachValueTextBecomesTheKindItsFormSays) {
+  const ValueCase cases[] = {
+      {"1", Kind::Int, 1, nullptr},
+      {"-7", Kind::Int, -7, nullptr},
+      {"3000000000", Kind::Int64, 3000000000.0, nullptr},
+      {"1.5", Kind::Float, 1.5, nullptr},
+      {"1e3", Kind::Float, 1000, nullptr},
+      {"0x1F", Kind::Int, 31, nullptr},
+      {"0xFFFFFFFF", Kind::Int, -1, nullptr},
+      {"db-20", Kind::Float, 0.1, nullptr},
+      {"12abc", Kind::Text, 0, "12abc"},
+      {"  two words  ", Kind::Text, 0, "two words"},
+      {"", Kind::Text, 0, ""},
+      {"\"12\"", Kind::Text, 0, "12"},
+      {"\"say \"\"hi\"\"\"", Kind::Text, 0, "say \"hi\""},
+      {"\"a\" \\n \"b\"", Kind::Text, 0, "a\nb"},
+      {"\"a\"\n \\n\n \"b\"", Kind::Text, 0, "a\nb"},
+      {"\"__EVAL(1)\"", Kind::Text, 0, "__EVAL(1)"},
+      {"@\"a + b\"", Kind::Expression, 0, "a + b"},
+      {"@ a + b", Kind::Expression, 0, "a + b"},
+  };
+  for (const ValueCase& c : cases) {
+    SCOPED_TRACE(c.source);
+    ParamFile file("cfg.cpp");
+    ParseMessages messages;
+    ASSERT_EQ(ParseConfigText(file, std::string("x=") + c.source + ";\n"), LSOK);
+    EXPECT_TRUE(messages.Errors().empty());
+    const ParamEntryPtr x = file.FindEntry("x");
+    ASSERT_TRUE(x.IsValid());
+    switch (c.kind) {
+      case Kind::Int:
+        ASSERT_TRUE(x->IsIntValue());
+        EXPECT_EQ(x->GetInt(), static_cast<int32_t>(c.number));
+        break;
+      case Kind::Int64:
+        ASSERT_TRUE(x->IsInt64Value());
+        EXPECT_EQ(x->GetInt64(), static_cast<int64_t>(c.number));
+        break;
+      case Kind::Float:
+        ASSERT_TRUE(x->IsFloatValue());
+        EXPECT_FLOAT_EQ(x->GetFloat(), static_cast<float>(c.number));
+        break;
+      case Kind::Text:
+        ASSERT_TRUE(x->IsTextValue());
+        EXPECT_FALSE(x->IsExpression());
+        EXPECT_STREQ(x->GetValueRaw().CStr(), c.text);
+        break;
+      case Kind::Expression:
+        ASSERT_TRUE(x->IsExpression());
+        EXPECT_STREQ(x->GetValueRaw().CStr(), c.text);
+        break;
+    }
+  }
+}
+
+TEST(ParamParserValueTest, EvalTextsAreEvaluatedBeforeTheNumberRules) {
+  ScriptedEvaluators evaluators;
+  evaluators.Log().numbers["(1+2)"] = 3.0f;
+  ParamFile file("cfg.cpp");
+  ASSERT_EQ(ParseConfigText(file, "x = __EVAL(1+2);\na[] = {__EVAL(1+2), \"__EVAL(1+2)\"};\n"),
+            LSOK);
+  ASSERT_TRUE(file.FindEntry("x")->IsIntValue());
+  EXPECT_EQ(file.FindEntry("x")->GetInt(), 3);
+  EXPECT_EQ(DescribeArray(*file.FindEntry("a")), "[i:3,t:__EVAL(1+2)]");
+  EXPECT_EQ(evaluators.Log().evaluatedStrings, (Strings{"(1+2)", "(1+2)"}));
+}
+
+TEST(ParamParserValueTest, ValuesKeepTheFileSoExpressionsUseItsEvaluator) {
+  ScriptedEvaluators evaluators;
+  evaluators.Log().numbers["2+3"] = 5.0f;
+  ParamFile file("cfg.cpp");
+  ASSERT_EQ(ParseConfigText(file, "class A { sum = @\"2+3\"; };\n"), LSOK);
+  EXPECT_EQ(file.GetEntry("A")->GetEntry("sum")->GetFloat(), 5.0f);
+  // The evaluation context opened for the parse was closed again.
+  EXPECT_EQ(evaluators.Log().contextsOpen, 0);
+}
+
+TEST(ParamParserValueTest, MemberNamesAreInterned) {
+  ParamFile file("cfg.cpp");
+  ASSERT_EQ(ParseConfigText(file, "class A { speed = 1; };\nclass B { speed = 2; };\n"), LSOK);
+  const ParamEntryPtr a = file.GetEntry("A")->GetEntry("speed");
+  const ParamEntryPtr b = file.GetEntry("B")->GetEntry("speed");
+  EXPECT_TRUE(a->GetName().SharesBlockWith(b->GetName()));
+}
+
+// Missing ";"
+
+TEST(ParamParserValueTest, AMissingSemicolonKeepsTheValueWithAWarning) {
+  struct Case {
+    const char* text;
+    Strings members;
+    std::string warning;
+  };
+  const Case cases[] = {
+      {"x=5\ny=6;\n", {"x", "y"}, "File , line 1: 'cfg.cpp.x': Missing ';' at the end of line"},
+      {"x=\"a\" y=2;\n", {"x", "y"}, "File , line 1: 'cfg.cpp.x': Missing ';' at the end of line"},
+      {"class A { x = 5 };\n", {"A"}, "File , line 1: 'cfg.cpp/A.x': Missing ';' prior '}'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ParamFile file("cfg.cpp");
+    ParseMessages messages;
+    ASSERT_EQ(ParseConfigText(file, c.text), LSOK);
+    EXPECT_EQ(MemberNames(file), c.members);
+    EXPECT_EQ(messages.Lines(), Strings{c.warning});
+  }
+  ParamFile file("cfg.cpp");
+  ASSERT_EQ(ParseConfigText(file, "x=\"a\" y=2;\n"), LSOK);
+  EXPECT_STREQ(file.FindEntry("x")->GetValueRaw().CStr(), "a");
+  EXPECT_EQ(file.FindEntry("y")->GetInt(), 2);
+}
+
+TEST(ParamParserValueTest, AnUnquotedValueAtTheEndOfInputIsAnError) {
+  ParamFile file("cfg.cpp");
+  ParseMessages messages;
+  EXPECT_EQ(ParseConfigText(file, "a=1;\nx=5"), LSStructure);
+  ExpectSingleError(messages, "'cfg.cpp.x': '\xff' encountered instead of ';'");
+  EXPECT_EQ(MemberNames(file), Strings{"a"});
+}
+
+// Arrays
+
+TEST(ParamParserArrayTest, ItemListsFollowTheItemRules) {
+  struct Case {
+    const char* list;
+    const char* items;
+  };
+  const Case cases[] = {
+      {"{}", "[]"},
+      {"{1,2,}", "[i:1,i:2]"},
+      {"{,}", "[t:]"},
+      {"{1,{2,3},\"x\"}", "[i:1,[i:2,i:3],t:x]"},
+      {"{{}, {{4}}}", "[[],[[i:4]]]"},
+      {"{3000000000}", "[f:3e+09]"},
+      {"{1.5, db-20, 0x10, 12abc}", "[f:1.5,f:0.1,i:16,t:12abc]"},
+      {"{@\"a+b\", @c}", "[e:a+b,e:c]"},
+      {"{ two words , \"q\" \\n \"r\" }", "[t:two words,t:q\nr]"},
+      {"{1\n , 2\n}", "[i:1,i:2]"},
+      {"{1,\n#line 5 \"x.h\"\n2}", "[i:1,i:2]"},
+      {"{1\n#line 5 \"x.h\"\n,2}", "[i:1,i:2]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    ParamFile file("cfg.cpp");
+    ParseMessages messages;
+    ASSERT_EQ(ParseConfigText(file, std::string("a[] = ") + c.list + ";\n"), LSOK);
+    EXPECT_TRUE(messages.Errors().empty());
+    EXPECT_TRUE(messages.Lines().empty());
+    const ParamEntryPtr a = file.FindEntry("a");
+    ASSERT_TRUE(a.IsValid() && a->IsArray());
+    EXPECT_EQ(DescribeArray(*a), c.items);
+  }
+}
+
+TEST(ParamParserArrayTest, ASemicolonBetweenItemsWorksWithAWarning) {
+  ParamFile file("cfg.cpp");
+  ParseMessages messages;
+  ASSERT_EQ(ParseConfigText(file, "a[] = {1; 2};\n"), LSOK);
+  EXPECT_EQ(DescribeArray(*file.FindEntry("a")), "[i:1,i:2]");
+  EXPECT_EQ(messages.Lines(),
+            Strings{"File , line 1: Config: ';' used as a separator in the array"});
+}
+
+TEST(ParamParserArrayTest, MalformedArraysAreFatal) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"a [] = {};", "'cfg.cpp.a': '[' encountered instead of '='"},
+      // Appending with "+=" is not part of the language.
+      {"a[] += {1};", "Config: cfg.cpp.a: '+' encountered instead of '='"},
+      {"a[x] = {1};", "Config: cfg.cpp.a: 'x' encountered instead of ']'"},
+      {"a[] = 1;", "Config: '1' encountered instead of '{'"},
+      {"a[] = {1\n2};", "Config: '2' after 1"},
+      {"a[] = {\"a\" x};", "Config: 'x' encountered instead of ','"},
+      {"a[] = {1,2", "EOF encountered."},
+      {"a[] = {1} x", "cfg.cpp.a: 'x' encountered instead of ';'"},
+      {"a[] = {#pragma\n};", "Config: Wrong # directive"},
+      {"a[] = {1\n#pragma\n};", "Config: Wrong # directive"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ParamFile file("cfg.cpp");
+    ParseMessages messages;
+    EXPECT_EQ(ParseConfigText(file, std::string("before = 1;\n") + c.text), LSStructure);
+    ExpectSingleError(messages, c.error);
+    // The statement that failed is not in the tree; what came before is.
+    EXPECT_EQ(MemberNames(file), Strings{"before"});
+  }
+}
+
+// Classes
+
+TEST(ParamParserClassTest, ClassesLinkBasesFoundThroughEnclosingClasses) {
+  ParamFile file("cfg.cpp");
+  ParseMessages messages;
+  ASSERT_EQ(ParseConfigText(file,
+                            "class Base { x = 1; };\n"
+                            "class CfgX {\n"
+                            "  class Derived : base { y = 2; };\n"
+                            "  class Fwd;\n"
+                            "  delete Gone;\n"
+                            "  class Inner { class Deep: Derived {}; };\n"
+                            "};\n"),
+            LSOK);
+  EXPECT_TRUE(messages.Errors().empty());
+  const ParamClass* const base = file.GetEntry("Base")->GetClassInterface();
+  const ParamClass* const cfg = file.GetEntry("CfgX")->GetClassInterface();
+  const ParamClass* const derived = cfg->GetEntry("Derived")->GetClassInterface();
+  EXPECT_EQ(MemberNames(*cfg), (Strings{"Derived", "Fwd", "Gone", "Inner"}));
+  EXPECT_EQ(derived->GetBaseClass(), base);
+  EXPECT_EQ(derived->GetParentClass(), cfg);
+  EXPECT_EQ(derived->GetEntry("x")->GetInt(), 1);
+  EXPECT_FALSE(cfg->GetEntryByIndex(1)->IsDefined());
+  EXPECT_FALSE(cfg->GetEntryByIndex(1)->IsDelete());
+  EXPECT_TRUE(cfg->GetEntryByIndex(2)->IsDelete());
+  const ParamEntryPtr deep = cfg->GetEntry("Inner")->GetEntry("Deep");
+  EXPECT_EQ(deep->GetClassInterface()->GetBaseClass(), derived);
+  EXPECT_STREQ(deep->GetContext().CStr(), "cfg.cpp/CfgX/Inner/Deep/");
+}
+
+TEST(ParamParserClassTest, ClassStatementErrorsAreFatal) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"class A : B {};\nclass B {};", "cfg.cpp.A: Undefined base class 'B'"},
+      {"v = 1;\nclass A : v {};", "cfg.cpp.A: 'v' is not class"},
+      {"class A;\nclass A {};", "cfg.cpp.A: Member already defined."},
+      {"a = 1;\nA = 2;", "cfg.cpp.A: Member already defined."},
+      {"class A {};\nclass a {};", "cfg.cpp.a: Member already defined."},
+      {"class A {};\nclass A {};", "cfg.cpp.A: Member already defined."},
+      {"class A { x = 1;", "cfg.cpp/A/: Missing '}'"},
+      {"class A x", "cfg.cpp.A: 'x' encountered instead of '{'"},
+      {"delete A x;", "cfg.cpp.A: 'x' encountered instead of ';'"},
+      {"x 5;", "'cfg.cpp.x': '5' encountered instead of '='"},
+      {"#include \"x.h\"\n", "cfg.cpp/: Wrong # directive"},
+      {"#line x \"x.h\"\n", "cfg.cpp/: Wrong # directive"},
+      {"enum A", "cfg.cpp/: '\xff' encountered instead of '{'"},
+      {"enum { A, B ;", "cfg.cpp/: ';' encountered instead of '}'"},
+      {"__EXEC x", "cfg.cpp/: 'x' encountered instead of '('"},
+      {"__EXEC(a b", "cfg.cpp/: '\xff' encountered instead of ')'"},
+      {"x = \"abc", "Config: End of input inside quotes after abc"},
+      {"x = \"ab\ncd\";", "Config: End of line encountered after ab"},
+      {"x = \"a\" \\t \"b\";", "Config: Unsupported escape sequence \\t after a"},
+      {"x = \"a\" \\n b;", "Config: '\"' expected after a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ParamFile file("cfg.cpp");
+    ParseMessages messages;
+    EXPECT_EQ(ParseConfigText(file, c.text), LSStructure);
+    ExpectSingleError(messages, c.error);
+  }
+}
+
+TEST(ParamParserClassTest, AMemberWithoutEqualsLogsTheRestOfItsLine) {
+  ParamFile file("cfg.cpp");
+  ParseMessages messages;
+  EXPECT_EQ(ParseConfigText(file, "x 5 and more\nnext = 1;\n"), LSStructure);
+  EXPECT_EQ(messages.Lines(), Strings{"Error context 5 and more"});
+  ExpectSingleError(messages, "File , line 1: 'cfg.cpp.x': '5' encountered instead of '='");
+}
+
+TEST(ParamParserClassTest, AFailedClassIsDiscardedAndTheTreeKeepsWhatCameBefore) {
+  ParamFile file("cfg.cpp");
+  ParseMessages messages;
+  EXPECT_EQ(
+      ParseConfigText(file, "class Keep { a = 1; };\nclass B : Keep { c = 2; d 3; };\nf = 4;\n"),
+      LSStructure);
+  EXPECT_EQ(MemberNames(file), Strings{"Keep"});
+  // The discarded class gave its lock on its base back.
+  EXPECT_EQ(file.GetEntry("Keep")->GetClassInterface()->GetLockCount(), 1u);
+}
+
+TEST(ParamParserClassTest, AccessLevelsComeFromTheMemberThenFromBasesAndEnclosingClasses) {
+  ParamFile file("cfg.cpp");
+  ASSERT_EQ(ParseConfigText(file,
+                            "class A { access = 1; class B {}; };\n"
+                            "class C : A {};\n"
+                            "class D { class E {}; };\n"
+                            "class F { Access = 2; };\n"),
+            LSOK);
+  const auto level = [&](const char* path) { return file.FindClassByPath(path)->GetAccess(); };
+  EXPECT_EQ(level("A"), 1);
+  EXPECT_EQ(level("A/B"), 1);
+  EXPECT_EQ(level("C"), 1);
+  EXPECT_EQ(level("D"), -1);
+  EXPECT_EQ(level("D/E"), -1);
+  // Only the exact name sets the level.
+  EXPECT_EQ(level("F"), -1);
+}
+
+// The end of the text
+
+TEST(ParamParserFileTest, AStrayClosingBraceOnlyAtTheEndIsAccepted) {
+  {
+    ParamFile file("cfg.cpp");
+    ParseMessages messages;
+    EXPECT_EQ(ParseConfigText(file, "a = 1;\n};\n\n"), LSOK);
+    EXPECT_TRUE(messages.Errors().empty());
+    EXPECT_EQ(MemberNames(file), Strings{"a"});
+  }
+  ParamFile file("cfg.cpp");
+  ParseMessages messages;
+  EXPECT_EQ(ParseConfigText(file, "a = 1;\n}\nb = 2;\n"), LSStructure);
+  EXPECT_EQ(messages.Errors(), Strings{"Config cfg.cpp: some input after EndOfFile."});
+}
+
+TEST(ParamParserFileTest, ParsingReplacesWhatTheFileHeld) {
+  ParamFile file("cfg.cpp");
+  ASSERT_EQ(ParseConfigText(file, "a = 1;\n"), LSOK);
+  ASSERT_EQ(ParseConfigText(file, "b = 2;\n"), LSOK);
+  EXPECT_EQ(MemberNames(file), Strings{"b"});
+  EXPECT_STREQ(file.GetName().CStr(), "cfg.cpp");
+}
+
+// Line markers
+
+TEST(ParamParserLineTest, MessagesNameTheFileAndLineOfTheLatestLineMarker) {
+  ParamFile file("cfg.cpp");
+  ParseMessages messages;
+  EXPECT_EQ(ParseConfigText(file,
+                            "#line 1 \"cfg.cpp\"\n"
+                            "a = 1;\n"
+                            "#line 10 \"orig.hpp\"\n"
+                            "b = 2;\n"
+                            "c = 3\n"
+                            "d 4;\n"),
+            LSStructure);
+  EXPECT_EQ(messages.Lines(),
+            (Strings{"File orig.hpp, line 11: 'cfg.cpp.c': Missing ';' at the end of line",
+                     "Error context 4;"}));
+  EXPECT_EQ(messages.Errors(),
+            Strings{"File orig.hpp, line 12: 'cfg.cpp.d': '4' encountered instead of '='"});
+}
+
+TEST(ParamParserLineTest, LineMarkersInsideValuesAndArraysCount) {
+  ParamFile file("cfg.cpp");
+  ParseMessages messages;
+  EXPECT_EQ(ParseConfigText(file,
+                            "a[] = {1,\n"
+                            "#line 20 \"arr.h\"\n"
+                            "2,\n"
+                            "\"3\" x};\n"),
+            LSStructure);
+  EXPECT_EQ(messages.Errors(),
+            Strings{"File arr.h, line 21: Config: 'x' encountered instead of ','"});
+}
+
+// Evaluator statements
+
+TEST(ParamParserEvaluatorTest, EnumItemsCountOnFromTheLastValueAndAddNoMember) {
+  ScriptedEvaluators evaluators;
+  evaluators.Log().numbers["5"] = 5.0f;
+  evaluators.Log().numbers["2.5"] = 2.5f;
+  evaluators.Log().numbers["3.5"] = 3.5f;
+  ParamFile file("cfg.cpp");
+  ASSERT_EQ(ParseConfigText(file,
+                            "enum { X, Y = 5, Z };\n"
+                            "enum Named { P = 2.5, Q, R = 3.5 };;\n"
+                            "after = 1;\n"),
+            LSOK);
+  const std::map<std::string, float> expected = {{"X", 0.0f}, {"Y", 5.0f}, {"Z", 6.0f},
+                                                 {"P", 2.0f}, {"Q", 3.0f}, {"R", 4.0f}};
+  EXPECT_EQ(evaluators.Log().variables, expected);
+  EXPECT_EQ(MemberNames(file), Strings{"after"});
+}
+
+TEST(ParamParserEvaluatorTest, ExecRunsItsTextAndAddsNoMember) {
+  ScriptedEvaluators evaluators;
+  ParamFile file("cfg.cpp");
+  ASSERT_EQ(ParseConfigText(file, "__EXEC(counter = 1);;\n__EXEC ( \"f(x)\" )\nafter = 1;\n"),
+            LSOK);
+  EXPECT_EQ(evaluators.Log().executed, (Strings{"counter = 1", "f(x)"}));
+  EXPECT_EQ(MemberNames(file), Strings{"after"});
+}
+
+// Nesting
+
+std::string NestedClasses(int depth) {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += "class C" + std::to_string(i) + " {\n";
+  text += "x = 1;\n";
+  for (int i = 0; i < depth; ++i) text += "};\n";
+  return text;
+}
+
+std::string NestedArray(int depth) {
+  return "a[] = " + std::string(depth, '{') + "1" + std::string(depth, '}') + ";\n";
+}
+
+TEST(ParamParserNestingTest, DeepNestingIsAFatalErrorNotAStackOverflow) {
+  {
+    ParamFile file("cfg.cpp");
+    EXPECT_EQ(ParseConfigText(file, NestedClasses(100)), LSOK);
+    EXPECT_EQ(ParseConfigText(file, NestedArray(100)), LSOK);
+  }
+  struct Case {
+    std::string text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {NestedClasses(1000), "Classes nested deeper than 128 levels in cfg.cpp/C0/C1/"},
+      {NestedArray(1000), "Config: Arrays nested deeper than 128 levels"},
+  };
+  for (const Case& c : cases) {
+    ParamFile file("cfg.cpp");
+    ParseMessages messages;
+    EXPECT_EQ(ParseConfigText(file, c.text), LSStructure);
+    ExpectSingleError(messages, c.error);
+  }
+}
+
+// Class sources
+
+class UnloadingSource final : public IParamClassSource {
+ public:
+  bool RequestRegion(int32_t, uint32_t) override { return true; }
+  void Load(ParamClass&) override {}
+  bool ReadBaseName(RString&, const ParamClassPlaceholder&) override { return true; }
+  ParamFile* GetFile() const override { return nullptr; }
+  RString GetOwnerName() const override { return RString("addon"); }
+  RString GetOwnerDescription() const override { return RString("addon:file"); }
+  RString GetSourceName() const override { return RString("file.bin"); }
+  void SetOwnerName(const char*) override {}
+  bool CanUnload() const override { return true; }
+};
+
+TEST(ParamParserFileTest, ClassesOfTextKeepTheirOwnerButNeverUnload) {
+  const Ref<IParamClassSource> source(new UnloadingSource());
+  ParamFile file("cfg.cpp");
+  auto memory = std::make_unique<QIStrStream>("class A { class B {}; };", 24);
+  QIPreprocessedStream in(std::move(memory));
+  ASSERT_EQ(file.ParseStream(in, source.Get()), LSOK);
+  const ParamEntryPtr b = file.FindClassByPath("A/B");
+  IParamClassSource* const attached = b->GetSource();
+  ASSERT_NE(attached, nullptr);
+  EXPECT_FALSE(attached->CanUnload());
+  EXPECT_STREQ(attached->GetOwnerName().CStr(), "addon");
+  EXPECT_STREQ(attached->GetSourceName().CStr(), "(file.bin - no unload)");
+  EXPECT_EQ(file.GetUnloadListCount(), 0);
+}
+
+}  // namespace

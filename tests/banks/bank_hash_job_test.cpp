@@ -13,6 +13,7 @@
 #include "banks/bank_registry.h"
 #include "banks/bank_signature_check.h"
 #include "banks/fileserver/file_functions.h"
+#include "banks/fileserver/file_server_start.h"
 #include "tests/banks/bank_fixture.h"
 #include "tests/banks/signature_fixture.h"
 
@@ -108,6 +109,14 @@ bank_writer::Bank ThreeBlockBank(uint8_t orderByte) {
 
 using Mode = BankHashJob::Mode;
 
+// What the owner's frame gives the file server: time to load what was asked
+// for.
+void NextFrame() {
+  GFileServerSubmitAll();
+  GFileServerWaitCurrent(1000);
+  GFileServerUpdate();
+}
+
 struct JobRun {
   int steps = 0;
   BankHashOutcome outcome = BankHashOutcome::kPending;
@@ -117,7 +126,8 @@ JobRun RunJob(int index, Mode mode) {
   BankHashJob job(index, mode);
   JobRun run;
   while (!job.Advance()) {
-    if (++run.steps > 1000) break;
+    NextFrame();
+    if (++run.steps > 10000) break;
   }
   run.outcome = job.Outcome();
   EXPECT_EQ(job.Verify(), run.outcome == BankHashOutcome::kMatch);
@@ -142,8 +152,11 @@ TEST_F(BankHashJobTest, VerifiesBothByteOrdersInBothModes) {
       SCOPED_TRACE(testing::Message()
                    << "order " << int{order} << " mode " << static_cast<int>(mode));
       ClearBanks();
-      folder_.WriteBank("ordered", ThreeBlockBank(order));
-      const JobRun run = RunJob(List("ordered"), mode);
+      // A new file for each case: files are not rewritten under a reader.
+      const std::string name =
+          "ordered" + std::to_string(order) + std::to_string(static_cast<int>(mode));
+      folder_.WriteBank(name, ThreeBlockBank(order));
+      const JobRun run = RunJob(List(name), mode);
       EXPECT_EQ(run.outcome, BankHashOutcome::kMatch);
       if (mode == Mode::kOneBlockPerStep) {
         // One block per step: at least the three blocks of the data.
@@ -178,15 +191,15 @@ TEST_F(BankHashJobTest, BanksWithoutAStoredHashDoNotVerify) {
     std::string bytes;
   };
   const Case cases[] = {
-      {"order byte only", image.substr(0, image.size() - 20)},
-      {"no trailer", bank_writer::BuildBank(plain)},
-      {"hash cut short", image.substr(0, image.size() - 1)},
+      {"order_byte_only", image.substr(0, image.size() - 20)},
+      {"no_trailer", bank_writer::BuildBank(plain)},
+      {"hash_cut_short", image.substr(0, image.size() - 1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ClearBanks();
-    folder_.WriteFile("unhashed.pbo", c.bytes);
-    EXPECT_EQ(RunJob(List("unhashed"), Mode::kOneBlockPerStep).outcome, BankHashOutcome::kMismatch);
+    folder_.WriteFile(std::string(c.what) + ".pbo", c.bytes);
+    EXPECT_EQ(RunJob(List(c.what), Mode::kOneBlockPerStep).outcome, BankHashOutcome::kMismatch);
   }
 }
 
@@ -243,8 +256,7 @@ class BankSignatureCheckTest : public BankHashJobTest {
 
   static void Finish(BankSignatureCheck& check) {
     int steps = 0;
-    while (!check.Advance() && ++steps < 1000) {
-    }
+    while (!check.Advance() && ++steps < 10000) NextFrame();
   }
 };
 
@@ -266,9 +278,9 @@ TEST_F(BankSignatureCheckTest, NeedsTheSignatureAndMatchingBytes) {
   ClearBanks();
   std::string changed = image;
   changed[90000] ^= 0x40;
-  folder_.WriteFile("signed.pbo", changed);
+  folder_.WriteFile("changed.pbo", changed);
   {
-    BankSignatureCheck check(List("signed"), signature, ToArray(stored), 0,
+    BankSignatureCheck check(List("changed"), signature, ToArray(stored), 0,
                              Mode::kLoadedBlocksOnly);
     Finish(check);
     EXPECT_TRUE(check.SignaturePassed());

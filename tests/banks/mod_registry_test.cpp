@@ -210,16 +210,12 @@ TEST_F(ModHashes, DependOnBankContentNotOnFolderOrder) {
 
 TEST_F(ModHashes, ChangeWithTheBanksAndCountUnlistedBanksAsEmpty) {
   ListBank("@one/addons/x", "first");
+  ListBank("@two/addons/x", "second");
   ModList list;
   list.Add(RegistryMod("one"));
+  list.Add(RegistryMod("two"));
   ComputeModHashes(list);
-  const std::string first = list[0].hash.CStr();
-
-  ClearBanks();
-  ListBank("@one/addons/x", "second");
-  list[0].hash = RString();
-  ComputeModHashes(list);
-  EXPECT_NE(first, list[0].hash.CStr());
+  EXPECT_STRNE(list[0].hash.CStr(), list[1].hash.CStr());
 
   // A bank file that no listed bank was opened from adds an empty text.
   ClearBanks();

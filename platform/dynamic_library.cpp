@@ -1,6 +1,9 @@
 #include "platform/dynamic_library.h"
 
 #include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
 
 namespace platform {
 
@@ -18,6 +21,16 @@ void* FindLibrarySymbol(LibraryHandle library, const char* name) {
 
 void CloseLibrary(LibraryHandle library) {
   if (library != nullptr) dlclose(library);
+}
+
+bool LibraryFilePath(LibraryHandle library, char* buffer, unsigned long size) {
+  if (library == nullptr || buffer == nullptr || size == 0) return false;
+  link_map* map = nullptr;
+  if (dlinfo(library, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_name == nullptr) return false;
+  const size_t length = std::strlen(map->l_name);
+  if (length == 0 || length >= size) return false;
+  std::memcpy(buffer, map->l_name, length + 1);
+  return true;
 }
 
 const char* LastLibraryError() {

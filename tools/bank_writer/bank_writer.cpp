@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "banks/bank_file_info.h"
+#include "banks/gcrypt_library.h"
 #include "banks/lzss.h"
 #include "banks/streams/output_stream.h"
 
@@ -36,10 +37,7 @@ void PutRecord(std::string& out, const std::string& name, uint32_t method, uint3
 }
 
 std::string Sha1(const std::string& a, const std::string& b) {
-  if (!gcry_control(GCRYCTL_INITIALIZATION_FINISHED_P)) {
-    gcry_check_version(nullptr);
-    gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
-  }
+  EnsureGcryptInitialized();
   gcry_md_hd_t hash = nullptr;
   gcry_md_open(&hash, GCRY_MD_SHA1, 0);
   gcry_md_write(hash, a.data(), a.size());

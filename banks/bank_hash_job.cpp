@@ -1,0 +1,126 @@
+#include "banks/bank_hash_job.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "banks/bank_registry.h"
+#include "core/profiler/profiler.h"
+
+BankHashJob::BankHashJob(int bankIndex, Mode mode) : bankIndex_(bankIndex), mode_(mode) {
+  QFBank* const bank = GetBank(bankIndex);
+  if (bank == nullptr) {
+    notChecked_ = true;
+    done_ = true;
+    return;
+  }
+  prefix_ = bank->GetPrefix();
+  if (!bank->LoadHeaders()) {
+    readFailed_ = true;
+    done_ = true;
+    return;
+  }
+
+  uint32_t start = 0;
+  uint32_t end = 0;
+  if (!bank->GetDataRange(start, end)) return;
+  const Ref<IFileBuffer>& file = bank->GetDataFile();
+  const uint64_t fileSize = file ? file->GetSize() : 0;
+  // Without bytes after the order byte there is no stored hash to compare
+  // with, and nothing to hash.
+  if (fileSize <= static_cast<uint64_t>(end) + 1) return;
+  uint8_t order = 0;
+  if (file->Read(&order, end, 1) != 1) {
+    readFailed_ = true;
+    return;
+  }
+  if (order == 0) {
+    ranges_.Add(Range{0, end});
+  } else {
+    ranges_.Add(Range{start, end});
+    ranges_.Add(Range{0, start});
+  }
+}
+
+QFBank* BankHashJob::CurrentBank() const {
+  QFBank* const bank = GetBank(bankIndex_);
+  if (bank == nullptr || !(bank->GetPrefix() == prefix_)) return nullptr;
+  return bank;
+}
+
+bool BankHashJob::Advance() {
+  if (done_) return true;
+  QFBank* const bank = CurrentBank();
+  if (bank == nullptr) {
+    notChecked_ = true;
+    done_ = true;
+    return true;
+  }
+  ProfilerScope scope("bnkHJ", "BankHashJob::Advance");
+  done_ = Step(*bank);
+  return done_;
+}
+
+bool BankHashJob::Step(QFBank& bank) {
+  if (currentRange_ < 0 || position_ >= ranges_[currentRange_].end) {
+    if (++currentRange_ >= ranges_.Size()) return true;
+    position_ = ranges_[currentRange_].start & ~(kBlockSize - 1);
+  }
+  // The bank may have let go of its file since the last step.
+  if (!bank.GetDataFile() && !bank.OpenDataFile()) {
+    readFailed_ = true;
+    return true;
+  }
+  if (stream_.GetSource().Get() != bank.GetDataFile().Get()) stream_.Attach(bank.GetDataFile());
+
+  const Range range = ranges_[currentRange_];
+  while (position_ < range.end) {
+    if (mode_ == Mode::kLoadedBlocksOnly &&
+        !stream_.PreloadBuffer(nullptr, nullptr, kPreloadPriority, position_, kBlockSize)) {
+      return false;
+    }
+    if (!HashBlock(range)) {
+      // A file shorter than its table says: the digest cannot match.
+      readFailed_ = true;
+      return true;
+    }
+    if (mode_ == Mode::kOneBlockPerStep) return false;
+  }
+  return false;
+}
+
+bool BankHashJob::HashBlock(const Range& range) {
+  const uint64_t fileSize = stream_.GetDataSize();
+  const uint64_t at = std::min<uint64_t>(position_, fileSize);
+  const uint64_t wanted = std::min<uint64_t>(kBlockSize, fileSize - at);
+  if (wanted == 0) return false;
+  block_.resize(kBlockSize);
+  stream_.Seek(at);
+  const uint64_t read = stream_.Read(block_.data(), wanted);
+  if (read == 0 || stream_.IsFail()) return false;
+  if (mode_ == Mode::kOneBlockPerStep) {
+    stream_.PreloadBuffer(nullptr, nullptr, kPreloadPriority, at + read, kBlockSize);
+  }
+  const uint64_t from = range.start > at ? range.start - at : 0;
+  const uint64_t to = std::min<uint64_t>(read, range.end - at);
+  if (to > from) hash_.Update(block_.data() + from, static_cast<size_t>(to - from));
+  position_ = static_cast<uint32_t>(at + read);
+  return true;
+}
+
+BankHashOutcome BankHashJob::Outcome() {
+  if (outcome_ != BankHashOutcome::kPending) return outcome_;
+  if (!done_) return BankHashOutcome::kPending;
+  if (notChecked_) return outcome_ = BankHashOutcome::kNotChecked;
+  QFBank* const bank = CurrentBank();
+  if (bank == nullptr) return outcome_ = BankHashOutcome::kNotChecked;
+  AutoArray<uint8_t> digest;
+  AutoArray<uint8_t> stored;
+  const bool match = !readFailed_ && hash_.GetResult(digest) && bank->LoadHeaders() &&
+                     bank->ReadStoredHash(stored) && stored.Size() == kSha1DigestSize &&
+                     std::memcmp(stored.Data(), digest.Data(), kSha1DigestSize) == 0;
+  return outcome_ = match ? BankHashOutcome::kMatch : BankHashOutcome::kMismatch;
+}
+
+bool BankHashJob::Verify() {
+  return Outcome() == BankHashOutcome::kMatch;
+}

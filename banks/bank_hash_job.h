@@ -1,0 +1,78 @@
+#pragma once
+// Recomputes a listed bank's SHA-1 in 64 KiB blocks, spread over calls, and
+// compares it with the hash the bank stores after its order byte.
+
+#include <cstdint>
+#include <vector>
+
+#include "banks/hash_calculator.h"
+#include "banks/streams/data_source_stream.h"
+#include "core/containers/auto_array.h"
+#include "core/strings/rstring.h"
+
+class QFBank;
+
+enum class BankHashOutcome {
+  // Advance has not returned true yet.
+  kPending,
+  // The bytes hash to the stored hash.
+  kMatch,
+  // The bytes do not hash to the stored hash, the bank stores none, or its
+  // file could not be read.
+  kMismatch,
+  // The bank was not in the list or left it (or changed its prefix) before
+  // the job ended: nothing was checked.
+  kNotChecked,
+};
+
+class BankHashJob {
+ public:
+  enum class Mode : int32_t {
+    // One block per step, the next one asked for ahead.
+    kOneBlockPerStep = 0,
+    // Every block that is already loaded; the first missing one is asked for
+    // and the step ends, so a step never waits.
+    kLoadedBlocksOnly = 1,
+  };
+
+  static constexpr uint32_t kBlockSize = 65536;
+  static constexpr int32_t kPreloadPriority = 20000;
+
+  // Sets the job up for the bank at that index of the bank list.
+  BankHashJob(int bankIndex, Mode mode);
+  BankHashJob(const BankHashJob&) = delete;
+  BankHashJob& operator=(const BankHashJob&) = delete;
+
+  // Does one step; true when the job has nothing more to do.
+  bool Advance();
+  // Once Advance has returned true: true only when the bank's bytes match its
+  // stored hash (a bank that left the list is not verified; see Outcome).
+  bool Verify();
+  BankHashOutcome Outcome();
+
+ private:
+  struct Range {
+    uint32_t start;
+    uint32_t end;
+  };
+
+  // The listed bank with the kept prefix, or null.
+  QFBank* CurrentBank() const;
+  bool Step(QFBank& bank);
+  // Hashes one block at the position; false when nothing could be read.
+  bool HashBlock(const Range& range);
+
+  RString prefix_;
+  HashCalculator hash_;
+  int bankIndex_;
+  AutoArray<Range> ranges_;
+  int currentRange_ = -1;
+  uint32_t position_ = 0;
+  Mode mode_;
+  bool notChecked_ = false;
+  bool done_ = false;
+  bool readFailed_ = false;
+  BankHashOutcome outcome_ = BankHashOutcome::kPending;
+  QIStreamDataSource stream_;
+  std::vector<uint8_t> block_;
+};

@@ -1,0 +1,72 @@
+#include "app/startup_data.h"
+
+#include "app/addons/addon_config.h"
+#include "app/difficulty.h"
+#include "app/mods/mod_services.h"
+#include "banks/mod_description.h"
+#include "config/global_config.h"
+#include "config/mod_descriptions.h"
+#include "config/param_file.h"
+#include "core/diagnostics.h"
+
+namespace {
+
+const char* OriginName(ModOrigin origin) {
+  for (const EnumName* row = ModOriginNames; !row->name.IsEmpty(); ++row) {
+    if (row->value == origin) return row->name.CStr();
+  }
+  return "";
+}
+
+}  // namespace
+
+AddonWorldState& TheAddonWorldState() {
+  static AddonWorldState state;
+  return state;
+}
+
+void StartupBuildModList(const ModListInputs& inputs, const std::string& dataFolder) {
+  if (GetModDescriptionSource() == nullptr) SetModDescriptionSource(&ConfigModDescriptions());
+  ModLists& lists = TheModLists();
+  CheckStartupSkipKey(lists);
+  InitMods(lists, inputs);
+  static InstalledModList installed(lists.active);
+  for (int i = 0; i < lists.active.Size(); ++i) {
+    const ModRecord& mod = lists.active[i];
+    LstF("Mod %d: %s (%s%s) %s", i + 1, mod.directoryName.CStr(), OriginName(mod.origin),
+         mod.forced ? ", forced" : "", mod.folder.CStr());
+  }
+  MountCoreDataBanks(dataFolder);
+}
+
+void StartupLoadModStringtables() {
+  LoadModStringtablesFor(nullptr);
+  ModList& active = TheModLists().active;
+  for (int i = 0; i < active.Size(); ++i) LoadModStringtablesFor(&active[i]);
+}
+
+bool StartupLoadCoreConfig() {
+  return ForEachModUntil(
+      TheModLists().active,
+      [](ModEntry* mod, void*) {
+        if (!LoadCoreConfig(mod, GlobalConfig())) return false;
+        LstF("Core configuration from %s", mod != nullptr ? mod->directoryName.CStr() : "the game");
+        return true;
+      },
+      nullptr);
+}
+
+void StartupLoadDifficulties() {
+  TheDifficultySettings().LoadDifficulties(GlobalConfig());
+}
+
+std::string StartupLoadAddonsAndWorld(const AddonWorldInputs& inputs) {
+  const std::string world = LoadAddonsAndWorldConfig(TheAddonWorldState(), inputs, GlobalConfig());
+  LstF("Default world: %s", world.empty() ? "(none)" : world.c_str());
+  return world;
+}
+
+void StartupReadModInformation() {
+  ModList& active = TheModLists().active;
+  for (int i = 0; i < active.Size(); ++i) LoadModInfo(active[i]);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The start-up steps over mods, configuration and addons, in the order the
+// initialisation runs them. Each takes what it needs of the command line,
+// the product file and the settings file, so that the initialisation hands
+// its options over and nothing here reads them itself.
+
+#include <string>
+
+#include "app/addons/addon_banks.h"
+#include "app/mods/mod_list.h"
+
+// Builds the program's mod list, installs it for the bank layer and mounts
+// the core data banks of dataFolder ("dta") of every mod and the game.
+void StartupBuildModList(const ModListInputs& inputs, const std::string& dataFolder);
+// The string tables of the base game and of each mod.
+void StartupLoadModStringtables();
+// The core configuration from the first mod that has one, else the game's.
+bool StartupLoadCoreConfig();
+// The difficulty settings of the core configuration.
+void StartupLoadDifficulties();
+// The addon banks, their configuration, the default world, identity and
+// profile; the report log gets the mods and the addons in their order.
+std::string StartupLoadAddonsAndWorld(const AddonWorldInputs& inputs);
+// Every mod's description, in list order.
+void StartupReadModInformation();
+
+// What the steps above set.
+AddonWorldState& TheAddonWorldState();

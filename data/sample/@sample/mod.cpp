@@ -1,0 +1,7 @@
+class CfgMods
+{
+	class @sample
+	{
+		name = "Sample mod";
+	};
+};

@@ -54,6 +54,7 @@ void ReadRecord(const ParamEntryPtr& entry, DifficultyRecord& record) {
   const ParamEntryPtr flags = entry->GetEntry("Flags");
   for (int i = 0; i < kDifficultyFlagCount; ++i) {
     const ParamEntryPtr pair = flags->GetEntry(kDifficultyFlagNames[i]);
+    if (!pair->IsArray()) continue;
     record.flags[i] = pair->GetSize() > 0 && pair->GetItem(0).GetInt() != 0;
     record.flagChangeable[i] = pair->GetSize() > 1 && pair->GetItem(1).GetInt() != 0;
   }

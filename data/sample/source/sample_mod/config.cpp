@@ -1,4 +1,4 @@
-// The addon of the sample mod @sample.
+// The addon of the sample mod "samplemod".
 class CfgPatches
 {
 	class SampleMod

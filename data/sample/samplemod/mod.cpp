@@ -1,6 +1,6 @@
 class CfgMods
 {
-	class @sample
+	class samplemod
 	{
 		name = "Sample mod";
 	};

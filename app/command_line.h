@@ -106,9 +106,17 @@ struct CommandLineTargets {
   const EngineSettings& engine;
 };
 
-// Reads the option file named by "par", then applies every option in its
-// fixed order with its actions (see command_line.cpp). False only when an
-// exit was requested and the exit action came back.
+// Reads the option file named by "par" (only the command line names it),
+// then applies every option in a fixed order. The order matters where
+// actions happen at once: "profiles" switches the user data folder; then the
+// settings file path is placed in the profile folder (when the product names
+// one); "donothing" exits with 0; "cfg" replaces the settings file path; the
+// settings file is read (loadEngineConfig) and "x"/"y" default to its window
+// size; "cpucount" sets the processor count; a "port" that is not 1..65535
+// or an "ip" that is not a dotted IPv4 address ends the start with exit code
+// 1. A password given on the command line itself is taken with a warning
+// that other local users can read it. False only when an exit was requested
+// and the exit action came back.
 bool ParseCommandLine(const CommandLineParams& commandLine, const CommandLineTargets& targets,
                       const CommandLineActions& actions);
 // The same for this process, its records and the server's actions.

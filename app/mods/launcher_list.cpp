@@ -1,9 +1,8 @@
 #include "app/mods/launcher_list.h"
 
+#include "app/settings_file.h"
 #include "config/param_array.h"
-#include "banks/fileserver/file_functions.h"
 #include "config/param_file.h"
-#include "core/diagnostics.h"
 
 namespace {
 
@@ -14,7 +13,7 @@ constexpr const char* kClassName = "ModLauncherList";
 bool ReadLauncherList(const std::string& settingsFile, LauncherList& list) {
   if (settingsFile.empty()) return false;
   ParamFile settings;
-  if (settings.Parse(settingsFile.c_str()) == LSNoFile) return false;
+  if (ParseCfgFile(settings, settingsFile) == LSNoFile) return false;
   const ParamEntryPtr launcher = settings.FindEntry(kClassName);
   if (!launcher || !launcher->IsClass()) return false;
 
@@ -38,33 +37,21 @@ bool ReadLauncherList(const std::string& settingsFile, LauncherList& list) {
 }
 
 bool SaveLauncherList(const std::string& settingsFile, const LauncherList& list) {
-  ParamFile settings;
-  const LSError parsed = settings.Parse(settingsFile.c_str());
-  if (parsed != LSOK && parsed != LSNoFile) {
-    LstF("Settings file %s not saved: it could not be read completely (%s)", settingsFile.c_str(),
-         LoadSaveErrorText(parsed));
-    return false;
-  }
-  settings.DeleteMember(kClassName);
-  ParamClass* const launcher = settings.AddClass(kClassName);
-  if (!list.disabled.empty()) {
-    const ParamEntryPtr disabled = launcher->AddArray("disabled");
-    for (const std::string& dir : list.disabled) disabled->AddValue(dir.c_str());
-  }
-  for (size_t i = 0; i < list.entries.size(); ++i) {
-    const LauncherEntry& entry = list.entries[i];
-    ParamClass* const mod = launcher->AddClass(("Mod" + std::to_string(i + 1)).c_str());
-    mod->Add("name", entry.name.c_str());
-    mod->Add("dir", entry.dir.c_str());
-    mod->Add("origin", entry.origin.c_str());
-    if (entry.fullPath) mod->Add("fullPath", entry.fullPath->c_str());
-  }
-  const LSError saved = settings.Save(settingsFile.c_str());
-  // Later reads must see the new file, not what the file server kept.
-  GFileServerFunctions->FlushReadHandle(settingsFile.c_str());
-  if (saved != LSOK) {
-    LstF("Cannot save %s (%s)", settingsFile.c_str(), LoadSaveErrorText(saved));
-    return false;
-  }
-  return true;
+  const LSError saved = UpdateCfgFile(settingsFile, [&list](ParamFile& settings) {
+    settings.DeleteMember(kClassName);
+    ParamClass* const launcher = settings.AddClass(kClassName);
+    if (!list.disabled.empty()) {
+      const ParamEntryPtr disabled = launcher->AddArray("disabled");
+      for (const std::string& dir : list.disabled) disabled->AddValue(dir.c_str());
+    }
+    for (size_t i = 0; i < list.entries.size(); ++i) {
+      const LauncherEntry& entry = list.entries[i];
+      ParamClass* const mod = launcher->AddClass(("Mod" + std::to_string(i + 1)).c_str());
+      mod->Add("name", entry.name.c_str());
+      mod->Add("dir", entry.dir.c_str());
+      mod->Add("origin", entry.origin.c_str());
+      if (entry.fullPath) mod->Add("fullPath", entry.fullPath->c_str());
+    }
+  });
+  return saved == LSOK;
 }

@@ -1,8 +1,14 @@
 #include "app/startup_data.h"
 
 #include "app/addons/addon_config.h"
+#include "app/command_line.h"
 #include "app/difficulty.h"
 #include "app/mods/mod_services.h"
+#include "app/product_file.h"
+#include "app/settings_file.h"
+#include "app/startup_options.h"
+#include "app/user_folders.h"
+#include "banks/bank_services.h"
 #include "banks/mod_description.h"
 #include "config/global_config.h"
 #include "config/mod_descriptions.h"
@@ -27,6 +33,7 @@ AddonWorldState& TheAddonWorldState() {
 
 void StartupBuildModList(const ModListInputs& inputs, const std::string& dataFolder) {
   if (GetModDescriptionSource() == nullptr) SetModDescriptionSource(&ConfigModDescriptions());
+  SetFilePatchingAllowed(TheLaunchSettings().filePatchingAllowed);
   ModLists& lists = TheModLists();
   CheckStartupSkipKey(lists);
   InitMods(lists, inputs);
@@ -69,4 +76,49 @@ std::string StartupLoadAddonsAndWorld(const AddonWorldInputs& inputs) {
 void StartupReadModInformation() {
   ModList& active = TheModLists().active;
   for (int i = 0; i < active.Size(); ++i) LoadModInfo(active[i]);
+}
+
+ModListInputs ModListInputsFromLaunch() {
+  ModListInputs inputs;
+  if (const StartupOptions* const options = PublishedStartupOptions())
+    inputs.betaValues = options->betaFolders;
+  inputs.modSearchList = TheLaunchSettings().modSearchList;
+  inputs.modsFromCommandLine = TheLaunchSettings().modsFromCommandLine;
+  inputs.settingsFile = SettingsFilePath();
+  inputs.documentsGameFolder = GetUserDocumentsGameFolder(GetProfilePathDefault());
+  return inputs;
+}
+
+AddonWorldInputs AddonWorldInputsFromLaunch(bool openAddonBanks) {
+  AddonWorldInputs inputs;
+  inputs.openAddonBanks = openAddonBanks;
+  // Only the process's own command line counts, not the option file.
+  inputs.separateMissionData = CommandLineParams::FromProcess().Has("sepdata");
+  inputs.worldOption = TheLaunchSettings().worldName;
+  inputs.userProfilePath = UserProfilePath();
+  inputs.textureHeadersEnabled = TheLaunchSettings().textureHeadersEnabled;
+  return inputs;
+}
+
+std::string UserProfilePath() {
+  const LaunchSettings& launch = TheLaunchSettings();
+  const std::string folder = GetUserDocumentsGameFolder(GetProfilePathDefault());
+  if (folder.empty()) return {};
+  // The file follows the name the command line gave, not the one the
+  // profile itself holds, so that reading it never moves it.
+  const std::string player = launch.playerNameFromCommandLine && !launch.playerName.empty()
+                                 ? launch.playerName
+                                 : GetDefaultPlayerName();
+  return folder + "/" + EncodeFileName(player) + ".vorn" + GetExtensionProfile();
+}
+
+void LoadPlayerNameFromProfile() {
+  LaunchSettings& launch = TheLaunchSettings();
+  if (launch.playerNameFromCommandLine) return;
+  ParamFile profile;
+  if (ParseUserProfile(UserProfilePath(), profile) != ProfileState::Loaded) return;
+  const ParamEntryPtr name = profile.FindEntry("playerName");
+  if (!name) return;
+  const RString text = name->GetValueString();
+  if (!text.IsEmpty()) launch.playerName = text.CStr();
 }

@@ -26,3 +26,15 @@ void StartupReadModInformation();
 
 // What the steps above set.
 AddonWorldState& TheAddonWorldState();
+
+// The inputs above as the command line, the product file and the settings
+// file gave them to this process.
+ModListInputs ModListInputsFromLaunch();
+AddonWorldInputs AddonWorldInputsFromLaunch(bool openAddonBanks);
+// The server's own user profile: "<name>.vorn<profile extension>" in the
+// server's profile folder, named after the player the command line gave
+// (the default player without one).
+std::string UserProfilePath();
+// Unless the command line named the player, takes a non-empty "playerName"
+// from the user profile.
+void LoadPlayerNameFromProfile();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/addons/sort_pointers.h"
+#include "app/crash_report.h"
 #include "banks/bank_registry.h"
 #include "banks/bank_services.h"
 #include "banks/mod_registry.h"
@@ -79,6 +80,28 @@ bool LoadCoreConfigFromModBank(const ModEntry& mod, ParamFile& global) {
     return false;
   }
   return false;
+}
+
+// Names and paths of the merged addons, and the records the crash report
+// reads (pointing into them).
+struct LoadedAddonList {
+  std::vector<std::pair<std::string, std::string>> texts;
+  std::vector<AddonSource> sources;
+};
+
+LoadedAddonList& TheLoadedAddons() {
+  static LoadedAddonList list;
+  return list;
+}
+
+void RecordLoadedAddons(const std::vector<const ParamFile*>& order) {
+  LoadedAddonList& list = TheLoadedAddons();
+  // A second merge adds to the list: the records are rebuilt only while
+  // no crash report can be reading them (start-up, main thread).
+  for (const ParamFile* config : order)
+    list.texts.emplace_back(GetAddonName(*config).CStr(), config->GetName().CStr());
+  list.sources.clear();
+  for (const auto& [name, path] : list.texts) list.sources.push_back({name.c_str(), path.c_str()});
 }
 
 struct WorkItem {
@@ -277,5 +300,12 @@ std::vector<const ParamFile*> CheckAddonDependencies(AddonConfigList& configs, P
   }
 
   for (const ParamFile* config : order) MergeAddonConfig(global, *config);
+  RecordLoadedAddons(order);
   return order;
+}
+
+const AddonSource* LoadedAddons(size_t& count) {
+  const LoadedAddonList& list = TheLoadedAddons();
+  count = list.sources.size();
+  return list.sources.data();
 }

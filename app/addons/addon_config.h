@@ -12,6 +12,7 @@
 
 class ModEntry;
 class ParamFile;
+struct AddonSource;
 
 // Patch name (a class of "CfgPatches", compared with case) to the bank
 // prefix that declared it first. Lives for the whole process.
@@ -65,3 +66,8 @@ bool IsPreloadAddon(const ParamFile& global, const char* patch);
 // global in that order. Answers the merge order; a dependency cycle is
 // fatal ("Circular addon dependency in '%s'") and gives an empty order.
 std::vector<const ParamFile*> CheckAddonDependencies(AddonConfigList& configs, ParamFile& global);
+
+// The merged addons (patch name and the file that declared it) for the
+// crash information; filled once at start-up and never changed after, so
+// that a crash report may read it without locks.
+const AddonSource* LoadedAddons(size_t& count);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/addons/addon_config.h"
+#include "app/crash_report.h"
 #include "app/difficulty.h"
 #include "app/user_folders.h"
 #include "banks/bank_registry.h"
@@ -104,6 +105,11 @@ TEST_F(AddonBanksTest, AddonsMergedInDependencyOrder) {
       "beta");
   EXPECT_STREQ(FindLocalizedText("STR_ALPHA").CStr(), "Alpha text");
   EXPECT_TRUE(TheAddonConfigs().empty());
+  size_t count = 0;
+  const AddonSource* const loaded = LoadedAddons(count);
+  ASSERT_GE(count, 2u);
+  EXPECT_STREQ(loaded[count - 2].name, "Alpha");
+  EXPECT_STREQ(loaded[count - 1].path, "beta\\config.cpp");
   EXPECT_STREQ(ThePatchRegistry().Find("Alpha").prefix.CStr(), "alpha\\");
 
   int patchBanks = 0;

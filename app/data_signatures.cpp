@@ -11,6 +11,8 @@
 #include "banks/bank_registry.h"
 #include "banks/bank_signature_check.h"
 #include "banks/stringtable/stringtable_set.h"
+#include "config/param_class.h"
+#include "config/param_entry_ptr.h"
 #include "core/diagnostics.h"
 #include "core/global_alive.h"
 #include "core/text_match.h"
@@ -163,6 +165,18 @@ bool SignatureKeyFromHex(const char* hex, SignatureKey& key) {
   key.name = RString(kBuiltInSignatureKeyName);
   key.key = std::move(blob);
   return true;
+}
+
+SignatureKey ReadDataSignatureKey(const ParamClass& settings) {
+  const ParamEntryPtr value = settings.FindEntry(kDataSignatureKeySetting);
+  if (!value || value->IsClass()) return BuiltInSignatureKey();
+  SignatureKey key;
+  if (!SignatureKeyFromHex(value->GetValueText().CStr(), key)) {
+    LstF("The setting %s holds no key; the built-in data signature key is used",
+         kDataSignatureKeySetting);
+    return BuiltInSignatureKey();
+  }
+  return key;
 }
 
 std::vector<std::string> DefaultSignatureKeyFolders() {

@@ -12,6 +12,7 @@
 #include "banks/bank_signature.h"
 
 class BankHashReport;
+class ParamClass;
 struct BankHashSet;
 
 // The name of the built-in key; the banks it signs carry
@@ -27,6 +28,13 @@ std::string BuiltInSignatureKeyHex();
 // separators), named like the built-in key. False, leaving the key alone,
 // for anything that is not a whole blob with a modulus.
 bool SignatureKeyFromHex(const char* hex, SignatureKey& key);
+
+// The name of the setting that replaces the built-in key.
+inline constexpr char kDataSignatureKeySetting[] = "dataSignatureKey";
+// The key of the setting in the class (a settings file's root); the built-in
+// key when the class has no such value. A value that is no key is reported
+// and the built-in key used.
+SignatureKey ReadDataSignatureKey(const ParamClass& settings);
 
 // Called between the steps of a long check so that the freeze watchdog and
 // the start-up progress see the process alive. Empty: GlobalAlive.

@@ -33,7 +33,7 @@ bool Finish(HashCalculator& calculator, AutoArray<uint8_t>& hash) {
   return calculator.GetResult(hash) && hash.Size() == kSha1DigestSize;
 }
 
-void AddNameChars(const BankFileInfo& info, QFBank&, void* context) {
+void AddEntryName(const BankFileInfo& info, QFBank&, void* context) {
   if (info.dataSize == 0) return;
   std::string name = info.name.CStr();
   for (char& c : name) c = FoldAsciiCase(c);
@@ -110,7 +110,7 @@ bool QFBank::HashRange(HashCalculator& calculator, uint64_t offset, uint64_t siz
 bool QFBank::HashFileNames(AutoArray<uint8_t>& hash) {
   if (!LoadHeaders()) return false;
   std::vector<std::string> names;
-  ForEachFile(AddNameChars, &names);
+  ForEachFile(AddEntryName, &names);
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
     return std::strcmp(a.c_str(), b.c_str()) < 0;
   });

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -13,6 +14,7 @@
 #include "banks/bank.h"
 #include "banks/bank_hashes.h"
 #include "banks/bank_registry.h"
+#include "config/param_file.h"
 #include "tests/banks/bank_fixture.h"
 #include "tests/banks/signature_fixture.h"
 #include "tests/support/recording_frame_functions.h"
@@ -284,6 +286,28 @@ TEST_F(DataSignatures, BuiltInKeyIsAReplaceableBlob) {
   }
   EXPECT_FALSE(SignatureKeyFromHex((BuiltInSignatureKeyHex() + "g0").c_str(), untouched));
   EXPECT_EQ(untouched.key.Size(), 0);
+}
+
+TEST_F(DataSignatures, SettingReplacesTheBuiltInKey) {
+  const SignatureKey builtIn = BuiltInSignatureKey();
+  ParamFile settings("Vorn.cfg");
+  EXPECT_TRUE(KeysEqual(ReadDataSignatureKey(settings), builtIn));
+
+  const Bytes blob = TestSigningKey::Other().Blob();
+  std::string hex;
+  for (uint8_t byte : blob) {
+    char digits[3];
+    std::snprintf(digits, sizeof digits, "%02x", byte);
+    hex += digits;
+  }
+  settings.Add(kDataSignatureKeySetting, hex.c_str());
+  const SignatureKey replaced = ReadDataSignatureKey(settings);
+  EXPECT_STREQ(replaced.name.CStr(), kBuiltInSignatureKeyName);
+  EXPECT_EQ(ToBytes(replaced.key), blob);
+
+  settings.Add(kDataSignatureKeySetting, "not a key");
+  EXPECT_TRUE(KeysEqual(ReadDataSignatureKey(settings), builtIn));
+  EXPECT_TRUE(recorded_.Contains(Slot::LstF, "The setting dataSignatureKey holds no key"));
 }
 
 TEST_F(DataSignatures, BuiltInKeyCheckNeedsASignatureAndUnchangedBytes) {

@@ -1,14 +1,11 @@
 #pragma once
-// Small services the start-up and its neighbours share: a folder listing,
-// the content entries of a bank in file order, and the keep-alive callback
-// of blocking network waits.
+// Small services the start-up and its neighbours share: a folder listing and
+// the keep-alive callback of blocking network waits. (The content entries of
+// a bank in file order are the bank hashes' CollectBankEntriesByOffset.)
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
-
-class QFBank;
 
 // The entries of a folder, listed through the platform's sorted,
 // case-insensitive listing. Valid when a first entry was found.
@@ -29,14 +26,6 @@ class DirectoryIterator {
   std::vector<std::string> names_;
   int handle_ = -1;
 };
-
-// Whether an entry of that name is content for the bank hash: anything but
-// textures, models, sounds and the like.
-bool IsBankContentEntry(const char* name);
-
-// The (offset, size) of every content entry of non-zero size, sorted by
-// offset; true when one of them is named "___dummypadding___".
-bool CollectBankEntriesByOffset(QFBank& bank, std::vector<std::pair<uint32_t, uint32_t>>& entries);
 
 // The wait callback of the network client while it connects: true (go on
 // waiting) within 200 ms of its previous run; otherwise it lets the input

@@ -1,5 +1,4 @@
-// Folder listing, a bank's content entries in file order and the wait
-// callback of the network client.
+// Folder listing and the wait callback of the network client.
 
 #include "app/startup_services.h"
 
@@ -8,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "banks/bank.h"
 #include "tests/app/startup/data_folder.h"
 
 namespace {
@@ -32,29 +30,6 @@ TEST(DirectoryIterator, WalksTheSortedListing) {
     EXPECT_FALSE(none.IsValid()) << name;
     EXPECT_EQ(none.Handle(), -1) << name;
   }
-}
-
-TEST(BankEntriesByOffset, ContentEntriesInFileOrder) {
-  DataFolder folder;
-  folder.WriteBank("only", {{"model.p3d", "m"}, {"empty.cfg", ""}, {"tex.PAA", "t"}});
-  folder.WriteBank("mixed", {{"b.cfg", "bb"}, {"a\\___dummypadding___", "pad"}, {"c.png", "c"},
-                             {"noextension", "n"}});
-  std::vector<std::pair<uint32_t, uint32_t>> entries;
-  {
-    const Ref<QFBank> bank = new QFBank();
-    ASSERT_TRUE(bank->OpenBankFile("only", nullptr, nullptr));
-    EXPECT_FALSE(CollectBankEntriesByOffset(*bank, entries));
-    EXPECT_TRUE(entries.empty());
-  }
-  const Ref<QFBank> bank = new QFBank();
-  ASSERT_TRUE(bank->OpenBankFile("mixed", nullptr, nullptr));
-  EXPECT_TRUE(CollectBankEntriesByOffset(*bank, entries));
-  ASSERT_EQ(entries.size(), 3u);
-  EXPECT_EQ(entries[0].second, 2u);
-  EXPECT_EQ(entries[1].second, 3u);
-  EXPECT_EQ(entries[2].second, 1u);
-  EXPECT_LT(entries[0].first, entries[1].first);
-  EXPECT_LT(entries[1].first, entries[2].first);
 }
 
 uint32_t fakeNow = 0;

@@ -7,6 +7,7 @@
 #include "app/user_folders.h"
 #include "banks/bank_registry.h"
 #include "banks/bank_services.h"
+#include "banks/fileserver/file_functions.h"
 #include "banks/streams/file_helpers.h"
 #include "banks/stringtable/stringtable_set.h"
 #include "config/param_file.h"
@@ -64,6 +65,10 @@ bool IsKorean() {
 
 }  // namespace
 
+void BankReleaseHook(QFBank& bank) {
+  GFileServerFunctions->FlushReadHandle(bank.GetOpenName().CStr());
+}
+
 TextureHeaderTable* InstallTextureHeaderTable(TextureHeaderTable* table) {
   TextureHeaderTable* const previous = textureHeaders;
   textureHeaders = table;
@@ -73,6 +78,10 @@ TextureHeaderTable* InstallTextureHeaderTable(TextureHeaderTable* table) {
 std::string LoadAddonsAndWorldConfig(AddonWorldState& state, const AddonWorldInputs& inputs,
                                      ParamFile& global) {
   ProfilerScope scope("adWld", "LoadAddonsAndWorldConfig");
+  if (BanksEnabled()) {
+    RemoveBankRemovalCallback(BankReleaseHook);
+    AddBankRemovalCallback(BankReleaseHook);
+  }
   if (BanksEnabled() && inputs.openAddonBanks) {
     std::vector<RString> prefixes;
     OpenBanksOfEveryMod("addons", true, true, prefixes);

@@ -10,6 +10,7 @@
 #include "app/world/default_world.h"
 
 class ParamFile;
+class QFBank;
 
 // The values this step sets.
 struct AddonWorldState {
@@ -41,6 +42,12 @@ class TextureHeaderTable {
   virtual void Finish() = 0;
 };
 TextureHeaderTable* InstallTextureHeaderTable(TextureHeaderTable* table);
+
+// Added to the bank list's removal hooks by the step below: a bank that goes
+// is let go by the services that may hold it. Of the drawing engine, the
+// newer engine's modules and the file server only the file server exists
+// here; it drops what it cached of the bank's file.
+void BankReleaseHook(QFBank& bank);
 
 // Answers the default world's name.
 std::string LoadAddonsAndWorldConfig(AddonWorldState& state, const AddonWorldInputs& inputs,

@@ -1,5 +1,6 @@
 #include "tests/app/startup/data_folder.h"
 
+#include "app/addons/addon_banks.h"
 #include "app/addons/addon_config.h"
 #include "app/mods/mod_list.h"
 #include "banks/bank_registry.h"
@@ -24,6 +25,7 @@ DataFolder::DataFolder()
 }
 
 DataFolder::~DataFolder() {
+  RemoveBankRemovalCallback(BankReleaseHook);
   ClearBanks();
   ClearBankHashList();
   GlobalConfig().Clear();

@@ -122,3 +122,7 @@ void LoadPlayerNameFromProfile() {
   const RString text = name->GetValueString();
   if (!text.IsEmpty()) launch.playerName = text.CStr();
 }
+
+std::string GetInstanceOption() {
+  return TheLaunchSettings().instanceName;
+}

@@ -38,3 +38,6 @@ std::string UserProfilePath();
 // Unless the command line named the player, takes a non-empty "playerName"
 // from the user profile.
 void LoadPlayerNameFromProfile();
+// The "instance" option, which the game options hand to the drawing engine
+// with the user profile.
+std::string GetInstanceOption();

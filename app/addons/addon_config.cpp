@@ -7,6 +7,7 @@
 #include "app/crash_report.h"
 #include "banks/bank_registry.h"
 #include "banks/bank_services.h"
+#include "banks/search_paths.h"
 #include "banks/mod_registry.h"
 #include "banks/preprocessor/file_preprocessor.h"
 #include "banks/streams/file_helpers.h"
@@ -308,4 +309,14 @@ const AddonSource* LoadedAddons(size_t& count) {
   const LoadedAddonList& list = TheLoadedAddons();
   count = list.sources.size();
   return list.sources.data();
+}
+
+bool CollectConfigCpp(const FolderEntry& entry, void* context) {
+  if (!entry.isFolder && StrICmp(entry.name, "config.cpp") == 0)
+    static_cast<std::vector<std::string>*>(context)->push_back(std::string(entry.folder) + entry.name);
+  return false;
+}
+
+void RegisterOpenedBank(QFBank& bank) {
+  AddBank(&bank);
 }

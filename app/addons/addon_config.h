@@ -12,7 +12,9 @@
 
 class ModEntry;
 class ParamFile;
+class QFBank;
 struct AddonSource;
+struct FolderEntry;
 
 // Patch name (a class of "CfgPatches", compared with case) to the bank
 // prefix that declared it first. Lives for the whole process.
@@ -71,3 +73,10 @@ std::vector<const ParamFile*> CheckAddonDependencies(AddonConfigList& configs, P
 // crash information; filled once at start-up and never changed after, so
 // that a crash report may read it without locks.
 const AddonSource* LoadedAddons(size_t& count);
+
+// A folder-walk action: appends the path of every file (not folder) named
+// "config.cpp" (case ignored) to the std::vector<std::string> behind
+// context. Always false, so that the walk goes on.
+bool CollectConfigCpp(const FolderEntry& entry, void* context);
+// Adds an opened bank to the process's bank list.
+void RegisterOpenedBank(QFBank& bank);

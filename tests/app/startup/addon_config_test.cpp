@@ -12,6 +12,7 @@
 
 #include "app/addons/sort_pointers.h"
 #include "app/frame_functions.h"
+#include "banks/search_paths.h"
 #include "config/global_config.h"
 #include "config/param_file.h"
 #include "tests/app/startup/data_folder.h"
@@ -211,6 +212,17 @@ TEST(AddonSort, FolderAndRangeComparisons) {
   EXPECT_LT(CompareAddonFolders("a\\config.cpp", "b\\config.cpp"), 0);
   EXPECT_EQ(CompareAddonFolders("C:config.cpp", "c:other"), 0);
   EXPECT_LT(CompareAddonFolders("config.cpp", "a\\config.cpp"), 0);
+}
+
+TEST(AddonFiles, CollectConfigCppTakesFilesOnly) {
+  DataFolder folder;
+  folder.Write("tree/Config.CPP", "a = 1;\n");
+  folder.Write("tree/config.bin", "");
+  folder.Write("tree/config.cpp.bak", "");
+  folder.Write("tree/config.cpp/inside.txt", "a folder of that name");
+  std::vector<std::string> found;
+  EXPECT_FALSE(ForEachFileInFolder("tree\\", CollectConfigCpp, &found));
+  EXPECT_EQ(found, std::vector<std::string>{"tree\\Config.CPP"});
 }
 
 }  // namespace

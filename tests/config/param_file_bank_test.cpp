@@ -136,9 +136,9 @@ TEST(ParamFileParseBankTest, MissingEntriesAndIncludesFailWithoutTheDisk) {
 TEST(ParamFileParseBankTest, ALooseFileReplacesAnIncludedEntryWhilePatchingIsAllowed) {
   for (const bool allowed : {true, false}) {
     SCOPED_TRACE(allowed);
-    const ConfigBank bank(
-        {Entry("config.cpp", "#include \"inc\\values.hpp\"\n"), Entry("inc\\values.hpp", "v = 1;\n")},
-        {{"mods/cfg/inc/values.hpp", "v = 2;\n"}});
+    const ConfigBank bank({Entry("config.cpp", "#include \"inc\\values.hpp\"\n"),
+                           Entry("inc\\values.hpp", "v = 1;\n")},
+                          {{"mods/cfg/inc/values.hpp", "v = 2;\n"}});
     SetFilePatchingAllowed(allowed);
     ParamFile file;
     ASSERT_EQ(file.ParseBank(bank.Bank(), "config.cpp"), LSOK);

@@ -82,17 +82,17 @@ TEST(BankPreprocessorTest, IncludeNamesAreEntriesOfTheBank) {
     const char* content;  // null: not found
   };
   const Case cases[] = {
-      {"\"sub.hpp\"", "sub"},                       // beside the includer
+      {"\"sub.hpp\"", "sub"},  // beside the includer
       {"<sub.hpp>", "sub"},
       {"\"inner\\deep.hpp\"", "deep"},
-      {"\"inner/deep.hpp\"", "deep"},               // "/" read as a folder separator
-      {"\"..\\top.hpp\"", "top"},                   // up from the includer's folder
-      {"\"\\top.hpp\"", "top"},                     // from the bank's root
+      {"\"inner/deep.hpp\"", "deep"},  // "/" read as a folder separator
+      {"\"..\\top.hpp\"", "top"},      // up from the includer's folder
+      {"\"\\top.hpp\"", "top"},        // from the bank's root
       {"\"/top.hpp\"", "top"},
-      {"\"\\mods\\cfg\\top.hpp\"", "top"},          // by the bank's prefix
+      {"\"\\mods\\cfg\\top.hpp\"", "top"},  // by the bank's prefix
       {"\"\\MODS\\Cfg\\cfg\\inner\\deep.hpp\"", "deep"},
-      {"\"\\mods\\other\\top.hpp\"", nullptr},      // another bank's prefix
-      {"\"..\\..\\top.hpp\"", nullptr},             // above the bank's root
+      {"\"\\mods\\other\\top.hpp\"", nullptr},  // another bank's prefix
+      {"\"..\\..\\top.hpp\"", nullptr},         // above the bank's root
       {"\"\\\\server\\top.hpp\"", nullptr},
       {"\"C:\\top.hpp\"", nullptr},
       {"\"\"", nullptr},
@@ -128,9 +128,9 @@ TEST(BankPreprocessorTest, IncludeNamesAreEntriesOfTheBank) {
 
 TEST(BankPreprocessorTest, AnIncludeMissingFromTheBankFailsTheRun) {
   const BankDataFolder data;
-  data.WriteBank("addons/cfg", ExtendedBank({{"prefix", "mods\\cfg"}},
-                                            {BankEntry("config.cpp", "a = 1;\n\n#include "
-                                                                     "\"gone.hpp\"\nb = 2;\n")}));
+  const std::string config = "a = 1;\n\n#include \"gone.hpp\"\nb = 2;\n";
+  data.WriteBank("addons/cfg",
+                 ExtendedBank({{"prefix", "mods\\cfg"}}, {BankEntry("config.cpp", config)}));
   // The loose file has no entry to replace: the bank does not see it.
   data.WriteFile("mods/cfg/gone.hpp", "c = 3;\n");
   const Ref<QFBank> bank = data.Open("addons\\cfg");
@@ -140,8 +140,9 @@ TEST(BankPreprocessorTest, AnIncludeMissingFromTheBankFailsTheRun) {
   EXPECT_FALSE(GPreprocessorFunctions->PreprocessBank(output, *bank, "config.cpp", nullptr));
   EXPECT_EQ(frames.Texts(Slot::ErrorMessage), Strings{"Include file gone.hpp not found."});
   EXPECT_EQ(frames.Texts(Slot::LstF), Strings{"Cannot include file gone.hpp"});
-  EXPECT_EQ(frames.Texts(Slot::Warning),
-            Strings{"Preprocessor failed on file config.cpp - error 1 (source config.cpp, line 3)."});
+  EXPECT_EQ(
+      frames.Texts(Slot::Warning),
+      Strings{"Preprocessor failed on file config.cpp - error 1 (source config.cpp, line 3)."});
   const std::string text(output.GetData(), output.GetTotal());
   EXPECT_NE(text.find("a = 1;"), std::string::npos);
   EXPECT_EQ(text.find("c = 3;"), std::string::npos);
@@ -185,8 +186,9 @@ TEST(BankPreprocessorTest, AnEntryThatCannotBeDecodedCannotBeIncluded) {
 
 TEST(BankPreprocessorFunctionsTest, TheBaseCopiesABankEntryUnchanged) {
   const BankDataFolder data;
-  data.WriteBank("addons/cfg", ExtendedBank({{"prefix", "p"}},
-                                            {BankEntry("config.cpp", "#include \"x\"\n// kept\n")}));
+  data.WriteBank(
+      "addons/cfg",
+      ExtendedBank({{"prefix", "p"}}, {BankEntry("config.cpp", "#include \"x\"\n// kept\n")}));
   const Ref<QFBank> bank = data.Open("addons\\cfg");
   PreprocessorFunctions copier;
   QOStrStream output;

@@ -9,11 +9,7 @@
 #include "banks/bank_services.h"
 #include "banks/search_paths.h"
 #include "banks/mod_registry.h"
-#include "banks/preprocessor/file_preprocessor.h"
 #include "banks/streams/file_helpers.h"
-#include "banks/streams/input_stream.h"
-#include "banks/streams/output_stream.h"
-#include "banks/streams/preprocessed_stream.h"
 #include "banks/stringtable/stringtable_loader.h"
 #include "config/class_streaming.h"
 #include "config/global_config.h"
@@ -27,32 +23,18 @@
 
 namespace {
 
-// The preprocessor over files in the banks first, then on disk.
-class BankFilesPreprocessor final : public FilePreprocessor {
- public:
-  BankFilesPreprocessor() : FilePreprocessor(nullptr) {}
-
- protected:
-  bool SourceExists(const char* path) override { return FileExists(path); }
-  std::unique_ptr<QIStream> OpenSourceStream(const char* path) override {
-    auto stream = std::make_unique<QIFStreamB>();
-    stream->AutoOpen(path);
-    return stream;
+// Parses configuration text from the bank that serves the path (its
+// includes from that bank too) or else from the disk; the file takes the
+// path as its name.
+bool ParseText(ParamFile& file, const std::string& path) {
+  if (QFBank* const bank = FindBankByPrefix(path.c_str())) {
+    const std::string entry = path.substr(bank->GetPrefix().GetLength());
+    const LSError parsed = file.ParseBank(*bank, entry.c_str());
+    file.SetName(path.c_str());
+    return parsed == LSOK;
   }
-};
-
-// Parses configuration text from the banks or the disk; the owner names the
-// addon once it is known.
-bool ParseText(ParamFile& file, const char* path, const Ref<IParamClassSource>& owner) {
-  BankFilesPreprocessor preprocessor;
-  QOStrStream text;
-  if (!preprocessor.Process(text, path)) return false;
-  auto memory = std::make_unique<QIStrStream>();
-  memory->Init(text);
-  QIPreprocessedStream in(std::move(memory));
-  const LSError result = file.ParseStream(in, owner.Get());
-  file.SetName(path);
-  return result == LSOK && !in.IsFail();
+  const Ref<IParamClassSource> owner = new ParamClassOwnerNoUnload("");
+  return file.Parse(path.c_str(), owner.Get()) == LSOK;
 }
 
 ParamEntryPtr PatchesOf(const ParamFile& config) {
@@ -73,10 +55,7 @@ bool LoadCoreConfigFromModBank(const ModEntry& mod, ParamFile& global) {
     if (StrICmp(listed.prefix.CStr(), "bin\\") != 0) continue;
     QFBank* const bank = OpenBankNamed(listed.openName);
     if (bank == nullptr) return false;
-    if (bank->FileExists("config.cpp")) {
-      const std::string path = std::string(bank->GetPrefix().CStr()) + "config.cpp";
-      return ParseText(global, path.c_str(), new ParamClassOwnerNoUnload(""));
-    }
+    if (bank->FileExists("config.cpp")) return global.ParseBank(*bank, "config.cpp") == LSOK;
     if (bank->FileExists("config.bin")) return global.ParseBinBank(*bank, "config.bin");
     return false;
   }
@@ -151,8 +130,7 @@ AddonConfigList& TheAddonConfigs() {
 
 bool LoadCoreConfig(const ModEntry* mod, ParamFile& global) {
   if (mod == nullptr) {
-    if (FileExists("bin\\config.cpp"))
-      return ParseText(global, "bin\\config.cpp", new ParamClassOwnerNoUnload(""));
+    if (FileExists("bin\\config.cpp")) return ParseText(global, "bin\\config.cpp");
     if (FileExists("bin\\config.bin")) {
       const Ref<IParamClassSource> owner =
           new ParamClassOwnerFilename("", "bin\\config.bin", &global);
@@ -163,8 +141,7 @@ bool LoadCoreConfig(const ModEntry* mod, ParamFile& global) {
   if (FilePatchingAllowed() && !mod->folder.IsEmpty()) {
     const std::string folder = std::string(mod->folder.CStr()) + "\\bin";
     const std::string text = folder + "\\config.cpp";
-    if (FileExistsOnDisk(text.c_str()))
-      return ParseText(global, text.c_str(), new ParamClassOwnerNoUnload(""));
+    if (FileExistsOnDisk(text.c_str())) return ParseText(global, text);
     const std::string binarized = folder + "\\config.bin";
     if (FileExistsOnDisk(binarized.c_str())) {
       const Ref<IParamClassSource> owner =
@@ -183,20 +160,21 @@ void ReadAddonConfigFiles(const std::vector<RString>& prefixes, const char* pack
     LoadStringtable(package, (base + "stringtable.csv").c_str(), 0.0f, false);
 
     auto config = std::make_unique<ParamFile>();
-    Ref<IParamClassSource> owner;
     const std::string text = base + "config.cpp";
     const std::string binarized = base + "config.bin";
     if (FileExists(text.c_str())) {
-      owner = new ParamClassOwnerNoUnload("");
-      if (!ParseText(*config, text.c_str(), owner)) continue;
+      if (!ParseText(*config, text)) continue;
     } else if (FileExists(binarized.c_str())) {
-      owner = new ParamClassOwnerFilename("", binarized.c_str(), &GlobalConfig());
+      const Ref<IParamClassSource> owner =
+          new ParamClassOwnerFilename("", binarized.c_str(), &GlobalConfig());
       if (!config->ParseBin(binarized.c_str(), owner.Get())) continue;
     } else {
       continue;
     }
     if (!RegisterAddonPatches(prefix, *config, patches)) continue;
-    owner->SetOwnerName(GetFirstPatchName(*config).CStr());
+    // The classes' owner names the addon.
+    if (IParamClassSource* const owner = PatchesOf(*config).GetClass()->GetSource())
+      owner->SetOwnerName(GetFirstPatchName(*config).CStr());
     target.push_back(std::move(config));
   }
 }

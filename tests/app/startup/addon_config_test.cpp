@@ -24,7 +24,7 @@ using vorn::test::DataFolder;
 using vorn::test::RecordingFrameFunctions;
 using vorn::test::Slot;
 
-struct AddonSpec {
+struct AddonFixture {
   // The bank prefix, e.g. "b\".
   std::string prefix;
   std::string patch;
@@ -33,17 +33,17 @@ struct AddonSpec {
 
 class AddonOrderTest : public ::testing::Test {
  protected:
-  void Add(const AddonSpec& spec) {
-    std::string text = "class CfgPatches { class " + spec.patch + " { requiredAddons[] = {";
-    for (size_t i = 0; i < spec.required.size(); ++i)
-      text += (i > 0 ? ", \"" : "\"") + spec.required[i] + "\"";
-    text += "}; }; };\nclass CfgOrder { last = \"" + spec.patch + "\"; };\n";
+  void Add(const AddonFixture& addon) {
+    std::string text = "class CfgPatches { class " + addon.patch + " { requiredAddons[] = {";
+    for (size_t i = 0; i < addon.required.size(); ++i)
+      text += (i > 0 ? ", \"" : "\"") + addon.required[i] + "\"";
+    text += "}; }; };\nclass CfgOrder { last = \"" + addon.patch + "\"; };\n";
     // A file of its own each time: the file server keeps what it read.
     const std::string file = "addon" + std::to_string(++files_) + ".cpp";
     folder_.Write(file, text);
     auto config = std::make_unique<ParamFile>();
     ASSERT_EQ(config->Parse(folder_.DiskPath(file).c_str()), LSOK);
-    config->SetName((spec.prefix + "config.cpp").c_str());
+    config->SetName((addon.prefix + "config.cpp").c_str());
     configs_.push_back(std::move(config));
   }
 
@@ -62,7 +62,7 @@ class AddonOrderTest : public ::testing::Test {
 TEST_F(AddonOrderTest, OrderInPasses) {
   struct Case {
     const char* what;
-    std::vector<AddonSpec> addons;
+    std::vector<AddonFixture> addons;
     std::vector<std::string> preload;
     std::vector<std::string> expected;
   };
@@ -107,7 +107,7 @@ TEST_F(AddonOrderTest, OrderInPasses) {
       folder_.Write(core, text + "}; }; }; };\n");
       ASSERT_EQ(GlobalConfig().Parse(folder_.DiskPath(core).c_str()), LSOK);
     }
-    for (const AddonSpec& spec : c.addons) Add(spec);
+    for (const AddonFixture& addon : c.addons) Add(addon);
     RecordingFrameFunctions recorder;
     EXPECT_EQ(Order(), c.expected) << c.what;
     // Merged as updates in that order: the last one's value stays.
@@ -129,7 +129,7 @@ TEST_F(AddonOrderTest, MissingRequirementIsAWarning) {
 TEST_F(AddonOrderTest, CyclesAreFatal) {
   struct Case {
     const char* what;
-    std::vector<AddonSpec> addons;
+    std::vector<AddonFixture> addons;
     const char* error;
   };
   const Case cases[] = {
@@ -140,7 +140,7 @@ TEST_F(AddonOrderTest, CyclesAreFatal) {
   };
   for (const Case& c : cases) {
     configs_.clear();
-    for (const AddonSpec& spec : c.addons) Add(spec);
+    for (const AddonFixture& addon : c.addons) Add(addon);
     RecordingFrameFunctions recorder;
     EXPECT_TRUE(Order().empty()) << c.what;
     EXPECT_EQ(recorder.Texts(Slot::ErrorMessage), std::vector<std::string>{c.error}) << c.what;

@@ -130,6 +130,21 @@ TEST_F(AddonBanksTest, WithoutOpeningAddonBanksTheIdentityStillLoads) {
   EXPECT_EQ(state_.scriptsPath, "scripts\\");
 }
 
+TEST_F(AddonBanksTest, MissionBanksOnlyWithSeparateMissionData) {
+  folder_.WriteBank("MPMissions/patrol", {{"mission.sqm", "mission"}});
+  const auto missionBankOpen = [] {
+    for (int i = 0; i < GetBankCount(); ++i) {
+      if (GetBankPrefix(i) == RString("patrol\\")) return true;
+    }
+    return false;
+  };
+  LoadAddonsAndWorldConfig(state_, inputs_, GlobalConfig());
+  EXPECT_FALSE(missionBankOpen());
+  inputs_.separateMissionData = true;
+  LoadAddonsAndWorldConfig(state_, inputs_, GlobalConfig());
+  EXPECT_TRUE(missionBankOpen());
+}
+
 TEST_F(AddonBanksTest, DefaultWorldByOption) {
   struct Case {
     const char* option;

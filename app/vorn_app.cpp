@@ -1,6 +1,7 @@
 #include "app/vorn_app.h"
 
 #include "app/admin_log.h"
+#include "app/application_info.h"
 #include "app/app_flags.h"
 #include "app/app_links.h"
 #include "app/report_log.h"
@@ -343,6 +344,7 @@ bool VornApp::FillConsoleSettings() {
   console_.generateShaders = config.GenerateShaders();
   console_.minimize = config.Minimize();
   console_.app = this;
+  ApplicationInfo().SetDisplay(console_.windowWidth, console_.windowHeight, console_.colourDepth);
   return true;
 }
 

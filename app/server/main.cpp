@@ -1,6 +1,7 @@
 // The dedicated server's entry point.
 
 #include "app/app_driver.h"
+#include "app/application_info.h"
 #include "app/crash_handler.h"
 #include "app/frame_functions.h"
 #include "core/clock.h"
@@ -11,5 +12,6 @@ int main(int argc, char** argv) {
   StartClock();
   InstallServerFrameFunctions();
   InstallServerCrashHandler(&stackBaseMarker);
+  InstallServerApplicationInfo();
   return RunApplication(MakeStartupRecord(argc, argv));
 }

@@ -6,6 +6,8 @@
 #include "app/app_links.h"
 #include "app/report_log.h"
 #include "app/server_loop.h"
+#include "app/settings_file.h"
+#include "app/user_folders.h"
 #include "app/startup_config.h"
 #include "app/startup_steps.h"
 #include "app/updater/auto_updater.h"
@@ -93,6 +95,7 @@ VornApp::VornApp(bool engineMode) {
 
 VornApp::~VornApp() {
   if (gApp == this) gApp = nullptr;
+  if (PublishedStartupOptions() == &options_) PublishStartupOptions(nullptr);
   if (gRecord == &record_) gRecord = nullptr;
 }
 
@@ -106,7 +109,7 @@ bool VornApp::Init(const StartupRecord& record) {
 }
 
 void VornApp::Progress(int step) const {
-  if (TheStartupConfig().Minimize()) return;
+  if (options_.minimize) return;
   if (record_.progress != nullptr) record_.progress(record_.progressContext, step);
 }
 
@@ -152,7 +155,8 @@ bool VornApp::LoadProductConfig() {
 }
 
 bool VornApp::ParseCommandLine() {
-  TheStartupConfig().ParseCommandLine();
+  TheStartupConfig().ParseCommandLine(record_, options_);
+  PublishStartupOptions(&options_);
   return true;
 }
 
@@ -180,7 +184,7 @@ bool VornApp::WarmProfilerScopes() {
 }
 
 bool VornApp::RunOtherInstance() {
-  TheStartupConfig().RunOtherInstance();
+  TheStartupConfig().RunOtherInstance(options_);
   return true;
 }
 
@@ -242,7 +246,11 @@ bool VornApp::OpenAdminLog() {
 }
 
 bool VornApp::CheckAutoUpdater() {
-  const AutoUpdaterOptions options = TheStartupConfig().UpdaterOptions();
+  const LaunchSettings& launch = TheLaunchSettings();
+  AutoUpdaterOptions options;
+  options.autoUpdate = launch.autoUpdaterActive;
+  options.commandPipe = launch.commandPipeName;
+  options.profileFolder = UserDataFolder();
   if (!options.autoUpdate) return true;
   SVNTolkAutoUpdaterClient& client = AutoUpdaterClient();
   AutoUpdaterHooks hooks = client.Hooks();
@@ -254,14 +262,14 @@ bool VornApp::CheckAutoUpdater() {
 }
 
 bool VornApp::CopyShowScriptErrors() {
-  Links().scripts->SetShowScriptErrors(TheStartupConfig().ShowScriptErrors());
+  Links().scripts->SetShowScriptErrors(options_.showScriptErrors);
   return true;
 }
 
 bool VornApp::InitStatistics() {
   const bool configured = false;
   bool enabled = true;
-  const std::string configFile = TheStartupConfig().ServerConfigFile();
+  const std::string configFile = TheLaunchSettings().serverConfigFile;
   if (!configFile.empty()) {
     ParamFile config;
     config.Parse(configFile.c_str());
@@ -298,9 +306,8 @@ bool VornApp::LoadAddonBanks() {
 }
 
 bool VornApp::CheckDataSignatures() {
-  const StartupConfig& config = TheStartupConfig();
-  if (config.CheckSignatures() || config.CheckSignaturesFull()) {
-    StartupStepCheckDataSignatures(config.CheckSignaturesFull());
+  if (options_.checkSignatures || options_.checkSignaturesFull) {
+    StartupStepCheckDataSignatures(options_.checkSignaturesFull);
   }
   return true;
 }
@@ -336,13 +343,13 @@ bool VornApp::LoadDisplaySettings() {
 }
 
 bool VornApp::FillConsoleSettings() {
-  const StartupConfig& config = TheStartupConfig();
-  console_.windowWidth = config.WindowWidth();
-  console_.windowHeight = config.WindowHeight();
-  console_.colourDepth = config.ColourDepth();
-  console_.windowed = config.Windowed();
-  console_.generateShaders = config.GenerateShaders();
-  console_.minimize = config.Minimize();
+  const LaunchSettings& launch = TheLaunchSettings();
+  console_.windowWidth = launch.windowWidth;
+  console_.windowHeight = launch.windowHeight;
+  console_.colourDepth = TheEngineSettings().colorDepth;
+  console_.windowed = launch.windowForced ? launch.windowed : TheDisplaySettings().windowed;
+  console_.generateShaders = options_.generateShaders;
+  console_.minimize = options_.minimize;
   console_.app = this;
   ApplicationInfo().SetDisplay(console_.windowWidth, console_.windowHeight, console_.colourDepth);
   return true;
@@ -378,7 +385,7 @@ void VornApp::CustomInitialize() {
   ProfilerStartListening(GProfiler(), 1);
   AppFreezeCheck().Enable();
   StartupStepReadModInformationReversed();
-  Links().network->CreateServer(TheStartupConfig().ServerConfigFile());
+  Links().network->CreateServer(TheLaunchSettings().serverConfigFile);
 }
 
 void VornApp::Run() {
@@ -388,6 +395,7 @@ void VornApp::Run() {
 void VornApp::Shutdown() {
   Links().sound->StopRadio();
   AdminLogClose();
+  PublishStartupOptions(nullptr);
   AppQuit.store(true);
   gRecord = nullptr;
 }

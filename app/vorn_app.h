@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/console.h"
+#include "app/startup_options.h"
 #include "app/startup_record.h"
 
 class ProfilerScope;
@@ -39,6 +40,7 @@ class VornApp {
   // The names of the initialisation steps run so far, in order.
   const std::vector<std::string>& InitSteps() const { return initSteps_; }
   const StartupRecord& Record() const { return record_; }
+  const StartupOptions& Options() const { return options_; }
   const ConsoleSettings& Console() const { return console_; }
 
  private:
@@ -95,6 +97,7 @@ class VornApp {
 
   int exitCode_ = -1;
   StartupRecord record_;
+  StartupOptions options_;
   ConsoleSettings console_;
   std::vector<std::string> initSteps_;
   // "VornApp::Init" stays open until the world start-up is over.

@@ -129,17 +129,15 @@ class RecordingStartupConfig : public StartupConfig {
  public:
   explicit RecordingStartupConfig(Trace& trace) : trace_(trace) {}
   void LoadProductConfig() override { trace_.push_back("config.LoadProductConfig"); }
-  void ParseCommandLine() override { trace_.push_back("config.ParseCommandLine"); }
+  void ParseCommandLine(const StartupRecord&, StartupOptions&) override {
+    trace_.push_back("config.ParseCommandLine");
+  }
   void InitLanguage() override { trace_.push_back("config.InitLanguage"); }
   void LoadDisplaySettings() override { trace_.push_back("config.LoadDisplaySettings"); }
   void WriteBackWindowed() override { trace_.push_back("config.WriteBackWindowed"); }
-  void RunOtherInstance() override { trace_.push_back("config.RunOtherInstance"); }
+  void RunOtherInstance(const StartupOptions&) override { trace_.push_back("config.RunOtherInstance"); }
   void ClearNoLandscape() override { trace_.push_back("config.ClearNoLandscape"); }
   void DeletePidFile() override { trace_.push_back("config.DeletePidFile"); }
-  std::string ServerConfigFile() const override { return serverConfigFile; }
-
-  std::string serverConfigFile;
-
  private:
   Trace& trace_;
 };

@@ -6,13 +6,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 
 #include "app/app_driver.h"
 #include "app/app_flags.h"
 #include "app/console.h"
 #include "app/freeze_watchdog.h"
 #include "app/server_loop.h"
+#include "app/startup_options.h"
 #include "app/user_folders.h"
 #include "tests/app/app_test_links.h"
 #include "tests/support/temp_dir.h"
@@ -38,12 +41,43 @@ std::vector<std::string> ReadLines(const std::filesystem::path& file) {
   return lines;
 }
 
+// The folder that parent and child share. The child is a fresh run of this
+// program (a forked copy would inherit the parent's file server without its
+// worker thread), which runs the test body again: it finds the parent's
+// folder in the environment instead of making its own.
+class SharedFolder {
+ public:
+  SharedFolder() {
+    ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
+    if (const char* inherited = std::getenv(kVariable)) {
+      path_ = inherited;
+    } else {
+      own_.emplace();
+      path_ = own_->Path();
+      ::setenv(kVariable, path_.c_str(), 1);
+    }
+  }
+  ~SharedFolder() {
+    if (own_) ::unsetenv(kVariable);
+  }
+  std::filesystem::path File(const std::string& name) const { return path_ / name; }
+  std::filesystem::path Write(const std::string& name, const std::string& contents) const {
+    std::ofstream(path_ / name) << contents;
+    return path_ / name;
+  }
+
+ private:
+  static constexpr const char* kVariable = "VORN_TEST_SHARED_FOLDER";
+  std::optional<TempDir> own_;
+  std::filesystem::path path_;
+};
+
 // Everything the child needs: doubles, its own watchdog, a quiet console and
 // a profile folder of its own.
 struct ChildProcess {
-  explicit ChildProcess(const TempDir& dir) : watchdog({false, true, false}) {
+  explicit ChildProcess(const SharedFolder& dir) : watchdog({false, true, false}) {
     SetAppFreezeCheck(&watchdog);
-    SetUserDataFolder((dir.Path() / "profile").string());
+    SetUserDataFolder(dir.File("profile").string());
     SetConsoleOutput(::open("/dev/null", O_WRONLY));
   }
   RecordingApp app;
@@ -58,7 +92,7 @@ std::vector<std::string> SliceBetween(const std::vector<std::string>& lines, con
 }
 
 TEST(VornAppInit, RunsItsStepsInOrder) {
-  TempDir dir;
+  SharedFolder dir;
   const std::filesystem::path out = dir.File("run.txt");
   EXPECT_EXIT(
       {
@@ -66,7 +100,7 @@ TEST(VornAppInit, RunsItsStepsInOrder) {
         child.app.engine.onCreate = [&] {
           child.app.trace.push_back("watchdog " + std::to_string(child.watchdog.EnableCount()));
         };
-        child.app.config.serverConfigFile = "no-such-server.cfg";
+        TheLaunchSettings().serverConfigFile = "no-such-server.cfg";
         VornApp app;
         const bool initialised = app.Init(MakeStartupRecord(2, std::array<const char*, 2>{"vorn", "-x"}.data()));
         child.app.trace.push_back(initialised ? "init true" : "init false");
@@ -156,13 +190,13 @@ TEST(VornAppInit, RunsItsStepsInOrder) {
 }
 
 TEST(VornAppInit, StatisticsFollowTheServerConfiguration) {
-  TempDir dir;
+  SharedFolder dir;
   const std::filesystem::path config = dir.Write("server.cfg", "hostname = \"test\";\nstatisticsEnabled = 0;\n");
   const std::filesystem::path out = dir.File("run.txt");
   EXPECT_EXIT(
       {
         ChildProcess child(dir);
-        child.app.config.serverConfigFile = config.string();
+        TheLaunchSettings().serverConfigFile = config.string();
         VornApp app;
         app.Init(MakeStartupRecord(0, nullptr));
         WriteLines(out, child.app.Calls("statistics."));
@@ -190,7 +224,7 @@ class FailedStart : public ::testing::TestWithParam<FailedStartCase> {};
 // started (the child would hang on exit otherwise).
 TEST_P(FailedStart, AnswersItsExitCodeAtOnce) {
   const FailedStartCase& c = GetParam();
-  TempDir dir;
+  SharedFolder dir;
   const std::filesystem::path out = dir.File("run.txt");
   EXPECT_EXIT(
       {

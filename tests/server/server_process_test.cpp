@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,10 +23,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using vorn::test::TempDir;
 
-fs::path SampleFolder() {
-  const char* source = std::getenv("VORN_SOURCE_DIR");
-  return fs::path(source != nullptr ? source : ".") / "data" / "sample";
-}
+fs::path SampleFolder() { return VORN_SAMPLE_FOLDER; }
 
 std::vector<std::string> SampleArguments() {
   std::ifstream in(SampleFolder() / "server.args");

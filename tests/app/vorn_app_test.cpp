@@ -47,7 +47,7 @@ std::vector<std::string> ReadLines(const std::filesystem::path& file) {
 // folder in the environment instead of making its own.
 class SharedFolder {
  public:
-  SharedFolder() {
+  SharedFolder() : previousStyle_(::testing::GTEST_FLAG(death_test_style)) {
     ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
     if (const char* inherited = std::getenv(kVariable)) {
       path_ = inherited;
@@ -59,6 +59,7 @@ class SharedFolder {
   }
   ~SharedFolder() {
     if (own_) ::unsetenv(kVariable);
+    ::testing::GTEST_FLAG(death_test_style) = previousStyle_;
   }
   std::filesystem::path File(const std::string& name) const { return path_ / name; }
   std::filesystem::path Write(const std::string& name, const std::string& contents) const {
@@ -68,6 +69,7 @@ class SharedFolder {
 
  private:
   static constexpr const char* kVariable = "VORN_TEST_SHARED_FOLDER";
+  const std::string previousStyle_;
   std::optional<TempDir> own_;
   std::filesystem::path path_;
 };

@@ -1,8 +1,8 @@
 #pragma once
 // Start-up steps whose work belongs to the mod, addon, signature and world
 // code. The application calls them at their place in the sequence; until
-// that code is wired in, each writes one report line saying that nothing is
-// behind it.
+// that code is wired in, a step writes one report line saying that nothing
+// is behind it.
 
 // From here on file lookups search the data banks first.
 void StartupStepSearchBanksFirst();

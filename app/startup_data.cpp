@@ -78,6 +78,34 @@ void StartupReadModInformation() {
   for (int i = 0; i < active.Size(); ++i) LoadModInfo(active[i]);
 }
 
+namespace {
+
+std::string& ModNames() {
+  static std::string names;
+  return names;
+}
+
+}  // namespace
+
+void StartupNameMods() {
+  std::string names;
+  const ModList& active = TheModLists().active;
+  for (int i = 0; i < active.Size(); ++i) {
+    if (i > 0) names += ';';
+    names += active[i].name.CStr();
+  }
+  ModNames() = names;
+}
+
+const std::string& ModNamesText() {
+  return ModNames();
+}
+
+void StartupReadModInformationReversed() {
+  ModList& active = TheModLists().active;
+  for (int i = active.Size() - 1; i >= 0; --i) LoadModInfo(active[i]);
+}
+
 ModListInputs ModListInputsFromLaunch() {
   ModListInputs inputs;
   if (const StartupOptions* const options = PublishedStartupOptions())

@@ -21,8 +21,15 @@ void StartupLoadDifficulties();
 // The addon banks, their configuration, the default world, identity and
 // profile; the report log gets the mods and the addons in their order.
 std::string StartupLoadAddonsAndWorld(const AddonWorldInputs& inputs);
-// Every mod's description, in list order.
+// Every mod's description, in list order; the server reads them once more,
+// from the last mod to the first, once its world is up.
 void StartupReadModInformation();
+void StartupReadModInformationReversed();
+
+// The ';'-separated display names of the mods in list order, kept for the
+// crash information and the server's description.
+void StartupNameMods();
+const std::string& ModNamesText();
 
 // What the steps above set.
 AddonWorldState& TheAddonWorldState();

@@ -9,6 +9,7 @@
 #include "app/startup_options.h"
 #include "app/user_folders.h"
 #include "banks/bank_services.h"
+#include "banks/search_paths.h"
 #include "banks/mod_description.h"
 #include "config/global_config.h"
 #include "config/mod_descriptions.h"
@@ -34,6 +35,8 @@ AddonWorldState& TheAddonWorldState() {
 void StartupBuildModList(const ModListInputs& inputs, const std::string& dataFolder) {
   if (GetModDescriptionSource() == nullptr) SetModDescriptionSource(&ConfigModDescriptions());
   SetFilePatchingAllowed(TheLaunchSettings().filePatchingAllowed);
+  // Loose files are looked for in the same mod folders.
+  SetSearchPaths(inputs.modSearchList.c_str());
   ModLists& lists = TheModLists();
   CheckStartupSkipKey(lists);
   InitMods(lists, inputs);

@@ -2,20 +2,31 @@
 
 #include "app/app_links.h"
 #include "app/data_signatures.h"
+#include "app/startup_data.h"
+#include "app/startup_options.h"
+#include "banks/bank_services.h"
 
-void StartupStepSearchBanksFirst() { ReportMissingStep("Search the data banks first"); }
-void StartupStepLoadUserProfile() { ReportMissingStep("Load the user profile"); }
-void StartupStepBuildModList() { ReportMissingStep("Build the mod list"); }
-void StartupStepLoadModStringtables() { ReportMissingStep("Load the mods' string tables"); }
-void StartupStepLoadCoreConfig() { ReportMissingStep("Load the core configuration"); }
-void StartupStepLoadDifficultySettings() { ReportMissingStep("Load the difficulty settings"); }
-void StartupStepLoadAddonBanks(bool) { ReportMissingStep("Load the addon banks and the world configuration"); }
+void StartupStepSearchBanksFirst() { SetBanksEnabled(true); }
+void StartupStepLoadUserProfile() { LoadPlayerNameFromProfile(); }
+void StartupStepBuildModList() {
+  const StartupOptions* const options = PublishedStartupOptions();
+  StartupBuildModList(ModListInputsFromLaunch(), options != nullptr ? options->dataFolder : "dta");
+}
+void StartupStepLoadModStringtables() { StartupLoadModStringtables(); }
+void StartupStepLoadCoreConfig() { StartupLoadCoreConfig(); }
+void StartupStepLoadDifficultySettings() { StartupLoadDifficulties(); }
+void StartupStepLoadAddonBanks(bool openAddonBanks) {
+  StartupLoadAddonsAndWorld(AddonWorldInputsFromLaunch(openAddonBanks));
+}
 void StartupStepCheckDataSignatures(bool full) {
   SignatureReportOptions options;
   options.full = full;
   CheckAllSignatures(options);
 }
-void StartupStepReadModInformation() { ReportMissingStep("Read the mods' information"); }
-void StartupStepReadModInformationReversed() { ReportMissingStep("Read the mods' information again"); }
-void StartupStepHashBanksAndModNames() { ReportMissingStep("Hash the loaded banks and name the mods"); }
+void StartupStepReadModInformation() { StartupReadModInformation(); }
+void StartupStepReadModInformationReversed() { StartupReadModInformationReversed(); }
+void StartupStepHashBanksAndModNames() {
+  ReportMissingStep("Hash the loaded banks");
+  StartupNameMods();
+}
 void StartupStepStartWorld() { ReportMissingStep("Create the world and the landscape"); }

@@ -2,9 +2,14 @@
 
 #include "app/app_links.h"
 #include "app/data_signatures.h"
+#include "app/preload_lists.h"
+#include "app/settings_file.h"
 #include "app/startup_data.h"
 #include "app/startup_options.h"
 #include "banks/bank_services.h"
+#include "config/global_config.h"
+#include "config/param_file.h"
+#include "core/global_alive.h"
 
 void StartupStepSearchBanksFirst() { SetBanksEnabled(true); }
 void StartupStepLoadUserProfile() { LoadPlayerNameFromProfile(); }
@@ -29,4 +34,20 @@ void StartupStepHashBanksAndModNames() {
   ReportMissingStep("Hash the loaded banks");
   StartupNameMods();
 }
-void StartupStepStartWorld() { ReportMissingStep("Create the world and the landscape"); }
+void StartupStepStartWorld() {
+  ReportMissingStep("Create the world and the landscape");
+  // The open banks are checked against the data signature key before any of
+  // their content is used by the world; a bank that fails ends the process.
+  GlobalAlive();
+  ParamFile settings;
+  ParseCfgFile(settings, SettingsFilePath());
+  VerifyBankSignatures(ReadDataSignatureKey(settings));
+  GlobalAlive();
+  // Textures first, then the configuration classes; nothing receives the
+  // textures and models until the texture bank exists.
+  TexturePreloadTarget noTextures;
+  PreloadTexturesAndModels(GlobalConfig(), noTextures);
+  GlobalAlive();
+  PreloadConfigClasses(GlobalConfig());
+  GlobalAlive();
+}

@@ -12,6 +12,7 @@
 
 #include "banks/bank.h"
 #include "banks/bank_services.h"
+#include "banks/fileserver/file_functions.h"
 #include "platform/path_resolver.h"
 
 namespace {
@@ -32,6 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream out(folder + "/f.pbo", std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
+  // The same file is rewritten for every input: drop the pages the file
+  // server kept of the previous one.
+  GFileServerFunctions->FlushReadHandle((folder + "/f.pbo").c_str());
 
   const Ref<QFBank> bank = new QFBank();
   if (!bank->OpenBankFile("f", nullptr, nullptr)) return 0;

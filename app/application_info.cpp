@@ -1,7 +1,9 @@
 #include "app/application_info.h"
 
+#include "app/addons/addon_config.h"
 #include "app/crash_handler.h"
 #include "app/server_loop.h"
+#include "app/startup_data.h"
 #include "core/strings/string_bank.h"
 
 namespace {
@@ -23,6 +25,9 @@ bool ZklApplicationInfoFunctions::WriteCrashInfo(int descriptor) {
   facts.width = width_.load();
   facts.height = height_.load();
   facts.bitsPerPixel = bitsPerPixel_.load();
+  // Both are filled once at start-up and never change after.
+  facts.addons = LoadedAddons(facts.addonCount);
+  facts.mods = ModNamesText().c_str();
   WriteCrashInfoText(descriptor, facts);
   return true;
 }

@@ -885,6 +885,16 @@ bool FileServerST::RequestHasData(Ref<FileRequest>& reference) {
   return request->pending_ == 0;
 }
 
+bool FileServerST::Preload(FileReqRef& completion, RequestableObject* handler,
+                           std::unique_ptr<RequestContext> context, int32_t priority,
+                           _fileServerHandle* handle, uint64_t position, uint64_t size) {
+  Ref<FileRequest> request = dynamic_cast<FileRequest*>(completion.Get());
+  const bool available =
+      Preload(request, handler, std::move(context), priority, handle, position, size);
+  completion = request.Get();
+  return available;
+}
+
 bool FileServerST::Preload(Ref<FileRequest>& request, RequestableObject* handler,
                            std::unique_ptr<RequestContext> context, int32_t priority,
                            _fileServerHandle* handle, uint64_t position, uint64_t size) {
@@ -978,9 +988,10 @@ PosQIStreamBuffer FileServerST::Read(_fileServerHandle* handle, uint64_t positio
   return PosQIStreamBuffer();
 }
 
-PosQIStreamBuffer FileServerST::GetRequestData(Ref<FileRequest> request, uint64_t size,
+PosQIStreamBuffer FileServerST::GetRequestData(FileReqRef completion, uint64_t size,
                                                uint64_t position) {
-  if (!request) return PosQIStreamBuffer();
+  FileRequest* const request = dynamic_cast<FileRequest*>(completion.Get());
+  if (request == nullptr) return PosQIStreamBuffer();
   platform::ScopedLock owner(ownerLock_);
   if (request->pending_ > 0 || request->queued_ || position < request->fullStart_)
     return PosQIStreamBuffer();
@@ -992,8 +1003,9 @@ PosQIStreamBuffer FileServerST::GetRequestData(Ref<FileRequest> request, uint64_
   return ItemBuffer(piece.Get());
 }
 
-FileRequestRange FileServerST::GetRequestRange(const Ref<FileRequest>& request) {
-  if (!request) return FileRequestRange();
+FileRequestRange FileServerST::GetRequestRange(const FileReqRef& completion) {
+  const FileRequest* const request = dynamic_cast<const FileRequest*>(completion.Get());
+  if (request == nullptr) return FileRequestRange();
   return FileRequestRange{request->handle_.Get(), request->fullStart_,
                           request->fullEnd_ - request->fullStart_};
 }
@@ -1179,6 +1191,9 @@ void FileServerST::StartWorker() {
 
 void FileServerST::Start() {
   platform::ScopedLock owner(ownerLock_);
+  // The thread that starts the server owns it (the asynchronous front end
+  // takes it over this way).
+  ownerThread_ = platform::CurrentThreadId();
   StartWorker();
   freeOnDemandFlag_ = true;
 }
@@ -1207,6 +1222,8 @@ void FileServerST::Stop() {
     }
   }
   started_ = false;
+  // The next thread to start the server owns it.
+  ownerThread_ = 0;
 }
 
 void FileServerST::Clear() {

@@ -1178,22 +1178,30 @@ void FileServerST::WaitAllRequests() {
 
 // Lifecycle
 
+void FileServerST::SetOwner(uint32_t thread) {
+  ownerThread_ = thread;
+  // Decided when a thread takes the server: an owner thread other than the
+  // caller's would otherwise ask the frame functions on every update while
+  // the main thread may be swapping them.
+  ownerIsMain_ = thread != 0 && IsThreadF(thread);
+}
+
 bool FileServerST::RunsOnMainThread() const {
-  return ownerThread_ != 0 && IsThreadF(ownerThread_);
+  return ownerThread_ != 0 && ownerIsMain_;
 }
 
 void FileServerST::StartWorker() {
   if (started_) return;
   worker_.StartWorkerThread();
   started_ = true;
-  if (ownerThread_ == 0) ownerThread_ = platform::CurrentThreadId();
+  if (ownerThread_ == 0) SetOwner(platform::CurrentThreadId());
 }
 
 void FileServerST::Start() {
   platform::ScopedLock owner(ownerLock_);
   // The thread that starts the server owns it (the asynchronous front end
   // takes it over this way).
-  ownerThread_ = platform::CurrentThreadId();
+  SetOwner(platform::CurrentThreadId());
   StartWorker();
   freeOnDemandFlag_ = true;
 }
@@ -1223,7 +1231,7 @@ void FileServerST::Stop() {
   }
   started_ = false;
   // The next thread to start the server owns it.
-  ownerThread_ = 0;
+  SetOwner(0);
 }
 
 void FileServerST::Clear() {

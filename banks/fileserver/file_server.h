@@ -239,6 +239,7 @@ class FileServerST : public QIFileServerFunctions,
   void ReleaseQueued();
 
   void RemoveKeepAlive();
+  void SetOwner(uint32_t thread);
 
   // Owner side.
   mutable platform::CriticalSection ownerLock_;
@@ -268,6 +269,7 @@ class FileServerST : public QIFileServerFunctions,
   bool started_ = false;
   bool keepAliveRegistered_ = false;
   uint32_t ownerThread_ = 0;
+  bool ownerIsMain_ = false;
   bool freeOnDemandFlag_ = false;
   const uint64_t pageSize_;
   uint64_t cacheSizeLimit_ = 0x8000000;

@@ -337,6 +337,7 @@ bool FileServerActObj::Preload(FileReqRef& reference, RequestableObject* request
     // once more.
     for (bool refreshed = false; !completion;) {
       Ref<RequestCompletion> loading;
+      bool created = false;
       {
         platform::ScopedLock lock(indexLock_);
         FileRequests& file = index_->FindOrInsert(name, fileSize);
@@ -357,9 +358,12 @@ bool FileServerActObj::Preload(FileReqRef& reference, RequestableObject* request
           completion = new RequestCompletion(*releases_, handle, start, length, asking, priority,
                                              CurrentFrame());
           file.Tree().Insert(completion);
-          QueuePreload(completion, requester, std::move(context));
-          break;
+          created = true;
         }
+      }
+      if (created) {
+        QueuePreload(completion, requester, std::move(context));
+        break;
       }
       RefreshDone(*loading);
       refreshed = true;
@@ -397,11 +401,12 @@ PosQIStreamBuffer FileServerActObj::Read(_fileServerHandle* handle, uint64_t pos
       return server_.Read(handle, position, size);
     });
   }
-  // A preload of exactly this range has its data now: the read waited for
-  // the same pieces, after the preload's own command had run.
-  if (preloaded && !preloaded->IsDone() && preloaded->Position() == position &&
-      preloaded->Size() == size && piece.buffer && piece.length > 0) {
-    preloaded->MarkDone();
+  // A preload of exactly this range whose command has run has its data now:
+  // the read waited for the same pieces.
+  if (preloaded && preloaded->Position() == position && preloaded->Size() == size &&
+      piece.buffer && piece.length > 0) {
+    platform::ScopedLock lock(indexLock_);
+    if (!preloaded->IsDone() && preloaded->Request()) preloaded->MarkDone();
   }
   return piece;
 }

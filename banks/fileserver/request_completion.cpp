@@ -134,8 +134,12 @@ void CompletionTree::Insert(const Ref<RequestCompletion>& completion) {
 }
 
 void CompletionTree::Remove(const RequestCompletion& completion) {
+  // The tree may hold the last reference: what identifies the completion is
+  // copied before any entry goes.
+  const RequestCompletion* const target = &completion;
   const uint64_t start = completion.Position();
   const uint64_t end = completion.End();
+  const CompletionRequester requester = completion.Requester();
   // The path to the node insertion would choose, so that emptied nodes on
   // it can be deleted from the bottom up.
   std::vector<std::unique_ptr<Node>*> path{&root_};
@@ -148,9 +152,9 @@ void CompletionTree::Remove(const RequestCompletion& completion) {
   auto& entries = path.back()->get()->entries;
   entries.erase(std::remove_if(entries.begin(), entries.end(),
                                [&](const Ref<RequestCompletion>& entry) {
-                                 return entry.Get() == &completion ||
+                                 return entry.Get() == target ||
                                         (entry->Position() == start && entry->End() == end &&
-                                         entry->Requester().SameAs(completion.Requester()));
+                                         entry->Requester().SameAs(requester));
                                }),
                 entries.end());
   // The root stays.

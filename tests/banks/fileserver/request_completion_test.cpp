@@ -107,6 +107,15 @@ TEST_F(CompletionTreeTest, RemovingTakesEveryEntryOfTheSameRangeAndRequester) {
   for (const auto& completion : {a, b, other}) tree.Insert(completion);
   tree.Remove(*a);
   EXPECT_EQ(Query(tree, 0, 1 << 20), std::set<RequestCompletion*>{other.Get()});
+  // Held by the tree alone, with a twin after it.
+  tree.Insert(Make(4096, 8192, 3, requester.Get()));
+  tree.Insert(Make(4096, 8192, 4, requester.Get()));
+  std::vector<RequestCompletion*> found;
+  tree.Query(FakeHandle(16), 4096, 4097, found);
+  ASSERT_EQ(found.size(), 3u);
+  tree.Remove(**std::find_if(found.begin(), found.end(),
+                             [](RequestCompletion* c) { return c->Priority() == 3; }));
+  EXPECT_EQ(Query(tree, 0, 1 << 20), std::set<RequestCompletion*>{other.Get()});
 }
 
 TEST_F(CompletionTreeTest, BestPrefersTheExactRangeOfTheRequesterThenTheMostUrgent) {

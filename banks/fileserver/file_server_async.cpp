@@ -385,6 +385,8 @@ PosQIStreamBuffer FileServerActObj::Read(_fileServerHandle* handle, uint64_t pos
       if (preloaded) preloaded->lastUse = CurrentFrame();
     }
   }
+  // The done flag is kept lazily: a loading preload may have finished since.
+  if (preloaded && !preloaded->IsDone()) RefreshDone(*preloaded);
   if (preloaded && preloaded->IsDone() && preloaded->Request()) {
     const Ref<FileRequest>& request = preloaded->Request();
     const FileRequestRange range = server_.GetRequestRange(request);

@@ -290,8 +290,15 @@ TEST_F(FileServerAsyncTest, ReadsOfAFinishedPreloadNeedNoCommand) {
     EXPECT_EQ(Text(frontEnd_.Read(handle, page * kPage, kPage)),
               Expected(page * kPage, kPage, 8 * kPage));
   }
+  // A preload nobody asked about again since it finished serves reads too.
+  FileReqRef ahead;
+  frontEnd_.Preload(ahead, nullptr, nullptr, 5, handle, 7 * kPage, kPage);
+  for (int i = 0; i < 5000 && !server_.IsCached(handle, 7 * kPage, kPage); ++i)
+    platform::SleepMs(1);
+  EXPECT_EQ(Text(frontEnd_.Read(handle, 7 * kPage, kPage)),
+            Expected(7 * kPage, kPage, 8 * kPage));
   EXPECT_EQ(frontEnd_.Count(Number::kRead), 0);
-  // Outside the preload: a command.
+  // Outside the preloads: a command.
   EXPECT_EQ(Text(frontEnd_.Read(handle, 6 * kPage, kPage)),
             Expected(6 * kPage, kPage, 8 * kPage));
   EXPECT_EQ(frontEnd_.Count(Number::kRead), 1);
@@ -306,7 +313,7 @@ TEST_F(FileServerAsyncTest, AReadOfALoadingPreloadWaitsForItThroughACommand) {
   EXPECT_FALSE(frontEnd_.Preload(completion, nullptr, nullptr, 5, handle, 4 * kPage, kPage));
   PosQIStreamBuffer piece;
   platform::Thread reader("reader", [&] { piece = frontEnd_.Read(handle, 4 * kPage, kPage); });
-  io_.WaitForReadAtGate();
+  for (int i = 0; i < 5000 && frontEnd_.Count(Number::kRead) == 0; ++i) platform::SleepMs(1);
   // Not there yet: the stream gets nothing from the completion.
   EXPECT_FALSE(frontEnd_.GetRequestData(completion, kPage, 4 * kPage).buffer);
   EXPECT_EQ(frontEnd_.GetRequestRange(completion).size, 0u);

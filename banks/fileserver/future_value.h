@@ -9,11 +9,35 @@
 #include <memory>
 #include <utility>
 
+#include "core/profiler/profiler.h"
 #include "core/ref_count.h"
 #include "platform/sync.h"
 
 // The answer of a command that delivers nothing but its completion.
 struct WaitableVoid {};
+
+struct _fileServerHandle;
+struct PosQIStreamBuffer;
+
+// The profiler's name of a wait, by kind of value.
+template <class T>
+inline constexpr const char* kFutureWaitName = "FutureValue::GetResult";
+template <>
+inline constexpr const char* kFutureWaitName<_fileServerHandle*> =
+    "FutureValue<struct _fileServerHandle *>::GetResult";
+template <>
+inline constexpr const char* kFutureWaitName<bool> = "FutureValue<bool>::GetResult";
+template <>
+inline constexpr const char* kFutureWaitName<intptr_t> = "FutureValue<void *>::GetResult";
+template <>
+inline constexpr const char* kFutureWaitName<uint64_t> =
+    "FutureValue<unsigned __int64>::GetResult";
+template <>
+inline constexpr const char* kFutureWaitName<PosQIStreamBuffer> =
+    "FutureValue<struct PosQIStreamBuffer>::GetResult";
+template <>
+inline constexpr const char* kFutureWaitName<WaitableVoid> =
+    "FutureValue<struct WaitableVoid>::GetResult";
 
 // The pool of the futures' events.
 class EventPool;
@@ -48,6 +72,7 @@ class FutureValue : public RefCount {
   bool IsReady() const { return ready_.load(std::memory_order_acquire); }
   // Waits for the value and returns it.
   T GetResult() {
+    ProfilerScope scope("FutureValue_GetResult", kFutureWaitName<T>);
     if (!IsReady() && Enter()) {
       event_->Wait();
       Leave();

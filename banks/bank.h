@@ -14,8 +14,11 @@
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
 
+class BankHashReport;
+class HashCalculator;
 class QIStreamDataSource;
 class QFBank;
+struct BankHashSet;
 
 // Whatever the addon check of a bank needs beside the bank.
 class BankContextBase : public RefCount {};
@@ -69,6 +72,23 @@ class QFBank : public RefCount {
   // The bytes after the order byte that follows the data; false when there
   // are none or the table is not loaded (the array is then left alone).
   bool ReadStoredHash(AutoArray<uint8_t>& hash) const;
+
+  // The hashes that data signatures cover (bank_hashes.cpp). Kind 1 is the
+  // stored hash; kind 2 joins a content hash (version 0 or 1: the stored
+  // hash; version 2: HashContent), the name hash and the prefix. False for
+  // any other kind or version, or when a part cannot be made.
+  bool GetSignatureHash(AutoArray<uint8_t>& hash, int kind, int version);
+  // SHA-1 over the lower-cased names of the non-empty entries in byte order.
+  bool HashFileNames(AutoArray<uint8_t>& hash);
+  // SHA-1 over the data of the content entries in file order; the digest of
+  // "nothing" when there are none.
+  bool HashContent(AutoArray<uint8_t>& hash);
+  // Feeds the stored bytes of the range to the calculator; false on a short
+  // read.
+  bool HashRange(HashCalculator& calculator, uint64_t offset, uint64_t size);
+  // Reads or makes the hashes of the set, reporting each failure; with full,
+  // also hashes the whole bank against its stored hash.
+  bool TestHashes(bool full, BankHashReport& report, BankHashSet& hashes);
 
   // The value of the first property with that key (ASCII case ignored), or
   // an empty text.

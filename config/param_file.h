@@ -15,6 +15,7 @@ class GameVarSpace;
 class GameDataNamespace;
 class QFBank;
 class QIStream;
+class QOStrStream;
 
 class ParamFile : public ParamClass {
  public:
@@ -39,6 +40,11 @@ class ParamFile : public ParamClass {
   // LSNoFile, so that callers can tell it from an empty file.
   LSError Parse(const char* path, IParamClassSource* source = nullptr,
                 GameVarSpace* parent = nullptr, GameDataNamespace* space = nullptr);
+  // The same for an entry of the bank, whose includes are read from that
+  // bank too. The file takes the entry's name; its classes get a source
+  // that never unloads them.
+  LSError ParseBank(QFBank& bank, const char* name, GameVarSpace* parent = nullptr,
+                    GameDataNamespace* space = nullptr);
   // Clears the file and parses preprocessed text: "#line" directives set the
   // file and line that messages name. Every class receives the source (one
   // that could unload classes is wrapped in one that does not: text cannot
@@ -101,6 +107,10 @@ class ParamFile : public ParamClass {
 
  private:
   friend class ParamClass;
+
+  // Parses the preprocessor's output and names the file again after it.
+  LSError ParsePreprocessed(const QOStrStream& text, const char* name, IParamClassSource* source,
+                            GameVarSpace* parent, GameDataNamespace* space);
 
   void AppendToUnloadList(const ParamClass& entry);
   void RemoveFromUnloadList(const ParamClass& entry);

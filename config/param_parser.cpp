@@ -664,19 +664,35 @@ LSError ParamFile::ParseStream(QIStream& in, IParamClassSource* source, GameVarS
   return result;
 }
 
+LSError ParamFile::ParsePreprocessed(const QOStrStream& text, const char* name,
+                                     IParamClassSource* source, GameVarSpace* parent,
+                                     GameDataNamespace* space) {
+  auto memory = std::make_unique<QIStrStream>();
+  memory->Init(text);
+  QIPreprocessedStream in(std::move(memory));
+  const LSError result = ParseStream(in, source, parent, space);
+  SetName(name);
+  if (in.IsFail()) return in.GetError();
+  return result;
+}
+
 LSError ParamFile::Parse(const char* path, IParamClassSource* source, GameVarSpace* parent,
                          GameDataNamespace* space) {
   SetName(path);
   if (!ConfigFileExists(path)) return LSNoFile;
   QOStrStream text;
   if (!PreprocessConfigFile(text, path)) return LSStructure;
-  auto memory = std::make_unique<QIStrStream>();
-  memory->Init(text);
-  QIPreprocessedStream in(std::move(memory));
-  const LSError result = ParseStream(in, source, parent, space);
-  SetName(path);
-  if (in.IsFail()) return in.GetError();
-  return result;
+  return ParsePreprocessed(text, path, source, parent, space);
+}
+
+LSError ParamFile::ParseBank(QFBank& bank, const char* name, GameVarSpace* parent,
+                             GameDataNamespace* space) {
+  SetName(name);
+  if (!ConfigBankFileExists(bank, name)) return LSNoFile;
+  QOStrStream text;
+  if (!PreprocessConfigBankFile(text, bank, name)) return LSStructure;
+  const Ref<IParamClassSource> source(new ParamClassOwnerNoUnload(""));
+  return ParsePreprocessed(text, name, source.Get(), parent, space);
 }
 
 LSError ParamFile::ParseLines(const char* path, GameVarSpace* parent, GameDataNamespace* space) {

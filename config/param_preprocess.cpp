@@ -1,5 +1,6 @@
 #include "config/param_preprocess.h"
 
+#include "banks/bank.h"
 #include "banks/preprocessor/preprocessor_functions.h"
 #include "banks/streams/file_helpers.h"
 
@@ -10,4 +11,12 @@ bool ConfigFileExists(const char* path) {
 bool PreprocessConfigFile(QOStream& out, const char* path) {
   // Without a record of definitions the line directives are written.
   return GPreprocessorFunctions->Preprocess(out, path, nullptr);
+}
+
+bool ConfigBankFileExists(QFBank& bank, const char* name) {
+  return bank.FileExists(name);
+}
+
+bool PreprocessConfigBankFile(QOStream& out, QFBank& bank, const char* name) {
+  return GPreprocessorFunctions->PreprocessBank(out, bank, name, nullptr);
 }

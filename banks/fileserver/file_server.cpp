@@ -51,6 +51,21 @@ uint64_t RoundUp(uint64_t value, uint64_t page) {
   return (value + page - 1) / page * page;
 }
 
+// The key of a file's handle: the file on disk, so that names that differ
+// only in letter case share a handle when they name the same file, and not
+// otherwise. A relative path names another file once the current folder
+// changes, so the key is the absolute path.
+std::optional<std::string> HandleKey(const char* name) {
+  std::optional<std::string> diskPath = platform::DiskPaths().Resolve(name);
+  if (!diskPath) return diskPath;
+  if (diskPath->empty() || (*diskPath)[0] != '/') {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(*diskPath, error);
+    if (!error) diskPath = absolute.lexically_normal().string();
+  }
+  return diskPath;
+}
+
 }  // namespace
 
 size_t FileServerST::ItemKeyHash::operator()(const ItemKey& key) const {
@@ -196,17 +211,8 @@ _fileServerHandle* FileServerST::OpenReadHandle(const char* name) {
     return nullptr;
   }
   if (!started_) StartWorker();
-  // Handles are keyed by the file on disk: names that differ only in letter
-  // case share a handle when they name the same file, and not otherwise.
-  std::optional<std::string> diskPath = platform::DiskPaths().Resolve(name);
+  const std::optional<std::string> diskPath = HandleKey(name);
   if (!diskPath) return nullptr;
-  // A relative path names another file once the current folder changes, so
-  // handles are keyed by the absolute path.
-  if (diskPath->empty() || (*diskPath)[0] != '/') {
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(*diskPath, error);
-    if (!error) diskPath = absolute.lexically_normal().string();
-  }
   {
     platform::ScopedLock lock(handleLock_);
     while (handleCount_ > std::max(kHandleListFloor, clientUsedHandles_ + kMaxUnusedHandles)) {
@@ -295,7 +301,7 @@ bool FileServerST::FlushReadHandle(const char* name) {
   if (GFileBankFunctions != nullptr && name != nullptr) GFileBankFunctions->FlushBank(name);
   if (name == nullptr || name[0] == 0) return true;
   platform::ScopedLock owner(ownerLock_);
-  const std::optional<std::string> diskPath = platform::DiskPaths().Resolve(name);
+  const std::optional<std::string> diskPath = HandleKey(name);
   if (!diskPath) return true;
   Ref<ReadHandleInfo> handle;
   {

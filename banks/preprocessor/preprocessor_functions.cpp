@@ -1,5 +1,7 @@
 #include "banks/preprocessor/preprocessor_functions.h"
 
+#include "banks/bank.h"
+#include "banks/preprocessor/bank_preprocessor.h"
 #include "banks/preprocessor/file_preprocessor.h"
 #include "banks/streams/data_source_stream.h"
 #include "banks/streams/file_helpers.h"
@@ -12,27 +14,18 @@ constexpr uint64_t kCopyChunk = 4096;
 
 CPreprocessorFunctions gPreprocessorFunctions;
 
-}  // namespace
-
-PreprocessorFunctions* GPreprocessorFunctions = &gPreprocessorFunctions;
-
-bool PreprocessorFunctions::Preprocess(QOStream& output, const char* path,
-                                       const PreprocessorDefines*) {
-  if (!FileExistsOnDisk(path)) return false;
-  QIFStream input;
-  input.Open(path);
+void CopyStream(QIStream& input, QOStream& output) {
   char chunk[kCopyChunk];
   for (;;) {
     const uint64_t count = input.Read(chunk, kCopyChunk);
     output.Write(chunk, count);
     if (count < kCopyChunk || input.IsEof() || input.IsFail()) break;
   }
-  return true;
 }
 
-bool CPreprocessorFunctions::Preprocess(QOStream& output, const char* path,
-                                        const PreprocessorDefines* defines) {
-  FilePreprocessor preprocessor(defines);
+// Runs the preprocessor over the top file and reports a failure as a warning
+// naming the file, the error code and, when known, where processing stopped.
+bool RunReportingFailure(Preproc& preprocessor, QOStream& output, const char* path) {
   if (preprocessor.Process(output, path)) return true;
   if (preprocessor.ErrorFile().IsEmpty()) {
     WarningMessageF("Preprocessor failed on file %s - error %d.", path, preprocessor.Error());
@@ -42,4 +35,38 @@ bool CPreprocessorFunctions::Preprocess(QOStream& output, const char* path,
                     preprocessor.ErrorLine());
   }
   return false;
+}
+
+}  // namespace
+
+PreprocessorFunctions* GPreprocessorFunctions = &gPreprocessorFunctions;
+
+bool PreprocessorFunctions::Preprocess(QOStream& output, const char* path,
+                                       const PreprocessorDefines*) {
+  if (!FileExistsOnDisk(path)) return false;
+  QIFStream input;
+  input.Open(path);
+  CopyStream(input, output);
+  return true;
+}
+
+bool PreprocessorFunctions::PreprocessBank(QOStream& output, QFBank& bank, const char* name,
+                                           const PreprocessorDefines*) {
+  if (!bank.FileExists(name)) return false;
+  QIStreamDataSource input;
+  OpenInBank(input, bank, name);
+  CopyStream(input, output);
+  return true;
+}
+
+bool CPreprocessorFunctions::Preprocess(QOStream& output, const char* path,
+                                        const PreprocessorDefines* defines) {
+  FilePreprocessor preprocessor(defines);
+  return RunReportingFailure(preprocessor, output, path);
+}
+
+bool CPreprocessorFunctions::PreprocessBank(QOStream& output, QFBank& bank, const char* name,
+                                            const PreprocessorDefines* defines) {
+  BankPreprocessor preprocessor(bank, defines);
+  return RunReportingFailure(preprocessor, output, name);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -516,6 +517,25 @@ TEST_F(FileServerTest, FlushingAFileDropsItsPiecesSoARewriteIsReadAnew) {
   handle = server_.OpenReadHandle(name.c_str());
   EXPECT_EQ(Text(server_.Read(handle, 0, kPage)), std::string(kPage, 'z'));
   server_.CloseReadHandle(handle);
+}
+
+// Handles are kept under the absolute path, so a flush by a relative name
+// must find them too, or a rewrite is read from stale pieces.
+TEST_F(FileServerTest, FlushingByARelativeNameDropsThePiecesOfThatFile) {
+  Write("rel.bin", kPage);
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir_.Path());
+  _fileServerHandle* handle = server_.OpenReadHandle("rel.bin");
+  EXPECT_EQ(Text(server_.Read(handle, 0, kPage)), Expected(0, kPage, kPage));
+  server_.CloseReadHandle(handle);
+  dir_.Write("rel.bin", std::string(kPage, 'y'));
+  EXPECT_TRUE(server_.FlushReadHandle("rel.bin"));
+  EXPECT_EQ(server_.CachedItemCount(), 0);
+  EXPECT_EQ(server_.HandleCount(), 0);
+  handle = server_.OpenReadHandle("rel.bin");
+  EXPECT_EQ(Text(server_.Read(handle, 0, kPage)), std::string(kPage, 'y'));
+  server_.CloseReadHandle(handle);
+  std::filesystem::current_path(previous);
 }
 
 TEST_F(FileServerTest, StopKeepsHandlesMarkedToStayAndClearDropsEverything) {

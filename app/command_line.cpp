@@ -1,0 +1,315 @@
+#include "app/command_line.h"
+
+#include <arpa/inet.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "app/admin_log.h"
+#include "app/cpu_performance.h"
+#include "app/frame_functions.h"
+#include "app/product_file.h"
+#include "app/report_log.h"
+#include "app/settings_file.h"
+#include "app/startup_options.h"
+#include "app/user_folders.h"
+#include "core/diagnostics.h"
+#include "core/jobs/cpu_count.h"
+#include "platform/process.h"
+
+extern char** environ;
+
+namespace {
+
+bool IsOptionToken(std::string_view token) {
+  return !token.empty() && (token.front() == '-' || token.front() == '+');
+}
+
+// The port as written: decimal digits only (blanks around them allowed),
+// 1 to 65535.
+bool ParsePort(std::string_view text, int& port) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  if (text.empty() || text.size() > 5) return false;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  if (value < 1 || value > 65535) return false;
+  port = value;
+  return true;
+}
+
+// Asks the exit action for the code; false so that the caller stops.
+bool Exit(const CommandLineActions& actions, int code) {
+  actions.exitProcess(code);
+  return false;
+}
+
+// A fatal start-up error: reported through the error funnel (which ends the
+// process), then the exit action in case the funnel came back.
+bool Refuse(const CommandLineActions& actions, const char* what, const std::string& value) {
+  ErrorMessageF("Invalid %s \"%s\" on the command line.", what, value.c_str());
+  return Exit(actions, 1);
+}
+
+void ApplyInterpolation(const std::string& value, int32_t& interpolation) {
+  if (value.empty()) return;
+  switch (value.front()) {
+    case '0':
+      interpolation = 7;
+      break;
+    case '1':
+      interpolation = 2;
+      break;
+    case '2':
+      interpolation = 1;
+      break;
+    default:
+      break;
+  }
+}
+
+// Splits a command-line text: blanks and tabs separate, a double quote
+// groups up to the next one.
+std::vector<std::string> SplitArguments(std::string_view text) {
+  std::vector<std::string> arguments;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    if (i >= text.size()) break;
+    std::string argument;
+    if (text[i] == '"') {
+      const size_t end = text.find('"', i + 1);
+      argument = std::string(text.substr(i + 1, end == std::string_view::npos ? end : end - i - 1));
+      i = end == std::string_view::npos ? text.size() : end + 1;
+    } else {
+      const size_t end = text.find_first_of(" \t", i);
+      argument = std::string(text.substr(i, end == std::string_view::npos ? end : end - i));
+      i = end == std::string_view::npos ? text.size() : end;
+    }
+    arguments.push_back(std::move(argument));
+  }
+  return arguments;
+}
+
+}  // namespace
+
+CommandLineParams::CommandLineParams(const std::vector<std::string>& arguments) {
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& token = arguments[i];
+    if (!IsOptionToken(token)) continue;
+    const std::string_view body = std::string_view(token).substr(1);
+    const size_t equals = body.find('=');
+    if (equals != std::string_view::npos) {
+      options_.push_back({std::string(body.substr(0, equals)), std::string(body.substr(equals + 1))});
+      continue;
+    }
+    CommandLineOption option{std::string(body), std::string()};
+    if (i + 1 < arguments.size() && !IsOptionToken(arguments[i + 1])) option.value = arguments[++i];
+    options_.push_back(std::move(option));
+  }
+}
+
+CommandLineParams CommandLineParams::FromProcess() {
+  std::vector<std::string> arguments = platform::CommandLineArguments();
+  if (!arguments.empty()) arguments.erase(arguments.begin());
+  return CommandLineParams(arguments);
+}
+
+const std::string* CommandLineParams::Find(std::string_view name) const {
+  const OptionNameLess less;
+  for (auto option = options_.rbegin(); option != options_.rend(); ++option) {
+    if (!less(option->name, name) && !less(name, option->name)) return &option->value;
+  }
+  return nullptr;
+}
+
+int ConvertOptionInt(std::string_view text, int fallback) {
+  const std::string copy(text);
+  errno = 0;
+  char* end = nullptr;
+  const long value = std::strtol(copy.c_str(), &end, 10);
+  if (errno == ERANGE || value < INT_MIN || value > INT_MAX) return fallback;
+  return static_cast<int>(value);
+}
+
+bool OptionSource::HasFlag(std::string_view name) const {
+  return commandLine_.Has(name) || optionFile_.Find(name) != nullptr;
+}
+
+bool OptionSource::GetString(std::string_view name, std::string& out) const {
+  const std::optional<std::string> text = GetText(name);
+  if (!text) return false;
+  out = *text;
+  return true;
+}
+
+int OptionSource::GetInt(std::string_view name, int defaultValue) const {
+  int value = defaultValue;
+  if (const std::string* const fromFile = optionFile_.Find(name); fromFile && !fromFile->empty()) {
+    value = ConvertOptionInt(*fromFile, value);
+  }
+  if (const std::string* const fromCommandLine = commandLine_.Find(name)) {
+    value = ConvertOptionInt(*fromCommandLine, value);
+  }
+  return value;
+}
+
+std::optional<std::string> OptionSource::GetText(std::string_view name) const {
+  if (const std::string* const value = commandLine_.Find(name)) return *value;
+  if (const std::string* const value = optionFile_.Find(name)) return *value;
+  return std::nullopt;
+}
+
+CommandLineActions CommandLineActions::Server() {
+  CommandLineActions actions;
+  actions.switchUserDataFolder = [](const std::string& folder) {
+    SetUserDataFolder(folder);
+    OpenReportLogFile();
+  };
+  actions.userDocumentsGameFolder = [](const std::string& profilePathDefault) {
+    return GetUserDocumentsGameFolder(profilePathDefault);
+  };
+  actions.exitProcess = [](int exitCode) { std::exit(exitCode); };
+  actions.loadEngineConfig = [] { LoadEngineConfig(); };
+  actions.setProcessorCount = [](int processors) {
+    SetCpuCountOverride(processors);
+    ApplyProcessorCount(TheProcessorSettings(), GetCpuCount());
+  };
+  return actions;
+}
+
+bool ParseCommandLine(const CommandLineParams& commandLine, const CommandLineTargets& targets,
+                      const CommandLineActions& actions) {
+  StartupOptions& options = targets.options;
+  LaunchSettings& launch = targets.launch;
+
+  // Only the command line names the option file.
+  if (const std::string* const par = commandLine.Find("par")) options.optionFile = *par;
+  const OptionFileMap optionFile = LoadOptionFile(options.optionFile);
+  const OptionSource source(commandLine, optionFile);
+
+  source.GetString("runOther", options.otherInstanceArguments);
+  if (source.HasFlag("no_preload_vehicles")) options.preloadVehicles = false;
+  if (source.HasFlag("minimize")) options.minimize = true;
+  if (source.HasFlag("nonavmesh")) options.navMesh = false;
+
+  // The user data folder first: the report file and the settings file
+  // follow it.
+  if (std::string folder; source.GetString("profiles", folder)) actions.switchUserDataFolder(folder);
+  const std::string profilePathDefault = GetProfilePathDefault();
+  if (!profilePathDefault.empty()) {
+    const std::string profileFolder = actions.userDocumentsGameFolder(profilePathDefault);
+    // Without a profile folder the settings file stays in the current one
+    // rather than landing in the root folder.
+    if (!profileFolder.empty()) {
+      launch.settingsFilePath = profileFolder + "/" + launch.settingsFilePath;
+    }
+  }
+
+  if (std::string beta; source.GetString("beta", beta)) options.betaFolders.push_back(beta);
+  if (std::string mod; source.GetString("mod", mod)) {
+    launch.modSearchList = launch.modSearchList.empty() ? mod : launch.modSearchList + ";" + mod;
+    launch.modsFromCommandLine = true;
+  }
+  if (source.HasFlag("donothing")) return Exit(actions, 0);
+  ApplyLogOptions(source.HasFlag("dologs"), source.HasFlag("nologs"));
+  if (source.HasFlag("checkSignaturesFull")) {
+    options.checkSignatures = true;
+    options.checkSignaturesFull = true;
+  }
+  if (source.HasFlag("checkSignatures")) options.checkSignatures = true;
+  source.GetString("cfg", launch.settingsFilePath);
+  if (source.HasFlag("noLauncher")) options.noLauncher = true;
+  if (source.GetString("name", launch.playerName)) launch.playerNameFromCommandLine = true;
+  launch.skipIntro = source.HasFlag("skipintro");
+  if (std::string interpolation; source.GetString("interpolation", interpolation)) {
+    ApplyInterpolation(interpolation, launch.interpolation);
+  }
+  // The auto-updater client creates the pipe when it starts.
+  source.GetString("command", launch.commandPipeName);
+  if (source.HasFlag("noFilePatching")) launch.filePatchingAllowed = false;
+
+  actions.loadEngineConfig();
+
+  launch.windowWidth = source.GetInt("x", targets.engine.width);
+  launch.windowHeight = source.GetInt("y", targets.engine.height);
+  if (source.HasFlag("window")) {
+    launch.windowed = true;
+    launch.windowForced = true;
+  }
+  if (source.HasFlag("autoUpdate")) launch.autoUpdaterActive = true;
+  source.GetString("init", options.initScript);
+  if (source.HasFlag("adminlog")) SetAdminLogEnabled(true);
+  if (source.HasFlag("noland")) launch.noLandscape = true;
+  if (source.HasFlag("nosound")) launch.noSound = true;
+  source.GetString("world", launch.worldName);
+  if (const int processors = ClampProcessorCountOption(source.GetInt("cpucount", 0))) {
+    actions.setProcessorCount(processors);
+  }
+  if (source.HasFlag("nosplash")) options.noSplash = true;
+  if (source.HasFlag("generateshaders")) options.generateShaders = true;
+  source.GetString("instance", launch.instanceName);
+  source.GetString("config", launch.serverConfigFile);
+  source.GetString("connect", launch.serverAddress);
+  if (source.GetString("password", launch.sessionPassword) && source.OnCommandLine("password")) {
+    ErrF("Warning: the session password was given on the command line, where any local user "
+         "can read it; put \"-password=...\" into the option file %s instead.",
+         options.optionFile.c_str());
+  }
+  if (const std::optional<std::string> text = source.GetText("port")) {
+    int port = 0;
+    if (!ParsePort(*text, port)) return Refuse(actions, "port (1 to 65535 expected)", *text);
+    launch.configuredPort = port;
+    launch.actualPort = port;
+  }
+  if (const std::optional<std::string> text = source.GetText("ip")) {
+    in_addr address{};
+    if (inet_pton(AF_INET, text->c_str(), &address) != 1) {
+      return Refuse(actions, "ip (a dotted IPv4 address expected)", *text);
+    }
+    launch.bindAddress = address.s_addr;
+  }
+  source.GetString("pid", launch.pidFileName);
+  launch.alternativeBandwidthAlgorithm = source.GetInt("bandwidthAlg", 1) == 2;
+  source.GetString("gamertag", options.gamertag);
+  if (source.HasFlag("showscripterrors")) options.showScriptErrors = true;
+  if (source.HasFlag("noTexHeaders")) launch.textureHeadersEnabled = false;
+  return true;
+}
+
+bool ParseCommandLine(StartupOptions& options) {
+  const CommandLineParams commandLine = CommandLineParams::FromProcess();
+  const bool parsed = ParseCommandLine(
+      commandLine, CommandLineTargets{options, TheLaunchSettings(), TheEngineSettings()},
+      CommandLineActions::Server());
+  if (options.generateShaders) InstallServerFrameFunctions().SuppressMessageBoxes(true);
+  return parsed;
+}
+
+bool RunOtherInstance(const std::string& arguments) {
+  const std::string executable = platform::ExecutablePath();
+  if (executable.empty()) return false;
+  std::vector<std::string> words = SplitArguments(arguments);
+  words.insert(words.begin(), executable);
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  const int error = posix_spawn(&child, executable.c_str(), nullptr, nullptr, argv.data(), environ);
+  if (error != 0) {
+    LstF("Cannot start another instance of %s: %s", executable.c_str(), std::strerror(error));
+    return false;
+  }
+  // The other instance runs on its own; a thread of ours only collects its
+  // exit status, so that it does not linger as a zombie.
+  std::thread([child] { waitpid(child, nullptr, 0); }).detach();
+  return true;
+}

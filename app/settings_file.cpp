@@ -1,0 +1,216 @@
+#include "app/settings_file.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <string_view>
+
+#include "app/cpu_performance.h"
+#include "app/startup_options.h"
+#include "banks/fileserver/create_path.h"
+#include "banks/fileserver/file_functions.h"
+#include "banks/streams/file_helpers.h"
+#include "config/param_file.h"
+#include "core/diagnostics.h"
+#include "core/language.h"
+
+namespace {
+
+// The value of a key, or null when the tree lacks it.
+const ParamEntry* Key(const ParamFile& tree, const char* name) {
+  return tree.FindEntry(name).GetPointer();
+}
+
+void ReadInt(const ParamFile& tree, const char* name, int32_t& target) {
+  if (const ParamEntry* const entry = Key(tree, name)) target = entry->GetInt();
+}
+
+void ReadFloat(const ParamFile& tree, const char* name, float& target) {
+  if (const ParamEntry* const entry = Key(tree, name)) target = entry->GetFloat();
+}
+
+void PutStartValues(EngineSettings& settings) {
+  const NetworkSettings network = settings.network;
+  settings = EngineSettings();
+  settings.invLightDistance = 1.0f / std::max(settings.lightDistance, 0.000001f);
+  settings.invRateValue = 1.0f / settings.rateValue;
+  // The network tunables are not game state: they keep what they hold.
+  settings.network = network;
+}
+
+void ReadEngineKeys(const ParamFile& tree, EngineSettings& settings) {
+  ReadFloat(tree, "3D_Performance", settings.performance);
+  ReadInt(tree, "adapter", settings.adapter);
+  const ParamEntry* const width = Key(tree, "Resolution_W");
+  const ParamEntry* const height = Key(tree, "Resolution_H");
+  if (width != nullptr && height != nullptr) {
+    // A value below 1 keeps the current one.
+    if (width->GetInt() > 0) settings.width = width->GetInt();
+    if (height->GetInt() > 0) settings.height = height->GetInt();
+  }
+  if (const ParamEntry* const depth = Key(tree, "Resolution_Bpp")) {
+    if (depth->GetInt() > 0) settings.colorDepth = depth->GetInt();
+  }
+  NetworkSettings& network = settings.network;
+  ReadInt(tree, "MaxSizeGuaranteed", network.maxSizeGuaranteed);
+  ReadInt(tree, "MaxSizeNonguaranteed", network.maxSizeNonguaranteed);
+  if (const ParamEntry* const minimum = Key(tree, "MinBandwidth")) {
+    network.minBandwidthClient = minimum->GetInt();
+    network.minBandwidthServer = minimum->GetInt();
+  }
+  ReadInt(tree, "MaxBandwidth", network.maxBandwidth);
+  ReadFloat(tree, "MinErrorToSend", network.minErrorToSend);
+  ReadFloat(tree, "MinErrorToSendNear", network.minErrorToSendNear);
+  ReadInt(tree, "MaxCustomFileSize", network.maxCustomFileSize);
+  network.minErrorToSend = std::max(network.minErrorToSend, 0.0f);
+  network.minErrorToSendNear = std::max(network.minErrorToSendNear, 0.0f);
+}
+
+// Locale language codes and the names the settings file uses for them.
+struct LocaleLanguage {
+  std::string_view code;
+  const char* name;
+};
+constexpr std::array<LocaleLanguage, 10> kLocaleLanguages = {{
+    {"cs", "Czech"},
+    {"de", "German"},
+    {"es", "Spanish"},
+    {"fr", "French"},
+    {"hu", "Hungarian"},
+    {"it", "Italian"},
+    {"ja", "Japanese"},
+    {"pl", "Polish"},
+    {"pt", "Portuguese"},
+    {"ru", "Russian"},
+}};
+
+constexpr std::array<const char*, 9> kLanguageFolders = {
+    "French", "Spanish", "Italian", "German", "Russian", "Polish", "Czech", "Hungarian", "Japanese"};
+
+}  // namespace
+
+EngineSettings& TheEngineSettings() {
+  static EngineSettings settings;
+  return settings;
+}
+
+std::string SettingsFilePath() { return TheLaunchSettings().settingsFilePath; }
+
+LSError ParseCfgFile(ParamFile& tree, const std::string& path) {
+  return tree.Parse(path.c_str());
+}
+
+LSError SaveCfgFile(const ParamFile& tree, const std::string& path) {
+  CreatePath(RString(path.c_str()));
+  const LSError result = tree.Save(path.c_str());
+  // Pages of the old file may still be cached under this name.
+  GFileServerFunctions->FlushReadHandle(path.c_str());
+  return result;
+}
+
+LSError UpdateCfgFile(const std::string& path, const std::function<void(ParamFile&)>& edit) {
+  ParamFile tree;
+  const LSError parsed = ParseCfgFile(tree, path);
+  if (parsed != LSOK && parsed != LSNoFile) {
+    LstF("Settings file %s has errors (%s); it is left unchanged.", path.c_str(),
+         LoadSaveErrorText(parsed));
+    return parsed;
+  }
+  edit(tree);
+  return SaveCfgFile(tree, path);
+}
+
+bool LoadEngineConfig(EngineSettings& settings, const std::string& path,
+                      const std::function<int()>& measurePerformance) {
+  PutStartValues(settings);
+  if (FileExistsOnDisk(path.c_str())) {
+    ParamFile tree;
+    ParseCfgFile(tree, path);
+    // Keys read before a syntax error are used; the file itself stays.
+    ReadEngineKeys(tree, settings);
+  } else {
+    const std::string language = GetLanguageFolderName(GetSystemLanguageName());
+    settings.performance = static_cast<float>(measurePerformance());
+    ParamFile tree;
+    tree.Add("language", language.c_str());
+    tree.AddInt("adapter", -1);
+    tree.AddFloat("3D_Performance", settings.performance);
+    tree.AddInt("Resolution_Bpp", 32);
+    const LSError written = SaveCfgFile(tree, path);
+    if (written != LSOK) {
+      LstF("Cannot create the settings file %s: %s", path.c_str(), LoadSaveErrorText(written));
+    }
+  }
+  if (!(settings.performance > kMinPerformance)) settings.performance = kMinPerformance;
+  return true;
+}
+
+bool LoadEngineConfig() {
+  return LoadEngineConfig(TheEngineSettings(), SettingsFilePath(), &MeasureCpuPerformance);
+}
+
+std::string GetSystemLanguageName() {
+  std::string_view locale;
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* const value = std::getenv(variable);
+    if (value != nullptr && value[0] != 0) {
+      locale = value;
+      break;
+    }
+  }
+  // "de_DE.UTF-8", "pt_BR", "fr": the language is the part before '_', '.'
+  // or '@'.
+  const std::string_view code = locale.substr(0, locale.find_first_of("_.@"));
+  for (const LocaleLanguage& language : kLocaleLanguages) {
+    if (code.size() == language.code.size() &&
+        strncasecmp(code.data(), language.code.data(), code.size()) == 0) {
+      return language.name;
+    }
+  }
+  return "English";
+}
+
+std::string GetLanguageFolderName(const std::string& name) {
+  for (const char* folder : kLanguageFolders) {
+    if (strcasecmp(name.c_str(), folder) == 0) return name;
+  }
+  return "English";
+}
+
+std::string ReadSettingsLanguage(const std::string& path) {
+  std::string language = "English";
+  ParamFile tree;
+  ParseCfgFile(tree, path);
+  if (const ParamEntry* const entry = Key(tree, "language")) {
+    language = entry->GetValueString().CStr();
+  }
+  return GetLanguageFolderName(language);
+}
+
+void InitLanguage() { SetLanguage(ReadSettingsLanguage(SettingsFilePath()).c_str()); }
+
+void LoadDisplaySettings(DisplaySettings& display, const std::string& path, bool windowForced,
+                         bool engineModeSwitch) {
+  ParamFile tree;
+  ParseCfgFile(tree, path);
+  const ParamEntry* const disable = Key(tree, "DisableMouseExclusive");
+  display.mouseExclusive = disable == nullptr || !disable->GetBool();
+  display.mouseSpeed = 1;
+  display.visitorMouseSpeed = 1;
+  ReadFloat(tree, "mouseSpeed", display.mouseSpeed);
+  ReadFloat(tree, "visitorMouseSpeed", display.visitorMouseSpeed);
+  if (windowForced) return;
+  if (engineModeSwitch) {
+    display.windowed = true;
+    return;
+  }
+  const ParamEntry* const windowed = Key(tree, "Windowed");
+  display.windowed = windowed != nullptr && windowed->GetBool();
+}
+
+DisplaySettings& TheDisplaySettings() {
+  static DisplaySettings settings;
+  return settings;
+}

@@ -133,6 +133,19 @@ class RequestIndex {
     order_.erase(found->second);
     map_.erase(found);
   }
+  // Every completion of the handle, whatever name its file was indexed by.
+  void RemoveHandle(_fileServerHandle* handle) {
+    for (auto file = order_.begin(); file != order_.end();) {
+      (*file)->Tree().RemoveIf(
+          [handle](RequestCompletion& completion) { return completion.Handle() == handle; });
+      if (!(*file)->Tree().IsEmpty()) {
+        ++file;
+        continue;
+      }
+      map_.erase(IndexKey((*file)->Name().CStr()));
+      file = order_.erase(file);
+    }
+  }
   void Clear() {
     map_.clear();
     order_.clear();
@@ -261,6 +274,16 @@ void FileServerActObj::DrainReleases() {
 void FileServerActObj::ForgetFile(const char* name) {
   platform::ScopedLock lock(indexLock_);
   index_->Remove(name);
+}
+
+void FileServerActObj::ForgetHandleOf(const char* name) {
+  _fileServerHandle* const handle = server_.OpenReadHandle(name);
+  if (handle == nullptr) return;
+  {
+    platform::ScopedLock lock(indexLock_);
+    index_->RemoveHandle(handle);
+  }
+  server_.CloseReadHandle(handle);
 }
 
 void FileServerActObj::ClearIndex() {
@@ -455,6 +478,11 @@ bool FileServerActObjImpl::FlushReadHandle(const char* name) {
   ForgetFile(name);
   const bool named = name != nullptr;
   return Call(kFlushReadHandle, [this, named, copy = std::string(named ? name : "")] {
+    // The index knows files by the name they were first opened under, which
+    // may differ from this one (a relative name, other letter case): the
+    // preloads of the file's handle go as well, so that no request of them
+    // keeps the handle or its pieces.
+    if (named) ForgetHandleOf(copy.c_str());
     DrainReleases();
     return server_.FlushReadHandle(named ? copy.c_str() : nullptr);
   });

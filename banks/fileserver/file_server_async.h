@@ -127,6 +127,9 @@ class FileServerActObj : public FileServerAsync {
   void DrainReleases();
   // Forgets the file's preloads.
   void ForgetFile(const char* name);
+  // Forgets the preloads of the plain server's handle of the file (on the
+  // front end's thread).
+  void ForgetHandleOf(const char* name);
 
   FileServerST& server_;
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -415,6 +416,28 @@ TEST_F(FileServerAsyncTest, FlushingAFileForgetsItsPreloadsAndDropsItsPieces) {
   dir_.Write("a.bin", std::string(kPage, 'z'));
   handle = frontEnd_.OpenReadHandle(name.c_str());
   EXPECT_EQ(Text(frontEnd_.Read(handle, 0, kPage)), std::string(kPage, 'z'));
+  frontEnd_.CloseReadHandle(handle);
+}
+
+// The index knows the file by the absolute name it was opened under; a
+// flush by a relative name must still let go of its preloads, whose
+// requests would otherwise keep the old handle and its pieces.
+TEST_F(FileServerAsyncTest, FlushingByAnotherNameOfTheFileForgetsItsPreloadsToo) {
+  const std::string name = Write("rel.bin", kPage);
+  _fileServerHandle* handle = frontEnd_.OpenReadHandle(name.c_str());
+  FileReqRef completion;
+  ASSERT_TRUE(PreloadUntilDone(frontEnd_, completion, nullptr, 5, handle, 0, kPage));
+  completion.Free();
+  frontEnd_.CloseReadHandle(handle);
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir_.Path());
+  dir_.Write("rel.bin", std::string(kPage, 'y'));
+  EXPECT_TRUE(frontEnd_.FlushReadHandle("rel.bin"));
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(frontEnd_.IndexedFileCount(), 0);
+  EXPECT_EQ(server_.HandleCount(), 0);
+  handle = frontEnd_.OpenReadHandle(name.c_str());
+  EXPECT_EQ(Text(frontEnd_.Read(handle, 0, kPage)), std::string(kPage, 'y'));
   frontEnd_.CloseReadHandle(handle);
 }
 

@@ -422,14 +422,13 @@ PosQIStreamBuffer FileServerActObj::Read(_fileServerHandle* handle, uint64_t pos
   PosQIStreamBuffer piece;
   {
     ProfilerScope queued("FileServerActObj_ReadAsync", "FileServerActObj::Read");
-    piece = Call(kRead, [this, handle, position, size] {
-      return server_.Read(handle, position, size);
-    });
+    piece = Call(kRead,
+                 [this, handle, position, size] { return server_.Read(handle, position, size); });
   }
   // A preload of exactly this range whose command has run has its data now:
   // the read waited for the same pieces.
-  if (preloaded && preloaded->Position() == position && preloaded->Size() == size &&
-      piece.buffer && piece.length > 0) {
+  if (preloaded && preloaded->Position() == position && preloaded->Size() == size && piece.buffer &&
+      piece.length > 0) {
     platform::ScopedLock lock(indexLock_);
     if (!preloaded->IsDone() && preloaded->Request()) preloaded->MarkDone();
   }

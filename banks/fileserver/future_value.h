@@ -30,8 +30,7 @@ inline constexpr const char* kFutureWaitName<bool> = "FutureValue<bool>::GetResu
 template <>
 inline constexpr const char* kFutureWaitName<intptr_t> = "FutureValue<void *>::GetResult";
 template <>
-inline constexpr const char* kFutureWaitName<uint64_t> =
-    "FutureValue<unsigned __int64>::GetResult";
+inline constexpr const char* kFutureWaitName<uint64_t> = "FutureValue<unsigned __int64>::GetResult";
 template <>
 inline constexpr const char* kFutureWaitName<PosQIStreamBuffer> =
     "FutureValue<struct PosQIStreamBuffer>::GetResult";

@@ -38,8 +38,7 @@ bool CompletionRequester::SameAs(const CompletionRequester& other) const {
 
 RequestCompletion::RequestCompletion(RequestReleaseList& releases, _fileServerHandle* handle,
                                      uint64_t position, uint64_t size,
-                                     CompletionRequester requester, int32_t priority,
-                                     int32_t frame)
+                                     CompletionRequester requester, int32_t priority, int32_t frame)
     : lastUse(frame),
       releases_(releases),
       handle_(handle),
@@ -168,7 +167,8 @@ void CompletionTree::Query(_fileServerHandle* handle, uint64_t start, uint64_t e
       if (entry->Handle() == handle && entry->Overlaps(start, end)) found.push_back(entry.Get());
     }
     for (int half = 0; half < 2; ++half) {
-      if (node.halves[half] && node.HalfBounds(half).Overlaps(start, end)) visit(*node.halves[half]);
+      if (node.halves[half] && node.HalfBounds(half).Overlaps(start, end))
+        visit(*node.halves[half]);
     }
   };
   visit(*root_);
@@ -178,11 +178,10 @@ int CompletionTree::RemoveIf(const std::function<bool(RequestCompletion&)>& expi
   int removed = 0;
   const std::function<void(Node&)> visit = [&](Node& node) {
     const size_t before = node.entries.size();
-    node.entries.erase(std::remove_if(node.entries.begin(), node.entries.end(),
-                                      [&](const Ref<RequestCompletion>& entry) {
-                                        return expired(*entry);
-                                      }),
-                       node.entries.end());
+    node.entries.erase(
+        std::remove_if(node.entries.begin(), node.entries.end(),
+                       [&](const Ref<RequestCompletion>& entry) { return expired(*entry); }),
+        node.entries.end());
     removed += static_cast<int>(before - node.entries.size());
     for (std::unique_ptr<Node>& half : node.halves) {
       if (!half) continue;
@@ -224,8 +223,8 @@ int CompletionTree::NodeCount() const {
 
 // FileRequests
 
-RequestCompletion* FileRequests::Best(_fileServerHandle* handle, uint64_t position,
-                                      uint64_t size, const CompletionRequester& requester) const {
+RequestCompletion* FileRequests::Best(_fileServerHandle* handle, uint64_t position, uint64_t size,
+                                      const CompletionRequester& requester) const {
   std::vector<RequestCompletion*> overlapping;
   tree_.Query(handle, position, position + size, overlapping);
   RequestCompletion* best = nullptr;

@@ -96,8 +96,7 @@ class Servers {
 // Installs file functions for the streams of one benchmark.
 class InstalledFunctions {
  public:
-  explicit InstalledFunctions(QIFileServerFunctions& functions)
-      : previous_(GFileServerFunctions) {
+  explicit InstalledFunctions(QIFileServerFunctions& functions) : previous_(GFileServerFunctions) {
     GFileServerFunctions = &functions;
   }
   ~InstalledFunctions() { GFileServerFunctions = previous_; }

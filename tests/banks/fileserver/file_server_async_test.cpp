@@ -237,9 +237,8 @@ TEST_F(FileServerAsyncTest, PreloadsOfOneRangeShareACompletionAndAMoreUrgentOneM
     uint64_t size;
   };
   for (const Case& c : {Case{5, 0, 2 * kPage}, Case{5, kPage, 100}, Case{9, 0, kPage}}) {
-    EXPECT_FALSE(
-        frontEnd_.Preload(completion, requester.Get(), nullptr, c.priority, handle, c.position,
-                          c.size));
+    EXPECT_FALSE(frontEnd_.Preload(completion, requester.Get(), nullptr, c.priority, handle,
+                                   c.position, c.size));
     EXPECT_EQ(completion.Get(), first) << c.priority << " " << c.position;
   }
   frontEnd_.Sync(handle);
@@ -296,12 +295,10 @@ TEST_F(FileServerAsyncTest, ReadsOfAFinishedPreloadNeedNoCommand) {
   frontEnd_.Preload(ahead, nullptr, nullptr, 5, handle, 7 * kPage, kPage);
   for (int i = 0; i < 5000 && !server_.IsCached(handle, 7 * kPage, kPage); ++i)
     platform::SleepMs(1);
-  EXPECT_EQ(Text(frontEnd_.Read(handle, 7 * kPage, kPage)),
-            Expected(7 * kPage, kPage, 8 * kPage));
+  EXPECT_EQ(Text(frontEnd_.Read(handle, 7 * kPage, kPage)), Expected(7 * kPage, kPage, 8 * kPage));
   EXPECT_EQ(frontEnd_.Count(Number::kRead), 0);
   // Outside the preloads: a command.
-  EXPECT_EQ(Text(frontEnd_.Read(handle, 6 * kPage, kPage)),
-            Expected(6 * kPage, kPage, 8 * kPage));
+  EXPECT_EQ(Text(frontEnd_.Read(handle, 6 * kPage, kPage)), Expected(6 * kPage, kPage, 8 * kPage));
   EXPECT_EQ(frontEnd_.Count(Number::kRead), 1);
   frontEnd_.CloseReadHandle(handle);
 }
@@ -525,8 +522,8 @@ TEST(FileServerModeTest, OneUsableProcessorRunsThePlainServerAndMoreTheFrontEnd)
     int32_t setting;
     bool async;
   };
-  for (const Case& c : {Case{1, -1, false}, Case{4, -1, true}, Case{4, 0, false},
-                        Case{1, 1, true}, Case{1, 3, true}, Case{4, 2, false}}) {
+  for (const Case& c : {Case{1, -1, false}, Case{4, -1, true}, Case{4, 0, false}, Case{1, 1, true},
+                        Case{1, 3, true}, Case{4, 2, false}}) {
     SetCpuCountOverride(c.cpus);
     SetFileServerAsyncSetting(c.setting);
     RecordingAlive alive;

@@ -74,7 +74,9 @@ FreezeCheck::FreezeCheck(const FreezeCheckSettings& settings, const FreezeCheckT
   }
 }
 
-FreezeCheck::~FreezeCheck() {
+FreezeCheck::~FreezeCheck() { Stop(); }
+
+void FreezeCheck::Stop() {
   if (!watch_) return;
   watch_->stop = true;
   watch_->alive.Set();

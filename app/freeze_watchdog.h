@@ -68,6 +68,9 @@ class FreezeCheck {
   bool Enabled() const { return settings_.enabled; }
   bool ForceCrash() const { return settings_.forceCrash; }
   bool Running() const;
+  // Ends the watchdog thread and waits for it; the watchdog then stays
+  // silent for good.
+  void Stop();
 
   // The four calls do nothing while the watchdog is not running.
   // Sets the time without a sign of life (milliseconds) that counts as a
@@ -82,6 +85,8 @@ class FreezeCheck {
   // inside a signal handler: it neither locks nor counts as a sign of life.
   void HoldOffForCrashReport() { timeout_.store(INT32_MAX); }
   int32_t EnableCount() const { return enableCount_.load(); }
+  // The timeout last set; -1 before the first.
+  int32_t Timeout() const { return timeout_.load(); }
 
  private:
   class Watch;

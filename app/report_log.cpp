@@ -84,10 +84,11 @@ void ReportFile::SetPath(const std::string& path) {
   if (!path_.empty()) TrimReportFile(path_);
   pathChosen_ = true;
   PublishCrashPathLocked();
-  if (crashDescriptorKept_) {
-    platform::CloseSignalSafe(crashDescriptor_.exchange(-1));
-    OpenLocked();
-  }
+  // The descriptor of the old path goes; the new one is kept from the first
+  // open on, and a crash before that opens it itself. Opening the new path
+  // here would head (or create) a file that may never get a line: start-up
+  // moves the report into the profile folder before the first one.
+  if (crashDescriptorKept_) platform::CloseSignalSafe(crashDescriptor_.exchange(-1));
 }
 
 std::string ReportFile::Path() const {

@@ -69,9 +69,9 @@ class ReportFile {
   // The crash handler may neither lock nor allocate while it reports, so it
   // writes through a descriptor of its own kept open on the report file and
   // names its dumps after a copy of the path. After this call the file is
-  // kept open for it: whenever the file opens, and at once when a path was
-  // set and on every later path change (which writes the header there when
-  // it is still due). The default path is not opened ahead.
+  // kept open for it whenever the file opens, and at once when a path was
+  // set before; a path change closes it until the file opens at the new
+  // path. The default path is not opened ahead.
   void KeepOpenForCrashReports();
   // Both are safe inside a signal handler. The descriptor opens the path
   // itself (without a header) when the file was not open yet; -1 when the

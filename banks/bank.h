@@ -112,6 +112,9 @@ class QFBank : public RefCount {
   const RString& GetPrefix() const { return prefix_; }
   bool SignatureCheckMark() const { return signatureCheckMark_; }
   void SetSignatureCheckMark(bool marked) { signatureCheckMark_ = marked; }
+  // The bank declared an addon's patches (its configuration was merged).
+  bool IsPatchBank() const { return patchBank_; }
+  void SetPatchBank(bool patchBank) { patchBank_ = patchBank; }
   // Some entries are replaced by loose files on disk.
   bool IsPatched() const { return patched_; }
   // File position after the header extension's properties; 0 without one.
@@ -136,6 +139,7 @@ class QFBank : public RefCount {
   BankAddonCheck check_ = nullptr;
   Ref<BankContextBase> context_;
   bool signatureCheckMark_ = false;
+  bool patchBank_ = false;
   bool patched_ = false;
   RString prefix_;
   FileTable table_;

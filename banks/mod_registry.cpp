@@ -85,7 +85,9 @@ int AddUnique(AutoArray<RString>& names, const RString& text) {
 
 int ModList::Add(const ModEntry& entry, bool atFront) {
   for (const ModEntry& other : entries_) {
-    if (EqualNoCase(other.folder, entry.folder)) return -1;
+    // Mods whose folder was not found have none; they are told apart by
+    // their directory name below.
+    if (!other.folder.IsEmpty() && EqualNoCase(other.folder, entry.folder)) return -1;
     if (NamedByDirectory(other.origin) && NamedByDirectory(entry.origin) &&
         EqualNoCase(other.directoryName, entry.directoryName)) {
       return -1;

@@ -48,10 +48,19 @@ class ModEntry : public BankMod {
   RString hash;
   bool hide = false;
   bool enabled = false;
+  // Switched off by the launcher list or by a missing requirement.
+  bool disabled = false;
+  // A description was looked for.
+  bool descriptionLookedFor = false;
   bool hasDescriptionFile = false;
   bool hidePicture = false;
   bool hideName = false;
   bool cannotBeDisabled = false;
+  // A required mod is not registered.
+  bool missingRequirement = false;
+  // Loaded whatever the launcher list says: a beta or product default mod
+  // while the command line names none, or a launcher entry of origin DEFAULT.
+  bool forced = false;
   int32_t defaultValue = 0;
   ModOrigin origin = ModOriginConfig;
   // The name by which load-after, load-before and require lists refer to it.
@@ -59,6 +68,10 @@ class ModEntry : public BankMod {
   AutoArray<RString> loadAfter;
   AutoArray<RString> pending;
   AutoArray<RString> required;
+  // The registry names of the mods this one must come before, ';'-separated.
+  RString loadBeforeText;
+  // The registry names of the mods that require this one.
+  AutoArray<RString> requiredBy;
   bool visited = false;
   // The banks opened from its folder.
   AutoArray<ModBank> banks;
@@ -81,8 +94,8 @@ int AddUnique(AutoArray<RString>& names, const RString& text);
 
 class ModList : public BankModList {
  public:
-  // Adds a copy at the end or the front, unless an entry has the same folder
-  // or, both being of origin CONFIG, REGISTRY, NOT FOUND or DEFAULT, the same
+  // Adds a copy at the end or the front, unless an entry has the same
+  // (non-empty) folder or, both being of origin CONFIG, REGISTRY, NOT FOUND or DEFAULT, the same
   // directory name (ASCII case ignored). The new index, or -1.
   int Add(const ModEntry& entry, bool atFront = false);
   // Removes count entries from index; a range outside the list reports

@@ -70,7 +70,10 @@ JobManager::JobManager() {
   GProfiler();
 }
 
-JobManager::~JobManager() {
+JobManager::~JobManager() { JoinThreads(); }
+
+void JobManager::JoinThreads() {
+  initialised_ = true;
   {
     platform::ScopedLock lock(queueLock_);
     CancelQueuedJobs();
@@ -92,6 +95,8 @@ JobManager::~JobManager() {
     microThread->wake.Set();
     microThread->thread.Join();
   }
+  jobThreads_.clear();
+  microThreads_.clear();
 }
 
 void JobManager::Init() { Init(GetCpuCount()); }

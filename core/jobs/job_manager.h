@@ -43,6 +43,9 @@ class JobManager {
   void QueueJob(QueuedJob& job);
   // Cancels the queued jobs and waits for the running ones to end.
   void StopThreads();
+  // Cancels what is queued, ends every thread and waits for them; no thread
+  // runs afterwards and Init starts none again.
+  void JoinThreads();
   // Waits for a job to end as finished or cancelled; false on time-out.
   bool WaitForFinishedJob(uint32_t timeoutMs);
 

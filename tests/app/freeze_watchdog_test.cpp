@@ -192,6 +192,15 @@ TEST(FreezeCheckThread, StopsPromptlyWhenDestroyed) {
   check.SetTimeout(10'000);
 }
 
+TEST(FreezeCheckThread, StopEndsTheThreadAndLeavesTheWatchdogSilent) {
+  FreezeCheck check(kCrashing);
+  check.Stop();
+  EXPECT_FALSE(check.Running());
+  check.SetTimeout(1);
+  check.Alive();
+  check.Stop();
+}
+
 void FreezeWithTheDefaultCrash() {
   ReportFile report;
   ZklFrameFunctions functions(report);

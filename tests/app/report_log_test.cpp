@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -154,6 +155,28 @@ TEST_F(ReportFileTest, OneHeaderPerProcessAndANewOneForTheNextStart) {
   text = TempDir::Read(path_);
   EXPECT_EQ(Count(text, "Version 0.62.142963"), 2u);
   EXPECT_LT(text.find("after path change"), text.find("second run"));
+}
+
+// Start-up points the report at the default folder and, with "profiles",
+// moves it before the first line: the header belongs with the lines, and
+// the first folder gets no file at all.
+TEST_F(ReportFileTest, KeptForCrashesTheHeaderFollowsAPathChangeBeforeTheFirstLine) {
+  ReportFile report;
+  report.SetHeaderFacts(Facts("vorn_server -profiles=p"));
+  report.KeepOpenForCrashReports();
+  const std::string first = dir_.File("default.RPT").string();
+  report.SetPath(first);
+  report.SetPath(path_);
+  ASSERT_TRUE(report.WriteReportLine("first line"));
+  EXPECT_FALSE(std::filesystem::exists(first));
+  const std::string text = TempDir::Read(path_);
+  EXPECT_EQ(Count(text, "Version 0.62.142963"), 1u);
+  EXPECT_LT(text.find("Version 0.62.142963"), text.find("first line"));
+  // A crash report goes to the same file.
+  const int descriptor = report.CrashDescriptor();
+  ASSERT_GE(descriptor, 0);
+  ASSERT_EQ(::write(descriptor, "crash\n", 6), 6);
+  EXPECT_NE(TempDir::Read(path_).find("crash"), std::string::npos);
 }
 
 TEST_F(ReportFileTest, FlushesOnThe101stWriteAfterAFlush) {

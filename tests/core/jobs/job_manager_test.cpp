@@ -60,6 +60,18 @@ TEST(JobManagerThreads, SecondInitCreatesNoMoreThreads) {
   EXPECT_EQ(manager.MicroJobThreadCount(), 2);
 }
 
+TEST(JobManagerThreads, JoinThreadsEndsEveryThreadForGood) {
+  JobManager manager;
+  manager.Init(4);
+  manager.JoinThreads();
+  EXPECT_EQ(manager.MicroJobThreadCount(), 0);
+  EXPECT_EQ(manager.JobThreadCount(), 0);
+  EXPECT_FALSE(platform::FindThreadByName("Job#1").has_value());
+  EXPECT_FALSE(platform::FindThreadByName("MJob#1").has_value());
+  manager.Init(4);
+  EXPECT_EQ(manager.JobThreadCount(), 0) << "no thread starts after the shutdown";
+}
+
 // Micro-job batches
 
 class RecordingJob : public IMicroJob {

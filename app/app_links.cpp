@@ -1,0 +1,106 @@
+#include "app/app_links.h"
+
+#include <mutex>
+#include <set>
+
+#include "core/diagnostics.h"
+
+namespace {
+
+std::mutex gReportedLock;
+std::set<std::string>& Reported() {
+  static std::set<std::string> reported;
+  return reported;
+}
+
+EngineLink gNoEngine;
+ScriptLink gNoScripts;
+StatisticsLink gNoStatistics;
+SoundLink gNoSound;
+WorldLink gNoWorld;
+DrawingLink gNoDrawing;
+InputLink gNoInput;
+NetworkLink gNoNetwork;
+
+AppLinks& Installed() {
+  static AppLinks links{&gNoEngine, &gNoScripts, &gNoStatistics, &gNoSound,
+                        &gNoWorld,  &gNoDrawing, &gNoInput,      &gNoNetwork};
+  return links;
+}
+
+template <class T>
+T* OrStandIn(T* link, T& standIn) {
+  return link != nullptr ? link : &standIn;
+}
+
+}  // namespace
+
+void ReportMissingStep(const char* step) {
+  {
+    std::lock_guard lock(gReportedLock);
+    if (!Reported().insert(step).second) return;
+  }
+  LstF("%s: nothing behind this step yet", step);
+}
+
+void ForgetReportedMissingSteps() {
+  std::lock_guard lock(gReportedLock);
+  Reported().clear();
+}
+
+bool EngineLink::Create(const std::string&, const std::string&, size_t) {
+  ReportMissingStep("Create the engine object");
+  return true;
+}
+
+int EngineLink::LoadInitScript(const StartupRecord&) {
+  ReportMissingStep("Load the init script and the game script projects");
+  return 1;
+}
+
+void ScriptLink::ClearInterpreterTables() { ReportMissingStep("Clear the interpreter's tables"); }
+void ScriptLink::SetShowScriptErrors(bool) { ReportMissingStep("Show script errors"); }
+void ScriptLink::StopDebuggerLink() { ReportMissingStep("Stop the script debugger link"); }
+void ScriptLink::ReleaseCallStackKinds() { ReportMissingStep("Release the call-stack item kinds"); }
+void ScriptLink::ReleaseGameScripts() { ReportMissingStep("Release the game's script interface"); }
+
+void StatisticsLink::Init(const std::string&, bool) { ReportMissingStep("Initialise the statistics manager"); }
+void StatisticsLink::SetEnabled(bool) { ReportMissingStep("Enable the statistics manager"); }
+void StatisticsLink::Simulate() { ReportMissingStep("Statistics per-frame step"); }
+void StatisticsLink::Destroy() { ReportMissingStep("Destroy the statistics manager"); }
+
+void SoundLink::CreateRadio() { ReportMissingStep("Create the internet radio"); }
+void SoundLink::StopRadio() { ReportMissingStep("Stop the internet radio"); }
+bool SoundLink::CreateSoundSystem(bool) {
+  ReportMissingStep("Create the sound system");
+  return true;
+}
+void SoundLink::DeleteSoundSystem() { ReportMissingStep("Delete the sound system"); }
+
+void WorldLink::StampStartTime() { ReportMissingStep("Store the global start time stamp"); }
+void WorldLink::DestroyEconomy() { ReportMissingStep("Destroy the central economy"); }
+void WorldLink::ReleaseGameTables() { ReportMissingStep("Release the mission and the game tables"); }
+
+void DrawingLink::CreateNullEngine() { ReportMissingStep("Create the null drawing engine"); }
+void DrawingLink::ReleaseTextures() { ReportMissingStep("Release the core data textures"); }
+void DrawingLink::DeleteEngine() { ReportMissingStep("Delete the drawing engine"); }
+
+void InputLink::Create() { ReportMissingStep("Create the input object"); }
+void InputLink::Release() { ReportMissingStep("Release the input devices"); }
+
+void NetworkLink::CreateServer(const std::string&) { ReportMissingStep("Create the network server"); }
+void NetworkLink::Close() { ReportMissingStep("Close the network manager"); }
+void NetworkLink::CleanupSockets() { ReportMissingStep("Clean up the sockets layer"); }
+void NetworkLink::ClearPendingTable() { ReportMissingStep("Empty the network layer's pending table"); }
+
+const AppLinks& Links() { return Installed(); }
+
+AppLinks InstallLinks(const AppLinks& links) {
+  AppLinks& installed = Installed();
+  const AppLinks previous = installed;
+  installed = {OrStandIn(links.engine, gNoEngine),         OrStandIn(links.scripts, gNoScripts),
+               OrStandIn(links.statistics, gNoStatistics), OrStandIn(links.sound, gNoSound),
+               OrStandIn(links.world, gNoWorld),           OrStandIn(links.drawing, gNoDrawing),
+               OrStandIn(links.input, gNoInput),           OrStandIn(links.network, gNoNetwork)};
+  return previous;
+}

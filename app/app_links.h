@@ -1,0 +1,138 @@
+#pragma once
+// The application drives subsystems that live in layers above it (the newer
+// engine object, scripts, statistics, sound and radio, the world with its
+// landscape, drawing, input and the network). It reaches each through one
+// narrow interface below; the program installs the real ones as they exist.
+// Until then the base classes stand in: a query answers "not present", and an
+// action answers the neutral result and writes one report line naming the
+// step that has nothing behind it.
+
+#include <cstdint>
+#include <string>
+
+struct StartupRecord;
+
+// Writes "<step>: nothing behind this step yet" to the report log, once per
+// step for the life of the process.
+void ReportMissingStep(const char* step);
+// Forgets which steps were reported (tests).
+void ForgetReportedMissingSteps();
+
+// The engine object of the newer layer and the game's script projects.
+class EngineLink {
+ public:
+  virtual ~EngineLink() = default;
+  // Creates the engine object from the command-line text with the size of
+  // its static string buffer; false only when creating it failed. Without
+  // an engine layer nothing is created and nothing failed.
+  virtual bool Create(const std::string& name, const std::string& commandLine, size_t stringBufferBytes);
+  virtual bool Exists() const { return false; }
+  // The engine's content, its init script and the game script projects; 1,
+  // or -1 when the content cannot be created.
+  virtual int LoadInitScript(const StartupRecord& record);
+};
+
+// The older expression language's interpreter, its debugger link and the
+// game's script interface.
+class ScriptLink {
+ public:
+  virtual ~ScriptLink() = default;
+  virtual void ClearInterpreterTables();
+  virtual void SetShowScriptErrors(bool show);
+  virtual void StopDebuggerLink();
+  virtual void ReleaseCallStackKinds();
+  // Deletes the game's script interface and empties the game layer's
+  // global lists and namespaces.
+  virtual void ReleaseGameScripts();
+};
+
+// The usage-statistics manager.
+class StatisticsLink {
+ public:
+  virtual ~StatisticsLink() = default;
+  virtual void Init(const std::string& commandLine, bool configured);
+  virtual void SetEnabled(bool enabled);
+  virtual void Simulate();
+  virtual void Destroy();
+};
+
+// Internet radio and the sound system (created without output on the server).
+class SoundLink {
+ public:
+  virtual ~SoundLink() = default;
+  virtual void CreateRadio();
+  virtual void StopRadio();
+  // False only when the input devices are not ready.
+  virtual bool CreateSoundSystem(bool noSoundOutput);
+  virtual void DeleteSoundSystem();
+};
+
+// The world with its landscape, economy and mission.
+class WorldLink {
+ public:
+  virtual ~WorldLink() = default;
+  virtual bool Exists() const { return false; }
+  // Evaluates the last frame's read-backs.
+  virtual void PreSimulate() {}
+  // One world frame; the drawing switches stay false on the server.
+  virtual void Simulate(float deltaT, bool enableDraw, bool enableSceneDraw) {}
+  virtual void StampStartTime();
+  // The shutdown of the world: profile variables saved, sounds stopped,
+  // economy objects dropped, the game ended, world, landscape and shape
+  // bank released.
+  virtual void Destroy() {}
+  virtual void DestroyEconomy();
+  // Replaces the mission by an empty one and empties the action and recipe
+  // tables and the chat list.
+  virtual void ReleaseGameTables();
+};
+
+// The drawing engine (a null engine on the server) and its textures.
+class DrawingLink {
+ public:
+  virtual ~DrawingLink() = default;
+  virtual void CreateNullEngine();
+  virtual void ReleaseTextures();
+  virtual void DeleteEngine();
+};
+
+// The input devices.
+class InputLink {
+ public:
+  virtual ~InputLink() = default;
+  virtual void Create();
+  virtual void Update(uint32_t tick, uint32_t tickDelta) {}
+  virtual void ClearKeyState() {}
+  virtual void Release();
+};
+
+// The network manager and the sockets layer.
+class NetworkLink {
+ public:
+  virtual ~NetworkLink() = default;
+  virtual bool HasServer() const { return false; }
+  virtual bool HasClient() const { return false; }
+  virtual void CreateServer(const std::string& configFile);
+  // Ends the session, stops the server and its transport; a second call
+  // does nothing.
+  virtual void Close();
+  virtual void CloseLog() {}
+  virtual void CleanupSockets();
+  virtual void ClearPendingTable();
+};
+
+struct AppLinks {
+  EngineLink* engine;
+  ScriptLink* scripts;
+  StatisticsLink* statistics;
+  SoundLink* sound;
+  WorldLink* world;
+  DrawingLink* drawing;
+  InputLink* input;
+  NetworkLink* network;
+};
+
+// The installed links; never null.
+const AppLinks& Links();
+// Installs links (null members take the stand-ins) and returns the previous.
+AppLinks InstallLinks(const AppLinks& links);

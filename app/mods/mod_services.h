@@ -1,0 +1,31 @@
+#pragma once
+// Walks over the mod list and the start-up steps that work on every mod: the
+// start-up skip key, the core data banks and the mods' string tables.
+
+#include <string>
+
+class BankModList;
+class ModEntry;
+struct ModLists;
+
+// Calls step with each mod of the list in order until one answers true,
+// then once with null (the base game) unless one did; whether a step
+// answered true.
+using ModStep = bool (*)(ModEntry* mod, void* context);
+bool ForEachModUntil(BankModList& list, ModStep step, void* context);
+
+// Holding the start-up skip key ignores the launcher's mod choice. A server
+// has no keyboard of its own: the key is never held here.
+void CheckStartupSkipKey(ModLists& lists);
+
+// Closes every open bank, then opens the banks of dataFolder (the "dta"
+// option) inside every mod of the installed list and inside the game folder.
+void MountCoreDataBanks(const std::string& dataFolder);
+
+// Loads the string tables of a mod, or of the base game for null. A mod
+// without a name, or whose folder was not found, is skipped (false).
+using ModStringtableLoader = bool (*)(const ModEntry* mod);
+bool LoadModStringtablesFor(const ModEntry* mod);
+// The loader of the input and UI layer; until one is installed, a mod's
+// "stringtable.csv" in its folder (the base game: none) goes into "Global".
+ModStringtableLoader SetModStringtableLoader(ModStringtableLoader loader);

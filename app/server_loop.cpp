@@ -1,0 +1,158 @@
+#include "app/server_loop.h"
+
+#include <cstdlib>
+#include <utility>
+
+#include "app/admin_log.h"
+#include "app/app_flags.h"
+#include "app/app_links.h"
+#include "app/console.h"
+#include "app/freeze_watchdog.h"
+#include "app/startup_config.h"
+#include "app/updater/auto_updater.h"
+#include "app/updater/auto_updater_client.h"
+#include "banks/fileserver/file_server.h"
+#include "banks/fileserver/file_server_start.h"
+#include "core/clock.h"
+#include "core/global_alive.h"
+#include "core/jobs/job_manager.h"
+#include "core/profiler/profiler.h"
+#include "config/global_config.h"
+#include "config/param_file.h"
+#include "platform/clock.h"
+#include "platform/thread.h"
+
+namespace {
+
+// Without a world nothing paces the passes; this keeps an idle server from
+// spinning a core.
+constexpr uint32_t kIdlePassMs = 10;
+
+FreezeCheck* gFreezeCheck = nullptr;
+
+uint32_t TicksSinceStart() {
+  return static_cast<uint32_t>(platform::TickCount64() - ClockStartTickCount());
+}
+
+}  // namespace
+
+ServerFrameTimer::ServerFrameTimer()
+    : ServerFrameTimer(Clock{[] { return GetPerformanceTime(1000); }, &TicksSinceStart}) {}
+
+ServerFrameTimer::ServerFrameTimer(Clock clock) : clock_(std::move(clock)) {}
+
+ServerFrameTimer::Step ServerFrameTimer::Next() {
+  Step step;
+  const uint32_t now = static_cast<uint32_t>(static_cast<int64_t>(clock_.performanceMs()));
+  const uint32_t delta = now - lastFrameMs_;
+  lastFrameMs_ = now;
+  step.timeStep = static_cast<float>(delta) * 0.001f;
+  if (step.timeStep >= kMaxFrameTimeStep) step.timeStep = kMaxFrameTimeStep;
+
+  step.tick = clock_.tickMs();
+  step.tickDelta = step.tick - lastTick_;
+  lastTick_ = step.tick;
+  return step;
+}
+
+FreezeCheck& AppFreezeCheck() { return gFreezeCheck != nullptr ? *gFreezeCheck : TheFreezeCheck(); }
+
+FreezeCheck* SetAppFreezeCheck(FreezeCheck* check) {
+  FreezeCheck* const previous = gFreezeCheck;
+  gFreezeCheck = check;
+  return previous;
+}
+
+bool AppServerLoop(ServerFrameTimer& timer) {
+  ProfilerScope scope("sLoop", "AppServerLoop");
+  const ServerFrameTimer::Step step = timer.Next();
+  if (AppActive.load()) Links().input->Update(step.tick, step.tickDelta);
+  if (!AppReady.load()) return true;
+  Links().input->ClearKeyState();
+  AppSimulateFrame(step.timeStep, false, false);
+  return false;
+}
+
+void AppSimulateFrame(float deltaT, bool enableDraw, bool enableSceneDraw) {
+  if (AppExitRequested.load()) RunQuit.store(true);
+  WorldLink& world = *Links().world;
+  if (!world.Exists()) return;
+  world.PreSimulate();
+  AppFreezeCheck().SetTimeout(kFrameWatchdogMs);
+  world.Simulate(deltaT, enableDraw, enableSceneDraw);
+  Links().statistics->Simulate();
+}
+
+void RunServerLoopUntilQuit(ServerFrameTimer& timer) {
+  LoopPhase.store(1);
+  for (;;) {
+    ProfilerService(GProfiler());
+    AppServerLoop(timer);
+    GlobalAlive();
+    if (AppQuit.load()) break;
+    if (!Links().world->Exists()) platform::SleepMs(kIdlePassMs);
+  }
+  Links().sound->StopRadio();
+  AppCleanup();
+  AppDone();
+}
+
+void DedicatedServerLoop() {
+  ServerFrameTimer timer;
+  RunServerLoopUntilQuit(timer);
+  StopServerConsole();
+  StopProcessThreads();
+  platform::SleepMs(kExitPauseMs);
+  std::exit(0);
+}
+
+void AppCleanup() {
+  AdminLogFlush();
+  AppFreezeCheck().Disable();
+  const AppLinks& links = Links();
+  links.network->Close();
+  static bool socketsCleaned = false;
+  if (!socketsCleaned) {
+    links.network->CleanupSockets();
+    socketsCleaned = true;
+  }
+  if (links.world->Exists()) links.world->Destroy();
+  links.drawing->ReleaseTextures();
+  links.sound->DeleteSoundSystem();
+  links.input->Release();
+  TheStartupConfig().WriteBackWindowed();
+}
+
+void AppDone() {
+  if (!InitStarted.load()) return;
+  const AppLinks& links = Links();
+  AppFreezeCheck().Disable();
+  AppReady.store(false);
+  links.network->ClearPendingTable();
+  links.network->CloseLog();
+  links.network->Close();
+  GJobManager().StopThreads();
+  GJobManager().JoinThreads();
+  links.scripts->StopDebuggerLink();
+  links.world->ReleaseGameTables();
+  links.scripts->ReleaseCallStackKinds();
+  links.world->DestroyEconomy();
+  if (links.world->Exists()) links.world->Destroy();
+  links.sound->DeleteSoundSystem();
+  links.scripts->ReleaseGameScripts();
+  links.drawing->ReleaseTextures();
+  links.drawing->DeleteEngine();
+  // The dedicated server sends no collected statistics.
+  links.statistics->Destroy();
+  links.input->Release();
+  GlobalConfig().Clear();
+  MissionConfig().Clear();
+  GFileServerStop();
+  GFileServer().Shutdown();
+  TheStartupConfig().DeletePidFile();
+}
+
+void StopProcessThreads() {
+  AutoUpdaterClient().StopPollThread();
+  AppFreezeCheck().Stop();
+}

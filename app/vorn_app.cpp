@@ -1,0 +1,401 @@
+#include "app/vorn_app.h"
+
+#include "app/admin_log.h"
+#include "app/app_flags.h"
+#include "app/app_links.h"
+#include "app/application_info.h"
+#include "app/freeze_watchdog.h"
+#include "app/report_log.h"
+#include "app/server_loop.h"
+#include "app/settings_file.h"
+#include "app/startup_config.h"
+#include "app/startup_steps.h"
+#include "app/updater/auto_updater.h"
+#include "app/updater/auto_updater_client.h"
+#include "app/user_folders.h"
+#include "banks/fileserver/file_server_start.h"
+#include "config/param_entry.h"
+#include "config/param_file.h"
+#include "core/diagnostics.h"
+#include "core/init_functions.h"
+#include "core/jobs/job_manager.h"
+#include "core/memory/memory_limits.h"
+#include "core/profiler/profiler.h"
+#include "core/strings/string_bank.h"
+#include "platform/fpu_mode.h"
+#include "platform/thread.h"
+
+namespace {
+
+constexpr const char* kEngineName = "Marrowin game engine";
+constexpr size_t kEngineStringBufferBytes = 0x800000;
+constexpr int kStringBankReserve = 16384;
+
+VornApp* gApp = nullptr;
+const StartupRecord* gRecord = nullptr;
+
+}  // namespace
+
+void ReportStartupProgress(void*, int) {}
+
+VornApp* TheApp() { return gApp; }
+const StartupRecord* TheStartupRecord() { return gRecord; }
+
+// The order matters: the report log needs the file server, the command line
+// needs the product file, the configuration needs the mods, the console comes
+// once everything it reports on is ready.
+const VornApp::InitStep VornApp::kInitSteps[] = {
+    {"Publish the start-up record", &VornApp::PublishStartupRecord},
+    {"Mark the initialisation started", &VornApp::MarkInitStarted},
+    {"Create the engine object", &VornApp::CreateEngineObject},
+    {"Open the init profiler scope", &VornApp::OpenInitScope},
+    {"Start the file server", &VornApp::StartFileServer},
+    {"Open the report log", &VornApp::OpenReportLog},
+    {"Read the product file", &VornApp::LoadProductConfig},
+    {"Parse the command line", &VornApp::ParseCommandLine},
+    {"Set the floating-point modes", &VornApp::SetFpuControl},
+    {"Reserve the string bank", &VornApp::ReserveStringBank},
+    {"Report progress 1", &VornApp::ReportProgressStart},
+    {"Open and close the AI profiler scopes", &VornApp::WarmProfilerScopes},
+    {"Run the other instance", &VornApp::RunOtherInstance},
+    {"Set the language", &VornApp::InitLanguage},
+    {"Search the data banks first", &VornApp::SearchBanksFirst},
+    {"Load the user profile", &VornApp::LoadUserProfile},
+    {"Set the floating-point modes again", &VornApp::SetFpuControlAgain},
+    {"Build the mod list", &VornApp::BuildModList},
+    {"Load the mods' string tables", &VornApp::LoadModStringtables},
+    {"Run the start-up init functions", &VornApp::RunStartupInitFunctions},
+    {"Load the core configuration", &VornApp::LoadCoreConfig},
+    {"Report progress 8", &VornApp::ReportProgressConfig},
+    {"Load the difficulty settings", &VornApp::LoadDifficultySettings},
+    {"Open the admin log", &VornApp::OpenAdminLog},
+    {"Check the auto-updater", &VornApp::CheckAutoUpdater},
+    {"Copy the show-script-errors switch", &VornApp::CopyShowScriptErrors},
+    {"Initialise the statistics", &VornApp::InitStatistics},
+    {"Start the job threads", &VornApp::StartJobThreads},
+    {"Create the internet radio", &VornApp::CreateInternetRadio},
+    {"Clear the no-landscape option", &VornApp::ClearNoLandscape},
+    {"Load the addon banks", &VornApp::LoadAddonBanks},
+    {"Check the data signatures", &VornApp::CheckDataSignatures},
+    {"Store the start time stamp", &VornApp::StampStartTime},
+    {"Report progress 9", &VornApp::ReportProgressAddons},
+    {"Read the mods' information", &VornApp::ReadModInformation},
+    {"Hash the banks and name the mods", &VornApp::HashBanksAndModNames},
+    {"Close the start-up progress", &VornApp::CloseStartupProgress},
+    {"Apply the display settings", &VornApp::LoadDisplaySettings},
+    {"Fill the console settings", &VornApp::FillConsoleSettings},
+    {"Start the server console", &VornApp::StartConsole},
+    {"Load the init script", &VornApp::LoadInitScriptStep},
+};
+
+VornApp::VornApp(bool engineMode) {
+  (void)engineMode;  // Only the other builds run the engine in its own mode.
+  gApp = this;
+}
+
+VornApp::~VornApp() {
+  if (gApp == this) gApp = nullptr;
+  if (PublishedStartupOptions() == &options_) PublishStartupOptions(nullptr);
+  if (gRecord == &record_) gRecord = nullptr;
+}
+
+bool VornApp::Init(const StartupRecord& record) {
+  record_ = record;
+  for (const InitStep& step : kInitSteps) {
+    initSteps_.emplace_back(step.name);
+    if (!(this->*step.run)()) return false;
+  }
+  return true;
+}
+
+void VornApp::Progress(int step) const {
+  if (options_.minimize) return;
+  if (record_.progress != nullptr) record_.progress(record_.progressContext, step);
+}
+
+bool VornApp::PublishStartupRecord() {
+  gRecord = &record_;
+  return true;
+}
+
+bool VornApp::MarkInitStarted() {
+  platform::SetCurrentThreadName("Main");
+  ProfilerSetRecording(GProfiler(), true);
+  InitStarted.store(true);
+  // The watchdog stays quiet for the whole start-up: a long signature check
+  // or bank scan must not count as a freeze. CustomInitialize raises it.
+  AppFreezeCheck().Disable();
+  return true;
+}
+
+bool VornApp::CreateEngineObject() {
+  if (Links().engine->Create(kEngineName, record_.commandLine, kEngineStringBufferBytes)) return true;
+  exitCode_ = -1;
+  return false;
+}
+
+bool VornApp::OpenInitScope() {
+  initScope_ = std::make_unique<ProfilerScope>("init", "VornApp::Init");
+  return true;
+}
+
+bool VornApp::StartFileServer() {
+  ::StartFileServer(FileCacheSizeForMemoryLimit(GetMemoryLimit()));
+  return true;
+}
+
+bool VornApp::OpenReportLog() {
+  OpenReportLogFile();
+  return true;
+}
+
+bool VornApp::LoadProductConfig() {
+  TheStartupConfig().LoadProductConfig();
+  return true;
+}
+
+bool VornApp::ParseCommandLine() {
+  TheStartupConfig().ParseCommandLine(record_, options_);
+  PublishStartupOptions(&options_);
+  return true;
+}
+
+bool VornApp::SetFpuControl() {
+  platform::SetSimulationFpuMode();
+  return true;
+}
+
+bool VornApp::ReserveStringBank() {
+  GlobalStringBank().Reserve(kStringBankReserve);
+  return true;
+}
+
+bool VornApp::ReportProgressStart() {
+  Progress(1);
+  return true;
+}
+
+bool VornApp::WarmProfilerScopes() {
+  ProfilerScope ai("aiMUp", "VornApp::Init");
+  ProfilerScope pc("aiMPC", "VornApp::Init");
+  ProfilerScope op("opMUp", "VornApp::Init");
+  ProfilerScope shadows("shdCU", "VornApp::Init");
+  return true;
+}
+
+bool VornApp::RunOtherInstance() {
+  TheStartupConfig().RunOtherInstance(options_);
+  return true;
+}
+
+bool VornApp::InitLanguage() {
+  TheStartupConfig().InitLanguage();
+  return true;
+}
+
+bool VornApp::SearchBanksFirst() {
+  StartupStepSearchBanksFirst();
+  return true;
+}
+
+bool VornApp::LoadUserProfile() {
+  StartupStepLoadUserProfile();
+  return true;
+}
+
+bool VornApp::SetFpuControlAgain() { return SetFpuControl(); }
+
+bool VornApp::BuildModList() {
+  StartupStepBuildModList();
+  return true;
+}
+
+bool VornApp::LoadModStringtables() {
+  Progress(3);
+  StartupStepLoadModStringtables();
+  Progress(6);
+  return true;
+}
+
+bool VornApp::RunStartupInitFunctions() {
+  RunInitFunctions();
+  return true;
+}
+
+bool VornApp::LoadCoreConfig() {
+  // "noLauncher" would hand over a mission bank named at start-up; a server
+  // is never given one, so there is nothing to hand over.
+  Links().scripts->ClearInterpreterTables();
+  StartupStepLoadCoreConfig();
+  return true;
+}
+
+bool VornApp::ReportProgressConfig() {
+  Progress(8);
+  return true;
+}
+
+bool VornApp::LoadDifficultySettings() {
+  StartupStepLoadDifficultySettings();
+  return true;
+}
+
+bool VornApp::OpenAdminLog() {
+  OpenAdminLogFile();
+  return true;
+}
+
+bool VornApp::CheckAutoUpdater() {
+  const LaunchSettings& launch = TheLaunchSettings();
+  AutoUpdaterOptions options;
+  options.autoUpdate = launch.autoUpdaterActive;
+  options.commandPipe = launch.commandPipeName;
+  options.profileFolder = UserDataFolder();
+  if (!options.autoUpdate) return true;
+  SVNTolkAutoUpdaterClient& client = AutoUpdaterClient();
+  AutoUpdaterHooks hooks = client.Hooks();
+  hooks.worldExists = [] { return Links().world->Exists(); };
+  hooks.shutdownApplication = &AppDone;
+  client.SetHooks(hooks);
+  RunAutoUpdaterStartupCheck(client, options);
+  return true;
+}
+
+bool VornApp::CopyShowScriptErrors() {
+  Links().scripts->SetShowScriptErrors(options_.showScriptErrors);
+  return true;
+}
+
+bool VornApp::InitStatistics() {
+  const bool configured = false;
+  bool enabled = true;
+  const std::string configFile = TheLaunchSettings().serverConfigFile;
+  if (!configFile.empty()) {
+    ParamFile config;
+    config.Parse(configFile.c_str());
+    if (const ParamEntryPtr entry = config.FindEntry("statisticsEnabled"); entry && entry->IsIntValue()) {
+      enabled = entry->GetInt() != 0;
+    }
+  }
+  LstF("Initializing stats manager.");
+  StatisticsLink& statistics = *Links().statistics;
+  statistics.Init(record_.commandLine, configured);
+  LstF("Stats config disabled.");
+  statistics.SetEnabled(enabled);
+  return true;
+}
+
+bool VornApp::StartJobThreads() {
+  GJobManager().Init();
+  return true;
+}
+
+bool VornApp::CreateInternetRadio() {
+  Links().sound->CreateRadio();
+  return true;
+}
+
+bool VornApp::ClearNoLandscape() {
+  TheStartupConfig().ClearNoLandscape();
+  return true;
+}
+
+bool VornApp::LoadAddonBanks() {
+  if (record_.loadAddons) StartupStepLoadAddonBanks(record_.openAddonBanks);
+  return true;
+}
+
+bool VornApp::CheckDataSignatures() {
+  if (options_.checkSignatures || options_.checkSignaturesFull) {
+    StartupStepCheckDataSignatures(options_.checkSignaturesFull);
+  }
+  return true;
+}
+
+bool VornApp::StampStartTime() {
+  Links().world->StampStartTime();
+  return true;
+}
+
+bool VornApp::ReportProgressAddons() {
+  Progress(9);
+  return true;
+}
+
+bool VornApp::ReadModInformation() {
+  if (record_.loadAddons) StartupStepReadModInformation();
+  return true;
+}
+
+bool VornApp::HashBanksAndModNames() {
+  StartupStepHashBanksAndModNames();
+  return true;
+}
+
+bool VornApp::CloseStartupProgress() {
+  Progress(10);
+  return true;
+}
+
+bool VornApp::LoadDisplaySettings() {
+  TheStartupConfig().LoadDisplaySettings();
+  return true;
+}
+
+bool VornApp::FillConsoleSettings() {
+  const LaunchSettings& launch = TheLaunchSettings();
+  console_.windowWidth = launch.windowWidth;
+  console_.windowHeight = launch.windowHeight;
+  console_.colourDepth = TheEngineSettings().colorDepth;
+  console_.windowed = launch.windowForced ? launch.windowed : TheDisplaySettings().windowed;
+  console_.generateShaders = options_.generateShaders;
+  console_.minimize = options_.minimize;
+  console_.app = this;
+  ApplicationInfo().SetDisplay(console_.windowWidth, console_.windowHeight, console_.colourDepth);
+  return true;
+}
+
+bool VornApp::StartConsole() {
+  if (StartServerConsole(console_, true)) return true;
+  // Nothing will run the loop that AppQuit would end: stop here, as failed.
+  LstF("The server console could not be started.");
+  exitCode_ = 1;
+  return false;
+}
+
+bool VornApp::LoadInitScriptStep() {
+  LoadInitScript();
+  return true;
+}
+
+int VornApp::LoadInitScript() {
+  EngineLink& engine = *Links().engine;
+  if (!engine.Exists()) return 1;
+  return engine.LoadInitScript(record_);
+}
+
+bool VornApp::InitGame() {
+  StartupStepStartWorld();
+  AppReady.store(true);
+  initScope_.reset();
+  return true;
+}
+
+void VornApp::CustomInitialize() {
+  ProfilerStartListening(GProfiler(), 1);
+  AppFreezeCheck().Enable();
+  StartupStepReadModInformationReversed();
+  Links().network->CreateServer(TheLaunchSettings().serverConfigFile);
+}
+
+void VornApp::Run() {
+  DedicatedServerLoop();
+}
+
+void VornApp::Shutdown() {
+  Links().sound->StopRadio();
+  AdminLogClose();
+  PublishStartupOptions(nullptr);
+  AppQuit.store(true);
+  gRecord = nullptr;
+}

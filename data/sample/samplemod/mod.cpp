@@ -1,0 +1,7 @@
+class CfgMods
+{
+	class samplemod
+	{
+		name = "Sample mod";
+	};
+};

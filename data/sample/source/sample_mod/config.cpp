@@ -1,0 +1,9 @@
+// The addon of the sample mod "samplemod".
+class CfgPatches
+{
+	class SampleMod
+	{
+		units[] = {};
+		requiredAddons[] = {"Outpost"};
+	};
+};

@@ -1,0 +1,259 @@
+#include "app/vorn_app.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+
+#include "app/app_driver.h"
+#include "app/app_flags.h"
+#include "app/console.h"
+#include "app/freeze_watchdog.h"
+#include "app/server_loop.h"
+#include "app/startup_options.h"
+#include "app/user_folders.h"
+#include "tests/app/app_test_links.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using vorn::test::RecordingApp;
+using vorn::test::TempDir;
+using vorn::test::Trace;
+
+// The start-up touches process-wide state everywhere (file server, job
+// threads, signals, floating-point modes), so each run happens in a child
+// process that writes what it saw into a file, one entry per line.
+void WriteLines(const std::filesystem::path& file, const std::vector<std::string>& lines) {
+  std::ofstream out(file);
+  for (const std::string& line : lines) out << line << '\n';
+}
+
+std::vector<std::string> ReadLines(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The folder that parent and child share. The child is a fresh run of this
+// program (a forked copy would inherit the parent's file server without its
+// worker thread), which runs the test body again: it finds the parent's
+// folder in the environment instead of making its own.
+class SharedFolder {
+ public:
+  SharedFolder() : previousStyle_(::testing::GTEST_FLAG(death_test_style)) {
+    ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
+    if (const char* inherited = std::getenv(kVariable)) {
+      path_ = inherited;
+    } else {
+      own_.emplace();
+      path_ = own_->Path();
+      ::setenv(kVariable, path_.c_str(), 1);
+    }
+  }
+  ~SharedFolder() {
+    if (own_) ::unsetenv(kVariable);
+    ::testing::GTEST_FLAG(death_test_style) = previousStyle_;
+  }
+  std::filesystem::path File(const std::string& name) const { return path_ / name; }
+  std::filesystem::path Write(const std::string& name, const std::string& contents) const {
+    std::ofstream(path_ / name) << contents;
+    return path_ / name;
+  }
+
+ private:
+  static constexpr const char* kVariable = "VORN_TEST_SHARED_FOLDER";
+  const std::string previousStyle_;
+  std::optional<TempDir> own_;
+  std::filesystem::path path_;
+};
+
+// Everything the child needs: doubles, its own watchdog, a quiet console and
+// a profile folder of its own.
+struct ChildProcess {
+  explicit ChildProcess(const SharedFolder& dir) : watchdog({false, true, false}) {
+    SetAppFreezeCheck(&watchdog);
+    SetUserDataFolder(dir.File("profile").string());
+    SetConsoleOutput(::open("/dev/null", O_WRONLY));
+  }
+  RecordingApp app;
+  FreezeCheck watchdog;
+};
+
+std::vector<std::string> SliceBetween(const std::vector<std::string>& lines, const std::string& begin,
+                                      const std::string& end) {
+  const auto first = std::find(lines.begin(), lines.end(), begin);
+  const auto last = std::find(first, lines.end(), end);
+  return first == lines.end() ? std::vector<std::string>{} : std::vector<std::string>(first + 1, last);
+}
+
+TEST(VornAppInit, RunsItsStepsInOrder) {
+  SharedFolder dir;
+  const std::filesystem::path out = dir.File("run.txt");
+  EXPECT_EXIT(
+      {
+        ChildProcess child(dir);
+        child.app.engine.onCreate = [&] {
+          child.app.trace.push_back("watchdog " + std::to_string(child.watchdog.EnableCount()));
+        };
+        TheLaunchSettings().serverConfigFile = "no-such-server.cfg";
+        VornApp app;
+        const bool initialised = app.Init(MakeStartupRecord(2, std::array<const char*, 2>{"vorn", "-x"}.data()));
+        child.app.trace.push_back(initialised ? "init true" : "init false");
+        app.InitGame();
+        child.app.trace.push_back("ready " + std::to_string(AppReady.load()));
+        app.CustomInitialize();
+        child.app.trace.push_back("watchdog " + std::to_string(child.watchdog.EnableCount()));
+        std::vector<std::string> lines{"steps:"};
+        lines.insert(lines.end(), app.InitSteps().begin(), app.InitSteps().end());
+        lines.push_back("trace:");
+        lines.insert(lines.end(), child.app.trace.begin(), child.app.trace.end());
+        lines.push_back("end");
+        WriteLines(out, lines);
+        AppCleanup();
+        AppDone();
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+
+  const std::vector<std::string> lines = ReadLines(out);
+  EXPECT_EQ(SliceBetween(lines, "steps:", "trace:"),
+            (std::vector<std::string>{"Publish the start-up record",
+                                      "Mark the initialisation started",
+                                      "Create the engine object",
+                                      "Open the init profiler scope",
+                                      "Start the file server",
+                                      "Open the report log",
+                                      "Read the product file",
+                                      "Parse the command line",
+                                      "Set the floating-point modes",
+                                      "Reserve the string bank",
+                                      "Report progress 1",
+                                      "Open and close the AI profiler scopes",
+                                      "Run the other instance",
+                                      "Set the language",
+                                      "Search the data banks first",
+                                      "Load the user profile",
+                                      "Set the floating-point modes again",
+                                      "Build the mod list",
+                                      "Load the mods' string tables",
+                                      "Run the start-up init functions",
+                                      "Load the core configuration",
+                                      "Report progress 8",
+                                      "Load the difficulty settings",
+                                      "Open the admin log",
+                                      "Check the auto-updater",
+                                      "Copy the show-script-errors switch",
+                                      "Initialise the statistics",
+                                      "Start the job threads",
+                                      "Create the internet radio",
+                                      "Clear the no-landscape option",
+                                      "Load the addon banks",
+                                      "Check the data signatures",
+                                      "Store the start time stamp",
+                                      "Report progress 9",
+                                      "Read the mods' information",
+                                      "Hash the banks and name the mods",
+                                      "Close the start-up progress",
+                                      "Apply the display settings",
+                                      "Fill the console settings",
+                                      "Start the server console",
+                                      "Load the init script"}));
+  // What the subsystems saw, in order. The watchdog is held off before the
+  // engine object exists and raised again by CustomInitialize.
+  EXPECT_EQ(SliceBetween(lines, "trace:", "end"),
+            (std::vector<std::string>{"engine.Create Marrowin game engine 8388608",
+                                      "watchdog -1",
+                                      "config.LoadProductConfig",
+                                      "config.ParseCommandLine",
+                                      "config.RunOtherInstance",
+                                      "config.InitLanguage",
+                                      "scripts.ClearInterpreterTables",
+                                      "scripts.SetShowScriptErrors",
+                                      "statistics.Init configured=0",
+                                      "statistics.SetEnabled 1",
+                                      "sound.CreateRadio",
+                                      "config.ClearNoLandscape",
+                                      "world.StampStartTime",
+                                      "config.LoadDisplaySettings",
+                                      "drawing.CreateNullEngine",
+                                      "sound.CreateSoundSystem noOutput=1",
+                                      "engine.LoadInitScript",
+                                      "init true",
+                                      "ready 1",
+                                      "network.CreateServer no-such-server.cfg",
+                                      "watchdog 0"}));
+}
+
+TEST(VornAppInit, StatisticsFollowTheServerConfiguration) {
+  SharedFolder dir;
+  const std::filesystem::path config = dir.Write("server.cfg", "hostname = \"test\";\nstatisticsEnabled = 0;\n");
+  const std::filesystem::path out = dir.File("run.txt");
+  EXPECT_EXIT(
+      {
+        ChildProcess child(dir);
+        TheLaunchSettings().serverConfigFile = config.string();
+        VornApp app;
+        app.Init(MakeStartupRecord(0, nullptr));
+        WriteLines(out, child.app.Calls("statistics."));
+        AppDone();
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(ReadLines(out), (std::vector<std::string>{"statistics.Init configured=0", "statistics.SetEnabled 0"}));
+}
+
+struct FailedStartCase {
+  const char* name;
+  bool engineFails;
+  bool consoleFails;
+  int exitCode;
+  // The last step that ran.
+  const char* lastCall;
+};
+
+void PrintTo(const FailedStartCase& c, std::ostream* out) { *out << c.name; }
+
+class FailedStart : public ::testing::TestWithParam<FailedStartCase> {};
+
+// A failed start answers its exit code at once and stops every thread it
+// started (the child would hang on exit otherwise).
+TEST_P(FailedStart, AnswersItsExitCodeAtOnce) {
+  const FailedStartCase& c = GetParam();
+  SharedFolder dir;
+  const std::filesystem::path out = dir.File("run.txt");
+  EXPECT_EXIT(
+      {
+        ChildProcess child(dir);
+        child.app.engine.createSucceeds = !c.engineFails;
+        child.app.sound.soundSystemSucceeds = !c.consoleFails;
+        const int code = RunApplication(MakeStartupRecord(0, nullptr));
+        child.app.trace.push_back("quit " + std::to_string(AppQuit.load()));
+        WriteLines(out, child.app.trace);
+        std::_Exit(code == c.exitCode ? 0 : 2);
+      },
+      ::testing::ExitedWithCode(0), "");
+  const std::vector<std::string> trace = ReadLines(out);
+  const auto last = std::find(trace.begin(), trace.end(), c.lastCall);
+  ASSERT_NE(last, trace.end());
+  // Nothing of a running server follows: no world, no network server, no loop.
+  for (auto entry = last + 1; entry != trace.end(); ++entry) {
+    EXPECT_NE(entry->rfind("engine.LoadInitScript", 0), 0u) << *entry;
+    EXPECT_NE(entry->rfind("network.CreateServer", 0), 0u) << *entry;
+    EXPECT_NE(entry->rfind("sound.StopRadio", 0), 0u) << *entry;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedStart,
+    ::testing::Values(FailedStartCase{"engineNotCreated", true, false, -1, "engine.Create Marrowin game engine 8388608"},
+                      FailedStartCase{"consoleNotStarted", false, true, 1, "sound.CreateSoundSystem noOutput=1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

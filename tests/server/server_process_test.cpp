@@ -1,0 +1,178 @@
+// Starts the built server on a copy of the sample data with the arguments
+// scripts/run gives it, and stops it the way an operator does.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using vorn::test::TempDir;
+
+fs::path SampleFolder() { return VORN_SAMPLE_FOLDER; }
+
+std::vector<std::string> SampleArguments() {
+  std::ifstream in(SampleFolder() / "server.args");
+  std::vector<std::string> arguments;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty()) arguments.push_back(line);
+  }
+  return arguments;
+}
+
+// The server process, started in a folder of its own with its standard
+// output in a file.
+class ServerProcess {
+ public:
+  ServerProcess(const fs::path& folder, const std::vector<std::string>& arguments) : output_(folder / "stdout.txt") {
+    std::vector<std::string> all{VORN_SERVER_PATH};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : all) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int out = ::open(output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (out < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::chdir(folder.c_str()) != 0) ::_exit(120);
+      ::execv(argv[0], argv.data());
+      ::_exit(121);
+    }
+  }
+  ~ServerProcess() {
+    if (pid_ > 0 && !exited_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  bool Started() const { return pid_ > 0; }
+  void Signal(int signal) const { ::kill(pid_, signal); }
+  std::string Output() const { return TempDir::Read(output_); }
+
+  // The exit status once the process has ended within the time, else none.
+  std::optional<int> WaitForExit(std::chrono::milliseconds limit) {
+    const Clock::time_point end = Clock::now() + limit;
+    do {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        return status;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (Clock::now() < end);
+    return std::nullopt;
+  }
+
+ private:
+  fs::path output_;
+  pid_t pid_ = -1;
+  bool exited_ = false;
+};
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  const Clock::time_point end = Clock::now() + limit;
+  while (!condition()) {
+    if (Clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+std::optional<fs::path> FindFile(const fs::path& folder, const std::string& name) {
+  if (!fs::exists(folder)) return std::nullopt;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.path().filename() == name) return entry.path();
+  }
+  return std::nullopt;
+}
+
+// The sample data the server reads, copied so that the run leaves the source
+// tree untouched.
+void CopySample(const TempDir& dir) {
+  fs::copy_file(SampleFolder() / "server.cfg", dir.File("server.cfg"));
+  fs::create_directories(dir.File("profile"));
+}
+
+// "hh:mm:ss " with the hour padded by a blank.
+bool IsTimeStamped(const std::string& line) {
+  if (line.size() < 9) return false;
+  const auto digit = [&](size_t i) { return line[i] >= '0' && line[i] <= '9'; };
+  return (line[0] == ' ' || digit(0)) && digit(1) && line[2] == ':' && digit(3) && digit(4) && line[5] == ':' &&
+         digit(6) && digit(7) && line[8] == ' ';
+}
+
+constexpr auto kStartLimit = std::chrono::seconds(60);
+
+TEST(ServerProcess, RunsOnTheSampleDataAndStopsOnSigtermThroughTheShutdown) {
+  TempDir dir;
+  CopySample(dir);
+  const std::vector<std::string> arguments = SampleArguments();
+  ASSERT_FALSE(arguments.empty());
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+
+  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path admin = dir.File("profile") / "vorn_server.ADM";
+  // The console's first line comes once the start-up is over.
+  ASSERT_TRUE(WaitFor([&] { return !server.Output().empty(); }, kStartLimit)) << "the server printed nothing";
+  // It keeps running: the loop does not end by itself.
+  EXPECT_FALSE(server.WaitForExit(std::chrono::milliseconds(1000)).has_value());
+
+  const Clock::time_point stopAt = Clock::now();
+  server.Signal(SIGTERM);
+  const std::optional<int> status = server.WaitForExit(std::chrono::seconds(60));
+  const auto stopTime = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - stopAt);
+  ASSERT_TRUE(status.has_value()) << "the server did not stop";
+  ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  EXPECT_GE(stopTime.count(), 500);
+
+  // The report log: its header, the start-up's lines and the shutdown's.
+  const std::string reportText = TempDir::Read(report);
+  EXPECT_NE(reportText.find(std::string("== ") + VORN_SERVER_PATH), std::string::npos) << reportText;
+  EXPECT_NE(reportText.find("Initializing stats manager."), std::string::npos) << reportText;
+  EXPECT_NE(reportText.find("Close the network manager: nothing behind this step yet"), std::string::npos)
+      << reportText;
+  EXPECT_NE(reportText.find("Destroy the statistics manager: nothing behind this step yet"), std::string::npos)
+      << reportText;
+
+  EXPECT_NE(TempDir::Read(admin).find("AdminLog started"), std::string::npos);
+  EXPECT_TRUE(FindFile(dir.File("profile"), "Vorn.cfg").has_value()) << "no settings file";
+
+  std::istringstream output(server.Output());
+  int lines = 0;
+  for (std::string line; std::getline(output, line); ++lines) {
+    EXPECT_TRUE(IsTimeStamped(line)) << line;
+  }
+  EXPECT_GT(lines, 0);
+}
+
+TEST(ServerProcess, DoNothingExitsAtOnceWithoutASettingsFile) {
+  TempDir dir;
+  CopySample(dir);
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-donothing");
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+  const std::optional<int> status = server.WaitForExit(kStartLimit);
+  ASSERT_TRUE(status.has_value());
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  EXPECT_FALSE(FindFile(dir.Path(), "Vorn.cfg").has_value());
+}
+
+}  // namespace

@@ -8,16 +8,23 @@
 # EXCLUDE names subfolders (relative to <folder>) left out of both the library
 # and the test executable; they declare their own targets. TEST_DEPS are
 # linked only into the subsystem's tests and benchmarks.
-# vorn_add_gtest(<target> [ARGS <arguments>...])
+# vorn_add_gtest(<target> [NAME <test name>] [ENV <name=value>...] [ARGS <arguments>...])
 #
-# Registers a GoogleTest executable as one ctest test. Running each test of an
-# executable in a process of its own costs a sanitized process start per test,
-# which dominates the run once there are thousands of tests.
+# Registers a GoogleTest executable as one ctest test, named after the target
+# unless NAME gives another (to run one executable a second time in another
+# mode, set by ENV). Running each test of an executable in a process of its
+# own costs a sanitized process start per test, which dominates the run once
+# there are thousands of tests.
 function(vorn_add_gtest target)
-  cmake_parse_arguments(ARG "" "" "ARGS" ${ARGN})
-  add_test(NAME ${target} COMMAND ${target} ${ARG_ARGS})
+  cmake_parse_arguments(ARG "" "NAME" "ENV;ARGS" ${ARGN})
+  set(test_name ${target})
+  if(ARG_NAME)
+    set(test_name ${ARG_NAME})
+  endif()
+  add_test(NAME ${test_name} COMMAND ${target} ${ARG_ARGS})
   # A hung test fails the run after the timeout instead of stalling CI.
-  set_tests_properties(${target} PROPERTIES ENVIRONMENT "VORN_SOURCE_DIR=${PROJECT_SOURCE_DIR}" TIMEOUT 900)
+  set(environment "VORN_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${ARG_ENV})
+  set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 900)
 endfunction()
 
 function(vorn_subsystem folder)

@@ -24,7 +24,7 @@ bool DirectFileFunctions::FlushReadHandle(const char* name) {
   return true;
 }
 
-bool DirectFileFunctions::Preload(Ref<FileRequest>& request, RequestableObject* handler,
+bool DirectFileFunctions::Preload(FileReqRef& request, RequestableObject* handler,
                                   std::unique_ptr<RequestableObject::RequestContext> context,
                                   int32_t priority, _fileServerHandle* handle, uint64_t position,
                                   uint64_t size) {
@@ -47,7 +47,7 @@ PosQIStreamBuffer DirectFileFunctions::Read(_fileServerHandle* handle, uint64_t 
   return PosQIStreamBuffer(std::move(buffer), position, got);
 }
 
-PosQIStreamBuffer DirectFileFunctions::GetRequestData(Ref<FileRequest> request, uint64_t size,
+PosQIStreamBuffer DirectFileFunctions::GetRequestData(FileReqRef request, uint64_t size,
                                                       uint64_t position) {
   return PosQIStreamBuffer();
 }

@@ -20,15 +20,15 @@ class DirectFileFunctions : public QIFileServerFunctions, public QIFileWriteFunc
   bool FlushReadHandle(const char* name) override;
   // Reads are synchronous, so the data counts as available: a handler is
   // told at once and the request in the reference is released.
-  bool Preload(Ref<FileRequest>& request, RequestableObject* handler,
+  bool Preload(FileReqRef& request, RequestableObject* handler,
                std::unique_ptr<RequestableObject::RequestContext> context, int32_t priority,
                _fileServerHandle* handle, uint64_t position, uint64_t size) override;
   // A fresh buffer with the bytes read; a read error is reported and gives
   // the bytes read before it.
   PosQIStreamBuffer Read(_fileServerHandle* handle, uint64_t position, uint64_t size) override;
-  PosQIStreamBuffer GetRequestData(Ref<FileRequest> request, uint64_t size,
+  PosQIStreamBuffer GetRequestData(FileReqRef request, uint64_t size,
                                    uint64_t position) override;
-  FileRequestRange GetRequestRange(const Ref<FileRequest>& request) override { return {}; }
+  FileRequestRange GetRequestRange(const FileReqRef& request) override { return {}; }
   // Each call opens the file anew; the handle has one use.
   _fileServerHandle* OpenReadHandle(const char* name) override;
   void KeepReadHandleCached(_fileServerHandle* handle) override {}

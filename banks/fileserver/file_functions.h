@@ -40,16 +40,16 @@ class QIFileServerFunctions {
   // covers it; true when the data can be read without waiting. The handler,
   // when given, is told when the data is there and the context is destroyed
   // after it ran.
-  virtual bool Preload(Ref<FileRequest>& request, RequestableObject* handler,
+  virtual bool Preload(FileReqRef& request, RequestableObject* handler,
                        std::unique_ptr<RequestableObject::RequestContext> context, int32_t priority,
                        _fileServerHandle* handle, uint64_t position, uint64_t size) = 0;
   // The piece holding the range; empty when it could not be read.
   virtual PosQIStreamBuffer Read(_fileServerHandle* handle, uint64_t position, uint64_t size) = 0;
   // The piece of a finished request that holds the position, or an empty one.
-  virtual PosQIStreamBuffer GetRequestData(Ref<FileRequest> request, uint64_t size,
+  virtual PosQIStreamBuffer GetRequestData(FileReqRef request, uint64_t size,
                                            uint64_t position) = 0;
   // All zero for no request.
-  virtual FileRequestRange GetRequestRange(const Ref<FileRequest>& request) = 0;
+  virtual FileRequestRange GetRequestRange(const FileReqRef& request) = 0;
   // Null when the file cannot be opened.
   virtual _fileServerHandle* OpenReadHandle(const char* name) = 0;
   virtual void KeepReadHandleCached(_fileServerHandle* handle) = 0;

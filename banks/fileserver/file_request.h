@@ -12,13 +12,20 @@
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
 
+// What the file functions hand back for a preload. Each implementation
+// derives its own record from it (the plain server its FileRequest, the
+// asynchronous front end its completions); callers only keep it and hand it
+// back to the file functions that made it.
+class FileRequestCompletionRefCount : public RefCount {};
+using FileReqRef = Ref<FileRequestCompletionRefCount>;
+
 class FileCacheItem;
 class FileServerST;
 class IOverlapped;
 class MappedTargetPage;
 class ReadHandleInfo;
 
-class FileRequest : public RefCount {
+class FileRequest : public FileRequestCompletionRefCount {
  public:
   // A handler told when the request's data has arrived, with the context it
   // attached; the context dies with the binding.

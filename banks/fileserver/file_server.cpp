@@ -891,6 +891,16 @@ bool FileServerST::RequestHasData(Ref<FileRequest>& reference) {
   return request->pending_ == 0;
 }
 
+bool FileServerST::Preload(FileReqRef& completion, RequestableObject* handler,
+                           std::unique_ptr<RequestContext> context, int32_t priority,
+                           _fileServerHandle* handle, uint64_t position, uint64_t size) {
+  Ref<FileRequest> request = dynamic_cast<FileRequest*>(completion.Get());
+  const bool available =
+      Preload(request, handler, std::move(context), priority, handle, position, size);
+  completion = request.Get();
+  return available;
+}
+
 bool FileServerST::Preload(Ref<FileRequest>& request, RequestableObject* handler,
                            std::unique_ptr<RequestContext> context, int32_t priority,
                            _fileServerHandle* handle, uint64_t position, uint64_t size) {
@@ -984,9 +994,10 @@ PosQIStreamBuffer FileServerST::Read(_fileServerHandle* handle, uint64_t positio
   return PosQIStreamBuffer();
 }
 
-PosQIStreamBuffer FileServerST::GetRequestData(Ref<FileRequest> request, uint64_t size,
+PosQIStreamBuffer FileServerST::GetRequestData(FileReqRef completion, uint64_t size,
                                                uint64_t position) {
-  if (!request) return PosQIStreamBuffer();
+  FileRequest* const request = dynamic_cast<FileRequest*>(completion.Get());
+  if (request == nullptr) return PosQIStreamBuffer();
   platform::ScopedLock owner(ownerLock_);
   if (request->pending_ > 0 || request->queued_ || position < request->fullStart_)
     return PosQIStreamBuffer();
@@ -998,8 +1009,9 @@ PosQIStreamBuffer FileServerST::GetRequestData(Ref<FileRequest> request, uint64_
   return ItemBuffer(piece.Get());
 }
 
-FileRequestRange FileServerST::GetRequestRange(const Ref<FileRequest>& request) {
-  if (!request) return FileRequestRange();
+FileRequestRange FileServerST::GetRequestRange(const FileReqRef& completion) {
+  const FileRequest* const request = dynamic_cast<const FileRequest*>(completion.Get());
+  if (request == nullptr) return FileRequestRange();
   return FileRequestRange{request->handle_.Get(), request->fullStart_,
                           request->fullEnd_ - request->fullStart_};
 }
@@ -1172,19 +1184,30 @@ void FileServerST::WaitAllRequests() {
 
 // Lifecycle
 
+void FileServerST::SetOwner(uint32_t thread) {
+  ownerThread_ = thread;
+  // Decided when a thread takes the server: an owner thread other than the
+  // caller's would otherwise ask the frame functions on every update while
+  // the main thread may be swapping them.
+  ownerIsMain_ = thread != 0 && IsThreadF(thread);
+}
+
 bool FileServerST::RunsOnMainThread() const {
-  return ownerThread_ != 0 && IsThreadF(ownerThread_);
+  return ownerThread_ != 0 && ownerIsMain_;
 }
 
 void FileServerST::StartWorker() {
   if (started_) return;
   worker_.StartWorkerThread();
   started_ = true;
-  if (ownerThread_ == 0) ownerThread_ = platform::CurrentThreadId();
+  if (ownerThread_ == 0) SetOwner(platform::CurrentThreadId());
 }
 
 void FileServerST::Start() {
   platform::ScopedLock owner(ownerLock_);
+  // The thread that starts the server owns it (the asynchronous front end
+  // takes it over this way).
+  SetOwner(platform::CurrentThreadId());
   StartWorker();
   freeOnDemandFlag_ = true;
 }
@@ -1213,6 +1236,8 @@ void FileServerST::Stop() {
     }
   }
   started_ = false;
+  // The next thread to start the server owns it.
+  SetOwner(0);
 }
 
 void FileServerST::Clear() {

@@ -52,13 +52,13 @@ class FileServerST : public QIFileServerFunctions,
 
   // The file functions.
   bool FlushReadHandle(const char* name) override;
-  bool Preload(Ref<FileRequest>& request, RequestableObject* handler,
+  // A reference that holds no request of this server counts as none.
+  bool Preload(FileReqRef& request, RequestableObject* handler,
                std::unique_ptr<RequestContext> context, int32_t priority, _fileServerHandle* handle,
                uint64_t position, uint64_t size) override;
   PosQIStreamBuffer Read(_fileServerHandle* handle, uint64_t position, uint64_t size) override;
-  PosQIStreamBuffer GetRequestData(Ref<FileRequest> request, uint64_t size,
-                                   uint64_t position) override;
-  FileRequestRange GetRequestRange(const Ref<FileRequest>& request) override;
+  PosQIStreamBuffer GetRequestData(FileReqRef request, uint64_t size, uint64_t position) override;
+  FileRequestRange GetRequestRange(const FileReqRef& request) override;
   _fileServerHandle* OpenReadHandle(const char* name) override;
   void KeepReadHandleCached(_fileServerHandle* handle) override;
   RString GetReadHandleName(_fileServerHandle* handle) override;
@@ -76,6 +76,9 @@ class FileServerST : public QIFileServerFunctions,
   platform::WritableFile OpenFileForAppend(const char* name) override;
 
   // Requests. A null request stands for data already available.
+  bool Preload(Ref<FileRequest>& request, RequestableObject* handler,
+               std::unique_ptr<RequestContext> context, int32_t priority, _fileServerHandle* handle,
+               uint64_t position, uint64_t size);
   bool Preload(int32_t priority, _fileServerHandle* handle, uint64_t position, uint64_t size);
   bool Preload(int32_t priority, const char* name, uint64_t position, uint64_t size);
   Ref<FileRequest> Request(RequestableObject* handler, std::unique_ptr<RequestContext> context,
@@ -102,9 +105,10 @@ class FileServerST : public QIFileServerFunctions,
 
   // Lifecycle.
   void StartWorker();
+  // The calling thread becomes the owner.
   void Start();
   // Finishes all reads, then drops the cached pieces and unused handles that
-  // are not kept cached.
+  // are not kept cached; the server has no owner until it starts again.
   void Stop();
   // Drops queued requests unread, every cached piece and every handle.
   void Clear();
@@ -235,6 +239,7 @@ class FileServerST : public QIFileServerFunctions,
   void ReleaseQueued();
 
   void RemoveKeepAlive();
+  void SetOwner(uint32_t thread);
 
   // Owner side.
   mutable platform::CriticalSection ownerLock_;
@@ -264,6 +269,7 @@ class FileServerST : public QIFileServerFunctions,
   bool started_ = false;
   bool keepAliveRegistered_ = false;
   uint32_t ownerThread_ = 0;
+  bool ownerIsMain_ = false;
   bool freeOnDemandFlag_ = false;
   const uint64_t pageSize_;
   uint64_t cacheSizeLimit_ = 0x8000000;

@@ -1,8 +1,11 @@
 #include "banks/fileserver/file_server_start.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "banks/fileserver/file_server.h"
+#include "banks/fileserver/file_server_async.h"
+#include "core/jobs/cpu_count.h"
 #include "core/memory/free_on_demand.h"
 #include "core/profiler/profiler.h"
 
@@ -11,14 +14,30 @@ namespace {
 constexpr int64_t kMemoryKeptOutOfCache = 0x1C000000;
 constexpr int64_t kMinCacheSize = 0x4000000;
 
+// Negative: the processor count decides.
+int32_t gAsyncSetting = -1;
+
 uint64_t StoreBytesInUse() {
   return GFileServer().MemoryStoreBytesInUse();
+}
+
+bool FrontEndRuns() {
+  return GFileServerFunctions == static_cast<QIFileServerFunctions*>(&GFileServerAsync());
 }
 
 }  // namespace
 
 uint64_t FileCacheSizeForMemoryLimit(int64_t memoryLimit) {
   return static_cast<uint64_t>(std::max(memoryLimit - kMemoryKeptOutOfCache, kMinCacheSize));
+}
+
+int32_t SetFileServerAsyncSetting(int32_t setting) {
+  return std::exchange(gAsyncSetting, setting);
+}
+
+bool FileServerAsyncWanted() {
+  if (gAsyncSetting >= 0) return (gAsyncSetting & 1) != 0;
+  return GetCpuCount() > 1;
 }
 
 void StartFileServer(uint64_t cacheBytes) {
@@ -29,23 +48,46 @@ void StartFileServer(uint64_t cacheBytes) {
 
 void GFileServerStart() {
   ProfilerScope scope("fsSta", "GFileServerStart");
-  GFileServer().Start();
+  if (FrontEndRuns()) return;
+  if (FileServerAsyncWanted()) {
+    GFileServerFunctions = &GFileServerAsync();
+    FileServerAsyncStart();
+  } else {
+    GFileServer().Start();
+  }
 }
 
 void GFileServerStop() {
   ProfilerScope scope("fsStp", "GFileServerStop");
-  GFileServer().Stop();
-  GFileServer().Clear();
+  if (FrontEndRuns()) {
+    FileServerAsyncStop();
+    GFileServerFunctions = &GFileServer();
+  } else {
+    GFileServer().Stop();
+    GFileServer().Clear();
+  }
 }
 
 void GFileServerUpdate() {
-  GFileServer().Update();
+  if (FrontEndRuns()) {
+    GFileServerAsync().ProcessMainThreadWork();
+  } else {
+    GFileServer().Update();
+  }
 }
 
 void GFileServerSubmitAll() {
-  GFileServer().SubmitAll();
+  if (FrontEndRuns()) {
+    GFileServerAsync().SubmitAll();
+  } else {
+    GFileServer().SubmitAll();
+  }
 }
 
 void GFileServerWaitCurrent(int32_t timeoutMs) {
-  GFileServer().WaitForCurrentOperation(timeoutMs);
+  if (FrontEndRuns()) {
+    GFileServerAsync().WaitForCurrentOperation(timeoutMs);
+  } else {
+    GFileServer().WaitForCurrentOperation(timeoutMs);
+  }
 }

@@ -1,27 +1,104 @@
 #pragma once
-// A value that another thread delivers later; readers wait for it.
+// A value that another thread delivers later; readers wait for it. The event
+// a reader waits on is borrowed from a pool for as long as someone may still
+// wait, so that the many short-lived answers of the asynchronous file server
+// do not each create and destroy one.
 
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+#include "core/profiler/profiler.h"
 #include "core/ref_count.h"
 #include "platform/sync.h"
+
+// The answer of a command that delivers nothing but its completion.
+struct WaitableVoid {};
+
+struct _fileServerHandle;
+struct PosQIStreamBuffer;
+
+// The profiler's name of a wait, by kind of value.
+template <class T>
+inline constexpr const char* kFutureWaitName = "FutureValue::GetResult";
+template <>
+inline constexpr const char* kFutureWaitName<_fileServerHandle*> =
+    "FutureValue<struct _fileServerHandle *>::GetResult";
+template <>
+inline constexpr const char* kFutureWaitName<bool> = "FutureValue<bool>::GetResult";
+template <>
+inline constexpr const char* kFutureWaitName<intptr_t> = "FutureValue<void *>::GetResult";
+template <>
+inline constexpr const char* kFutureWaitName<uint64_t> = "FutureValue<unsigned __int64>::GetResult";
+template <>
+inline constexpr const char* kFutureWaitName<PosQIStreamBuffer> =
+    "FutureValue<struct PosQIStreamBuffer>::GetResult";
+template <>
+inline constexpr const char* kFutureWaitName<WaitableVoid> =
+    "FutureValue<struct WaitableVoid>::GetResult";
+
+// The pool of the futures' events.
+class EventPool;
+EventPool& FutureEventPool();
+std::unique_ptr<platform::Event> TakeFutureEvent();
+void GiveBackFutureEvent(std::unique_ptr<platform::Event> event);
 
 template <class T>
 class FutureValue : public RefCount {
  public:
-  FutureValue() = default;
-  explicit FutureValue(T value) : value_(value) { ready_.Set(); }
-
-  void SetResult(T value) {
-    value_ = value;
-    ready_.Set();
+  FutureValue() : event_(TakeFutureEvent()) {}
+  // A value known at once needs no event.
+  explicit FutureValue(T value) : value_(std::move(value)), state_(kEventReturned) {
+    ready_.store(true, std::memory_order_release);
   }
-  bool IsReady() const { return ready_.IsSet(); }
+  ~FutureValue() override {
+    if (state_.load(std::memory_order_acquire) >= 0) GiveBackFutureEvent(std::move(event_));
+  }
+  FutureValue(const FutureValue&) = delete;
+  FutureValue& operator=(const FutureValue&) = delete;
+
+  // Once, by the thread that produces the value.
+  void SetResult(T value) {
+    value_ = std::move(value);
+    ready_.store(true, std::memory_order_release);
+    // The setter counts as a user of the event while it signals it, so a
+    // reader woken early cannot hand the event back under its hands.
+    if (!Enter()) return;
+    event_->Set();
+    Leave();
+  }
+  bool IsReady() const { return ready_.load(std::memory_order_acquire); }
   // Waits for the value and returns it.
   T GetResult() {
-    ready_.Wait();
+    ProfilerScope scope("FutureValue_GetResult", kFutureWaitName<T>);
+    if (!IsReady() && Enter()) {
+      event_->Wait();
+      Leave();
+    }
     return value_;
   }
 
  private:
+  static constexpr int32_t kEventReturned = INT32_MIN;
+
+  // Registers a user of the event; false once the event has gone back.
+  bool Enter() {
+    if (state_.fetch_add(1, std::memory_order_acq_rel) >= 0) return true;
+    state_.fetch_sub(1, std::memory_order_acq_rel);
+    return false;
+  }
+  // The last user after the value has arrived gives the event back.
+  void Leave() {
+    if (state_.fetch_sub(1, std::memory_order_acq_rel) != 1 || !IsReady()) return;
+    int32_t idle = 0;
+    if (state_.compare_exchange_strong(idle, kEventReturned, std::memory_order_acq_rel))
+      GiveBackFutureEvent(std::move(event_));
+  }
+
   T value_{};
-  platform::Event ready_{platform::EventReset::Manual};
+  std::atomic<bool> ready_{false};
+  std::unique_ptr<platform::Event> event_;
+  // Users of the event; kEventReturned once it is back in the pool.
+  std::atomic<int32_t> state_{0};
 };

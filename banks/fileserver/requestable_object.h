@@ -1,10 +1,12 @@
 #pragma once
 // The interface of an object that is told when data it asked the file server
-// for has arrived (textures, scripts and other loaders implement it).
+// for has arrived (textures, scripts and other loaders implement it). Links
+// to it read null once it has died, so records of who asked never keep a
+// requester alive.
 
-#include "core/ref_count.h"
+#include "core/links/llink.h"
 
-class RequestableObject : public RefCount {
+class RequestableObject : public RemoveLLinks {
  public:
   // Data the requester attaches to a request; the request owns it and
   // destroys it after the handler has run.

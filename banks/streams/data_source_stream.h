@@ -41,7 +41,7 @@ class QIStreamDataSource : public QIStream {
 
  private:
   Ref<IFileBuffer> source_;
-  Ref<FileRequest> request_;
+  FileReqRef request_;
 };
 
 class QIFStream : public QIStreamDataSource {

@@ -21,7 +21,7 @@ uint64_t IFileBuffer::Read(void* destination, uint64_t position, uint64_t size) 
   char* out = static_cast<char*>(destination);
   uint64_t total = 0;
   while (size > 0) {
-    Ref<FileRequest> request;
+    FileReqRef request;
     PosQIStreamBuffer current;
     const PosQIStreamBuffer piece = ReadBuffer(request, current, position);
     const uint64_t offset = position - piece.start;
@@ -55,7 +55,7 @@ const char* FileBufferLoading::GetData() const {
   return nullptr;
 }
 
-PosQIStreamBuffer FileBufferLoading::ReadBuffer(Ref<FileRequest>& request,
+PosQIStreamBuffer FileBufferLoading::ReadBuffer(FileReqRef& request,
                                                 PosQIStreamBuffer& current,
                                                 uint64_t position) const {
   current.buffer.Free();
@@ -68,7 +68,7 @@ PosQIStreamBuffer FileBufferLoading::ReadBuffer(Ref<FileRequest>& request,
   return GFileServerFunctions->Read(handle_, pageStart, std::min(size_ - pageStart, page));
 }
 
-bool FileBufferLoading::PreloadBuffer(Ref<FileRequest>& request, RequestableObject* handler,
+bool FileBufferLoading::PreloadBuffer(FileReqRef& request, RequestableObject* handler,
                                       std::unique_ptr<RequestableObject::RequestContext> context,
                                       int32_t priority, uint64_t position, uint64_t size) const {
   const uint64_t p = std::min(position, size_);
@@ -81,7 +81,7 @@ void FileBufferLoading::PreRead(uint64_t position, uint64_t size) const {
   uint64_t n = std::min(size, size_ - p);
   uint64_t chunk = std::max<int32_t>(GFileServerFunctions->GetPageSize(), 1);
   while (chunk < kMinPreReadChunk) chunk *= 2;
-  Ref<FileRequest> request;
+  FileReqRef request;
   while (n >= chunk) {
     GFileServerFunctions->Preload(request, nullptr, nullptr, kPreReadPriority, handle_, p, chunk);
     p += chunk;
@@ -91,7 +91,7 @@ void FileBufferLoading::PreRead(uint64_t position, uint64_t size) const {
     GFileServerFunctions->Preload(request, nullptr, nullptr, kPreReadPriority, handle_, p, n);
 }
 
-bool FileBufferLoading::IsRequested(const Ref<FileRequest>& request, uint64_t position,
+bool FileBufferLoading::IsRequested(const FileReqRef& request, uint64_t position,
                                     uint64_t size) const {
   if (handle_ == nullptr) return false;
   const FileRequestRange range = GFileServerFunctions->GetRequestRange(request);
@@ -103,7 +103,7 @@ bool FileBufferLoading::IsRequested(const Ref<FileRequest>& request, uint64_t po
 
 FileBufferMemory::FileBufferMemory(uint64_t size) : block_(new QIStreamBuffer(size)) {}
 
-PosQIStreamBuffer FileBufferMemory::ReadBuffer(Ref<FileRequest>& request,
+PosQIStreamBuffer FileBufferMemory::ReadBuffer(FileReqRef& request,
                                                PosQIStreamBuffer& current,
                                                uint64_t position) const {
   current.buffer.Free();
@@ -128,7 +128,7 @@ const char* FileBufferSub::GetData() const {
   return data != nullptr ? data + start_ : nullptr;
 }
 
-PosQIStreamBuffer FileBufferSub::ReadBuffer(Ref<FileRequest>& request, PosQIStreamBuffer& current,
+PosQIStreamBuffer FileBufferSub::ReadBuffer(FileReqRef& request, PosQIStreamBuffer& current,
                                             uint64_t position) const {
   PosQIStreamBuffer piece = covered_->ReadBuffer(request, current, CoveredPosition(position));
   const uint64_t end = start_ + size_;
@@ -136,7 +136,7 @@ PosQIStreamBuffer FileBufferSub::ReadBuffer(Ref<FileRequest>& request, PosQIStre
   return PosQIStreamBuffer(std::move(piece.buffer), piece.start - start_, length);
 }
 
-bool FileBufferSub::PreloadBuffer(Ref<FileRequest>& request, RequestableObject* handler,
+bool FileBufferSub::PreloadBuffer(FileReqRef& request, RequestableObject* handler,
                                   std::unique_ptr<RequestableObject::RequestContext> context,
                                   int32_t priority, uint64_t position, uint64_t size) const {
   return covered_->PreloadBuffer(request, handler, std::move(context), priority,
@@ -147,14 +147,14 @@ void FileBufferSub::PreRead(uint64_t position, uint64_t size) const {
   covered_->PreRead(CoveredPosition(position), ClampedSize(position, size));
 }
 
-bool FileBufferSub::IsRequested(const Ref<FileRequest>& request, uint64_t position,
+bool FileBufferSub::IsRequested(const FileReqRef& request, uint64_t position,
                                 uint64_t size) const {
   return covered_->IsRequested(request, CoveredPosition(position), ClampedSize(position, size));
 }
 
 // FileBufferError
 
-PosQIStreamBuffer FileBufferError::ReadBuffer(Ref<FileRequest>& request, PosQIStreamBuffer& current,
+PosQIStreamBuffer FileBufferError::ReadBuffer(FileReqRef& request, PosQIStreamBuffer& current,
                                               uint64_t position) const {
   current.buffer.Free();
   return EmptyPiece(position);

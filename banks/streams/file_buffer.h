@@ -24,17 +24,17 @@ class IFileBuffer : public RefCount {
   virtual uint64_t GetSize() const = 0;
   // The piece holding the position; an empty piece at or beyond the end.
   // Releases the stream's current buffer first, so a stream never holds two.
-  virtual PosQIStreamBuffer ReadBuffer(Ref<FileRequest>& request, PosQIStreamBuffer& current,
+  virtual PosQIStreamBuffer ReadBuffer(FileReqRef& request, PosQIStreamBuffer& current,
                                        uint64_t position) const = 0;
   // True when the range is ready; otherwise loading starts and the handler is
   // told when it is done.
-  virtual bool PreloadBuffer(Ref<FileRequest>& request, RequestableObject* handler,
+  virtual bool PreloadBuffer(FileReqRef& request, RequestableObject* handler,
                              std::unique_ptr<RequestableObject::RequestContext> context,
                              int32_t priority, uint64_t position, uint64_t size) const = 0;
   // Asks for a range to be loaded ahead of reading.
   virtual void PreRead(uint64_t position, uint64_t size) const = 0;
   // Whether the request already covers the range.
-  virtual bool IsRequested(const Ref<FileRequest>& request, uint64_t position,
+  virtual bool IsRequested(const FileReqRef& request, uint64_t position,
                            uint64_t size) const = 0;
   // The file functions' read handle behind the data, or null.
   virtual _fileServerHandle* GetFileHandle() const { return nullptr; }
@@ -53,14 +53,14 @@ class FileBufferLoading : public IFileBuffer {
   // A file on disk is never in memory as a whole: asking is a programming error.
   const char* GetData() const override;
   uint64_t GetSize() const override { return size_; }
-  PosQIStreamBuffer ReadBuffer(Ref<FileRequest>& request, PosQIStreamBuffer& current,
+  PosQIStreamBuffer ReadBuffer(FileReqRef& request, PosQIStreamBuffer& current,
                                uint64_t position) const override;
-  bool PreloadBuffer(Ref<FileRequest>& request, RequestableObject* handler,
+  bool PreloadBuffer(FileReqRef& request, RequestableObject* handler,
                      std::unique_ptr<RequestableObject::RequestContext> context, int32_t priority,
                      uint64_t position, uint64_t size) const override;
   // Preloads in chunks of at least 32 KiB at priority 1.
   void PreRead(uint64_t position, uint64_t size) const override;
-  bool IsRequested(const Ref<FileRequest>& request, uint64_t position,
+  bool IsRequested(const FileReqRef& request, uint64_t position,
                    uint64_t size) const override;
   _fileServerHandle* GetFileHandle() const override { return handle_; }
 
@@ -81,15 +81,15 @@ class FileBufferMemory : public IFileBuffer {
   bool IsError() const override { return false; }
   const char* GetData() const override { return block_->GetData(); }
   uint64_t GetSize() const override { return block_->GetSize(); }
-  PosQIStreamBuffer ReadBuffer(Ref<FileRequest>& request, PosQIStreamBuffer& current,
+  PosQIStreamBuffer ReadBuffer(FileReqRef& request, PosQIStreamBuffer& current,
                                uint64_t position) const override;
-  bool PreloadBuffer(Ref<FileRequest>& request, RequestableObject* handler,
+  bool PreloadBuffer(FileReqRef& request, RequestableObject* handler,
                      std::unique_ptr<RequestableObject::RequestContext> context, int32_t priority,
                      uint64_t position, uint64_t size) const override {
     return true;
   }
   void PreRead(uint64_t position, uint64_t size) const override {}
-  bool IsRequested(const Ref<FileRequest>& request, uint64_t position,
+  bool IsRequested(const FileReqRef& request, uint64_t position,
                    uint64_t size) const override {
     return false;
   }
@@ -111,13 +111,13 @@ class FileBufferSub : public IFileBuffer {
   uint64_t GetSize() const override { return size_; }
   // The covered buffer's piece, moved into the range's coordinates (it may
   // start before 0) and cut at the range's end.
-  PosQIStreamBuffer ReadBuffer(Ref<FileRequest>& request, PosQIStreamBuffer& current,
+  PosQIStreamBuffer ReadBuffer(FileReqRef& request, PosQIStreamBuffer& current,
                                uint64_t position) const override;
-  bool PreloadBuffer(Ref<FileRequest>& request, RequestableObject* handler,
+  bool PreloadBuffer(FileReqRef& request, RequestableObject* handler,
                      std::unique_ptr<RequestableObject::RequestContext> context, int32_t priority,
                      uint64_t position, uint64_t size) const override;
   void PreRead(uint64_t position, uint64_t size) const override;
-  bool IsRequested(const Ref<FileRequest>& request, uint64_t position,
+  bool IsRequested(const FileReqRef& request, uint64_t position,
                    uint64_t size) const override;
 
  private:
@@ -139,15 +139,15 @@ class FileBufferError : public IFileBuffer {
   bool IsError() const override { return true; }
   const char* GetData() const override { return nullptr; }
   uint64_t GetSize() const override { return 0; }
-  PosQIStreamBuffer ReadBuffer(Ref<FileRequest>& request, PosQIStreamBuffer& current,
+  PosQIStreamBuffer ReadBuffer(FileReqRef& request, PosQIStreamBuffer& current,
                                uint64_t position) const override;
-  bool PreloadBuffer(Ref<FileRequest>& request, RequestableObject* handler,
+  bool PreloadBuffer(FileReqRef& request, RequestableObject* handler,
                      std::unique_ptr<RequestableObject::RequestContext> context, int32_t priority,
                      uint64_t position, uint64_t size) const override {
     return true;
   }
   void PreRead(uint64_t position, uint64_t size) const override {}
-  bool IsRequested(const Ref<FileRequest>& request, uint64_t position,
+  bool IsRequested(const FileReqRef& request, uint64_t position,
                    uint64_t size) const override {
     return false;
   }

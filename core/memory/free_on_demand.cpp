@@ -267,8 +267,19 @@ void FreeOnDemandGarbageCollectMain() {
   }
 }
 
+namespace {
+
+std::atomic<int32_t> gFreeOnDemandFrame{0};
+
+}  // namespace
+
+int32_t FreeOnDemandFrameNumber() {
+  return gFreeOnDemandFrame.load(std::memory_order_relaxed);
+}
+
 void FreeOnDemandFrame() {
   ProfilerScope scope("FreeOnDemandFrame", "FreeOnDemandFrame");
+  gFreeOnDemandFrame.fetch_add(1, std::memory_order_relaxed);
   MemHeap* const heap = DefaultMemHeap();
   if (heap == nullptr) return;
   {

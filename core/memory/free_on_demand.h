@@ -23,8 +23,11 @@ FileCacheSizeFunction SetFreeOnDemandFileCacheSize(FileCacheSizeFunction functio
 
 // The per-frame pass, called first in every world frame.
 void FreeOnDemandGarbageCollectMain();
-// Calls every registered cache's per-frame hook.
+// Calls every registered cache's per-frame hook and counts the frame.
 void FreeOnDemandFrame();
+// The number of FreeOnDemandFrame calls so far: the frame clock of caches
+// that age their entries (any thread may read it).
+int32_t FreeOnDemandFrameNumber();
 
 // Releases `amount` bytes from the low-level allocators and the registered
 // caches; without `all` only the caches that count for the virtual limit.

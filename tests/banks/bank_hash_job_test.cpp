@@ -31,7 +31,7 @@ class SlowPreloads : public QIFileServerFunctions {
   int NotReadyAnswers() const { return notReady_; }
   int ReadsNotReady() const { return readsNotReady_; }
 
-  bool Preload(Ref<FileRequest>& request, RequestableObject* handler,
+  bool Preload(FileReqRef& request, RequestableObject* handler,
                std::unique_ptr<RequestableObject::RequestContext> context, int32_t priority,
                _fileServerHandle* handle, uint64_t position, uint64_t size) override {
     inner_->Preload(request, handler, std::move(context), priority, handle, position, size);
@@ -50,11 +50,11 @@ class SlowPreloads : public QIFileServerFunctions {
   }
 
   bool FlushReadHandle(const char* name) override { return inner_->FlushReadHandle(name); }
-  PosQIStreamBuffer GetRequestData(Ref<FileRequest> request, uint64_t size,
+  PosQIStreamBuffer GetRequestData(FileReqRef request, uint64_t size,
                                    uint64_t position) override {
     return inner_->GetRequestData(std::move(request), size, position);
   }
-  FileRequestRange GetRequestRange(const Ref<FileRequest>& request) override {
+  FileRequestRange GetRequestRange(const FileReqRef& request) override {
     return inner_->GetRequestRange(request);
   }
   _fileServerHandle* OpenReadHandle(const char* name) override {

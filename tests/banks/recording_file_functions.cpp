@@ -18,7 +18,7 @@ struct RecordingFileFunctions::Handle : _fileServerHandle {
 
 namespace {
 
-class RecordedRequest : public FileRequest {
+class RecordedRequest : public FileRequestCompletionRefCount {
  public:
   RecordedRequest(_fileServerHandle* handle, uint64_t start, uint64_t size)
       : range{handle, start, size} {}
@@ -61,7 +61,7 @@ void RecordingFileFunctions::ClearRecords() {
   reads_.clear();
 }
 
-bool RecordingFileFunctions::Preload(Ref<FileRequest>& request, RequestableObject* handler,
+bool RecordingFileFunctions::Preload(FileReqRef& request, RequestableObject* handler,
                                      std::unique_ptr<RequestableObject::RequestContext> context,
                                      int32_t priority, _fileServerHandle* handle, uint64_t position,
                                      uint64_t size) {
@@ -81,12 +81,12 @@ PosQIStreamBuffer RecordingFileFunctions::Read(_fileServerHandle* handle, uint64
   return PosQIStreamBuffer(std::move(buffer), position, n);
 }
 
-PosQIStreamBuffer RecordingFileFunctions::GetRequestData(Ref<FileRequest> request, uint64_t size,
+PosQIStreamBuffer RecordingFileFunctions::GetRequestData(FileReqRef request, uint64_t size,
                                                          uint64_t position) {
   return PosQIStreamBuffer();
 }
 
-FileRequestRange RecordingFileFunctions::GetRequestRange(const Ref<FileRequest>& request) {
+FileRequestRange RecordingFileFunctions::GetRequestRange(const FileReqRef& request) {
   if (!request) return {};
   return static_cast<const RecordedRequest*>(request.Get())->range;
 }

@@ -46,13 +46,13 @@ class RecordingFileFunctions : public QIFileServerFunctions {
   bool FlushReadHandle(const char* name) override { return true; }
   // Records the preload and leaves a request covering the range in the
   // reference; the data counts as not ready yet.
-  bool Preload(Ref<FileRequest>& request, RequestableObject* handler,
+  bool Preload(FileReqRef& request, RequestableObject* handler,
                std::unique_ptr<RequestableObject::RequestContext> context, int32_t priority,
                _fileServerHandle* handle, uint64_t position, uint64_t size) override;
   PosQIStreamBuffer Read(_fileServerHandle* handle, uint64_t position, uint64_t size) override;
-  PosQIStreamBuffer GetRequestData(Ref<FileRequest> request, uint64_t size,
+  PosQIStreamBuffer GetRequestData(FileReqRef request, uint64_t size,
                                    uint64_t position) override;
-  FileRequestRange GetRequestRange(const Ref<FileRequest>& request) override;
+  FileRequestRange GetRequestRange(const FileReqRef& request) override;
   _fileServerHandle* OpenReadHandle(const char* name) override;
   void KeepReadHandleCached(_fileServerHandle* handle) override {}
   RString GetReadHandleName(_fileServerHandle* handle) override;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "banks/fileserver/file_server.h"
+#include "banks/fileserver/file_server_async.h"
 #include "banks/streams/data_source_stream.h"
 #include "tests/banks/recording_file_functions.h"
 #include "tests/support/temp_dir.h"
@@ -136,6 +137,9 @@ TEST(FileStreamOnDiskTest, ReadsALargeFileAndARangeOfIt) {
     EXPECT_EQ(range.Get(), static_cast<unsigned char>(data[150000]));
     EXPECT_EQ(range.Get(), -1);
   }
+  // The front end closes handles on its own thread, and its record of the
+  // preloads holds their requests until it forgets them.
+  if (GFileServerFunctions == &GFileServerAsync()) GFileServerAsync().Reset();
   EXPECT_EQ(GFileServer().HandlesWithClientUses(), 0);
 }
 

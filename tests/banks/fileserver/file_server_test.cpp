@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "banks/fileserver/file_server_async.h"
 #include "banks/fileserver/file_server_game_functions.h"
 #include "banks/fileserver/file_server_start.h"
 #include "banks/streams/data_source_stream.h"
@@ -665,11 +666,16 @@ TEST_F(FileServerTest, IncompleteReadReportIsFatalAndTellsHandlersOfTheFailure) 
 }
 
 // Every stream test also runs through the program's file server, which is
-// the installed file functions; this checks it is.
+// the installed file functions (or its asynchronous front end, when the
+// tests run in that mode); this checks it is.
 TEST(GlobalFileServerTest, IsTheInstalledFileFunctions) {
-  EXPECT_EQ(GFileServerFunctions, static_cast<QIFileServerFunctions*>(&GFileServer()));
+  if (GFileServerFunctions->IsAsynchronous()) {
+    EXPECT_EQ(GFileServerFunctions, static_cast<QIFileServerFunctions*>(&GFileServerAsync()));
+    EXPECT_TRUE(GFileServerAsync().IsStarted());
+  } else {
+    EXPECT_EQ(GFileServerFunctions, static_cast<QIFileServerFunctions*>(&GFileServer()));
+  }
   EXPECT_EQ(GFileWriteFunctions, static_cast<QIFileWriteFunctions*>(&GFileServer()));
-  EXPECT_FALSE(GFileServerFunctions->IsAsynchronous());
 }
 
 }  // namespace

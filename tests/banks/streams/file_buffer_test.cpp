@@ -93,7 +93,7 @@ TEST(FileBufferSubTest, ReadCopiesAcrossPagesAndStopsAtTheEnd) {
 TEST(FileBufferMemoryTest, ServesCopiesOfAtMost64KiB) {
   const std::string pattern = RecordingFileFunctions::Pattern(150000);
   const Ref<IFileBuffer> buffer = MemoryBuffer(pattern);
-  Ref<FileRequest> request;
+  FileReqRef request;
   PosQIStreamBuffer current;
   const PosQIStreamBuffer first = buffer->ReadBuffer(request, current, 10);
   EXPECT_EQ(first.start, 10u);

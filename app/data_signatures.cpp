@@ -72,15 +72,6 @@ class SignatureReportSink : public BankHashReport {
   int failures_ = 0;
 };
 
-void ReportFormatted(BankHashReport& report, const char* format, ...) VORN_PRINTF(2, 3);
-void ReportFormatted(BankHashReport& report, const char* format, ...) {
-  char text[1024];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  report.Failure(text);
-}
 
 struct SplitPath {
   std::string folder;  // with its separator, or empty
@@ -203,12 +194,12 @@ bool TestSignatureFile(const char* path, const BankHashSet& hashes,
                        const std::vector<SignatureKey>& keys, BankHashReport& report) {
   SignatureRecord signature;
   if (!LoadSignatureFile(signature, path)) {
-    ReportFormatted(report, "Cannot load signature %s Test FAILED!", path);
+    ReportHashFailure(report, "Cannot load signature %s Test FAILED!", path);
     return false;
   }
   const SignatureKey* const key = FindKeyByName(keys, signature.signer.name);
   if (key == nullptr) {
-    ReportFormatted(report, "Key not found for signature %s Test FAILED!", path);
+    ReportHashFailure(report, "Key not found for signature %s Test FAILED!", path);
     return false;
   }
   // The file names its key and carries a copy of it; only the loaded key
@@ -218,23 +209,23 @@ bool TestSignatureFile(const char* path, const BankHashSet& hashes,
     case 1:
       LstF("Warning: Signature %s is deprecated!", path);
       if (!VerifySignatureHash(hashes.stored, signature, kKindStoredOrNames)) {
-        ReportFormatted(report, "Signature %s is wrong. Err 0x10. Test FAILED!", path);
+        ReportHashFailure(report, "Signature %s is wrong. Err 0x10. Test FAILED!", path);
         return false;
       }
       return true;
     case 2:
       if (!VerifySignatureHash(hashes.signedV0, signature, kKindStoredOrNames)) {
-        ReportFormatted(report, "Signature %s is wrong. Err 0x20. Test FAILED!", path);
+        ReportHashFailure(report, "Signature %s is wrong. Err 0x20. Test FAILED!", path);
         return false;
       }
       if (!VerifySignatureHash(hashes.signedV2, signature, kKindContent)) {
-        ReportFormatted(report, "Signature %s is wrong. Err 0x22. Test FAILED!", path);
+        ReportHashFailure(report, "Signature %s is wrong. Err 0x22. Test FAILED!", path);
         return false;
       }
       return true;
     default:
       // A version this program cannot test proves nothing.
-      ReportFormatted(report, "Signature %s has unsupported version %d. Test FAILED!", path,
+      ReportHashFailure(report, "Signature %s has unsupported version %d. Test FAILED!", path,
                       static_cast<int>(signature.version));
       return false;
   }

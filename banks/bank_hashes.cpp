@@ -40,16 +40,6 @@ void AddEntryName(const BankFileInfo& info, QFBank&, void* context) {
   static_cast<std::vector<std::string>*>(context)->push_back(std::move(name));
 }
 
-void Report(BankHashReport& report, const char* format, ...) VORN_PRINTF(2, 3);
-void Report(BankHashReport& report, const char* format, ...) {
-  char text[1024];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  report.Failure(text);
-}
-
 }  // namespace
 
 bool IsBankHashExcludedName(const char* name) {
@@ -156,30 +146,39 @@ bool QFBank::GetSignatureHash(AutoArray<uint8_t>& hash, int kind, int version) {
 bool QFBank::TestHashes(bool full, BankHashReport& report, BankHashSet& hashes) {
   const char* const path = openName_.CStr();
   if (!LoadHeaders() || !ReadStoredHash(hashes.stored) || hashes.stored.Size() != kSha1DigestSize) {
-    Report(report, "Hash of %s not loaded. Error 0x10. Test FAILED!", path);
+    ReportHashFailure(report, "Hash of %s not loaded. Error 0x10. Test FAILED!", path);
     return false;
   }
   if (full) {
     const int index = FindBankIndex(this);
     if (index < 0) {
-      Report(report, "Hash of %s not computed. Error 0x31. Test FAILED!", path);
+      ReportHashFailure(report, "Hash of %s not computed. Error 0x31. Test FAILED!", path);
       return false;
     }
     BankHashJob job(index, BankHashJob::Mode::kOneBlockPerStep);
     while (!job.Advance()) report.KeepAlive();
     report.KeepAlive();
     if (!job.Verify()) {
-      Report(report, "Hash of %s invalid. Error 0x32. Test FAILED!", path);
+      ReportHashFailure(report, "Hash of %s invalid. Error 0x32. Test FAILED!", path);
       return false;
     }
   }
   if (!GetSignatureHash(hashes.signedV0, kBankHashSigned, 0)) {
-    Report(report, "Hash of %s not loaded. Error 0x20. Test FAILED!", path);
+    ReportHashFailure(report, "Hash of %s not loaded. Error 0x20. Test FAILED!", path);
     return false;
   }
   if (!GetSignatureHash(hashes.signedV2, kBankHashSigned, 2)) {
-    Report(report, "Hash of %s not loaded. Error 0x22. Test FAILED!", path);
+    ReportHashFailure(report, "Hash of %s not loaded. Error 0x22. Test FAILED!", path);
     return false;
   }
   return true;
+}
+
+void ReportHashFailure(BankHashReport& report, const char* format, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  report.Failure(text);
 }

@@ -57,3 +57,7 @@ class BankHashReport {
   virtual void Failure(const char* text) = 0;
   virtual void KeepAlive() = 0;
 };
+
+// Formats one failure line and hands it to the report.
+void ReportHashFailure(BankHashReport& report, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));

@@ -24,7 +24,8 @@
 class FileServerST;
 class RequestCompletion;
 class RequestIndex;
-class RequestReleaseList;
+class FileRequest;
+using RequestReleaseList = LocklessReleaseList<FileRequest>;
 
 // What the start-up layer's reset asks of the front end.
 class FileServerAsync {

@@ -2,27 +2,6 @@
 
 #include <utility>
 
-void DeferredReleaseList::Add(Ref<RequestableObject> handler) {
-  if (!handler) return;
-  Node* const node = new Node{nullptr, std::move(handler)};
-  node->next = head_.load(std::memory_order_relaxed);
-  while (!head_.compare_exchange_weak(node->next, node, std::memory_order_release,
-                                      std::memory_order_relaxed)) {
-  }
-}
-
-int DeferredReleaseList::Drain() {
-  Node* node = head_.exchange(nullptr, std::memory_order_acquire);
-  int count = 0;
-  while (node != nullptr) {
-    Node* const next = node->next;
-    delete node;
-    node = next;
-    ++count;
-  }
-  return count;
-}
-
 DeferredReleaseList& GFileHandlerReleaseList() {
   static DeferredReleaseList list;
   return list;

@@ -9,28 +9,11 @@
 #include <atomic>
 #include <memory>
 
+#include "banks/fileserver/lockless_release_list.h"
 #include "banks/fileserver/requestable_object.h"
 #include "core/ref_count.h"
 
-class DeferredReleaseList {
- public:
-  DeferredReleaseList() = default;
-  ~DeferredReleaseList() { Drain(); }
-  DeferredReleaseList(const DeferredReleaseList&) = delete;
-  DeferredReleaseList& operator=(const DeferredReleaseList&) = delete;
-
-  // Takes over the reference.
-  void Add(Ref<RequestableObject> handler);
-  // Releases every reference added so far; returns how many.
-  int Drain();
-
- private:
-  struct Node {
-    Node* next;
-    Ref<RequestableObject> handler;
-  };
-  std::atomic<Node*> head_{nullptr};
-};
+using DeferredReleaseList = LocklessReleaseList<RequestableObject>;
 
 // The program's deferred-release list.
 DeferredReleaseList& GFileHandlerReleaseList();

@@ -2,29 +2,6 @@
 
 #include <algorithm>
 
-// RequestReleaseList
-
-void RequestReleaseList::Add(Ref<FileRequest> request) {
-  if (!request) return;
-  Node* const node = new Node{nullptr, std::move(request)};
-  node->next = head_.load(std::memory_order_relaxed);
-  while (!head_.compare_exchange_weak(node->next, node, std::memory_order_release,
-                                      std::memory_order_relaxed)) {
-  }
-}
-
-int RequestReleaseList::Drain() {
-  Node* node = head_.exchange(nullptr, std::memory_order_acquire);
-  int count = 0;
-  while (node != nullptr) {
-    Node* const next = node->next;
-    delete node;
-    node = next;
-    ++count;
-  }
-  return count;
-}
-
 // CompletionRequester
 
 bool CompletionRequester::SameAs(const CompletionRequester& other) const {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "banks/fileserver/file_request.h"
+#include "banks/fileserver/lockless_release_list.h"
 #include "core/links/llink.h"
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
@@ -20,24 +21,7 @@ struct _fileServerHandle;
 
 // Requests of the plain server whose last reference must be dropped on the
 // front end's thread, which owns the plain server. Lock-free; any thread adds.
-class RequestReleaseList {
- public:
-  RequestReleaseList() = default;
-  ~RequestReleaseList() { Drain(); }
-  RequestReleaseList(const RequestReleaseList&) = delete;
-  RequestReleaseList& operator=(const RequestReleaseList&) = delete;
-
-  void Add(Ref<FileRequest> request);
-  // Drops every reference added so far; returns how many.
-  int Drain();
-
- private:
-  struct Node {
-    Node* next;
-    Ref<FileRequest> request;
-  };
-  std::atomic<Node*> head_{nullptr};
-};
+using RequestReleaseList = LocklessReleaseList<FileRequest>;
 
 // Who asked for a preload: a requester (through a link that reads null once
 // it has died) and whether it gave a context of its own.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "banks/fileserver/file_server.h"
+#include "bench/banks/bench_file.h"
 #include "banks/fileserver/file_server_async.h"
 #include "banks/streams/data_source_stream.h"
 
@@ -22,33 +23,8 @@ namespace {
 constexpr uint64_t kPage = 4096;
 constexpr uint64_t kFileSize = 32ull << 20;
 
-// A file of patterned bytes, removed at exit.
-class BenchFile {
- public:
-  BenchFile() {
-    char pattern[] = "/tmp/vorn_file_server_async_bench_XXXXXX";
-    const int descriptor = mkstemp(pattern);
-    if (descriptor < 0) return;
-    path_ = pattern;
-    std::vector<char> block(1 << 20);
-    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 7 + i / 4093);
-    for (uint64_t written = 0; written < kFileSize; written += block.size()) {
-      if (write(descriptor, block.data(), block.size()) != static_cast<ssize_t>(block.size()))
-        break;
-    }
-    close(descriptor);
-  }
-  ~BenchFile() {
-    if (!path_.empty()) unlink(path_.c_str());
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 const std::string& FilePath() {
-  static const BenchFile file;
+  static const BenchFile file("vorn_file_server_async_bench", kFileSize);
   return file.Path();
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "banks/fileserver/file_server.h"
+#include "bench/banks/bench_file.h"
 
 namespace {
 
@@ -21,38 +22,13 @@ constexpr uint64_t kPage = 4096;
 constexpr uint64_t kSmallFileSize = 64ull << 20;
 constexpr uint64_t kLargeFileSize = 1ull << 30;
 
-// A file of patterned bytes, removed at exit.
-class BenchFile {
- public:
-  explicit BenchFile(uint64_t size) {
-    char pattern[] = "/tmp/vorn_file_server_bench_XXXXXX";
-    const int descriptor = mkstemp(pattern);
-    if (descriptor < 0) return;
-    path_ = pattern;
-    std::vector<char> block(1 << 20);
-    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 7 + i / 4093);
-    for (uint64_t written = 0; written < size; written += block.size()) {
-      if (write(descriptor, block.data(), block.size()) != static_cast<ssize_t>(block.size()))
-        break;
-    }
-    close(descriptor);
-  }
-  ~BenchFile() {
-    if (!path_.empty()) unlink(path_.c_str());
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 const BenchFile& SmallFile() {
-  static const BenchFile file(kSmallFileSize);
+  static const BenchFile file("vorn_file_server_bench", kSmallFileSize);
   return file;
 }
 
 const BenchFile& LargeFile() {
-  static const BenchFile file(kLargeFileSize);
+  static const BenchFile file("vorn_file_server_bench", kLargeFileSize);
   return file;
 }
 

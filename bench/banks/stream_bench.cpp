@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "banks/streams/data_source_stream.h"
+#include "bench/banks/bench_file.h"
 #include "banks/streams/input_stream.h"
 
 namespace {
@@ -85,33 +86,8 @@ void BM_RawPointerPerByte(benchmark::State& state) {
 }
 BENCHMARK(BM_RawPointerPerByte);
 
-// A large file made once in the temporary folder and removed at exit.
-class LargeFile {
- public:
-  LargeFile() {
-    char pattern[] = "/tmp/vorn_stream_bench_XXXXXX";
-    const int descriptor = mkstemp(pattern);
-    if (descriptor < 0) return;
-    path_ = pattern;
-    std::vector<char> block(1 << 20);
-    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 7);
-    for (size_t written = 0; written < kFileSize; written += block.size()) {
-      if (write(descriptor, block.data(), block.size()) != static_cast<ssize_t>(block.size()))
-        break;
-    }
-    close(descriptor);
-  }
-  ~LargeFile() {
-    if (!path_.empty()) unlink(path_.c_str());
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-const LargeFile& TheLargeFile() {
-  static const LargeFile file;
+const BenchFile& TheLargeFile() {
+  static const BenchFile file("vorn_stream_bench", kFileSize);
   return file;
 }
 

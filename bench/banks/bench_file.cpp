@@ -1,0 +1,23 @@
+#include "bench/banks/bench_file.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+BenchFile::BenchFile(const char* prefix, uint64_t size) {
+  std::string pattern = std::string("/tmp/") + prefix + "_XXXXXX";
+  const int descriptor = mkstemp(pattern.data());
+  if (descriptor < 0) return;
+  path_ = pattern;
+  std::vector<char> block(1 << 20);
+  for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 7 + i / 4093);
+  for (uint64_t written = 0; written < size; written += block.size()) {
+    if (write(descriptor, block.data(), block.size()) != static_cast<ssize_t>(block.size())) break;
+  }
+  close(descriptor);
+}
+
+BenchFile::~BenchFile() {
+  if (!path_.empty()) unlink(path_.c_str());
+}

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "banks/fileserver/file_functions.h"
 #include "config/param_file.h"
 #include "config/param_update.h"
 #include "core/diagnostics.h"
@@ -94,8 +93,6 @@ bool WriteNewUserProfile(const std::string& path, const ParamClass& config) {
     platform::CreateFolderPath(std::filesystem::path(*disk).parent_path().string());
   }
   const LSError saved = profile.Save(path.c_str());
-  // Later reads must see the new file, not what the file server kept.
-  GFileServerFunctions->FlushReadHandle(path.c_str());
   if (saved != LSOK) {
     LstF("Cannot write the user profile %s (%s)", path.c_str(), LoadSaveErrorText(saved));
     return false;

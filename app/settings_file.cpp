@@ -10,7 +10,6 @@
 #include "app/cpu_performance.h"
 #include "app/startup_options.h"
 #include "banks/fileserver/create_path.h"
-#include "banks/fileserver/file_functions.h"
 #include "banks/streams/file_helpers.h"
 #include "config/param_file.h"
 #include "core/diagnostics.h"
@@ -104,10 +103,7 @@ LSError ParseCfgFile(ParamFile& tree, const std::string& path) {
 
 LSError SaveCfgFile(const ParamFile& tree, const std::string& path) {
   CreatePath(RString(path.c_str()));
-  const LSError result = tree.Save(path.c_str());
-  // Pages of the old file may still be cached under this name.
-  GFileServerFunctions->FlushReadHandle(path.c_str());
-  return result;
+  return tree.Save(path.c_str());
 }
 
 LSError UpdateCfgFile(const std::string& path, const std::function<void(ParamFile&)>& edit) {

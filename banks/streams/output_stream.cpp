@@ -73,9 +73,9 @@ void QOFStream::Open(const char* name) {
   Close();
   error_ = LSOK;
   fail_ = false;
-  const RString path = ToBackslashPath(name);
-  GFileServerFunctions->FlushReadHandle(path.CStr());
-  file_ = GFileWriteFunctions->OpenFileForWrite(path.CStr());
+  path_ = ToBackslashPath(name);
+  GFileServerFunctions->FlushReadHandle(path_.CStr());
+  file_ = GFileWriteFunctions->OpenFileForWrite(path_.CStr());
   if (!file_.IsOpen()) {
     fail_ = true;
     if (file_.Error() != platform::kErrorSuccess) error_ = MapSystemErrorToLSError(file_.Error());
@@ -123,6 +123,10 @@ void QOFStream::Close() {
     } else if (!file_.Close()) {
       fail_ = true;
       if (error_ == LSOK) error_ = MapSystemErrorToLSError(file_.Error());
+    } else {
+      // Readers between the open and the replacement may have cached pages
+      // of the old file under this name.
+      GFileServerFunctions->FlushReadHandle(path_.CStr());
     }
   }
   total_ = 0;

@@ -9,6 +9,7 @@
 #include "banks/streams/load_save_error.h"
 #include "banks/streams/stream_buffer.h"
 #include "core/ref_count.h"
+#include "core/strings/rstring.h"
 #include "platform/file.h"
 
 class QOStream {
@@ -97,6 +98,7 @@ class QOFStream : public QOStream {
   void Fail(uint32_t systemError);
 
   platform::WritableFile file_;
+  RString path_;
   bool fail_ = false;
   LSError error_ = LSOK;
 };

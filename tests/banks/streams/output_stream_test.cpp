@@ -154,6 +154,25 @@ TEST_F(QOFStreamTest, ReplacingAFileKeepsTheOldOneUntilClose) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.Path()), {}), 1);
 }
 
+// What the file server read of the old file while the new one was being
+// written must not outlive the replacement.
+TEST_F(QOFStreamTest, ReadsAfterTheReplacementSeeTheNewFile) {
+  dir_.Write("cfg.txt", "old contents");
+  const auto readThroughStreams = [&] {
+    QIFStream in;
+    in.Open(Name("cfg.txt").c_str());
+    std::string text(static_cast<size_t>(in.GetDataSize()), '\0');
+    if (!text.empty()) text.resize(static_cast<size_t>(in.Read(text.data(), text.size())));
+    return text;
+  };
+  QOFStream out(Name("cfg.txt").c_str());
+  out.Write("new", 3);
+  EXPECT_EQ(readThroughStreams(), "old contents");
+  out.Close();
+  ASSERT_FALSE(out.IsFail());
+  EXPECT_EQ(readThroughStreams(), "new");
+}
+
 // A failed replacement must leave the old file in place and no stray
 // temporary behind. The file-size limit makes writes fail half way.
 TEST_F(QOFStreamTest, FailedReplacementLeavesTheOldFile) {

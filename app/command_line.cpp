@@ -12,6 +12,7 @@
 
 #include "app/admin_log.h"
 #include "app/cpu_performance.h"
+#include "app/crash_handler.h"
 #include "app/frame_functions.h"
 #include "app/product_file.h"
 #include "app/report_log.h"
@@ -183,6 +184,10 @@ CommandLineActions CommandLineActions::Server() {
     SetCpuCountOverride(processors);
     ApplyProcessorCount(TheProcessorSettings(), GetCpuCount());
   };
+  actions.enterGenerateShadersMode = [] {
+    TheServerFrameFunctions().SuppressMessageBoxes(true);
+    TheCrashHandler().SetTerminateAfterReport();
+  };
   return actions;
 }
 
@@ -255,7 +260,10 @@ bool ParseCommandLine(const CommandLineParams& commandLine, const CommandLineTar
     actions.setProcessorCount(processors);
   }
   if (source.HasFlag("nosplash")) options.noSplash = true;
-  if (source.HasFlag("generateshaders")) options.generateShaders = true;
+  if (source.HasFlag("generateshaders")) {
+    options.generateShaders = true;
+    if (actions.enterGenerateShadersMode) actions.enterGenerateShadersMode();
+  }
   source.GetString("instance", launch.instanceName);
   source.GetString("config", launch.serverConfigFile);
   source.GetString("connect", launch.serverAddress);
@@ -290,7 +298,6 @@ bool ParseCommandLine(StartupOptions& options) {
   const bool parsed = ParseCommandLine(
       commandLine, CommandLineTargets{options, TheLaunchSettings(), TheEngineSettings()},
       CommandLineActions::Server());
-  if (options.generateShaders) InstallServerFrameFunctions().SuppressMessageBoxes(true);
   return parsed;
 }
 

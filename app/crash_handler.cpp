@@ -57,16 +57,6 @@ void SleepMilliseconds(long milliseconds) {
   ::nanosleep(&pause, nullptr);
 }
 
-bool HasSwitch(const std::vector<std::string>& arguments, const char* name) {
-  for (const std::string& argument : arguments) {
-    if (argument.size() > 1 && (argument[0] == '-' || argument[0] == '+') &&
-        strcasecmp(argument.c_str() + 1, name) == 0) {
-      return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 CrashHandler::CrashHandler(ReportFile& report, FreezeCheck* watchdog, bool debuggerAttached,
@@ -325,9 +315,6 @@ CrashHandler& TheCrashHandler() {
 void InstallServerCrashHandler(const void* stackBaseMarker) {
   CrashHandler& handler = TheCrashHandler();
   handler.SetStackBaseMarker(stackBaseMarker);
-  if (HasSwitch(platform::CommandLineArguments(), "generateshaders")) {
-    handler.SetTerminateAfterReport();
-  }
   handler.Install();
 }
 

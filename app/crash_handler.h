@@ -115,8 +115,9 @@ class CrashHandler {
 // The process's crash handler, made on first use over the process's report
 // file and freeze watchdog.
 CrashHandler& TheCrashHandler();
-// Installs the process's crash handler: the entry point's stack marker, and
-// the "-generateshaders" mode that ends the process right after a report.
+// Installs the process's crash handler with the entry point's stack marker.
+// The command line's "-generateshaders" later makes it end the process right
+// after a report.
 void InstallServerCrashHandler(const void* stackBaseMarker);
 // The context report of the calling thread through the installed crash
 // handler; nothing when none is installed.

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -58,6 +59,7 @@ class CommandLineTest : public ::testing::Test {
     actions.setProcessorCount = [this](int count) {
       events.push_back("cpucount " + std::to_string(count));
     };
+    actions.enterGenerateShadersMode = [this] { events.push_back("generateshaders"); };
     return actions;
   }
 
@@ -227,6 +229,28 @@ TEST_F(CommandLineTest, ActionsHappenInTheirOrder) {
   ASSERT_TRUE(Parse({"-cpucount=4", "-profiles=/srv/profiles"}));
   EXPECT_EQ(events, (std::vector<std::string>{"profiles /srv/profiles", "documents Krv",
                                               "settings /docs/Krv/Vorn.cfg", "cpucount 4"}));
+}
+
+TEST_F(CommandLineTest, GenerateShadersEntersItsModeFromEitherSource) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool entered;
+  };
+  const Case cases[] = {
+      {{"-generateshaders"}, true},
+      {{"+GenerateShaders"}, true},
+      {{"-par", OptionFile("-generateshaders\n")}, true},
+      {{"-generateshadersnow"}, false},
+      {{"generateshaders"}, false},
+  };
+  for (const Case& c : cases) {
+    events.clear();
+    options = StartupOptions{};
+    ASSERT_TRUE(Parse(c.arguments));
+    const bool entered = std::find(events.begin(), events.end(), "generateshaders") != events.end();
+    EXPECT_EQ(entered, c.entered) << c.arguments.back();
+    EXPECT_EQ(options.generateShaders, c.entered) << c.arguments.back();
+  }
 }
 
 TEST_F(CommandLineTest, CfgReplacesThePlacedSettingsPath) {

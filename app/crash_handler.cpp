@@ -75,7 +75,7 @@ CrashHandler::~CrashHandler() {
 void CrashHandler::Install() {
   mainThread_ = platform::CurrentThreadId();
   modules_->Capture();
-  utcOffsetSeconds_ = platform::LocalUtcOffsetSeconds();
+  localOffsets_.Load(::time(nullptr));
   const std::string executable = platform::ExecutablePath();
   CopyText(executableName_, sizeof executableName_,
            executable.substr(executable.rfind('/') + 1).c_str());
@@ -173,7 +173,7 @@ void CrashHandler::WriteExceptionReport(int descriptor, uint32_t code, const cha
   text.Append(kSeparator).Append(kDashes);
   sink.Write(text);
 
-  const platform::CivilTime now = platform::CivilTimeNow(utcOffsetSeconds_);
+  const platform::CivilTime now = platform::CivilTimeNow(localOffsets_);
   text.Clear();
   text.Append("Time: ").Decimal(now.hour, 2).Append(':').Decimal(now.minute, 2, '0');
   text.Append(':').Decimal(now.second, 2, '0').Append("\r\n");
@@ -252,7 +252,7 @@ void CrashHandler::WriteStackDump(int descriptor, const platform::RegisterContex
   const CrashReportSink sink(descriptor, descriptor == STDERR_FILENO ? -1 : STDERR_FILENO);
   DeleteOldDumps(reportPath, kStackDumpExtension, sink);
   platform::SignalSafeText name;
-  BuildDumpName(reportPath, platform::CivilTimeNow(utcOffsetSeconds_), kStackDumpExtension, name);
+  BuildDumpName(reportPath, platform::CivilTimeNow(localOffsets_), kStackDumpExtension, name);
   const int dump = platform::CreateTruncatingSignalSafe(name.CString());
   if (dump < 0) return;
   WriteStackDumpFile(dump, DumpFacts(), context);

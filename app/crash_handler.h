@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/signal_safe_time.h"
 #include "platform/thread.h"
 
 class CrashInfoSource;
@@ -105,7 +106,9 @@ class CrashHandler {
   // Prepared at installation for the signal handler.
   std::unique_ptr<platform::ModuleTable> modules_;
   std::unique_ptr<platform::MemoryProbe> probe_;
-  int64_t utcOffsetSeconds_ = 0;
+  // Read at install for the years ahead: every report uses the offset of
+  // the moment it is written, also after a daylight-saving change.
+  platform::LocalOffsets localOffsets_;
   uint32_t executableSize_ = 0;
   char executableName_[256] = {};
   char computerName_[256] = {};

@@ -174,7 +174,7 @@ void ZklFrameFunctions::GetCommandLine(std::string& out) { out = platform::Comma
 ZklFrameFunctions& TheServerFrameFunctions() {
   // The watchdog comes first: it is built before the report file and outlives
   // this object.
-  TheFreezeCheck();
+  ProcessFreezeCheck();
   static ZklFrameFunctions functions;
   return functions;
 }

@@ -1,10 +1,10 @@
-#include "core/locked_id_map.h"
+#include "core/containers/locked_id_map.h"
 
 #include <cstdint>
 #include <new>
 #include <utility>
 
-#include "core/hash_prime.h"
+#include "core/containers/hash_prime.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/bit_mask.h"
+#include "core/containers/bit_mask.h"
 
 #include <gtest/gtest.h>
 

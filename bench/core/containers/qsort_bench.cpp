@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "core/qsort.h"
+#include "core/containers/qsort.h"
 
 namespace {
 

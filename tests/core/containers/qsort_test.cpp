@@ -1,4 +1,4 @@
-#include "core/qsort.h"
+#include "core/containers/qsort.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/text_match.h"
+#include "core/strings/text_match.h"
 
 #include <fnmatch.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/hash_prime.h"
+#include "core/containers/hash_prime.h"
 
 #include <algorithm>
 #include <iterator>

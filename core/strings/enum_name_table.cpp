@@ -1,4 +1,4 @@
-#include "core/enum_name_table.h"
+#include "core/strings/enum_name_table.h"
 
 #include "core/strings/c_string.h"
 

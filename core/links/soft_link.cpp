@@ -1,4 +1,4 @@
-#include "core/soft_link.h"
+#include "core/links/soft_link.h"
 
 SoftLinkList& GlobalSoftLinkList() {
   static SoftLinkList list;

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "core/strings/rstring.h"
-#include "core/tlink_bidir.h"
+#include "core/links/tlink_bidir.h"
 
 class ErrorInfo : public TLinkBidir {
  public:

@@ -1,4 +1,4 @@
-#include "core/scoped_object_list.h"
+#include "core/containers/scoped_object_list.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/locked_id_map.h"
+#include "core/containers/locked_id_map.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/hash_prime.h"
+#include "core/containers/hash_prime.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/locked_id_map.h"
+#include "core/containers/locked_id_map.h"
 
 namespace {
 

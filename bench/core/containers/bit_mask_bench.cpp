@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "core/bit_mask.h"
+#include "core/containers/bit_mask.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/statistics_by_name.h"
+#include "core/containers/statistics_by_name.h"
 
 #include <cstring>
 

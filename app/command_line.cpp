@@ -16,6 +16,7 @@
 #include "app/cpu_performance.h"
 #include "app/frame_functions.h"
 #include "app/product_file.h"
+#include "app/profile_lock.h"
 #include "app/report_log.h"
 #include "app/settings_file.h"
 #include "app/startup_options.h"
@@ -226,6 +227,7 @@ CommandLineActions CommandLineActions::Server() {
   };
   actions.exitProcess = [](int exitCode) { std::exit(exitCode); };
   actions.loadEngineConfig = [] { return LoadEngineConfig(); };
+  actions.lockProfileFolder = [](std::string& why) { return LockProfileFolder(why); };
   actions.setProcessorCount = [](int processors) {
     SetCpuCountOverride(processors);
     ApplyProcessorCount(TheProcessorSettings(), GetCpuCount());
@@ -276,6 +278,9 @@ bool ParseCommandLine(const CommandLineParams& commandLine, const CommandLineTar
   if (source.HasFlag("donothing")) return Exit(actions, 0);
   ApplyLogOptions(source.HasFlag("dologs"), source.HasFlag("nologs"));
   WarnUnknownOptions(commandLine);
+  if (std::string why; actions.lockProfileFolder && !actions.lockProfileFolder(why)) {
+    return StartupError(actions, "Error: " + why + ".");
+  }
   if (source.HasFlag("checkSignaturesFull")) {
     options.checkSignatures = true;
     options.checkSignaturesFull = true;

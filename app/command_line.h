@@ -92,6 +92,9 @@ struct CommandLineActions {
   // Reads or creates the settings file at the launch settings' path; false
   // when it exists but cannot be read, which ends the start with code 1.
   std::function<bool()> loadEngineConfig;
+  // Takes the profile folder for this process once it is known; false, with
+  // the reason, when another server holds it. Not set: nothing is locked.
+  std::function<bool(std::string& why)> lockProfileFolder;
   // The job system's processor count after "cpucount" (1 to 31).
   std::function<void(int processors)> setProcessorCount;
 

@@ -60,6 +60,10 @@ class CommandLineTest : public ::testing::Test {
     actions.setProcessorCount = [this](int count) {
       events.push_back("cpucount " + std::to_string(count));
     };
+    actions.lockProfileFolder = [this](std::string& why) {
+      why = "another server runs on this profile folder";
+      return profileFree;
+    };
     return actions;
   }
 
@@ -83,6 +87,7 @@ class CommandLineTest : public ::testing::Test {
   EngineSettings engine;
   std::vector<std::string> events;
   bool settingsReadable = true;
+  bool profileFree = true;
 
  private:
   const bool logsSilenced_ = LogsSilenced();
@@ -336,8 +341,18 @@ TEST_F(CommandLineTest, UnusableFilesEndTheStartWithOneLineAndCodeOne) {
     EXPECT_EQ(lines[0].rfind("Error: ", 0), 0u) << lines[0];
     EXPECT_NE(lines[0].find(c.named), std::string::npos) << lines[0];
   }
-  // The checks pass for what exists.
+  // A profile folder another server holds.
+  events.clear();
+  frames.Clear();
   settingsReadable = true;
+  profileFree = false;
+  EXPECT_FALSE(Parse({"-port=2400"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"documents Krv", "exit 1"}));
+  EXPECT_EQ(frames.Texts(Slot::LstF),
+            std::vector<std::string>{"Error: another server runs on this profile folder."});
+  profileFree = true;
+
+  // The checks pass for what exists.
   dir_.Write("server.cfg", "hostname = \"x\";\n");
   EXPECT_TRUE(Parse({"-profiles=" + (dir_.Path() / "new").string(), "-config=server.cfg"}));
   EXPECT_TRUE(std::filesystem::is_directory(dir_.Path() / "new"));

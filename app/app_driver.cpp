@@ -6,6 +6,7 @@
 #include "app/app_flags.h"
 #include "app/app_links.h"
 #include "app/freeze_watchdog.h"
+#include "app/profile_lock.h"
 #include "app/server_loop.h"
 #include "app/updater/auto_updater.h"
 #include "app/updater/auto_updater_client.h"
@@ -48,7 +49,10 @@ int RunApplication(const StartupRecord& record) {
   // could be waited for. The shutdown runs as it would for that message.
   AppDone();
   StopProcessThreads();
-  if (RestartRequested.load()) RestartSelf(record);
+  if (RestartRequested.load()) {
+    UnlockProfileFolder();
+    RestartSelf(record);
+  }
   return exitCode;
 }
 

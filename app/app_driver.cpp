@@ -13,6 +13,7 @@
 #include "app/vorn_app.h"
 #include "core/clock.h"
 #include "core/diagnostics.h"
+#include "core/dyn_enum.h"
 #include "core/global_alive.h"
 #include "platform/process.h"
 
@@ -49,6 +50,8 @@ int RunApplication(const StartupRecord& record) {
   // could be waited for. The shutdown runs as it would for that message.
   AppDone();
   StopProcessThreads();
+  TheGlobalDynEnum().Clear();
+  Links().scripts->ReleaseCallStackKinds();
   if (RestartRequested.load()) {
     UnlockProfileFolder();
     RestartSelf(record);

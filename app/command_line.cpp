@@ -14,6 +14,7 @@
 
 #include "app/admin_log.h"
 #include "app/cpu_performance.h"
+#include "app/crash_handler.h"
 #include "app/frame_functions.h"
 #include "app/product_file.h"
 #include "app/profile_lock.h"
@@ -232,6 +233,10 @@ CommandLineActions CommandLineActions::Server() {
     SetCpuCountOverride(processors);
     ApplyProcessorCount(TheProcessorSettings(), GetCpuCount());
   };
+  actions.enterGenerateShadersMode = [] {
+    TheServerFrameFunctions().SuppressMessageBoxes(true);
+    TheCrashHandler().SetTerminateAfterReport();
+  };
   return actions;
 }
 
@@ -318,7 +323,10 @@ bool ParseCommandLine(const CommandLineParams& commandLine, const CommandLineTar
     actions.setProcessorCount(processors);
   }
   if (source.HasFlag("nosplash")) options.noSplash = true;
-  if (source.HasFlag("generateshaders")) options.generateShaders = true;
+  if (source.HasFlag("generateshaders")) {
+    options.generateShaders = true;
+    if (actions.enterGenerateShadersMode) actions.enterGenerateShadersMode();
+  }
   source.GetString("instance", launch.instanceName);
   if (source.GetString("config", launch.serverConfigFile) &&
       !platform::FileExists(launch.serverConfigFile)) {
@@ -357,7 +365,6 @@ bool ParseCommandLine(StartupOptions& options) {
   const bool parsed = ParseCommandLine(
       commandLine, CommandLineTargets{options, TheLaunchSettings(), TheEngineSettings()},
       CommandLineActions::Server());
-  if (options.generateShaders) InstallServerFrameFunctions().SuppressMessageBoxes(true);
   return parsed;
 }
 

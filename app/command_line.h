@@ -97,6 +97,9 @@ struct CommandLineActions {
   std::function<bool(std::string& why)> lockProfileFolder;
   // The job system's processor count after "cpucount" (1 to 31).
   std::function<void(int processors)> setProcessorCount;
+  // "generateshaders": no message boxes, and the process ends right after
+  // a crash report.
+  std::function<void()> enterGenerateShadersMode;
 
   // The server's own actions.
   static CommandLineActions Server();

@@ -14,6 +14,7 @@
 #include "app/startup_steps.h"
 #include "app/updater/auto_updater.h"
 #include "app/updater/auto_updater_client.h"
+#include "app/updater/updater_services.h"
 #include "app/user_folders.h"
 #include "banks/fileserver/file_server_start.h"
 #include "config/param_entry.h"
@@ -256,6 +257,8 @@ bool VornApp::CheckAutoUpdater() {
   if (!options.autoUpdate) return true;
   SVNTolkAutoUpdaterClient& client = AutoUpdaterClient();
   AutoUpdaterHooks hooks = client.Hooks();
+  hooks.readConfigText = &ReadUpdaterConfigText;
+  hooks.parseServerAddress = &ParseUpdaterServerAddress;
   hooks.worldExists = [] { return Links().world->Exists(); };
   hooks.shutdownApplication = &AppDone;
   client.SetHooks(hooks);

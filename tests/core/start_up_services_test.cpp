@@ -55,17 +55,23 @@ TEST(InitFunctionsTest, RecordsLeaveTheListWhenTheyDie) {
   gCalls = nullptr;
 }
 
-int gStaticRuns = 0;
-void CountStaticRun() {
-  ++gStaticRuns;
+int gProgramListRuns = 0;
+void CountProgramListRun() {
+  ++gProgramListRuns;
 }
-StaticInitFunction gStaticInit(0, &CountStaticRun);
 
-TEST(InitFunctionsTest, StaticRecordsJoinTheProgramList) {
-  EXPECT_TRUE(gStaticInit.IsRegistered());
-  const int before = gStaticRuns;
+TEST(InitFunctionsTest, RegisteredRecordsJoinTheProgramListAndLeaveItWhenDestroyed) {
+  {
+    InitFunctionRecord record(0, &CountProgramListRun);
+    RegisterInitFunction(record);
+    EXPECT_TRUE(record.IsRegistered());
+    const int before = gProgramListRuns;
+    RunInitFunctions();
+    EXPECT_EQ(gProgramListRuns, before + 1);
+  }
+  const int before = gProgramListRuns;
   RunInitFunctions();
-  EXPECT_EQ(gStaticRuns, before + 1);
+  EXPECT_EQ(gProgramListRuns, before);
 }
 
 class CountingAlive : public GlobalAliveInterface {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -146,6 +147,16 @@ struct TunableWords {
   std::array<std::atomic<uint32_t>, kWords> words;
 };
 
+// An integer key written with a fraction takes its integer part; the
+// configuration's own integer read would round it.
+int32_t ReadInt(const ParamEntry& value) {
+  if (!value.IsFloatValue()) return value.GetInt();
+  const double read = value.GetFloat();
+  if (!(read > -2147483648.0)) return INT32_MIN;
+  if (read >= 2147483647.0) return INT32_MAX;
+  return static_cast<int32_t>(read);
+}
+
 std::array<std::atomic<uint32_t>, kWords>& Tunables() {
   static TunableWords tunables;
   return tunables.words;
@@ -168,12 +179,12 @@ void NetTransportConfig::Load(NetTransportConfig& out, const ParamEntry& entry) 
         break;
       }
       case Kind::kInt: {
-        const int32_t read = value->GetInt();
+        const int32_t read = ReadInt(*value);
         std::memcpy(bytes + key.offset, &read, 4);
         break;
       }
       case Kind::kIntAsFloat: {
-        const auto read = static_cast<float>(value->GetInt());
+        const auto read = static_cast<float>(ReadInt(*value));
         std::memcpy(bytes + key.offset, &read, 4);
         break;
       }

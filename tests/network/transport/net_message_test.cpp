@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/diagnostics.h"
+#include "core/memory/mem_heap.h"
+#include "core/memory/memory_free_on_demand.h"
 #include "network/transport/net_message_channel.h"
 #include "network/transport/net_message_pool.h"
 #include "tests/support/recording_frame_functions.h"
@@ -300,6 +302,40 @@ TEST(NetMessageTest, SetFromDatagramRefusesLengthsItCannotHold) {
   EXPECT_FALSE(message.SetFromDatagram(datagram, 0));
   WriteLe16(datagram, 10);
   EXPECT_FALSE(message.SetFromDatagram(datagram, 0));
+}
+
+}  // namespace
+
+namespace {
+
+IMemoryFreeOnDemand* FindCache(const char* wanted) {
+  MemHeap* const heap = DefaultMemHeap();
+  for (IMemoryFreeOnDemand* cache = heap->GetFirstFreeOnDemand(); cache != nullptr;
+       cache = heap->GetNextFreeOnDemand(cache)) {
+    RString name;
+    cache->GetName(name);
+    if (std::string(name.CStr()) == wanted) return cache;
+  }
+  return nullptr;
+}
+
+TEST(GlobalNetMessagePoolTest, GivesIdleMessagesBackOnDemandAsNetMsg) {
+  NetMessagePool& pool = GlobalNetMessagePool();
+  IMemoryFreeOnDemand* const cache = FindCache("NetMsg");
+  ASSERT_NE(cache, nullptr);
+  EXPECT_FLOAT_EQ(cache->Priority(), 0.2f);
+  pool.Trim();
+  std::vector<Ref<NetMessage>> messages;
+  for (uint32_t size : {10u, 100u, 200u}) messages.push_back(pool.newMessage(size, nullptr));
+  for (auto& message : messages) pool.Recycle(message);
+  const size_t idle = pool.GetFreeBytes();
+  EXPECT_EQ(cache->MemoryControlled(), idle);
+  // One unit is the oldest chain; an amount frees chains until it is reached.
+  const size_t first = cache->Free(1);
+  EXPECT_GT(first, 0u);
+  EXPECT_EQ(cache->MemoryControlled(), idle - first);
+  EXPECT_EQ(cache->Free(SIZE_MAX), idle - first);
+  EXPECT_EQ(cache->MemoryControlled(), 0u);
 }
 
 }  // namespace

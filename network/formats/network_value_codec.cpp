@@ -475,15 +475,14 @@ int NetworkEncodedSize(NetworkDataType type, NetworkCompression method, const vo
     return 0;
   }
   if (IsNetworkMessageType(type) || type == NetworkDataType::ItemSpec) return 0;
-  if (const int fixed = FixedFigure(type); fixed != 0) {
-    if (method == kNone || method == kCompact) return fixed;
+  // Reserved24 has no wire form but still counts its figure.
+  const bool accepted = type == NetworkDataType::Reserved24 ? method == kNone || method == kCompact
+                                                            : NetworkAcceptsCompression(type, method);
+  if (!accepted) {
     LstF("Unsupported compression method %d", static_cast<int>(method));
     return 0;
   }
-  if (!NetworkAcceptsCompression(type, method)) {
-    LstF("Unsupported compression method %d", static_cast<int>(method));
-    return 0;
-  }
+  if (const int fixed = FixedFigure(type); fixed != 0) return fixed;
   const auto string = [method](const RString& s) { return NetworkStringSize(s.CStr(), method); };
   switch (type) {
     case NetworkDataType::Bool:

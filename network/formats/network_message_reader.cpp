@@ -68,7 +68,7 @@ uint64_t NetworkMessageReader::TakeLittleEndian(int bytes) {
   return value;
 }
 
-bool NetworkMessageReader::ReadVarint(uint32_t& value) {
+bool NetworkMessageReader::ReadVarintNearEnd(uint32_t& value) {
   const uint8_t* const p = data_ + position_;
   const int available = size_ - position_;
   uint32_t result = 0;

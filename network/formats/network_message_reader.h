@@ -33,7 +33,36 @@ class NetworkMessageReader {
 
   // Unsigned variable-length integers. A group after the last one the type
   // can hold (a 5th byte, or 10th for 64 bits, with bit 7 set) fails.
-  bool ReadVarint(uint32_t& value);
+  bool ReadVarint(uint32_t& value) {
+    // Inline while five bytes are left, so no group needs its own bounds check.
+    if (size_ - position_ >= 5) {
+      const uint8_t* const p = data_ + position_;
+      uint32_t result = p[0];
+      int length = 1;
+      if (result >= 0x80) {
+        result = (result & 0x7F) | static_cast<uint32_t>(p[1]) << 7;
+        length = 2;
+        if (p[1] >= 0x80) {
+          result = (result & 0x3FFF) | static_cast<uint32_t>(p[2]) << 14;
+          length = 3;
+          if (p[2] >= 0x80) {
+            result = (result & 0x1FFFFF) | static_cast<uint32_t>(p[3]) << 21;
+            length = 4;
+            if (p[3] >= 0x80) {
+              // Bits of the 5th group beyond 32 fall off; bit 7 set there fails.
+              if (p[4] >= 0x80) return false;
+              result = (result & 0xFFFFFFF) | static_cast<uint32_t>(p[4]) << 28;
+              length = 5;
+            }
+          }
+        }
+      }
+      value = result;
+      position_ += length;
+      return true;
+    }
+    return ReadVarintNearEnd(value);
+  }
   bool ReadVarint64(uint64_t& value);
   // A varuint taken as the signed 32-bit pattern (array counts).
   bool ReadVarUInt(int32_t& value);
@@ -60,6 +89,7 @@ class NetworkMessageReader {
 
  private:
   NetworkMessageReader() = default;
+  bool ReadVarintNearEnd(uint32_t& value);
   bool Fits(int n) const { return n >= 0 && n <= size_ - position_; }
   uint64_t TakeLittleEndian(int bytes);
   // The text of a string item: its table entry or the text that follows.

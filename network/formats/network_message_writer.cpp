@@ -75,15 +75,8 @@ void NetworkMessageWriter::PutLittleEndian(uint64_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) target[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-void NetworkMessageWriter::WriteVarUInt(uint32_t value) {
-  if (!Grow(5)) return;
-  uint8_t* p = own_.get() + size_;
-  while (value >= 0x80) {
-    *p++ = static_cast<uint8_t>(value | 0x80);
-    value >>= 7;
-  }
-  *p++ = static_cast<uint8_t>(value);
-  size_ = static_cast<int>(p - own_.get());
+void NetworkMessageWriter::WriteVarUIntGrowing(uint32_t value) {
+  if (Grow(5)) WriteVarUInt(value);
 }
 
 void NetworkMessageWriter::WriteVarUInt64(uint64_t value) {

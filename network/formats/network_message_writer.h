@@ -43,7 +43,17 @@ class NetworkMessageWriter {
   void AppendRaw(const void* bytes, int count);
 
   // 7-bit groups, lowest first, bit 7 = another byte follows.
-  void WriteVarUInt(uint32_t value);
+  void WriteVarUInt(uint32_t value) {
+    // Inline while the buffer has room for the longest form.
+    if (capacity_ - size_ < 5 || borrowed_ != nullptr) return WriteVarUIntGrowing(value);
+    uint8_t* p = own_.get() + size_;
+    while (value >= 0x80) {
+      *p++ = static_cast<uint8_t>(value | 0x80);
+      value >>= 7;
+    }
+    *p++ = static_cast<uint8_t>(value);
+    size_ = static_cast<int>(p - own_.get());
+  }
   void WriteVarUInt64(uint64_t value);
 
   bool WriteInt(int32_t value, NetworkCompression method);
@@ -68,6 +78,7 @@ class NetworkMessageWriter {
  private:
   // Room for n more bytes; false on a borrowed writer.
   bool Grow(int n);
+  void WriteVarUIntGrowing(uint32_t value);
   void PutLittleEndian(uint64_t value, int bytes);
 
   std::unique_ptr<uint8_t[]> own_;

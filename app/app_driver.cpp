@@ -6,6 +6,7 @@
 #include "app/app_flags.h"
 #include "app/app_links.h"
 #include "app/freeze_watchdog.h"
+#include "app/profile_lock.h"
 #include "app/server_loop.h"
 #include "app/updater/auto_updater.h"
 #include "app/updater/auto_updater_client.h"
@@ -51,7 +52,10 @@ int RunApplication(const StartupRecord& record) {
   StopProcessThreads();
   TheGlobalDynEnum().Clear();
   Links().scripts->ReleaseCallStackKinds();
-  if (RestartRequested.load()) RestartSelf(record);
+  if (RestartRequested.load()) {
+    UnlockProfileFolder();
+    RestartSelf(record);
+  }
   return exitCode;
 }
 

@@ -24,8 +24,10 @@
 
 namespace {
 
+// Linux has no minidump; the admin learns where the core dump goes instead.
 constexpr const char* kMiniDumpUnavailable =
-    "error: Minidump is unavailable, dlghelp.dll load error...\r\n";
+    "note: Minidump is unavailable on Linux; the system's core dump takes its place when core "
+    "files are allowed (ulimit -c unlimited; /proc/sys/kernel/core_pattern says where it goes).\r\n";
 constexpr std::string_view kSeparator =
     "=======================================================\r\n";
 constexpr std::string_view kDashes = "-------------------------------------------------------\r\n";

@@ -6,7 +6,7 @@
 #include "core/global_alive.h"
 #include "core/init_functions.h"
 #include "core/library_notices.h"
-#include "core/statistics_by_name.h"
+#include "core/containers/statistics_by_name.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "app/updater/auto_updater_client.h"
 #include "banks/search_paths.h"
 #include "banks/streams/output_stream.h"
-#include "core/text_match.h"
+#include "core/strings/text_match.h"
 
 namespace {
 

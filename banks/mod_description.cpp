@@ -12,9 +12,13 @@ std::atomic<ModDescriptionSource*> installedSource{nullptr};
 
 }  // namespace
 
-std::unique_ptr<ModDescriptionClass> ModDescriptionSource::FindInMergedConfig(const char*) { return nullptr; }
+std::unique_ptr<ModDescriptionClass> ModDescriptionSource::FindInMergedConfig(const char*) {
+  return nullptr;
+}
 
-std::unique_ptr<ModDescriptionClass> ModDescriptionSource::FindInFile(const char*, const char*) { return nullptr; }
+std::unique_ptr<ModDescriptionClass> ModDescriptionSource::FindInFile(const char*, const char*) {
+  return nullptr;
+}
 
 ModDescriptionSource& TheModDescriptionSource() {
   static ModDescriptionSource none;

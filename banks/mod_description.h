@@ -28,7 +28,8 @@ class ModDescriptionSource {
   virtual std::unique_ptr<ModDescriptionClass> FindInMergedConfig(const char* directoryName);
   // The same in the parsed file (which exists on disk), or null when it
   // cannot be parsed or has no such class.
-  virtual std::unique_ptr<ModDescriptionClass> FindInFile(const char* path, const char* directoryName);
+  virtual std::unique_ptr<ModDescriptionClass> FindInFile(const char* path,
+                                                          const char* directoryName);
 };
 
 // The installed source; the base object until one is installed.

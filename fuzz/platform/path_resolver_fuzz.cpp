@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)configured;
   const std::string_view path(reinterpret_cast<const char*>(data), size);
-  for (const std::optional<std::string>& resolved : {resolver.Resolve(path), resolver.ResolveRelative(path)}) {
+  for (const std::optional<std::string>& resolved :
+       {resolver.Resolve(path), resolver.ResolveRelative(path)}) {
     if (resolved && !InsideRoot(*resolved, root)) abort();
   }
   return 0;

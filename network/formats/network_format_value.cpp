@@ -18,7 +18,9 @@ class TypedStorage final : public NetworkValueStorage {
   TypedStorage() : value_() {}
   explicit TypedStorage(const T& value) : value_(value) {}
   void* Get() override { return &value_; }
-  std::unique_ptr<NetworkValueStorage> Clone() const override { return std::make_unique<TypedStorage>(value_); }
+  std::unique_ptr<NetworkValueStorage> Clone() const override {
+    return std::make_unique<TypedStorage>(value_);
+  }
 
  private:
   T value_;
@@ -31,42 +33,71 @@ std::unique_ptr<NetworkValueStorage> Make() {
 
 std::unique_ptr<NetworkValueStorage> MakeStorage(NetworkDataType type) {
   switch (type) {
-    case NetworkDataType::Bool: return Make<bool>();
-    case NetworkDataType::Byte: return Make<uint8_t>();
+    case NetworkDataType::Bool:
+      return Make<bool>();
+    case NetworkDataType::Byte:
+      return Make<uint8_t>();
     case NetworkDataType::Integer:
     case NetworkDataType::Time:
     case NetworkDataType::Message:
     case NetworkDataType::MessageArray:
-    case NetworkDataType::OptionalMessage: return Make<int32_t>();
-    case NetworkDataType::Int64: return Make<int64_t>();
-    case NetworkDataType::Float: return Make<float>();
-    case NetworkDataType::String: return Make<RString>();
-    case NetworkDataType::StringB: return Make<InternedString>();
-    case NetworkDataType::RawData: return Make<NetworkRawData>();
-    case NetworkDataType::Vector: return Make<Vector3>();
+    case NetworkDataType::OptionalMessage:
+      return Make<int32_t>();
+    case NetworkDataType::Int64:
+      return Make<int64_t>();
+    case NetworkDataType::Float:
+      return Make<float>();
+    case NetworkDataType::String:
+      return Make<RString>();
+    case NetworkDataType::StringB:
+      return Make<InternedString>();
+    case NetworkDataType::RawData:
+      return Make<NetworkRawData>();
+    case NetworkDataType::Vector:
+      return Make<Vector3>();
     case NetworkDataType::Matrix:
-    case NetworkDataType::RawMatrix: return Make<Matrix3>();
-    case NetworkDataType::Quaternion: return Make<Quaternion>();
-    case NetworkDataType::BoolArray: return Make<NetworkBoolArray>();
-    case NetworkDataType::IntArray: return Make<NetworkIntArray>();
-    case NetworkDataType::FloatArray: return Make<NetworkFloatArray>();
+    case NetworkDataType::RawMatrix:
+      return Make<Matrix3>();
+    case NetworkDataType::Quaternion:
+      return Make<Quaternion>();
+    case NetworkDataType::BoolArray:
+      return Make<NetworkBoolArray>();
+    case NetworkDataType::IntArray:
+      return Make<NetworkIntArray>();
+    case NetworkDataType::FloatArray:
+      return Make<NetworkFloatArray>();
     case NetworkDataType::StringArray:
-    case NetworkDataType::StringList: return Make<NetworkStringArray>();
-    case NetworkDataType::StringBArray: return Make<NetworkStringBArray>();
-    case NetworkDataType::Sentence: return Make<NetworkSentence>();
-    case NetworkDataType::Ref: return Make<NetworkRef>();
-    case NetworkDataType::RefArray: return Make<NetworkRefArray>();
-    case NetworkDataType::IntRefArray: return Make<NetworkIntRefArray>();
-    case NetworkDataType::Reserved24: return Make<NetworkReserved24>();
-    case NetworkDataType::Block16Array: return Make<NetworkBlock16Array>();
-    case NetworkDataType::LocalizedString: return Make<NetworkLocalizedString>();
-    case NetworkDataType::LocalizedStringArray: return Make<NetworkLocalizedStringArray>();
-    case NetworkDataType::Variables: return Make<NetworkVariables>();
-    case NetworkDataType::SynchronizedVariables: return Make<NetworkSynchronizedVariables>();
-    case NetworkDataType::TransferAmmoInfoArray: return Make<NetworkTransferAmmoInfoArray>();
-    case NetworkDataType::NetworkInputMessageData: return Make<NetworkInputMessageData>();
+    case NetworkDataType::StringList:
+      return Make<NetworkStringArray>();
+    case NetworkDataType::StringBArray:
+      return Make<NetworkStringBArray>();
+    case NetworkDataType::Sentence:
+      return Make<NetworkSentence>();
+    case NetworkDataType::Ref:
+      return Make<NetworkRef>();
+    case NetworkDataType::RefArray:
+      return Make<NetworkRefArray>();
+    case NetworkDataType::IntRefArray:
+      return Make<NetworkIntRefArray>();
+    case NetworkDataType::Reserved24:
+      return Make<NetworkReserved24>();
+    case NetworkDataType::Block16Array:
+      return Make<NetworkBlock16Array>();
+    case NetworkDataType::LocalizedString:
+      return Make<NetworkLocalizedString>();
+    case NetworkDataType::LocalizedStringArray:
+      return Make<NetworkLocalizedStringArray>();
+    case NetworkDataType::Variables:
+      return Make<NetworkVariables>();
+    case NetworkDataType::SynchronizedVariables:
+      return Make<NetworkSynchronizedVariables>();
+    case NetworkDataType::TransferAmmoInfoArray:
+      return Make<NetworkTransferAmmoInfoArray>();
+    case NetworkDataType::NetworkInputMessageData:
+      return Make<NetworkInputMessageData>();
     case NetworkDataType::ItemSpec:
-    default: return nullptr;
+    default:
+      return nullptr;
   }
 }
 
@@ -74,10 +105,13 @@ std::unique_ptr<NetworkValueStorage> MakeStorage(NetworkDataType type) {
 
 NetworkFormatValue::NetworkFormatValue() = default;
 
-NetworkFormatValue::NetworkFormatValue(NetworkDataType type, NetworkCompression compression, bool diff)
+NetworkFormatValue::NetworkFormatValue(NetworkDataType type, NetworkCompression compression,
+                                       bool diff)
     : dataType_(type), compression_(compression), diff_(diff) {}
 
-NetworkFormatValue::NetworkFormatValue(const NetworkFormatValue& other) { Copy(other); }
+NetworkFormatValue::NetworkFormatValue(const NetworkFormatValue& other) {
+  Copy(other);
+}
 
 NetworkFormatValue& NetworkFormatValue::operator=(const NetworkFormatValue& other) {
   if (this != &other) Copy(other);
@@ -114,11 +148,17 @@ void NetworkFormatValue::Copy(const NetworkFormatValue& source) {
   storage_ = source.storage_ != nullptr ? source.storage_->Clone() : nullptr;
 }
 
-void NetworkFormatValue::Destroy() { storage_.reset(); }
+void NetworkFormatValue::Destroy() {
+  storage_.reset();
+}
 
-void* NetworkFormatValue::Storage() { return storage_ != nullptr ? storage_->Get() : nullptr; }
+void* NetworkFormatValue::Storage() {
+  return storage_ != nullptr ? storage_->Get() : nullptr;
+}
 
-const void* NetworkFormatValue::Storage() const { return storage_ != nullptr ? storage_->Get() : nullptr; }
+const void* NetworkFormatValue::Storage() const {
+  return storage_ != nullptr ? storage_->Get() : nullptr;
+}
 
 void* NetworkFormatValue::Expect(NetworkDataType expected) {
   if (dataType_ == expected) return Storage();
@@ -133,8 +173,10 @@ int32_t* NetworkFormatValue::GetIntLike() {
   return nullptr;
 }
 
-#define VORN_NETWORK_VALUE_ACCESSOR(Name, Type, DataType) \
-  Type* NetworkFormatValue::Name() { return static_cast<Type*>(Expect(NetworkDataType::DataType)); }
+#define VORN_NETWORK_VALUE_ACCESSOR(Name, Type, DataType)         \
+  Type* NetworkFormatValue::Name() {                              \
+    return static_cast<Type*>(Expect(NetworkDataType::DataType)); \
+  }
 
 VORN_NETWORK_VALUE_ACCESSOR(GetBool, bool, Bool)
 VORN_NETWORK_VALUE_ACCESSOR(GetInteger, int32_t, Integer)
@@ -155,10 +197,14 @@ VORN_NETWORK_VALUE_ACCESSOR(GetSentence, NetworkSentence, Sentence)
 VORN_NETWORK_VALUE_ACCESSOR(GetRef, NetworkRef, Ref)
 VORN_NETWORK_VALUE_ACCESSOR(GetRefArray, NetworkRefArray, RefArray)
 VORN_NETWORK_VALUE_ACCESSOR(GetLocalizedString, NetworkLocalizedString, LocalizedString)
-VORN_NETWORK_VALUE_ACCESSOR(GetLocalizedStringArray, NetworkLocalizedStringArray, LocalizedStringArray)
+VORN_NETWORK_VALUE_ACCESSOR(GetLocalizedStringArray, NetworkLocalizedStringArray,
+                            LocalizedStringArray)
 VORN_NETWORK_VALUE_ACCESSOR(GetVariables, NetworkVariables, Variables)
-VORN_NETWORK_VALUE_ACCESSOR(GetSynchronizedVariables, NetworkSynchronizedVariables, SynchronizedVariables)
-VORN_NETWORK_VALUE_ACCESSOR(GetTransferAmmoInfoArray, NetworkTransferAmmoInfoArray, TransferAmmoInfoArray)
-VORN_NETWORK_VALUE_ACCESSOR(GetNetworkInputMessageData, NetworkInputMessageData, NetworkInputMessageData)
+VORN_NETWORK_VALUE_ACCESSOR(GetSynchronizedVariables, NetworkSynchronizedVariables,
+                            SynchronizedVariables)
+VORN_NETWORK_VALUE_ACCESSOR(GetTransferAmmoInfoArray, NetworkTransferAmmoInfoArray,
+                            TransferAmmoInfoArray)
+VORN_NETWORK_VALUE_ACCESSOR(GetNetworkInputMessageData, NetworkInputMessageData,
+                            NetworkInputMessageData)
 
 #undef VORN_NETWORK_VALUE_ACCESSOR

@@ -6,12 +6,14 @@
 #include "app/app_flags.h"
 #include "app/app_links.h"
 #include "app/freeze_watchdog.h"
+#include "app/profile_lock.h"
 #include "app/server_loop.h"
 #include "app/updater/auto_updater.h"
 #include "app/updater/auto_updater_client.h"
 #include "app/vorn_app.h"
 #include "core/clock.h"
 #include "core/diagnostics.h"
+#include "core/dyn_enum.h"
 #include "core/global_alive.h"
 #include "platform/process.h"
 
@@ -48,7 +50,12 @@ int RunApplication(const StartupRecord& record) {
   // could be waited for. The shutdown runs as it would for that message.
   AppDone();
   StopProcessThreads();
-  if (RestartRequested.load()) RestartSelf(record);
+  TheGlobalDynEnum().Clear();
+  Links().scripts->ReleaseCallStackKinds();
+  if (RestartRequested.load()) {
+    UnlockProfileFolder();
+    RestartSelf(record);
+  }
   return exitCode;
 }
 

@@ -15,7 +15,7 @@
 #include "config/param_entry_ptr.h"
 #include "core/diagnostics.h"
 #include "core/global_alive.h"
-#include "core/text_match.h"
+#include "core/strings/text_match.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
 

@@ -171,19 +171,20 @@ void ZklFrameFunctions::Warning(int level, const char* format, va_list args) {
 
 void ZklFrameFunctions::GetCommandLine(std::string& out) { out = platform::CommandLine(); }
 
-ZklFrameFunctions& InstallServerFrameFunctions() {
+ZklFrameFunctions& TheServerFrameFunctions() {
   // The watchdog comes first: it is built before the report file and outlives
   // this object.
   TheFreezeCheck();
   static ZklFrameFunctions functions;
-  static const bool installed = [] {
-    FrameFunctionHooks hooks;
-    hooks.armFreezeWatchdog = [](int milliseconds) { TheFreezeCheck().SetTimeout(milliseconds); };
-    hooks.writeContextRecord = [] { ReportCurrentThreadF("ErrorMessage"); };
-    functions.SetHooks(hooks);
-    InstallFrameFunctions(&functions);
-    return true;
-  }();
-  (void)installed;
+  return functions;
+}
+
+ZklFrameFunctions& InstallServerFrameFunctions() {
+  ZklFrameFunctions& functions = TheServerFrameFunctions();
+  FrameFunctionHooks hooks;
+  hooks.armFreezeWatchdog = [](int milliseconds) { TheFreezeCheck().SetTimeout(milliseconds); };
+  hooks.writeContextRecord = [] { ReportCurrentThreadF("ErrorMessage"); };
+  functions.SetHooks(hooks);
+  InstallFrameFunctions(&functions);
   return functions;
 }

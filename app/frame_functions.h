@@ -61,6 +61,8 @@ class ZklFrameFunctions : public AppFrameFunctions {
   std::string lastWarning_;
 };
 
-// The one program-wide object, installed the first time this is called. It
-// starts the freeze watchdog first and arms it on fatal errors and warnings.
+// The one program-wide object, made on first use after the freeze watchdog.
+ZklFrameFunctions& TheServerFrameFunctions();
+// Installs it as the process's frame functions, arming the freeze watchdog
+// on fatal errors and warnings.
 ZklFrameFunctions& InstallServerFrameFunctions();

@@ -14,6 +14,7 @@
 #include "banks/fileserver/file_server.h"
 #include "banks/fileserver/file_server_start.h"
 #include "core/clock.h"
+#include "core/dyn_enum.h"
 #include "core/global_alive.h"
 #include "core/jobs/job_manager.h"
 #include "core/profiler/profiler.h"
@@ -135,6 +136,7 @@ void AppDone() {
   GJobManager().JoinThreads();
   links.scripts->StopDebuggerLink();
   links.world->ReleaseGameTables();
+  TheGlobalDynEnum().Clear();
   links.scripts->ReleaseCallStackKinds();
   links.world->DestroyEconomy();
   if (links.world->Exists()) links.world->Destroy();

@@ -64,6 +64,7 @@ bool BankHashJob::Step(QFBank& bank) {
   if (currentRange_ < 0 || position_ >= ranges_[currentRange_].end) {
     if (++currentRange_ >= ranges_.Size()) return true;
     position_ = ranges_[currentRange_].start & ~(kBlockSize - 1);
+    askedEnd_ = 0;
   }
   // The bank may have let go of its file since the last step.
   if (!bank.GetDataFile() && !bank.OpenDataFile()) {
@@ -74,9 +75,10 @@ bool BankHashJob::Step(QFBank& bank) {
 
   const Range range = ranges_[currentRange_];
   while (position_ < range.end) {
-    if (mode_ == Mode::kLoadedBlocksOnly &&
-        !stream_.PreloadBuffer(nullptr, nullptr, kPreloadPriority, position_, kBlockSize)) {
-      return false;
+    if (mode_ == Mode::kLoadedBlocksOnly) {
+      AskAhead(bank, range);
+      if (!stream_.PreloadBuffer(nullptr, nullptr, kPreloadPriority, position_, kBlockSize))
+        return false;
     }
     if (!HashBlock(range)) {
       // A file shorter than its table says: the digest cannot match.
@@ -86,6 +88,18 @@ bool BankHashJob::Step(QFBank& bank) {
     if (mode_ == Mode::kOneBlockPerStep) return false;
   }
   return false;
+}
+
+void BankHashJob::AskAhead(QFBank& bank, const Range& range) {
+  const Ref<IFileBuffer>& file = bank.GetDataFile();
+  const uint64_t limit = std::min<uint64_t>(range.end, uint64_t{position_} + kLookAhead);
+  uint64_t next = std::max<uint64_t>(askedEnd_, uint64_t{position_} + kBlockSize);
+  for (; next < limit; next += kBlockSize) {
+    // A request of its own, so that the stream keeps the one of its block.
+    FileReqRef request;
+    file->PreloadBuffer(request, nullptr, nullptr, kPreloadPriority, next, kBlockSize);
+  }
+  askedEnd_ = std::max(askedEnd_, next);
 }
 
 bool BankHashJob::HashBlock(const Range& range) {

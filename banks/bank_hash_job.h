@@ -37,6 +37,10 @@ class BankHashJob {
 
   static constexpr uint32_t kBlockSize = 65536;
   static constexpr int32_t kPreloadPriority = 20000;
+  // Loaded-blocks-only mode asks for the blocks this far ahead of the
+  // position: background requests wait a while before they are read, and
+  // asked together they wait that while once, not once per block.
+  static constexpr uint32_t kLookAhead = 32u << 20;
 
   // Sets the job up for the bank at that index of the bank list.
   BankHashJob(int bankIndex, Mode mode);
@@ -61,6 +65,9 @@ class BankHashJob {
   bool Step(QFBank& bank);
   // Hashes one block at the position; false when nothing could be read.
   bool HashBlock(const Range& range);
+  // Asks for the blocks of the range within kLookAhead after the position
+  // that were not asked for yet.
+  void AskAhead(QFBank& bank, const Range& range);
 
   RString prefix_;
   HashCalculator hash_;
@@ -68,6 +75,8 @@ class BankHashJob {
   AutoArray<Range> ranges_;
   int currentRange_ = -1;
   uint32_t position_ = 0;
+  // The end of what AskAhead asked for in the current range.
+  uint64_t askedEnd_ = 0;
   Mode mode_;
   bool notChecked_ = false;
   bool done_ = false;

@@ -203,18 +203,25 @@ TEST_F(BankHashJobTest, BanksWithoutAStoredHashDoNotVerify) {
   }
 }
 
-TEST_F(BankHashJobTest, LoadedBlocksOnlyModeResumesWhereABlockWasNotReady) {
+// Background reads wait a while before they are read; the job asks for the
+// blocks ahead together, so that a bank waits that while once, not once per
+// block.
+TEST_F(BankHashJobTest, LoadedBlocksOnlyModeWaitsForItsBlocksOnceNotOncePerBlock) {
   folder_.WriteBank("slow", ThreeBlockBank(1));
   BankHashJob job(List("slow"), Mode::kLoadedBlocksOnly);
-  int steps = 0;
+  int stepsWaiting = 0;
   {
     SlowPreloads preloads;
-    while (!job.Advance()) ++steps;
-    // Each block was asked for once in vain; every such step ended without
-    // reading it.
+    for (bool done = false; !done;) {
+      const int notReadyBefore = preloads.NotReadyAnswers();
+      done = job.Advance();
+      if (preloads.NotReadyAnswers() > notReadyBefore) ++stepsWaiting;
+    }
+    // Each block was asked for once in vain; nothing was read before it was
+    // reported ready.
     EXPECT_GE(preloads.NotReadyAnswers(), 3);
     EXPECT_EQ(preloads.ReadsNotReady(), 0);
-    EXPECT_GE(steps, preloads.NotReadyAnswers());
+    EXPECT_EQ(stepsWaiting, 1);
   }
   EXPECT_TRUE(job.Verify());
 }

@@ -26,79 +26,111 @@ class TypedStorage final : public NetworkValueStorage {
   T value_;
 };
 
-template <class T>
-std::unique_ptr<NetworkValueStorage> Make() {
-  return std::make_unique<TypedStorage<T>>();
-}
-
-std::unique_ptr<NetworkValueStorage> MakeStorage(NetworkDataType type) {
+// Calls visit with a null pointer of the storage type of the data type;
+// false for types without storage.
+template <class Visit>
+bool WithStorageType(NetworkDataType type, Visit&& visit) {
   switch (type) {
     case NetworkDataType::Bool:
-      return Make<bool>();
+      visit(static_cast<bool*>(nullptr));
+      return true;
     case NetworkDataType::Byte:
-      return Make<uint8_t>();
+      visit(static_cast<uint8_t*>(nullptr));
+      return true;
     case NetworkDataType::Integer:
     case NetworkDataType::Time:
     case NetworkDataType::Message:
     case NetworkDataType::MessageArray:
     case NetworkDataType::OptionalMessage:
-      return Make<int32_t>();
+      visit(static_cast<int32_t*>(nullptr));
+      return true;
     case NetworkDataType::Int64:
-      return Make<int64_t>();
+      visit(static_cast<int64_t*>(nullptr));
+      return true;
     case NetworkDataType::Float:
-      return Make<float>();
+      visit(static_cast<float*>(nullptr));
+      return true;
     case NetworkDataType::String:
-      return Make<RString>();
+      visit(static_cast<RString*>(nullptr));
+      return true;
     case NetworkDataType::StringB:
-      return Make<InternedString>();
+      visit(static_cast<InternedString*>(nullptr));
+      return true;
     case NetworkDataType::RawData:
-      return Make<NetworkRawData>();
+      visit(static_cast<NetworkRawData*>(nullptr));
+      return true;
     case NetworkDataType::Vector:
-      return Make<Vector3>();
+      visit(static_cast<Vector3*>(nullptr));
+      return true;
     case NetworkDataType::Matrix:
     case NetworkDataType::RawMatrix:
-      return Make<Matrix3>();
+      visit(static_cast<Matrix3*>(nullptr));
+      return true;
     case NetworkDataType::Quaternion:
-      return Make<Quaternion>();
+      visit(static_cast<Quaternion*>(nullptr));
+      return true;
     case NetworkDataType::BoolArray:
-      return Make<NetworkBoolArray>();
+      visit(static_cast<NetworkBoolArray*>(nullptr));
+      return true;
     case NetworkDataType::IntArray:
-      return Make<NetworkIntArray>();
+      visit(static_cast<NetworkIntArray*>(nullptr));
+      return true;
     case NetworkDataType::FloatArray:
-      return Make<NetworkFloatArray>();
+      visit(static_cast<NetworkFloatArray*>(nullptr));
+      return true;
     case NetworkDataType::StringArray:
     case NetworkDataType::StringList:
-      return Make<NetworkStringArray>();
+      visit(static_cast<NetworkStringArray*>(nullptr));
+      return true;
     case NetworkDataType::StringBArray:
-      return Make<NetworkStringBArray>();
+      visit(static_cast<NetworkStringBArray*>(nullptr));
+      return true;
     case NetworkDataType::Sentence:
-      return Make<NetworkSentence>();
+      visit(static_cast<NetworkSentence*>(nullptr));
+      return true;
     case NetworkDataType::Ref:
-      return Make<NetworkRef>();
+      visit(static_cast<NetworkRef*>(nullptr));
+      return true;
     case NetworkDataType::RefArray:
-      return Make<NetworkRefArray>();
+      visit(static_cast<NetworkRefArray*>(nullptr));
+      return true;
     case NetworkDataType::IntRefArray:
-      return Make<NetworkIntRefArray>();
+      visit(static_cast<NetworkIntRefArray*>(nullptr));
+      return true;
     case NetworkDataType::Reserved24:
-      return Make<NetworkReserved24>();
+      visit(static_cast<NetworkReserved24*>(nullptr));
+      return true;
     case NetworkDataType::Block16Array:
-      return Make<NetworkBlock16Array>();
+      visit(static_cast<NetworkBlock16Array*>(nullptr));
+      return true;
     case NetworkDataType::LocalizedString:
-      return Make<NetworkLocalizedString>();
+      visit(static_cast<NetworkLocalizedString*>(nullptr));
+      return true;
     case NetworkDataType::LocalizedStringArray:
-      return Make<NetworkLocalizedStringArray>();
+      visit(static_cast<NetworkLocalizedStringArray*>(nullptr));
+      return true;
     case NetworkDataType::Variables:
-      return Make<NetworkVariables>();
+      visit(static_cast<NetworkVariables*>(nullptr));
+      return true;
     case NetworkDataType::SynchronizedVariables:
-      return Make<NetworkSynchronizedVariables>();
+      visit(static_cast<NetworkSynchronizedVariables*>(nullptr));
+      return true;
     case NetworkDataType::TransferAmmoInfoArray:
-      return Make<NetworkTransferAmmoInfoArray>();
+      visit(static_cast<NetworkTransferAmmoInfoArray*>(nullptr));
+      return true;
     case NetworkDataType::NetworkInputMessageData:
-      return Make<NetworkInputMessageData>();
+      visit(static_cast<NetworkInputMessageData*>(nullptr));
+      return true;
     case NetworkDataType::ItemSpec:
     default:
-      return nullptr;
+      return false;
   }
+}
+
+std::unique_ptr<NetworkValueStorage> MakeStorage(NetworkDataType type) {
+  std::unique_ptr<NetworkValueStorage> storage;
+  WithStorageType(type, [&]<class T>(T*) { storage = std::make_unique<TypedStorage<T>>(); });
+  return storage;
 }
 
 }  // namespace
@@ -208,3 +240,9 @@ VORN_NETWORK_VALUE_ACCESSOR(GetNetworkInputMessageData, NetworkInputMessageData,
                             NetworkInputMessageData)
 
 #undef VORN_NETWORK_VALUE_ACCESSOR
+
+bool NetworkCopyValue(NetworkDataType type, void* destination, const void* source) {
+  if (IsNetworkMessageType(type)) return false;
+  return WithStorageType(
+      type, [&]<class T>(T*) { *static_cast<T*>(destination) = *static_cast<const T*>(source); });
+}

@@ -54,22 +54,6 @@ void NetworkMessageMsgFormat::ScanOffsets(NetworkMessageFormat& format) {
   format.SetItemOffset("items", kItems);
 }
 
-void RegisterFormatDescriptionTypes() {
-  NetworkMessageFormat& item = *NetworkFormatObject(NetworkMessageMsgFormatItem::kType);
-  if (!item.IsRegistered()) {
-    NetworkMessageMsgFormatItem::ScanOffsets(NetworkMessageMsgFormatItem::CreateFormat(-1, item));
-    RegisterNetworkMessageCreator(NetworkMessageMsgFormatItem::kType, []() -> NetworkMessage* {
-      return new NetworkMessageMsgFormatItem;
-    });
-  }
-  NetworkMessageFormat& whole = *NetworkFormatObject(NetworkMessageMsgFormat::kType);
-  if (!whole.IsRegistered()) {
-    NetworkMessageMsgFormat::ScanOffsets(NetworkMessageMsgFormat::CreateFormat(-1, whole));
-    RegisterNetworkMessageCreator(NetworkMessageMsgFormat::kType,
-                                  []() -> NetworkMessage* { return new NetworkMessageMsgFormat; });
-  }
-}
-
 void TransferFormatToRecord(const NetworkMessageFormatBase& format,
                             NetworkMessageMsgFormat& record) {
   record.items.Clear();

@@ -46,9 +46,6 @@ class NetworkMessageMsgFormat : public NetworkMessage {
   AutoArray<NetworkMessageRef> items;
 };
 
-// Fills and registers the formats of types 0 and 1, once.
-void RegisterFormatDescriptionTypes();
-
 // Writes the format's items into the record (the index is left alone).
 void TransferFormatToRecord(const NetworkMessageFormatBase& format,
                             NetworkMessageMsgFormat& record);

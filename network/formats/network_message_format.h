@@ -97,7 +97,7 @@ class NetworkMessageFormat : public NetworkMessageFormatBase {
   // Whether the registration filled this format; such a format is replaced
   // by a received description only when the caller says so.
   bool IsRegistered() const { return registered_; }
-  void MarkRegistered() { registered_ = true; }
+  void MarkRegistered(bool registered = true) { registered_ = registered; }
 
   // Takes the items of a format description; the error table keeps one
   // entry per item (new entries kind 0, coefficient 0).

@@ -29,6 +29,12 @@ const NetworkMessageFormat* GetNetworkMessageFormat(int32_t type) {
   return InRange(type) && Tables().creators[type] != nullptr ? &Tables().formats[type] : nullptr;
 }
 
+void UnregisterNetworkMessageCreator(int32_t type) {
+  if (!InRange(type)) return;
+  Tables().creators[type] = nullptr;
+  Tables().formats[type].MarkRegistered(false);
+}
+
 void RegisterNetworkMessageCreator(int32_t type, NetworkMessageCreator create) {
   if (!InRange(type)) return;
   Tables().creators[type] = create;
@@ -37,14 +43,10 @@ void RegisterNetworkMessageCreator(int32_t type, NetworkMessageCreator create) {
 
 NetworkMessageRef CreateNetworkMessage(int32_t type) {
   if (!InRange(type) || Tables().creators[type] == nullptr) {
-    LstF("Unregistered message type %s", GetNetworkMessageTypeName(type));
+    ErrF("Unregistered message type %s", GetNetworkMessageTypeName(type));
     return nullptr;
   }
   NetworkMessageRef message(Tables().creators[type]());
   ApplyDefaults(*message, Tables().formats[type]);
   return message;
-}
-
-const char* GetNetworkMessageTypeName(int32_t) {
-  return "";
 }

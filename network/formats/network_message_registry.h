@@ -19,14 +19,15 @@ NetworkMessageFormat* NetworkFormatObject(int32_t type);
 // The format of a registered type; null for any other number.
 const NetworkMessageFormat* GetNetworkMessageFormat(int32_t type);
 
-// Records the constructor of a type whose format is filled.
+// Records the constructor of a type whose format is filled (a later call
+// replaces it), or forgets it.
 void RegisterNetworkMessageCreator(int32_t type, NetworkMessageCreator create);
+void UnregisterNetworkMessageCreator(int32_t type);
 
 // A new record of the type, with every bound field set to its item's
 // default. Unregistered numbers report "Unregistered message type %s" with
-// the type's name and give null.
+// the type's name through ErrF and give null.
 NetworkMessageRef CreateNetworkMessage(int32_t type);
 
-// The type's name; "" for reserved and unknown numbers. Until the catalogue
-// names the types, every name is "".
+// The type's name; "" for reserved and unknown numbers.
 const char* GetNetworkMessageTypeName(int32_t type);

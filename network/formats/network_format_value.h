@@ -1,6 +1,6 @@
 #pragma once
 // One typed value held apart from any message record: the default of a
-// format item, or an item specification travelling inside a format
+// format item, or an item's type and default travelling inside a format
 // description. The holder owns its storage and copies it deeply.
 
 #include <cstdint>

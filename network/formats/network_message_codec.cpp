@@ -420,9 +420,6 @@ bool CopyBody(NetworkMessage& destination, const NetworkMessage& source,
               const NetworkMessageFormat& format, int depth) {
   destination.time = source.time;
   destination.encodedSize = source.encodedSize;
-  NetworkDiffMask mask;
-  source.GetDiffMask(mask);
-  destination.SetDiffMask(mask);
   for (int i = 0; i < format.NItems(); ++i) {
     const NetworkMessageFormatItem& item = format.Item(i);
     if (item.offset == NetworkMessageFormatItem::kUnbound) continue;

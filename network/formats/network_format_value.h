@@ -81,3 +81,8 @@ class NetworkFormatValue {
   bool diff_ = false;
   std::unique_ptr<NetworkValueStorage> storage_;
 };
+
+// Copies one value of the data type between two storages (deep, strings by
+// reference). False, copying nothing, for the nested-message types, ItemSpec
+// and numbers outside the enumeration.
+bool NetworkCopyValue(NetworkDataType type, void* destination, const void* source);

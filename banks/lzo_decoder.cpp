@@ -64,23 +64,59 @@ class QIStreamSource {
   const unsigned char* end_ = nullptr;
 };
 
-// Takes bytes from the reader's window; the input left is the window's unread
-// part and the budget.
+// Takes bytes from the reader's window through local pointers (stores into
+// the output could otherwise alias the reader's fields and force every
+// position to be reloaded), writing the position back before every refill
+// and when done; the input left is the window's unread part and the budget.
 class BufferedSource {
  public:
-  explicit BufferedSource(BufferedStreamReader& reader) : reader_(reader) {}
+  explicit BufferedSource(BufferedStreamReader& reader) : reader_(reader) { Load(); }
+  ~BufferedSource() { Sync(); }
+  BufferedSource(const BufferedSource&) = delete;
+  BufferedSource& operator=(const BufferedSource&) = delete;
 
   bool Byte(unsigned& value) {
-    if (reader_.position >= reader_.count && !BufferedStreamFill(reader_)) return false;
-    value = reader_.window[reader_.position++];
+    if (cur_ == end_ && !Refill()) return false;
+    value = *cur_++;
     return true;
   }
   bool Read(unsigned char* destination, size_t n) {
-    return BufferedStreamRead(reader_, destination, static_cast<uint32_t>(n)) == n;
+    if (static_cast<size_t>(end_ - cur_) >= n) {
+      std::memcpy(destination, cur_, n);
+      cur_ += n;
+      return true;
+    }
+    Sync();
+    const bool complete = BufferedStreamRead(reader_, destination, static_cast<uint32_t>(n)) == n;
+    Load();
+    return complete;
   }
 
  private:
+  void Load() {
+    const int32_t position = reader_.position < reader_.count ? reader_.position : reader_.count;
+    base_ = reader_.window;
+    cur_ = base_ + (position > 0 ? position : 0);
+    end_ = base_ + (reader_.count > 0 ? reader_.count : 0);
+    if (cur_ > end_) cur_ = end_;
+    loaded_ = cur_;
+  }
+  void Sync() {
+    if (cur_ != loaded_) reader_.position = static_cast<int32_t>(cur_ - base_);
+    loaded_ = cur_;
+  }
+  bool Refill() {
+    Sync();
+    const bool more = BufferedStreamFill(reader_);
+    Load();
+    return more && cur_ != end_;
+  }
+
   BufferedStreamReader& reader_;
+  const unsigned char* base_ = nullptr;
+  const unsigned char* cur_ = nullptr;
+  const unsigned char* end_ = nullptr;
+  const unsigned char* loaded_ = nullptr;
 };
 
 constexpr size_t kM2MaxOffset = 0x0800;

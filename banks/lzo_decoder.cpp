@@ -4,65 +4,10 @@
 #include <cstring>
 
 #include "banks/streams/input_stream.h"
+#include "banks/streams/stream_piece_cursor.h"
 #include "core/zrn/buffered_stream_reader.h"
 
 namespace {
-
-// Takes bytes from the input stream's current piece through local pointers,
-// writing the position back before every refill and when done.
-class QIStreamSource {
- public:
-  explicit QIStreamSource(QIStream& in) : in_(in) { Load(); }
-  ~QIStreamSource() { Sync(); }
-  QIStreamSource(const QIStreamSource&) = delete;
-  QIStreamSource& operator=(const QIStreamSource&) = delete;
-
-  bool Byte(unsigned& value) {
-    if (cur_ == end_ && !Refill()) return false;
-    value = *cur_++;
-    return true;
-  }
-  bool Read(unsigned char* destination, size_t n) {
-    if (static_cast<size_t>(end_ - cur_) >= n) {
-      std::memcpy(destination, cur_, n);
-      cur_ += n;
-      return true;
-    }
-    Sync();
-    const uint64_t got = in_.Read(destination, n);
-    Load();
-    return got == n;
-  }
-
- private:
-  void Load() {
-    const PosQIStreamBuffer& piece = in_.CurrentPiece();
-    const uint64_t offset = in_.ReadOffset();
-    base_ = reinterpret_cast<const unsigned char*>(piece.Data());
-    if (base_ == nullptr || offset >= piece.length) {
-      // Nothing to read here: the next byte refills, and the stream's own
-      // position stays as it is.
-      base_ = cur_ = end_ = nullptr;
-      return;
-    }
-    cur_ = base_ + offset;
-    end_ = base_ + piece.length;
-  }
-  void Sync() {
-    if (base_ != nullptr) in_.SetReadOffset(static_cast<uint64_t>(cur_ - base_));
-  }
-  bool Refill() {
-    Sync();
-    const bool more = in_.Refill();
-    Load();
-    return more && cur_ != end_;
-  }
-
-  QIStream& in_;
-  const unsigned char* base_ = nullptr;
-  const unsigned char* cur_ = nullptr;
-  const unsigned char* end_ = nullptr;
-};
 
 // Takes bytes from the reader's window through local pointers (stores into
 // the output could otherwise alias the reader's fields and force every
@@ -274,7 +219,7 @@ lookbehind_overrun:
 }  // namespace
 
 int Lzo1xDecodeQIStream(QIStream& in, void* destination, size_t& length) {
-  QIStreamSource source(in);
+  StreamPieceCursor source(in);
   return Decode(source, static_cast<unsigned char*>(destination), length);
 }
 

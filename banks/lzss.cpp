@@ -5,6 +5,7 @@
 
 #include "banks/streams/input_stream.h"
 #include "banks/streams/output_stream.h"
+#include "banks/streams/stream_piece_cursor.h"
 #include "core/diagnostics.h"
 #include "core/profiler/profiler.h"
 
@@ -43,52 +44,6 @@ Reference DecodeReference(int b1, int b2) {
 }  // namespace
 
 namespace {
-
-// The stream's current piece as a local cursor: the unpacking loop reads
-// through a pointer of its own, which no store of the loop can alias, and
-// goes back to the stream only at the end of a piece. Leaving puts the read
-// position back into the stream.
-class PieceCursor {
- public:
-  explicit PieceCursor(QIStream& in) : in_(in) { Load(); }
-  ~PieceCursor() { Sync(); }
-  PieceCursor(const PieceCursor&) = delete;
-  PieceCursor& operator=(const PieceCursor&) = delete;
-
-  // The next byte as 0 to 255, or -1 at the end of data.
-  int Get() {
-    if (at_ != end_) return *at_++;
-    Sync();
-    const int c = in_.Get();
-    Load();
-    return c;
-  }
-  // Hands the read position back to the stream.
-  void Sync() {
-    if (at_ != loaded_) in_.SetReadOffset(static_cast<uint64_t>(at_ - base_));
-    loaded_ = at_;
-  }
-
- private:
-  void Load() {
-    const PosQIStreamBuffer& piece = in_.CurrentPiece();
-    const uint64_t offset = std::min(in_.ReadOffset(), piece.length);
-    base_ =
-        piece.buffer ? reinterpret_cast<const unsigned char*>(piece.buffer->GetData()) : nullptr;
-    if (base_ == nullptr) {
-      at_ = end_ = loaded_ = nullptr;
-      return;
-    }
-    at_ = loaded_ = base_ + offset;
-    end_ = base_ + piece.length;
-  }
-
-  QIStream& in_;
-  const unsigned char* base_ = nullptr;
-  const unsigned char* at_ = nullptr;
-  const unsigned char* end_ = nullptr;
-  const unsigned char* loaded_ = nullptr;
-};
 
 // Decode's output: the destination, from which references are served (the
 // ring always holds the last 4,096 output bytes, preceded by spaces).
@@ -158,7 +113,7 @@ class RingSink {
 template <class Sink>
 bool UnpackBlock(QIStream& in, int32_t length, Sink& sink) {
   {
-    PieceCursor cursor(in);
+    StreamPieceCursor cursor(in);
     uint32_t flags = 0;
     while (sink.done < length) {
       flags >>= 1;

@@ -153,13 +153,7 @@ bool Pathname::Exists(PathStatus* status) const {
   if (!buffer_) return false;
   const std::optional<platform::PathEntryStatus> found = platform::StatusOfPath(GetFullPath());
   if (!found) return false;
-  if (status != nullptr) {
-    status->size = found->size;
-    status->accessTime = found->accessTime;
-    status->modifyTime = found->modifyTime;
-    status->changeTime = found->changeTime;
-    status->isFolder = found->isFolder;
-  }
+  if (status != nullptr) *status = *found;
   return true;
 }
 

@@ -90,7 +90,8 @@ Lz4Sequence PackLz4(const std::string& plain) {
 }
 
 void SetOutputBytes(benchmark::State& state) {
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kDataSize));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(kDataSize));
 }
 
 void BM_Memcpy(benchmark::State& state) {
@@ -157,10 +158,9 @@ void BM_LzssPlainPointerDecode(benchmark::State& state) {
   std::string out(plain.size(), '\0');
   const auto* const begin = reinterpret_cast<const unsigned char*>(packed.data());
   for (auto _ : state) {
-    const bool decoded =
-        PlainPointerLzssDecode(begin, begin + packed.size(),
-                               reinterpret_cast<unsigned char*>(out.data()),
-                               static_cast<int32_t>(out.size()));
+    const bool decoded = PlainPointerLzssDecode(begin, begin + packed.size(),
+                                                reinterpret_cast<unsigned char*>(out.data()),
+                                                static_cast<int32_t>(out.size()));
     if (!decoded) state.SkipWithError("the block did not decode");
     benchmark::DoNotOptimize(out.data());
   }
@@ -200,9 +200,9 @@ void BM_LibraryLzoDecode(benchmark::State& state) {
   std::string out(plain.size(), '\0');
   for (auto _ : state) {
     lzo_uint length = out.size();
-    benchmark::DoNotOptimize(lzo1x_decompress_safe(
-        reinterpret_cast<const unsigned char*>(packed.data()), packed.size(),
-        reinterpret_cast<unsigned char*>(out.data()), &length, nullptr));
+    benchmark::DoNotOptimize(
+        lzo1x_decompress_safe(reinterpret_cast<const unsigned char*>(packed.data()), packed.size(),
+                              reinterpret_cast<unsigned char*>(out.data()), &length, nullptr));
   }
   SetOutputBytes(state);
 }
@@ -244,8 +244,8 @@ void BM_LibraryLz4Decode(benchmark::State& state) {
     LZ4_setStreamDecode(&context, nullptr, 0);
     char* to = out.data();
     for (const std::string& block : sequence.blocks) {
-      to += LZ4_decompress_safe_continue(&context, block.data(), to,
-                                         static_cast<int>(block.size()), 65536);
+      to += LZ4_decompress_safe_continue(&context, block.data(), to, static_cast<int>(block.size()),
+                                         65536);
     }
     benchmark::DoNotOptimize(to);
   }
@@ -259,8 +259,7 @@ void BM_Lz4FrameReader(benchmark::State& state) {
   std::string out(plain.size(), '\0');
   for (auto _ : state) {
     zrn::CBufferInputStream in(sequence.framed.data(), sequence.framed.size());
-    benchmark::DoNotOptimize(
-        Lz4FrameReader(in, out.data(), static_cast<int32_t>(out.size())));
+    benchmark::DoNotOptimize(Lz4FrameReader(in, out.data(), static_cast<int32_t>(out.size())));
   }
   SetOutputBytes(state);
 }

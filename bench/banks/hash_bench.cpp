@@ -7,8 +7,8 @@
 // once to a temporary folder and removed at exit.
 
 #include <benchmark/benchmark.h>
-#include <gcrypt.h>
 #include <fcntl.h>
+#include <gcrypt.h>
 #include <stdlib.h>
 #include <unistd.h>
 

@@ -137,9 +137,7 @@ TEST(HashCalculator, ANewCalculatorNeverContinuesAnEarlierOne) {
   // A copy shares its digest: the original goes on where the copy stopped.
   HashCalculator original;
   original.Update("ab", 2);
-  {
-    const HashCalculator copy = original;
-  }
+  { const HashCalculator copy = original; }
   HashCalculator other;
   other.Update("zz", 2);
   original.Update("cd", 2);

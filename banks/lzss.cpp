@@ -110,29 +110,55 @@ class RingSink {
 
 // The flag-byte loop of both readers: groups of a flag byte and up to eight
 // items until length bytes are unpacked into the sink, then the checksum.
+// The next byte of a piece that has run out, or -1 at the end of data; the
+// loop's locals then cover the next piece.
+[[gnu::noinline]] int NextPiece(StreamPieceCursor& cursor, const unsigned char* at) {
+  cursor.SetAt(at);
+  return cursor.Get();
+}
+
+// The flag-byte loop of both readers: groups of a flag byte and up to eight
+// items until length bytes are unpacked into the sink, then the checksum.
+// The input position lives in locals that no store into the output can
+// alias.
 template <class Sink>
-bool UnpackBlock(QIStream& in, int32_t length, Sink& sink) {
+[[gnu::always_inline]] inline bool UnpackBlock(QIStream& in, int32_t length, Sink& sink) {
   {
     StreamPieceCursor cursor(in);
+    const unsigned char* at = cursor.At();
+    const unsigned char* end = cursor.End();
+    const auto next = [&]() -> int {
+      if (at != end) return *at++;
+      const int c = NextPiece(cursor, at);
+      at = cursor.At();
+      end = cursor.End();
+      return c;
+    };
+    // The cursor hands the position back to the stream when it goes.
+    const auto leave = [&](bool result) {
+      cursor.SetAt(at);
+      return result;
+    };
     uint32_t flags = 0;
     while (sink.done < length) {
       flags >>= 1;
       if ((flags & 0x100) == 0) {
-        const int c = cursor.Get();
-        if (c < 0) return Fail("LZW: stream read failed");
+        const int c = next();
+        if (c < 0) return leave(Fail("LZW: stream read failed"));
         flags = static_cast<uint32_t>(c) | 0xFF00;
       }
       if (flags & 1) {
-        const int c = cursor.Get();
-        if (c < 0) return Fail("LZW: stream read failed");
+        const int c = next();
+        if (c < 0) return leave(Fail("LZW: stream read failed"));
         sink.Literal(static_cast<unsigned char>(c));
         continue;
       }
-      const int b1 = cursor.Get();
-      const int b2 = cursor.Get();
-      if (b1 < 0 || b2 < 0) return Fail("LZW: stream read failed");
-      if (!sink.Copy(DecodeReference(b1, b2), length)) return false;
+      const int b1 = next();
+      const int b2 = next();
+      if (b1 < 0 || b2 < 0) return leave(Fail("LZW: stream read failed"));
+      if (!sink.Copy(DecodeReference(b1, b2), length)) return leave(false);
     }
+    cursor.SetAt(at);
   }
   return CheckSum(in, sink.sum);
 }

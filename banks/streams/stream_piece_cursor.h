@@ -45,6 +45,12 @@ class StreamPieceCursor {
     Load();
     return got == n;
   }
+  // For loops that keep the position in locals of their own: the unread
+  // bytes of the piece, and the position to continue from.
+  const unsigned char* At() const { return at_; }
+  const unsigned char* End() const { return end_; }
+  void SetAt(const unsigned char* at) { at_ = at; }
+
   // Hands the read position back to the stream.
   void Sync() {
     if (at_ != loaded_) in_.SetReadOffset(static_cast<uint64_t>(at_ - base_));

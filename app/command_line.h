@@ -133,3 +133,5 @@ bool ParseCommandLine(StartupOptions& options);
 // and tabs, double quotes grouping) and does not wait for it. False when it
 // could not be started.
 bool RunOtherInstance(const std::string& arguments);
+// Reaps the other instances that have ended; the message pump calls it.
+void ReapOtherInstances();

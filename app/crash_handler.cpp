@@ -308,7 +308,7 @@ bool CrashHandler::ReportFrozenThread(platform::ThreadId thread, uint32_t timeou
 CrashHandler& TheCrashHandler() {
   // Never destroyed: a crash during process exit must still find it.
   static auto* handler = [] {
-    FreezeCheck& watchdog = TheFreezeCheck();
+    FreezeCheck& watchdog = ProcessFreezeCheck();
     return new CrashHandler(TheReportFile(), &watchdog, watchdog.DebuggerAttached());
   }();
   return *handler;

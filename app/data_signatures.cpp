@@ -72,7 +72,6 @@ class SignatureReportSink : public BankHashReport {
   int failures_ = 0;
 };
 
-
 struct SplitPath {
   std::string folder;  // with its separator, or empty
   std::string name;
@@ -226,7 +225,7 @@ bool TestSignatureFile(const char* path, const BankHashSet& hashes,
     default:
       // A version this program cannot test proves nothing.
       ReportHashFailure(report, "Signature %s has unsupported version %d. Test FAILED!", path,
-                      static_cast<int>(signature.version));
+                        static_cast<int>(signature.version));
       return false;
   }
 }

@@ -7,6 +7,7 @@
 #include "app/crash_handler.h"
 #include "app/freeze_watchdog.h"
 #include "app/report_log.h"
+#include "app/startup_support.h"
 #include "core/clock.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
@@ -128,6 +129,7 @@ void ZklFrameFunctions::ErrorMessage(const char* format, va_list args) {
     std::fprintf(stderr, "ErrorMessage: %s\n", text);
   }
   if (hooks.runShutdown != nullptr) hooks.runShutdown();
+  if (hooks.closeConsole != nullptr) hooks.closeConsole();
   if (!suppressed) platform::ShowMessageBox(kProductName, text, platform::MessageBoxIcon::Error);
   std::fflush(nullptr);
   std::_Exit(1);
@@ -174,7 +176,7 @@ void ZklFrameFunctions::GetCommandLine(std::string& out) { out = platform::Comma
 ZklFrameFunctions& TheServerFrameFunctions() {
   // The watchdog comes first: it is built before the report file and outlives
   // this object.
-  TheFreezeCheck();
+  ProcessFreezeCheck();
   static ZklFrameFunctions functions;
   return functions;
 }
@@ -184,6 +186,7 @@ ZklFrameFunctions& InstallServerFrameFunctions() {
   FrameFunctionHooks hooks;
   hooks.armFreezeWatchdog = [](int milliseconds) { TheFreezeCheck().SetTimeout(milliseconds); };
   hooks.writeContextRecord = [] { ReportCurrentThreadF("ErrorMessage"); };
+  hooks.closeConsole = &CloseConsoleOnFatalError;
   functions.SetHooks(hooks);
   InstallFrameFunctions(&functions);
   return functions;

@@ -19,6 +19,8 @@ struct FrameFunctionHooks {
   void (*writeContextRecord)() = nullptr;
   void (*runShutdown)() = nullptr;
   bool (*worldExists)() = nullptr;
+  // Called on a fatal error before its message is shown.
+  void (*closeConsole)() = nullptr;
 };
 
 class ZklFrameFunctions : public AppFrameFunctions {

@@ -29,8 +29,6 @@ namespace {
 // spinning a core.
 constexpr uint32_t kIdlePassMs = 10;
 
-FreezeCheck* gFreezeCheck = nullptr;
-
 uint32_t TicksSinceStart() {
   return static_cast<uint32_t>(platform::TickCount64() - ClockStartTickCount());
 }
@@ -56,14 +54,6 @@ ServerFrameTimer::Step ServerFrameTimer::Next() {
   return step;
 }
 
-FreezeCheck& AppFreezeCheck() { return gFreezeCheck != nullptr ? *gFreezeCheck : TheFreezeCheck(); }
-
-FreezeCheck* SetAppFreezeCheck(FreezeCheck* check) {
-  FreezeCheck* const previous = gFreezeCheck;
-  gFreezeCheck = check;
-  return previous;
-}
-
 bool AppServerLoop(ServerFrameTimer& timer) {
   ProfilerScope scope("sLoop", "AppServerLoop");
   const ServerFrameTimer::Step step = timer.Next();
@@ -79,7 +69,7 @@ void AppSimulateFrame(float deltaT, bool enableDraw, bool enableSceneDraw) {
   WorldLink& world = *Links().world;
   if (!world.Exists()) return;
   world.PreSimulate();
-  AppFreezeCheck().SetTimeout(kFrameWatchdogMs);
+  TheFreezeCheck().SetTimeout(kFrameWatchdogMs);
   world.Simulate(deltaT, enableDraw, enableSceneDraw);
   Links().statistics->Simulate();
 }
@@ -109,7 +99,7 @@ void DedicatedServerLoop() {
 
 void AppCleanup() {
   AdminLogFlush();
-  AppFreezeCheck().Disable();
+  TheFreezeCheck().Disable();
   const AppLinks& links = Links();
   links.network->Close();
   static bool socketsCleaned = false;
@@ -127,7 +117,7 @@ void AppCleanup() {
 void AppDone() {
   if (!InitStarted.load()) return;
   const AppLinks& links = Links();
-  AppFreezeCheck().Disable();
+  TheFreezeCheck().Disable();
   AppReady.store(false);
   links.network->ClearPendingTable();
   links.network->CloseLog();
@@ -156,5 +146,5 @@ void AppDone() {
 
 void StopProcessThreads() {
   AutoUpdaterClient().StopPollThread();
-  AppFreezeCheck().Stop();
+  TheFreezeCheck().Stop();
 }

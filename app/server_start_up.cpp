@@ -6,6 +6,7 @@
 #include "app/frame_functions.h"
 #include "banks/banks_start_up.h"
 #include "core/clock.h"
+#include "core/core_start_up.h"
 
 void InstallServer(const void* stackBaseMarker) {
   StartClock();
@@ -22,6 +23,8 @@ void InstallServer(const void* stackBaseMarker) {
   InstallPathRefusalReport();
   ConfineDiskPathsToDataRoots({});
 
+  // The core layer: the case-folding string bank's constant.
+  InstallCoreStartUp();
   // The bank layer: localised string ids and the linked libraries' notices.
   InstallBanksStartUp();
 

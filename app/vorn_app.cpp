@@ -127,7 +127,7 @@ bool VornApp::MarkInitStarted() {
   InitStarted.store(true);
   // The watchdog stays quiet for the whole start-up: a long signature check
   // or bank scan must not count as a freeze. CustomInitialize raises it.
-  AppFreezeCheck().Disable();
+  TheFreezeCheck().Disable();
   return true;
 }
 
@@ -397,7 +397,7 @@ bool VornApp::InitGame() {
 
 void VornApp::CustomInitialize() {
   ProfilerStartListening(GProfiler(), 1);
-  AppFreezeCheck().Enable();
+  TheFreezeCheck().Enable();
   StartupStepReadModInformationReversed();
   Links().network->CreateServer(TheLaunchSettings().serverConfigFile);
 }

@@ -23,13 +23,14 @@ BankHashJob::BankHashJob(int bankIndex, Mode mode) : bankIndex_(bankIndex), mode
   uint32_t start = 0;
   uint32_t end = 0;
   if (!bank->GetDataRange(start, end)) return;
-  const Ref<IFileBuffer>& file = bank->GetDataFile();
-  const uint64_t fileSize = file ? file->GetSize() : 0;
+  const Ref<IFileBuffer>& data = bank->GetDataFile();
+  fileSize_ = data ? data->GetSize() : 0;
   // Without bytes after the order byte there is no stored hash to compare
   // with, and nothing to hash.
-  if (fileSize <= static_cast<uint64_t>(end) + 1) return;
+  if (fileSize_ <= static_cast<uint64_t>(end) + 1) return;
+  file_ = bank->OpenFileItself();
   uint8_t order = 0;
-  if (file->Read(&order, end, 1) != 1) {
+  if (file_.ReadAt(&order, end, 1) != 1) {
     readFailed_ = true;
     return;
   }
@@ -66,12 +67,14 @@ bool BankHashJob::Step(QFBank& bank) {
     position_ = ranges_[currentRange_].start & ~(kBlockSize - 1);
     askedEnd_ = 0;
   }
-  // The bank may have let go of its file since the last step.
-  if (!bank.GetDataFile() && !bank.OpenDataFile()) {
-    readFailed_ = true;
-    return true;
+  if (mode_ == Mode::kLoadedBlocksOnly) {
+    // The bank may have let go of its file since the last step.
+    if (!bank.GetDataFile() && !bank.OpenDataFile()) {
+      readFailed_ = true;
+      return true;
+    }
+    if (stream_.GetSource().Get() != bank.GetDataFile().Get()) stream_.Attach(bank.GetDataFile());
   }
-  if (stream_.GetSource().Get() != bank.GetDataFile().Get()) stream_.Attach(bank.GetDataFile());
 
   const Range range = ranges_[currentRange_];
   while (position_ < range.end) {
@@ -103,21 +106,15 @@ void BankHashJob::AskAhead(QFBank& bank, const Range& range) {
 }
 
 bool BankHashJob::HashBlock(const Range& range) {
-  const uint64_t fileSize = stream_.GetDataSize();
-  const uint64_t at = std::min<uint64_t>(position_, fileSize);
-  const uint64_t wanted = std::min<uint64_t>(kBlockSize, fileSize - at);
+  const uint64_t at = std::min<uint64_t>(position_, fileSize_);
+  const uint64_t wanted = std::min<uint64_t>(kBlockSize, fileSize_ - at);
   if (wanted == 0) return false;
   block_.resize(kBlockSize);
-  stream_.Seek(at);
-  const uint64_t read = stream_.Read(block_.data(), wanted);
-  if (read == 0 || stream_.IsFail()) return false;
-  if (mode_ == Mode::kOneBlockPerStep) {
-    stream_.PreloadBuffer(nullptr, nullptr, kPreloadPriority, at + read, kBlockSize);
-  }
+  if (file_.ReadAt(block_.data(), at, wanted) != wanted) return false;
   const uint64_t from = range.start > at ? range.start - at : 0;
-  const uint64_t to = std::min<uint64_t>(read, range.end - at);
+  const uint64_t to = std::min<uint64_t>(wanted, range.end - at);
   if (to > from) hash_.Update(block_.data() + from, static_cast<size_t>(to - from));
-  position_ = static_cast<uint32_t>(at + read);
+  position_ = static_cast<uint32_t>(at + wanted);
   return true;
 }
 

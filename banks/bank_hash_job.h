@@ -1,6 +1,8 @@
 #pragma once
 // Recomputes a listed bank's SHA-1 in 64 KiB blocks, spread over calls, and
-// compares it with the hash the bank stores after its order byte.
+// compares it with the hash the bank stores after its order byte. The blocks
+// are read from the bank's file itself, never from the file server's cached
+// pieces, so that a bank changed on disk cannot pass with its old bytes.
 
 #include <cstdint>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "banks/streams/data_source_stream.h"
 #include "core/containers/auto_array.h"
 #include "core/strings/rstring.h"
+#include "platform/file.h"
 
 class QFBank;
 
@@ -28,7 +31,7 @@ enum class BankHashOutcome {
 class BankHashJob {
  public:
   enum class Mode : int32_t {
-    // One block per step, the next one asked for ahead.
+    // One block per step.
     kOneBlockPerStep = 0,
     // Every block that is already loaded; the first missing one is asked for
     // and the step ends, so a step never waits.
@@ -82,6 +85,10 @@ class BankHashJob {
   bool done_ = false;
   bool readFailed_ = false;
   BankHashOutcome outcome_ = BankHashOutcome::kPending;
+  // Loaded-blocks-only mode asks through it whether a block is loaded.
   QIStreamDataSource stream_;
+  platform::ReadOnlyFile file_;
+  // The file's size when the bank was opened: its table describes that file.
+  uint64_t fileSize_ = 0;
   std::vector<uint8_t> block_;
 };

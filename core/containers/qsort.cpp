@@ -11,5 +11,7 @@ void QSort(void* elements, int count, QSortCompare compare) {
 
 void QSort(void* elements, int count, QSortCompareContext compare, void* context) {
   SortArray(static_cast<uint32_t*>(elements), count,
-            [compare, context](const uint32_t& a, const uint32_t& b) { return compare(&a, &b, context); });
+            [compare, context](const uint32_t& a, const uint32_t& b) {
+              return compare(&a, &b, context);
+            });
 }

@@ -18,66 +18,132 @@ class TypedStorage final : public NetworkValueStorage {
   TypedStorage() : value_() {}
   explicit TypedStorage(const T& value) : value_(value) {}
   void* Get() override { return &value_; }
-  std::unique_ptr<NetworkValueStorage> Clone() const override { return std::make_unique<TypedStorage>(value_); }
+  std::unique_ptr<NetworkValueStorage> Clone() const override {
+    return std::make_unique<TypedStorage>(value_);
+  }
 
  private:
   T value_;
 };
 
-template <class T>
-std::unique_ptr<NetworkValueStorage> Make() {
-  return std::make_unique<TypedStorage<T>>();
-}
-
-std::unique_ptr<NetworkValueStorage> MakeStorage(NetworkDataType type) {
+// Calls visit with a null pointer of the storage type of the data type;
+// false for types without storage.
+template <class Visit>
+bool WithStorageType(NetworkDataType type, Visit&& visit) {
   switch (type) {
-    case NetworkDataType::Bool: return Make<bool>();
-    case NetworkDataType::Byte: return Make<uint8_t>();
+    case NetworkDataType::Bool:
+      visit(static_cast<bool*>(nullptr));
+      return true;
+    case NetworkDataType::Byte:
+      visit(static_cast<uint8_t*>(nullptr));
+      return true;
     case NetworkDataType::Integer:
     case NetworkDataType::Time:
     case NetworkDataType::Message:
     case NetworkDataType::MessageArray:
-    case NetworkDataType::OptionalMessage: return Make<int32_t>();
-    case NetworkDataType::Int64: return Make<int64_t>();
-    case NetworkDataType::Float: return Make<float>();
-    case NetworkDataType::String: return Make<RString>();
-    case NetworkDataType::StringB: return Make<InternedString>();
-    case NetworkDataType::RawData: return Make<NetworkRawData>();
-    case NetworkDataType::Vector: return Make<Vector3>();
+    case NetworkDataType::OptionalMessage:
+      visit(static_cast<int32_t*>(nullptr));
+      return true;
+    case NetworkDataType::Int64:
+      visit(static_cast<int64_t*>(nullptr));
+      return true;
+    case NetworkDataType::Float:
+      visit(static_cast<float*>(nullptr));
+      return true;
+    case NetworkDataType::String:
+      visit(static_cast<RString*>(nullptr));
+      return true;
+    case NetworkDataType::StringB:
+      visit(static_cast<InternedString*>(nullptr));
+      return true;
+    case NetworkDataType::RawData:
+      visit(static_cast<NetworkRawData*>(nullptr));
+      return true;
+    case NetworkDataType::Vector:
+      visit(static_cast<Vector3*>(nullptr));
+      return true;
     case NetworkDataType::Matrix:
-    case NetworkDataType::RawMatrix: return Make<Matrix3>();
-    case NetworkDataType::Quaternion: return Make<Quaternion>();
-    case NetworkDataType::BoolArray: return Make<NetworkBoolArray>();
-    case NetworkDataType::IntArray: return Make<NetworkIntArray>();
-    case NetworkDataType::FloatArray: return Make<NetworkFloatArray>();
+    case NetworkDataType::RawMatrix:
+      visit(static_cast<Matrix3*>(nullptr));
+      return true;
+    case NetworkDataType::Quaternion:
+      visit(static_cast<Quaternion*>(nullptr));
+      return true;
+    case NetworkDataType::BoolArray:
+      visit(static_cast<NetworkBoolArray*>(nullptr));
+      return true;
+    case NetworkDataType::IntArray:
+      visit(static_cast<NetworkIntArray*>(nullptr));
+      return true;
+    case NetworkDataType::FloatArray:
+      visit(static_cast<NetworkFloatArray*>(nullptr));
+      return true;
     case NetworkDataType::StringArray:
-    case NetworkDataType::StringList: return Make<NetworkStringArray>();
-    case NetworkDataType::StringBArray: return Make<NetworkStringBArray>();
-    case NetworkDataType::Sentence: return Make<NetworkSentence>();
-    case NetworkDataType::Ref: return Make<NetworkRef>();
-    case NetworkDataType::RefArray: return Make<NetworkRefArray>();
-    case NetworkDataType::IntRefArray: return Make<NetworkIntRefArray>();
-    case NetworkDataType::Reserved24: return Make<NetworkReserved24>();
-    case NetworkDataType::Block16Array: return Make<NetworkBlock16Array>();
-    case NetworkDataType::LocalizedString: return Make<NetworkLocalizedString>();
-    case NetworkDataType::LocalizedStringArray: return Make<NetworkLocalizedStringArray>();
-    case NetworkDataType::Variables: return Make<NetworkVariables>();
-    case NetworkDataType::SynchronizedVariables: return Make<NetworkSynchronizedVariables>();
-    case NetworkDataType::TransferAmmoInfoArray: return Make<NetworkTransferAmmoInfoArray>();
-    case NetworkDataType::NetworkInputMessageData: return Make<NetworkInputMessageData>();
+    case NetworkDataType::StringList:
+      visit(static_cast<NetworkStringArray*>(nullptr));
+      return true;
+    case NetworkDataType::StringBArray:
+      visit(static_cast<NetworkStringBArray*>(nullptr));
+      return true;
+    case NetworkDataType::Sentence:
+      visit(static_cast<NetworkSentence*>(nullptr));
+      return true;
+    case NetworkDataType::Ref:
+      visit(static_cast<NetworkRef*>(nullptr));
+      return true;
+    case NetworkDataType::RefArray:
+      visit(static_cast<NetworkRefArray*>(nullptr));
+      return true;
+    case NetworkDataType::IntRefArray:
+      visit(static_cast<NetworkIntRefArray*>(nullptr));
+      return true;
+    case NetworkDataType::Reserved24:
+      visit(static_cast<NetworkReserved24*>(nullptr));
+      return true;
+    case NetworkDataType::Block16Array:
+      visit(static_cast<NetworkBlock16Array*>(nullptr));
+      return true;
+    case NetworkDataType::LocalizedString:
+      visit(static_cast<NetworkLocalizedString*>(nullptr));
+      return true;
+    case NetworkDataType::LocalizedStringArray:
+      visit(static_cast<NetworkLocalizedStringArray*>(nullptr));
+      return true;
+    case NetworkDataType::Variables:
+      visit(static_cast<NetworkVariables*>(nullptr));
+      return true;
+    case NetworkDataType::SynchronizedVariables:
+      visit(static_cast<NetworkSynchronizedVariables*>(nullptr));
+      return true;
+    case NetworkDataType::TransferAmmoInfoArray:
+      visit(static_cast<NetworkTransferAmmoInfoArray*>(nullptr));
+      return true;
+    case NetworkDataType::NetworkInputMessageData:
+      visit(static_cast<NetworkInputMessageData*>(nullptr));
+      return true;
     case NetworkDataType::ItemSpec:
-    default: return nullptr;
+    default:
+      return false;
   }
+}
+
+std::unique_ptr<NetworkValueStorage> MakeStorage(NetworkDataType type) {
+  std::unique_ptr<NetworkValueStorage> storage;
+  WithStorageType(type, [&]<class T>(T*) { storage = std::make_unique<TypedStorage<T>>(); });
+  return storage;
 }
 
 }  // namespace
 
 NetworkFormatValue::NetworkFormatValue() = default;
 
-NetworkFormatValue::NetworkFormatValue(NetworkDataType type, NetworkCompression compression, bool diff)
+NetworkFormatValue::NetworkFormatValue(NetworkDataType type, NetworkCompression compression,
+                                       bool diff)
     : dataType_(type), compression_(compression), diff_(diff) {}
 
-NetworkFormatValue::NetworkFormatValue(const NetworkFormatValue& other) { Copy(other); }
+NetworkFormatValue::NetworkFormatValue(const NetworkFormatValue& other) {
+  Copy(other);
+}
 
 NetworkFormatValue& NetworkFormatValue::operator=(const NetworkFormatValue& other) {
   if (this != &other) Copy(other);
@@ -114,11 +180,17 @@ void NetworkFormatValue::Copy(const NetworkFormatValue& source) {
   storage_ = source.storage_ != nullptr ? source.storage_->Clone() : nullptr;
 }
 
-void NetworkFormatValue::Destroy() { storage_.reset(); }
+void NetworkFormatValue::Destroy() {
+  storage_.reset();
+}
 
-void* NetworkFormatValue::Storage() { return storage_ != nullptr ? storage_->Get() : nullptr; }
+void* NetworkFormatValue::Storage() {
+  return storage_ != nullptr ? storage_->Get() : nullptr;
+}
 
-const void* NetworkFormatValue::Storage() const { return storage_ != nullptr ? storage_->Get() : nullptr; }
+const void* NetworkFormatValue::Storage() const {
+  return storage_ != nullptr ? storage_->Get() : nullptr;
+}
 
 void* NetworkFormatValue::Expect(NetworkDataType expected) {
   if (dataType_ == expected) return Storage();
@@ -133,8 +205,10 @@ int32_t* NetworkFormatValue::GetIntLike() {
   return nullptr;
 }
 
-#define VORN_NETWORK_VALUE_ACCESSOR(Name, Type, DataType) \
-  Type* NetworkFormatValue::Name() { return static_cast<Type*>(Expect(NetworkDataType::DataType)); }
+#define VORN_NETWORK_VALUE_ACCESSOR(Name, Type, DataType)         \
+  Type* NetworkFormatValue::Name() {                              \
+    return static_cast<Type*>(Expect(NetworkDataType::DataType)); \
+  }
 
 VORN_NETWORK_VALUE_ACCESSOR(GetBool, bool, Bool)
 VORN_NETWORK_VALUE_ACCESSOR(GetInteger, int32_t, Integer)
@@ -155,10 +229,20 @@ VORN_NETWORK_VALUE_ACCESSOR(GetSentence, NetworkSentence, Sentence)
 VORN_NETWORK_VALUE_ACCESSOR(GetRef, NetworkRef, Ref)
 VORN_NETWORK_VALUE_ACCESSOR(GetRefArray, NetworkRefArray, RefArray)
 VORN_NETWORK_VALUE_ACCESSOR(GetLocalizedString, NetworkLocalizedString, LocalizedString)
-VORN_NETWORK_VALUE_ACCESSOR(GetLocalizedStringArray, NetworkLocalizedStringArray, LocalizedStringArray)
+VORN_NETWORK_VALUE_ACCESSOR(GetLocalizedStringArray, NetworkLocalizedStringArray,
+                            LocalizedStringArray)
 VORN_NETWORK_VALUE_ACCESSOR(GetVariables, NetworkVariables, Variables)
-VORN_NETWORK_VALUE_ACCESSOR(GetSynchronizedVariables, NetworkSynchronizedVariables, SynchronizedVariables)
-VORN_NETWORK_VALUE_ACCESSOR(GetTransferAmmoInfoArray, NetworkTransferAmmoInfoArray, TransferAmmoInfoArray)
-VORN_NETWORK_VALUE_ACCESSOR(GetNetworkInputMessageData, NetworkInputMessageData, NetworkInputMessageData)
+VORN_NETWORK_VALUE_ACCESSOR(GetSynchronizedVariables, NetworkSynchronizedVariables,
+                            SynchronizedVariables)
+VORN_NETWORK_VALUE_ACCESSOR(GetTransferAmmoInfoArray, NetworkTransferAmmoInfoArray,
+                            TransferAmmoInfoArray)
+VORN_NETWORK_VALUE_ACCESSOR(GetNetworkInputMessageData, NetworkInputMessageData,
+                            NetworkInputMessageData)
 
 #undef VORN_NETWORK_VALUE_ACCESSOR
+
+bool NetworkCopyValue(NetworkDataType type, void* destination, const void* source) {
+  if (IsNetworkMessageType(type)) return false;
+  return WithStorageType(
+      type, [&]<class T>(T*) { *static_cast<T*>(destination) = *static_cast<const T*>(source); });
+}

@@ -1,6 +1,6 @@
 #pragma once
 // One typed value held apart from any message record: the default of a
-// format item, or an item specification travelling inside a format
+// format item, or an item's type and default travelling inside a format
 // description. The holder owns its storage and copies it deeply.
 
 #include <cstdint>
@@ -81,3 +81,8 @@ class NetworkFormatValue {
   bool diff_ = false;
   std::unique_ptr<NetworkValueStorage> storage_;
 };
+
+// Copies one value of the data type between two storages (deep, strings by
+// reference). False, copying nothing, for the nested-message types, ItemSpec
+// and numbers outside the enumeration.
+bool NetworkCopyValue(NetworkDataType type, void* destination, const void* source);

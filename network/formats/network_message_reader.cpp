@@ -114,7 +114,8 @@ bool NetworkMessageReader::ReadInt(int32_t& value, NetworkCompression method) {
       if (!Fits(4)) return false;
       value = static_cast<int32_t>(static_cast<uint32_t>(TakeLittleEndian(4)));
       return true;
-    case NetworkCompression::VarUInt: return ReadVarUInt(value);
+    case NetworkCompression::VarUInt:
+      return ReadVarUInt(value);
     case NetworkCompression::Compact: {
       uint32_t code;
       if (!ReadVarint(code)) return false;
@@ -122,7 +123,9 @@ bool NetworkMessageReader::ReadInt(int32_t& value, NetworkCompression method) {
       value = (code & 1u) != 0 ? -magnitude : magnitude;
       return true;
     }
-    default: ReportUnsupportedCompression(method); return false;
+    default:
+      ReportUnsupportedCompression(method);
+      return false;
   }
 }
 
@@ -138,7 +141,9 @@ bool NetworkMessageReader::ReadInt64(int64_t& value, NetworkCompression method) 
       value = static_cast<int64_t>(pattern);
       return true;
     }
-    default: ReportUnsupportedCompression(method); return false;
+    default:
+      ReportUnsupportedCompression(method);
+      return false;
   }
 }
 
@@ -191,7 +196,9 @@ bool NetworkMessageReader::ReadFloat(float& value, NetworkCompression method) {
       if (!Fits(2)) return false;
       value = nq::Fixed8ToFloat(static_cast<uint16_t>(TakeLittleEndian(2)));
       return true;
-    default: ReportUnsupportedCompression(method); return false;
+    default:
+      ReportUnsupportedCompression(method);
+      return false;
   }
 }
 
@@ -210,7 +217,9 @@ bool NetworkMessageReader::ReadVector(Vector3& value, NetworkCompression method)
       if (!Fits(4)) return false;
       value = nq::UnpackWorldPosition(static_cast<uint32_t>(TakeLittleEndian(4)));
       return true;
-    default: ReportUnsupportedCompression(method); return false;
+    default:
+      ReportUnsupportedCompression(method);
+      return false;
   }
 }
 
@@ -228,7 +237,9 @@ bool NetworkMessageReader::ReadMatrix(Matrix3& value, NetworkCompression method)
       value = nq::UnpackOrientation(packed);
       return true;
     }
-    default: ReportUnsupportedCompression(method); return false;
+    default:
+      ReportUnsupportedCompression(method);
+      return false;
   }
 }
 
@@ -264,8 +275,9 @@ bool NetworkMessageReader::ReadRef(NetworkRef& value, NetworkCompression method)
   return guard.Keep();
 }
 
-bool NetworkMessageReader::ReadStringParts(NetworkCompression method, const InternedString*& tableName,
-                                           const char*& text, int& length) {
+bool NetworkMessageReader::ReadStringParts(NetworkCompression method,
+                                           const InternedString*& tableName, const char*& text,
+                                           int& length) {
   tableName = nullptr;
   if (!Accepts(NetworkDataType::String, method)) return false;
   PositionGuard guard(position_);
@@ -327,11 +339,16 @@ bool NetworkMessageReader::ReadStringB(InternedString& value, NetworkCompression
   return true;
 }
 
-bool NetworkMessageReader::ReadText(RString& value) { return ReadString(value, NetworkCompression::None); }
+bool NetworkMessageReader::ReadText(RString& value) {
+  return ReadString(value, NetworkCompression::None);
+}
 
-bool NetworkMessageReader::ReadTextB(InternedString& value) { return ReadStringB(value, NetworkCompression::None); }
+bool NetworkMessageReader::ReadTextB(InternedString& value) {
+  return ReadStringB(value, NetworkCompression::None);
+}
 
-bool NetworkMessageReader::ReadLocalizedString(NetworkLocalizedString& value, NetworkCompression method) {
+bool NetworkMessageReader::ReadLocalizedString(NetworkLocalizedString& value,
+                                               NetworkCompression method) {
   if (!Accepts(NetworkDataType::LocalizedString, method)) return false;
   PositionGuard guard(position_);
   int32_t kind;

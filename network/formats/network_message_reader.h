@@ -94,7 +94,8 @@ class NetworkMessageReader {
   uint64_t TakeLittleEndian(int bytes);
   // The text of a string item: its table entry or the text that follows.
   // Returns the table name (when from a table) or the text's extent.
-  bool ReadStringParts(NetworkCompression method, const InternedString*& tableName, const char*& text, int& length);
+  bool ReadStringParts(NetworkCompression method, const InternedString*& tableName,
+                       const char*& text, int& length);
 
   std::unique_ptr<uint8_t[]> own_;
   const uint8_t* data_ = nullptr;

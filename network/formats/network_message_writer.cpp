@@ -92,18 +92,32 @@ void NetworkMessageWriter::WriteVarUInt64(uint64_t value) {
 
 bool NetworkMessageWriter::WriteInt(int32_t value, NetworkCompression method) {
   switch (method) {
-    case NetworkCompression::None: PutLittleEndian(static_cast<uint32_t>(value), 4); return true;
-    case NetworkCompression::VarUInt: WriteVarUInt(static_cast<uint32_t>(value)); return true;
-    case NetworkCompression::Compact: WriteVarUInt(CompactCode(value)); return true;
-    default: ReportUnsupportedCompression(method); return false;
+    case NetworkCompression::None:
+      PutLittleEndian(static_cast<uint32_t>(value), 4);
+      return true;
+    case NetworkCompression::VarUInt:
+      WriteVarUInt(static_cast<uint32_t>(value));
+      return true;
+    case NetworkCompression::Compact:
+      WriteVarUInt(CompactCode(value));
+      return true;
+    default:
+      ReportUnsupportedCompression(method);
+      return false;
   }
 }
 
 bool NetworkMessageWriter::WriteInt64(int64_t value, NetworkCompression method) {
   switch (method) {
-    case NetworkCompression::None: PutLittleEndian(static_cast<uint64_t>(value), 8); return true;
-    case NetworkCompression::VarUInt: WriteVarUInt64(static_cast<uint64_t>(value)); return true;
-    default: ReportUnsupportedCompression(method); return false;
+    case NetworkCompression::None:
+      PutLittleEndian(static_cast<uint64_t>(value), 8);
+      return true;
+    case NetworkCompression::VarUInt:
+      WriteVarUInt64(static_cast<uint64_t>(value));
+      return true;
+    default:
+      ReportUnsupportedCompression(method);
+      return false;
   }
 }
 
@@ -137,12 +151,18 @@ bool NetworkMessageWriter::WriteFloat(float value, NetworkCompression method) {
     case NetworkCompression::UnitByte:
     case NetworkCompression::DoubleUnitByte:
     case NetworkCompression::SignedUnitByte:
-    case NetworkCompression::AngleByte: PutLittleEndian(nq::FloatToByte(value, method), 1); return true;
+    case NetworkCompression::AngleByte:
+      PutLittleEndian(nq::FloatToByte(value, method), 1);
+      return true;
     case NetworkCompression::UnitVarInt:
     case NetworkCompression::AngleVarInt:
       return WriteInt(nq::FloatToVarStep(value, method), NetworkCompression::Compact);
-    case NetworkCompression::Fixed8: PutLittleEndian(nq::FloatToFixed8(value), 2); return true;
-    default: ReportUnsupportedCompression(method); return false;
+    case NetworkCompression::Fixed8:
+      PutLittleEndian(nq::FloatToFixed8(value), 2);
+      return true;
+    default:
+      ReportUnsupportedCompression(method);
+      return false;
   }
 }
 
@@ -152,23 +172,33 @@ bool NetworkMessageWriter::WriteVector(const Vector3& value, NetworkCompression 
     case NetworkCompression::Compact:
       for (int i = 0; i < 3; ++i) WriteFloat(value[i], NetworkCompression::None);
       return true;
-    case NetworkCompression::UnitByte: PutLittleEndian(nq::PackUnitDirection(value), 4); return true;
-    case NetworkCompression::WorldPosition: PutLittleEndian(nq::PackWorldPosition(value), 4); return true;
-    default: ReportUnsupportedCompression(method); return false;
+    case NetworkCompression::UnitByte:
+      PutLittleEndian(nq::PackUnitDirection(value), 4);
+      return true;
+    case NetworkCompression::WorldPosition:
+      PutLittleEndian(nq::PackWorldPosition(value), 4);
+      return true;
+    default:
+      ReportUnsupportedCompression(method);
+      return false;
   }
 }
 
 bool NetworkMessageWriter::WriteMatrix(const Matrix3& value, NetworkCompression method) {
   switch (method) {
     case NetworkCompression::None:
-    case NetworkCompression::Compact: AppendRaw(value.m, sizeof(value.m)); return true;
+    case NetworkCompression::Compact:
+      AppendRaw(value.m, sizeof(value.m));
+      return true;
     case NetworkCompression::Orientation: {
       uint8_t packed[nq::kOrientationBytes];
       nq::PackOrientation(value, packed);
       AppendRaw(packed, sizeof(packed));
       return true;
     }
-    default: ReportUnsupportedCompression(method); return false;
+    default:
+      ReportUnsupportedCompression(method);
+      return false;
   }
 }
 
@@ -202,7 +232,8 @@ bool NetworkMessageWriter::WriteString(const char* text, NetworkCompression meth
   if (!Accepts(NetworkDataType::String, method)) return false;
   if (text == nullptr) text = "";
   if (method != NetworkCompression::None) {
-    const DynEnum& table = method == NetworkCompression::Compact ? NetworkFrequentStrings() : NetworkActionNames();
+    const DynEnum& table =
+        method == NetworkCompression::Compact ? NetworkFrequentStrings() : NetworkActionNames();
     const int32_t id = table.GetValue(text);
     if (id != DynEnum::kNotFound) {
       WriteVarUInt(static_cast<uint32_t>(id) + 1);
@@ -214,7 +245,8 @@ bool NetworkMessageWriter::WriteString(const char* text, NetworkCompression meth
   return true;
 }
 
-bool NetworkMessageWriter::WriteLocalizedString(const NetworkLocalizedString& value, NetworkCompression method) {
+bool NetworkMessageWriter::WriteLocalizedString(const NetworkLocalizedString& value,
+                                                NetworkCompression method) {
   if (!Accepts(NetworkDataType::LocalizedString, method)) return false;
   WriteVarUInt(static_cast<uint32_t>(value.kind));
   return WriteString(value.text, method);

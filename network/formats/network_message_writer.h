@@ -69,7 +69,9 @@ class NetworkMessageWriter {
   bool WriteBlock16(const NetworkBlock16& value, NetworkCompression method);
   bool WriteRef(const NetworkRef& value, NetworkCompression method);
   bool WriteString(const char* text, NetworkCompression method);
-  bool WriteString(const RString& text, NetworkCompression method) { return WriteString(text.CStr(), method); }
+  bool WriteString(const RString& text, NetworkCompression method) {
+    return WriteString(text.CStr(), method);
+  }
   bool WriteStringB(const InternedString& text, NetworkCompression method) {
     return WriteString(text.CStr(), method);
   }

@@ -23,14 +23,18 @@ constexpr double kRangeLimit[3] = {1.0, 2.0, 8.0};
 
 constexpr double kOrientationUnit = 16384.0;
 
-uint32_t Field(int64_t step, int bits) { return static_cast<uint32_t>(step) & ((1u << bits) - 1u); }
+uint32_t Field(int64_t step, int bits) {
+  return static_cast<uint32_t>(step) & ((1u << bits) - 1u);
+}
 
 int32_t SignExtend(uint32_t field, int bits) {
   const uint32_t sign = 1u << (bits - 1);
   return static_cast<int32_t>((field ^ sign)) - static_cast<int32_t>(sign);
 }
 
-int16_t ReadInt16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
+int16_t ReadInt16(const uint8_t* p) {
+  return static_cast<int16_t>(p[0] | (p[1] << 8));
+}
 
 void WriteInt16(uint8_t* p, int64_t v) {
   const auto u = static_cast<uint16_t>(v);
@@ -44,8 +48,12 @@ struct Axis {
   Axis Minus(const Axis& o, double s) const { return {x - o.x * s, y - o.y * s, z - o.z * s}; }
   double Length() const { return std::sqrt(Dot(*this)); }
   Axis Scaled(double s) const { return {x * s, y * s, z * s}; }
-  Axis Cross(const Axis& o) const { return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x}; }
-  Vector3 ToVector() const { return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)}; }
+  Axis Cross(const Axis& o) const {
+    return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x};
+  }
+  Vector3 ToVector() const {
+    return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+  }
 };
 
 // The unit part of v orthogonal to the unit axis, or a zero axis when v has
@@ -68,43 +76,62 @@ uint8_t FloatToByte(float x, NetworkCompression method) {
   const double v = x;
   double scaled = 0.0;
   switch (method) {
-    case NetworkCompression::UnitByte: scaled = v * 254.0; break;
-    case NetworkCompression::DoubleUnitByte: scaled = v * 0.5 * 254.0; break;
-    case NetworkCompression::SignedUnitByte: scaled = (v + 1.0) * 0.5 * 254.0; break;
-    case NetworkCompression::AngleByte: scaled = (v + kPi) / kTwoPi * 254.0; break;
-    default: return 0;
+    case NetworkCompression::UnitByte:
+      scaled = v * 254.0;
+      break;
+    case NetworkCompression::DoubleUnitByte:
+      scaled = v * 0.5 * 254.0;
+      break;
+    case NetworkCompression::SignedUnitByte:
+      scaled = (v + 1.0) * 0.5 * 254.0;
+      break;
+    case NetworkCompression::AngleByte:
+      scaled = (v + kPi) / kTwoPi * 254.0;
+      break;
+    default:
+      return 0;
   }
   return static_cast<uint8_t>(Step(scaled, 0.0, 254.0));
 }
 
 float ByteToFloat(uint8_t b, NetworkCompression method) {
   switch (method) {
-    case NetworkCompression::UnitByte: return static_cast<float>(b / 254.0);
-    case NetworkCompression::DoubleUnitByte: return static_cast<float>(b / 127.0);
-    case NetworkCompression::SignedUnitByte: return static_cast<float>(b / 127.0 - 1.0);
-    case NetworkCompression::AngleByte: return static_cast<float>(b * (kTwoPi / 254.0) - kPi);
-    default: return 0.0f;
+    case NetworkCompression::UnitByte:
+      return static_cast<float>(b / 254.0);
+    case NetworkCompression::DoubleUnitByte:
+      return static_cast<float>(b / 127.0);
+    case NetworkCompression::SignedUnitByte:
+      return static_cast<float>(b / 127.0 - 1.0);
+    case NetworkCompression::AngleByte:
+      return static_cast<float>(b * (kTwoPi / 254.0) - kPi);
+    default:
+      return 0.0f;
   }
 }
 
 int32_t FloatToVarStep(float x, NetworkCompression method) {
   const double v = x;
-  const double scaled = method == NetworkCompression::AngleVarInt ? (v + kPi) / kTwoPi * 254.0 - 127.0
-                                                                   : v * 254.0 - 127.0;
+  const double scaled = method == NetworkCompression::AngleVarInt
+                            ? (v + kPi) / kTwoPi * 254.0 - 127.0
+                            : v * 254.0 - 127.0;
   return static_cast<int32_t>(Step(scaled, -2147483648.0, 2147483647.0));
 }
 
 float VarStepToFloat(int32_t step, NetworkCompression method) {
   const double s = static_cast<double>(step) + 127.0;
-  if (method == NetworkCompression::AngleVarInt) return static_cast<float>(s * (kTwoPi / 254.0) - kPi);
+  if (method == NetworkCompression::AngleVarInt)
+    return static_cast<float>(s * (kTwoPi / 254.0) - kPi);
   return static_cast<float>(s / 254.0);
 }
 
 uint16_t FloatToFixed8(float x) {
-  return static_cast<uint16_t>(static_cast<uint64_t>(Step(static_cast<double>(x) * 256.0, kInt64Low, kInt64High)));
+  return static_cast<uint16_t>(
+      static_cast<uint64_t>(Step(static_cast<double>(x) * 256.0, kInt64Low, kInt64High)));
 }
 
-float Fixed8ToFloat(uint16_t bits) { return static_cast<float>(static_cast<int16_t>(bits) / 256.0); }
+float Fixed8ToFloat(uint16_t bits) {
+  return static_cast<float>(static_cast<int16_t>(bits) / 256.0);
+}
 
 uint32_t PackUnitDirection(const Vector3& v) {
   return Field(Step(v.x * -1023.0, -1023.0, 1023.0), 11) |
@@ -116,7 +143,8 @@ Vector3 UnpackUnitDirection(uint32_t word) {
   const int32_t x = SignExtend(word & 0x7FFu, 11);
   const int32_t y = SignExtend(word >> 11 & 0x7FFu, 11);
   const int32_t z = SignExtend(word >> 22, 10);
-  return {static_cast<float>(-x / 1023.0), static_cast<float>(-y / 1023.0), static_cast<float>(-z / 511.0)};
+  return {static_cast<float>(-x / 1023.0), static_cast<float>(-y / 1023.0),
+          static_cast<float>(-z / 511.0)};
 }
 
 uint32_t PackWorldPosition(const Vector3& p) {
@@ -144,7 +172,8 @@ uint32_t PackWorldPosition(const Vector3& p) {
 }
 
 Vector3 UnpackWorldPosition(uint32_t word) {
-  if (word == kUndefinedPositionWord) return {kUndefinedCoordinate, kUndefinedCoordinate, kUndefinedCoordinate};
+  if (word == kUndefinedPositionWord)
+    return {kUndefinedCoordinate, kUndefinedCoordinate, kUndefinedCoordinate};
   const double s = kRangeScale[WorldPositionRange(word)];
   const int32_t x = SignExtend(word & 0x7FFu, 11);
   const int32_t y = SignExtend(word >> 11 & 0xFFu, 8);
@@ -160,7 +189,9 @@ void PackOrientation(const Matrix3& m, uint8_t (&out)[kOrientationBytes]) {
   const Vector3 direction = m.Direction();
   const double dx = direction.x, dy = direction.y, dz = direction.z;
   if (dx * dx + dy * dy + dz * dz < 0.25) return;
-  const auto unit = [](float v) { return Step(v * kOrientationUnit, -kOrientationUnit, kOrientationUnit); };
+  const auto unit = [](float v) {
+    return Step(v * kOrientationUnit, -kOrientationUnit, kOrientationUnit);
+  };
   WriteInt16(out + 0, unit(up.x));
   WriteInt16(out + 2, unit(up.y));
   WriteInt16(out + 4, unit(direction.x));

@@ -37,7 +37,9 @@ inline constexpr float kUndefinedCoordinate = -3.4028235e38f;
 uint32_t PackWorldPosition(const Vector3& p);
 Vector3 UnpackWorldPosition(uint32_t word);
 // The range index (0..3) of a packed position.
-inline int WorldPositionRange(uint32_t word) { return static_cast<int>(word >> 30); }
+inline int WorldPositionRange(uint32_t word) {
+  return static_cast<int>(word >> 30);
+}
 
 // Matrix method Orientation: ten bytes.
 inline constexpr int kOrientationBytes = 10;

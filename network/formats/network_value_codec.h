@@ -30,13 +30,13 @@ struct NetworkValueContext {
 // False when nothing could be written: an unsupported method (reported, and
 // for arrays refused before the count), a nested-message type or a bad data
 // type. Reserved24 reports "Bad data type %d", writes nothing and succeeds.
-bool NetworkWriteValue(NetworkMessageWriter& writer, NetworkDataType type, NetworkCompression method,
-                       const void* value);
+bool NetworkWriteValue(NetworkMessageWriter& writer, NetworkDataType type,
+                       NetworkCompression method, const void* value);
 // False on any failure; the value may then be partly filled. An array count
 // that the bytes left cannot hold is reported ("Unexpected array size
 // (size=%d message %s, item %s)") before anything is allocated.
-bool NetworkReadValue(NetworkMessageReader& reader, NetworkDataType type, NetworkCompression method, void* value,
-                      const NetworkValueContext& context);
+bool NetworkReadValue(NetworkMessageReader& reader, NetworkDataType type, NetworkCompression method,
+                      void* value, const NetworkValueContext& context);
 
 // Sizes without writing; an unsupported method is reported through LstF and
 // counts 0.

@@ -1,5 +1,8 @@
 #include "network/transport/datagram_scrambler.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "banks/hash_calculator.h"
 #include "network/transport/datagram.h"
 #include "network/transport/datagram_crc32.h"
@@ -59,13 +62,13 @@ DatagramScrambler::DatagramScrambler(uint32_t parameter) {
 
   uint16_t state = static_cast<uint16_t>((parameter ^ parameter >> 16) & 0xFFFF);
   if (state == 0) state = kZeroLfsrSeed;
-  for (auto& byte : bodyTable_) {
+  for (size_t n = 0; n < kBodyTableSize; ++n) {
     for (int step = 0; step < 8; ++step) {
       const bool lsb = (state & 1) != 0;
       state >>= 1;
       if (lsb) state ^= kLfsrTaps;
     }
-    byte = static_cast<uint8_t>(state);
+    bodyTable_[n] = bodyTable_[n + kBodyTableSize] = static_cast<uint8_t>(state);
   }
 }
 
@@ -80,8 +83,21 @@ uint32_t DatagramScrambler::BodyOffset(uint32_t serial) {
 }
 
 void DatagramScrambler::ScrambleBody(uint32_t clearSerial, uint8_t* datagram, size_t size) const {
+  // Byte i takes table[(h + i) mod 2048]; the doubled table lets each run of
+  // up to 2,048 bytes read it straight, 8 bytes at a time.
   const uint32_t h = BodyOffset(clearSerial);
-  for (size_t i = kDatagramHeaderSize; i < size; ++i) {
-    datagram[i] ^= bodyTable_[(h + i) & (kBodyTableSize - 1)];
+  for (size_t start = kDatagramHeaderSize; start < size; start += kBodyTableSize) {
+    const size_t count = std::min(size - start, kBodyTableSize);
+    const uint8_t* mask = bodyTable_.data() + ((h + start) & (kBodyTableSize - 1));
+    uint8_t* bytes = datagram + start;
+    size_t n = 0;
+    for (; n + 8 <= count; n += 8) {
+      uint64_t word, key;
+      std::memcpy(&word, bytes + n, 8);
+      std::memcpy(&key, mask + n, 8);
+      word ^= key;
+      std::memcpy(bytes + n, &word, 8);
+    }
+    for (; n < count; ++n) bytes[n] ^= mask[n];
   }
 }

@@ -34,10 +34,12 @@ class DatagramScrambler {
 
   const std::array<uint8_t, 2>& FlagsMask() const { return flagsMask_; }
   const std::array<uint8_t, 16>& TailMask() const { return tailMask_; }
-  const std::array<uint8_t, kBodyTableSize>& BodyTable() const { return bodyTable_; }
+  // The 2,048 bytes of the body table.
+  const uint8_t* BodyTable() const { return bodyTable_.data(); }
 
  private:
   std::array<uint8_t, 2> flagsMask_{};
   std::array<uint8_t, 16> tailMask_{};
-  std::array<uint8_t, kBodyTableSize> bodyTable_{};
+  // The table twice over, so that a body reads it without wrapping.
+  std::array<uint8_t, 2 * kBodyTableSize> bodyTable_{};
 };

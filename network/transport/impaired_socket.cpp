@@ -14,7 +14,11 @@ ImpairedSocket::ImpairedSocket(std::unique_ptr<DatagramSocket> inner, const NetC
       scratch_(kMaxReceivedDatagram + 1) {}
 
 SocketStatus ImpairedSocket::Pull(uint64_t waitMicroseconds) {
-  for (uint64_t wait = waitMicroseconds;; wait = 0) {
+  // A bounded batch, so that a sender that never stops cannot keep the
+  // caller here.
+  constexpr int kBatch = 64;
+  uint64_t wait = waitMicroseconds;
+  for (int pulled = 0; pulled < kBatch; ++pulled, wait = 0) {
     ReceivedDatagram header;
     const SocketStatus status = inner_->ReceiveFrom(scratch_.data(), scratch_.size(), wait, header);
     if (status == SocketStatus::kTimedOut) return SocketStatus::kOk;
@@ -27,6 +31,7 @@ SocketStatus ImpairedSocket::Pull(uint64_t waitMicroseconds) {
                       std::vector<uint8_t>(scratch_.begin(), scratch_.begin() + kept)});
     }
   }
+  return SocketStatus::kOk;
 }
 
 bool ImpairedSocket::PopDue(uint8_t* buffer, size_t capacity, ReceivedDatagram& out) {

@@ -2,7 +2,7 @@
 // Member definitions of KeyedRefTable; include only where a table is
 // instantiated.
 
-#include "core/hash_prime.h"
+#include "core/containers/hash_prime.h"
 #include "network/transport/keyed_ref_table.h"
 
 template <class T, class KeyOf>

@@ -78,7 +78,7 @@ class SharedFolder {
 // a profile folder of its own.
 struct ChildProcess {
   explicit ChildProcess(const SharedFolder& dir) : watchdog({false, true, false}) {
-    SetAppFreezeCheck(&watchdog);
+    InstallFreezeCheck(&watchdog);
     SetUserDataFolder(dir.File("profile").string());
     SetConsoleOutput(::open("/dev/null", O_WRONLY));
   }

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <utility>
@@ -180,6 +183,40 @@ TEST_F(BankHashJobTest, DetectsChangedBytes) {
                 BankHashOutcome::kMismatch);
     }
   }
+}
+
+// A bank rewritten in place by another program (same size, one byte changed,
+// its modification time put back) and opened again: every check reads the
+// new bytes; none passes from what the file server kept of the old ones.
+TEST_F(BankHashJobTest, ABankRewrittenInPlaceNeverPassesFromItsOldBytes) {
+  namespace fs = std::filesystem;
+  const std::string image = folder_.WriteBank("rewritten", ThreeBlockBank(0));
+  AutoArray<uint8_t> contentBefore;
+  {
+    const int index = List("rewritten");
+    for (const Mode mode : {Mode::kOneBlockPerStep, Mode::kLoadedBlocksOnly})
+      EXPECT_EQ(RunJob(index, mode).outcome, BankHashOutcome::kMatch);
+    ASSERT_TRUE(GetBank(index)->HashContent(contentBefore));
+  }
+  ClearBanks();
+
+  const fs::path path = folder_.DiskPath("rewritten.pbo");
+  const fs::file_time_type written = fs::last_write_time(path);
+  std::string changed = image;
+  changed[100000] ^= 0x01;
+  std::fstream(path, std::ios::binary | std::ios::in | std::ios::out)
+      .write(changed.data(), static_cast<std::streamsize>(changed.size()));
+  fs::last_write_time(path, written);
+
+  const int index = List("rewritten");
+  for (const Mode mode : {Mode::kOneBlockPerStep, Mode::kLoadedBlocksOnly}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    EXPECT_EQ(RunJob(index, mode).outcome, BankHashOutcome::kMismatch);
+  }
+  AutoArray<uint8_t> contentAfter;
+  ASSERT_TRUE(GetBank(index)->HashContent(contentAfter));
+  EXPECT_FALSE(std::equal(contentAfter.Data(), contentAfter.Data() + contentAfter.Size(),
+                          contentBefore.Data()));
 }
 
 TEST_F(BankHashJobTest, BanksWithoutAStoredHashDoNotVerify) {

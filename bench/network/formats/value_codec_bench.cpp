@@ -162,7 +162,8 @@ BENCHMARK(BM_IntegerCompactDecode);
 
 std::vector<float> FloatValues(NetworkCompression method) {
   std::mt19937 random(11);
-  const bool angle = method == NetworkCompression::AngleByte || method == NetworkCompression::AngleVarInt;
+  const bool angle =
+      method == NetworkCompression::AngleByte || method == NetworkCompression::AngleVarInt;
   std::uniform_real_distribution<float> pick(angle ? -3.0f : -0.2f, angle ? 3.0f : 1.2f);
   std::vector<float> values(kValues);
   for (float& v : values) v = pick(random);
@@ -243,7 +244,8 @@ std::vector<Matrix3> Orientations() {
   std::mt19937 random(17);
   std::uniform_real_distribution<float> pick(-3.0f, 3.0f);
   std::vector<Matrix3> values(kValues);
-  for (Matrix3& m : values) m.SetFromYawPitchRoll(pick(random), pick(random) / 3.0f, pick(random) / 3.0f);
+  for (Matrix3& m : values)
+    m.SetFromYawPitchRoll(pick(random), pick(random) / 3.0f, pick(random) / 3.0f);
   return values;
 }
 
@@ -280,7 +282,8 @@ BENCHMARK(BM_MatrixOrientationDecode);
 // Names from the frequent-string table, so method 2 sends ids.
 std::vector<RString> Names() {
   std::vector<RString> values;
-  for (int i = 0; i < kValues; ++i) values.emplace_back(NetworkFrequentStrings().GetName(i * 7 % 1216).CStr());
+  for (int i = 0; i < kValues; ++i)
+    values.emplace_back(NetworkFrequentStrings().GetName(i * 7 % 1216).CStr());
   return values;
 }
 

@@ -17,12 +17,14 @@ namespace {
 
 bool IsExactlySized(NetworkDataType type) {
   return type != NetworkDataType::BoolArray && type != NetworkDataType::IntRefArray &&
-         type != NetworkDataType::TransferAmmoInfoArray && type != NetworkDataType::NetworkInputMessageData;
+         type != NetworkDataType::TransferAmmoInfoArray &&
+         type != NetworkDataType::NetworkInputMessageData;
 }
 
 void CheckWriteBack(const NetworkFormatValue& value) {
   NetworkMessageWriter writer;
-  if (!NetworkWriteValue(writer, value.DataType(), value.Compression(), value.Storage())) __builtin_trap();
+  if (!NetworkWriteValue(writer, value.DataType(), value.Compression(), value.Storage()))
+    __builtin_trap();
   if (IsExactlySized(value.DataType()) &&
       NetworkEncodedSize(value.DataType(), value.Compression(), value.Storage()) != writer.Size()) {
     __builtin_trap();
@@ -50,8 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const NetworkValueContext context{"NetworkMessageFuzz", "item"};
   for (int round = 0; round < 64 && reader.Remaining() > 0; ++round) {
     const int pair = round % pairs;
-    const auto type = static_cast<NetworkDataType>(data[1 + 2 * pair] % (kNetworkDataTypeCount + 2) - 1);
-    const auto method = static_cast<NetworkCompression>(data[2 + 2 * pair] % (kNetworkCompressionCount + 2) - 1);
+    const auto type =
+        static_cast<NetworkDataType>(data[1 + 2 * pair] % (kNetworkDataTypeCount + 2) - 1);
+    const auto method =
+        static_cast<NetworkCompression>(data[2 + 2 * pair] % (kNetworkCompressionCount + 2) - 1);
     NetworkFormatValue value(type, method, false);
     value.Allocate();
     if (!value.HasStorage()) continue;

@@ -38,7 +38,11 @@ TEST(ArrayCounts, ACountBeyondTheBytesLeftIsRefusedBeforeAllocating) {
       {T::IntArray, M::Compact, {0x04, 0x02, 0x02, 0x02}, "4"},
       {T::RawData, M::None, {0xFF, 0xFF, 0xFF, 0xFF, 0x07, 0x01}, "2147483647"},
       {T::FloatArray, M::UnitByte, {0x80, 0x80, 0x80, 0x80, 0x08}, "-2147483648"},
-      {T::Block16Array, M::None, {0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, "2"},
+      {T::Block16Array,
+       M::None,
+       {0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00},
+       "2"},
       {T::RefArray, M::None, {0x02, 0x00, 0x00, 0x00}, "2"},
       {T::Sentence, M::None, {0x03, 0x00, 0x00, 0x00, 0x00, 0x00}, "3"},
       {T::LocalizedStringArray, M::None, {0x02, 0x00, 0x00, 0x00}, "2"},
@@ -63,8 +67,9 @@ TEST(ArrayCounts, ACountBeyondTheBytesLeftIsRefusedBeforeAllocating) {
     });
     EXPECT_FALSE(ok);
     EXPECT_EQ(blocks, c.keptBlocks);
-    EXPECT_EQ(reports.Lines(), std::vector<std::string>{std::string("Unexpected array size (size=") + c.count +
-                                                        " message NetworkMessageTest, item items)"});
+    EXPECT_EQ(reports.Lines(),
+              std::vector<std::string>{std::string("Unexpected array size (size=") + c.count +
+                                       " message NetworkMessageTest, item items)"});
   }
 }
 
@@ -121,7 +126,8 @@ TEST(SynchronizedVariables, TheExpressionIsKeptAndCompiledOnlyByAnInstalledHook)
 
   NetworkFormatValue received = Holder(T::SynchronizedVariables, M::None);
   NetworkMessageReader serverReader(bytes.data(), static_cast<int>(bytes.size()));
-  ASSERT_TRUE(NetworkReadValue(serverReader, T::SynchronizedVariables, M::None, received.Storage(), {}));
+  ASSERT_TRUE(
+      NetworkReadValue(serverReader, T::SynchronizedVariables, M::None, received.Storage(), {}));
   const auto& got = (*received.GetSynchronizedVariables())[0];
   EXPECT_STREQ(got.expression.CStr(), "player setDamage 1");
   EXPECT_EQ(got.compiledCode, nullptr);
@@ -134,7 +140,8 @@ TEST(SynchronizedVariables, TheExpressionIsKeptAndCompiledOnlyByAnInstalledHook)
     v.flag = true;
   };
   NetworkMessageReader clientReader(bytes.data(), static_cast<int>(bytes.size()));
-  ASSERT_TRUE(NetworkReadValue(clientReader, T::SynchronizedVariables, M::None, received.Storage(), client));
+  ASSERT_TRUE(NetworkReadValue(clientReader, T::SynchronizedVariables, M::None, received.Storage(),
+                               client));
   EXPECT_EQ(compiled, 1);
   EXPECT_TRUE((*received.GetSynchronizedVariables())[0].flag);
 }

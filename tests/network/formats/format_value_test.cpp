@@ -1,12 +1,11 @@
 // The value holder: storage by data type, deep copies, typed access.
 
-#include "network/formats/network_format_value.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "network/formats/network_format_value.h"
 #include "tests/network/formats/codec_test_support.h"
 
 namespace {
@@ -77,7 +76,8 @@ TEST(FormatValue, AccessorOfAnotherTypeGivesBothReportLinesAndNull) {
   NetworkFormatValue value(T::Float, M::None, false);
   value.Allocate();
   EXPECT_EQ(value.GetInteger(), nullptr);
-  EXPECT_EQ(reports.Errors(), (std::vector<std::string>{"Unexpected type", "Unexpected type: 2 Integer"}));
+  EXPECT_EQ(reports.Errors(),
+            (std::vector<std::string>{"Unexpected type", "Unexpected type: 2 Integer"}));
   reports.recorder.Clear();
   EXPECT_NE(value.GetFloat(), nullptr);
   EXPECT_TRUE(reports.Errors().empty());
@@ -90,7 +90,8 @@ TEST(FormatValue, IntLikeServesOnlyTheNestedMessageTypes) {
     value.Allocate();
     const bool nested = type >= 18 && type <= 20;
     EXPECT_EQ(value.GetIntLike() != nullptr, nested) << type;
-    EXPECT_EQ(reports.Errors(), nested ? std::vector<std::string>{} : std::vector<std::string>{"Unexpected type"});
+    EXPECT_EQ(reports.Errors(),
+              nested ? std::vector<std::string>{} : std::vector<std::string>{"Unexpected type"});
   }
   NetworkFormatValue message(T::OptionalMessage, M::None, false);
   message.Allocate();

@@ -1,21 +1,22 @@
 // The committed string tables: their size, their order and exact lookup.
 
-#include "network/formats/network_string_tables.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
+#include "network/formats/network_string_tables.h"
 #include "network/formats/network_string_tables.inc"
 
 namespace {
 
 TEST(StringTables, TheCommittedListsHaveTheirSizesAndNoRepeats) {
-  const std::set<std::string> frequent(std::begin(kNetworkFrequentStringNames), std::end(kNetworkFrequentStringNames));
+  const std::set<std::string> frequent(std::begin(kNetworkFrequentStringNames),
+                                       std::end(kNetworkFrequentStringNames));
   EXPECT_EQ(std::size(kNetworkFrequentStringNames), 1216u);
   EXPECT_EQ(frequent.size(), 1216u);
-  const std::set<std::string> actions(std::begin(kNetworkActionNameList), std::end(kNetworkActionNameList));
+  const std::set<std::string> actions(std::begin(kNetworkActionNameList),
+                                      std::end(kNetworkActionNameList));
   EXPECT_EQ(std::size(kNetworkActionNameList), 8u);
   EXPECT_EQ(actions.size(), 8u);
 }

@@ -42,107 +42,249 @@ Matrix3 ShortDirectionMatrix() {
 
 const std::vector<GoldenCase>& GoldenCases() {
   static const std::vector<GoldenCase> cases = {
-      {"Integer -1 compact", T::Integer, M::Compact, [](auto& v) { *v.GetInteger() = -1; }, {0x03},
+      {"Integer -1 compact",
+       T::Integer,
+       M::Compact,
+       [](auto& v) { *v.GetInteger() = -1; },
+       {0x03},
        [](auto& v) { EXPECT_EQ(*v.GetInteger(), -1); }},
-      {"Integer 1 compact", T::Integer, M::Compact, [](auto& v) { *v.GetInteger() = 1; }, {0x02},
+      {"Integer 1 compact",
+       T::Integer,
+       M::Compact,
+       [](auto& v) { *v.GetInteger() = 1; },
+       {0x02},
        [](auto& v) { EXPECT_EQ(*v.GetInteger(), 1); }},
-      {"Integer -2 compact", T::Integer, M::Compact, [](auto& v) { *v.GetInteger() = -2; }, {0x05},
+      {"Integer -2 compact",
+       T::Integer,
+       M::Compact,
+       [](auto& v) { *v.GetInteger() = -2; },
+       {0x05},
        [](auto& v) { EXPECT_EQ(*v.GetInteger(), -2); }},
-      {"Integer INT_MIN compact reads as 0", T::Integer, M::Compact, [](auto& v) { *v.GetInteger() = INT_MIN; },
-       {0x01}, [](auto& v) { EXPECT_EQ(*v.GetInteger(), 0); }},
-      {"Integer INT_MAX compact", T::Integer, M::Compact, [](auto& v) { *v.GetInteger() = INT_MAX; },
-       {0xFE, 0xFF, 0xFF, 0xFF, 0x0F}, [](auto& v) { EXPECT_EQ(*v.GetInteger(), INT_MAX); }},
-      {"Integer 0x80000000 varuint", T::Integer, M::VarUInt, [](auto& v) { *v.GetInteger() = INT_MIN; },
-       {0x80, 0x80, 0x80, 0x80, 0x08}, [](auto& v) { EXPECT_EQ(*v.GetInteger(), INT_MIN); }},
-      {"Integer 300 raw", T::Integer, M::None, [](auto& v) { *v.GetInteger() = 300; }, {0x2C, 0x01, 0x00, 0x00},
+      {"Integer INT_MIN compact reads as 0",
+       T::Integer,
+       M::Compact,
+       [](auto& v) { *v.GetInteger() = INT_MIN; },
+       {0x01},
+       [](auto& v) { EXPECT_EQ(*v.GetInteger(), 0); }},
+      {"Integer INT_MAX compact",
+       T::Integer,
+       M::Compact,
+       [](auto& v) { *v.GetInteger() = INT_MAX; },
+       {0xFE, 0xFF, 0xFF, 0xFF, 0x0F},
+       [](auto& v) { EXPECT_EQ(*v.GetInteger(), INT_MAX); }},
+      {"Integer 0x80000000 varuint",
+       T::Integer,
+       M::VarUInt,
+       [](auto& v) { *v.GetInteger() = INT_MIN; },
+       {0x80, 0x80, 0x80, 0x80, 0x08},
+       [](auto& v) { EXPECT_EQ(*v.GetInteger(), INT_MIN); }},
+      {"Integer 300 raw",
+       T::Integer,
+       M::None,
+       [](auto& v) { *v.GetInteger() = 300; },
+       {0x2C, 0x01, 0x00, 0x00},
        [](auto& v) { EXPECT_EQ(*v.GetInteger(), 300); }},
-      {"Int64 -1 varuint", T::Int64, M::VarUInt, [](auto& v) { *v.GetInt64() = -1; },
-       {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}, [](auto& v) { EXPECT_EQ(*v.GetInt64(), -1); }},
-      {"Time raw", T::Time, M::Compact, [](auto& v) { *v.GetTime() = 0x01020304; }, {0x04, 0x03, 0x02, 0x01},
+      {"Int64 -1 varuint",
+       T::Int64,
+       M::VarUInt,
+       [](auto& v) { *v.GetInt64() = -1; },
+       {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01},
+       [](auto& v) { EXPECT_EQ(*v.GetInt64(), -1); }},
+      {"Time raw",
+       T::Time,
+       M::Compact,
+       [](auto& v) { *v.GetTime() = 0x01020304; },
+       {0x04, 0x03, 0x02, 0x01},
        [](auto& v) { EXPECT_EQ(*v.GetTime(), 0x01020304); }},
-      {"Float 1.5 unit byte clamps", T::Float, M::UnitByte, [](auto& v) { *v.GetFloat() = 1.5f; }, {0xFE},
+      {"Float 1.5 unit byte clamps",
+       T::Float,
+       M::UnitByte,
+       [](auto& v) { *v.GetFloat() = 1.5f; },
+       {0xFE},
        [](auto& v) { EXPECT_FLOAT_EQ(*v.GetFloat(), 1.0f); }},
-      {"Float -0.3 unit byte", T::Float, M::UnitByte, [](auto& v) { *v.GetFloat() = -0.3f; }, {0x00},
+      {"Float -0.3 unit byte",
+       T::Float,
+       M::UnitByte,
+       [](auto& v) { *v.GetFloat() = -0.3f; },
+       {0x00},
        [](auto& v) { EXPECT_FLOAT_EQ(*v.GetFloat(), 0.0f); }},
-      {"Float 1.0 fixed8", T::Float, M::Fixed8, [](auto& v) { *v.GetFloat() = 1.0f; }, {0x00, 0x01},
+      {"Float 1.0 fixed8",
+       T::Float,
+       M::Fixed8,
+       [](auto& v) { *v.GetFloat() = 1.0f; },
+       {0x00, 0x01},
        [](auto& v) { EXPECT_FLOAT_EQ(*v.GetFloat(), 1.0f); }},
-      {"Float -1.0 fixed8", T::Float, M::Fixed8, [](auto& v) { *v.GetFloat() = -1.0f; }, {0x00, 0xFF},
+      {"Float -1.0 fixed8",
+       T::Float,
+       M::Fixed8,
+       [](auto& v) { *v.GetFloat() = -1.0f; },
+       {0x00, 0xFF},
        [](auto& v) { EXPECT_FLOAT_EQ(*v.GetFloat(), -1.0f); }},
-      {"Float 0.5 unit varint", T::Float, M::UnitVarInt, [](auto& v) { *v.GetFloat() = 0.5f; }, {0x00},
+      {"Float 0.5 unit varint",
+       T::Float,
+       M::UnitVarInt,
+       [](auto& v) { *v.GetFloat() = 0.5f; },
+       {0x00},
        [](auto& v) { EXPECT_FLOAT_EQ(*v.GetFloat(), 0.5f); }},
-      {"Float 0 signed unit byte", T::Float, M::SignedUnitByte, [](auto& v) { *v.GetFloat() = 0.0f; }, {0x7F},
+      {"Float 0 signed unit byte",
+       T::Float,
+       M::SignedUnitByte,
+       [](auto& v) { *v.GetFloat() = 0.0f; },
+       {0x7F},
        [](auto& v) { EXPECT_FLOAT_EQ(*v.GetFloat(), 0.0f); }},
-      {"Vector undefined position", T::Vector, M::WorldPosition,
-       [](auto& v) { *v.GetVector() = {kUndefined, 3.0f, 4.0f}; }, {0xFF, 0xFF, 0xFF, 0xFF},
+      {"Vector undefined position",
+       T::Vector,
+       M::WorldPosition,
+       [](auto& v) {
+         *v.GetVector() = {kUndefined, 3.0f, 4.0f};
+       },
+       {0xFF, 0xFF, 0xFF, 0xFF},
        [](auto& v) { EXPECT_EQ(*v.GetVector(), Vector3(kUndefined, kUndefined, kUndefined)); }},
-      {"Vector 500 km along x", T::Vector, M::WorldPosition,
-       [](auto& v) { *v.GetVector() = {6400.0f + 500000.0f, 500.0f, 6400.0f}; }, {0x01, 0x04, 0x00, 0xC0},
-       [](auto& v) { EXPECT_EQ(*v.GetVector(), Vector3(6400.0f + 64.0f * 6400.0f, 500.0f, 6400.0f)); }},
-      {"Vector world centre", T::Vector, M::WorldPosition, [](auto& v) { *v.GetVector() = {6400.0f, 500.0f, 6400.0f}; },
-       {0x00, 0x00, 0x00, 0x00}, [](auto& v) { EXPECT_EQ(*v.GetVector(), Vector3(6400.0f, 500.0f, 6400.0f)); }},
-      {"Vector unit direction fields", T::Vector, M::UnitByte, [](auto& v) { *v.GetVector() = {-1.0f, 0.0f, 1.0f}; },
+      {"Vector 500 km along x",
+       T::Vector,
+       M::WorldPosition,
+       [](auto& v) {
+         *v.GetVector() = {6400.0f + 500000.0f, 500.0f, 6400.0f};
+       },
+       {0x01, 0x04, 0x00, 0xC0},
+       [](auto& v) {
+         EXPECT_EQ(*v.GetVector(), Vector3(6400.0f + 64.0f * 6400.0f, 500.0f, 6400.0f));
+       }},
+      {"Vector world centre",
+       T::Vector,
+       M::WorldPosition,
+       [](auto& v) {
+         *v.GetVector() = {6400.0f, 500.0f, 6400.0f};
+       },
+       {0x00, 0x00, 0x00, 0x00},
+       [](auto& v) { EXPECT_EQ(*v.GetVector(), Vector3(6400.0f, 500.0f, 6400.0f)); }},
+      {"Vector unit direction fields",
+       T::Vector,
+       M::UnitByte,
+       [](auto& v) {
+         *v.GetVector() = {-1.0f, 0.0f, 1.0f};
+       },
        // x = 1023 in bits 0-10, y = 0, z = -511 (0x201) in bits 22-31
-       {0xFF, 0x03, 0x40, 0x80}, [](auto& v) { EXPECT_EQ(*v.GetVector(), Vector3(-1.0f, 0.0f, 1.0f)); }},
-      {"Matrix short direction", T::Matrix, M::Orientation, [](auto& v) { *v.GetMatrix() = ShortDirectionMatrix(); },
-       Bytes(10, 0x00), [](auto& v) { EXPECT_EQ(*v.GetMatrix(), Matrix3()); }},
-      {"Matrix identity orientation", T::Matrix, M::Orientation, [](auto& v) { v.GetMatrix()->SetIdentity(); },
-       {0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x00, 0x01, 0x01}, [](auto& v) {
+       {0xFF, 0x03, 0x40, 0x80},
+       [](auto& v) { EXPECT_EQ(*v.GetVector(), Vector3(-1.0f, 0.0f, 1.0f)); }},
+      {"Matrix short direction", T::Matrix, M::Orientation,
+       [](auto& v) { *v.GetMatrix() = ShortDirectionMatrix(); }, Bytes(10, 0x00),
+       [](auto& v) { EXPECT_EQ(*v.GetMatrix(), Matrix3()); }},
+      {"Matrix identity orientation",
+       T::Matrix,
+       M::Orientation,
+       [](auto& v) { v.GetMatrix()->SetIdentity(); },
+       {0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x00, 0x01, 0x01},
+       [](auto& v) {
          Matrix3 identity;
          identity.SetIdentity();
          EXPECT_EQ(*v.GetMatrix(), identity);
        }},
-      {"String blood compact", T::String, M::Compact, [](auto& v) { *v.GetString() = "blood"; }, {0x01},
+      {"String blood compact",
+       T::String,
+       M::Compact,
+       [](auto& v) { *v.GetString() = "blood"; },
+       {0x01},
        [](auto& v) { EXPECT_STREQ(v.GetString()->CStr(), "blood"); }},
-      {"String last frequent id", T::String, M::Compact, [](auto& v) { *v.GetString() = "CombatBoots_Brown"; },
-       {0xC0, 0x09}, [](auto& v) { EXPECT_STREQ(v.GetString()->CStr(), "CombatBoots_Brown"); }},
-      {"String other case escapes", T::String, M::Compact, [](auto& v) { *v.GetString() = "Blood"; },
-       {0x00, 0x42, 0x6C, 0x6F, 0x6F, 0x64, 0x00}, [](auto& v) { EXPECT_STREQ(v.GetString()->CStr(), "Blood"); }},
-      {"String not in table", T::String, M::Compact, [](auto& v) { *v.GetString() = "abc"; },
-       {0x00, 0x61, 0x62, 0x63, 0x00}, [](auto& v) { EXPECT_STREQ(v.GetString()->CStr(), "abc"); }},
-      {"String raw", T::String, M::None, [](auto& v) { *v.GetString() = "abc"; }, {0x61, 0x62, 0x63, 0x00},
+      {"String last frequent id",
+       T::String,
+       M::Compact,
+       [](auto& v) { *v.GetString() = "CombatBoots_Brown"; },
+       {0xC0, 0x09},
+       [](auto& v) { EXPECT_STREQ(v.GetString()->CStr(), "CombatBoots_Brown"); }},
+      {"String other case escapes",
+       T::String,
+       M::Compact,
+       [](auto& v) { *v.GetString() = "Blood"; },
+       {0x00, 0x42, 0x6C, 0x6F, 0x6F, 0x64, 0x00},
+       [](auto& v) { EXPECT_STREQ(v.GetString()->CStr(), "Blood"); }},
+      {"String not in table",
+       T::String,
+       M::Compact,
+       [](auto& v) { *v.GetString() = "abc"; },
+       {0x00, 0x61, 0x62, 0x63, 0x00},
        [](auto& v) { EXPECT_STREQ(v.GetString()->CStr(), "abc"); }},
-      {"String null raw", T::String, M::None, [](auto&) {}, {0x00},
+      {"String raw",
+       T::String,
+       M::None,
+       [](auto& v) { *v.GetString() = "abc"; },
+       {0x61, 0x62, 0x63, 0x00},
+       [](auto& v) { EXPECT_STREQ(v.GetString()->CStr(), "abc"); }},
+      {"String null raw",
+       T::String,
+       M::None,
+       [](auto&) {},
+       {0x00},
        [](auto& v) { EXPECT_TRUE(v.GetString()->IsNull()); }},
-      {"String action name", T::String, M::ActionNames, [](auto& v) { *v.GetString() = "MeleeHammer"; }, {0x07},
+      {"String action name",
+       T::String,
+       M::ActionNames,
+       [](auto& v) { *v.GetString() = "MeleeHammer"; },
+       {0x07},
        [](auto& v) { EXPECT_STREQ(v.GetString()->CStr(), "MeleeHammer"); }},
-      {"LocalizedString", T::LocalizedString, M::Compact,
+      {"LocalizedString",
+       T::LocalizedString,
+       M::Compact,
        [](auto& v) {
          v.GetLocalizedString()->kind = 2;
          v.GetLocalizedString()->text = "health";
        },
-       {0x02, 0x03}, [](auto& v) {
+       {0x02, 0x03},
+       [](auto& v) {
          EXPECT_EQ(v.GetLocalizedString()->kind, 2);
          EXPECT_STREQ(v.GetLocalizedString()->text.CStr(), "health");
        }},
-      {"Ref", T::Ref, M::None, [](auto& v) { *v.GetRef() = {2, 300}; }, {0x02, 0xAC, 0x02},
-       [](auto& v) { EXPECT_EQ(*v.GetRef(), (NetworkRef{2, 300})); }},
-      {"BoolArray of 9", T::BoolArray, M::None,
+      {"Ref",
+       T::Ref,
+       M::None,
        [](auto& v) {
-         for (const bool b : {true, false, true, false, false, false, false, false, true}) v.GetBoolArray()->Add(b);
+         *v.GetRef() = {2, 300};
        },
-       {0x09, 0x05, 0x01}, [](auto& v) {
+       {0x02, 0xAC, 0x02},
+       [](auto& v) {
+         EXPECT_EQ(*v.GetRef(), (NetworkRef{2, 300}));
+       }},
+      {"BoolArray of 9",
+       T::BoolArray,
+       M::None,
+       [](auto& v) {
+         for (const bool b : {true, false, true, false, false, false, false, false, true})
+           v.GetBoolArray()->Add(b);
+       },
+       {0x09, 0x05, 0x01},
+       [](auto& v) {
          const auto& a = *v.GetBoolArray();
          ASSERT_EQ(a.Size(), 9);
          EXPECT_TRUE(a[0] && !a[1] && a[2] && !a[3] && a[8]);
        }},
-      {"IntArray compact", T::IntArray, M::Compact,
+      {"IntArray compact",
+       T::IntArray,
+       M::Compact,
        [](auto& v) {
          v.GetIntArray()->Add(-1);
          v.GetIntArray()->Add(64);
        },
-       {0x02, 0x03, 0x80, 0x01}, [](auto& v) {
+       {0x02, 0x03, 0x80, 0x01},
+       [](auto& v) {
          ASSERT_EQ(v.GetIntArray()->Size(), 2);
          EXPECT_EQ((*v.GetIntArray())[0], -1);
          EXPECT_EQ((*v.GetIntArray())[1], 64);
        }},
-      {"TransferAmmoInfoArray", T::TransferAmmoInfoArray, M::None,
-       [](auto& v) { v.GetTransferAmmoInfoArray()->Add(NetworkTransferAmmoInfo{{}, -3, 1.0f}); }, {0x01, 0x07, 0xFE},
+      {"TransferAmmoInfoArray",
+       T::TransferAmmoInfoArray,
+       M::None,
+       [](auto& v) {
+         v.GetTransferAmmoInfoArray()->Add(NetworkTransferAmmoInfo{{}, -3, 1.0f});
+       },
+       {0x01, 0x07, 0xFE},
        [](auto& v) {
          ASSERT_EQ(v.GetTransferAmmoInfoArray()->Size(), 1);
          EXPECT_EQ((*v.GetTransferAmmoInfoArray())[0].count, -3);
          EXPECT_FLOAT_EQ((*v.GetTransferAmmoInfoArray())[0].value, 1.0f);
        }},
-      {"Variables", T::Variables, M::None,
+      {"Variables",
+       T::Variables,
+       M::None,
        [](auto& v) {
          v.GetVariables()->owner = {3, 4};
          NetworkVariable variable;
@@ -150,7 +292,8 @@ const std::vector<GoldenCase>& GoldenCases() {
          variable.value.Add(0xAA);
          v.GetVariables()->variables.Add(variable);
        },
-       {0x03, 0x04, 0x01, 0x03, 0x01, 0xAA}, [](auto& v) {
+       {0x03, 0x04, 0x01, 0x03, 0x01, 0xAA},
+       [](auto& v) {
          const auto& vars = *v.GetVariables();
          EXPECT_EQ(vars.owner, (NetworkRef{3, 4}));
          ASSERT_EQ(vars.variables.Size(), 1);
@@ -171,7 +314,8 @@ TEST_P(GoldenBytes, EncodesToTheBytesAndDecodesBack) {
   c.fill(value);
   EXPECT_EQ(Hex(Encode(value)), Hex(c.bytes));
   if (c.type != T::BoolArray && c.type != T::TransferAmmoInfoArray) {
-    EXPECT_EQ(NetworkEncodedSize(c.type, c.method, value.Storage()), static_cast<int>(c.bytes.size()));
+    EXPECT_EQ(NetworkEncodedSize(c.type, c.method, value.Storage()),
+              static_cast<int>(c.bytes.size()));
   }
 
   NetworkFormatValue decoded = Holder(c.type, c.method);
@@ -184,12 +328,13 @@ TEST_P(GoldenBytes, EncodesToTheBytesAndDecodesBack) {
 TEST_P(GoldenBytes, EveryProperPrefixFailsToRead) {
   const GoldenCase& c = GoldenCases()[GetParam()];
   SCOPED_TRACE(c.name);
-  const bool fixedWidth = c.type != T::BoolArray && c.type != T::IntArray && c.type != T::Variables &&
-                          c.type != T::TransferAmmoInfoArray;
+  const bool fixedWidth = c.type != T::BoolArray && c.type != T::IntArray &&
+                          c.type != T::Variables && c.type != T::TransferAmmoInfoArray;
   for (size_t length = 0; length < c.bytes.size(); ++length) {
     NetworkFormatValue decoded = Holder(c.type, c.method);
     NetworkMessageReader reader(c.bytes.data(), static_cast<int>(length));
-    EXPECT_FALSE(NetworkReadValue(reader, c.type, c.method, decoded.Storage(), {})) << "prefix " << length;
+    EXPECT_FALSE(NetworkReadValue(reader, c.type, c.method, decoded.Storage(), {}))
+        << "prefix " << length;
     if (fixedWidth) {
       EXPECT_EQ(reader.Position(), 0) << "prefix " << length;
     }

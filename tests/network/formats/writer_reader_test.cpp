@@ -101,14 +101,14 @@ TEST(FloatMethods, OutOfRangeAndNaNAreClampedBeforeConversion) {
       {nan, M::UnitByte, {0x00}},
       {inf, M::AngleByte, {0xFE}},
       {-inf, M::SignedUnitByte, {0x00}},
-      {nan, M::UnitVarInt, {0x00}},                              // step 0 reads as 0.5
-      {1e30f, M::UnitVarInt, {0xFE, 0xFF, 0xFF, 0xFF, 0x0F}},    // clamped to INT_MAX
-      {-1e30f, M::AngleVarInt, {0x01}},                          // INT_MIN, sent as 0x01
+      {nan, M::UnitVarInt, {0x00}},                            // step 0 reads as 0.5
+      {1e30f, M::UnitVarInt, {0xFE, 0xFF, 0xFF, 0xFF, 0x0F}},  // clamped to INT_MAX
+      {-1e30f, M::AngleVarInt, {0x01}},                        // INT_MIN, sent as 0x01
       {nan, M::Fixed8, {0x00, 0x00}},
-      {1e30f, M::Fixed8, {0x00, 0xFC}},                          // low 16 bits of 2^63 - 1024
-      {200.0f, M::Fixed8, {0x00, 0xC8}},                         // 51200 wraps to -14336
+      {1e30f, M::Fixed8, {0x00, 0xFC}},   // low 16 bits of 2^63 - 1024
+      {200.0f, M::Fixed8, {0x00, 0xC8}},  // 51200 wraps to -14336
       {-0.5f / 254.0f, M::UnitByte, {0x00}},
-      {0.5f / 256.0f, M::Fixed8, {0x00, 0x00}},                  // ties round to even
+      {0.5f / 256.0f, M::Fixed8, {0x00, 0x00}},  // ties round to even
       {1.5f / 256.0f, M::Fixed8, {0x02, 0x00}},
       {2.5f / 256.0f, M::Fixed8, {0x02, 0x00}},
       {-2.5f / 256.0f, M::Fixed8, {0xFE, 0xFF}},
@@ -116,7 +116,8 @@ TEST(FloatMethods, OutOfRangeAndNaNAreClampedBeforeConversion) {
   for (const Case& c : cases) {
     NetworkMessageWriter writer;
     ASSERT_TRUE(writer.WriteFloat(c.value, c.method));
-    EXPECT_EQ(Hex(Written(writer)), Hex(c.bytes)) << c.value << " method " << static_cast<int>(c.method);
+    EXPECT_EQ(Hex(Written(writer)), Hex(c.bytes))
+        << c.value << " method " << static_cast<int>(c.method);
   }
 }
 
@@ -126,7 +127,8 @@ TEST(VectorMethods, NaNOnAnyAxisIsTheUndefinedPosition) {
   EXPECT_EQ(nq::PackWorldPosition({1.0f, 1.0f, nan}), nq::kUndefinedPositionWord);
   EXPECT_EQ(nq::PackUnitDirection({nan, nan, nan}), 0u);
   // An infinite axis takes the widest range and the edge of it.
-  const uint32_t word = nq::PackWorldPosition({std::numeric_limits<float>::infinity(), 500.0f, 6400.0f});
+  const uint32_t word =
+      nq::PackWorldPosition({std::numeric_limits<float>::infinity(), 500.0f, 6400.0f});
   EXPECT_EQ(nq::WorldPositionRange(word), 3);
   EXPECT_EQ(word & 0x7FFu, 0x401u);
 }

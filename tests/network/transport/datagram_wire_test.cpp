@@ -51,6 +51,29 @@ TEST(DatagramCrc32Test, KnownAnswers) {
 // The register shifts bytes in at the low end with no appended zeros, so the
 // checksum equals a standard MSB-first CRC over the message followed by its
 // own last four bytes as a big-endian word, with a shifted start value.
+// The definition itself, one bit at a time: the register's top byte is
+// reduced by the polynomial while the next byte shifts in at the low end.
+uint32_t ShiftInReference(const std::vector<uint8_t>& data) {
+  uint32_t r = 0xFFFFFFFF;
+  for (const uint8_t b : data) {
+    uint32_t top = r >> 24 << 24;
+    for (int bit = 0; bit < 8; ++bit)
+      top = (top & 0x80000000u) ? (top << 1) ^ 0x04C11DB7u : top << 1;
+    r = top ^ ((r << 8) | b);
+  }
+  return ~r;
+}
+
+TEST(DatagramCrc32Test, MatchesTheDefinitionAtEverySizeUpToTwoKilobytes) {
+  std::mt19937 random(3);
+  std::vector<uint8_t> data;
+  for (size_t size = 0; size <= 2100; size += size < 40 ? 1 : 97) {
+    data.resize(size);
+    for (auto& byte : data) byte = static_cast<uint8_t>(random());
+    EXPECT_EQ(DatagramCrc32(data.data(), size), ShiftInReference(data)) << "size " << size;
+  }
+}
+
 TEST(DatagramCrc32Test, AgreesWithTheAugmentedFormOnRandomBuffers) {
   std::mt19937 random(7);
   for (int round = 0; round < 200; ++round) {
@@ -102,7 +125,7 @@ TEST(DatagramScramblerTest, KnownAnswers) {
             Hex("31 A6"));
   EXPECT_EQ(std::vector<uint8_t>(scrambler.TailMask().begin(), scrambler.TailMask().end()),
             Hex("DE 0A 5F EF 84 02 8E 25 8C 35 A2 7B 7E AA 0A 69"));
-  EXPECT_EQ(std::vector<uint8_t>(scrambler.BodyTable().begin(), scrambler.BodyTable().begin() + 8),
+  EXPECT_EQ(std::vector<uint8_t>(scrambler.BodyTable(), scrambler.BodyTable() + 8),
             Hex("94 87 BF 6A 12 2E 24 81"));
   EXPECT_EQ(DatagramScrambler::BodyOffset(1), 20251u);
 
@@ -118,6 +141,22 @@ TEST(DatagramScramblerTest, KnownAnswers) {
 
   ASSERT_EQ(OpenDatagram(scrambler, wire.data(), wire.size()), OpenResult::kOpened);
   EXPECT_EQ(wire, clear);
+}
+
+TEST(DatagramScramblerTest, BodiesOfAnyLengthTakeTheTableFromTheSerialsOffset) {
+  const DatagramScrambler scrambler;
+  for (const uint32_t serial : {0u, 1u, 77u, 0xFFFFFFFFu}) {
+    for (const size_t size : {24u, 25u, 31u, 32u, 33u, 1372u, 2047u, 2072u, 2073u, 5000u}) {
+      std::vector<uint8_t> bytes(size, 0);
+      scrambler.ScrambleBody(serial, bytes.data(), size);
+      const uint32_t h = DatagramScrambler::BodyOffset(serial);
+      for (size_t i = 0; i < size; ++i) {
+        const uint8_t expected =
+            i < kDatagramHeaderSize ? 0 : scrambler.BodyTable()[(h + i) & 2047];
+        ASSERT_EQ(bytes[i], expected) << "serial " << serial << " size " << size << " byte " << i;
+      }
+    }
+  }
 }
 
 TEST(DatagramScramblerTest, FlippingAnyScrambledByteFailsTheChecksum) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/diagnostics.h"
@@ -28,7 +30,7 @@ TEST(NetMessagePoolTest, ReusesAnIdleMessageUpToAQuarterLarger) {
     bool reused;
   } cases[] = {
       {100, 100, true}, {120, 100, true},  {131, 100, true}, {132, 100, false}, {99, 100, false},
-      {480, 400, true}, {500, 400, false}, {39, 8, true},    {40, 8, false},    {600, 600, false},
+      {480, 400, true}, {500, 400, false}, {39, 8, true},    {40, 8, false},
   };
   for (const auto& c : cases) {
     const auto pool = NewPool();
@@ -49,6 +51,14 @@ TEST(NetMessagePoolTest, LargeBodiesAreFreedNotKept) {
   pool->Recycle(large);
   EXPECT_EQ(pool->GetFreeBytes(), 0u);
   EXPECT_TRUE(pool->GetUsedStats().empty());
+  // Below the limit a recycled message is kept; at 512 it is not.
+  Ref<NetMessage> small = pool->newMessage(511, nullptr);
+  pool->Recycle(small);
+  EXPECT_GT(pool->GetFreeBytes(), 0u);
+  pool->Trim();
+  Ref<NetMessage> limit = pool->newMessage(512, nullptr);
+  pool->Recycle(limit);
+  EXPECT_EQ(pool->GetFreeBytes(), 0u);
 }
 
 TEST(NetMessagePoolTest, AMessageOthersStillHoldIsNotHandedOutAgain) {
@@ -336,6 +346,42 @@ TEST(GlobalNetMessagePoolTest, GivesIdleMessagesBackOnDemandAsNetMsg) {
   EXPECT_EQ(cache->MemoryControlled(), idle - first);
   EXPECT_EQ(cache->Free(SIZE_MAX), idle - first);
   EXPECT_EQ(cache->MemoryControlled(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Any thread may take and return messages; the pool's lock and the counted
+// references keep each message with one user at a time.
+TEST(NetMessagePoolTest, ThreadsTakeAndReturnMessagesConcurrently) {
+  const auto pool = Ref<NetMessagePool>(new NetMessagePool);
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 3000;
+  std::vector<std::thread> threads;
+  std::atomic<int> clashes{0};
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int n = 0; n < kRounds; ++n) {
+        Ref<NetMessage> message = pool->newMessage(static_cast<uint32_t>(16 + n % 64), nullptr);
+        const uint8_t mark = static_cast<uint8_t>(t + 1);
+        std::vector<uint8_t> body(16, mark);
+        message->setData(body.data(), 16);
+        if (message->GetData()[0] != mark || message->GetData()[15] != mark) ++clashes;
+        if (n % 7 == 0) {
+          message.Free();  // left for the collection
+        } else {
+          pool->Recycle(message);
+        }
+        if (n % 500 == 0) pool->CollectUnused();
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(clashes.load(), 0);
+  pool->Trim();
+  EXPECT_TRUE(pool->GetUsedStats().empty());
+  EXPECT_EQ(pool->GetFreeBytes(), 0u);
 }
 
 }  // namespace

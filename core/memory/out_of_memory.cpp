@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "core/diagnostics.h"
-#include "core/memory/allocator_section.h"
 #include "core/memory/flushable_object.h"
 #include "core/memory/global_allocator.h"
 #include "core/memory/small_block_allocator.h"
@@ -119,11 +118,6 @@ bool OutOfMemoryHandler(const char* file, int line, unsigned kinds, size_t size)
   }
   if (IsMainThreadF()) FlushFlushableObjects(level);
   return true;
-}
-
-bool RunOutOfMemoryHandler(const char* file, int line, unsigned kinds, size_t size) {
-  const AllocatorSectionLeft left;
-  return OutOfMemoryHandler(file, line, kinds, size);
 }
 
 void AddMemoryStatistic(MemoryStatistic statistic, int64_t bytes) {

@@ -15,9 +15,6 @@ enum OutOfMemoryKind : unsigned {
 // Returns true when the caller should retry; false (without logging) when
 // already nested 100 deep. Must be called without the allocator section held.
 bool OutOfMemoryHandler(const char* file, int line, unsigned kinds, size_t size);
-// The handler as the allocation paths run it: with the allocator section left
-// for its duration.
-bool RunOutOfMemoryHandler(const char* file, int line, unsigned kinds, size_t size);
 
 // Byte figures kept by other subsystems and written by the handler; 0 until
 // a subsystem keeps them.

@@ -31,4 +31,4 @@ struct BufferedStreamReader {
 uint32_t BufferedStreamRead(BufferedStreamReader& reader, void* destination, uint32_t n);
 // Refills an empty window with up to a window's worth of the budget; false
 // when nothing more can be fetched.
-bool BufferedStreamFill(BufferedStreamReader& reader);
+[[nodiscard]] bool BufferedStreamFill(BufferedStreamReader& reader);

@@ -4,11 +4,32 @@
 #include "app/crash_handler.h"
 #include "app/data_roots.h"
 #include "app/frame_functions.h"
+#include "app/freeze_watchdog.h"
+#include "app/startup_support.h"
 #include "banks/banks_start_up.h"
 #include "banks/mod_description.h"
 #include "config/mod_descriptions.h"
 #include "core/clock.h"
 #include "core/core_start_up.h"
+
+namespace {
+
+class ServerFrameFunctionHooks : public FrameFunctionHooks {
+ public:
+  void ArmFreezeWatchdog(int milliseconds) override { TheFreezeCheck().SetTimeout(milliseconds); }
+  void WriteContextRecord() override { ReportCurrentThreadF("ErrorMessage"); }
+  void CloseConsole() override { CloseConsoleOnFatalError(); }
+};
+
+}  // namespace
+
+ZklFrameFunctions& InstallServerFrameFunctions() {
+  static ServerFrameFunctionHooks hooks;
+  ZklFrameFunctions& functions = TheServerFrameFunctions();
+  functions.InstallHooks(&hooks);
+  InstallFrameFunctions(&functions);
+  return functions;
+}
 
 void InstallServer(const void* stackBaseMarker) {
   StartClock();

@@ -18,6 +18,7 @@
 #include "app/frame_functions.h"
 #include "app/freeze_watchdog.h"
 #include "app/report_log.h"
+#include "app/server_start_up.h"
 #include "platform/module_info.h"
 #include "platform/process.h"
 #include "platform/thread.h"
@@ -30,7 +31,8 @@ namespace {
 // missing Windows library.
 const std::string kMiniDumpNote =
     "note: Minidump is unavailable on Linux; the system's core dump takes its place when core "
-    "files are allowed (ulimit -c unlimited; /proc/sys/kernel/core_pattern says where it goes).\r\n";
+    "files are allowed (ulimit -c unlimited; /proc/sys/kernel/core_pattern says where it "
+    "goes).\r\n";
 
 using vorn::test::ReadStackDump;
 using vorn::test::StackDump;
@@ -203,8 +205,7 @@ TEST_F(CrashHandlerDeathTest, AFaultOnAWorkerWritesTheWholeReportAndADump) {
        "file:     mpmissions/test.map/mission.sqm\r\nworld:    testworld\r\n",
        "Prev. code bytes:" + CodeBytes(code - 16) + "\r\n",
        "Fault code bytes:" + CodeBytes(code) + "\r\n",
-       "=======================================================\r\n",
-       kMiniDumpNote});
+       "=======================================================\r\n", kMiniDumpNote});
   EXPECT_GE(location.segment, 1u);
   const size_t time = report.find("\r\nTime: ");
   ASSERT_NE(time, std::string::npos);
@@ -299,7 +300,8 @@ TEST_F(CrashHandlerDeathTest, GenerateShadersModeEndsWithCodeOneRightAfterTheRep
     std::_Exit(3);
   };
   EXPECT_EXIT(crash(), ::testing::ExitedWithCode(1), "ACCESS_VIOLATION");
-  EXPECT_NE(Report().find("note: Minidump is unavailable on Linux; the system's core dump"), std::string::npos);
+  EXPECT_NE(Report().find("note: Minidump is unavailable on Linux; the system's core dump"),
+            std::string::npos);
 }
 
 TEST_F(CrashHandlerDeathTest, AFatalErrorWritesTheContextReportOfItsThreadAndExitsWithOne) {
@@ -342,7 +344,8 @@ TEST_F(CrashHandlerDeathTest, AFrozenMainThreadIsReportedWithItsOwnContext) {
     for (;;) platform::SleepMs(1000);
   };
   EXPECT_EXIT(freeze(), ::testing::KilledBySignal(SIGABRT), "");
-  ExpectInOrder(Report(), {"Frozen (force crash) ", "note: Minidump is unavailable on Linux; the system's core dump",
+  ExpectInOrder(Report(), {"Frozen (force crash) ",
+                           "note: Minidump is unavailable on Linux; the system's core dump",
                            "===FROZEN====>>>>>>BEG\r\n===FROZEN====>>>>>>END\r\n"});
   // The abort after the report finds the handler spent.
   EXPECT_EQ(Report().find("Exception code"), std::string::npos);

@@ -127,9 +127,10 @@ class ServerFrameFunctionsInAFreshProcess : public ServerFrameFunctions {
 };
 
 TEST_F(ServerFrameFunctionsInAFreshProcess, ASecondFatalErrorNeverLetsItsCallerGoOn) {
-  FrameFunctionHooks hooks;
-  hooks.runShutdown = &FatalCallsDuringShutdown;
-  functions_.SetHooks(hooks);
+  struct ShutdownHooks : FrameFunctionHooks {
+    void RunShutdown() override { FatalCallsDuringShutdown(); }
+  } hooks;
+  functions_.InstallHooks(&hooks);
   EXPECT_EXIT(ErrorMessageF("first"), ::testing::ExitedWithCode(1), "");
   const std::string report = Report();
   EXPECT_NE(report.find("ErrorMessage: first"), std::string::npos);

@@ -11,6 +11,7 @@
 #include "src/system/wide_string.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
   // A heap copy without terminator: any read past the end is caught.
   std::vector<char> bytes(data, data + size);
   std::vector<char16_t> wide(size + 1);

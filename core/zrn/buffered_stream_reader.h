@@ -35,4 +35,4 @@ uint32_t BufferedStreamRead(BufferedStreamReader& reader, void* destination, uin
 bool BufferedStreamReadByte(BufferedStreamReader& reader, unsigned char& byte);
 // Refills an empty window with up to a window's worth of the budget; false
 // when nothing more can be fetched.
-bool BufferedStreamFill(BufferedStreamReader& reader);
+[[nodiscard]] bool BufferedStreamFill(BufferedStreamReader& reader);

@@ -420,9 +420,6 @@ bool CopyBody(NetworkMessage& destination, const NetworkMessage& source,
               const NetworkMessageFormat& format, int depth) {
   destination.time = source.time;
   destination.encodedSize = source.encodedSize;
-  NetworkDiffMask mask;
-  source.GetDiffMask(mask);
-  destination.SetDiffMask(mask);
   for (int i = 0; i < format.NItems(); ++i) {
     const NetworkMessageFormatItem& item = format.Item(i);
     if (item.offset == NetworkMessageFormatItem::kUnbound) continue;
@@ -473,6 +470,14 @@ bool DecodeItems(NetworkMessage& message, NetworkMessageReader& reader,
 
 int EstimateItemsSize(const NetworkMessage& message, const NetworkMessageFormat& format) {
   return ItemsSize(message, format, 0);
+}
+
+int EstimateSize(const NetworkMessage& message, int32_t messageType, NetworkTimeField time) {
+  int size = NetworkVarUIntSize(static_cast<uint32_t>(messageType));
+  if (time == NetworkTimeField::Carried) size += 4;
+  const NetworkMessageFormat* const format = GetNetworkMessageFormat(messageType);
+  if (format != nullptr) size += EstimateItemsSize(message, *format);
+  return size;
 }
 
 bool CopyMessage(NetworkMessage& destination, const NetworkMessage& source,

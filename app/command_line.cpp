@@ -1,8 +1,6 @@
 #include "app/command_line.h"
 
 #include <arpa/inet.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cerrno>
 #include <climits>
@@ -10,10 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-#include <thread>
 
 #include "app/admin_log.h"
 #include "app/cpu_performance.h"
+#include "app/crash_handler.h"
 #include "app/frame_functions.h"
 #include "app/product_file.h"
 #include "app/profile_lock.h"
@@ -24,9 +22,8 @@
 #include "core/diagnostics.h"
 #include "core/jobs/cpu_count.h"
 #include "platform/file_system.h"
+#include "platform/child_process.h"
 #include "platform/process.h"
-
-extern char** environ;
 
 namespace {
 
@@ -271,6 +268,10 @@ CommandLineActions CommandLineActions::Server() {
     SetCpuCountOverride(processors);
     ApplyProcessorCount(TheProcessorSettings(), GetCpuCount());
   };
+  actions.enterGenerateShadersMode = [] {
+    TheServerFrameFunctions().SuppressMessageBoxes(true);
+    TheCrashHandler().SetTerminateAfterReport();
+  };
   return actions;
 }
 
@@ -358,7 +359,10 @@ bool ParseCommandLine(const CommandLineParams& commandLine, const CommandLineTar
     actions.setProcessorCount(processors);
   }
   if (source.HasFlag("nosplash")) options.noSplash = true;
-  if (source.HasFlag("generateshaders")) options.generateShaders = true;
+  if (source.HasFlag("generateshaders")) {
+    options.generateShaders = true;
+    if (actions.enterGenerateShadersMode) actions.enterGenerateShadersMode();
+  }
   source.GetString("instance", launch.instanceName);
   if (source.GetString("config", launch.serverConfigFile) &&
       !platform::FileExists(launch.serverConfigFile)) {
@@ -398,26 +402,34 @@ bool ParseCommandLine(StartupOptions& options) {
   const bool parsed = ParseCommandLine(
       commandLine, CommandLineTargets{options, TheLaunchSettings(), TheEngineSettings()},
       CommandLineActions::Server());
-  if (options.generateShaders) InstallServerFrameFunctions().SuppressMessageBoxes(true);
   return parsed;
 }
+
+namespace {
+
+// The other instances this one started; it reaps them as they end.
+std::vector<platform::ChildProcess>& OtherInstances() {
+  static std::vector<platform::ChildProcess> children;
+  return children;
+}
+
+}  // namespace
 
 bool RunOtherInstance(const std::string& arguments) {
   const std::string executable = platform::ExecutablePath();
   if (executable.empty()) return false;
-  std::vector<std::string> words = SplitArguments(arguments);
-  words.insert(words.begin(), executable);
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  const int error = posix_spawn(&child, executable.c_str(), nullptr, nullptr, argv.data(), environ);
-  if (error != 0) {
+  ReapOtherInstances();
+  int error = 0;
+  std::optional<platform::ChildProcess> child =
+      platform::ChildProcess::Start(executable, SplitArguments(arguments), &error);
+  if (!child) {
     LstF("Cannot start another instance of %s: %s", executable.c_str(), std::strerror(error));
     return false;
   }
-  // The other instance runs on its own; a thread of ours only collects its
-  // exit status, so that it does not linger as a zombie.
-  std::thread([child] { waitpid(child, nullptr, 0); }).detach();
+  OtherInstances().push_back(std::move(*child));
   return true;
+}
+
+void ReapOtherInstances() {
+  std::erase_if(OtherInstances(), [](platform::ChildProcess& child) { return child.Reap(); });
 }

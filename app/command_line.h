@@ -97,6 +97,9 @@ struct CommandLineActions {
   std::function<bool(std::string& why)> lockProfileFolder;
   // The job system's processor count after "cpucount" (1 to 31).
   std::function<void(int processors)> setProcessorCount;
+  // "generateshaders": no message boxes, and the process ends right after
+  // a crash report.
+  std::function<void()> enterGenerateShadersMode;
 
   // The server's own actions.
   static CommandLineActions Server();
@@ -130,3 +133,5 @@ bool ParseCommandLine(StartupOptions& options);
 // and tabs, double quotes grouping) and does not wait for it. False when it
 // could not be started.
 bool RunOtherInstance(const std::string& arguments);
+// Reaps the other instances that have ended; the message pump calls it.
+void ReapOtherInstances();

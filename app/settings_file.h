@@ -43,6 +43,7 @@ struct NetworkSettings {
 // world, scene and landscape code.
 struct EngineSettings {
   float viewDistance = 1600;
+  float viewDistanceReciprocal = 1.0f / 1600;
   float objectDistance = 900;
   float groundDistance = 900;
   float sceneDistances[3] = {900, 900, 900};

@@ -14,6 +14,7 @@
 #include "app/startup_steps.h"
 #include "app/updater/auto_updater.h"
 #include "app/updater/auto_updater_client.h"
+#include "app/updater/updater_services.h"
 #include "app/user_folders.h"
 #include "banks/fileserver/file_server_start.h"
 #include "config/param_entry.h"
@@ -126,7 +127,7 @@ bool VornApp::MarkInitStarted() {
   InitStarted.store(true);
   // The watchdog stays quiet for the whole start-up: a long signature check
   // or bank scan must not count as a freeze. CustomInitialize raises it.
-  AppFreezeCheck().Disable();
+  TheFreezeCheck().Disable();
   return true;
 }
 
@@ -256,6 +257,8 @@ bool VornApp::CheckAutoUpdater() {
   if (!options.autoUpdate) return true;
   SVNTolkAutoUpdaterClient& client = AutoUpdaterClient();
   AutoUpdaterHooks hooks = client.Hooks();
+  hooks.readConfigText = &ReadUpdaterConfigText;
+  hooks.parseServerAddress = &ParseUpdaterServerAddress;
   hooks.worldExists = [] { return Links().world->Exists(); };
   hooks.shutdownApplication = &AppDone;
   client.SetHooks(hooks);
@@ -394,7 +397,7 @@ bool VornApp::InitGame() {
 
 void VornApp::CustomInitialize() {
   ProfilerStartListening(GProfiler(), 1);
-  AppFreezeCheck().Enable();
+  TheFreezeCheck().Enable();
   StartupStepReadModInformationReversed();
   Links().network->CreateServer(TheLaunchSettings().serverConfigFile);
 }

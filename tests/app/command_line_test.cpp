@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -64,6 +65,7 @@ class CommandLineTest : public ::testing::Test {
       why = "another server runs on this profile folder";
       return profileFree;
     };
+    actions.enterGenerateShadersMode = [this] { events.push_back("generateshaders"); };
     return actions;
   }
 
@@ -236,6 +238,28 @@ TEST_F(CommandLineTest, ActionsHappenInTheirOrder) {
   ASSERT_TRUE(Parse({"-cpucount=4", "-profiles=/srv/profiles"}));
   EXPECT_EQ(events, (std::vector<std::string>{"profiles /srv/profiles", "documents Krv",
                                               "settings /docs/Krv/Vorn.cfg", "cpucount 4"}));
+}
+
+TEST_F(CommandLineTest, GenerateShadersEntersItsModeFromEitherSource) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool entered;
+  };
+  const Case cases[] = {
+      {{"-generateshaders"}, true},
+      {{"+GenerateShaders"}, true},
+      {{"-par", OptionFile("-generateshaders\n")}, true},
+      {{"-generateshadersnow"}, false},
+      {{"generateshaders"}, false},
+  };
+  for (const Case& c : cases) {
+    events.clear();
+    options = StartupOptions{};
+    ASSERT_TRUE(Parse(c.arguments));
+    const bool entered = std::find(events.begin(), events.end(), "generateshaders") != events.end();
+    EXPECT_EQ(entered, c.entered) << c.arguments.back();
+    EXPECT_EQ(options.generateShaders, c.entered) << c.arguments.back();
+  }
 }
 
 TEST_F(CommandLineTest, CfgReplacesThePlacedSettingsPath) {

@@ -78,7 +78,7 @@ class SharedFolder {
 // a profile folder of its own.
 struct ChildProcess {
   explicit ChildProcess(const SharedFolder& dir) : watchdog({false, true, false}) {
-    SetAppFreezeCheck(&watchdog);
+    InstallFreezeCheck(&watchdog);
     SetUserDataFolder(dir.File("profile").string());
     SetConsoleOutput(::open("/dev/null", O_WRONLY));
   }
@@ -255,8 +255,10 @@ TEST_P(FailedStart, AnswersItsExitCodeAtOnce) {
         ChildProcess child(dir);
         child.app.engine.createSucceeds = !c.engineFails;
         child.app.sound.soundSystemSucceeds = !c.consoleFails;
+        TheGlobalDynEnum().AddValue("someName");
         const int code = RunApplication(MakeStartupRecord(0, nullptr));
         child.app.trace.push_back("quit " + std::to_string(AppQuit.load()));
+        child.app.trace.push_back("dynEnum " + std::to_string(TheGlobalDynEnum().Size()));
         WriteLines(out, child.app.trace);
         std::_Exit(code == c.exitCode ? 0 : 2);
       },
@@ -264,6 +266,10 @@ TEST_P(FailedStart, AnswersItsExitCodeAtOnce) {
   const std::vector<std::string> trace = ReadLines(out);
   const auto last = std::find(trace.begin(), trace.end(), c.lastCall);
   ASSERT_NE(last, trace.end());
+  // The shutdown and the driver both empty the global enumeration.
+  EXPECT_NE(std::find(trace.begin(), trace.end(), "scripts.ReleaseCallStackKinds dynEnum=0"), trace.end());
+  EXPECT_EQ(std::find(trace.begin(), trace.end(), "scripts.ReleaseCallStackKinds dynEnum=1"), trace.end());
+  EXPECT_EQ(trace.back(), "dynEnum 0");
   // Nothing of a running server follows: no world, no network server, no loop.
   for (auto entry = last + 1; entry != trace.end(); ++entry) {
     EXPECT_NE(entry->rfind("engine.LoadInitScript", 0), 0u) << *entry;

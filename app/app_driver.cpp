@@ -1,21 +1,22 @@
 #include "app/app_driver.h"
 
-#include <spawn.h>
-#include <sys/types.h>
+#include <optional>
 
 #include "app/app_flags.h"
 #include "app/app_links.h"
+#include "app/command_line.h"
 #include "app/freeze_watchdog.h"
+#include "app/profile_lock.h"
 #include "app/server_loop.h"
 #include "app/updater/auto_updater.h"
 #include "app/updater/auto_updater_client.h"
 #include "app/vorn_app.h"
 #include "core/clock.h"
 #include "core/diagnostics.h"
+#include "core/dyn_enum.h"
 #include "core/global_alive.h"
+#include "platform/child_process.h"
 #include "platform/process.h"
-
-extern char** environ;
 
 StartupRecord MakeStartupRecord(int argc, const char* const* argv) {
   StartupRecord record;
@@ -48,13 +49,19 @@ int RunApplication(const StartupRecord& record) {
   // could be waited for. The shutdown runs as it would for that message.
   AppDone();
   StopProcessThreads();
-  if (RestartRequested.load()) RestartSelf(record);
+  TheGlobalDynEnum().Clear();
+  Links().scripts->ReleaseCallStackKinds();
+  if (RestartRequested.load()) {
+    UnlockProfileFolder();
+    RestartSelf(record);
+  }
   return exitCode;
 }
 
 bool ProcessMessagesMain(bool limited) {
   SVNTolkAutoUpdaterClient& client = AutoUpdaterClient();
   if (client.IsActive()) ProcessAutoUpdaterExit(client);
+  ReapOtherInstances();
   LoopPhase.store(limited ? 2 : 1);
   GlobalAlive();
   return false;
@@ -62,14 +69,10 @@ bool ProcessMessagesMain(bool limited) {
 
 bool RestartSelf(const StartupRecord& record) {
   const std::string program = platform::ExecutablePath();
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& argument : record.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-
-  pid_t child = 0;
-  const bool started =
-      !program.empty() && posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) == 0;
+  std::optional<platform::ChildProcess> child = platform::ChildProcess::Start(program, record.arguments);
+  const bool started = child.has_value();
+  // The new instance takes this one's place and outlives it.
+  if (child) child->Release();
   const std::string commandLine = program + (record.commandLine.empty() ? "" : " " + record.commandLine);
   LstF("Restarting myself (%s): %s", commandLine.c_str(), started ? "successfully restarted" : "error when restarting");
   return started;

@@ -9,7 +9,7 @@
 #include <atomic>
 
 #include "app/crash_report.h"
-#include "core/enum_name_table.h"
+#include "core/strings/enum_name_table.h"
 
 class ApplicationInfoFunctions : public CrashInfoSource {
  public:

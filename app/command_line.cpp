@@ -1,28 +1,29 @@
 #include "app/command_line.h"
 
 #include <arpa/inet.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
-#include <thread>
+#include <string_view>
 
 #include "app/admin_log.h"
 #include "app/cpu_performance.h"
+#include "app/crash_handler.h"
 #include "app/frame_functions.h"
 #include "app/product_file.h"
+#include "app/profile_lock.h"
 #include "app/report_log.h"
 #include "app/settings_file.h"
 #include "app/startup_options.h"
 #include "app/user_folders.h"
 #include "core/diagnostics.h"
 #include "core/jobs/cpu_count.h"
+#include "platform/file_system.h"
+#include "platform/child_process.h"
 #include "platform/process.h"
-
-extern char** environ;
 
 namespace {
 
@@ -57,6 +58,50 @@ bool Exit(const CommandLineActions& actions, int code) {
 bool Refuse(const CommandLineActions& actions, const char* what, const std::string& value) {
   ErrorMessageF("Invalid %s \"%s\" on the command line.", what, value.c_str());
   return Exit(actions, 1);
+}
+
+// A report line that is written also while the logs are silenced: what an
+// operator must see even without "-dologs".
+void ReportAlways(const std::string& line) {
+  const ReportLinesWhileSilenced always;
+  LstF("%s", line.c_str());
+}
+
+// A start-up error the operator has to fix: one line in the report log and
+// on the standard error (which the report log falls back to while it is not
+// open), then the exit action with code 1.
+bool StartupError(const CommandLineActions& actions, const std::string& line) {
+  const bool reportOpen = TheReportFile().IsOpen();
+  ReportAlways(line);
+  if (reportOpen) std::fprintf(stderr, "%s\n", line.c_str());
+  return Exit(actions, 1);
+}
+
+// Every option the server reads, also those read outside this parser.
+constexpr std::string_view kKnownOptions[] = {
+    "adminlog",     "autoUpdate",      "bandwidthAlg",   "beta",          "cfg",
+    "checkSignatures", "checkSignaturesFull", "command", "config",       "connect",
+    "cpucount",     "dologs",          "donothing",      "forcedebugger", "freezecheck",
+    "gamertag",     "generateshaders", "hidedebugger",   "init",          "instance",
+    "interpolation", "ip",             "minimize",       "mod",           "name",
+    "noFilePatching", "nofreezecheck", "noLauncher",     "noTexHeaders",  "noland",
+    "nologs",       "nonavmesh",       "nosound",        "nosplash",      "no_preload_vehicles",
+    "par",          "password",        "pid",            "port",          "profiler",
+    "profilerAddress", "profiles",     "runOther",       "sepdata",       "showscripterrors",
+    "skipintro",    "window",          "world",          "x",             "y",
+};
+
+// One warning line for each option the server does not know: a mistyped
+// option is otherwise silently without effect.
+void WarnUnknownOptions(const CommandLineParams& commandLine) {
+  const OptionNameLess less;
+  for (const CommandLineOption& option : commandLine.Options()) {
+    bool known = false;
+    for (const std::string_view name : kKnownOptions) {
+      if (!less(option.name, name) && !less(name, option.name)) known = true;
+    }
+    if (!known) ReportAlways("Warning: unknown command-line option \"-" + option.name + "\" ignored.");
+  }
 }
 
 void ApplyInterpolation(const std::string& value, int32_t& interpolation) {
@@ -178,10 +223,15 @@ CommandLineActions CommandLineActions::Server() {
     return GetUserDocumentsGameFolder(profilePathDefault);
   };
   actions.exitProcess = [](int exitCode) { std::exit(exitCode); };
-  actions.loadEngineConfig = [] { LoadEngineConfig(); };
+  actions.loadEngineConfig = [] { return LoadEngineConfig(); };
+  actions.lockProfileFolder = [](std::string& why) { return LockProfileFolder(why); };
   actions.setProcessorCount = [](int processors) {
     SetCpuCountOverride(processors);
     ApplyProcessorCount(TheProcessorSettings(), GetCpuCount());
+  };
+  actions.enterGenerateShadersMode = [] {
+    TheServerFrameFunctions().SuppressMessageBoxes(true);
+    TheCrashHandler().SetTerminateAfterReport();
   };
   return actions;
 }
@@ -202,8 +252,15 @@ bool ParseCommandLine(const CommandLineParams& commandLine, const CommandLineTar
   if (source.HasFlag("nonavmesh")) options.navMesh = false;
 
   // The user data folder first: the report file and the settings file
-  // follow it.
-  if (std::string folder; source.GetString("profiles", folder)) actions.switchUserDataFolder(folder);
+  // follow it. A folder that cannot be used would leave the server without
+  // its logs.
+  if (std::string folder; source.GetString("profiles", folder)) {
+    if (!platform::FolderExists(folder) && !platform::CreateFolderPath(folder)) {
+      return StartupError(actions, "Error: the profile folder \"" + folder +
+                                       "\" (-profiles) is not a folder and cannot be created.");
+    }
+    actions.switchUserDataFolder(folder);
+  }
   const std::string profilePathDefault = GetProfilePathDefault();
   if (!profilePathDefault.empty()) {
     const std::string profileFolder = actions.userDocumentsGameFolder(profilePathDefault);
@@ -221,6 +278,10 @@ bool ParseCommandLine(const CommandLineParams& commandLine, const CommandLineTar
   }
   if (source.HasFlag("donothing")) return Exit(actions, 0);
   ApplyLogOptions(source.HasFlag("dologs"), source.HasFlag("nologs"));
+  WarnUnknownOptions(commandLine);
+  if (std::string why; actions.lockProfileFolder && !actions.lockProfileFolder(why)) {
+    return StartupError(actions, "Error: " + why + ".");
+  }
   if (source.HasFlag("checkSignaturesFull")) {
     options.checkSignatures = true;
     options.checkSignaturesFull = true;
@@ -237,7 +298,10 @@ bool ParseCommandLine(const CommandLineParams& commandLine, const CommandLineTar
   source.GetString("command", launch.commandPipeName);
   if (source.HasFlag("noFilePatching")) launch.filePatchingAllowed = false;
 
-  actions.loadEngineConfig();
+  if (!actions.loadEngineConfig()) {
+    return StartupError(actions, "Error: the settings file \"" + launch.settingsFilePath +
+                                     "\" cannot be read; fix it or remove it to start with defaults.");
+  }
 
   launch.windowWidth = source.GetInt("x", targets.engine.width);
   launch.windowHeight = source.GetInt("y", targets.engine.height);
@@ -255,14 +319,21 @@ bool ParseCommandLine(const CommandLineParams& commandLine, const CommandLineTar
     actions.setProcessorCount(processors);
   }
   if (source.HasFlag("nosplash")) options.noSplash = true;
-  if (source.HasFlag("generateshaders")) options.generateShaders = true;
+  if (source.HasFlag("generateshaders")) {
+    options.generateShaders = true;
+    if (actions.enterGenerateShadersMode) actions.enterGenerateShadersMode();
+  }
   source.GetString("instance", launch.instanceName);
-  source.GetString("config", launch.serverConfigFile);
+  if (source.GetString("config", launch.serverConfigFile) &&
+      !platform::FileExists(launch.serverConfigFile)) {
+    return StartupError(actions, "Error: the server configuration \"" + launch.serverConfigFile +
+                                     "\" (-config) does not exist or is not a file.");
+  }
   source.GetString("connect", launch.serverAddress);
   if (source.GetString("password", launch.sessionPassword) && source.OnCommandLine("password")) {
-    ErrF("Warning: the session password was given on the command line, where any local user "
-         "can read it; put \"-password=...\" into the option file %s instead.",
-         options.optionFile.c_str());
+    ReportAlways("Warning: the session password was given on the command line, where any local "
+                 "user can read it; put \"-password=...\" into the option file " +
+                 options.optionFile + " instead.");
   }
   if (const std::optional<std::string> text = source.GetText("port")) {
     int port = 0;
@@ -290,26 +361,34 @@ bool ParseCommandLine(StartupOptions& options) {
   const bool parsed = ParseCommandLine(
       commandLine, CommandLineTargets{options, TheLaunchSettings(), TheEngineSettings()},
       CommandLineActions::Server());
-  if (options.generateShaders) InstallServerFrameFunctions().SuppressMessageBoxes(true);
   return parsed;
 }
+
+namespace {
+
+// The other instances this one started; it reaps them as they end.
+std::vector<platform::ChildProcess>& OtherInstances() {
+  static std::vector<platform::ChildProcess> children;
+  return children;
+}
+
+}  // namespace
 
 bool RunOtherInstance(const std::string& arguments) {
   const std::string executable = platform::ExecutablePath();
   if (executable.empty()) return false;
-  std::vector<std::string> words = SplitArguments(arguments);
-  words.insert(words.begin(), executable);
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  const int error = posix_spawn(&child, executable.c_str(), nullptr, nullptr, argv.data(), environ);
-  if (error != 0) {
+  ReapOtherInstances();
+  int error = 0;
+  std::optional<platform::ChildProcess> child =
+      platform::ChildProcess::Start(executable, SplitArguments(arguments), &error);
+  if (!child) {
     LstF("Cannot start another instance of %s: %s", executable.c_str(), std::strerror(error));
     return false;
   }
-  // The other instance runs on its own; a thread of ours only collects its
-  // exit status, so that it does not linger as a zombie.
-  std::thread([child] { waitpid(child, nullptr, 0); }).detach();
+  OtherInstances().push_back(std::move(*child));
   return true;
+}
+
+void ReapOtherInstances() {
+  std::erase_if(OtherInstances(), [](platform::ChildProcess& child) { return child.Reap(); });
 }

@@ -86,13 +86,20 @@ struct CommandLineActions {
   // The profile folder of the server's own player, for placing the settings
   // file there; given the product's profile folder name.
   std::function<std::string(const std::string& profilePathDefault)> userDocumentsGameFolder;
-  // Ends the process; "donothing" asks for 0, an unusable "port" or "ip"
-  // for 1. When it returns, ParseCommandLine stops and answers false.
+  // Ends the process; "donothing" asks for 0, an unusable "port", "ip",
+  // "profiles" or "config" or an unreadable settings file for 1. When it returns, ParseCommandLine stops and answers false.
   std::function<void(int exitCode)> exitProcess;
-  // Reads or creates the settings file at the launch settings' path.
-  std::function<void()> loadEngineConfig;
+  // Reads or creates the settings file at the launch settings' path; false
+  // when it exists but cannot be read, which ends the start with code 1.
+  std::function<bool()> loadEngineConfig;
+  // Takes the profile folder for this process once it is known; false, with
+  // the reason, when another server holds it. Not set: nothing is locked.
+  std::function<bool(std::string& why)> lockProfileFolder;
   // The job system's processor count after "cpucount" (1 to 31).
   std::function<void(int processors)> setProcessorCount;
+  // "generateshaders": no message boxes, and the process ends right after
+  // a crash report.
+  std::function<void()> enterGenerateShadersMode;
 
   // The server's own actions.
   static CommandLineActions Server();
@@ -126,3 +133,5 @@ bool ParseCommandLine(StartupOptions& options);
 // and tabs, double quotes grouping) and does not wait for it. False when it
 // could not be started.
 bool RunOtherInstance(const std::string& arguments);
+// Reaps the other instances that have ended; the message pump calls it.
+void ReapOtherInstances();

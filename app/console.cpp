@@ -12,6 +12,7 @@
 
 #include "app/app_flags.h"
 #include "app/app_links.h"
+#include "banks/stringtable/string_ids.h"
 #include "banks/stringtable/stringtable_set.h"
 #include "core/clock.h"
 #include "platform/stop_signals.h"
@@ -61,7 +62,7 @@ bool StartServerConsole(const ConsoleSettings& settings, bool server) {
     AppQuit.store(true);
     return false;
   }
-  const RString created = LocalizeStringByName("STR_DS_SERVER_CREATED");
+  const RString created = LocalizeString(STR_DS_SERVER_CREATED);
   ConsolePrintF("%s", created.IsEmpty() ? "STR_DS_SERVER_CREATED" : created.CStr());
   return true;
 }

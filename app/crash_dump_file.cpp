@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/crash_report.h"
+#include "app/startup_support.h"
 #include "platform/signal_safe_files.h"
 #include "platform/thread_context.h"
 
@@ -90,19 +91,10 @@ class OldDumpSearch {
 
 }  // namespace
 
-size_t ExtensionPosition(const char* path) {
-  const size_t length = std::strlen(path);
-  for (size_t i = length; i > 0; --i) {
-    if (path[i - 1] == '/') break;
-    if (path[i - 1] == '.') return i - 1;
-  }
-  return length;
-}
-
 void BuildDumpName(const char* reportPath, const platform::CivilTime& time, const char* extension,
                    platform::SignalSafeText& name) {
   name.Clear();
-  name.Append(std::string_view(reportPath, ExtensionPosition(reportPath)));
+  name.Append(std::string_view(reportPath, GetFileExtension(reportPath)));
   name.Append('_').Decimal(time.year).Append('-').Decimal(time.month, 2, '0');
   name.Append('-').Decimal(time.day, 2, '0').Append('_').Decimal(time.hour, 2, '0');
   name.Append('-').Decimal(time.minute, 2, '0').Append('-').Decimal(time.second, 2, '0');
@@ -118,7 +110,7 @@ int CompareNamesNoCase(const char* a, const char* b) {
 }
 
 void DeleteOldDumps(const char* reportPath, const char* extension, const CrashReportSink& sink) {
-  const size_t extensionAt = ExtensionPosition(reportPath);
+  const size_t extensionAt = GetFileExtension(reportPath);
   size_t nameAt = extensionAt;
   while (nameAt > 0 && reportPath[nameAt - 1] != '/') --nameAt;
   platform::SignalSafeText folder;

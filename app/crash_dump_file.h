@@ -20,10 +20,6 @@ inline constexpr const char* kMiniDumpExtension = ".mdmp";
 // Dumps of one kind that remain, counting the one about to be written.
 inline constexpr size_t kKeptDumps = 10;
 
-// The position of the extension's '.' in the path's last element, or the
-// path's length when that element has none.
-size_t ExtensionPosition(const char* path);
-
 // The report path with its extension replaced by "_" and the date and time
 // ("2024-3-05_07-08-09") and the dump's extension.
 void BuildDumpName(const char* reportPath, const platform::CivilTime& time, const char* extension,

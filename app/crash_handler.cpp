@@ -24,8 +24,10 @@
 
 namespace {
 
+// Linux has no minidump; the admin learns where the core dump goes instead.
 constexpr const char* kMiniDumpUnavailable =
-    "error: Minidump is unavailable, dlghelp.dll load error...\r\n";
+    "note: Minidump is unavailable on Linux; the system's core dump takes its place when core "
+    "files are allowed (ulimit -c unlimited; /proc/sys/kernel/core_pattern says where it goes).\r\n";
 constexpr std::string_view kSeparator =
     "=======================================================\r\n";
 constexpr std::string_view kDashes = "-------------------------------------------------------\r\n";
@@ -57,16 +59,6 @@ void SleepMilliseconds(long milliseconds) {
   ::nanosleep(&pause, nullptr);
 }
 
-bool HasSwitch(const std::vector<std::string>& arguments, const char* name) {
-  for (const std::string& argument : arguments) {
-    if (argument.size() > 1 && (argument[0] == '-' || argument[0] == '+') &&
-        strcasecmp(argument.c_str() + 1, name) == 0) {
-      return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 CrashHandler::CrashHandler(ReportFile& report, FreezeCheck* watchdog, bool debuggerAttached,
@@ -85,7 +77,7 @@ CrashHandler::~CrashHandler() {
 void CrashHandler::Install() {
   mainThread_ = platform::CurrentThreadId();
   modules_->Capture();
-  utcOffsetSeconds_ = platform::LocalUtcOffsetSeconds();
+  localOffsets_.Load(::time(nullptr));
   const std::string executable = platform::ExecutablePath();
   CopyText(executableName_, sizeof executableName_,
            executable.substr(executable.rfind('/') + 1).c_str());
@@ -183,7 +175,7 @@ void CrashHandler::WriteExceptionReport(int descriptor, uint32_t code, const cha
   text.Append(kSeparator).Append(kDashes);
   sink.Write(text);
 
-  const platform::CivilTime now = platform::CivilTimeNow(utcOffsetSeconds_);
+  const platform::CivilTime now = platform::CivilTimeNow(localOffsets_);
   text.Clear();
   text.Append("Time: ").Decimal(now.hour, 2).Append(':').Decimal(now.minute, 2, '0');
   text.Append(':').Decimal(now.second, 2, '0').Append("\r\n");
@@ -262,7 +254,7 @@ void CrashHandler::WriteStackDump(int descriptor, const platform::RegisterContex
   const CrashReportSink sink(descriptor, descriptor == STDERR_FILENO ? -1 : STDERR_FILENO);
   DeleteOldDumps(reportPath, kStackDumpExtension, sink);
   platform::SignalSafeText name;
-  BuildDumpName(reportPath, platform::CivilTimeNow(utcOffsetSeconds_), kStackDumpExtension, name);
+  BuildDumpName(reportPath, platform::CivilTimeNow(localOffsets_), kStackDumpExtension, name);
   const int dump = platform::CreateTruncatingSignalSafe(name.CString());
   if (dump < 0) return;
   WriteStackDumpFile(dump, DumpFacts(), context);
@@ -316,7 +308,7 @@ bool CrashHandler::ReportFrozenThread(platform::ThreadId thread, uint32_t timeou
 CrashHandler& TheCrashHandler() {
   // Never destroyed: a crash during process exit must still find it.
   static auto* handler = [] {
-    FreezeCheck& watchdog = TheFreezeCheck();
+    FreezeCheck& watchdog = ProcessFreezeCheck();
     return new CrashHandler(TheReportFile(), &watchdog, watchdog.DebuggerAttached());
   }();
   return *handler;
@@ -325,9 +317,6 @@ CrashHandler& TheCrashHandler() {
 void InstallServerCrashHandler(const void* stackBaseMarker) {
   CrashHandler& handler = TheCrashHandler();
   handler.SetStackBaseMarker(stackBaseMarker);
-  if (HasSwitch(platform::CommandLineArguments(), "generateshaders")) {
-    handler.SetTerminateAfterReport();
-  }
   handler.Install();
 }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/signal_safe_time.h"
 #include "platform/thread.h"
 
 class CrashInfoSource;
@@ -105,7 +106,9 @@ class CrashHandler {
   // Prepared at installation for the signal handler.
   std::unique_ptr<platform::ModuleTable> modules_;
   std::unique_ptr<platform::MemoryProbe> probe_;
-  int64_t utcOffsetSeconds_ = 0;
+  // Read at install for the years ahead: every report uses the offset of
+  // the moment it is written, also after a daylight-saving change.
+  platform::LocalOffsets localOffsets_;
   uint32_t executableSize_ = 0;
   char executableName_[256] = {};
   char computerName_[256] = {};
@@ -115,8 +118,9 @@ class CrashHandler {
 // The process's crash handler, made on first use over the process's report
 // file and freeze watchdog.
 CrashHandler& TheCrashHandler();
-// Installs the process's crash handler: the entry point's stack marker, and
-// the "-generateshaders" mode that ends the process right after a report.
+// Installs the process's crash handler with the entry point's stack marker.
+// The command line's "-generateshaders" later makes it end the process right
+// after a report.
 void InstallServerCrashHandler(const void* stackBaseMarker);
 // The context report of the calling thread through the installed crash
 // handler; nothing when none is installed.

@@ -15,7 +15,7 @@
 #include "config/param_entry_ptr.h"
 #include "core/diagnostics.h"
 #include "core/global_alive.h"
-#include "core/text_match.h"
+#include "core/strings/text_match.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
 
@@ -71,7 +71,6 @@ class SignatureReportSink : public BankHashReport {
   const KeepAliveTick& keepAlive_;
   int failures_ = 0;
 };
-
 
 struct SplitPath {
   std::string folder;  // with its separator, or empty
@@ -226,7 +225,7 @@ bool TestSignatureFile(const char* path, const BankHashSet& hashes,
     default:
       // A version this program cannot test proves nothing.
       ReportHashFailure(report, "Signature %s has unsupported version %d. Test FAILED!", path,
-                      static_cast<int>(signature.version));
+                        static_cast<int>(signature.version));
       return false;
   }
 }

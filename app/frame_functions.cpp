@@ -7,6 +7,7 @@
 #include "app/crash_handler.h"
 #include "app/freeze_watchdog.h"
 #include "app/report_log.h"
+#include "app/startup_support.h"
 #include "core/clock.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
@@ -128,6 +129,7 @@ void ZklFrameFunctions::ErrorMessage(const char* format, va_list args) {
     std::fprintf(stderr, "ErrorMessage: %s\n", text);
   }
   if (hooks.runShutdown != nullptr) hooks.runShutdown();
+  if (hooks.closeConsole != nullptr) hooks.closeConsole();
   if (!suppressed) platform::ShowMessageBox(kProductName, text, platform::MessageBoxIcon::Error);
   std::fflush(nullptr);
   std::_Exit(1);
@@ -171,19 +173,21 @@ void ZklFrameFunctions::Warning(int level, const char* format, va_list args) {
 
 void ZklFrameFunctions::GetCommandLine(std::string& out) { out = platform::CommandLine(); }
 
-ZklFrameFunctions& InstallServerFrameFunctions() {
+ZklFrameFunctions& TheServerFrameFunctions() {
   // The watchdog comes first: it is built before the report file and outlives
   // this object.
-  TheFreezeCheck();
+  ProcessFreezeCheck();
   static ZklFrameFunctions functions;
-  static const bool installed = [] {
-    FrameFunctionHooks hooks;
-    hooks.armFreezeWatchdog = [](int milliseconds) { TheFreezeCheck().SetTimeout(milliseconds); };
-    hooks.writeContextRecord = [] { ReportCurrentThreadF("ErrorMessage"); };
-    functions.SetHooks(hooks);
-    InstallFrameFunctions(&functions);
-    return true;
-  }();
-  (void)installed;
+  return functions;
+}
+
+ZklFrameFunctions& InstallServerFrameFunctions() {
+  ZklFrameFunctions& functions = TheServerFrameFunctions();
+  FrameFunctionHooks hooks;
+  hooks.armFreezeWatchdog = [](int milliseconds) { TheFreezeCheck().SetTimeout(milliseconds); };
+  hooks.writeContextRecord = [] { ReportCurrentThreadF("ErrorMessage"); };
+  hooks.closeConsole = &CloseConsoleOnFatalError;
+  functions.SetHooks(hooks);
+  InstallFrameFunctions(&functions);
   return functions;
 }

@@ -19,6 +19,8 @@ struct FrameFunctionHooks {
   void (*writeContextRecord)() = nullptr;
   void (*runShutdown)() = nullptr;
   bool (*worldExists)() = nullptr;
+  // Called on a fatal error before its message is shown.
+  void (*closeConsole)() = nullptr;
 };
 
 class ZklFrameFunctions : public AppFrameFunctions {
@@ -61,6 +63,8 @@ class ZklFrameFunctions : public AppFrameFunctions {
   std::string lastWarning_;
 };
 
-// The one program-wide object, installed the first time this is called. It
-// starts the freeze watchdog first and arms it on fatal errors and warnings.
+// The one program-wide object, made on first use after the freeze watchdog.
+ZklFrameFunctions& TheServerFrameFunctions();
+// Installs it as the process's frame functions, arming the freeze watchdog
+// on fatal errors and warnings.
 ZklFrameFunctions& InstallServerFrameFunctions();

@@ -145,8 +145,23 @@ FreezeCheckSettings ProcessFreezeCheckSettings() {
 
 }  // namespace
 
-FreezeCheck& TheFreezeCheck() {
+namespace {
+
+std::atomic<FreezeCheck*> gInstalledFreezeCheck{nullptr};
+
+}  // namespace
+
+FreezeCheck& ProcessFreezeCheck() {
   // The forced crash reports the main thread's context, then aborts.
   static FreezeCheck check(ProcessFreezeCheckSettings(), {}, [] { ReportFreezeAndAbort(); });
   return check;
+}
+
+FreezeCheck& TheFreezeCheck() {
+  FreezeCheck* const installed = gInstalledFreezeCheck.load();
+  return installed != nullptr ? *installed : ProcessFreezeCheck();
+}
+
+FreezeCheck* InstallFreezeCheck(FreezeCheck* check) {
+  return gInstalledFreezeCheck.exchange(check);
 }

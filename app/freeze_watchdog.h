@@ -100,6 +100,12 @@ class FreezeCheck {
   std::unique_ptr<Watch> watch_;
 };
 
-// The process's watchdog, made on first use from the process's arguments and
-// its tracer.
+// The process's own watchdog, made on first use from the process's arguments
+// and its tracer.
+FreezeCheck& ProcessFreezeCheck();
+// The watchdog the application arms and lowers: the installed one, else the
+// process's own.
 FreezeCheck& TheFreezeCheck();
+// Installs a watchdog (null: the process's own) and returns the one
+// installed before (null when it was the process's own).
+FreezeCheck* InstallFreezeCheck(FreezeCheck* check);

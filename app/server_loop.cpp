@@ -14,6 +14,7 @@
 #include "banks/fileserver/file_server.h"
 #include "banks/fileserver/file_server_start.h"
 #include "core/clock.h"
+#include "core/dyn_enum.h"
 #include "core/global_alive.h"
 #include "core/jobs/job_manager.h"
 #include "core/profiler/profiler.h"
@@ -27,8 +28,6 @@ namespace {
 // Without a world nothing paces the passes; this keeps an idle server from
 // spinning a core.
 constexpr uint32_t kIdlePassMs = 10;
-
-FreezeCheck* gFreezeCheck = nullptr;
 
 uint32_t TicksSinceStart() {
   return static_cast<uint32_t>(platform::TickCount64() - ClockStartTickCount());
@@ -55,14 +54,6 @@ ServerFrameTimer::Step ServerFrameTimer::Next() {
   return step;
 }
 
-FreezeCheck& AppFreezeCheck() { return gFreezeCheck != nullptr ? *gFreezeCheck : TheFreezeCheck(); }
-
-FreezeCheck* SetAppFreezeCheck(FreezeCheck* check) {
-  FreezeCheck* const previous = gFreezeCheck;
-  gFreezeCheck = check;
-  return previous;
-}
-
 bool AppServerLoop(ServerFrameTimer& timer) {
   ProfilerScope scope("sLoop", "AppServerLoop");
   const ServerFrameTimer::Step step = timer.Next();
@@ -78,7 +69,7 @@ void AppSimulateFrame(float deltaT, bool enableDraw, bool enableSceneDraw) {
   WorldLink& world = *Links().world;
   if (!world.Exists()) return;
   world.PreSimulate();
-  AppFreezeCheck().SetTimeout(kFrameWatchdogMs);
+  TheFreezeCheck().SetTimeout(kFrameWatchdogMs);
   world.Simulate(deltaT, enableDraw, enableSceneDraw);
   Links().statistics->Simulate();
 }
@@ -108,7 +99,7 @@ void DedicatedServerLoop() {
 
 void AppCleanup() {
   AdminLogFlush();
-  AppFreezeCheck().Disable();
+  TheFreezeCheck().Disable();
   const AppLinks& links = Links();
   links.network->Close();
   static bool socketsCleaned = false;
@@ -126,7 +117,7 @@ void AppCleanup() {
 void AppDone() {
   if (!InitStarted.load()) return;
   const AppLinks& links = Links();
-  AppFreezeCheck().Disable();
+  TheFreezeCheck().Disable();
   AppReady.store(false);
   links.network->ClearPendingTable();
   links.network->CloseLog();
@@ -135,6 +126,7 @@ void AppDone() {
   GJobManager().JoinThreads();
   links.scripts->StopDebuggerLink();
   links.world->ReleaseGameTables();
+  TheGlobalDynEnum().Clear();
   links.scripts->ReleaseCallStackKinds();
   links.world->DestroyEconomy();
   if (links.world->Exists()) links.world->Destroy();
@@ -154,5 +146,5 @@ void AppDone() {
 
 void StopProcessThreads() {
   AutoUpdaterClient().StopPollThread();
-  AppFreezeCheck().Stop();
+  TheFreezeCheck().Stop();
 }

@@ -46,9 +46,6 @@ class ServerFrameTimer {
   uint32_t lastTick_ = 0;
 };
 
-// The watchdog the frames arm: the process's own unless replaced (tests).
-FreezeCheck& AppFreezeCheck();
-FreezeCheck* SetAppFreezeCheck(FreezeCheck* check);
 
 // One pass; true when no frame ran because the application is not ready.
 bool AppServerLoop(ServerFrameTimer& timer);

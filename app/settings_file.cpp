@@ -11,6 +11,7 @@
 #include "app/startup_options.h"
 #include "banks/fileserver/create_path.h"
 #include "banks/streams/file_helpers.h"
+#include "banks/streams/output_stream.h"
 #include "config/param_file.h"
 #include "core/diagnostics.h"
 #include "core/language.h"
@@ -28,6 +29,12 @@ void ReadInt(const ParamFile& tree, const char* name, int32_t& target) {
 
 void ReadFloat(const ParamFile& tree, const char* name, float& target) {
   if (const ParamEntry* const entry = Key(tree, name)) target = entry->GetFloat();
+}
+
+std::string TreeText(const ParamFile& tree) {
+  QOStrStream text;
+  tree.SaveText(text, 0, "\n");
+  return std::string(text.GetData(), text.GetTotal());
 }
 
 void PutStartValues(EngineSettings& settings) {
@@ -114,7 +121,11 @@ LSError UpdateCfgFile(const std::string& path, const std::function<void(ParamFil
          LoadSaveErrorText(parsed));
     return parsed;
   }
+  const std::string before = parsed == LSOK ? TreeText(tree) : std::string();
   edit(tree);
+  // An edit that changes no value leaves the file as the operator wrote it,
+  // comments and layout included.
+  if (parsed == LSOK && TreeText(tree) == before) return LSOK;
   return SaveCfgFile(tree, path);
 }
 
@@ -123,8 +134,13 @@ bool LoadEngineConfig(EngineSettings& settings, const std::string& path,
   PutStartValues(settings);
   if (FileExistsOnDisk(path.c_str())) {
     ParamFile tree;
-    ParseCfgFile(tree, path);
-    // Keys read before a syntax error are used; the file itself stays.
+    const LSError parsed = ParseCfgFile(tree, path);
+    if (parsed != LSOK) {
+      // Half a file would run the server on values nobody chose; the file
+      // itself stays as it is.
+      LstF("Settings file %s cannot be read (%s).", path.c_str(), LoadSaveErrorText(parsed));
+      return false;
+    }
     ReadEngineKeys(tree, settings);
   } else {
     const std::string language = GetLanguageFolderName(GetSystemLanguageName());

@@ -43,6 +43,7 @@ struct NetworkSettings {
 // world, scene and landscape code.
 struct EngineSettings {
   float viewDistance = 1600;
+  float viewDistanceReciprocal = 1.0f / 1600;
   float objectDistance = 900;
   float groundDistance = 900;
   float sceneDistances[3] = {900, 900, 900};
@@ -80,7 +81,8 @@ LSError ParseCfgFile(ParamFile& tree, const std::string& path);
 // built here or read by a clean parse: edits of an existing file go through
 // UpdateCfgFile.
 LSError SaveCfgFile(const ParamFile& tree, const std::string& path);
-// Parses the file, lets the edit change the tree and saves it. When the file
+// Parses the file, lets the edit change the tree and saves it when that
+// changed a value (an unchanged file keeps its comments). When the file
 // exists but did not parse cleanly nothing is written, a report line says
 // so, and the parse error is answered.
 LSError UpdateCfgFile(const std::string& path, const std::function<void(ParamFile&)>& edit);
@@ -89,6 +91,8 @@ LSError UpdateCfgFile(const std::string& path, const std::function<void(ParamFil
 // settings_file.cpp) or, when the file does not exist, creates it with
 // "language", "adapter", "3D_Performance" (from the benchmark) and
 // "Resolution_Bpp". The performance is at least kMinPerformance afterwards.
+// False, with a report line, when the file exists but does not parse
+// cleanly.
 bool LoadEngineConfig(EngineSettings& settings, const std::string& path,
                       const std::function<int()>& measurePerformance);
 // The same for the process: TheEngineSettings, SettingsFilePath and

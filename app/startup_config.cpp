@@ -35,7 +35,6 @@ void StartupConfig::ParseCommandLine(const StartupRecord& record, StartupOptions
   };
   ::ParseCommandLine(CommandLineParams(record.arguments),
                      CommandLineTargets{options, TheLaunchSettings(), TheEngineSettings()}, actions);
-  if (options.generateShaders) InstallServerFrameFunctions().SuppressMessageBoxes(true);
 }
 
 void StartupConfig::InitLanguage() { ::InitLanguage(); }

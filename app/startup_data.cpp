@@ -9,6 +9,7 @@
 #include "app/startup_options.h"
 #include "app/user_folders.h"
 #include "banks/bank_services.h"
+#include "banks/combined_bank_hash.h"
 #include "banks/search_paths.h"
 #include "banks/mod_description.h"
 #include "config/global_config.h"
@@ -89,6 +90,24 @@ std::string& ModNames() {
 }
 
 }  // namespace
+
+namespace {
+
+std::string& CombinedHash() {
+  static std::string hash;
+  return hash;
+}
+
+}  // namespace
+
+void StartupHashLoadedBanks() {
+  CombinedHash() = CombinedBankHash();
+  LstF("Combined hash of the loaded banks: %s", CombinedHash().empty() ? "(none)" : CombinedHash().c_str());
+}
+
+const std::string& CombinedBankHashText() {
+  return CombinedHash();
+}
 
 void StartupNameMods() {
   std::string names;

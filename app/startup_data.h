@@ -28,6 +28,10 @@ void StartupReadModInformationReversed();
 
 // The ';'-separated display names of the mods in list order, kept for the
 // crash information and the server's description.
+// The combined hash of the loaded banks, kept for the world that takes it
+// over and written to the report log.
+void StartupHashLoadedBanks();
+const std::string& CombinedBankHashText();
 void StartupNameMods();
 const std::string& ModNamesText();
 

@@ -1,7 +1,9 @@
 #include "app/startup_steps.h"
 
 #include "app/app_links.h"
+#include "app/data_roots.h"
 #include "app/data_signatures.h"
+#include "app/mods/mod_list.h"
 #include "app/preload_lists.h"
 #include "app/settings_file.h"
 #include "app/startup_data.h"
@@ -16,6 +18,10 @@ void StartupStepLoadUserProfile() { LoadPlayerNameFromProfile(); }
 void StartupStepBuildModList() {
   const StartupOptions* const options = PublishedStartupOptions();
   StartupBuildModList(ModListInputsFromLaunch(), options != nullptr ? options->dataFolder : "dta");
+  std::vector<std::string> modFolders;
+  const ModList& active = TheModLists().active;
+  for (int i = 0; i < active.Size(); ++i) modFolders.emplace_back(active[i].folder.CStr());
+  AddModFoldersToDataRoots(modFolders);
 }
 void StartupStepLoadModStringtables() { StartupLoadModStringtables(); }
 void StartupStepLoadCoreConfig() { StartupLoadCoreConfig(); }
@@ -31,7 +37,7 @@ void StartupStepCheckDataSignatures(bool full) {
 void StartupStepReadModInformation() { StartupReadModInformation(); }
 void StartupStepReadModInformationReversed() { StartupReadModInformationReversed(); }
 void StartupStepHashBanksAndModNames() {
-  ReportMissingStep("Hash the loaded banks");
+  StartupHashLoadedBanks();
   StartupNameMods();
 }
 void StartupStepStartWorld() {

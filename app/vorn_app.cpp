@@ -1,5 +1,7 @@
 #include "app/vorn_app.h"
 
+#include <cstdio>
+
 #include "app/admin_log.h"
 #include "app/app_flags.h"
 #include "app/app_links.h"
@@ -12,6 +14,7 @@
 #include "app/startup_steps.h"
 #include "app/updater/auto_updater.h"
 #include "app/updater/auto_updater_client.h"
+#include "app/updater/updater_services.h"
 #include "app/user_folders.h"
 #include "banks/fileserver/file_server_start.h"
 #include "config/param_entry.h"
@@ -124,7 +127,7 @@ bool VornApp::MarkInitStarted() {
   InitStarted.store(true);
   // The watchdog stays quiet for the whole start-up: a long signature check
   // or bank scan must not count as a freeze. CustomInitialize raises it.
-  AppFreezeCheck().Disable();
+  TheFreezeCheck().Disable();
   return true;
 }
 
@@ -254,6 +257,8 @@ bool VornApp::CheckAutoUpdater() {
   if (!options.autoUpdate) return true;
   SVNTolkAutoUpdaterClient& client = AutoUpdaterClient();
   AutoUpdaterHooks hooks = client.Hooks();
+  hooks.readConfigText = &ReadUpdaterConfigText;
+  hooks.parseServerAddress = &ParseUpdaterServerAddress;
   hooks.worldExists = [] { return Links().world->Exists(); };
   hooks.shutdownApplication = &AppDone;
   client.SetHooks(hooks);
@@ -272,7 +277,16 @@ bool VornApp::InitStatistics() {
   const std::string configFile = TheLaunchSettings().serverConfigFile;
   if (!configFile.empty()) {
     ParamFile config;
-    config.Parse(configFile.c_str());
+    if (const LSError parsed = config.Parse(configFile.c_str()); parsed != LSOK) {
+      // Running on part of it would drop the operator's settings silently.
+      const ReportLinesWhileSilenced always;
+      LstF("Error: the server configuration %s cannot be read (%s).", configFile.c_str(),
+           LoadSaveErrorText(parsed));
+      std::fprintf(stderr, "Error: the server configuration %s cannot be read (%s).\n",
+                   configFile.c_str(), LoadSaveErrorText(parsed));
+      exitCode_ = 1;
+      return false;
+    }
     if (const ParamEntryPtr entry = config.FindEntry("statisticsEnabled"); entry && entry->IsIntValue()) {
       enabled = entry->GetInt() != 0;
     }
@@ -383,7 +397,7 @@ bool VornApp::InitGame() {
 
 void VornApp::CustomInitialize() {
   ProfilerStartListening(GProfiler(), 1);
-  AppFreezeCheck().Enable();
+  TheFreezeCheck().Enable();
   StartupStepReadModInformationReversed();
   Links().network->CreateServer(TheLaunchSettings().serverConfigFile);
 }

@@ -339,9 +339,16 @@ bool QFBank::ReadStoredHash(AutoArray<uint8_t>& hash) const {
   const uint64_t fileSize = dataFile_->GetSize();
   if (fileSize <= static_cast<uint64_t>(end) + 1) return false;
   const uint64_t length = fileSize - end - 1;
-  hash.Resize(static_cast<int>(length));
-  dataFile_->Read(hash.Data(), static_cast<uint64_t>(end) + 1, length);
+  const platform::ReadOnlyFile file = OpenFileItself();
+  AutoArray<uint8_t> stored;
+  stored.Resize(static_cast<int>(length));
+  if (file.ReadAt(stored.Data(), static_cast<uint64_t>(end) + 1, length) != length) return false;
+  hash = std::move(stored);
   return true;
+}
+
+platform::ReadOnlyFile QFBank::OpenFileItself() const {
+  return platform::ReadOnlyFile::Open(openName_.CStr());
 }
 
 const RString& QFBank::GetProperty(const char* key) const {

@@ -13,6 +13,7 @@
 #include "core/containers/map_string_to_class.h"
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
+#include "platform/file.h"
 
 class BankHashReport;
 class HashCalculator;
@@ -69,9 +70,15 @@ class QFBank : public RefCount {
   // The lowest data offset and the highest offset plus size over the table;
   // true when the end is not 0.
   bool GetDataRange(uint32_t& start, uint32_t& end) const;
-  // The bytes after the order byte that follows the data; false when there
-  // are none or the table is not loaded (the array is then left alone).
+  // The bytes after the order byte that follows the data, up to the size the
+  // bank was opened with, read from the file itself; false when there are
+  // none, the table is not loaded or the file is shorter now (the array is
+  // then left alone).
   bool ReadStoredHash(AutoArray<uint8_t>& hash) const;
+  // The bank's file opened anew. The hash and signature checks read it
+  // rather than the file server's cached pieces, so that a bank changed on
+  // disk never passes them with the bytes it had before.
+  platform::ReadOnlyFile OpenFileItself() const;
 
   // The hashes that data signatures cover (bank_hashes.cpp). Kind 1 is the
   // stored hash; kind 2 joins a content hash (version 0 or 1: the stored
@@ -83,8 +90,8 @@ class QFBank : public RefCount {
   // SHA-1 over the data of the content entries in file order; the digest of
   // "nothing" when there are none.
   bool HashContent(AutoArray<uint8_t>& hash);
-  // Feeds the stored bytes of the range to the calculator; false on a short
-  // read.
+  // Feeds the stored bytes of the range, read from the file itself, to the
+  // calculator; false on a short read.
   bool HashRange(HashCalculator& calculator, uint64_t offset, uint64_t size);
   // Reads or makes the hashes of the set, reporting each failure; with full,
   // also hashes the whole bank against its stored hash.

@@ -23,13 +23,14 @@ BankHashJob::BankHashJob(int bankIndex, Mode mode) : bankIndex_(bankIndex), mode
   uint32_t start = 0;
   uint32_t end = 0;
   if (!bank->GetDataRange(start, end)) return;
-  const Ref<IFileBuffer>& file = bank->GetDataFile();
-  const uint64_t fileSize = file ? file->GetSize() : 0;
+  const Ref<IFileBuffer>& data = bank->GetDataFile();
+  fileSize_ = data ? data->GetSize() : 0;
   // Without bytes after the order byte there is no stored hash to compare
   // with, and nothing to hash.
-  if (fileSize <= static_cast<uint64_t>(end) + 1) return;
+  if (fileSize_ <= static_cast<uint64_t>(end) + 1) return;
+  file_ = bank->OpenFileItself();
   uint8_t order = 0;
-  if (file->Read(&order, end, 1) != 1) {
+  if (file_.ReadAt(&order, end, 1) != 1) {
     readFailed_ = true;
     return;
   }
@@ -64,19 +65,23 @@ bool BankHashJob::Step(QFBank& bank) {
   if (currentRange_ < 0 || position_ >= ranges_[currentRange_].end) {
     if (++currentRange_ >= ranges_.Size()) return true;
     position_ = ranges_[currentRange_].start & ~(kBlockSize - 1);
+    askedEnd_ = 0;
   }
-  // The bank may have let go of its file since the last step.
-  if (!bank.GetDataFile() && !bank.OpenDataFile()) {
-    readFailed_ = true;
-    return true;
+  if (mode_ == Mode::kLoadedBlocksOnly) {
+    // The bank may have let go of its file since the last step.
+    if (!bank.GetDataFile() && !bank.OpenDataFile()) {
+      readFailed_ = true;
+      return true;
+    }
+    if (stream_.GetSource().Get() != bank.GetDataFile().Get()) stream_.Attach(bank.GetDataFile());
   }
-  if (stream_.GetSource().Get() != bank.GetDataFile().Get()) stream_.Attach(bank.GetDataFile());
 
   const Range range = ranges_[currentRange_];
   while (position_ < range.end) {
-    if (mode_ == Mode::kLoadedBlocksOnly &&
-        !stream_.PreloadBuffer(nullptr, nullptr, kPreloadPriority, position_, kBlockSize)) {
-      return false;
+    if (mode_ == Mode::kLoadedBlocksOnly) {
+      AskAhead(bank, range);
+      if (!stream_.PreloadBuffer(nullptr, nullptr, kPreloadPriority, position_, kBlockSize))
+        return false;
     }
     if (!HashBlock(range)) {
       // A file shorter than its table says: the digest cannot match.
@@ -88,22 +93,28 @@ bool BankHashJob::Step(QFBank& bank) {
   return false;
 }
 
+void BankHashJob::AskAhead(QFBank& bank, const Range& range) {
+  const Ref<IFileBuffer>& file = bank.GetDataFile();
+  const uint64_t limit = std::min<uint64_t>(range.end, uint64_t{position_} + kLookAhead);
+  uint64_t next = std::max<uint64_t>(askedEnd_, uint64_t{position_} + kBlockSize);
+  for (; next < limit; next += kBlockSize) {
+    // A request of its own, so that the stream keeps the one of its block.
+    FileReqRef request;
+    file->PreloadBuffer(request, nullptr, nullptr, kPreloadPriority, next, kBlockSize);
+  }
+  askedEnd_ = std::max(askedEnd_, next);
+}
+
 bool BankHashJob::HashBlock(const Range& range) {
-  const uint64_t fileSize = stream_.GetDataSize();
-  const uint64_t at = std::min<uint64_t>(position_, fileSize);
-  const uint64_t wanted = std::min<uint64_t>(kBlockSize, fileSize - at);
+  const uint64_t at = std::min<uint64_t>(position_, fileSize_);
+  const uint64_t wanted = std::min<uint64_t>(kBlockSize, fileSize_ - at);
   if (wanted == 0) return false;
   block_.resize(kBlockSize);
-  stream_.Seek(at);
-  const uint64_t read = stream_.Read(block_.data(), wanted);
-  if (read == 0 || stream_.IsFail()) return false;
-  if (mode_ == Mode::kOneBlockPerStep) {
-    stream_.PreloadBuffer(nullptr, nullptr, kPreloadPriority, at + read, kBlockSize);
-  }
+  if (file_.ReadAt(block_.data(), at, wanted) != wanted) return false;
   const uint64_t from = range.start > at ? range.start - at : 0;
-  const uint64_t to = std::min<uint64_t>(read, range.end - at);
+  const uint64_t to = std::min<uint64_t>(wanted, range.end - at);
   if (to > from) hash_.Update(block_.data() + from, static_cast<size_t>(to - from));
-  position_ = static_cast<uint32_t>(at + read);
+  position_ = static_cast<uint32_t>(at + wanted);
   return true;
 }
 

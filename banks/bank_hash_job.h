@@ -1,6 +1,8 @@
 #pragma once
 // Recomputes a listed bank's SHA-1 in 64 KiB blocks, spread over calls, and
-// compares it with the hash the bank stores after its order byte.
+// compares it with the hash the bank stores after its order byte. The blocks
+// are read from the bank's file itself, never from the file server's cached
+// pieces, so that a bank changed on disk cannot pass with its old bytes.
 
 #include <cstdint>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "banks/streams/data_source_stream.h"
 #include "core/containers/auto_array.h"
 #include "core/strings/rstring.h"
+#include "platform/file.h"
 
 class QFBank;
 
@@ -28,7 +31,7 @@ enum class BankHashOutcome {
 class BankHashJob {
  public:
   enum class Mode : int32_t {
-    // One block per step, the next one asked for ahead.
+    // One block per step.
     kOneBlockPerStep = 0,
     // Every block that is already loaded; the first missing one is asked for
     // and the step ends, so a step never waits.
@@ -37,6 +40,10 @@ class BankHashJob {
 
   static constexpr uint32_t kBlockSize = 65536;
   static constexpr int32_t kPreloadPriority = 20000;
+  // Loaded-blocks-only mode asks for the blocks this far ahead of the
+  // position: background requests wait a while before they are read, and
+  // asked together they wait that while once, not once per block.
+  static constexpr uint32_t kLookAhead = 32u << 20;
 
   // Sets the job up for the bank at that index of the bank list.
   BankHashJob(int bankIndex, Mode mode);
@@ -61,6 +68,9 @@ class BankHashJob {
   bool Step(QFBank& bank);
   // Hashes one block at the position; false when nothing could be read.
   bool HashBlock(const Range& range);
+  // Asks for the blocks of the range within kLookAhead after the position
+  // that were not asked for yet.
+  void AskAhead(QFBank& bank, const Range& range);
 
   RString prefix_;
   HashCalculator hash_;
@@ -68,11 +78,17 @@ class BankHashJob {
   AutoArray<Range> ranges_;
   int currentRange_ = -1;
   uint32_t position_ = 0;
+  // The end of what AskAhead asked for in the current range.
+  uint64_t askedEnd_ = 0;
   Mode mode_;
   bool notChecked_ = false;
   bool done_ = false;
   bool readFailed_ = false;
   BankHashOutcome outcome_ = BankHashOutcome::kPending;
+  // Loaded-blocks-only mode asks through it whether a block is loaded.
   QIStreamDataSource stream_;
+  platform::ReadOnlyFile file_;
+  // The file's size when the bank was opened: its table describes that file.
+  uint64_t fileSize_ = 0;
   std::vector<uint8_t> block_;
 };

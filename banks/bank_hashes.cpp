@@ -19,11 +19,42 @@ namespace {
 
 // Textures, models, materials, sounds, animations, worlds and the other kinds
 // whose files are large and checked by other means.
-constexpr const char* kExcludedExtensions[] = {
-    "p3d", "paa", "tga", "qwmat", "lip", "ogg", "wss", "png", "jpg", "rtm",
-    "pac", "fxy", "wrp", "nm",    "xob", "anm", "edds", "emat", "ptc"};
+constexpr const char* kExcludedExtensions[] = {"p3d", "paa", "tga",  "qwmat", "lip", "ogg", "wss",
+                                               "png", "jpg", "rtm",  "pac",   "fxy", "wrp", "nm",
+                                               "xob", "anm", "edds", "emat",  "ptc"};
 
 constexpr char kNothing[] = "nothing";
+
+// The bank file in pieces of kBankHashPieceSize for the hash checks; a range
+// within the piece last read takes no read of its own.
+class BankFilePieces {
+ public:
+  explicit BankFilePieces(const QFBank& bank) : file_(bank.OpenFileItself()) {}
+
+  // Feeds the bytes of the range; false when the file ends before the
+  // range does or cannot be read.
+  bool Hash(HashCalculator& calculator, uint64_t offset, uint64_t size) {
+    while (size > 0) {
+      if (offset < start_ || offset - start_ >= length_) {
+        if (piece_.empty()) piece_.resize(kBankHashPieceSize);
+        start_ = offset;
+        length_ = file_.ReadAt(piece_.data(), offset, piece_.size());
+        if (length_ == 0) return false;
+      }
+      const uint64_t taken = std::min(size, length_ - (offset - start_));
+      calculator.Update(piece_.data() + (offset - start_), static_cast<size_t>(taken));
+      offset += taken;
+      size -= taken;
+    }
+    return calculator.IsActive();
+  }
+
+ private:
+  platform::ReadOnlyFile file_;
+  std::vector<uint8_t> piece_;
+  uint64_t start_ = 0;
+  uint64_t length_ = 0;
+};
 
 bool IsContentEntry(const BankFileInfo& info) {
   return info.dataSize != 0 && !IsBankHashExcludedName(info.name.CStr());
@@ -76,25 +107,16 @@ bool CollectBankEntriesByOffset(QFBank& bank, std::vector<BankEntryRange>& range
         }
       },
       &walk);
-  std::stable_sort(ranges.begin(), ranges.end(), [](const BankEntryRange& a, const BankEntryRange& b) {
-    return a.offset < b.offset;
-  });
+  std::stable_sort(
+      ranges.begin(), ranges.end(),
+      [](const BankEntryRange& a, const BankEntryRange& b) { return a.offset < b.offset; });
   return walk.padded;
 }
 
 bool QFBank::HashRange(HashCalculator& calculator, uint64_t offset, uint64_t size) {
-  if (!OpenDataFile()) return false;
-  uint8_t piece[kBankHashPieceSize];
-  while (size > 0) {
-    const uint64_t wanted = std::min<uint64_t>(size, sizeof piece);
-    // A plain read: a bank that shrank under the check fails its hash
-    // instead of ending the process.
-    if (dataFile_->Read(piece, offset, wanted) != wanted) return false;
-    calculator.Update(piece, static_cast<size_t>(wanted));
-    offset += wanted;
-    size -= wanted;
-  }
-  return calculator.IsActive();
+  // A plain read: a bank that shrank under the check fails its hash instead
+  // of ending the process.
+  return BankFilePieces(*this).Hash(calculator, offset, size);
 }
 
 bool QFBank::HashFileNames(AutoArray<uint8_t>& hash) {
@@ -118,8 +140,9 @@ bool QFBank::HashContent(AutoArray<uint8_t>& hash) {
     calculator.Update(kNothing, std::strlen(kNothing));
     return Finish(calculator, hash);
   }
+  BankFilePieces pieces(*this);
   for (const BankEntryRange& range : ranges) {
-    if (!HashRange(calculator, range.offset, range.size)) return false;
+    if (!pieces.Hash(calculator, range.offset, range.size)) return false;
   }
   return Finish(calculator, hash);
 }
@@ -132,8 +155,8 @@ bool QFBank::GetSignatureHash(AutoArray<uint8_t>& hash, int kind, int version) {
   if (kind != kBankHashSigned || version < 0 || version > 2) return false;
 
   AutoArray<uint8_t> first;
-  const bool haveFirst = version == 2 ? HashContent(first)
-                                      : ReadStoredHash(first) && first.Size() == kSha1DigestSize;
+  const bool haveFirst =
+      version == 2 ? HashContent(first) : ReadStoredHash(first) && first.Size() == kSha1DigestSize;
   AutoArray<uint8_t> names;
   if (!haveFirst || !HashFileNames(names)) return false;
   HashCalculator calculator;

@@ -16,8 +16,9 @@ struct BankFileInfo;
 inline constexpr int kBankHashStored = 1;
 inline constexpr int kBankHashSigned = 2;
 
-// Content reads go through the file in pieces of at most this many bytes.
-inline constexpr uint32_t kBankHashPieceSize = 16384;
+// Content reads take this many bytes of the file at a time, so that the
+// small entries that follow each other share one read.
+inline constexpr uint32_t kBankHashPieceSize = 131072;
 
 // The name of the padding entry that bank tools insert.
 inline constexpr const char kBankDummyPaddingName[] = "___dummypadding___";

@@ -11,7 +11,7 @@
 #include "banks/gcrypt_library.h"
 #include "banks/hash_calculator.h"
 #include "banks/streams/data_source_stream.h"
-#include "core/text_match.h"
+#include "core/strings/text_match.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
 

@@ -12,7 +12,7 @@
 
 #include "banks/bank_services.h"
 #include "core/containers/auto_array.h"
-#include "core/enum_name_table.h"
+#include "core/strings/enum_name_table.h"
 #include "core/strings/rstring.h"
 
 enum ModOrigin : int32_t {

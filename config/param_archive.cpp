@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/diagnostics.h"
-#include "core/enum_name_table.h"
+#include "core/strings/enum_name_table.h"
 #include "core/math/color.h"
 #include "core/math/matrix3.h"
 #include "core/math/matrix4.h"

@@ -1,5 +1,6 @@
 #include "config/param_array.h"
 
+#include <algorithm>
 #include <new>
 
 #include "config/param_writer.h"
@@ -136,8 +137,12 @@ void ParamRawArray::SetItemsFile(ParamFile* file) {
 }
 
 size_t ParamRawArray::ItemsMemoryUsed() const {
-  size_t bytes = static_cast<size_t>(items_.MaxSize()) * sizeof(void*);
-  for (const Ref<IParamArrayValue>& item : items_) bytes += item->GetItemMemorySize();
+  size_t bytes = ParamHeapBlockBytes(static_cast<size_t>(items_.MaxSize()) * sizeof(void*));
+  // Items merged into another file's array are shared with it.
+  for (const Ref<IParamArrayValue>& item : items_) {
+    const auto holders = static_cast<size_t>(std::max<int32_t>(1, item->RefCounter()));
+    bytes += item->GetItemMemorySize() / holders;
+  }
   return bytes;
 }
 

@@ -33,7 +33,7 @@ class IParamArrayValue : public RefCount {
   virtual bool IsArrayValue() const { return false; }
   virtual bool IsExpression() const { return false; }
   virtual bool IsInt64Value() const { return false; }
-  // The bytes the item takes, nested items included.
+  // The heap the item takes, its text and nested items included.
   virtual size_t GetItemMemorySize() const = 0;
   // Writes the item as configuration text; a nested list at the given level.
   virtual void SaveText(QOStream& out, int indent, const char* lineEnd) const = 0;
@@ -77,7 +77,9 @@ class ParamArrayValueSpec final : public IParamArrayValue, public Raw {
   bool IsIntValue() const override { return Raw::kKind == ParamValueKind::Int; }
   bool IsExpression() const override { return Raw::kKind == ParamValueKind::Expression; }
   bool IsInt64Value() const override { return Raw::kKind == ParamValueKind::Int64; }
-  size_t GetItemMemorySize() const override { return sizeof(*this); }
+  size_t GetItemMemorySize() const override {
+    return ParamHeapBlockBytes(sizeof(*this)) + Raw::HeldBytes();
+  }
   void SaveText(QOStream& out, int indent, const char* lineEnd) const override;
   void AddVerifiedContentToHash(IVerifiedContentSink& sink) const override { Raw::AddToHash(sink); }
 };
@@ -140,7 +142,9 @@ class ParamArrayValueArray final : public IParamArrayValue, public ParamRawArray
   void SetValue(const char*) override {}
   void SetFile(ParamFile* file) override { SetItemsFile(file); }
   bool IsArrayValue() const override { return true; }
-  size_t GetItemMemorySize() const override { return sizeof(*this) + ItemsMemoryUsed(); }
+  size_t GetItemMemorySize() const override {
+    return ParamHeapBlockBytes(sizeof(*this)) + ItemsMemoryUsed();
+  }
   void SaveText(QOStream& out, int indent, const char* lineEnd) const override;
   const IParamArrayValue* GetItem(int index) const override { return &Item(index); }
   int GetItemCount() const override { return ParamRawArray::GetItemCount(); }

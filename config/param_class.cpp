@@ -38,15 +38,18 @@ ParamClass::~ParamClass() {
   ReleaseSource();
   // Links first, so that no member gives up a lock on a sibling that is
   // already gone.
-  ReleaseLinksRecursive();
+  if (!linksReleased_) ReleaseLinksRecursive();
   DestroyMembers();
   index_.reset();
 }
 
 size_t ParamClass::GetMemoryUsed() const {
-  size_t bytes = static_cast<size_t>(members_.MaxSize()) * sizeof(void*);
-  for (const std::unique_ptr<ParamEntry>& member : members_)
-    bytes += member->GetMemoryUsed() + member->GetObjectSize();
+  size_t bytes = ParamHeapBlockBytes(static_cast<size_t>(members_.MaxSize()) * sizeof(void*));
+  if (index_ != nullptr) bytes += index_->GetMemoryUsed();
+  for (const std::unique_ptr<ParamEntry>& member : members_) {
+    bytes += member->GetMemoryUsed() + ParamHeapBlockBytes(member->GetObjectSize()) +
+             ParamTextBytes(member->GetName());
+  }
   return bytes;
 }
 
@@ -202,11 +205,14 @@ ParamEntry* ParamClass::LoadedMember(int index) const {
   // Reading a class back changes the tree under a const lookup, as loading on
   // demand does everywhere.
   ParamClass* const self = const_cast<ParamClass*>(this);
-  auto loaded = std::make_unique<ParamClass>(placeholder->GetName().CStr());
+  // The class read back shares the name block it had before.
+  auto loaded = std::make_unique<ParamClass>(nullptr);
+  loaded->SetSharedName(placeholder->GetName());
   loaded->source_ = placeholder->GetPlaceholderSource();
   loaded->sourceOffset_ = placeholder->GetSourceOffset();
   loaded->sourceSize_ = placeholder->GetSourceSize();
   loaded->parent_ = self;
+  loaded->linksReleased_ = false;
   Lock();
   ParamClass* const result = loaded.get();
   self->members_[index] = std::move(loaded);
@@ -224,6 +230,7 @@ void ParamClass::AddEntry(std::unique_ptr<ParamEntry> entry) {
   if (ParamClass* added = LoadedClass(*entry); added != nullptr && added->parent_ != this) {
     if (added->parent_ != nullptr) added->parent_->Unlock();
     added->parent_ = this;
+    added->linksReleased_ = false;
     Lock();
   }
   AppendMember(std::move(entry));
@@ -327,6 +334,10 @@ void ParamClass::OptimizeFind() {
     LstF("%s: Cannot optimize entry find for restorable classes", GetContext().CStr());
     return;
   }
+  BuildMemberIndex();
+}
+
+void ParamClass::BuildMemberIndex() {
   auto index = std::make_unique<ParamEntryIndex>();
   index->Reserve(members_.Size());
   for (int i = 0; i < members_.Size(); ++i) index->Add(members_[i]->GetName().CStr(), i);
@@ -417,14 +428,20 @@ ParamEntryPtr ParamClass::GetBase() const {
 }
 
 void ParamClass::SetBase(ParamClass* base) {
-  if (base != nullptr) base->Lock();
+  if (base != nullptr) {
+    base->Lock();
+    linksReleased_ = false;
+  }
   ParamClass* const old = base_;
   base_ = base;
   if (old != nullptr) old->Unlock();
 }
 
 void ParamClass::SetParent(ParamClass* parent) {
-  if (parent != nullptr) parent->Lock();
+  if (parent != nullptr) {
+    parent->Lock();
+    linksReleased_ = false;
+  }
   ParamClass* const old = parent_;
   parent_ = parent;
   if (old != nullptr) old->Unlock();
@@ -502,7 +519,10 @@ void ParamClass::LeaveUnloadList() const {
 
 void ParamClass::ReleaseLinksRecursive() {
   for (std::unique_ptr<ParamEntry>& member : members_) {
-    if (ParamClass* nested = LoadedClass(*member)) nested->ReleaseLinksRecursive();
+    if (ParamClass* nested = LoadedClass(*member)) {
+      nested->ReleaseLinksRecursive();
+      nested->linksReleased_ = true;
+    }
   }
   if (base_ != nullptr) {
     ParamClass* const base = base_;

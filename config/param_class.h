@@ -151,11 +151,14 @@ class ParamClass : public ParamEntry {
   friend class ParamBinarizedWriter;
   friend class ParamClassStreaming;
   friend class ParamClassUpdater;
+  friend class MergeIndex;
 
   int FindOwnIndex(const char* name) const;
   // The member at index, with a placeholder first read back from its source.
   ParamEntry* LoadedMember(int index) const;
   void AppendMember(std::unique_ptr<ParamEntry> entry);
+  // Indexes the members as they stand, whatever the class's source.
+  void BuildMemberIndex();
   void RebuildIndex();
   ParamEntryPtr Lookup(const char* name, const IParamVisibleTest& test, bool bases,
                        bool parents) const;
@@ -175,6 +178,10 @@ class ParamClass : public ParamEntry {
   Ref<IParamClassSource> source_;
   int32_t sourceOffset_ = -1;
   uint32_t sourceSize_ = 0;
+  // Set on the classes below one whose links were released as it goes away,
+  // so that each of them, destroyed in turn, does not walk its part of the
+  // tree again.
+  bool linksReleased_ = false;
 };
 
 // A class that is declared but not defined.

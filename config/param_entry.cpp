@@ -1,11 +1,29 @@
 #include "config/param_entry.h"
 
+#include <algorithm>
 #include <string>
 
 #include "config/param_array.h"
 #include "config/param_class.h"
 #include "config/param_entry_ptr.h"
 #include "core/diagnostics.h"
+
+size_t ParamHeapBlockBytes(size_t size) {
+  if (size == 0) return 0;
+  constexpr size_t kHeader = 8;
+  constexpr size_t kGranule = 16;
+  constexpr size_t kSmallest = 32;
+  const size_t block = (size + kHeader + kGranule - 1) / kGranule * kGranule;
+  return std::max(block, kSmallest);
+}
+
+size_t ParamTextBytes(const RString& text) {
+  if (text.IsNull()) return 0;
+  // The block header: the reference count and the size.
+  constexpr size_t kTextHeader = 2 * sizeof(uint64_t);
+  const size_t block = ParamHeapBlockBytes(kTextHeader + text.BlockSize());
+  return block / static_cast<size_t>(std::max<int32_t>(1, text.BlockRefCount()));
+}
 
 namespace {
 

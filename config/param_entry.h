@@ -51,6 +51,13 @@ class IParamEntryVisitor {
   virtual bool Accept(const ParamClass& owner, const ParamEntry& entry, int index) = 0;
 };
 
+// The heap a block of size bytes really takes: allocators add a header and
+// round up to 16 bytes, with a smallest block of 32. 0 for no block.
+size_t ParamHeapBlockBytes(size_t size);
+// A text's heap block, shared out evenly among the handles that hold it (an
+// interned name counts for a little in each of its many holders).
+size_t ParamTextBytes(const RString& text);
+
 class ParamEntry {
  public:
   explicit ParamEntry(const char* name)
@@ -94,7 +101,9 @@ class ParamEntry {
   virtual bool IsExpression() const { return false; }
   virtual bool IsError() const { return false; }
 
-  // Memory: the node itself, and what it holds besides.
+  // Memory: the node itself, and the heap it holds besides (its text, its
+  // members or items with their names, slot arrays and indexes; see
+  // ParamHeapBlockBytes).
   virtual size_t GetObjectSize() const = 0;
   virtual size_t GetMemoryUsed() const { return 0; }
 

@@ -2,20 +2,10 @@
 // The optional hashed member index of one class, built by OptimizeFind:
 // member names (compared without regard to ASCII case) to member positions.
 
+#include <cstddef>
 #include <cstdint>
 
-#include "core/containers/map_string_to_class.h"
 #include "core/strings/rstring.h"
-
-// One name with its member position.
-struct ParamEntryIndexItem {
-  RString name;
-  int32_t index = -1;
-  const char* GetKey() const { return name.CStr(); }
-};
-
-template <>
-struct IsTriviallyRelocatable<ParamEntryIndexItem> : std::true_type {};
 
 class IParamEntryIndex {
  public:
@@ -26,21 +16,49 @@ class IParamEntryIndex {
   // A name that is already present takes the new position.
   virtual void Add(const char* name, int index) = 0;
   virtual void Clear() = 0;
+  // The heap the index takes.
+  virtual size_t GetMemoryUsed() const = 0;
 };
 
+// Open addressing with linear probing, kept at most half full so that a
+// probe sequence stays a slot or two long. Each slot keeps the name's
+// case-folded hash, so that a name is hashed once when it goes in, a probe
+// compares whole numbers first, and the same block (an interned name) is
+// recognised without comparing characters.
 class ParamEntryIndex final : public IParamEntryIndex {
  public:
-  using Item = ParamEntryIndexItem;
+  ParamEntryIndex() = default;
+  ParamEntryIndex(const ParamEntryIndex&) = delete;
+  ParamEntryIndex& operator=(const ParamEntryIndex&) = delete;
+  ~ParamEntryIndex() override;
 
   int Find(const char* name) const override;
-  void Remove(const char* name) override { table_.Remove(name); }
-  void Add(const char* name, int index) override { table_.Add(Item{RString(name), index}); }
-  void Clear() override { table_.Clear(true); }
+  void Remove(const char* name) override;
+  void Add(const char* name, int index) override;
+  void Clear() override;
+  size_t GetMemoryUsed() const override;
 
-  void Reserve(int n) { table_.Reserve(n); }
-  int NBuckets() const { return table_.NBuckets(); }
-  int NItems() const { return table_.NItems(); }
+  // Room for n names without growing.
+  void Reserve(int n);
+  int NSlots() const { return slots_ != nullptr ? static_cast<int>(mask_ + 1) : 0; }
+  int NItems() const { return count_; }
+
+  // The hash the index keys a name by.
+  static uint32_t HashName(const char* name);
 
  private:
-  MapStringToClass<Item, AutoArray<Item>, MapClassTraitsNoCase<Item>> table_;
+  struct Slot {
+    RString name;
+    uint32_t hash = 0;
+    int32_t index = -1;  // -1: empty
+  };
+
+  int FindSlot(const char* name, uint32_t hash) const;
+  void Resize(uint32_t slotCount);
+  void Place(Slot&& slot);
+
+  Slot* slots_ = nullptr;
+  // Slot count minus one; the count is a power of two or there are no slots.
+  uint32_t mask_ = 0;
+  int count_ = 0;
 };

@@ -7,7 +7,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <vector>
 
 #include "banks/streams/input_stream.h"
 #include "banks/streams/output_stream.h"
@@ -16,6 +18,7 @@
 #include "config/param_array.h"
 #include "config/param_class.h"
 #include "config/param_class_owner.h"
+#include "config/param_entry_index.h"
 #include "config/param_file.h"
 #include "config/param_preprocess.h"
 #include "config/param_value.h"
@@ -23,6 +26,7 @@
 #include "core/containers/array_allocators.h"
 #include "core/containers/auto_array.h"
 #include "core/diagnostics.h"
+#include "core/strings/c_string.h"
 #include "core/strings/interned_string.h"
 
 namespace {
@@ -37,6 +41,10 @@ constexpr int32_t kMaxLineNumber = 1 << 30;
 // classes are looked up through the enclosing classes: a class that grows
 // past this many members gets a member index while its body is read.
 constexpr int kIndexedBodySize = 32;
+// Room a class body and an item list take at their first member, so that
+// most are never moved as they grow and shrink to fit in place.
+constexpr int kFirstMembersRoom = 8;
+constexpr int kFirstItemsRoom = 4;
 
 bool IsSpace(int c) {
   return c == ' ' || (c >= '\t' && c <= '\r');
@@ -47,7 +55,11 @@ bool IsWordChar(int c) {
 }
 
 bool IsTerminator(int c, const char* terminators) {
-  return c > 0 && std::strchr(terminators, c) != nullptr;
+  if (c <= 0) return false;
+  for (const char* t = terminators; *t != 0; ++t) {
+    if (*t == c) return true;
+  }
+  return false;
 }
 
 // How a character is shown in a message; the end of input shows as code 255.
@@ -56,26 +68,108 @@ int Shown(int c) {
 }
 
 // Words and value texts: the first 1,024 bytes stay in place, longer texts
-// grow on the heap.
+// grow on the heap. Always terminated, so that reading one costs nothing.
 class TokenBuffer {
  public:
-  void Clear() { chars_.Resize(0); }
-  void Add(int c) { chars_.Add(static_cast<char>(c)); }
-  bool IsEmpty() const { return chars_.Size() == 0; }
-  void TrimTrailingSpace() {
-    int size = chars_.Size();
-    while (size > 0 && IsSpace(static_cast<unsigned char>(chars_[size - 1]))) --size;
-    chars_.Resize(size);
+  TokenBuffer() { inline_[0] = 0; }
+  TokenBuffer(const TokenBuffer&) = delete;
+  TokenBuffer& operator=(const TokenBuffer&) = delete;
+
+  void Clear() {
+    size_ = 0;
+    chars_[0] = 0;
   }
-  const char* CStr() {
-    chars_.Add(0);
-    chars_.Resize(chars_.Size() - 1);
-    return chars_.Data();
+  int Size() const { return static_cast<int>(size_); }
+  // Whether the buffer holds exactly the keyword.
+  template <size_t N>
+  bool Is(const char (&keyword)[N]) const {
+    return size_ == N - 1 && std::memcmp(chars_, keyword, N - 1) == 0;
+  }
+  void Add(int c) {
+    if (size_ + 1 == capacity_) Grow();
+    chars_[size_++] = static_cast<char>(c);
+    chars_[size_] = 0;
+  }
+  bool IsEmpty() const { return size_ == 0; }
+  void TrimTrailingSpace() {
+    while (size_ > 0 && IsSpace(static_cast<unsigned char>(chars_[size_ - 1]))) --size_;
+    chars_[size_] = 0;
+  }
+  const char* CStr() const { return chars_; }
+
+ private:
+  void Grow() {
+    const size_t capacity = capacity_ * 2;
+    auto grown = std::make_unique<char[]>(capacity);
+    std::memcpy(grown.get(), chars_, size_ + 1);
+    heap_ = std::move(grown);
+    chars_ = heap_.get();
+    capacity_ = capacity;
+  }
+
+  char inline_[1024];
+  std::unique_ptr<char[]> heap_;
+  char* chars_ = inline_;
+  size_t size_ = 0;
+  size_t capacity_ = sizeof inline_;
+};
+
+// The names one parse reads, each interned once: member names repeat in
+// every class, and this table answers them without the global bank's lock.
+// Each keeps the hash the member index files it under, so that checking a
+// class body for a name it already holds compares whole numbers first.
+class NameTable {
+ public:
+  struct Name {
+    InternedString interned;
+    uint32_t exactHash = 0;
+    uint32_t foldedHash = 0;
+    size_t length = 0;
+  };
+
+  // The word's entry, added on first sight; it stays in place while the
+  // table lives.
+  const Name& Get(const char* word, size_t length, uint32_t exactHash) {
+    if ((names_.size() + 1) * 2 > slots_.size()) Grow();
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = Home(exactHash, mask);; at = (at + 1) & mask) {
+      const int32_t held = slots_[at];
+      if (held < 0) {
+        slots_[at] = static_cast<int32_t>(names_.size());
+        Name& added = names_.emplace_back();
+        InternString(added.interned, word);
+        added.exactHash = exactHash;
+        added.foldedHash = ParamEntryIndex::HashName(word);
+        added.length = length;
+        return added;
+      }
+      const Name& name = names_[static_cast<size_t>(held)];
+      if (name.exactHash == exactHash && name.length == length &&
+          std::memcmp(name.interned.CStr(), word, length) == 0) {
+        return name;
+      }
+    }
   }
 
  private:
-  AutoArray<char, MemAllocLocal<char, 1024>> chars_;
+  static size_t Home(uint32_t hash, size_t mask) { return (hash * 0x9E3779B1u >> 7) & mask; }
+
+  void Grow() {
+    std::vector<int32_t> slots(slots_.empty() ? 256 : slots_.size() * 2, -1);
+    const size_t mask = slots.size() - 1;
+    for (size_t i = 0; i < names_.size(); ++i) {
+      size_t at = Home(names_[i].exactHash, mask);
+      while (slots[at] >= 0) at = (at + 1) & mask;
+      slots[at] = static_cast<int32_t>(i);
+    }
+    slots_.swap(slots);
+  }
+
+  std::deque<Name> names_;
+  std::vector<int32_t> slots_;
 };
+
+using ParsedName = NameTable::Name;
 
 class TextParser {
  public:
@@ -87,27 +181,21 @@ class TextParser {
   LSError ParseBody(ParamClass& current, bool root);
 
  private:
-  // Gives a large class body a member index for the time it is read, so
-  // that reading stays linear in the number of members.
+  // Gives a large class body a member index, so that reading stays linear
+  // in the number of members. The class keeps it: lookups into a class that
+  // large are as frequent afterwards.
   class BodyIndex {
    public:
-    explicit BodyIndex(ParamClass& body)
-        : body_(body), hadIndex_(body.GetMemberIndex() != nullptr) {}
-    ~BodyIndex() {
-      if (built_) body_.DropMemberIndex();
-    }
-    BodyIndex(const BodyIndex&) = delete;
-    BodyIndex& operator=(const BodyIndex&) = delete;
+    explicit BodyIndex(ParamClass& body) : body_(body) {}
     void MemberAdded() {
-      if (hadIndex_ || built_ || body_.GetEntryCount() < kIndexedBodySize) return;
-      body_.OptimizeFind();
-      built_ = body_.GetMemberIndex() != nullptr;
+      if (tried_ || body_.GetEntryCount() < kIndexedBodySize) return;
+      tried_ = true;
+      if (body_.GetMemberIndex() == nullptr) body_.OptimizeFind();
     }
 
    private:
     ParamClass& body_;
-    const bool hadIndex_;
-    bool built_ = false;
+    bool tried_ = false;
   };
 
   int Get() { return in_.Get(); }
@@ -127,7 +215,12 @@ class TextParser {
     PutBack(c);
   }
 
-  void ReadWord(TokenBuffer& word);
+  // The word's character hash (as the name table files it).
+  uint32_t ReadWord(TokenBuffer& word);
+  // The word just read into word_, interned.
+  const ParsedName& WordName(uint32_t exactHash) {
+    return names_.Get(word_.CStr(), static_cast<size_t>(word_.Size()), exactHash);
+  }
   bool ReadValueText(TokenBuffer& text, const char* terminators, bool* quoted);
   bool ReadQuoted(TokenBuffer& text);
   bool ParseDirective();
@@ -137,12 +230,16 @@ class TextParser {
   LSError ParseDelete(ParamClass& current);
   LSError ParseEnum(ParamClass& current);
   LSError ParseExec(ParamClass& current);
-  LSError ParseMember(ParamClass& current, const InternedString& name);
-  LSError ParseArrayMember(ParamClass& current, const InternedString& name);
+  LSError ParseMember(ParamClass& current, const ParsedName& name);
+  LSError ParseArrayMember(ParamClass& current, const ParsedName& name);
   LSError ParseItems(ParamRawArray& items);
   // Checks the name and appends the entry; false after "Member already
   // defined.", the entry then discarded with its links.
-  bool AddMember(ParamClass& current, std::unique_ptr<ParamEntry> entry);
+  bool AddMember(ParamClass& current, std::unique_ptr<ParamEntry> entry, const ParsedName& name);
+  // Whether the body being read holds the name already. Every body starts
+  // empty, so the folded hashes of its members, kept beside, rule out most
+  // names without comparing a character.
+  bool BodyHolds(const ParamClass& current, const ParsedName& name) const;
   // The text of an unquoted value after "__EVAL" has been applied.
   const char* UnquotedText(TokenBuffer& text, RString& evaluated);
 
@@ -157,6 +254,11 @@ class TextParser {
   TokenBuffer word_;
   TokenBuffer value_;
   TokenBuffer directive_;
+  NameTable names_;
+  // The folded name hashes of the members of every body being read, the
+  // innermost body's from bodyStart_ on.
+  std::vector<uint32_t> bodyHashes_;
+  size_t bodyStart_ = 0;
   int nesting_ = 0;
   bool failed_ = false;
 };
@@ -203,14 +305,17 @@ bool TextParser::EnterNesting(const ParamClass& current) {
 
 // Tokens.
 
-void TextParser::ReadWord(TokenBuffer& word) {
+uint32_t TextParser::ReadWord(TokenBuffer& word) {
   word.Clear();
+  uint32_t hash = 0;
   int c = SkipSpace();
   while (IsWordChar(c)) {
     word.Add(c);
+    hash = hash * 33u + static_cast<uint32_t>(c);
     c = Get();
   }
   PutBack(c);
+  return hash;
 }
 
 bool TextParser::ReadQuoted(TokenBuffer& text) {
@@ -325,29 +430,52 @@ void TextParser::ReadLineFileName(TokenBuffer& name) {
 
 const char* TextParser::UnquotedText(TokenBuffer& text, RString& evaluated) {
   const char* const raw = text.CStr();
-  if (std::strncmp(raw, "__EVAL", 6) != 0) return raw;
+  if (raw[0] != '_' || std::strncmp(raw, "__EVAL", 6) != 0) return raw;
   evaluated = evaluator_ != nullptr ? evaluator_->EvaluateString(raw + 6) : RString();
   return evaluated.CStr();
 }
 
 // Statements.
 
-bool TextParser::AddMember(ParamClass& current, std::unique_ptr<ParamEntry> entry) {
-  const char* const name = entry->GetName().CStr();
-  if (current.HasOwnMember(name)) {
-    Error("%s: Member already defined.", current.GetContext(name).CStr());
+bool TextParser::BodyHolds(const ParamClass& current, const ParsedName& name) const {
+  if (current.GetMemberIndex() != nullptr) return current.HasOwnMember(name.interned.CStr());
+  for (size_t i = bodyStart_; i < bodyHashes_.size(); ++i) {
+    if (bodyHashes_[i] == name.foldedHash) return current.HasOwnMember(name.interned.CStr());
+  }
+  return false;
+}
+
+bool TextParser::AddMember(ParamClass& current, std::unique_ptr<ParamEntry> entry,
+                           const ParsedName& name) {
+  if (BodyHolds(current, name)) {
+    Error("%s: Member already defined.", current.GetContext(name.interned.CStr()).CStr());
     return false;
   }
-  if (std::strcmp(name, "access") == 0) {
-    entry->SetFile(&file_);
+  // Values read through the file's evaluator; a class's members have theirs
+  // already.
+  if (!entry->IsClass()) entry->SetFile(&file_);
+  if (name.length == 6 && std::strcmp(name.interned.CStr(), "access") == 0)
     current.SetAccess(entry->GetInt());
-  }
+  entry->SetSharedName(name.interned);
+  if (current.GetEntryCount() == 0) current.Reserve(kFirstMembersRoom);
   current.AddEntry(std::move(entry));
+  bodyHashes_.push_back(name.foldedHash);
   return true;
 }
 
 LSError TextParser::ParseBody(ParamClass& current, bool root) {
   BodyIndex index(current);
+  // The enclosing body's hashes are kept; this body's go when it is done.
+  const size_t enclosingStart = bodyStart_;
+  bodyStart_ = bodyHashes_.size();
+  struct RestoreBody {
+    TextParser& parser;
+    size_t enclosingStart;
+    ~RestoreBody() {
+      parser.bodyHashes_.resize(parser.bodyStart_);
+      parser.bodyStart_ = enclosingStart;
+    }
+  } restore{*this, enclosingStart};
   for (;;) {
     const int c = SkipSpace();
     if (in_.IsFail()) {
@@ -369,21 +497,18 @@ LSError TextParser::ParseBody(ParamClass& current, bool root) {
       return LSOK;
     }
     PutBack(c);
-    ReadWord(word_);
-    const char* const word = word_.CStr();
+    const uint32_t hash = ReadWord(word_);
     LSError result;
-    if (std::strcmp(word, "class") == 0) {
+    if (word_.Is("class")) {
       result = ParseClass(current);
-    } else if (std::strcmp(word, "delete") == 0) {
+    } else if (word_.Is("delete")) {
       result = ParseDelete(current);
-    } else if (std::strcmp(word, "enum") == 0) {
+    } else if (word_.Is("enum")) {
       result = ParseEnum(current);
-    } else if (std::strcmp(word, "__EXEC") == 0) {
+    } else if (word_.Is("__EXEC")) {
       result = ParseExec(current);
     } else {
-      InternedString name;
-      InternString(name, word);
-      result = ParseMember(current, name);
+      result = ParseMember(current, WordName(hash));
     }
     if (result != LSOK) return result;
     index.MemberAdded();
@@ -391,56 +516,52 @@ LSError TextParser::ParseBody(ParamClass& current, bool root) {
 }
 
 LSError TextParser::ParseClass(ParamClass& current) {
-  ReadWord(word_);
-  InternedString name;
-  InternString(name, word_.CStr());
+  const ParsedName& name = WordName(ReadWord(word_));
   int c = SkipSpace();
   if (c == ';') {
     auto declaration = std::make_unique<ParamClassDecl>(nullptr);
-    declaration->SetSharedName(name);
-    return AddMember(current, std::move(declaration)) ? LSOK : LSStructure;
+    return AddMember(current, std::move(declaration), name) ? LSOK : LSStructure;
   }
   ParamClass* base = nullptr;
   if (c == ':') {
     ReadWord(word_);
     const ParamEntryPtr found = current.FindEntryWithParents(word_.CStr());
     if (!found) {
-      return Error("%s: Undefined base class '%s'", current.GetContext(name.CStr()).CStr(),
+      return Error("%s: Undefined base class '%s'", current.GetContext(name.interned.CStr()).CStr(),
                    word_.CStr());
     }
     base = found->GetClassInterface();
     if (base == nullptr) {
-      return Error("%s: '%s' is not class", current.GetContext(name.CStr()).CStr(), word_.CStr());
+      return Error("%s: '%s' is not class", current.GetContext(name.interned.CStr()).CStr(),
+                   word_.CStr());
     }
     c = SkipSpace();
   }
   if (c != '{') {
-    return Error("%s: '%c' encountered instead of '{'", current.GetContext(name.CStr()).CStr(),
-                 Shown(c));
+    return Error("%s: '%c' encountered instead of '{'",
+                 current.GetContext(name.interned.CStr()).CStr(), Shown(c));
   }
   auto added = std::make_unique<ParamClass>(nullptr);
-  added->SetSharedName(name);
+  // Named before its body is read, for the messages about it.
+  added->SetSharedName(name.interned);
   added->SetParent(&current);
   if (base != nullptr) added->SetBase(base);
   if (!EnterNesting(*added)) return LSStructure;
   const LSError result = ParseBody(*added, false);
   --nesting_;
   if (result != LSOK) return result;
-  return AddMember(current, std::move(added)) ? LSOK : LSStructure;
+  return AddMember(current, std::move(added), name) ? LSOK : LSStructure;
 }
 
 LSError TextParser::ParseDelete(ParamClass& current) {
-  ReadWord(word_);
-  InternedString name;
-  InternString(name, word_.CStr());
+  const ParsedName& name = WordName(ReadWord(word_));
   const int c = SkipSpace();
   if (c != ';') {
-    return Error("%s: '%c' encountered instead of ';'", current.GetContext(name.CStr()).CStr(),
-                 Shown(c));
+    return Error("%s: '%c' encountered instead of ';'",
+                 current.GetContext(name.interned.CStr()).CStr(), Shown(c));
   }
   auto deletion = std::make_unique<ParamClassDelete>(nullptr);
-  deletion->SetSharedName(name);
-  return AddMember(current, std::move(deletion)) ? LSOK : LSStructure;
+  return AddMember(current, std::move(deletion), name) ? LSOK : LSStructure;
 }
 
 // Named numbers for the evaluator: each item is the previous one plus 1, or
@@ -490,16 +611,17 @@ LSError TextParser::ParseExec(ParamClass& current) {
   return LSOK;
 }
 
-LSError TextParser::ParseMember(ParamClass& current, const InternedString& name) {
+LSError TextParser::ParseMember(ParamClass& current, const ParsedName& parsed) {
+  const char* const name = parsed.interned.CStr();
   int c = Get();
-  if (c == '[') return ParseArrayMember(current, name);
+  if (c == '[') return ParseArrayMember(current, parsed);
   PutBack(c);
   c = SkipSpace();
   if (c != '=') {
     PutBack(c);
     ReadValueText(value_, "\n", nullptr);
     LstF("Error context %s", value_.CStr());
-    return Error("'%s': '%c' encountered instead of '='", current.GetContext(name.CStr()).CStr(),
+    return Error("'%s': '%c' encountered instead of '='", current.GetContext(name).CStr(),
                  Shown(c));
   }
   c = SkipSpace();
@@ -511,17 +633,17 @@ LSError TextParser::ParseMember(ParamClass& current, const InternedString& name)
 
   c = Get();
   if (c == '\n' || c == '\r') {
-    Warning("'%s': Missing ';' at the end of line", current.GetContext(name.CStr()).CStr());
+    Warning("'%s': Missing ';' at the end of line", current.GetContext(name).CStr());
   } else if (c == '}') {
     PutBack(c);
-    Warning("'%s': Missing ';' prior '}'", current.GetContext(name.CStr()).CStr());
+    Warning("'%s': Missing ';' prior '}'", current.GetContext(name).CStr());
   } else if (c != ';') {
     if (!quoted) {
-      return Error("'%s': '%c' encountered instead of ';'", current.GetContext(name.CStr()).CStr(),
+      return Error("'%s': '%c' encountered instead of ';'", current.GetContext(name).CStr(),
                    Shown(c));
     }
     PutBack(c);
-    Warning("'%s': Missing ';' at the end of line", current.GetContext(name.CStr()).CStr());
+    Warning("'%s': Missing ';' at the end of line", current.GetContext(name).CStr());
   }
 
   std::unique_ptr<ParamEntry> entry;
@@ -532,51 +654,53 @@ LSError TextParser::ParseMember(ParamClass& current, const InternedString& name)
   } else {
     RString evaluated;
     const char* const text = UnquotedText(value_, evaluated);
-    int32_t i = 0;
-    int64_t i64 = 0;
-    float f = 0.0f;
-    if (ScanConfigInt(text, i)) {
-      entry = std::make_unique<ParamValueInt>(nullptr, i);
-    } else if (ScanConfigInt64(text, i64)) {
-      entry = std::make_unique<ParamValueInt64>(nullptr, i64);
-    } else if (ScanConfigFloat(text, f)) {
-      entry = std::make_unique<ParamValueFloat>(nullptr, f);
-    } else {
-      entry = std::make_unique<ParamValueText>(nullptr, text);
+    const ConfigNumber number = ScanConfigNumber(text, true);
+    switch (number.kind) {
+      case ConfigNumberKind::Int:
+        entry = std::make_unique<ParamValueInt>(nullptr, number.i);
+        break;
+      case ConfigNumberKind::Int64:
+        entry = std::make_unique<ParamValueInt64>(nullptr, number.i64);
+        break;
+      case ConfigNumberKind::Float:
+        entry = std::make_unique<ParamValueFloat>(nullptr, number.f);
+        break;
+      case ConfigNumberKind::None:
+        entry = std::make_unique<ParamValueText>(nullptr, text);
+        break;
     }
   }
-  entry->SetSharedName(name);
-  return AddMember(current, std::move(entry)) ? LSOK : LSStructure;
+  return AddMember(current, std::move(entry), parsed) ? LSOK : LSStructure;
 }
 
-LSError TextParser::ParseArrayMember(ParamClass& current, const InternedString& name) {
+LSError TextParser::ParseArrayMember(ParamClass& current, const ParsedName& parsed) {
+  const char* const name = parsed.interned.CStr();
   int c = SkipSpace();
   if (c != ']') {
-    return Error("Config: %s: '%c' encountered instead of ']'",
-                 current.GetContext(name.CStr()).CStr(), Shown(c));
+    return Error("Config: %s: '%c' encountered instead of ']'", current.GetContext(name).CStr(),
+                 Shown(c));
   }
   c = SkipSpace();
   if (c != '=') {
-    return Error("Config: %s: '%c' encountered instead of '='",
-                 current.GetContext(name.CStr()).CStr(), Shown(c));
+    return Error("Config: %s: '%c' encountered instead of '='", current.GetContext(name).CStr(),
+                 Shown(c));
   }
   auto array = std::make_unique<ParamArray>(nullptr);
-  array->SetSharedName(name);
   if (!EnterNesting(current)) return LSStructure;
   const LSError result = ParseItems(*array);
   --nesting_;
   if (result != LSOK) return result;
   c = SkipSpace();
   if (c != ';') {
-    return Error("%s: '%c' encountered instead of ';'", current.GetContext(name.CStr()).CStr(),
-                 Shown(c));
+    return Error("%s: '%c' encountered instead of ';'", current.GetContext(name).CStr(), Shown(c));
   }
-  return AddMember(current, std::move(array)) ? LSOK : LSStructure;
+  return AddMember(current, std::move(array), parsed) ? LSOK : LSStructure;
 }
 
 LSError TextParser::ParseItems(ParamRawArray& items) {
   int c = SkipSpace();
   if (c != '{') return Error("Config: '%c' encountered instead of '{'", Shown(c));
+  items.ReserveItemCount(kFirstItemsRoom);
   for (;;) {
     c = SkipSpace();
     if (c == '{') {
@@ -608,12 +732,11 @@ LSError TextParser::ParseItems(ParamRawArray& items) {
       } else if (!value_.IsEmpty() || separated) {
         RString evaluated;
         const char* const text = UnquotedText(value_, evaluated);
-        int32_t i = 0;
-        float f = 0.0f;
-        if (ScanConfigInt(text, i)) {
-          items.AppendInt(i);
-        } else if (ScanConfigFloat(text, f)) {
-          items.AppendFloat(f);
+        const ConfigNumber number = ScanConfigNumber(text, false);
+        if (number.kind == ConfigNumberKind::Int) {
+          items.AppendInt(number.i);
+        } else if (number.kind == ConfigNumberKind::Float) {
+          items.AppendFloat(number.f);
         } else {
           items.AppendText(text);
         }
@@ -645,10 +768,10 @@ LSError ParamFile::ParseStream(QIStream& in, IParamClassSource* source, GameVarS
   Evaluator* const evaluator = CreateEvaluator(parent, space);
   const int32_t context = evaluator != nullptr ? evaluator->BeginContext() : 0;
   TextParser parser(in, *this, evaluator);
+  // Every value is given the file as it is read.
   LSError result = parser.ParseBody(*this, true);
   if (evaluator != nullptr) evaluator->EndContext(context);
 
-  SetFile(this);
   if (source != nullptr) {
     Ref<IParamClassSource> attached(source);
     if (source->CanUnload())

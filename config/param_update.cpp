@@ -40,7 +40,36 @@ RString NameOf(const ParamClass* entry) {
   return entry != nullptr ? entry->GetName() : RString();
 }
 
+// Above this many members on either side, each name of the source is found
+// in the target through a member index rather than a scan, so that merging
+// stays linear in the members it touches.
+constexpr int kIndexedMergeSize = 32;
+// Classes below this many members are always shrunk to fit after a merge.
+constexpr int kCompactedMergeSize = 64;
+
 }  // namespace
+
+// Gives a large target class a member index for the merge. A class that may
+// build one for good keeps it, so that the next addon's merge finds it
+// ready; a restorable class, which must not keep one, gives it up again.
+class MergeIndex {
+ public:
+  MergeIndex(ParamClass& target, int sourceMembers) : target_(target) {
+    if (target.index_ != nullptr) return;
+    if (target.members_.Size() < kIndexedMergeSize && sourceMembers < kIndexedMergeSize) return;
+    target.BuildMemberIndex();
+    built_ = true;
+  }
+  ~MergeIndex() {
+    if (built_ && target_.IsRestorable()) target_.DropMemberIndex();
+  }
+  MergeIndex(const MergeIndex&) = delete;
+  MergeIndex& operator=(const MergeIndex&) = delete;
+
+ private:
+  ParamClass& target_;
+  bool built_ = false;
+};
 
 bool ParamClass::Update(const ParamClass& source, bool checkAccess, bool quietBase,
                         bool quietDelete) {
@@ -175,6 +204,7 @@ bool ParamClassUpdater::Update(ParamClass& target, const ParamClass& source, boo
   bool failed = false;
   const bool baseMatches = UpdateBase(target, source, quietBase, failed);
   if (failed) return false;
+  const MergeIndex index(target, source.members_.Size());
 
   int takenOver = 0;
   for (int i = 0; i < source.members_.Size(); ++i) {
@@ -276,7 +306,11 @@ bool ParamClassUpdater::Update(ParamClass& target, const ParamClass& source, boo
     target.AddEntry(member.Clone());
     ++takenOver;
   }
-  target.Compact();
+  // A large class that merely grew keeps its room for the next addon's
+  // members: shrinking it each time would copy it once per addon.
+  const int slack = target.members_.MaxSize() - target.members_.Size();
+  if (target.members_.Size() < kCompactedMergeSize || slack > target.members_.Size() / 2)
+    target.Compact();
   return takenOver == target.members_.Size() && baseMatches;
 }
 

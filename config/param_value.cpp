@@ -46,11 +46,22 @@ float EvaluateFloat(Evaluator* evaluator, const RString& text) {
   return evaluator != nullptr ? evaluator->EvaluateFloat(text.CStr()) : 0.0f;
 }
 
-void AddTextToHash(IVerifiedContentSink& sink, const RString& text) {
-  sink.Add(text.CStr(), text.GetLength());
-}
-
 }  // namespace
+
+// Text and expression values alike.
+
+void ParamRawTextHolder::SetValue(int32_t value) {
+  text_ = Format("%d", value);
+}
+void ParamRawTextHolder::SetValue(int64_t value) {
+  text_ = Format("%" PRId64, value);
+}
+void ParamRawTextHolder::SetValue(float value) {
+  text_ = Format("%f", static_cast<double>(value));
+}
+void ParamRawTextHolder::AddToHash(IVerifiedContentSink& sink) const {
+  sink.Add(text_.CStr(), text_.GetLength());
+}
 
 // Text values.
 
@@ -87,19 +98,6 @@ int64_t ParamRawValue::GetInt64() const {
   return RoundToInt32(EvaluateFloat(TextEvaluator(text_, file_), text_));
 }
 
-void ParamRawValue::SetValue(int32_t value) {
-  text_ = Format("%d", value);
-}
-void ParamRawValue::SetValue(int64_t value) {
-  text_ = Format("%" PRId64, value);
-}
-void ParamRawValue::SetValue(float value) {
-  text_ = Format("%f", static_cast<double>(value));
-}
-void ParamRawValue::AddToHash(IVerifiedContentSink& sink) const {
-  AddTextToHash(sink, text_);
-}
-
 // Expression values.
 
 RString ParamRawValueExpression::GetValueText() const {
@@ -119,18 +117,6 @@ int32_t ParamRawValueExpression::GetInt() const {
 }
 int64_t ParamRawValueExpression::GetInt64() const {
   return FloorHalfUpToInt64(GetFloat());
-}
-void ParamRawValueExpression::SetValue(int32_t value) {
-  text_ = Format("%d", value);
-}
-void ParamRawValueExpression::SetValue(int64_t value) {
-  text_ = Format("%" PRId64, value);
-}
-void ParamRawValueExpression::SetValue(float value) {
-  text_ = Format("%f", static_cast<double>(value));
-}
-void ParamRawValueExpression::AddToHash(IVerifiedContentSink& sink) const {
-  AddTextToHash(sink, text_);
 }
 
 // Float values.

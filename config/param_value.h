@@ -27,19 +27,16 @@ enum ParamValueTypeCode : int {
   kParamValueInt64 = 6,
 };
 
-class ParamRawValue {
+// What text and expression values share: the text as written and the file
+// whose evaluator reads it; numbers set on it become its text.
+class ParamRawTextHolder {
  public:
   using ValueType = const char*;
-  static constexpr ParamValueKind kKind = ParamValueKind::Text;
 
-  ParamRawValue() = default;
-  explicit ParamRawValue(const char* text) : text_(text) {}
+  ParamRawTextHolder() = default;
+  explicit ParamRawTextHolder(const char* text) : text_(text) {}
 
-  RString GetValueText() const;
   RString GetValueRaw() const { return text_; }
-  float GetFloat() const;
-  int32_t GetInt() const;
-  int64_t GetInt64() const;
   void SetValue(int32_t value);
   void SetValue(int64_t value);
   void SetValue(float value);
@@ -47,36 +44,34 @@ class ParamRawValue {
   void SetFile(ParamFile* file) { file_ = file; }
   ParamFile* GetFile() const { return file_; }
   void AddToHash(IVerifiedContentSink& sink) const;
+  // The heap the text takes, shared out among its holders.
+  size_t HeldBytes() const { return ParamTextBytes(text_); }
 
- private:
+ protected:
   RString text_;
   ParamFile* file_ = nullptr;
 };
 
-class ParamRawValueExpression {
+class ParamRawValue : public ParamRawTextHolder {
  public:
-  using ValueType = const char*;
-  static constexpr ParamValueKind kKind = ParamValueKind::Expression;
-
-  ParamRawValueExpression() = default;
-  explicit ParamRawValueExpression(const char* text) : text_(text) {}
+  static constexpr ParamValueKind kKind = ParamValueKind::Text;
+  using ParamRawTextHolder::ParamRawTextHolder;
 
   RString GetValueText() const;
-  RString GetValueRaw() const { return text_; }
   float GetFloat() const;
   int32_t GetInt() const;
   int64_t GetInt64() const;
-  void SetValue(int32_t value);
-  void SetValue(int64_t value);
-  void SetValue(float value);
-  void SetValue(const char* value) { text_ = value; }
-  void SetFile(ParamFile* file) { file_ = file; }
-  ParamFile* GetFile() const { return file_; }
-  void AddToHash(IVerifiedContentSink& sink) const;
+};
 
- private:
-  RString text_;
-  ParamFile* file_ = nullptr;
+class ParamRawValueExpression : public ParamRawTextHolder {
+ public:
+  static constexpr ParamValueKind kKind = ParamValueKind::Expression;
+  using ParamRawTextHolder::ParamRawTextHolder;
+
+  RString GetValueText() const;
+  float GetFloat() const;
+  int32_t GetInt() const;
+  int64_t GetInt64() const;
 };
 
 class ParamRawValueFloat {
@@ -97,6 +92,7 @@ class ParamRawValueFloat {
   void SetValue(float value) { value_ = value; }
   void SetValue(const char* value);
   void SetFile(ParamFile*) {}
+  size_t HeldBytes() const { return 0; }
   void AddToHash(IVerifiedContentSink& sink) const;
 
  private:
@@ -121,6 +117,7 @@ class ParamRawValueInt {
   void SetValue(float value);
   void SetValue(const char* value);
   void SetFile(ParamFile*) {}
+  size_t HeldBytes() const { return 0; }
   void AddToHash(IVerifiedContentSink& sink) const;
 
  private:
@@ -145,6 +142,7 @@ class ParamRawValueInt64 {
   void SetValue(float value);
   void SetValue(const char* value);
   void SetFile(ParamFile*) {}
+  size_t HeldBytes() const { return 0; }
   void AddToHash(IVerifiedContentSink& sink) const;
 
  private:
@@ -163,6 +161,7 @@ class ParamValueSpec final : public ParamEntry, public Raw {
   bool IsInt64Value() const override { return Raw::kKind == ParamValueKind::Int64; }
   bool IsExpression() const override { return Raw::kKind == ParamValueKind::Expression; }
   size_t GetObjectSize() const override { return sizeof(*this); }
+  size_t GetMemoryUsed() const override { return Raw::HeldBytes(); }
 
   std::unique_ptr<ParamEntry> Clone() const override;
   RString GetValueText() const override { return Raw::GetValueText(); }

@@ -88,6 +88,76 @@ bool ScanConfigFloat(const char* text, float& out) {
   return false;
 }
 
+namespace {
+
+ConfigNumber ScanConfigNumberSlowly(const char* text, bool allowInt64) {
+  ConfigNumber number;
+  if (ScanConfigInt(text, number.i)) {
+    number.kind = ConfigNumberKind::Int;
+  } else if (allowInt64 && ScanConfigInt64(text, number.i64)) {
+    number.kind = ConfigNumberKind::Int64;
+  } else if (ScanConfigFloat(text, number.f)) {
+    number.kind = ConfigNumberKind::Float;
+  }
+  return number;
+}
+
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+// Up to this many digits the digits make an exact double, and dividing it by
+// an exact power of ten rounds once, correctly, as the C library's
+// conversion does.
+constexpr int kDirectDigits = 15;
+
+}  // namespace
+
+ConfigNumber ScanConfigNumber(const char* text, bool allowInt64) {
+  if (text == nullptr) return ConfigNumber();
+  // Sign, digits and at most one point; anything else takes the long way.
+  const char* p = text;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  uint64_t digits = 0;
+  int digitCount = 0;
+  int fractionDigits = 0;
+  bool point = false;
+  for (;; ++p) {
+    const char c = *p;
+    if (c >= '0' && c <= '9') {
+      if (++digitCount > kDirectDigits) return ScanConfigNumberSlowly(text, allowInt64);
+      digits = digits * 10u + static_cast<uint64_t>(c - '0');
+      if (point) ++fractionDigits;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (*p != 0 || digitCount == 0) return ScanConfigNumberSlowly(text, allowInt64);
+
+  ConfigNumber number;
+  if (!point) {
+    const int64_t value = negative ? -static_cast<int64_t>(digits) : static_cast<int64_t>(digits);
+    if (value >= std::numeric_limits<int32_t>::min() &&
+        value <= std::numeric_limits<int32_t>::max()) {
+      number.kind = ConfigNumberKind::Int;
+      number.i = static_cast<int32_t>(value);
+    } else if (allowInt64) {
+      number.kind = ConfigNumberKind::Int64;
+      number.i64 = value;
+    } else {
+      number.kind = ConfigNumberKind::Float;
+      number.f = ToFloat(static_cast<double>(value));
+    }
+    return number;
+  }
+  const double magnitude = static_cast<double>(digits) / kExactPowersOfTen[fractionDigits];
+  number.kind = ConfigNumberKind::Float;
+  number.f = ToFloat(negative ? -magnitude : magnitude);
+  return number;
+}
+
 int32_t RoundToInt32(float value) {
   if (!(value >= -2147483648.0f && value < 2147483648.0f))
     return std::numeric_limits<int32_t>::min();

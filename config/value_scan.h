@@ -15,6 +15,19 @@ bool ScanConfigInt64(const char* text, int64_t& out);
 // 0.05 times the number that follows, so that decibels become a factor.
 bool ScanConfigFloat(const char* text, float& out);
 
+// What an unquoted configuration value reads as, tried in this order: a
+// 32-bit integer (ScanConfigInt), a 64-bit one (ScanConfigInt64, when
+// allowed), a float (ScanConfigFloat), or none of them (a text). Plain
+// decimals are read directly, with the same results.
+enum class ConfigNumberKind { None, Int, Int64, Float };
+struct ConfigNumber {
+  ConfigNumberKind kind = ConfigNumberKind::None;
+  int32_t i = 0;
+  int64_t i64 = 0;
+  float f = 0.0f;
+};
+ConfigNumber ScanConfigNumber(const char* text, bool allowInt64);
+
 // Nearest integer, halves to even, as the processor converts by default; a
 // value outside the 32-bit range (or not a number) gives INT32_MIN as the
 // processor does.

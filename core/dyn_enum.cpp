@@ -1,6 +1,7 @@
 #include "core/dyn_enum.h"
 
 #include "core/diagnostics.h"
+#include "core/strings/string_bank.h"
 
 namespace {
 
@@ -77,4 +78,11 @@ bool DynEnum::IsClosed() const {
 void DynEnum::Clear() {
   values_.Clear();
   byName_.Clear(true);
+}
+
+DynEnum& TheGlobalDynEnum() {
+  // The string bank its names live in is made first, so it is destroyed last.
+  GlobalStringBank();
+  static DynEnum values;
+  return values;
 }

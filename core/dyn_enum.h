@@ -60,3 +60,7 @@ class DynEnum {
   MapStringToClass<DynEnumValue> byName_;
   AutoArray<DynEnumValue> values_;
 };
+
+// The process-wide enumeration the game layers give their names ids in. The
+// application empties it when it shuts down.
+DynEnum& TheGlobalDynEnum();

@@ -1,10 +1,16 @@
 #pragma once
-// Start-up steps that static initializers register and that application
-// initialisation runs once, in ascending priority; among equal priorities
-// the step registered last runs first.
+// Start-up steps that application initialisation runs once, in ascending
+// priority; among equal priorities the step registered last runs first.
+// Steps are registered by explicit calls from the start-up code, never by
+// static initializers: the linker drops an object file of a static library
+// that nothing references, and its registration with it.
 //
 //   void InitSoundTables();
-//   StaticInitFunction gSoundTablesInit(200, &InitSoundTables);
+//   InitFunctionRecord& SoundTablesInit() {
+//     static InitFunctionRecord record(200, &InitSoundTables);
+//     return record;
+//   }
+//   ... RegisterInitFunction(SoundTablesInit());   // in the layer's start-up file
 
 #include <cstdint>
 
@@ -49,17 +55,7 @@ class InitFunctionList {
   InitFunctionRecord sentinel_;
 };
 
-// The program's list, made on first use so that static initializers of any
-// file may register.
+// The program's list, made on first use.
 InitFunctionList& GlobalInitFunctions();
 void RegisterInitFunction(InitFunctionRecord& record);
 void RunInitFunctions();
-
-// A record that registers itself in the program's list when constructed.
-class StaticInitFunction : public InitFunctionRecord {
- public:
-  StaticInitFunction(int32_t priority, InitFunction function)
-      : InitFunctionRecord(priority, function) {
-    RegisterInitFunction(*this);
-  }
-};

@@ -1,8 +1,8 @@
 #pragma once
 // The notices of the third-party libraries linked into the program, which the
-// expression language's credits and disclaimers read. Each library's static
-// initializer registers one; the registry is emptied at exit. Not guarded:
-// registration happens before threads start.
+// expression language's credits and disclaimers read. The layer that links a
+// library registers its notice from its start-up file; the registry is
+// emptied at exit. Not guarded: registration happens before threads start.
 
 struct LibraryNotice {
   const char* name;

@@ -38,6 +38,16 @@ uint32_t OpenError(int error, const std::string& path) {
   return SystemErrorFromErrno(error);
 }
 
+FileIdentity IdentityOf(const struct stat& status) {
+  FileIdentity identity;
+  identity.device = static_cast<uint64_t>(status.st_dev);
+  identity.inode = static_cast<uint64_t>(status.st_ino);
+  identity.size = static_cast<uint64_t>(status.st_size);
+  identity.modifiedNs = int64_t{status.st_mtim.tv_sec} * 1000000000 + status.st_mtim.tv_nsec;
+  identity.changedNs = int64_t{status.st_ctim.tv_sec} * 1000000000 + status.st_ctim.tv_nsec;
+  return identity;
+}
+
 int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
   int descriptor;
   do {
@@ -56,6 +66,12 @@ size_t MemoryPageSize() {
   return size;
 }
 
+std::optional<FileIdentity> DiskFileIdentity(const std::string& diskPath) {
+  struct stat status;
+  if (stat(diskPath.c_str(), &status) != 0) return std::nullopt;
+  return IdentityOf(status);
+}
+
 // ReadOnlyFile
 
 ReadOnlyFile::~ReadOnlyFile() {
@@ -65,7 +81,8 @@ ReadOnlyFile::~ReadOnlyFile() {
 ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
     : descriptor_(std::exchange(other.descriptor_, -1)),
       error_(other.error_),
-      size_(std::exchange(other.size_, 0)) {}
+      size_(std::exchange(other.size_, 0)),
+      identity_(other.identity_) {}
 
 ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
   if (this != &other) {
@@ -73,6 +90,7 @@ ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
     descriptor_ = std::exchange(other.descriptor_, -1);
     error_ = other.error_;
     size_ = std::exchange(other.size_, 0);
+    identity_ = other.identity_;
   }
   return *this;
 }
@@ -107,6 +125,7 @@ ReadOnlyFile ReadOnlyFile::Open(std::string_view enginePath) {
   }
   file.descriptor_ = descriptor;
   file.size_ = static_cast<uint64_t>(status.st_size);
+  file.identity_ = IdentityOf(status);
   return file;
 }
 

@@ -4,10 +4,27 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace platform {
+
+// What tells one version of a file from another: a file replaced, or
+// rewritten in place, differs in at least one of these, short of a rewrite
+// of the same size within the file system's time-stamp granularity.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t size = 0;
+  int64_t modifiedNs = 0;
+  int64_t changedNs = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// The identity of the file now at the disk path (not resolved as an engine
+// path); empty when it cannot be read.
+std::optional<FileIdentity> DiskFileIdentity(const std::string& diskPath);
 
 // The system memory page size in bytes.
 size_t MemoryPageSize();
@@ -32,6 +49,8 @@ class ReadOnlyFile {
   uint64_t Size() const { return size_; }
   // The last write, seconds since 1970; 0 for a closed file.
   uint32_t LastWriteTime() const;
+  // The file's identity when it was opened.
+  const FileIdentity& Identity() const { return identity_; }
   // Copies up to size bytes from the position and returns how many it copied:
   // fewer only at the end of the file or on an error, stored in *error.
   uint64_t ReadAt(void* destination, uint64_t position, uint64_t size,
@@ -44,6 +63,7 @@ class ReadOnlyFile {
   int descriptor_ = -1;
   uint32_t error_ = 0;
   uint64_t size_ = 0;
+  FileIdentity identity_;
 };
 
 // A file open for writing. A file that replaces an existing one is written

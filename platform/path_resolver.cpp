@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstdlib>
 #include <filesystem>
 
 namespace platform {
@@ -42,15 +45,51 @@ std::string Join(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
-// A root as an absolute, normalised disk folder without a trailing slash
-// (except the file-system root itself).
-std::string NormalizeRoot(const std::string& root) {
+PathRefusalListener gIgnoreRefusals;
+std::atomic<PathRefusalListener*> gRefusalListener{&gIgnoreRefusals};
+
+std::optional<std::string> Refuse(std::string_view enginePath, const char* reason) {
+  ThePathRefusalListener().OnPathRefused(enginePath, reason);
+  return std::nullopt;
+}
+
+std::optional<std::string> RealPath(const std::string& path) {
+  char buffer[PATH_MAX];
+  if (realpath(path.c_str(), buffer) == nullptr) return std::nullopt;
+  return std::string(buffer);
+}
+
+std::string StripTrailingSlashes(std::string text) {
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
+}
+
+// A root as an absolute, canonical disk folder without a trailing slash
+// (except the file-system root itself). A folder that does not exist yet
+// keeps its normalised form.
+std::string CanonicalRoot(const std::string& root) {
   std::error_code error;
   std::filesystem::path path = std::filesystem::absolute(root, error);
   if (error) path = root;
-  std::string text = path.lexically_normal().string();
-  while (text.size() > 1 && text.back() == '/') text.pop_back();
-  return text;
+  const std::string normalized = StripTrailingSlashes(path.lexically_normal().string());
+  return RealPath(normalized).value_or(normalized);
+}
+
+// The path with every symbolic link of its existing part followed; the part
+// that does not exist yet is appended as it stands.
+std::string CanonicalPath(const std::string& path) {
+  std::string existing = path;
+  std::string rest;
+  while (true) {
+    if (const std::optional<std::string> real = RealPath(existing.empty() ? "." : existing)) {
+      return rest.empty() ? *real : (*real == "/" ? "/" + rest : *real + "/" + rest);
+    }
+    const size_t cut = existing.find_last_of('/');
+    if (cut == std::string::npos) return path;
+    const std::string name = existing.substr(cut + 1);
+    rest = rest.empty() ? name : name + "/" + rest;
+    existing.resize(cut == 0 ? 1 : cut);
+  }
 }
 
 bool IsInside(const std::string& path, const std::string& root) {
@@ -87,10 +126,18 @@ std::vector<std::string> ListDirectorySorted(const std::string& diskFolder) {
   return names;
 }
 
+PathRefusalListener& ThePathRefusalListener() {
+  return *gRefusalListener.load();
+}
+
+PathRefusalListener* InstallPathRefusalListener(PathRefusalListener* listener) {
+  return gRefusalListener.exchange(listener != nullptr ? listener : &gIgnoreRefusals);
+}
+
 void PathResolver::SetRoots(const std::vector<std::string>& roots) {
   std::vector<std::string> normalized;
   normalized.reserve(roots.size());
-  for (const std::string& root : roots) normalized.push_back(NormalizeRoot(root));
+  for (const std::string& root : roots) normalized.push_back(CanonicalRoot(root));
   std::lock_guard<std::mutex> lock(mutex_);
   roots_ = std::move(normalized);
   names_.clear();
@@ -132,11 +179,12 @@ std::string PathResolver::FindOnDisk(const std::string& folder, const std::strin
 }
 
 std::optional<std::string> PathResolver::Resolve(std::string_view enginePath) const {
-  if (enginePath.empty() || enginePath.find('\0') != std::string_view::npos) return std::nullopt;
+  if (enginePath.empty()) return std::nullopt;
+  if (enginePath.find('\0') != std::string_view::npos) return Refuse(enginePath, "holds a zero byte");
   std::string path(enginePath);
   std::replace(path.begin(), path.end(), '\\', '/');
-  if (path.size() >= 2 && path[0] == '/' && path[1] == '/') return std::nullopt;  // UNC
-  if (path.size() >= 2 && path[1] == ':') return std::nullopt;                    // drive
+  if (path.size() >= 2 && path[0] == '/' && path[1] == '/') return Refuse(enginePath, "is a network path");
+  if (path.size() >= 2 && path[1] == ':') return Refuse(enginePath, "names a drive");
   const bool absolute = path[0] == '/';
 
   std::vector<std::string> parts;
@@ -146,7 +194,7 @@ std::optional<std::string> PathResolver::Resolve(std::string_view enginePath) co
     if (end == std::string::npos) end = path.size();
     const std::string_view part(path.data() + begin, end - begin);
     if (part == "..") {
-      if (parts.empty()) return std::nullopt;
+      if (parts.empty()) return Refuse(enginePath, "climbs above its folder");
       parts.pop_back();
     } else if (!part.empty() && part != ".") {
       parts.emplace_back(part);
@@ -171,17 +219,24 @@ std::optional<std::string> PathResolver::Resolve(std::string_view enginePath) co
   }
   if (resolved.empty()) resolved = ".";
 
-  if (absolute && !roots.empty()) {
+  if (!roots.empty()) {
+    // Checked on the canonical form: a symbolic link below a root that leads
+    // out of every root is as much an escape as "..".
+    const std::string canonical = CanonicalPath(resolved);
     const bool inside = std::any_of(roots.begin(), roots.end(), [&](const std::string& root) {
-      return IsInside(resolved, root);
+      return IsInside(canonical, root);
     });
-    if (!inside) return std::nullopt;
+    if (!inside) {
+      return Refuse(enginePath, absolute ? "lies outside the data folders" : "leads out of the data folders");
+    }
   }
   return resolved;
 }
 
 std::optional<std::string> PathResolver::ResolveRelative(std::string_view enginePath) const {
-  if (!enginePath.empty() && (enginePath[0] == '/' || enginePath[0] == '\\')) return std::nullopt;
+  if (!enginePath.empty() && (enginePath[0] == '/' || enginePath[0] == '\\')) {
+    return Refuse(enginePath, "is absolute where only relative paths are taken");
+  }
   return Resolve(enginePath);
 }
 

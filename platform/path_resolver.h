@@ -14,6 +14,19 @@
 
 namespace platform {
 
+// Told of every path the resolver refuses, from whichever thread asked. The
+// base object ignores them; the application installs one that reports them.
+class PathRefusalListener {
+ public:
+  virtual ~PathRefusalListener() = default;
+  virtual void OnPathRefused(std::string_view enginePath, const char* reason) {}
+};
+
+// The installed listener; never null.
+PathRefusalListener& ThePathRefusalListener();
+// Installs a listener (null: the base object) and returns the previous one.
+PathRefusalListener* InstallPathRefusalListener(PathRefusalListener* listener);
+
 class PathResolver {
  public:
   // Unconfigured: relative paths resolve below the current folder and may not
@@ -22,15 +35,18 @@ class PathResolver {
   PathResolver(const PathResolver&) = delete;
   PathResolver& operator=(const PathResolver&) = delete;
 
-  // Confines every path to the given disk folders. The first one is the base
-  // of relative paths; absolute paths must lie inside one of them. An empty
-  // list returns to the unconfigured state.
+  // Confines every path to the given disk folders. Each is made canonical
+  // once, here (symbolic links followed), so a root that is itself a link
+  // works. The first one is the base of relative paths; absolute paths must
+  // lie inside one of them, and so must the target of every symbolic link a
+  // path passes through. An empty list returns to the unconfigured state.
   void SetRoots(const std::vector<std::string>& roots);
   std::vector<std::string> Roots() const;
 
   // The disk path for an engine path, or nothing when the path is refused:
   // empty, holding a zero byte, a drive ("C:") or UNC ("\\server") form, a
-  // ".." that climbs above its root, or an absolute path outside the roots.
+  // ".." that climbs above its root, an absolute path outside the roots, or
+  // a path through a symbolic link whose target leaves every root.
   // Names that exist on disk in another letter case are given their disk
   // case; the first name that does not exist ends the search and it and
   // everything after it are kept as written.

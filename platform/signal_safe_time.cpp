@@ -5,10 +5,44 @@
 namespace platform {
 
 int64_t LocalUtcOffsetSeconds() {
-  const time_t now = ::time(nullptr);
+  return LocalUtcOffsetAt(::time(nullptr));
+}
+
+int64_t LocalUtcOffsetAt(int64_t secondsSinceEpoch) {
+  const time_t at = static_cast<time_t>(secondsSinceEpoch);
   struct tm local {};
-  if (::localtime_r(&now, &local) == nullptr) return 0;
+  if (::localtime_r(&at, &local) == nullptr) return 0;
   return local.tm_gmtoff;
+}
+
+void LocalOffsets::Load(int64_t from, OffsetAt offsetAt) {
+  constexpr int64_t kDay = 86400;
+  count_ = 1;
+  offsets_[0] = offsetAt(from);
+  for (int64_t day = from + kDay; day <= from + kSpanSeconds && count_ < kMaxChanges; day += kDay) {
+    const int64_t current = offsets_[count_ - 1];
+    if (offsetAt(day) == current) continue;
+    // The change lies in (day - kDay, day]: find its first second.
+    int64_t before = day - kDay;
+    int64_t after = day;
+    while (after - before > 1) {
+      const int64_t middle = before + (after - before) / 2;
+      (offsetAt(middle) == current ? before : after) = middle;
+    }
+    starts_[count_] = after;
+    offsets_[count_] = offsetAt(after);
+    ++count_;
+  }
+}
+
+int64_t LocalOffsets::At(int64_t secondsSinceEpoch) const {
+  int index = 0;
+  while (index + 1 < count_ && starts_[index + 1] <= secondsSinceEpoch) ++index;
+  return offsets_[index];
+}
+
+CivilTime LocalCivilTimeAt(int64_t secondsSinceEpoch, const LocalOffsets& offsets) {
+  return CivilTimeOf(secondsSinceEpoch + offsets.At(secondsSinceEpoch));
 }
 
 CivilTime CivilTimeOf(int64_t secondsSinceEpoch) {
@@ -37,10 +71,10 @@ CivilTime CivilTimeOf(int64_t secondsSinceEpoch) {
   return time;
 }
 
-CivilTime CivilTimeNow(int64_t utcOffsetSeconds) {
+CivilTime CivilTimeNow(const LocalOffsets& offsets) {
   struct timespec now {};
   ::clock_gettime(CLOCK_REALTIME, &now);
-  return CivilTimeOf(static_cast<int64_t>(now.tv_sec) + utcOffsetSeconds);
+  return LocalCivilTimeAt(static_cast<int64_t>(now.tv_sec), offsets);
 }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <climits>
 #include <utility>
 
@@ -155,6 +156,114 @@ void Socket::Close() {
   ::close(descriptor_);
   descriptor_ = -1;
   nonBlocking_ = false;
+}
+
+namespace {
+
+UdpResult UdpFailure(int error) {
+  if (error == ECONNREFUSED) return {UdpStatus::kConnectionReset, error};
+  if (WouldBlock(error)) return {UdpStatus::kTimedOut, 0};
+  return {UdpStatus::kError, error};
+}
+
+UdpResult UdpFromCall(int result) {
+  return result == 0 ? UdpResult{} : UdpFailure(errno);
+}
+
+sockaddr_in HostOrderAddress(uint32_t ip, uint16_t port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(ip);
+  return address;
+}
+
+}  // namespace
+
+UdpSocket::UdpSocket(UdpSocket&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)) {}
+
+UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
+  if (this != &other) {
+    Close();
+    descriptor_ = std::exchange(other.descriptor_, -1);
+  }
+  return *this;
+}
+
+UdpResult UdpSocket::Open() {
+  Close();
+  descriptor_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (descriptor_ < 0) return {UdpStatus::kError, errno};
+  return {};
+}
+
+UdpResult UdpSocket::Bind(uint32_t ip, uint16_t port) {
+  if (!IsOpen()) return {UdpStatus::kClosed, 0};
+  const sockaddr_in address = HostOrderAddress(ip, port);
+  return UdpFromCall(
+      ::bind(descriptor_, reinterpret_cast<const sockaddr*>(&address), sizeof address));
+}
+
+UdpResult UdpSocket::EnableBroadcast() {
+  if (!IsOpen()) return {UdpStatus::kClosed, 0};
+  const int on = 1;
+  return UdpFromCall(setsockopt(descriptor_, SOL_SOCKET, SO_BROADCAST, &on, sizeof on));
+}
+
+UdpResult UdpSocket::SetReceiveBufferSize(int bytes) {
+  if (!IsOpen()) return {UdpStatus::kClosed, 0};
+  return UdpFromCall(setsockopt(descriptor_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes));
+}
+
+UdpResult UdpSocket::SendTo(const void* data, size_t size, uint32_t ip, uint16_t port) {
+  if (!IsOpen()) return {UdpStatus::kClosed, 0};
+  const sockaddr_in address = HostOrderAddress(ip, port);
+  const ssize_t sent = ::sendto(descriptor_, data, size, MSG_NOSIGNAL,
+                                reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  if (sent < 0) return UdpFailure(errno);
+  return {};
+}
+
+UdpResult UdpSocket::ReceiveFrom(void* buffer, size_t capacity, uint64_t waitMicroseconds,
+                                 size_t& size, uint32_t& ip, uint16_t& port) {
+  size = 0;
+  ip = 0;
+  port = 0;
+  if (!IsOpen()) return {UdpStatus::kClosed, 0};
+  if (waitMicroseconds > 0) {
+    pollfd readable{descriptor_, POLLIN, 0};
+    const timespec wait{static_cast<time_t>(waitMicroseconds / 1000000),
+                        static_cast<long>(waitMicroseconds % 1000000 * 1000)};
+    const int ready = ::ppoll(&readable, 1, &wait, nullptr);
+    if (ready == 0) return {UdpStatus::kTimedOut, 0};
+    if (ready < 0) return UdpFailure(errno);
+  }
+  sockaddr_in from{};
+  socklen_t fromLength = sizeof from;
+  const ssize_t received = ::recvfrom(descriptor_, buffer, capacity, MSG_TRUNC,
+                                      reinterpret_cast<sockaddr*>(&from), &fromLength);
+  if (received < 0) return UdpFailure(errno);
+  size = static_cast<size_t>(received);
+  ip = ntohl(from.sin_addr.s_addr);
+  port = ntohs(from.sin_port);
+  return {};
+}
+
+bool UdpSocket::LocalAddress(uint32_t& ip, uint16_t& port) const {
+  sockaddr_in address{};
+  socklen_t length = sizeof address;
+  if (!IsOpen() || getsockname(descriptor_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    return false;
+  }
+  ip = ntohl(address.sin_addr.s_addr);
+  port = ntohs(address.sin_port);
+  return port != 0;
+}
+
+void UdpSocket::Close() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+  descriptor_ = -1;
 }
 
 }  // namespace platform

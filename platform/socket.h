@@ -1,7 +1,8 @@
 #pragma once
-// IPv4 TCP sockets with the semantics the engine expects: an invalid wrapper
-// is harmless to close, a non-blocking receive or send that cannot proceed
-// reports success with a count of 0, and a closed peer is an error.
+// IPv4 sockets. TCP with the semantics the engine expects: an invalid
+// wrapper is harmless to close, a non-blocking receive or send that cannot
+// proceed reports success with a count of 0, and a closed peer is an error.
+// UDP for the game transport: non-blocking, results as values.
 
 #include <cstddef>
 #include <cstdint>
@@ -54,6 +55,49 @@ class Socket {
  private:
   int descriptor_ = -1;
   bool nonBlocking_ = false;
+};
+
+enum class UdpStatus {
+  kOk,
+  kTimedOut,         // nothing arrived within the wait; nothing could be sent now
+  kConnectionReset,  // an earlier datagram was refused by its destination
+  kClosed,           // the socket is not open
+  kError,            // any other failure; the error number says which
+};
+
+struct UdpResult {
+  UdpStatus status = UdpStatus::kOk;
+  int error = 0;  // the system's error number for kError and kConnectionReset
+};
+
+// A non-blocking IPv4 UDP socket. Addresses are host order. It never asks
+// to share its port with another socket.
+class UdpSocket {
+ public:
+  UdpSocket() = default;
+  ~UdpSocket() { Close(); }
+  UdpSocket(UdpSocket&& other) noexcept;
+  UdpSocket& operator=(UdpSocket&& other) noexcept;
+  UdpSocket(const UdpSocket&) = delete;
+  UdpSocket& operator=(const UdpSocket&) = delete;
+
+  UdpResult Open();
+  // Port 0 lets the system choose one.
+  UdpResult Bind(uint32_t ip, uint16_t port);
+  UdpResult EnableBroadcast();
+  UdpResult SetReceiveBufferSize(int bytes);
+  UdpResult SendTo(const void* data, size_t size, uint32_t ip, uint16_t port);
+  // Waits up to waitMicroseconds for a datagram. `size` receives its real
+  // size, which exceeds `capacity` when it was cut off.
+  UdpResult ReceiveFrom(void* buffer, size_t capacity, uint64_t waitMicroseconds, size_t& size,
+                        uint32_t& ip, uint16_t& port);
+  // The bound address; false when the socket is closed or unbound.
+  bool LocalAddress(uint32_t& ip, uint16_t& port) const;
+  bool IsOpen() const { return descriptor_ >= 0; }
+  void Close();
+
+ private:
+  int descriptor_ = -1;
 };
 
 }  // namespace platform

@@ -26,10 +26,19 @@ bool InstallStopSignalHandler(void (*handler)(int signal)) {
 
   struct sigaction previous[kCount];
   for (size_t i = 0; i < kCount; ++i) {
-    if (sigaction(kStopSignals[i], &action, &previous[i]) != 0) {
-      for (size_t j = 0; j < i; ++j) sigaction(kStopSignals[j], &previous[j], nullptr);
-      return false;
+    if (sigaction(kStopSignals[i], nullptr, &previous[i]) != 0) return false;
+  }
+  for (size_t i = 0; i < kCount; ++i) {
+    // A signal the process was started with ignored (nohup, a background
+    // job) stays ignored: whoever started it chose so.
+    const struct sigaction& original = gInstalled ? gPrevious[i] : previous[i];
+    if ((original.sa_flags & SA_SIGINFO) == 0 && original.sa_handler == SIG_IGN) {
+      if (sigaction(kStopSignals[i], &original, nullptr) == 0) continue;
+    } else if (sigaction(kStopSignals[i], &action, nullptr) == 0) {
+      continue;
     }
+    for (size_t j = 0; j < i; ++j) sigaction(kStopSignals[j], &previous[j], nullptr);
+    return false;
   }
   // A second installation keeps the actions of before the first.
   if (!gInstalled) {

@@ -10,7 +10,8 @@ namespace platform {
 inline constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // Installs the handler for every stop signal, restarting interrupted system
-// calls, and keeps the actions found before. The handler runs in signal
+// calls, and keeps the actions found before. A signal the process inherited
+// as ignored stays ignored. The handler runs in signal
 // context: it may only touch lock-free atomics and async-signal-safe calls.
 bool InstallStopSignalHandler(void (*handler)(int signal));
 // Puts back the actions that InstallStopSignalHandler found.

@@ -48,4 +48,8 @@ std::optional<std::string> DocumentsFolder() {
   return BelowHome("Documents");
 }
 
+std::string TemporaryFolder() {
+  return AbsoluteVariable("TMPDIR").value_or("/tmp");
+}
+
 }  // namespace platform

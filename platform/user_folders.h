@@ -15,4 +15,8 @@ std::optional<std::string> LocalDataFolder();
 // ~/Documents. No trailing separator.
 std::optional<std::string> DocumentsFolder();
 
+// Where temporary files go: $TMPDIR when it is an absolute path, else /tmp.
+// No trailing separator.
+std::string TemporaryFolder();
+
 }  // namespace platform

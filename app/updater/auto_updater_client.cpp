@@ -142,6 +142,11 @@ std::string SVNAutoUpdaterClient::PopUpdaterMessage() {
   return frames_.PopMessage();
 }
 
+void SVNAutoUpdaterClient::ReleaseReceived() {
+  std::lock_guard lock(channelMutex_);
+  frames_.Clear();
+}
+
 void SVNAutoUpdaterClient::Disconnect() {
   std::lock_guard lock(channelMutex_);
   channel_.Close();

@@ -87,6 +87,8 @@ class SVNAutoUpdaterClient : public ISVNAutoUpdaterClient {
   std::string PopUpdaterMessage();
   // Closes the channel without a word to the peer.
   void Disconnect();
+  // Drops the received bytes and messages not yet taken.
+  void ReleaseReceived();
 
   const UpdaterChannelSettings& Settings() const { return settings_; }
 

@@ -213,6 +213,7 @@ _fileServerHandle* FileServerST::OpenReadHandle(const char* name) {
   if (!started_) StartWorker();
   const std::optional<std::string> diskPath = HandleKey(name);
   if (!diskPath) return nullptr;
+  Ref<ReadHandleInfo> stale;
   {
     platform::ScopedLock lock(handleLock_);
     while (handleCount_ > std::max(kHandleListFloor, clientUsedHandles_ + kMaxUnusedHandles)) {
@@ -223,12 +224,19 @@ _fileServerHandle* FileServerST::OpenReadHandle(const char* name) {
     }
     ReadHandleInfo* const found = FindHandle(*diskPath);
     if (found != nullptr && found->IsValid()) {
-      AddUse(found, false);
-      Unlink(found);
-      LinkNewest(found);
-      return found;
+      if (platform::DiskFileIdentity(*diskPath) == found->Identity()) {
+        AddUse(found, false);
+        Unlink(found);
+        LinkNewest(found);
+        return found;
+      }
+      // Replaced or rewritten since it was opened: its pieces hold the old
+      // bytes. It is never found again; its users keep it until they close.
+      stale = found;
+      RemoveHandle(found);
     }
   }
+  if (stale) DropIdleItems(stale.Get());
 
   Ref<OverlappedOpen> open = new OverlappedOpen(name, *diskPath);
   worker_.AddOperation(open, true);
@@ -243,6 +251,18 @@ _fileServerHandle* FileServerST::OpenReadHandle(const char* name) {
   ++unusedHandles_;  // AddUse takes it off again
   AddUse(handle, false);
   return handle;
+}
+
+_fileServerHandle* FileServerST::FindReadHandle(const char* name) {
+  if (name == nullptr || name[0] == 0 || std::strlen(name) > kMaxNameLength) return nullptr;
+  platform::ScopedLock owner(ownerLock_);
+  const std::optional<std::string> diskPath = HandleKey(name);
+  if (!diskPath) return nullptr;
+  platform::ScopedLock lock(handleLock_);
+  ReadHandleInfo* const found = FindHandle(*diskPath);
+  if (found == nullptr || !found->IsValid()) return nullptr;
+  AddUse(found, false);
+  return found;
 }
 
 bool FileServerST::CloseReadHandle(_fileServerHandle* handle) {
@@ -388,6 +408,16 @@ PosQIStreamBuffer FileServerST::ItemBuffer(const FileCacheItem* item) const {
     return PosQIStreamBuffer();
   }
   return PosQIStreamBuffer(item->Buffer(), item->Position(), item->Size());
+}
+
+void FileServerST::DropIdleItems(const ReadHandleInfo* handle) {
+  platform::ScopedLock lock(cacheLock_);
+  std::vector<FileCacheItem*> doomed;
+  for (const auto& [key, item] : items_) {
+    if (key.handle == handle && item->waiting.empty() && item->locks == 0)
+      doomed.push_back(item.Get());
+  }
+  for (FileCacheItem* const item : doomed) DeleteItem(item);
 }
 
 void FileServerST::FlushBankItems(_fileServerHandle* bankFile) {

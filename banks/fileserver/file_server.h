@@ -70,6 +70,10 @@ class FileServerST : public QIFileServerFunctions,
   uint64_t GetFileSize(_fileServerHandle* handle) override;
   intptr_t GetWinHandle(_fileServerHandle* handle) override;
   bool IsAsynchronous() override { return false; }
+  // The open handle of the file the name resolves to, with a use added
+  // (close it), whether or not the file changed since; null when none is
+  // open. Opens nothing.
+  _fileServerHandle* FindReadHandle(const char* name);
 
   // The write functions.
   platform::WritableFile OpenFileForWrite(const char* name) override;
@@ -195,6 +199,8 @@ class FileServerST : public QIFileServerFunctions,
   FileCacheItem* GetOrCreateItem(ReadHandleInfo* handle, uint64_t position, uint64_t size);
   void InsertItem(const Ref<FileCacheItem>& item);
   void DeleteItem(FileCacheItem* item);
+  // Drops the handle's pieces that no request waits for and none locks.
+  void DropIdleItems(const ReadHandleInfo* handle);
   size_t FreeOneItemLocked();
   PosQIStreamBuffer ItemBuffer(const FileCacheItem* item) const;
 

@@ -277,7 +277,7 @@ void FileServerActObj::ForgetFile(const char* name) {
 }
 
 void FileServerActObj::ForgetHandleOf(const char* name) {
-  _fileServerHandle* const handle = server_.OpenReadHandle(name);
+  _fileServerHandle* const handle = server_.FindReadHandle(name);
   if (handle == nullptr) return;
   {
     platform::ScopedLock lock(indexLock_);

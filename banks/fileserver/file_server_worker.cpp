@@ -144,29 +144,30 @@ void FileServerWorkerThread::DoWork() {
   for (;;) {
     work_.Wait();
     if (terminate_.load(std::memory_order_seq_cst)) break;
+    // The operation is taken and marked started under one hold of the lock:
+    // from then on additions and priority changes go after it. Between two
+    // holds an urgent addition could take its slot and never be performed.
     Ref<IOverlapped> operation;
+    bool started = false;
     {
       WorkerLock lock(lock_);
       if (nextIndex_ >= static_cast<int32_t>(operations_.size())) continue;
       operation = operations_[static_cast<size_t>(nextIndex_)];
+      if (!WaitsForUrgentWork(*operation)) {
+        StartOperation(*operation);
+        started = true;
+      }
     }
-    if (urgentPending_ <= 0 && operation->NeedsSeek(lastRead_) &&
-        operation->GetRequest() != nullptr && !operation->ServesUrgentRequest()) {
+    if (!started) {
       ProfilerScope scope("fsSek", "FileServerWorkerThread::DoWork");
       const bool signalled = urgent_.Wait(kUrgentGraceMs);
       WorkerLock lock(lock_);
       if (signalled) ++urgentPending_;
       // An urgent operation may have been moved to the front meanwhile.
       operation = operations_[static_cast<size_t>(nextIndex_)];
+      StartOperation(*operation);
     }
-    {
-      WorkerLock lock(lock_);
-      if ((operation->GetRequest() == nullptr || operation->ServesUrgentRequest()) &&
-          urgentPending_ > 0) {
-        --urgentPending_;
-      }
-      ++startedCount_;
-    }
+    if (takenHook_) takenHook_();
     bool performed;
     {
       ProfilerScope scope("fsWTP", "FileServerWorkerThread::DoWork");
@@ -198,6 +199,19 @@ void FileServerWorkerThread::DoWork() {
     --startedCount_;
   }
   ProfilerThreadExit(GProfiler());
+}
+
+bool FileServerWorkerThread::WaitsForUrgentWork(const IOverlapped& operation) const {
+  return urgentPending_ <= 0 && operation.NeedsSeek(lastRead_) &&
+         operation.GetRequest() != nullptr && !operation.ServesUrgentRequest();
+}
+
+void FileServerWorkerThread::StartOperation(const IOverlapped& operation) {
+  if ((operation.GetRequest() == nullptr || operation.ServesUrgentRequest()) &&
+      urgentPending_ > 0) {
+    --urgentPending_;
+  }
+  ++startedCount_;
 }
 
 void FileServerWorkerThread::Maintain() {

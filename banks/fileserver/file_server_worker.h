@@ -8,6 +8,7 @@
 // owner's next maintenance, and is then tried again.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "banks/fileserver/overlapped_operation.h"
@@ -52,9 +53,17 @@ class FileServerWorkerThread {
   bool CheckLockOwners() const;
   // Set after every performed operation.
   platform::Event& OperationDoneEvent() { return operationDone_; }
+  // Test seam: runs on the worker thread after it has taken an operation and
+  // before it performs it, with no lock held. Set before the work starts.
+  void SetTakenHook(std::function<void()> hook) { takenHook_ = std::move(hook); }
 
  private:
   void DoWork();
+  // Under the lock: whether a background read that needs a seek should wait
+  // a moment for urgent work first.
+  bool WaitsForUrgentWork(const IOverlapped& operation) const;
+  // Under the lock: the operation at nextIndex_ is performed next.
+  void StartOperation(const IOverlapped& operation);
   // Moves the operation at index from to index to (to <= from).
   void MoveOperation(int32_t from, int32_t to);
 
@@ -73,4 +82,5 @@ class FileServerWorkerThread {
   platform::Event stalled_{platform::EventReset::Auto};
   platform::Event resume_{platform::EventReset::Auto};
   LastRead lastRead_;  // the worker thread's own
+  std::function<void()> takenHook_;
 };

@@ -5,6 +5,7 @@
 // opened once. The file is opened by an operation on the worker thread.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "banks/fileserver/file_functions.h"
@@ -30,6 +31,8 @@ class ReadHandleInfo : public _fileServerHandle, public RefCount {
   bool IsValid() const { return open_->File().IsOpen(); }
   intptr_t GetWinHandle() const { return IsValid() ? open_->GetWinHandle() : -1; }
   uint32_t FileTime() const { return open_->File().LastWriteTime(); }
+  // The file's identity when it was opened: its pieces hold those bytes.
+  std::optional<platform::FileIdentity> Identity() const { return open_->File().Identity(); }
   const Ref<OverlappedOpen>& OpenOperation() const { return open_; }
 
   // All open uses: the clients' and the cached pieces'. Each use also holds

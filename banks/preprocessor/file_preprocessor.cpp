@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "banks/bank_registry.h"
 #include "banks/preprocessor/include_path.h"
 #include "banks/streams/data_source_stream.h"
 #include "banks/streams/file_helpers.h"
@@ -57,12 +58,14 @@ void FilePreprocessor::CloseSource() {
   includes_.pop_back();
 }
 
+// A path under a bank's prefix is that bank's entry, never a disk file of
+// the same name; other paths are disk files.
 bool FilePreprocessor::SourceExists(const char* path) {
-  return FileExistsOnDisk(path);
+  return FileExists(path);
 }
 
 std::unique_ptr<QIStream> FilePreprocessor::OpenSourceStream(const char* path) {
-  auto stream = std::make_unique<QIFStream>();
-  stream->Open(path);
+  auto stream = std::make_unique<QIFStreamB>();
+  stream->AutoOpen(path);
   return stream;
 }

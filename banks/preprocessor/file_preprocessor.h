@@ -17,7 +17,8 @@ class FilePreprocessor : public Preproc {
   void CountLine() override;
   void CloseSource() override;
 
-  // Where sources are read from: loose files through the file functions.
+  // Where sources are read from: bank entries under a listed bank's prefix,
+  // other paths from the disk.
   // A preprocessor over one data bank reads them from that bank instead.
   virtual bool SourceExists(const char* path);
   virtual std::unique_ptr<QIStream> OpenSourceStream(const char* path);

@@ -1,5 +1,7 @@
 #include "banks/preprocessor/preproc.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "banks/preprocessor/preproc_internal.h"
@@ -45,6 +47,42 @@ PreprocToken KeywordType(const char* text, int32_t length) {
 
 }  // namespace
 
+const char* PreprocErrorText(PreprocError error) {
+  switch (error) {
+    case kPreprocOk:
+      return "no error";
+    case kPreprocCannotOpen:
+      return "a source cannot be opened";
+    case kPreprocBadInclude:
+      return "include without a quoted or <> name";
+    case kPreprocBadParameterList:
+      return "bad macro parameter list";
+    case kPreprocMisplacedBranchEnd:
+      return "else or endif outside a conditional";
+    case kPreprocUnknownDirective:
+      return "unknown directive";
+    case kPreprocEndInsideMacroCall:
+      return "the text ends inside a macro's arguments";
+    case kPreprocTooManyArguments:
+      return "too many macro arguments";
+    case kPreprocTooFewArguments:
+      return "too few macro arguments";
+    case kPreprocMissingIdentifier:
+      return "a directive lacks its name";
+    case kPreprocMissingEndif:
+      return "a conditional is not closed by endif";
+    case kPreprocIncludeTooDeep:
+      return "includes nested too deep";
+    case kPreprocExpansionTooDeep:
+      return "macro uses nested too deep";
+    case kPreprocExpansionTooLong:
+      return "macros expanded to too much text";
+    case kPreprocReadFailed:
+      return "the text cannot be read";
+  }
+  return "unknown error";
+}
+
 Preproc::Preproc(const PreprocessorDefines* defines) {
   if (defines == nullptr || defines->defines == nullptr) return;
   for (const PreprocessorDefine* define = defines->defines; define->name != nullptr; ++define) {
@@ -72,6 +110,7 @@ bool Preproc::Process(QOStream& output, const char* path) {
     errorFile_ = RString();
     errorLine_ = 0;
     expansionBytes_ = 0;
+    inputBytes_ = 0;
   }
   output_ = &output;
   RString openedPath;
@@ -125,15 +164,25 @@ void Preproc::SetError(PreprocError error) {
 int Preproc::RawChar() {
   Source& source = *source_;
   if (source.pushedCount > 0) return source.pushed[--source.pushedCount];
-  if (source.stream != nullptr) return source.stream->Get();
+  if (source.stream != nullptr) {
+    const int c = source.stream->Get();
+    if (c >= 0) {
+      ++inputBytes_;
+    } else if (source.stream->IsFail() && error_ == kPreprocOk) {
+      // A text cut short by a read error must not pass for a complete one.
+      ErrF("Preprocessor: cannot read %s after line %d", fileName_.CStr(), line_ + 1);
+      SetError(kPreprocReadFailed);
+      errorLine_ = line_ + 1;
+    }
+    return c;
+  }
   return source.next < source.end ? static_cast<unsigned char>(*source.next++) : -1;
 }
 
 void Preproc::PushBack(int c) {
   if (c < 0) return;
   Source& source = *source_;
-  if (source.pushedCount < Source::kPushBackSize)
-    source.pushed[source.pushedCount++] = static_cast<char>(c);
+  if (source.pushedCount < Source::kPushBackSize) source.pushed[source.pushedCount++] = c;
 }
 
 int Preproc::NextChar() {
@@ -263,10 +312,11 @@ void Preproc::Emit(const char* text, size_t length) {
   if (length == 0) return;
   if (expansionDepth_ > 0) {
     expansionBytes_ += length;
-    if (expansionBytes_ > limits_.expansionBytes) {
+    const uint64_t limit = ExpansionLimit();
+    if (expansionBytes_ > limit) {
       if (error_ == kPreprocOk) {
-        ErrF("Preprocessor: macros expanded to more than %llu bytes in %s",
-             static_cast<unsigned long long>(limits_.expansionBytes), fileName_.CStr());
+        ErrF("Preprocessor: macros expanded to more than %llu bytes in %s line %d",
+             static_cast<unsigned long long>(limit), fileName_.CStr(), line_ + 1);
       }
       SetError(kPreprocExpansionTooLong);
       return;
@@ -282,6 +332,15 @@ void Preproc::Emit(const char* text, size_t length) {
     output_->Write(text, length);
   }
   lastOutput_ = text[length - 1];
+}
+
+uint64_t Preproc::ExpansionLimit() const {
+  const uint64_t perInput = limits_.expansionPerInputByte;
+  const uint64_t scaled =
+      perInput != 0 && inputBytes_ > (UINT64_MAX - limits_.expansionAllowance) / perInput
+          ? UINT64_MAX
+          : limits_.expansionAllowance + perInput * inputBytes_;
+  return std::min(limits_.expansionBytes, scaled);
 }
 
 void Preproc::FlushPendingLineEnds() {

@@ -35,7 +35,11 @@ enum PreprocError : int32_t {
   kPreprocIncludeTooDeep = 13,     // includes nested beyond the limit (a cycle)
   kPreprocExpansionTooDeep = 14,   // macro uses nested beyond the limit
   kPreprocExpansionTooLong = 15,   // macros expanded to more text than the limit
+  kPreprocReadFailed = 16,         // a source could not be read to its end
 };
+
+// What went wrong, in words, for messages.
+const char* PreprocErrorText(PreprocError error);
 
 // Bounds that keep a hostile or broken source from exhausting the stack or
 // memory.
@@ -44,6 +48,11 @@ struct PreprocLimits {
   int32_t expansionDepth = 128;
   // Text produced by macro expansion over the whole run.
   uint64_t expansionBytes = uint64_t{256} << 20;
+  // Below that, expansion may produce this much text per byte read from the
+  // sources, beyond a fixed allowance; a small text that expands without
+  // bound is stopped early.
+  uint64_t expansionPerInputByte = 64;
+  uint64_t expansionAllowance = uint64_t{1} << 20;
 };
 
 enum class PreprocToken : int32_t {
@@ -152,6 +161,8 @@ class Preproc {
   void EmitChar(char c) { Emit(&c, 1); }
   void EmitToken() { Emit(token_.text, static_cast<size_t>(token_.length)); }
   void FlushPendingLineEnds();
+  // The expansion allowed for what was read so far.
+  uint64_t ExpansionLimit() const;
   void SetError(PreprocError error);
 
   MapStringToClass<Ref<DefineSymb>> macros_;
@@ -167,6 +178,7 @@ class Preproc {
   int32_t includeDepth_ = 0;
   int32_t expansionDepth_ = 0;
   uint64_t expansionBytes_ = 0;
+  uint64_t inputBytes_ = 0;
   bool stringMode_ = false;
   char lastOutput_ = '\n';
   PreprocError error_ = kPreprocOk;

@@ -29,7 +29,8 @@ struct Preproc::Source {
   QIStream* stream = nullptr;
   const char* next = nullptr;
   const char* end = nullptr;
-  char pushed[kPushBackSize] = {};
+  // Whole character values: a pushed-back byte 0xFF is input, not the end.
+  int pushed[kPushBackSize] = {};
   int pushedCount = 0;
   Source* outer = nullptr;
 };

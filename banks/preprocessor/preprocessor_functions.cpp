@@ -27,12 +27,14 @@ void CopyStream(QIStream& input, QOStream& output) {
 // naming the file, the error code and, when known, where processing stopped.
 bool RunReportingFailure(Preproc& preprocessor, QOStream& output, const char* path) {
   if (preprocessor.Process(output, path)) return true;
+  const PreprocError error = preprocessor.Error();
   if (preprocessor.ErrorFile().IsEmpty()) {
-    WarningMessageF("Preprocessor failed on file %s - error %d.", path, preprocessor.Error());
+    WarningMessageF("Preprocessor failed on file %s - error %d: %s.", path, error,
+                    PreprocErrorText(error));
   } else {
-    WarningMessageF("Preprocessor failed on file %s - error %d (source %s, line %d).", path,
-                    preprocessor.Error(), preprocessor.ErrorFile().CStr(),
-                    preprocessor.ErrorLine());
+    WarningMessageF("Preprocessor failed on file %s - error %d (source %s, line %d): %s.", path,
+                    error, preprocessor.ErrorFile().CStr(), preprocessor.ErrorLine(),
+                    PreprocErrorText(error));
   }
   return false;
 }

@@ -15,8 +15,6 @@ constexpr StringIdRow kRows[] = {
 #undef VORN_STRING_ID
 };
 
-StaticInitFunction gRegistration(1, &RegisterStringIds);
-
 }  // namespace
 
 const StringIdRow* StringIdTable() {
@@ -31,6 +29,11 @@ void RegisterStringIds() {
   for (const StringIdRow& row : kRows) *row.id = RegisterStringId(row.key);
 }
 
-const InitFunctionRecord& StringIdRegistrationRecord() {
-  return gRegistration;
+InitFunctionRecord& StringIdRegistrationRecord() {
+  static InitFunctionRecord record(1, &RegisterStringIds);
+  return record;
+}
+
+void RegisterStringIdStartUp() {
+  RegisterInitFunction(StringIdRegistrationRecord());
 }

@@ -29,4 +29,8 @@ int StringIdCount();
 void RegisterStringIds();
 // The start-up step that calls RegisterStringIds, at priority 1, before
 // every other start-up step.
-const InitFunctionRecord& StringIdRegistrationRecord();
+InitFunctionRecord& StringIdRegistrationRecord();
+// Puts that step into the program's start-up list. Called explicitly at
+// start-up: a self-registering static object in a static library is dropped
+// by the linker when nothing else references its file.
+void RegisterStringIdStartUp();

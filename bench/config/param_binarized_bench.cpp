@@ -183,7 +183,10 @@ void BM_MergeAddons(benchmark::State& state) {
     benchmark::DoNotOptimize(global.GetEntryCount());
   }
   state.SetItemsProcessed(state.iterations() * addons);
+  // Linear merging keeps the time per addon flat as the count grows.
+  state.counters["seconds_per_addon"] = benchmark::Counter(
+      addons, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_MergeAddons)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeAddons)->Arg(10)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace

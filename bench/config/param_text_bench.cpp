@@ -1,9 +1,13 @@
 // Configuration text: parse throughput of a large generated configuration
 // against a bare tokenizer pass over the same text (the floor any parser
-// reading through the same stream has), and writer throughput.
+// reading through the same stream has), the cost of destroying the tree
+// against that of building it, the memory a tree holds against its text, and
+// writer throughput.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,13 +19,13 @@
 
 namespace {
 
-// About 4 MB in the shape of addon configuration: vehicle classes with
+// About 10 MB in the shape of addon configuration: vehicle classes with
 // bases, scalar members of every kind, arrays and nested classes.
 const std::string& GeneratedText() {
   static const std::string text = [] {
     std::string out = "#line 1 \"generated.cpp\"\nclass CfgVehicles\n{\n";
     out += "\tclass Base { scope = 0; };\n";
-    for (int i = 0; i < 6000; ++i) {
+    for (int i = 0; i < 15000; ++i) {
       const std::string n = std::to_string(i);
       out += "\tclass Vehicle" + n + " : " + (i == 0 ? "Base" : "Vehicle" + std::to_string(i / 2)) +
              "\n\t{\n";
@@ -63,16 +67,64 @@ bool IsWordChar(int c) {
 void BM_ParseConfigText(benchmark::State& state) {
   const std::string& text = GeneratedText();
   for (auto _ : state) {
-    ParamFile file("generated.cpp");
+    auto file = std::make_unique<ParamFile>("generated.cpp");
     const std::unique_ptr<QIStream> in = OpenText(text);
-    const LSError result = file.ParseStream(*in);
+    const LSError result = file->ParseStream(*in);
     if (result != LSOK) state.SkipWithError("the generated text did not parse");
-    benchmark::DoNotOptimize(file.GetEntryCount());
+    benchmark::DoNotOptimize(file->GetEntryCount());
+    // Destroying the tree is measured below.
+    state.PauseTiming();
+    file.reset();
+    state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_ParseConfigText)->Unit(benchmark::kMillisecond);
+
+// The bytes the C heap has handed out and not taken back, headers included.
+int64_t HeapBytesInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<int64_t>(info.uordblks + info.hblkhd);
+}
+
+// Each iteration parses the text and destroys the tree, timing the two apart;
+// the counters give both and their ratio, and what the tree holds: the bytes
+// the heap has live for it and what GetMemoryUsed says, each against the
+// text's size, and the estimate against the real figure.
+void BM_ParseAndDestroyConfigText(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const std::string& text = GeneratedText();
+  double parseSeconds = 0.0;
+  double destroySeconds = 0.0;
+  double held = 0.0;
+  double reported = 0.0;
+  for (auto _ : state) {
+    const int64_t before = HeapBytesInUse();
+    const Clock::time_point start = Clock::now();
+    auto file = std::make_unique<ParamFile>("generated.cpp");
+    {
+      const std::unique_ptr<QIStream> in = OpenText(text);
+      if (file->ParseStream(*in) != LSOK) state.SkipWithError("the generated text did not parse");
+    }
+    const Clock::time_point parsed = Clock::now();
+    held = static_cast<double>(HeapBytesInUse() - before);
+    reported = static_cast<double>(file->GetMemoryUsed() + file->GetObjectSize());
+    file.reset();
+    const Clock::time_point destroyed = Clock::now();
+    parseSeconds += std::chrono::duration<double>(parsed - start).count();
+    destroySeconds += std::chrono::duration<double>(destroyed - parsed).count();
+  }
+  const double n = static_cast<double>(state.iterations());
+  const double size = static_cast<double>(text.size());
+  state.counters["parse_ms"] = parseSeconds * 1e3 / n;
+  state.counters["destroy_ms"] = destroySeconds * 1e3 / n;
+  state.counters["destroy_per_parse"] = destroySeconds / parseSeconds;
+  state.counters["held_per_text"] = held / size;
+  state.counters["reported_per_text"] = reported / size;
+  state.counters["reported_per_held"] = reported / held;
+}
+BENCHMARK(BM_ParseAndDestroyConfigText)->Unit(benchmark::kMillisecond);
 
 // Words, quoted texts and punctuation counted with the same stream reads
 // the parser makes, building nothing.

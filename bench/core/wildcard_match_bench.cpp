@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/text_match.h"
+#include "core/strings/text_match.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "config/param_array.h"
 #include "config/param_entry.h"
 #include "config/readers/resource_names.h"
-#include "core/scoped_object_list.h"
+#include "core/containers/scoped_object_list.h"
 
 namespace {
 

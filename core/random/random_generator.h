@@ -43,6 +43,11 @@ class RandomGenerator {
   }
   // The raw xorshift word last produced.
   uint32_t XorShiftWord() const { return w_; }
+  // One xorshift128 step; the whole 32-bit word.
+  uint32_t NextU32() {
+    XorShift();
+    return w_;
+  }
 
   // Uniform in [center - range, center + range).
   float RandomCentered(float center, float range) {

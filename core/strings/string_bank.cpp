@@ -83,3 +83,21 @@ RStringBankNoCase& FoldingStringBank() {
   static RStringBankNoCase* const bank = new RStringBankNoCase;
   return *bank;
 }
+
+namespace {
+
+RString& FoldingEmpty() {
+  // Never destroyed, like the bank it is listed in.
+  static RString* const empty = new RString;
+  return *empty;
+}
+
+}  // namespace
+
+const RString& FoldingBankEmptyString() {
+  return FoldingEmpty();
+}
+
+void InternFoldingBankEmptyString() {
+  FoldingStringBank().Intern(FoldingEmpty(), "");
+}

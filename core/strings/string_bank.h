@@ -55,3 +55,8 @@ using RStringBankNoCase = RStringBankT<MapClassTraitsNoCase<RString>>;
 // strings held by other static objects can still be released at exit.
 RStringBank& GlobalStringBank();
 RStringBankNoCase& FoldingStringBank();
+
+// The one text interned through the case-folding bank: the empty text,
+// interned by the core layer's start-up (InstallCoreStartUp). Null until then.
+const RString& FoldingBankEmptyString();
+void InternFoldingBankEmptyString();

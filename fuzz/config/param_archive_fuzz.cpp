@@ -11,11 +11,11 @@
 #include "banks/streams/input_stream.h"
 #include "banks/streams/output_stream.h"
 #include "config/param_archive.h"
-#include "core/enum_name_table.h"
 #include "core/math/color.h"
 #include "core/math/matrix3.h"
 #include "core/math/matrix4.h"
 #include "core/math/vector3.h"
+#include "core/strings/enum_name_table.h"
 
 namespace {
 

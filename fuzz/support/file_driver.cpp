@@ -13,6 +13,14 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// Optional in a target: called once before the first input.
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+
+// libFuzzer's mutator, for targets with a custom mutator. A replayer never
+// mutates, so it is never called; it leaves the input as it is.
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize) {
+  return size;
+}
 
 namespace {
 
@@ -31,6 +39,7 @@ bool RunFile(const std::filesystem::path& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (LLVMFuzzerInitialize != nullptr) LLVMFuzzerInitialize(&argc, &argv);
   bool ok = true;
   size_t runs = 0;
   for (int i = 1; i < argc; ++i) {

@@ -10,6 +10,7 @@
 
 #include "app/app_links.h"
 #include "app/startup_config.h"
+#include "core/dyn_enum.h"
 
 namespace vorn::test {
 
@@ -36,7 +37,10 @@ class RecordingScripts : public ScriptLink {
   void ClearInterpreterTables() override { trace_.push_back("scripts.ClearInterpreterTables"); }
   void SetShowScriptErrors(bool) override { trace_.push_back("scripts.SetShowScriptErrors"); }
   void StopDebuggerLink() override { trace_.push_back("scripts.StopDebuggerLink"); }
-  void ReleaseCallStackKinds() override { trace_.push_back("scripts.ReleaseCallStackKinds"); }
+  // The shutdown empties the global enumeration just before this step.
+  void ReleaseCallStackKinds() override {
+    trace_.push_back("scripts.ReleaseCallStackKinds dynEnum=" + std::to_string(TheGlobalDynEnum().Size()));
+  }
   void ReleaseGameScripts() override { trace_.push_back("scripts.ReleaseGameScripts"); }
 
  private:

@@ -3,6 +3,8 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -54,10 +56,16 @@ class CommandLineTest : public ::testing::Test {
       events.push_back("settings " + launch.settingsFilePath);
       engine.width = 1280;
       engine.height = 720;
+      return settingsReadable;
     };
     actions.setProcessorCount = [this](int count) {
       events.push_back("cpucount " + std::to_string(count));
     };
+    actions.lockProfileFolder = [this](std::string& why) {
+      why = "another server runs on this profile folder";
+      return profileFree;
+    };
+    actions.enterGenerateShadersMode = [this] { events.push_back("generateshaders"); };
     return actions;
   }
 
@@ -80,6 +88,8 @@ class CommandLineTest : public ::testing::Test {
   LaunchSettings launch;
   EngineSettings engine;
   std::vector<std::string> events;
+  bool settingsReadable = true;
+  bool profileFree = true;
 
  private:
   const bool logsSilenced_ = LogsSilenced();
@@ -196,6 +206,7 @@ TEST_F(CommandLineTest, OptionsByTable) {
        },
        "W|hint 1|I|server.cfg|p.pid|G|a@b:1|-x|pipe"},
   };
+  dir_.Write("server.cfg", "");
   for (const OptionCase& c : cases) {
     SCOPED_TRACE(c.what);
     options = StartupOptions();
@@ -227,6 +238,28 @@ TEST_F(CommandLineTest, ActionsHappenInTheirOrder) {
   ASSERT_TRUE(Parse({"-cpucount=4", "-profiles=/srv/profiles"}));
   EXPECT_EQ(events, (std::vector<std::string>{"profiles /srv/profiles", "documents Krv",
                                               "settings /docs/Krv/Vorn.cfg", "cpucount 4"}));
+}
+
+TEST_F(CommandLineTest, GenerateShadersEntersItsModeFromEitherSource) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool entered;
+  };
+  const Case cases[] = {
+      {{"-generateshaders"}, true},
+      {{"+GenerateShaders"}, true},
+      {{"-par", OptionFile("-generateshaders\n")}, true},
+      {{"-generateshadersnow"}, false},
+      {{"generateshaders"}, false},
+  };
+  for (const Case& c : cases) {
+    events.clear();
+    options = StartupOptions{};
+    ASSERT_TRUE(Parse(c.arguments));
+    const bool entered = std::find(events.begin(), events.end(), "generateshaders") != events.end();
+    EXPECT_EQ(entered, c.entered) << c.arguments.back();
+    EXPECT_EQ(options.generateShaders, c.entered) << c.arguments.back();
+  }
 }
 
 TEST_F(CommandLineTest, CfgReplacesThePlacedSettingsPath) {
@@ -282,17 +315,71 @@ TEST_F(CommandLineTest, AnUnusablePortOrAddressEndsTheStartWithCodeOne) {
 }
 
 TEST_F(CommandLineTest, APasswordOnTheCommandLineIsTakenWithAWarning) {
+  // The warning reaches the report log also without "-dologs".
+  SetLogsSilenced(true);
   ASSERT_TRUE(Parse({"-password=hunter2"}));
   EXPECT_EQ(launch.sessionPassword, "hunter2");
-  ASSERT_EQ(frames.Texts(Slot::ErrF).size(), 1u);
-  const std::string warning = frames.Texts(Slot::ErrF)[0];
+  ASSERT_EQ(frames.Texts(Slot::LstF).size(), 1u);
+  const std::string warning = frames.Texts(Slot::LstF)[0];
   EXPECT_NE(warning.find("command line"), std::string::npos);
   EXPECT_EQ(warning.find("hunter2"), std::string::npos);
 
   frames.Clear();
   ASSERT_TRUE(Parse({"-par", OptionFile("-password=fromfile\n")}));
   EXPECT_EQ(launch.sessionPassword, "fromfile");
-  EXPECT_TRUE(frames.Texts(Slot::ErrF).empty());
+  EXPECT_TRUE(frames.Texts(Slot::LstF).empty());
+}
+
+TEST_F(CommandLineTest, AnUnknownOptionGetsOneWarningNamingIt) {
+  SetLogsSilenced(true);
+  ASSERT_TRUE(Parse({"-prot=2400", "-PORT=2401", "-dologs", "-profiler", "-x", "10"}));
+  EXPECT_EQ(frames.Texts(Slot::LstF),
+            std::vector<std::string>{"Warning: unknown command-line option \"-prot\" ignored."});
+  EXPECT_EQ(launch.configuredPort, 2401);
+}
+
+TEST_F(CommandLineTest, UnusableFilesEndTheStartWithOneLineAndCodeOne) {
+  const std::string regularFile = dir_.Write("profile.txt", "x").string();
+  struct Case {
+    std::vector<std::string> arguments;
+    bool settingsReadable;
+    const char* named;  // what the line must name
+  };
+  const Case cases[] = {
+      {{"-profiles=" + regularFile}, true, "profile.txt"},
+      {{"-profiles=" + regularFile + "/sub"}, true, "profile.txt/sub"},
+      {{"-config=missing.cfg"}, true, "missing.cfg"},
+      {{"-config=" + dir_.Path().string()}, true, dir_.Path().c_str()},
+      {{"-cfg=broken.cfg"}, false, "broken.cfg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    events.clear();
+    frames.Clear();
+    settingsReadable = c.settingsReadable;
+    EXPECT_FALSE(Parse(c.arguments));
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), "exit 1");
+    const std::vector<std::string> lines = frames.Texts(Slot::LstF);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("Error: ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(c.named), std::string::npos) << lines[0];
+  }
+  // A profile folder another server holds.
+  events.clear();
+  frames.Clear();
+  settingsReadable = true;
+  profileFree = false;
+  EXPECT_FALSE(Parse({"-port=2400"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"documents Krv", "exit 1"}));
+  EXPECT_EQ(frames.Texts(Slot::LstF),
+            std::vector<std::string>{"Error: another server runs on this profile folder."});
+  profileFree = true;
+
+  // The checks pass for what exists.
+  dir_.Write("server.cfg", "hostname = \"x\";\n");
+  EXPECT_TRUE(Parse({"-profiles=" + (dir_.Path() / "new").string(), "-config=server.cfg"}));
+  EXPECT_TRUE(std::filesystem::is_directory(dir_.Path() / "new"));
 }
 
 TEST_F(CommandLineTest, CpuCountByTable) {
@@ -359,7 +446,10 @@ TEST(CommandLineServerActionsTest, ProfilesMovesTheReportFileAndTheSettingsFile)
   EngineSettings engine;
   std::string settingsPathWhenRead;
   CommandLineActions actions = CommandLineActions::Server();
-  actions.loadEngineConfig = [&] { settingsPathWhenRead = launch.settingsFilePath; };
+  actions.loadEngineConfig = [&] {
+    settingsPathWhenRead = launch.settingsFilePath;
+    return true;
+  };
   const std::string profiles = (dir.Path() / "prof").string();
   ASSERT_TRUE(ParseCommandLine(CommandLineParams({"-profiles=" + profiles}),
                                CommandLineTargets{options, launch, engine}, actions));

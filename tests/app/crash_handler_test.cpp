@@ -26,6 +26,12 @@
 
 namespace {
 
+// The fatal path tells a Linux admin where the core dump goes, never about a
+// missing Windows library.
+const std::string kMiniDumpNote =
+    "note: Minidump is unavailable on Linux; the system's core dump takes its place when core "
+    "files are allowed (ulimit -c unlimited; /proc/sys/kernel/core_pattern says where it goes).\r\n";
+
 using vorn::test::ReadStackDump;
 using vorn::test::StackDump;
 using vorn::test::TempDir;
@@ -198,7 +204,7 @@ TEST_F(CrashHandlerDeathTest, AFaultOnAWorkerWritesTheWholeReportAndADump) {
        "Prev. code bytes:" + CodeBytes(code - 16) + "\r\n",
        "Fault code bytes:" + CodeBytes(code) + "\r\n",
        "=======================================================\r\n",
-       "error: Minidump is unavailable, dlghelp.dll load error...\r\n"});
+       kMiniDumpNote});
   EXPECT_GE(location.segment, 1u);
   const size_t time = report.find("\r\nTime: ");
   ASSERT_NE(time, std::string::npos);
@@ -293,7 +299,7 @@ TEST_F(CrashHandlerDeathTest, GenerateShadersModeEndsWithCodeOneRightAfterTheRep
     std::_Exit(3);
   };
   EXPECT_EXIT(crash(), ::testing::ExitedWithCode(1), "ACCESS_VIOLATION");
-  EXPECT_NE(Report().find("error: Minidump is unavailable"), std::string::npos);
+  EXPECT_NE(Report().find("note: Minidump is unavailable on Linux; the system's core dump"), std::string::npos);
 }
 
 TEST_F(CrashHandlerDeathTest, AFatalErrorWritesTheContextReportOfItsThreadAndExitsWithOne) {
@@ -306,7 +312,7 @@ TEST_F(CrashHandlerDeathTest, AFatalErrorWritesTheContextReportOfItsThreadAndExi
     ErrorMessageF("Bank %s is damaged", "world.pbo");
   };
   EXPECT_EXIT(fatal(), ::testing::ExitedWithCode(1), "");
-  ExpectInOrder(Report(), {"error: Minidump is unavailable, dlghelp.dll load error...\r\n",
+  ExpectInOrder(Report(), {kMiniDumpNote,
                            "===ErrorMessage====>>>>>>BEG\r\n===ErrorMessage====>>>>>>END\r\n"
                            "ErrorMessage: Bank world.pbo is damaged\r\n"});
   // The registers are those of the thread that raised the error, this one.
@@ -336,7 +342,7 @@ TEST_F(CrashHandlerDeathTest, AFrozenMainThreadIsReportedWithItsOwnContext) {
     for (;;) platform::SleepMs(1000);
   };
   EXPECT_EXIT(freeze(), ::testing::KilledBySignal(SIGABRT), "");
-  ExpectInOrder(Report(), {"Frozen (force crash) ", "error: Minidump is unavailable",
+  ExpectInOrder(Report(), {"Frozen (force crash) ", "note: Minidump is unavailable on Linux; the system's core dump",
                            "===FROZEN====>>>>>>BEG\r\n===FROZEN====>>>>>>END\r\n"});
   // The abort after the report finds the handler spent.
   EXPECT_EQ(Report().find("Exception code"), std::string::npos);

@@ -68,11 +68,11 @@ TEST(FrameTimer, FirstPassMeasuresFromTheTimerStartAndIsCapped) {
 
 class ServerLoopTest : public ::testing::Test {
  protected:
-  ServerLoopTest() : watchdog_({false, true, false}), previousWatchdog_(SetAppFreezeCheck(&watchdog_)) {
+  ServerLoopTest() : watchdog_({false, true, false}), previousWatchdog_(InstallFreezeCheck(&watchdog_)) {
     ResetAppFlags();
   }
   ~ServerLoopTest() override {
-    SetAppFreezeCheck(previousWatchdog_);
+    InstallFreezeCheck(previousWatchdog_);
     ResetAppFlags();
   }
 

@@ -256,6 +256,52 @@ TEST(SettingsFileTest, AFileWithASyntaxErrorIsLeftUnchanged) {
   EXPECT_EQ(TempDir::Read(path), text);
 }
 
+// Every byte is input: a byte 0xFF once ended the text early, and the edit
+// wrote back only what came before it.
+TEST(SettingsFileTest, AnEditKeepsEverythingAfterAByte0xFF) {
+  TempDir dir;
+  const auto path =
+      dir.Write("Vorn.cfg", "adapter = 1;\nplayer = \"a\xff" "b\";\nlanguage = \"French\";\n").string();
+  ASSERT_EQ(UpdateCfgFile(path, [](ParamFile& tree) { tree.AddInt("Windowed", 1); }), LSOK);
+  ParamFile tree;
+  ASSERT_EQ(ParseCfgFile(tree, path), LSOK);
+  EXPECT_EQ(MemberNames(tree), (std::vector<std::string>{"adapter", "player", "language", "Windowed"}));
+  EXPECT_EQ(tree.FindEntry("player")->GetValueString(), RString("a\xff" "b"));
+}
+
+// A start-up that changes no value leaves the operator's file as written.
+TEST(SettingsFileTest, AnEditThatChangesNothingLeavesTheFileAlone) {
+  TempDir dir;
+  const std::string text = "// tuned for the big map\r\nWindowed = 0;   // never a window\nadapter = 1;\n";
+  const auto path = dir.Write("Vorn.cfg", text).string();
+  ASSERT_EQ(UpdateCfgFile(path, [](ParamFile& tree) { tree.AddInt("Windowed", 0); }), LSOK);
+  EXPECT_EQ(TempDir::Read(path), text);
+  ASSERT_EQ(UpdateCfgFile(path, [](ParamFile& tree) { tree.AddInt("Windowed", 1); }), LSOK);
+  EXPECT_NE(TempDir::Read(path).find("Windowed=1;"), std::string::npos) << TempDir::Read(path);
+}
+
+// A settings file that exists but cannot be read stops the start: the
+// server never runs on half of it, and the file stays.
+TEST(SettingsFileTest, AFileThatCannotBeReadFailsTheLoadAndStays) {
+  RecordingFrameFunctions frames;
+  const bool silenced = LogsSilenced();
+  SetLogsSilenced(false);
+  TempDir dir;
+  const std::string cases[] = {
+      "adapter = 1;\nbroken = ;;; {\n",
+      "#define F(a) a\nadapter = F(1;\n",
+      std::string("\x17\xff\xfe\x80 random", 11),
+  };
+  for (const std::string& text : cases) {
+    const auto path = dir.Write("Vorn.cfg", text).string();
+    EngineSettings settings;
+    EXPECT_FALSE(LoadEngineConfig(settings, path, NoBenchmark)) << text;
+    EXPECT_EQ(TempDir::Read(path), text);
+    EXPECT_TRUE(frames.Contains(Slot::LstF, "Vorn.cfg cannot be read")) << text;
+  }
+  SetLogsSilenced(silenced);
+}
+
 // Rewrites within the same second are read anew: the write drops the file's
 // cached pages.
 TEST(SettingsFileTest, ARewriteIsReadAtOnceAlsoByARelativeName) {

@@ -78,7 +78,7 @@ class SharedFolder {
 // a profile folder of its own.
 struct ChildProcess {
   explicit ChildProcess(const SharedFolder& dir) : watchdog({false, true, false}) {
-    SetAppFreezeCheck(&watchdog);
+    InstallFreezeCheck(&watchdog);
     SetUserDataFolder(dir.File("profile").string());
     SetConsoleOutput(::open("/dev/null", O_WRONLY));
   }
@@ -96,13 +96,14 @@ std::vector<std::string> SliceBetween(const std::vector<std::string>& lines, con
 TEST(VornAppInit, RunsItsStepsInOrder) {
   SharedFolder dir;
   const std::filesystem::path out = dir.File("run.txt");
+  const std::string serverConfig = dir.Write("server.cfg", "hostname = \"test\";\n").string();
   EXPECT_EXIT(
       {
         ChildProcess child(dir);
         child.app.engine.onCreate = [&] {
           child.app.trace.push_back("watchdog " + std::to_string(child.watchdog.EnableCount()));
         };
-        TheLaunchSettings().serverConfigFile = "no-such-server.cfg";
+        TheLaunchSettings().serverConfigFile = serverConfig;
         VornApp app;
         const bool initialised = app.Init(MakeStartupRecord(2, std::array<const char*, 2>{"vorn", "-x"}.data()));
         child.app.trace.push_back(initialised ? "init true" : "init false");
@@ -187,7 +188,7 @@ TEST(VornAppInit, RunsItsStepsInOrder) {
                                       "engine.LoadInitScript",
                                       "init true",
                                       "ready 1",
-                                      "network.CreateServer no-such-server.cfg",
+                                      "network.CreateServer " + serverConfig,
                                       "watchdog 0"}));
 }
 
@@ -207,6 +208,27 @@ TEST(VornAppInit, StatisticsFollowTheServerConfiguration) {
       },
       ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(ReadLines(out), (std::vector<std::string>{"statistics.Init configured=0", "statistics.SetEnabled 0"}));
+}
+
+// Running on part of a damaged server configuration would drop settings
+// silently: the start stops with code 1 at the statistics step.
+TEST(VornAppInit, AnUnreadableServerConfigurationStopsTheStart) {
+  SharedFolder dir;
+  const std::filesystem::path config = dir.Write("server.cfg", "hostname = \"test\";\nstatisticsEnabled = ;;{\n");
+  const std::filesystem::path out = dir.File("run.txt");
+  EXPECT_EXIT(
+      {
+        ChildProcess child(dir);
+        TheLaunchSettings().serverConfigFile = config.string();
+        VornApp app;
+        const bool initialised = app.Init(MakeStartupRecord(0, nullptr));
+        WriteLines(out, {initialised ? "init true" : "init false", std::to_string(app.ExitCode()),
+                         app.InitSteps().back()});
+        AppDone();
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "cannot be read");
+  EXPECT_EQ(ReadLines(out), (std::vector<std::string>{"init false", "1", "Initialise the statistics"}));
 }
 
 struct FailedStartCase {
@@ -233,8 +255,10 @@ TEST_P(FailedStart, AnswersItsExitCodeAtOnce) {
         ChildProcess child(dir);
         child.app.engine.createSucceeds = !c.engineFails;
         child.app.sound.soundSystemSucceeds = !c.consoleFails;
+        TheGlobalDynEnum().AddValue("someName");
         const int code = RunApplication(MakeStartupRecord(0, nullptr));
         child.app.trace.push_back("quit " + std::to_string(AppQuit.load()));
+        child.app.trace.push_back("dynEnum " + std::to_string(TheGlobalDynEnum().Size()));
         WriteLines(out, child.app.trace);
         std::_Exit(code == c.exitCode ? 0 : 2);
       },
@@ -242,6 +266,10 @@ TEST_P(FailedStart, AnswersItsExitCodeAtOnce) {
   const std::vector<std::string> trace = ReadLines(out);
   const auto last = std::find(trace.begin(), trace.end(), c.lastCall);
   ASSERT_NE(last, trace.end());
+  // The shutdown and the driver both empty the global enumeration.
+  EXPECT_NE(std::find(trace.begin(), trace.end(), "scripts.ReleaseCallStackKinds dynEnum=0"), trace.end());
+  EXPECT_EQ(std::find(trace.begin(), trace.end(), "scripts.ReleaseCallStackKinds dynEnum=1"), trace.end());
+  EXPECT_EQ(trace.back(), "dynEnum 0");
   // Nothing of a running server follows: no world, no network server, no loop.
   for (auto entry = last + 1; entry != trace.end(); ++entry) {
     EXPECT_NE(entry->rfind("engine.LoadInitScript", 0), 0u) << *entry;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <utility>
@@ -182,6 +185,40 @@ TEST_F(BankHashJobTest, DetectsChangedBytes) {
   }
 }
 
+// A bank rewritten in place by another program (same size, one byte changed,
+// its modification time put back) and opened again: every check reads the
+// new bytes; none passes from what the file server kept of the old ones.
+TEST_F(BankHashJobTest, ABankRewrittenInPlaceNeverPassesFromItsOldBytes) {
+  namespace fs = std::filesystem;
+  const std::string image = folder_.WriteBank("rewritten", ThreeBlockBank(0));
+  AutoArray<uint8_t> contentBefore;
+  {
+    const int index = List("rewritten");
+    for (const Mode mode : {Mode::kOneBlockPerStep, Mode::kLoadedBlocksOnly})
+      EXPECT_EQ(RunJob(index, mode).outcome, BankHashOutcome::kMatch);
+    ASSERT_TRUE(GetBank(index)->HashContent(contentBefore));
+  }
+  ClearBanks();
+
+  const fs::path path = folder_.DiskPath("rewritten.pbo");
+  const fs::file_time_type written = fs::last_write_time(path);
+  std::string changed = image;
+  changed[100000] ^= 0x01;
+  std::fstream(path, std::ios::binary | std::ios::in | std::ios::out)
+      .write(changed.data(), static_cast<std::streamsize>(changed.size()));
+  fs::last_write_time(path, written);
+
+  const int index = List("rewritten");
+  for (const Mode mode : {Mode::kOneBlockPerStep, Mode::kLoadedBlocksOnly}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    EXPECT_EQ(RunJob(index, mode).outcome, BankHashOutcome::kMismatch);
+  }
+  AutoArray<uint8_t> contentAfter;
+  ASSERT_TRUE(GetBank(index)->HashContent(contentAfter));
+  EXPECT_FALSE(std::equal(contentAfter.Data(), contentAfter.Data() + contentAfter.Size(),
+                          contentBefore.Data()));
+}
+
 TEST_F(BankHashJobTest, BanksWithoutAStoredHashDoNotVerify) {
   const std::string image = bank_writer::BuildBank(ThreeBlockBank(0));
   bank_writer::Bank plain = ThreeBlockBank(0);
@@ -203,18 +240,25 @@ TEST_F(BankHashJobTest, BanksWithoutAStoredHashDoNotVerify) {
   }
 }
 
-TEST_F(BankHashJobTest, LoadedBlocksOnlyModeResumesWhereABlockWasNotReady) {
+// Background reads wait a while before they are read; the job asks for the
+// blocks ahead together, so that a bank waits that while once, not once per
+// block.
+TEST_F(BankHashJobTest, LoadedBlocksOnlyModeWaitsForItsBlocksOnceNotOncePerBlock) {
   folder_.WriteBank("slow", ThreeBlockBank(1));
   BankHashJob job(List("slow"), Mode::kLoadedBlocksOnly);
-  int steps = 0;
+  int stepsWaiting = 0;
   {
     SlowPreloads preloads;
-    while (!job.Advance()) ++steps;
-    // Each block was asked for once in vain; every such step ended without
-    // reading it.
+    for (bool done = false; !done;) {
+      const int notReadyBefore = preloads.NotReadyAnswers();
+      done = job.Advance();
+      if (preloads.NotReadyAnswers() > notReadyBefore) ++stepsWaiting;
+    }
+    // Each block was asked for once in vain; nothing was read before it was
+    // reported ready.
     EXPECT_GE(preloads.NotReadyAnswers(), 3);
     EXPECT_EQ(preloads.ReadsNotReady(), 0);
-    EXPECT_GE(steps, preloads.NotReadyAnswers());
+    EXPECT_EQ(stepsWaiting, 1);
   }
   EXPECT_TRUE(job.Verify());
 }

@@ -401,6 +401,22 @@ TEST(BankTrailerTest, TheStoredHashIsTheBytesAfterTheOrderByte) {
   }
 }
 
+// A bank cut short after it was opened: its stored hash is not made up of
+// whatever the buffer held.
+TEST(BankTrailerTest, AStoredHashCutShortIsAnError) {
+  const BankDataFolder data;
+  Bank layout = ExtendedBank({{"prefix", "p"}}, {BankEntry("a", "12345")});
+  layout.trailer = true;
+  const std::string image = data.WriteBank("short", layout);
+  const Ref<QFBank> bank = data.Open("short");
+  ASSERT_TRUE(bank->LoadHeaders());
+  std::filesystem::resize_file(data.DiskPath("short.pbo"), image.size() - 5);
+  AutoArray<uint8_t> hash;
+  hash.Resize(3);
+  EXPECT_FALSE(bank->ReadStoredHash(hash));
+  EXPECT_EQ(hash.Size(), 3) << "left alone";
+}
+
 TEST(BankLogTest, EachNameReadIsLoggedOnceAcrossRuns) {
   const BankDataFolder data;
   const bool previous = UsedFileLogging();

@@ -8,7 +8,7 @@
 #include "banks/streams/input_stream.h"
 #include "banks/streams/output_stream.h"
 #include "config/param_archive.h"
-#include "core/enum_name_table.h"
+#include "core/strings/enum_name_table.h"
 #include "core/math/vector3.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/temp_dir.h"

@@ -9,7 +9,7 @@
 #include "config/param_array.h"
 #include "config/param_file.h"
 #include "core/diagnostics.h"
-#include "core/enum_name_table.h"
+#include "core/strings/enum_name_table.h"
 #include "core/math/color.h"
 #include "core/math/matrix4.h"
 #include "core/time.h"

@@ -180,10 +180,12 @@ TEST(ParamArrayTest, MemoryUsedCountsItemSlotsAndNestedItems) {
   nested.ReserveItems(4);
   flat.AddValue(1);
   nested.AddArrayValue()->AddValue(1);
-  EXPECT_EQ(flat.GetMemoryUsed(), 4 * sizeof(void*) + flat.GetItem(0).GetItemMemorySize());
-  EXPECT_GT(nested.GetMemoryUsed(), flat.GetMemoryUsed());
+  const size_t reserved = flat.GetMemoryUsed();
+  EXPECT_GT(reserved, flat.GetItem(0).GetItemMemorySize() + 4 * sizeof(void*));
+  EXPECT_GT(nested.GetMemoryUsed(), reserved);
   flat.Compact();
-  EXPECT_EQ(flat.GetMemoryUsed(), 1 * sizeof(void*) + flat.GetItem(0).GetItemMemorySize());
+  EXPECT_LT(flat.GetMemoryUsed(), reserved);
+  EXPECT_GT(flat.GetMemoryUsed(), flat.GetItem(0).GetItemMemorySize());
 }
 
 }  // namespace

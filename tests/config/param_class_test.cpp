@@ -349,16 +349,26 @@ TEST(ParamClassMembersTest, IndexGrowsWithMembersAndShrinksWhenEmptied) {
   file.OptimizeFind();
   const auto* index = static_cast<const ParamEntryIndex*>(file.GetMemberIndex());
   ASSERT_NE(index, nullptr);
-  EXPECT_EQ(index->NBuckets(), 31);
+  const int grown = index->NSlots();
+  EXPECT_GE(grown, 2 * 300);  // at most half full
   for (int i = 0; i < 300; ++i)
     ASSERT_EQ(file.FindEntry(("M" + std::to_string(i)).c_str())->GetInt(), i);
 
-  for (int i = 0; i < 299; ++i) file.DeleteMember(("m" + std::to_string(i)).c_str());
+  // Deleting in an order that leaves holes in every probe run.
+  for (int i = 0; i < 299; ++i) {
+    file.DeleteMember(("m" + std::to_string((i * 7) % 299)).c_str());
+    if (i % 50 == 0) {
+      for (int k = i + 1; k < 299; ++k) {
+        const int left = (k * 7) % 299;
+        ASSERT_EQ(file.FindEntry(("M" + std::to_string(left)).c_str())->GetInt(), left);
+      }
+    }
+  }
   EXPECT_EQ(file.FindEntry("m299")->GetInt(), 299);
-  EXPECT_EQ(index->NBuckets(), 15);
+  EXPECT_LT(index->NSlots(), grown);
   file.DeleteMember("m299");
-  EXPECT_EQ(index->NBuckets(), 15);
   EXPECT_EQ(index->NItems(), 0);
+  EXPECT_FALSE(file.FindEntry("m299"));
 }
 
 TEST(ParamClassMembersTest, AccessLevelsResolveFromBaseThenEnclosingClasses) {

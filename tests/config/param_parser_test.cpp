@@ -338,6 +338,67 @@ TEST(ParamParserClassTest, ClassStatementErrorsAreFatal) {
   }
 }
 
+// A class body of n members "m0 = 0;" ... with the extra statements after them.
+std::string BodyWith(int n, const std::string& extra) {
+  std::string text = "class C {\n";
+  for (int i = 0; i < n; ++i) text += "m" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+  return text + extra + "};\n";
+}
+
+TEST(ParamParserClassTest, DuplicateNamesAreFoundInBodiesOfEverySize) {
+  struct Case {
+    int members;  // a body of 32 or more members is indexed while it is read
+    const char* extra;
+    const char* error;  // null: the text parses
+  };
+  const Case cases[] = {
+      {3, "M1 = 9;\n", "cfg.cpp/C.M1: Member already defined."},
+      {40, "M1 = 9;\n", "cfg.cpp/C.M1: Member already defined."},
+      {40, "class m39 {};\n", "cfg.cpp/C.m39: Member already defined."},
+      {3, "class X;\ndelete x;\n", "cfg.cpp/C.x: Member already defined."},
+      // "az" and "c8" fold to the same hash and are still two names.
+      {0, "az = 1;\nc8 = 2;\n", nullptr},
+      {3, "az = 1;\nc8 = 2;\n", nullptr},
+      {40, "az = 1;\nc8 = 2;\n", nullptr},
+      {40, "az = 1;\nC8 = 2;\nAZ = 3;\n", "cfg.cpp/C.AZ: Member already defined."},
+  };
+  for (const Case& c : cases) {
+    const std::string text = BodyWith(c.members, c.extra);
+    SCOPED_TRACE(text);
+    ParamFile file("cfg.cpp");
+    ParseMessages messages;
+    if (c.error == nullptr) {
+      ASSERT_EQ(ParseConfigText(file, text), LSOK);
+      const ParamEntryPtr body = file.GetEntry("C");
+      EXPECT_EQ(body->GetEntry("az")->GetInt(), 1);
+      EXPECT_EQ(body->GetEntry("c8")->GetInt(), 2);
+      EXPECT_EQ(body->GetEntryCount(), c.members + 2);
+      EXPECT_TRUE(messages.Errors().empty());
+    } else {
+      EXPECT_EQ(ParseConfigText(file, text), LSStructure);
+      ExpectSingleError(messages, c.error);
+    }
+  }
+}
+
+TEST(ParamParserFileTest, ALargeFileParsedAgainHoldsOnlyTheNewText) {
+  std::string first;
+  std::string second;
+  for (int i = 0; i < 100; ++i)
+    first += "m" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+  for (int i = 50; i < 150; ++i)
+    second += "M" + std::to_string(i) + " = " + std::to_string(-i) + ";\n";
+  ParamFile file("cfg.cpp");
+  ASSERT_EQ(ParseConfigText(file, first), LSOK);
+  ParseMessages messages;
+  ASSERT_EQ(ParseConfigText(file, second), LSOK);
+  EXPECT_TRUE(messages.Errors().empty());
+  EXPECT_EQ(file.GetEntryCount(), 100);
+  EXPECT_FALSE(file.FindEntry("m10"));
+  EXPECT_EQ(file.FindEntry("m60")->GetInt(), -60);
+  EXPECT_EQ(file.FindEntry("m149")->GetInt(), -149);
+}
+
 TEST(ParamParserClassTest, AMemberWithoutEqualsLogsTheRestOfItsLine) {
   ParamFile file("cfg.cpp");
   ParseMessages messages;

@@ -207,6 +207,49 @@ TEST(ParamUpdateTest, MisfitsStopTheUpdate) {
   }
 }
 
+// Classes of many members are merged through a member index; what a merge
+// does must not depend on it.
+TEST(ParamUpdateTest, LargeClassesMergeMemberByMemberAsSmallOnes) {
+  std::string text = "class X {\n";
+  for (int i = 0; i < 40; ++i) {
+    text += "v" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+    text += "class K" + std::to_string(i) + " { k = " + std::to_string(i) + "; };\n";
+  }
+  text += "};\n";
+  ParamFile global("global.cpp");
+  Parse(global, text.c_str());
+  ParamFile first("first.cpp");
+  Parse(first,
+        "class X { v5 = 500; V6 = 600; w = 1; delete K3; class k7 { z = 1; }; "
+        "class K8; class New : K8 {}; };");
+  ParamFile second("second.cpp");
+  Parse(second, "class X { W = 2; class K7 { z = 2; }; delete new; };");
+  global.Update(first);
+  global.Update(second);
+
+  const ParamEntryPtr x = global.FindClassByPath("X");
+  EXPECT_EQ(x->GetEntryCount(), 80 - 1 + 1);  // K3 deleted, w added, New added and deleted
+  EXPECT_EQ(x->GetEntry("v5")->GetInt(), 500);
+  EXPECT_EQ(x->GetEntry("v6")->GetInt(), 600);
+  EXPECT_EQ(x->GetEntry("v7")->GetInt(), 7);
+  EXPECT_EQ(x->GetEntry("w")->GetInt(), 2);
+  EXPECT_FALSE(x->FindEntry("K3"));
+  EXPECT_FALSE(x->FindEntry("New"));
+  // The base of the deleted class lost the lock it held.
+  EXPECT_EQ(x->GetEntry("K8")->GetClassInterface()->GetLockCount(),
+            global.FindClassByPath("X/K9")->GetClassInterface()->GetLockCount());
+  EXPECT_EQ(x->GetEntry("K7")->GetEntry("z")->GetInt(), 2);
+  EXPECT_EQ(x->GetEntry("K7")->GetEntry("k")->GetInt(), 7);
+  // Replaced values move to the end, in the addon's spelling.
+  const ParamEntryPtr last = x->GetEntryByIndex(x->GetEntryCount() - 1);
+  EXPECT_STREQ(last->GetName().CStr(), "W");
+  for (int i = 0; i < 40; ++i) {
+    if (i == 3) continue;
+    const std::string name = "K" + std::to_string(i);
+    EXPECT_EQ(x->GetEntry(name.c_str())->GetEntry("k")->GetInt(), i) << name;
+  }
+}
+
 TEST(ParamUpdateTest, DeletionStopsTheClassFromStreaming) {
   ParamFile global("global.cpp");
   Parse(global, "class X { class A {}; class B {}; };");

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/enum_name_table.h"
+#include "core/strings/enum_name_table.h"
 #include "tests/support/recording_frame_functions.h"
 
 namespace {

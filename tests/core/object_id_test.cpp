@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/soft_link.h"
+#include "core/links/soft_link.h"
 
 namespace {
 

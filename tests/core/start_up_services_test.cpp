@@ -6,7 +6,7 @@
 #include "core/global_alive.h"
 #include "core/init_functions.h"
 #include "core/library_notices.h"
-#include "core/statistics_by_name.h"
+#include "core/containers/statistics_by_name.h"
 
 namespace {
 
@@ -55,17 +55,23 @@ TEST(InitFunctionsTest, RecordsLeaveTheListWhenTheyDie) {
   gCalls = nullptr;
 }
 
-int gStaticRuns = 0;
-void CountStaticRun() {
-  ++gStaticRuns;
+int gProgramListRuns = 0;
+void CountProgramListRun() {
+  ++gProgramListRuns;
 }
-StaticInitFunction gStaticInit(0, &CountStaticRun);
 
-TEST(InitFunctionsTest, StaticRecordsJoinTheProgramList) {
-  EXPECT_TRUE(gStaticInit.IsRegistered());
-  const int before = gStaticRuns;
+TEST(InitFunctionsTest, RegisteredRecordsJoinTheProgramListAndLeaveItWhenDestroyed) {
+  {
+    InitFunctionRecord record(0, &CountProgramListRun);
+    RegisterInitFunction(record);
+    EXPECT_TRUE(record.IsRegistered());
+    const int before = gProgramListRuns;
+    RunInitFunctions();
+    EXPECT_EQ(gProgramListRuns, before + 1);
+  }
+  const int before = gProgramListRuns;
   RunInitFunctions();
-  EXPECT_EQ(gStaticRuns, before + 1);
+  EXPECT_EQ(gProgramListRuns, before);
 }
 
 class CountingAlive : public GlobalAliveInterface {

@@ -52,6 +52,84 @@ TEST(PathResolverTest, RefusesPathsThatLeaveTheRoots) {
   EXPECT_TRUE(resolver.Resolve(root).has_value());
 }
 
+// Collects what the resolver refuses while it is installed.
+class RefusalRecorder : public platform::PathRefusalListener {
+ public:
+  RefusalRecorder() : previous_(platform::InstallPathRefusalListener(this)) {}
+  ~RefusalRecorder() override { platform::InstallPathRefusalListener(previous_); }
+  void OnPathRefused(std::string_view path, const char* reason) override {
+    refused.push_back(std::string(path) + ": " + reason);
+  }
+  std::vector<std::string> refused;
+
+ private:
+  platform::PathRefusalListener* previous_;
+};
+
+TEST(PathResolverTest, SymbolicLinksThatLeaveEveryRootAreRefused) {
+  TempDir outside;
+  outside.Write("secret.txt", "x");
+  TempDir dir;
+  dir.Write("data/inner/file.txt", "x");
+  dir.Write("mods/mod.cpp", "x");
+  const std::string root = dir.File("data").string();
+  std::filesystem::create_directory_symlink(outside.Path(), dir.File("data/escape"));
+  std::filesystem::create_directory_symlink(dir.File("data/inner"), dir.File("data/inside"));
+  std::filesystem::create_directory_symlink(dir.File("mods"), dir.File("data/to_mods"));
+  PathResolver resolver;
+  resolver.SetRoots({root, dir.File("mods").string()});
+  RefusalRecorder recorder;
+
+  struct Case {
+    std::string path;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"escape\\secret.txt", false},           // a link below the root leads out
+      {"escape\\new_file.txt", false},         // also for a file not made yet
+      {root + "/escape/secret.txt", false},    // the same, written absolute
+      {"inside\\file.txt", true},              // a link that stays below the root
+      {"to_mods\\mod.cpp", true},              // a link into another root
+      {"inner\\file.txt", true},
+      {outside.File("secret.txt").string(), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(resolver.Resolve(c.path).has_value(), c.accepted) << c.path;
+  EXPECT_EQ(recorder.refused.size(), 4u);
+  EXPECT_EQ(recorder.refused.front(), "escape\\secret.txt: leads out of the data folders");
+}
+
+TEST(PathResolverTest, ARootThatIsASymbolicLinkWorks) {
+  TempDir dir;
+  dir.Write("real/file.txt", "x");
+  std::filesystem::create_directory_symlink(dir.File("real"), dir.File("link"));
+  PathResolver resolver;
+  resolver.SetRoots({dir.File("link").string()});
+  EXPECT_EQ(resolver.Roots(), std::vector<std::string>{std::filesystem::canonical(dir.File("real")).string()});
+  EXPECT_TRUE(resolver.Resolve("FILE.txt").has_value());
+  EXPECT_TRUE(resolver.Resolve(dir.File("link/file.txt").string()).has_value());
+  EXPECT_FALSE(resolver.Resolve(dir.File("other.txt").string()).has_value());
+}
+
+TEST(PathResolverTest, EveryRefusalIsToldWithItsReason) {
+  TempDir dir;
+  PathResolver resolver;
+  resolver.SetRoots({dir.Path().string()});
+  RefusalRecorder recorder;
+  EXPECT_FALSE(resolver.Resolve("").has_value());  // nothing asked, nothing to tell
+  EXPECT_FALSE(resolver.Resolve("..\\x").has_value());
+  EXPECT_FALSE(resolver.Resolve("C:\\x").has_value());
+  EXPECT_FALSE(resolver.Resolve("\\\\server\\x").has_value());
+  EXPECT_FALSE(resolver.Resolve("/etc/passwd").has_value());
+  EXPECT_FALSE(resolver.ResolveRelative("/x").has_value());
+  EXPECT_EQ(recorder.refused, (std::vector<std::string>{
+                                  "..\\x: climbs above its folder",
+                                  "C:\\x: names a drive",
+                                  "\\\\server\\x: is a network path",
+                                  "/etc/passwd: lies outside the data folders",
+                                  "/x: is absolute where only relative paths are taken",
+                              }));
+}
+
 TEST(PathResolverTest, UnconfiguredTakesAbsolutePathsButNotClimbing) {
   PathResolver resolver;
   EXPECT_EQ(resolver.Resolve("/dev/null"), "/dev/null");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -78,9 +79,10 @@ TEST(SignalSafeTime, CalendarDatesAcrossLeapYearsAndBeforeTheEpoch) {
 }
 
 TEST(SignalSafeTime, NowAgreesWithTheCLibraryLocalTime) {
-  const int64_t offset = platform::LocalUtcOffsetSeconds();
   const time_t before = time(nullptr);
-  const platform::CivilTime now = platform::CivilTimeNow(offset);
+  platform::LocalOffsets offsets;
+  offsets.Load(before);
+  const platform::CivilTime now = platform::CivilTimeNow(offsets);
   struct tm local {};
   localtime_r(&before, &local);
   EXPECT_EQ(now.year, local.tm_year + 1900);
@@ -88,6 +90,55 @@ TEST(SignalSafeTime, NowAgreesWithTheCLibraryLocalTime) {
   EXPECT_EQ(now.day, local.tm_mday);
   EXPECT_EQ(now.hour, local.tm_hour);
   EXPECT_NEAR(now.minute * 60 + now.second, local.tm_min * 60 + local.tm_sec, 2);
+}
+
+// A zone an hour east of UTC in winter and two in summer, changing at
+// 01:00 UTC on 2026-03-29 and 2026-10-25.
+int64_t CentralEuropeanOffset(int64_t seconds) {
+  constexpr int64_t kSummerStart = 1774746000;
+  constexpr int64_t kSummerEnd = 1792890000;
+  return seconds >= kSummerStart && seconds < kSummerEnd ? 7200 : 3600;
+}
+
+TEST(SignalSafeTime, EachMomentTakesTheOffsetInForceThen) {
+  platform::LocalOffsets offsets;
+  offsets.Load(1767225600, &CentralEuropeanOffset);  // 2026-01-01, winter
+  struct Case {
+    int64_t seconds;
+    int64_t offset;
+  };
+  const Case cases[] = {
+      {1767225600, 3600},
+      {1774745999, 3600},  // the last second of winter time
+      {1774746000, 7200},  // summer time from 02:00 local
+      {1780000000, 7200},
+      {1792889999, 7200},
+      {1792890000, 3600},  // back to winter time
+      {1800000000, 3600},
+      {1767225600 - 86400, 3600},  // before the span: the first offset
+  };
+  for (const Case& c : cases) EXPECT_EQ(offsets.At(c.seconds), c.offset) << c.seconds;
+  const platform::CivilTime summer = platform::LocalCivilTimeAt(1780000000, offsets);  // 2026-05-28 20:26:40 UTC
+  EXPECT_EQ(std::vector<int>({summer.month, summer.day, summer.hour, summer.minute}),
+            std::vector<int>({5, 28, 22, 26}));
+}
+
+TEST(SignalSafeTime, FollowsTheSystemTimeZoneRules) {
+  const char* const previous = std::getenv("TZ");
+  const std::string saved = previous != nullptr ? previous : "";
+  ::setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+  ::tzset();
+  platform::LocalOffsets offsets;
+  offsets.Load(1767225600);  // read in winter
+  EXPECT_EQ(offsets.At(1780000000), 7200);
+  EXPECT_EQ(offsets.At(1774745999), 3600);
+  EXPECT_EQ(offsets.At(1774746000), 7200);
+  if (previous != nullptr) {
+    ::setenv("TZ", saved.c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
 }
 
 TEST(MemoryProbe, CopiesReadableMemoryAndRefusesUnreadableRanges) {

@@ -36,4 +36,27 @@ TEST(StopSignals, EachStopSignalReachesTheHandlerAndTheOldActionsComeBack) {
   for (int i = 0; i < 3; ++i) sigaction(kStopSignals[i], &saved[i], nullptr);
 }
 
+// Under nohup SIGHUP arrives ignored and must not stop the server.
+TEST(StopSignals, ASignalInheritedAsIgnoredStaysIgnored) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  struct sigaction savedHangUp {};
+  sigaction(SIGHUP, &ignore, &savedHangUp);
+
+  for (int installation = 0; installation < 2; ++installation) {
+    ASSERT_TRUE(InstallStopSignalHandler(&Record));
+    gLastSignal.store(0);
+    ASSERT_EQ(std::raise(SIGHUP), 0);
+    EXPECT_EQ(gLastSignal.load(), 0);
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    EXPECT_EQ(gLastSignal.load(), SIGTERM);
+  }
+  RestoreStopSignalActions();
+  struct sigaction now {};
+  sigaction(SIGHUP, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_IGN);
+  sigaction(SIGHUP, &savedHangUp, nullptr);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,6 +49,10 @@ class ServerProcess {
     if (pid_ == 0) {
       const int out = ::open(output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (out < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::chdir(folder.c_str()) != 0) ::_exit(120);
+      // Its temporary folder lies inside the run's folder, so that another
+      // folder in the system's temporary folder is outside every root.
+      const std::string temporary = (folder / "tmp").string();
+      if (::mkdir(temporary.c_str(), 0700) != 0 || ::setenv("TMPDIR", temporary.c_str(), 1) != 0) ::_exit(122);
       ::execv(argv[0], argv.data());
       ::_exit(121);
     }
@@ -100,12 +105,19 @@ std::optional<fs::path> FindFile(const fs::path& folder, const std::string& name
   return std::nullopt;
 }
 
-// The sample data the server reads, copied so that the run leaves the source
-// tree untouched.
+// The sample data the server reads (configuration, banks, signatures, the
+// mod), copied so that the run leaves the source tree untouched.
 void CopySample(const TempDir& dir) {
   fs::copy_file(SampleFolder() / "server.cfg", dir.File("server.cfg"));
+  for (const char* folder : {"dta", "addons", "samplemod", "Keys"}) {
+    fs::copy(SampleFolder() / folder, dir.File(folder), fs::copy_options::recursive);
+  }
   fs::create_directories(dir.File("profile"));
 }
+
+// The steps whose work is done in the server itself: none may report that
+// nothing is behind it.
+constexpr const char* kCompletedSteps[] = {"Hash the loaded banks"};
 
 // "hh:mm:ss " with the hour padded by a blank.
 bool IsTimeStamped(const std::string& line) {
@@ -149,6 +161,22 @@ TEST(ServerProcess, RunsOnTheSampleDataAndStopsOnSigtermThroughTheShutdown) {
       << reportText;
   EXPECT_NE(reportText.find("Destroy the statistics manager: nothing behind this step yet"), std::string::npos)
       << reportText;
+  for (const char* step : kCompletedSteps) {
+    EXPECT_EQ(reportText.find(std::string(step) + ": nothing behind this step yet"), std::string::npos) << step;
+  }
+  // The combined hash of the sample banks: 40 lower-case hex digits.
+  const std::string hashLine = "Combined hash of the loaded banks: ";
+  const size_t hashAt = reportText.find(hashLine);
+  ASSERT_NE(hashAt, std::string::npos) << reportText;
+  const std::string hash = reportText.substr(hashAt + hashLine.size(), 41);
+  EXPECT_EQ(hash.find_first_not_of("0123456789abcdef"), 40u) << hash;
+  // The localised string ids were registered against the sample mod's
+  // global string table, and the console's greeting came through its id.
+  EXPECT_NE(reportText.find("Cannot register unknown string STR_SUNDAY"), std::string::npos);
+  EXPECT_EQ(reportText.find("STR_DS_SERVER_CREATED"), std::string::npos);
+  EXPECT_EQ(reportText.find("is not registered"), std::string::npos);
+  EXPECT_NE(server.Output().find("Dedicated host created."), std::string::npos) << server.Output();
+  EXPECT_EQ(reportText.find("Refused the path"), std::string::npos) << reportText;
 
   EXPECT_NE(TempDir::Read(admin).find("AdminLog started"), std::string::npos);
   EXPECT_TRUE(FindFile(dir.File("profile"), "Vorn.cfg").has_value()) << "no settings file";
@@ -159,6 +187,27 @@ TEST(ServerProcess, RunsOnTheSampleDataAndStopsOnSigtermThroughTheShutdown) {
     EXPECT_TRUE(IsTimeStamped(line)) << line;
   }
   EXPECT_GT(lines, 0);
+}
+
+// A bank in the data folder that is a symbolic link to a file outside every
+// folder the server uses is refused like a path with "..": the report names
+// it and the start ends with an error instead of reading it.
+TEST(ServerProcess, ABankLinkedFromOutsideTheDataFoldersIsRefused) {
+  TempDir outside;
+  TempDir dir;
+  CopySample(dir);
+  fs::copy_file(dir.File("addons/terrain.pbo"), outside.File("escaped.pbo"));
+  fs::create_symlink(outside.File("escaped.pbo"), dir.File("addons/escaped.pbo"));
+  ServerProcess server(dir.Path(), SampleArguments());
+  ASSERT_TRUE(server.Started());
+  const std::optional<int> status = server.WaitForExit(kStartLimit);
+  ASSERT_TRUE(status.has_value());
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_NE(WEXITSTATUS(*status), 0);
+  const std::string reportText = TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+  EXPECT_NE(reportText.find("Refused the path \"addons\\escaped.pbo\": it leads out of the data folders"),
+            std::string::npos)
+      << reportText;
 }
 
 TEST(ServerProcess, DoNothingExitsAtOnceWithoutASettingsFile) {

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -517,6 +519,50 @@ TEST_F(FileServerTest, FlushingAFileDropsItsPiecesSoARewriteIsReadAnew) {
   handle = server_.OpenReadHandle(name.c_str());
   EXPECT_EQ(Text(server_.Read(handle, 0, kPage)), std::string(kPage, 'z'));
   server_.CloseReadHandle(handle);
+}
+
+// A file changed on disk by someone else is never read from the pieces of
+// its old bytes, even without a flush: the handle cache knows the file by
+// its identity, not by its name alone.
+TEST_F(FileServerTest, AFileChangedOnDiskIsReadAnewWithoutAFlush) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    // Changes the file at the path to one page of the letter.
+    void (*change)(const fs::path& path, char letter);
+  };
+  const Case cases[] = {
+      {"rewritten in place, one second later",
+       [](const fs::path& path, char letter) {
+         const fs::file_time_type before = fs::last_write_time(path);
+         std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out)
+             << std::string(kPage, letter);
+         fs::last_write_time(path, before + std::chrono::seconds(1));
+       }},
+      {"replaced by another file with the same size and time",
+       [](const fs::path& path, char letter) {
+         const fs::file_time_type before = fs::last_write_time(path);
+         const fs::path other = path.string() + ".new";
+         std::ofstream(other, std::ios::binary) << std::string(kPage, letter);
+         fs::last_write_time(other, before);
+         fs::rename(other, path);
+       }},
+  };
+  char letter = 'a';
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = Write("changed.bin", kPage);
+    _fileServerHandle* handle = server_.OpenReadHandle(name.c_str());
+    EXPECT_EQ(Text(server_.Read(handle, 0, kPage)), Expected(0, kPage, kPage));
+    server_.CloseReadHandle(handle);
+
+    c.change(name, ++letter);
+    handle = server_.OpenReadHandle(name.c_str());
+    EXPECT_EQ(Text(server_.Read(handle, 0, kPage)), std::string(kPage, letter));
+    server_.CloseReadHandle(handle);
+    EXPECT_EQ(server_.HandleCount(), 1) << "the old handle is gone";
+    EXPECT_TRUE(server_.FlushReadHandle(name.c_str()));
+  }
 }
 
 // Handles are kept under the absolute path, so a flush by a relative name

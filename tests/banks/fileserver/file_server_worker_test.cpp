@@ -151,6 +151,44 @@ TEST_F(FileServerWorkerTest, PrioritizedRequestMovesAheadOfBackgroundWork) {
                                                     "background2", "end"}));
 }
 
+// Operations added while the worker is between taking the next operation and
+// starting it must neither push that operation back (performing it twice) nor
+// take its slot (never performing the newcomer, whose waiter then hangs).
+TEST(FileServerWorkerRaceTest, OperationsAddedWhileTheWorkerTakesOneAreAllPerformedOnce) {
+  struct Case {
+    const char* name;
+    bool urgent;
+    bool prioritize;
+    int32_t requestPriority;
+  };
+  const Case cases[] = {{"urgent add", true, false, 0}, {"prioritized request", false, true, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PerformLog log;
+    FileServerWorkerThread worker(SystemFileServerIo());
+    const Ref<TestOperation> first = new TestOperation("first", log);
+    const Ref<TestOperation> newcomer = new TestOperation("newcomer", log, c.requestPriority);
+    std::atomic<bool> added{false};
+    worker.SetTakenHook([&] {
+      if (added.exchange(true)) return;
+      worker.AddOperation(newcomer, c.urgent);
+      if (c.prioritize) worker.PrioritizeRequest(newcomer->GetRequest());
+    });
+    worker.StartWorkerThread();
+    worker.AddOperation(first, false);
+    const Ref<TestOperation> end = new TestOperation("end", log);
+    // Added after the first is taken, so that it is listed after the newcomer.
+    first->WaitUntilEntered();
+    worker.AddOperation(end, false);
+    ASSERT_TRUE(worker.Wait(end, -1));
+    EXPECT_TRUE(newcomer->IsDone());
+    EXPECT_EQ(log.Names(), (std::vector<std::string>{"first", "newcomer", "end"}));
+    worker.Maintain();
+    EXPECT_EQ(first->DoneCalls(), 1);
+    EXPECT_EQ(newcomer->DoneCalls(), 1);
+  }
+}
+
 TEST_F(FileServerWorkerTest, StalledOperationIsRetriedOnlyAfterMaintenance) {
   const Ref<TestOperation> operation = new TestOperation("short of memory", log_);
   operation->StallTimes(1);

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "banks/bank.h"
+#include "banks/bank_registry.h"
+#include "banks/preprocessor/file_preprocessor.h"
 #include "banks/bank_services.h"
 #include "banks/preprocessor/preprocessor_functions.h"
 #include "banks/streams/output_stream.h"
@@ -65,6 +67,46 @@ TEST(BankPreprocessorTest, IncludesResolveInsideTheBankWithLineMarkers) {
             "#line 1 \"sub\\leaf.hpp\"\nleaf\n"
             "#line 1 \"sub\\part.hpp\"\n\nPART\n"
             "#line 2 \"config.cpp\"\n\nb\n");
+}
+
+// The file preprocessor looks a path under a listed bank's prefix up in that
+// bank alone; other paths are disk files.
+TEST(FilePreprocessorInBanksTest, PathsUnderABankPrefixAreThatBanksEntries) {
+  const BankDataFolder data;
+  data.WriteBank("addons/cfg", ExtendedBank({{"prefix", "mods\\cfg"}},
+                                            {BankEntry("part.hpp", "in bank\n")}));
+  data.WriteFile("mods/cfg/part.hpp", "on disk\n");
+  data.WriteFile("mods/cfg/diskonly.hpp", "on disk only\n");
+  data.WriteFile("plain.hpp", "plain\n");
+  const Ref<QFBank> bank = data.Open("addons\\cfg");
+  AddBank(bank.Get());
+  // Loose files may not stand in for entries here.
+  SetFilePatchingAllowed(false);
+  struct Case {
+    const char* include;
+    const char* content;  // null: not found
+  };
+  const Case cases[] = {
+      {"mods\\cfg\\part.hpp", "in bank\n\n"},
+      {"mods\\cfg\\diskonly.hpp", nullptr},
+      {"plain.hpp", "plain\n\n"},
+  };
+  const PreprocessorDefines noMarkers{nullptr, false};
+  int index = 0;
+  for (const Case& c : cases) {
+    RecordingFrameFunctions frames;
+    const std::string main = "main" + std::to_string(index++) + ".cpp";
+    data.WriteFile(main, std::string("#include \"") + c.include + "\"\n");
+    FilePreprocessor preprocessor(&noMarkers);
+    QOStrStream output;
+    const bool ok = preprocessor.Process(output, main.c_str());
+    EXPECT_EQ(ok, c.content != nullptr) << c.include;
+    if (c.content != nullptr) {
+      EXPECT_EQ(std::string(output.GetData(), output.GetTotal()), c.content) << c.include;
+    } else {
+      EXPECT_TRUE(frames.Contains(Slot::ErrorMessage, " not found.")) << c.include;
+    }
+  }
 }
 
 TEST(BankPreprocessorTest, IncludeNamesAreEntriesOfTheBank) {
@@ -133,7 +175,8 @@ TEST(BankPreprocessorTest, AnIncludeMissingFromTheBankFailsTheRun) {
   EXPECT_EQ(frames.Texts(Slot::LstF), Strings{"Cannot include file gone.hpp"});
   EXPECT_EQ(
       frames.Texts(Slot::Warning),
-      Strings{"Preprocessor failed on file config.cpp - error 1 (source config.cpp, line 3)."});
+      Strings{"Preprocessor failed on file config.cpp - error 1 (source config.cpp, line 3): a "
+                      "source cannot be opened."});
   const std::string text(output.GetData(), output.GetTotal());
   EXPECT_NE(text.find("a = 1;"), std::string::npos);
   EXPECT_EQ(text.find("c = 3;"), std::string::npos);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "banks/preprocessor/preprocessor_functions.h"
 #include "banks/streams/output_stream.h"
 #include "platform/path_resolver.h"
+#include "tests/banks/pieced_stream.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/temp_dir.h"
 
@@ -219,6 +221,38 @@ TEST(FilePreprocessorTest, IncludeNamesResolveInsideTheDataRoot) {
   }
 }
 
+// A source whose reads stop before its size: a disk that failed mid-file.
+class CutShortStream : public vorn::test::PiecedStream {
+ public:
+  explicit CutShortStream(std::string bytes) : PiecedStream(bytes, 2), size_(bytes.size() + 64) {}
+  uint64_t GetDataSize() const override { return size_; }
+
+ private:
+  uint64_t size_;
+};
+
+class CutShortPreprocessor : public FilePreprocessor {
+ public:
+  CutShortPreprocessor() : FilePreprocessor(nullptr) {}
+
+ protected:
+  bool SourceExists(const char*) override { return true; }
+  std::unique_ptr<QIStream> OpenSourceStream(const char*) override {
+    return std::make_unique<CutShortStream>("a\nb\nc");
+  }
+};
+
+TEST(FilePreprocessorTest, ATextCutShortByAReadErrorFails) {
+  RecordingFrameFunctions frames;
+  CutShortPreprocessor preprocessor;
+  QOStrStream output;
+  EXPECT_FALSE(preprocessor.Process(output, "settings.cfg"));
+  EXPECT_EQ(preprocessor.Error(), kPreprocReadFailed);
+  EXPECT_STREQ(preprocessor.ErrorFile().CStr(), "settings.cfg");
+  EXPECT_EQ(preprocessor.ErrorLine(), 3);
+  EXPECT_TRUE(frames.Contains(Slot::ErrF, "cannot read settings.cfg after line 3"));
+}
+
 TEST(ResolveIncludePathTest, NamesAgainstTheIncluder) {
   struct Case {
     const char* includer;
@@ -290,7 +324,8 @@ TEST_F(PreprocessorFunctionsTest, MissingIncludeIsReportedWithItsPlace) {
   EXPECT_EQ(
       frames_.Texts(Slot::Warning),
       std::vector<std::string>{
-          "Preprocessor failed on file cfg\\main.cpp - error 1 (source cfg\\main.cpp, line 2)."});
+          "Preprocessor failed on file cfg\\main.cpp - error 1 (source cfg\\main.cpp, line 2): "
+          "a source cannot be opened."});
 }
 
 TEST_F(PreprocessorFunctionsTest, ErrorInAnIncludedFileNamesThatFile) {
@@ -300,7 +335,8 @@ TEST_F(PreprocessorFunctionsTest, ErrorInAnIncludedFileNamesThatFile) {
   EXPECT_FALSE(GPreprocessorFunctions->Preprocess(output, "main.cpp", nullptr));
   EXPECT_EQ(frames_.Texts(Slot::Warning),
             std::vector<std::string>{
-                "Preprocessor failed on file main.cpp - error 6 (source sub.hpp, line 2)."});
+                "Preprocessor failed on file main.cpp - error 6 (source sub.hpp, line 2): else or "
+                "endif outside a conditional."});
 }
 
 TEST_F(PreprocessorFunctionsTest, MissingTopFileGivesTheShortReport) {
@@ -309,7 +345,8 @@ TEST_F(PreprocessorFunctionsTest, MissingTopFileGivesTheShortReport) {
   EXPECT_EQ(frames_.Texts(Slot::ErrorMessage),
             std::vector<std::string>{"Include file nothere.cpp not found."});
   EXPECT_EQ(frames_.Texts(Slot::Warning),
-            std::vector<std::string>{"Preprocessor failed on file nothere.cpp - error 1."});
+            std::vector<std::string>{"Preprocessor failed on file nothere.cpp - error 1: a "
+                                     "source cannot be opened."});
 }
 
 TEST_F(PreprocessorFunctionsTest, SuccessWritesTheTextAndReportsNothing) {

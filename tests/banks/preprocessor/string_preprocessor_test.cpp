@@ -169,6 +169,32 @@ TEST(StringPreprocessorTest, ErrorsStopProcessing) {
   }
 }
 
+// A byte 0xFF read back after a look-ahead once ended the text silently.
+TEST(StringPreprocessorTest, EveryByteValueIsInput) {
+  const Expansion cases[] = {
+      {"after a name", "ab\xff" "cd\nz", "ab\xff" "cd\nz"},
+      {"after a slash", "a/\xff/\nz", "a/\xff/\nz"},
+      {"after a hash in a body", "#define H #\xff\nH z", "\n\xff z"},
+      {"after a backslash", "a\\\xff\nz", "a\\\xff\nz"},
+      {"in an argument", "#define F(a) [a]\nF(x\xff)\nz", "\n[x\xff]\nz"},
+  };
+  for (const Expansion& c : cases) {
+    const Result result = Preprocess(c.input);
+    EXPECT_TRUE(result.ok) << c.name << ": error " << result.error;
+    EXPECT_EQ(result.output, c.output) << c.name;
+  }
+  // Every byte value after a name, where the look-ahead puts it back.
+  std::string all;
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    all += "n";
+    all.push_back(static_cast<char>(byte));
+  }
+  all += "\nend";
+  const Result result = Preprocess(all);
+  EXPECT_TRUE(result.ok);
+  EXPECT_EQ(result.output, all);
+}
+
 TEST(StringPreprocessorTest, ErrorPositionIsKept) {
   StringPreprocessor preprocessor("a\nb\n#define F(x) x\nF\n");
   QOStrStream output;
@@ -227,6 +253,36 @@ TEST(StringPreprocessorTest, ExpansionOutputIsLimited) {
   EXPECT_EQ(result.error, kPreprocExpansionTooLong);
   EXPECT_LE(result.output.size(), 200000u);
   EXPECT_TRUE(frames.Contains(Slot::ErrF, "macros expanded to more than 100000 bytes"));
+}
+
+// A short text that expands without bound stops near its allowance, long
+// before the run's overall limit; a large text may expand in proportion.
+TEST(StringPreprocessorTest, ExpansionIsBoundedByTheInputSize) {
+  RecordingFrameFunctions frames;
+  std::string bomb = "#define A0 xxxxxxxxxx\n";
+  for (int i = 1; i <= 9; ++i) {
+    bomb += "#define A" + std::to_string(i);
+    for (int k = 0; k < 10; ++k) bomb += " A" + std::to_string(i - 1);
+    bomb += "\n";
+  }
+  bomb += "A9\n";
+  PreprocLimits limits;
+  limits.expansionAllowance = 4096;
+  limits.expansionPerInputByte = 8;
+  const Result stopped = Preprocess(bomb, nullptr, limits);
+  EXPECT_FALSE(stopped.ok);
+  EXPECT_EQ(stopped.error, kPreprocExpansionTooLong);
+  EXPECT_LT(stopped.output.size(), 4096u + 8 * bomb.size() + 100);
+  EXPECT_TRUE(frames.Contains(Slot::ErrF, "in text.cfg line 11"));
+
+  // Twenty uses of a 100-byte macro: 2,000 bytes from about 200 read.
+  std::string proportional = "#define B " + std::string(100, 'b') + "\n";
+  for (int i = 0; i < 20; ++i) proportional += "B\n";
+  limits.expansionAllowance = 0;
+  limits.expansionPerInputByte = 16;
+  EXPECT_TRUE(Preprocess(proportional, nullptr, limits).ok);
+  limits.expansionPerInputByte = 4;
+  EXPECT_EQ(Preprocess(proportional, nullptr, limits).error, kPreprocExpansionTooLong);
 }
 
 }  // namespace

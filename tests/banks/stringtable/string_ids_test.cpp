@@ -60,9 +60,7 @@ TEST_F(StringIdTest, WithoutGlobalEveryIdIsMinusOne) {
 }
 
 TEST(StringIdRegistrationTest, RunsBeforeEveryOtherStartUpStep) {
-  const InitFunctionRecord& record = StringIdRegistrationRecord();
-  EXPECT_TRUE(record.IsRegistered());
-  EXPECT_EQ(record.Priority(), 1);
+  EXPECT_EQ(StringIdRegistrationRecord().Priority(), 1);
   EXPECT_EQ(STR_SUNDAY, -1) << "until start-up registers the ids";
 }
 

@@ -1,0 +1,34 @@
+#include "app/server_start_up.h"
+
+#include "app/application_info.h"
+#include "app/crash_handler.h"
+#include "app/data_roots.h"
+#include "app/frame_functions.h"
+#include "banks/banks_start_up.h"
+#include "core/clock.h"
+#include "core/core_start_up.h"
+
+void InstallServer(const void* stackBaseMarker) {
+  StartClock();
+
+  // Diagnostics: report lines, warnings and fatal errors go to the report
+  // file; the crash handler writes its reports there with the server's own
+  // crash information.
+  InstallServerFrameFunctions();
+  InstallServerCrashHandler(stackBaseMarker);
+  InstallServerApplicationInfo();
+
+  // Files: every disk path stays inside the server's own folders (the mod
+  // folders join once the mod list is built); a refused path is reported.
+  InstallPathRefusalReport();
+  ConfineDiskPathsToDataRoots({});
+
+  // The core layer: the case-folding string bank's constant.
+  InstallCoreStartUp();
+  // The bank layer: localised string ids and the linked libraries' notices.
+  InstallBanksStartUp();
+
+  // The layers above the application (engine, scripts, statistics, sound,
+  // world, drawing, input, network) are reached through app_links.h; their
+  // stand-ins stay installed until those layers exist.
+}

@@ -1,0 +1,16 @@
+#include "core/strings/enum_name_table.h"
+
+#include "core/strings/c_string.h"
+
+int32_t EnumNameTable::GetValue(const EnumName* table, const char* name) {
+  if (table == nullptr) return kNotFound;
+  if (name == nullptr) name = "";
+  for (const EnumName* row = table; !row->name.IsEmpty(); ++row) {
+    if (StrICmp(row->name.CStr(), name) == 0) return row->value;
+  }
+  return kNotFound;
+}
+
+int32_t EnumNameTable::GetValueByString(const EnumName* table, const RString& name) {
+  return GetValue(table, name.CStr());
+}

@@ -1,0 +1,37 @@
+#include "core/strings/text_match.h"
+
+#include "core/strings/c_string.h"
+
+bool WildcardMatch(const char* text, const char* pattern) {
+  if (text == nullptr) text = "";
+  if (pattern == nullptr) pattern = "";
+  // When a later part fails, only the last star needs to take one more
+  // character: earlier stars can never do better.
+  const char* star = nullptr;
+  const char* resume = nullptr;
+  while (*text != 0) {
+    if (*pattern == '*') {
+      star = pattern++;
+      resume = text;
+    } else if (*pattern != 0 &&
+               (*pattern == '?' || FoldAsciiCase(*pattern) == FoldAsciiCase(*text))) {
+      ++pattern;
+      ++text;
+    } else if (star != nullptr) {
+      pattern = star + 1;
+      text = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (*pattern == '*') ++pattern;
+  return *pattern == 0;
+}
+
+bool HasDrivePrefix(const char* path) {
+  if (path == nullptr) return false;
+  for (; *path != 0 && *path != '\\'; ++path) {
+    if (*path == ':') return true;
+  }
+  return false;
+}

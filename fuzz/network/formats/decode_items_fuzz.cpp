@@ -1,0 +1,44 @@
+// Decodes the rest of the input as the body of the registered message type
+// that the first byte picks, with the real formats; a decoded message is
+// copied and encoded again.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "network/formats/network_message_catalogue.h"
+#include "network/formats/network_message_codec.h"
+#include "network/formats/network_message_registry.h"
+
+namespace {
+void Discard(void*, const char*) {}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool registered = (RegisterNetworkFormats(), true);
+  (void)registered;
+  if (size < 1) return 0;
+  // Types 0 and 1 carry whole formats; give them most of the inputs.
+  const int32_t type = data[0] < 160 ? data[0] % 2 : data[0] % kNetworkMessageTypeCount;
+  const NetworkMessageFormat* const format = GetNetworkMessageFormat(type);
+  if (format == nullptr) return 0;
+  NetworkMessageRef message = CreateNetworkMessage(type);
+  if (message == nullptr) return 0;
+  NetworkMessageReader reader(data + 1, static_cast<int>(size - 1));
+  NetworkDecodeOptions options;
+  options.applyDefaults = true;
+  options.report = &Discard;
+  if (!DecodeItems(*message, reader, *format, type, options)) return 0;
+
+  NetworkMessageRef copy = CreateNetworkMessage(type);
+  if (!CopyMessage(*copy, *message, *format)) __builtin_trap();
+  NetworkMessageWriter writer;
+  // A re-encoded body reads back, except where a string list came out
+  // shorter than its reader's eight bytes per element, so only run it.
+  if (EncodeMessage(writer, *copy, *format)) {
+    NetworkMessageRef again = CreateNetworkMessage(type);
+    NetworkMessageReader back(writer.Data(), writer.Size());
+    (void)DecodeItems(*again, back, *format, type, options);
+  }
+  (void)EstimateItemsSize(*message, *format);
+  return 0;
+}

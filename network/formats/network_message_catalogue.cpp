@@ -1,0 +1,118 @@
+#include "network/formats/network_message_catalogue.h"
+
+#include <array>
+#include <string>
+#include <utility>
+
+#include "network/formats/network_format_description.h"
+#include "network/formats/network_message_catalogue.inc"
+#include "network/formats/network_message_registry.h"
+
+namespace {
+
+constexpr NetworkMessageCatalogueEntry kReservedEntry = {"", NetworkMessageKind::Reserved, -1};
+
+// The classes of update messages that answer -1 when asked for their type.
+constexpr bool AnswersNoType(int32_t type) {
+  constexpr std::pair<int32_t, int32_t> kRanges[] = {
+      {43, 43},   {45, 46},   {48, 48},   {50, 50},   {56, 57},   {59, 62},   {64, 78},
+      {80, 84},   {87, 88},   {113, 113}, {124, 124}, {133, 133}, {138, 138}, {152, 153},
+      {156, 157}, {171, 171}, {183, 187}, {223, 224}, {226, 227},
+  };
+  for (const auto& [first, last] : kRanges) {
+    if (type >= first && type <= last) return true;
+  }
+  return false;
+}
+
+// The class of a registered type whose own class a later part of the
+// codec provides: no fields, so its format stays empty.
+class NetworkMessageStandIn final : public NetworkMessage {
+ public:
+  explicit NetworkMessageStandIn(int32_t type) : type_(type) {}
+  const char* GetClassName() const override;
+  int32_t GetNMType() const override { return AnswersNoType(type_) ? -1 : type_; }
+  void* Field(int32_t) override { return nullptr; }
+
+ private:
+  int32_t type_;
+};
+
+const char* NetworkMessageStandIn::GetClassName() const {
+  static const auto* const names = [] {
+    auto* const made = new std::string[kNetworkMessageTypeCount];
+    for (int32_t t = 0; t < kNetworkMessageTypeCount; ++t)
+      made[t] = std::string("NetworkMessage") + kNetworkMessageCatalogue[t].name;
+    return made;
+  }();
+  return names[type_].c_str();
+}
+
+template <int32_t Type>
+NetworkMessage* MakeStandIn() {
+  return new NetworkMessageStandIn(Type);
+}
+
+template <int32_t... Types>
+constexpr auto StandInTable(std::integer_sequence<int32_t, Types...>) {
+  return std::array<NetworkMessageCreator, sizeof...(Types)>{&MakeStandIn<Types>...};
+}
+
+}  // namespace
+
+const NetworkMessageCatalogueEntry& NetworkMessageCatalogue(int32_t type) {
+  return type >= 0 && type < kNetworkMessageTypeCount ? kNetworkMessageCatalogue[type]
+                                                      : kReservedEntry;
+}
+
+bool NetworkMessageAnswersNoType(int32_t type) {
+  return AnswersNoType(type);
+}
+
+const char* GetNetworkMessageTypeName(int32_t type) {
+  return NetworkMessageCatalogue(type).name;
+}
+
+void RegisterNetworkFormats() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  static constexpr auto kStandIns =
+      StandInTable(std::make_integer_sequence<int32_t, kNetworkMessageTypeCount>());
+  for (int32_t type = 0; type < kNetworkMessageTypeCount; ++type) {
+    const NetworkMessageCatalogueEntry& entry = kNetworkMessageCatalogue[type];
+    NetworkMessageFormat& format = *NetworkFormatObject(type);
+    switch (type) {
+      case NetworkMessageMsgFormatItem::kType:
+        NetworkMessageMsgFormatItem::ScanOffsets(
+            NetworkMessageMsgFormatItem::CreateFormat(entry.updateClass, format));
+        RegisterNetworkMessageCreator(
+            type, []() -> NetworkMessage* { return new NetworkMessageMsgFormatItem; });
+        break;
+      case NetworkMessageMsgFormat::kType:
+        NetworkMessageMsgFormat::ScanOffsets(
+            NetworkMessageMsgFormat::CreateFormat(entry.updateClass, format));
+        RegisterNetworkMessageCreator(
+            type, []() -> NetworkMessage* { return new NetworkMessageMsgFormat; });
+        break;
+      default:
+        if (entry.kind != NetworkMessageKind::Reserved)
+          RegisterNetworkMessageCreator(type, kStandIns[type]);
+        break;
+    }
+  }
+}
+
+void CreateFormatObjectId(NetworkMessageFormatBase& format) {
+  const int creator = format.AddItem("objectCreator", NetworkDataType::Integer,
+                                     NetworkCompression::VarUInt, "", 0, 0.0f);
+  format.Item(creator).value.Allocate();
+  const int id =
+      format.AddItem("objectId", NetworkDataType::Int64, NetworkCompression::VarUInt, "", 0, 0.0f);
+  format.Item(id).value.Allocate();
+}
+
+void ScanObjectIdOffsets(NetworkMessageFormatBase& format, int32_t creatorField, int32_t idField) {
+  format.SetItemOffset("objectCreator", creatorField);
+  format.SetItemOffset("objectId", idField);
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The message types by number: their names, kinds and update classes, the
+// record class of each registered type, and the registration that fills
+// every type's format once, in ascending type order.
+
+#include <cstdint>
+
+#include "network/formats/network_message.h"
+#include "network/formats/network_message_format.h"
+
+enum class NetworkMessageKind : int8_t {
+  Reserved,
+  FormatDescription,
+  Container,
+  System,
+  Object,
+  Record
+};
+
+struct NetworkMessageCatalogueEntry {
+  const char* name;
+  NetworkMessageKind kind;
+  // What the type's format builder receives: -1 create (and every
+  // non-object type), 0 update, 1 damage update, 2 position update, 4
+  // backtracking state.
+  int32_t updateClass;
+};
+
+// The entry of a type number; a reserved entry outside 0..234.
+const NetworkMessageCatalogueEntry& NetworkMessageCatalogue(int32_t type);
+
+// Whether objects of the type's class answer -1 for their type number.
+bool NetworkMessageAnswersNoType(int32_t type);
+
+// Fills every type's format and records its class, in ascending type order;
+// later calls change nothing. Types whose formats later issues provide get a
+// stand-in class named after the type, with an empty format.
+void RegisterNetworkFormats();
+
+// The two object reference items ("objectCreator", "objectId") with which
+// object formats begin, and their binding to the given record fields.
+void CreateFormatObjectId(NetworkMessageFormatBase& format);
+void ScanObjectIdOffsets(NetworkMessageFormatBase& format, int32_t creatorField, int32_t idField);

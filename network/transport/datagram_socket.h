@@ -1,0 +1,37 @@
+#pragma once
+// What a peer needs of a datagram socket. The real one is PosixUdpSocket;
+// LinkSimulator and ImpairedSocket put a simulated or impaired link in its
+// place for tests and benchmarks.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "network/transport/net_address.h"
+
+enum class SocketStatus {
+  kOk,
+  kTimedOut,         // nothing to receive within the wait
+  kConnectionReset,  // the destination refused an earlier datagram
+  kClosed,
+  kError,
+};
+
+struct ReceivedDatagram {
+  // The datagram's real size: larger than the buffer when it was cut off.
+  size_t size = 0;
+  NetAddress from;
+};
+
+class DatagramSocket {
+ public:
+  virtual ~DatagramSocket() = default;
+  virtual SocketStatus Open() = 0;
+  // Port 0 takes any free port.
+  virtual SocketStatus Bind(const NetAddress& address) = 0;
+  virtual SocketStatus SendTo(const uint8_t* data, size_t size, const NetAddress& to) = 0;
+  // Waits at most waitMicroseconds for one datagram.
+  virtual SocketStatus ReceiveFrom(uint8_t* buffer, size_t capacity, uint64_t waitMicroseconds,
+                                   ReceivedDatagram& out) = 0;
+  virtual NetAddress LocalAddress() const = 0;
+  virtual void Close() = 0;
+};

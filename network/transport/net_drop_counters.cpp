@@ -1,0 +1,44 @@
+#include "network/transport/net_drop_counters.h"
+
+#include "core/diagnostics.h"
+#include "network/transport/net_clock.h"
+
+void NetDropCounters::Count(const DropSource& source, const char* reason) {
+  const uint64_t now = clock_.NowMicroseconds();
+  std::lock_guard guard(lock_);
+  ++totals_[reason];
+  std::string sourceText = source.text;
+  if (sourceEntries_.count(sourceText) == 0 && sourceEntries_.size() >= kMaxSources) {
+    sourceText = kOtherSources;
+  }
+  auto [entry, added] = entries_.try_emplace({sourceText, reason});
+  if (added) ++sourceEntries_[sourceText];
+  Entry& e = entry->second;
+  ++e.total;
+  ++e.sinceReport;
+  if (e.reported && now - e.lastReport < kReportInterval) return;
+  LstF("Dropped %llu datagrams from %s: %s", static_cast<unsigned long long>(e.sinceReport),
+       sourceText.c_str(), reason);
+  e.reported = true;
+  e.lastReport = now;
+  e.sinceReport = 0;
+}
+
+uint64_t NetDropCounters::Total() const {
+  std::lock_guard guard(lock_);
+  uint64_t total = 0;
+  for (const auto& [reason, count] : totals_) total += count;
+  return total;
+}
+
+uint64_t NetDropCounters::TotalFor(const std::string& reason) const {
+  std::lock_guard guard(lock_);
+  const auto found = totals_.find(reason);
+  return found != totals_.end() ? found->second : 0;
+}
+
+uint64_t NetDropCounters::For(const DropSource& source, const std::string& reason) const {
+  std::lock_guard guard(lock_);
+  const auto found = entries_.find({source.text, reason});
+  return found != entries_.end() ? found->second.total : 0;
+}

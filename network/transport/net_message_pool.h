@@ -1,0 +1,72 @@
+#pragma once
+// The process-wide source of transport messages. Small bodies (below 512
+// bytes) are recycled by capacity, so that the steady stream of game
+// messages allocates nothing; the pool tracks every message it handed out and
+// takes back those nobody else holds any more.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/ref_count.h"
+#include "network/transport/net_message.h"
+
+class NetMessageChannel;
+struct FreeTableKey;
+struct AllMessagesTableKey;
+template <class T, class KeyOf>
+class KeyedRefTable;
+
+class NetMessagePool : public RefCountSafe {
+ public:
+  // Bodies at or above this size are freed when their holders let go.
+  static constexpr uint32_t kRecycledBodyLimit = 512;
+  // Idle messages beyond this many bytes are freed rather than kept.
+  static constexpr size_t kIdleByteLimit = size_t{4} << 20;
+  static constexpr int32_t kCollectInterval = 1000;
+
+  NetMessagePool();
+  ~NetMessagePool() override;
+  NetMessagePool(const NetMessagePool&) = delete;
+  NetMessagePool& operator=(const NetMessagePool&) = delete;
+
+  // A reset message with room for `bodySize` bytes, made for `channel`; null
+  // only when memory ran out.
+  Ref<NetMessage> newMessage(uint32_t bodySize, NetMessageChannel* channel);
+  // Takes the caller's reference. A message that only the caller and the pool
+  // still hold is reset and kept for reuse (small ones) or freed; one that
+  // others still hold is collected once they let go.
+  void Recycle(Ref<NetMessage>& message);
+  // Recycles every handed-out message that only the pool still holds.
+  void CollectUnused();
+  size_t GetFreeBytes() const;
+  // Frees the idle chain whose head was handed out earliest; its bytes.
+  size_t FreeOldest();
+  // Collects, then frees every idle message; the bytes freed.
+  size_t Trim();
+  // One line per idle chain: "%4u" capacity and chain length.
+  std::vector<std::string> GetFreeStats() const;
+  // One line per handed-out message: "%4u" capacity and 1.
+  std::vector<std::string> GetUsedStats() const;
+
+  // The bytes an idle message counts for.
+  static size_t IdleBytes(const NetMessage& message);
+
+ private:
+  bool RecycleLocked(Ref<NetMessage>& message);
+  void CollectUnusedLocked();
+  size_t FreeChainLocked(uint64_t key);
+
+  mutable std::mutex lock_;
+  std::unique_ptr<KeyedRefTable<NetMessage, FreeTableKey>> free_;
+  std::unique_ptr<KeyedRefTable<NetMessage, AllMessagesTableKey>> all_;
+  int32_t countdown_ = kCollectInterval;
+  size_t idleBytes_ = 0;
+};
+
+// The pool every channel takes its messages from; registered as the
+// free-on-demand cache "NetMsg" on first use.
+NetMessagePool& GlobalNetMessagePool();

@@ -1,0 +1,42 @@
+#include "network/transport/posix_udp_socket.h"
+
+SocketStatus PosixUdpSocket::Translate(const platform::UdpResult& result) {
+  lastError_ = result.error;
+  switch (result.status) {
+    case platform::UdpStatus::kOk:
+      return SocketStatus::kOk;
+    case platform::UdpStatus::kTimedOut:
+      return SocketStatus::kTimedOut;
+    case platform::UdpStatus::kConnectionReset:
+      return SocketStatus::kConnectionReset;
+    case platform::UdpStatus::kClosed:
+      return SocketStatus::kClosed;
+    case platform::UdpStatus::kError:
+      break;
+  }
+  return SocketStatus::kError;
+}
+
+SocketStatus PosixUdpSocket::Open() {
+  return Translate(socket_.Open());
+}
+
+SocketStatus PosixUdpSocket::Bind(const NetAddress& address) {
+  return Translate(socket_.Bind(address.ip, address.port));
+}
+
+SocketStatus PosixUdpSocket::SendTo(const uint8_t* data, size_t size, const NetAddress& to) {
+  return Translate(socket_.SendTo(data, size, to.ip, to.port));
+}
+
+SocketStatus PosixUdpSocket::ReceiveFrom(uint8_t* buffer, size_t capacity,
+                                         uint64_t waitMicroseconds, ReceivedDatagram& out) {
+  return Translate(socket_.ReceiveFrom(buffer, capacity, waitMicroseconds, out.size, out.from.ip,
+                                       out.from.port));
+}
+
+NetAddress PosixUdpSocket::LocalAddress() const {
+  NetAddress address;
+  if (!socket_.LocalAddress(address.ip, address.port)) return {};
+  return address;
+}

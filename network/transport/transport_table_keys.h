@@ -1,0 +1,46 @@
+#pragma once
+// The key functions of the transport's keyed tables.
+
+#include <cstdint>
+
+#include "network/transport/net_message.h"
+
+// Sent messages by serial.
+struct SentTableKey {
+  static uint64_t Key(const NetMessage& message) { return message.GetSerial(); }
+};
+
+// Waiting ordered messages by the serial they follow.
+struct WaitingTableKey {
+  static uint64_t Key(const NetMessage& message) { return message.GetExtra(); }
+};
+
+// Idle message chains by body capacity.
+struct FreeTableKey {
+  static uint64_t Key(const NetMessage& message) { return message.BodyCapacity(); }
+};
+
+// Every handed-out message by identity. The whole address is the key, so two
+// messages whose addresses share their low 32 bits never collide; those bits
+// still choose the bucket.
+struct AllMessagesTableKey {
+  static uint64_t Key(const NetMessage& message) {
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&message));
+  }
+};
+
+// Channels by remote address (port × 2^32 + address).
+struct ChannelTableKey {
+  template <class Channel>
+  static uint64_t Key(const Channel& channel) {
+    return channel.GetRemoteAddress().Key();
+  }
+};
+
+// Peers by port, compared as 16 bits.
+struct PeerTableKey {
+  template <class Peer>
+  static uint64_t Key(const Peer& peer) {
+    return static_cast<uint16_t>(peer.GetPort());
+  }
+};

@@ -1,0 +1,126 @@
+// How unquoted values read as numbers: the direct reading of plain decimals
+// must give exactly what the C library's conversions give.
+
+#include "config/value_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+
+namespace {
+
+// The same decision made only through the C library's conversions.
+ConfigNumber ThroughTheLibrary(const char* text, bool allowInt64) {
+  ConfigNumber number;
+  if (ScanConfigInt(text, number.i)) {
+    number.kind = ConfigNumberKind::Int;
+  } else if (allowInt64 && ScanConfigInt64(text, number.i64)) {
+    number.kind = ConfigNumberKind::Int64;
+  } else if (ScanConfigFloat(text, number.f)) {
+    number.kind = ConfigNumberKind::Float;
+  }
+  return number;
+}
+
+void ExpectSameAsTheLibrary(const std::string& text) {
+  for (const bool allowInt64 : {true, false}) {
+    SCOPED_TRACE(text + (allowInt64 ? " (member)" : " (array item)"));
+    const ConfigNumber expected = ThroughTheLibrary(text.c_str(), allowInt64);
+    const ConfigNumber got = ScanConfigNumber(text.c_str(), allowInt64);
+    ASSERT_EQ(got.kind, expected.kind);
+    switch (got.kind) {
+      case ConfigNumberKind::Int:
+        EXPECT_EQ(got.i, expected.i);
+        break;
+      case ConfigNumberKind::Int64:
+        EXPECT_EQ(got.i64, expected.i64);
+        break;
+      case ConfigNumberKind::Float:
+        // Bit for bit: the sign of zero and the last place count.
+        EXPECT_EQ(std::memcmp(&got.f, &expected.f, sizeof got.f), 0) << got.f << " " << expected.f;
+        break;
+      case ConfigNumberKind::None:
+        break;
+    }
+  }
+}
+
+TEST(ValueScanTest, NumbersReadAsTheLibraryReadsThem) {
+  const char* const texts[] = {
+      "0",
+      "-0",
+      "+5",
+      "007",
+      "2147483647",
+      "2147483648",
+      "-2147483648",
+      "-2147483649",
+      "999999999999999",
+      "9999999999999999",
+      "-999999999999999",
+      "123456789012345678901",
+      "1.",
+      ".5",
+      "-.5",
+      "+.5",
+      "-0.0",
+      "0.45",
+      "80.5",
+      "0.1",
+      "1e3",
+      "1.25e3",
+      "-2.5E-3",
+      "0x1F",
+      "0xFFFFFFFF",
+      "0x",
+      "db-10",
+      "db",
+      "1.2.3",
+      "-",
+      "+",
+      ".",
+      "",
+      "abc",
+      "1a",
+      "0.333333333333333",
+      "0.3333333333333333",
+      "123456.789012345",
+      "1 2",
+      " 5",
+      "5 ",
+      "inf",
+      "nan",
+      "3000000000",
+      "-3000000000",
+      "340282356779733661637539395458142568448",
+      "1e39",
+      "0.000000000000001",
+  };
+  for (const char* text : texts) ExpectSameAsTheLibrary(text);
+}
+
+TEST(ValueScanTest, RandomDecimalsReadAsTheLibraryReadsThem) {
+  std::mt19937 random(20261217);
+  std::uniform_int_distribution<int> digit(0, 9);
+  std::uniform_int_distribution<int> length(1, 17);
+  std::uniform_int_distribution<int> shape(0, 5);
+  for (int n = 0; n < 20000; ++n) {
+    std::string text;
+    const int form = shape(random);
+    if (form == 0) text += '-';
+    if (form == 1) text += '+';
+    const int digits = length(random);
+    const int point = form >= 3 ? digit(random) % (digits + 1) : -1;
+    for (int i = 0; i < digits; ++i) {
+      if (i == point) text += '.';
+      text += static_cast<char>('0' + digit(random));
+    }
+    if (point == digits) text += '.';
+    ExpectSameAsTheLibrary(text);
+    if (HasFatalFailure()) return;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,21 @@
+#include "core/core_start_up.h"
+
+#include <gtest/gtest.h>
+
+#include "core/strings/string_bank.h"
+
+namespace {
+
+// The only place of this test program that runs the core layer's start-up.
+TEST(CoreStartUpTest, InternsTheEmptyTextInTheCaseFoldingBankOnce) {
+  const int before = FoldingStringBank().Count();
+  InstallCoreStartUp();
+  // The empty text is listed as the null item and the constant holds it.
+  EXPECT_EQ(FoldingStringBank().Count(), before + 1);
+  EXPECT_TRUE(FoldingBankEmptyString().IsEmpty());
+  EXPECT_TRUE(FoldingStringBank().Lists(FoldingBankEmptyString()));
+  InstallCoreStartUp();
+  EXPECT_EQ(FoldingStringBank().Count(), before + 1);
+}
+
+}  // namespace

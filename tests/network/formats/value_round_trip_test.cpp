@@ -1,0 +1,655 @@
+// Every (data type, method) pair that has a wire form carries random values
+// there and back; floats come back within half the method's step. Pairs
+// without a wire form write nothing and fail to read.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "network/formats/network_string_tables.h"
+#include "network/formats/network_value_codec.h"
+#include "tests/network/formats/codec_test_support.h"
+
+namespace {
+
+using vorn::test::CapturedReports;
+using vorn::test::Holder;
+using vorn::test::Slot;
+using T = NetworkDataType;
+using M = NetworkCompression;
+
+constexpr double kPi = std::numbers::pi;
+
+bool HasWireForm(T type) {
+  return IsNetworkDataType(type) && !IsNetworkMessageType(type) && type != T::Reserved24 &&
+         type != T::ItemSpec;
+}
+
+// Types whose encoded size is a fixed figure or an estimate.
+bool IsExactlySized(T type) {
+  return type != T::BoolArray && type != T::IntRefArray && type != T::TransferAmmoInfoArray &&
+         type != T::NetworkInputMessageData;
+}
+
+// The value range the method is made for, and half its step.
+struct FloatRange {
+  double low, high, halfStep;
+};
+
+FloatRange RangeOf(M method) {
+  switch (method) {
+    case M::UnitByte:
+      return {0.0, 1.0, 0.5 / 254};
+    case M::DoubleUnitByte:
+      return {0.0, 2.0, 0.5 / 127};
+    case M::SignedUnitByte:
+      return {-1.0, 1.0, 0.5 / 127};
+    case M::AngleByte:
+      return {-kPi, kPi, kPi / 254};
+    // The variable-length step counts do not clamp: values outside the
+    // range come back too.
+    case M::UnitVarInt:
+      return {-3.0, 3.0, 0.5 / 254};
+    case M::AngleVarInt:
+      return {-3 * kPi, 3 * kPi, kPi / 254};
+    case M::Fixed8:
+      return {-127.0, 127.0, 0.5 / 256};
+    default:
+      return {0.0, 0.0, 0.0};  // raw bits
+  }
+}
+
+class ValueMaker {
+ public:
+  explicit ValueMaker(uint32_t seed) : random_(seed) {}
+
+  int Count(int most) { return Uniform(0, most); }
+  int Uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+  uint32_t Bits() { return static_cast<uint32_t>(random_()); }
+  int32_t Int() {
+    // Small and large magnitudes both matter for the variable-length forms.
+    const int shift = Uniform(0, 31);
+    return static_cast<int32_t>(Bits()) >> shift;
+  }
+  int64_t Int64() {
+    return static_cast<int64_t>((uint64_t{Bits()} << 32) | Bits()) >> Uniform(0, 63);
+  }
+
+  float Float(M method) {
+    const FloatRange range = RangeOf(method);
+    if (range.halfStep == 0.0) {
+      const uint32_t bits = Bits();
+      float value;
+      std::memcpy(&value, &bits, 4);
+      return value;
+    }
+    return static_cast<float>(
+        std::uniform_real_distribution<double>(range.low, range.high)(random_));
+  }
+
+  RString Text(M method) {
+    switch (Uniform(0, 3)) {
+      case 0:
+        return RString(
+            NetworkFrequentStrings().GetName(Uniform(0, kNetworkFrequentStringCount - 1)).CStr());
+      case 1:
+        return RString(
+            NetworkActionNames().GetName(Uniform(0, kNetworkActionNameCount - 1)).CStr());
+      default: {
+        std::string text(static_cast<size_t>(Count(12)), 'x');
+        for (char& c : text) c = static_cast<char>(Uniform(1, 127));
+        return RString(text.c_str());
+      }
+    }
+  }
+
+  NetworkRef Ref() { return {Int(), Int64()}; }
+
+  Vector3 Vector(M method) {
+    if (method == M::UnitByte) {
+      Vector3 v(Unit(), Unit(), Unit());
+      return v.SquaredSize() > 1e-6f ? v.Normalized() : Vector3(0, 1, 0);
+    }
+    if (method == M::WorldPosition) {
+      static constexpr float kScales[4] = {1.0f, 2.0f, 8.0f, 64.0f};
+      const float s = kScales[Uniform(0, 3)];
+      return {6400.0f + 6400.0f * s * Unit(), 500.0f + 500.0f * s * Unit(),
+              6400.0f + 6400.0f * s * Unit()};
+    }
+    return {Float(M::None), Float(M::None), Float(M::None)};
+  }
+
+  Matrix3 Matrix(M method) {
+    Matrix3 m;
+    if (method == M::Orientation) {
+      return Quaternion(Unit(), Unit(), Unit(), Unit() + 0.01f).Normalize().ToMatrix();
+    }
+    for (float& part : m.m) part = Float(M::None);
+    return m;
+  }
+
+  void Fill(T type, M method, void* value);
+
+ private:
+  float Unit() { return std::uniform_real_distribution<float>(-1.0f, 1.0f)(random_); }
+
+  std::mt19937 random_;
+};
+
+template <class Element, class Make>
+void FillArray(AutoArray<Element>& array, int count, Make make) {
+  for (int i = 0; i < count; ++i) array.Add(make());
+}
+
+void ValueMaker::Fill(T type, M method, void* value) {
+  switch (type) {
+    case T::Bool:
+      *static_cast<bool*>(value) = Bits() & 1;
+      break;
+    case T::Byte:
+      *static_cast<uint8_t*>(value) = static_cast<uint8_t>(Bits());
+      break;
+    case T::Integer:
+    case T::Time:
+      *static_cast<int32_t*>(value) = Int();
+      break;
+    case T::Int64:
+      *static_cast<int64_t*>(value) = Int64();
+      break;
+    case T::Float:
+      *static_cast<float*>(value) = Float(method);
+      break;
+    case T::String:
+      *static_cast<RString*>(value) = Text(method);
+      break;
+    case T::StringB:
+      *static_cast<InternedString*>(value) = Text(method).CStr();
+      break;
+    case T::RawData:
+      FillArray(*static_cast<NetworkRawData*>(value), Count(40),
+                [&] { return static_cast<uint8_t>(Bits()); });
+      break;
+    case T::Vector:
+      *static_cast<Vector3*>(value) = Vector(method);
+      break;
+    case T::Matrix:
+    case T::RawMatrix:
+      *static_cast<Matrix3*>(value) = Matrix(method);
+      break;
+    case T::Quaternion: {
+      auto& q = *static_cast<Quaternion*>(value);
+      q = {Float(M::None), Float(M::None), Float(M::None), Float(M::None)};
+      break;
+    }
+    case T::BoolArray:
+      FillArray(*static_cast<NetworkBoolArray*>(value), Count(40),
+                [&] { return (Bits() & 1) != 0; });
+      break;
+    case T::IntArray:
+      FillArray(*static_cast<NetworkIntArray*>(value), Count(20), [&] { return Int(); });
+      break;
+    case T::FloatArray:
+      FillArray(*static_cast<NetworkFloatArray*>(value), Count(20), [&] { return Float(method); });
+      break;
+    case T::StringArray:
+      FillArray(*static_cast<NetworkStringArray*>(value), Count(10), [&] { return Text(method); });
+      break;
+    case T::StringList:
+      // The reader wants eight bytes per element, so only longer texts fit.
+      FillArray(*static_cast<NetworkStringArray*>(value), Count(10), [&] {
+        std::string text(static_cast<size_t>(Uniform(7, 20)), 'x');
+        for (char& c : text) c = static_cast<char>(Uniform(1, 127));
+        return RString(text.c_str());
+      });
+      break;
+    case T::StringBArray:
+      FillArray(*static_cast<NetworkStringBArray*>(value), Count(10),
+                [&] { return InternedString(Text(method).CStr()); });
+      break;
+    case T::Sentence: {
+      auto& sentence = *static_cast<NetworkSentence*>(value);
+      FillArray(sentence.words, Count(8), [&] {
+        return NetworkSentenceWord{Text(method), Float(method)};
+      });
+      break;
+    }
+    case T::Ref:
+      *static_cast<NetworkRef*>(value) = Ref();
+      break;
+    case T::RefArray:
+      FillArray(*static_cast<NetworkRefArray*>(value), Count(10), [&] { return Ref(); });
+      break;
+    case T::IntRefArray:
+      FillArray(*static_cast<NetworkIntRefArray*>(value), Count(10), [&] {
+        return NetworkIntRef{Int(), Ref()};
+      });
+      break;
+    case T::Block16Array:
+      FillArray(*static_cast<NetworkBlock16Array*>(value), Count(5), [&] {
+        NetworkBlock16 block;
+        for (uint8_t& b : block.bytes) b = static_cast<uint8_t>(Bits());
+        return block;
+      });
+      break;
+    case T::LocalizedString:
+      *static_cast<NetworkLocalizedString*>(value) = {Text(method), Int()};
+      break;
+    case T::LocalizedStringArray:
+      FillArray(*static_cast<NetworkLocalizedStringArray*>(value), Count(6), [&] {
+        return NetworkLocalizedString{Text(method), Int()};
+      });
+      break;
+    case T::Variables: {
+      auto& variables = *static_cast<NetworkVariables*>(value);
+      variables.owner = Ref();
+      FillArray(variables.variables, Count(5), [&] {
+        NetworkVariable variable;
+        variable.name = Text(M::Compact);
+        FillArray(variable.value, Count(9), [&] { return static_cast<uint8_t>(Bits()); });
+        return variable;
+      });
+      break;
+    }
+    case T::SynchronizedVariables:
+      FillArray(*static_cast<NetworkSynchronizedVariables*>(value), Count(5), [&] {
+        NetworkSynchronizedVariable variable;
+        variable.name = Text(M::Compact);
+        variable.value = Float(M::UnitVarInt);
+        variable.expression = Text(M::Compact);
+        return variable;
+      });
+      break;
+    case T::TransferAmmoInfoArray:
+      FillArray(*static_cast<NetworkTransferAmmoInfoArray*>(value), Count(6), [&] {
+        return NetworkTransferAmmoInfo{{1, 2, 3}, Int(), Float(M::SignedUnitByte)};
+      });
+      break;
+    case T::NetworkInputMessageData: {
+      auto& data = *static_cast<NetworkInputMessageData*>(value);
+      data.header = Int();
+      const auto axis = [&] { return NetworkInputAxis{Bits(), Float(M::Fixed8)}; };
+      FillArray(data.entries, Count(4), [&] {
+        NetworkInputEntry entry;
+        entry.id = Bits();
+        entry.flags = Bits() & 0x1F;
+        FillArray(entry.axes, Count(3), axis);
+        FillArray(entry.buttonPairs, Count(3), [&] {
+          return NetworkInputButtonPair{Bits(), (Bits() & 1) != 0, (Bits() & 1) != 0};
+        });
+        FillArray(entry.buttons, Count(3), [&] {
+          return NetworkInputButton{Bits(), (Bits() & 1) != 0};
+        });
+        FillArray(entry.secondAxes, Count(3), axis);
+        entry.target.value = Bits();
+        entry.target.ref = Ref();
+        FillArray(entry.target.data, Count(5), [&] { return static_cast<uint8_t>(Bits()); });
+        return entry;
+      });
+      break;
+    }
+    default:
+      FAIL() << "no maker for type " << static_cast<int>(type);
+  }
+}
+
+// ---- comparison ----
+
+void ExpectFloat(float sent, float got, M method) {
+  const FloatRange range = RangeOf(method);
+  if (range.halfStep == 0.0) {
+    EXPECT_EQ(std::memcmp(&sent, &got, 4), 0) << sent << " came back as " << got;
+  } else {
+    EXPECT_NEAR(got, sent, range.halfStep + 1e-5 * std::fabs(sent) + 1e-6)
+        << "method " << static_cast<int>(method);
+  }
+}
+
+void ExpectBits(const void* sent, const void* got, size_t size) {
+  EXPECT_EQ(std::memcmp(sent, got, size), 0);
+}
+
+void ExpectText(const RString& sent, const RString& got) {
+  EXPECT_STREQ(got.CStr(), sent.CStr());
+}
+
+void ExpectVector(const Vector3& sent, const Vector3& got, M method) {
+  if (method == M::UnitByte) {
+    EXPECT_NEAR(got.x, sent.x, 0.5 / 1023 + 1e-6);
+    EXPECT_NEAR(got.y, sent.y, 0.5 / 1023 + 1e-6);
+    EXPECT_NEAR(got.z, sent.z, 0.5 / 511 + 1e-6);
+  } else if (method == M::WorldPosition) {
+    const double a[3] = {(sent.x - 6400.0) / 6400.0, (sent.y - 500.0) / 500.0,
+                         (sent.z - 6400.0) / 6400.0};
+    const double largest = std::max({std::fabs(a[0]), std::fabs(a[1]), std::fabs(a[2])});
+    const double s = largest <= 1 ? 1 : largest <= 2 ? 2 : largest <= 8 ? 8 : 64;
+    EXPECT_NEAR(got.x, sent.x, s * 6400 / 1023 * 0.5 + 0.1);
+    EXPECT_NEAR(got.y, sent.y, s * 500 / 127 * 0.5 + 0.1);
+    EXPECT_NEAR(got.z, sent.z, s * 6400 / 1023 * 0.5 + 0.1);
+  } else {
+    ExpectBits(&sent, &got, sizeof(sent));
+  }
+}
+
+template <class Element, class Same>
+void ExpectArray(const AutoArray<Element>& sent, const AutoArray<Element>& got, Same same) {
+  ASSERT_EQ(got.Size(), sent.Size());
+  for (int i = 0; i < sent.Size(); ++i) same(sent[i], got[i]);
+}
+
+void ExpectRef(const NetworkRef& sent, const NetworkRef& got) {
+  EXPECT_EQ(got, sent);
+}
+
+template <class V>
+const V& S(const void* value) {
+  return *static_cast<const V*>(value);
+}
+
+void ExpectSame(T type, M method, const void* sentValue, const void* gotValue) {
+  switch (type) {
+    case T::Bool:
+      EXPECT_EQ(S<bool>(sentValue), S<bool>(gotValue));
+      break;
+    case T::Byte:
+      EXPECT_EQ(S<uint8_t>(sentValue), S<uint8_t>(gotValue));
+      break;
+    case T::Integer:
+    case T::Time:
+      EXPECT_EQ(S<int32_t>(sentValue), S<int32_t>(gotValue));
+      break;
+    case T::Int64:
+      EXPECT_EQ(S<int64_t>(sentValue), S<int64_t>(gotValue));
+      break;
+    case T::Float:
+      ExpectFloat(S<float>(sentValue), S<float>(gotValue), method);
+      break;
+    case T::String:
+      ExpectText(S<RString>(sentValue), S<RString>(gotValue));
+      break;
+    case T::StringB:
+      EXPECT_STREQ(S<InternedString>(gotValue).CStr(), S<InternedString>(sentValue).CStr());
+      break;
+    case T::RawData:
+      ExpectArray(S<NetworkRawData>(sentValue), S<NetworkRawData>(gotValue),
+                  [](uint8_t a, uint8_t b) { EXPECT_EQ(a, b); });
+      break;
+    case T::Vector:
+      ExpectVector(S<Vector3>(sentValue), S<Vector3>(gotValue), method);
+      break;
+    case T::Matrix:
+    case T::RawMatrix:
+      if (method == M::Orientation) {
+        const Matrix3& a = S<Matrix3>(sentValue);
+        const Matrix3& b = S<Matrix3>(gotValue);
+        for (int i = 0; i < 9; ++i) EXPECT_NEAR(b.m[i], a.m[i], 0.02) << "element " << i;
+      } else {
+        ExpectBits(sentValue, gotValue, sizeof(Matrix3));
+      }
+      break;
+    case T::Quaternion:
+      ExpectBits(sentValue, gotValue, sizeof(Quaternion));
+      break;
+    case T::BoolArray:
+      ExpectArray(S<NetworkBoolArray>(sentValue), S<NetworkBoolArray>(gotValue),
+                  [](bool a, bool b) { EXPECT_EQ(a, b); });
+      break;
+    case T::IntArray:
+      ExpectArray(S<NetworkIntArray>(sentValue), S<NetworkIntArray>(gotValue),
+                  [](int32_t a, int32_t b) { EXPECT_EQ(a, b); });
+      break;
+    case T::FloatArray:
+      ExpectArray(S<NetworkFloatArray>(sentValue), S<NetworkFloatArray>(gotValue),
+                  [&](float a, float b) { ExpectFloat(a, b, method); });
+      break;
+    case T::StringArray:
+    case T::StringList:
+      ExpectArray(S<NetworkStringArray>(sentValue), S<NetworkStringArray>(gotValue), ExpectText);
+      break;
+    case T::StringBArray:
+      ExpectArray(S<NetworkStringBArray>(sentValue), S<NetworkStringBArray>(gotValue),
+                  [](const InternedString& a, const InternedString& b) {
+                    EXPECT_STREQ(b.CStr(), a.CStr());
+                  });
+      break;
+    case T::Sentence:
+      ExpectArray(S<NetworkSentence>(sentValue).words, S<NetworkSentence>(gotValue).words,
+                  [&](const NetworkSentenceWord& a, const NetworkSentenceWord& b) {
+                    ExpectText(a.word, b.word);
+                    ExpectFloat(a.value, b.value, method);
+                  });
+      break;
+    case T::Ref:
+      ExpectRef(S<NetworkRef>(sentValue), S<NetworkRef>(gotValue));
+      break;
+    case T::RefArray:
+      ExpectArray(S<NetworkRefArray>(sentValue), S<NetworkRefArray>(gotValue), ExpectRef);
+      break;
+    case T::IntRefArray:
+      ExpectArray(S<NetworkIntRefArray>(sentValue), S<NetworkIntRefArray>(gotValue),
+                  [](const NetworkIntRef& a, const NetworkIntRef& b) { EXPECT_EQ(a, b); });
+      break;
+    case T::Block16Array:
+      ExpectArray(S<NetworkBlock16Array>(sentValue), S<NetworkBlock16Array>(gotValue),
+                  [](const NetworkBlock16& a, const NetworkBlock16& b) { EXPECT_EQ(a, b); });
+      break;
+    case T::LocalizedString:
+    case T::LocalizedStringArray: {
+      const auto same = [](const NetworkLocalizedString& a, const NetworkLocalizedString& b) {
+        EXPECT_EQ(b.kind, a.kind);
+        ExpectText(a.text, b.text);
+      };
+      if (type == T::LocalizedString) {
+        same(S<NetworkLocalizedString>(sentValue), S<NetworkLocalizedString>(gotValue));
+      } else {
+        ExpectArray(S<NetworkLocalizedStringArray>(sentValue),
+                    S<NetworkLocalizedStringArray>(gotValue), same);
+      }
+      break;
+    }
+    case T::Variables: {
+      const auto& a = S<NetworkVariables>(sentValue);
+      const auto& b = S<NetworkVariables>(gotValue);
+      EXPECT_EQ(b.owner, a.owner);
+      ExpectArray(a.variables, b.variables, [](const NetworkVariable& x, const NetworkVariable& y) {
+        ExpectText(x.name, y.name);
+        ExpectArray(x.value, y.value, [](uint8_t p, uint8_t q) { EXPECT_EQ(p, q); });
+      });
+      break;
+    }
+    case T::SynchronizedVariables:
+      ExpectArray(S<NetworkSynchronizedVariables>(sentValue),
+                  S<NetworkSynchronizedVariables>(gotValue),
+                  [](const NetworkSynchronizedVariable& a, const NetworkSynchronizedVariable& b) {
+                    ExpectText(a.name, b.name);
+                    ExpectFloat(a.value, b.value, M::UnitVarInt);
+                    ExpectText(a.expression, b.expression);
+                    EXPECT_EQ(b.compiledCode, nullptr);
+                  });
+      break;
+    case T::TransferAmmoInfoArray:
+      ExpectArray(S<NetworkTransferAmmoInfoArray>(sentValue),
+                  S<NetworkTransferAmmoInfoArray>(gotValue),
+                  [](const NetworkTransferAmmoInfo& a, const NetworkTransferAmmoInfo& b) {
+                    EXPECT_EQ(b.count, a.count);
+                    ExpectFloat(a.value, b.value, M::SignedUnitByte);
+                  });
+      break;
+    case T::NetworkInputMessageData: {
+      const auto& a = S<NetworkInputMessageData>(sentValue);
+      const auto& b = S<NetworkInputMessageData>(gotValue);
+      EXPECT_EQ(b.header, a.header);
+      const auto axes = [](const AutoArray<NetworkInputAxis>& x,
+                           const AutoArray<NetworkInputAxis>& y) {
+        ExpectArray(x, y, [](const NetworkInputAxis& p, const NetworkInputAxis& q) {
+          EXPECT_EQ(q.id, p.id);
+          ExpectFloat(p.value, q.value, M::Fixed8);
+        });
+      };
+      ExpectArray(a.entries, b.entries,
+                  [&](const NetworkInputEntry& x, const NetworkInputEntry& y) {
+                    EXPECT_EQ(y.id, x.id);
+                    EXPECT_EQ(y.flags, x.flags);
+                    if (x.flags & NetworkInputEntry::kAxes) axes(x.axes, y.axes);
+                    if (x.flags & NetworkInputEntry::kSecondAxes) axes(x.secondAxes, y.secondAxes);
+                    if (x.flags & NetworkInputEntry::kButtonPairs) {
+                      ExpectArray(x.buttonPairs, y.buttonPairs,
+                                  [](const NetworkInputButtonPair& p,
+                                     const NetworkInputButtonPair& q) { EXPECT_EQ(p, q); });
+                    }
+                    if (x.flags & NetworkInputEntry::kButtons) {
+                      ExpectArray(x.buttons, y.buttons,
+                                  [](const NetworkInputButton& p, const NetworkInputButton& q) {
+                                    EXPECT_EQ(p, q);
+                                  });
+                    }
+                    EXPECT_EQ(y.hasTarget, (x.flags & NetworkInputEntry::kTarget) != 0);
+                    if (y.hasTarget) {
+                      EXPECT_EQ(y.target.value, x.target.value);
+                      EXPECT_EQ(y.target.ref, x.target.ref);
+                      ExpectArray(x.target.data, y.target.data,
+                                  [](uint8_t p, uint8_t q) { EXPECT_EQ(p, q); });
+                    }
+                  });
+      break;
+    }
+    default:
+      FAIL() << "no comparison for type " << static_cast<int>(type);
+  }
+}
+
+struct Pair {
+  T type;
+  M method;
+};
+
+std::vector<Pair> AcceptedPairs() {
+  std::vector<Pair> pairs;
+  for (int t = 0; t < kNetworkDataTypeCount; ++t) {
+    for (int m = 0; m < kNetworkCompressionCount; ++m) {
+      if (HasWireForm(static_cast<T>(t)) &&
+          NetworkAcceptsCompression(static_cast<T>(t), static_cast<M>(m))) {
+        pairs.push_back({static_cast<T>(t), static_cast<M>(m)});
+      }
+    }
+  }
+  return pairs;
+}
+
+std::string PairName(const ::testing::TestParamInfo<Pair>& info) {
+  return std::string(NetworkDataTypeName(info.param.type)) + "_" +
+         std::to_string(static_cast<int>(info.param.method));
+}
+
+class AcceptedPair : public ::testing::TestWithParam<Pair> {};
+
+TEST_P(AcceptedPair, RandomValuesRoundTripAndTheSizeMatches) {
+  const auto [type, method] = GetParam();
+  ValueMaker maker(static_cast<uint32_t>(type) * 100 + static_cast<uint32_t>(method));
+  CapturedReports reports;
+  for (int round = 0; round < 40; ++round) {
+    NetworkFormatValue sent = Holder(type, method);
+    maker.Fill(type, method, sent.Storage());
+    NetworkMessageWriter writer;
+    ASSERT_TRUE(NetworkWriteValue(writer, type, method, sent.Storage()));
+    if (IsExactlySized(type)) {
+      EXPECT_EQ(NetworkEncodedSize(type, method, sent.Storage()), writer.Size());
+    }
+
+    NetworkFormatValue got = Holder(type, method);
+    NetworkMessageReader reader(writer.Data(), writer.Size());
+    ASSERT_TRUE(NetworkReadValue(reader, type, method, got.Storage(), {}))
+        << vorn::test::Hex(vorn::test::Written(writer));
+    EXPECT_EQ(reader.Remaining(), 0);
+    ExpectSame(type, method, sent.Storage(), got.Storage());
+    if (HasFailure()) break;
+  }
+  EXPECT_TRUE(reports.Errors().empty());
+  EXPECT_TRUE(reports.Lines().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AcceptedPair, ::testing::ValuesIn(AcceptedPairs()), PairName);
+
+TEST(AcceptedPairs, AreTheDocumentedSets) {
+  // A change here changes the wire; network/formats/README.md lists the sets.
+  std::string table;
+  for (int t = 0; t < kNetworkDataTypeCount; ++t) {
+    table += NetworkDataTypeName(static_cast<T>(t));
+    table += ':';
+    for (int m = -1; m <= kNetworkCompressionCount; ++m) {
+      if (NetworkAcceptsCompression(static_cast<T>(t), static_cast<M>(m)))
+        table += ' ' + std::to_string(m);
+    }
+    table += '\n';
+  }
+  EXPECT_EQ(
+      table,
+      "Bool: 0 2\nByte: 0 2\nInteger: 0 1 2\nInt64: 0 1\nFloat: 0 2 4 5 6 7 8 9 10\nString: 0 2 3\n"
+      "StringB: 0 2 3\nRawData: 0 2\nTime: 0 2\nVector: 0 2 4 11\nMatrix: 0 2 12\nQuaternion: 0 2\n"
+      "BoolArray: 0 2\nIntArray: 0 1 2\nFloatArray: 0 2 4 5 6 7 8 9 10\nStringArray: 0 2 3\n"
+      "StringBArray: 0 2 3\nSentence: 0 2\n"
+      "Message: 0 1 2 3 4 5 6 7 8 9 10 11 12\nMessageArray: 0 1 2 3 4 5 6 7 8 9 10 11 12\n"
+      "OptionalMessage: 0 1 2 3 4 5 6 7 8 9 10 11 12\nRef: 0 2\nRefArray: 0 2\nIntRefArray: 0 2\n"
+      "Reserved24:\nItemSpec:\nStringList: 0 2 3\nRawMatrix: 0\nBlock16Array: 0\nLocalizedString: "
+      "0 2 3\n"
+      "LocalizedStringArray: 0 2 3\nVariables: 0 2\nSynchronizedVariables: 0 "
+      "2\nTransferAmmoInfoArray: 0 2\n"
+      "NetworkInputMessageData: 0 2\n");
+}
+
+TEST(UnsupportedMethods, WriteNothingFailOnReadAndAreReported) {
+  const Pair refusedPairs[] = {{T::Integer, M::Fixed8},       {T::Int64, M::Compact},
+                               {T::Bool, M::VarUInt},         {T::Byte, M::UnitByte},
+                               {T::Time, M::VarUInt},         {T::Float, M::VarUInt},
+                               {T::Float, M::WorldPosition},  {T::Vector, M::Orientation},
+                               {T::Matrix, M::WorldPosition}, {T::Quaternion, M::VarUInt},
+                               {T::RawMatrix, M::Compact},    {T::Ref, M::VarUInt},
+                               {T::String, M::UnitByte},      {T::StringB, M::VarUInt},
+                               {T::IntArray, M::UnitByte},    {T::FloatArray, M::VarUInt},
+                               {T::StringArray, M::Fixed8},   {T::Sentence, M::ActionNames},
+                               {T::IntRefArray, M::VarUInt},  {T::Block16Array, M::Compact},
+                               {T::Variables, M::UnitByte},   {T::Integer, static_cast<M>(13)},
+                               {T::Float, static_cast<M>(-1)}};
+  const uint8_t bytes[40] = {1};
+  for (const auto& [type, method] : refusedPairs) {
+    SCOPED_TRACE(std::string(NetworkDataTypeName(type)) + " method " +
+                 std::to_string(static_cast<int>(method)));
+    CapturedReports reports;
+    NetworkFormatValue value = Holder(type, M::None);
+    NetworkMessageWriter writer;
+    EXPECT_FALSE(NetworkWriteValue(writer, type, method, value.Storage()));
+    EXPECT_EQ(writer.Size(), 0);
+    NetworkMessageReader reader(bytes, sizeof(bytes));
+    EXPECT_FALSE(NetworkReadValue(reader, type, method, value.Storage(), {}));
+    EXPECT_EQ(reader.Position(), 0);
+    const std::string expected =
+        "Unsupported compression method " + std::to_string(static_cast<int>(method));
+    EXPECT_EQ(reports.Errors(), (std::vector<std::string>{expected, expected}));
+    EXPECT_EQ(NetworkEncodedSize(type, method, value.Storage()), 0);
+  }
+}
+
+TEST(UnsupportedMethods, TheTypedWritersAndReadersRefuseThemToo) {
+  CapturedReports reports;
+  NetworkMessageWriter writer;
+  EXPECT_FALSE(writer.WriteInt(5, M::UnitByte));
+  EXPECT_FALSE(writer.WriteFloat(0.5f, M::Orientation));
+  EXPECT_FALSE(writer.WriteVector({}, M::Fixed8));
+  EXPECT_FALSE(writer.WriteQuaternion({}, M::UnitByte));
+  EXPECT_FALSE(writer.WriteString("blood", M::VarUInt));
+  EXPECT_EQ(writer.Size(), 0);
+  const uint8_t bytes[40] = {};
+  NetworkMessageReader reader(bytes, sizeof(bytes));
+  Quaternion q;
+  RString text;
+  EXPECT_FALSE(reader.ReadQuaternion(q, M::Fixed8));
+  EXPECT_FALSE(reader.ReadString(text, M::Orientation));
+  EXPECT_EQ(reader.Position(), 0);
+  EXPECT_EQ(reports.Errors().size(), 7u);
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "network/transport/impaired_socket.h"
+#include "network/transport/net_clock.h"
+#include "network/transport/posix_udp_socket.h"
+
+namespace {
+
+std::unique_ptr<PosixUdpSocket> BoundLoopback() {
+  auto socket = std::make_unique<PosixUdpSocket>();
+  EXPECT_EQ(socket->Open(), SocketStatus::kOk);
+  EXPECT_EQ(socket->Bind(NetAddress::Loopback(0)), SocketStatus::kOk);
+  EXPECT_NE(socket->LocalAddress().port, 0);
+  return socket;
+}
+
+constexpr uint64_t kGenerousWait = 2000000;
+
+TEST(PosixUdpSocketTest, SendsAndReceivesOnLoopback) {
+  auto a = BoundLoopback();
+  auto b = BoundLoopback();
+  const uint8_t hello[] = {'h', 'e', 'l', 'l', 'o'};
+  ASSERT_EQ(a->SendTo(hello, sizeof hello, b->LocalAddress()), SocketStatus::kOk);
+  uint8_t buffer[64];
+  ReceivedDatagram received;
+  ASSERT_EQ(b->ReceiveFrom(buffer, sizeof buffer, kGenerousWait, received), SocketStatus::kOk);
+  EXPECT_EQ(received.size, sizeof hello);
+  EXPECT_EQ(std::memcmp(buffer, hello, sizeof hello), 0);
+  EXPECT_EQ(received.from, a->LocalAddress());
+  EXPECT_EQ(received.from.Text(), "127.0.0.1:" + std::to_string(a->LocalAddress().port));
+  EXPECT_EQ(b->ReceiveFrom(buffer, sizeof buffer, 0, received), SocketStatus::kTimedOut);
+}
+
+TEST(PosixUdpSocketTest, ReportsTheRealSizeOfACutOffDatagram) {
+  auto a = BoundLoopback();
+  auto b = BoundLoopback();
+  const std::vector<uint8_t> big(3000, 0x5A);
+  ASSERT_EQ(a->SendTo(big.data(), big.size(), b->LocalAddress()), SocketStatus::kOk);
+  std::vector<uint8_t> buffer(2047);
+  ReceivedDatagram received;
+  ASSERT_EQ(b->ReceiveFrom(buffer.data(), buffer.size(), kGenerousWait, received),
+            SocketStatus::kOk);
+  EXPECT_EQ(received.size, 3000u);
+}
+
+TEST(PosixUdpSocketTest, AnotherSocketCannotTakeABoundPort) {
+  auto a = BoundLoopback();
+  PosixUdpSocket b;
+  ASSERT_EQ(b.Open(), SocketStatus::kOk);
+  EXPECT_EQ(b.Bind(a->LocalAddress()), SocketStatus::kError);
+  EXPECT_NE(b.LastError(), 0);
+}
+
+TEST(PosixUdpSocketTest, AClosedSocketSaysSo) {
+  PosixUdpSocket socket;
+  uint8_t buffer[4];
+  ReceivedDatagram received;
+  EXPECT_EQ(socket.ReceiveFrom(buffer, 4, 0, received), SocketStatus::kClosed);
+  EXPECT_EQ(socket.SendTo(buffer, 4, NetAddress::Loopback(1)), SocketStatus::kClosed);
+  EXPECT_EQ(socket.LocalAddress(), NetAddress{});
+}
+
+TEST(ImpairedSocketTest, HoldsReceivedDatagramsForTheLinkDelay) {
+  ManualNetClock clock(500);
+  auto sender = BoundLoopback();
+  LinkSettings settings;
+  settings.delay = 10000;
+  ImpairedSocket receiver(std::make_unique<PosixUdpSocket>(), clock, settings, 1);
+  ASSERT_EQ(receiver.Open(), SocketStatus::kOk);
+  ASSERT_EQ(receiver.Bind(NetAddress::Loopback(0)), SocketStatus::kOk);
+  const uint8_t payload[] = {1, 2, 3};
+  ASSERT_EQ(sender->SendTo(payload, 3, receiver.LocalAddress()), SocketStatus::kOk);
+  uint8_t buffer[16];
+  ReceivedDatagram received;
+  // The datagram is in the socket, but due only at 10,500.
+  for (int attempt = 0; attempt < 200 && receiver.Counters().offered == 0; ++attempt) {
+    EXPECT_EQ(receiver.ReceiveFrom(buffer, sizeof buffer, 10000, received),
+              SocketStatus::kTimedOut);
+  }
+  ASSERT_EQ(receiver.Counters().offered, 1u);
+  clock.Set(10499);
+  EXPECT_EQ(receiver.ReceiveFrom(buffer, sizeof buffer, 0, received), SocketStatus::kTimedOut);
+  clock.Set(10500);
+  ASSERT_EQ(receiver.ReceiveFrom(buffer, sizeof buffer, 0, received), SocketStatus::kOk);
+  EXPECT_EQ(received.size, 3u);
+  EXPECT_EQ(received.from, sender->LocalAddress());
+}
+
+TEST(ImpairedSocketTest, DropsWhatTheLinkLoses) {
+  ManualNetClock clock;
+  auto sender = BoundLoopback();
+  LinkSettings settings;
+  settings.lossRate = 1.0;
+  ImpairedSocket receiver(std::make_unique<PosixUdpSocket>(), clock, settings, 1);
+  receiver.Open();
+  receiver.Bind(NetAddress::Loopback(0));
+  const uint8_t payload = 9;
+  sender->SendTo(&payload, 1, receiver.LocalAddress());
+  uint8_t buffer[4];
+  ReceivedDatagram received;
+  for (int attempt = 0; attempt < 200 && receiver.Counters().offered == 0; ++attempt) {
+    EXPECT_EQ(receiver.ReceiveFrom(buffer, sizeof buffer, 10000, received),
+              SocketStatus::kTimedOut);
+  }
+  EXPECT_EQ(receiver.Counters().lost, 1u);
+}
+
+}  // namespace

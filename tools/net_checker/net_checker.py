@@ -1,0 +1,331 @@
+#!/usr/bin/env python3
+"""Checks captured game-transport datagrams against the wire format.
+
+Reads classic pcap files (a peer's tap, or a capture of `lo`), unscrambles
+every transport datagram, checks its checksum and header rules, and reports
+what it found. Exits 1 when any datagram breaks a rule.
+
+Usage: net_checker.py [--port N] CAPTURE_OR_FOLDER...
+
+Standard library only; the wire format is described in
+network/transport/WIRE.md.
+"""
+
+import argparse
+import hashlib
+import os
+import struct
+import sys
+
+HEADER_SIZE = 24
+EXTENDED_ACK_MAGIC = 0xB18AC212
+EXTRA_FIELD_FLAGS = (0x2000, 0x0400, 0x0100)
+
+GUARANTEED = 0x8000
+ORDERED = 0x2000
+CONTROL = 0x0040
+SPLIT_PART = 0x0020
+LAST_PART = 0x0010
+
+
+# --- checksum ---------------------------------------------------------------
+
+def _crc_table():
+    table = []
+    for i in range(256):
+        value = i << 24
+        for _ in range(8):
+            carry = value & 0x80000000
+            value = (value << 1) & 0xFFFFFFFF
+            if carry:
+                value ^= 0x04C11DB7
+        table.append(value)
+    return table
+
+
+CRC_TABLE = _crc_table()
+
+
+def datagram_crc32(data):
+    r = 0xFFFFFFFF
+    for b in data:
+        r = CRC_TABLE[r >> 24] ^ (((r << 8) & 0xFFFFFFFF) | b)
+    return (~r) & 0xFFFFFFFF
+
+
+def checksum_of_datagram(datagram):
+    return datagram_crc32(bytes(datagram[:4]) + b"\0\0\0\0" + bytes(datagram[8:]))
+
+
+# --- scrambler ----------------------------------------------------------------
+
+def default_parameter():
+    return datagram_crc32(b"VRN1" + bytes(range(16)))
+
+
+def _xorshift_bytes(seed):
+    x = seed if seed != 0 else 0x6C078965
+    out = bytearray()
+    for _ in range(8):
+        x ^= (x << 13) & 0xFFFFFFFF
+        x ^= x >> 17
+        x ^= (x << 5) & 0xFFFFFFFF
+        out += struct.pack("<I", x)
+    return bytes(out)
+
+
+def rc4_keystream(key, skip, count):
+    s = list(range(256))
+    j = 0
+    for i in range(256):
+        j = (j + s[i] + key[i % len(key)]) & 0xFF
+        s[i], s[j] = s[j], s[i]
+    i = j = 0
+    out = bytearray()
+    for n in range(skip + count):
+        i = (i + 1) & 0xFF
+        j = (j + s[i]) & 0xFF
+        s[i], s[j] = s[j], s[i]
+        if n >= skip:
+            out.append(s[(s[i] + s[j]) & 0xFF])
+    return bytes(out)
+
+
+class Scrambler:
+    def __init__(self, parameter=None):
+        p = default_parameter() if parameter is None else parameter
+        key1 = hashlib.sha1(_xorshift_bytes(p) + struct.pack("<I", p)).digest()
+        key2 = hashlib.sha1(_xorshift_bytes(p ^ 0xA5A5A5A5) + struct.pack("<I", p)).digest()
+        self.flags_mask = rc4_keystream(key1, 512, 2)
+        self.tail_mask = rc4_keystream(key2, 512, 16)
+        s = (p ^ (p >> 16)) & 0xFFFF
+        if s == 0:
+            s = 0xACE1
+        table = bytearray()
+        for _ in range(2048):
+            for _ in range(8):
+                lsb = s & 1
+                s >>= 1
+                if lsb:
+                    s ^= 0xB400
+            table.append(s & 0xFF)
+        self.body_table = bytes(table)
+
+    @staticmethod
+    def body_offset(serial):
+        return ((serial * 0x9E3779B1) & 0xFFFFFFFF) >> 17
+
+    def scramble_header(self, d):
+        d[2] ^= self.flags_mask[0]
+        d[3] ^= self.flags_mask[1]
+        for n in range(16):
+            d[8 + n] ^= self.tail_mask[n]
+
+    def scramble_body(self, serial, d):
+        h = self.body_offset(serial)
+        for i in range(HEADER_SIZE, len(d)):
+            d[i] ^= self.body_table[(h + i) & 2047]
+
+    def seal(self, clear):
+        d = bytearray(clear)
+        struct.pack_into("<I", d, 4, checksum_of_datagram(d))
+        clear_serial = struct.unpack_from("<I", d, 8)[0]
+        self.scramble_body(clear_serial, d)
+        self.scramble_header(d)
+        return bytes(d)
+
+    def open(self, wire):
+        """The clear datagram, or None when the checksum fails."""
+        d = bytearray(wire)
+        self.scramble_header(d)
+        self.scramble_body(struct.unpack_from("<I", d, 8)[0], d)
+        if struct.unpack_from("<I", d, 4)[0] != checksum_of_datagram(d):
+            return None
+        return bytes(d)
+
+
+# --- header -------------------------------------------------------------------
+
+def is_transport_datagram(payload):
+    return len(payload) >= HEADER_SIZE and struct.unpack_from("<H", payload, 0)[0] == len(payload)
+
+
+def parse_header(d):
+    length, flags, checksum, serial, ack_base = struct.unpack_from("<HHIII", d, 0)
+    header = {"length": length, "flags": flags, "checksum": checksum,
+              "serial": serial, "ack_base": ack_base}
+    if flags & 0x2500:
+        header["ack_bits"], header["extra"] = struct.unpack_from("<II", d, 16)
+        header["ack_width"] = 32
+    else:
+        header["ack_bits"] = struct.unpack_from("<Q", d, 16)[0]
+        header["extra"] = None
+        header["ack_width"] = 64
+    return header
+
+
+def parse_extended_ack(body):
+    if len(body) < 20 or struct.unpack_from("<I", body, 0)[0] != EXTENDED_ACK_MAGIC:
+        return None
+    report, high, low = struct.unpack_from("<III", body, 4)
+    words = []
+    offset, j = 16, 0
+    while offset + 4 <= len(body) and low + 32 * j + 31 <= high:
+        words.append(struct.unpack_from("<I", body, offset)[0])
+        offset += 4
+        j += 1
+    return {"report": report, "high": high, "low": low, "words": words}
+
+
+def header_violations(d):
+    """The rules a clear datagram breaks, as texts."""
+    h = parse_header(d)
+    flags = h["flags"]
+    problems = []
+    extra_flags = [f for f in EXTRA_FIELD_FLAGS if flags & f]
+    if len(extra_flags) > 1:
+        problems.append("more than one extra-field flag: 0x%04X" % flags)
+    if flags & LAST_PART and not flags & SPLIT_PART:
+        problems.append("last part without split part: 0x%04X" % flags)
+    if flags & ORDERED and not flags & GUARANTEED:
+        problems.append("ordered but not guaranteed: 0x%04X" % flags)
+    if h["ack_base"] < 63 and h["ack_bits"] >> (h["ack_base"] + 1):
+        problems.append("ack bits below serial 0 (base %d, bits 0x%X)" % (h["ack_base"], h["ack_bits"]))
+    if flags & CONTROL:
+        body = d[HEADER_SIZE:]
+        if body and parse_extended_ack(body) is None:
+            problems.append("control body of %d bytes is no extended acknowledgement" % len(body))
+    return problems
+
+
+# --- pcap ---------------------------------------------------------------------
+
+LINKTYPE_ETHERNET = 1
+LINKTYPE_RAW = 101
+LINKTYPE_LINUX_SLL = 113
+LINKTYPE_IPV4 = 228
+
+
+def read_pcap(path):
+    """Yields (time, source, destination, payload) for every UDP/IPv4 packet."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if len(data) < 24:
+        raise ValueError("%s: too short for a pcap file" % path)
+    magic = struct.unpack_from("<I", data, 0)[0]
+    if magic in (0xA1B2C3D4, 0xA1B23C4D):
+        endian = "<"
+    elif magic in (0xD4C3B2A1, 0x4D3CB2A1):
+        endian = ">"
+    else:
+        raise ValueError("%s: not a classic pcap file" % path)
+    nano = magic in (0xA1B23C4D, 0x4D3CB2A1)
+    linktype = struct.unpack_from(endian + "I", data, 20)[0] & 0xFFFF
+    offset = 24
+    while offset + 16 <= len(data):
+        seconds, fraction, included, _ = struct.unpack_from(endian + "IIII", data, offset)
+        offset += 16
+        packet = data[offset:offset + included]
+        offset += included
+        if len(packet) < included:
+            raise ValueError("%s: cut-off record" % path)
+        time = seconds + fraction / (1e9 if nano else 1e6)
+        ip = _ip_packet(linktype, packet)
+        if ip is None or len(ip) < 20 or ip[0] >> 4 != 4 or ip[9] != 17:
+            continue
+        header_length = (ip[0] & 0x0F) * 4
+        total = struct.unpack_from(">H", ip, 2)[0]
+        udp = ip[header_length:total]
+        if len(udp) < 8:
+            continue
+        source_port, destination_port, udp_length = struct.unpack_from(">HHH", udp, 0)
+        source = "%d.%d.%d.%d:%d" % (tuple(ip[12:16]) + (source_port,))
+        destination = "%d.%d.%d.%d:%d" % (tuple(ip[16:20]) + (destination_port,))
+        yield time, source, destination, bytes(udp[8:udp_length])
+
+
+def _ip_packet(linktype, packet):
+    if linktype in (LINKTYPE_IPV4, LINKTYPE_RAW):
+        return packet
+    if linktype == LINKTYPE_ETHERNET:
+        if len(packet) >= 14 and struct.unpack_from(">H", packet, 12)[0] == 0x0800:
+            return packet[14:]
+        return None
+    if linktype == LINKTYPE_LINUX_SLL:
+        if len(packet) >= 16 and struct.unpack_from(">H", packet, 14)[0] == 0x0800:
+            return packet[16:]
+        return None
+    return None
+
+
+# --- checking -----------------------------------------------------------------
+
+class Report:
+    def __init__(self):
+        self.datagrams = 0
+        self.foreign = 0
+        self.bad_checksums = 0
+        self.violations = []
+
+    def failed(self):
+        return self.bad_checksums > 0 or bool(self.violations)
+
+
+def check_capture(path, scrambler, report, port=None):
+    for time, source, destination, payload in read_pcap(path):
+        if port is not None and not (source.endswith(":%d" % port) or destination.endswith(":%d" % port)):
+            continue
+        if not is_transport_datagram(payload):
+            report.foreign += 1
+            continue
+        report.datagrams += 1
+        clear = scrambler.open(payload)
+        where = "%s %.6f %s -> %s" % (os.path.basename(path), time, source, destination)
+        if clear is None:
+            report.bad_checksums += 1
+            report.violations.append("%s: checksum mismatch" % where)
+            continue
+        for problem in header_violations(clear):
+            report.violations.append("%s serial %d: %s" % (where, parse_header(clear)["serial"], problem))
+
+
+def capture_files(paths):
+    for path in paths:
+        if os.path.isdir(path):
+            for name in sorted(os.listdir(path)):
+                if name.endswith(".pcap"):
+                    yield os.path.join(path, name)
+        else:
+            yield path
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--port", type=int, help="only packets from or to this UDP port")
+    parser.add_argument("captures", nargs="+", help="pcap files or folders of them")
+    arguments = parser.parse_args(argv)
+    scrambler = Scrambler()
+    report = Report()
+    files = list(capture_files(arguments.captures))
+    if not files:
+        print("net_checker: no capture files found", file=sys.stderr)
+        return 1
+    for path in files:
+        try:
+            check_capture(path, scrambler, report, arguments.port)
+        except (OSError, ValueError) as error:
+            print("net_checker: %s" % error, file=sys.stderr)
+            return 1
+    for violation in report.violations:
+        print(violation)
+    print("net_checker: %d files, %d transport datagrams, %d foreign, %d bad checksums, %d rule violations"
+          % (len(files), report.datagrams, report.foreign, report.bad_checksums,
+             len(report.violations) - report.bad_checksums))
+    if report.datagrams == 0:
+        print("net_checker: no transport datagrams found", file=sys.stderr)
+        return 1
+    return 1 if report.failed() else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

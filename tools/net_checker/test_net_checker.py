@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""Known answers and rules of the wire-format checker."""
+
+import os
+import random
+import struct
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import net_checker  # noqa: E402
+
+
+def datagram(flags=0, serial=0, ack_base=1, ack_bits=0, extra=0, body=b""):
+    length = 24 + len(body)
+    if flags & 0x2500:
+        tail = struct.pack("<II", ack_bits, extra)
+    else:
+        tail = struct.pack("<Q", ack_bits)
+    return struct.pack("<HHIII", length, flags, 0, serial, ack_base) + tail + body
+
+
+class ChecksumTest(unittest.TestCase):
+    def test_known_answers(self):
+        self.assertEqual(net_checker.datagram_crc32(b""), 0)
+        self.assertEqual(net_checker.datagram_crc32(b"abc"), 0x48FAE09C)
+        self.assertEqual(net_checker.datagram_crc32(b"123456789"), 0xB995A485)
+        control = datagram(flags=0x0040, serial=1, ack_base=1)
+        self.assertEqual(net_checker.checksum_of_datagram(control), 0x706C2F17)
+
+    def test_agrees_with_crcmod(self):
+        try:
+            import crcmod
+        except ImportError:
+            self.skipTest("crcmod is not installed")
+        f = crcmod.mkCrcFun(0x104C11DB7, initCrc=0xC704DD7B, rev=False, xorOut=0)
+        generator = random.Random(5)
+        for _ in range(200):
+            m = bytes(generator.randrange(256) for _ in range(generator.randrange(4, 300)))
+            expected = (f(m[:-4]) ^ int.from_bytes(m[-4:], "big")) ^ 0xFFFFFFFF
+            self.assertEqual(net_checker.datagram_crc32(m), expected)
+
+
+class ScramblerTest(unittest.TestCase):
+    def test_known_answers(self):
+        self.assertEqual(net_checker.default_parameter(), 0x3A9B8E0F)
+        s = net_checker.Scrambler()
+        self.assertEqual(s.flags_mask, bytes.fromhex("31A6"))
+        self.assertEqual(s.tail_mask, bytes.fromhex("DE0A5FEF84028E258C35A27B7EAA0A69"))
+        self.assertEqual(s.body_table[:8], bytes.fromhex("9487BF6A122E2481"))
+        self.assertEqual(s.body_offset(1), 20251)
+        clear = datagram(flags=0x8000, serial=1, ack_base=1, body=b"abc")
+        wire = s.seal(clear)
+        self.assertEqual(wire, bytes.fromhex("1b003126f11523d7df0a5fef85028e258c35a27b7eaa0a69e0179e"))
+        opened = s.open(wire)
+        self.assertEqual(struct.unpack_from("<I", opened, 4)[0], 0xD72315F1)
+
+    def test_rc4_matches_published_vectors(self):
+        key = bytes([1, 2, 3, 4, 5])
+        self.assertEqual(net_checker.rc4_keystream(key, 0, 16).hex(), "b2396305f03dc027ccc3524a0a1118a8")
+        self.assertEqual(net_checker.rc4_keystream(key, 4096, 16).hex(), "ff25b58995996707e51fbdf08b34d875")
+
+    def test_flipped_bytes_fail(self):
+        s = net_checker.Scrambler()
+        wire = bytearray(s.seal(datagram(flags=0xA000, serial=9, extra=8, body=b"xyz")))
+        for i in list(range(2, 4)) + list(range(8, len(wire))):
+            damaged = bytearray(wire)
+            damaged[i] ^= 0x10
+            self.assertIsNone(s.open(bytes(damaged)), "byte %d" % i)
+
+
+class RuleTest(unittest.TestCase):
+    def test_rules(self):
+        cases = [
+            (datagram(flags=0x8000, serial=3, ack_base=2, ack_bits=0x7), []),
+            (datagram(flags=0x0500), ["more than one extra-field flag"]),
+            (datagram(flags=0x0010), ["last part without split part"]),
+            (datagram(flags=0x2000, extra=4), ["ordered but not guaranteed"]),
+            (datagram(ack_base=5, ack_bits=1 << 6), ["ack bits below serial 0"]),
+            (datagram(flags=0x0040, body=b"junk"), ["no extended acknowledgement"]),
+            (datagram(flags=0x0040, body=struct.pack("<IIIII", 0xB18AC212, 0, 40, 1, 5)), []),
+            (datagram(flags=0x0030), []),
+        ]
+        for clear, expected in cases:
+            problems = net_checker.header_violations(clear)
+            self.assertEqual(len(problems), len(expected), problems)
+            for problem, fragment in zip(problems, expected):
+                self.assertIn(fragment, problem)
+
+    def test_extended_ack_stops_at_high_serial_and_body_end(self):
+        body = struct.pack("<IIII", 0xB18AC212, 0, 100 + 64 + 30, 100) + struct.pack("<III", 1, 2, 3)
+        self.assertEqual(net_checker.parse_extended_ack(body)["words"], [1, 2])
+        self.assertEqual(net_checker.parse_extended_ack(body[:-6])["words"], [1])
+        self.assertIsNone(net_checker.parse_extended_ack(body[:19]))
+
+
+class CaptureTest(unittest.TestCase):
+    def write_capture(self, payloads, linktype=228):
+        handle, path = tempfile.mkstemp(suffix=".pcap")
+        with os.fdopen(handle, "wb") as f:
+            f.write(struct.pack("<IHHiIII", 0xA1B2C3D4, 2, 4, 0, 0, 65535, linktype))
+            for n, payload in enumerate(payloads):
+                udp = struct.pack(">HHHH", 2302, 2304, 8 + len(payload), 0) + payload
+                ip = struct.pack(">BBHHHBBH4s4s", 0x45, 0, 20 + len(udp), n, 0, 64, 17, 0,
+                                 bytes([127, 0, 0, 1]), bytes([127, 0, 0, 1])) + udp
+                f.write(struct.pack("<IIII", n, 0, len(ip), len(ip)) + ip)
+        self.addCleanup(os.remove, path)
+        return path
+
+    def test_reports_bad_checksums_and_rule_breaks(self):
+        s = net_checker.Scrambler()
+        good = s.seal(datagram(flags=0x8000, serial=1, body=b"abc"))
+        broken_rule = s.seal(datagram(flags=0x0010, serial=2))
+        damaged = bytearray(good)
+        damaged[-1] ^= 1
+        path = self.write_capture([good, b"not ours", broken_rule, bytes(damaged)])
+        report = net_checker.Report()
+        net_checker.check_capture(path, s, report)
+        self.assertEqual(report.datagrams, 3)
+        self.assertEqual(report.foreign, 1)
+        self.assertEqual(report.bad_checksums, 1)
+        self.assertEqual(len(report.violations), 2)
+        self.assertTrue(report.failed())
+        self.assertEqual(net_checker.main([path]), 1)
+
+        clean = self.write_capture([good])
+        self.assertEqual(net_checker.main([clean]), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/report_log.h"
+#include "core/clock.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -30,17 +31,16 @@ std::optional<LocalClockTime> ToLocal(SystemClock::time_point time) {
   const auto sinceEpoch = time.time_since_epoch();
   const std::time_t seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch).count();
   LocalClockTime local;
-  if (localtime_r(&seconds, &local.tm) == nullptr) return std::nullopt;
+  if (!LocalTime(seconds, local.tm)) return std::nullopt;
   local.milliseconds = static_cast<int>(
       std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000);
   return local;
 }
 
 bool SameLocalDate(int64_t fileTime, SystemClock::time_point now) {
-  const std::time_t file = static_cast<std::time_t>(fileTime);
   std::tm fileDate{};
   const std::optional<LocalClockTime> today = ToLocal(now);
-  if (localtime_r(&file, &fileDate) == nullptr || !today) return true;
+  if (!LocalTime(fileTime, fileDate) || !today) return true;
   return fileDate.tm_year == today->tm.tm_year && fileDate.tm_yday == today->tm.tm_yday;
 }
 

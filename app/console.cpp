@@ -15,6 +15,7 @@
 #include "banks/stringtable/string_ids.h"
 #include "banks/stringtable/stringtable_set.h"
 #include "core/clock.h"
+#include "platform/signal_safe_text.h"
 #include "platform/stop_signals.h"
 
 namespace {
@@ -26,24 +27,8 @@ std::mutex gLock;
 int gOutput = STDOUT_FILENO;
 ConsoleMirror gMirror = nullptr;
 std::string gTitle;
-struct sigaction gPreviousPipeAction;
-bool gPipeActionSaved = false;
 
 void OnStopSignal(int) { RequestServerStop(); }
-
-// One write(2) of the whole piece unless the descriptor takes it in parts.
-bool WriteAll(int descriptor, const char* text, size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(descriptor, text, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -51,10 +36,7 @@ bool StartServerConsole(const ConsoleSettings& settings, bool server) {
   (void)settings;
   (void)server;
   // A closed reader of the console pipe must not end the server.
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  if (!gPipeActionSaved) gPipeActionSaved = sigaction(SIGPIPE, &ignore, &gPreviousPipeAction) == 0;
+  platform::IgnoreBrokenPipe();
   Links().drawing->CreateNullEngine();
   const bool started =
       platform::InstallStopSignalHandler(&OnStopSignal) && Links().sound->CreateSoundSystem(DedicatedServerFlag);
@@ -69,8 +51,7 @@ bool StartServerConsole(const ConsoleSettings& settings, bool server) {
 
 void StopServerConsole() {
   platform::RestoreStopSignalActions();
-  if (gPipeActionSaved) sigaction(SIGPIPE, &gPreviousPipeAction, nullptr);
-  gPipeActionSaved = false;
+  platform::RestoreBrokenPipe();
 }
 
 int ConsolePrintF(const char* format, ...) {
@@ -92,7 +73,7 @@ int ConsolePrintF(const char* format, ...) {
   std::lock_guard lock(gLock);
   if (gMirror != nullptr) gMirror(line);
   line[length++] = '\n';
-  return WriteAll(gOutput, line, length) ? 0 : -1;
+  return platform::WriteAllToDescriptor(gOutput, line, length) ? 0 : -1;
 }
 
 void SetConsoleTitleF(const char* format, ...) {
@@ -109,7 +90,7 @@ void SetConsoleTitleF(const char* format, ...) {
   std::string sequence = "\033]0;";
   for (const char c : gTitle) sequence += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
   sequence += '\007';
-  WriteAll(gOutput, sequence.data(), sequence.size());
+  platform::WriteAllToDescriptor(gOutput, sequence.data(), sequence.size());
 }
 
 std::string ConsoleTitle() {

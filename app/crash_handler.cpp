@@ -1,7 +1,6 @@
 #include "app/crash_handler.h"
 
 #include <strings.h>
-#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -52,12 +51,6 @@ void AppendCodeBytes(platform::SignalSafeText& text, const unsigned char* bytes,
   for (size_t i = 0; i < count; ++i) text.Append(' ').Hex(bytes[i], 2);
 }
 
-void SleepMilliseconds(long milliseconds) {
-  struct timespec pause {
-    0, milliseconds * 1'000'000
-  };
-  ::nanosleep(&pause, nullptr);
-}
 
 }  // namespace
 
@@ -81,10 +74,9 @@ void CrashHandler::Install() {
   const std::string executable = platform::ExecutablePath();
   CopyText(executableName_, sizeof executableName_,
            executable.substr(executable.rfind('/') + 1).c_str());
-  struct stat status {};
-  executableSize_ =
-      ::stat(executable.c_str(), &status) == 0 ? static_cast<uint32_t>(status.st_size) : 0;
-  if (::gethostname(computerName_, sizeof computerName_ - 1) != 0) computerName_[0] = '\0';
+  const int64_t executableSize = platform::FileSizeSignalSafe(executable.c_str());
+  executableSize_ = executableSize > 0 ? static_cast<uint32_t>(executableSize) : 0;
+  CopyText(computerName_, sizeof computerName_, platform::HostName().c_str());
   CopyText(abortName_, sizeof abortName_, strsignal(SIGABRT));
   report_.KeepOpenForCrashReports();
 
@@ -124,7 +116,7 @@ bool CrashHandler::TakeTheReport() {
 void CrashHandler::WaitWhileReporting() const {
   for (int waited = 0; waited < kWaitForReportMs && state_.load() == State::Reporting;
        waited += 10) {
-    SleepMilliseconds(10);
+    platform::SleepMsSignalSafe(10);
   }
 }
 

@@ -31,7 +31,8 @@ class RootList {
     if (folder.empty()) return;
     std::string absolute = Absolute(dataFolder_, folder);
     while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
-    if (std::find(roots_.begin(), roots_.end(), absolute) == roots_.end()) roots_.push_back(absolute);
+    if (std::find(roots_.begin(), roots_.end(), absolute) == roots_.end())
+      roots_.push_back(absolute);
   }
   void AddFolderOfFile(const std::string& file) {
     if (file.empty()) return;
@@ -53,7 +54,8 @@ class ReportPathRefusals final : public platform::PathRefusalListener {
 
 }  // namespace
 
-std::vector<std::string> DataRootsFor(const CommandLineParams& commandLine, const DataRootFolders& folders) {
+std::vector<std::string> DataRootsFor(const CommandLineParams& commandLine,
+                                      const DataRootFolders& folders) {
   RootList roots(folders.data);
   roots.AddFolder(folders.data);
   roots.AddFolder(folders.executable);

@@ -22,7 +22,8 @@ struct DataRootFolders {
 // The folders in the order given, then the profile folder of "profiles",
 // each ';'-separated folder of "mod" and the folders of the files that
 // "config", "cfg", "par" and "pid" name; empty and repeated folders left out.
-std::vector<std::string> DataRootsFor(const CommandLineParams& commandLine, const DataRootFolders& folders);
+std::vector<std::string> DataRootsFor(const CommandLineParams& commandLine,
+                                      const DataRootFolders& folders);
 
 // Confines the process's disk paths to the data roots of this process's
 // command line, with the mod folders given.

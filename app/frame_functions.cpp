@@ -24,6 +24,8 @@ constexpr int kHighestWarningLevel = 3;
 
 // The thread that is ending the process through a fatal error, 0 while none.
 std::atomic<uint32_t> gFatalThread{0};
+// Other threads that raised a fatal error meanwhile and are held for good.
+std::atomic<int> gParkedFatalCallers{0};
 
 }  // namespace
 
@@ -110,6 +112,8 @@ void ZklFrameFunctions::ErrorMessage(const char* format, va_list args) {
     // returns; any other thread must never go on with whatever failed, so it
     // waits for the process to end.
     if (expected == self) return;
+    gParkedFatalCallers.fetch_add(1);
+    gParkedFatalCallers.notify_all();
     for (;;) platform::SleepMs(1000);
   }
 
@@ -172,6 +176,12 @@ void ZklFrameFunctions::Warning(int level, const char* format, va_list args) {
 }
 
 void ZklFrameFunctions::GetCommandLine(std::string& out) { out = platform::CommandLine(); }
+
+void WaitForParkedFatalCallers(int count) {
+  for (int parked = gParkedFatalCallers.load(); parked < count; parked = gParkedFatalCallers.load()) {
+    gParkedFatalCallers.wait(parked);
+  }
+}
 
 ZklFrameFunctions& TheServerFrameFunctions() {
   // The watchdog comes first: it is built before the report file and outlives

@@ -63,6 +63,10 @@ class ZklFrameFunctions : public AppFrameFunctions {
   std::string lastWarning_;
 };
 
+// Returns once at least count threads that raised a fatal error while
+// another thread was ending the process are held for good (tests).
+void WaitForParkedFatalCallers(int count);
+
 // The one program-wide object, made on first use after the freeze watchdog.
 ZklFrameFunctions& TheServerFrameFunctions();
 // Installs it as the process's frame functions, arming the freeze watchdog

@@ -5,6 +5,8 @@
 #include "app/data_roots.h"
 #include "app/frame_functions.h"
 #include "banks/banks_start_up.h"
+#include "banks/mod_description.h"
+#include "config/mod_descriptions.h"
 #include "core/clock.h"
 #include "core/core_start_up.h"
 
@@ -27,6 +29,9 @@ void InstallServer(const void* stackBaseMarker) {
   InstallCoreStartUp();
   // The bank layer: localised string ids and the linked libraries' notices.
   InstallBanksStartUp();
+
+  // The configuration layer reads the mods' descriptions for the bank layer.
+  InstallModDescriptionSource(&ConfigModDescriptions());
 
   // The layers above the application (engine, scripts, statistics, sound,
   // world, drawing, input, network) are reached through app_links.h; their

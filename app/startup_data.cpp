@@ -34,7 +34,6 @@ AddonWorldState& TheAddonWorldState() {
 }
 
 void StartupBuildModList(const ModListInputs& inputs, const std::string& dataFolder) {
-  if (GetModDescriptionSource() == nullptr) SetModDescriptionSource(&ConfigModDescriptions());
   SetFilePatchingAllowed(TheLaunchSettings().filePatchingAllowed);
   // Loose files are looked for in the same mod folders.
   SetSearchPaths(inputs.modSearchList.c_str());

@@ -75,7 +75,8 @@ int ParseVersionNumber(const char* text) {
   if (*text == '.') {
     ++text;
     int weight = 100;
-    for (; weight > 0 && *text >= '0' && *text <= '9'; ++text, weight /= 10) minor += (*text - '0') * weight;
+    for (; weight > 0 && *text >= '0' && *text <= '9'; ++text, weight /= 10)
+      minor += (*text - '0') * weight;
   }
   return major * 1000 + minor;
 }
@@ -99,14 +100,24 @@ void SetStreamPosition(QOStrStream& stream, const char* position) {
   stream.Seek(static_cast<uint64_t>(position - stream.GetData()));
 }
 
-bool IsApplicationActive() { return AppActive.load(); }
+bool IsApplicationActive() {
+  return AppActive.load();
+}
 
-bool IsExitWanted() { return AutoUpdaterClient().RestartRequested() || RunQuit.load(); }
+bool IsExitWanted() {
+  return AutoUpdaterClient().RestartRequested() || RunQuit.load();
+}
 
-void SetMouseMovement(bool on) { gMouseMovement.store(on); }
-bool IsMouseMovementOn() { return gMouseMovement.load(); }
+void SetMouseMovement(bool on) {
+  gMouseMovement.store(on);
+}
+bool IsMouseMovementOn() {
+  return gMouseMovement.load();
+}
 
-void ReleaseUpdaterData() { AutoUpdaterClient().ReleaseReceived(); }
+void ReleaseUpdaterData() {
+  AutoUpdaterClient().ReleaseReceived();
+}
 
 void SetViewDistance(EngineSettings& settings, float distance) {
   settings.viewDistance = std::clamp(distance, kMinViewDistance, kMaxViewDistance);
@@ -121,7 +132,8 @@ float CappedViewDistance(const EngineSettings& settings) {
   return std::min(settings.viewDistance, kCappedViewDistanceCeiling);
 }
 
-bool ForEachFileMatching(const char* folder, const char* pattern, FolderEntryAction action, void* context) {
+bool ForEachFileMatching(const char* folder, const char* pattern, FolderEntryAction action,
+                         void* context) {
   struct Filter {
     const char* pattern;
     FolderEntryAction action;
@@ -147,9 +159,13 @@ void SortStringArray(AutoArray<RString>& strings, StringCompare compare) {
   SortPointers(strings.Data(), strings.Size(), compare);
 }
 
-int CompareStringsNoCase(const RString& a, const RString& b) { return CompareNamesNoCase(a.CStr(), b.CStr()); }
+int CompareStringsNoCase(const RString& a, const RString& b) {
+  return CompareNamesNoCase(a.CStr(), b.CStr());
+}
 
-void AppendStringItem(AutoArray<RString>& strings, const RString& item) { strings.Add(item); }
+void AppendStringItem(AutoArray<RString>& strings, const RString& item) {
+  strings.Add(item);
+}
 
 void CloseConsoleOnFatalError() {
   if (!InitStarted.load()) return;

@@ -68,7 +68,8 @@ using FolderEntryAction = bool (*)(const FolderEntry& entry, void* context);
 // Calls the action with each entry of the folder (an engine path ending in
 // '\') whose name matches the wildcard pattern; true at the first action
 // that answers true.
-bool ForEachFileMatching(const char* folder, const char* pattern, FolderEntryAction action, void* context);
+bool ForEachFileMatching(const char* folder, const char* pattern, FolderEntryAction action,
+                         void* context);
 // The step of a recursive walk: the context is a FolderWalk. A folder is
 // walked again below its path and "\"; a file goes to the walk's action.
 struct FolderWalk {

@@ -12,11 +12,13 @@ std::string CombineBankHashes(const AutoArray<BankHashEntry>& banks) {
   std::vector<const BankHashEntry*> sorted;
   sorted.reserve(static_cast<size_t>(banks.Size()));
   for (int i = 0; i < banks.Size(); ++i) sorted.push_back(&banks[i]);
-  std::stable_sort(sorted.begin(), sorted.end(), [](const BankHashEntry* a, const BankHashEntry* b) {
-    return std::strcmp(a->prefix.CStr(), b->prefix.CStr()) < 0;
-  });
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const BankHashEntry* a, const BankHashEntry* b) {
+                     return std::strcmp(a->prefix.CStr(), b->prefix.CStr()) < 0;
+                   });
   HashCalculator calculator;
-  for (const BankHashEntry* bank : sorted) calculator.Update(bank->hash.CStr(), bank->hash.GetLength());
+  for (const BankHashEntry* bank : sorted)
+    calculator.Update(bank->hash.CStr(), bank->hash.GetLength());
   AutoArray<uint8_t> digest;
   if (!calculator.GetResult(digest)) return {};
   std::string text;

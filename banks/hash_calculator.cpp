@@ -3,6 +3,7 @@
 #include <gcrypt.h>
 
 #include <cstring>
+#include <vector>
 
 #include "banks/gcrypt_library.h"
 #include "banks/streams/data_source_stream.h"
@@ -40,8 +41,28 @@ bool Sha1Hash::Final(uint8_t* digest) {
   return true;
 }
 
-HashCalculator::HashCalculator() : sha1_(new Sha1Hash()) {
+namespace {
+
+// The digest objects the thread's calculators gave back, at most a few.
+constexpr size_t kKeptDigests = 4;
+thread_local std::vector<Ref<Sha1Hash>> tKeptDigests;
+
+Ref<Sha1Hash> TakeDigest() {
+  if (tKeptDigests.empty()) return Ref<Sha1Hash>(new Sha1Hash());
+  Ref<Sha1Hash> digest = std::move(tKeptDigests.back());
+  tKeptDigests.pop_back();
+  return digest;
+}
+
+}  // namespace
+
+HashCalculator::HashCalculator() : sha1_(TakeDigest()) {
   Reset();
+}
+
+HashCalculator::~HashCalculator() {
+  if (sha1_ && sha1_->RefCounter() == 1 && tKeptDigests.size() < kKeptDigests)
+    tKeptDigests.push_back(std::move(sha1_));
 }
 
 void HashCalculator::Update(const void* data, size_t size) {

@@ -36,8 +36,15 @@ class Sha1Hash : public RefCount {
 
 class HashCalculator {
  public:
-  // Active and reset.
+  // Active and reset. The digest object comes from the ones earlier
+  // calculators of this thread gave back, when there is one: opening a new
+  // one costs more than hashing a short input.
   HashCalculator();
+  // Gives the digest object back for the thread's next calculator unless a
+  // copy still shares it.
+  ~HashCalculator();
+  HashCalculator(const HashCalculator&) = default;
+  HashCalculator& operator=(const HashCalculator&) = default;
 
   // Passes the bytes on while active; a failed update makes it inactive.
   void Update(const void* data, size_t size);

@@ -4,18 +4,21 @@
 #include <cstring>
 
 #include "banks/streams/input_stream.h"
+#include "banks/streams/stream_piece_cursor.h"
 #include "core/zrn/buffered_stream_reader.h"
 
 namespace {
 
-// Takes bytes from the input stream's current piece through local pointers,
-// writing the position back before every refill and when done.
-class QIStreamSource {
+// Takes bytes from the reader's window through local pointers (stores into
+// the output could otherwise alias the reader's fields and force every
+// position to be reloaded), writing the position back before every refill
+// and when done; the input left is the window's unread part and the budget.
+class BufferedSource {
  public:
-  explicit QIStreamSource(QIStream& in) : in_(in) { Load(); }
-  ~QIStreamSource() { Sync(); }
-  QIStreamSource(const QIStreamSource&) = delete;
-  QIStreamSource& operator=(const QIStreamSource&) = delete;
+  explicit BufferedSource(BufferedStreamReader& reader) : reader_(reader) { Load(); }
+  ~BufferedSource() { Sync(); }
+  BufferedSource(const BufferedSource&) = delete;
+  BufferedSource& operator=(const BufferedSource&) = delete;
 
   bool Byte(unsigned& value) {
     if (cur_ == end_ && !Refill()) return false;
@@ -29,58 +32,36 @@ class QIStreamSource {
       return true;
     }
     Sync();
-    const uint64_t got = in_.Read(destination, n);
+    const bool complete = BufferedStreamRead(reader_, destination, static_cast<uint32_t>(n)) == n;
     Load();
-    return got == n;
+    return complete;
   }
 
  private:
   void Load() {
-    const PosQIStreamBuffer& piece = in_.CurrentPiece();
-    const uint64_t offset = in_.ReadOffset();
-    base_ = reinterpret_cast<const unsigned char*>(piece.Data());
-    if (base_ == nullptr || offset >= piece.length) {
-      // Nothing to read here: the next byte refills, and the stream's own
-      // position stays as it is.
-      base_ = cur_ = end_ = nullptr;
-      return;
-    }
-    cur_ = base_ + offset;
-    end_ = base_ + piece.length;
+    const int32_t position = reader_.position < reader_.count ? reader_.position : reader_.count;
+    base_ = reader_.window;
+    cur_ = base_ + (position > 0 ? position : 0);
+    end_ = base_ + (reader_.count > 0 ? reader_.count : 0);
+    if (cur_ > end_) cur_ = end_;
+    loaded_ = cur_;
   }
   void Sync() {
-    if (base_ != nullptr) in_.SetReadOffset(static_cast<uint64_t>(cur_ - base_));
+    if (cur_ != loaded_) reader_.position = static_cast<int32_t>(cur_ - base_);
+    loaded_ = cur_;
   }
   bool Refill() {
     Sync();
-    const bool more = in_.Refill();
+    const bool more = BufferedStreamFill(reader_);
     Load();
     return more && cur_ != end_;
   }
 
-  QIStream& in_;
+  BufferedStreamReader& reader_;
   const unsigned char* base_ = nullptr;
   const unsigned char* cur_ = nullptr;
   const unsigned char* end_ = nullptr;
-};
-
-// Takes bytes from the reader's window; the input left is the window's unread
-// part and the budget.
-class BufferedSource {
- public:
-  explicit BufferedSource(BufferedStreamReader& reader) : reader_(reader) {}
-
-  bool Byte(unsigned& value) {
-    if (reader_.position >= reader_.count && !BufferedStreamFill(reader_)) return false;
-    value = reader_.window[reader_.position++];
-    return true;
-  }
-  bool Read(unsigned char* destination, size_t n) {
-    return BufferedStreamRead(reader_, destination, static_cast<uint32_t>(n)) == n;
-  }
-
- private:
-  BufferedStreamReader& reader_;
+  const unsigned char* loaded_ = nullptr;
 };
 
 constexpr size_t kM2MaxOffset = 0x0800;
@@ -238,7 +219,7 @@ lookbehind_overrun:
 }  // namespace
 
 int Lzo1xDecodeQIStream(QIStream& in, void* destination, size_t& length) {
-  QIStreamSource source(in);
+  StreamPieceCursor source(in);
   return Decode(source, static_cast<unsigned char*>(destination), length);
 }
 

@@ -5,6 +5,7 @@
 
 #include "banks/streams/input_stream.h"
 #include "banks/streams/output_stream.h"
+#include "banks/streams/stream_piece_cursor.h"
 #include "core/diagnostics.h"
 #include "core/profiler/profiler.h"
 
@@ -42,86 +43,142 @@ Reference DecodeReference(int b1, int b2) {
 
 }  // namespace
 
+namespace {
+
+// Decode's output: the destination, from which references are served (the
+// ring always holds the last 4,096 output bytes, preceded by spaces).
+class DestinationSink {
+ public:
+  explicit DestinationSink(char* destination)
+      : out_(reinterpret_cast<unsigned char*>(destination)) {}
+
+  void Literal(unsigned char c) {
+    out_[done++] = c;
+    sum += c;
+  }
+  bool Copy(const Reference& ref, int32_t length) {
+    if (ref.count > length - done) return Fail("LZW overflow");
+    const int32_t back = ref.distance == 0 ? SSCompress::kRingSize : ref.distance;
+    for (const int32_t end = done + ref.count; done < end; ++done) {
+      const unsigned char c = done >= back ? out_[done - back] : kFill;
+      out_[done] = c;
+      sum += c;
+    }
+    return true;
+  }
+
+  int32_t done = 0;
+  uint32_t sum = 0;
+
+ private:
+  unsigned char* const out_;
+};
+
+// Skip's output: only the ring of the last bytes, which starts as spaces, so
+// a reference to a position not yet written reads the same as in Decode.
+class RingSink {
+ public:
+  explicit RingSink(char* ring) : window_(reinterpret_cast<unsigned char*>(ring)) {
+    std::memset(window_, kFill, SSCompress::kRingSize);
+  }
+
+  void Literal(unsigned char c) {
+    window_[r_] = c;
+    r_ = (r_ + 1) & kRingMask;
+    sum += c;
+    ++done;
+  }
+  // A reference longer than what is owed is taken whole and ends the block.
+  bool Copy(const Reference& ref, int32_t /*length*/) {
+    for (int32_t k = 0; k < ref.count; ++k) {
+      const unsigned char c = window_[(r_ - ref.distance) & kRingMask];
+      window_[r_] = c;
+      r_ = (r_ + 1) & kRingMask;
+      sum += c;
+    }
+    done += ref.count;
+    return true;
+  }
+
+  int32_t done = 0;
+  uint32_t sum = 0;
+
+ private:
+  unsigned char* const window_;
+  int32_t r_ = kFirstWrite;
+};
+
+// The flag-byte loop of both readers: groups of a flag byte and up to eight
+// items until length bytes are unpacked into the sink, then the checksum.
+// The next byte of a piece that has run out, or -1 at the end of data; the
+// loop's locals then cover the next piece.
+[[gnu::noinline]] int NextPiece(StreamPieceCursor& cursor, const unsigned char* at) {
+  cursor.SetAt(at);
+  return cursor.Get();
+}
+
+// The flag-byte loop of both readers: groups of a flag byte and up to eight
+// items until length bytes are unpacked into the sink, then the checksum.
+// The input position lives in locals that no store into the output can
+// alias.
+template <class Sink>
+[[gnu::always_inline]] inline bool UnpackBlock(QIStream& in, int32_t length, Sink& sink) {
+  {
+    StreamPieceCursor cursor(in);
+    const unsigned char* at = cursor.At();
+    const unsigned char* end = cursor.End();
+    const auto next = [&]() -> int {
+      if (at != end) return *at++;
+      const int c = NextPiece(cursor, at);
+      at = cursor.At();
+      end = cursor.End();
+      return c;
+    };
+    // The cursor hands the position back to the stream when it goes.
+    const auto leave = [&](bool result) {
+      cursor.SetAt(at);
+      return result;
+    };
+    uint32_t flags = 0;
+    while (sink.done < length) {
+      flags >>= 1;
+      if ((flags & 0x100) == 0) {
+        const int c = next();
+        if (c < 0) return leave(Fail("LZW: stream read failed"));
+        flags = static_cast<uint32_t>(c) | 0xFF00;
+      }
+      if (flags & 1) {
+        const int c = next();
+        if (c < 0) return leave(Fail("LZW: stream read failed"));
+        sink.Literal(static_cast<unsigned char>(c));
+        continue;
+      }
+      const int b1 = next();
+      const int b2 = next();
+      if (b1 < 0 || b2 < 0) return leave(Fail("LZW: stream read failed"));
+      if (!sink.Copy(DecodeReference(b1, b2), length)) return leave(false);
+    }
+    cursor.SetAt(at);
+  }
+  return CheckSum(in, sink.sum);
+}
+
+}  // namespace
+
 bool SSCompress::Decode(char* /*ring*/, char* destination, int32_t length, QIStream& in) {
   if (length < 1) return true;
   ProfilerScope scope("ssDec", "SSCompress::Decode");
-  // The ring always holds the last 4,096 output bytes, preceded by spaces, so
-  // references are served from the destination itself and the work area is
-  // not needed.
-  unsigned char* out = reinterpret_cast<unsigned char*>(destination);
-  int32_t done = 0;
-  uint32_t sum = 0;
-  uint32_t flags = 0;
-  while (done < length) {
-    flags >>= 1;
-    if ((flags & 0x100) == 0) {
-      const int c = in.Get();
-      if (c < 0) return Fail("LZW: stream read failed");
-      flags = static_cast<uint32_t>(c) | 0xFF00;
-    }
-    if (flags & 1) {
-      const int c = in.Get();
-      if (c < 0) return Fail("LZW: stream read failed");
-      out[done++] = static_cast<unsigned char>(c);
-      sum += static_cast<uint32_t>(c);
-      continue;
-    }
-    const int b1 = in.Get();
-    const int b2 = in.Get();
-    if (b1 < 0 || b2 < 0) return Fail("LZW: stream read failed");
-    const Reference ref = DecodeReference(b1, b2);
-    if (ref.count > length - done) return Fail("LZW overflow");
-    const int32_t back = ref.distance == 0 ? kRingSize : ref.distance;
-    for (const int32_t end = done + ref.count; done < end; ++done) {
-      const unsigned char c = done >= back ? out[done - back] : kFill;
-      out[done] = c;
-      sum += c;
-    }
-  }
-  return CheckSum(in, sum);
+  // References are served from the destination itself: the work area is not
+  // needed.
+  DestinationSink sink(destination);
+  return UnpackBlock(in, length, sink);
 }
 
 bool SSCompress::Skip(char* ring, int32_t length, QIStream& in) {
   if (length < 1) return true;
   ProfilerScope scope("ssDec", "SSCompress::Skip");
-  // The whole ring starts as spaces, so a reference to a position not yet
-  // written reads the same as in Decode.
-  unsigned char* window = reinterpret_cast<unsigned char*>(ring);
-  std::memset(window, kFill, kRingSize);
-  int32_t r = kFirstWrite;
-  int32_t done = 0;
-  uint32_t sum = 0;
-  uint32_t flags = 0;
-  while (done < length) {
-    flags >>= 1;
-    if ((flags & 0x100) == 0) {
-      const int c = in.Get();
-      if (c < 0) return Fail("LZW: stream read failed");
-      flags = static_cast<uint32_t>(c) | 0xFF00;
-    }
-    if (flags & 1) {
-      const int c = in.Get();
-      if (c < 0) return Fail("LZW: stream read failed");
-      window[r] = static_cast<unsigned char>(c);
-      r = (r + 1) & kRingMask;
-      sum += static_cast<uint32_t>(c);
-      ++done;
-      continue;
-    }
-    const int b1 = in.Get();
-    const int b2 = in.Get();
-    if (b1 < 0 || b2 < 0) return Fail("LZW: stream read failed");
-    // A reference longer than what is owed is taken whole and ends the block.
-    const Reference ref = DecodeReference(b1, b2);
-    for (int32_t k = 0; k < ref.count; ++k) {
-      const unsigned char c = window[(r - ref.distance) & kRingMask];
-      window[r] = c;
-      r = (r + 1) & kRingMask;
-      sum += c;
-    }
-    done += ref.count;
-  }
-  return CheckSum(in, sum);
+  RingSink sink(ring);
+  return UnpackBlock(in, length, sink);
 }
 
 SSCompress::SSCompress() {
@@ -165,7 +222,8 @@ void SSCompress::Encode(QOStream& out, QIStream& in) {
     } else {
       const int32_t distance = (r - matchPosition_) & kRingMask;
       group[groupSize++] = static_cast<unsigned char>(distance & 0xFF);
-      group[groupSize++] = static_cast<unsigned char>(((distance >> 4) & 0xF0) | (matchLength_ - 3));
+      group[groupSize++] =
+          static_cast<unsigned char>(((distance >> 4) & 0xF0) | (matchLength_ - 3));
     }
     bit <<= 1;
     if (bit == 0x100) {

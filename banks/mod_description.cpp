@@ -12,19 +12,27 @@ std::atomic<ModDescriptionSource*> installedSource{nullptr};
 
 }  // namespace
 
-ModDescriptionSource* GetModDescriptionSource() {
-  return installedSource.load(std::memory_order_acquire);
+std::unique_ptr<ModDescriptionClass> ModDescriptionSource::FindInMergedConfig(const char*) {
+  return nullptr;
 }
 
-ModDescriptionSource* SetModDescriptionSource(ModDescriptionSource* source) {
+std::unique_ptr<ModDescriptionClass> ModDescriptionSource::FindInFile(const char*, const char*) {
+  return nullptr;
+}
+
+ModDescriptionSource& TheModDescriptionSource() {
+  static ModDescriptionSource none;
+  ModDescriptionSource* const installed = installedSource.load(std::memory_order_acquire);
+  return installed != nullptr ? *installed : none;
+}
+
+ModDescriptionSource* InstallModDescriptionSource(ModDescriptionSource* source) {
   return installedSource.exchange(source, std::memory_order_acq_rel);
 }
 
 void LoadModInfo(ModEntry& entry) {
-  ModDescriptionSource* const source = GetModDescriptionSource();
-  if (source == nullptr) return;
   const std::unique_ptr<ModDescriptionClass> mod =
-      source->FindInMergedConfig(entry.directoryName.CStr());
+      TheModDescriptionSource().FindInMergedConfig(entry.directoryName.CStr());
   if (!mod) return;
   if (mod->Has("name")) {
     entry.name = mod->ReadText("name");
@@ -51,10 +59,8 @@ void LoadModInfo(ModEntry& entry) {
 bool ReadModDescription(const char* path, ModEntry& entry) {
   if (path == nullptr || path[0] == 0 || !FileExistsOnDisk(path)) return false;
   entry.hasDescriptionFile = true;
-  ModDescriptionSource* const source = GetModDescriptionSource();
-  if (source == nullptr) return false;
   const std::unique_ptr<ModDescriptionClass> mod =
-      source->FindInFile(path, entry.directoryName.CStr());
+      TheModDescriptionSource().FindInFile(path, entry.directoryName.CStr());
   if (!mod) return false;
   const auto text = [&mod](const char* key, RString& field) {
     if (mod->Has(key)) field = mod->ReadText(key);

@@ -19,21 +19,24 @@ class ModDescriptionClass {
   virtual bool ReadBool(const char* key) const = 0;
 };
 
+// Where mod descriptions come from. The configuration layer installs its
+// reader; the base object finds nothing, so no description is read.
 class ModDescriptionSource {
  public:
   virtual ~ModDescriptionSource() = default;
   // "CfgMods" >> the directory name in the merged configuration, or null.
-  virtual std::unique_ptr<ModDescriptionClass> FindInMergedConfig(const char* directoryName) = 0;
+  virtual std::unique_ptr<ModDescriptionClass> FindInMergedConfig(const char* directoryName);
   // The same in the parsed file (which exists on disk), or null when it
   // cannot be parsed or has no such class.
   virtual std::unique_ptr<ModDescriptionClass> FindInFile(const char* path,
-                                                          const char* directoryName) = 0;
+                                                          const char* directoryName);
 };
 
-// The installed source, or null (no description is read then).
-ModDescriptionSource* GetModDescriptionSource();
-// Returns the source installed before.
-ModDescriptionSource* SetModDescriptionSource(ModDescriptionSource* source);
+// The installed source; the base object until one is installed.
+ModDescriptionSource& TheModDescriptionSource();
+// Installs a source (null: the base object) and returns the one installed
+// before (null when it was the base object).
+ModDescriptionSource* InstallModDescriptionSource(ModDescriptionSource* source);
 
 // Reads the entry's keys from the merged configuration and then, when its
 // class is there and the entry has a folder, from "<folder>\mod.cpp".

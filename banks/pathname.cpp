@@ -1,13 +1,11 @@
 #include "banks/pathname.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include "core/strings/c_string.h"
+#include "platform/file_system.h"
 #include "platform/process.h"
 
 namespace {
@@ -20,19 +18,11 @@ std::string ForwardSlashes(const char* text) {
   return result;
 }
 
-std::string CurrentFolder() {
-  std::vector<char> buffer(4096);
-  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) return "/";
-    buffer.resize(buffer.size() * 2);
-  }
-  return buffer.data();
-}
-
 // The absolute form of a path, with empty, "." and ".." parts resolved (a
 // ".." at the root stays at the root). A trailing separator is kept.
 std::string AbsolutePath(const std::string& path) {
-  const std::string full = !path.empty() && path[0] == '/' ? path : CurrentFolder() + "/" + path;
+  const std::string full =
+      !path.empty() && path[0] == '/' ? path : platform::CurrentFolder() + "/" + path;
   std::vector<std::string> parts;
   size_t start = 0;
   while (start <= full.size()) {
@@ -161,15 +151,9 @@ Pathname Pathname::FromModule(platform::LibraryHandle module) {
 
 bool Pathname::Exists(PathStatus* status) const {
   if (!buffer_) return false;
-  struct stat info {};
-  if (stat(GetFullPath(), &info) != 0) return false;
-  if (status != nullptr) {
-    status->size = static_cast<uint64_t>(info.st_size);
-    status->accessTime = info.st_atime;
-    status->modifyTime = info.st_mtime;
-    status->changeTime = info.st_ctime;
-    status->isFolder = S_ISDIR(info.st_mode);
-  }
+  const std::optional<platform::PathEntryStatus> found = platform::StatusOfPath(GetFullPath());
+  if (!found) return false;
+  if (status != nullptr) *status = *found;
   return true;
 }
 

@@ -10,16 +10,10 @@
 #include <string>
 
 #include "platform/dynamic_library.h"
+#include "platform/file_system.h"
 
 // What Pathname::Exists finds on disk.
-struct PathStatus {
-  uint64_t size = 0;
-  // Seconds since 1970.
-  int64_t accessTime = 0;
-  int64_t modifyTime = 0;
-  int64_t changeTime = 0;
-  bool isFolder = false;
-};
+using PathStatus = platform::PathEntryStatus;
 
 class Pathname {
  public:

@@ -212,7 +212,7 @@ ParamEntry* ParamClass::LoadedMember(int index) const {
   loaded->sourceOffset_ = placeholder->GetSourceOffset();
   loaded->sourceSize_ = placeholder->GetSourceSize();
   loaded->parent_ = self;
-  loaded->linksReleased_ = false;
+  loaded->linksReleased_ = 0;
   Lock();
   ParamClass* const result = loaded.get();
   self->members_[index] = std::move(loaded);
@@ -230,7 +230,7 @@ void ParamClass::AddEntry(std::unique_ptr<ParamEntry> entry) {
   if (ParamClass* added = LoadedClass(*entry); added != nullptr && added->parent_ != this) {
     if (added->parent_ != nullptr) added->parent_->Unlock();
     added->parent_ = this;
-    added->linksReleased_ = false;
+    added->linksReleased_ = 0;
     Lock();
   }
   AppendMember(std::move(entry));
@@ -430,7 +430,7 @@ ParamEntryPtr ParamClass::GetBase() const {
 void ParamClass::SetBase(ParamClass* base) {
   if (base != nullptr) {
     base->Lock();
-    linksReleased_ = false;
+    linksReleased_ = 0;
   }
   ParamClass* const old = base_;
   base_ = base;
@@ -440,7 +440,7 @@ void ParamClass::SetBase(ParamClass* base) {
 void ParamClass::SetParent(ParamClass* parent) {
   if (parent != nullptr) {
     parent->Lock();
-    linksReleased_ = false;
+    linksReleased_ = 0;
   }
   ParamClass* const old = parent_;
   parent_ = parent;
@@ -521,7 +521,7 @@ void ParamClass::ReleaseLinksRecursive() {
   for (std::unique_ptr<ParamEntry>& member : members_) {
     if (ParamClass* nested = LoadedClass(*member)) {
       nested->ReleaseLinksRecursive();
-      nested->linksReleased_ = true;
+      nested->linksReleased_ = 1;
     }
   }
   if (base_ != nullptr) {

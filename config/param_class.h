@@ -174,14 +174,14 @@ class ParamClass : public ParamEntry {
   ParamClass* base_ = nullptr;
   ParamClass* parent_ = nullptr;
   int32_t access_ = -1;
-  mutable uint32_t lockCount_ = 0;
-  Ref<IParamClassSource> source_;
-  int32_t sourceOffset_ = -1;
-  uint32_t sourceSize_ = 0;
+  mutable uint32_t lockCount_ : 31 = 0;
   // Set on the classes below one whose links were released as it goes away,
   // so that each of them, destroyed in turn, does not walk its part of the
   // tree again.
-  bool linksReleased_ = false;
+  uint32_t linksReleased_ : 1 = 0;
+  Ref<IParamClassSource> source_;
+  int32_t sourceOffset_ = -1;
+  uint32_t sourceSize_ = 0;
 };
 
 // A class that is declared but not defined.

@@ -41,10 +41,6 @@ constexpr int32_t kMaxLineNumber = 1 << 30;
 // classes are looked up through the enclosing classes: a class that grows
 // past this many members gets a member index while its body is read.
 constexpr int kIndexedBodySize = 32;
-// Room a class body and an item list take at their first member, so that
-// most are never moved as they grow and shrink to fit in place.
-constexpr int kFirstMembersRoom = 8;
-constexpr int kFirstItemsRoom = 4;
 
 bool IsSpace(int c) {
   return c == ' ' || (c >= '\t' && c <= '\r');
@@ -181,21 +177,27 @@ class TextParser {
   LSError ParseBody(ParamClass& current, bool root);
 
  private:
-  // Gives a large class body a member index, so that reading stays linear
-  // in the number of members. The class keeps it: lookups into a class that
-  // large are as frequent afterwards.
+  // Gives a large class body a member index for the time it is read, so
+  // that reading stays linear in the number of members.
   class BodyIndex {
    public:
-    explicit BodyIndex(ParamClass& body) : body_(body) {}
+    explicit BodyIndex(ParamClass& body)
+        : body_(body), hadIndex_(body.GetMemberIndex() != nullptr) {}
+    ~BodyIndex() {
+      if (built_) body_.DropMemberIndex();
+    }
+    BodyIndex(const BodyIndex&) = delete;
+    BodyIndex& operator=(const BodyIndex&) = delete;
     void MemberAdded() {
-      if (tried_ || body_.GetEntryCount() < kIndexedBodySize) return;
-      tried_ = true;
-      if (body_.GetMemberIndex() == nullptr) body_.OptimizeFind();
+      if (hadIndex_ || built_ || body_.GetEntryCount() < kIndexedBodySize) return;
+      body_.OptimizeFind();
+      built_ = body_.GetMemberIndex() != nullptr;
     }
 
    private:
     ParamClass& body_;
-    bool tried_ = false;
+    const bool hadIndex_;
+    bool built_ = false;
   };
 
   int Get() { return in_.Get(); }
@@ -457,7 +459,6 @@ bool TextParser::AddMember(ParamClass& current, std::unique_ptr<ParamEntry> entr
   if (name.length == 6 && std::strcmp(name.interned.CStr(), "access") == 0)
     current.SetAccess(entry->GetInt());
   entry->SetSharedName(name.interned);
-  if (current.GetEntryCount() == 0) current.Reserve(kFirstMembersRoom);
   current.AddEntry(std::move(entry));
   bodyHashes_.push_back(name.foldedHash);
   return true;
@@ -700,7 +701,6 @@ LSError TextParser::ParseArrayMember(ParamClass& current, const ParsedName& pars
 LSError TextParser::ParseItems(ParamRawArray& items) {
   int c = SkipSpace();
   if (c != '{') return Error("Config: '%c' encountered instead of '{'", Shown(c));
-  items.ReserveItemCount(kFirstItemsRoom);
   for (;;) {
     c = SkipSpace();
     if (c == '{') {

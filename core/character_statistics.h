@@ -1,4 +1,9 @@
 #pragma once
+// An early piece of the player subsystem: the statistics record that a
+// character will own, placed in core so the base services that serialise it
+// can be built and tested first. When characters exist this record moves
+// beside them; its message form stays as it is.
+//
 // The named statistics a character accumulates (distance travelled, time
 // played, ...), and their compact form in messages and saves.
 //
@@ -54,7 +59,7 @@ class CharacterStatistics {
   // Reads the stored values and a block of statistics, adding those not yet
   // present. A truncated or malformed block is refused with an error message
   // and changes nothing.
-  bool Read(ValuePackReader& reader);
+  [[nodiscard]] bool Read(ValuePackReader& reader);
   void Write(ValuePackWriter& writer) const;
 
  private:

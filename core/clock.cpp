@@ -50,6 +50,5 @@ uint64_t ClockStartTickCount() {
 }
 
 bool LocalTime(int64_t calendarTime, std::tm& out) {
-  const std::time_t time = static_cast<std::time_t>(calendarTime);
-  return localtime_r(&time, &out) != nullptr;
+  return platform::LocalTime(static_cast<std::time_t>(calendarTime), out);
 }

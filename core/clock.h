@@ -19,4 +19,4 @@ int64_t PerformanceFrequency();
 uint64_t ClockStartTickCount();
 
 // Converts a calendar time to local broken-down time; false when it cannot.
-bool LocalTime(int64_t calendarTime, std::tm& out);
+[[nodiscard]] bool LocalTime(int64_t calendarTime, std::tm& out);

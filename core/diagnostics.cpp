@@ -25,6 +25,11 @@ thread_local bool tReportWhileSilenced = false;
 // Program-clock milliseconds of the last throttled line; 0 means none yet.
 std::atomic<int64_t> gThrottleStamp{0};
 
+int64_t ProgramClockMilliseconds() {
+  return static_cast<int64_t>(GetPerformanceTime(1000.0));
+}
+std::atomic<ThrottleClock> gThrottleClock{&ProgramClockMilliseconds};
+
 }  // namespace
 
 void AppFrameFunctions::DebugOutputF(const char* format, va_list args) {
@@ -125,7 +130,7 @@ void ShowEngineMessageF(int level, const char* format, ...) {
 }
 
 void LstFThrottled(float seconds, const char* format, ...) {
-  const int64_t now = static_cast<int64_t>(GetPerformanceTime(1000.0));
+  const int64_t now = gThrottleClock.load(std::memory_order_acquire)();
   int64_t last = gThrottleStamp.load();
   const auto period = static_cast<int64_t>(seconds * 1000.0f);
   // Only the thread that moves the stamp forward writes the line.
@@ -138,6 +143,10 @@ void LstFThrottled(float seconds, const char* format, ...) {
 #undef VORN_FORWARD
 
 void ResetLstFThrottle() { gThrottleStamp = 0; }
+
+ThrottleClock InstallThrottleClock(ThrottleClock clock) {
+  return gThrottleClock.exchange(clock != nullptr ? clock : &ProgramClockMilliseconds);
+}
 
 bool IsMainThreadF() { return FrameFunctions().IsMainThread(); }
 

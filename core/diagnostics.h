@@ -77,6 +77,10 @@ void ShowEngineMessageF(int level, const char* format, ...) VORN_PRINTF(2, 3);
 void LstFThrottled(float seconds, const char* format, ...) VORN_PRINTF(2, 3);
 // Forgets when the last throttled line was written.
 void ResetLstFThrottle();
+// The milliseconds the throttle measures its period in: the program clock
+// unless another is installed (null restores it). Returns the previous one.
+using ThrottleClock = int64_t (*)();
+ThrottleClock InstallThrottleClock(ThrottleClock clock);
 
 bool IsMainThreadF();
 bool IsThreadF(uint32_t threadId);

@@ -1,4 +1,8 @@
 #pragma once
+// A seam for the world's objects, which arrive with a later subsystem: the
+// identity they will carry is fixed here so that links and base services can
+// name an object before any world exists.
+//
 // The 64-bit identity of a world object. Objects of the map have the top bit
 // set and carry two 20-bit grid coordinates (bits 23-42 and 43-62) and a
 // 23-bit index (bits 0-22); other objects are numbered from 1.

@@ -31,17 +31,17 @@ class AtomicCount {
 
 }  // namespace ref_count_detail
 
-class RefCount {
+// The count and its release; the object's release operation runs when the
+// count falls from 1 to 0.
+class RefCountSafe {
  public:
-  RefCount() = default;
-  RefCount(const RefCount&) = default;
-  RefCount& operator=(const RefCount&) = default;
-  virtual ~RefCount() = default;
+  RefCountSafe() = default;
+  RefCountSafe(const RefCountSafe&) = default;
+  RefCountSafe& operator=(const RefCountSafe&) = default;
+  virtual ~RefCountSafe() = default;
 
   // Called by the release that brings the count from 1 to 0.
   virtual void OnUsedZero() const { delete this; }
-  // An estimate of the memory the object holds beside itself.
-  virtual size_t GetMemoryUsed() const { return 0; }
 
   int32_t AddRef() const { return count_.Increment(); }
   // Returns the count left after the release.
@@ -56,26 +56,11 @@ class RefCount {
   mutable ref_count_detail::AtomicCount count_;
 };
 
-// The same counting for objects that have no memory estimate.
-class RefCountSafe {
+// The same counting for objects that also estimate the memory they hold.
+class RefCount : public RefCountSafe {
  public:
-  RefCountSafe() = default;
-  RefCountSafe(const RefCountSafe&) = default;
-  RefCountSafe& operator=(const RefCountSafe&) = default;
-  virtual ~RefCountSafe() = default;
-
-  virtual void OnUsedZero() const { delete this; }
-
-  int32_t AddRef() const { return count_.Increment(); }
-  int32_t Release() const {
-    const int32_t before = count_.Decrement();
-    if (before == 1) OnUsedZero();
-    return before - 1;
-  }
-  int32_t RefCounter() const { return count_.Load(); }
-
- private:
-  mutable ref_count_detail::AtomicCount count_;
+  // An estimate of the memory the object holds beside itself.
+  virtual size_t GetMemoryUsed() const { return 0; }
 };
 
 // An owning pointer holding one reference to its object.

@@ -34,21 +34,21 @@ class ValuePackReader {
  public:
   ValuePackReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
 
-  bool ReadInt32(int32_t& value);
-  bool ReadFloat(float& value);
+  [[nodiscard]] bool ReadInt32(int32_t& value);
+  [[nodiscard]] bool ReadFloat(float& value);
   // Reads a text into buffer, zero-terminated; fails when the text does not
   // fit in capacity - 1 bytes or its bytes run past the data.
-  bool ReadString(char* buffer, size_t capacity);
-  bool Skip(size_t n);
+  [[nodiscard]] bool ReadString(char* buffer, size_t capacity);
+  [[nodiscard]] bool Skip(size_t n);
 
   size_t Position() const { return position_; }
   size_t Remaining() const { return size_ - position_; }
   // A reader over the next n bytes, which this reader skips; false when
   // fewer remain.
-  bool SubReader(size_t n, ValuePackReader& sub);
+  [[nodiscard]] bool SubReader(size_t n, ValuePackReader& sub);
 
  private:
-  bool ReadBytes(void* destination, size_t n);
+  [[nodiscard]] bool ReadBytes(void* destination, size_t n);
 
   const uint8_t* data_;
   size_t size_;

@@ -11,7 +11,8 @@ extern char** environ;
 
 namespace platform {
 
-std::optional<ChildProcess> ChildProcess::Start(const std::string& program, const std::vector<std::string>& arguments,
+std::optional<ChildProcess> ChildProcess::Start(const std::string& program,
+                                                const std::vector<std::string>& arguments,
                                                 int* error) {
   std::vector<std::string> words;
   words.reserve(arguments.size() + 1);
@@ -22,8 +23,9 @@ std::optional<ChildProcess> ChildProcess::Start(const std::string& program, cons
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   pid_t child = 0;
-  const int result =
-      program.empty() ? ENOENT : posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ);
+  const int result = program.empty() ? ENOENT
+                                     : posix_spawn(&child, program.c_str(), nullptr, nullptr,
+                                                   argv.data(), environ);
   if (error != nullptr) *error = result;
   if (result != 0) return std::nullopt;
   return ChildProcess(static_cast<int>(child));
@@ -39,7 +41,9 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
   return *this;
 }
 
-ChildProcess::~ChildProcess() { Reap(); }
+ChildProcess::~ChildProcess() {
+  Reap();
+}
 
 bool ChildProcess::Reap() {
   if (pid_ <= 0) return true;

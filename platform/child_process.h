@@ -14,7 +14,8 @@ class ChildProcess {
  public:
   // Starts the program with the arguments (the program path is passed as
   // the first one). Nothing on failure, with the system's error number.
-  static std::optional<ChildProcess> Start(const std::string& program, const std::vector<std::string>& arguments,
+  static std::optional<ChildProcess> Start(const std::string& program,
+                                           const std::vector<std::string>& arguments,
                                            int* error = nullptr);
 
   ChildProcess(ChildProcess&& other) noexcept;

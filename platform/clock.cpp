@@ -25,4 +25,8 @@ int64_t PerformanceCounter() {
 
 int64_t PerformanceFrequency() { return kPerformanceFrequency; }
 
+bool LocalTime(std::time_t calendarTime, std::tm& out) {
+  return localtime_r(&calendarTime, &out) != nullptr;
+}
+
 }  // namespace platform

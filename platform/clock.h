@@ -3,6 +3,7 @@
 // runs at a fixed 10 MHz.
 
 #include <cstdint>
+#include <ctime>
 
 namespace platform {
 
@@ -14,5 +15,9 @@ uint64_t TickCount64();
 int64_t PerformanceCounter();
 // Always kPerformanceFrequency.
 int64_t PerformanceFrequency();
+
+// Converts a calendar time to local broken-down time with the time zone's
+// offset at that moment; false when it cannot.
+[[nodiscard]] bool LocalTime(std::time_t calendarTime, std::tm& out);
 
 }  // namespace platform

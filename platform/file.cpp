@@ -2,13 +2,16 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "platform/path_resolver.h"
 #include "platform/system_error.h"
@@ -19,6 +22,8 @@ namespace {
 
 // The largest single system read or write; larger transfers loop.
 constexpr uint64_t kMaxTransfer = 1u << 30;
+// The most segments one scatter read takes.
+constexpr int kMaxSegmentsPerCall = 1024;
 
 std::string ParentFolder(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -133,6 +138,39 @@ uint32_t ReadOnlyFile::LastWriteTime() const {
   struct stat status;
   if (descriptor_ < 0 || fstat(descriptor_, &status) != 0) return 0;
   return static_cast<uint32_t>(status.st_mtim.tv_sec);
+}
+
+uint64_t ReadOnlyFile::ReadScatterAt(char* const* pieces, int count, uint64_t pieceSize,
+                                     uint64_t position, uint32_t* error) const {
+  *error = kErrorSuccess;
+  if (descriptor_ < 0) {
+    *error = kErrorInvalidHandle;
+    return 0;
+  }
+  std::vector<iovec> segments(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) segments[static_cast<size_t>(i)] = {pieces[i], pieceSize};
+
+  // One call per batch of segments; a short transfer continues inside the
+  // segment where it stopped, and a transfer of nothing is the end of file.
+  uint64_t done = 0;
+  const uint64_t total = pieceSize * static_cast<uint64_t>(count);
+  while (done < total) {
+    const size_t first = static_cast<size_t>(done / pieceSize);
+    const uint64_t skip = done % pieceSize;
+    iovec* const batch = segments.data() + first;
+    const int batchCount = std::min<int>(count - static_cast<int>(first), kMaxSegmentsPerCall);
+    batch[0].iov_base = pieces[first] + skip;
+    batch[0].iov_len = pieceSize - skip;
+    const ssize_t got = preadv(descriptor_, batch, batchCount, static_cast<off_t>(position + done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      *error = errno == EFAULT ? kErrorNoAccess : SystemErrorFromErrno(errno, IoKind::Read);
+      break;
+    }
+    if (got == 0) break;
+    done += static_cast<uint64_t>(got);
+  }
+  return done;
 }
 
 uint64_t ReadOnlyFile::ReadAt(void* destination, uint64_t position, uint64_t size,

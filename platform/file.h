@@ -55,6 +55,13 @@ class ReadOnlyFile {
   // fewer only at the end of the file or on an error, stored in *error.
   uint64_t ReadAt(void* destination, uint64_t position, uint64_t size,
                   uint32_t* error = nullptr) const;
+  // Reads count pieces of pieceSize bytes from the position into the pieces
+  // in order, with as few system calls as the system allows, and returns the
+  // bytes transferred: fewer only at the end of the file or on an error,
+  // stored in *error (an address the system cannot write gives
+  // kErrorNoAccess).
+  uint64_t ReadScatterAt(char* const* pieces, int count, uint64_t pieceSize, uint64_t position,
+                         uint32_t* error) const;
   int NativeHandle() const { return descriptor_; }
 
  private:

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <vector>
 
 namespace platform {
 
@@ -42,6 +43,27 @@ std::optional<int64_t> FileModificationTime(const std::string& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return std::nullopt;
   return status.st_mtim.tv_sec;
+}
+
+std::string CurrentFolder() {
+  std::vector<char> buffer(4096);
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return "/";
+    buffer.resize(buffer.size() * 2);
+  }
+  return buffer.data();
+}
+
+std::optional<PathEntryStatus> StatusOfPath(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  PathEntryStatus status;
+  status.size = static_cast<uint64_t>(info.st_size);
+  status.accessTime = info.st_atime;
+  status.modifyTime = info.st_mtime;
+  status.changeTime = info.st_ctime;
+  status.isFolder = S_ISDIR(info.st_mode);
+  return status;
 }
 
 bool RenameWithoutReplacing(const std::string& from, const std::string& to) {

@@ -19,6 +19,21 @@ std::optional<int64_t> FileCreationTime(const std::string& path);
 // Seconds since 1970 of the file's last modification.
 std::optional<int64_t> FileModificationTime(const std::string& path);
 
+// The process's current folder; "/" when it cannot be read.
+std::string CurrentFolder();
+
+// What the file system tells of a file or folder; times in seconds since
+// 1970.
+struct PathEntryStatus {
+  uint64_t size = 0;
+  int64_t accessTime = 0;
+  int64_t modifyTime = 0;
+  int64_t changeTime = 0;
+  bool isFolder = false;
+};
+// Empty when nothing can be found at the path.
+std::optional<PathEntryStatus> StatusOfPath(const std::string& path);
+
 // Moves a file to a name that must not exist yet.
 bool RenameWithoutReplacing(const std::string& from, const std::string& to);
 // Moves a file, atomically replacing whatever had the new name.

@@ -50,6 +50,12 @@ std::string ExecutableFolder() {
 
 uint32_t ProcessId() { return static_cast<uint32_t>(::getpid()); }
 
+std::string HostName() {
+  char name[HOST_NAME_MAX + 1] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return {};
+  return name;
+}
+
 bool IsDebuggerAttached() {
   std::ifstream status("/proc/self/status");
   std::string line;

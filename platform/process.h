@@ -20,6 +20,8 @@ std::string ExecutablePath();
 std::string ExecutableFolder();
 // The id of this process.
 uint32_t ProcessId();
+// The machine's host name; empty when it cannot be read.
+std::string HostName();
 // True while a tracer is attached to the process.
 bool IsDebuggerAttached();
 

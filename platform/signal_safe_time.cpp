@@ -77,4 +77,11 @@ CivilTime CivilTimeNow(const LocalOffsets& offsets) {
   return LocalCivilTimeAt(static_cast<int64_t>(now.tv_sec), offsets);
 }
 
+void SleepMsSignalSafe(long milliseconds) {
+  const struct timespec pause {
+    0, milliseconds * 1'000'000
+  };
+  ::nanosleep(&pause, nullptr);
+}
+
 }  // namespace platform

@@ -50,6 +50,9 @@ class LocalOffsets {
   int count_ = 1;
 };
 
+// Sleeps for the milliseconds (below 1,000); safe inside a signal handler.
+void SleepMsSignalSafe(long milliseconds);
+
 // Local calendar time at the moment / now, with the offset of that moment.
 // Safe inside a signal handler.
 CivilTime LocalCivilTimeAt(int64_t secondsSinceEpoch, const LocalOffsets& offsets);

@@ -55,4 +55,27 @@ void RestoreStopSignalActions() {
   gInstalled = false;
 }
 
+namespace {
+
+struct sigaction gPreviousPipeAction;
+bool gPipeActionSaved = false;
+
+}  // namespace
+
+bool IgnoreBrokenPipe() {
+  std::lock_guard lock(gLock);
+  if (gPipeActionSaved) return true;
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  gPipeActionSaved = sigaction(SIGPIPE, &ignore, &gPreviousPipeAction) == 0;
+  return gPipeActionSaved;
+}
+
+void RestoreBrokenPipe() {
+  std::lock_guard lock(gLock);
+  if (gPipeActionSaved) sigaction(SIGPIPE, &gPreviousPipeAction, nullptr);
+  gPipeActionSaved = false;
+}
+
 }  // namespace platform

@@ -17,4 +17,10 @@ bool InstallStopSignalHandler(void (*handler)(int signal));
 // Puts back the actions that InstallStopSignalHandler found.
 void RestoreStopSignalActions();
 
+// A closed reader of an output pipe must not end the server: SIGPIPE is
+// ignored (writes then fail with EPIPE) until the action found before is put
+// back.
+bool IgnoreBrokenPipe();
+void RestoreBrokenPipe();
+
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/thread.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -78,6 +79,10 @@ std::optional<ThreadId> FindThreadByName(const std::string& name) {
 
 void SleepMs(uint32_t milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void YieldThread() {
+  sched_yield();
 }
 
 Thread::Thread(std::string name, std::function<void()> body) : name_(std::move(name)) {

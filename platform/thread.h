@@ -23,6 +23,8 @@ std::optional<std::string> ThreadName(ThreadId id);
 std::optional<ThreadId> FindThreadByName(const std::string& name);
 
 void SleepMs(uint32_t milliseconds);
+// Offers the rest of the calling thread's time slice to another thread.
+void YieldThread();
 
 // A joinable thread that runs its body under a name and leaves the registry
 // when the body returns. The destructor joins.

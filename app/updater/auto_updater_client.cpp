@@ -8,6 +8,7 @@
 #include "app/updater/auto_updater.h"
 #include "core/diagnostics.h"
 #include "platform/clock.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ bool SVNAutoUpdaterClient::ConnectChannel(platform::LocalChannel channel, const 
   // has no use for it that the folders below do not serve.
   const std::string folder = CurrentFolder();
   bool sent = SendUpdaterMessage("workingDir: " + folder) && SendUpdaterMessage("copyDir: " + folder) &&
-              SendUpdaterMessage("pid: " + std::to_string(getpid()));
+              SendUpdaterMessage("pid: " + std::to_string(platform::ProcessId()));
   if (sent && url) sent = SendUpdaterMessage("url: " + *url);
   if (sent && updateDir) sent = SendUpdaterMessage("updateDir: " + *updateDir);
   if (!sent) {

@@ -54,7 +54,11 @@ class QIFileServerFunctions {
   virtual _fileServerHandle* OpenReadHandle(const char* name) = 0;
   virtual void KeepReadHandleCached(_fileServerHandle* handle) = 0;
   virtual RString GetReadHandleName(_fileServerHandle* handle) = 0;
-  // True when the handle has no uses left.
+  // Gives up one use of the handle. The plain server answers true when the
+  // handle has no uses left; the asynchronous front end queues the close
+  // without waiting for it and always answers false. Only a caller that
+  // knows it talks to the plain server (IsAsynchronous() false) may rely on
+  // the answer.
   virtual bool CloseReadHandle(_fileServerHandle* handle) = 0;
   virtual bool CheckReadHandle(_fileServerHandle* handle) = 0;
   virtual int32_t GetPageSize() = 0;

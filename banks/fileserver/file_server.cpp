@@ -1293,6 +1293,7 @@ void FileServerST::Clear() {
     items_.clear();
   }
   waiting.clear();
+  memoryStore_.ReleaseFreePages();
   platform::ScopedLock lock(handleLock_);
   while (oldestHandle_ != nullptr) RemoveHandle(oldestHandle_);
   handleCount_ = 0;

@@ -8,6 +8,7 @@
 
 #include "banks/fileserver/file_server.h"
 #include "banks/fileserver/request_completion.h"
+#include "core/containers/lockless_list.h"
 #include "core/diagnostics.h"
 #include "core/global_alive.h"
 #include "core/memory/free_on_demand.h"
@@ -39,7 +40,6 @@ class FileServerActObj::Command {
   virtual ~Command() = default;
   virtual void Run() = 0;
 
-  Command* next = nullptr;
   const int32_t number;
 };
 
@@ -57,41 +57,9 @@ class BodyCommand final : public FileServerActObj::Command {
 
 }  // namespace
 
-// A lock-free list of commands: any thread pushes, and whoever executes
-// takes the whole list at once and runs it in queued order.
-class FileServerActObj::CommandQueue {
- public:
-  ~CommandQueue() {
-    for (Command* command = TakeAll(); command != nullptr;) {
-      Command* const next = command->next;
-      delete command;
-      command = next;
-    }
-  }
-
-  void Push(std::unique_ptr<Command> command) {
-    Command* const node = command.release();
-    node->next = head_.load(std::memory_order_relaxed);
-    while (!head_.compare_exchange_weak(node->next, node, std::memory_order_seq_cst,
-                                        std::memory_order_relaxed)) {
-    }
-  }
-  // The commands in queued order, linked through next.
-  Command* TakeAll() {
-    Command* newestFirst = head_.exchange(nullptr, std::memory_order_seq_cst);
-    Command* oldestFirst = nullptr;
-    while (newestFirst != nullptr) {
-      Command* const next = newestFirst->next;
-      newestFirst->next = oldestFirst;
-      oldestFirst = newestFirst;
-      newestFirst = next;
-    }
-    return oldestFirst;
-  }
-
- private:
-  std::atomic<Command*> head_{nullptr};
-};
+// Any thread pushes commands; whoever executes takes the whole list at once
+// and runs it in queued order.
+class FileServerActObj::CommandQueue : public LocklessList<std::unique_ptr<Command>> {};
 
 template <class Body>
 void FileServerActObj::Post(int32_t number, Body body) {
@@ -255,11 +223,7 @@ void FileServerActObj::Queue(std::unique_ptr<Command> command) {
 }
 
 void FileServerActObj::ExecuteCommands() {
-  for (Command* command = commands_->TakeAll(); command != nullptr;) {
-    const std::unique_ptr<Command> owned(command);
-    command = command->next;
-    Execute(*owned);
-  }
+  commands_->TakeAll([this](std::unique_ptr<Command>&& command) { Execute(*command); });
 }
 
 void FileServerActObj::Execute(Command& command) {

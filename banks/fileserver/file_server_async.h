@@ -75,6 +75,8 @@ class FileServerActObj : public FileServerAsync {
   // clears the plain server.
   void Stop();
   bool IsStarted() const { return started_; }
+  // Set once Stop has asked the thread to end, until it has.
+  bool StopRequested() const { return stop_.load(); }
   // Whether the calling thread is the front end's.
   bool OnFrontEndThread() const;
 
@@ -182,7 +184,8 @@ class FileServerActObjImpl : public FileServerActObj, public QIFileServerFunctio
   _fileServerHandle* OpenReadHandle(const char* name) override;
   void KeepReadHandleCached(_fileServerHandle* handle) override;
   RString GetReadHandleName(_fileServerHandle* handle) override;
-  // Does not wait: false.
+  // Queues the close (command 2) without waiting for it, so it cannot know
+  // whether uses are left: always false.
   bool CloseReadHandle(_fileServerHandle* handle) override;
   bool CheckReadHandle(_fileServerHandle* handle) override;
   int32_t GetPageSize() override;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/file.h"
+#include "platform/system_error.h"
 
 // Windows error numbers the worker treats apart.
 inline constexpr uint32_t kErrorOutOfMemory = 14;
@@ -18,7 +19,7 @@ inline constexpr uint32_t kErrorNoSystemResources = 1450;
 inline constexpr uint32_t kErrorNonpagedSystemResources = 1451;
 inline constexpr uint32_t kErrorPagedSystemResources = 1452;
 inline constexpr uint32_t kErrorIoIncomplete = 996;
-inline constexpr uint32_t kErrorNoAccess = 998;
+inline constexpr uint32_t kErrorNoAccess = platform::kErrorNoAccess;
 inline constexpr uint32_t kErrorComOutOfMemory = 0x8007000E;
 
 class FileServerIo {

@@ -6,11 +6,10 @@
 // handlers are only ever destroyed where that list is drained (the main
 // thread).
 
-#include <atomic>
 #include <memory>
 
-#include "banks/fileserver/lockless_release_list.h"
 #include "banks/fileserver/requestable_object.h"
+#include "core/containers/lockless_list.h"
 #include "core/ref_count.h"
 
 using DeferredReleaseList = LocklessReleaseList<RequestableObject>;
@@ -20,9 +19,8 @@ DeferredReleaseList& GFileHandlerReleaseList();
 
 class HandlerCallList {
  public:
+  // Calls still queued when it goes are dropped without running.
   HandlerCallList() = default;
-  // Calls still queued are dropped without running.
-  ~HandlerCallList();
   HandlerCallList(const HandlerCallList&) = delete;
   HandlerCallList& operator=(const HandlerCallList&) = delete;
 
@@ -34,11 +32,10 @@ class HandlerCallList {
   int Run(DeferredReleaseList& releases);
 
  private:
-  struct Entry {
-    Entry* next;
+  struct Call {
     Ref<RequestableObject> handler;
     std::unique_ptr<RequestableObject::RequestContext> context;
     bool failed;
   };
-  std::atomic<Entry*> head_{nullptr};
+  LocklessList<Call> calls_;
 };

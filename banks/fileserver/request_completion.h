@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "banks/fileserver/file_request.h"
-#include "banks/fileserver/lockless_release_list.h"
+#include "core/containers/lockless_list.h"
 #include "core/links/llink.h"
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"

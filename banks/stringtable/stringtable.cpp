@@ -3,14 +3,15 @@
 #include "core/diagnostics.h"
 
 void Stringtable::Add(const RString& key, const RString& text) {
-  if (Find(key.CStr()) != nullptr) {
+  const uint32_t hash = KeyHash(key.CStr());
+  if (FindHashed(key.CStr(), hash) != nullptr) {
     LstF("Item %s listed twice", key.CStr());
     return;
   }
-  entries_.Add(StringtableEntry{key, text});
+  entries_.AddHashed(StringtableEntry{key, text, hash}, hash);
 }
 
-const StringtableEntry* Stringtable::Find(const char* key) const {
-  const StringtableEntry& entry = entries_.Get(key);
+const StringtableEntry* Stringtable::FindHashed(const char* key, uint32_t hash) const {
+  const StringtableEntry& entry = entries_.GetHashed(key, hash);
   return Entries::IsNull(entry) ? nullptr : &entry;
 }

@@ -11,6 +11,7 @@
 struct StringtableEntry {
   RString key;
   RString text;
+  uint32_t hash = 0;  // the key's case-folded hash
 
   const char* GetKey() const { return key.CStr(); }
 };
@@ -26,8 +27,11 @@ class Stringtable {
 
   // A key already present keeps its first text; the repeat is reported.
   void Add(const RString& key, const RString& text);
+  // The case-folded hash every table files a key under.
+  static uint32_t KeyHash(const char* key) { return HashKeyFolded(key != nullptr ? key : ""); }
   // The entry of the key, or null.
-  const StringtableEntry* Find(const char* key) const;
+  const StringtableEntry* Find(const char* key) const { return FindHashed(key, KeyHash(key)); }
+  const StringtableEntry* FindHashed(const char* key, uint32_t hash) const;
   // Removes every entry.
   void Clear() { entries_.Clear(true); }
 
@@ -36,8 +40,10 @@ class Stringtable {
   int Count() const { return entries_.NItems(); }
 
  private:
-  using Entries = MapStringToClass<StringtableEntry, AutoArray<StringtableEntry>,
-                                   MapClassTraitsNoCase<StringtableEntry>>;
+  struct EntryTraits : MapClassTraitsNoCase<StringtableEntry> {
+    static uint32_t ItemHash(const StringtableEntry& entry) { return entry.hash; }
+  };
+  using Entries = MapStringToClass<StringtableEntry, AutoArray<StringtableEntry>, EntryTraits>;
 
   Entries entries_;
   RString name_;

@@ -70,8 +70,9 @@ void StringtableSet::Clear() {
 }
 
 const RString* StringtableSet::FindText(const char* key, const Stringtable** table) const {
+  const uint32_t hash = Stringtable::KeyHash(key);
   for (const std::unique_ptr<Stringtable>& candidate : tables_) {
-    if (const StringtableEntry* const entry = candidate->Find(key)) {
+    if (const StringtableEntry* const entry = candidate->FindHashed(key, hash)) {
       if (table != nullptr) *table = candidate.get();
       return &entry->text;
     }

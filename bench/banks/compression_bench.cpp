@@ -1,7 +1,9 @@
 // Decoder throughput, in bytes of output per second, against baselines: the
-// LZSS decoder against memcpy and liblzo2's decoder on the same data, the
-// LZO1X stream decoder against lzo1x_decompress_safe on the same blocks, and
-// the LZ4 block sequence reader against the raw streaming decoder.
+// LZSS decoder against memcpy, a plain-pointer decoder of the same format and
+// liblzo2's decoder on the same data, the LZO1X decoders (over an input
+// stream and over a buffered reader) against lzo1x_decompress_safe on the
+// same blocks, and the LZ4 block sequence reader against the raw streaming
+// decoder.
 
 #include <benchmark/benchmark.h>
 #include <lz4.h>
@@ -17,6 +19,7 @@
 #include "banks/lzss.h"
 #include "banks/streams/input_stream.h"
 #include "banks/streams/output_stream.h"
+#include "core/zrn/buffered_stream_reader.h"
 #include "core/zrn/input_stream.h"
 #include "tests/banks/sample_bytes.h"
 
@@ -87,7 +90,8 @@ Lz4Sequence PackLz4(const std::string& plain) {
 }
 
 void SetOutputBytes(benchmark::State& state) {
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kDataSize));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(kDataSize));
 }
 
 void BM_Memcpy(benchmark::State& state) {
@@ -114,6 +118,55 @@ void BM_LzssDecode(benchmark::State& state) {
   SetOutputBytes(state);
 }
 BENCHMARK(BM_LzssDecode)->DenseRange(0, 2);
+
+// The peer of BM_LzssDecode: the same format decoded from a plain pointer
+// over the whole packed block, output and checksum included.
+bool PlainPointerLzssDecode(const unsigned char* in, const unsigned char* end, unsigned char* out,
+                            int32_t length) {
+  int32_t done = 0;
+  uint32_t sum = 0;
+  uint32_t flags = 0;
+  while (done < length) {
+    flags >>= 1;
+    if ((flags & 0x100) == 0) {
+      if (in == end) return false;
+      flags = *in++ | 0xFF00u;
+    }
+    if (flags & 1) {
+      if (in == end) return false;
+      sum += out[done++] = *in++;
+      continue;
+    }
+    if (end - in < 2) return false;
+    const int32_t distance = in[0] | ((in[1] & 0xF0) << 4);
+    const int32_t count = (in[1] & 0x0F) + 3;
+    in += 2;
+    if (count > length - done) return false;
+    const int32_t back = distance == 0 ? SSCompress::kRingSize : distance;
+    for (const int32_t stop = done + count; done < stop; ++done) {
+      const unsigned char c = done >= back ? out[done - back] : ' ';
+      sum += out[done] = c;
+    }
+  }
+  if (end - in < 4) return false;
+  return (in[0] | in[1] << 8 | in[2] << 16 | static_cast<uint32_t>(in[3]) << 24) == sum;
+}
+
+void BM_LzssPlainPointerDecode(benchmark::State& state) {
+  const std::string& plain = Plain(KindOf(state));
+  const std::string packed = PackLzss(plain);
+  std::string out(plain.size(), '\0');
+  const auto* const begin = reinterpret_cast<const unsigned char*>(packed.data());
+  for (auto _ : state) {
+    const bool decoded = PlainPointerLzssDecode(begin, begin + packed.size(),
+                                                reinterpret_cast<unsigned char*>(out.data()),
+                                                static_cast<int32_t>(out.size()));
+    if (!decoded) state.SkipWithError("the block did not decode");
+    benchmark::DoNotOptimize(out.data());
+  }
+  SetOutputBytes(state);
+}
+BENCHMARK(BM_LzssPlainPointerDecode)->DenseRange(0, 2);
 
 void BM_LzssSkip(benchmark::State& state) {
   const std::string& plain = Plain(KindOf(state));
@@ -147,9 +200,9 @@ void BM_LibraryLzoDecode(benchmark::State& state) {
   std::string out(plain.size(), '\0');
   for (auto _ : state) {
     lzo_uint length = out.size();
-    benchmark::DoNotOptimize(lzo1x_decompress_safe(
-        reinterpret_cast<const unsigned char*>(packed.data()), packed.size(),
-        reinterpret_cast<unsigned char*>(out.data()), &length, nullptr));
+    benchmark::DoNotOptimize(
+        lzo1x_decompress_safe(reinterpret_cast<const unsigned char*>(packed.data()), packed.size(),
+                              reinterpret_cast<unsigned char*>(out.data()), &length, nullptr));
   }
   SetOutputBytes(state);
 }
@@ -168,6 +221,20 @@ void BM_LzoStreamDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_LzoStreamDecode)->DenseRange(0, 2);
 
+void BM_LzoBufferedReaderDecode(benchmark::State& state) {
+  const std::string& plain = Plain(KindOf(state));
+  const std::string packed = PackLzo(plain);
+  std::string out(plain.size(), '\0');
+  for (auto _ : state) {
+    zrn::CBufferInputStream source(packed.data(), packed.size());
+    BufferedStreamReader reader(source, static_cast<int32_t>(packed.size()));
+    size_t length = out.size();
+    benchmark::DoNotOptimize(Lzo1xDecodeStream(reader, out.data(), length));
+  }
+  SetOutputBytes(state);
+}
+BENCHMARK(BM_LzoBufferedReaderDecode)->DenseRange(0, 2);
+
 void BM_LibraryLz4Decode(benchmark::State& state) {
   const std::string& plain = Plain(KindOf(state));
   const Lz4Sequence sequence = PackLz4(plain);
@@ -177,8 +244,8 @@ void BM_LibraryLz4Decode(benchmark::State& state) {
     LZ4_setStreamDecode(&context, nullptr, 0);
     char* to = out.data();
     for (const std::string& block : sequence.blocks) {
-      to += LZ4_decompress_safe_continue(&context, block.data(), to,
-                                         static_cast<int>(block.size()), 65536);
+      to += LZ4_decompress_safe_continue(&context, block.data(), to, static_cast<int>(block.size()),
+                                         65536);
     }
     benchmark::DoNotOptimize(to);
   }
@@ -192,8 +259,7 @@ void BM_Lz4FrameReader(benchmark::State& state) {
   std::string out(plain.size(), '\0');
   for (auto _ : state) {
     zrn::CBufferInputStream in(sequence.framed.data(), sequence.framed.size());
-    benchmark::DoNotOptimize(
-        Lz4FrameReader(in, out.data(), static_cast<int32_t>(out.size())));
+    benchmark::DoNotOptimize(Lz4FrameReader(in, out.data(), static_cast<int32_t>(out.size())));
   }
   SetOutputBytes(state);
 }

@@ -1,13 +1,16 @@
 // Hashing and signature costs: SHA-1 throughput (compare with
-// `openssl speed sha1`), the bank hash job over a large bank against sha1sum
-// over the same file, and signature verifications per second.
+// `openssl speed sha1`), the bank hash job and the content hash over a large
+// bank against sha1sum and against read(2) plus SHA-1 over the same file, and
+// signature verifications per second.
 //
 // The bank is 1 GiB unless VORN_BENCH_BANK_MIB says otherwise; it is written
 // once to a temporary folder and removed at exit.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <gcrypt.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -133,6 +136,43 @@ BENCHMARK(BM_BankHashJobLoadedBlocksOnly)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();
+
+// QFBank::HashContent over the bank's one large entry.
+void BM_BankHashContent(benchmark::State& state) {
+  const LargeBank& large = TheLargeBank();
+  const Ref<QFBank> bank = new QFBank();
+  if (!bank->OpenBankFile(large.Path().c_str(), nullptr, nullptr)) {
+    state.SkipWithError("the bank could not be opened");
+    return;
+  }
+  for (auto _ : state) {
+    AutoArray<uint8_t> digest;
+    if (!bank->HashContent(digest)) state.SkipWithError("the content did not hash");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * large.Size()));
+}
+BENCHMARK(BM_BankHashContent)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The peer of the bank hashes: read(2) in 128 KiB pieces and SHA-1 over the
+// whole file.
+void BM_ReadAndSha1SameBank(benchmark::State& state) {
+  const LargeBank& large = TheLargeBank();
+  const std::string path = large.Path() + ".pbo";
+  EnsureGcryptInitialized();
+  std::vector<char> piece(131072);
+  for (auto _ : state) {
+    const int descriptor = open(path.c_str(), O_RDONLY);
+    gcry_md_hd_t sha1 = nullptr;
+    gcry_md_open(&sha1, GCRY_MD_SHA1, 0);
+    for (ssize_t got; (got = read(descriptor, piece.data(), piece.size())) > 0;)
+      gcry_md_write(sha1, piece.data(), static_cast<size_t>(got));
+    benchmark::DoNotOptimize(gcry_md_read(sha1, GCRY_MD_SHA1));
+    gcry_md_close(sha1);
+    close(descriptor);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * large.Size()));
+}
+BENCHMARK(BM_ReadAndSha1SameBank)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // The reference: the system's sha1sum over the same file (process start
 // included, which is small next to a large file).

@@ -6,8 +6,8 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <time.h>
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -64,23 +64,43 @@ bool IsWordChar(int c) {
          c == '.' || c == '-';
 }
 
+// The thread's processor time in seconds: on a busy machine the wall clock
+// counts the time other processes took.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// One parse before the first measured one, so that no measurement pays for
+// the process's heap growing to the tree's size for the first time.
+void WarmUpOnce(const std::string& text) {
+  static const bool warm = [&text] {
+    ParamFile file("generated.cpp");
+    const std::unique_ptr<QIStream> in = OpenText(text);
+    return file.ParseStream(*in) == LSOK;
+  }();
+  benchmark::DoNotOptimize(warm);
+}
+
+// Parsing alone, in the thread's processor time, against the tokenizer below.
 void BM_ParseConfigText(benchmark::State& state) {
   const std::string& text = GeneratedText();
+  WarmUpOnce(text);
   for (auto _ : state) {
     auto file = std::make_unique<ParamFile>("generated.cpp");
     const std::unique_ptr<QIStream> in = OpenText(text);
+    const double start = ThreadSeconds();
     const LSError result = file->ParseStream(*in);
+    // Destroying the tree is measured below.
+    state.SetIterationTime(ThreadSeconds() - start);
     if (result != LSOK) state.SkipWithError("the generated text did not parse");
     benchmark::DoNotOptimize(file->GetEntryCount());
-    // Destroying the tree is measured below.
-    state.PauseTiming();
-    file.reset();
-    state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_ParseConfigText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseConfigText)->UseManualTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
 // The bytes the C heap has handed out and not taken back, headers included.
 int64_t HeapBytesInUse() {
@@ -93,27 +113,27 @@ int64_t HeapBytesInUse() {
 // the heap has live for it and what GetMemoryUsed says, each against the
 // text's size, and the estimate against the real figure.
 void BM_ParseAndDestroyConfigText(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
   const std::string& text = GeneratedText();
+  WarmUpOnce(text);
   double parseSeconds = 0.0;
   double destroySeconds = 0.0;
   double held = 0.0;
   double reported = 0.0;
   for (auto _ : state) {
     const int64_t before = HeapBytesInUse();
-    const Clock::time_point start = Clock::now();
+    const double start = ThreadSeconds();
     auto file = std::make_unique<ParamFile>("generated.cpp");
     {
       const std::unique_ptr<QIStream> in = OpenText(text);
       if (file->ParseStream(*in) != LSOK) state.SkipWithError("the generated text did not parse");
     }
-    const Clock::time_point parsed = Clock::now();
+    const double parsed = ThreadSeconds();
     held = static_cast<double>(HeapBytesInUse() - before);
     reported = static_cast<double>(file->GetMemoryUsed() + file->GetObjectSize());
     file.reset();
-    const Clock::time_point destroyed = Clock::now();
-    parseSeconds += std::chrono::duration<double>(parsed - start).count();
-    destroySeconds += std::chrono::duration<double>(destroyed - parsed).count();
+    const double destroyed = ThreadSeconds();
+    parseSeconds += parsed - start;
+    destroySeconds += destroyed - parsed;
   }
   const double n = static_cast<double>(state.iterations());
   const double size = static_cast<double>(text.size());
@@ -124,7 +144,7 @@ void BM_ParseAndDestroyConfigText(benchmark::State& state) {
   state.counters["reported_per_text"] = reported / size;
   state.counters["reported_per_held"] = reported / held;
 }
-BENCHMARK(BM_ParseAndDestroyConfigText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseAndDestroyConfigText)->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
 // Words, quoted texts and punctuation counted with the same stream reads
 // the parser makes, building nothing.
@@ -132,6 +152,7 @@ void BM_TokenizeConfigText(benchmark::State& state) {
   const std::string& text = GeneratedText();
   for (auto _ : state) {
     const std::unique_ptr<QIStream> in = OpenText(text);
+    const double start = ThreadSeconds();
     int64_t tokens = 0;
     int c = in->Get();
     while (c >= 0) {
@@ -152,11 +173,12 @@ void BM_TokenizeConfigText(benchmark::State& state) {
       }
     }
     benchmark::DoNotOptimize(tokens);
+    state.SetIterationTime(ThreadSeconds() - start);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_TokenizeConfigText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TokenizeConfigText)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Takes the text and forgets it, as a file stream does after each block,
 // without the disk: what is left is the writer's own work.

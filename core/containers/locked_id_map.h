@@ -36,7 +36,7 @@ class LockedIdMap {
     return item == EmptyItem() || item == DeletedItem();
   }
 
-  bool Find(uint32_t id, LockedIdMapRef& item);
+  [[nodiscard]] bool Find(uint32_t id, LockedIdMapRef& item);
   // Stores the item. An item with the same id is replaced and handed back in
   // previous (true); otherwise previous is the empty sentinel (false).
   // Sentinels and null are not stored.

@@ -4,6 +4,10 @@
 // that chains average at most 16 items and shrinks only when it empties.
 // Lookups that find nothing return the table's null item, which callers
 // recognise with IsNull. A table is not guarded; its owner provides any lock.
+//
+// Traits may keep each item's hash beside it (a static ItemHash (item));
+// chains are then scanned by hash and only an equal hash compares the texts.
+// The *Hashed forms take the key's hash from a caller that already has it.
 
 #include <cstdint>
 #include <new>
@@ -66,22 +70,27 @@ class MapStringToClass {
   }
   static bool IsNull(const Type& item) { return &item == &Null(); }
 
+  // The hash the traits give a key (a null key is the empty text).
+  static uint32_t KeyHash(const char* key) { return Traits::CalculateHashValue(KeyText(key)); }
+
   // The item with that key, or the null item.
-  const Type& Get(const char* key) const {
+  const Type& Get(const char* key) const { return GetHashed(key, KeyHash(key)); }
+  const Type& GetHashed(const char* key, uint32_t hash) const {
     if (itemCount_ <= 0 || buckets_ == nullptr) return Null();
-    const Container& bucket = buckets_[HashKey(key)];
-    const int index = FindIn(bucket, KeyText(key));
+    const Container& bucket = buckets_[BucketOf(hash, bucketCount_)];
+    const int index = FindIn(bucket, KeyText(key), hash);
     return index >= 0 ? bucket[index] : Null();
   }
 
   // Inserts the item, or assigns it over the item with the same key; returns
   // the bucket index used, or -1 when the table has no buckets.
-  int Add(const Type& item) {
+  int Add(const Type& item) { return AddHashed(item, KeyHash(KeyOf(item))); }
+  int AddHashed(const Type& item, uint32_t hash) {
     const char* const key = KeyOf(item);
     if (buckets_ != nullptr && bucketCount_ > 0) {
-      const int bucketIndex = HashKey(key);
+      const int bucketIndex = BucketOf(hash, bucketCount_);
       Container& bucket = buckets_[bucketIndex];
-      const int index = FindIn(bucket, key);
+      const int index = FindIn(bucket, key, hash);
       if (index >= 0) {
         bucket[index] = item;
         return bucketIndex;
@@ -90,7 +99,7 @@ class MapStringToClass {
     if (bucketCount_ <= 0) return -1;
     GrowFor(itemCount_ + 1);
     if (buckets_ == nullptr) buckets_ = NewBuckets(bucketCount_);
-    const int bucketIndex = HashKey(key);
+    const int bucketIndex = BucketOf(hash, bucketCount_);
     AppendTo(buckets_[bucketIndex], item);
     ++itemCount_;
     return bucketIndex;
@@ -99,10 +108,15 @@ class MapStringToClass {
   // True when an item was found and removed; removing the last item frees
   // all storage.
   bool Remove(const char* key) {
+    return RemoveHashed(key, KeyHash(key), [](const Type&) { return true; });
+  }
+  // Removes the item with that key only when accept (item) agrees.
+  template <class Accept>
+  bool RemoveHashed(const char* key, uint32_t hash, Accept&& accept) {
     if (itemCount_ <= 0 || buckets_ == nullptr) return false;
-    Container& bucket = buckets_[HashKey(key)];
-    const int index = FindIn(bucket, KeyText(key));
-    if (index < 0) return false;
+    Container& bucket = buckets_[BucketOf(hash, bucketCount_)];
+    const int index = FindIn(bucket, KeyText(key), hash);
+    if (index < 0 || !accept(static_cast<const Type&>(bucket[index]))) return false;
     bucket.Delete(index);
     if (--itemCount_ == 0) Clear(true);
     return true;
@@ -120,7 +134,8 @@ class MapStringToClass {
       if (n <= 0) return;
       Container* const fresh = NewBuckets(n);
       for (int b = 0; b < bucketCount_; ++b) {
-        for (Type& item : buckets_[b]) AppendTo(fresh[HashKeyFor(KeyOf(item), n)], std::move(item));
+        for (Type& item : buckets_[b])
+          AppendTo(fresh[BucketOf(ItemHashOf(item), n)], std::move(item));
       }
       DeleteBuckets(buckets_, bucketCount_);
       buckets_ = fresh;
@@ -174,12 +189,27 @@ class MapStringToClass {
  private:
   static const char* KeyText(const char* key) { return key != nullptr ? key : ""; }
   static const char* KeyOf(const Type& item) { return KeyText(Traits::GetKey(item)); }
+  static constexpr bool kStoredHash = requires(const Type& item) { Traits::ItemHash(item); };
+
+  static int BucketOf(uint32_t hash, int count) {
+    return static_cast<int>(hash % static_cast<uint32_t>(count));
+  }
   static int HashKeyFor(const char* key, int count) {
-    return static_cast<int>(Traits::CalculateHashValue(key) % static_cast<uint32_t>(count));
+    return BucketOf(Traits::CalculateHashValue(key), count);
+  }
+  static uint32_t ItemHashOf(const Type& item) {
+    if constexpr (kStoredHash) {
+      return Traits::ItemHash(item);
+    } else {
+      return Traits::CalculateHashValue(KeyOf(item));
+    }
   }
 
-  static int FindIn(const Container& bucket, const char* key) {
+  static int FindIn(const Container& bucket, const char* key, [[maybe_unused]] uint32_t hash) {
     for (int i = 0; i < bucket.Size(); ++i) {
+      if constexpr (kStoredHash) {
+        if (Traits::ItemHash(bucket[i]) != hash) continue;
+      }
       if (Traits::Equal(KeyOf(bucket[i]), key)) return i;
     }
     return -1;

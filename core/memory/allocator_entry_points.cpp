@@ -1,10 +1,10 @@
 #include "core/memory/allocator_entry_points.h"
 
 #include <malloc.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +13,7 @@
 #include "core/memory/mem_table.h"
 #include "platform/debug_output.h"
 #include "platform/early_process.h"
+#include "platform/thread.h"
 
 namespace {
 
@@ -22,22 +23,16 @@ constexpr const char kSystemName[] = "system";
 
 std::atomic<RuntimeLowMemoryHandler> gLowMemoryHandler{nullptr};
 
-// glibc serves a 16-byte alignment at the cost of a plain malloc; a zero
-// size still gets a block of its own. A failure asks the low-memory handler
-// to release memory and tries again for as long as it releases some.
+// glibc's malloc blocks are 16-byte aligned on the targets we build for; a
+// zero size still gets a block of its own. A failure asks the low-memory
+// handler to release memory and tries again for as long as it releases some.
+static_assert(alignof(std::max_align_t) >= kDefaultAlignment);
 void* DefaultAlloc(size_t size) {
   for (;;) {
-    void* block = nullptr;
-    if (posix_memalign(&block, kDefaultAlignment, size == 0 ? 1 : size) == 0) return block;
+    if (void* const block = std::malloc(size == 0 ? 1 : size)) return block;
     const RuntimeLowMemoryHandler handler = gLowMemoryHandler.load(std::memory_order_acquire);
     if (handler == nullptr || handler(size) == 0) return nullptr;
   }
-}
-void DefaultFree(void* block) {
-  std::free(block);
-}
-size_t DefaultSize(void* block) {
-  return block == nullptr ? 0 : malloc_usable_size(block);
 }
 size_t DefaultFlushCache(size_t) {
   return 0;
@@ -53,9 +48,10 @@ constexpr MemoryEntryPoints MakeDefaultEntryPoints() {
   entries.totalReserved = &DefaultTotal;
   entries.flushCache = &DefaultFlushCache;
   entries.flushCacheAll = &DefaultFlushCacheAll;
-  entries.size = &DefaultSize;
+  // glibc's own functions, called straight (both take null).
+  entries.size = &::malloc_usable_size;
   entries.alloc = &DefaultAlloc;
-  entries.free = &DefaultFree;
+  entries.free = &::free;
   return entries;
 }
 
@@ -192,7 +188,7 @@ const MemoryEntryPoints& ProgramEntryPoints() {
     tSelecting = false;
     gSelectionState.store(kSelected, std::memory_order_release);
   } else {
-    while (gSelectionState.load(std::memory_order_acquire) != kSelected) sched_yield();
+    while (gSelectionState.load(std::memory_order_acquire) != kSelected) platform::YieldThread();
   }
   return gProgramEntryPoints;
 }

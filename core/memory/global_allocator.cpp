@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "core/diagnostics.h"
-#include "core/memory/allocator_section.h"
+#include "core/memory/allocator_entry_points.h"
+#include "core/memory/heap_counters.h"
 #include "core/memory/mem_table.h"
 #include "core/memory/out_of_memory.h"
 #include "platform/memory_status.h"
@@ -17,8 +18,6 @@ constexpr size_t kMinAlignment = 16;
 // byte before it, in units of this many bytes.
 constexpr size_t kShiftUnit = 4;
 
-std::atomic<int64_t> gBytes{0};
-std::atomic<int64_t> gBlocks{0};
 std::atomic<bool> gValidateHeap{false};
 
 void ValidateIfAsked() {
@@ -36,7 +35,7 @@ template <typename Attempt>
 void* RetryWhileHandled(size_t size, Attempt attempt) {
   void* block = attempt();
   for (int round = 0; block == nullptr && round < MemTableFunctions::kOutOfMemoryRounds; ++round) {
-    if (!RunOutOfMemoryHandler(__FILE__, __LINE__, kOutOfMemoryGeneral, size)) break;
+    if (!OutOfMemoryHandler(__FILE__, __LINE__, kOutOfMemoryGeneral, size)) break;
     block = attempt();
   }
   return block;
@@ -67,44 +66,53 @@ void StoreShift(char* aligned, size_t shift) {
 
 }  // namespace
 
+// The program's own table is served without virtual calls, and its block
+// size is read once for both counters; a failed attempt takes the general
+// path with its out-of-memory rounds. No lock is taken: the entry points are
+// thread-safe and the counters are per thread.
 void* MemAlloc(size_t size) {
-  const AllocatorSection section;
   ValidateIfAsked();
+  if (const MemoryEntryPoints* const entries = ProgramTableEntryPoints()) {
+    if (void* const block = entries->alloc(size)) {
+      const int64_t usable = Signed(entries->size(block));
+      AddHeapCounters(usable, usable, 1);
+      return block;
+    }
+  }
   MemFunctions* const table = GMemFunctions();
   void* const block = RetryWhileHandled(size, [&] { return table->Alloc(size); });
-  if (block != nullptr) {
-    gBytes.fetch_add(Signed(table->Size(block)), std::memory_order_relaxed);
-    gBlocks.fetch_add(1, std::memory_order_relaxed);
-  }
+  if (block != nullptr) AddHeapCounters(0, Signed(table->Size(block)), 1);
   return block;
 }
 
 void MemFree(void* block) {
   if (block == nullptr) return;
-  const AllocatorSection section;
   ValidateIfAsked();
+  if (const MemoryEntryPoints* const entries = ProgramTableEntryPoints()) {
+    const int64_t usable = Signed(entries->size(block));
+    AddHeapCounters(-usable, -usable, -1);
+    entries->free(block);
+    return;
+  }
   MemFunctions* const table = GMemFunctions();
-  gBytes.fetch_sub(Signed(table->Size(block)), std::memory_order_relaxed);
+  AddHeapCounters(0, -Signed(table->Size(block)), -1);
   table->Free(block);
-  gBlocks.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void* MemRealloc(void* block, size_t size) {
   if (block == nullptr) return MemAlloc(size);
-  const AllocatorSection section;
   ValidateIfAsked();
   MemFunctions* const table = GMemFunctions();
   const int64_t oldSize = Signed(table->Size(block));
   void* const moved = RetryWhileHandled(size, [&] { return table->Realloc(block, size); });
   // A failed reallocation leaves the old block (and its count) in place.
   if (moved != nullptr)
-    gBytes.fetch_add(Signed(table->Size(moved)) - oldSize, std::memory_order_relaxed);
+    AddHeapCounter(HeapCounter::AllocatedBytes, Signed(table->Size(moved)) - oldSize);
   return moved;
 }
 
 size_t MemBlockSize(void* block) {
   if (block == nullptr) return 0;
-  const AllocatorSection section;
   return GMemFunctions()->Size(block);
 }
 
@@ -145,11 +153,11 @@ void* MemReallocAligned(void* block, size_t size, size_t alignment) {
 }
 
 int64_t MemAllocatedBytes() {
-  return gBytes.load(std::memory_order_relaxed);
+  return HeapCounterValue(HeapCounter::AllocatedBytes);
 }
 
 int64_t MemAllocatedBlocks() {
-  return gBlocks.load(std::memory_order_relaxed);
+  return HeapCounterValue(HeapCounter::AllocatedBlocks);
 }
 
 void SetHeapValidation(bool on) {

@@ -1,8 +1,8 @@
 #pragma once
 // The global allocator behind every heap block of the program (operator new
-// and operator delete included): one critical section around the memory-
-// function table, byte and block counters, and retries through the
-// out-of-memory handler.
+// and operator delete included): the memory-function table, byte and block
+// counters, and retries through the out-of-memory handler. Every entry point
+// may be called on any thread; none takes a common lock.
 
 #include <cstddef>
 #include <cstdint>

@@ -18,7 +18,8 @@ LocklessStackAlloc::LocklessStackAlloc(uint32_t blockSize, uint32_t maxBlocks)
     : blockSize_(static_cast<uint32_t>(RoundUp(blockSize == 0 ? kGrain : blockSize))),
       maxBlocks_(maxBlocks == 0 ? 1 : maxBlocks),
       blocks_(new char*[maxBlocks_]()) {
-  AddBlock();
+  // Without a first block the first Alloc asks for it again (and reports).
+  static_cast<void>(AddBlock());
 }
 
 LocklessStackAlloc::~LocklessStackAlloc() {

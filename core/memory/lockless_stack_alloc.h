@@ -25,7 +25,7 @@ class LocklessStackAlloc : public FlushableObject {
   // n exceeds the block size or the maximum block count is used up.
   void* Alloc(size_t n);
   // Adds one block; false when the maximum count is reached or memory is out.
-  bool AddBlock();
+  [[nodiscard]] bool AddBlock();
   // Hands out the blocks again from the start; must not race with Alloc.
   void Reset();
   // Frees the blocks beyond the current one plus one spare.
@@ -37,7 +37,7 @@ class LocklessStackAlloc : public FlushableObject {
   uint64_t Offset() const { return offset_.load(std::memory_order_relaxed); }
 
  private:
-  bool EnsureBlock(uint64_t index);
+  [[nodiscard]] bool EnsureBlock(uint64_t index);
 
   const uint32_t blockSize_;
   const uint32_t maxBlocks_;

@@ -89,9 +89,9 @@ class MemHeap : public RefCount, public IFreeOnDemandEnumerator, public DefaultP
   // Reserves a region of up to `wanted` bytes and no less than `minimum`;
   // `counted` limits what it adds to the commit budget. False when the
   // region table is full or nothing could be reserved (both reported fatally).
-  bool ReserveRegion(size_t wanted, size_t minimum, uint64_t counted);
+  [[nodiscard]] bool ReserveRegion(size_t wanted, size_t minimum, uint64_t counted);
   bool FindFreeRun(size_t pages, size_t alignmentPages, PageRun& out) const;
-  bool CommitRun(const PageRun& run);
+  [[nodiscard]] bool CommitRun(const PageRun& run);
   size_t DecommitExcess();
   void Trim();
   size_t FreeCommittedPages() const;

@@ -10,6 +10,7 @@
 #include "core/diagnostics.h"
 #include "core/memory/allocator_entry_points.h"
 #include "core/memory/default_heap.h"
+#include "core/memory/heap_counters.h"
 #include "core/memory/memory_report.h"
 #include "core/memory/out_of_memory.h"
 #include "platform/early_process.h"
@@ -18,6 +19,9 @@ namespace {
 
 MemTableFunctions gProgramTable;
 std::atomic<MemFunctions*> gTable{&gProgramTable};
+// The program's chosen entry points while its own table is installed; null
+// until first asked for and after another table is installed.
+std::atomic<const MemoryEntryPoints*> gDirectEntryPoints{nullptr};
 
 enum DebuggerState : int { kUnknown = -1, kAbsent = 0, kPresent = 1 };
 std::atomic<int> gDebugger{kUnknown};
@@ -59,7 +63,7 @@ void* MemTableFunctions::Alloc(size_t size) {
   // with a debugger watching, say so each time as well.
   for (int round = 0; block == nullptr && round < kOutOfMemoryRounds; ++round) {
     if (DebuggerAttached()) LogDebuggingOpportunity(size);
-    if (!RunOutOfMemoryHandler(__FILE__, __LINE__, kOutOfMemoryGeneral, size)) break;
+    if (!OutOfMemoryHandler(__FILE__, __LINE__, kOutOfMemoryGeneral, size)) break;
     block = entries.alloc(size);
   }
   if (block == nullptr) {
@@ -67,15 +71,29 @@ void* MemTableFunctions::Alloc(size_t size) {
     ReportOutOfMemory(size);
     return nullptr;
   }
-  bytes_.fetch_add(entries.size(block), std::memory_order_relaxed);
+  CountBytes(static_cast<int64_t>(entries.size(block)));
   return block;
 }
 
 void MemTableFunctions::Free(void* block) {
   if (block == nullptr) return;
   const MemoryEntryPoints& entries = Entries();
-  bytes_.fetch_sub(entries.size(block), std::memory_order_relaxed);
+  CountBytes(-static_cast<int64_t>(entries.size(block)));
   entries.free(block);
+}
+
+uint64_t MemTableFunctions::BytesInUse() const {
+  const int64_t bytes = this == &gProgramTable ? HeapCounterValue(HeapCounter::ProgramTableBytes)
+                                               : bytes_.load(std::memory_order_relaxed);
+  return bytes > 0 ? static_cast<uint64_t>(bytes) : 0;
+}
+
+void MemTableFunctions::CountBytes(int64_t delta) {
+  if (this == &gProgramTable) {
+    AddHeapCounter(HeapCounter::ProgramTableBytes, delta);
+  } else {
+    bytes_.fetch_add(delta, std::memory_order_relaxed);
+  }
 }
 
 void* MemTableFunctions::AllocAligned(size_t size, size_t alignment) {
@@ -198,8 +216,26 @@ MemFunctions* GMemFunctions() {
   return gTable.load(std::memory_order_acquire);
 }
 
+MemTableFunctions& ProgramMemTable() {
+  return gProgramTable;
+}
+
+const MemoryEntryPoints* ProgramTableEntryPoints() {
+  if (const MemoryEntryPoints* const entries = gDirectEntryPoints.load(std::memory_order_acquire))
+    return entries;
+  if (gTable.load(std::memory_order_acquire) != &gProgramTable) return nullptr;
+  const MemoryEntryPoints* const entries = &ProgramEntryPoints();
+  gDirectEntryPoints.store(entries, std::memory_order_release);
+  // A table installed meanwhile wins.
+  if (gTable.load(std::memory_order_acquire) != &gProgramTable)
+    gDirectEntryPoints.store(nullptr, std::memory_order_release);
+  return entries;
+}
+
 MemFunctions* InstallMemFunctions(MemFunctions* table) {
-  return gTable.exchange(table != nullptr ? table : &gProgramTable);
+  MemFunctions* const previous = gTable.exchange(table != nullptr ? table : &gProgramTable);
+  gDirectEntryPoints.store(nullptr, std::memory_order_release);
+  return previous;
 }
 
 void MarkOutOfMemoryReported() {

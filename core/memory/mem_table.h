@@ -69,7 +69,7 @@ class MemTableFunctions final : public MemFunctions {
   void Unlock() override;
 
   // The sum of the sizes of the blocks handed out and not yet freed.
-  uint64_t BytesInUse() const { return bytes_.load(std::memory_order_relaxed); }
+  uint64_t BytesInUse() const;
   // Sets the out-of-memory flag; it is never cleared.
   void MarkOutOfMemoryReported() { outOfMemoryReported_ = true; }
 
@@ -78,13 +78,22 @@ class MemTableFunctions final : public MemFunctions {
   void ReportOutOfMemory(size_t size);
   void ReportPagesOutOfMemory(size_t size);
 
+  void CountBytes(int64_t delta);
+
   const MemoryEntryPoints* entries_;
-  std::atomic<uint64_t> bytes_{0};
+  // Other tables than the program's count here; the program's table counts
+  // in the per-thread heap counters, as its blocks come and go on every thread.
+  std::atomic<int64_t> bytes_{0};
   std::atomic<bool> outOfMemoryReported_{false};
 };
 
 // The program's table; never null.
 MemFunctions* GMemFunctions();
+// The table the program starts with, whatever is installed.
+MemTableFunctions& ProgramMemTable();
+// The program's entry points while its own table is the installed one, so
+// that a caller may use them directly; null while another table is installed.
+const MemoryEntryPoints* ProgramTableEntryPoints();
 // Installs another table (null restores the program's) and returns the one
 // installed before. Meant for start-up and tests: blocks must be freed
 // through the table that allocated them.

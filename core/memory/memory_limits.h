@@ -31,7 +31,7 @@ MemoryLimits ComputeMemoryLimits(const MemoryLimitInputs& inputs);
 // Finds the last "-maxmem=" or "/maxmem=" option (name without regard to
 // ASCII case) in a raw command line (arguments separated by NUL bytes,
 // program name first) and reads its number as atoi does.
-bool FindMaxMemOption(const char* rawCommandLine, size_t length, int& megabytes);
+[[nodiscard]] bool FindMaxMemOption(const char* rawCommandLine, size_t length, int& megabytes);
 
 // The program's limits, computed on first use from the system's memory
 // status and the process command line.

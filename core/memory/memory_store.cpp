@@ -10,6 +10,7 @@
 MemoryStore::~MemoryStore() {
   if (base_ != nullptr) platform::ReleaseAddressSpace(base_, reservedSize_);
   GMemFunctions()->Free(useCounts_);
+  GMemFunctions()->Free(committed_);
   GMemFunctions()->Free(freeIndices_);
 }
 
@@ -24,12 +25,15 @@ bool MemoryStore::Init(size_t size) {
   reservedSize_ = pages * kPageSize;
   pageCount_ = static_cast<int>(pages);
   useCounts_ = static_cast<uint8_t*>(GMemFunctions()->Alloc(pages));
+  committed_ = static_cast<uint8_t*>(GMemFunctions()->Alloc(pages));
   freeIndices_ = static_cast<int*>(GMemFunctions()->Alloc(pages * sizeof(int)));
   if (useCounts_ != nullptr) std::memset(useCounts_, 0, pages);
+  if (committed_ != nullptr) std::memset(committed_, 0, pages);
   freeCount_ = 0;
   highWater_ = 0;
   pagesInUse_ = 0;
-  return useCounts_ != nullptr && freeIndices_ != nullptr;
+  keptFree_ = 0;
+  return useCounts_ != nullptr && committed_ != nullptr && freeIndices_ != nullptr;
 }
 
 void MemoryStore::GiveBack(int index) {
@@ -43,7 +47,7 @@ void MemoryStore::GiveBack(int index) {
 int MemoryStore::Alloc() {
   ProfilerScope scope("msVAC", "MemoryStore::Alloc");
   platform::ScopedLock lock(section_);
-  if (useCounts_ == nullptr || freeIndices_ == nullptr) return -1;
+  if (useCounts_ == nullptr || committed_ == nullptr || freeIndices_ == nullptr) return -1;
   int index = -1;
   if (freeCount_ > 0) {
     index = freeIndices_[--freeCount_];
@@ -52,9 +56,15 @@ int MemoryStore::Alloc() {
   } else {
     return -1;
   }
-  if (useCounts_[index] == 0 && !platform::CommitPages(Address(index), kPageSize)) {
-    GiveBack(index);
-    return -1;
+  if (useCounts_[index] == 0) {
+    if (committed_[index] != 0) {
+      --keptFree_;
+    } else if (platform::CommitPages(Address(index), kPageSize)) {
+      committed_[index] = 1;
+    } else {
+      GiveBack(index);
+      return -1;
+    }
   }
   // A page handed out again while still referenced is counted once.
   if (useCounts_[index] == 0) ++pagesInUse_;
@@ -70,9 +80,28 @@ void MemoryStore::Free(int index) {
     return;
   }
   if (--useCounts_[index] != 0) return;
-  platform::DecommitPages(Address(index), kPageSize);
+  if (keptFree_ < kKeptFreePages) {
+    ++keptFree_;
+  } else {
+    platform::DecommitPages(Address(index), kPageSize);
+    committed_[index] = 0;
+  }
   GiveBack(index);
   --pagesInUse_;
+}
+
+void MemoryStore::ReleaseFreePages() {
+  platform::ScopedLock lock(section_);
+  if (keptFree_ == 0) return;
+  // Free pages lie on the free stack or at and above the high-water index.
+  const auto release = [this](int index) {
+    if (useCounts_[index] != 0 || committed_[index] == 0) return;
+    platform::DecommitPages(Address(index), kPageSize);
+    committed_[index] = 0;
+    --keptFree_;
+  };
+  for (int i = 0; i < freeCount_; ++i) release(freeIndices_[i]);
+  for (int index = highWater_; index < pageCount_ && keptFree_ > 0; ++index) release(index);
 }
 
 void MemoryStore::AddRef(int index) {

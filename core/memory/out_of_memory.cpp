@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "core/diagnostics.h"
-#include "core/memory/allocator_section.h"
 #include "core/memory/flushable_object.h"
 #include "core/memory/global_allocator.h"
 #include "core/memory/small_block_allocator.h"
@@ -30,8 +29,7 @@ constexpr uint64_t kPhysicalCap = 512 * kMegabyte;
 std::atomic<int> gDepth{0};
 std::atomic<int64_t> gStatistics[static_cast<int>(MemoryStatistic::Count)] = {};
 
-std::atomic<uint64_t (*)()> gReleaseUnreferenced{nullptr};
-std::atomic<uint64_t (*)(uint64_t)> gReleaseForAmount{nullptr};
+std::atomic<ResourceReleaser*> gResourceReleaser{nullptr};
 
 void LogToReport(int, uint32_t, const char* text) {
   LstF("%s", text);
@@ -73,11 +71,10 @@ constexpr StatisticLine kStatisticLines[] = {
 };
 
 void ReleaseResources(size_t size) {
-  const auto releaseUnreferenced = gReleaseUnreferenced.load();
-  const auto releaseForAmount = gReleaseForAmount.load();
-  if (releaseUnreferenced == nullptr || releaseForAmount == nullptr) return;
-  uint64_t released = releaseUnreferenced();
-  if (released < size) released += releaseForAmount(size);
+  ResourceReleaser& releaser = TheResourceReleaser();
+  if (!releaser.Exists()) return;
+  uint64_t released = releaser.ReleaseUnreferenced();
+  if (released < size) released += releaser.ReleaseForAmount(size);
   // Nothing to give back now: let other threads finish what they hold.
   if (released == 0) platform::SleepMs(kIdleSleepMs);
 }
@@ -123,11 +120,6 @@ bool OutOfMemoryHandler(const char* file, int line, unsigned kinds, size_t size)
   return true;
 }
 
-bool RunOutOfMemoryHandler(const char* file, int line, unsigned kinds, size_t size) {
-  const AllocatorSectionLeft left;
-  return OutOfMemoryHandler(file, line, kinds, size);
-}
-
 void AddMemoryStatistic(MemoryStatistic statistic, int64_t bytes) {
   gStatistics[static_cast<int>(statistic)].fetch_add(bytes, std::memory_order_relaxed);
 }
@@ -136,9 +128,14 @@ int64_t MemoryStatisticBytes(MemoryStatistic statistic) {
   return gStatistics[static_cast<int>(statistic)].load(std::memory_order_relaxed);
 }
 
-void SetResourceReleaseHooks(const ResourceReleaseHooks& hooks) {
-  gReleaseUnreferenced = hooks.releaseUnreferenced;
-  gReleaseForAmount = hooks.releaseForAmount;
+ResourceReleaser& TheResourceReleaser() {
+  static ResourceReleaser none;
+  ResourceReleaser* const installed = gResourceReleaser.load();
+  return installed != nullptr ? *installed : none;
+}
+
+ResourceReleaser* InstallResourceReleaser(ResourceReleaser* releaser) {
+  return gResourceReleaser.exchange(releaser);
 }
 
 EngineLogFunction SetOutOfMemoryLog(EngineLogFunction log) {

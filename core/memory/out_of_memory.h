@@ -15,9 +15,6 @@ enum OutOfMemoryKind : unsigned {
 // Returns true when the caller should retry; false (without logging) when
 // already nested 100 deep. Must be called without the allocator section held.
 bool OutOfMemoryHandler(const char* file, int line, unsigned kinds, size_t size);
-// The handler as the allocation paths run it: with the allocator section left
-// for its duration.
-bool RunOutOfMemoryHandler(const char* file, int line, unsigned kinds, size_t size);
 
 // Byte figures kept by other subsystems and written by the handler; 0 until
 // a subsystem keeps them.
@@ -39,14 +36,22 @@ enum class MemoryStatistic {
 void AddMemoryStatistic(MemoryStatistic statistic, int64_t bytes);
 int64_t MemoryStatisticBytes(MemoryStatistic statistic);
 
-// How the handler reaches the resource manager; both null until one exists.
-struct ResourceReleaseHooks {
+// How the handler reaches the resource manager. The base object stands in
+// until one exists: there is nothing to release then.
+class ResourceReleaser {
+ public:
+  virtual ~ResourceReleaser() = default;
+  virtual bool Exists() const { return false; }
   // Releases every resource nobody references; returns the bytes released.
-  uint64_t (*releaseUnreferenced)() = nullptr;
+  virtual uint64_t ReleaseUnreferenced() { return 0; }
   // Releases resources for about this many bytes; returns the bytes released.
-  uint64_t (*releaseForAmount)(uint64_t bytes) = nullptr;
+  virtual uint64_t ReleaseForAmount(uint64_t bytes) { return 0; }
 };
-void SetResourceReleaseHooks(const ResourceReleaseHooks& hooks);
+// The installed releaser; the base object until one is installed.
+ResourceReleaser& TheResourceReleaser();
+// Installs a releaser (null: the base object) and returns the one installed
+// before (null when it was the base object).
+ResourceReleaser* InstallResourceReleaser(ResourceReleaser* releaser);
 
 // Where the handler's lines go (the engine log: level 1, channel 0x10000).
 // By default they become report lines. Returns the previous function.

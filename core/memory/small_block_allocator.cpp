@@ -1,6 +1,8 @@
 #include "core/memory/small_block_allocator.h"
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <new>
 
 #include "core/diagnostics.h"
@@ -25,6 +27,25 @@ struct ISmallBlockAllocator::Area {
   Page* freePages;
   Area* next;
   Area* previous;
+};
+
+// A thread's free blocks of one allocator. Only its thread touches the
+// lists, except FreeAll, which runs when no thread uses the allocator; the
+// counts are atomics so that GetStats may read them from any thread.
+struct ISmallBlockAllocator::ThreadCache {
+  struct Bin {
+    void* head = nullptr;
+    std::atomic<uint32_t> count{0};
+  };
+  Bin bins[kClasses];
+  // Null once the allocator is gone. Guarded by the cache registry lock, as
+  // are the links.
+  ISmallBlockAllocator* owner = nullptr;
+  ThreadCache* next = nullptr;
+  ThreadCache* previous = nullptr;
+
+  // Gives the blocks back and forgets the cache; the thread is ending.
+  static void Retire(ThreadCache* cache);
 };
 
 namespace {
@@ -84,9 +105,73 @@ void MakeFresh(Page* page) {
 alignas(ISmallBlockAllocator) unsigned char gStorage[sizeof(ISmallBlockAllocator)];
 std::atomic<SmallBlockAllocator*> gInstance{nullptr};
 
+using ThreadCache = ISmallBlockAllocator::ThreadCache;
+
+std::atomic<uint64_t> gNextAllocatorId{1};
+
+// Guards the owner and the links of every thread cache, and the allocators'
+// lists of them. Taken before any class or area lock.
+std::mutex& CacheRegistryLock() {
+  static std::mutex* const lock = new std::mutex;
+  return *lock;
+}
+
+// Blocks moved between a thread's list and the class per lock taken, and
+// the list length past which half of that goes back: about 2 KB either way.
+uint32_t BatchBlocks(size_t blockSize) {
+  return static_cast<uint32_t>(std::clamp<size_t>(2048 / blockSize, 4, 32));
+}
+
+// A thread's caches, by allocator id (ids are never reused). The reaper's
+// destructor retires them when the thread ends; after that the thread
+// allocates without a cache.
+struct CacheEntry {
+  uint64_t ownerId;
+  ThreadCache* cache;
+};
+constexpr int kCachesPerThread = 4;
+constinit thread_local CacheEntry tCaches[kCachesPerThread] = {};
+constinit thread_local bool tCachesRetired = false;
+
+struct CacheReaper {
+  bool armed = false;
+  ~CacheReaper() {
+    tCachesRetired = true;
+    for (CacheEntry& entry : tCaches) {
+      if (entry.cache != nullptr) ThreadCache::Retire(entry.cache);
+      entry = {};
+    }
+  }
+};
+thread_local CacheReaper tReaper;
+
+void PushBlock(ThreadCache::Bin& bin, void* block) {
+  *static_cast<void**>(block) = bin.head;
+  bin.head = block;
+  bin.count.store(bin.count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
+void* PopBlock(ThreadCache::Bin& bin) {
+  void* const block = bin.head;
+  bin.head = *static_cast<void**>(block);
+  bin.count.store(bin.count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+  return block;
+}
+
+void UnlinkCache(ThreadCache*& list, ThreadCache* cache) {
+  if (cache->previous != nullptr) {
+    cache->previous->next = cache->next;
+  } else {
+    list = cache->next;
+  }
+  if (cache->next != nullptr) cache->next->previous = cache->previous;
+  cache->next = cache->previous = nullptr;
+}
+
 }  // namespace
 
-ISmallBlockAllocator::ISmallBlockAllocator() {
+ISmallBlockAllocator::ISmallBlockAllocator(ThreadCaching caching)
+    : caching_(caching == ThreadCaching::On), id_(gNextAllocatorId.fetch_add(1)) {
   for (size_t index = 0; index < kClasses; ++index) {
     SizeClass& sizeClass = classes_[index];
     sizeClass.blockSize = static_cast<uint16_t>(8 * (index + 1));
@@ -97,6 +182,12 @@ ISmallBlockAllocator::ISmallBlockAllocator() {
 
 ISmallBlockAllocator::~ISmallBlockAllocator() {
   FreeAll();
+  // The caches belong to their threads, which may outlive this allocator.
+  const std::lock_guard registry(CacheRegistryLock());
+  while (ThreadCache* const cache = caches_) {
+    UnlinkCache(caches_, cache);
+    cache->owner = nullptr;
+  }
 }
 
 void* ISmallBlockAllocator::Alloc(size_t size) {
@@ -105,22 +196,56 @@ void* ISmallBlockAllocator::Alloc(size_t size) {
     return nullptr;
   }
   const size_t index = (size + 7) / 8 - 1;
+  if (ThreadCache* const cache = CallerCache()) {
+    ThreadCache::Bin& bin = cache->bins[index];
+    if (bin.head == nullptr && !Refill(*cache, index)) return nullptr;
+    return PopBlock(bin);
+  }
+  if (!LockWithFreePage(index)) return nullptr;
+  SizeClass& sizeClass = classes_[index];
+  void* const block = TakeLocked(sizeClass);
+  sizeClass.lock.Unlock();
+  return block;
+}
+
+void ISmallBlockAllocator::Free(void* block) {
+  if (block == nullptr) return;
+  Page* const page =
+      reinterpret_cast<Page*>(reinterpret_cast<uintptr_t>(block) & ~(kPageBytes - 1));
+  const size_t index = page->classIndex;
+  if (ThreadCache* const cache = CallerCache()) {
+    ThreadCache::Bin& bin = cache->bins[index];
+    PushBlock(bin, block);
+    const uint32_t batch = BatchBlocks(classes_[index].blockSize);
+    if (bin.count.load(std::memory_order_relaxed) > 2 * batch) Flush(*cache, index, batch);
+    return;
+  }
   SizeClass& sizeClass = classes_[index];
   sizeClass.lock.Lock();
-  if (sizeClass.freePages.head == nullptr) {
-    // Never hold a class while taking the areas' lock.
-    sizeClass.lock.Unlock();
-    Page* const page = TakePage();
-    if (page == nullptr) return nullptr;
-    page->classIndex = static_cast<uint16_t>(index);
-    MakeFresh(page);
-    sizeClass.lock.Lock();
-    ++sizeClass.pages;
-    PushFront(sizeClass.freePages, page);
-  }
+  Page* const emptied = FreeLocked(sizeClass, page, block);
+  sizeClass.lock.Unlock();
+  if (emptied != nullptr) GiveBackPage(emptied);
+}
+
+bool ISmallBlockAllocator::LockWithFreePage(size_t index) {
+  SizeClass& sizeClass = classes_[index];
+  sizeClass.lock.Lock();
+  if (sizeClass.freePages.head != nullptr) return true;
+  // Never hold a class while taking the areas' lock.
+  sizeClass.lock.Unlock();
+  Page* const page = TakePage();
+  if (page == nullptr) return false;
+  page->classIndex = static_cast<uint16_t>(index);
+  MakeFresh(page);
+  sizeClass.lock.Lock();
+  ++sizeClass.pages;
+  PushFront(sizeClass.freePages, page);
+  return true;
+}
+
+void* ISmallBlockAllocator::TakeLocked(SizeClass& sizeClass) {
   ++sizeClass.blocksInUse;
   sizeClass.bytesInUse += sizeClass.blockSize;
-
   Page* const page = sizeClass.freePages.head;
   void* block = page->freeBlocks;
   if (block != nullptr) {
@@ -133,16 +258,11 @@ void* ISmallBlockAllocator::Alloc(size_t size) {
     Unlink(sizeClass.freePages, page);
     PushFront(sizeClass.fullPages, page);
   }
-  sizeClass.lock.Unlock();
   return block;
 }
 
-void ISmallBlockAllocator::Free(void* block) {
-  if (block == nullptr) return;
-  Page* const page =
-      reinterpret_cast<Page*>(reinterpret_cast<uintptr_t>(block) & ~(kPageBytes - 1));
-  SizeClass& sizeClass = classes_[page->classIndex];
-  sizeClass.lock.Lock();
+ISmallBlockAllocator::Page* ISmallBlockAllocator::FreeLocked(SizeClass& sizeClass, Page* page,
+                                                             void* block) {
   --sizeClass.blocksInUse;
   sizeClass.bytesInUse -= sizeClass.blockSize;
   *static_cast<void**>(block) = page->freeBlocks;
@@ -156,14 +276,100 @@ void ISmallBlockAllocator::Free(void* block) {
     if (!onlyPage) {
       Unlink(sizeClass.freePages, page);
       --sizeClass.pages;
-      sizeClass.lock.Unlock();
-      GiveBackPage(page);
-      return;
+      return page;
     }
     // The class keeps its last page, fresh, for the next request.
     MakeFresh(page);
   }
+  return nullptr;
+}
+
+ISmallBlockAllocator::ThreadCache* ISmallBlockAllocator::CallerCache() {
+  if (!caching_) return nullptr;
+  for (const CacheEntry& entry : tCaches) {
+    if (entry.ownerId == id_) return entry.cache;
+  }
+  return AttachCallerCache();
+}
+
+ISmallBlockAllocator::ThreadCache* ISmallBlockAllocator::AttachCallerCache() {
+  if (tCachesRetired) return nullptr;
+  const std::lock_guard registry(CacheRegistryLock());
+  CacheEntry* free = nullptr;
+  for (CacheEntry& entry : tCaches) {
+    // The cache of an allocator that is gone only waits for its thread.
+    if (entry.cache != nullptr && entry.cache->owner == nullptr) {
+      delete entry.cache;
+      entry = {};
+    }
+    if (entry.cache == nullptr && free == nullptr) free = &entry;
+  }
+  // A thread using more caching allocators at once serves the others uncached.
+  if (free == nullptr) return nullptr;
+  auto* const cache = new ThreadCache;
+  cache->owner = this;
+  cache->next = caches_;
+  if (caches_ != nullptr) caches_->previous = cache;
+  caches_ = cache;
+  *free = {id_, cache};
+  tReaper.armed = true;
+  return cache;
+}
+
+bool ISmallBlockAllocator::Refill(ThreadCache& cache, size_t index) {
+  if (!LockWithFreePage(index)) return false;
+  SizeClass& sizeClass = classes_[index];
+  ThreadCache::Bin& bin = cache.bins[index];
+  const uint32_t batch = BatchBlocks(sizeClass.blockSize);
+  // Only the pages the class already has: one fresh page is enough for now.
+  for (uint32_t taken = 0; taken < batch && sizeClass.freePages.head != nullptr; ++taken) {
+    PushBlock(bin, TakeLocked(sizeClass));
+  }
   sizeClass.lock.Unlock();
+  return true;
+}
+
+void ISmallBlockAllocator::Flush(ThreadCache& cache, size_t index, uint32_t count) {
+  ThreadCache::Bin& bin = cache.bins[index];
+  SizeClass& sizeClass = classes_[index];
+  Page* emptied[32];
+  uint32_t emptiedCount = 0;
+  while (bin.head != nullptr && count > 0) {
+    sizeClass.lock.Lock();
+    for (; bin.head != nullptr && count > 0 && emptiedCount < 32; --count) {
+      void* const block = PopBlock(bin);
+      Page* const page =
+          reinterpret_cast<Page*>(reinterpret_cast<uintptr_t>(block) & ~(kPageBytes - 1));
+      if (Page* const empty = FreeLocked(sizeClass, page, block)) emptied[emptiedCount++] = empty;
+    }
+    sizeClass.lock.Unlock();
+    for (uint32_t i = 0; i < emptiedCount; ++i) GiveBackPage(emptied[i]);
+    emptiedCount = 0;
+  }
+}
+
+void ISmallBlockAllocator::FlushAll(ThreadCache& cache) {
+  for (size_t index = 0; index < kClasses; ++index) {
+    Flush(cache, index, cache.bins[index].count.load(std::memory_order_relaxed));
+  }
+}
+
+void ISmallBlockAllocator::FlushThreadCache() {
+  if (!caching_) return;
+  for (const CacheEntry& entry : tCaches) {
+    if (entry.ownerId == id_) FlushAll(*entry.cache);
+  }
+}
+
+void ISmallBlockAllocator::ThreadCache::Retire(ThreadCache* cache) {
+  {
+    const std::lock_guard registry(CacheRegistryLock());
+    if (ISmallBlockAllocator* const owner = cache->owner) {
+      owner->FlushAll(*cache);
+      UnlinkCache(owner->caches_, cache);
+    }
+  }
+  delete cache;
 }
 
 ISmallBlockAllocator::Page* ISmallBlockAllocator::TakePage() {
@@ -219,6 +425,7 @@ void ISmallBlockAllocator::FreeArea(Area* area) {
 }
 
 void ISmallBlockAllocator::ReleaseEmptyPages() {
+  FlushThreadCache();
   for (SizeClass& sizeClass : classes_) {
     ExclusiveSpinGuard classLock(sizeClass.lock);
     for (Page* page = sizeClass.freePages.head; page != nullptr;) {
@@ -244,6 +451,13 @@ void ISmallBlockAllocator::ReleaseEmptyPages() {
 }
 
 void ISmallBlockAllocator::FreeAll() {
+  const std::lock_guard registry(CacheRegistryLock());
+  for (ThreadCache* cache = caches_; cache != nullptr; cache = cache->next) {
+    for (ThreadCache::Bin& bin : cache->bins) {
+      bin.head = nullptr;
+      bin.count.store(0, std::memory_order_relaxed);
+    }
+  }
   {
     ExclusiveSpinGuard lock(areaLock_);
     for (AreaList* list : {&areasWithFreePages_, &fullAreas_}) {
@@ -266,10 +480,18 @@ void ISmallBlockAllocator::FreeAll() {
 
 void ISmallBlockAllocator::GetStats(SmallBlockStats& out) {
   SmallBlockStats stats;
-  for (SizeClass& sizeClass : classes_) {
+  // Blocks waiting in threads' caches are free, though their classes count
+  // them as handed out.
+  const std::lock_guard registry(CacheRegistryLock());
+  for (size_t index = 0; index < kClasses; ++index) {
+    SizeClass& sizeClass = classes_[index];
+    uint64_t cached = 0;
+    for (const ThreadCache* cache = caches_; cache != nullptr; cache = cache->next) {
+      cached += cache->bins[index].count.load(std::memory_order_relaxed);
+    }
     ExclusiveSpinGuard classLock(sizeClass.lock);
-    stats.bytesInUse += sizeClass.bytesInUse;
-    stats.blocksInUse += sizeClass.blocksInUse;
+    stats.bytesInUse += (sizeClass.blocksInUse - cached) * sizeClass.blockSize;
+    stats.blocksInUse += sizeClass.blocksInUse - cached;
     stats.pages += sizeClass.pages;
   }
   stats.overhead = stats.pages * kPageBytes - stats.bytesInUse;
@@ -285,7 +507,8 @@ SmallBlockAllocator& GlobalSmallBlockAllocator() {
   // Never destroyed: blocks may still be freed by static destructors that
   // run after ours.
   static SmallBlockAllocator* const instance = [] {
-    SmallBlockAllocator* const created = new (gStorage) ISmallBlockAllocator;
+    SmallBlockAllocator* const created =
+        new (gStorage) ISmallBlockAllocator(ISmallBlockAllocator::ThreadCaching::On);
     gInstance.store(created, std::memory_order_release);
     return created;
   }();

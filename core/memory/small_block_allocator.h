@@ -3,6 +3,12 @@
 // in 8-byte steps served from 16 KB pages, which are cut from 1 MB areas
 // obtained from MemAlloc. Blocks carry no header: a block's page (and so its
 // class) is found by masking its address. Larger requests belong to MemAlloc.
+//
+// With thread caching on (the program's instance), each thread keeps a short
+// list of free blocks per class: a block freed on a thread is handed out
+// again by that thread without a lock, and the class lock is taken once per
+// batch of blocks. A thread's cached blocks go back to their pages when the
+// thread ends.
 
 #include <cstddef>
 #include <cstdint>
@@ -40,7 +46,9 @@ class ISmallBlockAllocator final : public SmallBlockAllocator {
   static constexpr size_t kPageSize = 16384;
   static constexpr size_t kPagesPerArea = 64;
 
-  ISmallBlockAllocator();
+  enum class ThreadCaching { Off, On };
+
+  explicit ISmallBlockAllocator(ThreadCaching caching = ThreadCaching::Off);
   ~ISmallBlockAllocator() override;
   ISmallBlockAllocator(const ISmallBlockAllocator&) = delete;
   ISmallBlockAllocator& operator=(const ISmallBlockAllocator&) = delete;
@@ -53,9 +61,12 @@ class ISmallBlockAllocator final : public SmallBlockAllocator {
 
   // The number of areas held.
   size_t Areas();
+  // Gives the calling thread's cached blocks back to their pages.
+  void FlushThreadCache();
 
   struct Page;
   struct Area;
+  struct ThreadCache;
 
  private:
   struct PageList {
@@ -76,10 +87,28 @@ class ISmallBlockAllocator final : public SmallBlockAllocator {
     PageList fullPages;
   };
 
+  // The class lock is held by the callers of the two below. TakeLocked needs
+  // a page with a free block; FreeLocked returns the page when it emptied and
+  // must go back to its area.
+  void* TakeLocked(SizeClass& sizeClass);
+  Page* FreeLocked(SizeClass& sizeClass, Page* page, void* block);
+  // Locks the class, giving it a fresh page when it has none with a free
+  // block; false (unlocked) when memory is exhausted.
+  [[nodiscard]] bool LockWithFreePage(size_t index);
   Page* TakePage();
   void GiveBackPage(Page* page);
   void FreeArea(Area* area);
 
+  ThreadCache* CallerCache();
+  ThreadCache* AttachCallerCache();
+  [[nodiscard]] bool Refill(ThreadCache& cache, size_t index);
+  // Gives back up to count blocks from the front of the cache's list.
+  void Flush(ThreadCache& cache, size_t index, uint32_t count);
+  void FlushAll(ThreadCache& cache);
+
+  const bool caching_;
+  const uint64_t id_;
+  ThreadCache* caches_ = nullptr;  // every thread's cache of this allocator
   SharedSpinLock areaLock_;
   AreaList areasWithFreePages_;
   AreaList fullAreas_;

@@ -103,5 +103,6 @@ void ViewerLink::Reopen() {
   outputSent_ = 0;
   input_.clear();
   skip_ = 0;
-  if (listening_ && !listener_.IsValid()) Listen(portChoice_);
+  // A port that cannot be opened again stays closed; the next Reopen retries.
+  if (listening_ && !listener_.IsValid()) static_cast<void>(Listen(portChoice_));
 }

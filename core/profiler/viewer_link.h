@@ -16,7 +16,7 @@ class ViewerLink {
   ViewerLink(std::string address, int basePort) : address_(std::move(address)), basePort_(basePort) {}
 
   // Remembers the port choice and opens the listening socket.
-  bool Listen(int portChoice);
+  [[nodiscard]] bool Listen(int portChoice);
   uint16_t ListeningPort() const { return listener_.LocalPort(); }
   bool Connected() const { return viewer_.IsValid(); }
   // Accepts a waiting viewer and stops listening; the output starts empty.
@@ -37,7 +37,7 @@ class ViewerLink {
   void Reopen();
 
  private:
-  bool ParseCommands(std::vector<uint32_t>& modes);
+  [[nodiscard]] bool ParseCommands(std::vector<uint32_t>& modes);
 
   const std::string address_;
   const int basePort_;

@@ -14,4 +14,4 @@ struct JohabGlyphs {
 };
 
 // The glyphs of the two-byte Johab code b0, b1. Always succeeds.
-bool DecodeJohabSyllable(uint8_t b0, uint8_t b1, JohabGlyphs& glyphs);
+[[nodiscard]] bool DecodeJohabSyllable(uint8_t b0, uint8_t b1, JohabGlyphs& glyphs);

@@ -5,13 +5,14 @@
 template <class Traits>
 RString RStringBankT<Traits>::FindOrAdd(const char* text) {
   const char* const key = text != nullptr ? text : "";
+  const uint32_t hash = Table::KeyHash(key);
   platform::ScopedLock lock(lock_);
   // A block is made only for a text the table does not list yet.
-  const RString& found = table_.Get(key);
-  if (!table_.IsNull(found)) return found;
-  const RString candidate(key);
-  table_.Add(candidate);
-  return candidate;
+  const BankEntry& found = table_.GetHashed(key, hash);
+  if (!table_.IsNull(found)) return found.text;
+  BankEntry candidate{RString(key), hash};
+  table_.AddHashed(candidate, hash);
+  return std::move(candidate.text);
 }
 
 template <class Traits>
@@ -43,12 +44,14 @@ void RStringBankT<Traits>::ReleaseInterned(RString& handle) {
   // Above two references (the bank's and this one) another holder remains
   // and the block stays listed, whatever the others do meanwhile.
   if (handle.ReleaseIfCountAbove(2)) return;
+  const uint32_t hash = Table::KeyHash(handle.CStr());
   platform::ScopedLock lock(lock_);
   // New holders of a listed block come only through the locked table or by
   // copying a live holder, so from here the count can only fall.
   if (handle.ReleaseIfCountAbove(2)) return;
-  const RString& listed = table_.Get(handle.CStr());
-  if (!table_.IsNull(listed) && listed.SharesBlockWith(handle)) Remove(handle.CStr());
+  table_.RemoveHashed(handle.CStr(), hash, [&handle](const BankEntry& listed) {
+    return listed.text.SharesBlockWith(handle);
+  });
   handle.Release();
 }
 
@@ -67,8 +70,8 @@ int RStringBankT<Traits>::BucketCount() const {
 template <class Traits>
 bool RStringBankT<Traits>::Lists(const RString& handle) const {
   platform::ScopedLock lock(lock_);
-  const RString& listed = table_.Get(handle.CStr());
-  return !table_.IsNull(listed) && listed.SharesBlockWith(handle);
+  const BankEntry& listed = table_.Get(handle.CStr());
+  return !table_.IsNull(listed) && listed.text.SharesBlockWith(handle);
 }
 
 template class RStringBankT<MapClassTraits<RString>>;

@@ -9,6 +9,25 @@
 #include "core/strings/rstring.h"
 #include "platform/sync.h"
 
+// A listed text and its hash, so that a chain is scanned by hash before any
+// text is compared.
+struct BankEntry {
+  RString text;
+  uint32_t hash = 0;
+  const char* GetKey() const { return text.CStr(); }
+};
+
+template <>
+struct IsTriviallyRelocatable<BankEntry> : std::true_type {};
+
+template <class Traits>
+struct BankEntryTraits {
+  static const char* GetKey(const BankEntry& entry) { return entry.GetKey(); }
+  static uint32_t CalculateHashValue(const char* key) { return Traits::CalculateHashValue(key); }
+  static bool Equal(const char* a, const char* b) { return Traits::Equal(a, b); }
+  static uint32_t ItemHash(const BankEntry& entry) { return entry.hash; }
+};
+
 template <class Traits>
 class RStringBankT {
  public:
@@ -41,8 +60,10 @@ class RStringBankT {
   platform::CriticalSection& Lock() const { return lock_; }
 
  private:
+  using Table = MapStringToClass<BankEntry, AutoArray<BankEntry>, BankEntryTraits<Traits>>;
+
   mutable platform::CriticalSection lock_;
-  MapStringToClass<RString, AutoArray<RString>, Traits> table_;
+  Table table_;
 };
 
 extern template class RStringBankT<MapClassTraits<RString>>;

@@ -18,7 +18,7 @@ uint32_t ReadDirect(BufferedStreamReader& reader, unsigned char* out, uint32_t n
 }  // namespace
 
 bool BufferedStreamFill(BufferedStreamReader& reader) {
-  const int32_t want = std::min(reader.budget, BufferedStreamReader::kWindowSize);
+  const int32_t want = std::min(reader.budget, reader.capacity);
   if (want <= 0) return false;
   const uint32_t got = reader.source->Read(reader.window, static_cast<uint32_t>(want));
   reader.budget -= want;
@@ -39,4 +39,10 @@ uint32_t BufferedStreamRead(BufferedStreamReader& reader, void* destination, uin
   reader.position += static_cast<int32_t>(fromWindow);
   if (fromWindow == n) return n;
   return fromWindow + ReadDirect(reader, out + fromWindow, n - fromWindow);
+}
+
+bool BufferedStreamReadByte(BufferedStreamReader& reader, unsigned char& byte) {
+  if (reader.Buffered() == 0 && !BufferedStreamFill(reader)) return false;
+  byte = reader.window[reader.position++];
+  return true;
 }

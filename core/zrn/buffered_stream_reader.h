@@ -17,9 +17,10 @@ struct BufferedStreamReader {
       : source(&source), budget(budget) {}
 
   zrn::CInputStream* source;
-  int32_t budget;  // bytes that may still be fetched from the source
-  int32_t count = 0;  // valid bytes in the window
+  int32_t budget;                  // bytes that may still be fetched from the source
+  int32_t count = 0;               // valid bytes in the window
   int32_t position = kWindowSize;  // read position in the window
+  int32_t capacity = kWindowSize;
   unsigned char window[kWindowSize];
 
   // The window's bytes not read yet.
@@ -29,6 +30,9 @@ struct BufferedStreamReader {
 // Reads n bytes through the reader's window and returns the number delivered;
 // fewer only when the budget or the source has run out.
 uint32_t BufferedStreamRead(BufferedStreamReader& reader, void* destination, uint32_t n);
+// Takes one byte from the window, refilling it when used up; false when
+// nothing more can be fetched.
+bool BufferedStreamReadByte(BufferedStreamReader& reader, unsigned char& byte);
 // Refills an empty window with up to a window's worth of the budget; false
 // when nothing more can be fetched.
-bool BufferedStreamFill(BufferedStreamReader& reader);
+[[nodiscard]] bool BufferedStreamFill(BufferedStreamReader& reader);

@@ -1,53 +1,48 @@
 #include "core/zrn/short_string.h"
 
-#include <atomic>
 #include <cstring>
-#include <new>
 #include <utility>
 
-#include "core/memory/global_allocator.h"
+#include "core/zrn/dyn_string_block.h"
 
 namespace zrn {
 namespace {
 
-struct Header {
-  std::atomic<uint16_t> references;
-  uint16_t length;  // saturates too: longer texts are measured to the terminator
-};
-
-Header* HeaderOf(char* chars) { return reinterpret_cast<Header*>(chars - sizeof(Header)); }
+using Block = DynStringBlock<char>;
 
 }  // namespace
 
 ShortString ShortString::FromChars(const char* chars, int n) {
   ShortString result;
   if (chars == nullptr) return result;
+  // Longer texts than the header counts are still stored whole (older callers
+  // pass them); their saturated length is measured to the terminator.
   const size_t length = n < 0 ? std::strlen(chars) : static_cast<size_t>(n);
-  void* const block = MemAlloc(sizeof(Header) + length + 1);
-  if (block == nullptr) return result;
-  Header* const header = new (block) Header{};
-  header->references.store(1);
-  header->length = length < ShortString::kSaturatedCount ? static_cast<uint16_t>(length) : kSaturatedCount;
-  char* const stored = static_cast<char*>(block) + sizeof(Header);
+  if (length > UINT32_MAX - 1) return result;
+  char* const stored = Block::Allocate(static_cast<uint32_t>(length));
+  if (stored == nullptr) return result;
   std::memcpy(stored, chars, length);
-  stored[length] = '\0';
+  Block::SetLength(stored, static_cast<uint32_t>(length));
   result.chars_ = stored;
   return result;
 }
 
-ShortString::ShortString(const ShortString& other) : chars_(other.chars_) { AddReference(chars_); }
+ShortString::ShortString(const ShortString& other) : chars_(other.chars_) {
+  Block::AddReference(chars_);
+}
 
 ShortString& ShortString::operator=(const ShortString& other) {
   if (chars_ != other.chars_) {
     char* const shared = other.chars_;
-    AddReference(shared);  // raise first: other may be owned by what we release
-    ShortString previous;
-    previous.chars_ = std::exchange(chars_, shared);
+    Block::AddReference(shared);  // raise first: other may be owned by what we release
+    Block::Release(chars_);
+    chars_ = shared;
   }
   return *this;
 }
 
-ShortString::ShortString(ShortString&& other) noexcept : chars_(std::exchange(other.chars_, nullptr)) {}
+ShortString::ShortString(ShortString&& other) noexcept
+    : chars_(std::exchange(other.chars_, nullptr)) {}
 
 ShortString& ShortString::operator=(ShortString&& other) noexcept {
   if (this != &other) {
@@ -63,37 +58,43 @@ ShortString& ShortString::operator=(const char* text) {
   return *this;
 }
 
+bool ShortString::Reserve(uint32_t minimum, uint32_t growth) {
+  return Block::Reserve(chars_, minimum, growth);
+}
+
+bool ShortString::Assign(const char* text, int count) {
+  return Block::Assign(chars_, text, count);
+}
+
+bool ShortString::Append(const char* text, int count) {
+  return Block::Append(chars_, text, count);
+}
+
+void ShortString::ToLower() {
+  if (Length() == 0 || !Reserve(0)) return;
+  for (char* c = chars_; *c != 0; ++c) {
+    if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
+  }
+}
+
 size_t ShortString::Length() const {
-  if (chars_ == nullptr) return 0;
-  const uint16_t length = HeaderOf(chars_)->length;
-  return length < kSaturatedCount ? length : std::strlen(chars_);
+  return Block::Length(chars_);
+}
+
+uint32_t ShortString::Capacity() const {
+  return Block::Capacity(chars_);
 }
 
 uint16_t ShortString::ReferenceCount() const {
-  return chars_ != nullptr ? HeaderOf(chars_)->references.load() : 0;
-}
-
-void ShortString::AddReference(char* chars) {
-  if (chars == nullptr) return;
-  std::atomic<uint16_t>& references = HeaderOf(chars)->references;
-  uint16_t count = references.load();
-  while (count != kSaturatedCount && !references.compare_exchange_weak(count, count + 1)) {
-  }
+  return Block::References(chars_);
 }
 
 void ShortString::Release() {
-  char* const chars = std::exchange(chars_, nullptr);
-  if (chars == nullptr) return;
-  Header* const header = HeaderOf(chars);
-  uint16_t count = header->references.load();
-  for (;;) {
-    if (count == kSaturatedCount) return;  // sticky: other holders are uncounted
-    if (header->references.compare_exchange_weak(count, count - 1)) break;
-  }
-  if (count == 1) {
-    header->~Header();
-    MemFree(header);
-  }
+  Block::Release(chars_);
+}
+
+void DynStringToLower(ShortString& text) {
+  text.ToLower();
 }
 
 }  // namespace zrn

@@ -1,10 +1,8 @@
 #pragma once
-// The newer engine's short string: a handle to characters preceded by a
-// header with a 16-bit reference count and a 16-bit length. Copies share the
-// characters; the null handle is the empty string.
-//
-// The count saturates: a string copied 65,535 times is never freed, which
-// leaks one block instead of freeing one still in use.
+// The newer engine's short string: a handle to 8-bit characters preceded by a
+// header of capacity, length and reference count (see DynStringBlock). Copies
+// share the characters; every change first makes a private copy (copy on
+// write). The null handle is the empty string.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +12,8 @@ namespace zrn {
 class ShortString {
  public:
   static constexpr uint16_t kSaturatedCount = 0xFFFF;
+  static constexpr uint32_t kMaxLength = 0xFFFF;
+  static constexpr uint32_t kGrowth = 8;
 
   ShortString() = default;
   ~ShortString() { Release(); }
@@ -28,18 +28,31 @@ class ShortString {
   // Stores a copy of the text; null releases the handle.
   ShortString& operator=(const char* text);
 
+  // Room for minimum characters in a private block.
+  bool Reserve(uint32_t minimum, uint32_t growth = kGrowth);
+  // Replaces the text (count -1: to the terminator); an empty text empties an
+  // existing string and keeps a null handle null. False, unchanged, past
+  // 65,535 characters.
+  bool Assign(const char* text, int count);
+  bool Append(const char* text, int count = -1);
+  // Lower-cases ASCII letters of a non-empty string after making it private.
+  void ToLower();
+
   bool IsNull() const { return chars_ == nullptr; }
   // The characters, "" for the null handle.
   const char* Chars() const { return chars_ != nullptr ? chars_ : ""; }
   size_t Length() const;
+  uint32_t Capacity() const;
   // How many handles share the characters (0 for the null handle).
   uint16_t ReferenceCount() const;
 
  private:
   void Release();
-  static void AddReference(char* chars);
 
   char* chars_ = nullptr;
 };
+
+// The engine's names for the in-place operations.
+void DynStringToLower(ShortString& text);
 
 }  // namespace zrn

@@ -1,8 +1,7 @@
-// Differential test of the LZO1X stream decoder against liblzo2's
-// lzo1x_decompress_safe. The input is either a block taken as it is, or plain
-// data compressed by liblzo2 and then cut at every point and damaged by byte
-// flips. Both decoders must give the same verdict, and the same bytes when
-// they succeed.
+// Differential test of the LZO1X stream decoders (over an input stream and
+// over a buffered reader) against liblzo2's lzo1x_decompress_safe. The input is either a block
+// taken as it is, or plain data compressed by liblzo2 and then cut at every point and damaged by
+// byte flips. Both decoders must give the same verdict, and the same bytes when they succeed.
 
 #include <lzo/lzo1x.h>
 
@@ -15,6 +14,8 @@
 
 #include "banks/lzo_decoder.h"
 #include "banks/streams/input_stream.h"
+#include "core/zrn/buffered_stream_reader.h"
+#include "core/zrn/input_stream.h"
 
 namespace {
 
@@ -24,11 +25,23 @@ void Compare(const std::string& packed, size_t capacity) {
   QIStrStream in(packed.data(), static_cast<int32_t>(packed.size()));
   const int ourResult = Lzo1xDecodeQIStream(in, ours.data(), ourLength);
 
+  // The buffered reader gives the same answer and bytes, and a decoded block
+  // leaves the same input unread.
+  std::string buffered(capacity, '\0');
+  size_t bufferedLength = capacity;
+  zrn::CBufferInputStream source(packed.data(), packed.size());
+  BufferedStreamReader reader(source, static_cast<int32_t>(packed.size()));
+  const int bufferedResult = Lzo1xDecodeStream(reader, buffered.data(), bufferedLength);
+  if (bufferedResult != ourResult || bufferedLength != ourLength) std::abort();
+  if (buffered.compare(0, bufferedLength, ours, 0, ourLength) != 0) std::abort();
+  const uint64_t bufferedLeft = source.Remaining() + static_cast<uint64_t>(reader.Buffered());
+  if (ourResult == kLzoOk && bufferedLeft != packed.size() - in.Tell()) std::abort();
+
   std::string theirs(capacity, '\0');
   lzo_uint theirLength = capacity;
-  const int theirResult = lzo1x_decompress_safe(
-      reinterpret_cast<const unsigned char*>(packed.data()), packed.size(),
-      reinterpret_cast<unsigned char*>(theirs.data()), &theirLength, nullptr);
+  const int theirResult =
+      lzo1x_decompress_safe(reinterpret_cast<const unsigned char*>(packed.data()), packed.size(),
+                            reinterpret_cast<unsigned char*>(theirs.data()), &theirLength, nullptr);
   // Stopping at the marker with input left over is the library's own
   // verdict; a stream decoder cannot know what follows the block.
   const bool theirOk = theirResult == LZO_E_OK || theirResult == LZO_E_INPUT_NOT_CONSUMED;

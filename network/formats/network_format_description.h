@@ -1,12 +1,8 @@
 #pragma once
 // The two messages that describe formats: type 0 carries one item (its name
 // and its specification), type 1 a whole format (a type number and its
-// items), and the transfer of a format into such a record and back.
-//
-// A format received from a remote peer must never replace the server's own
-// formats: the transfer into a format refuses one that the registration
-// filled unless the caller explicitly asks to replace it, and nothing in the
-// codec asks.
+// items). A format goes into such a record and back through its
+// TransferMsg.
 
 #include <cstdint>
 
@@ -45,15 +41,3 @@ class NetworkMessageMsgFormat : public NetworkMessage {
   int32_t index = -1;
   AutoArray<NetworkMessageRef> items;
 };
-
-// Writes the format's items into the record (the index is left alone).
-void TransferFormatToRecord(const NetworkMessageFormatBase& format,
-                            NetworkMessageMsgFormat& record);
-
-enum class ReplaceRegisteredFormat { kNo, kYes };
-
-// Replaces the format's items with the record's; the diff count is
-// recounted. Refuses (false, with a report) a format that the registration
-// filled unless told to replace it, and a record with a missing element.
-bool TransferRecordToFormat(const NetworkMessageMsgFormat& record, NetworkMessageFormat& format,
-                            ReplaceRegisteredFormat replace = ReplaceRegisteredFormat::kNo);

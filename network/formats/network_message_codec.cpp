@@ -472,6 +472,14 @@ int EstimateItemsSize(const NetworkMessage& message, const NetworkMessageFormat&
   return ItemsSize(message, format, 0);
 }
 
+int EstimateSize(const NetworkMessage& message, int32_t messageType, NetworkTimeField time) {
+  int size = NetworkVarUIntSize(static_cast<uint32_t>(messageType));
+  if (time == NetworkTimeField::Carried) size += 4;
+  const NetworkMessageFormat* const format = GetNetworkMessageFormat(messageType);
+  if (format != nullptr) size += EstimateItemsSize(message, *format);
+  return size;
+}
+
 bool CopyMessage(NetworkMessage& destination, const NetworkMessage& source,
                  const NetworkMessageFormat& format) {
   return CopyBody(destination, source, format, 0);

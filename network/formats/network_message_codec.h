@@ -45,6 +45,16 @@ bool DecodeItems(NetworkMessage& message, NetworkMessageReader& reader,
 // message's own change mask.
 int EstimateItemsSize(const NetworkMessage& message, const NetworkMessageFormat& format);
 
+// Whether a frame carries the message's time; the network manager keeps
+// the list of types sent without one.
+enum class NetworkTimeField : bool { Omitted = false, Carried = true };
+
+// The frame bytes of one message: its type number as a varuint, 4 for the
+// time when carried, and EstimateItemsSize against the type's registered
+// format (nothing for a type without one).
+int EstimateSize(const NetworkMessage& message, int32_t messageType,
+                 NetworkTimeField time = NetworkTimeField::Carried);
+
 // A deep copy of the bound fields (nested messages made anew), the time
 // and the encoded size.
 bool CopyMessage(NetworkMessage& destination, const NetworkMessage& source,

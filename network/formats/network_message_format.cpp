@@ -113,9 +113,15 @@ void NetworkMessageFormatBase::ReplaceItems(AutoArray<NetworkMessageFormatItem>&
   for (const NetworkMessageFormatItem& item : items_) {
     if (item.value.Diff()) ++diffCount_;
   }
+  ResizeErrors(items_.Size());
 }
 
-void NetworkMessageFormat::ReplaceFromDescription(AutoArray<NetworkMessageFormatItem>&& items) {
-  ReplaceItems(std::move(items));
-  errors_.Resize(NItems());
+int32_t NetworkMessageFormatBase::TransferMsg(NetworkMessageContext& context) {
+  return context.TransferFormatItems(*this);
+}
+
+void NetworkMessageFormat::ResizeErrors(int count) {
+  const int kept = errors_.Size();
+  errors_.Resize(count);
+  for (int i = kept; i < count; ++i) errors_[i] = NetworkFormatError();
 }

@@ -12,6 +12,7 @@
 #include "core/math/quaternion.h"
 #include "core/strings/rstring.h"
 #include "network/formats/network_format_value.h"
+#include "network/formats/network_simple_object.h"
 
 struct NetworkMessageFormatItem {
   RString name;
@@ -28,15 +29,16 @@ struct NetworkFormatError {
   float coefficient = 0.0f;
 };
 
-class NetworkMessageFormatBase {
+class NetworkMessageFormatBase : public NetworkSimpleObject {
  public:
   NetworkMessageFormatBase() = default;
-  NetworkMessageFormatBase(const NetworkMessageFormatBase&) = delete;
-  NetworkMessageFormatBase& operator=(const NetworkMessageFormatBase&) = delete;
-  virtual ~NetworkMessageFormatBase() = default;
 
-  // The type of the message that carries a whole format.
-  int32_t GetNMType() const { return 1; }
+  // A whole format travels in a type-1 record, whatever the update class.
+  int32_t GetNMType(int32_t) const override { return 1; }
+  // Copies the format into the context's type-1 record or, receiving,
+  // replaces its items with the record's. Receiving refuses a format that
+  // the registration filled unless the context explicitly allows it.
+  int32_t TransferMsg(NetworkMessageContext& context) override;
 
   // Appends an item without default storage, unbound; the diff flag is
   // false for error kind 0 and for kind 3 on Message and OptionalMessage,
@@ -75,39 +77,40 @@ class NetworkMessageFormatBase {
   NetworkMessageFormatItem& Item(int index) { return items_[index]; }
   int32_t DiffCount() const { return diffCount_; }
 
+  // Whether the registration filled this format.
+  bool IsRegistered() const { return registered_; }
+  void MarkRegistered(bool registered = true) { registered_ = registered; }
+
  protected:
   virtual void AppendError(const NetworkFormatError& error) {}
   virtual void ClearErrors() {}
-  // Replaces the items (a received format description) and recounts the
-  // diff flags.
-  void ReplaceItems(AutoArray<NetworkMessageFormatItem>&& items);
+  // Gives the error table one entry per item; new entries are kind 0,
+  // coefficient 0.
+  virtual void ResizeErrors(int count) {}
 
  private:
+  friend class NetworkMessageContext;
+  // Replaces the items (a received format description), recounts the diff
+  // flags and resizes the error table to match.
+  void ReplaceItems(AutoArray<NetworkMessageFormatItem>&& items);
+
   int AddItemWithDefault(const char* name, NetworkDataType type, NetworkCompression compression,
                          int32_t errorKind, float errorCoefficient);
 
   AutoArray<NetworkMessageFormatItem> items_;
   int32_t diffCount_ = 0;
+  bool registered_ = false;
 };
 
 class NetworkMessageFormat : public NetworkMessageFormatBase {
  public:
   const AutoArray<NetworkFormatError>& Errors() const { return errors_; }
 
-  // Whether the registration filled this format; such a format is replaced
-  // by a received description only when the caller says so.
-  bool IsRegistered() const { return registered_; }
-  void MarkRegistered(bool registered = true) { registered_ = registered; }
-
-  // Takes the items of a format description; the error table keeps one
-  // entry per item (new entries kind 0, coefficient 0).
-  void ReplaceFromDescription(AutoArray<NetworkMessageFormatItem>&& items);
-
  protected:
   void AppendError(const NetworkFormatError& error) override { errors_.Add(error); }
   void ClearErrors() override { errors_.Clear(); }
+  void ResizeErrors(int count) override;
 
  private:
   AutoArray<NetworkFormatError> errors_;
-  bool registered_ = false;
 };

@@ -18,7 +18,7 @@ DataFolder::DataFolder()
     : roots_(platform::DiskPaths().Roots()),
       banksEnabled_(BanksEnabled()),
       filePatching_(FilePatchingAllowed()),
-      descriptions_(SetModDescriptionSource(&ConfigModDescriptions())) {
+      descriptions_(InstallModDescriptionSource(&ConfigModDescriptions())) {
   platform::DiskPaths().SetRoots({dir_.Path().string()});
   SetBanksEnabled(true);
   SetFilePatchingAllowed(true);
@@ -33,7 +33,7 @@ DataFolder::~DataFolder() {
   TheAddonConfigs().clear();
   ClearStringtables();
   TheModLists() = ModLists();
-  SetModDescriptionSource(descriptions_);
+  InstallModDescriptionSource(descriptions_);
   SetBanksEnabled(banksEnabled_);
   SetFilePatchingAllowed(filePatching_);
   platform::DiskPaths().SetRoots(roots_);

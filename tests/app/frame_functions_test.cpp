@@ -107,7 +107,7 @@ void FatalCallsDuringShutdown() {
     ErrorMessageF("other thread");
     LstF("other thread returned");
   });
-  platform::SleepMs(100);
+  WaitForParkedFatalCallers(1);
   std::fflush(nullptr);
   std::_Exit(1);
 }

@@ -22,14 +22,11 @@ TEST(StartupSupportTest, PathAndListTexts) {
     const char* baseName;
   };
   const Case cases[] = {
-      {"data\\file.txt", 9, "file"},
-      {"data\\file.tar.gz", 13, "file"},
-      {"data.d\\file", 11, "file"},     // the folder's '.' is not the extension's
-      {"C:file.txt", 6, "file"},        // after a drive
-      {"C:.hidden", 2, ""},
-      {"/srv/game/report.RPT", 16, "report"},
-      {"noext", 5, "noext"},
-      {"", 0, ""},
+      {"data\\file.txt", 9, "file"}, {"data\\file.tar.gz", 13, "file"},
+      {"data.d\\file", 11, "file"},  // the folder's '.' is not the extension's
+      {"C:file.txt", 6, "file"},     // after a drive
+      {"C:.hidden", 2, ""},          {"/srv/game/report.RPT", 16, "report"},
+      {"noext", 5, "noext"},         {"", 0, ""},
       {"folder\\", 7, ""},
   };
   for (const Case& c : cases) {
@@ -54,8 +51,8 @@ TEST(StartupSupportTest, VersionNumberTexts) {
     int number;
   };
   const Case cases[] = {
-      {"1.05", 1050}, {"2", 2000},    {"0.62", 620},  {"1.5", 1500}, {"1.123", 1123},
-      {"1.1239", 1123}, {"", 0},      {"3.", 3000},   {"12.345x", 12345},
+      {"1.05", 1050},   {"2", 2000}, {"0.62", 620}, {"1.5", 1500},      {"1.123", 1123},
+      {"1.1239", 1123}, {"", 0},     {"3.", 3000},  {"12.345x", 12345},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseVersionNumber(c.text), c.number) << c.text;
 }
@@ -97,7 +94,8 @@ TEST(StartupSupportTest, ViewDistance) {
     float capped;
   };
   const Case cases[] = {
-      {0.5f, 1, 100, 1}, {3000, 2000, 2000, 70}, {1600, 1600, 1600, 70}, {50, 50, 100, 50}, {-5, 1, 100, 1},
+      {0.5f, 1, 100, 1}, {3000, 2000, 2000, 70}, {1600, 1600, 1600, 70},
+      {50, 50, 100, 50}, {-5, 1, 100, 1},
   };
   for (const Case& c : cases) {
     EngineSettings settings;
@@ -137,7 +135,8 @@ struct Collected {
 bool Collect(const FolderEntry& entry, void* context) {
   Collected& collected = *static_cast<Collected*>(context);
   collected.names.push_back(std::string(entry.folder) + entry.name + (entry.isFolder ? "/" : ""));
-  return collected.names.back().find(collected.stopAt) != std::string::npos && !collected.stopAt.empty();
+  return collected.names.back().find(collected.stopAt) != std::string::npos &&
+         !collected.stopAt.empty();
 }
 
 TEST(StartupSupportTest, FileWalks) {
@@ -159,8 +158,9 @@ TEST(StartupSupportTest, FileWalks) {
   Collected all;
   FolderWalk walk{&Collect, &all};
   EXPECT_FALSE(ForEachFileInFolder(root.c_str(), &WalkFolderEntry, &walk));
-  EXPECT_EQ(all.names, (std::vector<std::string>{root + "a.cfg", root + "b.txt", root + "sub\\c.cfg",
-                                                 root + "sub\\deeper\\d.cfg"}));
+  EXPECT_EQ(all.names,
+            (std::vector<std::string>{root + "a.cfg", root + "b.txt", root + "sub\\c.cfg",
+                                      root + "sub\\deeper\\d.cfg"}));
 }
 
 TEST(StartupSupportTest, SortStringArray) {
@@ -172,7 +172,8 @@ TEST(StartupSupportTest, SortStringArray) {
       {{"b", "A", "c"}, {"A", "b", "c"}},
       {{}, {}},
       {{"one"}, {"one"}},
-      {{"j", "I", "h", "G", "f", "E", "d", "C", "b", "A", "k"}, {"A", "b", "C", "d", "E", "f", "G", "h", "I", "j", "k"}},
+      {{"j", "I", "h", "G", "f", "E", "d", "C", "b", "A", "k"},
+       {"A", "b", "C", "d", "E", "f", "G", "h", "I", "j", "k"}},
   };
   for (const Case& c : cases) {
     AutoArray<RString> strings;

@@ -21,7 +21,8 @@ TEST(UpdaterServicesTest, ReadsTheConnectToEntryOfTheUpdaterConfiguration) {
   };
   const Case cases[] = {
       {"text", "connectTo = \"admin@10.0.0.1:2400\";\n", true, "admin@10.0.0.1:2400"},
-      {"amongOthers", "a = 1;\nclass Inner { connectTo = \"no\"; };\nconnectTo = \"host\";\n", true, "host"},
+      {"amongOthers", "a = 1;\nclass Inner { connectTo = \"no\"; };\nconnectTo = \"host\";\n", true,
+       "host"},
       {"noEntry", "other = \"x\";\n", false, ""},
       {"aClass", "class connectTo {};\n", false, ""},
       {"noFile", nullptr, false, ""},

@@ -14,7 +14,8 @@ namespace {
 // The only place of this test program that runs the bank layer's start-up.
 TEST(BanksStartUpTest, PutsEverythingInPlaceOnlyWhenCalled) {
   ClearLibraryNotices();
-  EXPECT_FALSE(StringIdRegistrationRecord().IsRegistered()) << "no registration may depend on a static initializer";
+  EXPECT_FALSE(StringIdRegistrationRecord().IsRegistered())
+      << "no registration may depend on a static initializer";
 
   InstallBanksStartUp();
 

@@ -99,6 +99,53 @@ TEST(HashCalculator, BytesAfterTheResultMakeItInactiveUntilReset) {
   EXPECT_EQ(ToBytes(after), Sha1Of("abcd"));
 }
 
+// Digest objects are reused: a calculator starts from nothing whatever the
+// one before it left behind, and a copy never hands its shared digest on.
+TEST(HashCalculator, ANewCalculatorNeverContinuesAnEarlierOne) {
+  struct Case {
+    const char* what;
+    void (*leave)(HashCalculator& earlier);
+  };
+  const Case cases[] = {
+      {"left mid-way", [](HashCalculator& earlier) { earlier.Update("abc", 3); }},
+      {"finished",
+       [](HashCalculator& earlier) {
+         earlier.Update("abc", 3);
+         AutoArray<uint8_t> digest;
+         earlier.GetResult(digest);
+       }},
+      {"made inactive",
+       [](HashCalculator& earlier) {
+         AutoArray<uint8_t> digest;
+         earlier.GetResult(digest);
+         earlier.Update("x", 1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      HashCalculator earlier;
+      c.leave(earlier);
+    }
+    HashCalculator hash;
+    EXPECT_TRUE(hash.IsActive());
+    hash.Update("abcd", 4);
+    AutoArray<uint8_t> digest;
+    ASSERT_TRUE(hash.GetResult(digest));
+    EXPECT_EQ(ToBytes(digest), Sha1Of("abcd"));
+  }
+  // A copy shares its digest: the original goes on where the copy stopped.
+  HashCalculator original;
+  original.Update("ab", 2);
+  { const HashCalculator copy = original; }
+  HashCalculator other;
+  other.Update("zz", 2);
+  original.Update("cd", 2);
+  AutoArray<uint8_t> digest;
+  ASSERT_TRUE(original.GetResult(digest));
+  EXPECT_EQ(ToBytes(digest), Sha1Of("abcd"));
+}
+
 TEST(HashCalculator, SeededBytesFollowTheText) {
   const SeededByteArray seeded = SeededBytes(17, 42);
   const std::string seededText(seeded.begin(), seeded.end());

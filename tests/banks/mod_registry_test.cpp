@@ -229,8 +229,8 @@ class FakeDescriptions : public ModDescriptionSource {
  public:
   using Class = std::map<std::string, std::string>;
 
-  FakeDescriptions() : previous_(SetModDescriptionSource(this)) {}
-  ~FakeDescriptions() override { SetModDescriptionSource(previous_); }
+  FakeDescriptions() : previous_(InstallModDescriptionSource(this)) {}
+  ~FakeDescriptions() override { InstallModDescriptionSource(previous_); }
 
   std::map<std::string, Class> merged;
   std::map<std::string, std::map<std::string, Class>> files;  // by path

@@ -22,9 +22,9 @@ using vorn::test::TempDir;
 // configuration again at the end.
 class ModDescriptionsTest : public ::testing::Test {
  protected:
-  ModDescriptionsTest() : previous_(SetModDescriptionSource(&ConfigModDescriptions())) {}
+  ModDescriptionsTest() : previous_(InstallModDescriptionSource(&ConfigModDescriptions())) {}
   ~ModDescriptionsTest() override {
-    SetModDescriptionSource(previous_);
+    InstallModDescriptionSource(previous_);
     GlobalConfig().Clear();
   }
 

@@ -113,11 +113,21 @@ TEST_F(Funnels, ThrottledLineIsWrittenOncePerPeriodInBothModes) {
   }
 }
 
-TEST_F(Funnels, ThrottledLineIsWrittenAgainAfterThePeriod) {
+int64_t gFakeMilliseconds = 0;
+int64_t FakeClock() {
+  return gFakeMilliseconds;
+}
+
+TEST_F(Funnels, ThrottledLineIsWrittenAgainOnlyAfterThePeriod) {
+  const ThrottleClock saved = InstallThrottleClock(&FakeClock);
+  gFakeMilliseconds = 1000;
   LstFThrottled(0.02f, "first");
+  gFakeMilliseconds = 1020;  // the period's last millisecond still belongs to it
   LstFThrottled(0.02f, "suppressed");
-  platform::SleepMs(40);
+  gFakeMilliseconds = 1021;
   LstFThrottled(0.02f, "second");
+  LstFThrottled(0.02f, "suppressed again");
+  InstallThrottleClock(saved);
   EXPECT_EQ(recorder_.Texts(Slot::LstF), (std::vector<std::string>{"first", "second"}));
 }
 

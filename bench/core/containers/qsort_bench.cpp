@@ -1,5 +1,6 @@
 // The 4-byte element sort against std::sort on random, sorted and all-equal
-// input.
+// input: std::sort both with its own inlined comparison and, as QSort is
+// called, through a comparison function it cannot see into.
 
 #include <benchmark/benchmark.h>
 
@@ -51,5 +52,21 @@ void BM_StdSort(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_StdSort)->ArgsProduct({{100, 10000, 1000000}, {0, 1, 2}});
+
+void BM_StdSortByFunction(benchmark::State& state) {
+  const std::vector<int> input =
+      Input(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  std::vector<int> work;
+  QSortCompare compare = CompareInts;
+  benchmark::DoNotOptimize(compare);  // called through the pointer, as QSort calls it
+  for (auto _ : state) {
+    work = input;
+    std::sort(work.begin(), work.end(),
+              [compare](const int& a, const int& b) { return compare(&a, &b) < 0; });
+    benchmark::DoNotOptimize(work.data());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_StdSortByFunction)->ArgsProduct({{100, 10000, 1000000}, {0, 1, 2}});
 
 }  // namespace

@@ -1,7 +1,9 @@
-// Encode and decode of a whole message body of the shape of a weapon-fire
-// message (13 items: references, vectors, integers, floats, a table
-// string), its size estimate, and a memcpy of the encoded bytes as the
-// ceiling.
+// Encode, decode and size estimate of whole message bodies of three
+// shapes, each beside a memcpy of its encoded bytes as the ceiling:
+// - shot: 13 items (references, raw vectors, integers, floats, a table string);
+// - mission header: 59 items (texts, localized texts, 29 flags, text and float arrays);
+// - inventory menu: 7 items with two nested message arrays (3 actions with
+//   a byte block, 2 attachments) and a text array.
 
 #include <benchmark/benchmark.h>
 
@@ -13,65 +15,75 @@
 
 namespace {
 
-// Lent a reserved type number, as the codec tests do.
-constexpr int32_t kShotType = 112;
+using T = NetworkDataType;
+using M = NetworkCompression;
 
-class NetworkMessageBenchShot : public NetworkMessage {
- public:
-  const char* GetClassName() const override { return "NetworkMessageBenchShot"; }
-  int32_t GetNMType() const override { return kShotType; }
-  void* Field(int32_t index) override {
-    switch (index) {
-      case 0:
-        return &vehicle;
-      case 1:
-        return &gunner;
-      case 2:
-        return &target;
-      case 3:
-        return &pos;
-      case 4:
-        return &dir;
-      case 5:
-        return &weapon;
-      case 6:
-        return &muzzle;
-      case 7:
-        return &mode;
-      case 8:
-        return &shotTimestamp;
-      case 9:
-        return &magazine;
-      case 10:
-        return &visible;
-      case 11:
-        return &ammoType;
-      case 12:
-        return &damageByAmmo;
-      default:
-        return nullptr;
-    }
-  }
-  NetworkRef vehicle, gunner, target;
-  Vector3 pos, dir;
-  NetworkRef weapon;
-  int32_t muzzle = 0, mode = 0, shotTimestamp = 0;
-  NetworkRef magazine;
-  float visible = 0.0f;
-  RString ammoType;
-  float damageByAmmo = 0.0f;
+// Reserved type numbers lent to the stand-in formats, as the codec tests do.
+constexpr int32_t kShotType = 112;
+constexpr int32_t kMissionHeaderType = 114;
+constexpr int32_t kInventoryMenuType = 115;
+constexpr int32_t kMenuActionType = 116;
+constexpr int32_t kMenuAttachmentType = 117;
+
+struct ItemShape {
+  const char* name;
+  T type;
+  M method;
+  int32_t nestedType = -1;
 };
 
-const NetworkMessageFormat& ShotFormat() {
-  static const NetworkMessageFormat* const format = [] {
-    NetworkMessageFormat& f = *NetworkFormatObject(kShotType);
-    using T = NetworkDataType;
-    using M = NetworkCompression;
-    const struct {
-      const char* name;
-      T type;
-      M method;
-    } items[] = {
+// A record with one field per item of its type's format, each held in the
+// storage of the item's data type.
+class NetworkMessageBenchRecord : public NetworkMessage {
+ public:
+  explicit NetworkMessageBenchRecord(int32_t type) : type_(type) {
+    const NetworkMessageFormat& format = *NetworkFormatObject(type);
+    values_.resize(static_cast<size_t>(format.NItems()));
+    messages_.resize(values_.size());
+    for (int i = 0; i < format.NItems(); ++i) {
+      const NetworkFormatValue& item = format.Item(i).value;
+      if (IsNetworkMessageType(item.DataType())) continue;
+      values_[static_cast<size_t>(i)] =
+          NetworkFormatValue(item.DataType(), item.Compression(), false);
+      values_[static_cast<size_t>(i)].Allocate();
+    }
+  }
+
+  const char* GetClassName() const override { return "NetworkMessageBenchRecord"; }
+  int32_t GetNMType() const override { return type_; }
+  void* Field(int32_t index) override {
+    if (index < 0 || static_cast<size_t>(index) >= values_.size()) return nullptr;
+    void* const value = values_[static_cast<size_t>(index)].Storage();
+    return value != nullptr ? value : &messages_[static_cast<size_t>(index)];
+  }
+
+ private:
+  int32_t type_;
+  std::vector<NetworkFormatValue> values_;
+  std::vector<AutoArray<NetworkMessageRef>> messages_;
+};
+
+template <int32_t Type>
+NetworkMessage* CreateBenchRecord() {
+  return new NetworkMessageBenchRecord(Type);
+}
+
+template <int32_t Type, size_t N>
+void Register(const ItemShape (&items)[N]) {
+  NetworkMessageFormat& format = *NetworkFormatObject(Type);
+  format.Clear();
+  for (const ItemShape& shape : items) {
+    const int index = format.AddItem(shape.name, shape.type, shape.method, "", 0, 0.0f);
+    format.Item(index).value.Allocate();
+    if (shape.nestedType >= 0) *format.Item(index).value.GetIntLike() = shape.nestedType;
+    format.SetItemOffset(shape.name, index);
+  }
+  RegisterNetworkMessageCreator(Type, &CreateBenchRecord<Type>);
+}
+
+void RegisterShapes() {
+  static const bool done = [] {
+    const ItemShape shot[] = {
         {"vehicle", T::Ref, M::None},
         {"gunner", T::Ref, M::None},
         {"target", T::Ref, M::None},
@@ -86,92 +98,240 @@ const NetworkMessageFormat& ShotFormat() {
         {"ammoType", T::String, M::Compact},
         {"damageByAmmo", T::Float, M::None},
     };
-    int index = 0;
-    for (const auto& item : items) {
-      f.AddItem(item.name, item.type, item.method, "", 0, 0.0f);
-      f.Item(index).value.Allocate();
-      f.SetItemOffset(item.name, index);
-      ++index;
+    Register<kShotType>(shot);
+
+    std::vector<ItemShape> header = {
+        {"gameType", T::String, M::None},      {"island", T::String, M::None},
+        {"name", T::LocalizedString, M::None}, {"description", T::LocalizedString, M::None},
+        {"fileName", T::String, M::None},      {"fileDir", T::String, M::None},
+        {"fileSizeL", T::Integer, M::None},    {"fileSizeH", T::Integer, M::None},
+        {"fileCRC", T::Integer, M::None},      {"createPlayers", T::Bool, M::None},
+        {"maxPlayers", T::Integer, M::None},   {"diffName", T::String, M::None},
+    };
+    static const char* const kFlags[] = {"disabledAI",
+                                         "enableAIDisable",
+                                         "aiKills",
+                                         "updateOnly",
+                                         "hasMissionParams",
+                                         "noCopy",
+                                         "diffArmor",
+                                         "diffFriendlyTag",
+                                         "diffEnemyTag",
+                                         "diffHUD",
+                                         "diffHUDPerm",
+                                         "diffHUDWp",
+                                         "diffHUDWpPerm",
+                                         "diffHUDGroupInfo",
+                                         "diffAutoSpot",
+                                         "diffMap",
+                                         "diffWeaponCursor",
+                                         "diffAutoGuideAT",
+                                         "diffClockIndicator",
+                                         "diff3rdPersonView",
+                                         "diffUltraAI",
+                                         "diffCameraShake",
+                                         "diffUnlimitedSaves",
+                                         "diffDeathMessages",
+                                         "diffNetStats",
+                                         "diffVonID",
+                                         "diffExtendetInfoType"};
+    for (const char* flag : kFlags) header.push_back({flag, T::Bool, M::None});
+    const ItemShape tail[] = {
+        {"addOns", T::StringArray, M::None},
+        {"estimatedEndTime", T::Time, M::None},
+        {"titleParam1", T::LocalizedString, M::None},
+        {"valuesParam1", T::FloatArray, M::None},
+        {"textsParam1", T::LocalizedStringArray, M::None},
+        {"defValueParam1", T::Float, M::None},
+        {"titleParam2", T::LocalizedString, M::None},
+        {"valuesParam2", T::FloatArray, M::None},
+        {"textsParam2", T::LocalizedStringArray, M::None},
+        {"defValueParam2", T::Float, M::None},
+        {"sizesParamArray", T::FloatArray, M::None},
+        {"textsParamArray", T::LocalizedStringArray, M::None},
+        {"valuesParamArray", T::FloatArray, M::None},
+        {"titleParamArray", T::LocalizedStringArray, M::None},
+        {"defaultParamArray", T::FloatArray, M::None},
+        {"forceCameraType", T::Integer, M::None},
+        {"disableCrosshair", T::Integer, M::None},
+        {"environmentTimeMul", T::Float, M::None},
+        {"randomSeed", T::Integer, M::None},
+    };
+    header.insert(header.end(), std::begin(tail), std::end(tail));
+    NetworkMessageFormat& headerFormat = *NetworkFormatObject(kMissionHeaderType);
+    headerFormat.Clear();
+    for (const ItemShape& shape : header) {
+      const int index = headerFormat.AddItem(shape.name, shape.type, shape.method, "", 0, 0.0f);
+      headerFormat.Item(index).value.Allocate();
+      headerFormat.SetItemOffset(shape.name, index);
     }
-    RegisterNetworkMessageCreator(kShotType,
-                                  []() -> NetworkMessage* { return new NetworkMessageBenchShot; });
-    return &f;
+    RegisterNetworkMessageCreator(kMissionHeaderType, &CreateBenchRecord<kMissionHeaderType>);
+
+    const ItemShape action[] = {
+        {"actionType", T::Integer, M::Compact},
+        {"actionTarget", T::Ref, M::None},
+        {"actionParams", T::RawData, M::None},
+    };
+    Register<kMenuActionType>(action);
+    const ItemShape attachment[] = {
+        {"attachment", T::Bool, M::None},
+        {"item1", T::Ref, M::None},
+        {"item2", T::Ref, M::None},
+    };
+    Register<kMenuAttachmentType>(attachment);
+    const ItemShape menu[] = {
+        {"unit", T::Ref, M::None},
+        {"item1", T::Ref, M::None},
+        {"item2", T::Ref, M::None},
+        {"actions", T::MessageArray, M::None, kMenuActionType},
+        {"attachments", T::MessageArray, M::None, kMenuAttachmentType},
+        {"recipes", T::StringArray, M::None},
+        {"swap", T::Bool, M::None},
+    };
+    Register<kInventoryMenuType>(menu);
+    return true;
   }();
-  return *format;
+  benchmark::DoNotOptimize(done);
 }
 
-NetworkMessageRef MakeShot() {
-  ShotFormat();
-  NetworkMessageRef message = CreateNetworkMessage(kShotType);
-  auto& shot = static_cast<NetworkMessageBenchShot&>(*message);
-  shot.vehicle = {21, 123456};
-  shot.gunner = {21, 123457};
-  shot.target = {0, 0};
-  shot.pos = {6412.5f, 310.25f, 8021.0f};
-  shot.dir = {0.1f, -0.05f, 0.99f};
-  shot.weapon = {2, 99881};
-  shot.muzzle = 0;
-  shot.mode = 1;
-  shot.shotTimestamp = 1234567;
-  shot.magazine = {2, 99882};
-  shot.visible = 0.8f;
-  shot.ammoType = "B_556x45_Ball";
-  shot.damageByAmmo = 1.0f;
-  return message;
+// Plausible values for every item: world positions, object references,
+// table and free texts, a few array elements.
+void Fill(NetworkMessage& message, int depth = 0) {
+  const NetworkMessageFormat& format = *GetNetworkMessageFormat(message.GetNMType());
+  for (int i = 0; i < format.NItems(); ++i) {
+    const NetworkMessageFormatItem& item = format.Item(i);
+    void* const field = message.Field(item.offset);
+    switch (item.value.DataType()) {
+      case T::Ref:
+        *static_cast<NetworkRef*>(field) = {21, 123456 + i};
+        break;
+      case T::Vector:
+        *static_cast<Vector3*>(field) = {6412.5f, 310.25f, 8021.0f};
+        break;
+      case T::Integer:
+        *static_cast<int32_t*>(field) = 1234567 * (i % 3);
+        break;
+      case T::Time:
+        *static_cast<int32_t*>(field) = -2147483647;
+        break;
+      case T::Float:
+        *static_cast<float*>(field) = 0.8f;
+        break;
+      case T::Bool:
+        *static_cast<bool*>(field) = (i % 2) != 0;
+        break;
+      case T::String:
+        *static_cast<RString*>(field) = i % 2 != 0 ? "B_556x45_Ball" : "chernarusplus";
+        break;
+      case T::LocalizedString:
+        *static_cast<NetworkLocalizedString*>(field) = {"STR_MISSION_SURVIVAL", 1};
+        break;
+      case T::StringArray: {
+        auto& texts = *static_cast<NetworkStringArray*>(field);
+        for (const char* text : {"core", "data_weapons", "data_vehicles", "worlds_chernarus"})
+          texts.Add(RString(text));
+        break;
+      }
+      case T::FloatArray:
+        for (int k = 0; k < 4; ++k) static_cast<NetworkFloatArray*>(field)->Add(0.25f * k);
+        break;
+      case T::LocalizedStringArray:
+        for (int k = 0; k < 3; ++k)
+          static_cast<NetworkLocalizedStringArray*>(field)->Add({"STR_PARAM_VALUE", 1});
+        break;
+      case T::RawData:
+        for (int k = 0; k < 8; ++k)
+          static_cast<NetworkRawData*>(field)->Add(static_cast<uint8_t>(k));
+        break;
+      case T::MessageArray: {
+        auto& elements = *static_cast<AutoArray<NetworkMessageRef>*>(field);
+        const int32_t nested = *static_cast<const int32_t*>(item.value.Storage());
+        for (int k = 0; k < (nested == kMenuActionType ? 3 : 2); ++k) {
+          NetworkMessageRef element = CreateNetworkMessage(nested);
+          Fill(*element, depth + 1);
+          elements.Add(element);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
 }
 
-void BM_ShotEncode(benchmark::State& state) {
-  NetworkMessageRef shot = MakeShot();
+struct Sample {
+  NetworkMessageRef message;
+  const NetworkMessageFormat* format;
+  std::vector<uint8_t> bytes;
+};
+
+Sample MakeSample(int32_t type) {
+  RegisterShapes();
+  Sample sample{CreateNetworkMessage(type), GetNetworkMessageFormat(type), {}};
+  Fill(*sample.message);
+  NetworkMessageWriter writer;
+  EncodeMessage(writer, *sample.message, *sample.format);
+  sample.bytes.assign(writer.Data(), writer.Data() + writer.Size());
+  return sample;
+}
+
+void Count(benchmark::State& state, const Sample& sample) {
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(sample.bytes.size()));
+  state.counters["body_bytes"] = static_cast<double>(sample.bytes.size());
+}
+
+void BM_Encode(benchmark::State& state, int32_t type) {
+  const Sample sample = MakeSample(type);
   NetworkMessageWriter writer;
   writer.ReserveCapacity(NetworkMessageWriter::kSenderReserve);
   for (auto _ : state) {
     writer.Clear();
-    EncodeMessage(writer, *shot, ShotFormat());
+    benchmark::DoNotOptimize(EncodeMessage(writer, *sample.message, *sample.format));
     benchmark::DoNotOptimize(writer.Data());
   }
-  state.SetItemsProcessed(state.iterations());
-  state.SetBytesProcessed(state.iterations() * writer.Size());
+  Count(state, sample);
 }
-BENCHMARK(BM_ShotEncode);
 
-void BM_ShotDecode(benchmark::State& state) {
-  NetworkMessageRef shot = MakeShot();
-  NetworkMessageWriter writer;
-  EncodeMessage(writer, *shot, ShotFormat());
-  NetworkMessageBenchShot target;
-  target.AddRef();  // lives on the stack
+// Into one record reused for every message, as a receive loop over one type would.
+void BM_Decode(benchmark::State& state, int32_t type) {
+  const Sample sample = MakeSample(type);
+  const NetworkMessageRef target = CreateNetworkMessage(type);
   for (auto _ : state) {
-    NetworkMessageReader reader(writer.Data(), writer.Size());
-    benchmark::DoNotOptimize(DecodeItems(target, reader, ShotFormat(), kShotType));
+    NetworkMessageReader reader(sample.bytes.data(), static_cast<int>(sample.bytes.size()));
+    benchmark::DoNotOptimize(DecodeItems(*target, reader, *sample.format, type));
   }
-  state.SetItemsProcessed(state.iterations());
-  state.SetBytesProcessed(state.iterations() * writer.Size());
+  Count(state, sample);
 }
-BENCHMARK(BM_ShotDecode);
 
-void BM_ShotEstimateSize(benchmark::State& state) {
-  NetworkMessageRef shot = MakeShot();
-  NetworkMessageWriter writer;
-  EncodeMessage(writer, *shot, ShotFormat());
+// The frame estimate against the real frame: type number, time and body.
+void BM_EstimateSize(benchmark::State& state, int32_t type) {
+  const Sample sample = MakeSample(type);
   int estimate = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(estimate = EstimateItemsSize(*shot, ShotFormat()));
-  state.counters["estimate_error_bytes"] = estimate - writer.Size();
+  for (auto _ : state) benchmark::DoNotOptimize(estimate = EstimateSize(*sample.message, type));
+  const int framed = (type < 128 ? 1 : 2) + 4 + static_cast<int>(sample.bytes.size());
+  state.counters["estimate_error_bytes"] = estimate - framed;
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_ShotEstimateSize);
 
-void BM_ShotMemcpyCeiling(benchmark::State& state) {
-  NetworkMessageRef shot = MakeShot();
-  NetworkMessageWriter writer;
-  EncodeMessage(writer, *shot, ShotFormat());
-  std::vector<uint8_t> out(static_cast<size_t>(writer.Size()));
+void BM_MemcpyCeiling(benchmark::State& state, int32_t type) {
+  const Sample sample = MakeSample(type);
+  std::vector<uint8_t> out(sample.bytes.size());
   for (auto _ : state) {
-    std::memcpy(out.data(), writer.Data(), out.size());
+    std::memcpy(out.data(), sample.bytes.data(), out.size());
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations());
-  state.SetBytesProcessed(state.iterations() * writer.Size());
+  Count(state, sample);
 }
-BENCHMARK(BM_ShotMemcpyCeiling);
+
+#define VORN_SHAPE_BENCHMARKS(shape, type)         \
+  BENCHMARK_CAPTURE(BM_Encode, shape, type);       \
+  BENCHMARK_CAPTURE(BM_Decode, shape, type);       \
+  BENCHMARK_CAPTURE(BM_EstimateSize, shape, type); \
+  BENCHMARK_CAPTURE(BM_MemcpyCeiling, shape, type)
+
+VORN_SHAPE_BENCHMARKS(Shot, kShotType);
+VORN_SHAPE_BENCHMARKS(MissionHeader, kMissionHeaderType);
+VORN_SHAPE_BENCHMARKS(InventoryMenu, kInventoryMenuType);
 
 }  // namespace

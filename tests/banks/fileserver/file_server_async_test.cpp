@@ -126,16 +126,20 @@ class MainThreadScope {
   uint32_t previous_;
 };
 
-// Polls a preload until its data is there.
+// Waits until the condition holds, however long the other threads take.
+template <class Condition>
+void WaitUntil(const Condition& condition) {
+  while (!condition()) std::this_thread::yield();
+}
+
+// Asks for a preload again until its data is there.
 bool PreloadUntilDone(QIFileServerFunctions& functions, FileReqRef& completion,
                       RequestableObject* requester, int32_t priority, _fileServerHandle* handle,
                       uint64_t position, uint64_t size) {
-  for (int i = 0; i < 5000; ++i) {
-    if (functions.Preload(completion, requester, nullptr, priority, handle, position, size))
-      return true;
-    platform::SleepMs(1);
-  }
-  return false;
+  WaitUntil([&] {
+    return functions.Preload(completion, requester, nullptr, priority, handle, position, size);
+  });
+  return true;
 }
 
 std::string Text(const PosQIStreamBuffer& piece) {
@@ -293,8 +297,7 @@ TEST_F(FileServerAsyncTest, ReadsOfAFinishedPreloadNeedNoCommand) {
   // A preload nobody asked about again since it finished serves reads too.
   FileReqRef ahead;
   frontEnd_.Preload(ahead, nullptr, nullptr, 5, handle, 7 * kPage, kPage);
-  for (int i = 0; i < 5000 && !server_.IsCached(handle, 7 * kPage, kPage); ++i)
-    platform::SleepMs(1);
+  WaitUntil([&] { return server_.IsCached(handle, 7 * kPage, kPage); });
   EXPECT_EQ(Text(frontEnd_.Read(handle, 7 * kPage, kPage)), Expected(7 * kPage, kPage, 8 * kPage));
   EXPECT_EQ(frontEnd_.Count(Number::kRead), 0);
   // Outside the preloads: a command.
@@ -311,7 +314,7 @@ TEST_F(FileServerAsyncTest, AReadOfALoadingPreloadWaitsForItThroughACommand) {
   EXPECT_FALSE(frontEnd_.Preload(completion, nullptr, nullptr, 5, handle, 4 * kPage, kPage));
   PosQIStreamBuffer piece;
   platform::Thread reader("reader", [&] { piece = frontEnd_.Read(handle, 4 * kPage, kPage); });
-  for (int i = 0; i < 5000 && frontEnd_.Count(Number::kRead) == 0; ++i) platform::SleepMs(1);
+  WaitUntil([&] { return frontEnd_.Count(Number::kRead) != 0; });
   // Not there yet: the stream gets nothing from the completion.
   EXPECT_FALSE(frontEnd_.GetRequestData(completion, kPage, 4 * kPage).buffer);
   EXPECT_EQ(frontEnd_.GetRequestRange(completion).size, 0u);
@@ -385,7 +388,8 @@ TEST_F(FileServerAsyncTest, StoppingRunsQueuedCommandsFirstAndLaterOnesRunAtOnce
   frontEnd_.CloseReadHandle(first);
   frontEnd_.CloseReadHandle(second);
   platform::Thread stopper("stopper", [&] { frontEnd_.Stop(); });
-  platform::SleepMs(20);
+  // The stop is asked for while the commands are still queued.
+  WaitUntil([&] { return frontEnd_.StopRequested(); });
   frontEnd_.Release();
   stopper.Join();
   EXPECT_FALSE(frontEnd_.IsStarted());

@@ -193,8 +193,9 @@ TEST_F(FileServerWorkerTest, StalledOperationIsRetriedOnlyAfterMaintenance) {
   const Ref<TestOperation> operation = new TestOperation("short of memory", log_);
   operation->StallTimes(1);
   worker_.AddOperation(operation, false);
-  ASSERT_TRUE(worker_.OperationDoneEvent().Wait(5000));
-  platform::SleepMs(20);
+  // The worker marks the stall before it wakes waiters, and then waits for
+  // the maintenance that resumes it.
+  ASSERT_TRUE(worker_.OperationDoneEvent().Wait(platform::kInfinite));
   EXPECT_EQ(operation->Performs(), 1);
   EXPECT_FALSE(operation->IsDone());
 

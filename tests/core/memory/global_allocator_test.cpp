@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <mutex>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "core/memory/mem_table.h"
@@ -72,6 +74,40 @@ TEST(GlobalAllocatorCounters, ReturnToTheStartAfterAnyMixAndNullFreesChangeNothi
   MemFree(nullptr);
   GMemFunctions()->Free(nullptr);
   EXPECT_EQ(MemBlockSize(nullptr), 0u);
+  ExpectUnchanged(before);
+}
+
+// Each thread counts in a slot of its own, and a slot passes to a later
+// thread when its thread ends: blocks made on threads that have ended and
+// freed on others must still bring every counter back to its start.
+TEST(GlobalAllocatorCounters, StayExactWhenBlocksAreFreedByOtherThreadsAfterTheirMakersEnd) {
+  const Counters before;
+  constexpr int kThreads = 8;
+  constexpr int kBlocksPerThread = 400;
+  std::mutex lock;
+  std::vector<void*> made;
+  std::vector<std::thread> makers;
+  for (int t = 0; t < kThreads; ++t) {
+    makers.emplace_back([&, t] {
+      std::mt19937 random(static_cast<unsigned>(t));
+      std::vector<void*> mine;
+      for (int i = 0; i < kBlocksPerThread; ++i) mine.push_back(MemAlloc(random() % 3000));
+      const std::lock_guard guard(lock);
+      made.insert(made.end(), mine.begin(), mine.end());
+    });
+  }
+  // Reading while they count must be safe (ThreadSanitizer checks it).
+  EXPECT_GE(MemAllocatedBlocks() - before.blocks, 0);
+  for (std::thread& maker : makers) maker.join();
+  EXPECT_EQ(MemAllocatedBlocks(), before.blocks + kThreads * kBlocksPerThread);
+
+  std::vector<std::thread> freers;
+  for (int t = 0; t < kThreads; ++t) {
+    freers.emplace_back([&, t] {
+      for (size_t i = static_cast<size_t>(t); i < made.size(); i += kThreads) MemFree(made[i]);
+    });
+  }
+  for (std::thread& freer : freers) freer.join();
   ExpectUnchanged(before);
 }
 

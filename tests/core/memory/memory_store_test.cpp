@@ -43,7 +43,7 @@ TEST(MemoryStore, FreedIndicesComeBackAndTheLastOneLowersTheHighWaterMark) {
   EXPECT_EQ(store.HighWaterIndex(), 4);
 }
 
-TEST(MemoryStore, APageIsDecommittedWhenItsLastReferenceGoes) {
+TEST(MemoryStore, AFreedPageIsKeptForReuseUntilTheKeptPagesAreReleased) {
   MemoryStore store;
   ASSERT_TRUE(store.Init(2 * MemoryStore::kPageSize));
   const int index = store.Alloc();
@@ -54,10 +54,36 @@ TEST(MemoryStore, APageIsDecommittedWhenItsLastReferenceGoes) {
   EXPECT_EQ(static_cast<unsigned char*>(store.Address(index))[100], 7);
   store.Free(index);
   EXPECT_EQ(store.PagesInUse(), 0);
+  EXPECT_EQ(store.KeptFreePages(), 1);
+  // Handed out again without a new commit: it holds what it held.
+  EXPECT_EQ(store.Alloc(), index);
+  EXPECT_EQ(store.KeptFreePages(), 0);
+  EXPECT_EQ(static_cast<unsigned char*>(store.Address(index))[100], 7);
+
+  store.Free(index);
+  store.ReleaseFreePages();
+  EXPECT_EQ(store.KeptFreePages(), 0);
   EXPECT_EQ(platform::ResidentPages(store.Address(index), MemoryStore::kPageSize), 0u);
   // Committed again, it reads as fresh memory.
   EXPECT_EQ(store.Alloc(), index);
   EXPECT_EQ(static_cast<unsigned char*>(store.Address(index))[100], 0);
+}
+
+TEST(MemoryStore, FreePagesBeyondTheKeptOnesAreDecommittedAtOnce) {
+  constexpr int kPages = MemoryStore::kKeptFreePages + 2;
+  MemoryStore store;
+  ASSERT_TRUE(store.Init(kPages * MemoryStore::kPageSize));
+  for (int i = 0; i < kPages; ++i) {
+    ASSERT_EQ(store.Alloc(), i);
+    static_cast<unsigned char*>(store.Address(i))[0] = 1;
+  }
+  for (int i = 0; i < kPages; ++i) store.Free(i);
+  EXPECT_EQ(store.KeptFreePages(), MemoryStore::kKeptFreePages);
+  EXPECT_EQ(platform::ResidentPages(store.Address(kPages - 1), MemoryStore::kPageSize), 0u);
+  EXPECT_EQ(platform::ResidentPages(store.Address(kPages - 2), MemoryStore::kPageSize), 0u);
+  store.ReleaseFreePages();
+  EXPECT_EQ(store.KeptFreePages(), 0);
+  EXPECT_EQ(platform::ResidentPages(store.Address(0), MemoryStore::kPageSize), 0u);
 }
 
 TEST(MemoryStore, RefusesIndicesItDidNotHandOut) {

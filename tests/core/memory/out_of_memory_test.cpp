@@ -178,32 +178,35 @@ TEST(OutOfMemory, GivesUpWithoutLoggingWhenNestedAHundredDeep) {
   EXPECT_EQ(headers, 99);
 }
 
-uint64_t gUnreferenced = 0;
-std::vector<uint64_t> gAmountsAsked;
-uint64_t ReleaseUnreferenced() {
-  return gUnreferenced;
-}
-uint64_t ReleaseForAmount(uint64_t bytes) {
-  gAmountsAsked.push_back(bytes);
-  return bytes;
-}
+class RecordingReleaser : public ResourceReleaser {
+ public:
+  bool Exists() const override { return true; }
+  uint64_t ReleaseUnreferenced() override { return unreferenced; }
+  uint64_t ReleaseForAmount(uint64_t bytes) override {
+    amountsAsked.push_back(bytes);
+    return bytes;
+  }
+  uint64_t unreferenced = 0;
+  std::vector<uint64_t> amountsAsked;
+};
 
 TEST(OutOfMemory, AsksTheResourceManagerForTheRestOfTheRequest) {
   CapturedLog log;
-  SetResourceReleaseHooks({&ReleaseUnreferenced, &ReleaseForAmount});
+  RecordingReleaser releaser;
+  ResourceReleaser* const previous = InstallResourceReleaser(&releaser);
   struct Case {
     uint64_t unreferenced;
     bool asksForAmount;
   };
   for (const Case& test : {Case{5000, false}, Case{4096, false}, Case{100, true}, Case{0, true}}) {
     SCOPED_TRACE(test.unreferenced);
-    gUnreferenced = test.unreferenced;
-    gAmountsAsked.clear();
+    releaser.unreferenced = test.unreferenced;
+    releaser.amountsAsked.clear();
     EXPECT_TRUE(OutOfMemoryHandler("resources.cpp", 3, kOutOfMemoryGeneral, 4096));
-    EXPECT_EQ(gAmountsAsked,
+    EXPECT_EQ(releaser.amountsAsked,
               test.asksForAmount ? std::vector<uint64_t>{4096} : std::vector<uint64_t>{});
   }
-  SetResourceReleaseHooks({});
+  InstallResourceReleaser(previous);
 }
 
 TEST(OutOfMemory, FreeMemoryEstimateUsesSixtyFourBitSums) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <latch>
+#include <memory>
 #include <random>
 #include <thread>
 #include <vector>
@@ -145,35 +147,113 @@ TEST(SmallBlockAllocator, FreeAllDropsEverything) {
   allocator.Free(block);
 }
 
+// With and without thread caches; the blocks still live when a thread ends
+// are freed by the main thread, as objects handed between threads are.
 TEST(SmallBlockAllocator, EightThreadsAllocateAndFreeWithoutSharingBlocks) {
-  ISmallBlockAllocator allocator;
-  std::vector<std::thread> threads;
-  for (unsigned seed = 0; seed < 8; ++seed) {
-    threads.emplace_back([&allocator, seed] {
-      std::mt19937 random(seed);
-      std::vector<std::pair<unsigned char*, size_t>> live;
-      for (int step = 0; step < 20000; ++step) {
-        if (live.size() < 200 && (live.empty() || random() % 3 != 0)) {
-          const size_t size = 1 + random() % 512;
-          auto* const block = static_cast<unsigned char*>(allocator.Alloc(size));
-          ASSERT_NE(block, nullptr);
-          std::memset(block, static_cast<int>(seed), size);
-          live.emplace_back(block, size);
-        } else {
-          const size_t index = random() % live.size();
-          const auto [block, size] = live[index];
-          for (size_t i = 0; i < size; ++i) ASSERT_EQ(block[i], seed);
-          allocator.Free(block);
-          live[index] = live.back();
-          live.pop_back();
+  for (const auto caching :
+       {ISmallBlockAllocator::ThreadCaching::Off, ISmallBlockAllocator::ThreadCaching::On}) {
+    SCOPED_TRACE(caching == ISmallBlockAllocator::ThreadCaching::On ? "cached" : "uncached");
+    ISmallBlockAllocator allocator(caching);
+    std::vector<std::vector<void*>> leftovers(8);
+    std::vector<std::thread> threads;
+    for (unsigned seed = 0; seed < 8; ++seed) {
+      threads.emplace_back([&allocator, &leftovers, seed] {
+        std::mt19937 random(seed);
+        std::vector<std::pair<unsigned char*, size_t>> live;
+        for (int step = 0; step < 20000; ++step) {
+          if (live.size() < 200 && (live.empty() || random() % 3 != 0)) {
+            const size_t size = 1 + random() % 512;
+            auto* const block = static_cast<unsigned char*>(allocator.Alloc(size));
+            ASSERT_NE(block, nullptr);
+            std::memset(block, static_cast<int>(seed), size);
+            live.emplace_back(block, size);
+          } else {
+            const size_t index = random() % live.size();
+            const auto [block, size] = live[index];
+            for (size_t i = 0; i < size; ++i) ASSERT_EQ(block[i], seed);
+            allocator.Free(block);
+            live[index] = live.back();
+            live.pop_back();
+          }
         }
-      }
-      for (const auto& [block, size] : live) allocator.Free(block);
-    });
+        for (const auto& [block, size] : live) leftovers[seed].push_back(block);
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (const std::vector<void*>& blocks : leftovers) FreeAll(allocator, blocks);
+    EXPECT_EQ(Stats(allocator).blocksInUse, 0u);
+    EXPECT_EQ(Stats(allocator).bytesInUse, 0u);
+    allocator.FlushThreadCache();
+    allocator.ReleaseEmptyPages();
+    EXPECT_EQ(allocator.Areas(), 0u) << "a block went missing in a cache";
   }
-  for (std::thread& thread : threads) thread.join();
+}
+
+TEST(SmallBlockAllocator, ACachedBlockIsFreeToTheStatsAndServedAgainFirst) {
+  ISmallBlockAllocator allocator(ISmallBlockAllocator::ThreadCaching::On);
+  const std::vector<void*> blocks = AllocateMany(allocator, 40, 10);
+  EXPECT_EQ(Stats(allocator).blocksInUse, 10u);
+  EXPECT_EQ(Stats(allocator).bytesInUse, 400u);
+  allocator.Free(blocks[2]);
+  allocator.Free(blocks[6]);
+  EXPECT_EQ(Stats(allocator).blocksInUse, 8u);
+  EXPECT_EQ(Stats(allocator).bytesInUse, 320u);
+  EXPECT_EQ(allocator.Alloc(33), blocks[6]);
+  EXPECT_EQ(allocator.Alloc(40), blocks[2]);
+  FreeAll(allocator, blocks);
   EXPECT_EQ(Stats(allocator).blocksInUse, 0u);
-  EXPECT_EQ(Stats(allocator).bytesInUse, 0u);
+}
+
+// A thread frees three pages of blocks; what its cache still holds goes back
+// when it ends, so the class is left with its one fresh page.
+TEST(SmallBlockAllocator, AThreadsCachedBlocksGoBackToTheirPagesWhenItEnds) {
+  ISmallBlockAllocator allocator(ISmallBlockAllocator::ThreadCaching::On);
+  std::thread worker([&allocator] {
+    FreeAll(allocator, AllocateMany(allocator, 512, 31 * 3));
+    EXPECT_EQ(Stats(allocator).blocksInUse, 0u);
+  });
+  worker.join();
+  EXPECT_EQ(Stats(allocator).pages, 1u);
+  allocator.ReleaseEmptyPages();
+  EXPECT_EQ(Stats(allocator).pages, 0u);
+  EXPECT_EQ(allocator.Areas(), 0u);
+}
+
+// The freed areas must not come back out of the cache (AddressSanitizer
+// reports the stale block otherwise).
+TEST(SmallBlockAllocator, FreeAllForgetsTheCachedBlocks) {
+  ISmallBlockAllocator allocator(ISmallBlockAllocator::ThreadCaching::On);
+  FreeAll(allocator, AllocateMany(allocator, 64, 20));
+  allocator.FreeAll();
+  EXPECT_EQ(allocator.Areas(), 0u);
+  void* const block = allocator.Alloc(64);
+  ASSERT_NE(block, nullptr);
+  std::memset(block, 1, 64);
+  EXPECT_EQ(Stats(allocator).blocksInUse, 1u);
+  EXPECT_EQ(allocator.Areas(), 1u);
+  allocator.Free(block);
+}
+
+// The thread's cache outlives the allocator; the thread's end must not
+// touch the allocator (AddressSanitizer reports it otherwise).
+TEST(SmallBlockAllocator, AThreadMayOutliveTheAllocatorItCachedFor) {
+  auto allocator = std::make_unique<ISmallBlockAllocator>(ISmallBlockAllocator::ThreadCaching::On);
+  std::latch used(1);
+  std::latch allocatorGone(1);
+  std::thread worker([&] {
+    FreeAll(*allocator, AllocateMany(*allocator, 16, 5));
+    used.count_down();
+    allocatorGone.wait();
+  });
+  used.wait();
+  allocator.reset();
+  // A new allocator on the main thread shares nothing with the old cache.
+  ISmallBlockAllocator next(ISmallBlockAllocator::ThreadCaching::On);
+  void* const block = next.Alloc(16);
+  EXPECT_NE(block, nullptr);
+  next.Free(block);
+  allocatorGone.count_down();
+  worker.join();
 }
 
 TEST(SmallBlockAllocator, GlobalInstanceExistsOnceCreated) {

@@ -63,4 +63,26 @@ TEST(BufferedStreamRead, AReadBeyondTheWindowTakesItsBytesThenTheSource) {
   EXPECT_EQ(source.reads, (std::vector<uint64_t>{8192, 9000 - 8192}));
 }
 
+TEST(BufferedStreamRead, ASmallReadWithFewBytesLeftGoesStraightToTheSource) {
+  const std::string bytes = Numbered(5);
+  RecordingStream source(bytes);
+  auto reader = std::make_unique<BufferedStreamReader>(source, 5);
+  std::string got(10, '\0');
+  EXPECT_EQ(BufferedStreamRead(*reader, got.data(), 10), 5u);
+  EXPECT_EQ(got.substr(0, 5), bytes);
+  EXPECT_EQ(source.reads, std::vector<uint64_t>{5}) << "no window fill for the last bytes";
+}
+
+TEST(BufferedStreamReadByte, TakesBytesFromTheWindowAndRefillsIt) {
+  const std::string bytes = Numbered(8200);
+  RecordingStream source(bytes);
+  auto reader = std::make_unique<BufferedStreamReader>(source, 8200);
+  std::string got;
+  unsigned char byte = 0;
+  while (BufferedStreamReadByte(*reader, byte)) got.push_back(static_cast<char>(byte));
+  EXPECT_EQ(got, bytes);
+  EXPECT_EQ(source.reads, (std::vector<uint64_t>{8192, 8}));
+  EXPECT_FALSE(BufferedStreamReadByte(*reader, byte));
+}
+
 }  // namespace

@@ -497,8 +497,10 @@ TEST(FormatDescription, AFormatTravelsThroughARecordAndBack) {
   auto* record = static_cast<NetworkMessageMsgFormat*>(made.Get());
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->index, -1);
-  TransferFormatToRecord(source, *record);
+  NetworkMessageContext sending(record, nullptr, -1, NetworkTransferDirection::ObjectToRecord);
+  EXPECT_EQ(source.TransferMsg(sending), kNetworkTransferOk);
   ASSERT_EQ(record->items.Size(), 3);
+  EXPECT_EQ(record->index, -1);
 
   // Over the wire and back, as a peer would see it.
   NetworkMessageWriter writer;
@@ -511,8 +513,11 @@ TEST(FormatDescription, AFormatTravelsThroughARecordAndBack) {
                           *GetNetworkMessageFormat(NetworkMessageMsgFormat::kType),
                           NetworkMessageMsgFormat::kType));
 
+  // The receiving side's table starts longer than the new item list.
   NetworkMessageFormat target;
-  ASSERT_TRUE(TransferRecordToFormat(*received, target));
+  for (int i = 0; i < 5; ++i) target.AddItem("old", T::Integer, M::None, "", 2, 1.5f);
+  NetworkMessageContext receiving(received, nullptr, -1, NetworkTransferDirection::RecordToObject);
+  ASSERT_EQ(target.TransferMsg(receiving), kNetworkTransferOk);
   ASSERT_EQ(target.NItems(), 3);
   EXPECT_STREQ(target.Item(0).name.CStr(), "name");
   EXPECT_STREQ(target.Item(0).value.GetString()->CStr(), "blood");
@@ -523,22 +528,59 @@ TEST(FormatDescription, AFormatTravelsThroughARecordAndBack) {
   EXPECT_FALSE(target.Item(2).value.Diff());
   EXPECT_EQ(*target.Item(2).value.GetIntLike(), 0);
   EXPECT_EQ(target.DiffCount(), source.DiffCount());
-  EXPECT_EQ(target.Errors().Size(), 3);
+  ASSERT_EQ(target.Errors().Size(), 3);
+  for (const NetworkFormatError& error : target.Errors()) {
+    EXPECT_EQ(error.kind, 2);
+    EXPECT_EQ(error.coefficient, 1.5f);
+  }
 }
 
 TEST(FormatDescription, ARegisteredFormatIsReplacedOnlyWhenAsked) {
   RegisterNetworkFormats();
   CapturedReports reports;
-  NetworkMessageMsgFormat record;
+  NetworkMessageRef record(new NetworkMessageMsgFormat);
+  NetworkMessageContext receiving(record.Get(), nullptr, -1,
+                                  NetworkTransferDirection::RecordToObject);
   NetworkMessageFormat& registered = *NetworkFormatObject(NetworkMessageMsgFormatItem::kType);
   ASSERT_TRUE(registered.IsRegistered());
-  EXPECT_FALSE(TransferRecordToFormat(record, registered));
+  EXPECT_EQ(registered.TransferMsg(receiving), kNetworkTransferRefused);
   EXPECT_EQ(registered.NItems(), 2);
 
-  record.items.Add(nullptr);
+  // A bad element leaves the format as it was.
   NetworkMessageFormat fresh;
-  EXPECT_FALSE(TransferRecordToFormat(record, fresh));
+  fresh.AddItem("kept", T::Bool, M::None, "", 2, 0.0f);
+  static_cast<NetworkMessageMsgFormat&>(*record).items.Add(nullptr);
+  EXPECT_EQ(fresh.TransferMsg(receiving), kNetworkTransferBadRecord);
+  EXPECT_EQ(fresh.NItems(), 1);
   EXPECT_EQ(reports.Errors().size(), 2u);
+
+  // Only a caller that says so replaces a registered format.
+  NetworkMessageFormat scratch;
+  scratch.AddItem("only", T::Bool, M::None, "", 2, 0.0f);
+  scratch.MarkRegistered();
+  static_cast<NetworkMessageMsgFormat&>(*record).items.Clear();
+  NetworkMessageContext replacing(record.Get(), nullptr, -1,
+                                  NetworkTransferDirection::RecordToObject,
+                                  ReplaceRegisteredFormat::Yes);
+  EXPECT_EQ(scratch.TransferMsg(replacing), kNetworkTransferOk);
+  EXPECT_EQ(scratch.NItems(), 0);
+  EXPECT_EQ(scratch.Errors().Size(), 0);
+}
+
+TEST(FormatDescription, AFormatTravelsOnlyInAFormatRecord) {
+  CapturedReports reports;
+  NetworkMessageFormat format;
+  format.AddItem("on", T::Bool, M::None, "", 2, 0.0f);
+  NetworkMessageRef wrong(new NetworkMessageMsgFormatItem);
+  for (const auto direction :
+       {NetworkTransferDirection::ObjectToRecord, NetworkTransferDirection::RecordToObject}) {
+    NetworkMessageContext context(wrong.Get(), nullptr, -1, direction);
+    EXPECT_EQ(format.TransferMsg(context), kNetworkTransferBadRecord);
+    NetworkMessageContext none(nullptr, nullptr, -1, direction);
+    EXPECT_EQ(format.TransferMsg(none), kNetworkTransferBadRecord);
+  }
+  EXPECT_EQ(format.NItems(), 1);
+  EXPECT_EQ(format.GetNMType(-1), 1);
 }
 
 }  // namespace

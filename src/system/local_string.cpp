@@ -1,0 +1,56 @@
+#include "src/system/local_string.h"
+
+#include <cstring>
+#include <utility>
+
+namespace zrn {
+
+uint32_t LocalString32::Length() const {
+  return inlineInUse_ ? inlineLength_ : static_cast<uint32_t>(heap_.Length());
+}
+
+bool LocalString32::Assign(const char* text, int count) {
+  const size_t n = text == nullptr ? 0 : count < 0 ? std::strlen(text) : static_cast<size_t>(count);
+  if (n <= kInlineCapacity) {
+    std::memmove(inline_, text != nullptr ? text : "", n);
+    inline_[n] = 0;
+    inlineLength_ = static_cast<uint16_t>(n);
+    inlineInUse_ = true;
+    heap_ = ShortString();
+    return true;
+  }
+  if (n > ShortString::kMaxLength)
+    return heap_.Assign(text, static_cast<int>(n));  // logs the refusal
+  ShortString stored;
+  if (!stored.Assign(text, static_cast<int>(n))) return false;
+  heap_ = std::move(stored);
+  inlineInUse_ = false;
+  return true;
+}
+
+bool LocalString32::Append(const char* text, int count) {
+  const size_t n = text == nullptr ? 0 : count < 0 ? std::strlen(text) : static_cast<size_t>(count);
+  if (n == 0) return true;
+  const uint32_t length = Length();
+  if (inlineInUse_ || length == 0) {
+    if (length + n <= kInlineCapacity) {
+      std::memmove(inline_ + length, text, n);
+      inline_[length + n] = 0;
+      inlineLength_ = static_cast<uint16_t>(length + n);
+      inlineInUse_ = true;
+      return true;
+    }
+    if (n > ShortString::kMaxLength || !MoveToHeap(static_cast<uint32_t>(length + n))) return false;
+  }
+  return heap_.Append(text, static_cast<int>(n));
+}
+
+bool LocalString32::MoveToHeap(uint32_t minimum) {
+  ShortString moved;
+  if (!moved.Reserve(minimum) || !moved.Assign(inline_, inlineLength_)) return false;
+  heap_ = std::move(moved);
+  inlineInUse_ = false;
+  return true;
+}
+
+}  // namespace zrn

@@ -1,0 +1,191 @@
+#pragma once
+// The engine's text-keyed table: open addressing with double hashing and
+// tombstones. Keys are not copied: the table keeps the caller's pointer, which
+// must stay valid while the entry exists (an interned text or one the value
+// owns). At most half of the slots are ever occupied, so probe paths stay
+// short and a lookup always reaches an empty slot.
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+namespace zrn {
+
+// h * 37 + c over the bytes taken as signed characters; a null key hashes to 0.
+uint32_t NameHash(const char* key);
+
+// Keys equal byte for byte.
+struct ExactNameCompare {
+  static bool Equal(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+};
+
+// Keys equal when they differ only in ASCII letter case. The hash still runs
+// over the exact bytes, so only keys stored in one spelling are found.
+struct AsciiCaseNameCompare {
+  static bool Equal(const char* a, const char* b);
+};
+
+template <typename Value, typename Compare = ExactNameCompare>
+class NameHashTable {
+ public:
+  enum SlotState : uint32_t { kEmpty = 0, kUsed = 1, kDeleted = 2 };
+  struct Slot {
+    uint32_t state = kEmpty;
+    const char* key = nullptr;
+    Value value{};
+  };
+
+  NameHashTable() = default;
+  NameHashTable(NameHashTable&&) noexcept = default;
+  NameHashTable& operator=(NameHashTable&&) noexcept = default;
+
+  // Copies the value of an equal key into out; false when absent.
+  bool Find(const char* key, Value& out) const {
+    const Slot* const slot = Lookup(key);
+    if (slot == nullptr) return false;
+    out = slot->value;
+    return true;
+  }
+  // The stored value of an equal key, or null.
+  const Value* FindValue(const char* key) const {
+    const Slot* const slot = Lookup(key);
+    return slot != nullptr ? &slot->value : nullptr;
+  }
+
+  // False without change when an equal key is present.
+  bool Insert(const char* key, Value value) {
+    Grow();
+    Slot* reusable = nullptr;
+    Slot* const match = Probe(key, &reusable);
+    if (match != nullptr) return false;
+    if (reusable->state == kDeleted) --deleted_;
+    reusable->state = kUsed;
+    reusable->key = key;
+    reusable->value = std::move(value);
+    ++used_;
+    return true;
+  }
+
+  // Leaves a tombstone that lookups walk over and inserts reuse.
+  bool Remove(const char* key) {
+    if (used_ == 0) return false;
+    Slot* const match = Probe(key, nullptr);
+    if (match == nullptr) return false;
+    match->state = kDeleted;
+    match->key = nullptr;
+    match->value = Value{};
+    --used_;
+    ++deleted_;
+    return true;
+  }
+
+  // Rebuilds the slot array with at least newCount slots, dropping tombstones.
+  // The count is rounded up to a power of two (and to room for twice the used
+  // entries): the odd probe step then reaches every slot.
+  void Rehash(uint32_t newCount) {
+    uint32_t count = 1;
+    while (count < newCount || count < 2 * used_ + 2) count *= 2;
+    std::unique_ptr<Slot[]> old = std::exchange(slots_, std::make_unique<Slot[]>(count));
+    const uint32_t oldCount = std::exchange(count_, count);
+    used_ = 0;
+    deleted_ = 0;
+    for (uint32_t i = 0; i < oldCount; ++i) {
+      Slot& from = old[i];
+      if (from.state != kUsed) continue;
+      from.state = kDeleted;
+      Slot* reusable = nullptr;
+      Probe(from.key, &reusable);
+      reusable->state = kUsed;
+      reusable->key = from.key;
+      reusable->value = std::move(from.value);
+      ++used_;
+    }
+  }
+
+  uint32_t SlotCount() const { return count_; }
+  uint32_t UsedCount() const { return used_; }
+  uint32_t DeletedCount() const { return deleted_; }
+  const Slot* Slots() const { return slots_.get(); }
+
+  // Visits every used slot's key and value.
+  template <typename Visit>
+  void ForEach(Visit&& visit) const {
+    for (uint32_t i = 0; i < count_; ++i) {
+      if (slots_[i].state == kUsed) visit(slots_[i].key, slots_[i].value);
+    }
+  }
+
+ private:
+  static bool SameKey(const char* stored, const char* key) {
+    if (stored == key) return true;
+    return stored != nullptr && key != nullptr && Compare::Equal(stored, key);
+  }
+
+  // Before an insert: when half the slots are occupied, purge tombstones in
+  // place if that frees enough, otherwise double (the first table has 8).
+  void Grow() {
+    const uint32_t half = count_ / 2;
+    if (used_ + deleted_ < half) return;
+    if (used_ < half) {
+      Rehash(count_);
+    } else {
+      const uint32_t doubled = count_ * 2;
+      Rehash(doubled < 10 ? 8 : doubled);
+    }
+  }
+
+  const Slot* Lookup(const char* key) const {
+    if (used_ == 0) return nullptr;
+    return const_cast<NameHashTable*>(this)->Probe(key, nullptr);
+  }
+
+  // Walks the probe path of key; returns the used slot holding an equal key or
+  // null, and stores the first slot on the path that is not used in reusable.
+  Slot* Probe(const char* key, Slot** reusable) {
+    const uint32_t hash = NameHash(key);
+    uint32_t index = hash % count_;
+    const uint32_t step = (2 * hash + 1) % count_;
+    for (uint32_t visited = 0; visited < count_; ++visited) {
+      Slot& slot = slots_[index];
+      if (slot.state == kEmpty) {
+        if (reusable != nullptr && *reusable == nullptr) *reusable = &slot;
+        return nullptr;
+      }
+      if (slot.state == kUsed) {
+        if (SameKey(slot.key, key)) return &slot;
+      } else if (reusable != nullptr && *reusable == nullptr) {
+        *reusable = &slot;
+      }
+      index = (index + step) % count_;
+    }
+    return nullptr;
+  }
+
+  std::unique_ptr<Slot[]> slots_;
+  uint32_t count_ = 0;
+  uint32_t deleted_ = 0;
+  uint32_t used_ = 0;
+};
+
+// The name hash map: names to 32-bit indices.
+using NameHashMap = NameHashTable<uint32_t>;
+
+template <typename Value, typename Compare>
+bool NameHashMapFind(const NameHashTable<Value, Compare>& map, const char* key, Value& out) {
+  return map.Find(key, out);
+}
+template <typename Value, typename Compare>
+bool NameHashMapInsert(NameHashTable<Value, Compare>& map, const char* key, Value value) {
+  return map.Insert(key, std::move(value));
+}
+template <typename Value, typename Compare>
+bool NameHashMapRemove(NameHashTable<Value, Compare>& map, const char* key) {
+  return map.Remove(key);
+}
+template <typename Value, typename Compare>
+void NameHashMapRehash(NameHashTable<Value, Compare>& map, uint32_t newCount) {
+  map.Rehash(newCount);
+}
+
+}  // namespace zrn

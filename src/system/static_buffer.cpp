@@ -1,0 +1,173 @@
+#include "src/system/static_buffer.h"
+
+#include <cstring>
+#include <new>
+
+#include "core/diagnostics.h"
+#include "core/memory/global_allocator.h"
+
+namespace zrn {
+
+// Lives in the arena, directly in front of its characters; the terminating
+// zero comes from the zero-filled block.
+struct IStaticBuffer::Node {
+  const char* text;
+  uint32_t hash;
+  Node* first;
+  Node* second;
+};
+
+// Holds the critical section for one operation of a thread-safe buffer.
+class IStaticBuffer::Guard {
+ public:
+  explicit Guard(IStaticBuffer& buffer) : lock_(buffer.threadSafe_ ? &buffer.lock_ : nullptr) {
+    if (lock_ != nullptr) lock_->Enter();
+  }
+  ~Guard() {
+    if (lock_ != nullptr) lock_->Leave();
+  }
+  Guard(const Guard&) = delete;
+  Guard& operator=(const Guard&) = delete;
+
+ private:
+  platform::CriticalSection* lock_;
+};
+
+namespace {
+
+uint32_t HashOf(const char* text, uint32_t length) {
+  uint32_t hash = 0;
+  for (uint32_t i = 0; i < length; ++i) {
+    hash =
+        hash * 37 + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(text[i])));
+  }
+  return hash;
+}
+
+// A stored text equals a counted one when its first length bytes match and it
+// ends there; the compare never reads past the stored terminator.
+bool SameText(const char* stored, const char* text, uint32_t length) {
+  for (uint32_t i = 0; i < length; ++i) {
+    if (stored[i] != text[i] || stored[i] == 0) return false;
+  }
+  return stored[length] == 0;
+}
+
+}  // namespace
+
+IStaticBuffer::IStaticBuffer(uint32_t size, bool threadSafe) : threadSafe_(threadSafe) {
+  if (size > 0) start_ = static_cast<char*>(MemAlloc(size));
+  if (start_ != nullptr) {
+    std::memset(start_, 0, size);
+    size_ = size;
+    end_ = start_ + size;
+  }
+  bump_.store(start_, std::memory_order_relaxed);
+  empty_ = static_cast<const char*>(AllocCopy(1, ""));
+}
+
+IStaticBuffer::~IStaticBuffer() {
+  Release();
+}
+
+bool IStaticBuffer::Contains(const char* text) const {
+  // Ordering through integers: the text may belong to any other object.
+  const auto address = reinterpret_cast<uintptr_t>(text);
+  return address >= reinterpret_cast<uintptr_t>(start_) &&
+         address < reinterpret_cast<uintptr_t>(bump_.load(std::memory_order_acquire));
+}
+
+uint32_t IStaticBuffer::Used() const {
+  return static_cast<uint32_t>(bump_.load(std::memory_order_acquire) - start_);
+}
+
+const char* IStaticBuffer::Find(const char* text) {
+  if (text == nullptr) return nullptr;
+  Guard guard(*this);
+  return Lookup(text, static_cast<uint32_t>(std::strlen(text)), false);
+}
+
+const char* IStaticBuffer::Intern(const char* text) {
+  if (text == nullptr) return nullptr;
+  Guard guard(*this);
+  return Lookup(text, static_cast<uint32_t>(std::strlen(text)), true);
+}
+
+const char* IStaticBuffer::InternN(const char* text, uint32_t length) {
+  if (text == nullptr) return nullptr;
+  Guard guard(*this);
+  return Lookup(text, length, true);
+}
+
+const char* IStaticBuffer::Lookup(const char* text, uint32_t length, bool create) {
+  if (Contains(text)) return text;
+  const uint32_t hash = HashOf(text, length);
+  Node** link = &root_;
+  while (*link != nullptr) {
+    Node* const node = *link;
+    if (node->hash == hash && SameText(node->text, text, length)) return node->text;
+    link = (hash - node->hash) & 0x80000000u ? &node->second : &node->first;
+  }
+  if (!create) return nullptr;
+  void* const memory = AllocUnlocked(static_cast<uint32_t>(sizeof(Node)) + length + 1);
+  if (memory == nullptr) return nullptr;
+  char* const chars = static_cast<char*>(memory) + sizeof(Node);
+  std::memcpy(chars, text, length);
+  *link = new (memory) Node{chars, hash, nullptr, nullptr};
+  return chars;
+}
+
+void* IStaticBuffer::Alloc(uint32_t size) {
+  Guard guard(*this);
+  return AllocUnlocked(size);
+}
+
+void* IStaticBuffer::AllocUnlocked(uint32_t size) {
+  if (size == 0) return nullptr;
+  char* const bump = bump_.load(std::memory_order_relaxed);
+  const uintptr_t aligned = (reinterpret_cast<uintptr_t>(bump) + 7) & ~uintptr_t{7};
+  const uintptr_t limit = reinterpret_cast<uintptr_t>(end_);
+  if (start_ == nullptr || aligned > limit || size > limit - aligned) {
+    // Writing past the block would corrupt whatever follows it; the caller
+    // fails its own operation instead.
+    if (!reportedFull_) {
+      reportedFull_ = true;
+      ErrF("Static buffer of %u bytes is full: %u more bytes refused", size_, size);
+    }
+    return nullptr;
+  }
+  char* const result = start_ + (aligned - reinterpret_cast<uintptr_t>(start_));
+  bump_.store(result + size, std::memory_order_release);
+  return result;
+}
+
+void* IStaticBuffer::AllocCopy(uint32_t size, const void* data) {
+  void* const memory = Alloc(size);
+  if (memory != nullptr) std::memcpy(memory, data, size);
+  return memory;
+}
+
+void IStaticBuffer::Pop(uint32_t size) {
+  Guard guard(*this);
+  char* const bump = bump_.load(std::memory_order_relaxed);
+  const uint32_t used = static_cast<uint32_t>(bump - start_);
+  const uint32_t popped = size < used ? size : used;
+  std::memset(bump - popped, 0, popped);
+  bump_.store(bump - popped, std::memory_order_release);
+}
+
+void IStaticBuffer::Release() {
+  Guard guard(*this);
+  MemFree(start_);
+  start_ = end_ = nullptr;
+  bump_.store(nullptr, std::memory_order_release);
+  size_ = 0;
+  root_ = nullptr;
+  empty_ = nullptr;
+}
+
+std::unique_ptr<IStaticBuffer> CreateStaticBuffer(uint32_t size, bool threadSafe) {
+  return std::make_unique<IStaticBuffer>(size, threadSafe);
+}
+
+}  // namespace zrn

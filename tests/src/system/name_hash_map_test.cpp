@@ -1,0 +1,231 @@
+#include "src/system/name_hash_map.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zrn {
+namespace {
+
+// Keys whose probe paths start at the same slot of an 8-slot table.
+std::vector<std::string> KeysWithHomeSlot(uint32_t home, size_t wanted) {
+  std::vector<std::string> keys;
+  for (int i = 0; keys.size() < wanted; ++i) {
+    std::string key = "key" + std::to_string(i);
+    if (NameHash(key.c_str()) % 8 == home) keys.push_back(key);
+  }
+  return keys;
+}
+
+TEST(NameHash, IsTimes37OverSignedBytes) {
+  EXPECT_EQ(NameHash(nullptr), 0u);
+  EXPECT_EQ(NameHash(""), 0u);
+  EXPECT_EQ(NameHash("ab"), 97u * 37u + 98u);
+  // A byte above 0x7F counts as negative.
+  EXPECT_EQ(NameHash("a\xE9"), 97u * 37u - 23u);
+}
+
+struct Step {
+  enum Kind { kInsert, kFind, kRemove } kind;
+  const char* key;
+  uint32_t value;  // inserted, or expected from a find
+  bool result;
+};
+
+struct Script {
+  const char* name;
+  std::vector<Step> steps;
+};
+
+class NameHashMapScript : public ::testing::TestWithParam<Script> {};
+
+TEST_P(NameHashMapScript, Runs) {
+  NameHashMap map;
+  for (const Step& step : GetParam().steps) {
+    SCOPED_TRACE(std::string(step.key));
+    // A fresh copy of the key: entries are matched by bytes, not only by address.
+    const std::string key = step.key;
+    switch (step.kind) {
+      case Step::kInsert:
+        EXPECT_EQ(NameHashMapInsert(map, step.key, step.value), step.result);
+        break;
+      case Step::kFind: {
+        uint32_t found = 0xDEAD;
+        EXPECT_EQ(NameHashMapFind(map, key.c_str(), found), step.result);
+        EXPECT_EQ(found, step.result ? step.value : 0xDEADu);
+        break;
+      }
+      case Step::kRemove:
+        EXPECT_EQ(NameHashMapRemove(map, key.c_str()), step.result);
+        break;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NameHashMapScript,
+    ::testing::Values(
+        Script{"EmptyTable", {{Step::kFind, "a", 0, false}, {Step::kRemove, "a", 0, false}}},
+        Script{"InsertFindDuplicate",
+               {{Step::kInsert, "alpha", 1, true},
+                {Step::kInsert, "beta", 2, true},
+                {Step::kInsert, "alpha", 3, false},
+                {Step::kFind, "alpha", 1, true},
+                {Step::kFind, "beta", 2, true},
+                {Step::kFind, "Alpha", 0, false},
+                {Step::kFind, "gamma", 0, false}}},
+        Script{"RemoveThenReinsert",
+               {{Step::kInsert, "alpha", 1, true},
+                {Step::kRemove, "alpha", 0, true},
+                {Step::kRemove, "alpha", 0, false},
+                {Step::kFind, "alpha", 0, false},
+                {Step::kInsert, "alpha", 7, true},
+                {Step::kFind, "alpha", 7, true}}},
+        Script{"EmptyKey", {{Step::kInsert, "", 5, true}, {Step::kFind, "", 5, true}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NameHashMap, LookupInNeverFilledTableTouchesNoSlots) {
+  NameHashMap map;
+  uint32_t value = 0;
+  EXPECT_FALSE(map.Find("x", value));
+  EXPECT_EQ(map.Slots(), nullptr);
+  EXPECT_EQ(map.SlotCount(), 0u);
+}
+
+TEST(NameHashMap, TombstonesAreWalkedOverAndReused) {
+  const std::vector<std::string> keys = KeysWithHomeSlot(3, 3);
+  NameHashMap map;
+  ASSERT_TRUE(map.Insert(keys[0].c_str(), 0));
+  ASSERT_TRUE(map.Insert(keys[1].c_str(), 1));
+  ASSERT_EQ(map.SlotCount(), 8u);
+  ASSERT_EQ(map.Slots()[3].key, keys[0].c_str());
+
+  ASSERT_TRUE(map.Remove(keys[0].c_str()));
+  EXPECT_EQ(map.Slots()[3].state, NameHashMap::kDeleted);
+  EXPECT_EQ(map.DeletedCount(), 1u);
+  uint32_t value = 0;
+  EXPECT_TRUE(map.Find(keys[1].c_str(), value)) << "the tombstone must not end the probe";
+  EXPECT_EQ(value, 1u);
+  // A duplicate behind the tombstone is still refused.
+  EXPECT_FALSE(map.Insert(keys[1].c_str(), 9));
+
+  ASSERT_TRUE(map.Insert(keys[2].c_str(), 2));
+  EXPECT_EQ(map.Slots()[3].key, keys[2].c_str()) << "the first free slot on the path is reused";
+  EXPECT_EQ(map.DeletedCount(), 0u);
+  EXPECT_EQ(map.UsedCount(), 2u);
+}
+
+TEST(NameHashMap, RehashClearsTombstonesAndKeepsEntries) {
+  NameHashMap map;
+  const char* const names[] = {"a", "b", "c"};
+  for (uint32_t i = 0; i < 3; ++i) map.Insert(names[i], i);
+  map.Remove("b");
+  ASSERT_EQ(map.DeletedCount(), 1u);
+  NameHashMapRehash(map, 8);
+  EXPECT_EQ(map.DeletedCount(), 0u);
+  EXPECT_EQ(map.UsedCount(), 2u);
+  for (uint32_t i = 0; i < map.SlotCount(); ++i)
+    EXPECT_NE(map.Slots()[i].state, NameHashMap::kDeleted);
+  uint32_t value = 0;
+  EXPECT_TRUE(map.Find("c", value));
+  EXPECT_EQ(value, 2u);
+  EXPECT_FALSE(map.Find("b", value));
+}
+
+TEST(NameHashMap, GrowthPurgesTombstonesBeforeDoubling) {
+  NameHashMap map;
+  const char* const names[] = {"a", "b", "c", "d", "e", "f"};
+  for (int i = 0; i < 4; ++i) map.Insert(names[i], 0);
+  EXPECT_EQ(map.SlotCount(), 8u);
+  map.Insert(names[4], 0);  // 4 of 8 used: doubles
+  EXPECT_EQ(map.SlotCount(), 16u);
+
+  NameHashMap purged;
+  for (int i = 0; i < 4; ++i) purged.Insert(names[i], 0);
+  purged.Remove("a");  // 3 used + 1 tombstone: only the tombstone goes
+  purged.Insert(names[5], 0);
+  EXPECT_EQ(purged.SlotCount(), 8u);
+  EXPECT_EQ(purged.DeletedCount(), 0u);
+  EXPECT_EQ(purged.UsedCount(), 4u);
+}
+
+TEST(NameHashMap, GrowsFromEmptyThroughManyRehashes) {
+  std::vector<std::string> keys;
+  for (int i = 0; i < 3000; ++i) keys.push_back("name_" + std::to_string(i * 7919));
+  NameHashMap map;
+  std::map<std::string, uint32_t> reference;
+  std::vector<uint32_t> slotCounts;
+  for (uint32_t i = 0; i < keys.size(); ++i) {
+    ASSERT_TRUE(map.Insert(keys[i].c_str(), i));
+    reference[keys[i]] = i;
+    if (slotCounts.empty() || slotCounts.back() != map.SlotCount())
+      slotCounts.push_back(map.SlotCount());
+    if (i % 3 == 0) {  // churn leaves tombstones between the rebuilds
+      ASSERT_TRUE(map.Remove(keys[i].c_str()));
+      reference.erase(keys[i]);
+    }
+    ASSERT_LE(map.UsedCount() + map.DeletedCount(), map.SlotCount() / 2);
+  }
+  EXPECT_EQ(slotCounts.front(), 8u);
+  EXPECT_GT(slotCounts.size(), 5u);
+  for (size_t i = 1; i < slotCounts.size(); ++i) EXPECT_EQ(slotCounts[i], slotCounts[i - 1] * 2);
+  EXPECT_EQ(map.UsedCount(), reference.size());
+  for (uint32_t i = 0; i < keys.size(); ++i) {
+    uint32_t value = 0;
+    const auto expected = reference.find(keys[i]);
+    ASSERT_EQ(map.Find(keys[i].c_str(), value), expected != reference.end()) << keys[i];
+    if (expected != reference.end()) {
+      EXPECT_EQ(value, expected->second);
+    }
+  }
+}
+
+struct CountingCompare {
+  static inline int calls = 0;
+  static bool Equal(const char* a, const char* b) {
+    ++calls;
+    return ExactNameCompare::Equal(a, b);
+  }
+};
+
+TEST(NameHashMap, KeysMatchByPointerBeforeBytes) {
+  NameHashTable<uint32_t, CountingCompare> map;
+  const char* const stored = "shared";
+  map.Insert(stored, 4);
+  CountingCompare::calls = 0;
+  uint32_t value = 0;
+  EXPECT_TRUE(map.Find(stored, value));
+  EXPECT_EQ(CountingCompare::calls, 0);
+  const std::string copy = stored;
+  EXPECT_TRUE(map.Find(copy.c_str(), value));
+  EXPECT_EQ(CountingCompare::calls, 1);
+}
+
+TEST(NameHashMap, OddSlotCountsAreRoundedSoEveryProbeTerminates) {
+  NameHashMap map;
+  map.Insert("a", 1);
+  map.Rehash(3);  // an odd count would give probe steps that skip slots
+  EXPECT_EQ(map.SlotCount(), 4u);
+  for (int i = 0; i < 50; ++i) {
+    const std::string key = "k" + std::to_string(i);
+    uint32_t value = 0;
+    EXPECT_FALSE(map.Find(key.c_str(), value));
+  }
+}
+
+TEST(AsciiCaseNameCompare, IgnoresOnlyAsciiLetterCase) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool equal;
+  };
+  const Case cases[] = {{"Speed", "sPEED", true}, {"a", "ab", false},      {"", "", true},
+                        {"[", "{", false},        {"\xC9", "\xE9", false}, {"x1", "X1", true}};
+  for (const Case& c : cases)
+    EXPECT_EQ(AsciiCaseNameCompare::Equal(c.a, c.b), c.equal) << c.a << " " << c.b;
+}
+
+}  // namespace
+}  // namespace zrn

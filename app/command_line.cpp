@@ -4,8 +4,8 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -68,27 +68,65 @@ void ReportAlways(const std::string& line) {
 }
 
 // A start-up error the operator has to fix: one line in the report log and
-// on the standard error (which the report log falls back to while it is not
-// open), then the exit action with code 1.
+// on the standard error, then the exit action with code 1.
 bool StartupError(const CommandLineActions& actions, const std::string& line) {
-  const bool reportOpen = TheReportFile().IsOpen();
   ReportAlways(line);
-  if (reportOpen) std::fprintf(stderr, "%s\n", line.c_str());
+  std::fprintf(stderr, "%s\n", line.c_str());
   return Exit(actions, 1);
 }
 
 // Every option the server reads, also those read outside this parser.
 constexpr std::string_view kKnownOptions[] = {
-    "adminlog",     "autoUpdate",      "bandwidthAlg",   "beta",          "cfg",
-    "checkSignatures", "checkSignaturesFull", "command", "config",       "connect",
-    "cpucount",     "dologs",          "donothing",      "forcedebugger", "freezecheck",
-    "gamertag",     "generateshaders", "hidedebugger",   "init",          "instance",
-    "interpolation", "ip",             "minimize",       "mod",           "name",
-    "noFilePatching", "nofreezecheck", "noLauncher",     "noTexHeaders",  "noland",
-    "nologs",       "nonavmesh",       "nosound",        "nosplash",      "no_preload_vehicles",
-    "par",          "password",        "pid",            "port",          "profiler",
-    "profilerAddress", "profiles",     "runOther",       "sepdata",       "showscripterrors",
-    "skipintro",    "window",          "world",          "x",             "y",
+    "adminlog",
+    "autoUpdate",
+    "bandwidthAlg",
+    "beta",
+    "cfg",
+    "checkSignatures",
+    "checkSignaturesFull",
+    "command",
+    "config",
+    "connect",
+    "cpucount",
+    "dologs",
+    "donothing",
+    "forcedebugger",
+    "freezecheck",
+    "gamertag",
+    "generateshaders",
+    "hidedebugger",
+    "init",
+    "instance",
+    "interpolation",
+    "ip",
+    "minimize",
+    "mod",
+    "name",
+    "noFilePatching",
+    "nofreezecheck",
+    "noLauncher",
+    "noTexHeaders",
+    "noland",
+    "nologs",
+    "nonavmesh",
+    "nosound",
+    "nosplash",
+    "no_preload_vehicles",
+    "par",
+    "password",
+    "pid",
+    "port",
+    "profiler",
+    "profilerAddress",
+    "profiles",
+    "runOther",
+    "sepdata",
+    "showscripterrors",
+    "skipintro",
+    "window",
+    "world",
+    "x",
+    "y",
 };
 
 // One warning line for each option the server does not know: a mistyped
@@ -100,7 +138,8 @@ void WarnUnknownOptions(const CommandLineParams& commandLine) {
     for (const std::string_view name : kKnownOptions) {
       if (!less(option.name, name) && !less(name, option.name)) known = true;
     }
-    if (!known) ReportAlways("Warning: unknown command-line option \"-" + option.name + "\" ignored.");
+    if (!known)
+      ReportAlways("Warning: unknown command-line option \"-" + option.name + "\" ignored.");
   }
 }
 
@@ -299,8 +338,9 @@ bool ParseCommandLine(const CommandLineParams& commandLine, const CommandLineTar
   if (source.HasFlag("noFilePatching")) launch.filePatchingAllowed = false;
 
   if (!actions.loadEngineConfig()) {
-    return StartupError(actions, "Error: the settings file \"" + launch.settingsFilePath +
-                                     "\" cannot be read; fix it or remove it to start with defaults.");
+    return StartupError(actions,
+                        "Error: the settings file \"" + launch.settingsFilePath +
+                            "\" cannot be read; fix it or remove it to start with defaults.");
   }
 
   launch.windowWidth = source.GetInt("x", targets.engine.width);
@@ -331,9 +371,10 @@ bool ParseCommandLine(const CommandLineParams& commandLine, const CommandLineTar
   }
   source.GetString("connect", launch.serverAddress);
   if (source.GetString("password", launch.sessionPassword) && source.OnCommandLine("password")) {
-    ReportAlways("Warning: the session password was given on the command line, where any local "
-                 "user can read it; put \"-password=...\" into the option file " +
-                 options.optionFile + " instead.");
+    ReportAlways(
+        "Warning: the session password was given on the command line, where any local "
+        "user can read it; put \"-password=...\" into the option file " +
+        options.optionFile + " instead.");
   }
   if (const std::optional<std::string> text = source.GetText("port")) {
     int port = 0;

@@ -9,6 +9,7 @@
 #include "core/diagnostics.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
+#include "platform/system_error.h"
 
 namespace {
 
@@ -92,9 +93,11 @@ bool WriteNewUserProfile(const std::string& path, const ParamClass& config) {
   if (const std::optional<std::string> disk = platform::DiskPaths().Resolve(path)) {
     platform::CreateFolderPath(std::filesystem::path(*disk).parent_path().string());
   }
-  const LSError saved = profile.Save(path.c_str());
+  uint32_t systemError = 0;
+  const LSError saved = profile.Save(path.c_str(), &systemError);
   if (saved != LSOK) {
-    LstF("Cannot write the user profile %s (%s)", path.c_str(), LoadSaveErrorText(saved));
+    LstF("Cannot write the user profile %s: %s", path.c_str(),
+         systemError != 0 ? platform::SystemErrorDescription(systemError) : LoadSaveErrorText(saved));
     return false;
   }
   return true;

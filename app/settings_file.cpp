@@ -15,6 +15,7 @@
 #include "config/param_file.h"
 #include "core/diagnostics.h"
 #include "core/language.h"
+#include "platform/system_error.h"
 
 namespace {
 
@@ -110,7 +111,13 @@ LSError ParseCfgFile(ParamFile& tree, const std::string& path) {
 
 LSError SaveCfgFile(const ParamFile& tree, const std::string& path) {
   CreatePath(RString(path.c_str()));
-  return tree.Save(path.c_str());
+  uint32_t systemError = 0;
+  const LSError saved = tree.Save(path.c_str(), &systemError);
+  if (saved != LSOK) {
+    LstF("Cannot write the settings file %s: %s", path.c_str(),
+         systemError != 0 ? platform::SystemErrorDescription(systemError) : LoadSaveErrorText(saved));
+  }
+  return saved;
 }
 
 LSError UpdateCfgFile(const std::string& path, const std::function<void(ParamFile&)>& edit) {
@@ -150,10 +157,8 @@ bool LoadEngineConfig(EngineSettings& settings, const std::string& path,
     tree.AddInt("adapter", -1);
     tree.AddFloat("3D_Performance", settings.performance);
     tree.AddInt("Resolution_Bpp", 32);
-    const LSError written = SaveCfgFile(tree, path);
-    if (written != LSOK) {
-      LstF("Cannot create the settings file %s: %s", path.c_str(), LoadSaveErrorText(written));
-    }
+    // A failure leaves no file and has its report line.
+    SaveCfgFile(tree, path);
   }
   if (!(settings.performance > kMinPerformance)) settings.performance = kMinPerformance;
   return true;

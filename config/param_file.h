@@ -62,7 +62,9 @@ class ParamFile : public ParamClass {
   void SaveText(QOStream& out, int indent, const char* lineEnd) const override;
   // Writes the whole file with "\r\n" line ends, replacing the file only
   // when everything was written; the file stream's error code.
-  LSError Save(const char* path) const;
+  // The system's error number of a failed write goes to systemError when
+  // given.
+  LSError Save(const char* path, uint32_t* systemError = nullptr) const;
 
   // The binarized form (param_binarized.cpp). The loaders clear the file
   // first; the source given is attached to every class (a file source lets

@@ -184,11 +184,12 @@ void ParamFile::SaveText(QOStream& out, int indent, const char* lineEnd) const {
   for (int i = 0; i < GetEntryCount(); ++i) LoadedMember(i)->SaveText(out, indent, lineEnd);
 }
 
-LSError ParamFile::Save(const char* path) const {
+LSError ParamFile::Save(const char* path, uint32_t* systemError) const {
   QOFStream out;
   out.Open(path);
   SaveText(out, 0, "\r\n");
   out.Close();
+  if (systemError != nullptr) *systemError = out.SystemError();
   // A stream that failed without a system error still must not read as
   // success.
   if (out.IsFail() && out.GetError() == LSOK) return LSUnknownError;

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <utility>
@@ -41,6 +43,27 @@ bool IsFolder(const std::string& path) {
 uint32_t OpenError(int error, const std::string& path) {
   if (error == ENOENT && !IsFolder(ParentFolder(path))) return kErrorPathNotFound;
   return SystemErrorFromErrno(error);
+}
+
+// Creates a file of a free name beside the target, readable and writable as
+// the process's file mask allows; the descriptor, or -1 with errno set.
+int CreateBeside(const std::string& target, std::string& name) {
+  static std::atomic<uint32_t> counter{0};
+  const size_t slash = target.rfind('/');
+  const std::string stem = target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "%d-%u.tmp", static_cast<int>(getpid()),
+                  counter.fetch_add(1, std::memory_order_relaxed));
+    name = stem + suffix;
+    int descriptor;
+    do {
+      descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor >= 0 || errno != EEXIST) return descriptor;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 FileIdentity IdentityOf(const struct stat& status) {
@@ -246,10 +269,25 @@ WritableFile WritableFile::Open(std::string_view enginePath, Mode mode) {
     return file;
   }
 
+  // A file that does not exist yet is written the same way beside its place
+  // and appears only whole, at Close: a failed write leaves no file that a
+  // later start would take for a real one.
+  struct stat status;
+  const bool found = stat(path->c_str(), &status) == 0;
+  if (!found && errno == ENOENT) {
+    std::string temporary;
+    const int descriptor = CreateBeside(file.target_, temporary);
+    if (descriptor < 0) {
+      file.error_ = OpenError(errno, file.target_);
+      return file;
+    }
+    file.descriptor_ = descriptor;
+    file.temporary_ = std::move(temporary);
+    return file;
+  }
   // An existing regular file (through a link: the file it names) is replaced
   // by a new one written beside it.
-  struct stat status;
-  if (stat(path->c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+  if (found && S_ISREG(status.st_mode)) {
     char* const real = realpath(path->c_str(), nullptr);
     if (real != nullptr) {
       file.target_ = real;

@@ -73,14 +73,14 @@ class ReadOnlyFile {
   FileIdentity identity_;
 };
 
-// A file open for writing. A file that replaces an existing one is written
-// under a temporary name in the same folder and takes the old one's place
-// only when it is closed, so a failed write never leaves a half-written file
-// where a good one was.
+// A file open for writing. A new file, and one that replaces an existing
+// one, is written under a temporary name in the same folder and takes its
+// place only when it is closed, so a failed write never leaves a
+// half-written or empty file where a good one was or none was.
 class WritableFile {
  public:
   enum class Mode {
-    Replace,  // created anew; an existing file is replaced at Close
+    Replace,  // created anew, appearing (or replacing the old one) at Close
     Append,   // opened or created, positioned at its end, written in place
   };
 

@@ -1,6 +1,7 @@
 #include "platform/system_error.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace platform {
 
@@ -49,6 +50,38 @@ uint32_t SystemErrorFromErrno(int error, IoKind kind) {
     default:
       return kErrorGenFailure;
   }
+}
+
+const char* SystemErrorDescription(uint32_t error) {
+  struct Pair {
+    uint32_t windows;
+    int errnoValue;
+  };
+  static constexpr Pair kPairs[] = {
+      {kErrorSuccess, 0},
+      {kErrorFileNotFound, ENOENT},
+      {kErrorPathNotFound, ENOENT},
+      {kErrorTooManyOpenFiles, EMFILE},
+      {kErrorAccessDenied, EACCES},
+      {kErrorInvalidHandle, EBADF},
+      {kErrorNotEnoughMemory, ENOMEM},
+      {kErrorWriteProtect, EROFS},
+      {kErrorWriteFault, EIO},
+      {kErrorReadFault, EIO},
+      {kErrorSharingViolation, EBUSY},
+      {kErrorLockViolation, EAGAIN},
+      {kErrorHandleDiskFull, ENOSPC},
+      {kErrorFileExists, EEXIST},
+      {kErrorInvalidParameter, EINVAL},
+      {kErrorDirNotEmpty, ENOTEMPTY},
+      {kErrorFileTooLarge, EFBIG},
+      {kErrorFilenameTooLong, ENAMETOOLONG},
+  };
+  for (const Pair& pair : kPairs) {
+    // strerror's texts for these values are constant strings.
+    if (pair.windows == error) return std::strerror(pair.errnoValue);
+  }
+  return "Input/output error";
 }
 
 }  // namespace platform

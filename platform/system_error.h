@@ -37,4 +37,8 @@ enum class IoKind { Read, Write, Other };
 // kErrorPathNotFound instead.
 uint32_t SystemErrorFromErrno(int error, IoKind kind = IoKind::Other);
 
+// The system's own words for such a number ("No space left on device"), for
+// messages that name a file: the text of the errno the number came from.
+const char* SystemErrorDescription(uint32_t error);
+
 }  // namespace platform

@@ -40,12 +40,14 @@ constinit FileServerGameFunctions defaultGameFunctions;
 FileServerGameFunctions* GFileServerGameFunctions = &defaultGameFunctions;
 
 void FileServerGameFunctions::ReadError(uint32_t error, const char* name, bool fatal) {
-  LstF("Error %x reading file '%s'", error, name);
+  // The admin needs the file and the system's own words, not only a number.
+  LstF("Error %x reading file '%s': %s", error, name, platform::SystemErrorDescription(error));
   if (!fatal) return;
   const char* const text = SystemErrorText(error);
   if (text != nullptr) {
-    ErrorMessageF("%s", text);
+    ErrorMessageF("%s File '%s'.", text, name);
   } else {
-    ErrorMessageF("Error %x reading file '%s'", error, name);
+    ErrorMessageF("Error %x reading file '%s': %s", error, name,
+                  platform::SystemErrorDescription(error));
   }
 }

@@ -67,17 +67,20 @@ QOFStream::~QOFStream() {
 void QOFStream::Fail(uint32_t systemError) {
   fail_ = true;
   error_ = MapSystemErrorToLSError(systemError);
+  systemError_ = systemError;
 }
 
 void QOFStream::Open(const char* name) {
   Close();
   error_ = LSOK;
+  systemError_ = 0;
   fail_ = false;
   path_ = ToBackslashPath(name);
   GFileServerFunctions->FlushReadHandle(path_.CStr());
   file_ = GFileWriteFunctions->OpenFileForWrite(path_.CStr());
   if (!file_.IsOpen()) {
     fail_ = true;
+    systemError_ = file_.Error();
     if (file_.Error() != platform::kErrorSuccess) error_ = MapSystemErrorToLSError(file_.Error());
   }
   position_ = 0;
@@ -122,6 +125,7 @@ void QOFStream::Close() {
       file_.Abandon();
     } else if (!file_.Close()) {
       fail_ = true;
+      systemError_ = file_.Error();
       if (error_ == LSOK) error_ = MapSystemErrorToLSError(file_.Error());
     } else {
       // Readers between the open and the replacement may have cached pages

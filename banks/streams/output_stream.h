@@ -89,6 +89,9 @@ class QOFStream : public QOStream {
   void Close() override;
   bool IsFail() const override { return fail_; }
   LSError GetError() const { return error_; }
+  // The system's error number of the failure (platform/system_error.h),
+  // 0 while none.
+  uint32_t SystemError() const { return systemError_; }
   // Writes the buffer out; the capacity is not used, the buffer keeps its size.
   void Flush(uint64_t capacity) override;
   void Seek(uint64_t position) override;
@@ -101,6 +104,7 @@ class QOFStream : public QOStream {
   RString path_;
   bool fail_ = false;
   LSError error_ = LSOK;
+  uint32_t systemError_ = 0;
 };
 
 // The load/save error for a Windows error number.

@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "core/clock.h"
+#include "core/diagnostics.h"
 #include "core/profiler/profiler_counters.h"
 #include "core/profiler/profiler_wire.h"
 #include "core/profiler/scope_tree.h"
@@ -266,10 +267,26 @@ void ProfilerSetRecording(Profiler& profiler, bool on) {
   state.notify.store(true);
 }
 
+namespace {
+
+bool IsLoopbackAddress(const std::string& address) {
+  return address.rfind("127.", 0) == 0 || address == "::1" || strcasecmp(address.c_str(), "localhost") == 0;
+}
+
+}  // namespace
+
 bool ProfilerStartListening(Profiler& profiler, int portChoice) {
   Profiler::State& state = ProfilerStateOf(profiler);
   if (!state.settings.listenAllowed) return false;
-  return state.link.Listen(portChoice);
+  if (!state.link.Listen(portChoice)) return false;
+  // A listener that nobody services would take viewers and never answer.
+  state.enabled.store(true);
+  if (!IsLoopbackAddress(state.settings.listenAddress)) {
+    LstF("Warning: the profiler listens on %s port %u, which other machines can reach; "
+         "it sends what the server does to whoever connects.",
+         state.settings.listenAddress.c_str(), static_cast<unsigned>(state.link.ListeningPort()));
+  }
+  return true;
 }
 
 void Profiler::State::QueueShortMessage(uint32_t kind, uint32_t value) {

@@ -70,8 +70,10 @@ void ProfilerCounter(Profiler& profiler, const char* name, float value, const ch
 void ProfilerPinScope(Profiler& profiler);
 void ProfilerUnpinScope(Profiler& profiler);
 void ProfilerSetRecording(Profiler& profiler, bool on);
-// Opens the listening socket on the base port plus the choice (0 or 1);
-// false when the link is not allowed or the socket cannot be opened.
+// Opens the listening socket on the base port plus the choice (0 or 1) and
+// enables the profiler, so that the service answers a viewer; false when the
+// link is not allowed or the socket cannot be opened. An address other than
+// loopback gets a warning line in the report log.
 bool ProfilerStartListening(Profiler& profiler, int portChoice);
 ProfilerFrame ProfilerService(Profiler& profiler);
 // Removes the calling thread's record; called as a thread ends.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -37,6 +38,15 @@ TEST(SystemErrorTest, MapsErrnoToWindowsNumbers) {
   };
   for (const auto& test : cases) {
     EXPECT_EQ(platform::SystemErrorFromErrno(test.error, test.kind), test.expected) << test.error;
+  }
+}
+
+// Messages give the system's own words for what went wrong.
+TEST(SystemErrorTest, NumbersGiveTheTextOfTheirErrno) {
+  for (const int error : {ENOENT, EACCES, EROFS, ENOSPC, ENAMETOOLONG, EIO}) {
+    EXPECT_STREQ(platform::SystemErrorDescription(platform::SystemErrorFromErrno(error)),
+                 std::strerror(error))
+        << error;
   }
 }
 
@@ -95,6 +105,34 @@ TEST(WritableFileTest, ReplacementTakesEffectOnlyAtClose) {
   struct stat status;
   ASSERT_EQ(stat(name.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0640u);
+  EXPECT_EQ(EntryCount(dir.Path()), 1u);
+}
+
+// On a full disk a new file was once left at 0 bytes and taken as real at
+// the next start.
+TEST(WritableFileTest, ANewFileAppearsOnlyWholeAtClose) {
+  TempDir dir;
+  const std::string name = dir.File("new.cfg").string();
+  {
+    WritableFile failed = WritableFile::Open(name, WritableFile::Mode::Replace);
+    ASSERT_TRUE(failed.IsOpen());
+    failed.Write("half", 4);
+    EXPECT_FALSE(std::filesystem::exists(name));
+    failed.Abandon();
+  }
+  EXPECT_EQ(EntryCount(dir.Path()), 0u);
+
+  const mode_t previousMask = umask(022);
+  WritableFile file = WritableFile::Open(name, WritableFile::Mode::Replace);
+  umask(previousMask);
+  ASSERT_TRUE(file.IsOpen());
+  EXPECT_EQ(file.Write("whole", 5), 5u);
+  EXPECT_FALSE(std::filesystem::exists(name));
+  EXPECT_TRUE(file.Close());
+  EXPECT_EQ(TempDir::Read(name), "whole");
+  struct stat status;
+  ASSERT_EQ(stat(name.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0644u);
   EXPECT_EQ(EntryCount(dir.Path()), 1u);
 }
 

@@ -39,7 +39,8 @@ std::vector<std::string> SampleArguments() {
 // output in a file.
 class ServerProcess {
  public:
-  ServerProcess(const fs::path& folder, const std::vector<std::string>& arguments) : output_(folder / "stdout.txt") {
+  ServerProcess(const fs::path& folder, const std::vector<std::string>& arguments)
+      : output_(folder / "stdout.txt"), errors_(folder / "stderr.txt") {
     std::vector<std::string> all{VORN_SERVER_PATH};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -48,7 +49,14 @@ class ServerProcess {
     pid_ = ::fork();
     if (pid_ == 0) {
       const int out = ::open(output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (out < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::chdir(folder.c_str()) != 0) ::_exit(120);
+      const int errors = ::open(errors_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+      if (out < 0 || errors < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(errors, STDERR_FILENO) < 0 ||
+          ::chdir(folder.c_str()) != 0) {
+        ::_exit(120);
+      }
+      // Whatever lands in a home folder lands in the test's.
+      ::setenv("HOME", folder.c_str(), 1);
+      ::setenv("XDG_DATA_HOME", (folder / "home").c_str(), 1);
       // Its temporary folder lies inside the run's folder, so that another
       // folder in the system's temporary folder is outside every root.
       const std::string temporary = (folder / "tmp").string();
@@ -67,6 +75,7 @@ class ServerProcess {
   bool Started() const { return pid_ > 0; }
   void Signal(int signal) const { ::kill(pid_, signal); }
   std::string Output() const { return TempDir::Read(output_); }
+  std::string Errors() const { return TempDir::Read(errors_); }
 
   // The exit status once the process has ended within the time, else none.
   std::optional<int> WaitForExit(std::chrono::milliseconds limit) {
@@ -84,6 +93,7 @@ class ServerProcess {
 
  private:
   fs::path output_;
+  fs::path errors_;
   pid_t pid_ = -1;
   bool exited_ = false;
 };
@@ -222,6 +232,74 @@ TEST(ServerProcess, DoNothingExitsAtOnceWithoutASettingsFile) {
   ASSERT_TRUE(WIFEXITED(*status));
   EXPECT_EQ(WEXITSTATUS(*status), 0);
   EXPECT_FALSE(FindFile(dir.Path(), "Vorn.cfg").has_value());
+}
+
+// Two servers on one profile folder would append to the same logs and
+// rewrite the same settings: the second refuses to start.
+TEST(ServerProcess, ASecondServerOnTheSameProfileFolderRefusesToStart) {
+  TempDir dir;
+  CopySample(dir);
+  ServerProcess first(dir.Path(), SampleArguments());
+  ASSERT_TRUE(first.Started());
+  ASSERT_TRUE(WaitFor([&] { return !first.Output().empty(); }, kStartLimit)) << "the first server printed nothing";
+
+  TempDir secondFolder;
+  std::vector<std::string> arguments = SampleArguments();
+  for (std::string& argument : arguments) {
+    if (argument.rfind("-profiles=", 0) == 0) argument = "-profiles=" + dir.File("profile").string();
+    if (argument.rfind("-config=", 0) == 0) argument = "-config=" + dir.File("server.cfg").string();
+  }
+  ServerProcess second(secondFolder.Path(), arguments);
+  const std::optional<int> status = second.WaitForExit(kStartLimit);
+  ASSERT_TRUE(status.has_value()) << "the second server did not stop";
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 1);
+  EXPECT_NE(second.Errors().find("Error: another server runs on this profile folder"), std::string::npos)
+      << second.Errors();
+
+  first.Signal(SIGTERM);
+  const std::optional<int> firstStatus = first.WaitForExit(std::chrono::seconds(60));
+  ASSERT_TRUE(firstStatus.has_value());
+  EXPECT_TRUE(WIFEXITED(*firstStatus));
+}
+
+// What the admin named must be usable: otherwise one line says what is wrong
+// and the start ends with code 1, leaving the files as they were.
+TEST(ServerProcess, StartFilesThatCannotBeUsedEndTheStartWithOneLine) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> extraArguments;
+    const char* brokenServerConfig;  // replaces server.cfg when set
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"profiles names a file", {"-profiles=server.cfg"}, nullptr, "Error: the profile folder \"server.cfg\""},
+      {"config names no file", {"-config=missing.cfg"}, nullptr, "Error: the server configuration \"missing.cfg\""},
+      // The parser's own fatal message names the file and line.
+      {"settings file damaged", {"-cfg=broken.cfg"}, nullptr, "File broken.cfg, line 2: "},
+      {"server configuration damaged", {}, "hostname = \"x\";\nbroken = ;;{\n", "File server.cfg, line 2: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    CopySample(dir);
+    const std::string brokenSettings = "language = \"French\";\nbroken = ;;{\n";
+    dir.Write("broken.cfg", brokenSettings);
+    if (c.brokenServerConfig != nullptr) dir.Write("server.cfg", c.brokenServerConfig);
+    std::vector<std::string> arguments = SampleArguments();
+    arguments.insert(arguments.end(), c.extraArguments.begin(), c.extraArguments.end());
+    ServerProcess server(dir.Path(), arguments);
+    const std::optional<int> status = server.WaitForExit(kStartLimit);
+    ASSERT_TRUE(status.has_value()) << "the server did not stop";
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
+    const std::string errors = server.Errors();
+    EXPECT_NE(errors.find(c.expected), std::string::npos) << errors;
+    size_t mentions = 0;
+    for (size_t at = errors.find(c.expected); at != std::string::npos; at = errors.find(c.expected, at + 1)) ++mentions;
+    EXPECT_EQ(mentions, 1u) << errors;
+    EXPECT_EQ(TempDir::Read(dir.File("broken.cfg")), brokenSettings);
+  }
 }
 
 }  // namespace

@@ -79,14 +79,26 @@ class QOFStreamTest : public ::testing::Test {
   TempDir dir_;
 };
 
+// A new file is written beside its place and appears whole at Close.
 TEST_F(QOFStreamTest, WritesFullBuffersThenTheRestAtClose) {
   const std::string data = Bytes(70000, 3);
   QOFStream out(Name("out.bin").c_str());
   ASSERT_FALSE(out.IsFail());
+  const auto writtenSoFar = [this] {
+    uint64_t size = 0;
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.Path())) {
+      size = DiskSize(entry.path());
+      ++files;
+    }
+    EXPECT_EQ(files, 1);
+    return size;
+  };
   out.Write(data.data(), 65536);
-  EXPECT_EQ(DiskSize(dir_.File("out.bin")), 0u);
+  EXPECT_EQ(writtenSoFar(), 0u);
   out.Write(data.data() + 65536, data.size() - 65536);
-  EXPECT_EQ(DiskSize(dir_.File("out.bin")), 65536u);
+  EXPECT_EQ(writtenSoFar(), 65536u);
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("out.bin")));
   out.Close();
   EXPECT_FALSE(out.IsFail());
   EXPECT_EQ(TempDir::Read(dir_.File("out.bin")), data);

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "core/profiler/profiler.h"
+#include "core/diagnostics.h"
 #include "core/spin_lock.h"
+#include "tests/support/recording_frame_functions.h"
 
 namespace {
 
@@ -39,6 +41,26 @@ TEST(ProfilerSettings, BadListenAddressFailsToListen) {
   Profiler profiler(settings);
   EXPECT_FALSE(ProfilerStartListening(profiler, 1));
   EXPECT_EQ(profiler.ListeningPort(), 0);
+}
+
+// Only the admin can open the link to the network, and the report log says
+// so when it is open.
+TEST(ProfilerSettings, AListenerBeyondLoopbackIsReported) {
+  vorn::test::RecordingFrameFunctions frames;
+  const bool silenced = LogsSilenced();
+  SetLogsSilenced(false);
+  for (const char* address : {"127.0.0.1", "0.0.0.0"}) {
+    frames.Clear();
+    ProfilerSettings settings;
+    settings.listenAllowed = true;
+    settings.basePort = 0;
+    settings.listenAddress = address;
+    Profiler profiler(settings);
+    ASSERT_TRUE(ProfilerStartListening(profiler, 1)) << address;
+    const bool warned = frames.Contains(vorn::test::Slot::LstF, "Warning: the profiler listens on 0.0.0.0 port ");
+    EXPECT_EQ(warned, std::string(address) == "0.0.0.0") << address;
+  }
+  SetLogsSilenced(silenced);
 }
 
 TEST(ProfilerFilter, SplitsOnCommasAndTrimsControlBytesAndSpaces) {

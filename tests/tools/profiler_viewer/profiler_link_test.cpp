@@ -49,6 +49,27 @@ TEST_F(ProfilerLinkTest, ListensOnlyWhenAllowedAndOneViewerAtATime) {
   EXPECT_EQ(profiler->ListeningPort(), 0) << "the listener closes while a viewer is connected";
 }
 
+// The server never enables the profiler itself: listening must be enough
+// for a viewer to be answered.
+TEST_F(ProfilerLinkTest, AListeningProfilerAnswersWithoutBeingEnabledFirst) {
+  ProfilerSettings settings;
+  settings.listenAllowed = true;
+  settings.basePort = 0;
+  settings.clockMs = [this] { return nowMs; };
+  profiler = std::make_unique<Profiler>(std::move(settings));
+  EXPECT_FALSE(profiler->Enabled());
+  ASSERT_TRUE(ProfilerStartListening(*profiler, 1));
+  EXPECT_TRUE(profiler->Enabled());
+  for (int viewer = 0; viewer < 3; ++viewer) {
+    Client client;
+    Connect(client);
+    client.Close();
+    // The service notices the viewer left and listens again.
+    for (int pass = 0; pass < 200 && profiler->ListeningPort() == 0; ++pass) ProfilerService(*profiler);
+    ASSERT_NE(profiler->ListeningPort(), 0) << viewer;
+  }
+}
+
 TEST_F(ProfilerLinkTest, RecordingCommandsSwitchRecordingAndOneFrameGoesOutPerService) {
   Client client;
   ConnectRecording(client);

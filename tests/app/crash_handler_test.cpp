@@ -22,6 +22,7 @@
 #include "platform/process.h"
 #include "platform/thread.h"
 #include "tests/app/crash_dump_reader.h"
+#include "tests/support/sanitizers.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -30,7 +31,8 @@ namespace {
 // missing Windows library.
 const std::string kMiniDumpNote =
     "note: Minidump is unavailable on Linux; the system's core dump takes its place when core "
-    "files are allowed (ulimit -c unlimited; /proc/sys/kernel/core_pattern says where it goes).\r\n";
+    "files are allowed (ulimit -c unlimited; /proc/sys/kernel/core_pattern says where it "
+    "goes).\r\n";
 
 using vorn::test::ReadStackDump;
 using vorn::test::StackDump;
@@ -100,6 +102,12 @@ void ReadBeyondAMappedFile() {
 
 class CrashHandlerDeathTest : public ::testing::Test {
  protected:
+  // The thread sanitizer takes the fault signals for its own reports, so the
+  // handler under test never sees them there; the other builds cover it.
+  void SetUp() override {
+    if (vorn::test::kThreadSanitizer)
+      GTEST_SKIP() << "fault signals belong to the thread sanitizer";
+  }
   // Runs in the child: a handler over a report file in the test folder.
   void InstallHandler(CrashHandler& handler) {
     // The child ends by its signal; a core file of it would only fill the disk.
@@ -203,8 +211,7 @@ TEST_F(CrashHandlerDeathTest, AFaultOnAWorkerWritesTheWholeReportAndADump) {
        "file:     mpmissions/test.map/mission.sqm\r\nworld:    testworld\r\n",
        "Prev. code bytes:" + CodeBytes(code - 16) + "\r\n",
        "Fault code bytes:" + CodeBytes(code) + "\r\n",
-       "=======================================================\r\n",
-       kMiniDumpNote});
+       "=======================================================\r\n", kMiniDumpNote});
   EXPECT_GE(location.segment, 1u);
   const size_t time = report.find("\r\nTime: ");
   ASSERT_NE(time, std::string::npos);
@@ -250,9 +257,10 @@ void PrintTo(const FaultCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-class FaultKinds : public CrashHandlerDeathTest, public ::testing::WithParamInterface<FaultCase> {};
+class FaultKindsDeathTest : public CrashHandlerDeathTest,
+                            public ::testing::WithParamInterface<FaultCase> {};
 
-TEST_P(FaultKinds, EachSignalIsReportedUnderItsExceptionCodeAndEndsTheProcessByIt) {
+TEST_P(FaultKindsDeathTest, EachSignalIsReportedUnderItsExceptionCodeAndEndsTheProcessByIt) {
   const FaultCase& c = GetParam();
   EXPECT_EXIT(CrashOnWorker(c.fault), ::testing::KilledBySignal(c.signal), c.exceptionLine);
   EXPECT_NE(Report().find("Fault address:  "), std::string::npos);
@@ -260,7 +268,7 @@ TEST_P(FaultKinds, EachSignalIsReportedUnderItsExceptionCodeAndEndsTheProcessByI
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Signals, FaultKinds,
+    Signals, FaultKindsDeathTest,
     ::testing::Values(FaultCase{"StackOverflow", &OverflowTheStack, SIGSEGV,
                                 "Exception code: C00000FD STACK_OVERFLOW at "},
                       FaultCase{"IntegerDivision", &DivideByZero, SIGFPE,
@@ -299,7 +307,8 @@ TEST_F(CrashHandlerDeathTest, GenerateShadersModeEndsWithCodeOneRightAfterTheRep
     std::_Exit(3);
   };
   EXPECT_EXIT(crash(), ::testing::ExitedWithCode(1), "ACCESS_VIOLATION");
-  EXPECT_NE(Report().find("note: Minidump is unavailable on Linux; the system's core dump"), std::string::npos);
+  EXPECT_NE(Report().find("note: Minidump is unavailable on Linux; the system's core dump"),
+            std::string::npos);
 }
 
 TEST_F(CrashHandlerDeathTest, AFatalErrorWritesTheContextReportOfItsThreadAndExitsWithOne) {
@@ -342,7 +351,8 @@ TEST_F(CrashHandlerDeathTest, AFrozenMainThreadIsReportedWithItsOwnContext) {
     for (;;) platform::SleepMs(1000);
   };
   EXPECT_EXIT(freeze(), ::testing::KilledBySignal(SIGABRT), "");
-  ExpectInOrder(Report(), {"Frozen (force crash) ", "note: Minidump is unavailable on Linux; the system's core dump",
+  ExpectInOrder(Report(), {"Frozen (force crash) ",
+                           "note: Minidump is unavailable on Linux; the system's core dump",
                            "===FROZEN====>>>>>>BEG\r\n===FROZEN====>>>>>>END\r\n"});
   // The abort after the report finds the handler spent.
   EXPECT_EQ(Report().find("Exception code"), std::string::npos);

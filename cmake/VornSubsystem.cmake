@@ -1,5 +1,143 @@
+# The targets of one subsystem folder and of its tests, benchmarks and fuzz
+# targets. Everything that keeps the build fast as the code grows is applied
+# here, so that each subsystem declared with vorn_subsystem gets it.
+
+# vorn_add_gtest(<target> [NAME <test name>] [ENV <name=value>...] [ARGS <arguments>...])
+#
+# Registers a GoogleTest executable as one ctest test, named after the target
+# unless NAME gives another (to run one executable a second time in another
+# mode, set by ENV). Running each test of an executable in a process of its
+# own costs a sanitized process start per test, which dominates the run once
+# there are thousands of tests.
+#
+# Under the thread sanitizer the death tests (suites named *DeathTest, which
+# fork while other threads may run) of an executable registered without ARGS
+# run as a test of their own, <name>_death, alone and in the thread-safe
+# style that starts the executable afresh instead of forking it.
+function(vorn_add_gtest target)
+  cmake_parse_arguments(ARG "" "NAME" "ENV;ARGS" ${ARGN})
+  set(test_name ${target})
+  if(ARG_NAME)
+    set(test_name ${ARG_NAME})
+  endif()
+  # A hung test fails the run after the timeout instead of stalling CI.
+  set(environment "VORN_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${ARG_ENV})
+  if("thread" IN_LIST VORN_SANITIZE)
+    list(APPEND environment "TSAN_OPTIONS=${VORN_TSAN_OPTIONS}")
+    if(NOT ARG_ARGS)
+      add_test(NAME ${test_name}_death COMMAND ${target} --gtest_filter=*DeathTest.*:*DeathTest/*
+                                                         --gtest_death_test_style=threadsafe)
+      set_tests_properties(${test_name}_death PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 900
+                                                         RUN_SERIAL ON)
+      set(ARG_ARGS --gtest_filter=-*DeathTest.*:*DeathTest/*)
+    endif()
+  endif()
+  add_test(NAME ${test_name} COMMAND ${target} ${ARG_ARGS})
+  set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 900)
+endfunction()
+
+# vorn_speed_up_compiling(<target>)
+#
+# For test and benchmark executables, whose compile time is mostly the code
+# the test macros expand to under the sanitizers: sources are compiled in
+# unity batches (headers parsed and templates instantiated once per batch)
+# and with line tables only (enough for sanitizer reports and backtraces).
+# Neighbours in the folder order go to different batches: files on one
+# subject tend to name their helpers alike, files on different subjects
+# rarely do. A source that cannot share a batch sets
+# SKIP_UNITY_BUILD_INCLUSION.
+function(vorn_speed_up_compiling target)
+  if(VORN_UNITY_TESTS)
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    set(batched)
+    foreach(source ${sources})
+      get_source_file_property(skip ${source} SKIP_UNITY_BUILD_INCLUSION)
+      if(NOT skip)
+        list(APPEND batched ${source})
+      endif()
+    endforeach()
+    list(LENGTH batched count)
+    if(count EQUAL 0)
+      return()
+    endif()
+    math(EXPR batches "(${count} + ${VORN_UNITY_BATCH_SIZE} - 1) / ${VORN_UNITY_BATCH_SIZE}")
+    set(index 0)
+    foreach(source ${batched})
+      math(EXPR batch "${index} % ${batches}")
+      set_source_files_properties(${source} PROPERTIES UNITY_GROUP ${target}_${batch})
+      math(EXPR index "${index} + 1")
+    endforeach()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  endif()
+  if(VORN_TEST_DEBUG_INFO)
+    target_compile_options(${target} PRIVATE ${VORN_TEST_DEBUG_INFO})
+  endif()
+endfunction()
+
+# vorn_test_executable(<target> SOURCES <files>... LIBRARIES <targets>...)
+#
+# A GoogleTest executable with the compile speed-ups above, registered with
+# ctest.
+function(vorn_test_executable target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} vorn_test_support GTest::gtest_main)
+  vorn_speed_up_compiling(${target})
+  vorn_add_gtest(${target})
+endfunction()
+
+# vorn_gtest_filter(<variable> <sources>...)
+#
+# Sets <variable> to a --gtest_filter pattern matching every test suite the
+# sources declare (plain, fixture, parameterised and typed). The sources are
+# configure dependencies, so a suite added to one of them is picked up.
+function(vorn_gtest_filter out)
+  set(patterns)
+  foreach(source ${ARGN})
+    file(STRINGS ${source} lines REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\\(")
+    foreach(line ${lines})
+      string(REGEX REPLACE "^[ \t]*[A-Z_]+\\([ \t]*([A-Za-z0-9_]+).*" "\\1" suite "${line}")
+      list(APPEND patterns "${suite}.*" "*/${suite}.*" "${suite}/*")
+    endforeach()
+  endforeach()
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARGN})
+  list(REMOVE_DUPLICATES patterns)
+  list(JOIN patterns ":" filter)
+  set(${out} "${filter}" PARENT_SCOPE)
+endfunction()
+
+# vorn_fuzz_targets(<folder> <libraries>...)
+#
+# One executable per source in fuzz/<folder>. With clang they are libFuzzer
+# targets; with another compiler they are plain programs whose entry point
+# runs the files and folders named on the command line through the target,
+# so the targets compile in every build that asks for them and can replay a
+# corpus or a crash input anywhere.
+function(vorn_fuzz_targets folder)
+  set(fuzz_dir ${PROJECT_SOURCE_DIR}/fuzz/${folder})
+  if(NOT VORN_BUILD_FUZZ OR NOT EXISTS ${fuzz_dir})
+    return()
+  endif()
+  file(GLOB fuzz_sources CONFIGURE_DEPENDS ${fuzz_dir}/*.cpp)
+  foreach(fuzz_source ${fuzz_sources})
+    get_filename_component(fuzz_name ${fuzz_source} NAME_WE)
+    add_executable(${fuzz_name} ${fuzz_source})
+    target_link_libraries(${fuzz_name} PRIVATE ${ARGN})
+    if(VORN_FUZZ_WITH_LIBFUZZER)
+      target_link_options(${fuzz_name} PRIVATE -fsanitize=fuzzer)
+    else()
+      target_link_libraries(${fuzz_name} PRIVATE vorn_fuzz_driver)
+      if(VORN_TEST_DEBUG_INFO)
+        target_compile_options(${fuzz_name} PRIVATE ${VORN_TEST_DEBUG_INFO})
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
 # vorn_subsystem(<folder> [DEPS <targets>...] [EXCLUDE <subfolders>...]
-#                [TEST_DEPS <targets>...])
+#                [TEST_DEPS <targets>...] [ASYNC_TESTS <paths>...]
+#                [REFERENCE_TESTS <paths>...])
 #
 # Declares the static library vorn_<name> from every source below <folder>
 # (the name is the folder with "/" turned into "_"). When the matching folders
@@ -8,27 +146,16 @@
 # EXCLUDE names subfolders (relative to <folder>) left out of both the library
 # and the test executable; they declare their own targets. TEST_DEPS are
 # linked only into the subsystem's tests and benchmarks.
-# vorn_add_gtest(<target> [NAME <test name>] [ENV <name=value>...] [ARGS <arguments>...])
 #
-# Registers a GoogleTest executable as one ctest test, named after the target
-# unless NAME gives another (to run one executable a second time in another
-# mode, set by ENV). Running each test of an executable in a process of its
-# own costs a sanitized process start per test, which dominates the run once
-# there are thousands of tests.
-function(vorn_add_gtest target)
-  cmake_parse_arguments(ARG "" "NAME" "ENV;ARGS" ${ARGN})
-  set(test_name ${target})
-  if(ARG_NAME)
-    set(test_name ${ARG_NAME})
-  endif()
-  add_test(NAME ${test_name} COMMAND ${target} ${ARG_ARGS})
-  # A hung test fails the run after the timeout instead of stalling CI.
-  set(environment "VORN_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${ARG_ENV})
-  set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 900)
-endfunction()
-
+# ASYNC_TESTS names the test files and folders (relative to tests/<folder>)
+# whose tests read files: their suites run a second time with the
+# asynchronous file server front end.
+# REFERENCE_TESTS names the test files (relative to tests/<folder>) that check
+# our code against a reference library such as Eigen: they are compiled
+# without sanitizer instrumentation (the code under test keeps it), as
+# instrumenting the reference's templates costs more than all other tests.
 function(vorn_subsystem folder)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE;TEST_DEPS;ASYNC_TESTS;REFERENCE_TESTS" ${ARGN})
   string(REPLACE "/" "_" name "${folder}")
   set(target vorn_${name})
 
@@ -49,9 +176,28 @@ function(vorn_subsystem folder)
       list(FILTER test_sources EXCLUDE REGEX "/tests/${folder}/${excluded}/")
     endforeach()
     if(test_sources)
-      add_executable(${target}_tests ${test_sources})
-      target_link_libraries(${target}_tests PRIVATE ${target} vorn_test_support GTest::gtest_main ${ARG_TEST_DEPS})
-      vorn_add_gtest(${target}_tests)
+      foreach(reference ${ARG_REFERENCE_TESTS})
+        set_source_files_properties(${test_dir}/${reference} PROPERTIES
+          COMPILE_OPTIONS -fno-sanitize=all SKIP_UNITY_BUILD_INCLUSION ON)
+      endforeach()
+      vorn_test_executable(${target}_tests SOURCES ${test_sources} LIBRARIES ${target} ${ARG_TEST_DEPS})
+      if(ARG_ASYNC_TESTS)
+        set(async_sources)
+        foreach(path ${ARG_ASYNC_TESTS})
+          if(IS_DIRECTORY ${test_dir}/${path})
+            file(GLOB_RECURSE found CONFIGURE_DEPENDS ${test_dir}/${path}/*.cpp)
+            list(APPEND async_sources ${found})
+          elseif(EXISTS ${test_dir}/${path})
+            list(APPEND async_sources ${test_dir}/${path})
+          else()
+            message(FATAL_ERROR "vorn_subsystem(${folder}): ASYNC_TESTS names ${path}, which is not in tests/${folder}")
+          endif()
+        endforeach()
+        vorn_gtest_filter(async_filter ${async_sources})
+        target_link_libraries(${target}_tests PRIVATE vorn_async_file_server_environment)
+        vorn_add_gtest(${target}_tests NAME ${target}_tests_async ENV VORN_FILE_SERVER_ASYNC=1
+                       ARGS "--gtest_filter=${async_filter}")
+      endif()
     endif()
   endif()
 
@@ -61,17 +207,13 @@ function(vorn_subsystem folder)
     if(bench_sources)
       add_executable(${target}_bench ${bench_sources})
       target_link_libraries(${target}_bench PRIVATE ${target} benchmark::benchmark_main ${ARG_TEST_DEPS})
+      if(VORN_BUILD_TESTS)
+        # Built beside the tests only to keep them compiling, never run
+        # there: compiled as fast as the compiler can.
+        target_compile_options(${target}_bench PRIVATE -O0 -g0 -fno-sanitize=all)
+      endif()
     endif()
   endif()
 
-  set(fuzz_dir ${PROJECT_SOURCE_DIR}/fuzz/${folder})
-  if(VORN_BUILD_FUZZ AND EXISTS ${fuzz_dir})
-    file(GLOB fuzz_sources CONFIGURE_DEPENDS ${fuzz_dir}/*.cpp)
-    foreach(fuzz_source ${fuzz_sources})
-      get_filename_component(fuzz_name ${fuzz_source} NAME_WE)
-      add_executable(${fuzz_name} ${fuzz_source})
-      target_link_libraries(${fuzz_name} PRIVATE ${target})
-      target_link_options(${fuzz_name} PRIVATE -fsanitize=fuzzer)
-    endforeach()
-  endif()
+  vorn_fuzz_targets(${folder} ${target})
 endfunction()

@@ -2,12 +2,37 @@
 
 namespace zrn {
 
+namespace {
+
+uint32_t Signed(char c) {
+  return static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c)));
+}
+
+}  // namespace
+
 uint32_t NameHash(const char* key) {
   uint32_t hash = 0;
   if (key == nullptr) return hash;
-  for (const char* c = key; *c != 0; ++c) {
-    hash = hash * 37 + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(*c)));
+  // Four characters per step, expanded so that the multiplies do not wait on
+  // each other: h * 37^4 + c0 * 37^3 + c1 * 37^2 + c2 * 37 + c3.
+  const char* c = key;
+  while (c[0] != 0 && c[1] != 0 && c[2] != 0 && c[3] != 0) {
+    hash = hash * (37u * 37u * 37u * 37u) + Signed(c[0]) * (37u * 37u * 37u) +
+           Signed(c[1]) * (37u * 37u) + Signed(c[2]) * 37u + Signed(c[3]);
+    c += 4;
   }
+  for (; *c != 0; ++c) hash = hash * 37 + Signed(*c);
+  return hash;
+}
+
+uint32_t NameHashN(const char* text, uint32_t length) {
+  uint32_t hash = 0;
+  uint32_t i = 0;
+  for (; i + 4 <= length; i += 4) {
+    hash = hash * (37u * 37u * 37u * 37u) + Signed(text[i]) * (37u * 37u * 37u) +
+           Signed(text[i + 1]) * (37u * 37u) + Signed(text[i + 2]) * 37u + Signed(text[i + 3]);
+  }
+  for (; i < length; ++i) hash = hash * 37 + Signed(text[i]);
   return hash;
 }
 

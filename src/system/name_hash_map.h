@@ -14,6 +14,8 @@ namespace zrn {
 
 // h * 37 + c over the bytes taken as signed characters; a null key hashes to 0.
 uint32_t NameHash(const char* key);
+// The same over exactly length bytes.
+uint32_t NameHashN(const char* text, uint32_t length);
 
 // Keys equal byte for byte.
 struct ExactNameCompare {
@@ -32,6 +34,7 @@ class NameHashTable {
   enum SlotState : uint32_t { kEmpty = 0, kUsed = 1, kDeleted = 2 };
   struct Slot {
     uint32_t state = kEmpty;
+    uint32_t hash = 0;  // of the key; kept in what would be padding to skip most compares
     const char* key = nullptr;
     Value value{};
   };
@@ -57,10 +60,12 @@ class NameHashTable {
   bool Insert(const char* key, Value value) {
     Grow();
     Slot* reusable = nullptr;
-    Slot* const match = Probe(key, &reusable);
+    const uint32_t hash = NameHash(key);
+    Slot* const match = Probe(key, hash, &reusable);
     if (match != nullptr) return false;
     if (reusable->state == kDeleted) --deleted_;
     reusable->state = kUsed;
+    reusable->hash = hash;
     reusable->key = key;
     reusable->value = std::move(value);
     ++used_;
@@ -70,7 +75,7 @@ class NameHashTable {
   // Leaves a tombstone that lookups walk over and inserts reuse.
   bool Remove(const char* key) {
     if (used_ == 0) return false;
-    Slot* const match = Probe(key, nullptr);
+    Slot* const match = Probe(key, NameHash(key), nullptr);
     if (match == nullptr) return false;
     match->state = kDeleted;
     match->key = nullptr;
@@ -95,8 +100,9 @@ class NameHashTable {
       if (from.state != kUsed) continue;
       from.state = kDeleted;
       Slot* reusable = nullptr;
-      Probe(from.key, &reusable);
+      Probe(from.key, from.hash, &reusable);
       reusable->state = kUsed;
+      reusable->hash = from.hash;
       reusable->key = from.key;
       reusable->value = std::move(from.value);
       ++used_;
@@ -137,13 +143,12 @@ class NameHashTable {
 
   const Slot* Lookup(const char* key) const {
     if (used_ == 0) return nullptr;
-    return const_cast<NameHashTable*>(this)->Probe(key, nullptr);
+    return const_cast<NameHashTable*>(this)->Probe(key, NameHash(key), nullptr);
   }
 
   // Walks the probe path of key; returns the used slot holding an equal key or
   // null, and stores the first slot on the path that is not used in reusable.
-  Slot* Probe(const char* key, Slot** reusable) {
-    const uint32_t hash = NameHash(key);
+  Slot* Probe(const char* key, uint32_t hash, Slot** reusable) {
     uint32_t index = hash % count_;
     const uint32_t step = (2 * hash + 1) % count_;
     for (uint32_t visited = 0; visited < count_; ++visited) {
@@ -153,7 +158,7 @@ class NameHashTable {
         return nullptr;
       }
       if (slot.state == kUsed) {
-        if (SameKey(slot.key, key)) return &slot;
+        if (slot.key == key || (slot.hash == hash && SameKey(slot.key, key))) return &slot;
       } else if (reusable != nullptr && *reusable == nullptr) {
         *reusable = &slot;
       }

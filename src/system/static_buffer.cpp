@@ -5,6 +5,7 @@
 
 #include "core/diagnostics.h"
 #include "core/memory/global_allocator.h"
+#include "src/system/name_hash_map.h"
 
 namespace zrn {
 
@@ -34,15 +35,6 @@ class IStaticBuffer::Guard {
 };
 
 namespace {
-
-uint32_t HashOf(const char* text, uint32_t length) {
-  uint32_t hash = 0;
-  for (uint32_t i = 0; i < length; ++i) {
-    hash =
-        hash * 37 + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(text[i])));
-  }
-  return hash;
-}
 
 // A stored text equals a counted one when its first length bytes match and it
 // ends there; the compare never reads past the stored terminator.
@@ -101,7 +93,7 @@ const char* IStaticBuffer::InternN(const char* text, uint32_t length) {
 
 const char* IStaticBuffer::Lookup(const char* text, uint32_t length, bool create) {
   if (Contains(text)) return text;
-  const uint32_t hash = HashOf(text, length);
+  const uint32_t hash = NameHashN(text, length);
   Node** link = &root_;
   while (*link != nullptr) {
     Node* const node = *link;

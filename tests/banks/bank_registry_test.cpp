@@ -11,6 +11,7 @@
 #include "core/diagnostics.h"
 #include "tests/banks/bank_fixture.h"
 #include "tests/support/recording_frame_functions.h"
+#include "tests/support/report_log_open.h"
 
 namespace {
 
@@ -22,14 +23,7 @@ using vorn::test::ExtendedBank;
 using vorn::test::RecordingFrameFunctions;
 using vorn::test::Slot;
 
-class ReportLogOpen {
- public:
-  ReportLogOpen() : previous_(LogsSilenced()) { SetLogsSilenced(false); }
-  ~ReportLogOpen() { SetLogsSilenced(previous_); }
-
- private:
-  bool previous_;
-};
+using vorn::test::ReportLogOpen;
 
 // A bank with a prefix and no file, listed for the lookup tests.
 Ref<QFBank> ListedBank(const char* prefix) {

@@ -13,6 +13,7 @@
 #include "core/diagnostics.h"
 #include "tests/banks/bank_fixture.h"
 #include "tests/support/recording_frame_functions.h"
+#include "tests/support/report_log_open.h"
 
 namespace {
 
@@ -25,15 +26,7 @@ using vorn::test::RecordingFrameFunctions;
 using vorn::test::Slot;
 using Properties = std::vector<std::pair<std::string, std::string>>;
 
-// Lets report-log lines through while it lives.
-class ReportLogOpen {
- public:
-  ReportLogOpen() : previous_(LogsSilenced()) { SetLogsSilenced(false); }
-  ~ReportLogOpen() { SetLogsSilenced(previous_); }
-
- private:
-  bool previous_;
-};
+using vorn::test::ReportLogOpen;
 
 std::vector<std::pair<std::string, std::string>> StoredProperties(const QFBank& bank) {
   std::vector<std::pair<std::string, std::string>> stored;

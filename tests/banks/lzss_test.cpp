@@ -26,7 +26,7 @@ std::string Pack(const std::string& input) {
   return std::string(out.GetData(), out.GetTotal());
 }
 
-std::vector<unsigned char> Bytes(const std::string& s) {
+std::vector<unsigned char> AsBytes(const std::string& s) {
   return std::vector<unsigned char>(s.begin(), s.end());
 }
 
@@ -61,7 +61,7 @@ DecodeResult SkipFrom(const std::string& packed, int32_t length) {
 }
 
 TEST(SSCompressEncode, ThreeLiteralsMakeOneGroupAndTheSum) {
-  EXPECT_EQ(Bytes(Pack("abc")),
+  EXPECT_EQ(AsBytes(Pack("abc")),
             (std::vector<unsigned char>{0x07, 0x61, 0x62, 0x63, 0x26, 0x01, 0x00, 0x00}));
 }
 
@@ -73,10 +73,25 @@ TEST(SSCompressEncode, ARunBecomesOneLiteralAndReferencesOneBack) {
   // One literal, then distance-1 references of 18 bytes and a last one of 9.
   // The last nine bytes match equally well at distances 1 to 9; equal
   // lengths keep the node met first in the tree, the full run nine back.
-  const std::vector<unsigned char> expected = {
-      0x01, 'x', 0x01, 0x0F, 0x01, 0x0F, 0x01, 0x0F, 0x01, 0x0F, 0x01, 0x0F, 0x09, 0x06,
-      static_cast<unsigned char>(100 * 'x'), static_cast<unsigned char>((100 * 'x') >> 8), 0, 0};
-  EXPECT_EQ(Bytes(Pack(std::string(100, 'x'))), expected);
+  const std::vector<unsigned char> expected = {0x01,
+                                               'x',
+                                               0x01,
+                                               0x0F,
+                                               0x01,
+                                               0x0F,
+                                               0x01,
+                                               0x0F,
+                                               0x01,
+                                               0x0F,
+                                               0x01,
+                                               0x0F,
+                                               0x09,
+                                               0x06,
+                                               static_cast<unsigned char>(100 * 'x'),
+                                               static_cast<unsigned char>((100 * 'x') >> 8),
+                                               0,
+                                               0};
+  EXPECT_EQ(AsBytes(Pack(std::string(100, 'x'))), expected);
 }
 
 TEST(SSCompressEncode, LeadingSpacesReferToThePreFilledRing) {
@@ -92,7 +107,9 @@ TEST(SSCompressEncode, LeadingSpacesReferToThePreFilledRing) {
 
 TEST(SSCompressDecode, ReferencesMayOverlapWhatTheyProduce) {
   // "ab" then a reference two back of seven bytes repeats the pair.
-  const std::string packed = WithChecksum(std::string("\x03" "ab\x02\x04", 5),
+  const std::string packed = WithChecksum(std::string("\x03"
+                                                      "ab\x02\x04",
+                                                      5),
                                           static_cast<uint32_t>(5 * 'a' + 4 * 'b'));
   const DecodeResult result = Decode(packed, 9);
   EXPECT_TRUE(result.ok);
@@ -137,7 +154,9 @@ TEST_P(SSCompressDamage, FailsWithItsReport) {
 const std::string kAbc = Pack("abc");
 // "ab" then a three-byte reference where one byte is owed; its sum counts all
 // five bytes, as Skip takes the reference whole.
-const std::string kOverlong = WithChecksum(std::string("\x03" "ab\x02\x00", 5),
+const std::string kOverlong = WithChecksum(std::string("\x03"
+                                                       "ab\x02\x00",
+                                                       5),
                                            static_cast<uint32_t>(3 * 'a' + 2 * 'b'));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -146,8 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"NoFlagByte", "", 3, "LZW: stream read failed", "LZW: stream read failed"},
         DamageCase{"EndsInsideLiterals", kAbc.substr(0, 2), 3, "LZW: stream read failed",
                    "LZW: stream read failed"},
-        DamageCase{"EndsInsideReference", std::string("\x00\x01", 2), 3,
-                   "LZW: stream read failed", "LZW: stream read failed"},
+        DamageCase{"EndsInsideReference", std::string("\x00\x01", 2), 3, "LZW: stream read failed",
+                   "LZW: stream read failed"},
         DamageCase{"EndsBeforeChecksum", kAbc.substr(0, 4), 3, "LZW: end of stream",
                    "LZW: end of stream"},
         DamageCase{"EndsInsideChecksum", kAbc.substr(0, 6), 3, "LZW: end of stream",
@@ -198,7 +217,8 @@ TEST_P(SSCompressRoundTrip, DecodeRestoresTheInputAndSkipStopsAtTheSamePlace) {
 std::vector<RoundTrip> RoundTrips() {
   std::vector<RoundTrip> cases;
   for (SampleKind kind : {SampleKind::Random, SampleKind::Runs, SampleKind::Text}) {
-    for (size_t size : {0u, 1u, 17u, 18u, 4095u, 4096u, 4097u, 70001u}) cases.push_back({kind, size});
+    for (size_t size : {0u, 1u, 17u, 18u, 4095u, 4096u, 4097u, 70001u})
+      cases.push_back({kind, size});
   }
   return cases;
 }

@@ -18,6 +18,7 @@ class PiecedStream : public QIStream {
 
   PosQIStreamBuffer ReadBuffer(PosQIStreamBuffer& current, uint64_t position) override {
     current.buffer.Free();
+    ++refills;
     const uint64_t start = position / pieceSize_ * pieceSize_;
     if (start >= bytes_.size()) return PosQIStreamBuffer(new QIStreamBuffer(), position, 0);
     const uint64_t n = std::min<uint64_t>(pieceSize_, bytes_.size() - start);
@@ -30,7 +31,14 @@ class PiecedStream : public QIStream {
     return true;
   }
   uint64_t GetDataSize() const override { return bytes_.size(); }
-  std::unique_ptr<QIStream> Clone() const override { return nullptr; }
+  std::unique_ptr<QIStream> Clone() const override {
+    auto clone = std::make_unique<PiecedStream>(bytes_, pieceSize_);
+    clone->CopyStateFrom(*this);
+    return clone;
+  }
+
+  // How many times a reader asked for a piece.
+  int refills = 0;
 
  private:
   std::string bytes_;

@@ -7,6 +7,20 @@
 
 namespace {
 
+// The thread sanitizer backs every page written with shadow pages of its
+// own, so the process grows by a multiple of what the test writes.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kWritesAreShadowed = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kWritesAreShadowed = true;
+#else
+constexpr bool kWritesAreShadowed = false;
+#endif
+#else
+constexpr bool kWritesAreShadowed = false;
+#endif
+
 TEST(ProcessMemoryTest, WorkingSetRisesWhenABufferIsTouched) {
   constexpr size_t kSize = size_t{64} << 20;
   const uint64_t residentBefore = GetProcessWorkingSet();
@@ -24,8 +38,9 @@ TEST(ProcessMemoryTest, WorkingSetRisesWhenABufferIsTouched) {
 
   // About 64 MiB more; other threads of the test run may move a little.
   EXPECT_GE(residentAfter - residentBefore, kSize - (size_t{4} << 20));
-  EXPECT_LE(residentAfter - residentBefore, kSize + (size_t{16} << 20));
   EXPECT_GE(privateAfter - privateBefore, kSize - (size_t{4} << 20));
+  if (kWritesAreShadowed) return;
+  EXPECT_LE(residentAfter - residentBefore, kSize + (size_t{16} << 20));
   EXPECT_LE(privateAfter - privateBefore, kSize + (size_t{16} << 20));
 }
 

@@ -12,30 +12,30 @@
 
 namespace {
 
-constexpr int kBatch = 256;
+constexpr int kBlocksPerBatch = 256;
 
 // Many live elements at once, freed in allocation order.
 void BM_FastCAllocAllocFree(benchmark::State& state) {
   FastCAlloc allocator(static_cast<size_t>(state.range(0)), "Bench");
-  void* elements[kBatch];
+  void* elements[kBlocksPerBatch];
   for (auto _ : state) {
     for (void*& element : elements) element = allocator.Alloc();
     benchmark::DoNotOptimize(elements);
     for (void* element : elements) allocator.Free(element);
   }
-  state.SetItemsProcessed(state.iterations() * kBatch);
+  state.SetItemsProcessed(state.iterations() * kBlocksPerBatch);
 }
 BENCHMARK(BM_FastCAllocAllocFree)->Arg(16)->Arg(40)->Arg(128);
 
 void BM_MallocFreeBatch(benchmark::State& state) {
   const auto size = static_cast<size_t>(state.range(0));
-  void* blocks[kBatch];
+  void* blocks[kBlocksPerBatch];
   for (auto _ : state) {
     for (void*& block : blocks) block = std::malloc(size);
     benchmark::DoNotOptimize(blocks);
     for (void* block : blocks) std::free(block);
   }
-  state.SetItemsProcessed(state.iterations() * kBatch);
+  state.SetItemsProcessed(state.iterations() * kBlocksPerBatch);
 }
 BENCHMARK(BM_MallocFreeBatch)->Arg(16)->Arg(40)->Arg(128);
 

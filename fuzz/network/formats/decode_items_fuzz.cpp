@@ -1,10 +1,12 @@
 // Decodes the rest of the input as the body of the registered message type
 // that the first byte picks, with the real formats; a decoded message is
-// copied and encoded again.
+// copied and encoded again, and a decoded format description is taken into
+// a scratch format and written back out.
 
 #include <cstddef>
 #include <cstdint>
 
+#include "network/formats/network_format_description.h"
 #include "network/formats/network_message_catalogue.h"
 #include "network/formats/network_message_codec.h"
 #include "network/formats/network_message_registry.h"
@@ -40,5 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)DecodeItems(*again, back, *format, type, options);
   }
   (void)EstimateItemsSize(*message, *format);
+
+  if (type == NetworkMessageMsgFormat::kType) {
+    NetworkMessageFormat received;
+    NetworkMessageContext in(message.Get(), nullptr, -1, NetworkTransferDirection::RecordToObject);
+    if (received.TransferMsg(in) > 1) return 0;
+    if (received.Errors().Size() != received.NItems()) __builtin_trap();
+    NetworkMessageRef out = CreateNetworkMessage(type);
+    NetworkMessageContext back(out.Get(), nullptr, -1, NetworkTransferDirection::ObjectToRecord);
+    if (received.TransferMsg(back) > 1) __builtin_trap();
+  }
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "core/diagnostics.h"
 #include "tests/banks/bank_fixture.h"
 #include "tests/support/recording_frame_functions.h"
+#include "tests/support/report_log_open.h"
 
 namespace {
 
@@ -42,17 +43,7 @@ Outcome PreprocessInBank(QFBank& bank, const char* name,
   return {ok, preprocessor.Error(), std::string(output.GetData(), output.GetTotal())};
 }
 
-// Lets report-log lines through while it lives.
-class ReportLogOpen {
- public:
-  ReportLogOpen() : previous_(LogsSilenced()) { SetLogsSilenced(false); }
-  ~ReportLogOpen() { SetLogsSilenced(previous_); }
-  ReportLogOpen(const ReportLogOpen&) = delete;
-  ReportLogOpen& operator=(const ReportLogOpen&) = delete;
-
- private:
-  bool previous_;
-};
+using vorn::test::ReportLogOpen;
 
 TEST(BankPreprocessorTest, IncludesResolveInsideTheBankWithLineMarkers) {
   const BankDataFolder data;

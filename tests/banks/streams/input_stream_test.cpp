@@ -7,39 +7,11 @@
 #include <vector>
 
 #include "banks/streams/output_stream.h"
+#include "tests/banks/pieced_stream.h"
 
 namespace {
 
-// Serves its text in pieces of a fixed size, so that every read crosses
-// piece boundaries the way file pages do.
-class PiecedStream : public QIStream {
- public:
-  PiecedStream(std::string text, uint64_t pieceSize)
-      : text_(std::move(text)), pieceSize_(pieceSize) {}
-
-  PosQIStreamBuffer ReadBuffer(PosQIStreamBuffer& current, uint64_t position) override {
-    current.buffer.Free();
-    ++refills;
-    const uint64_t start = position / pieceSize_ * pieceSize_;
-    if (start >= text_.size()) return PosQIStreamBuffer(new QIStreamBuffer(), position, 0);
-    const uint64_t n = std::min<uint64_t>(pieceSize_, text_.size() - start);
-    Ref<QIStreamBuffer> buffer = new QIStreamBuffer(n);
-    std::memcpy(buffer->GetWritableData(), text_.data() + start, n);
-    return PosQIStreamBuffer(std::move(buffer), start, n);
-  }
-  bool PreloadBuffer(RequestableObject*, std::unique_ptr<RequestableObject::RequestContext>,
-                     int32_t, uint64_t, uint64_t) override {
-    return true;
-  }
-  uint64_t GetDataSize() const override { return text_.size(); }
-  std::unique_ptr<QIStream> Clone() const override { return nullptr; }
-
-  int refills = 0;
-
- private:
-  std::string text_;
-  uint64_t pieceSize_;
-};
+using vorn::test::PiecedStream;
 
 // The same behaviour is expected whether the data is one block or pieces.
 struct StreamKind {

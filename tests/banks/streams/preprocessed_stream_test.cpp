@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/banks/pieced_stream.h"
 #include "tests/support/recording_frame_functions.h"
 
 namespace {
@@ -15,36 +16,7 @@ namespace {
 using vorn::test::RecordingFrameFunctions;
 using vorn::test::Slot;
 
-// Serves its text in pieces of a fixed size, as a file stream serves pages.
-class PiecedStream : public QIStream {
- public:
-  PiecedStream(std::string text, uint64_t pieceSize)
-      : text_(std::move(text)), pieceSize_(pieceSize) {}
-
-  PosQIStreamBuffer ReadBuffer(PosQIStreamBuffer& current, uint64_t position) override {
-    current.buffer.Free();
-    const uint64_t start = position / pieceSize_ * pieceSize_;
-    if (start >= text_.size()) return PosQIStreamBuffer(new QIStreamBuffer(), position, 0);
-    const uint64_t n = std::min<uint64_t>(pieceSize_, text_.size() - start);
-    Ref<QIStreamBuffer> buffer = new QIStreamBuffer(n);
-    std::memcpy(buffer->GetWritableData(), text_.data() + start, n);
-    return PosQIStreamBuffer(std::move(buffer), start, n);
-  }
-  bool PreloadBuffer(RequestableObject*, std::unique_ptr<RequestableObject::RequestContext>,
-                     int32_t, uint64_t, uint64_t) override {
-    return true;
-  }
-  uint64_t GetDataSize() const override { return text_.size(); }
-  std::unique_ptr<QIStream> Clone() const override {
-    auto clone = std::make_unique<PiecedStream>(text_, pieceSize_);
-    clone->CopyStateFrom(*this);
-    return clone;
-  }
-
- private:
-  std::string text_;
-  uint64_t pieceSize_;
-};
+using vorn::test::PiecedStream;
 
 struct Source {
   const char* name;

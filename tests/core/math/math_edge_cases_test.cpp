@@ -12,6 +12,7 @@
 #include "core/math/quaternion.h"
 #include "core/math/scalar.h"
 #include "core/math/vector3.h"
+#include "tests/core/math/math_expectations.h"
 #include "tests/support/recording_frame_functions.h"
 
 namespace {
@@ -21,12 +22,6 @@ using vorn::test::Slot;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 void ExpectNearIdentity(const Matrix3& m, float tolerance) {
   for (int k = 0; k < 9; ++k)

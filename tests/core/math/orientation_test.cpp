@@ -8,25 +8,9 @@
 #include "core/math/matrix3.h"
 #include "core/math/matrix4.h"
 #include "core/math/quaternion.h"
+#include "tests/core/math/math_expectations.h"
 
 namespace {
-
-void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
-void ExpectNear(const Matrix3& actual, const Matrix3& expected, float tolerance) {
-  for (int k = 0; k < 9; ++k) EXPECT_NEAR(actual.m[k], expected.m[k], tolerance) << "element " << k;
-}
-
-void ExpectNear(const Quaternion& actual, const Quaternion& expected, float tolerance) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-  EXPECT_NEAR(actual.w, expected.w, tolerance);
-}
 
 // A proper rotation: unit, mutually orthogonal columns with determinant +1.
 void ExpectRotation(const Matrix3& m) {

@@ -11,14 +11,13 @@
 #include "core/memory/mem_table.h"
 #include "core/memory/memory_free_on_demand.h"
 #include "core/memory/memory_limits.h"
+#include "tests/core/memory/memory_sizes.h"
 #include "tests/support/recording_frame_functions.h"
 
 namespace {
 
 using vorn::test::RecordingFrameFunctions;
 using vorn::test::Slot;
-
-constexpr size_t kMb = 1024 * 1024;
 
 // A cache of equal items that it drops one at a time.
 class FakeCache final : public MemoryFreeOnDemandHelper {

@@ -16,10 +16,9 @@
 #include "core/memory/mem_table.h"
 #include "platform/memory_status.h"
 #include "platform/virtual_memory.h"
+#include "tests/core/memory/memory_sizes.h"
 
 namespace {
-
-constexpr uint64_t kMb = 1024 * 1024;
 
 // Ends the process like the server's funnels do, writing the text to stderr.
 class FatalToStderr final : public AppFrameFunctions {

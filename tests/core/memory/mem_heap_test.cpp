@@ -9,14 +9,13 @@
 #include "core/memory/mem_table.h"
 #include "core/memory/page_state_table.h"
 #include "platform/virtual_memory.h"
+#include "tests/core/memory/memory_sizes.h"
 #include "tests/support/recording_frame_functions.h"
 
 namespace {
 
 using vorn::test::RecordingFrameFunctions;
 using vorn::test::Slot;
-
-constexpr uint64_t kMb = 1024 * 1024;
 
 size_t Page() {
   return platform::VirtualPageSize();

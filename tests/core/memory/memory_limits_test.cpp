@@ -4,9 +4,10 @@
 
 #include <string>
 
+#include "tests/core/memory/memory_sizes.h"
+
 namespace {
 
-constexpr uint64_t kMb = 1024 * 1024;
 constexpr uint64_t kGb = 1024 * kMb;
 // A 64-bit process: far more than 3 GB of address space.
 constexpr uint64_t kLargeAddressSpace = 128 * 1024 * kGb;

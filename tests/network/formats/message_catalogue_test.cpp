@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -55,6 +56,25 @@ TEST(MessageCatalogue, TheCommittedTableHasItsNumbersNamesAndKinds) {
   }
   EXPECT_STREQ(GetNetworkMessageTypeName(-1), "");
   EXPECT_STREQ(GetNetworkMessageTypeName(235), "");
+}
+
+// Runs in a fresh process, so that no earlier test has registered anything:
+// before registration every format object exists, empty and undifferenced,
+// and no type counts as registered.
+TEST(MessageCatalogueDeathTest, BeforeRegistrationEveryFormatIsEmpty) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        bool allEmpty = true;
+        for (int32_t type = 0; type < kNetworkMessageTypeCount; ++type) {
+          const NetworkMessageFormat* format = NetworkFormatObject(type);
+          allEmpty = allEmpty && format != nullptr && format->NItems() == 0 &&
+                     format->DiffCount() == 0 && !format->IsRegistered() &&
+                     GetNetworkMessageFormat(type) == nullptr;
+        }
+        std::exit(allEmpty ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(MessageCatalogue, RegistrationGivesEveryNamedTypeItsClassOnce) {

@@ -25,6 +25,16 @@ TEST(NameHash, IsTimes37OverSignedBytes) {
   EXPECT_EQ(NameHash("ab"), 97u * 37u + 98u);
   // A byte above 0x7F counts as negative.
   EXPECT_EQ(NameHash("a\xE9"), 97u * 37u - 23u);
+  // Every length, so that texts ending inside and after a four-byte step agree
+  // with the plain character loop.
+  const std::string text = "Vehicle\xC3\xA9Turret\xFF_01";
+  for (size_t length = 0; length <= text.size(); ++length) {
+    uint32_t expected = 0;
+    for (size_t i = 0; i < length; ++i)
+      expected = expected * 37 + static_cast<uint32_t>(static_cast<signed char>(text[i]));
+    EXPECT_EQ(NameHash(text.substr(0, length).c_str()), expected) << length;
+    EXPECT_EQ(NameHashN(text.data(), static_cast<uint32_t>(length)), expected) << length;
+  }
 }
 
 struct Step {

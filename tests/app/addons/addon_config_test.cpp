@@ -15,7 +15,7 @@
 #include "banks/search_paths.h"
 #include "config/global_config.h"
 #include "config/param_file.h"
-#include "tests/app/startup/data_folder.h"
+#include "tests/app/data_folder.h"
 #include "tests/support/recording_frame_functions.h"
 
 namespace {

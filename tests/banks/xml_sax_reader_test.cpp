@@ -9,8 +9,9 @@
 #include "banks/streams/input_stream.h"
 #include "core/diagnostics.h"
 #include "tests/banks/pieced_stream.h"
-#include "tests/banks/stringtable/sax_recorder.h"
+#include "tests/banks/sax_recorder.h"
 #include "tests/support/recording_frame_functions.h"
+#include "tests/support/report_log_open.h"
 
 namespace {
 
@@ -20,14 +21,7 @@ using vorn::test::SaxRecorder;
 using vorn::test::Slot;
 using Events = std::vector<std::string>;
 
-class ReportLogOpen {
- public:
-  ReportLogOpen() : previous_(LogsSilenced()) { SetLogsSilenced(false); }
-  ~ReportLogOpen() { SetLogsSilenced(previous_); }
-
- private:
-  bool previous_;
-};
+using vorn::test::ReportLogOpen;
 
 // Parses the document with trimming and attribute decoding on, once from
 // one block of memory and once in pieces of 3 bytes, and checks that both

@@ -16,7 +16,7 @@
 #include "banks/fileserver/file_functions.h"
 #include "config/global_config.h"
 #include "config/param_file.h"
-#include "tests/app/startup/data_folder.h"
+#include "tests/app/data_folder.h"
 #include "tests/support/recording_frame_functions.h"
 
 namespace {

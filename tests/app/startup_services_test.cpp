@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/startup/data_folder.h"
+#include "tests/app/data_folder.h"
 
 namespace {
 

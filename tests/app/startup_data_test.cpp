@@ -6,7 +6,7 @@
 
 #include "app/startup_options.h"
 #include "app/user_folders.h"
-#include "tests/app/startup/data_folder.h"
+#include "tests/app/data_folder.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "app/identity.h"
 #include "config/param_file.h"
-#include "tests/app/startup/data_folder.h"
+#include "tests/app/data_folder.h"
 #include "tests/support/recording_frame_functions.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/app/startup/data_folder.h"
+#include "tests/app/data_folder.h"
 
 #include "app/addons/addon_banks.h"
 #include "app/addons/addon_config.h"

@@ -1,0 +1,117 @@
+// Parses arbitrary text as configuration, then reads every entry and every
+// array item through each value reader the server uses: the conversions
+// between texts, numbers and expressions, the array, colour, vector, sound,
+// code and list readers, and the number scanners on every value's text.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "banks/streams/input_stream.h"
+#include "banks/streams/preprocessed_stream.h"
+#include "config/code_readers.h"
+#include "config/param_array.h"
+#include "config/param_file.h"
+#include "config/param_readers.h"
+#include "config/readers/color_readers.h"
+#include "config/readers/sound_pars.h"
+#include "config/value_scan.h"
+#include "core/ref_count.h"
+
+// The script layer above the configuration defines the instructions; without
+// an installed compiler none is ever made.
+class GameInstruction : public RefCount {};
+
+namespace {
+
+constexpr int kMaxDepth = 16;
+
+void ScanText(const RString& text) {
+  int32_t i = 0;
+  int64_t i64 = 0;
+  float f = 0;
+  ScanConfigInt(text.CStr(), i);
+  ScanConfigInt64(text.CStr(), i64);
+  if (ScanConfigFloat(text.CStr(), f)) {
+    RoundToInt32(f);
+    FloorHalfUpToInt64(f);
+  }
+}
+
+void ReadItem(const IParamArrayValue& item, int depth) {
+  ScanText(item.GetValue());
+  item.GetValueRaw();
+  item.GetFloat();
+  item.GetInt();
+  item.GetInt64();
+  Color color;
+  ColorFromConfig(item, color);
+  ColorFromConfigWithBrightness(item, color);
+  PackedColor packed;
+  PackedColorFromConfig(item, packed);
+  SoundPars sound;
+  sound.Load(item);
+  if (depth >= kMaxDepth) return;
+  for (int i = 0; i < item.GetItemCount(); ++i) {
+    if (const IParamArrayValue* child = item.GetItem(i)) ReadItem(*child, depth + 1);
+  }
+}
+
+void ReadEntry(const ParamEntry& owner, const ParamEntry& entry, int depth) {
+  const char* const name = entry.GetName().CStr();
+  AutoArray<float> floats;
+  ReadFloatArray(floats, owner, name);
+  AutoArray<RString> texts;
+  ReadStringArray(texts, owner, name);
+  ReadBool(owner, name, true);
+  ReadFloat(owner, name, 1.0f);
+  AutoArray<RString> list;
+  ReadTextList(owner, name, list);
+  RString codeText;
+  ConfigCode code;
+  ReadCode(owner, name, codeText, code);
+
+  if (entry.IsClass()) {
+    if (depth >= kMaxDepth) return;
+    for (int i = 0; i < entry.GetEntryCount(); ++i) {
+      const ParamEntryPtr member = entry.GetEntryByIndex(i);
+      if (member) ReadEntry(entry, *member, depth + 1);
+    }
+    return;
+  }
+  Color color;
+  ColorFromConfig(entry, color);
+  ColorFromConfigWithBrightness(entry, color);
+  PackedColor packed;
+  PackedColorFromConfig(entry, packed);
+  Vector3 vector;
+  Vector3FromConfig(entry, vector);
+  SoundPars sound;
+  sound.Load(entry);
+  if (entry.IsArray()) {
+    for (int i = 0; i < entry.GetSize(); ++i) ReadItem(entry.GetItem(i), depth + 1);
+    return;
+  }
+  ScanText(entry.GetValueText());
+  entry.GetValueString();
+  entry.GetValueRaw();
+  entry.GetFloat();
+  entry.GetInt();
+  entry.GetInt64();
+  entry.GetBool();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > (1u << 20)) return 0;
+  ParamFile file("fuzz.cpp");
+  auto memory = std::make_unique<QIStrStream>(data, static_cast<int32_t>(size));
+  QIPreprocessedStream in(std::move(memory));
+  if (file.ParseStream(in) != LSOK) return 0;
+  for (int i = 0; i < file.GetEntryCount(); ++i) {
+    const ParamEntryPtr member = file.GetEntryByIndex(i);
+    if (member) ReadEntry(file, *member, 0);
+  }
+  return 0;
+}

@@ -3,11 +3,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
-#include "app/crash_handler.h"
 #include "app/freeze_watchdog.h"
 #include "app/report_log.h"
-#include "app/startup_support.h"
 #include "core/clock.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
@@ -26,6 +25,11 @@ constexpr int kHighestWarningLevel = 3;
 std::atomic<uint32_t> gFatalThread{0};
 // Other threads that raised a fatal error meanwhile and are held for good.
 std::atomic<int> gParkedFatalCallers{0};
+
+FrameFunctionHooks& NoHooks() {
+  static FrameFunctionHooks none;
+  return none;
+}
 
 }  // namespace
 
@@ -47,9 +51,9 @@ void ZklFrameFunctions::SetTimeStampFormat(TimeStampFormat format) {
   timeStampFormat_ = format;
 }
 
-void ZklFrameFunctions::SetHooks(const FrameFunctionHooks& hooks) {
+FrameFunctionHooks* ZklFrameFunctions::InstallHooks(FrameFunctionHooks* hooks) {
   std::lock_guard lock(mutex_);
-  hooks_ = hooks;
+  return std::exchange(hooks_, hooks);
 }
 
 void ZklFrameFunctions::SuppressMessageBoxes(bool suppress) {
@@ -77,7 +81,8 @@ size_t ZklFrameFunctions::FormatTimePrefix(char* buffer, size_t size) const {
       timeStampFormat_ == TimeStampFormat::Short
           ? std::snprintf(buffer, size, "%2d:%02d:%02d ", local.tm_hour, local.tm_min, local.tm_sec)
           : std::snprintf(buffer, size, "%4d/%02d/%02d, %2d:%02d:%02d ", local.tm_year + 1900,
-                          local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+                          local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                          local.tm_sec);
   return written < 0 ? 0 : std::min(static_cast<size_t>(written), size - 1);
 }
 
@@ -117,23 +122,23 @@ void ZklFrameFunctions::ErrorMessage(const char* format, va_list args) {
     for (;;) platform::SleepMs(1000);
   }
 
-  FrameFunctionHooks hooks;
+  FrameFunctionHooks* hooks = &NoHooks();
   bool suppressed = false;
   {
     std::lock_guard lock(mutex_);
-    hooks = hooks_;
+    if (hooks_ != nullptr) hooks = hooks_;
     suppressed = messageBoxesSuppressed_;
   }
-  if (hooks.armFreezeWatchdog != nullptr) hooks.armFreezeWatchdog(kFatalWatchdogMs);
+  hooks->ArmFreezeWatchdog(kFatalWatchdogMs);
 
   char text[kFatalBuffer];
   std::vsnprintf(text, sizeof text, format, args);
-  if (hooks.writeContextRecord != nullptr) hooks.writeContextRecord();
+  hooks->WriteContextRecord();
   if (!report_.WriteLine("ErrorMessage: %s", text)) {
     std::fprintf(stderr, "ErrorMessage: %s\n", text);
   }
-  if (hooks.runShutdown != nullptr) hooks.runShutdown();
-  if (hooks.closeConsole != nullptr) hooks.closeConsole();
+  hooks->RunShutdown();
+  hooks->CloseConsole();
   if (!suppressed) platform::ShowMessageBox(kProductName, text, platform::MessageBoxIcon::Error);
   std::fflush(nullptr);
   std::_Exit(1);
@@ -147,38 +152,43 @@ void ZklFrameFunctions::ErrorMessageLevel(int level, const char* format, va_list
   Warning(level, format, args);
 }
 
-void ZklFrameFunctions::WarningMessage(const char* format, va_list args) { Warning(2, format, args); }
+void ZklFrameFunctions::WarningMessage(const char* format, va_list args) {
+  Warning(2, format, args);
+}
 
 void ZklFrameFunctions::Warning(int level, const char* format, va_list args) {
   char text[kReportBuffer];
   std::vsnprintf(text, sizeof text, format, args);
   ::LstF("Warning Message: %s", text);
 
-  FrameFunctionHooks hooks;
+  FrameFunctionHooks* hooks = &NoHooks();
   bool show = false;
   {
     std::lock_guard lock(mutex_);
     if (level <= highestWarningLevel_) return;
     highestWarningLevel_ = level;
     if (warningBoxOpen_) return;
-    hooks = hooks_;
+    if (hooks_ != nullptr) hooks = hooks_;
     lastWarning_ = text;
-    const bool worldExists = hooks.worldExists != nullptr && hooks.worldExists();
-    show = !worldExists && !messageBoxesSuppressed_;
+    show = !hooks->WorldExists() && !messageBoxesSuppressed_;
     warningBoxOpen_ = show;
   }
-  if (hooks.armFreezeWatchdog != nullptr) hooks.armFreezeWatchdog(kFatalWatchdogMs);
+  hooks->ArmFreezeWatchdog(kFatalWatchdogMs);
   if (!show) return;
-  platform::ShowMessageBox(kProductName, text,
-                           level < 3 ? platform::MessageBoxIcon::Warning : platform::MessageBoxIcon::Error);
+  platform::ShowMessageBox(
+      kProductName, text,
+      level < 3 ? platform::MessageBoxIcon::Warning : platform::MessageBoxIcon::Error);
   std::lock_guard lock(mutex_);
   warningBoxOpen_ = false;
 }
 
-void ZklFrameFunctions::GetCommandLine(std::string& out) { out = platform::CommandLine(); }
+void ZklFrameFunctions::GetCommandLine(std::string& out) {
+  out = platform::CommandLine();
+}
 
 void WaitForParkedFatalCallers(int count) {
-  for (int parked = gParkedFatalCallers.load(); parked < count; parked = gParkedFatalCallers.load()) {
+  for (int parked = gParkedFatalCallers.load(); parked < count;
+       parked = gParkedFatalCallers.load()) {
     gParkedFatalCallers.wait(parked);
   }
 }
@@ -188,16 +198,5 @@ ZklFrameFunctions& TheServerFrameFunctions() {
   // this object.
   ProcessFreezeCheck();
   static ZklFrameFunctions functions;
-  return functions;
-}
-
-ZklFrameFunctions& InstallServerFrameFunctions() {
-  ZklFrameFunctions& functions = TheServerFrameFunctions();
-  FrameFunctionHooks hooks;
-  hooks.armFreezeWatchdog = [](int milliseconds) { TheFreezeCheck().SetTimeout(milliseconds); };
-  hooks.writeContextRecord = [] { ReportCurrentThreadF("ErrorMessage"); };
-  hooks.closeConsole = &CloseConsoleOnFatalError;
-  functions.SetHooks(hooks);
-  InstallFrameFunctions(&functions);
   return functions;
 }

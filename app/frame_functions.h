@@ -13,14 +13,18 @@ class ReportFile;
 
 enum class TimeStampFormat { None, Short, Full };
 
-// Hooks into subsystems above the diagnostics layer; each may stay null.
-struct FrameFunctionHooks {
-  void (*armFreezeWatchdog)(int milliseconds) = nullptr;
-  void (*writeContextRecord)() = nullptr;
-  void (*runShutdown)() = nullptr;
-  bool (*worldExists)() = nullptr;
+// What the frame functions reach in the layers around them (the freeze
+// watchdog, the crash reports, the shutdown, the world, the console). The
+// base object does nothing and knows no world.
+class FrameFunctionHooks {
+ public:
+  virtual ~FrameFunctionHooks() = default;
+  virtual void ArmFreezeWatchdog(int milliseconds) {}
+  virtual void WriteContextRecord() {}
+  virtual void RunShutdown() {}
+  virtual bool WorldExists() const { return false; }
   // Called on a fatal error before its message is shown.
-  void (*closeConsole)() = nullptr;
+  virtual void CloseConsole() {}
 };
 
 class ZklFrameFunctions : public AppFrameFunctions {
@@ -36,7 +40,9 @@ class ZklFrameFunctions : public AppFrameFunctions {
   // file is open.
   bool SetReportPath(const std::string& path);
   void SetTimeStampFormat(TimeStampFormat format);
-  void SetHooks(const FrameFunctionHooks& hooks);
+  // Installs the hooks (null: the base object) and returns the ones
+  // installed before (null when it was the base object).
+  FrameFunctionHooks* InstallHooks(FrameFunctionHooks* hooks);
   void SuppressMessageBoxes(bool suppress);
   std::string LastWarning() const;
 
@@ -56,7 +62,7 @@ class ZklFrameFunctions : public AppFrameFunctions {
   mutable std::mutex mutex_;
   ReportFile& report_;
   TimeStampFormat timeStampFormat_ = TimeStampFormat::None;
-  FrameFunctionHooks hooks_;
+  FrameFunctionHooks* hooks_ = nullptr;
   bool messageBoxesSuppressed_ = false;
   int highestWarningLevel_ = 0;
   bool warningBoxOpen_ = false;
@@ -69,6 +75,3 @@ void WaitForParkedFatalCallers(int count);
 
 // The one program-wide object, made on first use after the freeze watchdog.
 ZklFrameFunctions& TheServerFrameFunctions();
-// Installs it as the process's frame functions, arming the freeze watchdog
-// on fatal errors and warnings.
-ZklFrameFunctions& InstallServerFrameFunctions();

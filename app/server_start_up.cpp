@@ -4,11 +4,31 @@
 #include "app/crash_handler.h"
 #include "app/data_roots.h"
 #include "app/frame_functions.h"
+#include "app/freeze_watchdog.h"
+#include "app/startup_support.h"
 #include "banks/banks_start_up.h"
-#include "banks/mod_description.h"
-#include "config/mod_descriptions.h"
+#include "config/config_start_up.h"
 #include "core/clock.h"
 #include "core/core_start_up.h"
+
+namespace {
+
+class ServerFrameFunctionHooks : public FrameFunctionHooks {
+ public:
+  void ArmFreezeWatchdog(int milliseconds) override { TheFreezeCheck().SetTimeout(milliseconds); }
+  void WriteContextRecord() override { ReportCurrentThreadF("ErrorMessage"); }
+  void CloseConsole() override { CloseConsoleOnFatalError(); }
+};
+
+}  // namespace
+
+ZklFrameFunctions& InstallServerFrameFunctions() {
+  static ServerFrameFunctionHooks hooks;
+  ZklFrameFunctions& functions = TheServerFrameFunctions();
+  functions.InstallHooks(&hooks);
+  InstallFrameFunctions(&functions);
+  return functions;
+}
 
 void InstallServer(const void* stackBaseMarker) {
   StartClock();
@@ -30,8 +50,8 @@ void InstallServer(const void* stackBaseMarker) {
   // The bank layer: localised string ids and the linked libraries' notices.
   InstallBanksStartUp();
 
-  // The configuration layer reads the mods' descriptions for the bank layer.
-  InstallModDescriptionSource(&ConfigModDescriptions());
+  // The configuration layer: the mods' descriptions for the bank layer.
+  InstallConfigStartUp();
 
   // The layers above the application (engine, scripts, statistics, sound,
   // world, drawing, input, network) are reached through app_links.h; their

@@ -31,12 +31,12 @@ bool DirectoryIterator::Next() {
 }
 
 bool ConnectWaitCallback::operator()() {
-  const uint32_t now = hooks_.now != nullptr ? hooks_.now() : 0;
+  const uint32_t now = hooks_.Now();
   if (ran_ && now - previous_ < kWaitStepMs) return true;
   const uint32_t sincePrevious = ran_ ? now - previous_ : now;
   ran_ = true;
   previous_ = now;
-  const bool abort = hooks_.processInput != nullptr && hooks_.processInput(now, sincePrevious);
-  const bool quit = hooks_.quitRequested != nullptr && hooks_.quitRequested();
+  const bool abort = hooks_.ProcessInput(now, sincePrevious);
+  const bool quit = hooks_.QuitRequested();
   return !abort && !quit;
 }

@@ -32,21 +32,26 @@ class DirectoryIterator {
 // layer see the elapsed time and answers false when the wait should end.
 class ConnectWaitCallback {
  public:
-  struct Hooks {
+  // What the wait reaches in the layers around it. The base object's clock
+  // stands at 0, and nothing asks to abort or quit.
+  class Hooks {
+   public:
+    virtual ~Hooks() = default;
     // Milliseconds since the program's start.
-    uint32_t (*now)() = nullptr;
+    virtual uint32_t Now() { return 0; }
     // Lets the input layer process the time; true when the user asked to
     // abort (the input action that cancels a wait).
-    bool (*processInput)(uint32_t elapsed, uint32_t sincePrevious) = nullptr;
+    virtual bool ProcessInput(uint32_t elapsed, uint32_t sincePrevious) { return false; }
     // The quit flag of the server loop.
-    bool (*quitRequested)() = nullptr;
+    virtual bool QuitRequested() { return false; }
   };
 
-  explicit ConnectWaitCallback(const Hooks& hooks) : hooks_(hooks) {}
+  // The hooks outlive the callback.
+  explicit ConnectWaitCallback(Hooks& hooks) : hooks_(hooks) {}
   bool operator()();
 
  private:
-  Hooks hooks_;
+  Hooks& hooks_;
   bool ran_ = false;
   uint32_t previous_ = 0;
 };

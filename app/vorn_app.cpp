@@ -37,12 +37,32 @@ constexpr int kStringBankReserve = 16384;
 VornApp* gApp = nullptr;
 const StartupRecord* gRecord = nullptr;
 
+// The updater reads its "connectTo" from the updater's configuration file,
+// asks the world layer whether a world runs, and shuts the application down
+// before a forced exit.
+class ApplicationUpdaterHooks : public AutoUpdaterHooks {
+ public:
+  bool ReadConfigText(const std::string& file, const std::string& entry,
+                      std::string* text) override {
+    return ReadUpdaterConfigText(file, entry, text);
+  }
+  void ParseServerAddress(const std::string& text, UpdaterServerAddress* address) override {
+    ParseUpdaterServerAddress(text, address);
+  }
+  bool WorldExists() const override { return Links().world->Exists(); }
+  void ShutdownApplication() override { AppDone(); }
+};
+
 }  // namespace
 
 void ReportStartupProgress(void*, int) {}
 
-VornApp* TheApp() { return gApp; }
-const StartupRecord* TheStartupRecord() { return gRecord; }
+VornApp* TheApp() {
+  return gApp;
+}
+const StartupRecord* TheStartupRecord() {
+  return gRecord;
+}
 
 // The order matters: the report log needs the file server, the command line
 // needs the product file, the configuration needs the mods, the console comes
@@ -132,7 +152,8 @@ bool VornApp::MarkInitStarted() {
 }
 
 bool VornApp::CreateEngineObject() {
-  if (Links().engine->Create(kEngineName, record_.commandLine, kEngineStringBufferBytes)) return true;
+  if (Links().engine->Create(kEngineName, record_.commandLine, kEngineStringBufferBytes))
+    return true;
   exitCode_ = -1;
   return false;
 }
@@ -206,7 +227,9 @@ bool VornApp::LoadUserProfile() {
   return true;
 }
 
-bool VornApp::SetFpuControlAgain() { return SetFpuControl(); }
+bool VornApp::SetFpuControlAgain() {
+  return SetFpuControl();
+}
 
 bool VornApp::BuildModList() {
   StartupStepBuildModList();
@@ -256,12 +279,8 @@ bool VornApp::CheckAutoUpdater() {
   options.profileFolder = UserDataFolder();
   if (!options.autoUpdate) return true;
   SVNTolkAutoUpdaterClient& client = AutoUpdaterClient();
-  AutoUpdaterHooks hooks = client.Hooks();
-  hooks.readConfigText = &ReadUpdaterConfigText;
-  hooks.parseServerAddress = &ParseUpdaterServerAddress;
-  hooks.worldExists = [] { return Links().world->Exists(); };
-  hooks.shutdownApplication = &AppDone;
-  client.SetHooks(hooks);
+  static ApplicationUpdaterHooks hooks;
+  client.InstallHooks(&hooks);
   RunAutoUpdaterStartupCheck(client, options);
   return true;
 }
@@ -290,7 +309,8 @@ bool VornApp::InitStatistics() {
       exitCode_ = 1;
       return false;
     }
-    if (const ParamEntryPtr entry = config.FindEntry("statisticsEnabled"); entry && entry->IsIntValue()) {
+    if (const ParamEntryPtr entry = config.FindEntry("statisticsEnabled");
+        entry && entry->IsIntValue()) {
       enabled = entry->GetInt() != 0;
     }
   }

@@ -1,7 +1,9 @@
 #include "banks/banks_start_up.h"
 
+#include "banks/fileserver/file_server_start.h"
 #include "banks/stringtable/string_ids.h"
 #include "core/library_notices.h"
+#include "core/memory/free_on_demand.h"
 
 namespace {
 
@@ -39,4 +41,6 @@ void InstallBanksStartUp() {
   // is loaded, before every other start-up function.
   RegisterStringIdStartUp();
   RegisterLinkedLibraryNotices();
+  // The free-on-demand passes count the file server's memory store.
+  InstallFileCacheSize(&FileServerCacheSize());
 }

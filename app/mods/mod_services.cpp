@@ -1,18 +1,14 @@
 #include "app/mods/mod_services.h"
 
+#include <atomic>
+
 #include "app/mods/mod_list.h"
 #include "banks/bank_registry.h"
 #include "banks/stringtable/stringtable_loader.h"
 
 namespace {
 
-bool LoadStringtableFromModFolder(const ModEntry* mod) {
-  if (mod == nullptr) return false;
-  const std::string file = std::string(mod->folder.CStr()) + "\\stringtable.csv";
-  return LoadStringtable("Global", file.c_str(), 0.0f, false);
-}
-
-ModStringtableLoader stringtableLoader = LoadStringtableFromModFolder;
+std::atomic<ModStringtableLoader*> gStringtableLoader{nullptr};
 
 }  // namespace
 
@@ -47,11 +43,21 @@ void MountCoreDataBanks(const std::string& dataFolder) {
 
 bool LoadModStringtablesFor(const ModEntry* mod) {
   if (mod != nullptr && (mod->name.IsEmpty() || mod->origin == ModOriginNotFound)) return false;
-  return stringtableLoader(mod);
+  return TheModStringtableLoader().Load(mod);
 }
 
-ModStringtableLoader SetModStringtableLoader(ModStringtableLoader loader) {
-  const ModStringtableLoader previous = stringtableLoader;
-  stringtableLoader = loader != nullptr ? loader : LoadStringtableFromModFolder;
-  return previous;
+bool ModStringtableLoader::Load(const ModEntry* mod) {
+  if (mod == nullptr) return false;
+  const std::string file = std::string(mod->folder.CStr()) + "\\stringtable.csv";
+  return LoadStringtable("Global", file.c_str(), 0.0f, false);
+}
+
+ModStringtableLoader& TheModStringtableLoader() {
+  static ModStringtableLoader fromModFolder;
+  ModStringtableLoader* const installed = gStringtableLoader.load();
+  return installed != nullptr ? *installed : fromModFolder;
+}
+
+ModStringtableLoader* InstallModStringtableLoader(ModStringtableLoader* loader) {
+  return gStringtableLoader.exchange(loader);
 }

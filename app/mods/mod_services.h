@@ -24,8 +24,18 @@ void MountCoreDataBanks(const std::string& dataFolder);
 
 // Loads the string tables of a mod, or of the base game for null. A mod
 // without a name, or whose folder was not found, is skipped (false).
-using ModStringtableLoader = bool (*)(const ModEntry* mod);
 bool LoadModStringtablesFor(const ModEntry* mod);
-// The loader of the input and UI layer; until one is installed, a mod's
-// "stringtable.csv" in its folder (the base game: none) goes into "Global".
-ModStringtableLoader SetModStringtableLoader(ModStringtableLoader loader);
+
+// The string-table loader of the input and UI layer. The base object puts a
+// mod's "stringtable.csv" in its folder (the base game: none) into "Global".
+class ModStringtableLoader {
+ public:
+  virtual ~ModStringtableLoader() = default;
+  // Null stands for the base game; true when tables were loaded.
+  virtual bool Load(const ModEntry* mod);
+};
+// The installed loader; the base object until one is installed.
+ModStringtableLoader& TheModStringtableLoader();
+// Installs a loader (null: the base object) and returns the one installed
+// before (null when it was the base object).
+ModStringtableLoader* InstallModStringtableLoader(ModStringtableLoader* loader);

@@ -22,8 +22,7 @@ bool StartAutoUpdater(SVNTolkAutoUpdaterClient& client, const AutoUpdaterOptions
   if (!options.commandPipe.empty()) client.CreateCommandPipe(folder, options.commandPipe);
 
   std::string connectTo;
-  const AutoUpdaterHooks& hooks = client.Hooks();
-  if (hooks.readConfigText && hooks.readConfigText(kUpdaterConfigFile, "connectTo", &connectTo)) {
+  if (client.Hooks().ReadConfigText(kUpdaterConfigFile, "connectTo", &connectTo)) {
     client.SetConnectTarget(connectTo);
   }
 
@@ -39,22 +38,20 @@ bool StartAutoUpdater(SVNTolkAutoUpdaterClient& client, const AutoUpdaterOptions
   return !client.RestartRequested();
 }
 
-void RunAutoUpdaterStartupCheck(SVNTolkAutoUpdaterClient& client, const AutoUpdaterOptions& options) {
-  if (!StartAutoUpdater(client, options) && client.RestartRequested()) ProcessAutoUpdaterExit(client);
+void RunAutoUpdaterStartupCheck(SVNTolkAutoUpdaterClient& client,
+                                const AutoUpdaterOptions& options) {
+  if (!StartAutoUpdater(client, options) && client.RestartRequested())
+    ProcessAutoUpdaterExit(client);
 }
 
 bool ProcessAutoUpdaterExit(SVNTolkAutoUpdaterClient& client) {
   if (!client.IsActive()) return false;
-  const AutoUpdaterHooks& hooks = client.Hooks();
-  if (hooks.worldExists && hooks.worldExists()) client.ClearShutdownNotice();
+  AutoUpdaterHooks& hooks = client.Hooks();
+  if (hooks.WorldExists()) client.ClearShutdownNotice();
   if (!client.RestartRequested()) return false;
   client.StopPollThread();
-  if (hooks.shutdownApplication) hooks.shutdownApplication();
+  hooks.ShutdownApplication();
   LstF("Exit: forced by AutoUpdater");
-  if (hooks.exitProcess) {
-    hooks.exitProcess(0);
-  } else {
-    std::exit(0);
-  }
+  hooks.ExitProcess(0);
   return true;
 }

@@ -33,7 +33,8 @@ bool StartAutoUpdater(SVNTolkAutoUpdaterClient& client, const AutoUpdaterOptions
 
 // The start-up check of the application: runs StartAutoUpdater and, when the
 // updater has asked for a restart, the forced exit.
-void RunAutoUpdaterStartupCheck(SVNTolkAutoUpdaterClient& client, const AutoUpdaterOptions& options);
+void RunAutoUpdaterStartupCheck(SVNTolkAutoUpdaterClient& client,
+                                const AutoUpdaterOptions& options);
 
 // The updater's share of the message pump: consumes the shutdown notice once
 // a world exists and, when the updater has forced an exit, shuts the

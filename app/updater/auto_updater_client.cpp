@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "app/updater/auto_updater.h"
 #include "core/diagnostics.h"
@@ -18,7 +20,9 @@ constexpr size_t kReadChunk = 1023;
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    const auto lower = [](char c) {
+      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
     if (lower(a[i]) != lower(b[i])) return false;
   }
   return true;
@@ -35,21 +39,23 @@ std::string CurrentFolder() {
 bool IsValidCommandPipeName(std::string_view name) {
   if (name.empty() || name.size() > 64) return false;
   for (const char c : name) {
-    const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                         c == '_' || c == '-';
+    const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                         (c >= '0' && c <= '9') || c == '_' || c == '-';
     if (!allowed) return false;
   }
   return true;
 }
 
-SVNAutoUpdaterClient::SVNAutoUpdaterClient(const UpdaterChannelSettings& settings) : settings_(settings) {}
+SVNAutoUpdaterClient::SVNAutoUpdaterClient(const UpdaterChannelSettings& settings)
+    : settings_(settings) {}
 
 SVNAutoUpdaterClient::~SVNAutoUpdaterClient() {
   if (connected_) SendUpdaterMessage("closing");
   Disconnect();
 }
 
-bool SVNAutoUpdaterClient::Connect(const std::string& channelFolder, const std::optional<std::string>& url,
+bool SVNAutoUpdaterClient::Connect(const std::string& channelFolder,
+                                   const std::optional<std::string>& url,
                                    const std::optional<std::string>& updateDir) {
   if (connected_) return true;
   std::string error;
@@ -77,7 +83,8 @@ bool SVNAutoUpdaterClient::Connect(const std::string& channelFolder, const std::
   return false;
 }
 
-bool SVNAutoUpdaterClient::ConnectChannel(platform::LocalChannel channel, const std::optional<std::string>& url,
+bool SVNAutoUpdaterClient::ConnectChannel(platform::LocalChannel channel,
+                                          const std::optional<std::string>& url,
                                           const std::optional<std::string>& updateDir) {
   if (connected_ || !channel.IsOpen()) return connected_;
   const std::optional<platform::UserId> peer = channel.PeerUserId();
@@ -95,7 +102,8 @@ bool SVNAutoUpdaterClient::ConnectChannel(platform::LocalChannel channel, const 
   // The command line is not sent: it may carry passwords, and the updater
   // has no use for it that the folders below do not serve.
   const std::string folder = CurrentFolder();
-  bool sent = SendUpdaterMessage("workingDir: " + folder) && SendUpdaterMessage("copyDir: " + folder) &&
+  bool sent = SendUpdaterMessage("workingDir: " + folder) &&
+              SendUpdaterMessage("copyDir: " + folder) &&
               SendUpdaterMessage("pid: " + std::to_string(platform::ProcessId()));
   if (sent && url) sent = SendUpdaterMessage("url: " + *url);
   if (sent && updateDir) sent = SendUpdaterMessage("updateDir: " + *updateDir);
@@ -110,7 +118,8 @@ bool SVNAutoUpdaterClient::ConnectChannel(platform::LocalChannel channel, const 
 bool SVNAutoUpdaterClient::SendUpdaterMessage(std::string_view text) {
   const std::string framed = FrameUpdaterMessage(text);
   if (framed.empty()) {
-    LstF("AutoUpdater: message not sent, it holds '<' or '>': %.*s", static_cast<int>(text.size()), text.data());
+    LstF("AutoUpdater: message not sent, it holds '<' or '>': %.*s", static_cast<int>(text.size()),
+         text.data());
     return false;
   }
   std::lock_guard lock(channelMutex_);
@@ -132,7 +141,8 @@ bool SVNAutoUpdaterClient::ReadUpdaterMessages() {
       break;
   }
   if (!frames_.Append(std::string_view(buffer, received))) {
-    LstF("AutoUpdater: the updater sent a message longer than %zu bytes; connection dropped", kUpdaterFrameCap);
+    LstF("AutoUpdater: the updater sent a message longer than %zu bytes; connection dropped",
+         kUpdaterFrameCap);
     return false;
   }
   return true;
@@ -157,7 +167,9 @@ void SVNAutoUpdaterClient::Disconnect() {
 SVNTolkAutoUpdaterClient::SVNTolkAutoUpdaterClient(const UpdaterChannelSettings& settings)
     : SVNAutoUpdaterClient(settings) {}
 
-SVNTolkAutoUpdaterClient::~SVNTolkAutoUpdaterClient() { StopPollThread(); }
+SVNTolkAutoUpdaterClient::~SVNTolkAutoUpdaterClient() {
+  StopPollThread();
+}
 
 bool SVNTolkAutoUpdaterClient::Update() {
   if (!IsConnected()) return true;
@@ -208,17 +220,32 @@ void SVNTolkAutoUpdaterClient::PollLoop() {
   ready_.Set();
 }
 
+void AutoUpdaterHooks::ExitProcess(int code) {
+  std::exit(code);
+}
+
+AutoUpdaterHooks* SVNTolkAutoUpdaterClient::InstallHooks(AutoUpdaterHooks* hooks) {
+  return std::exchange(hooks_, hooks);
+}
+
+AutoUpdaterHooks& SVNTolkAutoUpdaterClient::Hooks() const {
+  static AutoUpdaterHooks none;
+  return hooks_ != nullptr ? *hooks_ : none;
+}
+
 void SVNTolkAutoUpdaterClient::ResetReady() {
   ready_.Reset();
   readyReceived_ = false;
 }
 
-bool SVNTolkAutoUpdaterClient::WaitUntilReady(uint32_t timeoutMs) { return ready_.Wait(timeoutMs); }
+bool SVNTolkAutoUpdaterClient::WaitUntilReady(uint32_t timeoutMs) {
+  return ready_.Wait(timeoutMs);
+}
 
 void SVNTolkAutoUpdaterClient::SetConnectTarget(const std::string& text) {
   connectTarget_ = text;
   address_ = UpdaterServerAddress();
-  if (hooks_.parseServerAddress) hooks_.parseServerAddress(text, &address_);
+  Hooks().ParseServerAddress(text, &address_);
 }
 
 void SVNTolkAutoUpdaterClient::HandleConnectToCommand(const std::string& text) {
@@ -229,13 +256,16 @@ void SVNTolkAutoUpdaterClient::HandleConnectToCommand(const std::string& text) {
   SetConnectTarget(text.substr(start));
 }
 
-bool SVNTolkAutoUpdaterClient::CreateCommandPipe(const std::string& folder, const std::string& name) {
+bool SVNTolkAutoUpdaterClient::CreateCommandPipe(const std::string& folder,
+                                                 const std::string& name) {
   if (!IsValidCommandPipeName(name)) {
-    LstF("AutoUpdater: command pipe name \"%s\" refused: use 1 to 64 letters, digits, '_' or '-'", name.c_str());
+    LstF("AutoUpdater: command pipe name \"%s\" refused: use 1 to 64 letters, digits, '_' or '-'",
+         name.c_str());
     return false;
   }
   std::string error;
-  if (!platform::EnsurePrivateFolder(folder, &error) || !commandPipe_.Create(folder + "/" + name, &error)) {
+  if (!platform::EnsurePrivateFolder(folder, &error) ||
+      !commandPipe_.Create(folder + "/" + name, &error)) {
     LstF("AutoUpdater: %s", error.c_str());
     return false;
   }

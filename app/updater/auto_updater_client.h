@@ -33,18 +33,24 @@ struct UpdaterChannelSettings {
   platform::UserId peerUserId = platform::CurrentUserId();
 };
 
-// Services of the application the client calls; each may stay null.
-struct AutoUpdaterHooks {
+// Services of the application the client calls. The base object reads no
+// configuration, knows no world, shuts nothing down and ends the process
+// with std::exit.
+class AutoUpdaterHooks {
+ public:
+  virtual ~AutoUpdaterHooks() = default;
   // Reads a text entry of a configuration file; false when the file or the
   // entry is missing.
-  bool (*readConfigText)(const std::string& file, const std::string& entry, std::string* text) = nullptr;
+  virtual bool ReadConfigText(const std::string& file, const std::string& entry,
+                              std::string* text) {
+    return false;
+  }
   // Splits "name@host:port" into the address.
-  void (*parseServerAddress)(const std::string& text, UpdaterServerAddress* address) = nullptr;
-  bool (*worldExists)() = nullptr;
+  virtual void ParseServerAddress(const std::string& text, UpdaterServerAddress* address) {}
+  virtual bool WorldExists() const { return false; }
   // The application's orderly shutdown, run before a forced exit.
-  void (*shutdownApplication)() = nullptr;
-  // Ends the process; std::exit when null.
-  void (*exitProcess)(int code) = nullptr;
+  virtual void ShutdownApplication() {}
+  virtual void ExitProcess(int code);
 };
 
 class ISVNAutoUpdaterClient {
@@ -107,8 +113,10 @@ class SVNTolkAutoUpdaterClient : public SVNAutoUpdaterClient {
   explicit SVNTolkAutoUpdaterClient(const UpdaterChannelSettings& settings = {});
   ~SVNTolkAutoUpdaterClient() override;
 
-  void SetHooks(const AutoUpdaterHooks& hooks) { hooks_ = hooks; }
-  const AutoUpdaterHooks& Hooks() const { return hooks_; }
+  // Installs the hooks (null: the base object) before the client starts and
+  // returns the ones installed before (null when it was the base object).
+  AutoUpdaterHooks* InstallHooks(AutoUpdaterHooks* hooks);
+  AutoUpdaterHooks& Hooks() const;
 
   // The poll: takes in the updater's messages and acts on each.
   bool Update() override;
@@ -149,7 +157,7 @@ class SVNTolkAutoUpdaterClient : public SVNAutoUpdaterClient {
  private:
   void PollLoop();
 
-  AutoUpdaterHooks hooks_;
+  AutoUpdaterHooks* hooks_ = nullptr;
   std::atomic<bool> active_{false};
   std::atomic<bool> readyReceived_{false};
   std::atomic<bool> restartRequested_{false};

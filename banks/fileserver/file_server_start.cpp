@@ -17,15 +17,21 @@ constexpr int64_t kMinCacheSize = 0x4000000;
 // Negative: the processor count decides.
 int32_t gAsyncSetting = -1;
 
-uint64_t StoreBytesInUse() {
-  return GFileServer().MemoryStoreBytesInUse();
-}
+class MemoryStoreInUse : public FileCacheSize {
+ public:
+  uint64_t BytesInUse() const override { return GFileServer().MemoryStoreBytesInUse(); }
+};
 
 bool FrontEndRuns() {
   return GFileServerFunctions == static_cast<QIFileServerFunctions*>(&GFileServerAsync());
 }
 
 }  // namespace
+
+const FileCacheSize& FileServerCacheSize() {
+  static const MemoryStoreInUse size;
+  return size;
+}
 
 uint64_t FileCacheSizeForMemoryLimit(int64_t memoryLimit) {
   return static_cast<uint64_t>(std::max(memoryLimit - kMemoryKeptOutOfCache, kMinCacheSize));
@@ -42,7 +48,6 @@ bool FileServerAsyncWanted() {
 
 void StartFileServer(uint64_t cacheBytes) {
   GFileServer().SetCacheSize(cacheBytes);
-  SetFreeOnDemandFileCacheSize(&StoreBytesInUse);
   GFileServerStart();
 }
 

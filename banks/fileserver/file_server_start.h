@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+class FileCacheSize;
+
 // The cache size for a memory limit: the limit less 448 MiB, at least 64 MiB.
 uint64_t FileCacheSizeForMemoryLimit(int64_t memoryLimit);
 
@@ -16,8 +18,10 @@ int32_t SetFileServerAsyncSetting(int32_t setting);
 // Whether GFileServerStart would start the front end.
 bool FileServerAsyncWanted();
 
-// Sizes the cache, tells the free-on-demand passes how much of the memory
-// store is in use, and starts the server on the calling thread.
+// The file server's answer to the free-on-demand passes: how much of its
+// memory store is in use.
+const FileCacheSize& FileServerCacheSize();
+// Sizes the cache and starts the server on the calling thread.
 void StartFileServer(uint64_t cacheBytes);
 // Starts the server: with the front end, which then owns the server on its
 // own thread and is the installed file functions; else the calling thread

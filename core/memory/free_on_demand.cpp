@@ -23,16 +23,15 @@ constexpr size_t kContiguousReserve = 16u << 20;
 constexpr int64_t kBalancingStep = 4 << 20;
 constexpr float kWarningPeriodSeconds = 5.0f;
 
-std::atomic<FileCacheSizeFunction> gFileCacheSize{nullptr};
+std::atomic<const FileCacheSize*> gFileCacheSize{nullptr};
 
 FreeOnDemandList& SystemList() {
   static FreeOnDemandList list;
   return list;
 }
 
-int64_t FileCacheSize() {
-  const FileCacheSizeFunction function = gFileCacheSize.load();
-  return function == nullptr ? 0 : static_cast<int64_t>(function());
+int64_t FileCacheBytes() {
+  return static_cast<int64_t>(TheFileCacheSize().BytesInUse());
 }
 
 // Holds the heap's lock, when there is a heap.
@@ -106,8 +105,14 @@ void RegisterFreeOnDemandLowLevel(IMemoryFreeOnDemand* allocator) {
   if (MemHeap* heap = DefaultMemHeap()) heap->RegisterFreeOnDemandLowLevel(allocator);
 }
 
-FileCacheSizeFunction SetFreeOnDemandFileCacheSize(FileCacheSizeFunction function) {
-  return gFileCacheSize.exchange(function);
+const FileCacheSize& TheFileCacheSize() {
+  static const FileCacheSize none;
+  const FileCacheSize* const installed = gFileCacheSize.load();
+  return installed != nullptr ? *installed : none;
+}
+
+const FileCacheSize* InstallFileCacheSize(const FileCacheSize* size) {
+  return gFileCacheSize.exchange(size);
 }
 
 size_t MemoryFreeOnDemandList::BalanceList(int64_t amount, Item* items, size_t count,
@@ -225,7 +230,7 @@ void FreeOnDemandGarbageCollectMain() {
   {
     ProfilerScope step("MemoryTotalAllocated", "MemoryTotalAllocated");
     const auto allocated = static_cast<int64_t>(GMemFunctions()->TotalAllocated());
-    physicalExcess = allocated - limits.memoryLimit + FileCacheSize();
+    physicalExcess = allocated - limits.memoryLimit + FileCacheBytes();
     virtualExcess = allocated - limits.virtualLimit;
   }
   if (physicalExcess > 0 || virtualExcess > 0) {
@@ -247,7 +252,7 @@ void FreeOnDemandGarbageCollectMain() {
   {
     ProfilerScope step("freeOnDemandSystem", "freeOnDemandSystem");
     const int64_t systemExcess = static_cast<int64_t>(GMemFunctions()->TotalCommitted()) -
-                                 limits.memoryLimit + FileCacheSize();
+                                 limits.memoryLimit + FileCacheBytes();
     if (systemExcess > 0) {
       HeapLock lock(heap);
       heap->ReleaseSystemMemory(static_cast<size_t>(systemExcess));

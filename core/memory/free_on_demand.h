@@ -17,9 +17,18 @@ void RegisterFreeOnDemandSystem(IMemoryFreeOnDemand* cache);
 // Registers an allocator below the caches (the texture bank's low-level cache).
 void RegisterFreeOnDemandLowLevel(IMemoryFreeOnDemand* allocator);
 
-// How the passes learn the size of the file server's cache; none until set.
-using FileCacheSizeFunction = uint64_t (*)();
-FileCacheSizeFunction SetFreeOnDemandFileCacheSize(FileCacheSizeFunction function);
+// How the passes learn the size of the file server's cache (a layer above);
+// the base object answers that there is none.
+class FileCacheSize {
+ public:
+  virtual ~FileCacheSize() = default;
+  virtual uint64_t BytesInUse() const { return 0; }
+};
+// The installed measure; the base object until one is installed.
+const FileCacheSize& TheFileCacheSize();
+// Installs a measure (null: the base object) and returns the one installed
+// before (null when it was the base object).
+const FileCacheSize* InstallFileCacheSize(const FileCacheSize* size);
 
 // The per-frame pass, called first in every world frame.
 void FreeOnDemandGarbageCollectMain();

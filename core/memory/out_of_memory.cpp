@@ -31,10 +31,7 @@ std::atomic<int64_t> gStatistics[static_cast<int>(MemoryStatistic::Count)] = {};
 
 std::atomic<ResourceReleaser*> gResourceReleaser{nullptr};
 
-void LogToReport(int, uint32_t, const char* text) {
-  LstF("%s", text);
-}
-std::atomic<EngineLogFunction> gLog{&LogToReport};
+std::atomic<OutOfMemoryLog*> gLog{nullptr};
 
 void Log(const char* format, ...) VORN_PRINTF(1, 2);
 void Log(const char* format, ...) {
@@ -43,7 +40,7 @@ void Log(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  gLog.load()(kLogLevel, kLogChannel, text);
+  TheOutOfMemoryLog().Write(kLogLevel, kLogChannel, text);
 }
 
 long long Kilobytes(int64_t bytes) {
@@ -138,8 +135,18 @@ ResourceReleaser* InstallResourceReleaser(ResourceReleaser* releaser) {
   return gResourceReleaser.exchange(releaser);
 }
 
-EngineLogFunction SetOutOfMemoryLog(EngineLogFunction log) {
-  return gLog.exchange(log ? log : &LogToReport);
+void OutOfMemoryLog::Write(int, uint32_t, const char* text) {
+  LstF("%s", text);
+}
+
+OutOfMemoryLog& TheOutOfMemoryLog() {
+  static OutOfMemoryLog report;
+  OutOfMemoryLog* const installed = gLog.load();
+  return installed != nullptr ? *installed : report;
+}
+
+OutOfMemoryLog* InstallOutOfMemoryLog(OutOfMemoryLog* log) {
+  return gLog.exchange(log);
 }
 
 uint64_t EstimateFreeSystemMemory(uint64_t usedBytes, uint64_t availablePhysical) {

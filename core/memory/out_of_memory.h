@@ -53,10 +53,18 @@ ResourceReleaser& TheResourceReleaser();
 // before (null when it was the base object).
 ResourceReleaser* InstallResourceReleaser(ResourceReleaser* releaser);
 
-// Where the handler's lines go (the engine log: level 1, channel 0x10000).
-// By default they become report lines. Returns the previous function.
-using EngineLogFunction = void (*)(int level, uint32_t channel, const char* text);
-EngineLogFunction SetOutOfMemoryLog(EngineLogFunction log);
+// Where the handler's lines go: the engine log of a later layer (level 1,
+// channel 0x10000). The base object writes them as report lines.
+class OutOfMemoryLog {
+ public:
+  virtual ~OutOfMemoryLog() = default;
+  virtual void Write(int level, uint32_t channel, const char* text);
+};
+// The installed log; the base object until one is installed.
+OutOfMemoryLog& TheOutOfMemoryLog();
+// Installs a log (null: the base object) and returns the one installed
+// before (null when it was the base object).
+OutOfMemoryLog* InstallOutOfMemoryLog(OutOfMemoryLog* log);
 
 // An estimate of the memory the program may still use, from its own use
 // (global allocator bytes plus the vertex, index and texture figures) and

@@ -35,19 +35,20 @@ thread_local ThreadBinding tBinding;
 
 int32_t Low32(int64_t ticks) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(ticks))); }
 
-uint32_t ProgramClockMs() { return static_cast<uint32_t>(static_cast<uint64_t>(GetPerformanceTime(1000.0))); }
-
 }  // namespace
+
+uint32_t ProfilerHost::ClockMs() const { return static_cast<uint32_t>(static_cast<uint64_t>(GetPerformanceTime(1000.0))); }
 
 struct Profiler::State {
   explicit State(ProfilerSettings settingsIn)
       : settings(std::move(settingsIn)),
         id(gNextProfilerId.fetch_add(1)),
         link(settings.listenAddress, settings.basePort) {
-    if (!settings.clockMs) settings.clockMs = ProgramClockMs;
+    static const ProfilerHost programHost;
+    if (settings.host == nullptr) settings.host = &programHost;
     frequency = PerformanceFrequency();
     frameStart.store(ReadPerformanceCounter());
-    lastServiceMs = settings.clockMs();
+    lastServiceMs = settings.host->ClockMs();
   }
 
   ThreadRecord* BoundRecord();
@@ -302,7 +303,7 @@ void Profiler::State::QueueFrame() {
   writer.U32(0);
   writer.U32(profiler_wire::kWireVersion);
   writer.U32(profiler_wire::kMessageFrame);
-  writer.U8(settings.appActive && settings.appActive() ? 1 : 0);
+  writer.U8(settings.host->AppActive() ? 1 : 0);
 
   ExclusiveSpinGuard exclusive(tableLock);
   writer.U32(static_cast<uint32_t>(removed.size()));
@@ -358,7 +359,7 @@ bool Profiler::State::Flush() {
 ProfilerFrame ProfilerService(Profiler& profiler) {
   Profiler::State& state = ProfilerStateOf(profiler);
   if (!state.enabled.load()) return ProfilerFrame::kNotRecorded;
-  const uint32_t now = state.settings.clockMs();
+  const uint32_t now = state.settings.host->ClockMs();
   const uint32_t elapsed = now - state.lastServiceMs;
   state.lastServiceMs = now;
 

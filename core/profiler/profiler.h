@@ -7,10 +7,20 @@
 // literals, or ask for the text to be interned.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+// What the profiler reads from the program around it. The base object reads
+// the program clock and reports the application as not active.
+class ProfilerHost {
+ public:
+  virtual ~ProfilerHost() = default;
+  // Milliseconds for the service's heartbeat timing.
+  virtual uint32_t ClockMs() const;
+  // The application's active flag sent in every frame record.
+  virtual bool AppActive() const { return false; }
+};
 
 struct ProfilerSettings {
   // The viewer link listens only when the command line asks for it.
@@ -18,10 +28,8 @@ struct ProfilerSettings {
   std::string listenAddress = "127.0.0.1";
   // The link listens on basePort + port choice; 0 lets the system pick.
   int basePort = 36521;
-  // Milliseconds for the service's heartbeat timing; default the program clock.
-  std::function<uint32_t()> clockMs;
-  // The application's active flag sent in every frame record; default false.
-  std::function<bool()> appActive;
+  // Outlives the profiler; null: the base object.
+  const ProfilerHost* host = nullptr;
 };
 
 // Settings from the command line: "-profiler" allows the viewer link,

@@ -18,6 +18,7 @@
 #include "app/frame_functions.h"
 #include "app/freeze_watchdog.h"
 #include "app/report_log.h"
+#include "app/server_start_up.h"
 #include "platform/module_info.h"
 #include "platform/process.h"
 #include "platform/thread.h"

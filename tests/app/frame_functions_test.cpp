@@ -6,10 +6,12 @@
 
 #include "app/report_log.h"
 #include "platform/thread.h"
+#include "tests/support/shared_folder.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
+using vorn::test::SharedFolder;
 using vorn::test::TempDir;
 
 // Whether some line of the text has the pattern's shape: '#' stands for a
@@ -35,6 +37,7 @@ bool MatchesLine(const std::string& text, const std::string& pattern) {
 class ServerFrameFunctions : public ::testing::Test {
  protected:
   void SetUp() override {
+    report_ = ReportFolder() / "vorn_server.RPT";
     previous_ = InstallFrameFunctions(&functions_);
     functions_.SuppressMessageBoxes(true);
     ASSERT_TRUE(functions_.SetReportPath(report_.string()));
@@ -45,9 +48,10 @@ class ServerFrameFunctions : public ::testing::Test {
     InstallFrameFunctions(previous_);
   }
   std::string Report() const { return TempDir::Read(report_); }
+  virtual std::filesystem::path ReportFolder() const { return dir_.Path(); }
 
   TempDir dir_;
-  std::filesystem::path report_ = dir_.File("vorn_server.RPT");
+  std::filesystem::path report_;
   ReportFile reportFile_;
   ZklFrameFunctions functions_{reportFile_};
   AppFrameFunctions* previous_ = nullptr;
@@ -112,10 +116,21 @@ void FatalCallsDuringShutdown() {
   std::_Exit(1);
 }
 
-TEST_F(ServerFrameFunctions, ASecondFatalErrorNeverLetsItsCallerGoOn) {
-  FrameFunctionHooks hooks;
-  hooks.runShutdown = &FatalCallsDuringShutdown;
-  functions_.SetHooks(hooks);
+// The child starts a thread of its own, so it is a fresh run of the test
+// program rather than a fork of this (threaded) one; the report it writes
+// lies in the folder both share.
+class ServerFrameFunctionsInAFreshProcess : public ServerFrameFunctions {
+ protected:
+  std::filesystem::path ReportFolder() const override { return shared_.Path(); }
+
+  SharedFolder shared_;
+};
+
+TEST_F(ServerFrameFunctionsInAFreshProcess, ASecondFatalErrorNeverLetsItsCallerGoOn) {
+  struct ShutdownHooks : FrameFunctionHooks {
+    void RunShutdown() override { FatalCallsDuringShutdown(); }
+  } hooks;
+  functions_.InstallHooks(&hooks);
   EXPECT_EXIT(ErrorMessageF("first"), ::testing::ExitedWithCode(1), "");
   const std::string report = Report();
   EXPECT_NE(report.find("ErrorMessage: first"), std::string::npos);

@@ -38,13 +38,14 @@ bool abortWanted = false;
 bool quitWanted = false;
 
 TEST(ConnectWaitCallback, RunsTheInputAtMostEvery200Ms) {
-  ConnectWaitCallback::Hooks hooks;
-  hooks.now = [] { return fakeNow; };
-  hooks.processInput = [](uint32_t, uint32_t) {
-    ++inputRuns;
-    return abortWanted;
-  };
-  hooks.quitRequested = [] { return quitWanted; };
+  struct ScriptedHooks : ConnectWaitCallback::Hooks {
+    uint32_t Now() override { return fakeNow; }
+    bool ProcessInput(uint32_t, uint32_t) override {
+      ++inputRuns;
+      return abortWanted;
+    }
+    bool QuitRequested() override { return quitWanted; }
+  } hooks;
   ConnectWaitCallback wait(hooks);
 
   fakeNow = 1000;

@@ -8,7 +8,6 @@
 #include <array>
 #include <cstdlib>
 #include <fstream>
-#include <optional>
 
 #include "app/app_driver.h"
 #include "app/app_flags.h"
@@ -18,12 +17,12 @@
 #include "app/startup_options.h"
 #include "app/user_folders.h"
 #include "tests/app/app_test_links.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/shared_folder.h"
 
 namespace {
 
 using vorn::test::RecordingApp;
-using vorn::test::TempDir;
+using vorn::test::SharedFolder;
 using vorn::test::Trace;
 
 // The start-up touches process-wide state everywhere (file server, job
@@ -41,39 +40,6 @@ std::vector<std::string> ReadLines(const std::filesystem::path& file) {
   return lines;
 }
 
-// The folder that parent and child share. The child is a fresh run of this
-// program (a forked copy would inherit the parent's file server without its
-// worker thread), which runs the test body again: it finds the parent's
-// folder in the environment instead of making its own.
-class SharedFolder {
- public:
-  SharedFolder() : previousStyle_(::testing::GTEST_FLAG(death_test_style)) {
-    ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
-    if (const char* inherited = std::getenv(kVariable)) {
-      path_ = inherited;
-    } else {
-      own_.emplace();
-      path_ = own_->Path();
-      ::setenv(kVariable, path_.c_str(), 1);
-    }
-  }
-  ~SharedFolder() {
-    if (own_) ::unsetenv(kVariable);
-    ::testing::GTEST_FLAG(death_test_style) = previousStyle_;
-  }
-  std::filesystem::path File(const std::string& name) const { return path_ / name; }
-  std::filesystem::path Write(const std::string& name, const std::string& contents) const {
-    std::ofstream(path_ / name) << contents;
-    return path_ / name;
-  }
-
- private:
-  static constexpr const char* kVariable = "VORN_TEST_SHARED_FOLDER";
-  const std::string previousStyle_;
-  std::optional<TempDir> own_;
-  std::filesystem::path path_;
-};
-
 // Everything the child needs: doubles, its own watchdog, a quiet console and
 // a profile folder of its own.
 struct ChildProcess {
@@ -86,11 +52,12 @@ struct ChildProcess {
   FreezeCheck watchdog;
 };
 
-std::vector<std::string> SliceBetween(const std::vector<std::string>& lines, const std::string& begin,
-                                      const std::string& end) {
+std::vector<std::string> SliceBetween(const std::vector<std::string>& lines,
+                                      const std::string& begin, const std::string& end) {
   const auto first = std::find(lines.begin(), lines.end(), begin);
   const auto last = std::find(first, lines.end(), end);
-  return first == lines.end() ? std::vector<std::string>{} : std::vector<std::string>(first + 1, last);
+  return first == lines.end() ? std::vector<std::string>{}
+                              : std::vector<std::string>(first + 1, last);
 }
 
 TEST(VornAppInit, RunsItsStepsInOrder) {
@@ -105,7 +72,8 @@ TEST(VornAppInit, RunsItsStepsInOrder) {
         };
         TheLaunchSettings().serverConfigFile = serverConfig;
         VornApp app;
-        const bool initialised = app.Init(MakeStartupRecord(2, std::array<const char*, 2>{"vorn", "-x"}.data()));
+        const bool initialised =
+            app.Init(MakeStartupRecord(2, std::array<const char*, 2>{"vorn", "-x"}.data()));
         child.app.trace.push_back(initialised ? "init true" : "init false");
         app.InitGame();
         child.app.trace.push_back("ready " + std::to_string(AppReady.load()));
@@ -194,7 +162,8 @@ TEST(VornAppInit, RunsItsStepsInOrder) {
 
 TEST(VornAppInit, StatisticsFollowTheServerConfiguration) {
   SharedFolder dir;
-  const std::filesystem::path config = dir.Write("server.cfg", "hostname = \"test\";\nstatisticsEnabled = 0;\n");
+  const std::filesystem::path config =
+      dir.Write("server.cfg", "hostname = \"test\";\nstatisticsEnabled = 0;\n");
   const std::filesystem::path out = dir.File("run.txt");
   EXPECT_EXIT(
       {
@@ -207,14 +176,16 @@ TEST(VornAppInit, StatisticsFollowTheServerConfiguration) {
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(ReadLines(out), (std::vector<std::string>{"statistics.Init configured=0", "statistics.SetEnabled 0"}));
+  EXPECT_EQ(ReadLines(out),
+            (std::vector<std::string>{"statistics.Init configured=0", "statistics.SetEnabled 0"}));
 }
 
 // Running on part of a damaged server configuration would drop settings
 // silently: the start stops with code 1 at the statistics step.
 TEST(VornAppInit, AnUnreadableServerConfigurationStopsTheStart) {
   SharedFolder dir;
-  const std::filesystem::path config = dir.Write("server.cfg", "hostname = \"test\";\nstatisticsEnabled = ;;{\n");
+  const std::filesystem::path config =
+      dir.Write("server.cfg", "hostname = \"test\";\nstatisticsEnabled = ;;{\n");
   const std::filesystem::path out = dir.File("run.txt");
   EXPECT_EXIT(
       {
@@ -228,7 +199,8 @@ TEST(VornAppInit, AnUnreadableServerConfigurationStopsTheStart) {
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(0), "cannot be read");
-  EXPECT_EQ(ReadLines(out), (std::vector<std::string>{"init false", "1", "Initialise the statistics"}));
+  EXPECT_EQ(ReadLines(out),
+            (std::vector<std::string>{"init false", "1", "Initialise the statistics"}));
 }
 
 struct FailedStartCase {
@@ -240,7 +212,9 @@ struct FailedStartCase {
   const char* lastCall;
 };
 
-void PrintTo(const FailedStartCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const FailedStartCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class FailedStart : public ::testing::TestWithParam<FailedStartCase> {};
 
@@ -267,8 +241,10 @@ TEST_P(FailedStart, AnswersItsExitCodeAtOnce) {
   const auto last = std::find(trace.begin(), trace.end(), c.lastCall);
   ASSERT_NE(last, trace.end());
   // The shutdown and the driver both empty the global enumeration.
-  EXPECT_NE(std::find(trace.begin(), trace.end(), "scripts.ReleaseCallStackKinds dynEnum=0"), trace.end());
-  EXPECT_EQ(std::find(trace.begin(), trace.end(), "scripts.ReleaseCallStackKinds dynEnum=1"), trace.end());
+  EXPECT_NE(std::find(trace.begin(), trace.end(), "scripts.ReleaseCallStackKinds dynEnum=0"),
+            trace.end());
+  EXPECT_EQ(std::find(trace.begin(), trace.end(), "scripts.ReleaseCallStackKinds dynEnum=1"),
+            trace.end());
   EXPECT_EQ(trace.back(), "dynEnum 0");
   // Nothing of a running server follows: no world, no network server, no loop.
   for (auto entry = last + 1; entry != trace.end(); ++entry) {
@@ -280,8 +256,10 @@ TEST_P(FailedStart, AnswersItsExitCodeAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailedStart,
-    ::testing::Values(FailedStartCase{"engineNotCreated", true, false, -1, "engine.Create Marrowin game engine 8388608"},
-                      FailedStartCase{"consoleNotStarted", false, true, 1, "sound.CreateSoundSystem noOutput=1"}),
+    ::testing::Values(FailedStartCase{"engineNotCreated", true, false, -1,
+                                      "engine.Create Marrowin game engine 8388608"},
+                      FailedStartCase{"consoleNotStarted", false, true, 1,
+                                      "sound.CreateSoundSystem noOutput=1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -260,8 +260,8 @@ class CoreConfigTest : public ModListTest {
     InitMods(lists_, inputs_);
     InstalledModList installed(lists_.active);
     ForEachModUntil(
-        lists_.active,
-        [](ModEntry* mod, void*) { return LoadCoreConfig(mod, GlobalConfig()); }, nullptr);
+        lists_.active, [](ModEntry* mod, void*) { return LoadCoreConfig(mod, GlobalConfig()); },
+        nullptr);
     const ParamEntryPtr from = GlobalConfig().FindEntry("from");
     return from ? from->GetValueString().CStr() : "";
   }
@@ -322,12 +322,14 @@ TEST_F(ModListTest, ForEachModUntilEndsWithTheGame) {
 }
 
 TEST_F(ModListTest, StringtablesSkippedForMissingOrNamelessMods) {
-  static std::vector<std::string> loaded;
-  loaded.clear();
-  const ModStringtableLoader previous = SetModStringtableLoader([](const ModEntry* mod) {
-    loaded.push_back(mod ? mod->directoryName.CStr() : "<game>");
-    return true;
-  });
+  struct RecordingLoader : ModStringtableLoader {
+    bool Load(const ModEntry* mod) override {
+      loaded.push_back(mod ? mod->directoryName.CStr() : "<game>");
+      return true;
+    }
+    std::vector<std::string> loaded;
+  } recording;
+  ModStringtableLoader* const previous = InstallModStringtableLoader(&recording);
   inputs_.modsFromCommandLine = true;
   inputs_.modSearchList = "@A;@missing";
   InitMods(lists_, inputs_);
@@ -336,8 +338,8 @@ TEST_F(ModListTest, StringtablesSkippedForMissingOrNamelessMods) {
   nameless.origin = ModOriginGameDir;
   EXPECT_FALSE(LoadModStringtablesFor(&nameless));
   EXPECT_TRUE(LoadModStringtablesFor(nullptr));
-  SetModStringtableLoader(previous);
-  EXPECT_EQ(loaded, (std::vector<std::string>{"@A", "<game>"}));
+  InstallModStringtableLoader(previous);
+  EXPECT_EQ(recording.loaded, (std::vector<std::string>{"@A", "<game>"}));
 }
 
 }  // namespace

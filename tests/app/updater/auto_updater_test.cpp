@@ -48,7 +48,8 @@ class FakeUpdater {
     const uint64_t deadline = platform::TickCount64() + timeoutMs;
     while (received_.size() < count && !hungUp_) {
       const uint64_t now = platform::TickCount64();
-      if (!channel_.WaitReadable(now >= deadline ? 0 : static_cast<uint32_t>(deadline - now))) break;
+      if (!channel_.WaitReadable(now >= deadline ? 0 : static_cast<uint32_t>(deadline - now)))
+        break;
       char buffer[512];
       size_t size = 0;
       const platform::ChannelRead read = channel_.ReadSome(buffer, sizeof(buffer), &size);
@@ -182,24 +183,28 @@ TEST_P(Vocabulary, EachMessageIsHandled) {
 
 INSTANTIATE_TEST_SUITE_P(
     Updater, Vocabulary,
-    ::testing::Values(VocabularyCase{"Ready", "<ready>", true, true, false, false},
-                      VocabularyCase{"ReadyInCapitals", "<READY>", true, true, false, false},
-                      VocabularyCase{"ReadyWithATrailingBlankIsNotReady", "<ready >", true, false, false, false},
-                      VocabularyCase{"ShutDown", "<shutDown>", true, false, false, true},
-                      VocabularyCase{"ShutDownInAnyCase", "<SHUTDOWN>", true, false, false, true},
-                      VocabularyCase{"AccessViolating", "<accessViolating>", false, false, true, false},
-                      VocabularyCase{"AccessViolatingInAnyCase", "<ACCESSVIOLATING>", false, false, true, false},
-                      VocabularyCase{"ThanksFor", "<thanks for pid>", true, false, false, false},
-                      VocabularyCase{"Closing", "<closing>", true, false, false, false},
-                      VocabularyCase{"UpToDate", "<up-to-date>", true, false, false, false},
-                      VocabularyCase{"Updating", "<updating>", true, false, false, false},
-                      VocabularyCase{"Checkouting", "<checkouting>", true, false, false, false},
-                      VocabularyCase{"Failed", "<failed>", true, false, false, false},
-                      VocabularyCase{"Unknown", "<reboot now>", true, false, false, false},
-                      VocabularyCase{"ReadyThenUpToDateInOneRead", "<ready><up-to-date>", true, true, false, false},
-                      VocabularyCase{"NothingAfterAccessViolatingIsActedOn", "<accessViolating><shutDown>", false,
-                                     false, true, false}),
-    [](const ::testing::TestParamInfo<VocabularyCase>& info) { return std::string(info.param.name); });
+    ::testing::Values(
+        VocabularyCase{"Ready", "<ready>", true, true, false, false},
+        VocabularyCase{"ReadyInCapitals", "<READY>", true, true, false, false},
+        VocabularyCase{"ReadyWithATrailingBlankIsNotReady", "<ready >", true, false, false, false},
+        VocabularyCase{"ShutDown", "<shutDown>", true, false, false, true},
+        VocabularyCase{"ShutDownInAnyCase", "<SHUTDOWN>", true, false, false, true},
+        VocabularyCase{"AccessViolating", "<accessViolating>", false, false, true, false},
+        VocabularyCase{"AccessViolatingInAnyCase", "<ACCESSVIOLATING>", false, false, true, false},
+        VocabularyCase{"ThanksFor", "<thanks for pid>", true, false, false, false},
+        VocabularyCase{"Closing", "<closing>", true, false, false, false},
+        VocabularyCase{"UpToDate", "<up-to-date>", true, false, false, false},
+        VocabularyCase{"Updating", "<updating>", true, false, false, false},
+        VocabularyCase{"Checkouting", "<checkouting>", true, false, false, false},
+        VocabularyCase{"Failed", "<failed>", true, false, false, false},
+        VocabularyCase{"Unknown", "<reboot now>", true, false, false, false},
+        VocabularyCase{"ReadyThenUpToDateInOneRead", "<ready><up-to-date>", true, true, false,
+                       false},
+        VocabularyCase{"NothingAfterAccessViolatingIsActedOn", "<accessViolating><shutDown>", false,
+                       false, true, false}),
+    [](const ::testing::TestParamInfo<VocabularyCase>& info) {
+      return std::string(info.param.name);
+    });
 
 TEST_F(AutoUpdaterTest, AMessageSplitOverPollsIsActedOnOnceComplete) {
   SVNTolkAutoUpdaterClient client(FastSettings());
@@ -231,7 +236,8 @@ TEST_F(AutoUpdaterTest, APeerOverrunningTheFrameCapIsDropped) {
     // Stops on its own once the client hangs up.
     const std::string chunk(4096, 'x');
     bool sent = peer_->Send("<ready><");
-    for (size_t total = 0; sent && total < 2 * kUpdaterFrameCap; total += chunk.size()) sent = peer_->Send(chunk);
+    for (size_t total = 0; sent && total < 2 * kUpdaterFrameCap; total += chunk.size())
+      sent = peer_->Send(chunk);
   });
   bool goesOn = true;
   const uint64_t deadline = platform::TickCount64() + 5000;
@@ -265,7 +271,7 @@ TEST_F(AutoUpdaterTest, ThePollThreadEndsWhenTheUpdaterGoesAway) {
   client.StopPollThread();
 }
 
-// Hooks are plain functions; they record into this.
+// What the hooks saw.
 struct HookLog {
   int shutdowns = 0;
   std::vector<int> exits;
@@ -274,26 +280,32 @@ struct HookLog {
   std::string connectTo;
 } hookLog;
 
-AutoUpdaterHooks RecordingHooks() {
-  hookLog = HookLog();
-  AutoUpdaterHooks hooks;
-  hooks.shutdownApplication = [] { ++hookLog.shutdowns; };
-  hooks.exitProcess = [](int code) { hookLog.exits.push_back(code); };
-  hooks.worldExists = [] { return hookLog.worldExists; };
-  hooks.readConfigText = [](const std::string& file, const std::string& entry, std::string* text) {
+class RecordingUpdaterHooks : public AutoUpdaterHooks {
+ public:
+  bool ReadConfigText(const std::string& file, const std::string& entry,
+                      std::string* text) override {
     hookLog.configReads.push_back(file + "|" + entry);
     *text = hookLog.connectTo;
     return !hookLog.connectTo.empty();
-  };
-  hooks.parseServerAddress = [](const std::string& text, UpdaterServerAddress* address) {
+  }
+  void ParseServerAddress(const std::string& text, UpdaterServerAddress* address) override {
     const size_t at = text.find('@');
     const std::string rest = at == std::string::npos ? text : text.substr(at + 1);
     if (at != std::string::npos) address->name = text.substr(0, at);
     const size_t colon = rest.find(':');
     address->host = rest.substr(0, colon);
     if (colon != std::string::npos) address->port = std::stoi(rest.substr(colon + 1));
-  };
-  return hooks;
+  }
+  bool WorldExists() const override { return hookLog.worldExists; }
+  void ShutdownApplication() override { ++hookLog.shutdowns; }
+  void ExitProcess(int code) override { hookLog.exits.push_back(code); }
+};
+
+// Fresh hooks with an empty log.
+AutoUpdaterHooks* RecordingHooks() {
+  static RecordingUpdaterHooks hooks;
+  hookLog = HookLog();
+  return &hooks;
 }
 
 // The start-up hand-shake against an updater thread that follows a script.
@@ -330,7 +342,7 @@ class HandShake : public AutoUpdaterTest {
 
 TEST_F(HandShake, ReadyInTimeLetsTheStartGoOn) {
   SVNTolkAutoUpdaterClient client(FastSettings());
-  client.SetHooks(RecordingHooks());
+  client.InstallHooks(RecordingHooks());
   EXPECT_TRUE(Start(client, "<thanks for pid><updating><ready>"));
   EXPECT_EQ(introduction_, Introduction(std::to_string(getpid())));
   EXPECT_TRUE(client.ReadyReceived());
@@ -349,7 +361,8 @@ TEST_F(HandShake, NoReadyInTimeLetsTheStartGoOnWithAReportLine) {
   SVNTolkAutoUpdaterClient client(settings);
   EXPECT_TRUE(Start(client, "<updating>"));
   EXPECT_FALSE(client.ReadyReceived());
-  EXPECT_TRUE(log_.Contains(Slot::LstF, "no \"ready\" from the updater within 40 ms; start-up continues"));
+  EXPECT_TRUE(
+      log_.Contains(Slot::LstF, "no \"ready\" from the updater within 40 ms; start-up continues"));
   client.StopPollThread();
 }
 
@@ -368,7 +381,7 @@ TEST_F(HandShake, NoUpdaterAtAllAnswersFalseAfterABoundedWait) {
   UpdaterChannelSettings settings = FastSettings();
   settings.connectWaitMs = 30;
   SVNTolkAutoUpdaterClient client(settings);
-  client.SetHooks(RecordingHooks());
+  client.InstallHooks(RecordingHooks());
   options_.autoUpdate = true;
   options_.profileFolder = profile_.Path().string();
   EXPECT_FALSE(StartAutoUpdater(client, options_));
@@ -381,7 +394,7 @@ TEST_F(HandShake, NoUpdaterAtAllAnswersFalseAfterABoundedWait) {
 
 TEST_F(HandShake, AccessViolatingForcesAnOrderlyExit) {
   SVNTolkAutoUpdaterClient client(FastSettings());
-  client.SetHooks(RecordingHooks());
+  client.InstallHooks(RecordingHooks());
   EXPECT_FALSE(Start(client, "<accessViolating>"));
   EXPECT_TRUE(client.RestartRequested());
   ASSERT_FALSE(answers_.empty());
@@ -400,7 +413,7 @@ TEST_F(HandShake, AccessViolatingForcesAnOrderlyExit) {
 
 TEST_F(HandShake, TheStartUpCheckTakesTheForcedExit) {
   SVNTolkAutoUpdaterClient client(FastSettings());
-  client.SetHooks(RecordingHooks());
+  client.InstallHooks(RecordingHooks());
   options_.autoUpdate = true;
   options_.profileFolder = profile_.Path().string();
   const std::string socket = UpdaterChannelFolder(options_) + "/updater.sock";
@@ -418,10 +431,11 @@ TEST_F(HandShake, TheStartUpCheckTakesTheForcedExit) {
 
 TEST_F(HandShake, TheUpdatersConnectTargetIsRead) {
   SVNTolkAutoUpdaterClient client(FastSettings());
-  client.SetHooks(RecordingHooks());
+  client.InstallHooks(RecordingHooks());
   hookLog.connectTo = "main@10.0.0.5:2400";
   EXPECT_TRUE(Start(client, "<ready>"));
-  EXPECT_EQ(hookLog.configReads, std::vector<std::string>{"SvnUpdater/config/config.cfg|connectTo"});
+  EXPECT_EQ(hookLog.configReads,
+            std::vector<std::string>{"SvnUpdater/config/config.cfg|connectTo"});
   EXPECT_EQ(client.ConnectTarget(), "main@10.0.0.5:2400");
   EXPECT_EQ(client.ServerAddress().name, "main");
   EXPECT_EQ(client.ServerAddress().host, "10.0.0.5");
@@ -430,7 +444,7 @@ TEST_F(HandShake, TheUpdatersConnectTargetIsRead) {
 
 TEST_F(AutoUpdaterTest, ShutdownNoticeIsConsumedOnceAWorldExists) {
   SVNTolkAutoUpdaterClient client(FastSettings());
-  client.SetHooks(RecordingHooks());
+  client.InstallHooks(RecordingHooks());
   ConnectOverPair(client);
   client.SetActive(true);
   ASSERT_TRUE(peer_->Send("<shutDown>"));
@@ -446,7 +460,7 @@ TEST_F(AutoUpdaterTest, ShutdownNoticeIsConsumedOnceAWorldExists) {
 TEST_F(AutoUpdaterTest, WithoutTheSwitchNothingStarts) {
   TempDir profile;
   SVNTolkAutoUpdaterClient client(FastSettings());
-  client.SetHooks(RecordingHooks());
+  client.InstallHooks(RecordingHooks());
   AutoUpdaterOptions options;
   options.profileFolder = profile.Path().string();
   options.commandPipe = "control";
@@ -474,7 +488,8 @@ TEST_F(AutoUpdaterTest, TheCommandPipeIsCreatedWithTheSwitch) {
   EXPECT_EQ(client.CommandPipe().Path(), UpdaterChannelFolder(options) + "/server_1-a");
 
   SVNTolkAutoUpdaterClient second(settings);
-  EXPECT_FALSE(second.CreateCommandPipe(UpdaterChannelFolder(options), "server_1-a")) << "one holder only";
+  EXPECT_FALSE(second.CreateCommandPipe(UpdaterChannelFolder(options), "server_1-a"))
+      << "one holder only";
 }
 
 TEST_F(AutoUpdaterTest, CommandPipeNamesAreCheckedBeforeAnythingIsCreated) {
@@ -483,15 +498,24 @@ TEST_F(AutoUpdaterTest, CommandPipeNamesAreCheckedBeforeAnythingIsCreated) {
     bool valid;
   };
   const std::vector<NameCase> cases = {
-      {"a", true},        {"Server_01-b", true},  {std::string(64, 'z'), true}, {"", false},
-      {std::string(65, 'z'), false}, {"../etc", false}, {"a/b", false},        {"a b", false},
-      {"a.b", false},     {"pipe\n", false},      {"\xc3\xa4", false},
+      {"a", true},
+      {"Server_01-b", true},
+      {std::string(64, 'z'), true},
+      {"", false},
+      {std::string(65, 'z'), false},
+      {"../etc", false},
+      {"a/b", false},
+      {"a b", false},
+      {"a.b", false},
+      {"pipe\n", false},
+      {"\xc3\xa4", false},
   };
   TempDir profile;
   for (const NameCase& c : cases) {
     EXPECT_EQ(IsValidCommandPipeName(c.name), c.valid) << c.name;
     SVNTolkAutoUpdaterClient client(FastSettings());
-    EXPECT_EQ(client.CreateCommandPipe(profile.File("updater").string(), c.name), c.valid) << c.name;
+    EXPECT_EQ(client.CreateCommandPipe(profile.File("updater").string(), c.name), c.valid)
+        << c.name;
   }
   EXPECT_TRUE(log_.Contains(Slot::LstF, "command pipe name \"a/b\" refused"));
 }
@@ -511,12 +535,12 @@ TEST_F(AutoUpdaterTest, ConnectToCommandsNameANewTarget) {
   };
   for (const ConnectToCase& c : cases) {
     SVNTolkAutoUpdaterClient client(FastSettings());
-    client.SetHooks(RecordingHooks());
+    client.InstallHooks(RecordingHooks());
     client.HandleConnectToCommand(c.text);
     EXPECT_EQ(client.ConnectTarget(), c.target) << c.text;
   }
   SVNTolkAutoUpdaterClient client(FastSettings());
-  client.SetHooks(RecordingHooks());
+  client.InstallHooks(RecordingHooks());
   client.HandleConnectToCommand("ConnectTo: 192.168.1.9");
   EXPECT_EQ(client.ServerAddress().host, "192.168.1.9");
   EXPECT_EQ(client.ServerAddress().port, 2302);

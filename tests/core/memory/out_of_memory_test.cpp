@@ -108,17 +108,17 @@ struct LoggedLine {
   std::string text;
 };
 std::vector<LoggedLine> gLogged;
-void CaptureLog(int level, uint32_t channel, const char* text) {
-  gLogged.push_back({level, channel, text});
-}
 
-class CapturedLog {
+class CapturedLog : public OutOfMemoryLog {
  public:
-  CapturedLog() : previous_(SetOutOfMemoryLog(&CaptureLog)) { gLogged.clear(); }
-  ~CapturedLog() { SetOutOfMemoryLog(previous_); }
+  CapturedLog() : previous_(InstallOutOfMemoryLog(this)) { gLogged.clear(); }
+  ~CapturedLog() override { InstallOutOfMemoryLog(previous_); }
+  void Write(int level, uint32_t channel, const char* text) override {
+    gLogged.push_back({level, channel, text});
+  }
 
  private:
-  EngineLogFunction previous_;
+  OutOfMemoryLog* const previous_;
 };
 
 TEST(OutOfMemory, HandlerWritesItsReportToTheEngineLog) {

@@ -26,7 +26,7 @@ class ProfilerLinkTest : public ::testing::Test {
   void StartProfiler(ProfilerSettings settings) {
     settings.listenAllowed = true;
     settings.basePort = 0;
-    settings.clockMs = [this] { return nowMs; };
+    settings.host = &host;
     profiler = std::make_unique<Profiler>(std::move(settings));
     profiler->SetEnabled(true);
     ProfilerSetRecording(*profiler, false);
@@ -87,7 +87,20 @@ class ProfilerLinkTest : public ::testing::Test {
     return message->frame;
   }
 
+  // The profiler's clock stands at nowMs; the active flag is set by the test.
+  class FixtureHost : public ProfilerHost {
+   public:
+    explicit FixtureHost(const uint32_t& now) : now_(now) {}
+    uint32_t ClockMs() const override { return now_; }
+    bool AppActive() const override { return active; }
+    bool active = false;
+
+   private:
+    const uint32_t& now_;
+  };
+
   uint32_t nowMs = 0;
+  FixtureHost host{nowMs};
   std::unique_ptr<Profiler> profiler;
   std::vector<Message> skipped;
 };

@@ -434,9 +434,8 @@ TEST_F(ProfilerLinkTest, DisabledProfilerRecordsNothing) {
 }
 
 TEST_F(ProfilerLinkTest, FrameCarriesTheApplicationsActiveFlag) {
-  ProfilerSettings settings;
-  settings.appActive = [] { return true; };
-  StartProfiler(std::move(settings));
+  host.active = true;
+  StartProfiler(ProfilerSettings{});
   Client client;
   ConnectRecording(client);
   const auto frame = NextFrame(client);

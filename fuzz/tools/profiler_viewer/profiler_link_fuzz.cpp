@@ -20,12 +20,19 @@ using profiler_viewer::StreamDecoder;
 
 uint32_t gNowMs = 0;
 
+// The fuzzed profiler's clock stands where the input moved it.
+class FuzzClockHost : public ProfilerHost {
+ public:
+  uint32_t ClockMs() const override { return gNowMs; }
+};
+
 Profiler& TheFuzzedProfiler() {
   static Profiler* const profiler = [] {
     ProfilerSettings settings;
     settings.listenAllowed = true;
     settings.basePort = 0;
-    settings.clockMs = [] { return gNowMs; };
+    static const FuzzClockHost host;
+    settings.host = &host;
     auto* created = new Profiler(std::move(settings));
     created->SetEnabled(true);
     if (!ProfilerStartListening(*created, 1)) std::abort();

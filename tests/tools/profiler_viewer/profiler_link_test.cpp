@@ -55,7 +55,7 @@ TEST_F(ProfilerLinkTest, AListeningProfilerAnswersWithoutBeingEnabledFirst) {
   ProfilerSettings settings;
   settings.listenAllowed = true;
   settings.basePort = 0;
-  settings.clockMs = [this] { return nowMs; };
+  settings.host = &host;
   profiler = std::make_unique<Profiler>(std::move(settings));
   EXPECT_FALSE(profiler->Enabled());
   ASSERT_TRUE(ProfilerStartListening(*profiler, 1));

@@ -262,7 +262,7 @@ CommandLineActions CommandLineActions::Server() {
     return GetUserDocumentsGameFolder(profilePathDefault);
   };
   actions.exitProcess = [](int exitCode) { std::exit(exitCode); };
-  actions.loadEngineConfig = [] { return LoadEngineConfig(); };
+  actions.loadEngineConfig = [](std::string& reason) { return LoadEngineConfig(&reason); };
   actions.lockProfileFolder = [](std::string& why) { return LockProfileFolder(why); };
   actions.setProcessorCount = [](int processors) {
     SetCpuCountOverride(processors);
@@ -337,10 +337,10 @@ bool ParseCommandLine(const CommandLineParams& commandLine, const CommandLineTar
   source.GetString("command", launch.commandPipeName);
   if (source.HasFlag("noFilePatching")) launch.filePatchingAllowed = false;
 
-  if (!actions.loadEngineConfig()) {
-    return StartupError(actions,
-                        "Error: the settings file \"" + launch.settingsFilePath +
-                            "\" cannot be read; fix it or remove it to start with defaults.");
+  if (std::string reason; !actions.loadEngineConfig(reason)) {
+    return StartupError(actions, "Error: the settings file \"" + launch.settingsFilePath +
+                                     "\" cannot be read (" + reason +
+                                     "); fix it or remove it to start with defaults.");
   }
 
   launch.windowWidth = source.GetInt("x", targets.engine.width);

@@ -90,8 +90,9 @@ struct CommandLineActions {
   // "profiles" or "config" or an unreadable settings file for 1. When it returns, ParseCommandLine stops and answers false.
   std::function<void(int exitCode)> exitProcess;
   // Reads or creates the settings file at the launch settings' path; false
-  // when it exists but cannot be read, which ends the start with code 1.
-  std::function<bool()> loadEngineConfig;
+  // when it exists but cannot be read (the reason is set), which ends the
+  // start with code 1.
+  std::function<bool(std::string& reason)> loadEngineConfig;
   // Takes the profile folder for this process once it is known; false, with
   // the reason, when another server holds it. Not set: nothing is locked.
   std::function<bool(std::string& why)> lockProfileFolder;

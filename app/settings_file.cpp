@@ -137,15 +137,19 @@ LSError UpdateCfgFile(const std::string& path, const std::function<void(ParamFil
 }
 
 bool LoadEngineConfig(EngineSettings& settings, const std::string& path,
-                      const std::function<int()>& measurePerformance) {
+                      const std::function<int()>& measurePerformance, std::string* reason) {
   PutStartValues(settings);
   if (FileExistsOnDisk(path.c_str())) {
     ParamFile tree;
+    std::string syntaxError;
+    tree.ReturnSyntaxErrorsTo(&syntaxError);
     const LSError parsed = ParseCfgFile(tree, path);
     if (parsed != LSOK) {
       // Half a file would run the server on values nobody chose; the file
       // itself stays as it is.
-      LstF("Settings file %s cannot be read (%s).", path.c_str(), LoadSaveErrorText(parsed));
+      const std::string why = syntaxError.empty() ? LoadSaveErrorText(parsed) : syntaxError;
+      LstF("Settings file %s cannot be read (%s).", path.c_str(), why.c_str());
+      if (reason != nullptr) *reason = why;
       return false;
     }
     ReadEngineKeys(tree, settings);
@@ -164,8 +168,8 @@ bool LoadEngineConfig(EngineSettings& settings, const std::string& path,
   return true;
 }
 
-bool LoadEngineConfig() {
-  return LoadEngineConfig(TheEngineSettings(), SettingsFilePath(), &MeasureCpuPerformance);
+bool LoadEngineConfig(std::string* reason) {
+  return LoadEngineConfig(TheEngineSettings(), SettingsFilePath(), &MeasureCpuPerformance, reason);
 }
 
 std::string GetSystemLanguageName() {

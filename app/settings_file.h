@@ -92,12 +92,14 @@ LSError UpdateCfgFile(const std::string& path, const std::function<void(ParamFil
 // "language", "adapter", "3D_Performance" (from the benchmark) and
 // "Resolution_Bpp". The performance is at least kMinPerformance afterwards.
 // False, with a report line, when the file exists but does not parse
-// cleanly.
+// cleanly; the reason (the parser's "File %s, line %d: ..." for a syntax
+// error) goes to reason when given. A syntax error never reaches the fatal
+// funnel here.
 bool LoadEngineConfig(EngineSettings& settings, const std::string& path,
-                      const std::function<int()>& measurePerformance);
+                      const std::function<int()>& measurePerformance, std::string* reason = nullptr);
 // The same for the process: TheEngineSettings, SettingsFilePath and
 // MeasureCpuPerformance.
-bool LoadEngineConfig();
+bool LoadEngineConfig(std::string* reason = nullptr);
 
 // The language of the user's locale: LC_ALL, else LC_MESSAGES, else LANG
 // (the first that is set and not empty) as "Czech", "German", "Spanish",

@@ -296,13 +296,16 @@ bool VornApp::InitStatistics() {
   const std::string configFile = TheLaunchSettings().serverConfigFile;
   if (!configFile.empty()) {
     ParamFile config;
+    std::string syntaxError;
+    config.ReturnSyntaxErrorsTo(&syntaxError);
     if (const LSError parsed = config.Parse(configFile.c_str()); parsed != LSOK) {
       // Running on part of it would drop the operator's settings silently.
       const ReportLinesWhileSilenced always;
+      const std::string why = syntaxError.empty() ? LoadSaveErrorText(parsed) : syntaxError;
       LstF("Error: the server configuration %s cannot be read (%s).", configFile.c_str(),
-           LoadSaveErrorText(parsed));
+           why.c_str());
       std::fprintf(stderr, "Error: the server configuration %s cannot be read (%s).\n",
-                   configFile.c_str(), LoadSaveErrorText(parsed));
+                   configFile.c_str(), why.c_str());
       exitCode_ = 1;
       return false;
     }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "banks/streams/load_save_error.h"
 #include "config/param_class.h"
@@ -66,6 +67,14 @@ class ParamFile : public ParamClass {
   // given.
   LSError Save(const char* path, uint32_t* systemError = nullptr) const;
 
+  // While set, a syntax error of the parses of this file is not passed to
+  // the fatal funnel: the first message ("File %s, line %d: ...") is stored
+  // here and the parse answers its error code. The start-up uses it, as a
+  // broken file named by the admin is an error to fix, not a crash.
+  void ReturnSyntaxErrorsTo(std::string* firstError) { syntaxErrors_ = firstError; }
+  // Reports a syntax error the way the setting above asks.
+  void ReportSyntaxError(const char* message) const;
+
   // The binarized form (param_binarized.cpp). The loaders clear the file
   // first; the source given is attached to every class (a file source lets
   // classes be unloaded and read back later). Codes: 1 not a binarized file,
@@ -122,4 +131,5 @@ class ParamFile : public ParamClass {
   const ParamClass* unloadHead_ = nullptr;
   const ParamClass* unloadTail_ = nullptr;
   int32_t unloadCount_ = 0;
+  std::string* syntaxErrors_ = nullptr;
 };

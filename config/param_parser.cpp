@@ -274,7 +274,9 @@ void TextParser::Report(bool fatal, const char* format, va_list args) {
   int32_t line = 1;
   in_.GetLineInfo(fileName, line);
   if (fatal) {
-    ErrorMessageF("File %s, line %d: %s", fileName.CStr(), line, message);
+    char located[700];
+    std::snprintf(located, sizeof located, "File %s, line %d: %s", fileName.CStr(), line, message);
+    file_.ReportSyntaxError(located);
   } else {
     LstF("File %s, line %d: %s", fileName.CStr(), line, message);
   }
@@ -758,6 +760,14 @@ LSError TextParser::ParseItems(ParamRawArray& items) {
 
 // Loading.
 
+void ParamFile::ReportSyntaxError(const char* message) const {
+  if (syntaxErrors_ == nullptr) {
+    ErrorMessageF("%s", message);
+  } else if (syntaxErrors_->empty()) {
+    *syntaxErrors_ = message;
+  }
+}
+
 LSError ParamFile::ParseStream(QIStream& in, IParamClassSource* source, GameVarSpace* parent,
                                GameDataNamespace* space) {
   // The name survives the clearing, so that messages name the file.
@@ -781,7 +791,9 @@ LSError ParamFile::ParseStream(QIStream& in, IParamClassSource* source, GameVarS
 
   if (in.IsFail()) return LSBadFile;
   if (result == LSOK && in.Get() >= 0) {
-    ErrorMessageF("Config %s: some input after EndOfFile.", GetName().CStr());
+    char message[512];
+    std::snprintf(message, sizeof message, "Config %s: some input after EndOfFile.", GetName().CStr());
+    ReportSyntaxError(message);
     result = LSStructure;
   }
   return result;

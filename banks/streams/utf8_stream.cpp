@@ -17,6 +17,17 @@ bool IsLowSurrogate(uint32_t unit) {
   return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
+// A text whose file could not be read: no data, and the failure stays, so
+// that its reader reports the file instead of taking a shortened text.
+class UnreadableText final : public QIStrStream {
+ public:
+  explicit UnreadableText(LSError error) {
+    fail_ = true;
+    eof_ = true;
+    error_ = error;
+  }
+};
+
 std::unique_ptr<QIStream> ConvertUtf16(QIStream& input, bool bigEndian) {
   QOStrStream text;
   Utf16ToUtf8Converter converter(text, bigEndian);
@@ -26,6 +37,9 @@ std::unique_ptr<QIStream> ConvertUtf16(QIStream& input, bool bigEndian) {
     converter.Convert(chunk, static_cast<size_t>(count));
     if (count < kChunkSize || input.IsEof() || input.IsFail()) break;
   }
+  // A short last read marks the stream failed without an error code; a read
+  // that could not be served carries one.
+  if (input.IsFail() && input.GetError() != LSOK) return std::make_unique<UnreadableText>(input.GetError());
   converter.Finish();
   auto result = std::make_unique<QIStrStream>();
   result->Init(text);

@@ -12,8 +12,9 @@ class QOStream;
 
 // The stream to read the text from: the input itself (after the UTF-8 mark,
 // or rewound to its start), or a memory stream with the converted text, in
-// which case the input is destroyed. A read failure during a conversion ends
-// it; what was converted so far is returned.
+// which case the input is destroyed. A read failure during a conversion
+// gives a stream without data that is failed with the input's error: half a
+// text must not pass for the whole.
 std::unique_ptr<QIStream> ConvertToUtf8Stream(std::unique_ptr<QIStream> input);
 
 // Converts UTF-16 given in chunks of any size to UTF-8 written to a stream.

@@ -230,20 +230,30 @@ int FixedFigure(NetworkDataType type) {
   }
 }
 
+// Whether values of the type travel with the method; when not, the refusal
+// is reported and `answer` holds what the read or write returns. Arrays and
+// compound values are refused before their count goes out.
+bool ValueMayTravel(NetworkDataType type, NetworkCompression method, bool& answer) {
+  if (!IsNetworkDataType(type) || IsNetworkMessageType(type) || type == NetworkDataType::ItemSpec ||
+      type == NetworkDataType::Reserved24) {
+    ReportBadDataType(type);
+    answer = type == NetworkDataType::Reserved24;
+    return false;
+  }
+  if (!NetworkAcceptsCompression(type, method)) {
+    ReportUnsupportedCompression(method);
+    answer = false;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool NetworkWriteValue(NetworkMessageWriter& writer, NetworkDataType type,
                        NetworkCompression method, const void* value) {
-  if (!IsNetworkDataType(type) || IsNetworkMessageType(type) || type == NetworkDataType::ItemSpec ||
-      type == NetworkDataType::Reserved24) {
-    ReportBadDataType(type);
-    return type == NetworkDataType::Reserved24;
-  }
-  // Arrays and compound values are refused before their count goes out.
-  if (!NetworkAcceptsCompression(type, method)) {
-    ReportUnsupportedCompression(method);
-    return false;
-  }
+  bool refusal = false;
+  if (!ValueMayTravel(type, method, refusal)) return refusal;
   switch (type) {
     case NetworkDataType::Bool:
       return writer.WriteBool(As<bool>(value), method);
@@ -354,15 +364,8 @@ bool NetworkWriteValue(NetworkMessageWriter& writer, NetworkDataType type,
 
 bool NetworkReadValue(NetworkMessageReader& reader, NetworkDataType type, NetworkCompression method,
                       void* value, const NetworkValueContext& context) {
-  if (!IsNetworkDataType(type) || IsNetworkMessageType(type) || type == NetworkDataType::ItemSpec ||
-      type == NetworkDataType::Reserved24) {
-    ReportBadDataType(type);
-    return type == NetworkDataType::Reserved24;
-  }
-  if (!NetworkAcceptsCompression(type, method)) {
-    ReportUnsupportedCompression(method);
-    return false;
-  }
+  bool refusal = false;
+  if (!ValueMayTravel(type, method, refusal)) return refusal;
   switch (type) {
     case NetworkDataType::Bool:
       return reader.ReadBool(As<bool>(value), method);

@@ -52,7 +52,8 @@ class CommandLineTest : public ::testing::Test {
       return "/docs/" + name;
     };
     actions.exitProcess = [this](int code) { events.push_back("exit " + std::to_string(code)); };
-    actions.loadEngineConfig = [this] {
+    actions.loadEngineConfig = [this](std::string& reason) {
+      reason = "File x, line 1: broken";
       events.push_back("settings " + launch.settingsFilePath);
       engine.width = 1280;
       engine.height = 720;
@@ -446,7 +447,7 @@ TEST(CommandLineServerActionsTest, ProfilesMovesTheReportFileAndTheSettingsFile)
   EngineSettings engine;
   std::string settingsPathWhenRead;
   CommandLineActions actions = CommandLineActions::Server();
-  actions.loadEngineConfig = [&] {
+  actions.loadEngineConfig = [&](std::string&) {
     settingsPathWhenRead = launch.settingsFilePath;
     return true;
   };

@@ -23,6 +23,7 @@
 #include "platform/process.h"
 #include "platform/thread.h"
 #include "tests/app/crash_dump_reader.h"
+#include "tests/support/sanitizers.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -102,6 +103,12 @@ void ReadBeyondAMappedFile() {
 
 class CrashHandlerDeathTest : public ::testing::Test {
  protected:
+  // The thread sanitizer takes the fault signals for its own reports, so the
+  // handler under test never sees them there; the other builds cover it.
+  void SetUp() override {
+    if (vorn::test::kThreadSanitizer)
+      GTEST_SKIP() << "fault signals belong to the thread sanitizer";
+  }
   // Runs in the child: a handler over a report file in the test folder.
   void InstallHandler(CrashHandler& handler) {
     // The child ends by its signal; a core file of it would only fill the disk.
@@ -251,9 +258,10 @@ void PrintTo(const FaultCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-class FaultKinds : public CrashHandlerDeathTest, public ::testing::WithParamInterface<FaultCase> {};
+class FaultKindsDeathTest : public CrashHandlerDeathTest,
+                            public ::testing::WithParamInterface<FaultCase> {};
 
-TEST_P(FaultKinds, EachSignalIsReportedUnderItsExceptionCodeAndEndsTheProcessByIt) {
+TEST_P(FaultKindsDeathTest, EachSignalIsReportedUnderItsExceptionCodeAndEndsTheProcessByIt) {
   const FaultCase& c = GetParam();
   EXPECT_EXIT(CrashOnWorker(c.fault), ::testing::KilledBySignal(c.signal), c.exceptionLine);
   EXPECT_NE(Report().find("Fault address:  "), std::string::npos);
@@ -261,7 +269,7 @@ TEST_P(FaultKinds, EachSignalIsReportedUnderItsExceptionCodeAndEndsTheProcessByI
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Signals, FaultKinds,
+    Signals, FaultKindsDeathTest,
     ::testing::Values(FaultCase{"StackOverflow", &OverflowTheStack, SIGSEGV,
                                 "Exception code: C00000FD STACK_OVERFLOW at "},
                       FaultCase{"IntegerDivision", &DivideByZero, SIGFPE,

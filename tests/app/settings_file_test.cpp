@@ -287,17 +287,27 @@ TEST(SettingsFileTest, AFileThatCannotBeReadFailsTheLoadAndStays) {
   const bool silenced = LogsSilenced();
   SetLogsSilenced(false);
   TempDir dir;
-  const std::string cases[] = {
-      "adapter = 1;\nbroken = ;;; {\n",
-      "#define F(a) a\nadapter = F(1;\n",
-      std::string("\x17\xff\xfe\x80 random", 11),
+  struct Case {
+    std::string text;
+    std::string reason;  // a fragment of the reason handed back
   };
-  for (const std::string& text : cases) {
-    const auto path = dir.Write("Vorn.cfg", text).string();
+  const Case cases[] = {
+      // A syntax error names the file and line; at start-up it is an error
+      // to fix, not a fatal one.
+      {"adapter = 1;\nbroken = ;;; {\n", "Vorn.cfg, line 2: "},
+      {"#define F(a) a\nadapter = F(1;\n", ""},
+      {std::string("\x17\xff\xfe\x80 random", 11), ""},
+  };
+  for (const Case& c : cases) {
+    const auto path = dir.Write("Vorn.cfg", c.text).string();
     EngineSettings settings;
-    EXPECT_FALSE(LoadEngineConfig(settings, path, NoBenchmark)) << text;
-    EXPECT_EQ(TempDir::Read(path), text);
-    EXPECT_TRUE(frames.Contains(Slot::LstF, "Vorn.cfg cannot be read")) << text;
+    std::string reason;
+    EXPECT_FALSE(LoadEngineConfig(settings, path, NoBenchmark, &reason)) << c.text;
+    EXPECT_EQ(TempDir::Read(path), c.text);
+    EXPECT_TRUE(frames.Contains(Slot::LstF, "Vorn.cfg cannot be read")) << c.text;
+    EXPECT_FALSE(reason.empty()) << c.text;
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    EXPECT_TRUE(frames.Texts(Slot::ErrorMessage).empty()) << c.text;
   }
   SetLogsSilenced(silenced);
 }

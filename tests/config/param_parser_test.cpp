@@ -272,6 +272,30 @@ TEST(ParamParserArrayTest, MalformedArraysAreFatal) {
   }
 }
 
+// A file set to return its syntax errors hands back the first one, file and
+// line included, instead of passing it to the fatal funnel; later errors and
+// input after the end do not replace it.
+TEST(ParamParserErrorTest, SyntaxErrorsCanBeReturnedInsteadOfBeingFatal) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"a = 1;\nb = ;;{\nc = ;;\n", "File , line 2: "},
+      {"a = 1;\n};\nb = ;;\n", "Config cfg.cpp: some input after EndOfFile."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ParamFile file("cfg.cpp");
+    std::string firstError;
+    file.ReturnSyntaxErrorsTo(&firstError);
+    ParseMessages messages;
+    EXPECT_EQ(ParseConfigText(file, c.text), LSStructure);
+    EXPECT_TRUE(messages.Errors().empty());
+    EXPECT_EQ(firstError.rfind(c.error, 0), 0u) << firstError;
+  }
+}
+
 // Classes
 
 TEST(ParamParserClassTest, ClassesLinkBasesFoundThroughEnclosingClasses) {

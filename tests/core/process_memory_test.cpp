@@ -5,21 +5,13 @@
 
 #include <cstring>
 
+#include "tests/support/sanitizers.h"
+
 namespace {
 
 // The thread sanitizer backs every page written with shadow pages of its
 // own, so the process grows by a multiple of what the test writes.
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kWritesAreShadowed = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool kWritesAreShadowed = true;
-#else
-constexpr bool kWritesAreShadowed = false;
-#endif
-#else
-constexpr bool kWritesAreShadowed = false;
-#endif
+constexpr bool kWritesAreShadowed = vorn::test::kThreadSanitizer;
 
 TEST(ProcessMemoryTest, WorkingSetRisesWhenABufferIsTouched) {
   constexpr size_t kSize = size_t{64} << 20;

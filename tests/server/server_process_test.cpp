@@ -275,7 +275,8 @@ TEST(ServerProcess, StartFilesThatCannotBeUsedEndTheStartWithOneLine) {
   const Case cases[] = {
       {"profiles names a file", {"-profiles=server.cfg"}, nullptr, "Error: the profile folder \"server.cfg\""},
       {"config names no file", {"-config=missing.cfg"}, nullptr, "Error: the server configuration \"missing.cfg\""},
-      // The parser's own fatal message names the file and line.
+      // The parser's message names the file and line; a broken file is no
+      // crash, so no crash report or dump note follows.
       {"settings file damaged", {"-cfg=broken.cfg"}, nullptr, "File broken.cfg, line 2: "},
       {"server configuration damaged", {}, "hostname = \"x\";\nbroken = ;;{\n", "File server.cfg, line 2: "},
   };
@@ -298,6 +299,10 @@ TEST(ServerProcess, StartFilesThatCannotBeUsedEndTheStartWithOneLine) {
     size_t mentions = 0;
     for (size_t at = errors.find(c.expected); at != std::string::npos; at = errors.find(c.expected, at + 1)) ++mentions;
     EXPECT_EQ(mentions, 1u) << errors;
+    EXPECT_EQ(errors.find("Minidump"), std::string::npos) << errors;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir.Path())) {
+      EXPECT_NE(entry.path().extension(), ".kvdmp") << entry.path();
+    }
     EXPECT_EQ(TempDir::Read(dir.File("broken.cfg")), brokenSettings);
   }
 }

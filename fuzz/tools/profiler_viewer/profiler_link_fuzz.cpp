@@ -20,7 +20,8 @@ using profiler_viewer::StreamDecoder;
 
 uint32_t gNowMs = 0;
 
-class FuzzClock : public ProfilerHost {
+// The fuzzed profiler's clock stands where the input moved it.
+class FuzzClockHost : public ProfilerHost {
  public:
   uint32_t ClockMs() const override { return gNowMs; }
 };
@@ -30,8 +31,8 @@ Profiler& TheFuzzedProfiler() {
     ProfilerSettings settings;
     settings.listenAllowed = true;
     settings.basePort = 0;
-    static const FuzzClock clock;
-    settings.host = &clock;
+    static const FuzzClockHost host;
+    settings.host = &host;
     auto* created = new Profiler(std::move(settings));
     created->SetEnabled(true);
     if (!ProfilerStartListening(*created, 1)) std::abort();

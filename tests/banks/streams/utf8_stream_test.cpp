@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -38,6 +39,32 @@ class Converted {
   const QIStream* input_;
   std::unique_ptr<QIStream> result_;
   std::string text_;
+};
+
+// A file whose data stops being delivered after its first bytes, as a disk
+// that fails in the middle of a read.
+class FailingFile : public QIStream {
+ public:
+  FailingFile(std::string text, uint64_t readable) : text_(std::move(text)), readable_(readable) {}
+
+  PosQIStreamBuffer ReadBuffer(PosQIStreamBuffer& current, uint64_t position) override {
+    current.buffer.Free();
+    if (position >= readable_) return PosQIStreamBuffer(new QIStreamBuffer(), position, 0);
+    const uint64_t n = readable_ - position;
+    Ref<QIStreamBuffer> buffer = new QIStreamBuffer(n);
+    std::memcpy(buffer->GetWritableData(), text_.data() + position, n);
+    return PosQIStreamBuffer(std::move(buffer), position, n);
+  }
+  bool PreloadBuffer(RequestableObject*, std::unique_ptr<RequestableObject::RequestContext>, int32_t,
+                     uint64_t, uint64_t) override {
+    return true;
+  }
+  uint64_t GetDataSize() const override { return text_.size(); }
+  std::unique_ptr<QIStream> Clone() const override { return nullptr; }
+
+ private:
+  std::string text_;
+  uint64_t readable_;
 };
 
 const std::string kLittleMark = "\xFF\xFE";
@@ -100,6 +127,25 @@ TEST(ConvertToUtf8StreamTest, UnpairedSurrogatesBecomeReplacementCharacters) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Converted(kLittleMark + Utf16(c.text, false)).Text(), c.expected) << c.name;
+  }
+}
+
+// A file that cannot be read to its end fails the read with its error in
+// every form, rather than handing out the part before the failure as the text.
+TEST(ConvertToUtf8StreamTest, AReadFailureFailsTheText) {
+  const std::string words(6000, 'w');
+  const std::string files[] = {kLittleMark + Utf16(std::u16string(6000, u'w'), false),
+                               kBigMark + Utf16(std::u16string(6000, u'w'), true),
+                               "\xEF\xBB\xBF" + words, words};
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file.substr(0, 3));
+    std::unique_ptr<QIStream> result =
+        ConvertToUtf8Stream(std::make_unique<FailingFile>(file, 5000));
+    std::string text;
+    for (int c = result->Get(); c >= 0; c = result->Get()) text += static_cast<char>(c);
+    EXPECT_TRUE(result->IsFail());
+    EXPECT_NE(result->GetError(), LSOK);
+    EXPECT_LT(text.size(), 6000u);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "platform/thread.h"
 #include "tests/core/memory/test_allocator_library.h"
 #include "tests/support/recording_frame_functions.h"
+#include "tests/support/sanitizers.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -288,6 +289,9 @@ size_t Occurrences(const std::string& text, const std::string& fragment) {
 }
 
 TEST(OutOfMemoryDeathTest, AnAllocatorThatAlwaysFailsEndsTheProcessWithTheTableReport) {
+  // The thread sanitizer serves the system heap from its own allocator, whose
+  // figures the report cannot read; the other builds cover the report.
+  if (vorn::test::kThreadSanitizer) GTEST_SKIP() << "the heap belongs to the thread sanitizer";
   for (const bool debugger : {false, true}) {
     SCOPED_TRACE(debugger);
     vorn::test::TempDir folder;

@@ -331,6 +331,26 @@ TEST_F(MessageCodec, TheInnermostFailingItemIsReportedOnceWithItsDump) {
   EXPECT_EQ(lines[1].rfind("Before (0x00000000): 02 61 00", 0), 0u) << lines[1];
 }
 
+// A login carries the player's credentials: its failure is reported
+// without the bytes around it.
+TEST_F(MessageCodec, ALoginThatFailsToDecodeIsReportedWithoutADump) {
+  auto leaf = Leaf(1, "secret");
+  Bytes bytes = Encode(*leaf, kLeafType);
+  bytes.resize(3);
+  std::vector<std::string> lines;
+  NetworkDecodeOptions options;
+  options.reportUser = &lines;
+  options.report = [](void* user, const char* line) {
+    static_cast<std::vector<std::string>*>(user)->push_back(line);
+  };
+  constexpr int32_t kLoginType = 13;
+  auto received = Make<NetworkMessageTestLeaf>(kLeafType);
+  NetworkMessageReader reader(bytes.data(), static_cast<int>(bytes.size()));
+  EXPECT_FALSE(DecodeItems(*received, reader, FormatOf(kLeafType), kLoginType, options));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("Unexpected message data", 0), 0u) << lines[0];
+}
+
 TEST_F(MessageCodec, NestingDeeperThanEightLevelsFails) {
   CapturedReports reports;
   Bytes deep;
@@ -404,6 +424,25 @@ TEST_F(MessageCodec, AnUnboundItemTravelsFromItsDefaultAndIsReadIntoScratch) {
   ASSERT_TRUE(DecodeItems(*received, reader, FormatOf(kLeafType), kLeafType));
   EXPECT_EQ(reader.Remaining(), 0);
   EXPECT_STREQ(received->name.CStr(), "kept");
+}
+
+TEST_F(MessageCodec, AStringBItemIsReadAsItIsWrittenAndTheItemsAfterItStayInStep) {
+  NetworkMessageFormat& format = Fresh(kLeafType);
+  format.AddStringItem("name", T::StringB, M::None, "", "");
+  format.AddItem("value", T::Integer, M::Compact, "", 0, 0.0f);
+  SetDefault(format, 1, 0);
+  format.SetItemOffset("name", 1);
+  format.SetItemOffset("value", 0);
+  auto leaf = Make<NetworkMessageTestLeaf>(kLeafType);
+  leaf->name = "abc";
+  leaf->value = 5;
+  const Bytes bytes = Encode(*leaf, kLeafType);
+  auto received = Make<NetworkMessageTestLeaf>(kLeafType);
+  NetworkMessageReader reader(bytes.data(), static_cast<int>(bytes.size()));
+  ASSERT_TRUE(DecodeItems(*received, reader, FormatOf(kLeafType), kLeafType)) << Hex(bytes);
+  EXPECT_EQ(reader.Remaining(), 0);
+  EXPECT_STREQ(received->name.CStr(), "abc");
+  EXPECT_EQ(received->value, 5);
 }
 
 TEST_F(MessageCodec, ItemSpecsTravelWithTheirDefaults) {

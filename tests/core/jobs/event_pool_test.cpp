@@ -71,8 +71,11 @@ TEST(EventPool, ConcurrentGetAndPutLoseNoEvent) {
     });
   }
   for (auto& thread : threads) thread.join();
-  // Every event is either pooled or closed: the sanitizer checks nothing leaked.
-  EXPECT_LE(pool.PooledCount(), 2 * kThreads);
+  // Every event is either pooled or closed: the sanitizer checks nothing
+  // leaked. A Get racing with others may miss a pooled event and make a new
+  // one, so the pool can end up holding more than the threads ever held at
+  // once; it never holds more than its slots.
+  EXPECT_LE(pool.PooledCount(), EventPool::kSlotCount);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ std::atomic<ApplicationInfoFunctions*> gInstalled{&gBase};
 // Interned once, before anything asks for a name.
 RString MakeName(const char* text) {
   RString name;
-  GlobalStringBank().Intern(name, text);
+  TheStringBank().Intern(name, text);
   return name;
 }
 

@@ -77,7 +77,7 @@ void AppSimulateFrame(float deltaT, bool enableDraw, bool enableSceneDraw) {
 void RunServerLoopUntilQuit(ServerFrameTimer& timer) {
   LoopPhase.store(1);
   for (;;) {
-    ProfilerService(GProfiler());
+    ProfilerService(TheProfiler());
     AppServerLoop(timer);
     GlobalAlive();
     if (AppQuit.load()) break;
@@ -122,8 +122,8 @@ void AppDone() {
   links.network->ClearPendingTable();
   links.network->CloseLog();
   links.network->Close();
-  GJobManager().StopThreads();
-  GJobManager().JoinThreads();
+  TheJobManager().StopThreads();
+  TheJobManager().JoinThreads();
   links.scripts->StopDebuggerLink();
   links.world->ReleaseGameTables();
   TheGlobalDynEnum().Clear();
@@ -140,7 +140,7 @@ void AppDone() {
   GlobalConfig().Clear();
   MissionConfig().Clear();
   GFileServerStop();
-  GFileServer().Shutdown();
+  TheFileServer().Shutdown();
   TheStartupConfig().DeletePidFile();
 }
 

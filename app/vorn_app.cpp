@@ -143,7 +143,7 @@ bool VornApp::PublishStartupRecord() {
 
 bool VornApp::MarkInitStarted() {
   platform::SetCurrentThreadName("Main");
-  ProfilerSetRecording(GProfiler(), true);
+  ProfilerSetRecording(TheProfiler(), true);
   InitStarted.store(true);
   // The watchdog stays quiet for the whole start-up: a long signature check
   // or bank scan must not count as a freeze. CustomInitialize raises it.
@@ -190,7 +190,7 @@ bool VornApp::SetFpuControl() {
 }
 
 bool VornApp::ReserveStringBank() {
-  GlobalStringBank().Reserve(kStringBankReserve);
+  TheStringBank().Reserve(kStringBankReserve);
   return true;
 }
 
@@ -323,7 +323,7 @@ bool VornApp::InitStatistics() {
 }
 
 bool VornApp::StartJobThreads() {
-  GJobManager().Init();
+  TheJobManager().Init();
   return true;
 }
 
@@ -419,7 +419,7 @@ bool VornApp::InitGame() {
 }
 
 void VornApp::CustomInitialize() {
-  ProfilerStartListening(GProfiler(), 1);
+  ProfilerStartListening(TheProfiler(), 1);
   TheFreezeCheck().Enable();
   StartupStepReadModInformationReversed();
   Links().network->CreateServer(TheLaunchSettings().serverConfigFile);

@@ -82,7 +82,7 @@ void DynEnum::Clear() {
 
 DynEnum& TheGlobalDynEnum() {
   // The string bank its names live in is made first, so it is destroyed last.
-  GlobalStringBank();
+  TheStringBank();
   static DynEnum values;
   return values;
 }

@@ -33,15 +33,15 @@ void InitFunctionList::Run() const {
   }
 }
 
-InitFunctionList& GlobalInitFunctions() {
+InitFunctionList& TheInitFunctions() {
   static InitFunctionList list;
   return list;
 }
 
 void RegisterInitFunction(InitFunctionRecord& record) {
-  GlobalInitFunctions().Register(record);
+  TheInitFunctions().Register(record);
 }
 
 void RunInitFunctions() {
-  GlobalInitFunctions().Run();
+  TheInitFunctions().Run();
 }

@@ -56,6 +56,6 @@ class InitFunctionList {
 };
 
 // The program's list, made on first use.
-InitFunctionList& GlobalInitFunctions();
+InitFunctionList& TheInitFunctions();
 void RegisterInitFunction(InitFunctionRecord& record);
 void RunInitFunctions();

@@ -81,8 +81,8 @@ FileServerST::FileServerST(FileServerIo& io)
       pageSize_(MemoryStore::kPageSize) {
   // The worker and the destructor use these; built first, they are
   // destroyed after the server.
-  GProfiler();
-  GFileHandlerReleaseList();
+  TheProfiler();
+  TheFileHandlerReleaseList();
   // The whole address range a cache may ever use is reserved once; the
   // cache size only sets how much of it is used.
   memoryStore_.Init(kMaxStoreSize);
@@ -683,7 +683,7 @@ void FileServerST::ReleaseRequestResources(FileRequest* request) {
   platform::ScopedLock owner(ownerLock_);
   UnlockItems(request);
   for (FileRequest::HandlerBinding& binding : request->handlers_)
-    GFileHandlerReleaseList().Add(std::move(binding.handler));
+    TheFileHandlerReleaseList().Add(std::move(binding.handler));
   request->handlers_.clear();
   if (request->handle_) CloseUse(request->handle_.Get(), false);
 }
@@ -713,7 +713,7 @@ void FileServerST::DispatchHandler(bool immediateAllowed, Ref<RequestableObject>
   }
   handler->RequestDone(context.get(), failed);
   context.reset();
-  GFileHandlerReleaseList().Add(std::move(handler));
+  TheFileHandlerReleaseList().Add(std::move(handler));
 }
 
 void FileServerST::DispatchHandlers(FileRequest* request, bool immediateAllowed, bool failed) {
@@ -728,8 +728,8 @@ void FileServerST::DispatchHandlers(FileRequest* request, bool immediateAllowed,
 void FileServerST::ProcessHandlers(int level) {
   ProfilerScope scope("fsPHa", "FileServerST::ProcessHandlers");
   if (level < -1 || level > 6) return;
-  handlerLists_[level + 1].Run(GFileHandlerReleaseList());
-  if (level == 0) GFileHandlerReleaseList().Drain();
+  handlerLists_[level + 1].Run(TheFileHandlerReleaseList());
+  if (level == 0) TheFileHandlerReleaseList().Drain();
 }
 
 void FileServerST::AttachHandler(Ref<FileRequest>& request, RequestableObject* handler,
@@ -1386,7 +1386,7 @@ FileServerST gFileServer __attribute__((init_priority(2000)));
 
 }  // namespace
 
-FileServerST& GFileServer() {
+FileServerST& TheFileServer() {
   return gFileServer;
 }
 

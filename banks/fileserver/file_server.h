@@ -285,4 +285,4 @@ class FileServerST : public QIFileServerFunctions,
 
 // The program's file server, and its face as file functions and write
 // functions; GFileServerFunctions starts out at it.
-FileServerST& GFileServer();
+FileServerST& TheFileServer();

@@ -536,7 +536,7 @@ intptr_t FileServerActObjImpl::GetWinHandle(_fileServerHandle* handle) {
 namespace {
 
 // Built after the program's file server and destroyed before it.
-FileServerActObjImpl gFileServerAsync __attribute__((init_priority(2001))){GFileServer()};
+FileServerActObjImpl gFileServerAsync __attribute__((init_priority(2001))){TheFileServer()};
 
 // Runs level-0 handlers and releases requesters during long operations.
 void FileServerAsyncKeepAlive() {
@@ -545,7 +545,7 @@ void FileServerAsyncKeepAlive() {
 
 }  // namespace
 
-FileServerActObjImpl& GFileServerAsync() {
+FileServerActObjImpl& TheFileServerAsync() {
   return gFileServerAsync;
 }
 

@@ -198,7 +198,7 @@ class FileServerActObjImpl : public FileServerActObj, public QIFileServerFunctio
 };
 
 // The program's front end, over the program's file server.
-FileServerActObjImpl& GFileServerAsync();
+FileServerActObjImpl& TheFileServerAsync();
 // Registers the keep-alive callback and starts the front end's thread.
 void FileServerAsyncStart();
 // Stops the thread and removes the keep-alive callback.

@@ -19,11 +19,11 @@ int32_t gAsyncSetting = -1;
 
 class MemoryStoreInUse : public FileCacheSize {
  public:
-  uint64_t BytesInUse() const override { return GFileServer().MemoryStoreBytesInUse(); }
+  uint64_t BytesInUse() const override { return TheFileServer().MemoryStoreBytesInUse(); }
 };
 
 bool FrontEndRuns() {
-  return GFileServerFunctions == static_cast<QIFileServerFunctions*>(&GFileServerAsync());
+  return GFileServerFunctions == static_cast<QIFileServerFunctions*>(&TheFileServerAsync());
 }
 
 }  // namespace
@@ -47,7 +47,7 @@ bool FileServerAsyncWanted() {
 }
 
 void StartFileServer(uint64_t cacheBytes) {
-  GFileServer().SetCacheSize(cacheBytes);
+  TheFileServer().SetCacheSize(cacheBytes);
   GFileServerStart();
 }
 
@@ -55,10 +55,10 @@ void GFileServerStart() {
   ProfilerScope scope("fsSta", "GFileServerStart");
   if (FrontEndRuns()) return;
   if (FileServerAsyncWanted()) {
-    GFileServerFunctions = &GFileServerAsync();
+    GFileServerFunctions = &TheFileServerAsync();
     FileServerAsyncStart();
   } else {
-    GFileServer().Start();
+    TheFileServer().Start();
   }
 }
 
@@ -66,33 +66,33 @@ void GFileServerStop() {
   ProfilerScope scope("fsStp", "GFileServerStop");
   if (FrontEndRuns()) {
     FileServerAsyncStop();
-    GFileServerFunctions = &GFileServer();
+    GFileServerFunctions = &TheFileServer();
   } else {
-    GFileServer().Stop();
-    GFileServer().Clear();
+    TheFileServer().Stop();
+    TheFileServer().Clear();
   }
 }
 
 void GFileServerUpdate() {
   if (FrontEndRuns()) {
-    GFileServerAsync().ProcessMainThreadWork();
+    TheFileServerAsync().ProcessMainThreadWork();
   } else {
-    GFileServer().Update();
+    TheFileServer().Update();
   }
 }
 
 void GFileServerSubmitAll() {
   if (FrontEndRuns()) {
-    GFileServerAsync().SubmitAll();
+    TheFileServerAsync().SubmitAll();
   } else {
-    GFileServer().SubmitAll();
+    TheFileServer().SubmitAll();
   }
 }
 
 void GFileServerWaitCurrent(int32_t timeoutMs) {
   if (FrontEndRuns()) {
-    GFileServerAsync().WaitForCurrentOperation(timeoutMs);
+    TheFileServerAsync().WaitForCurrentOperation(timeoutMs);
   } else {
-    GFileServer().WaitForCurrentOperation(timeoutMs);
+    TheFileServer().WaitForCurrentOperation(timeoutMs);
   }
 }

@@ -198,7 +198,7 @@ void FileServerWorkerThread::DoWork() {
     WorkerLock lock(lock_);
     --startedCount_;
   }
-  ProfilerThreadExit(GProfiler());
+  ProfilerThreadExit(TheProfiler());
 }
 
 bool FileServerWorkerThread::WaitsForUrgentWork(const IOverlapped& operation) const {

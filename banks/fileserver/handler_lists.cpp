@@ -2,7 +2,7 @@
 
 #include <utility>
 
-DeferredReleaseList& GFileHandlerReleaseList() {
+DeferredReleaseList& TheFileHandlerReleaseList() {
   static DeferredReleaseList list;
   return list;
 }

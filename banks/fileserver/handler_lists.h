@@ -15,7 +15,7 @@
 using DeferredReleaseList = LocklessReleaseList<RequestableObject>;
 
 // The program's deferred-release list.
-DeferredReleaseList& GFileHandlerReleaseList();
+DeferredReleaseList& TheFileHandlerReleaseList();
 
 class HandlerCallList {
  public:

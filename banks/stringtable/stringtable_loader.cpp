@@ -70,7 +70,7 @@ RString BinarizedName(const char* fileName) {
 
 bool Load(const char* tableName, const StringtableFiles& files, const char* fileName,
           float priority, bool clear, const PreprocessorDefine* defines) {
-  StringtableSet& tables = GStringtables();
+  StringtableSet& tables = TheStringtables();
 
   const RString binarized = BinarizedName(fileName);
   if (!binarized.IsNull() && files.Exists(binarized.CStr())) {

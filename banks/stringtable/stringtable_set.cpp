@@ -107,7 +107,7 @@ RString StringtableSet::LocalizeString(int32_t id) const {
   return registered_[id].text;
 }
 
-StringtableSet& GStringtables() {
+StringtableSet& TheStringtables() {
   static StringtableSet set;
   return set;
 }
@@ -130,31 +130,31 @@ void SetCurrentLanguage(const RString& language) {
 }
 
 void UnloadStringtable(const char* tableName) {
-  GStringtables().Unload(tableName);
+  TheStringtables().Unload(tableName);
 }
 
 void ClearStringtables() {
-  GStringtables().Clear();
+  TheStringtables().Clear();
 }
 
 RString LocalizeStringByName(const char* key) {
-  if (const RString* const text = GStringtables().FindText(key)) return *text;
+  if (const RString* const text = TheStringtables().FindText(key)) return *text;
   LstF("String %s not found", key);
   return RString();
 }
 
 RString FindLocalizedText(const char* key) {
-  const RString* const text = GStringtables().FindText(key);
+  const RString* const text = TheStringtables().FindText(key);
   return text != nullptr ? *text : RString();
 }
 
 bool IsLocalized(const char* key) {
-  return GStringtables().FindText(key) != nullptr;
+  return TheStringtables().FindText(key) != nullptr;
 }
 
 RString LocalizeStringWithTable(const char* key, RString& tableName) {
   const Stringtable* table = nullptr;
-  const RString* const text = GStringtables().FindText(key, &table);
+  const RString* const text = TheStringtables().FindText(key, &table);
   tableName = table != nullptr ? table->Name() : RString();
   return text != nullptr ? *text : RString();
 }
@@ -166,9 +166,9 @@ RString LocalizeReference(const char* text, RString& tableName) {
 }
 
 int32_t RegisterStringId(const char* key) {
-  return GStringtables().RegisterStringId(key);
+  return TheStringtables().RegisterStringId(key);
 }
 
 RString LocalizeString(int32_t id) {
-  return GStringtables().LocalizeString(id);
+  return TheStringtables().LocalizeString(id);
 }

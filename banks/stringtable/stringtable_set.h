@@ -73,7 +73,7 @@ class StringtableSet {
 };
 
 // The program's tables.
-StringtableSet& GStringtables();
+StringtableSet& TheStringtables();
 
 // The language whose texts tables keep, e.g. "English"; start-up sets it from
 // the settings. Compared without regard to the case of A to Z.

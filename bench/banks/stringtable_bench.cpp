@@ -130,7 +130,7 @@ void LoadForm(benchmark::State& state, const char* form) {
   for (auto _ : state) {
     if (!LoadStringtable("Global", path.c_str(), 0, true))
       state.SkipWithError("the table did not load");
-    benchmark::DoNotOptimize(GStringtables().TableCount());
+    benchmark::DoNotOptimize(TheStringtables().TableCount());
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kKeyCount);
   ClearStringtables();

@@ -67,7 +67,7 @@ int JobWorkerCount(int cpuCount) {
 
 JobManager::JobManager() {
   // The threads leave the profiler when they end, so it must outlive us.
-  GProfiler();
+  TheProfiler();
 }
 
 JobManager::~JobManager() { JoinThreads(); }
@@ -140,7 +140,7 @@ void JobManager::MicroLoop(MicroThread& thread) {
     }
     busyWorkers_.fetch_sub(1);
   }
-  ProfilerThreadExit(GProfiler());
+  ProfilerThreadExit(TheProfiler());
 }
 
 void JobManager::ProcessMicroJobs(IMicroJob* const* jobs, int32_t count) {
@@ -227,7 +227,7 @@ void JobManager::JobLoop(JobThread& thread) {
     }
     jobFinished_.Set();
   }
-  ProfilerThreadExit(GProfiler());
+  ProfilerThreadExit(TheProfiler());
 }
 
 void JobManager::CancelQueuedJobs() {
@@ -257,7 +257,7 @@ void JobManager::StopThreads() {
 
 bool JobManager::WaitForFinishedJob(uint32_t timeoutMs) { return jobFinished_.Wait(timeoutMs); }
 
-JobManager& GJobManager() {
+JobManager& TheJobManager() {
   static JobManager manager;
   return manager;
 }

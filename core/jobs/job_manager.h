@@ -81,4 +81,4 @@ class JobManager {
 };
 
 // The program's job manager.
-JobManager& GJobManager();
+JobManager& TheJobManager();

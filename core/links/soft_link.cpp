@@ -1,20 +1,20 @@
 #include "core/links/soft_link.h"
 
-SoftLinkList& GlobalSoftLinkList() {
+SoftLinkList& TheSoftLinkList() {
   static SoftLinkList list;
   return list;
 }
 
 SoftLink::SoftLink(ObjectId id) : id_(id) {
-  if (!id_.IsNull()) GlobalSoftLinkList().Append(*this);
+  if (!id_.IsNull()) TheSoftLinkList().Append(*this);
 }
 
 SoftLink::~SoftLink() {
-  if (IsLinked()) GlobalSoftLinkList().Remove(*this);
+  if (IsLinked()) TheSoftLinkList().Remove(*this);
 }
 
 void SoftLink::Assign(const SoftLink& other) {
-  SoftLinkList& list = GlobalSoftLinkList();
+  SoftLinkList& list = TheSoftLinkList();
   if (IsLinked()) list.Remove(*this);
   id_ = other.id_;
   if (id_.IsNull()) return;

@@ -56,4 +56,4 @@ class SoftLinkList {
 };
 
 // The list of every soft link of the program.
-SoftLinkList& GlobalSoftLinkList();
+SoftLinkList& TheSoftLinkList();

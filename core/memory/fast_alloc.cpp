@@ -115,7 +115,7 @@ FastAllocPool::FastAllocPool(size_t requestedSize, const char* allocatorName, si
   elementSize = std::max<size_t>(requestedSize, 16);
   alignment = elementSize > 32 && elementSize % 8 == 0 ? 8 : 4;
   elementSize = RoundUp(elementSize, alignment);
-  size_t pageSize = GMemFunctions()->PageSize();
+  size_t pageSize = TheMemFunctions().PageSize();
   if (pageSize == 0) pageSize = platform::VirtualPageSize();
   // Masking finds the chunk only when the chunk size is a power of two.
   chunkSize = requestedChunk < 1
@@ -134,7 +134,7 @@ FastAllocPool::FastAllocPool(size_t requestedSize, const char* allocatorName, si
 }
 
 ChunkHeader* FastAllocPool::AllocChunk() {
-  void* const memory = GMemFunctions()->AllocPages(chunkSize, chunkSize);
+  void* const memory = TheMemFunctions().AllocPages(chunkSize, chunkSize);
   if (memory == nullptr) return nullptr;
   auto* const chunk = static_cast<ChunkHeader*>(memory);
   *chunk = ChunkHeader{0, 0, this, 0, 0, nullptr, nullptr, nullptr};
@@ -153,7 +153,7 @@ ChunkHeader* FastAllocPool::AllocChunk() {
 
 void FastAllocPool::FreeChunk(ChunkList& list, ChunkHeader* chunk) {
   list.Remove(chunk);
-  GMemFunctions()->FreePages(chunk, chunkSize);
+  TheMemFunctions().FreePages(chunk, chunkSize);
 }
 
 void FastAllocPool::FreeAllChunks() {

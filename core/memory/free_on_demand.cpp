@@ -68,11 +68,11 @@ class ItemArray {
   explicit ItemArray(size_t count)
       : items_(count <= kStackItems
                    ? stack_
-                   : static_cast<Item*>(GMemFunctions()->Alloc(count * sizeof(Item)))) {
+                   : static_cast<Item*>(TheMemFunctions().Alloc(count * sizeof(Item)))) {
     for (size_t i = 0; i < count && items_ != nullptr; ++i) items_[i] = Item{};
   }
   ~ItemArray() {
-    if (items_ != stack_) GMemFunctions()->Free(items_);
+    if (items_ != stack_) TheMemFunctions().Free(items_);
   }
   ItemArray(const ItemArray&) = delete;
   ItemArray& operator=(const ItemArray&) = delete;
@@ -229,7 +229,7 @@ void FreeOnDemandGarbageCollectMain() {
   int64_t virtualExcess = 0;
   {
     ProfilerScope step("MemoryTotalAllocated", "MemoryTotalAllocated");
-    const auto allocated = static_cast<int64_t>(GMemFunctions()->TotalAllocated());
+    const auto allocated = static_cast<int64_t>(TheMemFunctions().TotalAllocated());
     physicalExcess = allocated - limits.memoryLimit + FileCacheBytes();
     virtualExcess = allocated - limits.virtualLimit;
   }
@@ -251,7 +251,7 @@ void FreeOnDemandGarbageCollectMain() {
 
   {
     ProfilerScope step("freeOnDemandSystem", "freeOnDemandSystem");
-    const int64_t systemExcess = static_cast<int64_t>(GMemFunctions()->TotalCommitted()) -
+    const int64_t systemExcess = static_cast<int64_t>(TheMemFunctions().TotalCommitted()) -
                                  limits.memoryLimit + FileCacheBytes();
     if (systemExcess > 0) {
       HeapLock lock(heap);

@@ -79,7 +79,7 @@ void* MemAlloc(size_t size) {
       return block;
     }
   }
-  MemFunctions* const table = GMemFunctions();
+  MemFunctions* const table = &TheMemFunctions();
   void* const block = RetryWhileHandled(size, [&] { return table->Alloc(size); });
   if (block != nullptr) AddHeapCounters(0, Signed(table->Size(block)), 1);
   return block;
@@ -94,7 +94,7 @@ void MemFree(void* block) {
     entries->free(block);
     return;
   }
-  MemFunctions* const table = GMemFunctions();
+  MemFunctions* const table = &TheMemFunctions();
   AddHeapCounters(0, -Signed(table->Size(block)), -1);
   table->Free(block);
 }
@@ -102,7 +102,7 @@ void MemFree(void* block) {
 void* MemRealloc(void* block, size_t size) {
   if (block == nullptr) return MemAlloc(size);
   ValidateIfAsked();
-  MemFunctions* const table = GMemFunctions();
+  MemFunctions* const table = &TheMemFunctions();
   const int64_t oldSize = Signed(table->Size(block));
   void* const moved = RetryWhileHandled(size, [&] { return table->Realloc(block, size); });
   // A failed reallocation leaves the old block (and its count) in place.
@@ -113,7 +113,7 @@ void* MemRealloc(void* block, size_t size) {
 
 size_t MemBlockSize(void* block) {
   if (block == nullptr) return 0;
-  return GMemFunctions()->Size(block);
+  return TheMemFunctions().Size(block);
 }
 
 void* MemAllocAligned(size_t size, size_t alignment) {

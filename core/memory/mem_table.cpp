@@ -212,8 +212,8 @@ void MemTableFunctions::ReportPagesOutOfMemory(size_t size) {
       Kilobytes(size), Kilobytes(reserved), Kilobytes(reserved > used ? reserved - used : 0));
 }
 
-MemFunctions* GMemFunctions() {
-  return gTable.load(std::memory_order_acquire);
+MemFunctions& TheMemFunctions() {
+  return *gTable.load(std::memory_order_acquire);
 }
 
 MemTableFunctions& ProgramMemTable() {

@@ -88,7 +88,7 @@ class MemTableFunctions final : public MemFunctions {
 };
 
 // The program's table; never null.
-MemFunctions* GMemFunctions();
+MemFunctions& TheMemFunctions();
 // The table the program starts with, whatever is installed.
 MemTableFunctions& ProgramMemTable();
 // The program's entry points while its own table is the installed one, so

@@ -9,9 +9,9 @@
 
 MemoryStore::~MemoryStore() {
   if (base_ != nullptr) platform::ReleaseAddressSpace(base_, reservedSize_);
-  GMemFunctions()->Free(useCounts_);
-  GMemFunctions()->Free(committed_);
-  GMemFunctions()->Free(freeIndices_);
+  TheMemFunctions().Free(useCounts_);
+  TheMemFunctions().Free(committed_);
+  TheMemFunctions().Free(freeIndices_);
 }
 
 bool MemoryStore::Init(size_t size) {
@@ -24,9 +24,9 @@ bool MemoryStore::Init(size_t size) {
   base_ = static_cast<char*>(base);
   reservedSize_ = pages * kPageSize;
   pageCount_ = static_cast<int>(pages);
-  useCounts_ = static_cast<uint8_t*>(GMemFunctions()->Alloc(pages));
-  committed_ = static_cast<uint8_t*>(GMemFunctions()->Alloc(pages));
-  freeIndices_ = static_cast<int*>(GMemFunctions()->Alloc(pages * sizeof(int)));
+  useCounts_ = static_cast<uint8_t*>(TheMemFunctions().Alloc(pages));
+  committed_ = static_cast<uint8_t*>(TheMemFunctions().Alloc(pages));
+  freeIndices_ = static_cast<int*>(TheMemFunctions().Alloc(pages * sizeof(int)));
   if (useCounts_ != nullptr) std::memset(useCounts_, 0, pages);
   if (committed_ != nullptr) std::memset(committed_, 0, pages);
   freeCount_ = 0;

@@ -503,7 +503,7 @@ size_t ISmallBlockAllocator::Areas() {
   return areasWithFreePages_.count + fullAreas_.count;
 }
 
-SmallBlockAllocator& GlobalSmallBlockAllocator() {
+SmallBlockAllocator& TheSmallBlockAllocator() {
   // Never destroyed: blocks may still be freed by static destructors that
   // run after ours.
   static SmallBlockAllocator* const instance = [] {

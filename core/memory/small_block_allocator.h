@@ -116,7 +116,7 @@ class ISmallBlockAllocator final : public SmallBlockAllocator {
 };
 
 // The program's instance, created on first use and kept until the process ends.
-SmallBlockAllocator& GlobalSmallBlockAllocator();
+SmallBlockAllocator& TheSmallBlockAllocator();
 // The program's instance when it exists, else null.
 SmallBlockAllocator* ExistingSmallBlockAllocator();
 

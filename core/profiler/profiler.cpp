@@ -113,7 +113,7 @@ ProfilerSettings ProfilerSettingsFrom(const std::vector<std::string>& arguments)
   return settings;
 }
 
-Profiler& GProfiler() {
+Profiler& TheProfiler() {
   static Profiler profiler(ProfilerSettingsFrom(platform::CommandLineArguments()));
   return profiler;
 }

@@ -62,7 +62,7 @@ class Profiler {
 };
 
 // The program's profiler, with settings from the process command line.
-Profiler& GProfiler();
+Profiler& TheProfiler();
 
 void ProfilerScopeBegin(Profiler& profiler, const char* tag, const char* description, bool intern);
 void ProfilerScopeEnd(Profiler& profiler);
@@ -84,7 +84,7 @@ void ProfilerSetFilter(Profiler& profiler, const char* text);
 // profiler's use of them (literals).
 class ProfilerScope {
  public:
-  ProfilerScope(const char* tag, const char* description, Profiler& profiler = GProfiler())
+  ProfilerScope(const char* tag, const char* description, Profiler& profiler = TheProfiler())
       : profiler_(profiler) {
     ProfilerScopeBegin(profiler_, tag, description, false);
   }

@@ -6,11 +6,11 @@ InternedString::InternedString(const char* text) { InternString(*this, text); }
 
 InternedString& InternedString::operator=(const char* text) { return InternString(*this, text); }
 
-void InternedString::AssignFrom(RString source) { GlobalStringBank().Intern(handle_, source.CStr()); }
+void InternedString::AssignFrom(RString source) { TheStringBank().Intern(handle_, source.CStr()); }
 
-void InternedString::Release() { GlobalStringBank().ReleaseInterned(handle_); }
+void InternedString::Release() { TheStringBank().ReleaseInterned(handle_); }
 
 InternedString& InternString(InternedString& handle, const char* text) {
-  GlobalStringBank().Intern(handle.handle_, text);
+  TheStringBank().Intern(handle.handle_, text);
   return handle;
 }

@@ -77,7 +77,7 @@ bool RStringBankT<Traits>::Lists(const RString& handle) const {
 template class RStringBankT<MapClassTraits<RString>>;
 template class RStringBankT<MapClassTraitsNoCase<RString>>;
 
-RStringBank& GlobalStringBank() {
+RStringBank& TheStringBank() {
   static RStringBank* const bank = new RStringBank;
   return *bank;
 }

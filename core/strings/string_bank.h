@@ -74,7 +74,7 @@ using RStringBankNoCase = RStringBankT<MapClassTraitsNoCase<RString>>;
 
 // The banks live until the process ends and are never destroyed, so interned
 // strings held by other static objects can still be released at exit.
-RStringBank& GlobalStringBank();
+RStringBank& TheStringBank();
 RStringBankNoCase& FoldingStringBank();
 
 // The one text interned through the case-folding bank: the empty text,

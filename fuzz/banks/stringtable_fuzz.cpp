@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const StringtableForm form :
        {StringtableForm::Text, StringtableForm::Xml, StringtableForm::Binarized}) {
     QIStrStream in(data, static_cast<int32_t>(size));
-    GStringtables().Load("Global", in, 0, true, form);
+    TheStringtables().Load("Global", in, 0, true, form);
   }
   FindLocalizedText("STR_A");
   return 0;

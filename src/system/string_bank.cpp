@@ -17,7 +17,7 @@ ShortString StringBankBase::Find(const char* text) const {
   return found;
 }
 
-StringBankBase& GlobalStringBank() {
+StringBankBase& TheEngineStringBank() {
   static StringBankBase bank;
   return bank;
 }

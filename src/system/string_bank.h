@@ -28,6 +28,6 @@ class StringBankBase {
 };
 
 // The process-wide bank of the XML reader.
-StringBankBase& GlobalStringBank();
+StringBankBase& TheEngineStringBank();
 
 }  // namespace zrn

@@ -18,7 +18,7 @@ class StringtableLocalizeTest : public ::testing::Test {
 
   static void LoadGlobal(const std::string& data) {
     QIStrStream in(data.data(), static_cast<int32_t>(data.size()));
-    ASSERT_TRUE(GStringtables().Load("Global", in, 0, false, StringtableForm::Text));
+    ASSERT_TRUE(TheStringtables().Load("Global", in, 0, false, StringtableForm::Text));
   }
 };
 

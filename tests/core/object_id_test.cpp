@@ -30,7 +30,7 @@ TEST(ObjectIdTest, DebugNamesOfDynamicAndMapObjects) {
 
 std::vector<const SoftLink*> ListedNodes() {
   std::vector<const SoftLink*> nodes;
-  for (const SoftLink* node = GlobalSoftLinkList().First(); node != nullptr;
+  for (const SoftLink* node = TheSoftLinkList().First(); node != nullptr;
        node = node->NextLink())
     nodes.push_back(node);
   return nodes;

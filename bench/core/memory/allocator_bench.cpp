@@ -34,7 +34,7 @@ BENCHMARK(BM_MallocFree)->RangeMultiplier(4)->Range(16, 4096)->Threads(1)->Threa
 constexpr int kBatch = 256;
 
 void BM_SmallBlockAllocFree(benchmark::State& state) {
-  zrn::SmallBlockAllocator& allocator = zrn::GlobalSmallBlockAllocator();
+  zrn::SmallBlockAllocator& allocator = zrn::TheSmallBlockAllocator();
   const auto size = static_cast<size_t>(state.range(0));
   void* blocks[kBatch];
   for (auto _ : state) {

@@ -139,8 +139,8 @@ TEST(FileStreamOnDiskTest, ReadsALargeFileAndARangeOfIt) {
   }
   // The front end closes handles on its own thread, and its record of the
   // preloads holds their requests until it forgets them.
-  if (GFileServerFunctions == &GFileServerAsync()) GFileServerAsync().Reset();
-  EXPECT_EQ(GFileServer().HandlesWithClientUses(), 0);
+  if (GFileServerFunctions == &TheFileServerAsync()) TheFileServerAsync().Reset();
+  EXPECT_EQ(TheFileServer().HandlesWithClientUses(), 0);
 }
 
 TEST(FileStreamOnDiskTest, MissingFileOpensAsFailed) {

@@ -152,7 +152,7 @@ class FileServerAsyncTest : public ::testing::Test {
   ~FileServerAsyncTest() override {
     io_.OpenGate();
     frontEnd_.Stop();
-    GFileHandlerReleaseList().Drain();
+    TheFileHandlerReleaseList().Drain();
   }
 
   std::string Write(const std::string& name, size_t size) {
@@ -533,16 +533,16 @@ TEST(FileServerModeTest, OneUsableProcessorRunsThePlainServerAndMoreTheFrontEnd)
     RecordingAlive alive;
     GFileServerStart();
     EXPECT_EQ(GFileServerFunctions->IsAsynchronous(), c.async) << c.cpus << " " << c.setting;
-    EXPECT_EQ(GFileServerAsync().IsStarted(), c.async);
+    EXPECT_EQ(TheFileServerAsync().IsStarted(), c.async);
     EXPECT_EQ(alive.callbacks.size(), c.async ? 1u : 0u);
     if (!c.async) {
-      EXPECT_EQ(GFileServerFunctions, static_cast<QIFileServerFunctions*>(&GFileServer()));
-      EXPECT_TRUE(GFileServer().IsStarted());
-      EXPECT_TRUE(GFileServer().RunsOnMainThread());
+      EXPECT_EQ(GFileServerFunctions, static_cast<QIFileServerFunctions*>(&TheFileServer()));
+      EXPECT_TRUE(TheFileServer().IsStarted());
+      EXPECT_TRUE(TheFileServer().RunsOnMainThread());
     }
     GFileServerStop();
-    EXPECT_EQ(GFileServerFunctions, static_cast<QIFileServerFunctions*>(&GFileServer()));
-    EXPECT_FALSE(GFileServerAsync().IsStarted());
+    EXPECT_EQ(GFileServerFunctions, static_cast<QIFileServerFunctions*>(&TheFileServer()));
+    EXPECT_FALSE(TheFileServerAsync().IsStarted());
     EXPECT_TRUE(alive.callbacks.empty());
   }
 }

@@ -117,7 +117,7 @@ class MainThreadScope {
 // The servers of these tests run on the main thread (the test's).
 class FileServerTest : public ::testing::Test {
  protected:
-  ~FileServerTest() override { GFileHandlerReleaseList().Drain(); }
+  ~FileServerTest() override { TheFileHandlerReleaseList().Drain(); }
 
   // A file of the test pattern; returns its path.
   std::string Write(const std::string& name, size_t size) {
@@ -716,12 +716,12 @@ TEST_F(FileServerTest, IncompleteReadReportIsFatalAndTellsHandlersOfTheFailure) 
 // tests run in that mode); this checks it is.
 TEST(GlobalFileServerTest, IsTheInstalledFileFunctions) {
   if (GFileServerFunctions->IsAsynchronous()) {
-    EXPECT_EQ(GFileServerFunctions, static_cast<QIFileServerFunctions*>(&GFileServerAsync()));
-    EXPECT_TRUE(GFileServerAsync().IsStarted());
+    EXPECT_EQ(GFileServerFunctions, static_cast<QIFileServerFunctions*>(&TheFileServerAsync()));
+    EXPECT_TRUE(TheFileServerAsync().IsStarted());
   } else {
-    EXPECT_EQ(GFileServerFunctions, static_cast<QIFileServerFunctions*>(&GFileServer()));
+    EXPECT_EQ(GFileServerFunctions, static_cast<QIFileServerFunctions*>(&TheFileServer()));
   }
-  EXPECT_EQ(GFileWriteFunctions, static_cast<QIFileWriteFunctions*>(&GFileServer()));
+  EXPECT_EQ(GFileWriteFunctions, static_cast<QIFileWriteFunctions*>(&TheFileServer()));
 }
 
 }  // namespace

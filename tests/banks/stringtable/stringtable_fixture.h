@@ -31,7 +31,7 @@ class StringtableTest : public ::testing::Test {
   static bool LoadData(const char* table, const std::string& data, float priority, bool clear,
                        StringtableForm form = StringtableForm::Text) {
     QIStrStream in(data.data(), static_cast<int32_t>(data.size()));
-    return GStringtables().Load(table, in, priority, clear, form);
+    return TheStringtables().Load(table, in, priority, clear, form);
   }
 
   // The text the tables give the key, or "<none>".

@@ -71,7 +71,7 @@ TEST_F(StringtableTest, TextFormSkipsLinesBeforeTheHeaderCommentsAndEmptyKeys) {
            "\n"
            "STR_KEPT,kept,drzeno\n",
            0, false);
-  EXPECT_EQ(GStringtables().FindTable("Global")->Count(), 1);
+  EXPECT_EQ(TheStringtables().FindTable("Global")->Count(), 1);
   EXPECT_EQ(Text("STR_KEPT"), "kept");
   EXPECT_EQ(Text("Exported table"), "<none>");
 }
@@ -161,7 +161,7 @@ TEST_F(StringtableTest, XmlFormKeysAndElements) {
   EXPECT_EQ(Text("STR_TEXT"), "from Text");
   EXPECT_EQ(Text("STR_A&B"), "entity in the id");
   EXPECT_EQ(Text("STR_LOWER"), "<none>") << "element names compare exactly";
-  EXPECT_EQ(GStringtables().FindTable("Global")->Count(), 2);
+  EXPECT_EQ(TheStringtables().FindTable("Global")->Count(), 2);
 }
 
 TEST_F(StringtableTest, XmlFormReportsElementsNestedInALanguage) {
@@ -282,7 +282,7 @@ TEST_F(StringtableTest, BinarizedFormRefusesDamagedFiles) {
     ClearStringtables();
     recorder_.Clear();
     EXPECT_FALSE(LoadData("Global", test.data, 0, false, StringtableForm::Binarized)) << test.label;
-    EXPECT_EQ(GStringtables().FindTable("Global")->Count(), 0) << test.label;
+    EXPECT_EQ(TheStringtables().FindTable("Global")->Count(), 0) << test.label;
     EXPECT_TRUE(recorder_.Contains(test.slot, test.reported)) << test.label;
   }
 }
@@ -378,7 +378,7 @@ TEST_F(StringtableFileTest, TheTextFormIsPreprocessed) {
   EXPECT_EQ(Text("STR_MACRO"), "hello");
   EXPECT_EQ(Text("STR_INCLUDED"), "from the include");
   EXPECT_EQ(Text("STR_EXTRA"), "extra");
-  EXPECT_EQ(GStringtables().FindTable("Global")->Count(), 3) << "no line markers read as keys";
+  EXPECT_EQ(TheStringtables().FindTable("Global")->Count(), 3) << "no line markers read as keys";
 }
 
 TEST_F(StringtableFileTest, APreprocessorFailureIsReported) {

@@ -20,8 +20,8 @@ std::string Table(const char* key, const char* text) {
 
 std::vector<std::string> TableOrder() {
   std::vector<std::string> names;
-  for (int i = 0; i < GStringtables().TableCount(); ++i) {
-    names.emplace_back(GStringtables().Table(i).Name().CStr());
+  for (int i = 0; i < TheStringtables().TableCount(); ++i) {
+    names.emplace_back(TheStringtables().Table(i).Name().CStr());
   }
   return names;
 }
@@ -57,7 +57,7 @@ TEST_F(StringtableTest, TablesAreOrderedByPriorityThenByFirstLoad) {
   // A table keeps its place and priority when loaded again.
   LoadData("d", Table("STR_OTHER", "x"), 9, false);
   EXPECT_EQ(TableOrder(), (std::vector<std::string>{"A", "B", "E", "D"}));
-  EXPECT_FLOAT_EQ(GStringtables().FindTable("D")->Priority(), 0.0f);
+  EXPECT_FLOAT_EQ(TheStringtables().FindTable("D")->Priority(), 0.0f);
 }
 
 TEST_F(StringtableTest, LoadingAgainAddsNewKeysAndKeepsTheFirstTexts) {
@@ -74,12 +74,13 @@ TEST_F(StringtableTest, LoadingAgainAddsNewKeysAndKeepsTheFirstTexts) {
   LoadData("Global", "LANGUAGE,English\nSTR_A,cleared a\n", 0, true);
   EXPECT_EQ(Text("STR_A"), "cleared a");
   EXPECT_EQ(Text("STR_B"), "<none>");
-  EXPECT_EQ(GStringtables().FindTable("Global")->Count(), 1);
+  EXPECT_EQ(TheStringtables().FindTable("Global")->Count(), 1);
 }
 
 TEST_F(StringtableTest, KeysKeepTheirCaseAndMatchWithoutIt) {
   LoadData("Global", Table("Str_MixedCase", "text"), 0, false);
-  const StringtableEntry* const entry = GStringtables().FindTable("global")->Find("STR_MIXEDCASE");
+  const StringtableEntry* const entry =
+      TheStringtables().FindTable("global")->Find("STR_MIXEDCASE");
   ASSERT_NE(entry, nullptr);
   EXPECT_STREQ(entry->key.CStr(), "Str_MixedCase");
 }
@@ -146,7 +147,7 @@ TEST_F(StringtableTest, StringIdsCopyTheGlobalTextsInOrder) {
                                       "String id -1 is not registered"}));
 
   ClearStringtables();
-  EXPECT_EQ(GStringtables().RegisteredCount(), 0);
+  EXPECT_EQ(TheStringtables().RegisteredCount(), 0);
 }
 
 TEST_F(StringtableTest, WithoutAGlobalTableNoIdIsHandedOut) {

@@ -167,7 +167,7 @@ TEST(BalanceList, WithNoItemsReleasesNothing) {
 class LimitsOver {
  public:
   LimitsOver(int64_t physicalExcess, int64_t virtualExcess) {
-    const auto allocated = static_cast<int64_t>(GMemFunctions()->TotalAllocated());
+    const auto allocated = static_cast<int64_t>(TheMemFunctions().TotalAllocated());
     MemoryLimits limits = ProgramMemoryLimits();
     limits.memoryLimit = allocated - physicalExcess;
     limits.virtualLimit = allocated - virtualExcess;
@@ -263,8 +263,8 @@ TEST(FreeOnDemandSystemMemoryLowLevel, DecommitsFreePagesOfTheDefaultHeap) {
   ASSERT_NE(heap, nullptr);
   const size_t page = heap->PageSize();
   heap->DecommitFreePages(1u << 30);  // start from no free committed page
-  void* const pages = GMemFunctions()->AllocPages(page * 10, page);
-  GMemFunctions()->FreePages(pages, page * 10);
+  void* const pages = TheMemFunctions().AllocPages(page * 10, page);
+  TheMemFunctions().FreePages(pages, page * 10);
   ASSERT_EQ(heap->BytesCommitted(), heap->BytesInUse() + page * 10);
 
   EXPECT_EQ(FreeOnDemandSystemMemoryLowLevel(page * 3), page * 3);

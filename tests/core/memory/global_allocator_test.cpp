@@ -72,7 +72,7 @@ TEST(GlobalAllocatorCounters, ReturnToTheStartAfterAnyMixAndNullFreesChangeNothi
   ExpectUnchanged(before);
 
   MemFree(nullptr);
-  GMemFunctions()->Free(nullptr);
+  TheMemFunctions().Free(nullptr);
   EXPECT_EQ(MemBlockSize(nullptr), 0u);
   ExpectUnchanged(before);
 }

@@ -79,7 +79,7 @@ TEST_F(MemHeapDeathTest, PagesBeyondTheHeapBudgetAreReportedByTheTable) {
         Ref<MemHeap> heap(new MemHeapLocked("Limited", 16 * kMb, 0, nullptr));
         SetDefaultHeap(heap.Get());
         LimitAddressSpace(4 * kMb);
-        GMemFunctions()->AllocPages(32 * kMb, platform::VirtualPageSize());
+        TheMemFunctions().AllocPages(32 * kMb, platform::VirtualPageSize());
       },
       testing::ExitedWithCode(1),
       "^Out of memory \\(pages\\) \\(requested 32768 KB\\)\\.\nReserved: 16384 KB\\.\nTotal free "

@@ -204,11 +204,11 @@ TEST(DefaultMemHeap, IsCreatedOnFirstUseAndServesTheTablePages) {
   ASSERT_NE(heap, nullptr);
   EXPECT_STREQ(heap->Name(), "Default");
   EXPECT_EQ(DefaultHeap(), heap);
-  EXPECT_EQ(GMemFunctions()->PageSize(), Page());
+  EXPECT_EQ(TheMemFunctions().PageSize(), Page());
   const uint64_t used = heap->BytesInUse();
-  void* const pages = GMemFunctions()->AllocPages(Page() * 2, Page());
+  void* const pages = TheMemFunctions().AllocPages(Page() * 2, Page());
   EXPECT_EQ(heap->BytesInUse(), used + Page() * 2);
-  GMemFunctions()->FreePages(pages, Page() * 2);
+  TheMemFunctions().FreePages(pages, Page() * 2);
   EXPECT_EQ(heap->BytesInUse(), used);
 }
 

@@ -257,7 +257,7 @@ TEST(SmallBlockAllocator, AThreadMayOutliveTheAllocatorItCachedFor) {
 }
 
 TEST(SmallBlockAllocator, GlobalInstanceExistsOnceCreated) {
-  zrn::SmallBlockAllocator& global = zrn::GlobalSmallBlockAllocator();
+  zrn::SmallBlockAllocator& global = zrn::TheSmallBlockAllocator();
   EXPECT_EQ(zrn::ExistingSmallBlockAllocator(), &global);
   void* const block = global.Alloc(16);
   EXPECT_NE(block, nullptr);

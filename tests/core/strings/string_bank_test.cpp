@@ -12,7 +12,7 @@
 namespace {
 
 TEST(InternedStringTest, EqualTextsShareOneBlockAndCaseVariantsDoNot) {
-  const int before = GlobalStringBank().Count();
+  const int before = TheStringBank().Count();
   const InternedString a("CfgWeapons");
   const InternedString b(std::string("CfgWeapons").c_str());
   InternedString c;
@@ -21,24 +21,24 @@ TEST(InternedStringTest, EqualTextsShareOneBlockAndCaseVariantsDoNot) {
   EXPECT_EQ(a, b);
   EXPECT_FALSE(a == c);
   EXPECT_EQ(a.GetRString().BlockRefCount(), 3);  // two holders and the bank
-  EXPECT_EQ(GlobalStringBank().Count(), before + 2);
-  EXPECT_TRUE(GlobalStringBank().Lists(a));
+  EXPECT_EQ(TheStringBank().Count(), before + 2);
+  EXPECT_TRUE(TheStringBank().Lists(a));
 }
 
 TEST(InternedStringTest, TheLastHolderTakesTheTextOutOfTheBank) {
-  const int before = GlobalStringBank().Count();
+  const int before = TheStringBank().Count();
   InternedString first("vehicleClass");
   InternedString second = first;
   InternedString third;
   third.AssignFrom(RString("vehicleClass"));
-  EXPECT_EQ(GlobalStringBank().Count(), before + 1);
+  EXPECT_EQ(TheStringBank().Count(), before + 1);
   first.Release();
   second = "somethingElse";
-  EXPECT_EQ(GlobalStringBank().Count(), before + 2);
+  EXPECT_EQ(TheStringBank().Count(), before + 2);
   third = InternedString();
-  EXPECT_EQ(GlobalStringBank().Count(), before + 1);
+  EXPECT_EQ(TheStringBank().Count(), before + 1);
   second.Release();
-  EXPECT_EQ(GlobalStringBank().Count(), before);
+  EXPECT_EQ(TheStringBank().Count(), before);
 
   // The next holder of the text makes a new block.
   InternedString again("vehicleClass");
@@ -56,11 +56,11 @@ TEST(InternedStringTest, ReassigningTheSameTextKeepsTheBlock) {
 }
 
 TEST(InternedStringTest, NullTextLeavesTheBankAlone) {
-  const int before = GlobalStringBank().Count();
+  const int before = TheStringBank().Count();
   InternedString name("dropped");
   InternString(name, nullptr);
   EXPECT_TRUE(name.IsNull());
-  EXPECT_EQ(GlobalStringBank().Count(), before);
+  EXPECT_EQ(TheStringBank().Count(), before);
 }
 
 TEST(StringBankTest, FoldingBankSharesCaseVariants) {
@@ -106,7 +106,7 @@ TEST(StringBankTest, DestroyingABankReleasesItsReference) {
 // all let go, nothing of theirs may be left in the bank, and every holder of
 // a text must have held the block the bank listed.
 TEST(StringBankTest, ConcurrentInternAndReleaseLeaveTheBankEmpty) {
-  const int before = GlobalStringBank().Count();
+  const int before = TheStringBank().Count();
   constexpr int kThreads = 8;
   std::vector<std::string> texts;
   for (int i = 0; i < 12; ++i) texts.push_back("shared" + std::to_string(i));
@@ -140,7 +140,7 @@ TEST(StringBankTest, ConcurrentInternAndReleaseLeaveTheBankEmpty) {
     });
   }
   for (std::thread& thread : threads) thread.join();
-  EXPECT_EQ(GlobalStringBank().Count(), before);
+  EXPECT_EQ(TheStringBank().Count(), before);
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(mismatches[t], 0) << "thread " << t;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The data types of format items and the compression methods that encode
 // them. Both travel on the wire as 32-bit numbers (inside item
-// specifications), so neither enumeration is closed: a received number may
+// descriptions), so neither enumeration is closed: a received number may
 // lie outside it and every user checks with the functions below.
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 // The two messages that describe formats: type 0 carries one item (its name
-// and its specification), type 1 a whole format (a type number and its
+// and its type, method and default), type 1 a whole format (a type number and its
 // items). A format goes into such a record and back through its
 // TransferMsg.
 

@@ -44,7 +44,7 @@ struct Encoder {
   bool Body(NetworkMessage& message, const NetworkMessageFormat& format, int depth);
   bool Nested(NetworkMessage* nested, const NetworkMessageFormatItem& item,
               const NetworkMessage& outer, int depth);
-  bool Spec(const NetworkFormatValue& spec);
+  bool Spec(const NetworkFormatValue& itemSpec);
 };
 
 bool Encoder::Nested(NetworkMessage* nested, const NetworkMessageFormatItem& item,
@@ -63,23 +63,23 @@ bool Encoder::Nested(NetworkMessage* nested, const NetworkMessageFormatItem& ite
   return Body(*nested, *format, depth + 1);
 }
 
-bool Encoder::Spec(const NetworkFormatValue& spec) {
-  writer.WriteVarUInt(static_cast<uint32_t>(spec.DataType()));
-  writer.WriteVarUInt(static_cast<uint32_t>(spec.Compression()));
-  writer.WriteBool(spec.Diff(), NetworkCompression::None);
-  if (spec.DataType() == T::ItemSpec) {
+bool Encoder::Spec(const NetworkFormatValue& itemSpec) {
+  writer.WriteVarUInt(static_cast<uint32_t>(itemSpec.DataType()));
+  writer.WriteVarUInt(static_cast<uint32_t>(itemSpec.Compression()));
+  writer.WriteBool(itemSpec.Diff(), NetworkCompression::None);
+  if (itemSpec.DataType() == T::ItemSpec) {
     ErrF("%s", "Unsupported");
     return true;
   }
-  if (!spec.HasStorage()) {
-    ErrF("Cannot encode an item specification without a default");
+  if (!itemSpec.HasStorage()) {
+    ErrF("Cannot encode an item description without a default");
     return false;
   }
-  if (IsNetworkMessageType(spec.DataType())) {
-    return writer.WriteInt(*static_cast<const int32_t*>(spec.Storage()),
+  if (IsNetworkMessageType(itemSpec.DataType())) {
+    return writer.WriteInt(*static_cast<const int32_t*>(itemSpec.Storage()),
                            NetworkCompression::VarUInt);
   }
-  return NetworkWriteValue(writer, spec.DataType(), spec.Compression(), spec.Storage());
+  return NetworkWriteValue(writer, itemSpec.DataType(), itemSpec.Compression(), itemSpec.Storage());
 }
 
 bool Encoder::Body(NetworkMessage& message, const NetworkMessageFormat& format, int depth) {
@@ -150,7 +150,7 @@ struct Decoder {
                int depth);
   Outcome Nested(NetworkMessageRef& slot, const NetworkMessageFormatItem& item,
                  const NetworkMessage& outer, int depth);
-  bool Spec(NetworkFormatValue& spec);
+  bool Spec(NetworkFormatValue& itemSpec);
   void Report(const NetworkMessage& message, const NetworkMessageFormatItem& item, int32_t type,
               int start) const;
   void Line(const std::string& text) const {
@@ -174,7 +174,7 @@ Outcome Decoder::Nested(NetworkMessageRef& slot, const NetworkMessageFormatItem&
   return Body(*nested, *format, type, depth + 1);
 }
 
-bool Decoder::Spec(NetworkFormatValue& spec) {
+bool Decoder::Spec(NetworkFormatValue& itemSpec) {
   uint32_t type;
   uint32_t compression;
   bool diff;
@@ -185,7 +185,7 @@ bool Decoder::Spec(NetworkFormatValue& spec) {
   const auto dataType = static_cast<T>(type);
   const auto method = static_cast<NetworkCompression>(compression);
   if (dataType == T::ItemSpec) {
-    spec.Set(dataType, method, diff);
+    itemSpec.Set(dataType, method, diff);
     ErrF("%s", "Unsupported");
     return true;
   }
@@ -194,13 +194,13 @@ bool Decoder::Spec(NetworkFormatValue& spec) {
       !NetworkAcceptsCompression(dataType, method)) {
     return false;
   }
-  spec.Set(dataType, method, diff);
-  spec.Allocate();
+  itemSpec.Set(dataType, method, diff);
+  itemSpec.Allocate();
   if (IsNetworkMessageType(dataType)) {
-    return reader.ReadInt(*static_cast<int32_t*>(spec.Storage()), NetworkCompression::VarUInt);
+    return reader.ReadInt(*static_cast<int32_t*>(itemSpec.Storage()), NetworkCompression::VarUInt);
   }
   const NetworkValueContext context{"", "", options.compileExpression};
-  return NetworkReadValue(reader, dataType, method, spec.Storage(), context);
+  return NetworkReadValue(reader, dataType, method, itemSpec.Storage(), context);
 }
 
 Outcome Decoder::Item(NetworkMessage& message, const NetworkMessageFormatItem& item, void* field,
@@ -339,15 +339,15 @@ int NestedSize(const NetworkMessage* nested, const NetworkMessageFormatItem& ite
   return MaskSize(*nested, *format) + ItemsSize(*nested, *format, depth + 1);
 }
 
-int SpecSize(const NetworkFormatValue& spec) {
-  int size = NetworkVarUIntSize(static_cast<uint32_t>(spec.DataType())) +
-             NetworkVarUIntSize(static_cast<uint32_t>(spec.Compression())) + 1;
-  if (spec.DataType() == T::ItemSpec || !spec.HasStorage()) return size;
-  if (IsNetworkMessageType(spec.DataType())) {
-    return size + NetworkIntSize(*static_cast<const int32_t*>(spec.Storage()),
+int SpecSize(const NetworkFormatValue& itemSpec) {
+  int size = NetworkVarUIntSize(static_cast<uint32_t>(itemSpec.DataType())) +
+             NetworkVarUIntSize(static_cast<uint32_t>(itemSpec.Compression())) + 1;
+  if (itemSpec.DataType() == T::ItemSpec || !itemSpec.HasStorage()) return size;
+  if (IsNetworkMessageType(itemSpec.DataType())) {
+    return size + NetworkIntSize(*static_cast<const int32_t*>(itemSpec.Storage()),
                                  NetworkCompression::VarUInt);
   }
-  return size + NetworkEncodedSize(spec.DataType(), spec.Compression(), spec.Storage());
+  return size + NetworkEncodedSize(itemSpec.DataType(), itemSpec.Compression(), itemSpec.Storage());
 }
 
 int ItemsSize(const NetworkMessage& message, const NetworkMessageFormat& format, int depth) {

@@ -4,7 +4,7 @@
 // data type (network_value_types.h), reached through a pointer so that the
 // format machinery can point into a message record.
 //
-// Nested messages and item specifications are encoded by the format
+// Nested messages and item descriptions are encoded by the format
 // machinery; these functions refuse them ("Bad data type %d"), like any
 // number outside the enumeration.
 

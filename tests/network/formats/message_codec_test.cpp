@@ -1,4 +1,4 @@
-// Message bodies: change masks, nested messages, item specifications,
+// Message bodies: change masks, nested messages, item descriptions,
 // failure reports, copies, defaults and size estimates.
 
 #include <gtest/gtest.h>
@@ -91,8 +91,8 @@ class NetworkMessageTestSpec : public NetworkMessage {
  public:
   const char* GetClassName() const override { return "NetworkMessageTestSpec"; }
   int32_t GetNMType() const override { return kSpecType; }
-  void* Field(int32_t index) override { return index == 0 ? &spec : nullptr; }
-  NetworkFormatValue spec;
+  void* Field(int32_t index) override { return index == 0 ? &itemSpec : nullptr; }
+  NetworkFormatValue itemSpec;
 };
 
 NetworkMessageFormat& Fresh(int32_t type) {
@@ -146,9 +146,9 @@ void RegisterTestTypes() {
   RegisterNetworkMessageCreator(kNestType,
                                 []() -> NetworkMessage* { return new NetworkMessageTestNest; });
 
-  NetworkMessageFormat& spec = Fresh(kSpecType);
-  spec.AddItem("spec", T::ItemSpec, M::None, "", 0, 0.0f);
-  spec.SetItemOffset("spec", 0);
+  NetworkMessageFormat& itemSpec = Fresh(kSpecType);
+  itemSpec.AddItem("itemSpec", T::ItemSpec, M::None, "", 0, 0.0f);
+  itemSpec.SetItemOffset("itemSpec", 0);
   RegisterNetworkMessageCreator(kSpecType,
                                 []() -> NetworkMessage* { return new NetworkMessageTestSpec; });
 }
@@ -447,22 +447,22 @@ TEST_F(MessageCodec, AStringBItemIsReadAsItIsWrittenAndTheItemsAfterItStayInStep
 
 TEST_F(MessageCodec, ItemSpecsTravelWithTheirDefaults) {
   auto message = Make<NetworkMessageTestSpec>(kSpecType);
-  message->spec.Set(T::Float, M::UnitByte, true);
-  message->spec.Allocate();
-  *message->spec.GetFloat() = 1.0f;
+  message->itemSpec.Set(T::Float, M::UnitByte, true);
+  message->itemSpec.Allocate();
+  *message->itemSpec.GetFloat() = 1.0f;
   const Bytes bytes = Encode(*message, kSpecType);
   EXPECT_EQ(Hex(bytes), "04 04 01 FE");
   EXPECT_EQ(EstimateItemsSize(*message, FormatOf(kSpecType)), 4);
   auto received = Make<NetworkMessageTestSpec>(kSpecType);
   NetworkMessageReader reader(bytes.data(), static_cast<int>(bytes.size()));
   ASSERT_TRUE(DecodeItems(*received, reader, FormatOf(kSpecType), kSpecType));
-  EXPECT_EQ(received->spec.DataType(), T::Float);
-  EXPECT_TRUE(received->spec.Diff());
-  EXPECT_FLOAT_EQ(*received->spec.GetFloat(), 1.0f);
+  EXPECT_EQ(received->itemSpec.DataType(), T::Float);
+  EXPECT_TRUE(received->itemSpec.Diff());
+  EXPECT_FLOAT_EQ(*received->itemSpec.GetFloat(), 1.0f);
 
-  message->spec.Set(T::Message, M::None, false);
-  message->spec.Allocate();
-  *message->spec.GetIntLike() = 200;
+  message->itemSpec.Set(T::Message, M::None, false);
+  message->itemSpec.Allocate();
+  *message->itemSpec.GetIntLike() = 200;
   EXPECT_EQ(Hex(Encode(*message, kSpecType)), "12 00 00 C8 01");
 }
 

@@ -98,10 +98,10 @@ class RecordFiller {
         return;
       }
       case T::ItemSpec: {
-        NetworkFormatValue spec(T::Integer, M::VarUInt, (maker_.Bits() & 1) != 0);
-        spec.Allocate();
-        *spec.GetInteger() = maker_.Int();
-        static_cast<NetworkFormatValue*>(field)->Copy(spec);
+        NetworkFormatValue itemSpec(T::Integer, M::VarUInt, (maker_.Bits() & 1) != 0);
+        itemSpec.Allocate();
+        *itemSpec.GetInteger() = maker_.Int();
+        static_cast<NetworkFormatValue*>(field)->Copy(itemSpec);
         return;
       }
       default:

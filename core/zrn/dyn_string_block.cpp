@@ -106,11 +106,17 @@ bool DynStringBlock<Char>::Reserve(Char*& chars, uint32_t minimum, uint32_t grow
   return true;
 }
 
+// The characters a caller hands over: none for null, up to the terminator
+// for a negative count, else the count.
+template <typename Char>
+uint32_t CountOf(const Char* text, int32_t count) {
+  if (text == nullptr) return 0;
+  return count < 0 ? DynStringBlock<Char>::TextLength(text) : static_cast<uint32_t>(count);
+}
+
 template <typename Char>
 bool DynStringBlock<Char>::Assign(Char*& chars, const Char* text, int32_t count) {
-  const uint32_t n = text == nullptr ? 0
-                     : count < 0     ? TextLength(text)
-                                     : static_cast<uint32_t>(count);
+  const uint32_t n = CountOf(text, count);
   if (n == 0) {
     if (chars != nullptr) {
       if (!Reserve(chars, 0, 8)) return false;
@@ -136,9 +142,7 @@ bool DynStringBlock<Char>::Assign(Char*& chars, const Char* text, int32_t count)
 
 template <typename Char>
 bool DynStringBlock<Char>::Append(Char*& chars, const Char* text, int32_t count) {
-  const uint32_t n = text == nullptr ? 0
-                     : count < 0     ? TextLength(text)
-                                     : static_cast<uint32_t>(count);
+  const uint32_t n = CountOf(text, count);
   if (n == 0) return true;
   const uint32_t length = Length(chars);
   if (n > kMaxLength - (length < kMaxLength ? length : kMaxLength) || length >= kMaxLength) {

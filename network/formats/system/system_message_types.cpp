@@ -3,14 +3,22 @@
 #include <array>
 
 #include "network/formats/network_message_catalogue.h"
+#include "network/formats/system/chat_messages.h"
 #include "network/formats/system/connection_messages.h"
+#include "network/formats/system/file_signature_messages.h"
+#include "network/formats/system/inventory_messages.h"
+#include "network/formats/system/player_action_messages.h"
+#include "network/formats/system/weapon_ammo_messages.h"
+#include "network/formats/system/weapon_fire_messages.h"
 
 namespace {
 
 // Every subject of the folder, each listing the types it provides.
-std::array<std::span<const NetworkMessageTypeBinding>, 1> Subjects() {
+std::array<std::span<const NetworkMessageTypeBinding>, 7> Subjects() {
   return {
-      ConnectionMessageTypes(),
+      ConnectionMessageTypes(), ChatMessageTypes(),       FileSignatureMessageTypes(),
+      InventoryMessageTypes(),  WeaponAmmoMessageTypes(), PlayerActionMessageTypes(),
+      WeaponFireMessageTypes(),
   };
 }
 

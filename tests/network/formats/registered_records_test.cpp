@@ -180,11 +180,11 @@ TEST_F(RegisteredRecords, RandomRecordsTravelAndTheEstimateIsTheItemBytes) {
 }
 
 TEST_F(RegisteredRecords, EstimateSizeCountsTheTypeNumberAndTheTime) {
-  const NetworkMessageRef plain = CreateNetworkMessage(200);
+  // Type 130: an Int64 and an Integer of four bytes each, and a Bool.
+  const NetworkMessageRef plain = CreateNetworkMessage(130);
   ASSERT_NE(plain, nullptr);
-  ASSERT_EQ(GetNetworkMessageFormat(200)->NItems(), 0);
-  EXPECT_EQ(EstimateSize(*plain, 200), 2 + 4);
-  EXPECT_EQ(EstimateSize(*plain, 200, NetworkTimeField::Omitted), 2);
+  EXPECT_EQ(EstimateSize(*plain, 130), 2 + 4 + 8 + 4 + 1);
+  EXPECT_EQ(EstimateSize(*plain, 130, NetworkTimeField::Omitted), 2 + 8 + 4 + 1);
 
   // Type 1 with its two items: index -1 as a varuint (5 bytes), no elements (1 byte).
   const NetworkMessageRef format = CreateNetworkMessage(NetworkMessageMsgFormat::kType);

@@ -1,0 +1,41 @@
+#include "network/formats/system/system_message_types.h"
+
+#include <array>
+
+#include "network/formats/network_message_catalogue.h"
+#include "network/formats/system/chat_messages.h"
+#include "network/formats/system/connection_messages.h"
+#include "network/formats/system/file_signature_messages.h"
+#include "network/formats/system/inventory_messages.h"
+#include "network/formats/system/player_action_messages.h"
+#include "network/formats/system/weapon_ammo_messages.h"
+#include "network/formats/system/weapon_fire_messages.h"
+
+namespace {
+
+// Every subject of the folder, each listing the types it provides.
+std::array<std::span<const NetworkMessageTypeBinding>, 7> Subjects() {
+  return {
+      ConnectionMessageTypes(), ChatMessageTypes(),       FileSignatureMessageTypes(),
+      InventoryMessageTypes(),  WeaponAmmoMessageTypes(), PlayerActionMessageTypes(),
+      WeaponFireMessageTypes(),
+  };
+}
+
+// Type number → binding, filled once from the subjects.
+struct BindingTable {
+  const NetworkMessageTypeBinding* byType[kNetworkMessageTypeCount] = {};
+
+  BindingTable() {
+    for (const auto subject : Subjects()) {
+      for (const NetworkMessageTypeBinding& binding : subject) byType[binding.type] = &binding;
+    }
+  }
+};
+
+}  // namespace
+
+const NetworkMessageTypeBinding* FindSystemMessageType(int32_t type) {
+  static const BindingTable table;
+  return type >= 0 && type < kNetworkMessageTypeCount ? table.byType[type] : nullptr;
+}

@@ -79,6 +79,7 @@ Json DumpDefault(const NetworkFormatValue& value, Allocator& allocator) {
     case T::Bool:
       return Json(*static_cast<const bool*>(storage));
     case T::Integer:
+    case T::Time:
     case T::Message:
     case T::MessageArray:
     case T::OptionalMessage:
@@ -99,6 +100,15 @@ Json DumpDefault(const NetworkFormatValue& value, Allocator& allocator) {
       pair.PushBack(ref->creator, allocator).PushBack(static_cast<int64_t>(ref->id), allocator);
       return pair;
     }
+    case T::LocalizedString: {
+      const auto* const text = static_cast<const NetworkLocalizedString*>(storage);
+      if (text->text.IsEmpty() && text->kind == 0) return Json(rapidjson::kArrayType);
+      return Json("a non-empty localized string", allocator);
+    }
+    case T::Sentence:
+      if (static_cast<const NetworkSentence*>(storage)->words.Size() == 0)
+        return Json(rapidjson::kArrayType);
+      return Json("a non-empty sentence", allocator);
     default:
       break;
   }

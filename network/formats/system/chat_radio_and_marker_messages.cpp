@@ -1,5 +1,6 @@
 #include "network/formats/system/chat_radio_and_marker_messages.h"
 
+#include "network/formats/system/shared_records.h"
 #include "network/formats/system/system_format_builder.h"
 
 using M = NetworkCompression;
@@ -132,12 +133,6 @@ NetworkMessageFormat& NetworkRemoteMuteListRecord::CreateFormat(int32_t,
   return SystemFormatBuilder(format).Empty("list", T::IntArray).Format();
 }
 
-// TODO: bind through type 93's offset table as soon as type 93 has its
-// class; until then a table of its own.
-void NetworkRemoteMuteListRecord::ScanOffsets(NetworkMessageFormat& format) {
-  BindFieldsInOrder(format, {"list"});
-}
-
 void* NetworkRemoteMuteListRecord::Field(int32_t index) {
   return FieldAt(index, {&list});
 }
@@ -264,7 +259,7 @@ std::span<const NetworkMessageTypeBinding> ChatRadioAndMarkerMessageTypes() {
       BindMessageType<NetworkMessageMarkerCreate>(),
       BindMessageType<NetworkMessageMarkerDelete>(),
       BindMessageType<NetworkMessageVoiceOn>(),
-      BindMessageType<NetworkMessageRemoteMuteList>(),
+      BindMessageTypeThrough<NetworkMessageRemoteMuteList, NetworkTextListRecord>(),
       BindMessageType<NetworkMessageRadioChannelLabel>(),
       BindMessageType<NetworkMessageRadioChannelCallSign>(),
       BindMessageType<NetworkMessageRadioChannelUnits>(),

@@ -105,10 +105,11 @@ class NetworkVoiceOnRecord : public NetworkMessage {
 };
 using NetworkMessageVoiceOn = NetworkSystemMessage<NetworkVoiceOnRecord, 94>;
 
+// Player numbers, where type 93 holds names; bound through type 93's offset
+// table.
 class NetworkRemoteMuteListRecord : public NetworkMessage {
  public:
   static NetworkMessageFormat& CreateFormat(int32_t updateClass, NetworkMessageFormat& format);
-  static void ScanOffsets(NetworkMessageFormat& format);
   void* Field(int32_t index) override;
 
   NetworkIntArray list;

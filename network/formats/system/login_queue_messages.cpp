@@ -1,5 +1,6 @@
 #include "network/formats/system/login_queue_messages.h"
 
+#include "network/formats/system/player_action_messages.h"
 #include "network/formats/system/system_format_builder.h"
 
 using M = NetworkCompression;
@@ -51,12 +52,6 @@ void* NetworkPositionOnServerRecord::Field(int32_t index) {
 NetworkMessageFormat& NetworkRequestRespawnRecord::CreateFormat(int32_t,
                                                                 NetworkMessageFormat& format) {
   return SystemFormatBuilder(format).Integer("dpid", M::None, 1).Format();
-}
-
-// TODO: bind through type 35's offset table (its record holds the same one
-// field) as soon as type 35 has its class; until then a table of its own.
-void NetworkRequestRespawnRecord::ScanOffsets(NetworkMessageFormat& format) {
-  BindFieldsInOrder(format, {"dpid"});
 }
 
 void* NetworkRequestRespawnRecord::Field(int32_t index) {
@@ -142,9 +137,9 @@ std::span<const NetworkMessageTypeBinding> LoginQueueMessageTypes() {
   static constexpr NetworkMessageTypeBinding kTypes[] = {
       BindMessageType<NetworkMessageSpawnForPlayer>(),
       BindMessageType<NetworkMessagePositionOnServer>(),
-      BindMessageType<NetworkMessageRequestRespawn>(),
+      BindMessageTypeThrough<NetworkMessageRequestRespawn, NetworkAskForSpyCamRecord>(),
       BindMessageType<NetworkMessageLoginQueueWait>(),
-      BindMessageType<NetworkMessageLoginQueueWaitDone>(),
+      BindMessageTypeThrough<NetworkMessageLoginQueueWaitDone, NetworkAskForSpyCamRecord>(),
       BindMessageType<NetworkMessageLoginQueuePreloadCam>(),
       BindMessageType<NetworkMessageLoginQueuePreloadCamDone>(),
       BindMessageType<NetworkMessageShowPlayerStatus>(),

@@ -43,10 +43,11 @@ class NetworkPositionOnServerRecord : public NetworkMessage {
 };
 using NetworkMessagePositionOnServer = NetworkSystemMessage<NetworkPositionOnServerRecord, 215>;
 
+// Types 216 and 218: one builder, and the offset table of type 35, whose
+// record keeps the same one field in the same place.
 class NetworkRequestRespawnRecord : public NetworkMessage {
  public:
   static NetworkMessageFormat& CreateFormat(int32_t updateClass, NetworkMessageFormat& format);
-  static void ScanOffsets(NetworkMessageFormat& format);
   void* Field(int32_t index) override;
 
   int32_t dpid = 1;

@@ -3,20 +3,29 @@
 #include <array>
 
 #include "network/formats/network_message_catalogue.h"
+#include "network/formats/system/chat_messages.h"
 #include "network/formats/system/chat_radio_and_marker_messages.h"
 #include "network/formats/system/connection_messages.h"
 #include "network/formats/system/decal_sound_and_weather_messages.h"
+#include "network/formats/system/file_signature_messages.h"
+#include "network/formats/system/inventory_messages.h"
 #include "network/formats/system/login_and_server_state_messages.h"
 #include "network/formats/system/login_queue_messages.h"
 #include "network/formats/system/mission_and_file_transfer_messages.h"
+#include "network/formats/system/player_action_messages.h"
 #include "network/formats/system/script_and_action_messages.h"
+#include "network/formats/system/weapon_ammo_messages.h"
+#include "network/formats/system/weapon_fire_messages.h"
 
 namespace {
 
 // Every subject of the folder, each listing the types it provides.
-std::array<std::span<const NetworkMessageTypeBinding>, 7> Subjects() {
+std::array<std::span<const NetworkMessageTypeBinding>, 13> Subjects() {
   return {
-      ConnectionMessageTypes(),         LoginAndServerStateMessageTypes(),
+      ConnectionMessageTypes(),         ChatMessageTypes(),
+      FileSignatureMessageTypes(),      InventoryMessageTypes(),
+      WeaponAmmoMessageTypes(),         PlayerActionMessageTypes(),
+      WeaponFireMessageTypes(),         LoginAndServerStateMessageTypes(),
       LoginQueueMessageTypes(),         MissionAndFileTransferMessageTypes(),
       ChatRadioAndMarkerMessageTypes(), DecalSoundAndWeatherMessageTypes(),
       ScriptAndActionMessageTypes(),

@@ -154,8 +154,7 @@ TEST_F(SharedSystemFormats, TheThreeFileTransfersHaveOneItemListAndOneLayout) {
 
 // Each pair binds its records through one offset table in code, not copies.
 TEST_F(SharedSystemFormats, TypesThatShareAnOffsetTableUseTheSameOne) {
-  // TODO: add {35, 216} and {93, 101} once types 35 and 93 have their classes.
-  const int32_t kShared[][2] = {{233, 234}, {216, 218}, {22, 24}, {22, 25}};
+  const int32_t kShared[][2] = {{233, 234}, {216, 218}, {35, 216}, {93, 101}, {22, 24}, {22, 25}};
   for (const auto& [first, second] : kShared) {
     SCOPED_TRACE(std::to_string(first) + " and " + std::to_string(second));
     const NetworkMessageTypeBinding* const a = FindSystemMessageType(first);

@@ -11,7 +11,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <set>
 #include <sstream>
 #include <string>
 
@@ -25,13 +24,6 @@ namespace {
 using T = NetworkDataType;
 using Json = rapidjson::Value;
 using Allocator = rapidjson::Document::AllocatorType;
-
-// Types whose classes are not built yet; they keep their stand-ins.
-const std::set<int32_t> kStillToBuild = {
-    15,  23,  26,  27,  28,  30,  31,  32,  33,  34,  35,  40,  41,  89,  90,  93,  107, 108,
-    109, 110, 111, 126, 127, 128, 129, 136, 139, 140, 141, 142, 150, 159, 160, 161, 162, 163,
-    164, 165, 166, 167, 168, 169, 170, 172, 173, 174, 179, 180, 181, 188, 189, 190, 192, 193,
-    194, 195, 196, 197, 198, 199, 200, 201, 202, 203, 204, 205, 206, 208, 209, 211};
 
 const char* CompressionName(NetworkCompression method) {
   static constexpr const char* kNames[kNetworkCompressionCount] = {
@@ -177,7 +169,6 @@ TEST_F(SystemFormatsFile, TheRegistryDumpEqualsTheFile) {
   rapidjson::Document scratch;
   for (auto entry = file_.MemberBegin(); entry != file_.MemberEnd(); ++entry) {
     const int32_t type = std::atoi(entry->name.GetString());
-    if (kStillToBuild.count(type) != 0) continue;
     const Json& expected = entry->value;
     SCOPED_TRACE("type " + std::to_string(type) + " " + expected["name"].GetString());
     ASSERT_NE(FindSystemMessageType(type), nullptr) << "no class of its own";
@@ -200,7 +191,6 @@ TEST_F(SystemFormatsFile, TheRegistryDumpEqualsTheFile) {
 TEST_F(SystemFormatsFile, EveryItemIsBoundToTheRecordFieldInItsPlace) {
   for (auto entry = file_.MemberBegin(); entry != file_.MemberEnd(); ++entry) {
     const int32_t type = std::atoi(entry->name.GetString());
-    if (kStillToBuild.count(type) != 0) continue;
     SCOPED_TRACE("type " + std::to_string(type));
     const NetworkMessageFormat* const format = GetNetworkMessageFormat(type);
     ASSERT_NE(format, nullptr);
@@ -219,6 +209,19 @@ TEST_F(SystemFormatsFile, EveryItemIsBoundToTheRecordFieldInItsPlace) {
       previous = field;
     }
     EXPECT_EQ(message->Field(format->NItems()), nullptr) << "a field without an item";
+  }
+}
+
+// Every system type has its own class and its format in the file, except
+// 102 LocalizedChat, whose class belongs to the client side of the network
+// component.
+TEST_F(SystemFormatsFile, NoSystemTypeIsLeftToAStandIn) {
+  for (int32_t type = 0; type < kNetworkMessageTypeCount; ++type) {
+    if (NetworkMessageCatalogue(type).kind != NetworkMessageKind::System) continue;
+    SCOPED_TRACE("type " + std::to_string(type));
+    const bool inFile = file_.HasMember(std::to_string(type).c_str());
+    EXPECT_EQ(inFile, type != 102);
+    EXPECT_EQ(FindSystemMessageType(type) != nullptr, type != 102);
   }
 }
 

@@ -8,10 +8,17 @@ The text is divided into sections by headings "# <word> <number>: <title>";
 only the sections named by --sections (default: SECTIONS below) are read.
 Inside them, a paragraph that starts with "Type <n> `Name`" or "Types <n>
 `Name`, <m> `Name` and <k> `Name`" names the types that the tables after it
-describe; a table whose first header cell is "Item (<n>)" belongs to type n
+describe: the names listed at the start of the paragraph, before any other
+text. When the paragraph names several types and exactly as many tables
+follow it (before the next such paragraph), the tables belong to the types
+one by one, in order; otherwise every table after it belongs to all of
+them. A table whose first header cell is "Item (<n>)" belongs to type n
 alone. Table rows look like
 
     | "name" | `DataType` | `Compression` | default[; error kind k, error coefficient c] |
+
+or, in a table with "Error kind" and "Error coefficient" columns, carry the
+error settings in those columns.
 
 A paragraph saying that a format begins with the object reference items puts
 the two object reference items (read from the table whose header has a
@@ -30,7 +37,8 @@ import struct
 import sys
 
 # The sections the committed file is made from.
-SECTIONS = ["6.121", "6.122", "6.123", "6.124", "6.125", "6.126", "6.127"]
+SECTIONS = ["6.121", "6.122", "6.123", "6.124", "6.125", "6.126", "6.127", "6.141", "6.142",
+            "6.143", "6.144", "6.145", "6.146"]
 
 DATA_TYPES = {
     "Bool", "Byte", "Integer", "Int64", "Float", "String", "StringB", "RawData", "Time",
@@ -55,6 +63,8 @@ NESTED_TYPES = {"Message", "MessageArray", "OptionalMessage"}
 HEADING = re.compile(r"^# \S+ (\d+\.\d+):")
 LEAD = re.compile(r"^Types? \d+ `")
 NAMED_TYPE = re.compile(r"(\d+) `([A-Za-z0-9_]+)`")
+# Between two names of a lead: "Type 13 `A` and type 82 `B`", "Types 1 `A`, 2 `B` and 3 `C`".
+LEAD_SEPARATOR = re.compile(r",? and (?:type )?|, (?:type )?")
 TABLE_HEAD = re.compile(r"^\|\s*Item(?:\s*\((\d+)\))?\s*\|")
 ROW = re.compile(r'^\|\s*"([^"]+)"\s*\|\s*`(\w+)`\s*\|\s*`(\w+)`\s*\|\s*(.*?)\s*\|')
 ERROR = re.compile(r"error kind (-?\d+), error coefficient (-?[\d.]+)")
@@ -107,12 +117,12 @@ def parse_default(line, data_type, text):
         if text != "no object":
             fail(line, "bad Ref default %r" % text)
         return [0, 0]
-    if data_type in ARRAY_TYPES:
+    if data_type in ARRAY_TYPES or data_type in ("LocalizedString", "Sentence"):
         if text != "empty":
             fail(line, "bad %s default %r" % (data_type, text))
         return []
     if data_type in NESTED_TYPES:
-        match = re.match(r"type (\d+) `", text)
+        match = re.match(r"(?:type )?(\d+)(?: `|$)", text)
         if match is None:
             fail(line, "bad %s default %r" % (data_type, text))
         return int(match.group(1))
@@ -125,15 +135,24 @@ def diff_flag(data_type, error_kind):
     return not (error_kind == 3 and data_type in ("Message", "OptionalMessage"))
 
 
-def parse_item(line_number, match):
+def parse_item(line_number, match, error_cells=None):
+    """error_cells: the (kind, coefficient) cells of a table that has
+    columns for them."""
     name, data_type, compression, default = match.groups()
     if data_type not in DATA_TYPES:
         fail(line_number, "unknown data type %s" % data_type)
     if compression not in COMPRESSIONS:
         fail(line_number, "unknown compression %s" % compression)
-    error = ERROR.search(default)
-    kind = int(error.group(1)) if error else 0
-    coefficient = float32(error.group(2)) if error else 0.0
+    if error_cells is not None:
+        kind_text, coefficient_text = error_cells
+        if not re.fullmatch(r"-?\d+", kind_text) or not re.fullmatch(r"-?[\d.]+",
+                                                                      coefficient_text):
+            fail(line_number, "bad error settings %r, %r" % error_cells)
+        kind, coefficient = int(kind_text), float32(coefficient_text)
+    else:
+        error = ERROR.search(default)
+        kind = int(error.group(1)) if error else 0
+        coefficient = float32(error.group(2)) if error else 0.0
     return {
         "name": name,
         "type": data_type,
@@ -170,6 +189,37 @@ def object_reference_items(lines):
     return []
 
 
+def lead_types(line):
+    """The (number, name) pairs listed at the start of a lead paragraph."""
+    listed = []
+    position = line.index(" ") + 1
+    while True:
+        named = NAMED_TYPE.match(line, position)
+        if named is None:
+            return listed
+        listed.append((int(named.group(1)), named.group(2)))
+        separator = LEAD_SEPARATOR.match(line, named.end())
+        if separator is None:
+            return listed
+        position = separator.end()
+
+
+def tables_after(lines, index):
+    """The tables between the lead paragraph at index and the next lead or
+    heading."""
+    count = 0
+    for line in lines[index + 1:]:
+        if HEADING.match(line) or LEAD.match(line):
+            break
+        if TABLE_HEAD.match(line):
+            count += 1
+    return count
+
+
+def cells(line):
+    return [cell.strip() for cell in line.strip().strip("|").split("|")]
+
+
 def extract(lines, wanted):
     formats = {}
     names = {}
@@ -177,6 +227,8 @@ def extract(lines, wanted):
     current = []   # types the latest lead paragraph named
     with_object_items = set()
     table = None   # types the table being read belongs to
+    one_by_one = False  # the lead's tables belong to its types in turn
+    error_columns = None  # the error columns of the table being read
     object_items = object_reference_items(lines)
     for index, line in enumerate(lines):
         number = index + 1
@@ -188,10 +240,11 @@ def extract(lines, wanted):
         if section is None or not wanted(section):
             continue
         if LEAD.match(line):
-            lead = line.split("`:", 1)[0] + "`"
-            current = [int(n) for n, _ in NAMED_TYPE.findall(lead)]
-            for n, name in NAMED_TYPE.findall(lead):
-                names[int(n)] = name
+            listed = lead_types(line)
+            current = [n for n, _ in listed]
+            for n, name in listed:
+                names[n] = name
+            one_by_one = len(current) > 1 and tables_after(lines, index) == len(current)
             for n, name in NAMED_TYPE.findall(line):
                 names.setdefault(int(n), name)
             if OBJECT_ITEMS in line:
@@ -200,9 +253,18 @@ def extract(lines, wanted):
             continue
         head = TABLE_HEAD.match(line)
         if head is not None:
-            table = [int(head.group(1))] if head.group(1) else list(current)
+            if head.group(1):
+                table = [int(head.group(1))]
+            elif one_by_one:
+                table = current[:1]
+                current = current[1:]
+            else:
+                table = list(current)
             if not table:
                 fail(number, "a table that belongs to no type")
+            columns = cells(line)
+            error_columns = (columns.index("Error kind"), columns.index("Error coefficient")) \
+                if "Error kind" in columns else None
             for type_number in table:
                 if type_number in formats:
                     fail(number, "type %d has a second table" % type_number)
@@ -217,7 +279,10 @@ def extract(lines, wanted):
         if match is None:
             table = None
             continue
-        item = parse_item(number, match)
+        row = cells(line)
+        error_cells = (row[error_columns[0]], row[error_columns[1]]) \
+            if error_columns is not None else None
+        item = parse_item(number, match, error_cells)
         for type_number in table:
             formats[type_number].append(dict(item))
     result = {}

@@ -51,6 +51,28 @@ SystemFormatBuilder& SystemFormatBuilder::Vector(const char* name, const Vector3
   return *this;
 }
 
+SystemFormatBuilder& SystemFormatBuilder::Vector(const char* name, NetworkCompression compression,
+                                                 const Vector3& defaultValue) {
+  *static_cast<Vector3*>(Add(name, T::Vector, compression)) = defaultValue;
+  return *this;
+}
+
+SystemFormatBuilder& SystemFormatBuilder::Matrix(const char* name, NetworkCompression compression,
+                                                 const Matrix3& defaultValue) {
+  format_.AddMatrixItem(name, T::Matrix, compression, defaultValue, "");
+  return *this;
+}
+
+SystemFormatBuilder& SystemFormatBuilder::Time(const char* name, int32_t defaultValue) {
+  *static_cast<int32_t*>(Add(name, T::Time, M::None)) = defaultValue;
+  return *this;
+}
+
+SystemFormatBuilder& SystemFormatBuilder::Ref(const char* name, NetworkCompression compression) {
+  Add(name, T::Ref, compression);
+  return *this;
+}
+
 SystemFormatBuilder& SystemFormatBuilder::Matrix(const char* name, const Matrix3& defaultValue) {
   format_.AddMatrixItem(name, T::Matrix, M::None, defaultValue, "");
   return *this;

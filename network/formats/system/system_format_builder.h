@@ -10,6 +10,9 @@
 #include "core/math/vector3.h"
 #include "network/formats/network_message_format.h"
 
+// The unset position or direction: the lowest finite float on every axis.
+inline constexpr Vector3 kUnsetNetworkVector(-3.40282347e38f, -3.40282347e38f, -3.40282347e38f);
+
 // Appends items to a format in the order of the calls. Every item gets its
 // default storage and value; error kind and coefficient are 0 unless given.
 class SystemFormatBuilder {
@@ -27,9 +30,15 @@ class SystemFormatBuilder {
                               const char* defaultValue = "");
   SystemFormatBuilder& Vector(const char* name, const Vector3& defaultValue, int32_t errorKind = 0,
                               float errorCoefficient = 0.0f);
+  SystemFormatBuilder& Vector(const char* name, NetworkCompression compression,
+                              const Vector3& defaultValue);
   SystemFormatBuilder& Matrix(const char* name, const Matrix3& defaultValue);
+  SystemFormatBuilder& Matrix(const char* name, NetworkCompression compression,
+                              const Matrix3& defaultValue);
+  SystemFormatBuilder& Time(const char* name, int32_t defaultValue);
   // A reference to no object (creator 0, id 0).
   SystemFormatBuilder& Ref(const char* name);
+  SystemFormatBuilder& Ref(const char* name, NetworkCompression compression);
   // An array or byte block whose default is empty.
   SystemFormatBuilder& Empty(const char* name, NetworkDataType type,
                              NetworkCompression compression = NetworkCompression::None);

@@ -2,10 +2,16 @@
 
 #include "network/formats/network_message_catalogue.h"
 #include "network/formats/system/chat_messages.h"
+#include "network/formats/system/chat_radio_and_marker_messages.h"
 #include "network/formats/system/connection_messages.h"
+#include "network/formats/system/decal_sound_and_weather_messages.h"
 #include "network/formats/system/file_signature_messages.h"
 #include "network/formats/system/inventory_messages.h"
+#include "network/formats/system/login_and_server_state_messages.h"
+#include "network/formats/system/login_queue_messages.h"
+#include "network/formats/system/mission_and_file_transfer_messages.h"
 #include "network/formats/system/player_action_messages.h"
+#include "network/formats/system/script_and_action_messages.h"
 #include "network/formats/system/weapon_ammo_messages.h"
 #include "network/formats/system/weapon_fire_messages.h"
 
@@ -23,6 +29,12 @@ constexpr SubjectTypes kSubjects[] = {
     &WeaponAmmoMessageTypes,
     &PlayerActionMessageTypes,
     &WeaponFireMessageTypes,
+    &LoginAndServerStateMessageTypes,
+    &LoginQueueMessageTypes,
+    &MissionAndFileTransferMessageTypes,
+    &ChatRadioAndMarkerMessageTypes,
+    &DecalSoundAndWeatherMessageTypes,
+    &ScriptAndActionMessageTypes,
 };
 // clang-format on
 

@@ -41,3 +41,11 @@ constexpr NetworkMessageTypeBinding BindMessageType() {
   return {Message::kType, []() -> NetworkMessage* { return new Message; }, &Message::CreateFormat,
           &Message::ScanOffsets};
 }
+
+// A type whose record keeps its fields where another type's record keeps
+// its own, and so binds them through that record's offset table.
+template <class Message, class OffsetTableRecord>
+constexpr NetworkMessageTypeBinding BindMessageTypeThrough() {
+  return {Message::kType, []() -> NetworkMessage* { return new Message; }, &Message::CreateFormat,
+          &OffsetTableRecord::ScanOffsets};
+}

@@ -71,6 +71,7 @@ Json DumpDefault(const NetworkFormatValue& value, Allocator& allocator) {
     case T::Bool:
       return Json(*static_cast<const bool*>(storage));
     case T::Integer:
+    case T::Time:
     case T::Message:
     case T::MessageArray:
     case T::OptionalMessage:
@@ -91,6 +92,15 @@ Json DumpDefault(const NetworkFormatValue& value, Allocator& allocator) {
       pair.PushBack(ref->creator, allocator).PushBack(static_cast<int64_t>(ref->id), allocator);
       return pair;
     }
+    case T::LocalizedString: {
+      const auto* const text = static_cast<const NetworkLocalizedString*>(storage);
+      if (text->text.IsEmpty() && text->kind == 0) return Json(rapidjson::kArrayType);
+      return Json("a non-empty localized string", allocator);
+    }
+    case T::Sentence:
+      if (static_cast<const NetworkSentence*>(storage)->words.Size() == 0)
+        return Json(rapidjson::kArrayType);
+      return Json("a non-empty sentence", allocator);
     default:
       break;
   }
@@ -207,6 +217,19 @@ TEST_F(SystemFormatsFile, EveryItemIsBoundToTheRecordFieldInItsPlace) {
       previous = field;
     }
     EXPECT_EQ(message->Field(format->NItems()), nullptr) << "a field without an item";
+  }
+}
+
+// Every system type has its own class and its format in the file, except
+// 102 LocalizedChat, whose class belongs to the client side of the network
+// component.
+TEST_F(SystemFormatsFile, NoSystemTypeIsLeftToAStandIn) {
+  for (int32_t type = 0; type < kNetworkMessageTypeCount; ++type) {
+    if (NetworkMessageCatalogue(type).kind != NetworkMessageKind::System) continue;
+    SCOPED_TRACE("type " + std::to_string(type));
+    const bool inFile = file_.HasMember(std::to_string(type).c_str());
+    EXPECT_EQ(inFile, type != 102);
+    EXPECT_EQ(FindSystemMessageType(type) != nullptr, type != 102);
   }
 }
 

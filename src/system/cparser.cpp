@@ -566,6 +566,7 @@ void CParser::NameDefine(const char* text, uint32_t length) {
   define->firstBodyToken = static_cast<uint32_t>(defineBody_.size());
   define->bodyCount = 0;
   recordingDefine_ = static_cast<int32_t>(define - defines_.data());
+  defineTooLong_ = false;
 }
 
 CParserDefine* CParser::AddDefine(const char* name) {
@@ -645,6 +646,15 @@ void CParser::AddTokenFrom(int16_t type, int width, const char* text, int32_t le
   CParserModule* const module =
       currentModule_ < modules_.size() ? modules_[currentModule_].get() : nullptr;
   const bool intoDefine = recordingDefine_ >= 0;
+  if (intoDefine && defines_[recordingDefine_].bodyCount >= static_cast<int32_t>(kMaxDefineBody)) {
+    // Bodies that hold other bodies could otherwise double with every define.
+    if (!defineTooLong_) {
+      defineTooLong_ = true;
+      ParserError(*this, "Define '%s' has more than %u tokens", defines_[recordingDefine_].name,
+                  kMaxDefineBody);
+    }
+    return;
+  }
   if (!intoDefine) {
     // A token never joins the line of another module, nor a full line.
     const bool needLine = lines_.empty() || (module != nullptr && module->pendingLine) ||

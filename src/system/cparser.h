@@ -77,6 +77,7 @@ class CParser {
   static constexpr uint32_t kMaxIncludeDepth = 32;
   static constexpr uint32_t kMaxIncludePath = 271;
   static constexpr uint32_t kMaxFileText = 253;
+  static constexpr uint32_t kMaxDefineBody = 4096;
   // OnParseFailure's answer that stops the load.
   static constexpr int kStopLoading = 3;
 
@@ -191,6 +192,7 @@ class CParser {
   int32_t errorCount_ = 0;
   // The define whose body is being recorded, -1 when none.
   int32_t recordingDefine_ = -1;
+  bool defineTooLong_ = false;
   // Modules being scanned, innermost last.
   std::vector<uint32_t> scanning_;
 };

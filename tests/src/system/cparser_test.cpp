@@ -241,6 +241,24 @@ TEST(CParserPreprocessor, SelfReferenceRedefinitionAndResetKeepBodiesSound) {
       << "defines and their bodies outlive Reset";
 }
 
+TEST(CParserPreprocessor, BodiesBuiltFromBodiesStopAtTheirLimit) {
+  // Each define doubles the one before: 2^14 tokens without a limit.
+  std::string source = "#define D0 x x\n";
+  for (int i = 1; i < 14; ++i) {
+    source += "#define D" + std::to_string(i) + " D" + std::to_string(i - 1) + " D" +
+              std::to_string(i - 1) + "\n";
+  }
+  source += "D13\n";
+  CParser parser;
+  RecordingHandler handler;
+  parser.SetErrorHandler(&handler);
+  Load(parser, source);
+  EXPECT_EQ(parser.TokenCount(), CParser::kMaxDefineBody);
+  EXPECT_EQ(handler.Messages(CParseErrorHandler::kError),
+            (std::vector<std::string>{"Define 'D12' has more than 4096 tokens",
+                                      "Define 'D13' has more than 4096 tokens"}));
+}
+
 TEST(CParserPreprocessor, LineAndFileBecomeQuotedStrings) {
   CParser parser;
   Load(parser, "a\n\nb __LINE__ __FILE__\n", "scripts/game.c");

@@ -12,101 +12,101 @@ namespace zrn {
 
 // Every entry, in registration order.
 enum class Keyword : uint8_t {
-  kInclude,
-  kDefine,
-  kIfdef,
-  kIfndef,
-  kHashElse,
-  kEndif,
-  kLineComment,
-  kBlockCommentStart,
-  kBlockCommentEnd,
-  kIncrement,
-  kDecrement,
-  kShiftLeftAssign,
-  kShiftRightAssign,
-  kShiftLeft,
-  kShiftRight,
-  kMinusAssign,
-  kPlusAssign,
-  kTimesAssign,
-  kDivideAssign,
-  kOrAssign,
-  kXorAssign,
-  kLessEqual,
-  kGreaterEqual,
-  kAndAssign,
-  kNotEqual,
-  kEqual,
-  kLogicalOr,
-  kLogicalAnd,
-  kBitOr,
-  kGreater,
-  kLess,
-  kAssign,
-  kBitAnd,
-  kBitXor,
-  kMinus,
-  kPlus,
-  kTimes,
-  kDivide,
-  kOpenParen,
-  kCloseParen,
-  kOpenBrace,
-  kCloseBrace,
-  kComma,
-  kSemicolon,
-  kScope,
-  kColon,
-  kOpenBracket,
-  kCloseBracket,
-  kDot,
-  kNot,
-  kTilde,
-  kPercent,
-  kSizeof,
-  kBackslash,
-  kHash,
-  kProto,
-  kGoto,
-  kDebug,
-  kTypedef,
-  kContinue,
-  kEvent,
-  kNotnull,
-  kReference,
-  kNew,
-  kThread,
-  kClass,
-  kEnum,
-  kFor,
-  kForeach,
-  kWhile,
-  kIf,
-  kExtends,
-  kReturn,
-  kSwitch,
-  kCase,
-  kElse,
-  kBreak,
-  kDelete,
-  kStatic,
-  kConst,
-  kLocal,
-  kVolatile,
-  kPrivate,
-  kProtected,
-  kNative,
-  kOwned,
-  kOut,
-  kInout,
-  kAutoptr,
-  kAuto,
-  kModded,
-  kExternal,
-  kOverride,
-  kLine,
-  kFile,
+  kInclude,            // #include
+  kDefine,             // #define
+  kIfdef,              // #ifdef
+  kIfndef,             // #ifndef
+  kHashElse,           // #else
+  kEndif,              // #endif
+  kLineComment,        // //
+  kBlockCommentStart,  // /*
+  kBlockCommentEnd,    // */
+  kIncrement,          // ++
+  kDecrement,          // --
+  kShiftLeftAssign,    // <<=
+  kShiftRightAssign,   // >>=
+  kShiftLeft,          // <<
+  kShiftRight,         // >>
+  kMinusAssign,        // -=
+  kPlusAssign,         // +=
+  kTimesAssign,        // *=
+  kDivideAssign,       // /=
+  kOrAssign,           // |=
+  kXorAssign,          // ^=
+  kLessEqual,          // <=
+  kGreaterEqual,       // >=
+  kAndAssign,          // &=
+  kNotEqual,           // !=
+  kEqual,              // ==
+  kLogicalOr,          // ||
+  kLogicalAnd,         // &&
+  kBitOr,              // |
+  kGreater,            // >
+  kLess,               // <
+  kAssign,             // =
+  kBitAnd,             // &
+  kBitXor,             // ^
+  kMinus,              // -
+  kPlus,               // +
+  kTimes,              // *
+  kDivide,             // /
+  kOpenParen,          // (
+  kCloseParen,         // )
+  kOpenBrace,          // {
+  kCloseBrace,         // }
+  kComma,              // ,
+  kSemicolon,          // ;
+  kScope,              // ::
+  kColon,              // :
+  kOpenBracket,        // [
+  kCloseBracket,       // ]
+  kDot,                // .
+  kNot,                // !
+  kTilde,              // ~
+  kPercent,            // %
+  kSizeof,             // sizeof
+  kBackslash,          // the backslash
+  kHash,               // #
+  kProto,              // proto
+  kGoto,               // goto
+  kDebug,              // debug
+  kTypedef,            // typedef
+  kContinue,           // continue
+  kEvent,              // event
+  kNotnull,            // notnull
+  kReference,          // reference
+  kNew,                // new
+  kThread,             // thread
+  kClass,              // class
+  kEnum,               // enum
+  kFor,                // for
+  kForeach,            // foreach
+  kWhile,              // while
+  kIf,                 // if
+  kExtends,            // extends
+  kReturn,             // return
+  kSwitch,             // switch
+  kCase,               // case
+  kElse,               // else
+  kBreak,              // break
+  kDelete,             // delete
+  kStatic,             // static
+  kConst,              // const
+  kLocal,              // local
+  kVolatile,           // volatile
+  kPrivate,            // private
+  kProtected,          // protected
+  kNative,             // native
+  kOwned,              // owned
+  kOut,                // out
+  kInout,              // inout
+  kAutoptr,            // autoptr
+  kAuto,               // auto
+  kModded,             // modded
+  kExternal,           // external
+  kOverride,           // override
+  kLine,               // __LINE__
+  kFile,               // __FILE__
   kCount
 };
 

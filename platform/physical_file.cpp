@@ -82,7 +82,7 @@ PhysicalFile PhysicalFile::Open(const std::string& diskPath, Access access) {
   int flags = O_CLOEXEC;
   switch (access) {
     case Access::Read: flags |= O_RDONLY; break;
-    case Access::Update: flags |= O_WRONLY; break;
+    case Access::Update: flags |= O_RDONLY; break;
     case Access::Create: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
     case Access::OpenAlways: flags |= O_WRONLY | O_CREAT; break;
   }

@@ -38,7 +38,7 @@ class PhysicalFile {
  public:
   enum class Access {
     Read,        // an existing file, read only
-    Update,      // an existing file, written in place
+    Update,      // an existing file whose times and attributes change
     Create,      // created, or emptied when it exists
     OpenAlways,  // opened, or created when missing; written in place
   };

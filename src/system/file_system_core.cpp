@@ -18,8 +18,10 @@ namespace {
 constexpr uint32_t kCopyChunk = 32768;
 constexpr int kModeMask = 0xFF;
 
-bool IsWriteMode(int mode) {
-  return (mode & kModeMask & kFileOpenWrite) != 0;
+// Writes and appends may create the file, so they go only to directory
+// mounts, and a read-only file of the name stops them there.
+bool CreatesFiles(int mode) {
+  return (mode & kModeMask & (kFileOpenWrite | kFileOpenAppend)) != 0;
 }
 
 char ModeLetter(int mode) {
@@ -404,11 +406,11 @@ bool IFileSystem::FileExist(const char* path, uint32_t flags, int32_t mountIndex
          BankHasFile(*bank, WithBackslashes(selection.parsed.rest.substr(prefixLength)));
 }
 
-VFile* IFileSystem::OpenForWrite(const Selection& selection, const char* name) {
+VFile* IFileSystem::OpenForWrite(const Selection& selection, const char* name, int mode) {
   VFile* opened = nullptr;
   ForEachMount(selection, [&](FileSystemDef* mount, const std::string& physical) {
     if (!mount->IsDirectory()) return false;
-    opened = CreatePhysFile(mount, name, physical, kFileOpenWrite);
+    opened = CreatePhysFile(mount, name, physical, mode);
     if (opened != nullptr) return true;
     // A read-only file of that name is not replaced by one in a later mount.
     const int32_t attributes = GetAttributes(physical);
@@ -423,7 +425,7 @@ VFile* IFileSystem::OpenFile(const char* path, int mode) {
   const Selection selection = Select(path, -1);
   if (!selection.valid) return nullptr;
   if (selection.parsed.kind == EnginePathKind::Physical) return CreatePhysFile(nullptr, path, path, mode);
-  if (IsWriteMode(mode)) return OpenForWrite(selection, path);
+  if (CreatesFiles(mode)) return OpenForWrite(selection, path, mode);
 
   VFile* opened = nullptr;
   std::vector<FileSystemDef*> banks;
@@ -485,7 +487,7 @@ VFile* IFileSystem::OpenFileByHandle(int32_t handle, int mode) {
   selection.valid = true;
   selection.parsed = ClassifyEnginePath(path);
   selection.only = mount.Get();
-  if (IsWriteMode(mode)) return OpenForWrite(selection, path.c_str());
+  if (CreatesFiles(mode)) return OpenForWrite(selection, path.c_str(), mode);
   VFile* opened = nullptr;
   ForEachMount(selection, [&](FileSystemDef* directory, const std::string& physical) {
     opened = CreatePhysFile(directory, path.c_str(), physical, mode);

@@ -140,7 +140,7 @@ class IFileSystem : public FileSystem {
   FileSystemDef* ChooseBank(const std::vector<FileSystemDef*>& banks, std::string_view path,
                             size_t& prefixLength) const;
   int32_t MountIndexOf(const FileSystemDef* mount) const;
-  VFile* OpenForWrite(const Selection& selection, const char* name);
+  VFile* OpenForWrite(const Selection& selection, const char* name, int mode);
   void ForgetName(const FileSystemDef* mount);
   void RemoveMountAt(size_t position);
 

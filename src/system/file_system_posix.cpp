@@ -199,7 +199,7 @@ VFile* IFileSystemPosix::CreatePhysFile(FileSystemDef* mount, const char* name, 
     const std::optional<std::string> resolved = DiskPathOf(path);
     if (!resolved) return platform::PhysicalFile();
     disk = *resolved;
-    if (access != platform::PhysicalFile::Access::Read) {
+    if (access != platform::PhysicalFile::Access::Read && access != platform::PhysicalFile::Access::Update) {
       // Read-only refuses writes whoever runs the server, as it does on the
       // system the data comes from.
       const std::optional<platform::DiskEntry> entry = platform::DiskEntryAt(disk);

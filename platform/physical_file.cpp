@@ -59,7 +59,8 @@ bool RemoveEmptyFolder(const std::string& diskPath) {
 bool SetOwnerWritable(const std::string& diskPath, bool writable) {
   struct stat status {};
   if (::stat(diskPath.c_str(), &status) != 0) return false;
-  const mode_t mode = writable ? (status.st_mode | S_IWUSR) : (status.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH));
+  const mode_t mode =
+      writable ? (status.st_mode | S_IWUSR) : (status.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH));
   return ::chmod(diskPath.c_str(), mode & 07777) == 0;
 }
 
@@ -81,10 +82,18 @@ PhysicalFile& PhysicalFile::operator=(PhysicalFile&& other) noexcept {
 PhysicalFile PhysicalFile::Open(const std::string& diskPath, Access access) {
   int flags = O_CLOEXEC;
   switch (access) {
-    case Access::Read: flags |= O_RDONLY; break;
-    case Access::Update: flags |= O_RDONLY; break;
-    case Access::Create: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
-    case Access::OpenAlways: flags |= O_WRONLY | O_CREAT; break;
+    case Access::Read:
+      flags |= O_RDONLY;
+      break;
+    case Access::Update:
+      flags |= O_RDONLY;
+      break;
+    case Access::Create:
+      flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      break;
+    case Access::OpenAlways:
+      flags |= O_WRONLY | O_CREAT;
+      break;
   }
   const int descriptor = ::open(diskPath.c_str(), flags, 0644);
   if (descriptor < 0) return PhysicalFile();

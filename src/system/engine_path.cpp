@@ -35,7 +35,8 @@ EnginePath ClassifyEnginePath(std::string_view path) {
     }
     return {EnginePathKind::Virtual, {}, path};
   }
-  if (!path.empty() && (path[0] == '.' || IsSeparator(path[0]))) return {EnginePathKind::Physical, {}, path};
+  if (!path.empty() && (path[0] == '.' || IsSeparator(path[0])))
+    return {EnginePathKind::Physical, {}, path};
   if (HasDriveColon(path)) return {EnginePathKind::Physical, {}, path};
   return {EnginePathKind::Virtual, {}, path};
 }
@@ -69,8 +70,8 @@ bool StaysBelowStart(std::string_view relativePath) {
   return true;
 }
 
-std::optional<std::string> JoinMountPath(std::string_view mountDirectory, std::string_view virtualPath,
-                                         const char** reason) {
+std::optional<std::string> JoinMountPath(std::string_view mountDirectory,
+                                         std::string_view virtualPath, const char** reason) {
   // A leading separator would make the path absolute under an empty
   // directory; it means nothing below a mount.
   while (!virtualPath.empty() && IsSeparator(virtualPath.front())) virtualPath.remove_prefix(1);

@@ -41,7 +41,8 @@ bool StaysBelowStart(std::string_view relativePath);
 // directory, a separator (none after an empty directory) and the path, with
 // backslashes. Empty, with the reason, when the path climbs out of the
 // mount's directory or the result would be longer than the limit.
-std::optional<std::string> JoinMountPath(std::string_view mountDirectory, std::string_view virtualPath,
+std::optional<std::string> JoinMountPath(std::string_view mountDirectory,
+                                         std::string_view virtualPath,
                                          const char** reason = nullptr);
 
 bool EqualNoCaseAscii(std::string_view a, std::string_view b);

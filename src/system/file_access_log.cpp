@@ -47,8 +47,8 @@ bool AccessLogFile::EnsureOpen(const std::optional<std::string>& profilePath) {
 
 void AccessLogFile::WriteDate(const DateTime& now) {
   char text[64];
-  std::snprintf(text, sizeof text, "%02d.%02d. %02d:%02d:%02d", now.day, now.month, now.hour, now.minute,
-                now.second);
+  std::snprintf(text, sizeof text, "%02d.%02d. %02d:%02d:%02d", now.day, now.month, now.hour,
+                now.minute, now.second);
   file_.Write(text);
 }
 
@@ -70,8 +70,8 @@ void AccessLogFile::PrintfTimed(const char* format, ...) {
   if (!EnsureOpen(profilePath)) return;
   const DateTime now = (clock_ != nullptr ? *clock_ : SystemLogClock()).LocalNow();
   char line[kLineCapacity];
-  const int stamp = std::snprintf(line, sizeof line, "%02d:%02d:%02d:%04d", now.hour, now.minute, now.second,
-                                  now.milliseconds);
+  const int stamp = std::snprintf(line, sizeof line, "%02d:%02d:%02d:%04d", now.hour, now.minute,
+                                  now.second, now.milliseconds);
   va_list args;
   va_start(args, format);
   std::vsnprintf(line + stamp, sizeof line - static_cast<size_t>(stamp), format, args);

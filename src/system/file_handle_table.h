@@ -45,7 +45,9 @@ class FileHandleTable {
   size_t Capacity() const { return entries_.size(); }
 
   static uint32_t IndexOf(int32_t id) { return static_cast<uint32_t>(id) & 0xFFFF; }
-  static uint16_t GenerationOf(int32_t id) { return static_cast<uint16_t>(static_cast<uint32_t>(id) >> 16); }
+  static uint16_t GenerationOf(int32_t id) {
+    return static_cast<uint16_t>(static_cast<uint32_t>(id) >> 16);
+  }
 
  private:
   bool Grow();

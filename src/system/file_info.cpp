@@ -27,8 +27,8 @@ std::optional<DateTime> Convert(int64_t seconds, uint16_t milliseconds) {
   const std::time_t calendar = static_cast<std::time_t>(seconds);
   if (static_cast<int64_t>(calendar) != seconds) return std::nullopt;
   std::tm broken{};
-  const bool converted = kLocal ? platform::LocalTime(calendar, broken)
-                                : platform::UniversalTime(calendar, broken);
+  const bool converted =
+      kLocal ? platform::LocalTime(calendar, broken) : platform::UniversalTime(calendar, broken);
   if (!converted) return std::nullopt;
   return FromBrokenDown(broken, milliseconds);
 }

@@ -61,7 +61,8 @@ class FileSystem : public BaseItem, public FileOpener {
   virtual std::string GetFileSystemPath(int32_t index) const = 0;
 
   // Lookup and opening. A mount index of -1 searches every mount.
-  virtual VFindFile* FindFile(const char* pattern, FindData& data, uint32_t flags, int32_t mountIndex) = 0;
+  virtual VFindFile* FindFile(const char* pattern, FindData& data, uint32_t flags,
+                              int32_t mountIndex) = 0;
   VFile* OpenFile(const char* path, int mode) override = 0;
   VFile* OpenFileByHandle(int32_t handle, int mode) override = 0;
   virtual VFile* OpenPhysicalFile(const char* path, int mode) = 0;

@@ -50,7 +50,8 @@ std::string FormatField(int32_t value, char conversion, bool zeros, bool left, i
     magnitude /= hex ? 16 : 10;
   } while (magnitude != 0);
   const size_t length = digits.size() + (negative ? 1 : 0);
-  const size_t padding = static_cast<size_t>(width) > length ? static_cast<size_t>(width) - length : 0;
+  const size_t padding =
+      static_cast<size_t>(width) > length ? static_cast<size_t>(width) - length : 0;
   if (left) return (negative ? "-" : "") + digits + std::string(padding, ' ');
   if (zeros) return (negative ? "-" : "") + std::string(padding, '0') + digits;
   return std::string(padding, ' ') + (negative ? "-" : "") + digits;
@@ -110,7 +111,7 @@ std::string TrimTrailingSeparators(std::string text) {
 // when the path does not lie below it.
 std::optional<std::string> RestBelow(const std::string& physical, const std::string& directory) {
   const std::string root = WithBackslashes(TrimTrailingSeparators(directory));
-  if (root.empty() || root == "." ) return std::nullopt;
+  if (root.empty() || root == ".") return std::nullopt;
   if (!StartsWithNoCaseAscii(physical, root) || physical.size() <= root.size() + 1 ||
       physical[root.size()] != '\\') {
     return std::nullopt;
@@ -134,7 +135,8 @@ IFileSystem::~IFileSystem() {
 // ----------------------------------------------------------------- mounts --
 
 void IFileSystem::ReadConfig(const TiXmlElement* settings) {
-  const TiXmlElement* const fileSystem = settings != nullptr ? settings->FirstChildElement("filesystem") : nullptr;
+  const TiXmlElement* const fileSystem =
+      settings != nullptr ? settings->FirstChildElement("filesystem") : nullptr;
   if (fileSystem == nullptr) return;
   {
     // Mounts a re-read may replace go, unless files are still open on them.
@@ -142,7 +144,8 @@ void IFileSystem::ReadConfig(const TiXmlElement* settings) {
     for (size_t i = mounts_.size(); i-- > 0;) {
       const FileSystemDef& mount = *mounts_[i].mount;
       // The list's own reference is the only one when no file is open on it.
-      if ((mount.Flags() & kMountRemovableByConfig) != 0 && mount.RefCounter() <= 1) RemoveMountAt(i);
+      if ((mount.Flags() & kMountRemovableByConfig) != 0 && mount.RefCounter() <= 1)
+        RemoveMountAt(i);
     }
   }
   int32_t unordered = 0;
@@ -158,8 +161,9 @@ void IFileSystem::ReadConfig(const TiXmlElement* settings) {
       errno = 0;
       const long value = std::strtol(orderText, &end, 10);
       if (errno != 0 || *end != '\0' || value < INT32_MIN || value > INT32_MAX) {
-        LogFileSystemMessage(3, "Can't add filesystem directory \"%s\": order \"%s\" is not a number", directory,
-                             orderText);
+        LogFileSystemMessage(3,
+                             "Can't add filesystem directory \"%s\": order \"%s\" is not a number",
+                             directory, orderText);
         continue;
       }
       order = static_cast<int32_t>(value);
@@ -172,8 +176,8 @@ void IFileSystem::ReadConfig(const TiXmlElement* settings) {
   }
 }
 
-bool IFileSystem::AddFileSystem(VFile* file, const char* path, uint32_t flags, const char* name, int32_t order,
-                                uintptr_t userData) {
+bool IFileSystem::AddFileSystem(VFile* file, const char* path, uint32_t flags, const char* name,
+                                int32_t order, uintptr_t userData) {
   MountKind kind = MountKind::Directory;
   std::unique_ptr<PackFile> archive;
   if (file != nullptr) {
@@ -191,13 +195,14 @@ bool IFileSystem::AddFileSystem(VFile* file, const char* path, uint32_t flags, c
     }
   }
   const std::string mountName = name != nullptr ? name : "";
-  Ref<FileSystemDef> mount(new FileSystemDef(kind, path != nullptr ? path : "", mountName, flags, userData,
-                                             std::move(archive)));
+  Ref<FileSystemDef> mount(new FileSystemDef(kind, path != nullptr ? path : "", mountName, flags,
+                                             userData, std::move(archive)));
   std::lock_guard<std::recursive_mutex> lock(mountLock_);
   const bool named = !mountName.empty() && FindNamed(mountName) == nullptr;
   if (named) names_.push_back({mountName, mount.Get()});
-  const auto at = std::lower_bound(mounts_.begin(), mounts_.end(), order,
-                                   [](const MountSlot& slot, int32_t value) { return slot.order < value; });
+  const auto at =
+      std::lower_bound(mounts_.begin(), mounts_.end(), order,
+                       [](const MountSlot& slot, int32_t value) { return slot.order < value; });
   if (at == mounts_.end() || at->order != order) {
     mounts_.insert(at, MountSlot{order, std::move(mount)});
   } else if (named) {
@@ -325,9 +330,11 @@ bool IFileSystem::ForEachMount(const Selection& selection, Visit&& visit) const 
     std::string physical;
     if (mount->IsDirectory()) {
       const char* reason = nullptr;
-      std::optional<std::string> joined = JoinMountPath(mount->Path(), selection.parsed.rest, &reason);
+      std::optional<std::string> joined =
+          JoinMountPath(mount->Path(), selection.parsed.rest, &reason);
       if (!joined) {
-        LogFileSystemMessage(4, "File system: the path \"%.*s\" %s", static_cast<int>(selection.parsed.rest.size()),
+        LogFileSystemMessage(4, "File system: the path \"%.*s\" %s",
+                             static_cast<int>(selection.parsed.rest.size()),
                              selection.parsed.rest.data(), reason);
         return false;
       }
@@ -359,8 +366,8 @@ bool IFileSystem::SelectMounts(const char* path, int32_t mountIndex, EnginePath&
   return true;
 }
 
-FileSystemDef* IFileSystem::ChooseBank(const std::vector<FileSystemDef*>& banks, std::string_view path,
-                                       size_t& prefixLength) const {
+FileSystemDef* IFileSystem::ChooseBank(const std::vector<FileSystemDef*>& banks,
+                                       std::string_view path, size_t& prefixLength) const {
   FileSystemDef* chosen = nullptr;
   prefixLength = 0;
   const std::string backslashed = WithBackslashes(path);
@@ -368,7 +375,8 @@ FileSystemDef* IFileSystem::ChooseBank(const std::vector<FileSystemDef*>& banks,
     const std::string_view prefix = BankPrefix(*bank);
     // The longest prefix wins, the first met on a tie; a bank matching no
     // character is never chosen.
-    if (prefix.size() > prefixLength && StartsWithNoCaseAscii(backslashed, WithBackslashes(prefix))) {
+    if (prefix.size() > prefixLength &&
+        StartsWithNoCaseAscii(backslashed, WithBackslashes(prefix))) {
       chosen = bank;
       prefixLength = prefix.size();
     }
@@ -382,22 +390,24 @@ bool IFileSystem::FileExist(const char* path, uint32_t flags, int32_t mountIndex
   std::lock_guard<std::recursive_mutex> lock(mountLock_);
   const Selection selection = Select(path, mountIndex);
   if (!selection.valid) return false;
-  if (selection.parsed.kind == EnginePathKind::Physical) return GetAttributes(path) != kFileAttributesMissing;
+  if (selection.parsed.kind == EnginePathKind::Physical)
+    return GetAttributes(path) != kFileAttributesMissing;
   std::vector<FileSystemDef*> banks;
   const std::string slashed = WithSlashes(selection.parsed.rest);
-  const bool found = ForEachMount(selection, [&](FileSystemDef* mount, const std::string& physical) {
-    switch (mount->Kind()) {
-      case MountKind::PackArchive:
-        return mount->Archive()->Exists(slashed.c_str());
-      case MountKind::Bank:
-        banks.push_back(mount);
+  const bool found =
+      ForEachMount(selection, [&](FileSystemDef* mount, const std::string& physical) {
+        switch (mount->Kind()) {
+          case MountKind::PackArchive:
+            return mount->Archive()->Exists(slashed.c_str());
+          case MountKind::Bank:
+            banks.push_back(mount);
+            return false;
+          case MountKind::Directory:
+          case MountKind::DirectoryLike:
+            return GetAttributes(physical) != kFileAttributesMissing;
+        }
         return false;
-      case MountKind::Directory:
-      case MountKind::DirectoryLike:
-        return GetAttributes(physical) != kFileAttributesMissing;
-    }
-    return false;
-  });
+      });
   if (found) return true;
   if ((flags & kFindIncludeArchives) == 0 || banks.empty()) return false;
   size_t prefixLength = 0;
@@ -414,7 +424,8 @@ VFile* IFileSystem::OpenForWrite(const Selection& selection, const char* name, i
     if (opened != nullptr) return true;
     // A read-only file of that name is not replaced by one in a later mount.
     const int32_t attributes = GetAttributes(physical);
-    if (attributes != kFileAttributesMissing && (attributes & kFileAttributeReadOnly) != 0) return true;
+    if (attributes != kFileAttributesMissing && (attributes & kFileAttributeReadOnly) != 0)
+      return true;
     return selection.only != nullptr;
   });
   return opened;
@@ -424,7 +435,8 @@ VFile* IFileSystem::OpenFile(const char* path, int mode) {
   std::lock_guard<std::recursive_mutex> lock(mountLock_);
   const Selection selection = Select(path, -1);
   if (!selection.valid) return nullptr;
-  if (selection.parsed.kind == EnginePathKind::Physical) return CreatePhysFile(nullptr, path, path, mode);
+  if (selection.parsed.kind == EnginePathKind::Physical)
+    return CreatePhysFile(nullptr, path, path, mode);
   if (CreatesFiles(mode)) return OpenForWrite(selection, path, mode);
 
   VFile* opened = nullptr;
@@ -436,8 +448,9 @@ VFile* IFileSystem::OpenFile(const char* path, int mode) {
         const int32_t entry = mount->Archive()->FindEntry(slashed.c_str(), false);
         if (entry >= 0) opened = mount->Archive()->OpenEntry(*this, mount, entry, mode);
         if (opened != nullptr) {
-          LogAccess(" %c %x %s:%s\n", ModeLetter(mode), static_cast<unsigned>(MountIndexOf(mount) << 24 | entry),
-                    mount->Name().c_str(), slashed.c_str());
+          LogAccess(" %c %x %s:%s\n", ModeLetter(mode),
+                    static_cast<unsigned>(MountIndexOf(mount) << 24 | entry), mount->Name().c_str(),
+                    slashed.c_str());
         }
         break;
       }
@@ -472,7 +485,8 @@ VFile* IFileSystem::OpenFileByHandle(int32_t handle, int mode) {
     case MountKind::PackArchive: {
       VFile* const file = mount->Archive()->OpenEntry(*this, mount.Get(), entryIndex, mode);
       if (file != nullptr) {
-        LogAccess(" %c %x %s:%s\n", ModeLetter(mode), static_cast<unsigned>(MountIndexOf(mount.Get()) << 24 | entryIndex),
+        LogAccess(" %c %x %s:%s\n", ModeLetter(mode),
+                  static_cast<unsigned>(MountIndexOf(mount.Get()) << 24 | entryIndex),
                   mount->Name().c_str(), path.c_str());
       }
       return file;
@@ -515,15 +529,16 @@ bool IFileSystem::ResolvePath(const char* path, std::string& physicalPath, bool 
     return true;
   }
   std::string chosen;
-  const bool found = ForEachMount(selection, [&](FileSystemDef* mount, const std::string& physical) {
-    if (!mount->IsDirectory()) return false;
-    if (GetAttributes(physical) == kFileAttributesMissing &&
-        (mustExist || selection.parsed.kind != EnginePathKind::Prefixed)) {
-      return false;
-    }
-    chosen = physical;
-    return true;
-  });
+  const bool found =
+      ForEachMount(selection, [&](FileSystemDef* mount, const std::string& physical) {
+        if (!mount->IsDirectory()) return false;
+        if (GetAttributes(physical) == kFileAttributesMissing &&
+            (mustExist || selection.parsed.kind != EnginePathKind::Prefixed)) {
+          return false;
+        }
+        chosen = physical;
+        return true;
+      });
   if (!found) return false;
   std::optional<std::string> disk = DiskPathOf(chosen);
   if (!disk) return false;
@@ -537,10 +552,12 @@ bool IFileSystem::GetFileDirectory(const char* path, std::string& directory) {
   const Selection selection = Select(path, -1);
   if (!selection.valid || selection.parsed.kind == EnginePathKind::Physical) return false;
   const std::string slashed = WithSlashes(selection.parsed.rest);
-  const bool found = ForEachMount(selection, [&](FileSystemDef* mount, const std::string& physical) {
-    if (mount->Kind() == MountKind::PackArchive) return mount->Archive()->Exists(slashed.c_str());
-    return mount->IsDirectory() && GetAttributes(physical) != kFileAttributesMissing;
-  });
+  const bool found =
+      ForEachMount(selection, [&](FileSystemDef* mount, const std::string& physical) {
+        if (mount->Kind() == MountKind::PackArchive)
+          return mount->Archive()->Exists(slashed.c_str());
+        return mount->IsDirectory() && GetAttributes(physical) != kFileAttributesMissing;
+      });
   if (found) directory = DirectoryPart(selection.parsed.rest);
   return found;
 }
@@ -567,7 +584,8 @@ bool IFileSystem::MakeVirtualPath(const char* path, std::string& virtualPath) {
     // disk paths ResolvePath gives find their way back.
     std::optional<std::string> rest = RestBelow(physical, mount->Path());
     if (!rest && !mount->Path().empty()) {
-      if (const std::optional<std::string> disk = DiskPathOf(mount->Path())) rest = RestBelow(physical, *disk);
+      if (const std::optional<std::string> disk = DiskPathOf(mount->Path()))
+        rest = RestBelow(physical, *disk);
     }
     if (rest) {
       virtualPath = std::move(*rest);
@@ -627,7 +645,8 @@ bool IFileSystem::AppendFileToBuffer(const char* path, ByteBuffer& buffer) {
   std::vector<unsigned char> chunk(std::min<uint32_t>(fileSize, 1u << 16));
   uint32_t left = fileSize;
   while (left > 0) {
-    const uint32_t read = file->Read(chunk.data(), std::min<uint32_t>(left, static_cast<uint32_t>(chunk.size())));
+    const uint32_t read =
+        file->Read(chunk.data(), std::min<uint32_t>(left, static_cast<uint32_t>(chunk.size())));
     if (read == 0 || !buffer.Append(chunk.data(), read)) return false;
     left -= read;
   }
@@ -675,7 +694,8 @@ bool IFileSystem::GetFileInfo(const char* path, FindData& data) {
   std::string physical;
   if (!ResolvePath(path, physical, true)) return false;
   const int32_t attributes = GetAttributes(physical);
-  if (attributes == kFileAttributesMissing || (attributes & kFileAttributeDirectory) == 0) return false;
+  if (attributes == kFileAttributesMissing || (attributes & kFileAttributeDirectory) == 0)
+    return false;
   data = FindData{};
   data.attributes = attributes;
   data.name = path;
@@ -693,7 +713,8 @@ int32_t IFileSystem::CreateHandle(FileSystemDef* mount, std::string path, int32_
   std::lock_guard<std::recursive_mutex> lock(mountLock_);
   const int32_t id = handles_.Create(mount, std::move(path), entryIndex);
   if (id == FileHandleTable::kNoHandle) {
-    LogFileSystemMessage(4, "File system: all %u file handles are in use", FileHandleTable::kMaxEntries);
+    LogFileSystemMessage(4, "File system: all %u file handles are in use",
+                         FileHandleTable::kMaxEntries);
   }
   return id;
 }
@@ -720,7 +741,8 @@ int32_t IFileSystem::GetHandleLocation(int32_t id) {
   if (entry == nullptr) return -1;
   const int32_t index = MountIndexOf(entry->mount.Get());
   if (index < 0) return -1;
-  return static_cast<int32_t>(static_cast<uint32_t>(index) << 24 | static_cast<uint32_t>(entry->entryIndex));
+  return static_cast<int32_t>(static_cast<uint32_t>(index) << 24 |
+                              static_cast<uint32_t>(entry->entryIndex));
 }
 
 // ------------------------------------------------------------------ other --

@@ -87,8 +87,8 @@ class IFileSystem : public FileSystem {
  protected:
   // What the layer below supplies. Physical paths are engine paths (either
   // separator); the layer resolves them to disk paths.
-  virtual VFile* CreatePhysFile(FileSystemDef* mount, const char* name, const std::string& physicalPath,
-                                int mode) = 0;
+  virtual VFile* CreatePhysFile(FileSystemDef* mount, const char* name,
+                                const std::string& physicalPath, int mode) = 0;
   // The attribute bits, or kFileAttributesMissing.
   virtual int32_t GetAttributes(const std::string& physicalPath) = 0;
   // The disk path of a physical path, or empty when it is refused.
@@ -97,7 +97,8 @@ class IFileSystem : public FileSystem {
   // and opening one. No bank is present in the base: nothing is found.
   virtual std::string_view BankPrefix(const FileSystemDef& bank) const { return {}; }
   virtual bool BankHasFile(const FileSystemDef& bank, std::string_view rest) const { return false; }
-  virtual VFile* OpenBankFile(FileSystemDef* bank, const char* name, const std::string& path, int mode) {
+  virtual VFile* OpenBankFile(FileSystemDef* bank, const char* name, const std::string& path,
+                              int mode) {
     return nullptr;
   }
 

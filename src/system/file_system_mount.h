@@ -26,8 +26,8 @@ inline constexpr uint32_t kMountRemovableByConfig = 2;
 
 class FileSystemDef : public RefCountSafe {
  public:
-  FileSystemDef(MountKind kind, std::string path, std::string name, uint32_t flags, uintptr_t userData,
-                std::unique_ptr<PackFile> archive = nullptr)
+  FileSystemDef(MountKind kind, std::string path, std::string name, uint32_t flags,
+                uintptr_t userData, std::unique_ptr<PackFile> archive = nullptr)
       : archive_(std::move(archive)),
         path_(std::move(path)),
         name_(std::move(name)),
@@ -36,7 +36,9 @@ class FileSystemDef : public RefCountSafe {
         userData_(userData) {}
 
   MountKind Kind() const { return kind_; }
-  bool IsDirectory() const { return kind_ == MountKind::Directory || kind_ == MountKind::DirectoryLike; }
+  bool IsDirectory() const {
+    return kind_ == MountKind::Directory || kind_ == MountKind::DirectoryLike;
+  }
   PackFile* Archive() const { return archive_.get(); }
   const std::string& Path() const { return path_; }
   const std::string& Name() const { return name_; }

@@ -58,17 +58,20 @@ std::string JoinDisk(const std::string& folder, const std::string& name) {
 
 // Creates the folder and each missing folder above it, from the top down.
 bool CreateWithParents(const std::string& diskPath) {
-  if (const std::optional<platform::DiskEntry> entry = platform::DiskEntryAt(diskPath)) return entry->isFolder;
+  if (const std::optional<platform::DiskEntry> entry = platform::DiskEntryAt(diskPath))
+    return entry->isFolder;
   for (size_t slash = diskPath.find('/', 1);; slash = diskPath.find('/', slash + 1)) {
     const std::string level = slash == std::string::npos ? diskPath : diskPath.substr(0, slash);
     const platform::FolderCreation made = platform::MakeFolder(level);
-    if (made != platform::FolderCreation::Created && made != platform::FolderCreation::AlreadyThere) return false;
+    if (made != platform::FolderCreation::Created && made != platform::FolderCreation::AlreadyThere)
+      return false;
     if (slash == std::string::npos) return true;
   }
 }
 
 bool FillFromDisk(const std::string& diskFolder, const std::string& name, FindData& data) {
-  const std::optional<platform::DiskEntry> entry = platform::DiskEntryAt(JoinDisk(diskFolder, name));
+  const std::optional<platform::DiskEntry> entry =
+      platform::DiskEntryAt(JoinDisk(diskFolder, name));
   if (!entry) return false;
   data = FindData{};
   data.name = name;
@@ -86,9 +89,13 @@ bool FillFromDisk(const std::string& diskFolder, const std::string& name, FindDa
 
 class PhysFilePosix final : public VFile {
  public:
-  PhysFilePosix(IFileSystemPosix& fileSystem, int32_t handle, platform::PhysicalFile file, std::string diskPath,
-                uint32_t size)
-      : fileSystem_(fileSystem), handle_(handle), file_(std::move(file)), diskPath_(std::move(diskPath)), size_(size) {}
+  PhysFilePosix(IFileSystemPosix& fileSystem, int32_t handle, platform::PhysicalFile file,
+                std::string diskPath, uint32_t size)
+      : fileSystem_(fileSystem),
+        handle_(handle),
+        file_(std::move(file)),
+        diskPath_(std::move(diskPath)),
+        size_(size) {}
 
   uint32_t Read(void* destination, uint32_t count) override {
     const uint32_t read = ReadAt(destination, position_, count);
@@ -152,10 +159,11 @@ class PhysFilePosix final : public VFile {
   bool SetInfo(const FindData& data) override {
     const std::optional<int64_t> seconds = SecondsFromLocalDateTime(data.lastWriteTime);
     if (!seconds) {
-      LogFileSystemMessage(4, "File system: \"%s\" cannot take the time %04u-%02u-%02u %02u:%02u:%02u",
+      LogFileSystemMessage(4,
+                           "File system: \"%s\" cannot take the time %04u-%02u-%02u %02u:%02u:%02u",
                            diskPath_.c_str(), data.lastWriteTime.year, data.lastWriteTime.month,
-                           data.lastWriteTime.day, data.lastWriteTime.hour, data.lastWriteTime.minute,
-                           data.lastWriteTime.second);
+                           data.lastWriteTime.day, data.lastWriteTime.hour,
+                           data.lastWriteTime.minute, data.lastWriteTime.second);
       return false;
     }
     if (!file_.SetModifyTime(*seconds)) return false;
@@ -174,7 +182,8 @@ class PhysFilePosix final : public VFile {
   uint32_t position_ = 0;
 };
 
-size_t IFileSystemPosix::WriteChunk(platform::PhysicalFile& file, const void* data, uint64_t position, size_t size) {
+size_t IFileSystemPosix::WriteChunk(platform::PhysicalFile& file, const void* data,
+                                    uint64_t position, size_t size) {
   int error = 0;
   size_t written = 0;
   {
@@ -186,20 +195,22 @@ size_t IFileSystemPosix::WriteChunk(platform::PhysicalFile& file, const void* da
     if (IsDeviceError(error)) SetLastIOError(kIOErrorDeviceNotReady);
     if (written == 0) {
       SetLastIOError(kIOErrorNothingWritten);
-      LogFileSystemMessage(4, "WriteFile failed with %d when trying to write %d bytes", error, static_cast<int>(size));
+      LogFileSystemMessage(4, "WriteFile failed with %d when trying to write %d bytes", error,
+                           static_cast<int>(size));
     }
   }
   return written;
 }
 
-VFile* IFileSystemPosix::CreatePhysFile(FileSystemDef* mount, const char* name, const std::string& physicalPath,
-                                        int mode) {
+VFile* IFileSystemPosix::CreatePhysFile(FileSystemDef* mount, const char* name,
+                                        const std::string& physicalPath, int mode) {
   const platform::PhysicalFile::Access access = AccessFor(mode);
   const auto open = [&](const std::string& path, std::string& disk) {
     const std::optional<std::string> resolved = DiskPathOf(path);
     if (!resolved) return platform::PhysicalFile();
     disk = *resolved;
-    if (access != platform::PhysicalFile::Access::Read && access != platform::PhysicalFile::Access::Update) {
+    if (access != platform::PhysicalFile::Access::Read &&
+        access != platform::PhysicalFile::Access::Update) {
       // Read-only refuses writes whoever runs the server, as it does on the
       // system the data comes from.
       const std::optional<platform::DiskEntry> entry = platform::DiskEntryAt(disk);
@@ -209,19 +220,21 @@ VFile* IFileSystemPosix::CreatePhysFile(FileSystemDef* mount, const char* name, 
   };
   std::string disk;
   platform::PhysicalFile file = open(physicalPath, disk);
-  if (!file.IsOpen() && !executableDirectory_.empty() && physicalPath.size() > 2 && physicalPath[0] == '.' &&
-      (physicalPath[1] == '\\' || physicalPath[1] == '/')) {
+  if (!file.IsOpen() && !executableDirectory_.empty() && physicalPath.size() > 2 &&
+      physicalPath[0] == '.' && (physicalPath[1] == '\\' || physicalPath[1] == '/')) {
     file = open(executableDirectory_ + physicalPath.substr(2), disk);
   }
   if (!file.IsOpen()) return nullptr;
   const uint64_t size = file.Size();
   if (size > UINT32_MAX) {
-    LogFileSystemMessage(4, "File system: \"%s\" is larger than 4 GiB and cannot be opened", disk.c_str());
+    LogFileSystemMessage(4, "File system: \"%s\" is larger than 4 GiB and cannot be opened",
+                         disk.c_str());
     return nullptr;
   }
   const int32_t handle = CreateHandle(mount, name != nullptr ? name : physicalPath, 0);
   if (handle == FileHandleTable::kNoHandle) return nullptr;
-  auto* const opened = new PhysFilePosix(*this, handle, std::move(file), disk, static_cast<uint32_t>(size));
+  auto* const opened =
+      new PhysFilePosix(*this, handle, std::move(file), disk, static_cast<uint32_t>(size));
   if ((mode & kModeMask) == kFileOpenAppend) opened->Seek(size, 0);
   LogAccess(" %c %s\n", AccessLetter(mode), name != nullptr ? name : physicalPath.c_str());
   return opened;
@@ -244,7 +257,8 @@ int32_t IFileSystemPosix::GetAttributes(const std::string& physicalPath) {
 
 std::optional<std::string> IFileSystemPosix::DiskPathOf(const std::string& physicalPath) {
   if (physicalPath.size() > kMaxPhysicalPathLength) {
-    LogFileSystemMessage(4, "File system: a path of %zu characters is too long", physicalPath.size());
+    LogFileSystemMessage(4, "File system: a path of %zu characters is too long",
+                         physicalPath.size());
     return std::nullopt;
   }
   return platform::DiskPaths().Resolve(physicalPath);
@@ -269,7 +283,8 @@ void IFileSystemPosix::MountProfile(const char* path) {
   executableDirectory_ = folder.empty() ? std::string() : folder + "/";
   const std::string given = path != nullptr ? path : "";
   std::string directory;
-  if (!given.empty() && ClassifyEnginePath(given).kind == EnginePathKind::Physical && given[0] != '$') {
+  if (!given.empty() && ClassifyEnginePath(given).kind == EnginePathKind::Physical &&
+      given[0] != '$') {
     directory = given;
   } else if (const std::optional<std::string> documents = platform::DocumentsFolder()) {
     directory = given.empty() ? *documents : *documents + "/" + WithSlashes(given);
@@ -287,7 +302,8 @@ void IFileSystemPosix::MountProfile(const char* path) {
 
 class VFindFilePosix final : public VFindFile {
  public:
-  VFindFilePosix(std::vector<Ref<FileSystemDef>> laterMounts, std::string directoryPart, std::string namePattern)
+  VFindFilePosix(std::vector<Ref<FileSystemDef>> laterMounts, std::string directoryPart,
+                 std::string namePattern)
       : laterMounts_(std::move(laterMounts)),
         directoryPart_(std::move(directoryPart)),
         namePattern_(std::move(namePattern)) {}
@@ -298,7 +314,8 @@ class VFindFilePosix final : public VFindFile {
     names_.clear();
     next_ = 0;
     for (std::string& name : platform::ListDirectorySorted(diskFolder)) {
-      if (IsValidName(name) && MatchWildcard(name.c_str(), namePattern_.c_str())) names_.push_back(std::move(name));
+      if (IsValidName(name) && MatchWildcard(name.c_str(), namePattern_.c_str()))
+        names_.push_back(std::move(name));
     }
     return !names_.empty();
   }
@@ -355,18 +372,21 @@ class VFindFilePosix final : public VFindFile {
   std::string archivePattern_;
 };
 
-VFindFile* IFileSystemPosix::FindFile(const char* pattern, FindData& data, uint32_t flags, int32_t mountIndex) {
+VFindFile* IFileSystemPosix::FindFile(const char* pattern, FindData& data, uint32_t flags,
+                                      int32_t mountIndex) {
   EnginePath parsed;
   std::vector<Ref<FileSystemDef>> mounts;
   bool restricted = false;
   if (!SelectMounts(pattern, mountIndex, parsed, mounts, restricted)) return nullptr;
   const std::string slashed = WithSlashes(parsed.rest);
   const size_t cut = slashed.find_last_of('/');
-  const std::string directoryPart = cut == std::string::npos ? std::string() : slashed.substr(0, cut);
+  const std::string directoryPart =
+      cut == std::string::npos ? std::string() : slashed.substr(0, cut);
   const std::string namePattern = cut == std::string::npos ? slashed : slashed.substr(cut + 1);
 
   if (parsed.kind == EnginePathKind::Physical) {
-    const std::optional<std::string> disk = DiskPathOf(directoryPart.empty() ? std::string(".") : directoryPart);
+    const std::optional<std::string> disk =
+        DiskPathOf(directoryPart.empty() ? std::string(".") : directoryPart);
     if (!disk) return nullptr;
     auto* const search = new VFindFilePosix({}, directoryPart, namePattern);
     if (search->Start(*disk) && search->First(data)) return search;
@@ -380,7 +400,8 @@ VFindFile* IFileSystemPosix::FindFile(const char* pattern, FindData& data, uint3
       const std::optional<std::string> disk = physical ? DiskPathOf(*physical) : std::nullopt;
       if (!disk) continue;
       std::vector<Ref<FileSystemDef>> later;
-      if (!restricted) later.assign(mounts.begin() + static_cast<std::ptrdiff_t>(i) + 1, mounts.end());
+      if (!restricted)
+        later.assign(mounts.begin() + static_cast<std::ptrdiff_t>(i) + 1, mounts.end());
       auto* const search = new VFindFilePosix(std::move(later), directoryPart, namePattern);
       if (search->Start(*disk) && search->First(data)) return search;
       search->Close();
@@ -411,7 +432,8 @@ bool IFileSystemPosix::DeleteFile(const char* path) {
   };
   if (parsed.kind == EnginePathKind::Physical) {
     const std::optional<std::string> disk = DiskPathOf(path);
-    const std::optional<platform::DiskEntry> entry = disk ? platform::DiskEntryAt(*disk) : std::nullopt;
+    const std::optional<platform::DiskEntry> entry =
+        disk ? platform::DiskEntryAt(*disk) : std::nullopt;
     return entry && remove(*disk, *entry);
   }
   for (const Ref<FileSystemDef>& mount : mounts) {
@@ -419,7 +441,8 @@ bool IFileSystemPosix::DeleteFile(const char* path) {
     const std::optional<std::string> physical = JoinMountPath(mount->Path(), parsed.rest);
     const std::optional<std::string> disk = physical ? DiskPathOf(*physical) : std::nullopt;
     if (!disk) continue;
-    if (const std::optional<platform::DiskEntry> entry = platform::DiskEntryAt(*disk)) return remove(*disk, *entry);
+    if (const std::optional<platform::DiskEntry> entry = platform::DiskEntryAt(*disk))
+      return remove(*disk, *entry);
   }
   return false;
 }
@@ -430,7 +453,8 @@ bool IFileSystemPosix::MakeDirectory(const char* path) {
   bool restricted = false;
   if (!SelectMounts(path, -1, parsed, mounts, restricted)) return false;
   const auto made = [](platform::FolderCreation result) {
-    return result == platform::FolderCreation::Created || result == platform::FolderCreation::AlreadyThere;
+    return result == platform::FolderCreation::Created ||
+           result == platform::FolderCreation::AlreadyThere;
   };
   if (parsed.kind == EnginePathKind::Physical) {
     const std::optional<std::string> disk = DiskPathOf(path);

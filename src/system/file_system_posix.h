@@ -25,8 +25,10 @@ class IFileSystemPosix : public IFileSystem {
 
   // A directory becomes a directory mount; a file is offered to
   // AddFileSystem as an archive or bank.
-  bool AddPath(const char* path, uint32_t flags, const char* name, int32_t order, uintptr_t userData) override;
-  VFindFile* FindFile(const char* pattern, FindData& data, uint32_t flags, int32_t mountIndex) override;
+  bool AddPath(const char* path, uint32_t flags, const char* name, int32_t order,
+               uintptr_t userData) override;
+  VFindFile* FindFile(const char* pattern, FindData& data, uint32_t flags,
+                      int32_t mountIndex) override;
   // Refuses read-only entries; a directory is removed only when empty.
   bool DeleteFile(const char* path) override;
   // An existing directory counts as made.

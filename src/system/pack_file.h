@@ -30,7 +30,8 @@ class PackFile {
   virtual const pak::PackItem* FindNext(const pak::PackItem* previous, const char* pattern,
                                         FindData& data) const = 0;
   // An open entry, or null (compressed entries cannot be opened).
-  virtual VFile* OpenEntry(IFileSystem& fileSystem, FileSystemDef* mount, int32_t index, int mode) = 0;
+  virtual VFile* OpenEntry(IFileSystem& fileSystem, FileSystemDef* mount, int32_t index,
+                           int mode) = 0;
 };
 
 // Reads the file as a PACK archive, which then keeps it as its source; null

@@ -92,11 +92,20 @@ TEST(Wildcard, MatchesWithoutRegardToCase) {
     bool matches;
   };
   const Case cases[] = {
-      {"Readme.TXT", "*.txt", true}, {"readme.txt", "README.*", true}, {"a.txt", "*", true},
-      {"", "*", true},               {"", "", true},                   {"a", "", false},
-      {"abc", "a?c", true},          {"a.c", "a?c", false},             {"abc", "a**c", true},
-      {"abcbc", "*bc", true},        {"abcd", "*bc", false},            {"mission.sqm", "m*n.*", true},
-      {"ab", "abc", false},          {"abc", "ab", false},
+      {"Readme.TXT", "*.txt", true},
+      {"readme.txt", "README.*", true},
+      {"a.txt", "*", true},
+      {"", "*", true},
+      {"", "", true},
+      {"a", "", false},
+      {"abc", "a?c", true},
+      {"a.c", "a?c", false},
+      {"abc", "a**c", true},
+      {"abcbc", "*bc", true},
+      {"abcd", "*bc", false},
+      {"mission.sqm", "m*n.*", true},
+      {"ab", "abc", false},
+      {"abc", "ab", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MatchWildcard(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;
@@ -136,12 +145,8 @@ TEST(FileLines, GetLineStopsAtNewlineCapacityOrEnd) {
     const char* line;  // null: none
   };
   const Case cases[] = {
-      {"abcdef", 4, "abc"},
-      {"ab\ncd", 10, "ab\n"},
-      {"ab", 10, "ab"},
-      {"", 10, nullptr},
-      {"abc", 0, nullptr},
-      {"abc", 1, nullptr},
+      {"abcdef", 4, "abc"}, {"ab\ncd", 10, "ab\n"}, {"ab", 10, "ab"},
+      {"", 10, nullptr},    {"abc", 0, nullptr},    {"abc", 1, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);

@@ -29,7 +29,8 @@ TEST(FileHandleTable, ReleasedEntryIsReusedUnderANewGenerationAndTheOldIdIsDead)
   EXPECT_EQ(table.Release(old), -1) << "releasing twice changes nothing";
 
   const int32_t reused = table.Create(nullptr, "new.txt", 0);
-  EXPECT_EQ(FileHandleTable::IndexOf(reused), FileHandleTable::IndexOf(old)) << "the freed entry comes first";
+  EXPECT_EQ(FileHandleTable::IndexOf(reused), FileHandleTable::IndexOf(old))
+      << "the freed entry comes first";
   EXPECT_EQ(FileHandleTable::GenerationOf(reused), FileHandleTable::GenerationOf(old) + 1);
   // The stale id must not reach the file that now uses its entry.
   EXPECT_EQ(table.Find(old), nullptr);
@@ -51,7 +52,8 @@ TEST(FileHandleTable, GrowsBy256UpToTheIndexRangeThenRefuses) {
   }
   EXPECT_EQ(ids.size(), FileHandleTable::kMaxEntries);
   EXPECT_EQ(table.Capacity(), FileHandleTable::kMaxEntries);
-  EXPECT_EQ(table.Create(nullptr, {}, 0), FileHandleTable::kNoHandle) << "the 65,537th open fails cleanly";
+  EXPECT_EQ(table.Create(nullptr, {}, 0), FileHandleTable::kNoHandle)
+      << "the 65,537th open fails cleanly";
 
   // Once one closes, the next open works again.
   ASSERT_EQ(table.Release(*ids.begin()), 0);

@@ -19,8 +19,8 @@ namespace zrn {
 namespace {
 
 // Every match of a search, in order; empty when it finds nothing.
-std::vector<std::string> SearchNames(FileSystem& fileSystem, const char* pattern, uint32_t flags = 0,
-                                     int32_t mountIndex = -1) {
+std::vector<std::string> SearchNames(FileSystem& fileSystem, const char* pattern,
+                                     uint32_t flags = 0, int32_t mountIndex = -1) {
   std::vector<std::string> names;
   FindData data;
   VFindFile* const search = fileSystem.FindFile(pattern, data, flags, mountIndex);
@@ -49,11 +49,14 @@ TEST_F(PosixLayerTest, FindFileMatchesPatternsWithoutRegardToCaseAcrossMounts) {
   Write("two/missions/Gamma.sqm", "ccc");
   Folder("one/Missions/Sub.sqm");
 
-  EXPECT_EQ(SearchNames(fileSystem_, "missions\\*.SQM"),
-            (std::vector<std::string>{".hidden.sqm", "Alpha.SQM", "beta.sqm", "Sub.sqm", "Gamma.sqm"}))
+  EXPECT_EQ(
+      SearchNames(fileSystem_, "missions\\*.SQM"),
+      (std::vector<std::string>{".hidden.sqm", "Alpha.SQM", "beta.sqm", "Sub.sqm", "Gamma.sqm"}))
       << "names an engine path cannot spell are skipped; the next mount continues the search";
-  EXPECT_EQ(SearchNames(fileSystem_, "$two:missions/*.sqm"), (std::vector<std::string>{"Gamma.sqm"}));
-  EXPECT_EQ(SearchNames(fileSystem_, "missions/*.sqm", 0, 1), (std::vector<std::string>{"Gamma.sqm"}));
+  EXPECT_EQ(SearchNames(fileSystem_, "$two:missions/*.sqm"),
+            (std::vector<std::string>{"Gamma.sqm"}));
+  EXPECT_EQ(SearchNames(fileSystem_, "missions/*.sqm", 0, 1),
+            (std::vector<std::string>{"Gamma.sqm"}));
   EXPECT_EQ(SearchNames(fileSystem_, "MISSIONS/b?ta.*"), (std::vector<std::string>{"beta.sqm"}));
   EXPECT_TRUE(SearchNames(fileSystem_, "missions/*.none").empty());
   EXPECT_TRUE(SearchNames(fileSystem_, "nowhere/*").empty());
@@ -76,7 +79,8 @@ TEST_F(PosixLayerTest, FindFileMatchesPatternsWithoutRegardToCaseAcrossMounts) {
 TEST_F(PosixLayerTest, FindFileOnAPhysicalPattern) {
   Write("one/a.cfg", "");
   Write("one/b.txt", "");
-  EXPECT_EQ(SearchNames(fileSystem_, (Folder("one") + "/*.CFG").c_str()), (std::vector<std::string>{"a.cfg"}));
+  EXPECT_EQ(SearchNames(fileSystem_, (Folder("one") + "/*.CFG").c_str()),
+            (std::vector<std::string>{"a.cfg"}));
 }
 
 TEST_F(PosixLayerTest, DirectoriesAreMadeLevelByLevelAndAnExistingOneIsSuccess) {
@@ -241,7 +245,8 @@ class ConfinedFileSystemTest : public test::EngineFilesTest {
 TEST_F(ConfinedFileSystemTest, PathsOutsideTheDataFoldersAreRefused) {
   EXPECT_FALSE(fileSystem_.AddPath(outside_->Path().c_str(), 0, "out", 5, 0));
   ASSERT_TRUE(fileSystem_.AddPath(Folder("data").c_str(), 0, "data", 1, 0));
-  ASSERT_TRUE(fileSystem_.AddPath("data", 0, "relative", 2, 0)) << "relative mounts lie below the first folder";
+  ASSERT_TRUE(fileSystem_.AddPath("data", 0, "relative", 2, 0))
+      << "relative mounts lie below the first folder";
   Write("data/inside.txt", "inside");
   std::filesystem::create_symlink(outside_->Path(), temp_.Path() / "data/link");
 

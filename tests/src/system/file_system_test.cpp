@@ -1,16 +1,15 @@
-#include "src/system/file_system_core.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <tinyxml.h>
 
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "src/system/byte_buffer.h"
 #include "platform/path_resolver.h"
+#include "src/system/byte_buffer.h"
+#include "src/system/file_system_core.h"
 #include "src/system/file_system_posix.h"
 #include "src/system/streams.h"
 #include "tests/src/system/support/engine_files.h"
@@ -32,13 +31,14 @@ class MountOrderTest : public test::EngineFilesTest {
       const char* name;
       int32_t order;
     } mounts[] = {
-        {"project", "", -500}, {"current", "CurrentDir", -1}, {"bank_dir", "", 1000},
-        {"profile", "profile", 1900}, {"saves", "saves", 1901}, {"root", "", 2001},
+        {"project", "", -500},        {"current", "CurrentDir", -1}, {"bank_dir", "", 1000},
+        {"profile", "profile", 1900}, {"saves", "saves", 1901},      {"root", "", 2001},
     };
     for (const auto& mount : mounts) {
       ASSERT_TRUE(fileSystem_.AddPath(Folder(mount.folder).c_str(), 0, mount.name, mount.order, 0));
     }
-    for (const char* folder : {"bank_dir", "profile", "saves", "root"}) Write(std::string(folder) + "/shared.txt", folder);
+    for (const char* folder : {"bank_dir", "profile", "saves", "root"})
+      Write(std::string(folder) + "/shared.txt", folder);
     for (const char* folder : {"project", "root"}) Write(std::string(folder) + "/low.txt", folder);
     Write("saves/slot/game.sav", "saves");
     Write("root/only_root.txt", "root");
@@ -116,7 +116,8 @@ TEST_F(MountOrderTest, AnUnknownPrefixFailsEveryOperation) {
 TEST_F(MountOrderTest, ASecondMountAtATakenOrderIsReachableOnlyByName) {
   Write("dup/only_dup.txt", "dup");
   Write("dup/shared.txt", "dup");
-  ASSERT_TRUE(fileSystem_.AddPath(Folder("dup").c_str(), 0, "dup", 1000, 0)) << "the call still succeeds";
+  ASSERT_TRUE(fileSystem_.AddPath(Folder("dup").c_str(), 0, "dup", 1000, 0))
+      << "the call still succeeds";
   EXPECT_EQ(fileSystem_.GetFileSystemCount(), 6);
   EXPECT_FALSE(fileSystem_.FileExist("only_dup.txt", 0, -1));
   EXPECT_EQ(ReadThrough(fileSystem_, "shared.txt"), "bank_dir");
@@ -153,7 +154,8 @@ class WriteModeTest : public test::EngineFilesTest {
  protected:
   void SetUp() override {
     // The first mount's directory does not exist, so nothing can be made there.
-    ASSERT_TRUE(fileSystem_.AddFileSystem(nullptr, (temp_.Path() / "absent").c_str(), 0, "absent", 0, 0));
+    ASSERT_TRUE(
+        fileSystem_.AddFileSystem(nullptr, (temp_.Path() / "absent").c_str(), 0, "absent", 0, 0));
     ASSERT_TRUE(fileSystem_.AddPath(Folder("first").c_str(), 0, "first", 1, 0));
     ASSERT_TRUE(fileSystem_.AddPath(Folder("second").c_str(), 0, "second", 2, 0));
   }
@@ -161,14 +163,16 @@ class WriteModeTest : public test::EngineFilesTest {
   bool WriteThrough(const char* path, int mode, const std::string& text) {
     VFile* const file = fileSystem_.OpenFile(path, mode);
     if (file == nullptr) return false;
-    const bool written = file->Write(text.data(), static_cast<uint32_t>(text.size())) == text.size();
+    const bool written =
+        file->Write(text.data(), static_cast<uint32_t>(text.size())) == text.size();
     file->Close();
     return written;
   }
 };
 
 TEST_F(WriteModeTest, CreatesInTheFirstDirectoryMountThatCanTakeIt) {
-  ASSERT_TRUE(WriteThrough("new\\made.txt", kFileOpenWrite, "x") == false) << "no mount holds the folder";
+  ASSERT_TRUE(WriteThrough("new\\made.txt", kFileOpenWrite, "x") == false)
+      << "no mount holds the folder";
   Folder("second/new");
   ASSERT_TRUE(WriteThrough("new\\made.txt", kFileOpenWrite, "second"));
   EXPECT_EQ(Read("second/new/made.txt"), "second");
@@ -208,7 +212,8 @@ TEST_F(WriteModeTest, SaveFileNeedsAMountPrefix) {
   EXPECT_FALSE(fileSystem_.SaveFile(".\\plain.txt", "data", 4));
   ASSERT_TRUE(fileSystem_.SaveFile("$second:saved.txt", "data", 4));
   EXPECT_EQ(Read("second/saved.txt"), "data");
-  EXPECT_FALSE(fileSystem_.SaveFile("$absent:saved.txt", "data", 4)) << "a failed write is no success";
+  EXPECT_FALSE(fileSystem_.SaveFile("$absent:saved.txt", "data", 4))
+      << "a failed write is no success";
 }
 
 // ----------------------------------------------------------------- handles --
@@ -268,16 +273,29 @@ TEST_F(MountOrderTest, FileStreamsOpenThroughTheFileSystem) {
 
 TEST_F(MountOrderTest, ReadConfigMountsPathsInOrderAndReportsThoseItCannotAdd) {
   fileSystem_.RemoveAllFileSystems();
-  const std::string xml = "<config><filesystem>"
-                          "<path directory=\"" + Folder("cfg_a") + "\" name=\"a\"/>"
-                          "<path directory=\"" + Folder("cfg_b") + "\" order=\"5\" name=\"b\"/>"
-                          "<path directory=\"" + Folder("cfg_c") + "\"/>"
-                          "<path directory=\"\" order=\"9\"/>"
-                          "<path order=\"8\"/>"
-                          "<path directory=\"" + (temp_.Path() / "cfg_missing").string() + "\" order=\"7\"/>"
-                          "<path directory=\"" + Folder("cfg_d") + "\" order=\"x1\"/>"
-                          "<other directory=\"" + Folder("cfg_e") + "\" order=\"3\"/>"
-                          "</filesystem></config>";
+  const std::string xml =
+      "<config><filesystem>"
+      "<path directory=\"" +
+      Folder("cfg_a") +
+      "\" name=\"a\"/>"
+      "<path directory=\"" +
+      Folder("cfg_b") +
+      "\" order=\"5\" name=\"b\"/>"
+      "<path directory=\"" +
+      Folder("cfg_c") +
+      "\"/>"
+      "<path directory=\"\" order=\"9\"/>"
+      "<path order=\"8\"/>"
+      "<path directory=\"" +
+      (temp_.Path() / "cfg_missing").string() +
+      "\" order=\"7\"/>"
+      "<path directory=\"" +
+      Folder("cfg_d") +
+      "\" order=\"x1\"/>"
+      "<other directory=\"" +
+      Folder("cfg_e") +
+      "\" order=\"3\"/>"
+      "</filesystem></config>";
   TiXmlDocument document;
   document.Parse(xml.c_str());
   ASSERT_FALSE(document.Error());
@@ -286,12 +304,13 @@ TEST_F(MountOrderTest, ReadConfigMountsPathsInOrderAndReportsThoseItCannotAdd) {
   fileSystem_.ReadConfig(document.RootElement());
 
   ASSERT_EQ(fileSystem_.GetFileSystemCount(), 3);
-  EXPECT_EQ(fileSystem_.GetFileSystemName(0), "a");  // order 0
+  EXPECT_EQ(fileSystem_.GetFileSystemName(0), "a");              // order 0
   EXPECT_EQ(fileSystem_.GetFileSystemPath(1), Folder("cfg_c"));  // order 1
-  EXPECT_EQ(fileSystem_.GetFileSystemName(2), "b");  // order 5
+  EXPECT_EQ(fileSystem_.GetFileSystemName(2), "b");              // order 5
   const std::vector<std::string> lines = log.Texts(vorn::test::Slot::LstF);
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], "Can't add filesystem directory \"" + (temp_.Path() / "cfg_missing").string() + "\"");
+  EXPECT_EQ(lines[0],
+            "Can't add filesystem directory \"" + (temp_.Path() / "cfg_missing").string() + "\"");
   EXPECT_NE(lines[1].find("order \"x1\" is not a number"), std::string::npos) << lines[1];
 
   fileSystem_.ReadConfig(nullptr);
@@ -329,12 +348,15 @@ TEST_F(MountOrderTest, ResolvedPathsTurnBackIntoVirtualPaths) {
 TEST_F(MountOrderTest, VirtualPathsThatClimbOutOfTheirMountAreRefused) {
   Write("secret.txt", "outside every mount");
   struct Listener : platform::PathRefusalListener {
-    void OnPathRefused(std::string_view path, const char* reason) override { refused.emplace_back(path); }
+    void OnPathRefused(std::string_view path, const char* reason) override {
+      refused.emplace_back(path);
+    }
     std::vector<std::string> refused;
   } listener;
   platform::PathRefusalListener* const previous = platform::InstallPathRefusalListener(&listener);
   std::string out;
-  for (const char* path : {"../secret.txt", "$saves:../secret.txt", "slot/../../secret.txt", "$saves:..\\secret.txt"}) {
+  for (const char* path : {"../secret.txt", "$saves:../secret.txt", "slot/../../secret.txt",
+                           "$saves:..\\secret.txt"}) {
     SCOPED_TRACE(path);
     EXPECT_FALSE(fileSystem_.FileExist(path, 0, -1));
     EXPECT_EQ(fileSystem_.OpenFile(path, kFileOpenRead), nullptr);
@@ -342,7 +364,8 @@ TEST_F(MountOrderTest, VirtualPathsThatClimbOutOfTheirMountAreRefused) {
     EXPECT_FALSE(fileSystem_.ResolvePath(path, out, false));
     EXPECT_FALSE(fileSystem_.DeleteFile(path));
   }
-  EXPECT_TRUE(fileSystem_.FileExist("slot/../shared.txt", 0, -1)) << "a .. that stays inside is fine";
+  EXPECT_TRUE(fileSystem_.FileExist("slot/../shared.txt", 0, -1))
+      << "a .. that stays inside is fine";
   platform::InstallPathRefusalListener(previous);
   EXPECT_FALSE(listener.refused.empty());
   EXPECT_EQ(Read("secret.txt"), "outside every mount");
@@ -434,7 +457,8 @@ TEST_F(MountOrderTest, FileInfoReadsAndSetsTimesAndTheReadOnlyBit) {
   EXPECT_EQ(fileSystem_.OpenFile("$saves:shared.txt", kFileOpenWrite), nullptr);
 
   changed.attributes = 0;
-  ASSERT_TRUE(fileSystem_.SetFileInfo("$saves:shared.txt", changed)) << "a read-only file can be made writable";
+  ASSERT_TRUE(fileSystem_.SetFileInfo("$saves:shared.txt", changed))
+      << "a read-only file can be made writable";
   ASSERT_TRUE(fileSystem_.GetFileInfo("$saves:shared.txt", info));
   EXPECT_EQ(info.attributes, 0);
 
@@ -471,7 +495,8 @@ class BankedFileSystem final : public IFileSystemPosix {
   bool BankHasFile(const FileSystemDef& bank, std::string_view rest) const override {
     return rest == "\\only.txt" || rest == "\\x.txt";
   }
-  VFile* OpenBankFile(FileSystemDef* bank, const char* name, const std::string& path, int mode) override {
+  VFile* OpenBankFile(FileSystemDef* bank, const char* name, const std::string& path,
+                      int mode) override {
     opened.push_back(std::string(BankPrefix(*bank)) + ">" + path);
     return &bankFile;
   }
@@ -494,12 +519,14 @@ TEST(FileSystemBanks, LooseFilesWinOverBanksAndTheLongestPrefixChoosesTheBank) {
   EXPECT_EQ(ReadThrough(fileSystem, "data\\x.txt"), "loose");
   EXPECT_TRUE(fileSystem.opened.empty());
 
-  EXPECT_FALSE(fileSystem.FileExist("data_extra\\only.txt", 0, -1)) << "banks answer only with flag 2";
+  EXPECT_FALSE(fileSystem.FileExist("data_extra\\only.txt", 0, -1))
+      << "banks answer only with flag 2";
   EXPECT_TRUE(fileSystem.FileExist("data_extra\\only.txt", kFindIncludeArchives, -1));
   EXPECT_FALSE(fileSystem.FileExist("other\\only.txt", kFindIncludeArchives, -1));
   EXPECT_EQ(fileSystem.OpenFile("data_extra/only.txt", kFileOpenRead), &fileSystem.bankFile);
   EXPECT_EQ(fileSystem.OpenFile("data\\only.txt", kFileOpenRead), &fileSystem.bankFile);
-  EXPECT_EQ(fileSystem.opened, (std::vector<std::string>{"data_extra>data_extra\\only.txt", "data>data\\only.txt"}));
+  EXPECT_EQ(fileSystem.opened,
+            (std::vector<std::string>{"data_extra>data_extra\\only.txt", "data>data\\only.txt"}));
 }
 
 // ---------------------------------------------------------------- access log --
@@ -520,18 +547,18 @@ TEST(FileSystemAccessLog, WritesOneTimedLinePerOpenIntoTheProfileFolder) {
     fileSystem.SetAccessLogClock(&clock);
     ASSERT_TRUE(fileSystem.AddPath((temp.Path() / "profile").c_str(), 1, "profile", 1900, 0));
     ASSERT_TRUE(fileSystem.AddPath((temp.Path() / "data").c_str(), 0, "", 2001, 0));
-    for (const auto& [path, mode] : std::vector<std::pair<const char*, int>>{
-             {"$profile:a.txt", kFileOpenRead},
-             {"b.txt", kFileOpenRead | kFileOpenNoReadAhead},
-             {"$profile:new.txt", kFileOpenWrite},
-             {"$profile:new.txt", kFileOpenAppend},
-             {"missing.txt", kFileOpenRead}}) {
+    for (const auto& [path, mode] :
+         std::vector<std::pair<const char*, int>>{{"$profile:a.txt", kFileOpenRead},
+                                                  {"b.txt", kFileOpenRead | kFileOpenNoReadAhead},
+                                                  {"$profile:new.txt", kFileOpenWrite},
+                                                  {"$profile:new.txt", kFileOpenAppend},
+                                                  {"missing.txt", kFileOpenRead}}) {
       if (VFile* const file = fileSystem.OpenFile(path, mode)) file->Close();
     }
   }
   const std::string logPath = (temp.Path() / "profile/filesystem.log").string();
-  EXPECT_EQ(vorn::test::TempDir::Read(logPath), std::string(45, '-') + "\n" +
-                                                    "Log " + logPath + " started at 06.05. 07:08:09\n\n" +
+  EXPECT_EQ(vorn::test::TempDir::Read(logPath), std::string(45, '-') + "\n" + "Log " + logPath +
+                                                    " started at 06.05. 07:08:09\n\n" +
                                                     "07:08:09:0012 R $profile:a.txt\n"
                                                     "07:08:09:0012 R b.txt\n"
                                                     "07:08:09:0012 W $profile:new.txt\n"

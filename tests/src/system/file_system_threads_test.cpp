@@ -1,5 +1,3 @@
-#include "src/system/file_system_posix.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "src/system/file_system_posix.h"
 #include "tests/src/system/support/engine_files.h"
 
 namespace zrn {

@@ -9,6 +9,7 @@
 #include "network/formats/network_message_catalogue.h"
 #include "network/formats/network_message_codec.h"
 #include "network/formats/network_message_registry.h"
+#include "network/formats/system/chat_radio_and_marker_messages.h"
 #include "network/formats/system/connection_messages.h"
 #include "network/formats/system/inventory_messages.h"
 #include "network/formats/system/system_message_types.h"
@@ -80,6 +81,10 @@ TEST_F(SystemMessageTravel, DefaultAndRandomRecordsOfEveryTypeComeBackEqual) {
            {&command.item0_src, &command.item0_dst, &command.item1_src, &command.item1_dst}) {
         *place = CreateNetworkMessage(91);
       }
+    }
+    if (type == NetworkMessageMarkerCreate::kType) {
+      // Likewise the marker of type 96 comes with the map-marker class.
+      static_cast<NetworkMessageMarkerCreate&>(*defaults).marker = CreateNetworkMessage(96);
     }
     ExpectTravelsUnchanged(*defaults, type);
 

@@ -71,7 +71,7 @@ bool CreateWithParents(const std::string& diskPath) {
 
 bool FillFromDisk(const std::string& diskFolder, const std::string& name, FindData& data) {
   const std::optional<platform::DiskEntry> entry =
-      platform::DiskEntryAt(JoinDisk(diskFolder, name));
+      platform::DiskEntryAt(JoinDisk(diskFolder, name), true);
   if (!entry) return false;
   data = FindData{};
   data.name = name;

@@ -335,9 +335,10 @@ bool IFileSystem::ForEachMount(const Selection& selection, Visit&& visit) const 
       std::optional<std::string> joined =
           JoinMountPath(mount->Path(), selection.parsed.rest, &reason);
       if (!joined) {
-        EngineLog(kLogError, kLogChannelFileSystem, "File system: the path \"%.*s\" %s",
-                  static_cast<int>(selection.parsed.rest.size()), selection.parsed.rest.data(),
-                  reason);
+        // The reason first: a path too long for the disk is too long for a line.
+        EngineLog(kLogError, kLogChannelFileSystem, "File system: refused a path that %s: \"%.*s\"",
+                  reason, static_cast<int>(std::min<size_t>(selection.parsed.rest.size(), 200)),
+                  selection.parsed.rest.data());
         return false;
       }
       physical = std::move(*joined);

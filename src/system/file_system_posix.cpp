@@ -283,7 +283,11 @@ bool IFileSystemPosix::AddPath(const char* path, uint32_t flags, const char* nam
 
 void IFileSystemPosix::MountProfile(const char* path) {
   const std::string folder = platform::ExecutableFolder();
-  executableDirectory_ = folder.empty() ? std::string() : folder + "/";
+  {
+    // Opens on other threads read it under the same lock.
+    std::lock_guard<std::recursive_mutex> lock(MountLock());
+    executableDirectory_ = folder.empty() ? std::string() : folder + "/";
+  }
   const std::string given = path != nullptr ? path : "";
   std::string directory;
   if (!given.empty() && ClassifyEnginePath(given).kind == EnginePathKind::Physical &&

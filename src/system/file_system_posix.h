@@ -10,6 +10,7 @@
 // (no write permission for the owner) and hidden (a name beginning with a
 // dot); the other bits read as 0 and are ignored on write.
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,9 +20,23 @@
 
 namespace zrn {
 
+// Sees every page read before it goes to the disk, so that tests can count,
+// hold and fail them.
+class PageReadObserver {
+ public:
+  virtual ~PageReadObserver() = default;
+  // 0 lets the read go to the disk; another value fails it with that I/O
+  // error code.
+  virtual int32_t BeforePageRead(std::string_view diskPath, uint32_t offset, uint32_t size) = 0;
+};
+
 class IFileSystemPosix : public IFileSystem {
  public:
-  explicit IFileSystemPosix(bool accessLog) : IFileSystem(accessLog) {}
+  explicit IFileSystemPosix(bool accessLog, uint32_t pagePoolSize = kDefaultCachePages)
+      : IFileSystem(accessLog, pagePoolSize) {}
+
+  // Null: page reads go straight to the disk.
+  void SetPageReadObserver(PageReadObserver* observer) { pageReadObserver_.store(observer); }
 
   // A directory becomes a directory mount; a file is offered to
   // AddFileSystem as an archive or bank.
@@ -62,6 +77,7 @@ class IFileSystemPosix : public IFileSystem {
   size_t WriteChunk(platform::PhysicalFile& file, const void* data, uint64_t position, size_t size);
 
   std::string executableDirectory_;
+  std::atomic<PageReadObserver*> pageReadObserver_{nullptr};
 };
 
 // The file system the engine start-up creates, with its fixed mounts: the

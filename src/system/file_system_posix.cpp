@@ -263,18 +263,6 @@ std::optional<std::string> IFileSystemPosix::DiskPathOf(const std::string& physi
 
 // ------------------------------------------------------------------ mounts --
 
-bool IFileSystemPosix::AddPath(const char* path, uint32_t flags, const char* name, int32_t order,
-                               uintptr_t userData) {
-  if (path == nullptr) return false;
-  const std::optional<std::string> disk = DiskPathOf(path);
-  if (!disk) return false;
-  const std::optional<platform::DiskEntry> entry = platform::DiskEntryAt(*disk);
-  if (!entry) return false;
-  if (entry->isFolder) return AddFileSystem(nullptr, path, flags, name, order, userData);
-  VFile* const file = OpenPhysicalFile(path, kFileOpenRead | kFileOpenNoReadAhead);
-  return file != nullptr && AddFileSystem(file, path, flags, name, order, userData);
-}
-
 void IFileSystemPosix::MountProfile(const char* path) {
   const std::string folder = platform::ExecutableFolder();
   {
@@ -414,8 +402,10 @@ VFindFile* IFileSystemPosix::FindFile(const char* pattern, FindData& data, uint3
         search->StartArchive(mount->Archive(), first, namePattern);
         return search;
       }
+    } else if (mount->Kind() == MountKind::Bank && (flags & kFindIncludeArchives) != 0) {
+      if (VFindFile* const search = FindInBank(*mount, WithBackslashes(parsed.rest), data))
+        return search;
     }
-    // Searches inside older banks join when the bank adapter is present.
   }
   return nullptr;
 }
@@ -514,7 +504,7 @@ void IFileSystemPosix::SetLastIOError(int32_t code) {
 std::unique_ptr<IFileSystemPosix> CreateFileSystemPosix(const char* profilePath, bool accessLog) {
   auto fileSystem = std::make_unique<IFileSystemPosix>(accessLog);
   fileSystem->AddPath(".\\", 0, "CurrentDir", -1, 0);
-  // The older banks join here, from order 1000, when the bank adapter is present.
+  fileSystem->AddBanks();
   fileSystem->AddFileSystem(nullptr, "", 0, "", 2001, 0);
   return fileSystem;
 }

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "platform/physical_file.h"
-#include "src/system/file_system_core.h"
+#include "src/system/file_system_qw.h"
 
 namespace zrn {
 
@@ -30,18 +30,14 @@ class PageReadObserver {
   virtual int32_t BeforePageRead(std::string_view diskPath, uint32_t offset, uint32_t size) = 0;
 };
 
-class IFileSystemPosix : public IFileSystem {
+class IFileSystemPosix : public IFileSystemQw {
  public:
   explicit IFileSystemPosix(bool accessLog, uint32_t pagePoolSize = kDefaultCachePages)
-      : IFileSystem(accessLog, pagePoolSize) {}
+      : IFileSystemQw(accessLog, pagePoolSize) {}
 
   // Null: page reads go straight to the disk.
   void SetPageReadObserver(PageReadObserver* observer) { pageReadObserver_.store(observer); }
 
-  // A directory becomes a directory mount; a file is offered to
-  // AddFileSystem as an archive or bank.
-  bool AddPath(const char* path, uint32_t flags, const char* name, int32_t order,
-               uintptr_t userData) override;
   VFindFile* FindFile(const char* pattern, FindData& data, uint32_t flags,
                       int32_t mountIndex) override;
   // Refuses read-only entries; a directory is removed only when empty.
@@ -81,8 +77,9 @@ class IFileSystemPosix : public IFileSystem {
 };
 
 // The file system the engine start-up creates, with its fixed mounts: the
-// current directory as "CurrentDir" at order -1 and the unnamed root (paths
-// as they are, relative to the data folder) at 2001. It becomes the global
+// current directory as "CurrentDir" at order -1, every bank the older file
+// server has open from order 1000, and the unnamed root (paths as they are,
+// relative to the data folder) at 2001. It becomes the global
 // file system. The profile path is not used: the application mounts its
 // profile folder itself.
 std::unique_ptr<IFileSystemPosix> CreateFileSystemPosix(const char* profilePath, bool accessLog);

@@ -82,7 +82,7 @@ CachePage* PageCache::RequestPage(PhysFile& file, uint32_t size, uint32_t offset
   } else {
     page = TakeUnpinned();
     if (page == nullptr && !wait) return nullptr;
-    if (page == nullptr) ++poolWaits_;
+    if (page == nullptr) poolWaits_.fetch_add(1, std::memory_order_relaxed);
     // Pins go without the lock, so holding it while waiting blocks no one
     // that could free a page.
     while (page == nullptr) {

@@ -73,9 +73,11 @@ class PageCache {
   // Takes the lock: every page of the file goes back to the free list.
   void ReleaseFilePages(PhysFile& file);
 
-  // Counts for tests and tuning, read under the lock.
+  // With the lock held: pages that no file holds.
   uint32_t FreePages() const { return free_.count; }
-  uint64_t PoolWaits() const { return poolWaits_; }
+  // How often a reader found every page pinned and had to wait; read
+  // without the lock, since the waiter holds it.
+  uint64_t PoolWaits() const { return poolWaits_.load(std::memory_order_relaxed); }
 
  private:
   struct List {
@@ -96,7 +98,7 @@ class PageCache {
   std::mutex lock_;
   List free_;
   List inUse_;
-  uint64_t poolWaits_ = 0;
+  std::atomic<uint64_t> poolWaits_{0};
 };
 
 }  // namespace zrn

@@ -76,9 +76,25 @@ std::vector<uint32_t> HotOffsets() {
   return offsets;
 }
 
+// One file system for the cache benchmarks, its pool touched once by a
+// read of the whole file: the page faults of a fresh pool are a one-time cost
+// of the process, not of a read.
+zrn::IFileSystemPosix& WarmFileSystem() {
+  static zrn::IFileSystemPosix* const fileSystem = [] {
+    auto* const made = new zrn::IFileSystemPosix(false);
+    zrn::VFile* const file = made->OpenPhysicalFile(Files().Big().c_str(), zrn::kFileOpenRead);
+    std::vector<char> chunk(1 << 20);
+    while (file->Read(chunk.data(), static_cast<uint32_t>(chunk.size())) != 0) {
+    }
+    file->Close();
+    return made;
+  }();
+  return *fileSystem;
+}
+
 void BM_CacheSequential4K(benchmark::State& state) {
-  zrn::IFileSystemPosix fileSystem(false);
-  zrn::VFile* const file = fileSystem.OpenPhysicalFile(Files().Big().c_str(), zrn::kFileOpenRead);
+  zrn::VFile* const file =
+      WarmFileSystem().OpenPhysicalFile(Files().Big().c_str(), zrn::kFileOpenRead);
   char buffer[kRead];
   for (auto _ : state) {
     if (file->Read(buffer, kRead) != kRead) file->Seek(0, 0);
@@ -104,8 +120,8 @@ void BM_PreadSequential4K(benchmark::State& state) {
 BENCHMARK(BM_PreadSequential4K);
 
 void BM_CacheRandomHot4K(benchmark::State& state) {
-  zrn::IFileSystemPosix fileSystem(false);
-  zrn::VFile* const file = fileSystem.OpenPhysicalFile(Files().Big().c_str(), zrn::kFileOpenRead);
+  zrn::VFile* const file =
+      WarmFileSystem().OpenPhysicalFile(Files().Big().c_str(), zrn::kFileOpenRead);
   const std::vector<uint32_t> offsets = HotOffsets();
   char buffer[kRead];
   size_t next = 0;

@@ -1,7 +1,5 @@
 #include "network/formats/system/system_message_types.h"
 
-#include <array>
-
 #include "network/formats/network_message_catalogue.h"
 #include "network/formats/system/chat_messages.h"
 #include "network/formats/system/chat_radio_and_marker_messages.h"
@@ -19,26 +17,34 @@
 
 namespace {
 
-// Every subject of the folder, each listing the types it provides.
-std::array<std::span<const NetworkMessageTypeBinding>, 13> Subjects() {
-  return {
-      ConnectionMessageTypes(),         ChatMessageTypes(),
-      FileSignatureMessageTypes(),      InventoryMessageTypes(),
-      WeaponAmmoMessageTypes(),         PlayerActionMessageTypes(),
-      WeaponFireMessageTypes(),         LoginAndServerStateMessageTypes(),
-      LoginQueueMessageTypes(),         MissionAndFileTransferMessageTypes(),
-      ChatRadioAndMarkerMessageTypes(), DecalSoundAndWeatherMessageTypes(),
-      ScriptAndActionMessageTypes(),
-  };
-}
+using SubjectTypes = std::span<const NetworkMessageTypeBinding> (*)();
+
+// Every subject of the folder, each listing the types it provides; one a line.
+// clang-format off
+constexpr SubjectTypes kSubjects[] = {
+    &ConnectionMessageTypes,
+    &ChatMessageTypes,
+    &FileSignatureMessageTypes,
+    &InventoryMessageTypes,
+    &WeaponAmmoMessageTypes,
+    &PlayerActionMessageTypes,
+    &WeaponFireMessageTypes,
+    &LoginAndServerStateMessageTypes,
+    &LoginQueueMessageTypes,
+    &MissionAndFileTransferMessageTypes,
+    &ChatRadioAndMarkerMessageTypes,
+    &DecalSoundAndWeatherMessageTypes,
+    &ScriptAndActionMessageTypes,
+};
+// clang-format on
 
 // Type number → binding, filled once from the subjects.
 struct BindingTable {
   const NetworkMessageTypeBinding* byType[kNetworkMessageTypeCount] = {};
 
   BindingTable() {
-    for (const auto subject : Subjects()) {
-      for (const NetworkMessageTypeBinding& binding : subject) byType[binding.type] = &binding;
+    for (const SubjectTypes subject : kSubjects) {
+      for (const NetworkMessageTypeBinding& binding : subject()) byType[binding.type] = &binding;
     }
   }
 };

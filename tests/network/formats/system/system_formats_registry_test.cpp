@@ -188,6 +188,14 @@ TEST_F(SystemFormatsFile, TheRegistryDumpEqualsTheFile) {
   }
 }
 
+TEST_F(SystemFormatsFile, EveryTypeWithAClassOfItsOwnIsInTheFile) {
+  for (int32_t type = 0; type < kNetworkMessageTypeCount; ++type) {
+    if (FindSystemMessageType(type) == nullptr) continue;
+    EXPECT_TRUE(file_.HasMember(std::to_string(type).c_str()))
+        << "type " << type << " " << NetworkMessageCatalogue(type).name;
+  }
+}
+
 TEST_F(SystemFormatsFile, EveryItemIsBoundToTheRecordFieldInItsPlace) {
   for (auto entry = file_.MemberBegin(); entry != file_.MemberEnd(); ++entry) {
     const int32_t type = std::atoi(entry->name.GetString());

@@ -9,6 +9,7 @@
 #include "network/formats/network_message_catalogue.h"
 #include "network/formats/network_message_codec.h"
 #include "network/formats/network_message_registry.h"
+#include "network/formats/system/chat_radio_and_marker_messages.h"
 #include "network/formats/system/connection_messages.h"
 #include "network/formats/system/inventory_messages.h"
 #include "network/formats/system/system_message_types.h"
@@ -81,6 +82,10 @@ TEST_F(SystemMessageTravel, DefaultAndRandomRecordsOfEveryTypeComeBackEqual) {
         *place = CreateNetworkMessage(91);
       }
     }
+    if (type == NetworkMessageMarkerCreate::kType) {
+      // Likewise type 96, whose class the map markers provide.
+      static_cast<NetworkMessageMarkerCreate&>(*defaults).marker = CreateNetworkMessage(96);
+    }
     ExpectTravelsUnchanged(*defaults, type);
 
     RecordFiller filler(static_cast<uint32_t>(type) * 104729u);
@@ -94,7 +99,14 @@ TEST_F(SystemMessageTravel, DefaultAndRandomRecordsOfEveryTypeComeBackEqual) {
 
 TEST_F(SystemMessageTravel, TypesThatShareAnItemListEncodeAlike) {
   const std::vector<std::vector<int32_t>> groups = {
-      {165, 166, 167, 170, 188}, {31, 40, 41, 209}, {30, 172, 189, 190}, {159, 162}, {93, 108, 129},
+      {165, 166, 167, 170, 188},
+      {31, 40, 41, 209},
+      {30, 172, 189, 190},
+      {159, 162},
+      {93, 108, 129},
+      {22, 24, 25},
+      {233, 234},
+      {216, 218},
   };
   for (const std::vector<int32_t>& group : groups) {
     RecordFiller filler(static_cast<uint32_t>(group.front()));

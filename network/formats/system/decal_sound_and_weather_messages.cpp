@@ -30,9 +30,10 @@ void NetworkProjectileDecalRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkProjectileDecalRecord::Field(int32_t index) {
-  return FieldAt(index,
-                 {&directHit, &componentIndex, &ammoType, &ammoDamage, &hitPosWorld, &hitPosLcl,
-                  &surfNormal, &inSpeed, &outSpeed, &hitDirLcl, &hitDirUpLcl, &hitDepth});
+  static const RecordFieldPlaces kFields(
+      this, {&directHit, &componentIndex, &ammoType, &ammoDamage, &hitPosWorld, &hitPosLcl,
+             &surfNormal, &inSpeed, &outSpeed, &hitDirLcl, &hitDirUpLcl, &hitDepth});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkPlaySoundRecord::CreateFormat(int32_t, NetworkMessageFormat& format) {
@@ -54,8 +55,9 @@ void NetworkPlaySoundRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkPlaySoundRecord::Field(int32_t index) {
-  return FieldAt(index,
-                 {&name, &position, &speed, &volume, &frequency, &distance, &creator, &soundId});
+  static const RecordFieldPlaces kFields(
+      this, {&name, &position, &speed, &volume, &frequency, &distance, &creator, &soundId});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkSoundStateRecord::CreateFormat(int32_t, NetworkMessageFormat& format) {
@@ -71,7 +73,8 @@ void NetworkSoundStateRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkSoundStateRecord::Field(int32_t index) {
-  return FieldAt(index, {&state, &creator, &soundId});
+  static const RecordFieldPlaces kFields(this, {&state, &creator, &soundId});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkSpyCamRecord::CreateFormat(int32_t, NetworkMessageFormat& format) {
@@ -86,7 +89,8 @@ void NetworkSpyCamRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkSpyCamRecord::Field(int32_t index) {
-  return FieldAt(index, {&dpid, &content});
+  static const RecordFieldPlaces kFields(this, {&dpid, &content});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkWeatherInitRecord::CreateFormat(int32_t,
@@ -119,9 +123,11 @@ void NetworkWeatherInitRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkWeatherInitRecord::Field(int32_t index) {
-  return FieldAt(index, {&player, &overcastWanted, &overcast, &fogWanted, &fog, &rainWanted, &rain,
-                         &rainDelta, &stormThreshold, &lightningTimeout, &windSpeed, &windMaxSpeed,
-                         &windFnSpeed, &windFnMin, &windFnMax, &nextChangeDelta});
+  static const RecordFieldPlaces kFields(
+      this, {&player, &overcastWanted, &overcast, &fogWanted, &fog, &rainWanted, &rain, &rainDelta,
+             &stormThreshold, &lightningTimeout, &windSpeed, &windMaxSpeed, &windFnSpeed,
+             &windFnMin, &windFnMax, &nextChangeDelta});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkWeatherUpdateNowRecord::CreateFormat(int32_t,
@@ -141,7 +147,9 @@ void NetworkWeatherUpdateNowRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkWeatherUpdateNowRecord::Field(int32_t index) {
-  return FieldAt(index, {&type, &overcast, &fog, &rain, &rainDelta, &nextChangeDelta});
+  static const RecordFieldPlaces kFields(
+      this, {&type, &overcast, &fog, &rain, &rainDelta, &nextChangeDelta});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkWeatherStormRecord::CreateFormat(int32_t,
@@ -157,7 +165,8 @@ void NetworkWeatherStormRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkWeatherStormRecord::Field(int32_t index) {
-  return FieldAt(index, {&stormThreshold, &lightningTimeout});
+  static const RecordFieldPlaces kFields(this, {&stormThreshold, &lightningTimeout});
+  return kFields.At(this, index);
 }
 
 std::span<const NetworkMessageTypeBinding> DecalSoundAndWeatherMessageTypes() {

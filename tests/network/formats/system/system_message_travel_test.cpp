@@ -9,7 +9,6 @@
 #include "network/formats/network_message_catalogue.h"
 #include "network/formats/network_message_codec.h"
 #include "network/formats/network_message_registry.h"
-#include "network/formats/system/chat_radio_and_marker_messages.h"
 #include "network/formats/system/connection_messages.h"
 #include "network/formats/system/inventory_messages.h"
 #include "network/formats/system/system_message_types.h"
@@ -83,10 +82,6 @@ TEST_F(SystemMessageTravel, DefaultAndRandomRecordsOfEveryTypeComeBackEqual) {
       if (item.value.DataType() != NetworkDataType::Message) continue;
       auto& nested = *static_cast<NetworkMessageRef*>(defaults->Field(item.offset));
       if (nested == nullptr) nested = CreateNetworkMessage(NestedType(item));
-    }
-    if (type == NetworkMessageMarkerCreate::kType) {
-      // Likewise the marker of type 96 comes with the map-marker class.
-      static_cast<NetworkMessageMarkerCreate&>(*defaults).marker = CreateNetworkMessage(96);
     }
     ExpectTravelsUnchanged(*defaults, type);
 

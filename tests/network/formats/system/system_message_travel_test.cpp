@@ -9,7 +9,6 @@
 #include "network/formats/network_message_catalogue.h"
 #include "network/formats/network_message_codec.h"
 #include "network/formats/network_message_registry.h"
-#include "network/formats/system/chat_radio_and_marker_messages.h"
 #include "network/formats/system/connection_messages.h"
 #include "network/formats/system/inventory_messages.h"
 #include "network/formats/system/system_message_types.h"
@@ -75,18 +74,15 @@ TEST_F(SystemMessageTravel, DefaultAndRandomRecordsOfEveryTypeComeBackEqual) {
     ASSERT_NE(defaults, nullptr);
     // A nested message must be present to be sent: give each Message item a
     // new one of its type. (208's nested type 91 gets its class with the
-    // inventory location objects; until then its stand-in has an empty
-    // format, so each of its four places travels as an empty body.)
+    // inventory location objects, and 36's nested type 96 with the map
+    // markers; until then their stand-ins have empty formats, so each of
+    // those places travels as an empty body.)
     const NetworkMessageFormat& format = *GetNetworkMessageFormat(type);
     for (int i = 0; i < format.NItems(); ++i) {
       const NetworkMessageFormatItem& item = format.Item(i);
       if (item.value.DataType() != NetworkDataType::Message) continue;
       auto& nested = *static_cast<NetworkMessageRef*>(defaults->Field(item.offset));
       if (nested == nullptr) nested = CreateNetworkMessage(NestedType(item));
-    }
-    if (type == NetworkMessageMarkerCreate::kType) {
-      // Likewise type 96, whose class the map markers provide.
-      static_cast<NetworkMessageMarkerCreate&>(*defaults).marker = CreateNetworkMessage(96);
     }
     ExpectTravelsUnchanged(*defaults, type);
 

@@ -1,7 +1,5 @@
 #include "network/formats/system/connection_messages.h"
 
-#include <limits>
-
 #include "network/formats/network_message_catalogue.h"
 #include "network/formats/system/system_format_builder.h"
 
@@ -196,9 +194,8 @@ NetworkMessageFormat& NetworkMessageUpdateClientInfoDpid::CreateFormat(
   if (updateClass == 0) return format;
   CreateFormatObjectId(format);
   if (updateClass != kPositionUpdate) return format;
-  const float lowest = std::numeric_limits<float>::lowest();
   return SystemFormatBuilder(format)
-      .Vector("cameraPosition", Vector3(lowest, lowest, lowest), 3, 1.0f)
+      .Vector("cameraPosition", kUnsetNetworkVector, 3, 1.0f)
       .Integer("dpnid", M::None, 0, 2, 0.0f)
       .Format();
 }

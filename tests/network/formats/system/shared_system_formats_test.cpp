@@ -208,6 +208,31 @@ TEST_F(SharedSystemFormats, ARandomMissionHeaderTravelsWhole) {
   }
 }
 
+// A handler may make a record itself rather than through the registry: its
+// fields then start from the same defaults (an unset position, build -1).
+TEST_F(SharedSystemFormats, ARecordMadeDirectlyHoldsItsFormatsDefaults) {
+  for (int32_t type = 0; type < kNetworkMessageTypeCount; ++type) {
+    const NetworkMessageTypeBinding* const binding = FindSystemMessageType(type);
+    if (binding == nullptr) continue;
+    SCOPED_TRACE(NetworkMessageClassName(type));
+    const NetworkMessageRef made(binding->create());
+    const NetworkMessageFormat& format = *GetNetworkMessageFormat(type);
+    for (int i = 0; i < format.NItems(); ++i) {
+      const NetworkMessageFormatItem& item = format.Item(i);
+      const T data = item.value.DataType();
+      if (IsNetworkMessageType(data)) continue;
+      SCOPED_TRACE(item.name.CStr());
+      // Raw bits where the type has them, so no quantisation hides a difference.
+      const M method =
+          NetworkAcceptsCompression(data, M::None) ? M::None : item.value.Compression();
+      NetworkMessageWriter field, byDefault;
+      NetworkWriteValue(field, data, method, made->Field(item.offset));
+      NetworkWriteValue(byDefault, data, method, item.value.Storage());
+      EXPECT_EQ(Hex(Written(field)), Hex(Written(byDefault)));
+    }
+  }
+}
+
 // The ticket is a credential: a Login cut inside it is reported by item,
 // without the bytes around it.
 TEST_F(SharedSystemFormats, ALoginCutInsideItsTicketIsReportedWithoutItsBytes) {

@@ -28,7 +28,7 @@ void* NetworkTransmitterChatRecord::Field(int32_t index) {
 NetworkMessageFormat& NetworkRadioChatRecord::CreateFormat(int32_t, NetworkMessageFormat& format) {
   return SystemFormatBuilder(format)
       .Integer("channel", M::Compact, 0)
-      .Ref("sender", M::None)
+      .Ref("sender")
       .Empty("units", T::RefArray)
       .String("text", M::None)
       .Empty("sentence", T::Sentence)
@@ -50,7 +50,7 @@ NetworkMessageFormat& NetworkRadioChatWaveRecord::CreateFormat(int32_t,
                                                                NetworkMessageFormat& format) {
   return SystemFormatBuilder(format)
       .Integer("channel", M::Compact, 0)
-      .Ref("sender", M::None)
+      .Ref("sender")
       .Empty("units", T::RefArray)
       .String("senderName", M::None)
       .String("wave", M::None)
@@ -91,7 +91,7 @@ NetworkMessageFormat& NetworkMarkerCreateRecord::CreateFormat(int32_t,
                                                               NetworkMessageFormat& format) {
   return SystemFormatBuilder(format)
       .Integer("channel", M::Compact, 0)
-      .Ref("sender", M::None)
+      .Ref("sender")
       .Empty("units", T::RefArray)
       .Nested("marker", T::Message, 96)
       .Format();

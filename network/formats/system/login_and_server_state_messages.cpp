@@ -173,7 +173,7 @@ NetworkMessageFormat& NetworkSelectPlayerRecord::CreateFormat(int32_t,
       .Integer("player", M::None, 1)
       .Integer("creator", M::VarUInt, 0)
       .Int64("id", M::VarUInt, 0)
-      .Vector("position", M::None, kUnsetNetworkVector)
+      .Vector("position", kUnsetNetworkVector)
       .Bool("respawn", false)
       .Format();
 }

@@ -83,8 +83,8 @@ NetworkMessageFormat& NetworkLoginQueuePreloadCamRecord::CreateFormat(
     int32_t, NetworkMessageFormat& format) {
   return SystemFormatBuilder(format)
       .Integer("dpid", M::None, 1)
-      .Vector("position", M::None, kUnsetNetworkVector)
-      .Vector("direction", M::None, kUnsetNetworkVector)
+      .Vector("position", kUnsetNetworkVector)
+      .Vector("direction", kUnsetNetworkVector)
       .Bool("newCharacter", false)
       .Integer("queueTime", M::None, 1)
       .String("serverVersion", M::None)

@@ -47,9 +47,9 @@ void* NetworkPublicVariableToRecord::Field(int32_t index) {
 
 NetworkMessageFormat& NetworkScriptRPCRecord::CreateFormat(int32_t, NetworkMessageFormat& format) {
   return SystemFormatBuilder(format)
-      .Ref("recipient", M::None)
+      .Ref("recipient")
       .Integer("rpcType", M::Compact, -1)
-      .Ref("rpcTarget", M::None)
+      .Ref("rpcTarget")
       .Empty("rpcParams", T::RawData)
       .Format();
 }
@@ -67,9 +67,9 @@ NetworkMessageFormat& NetworkProcessActionRecord::CreateFormat(int32_t,
                                                                NetworkMessageFormat& format) {
   return SystemFormatBuilder(format)
       .Integer("actionType", M::Compact, -1)
-      .Ref("actionTarget", M::None)
+      .Ref("actionTarget")
       .Empty("actionParams", T::RawData)
-      .Ref("unit", M::None)
+      .Ref("unit")
       .Format();
 }
 
@@ -86,9 +86,9 @@ NetworkMessageFormat& NetworkProcessRecipeRecord::CreateFormat(int32_t,
                                                                NetworkMessageFormat& format) {
   return SystemFormatBuilder(format)
       .String("recipe", M::None)
-      .Ref("person", M::None)
-      .Ref("item1", M::None)
-      .Ref("item2", M::None)
+      .Ref("person")
+      .Ref("item1")
+      .Ref("item2")
       .Format();
 }
 
@@ -106,7 +106,7 @@ void* NetworkProcessRecipeRecord::Field(int32_t index) {
 NetworkMessageFormat& NetworkSynchronizeVariableRecord::CreateFormat(int32_t,
                                                                      NetworkMessageFormat& format) {
   return SystemFormatBuilder(format)
-      .Ref("veh", M::None)
+      .Ref("veh")
       .String("name", M::None)
       .Float("coef", M::UnitVarInt, 0.0f)
       .String("handler", M::None)

@@ -15,6 +15,7 @@
 #include "banks/streams/output_stream.h"
 #include "banks/streams/preprocessed_stream.h"
 #include "config/evaluator.h"
+#include "config/param_arena.h"
 #include "config/param_array.h"
 #include "config/param_class.h"
 #include "config/param_class_owner.h"
@@ -110,39 +111,38 @@ class TokenBuffer {
   size_t capacity_ = sizeof inline_;
 };
 
-// The names one parse reads, each interned once: member names repeat in
-// every class, and this table answers them without the global bank's lock.
-// Each keeps the hash the member index files it under, so that checking a
-// class body for a name it already holds compares whole numbers first.
-class NameTable {
- public:
-  struct Name {
-    InternedString interned;
-    uint32_t exactHash = 0;
-    uint32_t foldedHash = 0;
-    size_t length = 0;
-  };
+// The character hash of the words and texts one parse reads.
+uint32_t TextHash(const char* text, size_t length) {
+  uint32_t hash = 0;
+  for (size_t i = 0; i < length; ++i) hash = hash * 33u + static_cast<unsigned char>(text[i]);
+  return hash;
+}
 
-  // The word's entry, added on first sight; it stays in place while the
-  // table lives.
-  const Name& Get(const char* word, size_t length, uint32_t exactHash) {
-    if ((names_.size() + 1) * 2 > slots_.size()) Grow();
+// Open addressing over the entries one parse collects, each filed once under
+// its character hash. Entry gives its text (Chars), length and hash.
+template <class Entry>
+class ParsedTable {
+ public:
+  // The entry for the text, made by make(entry) on first sight; entries stay
+  // in place while the table lives.
+  template <class Make>
+  const Entry& Get(const char* text, size_t length, uint32_t hash, Make make) {
+    if ((entries_.size() + 1) * 2 > slots_.size()) Grow();
     const size_t mask = slots_.size() - 1;
-    for (size_t at = Home(exactHash, mask);; at = (at + 1) & mask) {
+    for (size_t at = Home(hash, mask);; at = (at + 1) & mask) {
       const int32_t held = slots_[at];
       if (held < 0) {
-        slots_[at] = static_cast<int32_t>(names_.size());
-        Name& added = names_.emplace_back();
-        InternString(added.interned, word);
-        added.exactHash = exactHash;
-        added.foldedHash = ParamEntryIndex::HashName(word);
+        slots_[at] = static_cast<int32_t>(entries_.size());
+        Entry& added = entries_.emplace_back();
+        added.hash = hash;
         added.length = length;
+        make(added);
         return added;
       }
-      const Name& name = names_[static_cast<size_t>(held)];
-      if (name.exactHash == exactHash && name.length == length &&
-          std::memcmp(name.interned.CStr(), word, length) == 0) {
-        return name;
+      const Entry& entry = entries_[static_cast<size_t>(held)];
+      if (entry.hash == hash && entry.length == length &&
+          std::memcmp(entry.Chars(), text, length) == 0) {
+        return entry;
       }
     }
   }
@@ -153,19 +153,57 @@ class NameTable {
   void Grow() {
     std::vector<int32_t> slots(slots_.empty() ? 256 : slots_.size() * 2, -1);
     const size_t mask = slots.size() - 1;
-    for (size_t i = 0; i < names_.size(); ++i) {
-      size_t at = Home(names_[i].exactHash, mask);
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      size_t at = Home(entries_[i].hash, mask);
       while (slots[at] >= 0) at = (at + 1) & mask;
       slots[at] = static_cast<int32_t>(i);
     }
     slots_.swap(slots);
   }
 
-  std::deque<Name> names_;
+  std::deque<Entry> entries_;
   std::vector<int32_t> slots_;
 };
 
-using ParsedName = NameTable::Name;
+// The names one parse reads, each interned once: member names repeat in
+// every class, and this table answers them without the global bank's lock.
+// Each keeps the hash the member index files it under, so that checking a
+// class body for a name it already holds compares whole numbers first.
+struct ParsedName {
+  InternedString interned;
+  uint32_t hash = 0;
+  uint32_t foldedHash = 0;
+  size_t length = 0;
+  const char* Chars() const { return interned.CStr(); }
+};
+
+// The value texts one parse reads, each kept once: the same model paths,
+// selections, sound names and conditions come back in class after class,
+// and values that share a text share its block (a text block is copied
+// before it is changed while others hold it).
+struct ParsedText {
+  RString text;
+  uint32_t hash = 0;
+  size_t length = 0;
+  const char* Chars() const { return text.CStr(); }
+};
+
+// Longer texts seldom repeat; they are not looked up.
+constexpr size_t kLongestPooledText = 256;
+
+class TextPool {
+ public:
+  RString Get(const char* text, size_t length) {
+    if (length > kLongestPooledText) return RString(text);
+    return texts_
+        .Get(text, length, TextHash(text, length),
+             [text](ParsedText& added) { added.text = RString(text); })
+        .text;
+  }
+
+ private:
+  ParsedTable<ParsedText> texts_;
+};
 
 class TextParser {
  public:
@@ -200,6 +238,7 @@ class TextParser {
     bool built_ = false;
   };
 
+  ParamArena& Arena() { return file_.GetArena(); }
   int Get() { return in_.Get(); }
   // Nothing is put back at the end of input.
   void PutBack(int c) {
@@ -221,7 +260,22 @@ class TextParser {
   uint32_t ReadWord(TokenBuffer& word);
   // The word just read into word_, interned.
   const ParsedName& WordName(uint32_t exactHash) {
-    return names_.Get(word_.CStr(), static_cast<size_t>(word_.Size()), exactHash);
+    const char* const word = word_.CStr();
+    return names_.Get(word, static_cast<size_t>(word_.Size()), exactHash,
+                      [word](ParsedName& added) {
+                        InternString(added.interned, word);
+                        added.foldedHash = ParamEntryIndex::HashName(word);
+                      });
+  }
+  // The value text just read into value_, or the given one, pooled.
+  RString ValueText() { return texts_.Get(value_.CStr(), static_cast<size_t>(value_.Size())); }
+  RString PooledText(const char* text) { return texts_.Get(text, std::strlen(text)); }
+  // A text or expression item of the file's arena.
+  template <class Raw>
+  Ref<IParamArrayValue> TextItem(const RString& text) {
+    Ref<IParamArrayValue> item = Arena().NewItem<ParamArrayValueSpec<Raw>>(nullptr);
+    static_cast<ParamArrayValueSpec<Raw>*>(item.Get())->SetSharedText(text);
+    return item;
   }
   bool ReadValueText(TokenBuffer& text, const char* terminators, bool* quoted);
   bool ReadQuoted(TokenBuffer& text);
@@ -234,7 +288,9 @@ class TextParser {
   LSError ParseExec(ParamClass& current);
   LSError ParseMember(ParamClass& current, const ParsedName& name);
   LSError ParseArrayMember(ParamClass& current, const ParsedName& name);
-  LSError ParseItems(ParamRawArray& items);
+  // Reads a braced item list into items; the items gather in a list kept
+  // for each depth, so that each array takes one block of its size.
+  LSError ParseItems(ParamRawArray& into, size_t depth);
   // Checks the name and appends the entry; false after "Member already
   // defined.", the entry then discarded with its links.
   bool AddMember(ParamClass& current, std::unique_ptr<ParamEntry> entry, const ParsedName& name);
@@ -256,10 +312,12 @@ class TextParser {
   TokenBuffer word_;
   TokenBuffer value_;
   TokenBuffer directive_;
-  NameTable names_;
+  ParsedTable<ParsedName> names_;
+  TextPool texts_;
   // The folded name hashes of the members of every body being read, the
   // innermost body's from bodyStart_ on.
   std::vector<uint32_t> bodyHashes_;
+  std::deque<ParamRawArray> itemLists_;
   size_t bodyStart_ = 0;
   int nesting_ = 0;
   bool failed_ = false;
@@ -522,7 +580,7 @@ LSError TextParser::ParseClass(ParamClass& current) {
   const ParsedName& name = WordName(ReadWord(word_));
   int c = SkipSpace();
   if (c == ';') {
-    auto declaration = std::make_unique<ParamClassDecl>(nullptr);
+    auto declaration = Arena().New<ParamClassDecl>(nullptr);
     return AddMember(current, std::move(declaration), name) ? LSOK : LSStructure;
   }
   ParamClass* base = nullptr;
@@ -544,7 +602,7 @@ LSError TextParser::ParseClass(ParamClass& current) {
     return Error("%s: '%c' encountered instead of '{'",
                  current.GetContext(name.interned.CStr()).CStr(), Shown(c));
   }
-  auto added = std::make_unique<ParamClass>(nullptr);
+  auto added = Arena().New<ParamClass>(nullptr);
   // Named before its body is read, for the messages about it.
   added->SetSharedName(name.interned);
   added->SetParent(&current);
@@ -563,7 +621,7 @@ LSError TextParser::ParseDelete(ParamClass& current) {
     return Error("%s: '%c' encountered instead of ';'",
                  current.GetContext(name.interned.CStr()).CStr(), Shown(c));
   }
-  auto deletion = std::make_unique<ParamClassDelete>(nullptr);
+  auto deletion = Arena().New<ParamClassDelete>(nullptr);
   return AddMember(current, std::move(deletion), name) ? LSOK : LSStructure;
 }
 
@@ -651,26 +709,33 @@ LSError TextParser::ParseMember(ParamClass& current, const ParsedName& parsed) {
 
   std::unique_ptr<ParamEntry> entry;
   if (expression) {
-    entry = std::make_unique<ParamValueExpression>(nullptr, value_.CStr());
+    auto value = Arena().New<ParamValueExpression>(nullptr, nullptr);
+    value->SetSharedText(ValueText());
+    entry = std::move(value);
   } else if (quoted) {
-    entry = std::make_unique<ParamValueText>(nullptr, value_.CStr());
+    auto value = Arena().New<ParamValueText>(nullptr, nullptr);
+    value->SetSharedText(ValueText());
+    entry = std::move(value);
   } else {
     RString evaluated;
     const char* const text = UnquotedText(value_, evaluated);
     const ConfigNumber number = ScanConfigNumber(text, true);
     switch (number.kind) {
       case ConfigNumberKind::Int:
-        entry = std::make_unique<ParamValueInt>(nullptr, number.i);
+        entry = Arena().New<ParamValueInt>(nullptr, number.i);
         break;
       case ConfigNumberKind::Int64:
-        entry = std::make_unique<ParamValueInt64>(nullptr, number.i64);
+        entry = Arena().New<ParamValueInt64>(nullptr, number.i64);
         break;
       case ConfigNumberKind::Float:
-        entry = std::make_unique<ParamValueFloat>(nullptr, number.f);
+        entry = Arena().New<ParamValueFloat>(nullptr, number.f);
         break;
-      case ConfigNumberKind::None:
-        entry = std::make_unique<ParamValueText>(nullptr, text);
+      case ConfigNumberKind::None: {
+        auto value = Arena().New<ParamValueText>(nullptr, nullptr);
+        value->SetSharedText(PooledText(text));
+        entry = std::move(value);
         break;
+      }
     }
   }
   return AddMember(current, std::move(entry), parsed) ? LSOK : LSStructure;
@@ -688,9 +753,9 @@ LSError TextParser::ParseArrayMember(ParamClass& current, const ParsedName& pars
     return Error("Config: %s: '%c' encountered instead of '='", current.GetContext(name).CStr(),
                  Shown(c));
   }
-  auto array = std::make_unique<ParamArray>(nullptr);
+  auto array = Arena().New<ParamArray>(nullptr);
   if (!EnterNesting(current)) return LSStructure;
-  const LSError result = ParseItems(*array);
+  const LSError result = ParseItems(*array, 0);
   --nesting_;
   if (result != LSOK) return result;
   c = SkipSpace();
@@ -700,9 +765,12 @@ LSError TextParser::ParseArrayMember(ParamClass& current, const ParsedName& pars
   return AddMember(current, std::move(array), parsed) ? LSOK : LSStructure;
 }
 
-LSError TextParser::ParseItems(ParamRawArray& items) {
+LSError TextParser::ParseItems(ParamRawArray& into, size_t depth) {
   int c = SkipSpace();
   if (c != '{') return Error("Config: '%c' encountered instead of '{'", Shown(c));
+  if (itemLists_.size() <= depth) itemLists_.resize(depth + 1);
+  ParamRawArray& items = itemLists_[depth];
+  items.EmptyItems();
   for (;;) {
     c = SkipSpace();
     if (c == '{') {
@@ -710,9 +778,11 @@ LSError TextParser::ParseItems(ParamRawArray& items) {
         return Error("Config: Arrays nested deeper than %d levels", kMaxNesting);
       }
       ++nesting_;
-      auto* const nested = static_cast<ParamArrayValueArray*>(items.AppendArray());
+      Ref<IParamArrayValue> made = Arena().NewItem<ParamArrayValueArray>();
+      auto* const nested = static_cast<ParamArrayValueArray*>(made.Get());
+      items.Append(std::move(made));
       PutBack(c);
-      const LSError result = ParseItems(*nested);
+      const LSError result = ParseItems(*nested, depth + 1);
       --nesting_;
       if (result != LSOK) return result;
       c = SkipSpace();
@@ -728,19 +798,19 @@ LSError TextParser::ParseItems(ParamRawArray& items) {
       c = SkipSpace();
       const bool separated = c == ',' || c == ';';
       if (expression) {
-        items.AppendExpression(value_.CStr());
+        items.Append(TextItem<ParamRawValueExpression>(ValueText()));
       } else if (quoted) {
-        items.AppendText(value_.CStr());
+        items.Append(TextItem<ParamRawValue>(ValueText()));
       } else if (!value_.IsEmpty() || separated) {
         RString evaluated;
         const char* const text = UnquotedText(value_, evaluated);
         const ConfigNumber number = ScanConfigNumber(text, false);
         if (number.kind == ConfigNumberKind::Int) {
-          items.AppendInt(number.i);
+          items.Append(Arena().NewItem<ParamArrayValueSpec<ParamRawValueInt>>(number.i));
         } else if (number.kind == ConfigNumberKind::Float) {
-          items.AppendFloat(number.f);
+          items.Append(Arena().NewItem<ParamArrayValueSpec<ParamRawValueFloat>>(number.f));
         } else {
-          items.AppendText(text);
+          items.Append(TextItem<ParamRawValue>(PooledText(text)));
         }
       }
       if (c == ';') Warning("Config: ';' used as a separator in the array");
@@ -749,7 +819,7 @@ LSError TextParser::ParseItems(ParamRawArray& items) {
     if (c == ',' || c == ';') continue;
     if (c == '}') {
       PutBack(SkipSpace());
-      items.CompactItems();
+      into.TakeItems(items);
       return LSOK;
     }
     return Error("Config: '%c' encountered instead of ','", Shown(c));
@@ -792,7 +862,8 @@ LSError ParamFile::ParseStream(QIStream& in, IParamClassSource* source, GameVarS
   if (in.IsFail()) return LSBadFile;
   if (result == LSOK && in.Get() >= 0) {
     char message[512];
-    std::snprintf(message, sizeof message, "Config %s: some input after EndOfFile.", GetName().CStr());
+    std::snprintf(message, sizeof message, "Config %s: some input after EndOfFile.",
+                  GetName().CStr());
     ReportSyntaxError(message);
     result = LSStructure;
   }

@@ -53,27 +53,37 @@ class ParamArena {
 
  private:
   static constexpr size_t kAlign = alignof(void*);
-  // Every block starts at a multiple of this, the largest block size, so
-  // that an item finds its block's header, and so its arena, from its own
-  // address.
-  static constexpr size_t kBlockAlign = 64 * 1024;
+  // Nodes are placed in blocks of at most this size, each starting at a
+  // multiple of it, so that an item finds its block's header, and so its
+  // arena, from its own address.
+  static constexpr size_t kBlockSize = 64 * 1024;
   static constexpr size_t kLargestNode = 1024;
   // The creator's hold: far more than any arena has items, so that the items
   // that go before the creator lets go never bring the count to zero.
   static constexpr int64_t kCreatorHold = int64_t{1} << 62;
   struct Block;
+  struct Chunk;
 
   ParamArena() = default;
   ~ParamArena();
   // size bytes aligned for any node; never null (running out of memory ends
   // the program as a failed new does).
   void* Allocate(size_t size);
+  // Moves on to the next block, taking a new chunk when the current one is
+  // used up.
+  void NextBlock();
+  void StartBlock(char* block, size_t size);
   void Drop(int64_t holds);
 
-  Block* blocks_ = nullptr;
+  // The heap allocations that hold the blocks.
+  Chunk* chunks_ = nullptr;
+  // The blocks of the current chunk not yet started.
+  char* nextBlock_ = nullptr;
+  char* chunkEnd_ = nullptr;
+  // The free room of the current block.
   char* next_ = nullptr;
   char* end_ = nullptr;
-  size_t nextBlockSize_ = 0;
+  size_t chunkCount_ = 0;
   size_t allocated_ = 0;
   // Items built, counted by the creator's thread alone.
   int64_t itemsBuilt_ = 0;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "banks/streams/input_stream.h"
@@ -83,8 +84,15 @@ class TokenBuffer {
     return size_ == N - 1 && std::memcmp(chars_, keyword, N - 1) == 0;
   }
   void Add(int c) {
-    if (size_ + 1 == capacity_) Grow();
+    if (size_ + 1 == capacity_) Grow(size_ + 2);
     chars_[size_++] = static_cast<char>(c);
+    chars_[size_] = 0;
+  }
+  void Append(const char* chars, size_t n) {
+    if (n == 0) return;
+    if (size_ + n + 1 > capacity_) Grow(size_ + n + 1);
+    std::memcpy(chars_ + size_, chars, n);
+    size_ += n;
     chars_[size_] = 0;
   }
   bool IsEmpty() const { return size_ == 0; }
@@ -95,8 +103,9 @@ class TokenBuffer {
   const char* CStr() const { return chars_; }
 
  private:
-  void Grow() {
-    const size_t capacity = capacity_ * 2;
+  void Grow(size_t needed) {
+    size_t capacity = capacity_ * 2;
+    while (capacity < needed) capacity *= 2;
     auto grown = std::make_unique<char[]>(capacity);
     std::memcpy(grown.get(), chars_, size_ + 1);
     heap_ = std::move(grown);
@@ -130,39 +139,45 @@ class ParsedTable {
     if ((entries_.size() + 1) * 2 > slots_.size()) Grow();
     const size_t mask = slots_.size() - 1;
     for (size_t at = Home(hash, mask);; at = (at + 1) & mask) {
-      const int32_t held = slots_[at];
-      if (held < 0) {
-        slots_[at] = static_cast<int32_t>(entries_.size());
+      Slot& slot = slots_[at];
+      if (slot.entry < 0) {
+        slot = Slot{static_cast<int32_t>(entries_.size()), hash};
         Entry& added = entries_.emplace_back();
         added.hash = hash;
         added.length = length;
         make(added);
         return added;
       }
-      const Entry& entry = entries_[static_cast<size_t>(held)];
-      if (entry.hash == hash && entry.length == length &&
-          std::memcmp(entry.Chars(), text, length) == 0) {
-        return entry;
-      }
+      if (slot.hash != hash) continue;
+      const Entry& entry = entries_[static_cast<size_t>(slot.entry)];
+      if (entry.length == length && std::memcmp(entry.Chars(), text, length) == 0) return entry;
     }
   }
 
  private:
+  // The hash beside the entry's position, so that a probe past other
+  // entries does not read them.
+  struct Slot {
+    int32_t entry = -1;
+    uint32_t hash = 0;
+  };
+
   static size_t Home(uint32_t hash, size_t mask) { return (hash * 0x9E3779B1u >> 7) & mask; }
 
   void Grow() {
-    std::vector<int32_t> slots(slots_.empty() ? 256 : slots_.size() * 2, -1);
+    std::vector<Slot> slots(slots_.empty() ? 256 : slots_.size() * 2);
     const size_t mask = slots.size() - 1;
-    for (size_t i = 0; i < entries_.size(); ++i) {
-      size_t at = Home(entries_[i].hash, mask);
-      while (slots[at] >= 0) at = (at + 1) & mask;
-      slots[at] = static_cast<int32_t>(i);
+    for (const Slot& slot : slots_) {
+      if (slot.entry < 0) continue;
+      size_t at = Home(slot.hash, mask);
+      while (slots[at].entry >= 0) at = (at + 1) & mask;
+      slots[at] = slot;
     }
     slots_.swap(slots);
   }
 
   std::deque<Entry> entries_;
-  std::vector<int32_t> slots_;
+  std::vector<Slot> slots_;
 };
 
 // The names one parse reads, each interned once: member names repeat in
@@ -245,9 +260,31 @@ class TextParser {
     if (c >= 0) in_.Unget();
   }
   int SkipSpace() {
-    int c = Get();
-    while (IsSpace(c)) c = Get();
-    return c;
+    for (;;) {
+      SkipRun([](unsigned char c) { return IsSpace(c); });
+      const int c = Get();
+      if (!IsSpace(c)) return c;
+    }
+  }
+  // Reads the bytes from the read position on for which keep holds, up to
+  // the end of the current piece, straight from the piece: the byte-by-byte
+  // reads through the stream cost more than the work done with each byte.
+  // Returns the run; the byte that stopped it is left to be read.
+  template <class Keep>
+  std::string_view SkipRun(Keep keep) {
+    const PosQIStreamBuffer& piece = in_.CurrentPiece();
+    const uint64_t from = in_.ReadOffset();
+    if (from >= piece.length) return {};
+    const char* const data = piece.Data();
+    uint64_t at = from;
+    while (at < piece.length && keep(static_cast<unsigned char>(data[at]))) ++at;
+    in_.SetReadOffset(at);
+    return std::string_view(data + from, static_cast<size_t>(at - from));
+  }
+  template <class Keep>
+  void TakeRun(TokenBuffer& text, Keep keep) {
+    const std::string_view run = SkipRun(keep);
+    text.Append(run.data(), run.size());
   }
   // After a "}" or a statement that may be followed by stray ";".
   void SkipSpaceAndSemicolons() {
@@ -369,15 +406,14 @@ bool TextParser::EnterNesting(const ParamClass& current) {
 
 uint32_t TextParser::ReadWord(TokenBuffer& word) {
   word.Clear();
-  uint32_t hash = 0;
   int c = SkipSpace();
   while (IsWordChar(c)) {
     word.Add(c);
-    hash = hash * 33u + static_cast<uint32_t>(c);
+    TakeRun(word, [](unsigned char ch) { return IsWordChar(ch); });
     c = Get();
   }
   PutBack(c);
-  return hash;
+  return TextHash(word.CStr(), static_cast<size_t>(word.Size()));
 }
 
 bool TextParser::ReadQuoted(TokenBuffer& text) {
@@ -394,6 +430,7 @@ bool TextParser::ReadQuoted(TokenBuffer& text) {
     }
     if (c != '"') {
       text.Add(c);
+      TakeRun(text, [](unsigned char ch) { return ch != '"' && ch != '\n' && ch != '\r'; });
       continue;
     }
     c = Get();
@@ -455,6 +492,9 @@ bool TextParser::ReadValueText(TokenBuffer& text, const char* terminators, bool*
       break;
     }
     text.Add(c);
+    TakeRun(text, [terminators](unsigned char ch) {
+      return ch != '\n' && ch != '\r' && !IsTerminator(ch, terminators);
+    });
     c = Get();
   }
   text.TrimTrailingSpace();

@@ -1,29 +1,34 @@
 // Encode, decode and size estimate of whole message bodies of three
 // shapes, each beside a memcpy of its encoded bytes as the ceiling:
-// - shot: 13 items (references, raw vectors, integers, floats, a table string);
-// - mission header: 59 items (texts, localized texts, 29 flags, text and float arrays);
-// - inventory menu: 7 items with two nested message arrays (3 actions with
-//   a byte block, 2 attachments) and a text array.
+// - shot: FireWeapon, 13 items (references, raw vectors, integers, floats, a
+//   table string);
+// - mission header: 59 items (texts, localized texts, 29 flags, text and
+//   float arrays), on a generic record;
+// - inventory menu: InventoryMenu, 7 items with two nested message arrays
+//   (3 actions with a byte block, 2 attachments) and a text array.
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
+#include "network/formats/network_message_catalogue.h"
 #include "network/formats/network_message_codec.h"
 #include "network/formats/network_message_registry.h"
+#include "network/formats/system/inventory_messages.h"
+#include "network/formats/system/weapon_fire_messages.h"
 
 namespace {
 
 using T = NetworkDataType;
 using M = NetworkCompression;
 
-// Reserved type numbers lent to the stand-in formats, as the codec tests do.
-constexpr int32_t kShotType = 112;
+constexpr int32_t kShotType = NetworkMessageFireWeapon::kType;
+constexpr int32_t kInventoryMenuType = NetworkMessageInventoryMenu::kType;
+constexpr int32_t kMenuActionType = NetworkMessageInventoryMenuAction::kType;
+// A reserved type number lent to the mission header's stand-in format, as
+// the codec tests do.
 constexpr int32_t kMissionHeaderType = 114;
-constexpr int32_t kInventoryMenuType = 115;
-constexpr int32_t kMenuActionType = 116;
-constexpr int32_t kMenuAttachmentType = 117;
 
 struct ItemShape {
   const char* name;
@@ -68,38 +73,9 @@ NetworkMessage* CreateBenchRecord() {
   return new NetworkMessageBenchRecord(Type);
 }
 
-template <int32_t Type, size_t N>
-void Register(const ItemShape (&items)[N]) {
-  NetworkMessageFormat& format = *NetworkFormatObject(Type);
-  format.Clear();
-  for (const ItemShape& shape : items) {
-    const int index = format.AddItem(shape.name, shape.type, shape.method, "", 0, 0.0f);
-    format.Item(index).value.Allocate();
-    if (shape.nestedType >= 0) *format.Item(index).value.GetIntLike() = shape.nestedType;
-    format.SetItemOffset(shape.name, index);
-  }
-  RegisterNetworkMessageCreator(Type, &CreateBenchRecord<Type>);
-}
-
 void RegisterShapes() {
   static const bool done = [] {
-    const ItemShape shot[] = {
-        {"vehicle", T::Ref, M::None},
-        {"gunner", T::Ref, M::None},
-        {"target", T::Ref, M::None},
-        {"pos", T::Vector, M::None},
-        {"dir", T::Vector, M::None},
-        {"weapon", T::Ref, M::None},
-        {"muzzle", T::Integer, M::Compact},
-        {"mode", T::Integer, M::Compact},
-        {"shotTimestamp", T::Integer, M::VarUInt},
-        {"magazine", T::Ref, M::None},
-        {"visible", T::Float, M::None},
-        {"ammoType", T::String, M::Compact},
-        {"damageByAmmo", T::Float, M::None},
-    };
-    Register<kShotType>(shot);
-
+    RegisterNetworkFormats();
     std::vector<ItemShape> header = {
         {"gameType", T::String, M::None},      {"island", T::String, M::None},
         {"name", T::LocalizedString, M::None}, {"description", T::LocalizedString, M::None},
@@ -167,28 +143,6 @@ void RegisterShapes() {
     }
     RegisterNetworkMessageCreator(kMissionHeaderType, &CreateBenchRecord<kMissionHeaderType>);
 
-    const ItemShape action[] = {
-        {"actionType", T::Integer, M::Compact},
-        {"actionTarget", T::Ref, M::None},
-        {"actionParams", T::RawData, M::None},
-    };
-    Register<kMenuActionType>(action);
-    const ItemShape attachment[] = {
-        {"attachment", T::Bool, M::None},
-        {"item1", T::Ref, M::None},
-        {"item2", T::Ref, M::None},
-    };
-    Register<kMenuAttachmentType>(attachment);
-    const ItemShape menu[] = {
-        {"unit", T::Ref, M::None},
-        {"item1", T::Ref, M::None},
-        {"item2", T::Ref, M::None},
-        {"actions", T::MessageArray, M::None, kMenuActionType},
-        {"attachments", T::MessageArray, M::None, kMenuAttachmentType},
-        {"recipes", T::StringArray, M::None},
-        {"swap", T::Bool, M::None},
-    };
-    Register<kInventoryMenuType>(menu);
     return true;
   }();
   benchmark::DoNotOptimize(done);

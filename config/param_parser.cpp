@@ -4,6 +4,7 @@
 // caller whose fatal funnel comes back gets the tree as it stood before the
 // faulty statement.
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -208,7 +209,9 @@ constexpr size_t kLongestPooledText = 256;
 
 class TextPool {
  public:
-  RString Get(const char* text, size_t length) {
+  // The text read ends at a zero byte, as a value's text does.
+  RString Get(const char* text, size_t read) {
+    const size_t length = static_cast<size_t>(std::find(text, text + read, '\0') - text);
     if (length > kLongestPooledText) return RString(text);
     return texts_
         .Get(text, length, TextHash(text, length),

@@ -329,6 +329,7 @@ bool FileServerST::FlushReadHandle(const char* name) {
   WaitAllRequests();
   {
     platform::ScopedLock lock(cacheLock_);
+    ApplyTouches();
     for (FileCacheItem* const item : items_.Items()) {
       if (item->Handle() == handle.Get()) DeleteItem(item);
     }
@@ -406,6 +407,7 @@ PosQIStreamBuffer FileServerST::ItemBuffer(const FileCacheItem* item) const {
 
 void FileServerST::DropIdleItems(const ReadHandleInfo* handle) {
   platform::ScopedLock lock(cacheLock_);
+  ApplyTouches();
   for (FileCacheItem* const item : items_.Items()) {
     if (item->Handle() == handle && item->waiting.empty() && item->locks == 0) DeleteItem(item);
   }
@@ -418,6 +420,7 @@ void FileServerST::ApplyTouches() const {
 void FileServerST::FlushBankItems(_fileServerHandle* bankFile) {
   if (bankFile == nullptr) return;
   platform::ScopedLock lock(cacheLock_);
+  ApplyTouches();
   for (FileCacheItem* const item : items_.Items()) {
     if (item->Handle() == bankFile) DeleteItem(item);
   }
@@ -1285,6 +1288,7 @@ void FileServerST::Stop() {
   }
   {
     platform::ScopedLock lock(cacheLock_);
+    ApplyTouches();
     for (FileCacheItem* const item : items_.Items()) {
       if (item->waiting.empty() && item->locks == 0 && !item->Handle()->keepCached)
         DeleteItem(item);

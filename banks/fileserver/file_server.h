@@ -203,7 +203,8 @@ class FileServerST : public QIFileServerFunctions,
   void DropIdleItems(const ReadHandleInfo* handle);
   size_t FreeOneItemLocked();
   PosQIStreamBuffer ItemBuffer(const FileCacheItem* item) const;
-  // Marks the items readers found off the lock most recently used.
+  // Marks the items readers found off the lock most recently used, and
+  // lets go of those deleted meanwhile (with their pages).
   void ApplyTouches() const;
   PosQIStreamBuffer ReadUncached(ReadHandleInfo* handle, uint64_t position, uint64_t size);
 

@@ -97,11 +97,17 @@ class MapStringToClass {
         return bucketIndex;
       }
     }
+    return AddAbsentHashed(item, hash);
+  }
+  // Add for an item whose key the table is known not to hold (the caller
+  // has just looked for it): no second search.
+  template <class Item>
+  int AddAbsentHashed(Item&& item, uint32_t hash) {
     if (bucketCount_ <= 0) return -1;
     GrowFor(itemCount_ + 1);
     if (buckets_ == nullptr) NewBuckets(bucketCount_, buckets_, hashes_);
     const int bucketIndex = BucketOf(hash, bucketCount_);
-    AppendTo(bucketIndex, item, hash, buckets_, hashes_);
+    AppendTo(bucketIndex, std::forward<Item>(item), hash, buckets_, hashes_);
     ++itemCount_;
     return bucketIndex;
   }
@@ -119,10 +125,23 @@ class MapStringToClass {
     Container& bucket = buckets_[bucketIndex];
     const int index = FindIn(bucketIndex, KeyText(key), hash);
     if (index < 0 || !accept(static_cast<const Type&>(bucket[index]))) return false;
-    bucket.Delete(index);
-    if constexpr (!kStoredHash) hashes_[bucketIndex].Delete(index);
-    if (--itemCount_ == 0) Clear(true);
+    DeleteAt(bucketIndex, index);
     return true;
+  }
+  // Removes the first item with that hash that match (item) picks, without
+  // comparing keys: for callers that know the item by identity.
+  template <class Match>
+  bool RemoveMatching(uint32_t hash, Match&& match) {
+    if (itemCount_ <= 0 || buckets_ == nullptr) return false;
+    const int bucketIndex = BucketOf(hash, bucketCount_);
+    const Container& bucket = buckets_[bucketIndex];
+    for (int i = 0; i < bucket.Size(); ++i) {
+      if (StoredHashOf(bucketIndex, i) == hash && match(bucket[i])) {
+        DeleteAt(bucketIndex, i);
+        return true;
+      }
+    }
+    return false;
   }
 
   // Prepares the table for n items.
@@ -209,6 +228,12 @@ class MapStringToClass {
   static int HashKeyFor(const char* key, int count) {
     return BucketOf(Traits::CalculateHashValue(key), count);
   }
+  void DeleteAt(int bucketIndex, int index) {
+    buckets_[bucketIndex].Delete(index);
+    if constexpr (!kStoredHash) hashes_[bucketIndex].Delete(index);
+    if (--itemCount_ == 0) Clear(true);
+  }
+
   uint32_t StoredHashOf(int bucketIndex, int i) const {
     if constexpr (kStoredHash) {
       return Traits::ItemHash(buckets_[bucketIndex][i]);

@@ -1,6 +1,7 @@
 #include "config/param_file.h"
 
 #include "config/evaluator.h"
+#include "config/param_arena.h"
 
 ParamFile::ParamFile(const char* name) : ParamClass(name) {}
 
@@ -12,10 +13,25 @@ ParamFile::~ParamFile() {
 void ParamFile::Clear() {
   ReleaseLinksRecursive();
   DestroyMembers();
+  if (arena_ != nullptr) {
+    arena_->Abandon();
+    arena_ = nullptr;
+  }
   ParamEntry::SetName(RString());
   evaluator_.reset();
   LeaveUnloadList();
   ReleaseSource();
+}
+
+ParamArena& ParamFile::GetArena() {
+  if (arena_ == nullptr) arena_ = ParamArena::Create();
+  return *arena_;
+}
+
+size_t ParamFile::GetMemoryUsed() const {
+  size_t bytes = ParamClass::GetMemoryUsed();
+  if (arena_ != nullptr) bytes += arena_->GetMemoryUsed() - arena_->GetAllocatedBytes();
+  return bytes;
 }
 
 Evaluator* ParamFile::GetEvaluator() {

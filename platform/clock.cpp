@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include <cerrno>
+
 namespace platform {
 namespace {
 
@@ -27,6 +29,20 @@ int64_t PerformanceFrequency() { return kPerformanceFrequency; }
 
 bool LocalTime(std::time_t calendarTime, std::tm& out) {
   return localtime_r(&calendarTime, &out) != nullptr;
+}
+
+bool UniversalTime(std::time_t calendarTime, std::tm& out) {
+  return gmtime_r(&calendarTime, &out) != nullptr;
+}
+
+bool CalendarTimeFromLocal(const std::tm& local, std::time_t& out) {
+  std::tm copy = local;
+  copy.tm_isdst = -1;
+  errno = 0;
+  const std::time_t result = std::mktime(&copy);
+  if (result == static_cast<std::time_t>(-1) && errno != 0) return false;
+  out = result;
+  return true;
 }
 
 }  // namespace platform

@@ -19,5 +19,10 @@ int64_t PerformanceFrequency();
 // Converts a calendar time to local broken-down time with the time zone's
 // offset at that moment; false when it cannot.
 [[nodiscard]] bool LocalTime(std::time_t calendarTime, std::tm& out);
+// The same in universal time (UTC).
+[[nodiscard]] bool UniversalTime(std::time_t calendarTime, std::tm& out);
+// The calendar time of a local broken-down time (fields out of range are
+// carried over); false when it cannot be represented.
+[[nodiscard]] bool CalendarTimeFromLocal(const std::tm& local, std::time_t& out);
 
 }  // namespace platform

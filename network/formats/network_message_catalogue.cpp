@@ -7,6 +7,7 @@
 #include "network/formats/network_format_description.h"
 #include "network/formats/network_message_catalogue.inc"
 #include "network/formats/network_message_registry.h"
+#include "network/formats/system/system_message_types.h"
 
 namespace {
 
@@ -39,13 +40,7 @@ class NetworkMessageStandIn final : public NetworkMessage {
 };
 
 const char* NetworkMessageStandIn::GetClassName() const {
-  static const auto* const names = [] {
-    auto* const made = new std::string[kNetworkMessageTypeCount];
-    for (int32_t t = 0; t < kNetworkMessageTypeCount; ++t)
-      made[t] = std::string("NetworkMessage") + kNetworkMessageCatalogue[t].name;
-    return made;
-  }();
-  return names[type_].c_str();
+  return NetworkMessageClassName(type_);
 }
 
 template <int32_t Type>
@@ -63,6 +58,16 @@ constexpr auto StandInTable(std::integer_sequence<int32_t, Types...>) {
 const NetworkMessageCatalogueEntry& NetworkMessageCatalogue(int32_t type) {
   return type >= 0 && type < kNetworkMessageTypeCount ? kNetworkMessageCatalogue[type]
                                                       : kReservedEntry;
+}
+
+const char* NetworkMessageClassName(int32_t type) {
+  static const auto* const names = [] {
+    auto* const made = new std::string[kNetworkMessageTypeCount];
+    for (int32_t t = 0; t < kNetworkMessageTypeCount; ++t)
+      made[t] = std::string("NetworkMessage") + kNetworkMessageCatalogue[t].name;
+    return made;
+  }();
+  return type >= 0 && type < kNetworkMessageTypeCount ? names[type].c_str() : "NetworkMessage";
 }
 
 bool NetworkMessageAnswersNoType(int32_t type) {
@@ -96,8 +101,12 @@ void RegisterNetworkFormats() {
             type, []() -> NetworkMessage* { return new NetworkMessageMsgFormat; });
         break;
       default:
-        if (entry.kind != NetworkMessageKind::Reserved)
+        if (const NetworkMessageTypeBinding* const own = FindSystemMessageType(type)) {
+          own->scanOffsets(own->createFormat(entry.updateClass, format));
+          RegisterNetworkMessageCreator(type, own->create);
+        } else if (entry.kind != NetworkMessageKind::Reserved) {
           RegisterNetworkMessageCreator(type, kStandIns[type]);
+        }
         break;
     }
   }

@@ -29,12 +29,17 @@ struct NetworkMessageCatalogueEntry {
 // The entry of a type number; a reserved entry outside 0..234.
 const NetworkMessageCatalogueEntry& NetworkMessageCatalogue(int32_t type);
 
+// "NetworkMessage" followed by the type's name: the name of the type's class.
+const char* NetworkMessageClassName(int32_t type);
+
 // Whether objects of the type's class answer -1 for their type number.
 bool NetworkMessageAnswersNoType(int32_t type);
 
 // Fills every type's format and records its class, in ascending type order;
-// later calls change nothing. Types whose formats later issues provide get a
-// stand-in class named after the type, with an empty format.
+// later calls change nothing. The types whose classes live in
+// network/formats/system/ get those (FindSystemMessageType); the types whose
+// classes later parts of the program provide get a stand-in class named
+// after the type, with an empty format.
 void RegisterNetworkFormats();
 
 // The two object reference items ("objectCreator", "objectId") with which

@@ -98,9 +98,12 @@ void PcapTapWriter::OnDatagram(TapDirection direction, const NetAddress& remote,
   PutBe16(record, static_cast<uint16_t>(packetSize));
   PutBe16(record, ipIdentification_++);
   PutBe16(record, 0x4000);  // don't fragment
-  record.push_back(64);     // time to live
-  record.push_back(17);     // UDP
-  PutBe16(record, 0);       // checksum, filled below
+  // What the tap received is written one hop later than what it sent, so
+  // that a reader can tell the two directions of one capture apart.
+  record.push_back(static_cast<uint8_t>(direction == TapDirection::kSent ? kSentTimeToLive
+                                                                         : kSentTimeToLive - 1));
+  record.push_back(17);  // UDP
+  PutBe16(record, 0);    // checksum, filled below
   PutBe32(record, source.ip);
   PutBe32(record, destination.ip);
   const uint16_t checksum = IpChecksum(record.data() + ip);

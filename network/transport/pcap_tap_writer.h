@@ -28,6 +28,8 @@ class PcapTapWriter final : public DatagramTap {
 
   // The link type of raw IPv4 packets.
   static constexpr uint32_t kLinkTypeIpv4 = 228;
+  // The IPv4 time to live of sent datagrams; received ones carry one less.
+  static constexpr uint8_t kSentTimeToLive = 64;
 
  private:
   const NetAddress local_;

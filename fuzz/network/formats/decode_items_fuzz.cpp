@@ -1,5 +1,5 @@
 // Decodes the rest of the input as the body of the registered message type
-// that the first byte picks, with the real formats; a decoded message is
+// that the first two bytes pick, with the real formats; a decoded message is
 // copied and encoded again, and a decoded format description is taken into
 // a scratch format and written back out.
 
@@ -18,14 +18,16 @@ void Discard(void*, const char*) {}
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool registered = (RegisterNetworkFormats(), true);
   (void)registered;
-  if (size < 1) return 0;
-  // Types 0 and 1 carry whole formats; give them most of the inputs.
-  const int32_t type = data[0] < 160 ? data[0] % 2 : data[0] % kNetworkMessageTypeCount;
+  if (size < 2) return 0;
+  // Types 0 and 1 carry whole formats; give them a quarter of the inputs and
+  // spread the rest over every type number.
+  const int selector = data[0] | data[1] << 8;
+  const int32_t type = selector < 0x4000 ? selector % 2 : selector % kNetworkMessageTypeCount;
   const NetworkMessageFormat* const format = GetNetworkMessageFormat(type);
   if (format == nullptr) return 0;
   NetworkMessageRef message = CreateNetworkMessage(type);
   if (message == nullptr) return 0;
-  NetworkMessageReader reader(data + 1, static_cast<int>(size - 1));
+  NetworkMessageReader reader(data + 2, static_cast<int>(size - 2));
   NetworkDecodeOptions options;
   options.applyDefaults = true;
   options.report = &Discard;

@@ -11,29 +11,22 @@
 #include "network/formats/network_message_codec.h"
 #include "network/formats/network_message_registry.h"
 #include "tests/network/formats/codec_test_support.h"
+#include "tests/network/formats/random_records.h"
 #include "tests/network/formats/random_values.h"
 
 namespace {
 
 using vorn::test::Bytes;
+using vorn::test::HasMaker;
 using vorn::test::Hex;
 using vorn::test::IsExactlySized;
+using vorn::test::kNestingToFill;
+using vorn::test::NestedType;
+using vorn::test::RecordFiller;
 using vorn::test::ValueMaker;
 using vorn::test::Written;
 using T = NetworkDataType;
 using M = NetworkCompression;
-
-constexpr int kNestingToFill = 2;
-
-int32_t NestedType(const NetworkMessageFormatItem& item) {
-  const auto* const type = static_cast<const int32_t*>(item.value.Storage());
-  return type != nullptr ? *type : -1;
-}
-
-bool HasMaker(T type) {
-  return IsNetworkDataType(type) && !IsNetworkMessageType(type) && type != T::Reserved24 &&
-         type != T::ItemSpec;
-}
 
 // Whether every item the type's body may carry, nested ones included, has
 // an exact encoded size.
@@ -50,67 +43,6 @@ bool IsBodyExactlySized(int32_t type, int depth = 0) {
   }
   return true;
 }
-
-class RecordFiller {
- public:
-  explicit RecordFiller(uint32_t seed) : maker_(seed) {}
-
-  NetworkMessageRef Make(int32_t type, int depth) {
-    NetworkMessageRef message = CreateNetworkMessage(type);
-    const NetworkMessageFormat* const format = GetNetworkMessageFormat(type);
-    if (message == nullptr || format == nullptr) return message;
-    for (int i = 0; i < format->NItems(); ++i) {
-      const NetworkMessageFormatItem& item = format->Item(i);
-      if (item.offset == NetworkMessageFormatItem::kUnbound) continue;
-      void* const field = message->Field(item.offset);
-      if (field != nullptr) Fill(item, field, depth);
-    }
-    if (dynamic_cast<NetworkMessageDiffed*>(message.Get()) != nullptr) {
-      NetworkDiffMask mask;
-      mask.Resize(maker_.Uniform(0, format->DiffCount() + 3));
-      for (int bit = 0; bit < mask.Size(); ++bit) mask.Set(bit, (maker_.Bits() & 1) != 0);
-      message->SetDiffMask(mask);
-    }
-    return message;
-  }
-
- private:
-  void Fill(const NetworkMessageFormatItem& item, void* field, int depth) {
-    const T type = item.value.DataType();
-    const M method = item.value.Compression();
-    switch (type) {
-      case T::Message:
-        *static_cast<NetworkMessageRef*>(field) = Make(NestedType(item), depth + 1);
-        return;
-      case T::OptionalMessage:
-        *static_cast<NetworkMessageRef*>(field) = depth < kNestingToFill && (maker_.Bits() & 1) != 0
-                                                      ? Make(NestedType(item), depth + 1)
-                                                      : NetworkMessageRef();
-        return;
-      case T::MessageArray: {
-        auto& array = *static_cast<AutoArray<NetworkMessageRef>*>(field);
-        array.Clear();
-        const int count = depth < kNestingToFill ? maker_.Count(3) : 0;
-        for (int i = 0; i < count; ++i) {
-          array.Add((maker_.Bits() & 3) != 0 ? Make(NestedType(item), depth + 1)
-                                             : NetworkMessageRef());
-        }
-        return;
-      }
-      case T::ItemSpec: {
-        NetworkFormatValue itemSpec(T::Integer, M::VarUInt, (maker_.Bits() & 1) != 0);
-        itemSpec.Allocate();
-        *itemSpec.GetInteger() = maker_.Int();
-        static_cast<NetworkFormatValue*>(field)->Copy(itemSpec);
-        return;
-      }
-      default:
-        if (HasMaker(type)) maker_.Fill(type, method, field);
-    }
-  }
-
-  ValueMaker maker_;
-};
 
 class RegisteredRecords : public ::testing::Test {
  protected:
@@ -180,11 +112,11 @@ TEST_F(RegisteredRecords, RandomRecordsTravelAndTheEstimateIsTheItemBytes) {
 }
 
 TEST_F(RegisteredRecords, EstimateSizeCountsTheTypeNumberAndTheTime) {
-  const NetworkMessageRef plain = CreateNetworkMessage(200);
+  // Type 130: an Int64 and an Integer of four bytes each, and a Bool.
+  const NetworkMessageRef plain = CreateNetworkMessage(130);
   ASSERT_NE(plain, nullptr);
-  ASSERT_EQ(GetNetworkMessageFormat(200)->NItems(), 0);
-  EXPECT_EQ(EstimateSize(*plain, 200), 2 + 4);
-  EXPECT_EQ(EstimateSize(*plain, 200, NetworkTimeField::Omitted), 2);
+  EXPECT_EQ(EstimateSize(*plain, 130), 2 + 4 + 8 + 4 + 1);
+  EXPECT_EQ(EstimateSize(*plain, 130, NetworkTimeField::Omitted), 2 + 8 + 4 + 1);
 
   // Type 1 with its two items: index -1 as a varuint (5 bytes), no elements (1 byte).
   const NetworkMessageRef format = CreateNetworkMessage(NetworkMessageMsgFormat::kType);

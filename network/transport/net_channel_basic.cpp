@@ -1,0 +1,530 @@
+// The channel's life and its sending half: opening and closing, the three
+// send queues, serials, preparing, stamping and finishing a datagram, and
+// the resend timer.
+
+#include "network/transport/net_channel_basic.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/diagnostics.h"
+#include "network/transport/keyed_ref_table.inl"
+#include "network/transport/net_clock.h"
+#include "network/transport/net_drop_counters.h"
+#include "network/transport/net_message_pool.h"
+#include "network/transport/net_peer.h"
+#include "network/transport/net_transport_config.h"
+#include "network/transport/transport_table_keys.h"
+
+namespace {
+
+constexpr float kSentTableLoad = 0.75f;
+constexpr int32_t kSentTableFirstEntries = 80;
+constexpr float kWaitingTableLoad = 0.5f;
+constexpr int32_t kWaitingTableFirstEntries = 5;
+constexpr uint64_t kPairedWindow = 50000;
+const NetAddress kBroadcast{0xFFFFFFFFu, 0};
+
+// now - span, or 0 when the clock has not run that long.
+uint64_t Before(uint64_t now, uint64_t span) {
+  return now > span ? now - span : 0;
+}
+
+}  // namespace
+
+NetChannelBasic::NetChannelBasic(bool connectionless)
+    : NetChannelBasic(connectionless, SystemNetClock()) {}
+
+NetChannelBasic::NetChannelBasic(bool connectionless, const NetClock& clock)
+    : connectionless_(connectionless),
+      clock_(clock),
+      remoteKey_(kBroadcast.Key()),
+      sent_(std::make_unique<KeyedRefTable<NetMessage, SentTableKey>>(kSentTableLoad,
+                                                                      kSentTableFirstEntries)),
+      waiting_(std::make_unique<KeyedRefTable<NetMessage, WaitingTableKey>>(
+          kWaitingTableLoad, kWaitingTableFirstEntries)) {
+  std::memset(ringState_, kNotReceived, sizeof ringState_);
+}
+
+NetChannelBasic::~NetChannelBasic() {
+  Close();
+}
+
+uint64_t NetChannelBasic::Now() const {
+  return clock_.NowMicroseconds();
+}
+
+void NetChannelBasic::CountDrop(const char* reason, const NetAddress& source) {
+  NetPeer* const peer = Peer();
+  if (peer == nullptr) return;
+  if (NetDropCounters* const counters = peer->GetDropCounters()) {
+    counters->Count(DropSource::FromAddress(source), reason);
+  }
+}
+
+void NetChannelBasic::MarkLostLocked(const char* reason) {
+  if (lostReason_ != nullptr) return;
+  lostReason_ = reason;
+  LstF("Channel to %s counts as lost: %s", GetRemoteAddress().Text().c_str(), reason);
+}
+
+int NetChannelBasic::Open(NetPeer* peer, const NetAddress& remote) {
+  if (peer == nullptr) return channel_open::kFailed;
+  {
+    std::lock_guard guard(lock_);
+    if (open_ || Peer() != nullptr) return channel_open::kFailed;
+    peer_.store(peer, std::memory_order_release);
+    remoteKey_.store(remote.Key(), std::memory_order_release);
+  }
+  if (!connectionless_ && !peer->AddChannel(remote, *this)) {
+    peer_.store(nullptr, std::memory_order_release);
+    return channel_open::kRefused;
+  }
+  std::lock_guard guard(lock_);
+  const uint64_t now = Now();
+  open_ = true;
+  lostReason_ = nullptr;
+  ResetSerialsLocked(1);
+  lastSendTime_ = Before(now, ackDelay_);
+  lastResendRun_ = now;
+  lastReceiveTime_ = now;
+  lastTimingReply_ = Before(now, kTimingReplyInterval);
+  lastTimingRequest_ = Before(now, kTimingRequestInterval);
+  rate_.Reset(now, NetTunables());
+  return channel_open::kOpened;
+}
+
+void NetChannelBasic::ResetSerialsLocked(uint64_t first) {
+  nextSerial_ = first;
+  lastGivenSerial_ = first - 1;
+  lastSentSerial_ = first - 1;
+  sentMark_ = horizon_ = first;
+  outstanding_.Reset(first);
+  lost_.Reset(first);
+  sent_->Clear();
+  pendingReply_.Free();
+
+  std::memset(ringState_, kNotReceived, sizeof ringState_);
+  std::memset(ringTime_, 0, sizeof ringTime_);
+  ringPosition_ = 0;
+  highest_ = windowStart_ = owedHint_ = floor_ = first;
+  oldAckRead_ = oldAckWrite_ = 0;
+  received_.Reset(first);
+  delivered_.Reset(first);
+  guaranteedSinceAck_ = 0;
+  acknowledgeNow_ = false;
+  waiting_->Clear();
+  waitingCount_ = waitingBytes_ = 0;
+}
+
+void NetChannelBasic::StartSerialsAtForTest(uint32_t serial) {
+  std::lock_guard guard(lock_);
+  ResetSerialsLocked(serial == 0 ? 1 : serial);
+}
+
+int NetChannelBasic::Reconnect(const NetAddress& remote) {
+  NetPeer* const peer = Peer();
+  if (!IsOpen() || peer == nullptr) return channel_open::kFailed;
+  // The peer's lock comes before the channel's, so the registration is
+  // changed without holding the channel lock.
+  if (!connectionless_) peer->RemoveChannel(*this);
+  remoteKey_.store(remote.Key(), std::memory_order_release);
+  if (connectionless_) return channel_open::kOpened;
+  return peer->AddChannel(remote, *this) ? channel_open::kOpened : channel_open::kRefused;
+}
+
+void NetChannelBasic::Close() {
+  NetPeer* peer = nullptr;
+  {
+    std::lock_guard guard(lock_);
+    if (!open_) return;
+    open_ = false;
+    CancelQueuedLocked();
+    peer = peer_.exchange(nullptr, std::memory_order_acq_rel);
+  }
+  if (peer != nullptr && !connectionless_) peer->RemoveChannel(*this);
+  {
+    std::lock_guard guard(lock_);
+    ClearHandlersLocked();
+    sent_->Clear();
+    waiting_->Clear();
+    waitingCount_ = waitingBytes_ = 0;
+    inFlight_.Free();
+  }
+  GlobalNetMessagePool().CollectUnused();
+}
+
+bool NetChannelBasic::IsOpen() const {
+  std::lock_guard guard(lock_);
+  return open_;
+}
+
+uint32_t NetChannelBasic::GetMaxDataSize() const {
+  NetPeer* const peer = Peer();
+  return peer != nullptr ? peer->GetMaxDataSize() : kMaxDataSizeWithoutPeer;
+}
+
+NetAddress NetChannelBasic::GetRemoteAddress() const {
+  const uint64_t key = remoteKey_.load(std::memory_order_acquire);
+  return NetAddress{static_cast<uint32_t>(key), static_cast<uint16_t>(key >> 32)};
+}
+
+NetAddress NetChannelBasic::GetLocalAddress() const {
+  NetPeer* const peer = Peer();
+  return peer != nullptr ? peer->GetLocalAddress() : NetAddress{};
+}
+
+void NetChannelBasic::SetTransportConfig(const NetTransportConfig& config) {
+  NetTransportConfig::Apply(config);
+}
+
+uint32_t NetChannelBasic::GetLatency(uint32_t* lastSample, uint32_t* minimum) const {
+  std::lock_guard guard(lock_);
+  if (lastSample != nullptr) *lastSample = rate_.LastLatencySample();
+  if (minimum != nullptr) *minimum = rate_.MinimumLatency();
+  return rate_.AverageLatency();
+}
+
+uint32_t NetChannelBasic::GetBandwidth() const {
+  std::lock_guard guard(lock_);
+  return rate_.Bandwidth();
+}
+
+bool NetChannelBasic::GetPendingStats(PendingStats& out) const {
+  std::lock_guard guard(lock_);
+  const uint64_t now = Now();
+  out = PendingStats{};
+  uint64_t totalAge = 0;
+  KeyedRefTable<NetMessage, SentTableKey>::Cursor cursor = 0;
+  Ref<NetMessage> message;
+  while (sent_->Iterate(cursor, message)) {
+    if ((message->GetFlags() & net_flags::kGuaranteed) == 0 ||
+        message->GetState() == net_message_state::kAcknowledged) {
+      continue;
+    }
+    const uint64_t age = now > message->GetTime() ? now - message->GetTime() : 0;
+    ++out.unacknowledged;
+    totalAge += age;
+    out.largestAge =
+        std::max(out.largestAge, static_cast<uint32_t>(std::min<uint64_t>(age, UINT32_MAX)));
+  }
+  if (out.unacknowledged != 0) {
+    out.averageAge =
+        static_cast<uint32_t>(std::min<uint64_t>(totalAge / out.unacknowledged, UINT32_MAX));
+  }
+  out.trackedSerials = static_cast<uint32_t>(sentMark_ - horizon_);
+  out.lostSerials = static_cast<uint32_t>(lost_.Count());
+  return true;
+}
+
+void NetChannelBasic::RecordOutgoing(uint32_t bytes, uint64_t time) {
+  std::lock_guard guard(lock_);
+  rate_.RecordOutgoing(bytes, time);
+}
+
+void NetChannelBasic::sendRaw(const NetAddress& to, const uint8_t* data, size_t size) {
+  if (NetPeer* const peer = Peer()) peer->SendRawData(to, data, size);
+}
+
+ChannelQueueStats NetChannelBasic::GetQueueStats() const {
+  std::lock_guard guard(lock_);
+  ChannelQueueStats stats;
+  stats.normalCount = normal_.Count();
+  stats.normalBytes = static_cast<uint32_t>(normal_.Bytes());
+  stats.guaranteedCount = guaranteed_.Count() + urgent_.Count();
+  stats.guaranteedBytes = static_cast<uint32_t>(guaranteed_.Bytes() + urgent_.Bytes());
+  return stats;
+}
+
+void NetChannelBasic::CountQueued(QueueStatsRecord& record) {
+  if (record.size < sizeof(QueueStatsRecord)) return;
+  ++record.channels;
+  std::lock_guard guard(lock_);
+  if (!urgent_.Empty()) {
+    ++record.channelsWithUrgent;
+    record.urgentMessages += urgent_.Count();
+  }
+  if (!guaranteed_.Empty()) {
+    ++record.channelsWithGuaranteed;
+    record.guaranteedMessages += guaranteed_.Count();
+  }
+  if (!normal_.Empty()) {
+    ++record.channelsWithNormal;
+    record.normalMessages += normal_.Count();
+  }
+}
+
+bool NetChannelBasic::Enqueue(NetMessage& message, bool forceUrgent) {
+  if (message.GetDataSize() > GetMaxDataSize()) return false;
+  const uint64_t now = Now();
+  std::lock_guard guard(lock_);
+  if (!open_ || lostReason_ == net_channel_lost::kSendBacklog) return false;
+  const uint16_t flags = message.GetFlags();
+  const bool guaranteed = (flags & net_flags::kGuaranteed) != 0;
+  const bool urgent = (flags & net_flags::kUrgent) != 0;
+  if (guaranteed) {
+    message.SetLifetime(0);
+    message.SetQueueTime(now);
+  } else if (message.Lifetime() != 0) {
+    // The lifetime counts from here.
+    message.SetTime(now);
+    message.SetQueueTime(now);
+  }
+  const Ref<NetMessage> queued(&message);
+  if (guaranteed) (urgent ? lastUrgentGuaranteed_ : lastGuaranteed_) = queued;
+  if (forceUrgent || urgent) {
+    urgent_.PushBack(queued);
+  } else if (guaranteed) {
+    guaranteed_.PushBack(queued);
+  } else {
+    normal_.PushBack(queued);
+  }
+  return true;
+}
+
+Ref<NetMessage> NetChannelBasic::GetLastGuaranteed(bool urgent) {
+  std::lock_guard guard(lock_);
+  return urgent ? lastUrgentGuaranteed_ : lastGuaranteed_;
+}
+
+void NetChannelBasic::CancelQueued() {
+  std::lock_guard guard(lock_);
+  CancelQueuedLocked();
+}
+
+void NetChannelBasic::CancelQueuedLocked() {
+  lastUrgentGuaranteed_.Free();
+  lastGuaranteed_.Free();
+  urgent_.Clear();
+  guaranteed_.Clear();
+  normal_.Clear();
+  pendingReply_.Free();
+}
+
+bool NetChannelBasic::PrepareNextSend(const QueueStatsRecord*) {
+  const Ref<NetChannelBasic> self(this);
+  Lock lock(lock_);
+  if (!open_) return false;
+  const Ref<NetMessage> message = TakeNextLocked(lock);
+  if (!message) return false;
+  PrepareLocked(*message, Now());
+  inFlight_ = message;
+  return true;
+}
+
+Ref<NetMessage> NetChannelBasic::TakeNextLocked(Lock& lock) {
+  if (!urgent_.Empty()) return urgent_.PopFront();
+  if (!guaranteed_.Empty()) return guaranteed_.PopFront();
+  while (NetMessage* const head = normal_.Front()) {
+    if (head->Lifetime() == 0 || head->GetTime() + head->Lifetime() >= Now()) {
+      return normal_.PopFront();
+    }
+    const Ref<NetMessage> expired = normal_.PopFront();
+    expired->SetState(net_message_state::kExpired);
+    if (NetMessageNotificationWanted(net_message_state::kExpired, expired->Threshold())) {
+      lock.unlock();
+      expired->Notify(net_message_state::kExpired);
+      lock.lock();
+      if (!open_) return {};
+    }
+  }
+  return {};
+}
+
+void NetChannelBasic::PrepareLocked(NetMessage& message, uint64_t now) {
+  using namespace net_message_state;
+  if (&message == pendingReply_.Get()) pendingReply_.Free();
+  const uint32_t state = message.GetState();
+  if (state == kSendFailed || state == kSent || state == kSentAgain) {
+    message.SetFirstTransmission(false);
+    message.SetTimeOut(std::min<uint64_t>(message.TimeOut() + baseTimeOut_, kMaxTimeOut));
+  } else {
+    const uint64_t serial = nextSerial_++;
+    if (static_cast<uint32_t>(nextSerial_) == 0) ++nextSerial_;
+    lastGivenSerial_ = serial;
+    message.SetSerial(static_cast<uint32_t>(serial));
+    message.SetState(kSerialGiven);
+    message.SetTimeOut(baseTimeOut_);
+    if ((message.GetFlags() & net_flags::kTimingRequest) != 0)
+      message.SetTimingRequestPending(true);
+  }
+  // The predecessor's serial is settled before the acknowledgement fields,
+  // whose width depends on the ordered flag. A predecessor that has not
+  // been sent yet (it waits in another queue) cannot be named: the message
+  // then goes out unordered rather than pointing at no serial.
+  if ((message.GetFlags() & net_flags::kOrdered) != 0 && message.Predecessor()) {
+    const uint32_t predecessor = message.Predecessor()->GetSerial();
+    if (predecessor != 0) {
+      message.SetExtra(predecessor);
+    } else {
+      message.SetRawFlags(message.GetFlags() & ~net_flags::kOrdered);
+    }
+    message.SetPredecessor(nullptr);
+  }
+  rate_.AttachBandwidthReport(message, now);
+  WriteAckFieldsLocked(message);
+}
+
+uint64_t NetChannelBasic::ExtendSent(uint32_t serial) const {
+  const uint64_t reference = lastGivenSerial_;
+  const int64_t difference = static_cast<int32_t>(serial - static_cast<uint32_t>(reference));
+  if (difference < 0 && static_cast<uint64_t>(-difference) > reference) return 0;
+  return reference + static_cast<uint64_t>(difference);
+}
+
+uint64_t NetChannelBasic::StampSend(uint64_t burstStart) {
+  std::lock_guard guard(lock_);
+  const uint64_t now = Now();
+  const uint64_t previous = lastSendTime_;
+  lastSendTime_ = now;
+  if (!open_ || !inFlight_) return now;
+  NetMessage& message = *inFlight_;
+  message.SetTime(now);
+  const uint16_t flags = message.GetFlags();
+  if ((flags & net_flags::kTimingReply) != 0) {
+    message.SetExtra(static_cast<uint32_t>(now - message.RequestReceiveTime()));
+  }
+  if ((flags & net_flags::kTimingRequest) != 0) lastTimingRequest_ = now;
+  const uint64_t serial = ExtendSent(message.GetSerial());
+  message.MarkPaired(serial == lastSentSerial_ + 1 && burstStart != 0 && previous >= burstStart &&
+                     previous + kPairedWindow >= now);
+  lastSentSerial_ = serial;
+  if (message.GetState() == net_message_state::kSerialGiven) {
+    if (serial >= horizon_) outstanding_.Insert(serial);
+    sentMark_ = std::max(sentMark_, serial + 1);
+  }
+  return now;
+}
+
+void NetChannelBasic::FinishSend() {
+  Ref<NetMessage> message;
+  {
+    std::lock_guard guard(lock_);
+    message = std::move(inFlight_);
+    if (!open_ || !message) return;
+    sent_->Insert(message);
+    const uint64_t bytes = MessageQueue::WireBytes(*message);
+    const uint64_t now = Now();
+    rate_.RecordOutgoing(bytes, now);
+    rate_.OnSent(bytes, now);
+  }
+  if (NetMessageNotificationWanted(message->GetState(), message->Threshold())) {
+    message->Notify(message->GetState());
+  }
+}
+
+uint64_t NetChannelBasic::GetSendTime(uint32_t serial) const {
+  Ref<NetMessage> message;
+  return sent_->Find(serial, message) ? message->GetTime() : 0;
+}
+
+void NetChannelBasic::Tick() {
+  std::lock_guard guard(lock_);
+  if (!open_) return;
+  const uint64_t now = Now();
+  if (now - lastResendRun_ > kResendTimerInterval) {
+    lastResendRun_ = now;
+    RunResendTimerLocked(now);
+  }
+  rate_.Tick(now, connectionless_);
+}
+
+void NetChannelBasic::RunResendTimerLocked(uint64_t now) {
+  const NetTransportConfig tunables = NetTunables();
+  const auto lossLimit = static_cast<uint64_t>(rate_.AverageLatency() * tunables.lostLatencyMul +
+                                               tunables.lostLatencyAdd);
+  const uint64_t lostBefore = Before(now, lossLimit);
+  const uint64_t forgetBefore = Before(now, static_cast<uint64_t>(tunables.outWindow));
+
+  std::vector<Ref<NetMessage>> held;
+  held.reserve(static_cast<size_t>(sent_->Count()));
+  {
+    KeyedRefTable<NetMessage, SentTableKey>::Cursor cursor = 0;
+    Ref<NetMessage> message;
+    while (sent_->Iterate(cursor, message)) held.push_back(message);
+  }
+
+  // Outstanding serials whose datagram is overdue are presumed lost.
+  for (const Ref<NetMessage>& message : held) {
+    const uint64_t serial = ExtendSent(message->GetSerial());
+    if (message->GetTime() < lostBefore && outstanding_.Contains(serial)) {
+      outstanding_.Erase(serial);
+      if (serial >= horizon_) lost_.Insert(serial);
+    }
+  }
+  // Both sets forget serials whose message is gone or too old.
+  const auto forgotten = [&](uint64_t serial) {
+    Ref<NetMessage> message;
+    return !sent_->Find(static_cast<uint32_t>(serial), message) ||
+           message->GetTime() < forgetBefore;
+  };
+  for (SerialSet* set : {&lost_, &outstanding_}) {
+    for (uint64_t serial = set->NextFrom(horizon_); serial != SerialSet::kNone;
+         serial = set->NextFrom(serial + 1)) {
+      if (forgotten(serial)) set->Erase(serial);
+    }
+  }
+  uint64_t horizon = horizon_;
+  for (uint64_t serial = horizon_; serial < sentMark_; ++serial) {
+    if (forgotten(serial)) horizon = serial + 1;
+  }
+  const auto mask = static_cast<uint64_t>(tunables.maxOutputAckMask);
+  if (horizon != horizon_ || horizon + mask < sentMark_) {
+    if (sentMark_ > mask) horizon = std::max(horizon, sentMark_ - mask);
+    horizon_ = horizon;
+    outstanding_.ForgetBelow(horizon_);
+    lost_.ForgetBelow(horizon_);
+  }
+
+  // Overdue guaranteed messages go back to the urgent queue to be resent
+  // with their serial; the rest leave the table once they are old enough.
+  uint64_t unacknowledgedBytes = 0;
+  uint64_t oldest = UINT64_MAX;
+  for (const Ref<NetMessage>& message : held) {
+    const bool guaranteed = (message->GetFlags() & net_flags::kGuaranteed) != 0;
+    const bool acknowledged = message->GetState() == net_message_state::kAcknowledged;
+    if (guaranteed && !acknowledged) {
+      oldest = std::min(oldest, message->QueueTime());
+      if (message->GetTime() + message->TimeOut() < now) {
+        sent_->Remove(message->GetSerial());
+        urgent_.InsertByAllocation(message);
+      } else {
+        unacknowledgedBytes += MessageQueue::WireBytes(*message);
+      }
+      continue;
+    }
+    const uint64_t factor = message->TimingRequestPending() ? 4 : 2;
+    const uint64_t keep =
+        std::max(message->TimeOut() * factor, static_cast<uint64_t>(tunables.outWindow));
+    if (message->GetTime() + keep < now) sent_->Remove(message->GetSerial());
+  }
+  CheckBacklogLocked(now, unacknowledgedBytes, oldest);
+}
+
+void NetChannelBasic::CheckBacklogLocked(uint64_t now, uint64_t unacknowledgedBytes,
+                                         uint64_t oldest) {
+  for (const MessageQueue* queue : {&urgent_, &guaranteed_}) {
+    const NetMessage* const head = queue->Front();
+    if (head != nullptr && (head->GetFlags() & net_flags::kGuaranteed) != 0) {
+      oldest = std::min(oldest, head->QueueTime());
+    }
+  }
+  const uint64_t backlog =
+      unacknowledgedBytes + urgent_.Bytes() + guaranteed_.Bytes() + normal_.Bytes();
+  if (backlog > kMaxBacklogBytes || (oldest != UINT64_MAX && oldest + kMaxBacklogAge < now)) {
+    MarkLostLocked(net_channel_lost::kSendBacklog);
+  }
+}
+
+bool NetChannelBasic::IsLost() const {
+  std::lock_guard guard(lock_);
+  if (lostReason_ != nullptr) return true;
+  const uint64_t now = Now();
+  const auto dropGap = static_cast<uint64_t>(NetTunables().dropGap) * 1000000;
+  return now > lastTimingReply_ + kTimingReplySilence && now > lastReceiveTime_ + dropGap;
+}
+
+const char* NetChannelBasic::GetLostReason() const {
+  std::lock_guard guard(lock_);
+  return lostReason_;
+}

@@ -1,0 +1,206 @@
+#pragma once
+// The UDP transport's channel. It turns the session layer's messages into
+// a stream of datagrams: three send queues (urgent, guaranteed, normal),
+// serials given at the first transmission, acknowledgements piggy-backed on
+// every datagram, resending of guaranteed messages whose acknowledgement
+// does not come in time; and on the receiving side duplicate detection,
+// acknowledgement bookkeeping and delivery of ordered messages after their
+// predecessors.
+//
+// Serials are 32 bits on the wire (0 skipped) and 64 bits inside: every
+// received serial is extended relative to the highest one seen, every
+// acknowledged serial relative to the last one sent, so that a channel
+// that sends more than 2^32 datagrams keeps working.
+//
+// Threads: the peer's listener calls ProcessIncoming, PrepareNextSend,
+// StampSend, FinishSend, Tick and SendControlIfDue; session threads call
+// Enqueue, the statistics and IsLost. Handlers run without the channel
+// lock, on a counted reference to the channel, and may close it.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "network/transport/channel_control_check.h"
+#include "network/transport/channel_rate_control.h"
+#include "network/transport/message_queue.h"
+#include "network/transport/net_channel.h"
+#include "network/transport/serial_set.h"
+
+class NetClock;
+class NetDropCounters;
+struct NetTransportConfig;
+struct SentTableKey;
+struct WaitingTableKey;
+template <class T, class KeyOf>
+class KeyedRefTable;
+
+namespace net_channel_lost {
+inline constexpr const char* kSendBacklog = "send backlog";
+inline constexpr const char* kWaitingOverflow = "waiting overflow";
+}  // namespace net_channel_lost
+
+namespace net_drop_reason {
+inline constexpr const char* kSerialOutOfWindow = "serial out of window";
+inline constexpr const char* kWaitingOverflow = "waiting overflow";
+inline constexpr const char* kNoMessage = "no message to receive into";
+}  // namespace net_drop_reason
+
+class NetChannelBasic final : public NetChannel {
+ public:
+  static constexpr int kRingSize = 1024;
+  static constexpr int kOldAckSlots = 8;
+  static constexpr uint8_t kNotReceived = 0xFF;
+  static constexpr uint64_t kResendTimerInterval = 50000;
+  static constexpr uint64_t kMaxTimeOut = 7000000;
+  static constexpr uint32_t kInitialTimeOut = 1000000;
+  // Silence rule of IsLost: no timing reply for this long.
+  static constexpr uint64_t kTimingReplySilence = 12000000;
+  // Limits that make a channel count as lost instead of growing.
+  static constexpr size_t kMaxWaitingMessages = 1024;
+  static constexpr size_t kMaxWaitingBytes = size_t{1} << 20;
+  static constexpr uint64_t kMaxBacklogBytes = uint64_t{4} << 20;
+  static constexpr uint64_t kMaxBacklogAge = 60000000;
+
+  explicit NetChannelBasic(bool connectionless);
+  NetChannelBasic(bool connectionless, const NetClock& clock);
+
+  int Open(NetPeer* peer, const NetAddress& remote) override;
+  int Reconnect(const NetAddress& remote) override;
+  uint32_t GetMaxDataSize() const override;
+  NetAddress GetRemoteAddress() const override;
+  NetAddress GetLocalAddress() const override;
+  bool IsConnectionless() const override { return connectionless_; }
+  void SetTransportConfig(const NetTransportConfig& config) override;
+  uint32_t GetLatency(uint32_t* lastSample, uint32_t* minimum) const override;
+  uint32_t GetBandwidth() const override;
+  bool GetPendingStats(PendingStats& out) const override;
+  uint64_t GetLastReceiveTime() const override;
+  ChannelQueueStats GetQueueStats() const override;
+  void ProcessIncoming(const uint8_t* datagram, const NetAddress& source) override;
+  // False when the channel is closed, counts as lost through its backlog,
+  // or the body is larger than GetMaxDataSize; the message then stays with
+  // the caller.
+  bool Enqueue(NetMessage& message, bool forceUrgent) override;
+  Ref<NetMessage> GetLastGuaranteed(bool urgent) override;
+  void CountQueued(QueueStatsRecord& record) override;
+  bool PrepareNextSend(const QueueStatsRecord* record) override;
+  void sendRaw(const NetAddress& to, const uint8_t* data, size_t size) override;
+  uint64_t StampSend(uint64_t burstStart) override;
+  void FinishSend() override;
+  uint64_t GetSendTime(uint32_t serial) const override;
+  void CancelQueued() override;
+  void SendControlIfDue(uint64_t time) override;
+  bool IsLost() const override;
+  void Tick() override;
+  void Close() override;
+  void RecordOutgoing(uint32_t bytes, uint64_t time) override;
+
+  // Why the channel counts as lost beyond the silence rule, or null.
+  const char* GetLostReason() const;
+  bool IsOpen() const;
+
+  // Starts both the outgoing serials and the expected incoming ones at
+  // `serial`, as if that many datagrams had passed; the two ends of a test
+  // link are set alike to reach the wrap of the 32-bit serial quickly.
+  void StartSerialsAtForTest(uint32_t serial);
+
+ protected:
+  ~NetChannelBasic() override;
+
+ private:
+  using Lock = std::unique_lock<std::mutex>;
+  using MessageList = std::vector<Ref<NetMessage>>;
+
+  uint64_t Now() const;
+  NetPeer* Peer() const { return peer_.load(std::memory_order_acquire); }
+  void CountDrop(const char* reason, const NetAddress& source);
+  void MarkLostLocked(const char* reason);
+  void ResetSerialsLocked(uint64_t first);
+
+  // Sending (net_channel_basic.cpp).
+  Ref<NetMessage> TakeNextLocked(Lock& lock);
+  void PrepareLocked(NetMessage& message, uint64_t now);
+  void RunResendTimerLocked(uint64_t now);
+  void CheckBacklogLocked(uint64_t now, uint64_t unacknowledgedBytes, uint64_t oldest);
+  uint64_t ExtendSent(uint32_t serial) const;
+  void CancelQueuedLocked();
+
+  // Receiving (net_channel_receive.cpp).
+  uint64_t ExtendReceived(uint32_t serial) const;
+  int SlotOf(uint64_t serial) const;
+  void NoteDuplicateLocked(uint64_t serial, uint16_t flags, uint64_t time);
+  void UpdateReceivedLocked(NetMessage& message, uint64_t serial, MessageList& acknowledged,
+                            MessageList& released);
+  void AdvanceRingLocked(uint64_t serial);
+  void RaiseFloorLocked(MessageList& released);
+  void ApplyAcknowledgementsLocked(const NetMessage& message, MessageList& acknowledged);
+  void AcknowledgeLocked(uint64_t serial, uint64_t& bytes, MessageList& acknowledged);
+  void MarkLostUpToLocked(uint64_t gap);
+  void OnTimingReplyLocked(const NetMessage& reply);
+  void OnPairedLocked(const NetMessage& message, uint64_t serial);
+  uint64_t OldestOwedLocked();
+  void WriteAckFieldsLocked(NetMessage& message);
+  void QueueTimingReplyLocked(const NetMessage& request);
+  void RunControlCheckLocked(uint64_t t);
+  bool WaitLocked(const Ref<NetMessage>& message, const NetAddress& source);
+  // Delivers `first` and every message waiting on it, in order; the lock
+  // is released around each handler. False when the channel closed.
+  bool DeliverLocked(Lock& lock, const Ref<NetMessage>& first);
+  bool NotifyUnlocked(Lock& lock, const MessageList& messages, uint32_t state);
+
+  const bool connectionless_;
+  const NetClock& clock_;
+  std::atomic<NetPeer*> peer_{nullptr};
+  std::atomic<uint64_t> remoteKey_;
+  bool open_ = false;
+  const char* lostReason_ = nullptr;
+
+  // Sending side.
+  MessageQueue urgent_;
+  MessageQueue guaranteed_;
+  MessageQueue normal_;
+  Ref<NetMessage> lastUrgentGuaranteed_;
+  Ref<NetMessage> lastGuaranteed_;
+  uint64_t nextSerial_ = 1;
+  uint64_t lastGivenSerial_ = 0;
+  uint64_t lastSentSerial_ = 0;
+  uint32_t baseTimeOut_ = kInitialTimeOut;
+  std::unique_ptr<KeyedRefTable<NetMessage, SentTableKey>> sent_;
+  SerialSet outstanding_;
+  SerialSet lost_;
+  uint64_t sentMark_ = 1;
+  uint64_t horizon_ = 1;
+  uint64_t lastSendTime_ = 0;
+  uint64_t lastResendRun_ = 0;
+  // The one queued timing reply, updated in place by later requests.
+  Ref<NetMessage> pendingReply_;
+
+  // Receiving side.
+  uint8_t ringState_[kRingSize] = {};
+  uint32_t ringTime_[kRingSize] = {};
+  int ringPosition_ = 0;
+  uint64_t highest_ = 1;
+  uint64_t windowStart_ = 1;
+  // No serial below this is owed an acknowledgement.
+  uint64_t owedHint_ = 1;
+  uint64_t oldAcks_[kOldAckSlots] = {};
+  int oldAckRead_ = 0;
+  int oldAckWrite_ = 0;
+  SerialSet received_;
+  SerialSet delivered_;
+  uint64_t floor_ = 1;
+  uint32_t guaranteedSinceAck_ = 0;
+  bool acknowledgeNow_ = false;
+  std::unique_ptr<KeyedRefTable<NetMessage, WaitingTableKey>> waiting_;
+  size_t waitingCount_ = 0;
+  size_t waitingBytes_ = 0;
+  uint64_t lastReceiveTime_ = 0;
+  uint32_t ackDelay_ = kInitialTimeOut;
+  uint64_t lastTimingReply_ = 0;
+  uint64_t lastTimingRequest_ = 0;
+
+  ChannelRateControl rate_;
+};

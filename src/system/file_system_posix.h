@@ -1,0 +1,74 @@
+#pragma once
+// The engine file system on a POSIX system: physical files read with
+// positioned reads and written in place, searches over directories,
+// deletion, directory creation, attributes, full paths and the per-thread
+// I/O error code. Every disk path comes from platform::DiskPaths(), which
+// finds names in any letter case and refuses paths that leave the
+// configured folders.
+//
+// Attributes map to the disk as far as it has them: directory, read-only
+// (no write permission for the owner) and hidden (a name beginning with a
+// dot); the other bits read as 0 and are ignored on write.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/physical_file.h"
+#include "src/system/file_system_core.h"
+
+namespace zrn {
+
+class IFileSystemPosix : public IFileSystem {
+ public:
+  explicit IFileSystemPosix(bool accessLog) : IFileSystem(accessLog) {}
+
+  // A directory becomes a directory mount; a file is offered to
+  // AddFileSystem as an archive or bank.
+  bool AddPath(const char* path, uint32_t flags, const char* name, int32_t order,
+               uintptr_t userData) override;
+  VFindFile* FindFile(const char* pattern, FindData& data, uint32_t flags,
+                      int32_t mountIndex) override;
+  // Refuses read-only entries; a directory is removed only when empty.
+  bool DeleteFile(const char* path) override;
+  // An existing directory counts as made.
+  bool MakeDirectory(const char* path) override;
+  bool MakeDirectories(const char* path) override;
+  std::string GetFullPath(const char* path) override;
+  int32_t GetLastIOError() override;
+  void SetLastIOError(int32_t code) override;
+  // Records the executable's directory and mounts the profile folder:
+  // a physical path as it is, anything else below the user's documents (or
+  // the executable's directory when there are none).
+  void MountProfile(const char* path) override;
+
+  // With a trailing separator; empty until MountProfile records it.
+  const std::string& ExecutableDirectory() const { return executableDirectory_; }
+
+  // The attribute bits of an entry on disk and the last name of its path.
+  static int32_t AttributesOf(const platform::DiskEntry& entry, std::string_view name);
+
+ protected:
+  VFile* CreatePhysFile(FileSystemDef* mount, const char* name, const std::string& physicalPath,
+                        int mode) override;
+  int32_t GetAttributes(const std::string& physicalPath) override;
+  std::optional<std::string> DiskPathOf(const std::string& physicalPath) override;
+
+ private:
+  friend class PhysFilePosix;
+  friend class VFindFilePosix;
+
+  // Under the page-and-I/O lock: one chunk written at the position.
+  size_t WriteChunk(platform::PhysicalFile& file, const void* data, uint64_t position, size_t size);
+
+  std::string executableDirectory_;
+};
+
+// The file system the engine start-up creates, with its fixed mounts: the
+// current directory as "CurrentDir" at order -1 and the unnamed root (paths
+// as they are, relative to the data folder) at 2001. It becomes the global
+// file system. The profile path is not used: the application mounts its
+// profile folder itself.
+std::unique_ptr<IFileSystemPosix> CreateFileSystemPosix(const char* profilePath, bool accessLog);
+
+}  // namespace zrn

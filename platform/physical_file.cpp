@@ -32,11 +32,11 @@ void AddBirthTime(int directory, const char* path, int flags, DiskEntry& entry) 
 
 }  // namespace
 
-std::optional<DiskEntry> DiskEntryAt(const std::string& diskPath) {
+std::optional<DiskEntry> DiskEntryAt(const std::string& diskPath, bool withBirthTime) {
   struct stat status {};
   if (diskPath.empty() || ::stat(diskPath.c_str(), &status) != 0) return std::nullopt;
   DiskEntry entry = EntryFromStatus(status);
-  AddBirthTime(AT_FDCWD, diskPath.c_str(), 0, entry);
+  if (withBirthTime) AddBirthTime(AT_FDCWD, diskPath.c_str(), 0, entry);
   return entry;
 }
 

@@ -21,8 +21,9 @@ struct DiskEntry {
   int64_t modifyTime = 0;
 };
 
-// Empty when nothing is at the path (symbolic links are followed).
-std::optional<DiskEntry> DiskEntryAt(const std::string& diskPath);
+// Empty when nothing is at the path (symbolic links are followed). The
+// birth time costs a second call; without it creationTime is the change time.
+std::optional<DiskEntry> DiskEntryAt(const std::string& diskPath, bool withBirthTime = false);
 
 enum class FolderCreation { Created, AlreadyThere, ParentMissing, Failed };
 // Creates one folder level. A file of that name is Failed, not AlreadyThere.

@@ -85,14 +85,4 @@ void AccessLogFile::Close() {
   file_.Close();
 }
 
-void LogFileSystemMessage(int level, const char* format, ...) {
-  if (level < 2) return;
-  char text[kLineCapacity];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  LstF("%s", text);
-}
-
 }  // namespace zrn

@@ -4,9 +4,11 @@
 // is a small stand-in with their line format: the file is opened at the
 // first write (emptied, with a banner), every line begins with the local
 // time of day "%02d:%02d:%02d:%04d", and writers on several threads produce
-// whole lines. Messages go to the report log.
+// whole lines. The file system's messages go through EngineLog on the
+// file-system channel.
 
 #include <cstdarg>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -53,8 +55,7 @@ class AccessLogFile {
   bool tried_ = false;
 };
 
-// A file-system message (level 2 information, 3 warning, 4 error) to the
-// report log.
-void LogFileSystemMessage(int level, const char* format, ...) VORN_PRINTF(2, 3);
+// The channel of the file system's messages.
+inline constexpr uint32_t kLogChannelFileSystem = 2;
 
 }  // namespace zrn

@@ -11,6 +11,7 @@
 
 #include "platform/path_resolver.h"
 #include "src/system/byte_buffer.h"
+#include "src/system/engine_log.h"
 
 namespace zrn {
 namespace {
@@ -161,9 +162,9 @@ void IFileSystem::ReadConfig(const TiXmlElement* settings) {
       errno = 0;
       const long value = std::strtol(orderText, &end, 10);
       if (errno != 0 || *end != '\0' || value < INT32_MIN || value > INT32_MAX) {
-        LogFileSystemMessage(3,
-                             "Can't add filesystem directory \"%s\": order \"%s\" is not a number",
-                             directory, orderText);
+        EngineLog(kLogWarning, kLogChannelFileSystem,
+                  "Can't add filesystem directory \"%s\": order \"%s\" is not a number", directory,
+                  orderText);
         continue;
       }
       order = static_cast<int32_t>(value);
@@ -171,7 +172,8 @@ void IFileSystem::ReadConfig(const TiXmlElement* settings) {
       order = unordered++;
     }
     if (!AddPath(directory, 1, name != nullptr ? name : "", order, 0)) {
-      LogFileSystemMessage(3, "Can't add filesystem directory \"%s\"", directory);
+      EngineLog(kLogWarning, kLogChannelFileSystem, "Can't add filesystem directory \"%s\"",
+                directory);
     }
   }
 }
@@ -333,9 +335,10 @@ bool IFileSystem::ForEachMount(const Selection& selection, Visit&& visit) const 
       std::optional<std::string> joined =
           JoinMountPath(mount->Path(), selection.parsed.rest, &reason);
       if (!joined) {
-        LogFileSystemMessage(4, "File system: the path \"%.*s\" %s",
-                             static_cast<int>(selection.parsed.rest.size()),
-                             selection.parsed.rest.data(), reason);
+        // The reason first: a path too long for the disk is too long for a line.
+        EngineLog(kLogError, kLogChannelFileSystem, "File system: refused a path that %s: \"%.*s\"",
+                  reason, static_cast<int>(std::min<size_t>(selection.parsed.rest.size(), 200)),
+                  selection.parsed.rest.data());
         return false;
       }
       physical = std::move(*joined);
@@ -677,7 +680,8 @@ std::optional<std::string> IFileSystem::FindFreeFileName(const char* format, int
   std::string candidate;
   for (int32_t i = 0; i < count; ++i) {
     if (!FormatCandidate(format, i, count, candidate)) {
-      LogFileSystemMessage(4, "File system: \"%s\" is not a file name format", format);
+      EngineLog(kLogError, kLogChannelFileSystem, "File system: \"%s\" is not a file name format",
+                format);
       return std::nullopt;
     }
     if (!FileExist(candidate.c_str(), 3, -1)) return candidate;
@@ -713,8 +717,8 @@ int32_t IFileSystem::CreateHandle(FileSystemDef* mount, std::string path, int32_
   std::lock_guard<std::recursive_mutex> lock(mountLock_);
   const int32_t id = handles_.Create(mount, std::move(path), entryIndex);
   if (id == FileHandleTable::kNoHandle) {
-    LogFileSystemMessage(4, "File system: all %u file handles are in use",
-                         FileHandleTable::kMaxEntries);
+    EngineLog(kLogError, kLogChannelFileSystem, "File system: all %u file handles are in use",
+              FileHandleTable::kMaxEntries);
   }
   return id;
 }

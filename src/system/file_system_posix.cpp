@@ -10,6 +10,7 @@
 #include "platform/path_resolver.h"
 #include "platform/process.h"
 #include "platform/user_folders.h"
+#include "src/system/engine_log.h"
 #include "src/system/wildcard.h"
 
 namespace zrn {
@@ -71,7 +72,7 @@ bool CreateWithParents(const std::string& diskPath) {
 
 bool FillFromDisk(const std::string& diskFolder, const std::string& name, FindData& data) {
   const std::optional<platform::DiskEntry> entry =
-      platform::DiskEntryAt(JoinDisk(diskFolder, name));
+      platform::DiskEntryAt(JoinDisk(diskFolder, name), true);
   if (!entry) return false;
   data = FindData{};
   data.name = name;
@@ -109,7 +110,8 @@ class PhysFilePosix final : public VFile {
     int error = 0;
     const size_t read = file_.ReadAt(destination, offset, wanted, &error);
     if (error != 0) {
-      LogFileSystemMessage(4, "Reading \"%s\" failed: %s", diskPath_.c_str(), std::strerror(error));
+      EngineLog(kLogError, kLogChannelFileSystem, "Reading \"%s\" failed: %s", diskPath_.c_str(),
+                std::strerror(error));
       if (IsDeviceError(error)) fileSystem_.SetLastIOError(kIOErrorDeviceNotReady);
     }
     return static_cast<uint32_t>(read);
@@ -159,11 +161,11 @@ class PhysFilePosix final : public VFile {
   bool SetInfo(const FindData& data) override {
     const std::optional<int64_t> seconds = SecondsFromLocalDateTime(data.lastWriteTime);
     if (!seconds) {
-      LogFileSystemMessage(4,
-                           "File system: \"%s\" cannot take the time %04u-%02u-%02u %02u:%02u:%02u",
-                           diskPath_.c_str(), data.lastWriteTime.year, data.lastWriteTime.month,
-                           data.lastWriteTime.day, data.lastWriteTime.hour,
-                           data.lastWriteTime.minute, data.lastWriteTime.second);
+      EngineLog(kLogError, kLogChannelFileSystem,
+                "File system: \"%s\" cannot take the time %04u-%02u-%02u %02u:%02u:%02u",
+                diskPath_.c_str(), data.lastWriteTime.year, data.lastWriteTime.month,
+                data.lastWriteTime.day, data.lastWriteTime.hour, data.lastWriteTime.minute,
+                data.lastWriteTime.second);
       return false;
     }
     if (!file_.SetModifyTime(*seconds)) return false;
@@ -191,12 +193,13 @@ size_t IFileSystemPosix::WriteChunk(platform::PhysicalFile& file, const void* da
     written = file.WriteAt(data, position, size, &error);
   }
   if (written < size) {
-    LogFileSystemMessage(4, "WriteFile failed with %d", error);
+    EngineLog(kLogError, kLogChannelFileSystem, "WriteFile failed with %d", error);
     if (IsDeviceError(error)) SetLastIOError(kIOErrorDeviceNotReady);
     if (written == 0) {
       SetLastIOError(kIOErrorNothingWritten);
-      LogFileSystemMessage(4, "WriteFile failed with %d when trying to write %d bytes", error,
-                           static_cast<int>(size));
+      EngineLog(kLogError, kLogChannelFileSystem,
+                "WriteFile failed with %d when trying to write %d bytes", error,
+                static_cast<int>(size));
     }
   }
   return written;
@@ -227,8 +230,8 @@ VFile* IFileSystemPosix::CreatePhysFile(FileSystemDef* mount, const char* name,
   if (!file.IsOpen()) return nullptr;
   const uint64_t size = file.Size();
   if (size > UINT32_MAX) {
-    LogFileSystemMessage(4, "File system: \"%s\" is larger than 4 GiB and cannot be opened",
-                         disk.c_str());
+    EngineLog(kLogError, kLogChannelFileSystem,
+              "File system: \"%s\" is larger than 4 GiB and cannot be opened", disk.c_str());
     return nullptr;
   }
   const int32_t handle = CreateHandle(mount, name != nullptr ? name : physicalPath, 0);
@@ -257,8 +260,8 @@ int32_t IFileSystemPosix::GetAttributes(const std::string& physicalPath) {
 
 std::optional<std::string> IFileSystemPosix::DiskPathOf(const std::string& physicalPath) {
   if (physicalPath.size() > kMaxPhysicalPathLength) {
-    LogFileSystemMessage(4, "File system: a path of %zu characters is too long",
-                         physicalPath.size());
+    EngineLog(kLogError, kLogChannelFileSystem, "File system: a path of %zu characters is too long",
+              physicalPath.size());
     return std::nullopt;
   }
   return platform::DiskPaths().Resolve(physicalPath);
@@ -280,7 +283,11 @@ bool IFileSystemPosix::AddPath(const char* path, uint32_t flags, const char* nam
 
 void IFileSystemPosix::MountProfile(const char* path) {
   const std::string folder = platform::ExecutableFolder();
-  executableDirectory_ = folder.empty() ? std::string() : folder + "/";
+  {
+    // Opens on other threads read it under the same lock.
+    std::lock_guard<std::recursive_mutex> lock(MountLock());
+    executableDirectory_ = folder.empty() ? std::string() : folder + "/";
+  }
   const std::string given = path != nullptr ? path : "";
   std::string directory;
   if (!given.empty() && ClassifyEnginePath(given).kind == EnginePathKind::Physical &&
@@ -294,7 +301,8 @@ void IFileSystemPosix::MountProfile(const char* path) {
   if (directory.empty()) return;
   MakeDirectories(directory.c_str());
   if (!AddPath(directory.c_str(), 1, "profile", 1000, 0)) {
-    LogFileSystemMessage(3, "Can't add filesystem directory \"%s\"", directory.c_str());
+    EngineLog(kLogWarning, kLogChannelFileSystem, "Can't add filesystem directory \"%s\"",
+              directory.c_str());
   }
 }
 

@@ -72,6 +72,14 @@ void BM_FileExistTenMounts(benchmark::State& state) {
 }
 BENCHMARK(BM_FileExistTenMounts);
 
+// The same with the name written as it is on disk: no letter-case search.
+void BM_FileExistTenMountsExactCase(benchmark::State& state) {
+  const auto fileSystem = TenMounts();
+  if (!fileSystem->FileExist("data/target.bin", 0, -1)) state.SkipWithError("not found");
+  for (auto _ : state) benchmark::DoNotOptimize(fileSystem->FileExist("data/target.bin", 0, -1));
+}
+BENCHMARK(BM_FileExistTenMountsExactCase);
+
 void BM_StatOnce(benchmark::State& state) {
   const std::string& path = Folders().LastFile();
   for (auto _ : state) {

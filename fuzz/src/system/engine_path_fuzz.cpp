@@ -36,6 +36,12 @@ struct Sandbox {
     fileSystem.AddFileSystem(nullptr, "", 0, "", 2001, 0);
   }
 
+  ~Sandbox() {
+    platform::DiskPaths().SetRoots({});
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+  }
+
   bool Inside(const std::string& path) const {
     return path == root || path.compare(0, root.size() + 1, root + "/") == 0;
   }

@@ -14,6 +14,7 @@
 #include "platform/path_resolver.h"
 #include "platform/process.h"
 #include "tests/src/system/support/engine_files.h"
+#include "tests/support/recording_frame_functions.h"
 
 namespace zrn {
 namespace {
@@ -196,6 +197,32 @@ TEST_F(PosixLayerTest, TheIOErrorCodeIsPerThreadAndClearedByItsRead) {
   EXPECT_EQ(seenElsewhere, 0);
   EXPECT_EQ(fileSystem_.GetLastIOError(), kIOErrorDeviceNotReady);
   EXPECT_EQ(fileSystem_.GetLastIOError(), 0);
+}
+
+TEST_F(PosixLayerTest, AWriteThatDeliversNothingIsReportedToTheWritingThread) {
+  // /dev/full takes no bytes: every write fails for want of space.
+  VFile* const full = fileSystem_.OpenPhysicalFile("/dev/full", kFileOpenAppend);
+  if (full == nullptr) GTEST_SKIP() << "no /dev/full here";
+  vorn::test::RecordingFrameFunctions log;
+  const ReportLinesWhileSilenced reported;
+  EXPECT_EQ(full->Write("bytes", 5), 0u);
+  full->Close();
+  EXPECT_EQ(fileSystem_.GetLastIOError(), kIOErrorNothingWritten);
+  EXPECT_EQ(fileSystem_.GetLastIOError(), 0);
+  EXPECT_TRUE(log.Contains(vorn::test::Slot::LstF, "when trying to write 5 bytes"));
+}
+
+TEST_F(PosixLayerTest, APathTooLongForTheDiskFailsWithAMessageInsteadOfBeingCut) {
+  Write("one/short.txt", "short");
+  vorn::test::RecordingFrameFunctions log;
+  const ReportLinesWhileSilenced reported;
+  // Cut at any fixed length, this name would read as short.txt.
+  const std::string longPath =
+      std::string(2100, 'a') + "/../" + std::string(2100, 'b') + "/../short.txt";
+  EXPECT_FALSE(fileSystem_.FileExist(longPath.c_str(), 0, -1));
+  EXPECT_EQ(fileSystem_.OpenFile(longPath.c_str(), kFileOpenRead), nullptr);
+  EXPECT_TRUE(log.Contains(vorn::test::Slot::LstF, "too long"));
+  EXPECT_EQ(test::ReadThrough(fileSystem_, "aaa/../short.txt"), "short");
 }
 
 TEST(FileSystemStartUp, FixedMountsAndTheGlobalFileSystem) {

@@ -254,6 +254,22 @@ TEST_F(MountOrderTest, HandlesNameTheirFileUntilReleasedAndStaleIdsReachNothing)
   EXPECT_EQ(fileSystem_.GetHandleLocation(-1), -1);
 }
 
+TEST_F(WriteModeTest, ReopeningByHandleForWritingStaysInTheHandlesMount) {
+  Write("second/notes.txt", "old");
+  Write("first/notes.txt", "first");
+  VFile* const file = fileSystem_.OpenFile("$second:notes.txt", kFileOpenRead);
+  ASSERT_NE(file, nullptr);
+  const int32_t handle = 1 << 16;
+  ASSERT_EQ(fileSystem_.GetHandlePath(handle), "$second:notes.txt");
+  VFile* const writer = fileSystem_.OpenFileByHandle(handle, kFileOpenWrite);
+  ASSERT_NE(writer, nullptr);
+  EXPECT_EQ(writer->Write("new", 3), 3u);
+  writer->Close();
+  file->Close();
+  EXPECT_EQ(Read("second/notes.txt"), "new");
+  EXPECT_EQ(Read("first/notes.txt"), "first");
+}
+
 TEST_F(MountOrderTest, FileStreamsOpenThroughTheFileSystem) {
   CFileInputStream stream("$saves:slot/game.sav");
   ASSERT_TRUE(stream.IsOpen());
@@ -315,6 +331,23 @@ TEST_F(MountOrderTest, ReadConfigMountsPathsInOrderAndReportsThoseItCannotAdd) {
 
   fileSystem_.ReadConfig(nullptr);
   EXPECT_EQ(fileSystem_.GetFileSystemCount(), 3);
+}
+
+TEST_F(MountOrderTest, AConfigurationReReadDropsRemovableMountsWithoutOpenFiles) {
+  Write("removable/r.txt", "r");
+  Write("busy/b.txt", "b");
+  ASSERT_TRUE(
+      fileSystem_.AddPath(Folder("removable").c_str(), kMountRemovableByConfig, "removable", 7, 0));
+  ASSERT_TRUE(fileSystem_.AddPath(Folder("busy").c_str(), kMountRemovableByConfig, "busy", 8, 0));
+  VFile* const open = fileSystem_.OpenFile("$busy:b.txt", kFileOpenRead);
+  ASSERT_NE(open, nullptr);
+  TiXmlDocument document;
+  document.Parse("<config><filesystem/></config>");
+  fileSystem_.ReadConfig(document.RootElement());
+  EXPECT_FALSE(fileSystem_.FileExist("$removable:r.txt", 0, -1));
+  EXPECT_TRUE(fileSystem_.FileExist("$busy:b.txt", 0, -1)) << "a mount with an open file stays";
+  EXPECT_TRUE(fileSystem_.FileExist("$saves:shared.txt", 0, -1));
+  open->Close();
 }
 
 // ------------------------------------------------------- paths and names --

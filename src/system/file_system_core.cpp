@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/strings/text_match.h"
 #include "platform/path_resolver.h"
 #include "src/system/byte_buffer.h"
 #include "src/system/engine_log.h"

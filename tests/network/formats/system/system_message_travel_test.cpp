@@ -9,7 +9,6 @@
 #include "network/formats/network_message_catalogue.h"
 #include "network/formats/network_message_codec.h"
 #include "network/formats/network_message_registry.h"
-#include "network/formats/system/chat_radio_and_marker_messages.h"
 #include "network/formats/system/connection_messages.h"
 #include "network/formats/system/inventory_messages.h"
 #include "network/formats/system/system_message_types.h"
@@ -21,6 +20,7 @@ namespace {
 
 using vorn::test::Bytes;
 using vorn::test::Hex;
+using vorn::test::NestedType;
 using vorn::test::RecordFiller;
 using vorn::test::Written;
 
@@ -72,19 +72,17 @@ TEST_F(SystemMessageTravel, DefaultAndRandomRecordsOfEveryTypeComeBackEqual) {
     SCOPED_TRACE(NetworkMessageClassName(type));
     const NetworkMessageRef defaults = CreateNetworkMessage(type);
     ASSERT_NE(defaults, nullptr);
-    if (type == NetworkMessageInventoryCommand::kType) {
-      // A nested message must be present to be sent. Type 91's class comes
-      // with the inventory location objects; until then its stand-in has an
-      // empty format, so each of these travels as an empty body.
-      auto& command = static_cast<NetworkMessageInventoryCommand&>(*defaults);
-      for (NetworkMessageRef* place :
-           {&command.item0_src, &command.item0_dst, &command.item1_src, &command.item1_dst}) {
-        *place = CreateNetworkMessage(91);
-      }
-    }
-    if (type == NetworkMessageMarkerCreate::kType) {
-      // Likewise the marker of type 96 comes with the map-marker class.
-      static_cast<NetworkMessageMarkerCreate&>(*defaults).marker = CreateNetworkMessage(96);
+    // A nested message must be present to be sent: give each Message item a
+    // new one of its type. (208's nested type 91 gets its class with the
+    // inventory location objects, and 36's nested type 96 with the map
+    // markers; until then their stand-ins have empty formats, so each of
+    // those places travels as an empty body.)
+    const NetworkMessageFormat& format = *GetNetworkMessageFormat(type);
+    for (int i = 0; i < format.NItems(); ++i) {
+      const NetworkMessageFormatItem& item = format.Item(i);
+      if (item.value.DataType() != NetworkDataType::Message) continue;
+      auto& nested = *static_cast<NetworkMessageRef*>(defaults->Field(item.offset));
+      if (nested == nullptr) nested = CreateNetworkMessage(NestedType(item));
     }
     ExpectTravelsUnchanged(*defaults, type);
 
@@ -99,7 +97,14 @@ TEST_F(SystemMessageTravel, DefaultAndRandomRecordsOfEveryTypeComeBackEqual) {
 
 TEST_F(SystemMessageTravel, TypesThatShareAnItemListEncodeAlike) {
   const std::vector<std::vector<int32_t>> groups = {
-      {165, 166, 167, 170, 188}, {31, 40, 41, 209}, {30, 172, 189, 190}, {159, 162}, {93, 108, 129},
+      {165, 166, 167, 170, 188},
+      {31, 40, 41, 209},
+      {30, 172, 189, 190},
+      {159, 162},
+      {93, 108, 129},
+      {22, 24, 25},
+      {233, 234},
+      {216, 218},
   };
   for (const std::vector<int32_t>& group : groups) {
     RecordFiller filler(static_cast<uint32_t>(group.front()));

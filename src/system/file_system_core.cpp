@@ -123,7 +123,10 @@ std::optional<std::string> RestBelow(const std::string& physical, const std::str
 }  // namespace
 
 IFileSystem::IFileSystem(bool accessLog) {
-  if (accessLog) accessLog_ = std::make_unique<AccessLogFile>(*this);
+  if (accessLog) {
+    accessLog_ = std::make_unique<LogFile>(kAccessLogName, kLogFileTruncate);
+    accessLog_->SetFileSystem(this);
+  }
   SetEngineFileSystem(this);
 }
 
@@ -778,7 +781,7 @@ void IFileSystem::LogAccess(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  accessLog_->PrintfTimed("%s", text);
+  accessLog_->WriteTimed(text);
 }
 
 void IFileSystem::SetAccessLogClock(const LogClock* clock) {

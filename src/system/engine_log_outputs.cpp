@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "core/strings/password_mask.h"
@@ -29,39 +30,46 @@ void ReportFormatted(const char* text) {
 
 }  // namespace
 
-bool EngineLogOutputs::EndedLine(const char* text, std::string& line) {
+bool EngineLogOutputs::EndedLine(const char* text, EndedText& line) {
   if (text == nullptr || text[0] == '\0') return false;
-  line.assign(text);
-  if (line.back() != '\n') line.push_back('\n');
+  const size_t length = std::strlen(text);
+  if (text[length - 1] == '\n') {
+    line.view = std::string_view(text, length);
+    return true;
+  }
+  line.copy.assign(text, length);
+  line.copy.push_back('\n');
+  line.view = line.copy;
   return true;
 }
 
-void EngineLogOutputs::ConsolePrintLocked(const std::string& line) {
+void EngineLogOutputs::ConsolePrintLocked(std::string_view line) {
   if (consoleLogEnabled_) files_.console->WriteTimed(line);
-  if (consoleSink_ != nullptr) consoleSink_->Write(line.c_str(), line.size() + 1);
+  // The line is terminated: it is the caller's text or the copy.
+  if (consoleSink_ != nullptr) consoleSink_->Write(line.data(), line.size() + 1);
 }
 
 void EngineLogOutputs::ConsolePrint(const char* text) {
-  std::string line;
+  EndedText line;
   if (!EndedLine(text, line)) return;
   std::lock_guard<std::recursive_mutex> lock(logLock_);
-  ConsolePrintLocked(line);
+  ConsolePrintLocked(line.view);
 }
 
 void EngineLogOutputs::ErrorPrint(const char* text) {
-  std::string line;
+  EndedText line;
   if (!EndedLine(text, line)) return;
   std::lock_guard<std::recursive_mutex> lock(logLock_);
-  files_.error->WriteTimed(line);
-  if (diagnosticsToConsole_) ConsolePrintLocked(line);
+  files_.error->WriteTimed(line.view);
+  if (diagnosticsToConsole_) ConsolePrintLocked(line.view);
 }
 
 void EngineLogOutputs::ScriptPrint(const char* text) {
-  std::string line;
+  EndedText line;
   if (!EndedLine(text, line)) return;
   std::lock_guard<std::recursive_mutex> lock(logLock_);
-  files_.script->WriteTimed(line);
-  if (scriptLogCallback_) scriptLogCallback_(ScriptLogEvent{line});
+  files_.script->WriteTimed(line.view);
+  if (scriptLogCallback_) scriptLogCallback_(ScriptLogEvent{line.view});
 }
 
 void EngineLogOutputs::ShowErrorBox(int code, const char* text) {

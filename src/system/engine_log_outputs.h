@@ -89,9 +89,15 @@ class EngineLogOutputs {
   void BroadcastCrashLog();
 
  private:
-  // Ends the line; false for a null or empty text.
-  static bool EndedLine(const char* text, std::string& line);
-  void ConsolePrintLocked(const std::string& line);
+  // A terminated line that ends with a line break: the caller's text, or a
+  // copy when the break had to be added.
+  struct EndedText {
+    std::string_view view;
+    std::string copy;
+  };
+  // False for a null or empty text.
+  static bool EndedLine(const char* text, EndedText& line);
+  void ConsolePrintLocked(std::string_view line);
 
   const EngineLogFiles files_;
   mutable std::recursive_mutex logLock_;

@@ -1,7 +1,10 @@
 #include "src/system/log_file.h"
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 
 #include "src/system/file_system.h"
 
@@ -11,8 +14,29 @@ namespace {
 constexpr uint32_t kTried = 1u << 31;
 constexpr size_t kBannerDashes = 45;
 
+// The local time, with the calendar conversion done once per second and
+// thread: log lines are written far more often than that.
+class CachedLocalClock final : public LogClock {
+ public:
+  DateTime LocalNow() const override {
+    thread_local int64_t cachedSecond = std::numeric_limits<int64_t>::min();
+    thread_local DateTime cached;
+    const int64_t milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count();
+    const int64_t second = milliseconds / 1000;
+    if (second != cachedSecond) {
+      cached = DateTimeFromSeconds(second).value_or(DateTime{});
+      cachedSecond = second;
+    }
+    DateTime now = cached;
+    now.milliseconds = static_cast<uint16_t>(milliseconds % 1000);
+    return now;
+  }
+};
+
 const LogClock& SystemLogClock() {
-  static const LogClock clock;
+  static const CachedLocalClock clock;
   return clock;
 }
 
@@ -128,11 +152,25 @@ void LogFile::PrintfTimed(const char* format, ...) {
 }
 
 void LogFile::WriteTimed(std::string_view text) {
-  if (!EnsureOpen()) return;
-  std::lock_guard<std::recursive_mutex> lock(lock_);
+  std::unique_lock<std::recursive_mutex> lock(lock_);
+  if (!tried_ || !file_.IsOpen()) {
+    lock.unlock();
+    if (!EnsureOpen()) return;
+    lock.lock();
+  }
   // One write per line, so lines of several threads never interleave even
   // between processes appending to the same file.
-  std::string line = LogTimeOfDay(Now());
+  const DateTime now = Now();
+  char small[512];
+  const int stamp = std::snprintf(small, sizeof small, "%02d:%02d:%02d:%04d", now.hour, now.minute,
+                                  now.second, now.milliseconds);
+  const size_t stampLength = static_cast<size_t>(stamp);
+  if (stampLength + text.size() <= sizeof small) {
+    std::memcpy(small + stampLength, text.data(), text.size());
+    file_.Write(small, stampLength + text.size());
+    return;
+  }
+  std::string line(small, stampLength);
   line.append(text);
   file_.Write(line);
 }

@@ -30,8 +30,7 @@ CThreadManager::CThreadManager(int32_t jobArgument, uint32_t capacity, uint32_t 
     : slots_(RingCapacity(capacity)),
       mask_(static_cast<uint32_t>(slots_.size()) - 1),
       jobArgument_(jobArgument),
-      stackSize_(stackSize),
-      work_(0, static_cast<int32_t>(slots_.size()) + 1) {}
+      stackSize_(stackSize) {}
 
 CThreadManager::~CThreadManager() {
   Stop();
@@ -44,7 +43,11 @@ JobTicket CThreadManager::Enqueue(std::unique_ptr<CThreadJob> job) {
   uint32_t sequence = 0;
   {
     std::unique_lock<std::mutex> lock(lock_);
-    done_.wait(lock, [&] { return write_ - read_ < capacity - 2; });
+    while (write_ - read_ >= capacity - 2) {
+      ++roomWaiters_;
+      done_.wait(lock);
+      --roomWaiters_;
+    }
     sequence = write_++;
     Slot& slot = SlotOf(sequence);
     previous = std::move(slot.job);
@@ -52,8 +55,8 @@ JobTicket CThreadManager::Enqueue(std::unique_ptr<CThreadJob> job) {
     slot.sequence = sequence;
     slot.result = 0;
     slot.state = kQueued;
+    if (workerSleeping_) work_.notify_one();
   }
-  work_.Release(1);
   return JobTicket{sequence, this};
 }
 
@@ -69,7 +72,9 @@ int32_t CThreadManager::WaitFor(JobTicket& ticket) {
       ticket.sequence = -1;
       return slot.result;
     }
+    ++resultWaiters_;
     done_.wait(lock);
+    --resultWaiters_;
   }
   lock.unlock();
   EngineLog(kLogWarning, kLogChannelEngine,
@@ -82,7 +87,11 @@ int32_t CThreadManager::WaitFor(JobTicket& ticket) {
 void CThreadManager::WaitForIdle() {
   ProfilerScope scope("THREAD_WaitForIdle", "zrn::CThreadManager::WaitForIdle");
   std::unique_lock<std::mutex> lock(lock_);
-  done_.wait(lock, [&] { return write_ == read_; });
+  while (write_ != read_) {
+    ++resultWaiters_;
+    done_.wait(lock);
+    --resultWaiters_;
+  }
 }
 
 void CThreadManager::Stop() {
@@ -95,32 +104,33 @@ void CThreadManager::Stop() {
   {
     std::lock_guard<std::mutex> lock(lock_);
     stop_ = true;
+    work_.notify_one();
   }
-  work_.Release(1);
   CThread::Join();
 }
 
 void CThreadManager::Run() {
+  std::unique_lock<std::mutex> lock(lock_);
   for (;;) {
-    work_.Wait();
-    CThreadJob* job = nullptr;
-    Slot* slot = nullptr;
-    {
-      std::lock_guard<std::mutex> lock(lock_);
-      if (stop_) return;
-      slot = &SlotOf(read_);
-      slot->state = kRunning;
-      job = slot->job.get();
+    while (!stop_ && read_ == write_) {
+      workerSleeping_ = true;
+      work_.wait(lock);
+      workerSleeping_ = false;
     }
+    if (stop_) return;
     // The slot cannot be taken again before read_ moves past it.
+    Slot& slot = SlotOf(read_);
+    slot.state = kRunning;
+    CThreadJob* const job = slot.job.get();
+    lock.unlock();
     const int32_t result = job != nullptr ? job->Run(jobArgument_) : 0;
-    {
-      std::lock_guard<std::mutex> lock(lock_);
-      slot->result = result;
-      slot->state = kDone;
-      ++read_;
+    lock.lock();
+    slot.result = result;
+    slot.state = kDone;
+    ++read_;
+    if (resultWaiters_ > 0 || (roomWaiters_ > 0 && write_ - read_ <= Capacity() / 2)) {
+      done_.notify_all();
     }
-    done_.notify_all();
   }
 }
 

@@ -11,7 +11,6 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/sync.h"
 #include "src/system/engine_thread.h"
 
 namespace zrn {
@@ -80,10 +79,18 @@ class CThreadManager : public CThread {
   uint32_t write_ = 0;
   uint32_t read_ = 0;
   bool stop_ = false;
+  // Wake-ups cost a system call: they are sent only to someone who sleeps.
+  bool workerSleeping_ = false;
+  // Those waiting for a result (or for the ring to empty) hear of every
+  // finished job; producers waiting for room only once the ring is half
+  // empty, so that a producer running ahead is not woken for every job.
+  uint32_t resultWaiters_ = 0;
+  uint32_t roomWaiters_ = 0;
   std::mutex lock_;
-  // Signalled whenever a job finishes.
+  // Signalled when a job finishes and someone waits for one.
   std::condition_variable done_;
-  platform::Semaphore work_;
+  // Signalled when a job is queued or the worker is told to stop.
+  std::condition_variable work_;
 };
 
 }  // namespace zrn

@@ -94,6 +94,13 @@ IParamArrayValue* ParamRawArray::AppendArray() {
   return item.Get();
 }
 
+void ParamRawArray::TakeItems(ParamRawArray& from) {
+  items_.Clear();
+  items_.Realloc(from.items_.Size());
+  for (Ref<IParamArrayValue>& item : from.items_) items_.Add(std::move(item));
+  from.EmptyItems();
+}
+
 void ParamRawArray::FillTo(int index) {
   while (items_.Size() < index) AppendText("");
 }

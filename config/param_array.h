@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "config/param_entry.h"
 #include "config/param_value.h"
@@ -58,7 +59,7 @@ const IParamArrayValue& EmptyParamArrayItem();
 
 // A scalar array item of one raw kind.
 template <class Raw>
-class ParamArrayValueSpec final : public IParamArrayValue, public Raw {
+class ParamArrayValueSpec : public IParamArrayValue, public Raw {
  public:
   explicit ParamArrayValueSpec(typename Raw::ValueType value) : Raw(value) {}
 
@@ -104,6 +105,10 @@ class ParamRawArray {
   void AppendFloat(float value);
   IParamArrayValue* AppendArray();
   void Append(const Ref<IParamArrayValue>& item) { items_.Add(item); }
+  void Append(Ref<IParamArrayValue>&& item) { items_.Add(std::move(item)); }
+  // Replaces the items with those of from, in one block of their number;
+  // from is left empty with its room kept.
+  void TakeItems(ParamRawArray& from);
 
   // Below the count the item takes the value by its own kind; at the count a
   // new item is appended; beyond it empty text items fill the gap first.
@@ -112,6 +117,8 @@ class ParamRawArray {
   void SetValueAt(int index, const char* value);
   void DeleteItem(int index);
   void ClearItems() { items_.Clear(); }
+  // Drops the items and keeps their room.
+  void EmptyItems() { items_.Resize(0); }
   void CompactItems() { items_.Realloc(items_.Size()); }
   void ReserveItemCount(int n) {
     if (n > items_.MaxSize()) items_.Realloc(n);
@@ -129,7 +136,7 @@ class ParamRawArray {
 
 // An array item that is itself an array. Nested arrays read as empty text and
 // 0 and ignore the scalar setters.
-class ParamArrayValueArray final : public IParamArrayValue, public ParamRawArray {
+class ParamArrayValueArray : public IParamArrayValue, public ParamRawArray {
  public:
   RString GetValue() const override { return RString(); }
   RString GetValueRaw() const override { return RString(); }
@@ -157,7 +164,7 @@ class ParamArrayValueArray final : public IParamArrayValue, public ParamRawArray
 };
 
 // An array member of a class.
-class ParamArray final : public ParamEntry, public ParamRawArray {
+class ParamArray : public ParamEntry, public ParamRawArray {
  public:
   explicit ParamArray(const char* name) : ParamEntry(name) {}
 

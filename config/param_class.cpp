@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "config/param_arena.h"
 #include "config/param_array.h"
 #include "config/param_entry_index.h"
 #include "config/param_file.h"
@@ -47,8 +48,9 @@ size_t ParamClass::GetMemoryUsed() const {
   size_t bytes = ParamHeapBlockBytes(static_cast<size_t>(members_.MaxSize()) * sizeof(void*));
   if (index_ != nullptr) bytes += index_->GetMemoryUsed();
   for (const std::unique_ptr<ParamEntry>& member : members_) {
-    bytes += member->GetMemoryUsed() + ParamHeapBlockBytes(member->GetObjectSize()) +
-             ParamTextBytes(member->GetName());
+    const size_t node = member->IsArenaBorn() ? ParamArena::NodeBytes(member->GetObjectSize())
+                                              : ParamHeapBlockBytes(member->GetObjectSize());
+    bytes += member->GetMemoryUsed() + node + ParamTextBytes(member->GetName());
   }
   return bytes;
 }

@@ -185,7 +185,7 @@ class ParamClass : public ParamEntry {
 };
 
 // A class that is declared but not defined.
-class ParamClassDecl final : public ParamClass {
+class ParamClassDecl : public ParamClass {
  public:
   explicit ParamClassDecl(const char* name) : ParamClass(name) {}
   bool IsDefined() const override { return false; }
@@ -197,7 +197,7 @@ class ParamClassDecl final : public ParamClass {
 };
 
 // The recorded removal of a class by an update.
-class ParamClassDelete final : public ParamClass {
+class ParamClassDelete : public ParamClass {
  public:
   explicit ParamClassDelete(const char* name) : ParamClass(name) {}
   bool IsDefined() const override { return false; }

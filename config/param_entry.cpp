@@ -8,6 +8,18 @@
 #include "config/param_entry_ptr.h"
 #include "core/diagnostics.h"
 
+void ParamEntry::operator delete(ParamEntry* entry, std::destroying_delete_t) {
+  if (entry->IsArenaBorn()) {
+    entry->~ParamEntry();
+    return;
+  }
+  // The start of the whole object, for entries whose type has more than one
+  // base.
+  void* const storage = dynamic_cast<void*>(entry);
+  entry->~ParamEntry();
+  ::operator delete(storage);
+}
+
 size_t ParamHeapBlockBytes(size_t size) {
   if (size == 0) return 0;
   constexpr size_t kHeader = 8;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 #include "core/strings/rstring.h"
 
@@ -65,6 +66,13 @@ class ParamEntry {
   ParamEntry(const ParamEntry&) = delete;
   ParamEntry& operator=(const ParamEntry&) = delete;
   virtual ~ParamEntry() = default;
+
+  // Runs the destructor of the entry's own type and gives its memory back to
+  // the heap, unless the entry lives in a file's arena (param_arena.h), whose
+  // blocks go back with the file.
+  static void operator delete(ParamEntry* entry, std::destroying_delete_t);
+  // Built into a file's arena by its parser.
+  virtual bool IsArenaBorn() const { return false; }
 
   const RString& GetName() const { return name_; }
   // Takes a name block shared with other holders (an interned name), as the

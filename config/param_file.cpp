@@ -1,6 +1,7 @@
 #include "config/param_file.h"
 
 #include "config/evaluator.h"
+#include "config/param_arena.h"
 
 ParamFile::ParamFile(const char* name) : ParamClass(name) {}
 
@@ -12,10 +13,27 @@ ParamFile::~ParamFile() {
 void ParamFile::Clear() {
   ReleaseLinksRecursive();
   DestroyMembers();
+  // After the members: the arena holds the parsed ones.
+  arena_.reset();
   ParamEntry::SetName(RString());
   evaluator_.reset();
   LeaveUnloadList();
   ReleaseSource();
+}
+
+void ParamFile::ArenaRelease::operator()(ParamArena* arena) const {
+  arena->Abandon();
+}
+
+ParamArena& ParamFile::GetArena() {
+  if (arena_ == nullptr) arena_.reset(ParamArena::Create());
+  return *arena_;
+}
+
+size_t ParamFile::GetMemoryUsed() const {
+  size_t bytes = ParamClass::GetMemoryUsed();
+  if (arena_ != nullptr) bytes += arena_->GetMemoryUsed() - arena_->GetAllocatedBytes();
+  return bytes;
 }
 
 Evaluator* ParamFile::GetEvaluator() {

@@ -14,6 +14,7 @@
 class Evaluator;
 class GameVarSpace;
 class GameDataNamespace;
+class ParamArena;
 class QFBank;
 class QIStream;
 class QOStrStream;
@@ -24,7 +25,11 @@ class ParamFile : public ParamClass {
   ~ParamFile() override;
 
   size_t GetObjectSize() const override { return sizeof(*this); }
+  // The members' count, and the part of the arena's blocks no node holds.
+  size_t GetMemoryUsed() const override;
   ParamFile* GetParamFile() override { return this; }
+  // Where the parser builds the file's nodes; made on first use.
+  ParamArena& GetArena();
   // Every class gives up its links to base and enclosing classes, the members
   // are destroyed, the name emptied, the evaluator destroyed and the source
   // released.
@@ -128,6 +133,13 @@ class ParamFile : public ParamClass {
   void EmptyUnloadList();
 
   std::unique_ptr<Evaluator> evaluator_;
+  // Lets go of the file's hold on its arena.
+  struct ArenaRelease {
+    void operator()(ParamArena* arena) const;
+  };
+
+  // The parser's nodes, held until the members are gone (param_arena.h).
+  std::unique_ptr<ParamArena, ArenaRelease> arena_;
   const ParamClass* unloadHead_ = nullptr;
   const ParamClass* unloadTail_ = nullptr;
   int32_t unloadCount_ = 0;

@@ -4,17 +4,20 @@
 // caller whose fatal funnel comes back gets the tree as it stood before the
 // faulty statement.
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "banks/streams/input_stream.h"
 #include "banks/streams/output_stream.h"
 #include "banks/streams/preprocessed_stream.h"
 #include "config/evaluator.h"
+#include "config/param_arena.h"
 #include "config/param_array.h"
 #include "config/param_class.h"
 #include "config/param_class_owner.h"
@@ -82,8 +85,15 @@ class TokenBuffer {
     return size_ == N - 1 && std::memcmp(chars_, keyword, N - 1) == 0;
   }
   void Add(int c) {
-    if (size_ + 1 == capacity_) Grow();
+    if (size_ + 1 == capacity_) Grow(size_ + 2);
     chars_[size_++] = static_cast<char>(c);
+    chars_[size_] = 0;
+  }
+  void Append(const char* chars, size_t n) {
+    if (n == 0) return;
+    if (size_ + n + 1 > capacity_) Grow(size_ + n + 1);
+    std::memcpy(chars_ + size_, chars, n);
+    size_ += n;
     chars_[size_] = 0;
   }
   bool IsEmpty() const { return size_ == 0; }
@@ -94,8 +104,9 @@ class TokenBuffer {
   const char* CStr() const { return chars_; }
 
  private:
-  void Grow() {
-    const size_t capacity = capacity_ * 2;
+  void Grow(size_t needed) {
+    size_t capacity = capacity_ * 2;
+    while (capacity < needed) capacity *= 2;
     auto grown = std::make_unique<char[]>(capacity);
     std::memcpy(grown.get(), chars_, size_ + 1);
     heap_ = std::move(grown);
@@ -110,62 +121,107 @@ class TokenBuffer {
   size_t capacity_ = sizeof inline_;
 };
 
-// The names one parse reads, each interned once: member names repeat in
-// every class, and this table answers them without the global bank's lock.
-// Each keeps the hash the member index files it under, so that checking a
-// class body for a name it already holds compares whole numbers first.
-class NameTable {
- public:
-  struct Name {
-    InternedString interned;
-    uint32_t exactHash = 0;
-    uint32_t foldedHash = 0;
-    size_t length = 0;
-  };
+// The character hash of the words and texts one parse reads.
+uint32_t TextHash(const char* text, size_t length) {
+  uint32_t hash = 0;
+  for (size_t i = 0; i < length; ++i) hash = hash * 33u + static_cast<unsigned char>(text[i]);
+  return hash;
+}
 
-  // The word's entry, added on first sight; it stays in place while the
-  // table lives.
-  const Name& Get(const char* word, size_t length, uint32_t exactHash) {
-    if ((names_.size() + 1) * 2 > slots_.size()) Grow();
+// Open addressing over the entries one parse collects, each filed once under
+// its character hash. Entry gives its text (Chars), length and hash.
+template <class Entry>
+class ParsedTable {
+ public:
+  // The entry for the text, made by make(entry) on first sight; entries stay
+  // in place while the table lives.
+  template <class Make>
+  const Entry& Get(const char* text, size_t length, uint32_t hash, Make make) {
+    if ((entries_.size() + 1) * 2 > slots_.size()) Grow();
     const size_t mask = slots_.size() - 1;
-    for (size_t at = Home(exactHash, mask);; at = (at + 1) & mask) {
-      const int32_t held = slots_[at];
-      if (held < 0) {
-        slots_[at] = static_cast<int32_t>(names_.size());
-        Name& added = names_.emplace_back();
-        InternString(added.interned, word);
-        added.exactHash = exactHash;
-        added.foldedHash = ParamEntryIndex::HashName(word);
+    for (size_t at = Home(hash, mask);; at = (at + 1) & mask) {
+      Slot& slot = slots_[at];
+      if (slot.entry < 0) {
+        slot = Slot{static_cast<int32_t>(entries_.size()), hash};
+        Entry& added = entries_.emplace_back();
+        added.hash = hash;
         added.length = length;
+        make(added);
         return added;
       }
-      const Name& name = names_[static_cast<size_t>(held)];
-      if (name.exactHash == exactHash && name.length == length &&
-          std::memcmp(name.interned.CStr(), word, length) == 0) {
-        return name;
-      }
+      if (slot.hash != hash) continue;
+      const Entry& entry = entries_[static_cast<size_t>(slot.entry)];
+      if (entry.length == length && std::memcmp(entry.Chars(), text, length) == 0) return entry;
     }
   }
 
  private:
+  // The hash beside the entry's position, so that a probe past other
+  // entries does not read them.
+  struct Slot {
+    int32_t entry = -1;
+    uint32_t hash = 0;
+  };
+
   static size_t Home(uint32_t hash, size_t mask) { return (hash * 0x9E3779B1u >> 7) & mask; }
 
   void Grow() {
-    std::vector<int32_t> slots(slots_.empty() ? 256 : slots_.size() * 2, -1);
+    std::vector<Slot> slots(slots_.empty() ? 256 : slots_.size() * 2);
     const size_t mask = slots.size() - 1;
-    for (size_t i = 0; i < names_.size(); ++i) {
-      size_t at = Home(names_[i].exactHash, mask);
-      while (slots[at] >= 0) at = (at + 1) & mask;
-      slots[at] = static_cast<int32_t>(i);
+    for (const Slot& slot : slots_) {
+      if (slot.entry < 0) continue;
+      size_t at = Home(slot.hash, mask);
+      while (slots[at].entry >= 0) at = (at + 1) & mask;
+      slots[at] = slot;
     }
     slots_.swap(slots);
   }
 
-  std::deque<Name> names_;
-  std::vector<int32_t> slots_;
+  std::deque<Entry> entries_;
+  std::vector<Slot> slots_;
 };
 
-using ParsedName = NameTable::Name;
+// The names one parse reads, each interned once: member names repeat in
+// every class, and this table answers them without the global bank's lock.
+// Each keeps the hash the member index files it under, so that checking a
+// class body for a name it already holds compares whole numbers first.
+struct ParsedName {
+  InternedString interned;
+  uint32_t hash = 0;
+  uint32_t foldedHash = 0;
+  size_t length = 0;
+  const char* Chars() const { return interned.CStr(); }
+};
+
+// The value texts one parse reads, each kept once: the same model paths,
+// selections, sound names and conditions come back in class after class,
+// and values that share a text share its block (a text block is copied
+// before it is changed while others hold it).
+struct ParsedText {
+  RString text;
+  uint32_t hash = 0;
+  size_t length = 0;
+  const char* Chars() const { return text.CStr(); }
+};
+
+// Longer texts seldom repeat; they are not looked up.
+constexpr size_t kLongestPooledText = 256;
+
+class TextPool {
+ public:
+  // The text read ends at a zero byte, as a value's text does.
+  RString Get(const char* text, size_t read) {
+    const size_t length = static_cast<size_t>(std::find(text, text + read, '\0') - text);
+    if (length > kLongestPooledText) return RString(text);
+    return texts_
+        .Get(text, length, TextHash(text, length),
+             [text](ParsedText& added) { added.text = RString(text); })
+        .text;
+  }
+
+ private:
+  ParsedTable<ParsedText> texts_;
+};
 
 class TextParser {
  public:
@@ -200,15 +256,38 @@ class TextParser {
     bool built_ = false;
   };
 
+  ParamArena& Arena() { return file_.GetArena(); }
   int Get() { return in_.Get(); }
   // Nothing is put back at the end of input.
   void PutBack(int c) {
     if (c >= 0) in_.Unget();
   }
   int SkipSpace() {
-    int c = Get();
-    while (IsSpace(c)) c = Get();
-    return c;
+    for (;;) {
+      SkipRun([](unsigned char c) { return IsSpace(c); });
+      const int c = Get();
+      if (!IsSpace(c)) return c;
+    }
+  }
+  // Reads the bytes from the read position on for which keep holds, up to
+  // the end of the current piece, straight from the piece: the byte-by-byte
+  // reads through the stream cost more than the work done with each byte.
+  // Returns the run; the byte that stopped it is left to be read.
+  template <class Keep>
+  std::string_view SkipRun(Keep keep) {
+    const PosQIStreamBuffer& piece = in_.CurrentPiece();
+    const uint64_t from = in_.ReadOffset();
+    if (from >= piece.length) return {};
+    const char* const data = piece.Data();
+    uint64_t at = from;
+    while (at < piece.length && keep(static_cast<unsigned char>(data[at]))) ++at;
+    in_.SetReadOffset(at);
+    return std::string_view(data + from, static_cast<size_t>(at - from));
+  }
+  template <class Keep>
+  void TakeRun(TokenBuffer& text, Keep keep) {
+    const std::string_view run = SkipRun(keep);
+    text.Append(run.data(), run.size());
   }
   // After a "}" or a statement that may be followed by stray ";".
   void SkipSpaceAndSemicolons() {
@@ -221,7 +300,22 @@ class TextParser {
   uint32_t ReadWord(TokenBuffer& word);
   // The word just read into word_, interned.
   const ParsedName& WordName(uint32_t exactHash) {
-    return names_.Get(word_.CStr(), static_cast<size_t>(word_.Size()), exactHash);
+    const char* const word = word_.CStr();
+    return names_.Get(word, static_cast<size_t>(word_.Size()), exactHash,
+                      [word](ParsedName& added) {
+                        InternString(added.interned, word);
+                        added.foldedHash = ParamEntryIndex::HashName(word);
+                      });
+  }
+  // The value text just read into value_, or the given one, pooled.
+  RString ValueText() { return texts_.Get(value_.CStr(), static_cast<size_t>(value_.Size())); }
+  RString PooledText(const char* text) { return texts_.Get(text, std::strlen(text)); }
+  // A text or expression item of the file's arena.
+  template <class Raw>
+  Ref<IParamArrayValue> TextItem(const RString& text) {
+    Ref<IParamArrayValue> item = Arena().NewItem<ParamArrayValueSpec<Raw>>(nullptr);
+    static_cast<ParamArrayValueSpec<Raw>*>(item.Get())->SetSharedText(text);
+    return item;
   }
   bool ReadValueText(TokenBuffer& text, const char* terminators, bool* quoted);
   bool ReadQuoted(TokenBuffer& text);
@@ -234,7 +328,9 @@ class TextParser {
   LSError ParseExec(ParamClass& current);
   LSError ParseMember(ParamClass& current, const ParsedName& name);
   LSError ParseArrayMember(ParamClass& current, const ParsedName& name);
-  LSError ParseItems(ParamRawArray& items);
+  // Reads a braced item list into items; the items gather in a list kept
+  // for each depth, so that each array takes one block of its size.
+  LSError ParseItems(ParamRawArray& into, size_t depth);
   // Checks the name and appends the entry; false after "Member already
   // defined.", the entry then discarded with its links.
   bool AddMember(ParamClass& current, std::unique_ptr<ParamEntry> entry, const ParsedName& name);
@@ -256,10 +352,12 @@ class TextParser {
   TokenBuffer word_;
   TokenBuffer value_;
   TokenBuffer directive_;
-  NameTable names_;
+  ParsedTable<ParsedName> names_;
+  TextPool texts_;
   // The folded name hashes of the members of every body being read, the
   // innermost body's from bodyStart_ on.
   std::vector<uint32_t> bodyHashes_;
+  std::deque<ParamRawArray> itemLists_;
   size_t bodyStart_ = 0;
   int nesting_ = 0;
   bool failed_ = false;
@@ -311,15 +409,14 @@ bool TextParser::EnterNesting(const ParamClass& current) {
 
 uint32_t TextParser::ReadWord(TokenBuffer& word) {
   word.Clear();
-  uint32_t hash = 0;
   int c = SkipSpace();
   while (IsWordChar(c)) {
     word.Add(c);
-    hash = hash * 33u + static_cast<uint32_t>(c);
+    TakeRun(word, [](unsigned char ch) { return IsWordChar(ch); });
     c = Get();
   }
   PutBack(c);
-  return hash;
+  return TextHash(word.CStr(), static_cast<size_t>(word.Size()));
 }
 
 bool TextParser::ReadQuoted(TokenBuffer& text) {
@@ -336,6 +433,7 @@ bool TextParser::ReadQuoted(TokenBuffer& text) {
     }
     if (c != '"') {
       text.Add(c);
+      TakeRun(text, [](unsigned char ch) { return ch != '"' && ch != '\n' && ch != '\r'; });
       continue;
     }
     c = Get();
@@ -397,6 +495,9 @@ bool TextParser::ReadValueText(TokenBuffer& text, const char* terminators, bool*
       break;
     }
     text.Add(c);
+    TakeRun(text, [terminators](unsigned char ch) {
+      return ch != '\n' && ch != '\r' && !IsTerminator(ch, terminators);
+    });
     c = Get();
   }
   text.TrimTrailingSpace();
@@ -522,7 +623,7 @@ LSError TextParser::ParseClass(ParamClass& current) {
   const ParsedName& name = WordName(ReadWord(word_));
   int c = SkipSpace();
   if (c == ';') {
-    auto declaration = std::make_unique<ParamClassDecl>(nullptr);
+    auto declaration = Arena().New<ParamClassDecl>(nullptr);
     return AddMember(current, std::move(declaration), name) ? LSOK : LSStructure;
   }
   ParamClass* base = nullptr;
@@ -544,7 +645,7 @@ LSError TextParser::ParseClass(ParamClass& current) {
     return Error("%s: '%c' encountered instead of '{'",
                  current.GetContext(name.interned.CStr()).CStr(), Shown(c));
   }
-  auto added = std::make_unique<ParamClass>(nullptr);
+  auto added = Arena().New<ParamClass>(nullptr);
   // Named before its body is read, for the messages about it.
   added->SetSharedName(name.interned);
   added->SetParent(&current);
@@ -563,7 +664,7 @@ LSError TextParser::ParseDelete(ParamClass& current) {
     return Error("%s: '%c' encountered instead of ';'",
                  current.GetContext(name.interned.CStr()).CStr(), Shown(c));
   }
-  auto deletion = std::make_unique<ParamClassDelete>(nullptr);
+  auto deletion = Arena().New<ParamClassDelete>(nullptr);
   return AddMember(current, std::move(deletion), name) ? LSOK : LSStructure;
 }
 
@@ -651,26 +752,33 @@ LSError TextParser::ParseMember(ParamClass& current, const ParsedName& parsed) {
 
   std::unique_ptr<ParamEntry> entry;
   if (expression) {
-    entry = std::make_unique<ParamValueExpression>(nullptr, value_.CStr());
+    auto value = Arena().New<ParamValueExpression>(nullptr, nullptr);
+    value->SetSharedText(ValueText());
+    entry = std::move(value);
   } else if (quoted) {
-    entry = std::make_unique<ParamValueText>(nullptr, value_.CStr());
+    auto value = Arena().New<ParamValueText>(nullptr, nullptr);
+    value->SetSharedText(ValueText());
+    entry = std::move(value);
   } else {
     RString evaluated;
     const char* const text = UnquotedText(value_, evaluated);
     const ConfigNumber number = ScanConfigNumber(text, true);
     switch (number.kind) {
       case ConfigNumberKind::Int:
-        entry = std::make_unique<ParamValueInt>(nullptr, number.i);
+        entry = Arena().New<ParamValueInt>(nullptr, number.i);
         break;
       case ConfigNumberKind::Int64:
-        entry = std::make_unique<ParamValueInt64>(nullptr, number.i64);
+        entry = Arena().New<ParamValueInt64>(nullptr, number.i64);
         break;
       case ConfigNumberKind::Float:
-        entry = std::make_unique<ParamValueFloat>(nullptr, number.f);
+        entry = Arena().New<ParamValueFloat>(nullptr, number.f);
         break;
-      case ConfigNumberKind::None:
-        entry = std::make_unique<ParamValueText>(nullptr, text);
+      case ConfigNumberKind::None: {
+        auto value = Arena().New<ParamValueText>(nullptr, nullptr);
+        value->SetSharedText(PooledText(text));
+        entry = std::move(value);
         break;
+      }
     }
   }
   return AddMember(current, std::move(entry), parsed) ? LSOK : LSStructure;
@@ -688,9 +796,9 @@ LSError TextParser::ParseArrayMember(ParamClass& current, const ParsedName& pars
     return Error("Config: %s: '%c' encountered instead of '='", current.GetContext(name).CStr(),
                  Shown(c));
   }
-  auto array = std::make_unique<ParamArray>(nullptr);
+  auto array = Arena().New<ParamArray>(nullptr);
   if (!EnterNesting(current)) return LSStructure;
-  const LSError result = ParseItems(*array);
+  const LSError result = ParseItems(*array, 0);
   --nesting_;
   if (result != LSOK) return result;
   c = SkipSpace();
@@ -700,9 +808,12 @@ LSError TextParser::ParseArrayMember(ParamClass& current, const ParsedName& pars
   return AddMember(current, std::move(array), parsed) ? LSOK : LSStructure;
 }
 
-LSError TextParser::ParseItems(ParamRawArray& items) {
+LSError TextParser::ParseItems(ParamRawArray& into, size_t depth) {
   int c = SkipSpace();
   if (c != '{') return Error("Config: '%c' encountered instead of '{'", Shown(c));
+  if (itemLists_.size() <= depth) itemLists_.resize(depth + 1);
+  ParamRawArray& items = itemLists_[depth];
+  items.EmptyItems();
   for (;;) {
     c = SkipSpace();
     if (c == '{') {
@@ -710,9 +821,11 @@ LSError TextParser::ParseItems(ParamRawArray& items) {
         return Error("Config: Arrays nested deeper than %d levels", kMaxNesting);
       }
       ++nesting_;
-      auto* const nested = static_cast<ParamArrayValueArray*>(items.AppendArray());
+      Ref<IParamArrayValue> made = Arena().NewItem<ParamArrayValueArray>();
+      auto* const nested = static_cast<ParamArrayValueArray*>(made.Get());
+      items.Append(std::move(made));
       PutBack(c);
-      const LSError result = ParseItems(*nested);
+      const LSError result = ParseItems(*nested, depth + 1);
       --nesting_;
       if (result != LSOK) return result;
       c = SkipSpace();
@@ -728,19 +841,19 @@ LSError TextParser::ParseItems(ParamRawArray& items) {
       c = SkipSpace();
       const bool separated = c == ',' || c == ';';
       if (expression) {
-        items.AppendExpression(value_.CStr());
+        items.Append(TextItem<ParamRawValueExpression>(ValueText()));
       } else if (quoted) {
-        items.AppendText(value_.CStr());
+        items.Append(TextItem<ParamRawValue>(ValueText()));
       } else if (!value_.IsEmpty() || separated) {
         RString evaluated;
         const char* const text = UnquotedText(value_, evaluated);
         const ConfigNumber number = ScanConfigNumber(text, false);
         if (number.kind == ConfigNumberKind::Int) {
-          items.AppendInt(number.i);
+          items.Append(Arena().NewItem<ParamArrayValueSpec<ParamRawValueInt>>(number.i));
         } else if (number.kind == ConfigNumberKind::Float) {
-          items.AppendFloat(number.f);
+          items.Append(Arena().NewItem<ParamArrayValueSpec<ParamRawValueFloat>>(number.f));
         } else {
-          items.AppendText(text);
+          items.Append(TextItem<ParamRawValue>(PooledText(text)));
         }
       }
       if (c == ';') Warning("Config: ';' used as a separator in the array");
@@ -749,7 +862,7 @@ LSError TextParser::ParseItems(ParamRawArray& items) {
     if (c == ',' || c == ';') continue;
     if (c == '}') {
       PutBack(SkipSpace());
-      items.CompactItems();
+      into.TakeItems(items);
       return LSOK;
     }
     return Error("Config: '%c' encountered instead of ','", Shown(c));
@@ -792,7 +905,8 @@ LSError ParamFile::ParseStream(QIStream& in, IParamClassSource* source, GameVarS
   if (in.IsFail()) return LSBadFile;
   if (result == LSOK && in.Get() >= 0) {
     char message[512];
-    std::snprintf(message, sizeof message, "Config %s: some input after EndOfFile.", GetName().CStr());
+    std::snprintf(message, sizeof message, "Config %s: some input after EndOfFile.",
+                  GetName().CStr());
     ReportSyntaxError(message);
     result = LSStructure;
   }

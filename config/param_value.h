@@ -41,6 +41,8 @@ class ParamRawTextHolder {
   void SetValue(int64_t value);
   void SetValue(float value);
   void SetValue(const char* value) { text_ = value; }
+  // Shares the block of a text that other values hold too.
+  void SetSharedText(const RString& text) { text_ = text; }
   void SetFile(ParamFile* file) { file_ = file; }
   ParamFile* GetFile() const { return file_; }
   void AddToHash(IVerifiedContentSink& sink) const;
@@ -151,7 +153,7 @@ class ParamRawValueInt64 {
 
 // A scalar class member of one raw kind.
 template <class Raw>
-class ParamValueSpec final : public ParamEntry, public Raw {
+class ParamValueSpec : public ParamEntry, public Raw {
  public:
   ParamValueSpec(const char* name, typename Raw::ValueType value) : ParamEntry(name), Raw(value) {}
 

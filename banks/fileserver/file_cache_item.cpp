@@ -27,6 +27,48 @@ void FileCacheItem::SetPage(int page) {
   charged_ = sizeof(FileCacheItem) + MemoryStore::kPageSize;
 }
 
+// FileCacheTouches
+
+FileCacheTouches::~FileCacheTouches() {
+  for (FileCacheItem* item = TakeAll(); item != nullptr;) {
+    FileCacheItem* const next = item->touchNext_;
+    item->Release();
+    item = next;
+  }
+}
+
+void FileCacheTouches::Push(FileCacheItem* item) {
+  item->touchNext_ = head_.load(std::memory_order_relaxed);
+  while (!head_.compare_exchange_weak(item->touchNext_, item, std::memory_order_release,
+                                      std::memory_order_relaxed)) {
+  }
+}
+
+FileCacheItem* FileCacheTouches::TakeAll() {
+  // The list is a stack: reversed, it is in the order found.
+  FileCacheItem* stack = head_.exchange(nullptr, std::memory_order_acquire);
+  FileCacheItem* ordered = nullptr;
+  while (stack != nullptr) {
+    FileCacheItem* const next = stack->touchNext_;
+    stack->touchNext_ = ordered;
+    ordered = stack;
+    stack = next;
+  }
+  return ordered;
+}
+
+void FileCacheTouches::Apply(FileCacheStore& store) {
+  if (head_.load(std::memory_order_relaxed) == nullptr) return;
+  for (FileCacheItem* item = TakeAll(); item != nullptr;) {
+    FileCacheItem* const next = item->touchNext_;
+    // Found again from now on, it is listed again.
+    item->touchQueued_.store(false, std::memory_order_release);
+    if (item->frame_ != FileCacheItem::kNotStored) store.Touch(item);
+    item->Release();
+    item = next;
+  }
+}
+
 // FileCacheStore
 
 int FileCacheStore::ListOf(const FileCacheItem* item) const {

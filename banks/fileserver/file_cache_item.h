@@ -4,6 +4,7 @@
 // items live in a store of three lists aged once per frame, so the oldest are
 // evicted first.
 
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "banks/fileserver/read_handle.h"
 #include "core/ref_count.h"
 
+class FileCacheStore;
 class MemoryStore;
 
 class FileCacheItem : public RefCount {
@@ -28,7 +30,11 @@ class FileCacheItem : public RefCount {
   bool IsLoaded() const { return page_ >= 0; }
   int Page() const { return page_; }
   // Gives the loading item its page; the item's buffer takes a use of it.
+  // The cache index does this where readers on other threads see it.
   void SetPage(int page);
+  // Any thread: true when the item was not yet waiting to be marked most
+  // recently used, and now is.
+  bool QueueTouch() { return !touchQueued_.exchange(true, std::memory_order_acq_rel); }
   // The buffer every reader of the piece shares; null while loading.
   const Ref<QIStreamBufferMapped>& Buffer() const { return buffer_; }
 
@@ -59,6 +65,35 @@ class FileCacheItem : public RefCount {
   FileCacheItem* previous_ = nullptr;
   FileCacheItem* next_ = nullptr;
   int32_t frame_ = kNotStored;
+
+  // The touch list's link, while touchQueued_ is set.
+  friend class FileCacheTouches;
+  std::atomic<bool> touchQueued_{false};
+  FileCacheItem* touchNext_ = nullptr;
+};
+
+// Items found by readers that do not hold the cache lock: each is marked
+// most recently used, in the order found, the next time the store is
+// looked at under the cache lock. An item is listed at most once.
+class FileCacheTouches {
+ public:
+  FileCacheTouches() = default;
+  // Releases the items still listed.
+  ~FileCacheTouches();
+  FileCacheTouches(const FileCacheTouches&) = delete;
+  FileCacheTouches& operator=(const FileCacheTouches&) = delete;
+
+  // Any thread: lists an item whose QueueTouch answered true, taking over
+  // the reference the caller added.
+  void Push(FileCacheItem* item);
+  // Under the cache lock: marks the listed items that are still stored.
+  void Apply(FileCacheStore& store);
+
+ private:
+  // Takes the list, oldest first, and clears each item's flag.
+  FileCacheItem* TakeAll();
+
+  std::atomic<FileCacheItem*> head_{nullptr};
 };
 
 // The three lists by age: 0 holds the items put in since the last frame

@@ -45,6 +45,15 @@ class QIFileServerFunctions {
                        _fileServerHandle* handle, uint64_t position, uint64_t size) = 0;
   // The piece holding the range; empty when it could not be read.
   virtual PosQIStreamBuffer Read(_fileServerHandle* handle, uint64_t position, uint64_t size) = 0;
+  // Copies up to size bytes from the position straight into the caller's
+  // memory, for reads too large to be worth a cached page each; any thread
+  // may call it. Returns the bytes copied: fewer at the end of the file, and
+  // 0 when it cannot (the caller then reads through Read, which reports
+  // errors). The base always answers 0.
+  virtual uint64_t ReadInto(_fileServerHandle* handle, uint64_t position, uint64_t size,
+                            void* destination) {
+    return 0;
+  }
   // The piece of a finished request that holds the position, or an empty one.
   virtual PosQIStreamBuffer GetRequestData(FileReqRef request, uint64_t size,
                                            uint64_t position) = 0;

@@ -23,6 +23,8 @@ namespace {
 constexpr uint64_t kReadChunk = 32768;
 constexpr int32_t kReadPriority = 1;
 constexpr int32_t kReadAheadPriority = 2;
+// A sequential reader is read in windows that double up to this.
+constexpr uint64_t kMaxReadAheadWindow = 512 << 10;
 // More queued requests than this submit the queue up to kSubmitPriorityLimit.
 constexpr size_t kMaxQueued = 50;
 constexpr int32_t kSubmitPriorityLimit = 500;
@@ -68,16 +70,11 @@ std::optional<std::string> HandleKey(const char* name) {
 
 }  // namespace
 
-size_t FileServerST::ItemKeyHash::operator()(const ItemKey& key) const {
-  const uint64_t mixed = (key.position >> 12) * 0x9E3779B97F4A7C15ull ^
-                         reinterpret_cast<uintptr_t>(key.handle) ^ (key.size << 20);
-  return static_cast<size_t>(mixed ^ (mixed >> 29));
-}
-
 FileServerST::FileServerST(FileServerIo& io)
     : io_(io),
       worker_(io),
       store_(std::make_unique<FileCacheStore>()),
+      touches_(std::make_unique<FileCacheTouches>()),
       pageSize_(MemoryStore::kPageSize) {
   // The worker and the destructor use these; built first, they are
   // destroyed after the server.
@@ -87,7 +84,6 @@ FileServerST::FileServerST(FileServerIo& io)
   // cache size only sets how much of it is used.
   memoryStore_.Init(kMaxStoreSize);
   storeSize_ = kDefaultCacheSize + kStoreHeadroom;
-  items_.reserve(15);
   RegisterFreeOnDemand(this);
 }
 
@@ -333,11 +329,10 @@ bool FileServerST::FlushReadHandle(const char* name) {
   WaitAllRequests();
   {
     platform::ScopedLock lock(cacheLock_);
-    std::vector<FileCacheItem*> doomed;
-    for (const auto& [key, item] : items_) {
-      if (item->Handle() == handle.Get()) doomed.push_back(item.Get());
+    ApplyTouches();
+    for (FileCacheItem* const item : items_.Items()) {
+      if (item->Handle() == handle.Get()) DeleteItem(item);
     }
-    for (FileCacheItem* const item : doomed) DeleteItem(item);
   }
   platform::ScopedLock lock(handleLock_);
   CloseUse(handle.Get(), false);
@@ -360,12 +355,11 @@ platform::WritableFile FileServerST::OpenFileForAppend(const char* name) {
 
 FileCacheItem* FileServerST::FindItem(const ReadHandleInfo* handle, uint64_t position,
                                       uint64_t size) const {
-  const auto found = items_.find(ItemKey{handle, position, size});
-  return found != items_.end() ? found->second.Get() : nullptr;
+  return items_.Find(FileCacheIndex::Key{handle, position, size});
 }
 
 void FileServerST::InsertItem(const Ref<FileCacheItem>& item) {
-  items_.emplace(ItemKey{item->Handle(), item->Position(), item->Size()}, item);
+  items_.Insert(item);
   store_->Add(item.Get());
 }
 
@@ -383,11 +377,12 @@ void FileServerST::DeleteItem(FileCacheItem* item) {
   ProfilerScope scope("fsFre", "FileServerST::DeleteItem");
   const Ref<FileCacheItem> keep = item;
   store_->Remove(item);
-  items_.erase(ItemKey{item->Handle(), item->Position(), item->Size()});
+  items_.Erase(item);
   CloseUse(item->Handle(), true);
 }
 
 size_t FileServerST::FreeOneItemLocked() {
+  ApplyTouches();
   for (FileCacheItem* item = store_->First(); item != nullptr; item = store_->Next(item)) {
     if (!item->waiting.empty() || item->locks > 0) continue;
     const size_t charged = static_cast<size_t>(item->Charged());
@@ -412,22 +407,23 @@ PosQIStreamBuffer FileServerST::ItemBuffer(const FileCacheItem* item) const {
 
 void FileServerST::DropIdleItems(const ReadHandleInfo* handle) {
   platform::ScopedLock lock(cacheLock_);
-  std::vector<FileCacheItem*> doomed;
-  for (const auto& [key, item] : items_) {
-    if (key.handle == handle && item->waiting.empty() && item->locks == 0)
-      doomed.push_back(item.Get());
+  ApplyTouches();
+  for (FileCacheItem* const item : items_.Items()) {
+    if (item->Handle() == handle && item->waiting.empty() && item->locks == 0) DeleteItem(item);
   }
-  for (FileCacheItem* const item : doomed) DeleteItem(item);
+}
+
+void FileServerST::ApplyTouches() const {
+  touches_->Apply(*store_);
 }
 
 void FileServerST::FlushBankItems(_fileServerHandle* bankFile) {
   if (bankFile == nullptr) return;
   platform::ScopedLock lock(cacheLock_);
-  std::vector<FileCacheItem*> doomed;
-  for (const auto& [key, item] : items_) {
-    if (item->Handle() == bankFile) doomed.push_back(item.Get());
+  ApplyTouches();
+  for (FileCacheItem* const item : items_.Items()) {
+    if (item->Handle() == bankFile) DeleteItem(item);
   }
-  for (FileCacheItem* const item : doomed) DeleteItem(item);
 }
 
 void FileServerST::Maintain() {
@@ -456,11 +452,13 @@ size_t FileServerST::MemoryControlled() const {
 
 size_t FileServerST::MemoryControlledRecent() const {
   platform::ScopedLock lock(cacheLock_);
+  ApplyTouches();
   return static_cast<size_t>(store_->Bytes(1));
 }
 
 void FileServerST::OnFrame() {
   platform::ScopedLock lock(cacheLock_);
+  ApplyTouches();
   store_->FrameStep();
 }
 
@@ -760,7 +758,7 @@ void FileServerST::PageDone(MappedTargetPage* target, ReadHandleInfo* handle, ui
     if (complete && hasPage) {
       ErrF("Item should be already created");
       Ref<FileCacheItem> created = new FileCacheItem(handle, position, size, memoryStore_);
-      created->SetPage(target->Page());
+      created->SetPage(target->Page());  // not yet seen by any reader
       InsertItem(created);
       AddUse(handle, true);
     }
@@ -773,7 +771,7 @@ void FileServerST::PageDone(MappedTargetPage* target, ReadHandleInfo* handle, ui
   const bool delivered = complete && hasPage;
   if (delivered) {
     store_->Remove(item);
-    item->SetPage(target->Page());
+    items_.SetPage(item, target->Page());
     store_->Add(item);
   }
   std::vector<Ref<FileRequest>> waiting = std::move(item->waiting);
@@ -976,8 +974,37 @@ Ref<FileRequest> FileServerST::RequestByName(int32_t priority, const char* name,
 PosQIStreamBuffer FileServerST::Read(_fileServerHandle* handle, uint64_t position, uint64_t size) {
   ProfilerScope scope("fsRd", "FileServerST::Read");
   if (!HandleIsValid(handle)) return PosQIStreamBuffer();
+  PosQIStreamBuffer piece;
+  if (ReadCached(handle, position, size, piece)) return piece;
   platform::ScopedLock owner(ownerLock_);
-  ReadHandleInfo* const info = ReadHandleInfo::From(handle);
+  return ReadUncached(ReadHandleInfo::From(handle), position, size);
+}
+
+uint64_t FileServerST::ReadInto(_fileServerHandle* handle, uint64_t position, uint64_t size,
+                                void* destination) {
+  // The handle's file does not change once open, so any thread may read it.
+  if (!HandleIsValid(handle)) return 0;
+  const ReadHandleInfo* const info = ReadHandleInfo::From(handle);
+  if (position >= info->Size()) return 0;
+  uint32_t error = 0;
+  const uint64_t got = io_.ReadInto(info->OpenOperation()->File(), static_cast<char*>(destination),
+                                    std::min(size, info->Size() - position), position, &error);
+  return error == 0 ? got : 0;
+}
+
+bool FileServerST::ReadCached(_fileServerHandle* handle, uint64_t position, uint64_t size,
+                              PosQIStreamBuffer& piece) {
+  if (!HandleIsValid(handle)) return false;
+  FileCacheItem* touched = nullptr;
+  const bool found = items_.FindLoaded(
+      FileCacheIndex::Key{ReadHandleInfo::From(handle), position, size}, piece, &touched);
+  if (touched != nullptr) touches_->Push(touched);
+  return found;
+}
+
+PosQIStreamBuffer FileServerST::ReadUncached(ReadHandleInfo* info, uint64_t position,
+                                             uint64_t size) {
+  _fileServerHandle* const handle = info;
   bool loading = false;
   {
     platform::ScopedLock lock(cacheLock_);
@@ -993,8 +1020,19 @@ PosQIStreamBuffer FileServerST::Read(_fileServerHandle* handle, uint64_t positio
     request = Request(nullptr, nullptr, kReadPriority, handle, position, size);
   } else {
     const uint64_t chunk = RoundUp(std::max(kReadChunk, pageSize_), pageSize_);
-    request = Request(nullptr, nullptr, kReadPriority, handle, position, std::max(chunk, size));
-    Request(nullptr, nullptr, kReadAheadPriority, handle, position + chunk, chunk);
+    // A miss where the last read and its read-ahead ended continues a
+    // sequential read: both windows double, up to a limit, so such a
+    // reader waits once per window and not once per 32 KiB. Any other miss
+    // reads a chunk and one more ahead.
+    const bool sequential = info->readAheadWindow != 0 && position >= info->readAheadStart &&
+                            position <= info->readAheadEnd;
+    const uint64_t window =
+        sequential ? std::min(info->readAheadWindow * 2, kMaxReadAheadWindow) : chunk;
+    request = Request(nullptr, nullptr, kReadPriority, handle, position, std::max(window, size));
+    Request(nullptr, nullptr, kReadAheadPriority, handle, position + window, window);
+    info->readAheadWindow = window;
+    info->readAheadStart = position + window;
+    info->readAheadEnd = position + 2 * window;
   }
   if (request) {
     Ref<FileRequest> waited = request;
@@ -1250,12 +1288,11 @@ void FileServerST::Stop() {
   }
   {
     platform::ScopedLock lock(cacheLock_);
-    std::vector<FileCacheItem*> doomed;
-    for (const auto& [key, item] : items_) {
+    ApplyTouches();
+    for (FileCacheItem* const item : items_.Items()) {
       if (item->waiting.empty() && item->locks == 0 && !item->Handle()->keepCached)
-        doomed.push_back(item.Get());
+        DeleteItem(item);
     }
-    for (FileCacheItem* const item : doomed) DeleteItem(item);
   }
   {
     platform::ScopedLock lock(handleLock_);
@@ -1283,14 +1320,13 @@ void FileServerST::Clear() {
     platform::ScopedLock lock(cacheLock_);
     while (FreeOneItemLocked() != 0) {
     }
-    std::vector<FileCacheItem*> left;
-    for (const auto& [key, item] : items_) left.push_back(item.Get());
-    for (FileCacheItem* const item : left) {
+    for (FileCacheItem* const item : items_.Items()) {
       for (Ref<FileRequest>& request : item->waiting) waiting.push_back(std::move(request));
       item->waiting.clear();
       DeleteItem(item);
     }
-    items_.clear();
+    items_.Clear();
+    ApplyTouches();
   }
   waiting.clear();
   memoryStore_.ReleaseFreePages();

@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "banks/fileserver/file_cache_index.h"
 #include "banks/fileserver/file_functions.h"
 #include "banks/fileserver/file_server_io.h"
 #include "banks/fileserver/file_server_worker.h"
@@ -28,6 +29,7 @@
 
 class FileCacheItem;
 class FileCacheStore;
+class FileCacheTouches;
 class ReadHandleInfo;
 
 class FileServerST : public QIFileServerFunctions,
@@ -57,6 +59,14 @@ class FileServerST : public QIFileServerFunctions,
                std::unique_ptr<RequestContext> context, int32_t priority, _fileServerHandle* handle,
                uint64_t position, uint64_t size) override;
   PosQIStreamBuffer Read(_fileServerHandle* handle, uint64_t position, uint64_t size) override;
+  // Any thread: a positioned read of the handle's file on the calling
+  // thread, past the cache; 0 for an invalid handle or a read error.
+  uint64_t ReadInto(_fileServerHandle* handle, uint64_t position, uint64_t size,
+                    void* destination) override;
+  // Any thread, without waiting for the owner: the piece when it is cached
+  // and loaded (it is then marked most recently used).
+  bool ReadCached(_fileServerHandle* handle, uint64_t position, uint64_t size,
+                  PosQIStreamBuffer& piece);
   PosQIStreamBuffer GetRequestData(FileReqRef request, uint64_t size, uint64_t position) override;
   FileRequestRange GetRequestRange(const FileReqRef& request) override;
   _fileServerHandle* OpenReadHandle(const char* name) override;
@@ -174,16 +184,6 @@ class FileServerST : public QIFileServerFunctions,
  private:
   friend class FileRequest;
 
-  struct ItemKey {
-    const ReadHandleInfo* handle;
-    uint64_t position;
-    uint64_t size;
-    friend bool operator==(const ItemKey&, const ItemKey&) = default;
-  };
-  struct ItemKeyHash {
-    size_t operator()(const ItemKey& key) const;
-  };
-
   // Handles (under the handle lock).
   void AddUse(ReadHandleInfo* handle, bool item);
   void CloseUse(ReadHandleInfo* handle, bool item);
@@ -203,6 +203,10 @@ class FileServerST : public QIFileServerFunctions,
   void DropIdleItems(const ReadHandleInfo* handle);
   size_t FreeOneItemLocked();
   PosQIStreamBuffer ItemBuffer(const FileCacheItem* item) const;
+  // Marks the items readers found off the lock most recently used, and
+  // lets go of those deleted meanwhile (with their pages).
+  void ApplyTouches() const;
+  PosQIStreamBuffer ReadUncached(ReadHandleInfo* handle, uint64_t position, uint64_t size);
 
   // Requests.
   Ref<FileRequest> RequestUncached(const Ref<FileRequest>& request, int32_t priority,
@@ -263,7 +267,8 @@ class FileServerST : public QIFileServerFunctions,
   // Cache (under cacheLock_).
   mutable platform::CriticalSection cacheLock_;
   std::unique_ptr<FileCacheStore> store_;
-  std::unordered_map<ItemKey, Ref<FileCacheItem>, ItemKeyHash> items_;
+  FileCacheIndex items_;
+  std::unique_ptr<FileCacheTouches> touches_;
   std::vector<Ref<FileRequest>> queue_;
   int64_t queuedBytes_ = 0;
 

@@ -181,8 +181,11 @@ void FileServerActObj::ThreadBody() {
   threadId_.store(platform::CurrentThreadId(), std::memory_order_release);
   // Starting the plain server makes this thread its owner.
   server_.Start();
+  // Finished reads wake the thread, which completes them at once.
+  server_.Worker().SetDoneNotify(&commandEvent_);
   while (DoWork(kIdleWaitMs)) {
   }
+  server_.Worker().SetDoneNotify(nullptr);
   // Commands queued from now on run on their callers' threads; those
   // already queued run here first.
   running_.store(false, std::memory_order_seq_cst);
@@ -363,6 +366,10 @@ bool FileServerActObj::Preload(FileReqRef& reference, RequestableObject* request
 PosQIStreamBuffer FileServerActObj::Read(_fileServerHandle* handle, uint64_t position,
                                          uint64_t size) {
   ProfilerScope scope("FileServerActObj_Read", "FileServerActObj::Read");
+  // A cached piece is the same bytes whichever request brought it: it is
+  // taken on the caller's thread, without a round trip.
+  PosQIStreamBuffer cached;
+  if (server_.ReadCached(handle, position, size, cached)) return cached;
   const RString name = server_.GetReadHandleName(handle);
   Ref<RequestCompletion> preloaded;
   {
@@ -462,6 +469,11 @@ bool FileServerActObjImpl::Preload(FileReqRef& completion, RequestableObject* ha
 PosQIStreamBuffer FileServerActObjImpl::Read(_fileServerHandle* handle, uint64_t position,
                                              uint64_t size) {
   return FileServerActObj::Read(handle, position, size);
+}
+
+uint64_t FileServerActObjImpl::ReadInto(_fileServerHandle* handle, uint64_t position, uint64_t size,
+                                        void* destination) {
+  return server_.ReadInto(handle, position, size, destination);
 }
 
 PosQIStreamBuffer FileServerActObjImpl::GetRequestData(FileReqRef reference, uint64_t size,

@@ -178,6 +178,9 @@ class FileServerActObjImpl : public FileServerActObj, public QIFileServerFunctio
                std::unique_ptr<RequestableObject::RequestContext> context, int32_t priority,
                _fileServerHandle* handle, uint64_t position, uint64_t size) override;
   PosQIStreamBuffer Read(_fileServerHandle* handle, uint64_t position, uint64_t size) override;
+  // The plain server's, on the caller's thread: no round trip.
+  uint64_t ReadInto(_fileServerHandle* handle, uint64_t position, uint64_t size,
+                    void* destination) override;
   PosQIStreamBuffer GetRequestData(FileReqRef completion, uint64_t size,
                                    uint64_t position) override;
   FileRequestRange GetRequestRange(const FileReqRef& completion) override;

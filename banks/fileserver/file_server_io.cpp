@@ -20,6 +20,14 @@ uint64_t FileServerIo::ReadPage(const platform::ReadOnlyFile& file, char* page, 
   return got;
 }
 
+uint64_t FileServerIo::ReadInto(const platform::ReadOnlyFile& file, char* destination,
+                                uint64_t size, uint64_t position, uint32_t* error) {
+  uint32_t code = platform::kErrorSuccess;
+  const uint64_t got = file.ReadAt(destination, position, size, &code);
+  *error = code;
+  return got;
+}
+
 FileServerIo& SystemFileServerIo() {
   static FileServerIo io;
   return io;

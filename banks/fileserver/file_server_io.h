@@ -36,6 +36,10 @@ class FileServerIo {
   // Reads one page; the same results.
   virtual uint64_t ReadPage(const platform::ReadOnlyFile& file, char* page, uint64_t pageSize,
                             uint64_t position, uint32_t* error);
+  // Reads size bytes into the caller's memory, on the caller's thread; the
+  // same results.
+  virtual uint64_t ReadInto(const platform::ReadOnlyFile& file, char* destination, uint64_t size,
+                            uint64_t position, uint32_t* error);
 };
 
 // The layer that does the system calls.

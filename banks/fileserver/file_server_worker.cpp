@@ -181,6 +181,7 @@ void FileServerWorkerThread::DoWork() {
         ++nextIndex_;
         operation->MarkDone();
         operation.Free();
+        if (doneNotify_ != nullptr) doneNotify_->Set();
       }
       operationDone_.Set();
       continue;
@@ -192,6 +193,10 @@ void FileServerWorkerThread::DoWork() {
     operation.Free();
     stalled_.Set();
     operationDone_.Set();
+    {
+      WorkerLock lock(lock_);
+      if (doneNotify_ != nullptr) doneNotify_->Set();
+    }
     resume_.Wait();
     if (terminate_.load(std::memory_order_seq_cst)) break;
     work_.Release();
@@ -253,6 +258,11 @@ bool FileServerWorkerThread::Wait(const Ref<IOverlapped>& operation, int32_t tim
     if (!operationDone_.Wait(wait)) return held->IsDone();
     if (timeoutMs >= 0) remaining = std::max(0.0, remaining - (NowMs() - started));
   }
+}
+
+void FileServerWorkerThread::SetDoneNotify(platform::Event* event) {
+  WorkerLock lock(lock_);
+  doneNotify_ = event;
 }
 
 int32_t FileServerWorkerThread::OperationCount() const {

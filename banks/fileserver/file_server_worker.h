@@ -53,6 +53,10 @@ class FileServerWorkerThread {
   bool CheckLockOwners() const;
   // Set after every performed operation.
   platform::Event& OperationDoneEvent() { return operationDone_; }
+  // An event of the owner's, also set after every performed or stalled
+  // operation; null for none. Once this returns, the worker no longer
+  // touches the previous one.
+  void SetDoneNotify(platform::Event* event);
   // Test seam: runs on the worker thread after it has taken an operation and
   // before it performs it, with no lock held. Set before the work starts.
   void SetTakenHook(std::function<void()> hook) { takenHook_ = std::move(hook); }
@@ -81,6 +85,7 @@ class FileServerWorkerThread {
   platform::Semaphore work_{0, 0x7FFFFFFF};
   platform::Event stalled_{platform::EventReset::Auto};
   platform::Event resume_{platform::EventReset::Auto};
-  LastRead lastRead_;  // the worker thread's own
+  LastRead lastRead_;                      // the worker thread's own
+  platform::Event* doneNotify_ = nullptr;  // under lock_
   std::function<void()> takenHook_;
 };

@@ -43,6 +43,12 @@ class ReadHandleInfo : public _fileServerHandle, public RefCount {
   // Such a handle and its pieces survive FileServerST::Stop.
   bool keepCached = false;
 
+  // The last read that missed (the owner's): its window and the range its
+  // read-ahead asked for; a miss in that range reads on sequentially.
+  uint64_t readAheadWindow = 0;
+  uint64_t readAheadStart = 0;
+  uint64_t readAheadEnd = 0;
+
  private:
   friend class FileServerST;
 

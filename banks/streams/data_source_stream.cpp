@@ -27,6 +27,10 @@ void QIStreamDataSource::PreRead(uint64_t size) {
   if (!source_->IsRequested(request_, position, size)) source_->PreRead(position, size);
 }
 
+uint64_t QIStreamDataSource::ReadDirect(void* destination, uint64_t position, uint64_t count) {
+  return source_ ? source_->ReadDirect(destination, position, count) : 0;
+}
+
 uint64_t QIStreamDataSource::GetDataSize() const {
   return source_ ? source_->GetSize() : 0;
 }

@@ -24,6 +24,7 @@ class QIStreamDataSource : public QIStream {
   // Asks the source to load the range ahead unless the stream's last request
   // already covers it.
   void PreRead(uint64_t size) override;
+  uint64_t ReadDirect(void* destination, uint64_t position, uint64_t count) override;
   uint64_t GetDataSize() const override;
   // A plain data-source stream over the same source (also for file streams);
   // the request is not shared.

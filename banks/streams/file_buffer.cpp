@@ -19,7 +19,11 @@ PosQIStreamBuffer EmptyPiece(uint64_t start) {
 
 uint64_t IFileBuffer::Read(void* destination, uint64_t position, uint64_t size) const {
   char* out = static_cast<char*>(destination);
-  uint64_t total = 0;
+  uint64_t total = size >= kDirectReadMin ? ReadDirect(out, position, size) : 0;
+  position += total;
+  out += total;
+  size -= total;
+  if (position >= GetSize()) return total;
   while (size > 0) {
     FileReqRef request;
     PosQIStreamBuffer current;
@@ -55,8 +59,7 @@ const char* FileBufferLoading::GetData() const {
   return nullptr;
 }
 
-PosQIStreamBuffer FileBufferLoading::ReadBuffer(FileReqRef& request,
-                                                PosQIStreamBuffer& current,
+PosQIStreamBuffer FileBufferLoading::ReadBuffer(FileReqRef& request, PosQIStreamBuffer& current,
                                                 uint64_t position) const {
   current.buffer.Free();
   const uint64_t page = std::max<int32_t>(GFileServerFunctions->GetPageSize(), 1);
@@ -66,6 +69,12 @@ PosQIStreamBuffer FileBufferLoading::ReadBuffer(FileReqRef& request,
   PosQIStreamBuffer preloaded = GFileServerFunctions->GetRequestData(request, page, pageStart);
   if (preloaded.length > 0 && preloaded.buffer) return preloaded;
   return GFileServerFunctions->Read(handle_, pageStart, std::min(size_ - pageStart, page));
+}
+
+uint64_t FileBufferLoading::ReadDirect(void* destination, uint64_t position, uint64_t size) const {
+  if (handle_ == nullptr || position >= size_) return 0;
+  return GFileServerFunctions->ReadInto(handle_, position, std::min(size, size_ - position),
+                                        destination);
 }
 
 bool FileBufferLoading::PreloadBuffer(FileReqRef& request, RequestableObject* handler,
@@ -103,8 +112,7 @@ bool FileBufferLoading::IsRequested(const FileReqRef& request, uint64_t position
 
 FileBufferMemory::FileBufferMemory(uint64_t size) : block_(new QIStreamBuffer(size)) {}
 
-PosQIStreamBuffer FileBufferMemory::ReadBuffer(FileReqRef& request,
-                                               PosQIStreamBuffer& current,
+PosQIStreamBuffer FileBufferMemory::ReadBuffer(FileReqRef& request, PosQIStreamBuffer& current,
                                                uint64_t position) const {
   current.buffer.Free();
   if (position >= block_->GetSize()) return EmptyPiece(position);
@@ -112,6 +120,13 @@ PosQIStreamBuffer FileBufferMemory::ReadBuffer(FileReqRef& request,
   Ref<QIStreamBuffer> copy = new QIStreamBuffer(n);
   std::memcpy(copy->GetWritableData(), block_->GetData() + position, static_cast<size_t>(n));
   return PosQIStreamBuffer(std::move(copy), position, n);
+}
+
+uint64_t FileBufferMemory::ReadDirect(void* destination, uint64_t position, uint64_t size) const {
+  if (position >= block_->GetSize()) return 0;
+  const uint64_t n = std::min(size, block_->GetSize() - position);
+  std::memcpy(destination, block_->GetData() + position, static_cast<size_t>(n));
+  return n;
 }
 
 // FileBufferSub
@@ -130,6 +145,11 @@ const char* FileBufferSub::GetData() const {
 
 PosQIStreamBuffer FileBufferSub::ReadBuffer(FileReqRef& request, PosQIStreamBuffer& current,
                                             uint64_t position) const {
+  // Nothing of the range lies there: no page of the covered buffer is read.
+  if (position >= size_) {
+    current.buffer.Free();
+    return EmptyPiece(position);
+  }
   PosQIStreamBuffer piece = covered_->ReadBuffer(request, current, CoveredPosition(position));
   const uint64_t end = start_ + size_;
   const uint64_t length = piece.start <= end ? std::min(end - piece.start, piece.length) : 0;
@@ -143,12 +163,15 @@ bool FileBufferSub::PreloadBuffer(FileReqRef& request, RequestableObject* handle
                                  CoveredPosition(position), ClampedSize(position, size));
 }
 
+uint64_t FileBufferSub::ReadDirect(void* destination, uint64_t position, uint64_t size) const {
+  return covered_->ReadDirect(destination, CoveredPosition(position), ClampedSize(position, size));
+}
+
 void FileBufferSub::PreRead(uint64_t position, uint64_t size) const {
   covered_->PreRead(CoveredPosition(position), ClampedSize(position, size));
 }
 
-bool FileBufferSub::IsRequested(const FileReqRef& request, uint64_t position,
-                                uint64_t size) const {
+bool FileBufferSub::IsRequested(const FileReqRef& request, uint64_t position, uint64_t size) const {
   return covered_->IsRequested(request, CoveredPosition(position), ClampedSize(position, size));
 }
 

@@ -34,10 +34,15 @@ class IFileBuffer : public RefCount {
   // Asks for a range to be loaded ahead of reading.
   virtual void PreRead(uint64_t position, uint64_t size) const = 0;
   // Whether the request already covers the range.
-  virtual bool IsRequested(const FileReqRef& request, uint64_t position,
-                           uint64_t size) const = 0;
+  virtual bool IsRequested(const FileReqRef& request, uint64_t position, uint64_t size) const = 0;
   // The file functions' read handle behind the data, or null.
   virtual _fileServerHandle* GetFileHandle() const { return nullptr; }
+  // Copies up to size bytes from the position straight into the caller's
+  // memory, without a piece; returns the bytes copied (fewer at the end),
+  // 0 when this kind cannot or the read failed.
+  virtual uint64_t ReadDirect(void* destination, uint64_t position, uint64_t size) const {
+    return 0;
+  }
 
   // Copies a range into the caller's memory; returns the bytes copied.
   uint64_t Read(void* destination, uint64_t position, uint64_t size) const;
@@ -60,9 +65,10 @@ class FileBufferLoading : public IFileBuffer {
                      uint64_t position, uint64_t size) const override;
   // Preloads in chunks of at least 32 KiB at priority 1.
   void PreRead(uint64_t position, uint64_t size) const override;
-  bool IsRequested(const FileReqRef& request, uint64_t position,
-                   uint64_t size) const override;
+  bool IsRequested(const FileReqRef& request, uint64_t position, uint64_t size) const override;
   _fileServerHandle* GetFileHandle() const override { return handle_; }
+  // Through the file functions' ReadInto.
+  uint64_t ReadDirect(void* destination, uint64_t position, uint64_t size) const override;
 
  private:
   _fileServerHandle* handle_ = nullptr;  // null when the open failed
@@ -89,10 +95,10 @@ class FileBufferMemory : public IFileBuffer {
     return true;
   }
   void PreRead(uint64_t position, uint64_t size) const override {}
-  bool IsRequested(const FileReqRef& request, uint64_t position,
-                   uint64_t size) const override {
+  bool IsRequested(const FileReqRef& request, uint64_t position, uint64_t size) const override {
     return false;
   }
+  uint64_t ReadDirect(void* destination, uint64_t position, uint64_t size) const override;
 
  private:
   Ref<QIStreamBuffer> block_;
@@ -117,8 +123,8 @@ class FileBufferSub : public IFileBuffer {
                      std::unique_ptr<RequestableObject::RequestContext> context, int32_t priority,
                      uint64_t position, uint64_t size) const override;
   void PreRead(uint64_t position, uint64_t size) const override;
-  bool IsRequested(const FileReqRef& request, uint64_t position,
-                   uint64_t size) const override;
+  bool IsRequested(const FileReqRef& request, uint64_t position, uint64_t size) const override;
+  uint64_t ReadDirect(void* destination, uint64_t position, uint64_t size) const override;
 
  private:
   // The covered buffer's position for a position of the range, and the size
@@ -147,8 +153,7 @@ class FileBufferError : public IFileBuffer {
     return true;
   }
   void PreRead(uint64_t position, uint64_t size) const override {}
-  bool IsRequested(const FileReqRef& request, uint64_t position,
-                   uint64_t size) const override {
+  bool IsRequested(const FileReqRef& request, uint64_t position, uint64_t size) const override {
     return false;
   }
 };

@@ -43,8 +43,32 @@ uint64_t QIStream::RefillAvail(bool partialRead) {
 uint64_t QIStream::ReadAcrossPieces(void* destination, uint64_t count) {
   char* out = static_cast<char*>(destination);
   uint64_t copied = 0;
+  bool direct = count >= kDirectReadMin;
   while (count > 0) {
     uint64_t available = offset_ < piece_.length ? piece_.length - offset_ : 0;
+    if (available == 0 && direct) {
+      // Past the current piece a large read goes straight to the caller.
+      direct = false;
+      const uint64_t position = piece_.start + offset_;
+      const uint64_t n = count >= kDirectReadMin ? ReadDirect(out, position, count) : 0;
+      if (n > 0) {
+        piece_.buffer.Free();
+        piece_.start = position + n;
+        piece_.length = 0;
+        offset_ = 0;
+        out += n;
+        copied += n;
+        count -= n;
+        if (count > 0 && piece_.start >= GetDataSize()) {
+          // The data ended inside the read: what a refill would find there.
+          eof_ = true;
+          fail_ = true;
+          std::memset(out, 0xFF, static_cast<size_t>(count));
+          break;
+        }
+        continue;
+      }
+    }
     if (available == 0) {
       available = RefillAvail(copied > 0);
       if (available == 0) {

@@ -32,6 +32,10 @@ class QIStream {
                              int32_t priority, uint64_t position, uint64_t size) = 0;
   // A hint that the next size bytes will be read.
   virtual void PreRead(uint64_t size) {}
+  // Copies up to count bytes from the position straight into the caller's
+  // memory when the source can do that without a piece; returns the bytes
+  // copied, 0 when it cannot.
+  virtual uint64_t ReadDirect(void* destination, uint64_t position, uint64_t count) { return 0; }
   virtual uint64_t GetDataSize() const = 0;
   // An independent stream over the same data at the same position, with the
   // same flags and error.

@@ -51,6 +51,11 @@ class QIStreamBufferTemp : public QIStreamBuffer {
 // One piece of stream data: the bytes [0, length) of the buffer hold the
 // stream positions [start, start + length). Positions wrap: a piece may start
 // "before 0" when it covers more than a sub-range asked for.
+// Reads of at least this many bytes go straight into the reader's memory
+// when the source can copy there without a piece: a file read once is not
+// worth a cached page for every 4 KiB of it.
+inline constexpr uint64_t kDirectReadMin = 4096;
+
 struct PosQIStreamBuffer {
   PosQIStreamBuffer() = default;
   PosQIStreamBuffer(Ref<QIStreamBuffer> buffer, uint64_t start, uint64_t length)

@@ -1,22 +1,35 @@
 // The asynchronous front end's costs against the plain server: one command
 // round trip against the plain call it wraps, sequential reading through
 // each (page reads, and a stream that preloads ahead), and eight threads
-// reading at once through the front end.
+// reading at once through the front end. Then the file server in both modes
+// (argument 0 plain, 1 the front end) against its peers: a large file read
+// page by page against cat, the first read of every entry of a stored bank
+// against the same files read loose with open/read/close, and every entry of
+// an LZSS-packed bank against the decoder alone on the same packed bytes.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "banks/bank.h"
 #include "banks/fileserver/file_server.h"
-#include "bench/banks/bench_file.h"
 #include "banks/fileserver/file_server_async.h"
+#include "banks/lzss.h"
 #include "banks/streams/data_source_stream.h"
+#include "banks/streams/input_stream.h"
+#include "banks/streams/output_stream.h"
+#include "bench/banks/bench_file.h"
+#include "tests/banks/sample_bytes.h"
+#include "tools/bank_writer/bank_writer.h"
 
 namespace {
 
@@ -179,5 +192,247 @@ BENCHMARK(BM_EightReaderThreads)
     ->Setup(SetUpShared)
     ->Teardown(TearDownShared)
     ->UseRealTime();
+
+// A fresh server for each pass, made and taken down outside the timing, so
+// that every pass is a first read into a cache that has never held a page.
+class FreshServers {
+ public:
+  explicit FreshServers(benchmark::State& state) : state_(state) {
+    state_.PauseTiming();
+    servers_ = std::make_unique<Servers>(state_.range(0) != 0);
+    installed_ = std::make_unique<InstalledFunctions>(servers_->Functions());
+    state_.ResumeTiming();
+  }
+  ~FreshServers() {
+    state_.PauseTiming();
+    installed_.reset();
+    servers_.reset();
+    state_.ResumeTiming();
+  }
+  Servers& Get() { return *servers_; }
+
+ private:
+  benchmark::State& state_;
+  std::unique_ptr<Servers> servers_;
+  std::unique_ptr<InstalledFunctions> installed_;
+};
+
+constexpr uint64_t kLargeFileSize = 1ull << 30;
+
+const std::string& LargeFilePath() {
+  static const BenchFile file("vorn_file_server_async_bench_large", kLargeFileSize);
+  return file.Path();
+}
+
+// Every page of a file four times the cache's size, in order.
+void BM_SequentialLargeFile(benchmark::State& state) {
+  std::vector<char> out(kPage);
+  for (auto _ : state) {
+    FreshServers fresh(state);
+    QIFileServerFunctions& functions = fresh.Get().Functions();
+    _fileServerHandle* const handle = functions.OpenReadHandle(LargeFilePath().c_str());
+    for (uint64_t position = 0; position < kLargeFileSize; position += kPage) {
+      const PosQIStreamBuffer piece = functions.Read(handle, position, kPage);
+      std::memcpy(out.data(), piece.Data(), static_cast<size_t>(piece.length));
+      if (position % (1 << 20) == 0) fresh.Get().Frame();
+    }
+    benchmark::DoNotOptimize(out.data());
+    functions.CloseReadHandle(handle);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kLargeFileSize));
+}
+BENCHMARK(BM_SequentialLargeFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same file through a stream in 64 KiB reads, as a loader reads it.
+void BM_StreamLargeFile(benchmark::State& state) {
+  std::vector<char> out(64 << 10);
+  for (auto _ : state) {
+    FreshServers fresh(state);
+    QIFStream in;
+    in.Open(LargeFilePath().c_str());
+    uint64_t total = 0;
+    for (uint64_t got; (got = in.Read(out.data(), out.size())) > 0;) {
+      total += got;
+      if (total % (1 << 20) == 0) fresh.Get().Frame();
+    }
+    if (total != kLargeFileSize) state.SkipWithError("short read");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kLargeFileSize));
+}
+BENCHMARK(BM_StreamLargeFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CatLargeFile(benchmark::State& state) {
+  const std::string command = "cat '" + LargeFilePath() + "' > /dev/null";
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) state.SkipWithError("cat failed");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kLargeFileSize));
+}
+BENCHMARK(BM_CatLargeFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+constexpr int kStoredEntries = 1000;
+constexpr int kPackedEntries = 200;
+constexpr size_t kPackedEntrySize = 64 << 10;
+
+std::string StoredEntryName(int i) {
+  return "data\\folder" + std::to_string(i % 13) + "\\entry" + std::to_string(i) + ".bin";
+}
+
+// Mixed sizes from 1 KiB to 257 KiB, about 128 MiB in all.
+size_t StoredEntrySize(int i) {
+  return 1024 + static_cast<size_t>((static_cast<uint32_t>(i) * 2654435761u) % (256u << 10));
+}
+
+// A stored bank, the same entries as loose files, and a packed bank of
+// text entries with their packed bytes kept for the decoder; written once
+// to a temporary folder and removed at exit.
+class BankFixture {
+ public:
+  BankFixture() {
+    char pattern[] = "/tmp/vorn_file_server_bank_bench_XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return;
+    folder_ = pattern;
+    bank_writer::Bank stored;
+    stored.headerExtension = true;
+    stored.properties = {{"prefix", "stored"}};
+    std::filesystem::create_directory(folder_ + "/loose");
+    for (int i = 0; i < kStoredEntries; ++i) {
+      bank_writer::Entry entry;
+      entry.name = StoredEntryName(i);
+      entry.data = vorn::test::SampleBytes(vorn::test::SampleKind::Random, StoredEntrySize(i),
+                                           static_cast<uint32_t>(i + 1));
+      const std::string loose = folder_ + "/loose/entry" + std::to_string(i) + ".bin";
+      FILE* const file = std::fopen(loose.c_str(), "wb");
+      if (file != nullptr) {
+        std::fwrite(entry.data.data(), 1, entry.data.size(), file);
+        std::fclose(file);
+      }
+      loosePaths_.push_back(loose);
+      stored.entries.push_back(std::move(entry));
+    }
+    bank_writer::WriteBank(folder_ + "/stored.pbo", stored, nullptr);
+
+    bank_writer::Bank packed;
+    packed.headerExtension = true;
+    packed.properties = {{"prefix", "packed"}};
+    auto coder = std::make_unique<SSCompress>();
+    for (int i = 0; i < kPackedEntries; ++i) {
+      bank_writer::Entry entry;
+      entry.name = "text" + std::to_string(i) + ".cpp";
+      entry.data = vorn::test::SampleBytes(vorn::test::SampleKind::Text, kPackedEntrySize,
+                                           static_cast<uint32_t>(i + 1));
+      entry.packed = true;
+      QOStrStream out;
+      coder->EncodeBuffer(out, entry.data.data(), static_cast<int32_t>(entry.data.size()));
+      packedBlocks_.emplace_back(out.GetData(), out.GetTotal());
+      packed.entries.push_back(std::move(entry));
+    }
+    bank_writer::WriteBank(folder_ + "/packed.pbo", packed, nullptr);
+  }
+  ~BankFixture() {
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+  std::string Bank(const char* name) const { return folder_ + "/" + name; }
+  const std::vector<std::string>& LoosePaths() const { return loosePaths_; }
+  const std::vector<std::string>& PackedBlocks() const { return packedBlocks_; }
+
+ private:
+  std::string folder_;
+  std::vector<std::string> loosePaths_;
+  std::vector<std::string> packedBlocks_;
+};
+
+const BankFixture& Banks() {
+  static const BankFixture banks;
+  return banks;
+}
+
+uint64_t StoredBytes() {
+  uint64_t total = 0;
+  for (int i = 0; i < kStoredEntries; ++i) total += StoredEntrySize(i);
+  return total;
+}
+
+// Reads every entry of the bank through streams in 64 KiB pieces; returns
+// the bytes read.
+uint64_t ReadEveryEntry(const char* bankPath, int count, std::string (*name)(int)) {
+  const Ref<QFBank> bank = new QFBank();
+  bank->OpenBankFile(bankPath, nullptr, nullptr);
+  std::vector<char> out(64 << 10);
+  uint64_t total = 0;
+  for (int i = 0; i < count; ++i) {
+    QIFStream in;
+    OpenInBank(in, *bank, name(i).c_str());
+    for (uint64_t got; (got = in.Read(out.data(), out.size())) > 0;) total += got;
+  }
+  benchmark::DoNotOptimize(out.data());
+  return total;
+}
+
+void BM_BankFirstFullRead(benchmark::State& state) {
+  const std::string path = Banks().Bank("stored");
+  for (auto _ : state) {
+    FreshServers fresh(state);
+    if (ReadEveryEntry(path.c_str(), kStoredEntries, StoredEntryName) != StoredBytes())
+      state.SkipWithError("short read");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * StoredBytes()));
+}
+BENCHMARK(BM_BankFirstFullRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The peer: the same entries as loose files, each opened, read whole in
+// 64 KiB pieces and closed.
+void BM_LooseFilesFullRead(benchmark::State& state) {
+  std::vector<char> out(64 << 10);
+  for (auto _ : state) {
+    uint64_t total = 0;
+    for (const std::string& path : Banks().LoosePaths()) {
+      const int descriptor = open(path.c_str(), O_RDONLY);
+      if (descriptor < 0) continue;
+      for (ssize_t got; (got = read(descriptor, out.data(), out.size())) > 0;)
+        total += static_cast<uint64_t>(got);
+      close(descriptor);
+    }
+    if (total != StoredBytes()) state.SkipWithError("short read");
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * StoredBytes()));
+}
+BENCHMARK(BM_LooseFilesFullRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+std::string PackedEntryName(int i) {
+  return "text" + std::to_string(i) + ".cpp";
+}
+
+void BM_PackedBankFullRead(benchmark::State& state) {
+  const std::string path = Banks().Bank("packed");
+  constexpr uint64_t kTotal = static_cast<uint64_t>(kPackedEntries) * kPackedEntrySize;
+  for (auto _ : state) {
+    FreshServers fresh(state);
+    if (ReadEveryEntry(path.c_str(), kPackedEntries, PackedEntryName) != kTotal)
+      state.SkipWithError("short read");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kTotal));
+}
+BENCHMARK(BM_PackedBankFullRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The peer: the decoder alone over the same packed bytes in memory.
+void BM_LzssDecodePackedEntries(benchmark::State& state) {
+  const std::vector<std::string>& blocks = Banks().PackedBlocks();
+  std::vector<char> out(kPackedEntrySize);
+  char ring[SSCompress::kRingSize];
+  for (auto _ : state) {
+    for (const std::string& block : blocks) {
+      QIStrStream in(block.data(), static_cast<int32_t>(block.size()));
+      if (!SSCompress::Decode(ring, out.data(), static_cast<int32_t>(out.size()), in))
+        state.SkipWithError("decode failed");
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(blocks.size() * kPackedEntrySize));
+}
+BENCHMARK(BM_LzssDecodePackedEntries)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

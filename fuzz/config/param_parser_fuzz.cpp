@@ -1,5 +1,6 @@
 // Parses arbitrary text as preprocessed configuration. Whatever parses must
-// write back as text that parses again and then writes the same text.
+// write back as text that parses again and then writes the same text, and
+// merge into another tree that outlives it.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "banks/streams/output_stream.h"
 #include "banks/streams/preprocessed_stream.h"
 #include "config/param_file.h"
+#include "config/param_update.h"
 
 namespace {
 
@@ -41,5 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ParamFile third("fuzz.cpp");
   if (Parse(third, written.data(), written.size()) != LSOK) std::abort();
   if (Write(third) != written) std::abort();
+
+  // Merged into another tree as an addon is, the parsed members and shared
+  // array items stay sound after the file they came from is gone.
+  auto addon = std::make_unique<ParamFile>("addon.cpp");
+  if (Parse(*addon, reinterpret_cast<const char*>(data), size) != LSOK) std::abort();
+  MergeAddonConfig(third, *addon);
+  addon.reset();
+  Write(third);
   return 0;
 }

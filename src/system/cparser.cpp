@@ -150,33 +150,17 @@ void ClearScriptDefines() {
 }
 
 void FormatParseFailure(int type, int line, const char* module, char* out, uint32_t size) {
+  static constexpr const char* kFailures[] = {
+      "Missing file",       "Missplaced end of comment", "Missing end of comment",
+      "Can't parse number", "quoted string not closed",  "Out of memory",
+  };
   if (size == 0) return;
-  if (module == nullptr) module = "";
-  switch (type) {
-    case kParseMissingFile:
-      std::snprintf(out, size, "CParser: Missing file on line %d, module %s", line, module);
-      return;
-    case kParseMisplacedCommentEnd:
-      std::snprintf(out, size, "CParser: Missplaced end of comment on line %d, module %s", line,
-                    module);
-      return;
-    case kParseMissingCommentEnd:
-      std::snprintf(out, size, "CParser: Missing end of comment on line %d, module %s", line,
-                    module);
-      return;
-    case kParseBadNumber:
-      std::snprintf(out, size, "CParser: Can't parse number on line %d, module %s", line, module);
-      return;
-    case kParseUnclosedString:
-      std::snprintf(out, size, "CParser: quoted string not closed on line %d, module %s", line,
-                    module);
-      return;
-    case kParseOutOfMemory:
-      std::snprintf(out, size, "CParser: Out of memory on line %d, module %s", line, module);
-      return;
-    default:
-      out[0] = 0;
+  if (type < kParseMissingFile || type > kParseOutOfMemory) {
+    out[0] = 0;
+    return;
   }
+  std::snprintf(out, size, "CParser: %s on line %d, module %s", kFailures[type - 1], line,
+                module != nullptr ? module : "");
 }
 
 CParser::CParser() : defineText_(std::make_unique<ParserTextStore>()) {

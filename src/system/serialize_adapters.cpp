@@ -215,61 +215,58 @@ void SerializeInputAdapter::ReadTag() {
   RawRead(&tag, 1);
 }
 
+void SerializeInputAdapter::ReadTagged(void* value, uint32_t size) {
+  ReadTag();
+  RawRead(value, size);
+}
+
 bool SerializeInputAdapter::ReadBool() {
   return ReadByte() == 1;
 }
 
 uint8_t SerializeInputAdapter::ReadByte() {
-  ReadTag();
   uint8_t value = 0;
-  RawRead(&value, 1);
+  ReadTagged(&value, sizeof value);
   return value;
 }
 
 int16_t SerializeInputAdapter::ReadShort() {
-  ReadTag();
   int16_t value = 0;
-  RawRead(&value, sizeof value);
+  ReadTagged(&value, sizeof value);
   return value;
 }
 
 uint32_t SerializeInputAdapter::ReadUInt() {
-  ReadTag();
   uint32_t value = 0;
-  RawRead(&value, sizeof value);
+  ReadTagged(&value, sizeof value);
   return value;
 }
 
 int32_t SerializeInputAdapter::ReadInt() {
-  ReadTag();
   int32_t value = 0;
-  RawRead(&value, sizeof value);
+  ReadTagged(&value, sizeof value);
   return value;
 }
 
 float SerializeInputAdapter::ReadFloat() {
-  ReadTag();
   float value = 0;
-  RawRead(&value, sizeof value);
+  ReadTagged(&value, sizeof value);
   return value;
 }
 
 Vector3 SerializeInputAdapter::ReadVector() {
-  ReadTag();
   float floats[3];
-  RawRead(floats, sizeof floats);
+  ReadTagged(floats, sizeof floats);
   return Vector3(floats[0], floats[1], floats[2]);
 }
 
 void SerializeInputAdapter::ReadVector4(float (&value)[4]) {
-  ReadTag();
-  RawRead(value, sizeof value);
+  ReadTagged(value, sizeof value);
 }
 
 void SerializeInputAdapter::ReadMatrix(SerializeMatrix& value) {
-  ReadTag();
   float floats[12];
-  RawRead(floats, sizeof floats);
+  ReadTagged(floats, sizeof floats);
   // Stored as the third, second and first axis, then the position.
   static constexpr int kMemoryIndex[4] = {2, 1, 0, 3};
   for (int i = 0; i < 4; ++i) {
@@ -278,8 +275,7 @@ void SerializeInputAdapter::ReadMatrix(SerializeMatrix& value) {
 }
 
 void SerializeInputAdapter::ReadBlock(uint32_t (&value)[6]) {
-  ReadTag();
-  RawRead(value, sizeof value);
+  ReadTagged(value, sizeof value);
 }
 
 const char* SerializeInputAdapter::ReadString() {

@@ -156,6 +156,7 @@ class SerializeInputAdapter {
   void SkipNestedData();
   void RawRead(void* destination, uint32_t size);
   void ReadTag();
+  void ReadTagged(void* value, uint32_t size);
   int32_t FindEntry(uint32_t id) const;
 
   std::vector<IdRecord> ids_;

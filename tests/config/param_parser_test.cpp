@@ -165,6 +165,67 @@ TEST(ParamParserValueTest, MemberNamesAreInterned) {
   EXPECT_TRUE(a->GetName().SharesBlockWith(b->GetName()));
 }
 
+// Repeated value texts are read into one block; a value changed later gets
+// its own text and leaves the others as they were.
+TEST(ParamParserValueTest, RepeatedTextsShareABlockUntilOneIsChanged) {
+  ParamFile file("cfg.cpp");
+  ASSERT_EQ(ParseConfigText(file,
+                            "class A { m = \"wheel\"; t = wheel; e = @\"wheel\"; "
+                            "l[] = {\"wheel\", wheel}; };\n"
+                            "class B { m = \"wheel\"; };\n"),
+            LSOK);
+  const ParamEntryPtr a = file.GetEntry("A");
+  const ParamEntryPtr b = file.GetEntry("B");
+  const RString first = a->GetEntry("m")->GetValueRaw();
+  EXPECT_TRUE(first.SharesBlockWith(b->GetEntry("m")->GetValueRaw()));
+  EXPECT_TRUE(first.SharesBlockWith(a->GetEntry("t")->GetValueRaw()));
+  EXPECT_TRUE(first.SharesBlockWith(a->GetEntry("e")->GetValueRaw()));
+  EXPECT_TRUE(first.SharesBlockWith(a->GetEntry("l")->GetItem(0).GetValueRaw()));
+  EXPECT_TRUE(first.SharesBlockWith(a->GetEntry("l")->GetItem(1).GetValueRaw()));
+
+  b->GetEntry("m")->SetValue("tyre");
+  a->GetEntry("l")->SetValue(1, "rim");
+  EXPECT_STREQ(b->GetEntry("m")->GetValueRaw().CStr(), "tyre");
+  EXPECT_STREQ(a->GetEntry("l")->GetItem(1).GetValueRaw().CStr(), "rim");
+  EXPECT_STREQ(a->GetEntry("m")->GetValueRaw().CStr(), "wheel");
+  EXPECT_STREQ(a->GetEntry("t")->GetValueRaw().CStr(), "wheel");
+  EXPECT_STREQ(a->GetEntry("l")->GetItem(0).GetValueRaw().CStr(), "wheel");
+}
+
+// A value's text ends at a zero byte, whatever follows it on the line.
+TEST(ParamParserValueTest, TextsEndAtAZeroByte) {
+  ParamFile file("cfg.cpp");
+  const char raw[] = "a = \"x\0yz\"; b = \"x\0yz\"; c = x\0v; l[] = {\"x\0u\", \"x\"};\n";
+  ASSERT_EQ(ParseConfigText(file, std::string(raw, sizeof raw - 1)), LSOK);
+  for (const char* name : {"a", "b", "c"})
+    EXPECT_STREQ(file.GetEntry(name)->GetValueRaw().CStr(), "x");
+  EXPECT_STREQ(file.GetEntry("l")->GetItem(0).GetValueRaw().CStr(), "x");
+  EXPECT_STREQ(file.GetEntry("l")->GetItem(1).GetValueRaw().CStr(), "x");
+}
+
+// Members removed from a parsed tree, members added to it by hand and a
+// second parse into the same file: each node is destroyed exactly once,
+// whether the parser built it or not.
+TEST(ParamParserFileTest, ParsedAndAddedMembersComeAndGoTogether) {
+  ParamFile file("cfg.cpp");
+  ASSERT_EQ(ParseConfigText(file,
+                            "class A { x = 1; s = \"t\"; l[] = {1, {2, \"u\"}}; "
+                            "class N { y = 2; }; };\nz = 3;\n"),
+            LSOK);
+  ParamClass* const a = file.GetEntry("A")->GetClassInterface();
+  ASSERT_NE(a, nullptr);
+  a->DeleteMember("l");
+  a->DeleteMember("N");
+  a->AddInt("added", 7);
+  a->AddClass("Made")->Add("v", "w");
+  file.DeleteMember("z");
+  EXPECT_EQ(MemberNames(*a), (Strings{"x", "s", "added", "Made"}));
+  EXPECT_EQ(file.GetEntry("A")->GetEntry("Made")->GetEntry("v")->GetValueRaw(), "w");
+  ASSERT_EQ(ParseConfigText(file, "q[] = {\"r\"};\n"), LSOK);
+  EXPECT_EQ(MemberNames(file), (Strings{"q"}));
+  EXPECT_STREQ(file.GetEntry("q")->GetItem(0).GetValueRaw().CStr(), "r");
+}
+
 // Missing ";"
 
 TEST(ParamParserValueTest, AMissingSemicolonKeepsTheValueWithAWarning) {

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/class_streaming.h"
@@ -248,6 +250,32 @@ TEST(ParamUpdateTest, LargeClassesMergeMemberByMemberAsSmallOnes) {
     const std::string name = "K" + std::to_string(i);
     EXPECT_EQ(x->GetEntry(name.c_str())->GetEntry("k")->GetInt(), i) << name;
   }
+}
+
+// Array items are shared with the addon they came from, and stay readable
+// (and changeable) after the addon's file is gone, on any thread.
+TEST(ParamUpdateTest, MergedItemsOutliveTheAddonFile) {
+  ParamFile global("global.cpp");
+  Parse(global, "class X { l[] = {0}; };");
+  auto addon = std::make_unique<ParamFile>("addon.cpp");
+  Parse(*addon, "class X { l[] = {1, \"two\", {3, \"four\"}}; m[] = {5.5}; };");
+  global.Update(*addon);
+  ParamEntryPtr list = global.FindClassByPath("X")->GetEntry("l");
+  EXPECT_EQ(&list->GetItem(1), &addon->FindClassByPath("X")->GetEntry("l")->GetItem(1));
+  addon.reset();
+
+  ASSERT_EQ(list->GetSize(), 3);
+  EXPECT_EQ(list->GetItem(0).GetInt(), 1);
+  EXPECT_STREQ(list->GetItem(1).GetValueRaw().CStr(), "two");
+  EXPECT_STREQ(list->GetItem(2).GetItem(1)->GetValueRaw().CStr(), "four");
+  list->SetValue(1, "TWO");
+  EXPECT_STREQ(list->GetItem(1).GetValueRaw().CStr(), "TWO");
+  EXPECT_EQ(global.FindClassByPath("X")->GetEntry("m")->GetItem(0).GetFloat(), 5.5f);
+  list.Free();
+
+  // The last of the addon's items goes on another thread.
+  std::thread([&global] { global.Clear(); }).join();
+  EXPECT_EQ(global.GetEntryCount(), 0);
 }
 
 TEST(ParamUpdateTest, DeletionStopsTheClassFromStreaming) {

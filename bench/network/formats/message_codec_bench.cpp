@@ -1,9 +1,10 @@
-// Encode, decode and size estimate of whole message bodies of three
+// Encode, decode and size estimate of whole message bodies of four
 // shapes, each beside a memcpy of its encoded bytes as the ceiling:
 // - shot: FireWeapon, 13 items (references, raw vectors, integers, floats, a
 //   table string);
-// - mission header: 59 items (texts, localized texts, 29 flags, text and
-//   float arrays), on a generic record;
+// - mission header: MissionHeader, 58 items (texts, localized texts, 29
+//   flags, text and float arrays);
+// - login: Login, 20 items (numbers, a byte block, eleven texts);
 // - inventory menu: InventoryMenu, 7 items with two nested message arrays
 //   (3 actions with a byte block, 2 attachments) and a text array.
 
@@ -16,137 +17,19 @@
 #include "network/formats/network_message_codec.h"
 #include "network/formats/network_message_registry.h"
 #include "network/formats/system/inventory_messages.h"
+#include "network/formats/system/login_and_server_state_messages.h"
+#include "network/formats/system/mission_and_file_transfer_messages.h"
 #include "network/formats/system/weapon_fire_messages.h"
 
 namespace {
 
 using T = NetworkDataType;
-using M = NetworkCompression;
 
 constexpr int32_t kShotType = NetworkMessageFireWeapon::kType;
+constexpr int32_t kMissionHeaderType = NetworkMessageMissionHeader::kType;
+constexpr int32_t kLoginType = NetworkMessageLogin::kType;
 constexpr int32_t kInventoryMenuType = NetworkMessageInventoryMenu::kType;
 constexpr int32_t kMenuActionType = NetworkMessageInventoryMenuAction::kType;
-// A reserved type number lent to the mission header's stand-in format, as
-// the codec tests do.
-constexpr int32_t kMissionHeaderType = 114;
-
-struct ItemShape {
-  const char* name;
-  T type;
-  M method;
-  int32_t nestedType = -1;
-};
-
-// A record with one field per item of its type's format, each held in the
-// storage of the item's data type.
-class NetworkMessageBenchRecord : public NetworkMessage {
- public:
-  explicit NetworkMessageBenchRecord(int32_t type) : type_(type) {
-    const NetworkMessageFormat& format = *NetworkFormatObject(type);
-    values_.resize(static_cast<size_t>(format.NItems()));
-    messages_.resize(values_.size());
-    for (int i = 0; i < format.NItems(); ++i) {
-      const NetworkFormatValue& item = format.Item(i).value;
-      if (IsNetworkMessageType(item.DataType())) continue;
-      values_[static_cast<size_t>(i)] =
-          NetworkFormatValue(item.DataType(), item.Compression(), false);
-      values_[static_cast<size_t>(i)].Allocate();
-    }
-  }
-
-  const char* GetClassName() const override { return "NetworkMessageBenchRecord"; }
-  int32_t GetNMType() const override { return type_; }
-  void* Field(int32_t index) override {
-    if (index < 0 || static_cast<size_t>(index) >= values_.size()) return nullptr;
-    void* const value = values_[static_cast<size_t>(index)].Storage();
-    return value != nullptr ? value : &messages_[static_cast<size_t>(index)];
-  }
-
- private:
-  int32_t type_;
-  std::vector<NetworkFormatValue> values_;
-  std::vector<AutoArray<NetworkMessageRef>> messages_;
-};
-
-template <int32_t Type>
-NetworkMessage* CreateBenchRecord() {
-  return new NetworkMessageBenchRecord(Type);
-}
-
-void RegisterShapes() {
-  static const bool done = [] {
-    RegisterNetworkFormats();
-    std::vector<ItemShape> header = {
-        {"gameType", T::String, M::None},      {"island", T::String, M::None},
-        {"name", T::LocalizedString, M::None}, {"description", T::LocalizedString, M::None},
-        {"fileName", T::String, M::None},      {"fileDir", T::String, M::None},
-        {"fileSizeL", T::Integer, M::None},    {"fileSizeH", T::Integer, M::None},
-        {"fileCRC", T::Integer, M::None},      {"createPlayers", T::Bool, M::None},
-        {"maxPlayers", T::Integer, M::None},   {"diffName", T::String, M::None},
-    };
-    static const char* const kFlags[] = {"disabledAI",
-                                         "enableAIDisable",
-                                         "aiKills",
-                                         "updateOnly",
-                                         "hasMissionParams",
-                                         "noCopy",
-                                         "diffArmor",
-                                         "diffFriendlyTag",
-                                         "diffEnemyTag",
-                                         "diffHUD",
-                                         "diffHUDPerm",
-                                         "diffHUDWp",
-                                         "diffHUDWpPerm",
-                                         "diffHUDGroupInfo",
-                                         "diffAutoSpot",
-                                         "diffMap",
-                                         "diffWeaponCursor",
-                                         "diffAutoGuideAT",
-                                         "diffClockIndicator",
-                                         "diff3rdPersonView",
-                                         "diffUltraAI",
-                                         "diffCameraShake",
-                                         "diffUnlimitedSaves",
-                                         "diffDeathMessages",
-                                         "diffNetStats",
-                                         "diffVonID",
-                                         "diffExtendetInfoType"};
-    for (const char* flag : kFlags) header.push_back({flag, T::Bool, M::None});
-    const ItemShape tail[] = {
-        {"addOns", T::StringArray, M::None},
-        {"estimatedEndTime", T::Time, M::None},
-        {"titleParam1", T::LocalizedString, M::None},
-        {"valuesParam1", T::FloatArray, M::None},
-        {"textsParam1", T::LocalizedStringArray, M::None},
-        {"defValueParam1", T::Float, M::None},
-        {"titleParam2", T::LocalizedString, M::None},
-        {"valuesParam2", T::FloatArray, M::None},
-        {"textsParam2", T::LocalizedStringArray, M::None},
-        {"defValueParam2", T::Float, M::None},
-        {"sizesParamArray", T::FloatArray, M::None},
-        {"textsParamArray", T::LocalizedStringArray, M::None},
-        {"valuesParamArray", T::FloatArray, M::None},
-        {"titleParamArray", T::LocalizedStringArray, M::None},
-        {"defaultParamArray", T::FloatArray, M::None},
-        {"forceCameraType", T::Integer, M::None},
-        {"disableCrosshair", T::Integer, M::None},
-        {"environmentTimeMul", T::Float, M::None},
-        {"randomSeed", T::Integer, M::None},
-    };
-    header.insert(header.end(), std::begin(tail), std::end(tail));
-    NetworkMessageFormat& headerFormat = *NetworkFormatObject(kMissionHeaderType);
-    headerFormat.Clear();
-    for (const ItemShape& shape : header) {
-      const int index = headerFormat.AddItem(shape.name, shape.type, shape.method, "", 0, 0.0f);
-      headerFormat.Item(index).value.Allocate();
-      headerFormat.SetItemOffset(shape.name, index);
-    }
-    RegisterNetworkMessageCreator(kMissionHeaderType, &CreateBenchRecord<kMissionHeaderType>);
-
-    return true;
-  }();
-  benchmark::DoNotOptimize(done);
-}
 
 // Plausible values for every item: world positions, object references,
 // table and free texts, a few array elements.
@@ -164,6 +47,9 @@ void Fill(NetworkMessage& message, int depth = 0) {
         break;
       case T::Integer:
         *static_cast<int32_t*>(field) = 1234567 * (i % 3);
+        break;
+      case T::Int64:
+        *static_cast<int64_t*>(field) = 76561198000000000 + i;
         break;
       case T::Time:
         *static_cast<int32_t*>(field) = -2147483647;
@@ -220,7 +106,7 @@ struct Sample {
 };
 
 Sample MakeSample(int32_t type) {
-  RegisterShapes();
+  RegisterNetworkFormats();
   Sample sample{CreateNetworkMessage(type), GetNetworkMessageFormat(type), {}};
   Fill(*sample.message);
   NetworkMessageWriter writer;
@@ -286,6 +172,7 @@ void BM_MemcpyCeiling(benchmark::State& state, int32_t type) {
 
 VORN_SHAPE_BENCHMARKS(Shot, kShotType);
 VORN_SHAPE_BENCHMARKS(MissionHeader, kMissionHeaderType);
+VORN_SHAPE_BENCHMARKS(Login, kLoginType);
 VORN_SHAPE_BENCHMARKS(InventoryMenu, kInventoryMenuType);
 
 }  // namespace

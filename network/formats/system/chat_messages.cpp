@@ -24,7 +24,8 @@ void NetworkChatRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkChatRecord::Field(int32_t index) {
-  return FieldAt(index, {&channel, &sender, &units, &name, &text});
+  static const RecordFieldPlaces kFields(this, {&channel, &sender, &units, &name, &text});
+  return kFields.At(this, index);
 }
 
 // "channel" is used only within 6 to 15.
@@ -44,7 +45,8 @@ void NetworkCreateRadioChannelRecord::ScanOffsets(NetworkMessageFormat& format) 
 }
 
 void* NetworkCreateRadioChannelRecord::Field(int32_t index) {
-  return FieldAt(index, {&channel, &color, &label, &callSign, &units});
+  static const RecordFieldPlaces kFields(this, {&channel, &color, &label, &callSign, &units});
+  return kFields.At(this, index);
 }
 
 std::span<const NetworkMessageTypeBinding> ChatMessageTypes() {

@@ -21,13 +21,14 @@ void NetworkTransmitterChatRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkTransmitterChatRecord::Field(int32_t index) {
-  return FieldAt(index, {&frequency, &distanceSqr, &name, &text});
+  static const RecordFieldPlaces kFields(this, {&frequency, &distanceSqr, &name, &text});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkRadioChatRecord::CreateFormat(int32_t, NetworkMessageFormat& format) {
   return SystemFormatBuilder(format)
       .Integer("channel", M::Compact, 0)
-      .Ref("sender", M::None)
+      .Ref("sender")
       .Empty("units", T::RefArray)
       .String("text", M::None)
       .Empty("sentence", T::Sentence)
@@ -40,14 +41,16 @@ void NetworkRadioChatRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkRadioChatRecord::Field(int32_t index) {
-  return FieldAt(index, {&channel, &sender, &units, &text, &sentence, &wordsClass});
+  static const RecordFieldPlaces kFields(
+      this, {&channel, &sender, &units, &text, &sentence, &wordsClass});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkRadioChatWaveRecord::CreateFormat(int32_t,
                                                                NetworkMessageFormat& format) {
   return SystemFormatBuilder(format)
       .Integer("channel", M::Compact, 0)
-      .Ref("sender", M::None)
+      .Ref("sender")
       .Empty("units", T::RefArray)
       .String("senderName", M::None)
       .String("wave", M::None)
@@ -59,7 +62,8 @@ void NetworkRadioChatWaveRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkRadioChatWaveRecord::Field(int32_t index) {
-  return FieldAt(index, {&channel, &sender, &units, &senderName, &wave});
+  static const RecordFieldPlaces kFields(this, {&channel, &sender, &units, &senderName, &wave});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkSetSpeakerRecord::CreateFormat(int32_t, NetworkMessageFormat& format) {
@@ -76,7 +80,8 @@ void NetworkSetSpeakerRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkSetSpeakerRecord::Field(int32_t index) {
-  return FieldAt(index, {&player, &on, &creator, &id});
+  static const RecordFieldPlaces kFields(this, {&player, &on, &creator, &id});
+  return kFields.At(this, index);
 }
 
 // "marker" is a nested type 96 Marker, whose class the map markers provide. The
@@ -86,7 +91,7 @@ NetworkMessageFormat& NetworkMarkerCreateRecord::CreateFormat(int32_t,
                                                               NetworkMessageFormat& format) {
   return SystemFormatBuilder(format)
       .Integer("channel", M::Compact, 0)
-      .Ref("sender", M::None)
+      .Ref("sender")
       .Empty("units", T::RefArray)
       .Nested("marker", T::Message, 96)
       .Format();
@@ -97,7 +102,8 @@ void NetworkMarkerCreateRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkMarkerCreateRecord::Field(int32_t index) {
-  return FieldAt(index, {&channel, &sender, &units, &marker});
+  static const RecordFieldPlaces kFields(this, {&channel, &sender, &units, &marker});
+  return kFields.At(this, index);
 }
 
 // Accepted only from the marker's creator, player 2 or the administrator.
@@ -111,7 +117,8 @@ void NetworkMarkerDeleteRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkMarkerDeleteRecord::Field(int32_t index) {
-  return FieldAt(index, {&name});
+  static const RecordFieldPlaces kFields(this, {&name});
+  return kFields.At(this, index);
 }
 
 // A player may only switch its own voice: the server acts for the sending
@@ -125,7 +132,8 @@ void NetworkVoiceOnRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkVoiceOnRecord::Field(int32_t index) {
-  return FieldAt(index, {&dpnid, &voiceOn});
+  static const RecordFieldPlaces kFields(this, {&dpnid, &voiceOn});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkRemoteMuteListRecord::CreateFormat(int32_t,
@@ -134,7 +142,8 @@ NetworkMessageFormat& NetworkRemoteMuteListRecord::CreateFormat(int32_t,
 }
 
 void* NetworkRemoteMuteListRecord::Field(int32_t index) {
-  return FieldAt(index, {&list});
+  static const RecordFieldPlaces kFields(this, {&list});
+  return kFields.At(this, index);
 }
 
 // Types 143 to 145 change a channel for everyone: accepted only from player 2.
@@ -151,7 +160,8 @@ void NetworkRadioChannelLabelRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkRadioChannelLabelRecord::Field(int32_t index) {
-  return FieldAt(index, {&channel, &label});
+  static const RecordFieldPlaces kFields(this, {&channel, &label});
+  return kFields.At(this, index);
 }
 
 // Accepted only from player 2, like types 143 and 145.
@@ -168,7 +178,8 @@ void NetworkRadioChannelCallSignRecord::ScanOffsets(NetworkMessageFormat& format
 }
 
 void* NetworkRadioChannelCallSignRecord::Field(int32_t index) {
-  return FieldAt(index, {&channel, &callSign});
+  static const RecordFieldPlaces kFields(this, {&channel, &callSign});
+  return kFields.At(this, index);
 }
 
 // Accepted only from player 2, like types 143 and 144.
@@ -185,7 +196,8 @@ void NetworkRadioChannelUnitsRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkRadioChannelUnitsRecord::Field(int32_t index) {
-  return FieldAt(index, {&channel, &units});
+  static const RecordFieldPlaces kFields(this, {&channel, &units});
+  return kFields.At(this, index);
 }
 
 // Accepted only from player 2: the second element of "value" drives the updater
@@ -199,7 +211,8 @@ void NetworkSendAUMsgRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkSendAUMsgRecord::Field(int32_t index) {
-  return FieldAt(index, {&value});
+  static const RecordFieldPlaces kFields(this, {&value});
+  return kFields.At(this, index);
 }
 
 // A player may only change its own list: the server acts for the sending
@@ -217,7 +230,8 @@ void NetworkSubscribeRadiosRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkSubscribeRadiosRecord::Field(int32_t index) {
-  return FieldAt(index, {&player, &frequences});
+  static const RecordFieldPlaces kFields(this, {&player, &frequences});
+  return kFields.At(this, index);
 }
 
 // A player may only change its own list: the server acts for the sending
@@ -235,7 +249,8 @@ void NetworkSubscribePASReceiversRecord::ScanOffsets(NetworkMessageFormat& forma
 }
 
 void* NetworkSubscribePASReceiversRecord::Field(int32_t index) {
-  return FieldAt(index, {&player, &broadcasterIDs});
+  static const RecordFieldPlaces kFields(this, {&player, &broadcasterIDs});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkStatusChatRecord::CreateFormat(int32_t, NetworkMessageFormat& format) {
@@ -247,7 +262,8 @@ void NetworkStatusChatRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkStatusChatRecord::Field(int32_t index) {
-  return FieldAt(index, {&text, &color});
+  static const RecordFieldPlaces kFields(this, {&text, &color});
+  return kFields.At(this, index);
 }
 
 std::span<const NetworkMessageTypeBinding> ChatRadioAndMarkerMessageTypes() {

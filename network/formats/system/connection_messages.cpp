@@ -1,7 +1,5 @@
 #include "network/formats/system/connection_messages.h"
 
-#include <limits>
-
 #include "network/formats/network_message_catalogue.h"
 #include "network/formats/system/system_format_builder.h"
 
@@ -18,7 +16,8 @@ void NetworkClientStateRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkClientStateRecord::Field(int32_t index) {
-  return FieldAt(index, {&clientState});
+  static const RecordFieldPlaces kFields(this, {&clientState});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkAskForHiveUpdateRecord::CreateFormat(int32_t,
@@ -31,7 +30,8 @@ void NetworkAskForHiveUpdateRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkAskForHiveUpdateRecord::Field(int32_t index) {
-  return FieldAt(index, {&type});
+  static const RecordFieldPlaces kFields(this, {&type});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkAskForHiveUpdateResponseRecord::CreateFormat(
@@ -44,7 +44,8 @@ void NetworkAskForHiveUpdateResponseRecord::ScanOffsets(NetworkMessageFormat& fo
 }
 
 void* NetworkAskForHiveUpdateResponseRecord::Field(int32_t index) {
-  return FieldAt(index, {&binData});
+  static const RecordFieldPlaces kFields(this, {&binData});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkCleanupPlayerRecord::CreateFormat(int32_t,
@@ -61,7 +62,8 @@ void NetworkCleanupPlayerRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkCleanupPlayerRecord::Field(int32_t index) {
-  return FieldAt(index, {&dpnid, &creator, &id});
+  static const RecordFieldPlaces kFields(this, {&dpnid, &creator, &id});
+  return kFields.At(this, index);
 }
 
 // Nothing the client reports here is forwarded as it stands: other players
@@ -84,7 +86,8 @@ void NetworkAskConnectVoiceRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkAskConnectVoiceRecord::Field(int32_t index) {
-  return FieldAt(index, {&publicAddr, &privateAddr, &voicePort, &verNo});
+  static const RecordFieldPlaces kFields(this, {&publicAddr, &privateAddr, &voicePort, &verNo});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkConnectVoiceDirectRecord::CreateFormat(int32_t,
@@ -102,7 +105,8 @@ void NetworkConnectVoiceDirectRecord::ScanOffsets(NetworkMessageFormat& format) 
 }
 
 void* NetworkConnectVoiceDirectRecord::Field(int32_t index) {
-  return FieldAt(index, {&dpnid, &addr, &port, &direct});
+  static const RecordFieldPlaces kFields(this, {&dpnid, &addr, &port, &direct});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkConnectVoiceNatNegRecord::CreateFormat(int32_t,
@@ -119,7 +123,8 @@ void NetworkConnectVoiceNatNegRecord::ScanOffsets(NetworkMessageFormat& format) 
 }
 
 void* NetworkConnectVoiceNatNegRecord::Field(int32_t index) {
-  return FieldAt(index, {&dpnid, &cookie, &clientIndex});
+  static const RecordFieldPlaces kFields(this, {&dpnid, &cookie, &clientIndex});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkDisconnectRecord::CreateFormat(int32_t, NetworkMessageFormat& format) {
@@ -131,7 +136,8 @@ void NetworkDisconnectRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkDisconnectRecord::Field(int32_t index) {
-  return FieldAt(index, {&message});
+  static const RecordFieldPlaces kFields(this, {&message});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkAskForArbitrationRecord::CreateFormat(int32_t,
@@ -144,7 +150,8 @@ void NetworkAskForArbitrationRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkAskForArbitrationRecord::Field(int32_t index) {
-  return FieldAt(index, {&sessionNonce});
+  static const RecordFieldPlaces kFields(this, {&sessionNonce});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkLocPlayerInfoRecord::CreateFormat(int32_t,
@@ -161,7 +168,8 @@ void NetworkLocPlayerInfoRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkLocPlayerInfoRecord::Field(int32_t index) {
-  return FieldAt(index, {&xuid, &xuidFlags, &signedToLive});
+  static const RecordFieldPlaces kFields(this, {&xuid, &xuidFlags, &signedToLive});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkLocPlayerInfoListRecord::CreateFormat(int32_t,
@@ -176,7 +184,8 @@ void NetworkLocPlayerInfoListRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkLocPlayerInfoListRecord::Field(int32_t index) {
-  return FieldAt(index, {&localPlayerInfoList});
+  static const RecordFieldPlaces kFields(this, {&localPlayerInfoList});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkMessageUpdateClientInfoDpid::CreateFormat(
@@ -185,9 +194,8 @@ NetworkMessageFormat& NetworkMessageUpdateClientInfoDpid::CreateFormat(
   if (updateClass == 0) return format;
   CreateFormatObjectId(format);
   if (updateClass != kPositionUpdate) return format;
-  const float lowest = std::numeric_limits<float>::lowest();
   return SystemFormatBuilder(format)
-      .Vector("cameraPosition", Vector3(lowest, lowest, lowest), 3, 1.0f)
+      .Vector("cameraPosition", kUnsetNetworkVector, 3, 1.0f)
       .Integer("dpnid", M::None, 0, 2, 0.0f)
       .Format();
 }
@@ -199,7 +207,9 @@ void NetworkMessageUpdateClientInfoDpid::ScanOffsets(NetworkMessageFormat& forma
 }
 
 void* NetworkMessageUpdateClientInfoDpid::Field(int32_t index) {
-  return FieldAt(index, {&objectCreator, &objectId, &cameraPosition, &dpnid});
+  static const RecordFieldPlaces kFields(this,
+                                         {&objectCreator, &objectId, &cameraPosition, &dpnid});
+  return kFields.At(this, index);
 }
 
 void NetworkMessageUpdateClientInfoDpid::DiffAgainst(
@@ -232,7 +242,8 @@ void NetworkClientDiagToServerRecord::ScanOffsets(NetworkMessageFormat& format) 
 }
 
 void* NetworkClientDiagToServerRecord::Field(int32_t index) {
-  return FieldAt(index, {&response});
+  static const RecordFieldPlaces kFields(this, {&response});
+  return kFields.At(this, index);
 }
 
 std::span<const NetworkMessageTypeBinding> ConnectionMessageTypes() {

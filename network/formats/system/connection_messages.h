@@ -12,6 +12,7 @@
 #include "network/formats/network_message.h"
 #include "network/formats/network_message_format.h"
 #include "network/formats/network_value_types.h"
+#include "network/formats/system/system_format_builder.h"
 #include "network/formats/system/system_message_types.h"
 
 class NetworkClientStateRecord : public NetworkMessage {
@@ -167,7 +168,7 @@ class NetworkMessageUpdateClientInfoDpid final : public NetworkMessageDiffed {
 
   int32_t objectCreator = 0;
   int64_t objectId = 0;
-  Vector3 cameraPosition;
+  Vector3 cameraPosition = kUnsetNetworkVector;
   int32_t dpnid = 0;
 };
 

@@ -8,17 +8,17 @@ using T = NetworkDataType;
 NetworkMessageFormat& NetworkProjectileDecalRecord::CreateFormat(int32_t,
                                                                  NetworkMessageFormat& format) {
   return SystemFormatBuilder(format)
-      .Ref("directHit", M::None)
+      .Ref("directHit")
       .Integer("componentIndex", M::None, -1)
       .String("ammoType", M::Compact)
       .Float("ammoDamage", M::UnitByte, 0.0f)
-      .Vector("hitPosWorld", M::None, Vector3())
-      .Vector("hitPosLcl", M::None, Vector3())
-      .Vector("surfNormal", M::None, Vector3(0.0f, 1.0f, 0.0f))
-      .Vector("inSpeed", M::None, Vector3())
-      .Vector("outSpeed", M::None, Vector3())
-      .Vector("hitDirLcl", M::None, Vector3(0.0f, 0.0f, 1.0f))
-      .Vector("hitDirUpLcl", M::None, Vector3(0.0f, 1.0f, 0.0f))
+      .Vector("hitPosWorld", Vector3())
+      .Vector("hitPosLcl", Vector3())
+      .Vector("surfNormal", Vector3(0.0f, 1.0f, 0.0f))
+      .Vector("inSpeed", Vector3())
+      .Vector("outSpeed", Vector3())
+      .Vector("hitDirLcl", Vector3(0.0f, 0.0f, 1.0f))
+      .Vector("hitDirUpLcl", Vector3(0.0f, 1.0f, 0.0f))
       .Float("hitDepth", M::UnitByte, 0.0f)
       .Format();
 }
@@ -30,16 +30,17 @@ void NetworkProjectileDecalRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkProjectileDecalRecord::Field(int32_t index) {
-  return FieldAt(index,
-                 {&directHit, &componentIndex, &ammoType, &ammoDamage, &hitPosWorld, &hitPosLcl,
-                  &surfNormal, &inSpeed, &outSpeed, &hitDirLcl, &hitDirUpLcl, &hitDepth});
+  static const RecordFieldPlaces kFields(
+      this, {&directHit, &componentIndex, &ammoType, &ammoDamage, &hitPosWorld, &hitPosLcl,
+             &surfNormal, &inSpeed, &outSpeed, &hitDirLcl, &hitDirUpLcl, &hitDepth});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkPlaySoundRecord::CreateFormat(int32_t, NetworkMessageFormat& format) {
   return SystemFormatBuilder(format)
       .String("name", M::None)
-      .Vector("position", M::None, Vector3())
-      .Vector("speed", M::None, Vector3())
+      .Vector("position", Vector3())
+      .Vector("speed", Vector3())
       .Float("volume", M::None, 0.0f)
       .Float("frequency", M::None, 0.0f)
       .Float("distance", M::None, 0.0f)
@@ -54,8 +55,9 @@ void NetworkPlaySoundRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkPlaySoundRecord::Field(int32_t index) {
-  return FieldAt(index,
-                 {&name, &position, &speed, &volume, &frequency, &distance, &creator, &soundId});
+  static const RecordFieldPlaces kFields(
+      this, {&name, &position, &speed, &volume, &frequency, &distance, &creator, &soundId});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkSoundStateRecord::CreateFormat(int32_t, NetworkMessageFormat& format) {
@@ -71,7 +73,8 @@ void NetworkSoundStateRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkSoundStateRecord::Field(int32_t index) {
-  return FieldAt(index, {&state, &creator, &soundId});
+  static const RecordFieldPlaces kFields(this, {&state, &creator, &soundId});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkSpyCamRecord::CreateFormat(int32_t, NetworkMessageFormat& format) {
@@ -86,7 +89,8 @@ void NetworkSpyCamRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkSpyCamRecord::Field(int32_t index) {
-  return FieldAt(index, {&dpid, &content});
+  static const RecordFieldPlaces kFields(this, {&dpid, &content});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkWeatherInitRecord::CreateFormat(int32_t,
@@ -102,7 +106,7 @@ NetworkMessageFormat& NetworkWeatherInitRecord::CreateFormat(int32_t,
       .Float("rainDelta", M::None, 0.0f)
       .Float("stormThreshold", M::None, 0.8f)
       .Float("lightningTimeout", M::None, 60.0f)
-      .Vector("windSpeed", M::None, Vector3())
+      .Vector("windSpeed", Vector3())
       .Float("windMaxSpeed", M::None, 10.0f)
       .Float("windFnSpeed", M::None, 1.0f)
       .Float("windFnMin", M::None, 0.0f)
@@ -119,9 +123,11 @@ void NetworkWeatherInitRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkWeatherInitRecord::Field(int32_t index) {
-  return FieldAt(index, {&player, &overcastWanted, &overcast, &fogWanted, &fog, &rainWanted, &rain,
-                         &rainDelta, &stormThreshold, &lightningTimeout, &windSpeed, &windMaxSpeed,
-                         &windFnSpeed, &windFnMin, &windFnMax, &nextChangeDelta});
+  static const RecordFieldPlaces kFields(
+      this, {&player, &overcastWanted, &overcast, &fogWanted, &fog, &rainWanted, &rain, &rainDelta,
+             &stormThreshold, &lightningTimeout, &windSpeed, &windMaxSpeed, &windFnSpeed,
+             &windFnMin, &windFnMax, &nextChangeDelta});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkWeatherUpdateNowRecord::CreateFormat(int32_t,
@@ -141,7 +147,9 @@ void NetworkWeatherUpdateNowRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkWeatherUpdateNowRecord::Field(int32_t index) {
-  return FieldAt(index, {&type, &overcast, &fog, &rain, &rainDelta, &nextChangeDelta});
+  static const RecordFieldPlaces kFields(
+      this, {&type, &overcast, &fog, &rain, &rainDelta, &nextChangeDelta});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkWeatherStormRecord::CreateFormat(int32_t,
@@ -157,7 +165,8 @@ void NetworkWeatherStormRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkWeatherStormRecord::Field(int32_t index) {
-  return FieldAt(index, {&stormThreshold, &lightningTimeout});
+  static const RecordFieldPlaces kFields(this, {&stormThreshold, &lightningTimeout});
+  return kFields.At(this, index);
 }
 
 std::span<const NetworkMessageTypeBinding> DecalSoundAndWeatherMessageTypes() {

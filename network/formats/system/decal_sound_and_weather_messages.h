@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <span>
 
-#include "core/math/matrix3.h"
 #include "core/math/vector3.h"
 #include "core/strings/rstring.h"
 #include "network/formats/network_message.h"

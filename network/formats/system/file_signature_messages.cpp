@@ -15,7 +15,8 @@ void NetworkAskMissionFileRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkAskMissionFileRecord::Field(int32_t index) {
-  return FieldAt(index, {&valid});
+  static const RecordFieldPlaces kFields(this, {&valid});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkAcceptedKeyRecord::CreateFormat(int32_t,
@@ -28,7 +29,8 @@ void NetworkAcceptedKeyRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkAcceptedKeyRecord::Field(int32_t index) {
-  return FieldAt(index, {&name, &content});
+  static const RecordFieldPlaces kFields(this, {&name, &content});
+  return kFields.At(this, index);
 }
 
 // An answer's "index" is checked against the list of banks before use.
@@ -45,7 +47,8 @@ void NetworkDataSignatureAskRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkDataSignatureAskRecord::Field(int32_t index) {
-  return FieldAt(index, {&this->index, &level});
+  static const RecordFieldPlaces kFields(this, {&this->index, &level});
+  return kFields.At(this, index);
 }
 
 // "index" is checked against the list of banks before use. The signature is
@@ -72,8 +75,9 @@ void NetworkDataSignatureAnswerRecord::ScanOffsets(NetworkMessageFormat& format)
 }
 
 void* NetworkDataSignatureAnswerRecord::Field(int32_t index) {
-  return FieldAt(
-      index, {&this->index, &filename, &keyName, &keyContent, &signature, &hash, &version, &level});
+  static const RecordFieldPlaces kFields(
+      this, {&this->index, &filename, &keyName, &keyContent, &signature, &hash, &version, &level});
+  return kFields.At(this, index);
 }
 
 // "filename" is the client's text: logged only with control characters
@@ -90,7 +94,8 @@ void NetworkHackedDataRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkHackedDataRecord::Field(int32_t index) {
-  return FieldAt(index, {&type, &filename});
+  static const RecordFieldPlaces kFields(this, {&type, &filename});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkFileSignatureAskRecord::CreateFormat(int32_t,
@@ -106,7 +111,8 @@ void NetworkFileSignatureAskRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkFileSignatureAskRecord::Field(int32_t index) {
-  return FieldAt(index, {&file, &level});
+  static const RecordFieldPlaces kFields(this, {&file, &level});
+  return kFields.At(this, index);
 }
 
 // As 110: "index" bounded by the list of banks, the signature verified only
@@ -132,8 +138,9 @@ void NetworkFileSignatureAnswerRecord::ScanOffsets(NetworkMessageFormat& format)
 }
 
 void* NetworkFileSignatureAnswerRecord::Field(int32_t index) {
-  return FieldAt(index, {&fileName, &keyName, &keyContent, &signature, &dataToHash, &version,
-                         &level, &this->index});
+  static const RecordFieldPlaces kFields(this, {&fileName, &keyName, &keyContent, &signature,
+                                                &dataToHash, &version, &level, &this->index});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkCustomFileRecord::CreateFormat(int32_t, NetworkMessageFormat& format) {
@@ -149,7 +156,8 @@ void NetworkCustomFileRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkCustomFileRecord::Field(int32_t index) {
-  return FieldAt(index, {&dst, &crc, &len});
+  static const RecordFieldPlaces kFields(this, {&dst, &crc, &len});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkCustomFileListRecord::CreateFormat(int32_t,
@@ -166,7 +174,8 @@ void NetworkCustomFileListRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkCustomFileListRecord::Field(int32_t index) {
-  return FieldAt(index, {&player, &name, &fileList});
+  static const RecordFieldPlaces kFields(this, {&player, &name, &fileList});
+  return kFields.At(this, index);
 }
 
 // Every entry of "filesWanted" is checked to lie below the size of the
@@ -184,7 +193,8 @@ void NetworkCustomFilesWantedRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkCustomFilesWantedRecord::Field(int32_t index) {
-  return FieldAt(index, {&player, &filesWanted});
+  static const RecordFieldPlaces kFields(this, {&player, &filesWanted});
+  return kFields.At(this, index);
 }
 
 std::span<const NetworkMessageTypeBinding> FileSignatureMessageTypes() {

@@ -25,7 +25,8 @@ void NetworkTargetItemRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkTargetItemRecord::Field(int32_t index) {
-  return FieldAt(index, {&target, &item});
+  static const RecordFieldPlaces kFields(this, {&target, &item});
+  return kFields.At(this, index);
 }
 
 // "slot" is checked against the target's attachment slots.
@@ -43,7 +44,8 @@ void NetworkAskForTakeItemAsAttachmentRecord::ScanOffsets(NetworkMessageFormat& 
 }
 
 void* NetworkAskForTakeItemAsAttachmentRecord::Field(int32_t index) {
-  return FieldAt(index, {&target, &item, &slot});
+  static const RecordFieldPlaces kFields(this, {&target, &item, &slot});
+  return kFields.At(this, index);
 }
 
 // "row" and "col" are checked against the target's cargo.
@@ -62,7 +64,8 @@ void NetworkAskForTakeItemToCargoExRecord::ScanOffsets(NetworkMessageFormat& for
 }
 
 void* NetworkAskForTakeItemToCargoExRecord::Field(int32_t index) {
-  return FieldAt(index, {&target, &item, &row, &col});
+  static const RecordFieldPlaces kFields(this, {&target, &item, &row, &col});
+  return kFields.At(this, index);
 }
 
 // "pxy", "row" and "col" are checked against the target's proxy cargos.
@@ -82,7 +85,8 @@ void NetworkAskForTakeItemToProxyCargoExRecord::ScanOffsets(NetworkMessageFormat
 }
 
 void* NetworkAskForTakeItemToProxyCargoExRecord::Field(int32_t index) {
-  return FieldAt(index, {&target, &item, &pxy, &row, &col});
+  static const RecordFieldPlaces kFields(this, {&target, &item, &pxy, &row, &col});
+  return kFields.At(this, index);
 }
 
 // 166 and 167 lock and unlock an item in the hands of "person": they pass
@@ -96,7 +100,8 @@ void NetworkPersonItemRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkPersonItemRecord::Field(int32_t index) {
-  return FieldAt(index, {&person, &item});
+  static const RecordFieldPlaces kFields(this, {&person, &item});
+  return kFields.At(this, index);
 }
 
 // Passes the check of the client requests on "entity" before it is passed
@@ -115,7 +120,8 @@ void NetworkAskForSetSlotLockRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkAskForSetSlotLockRecord::Field(int32_t index) {
-  return FieldAt(index, {&entity, &slot, &locked});
+  static const RecordFieldPlaces kFields(this, {&entity, &slot, &locked});
+  return kFields.At(this, index);
 }
 
 // Passes the check of the client requests on "item" and "parent" before it
@@ -138,7 +144,8 @@ void NetworkAskForMoveItemToRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkAskForMoveItemToRecord::Field(int32_t index) {
-  return FieldAt(index, {&type, &parent, &item, &slot, &row, &col, &pos});
+  static const RecordFieldPlaces kFields(this, {&type, &parent, &item, &slot, &row, &col, &pos});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkAskForDropItemRecord::CreateFormat(int32_t,
@@ -151,7 +158,8 @@ void NetworkAskForDropItemRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkAskForDropItemRecord::Field(int32_t index) {
-  return FieldAt(index, {&parent, &item});
+  static const RecordFieldPlaces kFields(this, {&parent, &item});
+  return kFields.At(this, index);
 }
 
 // Passes the check of the client requests before it is passed on; "index"
@@ -170,7 +178,8 @@ void NetworkAskForSetEntityToQuickBarRecord::ScanOffsets(NetworkMessageFormat& f
 }
 
 void* NetworkAskForSetEntityToQuickBarRecord::Field(int32_t index) {
-  return FieldAt(index, {&person, &item, &this->index});
+  static const RecordFieldPlaces kFields(this, {&person, &item, &this->index});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkAskForSwapItemsRecord::CreateFormat(int32_t,
@@ -188,7 +197,8 @@ void NetworkAskForSwapItemsRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkAskForSwapItemsRecord::Field(int32_t index) {
-  return FieldAt(index, {&owner, &item1, &item2, &forcedSwap});
+  static const RecordFieldPlaces kFields(this, {&owner, &item1, &item2, &forcedSwap});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkAskForUnlockEntityWithKeyRecord::CreateFormat(
@@ -201,7 +211,8 @@ void NetworkAskForUnlockEntityWithKeyRecord::ScanOffsets(NetworkMessageFormat& f
 }
 
 void* NetworkAskForUnlockEntityWithKeyRecord::Field(int32_t index) {
-  return FieldAt(index, {&person, &item, &key});
+  static const RecordFieldPlaces kFields(this, {&person, &item, &key});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkAskInventoryMenuRecord::CreateFormat(int32_t,
@@ -214,7 +225,8 @@ void NetworkAskInventoryMenuRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkAskInventoryMenuRecord::Field(int32_t index) {
-  return FieldAt(index, {&unit, &item1, &item2});
+  static const RecordFieldPlaces kFields(this, {&unit, &item1, &item2});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkInventoryMenuRecord::CreateFormat(int32_t,
@@ -236,7 +248,9 @@ void NetworkInventoryMenuRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkInventoryMenuRecord::Field(int32_t index) {
-  return FieldAt(index, {&unit, &item1, &item2, &actions, &attachments, &recipes, &swap});
+  static const RecordFieldPlaces kFields(
+      this, {&unit, &item1, &item2, &actions, &attachments, &recipes, &swap});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkInventoryMenuActionRecord::CreateFormat(int32_t,
@@ -253,7 +267,8 @@ void NetworkInventoryMenuActionRecord::ScanOffsets(NetworkMessageFormat& format)
 }
 
 void* NetworkInventoryMenuActionRecord::Field(int32_t index) {
-  return FieldAt(index, {&actionType, &actionTarget, &actionParams});
+  static const RecordFieldPlaces kFields(this, {&actionType, &actionTarget, &actionParams});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkInventoryMenuAttachmentRecord::CreateFormat(
@@ -266,7 +281,8 @@ void NetworkInventoryMenuAttachmentRecord::ScanOffsets(NetworkMessageFormat& for
 }
 
 void* NetworkInventoryMenuAttachmentRecord::Field(int32_t index) {
-  return FieldAt(index, {&attachment, &item1, &item2});
+  static const RecordFieldPlaces kFields(this, {&attachment, &item1, &item2});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkInventoryCommandRecord::CreateFormat(int32_t,
@@ -285,7 +301,9 @@ void NetworkInventoryCommandRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkInventoryCommandRecord::Field(int32_t index) {
-  return FieldAt(index, {&type, &item0_src, &item0_dst, &item1_src, &item1_dst});
+  static const RecordFieldPlaces kFields(this,
+                                         {&type, &item0_src, &item0_dst, &item1_src, &item1_dst});
+  return kFields.At(this, index);
 }
 
 std::span<const NetworkMessageTypeBinding> InventoryMessageTypes() {

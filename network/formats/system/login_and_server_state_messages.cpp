@@ -35,8 +35,10 @@ void NetworkPlayerRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkPlayerRecord::Field(int32_t index) {
-  return FieldAt(index, {&player, &name, &shardId, &server, &vonDisabled, &vonCodecQuality,
-                         &steamServerId, &steamSecure, &sigVerRequired, &createTime});
+  static const RecordFieldPlaces kFields(
+      this, {&player, &name, &shardId, &server, &vonDisabled, &vonCodecQuality, &steamServerId,
+             &steamSecure, &sigVerRequired, &createTime});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkServerStateRecord::CreateFormat(int32_t,
@@ -49,7 +51,8 @@ void NetworkServerStateRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkServerStateRecord::Field(int32_t index) {
-  return FieldAt(index, {&serverState});
+  static const RecordFieldPlaces kFields(this, {&serverState});
+  return kFields.At(this, index);
 }
 
 // A client may only report its own state: the server acts for the sending
@@ -67,7 +70,8 @@ void NetworkPlayerClientStateRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkPlayerClientStateRecord::Field(int32_t index) {
-  return FieldAt(index, {&dpnid, &clientState});
+  static const RecordFieldPlaces kFields(this, {&dpnid, &clientState});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkSendServerStateRecord::CreateFormat(int32_t,
@@ -84,7 +88,8 @@ void NetworkSendServerStateRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkSendServerStateRecord::Field(int32_t index) {
-  return FieldAt(index, {&priority, &timeout, &message});
+  static const RecordFieldPlaces kFields(this, {&priority, &timeout, &message});
+  return kFields.At(this, index);
 }
 
 // Every identity field of a Login is a claim: the server names the player by
@@ -141,10 +146,12 @@ void NetworkLoginRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkLoginRecord::Field(int32_t index) {
-  return FieldAt(index, {&dpnid,  &playerid,   &inaddr,      &steamID, &steamSessionTicket,
-                         &id,     &name,       &face,        &glasses, &speaker,
-                         &pitch,  &squad,      &fullname,    &email,   &icq,
-                         &remark, &filesCount, &clientState, &version, &build});
+  static const RecordFieldPlaces kFields(
+      this,
+      {&dpnid,      &playerid,    &inaddr,  &steamID, &steamSessionTicket, &id,    &name, &face,
+       &glasses,    &speaker,     &pitch,   &squad,   &fullname,           &email, &icq,  &remark,
+       &filesCount, &clientState, &version, &build});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkLogoutRecord::CreateFormat(int32_t, NetworkMessageFormat& format) {
@@ -156,7 +163,8 @@ void NetworkLogoutRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkLogoutRecord::Field(int32_t index) {
-  return FieldAt(index, {&dpnid});
+  static const RecordFieldPlaces kFields(this, {&dpnid});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkSelectPlayerRecord::CreateFormat(int32_t,
@@ -165,7 +173,7 @@ NetworkMessageFormat& NetworkSelectPlayerRecord::CreateFormat(int32_t,
       .Integer("player", M::None, 1)
       .Integer("creator", M::VarUInt, 0)
       .Int64("id", M::VarUInt, 0)
-      .Vector("position", M::None, kUnsetNetworkVector)
+      .Vector("position", kUnsetNetworkVector)
       .Bool("respawn", false)
       .Format();
 }
@@ -175,7 +183,8 @@ void NetworkSelectPlayerRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkSelectPlayerRecord::Field(int32_t index) {
-  return FieldAt(index, {&player, &creator, &id, &position, &respawn});
+  static const RecordFieldPlaces kFields(this, {&player, &creator, &id, &position, &respawn});
+  return kFields.At(this, index);
 }
 
 void NetworkMessagePlayerUpdate::ScanOffsets(NetworkMessageFormat& format) {
@@ -184,8 +193,9 @@ void NetworkMessagePlayerUpdate::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkMessagePlayerUpdate::Field(int32_t index) {
-  return FieldAt(index, {&dpnid, &minPing, &avgPing, &maxPing, &minBandwidth, &avgBandwidth,
-                         &maxBandwidth, &desync, &rights});
+  static const RecordFieldPlaces kFields(this, {&dpnid, &minPing, &avgPing, &maxPing, &minBandwidth,
+                                                &avgBandwidth, &maxBandwidth, &desync, &rights});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkServerTimeoutRecord::CreateFormat(int32_t,
@@ -198,7 +208,8 @@ void NetworkServerTimeoutRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkServerTimeoutRecord::Field(int32_t index) {
-  return FieldAt(index, {&timeout});
+  static const RecordFieldPlaces kFields(this, {&timeout});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkNatNegResultRecord::CreateFormat(int32_t,
@@ -211,7 +222,8 @@ void NetworkNatNegResultRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkNatNegResultRecord::Field(int32_t index) {
-  return FieldAt(index, {&dpnid, &result});
+  static const RecordFieldPlaces kFields(this, {&dpnid, &result});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkServerTimeRecord::CreateFormat(int32_t, NetworkMessageFormat& format) {
@@ -229,7 +241,9 @@ void NetworkServerTimeRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkServerTimeRecord::Field(int32_t index) {
-  return FieldAt(index, {&time, &endTime, &timeContent, &timeOnServer, &initial});
+  static const RecordFieldPlaces kFields(this,
+                                         {&time, &endTime, &timeContent, &timeOnServer, &initial});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkServerAdminRecord::CreateFormat(int32_t,
@@ -245,7 +259,8 @@ void NetworkServerAdminRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkServerAdminRecord::Field(int32_t index) {
-  return FieldAt(index, {&admin, &gameMaster});
+  static const RecordFieldPlaces kFields(this, {&admin, &gameMaster});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkServerInfoRecord::CreateFormat(int32_t, NetworkMessageFormat& format) {
@@ -257,7 +272,8 @@ void NetworkServerInfoRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkServerInfoRecord::Field(int32_t index) {
-  return FieldAt(index, {&hostname});
+  static const RecordFieldPlaces kFields(this, {&hostname});
+  return kFields.At(this, index);
 }
 
 // Types 233 and 234 share this builder and the offset table below. A key of any
@@ -273,7 +289,8 @@ void NetworkPublicKeyRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkPublicKeyRecord::Field(int32_t index) {
-  return FieldAt(index, {&key});
+  static const RecordFieldPlaces kFields(this, {&key});
+  return kFields.At(this, index);
 }
 
 std::span<const NetworkMessageTypeBinding> LoginAndServerStateMessageTypes() {

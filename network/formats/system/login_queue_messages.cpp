@@ -22,7 +22,8 @@ void NetworkSpawnForPlayerRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkSpawnForPlayerRecord::Field(int32_t index) {
-  return FieldAt(index, {&code, &value, &verifyToken});
+  static const RecordFieldPlaces kFields(this, {&code, &value, &verifyToken});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkPositionOnServerRecord::CreateFormat(int32_t,
@@ -42,7 +43,9 @@ void NetworkPositionOnServerRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkPositionOnServerRecord::Field(int32_t index) {
-  return FieldAt(index, {&entity, &orientation, &position, &speed, &bbMin, &bbMax});
+  static const RecordFieldPlaces kFields(
+      this, {&entity, &orientation, &position, &speed, &bbMin, &bbMax});
+  return kFields.At(this, index);
 }
 
 // Types 216 and 218 share this builder; their records bind "dpid" through the
@@ -55,7 +58,8 @@ NetworkMessageFormat& NetworkRequestRespawnRecord::CreateFormat(int32_t,
 }
 
 void* NetworkRequestRespawnRecord::Field(int32_t index) {
-  return FieldAt(index, {&dpid});
+  static const RecordFieldPlaces kFields(this, {&dpid});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkLoginQueueWaitRecord::CreateFormat(int32_t,
@@ -71,15 +75,16 @@ void NetworkLoginQueueWaitRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkLoginQueueWaitRecord::Field(int32_t index) {
-  return FieldAt(index, {&time, &newCharacter});
+  static const RecordFieldPlaces kFields(this, {&time, &newCharacter});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkLoginQueuePreloadCamRecord::CreateFormat(
     int32_t, NetworkMessageFormat& format) {
   return SystemFormatBuilder(format)
       .Integer("dpid", M::None, 1)
-      .Vector("position", M::None, kUnsetNetworkVector)
-      .Vector("direction", M::None, kUnsetNetworkVector)
+      .Vector("position", kUnsetNetworkVector)
+      .Vector("direction", kUnsetNetworkVector)
       .Bool("newCharacter", false)
       .Integer("queueTime", M::None, 1)
       .String("serverVersion", M::None)
@@ -92,7 +97,9 @@ void NetworkLoginQueuePreloadCamRecord::ScanOffsets(NetworkMessageFormat& format
 }
 
 void* NetworkLoginQueuePreloadCamRecord::Field(int32_t index) {
-  return FieldAt(index, {&dpid, &position, &direction, &newCharacter, &queueTime, &serverVersion});
+  static const RecordFieldPlaces kFields(
+      this, {&dpid, &position, &direction, &newCharacter, &queueTime, &serverVersion});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkLoginQueuePreloadCamDoneRecord::CreateFormat(
@@ -111,7 +118,8 @@ void NetworkLoginQueuePreloadCamDoneRecord::ScanOffsets(NetworkMessageFormat& fo
 }
 
 void* NetworkLoginQueuePreloadCamDoneRecord::Field(int32_t index) {
-  return FieldAt(index, {&dpid, &topN, &bottomN, &shoeN, &charTypeN});
+  static const RecordFieldPlaces kFields(this, {&dpid, &topN, &bottomN, &shoeN, &charTypeN});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkShowPlayerStatusRecord::CreateFormat(int32_t,
@@ -130,7 +138,9 @@ void NetworkShowPlayerStatusRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkShowPlayerStatusRecord::Field(int32_t index) {
-  return FieldAt(index, {&health, &bodyTemp, &blood, &lastDamage, &modifiers});
+  static const RecordFieldPlaces kFields(this,
+                                         {&health, &bodyTemp, &blood, &lastDamage, &modifiers});
+  return kFields.At(this, index);
 }
 
 std::span<const NetworkMessageTypeBinding> LoginQueueMessageTypes() {

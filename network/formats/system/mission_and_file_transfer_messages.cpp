@@ -131,64 +131,65 @@ void NetworkMissionHeaderRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkMissionHeaderRecord::Field(int32_t index) {
-  return FieldAt(index, {&gameType,
-                         &island,
-                         &name,
-                         &description,
-                         &fileName,
-                         &fileDir,
-                         &fileSizeL,
-                         &fileSizeH,
-                         &fileCRC,
-                         &createPlayers,
-                         &maxPlayers,
-                         &diffName,
-                         &disabledAI,
-                         &enableAIDisable,
-                         &aiKills,
-                         &updateOnly,
-                         &hasMissionParams,
-                         &noCopy,
-                         &diffArmor,
-                         &diffFriendlyTag,
-                         &diffEnemyTag,
-                         &diffHUD,
-                         &diffHUDPerm,
-                         &diffHUDWp,
-                         &diffHUDWpPerm,
-                         &diffHUDGroupInfo,
-                         &diffAutoSpot,
-                         &diffMap,
-                         &diffWeaponCursor,
-                         &diffAutoGuideAT,
-                         &diffClockIndicator,
-                         &diff3rdPersonView,
-                         &diffUltraAI,
-                         &diffCameraShake,
-                         &diffUnlimitedSaves,
-                         &diffDeathMessages,
-                         &diffNetStats,
-                         &diffVonID,
-                         &diffExtendetInfoType,
-                         &addOns,
-                         &estimatedEndTime,
-                         &titleParam1,
-                         &valuesParam1,
-                         &textsParam1,
-                         &defValueParam1,
-                         &titleParam2,
-                         &valuesParam2,
-                         &textsParam2,
-                         &defValueParam2,
-                         &sizesParamArray,
-                         &textsParamArray,
-                         &valuesParamArray,
-                         &titleParamArray,
-                         &defaultParamArray,
-                         &forceCameraType,
-                         &disableCrosshair,
-                         &environmentTimeMul,
-                         &randomSeed});
+  static const RecordFieldPlaces kFields(this, {&gameType,
+                                                &island,
+                                                &name,
+                                                &description,
+                                                &fileName,
+                                                &fileDir,
+                                                &fileSizeL,
+                                                &fileSizeH,
+                                                &fileCRC,
+                                                &createPlayers,
+                                                &maxPlayers,
+                                                &diffName,
+                                                &disabledAI,
+                                                &enableAIDisable,
+                                                &aiKills,
+                                                &updateOnly,
+                                                &hasMissionParams,
+                                                &noCopy,
+                                                &diffArmor,
+                                                &diffFriendlyTag,
+                                                &diffEnemyTag,
+                                                &diffHUD,
+                                                &diffHUDPerm,
+                                                &diffHUDWp,
+                                                &diffHUDWpPerm,
+                                                &diffHUDGroupInfo,
+                                                &diffAutoSpot,
+                                                &diffMap,
+                                                &diffWeaponCursor,
+                                                &diffAutoGuideAT,
+                                                &diffClockIndicator,
+                                                &diff3rdPersonView,
+                                                &diffUltraAI,
+                                                &diffCameraShake,
+                                                &diffUnlimitedSaves,
+                                                &diffDeathMessages,
+                                                &diffNetStats,
+                                                &diffVonID,
+                                                &diffExtendetInfoType,
+                                                &addOns,
+                                                &estimatedEndTime,
+                                                &titleParam1,
+                                                &valuesParam1,
+                                                &textsParam1,
+                                                &defValueParam1,
+                                                &titleParam2,
+                                                &valuesParam2,
+                                                &textsParam2,
+                                                &defValueParam2,
+                                                &sizesParamArray,
+                                                &textsParamArray,
+                                                &valuesParamArray,
+                                                &titleParamArray,
+                                                &defaultParamArray,
+                                                &forceCameraType,
+                                                &disableCrosshair,
+                                                &environmentTimeMul,
+                                                &randomSeed});
+  return kFields.At(this, index);
 }
 
 // Types 22, 24 and 25 share this builder and offset table. A handler checks a
@@ -217,7 +218,9 @@ void NetworkFileSegmentRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkFileSegmentRecord::Field(int32_t index) {
-  return FieldAt(index, {&path, &data, &totSize, &offset, &totSegments, &curSegment});
+  static const RecordFieldPlaces kFields(
+      this, {&path, &data, &totSize, &offset, &totSegments, &curSegment});
+  return kFields.At(this, index);
 }
 
 // Accepted only from player 2 or the administrator.
@@ -236,7 +239,8 @@ void NetworkMissionParamsRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkMissionParamsRecord::Field(int32_t index) {
-  return FieldAt(index, {&param1, &param2, &paramsArray, &updateOnly});
+  static const RecordFieldPlaces kFields(this, {&param1, &param2, &paramsArray, &updateOnly});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkVoteMissionRecord::CreateFormat(int32_t,
@@ -249,7 +253,8 @@ void NetworkVoteMissionRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkVoteMissionRecord::Field(int32_t index) {
-  return FieldAt(index, {&name, &diff});
+  static const RecordFieldPlaces kFields(this, {&name, &diff});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkVotingMissionProgressRecord::CreateFormat(
@@ -266,7 +271,8 @@ void NetworkVotingMissionProgressRecord::ScanOffsets(NetworkMessageFormat& forma
 }
 
 void* NetworkVotingMissionProgressRecord::Field(int32_t index) {
-  return FieldAt(index, {&missions, &missionVotes, &diff});
+  static const RecordFieldPlaces kFields(this, {&missions, &missionVotes, &diff});
+  return kFields.At(this, index);
 }
 
 // Accepted only from player 2.
@@ -283,7 +289,8 @@ void NetworkMissionStatsRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkMissionStatsRecord::Field(int32_t index) {
-  return FieldAt(index, {&toCreate, &toUpdate});
+  static const RecordFieldPlaces kFields(this, {&toCreate, &toUpdate});
+  return kFields.At(this, index);
 }
 
 std::span<const NetworkMessageTypeBinding> MissionAndFileTransferMessageTypes() {

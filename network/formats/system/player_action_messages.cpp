@@ -14,7 +14,8 @@ void NetworkAskForMoveVectorRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkAskForMoveVectorRecord::Field(int32_t index) {
-  return FieldAt(index, {&vehicle, &pos});
+  static const RecordFieldPlaces kFields(this, {&vehicle, &pos});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkAskForMoveMatrixRecord::CreateFormat(int32_t,
@@ -33,7 +34,8 @@ void NetworkAskForMoveMatrixRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkAskForMoveMatrixRecord::Field(int32_t index) {
-  return FieldAt(index, {&vehicle, &pos, &orient});
+  static const RecordFieldPlaces kFields(this, {&vehicle, &pos, &orient});
+  return kFields.At(this, index);
 }
 
 // From a client, 190's "person" is replaced with the sender's own person;
@@ -47,7 +49,8 @@ void NetworkPersonRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkPersonRecord::Field(int32_t index) {
-  return FieldAt(index, {&person});
+  static const RecordFieldPlaces kFields(this, {&person});
+  return kFields.At(this, index);
 }
 
 // 41 acts on the object only when the sender may (object ownership).
@@ -63,7 +66,8 @@ void NetworkObjectIdRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkObjectIdRecord::Field(int32_t index) {
-  return FieldAt(index, {&creator, &id});
+  static const RecordFieldPlaces kFields(this, {&creator, &id});
+  return kFields.At(this, index);
 }
 
 // From a client, "person" is replaced with the sender's own person.
@@ -76,7 +80,8 @@ void NetworkBowStateRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkBowStateRecord::Field(int32_t index) {
-  return FieldAt(index, {&person, &state});
+  static const RecordFieldPlaces kFields(this, {&person, &state});
+  return kFields.At(this, index);
 }
 
 // From a client, "person" is replaced with the sender's own person.
@@ -94,7 +99,8 @@ void NetworkAskForDirectActionRecord::ScanOffsets(NetworkMessageFormat& format) 
 }
 
 void* NetworkAskForDirectActionRecord::Field(int32_t index) {
-  return FieldAt(index, {&person, &type, &clientTime});
+  static const RecordFieldPlaces kFields(this, {&person, &type, &clientTime});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkAskForSpyCamRecord::CreateFormat(int32_t,
@@ -107,7 +113,8 @@ void NetworkAskForSpyCamRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkAskForSpyCamRecord::Field(int32_t index) {
-  return FieldAt(index, {&dpid});
+  static const RecordFieldPlaces kFields(this, {&dpid});
+  return kFields.At(this, index);
 }
 
 // On a static map object (creator 1) from a remote player, the sender's
@@ -126,7 +133,8 @@ void NetworkAskForAnimationPhaseRecord::ScanOffsets(NetworkMessageFormat& format
 }
 
 void* NetworkAskForAnimationPhaseRecord::Field(int32_t index) {
-  return FieldAt(index, {&vehicle, &animation, &phase});
+  static const RecordFieldPlaces kFields(this, {&vehicle, &animation, &phase});
+  return kFields.At(this, index);
 }
 
 // Deletes only what the sender may delete (object ownership).
@@ -140,7 +148,8 @@ void NetworkForceDeleteObjectRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkForceDeleteObjectRecord::Field(int32_t index) {
-  return FieldAt(index, {&object});
+  static const RecordFieldPlaces kFields(this, {&object});
+  return kFields.At(this, index);
 }
 
 // "doorIndex" is checked against the vehicle's doors.
@@ -158,7 +167,8 @@ void NetworkAskForVehicleDoorStateRecord::ScanOffsets(NetworkMessageFormat& form
 }
 
 void* NetworkAskForVehicleDoorStateRecord::Field(int32_t index) {
-  return FieldAt(index, {&vehicle, &doorIndex, &opened});
+  static const RecordFieldPlaces kFields(this, {&vehicle, &doorIndex, &opened});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkAskForPilotLightRecord::CreateFormat(int32_t,
@@ -171,7 +181,8 @@ void NetworkAskForPilotLightRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkAskForPilotLightRecord::Field(int32_t index) {
-  return FieldAt(index, {&vehicle, &enable});
+  static const RecordFieldPlaces kFields(this, {&vehicle, &enable});
+  return kFields.At(this, index);
 }
 
 // Refused, never corrected, unless "person" is the sender's own person.
@@ -185,7 +196,8 @@ void NetworkAskForPlayerActionRecord::ScanOffsets(NetworkMessageFormat& format) 
 }
 
 void* NetworkAskForPlayerActionRecord::Field(int32_t index) {
-  return FieldAt(index, {&action, &person});
+  static const RecordFieldPlaces kFields(this, {&action, &person});
+  return kFields.At(this, index);
 }
 
 // Refused, never corrected, unless "person" is the sender's own person.
@@ -204,7 +216,9 @@ void NetworkAskForPlayerActionSpecificContextRecord::ScanOffsets(NetworkMessageF
 }
 
 void* NetworkAskForPlayerActionSpecificContextRecord::Field(int32_t index) {
-  return FieldAt(index, {&action, &person, &contextFunction, &startedOnClient});
+  static const RecordFieldPlaces kFields(this,
+                                         {&action, &person, &contextFunction, &startedOnClient});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkApplyWeatherRecord::CreateFormat(int32_t,
@@ -226,7 +240,9 @@ void NetworkApplyWeatherRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkApplyWeatherRecord::Field(int32_t index) {
-  return FieldAt(index, {&overcast, &fog, &rain, &rainDelta, &wind, &windSpeed, &nextChangeDelta});
+  static const RecordFieldPlaces kFields(
+      this, {&overcast, &fog, &rain, &rainDelta, &wind, &windSpeed, &nextChangeDelta});
+  return kFields.At(this, index);
 }
 
 std::span<const NetworkMessageTypeBinding> PlayerActionMessageTypes() {

@@ -35,7 +35,7 @@ class NetworkAskForMoveMatrixRecord : public NetworkMessage {
 
   NetworkRef vehicle;
   Vector3 pos;
-  Matrix3 orient;
+  Matrix3 orient = kIdentityMatrix3;
 };
 using NetworkMessageAskForMoveMatrix = NetworkSystemMessage<NetworkAskForMoveMatrixRecord, 27>;
 

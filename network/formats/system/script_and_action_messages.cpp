@@ -20,7 +20,8 @@ void NetworkCommandRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkCommandRecord::Field(int32_t index) {
-  return FieldAt(index, {&type, &content});
+  static const RecordFieldPlaces kFields(this, {&type, &content});
+  return kFields.At(this, index);
 }
 
 // From a remote sender to player 2 it is forwarded only when player 2's public-
@@ -40,14 +41,15 @@ void NetworkPublicVariableToRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkPublicVariableToRecord::Field(int32_t index) {
-  return FieldAt(index, {&name, &value, &player});
+  static const RecordFieldPlaces kFields(this, {&name, &value, &player});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkScriptRPCRecord::CreateFormat(int32_t, NetworkMessageFormat& format) {
   return SystemFormatBuilder(format)
-      .Ref("recipient", M::None)
+      .Ref("recipient")
       .Integer("rpcType", M::Compact, -1)
-      .Ref("rpcTarget", M::None)
+      .Ref("rpcTarget")
       .Empty("rpcParams", T::RawData)
       .Format();
 }
@@ -57,16 +59,17 @@ void NetworkScriptRPCRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkScriptRPCRecord::Field(int32_t index) {
-  return FieldAt(index, {&recipient, &rpcType, &rpcTarget, &rpcParams});
+  static const RecordFieldPlaces kFields(this, {&recipient, &rpcType, &rpcTarget, &rpcParams});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkProcessActionRecord::CreateFormat(int32_t,
                                                                NetworkMessageFormat& format) {
   return SystemFormatBuilder(format)
       .Integer("actionType", M::Compact, -1)
-      .Ref("actionTarget", M::None)
+      .Ref("actionTarget")
       .Empty("actionParams", T::RawData)
-      .Ref("unit", M::None)
+      .Ref("unit")
       .Format();
 }
 
@@ -75,16 +78,17 @@ void NetworkProcessActionRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkProcessActionRecord::Field(int32_t index) {
-  return FieldAt(index, {&actionType, &actionTarget, &actionParams, &unit});
+  static const RecordFieldPlaces kFields(this, {&actionType, &actionTarget, &actionParams, &unit});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkProcessRecipeRecord::CreateFormat(int32_t,
                                                                NetworkMessageFormat& format) {
   return SystemFormatBuilder(format)
       .String("recipe", M::None)
-      .Ref("person", M::None)
-      .Ref("item1", M::None)
-      .Ref("item2", M::None)
+      .Ref("person")
+      .Ref("item1")
+      .Ref("item2")
       .Format();
 }
 
@@ -93,7 +97,8 @@ void NetworkProcessRecipeRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkProcessRecipeRecord::Field(int32_t index) {
-  return FieldAt(index, {&recipe, &person, &item1, &item2});
+  static const RecordFieldPlaces kFields(this, {&recipe, &person, &item1, &item2});
+  return kFields.At(this, index);
 }
 
 // "handler" is script code that clients run: only the server sends it, and a
@@ -101,7 +106,7 @@ void* NetworkProcessRecipeRecord::Field(int32_t index) {
 NetworkMessageFormat& NetworkSynchronizeVariableRecord::CreateFormat(int32_t,
                                                                      NetworkMessageFormat& format) {
   return SystemFormatBuilder(format)
-      .Ref("veh", M::None)
+      .Ref("veh")
       .String("name", M::None)
       .Float("coef", M::UnitVarInt, 0.0f)
       .String("handler", M::None)
@@ -113,7 +118,8 @@ void NetworkSynchronizeVariableRecord::ScanOffsets(NetworkMessageFormat& format)
 }
 
 void* NetworkSynchronizeVariableRecord::Field(int32_t index) {
-  return FieldAt(index, {&veh, &name, &coef, &handler});
+  static const RecordFieldPlaces kFields(this, {&veh, &name, &coef, &handler});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkTrackingAddAgentRecord::CreateFormat(int32_t,
@@ -129,7 +135,8 @@ void NetworkTrackingAddAgentRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkTrackingAddAgentRecord::Field(int32_t index) {
-  return FieldAt(index, {&agentId, &agentType});
+  static const RecordFieldPlaces kFields(this, {&agentId, &agentType});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkTrackingRemoveAgentRecord::CreateFormat(int32_t,
@@ -142,7 +149,8 @@ void NetworkTrackingRemoveAgentRecord::ScanOffsets(NetworkMessageFormat& format)
 }
 
 void* NetworkTrackingRemoveAgentRecord::Field(int32_t index) {
-  return FieldAt(index, {&agentId});
+  static const RecordFieldPlaces kFields(this, {&agentId});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkTrackingAddAgentPointRecord::CreateFormat(
@@ -160,7 +168,8 @@ void NetworkTrackingAddAgentPointRecord::ScanOffsets(NetworkMessageFormat& forma
 }
 
 void* NetworkTrackingAddAgentPointRecord::Field(int32_t index) {
-  return FieldAt(index, {&agentId, &segmentId, &position, &groupSize});
+  static const RecordFieldPlaces kFields(this, {&agentId, &segmentId, &position, &groupSize});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkTrackingRemoveAgentPointRecord::CreateFormat(
@@ -176,7 +185,8 @@ void NetworkTrackingRemoveAgentPointRecord::ScanOffsets(NetworkMessageFormat& fo
 }
 
 void* NetworkTrackingRemoveAgentPointRecord::Field(int32_t index) {
-  return FieldAt(index, {&agentId, &segmentId});
+  static const RecordFieldPlaces kFields(this, {&agentId, &segmentId});
+  return kFields.At(this, index);
 }
 
 std::span<const NetworkMessageTypeBinding> ScriptAndActionMessageTypes() {

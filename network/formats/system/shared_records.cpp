@@ -11,5 +11,6 @@ void NetworkTextListRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkTextListRecord::Field(int32_t index) {
-  return FieldAt(index, {&list});
+  static const RecordFieldPlaces kFields(this, {&list});
+  return kFields.At(this, index);
 }

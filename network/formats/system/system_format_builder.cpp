@@ -100,7 +100,14 @@ void BindFieldsInOrder(NetworkMessageFormat& format, std::initializer_list<const
   for (const char* name : names) format.SetItemOffset(name, offset++);
 }
 
-void* FieldAt(int32_t index, std::initializer_list<void*> fields) {
-  if (index < 0 || static_cast<size_t>(index) >= fields.size()) return nullptr;
-  return fields.begin()[index];
+RecordFieldPlaces::RecordFieldPlaces(const void* record,
+                                     std::initializer_list<const void*> fields) {
+  distances_.reserve(fields.size());
+  for (const void* field : fields)
+    distances_.push_back(static_cast<const char*>(field) - static_cast<const char*>(record));
+}
+
+void* RecordFieldPlaces::At(void* record, int32_t index) const {
+  if (index < 0 || static_cast<size_t>(index) >= distances_.size()) return nullptr;
+  return static_cast<char*>(record) + distances_[static_cast<size_t>(index)];
 }

@@ -3,8 +3,10 @@
 // bind their fields with: items appended in order, each with its default
 // written, and a record's fields reached by their position.
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "core/math/matrix3.h"
 #include "core/math/vector3.h"
@@ -57,5 +59,18 @@ class SystemFormatBuilder {
 // Binds the items of these names to the record fields 0, 1, 2, ... in turn.
 void BindFieldsInOrder(NetworkMessageFormat& format, std::initializer_list<const char*> names);
 
-// The field at this position of the list, or null past its end.
-void* FieldAt(int32_t index, std::initializer_list<void*> fields);
+// The places of a record class's fields, as distances from the record,
+// taken from the first record asked. Reaching a field then costs one
+// addition, where building the list of the fields' addresses on every call
+// costs a store per field: for a record of 58 fields that was half the time
+// of a decode.
+class RecordFieldPlaces {
+ public:
+  RecordFieldPlaces(const void* record, std::initializer_list<const void*> fields);
+
+  // The field at this position of the list, or null past its end.
+  void* At(void* record, int32_t index) const;
+
+ private:
+  std::vector<std::ptrdiff_t> distances_;
+};

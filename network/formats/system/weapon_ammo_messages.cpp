@@ -22,7 +22,8 @@ void NetworkAskForReloadWeaponRecord::ScanOffsets(NetworkMessageFormat& format) 
 }
 
 void* NetworkAskForReloadWeaponRecord::Field(int32_t index) {
-  return FieldAt(index, {&person, &weapon, &muzzle, &magazine, &chamber});
+  static const RecordFieldPlaces kFields(this, {&person, &weapon, &muzzle, &magazine, &chamber});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkAskForSetMagazineAmmoRecord::CreateFormat(
@@ -39,7 +40,8 @@ void NetworkAskForSetMagazineAmmoRecord::ScanOffsets(NetworkMessageFormat& forma
 }
 
 void* NetworkAskForSetMagazineAmmoRecord::Field(int32_t index) {
-  return FieldAt(index, {&magazine, &types, &ammo});
+  static const RecordFieldPlaces kFields(this, {&magazine, &types, &ammo});
+  return kFields.At(this, index);
 }
 
 // "muzzle" is checked against the weapon's muzzles before use.
@@ -59,7 +61,8 @@ void NetworkAskForSetChamberAmmoRecord::ScanOffsets(NetworkMessageFormat& format
 }
 
 void* NetworkAskForSetChamberAmmoRecord::Field(int32_t index) {
-  return FieldAt(index, {&weapon, &muzzle, &doReload, &types, &ammo});
+  static const RecordFieldPlaces kFields(this, {&weapon, &muzzle, &doReload, &types, &ammo});
+  return kFields.At(this, index);
 }
 
 // Passes the check of the client requests on "weapon" before it is relayed;
@@ -78,7 +81,8 @@ void NetworkAskForSetChamberStateRecord::ScanOffsets(NetworkMessageFormat& forma
 }
 
 void* NetworkAskForSetChamberStateRecord::Field(int32_t index) {
-  return FieldAt(index, {&weapon, &muzzle, &flag});
+  static const RecordFieldPlaces kFields(this, {&weapon, &muzzle, &flag});
+  return kFields.At(this, index);
 }
 
 std::span<const NetworkMessageTypeBinding> WeaponAmmoMessageTypes() {

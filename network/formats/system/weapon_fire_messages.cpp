@@ -32,8 +32,10 @@ void NetworkFireWeaponRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkFireWeaponRecord::Field(int32_t index) {
-  return FieldAt(index, {&vehicle, &gunner, &target, &pos, &dir, &weapon, &muzzle, &mode,
-                         &shotTimestamp, &magazine, &visible, &ammoType, &damageByAmmo});
+  static const RecordFieldPlaces kFields(
+      this, {&vehicle, &gunner, &target, &pos, &dir, &weapon, &muzzle, &mode, &shotTimestamp,
+             &magazine, &visible, &ammoType, &damageByAmmo});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkExplosionDamageEffectsRecord::CreateFormat(
@@ -58,8 +60,10 @@ void NetworkExplosionDamageEffectsRecord::ScanOffsets(NetworkMessageFormat& form
 }
 
 void* NetworkExplosionDamageEffectsRecord::Field(int32_t index) {
-  return FieldAt(index, {&owner, &directHit, &componentIndex, &type, &pos, &surfNormal, &inSpeed,
-                         &outSpeed, &energyFactor, &explosionFactor});
+  static const RecordFieldPlaces kFields(
+      this, {&owner, &directHit, &componentIndex, &type, &pos, &surfNormal, &inSpeed, &outSpeed,
+             &energyFactor, &explosionFactor});
+  return kFields.At(this, index);
 }
 
 // Refused unless it passes the check of the client requests against the
@@ -93,9 +97,11 @@ void NetworkExplosionDamageRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkExplosionDamageRecord::Field(int32_t index) {
-  return FieldAt(index, {&owner, &directHit, &originDir, &directHitModelPos, &componentOwner,
-                         &componentIndex, &shotTimestamp, &type, &pos, &surfNormal, &inSpeed,
-                         &outSpeed, &energyFactor, &explosionFactor, &hitDepth});
+  static const RecordFieldPlaces kFields(
+      this, {&owner, &directHit, &originDir, &directHitModelPos, &componentOwner, &componentIndex,
+             &shotTimestamp, &type, &pos, &surfNormal, &inSpeed, &outSpeed, &energyFactor,
+             &explosionFactor, &hitDepth});
+  return kFields.At(this, index);
 }
 
 // Refused unless it passes the check of the client requests.
@@ -115,7 +121,8 @@ void NetworkExplosionDamageNewRecord::ScanOffsets(NetworkMessageFormat& format) 
 }
 
 void* NetworkExplosionDamageNewRecord::Field(int32_t index) {
-  return FieldAt(index, {&source, &directHit, &pos, &surfNormal, &type});
+  static const RecordFieldPlaces kFields(this, {&source, &directHit, &pos, &surfNormal, &type});
+  return kFields.At(this, index);
 }
 
 // From a client, "source" is replaced with the sender's own person, here
@@ -139,7 +146,9 @@ void NetworkCloseCombatDamageRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkCloseCombatDamageRecord::Field(int32_t index) {
-  return FieldAt(index, {&source, &target, &targetComponentIndex, &modelPos, &pos, &surfNormal});
+  static const RecordFieldPlaces kFields(
+      this, {&source, &target, &targetComponentIndex, &modelPos, &pos, &surfNormal});
+  return kFields.At(this, index);
 }
 
 NetworkMessageFormat& NetworkFireArmDamageRecord::CreateFormat(int32_t updateClass,
@@ -159,7 +168,8 @@ void NetworkFireArmDamageRecord::ScanOffsets(NetworkMessageFormat& format) {
 
 void* NetworkFireArmDamageRecord::Field(int32_t index) {
   if (index < kFieldCount) return NetworkCloseCombatDamageRecord::Field(index);
-  return FieldAt(index - kFieldCount, {&energyFactor, &explosionFactor});
+  static const RecordFieldPlaces kFields(this, {&energyFactor, &explosionFactor});
+  return kFields.At(this, index - kFieldCount);
 }
 
 // Only from the administrator or player 2; refused, never corrected.
@@ -173,7 +183,8 @@ void NetworkAskForDamageSystemDiagRecord::ScanOffsets(NetworkMessageFormat& form
 }
 
 void* NetworkAskForDamageSystemDiagRecord::Field(int32_t index) {
-  return FieldAt(index, {&player, &target});
+  static const RecordFieldPlaces kFields(this, {&player, &target});
+  return kFields.At(this, index);
 }
 
 // Only from the administrator or player 2, and never routed by
@@ -195,7 +206,9 @@ void NetworkDamageSystemDiagAnswerRecord::ScanOffsets(NetworkMessageFormat& form
 }
 
 void* NetworkDamageSystemDiagAnswerRecord::Field(int32_t index) {
-  return FieldAt(index, {&playerDpnid, &player, &target, &playerHealthData, &targetHealthData});
+  static const RecordFieldPlaces kFields(
+      this, {&playerDpnid, &player, &target, &playerHealthData, &targetHealthData});
+  return kFields.At(this, index);
 }
 
 // Refused unless it passes the check of the client requests.
@@ -214,7 +227,8 @@ void NetworkAskForDamageOnImpulseRecord::ScanOffsets(NetworkMessageFormat& forma
 }
 
 void* NetworkAskForDamageOnImpulseRecord::Field(int32_t index) {
-  return FieldAt(index, {&victim, &responsible, &impulse, &modelPos});
+  static const RecordFieldPlaces kFields(this, {&victim, &responsible, &impulse, &modelPos});
+  return kFields.At(this, index);
 }
 
 // Only from player 2.
@@ -228,7 +242,8 @@ void NetworkBroadcastDeathRecord::ScanOffsets(NetworkMessageFormat& format) {
 }
 
 void* NetworkBroadcastDeathRecord::Field(int32_t index) {
-  return FieldAt(index, {&dodo, &killer});
+  static const RecordFieldPlaces kFields(this, {&dodo, &killer});
+  return kFields.At(this, index);
 }
 
 std::span<const NetworkMessageTypeBinding> WeaponFireMessageTypes() {

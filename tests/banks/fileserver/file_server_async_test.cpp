@@ -306,6 +306,26 @@ TEST_F(FileServerAsyncTest, ReadsOfAFinishedPreloadNeedNoCommand) {
   frontEnd_.CloseReadHandle(handle);
 }
 
+TEST_F(FileServerAsyncTest, ACachedPageIsReadOnTheCallersThreadWithoutACommand) {
+  const std::string name = Write("a.bin", 16 * kPage);
+  _fileServerHandle* const handle = frontEnd_.OpenReadHandle(name.c_str());
+  // The first read misses: a command, which reads 32 KiB and 32 KiB ahead.
+  EXPECT_EQ(Text(frontEnd_.Read(handle, 0, kPage)), Expected(0, kPage, 16 * kPage));
+  EXPECT_EQ(frontEnd_.Count(Number::kRead), 1);
+  WaitUntil([&] { return server_.IsCached(handle, 15 * kPage, kPage); });
+  for (uint64_t page = 1; page < 16; ++page) {
+    EXPECT_EQ(Text(frontEnd_.Read(handle, page * kPage, kPage)),
+              Expected(page * kPage, kPage, 16 * kPage));
+  }
+  EXPECT_EQ(frontEnd_.Count(Number::kRead), 1);
+  // Large reads go past the cache on the caller's thread too.
+  std::string bytes(10 * kPage, '\0');
+  EXPECT_EQ(frontEnd_.ReadInto(handle, 3, bytes.size(), bytes.data()), bytes.size());
+  EXPECT_EQ(bytes, Expected(3, bytes.size(), 16 * kPage));
+  EXPECT_EQ(frontEnd_.Count(Number::kRead), 1);
+  frontEnd_.CloseReadHandle(handle);
+}
+
 TEST_F(FileServerAsyncTest, AReadOfALoadingPreloadWaitsForItThroughACommand) {
   const std::string name = Write("a.bin", 8 * kPage);
   _fileServerHandle* const handle = frontEnd_.OpenReadHandle(name.c_str());

@@ -271,6 +271,91 @@ TEST_F(FileServerTest, ReadAsksFor32KiBAndReadsTheNext32KiBAhead) {
   server_.CloseReadHandle(handle);
 }
 
+TEST_F(FileServerTest, ASequentialReaderMissesOncePerWindowAndTheWindowsGrow) {
+  constexpr size_t kSize = 1 << 20;
+  const std::string name = Write("a.bin", kSize);
+  _fileServerHandle* const handle = server_.OpenReadHandle(name.c_str());
+  for (uint64_t position = 0; position < kSize; position += kPage)
+    ASSERT_EQ(Text(server_.Read(handle, position, kPage)), Expected(position, kPage, kSize));
+  server_.WaitAllRequests();
+  // Each miss lands where the last read-ahead ended: the read and its
+  // read-ahead double, up to 512 KiB, and no byte is read twice.
+  EXPECT_EQ(io_.Reads(), (std::vector<RecordedIo>{{true, 0, 32768},
+                                                  {true, 32768, 32768},
+                                                  {true, 65536, 65536},
+                                                  {true, 131072, 65536},
+                                                  {true, 196608, 131072},
+                                                  {true, 327680, 131072},
+                                                  {true, 458752, 262144},
+                                                  {true, 720896, 262144},
+                                                  {true, 983040, 65536}}));
+  // A miss anywhere else starts again with 32 KiB.
+  server_.FlushBankItems(handle);
+  io_.ClearReads();
+  EXPECT_EQ(Text(server_.Read(handle, 40 * kPage, kPage)), Expected(40 * kPage, kPage, kSize));
+  server_.WaitAllRequests();
+  EXPECT_EQ(io_.Reads(), (std::vector<RecordedIo>{{true, 40 * kPage, 32768},
+                                                  {true, 40 * kPage + 32768, 32768}}));
+  server_.CloseReadHandle(handle);
+}
+
+TEST_F(FileServerTest, APieceReadOnAnotherThreadCountsAsUsed) {
+  const std::string name = Write("a.bin", 2 * kPage);
+  _fileServerHandle* const handle = server_.OpenReadHandle(name.c_str());
+  EXPECT_TRUE(Wait(server_.Request(nullptr, nullptr, 1, handle, 0, 2 * kPage)));
+  PosQIStreamBuffer piece;
+  bool found = false;
+  platform::Thread reader("reader", [&] { found = server_.ReadCached(handle, 0, kPage, piece); });
+  reader.Join();
+  EXPECT_TRUE(found);
+  EXPECT_EQ(Text(piece), Expected(0, kPage, 2 * kPage));
+  // Only a whole cached piece is found.
+  PosQIStreamBuffer none;
+  EXPECT_FALSE(server_.ReadCached(handle, 0, 100, none));
+  EXPECT_FALSE(server_.ReadCached(nullptr, 0, kPage, none));
+  // The first page, older but just read, outlives the second.
+  server_.SetCacheSize(0);
+  EXPECT_TRUE(server_.IsCached(handle, 0, kPage));
+  EXPECT_FALSE(server_.IsCached(handle, kPage, kPage));
+  server_.CloseReadHandle(handle);
+}
+
+TEST_F(FileServerTest, LargeStreamReadsGoStraightToTheCallerAndCacheNothing) {
+  constexpr size_t kSize = 40 * kPage + 100;
+  const std::string name = Write("a.bin", kSize);
+  QIFileServerFunctions* const previous = GFileServerFunctions;
+  GFileServerFunctions = &server_;
+  {
+    QIFStream in;
+    in.Open(name.c_str());
+    char first[10];
+    EXPECT_EQ(in.Read(first, sizeof first), sizeof first);  // a page, cached
+    std::string rest(kSize, '\0');
+    EXPECT_EQ(in.Read(rest.data(), rest.size()), kSize - sizeof first);
+    EXPECT_EQ(std::string(first, sizeof first) + rest.substr(0, kSize - sizeof first),
+              Expected(0, kSize, kSize));
+    // Past the end: filled with 0xFF, end of file and a failed read.
+    EXPECT_EQ(rest.substr(kSize - sizeof first), std::string(sizeof first, '\xFF'));
+    EXPECT_TRUE(in.IsEof());
+    EXPECT_TRUE(in.IsFail());
+    EXPECT_EQ(in.GetError(), LSOK);
+  }
+  server_.WaitAllRequests();
+  // Only the first small read went through the cache: its 32 KiB and the
+  // 32 KiB read ahead.
+  _fileServerHandle* const handle = server_.OpenReadHandle(name.c_str());
+  EXPECT_TRUE(server_.IsCached(handle, 0, kPage));
+  EXPECT_FALSE(server_.IsCached(handle, 20 * kPage, kPage));
+  EXPECT_EQ(server_.CachedItemCount(), 16);
+  EXPECT_EQ(io_.ScatterCount(), 2u);
+  char bytes[8];
+  EXPECT_EQ(server_.ReadInto(handle, kSize - 4, sizeof bytes, bytes), 4u);
+  EXPECT_EQ(server_.ReadInto(handle, kSize, sizeof bytes, bytes), 0u);
+  EXPECT_EQ(server_.ReadInto(nullptr, 0, sizeof bytes, bytes), 0u);
+  server_.CloseReadHandle(handle);
+  GFileServerFunctions = previous;
+}
+
 TEST_F(FileServerTest, AskingAgainWithMoreUrgencyRaisesTheQueuedRequest) {
   const std::string name = Write("a.bin", 100000);
   _fileServerHandle* const handle = server_.OpenReadHandle(name.c_str());

@@ -38,6 +38,11 @@ std::vector<RecordedIo> ScriptedFileServerIo::Reads() const {
   return reads_;
 }
 
+void ScriptedFileServerIo::ClearReads() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  reads_.clear();
+}
+
 size_t ScriptedFileServerIo::ScatterCount() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return static_cast<size_t>(

@@ -34,6 +34,7 @@ class ScriptedFileServerIo : public FileServerIo {
   void WaitForReadAtGate();
 
   std::vector<RecordedIo> Reads() const;
+  void ClearReads();
   size_t ScatterCount() const;
 
   uint64_t ReadScatter(const platform::ReadOnlyFile& file, char* const* pages, int count,

@@ -90,6 +90,58 @@ TEST(FileBufferSubTest, ReadCopiesAcrossPagesAndStopsAtTheEnd) {
   EXPECT_EQ(range->Read(out.data(), 0, 0), 0u);
 }
 
+TEST(FileBufferSubTest, ReadingAtItsEndReadsNothingOfTheCoveredFile) {
+  RecordingFileFunctions files;
+  files.AddFile("a.bin", RecordingFileFunctions::Pattern(3 * 4096));
+  const Ref<IFileBuffer> entry = OpenFileBuffer("a.bin", 100, 4000);
+  files.ClearRecords();
+  FileReqRef request;
+  PosQIStreamBuffer current;
+  for (const uint64_t position : {uint64_t{4000}, uint64_t{9000}}) {
+    const PosQIStreamBuffer piece = entry->ReadBuffer(request, current, position);
+    EXPECT_EQ(piece.length, 0u);
+    EXPECT_EQ(piece.start, position);
+  }
+  EXPECT_TRUE(files.Reads().empty());
+}
+
+// The same reads of a stream over data the source copies straight into the
+// caller's memory (a memory buffer) and over data read piece by piece (the
+// recording file functions, which cannot copy straight).
+TEST(QIStreamDataSourceTest, LargeReadsStraightToTheCallerMatchReadsThroughPieces) {
+  constexpr size_t kSize = 3 * 4096 + 100;
+  const std::string bytes = RecordingFileFunctions::Pattern(kSize);
+  const struct {
+    std::vector<uint64_t> reads;
+  } cases[] = {
+      {{kSize}},                  // exactly all of it
+      {{5, kSize - 5}},           // the rest after a small read
+      {{10, 8192, 8192}},         // across the end
+      {{kSize + 10}},             // more than there is
+      {{4096, 4096, 4096, 100}},  // page by page to the end
+      {{kSize, 4096}},            // a large read at the end
+  };
+  for (const auto& test : cases) {
+    RecordingFileFunctions files;
+    files.AddFile("a.bin", bytes);
+    QIStreamDataSource direct;
+    direct.Attach(MemoryBuffer(bytes));
+    QIFStream pieces;
+    pieces.Open("a.bin");
+    for (const uint64_t count : test.reads) {
+      std::string a(count, 'a');
+      std::string b(count, 'b');
+      EXPECT_EQ(direct.Read(a.data(), count), pieces.Read(b.data(), count));
+      EXPECT_EQ(a, b);
+      EXPECT_EQ(direct.Tell(), pieces.Tell());
+      EXPECT_EQ(direct.IsEof(), pieces.IsEof());
+      EXPECT_EQ(direct.IsFail(), pieces.IsFail());
+      EXPECT_EQ(direct.GetError(), pieces.GetError());
+    }
+    EXPECT_EQ(direct.Get(), pieces.Get());
+  }
+}
+
 TEST(FileBufferMemoryTest, ServesCopiesOfAtMost64KiB) {
   const std::string pattern = RecordingFileFunctions::Pattern(150000);
   const Ref<IFileBuffer> buffer = MemoryBuffer(pattern);

@@ -123,33 +123,15 @@ TEST_F(SharedSystemFormats, APlayerUpdateCarriesOnlyTheItemsItsMaskNames) {
   EXPECT_EQ(got.minPing, 10) << "an item left out keeps its default";
 }
 
-// 22, 24 and 25 differ only in their type number.
-TEST_F(SharedSystemFormats, TheThreeFileTransfersHaveOneItemListAndOneLayout) {
+// 22, 24 and 25 differ only in their type number (the group test of
+// system_message_travel_test.cpp encodes them alike).
+TEST_F(SharedSystemFormats, TheThreeFileTransfersHaveOneItemList) {
   const std::string transferFile = Describe(*GetNetworkMessageFormat(22));
   EXPECT_EQ(Describe(*GetNetworkMessageFormat(24)), transferFile);
   EXPECT_EQ(Describe(*GetNetworkMessageFormat(25)), transferFile);
-
-  Bytes first;
-  for (const int32_t type : {22, 24, 25}) {
-    SCOPED_TRACE(type);
-    const NetworkMessageRef segment = CreateNetworkMessage(type);
-    auto& fields = static_cast<NetworkFileSegmentRecord&>(*segment);
-    EXPECT_EQ(fields.totSegments, 1) << "a single-segment file by default";
-    fields.path = "players/12/face.paa";
-    fields.data.Add(0xAB);
-    fields.totSize = 3000;
-    fields.offset = 1024;
-    fields.totSegments = 3;
-    fields.curSegment = 1;
-    const Bytes bytes = Encode(*segment, type);
-    if (first.empty()) first = bytes;
-    EXPECT_EQ(Hex(bytes), Hex(first));
-    const NetworkMessageRef received = Decode(bytes, type);
-    const auto& back = static_cast<const NetworkFileSegmentRecord&>(*received);
-    EXPECT_STREQ(back.path.CStr(), "players/12/face.paa");
-    EXPECT_EQ(back.offset, 1024);
-    EXPECT_EQ(back.curSegment, 1);
-  }
+  const NetworkMessageRef segment = CreateNetworkMessage(25);
+  EXPECT_EQ(static_cast<NetworkFileSegmentRecord&>(*segment).totSegments, 1)
+      << "a single-segment file by default";
 }
 
 // Each pair binds its records through one offset table in code, not copies.
@@ -223,6 +205,31 @@ TEST_F(SharedSystemFormats, ARandomMissionHeaderTravelsWhole) {
     EXPECT_EQ(back.estimatedEndTime, -2147483647);
     EXPECT_EQ(back.addOns.Size(), fields.addOns.Size());
     EXPECT_EQ(back.diffExtendetInfoType, fields.diffExtendetInfoType);
+  }
+}
+
+// A handler may make a record itself rather than through the registry: its
+// fields then start from the same defaults (an unset position, build -1).
+TEST_F(SharedSystemFormats, ARecordMadeDirectlyHoldsItsFormatsDefaults) {
+  for (int32_t type = 0; type < kNetworkMessageTypeCount; ++type) {
+    const NetworkMessageTypeBinding* const binding = FindSystemMessageType(type);
+    if (binding == nullptr) continue;
+    SCOPED_TRACE(NetworkMessageClassName(type));
+    const NetworkMessageRef made(binding->create());
+    const NetworkMessageFormat& format = *GetNetworkMessageFormat(type);
+    for (int i = 0; i < format.NItems(); ++i) {
+      const NetworkMessageFormatItem& item = format.Item(i);
+      const T data = item.value.DataType();
+      if (IsNetworkMessageType(data)) continue;
+      SCOPED_TRACE(item.name.CStr());
+      // Raw bits where the type has them, so no quantisation hides a difference.
+      const M method =
+          NetworkAcceptsCompression(data, M::None) ? M::None : item.value.Compression();
+      NetworkMessageWriter field, byDefault;
+      NetworkWriteValue(field, data, method, made->Field(item.offset));
+      NetworkWriteValue(byDefault, data, method, item.value.Storage());
+      EXPECT_EQ(Hex(Written(field)), Hex(Written(byDefault)));
+    }
   }
 }
 

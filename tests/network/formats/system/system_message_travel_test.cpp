@@ -74,8 +74,9 @@ TEST_F(SystemMessageTravel, DefaultAndRandomRecordsOfEveryTypeComeBackEqual) {
     ASSERT_NE(defaults, nullptr);
     // A nested message must be present to be sent: give each Message item a
     // new one of its type. (208's nested type 91 gets its class with the
-    // inventory location objects; until then its stand-in has an empty
-    // format, so each of its four places travels as an empty body.)
+    // inventory location objects, and 36's nested type 96 with the map
+    // markers; until then their stand-ins have empty formats, so each of
+    // those places travels as an empty body.)
     const NetworkMessageFormat& format = *GetNetworkMessageFormat(type);
     for (int i = 0; i < format.NItems(); ++i) {
       const NetworkMessageFormatItem& item = format.Item(i);
@@ -96,7 +97,14 @@ TEST_F(SystemMessageTravel, DefaultAndRandomRecordsOfEveryTypeComeBackEqual) {
 
 TEST_F(SystemMessageTravel, TypesThatShareAnItemListEncodeAlike) {
   const std::vector<std::vector<int32_t>> groups = {
-      {165, 166, 167, 170, 188}, {31, 40, 41, 209}, {30, 172, 189, 190}, {159, 162}, {93, 108, 129},
+      {165, 166, 167, 170, 188},
+      {31, 40, 41, 209},
+      {30, 172, 189, 190},
+      {159, 162},
+      {93, 108, 129},
+      {22, 24, 25},
+      {233, 234},
+      {216, 218},
   };
   for (const std::vector<int32_t>& group : groups) {
     RecordFiller filler(static_cast<uint32_t>(group.front()));

@@ -1,0 +1,110 @@
+#include "config/param_arena.h"
+
+#include <algorithm>
+
+namespace {
+
+// The first chunks are single blocks that grow from the size that suits a
+// small settings file; then each chunk is a run of full blocks, taken from
+// the heap in one allocation so that a large tree costs few of them.
+constexpr size_t kFirstBlockSize = 4 * 1024;
+constexpr size_t kBlocksPerRun = 32;
+
+char* AlignUp(char* at, size_t alignment) {
+  const auto address = reinterpret_cast<uintptr_t>(at);
+  return reinterpret_cast<char*>((address + alignment - 1) & ~uintptr_t{alignment - 1});
+}
+
+}  // namespace
+
+// At the start of every block.
+struct ParamArena::Block {
+  ParamArena* owner;
+};
+
+// At the start of every heap allocation: a single block allocated on a
+// block boundary (its Chunk after its Block), or a run that starts where
+// the heap put it and holds blocks from the first boundary on.
+struct ParamArena::Chunk {
+  Chunk* next;
+  size_t size;
+  bool aligned;
+};
+
+ParamArena::~ParamArena() {
+  while (chunks_ != nullptr) {
+    Chunk* const next = chunks_->next;
+    if (chunks_->aligned) {
+      ::operator delete (reinterpret_cast<char*>(chunks_) - NodeBytes(sizeof(Block)),
+                         std::align_val_t{kBlockSize});
+    } else {
+      ::operator delete(chunks_);
+    }
+    chunks_ = next;
+  }
+}
+
+void* ParamArena::Allocate(size_t size) {
+  const size_t bytes = NodeBytes(size);
+  if (static_cast<size_t>(end_ - next_) < bytes) NextBlock();
+  void* const storage = next_;
+  next_ += bytes;
+  allocated_ += bytes;
+  return storage;
+}
+
+void ParamArena::StartBlock(char* block, size_t size) {
+  reinterpret_cast<Block*>(block)->owner = this;
+  next_ = block + NodeBytes(sizeof(Block));
+  end_ = block + size;
+}
+
+void ParamArena::NextBlock() {
+  if (chunkEnd_ - nextBlock_ >= static_cast<ptrdiff_t>(kBlockSize)) {
+    StartBlock(nextBlock_, kBlockSize);
+    nextBlock_ += kBlockSize;
+    return;
+  }
+  const size_t single = kFirstBlockSize << chunkCount_;
+  ++chunkCount_;
+  if (single < kBlockSize) {
+    char* const block = static_cast<char*>(::operator new (single, std::align_val_t{kBlockSize}));
+    auto* const chunk = reinterpret_cast<Chunk*>(block + NodeBytes(sizeof(Block)));
+    *chunk = Chunk{chunks_, single, true};
+    chunks_ = chunk;
+    StartBlock(block, single);
+    next_ = reinterpret_cast<char*>(chunk) + NodeBytes(sizeof(Chunk));
+    return;
+  }
+  // A run: the allocation is a block longer than its blocks, so that they
+  // fit after the first boundary wherever the heap puts it.
+  const size_t runSize = (kBlocksPerRun + 1) * kBlockSize;
+  char* const run = static_cast<char*>(::operator new(runSize));
+  auto* const chunk = reinterpret_cast<Chunk*>(run);
+  *chunk = Chunk{chunks_, runSize, false};
+  chunks_ = chunk;
+  nextBlock_ = AlignUp(run + sizeof(Chunk), kBlockSize);
+  chunkEnd_ = nextBlock_ + kBlocksPerRun * kBlockSize;
+  StartBlock(nextBlock_, kBlockSize);
+  nextBlock_ += kBlockSize;
+}
+
+ParamArena& ParamArena::Of(const void* item) {
+  const auto address = reinterpret_cast<uintptr_t>(item);
+  return *reinterpret_cast<const Block*>(address & ~uintptr_t{kBlockSize - 1})->owner;
+}
+
+void ParamArena::Abandon() {
+  Drop(kCreatorHold - itemsBuilt_);
+}
+
+void ParamArena::Drop(int64_t holds) {
+  if (holds_.fetch_sub(holds, std::memory_order_acq_rel) == holds) delete this;
+}
+
+size_t ParamArena::GetMemoryUsed() const {
+  size_t bytes = 0;
+  for (const Chunk* chunk = chunks_; chunk != nullptr; chunk = chunk->next)
+    bytes += ParamHeapBlockBytes(chunk->size);
+  return bytes;
+}

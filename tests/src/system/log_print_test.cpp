@@ -163,6 +163,7 @@ TEST_F(LogPrintFixture, ConsoleLogIsWrittenOnlyWhileItsSwitchIsOn) {
 
 TEST_F(LogPrintFixture, WithoutAnEngineOnlyTheReportLogHearsIt) {
   SetScriptDebuggerSink(&RecordDebuggerLine);
+  report_.Clear();  // mounting the profile folder is reported too
   LogPrint(kLogError, kLogChannelScript, "lonely");
   EXPECT_EQ(report_.Texts(Slot::LstF), std::vector<std::string>{"lonely"});
   EXPECT_FALSE(std::filesystem::exists(ProfileFile("error.log")));

@@ -9,6 +9,7 @@
 #include "src/system/file_system_posix.h"
 #include "src/system/log_print.h"
 #include "tests/src/system/support/fixed_log_clock.h"
+#include "tests/src/system/support/profile_log_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace zrn {
@@ -56,30 +57,19 @@ TEST(CrashReport, MasksTheValuesOfSecretParameters) {
 // An engine whose log files lie in a temporary profile folder.
 class EngineOutputsFixture : public ::testing::Test {
  protected:
-  EngineOutputsFixture() : fileSystem_(false) {
-    std::filesystem::create_directories(temp_.Path() / "profile");
-    EXPECT_TRUE(fileSystem_.AddPath((temp_.Path() / "profile").c_str(), 1, "profile", 1900, 0));
-    for (LogFile* log : {&console_, &error_, &script_, &crash_}) log->SetClock(&clock_);
-  }
   ~EngineOutputsFixture() override { SetEngineLogOutputs(nullptr); }
 
   // The file's lines after its banner.
   std::string Body(const char* name) const {
-    const std::filesystem::path path = temp_.Path() / "profile" / name;
+    const std::filesystem::path path = logs_.ProfileFile(name);
     if (!std::filesystem::exists(path)) return "";
     const std::string text = TempDir::Read(path);
     const size_t start = text.find("\n\n");
     return start == std::string::npos ? text : text.substr(start + 2);
   }
 
-  TempDir temp_;
-  IFileSystemPosix fileSystem_;
-  FixedLogClock clock_;
-  LogFile console_{"console.log", kLogFileAppend};
-  LogFile error_{"error.log", kLogFileTruncate};
-  LogFile script_{"script.log", kLogFileAppend};
-  LogFile crash_{"crash.log", kLogFileAppend};
-  EngineLogOutputs engine_{EngineLogFiles{&console_, &error_, &script_, &crash_}};
+  test::ProfileLogFiles logs_;
+  EngineLogOutputs engine_{logs_.Files()};
 };
 
 TEST_F(EngineOutputsFixture, WriteCrashLogAppendsTheReportAndBroadcastsTheCrashLog) {
@@ -90,7 +80,7 @@ TEST_F(EngineOutputsFixture, WriteCrashLogAppendsTheReportAndBroadcastsTheCrashL
 
   SetEngineLogOutputs(&engine_);
   WriteCrashLog("with engine");
-  EXPECT_EQ(broadcast, std::vector<LogFile*>{&crash_});
+  EXPECT_EQ(broadcast, std::vector<LogFile*>{&logs_.crash});
   const std::string body = Body("crash.log");
   EXPECT_NE(body.find("with engine\n\nKelvarin mode\nCLI params: mod a \n"), std::string::npos)
       << body;
@@ -131,7 +121,7 @@ TEST_F(EngineOutputsFixture, OutputsEndLinesOnceAndIgnoreEmptyTexts) {
   engine_.ErrorPrint(nullptr);
   engine_.ScriptPrint(nullptr);
   EXPECT_EQ(Body("error.log"), "07:08:09:0012ended\n07:08:09:0012open\n");
-  EXPECT_FALSE(std::filesystem::exists(temp_.Path() / "profile/script.log"));
+  EXPECT_FALSE(std::filesystem::exists(logs_.ProfileFile("script.log")));
 }
 
 }  // namespace

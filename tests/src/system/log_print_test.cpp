@@ -14,6 +14,7 @@
 #include "src/system/file_system_posix.h"
 #include "src/system/log_file.h"
 #include "tests/src/system/support/fixed_log_clock.h"
+#include "tests/src/system/support/profile_log_files.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/temp_dir.h"
 
@@ -47,11 +48,8 @@ class RecordingConsoleSink final : public ConsoleSink {
 // files there, a fake console sink and a fake script debugger.
 class LogPrintFixture : public ::testing::Test {
  protected:
-  LogPrintFixture() : fileSystem_(false) {
+  LogPrintFixture() {
     SetLogsSilenced(false);
-    std::filesystem::create_directories(temp_.Path() / "profile");
-    EXPECT_TRUE(fileSystem_.AddPath((temp_.Path() / "profile").c_str(), 1, "profile", 1900, 0));
-    for (LogFile* log : {&console_, &error_, &script_, &crash_}) log->SetClock(&clock_);
     outputs_.SetConsoleSink(&consoleSink_);
     outputs_.SetScriptLogCallback(
         [this](const ScriptLogEvent& event) { scriptEvents_.emplace_back(event.text); });
@@ -65,23 +63,15 @@ class LogPrintFixture : public ::testing::Test {
   }
 
   std::string Read(const char* name) const { return TempDir::Read(ProfileFile(name)); }
-  std::filesystem::path ProfileFile(const char* name) const {
-    return temp_.Path() / "profile" / name;
-  }
+  std::filesystem::path ProfileFile(const char* name) const { return logs_.ProfileFile(name); }
   std::string Banner(const char* name) const {
     return kLogBannerDashes + "\nLog " + ProfileFile(name).string() +
            " started at 06.05. 07:08:09\n\n";
   }
 
   const bool silenced_ = LogsSilenced();
-  TempDir temp_;
-  IFileSystemPosix fileSystem_;
-  FixedLogClock clock_;
-  LogFile console_{"console.log", kLogFileAppend};
-  LogFile error_{"error.log", kLogFileTruncate};
-  LogFile script_{"script.log", kLogFileAppend};
-  LogFile crash_{"crash.log", kLogFileAppend};
-  EngineLogOutputs outputs_{EngineLogFiles{&console_, &error_, &script_, &crash_}};
+  test::ProfileLogFiles logs_;
+  EngineLogOutputs outputs_{logs_.Files()};
   RecordingConsoleSink consoleSink_;
   std::vector<std::string> scriptEvents_;
   RecordingFrameFunctions report_;

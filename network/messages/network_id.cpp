@@ -8,23 +8,19 @@
 
 namespace {
 
-bool ArchiveHoldsNoIds(const ParamArchive& archive) {
+// Archives of these versions hold no ids, and an id of no object or of a
+// static map object (which the map recreates) is not saved.
+bool Skips(const ParamArchive& archive, const NetworkId& id) {
   const int32_t version = archive.GetArVersion();
-  return version >= 0x10000 && version <= 0x1FFFF;
+  if (version >= 0x10000 && version <= 0x1FFFF) return true;
+  return archive.IsSaving() && id.creator < 2;
 }
 
-// The id as a class of its own in an archive.
+// The id inside a member class of its own.
 class NetworkIdEntry final : public SerializeClass {
  public:
   explicit NetworkIdEntry(NetworkId& id) : id_(id) {}
-  LSError Serialize(ParamArchive& archive) override {
-    if (archive.IsSaving() && id_.creator < 2) return LSOK;
-    if (archive.IsLoading() && !archive.Exists("creator")) {
-      id_ = NetworkId();
-      return LSOK;
-    }
-    return id_.SerializeArchive(archive);
-  }
+  LSError Serialize(ParamArchive& archive) override { return id_.SerializeArchive(archive); }
 
  private:
   NetworkId& id_;
@@ -39,14 +35,22 @@ std::string NetworkId::ToString() const {
 }
 
 LSError NetworkId::SerializeArchive(ParamArchive& archive) {
-  if (ArchiveHoldsNoIds(archive)) return LSOK;
-  if (const LSError error = archive.SerializeInt("creator", creator, 1); error != LSOK)
+  if (Skips(archive, *this)) return LSOK;
+  if (archive.IsLoading() && !archive.Exists("creator")) {
+    creator = 0;
+    return LSOK;
+  }
+  if (const LSError error = archive.SerializeInt("creator", creator, 0); error != LSOK)
     return error;
-  return archive.SerializeInt64("id", id, 1);
+  return archive.SerializeInt64("id", id, 0);
 }
 
 LSError NetworkId::SerializeArchiveMember(ParamArchive& archive, const char* name) {
-  if (ArchiveHoldsNoIds(archive)) return LSOK;
+  if (Skips(archive, *this)) return LSOK;
+  ParamArchive member;
+  if (!archive.OpenSubclass(name, member)) return archive.IsLoading() ? LSOK : LSStructure;
   NetworkIdEntry entry(*this);
-  return archive.SerializeObject(name, entry, 1);
+  const LSError result = entry.Serialize(member);
+  archive.CloseSubclass(member);
+  return result;
 }

@@ -28,11 +28,10 @@ struct NetworkId {
   std::string ToString() const;
 
   // Saves or loads "creator" and "id" in the archive's current class.
-  // Archives of the versions 0x10000 to 0x1FFFF hold no ids: nothing is
-  // written or read for them.
+  // Nothing is written or read for archives of the versions 0x10000 to
+  // 0x1FFFF, nor saved for an id whose creator is below 2 (no object, or a
+  // static map object that the map recreates); a missing "creator" loads 0.
   LSError SerializeArchive(ParamArchive& archive);
-  // The id as the class `name`; an id whose creator is below 2 (no object,
-  // or a static map object that the map recreates) is saved as an empty
-  // class and loads as null.
+  // The same inside the member class `name`; a missing class loads nothing.
   LSError SerializeArchiveMember(ParamArchive& archive, const char* name);
 };

@@ -137,5 +137,17 @@ TEST(KeywordTable, EveryEntryIsInternedOnceInRegistrationOrder) {
   EXPECT_FALSE(IsKeywordBufferText("class"));
 }
 
+TEST(KeywordTable, AFreedTableIsBuiltAgainOnUse) {
+  const char* const before = KeywordText(Keyword::kWhile);
+  FreeKeywordTable();
+  EXPECT_FALSE(IsKeywordBufferText(before));
+  uint32_t length = 0;
+  const char* const after = MatchSymbol("while(", length);
+  ASSERT_NE(after, nullptr) << "the scanners rebuild it";
+  EXPECT_STREQ(after, "while");
+  EXPECT_EQ(after, KeywordText(Keyword::kWhile));
+  EXPECT_TRUE(IsKeywordBufferText(after));
+}
+
 }  // namespace
 }  // namespace zrn

@@ -48,9 +48,20 @@ void ResetValue(NetworkDataType type, void* field) {
     *static_cast<NetworkMessageRef*>(field) = nullptr;
     return;
   }
-  NetworkFormatValue empty(type, NetworkCompression::None, false);
-  empty.Allocate();
-  if (empty.HasStorage()) NetworkCopyValue(type, field, empty.Storage());
+  // One empty value per data type, made once and only read afterwards.
+  static const auto* const empties = [] {
+    auto* const made = new NetworkFormatValue[kNetworkDataTypeCount];
+    for (int32_t t = 0; t < kNetworkDataTypeCount; ++t) {
+      const auto dataType = static_cast<NetworkDataType>(t);
+      if (dataType == NetworkDataType::ItemSpec || IsNetworkMessageType(dataType)) continue;
+      made[t].Set(dataType, NetworkCompression::None, false);
+      made[t].Allocate();
+    }
+    return made;
+  }();
+  const auto index = static_cast<int32_t>(type);
+  if (index < 0 || index >= kNetworkDataTypeCount || !empties[index].HasStorage()) return;
+  NetworkCopyValue(type, field, empties[index].Storage());
 }
 
 bool CopyValue(NetworkDataType type, void* to, const void* from) {

@@ -4,28 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/strings/text_match.h"
+
 namespace {
 
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
-}
-
-// False when a ".." part climbs above the start of the path.
-bool StaysInside(std::string_view path) {
-  int depth = 0;
-  size_t begin = 0;
-  while (begin <= path.size()) {
-    size_t end = begin;
-    while (end < path.size() && !IsSeparator(path[end])) ++end;
-    const std::string_view part = path.substr(begin, end - begin);
-    if (part == "..") {
-      if (--depth < 0) return false;
-    } else if (!part.empty() && part != ".") {
-      ++depth;
-    }
-    begin = end + 1;
-  }
-  return true;
 }
 
 }  // namespace
@@ -45,6 +29,6 @@ std::optional<RString> ResolveIncludePath(const char* includer, const char* name
     if (folderEnd != nullptr) path.assign(includer, static_cast<size_t>(folderEnd - includer) + 1);
     path.append(text);
   }
-  if (path.empty() || !StaysInside(path)) return std::nullopt;
+  if (path.empty() || !StaysBelowStart(path)) return std::nullopt;
   return RString(path.c_str());
 }

@@ -35,3 +35,21 @@ bool HasDrivePrefix(const char* path) {
   }
   return false;
 }
+
+bool StaysBelowStart(std::string_view relativePath) {
+  long depth = 0;
+  size_t begin = 0;
+  while (begin <= relativePath.size()) {
+    size_t end = begin;
+    while (end < relativePath.size() && relativePath[end] != '/' && relativePath[end] != '\\')
+      ++end;
+    const std::string_view part = relativePath.substr(begin, end - begin);
+    if (part == "..") {
+      if (--depth < 0) return false;
+    } else if (!part.empty() && part != ".") {
+      ++depth;
+    }
+    begin = end + 1;
+  }
+  return true;
+}

@@ -1,5 +1,7 @@
 #pragma once
-// Matching of file-name patterns and the drive test of paths.
+// Matching of file-name patterns and the drive and depth tests of paths.
+
+#include <string_view>
 
 // True when the text matches the pattern: "?" stands for any one character,
 // "*" for any run of characters (also none); other characters must be equal,
@@ -11,3 +13,7 @@ bool WildcardMatch(const char* text, const char* pattern);
 // True when a ":" occurs before the first "\" of the path (C:\x, but not
 // a\b:c).
 bool HasDrivePrefix(const char* path);
+
+// False when a ".." part of the path ("/" and "\" both separate parts)
+// climbs above where the path starts.
+bool StaysBelowStart(std::string_view relativePath);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/strings/text_match.h"
+
 namespace zrn {
 namespace {
 
@@ -51,23 +53,6 @@ std::string WithSlashes(std::string_view path) {
   std::string result(path);
   std::replace(result.begin(), result.end(), '\\', '/');
   return result;
-}
-
-bool StaysBelowStart(std::string_view relativePath) {
-  long depth = 0;
-  size_t begin = 0;
-  while (begin <= relativePath.size()) {
-    size_t end = begin;
-    while (end < relativePath.size() && !IsSeparator(relativePath[end])) ++end;
-    const std::string_view part = relativePath.substr(begin, end - begin);
-    if (part == "..") {
-      if (--depth < 0) return false;
-    } else if (!part.empty() && part != ".") {
-      ++depth;
-    }
-    begin = end + 1;
-  }
-  return true;
 }
 
 std::optional<std::string> JoinMountPath(std::string_view mountDirectory,

@@ -34,8 +34,6 @@ EnginePath ClassifyEnginePath(std::string_view path);
 std::string WithBackslashes(std::string_view path);
 std::string WithSlashes(std::string_view path);
 
-// False when a ".." of the path climbs above where the path starts.
-bool StaysBelowStart(std::string_view relativePath);
 
 // The physical path of a virtual path under a directory mount: the mount's
 // directory, a separator (none after an empty directory) and the path, with

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/strings/text_match.h"
 #include "platform/path_resolver.h"
 #include "src/system/byte_buffer.h"
 #include "src/system/engine_log.h"
@@ -122,7 +123,7 @@ std::optional<std::string> RestBelow(const std::string& physical, const std::str
 
 }  // namespace
 
-IFileSystem::IFileSystem(bool accessLog) {
+IFileSystem::IFileSystem(bool accessLog, uint32_t pagePoolSize) : pages_(pagePoolSize) {
   if (accessLog) accessLog_ = std::make_unique<AccessLogFile>(*this);
   SetEngineFileSystem(this);
 }

@@ -164,10 +164,10 @@ def parse_item(line_number, match, error_cells=None):
     }
 
 
-def selected(spec):
+def selected(wanted):
     """'6.121-6.127,6.140' -> predicate over section numbers."""
     ranges = []
-    for part in spec.split(","):
+    for part in wanted.split(","):
         low, _, high = part.strip().partition("-")
         key = lambda s: tuple(int(x) for x in s.split("."))
         ranges.append((key(low), key(high or low)))
@@ -317,19 +317,19 @@ def layout(formats):
 
 def main(argv):
     args = list(argv[1:])
-    spec = ",".join(SECTIONS)
+    wanted = ",".join(SECTIONS)
     if "--sections" in args:
         at = args.index("--sections")
         if at + 1 >= len(args):
             fail(0, "--sections needs a list")
-        spec = args[at + 1]
+        wanted = args[at + 1]
         del args[at:at + 2]
     if len(args) not in (1, 2):
         sys.stderr.write(__doc__)
         sys.exit(2)
     with open(args[0], encoding="utf-8") as source:
         lines = source.read().splitlines()
-    formats = extract(lines, selected(spec))
+    formats = extract(lines, selected(wanted))
     text = layout(formats)
     if len(args) == 2:
         with open(args[1], "w", encoding="utf-8") as out:

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "core/strings/text_match.h"
 #include "platform/path_resolver.h"
 #include "src/system/engine_path.h"
 #include "src/system/file_system_posix.h"
@@ -62,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const zrn::EnginePath parsed = zrn::ClassifyEnginePath(path);
   if (parsed.rest.size() > path.size()) std::abort();
   if (const std::optional<std::string> joined = zrn::JoinMountPath("mount", parsed.rest)) {
-    if (!zrn::StaysBelowStart(*joined) || joined->compare(0, 5, "mount") != 0) std::abort();
+    if (!StaysBelowStart(*joined) || joined->compare(0, 5, "mount") != 0) std::abort();
   }
   zrn::MatchWildcard(path.c_str(), pattern.c_str());
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "core/containers/auto_array.h"
 #include "core/ref_count.h"

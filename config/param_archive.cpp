@@ -436,6 +436,27 @@ LSError ParamArchive::SerializeFloatArray(const char* name, AutoArray<float>& ar
   return LSOK;
 }
 
+LSError ParamArchive::SerializeStringArray(const char* name, AutoArray<RString>& array,
+                                           int minVersion) {
+  if (Skipped(minVersion)) return LSOK;
+  if (saving_) {
+    if (array.Size() == 0) return LSOK;
+    const std::unique_ptr<ClassEntry> added = Current().AddArray(name);
+    if (added == nullptr) return NoEntry(name);
+    added->ReserveItems(array.Size());
+    for (const RString& value : array) added->AddValue(value.CStr());
+    return LSOK;
+  }
+  if (pass_ != 1) return LSOK;
+  array.Clear();
+  const std::unique_ptr<ClassEntry> found = Current().FindEntry(name);
+  if (found == nullptr) return NoEntry(name);
+  const int count = found->GetSize();
+  array.Resize(count);
+  for (int i = 0; i < count; ++i) array[i] = found->GetItem(i)->GetValueString();
+  return LSOK;
+}
+
 LSError ParamArchive::SerializeTuple(const char* name, float* values, int count, int minVersion) {
   if (Skipped(minVersion)) return LSOK;
   if (saving_) {

@@ -121,6 +121,9 @@ class ParamArchive {
   // A time stored as float seconds relative to the game's current time.
   LSError SerializeTime(const char* name, Time& time, int minVersion);
   LSError SerializeFloatArray(const char* name, AutoArray<float>& array, int minVersion);
+  // An array of texts; an empty list writes nothing, a missing one is "No
+  // entry" on load (pass 1 only) and leaves the list empty.
+  LSError SerializeStringArray(const char* name, AutoArray<RString>& array, int minVersion);
   LSError SerializeVector3(const char* name, Vector3& vector, int minVersion);
   LSError SerializeColor(const char* name, Color& color, int minVersion);
   LSError SerializeFloat4(const char* name, float (&values)[4], int minVersion);

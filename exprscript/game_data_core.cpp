@@ -1,0 +1,458 @@
+#include "exprscript/game_data_core.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "core/diagnostics.h"
+#include "core/memory/fast_alloc.h"
+#include "exprscript/core_type_defaults.h"
+#include "exprscript/number_text.h"
+
+// Allocation: one fixed-size block allocator per size class.
+
+namespace {
+
+constexpr size_t kSmallDatumSize = std::max(
+    {sizeof(GameDataScalar), sizeof(GameDataBool), sizeof(GameDataIf), sizeof(GameDataInt32),
+     sizeof(GameDataInt64), sizeof(GameDataString), sizeof(GameDataWhile), sizeof(GameDataWith)});
+
+// The block allocator of one size class with a short stack of freed blocks
+// in front: scripts make and drop values in bursts, and a block dropped is
+// most often the next one wanted. Blocks beyond the stack's bound go back
+// to the allocator. Like the allocator, one thread at a time (values live on
+// the main thread).
+class DatumBlocks {
+ public:
+  DatumBlocks(size_t size, const char* name) : allocator_(size, name) {}
+  DatumBlocks(const DatumBlocks&) = delete;
+  DatumBlocks& operator=(const DatumBlocks&) = delete;
+
+  void* Allocate(size_t size) {
+    // A class derived elsewhere may be larger than this class's blocks.
+    if (size > allocator_.ElementSize()) return ::operator new(size);
+    if (freed_ != nullptr) {
+      FreedBlock* const block = freed_;
+      freed_ = block->next;
+      --freedCount_;
+      return block;
+    }
+    void* const block = allocator_.Alloc();
+    if (block == nullptr) throw std::bad_alloc();
+    return block;
+  }
+
+  void Free(void* block, size_t size) {
+    if (size > allocator_.ElementSize()) {
+      ::operator delete(block);
+    } else if (freedCount_ < kMaxFreed) {
+      freed_ = ::new (block) FreedBlock{freed_};
+      ++freedCount_;
+    } else {
+      allocator_.Free(block);
+    }
+  }
+
+ private:
+  struct FreedBlock {
+    FreedBlock* next;
+  };
+  static constexpr int kMaxFreed = 1024;
+
+  FastCAlloc allocator_;
+  FreedBlock* freed_ = nullptr;
+  int freedCount_ = 0;
+};
+
+// Never destroyed: datums held by other static objects may be dropped
+// during exit after this function's statics would have gone.
+template <size_t kSize>
+DatumBlocks& DatumAllocator(const char* name) {
+  alignas(DatumBlocks) static unsigned char storage[sizeof(DatumBlocks)];
+  static DatumBlocks* const blocks = ::new (storage) DatumBlocks(kSize, name);
+  return *blocks;
+}
+
+DatumBlocks& SmallDatums() {
+  return DatumAllocator<kSmallDatumSize>("GameDataSmall");
+}
+
+}  // namespace
+
+#define VORN_DATUM_ALLOCATION(Class, allocator)       \
+  void* Class::operator new(size_t size) {            \
+    return (allocator).Allocate(size);                \
+  }                                                   \
+  void Class::operator delete(void* p, size_t size) { \
+    (allocator).Free(p, size);                        \
+  }
+
+VORN_DATUM_ALLOCATION(GameDataScalar, SmallDatums())
+VORN_DATUM_ALLOCATION(GameDataBool, SmallDatums())
+VORN_DATUM_ALLOCATION(GameDataIf, SmallDatums())
+VORN_DATUM_ALLOCATION(GameDataInt32, SmallDatums())
+VORN_DATUM_ALLOCATION(GameDataInt64, SmallDatums())
+VORN_DATUM_ALLOCATION(GameDataString, SmallDatums())
+VORN_DATUM_ALLOCATION(GameDataWhile, SmallDatums())
+VORN_DATUM_ALLOCATION(GameDataWith, SmallDatums())
+VORN_DATUM_ALLOCATION(GameDataArray, DatumAllocator<sizeof(GameDataArray)>("GameDataArray"))
+VORN_DATUM_ALLOCATION(GameDataNil, DatumAllocator<sizeof(GameDataNil)>("GameDataNil"))
+VORN_DATUM_ALLOCATION(GameDataNothing, DatumAllocator<sizeof(GameDataNothing)>("GameDataNothing"))
+VORN_DATUM_ALLOCATION(GameDataSwitch, DatumAllocator<sizeof(GameDataSwitch)>("GameDataSwitch"))
+VORN_DATUM_ALLOCATION(GameDataForClass, DatumAllocator<sizeof(GameDataForClass)>("GameDataFor"))
+VORN_DATUM_ALLOCATION(GameDataException,
+                      DatumAllocator<sizeof(GameDataException)>("GameDataException"))
+
+#undef VORN_DATUM_ALLOCATION
+
+// Nested arrays: scripts can nest them to any depth and make cycles through
+// several arrays, so every walk over them is bounded. The walk state lives
+// for the outermost array operation of the thread.
+
+namespace {
+
+constexpr int kMaxNestedDepth = 1000;
+// Arrays entered in one walk (their elements are not counted).
+constexpr int64_t kMaxNestedVisits = 65536;
+
+class NestedWalk {
+ public:
+  // Enters an array; false when the walk must stop there (a cycle back to an
+  // array being walked, or beyond the bounds).
+  static bool Enter(const GameDataArray* array) {
+    NestedWalk& walk = Current();
+    if (walk.path_.Size() >= kMaxNestedDepth || ++walk.visits_ > kMaxNestedVisits) {
+      if (!walk.reported_) ErrF("Array nesting too deep or too large, walk stopped");
+      walk.reported_ = true;
+      return false;
+    }
+    for (const GameDataArray* open : walk.path_) {
+      if (open == array) return false;
+    }
+    walk.path_.Add(array);
+    return true;
+  }
+  static void Leave() {
+    NestedWalk& walk = Current();
+    walk.path_.Resize(walk.path_.Size() - 1);
+    if (walk.path_.Size() == 0) {
+      walk.visits_ = 0;
+      walk.reported_ = false;
+    }
+  }
+
+ private:
+  static NestedWalk& Current() {
+    thread_local NestedWalk walk;
+    return walk;
+  }
+
+  AutoArray<const GameDataArray*> path_;
+  int64_t visits_ = 0;
+  bool reported_ = false;
+};
+
+// Holds one level of a nested walk.
+class NestedLevel {
+ public:
+  explicit NestedLevel(const GameDataArray* array) : entered_(NestedWalk::Enter(array)) {}
+  ~NestedLevel() {
+    if (entered_) NestedWalk::Leave();
+  }
+  NestedLevel(const NestedLevel&) = delete;
+  NestedLevel& operator=(const NestedLevel&) = delete;
+  bool Entered() const { return entered_; }
+
+ private:
+  const bool entered_;
+};
+
+}  // namespace
+
+// Scalars and integers.
+
+// Truncated toward zero; values outside the integer's range saturate and NaN
+// gives 0, where a plain cast would be undefined.
+int32_t GameDataScalar::GetInt32() const {
+  if (value_ != value_) return 0;
+  return static_cast<int32_t>(std::clamp(value_, -2147483648.0f, 2147483520.0f));
+}
+
+int64_t GameDataScalar::GetInt64() const {
+  if (value_ != value_) return 0;
+  return static_cast<int64_t>(std::clamp(value_, -9223372036854775808.0f, 9223371487098961920.0f));
+}
+Ref<GameData> GameDataScalar::Clone() const {
+  return new GameDataScalar(value_);
+}
+bool GameDataScalar::IsEqualTo(const GameData& other) const {
+  return other.GetScalar() == value_;
+}
+
+RString GameDataScalar::GetText() const {
+  char text[48];
+  FormatScalar(value_, text, sizeof(text));
+  return text;
+}
+
+Ref<GameData> GameDataBool::Clone() const {
+  return new GameDataBool(value_);
+}
+Ref<GameData> GameDataIf::Clone() const {
+  return new GameDataIf(GetBool());
+}
+Ref<GameData> GameDataInt32::Clone() const {
+  return new GameDataInt32(value_);
+}
+Ref<GameData> GameDataInt64::Clone() const {
+  return new GameDataInt64(value_);
+}
+
+RString GameDataInt32::GetText() const {
+  char text[16];
+  std::snprintf(text, sizeof(text), "%" PRId32, value_);
+  return text;
+}
+
+RString GameDataInt64::GetText() const {
+  char text[24];
+  std::snprintf(text, sizeof(text), "%" PRId64, value_);
+  return text;
+}
+
+// Strings.
+
+Ref<GameData> GameDataString::Clone() const {
+  return new GameDataString(text_);
+}
+
+RString GameDataString::GetText() const {
+  std::string text = "\"";
+  text += text_.CStr();
+  text += '"';
+  return text.c_str();
+}
+
+bool GameDataString::IsEqualTo(const GameData& other) const {
+  return other.GetString() == text_;
+}
+
+// Arrays.
+
+Ref<GameData> GameDataArray::Clone() const {
+  Ref<GameDataArray> copy = new GameDataArray();
+  // A nested array beyond the walk's bounds is not copied; its holder puts
+  // nil in its place.
+  const NestedLevel level(this);
+  if (!level.Entered()) return nullptr;
+  GameArrayType& elements = copy->elements_;
+  elements.Resize(elements_.Size());
+  for (int i = 0; i < elements_.Size(); ++i) {
+    const GameValue& element = elements_[i];
+    if (element.IsNull()) continue;
+    Ref<GameData> cloned = element.GetData()->Clone();
+    if (!cloned) {
+      ErrF("Data not cloned: %s", element.GetDebugText().CStr());
+      cloned = new GameDataNil(GameAny);
+    }
+    elements[i] = GameValue(std::move(cloned));
+  }
+  return copy;
+}
+
+RString GameDataArray::GetText() const {
+  const NestedLevel level(this);
+  if (!level.Entered()) return "...";
+  std::string text = "[";
+  for (int i = 0; i < elements_.Size(); ++i) {
+    if (i > 0) text += ',';
+    const GameValue& element = elements_[i];
+    const GameData* const data = element.GetData();
+    // An element sharing this array's own list is this array.
+    if (data != nullptr && data->IsArray() && &data->GetArray() == &elements_) {
+      text += "...";
+    } else {
+      text += element.GetText().CStr();
+    }
+  }
+  text += ']';
+  return text.c_str();
+}
+
+bool GameDataArray::IsEqualTo(const GameData& other) const {
+  const GameArrayType& others = other.GetArray();
+  if (&others == &elements_) return true;
+  if (others.Size() != elements_.Size()) return false;
+  const NestedLevel level(this);
+  if (!level.Entered()) return false;
+  for (int i = 0; i < elements_.Size(); ++i) {
+    if (!elements_[i].IsEqualTo(others[i])) return false;
+  }
+  return true;
+}
+
+const IDebugValue* GameDataArray::GetItem(int index) const {
+  if (index < 0 || index >= elements_.Size()) return nullptr;
+  const GameData* const data = elements_[index].GetData();
+  if (data == nullptr) return nullptr;
+  data->AddRef();
+  return data;
+}
+
+// Nil.
+
+Ref<GameData> GameDataNil::Clone() const {
+  return new GameDataNil(type_);
+}
+
+RString GameDataNil::GetText() const {
+  if (type_.IsAny()) return "any";
+  if (type_ == GameNumeric) return "numeric";
+  struct Word {
+    const GameType* type;
+    const char* word;
+  };
+  static const Word kWords[] = {
+      {&GameInt32, "int32"}, {&GameInt64, "int64"},   {&GameScalar, "scalar"},  {&GameBool, "bool"},
+      {&GameArray, "array"}, {&GameString, "string"}, {&GameNothing, "nothing"}};
+  std::string text;
+  for (int i = 0; i < type_.MemberCount(); ++i) {
+    const GameTypeInfo* const member = type_.Member(i);
+    if (!text.empty()) text += ' ';
+    const Word* const word =
+        std::find_if(std::begin(kWords), std::end(kWords),
+                     [member](const Word& w) { return w.type->Single() == member; });
+    if (word != std::end(kWords)) {
+      text += word->word;
+    } else {
+      char identity[32];
+      std::snprintf(identity, sizeof(identity), "0x%p", static_cast<const void*>(member));
+      text += identity;
+    }
+  }
+  return text.c_str();
+}
+
+Ref<GameData> GameDataNothing::Clone() const {
+  return new GameDataNothing();
+}
+
+// While and with: equal when their inner datums are.
+
+namespace {
+
+bool InnerEqual(const GameData* a, const GameData* b) {
+  if (a == b) return a != nullptr;
+  if (a == nullptr || b == nullptr) return false;
+  return a->GetType() == b->GetType() && a->IsEqualTo(*b);
+}
+
+}  // namespace
+
+RString GameDataWhile::GetString() const {
+  return condition_ ? condition_->GetString() : RString();
+}
+Ref<GameData> GameDataWhile::Clone() const {
+  return new GameDataWhile(condition_);
+}
+RString GameDataWhile::GetText() const {
+  return condition_ ? condition_->GetText() : RString();
+}
+
+bool GameDataWhile::IsEqualTo(const GameData& other) const {
+  return InnerEqual(condition_.Get(), static_cast<const GameDataWhile&>(other).condition_.Get());
+}
+
+Ref<GameData> GameDataWith::Clone() const {
+  return new GameDataWith(space_);
+}
+
+bool GameDataWith::IsEqualTo(const GameData& other) const {
+  return InnerEqual(space_.Get(), static_cast<const GameDataWith&>(other).space_.Get());
+}
+
+// Switch, for and exception: their common parts.
+
+GameDataSwitch::GameDataSwitch()
+    : tested(new GameDataNil(GameAny)),
+      selected(new GameDataNil(GameAny)),
+      fallback(new GameDataNil(GameAny)) {}
+
+Ref<GameData> GameDataSwitch::Clone() const {
+  Ref<GameDataSwitch> copy = new GameDataSwitch();
+  copy->tested = tested;
+  copy->selected = selected;
+  copy->fallback = fallback;
+  return copy;
+}
+
+Ref<GameData> GameDataForClass::Clone() const {
+  Ref<GameDataForClass> copy = new GameDataForClass();
+  copy->variable = variable;
+  copy->from = from;
+  copy->to = to;
+  copy->step = step;
+  copy->init = init;
+  copy->condition = condition;
+  copy->next = next;
+  return copy;
+}
+
+GameDataException::GameDataException()
+    : thrown(new GameDataNil(GameAny)), handler(new GameDataNil(GameAny)) {}
+
+// Default values of the core types.
+
+GameData* CreateDefaultInt32(ParamArchive*) {
+  return new GameDataInt32(0);
+}
+GameData* CreateDefaultInt64(ParamArchive*) {
+  return new GameDataInt64(0);
+}
+GameData* CreateDefaultScalar(ParamArchive*) {
+  return new GameDataScalar(0.0f);
+}
+GameData* CreateDefaultBool(ParamArchive*) {
+  return new GameDataBool(false);
+}
+GameData* CreateDefaultArray(ParamArchive*) {
+  return new GameDataArray();
+}
+GameData* CreateDefaultString(ParamArchive*) {
+  return new GameDataString();
+}
+GameData* CreateDefaultNothing(ParamArchive*) {
+  return new GameDataNothing();
+}
+
+GameData* CreateDefaultAny(ParamArchive*) {
+  ErrF("Instance of any should never be created");
+  return nullptr;
+}
+
+// Loading a namespace value finds the registered namespace by its saved
+// name; that registry belongs to the interpreter, so no datum is made here.
+GameData* CreateDefaultNamespace(ParamArchive*) {
+  return nullptr;
+}
+
+GameData* CreateDefaultIf(ParamArchive*) {
+  return new GameDataIf(false);
+}
+GameData* CreateDefaultWhile(ParamArchive*) {
+  return new GameDataWhile();
+}
+GameData* CreateDefaultFor(ParamArchive*) {
+  return new GameDataForClass();
+}
+GameData* CreateDefaultSwitch(ParamArchive*) {
+  return new GameDataSwitch();
+}
+GameData* CreateDefaultException(ParamArchive*) {
+  return new GameDataException();
+}
+GameData* CreateDefaultWith(ParamArchive*) {
+  return new GameDataWith();
+}

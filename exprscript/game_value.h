@@ -1,0 +1,120 @@
+#pragma once
+// Values of the expression language: a small handle (GameValue) sharing one
+// reference-counted datum (GameData) or nothing. Datums are never changed in
+// place except arrays, so sharing a datum is the normal way to copy a value.
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "core/containers/auto_array.h"
+#include "core/ref_count.h"
+#include "core/strings/rstring.h"
+#include "exprscript/game_type.h"
+
+class GameData;
+class GameDataNamespace;
+class GameValue;
+
+using GameArrayType = AutoArray<GameValue>;
+
+// The view that the script debugger has of a value.
+class IDebugValue {
+ public:
+  virtual ~IDebugValue() = default;
+  virtual void DebugAddRef() const = 0;
+  // A release to zero frees the value.
+  virtual void DebugRelease() const = 0;
+  // The type's display name and the text form, cut to size-1 characters and
+  // terminated (nothing is written when size is 0).
+  virtual void GetDebugTypeName(char* buffer, size_t size) const = 0;
+  virtual void GetValueText(char* buffer, size_t size) const = 0;
+  virtual bool IsArray() const = 0;
+  virtual int ItemCount() const = 0;
+  // The element with a reference added for the caller; null for an empty
+  // element or an index outside the array.
+  virtual const IDebugValue* GetItem(int index) const = 0;
+};
+
+class GameData : public RefCount, public IDebugValue {
+ public:
+  virtual const GameType& GetType() const = 0;
+
+  // Conversions the class does not support report "Bad conversion: ..."
+  // to the error log and answer a neutral value.
+  virtual bool GetBool() const;
+  virtual int32_t GetInt32() const;
+  virtual int64_t GetInt64() const;
+  virtual float GetScalar() const;
+  virtual RString GetString() const;
+  // A failed conversion hands out an empty array: the read-only one cannot
+  // be written, the writable one is emptied again on every hand-out, so a
+  // write into it never changes a later result.
+  virtual const GameArrayType& GetArray() const;
+  virtual GameArrayType& GetArray();
+
+  // A new datum with the same value, or null when the class cannot be copied.
+  virtual Ref<GameData> Clone() const { return nullptr; }
+  virtual void SetReadOnly(bool) {}
+  virtual bool IsReadOnly() const { return false; }
+  virtual RString GetText() const = 0;
+  // Called only with a datum whose type equals this one's.
+  virtual bool IsEqualTo(const GameData&) const { return false; }
+  virtual const char* GetTypeName() const = 0;
+  virtual bool IsNil() const { return false; }
+  virtual bool CanSerialize() const { return true; }
+
+  // The debugger's view.
+  void DebugAddRef() const final { AddRef(); }
+  void DebugRelease() const final { Release(); }
+  void GetDebugTypeName(char* buffer, size_t size) const final;
+  void GetValueText(char* buffer, size_t size) const final;
+  bool IsArray() const override { return false; }
+  int ItemCount() const override { return 0; }
+  const IDebugValue* GetItem(int) const override { return nullptr; }
+
+  // The shared empty results of failed array conversions.
+  static const GameArrayType& EmptyReadOnlyArray();
+  static GameArrayType& EmptyScratchArray();
+};
+
+class GameValue {
+ public:
+  GameValue() = default;
+  GameValue(GameData* data) : data_(data) {}                 // NOLINT: a value shares its datum
+  GameValue(Ref<GameData> data) : data_(std::move(data)) {}  // NOLINT
+  GameValue(float value);                                    // NOLINT: a scalar
+  GameValue(bool value);                                     // NOLINT
+  GameValue(int32_t value);                                  // NOLINT
+  GameValue(const char* text);                               // NOLINT: null gives an empty string
+  GameValue(const RString& text);                            // NOLINT
+  GameValue(const GameArrayType& elements);                  // NOLINT: a new writable array
+
+  GameData* GetData() const { return data_.Get(); }
+  bool IsNull() const { return data_.IsNull(); }
+
+  // Any for the empty value.
+  const GameType& GetType() const;
+  bool GetBool() const;
+  int32_t GetInt32() const;
+  int64_t GetInt64() const;
+  float GetScalar() const;
+  RString GetString() const;
+  const GameArrayType& GetArray() const;
+  GameArrayType& GetArray();
+
+  // "<null>" for the empty value.
+  RString GetText() const;
+  // The class name, a blank and the text form ("float 1.5").
+  RString GetDebugText() const;
+  // Empty values and nils are never equal; types must be equal.
+  bool IsEqualTo(const GameValue& other) const;
+  // The namespace datum when the value is a namespace, else null.
+  GameDataNamespace* GetNamespace() const;
+
+ private:
+  Ref<GameData> data_;
+};
+
+template <>
+struct IsTriviallyRelocatable<GameValue> : std::true_type {};

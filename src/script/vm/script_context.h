@@ -115,6 +115,14 @@ class ScriptContext : public ScriptModule {
     runnerUser_ = user;
   }
 
+  // Whether a member is serialized, and as references of which mode; the
+  // default writes every member by value.
+  virtual bool SerializeFilter(const Variable& variable, uint32_t& mode);
+  void SerializeMembers(Instance& instance, SerializeOutputAdapter& out);
+  // False, writing nothing past a member's storage, on a member the class
+  // lacks, an element count above the member's, or a short stream.
+  bool DeserializeMembers(Instance& instance, SerializeInputAdapter& in);
+
   // Strings.
   const char* EmptyString() const { return emptyString_; }
   char* AllocString(uint32_t size, const char* copy);

@@ -57,11 +57,6 @@ bool VarType::IsStrongClassRef(const Variable& variable) {
   return type != nullptr && type->IsManaged();
 }
 
-bool Instance::Deserialize(SerializeInputAdapter&) {
-  return true;
-}
-void Instance::Serialize(SerializeOutputAdapter&) {}
-
 void Instance::Release() {
   if (class_ != nullptr) class_->DestroyInstance(this);
 }

@@ -6,23 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "src/system/static_buffer.h"
+#include "tests/src/script/vm/script_fixture.h"
 
 namespace zrn {
 namespace {
-
-struct ContextFixture : ::testing::Test {
-  ScriptContext context{CreateStaticBuffer(1 << 16, false)};
-
-  MemberVariable* Member(Class& cls, VarType* type, uint32_t flags, uint16_t count,
-                         const char* name) {
-    auto* variable = static_cast<MemberVariable*>(
-        cls.Module()->NewVariable(type, flags | kVarMember, count, false, name));
-    if (count > 1 || type->Kind() == kKindVector) variable->flags |= kVarStaticArray;
-    cls.AddVariable(variable);
-    return variable;
-  }
-};
 
 TEST_F(ContextFixture, NewContextIsItsOnlyModuleWithEmptyStringRegisters) {
   EXPECT_EQ(context.ModuleCount(), 1u);

@@ -11,11 +11,14 @@ bool HasStorage(const Variable& member) {
   return (member.flags & (kVarStatic | kVarConst)) == 0;
 }
 
-// Every class of the chain, most derived first; no fixed bound.
-std::vector<Class*> ClassChain(Class& cls) {
-  std::vector<Class*> chain;
-  for (Class* link = &cls; link != nullptr; link = link->BaseClass()) chain.push_back(link);
-  return chain;
+// Runs the constructors of the chain, most basic first; recursion instead of
+// a fixed-size list, so no chain is too long.
+void RunChainConstructors(Class* link, Instance& instance, ScriptContext& context,
+                          ScriptContext::FunctionRunner runner, void* user) {
+  if (link == nullptr) return;
+  RunChainConstructors(link->BaseClass(), instance, context, runner, user);
+  FunctionRecord* constructor = link->Constructor();
+  if (constructor != nullptr) runner(context, *constructor, &instance, user);
 }
 
 }  // namespace
@@ -103,13 +106,9 @@ bool ScriptContext::IsLiveInstance(const Instance* instance) const {
 }
 
 void ScriptContext::RunConstructors(Class& cls, Instance& instance) {
-  std::vector<Class*> chain = ClassChain(cls);
+  if (runner_ == nullptr) return;
   platform::ScopedLock guard(lock_);
-  for (auto link = chain.rbegin(); link != chain.rend(); ++link) {
-    FunctionRecord* constructor = (*link)->Constructor();
-    if (constructor != nullptr && runner_ != nullptr)
-      runner_(*this, *constructor, &instance, runnerUser_);
-  }
+  RunChainConstructors(&cls, instance, *this, runner_, runnerUser_);
 }
 
 void ScriptContext::ReleaseOwningMembers(Class& cls, Instance& instance) {
@@ -135,12 +134,12 @@ void ScriptContext::ReleaseOwningMembers(Class& cls, Instance& instance) {
 }
 
 void ScriptContext::RunDestructors(Class& cls, Instance& instance) {
-  std::vector<Class*> chain = ClassChain(cls);
-  platform::ScopedLock guard(lock_);
-  for (Class* link : chain) {
-    FunctionRecord* destructor = link->Destructor();
-    if (destructor != nullptr && runner_ != nullptr)
-      runner_(*this, *destructor, &instance, runnerUser_);
+  if (runner_ != nullptr) {
+    platform::ScopedLock guard(lock_);
+    for (Class* link = &cls; link != nullptr; link = link->BaseClass()) {
+      FunctionRecord* destructor = link->Destructor();
+      if (destructor != nullptr) runner_(*this, *destructor, &instance, runnerUser_);
+    }
   }
   ReleaseOwningMembers(cls, instance);
 }

@@ -30,7 +30,8 @@ class ParamArena {
   ParamArena(const ParamArena&) = delete;
   ParamArena& operator=(const ParamArena&) = delete;
 
-  // A new arena held by its creator, who lets go of it with Abandon.
+  // A new arena held by its creator, who lets go of it with Abandon (the
+  // arena then deletes itself when its last item is gone).
   static ParamArena* Create() { return new ParamArena(); }
   // The creator lets go; nothing may be built in the arena after this.
   void Abandon();

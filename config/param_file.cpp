@@ -13,18 +13,20 @@ ParamFile::~ParamFile() {
 void ParamFile::Clear() {
   ReleaseLinksRecursive();
   DestroyMembers();
-  if (arena_ != nullptr) {
-    arena_->Abandon();
-    arena_ = nullptr;
-  }
+  // After the members: the arena holds the parsed ones.
+  arena_.reset();
   ParamEntry::SetName(RString());
   evaluator_.reset();
   LeaveUnloadList();
   ReleaseSource();
 }
 
+void ParamFile::ArenaRelease::operator()(ParamArena* arena) const {
+  arena->Abandon();
+}
+
 ParamArena& ParamFile::GetArena() {
-  if (arena_ == nullptr) arena_ = ParamArena::Create();
+  if (arena_ == nullptr) arena_.reset(ParamArena::Create());
   return *arena_;
 }
 

@@ -133,8 +133,13 @@ class ParamFile : public ParamClass {
   void EmptyUnloadList();
 
   std::unique_ptr<Evaluator> evaluator_;
+  // Lets go of the file's hold on its arena.
+  struct ArenaRelease {
+    void operator()(ParamArena* arena) const;
+  };
+
   // The parser's nodes, held until the members are gone (param_arena.h).
-  ParamArena* arena_ = nullptr;
+  std::unique_ptr<ParamArena, ArenaRelease> arena_;
   const ParamClass* unloadHead_ = nullptr;
   const ParamClass* unloadTail_ = nullptr;
   int32_t unloadCount_ = 0;

@@ -79,15 +79,20 @@ class AutoArray {
   int Add(T&& item) { return Emplace(std::move(item)); }
   template <class... Args>
   int Emplace(Args&&... args) {
-    if (count_ >= capacity_) {
+    // The count is read once and written after the element: an element
+    // store may alias the count (arrays of int), and reading it back after
+    // that store would chain every append to the previous one through memory.
+    const int index = count_;
+    if (index >= capacity_) [[unlikely]] {
       // The arguments may refer to an element that the growth moves.
       T made(std::forward<Args>(args)...);
-      Reserve(count_ + 1, count_ + Allocator::GrowthStep(capacity_));
-      new (data_ + count_) T(std::move(made));
+      Reserve(index + 1, index + Allocator::GrowthStep(capacity_));
+      new (data_ + index) T(std::move(made));
     } else {
-      new (data_ + count_) T(std::forward<Args>(args)...);
+      new (data_ + index) T(std::forward<Args>(args)...);
     }
-    return count_++;
+    count_ = index + 1;
+    return index;
   }
 
   // Inserts the item before index (0..count); false and "Array index out of

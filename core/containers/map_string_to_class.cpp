@@ -1,13 +1,36 @@
 #include "core/containers/map_string_to_class.h"
 
-uint32_t HashKeyExact(const char* key) {
+#include <cstring>
+
+namespace {
+
+// h * 33 + c over the bytes of [text, text + length), four bytes a step: the
+// step's multiplies do not wait on each other, only the sum on the last
+// step's. Fold maps each byte first.
+template <class Fold>
+uint32_t Times33(const unsigned char* text, size_t length, Fold fold) {
+  constexpr uint32_t k1 = 33;
+  constexpr uint32_t k2 = k1 * 33;
+  constexpr uint32_t k3 = k2 * 33;
+  constexpr uint32_t k4 = k3 * 33;
   uint32_t hash = 0;
-  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(key); *c != 0; ++c) hash = hash * 33 + *c;
+  size_t i = 0;
+  for (; i + 4 <= length; i += 4) {
+    hash = hash * k4 + fold(text[i]) * k3 + fold(text[i + 1]) * k2 + fold(text[i + 2]) * k1 +
+           fold(text[i + 3]);
+  }
+  for (; i < length; ++i) hash = hash * k1 + fold(text[i]);
   return hash;
 }
 
+}  // namespace
+
+uint32_t HashKeyExact(const char* key) {
+  return Times33(reinterpret_cast<const unsigned char*>(key), std::strlen(key),
+                 [](unsigned char c) -> uint32_t { return c; });
+}
+
 uint32_t HashKeyFolded(const char* key) {
-  uint32_t hash = 0;
-  for (const char* c = key; *c != 0; ++c) hash = hash * 33 + static_cast<unsigned char>(FoldAsciiCase(*c));
-  return hash;
+  return Times33(reinterpret_cast<const unsigned char*>(key), std::strlen(key),
+                 [](unsigned char c) -> uint32_t { return c >= 'A' && c <= 'Z' ? c + 32u : c; });
 }

@@ -5,11 +5,13 @@
 // Lookups that find nothing return the table's null item, which callers
 // recognise with IsNull. A table is not guarded; its owner provides any lock.
 //
-// Traits may keep each item's hash beside it (a static ItemHash (item));
-// chains are then scanned by hash and only an equal hash compares the texts.
-// The *Hashed forms take the key's hash from a caller that already has it.
+// Chains are scanned by hash and only an equal hash compares the texts. Traits
+// may keep each item's hash in the item (a static ItemHash (item)); otherwise
+// the table keeps the hashes of each bucket in an array beside it. The
+// *Hashed forms take the key's hash from a caller that already has it.
 
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -30,21 +32,21 @@ template <class T>
 struct MapClassTraits {
   static const char* GetKey(const T& item) { return item.GetKey(); }
   static uint32_t CalculateHashValue(const char* key) { return HashKeyExact(key); }
-  static bool Equal(const char* a, const char* b) { return StrCmp(a, b) == 0; }
+  static bool Equal(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 };
 
 template <class T>
 struct MapClassTraits<Ref<T>> {
   static const char* GetKey(const Ref<T>& item) { return item ? item->GetKey() : nullptr; }
   static uint32_t CalculateHashValue(const char* key) { return HashKeyExact(key); }
-  static bool Equal(const char* a, const char* b) { return StrCmp(a, b) == 0; }
+  static bool Equal(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 };
 
 template <>
 struct MapClassTraits<RString> {
   static const char* GetKey(const RString& item) { return item.CStr(); }
   static uint32_t CalculateHashValue(const char* key) { return HashKeyExact(key); }
-  static bool Equal(const char* a, const char* b) { return StrCmp(a, b) == 0; }
+  static bool Equal(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 };
 
 // Keys that compare without regard to the case of A to Z.
@@ -77,9 +79,9 @@ class MapStringToClass {
   const Type& Get(const char* key) const { return GetHashed(key, KeyHash(key)); }
   const Type& GetHashed(const char* key, uint32_t hash) const {
     if (itemCount_ <= 0 || buckets_ == nullptr) return Null();
-    const Container& bucket = buckets_[BucketOf(hash, bucketCount_)];
-    const int index = FindIn(bucket, KeyText(key), hash);
-    return index >= 0 ? bucket[index] : Null();
+    const int bucketIndex = BucketOf(hash, bucketCount_);
+    const int index = FindIn(bucketIndex, KeyText(key), hash);
+    return index >= 0 ? buckets_[bucketIndex][index] : Null();
   }
 
   // Inserts the item, or assigns it over the item with the same key; returns
@@ -89,18 +91,23 @@ class MapStringToClass {
     const char* const key = KeyOf(item);
     if (buckets_ != nullptr && bucketCount_ > 0) {
       const int bucketIndex = BucketOf(hash, bucketCount_);
-      Container& bucket = buckets_[bucketIndex];
-      const int index = FindIn(bucket, key, hash);
+      const int index = FindIn(bucketIndex, key, hash);
       if (index >= 0) {
-        bucket[index] = item;
+        buckets_[bucketIndex][index] = item;
         return bucketIndex;
       }
     }
+    return AddAbsentHashed(item, hash);
+  }
+  // Add for an item whose key the table is known not to hold (the caller
+  // has just looked for it): no second search.
+  template <class Item>
+  int AddAbsentHashed(Item&& item, uint32_t hash) {
     if (bucketCount_ <= 0) return -1;
     GrowFor(itemCount_ + 1);
-    if (buckets_ == nullptr) buckets_ = NewBuckets(bucketCount_);
+    if (buckets_ == nullptr) NewBuckets(bucketCount_, buckets_, hashes_);
     const int bucketIndex = BucketOf(hash, bucketCount_);
-    AppendTo(buckets_[bucketIndex], item);
+    AppendTo(bucketIndex, std::forward<Item>(item), hash, buckets_, hashes_);
     ++itemCount_;
     return bucketIndex;
   }
@@ -114,12 +121,27 @@ class MapStringToClass {
   template <class Accept>
   bool RemoveHashed(const char* key, uint32_t hash, Accept&& accept) {
     if (itemCount_ <= 0 || buckets_ == nullptr) return false;
-    Container& bucket = buckets_[BucketOf(hash, bucketCount_)];
-    const int index = FindIn(bucket, KeyText(key), hash);
+    const int bucketIndex = BucketOf(hash, bucketCount_);
+    Container& bucket = buckets_[bucketIndex];
+    const int index = FindIn(bucketIndex, KeyText(key), hash);
     if (index < 0 || !accept(static_cast<const Type&>(bucket[index]))) return false;
-    bucket.Delete(index);
-    if (--itemCount_ == 0) Clear(true);
+    DeleteAt(bucketIndex, index);
     return true;
+  }
+  // Removes the first item with that hash that match (item) picks, without
+  // comparing keys: for callers that know the item by identity.
+  template <class Match>
+  bool RemoveMatching(uint32_t hash, Match&& match) {
+    if (itemCount_ <= 0 || buckets_ == nullptr) return false;
+    const int bucketIndex = BucketOf(hash, bucketCount_);
+    const Container& bucket = buckets_[bucketIndex];
+    for (int i = 0; i < bucket.Size(); ++i) {
+      if (StoredHashOf(bucketIndex, i) == hash && match(bucket[i])) {
+        DeleteAt(bucketIndex, i);
+        return true;
+      }
+    }
+    return false;
   }
 
   // Prepares the table for n items.
@@ -132,13 +154,18 @@ class MapStringToClass {
   void Rehash(int n) {
     if (buckets_ != nullptr) {
       if (n <= 0) return;
-      Container* const fresh = NewBuckets(n);
+      Container* fresh = nullptr;
+      HashArray* freshHashes = nullptr;
+      NewBuckets(n, fresh, freshHashes);
       for (int b = 0; b < bucketCount_; ++b) {
-        for (Type& item : buckets_[b])
-          AppendTo(fresh[BucketOf(ItemHashOf(item), n)], std::move(item));
+        for (int i = 0; i < buckets_[b].Size(); ++i) {
+          const uint32_t hash = StoredHashOf(b, i);
+          AppendTo(BucketOf(hash, n), std::move(buckets_[b][i]), hash, fresh, freshHashes);
+        }
       }
-      DeleteBuckets(buckets_, bucketCount_);
+      DeleteBuckets(buckets_, hashes_, bucketCount_);
       buckets_ = fresh;
+      hashes_ = freshHashes;
     }
     bucketCount_ = n;
   }
@@ -146,8 +173,9 @@ class MapStringToClass {
   // Removes every item and frees all storage; with resetSize the bucket
   // count returns to 15.
   void Clear(bool resetSize = true) {
-    if (buckets_ != nullptr) DeleteBuckets(buckets_, bucketCount_);
+    if (buckets_ != nullptr) DeleteBuckets(buckets_, hashes_, bucketCount_);
     buckets_ = nullptr;
+    hashes_ = nullptr;
     itemCount_ = 0;
     if (resetSize) bucketCount_ = kDefaultBucketCount;
   }
@@ -190,6 +218,9 @@ class MapStringToClass {
   static const char* KeyText(const char* key) { return key != nullptr ? key : ""; }
   static const char* KeyOf(const Type& item) { return KeyText(Traits::GetKey(item)); }
   static constexpr bool kStoredHash = requires(const Type& item) { Traits::ItemHash(item); };
+  // The hashes of one bucket's items, in the items' order; unused when the
+  // items carry their own.
+  using HashArray = AutoArray<uint32_t>;
 
   static int BucketOf(uint32_t hash, int count) {
     return static_cast<int>(hash % static_cast<uint32_t>(count));
@@ -197,20 +228,32 @@ class MapStringToClass {
   static int HashKeyFor(const char* key, int count) {
     return BucketOf(Traits::CalculateHashValue(key), count);
   }
-  static uint32_t ItemHashOf(const Type& item) {
+  void DeleteAt(int bucketIndex, int index) {
+    buckets_[bucketIndex].Delete(index);
+    if constexpr (!kStoredHash) hashes_[bucketIndex].Delete(index);
+    if (--itemCount_ == 0) Clear(true);
+  }
+
+  uint32_t StoredHashOf(int bucketIndex, int i) const {
     if constexpr (kStoredHash) {
-      return Traits::ItemHash(item);
+      return Traits::ItemHash(buckets_[bucketIndex][i]);
     } else {
-      return Traits::CalculateHashValue(KeyOf(item));
+      return hashes_[bucketIndex][i];
     }
   }
 
-  static int FindIn(const Container& bucket, const char* key, [[maybe_unused]] uint32_t hash) {
-    for (int i = 0; i < bucket.Size(); ++i) {
-      if constexpr (kStoredHash) {
-        if (Traits::ItemHash(bucket[i]) != hash) continue;
+  int FindIn(int bucketIndex, const char* key, uint32_t hash) const {
+    const Container& bucket = buckets_[bucketIndex];
+    const int size = bucket.Size();
+    if constexpr (kStoredHash) {
+      for (int i = 0; i < size; ++i) {
+        if (Traits::ItemHash(bucket[i]) == hash && Traits::Equal(KeyOf(bucket[i]), key)) return i;
       }
-      if (Traits::Equal(KeyOf(bucket[i]), key)) return i;
+    } else {
+      const uint32_t* const hashes = hashes_[bucketIndex].Data();
+      for (int i = 0; i < size; ++i) {
+        if (hashes[i] == hash && Traits::Equal(KeyOf(bucket[i]), key)) return i;
+      }
     }
     return -1;
   }
@@ -224,31 +267,50 @@ class MapStringToClass {
   }
 
   // Bucket capacities double: 1, 2, 4, 8...
-  template <class Item>
-  static void AppendTo(Container& bucket, Item&& item) {
-    const int needed = bucket.Size() + 1;
-    if (bucket.MaxSize() < needed) {
-      int capacity = bucket.MaxSize() > 1 ? bucket.MaxSize() : 1;
+  template <class Array, class Item>
+  static void AppendGrowing(Array& array, Item&& item) {
+    const int needed = array.Size() + 1;
+    if (array.MaxSize() < needed) {
+      int capacity = array.MaxSize() > 1 ? array.MaxSize() : 1;
       while (capacity < needed) capacity *= 2;
-      bucket.Realloc(capacity);
+      array.Realloc(capacity);
     }
-    bucket.Add(std::forward<Item>(item));
+    array.Add(std::forward<Item>(item));
   }
 
-  Container* NewBuckets(int count) {
+  template <class Item>
+  static void AppendTo(int bucketIndex, Item&& item, [[maybe_unused]] uint32_t hash, Container* buckets,
+                       [[maybe_unused]] HashArray* hashes) {
+    AppendGrowing(buckets[bucketIndex], std::forward<Item>(item));
+    if constexpr (!kStoredHash) AppendGrowing(hashes[bucketIndex], hash);
+  }
+
+  template <class Element>
+  Element* NewArrays(int count) {
     int granted = count;
-    void* const memory = allocator_.Alloc(granted, sizeof(Container));
-    Container* const buckets = static_cast<Container*>(memory);
-    for (int i = 0; i < count; ++i) new (buckets + i) Container();
-    return buckets;
+    Element* const arrays = static_cast<Element*>(allocator_.Alloc(granted, sizeof(Element)));
+    for (int i = 0; i < count; ++i) new (arrays + i) Element();
+    return arrays;
   }
 
-  void DeleteBuckets(Container* buckets, int count) {
-    for (int i = 0; i < count; ++i) buckets[i].~Container();
-    allocator_.Free(buckets, count, sizeof(Container));
+  template <class Element>
+  void DeleteArrays(Element* arrays, int count) {
+    for (int i = 0; i < count; ++i) arrays[i].~Element();
+    allocator_.Free(arrays, count, sizeof(Element));
+  }
+
+  void NewBuckets(int count, Container*& buckets, HashArray*& hashes) {
+    buckets = NewArrays<Container>(count);
+    if constexpr (!kStoredHash) hashes = NewArrays<HashArray>(count);
+  }
+
+  void DeleteBuckets(Container* buckets, HashArray* hashes, int count) {
+    DeleteArrays(buckets, count);
+    if (hashes != nullptr) DeleteArrays(hashes, count);
   }
 
   Container* buckets_ = nullptr;
+  HashArray* hashes_ = nullptr;
   int bucketCount_ = kDefaultBucketCount;
   int itemCount_ = 0;
   [[no_unique_address]] Allocator allocator_;

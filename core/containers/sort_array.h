@@ -2,25 +2,28 @@
 // In-place ascending sort of short arrays of pointers, handles or plain
 // values: a quicksort that takes the middle element as pivot, keeps the
 // larger part of each split on a small explicit stack while it goes on with
-// the smaller one, and sorts ranges of at most 8 elements by moving the
-// largest to the end. Not stable; runs of equal keys are split evenly, so they
-// cost no more than distinct keys. compare (a, b) answers below, at or above 0
-// like strcmp.
+// the smaller one, and sorts ranges of at most 16 elements by insertion. Not
+// stable; runs of equal keys are split evenly, so they cost no more than
+// distinct keys. compare (a, b) answers below, at or above 0 like strcmp.
 
 #include <utility>
 
 namespace sort_array_detail {
 
-// Moves the largest of [first, last] (the first among equals) to last, then
-// to last - 1, and so on.
+// Sorts [first, last] by insertion: each element moves left past the larger
+// ones before it, so equal keys keep their order and a sorted range costs one
+// comparison per element.
 template <class T, class Compare>
 void SortShortRange(T* first, T* last, Compare& compare) {
-  for (; last > first; --last) {
-    T* largest = first;
-    for (T* item = first + 1; item <= last; ++item) {
-      if (compare(*item, *largest) > 0) largest = item;
-    }
-    std::swap(*largest, *last);
+  for (T* next = first + 1; next <= last; ++next) {
+    if (compare(next[-1], *next) <= 0) continue;
+    T moving = std::move(*next);
+    T* hole = next;
+    do {
+      *hole = std::move(hole[-1]);
+      --hole;
+    } while (hole > first && compare(hole[-1], moving) > 0);
+    *hole = std::move(moving);
   }
 }
 
@@ -29,7 +32,7 @@ void SortShortRange(T* first, T* last, Compare& compare) {
 template <class T, class Compare>
 void SortArray(T* items, int count, Compare compare) {
   if (count < 2) return;
-  constexpr int kShortRange = 8;
+  constexpr int kShortRange = 16;
   // The smaller part is always handled first, so at most log2(count) ranges
   // wait at any time.
   struct Range {

@@ -1,7 +1,10 @@
 #include "core/memory/global_allocator.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/diagnostics.h"
@@ -64,17 +67,36 @@ void StoreShift(char* aligned, size_t shift) {
   reinterpret_cast<unsigned char*>(aligned)[-1] = static_cast<unsigned char>(shift / kShiftUnit);
 }
 
+// Without an allocator library the entry points are the C runtime's own
+// functions, called here directly rather than through the table's pointers.
+void* EntryAlloc(const MemoryEntryPoints& entries, size_t size) {
+  return entries.loaded ? entries.alloc(size) : std::malloc(size == 0 ? 1 : size);
+}
+
+size_t EntrySize(const MemoryEntryPoints& entries, void* block) {
+  return entries.loaded ? entries.size(block) : malloc_usable_size(block);
+}
+
+void EntryFree(const MemoryEntryPoints& entries, void* block) {
+  if (entries.loaded) {
+    entries.free(block);
+  } else {
+    std::free(block);
+  }
+}
+
 }  // namespace
 
 // The program's own table is served without virtual calls, and its block
 // size is read once for both counters; a failed attempt takes the general
-// path with its out-of-memory rounds. No lock is taken: the entry points are
-// thread-safe and the counters are per thread.
+// path with its out-of-memory rounds (and the runtime heap's low-memory
+// handler). No lock is taken: the entry points are thread-safe and the
+// counters are per thread.
 void* MemAlloc(size_t size) {
   ValidateIfAsked();
   if (const MemoryEntryPoints* const entries = ProgramTableEntryPoints()) {
-    if (void* const block = entries->alloc(size)) {
-      const int64_t usable = Signed(entries->size(block));
+    if (void* const block = EntryAlloc(*entries, size)) [[likely]] {
+      const int64_t usable = Signed(EntrySize(*entries, block));
       AddHeapCounters(usable, usable, 1);
       return block;
     }
@@ -88,10 +110,10 @@ void* MemAlloc(size_t size) {
 void MemFree(void* block) {
   if (block == nullptr) return;
   ValidateIfAsked();
-  if (const MemoryEntryPoints* const entries = ProgramTableEntryPoints()) {
-    const int64_t usable = Signed(entries->size(block));
+  if (const MemoryEntryPoints* const entries = ProgramTableEntryPoints()) [[likely]] {
+    const int64_t usable = Signed(EntrySize(*entries, block));
     AddHeapCounters(-usable, -usable, -1);
-    entries->free(block);
+    EntryFree(*entries, block);
     return;
   }
   MemFunctions* const table = &TheMemFunctions();

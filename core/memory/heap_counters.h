@@ -20,9 +20,10 @@ namespace heap_counters_detail {
 
 inline constexpr int kCounters = 3;
 
-// One cache line per slot. Only the thread that claimed an owned slot
-// writes its values; readers only load them.
-struct alignas(64) Slot {
+// Two cache lines per slot, as processors fetch lines in pairs: neighbouring
+// slots belong to threads on other cores. Only the thread that claimed an
+// owned slot writes its values; readers only load them.
+struct alignas(128) Slot {
   std::atomic<int64_t> values[kCounters] = {};
   std::atomic<bool> claimed{false};
   bool shared = false;
@@ -40,6 +41,11 @@ inline void Add(Slot* slot, int counter, int64_t delta) {
   }
 }
 
+inline void AddOwned(Slot* slot, int counter, int64_t delta) {
+  std::atomic<int64_t>& value = slot->values[counter];
+  value.store(value.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+}
+
 inline Slot* ThreadSlot() {
   Slot* const slot = tSlot;
   return slot != nullptr ? slot : ClaimSlot();
@@ -51,6 +57,12 @@ inline Slot* ThreadSlot() {
 inline void AddHeapCounters(int64_t tableBytes, int64_t allocatedBytes, int64_t allocatedBlocks) {
   using namespace heap_counters_detail;
   Slot* const slot = ThreadSlot();
+  if (!slot->shared) [[likely]] {
+    AddOwned(slot, 0, tableBytes);
+    AddOwned(slot, 1, allocatedBytes);
+    AddOwned(slot, 2, allocatedBlocks);
+    return;
+  }
   Add(slot, 0, tableBytes);
   Add(slot, 1, allocatedBytes);
   Add(slot, 2, allocatedBlocks);

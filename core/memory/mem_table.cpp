@@ -19,9 +19,6 @@ namespace {
 
 MemTableFunctions gProgramTable;
 std::atomic<MemFunctions*> gTable{&gProgramTable};
-// The program's chosen entry points while its own table is installed; null
-// until first asked for and after another table is installed.
-std::atomic<const MemoryEntryPoints*> gDirectEntryPoints{nullptr};
 
 enum DebuggerState : int { kUnknown = -1, kAbsent = 0, kPresent = 1 };
 std::atomic<int> gDebugger{kUnknown};
@@ -220,9 +217,11 @@ MemTableFunctions& ProgramMemTable() {
   return gProgramTable;
 }
 
-const MemoryEntryPoints* ProgramTableEntryPoints() {
-  if (const MemoryEntryPoints* const entries = gDirectEntryPoints.load(std::memory_order_acquire))
-    return entries;
+namespace mem_table_detail {
+
+std::atomic<const MemoryEntryPoints*> gDirectEntryPoints{nullptr};
+
+const MemoryEntryPoints* ChooseDirectEntryPoints() {
   if (gTable.load(std::memory_order_acquire) != &gProgramTable) return nullptr;
   const MemoryEntryPoints* const entries = &ProgramEntryPoints();
   gDirectEntryPoints.store(entries, std::memory_order_release);
@@ -232,9 +231,11 @@ const MemoryEntryPoints* ProgramTableEntryPoints() {
   return entries;
 }
 
+}  // namespace mem_table_detail
+
 MemFunctions* InstallMemFunctions(MemFunctions* table) {
   MemFunctions* const previous = gTable.exchange(table != nullptr ? table : &gProgramTable);
-  gDirectEntryPoints.store(nullptr, std::memory_order_release);
+  mem_table_detail::gDirectEntryPoints.store(nullptr, std::memory_order_release);
   return previous;
 }
 

@@ -91,9 +91,21 @@ class MemTableFunctions final : public MemFunctions {
 MemFunctions& TheMemFunctions();
 // The table the program starts with, whatever is installed.
 MemTableFunctions& ProgramMemTable();
+namespace mem_table_detail {
+// The program's chosen entry points while its own table is installed; null
+// until first asked for and after another table is installed.
+extern std::atomic<const MemoryEntryPoints*> gDirectEntryPoints;
+const MemoryEntryPoints* ChooseDirectEntryPoints();
+}  // namespace mem_table_detail
+
 // The program's entry points while its own table is the installed one, so
 // that a caller may use them directly; null while another table is installed.
-const MemoryEntryPoints* ProgramTableEntryPoints();
+inline const MemoryEntryPoints* ProgramTableEntryPoints() {
+  if (const MemoryEntryPoints* const entries =
+          mem_table_detail::gDirectEntryPoints.load(std::memory_order_acquire)) [[likely]]
+    return entries;
+  return mem_table_detail::ChooseDirectEntryPoints();
+}
 // Installs another table (null restores the program's) and returns the one
 // installed before. Meant for start-up and tests: blocks must be freed
 // through the table that allocated them.

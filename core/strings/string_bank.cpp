@@ -10,9 +10,9 @@ RString RStringBankT<Traits>::FindOrAdd(const char* text) {
   // A block is made only for a text the table does not list yet.
   const BankEntry& found = table_.GetHashed(key, hash);
   if (!table_.IsNull(found)) return found.text;
-  BankEntry candidate{RString(key), hash};
-  table_.AddHashed(candidate, hash);
-  return std::move(candidate.text);
+  RString made(key);
+  table_.AddAbsentHashed(BankEntry{made, hash}, hash);
+  return made;
 }
 
 template <class Traits>
@@ -49,9 +49,9 @@ void RStringBankT<Traits>::ReleaseInterned(RString& handle) {
   // New holders of a listed block come only through the locked table or by
   // copying a live holder, so from here the count can only fall.
   if (handle.ReleaseIfCountAbove(2)) return;
-  table_.RemoveHashed(handle.CStr(), hash, [&handle](const BankEntry& listed) {
-    return listed.text.SharesBlockWith(handle);
-  });
+  // The listed entry is the one holding this very block.
+  table_.RemoveMatching(
+      hash, [&handle](const BankEntry& listed) { return listed.text.SharesBlockWith(handle); });
   handle.Release();
 }
 

@@ -12,6 +12,7 @@
 #include "banks/streams/output_stream.h"
 #include "banks/streams/preprocessed_stream.h"
 #include "config/param_file.h"
+#include "config/param_update.h"
 
 namespace {
 
@@ -43,11 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (Parse(third, written.data(), written.size()) != LSOK) std::abort();
   if (Write(third) != written) std::abort();
 
-  // Merged into another tree, the parsed members and shared array items stay
-  // sound after the file they came from is gone.
+  // Merged into another tree as an addon is, the parsed members and shared
+  // array items stay sound after the file they came from is gone.
   auto addon = std::make_unique<ParamFile>("addon.cpp");
   if (Parse(*addon, reinterpret_cast<const char*>(data), size) != LSOK) std::abort();
-  third.Update(*addon);
+  MergeAddonConfig(third, *addon);
   addon.reset();
   Write(third);
   return 0;

@@ -80,27 +80,27 @@ void LinkedPeer::SendRawData(const NetAddress& to, const uint8_t* data, size_t s
   socket_->SendTo(data, size, to);
 }
 
-int LinkedPeer::ReceiveAll() {
+int LinkedPeer::ReceivePhase(int limit) {
   int accepted = 0;
   uint8_t buffer[kMaxReceivedDatagram + 1];
   uint8_t wire[kMaxReceivedDatagram + 1];
-  for (;;) {
-    ReceivedDatagram received;
-    if (socket_->ReceiveFrom(buffer, sizeof buffer, 0, received) != SocketStatus::kOk) break;
-    if (received.size > kMaxReceivedDatagram) continue;
-    std::memcpy(wire, buffer, received.size);
-    if (OpenDatagram(scrambler_, buffer, received.size) != OpenResult::kOpened) continue;
+  for (int received = 0; received < limit; ++received) {
+    ReceivedDatagram from;
+    if (socket_->ReceiveFrom(buffer, sizeof buffer, 0, from) != SocketStatus::kOk) break;
+    if (from.size > kMaxReceivedDatagram) continue;
+    std::memcpy(wire, buffer, from.size);
+    if (OpenDatagram(scrambler_, buffer, from.size) != OpenResult::kOpened) continue;
     if (tap_ != nullptr) {
-      tap_->OnDatagram(TapDirection::kReceived, received.from, clock_.NowMicroseconds(), buffer,
-                       wire, received.size);
+      tap_->OnDatagram(TapDirection::kReceived, from.from, clock_.NowMicroseconds(), buffer, wire,
+                       from.size);
     }
-    OnDatagramAccepted(buffer, received.from);
-    Ref<NetChannel> channel = FindChannel(received.from);
+    OnDatagramAccepted(buffer, from.from);
+    Ref<NetChannel> channel = FindChannel(from.from);
     if (!channel || (ReadLe16(buffer + kFlagsOffset) & net_flags::kSetUp) != 0) {
       channel = GetDefaultChannel();
     }
     if (!channel) continue;
-    channel->ProcessIncoming(buffer, received.from);
+    channel->ProcessIncoming(buffer, from.from);
     ++accepted;
   }
   return accepted;
@@ -170,7 +170,7 @@ ChannelPairHarness::~ChannelPairHarness() {
 
 void ChannelPairHarness::RunPass(uint64_t now) {
   clock_.Set(now);
-  for (const Ref<LinkedPeer>& peer : peers_) peer->ReceiveAll();
+  for (const Ref<LinkedPeer>& peer : peers_) peer->ReceivePhase(options_.receivesPerPass);
   for (const Ref<LinkedPeer>& peer : peers_) peer->SendPhase(options_.sendsPerPass);
   ++passes_;
   if (passes_ % kTickEvery == 0) {

@@ -1,7 +1,7 @@
 #pragma once
 // Two channels joined by a simulated link, driven the way the UDP peer's
-// listener drives its channels, on a manual clock: each pass receives what
-// the link has delivered, lets every channel prepare, stamp, send and
+// listener drives its channels, on a manual clock: each pass receives up to
+// three datagrams the link has delivered, lets every channel prepare, stamp, send and
 // finish its datagrams, ticks the channels every 41st pass and runs their
 // control check every 401st. Tests, benchmarks and fuzz targets use it;
 // the channel knows nothing of it.
@@ -39,8 +39,9 @@ class LinkedPeer final : public NetPeer {
 
   // Sees every datagram this peer sends or accepts.
   void SetTap(DatagramTap* tap) { tap_ = tap; }
-  // Hands every datagram that has arrived to its channel; how many.
-  int ReceiveAll();
+  // Hands up to `limit` datagrams that have arrived to their channels; how
+  // many.
+  int ReceivePhase(int limit);
   // Sends up to `limit` datagrams of the registered channels; how many.
   int SendPhase(int limit);
   void TickChannels();
@@ -69,7 +70,9 @@ class ChannelPairHarness {
   struct Options {
     LinkSettings link;
     uint32_t seed = 1;
-    // Datagrams each side may send in one pass, as the listener does.
+    // Datagrams each side may receive and send in one pass, as the
+    // listener does: the two directions alternate in small batches.
+    int receivesPerPass = 3;
     int sendsPerPass = 3;
   };
 

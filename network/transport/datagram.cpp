@@ -29,8 +29,9 @@ void WriteLe64(uint8_t* bytes, uint64_t value) {
 
 uint64_t ClampAckBits(uint32_t ackBase, uint64_t bits, int width) {
   if (width < 64) bits &= (uint64_t{1} << width) - 1;
-  // Bit k stands for ackBase - k; bits above ackBase would be negative serials.
-  if (ackBase < 63) bits &= (uint64_t{2} << ackBase) - 1;
+  // Bit k stands for ackBase - k; from bit ackBase on they would stand for
+  // serial 0, never sent, or for serials before the channel's first.
+  if (ackBase < 64) bits &= (uint64_t{1} << ackBase) - 1;
   return bits;
 }
 

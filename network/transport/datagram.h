@@ -77,7 +77,7 @@ struct DatagramHeader {
   static DatagramHeader Decode(const uint8_t* bytes);
 };
 
-// Clears the acknowledgement bits that would stand for serials below 0.
+// Clears the acknowledgement bits that would stand for serial 0 or below.
 uint64_t ClampAckBits(uint32_t ackBase, uint64_t bits, int width);
 
 // True when `size` bytes arrived with a matching length field and hold at

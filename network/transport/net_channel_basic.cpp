@@ -101,7 +101,8 @@ void NetChannelBasic::ResetSerialsLocked(uint64_t first) {
   sentMark_ = horizon_ = first;
   outstanding_.Reset(first);
   lost_.Reset(first);
-  sent_->Clear();
+  acknowledged_.Reset(first);
+  ClearSentLocked();
   pendingReply_.Free();
 
   std::memset(ringState_, kNotReceived, sizeof ringState_);
@@ -146,7 +147,7 @@ void NetChannelBasic::Close() {
   {
     std::lock_guard guard(lock_);
     ClearHandlersLocked();
-    sent_->Clear();
+    ClearSentLocked();
     waiting_->Clear();
     waitingCount_ = waitingBytes_ = 0;
     inFlight_.Free();
@@ -403,6 +404,8 @@ void NetChannelBasic::FinishSend() {
     message = std::move(inFlight_);
     if (!open_ || !message) return;
     sent_->Insert(message);
+    sentOrder_.push_back({message, message->GetTime()});
+    if ((message->GetFlags() & net_flags::kGuaranteed) != 0) awaiting_.push_back(message);
     const uint64_t bytes = MessageQueue::WireBytes(*message);
     const uint64_t now = Now();
     rate_.RecordOutgoing(bytes, now);
@@ -415,7 +418,7 @@ void NetChannelBasic::FinishSend() {
 
 uint64_t NetChannelBasic::GetSendTime(uint32_t serial) const {
   Ref<NetMessage> message;
-  return sent_->Find(serial, message) ? message->GetTime() : 0;
+  return sent_->Find(SentTableKey::ForSerial(serial), message) ? message->GetTime() : 0;
 }
 
 void NetChannelBasic::Tick() {
@@ -436,26 +439,20 @@ void NetChannelBasic::RunResendTimerLocked(uint64_t now) {
   const uint64_t lostBefore = Before(now, lossLimit);
   const uint64_t forgetBefore = Before(now, static_cast<uint64_t>(tunables.outWindow));
 
-  std::vector<Ref<NetMessage>> held;
-  held.reserve(static_cast<size_t>(sent_->Count()));
-  {
-    KeyedRefTable<NetMessage, SentTableKey>::Cursor cursor = 0;
-    Ref<NetMessage> message;
-    while (sent_->Iterate(cursor, message)) held.push_back(message);
-  }
-
   // Outstanding serials whose datagram is overdue are presumed lost.
-  for (const Ref<NetMessage>& message : held) {
-    const uint64_t serial = ExtendSent(message->GetSerial());
-    if (message->GetTime() < lostBefore && outstanding_.Contains(serial)) {
+  for (uint64_t serial = outstanding_.NextFrom(horizon_); serial != SerialSet::kNone;
+       serial = outstanding_.NextFrom(serial + 1)) {
+    Ref<NetMessage> message;
+    if (sent_->Find(SentTableKey::ForSerial(static_cast<uint32_t>(serial)), message) &&
+        message->GetTime() < lostBefore) {
       outstanding_.Erase(serial);
-      if (serial >= horizon_) lost_.Insert(serial);
+      lost_.Insert(serial);
     }
   }
   // Both sets forget serials whose message is gone or too old.
   const auto forgotten = [&](uint64_t serial) {
     Ref<NetMessage> message;
-    return !sent_->Find(static_cast<uint32_t>(serial), message) ||
+    return !sent_->Find(SentTableKey::ForSerial(static_cast<uint32_t>(serial)), message) ||
            message->GetTime() < forgetBefore;
   };
   for (SerialSet* set : {&lost_, &outstanding_}) {
@@ -480,25 +477,58 @@ void NetChannelBasic::RunResendTimerLocked(uint64_t now) {
   // with their serial; the rest leave the table once they are old enough.
   uint64_t unacknowledgedBytes = 0;
   uint64_t oldest = UINT64_MAX;
-  for (const Ref<NetMessage>& message : held) {
-    const bool guaranteed = (message->GetFlags() & net_flags::kGuaranteed) != 0;
-    const bool acknowledged = message->GetState() == net_message_state::kAcknowledged;
-    if (guaranteed && !acknowledged) {
-      oldest = std::min(oldest, message->QueueTime());
-      if (message->GetTime() + message->TimeOut() < now) {
-        sent_->Remove(message->GetSerial());
-        urgent_.InsertByAllocation(message);
-      } else {
-        unacknowledgedBytes += MessageQueue::WireBytes(*message);
-      }
-      continue;
+  std::erase_if(awaiting_, [&](const Ref<NetMessage>& message) {
+    if (!IsHeldLocked(*message) || message->GetState() == net_message_state::kAcknowledged) {
+      return true;
     }
-    const uint64_t factor = message->TimingRequestPending() ? 4 : 2;
-    const uint64_t keep =
-        std::max(message->TimeOut() * factor, static_cast<uint64_t>(tunables.outWindow));
-    if (message->GetTime() + keep < now) sent_->Remove(message->GetSerial());
+    oldest = std::min(oldest, message->QueueTime());
+    if (message->GetTime() + message->TimeOut() >= now) {
+      unacknowledgedBytes += MessageQueue::WireBytes(*message);
+      return false;
+    }
+    sent_->Remove(SentTableKey::Key(*message));
+    urgent_.InsertByAllocation(message);
+    return true;
+  });
+  AgeOutLocked(now, static_cast<uint64_t>(tunables.outWindow));
+  if (lastGivenSerial_ > kAcknowledgedReach) {
+    acknowledged_.ForgetBelow(lastGivenSerial_ - kAcknowledgedReach);
   }
   CheckBacklogLocked(now, unacknowledgedBytes, oldest);
+}
+
+void NetChannelBasic::ClearSentLocked() {
+  sent_->Clear();
+  sentOrder_.clear();
+  lingering_.clear();
+  awaiting_.clear();
+}
+
+bool NetChannelBasic::IsHeldLocked(const NetMessage& message) const {
+  Ref<NetMessage> held;
+  return sent_->Find(SentTableKey::Key(message), held) && held.Get() == &message;
+}
+
+void NetChannelBasic::AgeOutLocked(uint64_t now, uint64_t outWindow) {
+  // A message is kept at least outWindow after it left, so only the front
+  // of the send order, and the few kept longer, need a look.
+  const auto settle = [&](const SentRecord& record) {
+    const NetMessage& message = *record.message;
+    if (message.GetTime() != record.time || !IsHeldLocked(message)) return true;  // resent or gone
+    if ((message.GetFlags() & net_flags::kGuaranteed) != 0 &&
+        message.GetState() != net_message_state::kAcknowledged) {
+      return false;  // resent or acknowledged later
+    }
+    const uint64_t factor = message.TimingRequestPending() ? 4 : 2;
+    if (record.time + std::max(message.TimeOut() * factor, outWindow) >= now) return false;
+    sent_->Remove(SentTableKey::Key(message));
+    return true;
+  };
+  std::erase_if(lingering_, settle);
+  while (!sentOrder_.empty() && sentOrder_.front().time + outWindow < now) {
+    if (!settle(sentOrder_.front())) lingering_.push_back(std::move(sentOrder_.front()));
+    sentOrder_.pop_front();
+  }
 }
 
 void NetChannelBasic::CheckBacklogLocked(uint64_t now, uint64_t unacknowledgedBytes,

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -63,6 +64,7 @@ class NetChannelBasic final : public NetChannel {
   static constexpr size_t kMaxWaitingBytes = size_t{1} << 20;
   static constexpr uint64_t kMaxBacklogBytes = uint64_t{4} << 20;
   static constexpr uint64_t kMaxBacklogAge = 60000000;
+  static constexpr uint64_t kAcknowledgedReach = 65536;
 
   explicit NetChannelBasic(bool connectionless);
   NetChannelBasic(bool connectionless, const NetClock& clock);
@@ -124,6 +126,9 @@ class NetChannelBasic final : public NetChannel {
   Ref<NetMessage> TakeNextLocked(Lock& lock);
   void PrepareLocked(NetMessage& message, uint64_t now);
   void RunResendTimerLocked(uint64_t now);
+  void AgeOutLocked(uint64_t now, uint64_t outWindow);
+  bool IsHeldLocked(const NetMessage& message) const;
+  void ClearSentLocked();
   void CheckBacklogLocked(uint64_t now, uint64_t unacknowledgedBytes, uint64_t oldest);
   uint64_t ExtendSent(uint32_t serial) const;
   void CancelQueuedLocked();
@@ -169,7 +174,20 @@ class NetChannelBasic final : public NetChannel {
   uint64_t lastSentSerial_ = 0;
   uint32_t baseTimeOut_ = kInitialTimeOut;
   std::unique_ptr<KeyedRefTable<NetMessage, SentTableKey>> sent_;
+  // Every datagram that left, in order, with its send time (a resent
+  // message appears again), and those kept past outWindow; the guaranteed
+  // ones not yet acknowledged. Each may hold entries the table no longer
+  // does: they are dropped when met.
+  struct SentRecord {
+    Ref<NetMessage> message;
+    uint64_t time;
+  };
+  std::deque<SentRecord> sentOrder_;
+  std::vector<SentRecord> lingering_;
+  std::vector<Ref<NetMessage>> awaiting_;
   SerialSet outstanding_;
+  // Serials known to be acknowledged, over the last kAcknowledgedReach.
+  SerialSet acknowledged_;
   SerialSet lost_;
   uint64_t sentMark_ = 1;
   uint64_t horizon_ = 1;

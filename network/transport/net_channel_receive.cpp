@@ -270,11 +270,15 @@ void NetChannelBasic::ApplyAcknowledgementsLocked(const NetMessage& message,
 
 void NetChannelBasic::AcknowledgeLocked(uint64_t serial, uint64_t& bytes,
                                         MessageList& acknowledged) {
+  // Every serial is acknowledged again and again (each datagram covers up
+  // to 64): once is enough to know.
+  if (acknowledged_.Contains(serial)) return;
   lost_.Erase(serial);
   outstanding_.Erase(serial);
   if (serial == 0 || serial > lastGivenSerial_) return;
   Ref<NetMessage> message;
-  if (!sent_->Find(static_cast<uint32_t>(serial), message)) return;
+  if (!sent_->Find(SentTableKey::ForSerial(static_cast<uint32_t>(serial)), message)) return;
+  acknowledged_.Insert(serial);
   if (message->GetState() == net_message_state::kAcknowledged) return;
   message->SetState(net_message_state::kAcknowledged);
   bytes += MessageQueue::WireBytes(*message);
@@ -298,7 +302,7 @@ void NetChannelBasic::OnTimingReplyLocked(const NetMessage& reply) {
   lastTimingReply_ = reply.GetTime();
   Ref<NetMessage> request;
   const uint32_t answered = ReadLe32(reply.GetHeader() + kAckBaseOffset);
-  if (!sent_->Find(answered, request)) return;
+  if (!sent_->Find(SentTableKey::ForSerial(answered), request)) return;
   const auto roundTrip = static_cast<uint32_t>(reply.GetTime() - request->GetTime());
   const uint32_t delay = reply.GetExtra();
   // A reply that claims to have waited longer than the round trip took

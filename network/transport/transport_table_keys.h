@@ -5,9 +5,14 @@
 
 #include "network/transport/net_message.h"
 
-// Sent messages by serial.
+// Sent messages by serial. Serials arrive in order and leave in about the
+// same order, which would pile the table's linear probing into one long run
+// of used and deleted slots that every miss walks to its end; the key is the
+// serial times an odd constant (one key per serial), which spreads
+// neighbouring serials over the table.
 struct SentTableKey {
-  static uint64_t Key(const NetMessage& message) { return message.GetSerial(); }
+  static uint64_t ForSerial(uint32_t serial) { return uint32_t{serial * 0x9E3779B1u}; }
+  static uint64_t Key(const NetMessage& message) { return ForSerial(message.GetSerial()); }
 };
 
 // Waiting ordered messages by the serial they follow.

@@ -113,6 +113,7 @@ class FileSystem : public BaseItem, public FileOpener {
 // I/O error codes of GetLastIOError.
 inline constexpr int32_t kIOErrorNothingWritten = 2;
 inline constexpr int32_t kIOErrorDeviceNotReady = 4;
+inline constexpr int32_t kIOErrorReadFailed = 30;
 
 // The global file system, or null.
 FileSystem* GetEngineFileSystem();

@@ -123,7 +123,7 @@ std::optional<std::string> RestBelow(const std::string& physical, const std::str
 
 }  // namespace
 
-IFileSystem::IFileSystem(bool accessLog) {
+IFileSystem::IFileSystem(bool accessLog, uint32_t pagePoolSize) : pages_(pagePoolSize) {
   if (accessLog) accessLog_ = std::make_unique<AccessLogFile>(*this);
   SetEngineFileSystem(this);
 }

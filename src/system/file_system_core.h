@@ -24,6 +24,7 @@
 #include "src/system/file_handle_table.h"
 #include "src/system/file_system.h"
 #include "src/system/file_system_mount.h"
+#include "src/system/page_cache.h"
 
 namespace zrn {
 
@@ -32,8 +33,9 @@ class IFileSystem : public FileSystem {
   using FileSystemDef = zrn::FileSystemDef;
 
   // Becomes the global file system; with accessLog set, every open is
-  // written to "filesystem.log" in the profile folder.
-  explicit IFileSystem(bool accessLog);
+  // written to "filesystem.log" in the profile folder. The page pool holds
+  // pagePoolSize pages of 32 KB.
+  explicit IFileSystem(bool accessLog, uint32_t pagePoolSize = kDefaultCachePages);
   ~IFileSystem() override;
 
   void ReadConfig(const TiXmlElement* settings) override;
@@ -69,6 +71,11 @@ class IFileSystem : public FileSystem {
   int32_t GetHandleLocation(int32_t id) override;
 
   void SetNameList(const char* commaSeparated) override;
+  uint32_t GetCacheSize() const override { return pages_.PageCount() * kCachePageSize; }
+  // The page pool every physical file reads through.
+  PageCache& Pages() { return pages_; }
+  // Gives every cached page of the file back to the pool.
+  void ReleaseFilePages(PhysFile& file) { pages_.ReleaseFilePages(file); }
   std::set<std::string> NameList() const;
 
   // Handles, taken by the file classes when they open.
@@ -153,6 +160,7 @@ class IFileSystem : public FileSystem {
   FileHandleTable handles_;
   std::set<std::string> nameList_;
   std::unique_ptr<AccessLogFile> accessLog_;
+  PageCache pages_;
 };
 
 }  // namespace zrn

@@ -11,6 +11,7 @@
 #include "platform/process.h"
 #include "platform/user_folders.h"
 #include "src/system/engine_log.h"
+#include "src/system/phys_file.h"
 #include "src/system/wildcard.h"
 
 namespace zrn {
@@ -88,60 +89,52 @@ bool FillFromDisk(const std::string& diskFolder, const std::string& name, FindDa
 
 // ----------------------------------------------------------- physical file --
 
-class PhysFilePosix final : public VFile {
+class PhysFilePosix final : public PhysFile {
  public:
   PhysFilePosix(IFileSystemPosix& fileSystem, int32_t handle, platform::PhysicalFile file,
                 std::string diskPath, uint32_t size)
-      : fileSystem_(fileSystem),
+      : PhysFile(fileSystem, size),
+        fileSystem_(fileSystem),
         handle_(handle),
         file_(std::move(file)),
-        diskPath_(std::move(diskPath)),
-        size_(size) {}
+        diskPath_(std::move(diskPath)) {}
 
-  uint32_t Read(void* destination, uint32_t count) override {
-    const uint32_t read = ReadAt(destination, position_, count);
-    position_ += read;
-    return read;
-  }
-
-  uint32_t ReadAt(void* destination, uint32_t offset, uint32_t count) override {
-    if (offset >= size_) return 0;
-    const uint32_t wanted = std::min(count, size_ - offset);
-    int error = 0;
-    const size_t read = file_.ReadAt(destination, offset, wanted, &error);
-    if (error != 0) {
-      EngineLog(kLogError, kLogChannelFileSystem, "Reading \"%s\" failed: %s", diskPath_.c_str(),
-                std::strerror(error));
-      if (IsDeviceError(error)) fileSystem_.SetLastIOError(kIOErrorDeviceNotReady);
+  int32_t FillPage(void* buffer, uint32_t offset, uint32_t size, uint32_t& delivered) override {
+    delivered = 0;
+    if (PageReadObserver* const observer = fileSystem_.pageReadObserver_.load()) {
+      if (const int32_t injected = observer->BeforePageRead(diskPath_, offset, size))
+        return injected;
     }
-    return static_cast<uint32_t>(read);
+    int error = 0;
+    delivered = static_cast<uint32_t>(file_.ReadAt(buffer, offset, size, &error));
+    if (error == 0) return 0;
+    EngineLog(kLogError, kLogChannelFileSystem, "Reading \"%s\" failed: %s", diskPath_.c_str(),
+              std::strerror(error));
+    return IsDeviceError(error) ? kIOErrorDeviceNotReady : kIOErrorReadFailed;
   }
 
   uint32_t Write(const void* data, uint32_t count) override {
+    // Cached pages would go on showing the bytes before the write.
+    fileSystem_.ReleaseFilePages(*this);
     const char* bytes = static_cast<const char*>(data);
     uint32_t total = 0;
+    uint32_t position = GetPos();
     while (total < count) {
       const uint32_t chunk = std::min(count - total, kWriteChunk);
-      const size_t written = fileSystem_.WriteChunk(file_, bytes + total, position_, chunk);
-      position_ += static_cast<uint32_t>(written);
+      const size_t written = fileSystem_.WriteChunk(file_, bytes + total, position, chunk);
+      position += static_cast<uint32_t>(written);
       total += static_cast<uint32_t>(written);
       if (written < chunk) break;
     }
-    size_ = std::max(size_, position_);
+    SetPosition(position);
+    SetSize(std::max(GetSize(), position));
     return total;
   }
 
-  uint32_t GetPos() const override { return position_; }
-  uint32_t GetSize() const override { return size_; }
-
-  bool Seek(int64_t offset, int origin) override {
-    const int64_t target = origin == 1 ? int64_t{position_} + offset : offset;
-    if (target < 0 || target > UINT32_MAX) return false;
-    position_ = static_cast<uint32_t>(target);
-    return true;
+  void Close() override {
+    fileSystem_.ReleaseFilePages(*this);
+    delete this;
   }
-
-  void Close() override { delete this; }
 
   bool GetInfo(FindData& data) override {
     const std::optional<platform::DiskEntry> entry = file_.Entry();
@@ -180,8 +173,6 @@ class PhysFilePosix final : public VFile {
   const int32_t handle_;
   platform::PhysicalFile file_;
   const std::string diskPath_;
-  uint32_t size_;
-  uint32_t position_ = 0;
 };
 
 size_t IFileSystemPosix::WriteChunk(platform::PhysicalFile& file, const void* data,
@@ -239,6 +230,9 @@ VFile* IFileSystemPosix::CreatePhysFile(FileSystemDef* mount, const char* name,
   auto* const opened =
       new PhysFilePosix(*this, handle, std::move(file), disk, static_cast<uint32_t>(size));
   if ((mode & kModeMask) == kFileOpenAppend) opened->Seek(size, 0);
+  // The first page is on its way before the first read asks for it.
+  if ((mode & kModeMask) == kFileOpenRead && (mode & kFileOpenNoReadAhead) == 0)
+    opened->Prefetch(0, 1);
   LogAccess(" %c %s\n", AccessLetter(mode), name != nullptr ? name : physicalPath.c_str());
   return opened;
 }
@@ -268,18 +262,6 @@ std::optional<std::string> IFileSystemPosix::DiskPathOf(const std::string& physi
 }
 
 // ------------------------------------------------------------------ mounts --
-
-bool IFileSystemPosix::AddPath(const char* path, uint32_t flags, const char* name, int32_t order,
-                               uintptr_t userData) {
-  if (path == nullptr) return false;
-  const std::optional<std::string> disk = DiskPathOf(path);
-  if (!disk) return false;
-  const std::optional<platform::DiskEntry> entry = platform::DiskEntryAt(*disk);
-  if (!entry) return false;
-  if (entry->isFolder) return AddFileSystem(nullptr, path, flags, name, order, userData);
-  VFile* const file = OpenPhysicalFile(path, kFileOpenRead | kFileOpenNoReadAhead);
-  return file != nullptr && AddFileSystem(file, path, flags, name, order, userData);
-}
 
 void IFileSystemPosix::MountProfile(const char* path) {
   const std::string folder = platform::ExecutableFolder();
@@ -420,8 +402,10 @@ VFindFile* IFileSystemPosix::FindFile(const char* pattern, FindData& data, uint3
         search->StartArchive(mount->Archive(), first, namePattern);
         return search;
       }
+    } else if (mount->Kind() == MountKind::Bank && (flags & kFindIncludeArchives) != 0) {
+      if (VFindFile* const search = FindInBank(*mount, WithBackslashes(parsed.rest), data))
+        return search;
     }
-    // Searches inside older banks join when the bank adapter is present.
   }
   return nullptr;
 }
@@ -520,7 +504,7 @@ void IFileSystemPosix::SetLastIOError(int32_t code) {
 std::unique_ptr<IFileSystemPosix> CreateFileSystemPosix(const char* profilePath, bool accessLog) {
   auto fileSystem = std::make_unique<IFileSystemPosix>(accessLog);
   fileSystem->AddPath(".\\", 0, "CurrentDir", -1, 0);
-  // The older banks join here, from order 1000, when the bank adapter is present.
+  fileSystem->AddBanks();
   fileSystem->AddFileSystem(nullptr, "", 0, "", 2001, 0);
   return fileSystem;
 }

@@ -10,23 +10,34 @@
 // (no write permission for the owner) and hidden (a name beginning with a
 // dot); the other bits read as 0 and are ignored on write.
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/physical_file.h"
-#include "src/system/file_system_core.h"
+#include "src/system/file_system_qw.h"
 
 namespace zrn {
 
-class IFileSystemPosix : public IFileSystem {
+// Sees every page read before it goes to the disk, so that tests can count,
+// hold and fail them.
+class PageReadObserver {
  public:
-  explicit IFileSystemPosix(bool accessLog) : IFileSystem(accessLog) {}
+  virtual ~PageReadObserver() = default;
+  // 0 lets the read go to the disk; another value fails it with that I/O
+  // error code.
+  virtual int32_t BeforePageRead(std::string_view diskPath, uint32_t offset, uint32_t size) = 0;
+};
 
-  // A directory becomes a directory mount; a file is offered to
-  // AddFileSystem as an archive or bank.
-  bool AddPath(const char* path, uint32_t flags, const char* name, int32_t order,
-               uintptr_t userData) override;
+class IFileSystemPosix : public IFileSystemQw {
+ public:
+  explicit IFileSystemPosix(bool accessLog, uint32_t pagePoolSize = kDefaultCachePages)
+      : IFileSystemQw(accessLog, pagePoolSize) {}
+
+  // Null: page reads go straight to the disk.
+  void SetPageReadObserver(PageReadObserver* observer) { pageReadObserver_.store(observer); }
+
   VFindFile* FindFile(const char* pattern, FindData& data, uint32_t flags,
                       int32_t mountIndex) override;
   // Refuses read-only entries; a directory is removed only when empty.
@@ -62,11 +73,13 @@ class IFileSystemPosix : public IFileSystem {
   size_t WriteChunk(platform::PhysicalFile& file, const void* data, uint64_t position, size_t size);
 
   std::string executableDirectory_;
+  std::atomic<PageReadObserver*> pageReadObserver_{nullptr};
 };
 
 // The file system the engine start-up creates, with its fixed mounts: the
-// current directory as "CurrentDir" at order -1 and the unnamed root (paths
-// as they are, relative to the data folder) at 2001. It becomes the global
+// current directory as "CurrentDir" at order -1, every bank the older file
+// server has open from order 1000, and the unnamed root (paths as they are,
+// relative to the data folder) at 2001. It becomes the global
 // file system. The profile path is not used: the application mounts its
 // profile folder itself.
 std::unique_ptr<IFileSystemPosix> CreateFileSystemPosix(const char* profilePath, bool accessLog);

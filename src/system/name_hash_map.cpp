@@ -1,5 +1,7 @@
 #include "src/system/name_hash_map.h"
 
+#include <cstring>
+
 namespace zrn {
 
 namespace {
@@ -11,20 +13,13 @@ uint32_t Signed(char c) {
 }  // namespace
 
 uint32_t NameHash(const char* key) {
-  uint32_t hash = 0;
-  if (key == nullptr) return hash;
-  // Four characters per step, expanded so that the multiplies do not wait on
-  // each other: h * 37^4 + c0 * 37^3 + c1 * 37^2 + c2 * 37 + c3.
-  const char* c = key;
-  while (c[0] != 0 && c[1] != 0 && c[2] != 0 && c[3] != 0) {
-    hash = hash * (37u * 37u * 37u * 37u) + Signed(c[0]) * (37u * 37u * 37u) +
-           Signed(c[1]) * (37u * 37u) + Signed(c[2]) * 37u + Signed(c[3]);
-    c += 4;
-  }
-  for (; *c != 0; ++c) hash = hash * 37 + Signed(*c);
-  return hash;
+  // The length first (a vectorised scan), then four characters per step with
+  // no terminator test between them.
+  return key == nullptr ? 0 : NameHashN(key, static_cast<uint32_t>(std::strlen(key)));
 }
 
+// Four characters per step, expanded so that the multiplies do not wait on
+// each other: h * 37^4 + c0 * 37^3 + c1 * 37^2 + c2 * 37 + c3.
 uint32_t NameHashN(const char* text, uint32_t length) {
   uint32_t hash = 0;
   uint32_t i = 0;

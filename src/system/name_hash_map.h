@@ -40,8 +40,19 @@ class NameHashTable {
   };
 
   NameHashTable() = default;
-  NameHashTable(NameHashTable&&) noexcept = default;
-  NameHashTable& operator=(NameHashTable&&) noexcept = default;
+  // The table moved from is left empty, ready for new entries.
+  NameHashTable(NameHashTable&& other) noexcept
+      : slots_(std::move(other.slots_)),
+        count_(std::exchange(other.count_, 0)),
+        deleted_(std::exchange(other.deleted_, 0)),
+        used_(std::exchange(other.used_, 0)) {}
+  NameHashTable& operator=(NameHashTable&& other) noexcept {
+    slots_ = std::move(other.slots_);
+    count_ = std::exchange(other.count_, 0);
+    deleted_ = std::exchange(other.deleted_, 0);
+    used_ = std::exchange(other.used_, 0);
+    return *this;
+  }
 
   // Copies the value of an equal key into out; false when absent.
   bool Find(const char* key, Value& out) const {
@@ -148,9 +159,11 @@ class NameHashTable {
 
   // Walks the probe path of key; returns the used slot holding an equal key or
   // null, and stores the first slot on the path that is not used in reusable.
+  // The slot count is a power of two, so the remainders are masks.
   Slot* Probe(const char* key, uint32_t hash, Slot** reusable) {
-    uint32_t index = hash % count_;
-    const uint32_t step = (2 * hash + 1) % count_;
+    const uint32_t mask = count_ - 1;
+    uint32_t index = hash & mask;
+    const uint32_t step = (2 * hash + 1) & mask;
     for (uint32_t visited = 0; visited < count_; ++visited) {
       Slot& slot = slots_[index];
       if (slot.state == kEmpty) {
@@ -162,7 +175,7 @@ class NameHashTable {
       } else if (reusable != nullptr && *reusable == nullptr) {
         *reusable = &slot;
       }
-      index = (index + step) % count_;
+      index = (index + step) & mask;
     }
     return nullptr;
   }

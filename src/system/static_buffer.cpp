@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "core/diagnostics.h"
 #include "core/memory/global_allocator.h"
@@ -10,12 +11,14 @@
 namespace zrn {
 
 // Lives in the arena, directly in front of its characters; the terminating
-// zero comes from the zero-filled block.
+// zero comes from the zero-filled block. The header keeps two link words, the
+// size the arena budgets of the buffers' creators were set for; lookups chain
+// through the first.
 struct IStaticBuffer::Node {
   const char* text;
   uint32_t hash;
-  Node* first;
-  Node* second;
+  Node* next;
+  Node* unused;
 };
 
 // Holds the critical section for one operation of a thread-safe buffer.
@@ -35,6 +38,8 @@ class IStaticBuffer::Guard {
 };
 
 namespace {
+
+constexpr uint32_t kFirstBucketBits = 6;
 
 // A stored text equals a counted one when its first length bytes match and it
 // ends there; the compare never reads past the stored terminator.
@@ -94,19 +99,61 @@ const char* IStaticBuffer::InternN(const char* text, uint32_t length) {
 const char* IStaticBuffer::Lookup(const char* text, uint32_t length, bool create) {
   if (Contains(text)) return text;
   const uint32_t hash = NameHashN(text, length);
-  Node** link = &root_;
-  while (*link != nullptr) {
-    Node* const node = *link;
-    if (node->hash == hash && SameText(node->text, text, length)) return node->text;
-    link = (hash - node->hash) & 0x80000000u ? &node->second : &node->first;
+  if (buckets_ != nullptr) {
+    for (const Node* node = *BucketOf(hash); node != nullptr; node = node->next) {
+      if (node->hash == hash && SameText(node->text, text, length)) return node->text;
+    }
   }
   if (!create) return nullptr;
   void* const memory = AllocUnlocked(static_cast<uint32_t>(sizeof(Node)) + length + 1);
   if (memory == nullptr) return nullptr;
   char* const chars = static_cast<char*>(memory) + sizeof(Node);
   std::memcpy(chars, text, length);
-  *link = new (memory) Node{chars, hash, nullptr, nullptr};
+  AddToIndex(new (memory) Node{chars, hash, nullptr, nullptr});
   return chars;
+}
+
+// Fibonacci hashing: the top bits of the product spread texts that differ
+// only in their last characters.
+IStaticBuffer::Node** IStaticBuffer::BucketOf(uint32_t hash) const {
+  return buckets_ + ((hash * 0x9E3779B9u) >> bucketShift_);
+}
+
+void IStaticBuffer::AddToIndex(Node* node) {
+  if (buckets_ == nullptr || nodeCount_ >> (32 - bucketShift_) != 0) GrowIndex();
+  if (buckets_ == nullptr) {
+    // Without an index the text stays interned but cannot be found again;
+    // the next intern retries the index.
+    return;
+  }
+  Node** const bucket = BucketOf(node->hash);
+  node->next = *bucket;
+  *bucket = node;
+  ++nodeCount_;
+}
+
+// Doubles the buckets (the first index has 64) once there are as many texts
+// as buckets. When the larger array cannot be had the old one stays, with
+// longer chains.
+void IStaticBuffer::GrowIndex() {
+  const uint32_t bits = buckets_ == nullptr ? kFirstBucketBits : 32 - bucketShift_ + 1;
+  const size_t count = size_t{1} << bits;
+  auto* const fresh = static_cast<Node**>(MemAlloc(count * sizeof(Node*)));
+  if (fresh == nullptr) return;
+  std::memset(fresh, 0, count * sizeof(Node*));
+  Node** const old = std::exchange(buckets_, fresh);
+  const size_t oldCount = old == nullptr ? 0 : size_t{1} << (32 - bucketShift_);
+  bucketShift_ = 32 - bits;
+  for (size_t i = 0; i < oldCount; ++i) {
+    for (Node* node = old[i]; node != nullptr;) {
+      Node* const next = node->next;
+      Node** const bucket = BucketOf(node->hash);
+      node->next = *bucket;
+      *bucket = node;
+      node = next;
+    }
+  }
+  MemFree(old);
 }
 
 void* IStaticBuffer::Alloc(uint32_t size) {
@@ -154,7 +201,10 @@ void IStaticBuffer::Release() {
   start_ = end_ = nullptr;
   bump_.store(nullptr, std::memory_order_release);
   size_ = 0;
-  root_ = nullptr;
+  MemFree(buckets_);
+  buckets_ = nullptr;
+  bucketShift_ = 32;
+  nodeCount_ = 0;
   empty_ = nullptr;
 }
 

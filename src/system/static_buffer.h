@@ -59,6 +59,9 @@ class IStaticBuffer final : public StaticBuffer, public StaticTextStore {
 
   const char* Lookup(const char* text, uint32_t length, bool create);
   void* AllocUnlocked(uint32_t size);
+  Node** BucketOf(uint32_t hash) const;
+  void AddToIndex(Node* node);
+  void GrowIndex();
 
   std::atomic<char*> bump_{nullptr};
   char* end_ = nullptr;
@@ -66,7 +69,11 @@ class IStaticBuffer final : public StaticBuffer, public StaticTextStore {
   uint32_t size_ = 0;
   bool threadSafe_;
   const char* empty_ = nullptr;
-  Node* root_ = nullptr;
+  // The interned texts by hash: buckets on the heap, chained through the
+  // nodes in the arena. Empty until the first text is interned.
+  Node** buckets_ = nullptr;
+  uint32_t bucketShift_ = 32;
+  uint32_t nodeCount_ = 0;
   bool reportedFull_ = false;
   platform::CriticalSection lock_;
 };

@@ -22,7 +22,11 @@ EXTENDED_ACK_MAGIC = 0xB18AC212
 EXTRA_FIELD_FLAGS = (0x2000, 0x0400, 0x0100)
 
 GUARANTEED = 0x8000
+URGENT = 0x4000
 ORDERED = 0x2000
+TIMING_REPLY = 0x0400
+TIMING_REQUEST = 0x0200
+PAIRED = 0x0080
 CONTROL = 0x0040
 SPLIT_PART = 0x0020
 LAST_PART = 0x0010
@@ -189,8 +193,8 @@ def header_violations(d):
         problems.append("last part without split part: 0x%04X" % flags)
     if flags & ORDERED and not flags & GUARANTEED:
         problems.append("ordered but not guaranteed: 0x%04X" % flags)
-    if h["ack_base"] < 63 and h["ack_bits"] >> (h["ack_base"] + 1):
-        problems.append("ack bits below serial 0 (base %d, bits 0x%X)" % (h["ack_base"], h["ack_bits"]))
+    if h["ack_base"] < h["ack_width"] and h["ack_bits"] >> h["ack_base"] & 1:
+        problems.append("ack bit for serial 0 (base %d, bits 0x%X)" % (h["ack_base"], h["ack_bits"]))
     if flags & CONTROL:
         body = d[HEADER_SIZE:]
         if body and parse_extended_ack(body) is None:
@@ -207,7 +211,7 @@ LINKTYPE_IPV4 = 228
 
 
 def read_pcap(path):
-    """Yields (time, source, destination, payload) for every UDP/IPv4 packet."""
+    """Yields (time, source, destination, payload, ttl) for every UDP/IPv4 packet."""
     with open(path, "rb") as f:
         data = f.read()
     if len(data) < 24:
@@ -241,7 +245,7 @@ def read_pcap(path):
         source_port, destination_port, udp_length = struct.unpack_from(">HHH", udp, 0)
         source = "%d.%d.%d.%d:%d" % (tuple(ip[12:16]) + (source_port,))
         destination = "%d.%d.%d.%d:%d" % (tuple(ip[16:20]) + (destination_port,))
-        yield time, source, destination, bytes(udp[8:udp_length])
+        yield time, source, destination, bytes(udp[8:udp_length]), ip[8]
 
 
 def _ip_packet(linktype, packet):
@@ -271,8 +275,9 @@ class Report:
         return self.bad_checksums > 0 or bool(self.violations)
 
 
-def check_capture(path, scrambler, report, port=None):
-    for time, source, destination, payload in read_pcap(path):
+def check_capture(path, scrambler, report, port=None, channel_rules=False):
+    records = []
+    for time, source, destination, payload, ttl in read_pcap(path):
         if port is not None and not (source.endswith(":%d" % port) or destination.endswith(":%d" % port)):
             continue
         if not is_transport_datagram(payload):
@@ -287,6 +292,139 @@ def check_capture(path, scrambler, report, port=None):
             continue
         for problem in header_violations(clear):
             report.violations.append("%s serial %d: %s" % (where, parse_header(clear)["serial"], problem))
+        records.append(Record(time, source, destination, ttl != RECEIVED_TTL, clear, where))
+    if channel_rules:
+        for where, problem in channel_violations(records):
+            report.violations.append("%s: %s" % (where, problem))
+
+
+# --- channel rules ------------------------------------------------------------
+
+# A peer's tap writes what it received one hop later than what it sent.
+SENT_TTL = 64
+RECEIVED_TTL = SENT_TTL - 1
+
+# A control datagram that answers nothing that arrived follows at least this
+# much silence of its sender (half the shortest acknowledgement delay).
+CONTROL_SILENCE = 0.1
+TIMING_REQUEST_INTERVAL = 3.0
+
+
+class Record:
+    def __init__(self, time, source, destination, sent, clear, where):
+        self.time = time
+        self.source = source
+        self.destination = destination
+        self.sent = sent  # as the capturing peer sent it, else as it received it
+        self.clear = clear
+        self.header = parse_header(clear)
+        self.body = clear[HEADER_SIZE:]
+        self.where = where
+
+
+def next_serial(serial):
+    return 1 if serial == 0xFFFFFFFF else serial + 1
+
+
+class SenderState:
+    """What one sender's first transmissions established so far."""
+
+    def __init__(self):
+        self.last_new = None
+        self.first = {}  # serial -> record of its first transmission
+        self.class_started = set()
+        self.last_send = None
+        self.last_control = None
+        self.last_timing_request = None
+
+
+def channel_violations(records):
+    """The channel rules a capture breaks, as (where, text) pairs.
+
+    Per sender, over the datagrams the capturing peer sent: first
+    transmissions take the previous serial + 1, skipping 0; resends keep their
+    serial and body; 0x0080 only on first transmissions; 0x2000 names an
+    earlier guaranteed serial of the same urgency class, and the first
+    guaranteed message of each class carries none; new timing requests are at
+    least 3 s apart; a control datagram answers something received since the
+    sender's previous control datagram, follows a silence, or carries a due
+    timing request. In both directions: a timing reply's ack base is the
+    serial of a timing request its receiver sent earlier.
+    """
+    problems = []
+    senders = {}
+    requests = {}  # sender -> serials of its timing requests seen so far
+    received_since_control = {}
+    for r in records:
+        h = r.header
+        flags = h["flags"]
+        if flags & TIMING_REPLY and h["ack_base"] not in requests.get(r.destination, set()):
+            problems.append((r.where, "timing reply answers serial %d, which %s never asked with"
+                             % (h["ack_base"], r.destination)))
+        if flags & TIMING_REQUEST:
+            requests.setdefault(r.source, set()).add(h["serial"])
+        if not r.sent:
+            received_since_control[r.destination] = True
+            continue
+        state = senders.setdefault(r.source, SenderState())
+        serial = h["serial"]
+        first = state.first.get(serial)
+        if first is not None:
+            if not flags & GUARANTEED:
+                problems.append((r.where, "serial %d sent again but not guaranteed" % serial))
+            if r.body != first.body:
+                problems.append((r.where, "resend of serial %d changed its body" % serial))
+            if flags & PAIRED:
+                problems.append((r.where, "resend of serial %d marked paired" % serial))
+        else:
+            if state.last_new is not None and serial != next_serial(state.last_new):
+                problems.append((r.where, "first transmission of serial %d after %d"
+                                 % (serial, state.last_new)))
+            problems.extend((r.where, p) for p in _ordering_problems(state, r))
+            problems.extend((r.where, p) for p in _control_problems(state, r, received_since_control))
+            state.first[serial] = r
+            state.last_new = serial
+        state.last_send = r.time
+    return problems
+
+
+def _ordering_problems(state, r):
+    flags = r.header["flags"]
+    if not flags & GUARANTEED:
+        return []
+    urgency = flags & URGENT
+    problems = []
+    if flags & ORDERED:
+        if urgency not in state.class_started:
+            problems.append("first guaranteed message of its class is ordered")
+        predecessor = state.first.get(r.header["extra"])
+        if predecessor is None:
+            problems.append("ordered after serial %d, never sent before" % r.header["extra"])
+        elif not predecessor.header["flags"] & GUARANTEED:
+            problems.append("ordered after serial %d, which is not guaranteed" % r.header["extra"])
+        elif predecessor.header["flags"] & URGENT != urgency:
+            problems.append("ordered after serial %d of the other urgency class" % r.header["extra"])
+    state.class_started.add(urgency)
+    return problems
+
+
+def _control_problems(state, r, received_since_control):
+    flags = r.header["flags"]
+    problems = []
+    if flags & TIMING_REQUEST:
+        if (state.last_timing_request is not None
+                and r.time - state.last_timing_request < TIMING_REQUEST_INTERVAL - 1e-6):
+            problems.append("timing request %.3f s after the previous one"
+                            % (r.time - state.last_timing_request))
+        state.last_timing_request = r.time
+    if flags & CONTROL:
+        answered = received_since_control.get(r.source, False)
+        silent = state.last_send is None or r.time - state.last_send >= CONTROL_SILENCE - 1e-6
+        if not (answered or silent or flags & TIMING_REQUEST):
+            problems.append("control datagram without anything to acknowledge or measure")
+        received_since_control[r.source] = False
+        state.last_control = r.time
+    return problems
 
 
 def capture_files(paths):
@@ -302,6 +440,8 @@ def capture_files(paths):
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--port", type=int, help="only packets from or to this UDP port")
+    parser.add_argument("--channel-rules", action="store_true",
+                        help="also check the channel's serial, ordering, timing and control rules")
     parser.add_argument("captures", nargs="+", help="pcap files or folders of them")
     arguments = parser.parse_args(argv)
     scrambler = Scrambler()
@@ -312,7 +452,7 @@ def main(argv=None):
         return 1
     for path in files:
         try:
-            check_capture(path, scrambler, report, arguments.port)
+            check_capture(path, scrambler, report, arguments.port, arguments.channel_rules)
         except (OSError, ValueError) as error:
             print("net_checker: %s" % error, file=sys.stderr)
             return 1

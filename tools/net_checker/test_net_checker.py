@@ -73,11 +73,13 @@ class ScramblerTest(unittest.TestCase):
 class RuleTest(unittest.TestCase):
     def test_rules(self):
         cases = [
-            (datagram(flags=0x8000, serial=3, ack_base=2, ack_bits=0x7), []),
+            (datagram(flags=0x8000, serial=3, ack_base=2, ack_bits=0x3), []),
             (datagram(flags=0x0500), ["more than one extra-field flag"]),
             (datagram(flags=0x0010), ["last part without split part"]),
             (datagram(flags=0x2000, extra=4), ["ordered but not guaranteed"]),
-            (datagram(ack_base=5, ack_bits=1 << 6), ["ack bits below serial 0"]),
+            (datagram(ack_base=5, ack_bits=1 << 5), ["ack bit for serial 0"]),
+            # After the wrap, bit 6 of base 5 stands for 0xFFFFFFFF.
+            (datagram(ack_base=5, ack_bits=0x5F), []),
             (datagram(flags=0x0040, body=b"junk"), ["no extended acknowledgement"]),
             (datagram(flags=0x0040, body=struct.pack("<IIIII", 0xB18AC212, 0, 40, 1, 5)), []),
             (datagram(flags=0x0030), []),
@@ -93,6 +95,71 @@ class RuleTest(unittest.TestCase):
         self.assertEqual(net_checker.parse_extended_ack(body)["words"], [1, 2])
         self.assertEqual(net_checker.parse_extended_ack(body[:-6])["words"], [1])
         self.assertIsNone(net_checker.parse_extended_ack(body[:19]))
+
+
+A = "127.0.0.1:2302"
+B = "127.0.0.1:2304"
+
+
+def record(time, clear, source=A, destination=B, sent=True):
+    return net_checker.Record(time, source, destination, sent, clear, "t=%.3f" % time)
+
+
+class ChannelRuleTest(unittest.TestCase):
+    def problems(self, records):
+        return [text for _, text in net_checker.channel_violations(records)]
+
+    def test_a_clean_trace_passes(self):
+        trace = [
+            record(0.0, datagram(flags=0x8000, serial=1, body=b"a")),
+            record(0.0, datagram(flags=0xA000, serial=2, extra=1, body=b"b")),
+            record(0.001, datagram(flags=0x0240, serial=5), source=B, destination=A, sent=False),
+            record(0.002, datagram(flags=0x0440, serial=3, ack_base=5, extra=1000)),
+            record(1.2, datagram(flags=0x8000, serial=1, body=b"a")),  # resend
+            record(1.3, datagram(flags=0x0040, serial=4)),  # after a silence
+            record(0xFFFFFFFF, datagram(flags=0x0000, serial=5)),
+        ]
+        self.assertEqual(self.problems(trace), [])
+
+    def test_serials_wrap_to_one(self):
+        trace = [record(0.0, datagram(serial=0xFFFFFFFE)), record(0.0, datagram(serial=0xFFFFFFFF)),
+                 record(0.0, datagram(serial=1))]
+        self.assertEqual(self.problems(trace), [])
+
+    def test_each_rule(self):
+        cases = [
+            ([record(0, datagram(serial=1)), record(0, datagram(serial=3))], "first transmission of serial 3"),
+            ([record(0, datagram(flags=0x8000, serial=1, body=b"a")),
+              record(1, datagram(flags=0x8000, serial=1, body=b"b"))], "changed its body"),
+            ([record(0, datagram(serial=1)), record(1, datagram(serial=1))], "not guaranteed"),
+            ([record(0, datagram(flags=0x8080, serial=1)), record(1, datagram(flags=0x8080, serial=1))],
+             "marked paired"),
+            ([record(0, datagram(flags=0xA000, serial=1, extra=1))], "first guaranteed message of its class"),
+            ([record(0, datagram(flags=0x8000, serial=1)),
+              record(0, datagram(flags=0xA000, serial=2, extra=7))], "never sent before"),
+            ([record(0, datagram(flags=0x8000, serial=1)), record(0, datagram(flags=0xC000, serial=2)),
+              record(0, datagram(flags=0xE000, serial=3, extra=1))], "other urgency class"),
+            ([record(0, datagram(flags=0x0440, serial=1, ack_base=9))], "never asked with"),
+            ([record(0, datagram(flags=0x0240, serial=1)), record(2, datagram(flags=0x0240, serial=2))],
+             "timing request 2.000 s"),
+            ([record(0, datagram(flags=0x0040, serial=1)), record(0.05, datagram(flags=0x0040, serial=2))],
+             "without anything to acknowledge"),
+        ]
+        for trace, fragment in cases:
+            problems = self.problems(trace)
+            self.assertTrue(problems and all(fragment in p or "never sent" in p for p in problems),
+                            (fragment, problems))
+            self.assertTrue(any(fragment in p for p in problems), (fragment, problems))
+
+    def test_received_datagrams_are_only_events(self):
+        # Gaps and repeats among what the peer received are the link's doing.
+        trace = [record(0, datagram(serial=1), source=B, destination=A, sent=False),
+                 record(0, datagram(serial=5), source=B, destination=A, sent=False),
+                 record(0, datagram(serial=5), source=B, destination=A, sent=False),
+                 record(0.01, datagram(flags=0x0040, serial=1)),
+                 record(0.02, datagram(serial=6), source=B, destination=A, sent=False),
+                 record(0.03, datagram(flags=0x0040, serial=2))]
+        self.assertEqual(self.problems(trace), [])
 
 
 class CaptureTest(unittest.TestCase):

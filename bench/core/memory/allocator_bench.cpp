@@ -1,15 +1,18 @@
-// Allocation speed of the allocator stack against glibc malloc/free.
+// Allocation speed of the allocator stack against glibc malloc/free. Run
+// with "-malloc=mimalloc" to measure MemAlloc over the allocator library.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <memory>
 
+#include "core/memory/allocator_entry_points.h"
 #include "core/memory/global_allocator.h"
 #include "core/memory/lockless_stack_alloc.h"
 #include "core/memory/small_block_allocator.h"
 
 namespace {
 
+// Over the allocator that "-malloc=" chose for this run, which the label names.
 void BM_MemAllocFree(benchmark::State& state) {
   const auto size = static_cast<size_t>(state.range(0));
   for (auto _ : state) {
@@ -17,6 +20,7 @@ void BM_MemAllocFree(benchmark::State& state) {
     benchmark::DoNotOptimize(block);
     MemFree(block);
   }
+  state.SetLabel(ProgramEntryPoints().loaded ? "library" : "system");
 }
 BENCHMARK(BM_MemAllocFree)->RangeMultiplier(4)->Range(16, 4096)->Threads(1)->Threads(8);
 

@@ -22,6 +22,27 @@ using MapNoCase = MapStringToClass<Named, AutoArray<Named>, MapClassTraitsNoCase
 
 std::string Key(int i) { return "item" + std::to_string(i); }
 
+// The four-bytes-a-step hashes against the plain byte loop, over every
+// length around the step and bytes above 0x7F (taken unsigned).
+TEST(MapStringToClassTest, KeyHashesAreTimes33OverUnsignedBytes) {
+  auto reference = [](const std::string& key, bool fold) {
+    uint32_t hash = 0;
+    for (const char c : key) {
+      unsigned char byte = static_cast<unsigned char>(c);
+      if (fold && byte >= 'A' && byte <= 'Z') byte = static_cast<unsigned char>(byte + 32);
+      hash = hash * 33 + byte;
+    }
+    return hash;
+  };
+  const std::string source = "CfgVehicles\xE9\x80Zz@[`{";
+  for (size_t length = 0; length <= source.size(); ++length) {
+    const std::string key = source.substr(0, length);
+    EXPECT_EQ(HashKeyExact(key.c_str()), reference(key, false)) << length;
+    EXPECT_EQ(HashKeyFolded(key.c_str()), reference(key, true)) << length;
+  }
+  EXPECT_EQ(HashKeyExact("ab"), 97u * 33 + 98);
+}
+
 TEST(MapStringToClassTest, NewTableHasNoStorageAndAnswersTheNullItem) {
   const Map map;
   EXPECT_FALSE(map.HasBucketArray());

@@ -112,6 +112,33 @@ TEST(AllocatorSelection, BoundLibraryServesAndIsNeverReplaced) {
   EXPECT_EQ(entries.alloc, bound);
 }
 
+// The library built for "-malloc=mimalloc": all seven exports, blocks of at
+// least the size asked (a zero size included) that hold their bytes, and
+// flushes that leave live blocks alone.
+TEST(AllocatorSelection, MimallocLibraryServesBlocks) {
+  MemoryEntryPoints entries;
+  InstallDefaultEntryPoints(entries);
+  ASSERT_TRUE(SelectMemoryAllocator(entries, "mimalloc"));
+  EXPECT_EQ(std::string(entries.path), platform::ExecutableFolder() + "/dll/mimalloc.so");
+  for (const size_t size :
+       {size_t{0}, size_t{1}, size_t{16}, size_t{256}, size_t{5000}, size_t{1} << 20}) {
+    SCOPED_TRACE(size);
+    auto* const block = static_cast<unsigned char*>(entries.alloc(size));
+    ASSERT_NE(block, nullptr);
+    const size_t usable = entries.size(block);
+    EXPECT_GE(usable, size > 0 ? size : 1);
+    for (size_t i = 0; i < usable; ++i) block[i] = static_cast<unsigned char>(i);
+    entries.flushCache(usable);
+    entries.flushCacheAll();
+    for (size_t i = 0; i < usable; ++i) ASSERT_EQ(block[i], static_cast<unsigned char>(i));
+    EXPECT_GE(entries.totalCommitted(), usable);
+    EXPECT_GE(entries.totalReserved(), usable);
+    entries.free(block);
+  }
+  entries.free(nullptr);
+  EXPECT_EQ(entries.size(nullptr), 0u);
+}
+
 TEST(AllocatorSelection, TestsRunOnTheSystemAllocator) {
   EXPECT_STREQ(AllocatorName(), "system");
   EXPECT_FALSE(ProgramEntryPoints().loaded);

@@ -251,12 +251,13 @@ TEST(DatagramHeaderTest, ValidityNeedsMatchingLengthAndAWholeHeader) {
   EXPECT_EQ(bytes, before);
 }
 
-TEST(DatagramHeaderTest, AckBitsNeverStandBelowSerialZero) {
-  EXPECT_EQ(ClampAckBits(5, ~uint64_t{0}, 64), 0x3Full);
-  EXPECT_EQ(ClampAckBits(0, ~uint64_t{0}, 64), 0x1ull);
-  EXPECT_EQ(ClampAckBits(63, ~uint64_t{0}, 64), ~uint64_t{0});
+TEST(DatagramHeaderTest, AckBitsNeverStandForSerialZeroOrBelow) {
+  EXPECT_EQ(ClampAckBits(5, ~uint64_t{0}, 64), 0x1Full);
+  EXPECT_EQ(ClampAckBits(0, ~uint64_t{0}, 64), 0x0ull);
+  EXPECT_EQ(ClampAckBits(63, ~uint64_t{0}, 64), ~uint64_t{0} >> 1);
+  EXPECT_EQ(ClampAckBits(64, ~uint64_t{0}, 64), ~uint64_t{0});
   EXPECT_EQ(ClampAckBits(100, ~uint64_t{0}, 32), 0xFFFFFFFFull);
-  EXPECT_EQ(ClampAckBits(5, ~uint64_t{0}, 32), 0x3Full);
+  EXPECT_EQ(ClampAckBits(5, ~uint64_t{0}, 32), 0x1Full);
 }
 
 TEST(ExtendedAckTest, ParsesWordsInsideTheBodyAndBelowTheHighSerial) {

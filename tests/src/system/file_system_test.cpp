@@ -323,7 +323,9 @@ TEST_F(MountOrderTest, ReadConfigMountsPathsInOrderAndReportsThoseItCannotAdd) {
   EXPECT_EQ(fileSystem_.GetFileSystemName(0), "a");              // order 0
   EXPECT_EQ(fileSystem_.GetFileSystemPath(1), Folder("cfg_c"));  // order 1
   EXPECT_EQ(fileSystem_.GetFileSystemName(2), "b");              // order 5
-  const std::vector<std::string> lines = log.Texts(vorn::test::Slot::LstF);
+  // Each mount added is reported too; only the refusals matter here.
+  std::vector<std::string> lines = log.Texts(vorn::test::Slot::LstF);
+  std::erase_if(lines, [](const std::string& line) { return line.starts_with("FileSystem: "); });
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0],
             "Can't add filesystem directory \"" + (temp_.Path() / "cfg_missing").string() + "\"");

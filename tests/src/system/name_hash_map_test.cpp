@@ -225,6 +225,26 @@ TEST(NameHashMap, OddSlotCountsAreRoundedSoEveryProbeTerminates) {
   }
 }
 
+// A table moved from had kept its counts without its slots, so a lookup in it
+// read through a null slot array.
+TEST(NameHashMap, TableMovedFromIsEmptyAndUsable) {
+  NameHashMap source;
+  source.Insert("kept", 7);
+  NameHashMap moved(std::move(source));
+  NameHashMap assigned;
+  assigned = std::move(moved);
+  uint32_t value = 0;
+  for (NameHashMap* const emptied : {&source, &moved}) {
+    EXPECT_EQ(emptied->UsedCount(), 0u);
+    EXPECT_FALSE(emptied->Find("kept", value));
+    EXPECT_FALSE(emptied->Remove("kept"));
+    EXPECT_TRUE(emptied->Insert("again", 1));
+    EXPECT_TRUE(emptied->Find("again", value));
+  }
+  EXPECT_TRUE(assigned.Find("kept", value));
+  EXPECT_EQ(value, 7u);
+}
+
 TEST(AsciiCaseNameCompare, IgnoresOnlyAsciiLetterCase) {
   struct Case {
     const char* a;

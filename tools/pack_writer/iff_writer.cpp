@@ -1,8 +1,8 @@
-#include "tests/src/system/support/iff_writer.h"
+#include "tools/pack_writer/iff_writer.h"
 
 #include <stdexcept>
 
-namespace zrn::test {
+namespace zrn::tools {
 namespace {
 
 void AppendLittleEndian(std::string& bytes, uint32_t value, int count) {
@@ -68,4 +68,4 @@ void IffWriter::PatchSize(size_t at, uint32_t size) {
   for (int i = 0; i < 4; ++i) bytes_[at + i] = static_cast<char>(size >> (8 * (3 - i)));
 }
 
-}  // namespace zrn::test
+}  // namespace zrn::tools

@@ -1,0 +1,145 @@
+// The reliable channel's protocol cost, with no sockets: messages through a
+// pair of channels on the simulated link, side by side with a pair that only
+// seals, hands over and opens the same datagrams (the ceiling), and the
+// goodput of guaranteed messages as the link loses more.
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "network/transport/channel_pair_harness.h"
+#include "network/transport/datagram.h"
+#include "network/transport/datagram_codec.h"
+#include "network/transport/datagram_scrambler.h"
+#include "network/transport/net_message_pool.h"
+
+namespace {
+
+constexpr uint32_t kBody = 32;
+constexpr int kBatch = 64;
+constexpr uint64_t kStart = 100000000;
+
+// Runs passes until `delivered` reaches `expected` (at least `minimum`
+// passes); false when the pair stopped delivering.
+bool RunUntilDelivered(ChannelPairHarness& pair, uint64_t& now, uint64_t step,
+                       const uint64_t& delivered, uint64_t expected, int minimum) {
+  for (int pass = 0; pass < minimum || delivered < expected; ++pass) {
+    if (pass > 1000000) return false;
+    pair.RunPass(now += step);
+  }
+  return true;
+}
+
+void StopWithReason(benchmark::State& state, ChannelPairHarness& pair) {
+  const char* reason = pair.A().GetLostReason();
+  state.SkipWithError(reason != nullptr ? reason : "messages stopped arriving");
+}
+
+uint32_t CountDelivery(NetMessage&, uint32_t state, void* context) {
+  ++*static_cast<uint64_t*>(context);
+  return state;
+}
+
+void Enqueue(NetChannelBasic& channel, int count) {
+  static const std::vector<uint8_t> body(kBody, 0x42);
+  for (int n = 0; n < count; ++n) {
+    const Ref<NetMessage> message = GlobalNetMessagePool().newMessage(kBody, &channel);
+    message->setData(body.data(), kBody);
+    message->SetFlags(0, net_flags::kGuaranteed);
+    channel.Enqueue(*message, false);
+  }
+}
+
+// Guaranteed 32-byte messages through two channels, no loss, a batch of 64
+// every `range(0)` simulated milliseconds: 3 ms is about the largest rate
+// the bandwidth control allows a channel (2 MB/s on the wire), 30 ms a busy
+// player. The rate matters because every message stays in the sent table
+// for the outgoing window (3 s) and the message pool walks every message it
+// handed out once per 1000 messages it hands out.
+void BM_ChannelPairGuaranteed(benchmark::State& state) {
+  // The listener moves 3 datagrams each way per pass: a batch takes at
+  // least 22 passes, spread over the period.
+  const auto step = static_cast<uint64_t>(state.range(0)) * 1000 / 32;
+  ManualNetClock clock(kStart);
+  ChannelPairHarness pair(clock, ChannelPairHarness::Options{});
+  uint64_t delivered = 0;
+  pair.B().SetReceiveHandler(&CountDelivery, &delivered);
+  uint64_t now = kStart;
+  uint64_t expected = 0;
+  for (auto _ : state) {
+    Enqueue(pair.A(), kBatch);
+    expected += kBatch;
+    if (!RunUntilDelivered(pair, now, step, delivered, expected, 32)) {
+      StopWithReason(state, pair);
+      break;
+    }
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(delivered));
+}
+BENCHMARK(BM_ChannelPairGuaranteed)->Arg(3)->Arg(30);
+
+// The same datagrams sealed, sent over the same link, received and opened,
+// with no channel: what the protocol adds is the difference.
+void BM_HandOverPair(benchmark::State& state) {
+  ManualNetClock clock(kStart);
+  LinkSimulator link(clock, LinkSettings{}, 1);
+  const auto a = link.CreateSocket();
+  const auto b = link.CreateSocket();
+  a->Open();
+  b->Open();
+  a->Bind(NetAddress::Loopback(0));
+  b->Bind(NetAddress::Loopback(0));
+  const NetAddress to = b->LocalAddress();
+  const DatagramScrambler scrambler;
+  std::vector<uint8_t> clear(kDatagramHeaderSize + kBody, 0x42);
+  DatagramHeader header;
+  header.length = static_cast<uint16_t>(clear.size());
+  header.flags = net_flags::kGuaranteed;
+  std::vector<uint8_t> wire(clear.size());
+  uint8_t received[kMaxReceivedDatagram + 1];
+  uint64_t delivered = 0;
+  uint32_t serial = 0;
+  for (auto _ : state) {
+    for (int n = 0; n < kBatch; ++n) {
+      header.serial = ++serial;
+      header.Encode(clear.data());
+      SealDatagram(scrambler, clear.data(), clear.size(), wire.data());
+      a->SendTo(wire.data(), wire.size(), to);
+    }
+    ReceivedDatagram from;
+    while (b->ReceiveFrom(received, sizeof received, 0, from) == SocketStatus::kOk) {
+      if (OpenDatagram(scrambler, received, from.size) == OpenResult::kOpened) ++delivered;
+    }
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(delivered));
+}
+BENCHMARK(BM_HandOverPair);
+
+// Guaranteed messages through a lossy link with 20 ms of delay; the
+// counter is the goodput in simulated time.
+void BM_ChannelPairGoodput(benchmark::State& state) {
+  ManualNetClock clock(kStart);
+  ChannelPairHarness::Options options;
+  options.link.lossRate = static_cast<double>(state.range(0)) / 100.0;
+  options.link.delay = 20000;
+  ChannelPairHarness pair(clock, options);
+  uint64_t delivered = 0;
+  pair.B().SetReceiveHandler(&CountDelivery, &delivered);
+  uint64_t now = kStart;
+  uint64_t expected = 0;
+  for (auto _ : state) {
+    Enqueue(pair.A(), kBatch);
+    expected += kBatch;
+    if (!RunUntilDelivered(pair, now, 1000, delivered, expected, 0)) {
+      StopWithReason(state, pair);
+      break;
+    }
+  }
+  const double seconds = static_cast<double>(now - kStart) / 1e6;
+  state.counters["goodput_Bps"] = static_cast<double>(delivered * kBody) / seconds;
+  state.SetItemsProcessed(static_cast<int64_t>(delivered));
+}
+BENCHMARK(BM_ChannelPairGoodput)->Arg(0)->Arg(5)->Arg(20)->Arg(40);
+
+}  // namespace

@@ -311,6 +311,39 @@ TemplatedClass* ScriptContext::DeclareTemplate(const char* name, uint32_t flags,
   return cls;
 }
 
+Class* ScriptContext::DeclareEnum(const char* name) {
+  return DeclareClass(name, nullptr, 33, 16);
+}
+
+MemberVariable* ScriptContext::AddClassVariable(Class& cls, const char* name, VarType* type,
+                                                uint32_t flags) {
+  auto* variable = static_cast<MemberVariable*>(
+      NewVariable(type, flags | kVarStatic | kVarMember | kVarConst, 1, true, pool_->Intern(name)));
+  if (variable == nullptr) return nullptr;
+  cls.AddVariable(variable);
+  return variable;
+}
+
+Variable* ScriptContext::AddGlobalVariable(const char* name, VarType* type, uint32_t flags) {
+  return DeclareGlobalConstant(name, type, flags | kVarConst);
+}
+
+void ScriptContext::AddWatch(const Variable& variable, uint32_t mode) {
+  const std::pair<const Variable*, uint32_t> entry{&variable, mode};
+  const auto at = std::lower_bound(watches_.begin(), watches_.end(), entry,
+                                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (at != watches_.end() && at->first == &variable) {
+    at->second = mode;
+  } else {
+    watches_.insert(at, entry);
+  }
+}
+
+bool ScriptContext::IsWatched(const Variable* variable) const {
+  return std::any_of(watches_.begin(), watches_.end(),
+                     [&](const auto& watch) { return watch.first == variable; });
+}
+
 void ScriptContext::RegisterBuiltinTypes() {
   typeInt_ = DeclareBuiltinType("int", kKindInt, 4);
   typeFloat_ = DeclareBuiltinType("float", kKindFloat, 4);

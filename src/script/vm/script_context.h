@@ -94,6 +94,16 @@ class ScriptContext : public ScriptModule {
   Class* DeclareClass(const char* name, Class* base, uint32_t flags, uint32_t nativeSize);
   TemplatedClass* DeclareTemplate(const char* name, uint32_t flags, uint32_t nativeSize);
 
+  // An enum: a class record with type flags 33, never instantiated.
+  Class* DeclareEnum(const char* name);
+  // A member without per-instance storage (static, member and constant).
+  MemberVariable* AddClassVariable(Class& cls, const char* name, VarType* type, uint32_t flags);
+  Variable* AddGlobalVariable(const char* name, VarType* type, uint32_t flags);
+
+  // Watched variables, dropped with their module.
+  void AddWatch(const Variable& variable, uint32_t mode);
+  bool IsWatched(const Variable* variable) const;
+
   // Instances.
   Instance* AllocateInstance(Class& cls);
   Instance* CreateClassInstance(Class& cls, bool runConstructors);

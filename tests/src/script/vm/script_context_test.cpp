@@ -58,6 +58,26 @@ TEST_F(ContextFixture, LastInstanceOfUnreferencedModuleDestroysModuleAndParent) 
   EXPECT_EQ(context.RefCount(), 1);
 }
 
+TEST_F(ContextFixture, DyingModuleDropsItsWatchesAndDeclarationsAreStorageless) {
+  ScriptModule* module = context.CreateModule("Watched", nullptr, 4096);
+  Variable* inModule = module->NewVariable(context.IntType(), 0, 1, true, "w");
+  inModule->module = module;
+  Variable* global = context.AddGlobalVariable("limit", context.IntType(), 0);
+  context.AddWatch(*inModule, 1);
+  context.AddWatch(*global, 2);
+  const Variable* gone = inModule;
+  module->ReleaseRef();
+  EXPECT_FALSE(context.IsWatched(gone));
+  EXPECT_TRUE(context.IsWatched(global));
+  EXPECT_EQ(context.FindGlobal("limit"), global);
+
+  Class* cls = context.RootClass()->CreateDerivedClass(context, "Decl", 0);
+  MemberVariable* shared = context.AddClassVariable(*cls, "shared", context.IntType(), 0);
+  EXPECT_FALSE(shared->IsInstanceMember());
+  EXPECT_EQ(cls->ScriptDataSize(), 0u);
+  EXPECT_EQ(context.DeclareEnum("Colour")->Flags(), 33u);
+}
+
 struct LayoutCase {
   const char* label;
   std::vector<std::pair<char, uint32_t>> members;  // type letter, flags

@@ -206,8 +206,16 @@ TEST_F(ContextFixture, StringAssignmentPatterns) {
   // Self concatenation doubles.
   context.ConcatStrings(inB->value.text, inB->value.text, &inB->value.text);
   EXPECT_STREQ(inB->value.text, "abcabc");
+  // Root pool texts are shared into every module's variables.
+  const char* rootText = context.Pool().Intern("root text");
+  context.SetString(rootText, inB, &inB->value.text, false);
+  EXPECT_EQ(inB->value.text, rootText);
+  EXPECT_EQ(context.FreeListLength(2), 1u);  // the replaced block of 40 was recycled
+  const char* heap = context.AllocString(5, "heap");
+  ScriptStringSet(&heap, nullptr);
+  EXPECT_EQ(heap, context.EmptyString());
   VarType::ReleaseValue(*inB, nullptr);
-  EXPECT_EQ(inB->value.text, context.EmptyString());
+  EXPECT_EQ(inB->value.text, rootText);
   a->ReleaseRef();
   b->ReleaseRef();
 }

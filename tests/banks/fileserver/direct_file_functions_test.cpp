@@ -138,8 +138,14 @@ TEST(FileStreamOnDiskTest, ReadsALargeFileAndARangeOfIt) {
     EXPECT_EQ(range.Get(), -1);
   }
   // The front end closes handles on its own thread, and its record of the
-  // preloads holds their requests until it forgets them.
-  if (GFileServerFunctions == &TheFileServerAsync()) TheFileServerAsync().Reset();
+  // preloads holds their requests until it forgets them. Without it, reads
+  // asked for ahead hold the handle until the worker has finished them.
+  if (GFileServerFunctions == &TheFileServerAsync()) {
+    TheFileServerAsync().Reset();
+  } else {
+    TheFileServer().WaitAllRequests();
+    TheFileServer().Update();
+  }
   EXPECT_EQ(TheFileServer().HandlesWithClientUses(), 0);
 }
 

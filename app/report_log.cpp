@@ -6,7 +6,7 @@
 #include <ctime>
 #include <vector>
 
-#include "app/password_mask.h"
+#include "core/strings/password_mask.h"
 #include "app/user_folders.h"
 #include "core/clock.h"
 #include "platform/debug_output.h"

@@ -1,6 +1,7 @@
 #include "platform/cpu.h"
 
 #include <sched.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -14,6 +15,11 @@ int AffinityProcessorCount() {
 int CurrentProcessorNumber() {
   const int processor = sched_getcpu();
   return processor < 0 ? 0 : processor;
+}
+
+int OnlineProcessorCount() {
+  const long count = sysconf(_SC_NPROCESSORS_ONLN);
+  return count > 0 ? static_cast<int>(count) : 0;
 }
 
 }  // namespace platform

@@ -11,5 +11,7 @@ int AffinityProcessorCount();
 
 // The processor the calling thread runs on now; 0 when unknown.
 int CurrentProcessorNumber();
+// The number of processors online in the machine; 0 when unknown.
+int OnlineProcessorCount();
 
 }  // namespace platform

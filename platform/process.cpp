@@ -1,8 +1,10 @@
 #include "platform/process.h"
 
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <fstream>
 #include <iterator>
 
@@ -48,7 +50,9 @@ std::string ExecutableFolder() {
   return path.substr(0, slash);
 }
 
-uint32_t ProcessId() { return static_cast<uint32_t>(::getpid()); }
+uint32_t ProcessId() {
+  return static_cast<uint32_t>(::getpid());
+}
 
 std::string HostName() {
   char name[HOST_NAME_MAX + 1] = {};
@@ -66,6 +70,20 @@ bool IsDebuggerAttached() {
     }
   }
   return false;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+void BreakIntoDebugger() {
+  if (IsDebuggerAttached()) std::raise(SIGTRAP);
+}
+
+std::string OsVersionText() {
+  utsname name{};
+  if (uname(&name) != 0) return {};
+  return std::string(name.sysname) + " " + name.release + " " + name.machine;
 }
 
 }  // namespace platform

@@ -24,5 +24,10 @@ uint32_t ProcessId();
 std::string HostName();
 // True while a tracer is attached to the process.
 bool IsDebuggerAttached();
+// Stops in an attached debugger; nothing happens without one.
+void BreakIntoDebugger();
+// The kernel's name, release and machine ("Linux 6.1.0-18-amd64 x86_64");
+// empty when it cannot be read.
+std::string OsVersionText();
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -9,8 +10,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
 #include <climits>
+#include <ctime>
 #include <utility>
 
 namespace platform {
@@ -19,7 +20,9 @@ namespace {
 // Sizes are capped so that a count always fits a signed 32-bit value.
 constexpr size_t kMaxTransfer = INT_MAX;
 
-bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
+bool WouldBlock(int error) {
+  return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
+}
 
 bool FillAddress(const std::string& ipv4Address, uint16_t port, sockaddr_in& address) {
   address = {};
@@ -38,6 +41,24 @@ bool ParseIpv4Address(const std::string& text, uint32_t& networkOrder) {
   if (inet_pton(AF_INET, text.c_str(), &parsed) != 1) return false;
   networkOrder = parsed.s_addr;
   return true;
+}
+
+bool ResolveHostIpv4(const std::string& hostName, uint32_t& networkOrder) {
+  if (hostName.empty()) return false;
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(hostName.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) return false;
+  bool resolved = false;
+  for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
+    if (entry->ai_family != AF_INET || entry->ai_addr == nullptr) continue;
+    networkOrder = reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr.s_addr;
+    resolved = true;
+    break;
+  }
+  freeaddrinfo(found);
+  return resolved;
 }
 
 Socket::Socket(Socket&& other) noexcept
@@ -72,6 +93,15 @@ bool Socket::Bind(const std::string& ipv4Address, uint16_t port) {
   return ::bind(descriptor_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
 }
 
+bool Socket::Bind(uint32_t networkOrderAddress, uint16_t port) {
+  if (!IsValid()) return false;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = networkOrderAddress;
+  return ::bind(descriptor_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+}
+
 bool Socket::SetNonBlocking(bool on) {
   if (!IsValid()) return false;
   const int flags = fcntl(descriptor_, F_GETFL, 0);
@@ -81,12 +111,14 @@ bool Socket::SetNonBlocking(bool on) {
   return true;
 }
 
-bool Socket::Listen(int backlog) { return IsValid() && ::listen(descriptor_, backlog) == 0; }
+bool Socket::Listen(int backlog) {
+  return IsValid() && ::listen(descriptor_, backlog) == 0;
+}
 
 bool Socket::Accept(Socket& out) {
   if (!IsValid()) return false;
-  const int accepted = ::accept4(descriptor_, nullptr, nullptr,
-                                 SOCK_CLOEXEC | (nonBlocking_ ? SOCK_NONBLOCK : 0));
+  const int accepted =
+      ::accept4(descriptor_, nullptr, nullptr, SOCK_CLOEXEC | (nonBlocking_ ? SOCK_NONBLOCK : 0));
   if (accepted < 0) return false;
   out.Close();
   out.descriptor_ = accepted;
@@ -105,15 +137,39 @@ bool Socket::Connect(const std::string& ipv4Address, uint16_t port, uint32_t tim
     if (::poll(&waiting, 1, static_cast<int>(timeoutMs)) != 1) return false;
     int error = 0;
     socklen_t length = sizeof error;
-    if (getsockopt(descriptor_, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) return false;
+    if (getsockopt(descriptor_, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
+      return false;
   }
   return SetNonBlocking(false);
+}
+
+ConnectState Socket::ConnectAttempt(uint32_t networkOrderAddress, uint16_t port) {
+  if (!IsValid()) return ConnectState::kFailed;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = networkOrderAddress;
+  if (::connect(descriptor_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+    return ConnectState::kConnected;
+  }
+  switch (errno) {
+    case EISCONN:
+      return ConnectState::kConnected;
+    case EINPROGRESS:
+    case EALREADY:
+    case EAGAIN:
+    case EINTR:
+      return ConnectState::kInProgress;
+    default:
+      return ConnectState::kFailed;
+  }
 }
 
 uint16_t Socket::LocalPort() const {
   sockaddr_in address{};
   socklen_t length = sizeof address;
-  if (!IsValid() || getsockname(descriptor_, reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
+  if (!IsValid() || getsockname(descriptor_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    return 0;
   return ntohs(address.sin_port);
 }
 
@@ -132,7 +188,8 @@ bool Socket::Receive(void* buffer, size_t size, size_t& received) {
 bool Socket::Send(const void* data, size_t size, size_t& sent) {
   sent = 0;
   if (!IsValid()) return false;
-  const ssize_t count = ::send(descriptor_, data, size < kMaxTransfer ? size : kMaxTransfer, MSG_NOSIGNAL);
+  const ssize_t count =
+      ::send(descriptor_, data, size < kMaxTransfer ? size : kMaxTransfer, MSG_NOSIGNAL);
   if (count >= 0) {
     sent = static_cast<size_t>(count);
     return true;
@@ -148,6 +205,30 @@ bool Socket::WaitReadable(uint32_t timeoutMs) const {
 
 bool Socket::SetReceiveBufferSize(int bytes) {
   return IsValid() && setsockopt(descriptor_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) == 0;
+}
+
+bool Socket::SetSendBufferSize(int bytes) {
+  return IsValid() && setsockopt(descriptor_, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes) == 0;
+}
+
+bool Socket::SetReuseAddress(bool on) {
+  const int value = on ? 1 : 0;
+  return IsValid() && setsockopt(descriptor_, SOL_SOCKET, SO_REUSEADDR, &value, sizeof value) == 0;
+}
+
+bool Socket::Select(bool* readable, bool* writable, bool* failed, int timeoutMs) const {
+  if (!IsValid()) return false;
+  pollfd waiting{descriptor_, 0, 0};
+  if (readable != nullptr) waiting.events |= POLLIN;
+  if (writable != nullptr) waiting.events |= POLLOUT;
+  if (::poll(&waiting, 1, timeoutMs < 0 ? -1 : timeoutMs) != 1) return false;
+  // A closed peer makes the socket readable (the read then reports it), and
+  // an error is reported to every direction that waits.
+  const bool error = (waiting.revents & (POLLERR | POLLNVAL)) != 0;
+  if (readable != nullptr) *readable = (waiting.revents & (POLLIN | POLLHUP)) != 0 || error;
+  if (writable != nullptr) *writable = (waiting.revents & POLLOUT) != 0 || error;
+  if (failed != nullptr) *failed = error;
+  return true;
 }
 
 void Socket::Close() {

@@ -12,6 +12,12 @@ namespace platform {
 
 // Parses a dotted IPv4 address ("127.0.0.1") into network byte order.
 bool ParseIpv4Address(const std::string& text, uint32_t& networkOrder);
+// The first IPv4 address of a host name (or dotted address), in network byte
+// order; false when the name cannot be resolved.
+bool ResolveHostIpv4(const std::string& hostName, uint32_t& networkOrder);
+
+// The answer of a connection attempt.
+enum class ConnectState { kConnected = 0, kInProgress = 1, kFailed = 2 };
 
 class Socket {
  public:
@@ -26,6 +32,7 @@ class Socket {
   // false (and the wrapper invalid) on failure.
   bool CreateTcp();
   bool Bind(const std::string& ipv4Address, uint16_t port);
+  bool Bind(uint32_t networkOrderAddress, uint16_t port);
   bool SetNonBlocking(bool on);
   bool Listen(int backlog);
   // Accepts one waiting connection; the accepted socket takes this socket's
@@ -34,6 +41,11 @@ class Socket {
   // Connects a freshly created socket, waiting at most timeoutMs; the socket
   // is left in blocking mode.
   bool Connect(const std::string& ipv4Address, uint16_t port, uint32_t timeoutMs);
+  // One connection attempt in the socket's own mode. A blocking socket
+  // answers connected or failed; a non-blocking one usually answers in
+  // progress, and a later attempt answers connected once it has completed
+  // (a socket already connected answers connected).
+  ConnectState ConnectAttempt(uint32_t networkOrderAddress, uint16_t port);
 
   bool IsValid() const { return descriptor_ >= 0; }
   // The bound port, 0 when not bound.
@@ -48,6 +60,13 @@ class Socket {
   bool WaitReadable(uint32_t timeoutMs) const;
   // Shrinks or grows the kernel's receive buffer; call before connecting.
   bool SetReceiveBufferSize(int bytes);
+  bool SetSendBufferSize(int bytes);
+  bool SetReuseAddress(bool on);
+  // Waits until the socket is ready for one of the wanted directions (a null
+  // flag is not wanted): timeoutMs 0 polls, a negative one waits without
+  // limit. False on time-out or error; otherwise each wanted flag tells
+  // whether the socket is ready for it.
+  bool Select(bool* readable, bool* writable, bool* failed, int timeoutMs) const;
 
   // Shuts both directions down and closes; nothing for an invalid wrapper.
   void Close();

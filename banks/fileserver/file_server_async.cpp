@@ -212,7 +212,9 @@ bool FileServerActObj::DoWork(uint32_t timeoutMs) {
     ProfilerScope scope("fsATT", "FileServerActObj::DoWork");
     server_.Update();
   }
-  return !stop_.exchange(false);
+  // The request stays visible until the next Start, so a stop asked for
+  // while the last commands run is never lost to an observer.
+  return !stop_.load();
 }
 
 void FileServerActObj::Queue(std::unique_ptr<Command> command) {

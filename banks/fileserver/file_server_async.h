@@ -75,7 +75,7 @@ class FileServerActObj : public FileServerAsync {
   // clears the plain server.
   void Stop();
   bool IsStarted() const { return started_; }
-  // Set once Stop has asked the thread to end, until it has.
+  // Set once Stop has asked the thread to end, until the next Start.
   bool StopRequested() const { return stop_.load(); }
   // Whether the calling thread is the front end's.
   bool OnFrontEndThread() const;

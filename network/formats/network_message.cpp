@@ -44,8 +44,11 @@ bool NetworkMessageDiffed::ReadDiffMask(NetworkMessageReader& reader,
   for (int supplied = 0; supplied < count;) {
     const uint8_t* const byte = reader.Skip(1);
     if (byte == nullptr) return false;
-    for (int i = 0; i < 7 && supplied < count; ++i, ++supplied)
-      mask_.Set(supplied, (*byte >> i & 1u) != 0);
+    int i = 0;
+    for (; i < 7 && supplied < count; ++i, ++supplied) mask_.Set(supplied, (*byte >> i & 1u) != 0);
+    // A mask that names more bits than the format has is no mask this
+    // format could have written: the packet is malformed.
+    if (supplied == count && (*byte & ~((1u << i) - 1u) & 0xFFu) != 0) return false;
     if ((*byte & 0x80) == 0) break;
   }
   return true;

@@ -6,10 +6,15 @@
 
 #include "network/formats/network_format_description.h"
 #include "network/formats/network_message_catalogue.inc"
+#include "network/formats/network_message_classes.inc"
 #include "network/formats/network_message_registry.h"
 #include "network/formats/system/system_message_types.h"
 
 namespace {
+
+// NetworkMessage itself, for the template above: its pure operations are
+// the stand-in's own.
+class NetworkMessagePlainStandInBase : public NetworkMessage {};
 
 constexpr NetworkMessageCatalogueEntry kReservedEntry = {"", NetworkMessageKind::Reserved, -1};
 
@@ -26,26 +31,41 @@ constexpr bool AnswersNoType(int32_t type) {
   return false;
 }
 
-// The class of a registered type whose own class a later part of the
-// codec provides: no fields, so its format stays empty.
-class NetworkMessageStandIn final : public NetworkMessage {
+// The class of a type whose members come with the object kinds that fill
+// them: it stands on its base and has no fields yet, so its format stays
+// empty.
+template <class Base>
+class NetworkMessageStandIn final : public Base {
  public:
   explicit NetworkMessageStandIn(int32_t type) : type_(type) {}
-  const char* GetClassName() const override;
+  const char* GetClassName() const override { return NetworkMessageClassName(type_); }
   int32_t GetNMType() const override { return AnswersNoType(type_) ? -1 : type_; }
+  int32_t FormatType() const override { return type_; }
   void* Field(int32_t) override { return nullptr; }
 
  private:
   int32_t type_;
 };
 
-const char* NetworkMessageStandIn::GetClassName() const {
-  return NetworkMessageClassName(type_);
+const NetworkMessageClassEntry* FindClassEntry(int32_t type) {
+  for (const NetworkMessageClassEntry& entry : kNetworkMessageClassTable) {
+    if (entry.type == type) return &entry;
+  }
+  return nullptr;
 }
 
 template <int32_t Type>
 NetworkMessage* MakeStandIn() {
-  return new NetworkMessageStandIn(Type);
+  const NetworkMessageClassEntry* const entry = FindClassEntry(Type);
+  switch (entry != nullptr ? entry->base : NetworkMessageBase::Plain) {
+    case NetworkMessageBase::ObjectUpdate:
+      return new NetworkMessageStandIn<NetworkMessageObjectUpdate>(Type);
+    case NetworkMessageBase::WholeObject:
+      return new NetworkMessageStandIn<NetworkMessageWholeObject>(Type);
+    case NetworkMessageBase::Plain:
+      break;
+  }
+  return new NetworkMessageStandIn<NetworkMessagePlainStandInBase>(Type);
 }
 
 template <int32_t... Types>
@@ -54,6 +74,10 @@ constexpr auto StandInTable(std::integer_sequence<int32_t, Types...>) {
 }
 
 }  // namespace
+
+std::span<const NetworkMessageClassEntry> NetworkMessageClassTable() {
+  return kNetworkMessageClassTable;
+}
 
 const NetworkMessageCatalogueEntry& NetworkMessageCatalogue(int32_t type) {
   return type >= 0 && type < kNetworkMessageTypeCount ? kNetworkMessageCatalogue[type]

@@ -4,6 +4,7 @@
 // every type's format once, in ascending type order.
 
 #include <cstdint>
+#include <span>
 
 #include "network/formats/network_message.h"
 #include "network/formats/network_message_format.h"
@@ -25,6 +26,25 @@ struct NetworkMessageCatalogueEntry {
   // backtracking state.
   int32_t updateClass;
 };
+
+// The base a message class stands on.
+enum class NetworkMessageBase : int8_t {
+  Plain,         // NetworkMessage
+  ObjectUpdate,  // NetworkMessageObjectUpdate: diffed, answers -1 for its type
+  WholeObject,   // NetworkMessageWholeObject: creation and backtracking states
+};
+
+struct NetworkMessageClassEntry {
+  int32_t type;
+  const char* className;
+  NetworkMessageBase base;
+  // The class it derives from.
+  const char* parent;
+};
+
+// The classes of the types that no subject of network/formats/system/
+// provides, in ascending type order.
+std::span<const NetworkMessageClassEntry> NetworkMessageClassTable();
 
 // The entry of a type number; a reserved entry outside 0..234.
 const NetworkMessageCatalogueEntry& NetworkMessageCatalogue(int32_t type);

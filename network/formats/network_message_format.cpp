@@ -1,5 +1,6 @@
 #include "network/formats/network_message_format.h"
 
+#include "core/diagnostics.h"
 #include "core/strings/c_string.h"
 
 namespace {
@@ -19,7 +20,14 @@ int NetworkMessageFormatBase::AddItem(const char* name, NetworkDataType type,
                                       int32_t errorKind, float errorCoefficient) {
   NetworkMessageFormatItem item;
   item.name = name;
-  const bool diff = DiffFlagOf(type, errorKind);
+  bool diff = DiffFlagOf(type, errorKind);
+  if (diff && diffCount_ >= kMaxDiffItems) {
+    // A change mask holds 64 bits; the item stays (its index is the
+    // caller's) but the format is marked broken and must not be registered.
+    ErrF("Format item %s: more than %d items take part in differences", name, kMaxDiffItems);
+    tooManyDiffItems_ = true;
+    diff = false;
+  }
   item.value.Set(type, compression, diff);
   if (diff) ++diffCount_;
   AppendError({errorKind, errorCoefficient});
@@ -104,14 +112,23 @@ void NetworkMessageFormatBase::SetItemOffset(const char* name, int32_t offset) {
 void NetworkMessageFormatBase::Clear() {
   items_.Clear();
   diffCount_ = 0;
+  tooManyDiffItems_ = false;
   ClearErrors();
 }
 
 void NetworkMessageFormatBase::ReplaceItems(AutoArray<NetworkMessageFormatItem>&& items) {
   items_ = std::move(items);
   diffCount_ = 0;
-  for (const NetworkMessageFormatItem& item : items_) {
-    if (item.value.Diff()) ++diffCount_;
+  tooManyDiffItems_ = false;
+  for (NetworkMessageFormatItem& item : items_) {
+    if (!item.value.Diff()) continue;
+    // A described format may not mark more items than a mask holds either.
+    if (diffCount_ >= kMaxDiffItems) {
+      item.value.SetDiff(false);
+      tooManyDiffItems_ = true;
+      continue;
+    }
+    ++diffCount_;
   }
   ResizeErrors(items_.Size());
 }

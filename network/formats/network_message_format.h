@@ -76,6 +76,10 @@ class NetworkMessageFormatBase : public NetworkSimpleObject {
   const NetworkMessageFormatItem& Item(int index) const { return items_[index]; }
   NetworkMessageFormatItem& Item(int index) { return items_[index]; }
   int32_t DiffCount() const { return diffCount_; }
+  // A change mask holds at most this many bits.
+  static constexpr int32_t kMaxDiffItems = 64;
+  // Whether a builder marked more items for differences than a mask holds.
+  bool HasTooManyDiffItems() const { return tooManyDiffItems_; }
 
   // Whether the registration filled this format.
   bool IsRegistered() const { return registered_; }
@@ -99,6 +103,7 @@ class NetworkMessageFormatBase : public NetworkSimpleObject {
 
   AutoArray<NetworkMessageFormatItem> items_;
   int32_t diffCount_ = 0;
+  bool tooManyDiffItems_ = false;
   bool registered_ = false;
 };
 

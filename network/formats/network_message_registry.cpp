@@ -41,6 +41,10 @@ void RegisterNetworkMessageCreator(int32_t type, NetworkMessageCreator create) {
   Tables().formats[type].MarkRegistered();
 }
 
+NetworkMessageCreator GetNetworkMessageCreator(int32_t type) {
+  return InRange(type) ? Tables().creators[type] : nullptr;
+}
+
 NetworkMessageRef CreateNetworkMessage(int32_t type) {
   if (!InRange(type) || Tables().creators[type] == nullptr) {
     ErrF("Unregistered message type %s", GetNetworkMessageTypeName(type));

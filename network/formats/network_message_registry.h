@@ -24,6 +24,9 @@ const NetworkMessageFormat* GetNetworkMessageFormat(int32_t type);
 void RegisterNetworkMessageCreator(int32_t type, NetworkMessageCreator create);
 void UnregisterNetworkMessageCreator(int32_t type);
 
+// The constructor of a registered type; null for any other number.
+NetworkMessageCreator GetNetworkMessageCreator(int32_t type);
+
 // A new record of the type, with every bound field set to its item's
 // default. Unregistered numbers report "Unregistered message type %s" with
 // the type's name through ErrF and give null.

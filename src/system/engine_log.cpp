@@ -7,20 +7,16 @@
 namespace zrn {
 namespace {
 
-void WriteReportLog(uint32_t /*level*/, uint32_t /*channel*/, const char* text) {
-  LstF("%s", text);
-}
-
-std::atomic<EngineLogSink> installedSink{&WriteReportLog};
+std::atomic<EngineLogSink> installedSink{&LogPrintText};
 
 }  // namespace
 
 EngineLogSink SetEngineLogSink(EngineLogSink sink) {
-  return installedSink.exchange(sink != nullptr ? sink : &WriteReportLog);
+  return installedSink.exchange(sink != nullptr ? sink : &LogPrintText);
 }
 
 void EngineLog(uint32_t level, uint32_t channel, const char* format, ...) {
-  char text[4096];
+  char text[kLogPrintCapacity];
   va_list args;
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);

@@ -124,7 +124,10 @@ std::optional<std::string> RestBelow(const std::string& physical, const std::str
 }  // namespace
 
 IFileSystem::IFileSystem(bool accessLog, uint32_t pagePoolSize) : pages_(pagePoolSize) {
-  if (accessLog) accessLog_ = std::make_unique<AccessLogFile>(*this);
+  if (accessLog) {
+    accessLog_ = std::make_unique<LogFile>(kAccessLogName, kLogFileTruncate);
+    accessLog_->SetFileSystem(this);
+  }
   SetEngineFileSystem(this);
 }
 
@@ -779,7 +782,7 @@ void IFileSystem::LogAccess(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  accessLog_->PrintfTimed("%s", text);
+  accessLog_->WriteTimed(text);
 }
 
 void IFileSystem::SetAccessLogClock(const LogClock* clock) {

@@ -20,10 +20,10 @@
 
 #include "core/ref_count.h"
 #include "src/system/engine_path.h"
-#include "src/system/file_access_log.h"
 #include "src/system/file_handle_table.h"
 #include "src/system/file_system.h"
 #include "src/system/file_system_mount.h"
+#include "src/system/log_file.h"
 #include "src/system/page_cache.h"
 
 namespace zrn {
@@ -86,6 +86,7 @@ class IFileSystem : public FileSystem {
   int32_t MountReferenceCount(const char* name) const;
 
   // The access log (when it is on): one line after the time of day.
+  static constexpr const char* kAccessLogName = "filesystem.log";
   bool AccessLogEnabled() const { return accessLog_ != nullptr; }
   void LogAccess(const char* format, ...) VORN_PRINTF(2, 3);
   // Null: the real clock.
@@ -159,7 +160,7 @@ class IFileSystem : public FileSystem {
   std::vector<Ref<FileSystemDef>> nameOnly_;
   FileHandleTable handles_;
   std::set<std::string> nameList_;
-  std::unique_ptr<AccessLogFile> accessLog_;
+  std::unique_ptr<LogFile> accessLog_;
   PageCache pages_;
 };
 

@@ -147,8 +147,8 @@ bool IFileSystemQw::AddPath(const char* path, uint32_t flags, const char* name, 
   }
   VFile* const file = OpenPhysicalFile(path, kFileOpenRead | kFileOpenNoReadAhead);
   if (file == nullptr) return false;
-  EngineLog(kLogInformation, kLogChannelFileSystem, "FileSystem: Adding package '%s' to QW filesystem",
-            path);
+  EngineLog(kLogInformation, kLogChannelFileSystem,
+            "FileSystem: Adding package '%s' to QW filesystem", path);
   return AddFileSystem(file, path, flags, mountName, order, userData);
 }
 

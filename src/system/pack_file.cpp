@@ -201,7 +201,8 @@ class IPACKFile final : public PackFile {
   int32_t FindEntry(const char* path, bool allowDirectory) const override {
     const PackItem* const item = Lookup(path);
     if (item == nullptr) return -1;
-    if (item->IsFile()) return static_cast<int32_t>(static_cast<const PackItemFile*>(item)->Index());
+    if (item->IsFile())
+      return static_cast<int32_t>(static_cast<const PackItemFile*>(item)->Index());
     // Directories have no index of their own; any value but -1 says "found".
     return allowDirectory ? INT32_MAX : -1;
   }
@@ -302,7 +303,8 @@ class IPACKFile final : public PackFile {
         // chunk cannot hold is refused before anything is allocated for it.
         if (children > (size_ - at_) / 2) return false;
         if (depth >= kPackMaxDepth || itemPath > kPackMaxPathLength) return false;
-        auto directory = std::make_unique<PackItemDirectory>(std::move(name), parent, slot, children);
+        auto directory =
+            std::make_unique<PackItemDirectory>(std::move(name), parent, slot, children);
         PackItemDirectory* const created = directory.get();
         if (parent == nullptr) {
           root_ = std::move(directory);
@@ -358,7 +360,8 @@ class IPACKFile final : public PackFile {
       data.lastWriteTime = time_;
       if (child->IsFile()) {
         const FileRecord& record = static_cast<const PackItemFile*>(child)->Record();
-        data.attributes = kFileAttributeReadOnly | (record.compressed != 0 ? kFileAttributePacked : 0);
+        data.attributes =
+            kFileAttributeReadOnly | (record.compressed != 0 ? kFileAttributePacked : 0);
         data.size = record.length;
         data.secondSize = record.storedLength;
       } else {

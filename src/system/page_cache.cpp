@@ -46,8 +46,8 @@ void PageCache::List::Remove(CachePage& page) {
 PageCache::PageCache(uint32_t pageCount)
     : pageCount_(std::max<uint32_t>(pageCount, 1)),
       pages_(std::make_unique<CachePage[]>(pageCount_)) {
-  block_ = static_cast<unsigned char*>(::operator new(
-      size_t{pageCount_} * kCachePageSize, std::align_val_t{kCachePageAlignment}));
+  block_ = static_cast<unsigned char*>(
+      ::operator new (size_t{pageCount_} * kCachePageSize, std::align_val_t{kCachePageAlignment}));
   for (uint32_t i = 0; i < pageCount_; ++i) {
     pages_[i].buffer = block_ + size_t{i} * kCachePageSize;
     free_.PushTail(pages_[i]);
@@ -55,7 +55,7 @@ PageCache::PageCache(uint32_t pageCount)
 }
 
 PageCache::~PageCache() {
-  ::operator delete(block_, std::align_val_t{kCachePageAlignment});
+  ::operator delete (block_, std::align_val_t{kCachePageAlignment});
 }
 
 CachePage* PageCache::TakeUnpinned() {

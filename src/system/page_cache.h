@@ -32,10 +32,10 @@ struct CachePage {
   CachePage* next = nullptr;
   unsigned char* buffer = nullptr;  // kCachePageSize bytes, aligned
   PhysFile* owner = nullptr;
-  uint32_t offset = 0;       // in the owner, a multiple of kCachePageSize
-  uint32_t requested = 0;    // bytes the fill asks for
-  uint32_t validBytes = 0;   // bytes the fill delivered
-  int32_t error = 0;         // of the fill; 0 when it succeeded
+  uint32_t offset = 0;      // in the owner, a multiple of kCachePageSize
+  uint32_t requested = 0;   // bytes the fill asks for
+  uint32_t validBytes = 0;  // bytes the fill delivered
+  int32_t error = 0;        // of the fill; 0 when it succeeded
   std::atomic<uint32_t> fill{kFilled};
   // Readers holding the page; eviction takes only a page it can move from 0.
   std::atomic<int32_t> pins{0};

@@ -41,8 +41,14 @@ uint32_t PhysFile::RequestAhead(PageCache& cache, uint32_t offset, CachePage** a
 
 void PhysFile::FillAhead(CachePage** ahead, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) {
-    PageCache::WaitForData(*this, *ahead[i]);
+    const int32_t error = PageCache::WaitForData(*this, *ahead[i]);
     PageCache::Unpin(*ahead[i]);
+    if (error != 0) {
+      // The reader that asks for the page tries the disk again.
+      PageCache& cache = fileSystem_.Pages();
+      std::lock_guard<std::mutex> lock(cache.Lock());
+      cache.DropFailed(*ahead[i]);
+    }
   }
 }
 
@@ -110,8 +116,14 @@ void PhysFile::Prefetch(uint32_t offset, uint32_t count) {
                                index, false);
     }
     if (page == nullptr) return;
-    PageCache::WaitForData(*this, *page);
+    const int32_t error = PageCache::WaitForData(*this, *page);
     PageCache::Unpin(*page);
+    if (error != 0) {
+      // Not kept: the read that wants the page tries the disk again.
+      std::lock_guard<std::mutex> lock(cache.Lock());
+      cache.DropFailed(*page);
+      return;
+    }
   }
 }
 

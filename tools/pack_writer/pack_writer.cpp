@@ -104,9 +104,9 @@ std::string PackWriter::Finish() const {
   std::string head(24, '\0');
   head += Le32(headerValue_);
   head += Le16(time_.year);
-  head += {static_cast<char>(time_.month), static_cast<char>(time_.day),
-           static_cast<char>(time_.hour), static_cast<char>(time_.minute),
-           static_cast<char>(time_.second)};
+  head +=
+      {static_cast<char>(time_.month), static_cast<char>(time_.day), static_cast<char>(time_.hour),
+       static_cast<char>(time_.minute), static_cast<char>(time_.second)};
   // FORM header (12), HEAD chunk (8 + 35), DATA chunk header (8).
   const uint32_t dataStart = 12 + 8 + kHeadSize + 8;
   std::string data;

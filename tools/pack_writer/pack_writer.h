@@ -50,7 +50,6 @@ class PackWriter {
 
 // Packs every file below the folder (names sorted, sub-folders as
 // directories); false with the reason in error.
-bool WritePackFromFolder(const std::string& folder, const std::string& archive,
-                         std::string& error);
+bool WritePackFromFolder(const std::string& folder, const std::string& archive, std::string& error);
 
 }  // namespace zrn::tools

@@ -147,13 +147,14 @@ using NetworkMessageLocPlayerInfoList = NetworkSystemMessage<NetworkLocPlayerInf
 
 // The position update of a player's client-information object: an object
 // message whose two own items travel only when they changed.
-class NetworkMessageUpdateClientInfoDpid final : public NetworkMessageDiffed {
+class NetworkMessageUpdateClientInfoDpid final : public NetworkMessageObjectUpdate {
  public:
   static constexpr int32_t kType = 133;
 
   const char* GetClassName() const override { return "NetworkMessageUpdateClientInfoDpid"; }
   // Update messages of this class do not name their type.
   int32_t GetNMType() const override { return -1; }
+  int32_t FormatType() const override { return kType; }
   void* Field(int32_t index) override;
 
   // Update class 0 adds nothing; 2 the object reference items, then
@@ -166,8 +167,6 @@ class NetworkMessageUpdateClientInfoDpid final : public NetworkMessageDiffed {
   // and the field is cleared (the zero vector, 0) so it costs nothing.
   void DiffAgainst(const NetworkMessageUpdateClientInfoDpid& reference, NetworkDiffMask& mask);
 
-  int32_t objectCreator = 0;
-  int64_t objectId = 0;
   Vector3 cameraPosition = kUnsetNetworkVector;
   int32_t dpnid = 0;
 };

@@ -134,6 +134,8 @@ class NetworkMessagePlayerUpdate final : public NetworkMessageDiffed {
   const char* GetClassName() const override { return "NetworkMessagePlayerUpdate"; }
   // Updates do not name their own type.
   int32_t GetNMType() const override { return -1; }
+  int32_t FormatType() const override { return kType; }
+  float CalculateInitialError() const override { return kNetworkAlwaysSendError; }
   void* Field(int32_t index) override;
 
   static void ScanOffsets(NetworkMessageFormat& format);

@@ -34,6 +34,7 @@ class NetworkSystemMessage final : public Record {
   static constexpr int32_t kType = Type;
   const char* GetClassName() const override { return NetworkMessageClassName(Type); }
   int32_t GetNMType() const override { return Type; }
+  int32_t FormatType() const override { return Type; }
 };
 
 template <class Message>

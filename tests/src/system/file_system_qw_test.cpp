@@ -21,7 +21,8 @@ namespace {
 
 std::string SourceFile(const std::string& relative) {
   const char* const root = std::getenv("VORN_SOURCE_DIR");
-  std::ifstream in(std::filesystem::path(root != nullptr ? root : ".") / relative, std::ios::binary);
+  std::ifstream in(std::filesystem::path(root != nullptr ? root : ".") / relative,
+                   std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
@@ -134,7 +135,7 @@ TEST(BankOrderTest, LongerPrefixesMountFirst) {
   for (const char* prefix : {"p\\ten_chars", "p\\a_prefix_of_twenty_five", "p\\seventeen_chars"}) {
     const std::string name = std::string("bank") + std::to_string(banks.size());
     folder.WriteBank(name, vorn::test::ExtendedBank({{"prefix", prefix}},
-                                                     {vorn::test::BankEntry("x.txt", "x")}));
+                                                    {vorn::test::BankEntry("x.txt", "x")}));
     banks.push_back(folder.Open(name));
     AddBank(banks.back().Get());
   }

@@ -14,10 +14,13 @@
 #include "src/system/streams.h"
 #include "tests/src/system/support/engine_files.h"
 #include "tests/src/system/support/fake_file.h"
+#include "tests/src/system/support/fixed_log_clock.h"
 #include "tests/support/recording_frame_functions.h"
 
 namespace zrn {
 namespace {
+
+using test::FixedLogClock;
 
 using test::ReadThrough;
 
@@ -565,11 +568,6 @@ TEST(FileSystemBanks, LooseFilesWinOverBanksAndTheLongestPrefixChoosesTheBank) {
 }
 
 // ---------------------------------------------------------------- access log --
-
-class FixedLogClock final : public LogClock {
- public:
-  DateTime LocalNow() const override { return DateTime{2024, 5, 6, 7, 8, 9, 12}; }
-};
 
 TEST(FileSystemAccessLog, WritesOneTimedLinePerOpenIntoTheProfileFolder) {
   vorn::test::TempDir temp;

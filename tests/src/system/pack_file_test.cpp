@@ -2,13 +2,14 @@
 // entries, compressed entries, and malformed archives refused as "not an
 // archive".
 
+#include "src/system/pack_file.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "src/system/file_system_posix.h"
-#include "src/system/pack_file.h"
 #include "tests/src/system/support/engine_files.h"
 #include "tests/src/system/support/iff_writer.h"
 #include "tools/pack_writer/pack_writer.h"
@@ -33,7 +34,8 @@ std::string FileEntry(const std::string& name, uint32_t offset, uint32_t length,
   return std::string{'\1', static_cast<char>(name.size())} + name + Le32(offset) + Le32(length) +
          Le32(length) + Le32(0) + std::string(3, '\0') + std::string(1, compressed ? '\1' : '\0');
 }
-std::string Archive(const std::string& head, const std::string& tree, const char (&form)[5] = "PAC1") {
+std::string Archive(const std::string& head, const std::string& tree,
+                    const char (&form)[5] = "PAC1") {
   test::IffWriter iff(form);
   iff.BeginChunk("HEAD").Bytes(head).EndChunk();
   iff.BeginChunk("FILE").Bytes(tree).EndChunk();
@@ -53,7 +55,8 @@ class PackArchiveTest : public test::EngineFilesTest {
     VFindFile* const search = fileSystem_.FindFile(pattern, data, kFindIncludeArchives, -1);
     if (search == nullptr) return names;
     do {
-      names.push_back(data.name + (data.attributes != 0 ? ":" + std::to_string(data.attributes) : ""));
+      names.push_back(data.name +
+                      (data.attributes != 0 ? ":" + std::to_string(data.attributes) : ""));
     } while (search->FindNext(data));
     search->Close();
     return names;
@@ -77,8 +80,7 @@ TEST_F(PackArchiveTest, ListsNestedDirectoriesWithTheirAttributes) {
   ASSERT_TRUE(Mount(Sample()));
   // Files are read-only (4), compressed ones packed too (12); directories 1.
   EXPECT_EQ(List("*"), (std::vector<std::string>{"readme.txt:4", "data:1", "empty:1"}));
-  EXPECT_EQ(List("data/*"),
-            (std::vector<std::string>{"a.txt:4", "packed.bin:12", "deep:1"}));
+  EXPECT_EQ(List("data/*"), (std::vector<std::string>{"a.txt:4", "packed.bin:12", "deep:1"}));
   EXPECT_EQ(List("data/deep/er/*.txt"), std::vector<std::string>{"c.txt:4"});
   EXPECT_EQ(List("data/*.none"), std::vector<std::string>{});
   EXPECT_EQ(List("data/"), std::vector<std::string>{});
@@ -124,7 +126,8 @@ TEST_F(PackArchiveTest, StoredEntriesReadByPathAndCompressedOnesAreRefused) {
 }
 
 TEST_F(PackArchiveTest, EntryRecordsNameTheFullPathBelowTheRoot) {
-  VFile* const source = fileSystem_.OpenPhysicalFile(Write("s.pac", Sample()).c_str(), kFileOpenRead);
+  VFile* const source =
+      fileSystem_.OpenPhysicalFile(Write("s.pac", Sample()).c_str(), kFileOpenRead);
   const std::unique_ptr<PackFile> archive = OpenPackArchive(source);
   ASSERT_NE(archive, nullptr);
   EXPECT_EQ(archive->GetHeaderValue(), 0x01020304u);
@@ -176,8 +179,10 @@ TEST_F(PackArchiveTest, MalformedArchivesAreNotArchives) {
       {"a 34-byte HEAD", Archive(head.substr(0, 34), good)},
       {"a file at the top level", Archive(head, FileEntry("f", 0, 1))},
       {"a truncated FILE chunk", Archive(head, good.substr(0, good.size() - 3))},
-      {"a child count beyond the chunk", Archive(head, DirectoryEntry("", 1000000) + FileEntry("f", 0, 1))},
-      {"a name running past the chunk", Archive(head, DirectoryEntry("", 1) + std::string{'\1', '\50', 'a'})},
+      {"a child count beyond the chunk",
+       Archive(head, DirectoryEntry("", 1000000) + FileEntry("f", 0, 1))},
+      {"a name running past the chunk",
+       Archive(head, DirectoryEntry("", 1) + std::string{'\1', '\50', 'a'})},
       {"65 directory levels", Archive(head, deepTree)},
       {"a full path over 259 characters", Archive(head, longTree)},
       {"no FILE chunk", test::IffWriter("PAC1").BeginChunk("HEAD").Bytes(head).EndChunk().Finish()},
@@ -197,8 +202,8 @@ TEST_F(PackArchiveTest, MalformedArchivesAreNotArchives) {
 
 TEST_F(PackArchiveTest, AnEntryRunningPastTheEndOfTheFileIsRefusedAtOpen) {
   const std::string head(35, '\0');
-  const std::string archive =
-      Archive(head, DirectoryEntry("", 2) + FileEntry("inside", 0, 8) + FileEntry("past", 40, 1000));
+  const std::string archive = Archive(
+      head, DirectoryEntry("", 2) + FileEntry("inside", 0, 8) + FileEntry("past", 40, 1000));
   ASSERT_TRUE(Mount(archive));
   EXPECT_EQ(test::ReadThrough(fileSystem_, "inside"), archive.substr(0, 8));
   EXPECT_EQ(test::ReadThrough(fileSystem_, "past"), std::nullopt);

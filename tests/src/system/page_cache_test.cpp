@@ -127,14 +127,14 @@ TEST_F(PageCacheTest, ReadsDeliverTheFileBytesAcrossPageBoundaries) {
       {"big.bin", 30000, 40000, 40000},  // three pages
       {"big.bin", kPage - 1, 2, 2},      // one byte each side of a boundary
       {"big.bin", 0, 200000, 200000},    // the whole file, last page short
-      {"big.bin", 199990, 100, 10},
-      {"big.bin", 250000, 10, 0},
+      {"big.bin", 199990, 100, 10},     {"big.bin", 250000, 10, 0},
   };
   for (const Case& c : cases) {
     VFile* const file = Open(c.file);
     ASSERT_NE(file, nullptr);
     const std::string& source = c.file == std::string("small.bin") ? bytes.substr(0, 100) : bytes;
-    EXPECT_EQ(ReadAt(*file, c.offset, c.size), source.substr(std::min<size_t>(c.offset, source.size()), c.expected))
+    EXPECT_EQ(ReadAt(*file, c.offset, c.size),
+              source.substr(std::min<size_t>(c.offset, source.size()), c.expected))
         << c.file << " at " << c.offset;
     file->Close();
   }
@@ -158,9 +158,8 @@ TEST_F(PageCacheTest, AReadRunningToAPageEndReadsFourPagesAhead) {
   // The first page, four ahead of it, then the one page the second page's
   // read-ahead does not have yet.
   const std::vector<PageRead> expected = {
-      {"big.bin", 0, kPage},         {"big.bin", kPage, kPage},
-      {"big.bin", 2 * kPage, kPage}, {"big.bin", 3 * kPage, kPage},
-      {"big.bin", 4 * kPage, kPage}, {"big.bin", 5 * kPage, kPage},
+      {"big.bin", 0, kPage},         {"big.bin", kPage, kPage},     {"big.bin", 2 * kPage, kPage},
+      {"big.bin", 3 * kPage, kPage}, {"big.bin", 4 * kPage, kPage}, {"big.bin", 5 * kPage, kPage},
   };
   EXPECT_EQ(observer_.Take(), expected);
   // Only the short last page is still to come from the disk.
@@ -216,11 +215,11 @@ TEST_F(SmallPoolTest, PagesAreTakenBackInTheOrderTheyWereAcquired) {
     return where;
   };
   using Reads = std::vector<std::string>;
-  EXPECT_EQ(readsFor(*fileB, 0), Reads{"b.bin@0"});         // takes a's page 0
-  EXPECT_EQ(readsFor(*fileA, kPage), Reads{});               // page 1 stayed
-  EXPECT_EQ(readsFor(*fileA, 0), Reads{"a.bin@0"});         // takes page 1
-  EXPECT_EQ(readsFor(*fileA, kPage), Reads{"a.bin@1"});     // takes page 2
-  EXPECT_EQ(readsFor(*fileA, 3 * kPage), Reads{});           // page 3 stayed
+  EXPECT_EQ(readsFor(*fileB, 0), Reads{"b.bin@0"});      // takes a's page 0
+  EXPECT_EQ(readsFor(*fileA, kPage), Reads{});           // page 1 stayed
+  EXPECT_EQ(readsFor(*fileA, 0), Reads{"a.bin@0"});      // takes page 1
+  EXPECT_EQ(readsFor(*fileA, kPage), Reads{"a.bin@1"});  // takes page 2
+  EXPECT_EQ(readsFor(*fileA, 3 * kPage), Reads{});       // page 3 stayed
   EXPECT_EQ(ReadAt(*fileA, 0, 4 * kPage), a);
   EXPECT_EQ(ReadAt(*fileB, 0, kPage), b);
   fileA->Close();

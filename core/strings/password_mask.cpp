@@ -1,4 +1,4 @@
-#include "app/password_mask.h"
+#include "core/strings/password_mask.h"
 
 #include <strings.h>
 
@@ -6,7 +6,15 @@
 
 namespace {
 
-constexpr std::string_view kOption = "password";
+constexpr std::string_view kSecretParts[] = {"password", "token", "key"};
+
+bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
+  if (part.size() > text.size()) return false;
+  for (size_t at = 0; at + part.size() <= text.size(); ++at) {
+    if (strncasecmp(text.data() + at, part.data(), part.size()) == 0) return true;
+  }
+  return false;
+}
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -51,12 +59,14 @@ void Hide(std::string& text, size_t begin, size_t end) {
   }
 }
 
-bool IsOptionName(std::string_view name) {
-  return name.size() == kOption.size() &&
-         strncasecmp(name.data(), kOption.data(), kOption.size()) == 0;
-}
-
 }  // namespace
+
+bool IsSecretParameterName(std::string_view name) {
+  for (const std::string_view part : kSecretParts) {
+    if (ContainsIgnoringCase(name, part)) return true;
+  }
+  return false;
+}
 
 std::string MaskPassword(std::string_view commandLine) {
   std::string masked(commandLine);
@@ -65,7 +75,7 @@ std::string MaskPassword(std::string_view commandLine) {
     const std::string content = Unquoted(commandLine, tokens[t]);
     if (content.empty() || (content[0] != '-' && content[0] != '/' && content[0] != '+')) continue;
     const size_t equals = content.find('=');
-    if (!IsOptionName(std::string_view(content).substr(
+    if (!IsSecretParameterName(std::string_view(content).substr(
             1, equals == std::string::npos ? std::string::npos : equals - 1))) {
       continue;
     }

@@ -1,4 +1,4 @@
-#include "app/password_mask.h"
+#include "core/strings/password_mask.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +36,20 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"vorn -password=one\t-password=two", "vorn -password=***\t-password=***"},
         MaskCase{"vorn -password", "vorn -password"},
         MaskCase{"vorn -password=", "vorn -password="},
-        MaskCase{"vorn -passwordx=abc -mypassword=abc password=abc",
-                 "vorn -passwordx=abc -mypassword=abc password=abc"},
+        MaskCase{"vorn -passwordAdmin=abc -serverCommandPassword=de password=abc",
+                 "vorn -passwordAdmin=*** -serverCommandPassword=** password=abc"},
+        MaskCase{"vorn -authToken=t1 -apiKEY x -port=2302",
+                 "vorn -authToken=** -apiKEY * -port=2302"},
         MaskCase{"", ""}));
+
+TEST(SecretParameterName, NamesHoldingPasswordTokenOrKeyAreSecret) {
+  for (const char* name :
+       {"password", "passwordAdmin", "serverCommandPassword", "TOKEN", "steamKey", "keyFile"}) {
+    EXPECT_TRUE(IsSecretParameterName(name)) << name;
+  }
+  for (const char* name : {"", "port", "mod", "pass", "tok", "ke"}) {
+    EXPECT_FALSE(IsSecretParameterName(name)) << name;
+  }
+}
 
 }  // namespace

@@ -1,0 +1,60 @@
+#pragma once
+// Messages encoded and waiting for one destination and one kind of
+// delivery, and the flush that packs them into containers by size.
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <utility>
+
+#include "core/containers/auto_array.h"
+#include "core/ref_count.h"
+#include "network/formats/network_message.h"
+#include "network/formats/network_simple_object.h"
+#include "network/messages/network_object.h"
+
+struct NetworkMessageQueueItem : public RefCount {
+  int32_t type = 0;
+  // Already sized: its encodedSize was stored before it was queued.
+  NetworkMessageRef message;
+  // The object the message is about; only guaranteed client messages name one.
+  Ref<NetworkObject> object;
+};
+
+// The client's and the server's forms hold the same fields.
+struct ClientQueueItem final : public NetworkMessageQueueItem {};
+struct ServerQueueItem final : public NetworkMessageQueueItem {};
+
+class NetworkMessageQueue : public NetworkSimpleObject {
+ public:
+  // A queue travels as a Messages container, whatever the class.
+  int32_t GetNMType(int32_t) const override { return 3; }
+  // The component's aggregated send walks the items; nothing to copy here.
+  int32_t TransferMsg(NetworkMessageContext&) override { return kNetworkTransferOk; }
+
+  void Add(Ref<NetworkMessageQueueItem> item) { items_.Add(std::move(item)); }
+  int Size() const { return items_.Size(); }
+  bool IsEmpty() const { return items_.Size() == 0; }
+  NetworkMessageQueueItem& operator[](int index) const { return *items_[index]; }
+  // Removes the first `count` items, releasing them.
+  void RemoveFront(int count);
+  void Clear() { items_.Clear(); }
+  // Hands every item over and leaves the queue empty.
+  AutoArray<Ref<NetworkMessageQueueItem>> TakeAll() { return std::exchange(items_, {}); }
+
+ private:
+  AutoArray<Ref<NetworkMessageQueueItem>> items_;
+};
+
+// What a flush hands to the sender: one item alone, or a run of items for
+// one Messages container.
+struct NetworkQueueSends {
+  std::function<void(NetworkMessageQueueItem& item)> single;
+  std::function<void(std::span<NetworkMessageQueueItem* const> items)> container;
+};
+
+// Empties the queue front to back. An item at least `limit` bytes large
+// goes alone; otherwise the longest leading run whose sizes add up to at
+// most `limit` goes as one container (a run of one as a single message).
+void FlushNetworkMessageQueue(NetworkMessageQueue& queue, int32_t limit,
+                              const NetworkQueueSends& sends);

@@ -1,0 +1,362 @@
+#include "src/script/vm/script_context.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "core/diagnostics.h"
+#include "core/memory/global_allocator.h"
+#include "src/system/static_buffer.h"
+
+namespace zrn {
+namespace {
+
+std::atomic<ScriptContext*> gCurrentContext{nullptr};
+
+constexpr char kBanks[] = "mfcsv";
+// Script memory blocks carry their size in front so Free can uncount it.
+constexpr size_t kBlockHeader = 16;
+
+template <typename T>
+T* PoolNew(IStaticBuffer& pool) {
+  void* memory = pool.Alloc(sizeof(T));
+  return memory == nullptr ? nullptr : new (memory) T();
+}
+
+const char* PoolStart(IStaticBuffer& pool) {
+  return pool.EmptyText();
+}
+
+}  // namespace
+
+ScriptModule::ScriptModule(const char* name, ScriptModule* parent,
+                           std::unique_ptr<IStaticBuffer> pool)
+    : Instance(nullptr), name_(name), pool_(std::move(pool)), parent_(parent) {
+  if (parent_ != nullptr) {
+    nextSibling_ = parent_->firstChild_;
+    parent_->firstChild_ = this;
+  }
+}
+
+ScriptModule::~ScriptModule() {
+  for (FunctionRecord* function : functions_) delete function;
+  for (VarType* type : types_) {
+    for (FunctionRecord* function : type->Functions()) delete function;
+    delete type;
+  }
+}
+
+void ScriptModule::AddType(VarType* type) {
+  typeMap_.emplace(type->Name(), static_cast<int32_t>(types_.size()));
+  types_.push_back(type);
+}
+
+VarType* ScriptModule::FindType(std::string_view name) const {
+  for (const ScriptModule* module = this; module != nullptr; module = module->parent_) {
+    const auto found = module->typeMap_.find(name);
+    if (found != module->typeMap_.end()) return module->types_[static_cast<size_t>(found->second)];
+  }
+  return nullptr;
+}
+
+Variable* ScriptModule::FindGlobal(std::string_view name) const {
+  const auto found = globalMap_.find(name);
+  return found == globalMap_.end() ? nullptr : globals_[static_cast<size_t>(found->second)];
+}
+
+bool ScriptModule::HasFunction(std::string_view name) const {
+  const auto found = functionMap_.find(name);
+  if (found != functionMap_.end() &&
+      functions_[static_cast<size_t>(found->second)]->code != nullptr) {
+    return true;
+  }
+  if (GetClass() == nullptr) return false;
+  const int32_t index = GetClass()->FindFunctionIndex(name);
+  return index >= 0 && GetClass()->Functions()[static_cast<size_t>(index)]->code != nullptr;
+}
+
+Variable* ScriptModule::NewVariable(VarType* type, uint32_t flags, uint16_t count, bool makeStorage,
+                                    const char* name) {
+  Variable* variable =
+      (flags & kVarMember) != 0 ? PoolNew<MemberVariable>(*pool_) : PoolNew<Variable>(*pool_);
+  if (variable == nullptr) return nullptr;
+  variable->type = type->TypeWord();
+  variable->module = type->Module();
+  if (type->Kind() == kKindVector) {
+    variable->flags = static_cast<uint16_t>(flags | kVarStaticArray);
+    variable->dim1 = 3;
+    variable->dim2 = count;
+  } else {
+    variable->flags = static_cast<uint16_t>(flags);
+    variable->dim1 = count;
+    variable->dim2 = 1;
+  }
+  variable->name = name;
+  if (makeStorage) {
+    if (variable->IsStaticArray()) {
+      variable->value.p = pool_->Alloc(variable->ElementCount() * type->ValueSize());
+    }
+    VarType::ClearValue(*variable, nullptr);
+  }
+  return variable;
+}
+
+void ScriptModule::CleanupModule() {
+  for (FunctionRecord* function : functions_) {
+    for (Variable* local : function->locals) {
+      if ((local->flags & kVarConst) == 0) VarType::ReleaseValue(*local, nullptr);
+    }
+    for (Variable* value : function->defaults) VarType::ReleaseValue(*value, nullptr);
+    if (function->result != nullptr) VarType::ReleaseValue(*function->result, nullptr);
+  }
+  for (Variable* global : globals_) VarType::ReleaseValue(*global, nullptr);
+}
+
+void ScriptModule::ReleaseRef() {
+  if (count_.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  ScriptContext* context = context_;
+  if (context == nullptr || context == this) return;
+  {
+    platform::ScopedLock guard(context->Lock());
+    // Suspended threads of this module are freed without running once the
+    // thread machinery exists; none is kept here.
+    CleanupModule();
+    context->FreePooledInstances(*this);
+    context->UnregisterModule(*this);
+  }
+  if (parent_ != nullptr) {
+    ScriptModule** link = &parent_->firstChild_;
+    while (*link != nullptr && *link != this) link = &(*link)->nextSibling_;
+    if (*link == this) *link = nextSibling_;
+    ScriptModule* parent = parent_;
+    parent_ = nullptr;
+    delete this;
+    parent->ReleaseRef();
+    return;
+  }
+  delete this;
+}
+
+ScriptContext::ScriptContext(std::unique_ptr<IStaticBuffer> pool)
+    : ScriptModule(nullptr, nullptr, std::move(pool)) {
+  name_ = pool_->EmptyText();
+  context_ = this;
+  gCurrentContext.store(this, std::memory_order_release);
+  RegisterModule(*this);
+  emptyString_ = static_cast<const char*>(pool_->AllocCopy(1, ""));
+  RegisterBuiltinTypes();
+  this_ = NewVariable(typeClass_, kVarProtected, 1, true, pool_->Intern("this"));
+  super_ = NewVariable(typeClass_, kVarProtected, 1, true, pool_->Intern("super"));
+  void_ = NewVariable(typeVoid_, kVarConst, 1, true, pool_->Intern("__void"));
+  null_ = NewVariable(typeClass_, kVarConst, 1, true, pool_->Intern("NULL"));
+  DeclareGlobalConstant("true", typeBool_, kVarConst)->value.i = 1;
+  DeclareGlobalConstant("false", typeBool_, kVarConst)->value.i = 0;
+  CreateRegisters();
+  CreateConstants();
+  // The main thread is created here by the virtual machine; it takes and
+  // drops a module reference so it does not keep the context alive.
+}
+
+ScriptContext::~ScriptContext() {
+  std::vector<ScriptModule*> others;
+  for (ScriptModule* module : modules_) {
+    if (module != this) others.push_back(module);
+  }
+  for (ScriptModule* module : others) {
+    if (HasModule(module)) module->ReleaseRef();
+  }
+  modules_.clear();
+  Cleanup();
+  ScriptContext* expected = this;
+  gCurrentContext.compare_exchange_strong(expected, nullptr);
+}
+
+ScriptContext* ScriptContext::Current() {
+  return gCurrentContext.load(std::memory_order_acquire);
+}
+
+Variable* ScriptContext::DeclareGlobalConstant(const char* name, VarType* type, uint32_t flags) {
+  Variable* variable = NewVariable(type, flags, 1, true, pool_->Intern(name));
+  globalMap_.emplace(variable->name, static_cast<int32_t>(globals_.size()));
+  globals_.push_back(variable);
+  return variable;
+}
+
+void ScriptContext::CreateRegisters() {
+  vectorRegisterStorage_ = static_cast<float*>(pool_->Alloc(sizeof(float) * 3 * kRegisterCount));
+  VarType* const types[5] = {typeInt_, typeFloat_, typeClass_, typeString_, typeVector_};
+  for (int bank = 0; bank < 5; ++bank) {
+    for (int index = 0; index < kRegisterCount; ++index) {
+      char name[16];
+      std::snprintf(name, sizeof(name), "@%c%02d", kBanks[bank], index);
+      Variable* reg = NewVariable(types[bank], kVarRegister, 1, false, pool_->Intern(name));
+      if (kBanks[bank] == 'v') reg->value.p = vectorRegisterStorage_ + index * 3;
+      if (kBanks[bank] == 's') reg->value.text = emptyString_;
+      registers_[bank][index] = reg;
+    }
+  }
+}
+
+Variable& ScriptContext::Register(char bank, int index) {
+  const char* found = std::strchr(kBanks, bank);
+  return *registers_[found - kBanks][index];
+}
+
+void ScriptContext::CreateConstants() {
+  for (int n = 0; n < 10; ++n) {
+    intConstants_[n] = NewVariable(typeInt_, kVarConst, 1, true, emptyString_);
+    intConstants_[n]->value.i = n;
+  }
+  floatZero_ = NewVariable(typeFloat_, kVarConst, 1, true, emptyString_);
+  floatOne_ = NewVariable(typeFloat_, kVarConst, 1, true, emptyString_);
+  floatOne_->value.f = 1.0f;
+  emptyConstant_ = NewVariable(typeString_, kVarConst, 1, true, emptyString_);
+  zeroVector_ = NewVariable(typeVector_, kVarConst, 1, true, emptyString_);
+}
+
+void ScriptContext::RegisterModule(ScriptModule& module) {
+  const auto at = std::lower_bound(modules_.begin(), modules_.end(), &module);
+  if (at == modules_.end() || *at != &module) modules_.insert(at, &module);
+  const std::pair<const char*, IStaticBuffer*> entry{PoolStart(*module.pool_), module.pool_.get()};
+  const auto poolAt = std::lower_bound(pools_.begin(), pools_.end(), entry);
+  if (poolAt == pools_.end() || *poolAt != entry) pools_.insert(poolAt, entry);
+}
+
+void ScriptContext::UnregisterModule(ScriptModule& module) {
+  const auto at = std::lower_bound(modules_.begin(), modules_.end(), &module);
+  if (at != modules_.end() && *at == &module) modules_.erase(at);
+  const std::pair<const char*, IStaticBuffer*> entry{PoolStart(*module.pool_), module.pool_.get()};
+  const auto poolAt = std::lower_bound(pools_.begin(), pools_.end(), entry);
+  if (poolAt != pools_.end() && *poolAt == entry) pools_.erase(poolAt);
+  std::erase_if(watches_, [&](const auto& watch) { return watch.first->module == &module; });
+}
+
+bool ScriptContext::HasModule(const ScriptModule* module) const {
+  return std::binary_search(modules_.begin(), modules_.end(), module);
+}
+
+ScriptModule* ScriptContext::CreateModule(const char* name, ScriptModule* parent,
+                                          uint32_t poolSize) {
+  platform::ScopedLock guard(lock_);
+  if (parent == nullptr) parent = this;
+  std::unique_ptr<IStaticBuffer> pool = CreateStaticBuffer(poolSize, false);
+  const char* interned = name == nullptr || *name == '\0' ? pool->EmptyText() : pool->Intern(name);
+  if (interned == nullptr) return nullptr;
+  auto* module = new ScriptModule(interned, parent, std::move(pool));
+  parent->AddRef();
+  module->context_ = this;
+  RegisterModule(*module);
+  return module;
+}
+
+void ScriptContext::Cleanup() {
+  for (Variable* reg : registers_[3]) {
+    if (reg != nullptr) VarType::ReleaseValue(*reg, nullptr);
+  }
+  if (this_ != nullptr) this_->type = typeVoid_->TypeWord();
+  if (super_ != nullptr) super_->type = typeVoid_->TypeWord();
+  CleanupModule();
+  FreePooledInstances(*this);
+  for (int sizeClass = 0; sizeClass < kStringClasses; ++sizeClass) {
+    while (freeHeads_[sizeClass] != nullptr) {
+      char* block = freeHeads_[sizeClass];
+      char* next = nullptr;
+      std::memcpy(&next, block + 8, sizeof(next));
+      freeHeads_[sizeClass] = next;
+      Free(block);
+    }
+    freeCounts_[sizeClass] = 0;
+  }
+}
+
+void* ScriptContext::Alloc(size_t size, const void* copy, const char*, int) {
+  auto* block = static_cast<char*>(MemAlloc(size + kBlockHeader));
+  if (block == nullptr) return nullptr;
+  std::memcpy(block, &size, sizeof(size));
+  scriptBytes_ += static_cast<int64_t>(size);
+  if (copy != nullptr) std::memcpy(block + kBlockHeader, copy, size);
+  return block + kBlockHeader;
+}
+
+void ScriptContext::Free(void* memory) {
+  if (memory == nullptr) return;
+  char* block = static_cast<char*>(memory) - kBlockHeader;
+  size_t size = 0;
+  std::memcpy(&size, block, sizeof(size));
+  scriptBytes_ -= static_cast<int64_t>(size);
+  MemFree(block);
+}
+
+VarType* ScriptContext::DeclareBuiltinType(const char* name, uint16_t kind, uint32_t valueSize) {
+  auto* type = new VarType(MakeTypeWord(kind, NextTypeIndex()), pool_->Intern(name), this,
+                           valueSize, nullptr);
+  AddType(type);
+  return type;
+}
+
+Class* ScriptContext::DeclareClass(const char* name, Class* base, uint32_t flags,
+                                   uint32_t nativeSize) {
+  auto* cls = new Class(pool_->Intern(name), this, NextTypeIndex(), base, nativeSize);
+  cls->AddFlags(flags);
+  AddType(cls);
+  return cls;
+}
+
+TemplatedClass* ScriptContext::DeclareTemplate(const char* name, uint32_t flags,
+                                               uint32_t nativeSize) {
+  auto* cls =
+      new TemplatedClass(pool_->Intern(name), this, NextTypeIndex(), typeClass_, nativeSize);
+  cls->AddFlags(flags | kTypeTemplated);
+  AddType(cls);
+  return cls;
+}
+
+Class* ScriptContext::DeclareEnum(const char* name) {
+  return DeclareClass(name, nullptr, 33, 16);
+}
+
+MemberVariable* ScriptContext::AddClassVariable(Class& cls, const char* name, VarType* type,
+                                                uint32_t flags) {
+  auto* variable = static_cast<MemberVariable*>(
+      NewVariable(type, flags | kVarStatic | kVarMember | kVarConst, 1, true, pool_->Intern(name)));
+  if (variable == nullptr) return nullptr;
+  cls.AddVariable(variable);
+  return variable;
+}
+
+Variable* ScriptContext::AddGlobalVariable(const char* name, VarType* type, uint32_t flags) {
+  return DeclareGlobalConstant(name, type, flags | kVarConst);
+}
+
+void ScriptContext::AddWatch(const Variable& variable, uint32_t mode) {
+  const std::pair<const Variable*, uint32_t> entry{&variable, mode};
+  const auto at = std::lower_bound(watches_.begin(), watches_.end(), entry,
+                                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (at != watches_.end() && at->first == &variable) {
+    at->second = mode;
+  } else {
+    watches_.insert(at, entry);
+  }
+}
+
+bool ScriptContext::IsWatched(const Variable* variable) const {
+  return std::any_of(watches_.begin(), watches_.end(),
+                     [&](const auto& watch) { return watch.first == variable; });
+}
+
+void ScriptContext::RegisterBuiltinTypes() {
+  typeInt_ = DeclareBuiltinType("int", kKindInt, 4);
+  typeFloat_ = DeclareBuiltinType("float", kKindFloat, 4);
+  typeVector_ = DeclareBuiltinType("vector", kKindVector, 4);
+  typeString_ = DeclareBuiltinType("string", kKindString, 8);
+  typeVoid_ = DeclareBuiltinType("void", kKindVoid, 8);
+  typeClass_ = DeclareClass("Class", nullptr, kTypeEngineDeclared, 16);
+  typeFunc_ = DeclareBuiltinType("func", kKindFunc, 8);
+  typeBool_ = DeclareBuiltinType("bool", kKindInt, 4);
+  typeTypename_ = DeclareBuiltinType("typename", kKindTypename, 8);
+  typeArray_ = DeclareTemplate("array", kTypeEngineDeclared | kTypeManaged, 32);
+  typeSet_ = DeclareTemplate("set", kTypeEngineDeclared | kTypeManaged, 32);
+  typeMap_ = DeclareTemplate("map", kTypeEngineDeclared | kTypeManaged, 32);
+}
+
+}  // namespace zrn

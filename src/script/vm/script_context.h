@@ -1,0 +1,230 @@
+#pragma once
+// The script context: root of the module tree, owner of the built-in types,
+// the register banks, the reserved names, the live-instance set, the pooled
+// script strings and the lock that serialises entry into the machine.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "platform/sync.h"
+#include "src/script/vm/script_types.h"
+
+namespace zrn {
+
+class IStaticBuffer;
+class TemplatedClass;
+
+class ScriptModule : public Instance {
+ public:
+  ScriptModule(const char* name, ScriptModule* parent, std::unique_ptr<IStaticBuffer> pool);
+  ~ScriptModule() override;
+
+  void AddRef() { count_.fetch_add(1, std::memory_order_acq_rel); }
+  // Destroys the module when the last reference goes.
+  void ReleaseRef();
+  int32_t RefCount() const { return count_.load(std::memory_order_acquire); }
+
+  const char* Name() const { return name_; }
+  ScriptModule* Parent() const { return parent_; }
+  ScriptContext* Context() const { return context_; }
+  IStaticBuffer& Pool() const { return *pool_; }
+  std::vector<VarType*>& Types() { return types_; }
+  std::vector<Variable*>& Globals() { return globals_; }
+  std::vector<FunctionRecord*>& Functions() { return functions_; }
+
+  // Appends a type record; its index is the low 12 bits of its type word.
+  uint16_t NextTypeIndex() const { return static_cast<uint16_t>(types_.size()); }
+  void AddType(VarType* type);
+  VarType* FindType(std::string_view name) const;
+  Variable* FindGlobal(std::string_view name) const;
+  bool HasFunction(std::string_view name) const;
+
+  // A variable record from the module's pool: member form when flags hold
+  // 0x08; with makeStorage a static array gets its element storage.
+  Variable* NewVariable(VarType* type, uint32_t flags, uint16_t count, bool makeStorage,
+                        const char* name);
+
+  // Frees what the module's functions and globals own.
+  void CleanupModule();
+
+ protected:
+  friend class ScriptContext;
+  std::atomic<int32_t> count_{1};
+  const char* name_;
+  std::vector<FunctionRecord*> functions_;
+  std::vector<Variable*> globals_;
+  std::vector<Variable*> compilerRecords_;
+  std::vector<VarType*> types_;
+  std::unique_ptr<IStaticBuffer> pool_;
+  ScriptContext* context_ = nullptr;
+  ScriptModule* parent_;
+  ScriptModule* firstChild_ = nullptr;
+  ScriptModule* nextSibling_ = nullptr;
+  NameIndexMap functionMap_;
+  NameIndexMap globalMap_;
+  NameIndexMap typeMap_;
+};
+
+class ScriptContext : public ScriptModule {
+ public:
+  static constexpr int kRegisterCount = 16;
+  static constexpr int kStringClasses = 16;
+
+  explicit ScriptContext(std::unique_ptr<IStaticBuffer> pool);
+  ~ScriptContext() override;
+
+  // The context of the process; null when none lives.
+  static ScriptContext* Current();
+
+  ScriptModule* CreateModule(const char* name, ScriptModule* parent, uint32_t poolSize);
+  virtual void Cleanup();
+  virtual void RegisterBuiltinTypes();
+
+  // Script memory, counted per context.
+  virtual void* Alloc(size_t size, const void* copy, const char* file, int line);
+  virtual void Free(void* block);
+  int64_t ScriptBytes() const { return scriptBytes_; }
+
+  // Declarations needed by the built-in types.
+  VarType* DeclareBuiltinType(const char* name, uint16_t kind, uint32_t valueSize);
+  Class* DeclareClass(const char* name, Class* base, uint32_t flags, uint32_t nativeSize);
+  TemplatedClass* DeclareTemplate(const char* name, uint32_t flags, uint32_t nativeSize);
+
+  // An enum: a class record with type flags 33, never instantiated.
+  Class* DeclareEnum(const char* name);
+  // A member without per-instance storage (static, member and constant).
+  MemberVariable* AddClassVariable(Class& cls, const char* name, VarType* type, uint32_t flags);
+  Variable* AddGlobalVariable(const char* name, VarType* type, uint32_t flags);
+
+  // Watched variables, dropped with their module.
+  void AddWatch(const Variable& variable, uint32_t mode);
+  bool IsWatched(const Variable* variable) const;
+
+  // Instances.
+  Instance* AllocateInstance(Class& cls);
+  Instance* CreateClassInstance(Class& cls, bool runConstructors);
+  void AttachInstance(Instance& instance, Class& cls);
+  void DetachInstance(Instance& instance);
+  void DeleteInstance(Instance* instance, bool allowPooling);
+  void RunConstructors(Class& cls, Instance& instance);
+  void RunDestructors(Class& cls, Instance& instance);
+  bool IsLiveInstance(const Instance* instance) const;
+  size_t LiveInstanceCount() const { return liveInstances_.size(); }
+  static void* GetVarPtrAtOffset(Instance& instance, uint32_t byteOffset);
+
+  // Runs one function on an instance; the virtual machine installs the real
+  // runner, tests a recorder.
+  using FunctionRunner = void (*)(ScriptContext& context, FunctionRecord& function,
+                                  Instance* instance, void* user);
+  void SetFunctionRunner(FunctionRunner runner, void* user) {
+    runner_ = runner;
+    runnerUser_ = user;
+  }
+
+  // Whether a member is serialized, and as references of which mode; the
+  // default writes every member by value.
+  virtual bool SerializeFilter(const Variable& variable, uint32_t& mode);
+  void SerializeMembers(Instance& instance, SerializeOutputAdapter& out);
+  // False, writing nothing past a member's storage, on a member the class
+  // lacks, an element count above the member's, or a short stream.
+  bool DeserializeMembers(Instance& instance, SerializeInputAdapter& in);
+
+  // Strings.
+  const char* EmptyString() const { return emptyString_; }
+  char* AllocString(uint32_t size, const char* copy);
+  void FreeString(const char* text);
+  IStaticBuffer* FindPooledString(const char* text) const;
+  bool IsHeapText(const char* text) const;
+  static uint32_t HeapTextCapacity(const char* text);
+  void SetString(const char* text, const Variable* destination, const char** address, bool copy);
+  void AssignString(const char* text, const char** address, bool copy);
+  void ConcatStrings(const char* first, const char* second, const char** address);
+  void CopyValue(const void* source, const Variable& sourceVariable, void* destination,
+                 const Variable& destinationVariable);
+  void CopyVariable(const Variable& source, Variable& destination);
+  uint32_t FreeListLength(int sizeClass) const { return freeCounts_[sizeClass]; }
+
+  // Built-in types, in field order.
+  VarType* IntType() const { return typeInt_; }
+  VarType* FloatType() const { return typeFloat_; }
+  VarType* StringType() const { return typeString_; }
+  VarType* VoidType() const { return typeVoid_; }
+  Class* RootClass() const { return typeClass_; }
+  VarType* VectorType() const { return typeVector_; }
+  VarType* FuncType() const { return typeFunc_; }
+  VarType* BoolType() const { return typeBool_; }
+  VarType* TypenameType() const { return typeTypename_; }
+  TemplatedClass* ArrayTemplate() const { return typeArray_; }
+  TemplatedClass* SetTemplate() const { return typeSet_; }
+  TemplatedClass* MapTemplate() const { return typeMap_; }
+
+  Variable& Register(char bank, int index);
+  Variable* This() const { return this_; }
+  Variable* Super() const { return super_; }
+  Variable* Constant(int n) const { return intConstants_[n]; }
+  size_t ModuleCount() const { return modules_.size(); }
+  bool HasModule(const ScriptModule* module) const;
+  uint32_t InstanceCount() const { return instances_; }
+  platform::CriticalSection& Lock() { return lock_; }
+
+  // Module bookkeeping used by module destruction.
+  void UnregisterModule(ScriptModule& module);
+  void FreePooledInstances(ScriptModule& module);
+
+ private:
+  void RegisterModule(ScriptModule& module);
+  void CreateRegisters();
+  void CreateConstants();
+  Instance* ResetPooledInstance(Class& cls, void* memory);
+  void ReleaseOwningMembers(Class& cls, Instance& instance);
+  void ReleaseMembers(Class& cls, Instance& instance);
+  Variable* DeclareGlobalConstant(const char* name, VarType* type, uint32_t flags);
+
+  Variable* registers_[5][kRegisterCount] = {};
+  float* vectorRegisterStorage_ = nullptr;
+  Variable* this_ = nullptr;
+  Variable* super_ = nullptr;
+  Variable* intConstants_[10] = {};
+  Variable* floatZero_ = nullptr;
+  Variable* floatOne_ = nullptr;
+  Variable* emptyConstant_ = nullptr;
+  Variable* zeroVector_ = nullptr;
+  Variable* void_ = nullptr;
+  Variable* null_ = nullptr;
+  uint32_t errorCount_ = 0;
+  uint8_t errorFlag_ = 0;
+  uint8_t errorsSilenced_ = 0;
+  FunctionRunner runner_ = nullptr;
+  void* runnerUser_ = nullptr;
+  char* freeHeads_[kStringClasses] = {};
+  uint32_t freeCounts_[kStringClasses] = {};
+  std::vector<ScriptModule*> modules_;
+  std::vector<std::pair<const Variable*, uint32_t>> watches_;
+  std::vector<std::pair<const char*, IStaticBuffer*>> pools_;
+  platform::CriticalSection lock_;
+  VarType* typeInt_ = nullptr;
+  VarType* typeFloat_ = nullptr;
+  VarType* typeString_ = nullptr;
+  VarType* typeVoid_ = nullptr;
+  Class* typeClass_ = nullptr;
+  VarType* typeVector_ = nullptr;
+  VarType* typeFunc_ = nullptr;
+  VarType* typeBool_ = nullptr;
+  VarType* typeTypename_ = nullptr;
+  TemplatedClass* typeArray_ = nullptr;
+  TemplatedClass* typeSet_ = nullptr;
+  TemplatedClass* typeMap_ = nullptr;
+  const char* emptyString_ = nullptr;
+  int64_t scriptBytes_ = 0;
+  uint32_t instances_ = 0;
+  std::unordered_set<const Instance*> liveInstances_;
+};
+
+// AssignString on the current context; null stores the shared empty string.
+void ScriptStringSet(const char** address, const char* text);
+
+}  // namespace zrn

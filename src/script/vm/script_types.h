@@ -1,0 +1,282 @@
+#pragma once
+// The records the compiler fills and the virtual machine reads: type words,
+// type records (plain types, classes, templated classes), variable and
+// function records, and script instances.
+
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "src/script/vm/weak_ptr.h"
+
+namespace zrn {
+
+class Class;
+class ScriptContext;
+class ScriptModule;
+class SerializeInputAdapter;
+class SerializeOutputAdapter;
+class VarType;
+
+// Kind in bits 12..15 of a type word, type-table index in bits 0..11.
+enum ScriptKind : uint16_t {
+  kKindInt = 2,
+  kKindFloat = 3,
+  kKindVector = 4,
+  kKindString = 5,
+  kKindClass = 6,
+  kKindVoid = 7,
+  kKindFunc = 8,
+  kKindTypename = 11,
+};
+
+constexpr uint16_t TypeWordKind(uint16_t word) {
+  return static_cast<uint16_t>(word >> 12);
+}
+constexpr uint16_t TypeWordIndex(uint16_t word) {
+  return static_cast<uint16_t>(word & 0x0FFF);
+}
+constexpr uint16_t MakeTypeWord(uint16_t kind, uint16_t index) {
+  return static_cast<uint16_t>((kind << 12) | (index & 0x0FFF));
+}
+
+enum VariableFlags : uint32_t {
+  kVarProtected = 0x01,
+  kVarPrivate = 0x02,
+  kVarStatic = 0x04,
+  kVarMember = 0x08,
+  kVarConst = 0x10,
+  kVarModule = 0x20,
+  kVarStaticArray = 0x40,
+  kVarLocal = 0x80,
+  kVarAutoptr = 0x200,
+  kVarReference = 0x400,
+  kVarOwned = 0x800,
+  kVarOut = 0x1000,
+  kVarInout = 0x2000,
+  kVarNotnull = 0x4000,
+  kVarRegister = 0x8000,
+};
+
+enum TypeFlags : uint32_t {
+  kTypeEngineDeclared = 0x01,
+  kTypeTemplated = 0x08,
+  kTypeManaged = 0x10,
+};
+
+enum FunctionFlags : uint32_t {
+  kFuncMethod = 0x08,
+};
+
+// Plain variable record: globals, parameters, locals, registers, constants.
+struct Variable {
+  // Value word: the value itself, or a pointer to the storage of a static array.
+  union {
+    int32_t i;
+    float f;
+    void* p;
+    const char* text;
+    uint64_t raw = 0;
+  } value;
+  const char* name = nullptr;
+  uint16_t type = 0;
+  uint16_t flags = 0;
+  uint16_t dim1 = 1;
+  uint16_t dim2 = 1;
+  ScriptModule* module = nullptr;
+
+  uint16_t Kind() const { return TypeWordKind(type); }
+  bool IsStaticArray() const { return (flags & kVarStaticArray) != 0; }
+  bool IsInstanceMember() const { return (flags & 0x1c) == kVarMember; }
+  // Elements of a static array; 1 otherwise.
+  uint32_t ElementCount() const;
+};
+
+struct Attribute {
+  const char* name = nullptr;
+  Variable* value = nullptr;
+};
+
+// Member form: a plain record followed by the layout fields.
+struct MemberVariable : Variable {
+  uint16_t offset = 0;  // in 4-byte units from the end of the native part
+  std::vector<Attribute> attributes;
+  int16_t memberIndex = -1;
+};
+
+struct FunctionRecord {
+  Variable* result = nullptr;
+  void* code = nullptr;
+  std::vector<Variable*> owned;
+  std::vector<Variable*> locals;
+  std::vector<Variable*> defaults;
+  std::vector<Variable*> extra;
+  uint32_t flags = 0;
+  uint8_t paramCount = 0;
+  uint8_t requiredCount = 0;
+  uint8_t extra1 = 0;
+  uint8_t extra2 = 0;
+  ScriptModule* module = nullptr;
+  const char* name = nullptr;
+  uint32_t reserved = 0;
+  uint64_t profileTicks = 0;
+};
+
+using NameIndexMap = std::unordered_map<std::string_view, int32_t>;
+
+class BaseVarType {
+ public:
+  BaseVarType(uint16_t typeWord, const char* name, ScriptModule* module)
+      : typeWord_(typeWord), name_(name), module_(module) {}
+  virtual ~BaseVarType() = default;
+  BaseVarType(const BaseVarType&) = delete;
+  BaseVarType& operator=(const BaseVarType&) = delete;
+
+  uint16_t TypeWord() const { return typeWord_; }
+  uint16_t Kind() const { return TypeWordKind(typeWord_); }
+  const char* Name() const { return name_; }
+  ScriptModule* Module() const { return module_; }
+
+ protected:
+  uint16_t typeWord_;
+  uint16_t smallFlags_ = 0;
+  const char* name_;
+  ScriptModule* module_;
+};
+
+class VarType : public BaseVarType {
+ public:
+  VarType(uint16_t typeWord, const char* name, ScriptModule* module, uint32_t valueSize,
+          VarType* base);
+
+  virtual int32_t AddFunction(FunctionRecord* function);
+  virtual int32_t AddVariable(MemberVariable* variable);
+
+  VarType* Root() const { return root_; }
+  VarType* Base() const { return base_; }
+  uint32_t ValueSize() const { return valueSize_; }
+  uint32_t Flags() const { return flags_; }
+  void AddFlags(uint32_t flags) { flags_ |= flags; }
+  bool IsManaged() const { return (flags_ & kTypeManaged) != 0; }
+  const std::vector<MemberVariable*>& Members() const { return members_; }
+  const std::vector<FunctionRecord*>& Functions() const { return functions_; }
+  int32_t LocalFunctionIndex(std::string_view name) const;
+  int32_t LocalMemberIndex(std::string_view name) const;
+
+  // The type record a variable's type word names in its module.
+  static VarType* GetTypeInfo(const Variable& variable);
+  // A counted reference: kind 6 of a managed class, not a register, not owned.
+  static bool IsStrongClassRef(const Variable& variable);
+
+  // Value operations over a variable's value at address (the record's own
+  // value word when address is null).
+  static void ClearValue(const Variable& variable, void* address);
+  static void ReleaseValue(Variable& variable, void* address);
+  static void ResetValue(const Variable& variable, void* address);
+  static bool ParseValueText(Variable& variable, const char* text, void* destination,
+                             uint32_t index);
+
+ protected:
+  VarType* root_;
+  VarType* base_;
+  uint32_t valueSize_;
+  uint32_t flags_ = 0;
+  std::vector<MemberVariable*> members_;
+  std::vector<FunctionRecord*> functions_;
+  NameIndexMap functionMap_;
+  NameIndexMap memberMap_;
+};
+
+class Instance {
+ public:
+  explicit Instance(Class* cls) : class_(cls) {}
+  virtual ~Instance() = default;
+  Instance(const Instance&) = delete;
+  Instance& operator=(const Instance&) = delete;
+
+  // For objects whose class is attached later.
+  static constexpr Class* InstanceNoClass = nullptr;
+
+  virtual bool Deserialize(SerializeInputAdapter& in);
+  virtual void Serialize(SerializeOutputAdapter& out);
+  virtual int32_t AnswerOne() { return 1; }
+  virtual void* AnswerNull() { return nullptr; }
+  // Hands the instance to its class's DestroyInstance.
+  virtual void Release();
+
+  Class* GetClass() const { return class_; }
+  void SetClass(Class* cls) { class_ = cls; }
+  bool IsInstanceOf(const Class* cls) const;
+  // Address of member n; of a named instance member (null when absent).
+  void* GetVarPtr(int32_t n);
+  void* FindVarPtr(std::string_view name);
+
+ private:
+  friend class Class;
+  friend class ScriptContext;
+  Class* class_;
+};
+
+static_assert(sizeof(Instance) == 16);
+
+// An instance that managed references reach through a weak-pointer tracker.
+class ManagedInstance : public Instance, public WeakPtrBase {
+ public:
+  explicit ManagedInstance(Class* cls) : Instance(cls) {}
+};
+
+class Class : public VarType {
+ public:
+  Class(const char* name, ScriptModule* module, uint16_t index, Class* base, uint32_t nativeSize);
+
+  int32_t AddVariable(MemberVariable* variable) override;
+  virtual Instance* NewInstance(ScriptContext& context);
+  virtual Instance* ConstructInstance(void* memory);
+  virtual void DestroyInstance(Instance* instance);
+  virtual Class* CreateDerivedClass(ScriptContext& context, const char* name, uint32_t flags);
+
+  uint32_t NativeSize() const { return nativeSize_; }
+  uint32_t ScriptDataSize() const { return scriptDataSize_; }
+  Class* BaseClass() const { return static_cast<Class*>(base_); }
+  int32_t FindFunctionIndex(std::string_view name) const;
+  MemberVariable* FindVariable(std::string_view name) const;
+  bool IsInherited(const Class* other) const;
+  bool IsInheritedByName(const char* name) const;
+  // Constructor and destructor positions (function index + 1, 0 for none).
+  void SetConstructor(int32_t index) { constructor_ = static_cast<uint16_t>(index + 1); }
+  void SetDestructor(int32_t index) { destructor_ = static_cast<uint16_t>(index + 1); }
+  FunctionRecord* Constructor() const;
+  FunctionRecord* Destructor() const;
+  void SetPoolLimit(uint16_t limit) { poolLimit_ = limit; }
+  uint16_t PooledCount() const { return pooledCount_; }
+  uint32_t LiveCount() const { return liveCount_; }
+  std::vector<Variable*>& StaticVariables() { return staticVariables_; }
+
+ private:
+  friend class ScriptContext;
+  uint32_t nativeSize_;
+  uint32_t scriptDataSize_ = 0;
+  uint16_t constructor_ = 0;
+  uint16_t destructor_ = 0;
+  uint16_t attributeFunction_ = 0;
+  std::vector<Variable*> staticVariables_;
+  Instance* pool_ = nullptr;
+  uint16_t pooledCount_ = 0;
+  uint16_t poolLimit_ = 0;
+  uint64_t reserved_ = 0;
+  uint64_t profileTicks_ = 0;
+  uint32_t liveCount_ = 0;
+};
+
+// Template classes keep their argument and instantiation tables here; the
+// container descriptors fill them.
+class TemplatedClass : public Class {
+ public:
+  using Class::Class;
+  std::vector<VarType*> arguments;
+  std::vector<Class*> instantiations;
+  std::vector<VarType*> argumentTypes;
+};
+
+}  // namespace zrn

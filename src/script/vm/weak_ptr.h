@@ -1,0 +1,57 @@
+#pragma once
+// Counted weak links to managed instances. Every counted reference to a
+// managed object holds its tracker; the object's destruction writes null into
+// the tracker, so references read null once the object is gone.
+
+#include <atomic>
+#include <cstdint>
+
+namespace zrn {
+
+class WeakPtrBase;
+
+class WeakPtrTracker {
+ public:
+  explicit WeakPtrTracker(WeakPtrBase* target) : target_(target) {}
+  virtual ~WeakPtrTracker() = default;
+  WeakPtrTracker(const WeakPtrTracker&) = delete;
+  WeakPtrTracker& operator=(const WeakPtrTracker&) = delete;
+
+  void AddRef() { count_.fetch_add(1, std::memory_order_relaxed); }
+  // Deletes the tracker when the last reference goes.
+  virtual void Release();
+  int32_t Count() const { return count_.load(std::memory_order_relaxed); }
+  WeakPtrBase* Target() const { return target_.load(std::memory_order_acquire); }
+  void ClearTarget() { target_.store(nullptr, std::memory_order_release); }
+
+  // Makes cell refer to object's tracker (created on first use), taking a
+  // reference and releasing what the cell held before; null object gives null.
+  static WeakPtrTracker*& Get(WeakPtrTracker*& cell, WeakPtrBase* object);
+  // The same for a cell that starts out null.
+  static WeakPtrTracker*& Acquire(WeakPtrTracker*& cell, WeakPtrBase* object);
+
+ private:
+  std::atomic<int32_t> count_{0};
+  std::atomic<WeakPtrBase*> target_;
+};
+
+class WeakPtrBase {
+ public:
+  WeakPtrBase() = default;
+  virtual ~WeakPtrBase();
+  WeakPtrBase(const WeakPtrBase&) = delete;
+  WeakPtrBase& operator=(const WeakPtrBase&) = delete;
+
+  // The tracker, null until a reference first asked for one.
+  WeakPtrTracker* Tracker() const { return tracker_.load(std::memory_order_acquire); }
+
+ protected:
+  // Nulls the tracker's target and drops this object's reference to it.
+  void DropTracker();
+
+ private:
+  friend class WeakPtrTracker;
+  std::atomic<WeakPtrTracker*> tracker_{nullptr};
+};
+
+}  // namespace zrn

@@ -1,0 +1,251 @@
+#include "src/script/vm/script_context.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/src/script/vm/script_fixture.h"
+
+namespace zrn {
+namespace {
+
+TEST_F(ContextFixture, NewContextIsItsOnlyModuleWithEmptyStringRegisters) {
+  EXPECT_EQ(context.ModuleCount(), 1u);
+  EXPECT_TRUE(context.HasModule(&context));
+  EXPECT_EQ(ScriptContext::Current(), &context);
+  for (int n = 0; n < ScriptContext::kRegisterCount; ++n) {
+    EXPECT_EQ(context.Register('s', n).value.text, context.EmptyString());
+    EXPECT_EQ(context.Register('m', n).flags & kVarRegister, kVarRegister);
+  }
+  EXPECT_STREQ(context.Register('v', 15).name, "@v15");
+  EXPECT_EQ(context.FindGlobal("true")->value.i, 1);
+  // Type-table order fixes the built-in indexes.
+  const char* order[] = {"int",  "float", "vector",   "string", "void", "Class",
+                         "func", "bool",  "typename", "array",  "set",  "map"};
+  for (size_t n = 0; n < 12; ++n) EXPECT_STREQ(context.Types()[n]->Name(), order[n]);
+  EXPECT_TRUE(context.ArrayTemplate()->IsManaged());
+  EXPECT_EQ(context.MapTemplate()->NativeSize(), 32u);
+}
+
+TEST_F(ContextFixture, ModuleNameInsideItsPoolKeepsPointerAndEmptyNameIsPoolEmptyText) {
+  ScriptModule* module = context.CreateModule("Game", nullptr, 4096);
+  EXPECT_STREQ(module->Name(), "Game");
+  EXPECT_EQ(module->Pool().Intern(module->Name()), module->Name());
+  ScriptModule* unnamed = context.CreateModule("", module, 4096);
+  EXPECT_EQ(unnamed->Name(), unnamed->Pool().EmptyText());
+  EXPECT_EQ(module->RefCount(), 2);
+  unnamed->ReleaseRef();
+  EXPECT_EQ(module->RefCount(), 1);
+  module->ReleaseRef();
+  EXPECT_EQ(context.ModuleCount(), 1u);
+}
+
+TEST_F(ContextFixture, LastInstanceOfUnreferencedModuleDestroysModuleAndParent) {
+  ScriptModule* parent = context.CreateModule("Lib", nullptr, 4096);
+  ScriptModule* child = context.CreateModule("Game", parent, 4096);
+  auto* childClass = new Class(child->Pool().Intern("Thing"), child, child->NextTypeIndex(),
+                               context.RootClass(), 16);
+  child->AddType(childClass);
+  Instance* instance = context.CreateClassInstance(*childClass, false);
+  parent->ReleaseRef();
+  child->ReleaseRef();
+  EXPECT_EQ(context.ModuleCount(), 3u);
+  EXPECT_TRUE(context.IsLiveInstance(instance));
+  instance->Release();
+  EXPECT_EQ(context.ModuleCount(), 1u);
+  EXPECT_EQ(context.RefCount(), 1);
+}
+
+TEST_F(ContextFixture, DyingModuleDropsItsWatchesAndDeclarationsAreStorageless) {
+  ScriptModule* module = context.CreateModule("Watched", nullptr, 4096);
+  Variable* inModule = module->NewVariable(context.IntType(), 0, 1, true, "w");
+  inModule->module = module;
+  Variable* global = context.AddGlobalVariable("limit", context.IntType(), 0);
+  context.AddWatch(*inModule, 1);
+  context.AddWatch(*global, 2);
+  const Variable* gone = inModule;
+  module->ReleaseRef();
+  EXPECT_FALSE(context.IsWatched(gone));
+  EXPECT_TRUE(context.IsWatched(global));
+  EXPECT_EQ(context.FindGlobal("limit"), global);
+
+  Class* cls = context.RootClass()->CreateDerivedClass(context, "Decl", 0);
+  MemberVariable* shared = context.AddClassVariable(*cls, "shared", context.IntType(), 0);
+  EXPECT_FALSE(shared->IsInstanceMember());
+  EXPECT_EQ(cls->ScriptDataSize(), 0u);
+  EXPECT_EQ(context.DeclareEnum("Colour")->Flags(), 33u);
+}
+
+struct LayoutCase {
+  const char* label;
+  std::vector<std::pair<char, uint32_t>> members;  // type letter, flags
+  std::vector<uint16_t> offsets;
+  uint32_t dataSize;
+};
+
+TEST_F(ContextFixture, MemberLayoutTable) {
+  const LayoutCase cases[] = {
+      {"float then 3 vectors", {{'f', 0}, {'V', 0}}, {0, 2}, 4 + 4 + (4 * 3 * 3 + 8)},
+      {"int int string", {{'i', 0}, {'i', 0}, {'s', 0}}, {0, 1, 2}, 16},
+      {"int then class ref", {{'i', 0}, {'c', 0}}, {0, 2}, 16},
+      {"static and const take no storage",
+       {{'i', 0}, {'i', kVarStatic | kVarConst}, {'f', 0}},
+       {0, 1, 1},
+       8},
+  };
+  int n = 0;
+  for (const LayoutCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    Class* cls = context.RootClass()->CreateDerivedClass(
+        context, context.Pool().Intern(("L" + std::to_string(n++)).c_str()), 0);
+    std::vector<MemberVariable*> members;
+    for (auto [letter, flags] : c.members) {
+      VarType* type = letter == 'f'   ? context.FloatType()
+                      : letter == 'V' ? context.VectorType()
+                      : letter == 's' ? context.StringType()
+                      : letter == 'c' ? static_cast<VarType*>(context.RootClass())
+                                      : context.IntType();
+      auto* member = static_cast<MemberVariable*>(
+          context.NewVariable(type, kVarMember | flags, letter == 'V' ? 3 : 1, false, "m"));
+      cls->AddVariable(member);
+      members.push_back(member);
+    }
+    for (size_t k = 0; k < members.size(); ++k) EXPECT_EQ(members[k]->offset, c.offsets[k]);
+    EXPECT_EQ(cls->ScriptDataSize(), c.dataSize);
+  }
+}
+
+struct Recorder {
+  std::vector<std::string> calls;
+  static void Run(ScriptContext&, FunctionRecord& function, Instance*, void* user) {
+    static_cast<Recorder*>(user)->calls.emplace_back(function.name);
+  }
+};
+
+int32_t AddMethod(Class& cls, const char* name) {
+  auto* function = new FunctionRecord();
+  function->name = name;
+  function->code = function;
+  return cls.AddFunction(function);
+}
+
+TEST_F(ContextFixture, ConstructorsRunBaseFirstDestructorsDerivedFirst) {
+  Recorder recorder;
+  context.SetFunctionRunner(&Recorder::Run, &recorder);
+  Class* base = context.RootClass()->CreateDerivedClass(context, "Base", 0);
+  Class* derived = base->CreateDerivedClass(context, "Derived", 0);
+  base->SetConstructor(AddMethod(*base, "Base.ctor"));
+  base->SetDestructor(AddMethod(*base, "Base.dtor"));
+  derived->SetConstructor(AddMethod(*derived, "Derived.ctor"));
+  derived->SetDestructor(AddMethod(*derived, "Derived.dtor"));
+  Instance* instance = context.CreateClassInstance(*derived, true);
+  instance->Release();
+  EXPECT_EQ(recorder.calls,
+            (std::vector<std::string>{"Base.ctor", "Derived.ctor", "Derived.dtor", "Base.dtor"}));
+  EXPECT_EQ(derived->FindFunctionIndex("Base.dtor"), 1);
+  EXPECT_EQ(derived->FindFunctionIndex("missing"), -1);
+}
+
+TEST_F(ContextFixture, PooledInstanceComesBackClean) {
+  Class* cls = context.RootClass()->CreateDerivedClass(context, "Pooled", 0);
+  cls->SetPoolLimit(4);
+  Member(*cls, context.StringType(), 0, 1, "name");
+  Member(*cls, context.IntType(), 0, 4, "values");
+  Instance* instance = context.CreateClassInstance(*cls, false);
+  auto* text = static_cast<const char**>(instance->FindVarPtr("name"));
+  context.SetString("owned text", nullptr, text, true);
+  int32_t* values = *static_cast<int32_t**>(instance->FindVarPtr("values"));
+  values[3] = 7;
+  instance->Release();
+  EXPECT_EQ(cls->PooledCount(), 1u);
+  EXPECT_FALSE(context.IsLiveInstance(instance));
+  Instance* reused = context.CreateClassInstance(*cls, false);
+  ASSERT_EQ(reused, instance);
+  EXPECT_EQ(reused->GetClass(), cls);
+  EXPECT_STREQ(*static_cast<const char**>(reused->FindVarPtr("name")), "");
+  EXPECT_EQ((*static_cast<int32_t**>(reused->FindVarPtr("values")))[3], 0);
+  EXPECT_TRUE(context.IsLiveInstance(reused));
+  reused->Release();
+}
+
+TEST_F(ContextFixture, StrongRefIsFalseForRegistersAndOwned) {
+  Variable variable;
+  variable.type = context.ArrayTemplate()->TypeWord();
+  variable.module = &context;
+  EXPECT_TRUE(VarType::IsStrongClassRef(variable));
+  variable.flags = kVarRegister;
+  EXPECT_FALSE(VarType::IsStrongClassRef(variable));
+  variable.flags = kVarOwned;
+  EXPECT_FALSE(VarType::IsStrongClassRef(variable));
+}
+
+TEST_F(ContextFixture, StringAssignmentPatterns) {
+  ScriptModule* a = context.CreateModule("A", nullptr, 4096);
+  ScriptModule* b = context.CreateModule("B", nullptr, 4096);
+  const char* literal = a->Pool().Intern("literal");
+  Variable* inA = a->NewVariable(context.StringType(), 0, 1, true, "x");
+  inA->module = a;
+  Variable* inB = b->NewVariable(context.StringType(), 0, 1, true, "y");
+  inB->module = b;
+  context.SetString(literal, inA, &inA->value.text, false);
+  EXPECT_EQ(inA->value.text, literal);
+  context.SetString(literal, inB, &inB->value.text, false);
+  EXPECT_NE(inB->value.text, literal);
+  EXPECT_STREQ(inB->value.text, "literal");
+
+  // In-place reuse of an owned block.
+  const char* block = context.AllocString(40, nullptr);
+  context.FreeString(inB->value.text);
+  inB->value.text = block;
+  context.SetString("abc", inB, &inB->value.text, true);
+  EXPECT_EQ(inB->value.text, block);
+  EXPECT_STREQ(block, "abc");
+
+  // Self concatenation doubles.
+  context.ConcatStrings(inB->value.text, inB->value.text, &inB->value.text);
+  EXPECT_STREQ(inB->value.text, "abcabc");
+  // Root pool texts are shared into every module's variables.
+  const char* rootText = context.Pool().Intern("root text");
+  context.SetString(rootText, inB, &inB->value.text, false);
+  EXPECT_EQ(inB->value.text, rootText);
+  EXPECT_EQ(context.FreeListLength(2), 1u);  // the replaced block of 40 was recycled
+  const char* heap = context.AllocString(5, "heap");
+  ScriptStringSet(&heap, nullptr);
+  EXPECT_EQ(heap, context.EmptyString());
+  VarType::ReleaseValue(*inB, nullptr);
+  EXPECT_EQ(inB->value.text, rootText);
+  a->ReleaseRef();
+  b->ReleaseRef();
+}
+
+TEST_F(ContextFixture, FreeListLimits) {
+  std::vector<char*> texts;
+  for (int n = 0; n < 33; ++n) texts.push_back(context.AllocString(8, nullptr));
+  const int64_t before = context.ScriptBytes();
+  for (char* text : texts) context.FreeString(text);
+  EXPECT_EQ(context.FreeListLength(0), 32u);
+  EXPECT_EQ(context.ScriptBytes(), before - 16);
+  char* large = context.AllocString(230, nullptr);
+  context.FreeString(large);
+  EXPECT_EQ(context.FreeListLength(14), 0u);
+}
+
+TEST_F(ContextFixture, ParseValueText) {
+  Variable* vec = context.NewVariable(context.VectorType(), 0, 1, true, "v");
+  EXPECT_FALSE(VarType::ParseValueText(*vec, "1 2", nullptr, 0));
+  EXPECT_TRUE(VarType::ParseValueText(*vec, "1 2 3", nullptr, 0));
+  EXPECT_EQ(static_cast<float*>(vec->value.p)[2], 3.0f);
+  Variable* number = context.NewVariable(context.IntType(), 0, 1, true, "i");
+  EXPECT_TRUE(VarType::ParseValueText(*number, "0x1F", nullptr, 0));
+  EXPECT_EQ(number->value.i, 31);
+  EXPECT_TRUE(VarType::ParseValueText(*number, "#int", nullptr, 0));
+  EXPECT_EQ(number->value.i, 1);
+  EXPECT_FALSE(VarType::ParseValueText(*number, "#nosuchtype", nullptr, 0));
+  EXPECT_EQ(number->value.i, 0);
+  EXPECT_FALSE(VarType::ParseValueText(*number, "abc", nullptr, 0));
+}
+
+}  // namespace
+}  // namespace zrn

@@ -224,34 +224,31 @@ bool SerializeInputAdapter::ReadBool() {
   return ReadByte() == 1;
 }
 
-uint8_t SerializeInputAdapter::ReadByte() {
-  uint8_t value = 0;
+template <class Value>
+Value SerializeInputAdapter::ReadTaggedValue() {
+  Value value{};
   ReadTagged(&value, sizeof value);
   return value;
+}
+
+uint8_t SerializeInputAdapter::ReadByte() {
+  return ReadTaggedValue<uint8_t>();
 }
 
 int16_t SerializeInputAdapter::ReadShort() {
-  int16_t value = 0;
-  ReadTagged(&value, sizeof value);
-  return value;
+  return ReadTaggedValue<int16_t>();
 }
 
 uint32_t SerializeInputAdapter::ReadUInt() {
-  uint32_t value = 0;
-  ReadTagged(&value, sizeof value);
-  return value;
+  return ReadTaggedValue<uint32_t>();
 }
 
 int32_t SerializeInputAdapter::ReadInt() {
-  int32_t value = 0;
-  ReadTagged(&value, sizeof value);
-  return value;
+  return ReadTaggedValue<int32_t>();
 }
 
 float SerializeInputAdapter::ReadFloat() {
-  float value = 0;
-  ReadTagged(&value, sizeof value);
-  return value;
+  return ReadTaggedValue<float>();
 }
 
 Vector3 SerializeInputAdapter::ReadVector() {

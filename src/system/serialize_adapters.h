@@ -157,6 +157,9 @@ class SerializeInputAdapter {
   void RawRead(void* destination, uint32_t size);
   void ReadTag();
   void ReadTagged(void* value, uint32_t size);
+  // One tagged plain value; zero when it cannot be read.
+  template <class Value>
+  Value ReadTaggedValue();
   int32_t FindEntry(uint32_t id) const;
 
   std::vector<IdRecord> ids_;

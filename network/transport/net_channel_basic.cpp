@@ -186,8 +186,9 @@ uint32_t NetChannelBasic::GetLatency(uint32_t* lastSample, uint32_t* minimum) co
   return rate_.AverageLatency();
 }
 
-uint32_t NetChannelBasic::GetBandwidth() const {
+uint32_t NetChannelBasic::GetBandwidth(BandwidthStats* stats) const {
   std::lock_guard guard(lock_);
+  if (stats != nullptr) rate_.FillStats(*stats, Now(), NetTunables());
   return rate_.Bandwidth();
 }
 
@@ -220,7 +221,13 @@ bool NetChannelBasic::GetPendingStats(PendingStats& out) const {
 
 void NetChannelBasic::RecordOutgoing(uint32_t bytes, uint64_t time) {
   std::lock_guard guard(lock_);
-  rate_.RecordOutgoing(bytes, time);
+  rate_.RecordOutgoing(bytes, time, NetTunables());
+}
+
+void NetChannelBasic::AccountSent(uint32_t bytes) {
+  const uint64_t now = Now();
+  std::lock_guard guard(lock_);
+  rate_.RecordOutgoing(bytes, now, NetTunables());
 }
 
 void NetChannelBasic::sendRaw(const NetAddress& to, const uint8_t* data, size_t size) {
@@ -302,20 +309,57 @@ void NetChannelBasic::CancelQueuedLocked() {
   pendingReply_.Free();
 }
 
-bool NetChannelBasic::PrepareNextSend(const QueueStatsRecord*) {
+bool NetChannelBasic::PrepareNextSend(const QueueStatsRecord* record) {
+  if (record != nullptr && record->size < sizeof(QueueStatsRecord)) record = nullptr;
   const Ref<NetChannelBasic> self(this);
   Lock lock(lock_);
   if (!open_) return false;
-  const Ref<NetMessage> message = TakeNextLocked(lock);
+  const uint64_t now = Now();
+  if (record != nullptr && !MaySendLocked(*record, now)) return false;
+  const Ref<NetMessage> message = TakeNextLocked(lock, record);
   if (!message) return false;
   PrepareLocked(*message, Now());
   inFlight_ = message;
   return true;
 }
 
-Ref<NetMessage> NetChannelBasic::TakeNextLocked(Lock& lock) {
-  if (!urgent_.Empty()) return urgent_.PopFront();
-  if (!guaranteed_.Empty()) return guaranteed_.PopFront();
+bool NetChannelBasic::MaySendLocked(const QueueStatsRecord&, uint64_t now) {
+  if (!connectionless_) {
+    const NetTransportConfig tunables = NetTunables();
+    rate_.UpdateLossLevel(sentMark_ - horizon_, lost_.Count(), tunables);
+    if (!rate_.MaySend(now)) return false;
+  }
+  if (BandwidthAlgorithm() != 2) {
+    if (starvation_ < kStarvationLimit) ++starvation_;
+    return true;
+  }
+  if (urgent_.Empty() && guaranteed_.Empty() && normal_.Empty()) return false;
+  if (starvation_ < INT32_MAX) ++starvation_;
+  return true;
+}
+
+Ref<NetMessage> NetChannelBasic::TakeNextLocked(Lock& lock, const QueueStatsRecord* record) {
+  Ref<NetMessage> message;
+  if (!urgent_.Empty()) {
+    message = urgent_.PopFront();
+  } else if (record == nullptr) {
+    message = !guaranteed_.Empty() ? guaranteed_.PopFront() : TakeNormalLocked(lock);
+  } else {
+    // Unsigned, so that a counter of 0 gives a shift of 31 rather than an
+    // undefined one.
+    const uint32_t shift = (static_cast<uint32_t>(starvation_) - 1u) % 32u;
+    if (!guaranteed_.Empty() && (record->urgentMessages >> shift) <= kUrgentTolerance) {
+      message = guaranteed_.PopFront();
+    }
+    if (!message && (record->guaranteedMessages >> shift) < kGuaranteedTolerance) {
+      message = TakeNormalLocked(lock);
+    }
+  }
+  if (message && record != nullptr) starvation_ = 0;
+  return message;
+}
+
+Ref<NetMessage> NetChannelBasic::TakeNormalLocked(Lock& lock) {
   while (NetMessage* const head = normal_.Front()) {
     if (head->Lifetime() == 0 || head->GetTime() + head->Lifetime() >= Now()) {
       return normal_.PopFront();
@@ -408,7 +452,7 @@ void NetChannelBasic::FinishSend() {
     if ((message->GetFlags() & net_flags::kGuaranteed) != 0) awaiting_.push_back(message);
     const uint64_t bytes = MessageQueue::WireBytes(*message);
     const uint64_t now = Now();
-    rate_.RecordOutgoing(bytes, now);
+    rate_.RecordOutgoing(bytes, now, NetTunables());
     rate_.OnSent(bytes, now);
   }
   if (NetMessageNotificationWanted(message->GetState(), message->Threshold())) {
@@ -429,7 +473,7 @@ void NetChannelBasic::Tick() {
     lastResendRun_ = now;
     RunResendTimerLocked(now);
   }
-  rate_.Tick(now, connectionless_);
+  rate_.Tick(now, connectionless_, NetTunables());
 }
 
 void NetChannelBasic::RunResendTimerLocked(uint64_t now) {

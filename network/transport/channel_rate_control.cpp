@@ -1,6 +1,8 @@
 #include "network/transport/channel_rate_control.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 
 #include "network/transport/datagram.h"
 #include "network/transport/net_channel.h"
@@ -30,12 +32,13 @@ uint32_t Smoothed(uint32_t average, uint32_t value, double keep) {
   return TruncatedRate(keep * average + (1.0 - keep) * value);
 }
 
-int32_t LatencyLevel(double sample, double minimum, const NetTransportConfig& t) {
-  if (sample > minimum * t.latencyOverMul + t.latencyOverAdd) return -2;
-  if (sample > minimum * t.latencyWorseMul + t.latencyWorseAdd) return -1;
-  if (sample > minimum * t.latencyOkMul + t.latencyOkAdd) return 0;
-  if (sample > minimum * t.latencyBestMul + t.latencyBestAdd) return 1;
-  return 2;
+// The double nearest the shortest decimal that reads back as `value`.
+double Decimal(float value) {
+  char text[32];
+  const auto written = std::to_chars(text, text + sizeof text, value);
+  double widened = value;
+  std::from_chars(text, written.ptr, widened);
+  return widened;
 }
 
 uint32_t WithinBandwidthLimits(double bandwidth, const NetTransportConfig& t) {
@@ -45,6 +48,34 @@ uint32_t WithinBandwidthLimits(double bandwidth, const NetTransportConfig& t) {
 }
 
 }  // namespace
+
+const ChannelRateControl::Factors& ChannelRateControl::FactorsOf(
+    const NetTransportConfig& tunables) {
+  if (factorsValid_ && std::memcmp(&factorSource_, &tunables, sizeof tunables) == 0) {
+    return factors_;
+  }
+  const NetTransportConfig& t = tunables;
+  factors_ = Factors{
+      Decimal(t.minLatencyMul),   Decimal(t.minLatencyAdd),       Decimal(t.goodAckBandFade),
+      Decimal(t.maxDropouts),     Decimal(t.midDropouts),         Decimal(t.okDropouts),
+      Decimal(t.minDropouts),     Decimal(t.latencyOverMul),      Decimal(t.latencyOverAdd),
+      Decimal(t.latencyWorseMul), Decimal(t.latencyWorseAdd),     Decimal(t.latencyOkMul),
+      Decimal(t.latencyOkAdd),    Decimal(t.latencyBestMul),      Decimal(t.latencyBestAdd),
+      Decimal(t.maxBandOverGood), Decimal(t.safeMaxBandOverGood), {}};
+  for (int n = 0; n < 12; ++n) factors_.grow[n] = Decimal(t.grow[n]);
+  std::memcpy(&factorSource_, &tunables, sizeof tunables);
+  factorsValid_ = true;
+  return factors_;
+}
+
+int32_t ChannelRateControl::LatencyLevel(double sample, const Factors& f) const {
+  const double minimum = minimumLatency_;
+  if (sample > minimum * f.latencyOverMul + f.latencyOverAdd) return -2;
+  if (sample > minimum * f.latencyWorseMul + f.latencyWorseAdd) return -1;
+  if (sample > minimum * f.latencyOkMul + f.latencyOkAdd) return 0;
+  if (sample > minimum * f.latencyBestMul + f.latencyBestAdd) return 1;
+  return 2;
+}
 
 void ChannelRateControl::Reset(uint64_t now, const NetTransportConfig& tunables) {
   const auto initBandwidth = static_cast<uint32_t>(std::max(0, tunables.initBandwidth));
@@ -93,6 +124,7 @@ std::optional<ChannelTimeOuts> ChannelRateControl::OnTimingReply(
 
 void ChannelRateControl::NoteLatencySample(uint32_t sample, uint64_t now,
                                            const NetTransportConfig& tunables) {
+  const Factors& f = FactorsOf(tunables);
   lastLatencySample_ = sample;
   if (sample <= minimumLatency_) {
     minimumLatency_ = sample;
@@ -102,13 +134,11 @@ void ChannelRateControl::NoteLatencySample(uint32_t sample, uint64_t now,
       now - minimumLatencyTime_ > static_cast<uint64_t>(std::max(0, tunables.minLatencyUpdate))) {
     // An old minimum drifts upwards, so that a path that got slower for
     // good is not judged against a round trip it no longer has.
-    minimumLatency_ =
-        TruncatedRate(minimumLatency_ * double{tunables.minLatencyMul} + tunables.minLatencyAdd);
+    minimumLatency_ = TruncatedRate(minimumLatency_ * f.minLatencyMul + f.minLatencyAdd);
     const auto ackWindow = static_cast<uint64_t>(std::max(0, tunables.ackWindow));
     if (acknowledged_.Rate(ackWindow) < goodBandwidth_) {
-      const double floor = tunables.minBandwidth / double{tunables.safeMaxBandOverGood};
-      goodBandwidth_ =
-          TruncatedRate(std::max(goodBandwidth_ * double{tunables.goodAckBandFade}, floor));
+      const double floor = tunables.minBandwidth / f.safeMaxBandOverGood;
+      goodBandwidth_ = TruncatedRate(std::max(goodBandwidth_ * f.goodAckBandFade, floor));
     }
     minimumLatencyTime_ = now;
   }
@@ -117,7 +147,7 @@ void ChannelRateControl::NoteLatencySample(uint32_t sample, uint64_t now,
   } else {
     averageLatency_ = TruncatedRate(kLatencyKeep * averageLatency_ + (1.0 - kLatencyKeep) * sample);
   }
-  latencyLevel_ = LatencyLevel(sample, minimumLatency_, tunables);
+  latencyLevel_ = LatencyLevel(sample, f);
 }
 
 void ChannelRateControl::OnBandwidthReport(uint32_t bytesPerSecond,
@@ -184,18 +214,19 @@ void ChannelRateControl::UpdateLossLevel(uint64_t tracked, uint64_t lost,
     lossLevel_ = 2;
     return;
   }
+  const Factors& f = FactorsOf(tunables);
   const double ratio = static_cast<double>(lost) / static_cast<double>(tracked);
-  if (ratio > tunables.maxDropouts) {
+  if (ratio > f.maxDropouts) {
     lossLevel_ = -2;
     // Heavy loss cuts the bandwidth now rather than at the next update.
     const double limit =
-        std::max<double>(tunables.minBandwidth, goodBandwidth_) * tunables.safeMaxBandOverGood;
+        std::max<double>(tunables.minBandwidth, goodBandwidth_) * f.safeMaxBandOverGood;
     if (bandwidth_ > limit) bandwidth_ = TruncatedRate(limit);
-  } else if (ratio > tunables.midDropouts) {
+  } else if (ratio > f.midDropouts) {
     lossLevel_ = -1;
-  } else if (ratio > tunables.okDropouts) {
+  } else if (ratio > f.okDropouts) {
     lossLevel_ = 0;
-  } else if (ratio > tunables.minDropouts) {
+  } else if (ratio > f.minDropouts) {
     lossLevel_ = 1;
   } else {
     lossLevel_ = 2;
@@ -207,6 +238,7 @@ void ChannelRateControl::Tick(uint64_t now, bool connectionless,
   if (now <= lastBandwidthUpdate_ + kUpdateInterval) return;
   lastBandwidthUpdate_ = now;
   if (connectionless) return;
+  const Factors& f = FactorsOf(tunables);
 
   const int32_t level = std::min(latencyLevel_, lossLevel_);
   if (growthLevel_ == kStartPhase) {
@@ -222,19 +254,19 @@ void ChannelRateControl::Tick(uint64_t now, bool connectionless,
   }
 
   const int pair = growthLevel_ + 2;
-  const double grown = bandwidth_ * double{tunables.grow[2 * pair]} + tunables.grow[2 * pair + 1];
+  const double grown = bandwidth_ * f.grow[2 * pair] + f.grow[2 * pair + 1];
   bandwidth_ = WithinBandwidthLimits(grown, tunables);
 
   const uint32_t acknowledgedRate =
       acknowledged_.Rate(static_cast<uint64_t>(std::max(0, tunables.ackWindow)));
   double good = goodBandwidth_;
   if (acknowledgedRate > goodBandwidth_ && growthLevel_ > 0) {
-    goodBandwidth_ = TruncatedRate(
-        std::min<double>(acknowledgedRate, bandwidth_ / double{tunables.safeMaxBandOverGood}));
+    goodBandwidth_ =
+        TruncatedRate(std::min<double>(acknowledgedRate, bandwidth_ / f.safeMaxBandOverGood));
     good = goodBandwidth_;
   }
   good = std::max<double>(good, tunables.minBandwidth);
-  bandwidth_ = TruncatedRate(std::min<double>(bandwidth_, good * tunables.maxBandOverGood));
+  bandwidth_ = TruncatedRate(std::min<double>(bandwidth_, good * f.maxBandOverGood));
 }
 
 void ChannelRateControl::FillStats(BandwidthStats& stats, uint64_t now,

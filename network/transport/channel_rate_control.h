@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <optional>
 
+#include "network/transport/net_transport_config.h"
 #include "network/transport/rate_history.h"
 
 class NetMessage;
 struct BandwidthStats;
-struct NetTransportConfig;
 
 // The time-outs a latency sample sets.
 struct ChannelTimeOuts {
@@ -77,6 +77,20 @@ class ChannelRateControl {
   void FillStats(BandwidthStats& out, uint64_t now, const NetTransportConfig& tunables) const;
 
  private:
+  // The float tunables this control multiplies with, widened to the double
+  // of their decimal value (1.4, not 1.39999998), so that a bandwidth of
+  // 32,000 × 1.4 truncates to 44,800 as the settings file means.
+  struct Factors {
+    double minLatencyMul, minLatencyAdd, goodAckBandFade;
+    double maxDropouts, midDropouts, okDropouts, minDropouts;
+    double latencyOverMul, latencyOverAdd, latencyWorseMul, latencyWorseAdd;
+    double latencyOkMul, latencyOkAdd, latencyBestMul, latencyBestAdd;
+    double maxBandOverGood, safeMaxBandOverGood;
+    double grow[12];
+  };
+  // The factors of `tunables`, widened again only when they changed.
+  const Factors& FactorsOf(const NetTransportConfig& tunables);
+  int32_t LatencyLevel(double sample, const Factors& f) const;
   void Drain(uint64_t now);
   void NoteLatencySample(uint32_t sample, uint64_t now, const NetTransportConfig& tunables);
 
@@ -99,4 +113,7 @@ class ChannelRateControl {
   double bucket_ = 0.0;
   uint64_t bucketTime_ = 0;
   uint64_t lastBandwidthUpdate_ = 0;
+  NetTransportConfig factorSource_;
+  Factors factors_{};
+  bool factorsValid_ = false;
 };

@@ -13,6 +13,7 @@
 #include "network/transport/datagram_codec.h"
 #include "network/transport/datagram_scrambler.h"
 #include "network/transport/net_message_pool.h"
+#include "network/transport/net_transport_config.h"
 
 namespace {
 
@@ -58,6 +59,12 @@ void Enqueue(NetChannelBasic& channel, int count) {
 // for the outgoing window (3 s) and the message pool walks every message it
 // handed out once per 1000 messages it hands out.
 void BM_ChannelPairGuaranteed(benchmark::State& state) {
+  // The channel starts at its largest bandwidth: this measures the cost of
+  // the protocol, not the pacing's ramp.
+  const NetTransportConfig defaults;
+  NetTransportConfig unpaced = defaults;
+  unpaced.initBandwidth = unpaced.maxBandwidth;
+  NetTransportConfig::Apply(unpaced);
   // The listener moves 3 datagrams each way per pass: a batch takes at
   // least 22 passes, spread over the period.
   const auto step = static_cast<uint64_t>(state.range(0)) * 1000 / 32;
@@ -76,6 +83,7 @@ void BM_ChannelPairGuaranteed(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(static_cast<int64_t>(delivered));
+  NetTransportConfig::Apply(defaults);
 }
 BENCHMARK(BM_ChannelPairGuaranteed)->Arg(3)->Arg(30);
 

@@ -150,4 +150,51 @@ void BM_ChannelPairGoodput(benchmark::State& state) {
 }
 BENCHMARK(BM_ChannelPairGoodput)->Arg(0)->Arg(5)->Arg(20)->Arg(40);
 
+// Goodput of a sender that always has 1,000-byte guaranteed messages
+// waiting (64 queued), over 60 simulated seconds of a link with 20 ms of
+// delay that loses range(0) percent of the datagrams in each direction;
+// the bandwidth control paces it. Counters: delivered body bytes per
+// simulated second, the channel's bandwidth at the end, and whether it
+// still counted as alive.
+void BM_ChannelPairSaturatedGoodput(benchmark::State& state) {
+  constexpr uint32_t kMessage = 1000;
+  static const std::vector<uint8_t> body(kMessage, 0x42);
+  double goodput = 0;
+  double bandwidth = 0;
+  double alive = 0;
+  for (auto _ : state) {
+    ManualNetClock clock(kStart);
+    ChannelPairHarness::Options options;
+    options.link.lossRate = static_cast<double>(state.range(0)) / 100.0;
+    options.link.delay = 20000;
+    ChannelPairHarness pair(clock, options);
+    uint64_t delivered = 0;
+    pair.B().SetReceiveHandler(&CountDelivery, &delivered);
+    uint64_t now = kStart;
+    while (now - kStart < 60000000) {
+      while (pair.A().GetQueueStats().guaranteedCount < 64) {
+        const Ref<NetMessage> message = GlobalNetMessagePool().newMessage(kMessage, &pair.A());
+        message->setData(body.data(), kMessage);
+        message->SetFlags(0, net_flags::kGuaranteed);
+        if (!pair.A().Enqueue(*message, false)) break;
+      }
+      if (pair.A().GetLostReason() != nullptr) break;
+      pair.RunPass(now += 250);
+    }
+    goodput = static_cast<double>(delivered * kMessage) / (static_cast<double>(now - kStart) / 1e6);
+    bandwidth = pair.A().GetBandwidth(nullptr);
+    alive = pair.A().GetLostReason() == nullptr ? 1 : 0;
+  }
+  state.counters["goodput_Bps"] = goodput;
+  state.counters["bandwidth_Bps"] = bandwidth;
+  state.counters["alive"] = alive;
+}
+BENCHMARK(BM_ChannelPairSaturatedGoodput)
+    ->Arg(0)
+    ->Arg(5)
+    ->Arg(20)
+    ->Arg(40)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace

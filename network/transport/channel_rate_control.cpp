@@ -6,6 +6,7 @@
 
 #include "network/transport/datagram.h"
 #include "network/transport/net_channel.h"
+#include "network/transport/net_clock.h"
 #include "network/transport/net_message.h"
 #include "network/transport/net_transport_config.h"
 
@@ -21,10 +22,6 @@ constexpr uint64_t kLargestReportFactor = 4;
 // Flags whose extra field a bandwidth report may not take.
 constexpr uint16_t kExtraFieldTaken =
     net_flags::kOrdered | net_flags::kTimingReply | net_flags::kBandwidthReport;
-
-uint64_t Before(uint64_t now, uint64_t span) {
-  return now > span ? now - span : 0;
-}
 
 // Exponential smoothing; the first value is taken as it is.
 uint32_t Smoothed(uint32_t average, uint32_t value, double keep) {
@@ -82,7 +79,8 @@ void ChannelRateControl::Reset(uint64_t now, const NetTransportConfig& tunables)
   averageLatency_ = static_cast<uint32_t>(std::max(0, tunables.initLatency));
   lastLatencySample_ = 0;
   minimumLatency_ = kInitialMinimumLatency;
-  minimumLatencyTime_ = Before(now, static_cast<uint64_t>(std::max(0, tunables.minLatencyUpdate)));
+  minimumLatencyTime_ =
+      TimeBefore(now, static_cast<uint64_t>(std::max(0, tunables.minLatencyUpdate)));
   latencyLevel_ = 2;
   lossLevel_ = 2;
   growthLevel_ = kStartPhase;

@@ -25,11 +25,6 @@ constexpr int32_t kWaitingTableFirstEntries = 5;
 constexpr uint64_t kPairedWindow = 50000;
 const NetAddress kBroadcast{0xFFFFFFFFu, 0};
 
-// now - span, or 0 when the clock has not run that long.
-uint64_t Before(uint64_t now, uint64_t span) {
-  return now > span ? now - span : 0;
-}
-
 }  // namespace
 
 NetChannelBasic::NetChannelBasic(bool connectionless)
@@ -85,11 +80,11 @@ int NetChannelBasic::Open(NetPeer* peer, const NetAddress& remote) {
   open_ = true;
   lostReason_ = nullptr;
   ResetSerialsLocked(1);
-  lastSendTime_ = Before(now, ackDelay_);
+  lastSendTime_ = TimeBefore(now, ackDelay_);
   lastResendRun_ = now;
   lastReceiveTime_ = now;
-  lastTimingReply_ = Before(now, kTimingReplyInterval);
-  lastTimingRequest_ = Before(now, kTimingRequestInterval);
+  lastTimingReply_ = TimeBefore(now, kTimingReplyInterval);
+  lastTimingRequest_ = TimeBefore(now, kTimingRequestInterval);
   rate_.Reset(now, NetTunables());
   return channel_open::kOpened;
 }
@@ -480,8 +475,8 @@ void NetChannelBasic::RunResendTimerLocked(uint64_t now) {
   const NetTransportConfig tunables = NetTunables();
   const auto lossLimit = static_cast<uint64_t>(rate_.AverageLatency() * tunables.lostLatencyMul +
                                                tunables.lostLatencyAdd);
-  const uint64_t lostBefore = Before(now, lossLimit);
-  const uint64_t forgetBefore = Before(now, static_cast<uint64_t>(tunables.outWindow));
+  const uint64_t lostBefore = TimeBefore(now, lossLimit);
+  const uint64_t forgetBefore = TimeBefore(now, static_cast<uint64_t>(tunables.outWindow));
 
   // Outstanding serials whose datagram is overdue are presumed lost.
   for (uint64_t serial = outstanding_.NextFrom(horizon_); serial != SerialSet::kNone;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "network/transport/net_clock.h"
+
 uint32_t TruncatedRate(double rate) {
   if (!(rate > 0.0)) return 0;
   if (rate >= static_cast<double>(UINT32_MAX)) return UINT32_MAX;
@@ -42,8 +44,7 @@ uint32_t OutgoingHistory::Rate(uint64_t window, uint64_t now) const {
 }
 
 void AcknowledgedHistory::Reset(uint64_t now, uint64_t initialRate, uint64_t window) {
-  const uint64_t windowStart = now > window ? now - window : 0;
-  pairs_.fill(RatePair{windowStart, 0});
+  pairs_.fill(RatePair{TimeBefore(now, window), 0});
   pairs_[0] = RatePair{now, initialRate * window / 1000000};
   current_ = 0;
 }

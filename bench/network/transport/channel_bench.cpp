@@ -124,14 +124,19 @@ void BM_HandOverPair(benchmark::State& state) {
 }
 BENCHMARK(BM_HandOverPair);
 
+// A link with 20 ms of delay that loses `percent` of the datagrams.
+ChannelPairHarness::Options LossyPath(int64_t percent) {
+  ChannelPairHarness::Options options;
+  options.link.lossRate = static_cast<double>(percent) / 100.0;
+  options.link.delay = 20000;
+  return options;
+}
+
 // Guaranteed messages through a lossy link with 20 ms of delay; the
 // counter is the goodput in simulated time.
 void BM_ChannelPairGoodput(benchmark::State& state) {
   ManualNetClock clock(kStart);
-  ChannelPairHarness::Options options;
-  options.link.lossRate = static_cast<double>(state.range(0)) / 100.0;
-  options.link.delay = 20000;
-  ChannelPairHarness pair(clock, options);
+  ChannelPairHarness pair(clock, LossyPath(state.range(0)));
   uint64_t delivered = 0;
   pair.B().SetReceiveHandler(&CountDelivery, &delivered);
   uint64_t now = kStart;
@@ -164,10 +169,7 @@ void BM_ChannelPairSaturatedGoodput(benchmark::State& state) {
   double alive = 0;
   for (auto _ : state) {
     ManualNetClock clock(kStart);
-    ChannelPairHarness::Options options;
-    options.link.lossRate = static_cast<double>(state.range(0)) / 100.0;
-    options.link.delay = 20000;
-    ChannelPairHarness pair(clock, options);
+    ChannelPairHarness pair(clock, LossyPath(state.range(0)));
     uint64_t delivered = 0;
     pair.B().SetReceiveHandler(&CountDelivery, &delivered);
     uint64_t now = kStart;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -171,6 +172,47 @@ TEST_F(DirectChannelTest, SlotsWithoutUseGiveTheirFixedAnswers) {
   PendingStats pending;
   EXPECT_FALSE(a_->GetPendingStats(pending));
   EXPECT_EQ(a_->GetQueueStats().guaranteedCount, 0u);
+}
+
+uint32_t CountArrival(NetMessage&, uint32_t state, void* context) {
+  static_cast<std::atomic<int>*>(context)->fetch_add(1, std::memory_order_relaxed);
+  return state;
+}
+
+TEST(DirectChannelThreadsTest, BothEndsQueueOnTheirOwnThreadsWhileAThirdCloses) {
+  constexpr int kEach = 2000;
+  const ManualNetClock clock(1);
+  auto [a, b] = DirectChannel::MakePair(clock);
+  std::atomic<int> arrivedAtA{0};
+  std::atomic<int> arrivedAtB{0};
+  a->SetReceiveHandler(&CountArrival, &arrivedAtA);
+  b->SetReceiveHandler(&CountArrival, &arrivedAtB);
+  std::atomic<int> taken[2] = {0, 0};
+  std::atomic<int> started{0};
+  const auto send = [&](DirectChannel& from, std::atomic<int>& count) {
+    started.fetch_add(1);
+    for (int n = 0; n < kEach; ++n) {
+      const Ref<NetMessage> message = GlobalNetMessagePool().newMessage(16, &from);
+      message->SetRawFlags(net_flags::kGuaranteed);
+      if (from.Enqueue(*message, false)) count.fetch_add(1);
+    }
+  };
+  std::thread fromA(send, std::ref(*a), std::ref(taken[0]));
+  std::thread fromB(send, std::ref(*b), std::ref(taken[1]));
+  std::thread closer([&] {
+    while (started.load() < 2) std::this_thread::yield();
+    b->Close();
+  });
+  fromA.join();
+  fromB.join();
+  closer.join();
+  EXPECT_FALSE(a->IsOpen());
+  const Ref<NetMessage> late = GlobalNetMessagePool().newMessage(16, a.Get());
+  EXPECT_FALSE(a->Enqueue(*late, false));
+  // A message taken by an end that was still open may meet its partner
+  // already closed, never the other way round.
+  EXPECT_LE(arrivedAtB.load(), taken[0].load());
+  EXPECT_LE(arrivedAtA.load(), taken[1].load());
 }
 
 }  // namespace direct_channel_test

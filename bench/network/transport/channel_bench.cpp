@@ -156,8 +156,8 @@ void BM_ChannelPairGoodput(benchmark::State& state) {
 BENCHMARK(BM_ChannelPairGoodput)->Arg(0)->Arg(5)->Arg(20)->Arg(40);
 
 // Goodput of a sender that always has 1,000-byte guaranteed messages
-// waiting (64 queued), over 60 simulated seconds of a link with 20 ms of
-// delay that loses range(0) percent of the datagrams in each direction;
+// waiting (64 queued), over range(1) simulated seconds of a link with 20 ms
+// of delay that loses range(0) percent of the datagrams in each direction;
 // the bandwidth control paces it. Counters: delivered body bytes per
 // simulated second, the channel's bandwidth at the end, and whether it
 // still counted as alive.
@@ -167,13 +167,15 @@ void BM_ChannelPairSaturatedGoodput(benchmark::State& state) {
   double goodput = 0;
   double bandwidth = 0;
   double alive = 0;
+  double seconds = 0;
   for (auto _ : state) {
     ManualNetClock clock(kStart);
     ChannelPairHarness pair(clock, LossyPath(state.range(0)));
     uint64_t delivered = 0;
     pair.B().SetReceiveHandler(&CountDelivery, &delivered);
     uint64_t now = kStart;
-    while (now - kStart < 60000000) {
+    const auto duration = static_cast<uint64_t>(state.range(1)) * 1000000;
+    while (now - kStart < duration) {
       while (pair.A().GetQueueStats().guaranteedCount < 64) {
         const Ref<NetMessage> message = GlobalNetMessagePool().newMessage(kMessage, &pair.A());
         message->setData(body.data(), kMessage);
@@ -186,16 +188,19 @@ void BM_ChannelPairSaturatedGoodput(benchmark::State& state) {
     goodput = static_cast<double>(delivered * kMessage) / (static_cast<double>(now - kStart) / 1e6);
     bandwidth = pair.A().GetBandwidth(nullptr);
     alive = pair.A().GetLostReason() == nullptr ? 1 : 0;
+    seconds = static_cast<double>(now - kStart) / 1e6;
   }
   state.counters["goodput_Bps"] = goodput;
   state.counters["bandwidth_Bps"] = bandwidth;
   state.counters["alive"] = alive;
+  state.counters["seconds"] = seconds;
 }
 BENCHMARK(BM_ChannelPairSaturatedGoodput)
-    ->Arg(0)
-    ->Arg(5)
-    ->Arg(20)
-    ->Arg(40)
+    ->Args({0, 60})
+    ->Args({5, 60})
+    ->Args({20, 60})
+    ->Args({40, 60})
+    ->Args({40, 600})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

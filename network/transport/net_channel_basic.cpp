@@ -85,7 +85,7 @@ int NetChannelBasic::Open(NetPeer* peer, const NetAddress& remote) {
   lastReceiveTime_ = now;
   lastTimingReply_ = TimeBefore(now, kTimingReplyInterval);
   lastTimingRequest_ = TimeBefore(now, kTimingRequestInterval);
-  rate_.Reset(now, NetTunables());
+  rate_.Reset(now, tunables_.Current());
   return channel_open::kOpened;
 }
 
@@ -183,7 +183,7 @@ uint32_t NetChannelBasic::GetLatency(uint32_t* lastSample, uint32_t* minimum) co
 
 uint32_t NetChannelBasic::GetBandwidth(BandwidthStats* stats) const {
   std::lock_guard guard(lock_);
-  if (stats != nullptr) rate_.FillStats(*stats, Now(), NetTunables());
+  if (stats != nullptr) rate_.FillStats(*stats, Now(), tunables_.Current());
   return rate_.Bandwidth();
 }
 
@@ -216,13 +216,13 @@ bool NetChannelBasic::GetPendingStats(PendingStats& out) const {
 
 void NetChannelBasic::RecordOutgoing(uint32_t bytes, uint64_t time) {
   std::lock_guard guard(lock_);
-  rate_.RecordOutgoing(bytes, time, NetTunables());
+  rate_.RecordOutgoing(bytes, time, tunables_.Current());
 }
 
 void NetChannelBasic::AccountSent(uint32_t bytes) {
   const uint64_t now = Now();
   std::lock_guard guard(lock_);
-  rate_.RecordOutgoing(bytes, now, NetTunables());
+  rate_.RecordOutgoing(bytes, now, tunables_.Current());
 }
 
 void NetChannelBasic::sendRaw(const NetAddress& to, const uint8_t* data, size_t size) {
@@ -320,7 +320,7 @@ bool NetChannelBasic::PrepareNextSend(const QueueStatsRecord* record) {
 
 bool NetChannelBasic::MaySendLocked(const QueueStatsRecord&, uint64_t now) {
   if (!connectionless_) {
-    const NetTransportConfig tunables = NetTunables();
+    const NetTransportConfig& tunables = tunables_.Current();
     rate_.UpdateLossLevel(sentMark_ - horizon_, lost_.Count(), tunables);
     if (!rate_.MaySend(now)) return false;
   }
@@ -447,7 +447,7 @@ void NetChannelBasic::FinishSend() {
     if ((message->GetFlags() & net_flags::kGuaranteed) != 0) awaiting_.push_back(message);
     const uint64_t bytes = MessageQueue::WireBytes(*message);
     const uint64_t now = Now();
-    rate_.RecordOutgoing(bytes, now, NetTunables());
+    rate_.RecordOutgoing(bytes, now, tunables_.Current());
     rate_.OnSent(bytes, now);
   }
   if (NetMessageNotificationWanted(message->GetState(), message->Threshold())) {
@@ -468,11 +468,11 @@ void NetChannelBasic::Tick() {
     lastResendRun_ = now;
     RunResendTimerLocked(now);
   }
-  rate_.Tick(now, connectionless_, NetTunables());
+  rate_.Tick(now, connectionless_, tunables_.Current());
 }
 
 void NetChannelBasic::RunResendTimerLocked(uint64_t now) {
-  const NetTransportConfig tunables = NetTunables();
+  const NetTransportConfig& tunables = tunables_.Current();
   const auto lossLimit = static_cast<uint64_t>(rate_.AverageLatency() * tunables.lostLatencyMul +
                                                tunables.lostLatencyAdd);
   const uint64_t lostBefore = TimeBefore(now, lossLimit);
@@ -589,7 +589,7 @@ bool NetChannelBasic::IsLost() const {
   std::lock_guard guard(lock_);
   if (lostReason_ != nullptr) return true;
   const uint64_t now = Now();
-  const auto dropGap = static_cast<uint64_t>(NetTunables().dropGap) * 1000000;
+  const auto dropGap = static_cast<uint64_t>(tunables_.Current().dropGap) * 1000000;
   return now > lastTimingReply_ + kTimingReplySilence && now > lastReceiveTime_ + dropGap;
 }
 

@@ -28,6 +28,7 @@
 #include "network/transport/channel_rate_control.h"
 #include "network/transport/message_queue.h"
 #include "network/transport/net_channel.h"
+#include "network/transport/net_transport_config.h"
 #include "network/transport/serial_set.h"
 
 class NetClock;
@@ -236,4 +237,6 @@ class NetChannelBasic final : public NetChannel {
   uint64_t lastTimingRequest_ = 0;
 
   ChannelRateControl rate_;
+  // Read under the channel lock.
+  mutable NetTunablesSnapshot tunables_;
 };

@@ -53,7 +53,7 @@ void NetChannelBasic::ProcessIncoming(const uint8_t* datagram, const NetAddress&
     // window must not move the ring, the sets or the floor.
     const uint32_t wire = ReadLe32(datagram + kSerialOffset);
     serial = ExtendReceived(wire);
-    const auto reach = static_cast<uint64_t>(NetTunables().maxChannelBitMask);
+    const auto reach = static_cast<uint64_t>(tunables_.Current().maxChannelBitMask);
     if (wire == 0 || serial < floor_ || serial > highest_ + reach) {
       CountDrop(net_drop_reason::kSerialOutOfWindow, source);
       return;
@@ -125,7 +125,7 @@ void NetChannelBasic::NoteDuplicateLocked(uint64_t serial, uint16_t flags, uint6
     if ((flags & net_flags::kGuaranteed) != 0) {
       // Acknowledged again: the other side evidently missed our earlier
       // acknowledgements.
-      ringState_[slot] = static_cast<uint8_t>(NetTunables().ackRedundancy);
+      ringState_[slot] = static_cast<uint8_t>(tunables_.Current().ackRedundancy);
       owedHint_ = std::min(owedHint_, serial);
     }
     return;
@@ -138,7 +138,7 @@ void NetChannelBasic::NoteDuplicateLocked(uint64_t serial, uint16_t flags, uint6
 
 void NetChannelBasic::UpdateReceivedLocked(NetMessage& message, uint64_t serial,
                                            MessageList& acknowledged, MessageList& released) {
-  const NetTransportConfig tunables = NetTunables();
+  const NetTransportConfig& tunables = tunables_.Current();
   const uint16_t flags = message.GetFlags();
   const uint64_t time = message.GetTime();
   received_.Insert(serial);
@@ -169,7 +169,7 @@ void NetChannelBasic::UpdateReceivedLocked(NetMessage& message, uint64_t serial,
 
   if ((flags & net_flags::kTimingReply) != 0) OnTimingReplyLocked(message);
   if ((flags & net_flags::kBandwidthReport) != 0)
-    rate_.OnBandwidthReport(message.GetExtra(), NetTunables());
+    rate_.OnBandwidthReport(message.GetExtra(), tunables_.Current());
   if ((flags & net_flags::kPaired) != 0) OnPairedLocked(message, serial);
   ApplyAcknowledgementsLocked(message, acknowledged);
   RunControlCheckLocked(time);
@@ -251,7 +251,7 @@ void NetChannelBasic::ApplyAcknowledgementsLocked(const NetMessage& message,
   if ((header.flags & net_flags::kControl) != 0 && message.GetDataSize() >= kExtendedAckMinBody) {
     if (const auto extended = ParseExtendedAck(message.GetData(), message.GetDataSize())) {
       if (extended->bandwidthReport != 0)
-        rate_.OnBandwidthReport(extended->bandwidthReport, NetTunables());
+        rate_.OnBandwidthReport(extended->bandwidthReport, tunables_.Current());
       const uint64_t low = ExtendSent(extended->low);
       for (size_t j = 0; j < extended->words.size(); ++j) {
         for (uint32_t bit = 0; bit < 32; ++bit) {
@@ -311,8 +311,8 @@ void NetChannelBasic::OnTimingReplyLocked(const NetMessage& reply) {
   // measures nothing.
   if (roundTrip < delay) return;
   request->SetTimingRequestPending(false);
-  if (const auto timeOuts =
-          rate_.OnTimingReply(request->GetTime(), reply.GetTime(), delay, Now(), NetTunables())) {
+  if (const auto timeOuts = rate_.OnTimingReply(request->GetTime(), reply.GetTime(), delay, Now(),
+                                                tunables_.Current())) {
     baseTimeOut_ = timeOuts->baseTimeOut;
     ackDelay_ = timeOuts->ackDelay;
   }

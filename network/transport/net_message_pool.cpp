@@ -118,11 +118,9 @@ void NetMessagePool::CollectUnusedLocked() {
 
 void NetMessagePool::CollectStepLocked() {
   Ref<NetMessage> visited[kCollectSlotsPerRequest];
-  const int32_t count = all_->TakeSlotRange(collectCursor_, kCollectSlotsPerRequest, visited);
-  for (int32_t n = 0; n < count; ++n) {
-    // The table's reference and this copy: nobody else holds it.
-    if (visited[n]->RefCounter() <= 2) RecycleLocked(visited[n]);
-  }
+  const int32_t count = all_->TakeUnheldInRange(collectCursor_, kCollectSlotsPerRequest, visited);
+  // Checked again by the recycling: a holder may have appeared meanwhile.
+  for (int32_t n = 0; n < count; ++n) RecycleLocked(visited[n]);
 }
 
 void NetMessagePool::CollectUnused() {

@@ -239,10 +239,14 @@ void NetChannelBasic::ApplyAcknowledgementsLocked(const NetMessage& message,
   uint64_t bytes = 0;
   bool gap = false;
   uint64_t gapSerial = 0;
+  // Every datagram repeats the acknowledgements of the ones before it:
+  // the serials already known to be acknowledged are passed over at once.
+  const uint64_t low = base >= 63 ? base - 63 : 0;
+  const uint64_t known = acknowledged_.Members64(low);
   for (int k = 0; k < width && static_cast<uint64_t>(k) <= base; ++k) {
     const uint64_t serial = base - static_cast<uint64_t>(k);
     if ((header.ackBits >> k & 1u) != 0) {
-      AcknowledgeLocked(serial, bytes, acknowledged);
+      if ((known >> (serial - low) & 1u) == 0) AcknowledgeLocked(serial, bytes, acknowledged);
     } else if (!gap) {
       gap = true;
       gapSerial = serial;

@@ -310,7 +310,7 @@ bool NetChannelBasic::PrepareNextSend(const QueueStatsRecord* record) {
   Lock lock(lock_);
   if (!open_) return false;
   const uint64_t now = Now();
-  if (record != nullptr && !MaySendLocked(*record, now)) return false;
+  if (record != nullptr && !MaySendLocked(now)) return false;
   const Ref<NetMessage> message = TakeNextLocked(lock, record);
   if (!message) return false;
   PrepareLocked(*message, Now());
@@ -318,7 +318,7 @@ bool NetChannelBasic::PrepareNextSend(const QueueStatsRecord* record) {
   return true;
 }
 
-bool NetChannelBasic::MaySendLocked(const QueueStatsRecord&, uint64_t now) {
+bool NetChannelBasic::MaySendLocked(uint64_t now) {
   if (!connectionless_) {
     const NetTransportConfig& tunables = tunables_.Current();
     rate_.UpdateLossLevel(sentMark_ - horizon_, lost_.Count(), tunables);

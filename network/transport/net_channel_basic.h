@@ -131,9 +131,10 @@ class NetChannelBasic final : public NetChannel {
   void ResetSerialsLocked(uint64_t first);
 
   // Sending (net_channel_basic.cpp).
-  // Whether the bucket and the peer-wide queue figures let the channel
-  // send now; false also when it has nothing to send.
-  bool MaySendLocked(const QueueStatsRecord& record, uint64_t now);
+  // Whether the pacing bucket lets the channel send now, counting the pass
+  // on the starvation counter; false also when, with "bandwidthAlg" 2, it
+  // has nothing to send.
+  bool MaySendLocked(uint64_t now);
   // The head of the queue the scheduling picks: with a record, guaranteed
   // and normal messages wait while other channels hold much more urgent
   // or guaranteed traffic than this one has been passed over for.

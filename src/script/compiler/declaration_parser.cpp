@@ -269,52 +269,15 @@ TypeDefNode* ScriptParser::ParseTypedef() {
 
 // Modded classes --------------------------------------------------------------------
 
-namespace {
-
-uint32_t DestructorCount(const ClassDefNode& definition) {
-  uint32_t count = 0;
-  if (definition.classBody == nullptr) return 0;
-  for (const Node* member = definition.classBody->body; member != nullptr; member = member->next) {
-    if (member->kind != kFuncDef) continue;
-    const auto* const function = static_cast<const FuncDefNode*>(member);
-    if (function->name != nullptr && IsDestructorOf(function->name->text, definition.name->text)) {
-      ++count;
-    }
-  }
-  return count;
-}
-
-}  // namespace
-
-uint32_t ScriptParser::GeneratedTokensNeeded() const {
-  // The same walk as the rewiring, counting the names it will make, so that
-  // room for them is reserved before the first one is added.
-  StringPointerMap<ClassDefNode> latest;
-  uint32_t count = 0;
-  for (const ClassDefNode* modded : modded_) {
-    const char* const name = modded->name->text;
-    ClassDefNode* replaced = nullptr;
-    if (!latest.Find(name, replaced) && !StringHashMapFind(classes_, name, replaced)) break;
-    count += 1 + DestructorCount(*replaced);
-    const uint32_t position = StringHashMapFindEntry(latest, name);
-    if (position != latest.SlotCount()) {
-      StringHashMapValueAt(latest, position) = const_cast<ClassDefNode*>(modded);
-    } else {
-      StringHashMapInsertB(latest, name, const_cast<ClassDefNode*>(modded));
-    }
-  }
-  return count;
-}
-
 const CParserToken* ScriptParser::GenerateToken(const char* text) {
+  if (generatedRoom_ == 0) return nullptr;
+  --generatedRoom_;
   return tokenizer_.AddDetachedToken(kTokenString, text, static_cast<uint32_t>(std::strlen(text)));
 }
 
 void ScriptParser::ProcessModdedClasses() {
-  if (modded_.empty()) return;
-  // Tree nodes point at token records: adding the generated names must not
-  // move them.
-  tokenizer_.ReserveTokens(GeneratedTokensNeeded());
+  // The generated names fit in the room the constructor reserved, so the
+  // records the tree points at stay where they are.
   for (ClassDefNode* const modded : modded_) {
     const char* const name = modded->name->text;
     ClassDefNode* replaced = nullptr;

@@ -207,8 +207,10 @@ ExpressionNode* ScriptParser::ParseExpression(bool warnMissingSemicolon) {
     } else if (token->text == words_.openParen) {
       const CParserLine& line = tokenizer_.LineAt(static_cast<uint32_t>(tokenizer_.CurrentLine()));
       const uint32_t at = tokenizer_.TokenIndexInLine();
+      // Only a name can be a type: "(10);" stays a parenthesised number.
       const bool cast =
           at + 3 < line.tokenCount &&
+          tokenizer_.TokenAt(line.firstToken + at + 1).type == kTokenString &&
           tokenizer_.TokenAt(line.firstToken + at + 2).text == words_.closeParen &&
           OperatorPrecedence(&tokenizer_.TokenAt(line.firstToken + at + 3)) == -1;
       StepInLine();
@@ -235,6 +237,8 @@ ExpressionNode* ScriptParser::ParseExpression(bool warnMissingSemicolon) {
 
     if (!StepInLine()) break;
   }
+  // A nesting error abandoned the line: nothing more is built or reported.
+  if (abandonLine_) return nullptr;
 
   if (pendingName != nullptr) {
     auto* const leaf = Make<LeafNode>();

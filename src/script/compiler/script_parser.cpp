@@ -119,7 +119,22 @@ bool ScriptParser::EnterNesting() {
 // Basics ------------------------------------------------------------------------
 
 ScriptParser::ScriptParser(CParser& tokenizer)
-    : tokenizer_(tokenizer), lineErrors_(tokenizer.LineCount(), 0) {}
+    : tokenizer_(tokenizer), lineErrors_(tokenizer.LineCount(), 0) {
+  // The tree points at token records, and modded classes add tokens after
+  // the parse: room for them is made now, while nothing points at a token.
+  // Each modded class adds its generated name, and each destructor of a
+  // class it replaces one more; every class is replaced at most once, so
+  // the "modded" and "~" tokens bound them (counted per line read: the
+  // lines of a file included twice are read twice).
+  for (uint32_t line = 0; line < tokenizer.LineCount(); ++line) {
+    const CParserLine& record = tokenizer.LineAt(line);
+    for (uint32_t i = 0; i < record.tokenCount; ++i) {
+      const char* const text = tokenizer.TokenAt(record.firstToken + i).text;
+      if (text == words_.modded || text == words_.tilde) ++generatedRoom_;
+    }
+  }
+  tokenizer.ReserveTokens(generatedRoom_);
+}
 
 ScriptParser::~ScriptParser() = default;
 
@@ -130,6 +145,8 @@ void ScriptParser::Adopt(Node* node) {
 }
 
 void ScriptParser::Error(const char* format, ...) {
+  // The line is abandoned after an error already reported on it.
+  if (abandonLine_) return;
   char message[1024];
   va_list args;
   va_start(args, format);
@@ -416,6 +433,8 @@ StatementNode* ScriptParser::ParseBlock(Node* enclosing) {
       continue;
     }
     ExpressionNode* const expression = ParseExpression(true);
+    // Too deep a nesting abandoned the line: reading goes on with the next.
+    if (expression == nullptr && abandonLine_) continue;
     if (expression == nullptr) {
       Error("Invalid statement '%s'", Describe(Current()));
       break;

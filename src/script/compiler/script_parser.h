@@ -132,7 +132,6 @@ class ScriptParser {
                                                 bool prefixContext);
   void ApplyPrefixOperators(ExpressionState& state);
 
-  uint32_t GeneratedTokensNeeded() const;
   const CParserToken* GenerateToken(const char* text);
 
   CParser& tokenizer_;
@@ -144,6 +143,8 @@ class ScriptParser {
   StringPointerMap<SyntaxtTree::EnumDefNode> enums_;
   // Lines on which an error was reported; the block loop skips their rest.
   std::vector<uint8_t> lineErrors_;
+  // Tokens that may still be added without moving the others.
+  uint32_t generatedRoom_ = 0;
   int nesting_ = 0;
   // Set by a nesting error: every reader stops until the block loop moves
   // on to the next line.

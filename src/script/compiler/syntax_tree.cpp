@@ -68,23 +68,27 @@ const CParserLine* CloneContext::Line(const CParserLine* source) const {
 void CloneContext::Token(const CParserToken*& field, const CParserToken* source) {
   field = nullptr;
   if (source == nullptr) return;
-  const int64_t index = IndexFrom(tokenBase_, source);
-  if (index >= 0 && index < target_.TokenCount()) {
-    field = &target_.TokenAt(static_cast<uint32_t>(index));
-  } else {
-    missing_.push_back({&field, source});
-  }
+  int64_t index = IndexFrom(tokenBase_, source);
+  if (index >= target_.TokenCount()) index = -1;
+  fields_.push_back({&field, index, source});
 }
 
 void CloneContext::Finish() {
-  // Reserved first: adding tokens must not move the ones already pointed at.
-  target_.ReserveTokens(static_cast<uint32_t>(missing_.size()));
-  for (const Missing& entry : missing_) {
+  uint32_t missing = 0;
+  for (const TokenField& entry : fields_) missing += entry.index < 0 ? 1 : 0;
+  target_.ReserveTokens(missing);
+  for (TokenField& entry : fields_) {
+    if (entry.index >= 0) continue;
     const char* const text = entry.source->text;
-    *entry.field = target_.AddDetachedToken(entry.source->type, text,
-                                            static_cast<uint32_t>(std::strlen(text)));
+    if (target_.AddDetachedToken(entry.source->type, text,
+                                 static_cast<uint32_t>(std::strlen(text))) != nullptr) {
+      entry.index = target_.TokenCount() - 1;
+    }
   }
-  missing_.clear();
+  for (const TokenField& entry : fields_) {
+    if (entry.index >= 0) *entry.field = &target_.TokenAt(static_cast<uint32_t>(entry.index));
+  }
+  fields_.clear();
 }
 
 // Nodes ----------------------------------------------------------------------------

@@ -76,23 +76,26 @@ class CloneContext {
 
   NodeList& List() { return list_; }
   const CParserLine* Line(const CParserLine* source) const;
-  // Sets field to the target's token of the same index. A token the target
-  // does not hold (a name generated after loading) is given to the target as
-  // a token of its own once the copy is complete.
+  // Has field point at the target's token of the same index once the copy
+  // is finished. A token the target does not hold (a name generated after
+  // loading) is given to the target as a token of its own.
   void Token(const CParserToken*& field, const CParserToken* source);
-  // Makes the tokens the target lacked; called once, after copying.
+  // Adds the tokens the target lacked and sets every token field; called
+  // once, after copying. Fields are set last because adding tokens may move
+  // the target's token records.
   void Finish();
 
  private:
-  struct Missing {
+  struct TokenField {
     const CParserToken** field;
+    int64_t index;  // in the target, -1 until a missing token is added
     const CParserToken* source;
   };
   CParser& target_;
   NodeList& list_;
   const CParserLine* lineBase_;
   const CParserToken* tokenBase_;
-  std::vector<Missing> missing_;
+  std::vector<TokenField> fields_;
 };
 
 class Node : public SyntaxtTreeNodeBase {

@@ -65,6 +65,15 @@ const CParserLine* CloneContext::Line(const CParserLine* source) const {
   return &target_.LineAt(static_cast<uint32_t>(index));
 }
 
+TypeNode* CloneContext::SharedType(const TypeNode* source) {
+  if (source == nullptr) return nullptr;
+  const auto found = sharedTypes_.find(source);
+  if (found != sharedTypes_.end()) return found->second;
+  auto* const copy = static_cast<TypeNode*>(source->Clone(*this));
+  sharedTypes_.emplace(source, copy);
+  return copy;
+}
+
 void CloneContext::Token(const CParserToken*& field, const CParserToken* source) {
   field = nullptr;
   if (source == nullptr) return;
@@ -77,12 +86,20 @@ void CloneContext::Finish() {
   uint32_t missing = 0;
   for (const TokenField& entry : fields_) missing += entry.index < 0 ? 1 : 0;
   target_.ReserveTokens(missing);
+  // One token of the source stays one token of the target.
+  std::unordered_map<const CParserToken*, int64_t> added;
   for (TokenField& entry : fields_) {
     if (entry.index >= 0) continue;
+    const auto found = added.find(entry.source);
+    if (found != added.end()) {
+      entry.index = found->second;
+      continue;
+    }
     const char* const text = entry.source->text;
     if (target_.AddDetachedToken(entry.source->type, text,
                                  static_cast<uint32_t>(std::strlen(text))) != nullptr) {
       entry.index = target_.TokenCount() - 1;
+      added.emplace(entry.source, entry.index);
     }
   }
   for (const TokenField& entry : fields_) {
@@ -249,7 +266,7 @@ Node* NewOp::CloneNode(CloneContext& context) const {
   auto* const copy = new NewOp;
   CloneCommon(*copy, context);
   copy->firstArgument = CloneChild(firstArgument, context);
-  copy->type = CloneChild(type, context);
+  copy->type = context.SharedType(type);
   return copy;
 }
 
@@ -277,7 +294,7 @@ Node* VarNode::CloneNode(CloneContext& context) const {
   context.Token(copy->name, name);
   context.Token(copy->firstModifier, firstModifier);
   copy->modifierCount = modifierCount;
-  copy->type = CloneChild(type, context);
+  copy->type = context.SharedType(type);
   copy->initializer = CloneChild(initializer, context);
   copy->arraySize = CloneChild(arraySize, context);
   copy->attributes = CloneChild(attributes, context);

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace zrn {
@@ -47,6 +48,7 @@ enum NodeKind : int32_t {
 };
 
 class Node;
+class TypeNode;
 
 // Owns its nodes and destroys them in the order they were added.
 class NodeList {
@@ -75,6 +77,8 @@ class CloneContext {
   CloneContext& operator=(const CloneContext&) = delete;
 
   NodeList& List() { return list_; }
+  // The copy of a type node that declarators share: made once, then reused.
+  TypeNode* SharedType(const TypeNode* source);
   const CParserLine* Line(const CParserLine* source) const;
   // Has field point at the target's token of the same index once the copy
   // is finished. A token the target does not hold (a name generated after
@@ -96,6 +100,7 @@ class CloneContext {
   const CParserLine* lineBase_;
   const CParserToken* tokenBase_;
   std::vector<TokenField> fields_;
+  std::unordered_map<const TypeNode*, TypeNode*> sharedTypes_;
 };
 
 class Node : public SyntaxtTreeNodeBase {

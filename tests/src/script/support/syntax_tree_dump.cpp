@@ -19,6 +19,8 @@ class TreePrinter {
     for (const Node* node = first; node != nullptr; node = node->next) One(label, node, indent);
   }
 
+  void Single(const Node* node) { One(nullptr, node, 0); }
+
   std::string Text() const { return out_; }
 
  private:
@@ -226,6 +228,16 @@ class TreePrinter {
 std::string DumpSyntaxTree(const SyntaxtTree::Node* node, const CParser& tokenizer) {
   TreePrinter printer(tokenizer);
   printer.List(nullptr, node, 0);
+  return printer.Text();
+}
+
+}  // namespace zrn
+
+namespace zrn {
+
+std::string DumpSyntaxNode(const SyntaxtTree::Node* node, const CParser& tokenizer) {
+  TreePrinter printer(tokenizer);
+  if (node != nullptr) printer.Single(node);
   return printer.Text();
 }
 

@@ -12,6 +12,9 @@ namespace SyntaxtTree {
 class Node;
 }
 
+// The node and the rest of the list it heads.
 std::string DumpSyntaxTree(const SyntaxtTree::Node* node, const CParser& tokenizer);
+// The node alone, with its children.
+std::string DumpSyntaxNode(const SyntaxtTree::Node* node, const CParser& tokenizer);
 
 }  // namespace zrn

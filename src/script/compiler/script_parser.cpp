@@ -296,6 +296,12 @@ StatementNode* ScriptParser::ParseBlock(Node* enclosing) {
   for (;;) {
     if (abandonLine_ || LineHasError() || tokenizer_.AtLineEnd()) {
       if (block->body != nullptr && depth == 0 && enclosing != nullptr) break;
+      // Bodies opened on a line abandoned for too deep a nesting close with
+      // it, so that the next line is read with room to nest again.
+      if (abandonLine_ && enclosing != nullptr && tokenizer_.CurrentLine() >= 0 &&
+          block->line == &tokenizer_.LineAt(static_cast<uint32_t>(tokenizer_.CurrentLine()))) {
+        break;
+      }
       if (!tokenizer_.NextLine(false)) break;
       lineErrors_[tokenizer_.CurrentLine()] = 0;
       abandonLine_ = false;
@@ -357,7 +363,8 @@ StatementNode* ScriptParser::ParseBlock(Node* enclosing) {
         Error("Unexpected scope");
         break;
       }
-      if (!EnterNesting()) continue;
+      // Braces within one block cost no native stack: their depth is left
+      // to the compiler's limit on nested scopes.
       StepInLine();
       ++depth;
       continue;
@@ -366,7 +373,6 @@ StatementNode* ScriptParser::ParseBlock(Node* enclosing) {
       if (depth == 0 && enclosing != nullptr) break;
       StepInLine();
       if (depth == 0) continue;  // a stray brace at the top level
-      --nesting_;
       if (--depth == 0) break;
       continue;
     }
@@ -442,7 +448,6 @@ StatementNode* ScriptParser::ParseBlock(Node* enclosing) {
     append(expression);
   }
 
-  nesting_ -= depth;
   if (enclosing == nullptr && !returnAtOnce) ProcessModdedClasses();
   return block;
 }

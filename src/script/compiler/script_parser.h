@@ -20,9 +20,9 @@ struct CParserToken;
 
 class ScriptParser {
  public:
-  // Open blocks, brackets and type argument lists, counted together; one
-  // more is refused with "Formula too complex", so no source can exhaust
-  // the native stack.
+  // Nested statement bodies, brackets, brace lists and type argument lists,
+  // counted together; one more is refused with "Formula too complex", so no
+  // source can exhaust the native stack.
   static constexpr int kMaxNesting = 256;
 
   explicit ScriptParser(CParser& tokenizer);

@@ -16,24 +16,31 @@ constexpr int kLines = 200000;
 // One class of 50 lines; repeated until the source holds kLines lines.
 std::string GeneratedClass(int index) {
   const std::string name = "Generated" + std::to_string(index);
-  return "class " + name + " : Base\n"
+  return "class " + name +
+         " : Base\n"
          "{\n"
          "\tint m_Count;\n"
          "\tstatic const float SCALE = 1.5;\n"
          "\tautoptr array<string> m_Names;\n"
          "\tmap<string, array<int>> m_Table;\n"
          "\n"
-         "\tvoid " + name + "()\n"
+         "\tvoid " +
+         name +
+         "()\n"
          "\t{\n"
          "\t\tm_Count = 0;\n"
          "\t\tm_Names = new array<string>();\n"
          "\t}\n"
          "\n"
-         "\tvoid ~" + name + "() {}\n"
+         "\tvoid ~" +
+         name +
+         "() {}\n"
          "\n"
          "\tproto native int Native(int a, out float b);\n"
          "\n"
-         "\tint Update(int a, float b, " + name + " other)\n"
+         "\tint Update(int a, float b, " +
+         name +
+         " other)\n"
          "\t{\n"
          "\t\tint total = a * 2 + (int) b - other.m_Count;\n"
          "\t\tif (total > 10 && a != 0)\n"
@@ -64,8 +71,11 @@ std::string GeneratedClass(int index) {
          "\t}\n"
          "};\n"
          "\n"
-         "enum Mode" + std::to_string(index) + " { OFF, ON = 4, AUTO }\n"
-         "typedef array<" + name + "> T" + name + "List;\n";
+         "enum Mode" +
+         std::to_string(index) +
+         " { OFF, ON = 4, AUTO }\n"
+         "typedef array<" +
+         name + "> T" + name + "List;\n";
 }
 
 const std::string& Source() {
@@ -89,8 +99,8 @@ void BM_TokenizeGeneratedSource(benchmark::State& state) {
     tokenizer.AddSource("generated.c", source.c_str(), static_cast<uint32_t>(source.size()));
     benchmark::DoNotOptimize(tokenizer.TokenCount());
   }
-  state.counters["lines/s"] =
-      benchmark::Counter(static_cast<double>(kLines), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["lines/s"] = benchmark::Counter(static_cast<double>(kLines),
+                                                 benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_TokenizeGeneratedSource)->Unit(benchmark::kMillisecond);
 
@@ -103,8 +113,8 @@ void BM_TokenizeAndParseGeneratedSource(benchmark::State& state) {
     benchmark::DoNotOptimize(parser.ParseModule());
     if (tokenizer.ErrorCount() != 0) state.SkipWithError("the generated source has errors");
   }
-  state.counters["lines/s"] =
-      benchmark::Counter(static_cast<double>(kLines), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["lines/s"] = benchmark::Counter(static_cast<double>(kLines),
+                                                 benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_TokenizeAndParseGeneratedSource)->Unit(benchmark::kMillisecond);
 

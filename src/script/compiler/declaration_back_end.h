@@ -39,8 +39,8 @@ class DeclarationBackEnd {
 // nothing is reported.
 class AbsentDeclarationBackEnd final : public DeclarationBackEnd {
  public:
-  int ResolveDeclaredType(FunctionCompileState&, const SyntaxtTree::TypeNode&,
-                          DeclaredType& result, const CParserToken*, uint32_t) override {
+  int ResolveDeclaredType(FunctionCompileState&, const SyntaxtTree::TypeNode&, DeclaredType& result,
+                          const CParserToken*, uint32_t) override {
     result = DeclaredType{};
     return -1;
   }

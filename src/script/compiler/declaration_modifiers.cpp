@@ -17,31 +17,32 @@ struct ModifierEntry {
 };
 
 constexpr ModifierEntry kModifiers[] = {
-    {Keyword::kVolatile, 0, 0x80},     {Keyword::kPrivate, 0x2, 0x2},
-    {Keyword::kEvent, 0, 0x100},       {Keyword::kNative, 0, 0x20},
-    {Keyword::kOwned, 0x800, 0},       {Keyword::kOut, 0x1000, 0},
-    {Keyword::kInout, 0x2000, 0},      {Keyword::kNotnull, 0x4000, 0},
-    {Keyword::kLocal, 0x80, 0},        {Keyword::kAutoptr, 0x200, 0},
-    {Keyword::kStatic, 0x4, 0x4},      {Keyword::kConst, 0x10, 0},
-    {Keyword::kReference, 0x400, 0},   {Keyword::kProtected, 0x1, 0x1},
-    {Keyword::kExternal, 0, 0x4000},   {Keyword::kOverride, 0, 0x1000},
+    {Keyword::kVolatile, 0, 0x80},   {Keyword::kPrivate, 0x2, 0x2},
+    {Keyword::kEvent, 0, 0x100},     {Keyword::kNative, 0, 0x20},
+    {Keyword::kOwned, 0x800, 0},     {Keyword::kOut, 0x1000, 0},
+    {Keyword::kInout, 0x2000, 0},    {Keyword::kNotnull, 0x4000, 0},
+    {Keyword::kLocal, 0x80, 0},      {Keyword::kAutoptr, 0x200, 0},
+    {Keyword::kStatic, 0x4, 0x4},    {Keyword::kConst, 0x10, 0},
+    {Keyword::kReference, 0x400, 0}, {Keyword::kProtected, 0x1, 0x1},
+    {Keyword::kExternal, 0, 0x4000}, {Keyword::kOverride, 0, 0x1000},
 };
 
 constexpr Keyword kFunctionModifiers[] = {
-    Keyword::kProto,     Keyword::kStatic, Keyword::kVolatile, Keyword::kPrivate,
-    Keyword::kNative,    Keyword::kProtected, Keyword::kEvent, Keyword::kOwned,
-    Keyword::kExternal,  Keyword::kOverride,
+    Keyword::kProto,    Keyword::kStatic,    Keyword::kVolatile, Keyword::kPrivate,
+    Keyword::kNative,   Keyword::kProtected, Keyword::kEvent,    Keyword::kOwned,
+    Keyword::kExternal, Keyword::kOverride,
 };
 
 constexpr Keyword kVariableModifiers[] = {
-    Keyword::kOwned,   Keyword::kStatic,    Keyword::kConst,     Keyword::kOut,
-    Keyword::kAutoptr, Keyword::kInout,     Keyword::kNotnull,   Keyword::kReference,
-    Keyword::kLocal,   Keyword::kPrivate,   Keyword::kProtected,
+    Keyword::kOwned,   Keyword::kStatic,  Keyword::kConst,     Keyword::kOut,
+    Keyword::kAutoptr, Keyword::kInout,   Keyword::kNotnull,   Keyword::kReference,
+    Keyword::kLocal,   Keyword::kPrivate, Keyword::kProtected,
 };
 
 bool SameWord(const char* text, Keyword word) {
   const char* const keyword = KeywordText(word);
-  return text == keyword || (text != nullptr && keyword != nullptr && std::strcmp(text, keyword) == 0);
+  return text == keyword ||
+         (text != nullptr && keyword != nullptr && std::strcmp(text, keyword) == 0);
 }
 
 template <size_t N>

@@ -15,17 +15,6 @@ using namespace SyntaxtTree;
 
 namespace {
 
-template <typename T>
-void Chain(T*& first, T*& last, T* node) {
-  if (node == nullptr) return;
-  if (last == nullptr) {
-    first = node;
-  } else {
-    last->next = node;
-  }
-  last = node;
-}
-
 bool IsDestructorOf(const char* name, const char* className) {
   return name[0] == '~' && std::strcmp(name + 1, className) == 0;
 }
@@ -152,20 +141,9 @@ FuncDefNode* ScriptParser::ParseFunction(ExpressionNode* attributes) {
 
   if (!ExpectAndAdvance(words_.openParen, true)) return node;
   VarNode* last = nullptr;
-  while (!CurrentIs(words_.closeParen)) {
-    if (abandonLine_) return node;
-    Chain(node->firstParam, last, ParseVariable(nullptr, nullptr));
-    if (CurrentIs(words_.comma)) {
-      ExpectAndAdvance(nullptr, true);
-      continue;
-    }
-    if (CurrentIs(words_.closeParen)) break;
-    if (!abandonLine_) {
-      Error("Expected '%s' or '%s', not a '%s'", words_.comma, words_.closeParen,
-            Describe(Current()));
-    }
-    return node;
-  }
+  const bool listed = ReadSeparatedList(
+      words_.closeParen, [&] { Chain(node->firstParam, last, ParseVariable(nullptr, nullptr)); });
+  if (!listed) return node;
   if (!ExpectAndAdvance(words_.closeParen, true)) return node;
   // A prototype leaves its ";" to the block loop.
   if (!CurrentIs(words_.semicolon)) node->funcBody = ParseBlock(node);
@@ -184,20 +162,11 @@ ClassDefNode* ScriptParser::ParseClass(ExpressionNode* attributes) {
   if (CurrentIs(words_.less)) {
     ExpectAndAdvance(nullptr, true);
     VarNode* last = nullptr;
-    while (!CurrentIs(words_.greater)) {
-      if (abandonLine_) return node;
+    const bool listed = ReadSeparatedList(words_.greater, [&] {
       Chain(node->templateParams, last, ParseVariable(nullptr, nullptr));
-      if (CurrentIs(words_.comma)) {
-        ExpectAndAdvance(nullptr, true);
-        continue;
-      }
-      if (CurrentIs(words_.greater)) break;
-      if (!abandonLine_) {
-        Error("Expected '%s' or '%s', not a '%s'", words_.comma, words_.greater,
-              Describe(Current()));
-      }
-      return node;
-    }
+    });
+    // A broken parameter list ends the class there.
+    if (!listed) return node;
     ExpectAndAdvance(nullptr, true);
   }
   if (CurrentIs(words_.colon) || CurrentIs(words_.extends)) {

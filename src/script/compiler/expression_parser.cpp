@@ -65,57 +65,16 @@ bool ScriptParser::ParseArguments(ExpressionNode*& first) {
   first = nullptr;
   ExpressionNode* last = nullptr;
   if (!ExpectAndAdvance(words_.openParen, true)) return false;
-  while (!CurrentIs(words_.closeParen)) {
-    if (abandonLine_) return false;
-    ExpressionNode* const argument = ParseExpression(true);
-    if (argument != nullptr) {
-      if (last == nullptr) {
-        first = argument;
-      } else {
-        last->next = argument;
-      }
-      last = argument;
-    }
-    if (CurrentIs(words_.comma)) {
-      // An argument list may break after a comma and go on on the next line.
-      ExpectAndAdvance(nullptr, true);
-      continue;
-    }
-    if (CurrentIs(words_.closeParen)) break;
-    if (!abandonLine_) {
-      Error("Expected '%s' or '%s', not a '%s'", words_.comma, words_.closeParen,
-            Describe(Current()));
-    }
-    return false;
-  }
-  return true;
+  return ReadSeparatedList(words_.closeParen, [&] { Chain(first, last, ParseExpression(true)); });
 }
 
 ListNode* ScriptParser::ParseList() {
   auto* const list = Make<ListNode>();
   ExpressionNode* last = nullptr;
   ExpectAndAdvance(nullptr, true);
-  while (!abandonLine_ && !CurrentIs(words_.closeBrace)) {
-    ExpressionNode* const element = ParseExpression(true);
-    if (element != nullptr) {
-      if (last == nullptr) {
-        list->firstElement = element;
-      } else {
-        last->next = element;
-      }
-      last = element;
-    }
-    if (CurrentIs(words_.comma)) {
-      ExpectAndAdvance(nullptr, true);
-      continue;
-    }
-    if (CurrentIs(words_.closeBrace)) break;
-    if (!abandonLine_) {
-      Error("Expected '%s' or '%s', not a '%s'", words_.comma, words_.closeBrace,
-            Describe(Current()));
-    }
-    break;
-  }
+  // A list that ends on another token is still the operand, broken.
+  ReadSeparatedList(words_.closeBrace,
+                    [&] { Chain(list->firstElement, last, ParseExpression(true)); });
   return list;
 }
 
@@ -208,11 +167,10 @@ ExpressionNode* ScriptParser::ParseExpression(bool warnMissingSemicolon) {
       const CParserLine& line = tokenizer_.LineAt(static_cast<uint32_t>(tokenizer_.CurrentLine()));
       const uint32_t at = tokenizer_.TokenIndexInLine();
       // Only a name can be a type: "(10);" stays a parenthesised number.
-      const bool cast =
-          at + 3 < line.tokenCount &&
-          tokenizer_.TokenAt(line.firstToken + at + 1).type == kTokenString &&
-          tokenizer_.TokenAt(line.firstToken + at + 2).text == words_.closeParen &&
-          OperatorPrecedence(&tokenizer_.TokenAt(line.firstToken + at + 3)) == -1;
+      const bool cast = at + 3 < line.tokenCount &&
+                        tokenizer_.TokenAt(line.firstToken + at + 1).type == kTokenString &&
+                        tokenizer_.TokenAt(line.firstToken + at + 2).text == words_.closeParen &&
+                        OperatorPrecedence(&tokenizer_.TokenAt(line.firstToken + at + 3)) == -1;
       StepInLine();
       if (cast) {
         state.pendingCast = Make<CastNode>();
@@ -248,8 +206,7 @@ ExpressionNode* ScriptParser::ParseExpression(bool warnMissingSemicolon) {
   while (!state.operators.empty()) reduceTop();
   ApplyPrefixOperators(state);
   if (state.operands.size() > 1) Error("Broken expression (missing ';'?)");
-  if (warnMissingSemicolon && tokenizer_.AtLineEnd() &&
-      std::strcmp(Describe(nullptr), ";") != 0) {
+  if (warnMissingSemicolon && tokenizer_.AtLineEnd() && std::strcmp(Describe(nullptr), ";") != 0) {
     Warning("Missing ';' at the end of line");
   }
   return state.operands.empty() ? nullptr : state.operands.back();

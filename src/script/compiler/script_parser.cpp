@@ -70,15 +70,40 @@ ParserWords::ParserWords()
       levels{},
       levelCount(0) {
   static constexpr Keyword kHeadStops[] = {
-      Keyword::kEnum,        Keyword::kOpenBrace,   Keyword::kCloseBrace,   Keyword::kSemicolon,
-      Keyword::kScope,       Keyword::kOpenParen,   Keyword::kCloseParen,   Keyword::kDot,
-      Keyword::kColon,       Keyword::kIf,          Keyword::kElse,         Keyword::kFor,
-      Keyword::kForeach,     Keyword::kWhile,       Keyword::kSwitch,       Keyword::kCase,
-      Keyword::kBreak,       Keyword::kContinue,    Keyword::kDelete,       Keyword::kReturn,
-      Keyword::kGoto,        Keyword::kDebug,       Keyword::kThread,       Keyword::kTypedef,
-      Keyword::kAssign,      Keyword::kPlusAssign,  Keyword::kMinusAssign,  Keyword::kTimesAssign,
-      Keyword::kDivideAssign, Keyword::kOrAssign,   Keyword::kAndAssign,    Keyword::kXorAssign,
-      Keyword::kShiftLeftAssign, Keyword::kShiftRightAssign,
+      Keyword::kEnum,
+      Keyword::kOpenBrace,
+      Keyword::kCloseBrace,
+      Keyword::kSemicolon,
+      Keyword::kScope,
+      Keyword::kOpenParen,
+      Keyword::kCloseParen,
+      Keyword::kDot,
+      Keyword::kColon,
+      Keyword::kIf,
+      Keyword::kElse,
+      Keyword::kFor,
+      Keyword::kForeach,
+      Keyword::kWhile,
+      Keyword::kSwitch,
+      Keyword::kCase,
+      Keyword::kBreak,
+      Keyword::kContinue,
+      Keyword::kDelete,
+      Keyword::kReturn,
+      Keyword::kGoto,
+      Keyword::kDebug,
+      Keyword::kThread,
+      Keyword::kTypedef,
+      Keyword::kAssign,
+      Keyword::kPlusAssign,
+      Keyword::kMinusAssign,
+      Keyword::kTimesAssign,
+      Keyword::kDivideAssign,
+      Keyword::kOrAssign,
+      Keyword::kAndAssign,
+      Keyword::kXorAssign,
+      Keyword::kShiftLeftAssign,
+      Keyword::kShiftRightAssign,
   };
   for (const Keyword word : kHeadStops) headStops[headStopCount++] = KeywordText(word);
 
@@ -86,18 +111,40 @@ ParserWords::ParserWords()
     Keyword word;
     int level;
   } kLevels[] = {
-      {Keyword::kDot, 1},           {Keyword::kOpenBracket, 1},    {Keyword::kIncrement, 2},
-      {Keyword::kDecrement, 2},     {Keyword::kNot, 2},            {Keyword::kTilde, 2},
-      {Keyword::kTimes, 3},         {Keyword::kDivide, 3},         {Keyword::kPercent, 3},
-      {Keyword::kPlus, 4},          {Keyword::kMinus, 4},          {Keyword::kShiftLeft, 5},
-      {Keyword::kShiftRight, 5},    {Keyword::kGreater, 6},        {Keyword::kGreaterEqual, 6},
-      {Keyword::kLess, 6},          {Keyword::kLessEqual, 6},      {Keyword::kEqual, 7},
-      {Keyword::kNotEqual, 7},      {Keyword::kBitAnd, 8},         {Keyword::kBitXor, 9},
-      {Keyword::kBitOr, 10},        {Keyword::kLogicalAnd, 11},    {Keyword::kLogicalOr, 12},
-      {Keyword::kAssign, 13},       {Keyword::kPlusAssign, 13},    {Keyword::kMinusAssign, 13},
-      {Keyword::kTimesAssign, 13},  {Keyword::kDivideAssign, 13},  {Keyword::kOrAssign, 13},
-      {Keyword::kAndAssign, 13},    {Keyword::kShiftLeftAssign, 13},
-      {Keyword::kShiftRightAssign, 13}, {Keyword::kXorAssign, 13},
+      {Keyword::kDot, 1},
+      {Keyword::kOpenBracket, 1},
+      {Keyword::kIncrement, 2},
+      {Keyword::kDecrement, 2},
+      {Keyword::kNot, 2},
+      {Keyword::kTilde, 2},
+      {Keyword::kTimes, 3},
+      {Keyword::kDivide, 3},
+      {Keyword::kPercent, 3},
+      {Keyword::kPlus, 4},
+      {Keyword::kMinus, 4},
+      {Keyword::kShiftLeft, 5},
+      {Keyword::kShiftRight, 5},
+      {Keyword::kGreater, 6},
+      {Keyword::kGreaterEqual, 6},
+      {Keyword::kLess, 6},
+      {Keyword::kLessEqual, 6},
+      {Keyword::kEqual, 7},
+      {Keyword::kNotEqual, 7},
+      {Keyword::kBitAnd, 8},
+      {Keyword::kBitXor, 9},
+      {Keyword::kBitOr, 10},
+      {Keyword::kLogicalAnd, 11},
+      {Keyword::kLogicalOr, 12},
+      {Keyword::kAssign, 13},
+      {Keyword::kPlusAssign, 13},
+      {Keyword::kMinusAssign, 13},
+      {Keyword::kTimesAssign, 13},
+      {Keyword::kDivideAssign, 13},
+      {Keyword::kOrAssign, 13},
+      {Keyword::kAndAssign, 13},
+      {Keyword::kShiftLeftAssign, 13},
+      {Keyword::kShiftRightAssign, 13},
+      {Keyword::kXorAssign, 13},
   };
   for (const auto& entry : kLevels) levels[levelCount++] = {KeywordText(entry.word), entry.level};
 }
@@ -238,7 +285,8 @@ const CParserToken* ScriptParser::ScanStatementHead(const Node* enclosing, uint3
   for (uint32_t i = tokenizer_.TokenIndexInLine(); i < record.tokenCount; ++i) {
     const CParserToken& token = tokenizer_.TokenAt(record.firstToken + i);
     const char* const text = token.text;
-    if (enclosing == nullptr && ((text == words_.classWord && count == 0) || text == words_.modded)) {
+    if (enclosing == nullptr &&
+        ((text == words_.classWord && count == 0) || text == words_.modded)) {
       return &token;
     }
     if (text == words_.openBracket && count == 0) return &token;
@@ -454,13 +502,15 @@ StatementNode* ScriptParser::ParseBlock(Node* enclosing) {
 
 // Statement forms -----------------------------------------------------------------
 
+bool ScriptParser::ParseParenthesised(const char* keyword, ExpressionNode*& inside) {
+  if (!ExpectAndAdvance(keyword, true) || !ExpectAndAdvance(words_.openParen, true)) return false;
+  inside = ParseExpression(false);
+  return ExpectAndAdvance(words_.closeParen, true);
+}
+
 BranchNode* ScriptParser::ParseIf() {
   auto* const node = Make<BranchNode>();
-  if (!ExpectAndAdvance(words_.ifWord, true) || !ExpectAndAdvance(words_.openParen, true)) {
-    return node;
-  }
-  node->condition = ParseExpression(false);
-  if (!ExpectAndAdvance(words_.closeParen, true)) return node;
+  if (!ParseParenthesised(words_.ifWord, node->condition)) return node;
   node->thenBlock = ParseBlock(node);
   if (abandonLine_ || LineHasError()) return node;
   if (!CurrentIs(words_.elseWord) && tokenizer_.AtLineEnd()) {
@@ -482,23 +532,13 @@ BranchNode* ScriptParser::ParseIf() {
 
 WhileLoopNode* ScriptParser::ParseWhile() {
   auto* const node = Make<WhileLoopNode>();
-  if (!ExpectAndAdvance(words_.whileWord, true) || !ExpectAndAdvance(words_.openParen, true)) {
-    return node;
-  }
-  node->condition = ParseExpression(false);
-  if (!ExpectAndAdvance(words_.closeParen, true)) return node;
-  node->body = ParseBlock(node);
+  if (ParseParenthesised(words_.whileWord, node->condition)) node->body = ParseBlock(node);
   return node;
 }
 
 SwitchNode* ScriptParser::ParseSwitch() {
   auto* const node = Make<SwitchNode>();
-  if (!ExpectAndAdvance(words_.switchWord, true) || !ExpectAndAdvance(words_.openParen, true)) {
-    return node;
-  }
-  node->value = ParseExpression(false);
-  if (!ExpectAndAdvance(words_.closeParen, true)) return node;
-  node->body = ParseBlock(node);
+  if (ParseParenthesised(words_.switchWord, node->value)) node->body = ParseBlock(node);
   return node;
 }
 
@@ -563,15 +603,7 @@ ExpressionNode* ScriptParser::ParseAttributes() {
   ExpressionNode* last = nullptr;
   if (!ExpectAndAdvance(words_.openBracket, true)) return nullptr;
   while (!abandonLine_ && Current() != nullptr && !CurrentIs(words_.closeBracket)) {
-    ExpressionNode* const entry = ParseExpression(false);
-    if (entry != nullptr) {
-      if (last == nullptr) {
-        first = entry;
-      } else {
-        last->next = entry;
-      }
-      last = entry;
-    }
+    Chain(first, last, ParseExpression(false));
     if (!CurrentIs(words_.comma)) break;
     ExpectAndAdvance(nullptr, true);
   }

@@ -77,7 +77,8 @@ class ScriptParser {
   // refused it.
   class NestingGuard {
    public:
-    explicit NestingGuard(ScriptParser& parser) : parser_(parser), entered_(parser.EnterNesting()) {}
+    explicit NestingGuard(ScriptParser& parser)
+        : parser_(parser), entered_(parser.EnterNesting()) {}
     ~NestingGuard() {
       if (entered_) --parser_.nesting_;
     }
@@ -98,6 +99,40 @@ class ScriptParser {
     return node;
   }
   void Adopt(SyntaxtTree::Node* node);
+
+  // Appends node (when there is one) to the chain first .. last.
+  template <typename Chained, typename T>
+  static void Chain(Chained*& first, Chained*& last, T* node) {
+    if (node == nullptr) return;
+    if (last == nullptr) {
+      first = node;
+    } else {
+      last->next = node;
+    }
+    last = node;
+  }
+
+  // Reads items separated by "," (a list may break after one and go on on
+  // the next line) up to close, which stays current. False when another
+  // token ends an item ("Expected ',' or '%s', not a '%s'").
+  template <typename ReadItem>
+  bool ReadSeparatedList(const char* close, ReadItem&& readItem) {
+    while (!CurrentIs(close)) {
+      if (abandonLine_) return false;
+      readItem();
+      if (CurrentIs(words_.comma)) {
+        ExpectAndAdvance(nullptr, true);
+        continue;
+      }
+      if (CurrentIs(close)) break;
+      Error("Expected '%s' or '%s', not a '%s'", words_.comma, close, Describe(Current()));
+      return false;
+    }
+    return true;
+  }
+  // Steps over keyword and "(", reads the expression inside and steps over
+  // ")"; false when a step fails.
+  bool ParseParenthesised(const char* keyword, SyntaxtTree::ExpressionNode*& inside);
   void Error(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void Warning(const char* message);
   // The current token, null at the end of the line.

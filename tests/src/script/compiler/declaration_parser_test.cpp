@@ -216,14 +216,14 @@ TEST(ModifierFlags, EveryWordGivesItsVariableAndFunctionFlags) {
     uint32_t variableFlags;
     uint32_t functionFlags;
   } cases[] = {
-      {Keyword::kVolatile, 0, 0x80},    {Keyword::kPrivate, 0x2, 0x2},
-      {Keyword::kEvent, 0, 0x100},      {Keyword::kNative, 0, 0x20},
-      {Keyword::kOwned, 0x800, 0},      {Keyword::kOut, 0x1000, 0},
-      {Keyword::kInout, 0x2000, 0},     {Keyword::kNotnull, 0x4000, 0},
-      {Keyword::kLocal, 0x80, 0},       {Keyword::kAutoptr, 0x200, 0},
-      {Keyword::kStatic, 0x4, 0x4},     {Keyword::kConst, 0x10, 0},
-      {Keyword::kReference, 0x400, 0},  {Keyword::kProtected, 0x1, 0x1},
-      {Keyword::kExternal, 0, 0x4000},  {Keyword::kOverride, 0, 0x1000},
+      {Keyword::kVolatile, 0, 0x80},   {Keyword::kPrivate, 0x2, 0x2},
+      {Keyword::kEvent, 0, 0x100},     {Keyword::kNative, 0, 0x20},
+      {Keyword::kOwned, 0x800, 0},     {Keyword::kOut, 0x1000, 0},
+      {Keyword::kInout, 0x2000, 0},    {Keyword::kNotnull, 0x4000, 0},
+      {Keyword::kLocal, 0x80, 0},      {Keyword::kAutoptr, 0x200, 0},
+      {Keyword::kStatic, 0x4, 0x4},    {Keyword::kConst, 0x10, 0},
+      {Keyword::kReference, 0x400, 0}, {Keyword::kProtected, 0x1, 0x1},
+      {Keyword::kExternal, 0, 0x4000}, {Keyword::kOverride, 0, 0x1000},
       {Keyword::kProto, 0, 0},
   };
   for (const auto& c : cases) {

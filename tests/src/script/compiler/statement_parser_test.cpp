@@ -45,7 +45,8 @@ TEST(StatementParser, BodiesWithoutBracesEndWithTheirLineOrSemicolon) {
        "      right: leaf 1 @3\n  else: block @4\n    binary = @5\n      left: leaf b @5\n"
        "      right: leaf 2 @5\n"},
       {"while (a) a--;\n",
-       "while @3\n  cond: leaf a @3\n  body: block @3\n    unary -- @3\n      operand: leaf a @3\n"},
+       "while @3\n  cond: leaf a @3\n  body: block @3\n    unary -- @3\n      operand: leaf a "
+       "@3\n"},
       // A command steps over its ";" and reading goes on on the same line:
       // the statement after it joins the body.
       {"if (a) return; b = 1;\nc = 2;\n",
@@ -92,7 +93,8 @@ TEST(StatementParser, ErrorAbandonsTheRestOfItsLineOnly) {
 
 TEST(StatementParser, SecondPendingAttributeListIsAnUnexpectedStatement) {
   const ParsedSource topLevel("attr.c", "[A()] [B()]\nclass C {};\n");
-  EXPECT_EQ(topLevel.Errors(), std::vector<std::string>{"attr.c(1): error: Unexpected statement '['"});
+  EXPECT_EQ(topLevel.Errors(),
+            std::vector<std::string>{"attr.c(1): error: Unexpected statement '['"});
 
   const ParsedSource classBody("attr.c", "class C\n{\n[A()]\n[B()]\nint m;\n};\n");
   EXPECT_EQ(classBody.Errors(),

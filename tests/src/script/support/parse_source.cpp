@@ -12,8 +12,8 @@ namespace zrn::test {
 using namespace SyntaxtTree;
 
 void CollectedMessages::OnError(int kind, const char* file, int line, const char* message) {
-  std::string text = std::string(file) + "(" + std::to_string(line) + "): " +
-                     (kind == kError ? "error: " : "warning: ") + message;
+  std::string text = std::string(file) + "(" + std::to_string(line) +
+                     "): " + (kind == kError ? "error: " : "warning: ") + message;
   (kind == kError ? errors : warnings).push_back(std::move(text));
 }
 

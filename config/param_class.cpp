@@ -45,7 +45,7 @@ ParamClass::~ParamClass() {
 }
 
 size_t ParamClass::GetMemoryUsed() const {
-  size_t bytes = ParamHeapBlockBytes(static_cast<size_t>(members_.MaxSize()) * sizeof(void*));
+  size_t bytes = ParamListStorage::BlockBytes(members_.Data(), members_.MaxSize(), sizeof(void*));
   if (index_ != nullptr) bytes += index_->GetMemoryUsed();
   for (const std::unique_ptr<ParamEntry>& member : members_) {
     const size_t node = member->IsArenaBorn() ? ParamArena::NodeBytes(member->GetObjectSize())
@@ -310,6 +310,17 @@ void ParamClass::DeleteMember(const char* name) {
   if (ParamClass* removed = LoadedClass(*members_[index])) removed->ReleaseLinksRecursive();
   members_.Delete(index);
   if (index_ != nullptr) RebuildIndex();
+}
+
+void ParamClass::CompactInto(ParamArena& arena) {
+  const int count = members_.Size();
+  void* const block =
+      count > 0 ? ParamListStorage::AllocInArena(arena, count, sizeof(members_[0])) : nullptr;
+  if (block == nullptr) {
+    Compact();
+    return;
+  }
+  members_.MoveToBlock(static_cast<std::unique_ptr<ParamEntry>*>(block), count);
 }
 
 void ParamClass::DestroyMembers() {

@@ -11,11 +11,13 @@
 #include "config/param_class_source.h"
 #include "config/param_entry.h"
 #include "config/param_entry_ptr.h"
+#include "config/param_list_storage.h"
 #include "core/containers/auto_array.h"
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
 
 class IParamEntryIndex;
+class ParamArena;
 
 // A unique_ptr with the default deleter is one plain pointer.
 template <>
@@ -105,6 +107,8 @@ class ParamClass : public ParamEntry {
   bool HasOwnMember(const char* name) const { return FindOwnIndex(name) >= 0; }
 
   void Compact() override { members_.Realloc(members_.Size()); }
+  // Compact, with the list moved into the arena when it fits there.
+  void CompactInto(ParamArena& arena);
   void Reserve(int n) override {
     if (n > members_.MaxSize()) members_.Realloc(n);
   }
@@ -170,7 +174,7 @@ class ParamClass : public ParamEntry {
   mutable const ParamClass* unloadNext_ = nullptr;
   mutable ParamFile* unloadList_ = nullptr;
   std::unique_ptr<IParamEntryIndex> index_;
-  AutoArray<std::unique_ptr<ParamEntry>> members_;
+  AutoArray<std::unique_ptr<ParamEntry>, ParamListStorage> members_;
   ParamClass* base_ = nullptr;
   ParamClass* parent_ = nullptr;
   int32_t access_ = -1;

@@ -596,7 +596,7 @@ LSError TextParser::ParseBody(ParamClass& current, bool root) {
     }
     if (c == '}') {
       SkipSpaceAndSemicolons();
-      current.Compact();
+      current.CompactInto(Arena());
       current.ResolveAccess();
       return LSOK;
     }
@@ -862,7 +862,7 @@ LSError TextParser::ParseItems(ParamRawArray& into, size_t depth) {
     if (c == ',' || c == ';') continue;
     if (c == '}') {
       PutBack(SkipSpace());
-      into.TakeItems(items);
+      into.TakeItems(items, &Arena());
       return LSOK;
     }
     return Error("Config: '%c' encountered instead of ','", Shown(c));

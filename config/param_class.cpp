@@ -47,6 +47,7 @@ ParamClass::~ParamClass() {
 size_t ParamClass::GetMemoryUsed() const {
   size_t bytes = ParamListStorage::BlockBytes(members_.Data(), members_.MaxSize(), sizeof(void*));
   if (index_ != nullptr) bytes += index_->GetMemoryUsed();
+  if (unload_ != nullptr) bytes += ParamHeapBlockBytes(sizeof(ParamClassUnloadLinks));
   for (const std::unique_ptr<ParamEntry>& member : members_) {
     const size_t node = member->IsArenaBorn() ? ParamArena::NodeBytes(member->GetObjectSize())
                                               : ParamHeapBlockBytes(member->GetObjectSize());
@@ -527,7 +528,12 @@ void ParamClass::JoinUnloadList() const {
 }
 
 void ParamClass::LeaveUnloadList() const {
-  if (unloadList_ != nullptr) unloadList_->RemoveFromUnloadList(*this);
+  if (IsInUnloadList()) unload_->list->RemoveFromUnloadList(*this);
+}
+
+ParamClassUnloadLinks& ParamClass::UnloadLinks() const {
+  if (unload_ == nullptr) unload_ = std::make_unique<ParamClassUnloadLinks>();
+  return *unload_;
 }
 
 void ParamClass::ReleaseLinksRecursive() {

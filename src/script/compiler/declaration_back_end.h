@@ -26,12 +26,14 @@ class DeclarationBackEnd {
  public:
   virtual ~DeclarationBackEnd() = default;
 
-  // 1 when resolved, -1 when not (the messages are reported already).
-  virtual int ResolveDeclaredType(FunctionCompileState& state, const SyntaxtTree::TypeNode& node,
+  // state is the compile state of the function being declared, null
+  // outside a compile. 1 when resolved, -1 when not (the messages are
+  // reported already).
+  virtual int ResolveDeclaredType(FunctionCompileState* state, const SyntaxtTree::TypeNode& node,
                                   DeclaredType& result, const CParserToken* firstModifier,
                                   uint32_t modifierCount) = 0;
   // The instance class the node names, or null.
-  virtual Class* CompileTemplateInstance(FunctionCompileState& state,
+  virtual Class* CompileTemplateInstance(FunctionCompileState* state,
                                          const SyntaxtTree::TypeNode& node) = 0;
 };
 
@@ -39,12 +41,12 @@ class DeclarationBackEnd {
 // nothing is reported.
 class AbsentDeclarationBackEnd final : public DeclarationBackEnd {
  public:
-  int ResolveDeclaredType(FunctionCompileState&, const SyntaxtTree::TypeNode&, DeclaredType& result,
+  int ResolveDeclaredType(FunctionCompileState*, const SyntaxtTree::TypeNode&, DeclaredType& result,
                           const CParserToken*, uint32_t) override {
     result = DeclaredType{};
     return -1;
   }
-  Class* CompileTemplateInstance(FunctionCompileState&, const SyntaxtTree::TypeNode&) override {
+  Class* CompileTemplateInstance(FunctionCompileState*, const SyntaxtTree::TypeNode&) override {
     return nullptr;
   }
 };

@@ -277,27 +277,45 @@ bool ScriptParser::IsUnaryOnly(const CParserToken* token) const {
 
 // Statement heads ---------------------------------------------------------------
 
+bool ScriptParser::StopsHeadFirst(const char* text, bool topLevel) const {
+  return (topLevel && text == words_.classWord) || text == words_.openBracket;
+}
+
+bool ScriptParser::StopsHeadAnywhere(const char* text, bool topLevel) const {
+  if (topLevel && text == words_.modded) return true;
+  for (int s = 0; s < words_.headStopCount; ++s) {
+    if (words_.headStops[s] == text) return true;
+  }
+  if (IsDefaultWord(text)) return true;
+  return text != words_.tilde && (text == words_.increment || text == words_.decrement ||
+                                  text == words_.newWord || text == words_.logicalNot);
+}
+
 const CParserToken* ScriptParser::ScanStatementHead(const Node* enclosing, uint32_t& count) const {
   count = 0;
   const int32_t line = tokenizer_.CurrentLine();
   if (line < 0) return nullptr;
   const CParserLine& record = tokenizer_.LineAt(static_cast<uint32_t>(line));
-  for (uint32_t i = tokenizer_.TokenIndexInLine(); i < record.tokenCount; ++i) {
-    const CParserToken& token = tokenizer_.TokenAt(record.firstToken + i);
-    const char* const text = token.text;
-    if (enclosing == nullptr &&
-        ((text == words_.classWord && count == 0) || text == words_.modded)) {
-      return &token;
+  const bool topLevel = enclosing == nullptr;
+  const uint32_t start = tokenizer_.TokenIndexInLine();
+  if (start >= record.tokenCount) return nullptr;
+  const CParserToken& first = tokenizer_.TokenAt(record.firstToken + start);
+  if (StopsHeadFirst(first.text, topLevel)) return &first;
+
+  uint32_t stop = start;
+  if (lastScan_.line == line && lastScan_.topLevel == topLevel && lastScan_.start <= start &&
+      start <= lastScan_.stop) {
+    // Past the first token the rules do not depend on the position.
+    stop = lastScan_.stop;
+  } else {
+    while (stop < record.tokenCount &&
+           !StopsHeadAnywhere(tokenizer_.TokenAt(record.firstToken + stop).text, topLevel)) {
+      ++stop;
     }
-    if (text == words_.openBracket && count == 0) return &token;
-    for (int s = 0; s < words_.headStopCount; ++s) {
-      if (words_.headStops[s] == text) return &token;
-    }
-    if (IsDefaultWord(text)) return &token;
-    if (text != words_.tilde && IsUnaryOnly(&token)) return &token;
-    ++count;
+    lastScan_ = HeadScan{line, topLevel, start, stop};
   }
-  return nullptr;
+  count = stop - start;
+  return stop < record.tokenCount ? &tokenizer_.TokenAt(record.firstToken + stop) : nullptr;
 }
 
 bool ScriptParser::IsDeclarationHead(uint32_t count) const {

@@ -160,6 +160,10 @@ class ScriptParser {
   bool ParseArguments(SyntaxtTree::ExpressionNode*& first);
   SyntaxtTree::ListNode* ParseList();
   bool IsDeclarationHead(uint32_t count) const;
+  // Whether token stops a statement head: anywhere, or only as its first
+  // token.
+  bool StopsHeadAnywhere(const char* text, bool topLevel) const;
+  bool StopsHeadFirst(const char* text, bool topLevel) const;
 
   bool IsUnaryOnly(const CParserToken* token) const;
   SyntaxtTree::ExpressionNode* MakeOperatorNode(const CParserToken* token,
@@ -178,6 +182,16 @@ class ScriptParser {
   StringPointerMap<SyntaxtTree::EnumDefNode> enums_;
   // Lines on which an error was reported; the block loop skips their rest.
   std::vector<uint8_t> lineErrors_;
+  // The last head scan: from start on line, the stop found at stop (the
+  // line's token count when none). A scan from a later token up to that
+  // stop finds the same one, so a line of many statements is scanned once.
+  struct HeadScan {
+    int32_t line = -1;
+    bool topLevel = false;
+    uint32_t start = 0;
+    uint32_t stop = 0;
+  };
+  mutable HeadScan lastScan_;
   // Tokens that may still be added without moving the others.
   uint32_t generatedRoom_ = 0;
   int nesting_ = 0;

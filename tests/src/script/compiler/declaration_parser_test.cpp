@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "src/script/compiler/declaration_back_end.h"
 #include "src/script/compiler/declaration_modifiers.h"
 #include "src/script/compiler/syntax_tree.h"
 #include "src/system/cparser.h"
@@ -246,6 +247,22 @@ TEST(ModifierFlags, WordsCombineAndEqualTextsCount) {
   uint32_t functionFlags = 0x8000;
   EXPECT_EQ(ModifierFlags(functionFlags, tokens, 4), 0x4u | 0x10u);
   EXPECT_EQ(functionFlags, 0x8000u | 0x4u | 0x20u) << "ored into what was there";
+}
+
+TEST(DeclarationBackEnd, WithoutABackEndNothingResolvesAndNothingIsReported) {
+  const ParsedSource source("types.c", "static Shape s;\n");
+  const auto* variable = static_cast<const VarNode*>(source.Statement());
+  AbsentDeclarationBackEnd absent;
+  DeclarationBackEnd& backEnd = absent;
+  DeclaredType result;
+  result.flags = 0x40;
+  EXPECT_EQ(backEnd.ResolveDeclaredType(nullptr, *variable->type, result, variable->firstModifier,
+                                        variable->modifierCount),
+            -1);
+  EXPECT_EQ(result.type, nullptr);
+  EXPECT_EQ(result.flags, 0u);
+  EXPECT_EQ(backEnd.CompileTemplateInstance(nullptr, *variable->type), nullptr);
+  EXPECT_EQ(source.tokenizer.ErrorCount(), 0);
 }
 
 }  // namespace

@@ -91,6 +91,19 @@ TEST(StatementParser, ErrorAbandonsTheRestOfItsLineOnly) {
   EXPECT_NE(dump.find("left: leaf e @4"), std::string::npos) << dump;
 }
 
+TEST(StatementParser, StatementsThatShareALineAreReadOneAfterAnother) {
+  // The first declaration ends before the ";" its head scan found; the next
+  // statement starts within that head.
+  EXPECT_EQ(BodyDump("int a string b; c = a;\n"),
+            "var a @3\n  type: type int @3\nvar b @3\n  type: type string @3\n"
+            "binary = @3\n  left: leaf c @3\n  right: leaf a @3\n");
+  const ParsedSource topLevel("top.c", "int a; class C {}; [A] int b;\n");
+  EXPECT_TRUE(topLevel.Errors().empty()) << topLevel.Errors().front();
+  ASSERT_NE(topLevel.Statement(2), nullptr);
+  EXPECT_EQ(topLevel.Statement(1)->kind, kClassDef);
+  EXPECT_NE(static_cast<const VarNode*>(topLevel.Statement(2))->attributes, nullptr);
+}
+
 TEST(StatementParser, SecondPendingAttributeListIsAnUnexpectedStatement) {
   const ParsedSource topLevel("attr.c", "[A()] [B()]\nclass C {};\n");
   EXPECT_EQ(topLevel.Errors(),

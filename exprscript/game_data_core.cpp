@@ -6,9 +6,11 @@
 #include <new>
 #include <string>
 
+#include "config/param_archive.h"
 #include "core/diagnostics.h"
 #include "core/memory/fast_alloc.h"
 #include "exprscript/core_type_defaults.h"
+#include "exprscript/game_state.h"
 #include "exprscript/number_text.h"
 
 // Allocation: one fixed-size block allocator per size class.
@@ -432,10 +434,14 @@ GameData* CreateDefaultAny(ParamArchive*) {
   return nullptr;
 }
 
-// Loading a namespace value finds the registered namespace by its saved
-// name; that registry belongs to the interpreter, so no datum is made here.
-GameData* CreateDefaultNamespace(ParamArchive*) {
-  return nullptr;
+// Namespaces are never made fresh: loading a namespace value reads its
+// saved name and shares the namespace of that name registered with the
+// archive's interpreter (none when it has no such namespace).
+GameData* CreateDefaultNamespace(ParamArchive* archive) {
+  if (archive == nullptr) return nullptr;
+  RString name;
+  if (archive->SerializeString("name", name, 0) != LSOK) return nullptr;
+  return ArchiveGameState(*archive).FindNamespace(name.CStr());
 }
 
 GameData* CreateDefaultIf(ParamArchive*) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "exprscript/game_namespace.h"
 #include "exprscript/game_value.h"
 
 // Datums of the small size class (scalar, bool, if, integers, string, while
@@ -168,20 +169,6 @@ class GameDataNothing final : public GameData {
   Ref<GameData> Clone() const override;
   RString GetText() const override { return "nothing"; }
   const char* GetTypeName() const override { return "nothing"; }
-};
-
-// A named variable space; its variable table is the interpreter's part.
-// Namespaces are never copied and never equal, not even to themselves.
-class GameDataNamespace : public GameData {
- public:
-  explicit GameDataNamespace(RString name) : name_(std::move(name)) {}
-  const GameType& GetType() const override { return GameNamespace; }
-  RString GetText() const override { return "Namespace"; }
-  const char* GetTypeName() const override { return "namespace"; }
-  const RString& GetName() const { return name_; }
-
- private:
-  RString name_;
 };
 
 // The result of `while`: the condition code, or none.

@@ -40,60 +40,69 @@ bool FoldedKeyTraits::Equal(const char* a, const char* b) {
 
 template <class Entry, class KeyTraits>
 ExprHashTable<Entry, KeyTraits>::ExprHashTable() {
-  buckets_.Resize(kInitialBuckets);
+  Reset(kInitialBuckets);
 }
 
 template <class Entry, class KeyTraits>
 int ExprHashTable<Entry, KeyTraits>::BucketOf(const char* key) const {
-  return static_cast<int>(KeyTraits::Hash(key) % static_cast<uint32_t>(buckets_.Size()));
+  return BucketOfHash(KeyTraits::Hash(key));
 }
 
 template <class Entry, class KeyTraits>
-int ExprHashTable<Entry, KeyTraits>::IndexInBucket(const Bucket& bucket, const char* key) const {
-  for (int i = 0; i < bucket.Size(); ++i) {
-    if (KeyTraits::Equal(bucket[i].GetKey(), key)) return i;
+int ExprHashTable<Entry, KeyTraits>::IndexInBucket(int bucket, uint32_t hash,
+                                                   const char* key) const {
+  const Hashes& hashes = hashes_[bucket];
+  const uint32_t* const stored = hashes.Data();
+  for (int i = 0, n = hashes.Size(); i < n; ++i) {
+    if (stored[i] == hash && KeyTraits::Equal(buckets_[bucket][i].GetKey(), key)) return i;
   }
   return -1;
 }
 
 template <class Entry, class KeyTraits>
 Entry* ExprHashTable<Entry, KeyTraits>::Find(const char* key) {
-  Bucket& bucket = buckets_[BucketOf(key)];
-  const int index = IndexInBucket(bucket, key);
-  return index >= 0 ? &bucket[index] : nullptr;
+  const uint32_t hash = KeyTraits::Hash(key);
+  const int bucket = BucketOfHash(hash);
+  const int index = IndexInBucket(bucket, hash, key);
+  return index >= 0 ? &buckets_[bucket][index] : nullptr;
 }
 
 template <class Entry, class KeyTraits>
 const Entry* ExprHashTable<Entry, KeyTraits>::Find(const char* key) const {
-  const Bucket& bucket = buckets_[BucketOf(key)];
-  const int index = IndexInBucket(bucket, key);
-  return index >= 0 ? &bucket[index] : nullptr;
+  const uint32_t hash = KeyTraits::Hash(key);
+  const int bucket = BucketOfHash(hash);
+  const int index = IndexInBucket(bucket, hash, key);
+  return index >= 0 ? &buckets_[bucket][index] : nullptr;
 }
 
 template <class Entry, class KeyTraits>
 Entry& ExprHashTable<Entry, KeyTraits>::Add(const Entry& entry) {
   const char* const key = entry.GetKey();
+  const uint32_t hash = KeyTraits::Hash(key);
   {
-    Bucket& bucket = buckets_[BucketOf(key)];
-    const int index = IndexInBucket(bucket, key);
+    const int bucket = BucketOfHash(hash);
+    const int index = IndexInBucket(bucket, hash, key);
     if (index >= 0) {
-      bucket[index] = entry;
-      return bucket[index];
+      buckets_[bucket][index] = entry;
+      return buckets_[bucket][index];
     }
   }
   if (count_ + 1 > 16 * buckets_.Size()) Rebuild(count_ + 1);
-  Bucket& bucket = buckets_[BucketOf(key)];
-  const int index = bucket.Add(entry);
+  const int bucket = BucketOfHash(hash);
+  hashes_[bucket].Add(hash);
+  const int index = buckets_[bucket].Add(entry);
   ++count_;
-  return bucket[index];
+  return buckets_[bucket][index];
 }
 
 template <class Entry, class KeyTraits>
 bool ExprHashTable<Entry, KeyTraits>::Remove(const char* key) {
-  Bucket& bucket = buckets_[BucketOf(key)];
-  const int index = IndexInBucket(bucket, key);
+  const uint32_t hash = KeyTraits::Hash(key);
+  const int bucket = BucketOfHash(hash);
+  const int index = IndexInBucket(bucket, hash, key);
   if (index < 0) return false;
-  bucket.Delete(index);
+  buckets_[bucket].Delete(index);
+  hashes_[bucket].Delete(index);
   if (--count_ == 0) Clear();
   return true;
 }
@@ -104,26 +113,44 @@ void ExprHashTable<Entry, KeyTraits>::Clear() {
 }
 
 template <class Entry, class KeyTraits>
+void ExprHashTable<Entry, KeyTraits>::SetBucketCount(int count) {
+  buckets_.Resize(count);
+  hashes_.Resize(count);
+  remainderFactor_ = UINT64_MAX / static_cast<uint32_t>(count) + 1;
+}
+
+template <class Entry, class KeyTraits>
 void ExprHashTable<Entry, KeyTraits>::Reset(int bucketCount) {
   buckets_.Clear();
-  buckets_.Resize(bucketCount < 1 ? 1 : bucketCount);
+  hashes_.Clear();
+  SetBucketCount(bucketCount < 1 ? 1 : bucketCount);
   count_ = 0;
 }
 
 template <class Entry, class KeyTraits>
 void ExprHashTable<Entry, KeyTraits>::Compact() {
-  for (Bucket& bucket : buckets_) bucket.Realloc(bucket.Size());
+  for (int b = 0; b < buckets_.Size(); ++b) {
+    buckets_[b].Realloc(buckets_[b].Size());
+    hashes_[b].Realloc(hashes_[b].Size());
+  }
   buckets_.Realloc(buckets_.Size());
+  hashes_.Realloc(hashes_.Size());
 }
 
 template <class Entry, class KeyTraits>
 void ExprHashTable<Entry, KeyTraits>::Rebuild(int entryCount) {
   int64_t a = buckets_.Size() + 1;
   while (a * 32 - 16 < entryCount) a *= 2;
-  AutoArray<Bucket> old = std::move(buckets_);
-  buckets_.Resize(static_cast<int>(2 * a - 1));
-  for (Bucket& bucket : old) {
-    for (const Entry& entry : bucket) buckets_[BucketOf(entry.GetKey())].Add(entry);
+  AutoArray<Bucket> oldBuckets = std::move(buckets_);
+  AutoArray<Hashes> oldHashes = std::move(hashes_);
+  SetBucketCount(static_cast<int>(2 * a - 1));
+  for (int b = 0; b < oldBuckets.Size(); ++b) {
+    for (int i = 0; i < oldBuckets[b].Size(); ++i) {
+      const uint32_t hash = oldHashes[b][i];
+      const int bucket = BucketOfHash(hash);
+      hashes_[bucket].Add(hash);
+      buckets_[bucket].Add(std::move(oldBuckets[b][i]));
+    }
   }
 }
 

@@ -73,9 +73,23 @@ class ExprHashTable {
   }
 
  private:
+  using Hashes = AutoArray<uint32_t, HashBucketAlloc>;
+
   void Rebuild(int entryCount);
-  int IndexInBucket(const Bucket& bucket, const char* key) const;
+  int IndexInBucket(int bucket, uint32_t hash, const char* key) const;
+  // hash % bucket count by a multiplication (Lemire's fast remainder; exact
+  // for 32-bit operands), since every lookup takes it.
+  int BucketOfHash(uint32_t hash) const {
+    const uint64_t low = remainderFactor_ * hash;
+    return static_cast<int>(
+        (static_cast<unsigned __int128>(low) * static_cast<uint32_t>(buckets_.Size())) >> 64);
+  }
+  void SetBucketCount(int count);
 
   AutoArray<Bucket> buckets_;
+  // Beside each bucket the full hashes of its entries, so that a lookup
+  // compares keys only where the hashes agree.
+  AutoArray<Hashes> hashes_;
+  uint64_t remainderFactor_ = 0;
   int count_ = 0;
 };

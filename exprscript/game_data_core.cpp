@@ -12,6 +12,7 @@
 #include "exprscript/core_type_defaults.h"
 #include "exprscript/game_state.h"
 #include "exprscript/number_text.h"
+#include "exprscript/recycled_blocks.h"
 
 // Allocation: one fixed-size block allocator per size class.
 
@@ -21,63 +22,16 @@ constexpr size_t kSmallDatumSize = std::max(
     {sizeof(GameDataScalar), sizeof(GameDataBool), sizeof(GameDataIf), sizeof(GameDataInt32),
      sizeof(GameDataInt64), sizeof(GameDataString), sizeof(GameDataWhile), sizeof(GameDataWith)});
 
-// The block allocator of one size class with a short stack of freed blocks
-// in front: scripts make and drop values in bursts, and a block dropped is
-// most often the next one wanted. Blocks beyond the stack's bound go back
-// to the allocator. Like the allocator, one thread at a time (values live on
-// the main thread).
-class DatumBlocks {
- public:
-  DatumBlocks(size_t size, const char* name) : allocator_(size, name) {}
-  DatumBlocks(const DatumBlocks&) = delete;
-  DatumBlocks& operator=(const DatumBlocks&) = delete;
-
-  void* Allocate(size_t size) {
-    // A class derived elsewhere may be larger than this class's blocks.
-    if (size > allocator_.ElementSize()) return ::operator new(size);
-    if (freed_ != nullptr) {
-      FreedBlock* const block = freed_;
-      freed_ = block->next;
-      --freedCount_;
-      return block;
-    }
-    void* const block = allocator_.Alloc();
-    if (block == nullptr) throw std::bad_alloc();
-    return block;
-  }
-
-  void Free(void* block, size_t size) {
-    if (size > allocator_.ElementSize()) {
-      ::operator delete(block);
-    } else if (freedCount_ < kMaxFreed) {
-      freed_ = ::new (block) FreedBlock{freed_};
-      ++freedCount_;
-    } else {
-      allocator_.Free(block);
-    }
-  }
-
- private:
-  struct FreedBlock {
-    FreedBlock* next;
-  };
-  static constexpr int kMaxFreed = 1024;
-
-  FastCAlloc allocator_;
-  FreedBlock* freed_ = nullptr;
-  int freedCount_ = 0;
-};
-
 // Never destroyed: datums held by other static objects may be dropped
 // during exit after this function's statics would have gone.
 template <size_t kSize>
-DatumBlocks& DatumAllocator(const char* name) {
-  alignas(DatumBlocks) static unsigned char storage[sizeof(DatumBlocks)];
-  static DatumBlocks* const blocks = ::new (storage) DatumBlocks(kSize, name);
+RecycledBlocks& DatumAllocator(const char* name) {
+  alignas(RecycledBlocks) static unsigned char storage[sizeof(RecycledBlocks)];
+  static RecycledBlocks* const blocks = ::new (storage) RecycledBlocks(kSize, name);
   return *blocks;
 }
 
-DatumBlocks& SmallDatums() {
+RecycledBlocks& SmallDatums() {
   return DatumAllocator<kSmallDatumSize>("GameDataSmall");
 }
 

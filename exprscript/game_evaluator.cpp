@@ -3,7 +3,7 @@
 #include <atomic>
 #include <new>
 
-#include "core/memory/fast_alloc.h"
+#include "exprscript/recycled_blocks.h"
 
 namespace {
 
@@ -11,24 +11,21 @@ std::atomic<uint32_t> gNextContextHandle{0};
 
 // Never destroyed: a context held by a static interpreter may be released
 // during exit after this function's statics would have gone.
-FastCAlloc& ContextBlocks() {
-  alignas(FastCAlloc) static unsigned char storage[sizeof(FastCAlloc)];
-  static FastCAlloc* const blocks =
-      ::new (storage) FastCAlloc(sizeof(GameEvaluator), "GameEvaluator");
+RecycledBlocks& ContextBlocks() {
+  alignas(RecycledBlocks) static unsigned char storage[sizeof(RecycledBlocks)];
+  static RecycledBlocks* const blocks =
+      ::new (storage) RecycledBlocks(sizeof(GameEvaluator), "GameEvaluator");
   return *blocks;
 }
 
 }  // namespace
 
 void* GameEvaluator::operator new(size_t size) {
-  void* const block = ContextBlocks().Alloc();
-  if (block == nullptr) throw std::bad_alloc();
-  (void)size;
-  return block;
+  return ContextBlocks().Allocate(size);
 }
 
-void GameEvaluator::operator delete(void* p, size_t) {
-  ContextBlocks().Free(p);
+void GameEvaluator::operator delete(void* p, size_t size) {
+  ContextBlocks().Free(p, size);
 }
 
 GameEvaluator::GameEvaluator(GameVarSpace* localVariables)

@@ -28,6 +28,17 @@ TEST(ExprHashTableTest, BucketOfKeyIsHashTimes33PlusUnsignedByteModuloBuckets) {
   GameVarTable table;
   for (const Case& c : cases) EXPECT_EQ(table.BucketOf(c.key), c.bucket) << c.key;
   EXPECT_EQ(ExactKeyTraits::Hash("_foreachindex"), 3459598223u);
+
+  // The same remainder at other bucket counts (the saved "slots" may be any).
+  for (const int buckets : {1, 2, 31, 127, 1000, 65536}) {
+    table.Reset(buckets);
+    for (const char* key :
+         {"", "a", "_foreachindex", "\xff\xff\xff\xff\xff\xff\xff", "zzzzzzzzzzzz"}) {
+      EXPECT_EQ(table.BucketOf(key),
+                static_cast<int>(FoldedKeyTraits::Hash(key) % static_cast<uint32_t>(buckets)))
+          << key << " " << buckets;
+    }
+  }
 }
 
 TEST(ExprHashTableTest, RebuildsBeforeExceedingSixteenEntriesPerBucket) {

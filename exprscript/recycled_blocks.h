@@ -12,14 +12,16 @@
 
 class RecycledBlocks {
  public:
-  RecycledBlocks(size_t size, const char* name) : allocator_(size, name) {}
+  RecycledBlocks(size_t size, const char* name)
+      : allocator_(size, name), blockSize_(allocator_.ElementSize()) {}
   RecycledBlocks(const RecycledBlocks&) = delete;
   RecycledBlocks& operator=(const RecycledBlocks&) = delete;
 
   // A class derived elsewhere may be larger than the blocks: such requests
   // go to the general heap.
   void* Allocate(size_t size) {
-    if (size > allocator_.ElementSize()) return ::operator new(size);
+    if (size > blockSize_) [[unlikely]]
+      return ::operator new(size);
     if (freed_ != nullptr) {
       FreedBlock* const block = freed_;
       freed_ = block->next;
@@ -32,7 +34,7 @@ class RecycledBlocks {
   }
 
   void Free(void* block, size_t size) {
-    if (size > allocator_.ElementSize()) {
+    if (size > blockSize_) [[unlikely]] {
       ::operator delete(block);
     } else if (freedCount_ < kMaxFreed) {
       freed_ = ::new (block) FreedBlock{freed_};
@@ -49,6 +51,7 @@ class RecycledBlocks {
   static constexpr int kMaxFreed = 1024;
 
   FastCAlloc allocator_;
+  const size_t blockSize_;
   FreedBlock* freed_ = nullptr;
   int freedCount_ = 0;
 };

@@ -31,11 +31,37 @@ RecycledBlocks& DatumAllocator(const char* name) {
   return *blocks;
 }
 
-RecycledBlocks& SmallDatums() {
-  return DatumAllocator<kSmallDatumSize>("GameDataSmall");
+FastCAlloc& SmallDatumChunks() {
+  alignas(FastCAlloc) static unsigned char storage[sizeof(FastCAlloc)];
+  static FastCAlloc* const chunks = [] {
+    FastCAlloc* const made = ::new (storage) FastCAlloc(kSmallDatumSize, "GameDataSmall");
+    small_datum_blocks::gRecentlyFreed.blockSize = made->ElementSize();
+    return made;
+  }();
+  return *chunks;
 }
 
 }  // namespace
+
+constinit small_datum_blocks::RecentlyFreed small_datum_blocks::gRecentlyFreed;
+
+void* small_datum_blocks::AllocateFromAllocator(size_t size) {
+  FastCAlloc& chunks = SmallDatumChunks();
+  // A class derived elsewhere may be larger than the blocks.
+  if (size > chunks.ElementSize()) return ::operator new(size);
+  void* const block = chunks.Alloc();
+  if (block == nullptr) throw std::bad_alloc();
+  return block;
+}
+
+void small_datum_blocks::FreeToAllocator(void* block, size_t size) {
+  FastCAlloc& chunks = SmallDatumChunks();
+  if (size > chunks.ElementSize()) {
+    ::operator delete(block);
+  } else {
+    chunks.Free(block);
+  }
+}
 
 #define VORN_DATUM_ALLOCATION(Class, allocator)       \
   void* Class::operator new(size_t size) {            \
@@ -45,14 +71,6 @@ RecycledBlocks& SmallDatums() {
     (allocator).Free(p, size);                        \
   }
 
-VORN_DATUM_ALLOCATION(GameDataScalar, SmallDatums())
-VORN_DATUM_ALLOCATION(GameDataBool, SmallDatums())
-VORN_DATUM_ALLOCATION(GameDataIf, SmallDatums())
-VORN_DATUM_ALLOCATION(GameDataInt32, SmallDatums())
-VORN_DATUM_ALLOCATION(GameDataInt64, SmallDatums())
-VORN_DATUM_ALLOCATION(GameDataString, SmallDatums())
-VORN_DATUM_ALLOCATION(GameDataWhile, SmallDatums())
-VORN_DATUM_ALLOCATION(GameDataWith, SmallDatums())
 VORN_DATUM_ALLOCATION(GameDataArray, DatumAllocator<sizeof(GameDataArray)>("GameDataArray"))
 VORN_DATUM_ALLOCATION(GameDataNil, DatumAllocator<sizeof(GameDataNil)>("GameDataNil"))
 VORN_DATUM_ALLOCATION(GameDataNothing, DatumAllocator<sizeof(GameDataNothing)>("GameDataNothing"))

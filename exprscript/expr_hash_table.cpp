@@ -60,7 +60,7 @@ int ExprHashTable<Entry, KeyTraits>::IndexInBucket(int bucket, uint32_t hash,
 }
 
 template <class Entry, class KeyTraits>
-Entry* ExprHashTable<Entry, KeyTraits>::Find(const char* key) {
+const Entry* ExprHashTable<Entry, KeyTraits>::Find(const char* key) const {
   const uint32_t hash = KeyTraits::Hash(key);
   const int bucket = BucketOfHash(hash);
   const int index = IndexInBucket(bucket, hash, key);
@@ -68,11 +68,8 @@ Entry* ExprHashTable<Entry, KeyTraits>::Find(const char* key) {
 }
 
 template <class Entry, class KeyTraits>
-const Entry* ExprHashTable<Entry, KeyTraits>::Find(const char* key) const {
-  const uint32_t hash = KeyTraits::Hash(key);
-  const int bucket = BucketOfHash(hash);
-  const int index = IndexInBucket(bucket, hash, key);
-  return index >= 0 ? &buckets_[bucket][index] : nullptr;
+Entry* ExprHashTable<Entry, KeyTraits>::Find(const char* key) {
+  return const_cast<Entry*>(static_cast<const ExprHashTable*>(this)->Find(key));
 }
 
 template <class Entry, class KeyTraits>

@@ -3,10 +3,18 @@
 #include <cstddef>
 
 namespace zrn {
+namespace {
+
+// The base the reserved entry reads: null, so it resolves to no address.
+void* const kNoBase = nullptr;
+
+}  // namespace
 
 OperandTable::OperandTable() {
   records_.reserve(kInitialRoom);
-  records_.emplace_back();
+  OperandRecord none;
+  none.location = &kNoBase;
+  records_.push_back(none);
 }
 
 uint16_t OperandTable::Add(const OperandRecord& record) {

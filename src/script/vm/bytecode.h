@@ -111,14 +111,18 @@ constexpr uint32_t EncodeInstruction(uint8_t opcode, uint32_t length, int16_t im
   return (opcode & 0x7Fu) | ((length & 0x1FFu) << 7) |
          (static_cast<uint32_t>(static_cast<uint16_t>(imm)) << 16);
 }
-constexpr uint8_t InstructionOpcode(uint32_t word) { return static_cast<uint8_t>(word & 0x7F); }
-constexpr uint32_t InstructionLength(uint32_t word) { return (word >> 7) & 0x1FF; }
+constexpr uint8_t InstructionOpcode(uint32_t word) {
+  return static_cast<uint8_t>(word & 0x7F);
+}
+constexpr uint32_t InstructionLength(uint32_t word) {
+  return (word >> 7) & 0x1FF;
+}
 constexpr int16_t InstructionImm(uint32_t word) {
   return static_cast<int16_t>(static_cast<uint16_t>(word >> 16));
 }
 
-constexpr uint32_t kPairSize = 16;   // opcodes 37..127
-constexpr uint32_t kShortSize = 8;   // opcodes 20..36
+constexpr uint32_t kPairSize = 16;  // opcodes 37..127
+constexpr uint32_t kShortSize = 8;  // opcodes 20..36
 constexpr uint32_t kCallSiteMask = 0x1FFF;
 constexpr uint32_t kMaxCallSites = 8192;
 constexpr uint16_t kImmManaged = 0x2000;    // the instance operand holds a managed reference
@@ -129,9 +133,17 @@ constexpr uint8_t kFlagLess = 0x01;
 constexpr uint8_t kFlagEqual = 0x40;
 
 // Register masks: one 4-bit count per bank, lowest nibble first.
-enum RegisterBank : int { kBankInt = 0, kBankFloat = 1, kBankClass = 2, kBankString = 3, kBankVector = 4 };
+enum RegisterBank : int {
+  kBankInt = 0,
+  kBankFloat = 1,
+  kBankClass = 2,
+  kBankString = 3,
+  kBankVector = 4
+};
 constexpr int kRegisterBanks = 5;
-constexpr uint32_t RegisterCount(uint32_t mask, int bank) { return (mask >> (bank * 4)) & 0xF; }
+constexpr uint32_t RegisterCount(uint32_t mask, int bank) {
+  return (mask >> (bank * 4)) & 0xF;
+}
 constexpr uint32_t MakeRegisterMask(uint32_t ints, uint32_t floats, uint32_t classes,
                                     uint32_t strings, uint32_t vectors) {
   return (ints & 0xF) | (floats & 0xF) << 4 | (classes & 0xF) << 8 | (strings & 0xF) << 12 |
@@ -142,9 +154,15 @@ constexpr uint32_t MakeRegisterMask(uint32_t ints, uint32_t floats, uint32_t cla
 // registers carry their whole 8-byte value word under a kind of their own, so
 // func and typename values kept in them survive a call.
 constexpr uint16_t kBlockSavedInts = 8;
-constexpr uint32_t MakeBlockMarker(uint32_t count, uint32_t kind) { return (count & 0xFFFF) | kind << 16; }
-constexpr uint32_t BlockCount(uint32_t marker) { return marker & 0xFFFF; }
-constexpr uint32_t BlockKind(uint32_t marker) { return marker >> 16; }
+constexpr uint32_t MakeBlockMarker(uint32_t count, uint32_t kind) {
+  return (count & 0xFFFF) | kind << 16;
+}
+constexpr uint32_t BlockCount(uint32_t marker) {
+  return marker & 0xFFFF;
+}
+constexpr uint32_t BlockKind(uint32_t marker) {
+  return marker >> 16;
+}
 // Bytes per value of a block kind; strings are pointers to their texts.
 constexpr uint32_t BlockValueSize(uint32_t kind) {
   return kind == 4 ? 12u : (kind == 2 || kind == 3) ? 4u : 8u;

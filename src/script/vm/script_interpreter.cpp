@@ -98,7 +98,8 @@ bool OwnsLocals(const FunctionRecord& function) {
 
 int32_t TruncateToInt(float value) {
   // Out of range and NaN give the value the processor's conversion gives.
-  if (!(value > -2147483904.0f && value < 2147483648.0f)) return std::numeric_limits<int32_t>::min();
+  if (!(value > -2147483904.0f && value < 2147483648.0f))
+    return std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(value);
 }
 
@@ -139,7 +140,8 @@ Collected CollectArguments(const OperandRecord* operands, const uint8_t* list,
     records[n] = &CellOf(operand, address);
   }
   for (size_t n = 0; n < arguments.Count() && n < function.locals.size(); ++n) {
-    if ((function.locals[n]->flags & kVarNotnull) != 0 && LoadValue<void*>(addresses[n]) == nullptr) {
+    if ((function.locals[n]->flags & kVarNotnull) != 0 &&
+        LoadValue<void*>(addresses[n]) == nullptr) {
       return Collected::kNullViolation;
     }
   }
@@ -159,8 +161,8 @@ struct Interpreter {
   }
 
   static bool TimeExceeded(ScriptContext& context) {
-    const uint64_t now = context.clock_ != nullptr ? context.clock_(context.clockUser_)
-                                                   : platform::TickCount64();
+    const uint64_t now =
+        context.clock_ != nullptr ? context.clock_(context.clockUser_) : platform::TickCount64();
     return now - context.entryStartMs_ > context.timeLimitMs_;
   }
 
@@ -342,7 +344,8 @@ struct Interpreter {
       }
       cell.value.raw = 0;
       if (cell.Kind() == kKindVector) {
-        cell.value.p = take(static_cast<uint32_t>(cell.dim1) * std::max<uint32_t>(cell.dim2, 1) * 4);
+        cell.value.p =
+            take(static_cast<uint32_t>(cell.dim1) * std::max<uint32_t>(cell.dim2, 1) * 4);
         context.CopyValue(argument, source, &cell.value, cell);
       } else {
         cell.dim1 = 0;
@@ -381,7 +384,8 @@ struct Interpreter {
     // A constructor that declares more parameters than were given takes its
     // own defaults rather than reading past the list.
     const bool fits = constructor->paramCount <= arguments.Count();
-    context.RunFunctionRecord(thread, *constructor, &instance, fits ? arguments.Addresses() : nullptr,
+    context.RunFunctionRecord(thread, *constructor, &instance,
+                              fits ? arguments.Addresses() : nullptr,
                               fits ? arguments.Records() : nullptr);
     return !context.ErrorFlag();
   }
@@ -427,7 +431,8 @@ struct Interpreter {
         break;
       case kOpPushr:
         // Raw values never pass as texts the thread's end would free.
-        if (kind != kKindClass && kind != kKindFunc && kind != kKindTypename) kind = kBlockSavedInts;
+        if (kind != kKindClass && kind != kKindFunc && kind != kKindTypename)
+          kind = kBlockSavedInts;
         size = 8;
         break;
       default:
@@ -447,9 +452,8 @@ struct Interpreter {
       for (uint32_t n = 0; n < view.count; ++n) {
         const auto* text = LoadValue<const char*>(out + 4 + n * 8);
         if (context.IsHeapText(text)) {
-          StoreValue(out + 4 + n * 8,
-                     static_cast<const char*>(context.AllocString(
-                         static_cast<uint32_t>(std::strlen(text) + 1), text)));
+          StoreValue(out + 4 + n * 8, static_cast<const char*>(context.AllocString(
+                                          static_cast<uint32_t>(std::strlen(text) + 1), text)));
         }
       }
     } else if (opcode == kOpPushc && view.count == 1 && VarType::IsStrongClassRef(cell) &&
@@ -510,7 +514,9 @@ struct Interpreter {
                                  int32_t index, char* valueAddress, Variable& value, bool fetch) {
     char* storage = LoadValue<char*>(arrayAddress);
     const uint32_t elementBytes =
-        value.IsStaticArray() ? StorageBytes(value) : (value.Kind() == kKindInt || value.Kind() == kKindFloat ? 4u : ValueSizeOf(value));
+        value.IsStaticArray()
+            ? StorageBytes(value)
+            : (value.Kind() == kKindInt || value.Kind() == kKindFloat ? 4u : ValueSizeOf(value));
     if (storage == nullptr || index < 0 || !array.IsStaticArray() ||
         (static_cast<uint64_t>(index) + 1) * elementBytes > StorageBytes(array)) {
       return kIndexRange;
@@ -613,7 +619,8 @@ CallFrame* ScriptContext::PushCallFrame(ScriptModule& module, ScriptThread& thre
     }
     if (cls == nullptr) cls = instance->GetClass();
   }
-  const std::vector<FunctionRecord*>& functions = cls != nullptr ? cls->Functions() : module.Functions();
+  const std::vector<FunctionRecord*>& functions =
+      cls != nullptr ? cls->Functions() : module.Functions();
   if (number == 0 || number > functions.size()) {
     if (cls != nullptr) {
       std::string message = "Calling nonexistent function on class '";
@@ -675,8 +682,8 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
     ScriptThread& thread;
     Activation(ScriptContext& c, ScriptThread& t) : context(c), thread(t) {
       if (context.entryDepth_++ == 0) {
-        context.entryStartMs_ =
-            context.clock_ != nullptr ? context.clock_(context.clockUser_) : platform::TickCount64();
+        context.entryStartMs_ = context.clock_ != nullptr ? context.clock_(context.clockUser_)
+                                                          : platform::TickCount64();
       }
       ++thread.activations;
     }
@@ -718,11 +725,11 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
     return Interpreter::TimeExceeded(*this);
   };
 
-#define VM_FAIL(message)       \
-  do {                         \
-    frame->position = pc;      \
-    VMError(message);          \
-    return;                    \
+#define VM_FAIL(message)  \
+  do {                    \
+    frame->position = pc; \
+    VMError(message);     \
+    return;               \
   } while (0)
 #define VM_A() Resolve(ops[OperandAt(pc, 4)])
 #define VM_B() Resolve(ops[OperandAt(pc, 8)])
@@ -764,8 +771,9 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
         if (site.instanceOperand != 0) {
           instance = Interpreter::SiteInstance(ops, site, (imm & kImmManaged) != 0);
         }
-        CallFrame* started = PushCallFrame(*site.module, *callee, site.instanceOperand != 0 ? &instance : nullptr,
-                                           site.cls, site.function);
+        CallFrame* started =
+            PushCallFrame(*site.module, *callee, site.instanceOperand != 0 ? &instance : nullptr,
+                          site.cls, site.function);
         if (started != nullptr) {
           ArgumentList arguments(started->function->paramCount);
           const Collected collected = CollectArguments(ops, pc + 4, *started->function, arguments);
@@ -817,9 +825,9 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
         if (site.instanceOperand != 0) {
           instance = Interpreter::SiteInstance(ops, site, (imm & kImmManaged) != 0);
         }
-        CallFrame* callee = PushCallFrame(*site.module, thread,
-                                          site.instanceOperand != 0 ? &instance : nullptr, site.cls,
-                                          site.function);
+        CallFrame* callee =
+            PushCallFrame(*site.module, thread, site.instanceOperand != 0 ? &instance : nullptr,
+                          site.cls, site.function);
         if (callee == nullptr) {
           if (errorFlag_ != 0) return;
           pc += byLength(pc);
@@ -848,8 +856,17 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
       case kOpIcall: {
         frame->position = pc;
         const CallSiteRecord& site = sites[static_cast<uint16_t>(imm) & kCallSiteMask];
+        const bool frameless = (imm & kImmFrameless) != 0;
+        Instance* instance = nullptr;
+        if (!frameless && site.instanceOperand != 0) {
+          instance = Interpreter::SiteInstance(ops, site, (imm & kImmManaged) != 0);
+          if (instance == nullptr) VM_FAIL(kNullInstance);
+        }
+        Class* owner = site.cls != nullptr   ? site.cls
+                       : instance != nullptr ? instance->GetClass()
+                                             : nullptr;
         const std::vector<FunctionRecord*>& functions =
-            site.cls != nullptr ? site.cls->Functions() : site.module->Functions();
+            owner != nullptr ? owner->Functions() : site.module->Functions();
         FunctionRecord* function = site.function != 0 && site.function <= functions.size()
                                        ? functions[site.function - 1u]
                                        : nullptr;
@@ -857,19 +874,15 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
         ++calls_;
         ArgumentList arguments(function->paramCount);
         void* const savedThis = this_->value.p;
-        if ((imm & kImmFrameless) != 0) {
+        if (frameless) {
           const Collected collected = CollectArguments(ops, pc + 4, *function, arguments);
           if (collected == Collected::kNullViolation) VM_FAIL(kNullInstance);
           if (collected == Collected::kOk) {
-            reinterpret_cast<InternalFunction>(function->code)(arguments.Addresses(), function->result);
+            reinterpret_cast<InternalFunction>(function->code)(arguments.Addresses(),
+                                                               function->result);
           }
         } else {
           nativeOperands_ = reinterpret_cast<const uint16_t*>(pc + 4);
-          Instance* instance = nullptr;
-          if (site.instanceOperand != 0) {
-            instance = Interpreter::SiteInstance(ops, site, (imm & kImmManaged) != 0);
-            if (instance == nullptr) VM_FAIL(kNullInstance);
-          }
           CallFrame* native = PushFrame(thread, *function, instance);
           if (native == nullptr) return;
           const Collected collected = CollectArguments(ops, pc + 4, *function, arguments);
@@ -933,7 +946,8 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
         Interpreter::SaveRegisters(*this, thread, mask);
         Instance* instance = cls.NewInstance(*this);
         if (instance != nullptr) {
-          const bool constructed = Interpreter::RunConstructorChain(*this, thread, &cls, *instance, arguments);
+          const bool constructed =
+              Interpreter::RunConstructorChain(*this, thread, &cls, *instance, arguments);
           StoreValue(destination, instance);
           if (!constructed) return;
         }
@@ -962,15 +976,27 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
       case kOpBne: {
         bool taken = false;
         switch (opcode) {
-          case kOpBge: taken = (flags & kFlagLess) == 0; break;
-          case kOpBgt: taken = flags == 0; break;
-          case kOpBle: taken = (flags & (kFlagLess | kFlagEqual)) != 0; break;
-          case kOpBlt: taken = flags == kFlagLess; break;
-          case kOpBeq: taken = flags == kFlagEqual; break;
-          default: taken = (flags & kFlagEqual) == 0; break;
+          case kOpBge:
+            taken = (flags & kFlagLess) == 0;
+            break;
+          case kOpBgt:
+            taken = flags == 0;
+            break;
+          case kOpBle:
+            taken = (flags & (kFlagLess | kFlagEqual)) != 0;
+            break;
+          case kOpBlt:
+            taken = flags == kFlagLess;
+            break;
+          case kOpBeq:
+            taken = flags == kFlagEqual;
+            break;
+          default:
+            taken = (flags & kFlagEqual) == 0;
+            break;
         }
         if (!taken) {
-          pc += 4;
+          pc += byLength(pc);
           break;
         }
         if (imm <= 0 && checkClock()) VM_FAIL("Script time limit exceeded");
@@ -989,7 +1015,8 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
           break;
         }
         const Class* cls = IsLiveInstance(instance) ? instance->GetClass() : nullptr;
-        if (cls == nullptr || cls->NativeSize() < kMinDeleteSize || cls->NativeSize() > kMaxDeleteSize) {
+        if (cls == nullptr || cls->NativeSize() < kMinDeleteSize ||
+            cls->NativeSize() > kMaxDeleteSize) {
           VM_FAIL("Suspicious instance size upon delete.\nProbably not valid pointer!");
         }
         if (imm == 0) {
@@ -1022,7 +1049,9 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
             char* references = address;
             if (imm != 0) {
               references = cell.IsStaticArray() ? LoadValue<char*>(address) : nullptr;
-              count = references == nullptr ? 0 : std::min<uint32_t>(static_cast<uint16_t>(imm), cell.ElementCount());
+              count = references == nullptr
+                          ? 0
+                          : std::min<uint32_t>(static_cast<uint16_t>(imm), cell.ElementCount());
             }
             for (uint32_t n = 0; n < count; ++n) {
               auto* tracker = LoadValue<WeakPtrTracker*>(references + n * 8);
@@ -1102,15 +1131,21 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
           break;
         }
         switch (opcode) {
-          case kOpMove: std::memcpy(b, a, 4); break;
-          case kOpMovec: std::memmove(b, a, 8); break;
+          case kOpMove:
+            std::memcpy(b, a, 4);
+            break;
+          case kOpMovec:
+            std::memmove(b, a, 8);
+            break;
           case kOpMoves: {
             const Variable& source = CellOf(ops[OperandAt(pc, 4)], a);
             SetString(LoadValue<const char*>(a), &CellOf(ops[OperandAt(pc, 8)], b),
                       reinterpret_cast<const char**>(b), (source.flags & kVarOwned) != 0);
             break;
           }
-          case kOpMovev: std::memmove(LoadValue<char*>(b), LoadValue<char*>(a), 12); break;
+          case kOpMovev:
+            std::memmove(LoadValue<char*>(b), LoadValue<char*>(a), 12);
+            break;
           case kOpMovea: {
             const Variable& source = CellOf(ops[OperandAt(pc, 4)], a);
             const OperandRecord& target = ops[OperandAt(pc, 8)];
@@ -1132,29 +1167,39 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
             if (old != nullptr) old->Release();
             break;
           }
-          case kOpMovefm: StoreValue(b, TargetOf(LoadValue<void*>(a))); break;
+          case kOpMovefm:
+            StoreValue(b, TargetOf(LoadValue<void*>(a)));
+            break;
           case kOpMovetm: {
             auto* instance = LoadValue<Instance*>(a);
             auto* managed = instance == nullptr ? nullptr : dynamic_cast<WeakPtrBase*>(instance);
             WeakPtrTracker::Get(*reinterpret_cast<WeakPtrTracker**>(b), managed);
             break;
           }
-          case kOpCitf: StoreValue(b, static_cast<float>(LoadValue<int32_t>(a))); break;
-          case kOpCfti: StoreValue(b, TruncateToInt(LoadValue<float>(a))); break;
+          case kOpCitf:
+            StoreValue(b, static_cast<float>(LoadValue<int32_t>(a)));
+            break;
+          case kOpCfti:
+            StoreValue(b, TruncateToInt(LoadValue<float>(a)));
+            break;
           case kOpIfv:
             if (imm >= 0 && imm < 3) std::memcpy(b, LoadValue<char*>(a) + imm * 4, 4);
             break;
           case kOpItv:
             if (imm >= 0 && imm < 3) std::memcpy(LoadValue<char*>(b) + imm * 4, a, 4);
             break;
-          case kOpNoti: StoreValue(b, ~LoadValue<uint32_t>(a)); break;
+          case kOpNoti:
+            StoreValue(b, ~LoadValue<uint32_t>(a));
+            break;
           case kOpCmpi: {
             const auto x = LoadValue<int32_t>(a);
             const auto y = LoadValue<int32_t>(b);
             flags = y == x ? kFlagEqual : y < x ? kFlagLess : 0;
             break;
           }
-          case kOpCmpc: flags = LoadValue<uint64_t>(a) == LoadValue<uint64_t>(b) ? kFlagEqual : 0; break;
+          case kOpCmpc:
+            flags = LoadValue<uint64_t>(a) == LoadValue<uint64_t>(b) ? kFlagEqual : 0;
+            break;
           case kOpCmpm:
             flags = CompareAddresses(TargetOf(LoadValue<void*>(a)), TargetOf(LoadValue<void*>(b)));
             break;
@@ -1190,7 +1235,8 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
           }
           default: {  // sizeof
             const Variable& source = CellOf(ops[OperandAt(pc, 4)], a);
-            uint32_t count = static_cast<uint32_t>(source.dim1) * std::max<uint32_t>(source.dim2, 1);
+            uint32_t count =
+                static_cast<uint32_t>(source.dim1) * std::max<uint32_t>(source.dim2, 1);
             if (source.Kind() == kKindVector) count /= 3;
             StoreValue(b, static_cast<int32_t>(count));
             break;
@@ -1235,9 +1281,15 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
           break;
         }
         switch (opcode) {
-          case kOpAddi: StoreValue(c, LoadValue<uint32_t>(a) + LoadValue<uint32_t>(b)); break;
-          case kOpSubi: StoreValue(c, LoadValue<uint32_t>(a) - LoadValue<uint32_t>(b)); break;
-          case kOpMuli: StoreValue(c, LoadValue<uint32_t>(a) * LoadValue<uint32_t>(b)); break;
+          case kOpAddi:
+            StoreValue(c, LoadValue<uint32_t>(a) + LoadValue<uint32_t>(b));
+            break;
+          case kOpSubi:
+            StoreValue(c, LoadValue<uint32_t>(a) - LoadValue<uint32_t>(b));
+            break;
+          case kOpMuli:
+            StoreValue(c, LoadValue<uint32_t>(a) * LoadValue<uint32_t>(b));
+            break;
           case kOpDivi:
           case kOpModi: {
             const auto x = LoadValue<int32_t>(a);
@@ -1255,18 +1307,31 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
           }
           case kOpAndi:
           case kOpOri: {
-            const uint32_t result = opcode == kOpAndi ? LoadValue<uint32_t>(a) & LoadValue<uint32_t>(b)
-                                                      : LoadValue<uint32_t>(a) | LoadValue<uint32_t>(b);
+            const uint32_t result = opcode == kOpAndi
+                                        ? LoadValue<uint32_t>(a) & LoadValue<uint32_t>(b)
+                                        : LoadValue<uint32_t>(a) | LoadValue<uint32_t>(b);
             StoreValue(c, result);
             flags = result == 0 ? kFlagEqual : static_cast<int32_t>(result) < 0 ? kFlagLess : 0;
             break;
           }
-          case kOpEori: StoreValue(c, LoadValue<uint32_t>(a) ^ LoadValue<uint32_t>(b)); break;
-          case kOpLsli: StoreValue(c, LoadValue<uint32_t>(a) << (LoadValue<uint32_t>(b) & 31)); break;
-          case kOpAsri: StoreValue(c, LoadValue<int32_t>(a) >> (LoadValue<uint32_t>(b) & 31)); break;
-          case kOpAddf: StoreValue(c, LoadValue<float>(a) + LoadValue<float>(b)); break;
-          case kOpSubf: StoreValue(c, LoadValue<float>(a) - LoadValue<float>(b)); break;
-          case kOpMulf: StoreValue(c, LoadValue<float>(a) * LoadValue<float>(b)); break;
+          case kOpEori:
+            StoreValue(c, LoadValue<uint32_t>(a) ^ LoadValue<uint32_t>(b));
+            break;
+          case kOpLsli:
+            StoreValue(c, LoadValue<uint32_t>(a) << (LoadValue<uint32_t>(b) & 31));
+            break;
+          case kOpAsri:
+            StoreValue(c, LoadValue<int32_t>(a) >> (LoadValue<uint32_t>(b) & 31));
+            break;
+          case kOpAddf:
+            StoreValue(c, LoadValue<float>(a) + LoadValue<float>(b));
+            break;
+          case kOpSubf:
+            StoreValue(c, LoadValue<float>(a) - LoadValue<float>(b));
+            break;
+          case kOpMulf:
+            StoreValue(c, LoadValue<float>(a) * LoadValue<float>(b));
+            break;
           case kOpDivf: {
             const auto y = LoadValue<float>(b);
             if (y == 0 || std::isnan(y)) VM_FAIL(kDivisionByZero);
@@ -1277,16 +1342,20 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
             const auto low = LoadValue<float>(a);
             const auto high = LoadValue<float>(b);
             const auto value = LoadValue<float>(c);
-            if (value < low) StoreValue(c, low);
-            else if (value > high) StoreValue(c, high);
+            if (value < low)
+              StoreValue(c, low);
+            else if (value > high)
+              StoreValue(c, high);
             break;
           }
           case kOpClampi: {
             const auto low = LoadValue<int32_t>(a);
             const auto high = LoadValue<int32_t>(b);
             const auto value = LoadValue<int32_t>(c);
-            if (value < low) StoreValue(c, low);
-            else if (value > high) StoreValue(c, high);
+            if (value < low)
+              StoreValue(c, low);
+            else if (value > high)
+              StoreValue(c, high);
             break;
           }
           case kOpAddv:
@@ -1341,8 +1410,8 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
             char* valueAddress = fetch ? b : a;
             Variable& array = CellOf(ops[OperandAt(pc, fetch ? 4 : 8)], arrayAddress);
             Variable& value = CellOf(ops[OperandAt(pc, fetch ? 8 : 4)], valueAddress);
-            const char* failure = Interpreter::CopyElement(*this, arrayAddress, array, LoadValue<int32_t>(c),
-                                                           valueAddress, value, fetch);
+            const char* failure = Interpreter::CopyElement(
+                *this, arrayAddress, array, LoadValue<int32_t>(c), valueAddress, value, fetch);
             if (failure != nullptr) VM_FAIL(failure);
             break;
           }

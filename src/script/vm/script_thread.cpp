@@ -13,7 +13,8 @@ namespace {
 
 void ProfilerScope(bool begin, void*) {
   if (begin) {
-    ProfilerScopeBegin(TheProfiler(), "PROCESSTHREADS", "zrn::ScriptContext::ProcessThreads", false);
+    ProfilerScopeBegin(TheProfiler(), "PROCESSTHREADS", "zrn::ScriptContext::ProcessThreads",
+                       false);
   } else {
     ProfilerScopeEnd(TheProfiler());
   }

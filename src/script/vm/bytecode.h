@@ -154,6 +154,9 @@ constexpr uint32_t MakeRegisterMask(uint32_t ints, uint32_t floats, uint32_t cla
 // registers carry their whole 8-byte value word under a kind of their own, so
 // func and typename values kept in them survive a call.
 constexpr uint16_t kBlockSavedInts = 8;
+// A pushed managed reference holds a tracker reference of its own; its kind
+// tells the end of a thread stopped between push and pop to give it back.
+constexpr uint16_t kBlockCountedRefs = 12;
 constexpr uint32_t MakeBlockMarker(uint32_t count, uint32_t kind) {
   return (count & 0xFFFF) | kind << 16;
 }

@@ -262,6 +262,11 @@ struct Interpreter {
         for (uint32_t n = 0; n < count; ++n) {
           context.FreeString(LoadValue<const char*>(thread.stack + from + 4 + n * 8));
         }
+      } else if (BlockKind(marker) == kBlockCountedRefs) {
+        for (uint32_t n = 0; n < count; ++n) {
+          auto* tracker = LoadValue<WeakPtrTracker*>(thread.stack + from + 4 + n * 8);
+          if (tracker != nullptr) tracker->Release();
+        }
       }
       from += 4 + count * size;
     }
@@ -409,6 +414,14 @@ struct Interpreter {
     return view;
   }
 
+  // A single managed reference other than "this" and "super" is pushed with
+  // a tracker reference of its own.
+  static bool CountsPushedReference(const ScriptContext& context, const Variable& cell,
+                                    uint32_t count) {
+    return count == 1 && VarType::IsStrongClassRef(cell) && &cell != context.this_ &&
+           &cell != context.super_;
+  }
+
   static bool Push(ScriptContext& context, ScriptThread& thread, uint8_t opcode,
                    const OperandRecord& operand, int16_t imm) {
     char* address = Resolve(operand);
@@ -456,8 +469,8 @@ struct Interpreter {
                                           static_cast<uint32_t>(std::strlen(text) + 1), text)));
         }
       }
-    } else if (opcode == kOpPushc && view.count == 1 && VarType::IsStrongClassRef(cell) &&
-               &cell != context.this_ && &cell != context.super_) {
+    } else if (opcode == kOpPushc && CountsPushedReference(context, cell, view.count)) {
+      StoreValue(out, MakeBlockMarker(view.count, kBlockCountedRefs));
       auto* tracker = LoadValue<WeakPtrTracker*>(view.values);
       if (tracker != nullptr) tracker->AddRef();
     }
@@ -483,8 +496,11 @@ struct Interpreter {
     const uint32_t kind = BlockKind(marker);
     bool matches = BlockCount(marker) == view.count && BlockValueSize(kind) == size;
     if (opcode == kOpPops) matches = matches && kind == kKindString;
-    if (opcode == kOpPopc) matches = matches && kind == kKindClass;
-    if (opcode == kOpPopr) matches = matches && kind != kKindString;
+    if (opcode == kOpPopc) {
+      const bool counted = CountsPushedReference(context, cell, view.count);
+      matches = matches && kind == (counted ? kBlockCountedRefs : uint32_t{kKindClass});
+    }
+    if (opcode == kOpPopr) matches = matches && kind != kKindString && kind != kBlockCountedRefs;
     if (!matches) {
       context.VMError(kStackUnderflow);
       return false;
@@ -498,8 +514,7 @@ struct Interpreter {
         context.FreeString(text);
       }
     } else {
-      if (opcode == kOpPopc && view.count == 1 && VarType::IsStrongClassRef(cell) &&
-          &cell != context.this_ && &cell != context.super_) {
+      if (opcode == kOpPopc && CountsPushedReference(context, cell, view.count)) {
         auto* old = LoadValue<WeakPtrTracker*>(view.values);
         if (old != nullptr) old->Release();
       }
@@ -649,6 +664,9 @@ CallFrame* ScriptContext::ReturnFromFrame(ScriptThread& thread) {
     return nullptr;
   }
   CallFrame& frame = thread.frames[thread.depth];
+  // Blocks the frame pushed and never popped give back what they own.
+  const uint32_t blocks = Interpreter::BlocksBase(frame);
+  if (thread.stackOffset > blocks) Interpreter::WalkBlocks(*this, thread, blocks, thread.stackOffset);
   if (frame.registerMask != 0) {
     Interpreter::RestoreRegisters(*this, thread, frame.registerMask,
                                   frame.entryOffset + frame.localsSize);

@@ -312,6 +312,25 @@ TEST_F(ManagedFixture, ReleaseClearsOneReferenceOrAnArrayOfThem) {
   EXPECT_EQ(single.value.p, nullptr);
 }
 
+TEST_F(ManagedFixture, PushedManagedReferenceIsCountedUntilPoppedOrTheThreadEnds) {
+  Instance* instance = context.CreateClassInstance(cls, false);
+  Variable& ref = Ref("ref", cls);
+  WeakPtrTracker::Acquire(*reinterpret_cast<WeakPtrTracker**>(&ref.value.p),
+                          dynamic_cast<WeakPtrBase*>(instance));
+  WeakPtrTracker* tracker = TrackerOf(instance);
+  as.Int("zero", 0);
+  as.Int("count", 0);
+  FunctionRecord& balanced = as.Function("balanced", {}, {}, "pushc ref #1\n popc ref #1\n rts");
+  EXPECT_EQ(Run(balanced), "");
+  EXPECT_EQ(tracker->Count(), 2);
+  EXPECT_EQ(ref.value.p, tracker);
+  FunctionRecord& stopped =
+      as.Function("stopped", {}, {}, "pushc ref #1\n divi count zero count\n rts");
+  EXPECT_EQ(Run(stopped), "Division by zero");
+  EXPECT_EQ(tracker->Count(), 2) << "the ended thread gave the pushed reference back";
+  instance->Release();
+}
+
 TEST_F(VmFixture, OperandsWithoutAddressLeaveTheInstructionWithoutEffect) {
   Class& holder = NewClass("Holder");
   Member(holder, context.IntType(), 0, 1, "x");
@@ -364,6 +383,10 @@ TEST_F(VmFixture, PushedBlocksComeBackAndPoppedTextCopiesAreFreed) {
   EXPECT_EQ(static_cast<float*>(v.value.p)[1], 2.0f);
   EXPECT_EQ(static_cast<int32_t*>(words.value.p)[2], 5);
   EXPECT_EQ(FreeListTotal(), before + 1) << "the pushed copy is freed once by its pop";
+
+  FunctionRecord& unpopped = as.Function("unpopped", {}, {}, "pushs s #1\n rts");
+  EXPECT_EQ(Run(unpopped), "");
+  EXPECT_EQ(FreeListTotal(), before + 1) << "the return gave back the copy it left pushed";
 }
 
 TEST_F(VmFixture, MismatchedPopAndOverfullStackStopWithoutTouchingMemory) {

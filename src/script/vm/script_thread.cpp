@@ -37,7 +37,9 @@ ScriptThread* ScriptContext::NewThread(bool mainThread, ScriptModule& module) {
   } else {
     void* memory = Alloc(sizeof(ScriptThread), nullptr, "src/script/zrn_scriptthread", 578);
     if (memory == nullptr) return nullptr;
-    thread = new (memory) ScriptThread();
+    // Default-initialised: the value stack is written before it is read, so
+    // its pages stay untouched until a thread needs them.
+    thread = new (memory) ScriptThread;
   }
   thread->owner = nullptr;
   thread->next = nullptr;

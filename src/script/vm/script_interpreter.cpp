@@ -118,8 +118,9 @@ class ArgumentList {
 
  private:
   size_t count_;
-  void* addresses_[kArgumentRoom] = {};
-  const Variable* records_[kArgumentRoom] = {};
+  // Filled up to count_ before they are read.
+  void* addresses_[kArgumentRoom];
+  const Variable* records_[kArgumentRoom];
   std::vector<void*> heapAddresses_;
   std::vector<const Variable*> heapRecords_;
 };
@@ -355,7 +356,8 @@ struct Interpreter {
       } else {
         cell.dim1 = 0;
         cell.dim2 = 1;
-        VarType::ClearValue(cell, &cell.value);
+        // Plain numbers are complete with the cleared value word.
+        if (cell.IsStaticArray() || cell.Kind() > kKindFloat) VarType::ClearValue(cell, &cell.value);
         context.CopyValue(argument, source, &cell.value, cell);
         cell.dim1 = source.dim1;
         cell.dim2 = source.dim2;

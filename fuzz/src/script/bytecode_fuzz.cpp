@@ -55,8 +55,11 @@ void NativeHandler(void** arguments, Variable*) {
 }
 
 uint64_t gClock = 0;
+// Every read finds the limit passed, so a runaway loop stops at its first
+// look at the clock.
 uint64_t ReadClock(void*) {
-  return ++gClock;
+  gClock += 1000;
+  return gClock;
 }
 
 class Code {

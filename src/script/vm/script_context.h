@@ -235,6 +235,9 @@ class ScriptContext : public ScriptModule {
     this_->value.p = thisValue;
   }
   uint32_t InstructionCount() const { return instructions_; }
+  // When set, every return adds the frame's ticks to its function and to the
+  // class of its instance.
+  void SetProfiling(bool on) { profiling_ = on ? 1 : 0; }
   uint32_t CallCount() const { return calls_; }
 
   // Native calls (ncall, ncalli) go through this hook; without one they

@@ -357,7 +357,8 @@ struct Interpreter {
         cell.dim1 = 0;
         cell.dim2 = 1;
         // Plain numbers are complete with the cleared value word.
-        if (cell.IsStaticArray() || cell.Kind() > kKindFloat) VarType::ClearValue(cell, &cell.value);
+        if (cell.IsStaticArray() || cell.Kind() > kKindFloat)
+          VarType::ClearValue(cell, &cell.value);
         context.CopyValue(argument, source, &cell.value, cell);
         cell.dim1 = source.dim1;
         cell.dim2 = source.dim2;
@@ -668,14 +669,15 @@ CallFrame* ScriptContext::ReturnFromFrame(ScriptThread& thread) {
   CallFrame& frame = thread.frames[thread.depth];
   // Blocks the frame pushed and never popped give back what they own.
   const uint32_t blocks = Interpreter::BlocksBase(frame);
-  if (thread.stackOffset > blocks) Interpreter::WalkBlocks(*this, thread, blocks, thread.stackOffset);
+  if (thread.stackOffset > blocks)
+    Interpreter::WalkBlocks(*this, thread, blocks, thread.stackOffset);
   if (frame.registerMask != 0) {
     Interpreter::RestoreRegisters(*this, thread, frame.registerMask,
                                   frame.entryOffset + frame.localsSize);
   }
   Interpreter::ReleaseLocals(frame);
   thread.stackOffset = frame.entryOffset;
-  if (profiling_ != 0 && frame.function != nullptr) {
+  if (profiling_ != 0 && frame.function != nullptr && frame.startStamp != 0) {
     const uint64_t ticks = static_cast<uint64_t>(platform::PerformanceCounter()) - frame.startStamp;
     frame.function->profileTicks += ticks;
     if (frame.instance != nullptr && frame.instance->GetClass() != nullptr) {

@@ -189,6 +189,50 @@ TEST_F(VmFixture, InternalNativesReceiveArgumentAddressesInEveryForm) {
   instance->Release();
 }
 
+struct NativeCall {
+  bool method;
+  bool managed;
+  void* instanceValue;
+  int32_t firstArgument;
+};
+std::vector<NativeCall> gNativeCalls;
+void RecordNativeCall(ScriptContext&, ScriptModule& module, ScriptThread&, CallFrame&,
+                      const CallSiteRecord&, void* instanceValue, const uint16_t* operands,
+                      bool method, bool managed) {
+  const OperandRecord& first = module.Operands()[operands[0]];
+  gNativeCalls.push_back(
+      {method, managed, instanceValue, static_cast<Variable*>(first.base)->value.i});
+}
+
+TEST_F(VmFixture, NativeCallsGoThroughTheHookOrReportFunctionNotLinked) {
+  Class& cls = NewClass("Native");
+  Instance* instance = context.CreateClassInstance(cls, false);
+  Ref("obj", cls).value.p = instance;
+  as.Int("a", 4);
+  Variable& r = as.Int("r", 0);
+  as.Declare("global", {{"n", context.IntType()}}, {}, nullptr, kFuncNative);
+  as.Declare("method", {{"n", context.IntType()}}, {}, &cls, kFuncNative);
+  FunctionRecord& f = as.Function("f", {}, {}, R"(
+      ncall global a
+      ncalli obj:method a
+      imove 1 r
+      rts)");
+  EXPECT_EQ(Run(f), "Function not linked");
+  EXPECT_EQ(r.value.i, 0);
+
+  context.SetNativeCallHook(&RecordNativeCall);
+  gNativeCalls.clear();
+  EXPECT_EQ(Run(f), "");
+  EXPECT_EQ(r.value.i, 1);
+  ASSERT_EQ(gNativeCalls.size(), 2u);
+  EXPECT_FALSE(gNativeCalls[0].method);
+  EXPECT_EQ(gNativeCalls[0].firstArgument, 4);
+  EXPECT_TRUE(gNativeCalls[1].method);
+  EXPECT_EQ(gNativeCalls[1].instanceValue, instance);
+  context.SetNativeCallHook(nullptr);
+  instance->Release();
+}
+
 TEST_F(VmFixture, NewPassesAnyNumberOfArgumentsAndAbandonsOnMissingOnes) {
   Class& cls = NewClass("Wide");
   Class& holder = NewClass("Holder");

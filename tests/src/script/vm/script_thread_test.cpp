@@ -160,6 +160,40 @@ TEST_F(VmFixture, RunawayResumedThreadStopsAtTheTimeLimitAndOthersGoOn) {
   EXPECT_EQ(r.value.i, 1);
 }
 
+// A native that calls back into the scripts: the nested run shares the
+// clock of the entry that called the native.
+ScriptModule* gCallbackModule = nullptr;
+uint32_t gCallbackNumber = 0;
+void CallBack(void**, Variable*) {
+  ScriptContext& context = *ScriptContext::Current();
+  gCallbackModule->RunFunction(*context.CurrentThread(), gCallbackNumber, nullptr, nullptr,
+                               nullptr);
+}
+
+TEST_F(VmFixture, NestedEntriesShareTheOutermostEntrysClock) {
+  FakeClock clock{0};
+  context.SetClock(&FakeClock::Read, &clock);
+  context.SetScriptTimeLimit(3);
+  as.Int("laps", 3 * 65536 + 1);
+  Variable& n = as.Int("n", 0);
+  Variable& spins = as.Int("spins", 0);
+  FunctionRecord& spin = as.Function("spin", {}, {}, "again: inc spins\n jump again");
+  FunctionRecord& native = as.Declare("native", {}, {}, nullptr, kFuncInternal);
+  native.code = reinterpret_cast<void*>(&CallBack);
+  gCallbackModule = module;
+  gCallbackNumber = as.Number(spin);
+  FunctionRecord& outer = as.Function("outer", {}, {}, R"(
+  loop:
+      inc n
+      cmpi laps n
+      blt loop
+      icall.f native
+      rts)");
+  EXPECT_EQ(Run(outer), "Script time limit exceeded");
+  EXPECT_EQ(n.value.i, 3 * 65536 + 1) << "three looks at the clock stayed within the limit";
+  EXPECT_EQ(spins.value.i, 65536) << "the callback stopped at its first look";
+}
+
 TEST_F(VmFixture, RecursionThroughThreadCallsIsStoppedBeforeTheNativeStackRunsOut) {
   FunctionRecord& f = as.Declare("spawn", {});
   as.Define(f, "tcall spawn\n rts");

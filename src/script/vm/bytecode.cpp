@@ -18,6 +18,7 @@ OperandTable::OperandTable() {
 }
 
 uint16_t OperandTable::Add(const OperandRecord& record) {
+  OperandRecord added = record;
   if (records_.size() == records_.capacity()) {
     // Grow by hand so locations that point into the table (direct operands
     // and the members read through them) follow their records.
@@ -26,15 +27,16 @@ uint16_t OperandTable::Add(const OperandRecord& record) {
     std::vector<OperandRecord> grown;
     grown.reserve(records_.capacity() * 2 + 1);
     grown.assign(records_.begin(), records_.end());
-    for (OperandRecord& moved : grown) {
+    const auto follow = [&](OperandRecord& moved) {
       const auto at = reinterpret_cast<uintptr_t>(moved.location);
-      if (at < oldBegin || at >= oldEnd) continue;
-      const size_t index = (at - oldBegin) / sizeof(OperandRecord);
-      moved.location = &grown[index].base;
-    }
+      if (at < oldBegin || at >= oldEnd) return;
+      moved.location = &grown[(at - oldBegin) / sizeof(OperandRecord)].base;
+    };
+    for (OperandRecord& moved : grown) follow(moved);
+    follow(added);
     records_.swap(grown);
   }
-  records_.push_back(record);
+  records_.push_back(added);
   return static_cast<uint16_t>(records_.size() - 1);
 }
 

@@ -273,12 +273,20 @@ TEST_F(VmFixture, CallSiteTableHoldsAtMost8192Sites) {
   EXPECT_EQ(module->AddCallSite(site), -1);
 }
 
-TEST_F(VmFixture, GrowingTheOperandTableKeepsDirectOperandsResolving) {
+TEST_F(VmFixture, GrowingTheOperandTableKeepsDirectAndMemberOperandsResolving) {
+  Class& cls = NewClass("Holder");
+  Member(cls, context.IntType(), 0, 1, "x");
+  Instance* instance = context.CreateClassInstance(cls, false);
+  Ref("obj", cls).value.p = instance;
   Variable& r = as.Int("r", 0);
-  FunctionRecord& f = as.Function("f", {}, {}, "imove 3 r\n rts");
-  for (uint32_t n = 0; n < OperandTable::kInitialRoom + 10; ++n) module->Operands().AddDirect(r);
+  as.Operand("r");
+  // The member operand made by the next listing is the one that grows the table.
+  while (module->Operands().Size() < OperandTable::kInitialRoom) module->Operands().AddDirect(r);
+  FunctionRecord& f = as.Function("f", {}, {}, "imove 3 obj.x\n move obj.x r\n rts");
+  EXPECT_GT(module->Operands().Size(), OperandTable::kInitialRoom);
   EXPECT_EQ(Run(f), "");
   EXPECT_EQ(r.value.i, 3);
+  instance->Release();
 }
 
 }  // namespace

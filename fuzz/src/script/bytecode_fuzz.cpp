@@ -170,7 +170,7 @@ struct Fixture {
     std::memcpy(Global(kV, context.VectorType(), 0, 1)->value.p, components, 12);
     Global(kV, context.VectorType(), 0, 1);
     Variable* c0 = Global(kC, cls, kVarOwned, 1);
-    Variable* c1 = Global(kC, cls, kVarOwned, 1);
+    Global(kC, cls, kVarOwned, 1);  // stays null: members through it have no address
     Variable* m0 = Global(kM, cls, 0, 1);
     Global(kM, cls, 0, 1);
     Global(kT, context.TypenameType(), 0, 1)->value.p = context.IntType();

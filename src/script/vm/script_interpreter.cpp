@@ -777,7 +777,9 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
             thread.state = kThreadWaiting;
           }
         }
-        SuspendCurrentThread();
+        // The thread that runs here, which the callers keep current.
+        thread.next = suspended_;
+        suspended_ = &thread;
         frame->position = pc + byLength(pc);
         thread.baseDepth = baseDepth;
         return;

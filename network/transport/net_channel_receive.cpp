@@ -168,7 +168,8 @@ void NetChannelBasic::UpdateReceivedLocked(NetMessage& message, uint64_t serial,
   lastReceiveTime_ = time;
 
   if ((flags & net_flags::kTimingReply) != 0) OnTimingReplyLocked(message);
-  if ((flags & net_flags::kBandwidthReport) != 0) rate_.OnBandwidthReport(message.GetExtra());
+  if ((flags & net_flags::kBandwidthReport) != 0)
+    rate_.OnBandwidthReport(message.GetExtra(), NetTunables());
   if ((flags & net_flags::kPaired) != 0) OnPairedLocked(message, serial);
   ApplyAcknowledgementsLocked(message, acknowledged);
   RunControlCheckLocked(time);
@@ -249,7 +250,8 @@ void NetChannelBasic::ApplyAcknowledgementsLocked(const NetMessage& message,
   }
   if ((header.flags & net_flags::kControl) != 0 && message.GetDataSize() >= kExtendedAckMinBody) {
     if (const auto extended = ParseExtendedAck(message.GetData(), message.GetDataSize())) {
-      if (extended->bandwidthReport != 0) rate_.OnBandwidthReport(extended->bandwidthReport);
+      if (extended->bandwidthReport != 0)
+        rate_.OnBandwidthReport(extended->bandwidthReport, NetTunables());
       const uint64_t low = ExtendSent(extended->low);
       for (size_t j = 0; j < extended->words.size(); ++j) {
         for (uint32_t bit = 0; bit < 32; ++bit) {
@@ -310,14 +312,15 @@ void NetChannelBasic::OnTimingReplyLocked(const NetMessage& reply) {
   if (roundTrip < delay) return;
   request->SetTimingRequestPending(false);
   if (const auto timeOuts =
-          rate_.OnTimingReply(request->GetTime(), reply.GetTime(), delay, Now())) {
+          rate_.OnTimingReply(request->GetTime(), reply.GetTime(), delay, Now(), NetTunables())) {
     baseTimeOut_ = timeOuts->baseTimeOut;
     ackDelay_ = timeOuts->ackDelay;
   }
 }
 
 void NetChannelBasic::OnPairedLocked(const NetMessage& message, uint64_t serial) {
-  if (serial == 0 || serial - 1 < windowStart_ || !received_.Contains(serial - 1)) return;
+  if (serial == 0 || serial - 1 < windowStart_) return;
+  if (serial - 1 >= floor_ && !received_.Contains(serial - 1)) return;
   const uint32_t gap = static_cast<uint32_t>(message.GetTime()) - ringTime_[SlotOf(serial - 1)];
   rate_.OnPairedArrival(static_cast<uint32_t>(MessageQueue::WireBytes(message)), gap);
 }

@@ -212,3 +212,20 @@ NetTransportConfig NetTunables() {
   std::memcpy(&config, raw, sizeof raw);
   return config;
 }
+
+namespace {
+
+std::atomic<int>& BandwidthAlgorithmSetting() {
+  static std::atomic<int> algorithm{1};
+  return algorithm;
+}
+
+}  // namespace
+
+void SetBandwidthAlgorithm(int algorithm) {
+  BandwidthAlgorithmSetting().store(algorithm, std::memory_order_relaxed);
+}
+
+int BandwidthAlgorithm() {
+  return BandwidthAlgorithmSetting().load(std::memory_order_relaxed);
+}

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/diagnostics.h"
+#include "src/system/engine_events.h"
 #include "src/system/log_file.h"
 
 namespace zrn {
@@ -30,14 +31,6 @@ class ErrorBoxHandler {
  public:
   virtual ~ErrorBoxHandler() = default;
   virtual void OnErrorBox(int code, const char* text) = 0;
-};
-
-struct ScriptLogEvent {
-  std::string_view text;
-};
-
-struct CrashLogEvent {
-  LogFile& crashLog;
 };
 
 // One command-line parameter of the engine, in command-line order.

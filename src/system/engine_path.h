@@ -34,6 +34,7 @@ EnginePath ClassifyEnginePath(std::string_view path);
 std::string WithBackslashes(std::string_view path);
 std::string WithSlashes(std::string_view path);
 
+
 // The physical path of a virtual path under a directory mount: the mount's
 // directory, a separator (none after an empty directory) and the path, with
 // backslashes. Empty, with the reason, when the path climbs out of the

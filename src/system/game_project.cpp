@@ -87,9 +87,9 @@ std::unique_ptr<ReflectedClass> MakeScriptModulePathClass() {
   return reflected;
 }
 
-// The folder of the project file with forward slashes and one closing
-// slash (empty for a bare file name), then the directory.
-std::string ProjectDirectoryPath(const std::string& projectPath, std::string_view directory) {
+}  // namespace
+
+std::string GameProjectDirectoryPath(const std::string& projectPath, std::string_view directory) {
   std::string path = projectPath;
   for (char& c : path)
     if (c == '\\') c = '/';
@@ -99,8 +99,6 @@ std::string ProjectDirectoryPath(const std::string& projectPath, std::string_vie
   path.append(directory);
   return path;
 }
-
-}  // namespace
 
 const TypeInfo ProjectObject::kTypeInfo{"BaseSource"};
 const TypeInfo GameProjectConfigData::kTypeInfo{"GameProjectConfigData"};
@@ -295,7 +293,8 @@ void GameProjectManager::MountFileSystems() {
     const std::string* const name = entry->GetString(GameProjectPropertyIndexes().pathName);
     const std::string* const directory =
         entry->GetString(GameProjectPropertyIndexes().pathDirectory);
-    const std::string path = ProjectDirectoryPath(path_, directory != nullptr ? *directory : "");
+    const std::string path =
+        GameProjectDirectoryPath(path_, directory != nullptr ? *directory : "");
     if (path.size() > kMaxPathLength) {
       LogPrint(kLogWarning, kLogChannelEngine,
                "Can't add filesystem directory \"%s\": the path is longer than %zu characters",

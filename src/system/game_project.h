@@ -178,4 +178,8 @@ class GameProjectManager {
 
 GameProjectManager* GetGameProjectManager();
 
+// The folder of the project file with forward slashes and one closing slash
+// (nothing for a bare file name), then the directory as written.
+std::string GameProjectDirectoryPath(const std::string& projectPath, std::string_view directory);
+
 }  // namespace zrn

@@ -33,6 +33,17 @@ bool ReadWholeFile(VFile& file, std::string& text) {
   return size == 0 || file.Read(text.data(), size) == size;
 }
 
+// The settings path may name a file directly, which the file system's
+// whole-file saving does not take.
+bool WriteWholeFile(FileSystem& fileSystem, const std::string& path, const char* data,
+                    uint32_t size) {
+  VFile* const file = fileSystem.OpenFile(path.c_str(), kFileOpenWrite);
+  if (file == nullptr) return false;
+  const bool written = file->Write(data, size) == size;
+  file->Close();
+  return written;
+}
+
 // Parses the settings text; the error is empty on success.
 std::unique_ptr<TiXmlDocument> ParseSettings(const std::string& text, std::string& error,
                                              bool& empty) {
@@ -135,8 +146,8 @@ void WinEngine::SaveSettings() {
     } else {
       TiXmlPrinter printer;
       SettingsDocument().Accept(&printer);
-      if (!fileSystem->SaveFile(SettingsPath().c_str(), printer.CStr(),
-                                static_cast<uint32_t>(printer.Size())))
+      if (!WriteWholeFile(*fileSystem, SettingsPath(), printer.CStr(),
+                          static_cast<uint32_t>(printer.Size())))
         LogPrint(kLogWarning, kLogChannelEngine, "Can't save settings to '%s'",
                  SettingsPath().c_str());
     }

@@ -49,7 +49,7 @@ struct EngineLogFiles {
 
 class EngineLogOutputs {
  public:
-  EngineLogOutputs() = default;
+  EngineLogOutputs() : EngineLogOutputs(EngineLogFiles()) {}
   explicit EngineLogOutputs(const EngineLogFiles& files) : files_(files) {}
   EngineLogOutputs(const EngineLogOutputs&) = delete;
   EngineLogOutputs& operator=(const EngineLogOutputs&) = delete;

@@ -22,7 +22,9 @@ void EngineParameters::Parse(std::string_view commandLine) {
   std::optional<std::string_view> waiting;
   size_t position = 0;
   while (position < commandLine.size()) {
-    while (position < commandLine.size() && IsBlank(commandLine[position])) ++position;
+    // Any white space before a token is skipped: a line break or a carriage
+    // return must not stop the reading.
+    while (position < commandLine.size() && IsSpace(commandLine[position])) ++position;
     if (position >= commandLine.size()) break;
     std::string_view token;
     if (commandLine[position] == '"') {

@@ -44,12 +44,41 @@ bool WriteWholeFile(FileSystem& fileSystem, const std::string& path, const char*
   return written;
 }
 
-// Parses the settings text; the error is empty on success.
-std::unique_ptr<TiXmlDocument> ParseSettings(const std::string& text, std::string& error,
-                                             bool& empty) {
+// Whether every multi-byte sequence is whole: the XML reader walks names by
+// the length their first byte announces and would run past the end of a
+// cut one.
+bool IsWholeUtf8(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    size_t length = 1;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+    } else if (lead >= 0x80) {
+      return false;
+    }
+    if (i + length > text.size()) return false;
+    for (size_t k = 1; k < length; ++k)
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    i += length;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<TiXmlDocument> ParseSettingsText(const std::string& text, std::string& error,
+                                                 bool& empty) {
+  empty = false;
+  if (!IsWholeUtf8(text)) {
+    error = "not valid UTF-8 text";
+    return nullptr;
+  }
   auto document = std::make_unique<TiXmlDocument>();
   document->Parse(text.c_str());
-  empty = false;
   if (document->Error()) {
     error = document->ErrorDesc() != nullptr ? document->ErrorDesc() : "";
     return nullptr;
@@ -60,8 +89,6 @@ std::unique_ptr<TiXmlDocument> ParseSettings(const std::string& text, std::strin
   }
   return document;
 }
-
-}  // namespace
 
 void SetStandardModuleFactory(StandardModule kind, ModuleFactory factory) {
   gFactories[static_cast<size_t>(kind)].store(factory);
@@ -96,11 +123,13 @@ bool IsDirectSettingsPath(std::string_view name) {
 }
 
 bool IsEngineSettingsText(std::string_view text) {
-  TiXmlDocument document;
-  document.Parse(std::string(text).c_str());
-  if (document.Error()) return false;
-  const TiXmlElement* const root = document.RootElement();
-  return root != nullptr && root->ValueStr() == "config" && root->Attribute("version") != nullptr;
+  std::string error;
+  bool empty = false;
+  const std::unique_ptr<TiXmlDocument> document =
+      ParseSettingsText(std::string(text), error, empty);
+  if (document == nullptr) return false;
+  const TiXmlElement* const root = document->RootElement();
+  return root->ValueStr() == "config" && root->Attribute("version") != nullptr;
 }
 
 WinEngine::WinEngine(const char* name, std::string_view commandLine, bool appModeFlag,
@@ -206,7 +235,7 @@ bool WinEngine::LoadSettingsPass(const std::string& requested, bool firstPass, b
 
   std::string error;
   bool empty = false;
-  std::unique_ptr<TiXmlDocument> document = read ? ParseSettings(text, error, empty) : nullptr;
+  std::unique_ptr<TiXmlDocument> document = read ? ParseSettingsText(text, error, empty) : nullptr;
   if (document != nullptr) {
     ReplaceSettingsDocument(std::move(document));
     SetSettingsPath(path);

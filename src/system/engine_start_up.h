@@ -112,6 +112,10 @@ void DestroyEngine();
 // A settings file name that names a file directly rather than one in the
 // profile folder.
 bool IsDirectSettingsPath(std::string_view name);
+// Parses a settings text; null, with the reason or the empty flag, when it
+// is no document. Text that is not whole UTF-8 is refused before parsing.
+std::unique_ptr<TiXmlDocument> ParseSettingsText(const std::string& text, std::string& error,
+                                                 bool& empty);
 // Whether the text is a settings document of ours: root "config" with a
 // "version".
 bool IsEngineSettingsText(std::string_view text);

@@ -145,6 +145,21 @@ TEST_F(EngineStartUp, SavingNeverWritesOverAFileThatIsNotOurs) {
   EXPECT_EQ(TempDir::Read(named), replaced);
 }
 
+TEST(EngineSettingsText, OnlyWholeDocumentsWithOurRootAreOurs) {
+  const struct {
+    std::string text;
+    bool ours;
+  } cases[] = {{"<config version=\"1.0\"/>", true},
+               {"<?xml version=\"1.0\" ?><config version=\"2\"><video/></config>", true},
+               {"<config/>", false},
+               {"<settings version=\"1.0\"/>", false},
+               {"class CfgOlder {};", false},
+               {"", false},
+               {"<config version=\"1.0\" \xC3", false},  // a cut UTF-8 sequence
+               {"<config version=\"1.0\"><n\xFF\xFF=\"1\"/></config>", false}};
+  for (const auto& c : cases) EXPECT_EQ(zrn::IsEngineSettingsText(c.text), c.ours) << c.text;
+}
+
 // Refuses every project file, as a reader that is present would when the
 // file cannot be read.
 class AbsentProjectReader final : public zrn::ContainerTextReader {

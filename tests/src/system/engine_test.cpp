@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "src/system/engine_parameters.h"
+#include "src/system/static_buffer.h"
 #include "src/system/thread_manager.h"
+#include "src/system/var_enum_item.h"
 
 namespace zrn {
 namespace {
@@ -268,6 +270,31 @@ TEST_F(TestEngine, JobManagersRunJobsAndEndWithTheEngine) {
   EXPECT_EQ(engine_->JobManager(2), nullptr);
   engine_->Done();
   for (CThreadManager* manager : managers) EXPECT_TRUE(manager->HasThreadEnded());
+}
+
+TEST_F(TestEngine, ChoiceEntriesTakeInternedTexts) {
+  IStaticBuffer& buffer = *engine_->StaticBuffer();
+  PropertyChoice plain{};
+  ASSERT_TRUE(VarEnumItem::Init(plain, "PC"));
+  EXPECT_STREQ(plain.name, "PC");
+  EXPECT_EQ(plain.name, buffer.Intern("PC")) << "interned: one address per text";
+  EXPECT_EQ(plain.second, nullptr);
+
+  PropertyChoice valued{};
+  ASSERT_TRUE(VarEnumItem::InitWithValue(valued, "PS4", -45));
+  EXPECT_EQ(valued.name, buffer.Intern("PS4"));
+  EXPECT_STREQ(valued.second, "-45");
+  EXPECT_TRUE(buffer.Contains(valued.second));
+  EXPECT_EQ(valued.value, -45);
+
+  PropertyChoice empty{};
+  VarEnumItem::Init(empty, "", buffer);
+  EXPECT_EQ(empty.name, buffer.EmptyText());
+
+  engine_.reset();
+  PropertyChoice untouched{"kept", nullptr, 3};
+  EXPECT_FALSE(VarEnumItem::Init(untouched, "PC")) << "no engine, no buffer";
+  EXPECT_STREQ(untouched.name, "kept");
 }
 
 }  // namespace

@@ -20,7 +20,7 @@
 #include "network/formats/system/decal_sound_and_weather_messages.h"
 #include "network/formats/system/login_queue_messages.h"
 #include "tests/network/formats/codec_test_support.h"
-#include "tests/network/messages/archive_fixture.h"
+#include "tests/network/messages/message_test_support.h"
 
 namespace {
 
@@ -29,6 +29,7 @@ using T = NetworkDataType;
 constexpr int32_t kSelected[] = {89, 96, 97, 142, 143, 144, 145, 148, 149, 150, 151};
 
 using vorn::test::ArrayOf;
+using vorn::test::EncodedHex;
 using vorn::test::LoadFrom;
 
 const ParamClass& Root(const ParamArchive& archive) {
@@ -38,12 +39,6 @@ const ParamClass& Root(const ParamArchive& archive) {
 const ParamClass* Body(const ParamArchive& saved) {
   const ParamEntryPtr body = Root(saved).FindEntry("MsgBody");
   return body ? body->GetClassInterface() : nullptr;
-}
-
-std::string EncodedHex(NetworkMessage& message) {
-  NetworkMessageWriter writer;
-  EXPECT_TRUE(EncodeMessage(writer, message, *GetNetworkMessageFormat(message.FormatType())));
-  return vorn::test::Hex(vorn::test::Written(writer));
 }
 
 // Sets every field to a value unlike its default, one that an archive keeps

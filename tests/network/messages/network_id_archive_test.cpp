@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "network/messages/network_id.h"
-#include "tests/network/messages/archive_fixture.h"
+#include "tests/network/messages/message_test_support.h"
 
 namespace {
 

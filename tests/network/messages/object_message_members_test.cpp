@@ -1,0 +1,218 @@
+// The members of the object message classes that the class table
+// describes: their formats follow the class chain, their records travel,
+// and their error functions weigh the items as the update classes do.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/math/matrix3.h"
+#include "core/math/vector3.h"
+#include "network/formats/network_message_catalogue.h"
+#include "network/formats/network_message_codec.h"
+#include "network/formats/network_message_reader.h"
+#include "network/formats/network_message_registry.h"
+#include "network/formats/network_message_writer.h"
+#include "tests/network/formats/codec_test_support.h"
+#include "tests/network/messages/message_test_support.h"
+
+namespace {
+
+using T = NetworkDataType;
+using vorn::test::ArrayOf;
+using vorn::test::EncodedHex;
+
+std::vector<std::string> ItemNames(int32_t type) {
+  std::vector<std::string> names;
+  const NetworkMessageFormat& format = *GetNetworkMessageFormat(type);
+  for (int i = 0; i < format.NItems(); ++i) names.emplace_back(format.Item(i).name.CStr());
+  return names;
+}
+
+template <class Value>
+Value& At(NetworkMessage& message, const char* name) {
+  const NetworkMessageFormat& format = *GetNetworkMessageFormat(message.FormatType());
+  for (int i = 0; i < format.NItems(); ++i) {
+    if (format.Item(i).name == name)
+      return *static_cast<Value*>(message.Field(format.Item(i).offset));
+  }
+  ADD_FAILURE() << "no item " << name;
+  static Value none{};
+  return none;
+}
+
+class ObjectMessageMembers : public ::testing::Test {
+ protected:
+  void SetUp() override { RegisterNetworkFormats(); }
+};
+
+TEST_F(ObjectMessageMembers, FormatsFollowTheClassChainAfterTheObjectId) {
+  using Names = std::vector<std::string>;
+  const struct {
+    int32_t type;
+    Names items;
+  } cases[] = {
+      {42, {"objectCreator", "objectId"}},
+      {43, {"objectCreator", "objectId"}},
+      {84, {"objectCreator", "objectId", "isDestroyed", "damage"}},
+      {124, {"objectCreator", "objectId", "isDestroyed", "damage", "hit"}},
+      {83, {"objectCreator", "objectId", "isDestroyed", "damage", "hit", "isDead"}},
+      {45,
+       {"objectCreator", "objectId", "simulationIsDisabled", "simulationCanBeDisabled",
+        "targetSide", "animations"}},
+      {47,
+       {"objectCreator", "objectId", "inputTimestamp", "position", "orientation", "linearVelocity",
+        "angularVelocity"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    EXPECT_EQ(ItemNames(c.type), c.items);
+  }
+  // The full variant adds nothing to the AI update; a class not described
+  // yet keeps an empty format rather than its parents' items alone.
+  EXPECT_EQ(ItemNames(57), ItemNames(56));
+  EXPECT_EQ(ItemNames(56).size(), 14u);
+  EXPECT_TRUE(ItemNames(61).empty());
+  // Creation and backtracking items never take part in differences.
+  EXPECT_EQ(GetNetworkMessageFormat(44)->DiffCount(), 0);
+  EXPECT_EQ(GetNetworkMessageFormat(46)->DiffCount(), 7);
+}
+
+TEST_F(ObjectMessageMembers, ANewRecordHoldsTheItemDefaults) {
+  const NetworkMessageRef create = CreateNetworkMessage(44);
+  EXPECT_EQ(At<int32_t>(*create, "idVehicle"), -1);
+  EXPECT_EQ(At<Matrix3>(*create, "orientation"), kIdentityMatrix3);
+  const NetworkMessageRef update = CreateNetworkMessage(45);
+  EXPECT_TRUE(At<bool>(*update, "simulationCanBeDisabled"));
+  EXPECT_EQ(At<int32_t>(*update, "targetSide"), 1);
+}
+
+TEST_F(ObjectMessageMembers, RecordsTravelAndCloneWithEveryMember) {
+  const NetworkMessageRef create = CreateNetworkMessage(44);
+  static_cast<NetworkMessageNetworkObject&>(*create).objectCreator = 3;
+  static_cast<NetworkMessageNetworkObject&>(*create).objectId = 77;
+  At<RString>(*create, "type") = "Land_Barrel";
+  At<Vector3>(*create, "position") = Vector3(10.0f, 2.0f, -4.5f);
+  At<NetworkRef>(*create, "hierParent") = {2, 9};
+  const std::string bytes = EncodedHex(*create);
+
+  const NetworkMessageRef copy = create->Clone();
+  EXPECT_EQ(EncodedHex(*copy), bytes);
+
+  NetworkMessageWriter writer;
+  ASSERT_TRUE(EncodeMessage(writer, *create, *GetNetworkMessageFormat(44)));
+  NetworkMessageReader reader(writer.Data(), writer.Size());
+  const NetworkMessageRef received = CreateNetworkMessage(44);
+  ASSERT_TRUE(DecodeItems(*received, reader, *GetNetworkMessageFormat(44), 44));
+  EXPECT_EQ(EncodedHex(*received), bytes);
+  EXPECT_STREQ(At<RString>(*received, "type").CStr(), "Land_Barrel");
+  EXPECT_EQ(static_cast<NetworkMessageNetworkObject&>(*received).objectId, 77);
+}
+
+TEST_F(ObjectMessageMembers, APositionDifferenceTravelsAndIsCompletedFromItsBase) {
+  const NetworkMessageFormat& format = *GetNetworkMessageFormat(46);
+  const NetworkMessageRef base = CreateNetworkMessage(46);
+  At<Vector3>(*base, "position") = Vector3(100.0f, 5.0f, 200.0f);
+  At<Vector3>(*base, "speed") = Vector3(1.0f, 0.0f, 0.0f);
+  At<int32_t>(*base, "posFlags") = 0x20;
+  const NetworkMessageRef next = base->Clone();
+  At<Vector3>(*next, "position") = Vector3(101.0f, 5.0f, 200.0f);
+  const std::string whole = EncodedHex(*next);
+
+  const NetworkMessageRef difference = next->Clone();
+  NetworkDiffMask mask;
+  difference->CalculateDiff(*base, mask);
+  ASSERT_EQ(mask.Size(), 7);
+  EXPECT_EQ(mask.Bits(), 0b10u);  // the position alone
+  difference->SetDiffMask(mask);
+
+  NetworkMessageWriter writer;
+  ASSERT_TRUE(EncodeMessage(writer, *difference, format));
+  NetworkMessageReader reader(writer.Data(), writer.Size());
+  const NetworkMessageRef received = CreateNetworkMessage(46);
+  ASSERT_TRUE(DecodeItems(*received, reader, format, 46));
+  NetworkDiffMask receivedMask;
+  received->GetDiffMask(receivedMask);
+  EXPECT_EQ(received->ApplyDiff(base.Get(), receivedMask), NetworkApplyDiffResult::Applied);
+  received->ClearDiffMask();
+  EXPECT_EQ(EncodedHex(*received), whole);
+  EXPECT_EQ(received->ApplyDiff(nullptr, receivedMask), NetworkApplyDiffResult::MissingBase);
+}
+
+TEST_F(ObjectMessageMembers, DamageUpdatesWeighTheirContentWhenNothingWasSent) {
+  const struct {
+    const char* name;
+    int32_t type;
+    bool destroyed;
+    float damage;
+    std::vector<float> hits;
+    bool dead;
+    float expected;
+  } cases[] = {
+      {"intact object", 84, false, 0.0f, {}, false, 0.0f},
+      {"damaged object", 84, false, 0.5f, {}, false, 5.0f},
+      {"destroyed object", 84, true, 1.0f, {}, false, 10010.0f},
+      {"hit points", 124, false, 0.25f, {0.5f, 0.25f}, false, 7502.5f},
+      {"dead AI", 83, false, 0.0f, {}, true, 10000.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const NetworkMessageRef message = CreateNetworkMessage(c.type);
+    At<bool>(*message, "isDestroyed") = c.destroyed;
+    At<float>(*message, "damage") = c.damage;
+    if (c.type != 84) {
+      for (const float hit : c.hits) At<NetworkFloatArray>(*message, "hit").Add(hit);
+    }
+    if (c.type == 83) At<bool>(*message, "isDead") = c.dead;
+    EXPECT_FLOAT_EQ(message->CalculateInitialError(), c.expected);
+  }
+}
+
+TEST_F(ObjectMessageMembers, UpdatesWeighWhatChangedAgainstTheLastSent) {
+  // Damage: 100 × the damage difference, 10000 × the hit differences.
+  const NetworkMessageRef before = CreateNetworkMessage(124);
+  const NetworkMessageRef after = CreateNetworkMessage(124);
+  At<float>(*before, "damage") = 0.25f;
+  At<float>(*after, "damage") = 0.75f;
+  EXPECT_FLOAT_EQ(after->CalculateError(*before), 50.0f);
+  At<NetworkFloatArray>(*before, "hit") = ArrayOf<float>({0.25f});
+  At<NetworkFloatArray>(*after, "hit") = ArrayOf<float>({0.5f, 0.5f});
+  // One hit point more, and 0.25 more on the one both have.
+  EXPECT_FLOAT_EQ(after->CalculateError(*before), 50.0f + 10000.0f * 1.25f);
+
+  // A change of the dead flag alone is worth 10000.
+  const NetworkMessageRef alive = CreateNetworkMessage(83);
+  const NetworkMessageRef dead = CreateNetworkMessage(83);
+  At<bool>(*dead, "isDead") = true;
+  EXPECT_FLOAT_EQ(dead->CalculateError(*alive), 10000.0f);
+
+  // Animations: 3 and 5 phases, equal where both have them: 10 × 2.
+  const NetworkMessageRef three = CreateNetworkMessage(45);
+  const NetworkMessageRef five = CreateNetworkMessage(45);
+  At<NetworkFloatArray>(*three, "animations") = ArrayOf<float>({0.1f, 0.2f, 0.3f});
+  At<NetworkFloatArray>(*five, "animations") = ArrayOf<float>({0.1f, 0.2f, 0.3f, 0.4f, 0.5f});
+  EXPECT_FLOAT_EQ(five->CalculateError(*three), 20.0f);
+
+  // Positions: speed, angular velocity and the step counter do not count
+  // at once; over 0.5 s the two velocity distances count half.
+  const NetworkMessageRef still = CreateNetworkMessage(46);
+  const NetworkMessageRef moving = CreateNetworkMessage(46);
+  At<Vector3>(*moving, "speed") = Vector3(3.0f, 4.0f, 0.0f);
+  At<Vector3>(*moving, "angVelocity") = Vector3(0.0f, 2.0f, 0.0f);
+  At<int32_t>(*moving, "simulationLength") = 40;
+  EXPECT_FLOAT_EQ(moving->CalculateError(*still), 0.0f);
+  EXPECT_FLOAT_EQ(moving->CalculateErrorOverTime(*still, 0.5f), 3.5f);
+  At<Vector3>(*moving, "position") = Vector3(0.0f, 0.0f, 2.0f);
+  At<int32_t>(*moving, "posFlags") = 0x40;
+  EXPECT_FLOAT_EQ(moving->CalculateError(*still), 12.0f);
+
+  // Creation messages never weigh anything.
+  const NetworkMessageRef create = CreateNetworkMessage(44);
+  const NetworkMessageRef other = CreateNetworkMessage(44);
+  At<int32_t>(*other, "list") = 4;
+  EXPECT_EQ(other->CalculateError(*create), 0.0f);
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/math/quaternion.h"
 #include "network/formats/network_format_description.h"
 #include "network/formats/network_message_catalogue.inc"
 #include "network/formats/network_message_classes.inc"
@@ -91,6 +92,21 @@ bool IsObjectBase(NetworkMessageBase base) {
   return base == NetworkMessageBase::ObjectUpdate || base == NetworkMessageBase::WholeObject;
 }
 
+// One member's storage: a plain value, or the nested messages of the
+// nested-message types.
+struct MemberValue {
+  NetworkDataType type = NetworkDataType::Bool;
+  NetworkFormatValue value;
+  NetworkMessageRef nested;
+  AutoArray<NetworkMessageRef> nestedArray;
+
+  void* Field() {
+    if (type == NetworkDataType::MessageArray) return &nestedArray;
+    if (IsNetworkMessageType(type)) return &nested;
+    return value.Storage();
+  }
+};
+
 // The class of a type whose members come from the class table: it stands on
 // its base and holds one value per member, in member order, behind the
 // object id fields where the base has them.
@@ -103,10 +119,12 @@ class NetworkMessageTableClass final : public Base {
     const MemberList& members = MembersOf(type);
     count_ = static_cast<int32_t>(members.size());
     if (count_ == 0) return;
-    values_ = std::make_unique<NetworkFormatValue[]>(static_cast<size_t>(count_));
+    values_ = std::make_unique<MemberValue[]>(static_cast<size_t>(count_));
     for (int32_t i = 0; i < count_; ++i) {
-      values_[i].Set(members[i]->type, members[i]->compression, false);
-      values_[i].Allocate();
+      values_[i].type = members[i]->type;
+      if (IsNetworkMessageType(members[i]->type)) continue;
+      values_[i].value.Set(members[i]->type, members[i]->compression, false);
+      values_[i].value.Allocate();
     }
   }
   const char* GetClassName() const override { return NetworkMessageClassName(type_); }
@@ -118,7 +136,7 @@ class NetworkMessageTableClass final : public Base {
       if (index == 1) return &this->objectId;
       index -= 2;
     }
-    return index >= 0 && index < count_ ? values_[index].Storage() : nullptr;
+    return index >= 0 && index < count_ ? values_[index].Field() : nullptr;
   }
 
   float CalculateError(const NetworkMessage& previous) const override {
@@ -146,7 +164,7 @@ class NetworkMessageTableClass final : public Base {
 
   int32_t type_;
   int32_t count_ = 0;
-  std::unique_ptr<NetworkFormatValue[]> values_;
+  std::unique_ptr<MemberValue[]> values_;
 };
 
 void SetMemberDefault(const NetworkMessageMember& member, NetworkFormatValue& value) {
@@ -167,6 +185,14 @@ void SetMemberDefault(const NetworkMessageMember& member, NetworkFormatValue& va
       break;
     case NetworkDataType::Vector:
       *static_cast<Vector3*>(storage) = Vector3(member.number, member.number, member.number);
+      break;
+    case NetworkDataType::Message:
+    case NetworkDataType::OptionalMessage:
+    case NetworkDataType::MessageArray:
+      *static_cast<int32_t*>(storage) = static_cast<int32_t>(member.number);  // the nested type
+      break;
+    case NetworkDataType::Quaternion:
+      static_cast<Quaternion*>(storage)->w = member.number;
       break;
     case NetworkDataType::Matrix: {
       Matrix3 matrix = kIdentityMatrix3;

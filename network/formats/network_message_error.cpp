@@ -111,6 +111,28 @@ float Magnitude(const NetworkMessageFormatItem& item, const void* a, const void*
   }
 }
 
+template <class Element>
+float CountDifferent(const void* a, const void* b) {
+  return ArrayDifference<Element>(
+      a, b, [](const Element& x, const Element& y) { return x == y ? 0.0f : 1.0f; });
+}
+
+float DifferentElements(const NetworkMessageFormatItem& item, const void* a, const void* b) {
+  switch (item.value.DataType()) {
+    case T::RefArray:
+      return CountDifferent<NetworkRef>(a, b);
+    case T::IntArray:
+      return CountDifferent<int32_t>(a, b);
+    case T::StringArray:
+      return CountDifferent<RString>(a, b);
+    case T::FloatArray:
+      return ArrayDifference<float>(
+          a, b, [](float x, float y) { return NumberDifference(x, y) == 0.0f ? 0.0f : 1.0f; });
+    default:
+      return SameValue(item, a, b) ? 0.0f : 1.0f;
+  }
+}
+
 template <class Visit>
 void ForEachBoundPair(const NetworkMessage& current, const NetworkMessage& previous,
                       const NetworkMessageFormat& format, Visit visit) {
@@ -149,6 +171,9 @@ float NetworkWeighedDifference(const NetworkMessage& current, const NetworkMessa
                          break;
                        case NetworkErrorKind::Magnitude:
                          sum += error.coefficient * Magnitude(item, a, b);
+                         break;
+                       case NetworkErrorKind::Elements:
+                         sum += error.coefficient * DifferentElements(item, a, b);
                          break;
                        default:
                          break;

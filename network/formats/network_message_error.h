@@ -20,11 +20,14 @@ enum class NetworkErrorKind : int32_t {
   // for orientations, and for arrays the difference of the counts plus the
   // differences of the elements both have.
   Magnitude = 3,
+  // The coefficient for each element that differs, counting the elements
+  // one array has beyond the other.
+  Elements = 5,
   // A velocity: weighs only over a time span.
   Velocity = 10,
 };
 
-// Sum over the items of kinds Inequality and Magnitude.
+// Sum over the items of kinds Inequality, Magnitude and Elements.
 float NetworkWeighedDifference(const NetworkMessage& current, const NetworkMessage& previous,
                                const NetworkMessageFormat& format);
 // Sum over the Velocity items of coefficient × distance × seconds.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/math/matrix3.h"
+#include "core/math/quaternion.h"
 #include "core/math/vector3.h"
 #include "network/formats/network_message_catalogue.h"
 #include "network/formats/network_message_codec.h"
@@ -74,7 +75,14 @@ TEST_F(ObjectMessageMembers, FormatsFollowTheClassChainAfterTheObjectId) {
   // yet keeps an empty format rather than its parents' items alone.
   EXPECT_EQ(ItemNames(57), ItemNames(56));
   EXPECT_EQ(ItemNames(56).size(), 14u);
-  EXPECT_TRUE(ItemNames(61).empty());
+  EXPECT_TRUE(ItemNames(48).empty());
+  // The player's messages carry what a person's carry.
+  EXPECT_EQ(ItemNames(225), ItemNames(58));
+  EXPECT_EQ(ItemNames(226), ItemNames(59));
+  EXPECT_EQ(ItemNames(59).size(), ItemNames(57).size() + 5);
+  EXPECT_EQ(ItemNames(228), ItemNames(63));
+  EXPECT_EQ(ItemNames(61).size(), ItemNames(59).size() + 22);
+  EXPECT_EQ(ItemNames(62).size(), ItemNames(46).size() + 12);
   // Creation and backtracking items never take part in differences.
   EXPECT_EQ(GetNetworkMessageFormat(44)->DiffCount(), 0);
   EXPECT_EQ(GetNetworkMessageFormat(46)->DiffCount(), 7);
@@ -109,6 +117,33 @@ TEST_F(ObjectMessageMembers, RecordsTravelAndCloneWithEveryMember) {
   EXPECT_EQ(EncodedHex(*received), bytes);
   EXPECT_STREQ(At<RString>(*received, "type").CStr(), "Land_Barrel");
   EXPECT_EQ(static_cast<NetworkMessageNetworkObject&>(*received).objectId, 77);
+}
+
+TEST_F(ObjectMessageMembers, ACreationCarriesItsInventoryLocationNested) {
+  const NetworkMessageRef create = CreateNetworkMessage(55);
+  NetworkMessageRef location = CreateNetworkMessage(91);
+  EXPECT_EQ(At<int32_t>(*location, "slot"), -1);
+  EXPECT_EQ(At<Quaternion>(*location, "dir").w, 1.0f);
+  At<int32_t>(*location, "type") = 2;
+  At<NetworkRef>(*location, "parent") = {2, 31};
+  At<NetworkMessageRef>(*create, "currInvLoc") = location;
+  At<RString>(*create, "type") = "Apple";
+
+  NetworkMessageWriter writer;
+  ASSERT_TRUE(EncodeMessage(writer, *create, *GetNetworkMessageFormat(55)));
+  NetworkMessageReader reader(writer.Data(), writer.Size());
+  const NetworkMessageRef received = CreateNetworkMessage(55);
+  ASSERT_TRUE(DecodeItems(*received, reader, *GetNetworkMessageFormat(55), 55));
+  const NetworkMessageRef& nested = At<NetworkMessageRef>(*received, "currInvLoc");
+  ASSERT_NE(nested, nullptr);
+  EXPECT_EQ(nested->FormatType(), 91);
+  EXPECT_EQ(At<int32_t>(*nested, "type"), 2);
+  EXPECT_EQ(At<NetworkRef>(*nested, "parent"), (NetworkRef{2, 31}));
+  EXPECT_EQ(EncodedHex(*received), EncodedHex(*create));
+  // Without a location the item is absent, and stays so.
+  const NetworkMessageRef bare = CreateNetworkMessage(55);
+  EXPECT_EQ(At<NetworkMessageRef>(*bare, "currInvLoc"), nullptr);
+  EXPECT_NE(EncodedHex(*bare), "");
 }
 
 TEST_F(ObjectMessageMembers, APositionDifferenceTravelsAndIsCompletedFromItsBase) {
@@ -207,6 +242,19 @@ TEST_F(ObjectMessageMembers, UpdatesWeighWhatChangedAgainstTheLastSent) {
   At<Vector3>(*moving, "position") = Vector3(0.0f, 0.0f, 2.0f);
   At<int32_t>(*moving, "posFlags") = 0x40;
   EXPECT_FLOAT_EQ(moving->CalculateError(*still), 12.0f);
+
+  // A player: the quick bar counts its differing and extra entries, the
+  // heading its change.
+  const NetworkMessageRef bar = CreateNetworkMessage(226);
+  const NetworkMessageRef changedBar = CreateNetworkMessage(226);
+  At<NetworkRefArray>(*bar, "quickBar") = ArrayOf<NetworkRef>({{2, 1}, {2, 2}});
+  At<NetworkRefArray>(*changedBar, "quickBar") = ArrayOf<NetworkRef>({{2, 1}, {2, 5}, {2, 6}});
+  EXPECT_FLOAT_EQ(changedBar->CalculateError(*bar), 2.0f);
+  const NetworkMessageRef facing = CreateNetworkMessage(227);
+  const NetworkMessageRef turned = CreateNetworkMessage(227);
+  At<float>(*turned, "orientation") = 0.5f;
+  At<Vector3>(*turned, "position") = Vector3(3.0f, 0.0f, 4.0f);
+  EXPECT_FLOAT_EQ(turned->CalculateError(*facing), 5.5f);
 
   // Creation messages never weigh anything.
   const NetworkMessageRef create = CreateNetworkMessage(44);

@@ -81,6 +81,13 @@ bool SameValue(const NetworkMessageFormatItem& item, const void* a, const void* 
       return SameArray<RString>(a, b);
     case T::FloatArray:
       return ArrayDifference<float>(a, b, NumberDifference) == 0;
+    // Nested messages compare by identity, as differences take them.
+    case T::Message:
+    case T::OptionalMessage:
+      return static_cast<const NetworkMessageRef*>(a)->Get() ==
+             static_cast<const NetworkMessageRef*>(b)->Get();
+    case T::MessageArray:
+      return SameArray<NetworkMessageRef>(a, b);
     default:
       return SameBytes(item, a, b);
   }

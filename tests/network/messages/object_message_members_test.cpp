@@ -83,6 +83,17 @@ TEST_F(ObjectMessageMembers, FormatsFollowTheClassChainAfterTheObjectId) {
   EXPECT_EQ(ItemNames(228), ItemNames(63));
   EXPECT_EQ(ItemNames(61).size(), ItemNames(59).size() + 22);
   EXPECT_EQ(ItemNames(62).size(), ItemNames(46).size() + 12);
+  // Items build on the AI update, each kind adding its own.
+  const struct {
+    int32_t type;
+    int32_t parent;
+    size_t added;
+  } chains[] = {{157, 56, 2},  {156, 157, 2}, {152, 157, 2}, {171, 157, 1}, {183, 157, 2},
+                {184, 157, 3}, {185, 56, 2},  {186, 56, 1},  {153, 46, 1}};
+  for (const auto& chain : chains) {
+    SCOPED_TRACE(chain.type);
+    EXPECT_EQ(ItemNames(chain.type).size(), ItemNames(chain.parent).size() + chain.added);
+  }
   // Creation and backtracking items never take part in differences.
   EXPECT_EQ(GetNetworkMessageFormat(44)->DiffCount(), 0);
   EXPECT_EQ(GetNetworkMessageFormat(46)->DiffCount(), 7);
@@ -144,6 +155,30 @@ TEST_F(ObjectMessageMembers, ACreationCarriesItsInventoryLocationNested) {
   const NetworkMessageRef bare = CreateNetworkMessage(55);
   EXPECT_EQ(At<NetworkMessageRef>(*bare, "currInvLoc"), nullptr);
   EXPECT_NE(EncodedHex(*bare), "");
+}
+
+TEST_F(ObjectMessageMembers, AWeaponCarriesItsMuzzlesNested) {
+  const NetworkMessageRef weapon = CreateNetworkMessage(152);
+  EXPECT_EQ(At<int32_t>(*weapon, "currentMuzzle"), -1);
+  AutoArray<NetworkMessageRef>& muzzles = At<AutoArray<NetworkMessageRef>>(*weapon, "muzzles");
+  for (int i = 0; i < 2; ++i) {
+    NetworkMessageRef muzzle = CreateNetworkMessage(154);
+    At<int32_t>(*muzzle, "currentMode") = i;
+    At<NetworkStringArray>(*muzzle, "types") = ArrayOf<RString>({RString("Ammo_556")});
+    muzzles.Add(muzzle);
+  }
+  NetworkMessageWriter writer;
+  ASSERT_TRUE(EncodeMessage(writer, *weapon, *GetNetworkMessageFormat(152)));
+  NetworkMessageReader reader(writer.Data(), writer.Size());
+  const NetworkMessageRef received = CreateNetworkMessage(152);
+  ASSERT_TRUE(DecodeItems(*received, reader, *GetNetworkMessageFormat(152), 152));
+  const AutoArray<NetworkMessageRef>& back = At<AutoArray<NetworkMessageRef>>(*received, "muzzles");
+  ASSERT_EQ(back.Size(), 2);
+  EXPECT_EQ(At<int32_t>(*back[1], "currentMode"), 1);
+  EXPECT_EQ(EncodedHex(*received), EncodedHex(*weapon));
+  // The muzzle selection weighs 100.
+  At<int32_t>(*received, "currentMuzzle") = 1;
+  EXPECT_FLOAT_EQ(received->CalculateError(*weapon), 100.0f);
 }
 
 TEST_F(ObjectMessageMembers, APositionDifferenceTravelsAndIsCompletedFromItsBase) {

@@ -1,6 +1,7 @@
 #include "network/formats/network_message_catalogue.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -183,9 +184,13 @@ void SetMemberDefault(const NetworkMessageMember& member, NetworkFormatValue& va
     case NetworkDataType::String:
       *static_cast<RString*>(storage) = member.text;
       break;
-    case NetworkDataType::Vector:
-      *static_cast<Vector3*>(storage) = Vector3(member.number, member.number, member.number);
+    case NetworkDataType::Vector: {
+      Vector3 vector(member.number, member.number, member.number);
+      if (member.text[0] != '\0')
+        std::sscanf(member.text, "%f %f %f", &vector.x, &vector.y, &vector.z);
+      *static_cast<Vector3*>(storage) = vector;
       break;
+    }
     case NetworkDataType::Message:
     case NetworkDataType::OptionalMessage:
     case NetworkDataType::MessageArray:

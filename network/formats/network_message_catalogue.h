@@ -36,7 +36,8 @@ enum class NetworkMessageBase : int8_t {
 };
 
 // One member of a table class: the format item it carries and its default
-// (numbers, bools and the three vector components take `number`; a matrix
+// (numbers, bools and the three vector components take `number`, or a
+// vector the three numbers written in `text`; a matrix
 // is `number` times the identity, a quaternion has w = `number`; strings
 // take `text`; a nested message item names its nested type in `number`;
 // arrays and ids start empty).

@@ -75,7 +75,7 @@ TEST_F(ObjectMessageMembers, FormatsFollowTheClassChainAfterTheObjectId) {
   // yet keeps an empty format rather than its parents' items alone.
   EXPECT_EQ(ItemNames(57), ItemNames(56));
   EXPECT_EQ(ItemNames(56).size(), 14u);
-  EXPECT_TRUE(ItemNames(48).empty());
+  EXPECT_TRUE(ItemNames(223).empty());
   // The player's messages carry what a person's carry.
   EXPECT_EQ(ItemNames(225), ItemNames(58));
   EXPECT_EQ(ItemNames(226), ItemNames(59));
@@ -106,6 +106,9 @@ TEST_F(ObjectMessageMembers, ANewRecordHoldsTheItemDefaults) {
   const NetworkMessageRef update = CreateNetworkMessage(45);
   EXPECT_TRUE(At<bool>(*update, "simulationCanBeDisabled"));
   EXPECT_EQ(At<int32_t>(*update, "targetSide"), 1);
+  const NetworkMessageRef crater = CreateNetworkMessage(52);
+  EXPECT_EQ(At<Vector3>(*crater, "dir"), Vector3(0.0f, 1.0f, 0.0f));
+  EXPECT_EQ(At<float>(*crater, "timeToLive"), 20.0f);
 }
 
 TEST_F(ObjectMessageMembers, RecordsTravelAndCloneWithEveryMember) {

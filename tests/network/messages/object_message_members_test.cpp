@@ -71,11 +71,11 @@ TEST_F(ObjectMessageMembers, FormatsFollowTheClassChainAfterTheObjectId) {
     SCOPED_TRACE(c.type);
     EXPECT_EQ(ItemNames(c.type), c.items);
   }
-  // The full variant adds nothing to the AI update; a class not described
-  // yet keeps an empty format rather than its parents' items alone.
+  // The full variant adds nothing to the AI update; the container has no
+  // members of its own.
   EXPECT_EQ(ItemNames(57), ItemNames(56));
   EXPECT_EQ(ItemNames(56).size(), 14u);
-  EXPECT_TRUE(ItemNames(223).empty());
+  EXPECT_TRUE(ItemNames(3).empty());
   // The player's messages carry what a person's carry.
   EXPECT_EQ(ItemNames(225), ItemNames(58));
   EXPECT_EQ(ItemNames(226), ItemNames(59));
@@ -97,6 +97,31 @@ TEST_F(ObjectMessageMembers, FormatsFollowTheClassChainAfterTheObjectId) {
   // Creation and backtracking items never take part in differences.
   EXPECT_EQ(GetNetworkMessageFormat(44)->DiffCount(), 0);
   EXPECT_EQ(GetNetworkMessageFormat(46)->DiffCount(), 7);
+}
+
+// Every item's method suits its data type: a record of defaults encodes,
+// decodes and encodes again to the same bytes.
+TEST_F(ObjectMessageMembers, EveryTableClassTravelsWithItsDefaults) {
+  for (const NetworkMessageClassEntry& entry : NetworkMessageClassTable()) {
+    SCOPED_TRACE(entry.className);
+    EXPECT_TRUE(entry.described);
+    const NetworkMessageFormat& format = *GetNetworkMessageFormat(entry.type);
+    EXPECT_FALSE(format.HasTooManyDiffItems());
+    for (int i = 0; i < format.NItems(); ++i) {
+      EXPECT_TRUE(NetworkAcceptsCompression(format.Item(i).value.DataType(),
+                                            format.Item(i).value.Compression()))
+          << format.Item(i).name.CStr();
+    }
+    const NetworkMessageRef message = CreateNetworkMessage(entry.type);
+    const std::string bytes = EncodedHex(*message);
+    NetworkMessageWriter writer;
+    ASSERT_TRUE(EncodeMessage(writer, *message, format));
+    NetworkMessageReader reader(writer.Data(), writer.Size());
+    const NetworkMessageRef received = CreateNetworkMessage(entry.type);
+    ASSERT_TRUE(DecodeItems(*received, reader, format, entry.type));
+    EXPECT_EQ(reader.Remaining(), 0);
+    EXPECT_EQ(EncodedHex(*received), bytes);
+  }
 }
 
 TEST_F(ObjectMessageMembers, ANewRecordHoldsTheItemDefaults) {

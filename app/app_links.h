@@ -30,6 +30,8 @@ class EngineLink {
   // The engine's content, its init script and the game script projects; 1,
   // or -1 when the content cannot be created.
   virtual int LoadInitScript(const StartupRecord& record);
+  // Ends the engine object, once, after the world is gone.
+  virtual void Destroy() {}
 };
 
 // The older expression language's interpreter, its debugger link and the

@@ -134,6 +134,7 @@ void AppDone() {
   links.scripts->ReleaseGameScripts();
   links.drawing->ReleaseTextures();
   links.drawing->DeleteEngine();
+  links.engine->Destroy();
   // The dedicated server sends no collected statistics.
   links.statistics->Destroy();
   links.input->Release();

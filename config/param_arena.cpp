@@ -89,13 +89,21 @@ void ParamArena::NextBlock() {
   nextBlock_ += kBlockSize;
 }
 
+void* ParamArena::NewList(size_t header, size_t bytes) {
+  if (bytes == 0 || header + bytes > kLargestNode) return nullptr;
+  char* const storage = static_cast<char*>(Allocate(header + bytes));
+  ++itemsBuilt_;
+  return storage + header;
+}
+
 ParamArena& ParamArena::Of(const void* item) {
   const auto address = reinterpret_cast<uintptr_t>(item);
   return *reinterpret_cast<const Block*>(address & ~uintptr_t{kBlockSize - 1})->owner;
 }
 
 void ParamArena::Abandon() {
-  Drop(kCreatorHold - itemsBuilt_);
+  abandoned_ = true;
+  Drop(kCreatorHold - itemsBuilt_ + goneOnCreator_);
 }
 
 void ParamArena::Drop(int64_t holds) {

@@ -9,6 +9,8 @@
 // never move between files, so they are all gone before their file lets go
 // of the arena.
 //
+// Finished member and item lists (ParamListStorage) are counted as items are.
+//
 // Array items (ParamArenaBornItem<T>) are counted and may be shared beyond
 // their file (merged into another file's array, held by a reader): the
 // blocks go back when the file has let go of the arena and the last of its
@@ -24,6 +26,7 @@
 #include "config/param_array.h"
 #include "config/param_entry.h"
 #include "core/ref_count.h"
+#include "platform/thread.h"
 
 class ParamArena {
  public:
@@ -47,10 +50,21 @@ class ParamArena {
   std::unique_ptr<T> New(Args&&... args);
   template <class T, class... Args>
   Ref<IParamArrayValue> NewItem(Args&&... args);
+  // A list block of bytes after a header of header bytes, held like an item
+  // until ItemGone; null when it is too long for the arena's nodes.
+  void* NewList(size_t header, size_t bytes);
 
   // The arena an item built by NewItem lives in; called as it goes.
   static ParamArena& Of(const void* item);
-  void ItemGone() { Drop(1); }
+  // Taking a tree apart releases every item and list in turn: on the
+  // creator's thread, before it lets go, that is a plain count.
+  void ItemGone() {
+    if (platform::CurrentThreadId() == creator_ && !abandoned_) {
+      ++goneOnCreator_;
+      return;
+    }
+    Drop(1);
+  }
 
  private:
   static constexpr size_t kAlign = alignof(void*);
@@ -86,8 +100,12 @@ class ParamArena {
   char* end_ = nullptr;
   size_t chunkCount_ = 0;
   size_t allocated_ = 0;
-  // Items built, counted by the creator's thread alone.
+  const platform::ThreadId creator_ = platform::CurrentThreadId();
+  // Items built and items gone, counted by the creator's thread alone until
+  // it lets go.
   int64_t itemsBuilt_ = 0;
+  int64_t goneOnCreator_ = 0;
+  bool abandoned_ = false;
   // The creator's hold less the items gone.
   std::atomic<int64_t> holds_{kCreatorHold};
 };

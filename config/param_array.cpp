@@ -94,9 +94,17 @@ IParamArrayValue* ParamRawArray::AppendArray() {
   return item.Get();
 }
 
-void ParamRawArray::TakeItems(ParamRawArray& from) {
+void ParamRawArray::TakeItems(ParamRawArray& from, ParamArena* arena) {
   items_.Clear();
-  items_.Realloc(from.items_.Size());
+  const int count = from.items_.Size();
+  void* const block = arena != nullptr && count > 0
+                          ? ParamListStorage::AllocInArena(*arena, count, sizeof(items_[0]))
+                          : nullptr;
+  if (block != nullptr) {
+    items_.MoveToBlock(static_cast<Ref<IParamArrayValue>*>(block), count);
+  } else {
+    items_.Realloc(count);
+  }
   for (Ref<IParamArrayValue>& item : from.items_) items_.Add(std::move(item));
   from.EmptyItems();
 }
@@ -144,7 +152,7 @@ void ParamRawArray::SetItemsFile(ParamFile* file) {
 }
 
 size_t ParamRawArray::ItemsMemoryUsed() const {
-  size_t bytes = ParamHeapBlockBytes(static_cast<size_t>(items_.MaxSize()) * sizeof(void*));
+  size_t bytes = ParamListStorage::BlockBytes(items_.Data(), items_.MaxSize(), sizeof(void*));
   // Items merged into another file's array are shared with it.
   for (const Ref<IParamArrayValue>& item : items_) {
     const auto holders = static_cast<size_t>(std::max<int32_t>(1, item->RefCounter()));

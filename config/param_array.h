@@ -9,11 +9,13 @@
 #include <utility>
 
 #include "config/param_entry.h"
+#include "config/param_list_storage.h"
 #include "config/param_value.h"
 #include "core/containers/auto_array.h"
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
 
+class ParamArena;
 class IParamArrayValue : public RefCount {
  public:
   // As GetValueText of a member: localised or evaluated.
@@ -106,9 +108,10 @@ class ParamRawArray {
   IParamArrayValue* AppendArray();
   void Append(const Ref<IParamArrayValue>& item) { items_.Add(item); }
   void Append(Ref<IParamArrayValue>&& item) { items_.Add(std::move(item)); }
-  // Replaces the items with those of from, in one block of their number;
-  // from is left empty with its room kept.
-  void TakeItems(ParamRawArray& from);
+  // Replaces the items with those of from, in one block of their number (in
+  // the arena, when one is given and the list fits there); from is left
+  // empty with its room kept.
+  void TakeItems(ParamRawArray& from, ParamArena* arena = nullptr);
 
   // Below the count the item takes the value by its own kind; at the count a
   // new item is appended; beyond it empty text items fill the gap first.
@@ -131,7 +134,7 @@ class ParamRawArray {
  private:
   void FillTo(int index);
 
-  AutoArray<Ref<IParamArrayValue>> items_;
+  AutoArray<Ref<IParamArrayValue>, ParamListStorage> items_;
 };
 
 // An array item that is itself an array. Nested arrays read as empty text and

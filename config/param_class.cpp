@@ -45,8 +45,9 @@ ParamClass::~ParamClass() {
 }
 
 size_t ParamClass::GetMemoryUsed() const {
-  size_t bytes = ParamHeapBlockBytes(static_cast<size_t>(members_.MaxSize()) * sizeof(void*));
+  size_t bytes = ParamListStorage::BlockBytes(members_.Data(), members_.MaxSize(), sizeof(void*));
   if (index_ != nullptr) bytes += index_->GetMemoryUsed();
+  if (unload_ != nullptr) bytes += ParamHeapBlockBytes(sizeof(ParamClassUnloadLinks));
   for (const std::unique_ptr<ParamEntry>& member : members_) {
     const size_t node = member->IsArenaBorn() ? ParamArena::NodeBytes(member->GetObjectSize())
                                               : ParamHeapBlockBytes(member->GetObjectSize());
@@ -312,6 +313,17 @@ void ParamClass::DeleteMember(const char* name) {
   if (index_ != nullptr) RebuildIndex();
 }
 
+void ParamClass::CompactInto(ParamArena& arena) {
+  const int count = members_.Size();
+  void* const block =
+      count > 0 ? ParamListStorage::AllocInArena(arena, count, sizeof(members_[0])) : nullptr;
+  if (block == nullptr) {
+    Compact();
+    return;
+  }
+  members_.MoveToBlock(static_cast<std::unique_ptr<ParamEntry>*>(block), count);
+}
+
 void ParamClass::DestroyMembers() {
   members_.Clear();
   if (index_ != nullptr) index_->Clear();
@@ -516,7 +528,12 @@ void ParamClass::JoinUnloadList() const {
 }
 
 void ParamClass::LeaveUnloadList() const {
-  if (unloadList_ != nullptr) unloadList_->RemoveFromUnloadList(*this);
+  if (IsInUnloadList()) unload_->list->RemoveFromUnloadList(*this);
+}
+
+ParamClassUnloadLinks& ParamClass::UnloadLinks() const {
+  if (unload_ == nullptr) unload_ = std::make_unique<ParamClassUnloadLinks>();
+  return *unload_;
 }
 
 void ParamClass::ReleaseLinksRecursive() {

@@ -11,11 +11,22 @@
 #include "config/param_class_source.h"
 #include "config/param_entry.h"
 #include "config/param_entry_ptr.h"
+#include "config/param_list_storage.h"
 #include "core/containers/auto_array.h"
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
 
 class IParamEntryIndex;
+class ParamArena;
+
+// A class's place in its file's list of classes that may be unloaded; only
+// classes that can be read back from their source ever take one, so it is
+// kept apart from the many classes of a parsed text.
+struct ParamClassUnloadLinks {
+  const ParamClass* prev = nullptr;
+  const ParamClass* next = nullptr;
+  ParamFile* list = nullptr;
+};
 
 // A unique_ptr with the default deleter is one plain pointer.
 template <>
@@ -105,6 +116,8 @@ class ParamClass : public ParamEntry {
   bool HasOwnMember(const char* name) const { return FindOwnIndex(name) >= 0; }
 
   void Compact() override { members_.Realloc(members_.Size()); }
+  // Compact, with the list moved into the arena when it fits there.
+  void CompactInto(ParamArena& arena);
   void Reserve(int n) override {
     if (n > members_.MaxSize()) members_.Realloc(n);
   }
@@ -130,7 +143,7 @@ class ParamClass : public ParamEntry {
   void LockRecursive() const;
   void UnlockRecursive() const;
   uint32_t GetLockCount() const { return lockCount_; }
-  bool IsInUnloadList() const { return unloadList_ != nullptr; }
+  bool IsInUnloadList() const { return unload_ != nullptr && unload_->list != nullptr; }
   // Has an enclosing class and a source that can read it again.
   bool IsRestorable() const;
 
@@ -165,12 +178,12 @@ class ParamClass : public ParamEntry {
   void JoinUnloadList() const;
   bool RequestPlaceholderRegions(bool withBases) const;
 
-  // Membership in a file's unload list.
-  mutable const ParamClass* unloadPrev_ = nullptr;
-  mutable const ParamClass* unloadNext_ = nullptr;
-  mutable ParamFile* unloadList_ = nullptr;
+  ParamClassUnloadLinks& UnloadLinks() const;
+
+  // Made when the class first joins an unload list.
+  mutable std::unique_ptr<ParamClassUnloadLinks> unload_;
   std::unique_ptr<IParamEntryIndex> index_;
-  AutoArray<std::unique_ptr<ParamEntry>> members_;
+  AutoArray<std::unique_ptr<ParamEntry>, ParamListStorage> members_;
   ParamClass* base_ = nullptr;
   ParamClass* parent_ = nullptr;
   int32_t access_ = -1;

@@ -51,11 +51,12 @@ void ParamFile::SetEvaluator(std::unique_ptr<Evaluator> evaluator) {
 }
 
 void ParamFile::AppendToUnloadList(const ParamClass& entry) {
-  entry.unloadPrev_ = unloadTail_;
-  entry.unloadNext_ = nullptr;
-  entry.unloadList_ = this;
+  ParamClassUnloadLinks& links = entry.UnloadLinks();
+  links.prev = unloadTail_;
+  links.next = nullptr;
+  links.list = this;
   if (unloadTail_ != nullptr) {
-    unloadTail_->unloadNext_ = &entry;
+    unloadTail_->unload_->next = &entry;
   } else {
     unloadHead_ = &entry;
   }
@@ -64,20 +65,21 @@ void ParamFile::AppendToUnloadList(const ParamClass& entry) {
 }
 
 void ParamFile::RemoveFromUnloadList(const ParamClass& entry) {
-  if (entry.unloadList_ != this) return;
-  if (entry.unloadPrev_ != nullptr) {
-    entry.unloadPrev_->unloadNext_ = entry.unloadNext_;
+  if (entry.unload_ == nullptr || entry.unload_->list != this) return;
+  ParamClassUnloadLinks& links = *entry.unload_;
+  if (links.prev != nullptr) {
+    links.prev->unload_->next = links.next;
   } else {
-    unloadHead_ = entry.unloadNext_;
+    unloadHead_ = links.next;
   }
-  if (entry.unloadNext_ != nullptr) {
-    entry.unloadNext_->unloadPrev_ = entry.unloadPrev_;
+  if (links.next != nullptr) {
+    links.next->unload_->prev = links.prev;
   } else {
-    unloadTail_ = entry.unloadPrev_;
+    unloadTail_ = links.prev;
   }
-  entry.unloadPrev_ = nullptr;
-  entry.unloadNext_ = nullptr;
-  entry.unloadList_ = nullptr;
+  links.prev = nullptr;
+  links.next = nullptr;
+  links.list = nullptr;
   --unloadCount_;
 }
 

@@ -5,12 +5,14 @@
 // faulty statement.
 
 #include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "banks/streams/input_stream.h"
@@ -49,17 +51,43 @@ bool IsSpace(int c) {
   return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+// Character classes as tables: the scans below test every byte of the text.
+constexpr std::array<bool, 256> kWordChars = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c)
+    table[c] =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  return table;
+}();
+
 bool IsWordChar(int c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  return c >= 0 && kWordChars[static_cast<size_t>(c)];
 }
 
-bool IsTerminator(int c, const char* terminators) {
-  if (c <= 0) return false;
-  for (const char* t = terminators; *t != 0; ++t) {
-    if (*t == c) return true;
+// The characters that end an unquoted value; the zero byte never does.
+class Terminators {
+ public:
+  constexpr explicit Terminators(const char* chars) {
+    for (const char* t = chars; *t != 0; ++t) ends_[static_cast<unsigned char>(*t)] = true;
+    lineEnds_ = ends_;
+    lineEnds_['\n'] = true;
+    lineEnds_['\r'] = true;
   }
-  return false;
-}
+  bool Has(int c) const { return c > 0 && ends_[static_cast<size_t>(c)]; }
+  // A terminator or a line end.
+  bool EndsRun(unsigned char c) const { return lineEnds_[c]; }
+
+ private:
+  std::array<bool, 256> ends_{};
+  std::array<bool, 256> lineEnds_{};
+};
+
+constexpr Terminators kDirectiveEnd(" \t\r\n");
+constexpr Terminators kEnumValueEnd(",}");
+constexpr Terminators kExecEnd(")");
+constexpr Terminators kLineEnd("\n");
+constexpr Terminators kMemberValueEnd(";}\n\r");
+constexpr Terminators kItemEnd(",;}");
 
 // How a character is shown in a message; the end of input shows as code 255.
 int Shown(int c) {
@@ -226,7 +254,7 @@ class TextPool {
 class TextParser {
  public:
   TextParser(QIStream& in, ParamFile& file, Evaluator* evaluator)
-      : in_(in), file_(file), evaluator_(evaluator) {}
+      : in_(in), file_(file), arena_(file.GetArena()), evaluator_(evaluator) {}
 
   // Statements up to the "}" that closes the class or, for the root, the
   // end of input.
@@ -256,7 +284,7 @@ class TextParser {
     bool built_ = false;
   };
 
-  ParamArena& Arena() { return file_.GetArena(); }
+  ParamArena& Arena() { return arena_; }
   int Get() { return in_.Get(); }
   // Nothing is put back at the end of input.
   void PutBack(int c) {
@@ -312,12 +340,12 @@ class TextParser {
   RString PooledText(const char* text) { return texts_.Get(text, std::strlen(text)); }
   // A text or expression item of the file's arena.
   template <class Raw>
-  Ref<IParamArrayValue> TextItem(const RString& text) {
+  Ref<IParamArrayValue> TextItem(RString text) {
     Ref<IParamArrayValue> item = Arena().NewItem<ParamArrayValueSpec<Raw>>(nullptr);
-    static_cast<ParamArrayValueSpec<Raw>*>(item.Get())->SetSharedText(text);
+    static_cast<ParamArrayValueSpec<Raw>*>(item.Get())->SetSharedText(std::move(text));
     return item;
   }
-  bool ReadValueText(TokenBuffer& text, const char* terminators, bool* quoted);
+  bool ReadValueText(TokenBuffer& text, const Terminators& terminators, bool* quoted);
   bool ReadQuoted(TokenBuffer& text);
   bool ParseDirective();
   void ReadLineFileName(TokenBuffer& name);
@@ -348,6 +376,7 @@ class TextParser {
 
   QIStream& in_;
   ParamFile& file_;
+  ParamArena& arena_;
   Evaluator* const evaluator_;
   TokenBuffer word_;
   TokenBuffer value_;
@@ -409,14 +438,21 @@ bool TextParser::EnterNesting(const ParamClass& current) {
 
 uint32_t TextParser::ReadWord(TokenBuffer& word) {
   word.Clear();
+  // Hashed as it is read, as TextHash would.
+  uint32_t hash = 0;
   int c = SkipSpace();
   while (IsWordChar(c)) {
+    hash = hash * 33u + static_cast<unsigned char>(c);
     word.Add(c);
-    TakeRun(word, [](unsigned char ch) { return IsWordChar(ch); });
+    TakeRun(word, [&hash](unsigned char ch) {
+      if (!IsWordChar(ch)) return false;
+      hash = hash * 33u + ch;
+      return true;
+    });
     c = Get();
   }
   PutBack(c);
-  return TextHash(word.CStr(), static_cast<size_t>(word.Size()));
+  return hash;
 }
 
 bool TextParser::ReadQuoted(TokenBuffer& text) {
@@ -463,7 +499,7 @@ bool TextParser::ReadQuoted(TokenBuffer& text) {
   }
 }
 
-bool TextParser::ReadValueText(TokenBuffer& text, const char* terminators, bool* quoted) {
+bool TextParser::ReadValueText(TokenBuffer& text, const Terminators& terminators, bool* quoted) {
   text.Clear();
   int c = SkipSpace();
   if (c == '"') {
@@ -473,7 +509,7 @@ bool TextParser::ReadValueText(TokenBuffer& text, const char* terminators, bool*
   if (quoted != nullptr) *quoted = false;
   for (;;) {
     if (c < 0) break;
-    if (IsTerminator(c, terminators)) {
+    if (terminators.Has(c)) {
       PutBack(c);
       break;
     }
@@ -487,7 +523,7 @@ bool TextParser::ReadValueText(TokenBuffer& text, const char* terminators, bool*
         }
         c = SkipSpace();
       }
-      if (IsTerminator(c, terminators)) {
+      if (terminators.Has(c)) {
         PutBack(c);
       } else {
         Error("Config: '%c' after %s", Shown(c), text.CStr());
@@ -495,9 +531,7 @@ bool TextParser::ReadValueText(TokenBuffer& text, const char* terminators, bool*
       break;
     }
     text.Add(c);
-    TakeRun(text, [terminators](unsigned char ch) {
-      return ch != '\n' && ch != '\r' && !IsTerminator(ch, terminators);
-    });
+    TakeRun(text, [&terminators](unsigned char ch) { return !terminators.EndsRun(ch); });
     c = Get();
   }
   text.TrimTrailingSpace();
@@ -508,7 +542,7 @@ bool TextParser::ReadValueText(TokenBuffer& text, const char* terminators, bool*
 bool TextParser::ParseDirective() {
   ReadWord(directive_);
   if (std::strcmp(directive_.CStr(), "line") != 0) return false;
-  ReadValueText(directive_, " \t\r\n", nullptr);
+  ReadValueText(directive_, kDirectiveEnd, nullptr);
   int32_t line = 0;
   if (!ScanConfigInt(directive_.CStr(), line) || line < 0 || line > kMaxLineNumber) return false;
   ReadLineFileName(directive_);
@@ -596,7 +630,7 @@ LSError TextParser::ParseBody(ParamClass& current, bool root) {
     }
     if (c == '}') {
       SkipSpaceAndSemicolons();
-      current.Compact();
+      current.CompactInto(Arena());
       current.ResolveAccess();
       return LSOK;
     }
@@ -681,7 +715,7 @@ LSError TextParser::ParseEnum(ParamClass& current) {
     ReadWord(word_);
     c = SkipSpace();
     if (c == '=') {
-      ReadValueText(value_, ",}", nullptr);
+      ReadValueText(value_, kEnumValueEnd, nullptr);
       if (failed_) return LSStructure;
       const float value =
           evaluator_ != nullptr ? evaluator_->EvaluateMultipleFloat(value_.CStr()) : 0.0f;
@@ -704,7 +738,7 @@ LSError TextParser::ParseExec(ParamClass& current) {
   if (c != '(') {
     return Error("%s: '%c' encountered instead of '('", current.GetContext().CStr(), Shown(c));
   }
-  ReadValueText(value_, ")", nullptr);
+  ReadValueText(value_, kExecEnd, nullptr);
   if (failed_) return LSStructure;
   c = SkipSpace();
   if (c != ')') {
@@ -723,7 +757,7 @@ LSError TextParser::ParseMember(ParamClass& current, const ParsedName& parsed) {
   c = SkipSpace();
   if (c != '=') {
     PutBack(c);
-    ReadValueText(value_, "\n", nullptr);
+    ReadValueText(value_, kLineEnd, nullptr);
     LstF("Error context %s", value_.CStr());
     return Error("'%s': '%c' encountered instead of '='", current.GetContext(name).CStr(),
                  Shown(c));
@@ -732,7 +766,7 @@ LSError TextParser::ParseMember(ParamClass& current, const ParsedName& parsed) {
   const bool expression = c == '@';
   if (!expression) PutBack(c);
   bool quoted = false;
-  ReadValueText(value_, ";}\n\r", &quoted);
+  ReadValueText(value_, kMemberValueEnd, &quoted);
   if (failed_) return LSStructure;
 
   c = Get();
@@ -836,7 +870,7 @@ LSError TextParser::ParseItems(ParamRawArray& into, size_t depth) {
       const bool expression = c == '@';
       if (!expression) PutBack(c);
       bool quoted = false;
-      ReadValueText(value_, ",;}", &quoted);
+      ReadValueText(value_, kItemEnd, &quoted);
       if (failed_) return LSStructure;
       c = SkipSpace();
       const bool separated = c == ',' || c == ';';
@@ -862,7 +896,7 @@ LSError TextParser::ParseItems(ParamRawArray& into, size_t depth) {
     if (c == ',' || c == ';') continue;
     if (c == '}') {
       PutBack(SkipSpace());
-      into.TakeItems(items);
+      into.TakeItems(items, &Arena());
       return LSOK;
     }
     return Error("Config: '%c' encountered instead of ','", Shown(c));

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "config/param_entry.h"
 #include "core/strings/rstring.h"
@@ -42,7 +43,7 @@ class ParamRawTextHolder {
   void SetValue(float value);
   void SetValue(const char* value) { text_ = value; }
   // Shares the block of a text that other values hold too.
-  void SetSharedText(const RString& text) { text_ = text; }
+  void SetSharedText(RString text) { text_ = std::move(text); }
   void SetFile(ParamFile* file) { file_ = file; }
   ParamFile* GetFile() const { return file_; }
   void AddToHash(IVerifiedContentSink& sink) const;

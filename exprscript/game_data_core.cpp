@@ -6,10 +6,13 @@
 #include <new>
 #include <string>
 
+#include "config/param_archive.h"
 #include "core/diagnostics.h"
 #include "core/memory/fast_alloc.h"
 #include "exprscript/core_type_defaults.h"
+#include "exprscript/game_state.h"
 #include "exprscript/number_text.h"
+#include "exprscript/recycled_blocks.h"
 
 // Allocation: one fixed-size block allocator per size class.
 
@@ -19,67 +22,46 @@ constexpr size_t kSmallDatumSize = std::max(
     {sizeof(GameDataScalar), sizeof(GameDataBool), sizeof(GameDataIf), sizeof(GameDataInt32),
      sizeof(GameDataInt64), sizeof(GameDataString), sizeof(GameDataWhile), sizeof(GameDataWith)});
 
-// The block allocator of one size class with a short stack of freed blocks
-// in front: scripts make and drop values in bursts, and a block dropped is
-// most often the next one wanted. Blocks beyond the stack's bound go back
-// to the allocator. Like the allocator, one thread at a time (values live on
-// the main thread).
-class DatumBlocks {
- public:
-  DatumBlocks(size_t size, const char* name) : allocator_(size, name) {}
-  DatumBlocks(const DatumBlocks&) = delete;
-  DatumBlocks& operator=(const DatumBlocks&) = delete;
-
-  void* Allocate(size_t size) {
-    // A class derived elsewhere may be larger than this class's blocks.
-    if (size > allocator_.ElementSize()) return ::operator new(size);
-    if (freed_ != nullptr) {
-      FreedBlock* const block = freed_;
-      freed_ = block->next;
-      --freedCount_;
-      return block;
-    }
-    void* const block = allocator_.Alloc();
-    if (block == nullptr) throw std::bad_alloc();
-    return block;
-  }
-
-  void Free(void* block, size_t size) {
-    if (size > allocator_.ElementSize()) {
-      ::operator delete(block);
-    } else if (freedCount_ < kMaxFreed) {
-      freed_ = ::new (block) FreedBlock{freed_};
-      ++freedCount_;
-    } else {
-      allocator_.Free(block);
-    }
-  }
-
- private:
-  struct FreedBlock {
-    FreedBlock* next;
-  };
-  static constexpr int kMaxFreed = 1024;
-
-  FastCAlloc allocator_;
-  FreedBlock* freed_ = nullptr;
-  int freedCount_ = 0;
-};
-
 // Never destroyed: datums held by other static objects may be dropped
 // during exit after this function's statics would have gone.
 template <size_t kSize>
-DatumBlocks& DatumAllocator(const char* name) {
-  alignas(DatumBlocks) static unsigned char storage[sizeof(DatumBlocks)];
-  static DatumBlocks* const blocks = ::new (storage) DatumBlocks(kSize, name);
+RecycledBlocks& DatumAllocator(const char* name) {
+  alignas(RecycledBlocks) static unsigned char storage[sizeof(RecycledBlocks)];
+  static RecycledBlocks* const blocks = ::new (storage) RecycledBlocks(kSize, name);
   return *blocks;
 }
 
-DatumBlocks& SmallDatums() {
-  return DatumAllocator<kSmallDatumSize>("GameDataSmall");
+FastCAlloc& SmallDatumChunks() {
+  alignas(FastCAlloc) static unsigned char storage[sizeof(FastCAlloc)];
+  static FastCAlloc* const chunks = [] {
+    FastCAlloc* const made = ::new (storage) FastCAlloc(kSmallDatumSize, "GameDataSmall");
+    small_datum_blocks::gRecentlyFreed.blockSize = made->ElementSize();
+    return made;
+  }();
+  return *chunks;
 }
 
 }  // namespace
+
+constinit small_datum_blocks::RecentlyFreed small_datum_blocks::gRecentlyFreed;
+
+void* small_datum_blocks::AllocateFromAllocator(size_t size) {
+  FastCAlloc& chunks = SmallDatumChunks();
+  // A class derived elsewhere may be larger than the blocks.
+  if (size > chunks.ElementSize()) return ::operator new(size);
+  void* const block = chunks.Alloc();
+  if (block == nullptr) throw std::bad_alloc();
+  return block;
+}
+
+void small_datum_blocks::FreeToAllocator(void* block, size_t size) {
+  FastCAlloc& chunks = SmallDatumChunks();
+  if (size > chunks.ElementSize()) {
+    ::operator delete(block);
+  } else {
+    chunks.Free(block);
+  }
+}
 
 #define VORN_DATUM_ALLOCATION(Class, allocator)       \
   void* Class::operator new(size_t size) {            \
@@ -89,14 +71,6 @@ DatumBlocks& SmallDatums() {
     (allocator).Free(p, size);                        \
   }
 
-VORN_DATUM_ALLOCATION(GameDataScalar, SmallDatums())
-VORN_DATUM_ALLOCATION(GameDataBool, SmallDatums())
-VORN_DATUM_ALLOCATION(GameDataIf, SmallDatums())
-VORN_DATUM_ALLOCATION(GameDataInt32, SmallDatums())
-VORN_DATUM_ALLOCATION(GameDataInt64, SmallDatums())
-VORN_DATUM_ALLOCATION(GameDataString, SmallDatums())
-VORN_DATUM_ALLOCATION(GameDataWhile, SmallDatums())
-VORN_DATUM_ALLOCATION(GameDataWith, SmallDatums())
 VORN_DATUM_ALLOCATION(GameDataArray, DatumAllocator<sizeof(GameDataArray)>("GameDataArray"))
 VORN_DATUM_ALLOCATION(GameDataNil, DatumAllocator<sizeof(GameDataNil)>("GameDataNil"))
 VORN_DATUM_ALLOCATION(GameDataNothing, DatumAllocator<sizeof(GameDataNothing)>("GameDataNothing"))
@@ -432,10 +406,14 @@ GameData* CreateDefaultAny(ParamArchive*) {
   return nullptr;
 }
 
-// Loading a namespace value finds the registered namespace by its saved
-// name; that registry belongs to the interpreter, so no datum is made here.
-GameData* CreateDefaultNamespace(ParamArchive*) {
-  return nullptr;
+// Namespaces are never made fresh: loading a namespace value reads its
+// saved name and shares the namespace of that name registered with the
+// archive's interpreter (none when it has no such namespace).
+GameData* CreateDefaultNamespace(ParamArchive* archive) {
+  if (archive == nullptr) return nullptr;
+  RString name;
+  if (archive->SerializeString("name", name, 0) != LSOK) return nullptr;
+  return ArchiveGameState(*archive).FindNamespace(name.CStr());
 }
 
 GameData* CreateDefaultIf(ParamArchive*) {

@@ -4,14 +4,61 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
+#include "exprscript/game_namespace.h"
 #include "exprscript/game_value.h"
 
 // Datums of the small size class (scalar, bool, if, integers, string, while
-// and with) share one allocator.
-#define VORN_SMALL_DATUM_ALLOCATION       \
-  static void* operator new(size_t size); \
-  static void operator delete(void* p, size_t size)
+// and with) share one allocator. Scripts make and drop them on nearly every
+// step, so the blocks freed most recently are taken and given back inline;
+// the rest goes to the allocator. One thread at a time (the main thread).
+namespace small_datum_blocks {
+
+struct FreedBlock {
+  FreedBlock* next;
+};
+struct RecentlyFreed {
+  FreedBlock* head = nullptr;
+  int count = 0;
+  size_t blockSize = 0;  // set when the allocator is made
+};
+inline constexpr int kMaxRecentlyFreed = 1024;
+extern constinit RecentlyFreed gRecentlyFreed;
+
+void* AllocateFromAllocator(size_t size);
+void FreeToAllocator(void* block, size_t size);
+
+inline void* Allocate(size_t size) {
+  RecentlyFreed& freed = gRecentlyFreed;
+  FreedBlock* const block = freed.head;
+  if (block != nullptr && size <= freed.blockSize) [[likely]] {
+    freed.head = block->next;
+    --freed.count;
+    return block;
+  }
+  return AllocateFromAllocator(size);
+}
+
+inline void Free(void* block, size_t size) {
+  RecentlyFreed& freed = gRecentlyFreed;
+  if (size <= freed.blockSize && freed.count < kMaxRecentlyFreed) [[likely]] {
+    freed.head = ::new (block) FreedBlock{freed.head};
+    ++freed.count;
+    return;
+  }
+  FreeToAllocator(block, size);
+}
+
+}  // namespace small_datum_blocks
+
+#define VORN_SMALL_DATUM_ALLOCATION                   \
+  static void* operator new(size_t size) {            \
+    return small_datum_blocks::Allocate(size);        \
+  }                                                   \
+  static void operator delete(void* p, size_t size) { \
+    small_datum_blocks::Free(p, size);                \
+  }
 
 class GameDataScalar final : public GameData {
  public:
@@ -168,20 +215,6 @@ class GameDataNothing final : public GameData {
   Ref<GameData> Clone() const override;
   RString GetText() const override { return "nothing"; }
   const char* GetTypeName() const override { return "nothing"; }
-};
-
-// A named variable space; its variable table is the interpreter's part.
-// Namespaces are never copied and never equal, not even to themselves.
-class GameDataNamespace : public GameData {
- public:
-  explicit GameDataNamespace(RString name) : name_(std::move(name)) {}
-  const GameType& GetType() const override { return GameNamespace; }
-  RString GetText() const override { return "Namespace"; }
-  const char* GetTypeName() const override { return "namespace"; }
-  const RString& GetName() const { return name_; }
-
- private:
-  RString name_;
 };
 
 // The result of `while`: the condition code, or none.

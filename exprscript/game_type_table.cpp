@@ -6,6 +6,7 @@
 #include "banks/stringtable/stringtable_set.h"
 #include "config/param_archive.h"
 #include "core/strings/c_string.h"
+#include "exprscript/game_state.h"
 
 namespace {
 
@@ -69,11 +70,9 @@ RString GameTypeTable::GetTypeName(const GameType& type) const {
 }
 
 GameTypeTable& GlobalTypeTable() {
-  static GameTypeTable table = GameTypeTable::WithCoreTypes();
-  return table;
+  return GlobalGameState().TypeTable();
 }
 
 const GameTypeTable& ArchiveTypeTable(const ParamArchive& archive) {
-  const void* table = archive.GetParam(kArchiveTypeTableParam);
-  return table != nullptr ? *static_cast<const GameTypeTable*>(table) : GlobalTypeTable();
+  return ArchiveGameState(archive).TypeTable();
 }

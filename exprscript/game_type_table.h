@@ -19,6 +19,10 @@ class GameTypeTable {
   // Adds a record once (a record already present is left where it is) and
   // gives it its canonical order when it has none yet.
   void Register(const GameTypeInfo& info);
+  // Forgets every record.
+  void Clear() { types_.Clear(); }
+  // Shrinks the storage to the count.
+  void Compact() { types_.Realloc(types_.Size()); }
   int Size() const { return types_.Size(); }
   const GameTypeInfo& At(int index) const { return *types_[index]; }
 
@@ -42,7 +46,5 @@ class GameTypeTable {
 // The table of the global interpreter.
 GameTypeTable& GlobalTypeTable();
 
-// Archives that load script values carry the interpreter's type table as
-// this context parameter; without it the global table is used.
-constexpr int kArchiveTypeTableParam = 0;
+// The table of the interpreter an archive carries (see game_state.h).
 const GameTypeTable& ArchiveTypeTable(const ParamArchive& archive);

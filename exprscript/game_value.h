@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "banks/streams/load_save_error.h"
 #include "core/containers/auto_array.h"
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
@@ -15,6 +16,7 @@
 class GameData;
 class GameDataNamespace;
 class GameValue;
+class ParamArchive;
 
 using GameArrayType = AutoArray<GameValue>;
 
@@ -111,6 +113,11 @@ class GameValue {
   bool IsEqualTo(const GameValue& other) const;
   // The namespace datum when the value is a namespace, else null.
   GameDataNamespace* GetNamespace() const;
+  // Whether the value can be saved with a game; the empty value can.
+  bool CanSerialize() const { return data_.IsNull() || data_->CanSerialize(); }
+
+  // Saves or loads the value as the member class "data".
+  LSError Serialize(ParamArchive& archive);
 
  private:
   Ref<GameData> data_;

@@ -2,10 +2,12 @@
 
 #include "app/app_driver.h"
 #include "app/server_start_up.h"
+#include "src/system/engine_link/engine_link.h"
 
 int main(int argc, char** argv) {
   // Crash dumps record where the main thread's stack starts.
   const int stackBaseMarker = 0;
   InstallServer(&stackBaseMarker);
+  InstallServerEngineLink();
   return RunApplication(MakeStartupRecord(argc, argv));
 }

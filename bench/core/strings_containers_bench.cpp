@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -92,7 +93,24 @@ void BM_StdUnorderedSetInternMiss(benchmark::State& state) {
 }
 BENCHMARK(BM_StdUnorderedSetInternMiss);
 
+// The C heap hands blocks above a threshold to the kernel and gives the top
+// of the heap back past another; both thresholds rise with the largest block
+// freed so far. In a fresh process an array that grows by half lands on
+// sizes that keep them low, so each round pays for fresh zeroed pages, while
+// doubling happens to raise them: the pair would measure the kernel, not the
+// arrays. Both sides run with the thresholds a running server has long had.
+void SettleHeapThresholds() {
+  static const bool settled = [] {
+    void* const large = std::malloc(8 << 20);
+    benchmark::DoNotOptimize(large);
+    std::free(large);
+    return true;
+  }();
+  benchmark::DoNotOptimize(settled);
+}
+
 void BM_AutoArrayAdd(benchmark::State& state) {
+  SettleHeapThresholds();
   const int count = static_cast<int>(state.range(0));
   for (auto _ : state) {
     AutoArray<int> array;
@@ -104,6 +122,7 @@ void BM_AutoArrayAdd(benchmark::State& state) {
 BENCHMARK(BM_AutoArrayAdd)->Arg(16)->Arg(1024)->Arg(65536);
 
 void BM_StdVectorPushBack(benchmark::State& state) {
+  SettleHeapThresholds();
   const int count = static_cast<int>(state.range(0));
   for (auto _ : state) {
     std::vector<int> array;
@@ -148,7 +167,8 @@ void BM_StdUnorderedMapFind(benchmark::State& state) {
   for (int i = 0; i < count; ++i) map.emplace(names[i], i);
   size_t i = 0;
   // Looked up by C string, as MapStringToClass is, so each lookup makes a key.
-  for (auto _ : state) benchmark::DoNotOptimize(map.find(names[i++ % names.size()].c_str())->second);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(map.find(names[i++ % names.size()].c_str())->second);
 }
 BENCHMARK(BM_StdUnorderedMapFind)->Arg(100)->Arg(10000);
 

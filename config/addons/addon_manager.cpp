@@ -23,9 +23,20 @@ std::string NameKey(const char* id) {
 
 }  // namespace
 
+const TypeInfo AddonManager::kTypeInfo{"AddonManager"};
+
 AddonManager::AddonManager() : log_(&LogToReport) {}
 
-AddonManager::~AddonManager() = default;
+AddonManager::~AddonManager() {
+  Clear();
+}
+
+void AddonManager::Clear() {
+  names_.clear();
+  addons_.clear();
+  mods_.clear();
+  value_ = kInitialValue;
+}
 
 void AddonManager::SetLog(LogFunction log) {
   log_ = log != nullptr ? log : &LogToReport;

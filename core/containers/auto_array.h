@@ -153,6 +153,16 @@ class AutoArray {
     capacity_ = block != nullptr ? granted : 0;
   }
 
+  // Moves the elements into block, which has room for capacity of them (no
+  // fewer than the count) and which the storage policy's Free accepts (a
+  // block the policy placed elsewhere), and frees the old block.
+  void MoveToBlock(T* block, int capacity) {
+    auto_array_detail::Relocate(block, data_, count_);
+    if (data_ != nullptr) allocator_.Free(data_, capacity_, sizeof(T));
+    data_ = block;
+    capacity_ = capacity;
+  }
+
   // Destroys every element and frees the storage.
   void Clear() {
     auto_array_detail::Destroy(data_, count_);

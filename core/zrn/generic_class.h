@@ -1,7 +1,9 @@
 #pragma once
-// A reflected class of the newer engine: its name, its property definitions
-// and an index from property name to definition. Destroying the class
-// releases the index, then the definitions (each with its value buffer and
+// A reflected class of the newer engine: its name, its categories, its
+// property definitions (type code, name, default text and the default value
+// built from it, editor control, range, description, choices) and an index
+// from property name to definition. Destroying the class releases the
+// index, then the definitions (each with its default value, its choices and
 // its link to the source that defined it), then the name.
 
 #include <cstdint>
@@ -9,34 +11,170 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/zrn/base_item.h"
 
 namespace zrn {
 
+// Type codes of property definitions. 128 + a code is an array of that kind.
+enum PropertyType : int32_t {
+  kPropertyFloat = 1,
+  kPropertyVector2 = 2,
+  kPropertyVector3 = 3,
+  kPropertyVector4 = 4,
+  kPropertyMatrix44 = 5,
+  kPropertyMatrix34 = 6,
+  kPropertyColor = 7,
+  kPropertyInt = 8,
+  kPropertyTexture = 9,
+  kPropertyBool = 10,
+  kPropertyString = 11,
+  kPropertyHandle = 12,
+  kPropertyPlain4 = 13,
+  kPropertyObject = 14,
+  kPropertyResourceName = 15,
+  kPropertyArray = 128,
+};
+
+// The size of a value of the code; 0 for codes that hold no value.
+uint32_t PropertyValueSize(int32_t type);
+
+// A definition's default value, built from its default text. Numbers,
+// matrices and bools live in the bytes (little-endian, as the engine keeps
+// them); a string or resource name keeps its text; an object, a handle or
+// an array is its empty form.
+class PropertyValue {
+ public:
+  // Null for codes that hold no value.
+  static std::unique_ptr<PropertyValue> FromText(int32_t type, std::string_view text);
+
+  int32_t Type() const { return type_; }
+  const std::vector<uint8_t>& Bytes() const { return bytes_; }
+  float Float(size_t component) const;
+  int32_t Int() const;
+  bool Bool() const;
+  const std::string& Text() const { return text_; }
+
+ private:
+  PropertyValue(int32_t type, uint32_t size) : type_(type), bytes_(size, 0) {}
+
+  int32_t type_;
+  std::vector<uint8_t> bytes_;
+  std::string text_;
+};
+
+// One named value of a choice list.
+struct PropertyChoice {
+  const char* name;
+  const char* second;
+  int32_t value;
+};
+
 class BaseVariableDef {
  public:
-  explicit BaseVariableDef(std::string name) : name_(std::move(name)) {}
+  static constexpr uint8_t kNoCategory = 255;
 
+  // The older layer's form: a named definition with a raw value buffer.
+  explicit BaseVariableDef(std::string name) : name_(std::move(name)) {}
+  // Choices are read up to the first entry without a name (or null).
+  BaseVariableDef(int32_t type, std::string_view name, uint8_t flags, const char* defaultText,
+                  std::string_view editor, const char* range, const char* description,
+                  const PropertyChoice* choices, uint64_t userValue);
+  // Choices as (name, value) pairs; an empty list is allowed.
+  BaseVariableDef(int32_t type, std::string_view name, uint8_t flags, const char* defaultText,
+                  std::string_view editor, const char* range, const char* description,
+                  const std::vector<std::pair<std::string, int32_t>>& choices, uint64_t userValue);
+  virtual ~BaseVariableDef();
+  BaseVariableDef(BaseVariableDef&&) noexcept;
+  BaseVariableDef& operator=(BaseVariableDef&&) noexcept;
+
+  int32_t Type() const { return type_; }
+  int16_t Index() const { return index_; }
+  uint8_t Category() const { return category_; }
+  uint8_t Flags() const { return flags_; }
   const std::string& Name() const { return name_; }
+  // Null when the definition has no default text.
+  const std::string* DefaultText() const { return hasDefault_ ? &defaultText_ : nullptr; }
+  // Null until the definition joins a class, and for codes without a value.
+  const PropertyValue* DefaultValue() const { return defaultValue_.get(); }
+  const std::string& Editor() const { return editor_; }
+  const std::string& Range() const { return range_; }
+  const std::string& Description() const { return description_; }
+  uint64_t UserValue() const { return userValue_; }
+  const std::vector<PropertyChoice>& Choices() const { return choices_; }
+
+  // The older layer's raw value buffer and the object that defined it.
   std::vector<uint8_t>& Value() { return value_; }
   const std::vector<uint8_t>& Value() const { return value_; }
-  // The object that defined the property, kept alive while the definition is.
   void SetSource(std::shared_ptr<const BaseItem> source) { source_ = std::move(source); }
   const BaseItem* Source() const { return source_.get(); }
 
+  // Called by the class the definition joins.
+  void JoinClass(int16_t index, uint8_t category);
+
  private:
+  // Choice texts live as long as the definition.
+  void AddChoice(const char* name, const char* second, int32_t value);
+
+  int32_t type_ = 0;
+  int16_t index_ = 0;
+  uint8_t category_ = kNoCategory;
+  uint8_t flags_ = 0;
   std::string name_;
+  bool hasDefault_ = false;
+  std::string defaultText_;
+  std::unique_ptr<PropertyValue> defaultValue_;
+  std::string editor_;
+  std::string range_;
+  std::string description_;
+  uint64_t userValue_ = 0;
+  std::vector<std::unique_ptr<std::string>> choiceTexts_;
+  std::vector<PropertyChoice> choices_;
   std::vector<uint8_t> value_;
   std::shared_ptr<const BaseItem> source_;
+};
+
+// A material parameter: a definition with its place in the material's
+// parameter block.
+class MaterialVarDef : public BaseVariableDef {
+ public:
+  MaterialVarDef(int32_t type, std::string_view name, uint8_t flags, const char* defaultText,
+                 std::string_view editor, const char* range, const char* description,
+                 const std::vector<std::pair<std::string, int32_t>>& choices, uint64_t userValue,
+                 uint32_t bindingIndex)
+      : BaseVariableDef(type, name, flags, defaultText, editor, range, description, choices,
+                        userValue),
+        bindingIndex_(bindingIndex) {}
+
+  uint32_t BindingIndex() const { return bindingIndex_; }
+
+ private:
+  uint32_t bindingIndex_;
+};
+
+// The categories of a class. The current category is one setting for the
+// whole process: a class that never chooses one stamps its definitions with
+// whatever was chosen last.
+class VariableCategories {
+ public:
+  // Makes the name current, appending it when the list lacks it.
+  void SetCategory(std::string_view name);
+  const std::vector<std::string>& Categories() const { return categories_; }
+
+  static uint8_t CurrentCategory();
+  static void ResetCurrentCategory();
+
+ private:
+  std::vector<std::string> categories_;
 };
 
 // The descriptor shared by every reflected class of one definition type.
 const TypeInfo& GenericClassTypeInfo();
 
 template <typename VarDefType>
-class GenericClass : public BaseItem {
+class GenericClass : public BaseItem, public VariableCategories {
  public:
   explicit GenericClass(std::string name) : name_(std::move(name)) {}
   // Members go in reverse order: the index, the definitions, the name.
@@ -48,7 +186,31 @@ class GenericClass : public BaseItem {
   const char* GetClassName() const override { return "GenericClass<VarDefType>"; }
 
   const std::string& Name() const { return name_; }
-  // Adds a definition; null when the class already has one of that name.
+
+  // Appends the definition and answers its index. A named definition is
+  // indexed by name (a later one of the same name is not); its default
+  // value is built from its default text.
+  int32_t AddVariable(VarDefType&& definition) {
+    const auto index = static_cast<int32_t>(definitions_.size());
+    definitions_.push_back(std::make_unique<VarDefType>(std::move(definition)));
+    VarDefType& added = *definitions_.back();
+    added.JoinClass(static_cast<int16_t>(index), CurrentCategory());
+    if (!added.Name().empty()) index_.emplace(added.Name(), &added);
+    return index;
+  }
+  // The definition at the index, or null.
+  const VarDefType* Variable(int32_t index) const {
+    if (index < 0 || static_cast<size_t>(index) >= definitions_.size()) return nullptr;
+    return definitions_[static_cast<size_t>(index)].get();
+  }
+  // The index of the named definition, or -1.
+  int32_t FindVariable(std::string_view name) const {
+    const VarDefType* const found = FindProperty(name);
+    return found != nullptr ? found->Index() : -1;
+  }
+
+  // The older layer's form: adds a definition by name only; null when the
+  // class already has one of that name.
   VarDefType* AddProperty(std::string name) {
     if (index_.count(name) != 0) return nullptr;
     definitions_.push_back(std::make_unique<VarDefType>(name));

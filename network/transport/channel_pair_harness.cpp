@@ -109,6 +109,10 @@ int LinkedPeer::ReceivePhase(int limit) {
 int LinkedPeer::SendPhase(int limit) {
   std::lock_guard guard(lock_);
   const std::vector<Ref<NetChannel>> channels = Channels();
+  // The peer-wide queue figures every channel's scheduling reads, counted
+  // once per phase as the listener does.
+  QueueStatsRecord record;
+  for (const Ref<NetChannel>& channel : channels) channel->CountQueued(record);
   int sent = 0;
   uint64_t burstStart = 0;
   while (sent < limit && !channels.empty()) {
@@ -116,7 +120,7 @@ int LinkedPeer::SendPhase(int limit) {
     bool any = false;
     for (size_t n = 0; n < channels.size() && sent < limit; ++n) {
       const Ref<NetChannel>& channel = channels[(nextSender_ + n) % channels.size()];
-      if (!channel->PrepareNextSend(nullptr)) continue;
+      if (!channel->PrepareNextSend(&record)) continue;
       const Ref<NetMessage> message = channel->GetMessageInFlight();
       if (!message) continue;
       const uint64_t stamped = channel->StampSend(burstStart);

@@ -55,6 +55,11 @@ class KeyedRefTable {
   // The next live entry at or after the cursor; advances the cursor past it.
   // At the end the cursor becomes -1 and the result is false.
   bool Iterate(Cursor& cursor, Ref<T>& out) const;
+  // Copies the entries among the next `slots` slots from `cursor` that only
+  // the table holds into `out` (`slots` of room), wrapping at the end of
+  // the slots, and moves the cursor past them; how many were copied. Walks
+  // the table a little at a time, whatever it holds.
+  int32_t TakeUnheldInRange(Cursor& cursor, int32_t slots, Ref<T>* out) const;
   // Starts a round from `start` that stops before `start` again (a start
   // outside the slots is taken modulo their number).
   AroundCursor BeginAround(int32_t start) const;

@@ -205,6 +205,24 @@ bool KeyedRefTable<T, KeyOf>::Iterate(Cursor& cursor, Ref<T>& out) const {
 }
 
 template <class T, class KeyOf>
+int32_t KeyedRefTable<T, KeyOf>::TakeUnheldInRange(Cursor& cursor, int32_t slots,
+                                                   Ref<T>* out) const {
+  std::lock_guard guard(lock_);
+  if (size_ == 0) return 0;
+  int32_t copied = 0;
+  int32_t slot = cursor >= 0 && cursor < size_ ? cursor : 0;
+  for (int32_t n = 0; n < slots && n < size_; ++n) {
+    const Slot& entry = slots_[slot];
+    if (entry.state == Slot::State::kUsed && entry.element->RefCounter() == 1) {
+      out[copied++] = entry.element;
+    }
+    slot = slot + 1 < size_ ? slot + 1 : 0;
+  }
+  cursor = slot;
+  return copied;
+}
+
+template <class T, class KeyOf>
 typename KeyedRefTable<T, KeyOf>::AroundCursor KeyedRefTable<T, KeyOf>::BeginAround(
     int32_t start) const {
   std::lock_guard guard(lock_);

@@ -44,6 +44,8 @@ class LinkImpairment {
   int Admit(size_t size, uint64_t now, uint64_t arrivals[2]);
 
   const LinkSettings& Settings() const { return settings_; }
+  // A new bandwidth cap for the datagrams offered from now on.
+  void SetBandwidth(uint64_t bytesPerSecond) { settings_.bandwidth = bytesPerSecond; }
   const LinkCounters& Counters() const { return counters_; }
 
  private:

@@ -55,6 +55,13 @@ std::unique_ptr<DatagramSocket> LinkSimulator::CreateSocket() {
   return std::make_unique<SimulatedSocket>(*this, *endpoints_.back());
 }
 
+void LinkSimulator::SetBandwidth(uint64_t bytesPerSecond) {
+  std::lock_guard guard(lock_);
+  for (const std::unique_ptr<Endpoint>& endpoint : endpoints_) {
+    endpoint->uplink.SetBandwidth(bytesPerSecond);
+  }
+}
+
 SocketStatus LinkSimulator::Bind(Endpoint& endpoint, NetAddress address) {
   std::lock_guard guard(lock_);
   if (endpoint.bound) return SocketStatus::kError;

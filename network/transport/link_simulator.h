@@ -28,6 +28,9 @@ class LinkSimulator {
   // A socket on this link; the simulator must outlive it.
   std::unique_ptr<DatagramSocket> CreateSocket();
 
+  // Changes every sender's bandwidth cap, as a path whose bottleneck moved.
+  void SetBandwidth(uint64_t bytesPerSecond);
+
   // The earliest time a datagram is due anywhere, if any is in flight.
   std::optional<uint64_t> NextDeliveryTime() const;
   // Counters summed over every sender.

@@ -65,6 +65,19 @@ struct PendingStats {
   uint32_t lostSerials = 0;     // serials presumed lost
 };
 
+// What GetBandwidth reports beside the bandwidth itself; the levels are
+// signed values stored in unsigned fields, as on the statistics interface.
+struct BandwidthStats {
+  uint32_t acknowledgedRate = 0;  // over the acknowledgement window
+  uint32_t goodBandwidth = 0;
+  uint32_t outgoingRate = 0;  // over the outgoing window
+  uint32_t reportedBandwidth = 0;
+  uint32_t incomingEstimate = 0;
+  uint32_t growthLevel = 0;
+  uint32_t lossLevel = 0;
+  uint32_t latencyLevel = 0;
+};
+
 class NetChannel : public RefCountSafe, public NetMessageChannel {
  public:
   // The largest body of a channel without a peer.
@@ -83,14 +96,15 @@ class NetChannel : public RefCountSafe, public NetMessageChannel {
   virtual void SetTransportConfig(const NetTransportConfig&) {}
   // The average round trip; the last sample and the minimum when asked.
   virtual uint32_t GetLatency(uint32_t* lastSample, uint32_t* minimum) const = 0;
-  virtual uint32_t GetBandwidth() const = 0;
+  // The bandwidth the channel may send at; the figures behind it when asked.
+  virtual uint32_t GetBandwidth(BandwidthStats* stats) const = 0;
   virtual bool GetPendingStats(PendingStats&) const { return false; }
   virtual uint64_t GetLastReceiveTime() const = 0;
   virtual ChannelQueueStats GetQueueStats() const = 0;
   // A checked, clear datagram from `source`; the bytes are copied.
   virtual void ProcessIncoming(const uint8_t* datagram, const NetAddress& source) = 0;
   // Bytes sent for this channel outside its queues.
-  virtual void AccountSent(uint32_t) {}
+  virtual void AccountSent(uint32_t bytes) = 0;
   virtual void CountQueued(QueueStatsRecord& record) = 0;
   // Chooses the next message to send and prepares its datagram; true when a
   // message is now in flight.

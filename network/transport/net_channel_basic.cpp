@@ -25,11 +25,6 @@ constexpr int32_t kWaitingTableFirstEntries = 5;
 constexpr uint64_t kPairedWindow = 50000;
 const NetAddress kBroadcast{0xFFFFFFFFu, 0};
 
-// now - span, or 0 when the clock has not run that long.
-uint64_t Before(uint64_t now, uint64_t span) {
-  return now > span ? now - span : 0;
-}
-
 }  // namespace
 
 NetChannelBasic::NetChannelBasic(bool connectionless)
@@ -85,12 +80,12 @@ int NetChannelBasic::Open(NetPeer* peer, const NetAddress& remote) {
   open_ = true;
   lostReason_ = nullptr;
   ResetSerialsLocked(1);
-  lastSendTime_ = Before(now, ackDelay_);
+  lastSendTime_ = TimeBefore(now, ackDelay_);
   lastResendRun_ = now;
   lastReceiveTime_ = now;
-  lastTimingReply_ = Before(now, kTimingReplyInterval);
-  lastTimingRequest_ = Before(now, kTimingRequestInterval);
-  rate_.Reset(now, NetTunables());
+  lastTimingReply_ = TimeBefore(now, kTimingReplyInterval);
+  lastTimingRequest_ = TimeBefore(now, kTimingRequestInterval);
+  rate_.Reset(now, tunables_.Current());
   return channel_open::kOpened;
 }
 
@@ -186,8 +181,9 @@ uint32_t NetChannelBasic::GetLatency(uint32_t* lastSample, uint32_t* minimum) co
   return rate_.AverageLatency();
 }
 
-uint32_t NetChannelBasic::GetBandwidth() const {
+uint32_t NetChannelBasic::GetBandwidth(BandwidthStats* stats) const {
   std::lock_guard guard(lock_);
+  if (stats != nullptr) rate_.FillStats(*stats, Now(), tunables_.Current());
   return rate_.Bandwidth();
 }
 
@@ -220,7 +216,13 @@ bool NetChannelBasic::GetPendingStats(PendingStats& out) const {
 
 void NetChannelBasic::RecordOutgoing(uint32_t bytes, uint64_t time) {
   std::lock_guard guard(lock_);
-  rate_.RecordOutgoing(bytes, time);
+  rate_.RecordOutgoing(bytes, time, tunables_.Current());
+}
+
+void NetChannelBasic::AccountSent(uint32_t bytes) {
+  const uint64_t now = Now();
+  std::lock_guard guard(lock_);
+  rate_.RecordOutgoing(bytes, now, tunables_.Current());
 }
 
 void NetChannelBasic::sendRaw(const NetAddress& to, const uint8_t* data, size_t size) {
@@ -302,20 +304,57 @@ void NetChannelBasic::CancelQueuedLocked() {
   pendingReply_.Free();
 }
 
-bool NetChannelBasic::PrepareNextSend(const QueueStatsRecord*) {
+bool NetChannelBasic::PrepareNextSend(const QueueStatsRecord* record) {
+  if (record != nullptr && record->size < sizeof(QueueStatsRecord)) record = nullptr;
   const Ref<NetChannelBasic> self(this);
   Lock lock(lock_);
   if (!open_) return false;
-  const Ref<NetMessage> message = TakeNextLocked(lock);
+  const uint64_t now = Now();
+  if (record != nullptr && !MaySendLocked(now)) return false;
+  const Ref<NetMessage> message = TakeNextLocked(lock, record);
   if (!message) return false;
   PrepareLocked(*message, Now());
   inFlight_ = message;
   return true;
 }
 
-Ref<NetMessage> NetChannelBasic::TakeNextLocked(Lock& lock) {
-  if (!urgent_.Empty()) return urgent_.PopFront();
-  if (!guaranteed_.Empty()) return guaranteed_.PopFront();
+bool NetChannelBasic::MaySendLocked(uint64_t now) {
+  if (!connectionless_) {
+    const NetTransportConfig& tunables = tunables_.Current();
+    rate_.UpdateLossLevel(sentMark_ - horizon_, lost_.Count(), tunables);
+    if (!rate_.MaySend(now)) return false;
+  }
+  if (BandwidthAlgorithm() != 2) {
+    if (starvation_ < kStarvationLimit) ++starvation_;
+    return true;
+  }
+  if (urgent_.Empty() && guaranteed_.Empty() && normal_.Empty()) return false;
+  if (starvation_ < INT32_MAX) ++starvation_;
+  return true;
+}
+
+Ref<NetMessage> NetChannelBasic::TakeNextLocked(Lock& lock, const QueueStatsRecord* record) {
+  Ref<NetMessage> message;
+  if (!urgent_.Empty()) {
+    message = urgent_.PopFront();
+  } else if (record == nullptr) {
+    message = !guaranteed_.Empty() ? guaranteed_.PopFront() : TakeNormalLocked(lock);
+  } else {
+    // Unsigned, so that a counter of 0 gives a shift of 31 rather than an
+    // undefined one.
+    const uint32_t shift = (static_cast<uint32_t>(starvation_) - 1u) % 32u;
+    if (!guaranteed_.Empty() && (record->urgentMessages >> shift) <= kUrgentTolerance) {
+      message = guaranteed_.PopFront();
+    }
+    if (!message && (record->guaranteedMessages >> shift) < kGuaranteedTolerance) {
+      message = TakeNormalLocked(lock);
+    }
+  }
+  if (message && record != nullptr) starvation_ = 0;
+  return message;
+}
+
+Ref<NetMessage> NetChannelBasic::TakeNormalLocked(Lock& lock) {
   while (NetMessage* const head = normal_.Front()) {
     if (head->Lifetime() == 0 || head->GetTime() + head->Lifetime() >= Now()) {
       return normal_.PopFront();
@@ -408,7 +447,7 @@ void NetChannelBasic::FinishSend() {
     if ((message->GetFlags() & net_flags::kGuaranteed) != 0) awaiting_.push_back(message);
     const uint64_t bytes = MessageQueue::WireBytes(*message);
     const uint64_t now = Now();
-    rate_.RecordOutgoing(bytes, now);
+    rate_.RecordOutgoing(bytes, now, tunables_.Current());
     rate_.OnSent(bytes, now);
   }
   if (NetMessageNotificationWanted(message->GetState(), message->Threshold())) {
@@ -429,15 +468,15 @@ void NetChannelBasic::Tick() {
     lastResendRun_ = now;
     RunResendTimerLocked(now);
   }
-  rate_.Tick(now, connectionless_);
+  rate_.Tick(now, connectionless_, tunables_.Current());
 }
 
 void NetChannelBasic::RunResendTimerLocked(uint64_t now) {
-  const NetTransportConfig tunables = NetTunables();
+  const NetTransportConfig& tunables = tunables_.Current();
   const auto lossLimit = static_cast<uint64_t>(rate_.AverageLatency() * tunables.lostLatencyMul +
                                                tunables.lostLatencyAdd);
-  const uint64_t lostBefore = Before(now, lossLimit);
-  const uint64_t forgetBefore = Before(now, static_cast<uint64_t>(tunables.outWindow));
+  const uint64_t lostBefore = TimeBefore(now, lossLimit);
+  const uint64_t forgetBefore = TimeBefore(now, static_cast<uint64_t>(tunables.outWindow));
 
   // Outstanding serials whose datagram is overdue are presumed lost.
   for (uint64_t serial = outstanding_.NextFrom(horizon_); serial != SerialSet::kNone;
@@ -550,7 +589,7 @@ bool NetChannelBasic::IsLost() const {
   std::lock_guard guard(lock_);
   if (lostReason_ != nullptr) return true;
   const uint64_t now = Now();
-  const auto dropGap = static_cast<uint64_t>(NetTunables().dropGap) * 1000000;
+  const auto dropGap = static_cast<uint64_t>(tunables_.Current().dropGap) * 1000000;
   return now > lastTimingReply_ + kTimingReplySilence && now > lastReceiveTime_ + dropGap;
 }
 

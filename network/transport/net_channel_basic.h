@@ -28,6 +28,7 @@
 #include "network/transport/channel_rate_control.h"
 #include "network/transport/message_queue.h"
 #include "network/transport/net_channel.h"
+#include "network/transport/net_transport_config.h"
 #include "network/transport/serial_set.h"
 
 class NetClock;
@@ -65,6 +66,12 @@ class NetChannelBasic final : public NetChannel {
   static constexpr uint64_t kMaxBacklogBytes = uint64_t{4} << 20;
   static constexpr uint64_t kMaxBacklogAge = 60000000;
   static constexpr uint64_t kAcknowledgedReach = 65536;
+  // The send scheduling: the starvation counter's ceiling, and how much
+  // urgent (guaranteed) traffic elsewhere holds back this channel's
+  // guaranteed (normal) messages when it has just sent.
+  static constexpr int32_t kStarvationLimit = 32;
+  static constexpr uint32_t kUrgentTolerance = 64;
+  static constexpr uint32_t kGuaranteedTolerance = 25;
 
   explicit NetChannelBasic(bool connectionless);
   NetChannelBasic(bool connectionless, const NetClock& clock);
@@ -77,11 +84,12 @@ class NetChannelBasic final : public NetChannel {
   bool IsConnectionless() const override { return connectionless_; }
   void SetTransportConfig(const NetTransportConfig& config) override;
   uint32_t GetLatency(uint32_t* lastSample, uint32_t* minimum) const override;
-  uint32_t GetBandwidth() const override;
+  uint32_t GetBandwidth(BandwidthStats* stats) const override;
   bool GetPendingStats(PendingStats& out) const override;
   uint64_t GetLastReceiveTime() const override;
   ChannelQueueStats GetQueueStats() const override;
   void ProcessIncoming(const uint8_t* datagram, const NetAddress& source) override;
+  void AccountSent(uint32_t bytes) override;
   // False when the channel is closed, counts as lost through its backlog,
   // or the body is larger than GetMaxDataSize; the message then stays with
   // the caller.
@@ -123,7 +131,16 @@ class NetChannelBasic final : public NetChannel {
   void ResetSerialsLocked(uint64_t first);
 
   // Sending (net_channel_basic.cpp).
-  Ref<NetMessage> TakeNextLocked(Lock& lock);
+  // Whether the pacing bucket lets the channel send now, counting the pass
+  // on the starvation counter; false also when, with "bandwidthAlg" 2, it
+  // has nothing to send.
+  bool MaySendLocked(uint64_t now);
+  // The head of the queue the scheduling picks: with a record, guaranteed
+  // and normal messages wait while other channels hold much more urgent
+  // or guaranteed traffic than this one has been passed over for.
+  Ref<NetMessage> TakeNextLocked(Lock& lock, const QueueStatsRecord* record);
+  // The head of the normal queue, after notifying those that expired.
+  Ref<NetMessage> TakeNormalLocked(Lock& lock);
   void PrepareLocked(NetMessage& message, uint64_t now);
   void RunResendTimerLocked(uint64_t now);
   void AgeOutLocked(uint64_t now, uint64_t outWindow);
@@ -221,4 +238,6 @@ class NetChannelBasic final : public NetChannel {
   uint64_t lastTimingRequest_ = 0;
 
   ChannelRateControl rate_;
+  // Read under the channel lock.
+  mutable NetTunablesSnapshot tunables_;
 };

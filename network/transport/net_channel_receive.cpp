@@ -53,7 +53,7 @@ void NetChannelBasic::ProcessIncoming(const uint8_t* datagram, const NetAddress&
     // window must not move the ring, the sets or the floor.
     const uint32_t wire = ReadLe32(datagram + kSerialOffset);
     serial = ExtendReceived(wire);
-    const auto reach = static_cast<uint64_t>(NetTunables().maxChannelBitMask);
+    const auto reach = static_cast<uint64_t>(tunables_.Current().maxChannelBitMask);
     if (wire == 0 || serial < floor_ || serial > highest_ + reach) {
       CountDrop(net_drop_reason::kSerialOutOfWindow, source);
       return;
@@ -125,7 +125,7 @@ void NetChannelBasic::NoteDuplicateLocked(uint64_t serial, uint16_t flags, uint6
     if ((flags & net_flags::kGuaranteed) != 0) {
       // Acknowledged again: the other side evidently missed our earlier
       // acknowledgements.
-      ringState_[slot] = static_cast<uint8_t>(NetTunables().ackRedundancy);
+      ringState_[slot] = static_cast<uint8_t>(tunables_.Current().ackRedundancy);
       owedHint_ = std::min(owedHint_, serial);
     }
     return;
@@ -138,7 +138,7 @@ void NetChannelBasic::NoteDuplicateLocked(uint64_t serial, uint16_t flags, uint6
 
 void NetChannelBasic::UpdateReceivedLocked(NetMessage& message, uint64_t serial,
                                            MessageList& acknowledged, MessageList& released) {
-  const NetTransportConfig tunables = NetTunables();
+  const NetTransportConfig& tunables = tunables_.Current();
   const uint16_t flags = message.GetFlags();
   const uint64_t time = message.GetTime();
   received_.Insert(serial);
@@ -168,7 +168,8 @@ void NetChannelBasic::UpdateReceivedLocked(NetMessage& message, uint64_t serial,
   lastReceiveTime_ = time;
 
   if ((flags & net_flags::kTimingReply) != 0) OnTimingReplyLocked(message);
-  if ((flags & net_flags::kBandwidthReport) != 0) rate_.OnBandwidthReport(message.GetExtra());
+  if ((flags & net_flags::kBandwidthReport) != 0)
+    rate_.OnBandwidthReport(message.GetExtra(), tunables_.Current());
   if ((flags & net_flags::kPaired) != 0) OnPairedLocked(message, serial);
   ApplyAcknowledgementsLocked(message, acknowledged);
   RunControlCheckLocked(time);
@@ -238,10 +239,14 @@ void NetChannelBasic::ApplyAcknowledgementsLocked(const NetMessage& message,
   uint64_t bytes = 0;
   bool gap = false;
   uint64_t gapSerial = 0;
+  // Every datagram repeats the acknowledgements of the ones before it:
+  // the serials already known to be acknowledged are passed over at once.
+  const uint64_t low = base >= 63 ? base - 63 : 0;
+  const uint64_t known = acknowledged_.Members64(low);
   for (int k = 0; k < width && static_cast<uint64_t>(k) <= base; ++k) {
     const uint64_t serial = base - static_cast<uint64_t>(k);
     if ((header.ackBits >> k & 1u) != 0) {
-      AcknowledgeLocked(serial, bytes, acknowledged);
+      if ((known >> (serial - low) & 1u) == 0) AcknowledgeLocked(serial, bytes, acknowledged);
     } else if (!gap) {
       gap = true;
       gapSerial = serial;
@@ -249,7 +254,8 @@ void NetChannelBasic::ApplyAcknowledgementsLocked(const NetMessage& message,
   }
   if ((header.flags & net_flags::kControl) != 0 && message.GetDataSize() >= kExtendedAckMinBody) {
     if (const auto extended = ParseExtendedAck(message.GetData(), message.GetDataSize())) {
-      if (extended->bandwidthReport != 0) rate_.OnBandwidthReport(extended->bandwidthReport);
+      if (extended->bandwidthReport != 0)
+        rate_.OnBandwidthReport(extended->bandwidthReport, tunables_.Current());
       const uint64_t low = ExtendSent(extended->low);
       for (size_t j = 0; j < extended->words.size(); ++j) {
         for (uint32_t bit = 0; bit < 32; ++bit) {
@@ -309,15 +315,16 @@ void NetChannelBasic::OnTimingReplyLocked(const NetMessage& reply) {
   // measures nothing.
   if (roundTrip < delay) return;
   request->SetTimingRequestPending(false);
-  if (const auto timeOuts =
-          rate_.OnTimingReply(request->GetTime(), reply.GetTime(), delay, Now())) {
+  if (const auto timeOuts = rate_.OnTimingReply(request->GetTime(), reply.GetTime(), delay, Now(),
+                                                tunables_.Current())) {
     baseTimeOut_ = timeOuts->baseTimeOut;
     ackDelay_ = timeOuts->ackDelay;
   }
 }
 
 void NetChannelBasic::OnPairedLocked(const NetMessage& message, uint64_t serial) {
-  if (serial == 0 || serial - 1 < windowStart_ || !received_.Contains(serial - 1)) return;
+  if (serial == 0 || serial - 1 < windowStart_) return;
+  if (serial - 1 >= floor_ && !received_.Contains(serial - 1)) return;
   const uint32_t gap = static_cast<uint32_t>(message.GetTime()) - ringTime_[SlotOf(serial - 1)];
   rate_.OnPairedArrival(static_cast<uint32_t>(MessageQueue::WireBytes(message)), gap);
 }

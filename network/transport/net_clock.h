@@ -4,6 +4,11 @@
 #include <atomic>
 #include <cstdint>
 
+// `now` - `span`, or 0 when the clock has not run that long.
+inline uint64_t TimeBefore(uint64_t now, uint64_t span) {
+  return now > span ? now - span : 0;
+}
+
 class NetClock {
  public:
   virtual ~NetClock() = default;

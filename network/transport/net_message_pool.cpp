@@ -51,10 +51,7 @@ Ref<NetMessage> NetMessagePool::newMessage(uint32_t bodySize, NetMessageChannel*
   Ref<NetMessage> message;
   {
     std::lock_guard guard(lock_);
-    if (--countdown_ <= 0) {
-      countdown_ = kCollectInterval;
-      CollectUnusedLocked();
-    }
+    CollectStepLocked();
     if (bodySize < kRecycledBodyLimit) {
       const uint32_t slack = std::max<uint32_t>(bodySize * 8 / 32, 32);
       for (uint32_t capacity = bodySize; capacity < bodySize + slack; ++capacity) {
@@ -119,6 +116,13 @@ void NetMessagePool::CollectUnusedLocked() {
   }
 }
 
+void NetMessagePool::CollectStepLocked() {
+  Ref<NetMessage> visited[kCollectSlotsPerRequest];
+  const int32_t count = all_->TakeUnheldInRange(collectCursor_, kCollectSlotsPerRequest, visited);
+  // Checked again by the recycling: a holder may have appeared meanwhile.
+  for (int32_t n = 0; n < count; ++n) RecycleLocked(visited[n]);
+}
+
 void NetMessagePool::CollectUnused() {
   std::lock_guard guard(lock_);
   CollectUnusedLocked();
@@ -161,7 +165,6 @@ size_t NetMessagePool::FreeOldest() {
 
 size_t NetMessagePool::Trim() {
   std::lock_guard guard(lock_);
-  countdown_ = kCollectInterval;
   CollectUnusedLocked();
   KeyedRefTable<NetMessage, FreeTableKey>::Cursor cursor = 0;
   Ref<NetMessage> head;

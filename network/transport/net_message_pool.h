@@ -2,7 +2,9 @@
 // The process-wide source of transport messages. Small bodies (below 512
 // bytes) are recycled by capacity, so that the steady stream of game
 // messages allocates nothing; the pool tracks every message it handed out and
-// takes back those nobody else holds any more.
+// takes back those nobody else holds any more. It looks for those a few
+// table slots at a time on every request, so a request never pays for a
+// walk over every message in use.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +28,11 @@ class NetMessagePool : public RefCountSafe {
   static constexpr uint32_t kRecycledBodyLimit = 512;
   // Idle messages beyond this many bytes are freed rather than kept.
   static constexpr size_t kIdleByteLimit = size_t{4} << 20;
-  static constexpr int32_t kCollectInterval = 1000;
+  // Slots of the handed-out table looked at on each request: a round over
+  // the table (at least twice as many slots as messages) ends within a
+  // quarter as many requests as it has slots, so unheld messages never
+  // make up more than about a third of those handed out.
+  static constexpr int32_t kCollectSlotsPerRequest = 8;
 
   NetMessagePool();
   ~NetMessagePool() override;
@@ -58,12 +64,14 @@ class NetMessagePool : public RefCountSafe {
  private:
   bool RecycleLocked(Ref<NetMessage>& message);
   void CollectUnusedLocked();
+  // Takes back the unheld messages among the next few slots.
+  void CollectStepLocked();
   size_t FreeChainLocked(uint64_t key);
 
   mutable std::mutex lock_;
   std::unique_ptr<KeyedRefTable<NetMessage, FreeTableKey>> free_;
   std::unique_ptr<KeyedRefTable<NetMessage, AllMessagesTableKey>> all_;
-  int32_t countdown_ = kCollectInterval;
+  int32_t collectCursor_ = 0;
   size_t idleBytes_ = 0;
 };
 

@@ -197,11 +197,32 @@ void NetTransportConfig::Load(NetTransportConfig& out, const ParamEntry& entry) 
   ClampTunables(out);
 }
 
+namespace {
+
+// Counts the records applied; a snapshot taken at one count is current
+// until the next.
+std::atomic<uint64_t>& TunablesGeneration() {
+  static std::atomic<uint64_t> generation{1};
+  return generation;
+}
+
+}  // namespace
+
 void NetTransportConfig::Apply(const NetTransportConfig& config) {
   uint32_t raw[kWords];
   std::memcpy(raw, &config, sizeof raw);
   auto& words = Tunables();
   for (size_t n = 0; n < kWords; ++n) words[n].store(raw[n], std::memory_order_relaxed);
+  TunablesGeneration().fetch_add(1, std::memory_order_release);
+}
+
+const NetTransportConfig& NetTunablesSnapshot::Current() {
+  const uint64_t generation = TunablesGeneration().load(std::memory_order_acquire);
+  if (generation != generation_) {
+    config_ = NetTunables();
+    generation_ = generation;
+  }
+  return config_;
 }
 
 NetTransportConfig NetTunables() {
@@ -211,4 +232,21 @@ NetTransportConfig NetTunables() {
   NetTransportConfig config;
   std::memcpy(&config, raw, sizeof raw);
   return config;
+}
+
+namespace {
+
+std::atomic<int>& BandwidthAlgorithmSetting() {
+  static std::atomic<int> algorithm{1};
+  return algorithm;
+}
+
+}  // namespace
+
+void SetBandwidthAlgorithm(int algorithm) {
+  BandwidthAlgorithmSetting().store(algorithm, std::memory_order_relaxed);
+}
+
+int BandwidthAlgorithm() {
+  return BandwidthAlgorithmSetting().load(std::memory_order_relaxed);
 }

@@ -66,3 +66,22 @@ static_assert(sizeof(NetTransportConfig) == 196, "49 four-byte values");
 // A copy of the process-wide tunables; defaults until a record is applied.
 // Reading takes no lock.
 NetTransportConfig NetTunables();
+
+// A reader's own copy of the process-wide tunables, read again only after
+// a record was applied since: the channels consult the tunables on every
+// datagram. Not shared between threads without a lock of its owner's.
+class NetTunablesSnapshot {
+ public:
+  const NetTransportConfig& Current();
+
+ private:
+  uint64_t generation_ = 0;
+  NetTransportConfig config_;
+};
+
+// The send scheduling's variant, chosen by the command line's
+// "bandwidthAlg" (1 unless the start-up code sets another): with 2 a
+// channel's starvation counter counts only the passes in which it had
+// something to send.
+void SetBandwidthAlgorithm(int algorithm);
+int BandwidthAlgorithm();

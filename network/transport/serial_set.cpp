@@ -35,6 +35,35 @@ bool SerialSet::Contains(uint64_t serial) const {
   return bits_.IsSet(Index(serial, origin_));
 }
 
+uint64_t SerialSet::Members64(uint64_t low) const {
+  if (bits_.WordCount() == 0) return 0;
+  // Positions relative to the origin, signed: the first serials may lie
+  // below it.
+  const int64_t start = low >= origin_
+                            ? static_cast<int64_t>(std::min<uint64_t>(low - origin_, 2 * kReach))
+                            : -static_cast<int64_t>(std::min<uint64_t>(origin_ - low, 64));
+  const int64_t first = bits_.FirstBit();
+  const int64_t end = bits_.EndBit();
+  uint64_t members = 0;
+  int64_t k = 0;
+  while (k < 64) {
+    const int64_t position = start + k;
+    if (position >= end) break;
+    if (position < first) {
+      k += std::min<int64_t>(first - position, 64 - k);
+      continue;
+    }
+    const int64_t offset = position - first;
+    const int64_t bit = offset & 31;
+    const int64_t count = std::min<int64_t>({32 - bit, 64 - k, end - position});
+    const uint64_t word = bits_.Word(static_cast<int32_t>(offset >> 5)) >> bit;
+    const uint64_t mask = count == 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
+    members |= (word & mask) << k;
+    k += count;
+  }
+  return members;
+}
+
 void SerialSet::ForgetBelow(uint64_t serial) {
   if (serial <= origin_) return;
   if (serial - origin_ >= kReach) {

@@ -21,6 +21,9 @@ class SerialSet {
   void Insert(uint64_t serial);
   void Erase(uint64_t serial);
   bool Contains(uint64_t serial) const;
+  // The membership of the 64 serials from `low`: bit k for low + k. A word
+  // at a time, for callers that would ask Contains for each.
+  uint64_t Members64(uint64_t low) const;
   // Forgets every member below `serial`.
   void ForgetBelow(uint64_t serial);
   // The lowest member at or above `from`, or kNone.

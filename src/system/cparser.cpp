@@ -699,6 +699,26 @@ void CParser::AddTokenFrom(int16_t type, int width, const char* text, int32_t le
   }
 }
 
+const CParserToken* CParser::AddDetachedToken(int16_t type, const char* text, uint32_t length) {
+  const char* const stored = StoreText(text, length, false, false);
+  if (stored == nullptr) return nullptr;
+  Push(tokens_, CParserToken{stored, type, 0});
+  return &tokens_.back();
+}
+
+void CParser::ReserveTokens(uint32_t count) {
+  const size_t wanted = tokens_.size() + count;
+  if (wanted > tokens_.capacity()) tokens_.reserve(wanted);
+}
+
+bool CParser::ReplaceTokenText(uint32_t index, const char* text, uint32_t length) {
+  if (index >= tokens_.size()) return false;
+  const char* const stored = StoreText(text, length, false, false);
+  if (stored == nullptr) return false;
+  tokens_[index].text = stored;
+  return true;
+}
+
 // The cursor -------------------------------------------------------------------
 
 void CParser::SetLine(uint32_t line) {
@@ -708,6 +728,11 @@ void CParser::SetLine(uint32_t line) {
   }
   line_ = static_cast<int32_t>(line);
   tokenInLine_ = 0;
+}
+
+void CParser::SetCursor(uint32_t line, uint32_t tokenInLine) {
+  SetLine(line);
+  if (line_ >= 0) tokenInLine_ = std::min<uint32_t>(tokenInLine, lines_[line_].tokenCount);
 }
 
 void CParser::ClearCursor() {

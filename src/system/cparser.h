@@ -113,8 +113,22 @@ class CParser {
   // The module named name, ignoring ASCII case; -1 when none.
   int32_t FindModule(const char* name) const;
 
+  // Tokens made after loading (generated names): the token belongs to no
+  // line and its text is stored with the current module's texts. Null when
+  // the text cannot be stored.
+  const CParserToken* AddDetachedToken(int16_t type, const char* text, uint32_t length);
+  // Room for count more tokens, so that the next count tokens added do not
+  // move the records already made (readers keep their addresses).
+  void ReserveTokens(uint32_t count);
+  // Gives the token at index a new text, stored with the current module's
+  // texts; false when the index is out of range or the text cannot be stored.
+  bool ReplaceTokenText(uint32_t index, const char* text, uint32_t length);
+
   // The reading cursor.
   void SetLine(uint32_t line);
+  // Puts the cursor on the token at tokenInLine of line (the line end when
+  // past its tokens); clears it for a line out of range.
+  void SetCursor(uint32_t line, uint32_t tokenInLine);
   void ClearCursor();
   bool AtLineEnd() const;
   bool NextLine(bool report);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/diagnostics.h"
+#include "src/system/engine_events.h"
 #include "src/system/log_file.h"
 
 namespace zrn {
@@ -41,14 +42,6 @@ class ErrorBoxHandler {
   virtual void OnErrorBox(int code, const char* text) = 0;
 };
 
-struct ScriptLogEvent {
-  std::string_view text;
-};
-
-struct CrashLogEvent {
-  LogFile& crashLog;
-};
-
 // One command-line parameter of the engine, in command-line order.
 struct EngineParameter {
   std::string name;
@@ -65,7 +58,7 @@ struct EngineLogFiles {
 
 class EngineLogOutputs {
  public:
-  EngineLogOutputs() = default;
+  EngineLogOutputs() : EngineLogOutputs(EngineLogFiles()) {}
   explicit EngineLogOutputs(const EngineLogFiles& files) : files_(files) {}
   EngineLogOutputs(const EngineLogOutputs&) = delete;
   EngineLogOutputs& operator=(const EngineLogOutputs&) = delete;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/zrn/base_item.h"
+#include "core/zrn/module.h"
 #include "core/zrn/input_stream.h"
 #include "src/system/file_access.h"
 #include "src/system/file_info.h"
@@ -35,11 +36,13 @@ class VFindFile : public CDisableCopy {
 // Flags of FindFile and FileExist.
 inline constexpr uint32_t kFindIncludeArchives = 2;  // archives and banks too
 
-class FileSystem : public BaseItem, public FileOpener {
+class FileSystem : public Module, public FileOpener {
  public:
   static const TypeInfo kTypeInfo;
 
-  bool IsKindOf(const TypeInfo* type) const override { return type == &kTypeInfo; }
+  bool IsKindOf(const TypeInfo* type) const override {
+    return type == &kTypeInfo || Module::IsKindOf(type);
+  }
   const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
   const char* GetClassName() const override { return "FileSystem"; }
 

@@ -71,6 +71,14 @@ class NameHashTable {
     return slot != nullptr ? &slot->value : nullptr;
   }
 
+  // The position of an equal key's slot, or SlotCount() when absent.
+  uint32_t FindSlot(const char* key) const {
+    const Slot* const slot = Lookup(key);
+    return slot != nullptr ? static_cast<uint32_t>(slot - slots_.get()) : count_;
+  }
+  // A slot by position, to overwrite a found entry's value in place.
+  Slot& MutableSlot(uint32_t position) { return slots_[position]; }
+
   // False without change when an equal key is present.
   bool Insert(const char* key, Value value) {
     Grow();

@@ -226,6 +226,29 @@ TEST(ParamParserFileTest, ParsedAndAddedMembersComeAndGoTogether) {
   EXPECT_STREQ(file.GetEntry("q")->GetItem(0).GetValueRaw().CStr(), "r");
 }
 
+// The member and item lists the parser finishes are kept with the tree's
+// nodes; they grow, shrink and go away afterwards like any other list.
+TEST(ParamParserFileTest, FinishedListsStayEditable) {
+  ParamFile file("cfg.cpp");
+  ASSERT_EQ(ParseConfigText(file,
+                            "class A { x = 1; l[] = {1, {2, \"u\"}, 3}; "
+                            "class B { y = 2; }; };\n"),
+            LSOK);
+  ParamClass* const a = file.GetEntry("A")->GetClassInterface();
+  ASSERT_NE(a, nullptr);
+  const ParamEntryPtr list = a->GetEntry("l");
+  list->AddValue(4);
+  list->DeleteValue(0);
+  list->SetValue(5, "far");
+  EXPECT_EQ(DescribeArray(*list), "[[i:2,t:u],i:3,i:4,t:,t:,t:far]");
+  a->AddInt("z", 3);
+  a->DeleteMember("x");
+  a->GetEntry("B")->GetClassInterface()->Add("w", "v");
+  EXPECT_EQ(MemberNames(*a), (Strings{"l", "B", "z"}));
+  EXPECT_EQ(MemberNames(*a->GetEntry("B")->GetClassInterface()), (Strings{"y", "w"}));
+  EXPECT_EQ(a->GetEntry("z")->GetInt(), 3);
+}
+
 // Missing ";"
 
 TEST(ParamParserValueTest, AMissingSemicolonKeepsTheValueWithAWarning) {

@@ -25,7 +25,7 @@ GameValue Nil(const GameType& type) {
   return GameValue(new GameDataNil(type));
 }
 GameValue Namespace() {
-  return GameValue(new GameDataNamespace("space"));
+  return GameValue(new GameDataNamespace(nullptr, "space"));
 }
 
 // Text forms.

@@ -13,6 +13,7 @@
 #include "network/transport/datagram_codec.h"
 #include "network/transport/datagram_scrambler.h"
 #include "network/transport/net_message_pool.h"
+#include "network/transport/net_transport_config.h"
 
 namespace {
 
@@ -58,6 +59,12 @@ void Enqueue(NetChannelBasic& channel, int count) {
 // for the outgoing window (3 s) and the message pool walks every message it
 // handed out once per 1000 messages it hands out.
 void BM_ChannelPairGuaranteed(benchmark::State& state) {
+  // The channel starts at its largest bandwidth: this measures the cost of
+  // the protocol, not the pacing's ramp.
+  const NetTransportConfig defaults;
+  NetTransportConfig unpaced = defaults;
+  unpaced.initBandwidth = unpaced.maxBandwidth;
+  NetTransportConfig::Apply(unpaced);
   // The listener moves 3 datagrams each way per pass: a batch takes at
   // least 22 passes, spread over the period.
   const auto step = static_cast<uint64_t>(state.range(0)) * 1000 / 32;
@@ -76,6 +83,7 @@ void BM_ChannelPairGuaranteed(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(static_cast<int64_t>(delivered));
+  NetTransportConfig::Apply(defaults);
 }
 BENCHMARK(BM_ChannelPairGuaranteed)->Arg(3)->Arg(30);
 
@@ -116,14 +124,19 @@ void BM_HandOverPair(benchmark::State& state) {
 }
 BENCHMARK(BM_HandOverPair);
 
+// A link with 20 ms of delay that loses `percent` of the datagrams.
+ChannelPairHarness::Options LossyPath(int64_t percent) {
+  ChannelPairHarness::Options options;
+  options.link.lossRate = static_cast<double>(percent) / 100.0;
+  options.link.delay = 20000;
+  return options;
+}
+
 // Guaranteed messages through a lossy link with 20 ms of delay; the
 // counter is the goodput in simulated time.
 void BM_ChannelPairGoodput(benchmark::State& state) {
   ManualNetClock clock(kStart);
-  ChannelPairHarness::Options options;
-  options.link.lossRate = static_cast<double>(state.range(0)) / 100.0;
-  options.link.delay = 20000;
-  ChannelPairHarness pair(clock, options);
+  ChannelPairHarness pair(clock, LossyPath(state.range(0)));
   uint64_t delivered = 0;
   pair.B().SetReceiveHandler(&CountDelivery, &delivered);
   uint64_t now = kStart;
@@ -141,5 +154,54 @@ void BM_ChannelPairGoodput(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(delivered));
 }
 BENCHMARK(BM_ChannelPairGoodput)->Arg(0)->Arg(5)->Arg(20)->Arg(40);
+
+// Goodput of a sender that always has 1,000-byte guaranteed messages
+// waiting (64 queued), over range(1) simulated seconds of a link with 20 ms
+// of delay that loses range(0) percent of the datagrams in each direction;
+// the bandwidth control paces it. Counters: delivered body bytes per
+// simulated second, the channel's bandwidth at the end, and whether it
+// still counted as alive.
+void BM_ChannelPairSaturatedGoodput(benchmark::State& state) {
+  constexpr uint32_t kMessage = 1000;
+  static const std::vector<uint8_t> body(kMessage, 0x42);
+  double goodput = 0;
+  double bandwidth = 0;
+  double alive = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    ManualNetClock clock(kStart);
+    ChannelPairHarness pair(clock, LossyPath(state.range(0)));
+    uint64_t delivered = 0;
+    pair.B().SetReceiveHandler(&CountDelivery, &delivered);
+    uint64_t now = kStart;
+    const auto duration = static_cast<uint64_t>(state.range(1)) * 1000000;
+    while (now - kStart < duration) {
+      while (pair.A().GetQueueStats().guaranteedCount < 64) {
+        const Ref<NetMessage> message = GlobalNetMessagePool().newMessage(kMessage, &pair.A());
+        message->setData(body.data(), kMessage);
+        message->SetFlags(0, net_flags::kGuaranteed);
+        if (!pair.A().Enqueue(*message, false)) break;
+      }
+      if (pair.A().GetLostReason() != nullptr) break;
+      pair.RunPass(now += 250);
+    }
+    goodput = static_cast<double>(delivered * kMessage) / (static_cast<double>(now - kStart) / 1e6);
+    bandwidth = pair.A().GetBandwidth(nullptr);
+    alive = pair.A().GetLostReason() == nullptr ? 1 : 0;
+    seconds = static_cast<double>(now - kStart) / 1e6;
+  }
+  state.counters["goodput_Bps"] = goodput;
+  state.counters["bandwidth_Bps"] = bandwidth;
+  state.counters["alive"] = alive;
+  state.counters["seconds"] = seconds;
+}
+BENCHMARK(BM_ChannelPairSaturatedGoodput)
+    ->Args({0, 60})
+    ->Args({5, 60})
+    ->Args({20, 60})
+    ->Args({40, 60})
+    ->Args({40, 600})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

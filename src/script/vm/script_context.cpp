@@ -118,8 +118,7 @@ void ScriptModule::ReleaseRef() {
   if (context == nullptr || context == this) return;
   {
     platform::ScopedLock guard(context->Lock());
-    // Suspended threads of this module are freed without running once the
-    // thread machinery exists; none is kept here.
+    context->DropThreadsOf(*this);
     CleanupModule();
     context->FreePooledInstances(*this);
     context->UnregisterModule(*this);
@@ -153,8 +152,17 @@ ScriptContext::ScriptContext(std::unique_ptr<IStaticBuffer> pool)
   DeclareGlobalConstant("false", typeBool_, kVarConst)->value.i = 0;
   CreateRegisters();
   CreateConstants();
-  // The main thread is created here by the virtual machine; it takes and
-  // drops a module reference so it does not keep the context alive.
+  SetProfilerScopeHook(nullptr, nullptr);
+  // Constructors and destructors run on the current thread.
+  SetFunctionRunner(
+      [](ScriptContext& context, FunctionRecord& function, Instance* instance, void*) {
+        if (context.currentThread_ == nullptr) return;
+        context.RunFunctionRecord(*context.currentThread_, function, instance, nullptr, nullptr);
+      },
+      nullptr);
+  NewThread(true, *this);
+  // The main thread must not keep the context alive.
+  count_.fetch_sub(1, std::memory_order_acq_rel);
 }
 
 ScriptContext::~ScriptContext() {
@@ -173,6 +181,16 @@ ScriptContext::~ScriptContext() {
 
 ScriptContext* ScriptContext::Current() {
   return gCurrentContext.load(std::memory_order_acquire);
+}
+
+void ScriptContext::SetCurrentContext(ScriptContext* context) {
+  gCurrentContext.store(context, std::memory_order_release);
+}
+
+int32_t ScriptModule::AddCallSite(const CallSiteRecord& site) {
+  if (callSites_.size() >= kMaxCallSites) return -1;
+  callSites_.push_back(site);
+  return static_cast<int32_t>(callSites_.size() - 1);
 }
 
 Variable* ScriptContext::DeclareGlobalConstant(const char* name, VarType* type, uint32_t flags) {
@@ -253,6 +271,7 @@ void ScriptContext::Cleanup() {
   for (Variable* reg : registers_[3]) {
     if (reg != nullptr) VarType::ReleaseValue(*reg, nullptr);
   }
+  FreeAllThreads();
   if (this_ != nullptr) this_->type = typeVoid_->TypeWord();
   if (super_ != nullptr) super_->type = typeVoid_->TypeWord();
   CleanupModule();

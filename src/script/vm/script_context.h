@@ -6,11 +6,14 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "platform/sync.h"
+#include "src/script/vm/bytecode.h"
+#include "src/script/vm/script_thread.h"
 #include "src/script/vm/script_types.h"
 
 namespace zrn {
@@ -51,6 +54,19 @@ class ScriptModule : public Instance {
   // Frees what the module's functions and globals own.
   void CleanupModule();
 
+  // The tables instructions index.
+  OperandTable& Operands() { return operands_; }
+  std::vector<CallSiteRecord>& CallSites() { return callSites_; }
+  // Index of the new call site, -1 once the module has 8,192.
+  int32_t AddCallSite(const CallSiteRecord& site);
+  // Line tables of the module; null when compiled without them.
+  const void* DebugInfo() const { return debugInfo_; }
+
+  // Runs function number (counting from 1) of cls, or of the module when cls
+  // is null, on thread; the instance is read from instanceLocation.
+  void RunFunction(ScriptThread& thread, uint32_t number, Instance* const* instanceLocation,
+                   Class* cls, Variable* const* arguments);
+
  protected:
   friend class ScriptContext;
   std::atomic<int32_t> count_{1};
@@ -67,7 +83,12 @@ class ScriptModule : public Instance {
   NameIndexMap functionMap_;
   NameIndexMap globalMap_;
   NameIndexMap typeMap_;
+  OperandTable operands_;
+  std::vector<CallSiteRecord> callSites_;
+  const void* debugInfo_ = nullptr;
 };
+
+struct Interpreter;
 
 class ScriptContext : public ScriptModule {
  public:
@@ -79,6 +100,7 @@ class ScriptContext : public ScriptModule {
 
   // The context of the process; null when none lives.
   static ScriptContext* Current();
+  static void SetCurrentContext(ScriptContext* context);
 
   ScriptModule* CreateModule(const char* name, ScriptModule* parent, uint32_t poolSize);
   virtual void Cleanup();
@@ -174,8 +196,103 @@ class ScriptContext : public ScriptModule {
   // Module bookkeeping used by module destruction.
   void UnregisterModule(ScriptModule& module);
   void FreePooledInstances(ScriptModule& module);
+  // Returns the suspended threads of a dying module to the free list
+  // without running them (the module's count is already gone).
+  void DropThreadsOf(ScriptModule& module);
+
+  // Errors raised by running scripts: sets the error flag, which stops the
+  // interpreter after the current instruction, and records the text.
+  void VMError(const char* message);
+  bool ErrorFlag() const { return errorFlag_ != 0; }
+  void ClearErrorFlag() { errorFlag_ = 0; }
+  const char* LastError() const { return lastError_.c_str(); }
+  uint32_t ErrorCount() const { return errorCount_; }
+
+  // The interpreter.
+  // Runs thread from frame until the depth falls back to baseDepth, the
+  // thread waits, or an error stops it.
+  void Execute(ScriptThread& thread, CallFrame& frame, int32_t baseDepth);
+  // Counts a call and pushes a frame for function number of cls (the
+  // instance's class by default) or of module; null when there is nothing to
+  // run or an error was raised.
+  CallFrame* PushCallFrame(ScriptModule& module, ScriptThread& thread,
+                           Instance* const* instanceLocation, Class* cls, uint32_t number);
+  CallFrame* PushFrame(ScriptThread& thread, FunctionRecord& function, Instance* instance);
+  // Builds the frame's locals area; false ("Stack overflow") when it does
+  // not fit, with nothing written.
+  bool SetupFrame(CallFrame& frame, ScriptThread& thread, void* const* argumentAddresses,
+                  const Variable* const* argumentRecords);
+  // Undoes the top frame; the new top frame, null at depth 0.
+  CallFrame* ReturnFromFrame(ScriptThread& thread);
+  // Where operands of locals and parameters read their base.
+  void* const* CurrentLocalsLocation() const {
+    return reinterpret_cast<void* const*>(&currentLocals_);
+  }
+  char* CurrentLocals() const { return currentLocals_; }
+  // Puts back the current-locals pointer and "this" after a nested run.
+  void RestoreMachineState(char* locals, void* thisValue) {
+    currentLocals_ = locals;
+    this_->value.p = thisValue;
+  }
+  uint32_t InstructionCount() const { return instructions_; }
+  // When set, every return adds the frame's ticks to its function and to the
+  // class of its instance.
+  void SetProfiling(bool on) { profiling_ = on ? 1 : 0; }
+  uint32_t CallCount() const { return calls_; }
+
+  // Native calls (ncall, ncalli) go through this hook; without one they
+  // report "Function not linked".
+  // For a method, instanceValue is what the call site's instance operand
+  // holds: the instance, or with managed its tracker.
+  using NativeCallHook = void (*)(ScriptContext& context, ScriptModule& module,
+                                  ScriptThread& thread, CallFrame& frame,
+                                  const CallSiteRecord& site, void* instanceValue,
+                                  const uint16_t* operands, bool method, bool managed);
+  void SetNativeCallHook(NativeCallHook hook) { nativeCall_ = hook; }
+  // The operand list of the call being executed.
+  const uint16_t* NativeOperands() const { return nativeOperands_; }
+
+  // Every entry into the machine from the engine is stopped once it has run
+  // longer than this; nested entries share the outermost entry's clock.
+  static constexpr uint32_t kDefaultScriptTimeLimitMs = 10000;
+  void SetScriptTimeLimit(uint32_t milliseconds) { timeLimitMs_ = milliseconds; }
+  uint32_t ScriptTimeLimit() const { return timeLimitMs_; }
+  using ClockHook = uint64_t (*)(void* user);
+  // Milliseconds of a monotonic clock; null restores the system's.
+  void SetClock(ClockHook clock, void* user);
+
+  // Handlers of internal natives (function flag 0x40), kept in the code word.
+  using InternalFunction = void (*)(void** arguments, Variable* result);
+  using InternalMethod = void (*)(Instance* instance, void** arguments, Variable* result);
+
+  // Threads.
+  ScriptThread* NewThread(bool mainThread, ScriptModule& module);
+  bool EndCurrentThread();
+  void FreeThread(ScriptThread& thread);
+  void SuspendCurrentThread();
+  void FreeAllThreads();
+  // Resumes the suspended threads whose owner tag is owner.
+  void ProcessThreads(float elapsedMs, void* owner);
+  // Runs function number of cls on thread; the records serve as argument
+  // addresses and as declared records (null: the parameters' defaults).
+  void RunFunction(ScriptThread& thread, uint32_t number, Instance* instance, Class* cls,
+                   Variable* const* arguments);
+  ScriptThread* CurrentThread() const { return currentThread_; }
+  ScriptThread* SuspendedThreads() const { return suspended_; }
+  ScriptThread* FreeThreads() const { return freeThreads_; }
+  uint32_t ProcessedThreads() const { return processedThreads_; }
+  // Called after a thread call returned.
+  virtual void ThreadEnded(Instance* instance, ScriptThread& thread);
+
+  // The profiler scope ProcessThreads opens around a non-empty pass.
+  using ScopeHook = void (*)(bool begin, void* user);
+  void SetProfilerScopeHook(ScopeHook hook, void* user);
 
  private:
+  friend struct Interpreter;
+  void EndThread(ScriptThread& thread);
+  void RunFunctionRecord(ScriptThread& thread, FunctionRecord& function, Instance* instance,
+                         void* const* argumentAddresses, const Variable* const* argumentRecords);
   void RegisterModule(ScriptModule& module);
   void CreateRegisters();
   void CreateConstants();
@@ -222,6 +339,27 @@ class ScriptContext : public ScriptModule {
   int64_t scriptBytes_ = 0;
   uint32_t instances_ = 0;
   std::unordered_set<const Instance*> liveInstances_;
+
+  char* currentLocals_ = nullptr;
+  ScriptThread* freeThreads_ = nullptr;
+  ScriptThread* suspended_ = nullptr;
+  // The threads a ProcessThreads pass has taken and not yet served.
+  ScriptThread* processing_ = nullptr;
+  ScriptThread* currentThread_ = nullptr;
+  uint8_t profiling_ = 0;
+  uint32_t instructions_ = 0;
+  uint32_t calls_ = 0;
+  uint32_t processedThreads_ = 0;
+  std::string lastError_;
+  NativeCallHook nativeCall_ = nullptr;
+  const uint16_t* nativeOperands_ = nullptr;
+  uint32_t timeLimitMs_ = kDefaultScriptTimeLimitMs;
+  ClockHook clock_ = nullptr;
+  void* clockUser_ = nullptr;
+  uint32_t entryDepth_ = 0;
+  uint64_t entryStartMs_ = 0;
+  ScopeHook scopeHook_ = nullptr;
+  void* scopeUser_ = nullptr;
 };
 
 // AssignString on the current context; null stores the shared empty string.

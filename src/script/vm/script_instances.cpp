@@ -1,7 +1,6 @@
 #include <cstring>
 #include <vector>
 
-#include "core/diagnostics.h"
 #include "src/script/vm/script_context.h"
 
 namespace zrn {
@@ -52,7 +51,7 @@ Instance* ScriptContext::AllocateInstance(Class& cls) {
     const size_t size = cls.NativeSize() + cls.ScriptDataSize();
     void* block = Alloc(size, nullptr, "src/script/zrn_scriptcontext", 2192);
     if (block == nullptr) {
-      ErrorMessageF("%s", "Can't create class instance");
+      VMError("Can't create class instance");
       return nullptr;
     }
     std::memset(block, 0, size);

@@ -67,6 +67,12 @@ enum TypeFlags : uint32_t {
 
 enum FunctionFlags : uint32_t {
   kFuncMethod = 0x08,
+  kFuncScript = 0x10,
+  kFuncNative = 0x20,
+  kFuncInternal = 0x40,
+  kFuncPlainParams = 0x100000,
+  kFuncNoLocalStorage = 0x200000,
+  kFuncReleaseLocals = 0x400000,
 };
 
 // Plain variable record: globals, parameters, locals, registers, constants.
@@ -92,6 +98,9 @@ struct Variable {
   // Elements of a static array; 1 otherwise.
   uint32_t ElementCount() const;
 };
+
+// Locals live on the value stack as 32-byte copies of their records.
+static_assert(sizeof(Variable) == 32);
 
 struct Attribute {
   const char* name = nullptr;

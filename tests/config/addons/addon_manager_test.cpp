@@ -34,7 +34,7 @@ std::string MissingMessage(const std::string& addon, const std::string& dependen
          "\" and will not be loaded!";
 }
 
-class RecordingFileSystem final : public zrn::IFileSystem {
+class RecordingFileSystem final : public zrn::AddonMountRemover {
  public:
   bool RemoveMount(const char* name) override {
     removed.emplace_back(name);

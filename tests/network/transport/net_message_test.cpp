@@ -74,18 +74,28 @@ TEST(NetMessagePoolTest, AMessageOthersStillHoldIsNotHandedOutAgain) {
   EXPECT_NE(next.Get(), channelCopy.Get());
 }
 
-TEST(NetMessagePoolTest, TheThousandthRequestFirstCollectsUnheldMessages) {
+TEST(NetMessagePoolTest, UnheldMessageIsTakenBackWithinOneRoundOfTheTable) {
   const auto pool = NewPool();
   Ref<NetMessage> forgotten = pool->newMessage(64, nullptr);
   const NetMessage* address = forgotten.Get();
   forgotten.Free();  // only the pool holds it now
   std::vector<Ref<NetMessage>> held;
-  for (int n = 2; n < NetMessagePool::kCollectInterval; ++n) {
-    held.push_back(pool->newMessage(1000, nullptr));
+  bool reused = false;
+  for (int n = 0; n < 1000 && !reused; ++n) {
+    held.push_back(pool->newMessage(64, nullptr));
+    reused = held.back().Get() == address;
   }
-  EXPECT_EQ(pool->GetFreeBytes(), 0u);
-  const Ref<NetMessage> thousandth = pool->newMessage(64, nullptr);
-  EXPECT_EQ(thousandth.Get(), address);
+  EXPECT_TRUE(reused);
+}
+
+TEST(NetMessagePoolTest, SteadyChurnKeepsTheUnheldMessagesBounded) {
+  // 1,000 messages held at any time, one let go for each one taken.
+  const auto pool = NewPool();
+  std::vector<Ref<NetMessage>> held(1000);
+  for (int n = 0; n < 200000; ++n) held[n % held.size()] = pool->newMessage(100, nullptr);
+  const size_t handedOut = pool->GetUsedStats().size();
+  EXPECT_GE(handedOut, held.size());
+  EXPECT_LE(handedOut, held.size() * 3 / 2);
 }
 
 TEST(NetMessagePoolTest, IdleMessagesAreCappedAtFourMebibytes) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace {
@@ -60,6 +61,25 @@ TEST(SerialSetTest, AJumpBeyondTheSpanForgetsTheLowEnd) {
   EXPECT_FALSE(set.Contains(10));
   EXPECT_TRUE(set.Contains(SerialSet::kSpan - 1));
   EXPECT_TRUE(set.Contains(10 + SerialSet::kSpan));
+}
+
+TEST(SerialSetTest, SixtyFourMembersAtOnceAgreeWithContains) {
+  std::mt19937_64 random(3);
+  for (int round = 0; round < 50; ++round) {
+    SerialSet set;
+    const uint64_t origin = 1000 + random() % 100000;
+    set.Reset(origin);
+    for (int n = 0; n < 300; ++n) set.Insert(origin + random() % 2000);
+    for (int n = 0; n < 100; ++n) set.Erase(origin + random() % 2000);
+    // Windows below the origin, across its edges, inside, and far above.
+    for (const uint64_t low : {origin - 200, origin - 40, origin, origin + 5, origin + 1000,
+                               origin + 1990, origin + 5000, origin + (uint64_t{1} << 40)}) {
+      uint64_t expected = 0;
+      for (uint64_t k = 0; k < 64; ++k) expected |= uint64_t{set.Contains(low + k)} << k;
+      ASSERT_EQ(set.Members64(low), expected) << "round " << round << " low " << low - origin;
+    }
+  }
+  EXPECT_EQ(SerialSet().Members64(0), 0u);
 }
 
 }  // namespace

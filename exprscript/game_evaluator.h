@@ -1,0 +1,31 @@
+#pragma once
+// One evaluation context of an interpreter: the local variables of the code
+// being evaluated and its error state. Contexts are opened and closed in
+// pairs for every evaluation, so they come from a fixed-size block
+// allocator rather than the general heap.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/ref_count.h"
+#include "core/strings/rstring.h"
+#include "exprscript/eval_error.h"
+
+class GameVarSpace;
+
+class GameEvaluator final : public RefCount {
+ public:
+  static void* operator new(size_t size);
+  static void operator delete(void* p, size_t size);
+
+  // Takes the next serial number of the process-wide counter as its handle.
+  explicit GameEvaluator(GameVarSpace* localVariables);
+
+  GameVarSpace* localVariables;
+  const uint32_t handle;
+  // While set, evaluation computes result types and reports type errors
+  // instead of running command handlers.
+  bool checkOnly = false;
+  EvalError errorCode = EvalOK;
+  RString errorText;
+};

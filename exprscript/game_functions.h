@@ -1,0 +1,100 @@
+#pragma once
+// The rows that define the language's commands and the entries of the
+// interpreter's three command tables. Rows are static records registered by
+// reference: unary commands (functions), binary operators and nulars. The
+// interpreter reads a row's names, priority and handler; the compiler and
+// the machine read its types.
+
+#include "core/containers/auto_array.h"
+#include "core/strings/rstring.h"
+#include "exprscript/game_type.h"
+#include "exprscript/game_value.h"
+
+class GameState;
+
+using UnaryFunction = GameValue (*)(GameState* state, const GameValue& operand);
+using BinaryFunction = GameValue (*)(GameState* state, const GameValue& left,
+                                     const GameValue& right);
+using NularFunction = GameValue (*)(GameState* state);
+
+// The texts every row carries for help and documentation.
+struct CommandRowTexts {
+  RString description;
+  RString example;
+  RString exampleResult;
+  RString since;
+  RString changed;
+  RString category;
+};
+
+struct UnaryOperatorInfo {
+  UnaryOperatorInfo(const GameType& resultType, const char* name, UnaryFunction handler,
+                    const GameType& argumentType, const char* argumentName,
+                    CommandRowTexts texts = {});
+
+  RString name;  // as written in documentation
+  RString key;   // the name in lower case
+  UnaryFunction handler;
+  GameType resultType;
+  GameType argumentType;
+  RString argumentName;
+  CommandRowTexts texts;
+};
+
+struct BinaryOperatorInfo {
+  BinaryOperatorInfo(const GameType& resultType, const char* name, int priority,
+                     BinaryFunction handler, const GameType& leftType, const GameType& rightType,
+                     const char* leftName, const char* rightName, CommandRowTexts texts = {});
+
+  RString name;
+  RString key;
+  int priority;
+  BinaryFunction handler;
+  GameType resultType;
+  GameType leftType;
+  GameType rightType;
+  RString leftName;
+  RString rightName;
+  CommandRowTexts texts;
+};
+
+struct NularOperatorInfo {
+  NularOperatorInfo(const GameType& resultType, const char* name, NularFunction handler,
+                    CommandRowTexts texts = {});
+
+  RString name;
+  RString key;
+  NularFunction handler;
+  GameType resultType;
+  CommandRowTexts texts;
+};
+
+// A unary command: its overloads in registration order.
+struct GameFunctions {
+  const char* GetKey() const { return key.CStr(); }
+
+  RString name;
+  RString key;
+  AutoArray<const UnaryOperatorInfo*> overloads;
+};
+
+// A binary operator: its overloads and the priority of the first row
+// registered under its key.
+struct GameOperators {
+  const char* GetKey() const { return key.CStr(); }
+
+  RString name;
+  RString key;
+  int priority = 0;
+  AutoArray<const BinaryOperatorInfo*> overloads;
+};
+
+// A nular: one row per key.
+struct GameNular {
+  const char* GetKey() const { return row->key.CStr(); }
+
+  const NularOperatorInfo* row = nullptr;
+};
+
+// The lower-case form of a command or variable name (ASCII letters only).
+RString LowerCaseName(const char* name);

@@ -1,0 +1,56 @@
+#pragma once
+// A named global variable space ("mission", "default" ...): a value of type
+// NAMESPACE holding the global names of its scope. Namespaces created with
+// an interpreter and a name are listed by that interpreter, which finds
+// them by name (saved namespace values load that way); a namespace leaves
+// the list when it is destroyed.
+
+#include "core/strings/rstring.h"
+#include "exprscript/game_value.h"
+#include "exprscript/game_variable.h"
+
+class GameState;
+
+// Never copied and never equal, not even to itself.
+class GameDataNamespace : public GameData {
+ public:
+  // With keepAlive the namespace holds a reference of its own and is never
+  // freed (the program's long-lived namespaces).
+  explicit GameDataNamespace(GameState* state, RString name, bool serialize = false,
+                             bool keepAlive = false);
+  ~GameDataNamespace() override;
+  GameDataNamespace(const GameDataNamespace&) = delete;
+  GameDataNamespace& operator=(const GameDataNamespace&) = delete;
+
+  const GameType& GetType() const override { return GameNamespace; }
+  RString GetText() const override { return "Namespace"; }
+  const char* GetTypeName() const override { return "namespace"; }
+
+  const RString& GetName() const { return name_; }
+  bool Serializes() const { return serialize_; }
+  const GameVarTable& Variables() const { return variables_; }
+
+  // This namespace's table only; a miss gives the empty value.
+  bool VarGet(const char* name, GameValue& value) const;
+  // Replaces an existing variable's value and mark (false) or adds one
+  // (true). A value that cannot be saved stored into a saved namespace is
+  // reported and stored anyway.
+  bool VarSet(const char* name, const GameValue& value, bool readOnly);
+  // False when the namespace does not hold the name.
+  bool VarRemove(const char* name);
+  // Removes every variable.
+  void Reset();
+
+  // The variables as the member class `key`.
+  LSError SerializeVariables(ParamArchive& archive, const char* key);
+
+ private:
+  friend class GameState;
+  // The interpreter is going away before this namespace.
+  void DetachFromInterpreter() { state_ = nullptr; }
+
+  GameVarTable variables_;
+  RString name_;
+  bool serialize_;
+  GameState* state_ = nullptr;
+};

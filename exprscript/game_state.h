@@ -1,0 +1,184 @@
+#pragma once
+// One interpreter of the expression language: its value types, its three
+// command tables (unary functions, binary operators, nulars), the kinds of
+// call-stack items it can restore, the namespaces created with it, and the
+// stack of evaluation contexts that carry local variables and the error of
+// the code being evaluated. Interpreters live on the main thread.
+
+#include <cstdint>
+
+#include "core/containers/array_allocators.h"
+#include "core/containers/auto_array.h"
+#include "core/ref_count.h"
+#include "core/strings/rstring.h"
+#include "exprscript/eval_error.h"
+#include "exprscript/expr_hash_table.h"
+#include "exprscript/game_evaluator.h"
+#include "exprscript/game_functions.h"
+#include "exprscript/game_type_table.h"
+#include "exprscript/game_value.h"
+
+class CallStackItem;
+class GameDataNamespace;
+class GameVarSpace;
+class ParamArchive;
+class SourceDocPos;
+class VMContext;
+
+// Makes an empty call-stack item of one kind, for loading a running script;
+// the new item has no references yet, like a type's create function.
+using CallStackItemFactory = CallStackItem* (*)(CallStackItem* parent,
+                                                GameVarSpace* parentVariables);
+
+struct CallStackItemKind {
+  CallStackItemFactory factory;
+  RString name;
+};
+
+class GameState {
+ public:
+  // Registers the core language and opens the bottom context, which stays
+  // for the interpreter's life.
+  GameState();
+  virtual ~GameState();
+  GameState(const GameState&) = delete;
+  GameState& operator=(const GameState&) = delete;
+
+  // Empties every table and registers the core types, commands and
+  // call-stack kinds again.
+  void Init();
+
+  // Registration.
+  void NewType(const GameTypeInfo& info);
+  // Rows under one key become overloads of one entry, in registration order.
+  void NewFunction(const UnaryOperatorInfo& row);
+  void NewFunctions(const UnaryOperatorInfo* rows, int count);
+  // The same; an entry keeps the priority of the row that created it.
+  void NewOperator(const BinaryOperatorInfo& row);
+  void NewOperators(const BinaryOperatorInfo* rows, int count);
+  // The first row under a key wins; later ones are ignored.
+  void NewNularOp(const NularOperatorInfo& row);
+  void NewCallStackItemKind(const char* name, CallStackItemFactory factory);
+  // Shrinks every table to its count once registration is over.
+  void CompactTables();
+
+  // Lookups by lower-case key; null when absent.
+  const GameFunctions* FindFunction(const char* key) const { return functions_.Find(key); }
+  const GameOperators* FindOperator(const char* key) const { return operators_.Find(key); }
+  const NularOperatorInfo* FindNular(const char* key) const;
+  // Null when no kind has that name.
+  CallStackItemFactory FindCallStackItemKind(const char* name) const;
+  const ExprHashTable<GameFunctions, ExactKeyTraits>& Functions() const { return functions_; }
+  const ExprHashTable<GameOperators, ExactKeyTraits>& Operators() const { return operators_; }
+  const ExprHashTable<GameNular, ExactKeyTraits>& Nulars() const { return nulars_; }
+
+  // Types and values.
+  const GameTypeTable& TypeTable() const { return types_; }
+  GameTypeTable& TypeTable() { return types_; }
+  int CoreTypeCount() const { return coreTypeCount_; }
+  // Ignores ASCII case; null when absent.
+  const GameTypeInfo* FindType(const char* name) const { return types_.FindType(name); }
+  int FindTypeIndex(const GameTypeInfo* info) const { return types_.FindTypeIndex(info); }
+  // Any gives a nil of Any; a simple registered type its record's default
+  // datum (the archive, when loading, is handed to the create function).
+  // "Unknown data type" or "Missing create function" and null otherwise.
+  virtual Ref<GameData> CreateGameData(const GameType& type, ParamArchive* archive) const;
+  virtual GameValue CreateValue(const GameType& type) const;
+  virtual RString GetTypeName(const GameType& type) const { return types_.GetTypeName(type); }
+  RString GetTypeNames(const GameType& type) const { return types_.GetTypeNames(type); }
+  // The most times a while loop repeats.
+  virtual int MaxWhileIterations() const { return 10000; }
+  // The text of "echo" is dropped.
+  virtual void Echo(const char* text) const {}
+
+  // Contexts. BeginContext returns the new context's handle, which the
+  // matching EndContext passes back.
+  uint32_t BeginContext(GameVarSpace* localVariables);
+  void EndContext(uint32_t handle);
+  GameEvaluator& CurrentContext() const { return *contexts_[contexts_.Size() - 1]; }
+  // The bottom context included.
+  int ContextDepth() const { return contexts_.Size(); }
+  GameVarSpace* GetLocalVariables() const { return CurrentContext().localVariables; }
+
+  // Errors of the current context: the first one wins; OK and HANDLED are
+  // always stored (and clear the text).
+  void SetError(EvalError code, RString text = RString());
+  EvalError GetLastErrorCode() const { return CurrentContext().errorCode; }
+  RString GetLastErrorText() const { return CurrentContext().errorText; }
+  void AccessError(const char* name);
+
+  // Namespaces.
+  GameDataNamespace* FindNamespace(const char* name) const;
+  int NamespaceCount() const { return namespaces_.Size(); }
+  GameDataNamespace* CurrentNamespace() const { return currentNamespace_.Get(); }
+  void SetCurrentNamespace(GameDataNamespace* space);
+  // Whether an evaluation without a namespace uses the default one.
+  bool UsesDefaultNamespace() const { return useDefaultNamespace_; }
+  void SetUsesDefaultNamespace(bool use) { useDefaultNamespace_ = use; }
+
+  // The machine running code on this interpreter, and the name warnings
+  // give for its script.
+  VMContext* CurrentVM() const { return currentVM_; }
+  void SetCurrentVM(VMContext* vm, RString scriptName = RString());
+  const RString& RunningScriptName() const { return runningScriptName_; }
+
+  // Variables. Names are lower-cased; "_" names are local to the current
+  // context's space chain, the others live in the namespace (null: the
+  // default one when this interpreter uses it). Missing scopes record
+  // NAMESPACE.
+  GameValue VarGet(const char* name, bool localOnly, GameDataNamespace* space);
+  // A nil or empty value removes a namespace variable.
+  void VarSet(const char* name, const GameValue& value, bool readOnly, bool forceLocal,
+              GameDataNamespace* space);
+  // Declares and sets in the innermost space; a global name is BAD_VAR.
+  void VarSetLocal(const char* name, const GameValue& value, bool readOnly, bool forceLocal);
+  void VarLocal(const char* name);
+
+  // Evaluation of text; these need the compiler and the machine.
+  GameValue EvaluateExpression(const char* text, const SourceDocPos* position,
+                               GameDataNamespace* space, const char* sourceName,
+                               const char* sourceFile);
+  GameValue EvaluateMultiple(const char* text, const SourceDocPos* position,
+                             GameDataNamespace* space, const char* sourceName,
+                             const char* sourceFile);
+  bool EvaluateMultipleBool(const char* text, const SourceDocPos* position,
+                            GameDataNamespace* space, const char* sourceName,
+                            const char* sourceFile);
+  void Execute(const char* text, const SourceDocPos* position, GameDataNamespace* space);
+  bool CheckExecute(const char* text, GameDataNamespace* space);
+
+ private:
+  friend class GameDataNamespace;
+  void AddNamespace(GameDataNamespace* space);
+  void RemoveNamespace(GameDataNamespace* space);
+  // The given namespace, else the default one when used, else NAMESPACE.
+  GameDataNamespace* ResolveNamespace(GameDataNamespace* space);
+
+  using ContextStack =
+      AutoArray<Ref<GameEvaluator>, MemAllocLocal<Ref<GameEvaluator>, 64, HalvingArrayGrowth>>;
+
+  GameTypeTable types_;
+  int coreTypeCount_ = 0;
+  ExprHashTable<GameFunctions, ExactKeyTraits> functions_;
+  ExprHashTable<GameOperators, ExactKeyTraits> operators_;
+  ExprHashTable<GameNular, ExactKeyTraits> nulars_;
+  ContextStack contexts_;
+  Ref<GameDataNamespace> currentNamespace_;
+  // Not counted: a namespace removes itself when destroyed.
+  AutoArray<GameDataNamespace*> namespaces_;
+  bool useDefaultNamespace_ = true;
+  VMContext* currentVM_ = nullptr;
+  RString runningScriptName_;
+  AutoArray<CallStackItemKind> callStackItemKinds_;
+};
+
+// The interpreter of all game scripting; lives for the whole process.
+GameState& GlobalGameState();
+// The namespace named "default", registered with the global interpreter,
+// saved with a game and never freed.
+GameDataNamespace& DefaultNamespace();
+
+// Archives that load script values carry their interpreter as this context
+// parameter; without it the global interpreter is used.
+constexpr int kArchiveGameStateParam = 0;
+GameState& ArchiveGameState(const ParamArchive& archive);

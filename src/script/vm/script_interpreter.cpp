@@ -1,0 +1,1464 @@
+// The interpreter: frames, register saving around calls, the call forms and
+// the dispatch loop over the bytecode.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "platform/clock.h"
+#include "src/script/vm/script_context.h"
+
+namespace zrn {
+namespace {
+
+constexpr uint32_t kCellSize = 32;
+// Backward jumps and calls between two reads of the clock.
+constexpr uint32_t kClockInterval = 65536;
+// Interpreter runs nested on the native stack (thread calls, constructors,
+// natives calling back); deeper nesting reports "Stack overflow".
+constexpr uint32_t kMaxNestedRuns = 100;
+constexpr uint32_t kMinDeleteSize = 16;
+constexpr uint32_t kMaxDeleteSize = 131072;
+constexpr size_t kArgumentRoom = 16;
+
+constexpr const char kStackOverflow[] = "Stack overflow";
+constexpr const char kStackUnderflow[] = "Stack underflow";
+constexpr const char kNullInstance[] = "NULL pointer to instance";
+constexpr const char kNotLinked[] = "Function not linked";
+constexpr const char kDivisionByZero[] = "Division by zero";
+constexpr const char kIndexRange[] = "Array index out of range";
+
+uint32_t Align8(uint32_t value) {
+  return (value + 7u) & ~7u;
+}
+
+inline char* Resolve(const OperandRecord& operand) {
+  char* base = static_cast<char*>(*operand.location);
+  if (base == nullptr) return nullptr;
+  char* cell = base + operand.slot * kCellSize;
+  if (operand.member == 0) return cell;
+  auto* instance = LoadValue<Instance*>(cell);
+  if (instance == nullptr) return nullptr;
+  return reinterpret_cast<char*>(instance) + instance->GetClass()->NativeSize() +
+         operand.memberOffset * 4u;
+}
+
+// The record that describes an operand's value: the cell itself for
+// globals, registers, constants and locals, the declared record for members.
+inline Variable& CellOf(const OperandRecord& operand, char* address) {
+  return operand.member != 0 ? *operand.declared : *reinterpret_cast<Variable*>(address);
+}
+
+inline uint16_t OperandAt(const uint8_t* pc, uint32_t byte) {
+  return LoadValue<uint16_t>(pc + byte);
+}
+
+Instance* TargetOf(const void* tracker) {
+  if (tracker == nullptr) return nullptr;
+  WeakPtrBase* target = static_cast<const WeakPtrTracker*>(tracker)->Target();
+  return target == nullptr ? nullptr : dynamic_cast<Instance*>(target);
+}
+
+uint8_t CompareAddresses(const void* a, const void* b) {
+  if (a == b) return kFlagEqual;
+  return std::less<const void*>()(a, b) ? kFlagLess : 0;
+}
+
+uint32_t ValueSizeOf(const Variable& variable) {
+  const VarType* type = VarType::GetTypeInfo(variable);
+  if (type != nullptr) return type->ValueSize();
+  return variable.Kind() == kKindString || variable.Kind() >= kKindClass ? 8u : 4u;
+}
+
+bool IsManagedType(const Variable& variable) {
+  if (variable.Kind() != kKindClass) return false;
+  const VarType* type = VarType::GetTypeInfo(variable);
+  return type != nullptr && type->IsManaged();
+}
+
+// Bytes of storage a static array's value word points to.
+uint32_t StorageBytes(const Variable& variable) {
+  return variable.ElementCount() * ValueSizeOf(variable);
+}
+
+uint32_t SavedRegisterBytes(uint32_t mask) {
+  static constexpr uint32_t kValueBytes[kRegisterBanks] = {8, 4, 8, 8, 12};
+  uint32_t bytes = 0;
+  for (int bank = 0; bank < kRegisterBanks; ++bank) {
+    const uint32_t count = RegisterCount(mask, bank);
+    if (count != 0) bytes += 4 + count * kValueBytes[bank];
+  }
+  return bytes;
+}
+
+bool OwnsLocals(const FunctionRecord& function) {
+  return (function.flags & kFuncScript) != 0 && !function.locals.empty();
+}
+
+int32_t TruncateToInt(float value) {
+  // Out of range and NaN give the value the processor's conversion gives.
+  if (!(value > -2147483904.0f && value < 2147483648.0f))
+    return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(value);
+}
+
+// Argument addresses and records of one call; rarely more than 16.
+class ArgumentList {
+ public:
+  explicit ArgumentList(size_t count) : count_(count) {
+    if (count > kArgumentRoom) {
+      heapAddresses_.resize(count);
+      heapRecords_.resize(count);
+    }
+  }
+  void** Addresses() { return count_ > kArgumentRoom ? heapAddresses_.data() : addresses_; }
+  const Variable** Records() { return count_ > kArgumentRoom ? heapRecords_.data() : records_; }
+  size_t Count() const { return count_; }
+
+ private:
+  size_t count_;
+  // Filled up to count_ before they are read.
+  void* addresses_[kArgumentRoom];
+  const Variable* records_[kArgumentRoom];
+  std::vector<void*> heapAddresses_;
+  std::vector<const Variable*> heapRecords_;
+};
+
+enum class Collected { kOk, kSkip, kNullViolation };
+
+// Resolves one operand per parameter. A missing address abandons the call; a
+// null value for a notnull parameter is an error.
+Collected CollectArguments(const OperandRecord* operands, const uint8_t* list,
+                           const FunctionRecord& function, ArgumentList& arguments) {
+  void** addresses = arguments.Addresses();
+  const Variable** records = arguments.Records();
+  for (size_t n = 0; n < arguments.Count(); ++n) {
+    const OperandRecord& operand = operands[LoadValue<uint16_t>(list + n * 2)];
+    char* address = Resolve(operand);
+    if (address == nullptr) return Collected::kSkip;
+    addresses[n] = address;
+    records[n] = &CellOf(operand, address);
+  }
+  for (size_t n = 0; n < arguments.Count() && n < function.locals.size(); ++n) {
+    if ((function.locals[n]->flags & kVarNotnull) != 0 &&
+        LoadValue<void*>(addresses[n]) == nullptr) {
+      return Collected::kNullViolation;
+    }
+  }
+  return Collected::kOk;
+}
+
+}  // namespace
+
+// Access to the context's machine state for the interpreter's helpers.
+struct Interpreter {
+  static void DiscardFrame(ScriptThread& thread) {
+    CallFrame& frame = thread.frames[thread.depth];
+    thread.stackOffset = frame.entryOffset;
+    frame.function = nullptr;
+    frame.instance = nullptr;
+    --thread.depth;
+  }
+
+  static bool TimeExceeded(ScriptContext& context) {
+    const uint64_t now =
+        context.clock_ != nullptr ? context.clock_(context.clockUser_) : platform::TickCount64();
+    return now - context.entryStartMs_ > context.timeLimitMs_;
+  }
+
+  static Instance* SiteInstance(const OperandRecord* operands, const CallSiteRecord& site,
+                                bool managed) {
+    char* address = Resolve(operands[site.instanceOperand - 1u]);
+    if (address == nullptr) return nullptr;
+    void* value = LoadValue<void*>(address);
+    return managed ? TargetOf(value) : static_cast<Instance*>(value);
+  }
+
+  static void SaveRegisters(ScriptContext& context, ScriptThread& thread, uint32_t mask) {
+    char* out = thread.stack + thread.stackOffset;
+    for (int bank = 0; bank < kRegisterBanks; ++bank) {
+      const uint32_t count = RegisterCount(mask, bank);
+      if (count == 0) continue;
+      static constexpr uint16_t kKinds[kRegisterBanks] = {kBlockSavedInts, kKindFloat, kKindClass,
+                                                          kKindString, kKindVector};
+      StoreValue(out, MakeBlockMarker(count, kKinds[bank]));
+      out += 4;
+      Variable* const* registers = context.registers_[bank];
+      for (uint32_t n = 0; n < count; ++n) {
+        Variable& reg = *registers[n];
+        switch (bank) {
+          case kBankFloat:
+            StoreValue(out, reg.value.f);
+            out += 4;
+            break;
+          case kBankString: {
+            const char* text = reg.value.text;
+            if (context.IsHeapText(text)) {
+              text = context.AllocString(static_cast<uint32_t>(std::strlen(text) + 1), text);
+            }
+            StoreValue(out, text);
+            out += 8;
+            break;
+          }
+          case kBankVector:
+            std::memcpy(out, reg.value.p, 12);
+            out += 12;
+            break;
+          default:  // ints keep their whole value word, class registers are not counted
+            StoreValue(out, reg.value.raw);
+            out += 8;
+            break;
+        }
+      }
+    }
+    thread.stackOffset = static_cast<uint32_t>(out - thread.stack);
+  }
+
+  // Reads back what SaveRegisters wrote at offset.
+  static void RestoreRegisters(ScriptContext& context, ScriptThread& thread, uint32_t mask,
+                               uint32_t offset) {
+    const char* in = thread.stack + offset;
+    for (int bank = 0; bank < kRegisterBanks; ++bank) {
+      const uint32_t count = RegisterCount(mask, bank);
+      if (count == 0) continue;
+      in += 4;
+      Variable* const* registers = context.registers_[bank];
+      for (uint32_t n = 0; n < count; ++n) {
+        Variable& reg = *registers[n];
+        switch (bank) {
+          case kBankFloat:
+            reg.value.f = LoadValue<float>(in);
+            in += 4;
+            break;
+          case kBankString: {
+            const auto* saved = LoadValue<const char*>(in);
+            context.SetString(saved, &reg, &reg.value.text, false);
+            context.FreeString(saved);
+            in += 8;
+            break;
+          }
+          case kBankVector:
+            std::memcpy(reg.value.p, in, 12);
+            in += 12;
+            break;
+          default:
+            reg.value.raw = LoadValue<uint64_t>(in);
+            in += 8;
+            break;
+        }
+      }
+    }
+  }
+
+  // Frees what the value-stack blocks between from and to own.
+  static void WalkBlocks(ScriptContext& context, ScriptThread& thread, uint32_t from, uint32_t to) {
+    to = std::min(to, ScriptThread::kStackSize);
+    while (from + 4 <= to) {
+      const auto marker = LoadValue<uint32_t>(thread.stack + from);
+      const uint32_t count = BlockCount(marker);
+      const uint32_t size = BlockValueSize(BlockKind(marker));
+      if (from + 4 + count * size > to) return;
+      if (BlockKind(marker) == kKindString) {
+        for (uint32_t n = 0; n < count; ++n) {
+          context.FreeString(LoadValue<const char*>(thread.stack + from + 4 + n * 8));
+        }
+      } else if (BlockKind(marker) == kBlockCountedRefs) {
+        for (uint32_t n = 0; n < count; ++n) {
+          auto* tracker = LoadValue<WeakPtrTracker*>(thread.stack + from + 4 + n * 8);
+          if (tracker != nullptr) tracker->Release();
+        }
+      }
+      from += 4 + count * size;
+    }
+  }
+
+  static void ReleaseLocals(CallFrame& frame) {
+    const FunctionRecord& function = *frame.function;
+    if (frame.locals == nullptr || !OwnsLocals(function) ||
+        (function.flags & kFuncReleaseLocals) == 0) {
+      return;
+    }
+    for (size_t n = 0; n < function.locals.size(); ++n) {
+      auto& cell = *reinterpret_cast<Variable*>(frame.locals + n * kCellSize);
+      if (n < function.paramCount) {
+        cell.dim1 = 0;
+        cell.dim2 = 1;
+      }
+      VarType::ReleaseValue(cell, &cell.value);
+    }
+  }
+
+  // Bytes of value stack below the first block a frame's own code pushed.
+  static uint32_t BlocksBase(const CallFrame& frame) {
+    return frame.entryOffset + frame.localsSize + SavedRegisterBytes(frame.registerMask);
+  }
+
+  // Room a frame's locals area takes after offset (alignment included).
+  static uint32_t LocalsBytes(const FunctionRecord& function, uint32_t offset) {
+    uint32_t end = Align8(offset);
+    if (!OwnsLocals(function)) return 0;
+    end += static_cast<uint32_t>(function.locals.size()) * kCellSize;
+    const bool plain = (function.flags & kFuncPlainParams) != 0;
+    for (size_t n = 0; n < function.locals.size(); ++n) {
+      const Variable& local = *function.locals[n];
+      if (n < function.paramCount) {
+        if (!plain && local.Kind() == kKindVector) {
+          end += Align8(static_cast<uint32_t>(local.dim1) * std::max<uint32_t>(local.dim2, 1) * 4);
+        }
+      } else if ((function.flags & kFuncNoLocalStorage) == 0 && local.IsStaticArray() &&
+                 local.ElementCount() != 0 && (local.flags & kVarConst) == 0) {
+        end += Align8(StorageBytes(local));
+      }
+    }
+    return end - offset;
+  }
+
+  static bool Setup(ScriptContext& context, CallFrame& frame, ScriptThread& thread,
+                    void* const* addresses, const Variable* const* records, uint32_t reserve) {
+    FunctionRecord& function = *frame.function;
+    const uint32_t start = thread.stackOffset;
+    const uint32_t bytes = LocalsBytes(function, start);
+    if (start + bytes + reserve > ScriptThread::kStackSize) {
+      context.VMError(kStackOverflow);
+      return false;
+    }
+    if (!OwnsLocals(function)) {
+      frame.locals = context.currentLocals_;
+      frame.localsSize = 0;
+      return true;
+    }
+    char* area = thread.stack + Align8(start);
+    uint32_t cursor = Align8(start) + static_cast<uint32_t>(function.locals.size()) * kCellSize;
+    auto take = [&](uint32_t size) {
+      char* storage = thread.stack + cursor;
+      std::memset(storage, 0, size);
+      cursor += Align8(size);
+      return storage;
+    };
+    for (size_t n = 0; n < function.locals.size(); ++n) {
+      std::memcpy(area + n * kCellSize, function.locals[n], kCellSize);
+    }
+    const bool plain = (function.flags & kFuncPlainParams) != 0;
+    for (size_t n = 0; n < function.paramCount && n < function.locals.size(); ++n) {
+      auto& cell = *reinterpret_cast<Variable*>(area + n * kCellSize);
+      const void* argument = addresses != nullptr ? addresses[n] : &function.locals[n]->value;
+      const Variable& source = records != nullptr ? *records[n] : *function.locals[n];
+      if (plain) {
+        std::memcpy(&cell.value, argument, 8);
+        continue;
+      }
+      cell.value.raw = 0;
+      if (cell.Kind() == kKindVector) {
+        cell.value.p =
+            take(static_cast<uint32_t>(cell.dim1) * std::max<uint32_t>(cell.dim2, 1) * 4);
+        context.CopyValue(argument, source, &cell.value, cell);
+      } else {
+        cell.dim1 = 0;
+        cell.dim2 = 1;
+        // Plain numbers are complete with the cleared value word.
+        if (cell.IsStaticArray() || cell.Kind() > kKindFloat)
+          VarType::ClearValue(cell, &cell.value);
+        context.CopyValue(argument, source, &cell.value, cell);
+        cell.dim1 = source.dim1;
+        cell.dim2 = source.dim2;
+      }
+    }
+    if ((function.flags & kFuncNoLocalStorage) == 0) {
+      for (size_t n = function.paramCount; n < function.locals.size(); ++n) {
+        auto& cell = *reinterpret_cast<Variable*>(area + n * kCellSize);
+        if (!cell.IsStaticArray() || cell.ElementCount() == 0 || (cell.flags & kVarConst) != 0) {
+          continue;
+        }
+        cell.value.p = take(StorageBytes(cell));
+        VarType::ClearValue(cell, &cell.value);
+      }
+    }
+    thread.stackOffset = cursor;
+    frame.locals = area;
+    frame.localsSize = cursor - frame.entryOffset;
+    context.currentLocals_ = area;
+    return true;
+  }
+
+  // Runs the constructors of the chain, most basic first, with the argument
+  // list of the nearest one; false once one of them raised an error.
+  static bool RunConstructorChain(ScriptContext& context, ScriptThread& thread, Class* link,
+                                  Instance& instance, ArgumentList& arguments) {
+    if (link == nullptr) return true;
+    if (!RunConstructorChain(context, thread, link->BaseClass(), instance, arguments)) return false;
+    FunctionRecord* constructor = link->Constructor();
+    if (constructor == nullptr) return true;
+    // A constructor that declares more parameters than were given takes its
+    // own defaults rather than reading past the list.
+    const bool fits = constructor->paramCount <= arguments.Count();
+    context.RunFunctionRecord(thread, *constructor, &instance,
+                              fits ? arguments.Addresses() : nullptr,
+                              fits ? arguments.Records() : nullptr);
+    return !context.ErrorFlag();
+  }
+
+  // Value-stack blocks of the push and pop opcodes.
+  struct BlockView {
+    char* values = nullptr;
+    uint32_t count = 0;
+  };
+
+  // Where the values of operand address live and how many of size fit there.
+  static BlockView ValuesOf(const Variable& cell, char* address, uint32_t size, int16_t imm) {
+    BlockView view;
+    uint32_t capacity = 8;
+    view.values = address;
+    if (cell.IsStaticArray()) {
+      view.values = LoadValue<char*>(address);
+      capacity = view.values == nullptr ? 0 : StorageBytes(cell);
+    }
+    view.count = imm <= 0 ? 0 : std::min<uint32_t>(static_cast<uint32_t>(imm), capacity / size);
+    return view;
+  }
+
+  // A single managed reference other than "this" and "super" is pushed with
+  // a tracker reference of its own.
+  static bool CountsPushedReference(const ScriptContext& context, const Variable& cell,
+                                    uint32_t count) {
+    return count == 1 && VarType::IsStrongClassRef(cell) && &cell != context.this_ &&
+           &cell != context.super_;
+  }
+
+  static bool Push(ScriptContext& context, ScriptThread& thread, uint8_t opcode,
+                   const OperandRecord& operand, int16_t imm) {
+    char* address = Resolve(operand);
+    if (address == nullptr) return true;
+    Variable& cell = CellOf(operand, address);
+    uint32_t kind = cell.Kind();
+    uint32_t size = 4;
+    switch (opcode) {
+      case kOpPushc:
+        kind = kKindClass;
+        size = 8;
+        break;
+      case kOpPushs:
+        kind = kKindString;
+        size = 8;
+        break;
+      case kOpPushv:
+        kind = kKindVector;
+        size = 12;
+        break;
+      case kOpPushr:
+        // Raw values never pass as texts the thread's end would free.
+        if (kind != kKindClass && kind != kKindFunc && kind != kKindTypename)
+          kind = kBlockSavedInts;
+        size = 8;
+        break;
+      default:
+        if (kind != kKindInt && kind != kKindFloat) kind = kKindInt;
+        break;
+    }
+    const BlockView view = ValuesOf(cell, address, size, imm);
+    const uint32_t bytes = 4 + view.count * size;
+    if (thread.stackOffset + bytes > ScriptThread::kStackSize) {
+      context.VMError(kStackOverflow);
+      return false;
+    }
+    char* out = thread.stack + thread.stackOffset;
+    StoreValue(out, MakeBlockMarker(view.count, kind));
+    std::memcpy(out + 4, view.values, view.count * size);
+    if (opcode == kOpPushs) {
+      for (uint32_t n = 0; n < view.count; ++n) {
+        const auto* text = LoadValue<const char*>(out + 4 + n * 8);
+        if (context.IsHeapText(text)) {
+          StoreValue(out + 4 + n * 8, static_cast<const char*>(context.AllocString(
+                                          static_cast<uint32_t>(std::strlen(text) + 1), text)));
+        }
+      }
+    } else if (opcode == kOpPushc && CountsPushedReference(context, cell, view.count)) {
+      StoreValue(out, MakeBlockMarker(view.count, kBlockCountedRefs));
+      auto* tracker = LoadValue<WeakPtrTracker*>(view.values);
+      if (tracker != nullptr) tracker->AddRef();
+    }
+    thread.stackOffset += bytes;
+    return true;
+  }
+
+  static bool Pop(ScriptContext& context, ScriptThread& thread, const CallFrame& frame,
+                  uint8_t opcode, const OperandRecord& operand, int16_t imm) {
+    char* address = Resolve(operand);
+    if (address == nullptr) return true;
+    Variable& cell = CellOf(operand, address);
+    const uint32_t size = opcode == kOpPopv ? 12 : opcode == kOpPop ? 4 : 8;
+    const BlockView view = ValuesOf(cell, address, size, imm);
+    const uint32_t bytes = 4 + view.count * size;
+    const uint32_t floor = BlocksBase(frame);
+    if (thread.stackOffset < floor + bytes) {
+      context.VMError(kStackUnderflow);
+      return false;
+    }
+    const uint32_t start = thread.stackOffset - bytes;
+    const auto marker = LoadValue<uint32_t>(thread.stack + start);
+    const uint32_t kind = BlockKind(marker);
+    bool matches = BlockCount(marker) == view.count && BlockValueSize(kind) == size;
+    if (opcode == kOpPops) matches = matches && kind == kKindString;
+    if (opcode == kOpPopc) {
+      const bool counted = CountsPushedReference(context, cell, view.count);
+      matches = matches && kind == (counted ? kBlockCountedRefs : uint32_t{kKindClass});
+    }
+    if (opcode == kOpPopr) matches = matches && kind != kKindString && kind != kBlockCountedRefs;
+    if (!matches) {
+      context.VMError(kStackUnderflow);
+      return false;
+    }
+    const char* in = thread.stack + start + 4;
+    if (opcode == kOpPops) {
+      for (uint32_t n = 0; n < view.count; ++n) {
+        const auto* text = LoadValue<const char*>(in + n * 8);
+        auto** slot = reinterpret_cast<const char**>(view.values + n * 8);
+        context.SetString(text, &cell, slot, false);
+        context.FreeString(text);
+      }
+    } else {
+      if (opcode == kOpPopc && CountsPushedReference(context, cell, view.count)) {
+        auto* old = LoadValue<WeakPtrTracker*>(view.values);
+        if (old != nullptr) old->Release();
+      }
+      std::memcpy(view.values, in, view.count * size);
+    }
+    thread.stackOffset = start;
+    return true;
+  }
+
+  // Element [index] of an array, copied by the destination's kind.
+  static const char* CopyElement(ScriptContext& context, char* arrayAddress, const Variable& array,
+                                 int32_t index, char* valueAddress, Variable& value, bool fetch) {
+    char* storage = LoadValue<char*>(arrayAddress);
+    const uint32_t elementBytes =
+        value.IsStaticArray()
+            ? StorageBytes(value)
+            : (value.Kind() == kKindInt || value.Kind() == kKindFloat ? 4u : ValueSizeOf(value));
+    if (storage == nullptr || index < 0 || !array.IsStaticArray() ||
+        (static_cast<uint64_t>(index) + 1) * elementBytes > StorageBytes(array)) {
+      return kIndexRange;
+    }
+    char* element = storage + static_cast<uint32_t>(index) * elementBytes;
+    char* from = fetch ? element : valueAddress;
+    char* to = fetch ? valueAddress : element;
+    const Variable& fromRecord = fetch ? array : value;
+    const Variable& toRecord = fetch ? value : array;
+    if (value.Kind() == kKindString && !value.IsStaticArray()) {
+      context.SetString(LoadValue<const char*>(from), &toRecord, reinterpret_cast<const char**>(to),
+                        false);
+    } else if (value.Kind() == kKindClass && !value.IsStaticArray()) {
+      Variable scalarFrom = fromRecord;
+      Variable scalarTo = toRecord;
+      scalarFrom.flags &= static_cast<uint16_t>(~kVarStaticArray);
+      scalarTo.flags &= static_cast<uint16_t>(~kVarStaticArray);
+      const bool reservedFrom = &fromRecord == context.this_ || &fromRecord == context.super_;
+      const bool reservedTo = &toRecord == context.this_ || &toRecord == context.super_;
+      if (reservedFrom) scalarFrom.flags |= kVarRegister;
+      if (reservedTo) scalarTo.flags |= kVarRegister;
+      context.CopyValue(from, scalarFrom, to, scalarTo);
+    } else {
+      char* target = value.IsStaticArray() ? LoadValue<char*>(valueAddress) : valueAddress;
+      if (target == nullptr) return nullptr;
+      if (fetch) {
+        std::memmove(target, element, elementBytes);
+      } else {
+        std::memmove(element, target, elementBytes);
+      }
+    }
+    return nullptr;
+  }
+};
+
+void ScriptContext::EndThread(ScriptThread& thread) {
+  thread.state = kThreadEnded;
+  // A thread stopped by an error still holds frames: their locals are
+  // released as a return would, and the blocks between the locals areas
+  // (saved registers and pushed values) give back their text copies.
+  for (int32_t depth = thread.depth; depth > 0; --depth) {
+    CallFrame& frame = thread.frames[depth];
+    if (frame.function != nullptr) Interpreter::ReleaseLocals(frame);
+  }
+  uint32_t from = 0;
+  for (int32_t depth = 1; depth <= thread.depth; ++depth) {
+    const CallFrame& frame = thread.frames[depth];
+    Interpreter::WalkBlocks(*this, thread, from, frame.entryOffset);
+    from = frame.entryOffset + frame.localsSize;
+  }
+  Interpreter::WalkBlocks(*this, thread, from, thread.stackOffset);
+  for (int32_t depth = thread.depth; depth > 0; --depth) {
+    thread.frames[depth].function = nullptr;
+    thread.frames[depth].instance = nullptr;
+  }
+  thread.depth = 0;
+  thread.stackOffset = 0;
+  thread.Unlink();
+}
+
+void ScriptContext::SetClock(ClockHook clock, void* user) {
+  clock_ = clock;
+  clockUser_ = user;
+}
+
+void ScriptContext::VMError(const char* message) {
+  errorFlag_ = 1;
+  lastError_ = message != nullptr ? message : "";
+  ++errorCount_;
+}
+
+CallFrame* ScriptContext::PushFrame(ScriptThread& thread, FunctionRecord& function,
+                                    Instance* instance) {
+  if (thread.depth >= ScriptThread::kFrameCount - 1) {
+    VMError(kStackOverflow);
+    return nullptr;
+  }
+  CallFrame& frame = thread.frames[++thread.depth];
+  frame.position = static_cast<const uint8_t*>(function.code);
+  frame.function = &function;
+  frame.instance = instance;
+  frame.registerMask = 0;
+  frame.entryOffset = thread.stackOffset;
+  frame.locals = nullptr;
+  frame.localsSize = 0;
+  frame.startStamp = profiling_ != 0 ? static_cast<uint64_t>(platform::PerformanceCounter()) : 0;
+  return &frame;
+}
+
+CallFrame* ScriptContext::PushCallFrame(ScriptModule& module, ScriptThread& thread,
+                                        Instance* const* instanceLocation, Class* cls,
+                                        uint32_t number) {
+  ++calls_;
+  Instance* instance = nullptr;
+  if (instanceLocation != nullptr) {
+    instance = *instanceLocation;
+    if (instance == nullptr) {
+      VMError(kNullInstance);
+      return nullptr;
+    }
+    if (cls == nullptr) cls = instance->GetClass();
+  }
+  const std::vector<FunctionRecord*>& functions =
+      cls != nullptr ? cls->Functions() : module.Functions();
+  if (number == 0 || number > functions.size()) {
+    if (cls != nullptr) {
+      std::string message = "Calling nonexistent function on class '";
+      message += cls->Name();
+      message += "'";
+      VMError(message.c_str());
+    } else {
+      VMError(kNotLinked);
+    }
+    return nullptr;
+  }
+  FunctionRecord* function = functions[number - 1];
+  if (function == nullptr || function->code == nullptr) return nullptr;
+  return PushFrame(thread, *function, instance);
+}
+
+bool ScriptContext::SetupFrame(CallFrame& frame, ScriptThread& thread,
+                               void* const* argumentAddresses,
+                               const Variable* const* argumentRecords) {
+  return Interpreter::Setup(*this, frame, thread, argumentAddresses, argumentRecords, 0);
+}
+
+CallFrame* ScriptContext::ReturnFromFrame(ScriptThread& thread) {
+  if (thread.depth <= 0) {
+    VMError(kStackUnderflow);
+    return nullptr;
+  }
+  CallFrame& frame = thread.frames[thread.depth];
+  // Blocks the frame pushed and never popped give back what they own.
+  const uint32_t blocks = Interpreter::BlocksBase(frame);
+  if (thread.stackOffset > blocks)
+    Interpreter::WalkBlocks(*this, thread, blocks, thread.stackOffset);
+  if (frame.registerMask != 0) {
+    Interpreter::RestoreRegisters(*this, thread, frame.registerMask,
+                                  frame.entryOffset + frame.localsSize);
+  }
+  Interpreter::ReleaseLocals(frame);
+  thread.stackOffset = frame.entryOffset;
+  if (profiling_ != 0 && frame.function != nullptr && frame.startStamp != 0) {
+    const uint64_t ticks = static_cast<uint64_t>(platform::PerformanceCounter()) - frame.startStamp;
+    frame.function->profileTicks += ticks;
+    if (frame.instance != nullptr && frame.instance->GetClass() != nullptr) {
+      frame.instance->GetClass()->profileTicks_ += ticks;
+    }
+  }
+  frame.function = nullptr;
+  frame.instance = nullptr;
+  frame.registerMask = 0;
+  --thread.depth;
+  if (thread.depth == 0) {
+    currentLocals_ = nullptr;
+    return nullptr;
+  }
+  CallFrame& top = thread.frames[thread.depth];
+  this_->value.p = top.instance;
+  currentLocals_ = top.locals;
+  return &top;
+}
+
+void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t baseDepth) {
+  struct Activation {
+    ScriptContext& context;
+    ScriptThread& thread;
+    Activation(ScriptContext& c, ScriptThread& t) : context(c), thread(t) {
+      if (context.entryDepth_++ == 0) {
+        context.entryStartMs_ = context.clock_ != nullptr ? context.clock_(context.clockUser_)
+                                                          : platform::TickCount64();
+      }
+      ++thread.activations;
+    }
+    ~Activation() {
+      --context.entryDepth_;
+      --thread.activations;
+    }
+  } activation(*this, thread);
+
+  errorFlag_ = 0;
+  if (entryDepth_ > kMaxNestedRuns) {
+    VMError(kStackOverflow);
+    return;
+  }
+  uint8_t flags = 0;
+  uint32_t budget = kClockInterval;
+  CallFrame* frame = &startFrame;
+  if (frame->instance != nullptr) this_->value.p = frame->instance;
+  currentLocals_ = frame->locals;
+  const uint8_t* pc = frame->position;
+  const OperandRecord* ops = frame->function->module->operands_.Data();
+  const CallSiteRecord* sites = frame->function->module->callSites_.data();
+  ScriptModule* module = frame->function->module;
+
+  // Makes the thread's top frame the one being executed.
+  auto enter = [&](CallFrame* next) {
+    frame = next;
+    pc = next->position;
+    module = next->function->module;
+    ops = module->operands_.Data();
+    sites = module->callSites_.data();
+  };
+  auto byLength = [](const uint8_t* at) {
+    return std::max<uint32_t>(InstructionLength(LoadValue<uint32_t>(at)), 4);
+  };
+  auto checkClock = [&]() {
+    if (--budget != 0) return false;
+    budget = kClockInterval;
+    return Interpreter::TimeExceeded(*this);
+  };
+
+#define VM_FAIL(message)  \
+  do {                    \
+    frame->position = pc; \
+    VMError(message);     \
+    return;               \
+  } while (0)
+#define VM_A() Resolve(ops[OperandAt(pc, 4)])
+#define VM_B() Resolve(ops[OperandAt(pc, 8)])
+#define VM_C() Resolve(ops[OperandAt(pc, 12)])
+
+  for (;;) {
+    ++instructions_;
+    const auto word = LoadValue<uint32_t>(pc);
+    const uint8_t opcode = InstructionOpcode(word);
+    const int16_t imm = InstructionImm(word);
+    switch (opcode) {
+      case kOpWait: {
+        frame->position = pc;
+        if (thread.state == kThreadMain || thread.activations > 1) {
+          VM_FAIL("Cannot stop main thread");
+        }
+        if (thread.state != kThreadEnded) {
+          char* sleep = VM_A();
+          if (sleep != nullptr) {
+            thread.state = kThreadSleeping;
+            thread.timer = LoadValue<float>(sleep);
+          } else {
+            thread.state = kThreadWaiting;
+          }
+        }
+        // The thread that runs here, which the callers keep current.
+        thread.next = suspended_;
+        suspended_ = &thread;
+        frame->position = pc + byLength(pc);
+        thread.baseDepth = baseDepth;
+        return;
+      }
+      case kOpTcall: {
+        frame->position = pc;
+        if (checkClock()) VM_FAIL("Script time limit exceeded");
+        const CallSiteRecord& site = sites[static_cast<uint16_t>(imm) & kCallSiteMask];
+        ScriptThread* callee = NewThread(false, *site.module);
+        if (callee == nullptr) VM_FAIL("Out of memory");
+        void* const savedThis = this_->value.p;
+        Instance* instance = nullptr;
+        if (site.instanceOperand != 0) {
+          instance = Interpreter::SiteInstance(ops, site, (imm & kImmManaged) != 0);
+        }
+        CallFrame* started =
+            PushCallFrame(*site.module, *callee, site.instanceOperand != 0 ? &instance : nullptr,
+                          site.cls, site.function);
+        if (started != nullptr) {
+          ArgumentList arguments(started->function->paramCount);
+          const Collected collected = CollectArguments(ops, pc + 4, *started->function, arguments);
+          if (collected == Collected::kNullViolation) VMError(kNullInstance);
+          if (collected != Collected::kOk ||
+              !SetupFrame(*started, *callee, arguments.Addresses(), arguments.Records())) {
+            Interpreter::DiscardFrame(*callee);
+            started = nullptr;
+          } else {
+            Execute(*callee, *started, 0);
+          }
+        }
+        EndCurrentThread();
+        ThreadEnded(instance, *callee);
+        this_->value.p = savedThis;
+        currentLocals_ = frame->locals;
+        if (errorFlag_ != 0) return;
+        pc += byLength(pc);
+        break;
+      }
+      case kOpNcall:
+      case kOpNcalli: {
+        frame->position = pc;
+        const CallSiteRecord& site = sites[static_cast<uint16_t>(imm) & kCallSiteMask];
+        const bool method = opcode == kOpNcalli;
+        const auto* operandList = reinterpret_cast<const uint16_t*>(pc + 4);
+        nativeOperands_ = operandList;
+        void* instanceValue = nullptr;
+        if (method && site.instanceOperand != 0) {
+          char* address = Resolve(ops[site.instanceOperand - 1u]);
+          if (address != nullptr) instanceValue = LoadValue<void*>(address);
+        }
+        if (nativeCall_ == nullptr) VM_FAIL(kNotLinked);
+        void* const savedThis = this_->value.p;
+        nativeCall_(*this, *module, thread, *frame, site, instanceValue, operandList, method,
+                    (imm & kImmManaged) != 0);
+        this_->value.p = savedThis;
+        currentLocals_ = frame->locals;
+        if (errorFlag_ != 0) return;
+        pc += byLength(pc);
+        break;
+      }
+      case kOpCall: {
+        frame->position = pc;
+        if (checkClock()) VM_FAIL("Script time limit exceeded");
+        const CallSiteRecord& site = sites[static_cast<uint16_t>(imm) & kCallSiteMask];
+        nativeOperands_ = reinterpret_cast<const uint16_t*>(pc + 8);
+        Instance* instance = nullptr;
+        if (site.instanceOperand != 0) {
+          instance = Interpreter::SiteInstance(ops, site, (imm & kImmManaged) != 0);
+        }
+        CallFrame* callee =
+            PushCallFrame(*site.module, thread, site.instanceOperand != 0 ? &instance : nullptr,
+                          site.cls, site.function);
+        if (callee == nullptr) {
+          if (errorFlag_ != 0) return;
+          pc += byLength(pc);
+          break;
+        }
+        ArgumentList arguments(callee->function->paramCount);
+        const Collected collected = CollectArguments(ops, pc + 8, *callee->function, arguments);
+        if (collected != Collected::kOk) {
+          Interpreter::DiscardFrame(thread);
+          if (collected == Collected::kNullViolation) VM_FAIL(kNullInstance);
+          pc += byLength(pc);
+          break;
+        }
+        const auto mask = LoadValue<uint32_t>(pc + 4);
+        if (!Interpreter::Setup(*this, *callee, thread, arguments.Addresses(), arguments.Records(),
+                                SavedRegisterBytes(mask))) {
+          Interpreter::DiscardFrame(thread);
+          return;
+        }
+        Interpreter::SaveRegisters(*this, thread, mask);
+        callee->registerMask = mask;
+        if (callee->instance != nullptr) this_->value.p = callee->instance;
+        enter(callee);
+        break;
+      }
+      case kOpIcall: {
+        frame->position = pc;
+        const CallSiteRecord& site = sites[static_cast<uint16_t>(imm) & kCallSiteMask];
+        const bool frameless = (imm & kImmFrameless) != 0;
+        Instance* instance = nullptr;
+        if (!frameless && site.instanceOperand != 0) {
+          instance = Interpreter::SiteInstance(ops, site, (imm & kImmManaged) != 0);
+          if (instance == nullptr) VM_FAIL(kNullInstance);
+        }
+        Class* owner = site.cls != nullptr   ? site.cls
+                       : instance != nullptr ? instance->GetClass()
+                                             : nullptr;
+        const std::vector<FunctionRecord*>& functions =
+            owner != nullptr ? owner->Functions() : site.module->Functions();
+        FunctionRecord* function = site.function != 0 && site.function <= functions.size()
+                                       ? functions[site.function - 1u]
+                                       : nullptr;
+        if (function == nullptr || function->code == nullptr) VM_FAIL(kNotLinked);
+        ++calls_;
+        ArgumentList arguments(function->paramCount);
+        void* const savedThis = this_->value.p;
+        if (frameless) {
+          const Collected collected = CollectArguments(ops, pc + 4, *function, arguments);
+          if (collected == Collected::kNullViolation) VM_FAIL(kNullInstance);
+          if (collected == Collected::kOk) {
+            reinterpret_cast<InternalFunction>(function->code)(arguments.Addresses(),
+                                                               function->result);
+          }
+        } else {
+          nativeOperands_ = reinterpret_cast<const uint16_t*>(pc + 4);
+          CallFrame* native = PushFrame(thread, *function, instance);
+          if (native == nullptr) return;
+          const Collected collected = CollectArguments(ops, pc + 4, *function, arguments);
+          if (collected != Collected::kOk) {
+            Interpreter::DiscardFrame(thread);
+            if (collected == Collected::kNullViolation) VM_FAIL(kNullInstance);
+          } else if (!SetupFrame(*native, thread, arguments.Addresses(), arguments.Records())) {
+            Interpreter::DiscardFrame(thread);
+            return;
+          } else {
+            if (instance != nullptr) {
+              reinterpret_cast<InternalMethod>(function->code)(instance, arguments.Addresses(),
+                                                               function->result);
+            } else {
+              reinterpret_cast<InternalFunction>(function->code)(arguments.Addresses(),
+                                                                 function->result);
+            }
+            if (thread.depth > 0 && &thread.Top() == native) ReturnFromFrame(thread);
+          }
+        }
+        this_->value.p = savedThis;
+        currentLocals_ = frame->locals;
+        if (errorFlag_ != 0) return;
+        pc += byLength(pc);
+        break;
+      }
+      case kOpRts: {
+        frame->position = pc;
+        CallFrame* caller = ReturnFromFrame(thread);
+        if (caller == nullptr || thread.depth <= baseDepth) return;
+        caller->position += byLength(caller->position);
+        enter(caller);
+        break;
+      }
+      case kOpNew: {
+        frame->position = pc;
+        char* destination = Resolve(ops[OperandAt(pc, 16)]);
+        auto* owner = LoadValue<ScriptModule*>(pc + 8);
+        const auto index = static_cast<uint16_t>(imm);
+        VarType* type = destination != nullptr && owner != nullptr && index < owner->Types().size()
+                            ? owner->Types()[index]
+                            : nullptr;
+        if (type == nullptr || type->Kind() != kKindClass || (type->Flags() & 33) == 33) {
+          pc += byLength(pc);
+          break;
+        }
+        auto& cls = static_cast<Class&>(*type);
+        FunctionRecord* nearest = nullptr;
+        for (Class* link = &cls; link != nullptr && nearest == nullptr; link = link->BaseClass()) {
+          nearest = link->Constructor();
+        }
+        ArgumentList arguments(nearest != nullptr ? nearest->paramCount : 0);
+        if (nearest != nullptr &&
+            CollectArguments(ops, pc + 32, *nearest, arguments) == Collected::kSkip) {
+          pc += byLength(pc);
+          break;
+        }
+        const auto mask = LoadValue<uint32_t>(pc + 24);
+        const uint32_t savedAt = thread.stackOffset;
+        if (savedAt + SavedRegisterBytes(mask) > ScriptThread::kStackSize) VM_FAIL(kStackOverflow);
+        Interpreter::SaveRegisters(*this, thread, mask);
+        Instance* instance = cls.NewInstance(*this);
+        if (instance != nullptr) {
+          const bool constructed =
+              Interpreter::RunConstructorChain(*this, thread, &cls, *instance, arguments);
+          StoreValue(destination, instance);
+          if (!constructed) return;
+        }
+        Interpreter::RestoreRegisters(*this, thread, mask, savedAt);
+        thread.stackOffset = savedAt;
+        currentLocals_ = frame->locals;
+        if (errorFlag_ != 0) return;
+        pc += byLength(pc);
+        break;
+      }
+      case kOpImove: {
+        char* destination = VM_B();
+        if (destination != nullptr) std::memcpy(destination, pc + 4, 4);
+        pc += byLength(pc);
+        break;
+      }
+      case kOpJump:
+        if (imm <= 0 && checkClock()) VM_FAIL("Script time limit exceeded");
+        pc += imm * 4;
+        break;
+      case kOpBge:
+      case kOpBgt:
+      case kOpBle:
+      case kOpBlt:
+      case kOpBeq:
+      case kOpBne: {
+        bool taken = false;
+        switch (opcode) {
+          case kOpBge:
+            taken = (flags & kFlagLess) == 0;
+            break;
+          case kOpBgt:
+            taken = flags == 0;
+            break;
+          case kOpBle:
+            taken = (flags & (kFlagLess | kFlagEqual)) != 0;
+            break;
+          case kOpBlt:
+            taken = flags == kFlagLess;
+            break;
+          case kOpBeq:
+            taken = flags == kFlagEqual;
+            break;
+          default:
+            taken = (flags & kFlagEqual) == 0;
+            break;
+        }
+        if (!taken) {
+          pc += byLength(pc);
+          break;
+        }
+        if (imm <= 0 && checkClock()) VM_FAIL("Script time limit exceeded");
+        pc += imm * 4;
+        break;
+      }
+      case kOpDelete: {
+        char* address = VM_A();
+        frame->position = pc + kShortSize;
+        Instance* instance = nullptr;
+        if (address != nullptr) {
+          instance = imm == 0 ? LoadValue<Instance*>(address) : TargetOf(LoadValue<void*>(address));
+        }
+        if (instance == nullptr) {
+          pc += kShortSize;
+          break;
+        }
+        const Class* cls = IsLiveInstance(instance) ? instance->GetClass() : nullptr;
+        if (cls == nullptr || cls->NativeSize() < kMinDeleteSize ||
+            cls->NativeSize() > kMaxDeleteSize) {
+          VM_FAIL("Suspicious instance size upon delete.\nProbably not valid pointer!");
+        }
+        if (imm == 0) {
+          StoreValue<void*>(address, nullptr);
+        } else {
+          auto* tracker = LoadValue<WeakPtrTracker*>(address);
+          StoreValue<void*>(address, nullptr);
+          tracker->Release();
+        }
+        // Frames running on the instance are left before it goes.
+        while (thread.depth > 0 && thread.Top().instance == instance) {
+          CallFrame* caller = ReturnFromFrame(thread);
+          if (caller == nullptr || thread.depth <= baseDepth) {
+            instance->Release();
+            return;
+          }
+          caller->position += byLength(caller->position);
+        }
+        instance->Release();
+        if (errorFlag_ != 0) return;
+        enter(&thread.Top());
+        break;
+      }
+      case kOpRelease: {
+        char* address = VM_A();
+        if (address != nullptr) {
+          Variable& cell = CellOf(ops[OperandAt(pc, 4)], address);
+          if (IsManagedType(cell)) {
+            uint32_t count = 1;
+            char* references = address;
+            if (imm != 0) {
+              references = cell.IsStaticArray() ? LoadValue<char*>(address) : nullptr;
+              count = references == nullptr
+                          ? 0
+                          : std::min<uint32_t>(static_cast<uint16_t>(imm), cell.ElementCount());
+            }
+            for (uint32_t n = 0; n < count; ++n) {
+              auto* tracker = LoadValue<WeakPtrTracker*>(references + n * 8);
+              StoreValue<void*>(references + n * 8, nullptr);
+              if (tracker != nullptr) tracker->Release();
+            }
+          }
+        }
+        pc += kShortSize;
+        break;
+      }
+      case kOpInc:
+      case kOpDec: {
+        char* address = VM_A();
+        if (address != nullptr) {
+          const auto value = LoadValue<uint32_t>(address);
+          StoreValue(address, opcode == kOpInc ? value + 1 : value - 1);
+        }
+        pc += kShortSize;
+        break;
+      }
+      case kOpPush:
+      case kOpPushc:
+      case kOpPushs:
+      case kOpPushv:
+      case kOpPushr:
+        if (!Interpreter::Push(*this, thread, opcode, ops[OperandAt(pc, 4)], imm)) {
+          frame->position = pc;
+          return;
+        }
+        pc += kShortSize;
+        break;
+      case kOpPop:
+      case kOpPopc:
+      case kOpPops:
+      case kOpPopv:
+      case kOpPopr:
+        if (!Interpreter::Pop(*this, thread, *frame, opcode, ops[OperandAt(pc, 4)], imm)) {
+          frame->position = pc;
+          return;
+        }
+        pc += kShortSize;
+        break;
+      case kOpSkip8:
+      case kOpPushp:
+      case kOpPopp:
+        pc += kShortSize;
+        break;
+
+      // Operand pairs: A is the source, B the destination.
+      case kOpMove:
+      case kOpMovec:
+      case kOpMoves:
+      case kOpMovev:
+      case kOpMovea:
+      case kOpMovem:
+      case kOpMovefm:
+      case kOpMovetm:
+      case kOpCitf:
+      case kOpCfti:
+      case kOpIfv:
+      case kOpItv:
+      case kOpNoti:
+      case kOpCmpi:
+      case kOpCmpc:
+      case kOpCmpm:
+      case kOpCmpcm:
+      case kOpCmpmc:
+      case kOpCmpf:
+      case kOpCmpv:
+      case kOpCmps:
+      case kOpSizeof: {
+        char* a = VM_A();
+        char* b = VM_B();
+        if (a == nullptr || b == nullptr) {
+          pc += kPairSize;
+          break;
+        }
+        switch (opcode) {
+          case kOpMove:
+            std::memcpy(b, a, 4);
+            break;
+          case kOpMovec:
+            std::memmove(b, a, 8);
+            break;
+          case kOpMoves: {
+            const Variable& source = CellOf(ops[OperandAt(pc, 4)], a);
+            SetString(LoadValue<const char*>(a), &CellOf(ops[OperandAt(pc, 8)], b),
+                      reinterpret_cast<const char**>(b), (source.flags & kVarOwned) != 0);
+            break;
+          }
+          case kOpMovev:
+            std::memmove(LoadValue<char*>(b), LoadValue<char*>(a), 12);
+            break;
+          case kOpMovea: {
+            const Variable& source = CellOf(ops[OperandAt(pc, 4)], a);
+            const OperandRecord& target = ops[OperandAt(pc, 8)];
+            Variable& destination = CellOf(target, b);
+            if (target.member == 0) {
+              destination.dim1 = source.dim1;
+              destination.dim2 = source.dim2;
+            } else if (destination.dim1 != source.dim1 || destination.dim2 != source.dim2) {
+              VM_FAIL("Attempt to resize instanced array");
+            }
+            std::memmove(b, a, 8);
+            break;
+          }
+          case kOpMovem: {
+            auto* fresh = LoadValue<WeakPtrTracker*>(a);
+            auto* old = LoadValue<WeakPtrTracker*>(b);
+            if (fresh != nullptr) fresh->AddRef();
+            StoreValue(b, fresh);
+            if (old != nullptr) old->Release();
+            break;
+          }
+          case kOpMovefm:
+            StoreValue(b, TargetOf(LoadValue<void*>(a)));
+            break;
+          case kOpMovetm: {
+            auto* instance = LoadValue<Instance*>(a);
+            auto* managed = instance == nullptr ? nullptr : dynamic_cast<WeakPtrBase*>(instance);
+            WeakPtrTracker::Get(*reinterpret_cast<WeakPtrTracker**>(b), managed);
+            break;
+          }
+          case kOpCitf:
+            StoreValue(b, static_cast<float>(LoadValue<int32_t>(a)));
+            break;
+          case kOpCfti:
+            StoreValue(b, TruncateToInt(LoadValue<float>(a)));
+            break;
+          case kOpIfv:
+            if (imm >= 0 && imm < 3) std::memcpy(b, LoadValue<char*>(a) + imm * 4, 4);
+            break;
+          case kOpItv:
+            if (imm >= 0 && imm < 3) std::memcpy(LoadValue<char*>(b) + imm * 4, a, 4);
+            break;
+          case kOpNoti:
+            StoreValue(b, ~LoadValue<uint32_t>(a));
+            break;
+          case kOpCmpi: {
+            const auto x = LoadValue<int32_t>(a);
+            const auto y = LoadValue<int32_t>(b);
+            flags = y == x ? kFlagEqual : y < x ? kFlagLess : 0;
+            break;
+          }
+          case kOpCmpc:
+            flags = LoadValue<uint64_t>(a) == LoadValue<uint64_t>(b) ? kFlagEqual : 0;
+            break;
+          case kOpCmpm:
+            flags = CompareAddresses(TargetOf(LoadValue<void*>(a)), TargetOf(LoadValue<void*>(b)));
+            break;
+          case kOpCmpcm:
+            flags = CompareAddresses(LoadValue<void*>(a), TargetOf(LoadValue<void*>(b)));
+            break;
+          case kOpCmpmc:
+            flags = CompareAddresses(TargetOf(LoadValue<void*>(a)), LoadValue<void*>(b));
+            break;
+          case kOpCmpf: {
+            const float d = LoadValue<float>(b) - LoadValue<float>(a);
+            flags = (d == 0 || std::isnan(d)) ? kFlagEqual : d < 0 ? kFlagLess : 0;
+            break;
+          }
+          case kOpCmpv: {
+            const auto* x = LoadValue<const float*>(a);
+            const auto* y = LoadValue<const float*>(b);
+            bool equal = true;
+            for (int n = 0; n < 3; ++n) {
+              const float p = LoadValue<float>(x + n);
+              const float q = LoadValue<float>(y + n);
+              equal = equal && !(p < q || p > q);
+            }
+            flags = equal ? kFlagEqual : 0;
+            break;
+          }
+          case kOpCmps: {
+            const auto* x = LoadValue<const char*>(a);
+            const auto* y = LoadValue<const char*>(b);
+            const int order = x == y ? 0 : std::strcmp(y, x);
+            flags = order == 0 ? kFlagEqual : order < 0 ? kFlagLess : 0;
+            break;
+          }
+          default: {  // sizeof
+            const Variable& source = CellOf(ops[OperandAt(pc, 4)], a);
+            uint32_t count =
+                static_cast<uint32_t>(source.dim1) * std::max<uint32_t>(source.dim2, 1);
+            if (source.Kind() == kKindVector) count /= 3;
+            StoreValue(b, static_cast<int32_t>(count));
+            break;
+          }
+        }
+        pc += kPairSize;
+        break;
+      }
+
+      // Operand triples: C is the result unless said otherwise.
+      case kOpClampf:
+      case kOpClampi:
+      case kOpFfv:
+      case kOpFtv:
+      case kOpCfv:
+      case kOpCtv:
+      case kOpModi:
+      case kOpAddi:
+      case kOpAddf:
+      case kOpAddv:
+      case kOpAdds:
+      case kOpAndi:
+      case kOpOri:
+      case kOpEori:
+      case kOpLsli:
+      case kOpAsri:
+      case kOpSubi:
+      case kOpSubf:
+      case kOpSubv:
+      case kOpMuli:
+      case kOpMulf:
+      case kOpCrossv:
+      case kOpScalev:
+      case kOpDotv:
+      case kOpDivi:
+      case kOpDivf: {
+        char* a = VM_A();
+        char* b = VM_B();
+        char* c = VM_C();
+        if (a == nullptr || b == nullptr || c == nullptr) {
+          pc += kPairSize;
+          break;
+        }
+        switch (opcode) {
+          case kOpAddi:
+            StoreValue(c, LoadValue<uint32_t>(a) + LoadValue<uint32_t>(b));
+            break;
+          case kOpSubi:
+            StoreValue(c, LoadValue<uint32_t>(a) - LoadValue<uint32_t>(b));
+            break;
+          case kOpMuli:
+            StoreValue(c, LoadValue<uint32_t>(a) * LoadValue<uint32_t>(b));
+            break;
+          case kOpDivi:
+          case kOpModi: {
+            const auto x = LoadValue<int32_t>(a);
+            const auto y = LoadValue<int32_t>(b);
+            if (y == 0) VM_FAIL(kDivisionByZero);
+            int32_t result = 0;
+            if (y == -1) {
+              // INT_MIN / -1 wraps instead of trapping.
+              result = opcode == kOpDivi ? static_cast<int32_t>(0u - static_cast<uint32_t>(x)) : 0;
+            } else {
+              result = opcode == kOpDivi ? x / y : x % y;
+            }
+            StoreValue(c, result);
+            break;
+          }
+          case kOpAndi:
+          case kOpOri: {
+            const uint32_t result = opcode == kOpAndi
+                                        ? LoadValue<uint32_t>(a) & LoadValue<uint32_t>(b)
+                                        : LoadValue<uint32_t>(a) | LoadValue<uint32_t>(b);
+            StoreValue(c, result);
+            flags = result == 0 ? kFlagEqual : static_cast<int32_t>(result) < 0 ? kFlagLess : 0;
+            break;
+          }
+          case kOpEori:
+            StoreValue(c, LoadValue<uint32_t>(a) ^ LoadValue<uint32_t>(b));
+            break;
+          case kOpLsli:
+            StoreValue(c, LoadValue<uint32_t>(a) << (LoadValue<uint32_t>(b) & 31));
+            break;
+          case kOpAsri:
+            StoreValue(c, LoadValue<int32_t>(a) >> (LoadValue<uint32_t>(b) & 31));
+            break;
+          case kOpAddf:
+            StoreValue(c, LoadValue<float>(a) + LoadValue<float>(b));
+            break;
+          case kOpSubf:
+            StoreValue(c, LoadValue<float>(a) - LoadValue<float>(b));
+            break;
+          case kOpMulf:
+            StoreValue(c, LoadValue<float>(a) * LoadValue<float>(b));
+            break;
+          case kOpDivf: {
+            const auto y = LoadValue<float>(b);
+            if (y == 0 || std::isnan(y)) VM_FAIL(kDivisionByZero);
+            StoreValue(c, LoadValue<float>(a) / y);
+            break;
+          }
+          case kOpClampf: {
+            const auto low = LoadValue<float>(a);
+            const auto high = LoadValue<float>(b);
+            const auto value = LoadValue<float>(c);
+            if (value < low)
+              StoreValue(c, low);
+            else if (value > high)
+              StoreValue(c, high);
+            break;
+          }
+          case kOpClampi: {
+            const auto low = LoadValue<int32_t>(a);
+            const auto high = LoadValue<int32_t>(b);
+            const auto value = LoadValue<int32_t>(c);
+            if (value < low)
+              StoreValue(c, low);
+            else if (value > high)
+              StoreValue(c, high);
+            break;
+          }
+          case kOpAddv:
+          case kOpSubv:
+          case kOpCrossv: {
+            float x[3];
+            float y[3];
+            std::memcpy(x, LoadValue<char*>(a), 12);
+            std::memcpy(y, LoadValue<char*>(b), 12);
+            float r[3];
+            if (opcode == kOpCrossv) {
+              r[0] = x[1] * y[2] - x[2] * y[1];
+              r[1] = x[2] * y[0] - x[0] * y[2];
+              r[2] = x[0] * y[1] - x[1] * y[0];
+            } else {
+              for (int n = 0; n < 3; ++n) r[n] = opcode == kOpAddv ? x[n] + y[n] : x[n] - y[n];
+            }
+            std::memcpy(LoadValue<char*>(c), r, 12);
+            break;
+          }
+          case kOpScalev: {
+            float x[3];
+            std::memcpy(x, LoadValue<char*>(a), 12);
+            const auto scale = LoadValue<float>(b);
+            for (float& component : x) component *= scale;
+            std::memcpy(LoadValue<char*>(c), x, 12);
+            break;
+          }
+          case kOpDotv: {
+            float x[3];
+            float y[3];
+            std::memcpy(x, LoadValue<char*>(a), 12);
+            std::memcpy(y, LoadValue<char*>(b), 12);
+            StoreValue(c, x[0] * y[0] + x[1] * y[1] + x[2] * y[2]);
+            break;
+          }
+          case kOpFfv:
+          case kOpFtv: {
+            const auto component = LoadValue<int32_t>(c);
+            if (component < 0 || component > 2) VM_FAIL(kIndexRange);
+            if (opcode == kOpFfv) {
+              std::memcpy(b, LoadValue<char*>(a) + component * 4, 4);
+            } else {
+              std::memcpy(LoadValue<char*>(b) + component * 4, a, 4);
+            }
+            break;
+          }
+          case kOpCfv:
+          case kOpCtv: {
+            const bool fetch = opcode == kOpCfv;
+            char* arrayAddress = fetch ? a : b;
+            char* valueAddress = fetch ? b : a;
+            Variable& array = CellOf(ops[OperandAt(pc, fetch ? 4 : 8)], arrayAddress);
+            Variable& value = CellOf(ops[OperandAt(pc, fetch ? 8 : 4)], valueAddress);
+            const char* failure = Interpreter::CopyElement(
+                *this, arrayAddress, array, LoadValue<int32_t>(c), valueAddress, value, fetch);
+            if (failure != nullptr) VM_FAIL(failure);
+            break;
+          }
+          default: {  // adds
+            ConcatStrings(LoadValue<const char*>(a), LoadValue<const char*>(b),
+                          reinterpret_cast<const char**>(c));
+            break;
+          }
+        }
+        pc += kPairSize;
+        break;
+      }
+      default:
+        // Opcodes without an effect: 0, 1, 10, 12 by their length, the
+        // unused pair and triple slots by 16.
+        pc += opcode >= kOpPairNone ? kPairSize : byLength(pc);
+        break;
+    }
+  }
+#undef VM_FAIL
+#undef VM_A
+#undef VM_B
+#undef VM_C
+}
+
+}  // namespace zrn

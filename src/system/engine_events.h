@@ -1,0 +1,106 @@
+#pragma once
+// Engine events and their handlers. Events are plain records built on the
+// sender's stack and broadcast through the engine object; a handler tests
+// an event's kind with IsKindOf.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/zrn/base_item.h"
+
+namespace zrn {
+
+class LogFile;
+
+class Event : public BaseItem {
+ public:
+  static const TypeInfo kTypeInfo;
+
+  bool IsKindOf(const TypeInfo* type) const override { return type == &kTypeInfo; }
+  const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
+  const char* GetClassName() const override { return "Event"; }
+};
+
+class EventHandler {
+ public:
+  virtual ~EventHandler() = default;
+  virtual int32_t OnEvent(const Event& event) = 0;
+};
+
+// One event class: its own type, and a kind of Event.
+#define VORN_ENGINE_EVENT_TYPE(ClassName)               \
+ public:                                                \
+  static const TypeInfo kTypeInfo;                      \
+  bool IsKindOf(const TypeInfo* type) const override {  \
+    return type == &kTypeInfo || Event::IsKindOf(type); \
+  }                                                     \
+  const TypeInfo* GetTypeInfo() const override {        \
+    return &kTypeInfo;                                  \
+  }                                                     \
+  const char* GetClassName() const override {           \
+    return #ClassName;                                  \
+  }
+
+class AfterRenderEvent final : public Event {
+  VORN_ENGINE_EVENT_TYPE(AfterRenderEvent)
+};
+
+class BeforeResetEvent final : public Event {
+  VORN_ENGINE_EVENT_TYPE(BeforeResetEvent)
+};
+
+class AfterResetEvent final : public Event {
+  VORN_ENGINE_EVENT_TYPE(AfterResetEvent)
+};
+
+class SetPausedEvent final : public Event {
+  VORN_ENGINE_EVENT_TYPE(SetPausedEvent)
+  explicit SetPausedEvent(bool isPaused) : paused(isPaused) {}
+  bool paused;
+};
+
+class ScriptLogEvent final : public Event {
+  VORN_ENGINE_EVENT_TYPE(ScriptLogEvent)
+  explicit ScriptLogEvent(std::string_view line) : text(line) {}
+  std::string_view text;
+};
+
+class CrashLogEvent final : public Event {
+  VORN_ENGINE_EVENT_TYPE(CrashLogEvent)
+  explicit CrashLogEvent(LogFile& log) : crashLog(log) {}
+  LogFile& crashLog;
+};
+
+class SignStatusEvent final : public Event {
+  VORN_ENGINE_EVENT_TYPE(SignStatusEvent)
+  explicit SignStatusEvent(std::string_view status) : text(status) {}
+  std::string_view text;
+};
+
+class ConsoleEvent final : public Event {
+  VORN_ENGINE_EVENT_TYPE(ConsoleEvent)
+  explicit ConsoleEvent(std::string_view commandLine) : line(commandLine) {}
+  std::string_view line;
+};
+
+class ReloadShadersEvent final : public Event {
+  VORN_ENGINE_EVENT_TYPE(ReloadShadersEvent)
+};
+
+class WindowsResizeEvent final : public Event {
+  VORN_ENGINE_EVENT_TYPE(WindowsResizeEvent)
+  WindowsResizeEvent(uint32_t newWidth, uint32_t newHeight, bool isWindowed)
+      : width(newWidth), height(newHeight), windowed(isWindowed) {}
+  uint32_t width;
+  uint32_t height;
+  bool windowed;
+};
+
+class StartScriptDebuggerEvent final : public Event {
+  VORN_ENGINE_EVENT_TYPE(StartScriptDebuggerEvent)
+};
+
+#undef VORN_ENGINE_EVENT_TYPE
+
+}  // namespace zrn

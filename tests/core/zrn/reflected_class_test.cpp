@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/zrn/generic_class.h"
+#include "core/zrn/module.h"
+
+namespace zrn {
+namespace {
+
+// ---- Default values by type code ---------------------------------------------
+
+struct DefaultCase {
+  int32_t type;
+  const char* text;
+  uint32_t size;  // 0: no default value
+  std::vector<float> floats;
+};
+
+class DefaultValues : public ::testing::TestWithParam<DefaultCase> {};
+
+TEST_P(DefaultValues, FollowTheTypeCode) {
+  const DefaultCase& c = GetParam();
+  GenericClass<BaseVariableDef> reflected("Test");
+  const int32_t index = reflected.AddVariable(
+      BaseVariableDef(c.type, "value", 0, c.text, "editbox", nullptr, nullptr, nullptr, 0));
+  const PropertyValue* const value = reflected.Variable(index)->DefaultValue();
+  if (c.size == 0) {
+    EXPECT_EQ(value, nullptr) << "type " << c.type;
+    return;
+  }
+  ASSERT_NE(value, nullptr) << "type " << c.type;
+  EXPECT_EQ(value->Bytes().size(), c.size) << "type " << c.type;
+  for (size_t i = 0; i < c.floats.size(); ++i)
+    EXPECT_FLOAT_EQ(value->Float(i), c.floats[i]) << "type " << c.type << " component " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DefaultValues,
+    ::testing::Values(
+        DefaultCase{kPropertyFloat, "2.5", 4, {2.5f}}, DefaultCase{kPropertyFloat, "", 4, {0.0f}},
+        DefaultCase{kPropertyVector2, "1 2 3", 8, {1, 2}},
+        DefaultCase{kPropertyVector3, "1 2", 12, {1, 2, 0}},
+        DefaultCase{kPropertyVector4, "4 3 2 1", 16, {4, 3, 2, 1}},
+        DefaultCase{kPropertyColor, "0.5", 16, {0.5f, 0, 0, 0}},
+        DefaultCase{
+            kPropertyMatrix44, "9 9 9", 64, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+        DefaultCase{kPropertyMatrix34, "", 48, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}},
+        DefaultCase{kPropertyInt, "", 4, {}}, DefaultCase{kPropertyTexture, "x", 0, {}},
+        DefaultCase{kPropertyHandle, "x", 8, {}}, DefaultCase{kPropertyPlain4, "x", 0, {}},
+        DefaultCase{kPropertyObject, "", 8, {}},
+        DefaultCase{kPropertyArray + kPropertyFloat, "1 2", 24, {}},
+        DefaultCase{kPropertyArray + kPropertyObject, "", 24, {}},
+        DefaultCase{kPropertyArray + kPropertyTexture, "", 0, {}},
+        DefaultCase{kPropertyArray + kPropertyPlain4, "", 0, {}},
+        DefaultCase{kPropertyArray + kPropertyResourceName, "", 0, {}},
+        DefaultCase{99, "1", 0, {}}));
+
+TEST(DefaultValues, BoolsIntsAndTexts) {
+  GenericClass<BaseVariableDef> reflected("Test");
+  const struct {
+    int32_t type;
+    const char* text;
+  } definitions[] = {{kPropertyBool, "TRUE"},   {kPropertyBool, "true"},
+                     {kPropertyBool, "1"},      {kPropertyInt, "-12"},
+                     {kPropertyInt, "abc"},     {kPropertyInt, "99999999999"},
+                     {kPropertyString, "hello"}};
+  for (const auto& d : definitions)
+    reflected.AddVariable(
+        BaseVariableDef(d.type, "", 0, d.text, "editbox", nullptr, nullptr, nullptr, 0));
+  EXPECT_FALSE(reflected.Variable(0)->DefaultValue()->Bool()) << "the comparison is exact";
+  EXPECT_TRUE(reflected.Variable(1)->DefaultValue()->Bool());
+  EXPECT_TRUE(reflected.Variable(2)->DefaultValue()->Bool());
+  EXPECT_EQ(reflected.Variable(3)->DefaultValue()->Int(), -12);
+  EXPECT_EQ(reflected.Variable(4)->DefaultValue()->Int(), 0);
+  EXPECT_EQ(reflected.Variable(5)->DefaultValue()->Int(), INT32_MAX) << "saturated, not wrapped";
+  EXPECT_EQ(reflected.Variable(6)->DefaultValue()->Text(), "hello");
+}
+
+// ---- Definitions in a class --------------------------------------------------
+
+TEST(ReflectedClassDefinitions, IndexCategoryNamesAndChoices) {
+  VariableCategories::ResetCurrentCategory();
+  GenericClass<BaseVariableDef> reflected("Test");
+  const PropertyChoice choices[] = {{"low", nullptr, 1}, {"high", "H", 2}, {"", nullptr, 3}};
+  EXPECT_EQ(reflected.AddVariable(BaseVariableDef(kPropertyInt, "level", 0, "1", "combobox",
+                                                  nullptr, "Level", choices, 0)),
+            0);
+  reflected.SetCategory("Look");
+  reflected.SetCategory("Feel");
+  EXPECT_EQ(reflected.AddVariable(BaseVariableDef(kPropertyFloat, "", 0, "2", "slider", "0 9 1",
+                                                  nullptr, nullptr, 0)),
+            1);
+  reflected.SetCategory("Look");
+  EXPECT_EQ(reflected.AddVariable(BaseVariableDef(
+                kPropertyInt, "mode", 0, "0", "combobox", nullptr, nullptr,
+                std::vector<std::pair<std::string, int32_t>>{{"PC", 0}, {"PS4", 3}}, 0)),
+            2);
+
+  const BaseVariableDef& level = *reflected.Variable(0);
+  EXPECT_EQ(level.Category(), 0);
+  ASSERT_EQ(level.Choices().size(), 2u) << "read up to the first unnamed choice";
+  EXPECT_STREQ(level.Choices()[1].name, "high");
+  EXPECT_STREQ(level.Choices()[1].second, "H");
+  EXPECT_EQ(reflected.Variable(1)->Category(), 1);
+  EXPECT_EQ(reflected.Variable(1)->Range(), "0 9 1");
+  EXPECT_EQ(reflected.Variable(1)->DefaultText() != nullptr, true);
+  EXPECT_EQ(reflected.Variable(2)->Category(), 0);
+  EXPECT_EQ(reflected.Variable(2)->Choices()[1].value, 3);
+  EXPECT_EQ(reflected.Categories(), (std::vector<std::string>{"Look", "Feel"}));
+
+  EXPECT_EQ(reflected.FindVariable("level"), 0);
+  EXPECT_EQ(reflected.FindVariable("mode"), 2);
+  EXPECT_EQ(reflected.FindVariable(""), -1) << "an unnamed definition is numbered, not found";
+  EXPECT_EQ(reflected.PropertyCount(), 3u);
+  VariableCategories::ResetCurrentCategory();
+}
+
+TEST(ReflectedClassDefinitions, MissingDefaultTextIsNoDefault) {
+  GenericClass<BaseVariableDef> reflected("Test");
+  reflected.AddVariable(BaseVariableDef(kPropertyArray + kPropertyObject, "list", 0, nullptr,
+                                        "object", nullptr, nullptr, nullptr, 0));
+  EXPECT_EQ(reflected.Variable(0)->DefaultText(), nullptr);
+  ASSERT_NE(reflected.Variable(0)->DefaultValue(), nullptr) << "an array starts empty";
+}
+
+// ---- Items, factories and modules --------------------------------------------
+
+class Widget : public Item {
+ public:
+  static const TypeInfo kTypeInfo;
+  bool IsKindOf(const TypeInfo* type) const override {
+    return type == &kTypeInfo || Item::IsKindOf(type);
+  }
+  const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
+  const char* GetClassName() const override { return "Widget"; }
+};
+const TypeInfo Widget::kTypeInfo{"Widget"};
+
+class Gadget : public Item {
+ public:
+  static const TypeInfo kTypeInfo;
+  const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
+};
+const TypeInfo Gadget::kTypeInfo{"Gadget"};
+
+// Makes Widgets but claims to be another class, to tell collections apart.
+class OtherWidgetFactory final : public ItemFactory {
+ public:
+  Item* Create() const override {
+    Item* const made = new Widget();
+    made->SetName("from the newer collection");
+    return made;
+  }
+  const char* GetClassName() const override { return "Widget"; }
+  const TypeInfo* GetTypeInfo() const override { return &Widget::kTypeInfo; }
+};
+
+TEST(ItemNames, SettingItsOwnNameChangesNothing) {
+  Item* const item = new Item("first");
+  item->SetName(item->Name());
+  EXPECT_EQ(item->Name(), "first");
+  item->SetName("second");
+  EXPECT_EQ(item->Name(), "second");
+  item->AddRef();
+  EXPECT_EQ(item->Release(), 1);
+  EXPECT_EQ(item->Release(), 0);
+}
+
+TEST(ClassFactories, CreateByNameAndTypeOncePerType) {
+  ClassFactoryCollection collection;
+  collection.AddFactory(FactoryT<Gadget>::Instance());
+  collection.AddFactory(FactoryT<Widget>::Instance());
+  collection.AddFactory(FactoryT<Widget>::Instance());
+  EXPECT_EQ(collection.FactoryCount(), 2u) << "a type already present is not added";
+
+  Item* const byName = collection.FindFactory("Widget");
+  ASSERT_NE(byName, nullptr);
+  EXPECT_TRUE(byName->IsKindOf(&Widget::kTypeInfo));
+  byName->Release();
+  EXPECT_EQ(collection.FindFactory("widget"), nullptr) << "case counts";
+  Item* const byType = collection.FindFactoryByType(&Gadget::kTypeInfo);
+  ASSERT_NE(byType, nullptr);
+  EXPECT_EQ(byType->GetTypeInfo(), &Gadget::kTypeInfo);
+  byType->Release();
+  EXPECT_EQ(collection.FindFactoryByType(&Item::kTypeInfo), nullptr);
+}
+
+TEST(ModuleFactories, LinkedCollectionsAnswerNewestFirstThenTheModule) {
+  Module* const module = new Module("factories");
+  module->AddFactory(FactoryT<Gadget>::Instance());
+  ClassFactoryCollection older;
+  older.AddFactory(FactoryT<Widget>::Instance());
+  const OtherWidgetFactory other;
+  ClassFactoryCollection newer;
+  newer.AddFactory(other);
+  module->LinkFactories(older);
+  module->LinkFactories(newer);
+
+  Item* const widget = module->CreateByName("Widget");
+  ASSERT_NE(widget, nullptr);
+  EXPECT_EQ(widget->Name(), "from the newer collection");
+  widget->Release();
+  Item* const gadget = module->CreateByType(&Gadget::kTypeInfo);
+  ASSERT_NE(gadget, nullptr) << "the module's own collection comes last";
+  gadget->Release();
+  EXPECT_EQ(module->CreateByName("Nothing"), nullptr);
+
+  GenericClass<BaseVariableDef> reflected("Project");
+  EXPECT_TRUE(module->RegisterClass(reflected));
+  EXPECT_FALSE(module->RegisterClass(reflected));
+  EXPECT_EQ(module->FindClass("Project"), &reflected);
+  EXPECT_EQ(module->FindClass("project"), nullptr);
+  EXPECT_TRUE(module->IsKindOf(&Item::kTypeInfo));
+  module->Release();
+}
+
+}  // namespace
+}  // namespace zrn

@@ -1,0 +1,328 @@
+#include "exprscript/game_state.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "exprscript/game_data_core.h"
+#include "exprscript/game_namespace.h"
+#include "exprscript/game_var_space.h"
+#include "tests/support/recording_frame_functions.h"
+
+namespace {
+
+using vorn::test::RecordingFrameFunctions;
+using vorn::test::Slot;
+
+GameValue CountArray(GameState*, const GameValue&) {
+  return GameValue(1.0f);
+}
+GameValue CountString(GameState*, const GameValue&) {
+  return GameValue(2.0f);
+}
+GameValue Plus(GameState*, const GameValue&, const GameValue&) {
+  return GameValue(3.0f);
+}
+GameValue True(GameState*) {
+  return GameValue(true);
+}
+GameValue False(GameState*) {
+  return GameValue(false);
+}
+
+// Registration.
+
+TEST(GameStateRegistrationTest, RowsUnderOneKeyBecomeOverloadsInOrder) {
+  static const UnaryOperatorInfo rows[] = {
+      UnaryOperatorInfo(GameScalar, "count", CountArray, GameArray, "array"),
+      UnaryOperatorInfo(GameScalar, "COUNT", CountString, GameString, "string"),
+  };
+  GameState state;
+  state.NewFunctions(rows, 2);
+  const GameFunctions* entry = state.FindFunction("count");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_STREQ(entry->name.CStr(), "count");
+  ASSERT_EQ(entry->overloads.Size(), 2);
+  EXPECT_EQ(entry->overloads[0], &rows[0]);
+  EXPECT_EQ(entry->overloads[1], &rows[1]);
+  // Command keys are looked up in lower case only.
+  EXPECT_EQ(state.FindFunction("COUNT"), nullptr);
+}
+
+TEST(GameStateRegistrationTest, FirstNularUnderAKeyWins) {
+  static const NularOperatorInfo first(GameBool, "true", True);
+  static const NularOperatorInfo second(GameBool, "TRUE", False);
+  GameState state;
+  state.NewNularOp(first);
+  state.NewNularOp(second);
+  EXPECT_EQ(state.FindNular("true"), &first);
+  EXPECT_EQ(state.Nulars().Size(), 1);
+}
+
+TEST(GameStateRegistrationTest, OperatorKeepsThePriorityOfItsFirstRow) {
+  static const BinaryOperatorInfo rows[] = {
+      BinaryOperatorInfo(GameScalar, "Max", 6, Plus, GameScalar, GameScalar, "a", "b"),
+      BinaryOperatorInfo(GameString, "max", 7, Plus, GameString, GameString, "a", "b"),
+  };
+  GameState state;
+  state.NewOperators(rows, 2);
+  const GameOperators* entry = state.FindOperator("max");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->priority, 6);
+  EXPECT_STREQ(entry->name.CStr(), "Max");
+  EXPECT_EQ(entry->overloads.Size(), 2);
+
+  // Compacting keeps every entry and row.
+  state.CompactTables();
+  entry = state.FindOperator("max");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->overloads.MaxSize(), 2);
+  EXPECT_EQ(entry->overloads[1], &rows[1]);
+}
+
+TEST(GameStateRegistrationTest, InitStartsAgainFromTheCoreLanguage) {
+  static const NularOperatorInfo extra(GameBool, "extraNular", True);
+  static const UnaryOperatorInfo function(GameScalar, "extraFunction", CountArray, GameArray,
+                                          "array");
+  static const GameTypeInfo extraType("EXTRA_TYPE", nullptr, "Extra", "Extra", "", "");
+  GameState state;
+  state.NewNularOp(extra);
+  state.NewFunction(function);
+  state.NewType(extraType);
+  ASSERT_NE(state.FindType("extra_type"), nullptr);
+  state.Init();
+  EXPECT_EQ(state.FindNular("extranular"), nullptr);
+  EXPECT_EQ(state.FindFunction("extrafunction"), nullptr);
+  EXPECT_EQ(state.FindType("EXTRA_TYPE"), nullptr);
+  EXPECT_EQ(state.TypeTable().Size(), kCoreTypeCount);
+  EXPECT_EQ(state.CoreTypeCount(), kCoreTypeCount);
+}
+
+TEST(GameStateRegistrationTest, CallStackItemKindsAreFoundByName) {
+  GameState state;
+  const CallStackItemFactory factory = [](CallStackItem*, GameVarSpace*) -> CallStackItem* {
+    return nullptr;
+  };
+  state.NewCallStackItemKind("sleep", factory);
+  EXPECT_EQ(state.FindCallStackItemKind("sleep"), factory);
+  EXPECT_EQ(state.FindCallStackItemKind("uisleep"), nullptr);
+}
+
+TEST(GameStateTypesTest, FindsTypesIgnoringCase) {
+  GameState state;
+  const GameTypeInfo* scalar = state.FindType("scalar");
+  ASSERT_NE(scalar, nullptr);
+  EXPECT_EQ(GameType(scalar), GameScalar);
+  EXPECT_EQ(state.FindTypeIndex(scalar), 2);
+  EXPECT_EQ(state.FindType("no such type"), nullptr);
+  static const GameTypeInfo unregistered("UNREGISTERED", nullptr, "", "", "", "");
+  EXPECT_EQ(state.FindTypeIndex(&unregistered), -1);
+}
+
+TEST(GameStateTypesTest, CreatesDefaultValuesAndReportsTypesWithout) {
+  RecordingFrameFunctions recorded;
+  GameState state;
+
+  const GameValue any = state.CreateValue(GameAny);
+  ASSERT_FALSE(any.IsNull());
+  EXPECT_TRUE(any.GetData()->IsNil());
+  EXPECT_TRUE(any.GetType().IsAny());
+
+  const GameValue scalar = state.CreateValue(GameScalar);
+  ASSERT_FALSE(scalar.IsNull());
+  EXPECT_EQ(scalar.GetType(), GameScalar);
+  EXPECT_EQ(scalar.GetScalar(), 0.0f);
+
+  EXPECT_TRUE(state.CreateValue(GameScalar | GameString).IsNull());
+  EXPECT_TRUE(recorded.Contains(Slot::ErrF, "Unknown data type"));
+
+  static const GameTypeInfo withoutCreate("NO_CREATE", nullptr, "", "", "", "");
+  state.NewType(withoutCreate);
+  recorded.Clear();
+  EXPECT_TRUE(state.CreateValue(GameType(&withoutCreate)).IsNull());
+  EXPECT_TRUE(recorded.Contains(Slot::ErrF, "Missing create function"));
+}
+
+// Contexts.
+
+TEST(GameStateContextTest, MismatchedHandleIsLoggedAndTheTopPopped) {
+  RecordingFrameFunctions recorded;
+  const ReportLinesWhileSilenced reported;
+  GameState state;
+  const uint32_t outer = state.BeginContext(nullptr);
+  const uint32_t inner = state.BeginContext(nullptr);
+  EXPECT_EQ(inner, outer + 1);
+  state.EndContext(outer);
+  EXPECT_TRUE(recorded.Contains(Slot::LstF, "Error: Mismatched Begin/EndContexts"));
+  EXPECT_EQ(state.ContextDepth(), 2);
+  EXPECT_EQ(state.CurrentContext().handle, outer);
+}
+
+TEST(GameStateContextTest, BottomContextCannotBeEnded) {
+  RecordingFrameFunctions recorded;
+  const ReportLinesWhileSilenced reported;
+  GameState state;
+  const uint32_t bottom = state.CurrentContext().handle;
+  state.EndContext(bottom);
+  EXPECT_EQ(state.ContextDepth(), 1);
+  EXPECT_EQ(state.CurrentContext().handle, bottom);
+#ifdef NDEBUG
+  EXPECT_TRUE(recorded.Contains(Slot::LstF, "GameState context stack underflow"));
+  EXPECT_TRUE(recorded.Texts(Slot::ErrorMessage).empty());
+#else
+  EXPECT_TRUE(recorded.Contains(Slot::ErrorMessage, "GameState context stack underflow"));
+#endif
+}
+
+TEST(GameStateContextTest, StackOverflowErrorLeavesTheStackAsItIs) {
+  GameState state;
+  const uint32_t handle = state.BeginContext(nullptr);
+  state.SetError(EvalStackOverflow);
+  state.EndContext(handle);
+  EXPECT_EQ(state.ContextDepth(), 2);
+  state.SetError(EvalOK);
+  state.EndContext(handle);
+  EXPECT_EQ(state.ContextDepth(), 1);
+}
+
+TEST(GameStateContextTest, DeepNestingPastTheInlineEntriesUnwindsToTheBottom) {
+  RecordingFrameFunctions recorded;
+  GameState state;
+  const uint32_t bottom = state.CurrentContext().handle;
+  GameVarSpace spaces[100];
+  uint32_t handles[100];
+  for (int i = 0; i < 100; ++i) {
+    handles[i] = state.BeginContext(&spaces[i]);
+    ASSERT_EQ(state.GetLocalVariables(), &spaces[i]);
+  }
+  EXPECT_EQ(state.ContextDepth(), 101);
+  for (int i = 99; i >= 0; --i) {
+    ASSERT_EQ(state.GetLocalVariables(), &spaces[i]);
+    state.EndContext(handles[i]);
+  }
+  EXPECT_EQ(state.ContextDepth(), 1);
+  EXPECT_EQ(state.CurrentContext().handle, bottom);
+  EXPECT_EQ(state.GetLocalVariables(), nullptr);
+  EXPECT_TRUE(recorded.Calls().empty());
+}
+
+TEST(GameStateContextTest, NewContextStartsWithoutError) {
+  GameState state;
+  state.SetError(EvalDivZero, "outer");
+  const uint32_t handle = state.BeginContext(nullptr);
+  EXPECT_EQ(state.GetLastErrorCode(), EvalOK);
+  EXPECT_FALSE(state.CurrentContext().checkOnly);
+  state.EndContext(handle);
+  EXPECT_EQ(state.GetLastErrorCode(), EvalDivZero);
+}
+
+// Errors.
+
+TEST(GameStateErrorTest, FirstErrorWinsExceptOkAndHandled) {
+  struct Step {
+    EvalError code;
+    const char* text;
+    EvalError expectedCode;
+    const char* expectedText;
+  };
+  const Step steps[] = {
+      {EvalDivZero, "first", EvalDivZero, "first"},
+      {EvalType, "second", EvalDivZero, "first"},
+      {EvalHandled, "handled", EvalHandled, ""},
+      {EvalVar, "after handled", EvalHandled, ""},
+      {EvalOK, "cleared", EvalOK, ""},
+      {EvalNum, "new", EvalNum, "new"},
+  };
+  GameState state;
+  for (const Step& step : steps) {
+    state.SetError(step.code, step.text);
+    EXPECT_EQ(state.GetLastErrorCode(), step.expectedCode) << step.text;
+    EXPECT_STREQ(state.GetLastErrorText().CStr(), step.expectedText) << step.text;
+  }
+}
+
+TEST(GameStateErrorTest, AccessErrorRecordsCode33) {
+  GameState state;
+  state.AccessError("secret");
+  EXPECT_EQ(state.GetLastErrorCode(), EvalAccess);
+  EXPECT_STREQ(state.GetLastErrorText().CStr(), "secret");
+}
+
+TEST(GameStateErrorTest, CodeNames) {
+  struct Case {
+    int32_t code;
+    const char* name;
+  };
+  const Case cases[] = {{0, "OK"},      {5, "BAD_VAR"}, {21, "NAMESPACE"}, {31, "STACK OVERFLOW"},
+                        {33, "ACCESS"}, {34, ""},       {-1, ""}};
+  for (const Case& c : cases) EXPECT_STREQ(EvalErrorName(c.code), c.name) << c.code;
+}
+
+TEST(GameStateTest, FixedAnswers) {
+  GameState state;
+  EXPECT_EQ(state.MaxWhileIterations(), 10000);
+  EXPECT_TRUE(state.UsesDefaultNamespace());
+  EXPECT_EQ(state.CurrentVM(), nullptr);
+  EXPECT_EQ(state.CurrentNamespace(), nullptr);
+}
+
+// Namespaces.
+
+TEST(GameStateNamespaceTest, NamedNamespacesAreListedAndFoundIgnoringCase) {
+  GameState state;
+  Ref<GameDataNamespace> mission = new GameDataNamespace(&state, "mission", true);
+  Ref<GameDataNamespace> unnamed = new GameDataNamespace(&state, "");
+  EXPECT_EQ(state.FindNamespace("MISSION"), mission.Get());
+  EXPECT_EQ(state.NamespaceCount(), 1);
+  EXPECT_EQ(state.FindNamespace("parsing"), nullptr);
+}
+
+TEST(GameStateNamespaceTest, DestroyedNamespaceLeavesTheList) {
+  GameState state;
+  Ref<GameDataNamespace> kept = new GameDataNamespace(&state, "profile");
+  Ref<GameDataNamespace> mission = new GameDataNamespace(&state, "mission");
+  mission = nullptr;
+  EXPECT_EQ(state.FindNamespace("mission"), nullptr);
+  EXPECT_EQ(state.FindNamespace("profile"), kept.Get());
+  EXPECT_EQ(state.NamespaceCount(), 1);
+}
+
+TEST(GameStateNamespaceTest, NamespaceMayOutliveItsInterpreter) {
+  Ref<GameDataNamespace> space;
+  {
+    GameState state;
+    space = new GameDataNamespace(&state, "mission");
+    state.SetCurrentNamespace(space.Get());
+  }
+  // Destroying it now must not reach the interpreter that is gone.
+  space = nullptr;
+}
+
+TEST(GameStateNamespaceTest, KeepAliveNamespaceHoldsAReferenceOfItsOwn) {
+  GameDataNamespace* space = new GameDataNamespace(nullptr, "kept", false, true);
+  EXPECT_EQ(space->RefCounter(), 1);
+  { Ref<GameDataNamespace> held = space; }
+  EXPECT_EQ(space->RefCounter(), 1);
+  space->Release();  // the test's own clean-up
+}
+
+TEST(GameStateNamespaceTest, DefaultNamespaceBelongsToTheGlobalInterpreter) {
+  GameDataNamespace& space = DefaultNamespace();
+  EXPECT_STREQ(space.GetName().CStr(), "default");
+  EXPECT_TRUE(space.Serializes());
+  EXPECT_EQ(GlobalGameState().FindNamespace("Default"), &space);
+}
+
+TEST(GameStateNamespaceTest, ResetRemovesEveryVariable) {
+  GameState state;
+  Ref<GameDataNamespace> space = new GameDataNamespace(&state, "mission");
+  for (int i = 0; i < 300; ++i)
+    space->VarSet(("v" + std::to_string(i)).c_str(), GameValue(1.0f), false);
+  space->Reset();
+  EXPECT_EQ(space->Variables().Size(), 0);
+  EXPECT_EQ(space->Variables().BucketCount(), 15);
+  GameValue value;
+  EXPECT_FALSE(space->VarGet("v1", value));
+}
+
+}  // namespace

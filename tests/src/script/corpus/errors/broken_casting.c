@@ -1,0 +1,5 @@
+// "Broken casting": a cast with nothing to cast.
+void F()
+{
+	(Shape) ;
+}

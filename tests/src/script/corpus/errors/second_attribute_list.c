@@ -1,0 +1,6 @@
+// A second attribute list while one is still pending.
+[First()]
+[Second()]
+class Marked
+{
+};

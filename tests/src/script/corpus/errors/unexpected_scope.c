@@ -1,0 +1,4 @@
+// "Unexpected scope": a brace at the top level.
+{
+	int a;
+}

@@ -1,0 +1,5 @@
+// "Unknown code": a lone name on its line.
+void F()
+{
+	Dangling
+}

@@ -1,0 +1,5 @@
+// Included by preprocessor.c.
+class Shared
+{
+	int m_Value;
+};

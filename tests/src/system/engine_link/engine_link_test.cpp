@@ -1,0 +1,180 @@
+#include "src/system/engine_link/engine_link.h"
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/addons/vorn_addon_manager.h"
+#include "core/diagnostics.h"
+#include "src/system/engine_start_up.h"
+#include "src/system/file_system.h"
+#include "src/system/game_project.h"
+#include "src/system/log_print.h"
+#include "src/system/thread_manager.h"
+#include "tests/support/recording_frame_functions.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using vorn::test::RecordingFrameFunctions;
+using vorn::test::Slot;
+using vorn::test::TempDir;
+
+constexpr size_t kBufferBytes = 0x800000;
+
+// A profile and a save folder, a link that mounts them, and the logs heard.
+class EngineStartUp : public ::testing::Test {
+ protected:
+  EngineStartUp() {
+    SetLogsSilenced(false);
+    std::filesystem::create_directories(Profile());
+    std::filesystem::create_directories(Saves());
+  }
+  ~EngineStartUp() override {
+    link_.Destroy();
+    SetLogsSilenced(silenced_);
+  }
+
+  std::filesystem::path Profile() const { return folder_.File("profile"); }
+  std::filesystem::path Saves() const { return folder_.File("saves"); }
+  std::string ProfileLog(const char* name) const { return TempDir::Read(Profile() / name); }
+  bool Start(const std::string& commandLine) {
+    return link_.Create("Marrowin game engine", commandLine, kBufferBytes);
+  }
+
+  const bool silenced_ = LogsSilenced();
+  TempDir folder_;
+  RecordingFrameFunctions report_;
+  ServerEngineLink link_{Profile().string(), Saves().string()};
+};
+
+TEST_F(EngineStartUp, StartsHeadlessWithItsMountsLogsAndJobManagers) {
+  ASSERT_TRUE(Start("-cfg=" + folder_.File("absent.xml").string()));
+  ASSERT_TRUE(link_.Exists());
+  zrn::Engine& engine = *zrn::GetEngine();
+  EXPECT_EQ(engine.GetWindow(), nullptr);
+  EXPECT_EQ(engine.GetMonitorIndex(), 0);
+  EXPECT_EQ(engine.GetWindowState(), 0) << "no update yet";
+  EXPECT_EQ(engine.Desktop().width, 1280u);
+  EXPECT_EQ(engine.Video().width, 1280) << "no settings: the desktop size";
+  EXPECT_FALSE(zrn::TheEngineSwitches().graphicsEnabled);
+
+  zrn::FileSystem& fileSystem = *engine.GetFileSystemModule();
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < fileSystem.GetFileSystemCount(); ++i)
+    names.push_back(fileSystem.GetFileSystemName(i));
+  EXPECT_EQ(names, (std::vector<std::string>{"CurrentDir", "profile", "saves", ""}))
+      << "no project mounts without a container reader";
+  std::string resolved;
+  ASSERT_TRUE(fileSystem.ResolvePath("$profile:x.txt", resolved, false));
+  EXPECT_EQ(std::filesystem::path(resolved), Profile() / "x.txt");
+
+  // The missing settings file is reported in the profile folder's error log.
+  EXPECT_NE(ProfileLog("error.log").find("Marrowin setting file load failed"), std::string::npos);
+  zrn::LogPrint(zrn::kLogWarning, zrn::kLogChannelEngine, "a warning of the test");
+  zrn::LogPrint(zrn::kLogInformation, zrn::kLogChannelScript, "a script line of the test");
+  EXPECT_NE(ProfileLog("error.log").find("a warning of the test"), std::string::npos);
+  EXPECT_NE(ProfileLog("script.log").find("a script line of the test"), std::string::npos);
+  EXPECT_TRUE(report_.Contains(Slot::LstF, "the container reader is not present"));
+
+  zrn::Module* const addons = engine.FindModule(zrn::AddonManager::kTypeInfo);
+  ASSERT_NE(addons, nullptr);
+  EXPECT_NE(dynamic_cast<VornAddonManager*>(addons), nullptr) << "the game's own was swapped in";
+  EXPECT_EQ(static_cast<zrn::AddonManager*>(addons)->Value(), 2000);
+
+  struct Job final : zrn::CThreadJob {
+    int32_t Run(int32_t) override { return 5; }
+  };
+  zrn::CThreadManager* const managers[] = {engine.JobManager(0), engine.JobManager(1)};
+  for (zrn::CThreadManager* manager : managers) {
+    zrn::JobTicket ticket = manager->Enqueue(std::make_unique<Job>());
+    EXPECT_EQ(ticket.Wait(), 5);
+  }
+
+  engine.Done();
+  for (zrn::CThreadManager* manager : managers) EXPECT_TRUE(manager->HasThreadEnded());
+  EXPECT_EQ(engine.GetWindowState(), 2) << "no window: 2 at shutdown";
+  EXPECT_EQ(zrn::GetEngineFileSystem(), nullptr) << "the file system went with its module";
+  link_.Destroy();
+  EXPECT_FALSE(link_.Exists());
+}
+
+TEST_F(EngineStartUp, OurSettingsFileIsReadAndWrittenBack) {
+  const std::filesystem::path settings =
+      folder_.Write("VornSetting.xml",
+                    "<?xml version=\"1.0\" ?>\n<config version=\"1.0\">"
+                    "<video screenwidth=\"800\" screenheight=\"600\" windowmode=\"1\" "
+                    "gamma=\"250\"/></config>\n");
+  ASSERT_TRUE(Start("-cfg=" + settings.string()));
+  zrn::Engine& engine = *zrn::GetEngine();
+  EXPECT_EQ(engine.Video().width, 800);
+  EXPECT_EQ(engine.Video().windowMode, 1);
+  EXPECT_EQ(engine.Video().gamma, 100);
+  EXPECT_EQ(engine.SettingsPath(), settings.string());
+  engine.VideoElement().SetAttribute("posX", 42);
+  engine.ApplySettings();
+  link_.Destroy();
+  EXPECT_NE(TempDir::Read(settings).find("posX=\"42\""), std::string::npos)
+      << "changed settings are saved at shutdown";
+}
+
+TEST_F(EngineStartUp, AFileOfAnotherFormatIsNeitherDeletedNorWritten) {
+  const std::string older = "class CfgOlder { value = 1; };\n";
+  const std::filesystem::path named = folder_.Write("server.cfg", older);
+  ASSERT_TRUE(Start("-cfg=" + named.string()));
+  zrn::Engine& engine = *zrn::GetEngine();
+  EXPECT_TRUE(engine.SettingsPath().empty());
+  engine.ApplySettings();  // settings changed: shutdown would save them
+  link_.Destroy();
+  EXPECT_EQ(TempDir::Read(named), older);
+  EXPECT_NE(ProfileLog("error.log").find("is kept as it is"), std::string::npos);
+}
+
+TEST_F(EngineStartUp, SavingNeverWritesOverAFileThatIsNotOurs) {
+  const std::filesystem::path named = folder_.Write(
+      "settings.xml", "<?xml version=\"1.0\" ?>\n<config version=\"1.0\"></config>\n");
+  ASSERT_TRUE(Start("-cfg=" + named.string()));
+  // Another program replaces the file while the engine runs.
+  const std::string replaced = "<other/>\n";
+  folder_.Write("settings.xml", replaced);
+  zrn::GetEngine()->ApplySettings();
+  link_.Destroy();
+  EXPECT_EQ(TempDir::Read(named), replaced);
+}
+
+TEST(EngineSettingsText, OnlyWholeDocumentsWithOurRootAreOurs) {
+  const struct {
+    std::string text;
+    bool ours;
+  } cases[] = {{"<config version=\"1.0\"/>", true},
+               {"<?xml version=\"1.0\" ?><config version=\"2\"><video/></config>", true},
+               {"<config/>", false},
+               {"<settings version=\"1.0\"/>", false},
+               {"class CfgOlder {};", false},
+               {"", false},
+               {"<config version=\"1.0\" \xC3", false},  // a cut UTF-8 sequence
+               {"<config version=\"1.0\"><n\xFF\xFF=\"1\"/></config>", false}};
+  for (const auto& c : cases) EXPECT_EQ(zrn::IsEngineSettingsText(c.text), c.ours) << c.text;
+}
+
+// Refuses every project file, as a reader that is present would when the
+// file cannot be read.
+class AbsentProjectReader final : public zrn::ContainerTextReader {
+ public:
+  AbsentProjectReader() { zrn::SetContainerTextReader(this); }
+  ~AbsentProjectReader() override { zrn::SetContainerTextReader(nullptr); }
+  bool ParseText(zrn::ContainerSerializeInputAdapter&, zrn::CInputStream&) override { return true; }
+};
+
+TEST_F(EngineStartUp, WithAReaderAMissingProjectFailsTheStart) {
+  const AbsentProjectReader reader;
+  EXPECT_FALSE(Start("-cfg=" + folder_.File("absent.xml").string()));
+  EXPECT_TRUE(report_.Contains(Slot::LstF, "Can't find game project file \"Vorn.gproj\""));
+  EXPECT_TRUE(report_.Contains(Slot::LstF, "Cannot find game project settings!"));
+  EXPECT_TRUE(report_.Contains(Slot::LstF, "Failed to create Marrowin engine"));
+}
+
+}  // namespace

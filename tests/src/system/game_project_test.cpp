@@ -1,0 +1,219 @@
+#include "src/system/game_project.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/diagnostics.h"
+#include "src/system/file_system_posix.h"
+#include "src/system/streams.h"
+#include "tests/support/recording_frame_functions.h"
+#include "tests/support/temp_dir.h"
+
+namespace zrn {
+namespace {
+
+using vorn::test::RecordingFrameFunctions;
+using vorn::test::Slot;
+using vorn::test::TempDir;
+
+// What a project file holds, as the reader would hand it over.
+struct FakeEntry {
+  const char* name;
+  const char* directory;
+};
+struct FakeConfiguration {
+  const char* name;
+  bool hasFileSystem;
+  std::vector<FakeEntry> entries;
+};
+struct FakeProject {
+  bool hasProjectObject = true;
+  std::vector<FakeConfiguration> configurations;
+};
+
+// Builds the objects of a project through the loader, as the container
+// reader does, whatever the stream holds.
+class FakeContainerReader final : public ContainerTextReader {
+ public:
+  explicit FakeContainerReader(FakeProject project) : project_(std::move(project)) {
+    SetContainerTextReader(this);
+  }
+  ~FakeContainerReader() override { SetContainerTextReader(nullptr); }
+
+  bool ParseText(ContainerSerializeInputAdapter& loader, CInputStream& stream) override {
+    ++parses;
+    const GameProjectIndexes& index = GameProjectPropertyIndexes();
+    EXPECT_EQ(loader.CreateObject(0, nullptr, "NoSuchClass", nullptr), nullptr);
+    if (!project_.hasProjectObject) return true;
+    ProjectObject* const project = loader.CreateObject(0, nullptr, "GameProjectClass", nullptr);
+    for (const FakeConfiguration& fake : project_.configurations) {
+      ProjectObject* const configuration =
+          loader.CreateObject(1, fake.name, "GameProjectConfigClass", nullptr);
+      EXPECT_TRUE(configuration->IsKindOf(&GameProjectConfigData::kTypeInfo));
+      for (const FakeEntry& entry : fake.entries) {
+        ProjectObject* const path = loader.CreateObject(2, nullptr, "FileSystemPathClass", nullptr);
+        if (entry.name != nullptr) path->SetString(index.pathName, entry.name);
+        path->SetString(index.pathDirectory, entry.directory);
+        configuration->AddObject(index.fileSystem, path);
+      }
+      if (fake.hasFileSystem && fake.entries.empty())
+        configuration->AddObject(index.fileSystem, nullptr);
+      project->AddObject(index.configurations, configuration);
+    }
+    project->Release();  // the reader's reference; the manager keeps its own
+    return true;
+  }
+
+  int parses = 0;
+
+ private:
+  FakeProject project_;
+};
+
+// Records every mount asked for; paths containing "refused" are refused.
+class RecordingMounts final : public IFileSystemPosix {
+ public:
+  RecordingMounts() : IFileSystemPosix(false, 4) {}
+  struct Mount {
+    std::string path;
+    std::string name;
+    int32_t order;
+    uint32_t flags;
+  };
+  bool AddPath(const char* path, uint32_t flags, const char* name, int32_t order,
+               uintptr_t) override {
+    mounts.push_back(Mount{path, name != nullptr ? name : "(null)", order, flags});
+    return std::string(path).find("refused") == std::string::npos;
+  }
+  std::vector<Mount> mounts;
+};
+
+class GameProjectTest : public ::testing::Test {
+ protected:
+  GameProjectTest() {
+    SetLogsSilenced(false);
+    SetEngineFileSystem(&fileSystem_);
+    manager_.SetFileSystem(&fileSystem_);
+  }
+  ~GameProjectTest() override {
+    SetEngineFileSystem(nullptr);
+    SetLogsSilenced(silenced_);
+  }
+
+  // A project file on disk (the reader ignores its contents).
+  std::string ProjectFile(const std::string& relative = "Vorn.gproj") {
+    return folder_.Write(relative, "// project\n").string();
+  }
+
+  const bool silenced_ = LogsSilenced();
+  TempDir folder_;
+  RecordingMounts fileSystem_;
+  GameProjectManager manager_;
+  RecordingFrameFunctions report_;
+};
+
+TEST_F(GameProjectTest, DefinesItsFourClasses) {
+  EXPECT_EQ(GetGameProjectManager(), &manager_);
+  const ReflectedClass* const config = manager_.FindClass("GameProjectConfigClass");
+  ASSERT_NE(config, nullptr);
+  const BaseVariableDef* const maxCompression =
+      config->Variable(GameProjectPropertyIndexes().maxCompression);
+  EXPECT_EQ(maxCompression->Name(), "maxCompression");
+  EXPECT_EQ(maxCompression->DefaultValue()->Int(), 9);
+  EXPECT_EQ(maxCompression->Range(), "0 9 1");
+  const BaseVariableDef* const hardware =
+      config->Variable(GameProjectPropertyIndexes().platformHardware);
+  ASSERT_EQ(hardware->Choices().size(), 4u);
+  EXPECT_STREQ(hardware->Choices()[2].name, "XBOX_ONE");
+  const ReflectedClass* const project = manager_.FindClass("GameProjectClass");
+  EXPECT_EQ(project->Variable(GameProjectPropertyIndexes().title)->DefaultValue()->Text(),
+            "Marrowin Based Game");
+  for (const char* name : {"FileSystemPathClass", "ScriptModulePathClass"})
+    EXPECT_NE(manager_.FindClass(name), nullptr) << name;
+}
+
+TEST_F(GameProjectTest, ConfigurationPcMountsItsPathsFromMinus500) {
+  FakeContainerReader reader(
+      {true,
+       {{"XBOX", true, {{"x", "xbox"}}},
+        {"pc", true, {{"data", "data"}, {"refused", "refused"}, {nullptr, "more"}}}}});
+  ProjectFile("game/Vorn.gproj");
+  const std::string file = folder_.Path().string() + "/game\\Vorn.gproj";
+  ASSERT_TRUE(manager_.Load(file.c_str()));
+  ASSERT_EQ(fileSystem_.mounts.size(), 3u);
+  // The folder of a backslashed path gets forward slashes and one slash.
+  const std::string prefix = folder_.Path().string() + "/game/";
+  EXPECT_EQ(fileSystem_.mounts[0].path, prefix + "data");
+  EXPECT_EQ(fileSystem_.mounts[0].name, "data");
+  EXPECT_EQ(fileSystem_.mounts[0].flags, 1u);
+  EXPECT_EQ(fileSystem_.mounts[0].order, -500);
+  EXPECT_EQ(fileSystem_.mounts[1].order, -499) << "a refused mount still counts";
+  EXPECT_EQ(fileSystem_.mounts[2].order, -498);
+  EXPECT_EQ(fileSystem_.mounts[2].name, "(null)");
+  EXPECT_TRUE(
+      report_.Contains(Slot::LstF, "Can't add filesystem directory \"" + prefix + "refused\""));
+  EXPECT_EQ(manager_.Project()->CurrentConfiguration()->Name(), "pc");
+}
+
+TEST_F(GameProjectTest, ALaterConfigurationFallsBackToTheFirst) {
+  FakeContainerReader reader({true, {{"base", true, {{"a", "a"}}}, {"PC", false, {}}}});
+  ASSERT_TRUE(manager_.Load(ProjectFile().c_str()));
+  ASSERT_EQ(fileSystem_.mounts.size(), 1u);
+  const GameProjectData& project = *manager_.Project();
+  EXPECT_EQ(project.CurrentConfiguration()->Fallback(), project.FirstConfiguration());
+  EXPECT_EQ(project.FindConfiguration("BASE"), project.FirstConfiguration());
+  EXPECT_EQ(project.FindConfiguration("nothing"), nullptr);
+}
+
+TEST(GameProjectPaths, DirectoriesFollowTheProjectFilesFolder) {
+  const struct {
+    const char* project;
+    const char* directory;
+    const char* expected;
+  } cases[] = {{"Vorn.gproj", "data", "data"},
+               {"Vorn.gproj", "/abs/data", "/abs/data"},
+               {"game\\sub\\Vorn.gproj", "data", "game/sub/data"},
+               {"/p/Vorn.gproj", "x", "/p/x"},
+               {"/p/Vorn.gproj", "", "/p/"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(GameProjectDirectoryPath(c.project, c.directory), c.expected) << c.project;
+}
+
+TEST_F(GameProjectTest, WithoutPcNothingIsMountedAndAWarningSaysSo) {
+  FakeContainerReader reader({true, {{"XBOX", true, {{"x", "xbox"}}}}});
+  ASSERT_TRUE(manager_.Load(ProjectFile().c_str()));
+  EXPECT_TRUE(fileSystem_.mounts.empty());
+  EXPECT_EQ(manager_.Project()->CurrentConfiguration(), nullptr);
+  EXPECT_TRUE(report_.Contains(Slot::LstF, "has no configuration \"PC\""));
+}
+
+TEST_F(GameProjectTest, OverlongPathsAreRefusedNotCut) {
+  const std::string longName(GameProjectManager::kMaxPathLength, 'd');
+  FakeContainerReader reader({true, {{"PC", true, {{"long", longName.c_str()}, {"ok", "ok"}}}}});
+  ASSERT_TRUE(manager_.Load(ProjectFile().c_str()));
+  ASSERT_EQ(fileSystem_.mounts.size(), 1u) << "the long path never reaches the file system";
+  EXPECT_EQ(fileSystem_.mounts[0].order, -499);
+  EXPECT_TRUE(report_.Contains(Slot::LstF, "longer than 259 characters"));
+}
+
+TEST_F(GameProjectTest, MissingFileOrMissingProjectObjectLoadsNothing) {
+  FakeContainerReader reader({false, {}});
+  EXPECT_FALSE(manager_.Load(folder_.File("absent.gproj").string().c_str()));
+  EXPECT_EQ(reader.parses, 0);
+  EXPECT_TRUE(report_.Contains(Slot::LstF, "Can't find game project file"));
+  EXPECT_FALSE(manager_.Load(ProjectFile().c_str()));
+  EXPECT_EQ(reader.parses, 1);
+  EXPECT_EQ(manager_.Project(), nullptr);
+}
+
+TEST_F(GameProjectTest, WithoutAReaderTheLoadSaysSoAndMountsNothing) {
+  ASSERT_EQ(GetContainerTextReader(), nullptr);
+  EXPECT_FALSE(manager_.Load(ProjectFile().c_str()));
+  EXPECT_TRUE(fileSystem_.mounts.empty());
+  EXPECT_TRUE(report_.Contains(Slot::LstF, "the container reader is not present"));
+}
+
+}  // namespace
+}  // namespace zrn

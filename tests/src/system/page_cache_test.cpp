@@ -266,6 +266,24 @@ TEST_F(PageCacheTest, APageGivenBackIsTheNextOneHandedOut) {
   opened->Close();
 }
 
+// Loading a whole file once gains nothing from the pages: one disk read
+// straight into the caller's buffer, and the pool stays as it was.
+TEST_F(PageCacheTest, LoadingAWholeFileReadsItOnceWithoutPages) {
+  const std::string bytes = Pattern(200000);
+  const std::string path = Write("big.bin", bytes);
+  observer_.Take();
+  void* buffer = nullptr;
+  uint32_t size = 0;
+  ASSERT_TRUE(fileSystem_.LoadFile(path.c_str(), &buffer, &size, true));
+  ASSERT_EQ(size, bytes.size());
+  EXPECT_EQ(std::string(static_cast<const char*>(buffer), size), bytes);
+  EXPECT_EQ(static_cast<const char*>(buffer)[size], '\0');
+  fileSystem_.FreeFileBuffer(buffer);
+  EXPECT_EQ(observer_.Take(), (std::vector<PageRead>{{"big.bin", 0, 200000}}));
+  std::lock_guard<std::mutex> lock(fileSystem_.Pages().Lock());
+  EXPECT_EQ(fileSystem_.Pages().FreePages(), 16u);
+}
+
 class TwoPagePoolTest : public PageCacheTest {
  protected:
   TwoPagePoolTest() : PageCacheTest(2) {}

@@ -18,8 +18,40 @@
 
 namespace zrn {
 
+class CParser;
 class IStaticBuffer;
 class TemplatedClass;
+struct NativeSignature;
+
+// Asked by VMError with (report text, 0). Answers: 0 break into the debugger,
+// 1 stop with a fatal report, 2 go on and silence later errors, any other
+// value go on.
+class ScriptErrorHandler {
+ public:
+  virtual ~ScriptErrorHandler() = default;
+  virtual int32_t OnScriptError(const char* text, int32_t reserved) = 0;
+};
+
+// The debugger connection; present only when the debugger is switched on.
+class ScriptDebuggerLink {
+ public:
+  virtual ~ScriptDebuggerLink() = default;
+  // Blocks until the debugger lets the script go on.
+  virtual void BreakAt(const void* instruction, void* thisValue) = 0;
+};
+
+// Line tables of a compiled module.
+class ScriptDebugInfo {
+ public:
+  virtual ~ScriptDebugInfo() = default;
+  // Source file and line of the instruction at address; false when unknown.
+  virtual bool Position(const void* instruction, const char*& file, int32_t& line) const = 0;
+};
+
+// Called for a trampoline generated from a handler's own signature: the
+// object (methods), the addresses of the passed arguments in order, and the
+// function's result record.
+using NativeTrampoline = void (*)(Instance* object, void* const* arguments, Variable* result);
 
 class ScriptModule : public Instance {
  public:
@@ -60,7 +92,27 @@ class ScriptModule : public Instance {
   // Index of the new call site, -1 once the module has 8,192.
   int32_t AddCallSite(const CallSiteRecord& site);
   // Line tables of the module; null when compiled without them.
-  const void* DebugInfo() const { return debugInfo_; }
+  const ScriptDebugInfo* DebugInfo() const { return debugInfo_; }
+  void SetDebugInfo(const ScriptDebugInfo* info) { debugInfo_ = info; }
+
+  // Appends a global function and indexes its name; its index.
+  int32_t AddGlobalFunction(FunctionRecord* function);
+  // The global function of that name here or in a parent module.
+  FunctionRecord* FindFunction(std::string_view name) const;
+  // Whether this module and its parents hold no referenced function without
+  // code; reports each such function through reporter when given.
+  bool CheckLinks(CParser* reporter) const;
+
+  // Binds a generated trampoline to the global function of that name when
+  // the handler's signature fits the declaration; null otherwise (a missing
+  // function is reported through VMError, a mismatch logged).
+  FunctionRecord* RegisterNative(const char* name, NativeTrampoline trampoline,
+                                 const NativeSignature& signature);
+  // As RegisterNative for a method of cls or its bases; a missing method is
+  // created when allowed, else reported. A method that is not native is
+  // refused without a message.
+  FunctionRecord* RegisterNativeMethod(Class& cls, const char* name, NativeTrampoline trampoline,
+                                       const NativeSignature& signature, bool create = true);
 
   // Runs function number (counting from 1) of cls, or of the module when cls
   // is null, on thread; the instance is read from instanceLocation.
@@ -85,7 +137,7 @@ class ScriptModule : public Instance {
   NameIndexMap typeMap_;
   OperandTable operands_;
   std::vector<CallSiteRecord> callSites_;
-  const void* debugInfo_ = nullptr;
+  const ScriptDebugInfo* debugInfo_ = nullptr;
 };
 
 struct Interpreter;
@@ -201,12 +253,38 @@ class ScriptContext : public ScriptModule {
   void DropThreadsOf(ScriptModule& module);
 
   // Errors raised by running scripts: sets the error flag, which stops the
-  // interpreter after the current instruction, and records the text.
+  // interpreter after the current instruction, records the message and asks
+  // the error handler with the message and the stack trace.
   void VMError(const char* message);
   bool ErrorFlag() const { return errorFlag_ != 0; }
   void ClearErrorFlag() { errorFlag_ = 0; }
   const char* LastError() const { return lastError_.c_str(); }
+  // Errors the handler let go on.
   uint32_t ErrorCount() const { return errorCount_; }
+  bool ErrorsSilenced() const { return errorsSilenced_ != 0; }
+  void SetErrorHandler(ScriptErrorHandler* handler) { errorHandler_ = handler; }
+  void SetDebuggerLink(ScriptDebuggerLink* link) { debuggerLink_ = link; }
+  // Receives the fatal report (caption, text); the default writes the crash
+  // log and reports the error.
+  using FatalReporter = void (*)(const char* caption, const char* text);
+  void SetFatalReporter(FatalReporter reporter) { fatalReporter_ = reporter; }
+  // Writes the current thread's stack trace into buffer, cut to size - 1
+  // characters; its length.
+  uint32_t GetStackTrace(char* buffer, uint32_t size) const;
+  // Appends a description of instance to text for the stack trace; false
+  // when there is none.
+  virtual bool DescribeInstance(Instance& instance, std::string& text);
+
+  // Native calls of the machine (ncall, ncalli).
+  void CallNativeFunction(ScriptModule& module, const CallSiteRecord& site,
+                          const uint16_t* operands);
+  void CallNativeMethod(ScriptModule& module, uint32_t index, void* instanceValue,
+                        const uint16_t* operands, bool managed);
+  // Calls a bound handler with argument addresses (one per parameter).
+  void CallNativeDirect(FunctionRecord& function, Instance* object, void* const* arguments);
+  // The record describing argument n of the native being executed; null
+  // when there is none.
+  const Variable* GetNativeArgType(uint32_t n);
 
   // The interpreter.
   // Runs thread from frame until the depth falls back to baseDepth, the
@@ -351,6 +429,9 @@ class ScriptContext : public ScriptModule {
   uint32_t calls_ = 0;
   uint32_t processedThreads_ = 0;
   std::string lastError_;
+  ScriptErrorHandler* errorHandler_ = nullptr;
+  ScriptDebuggerLink* debuggerLink_ = nullptr;
+  FatalReporter fatalReporter_ = nullptr;
   NativeCallHook nativeCall_ = nullptr;
   const uint16_t* nativeOperands_ = nullptr;
   uint32_t timeLimitMs_ = kDefaultScriptTimeLimitMs;

@@ -70,6 +70,9 @@ enum FunctionFlags : uint32_t {
   kFuncScript = 0x10,
   kFuncNative = 0x20,
   kFuncInternal = 0x40,
+  kFuncReferenced = 0x200,
+  kFuncBindable = 0x400,  // a method record made for a native binding
+  kFuncCodeFinished = 0x800,
   kFuncPlainParams = 0x100000,
   kFuncNoLocalStorage = 0x200000,
   kFuncReleaseLocals = 0x400000,

@@ -95,6 +95,53 @@ class ScriptModule : public Instance {
   const ScriptDebugInfo* DebugInfo() const { return debugInfo_; }
   void SetDebugInfo(const ScriptDebugInfo* info) { debugInfo_ = info; }
 
+  // Registry of declarations made from native code and by the compiler.
+  // A type of this module only (no parent).
+  VarType* OwnedType(std::string_view name) const;
+  // Appends a type at the end of the type table (its type word takes the
+  // index) with its type constant: for a class, the constant that stands
+  // for it in expressions, else null.
+  void RegisterType(VarType* type);
+  Variable* TypeConstant(uint16_t index) const {
+    return index < typeConstants_.size() ? typeConstants_[index] : nullptr;
+  }
+  // The class of that name owned here, else a new one (null when the name is
+  // taken by another kind of type).
+  Class* DeclareClass(const char* name, uint32_t flags);
+  // The plain type of that name owned here, else a new one.
+  VarType* DeclareBuiltinType(const char* name, uint16_t kind, uint32_t valueSize);
+  // False, changing nothing, when this module owns a type of that name.
+  bool RegisterClass(Class* cls, uint32_t flags);
+  // Null when any module of the chain has a type of that name.
+  TypedefType* DeclareTypedef(const char* name);
+  // A global variable of this module from native code; the address of its
+  // value, the existing one's for a name the chain already has, null past
+  // 131,072 bytes.
+  void* RegisterEnumValue(const char* name, VarType* type, uint32_t flags, uint32_t count);
+  // The type of that name in the chain (children too when asked), followed
+  // through typedefs; with classOnly a typedef counts only when it ends in
+  // a class.
+  std::pair<VarType*, uint32_t> LookupName(std::string_view name, bool children,
+                                           bool classOnly) const;
+  Class* FindClass(std::string_view name, bool children) const;
+  // Index in this module's global function table, -1 when absent.
+  int32_t FindFunctionIndex(std::string_view name) const;
+  // The global variable of that name here or in a parent.
+  Variable* FindGlobalInChain(std::string_view name) const;
+  // Whether cls is in the type table of this module or a parent.
+  bool OwnsClass(const Class* cls) const;
+  void AddModuleGlobal(Variable* variable);
+
+  // The constant pool: one shared constant per distinct literal value.
+  // mark is the pool's fill level taken before constant was made; a
+  // duplicate gives that memory back and yields the existing constant.
+  Variable* InternConstant(Variable* constant, uint32_t mark);
+  Variable* IntConstant(int32_t value);
+  // A constant for a number (tokenKind 2) or string (4) literal converted
+  // to target; null when the text does not parse.
+  Variable* ConstantFromToken(VarType* target, const char* text, int32_t tokenKind, bool presets);
+  uint32_t ConstantPoolSize() const { return static_cast<uint32_t>(constantSlots_.size()); }
+
   // Appends a global function and indexes its name; its index.
   int32_t AddGlobalFunction(FunctionRecord* function);
   // The global function of that name here or in a parent module.
@@ -138,6 +185,16 @@ class ScriptModule : public Instance {
   OperandTable operands_;
   std::vector<CallSiteRecord> callSites_;
   const ScriptDebugInfo* debugInfo_ = nullptr;
+  std::vector<Variable*> typeConstants_;
+  struct ConstantSlot {
+    uint32_t state = 0;  // 0 empty, 1 used, 2 deleted
+    Variable* constant = nullptr;
+  };
+  std::vector<ConstantSlot> constantSlots_;
+  uint32_t constantsUsed_ = 0;
+  uint32_t constantsDeleted_ = 0;
+  int32_t FindConstantSlot(const Variable& constant) const;
+  void RehashConstants();
 };
 
 struct Interpreter;
@@ -148,6 +205,7 @@ class ScriptContext : public ScriptModule {
   static constexpr int kStringClasses = 16;
 
   explicit ScriptContext(std::unique_ptr<IStaticBuffer> pool);
+  using ScriptModule::DeclareClass;
   ~ScriptContext() override;
 
   // The context of the process; null when none lives.
@@ -163,8 +221,13 @@ class ScriptContext : public ScriptModule {
   virtual void Free(void* block);
   int64_t ScriptBytes() const { return scriptBytes_; }
 
+  // Puts a native descriptor in the place of the class the compiler built:
+  // member tables move over, derived script classes get fresh descriptors
+  // on it and call sites follow. False, changing nothing, across modules.
+  bool ReplaceClass(Class* scriptClass, Class* descriptor, uint32_t flags);
+  void RebaseDerivedClasses(ScriptModule& module, Class* oldClass, Class* newClass);
+
   // Declarations needed by the built-in types.
-  VarType* DeclareBuiltinType(const char* name, uint16_t kind, uint32_t valueSize);
   Class* DeclareClass(const char* name, Class* base, uint32_t flags, uint32_t nativeSize);
   TemplatedClass* DeclareTemplate(const char* name, uint32_t flags, uint32_t nativeSize);
 
@@ -240,6 +303,8 @@ class ScriptContext : public ScriptModule {
   Variable* This() const { return this_; }
   Variable* Super() const { return super_; }
   Variable* Constant(int n) const { return intConstants_[n]; }
+  Variable* FloatZeroConstant() const { return floatZero_; }
+  Variable* EmptyConstant() const { return emptyConstant_; }
   size_t ModuleCount() const { return modules_.size(); }
   bool HasModule(const ScriptModule* module) const;
   uint32_t InstanceCount() const { return instances_; }

@@ -264,6 +264,11 @@ void IFileSystem::RemoveAllFileSystems() {
   while (!mounts_.empty()) mounts_.pop_back();
 }
 
+size_t IFileSystem::OpenHandleCount() const {
+  std::lock_guard<std::recursive_mutex> lock(mountLock_);
+  return handles_.LiveCount();
+}
+
 int32_t IFileSystem::GetFileSystemCount() const {
   std::lock_guard<std::recursive_mutex> lock(mountLock_);
   return static_cast<int32_t>(mounts_.size());

@@ -51,6 +51,8 @@ GameDataCode::GameDataCode(GameState& state, RString text, GameDataNamespace* sp
   SourceDocPos position(doc);
   state.CompileStatements(doc, position, instructions_, false, space);
   compiled_ = state.GetLastErrorCode() == EvalOK;
+  // Code that did not compile runs nothing.
+  if (!compiled_) instructions_.Clear();
 }
 
 GameDataCode::GameDataCode(GameState& state, SourceDocPos& position, GameDataNamespace* space) {

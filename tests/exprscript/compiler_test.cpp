@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "banks/streams/input_stream.h"
+#include "banks/streams/output_stream.h"
+#include "config/param_archive.h"
 #include "exprscript/game_data_code.h"
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_state.h"
@@ -272,6 +276,9 @@ TEST_F(CompilerTest, CodeValueFromTextKeepsFlagsAndShares) {
   // The failed compile leaves no error behind in the caller's context.
   const Ref<GameDataCode> bad = new GameDataCode(state_, "a =", space_.Get());
   EXPECT_FALSE(bad->IsCompiled());
+  EXPECT_EQ(bad->Instructions().Size(), 0);
+  const Ref<GameDataCode> partial = new GameDataCode(state_, "_a = 1; _b = [", space_.Get());
+  EXPECT_EQ(partial->Instructions().Size(), 0);
   EXPECT_EQ(state_.GetLastErrorCode(), EvalOK);
   EXPECT_FALSE(bad->IsEqualTo(*good));
   EXPECT_EQ(state_.ContextDepth(), 1);
@@ -343,6 +350,226 @@ TEST_F(CompilerTest, LongQuotedTextInMessagesIsCut) {
   const Compiled compiled = Compile(text.c_str());
   EXPECT_EQ(compiled.error, EvalQuote);
   EXPECT_LT(compiled.errorText.GetLength(), 1024u);
+}
+
+}  // namespace
+
+namespace {
+
+// The sample scripts: every well-formed file compiles, every broken one
+// stops with its code on the expected line.
+class ScriptCorpusTest : public ::testing::Test {
+ protected:
+  ScriptCorpusTest() : space_(new GameDataNamespace(&state_, "corpus")) {
+    RegisterScriptGrammar(state_);
+  }
+
+  static std::string Read(const std::string& name) {
+    const char* const root = std::getenv("VORN_SOURCE_DIR");
+    std::ifstream in(
+        std::string(root != nullptr ? root : ".") + "/tests/exprscript/scripts/" + name,
+        std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    EXPECT_TRUE(in.good() || in.eof()) << name;
+    return text.str();
+  }
+
+  GameEvaluator& CompileFile(const std::string& name, GameDataNamespace* space,
+                             GameInstructionList& output) {
+    const std::string text = Read(name);
+    EXPECT_FALSE(text.empty()) << name;
+    const SourceDoc doc(text.c_str(), name.c_str());
+    SourceDocPos position(doc);
+    state_.CompileStatements(doc, position, output, false, space);
+    return state_.CurrentContext();
+  }
+
+  GameState state_;
+  Ref<GameDataNamespace> space_;
+};
+
+TEST_F(ScriptCorpusTest, WellFormedScriptsCompile) {
+  const char* const files[] = {
+      "assignments.sqf",     "operators.sqf",   "unary_arrays.sqf",
+      "strings_numbers.sqf", "code_blocks.sqf", "separators.sqf",
+      "control_flow.sqf",    "switch_try.sqf",  "line_directives.sqf",
+  };
+  for (const char* file : files) {
+    GameInstructionList output;
+    const GameEvaluator& context = CompileFile(file, space_.Get(), output);
+    EXPECT_EQ(context.errorCode, EvalOK) << file << " line " << context.errorPosition.sourceLine
+                                         << " offset " << context.errorPosition.pos;
+    EXPECT_GT(output.Size(), 3) << file;
+  }
+}
+
+TEST_F(ScriptCorpusTest, LineDirectivesGiveFileAndLineOfEachStatement) {
+  GameInstructionList output;
+  CompileFile("line_directives.sqf", space_.Get(), output);
+  ASSERT_EQ(state_.GetLastErrorCode(), EvalOK);
+  struct Expected {
+    const char* file;
+    int line;
+  };
+  const Expected statements[] = {
+      {"mission.sqf", 100}, {"functions/helper.sqf", 7}, {"inside.sqf", 51}};
+  int statement = 0;
+  for (const Ref<GameInstruction>& instruction : output) {
+    if (dynamic_cast<const GameInstructionAssignment*>(instruction.Get()) == nullptr) continue;
+    if (statement == 3) break;
+    EXPECT_STREQ(instruction->Position().sourceFile.CStr(), statements[statement].file);
+    EXPECT_EQ(instruction->Position().sourceLine, statements[statement].line);
+    ++statement;
+  }
+  EXPECT_EQ(statement, 3);
+}
+
+TEST_F(ScriptCorpusTest, BrokenScriptsStopWithTheirCodeAndLine) {
+  struct Case {
+    const char* file;
+    EvalError error;
+    int line;
+  };
+  const Case cases[] = {
+      {"error_num.sqf", EvalNum, 2},
+      {"error_bad_var.sqf", EvalBadVar, 3},
+      {"error_closeb.sqf", EvalCloseB, 1},
+      {"error_open_brackets.sqf", EvalOpenBrackets, 2},
+      {"error_close_brackets.sqf", EvalCloseBrackets, 3},
+      {"error_open_braces.sqf", EvalOpenBraces, 2},
+      {"error_close_braces.sqf", EvalCloseBraces, 2},
+      {"error_semicolon.sqf", EvalSemicolon, 2},
+      {"error_quote.sqf", EvalQuote, 2},
+      {"error_single_quote.sqf", EvalSingleQuote, 2},
+      {"error_unexpected_closeb.sqf", EvalUnexpectedCloseB, 2},
+      {"error_handled.sqf", EvalHandled, 3},
+  };
+  for (const Case& c : cases) {
+    GameInstructionList output;
+    const GameEvaluator& context = CompileFile(c.file, space_.Get(), output);
+    EXPECT_EQ(context.errorCode, c.error) << c.file;
+    EXPECT_EQ(context.errorPosition.sourceLine, c.line) << c.file;
+    EXPECT_STREQ(context.errorPosition.sourceFile.CStr(), c.file);
+  }
+  // Global names need a namespace.
+  state_.SetUsesDefaultNamespace(false);
+  GameInstructionList output;
+  const GameEvaluator& context = CompileFile("error_namespace.sqf", nullptr, output);
+  EXPECT_EQ(context.errorCode, EvalNamespace);
+  EXPECT_EQ(context.errorPosition.sourceLine, 2);
+}
+
+// Saved forms.
+
+TEST(SourceDocTest, SavedFormsRoundTrip) {
+  SourceDoc doc("_a = 1;\n_b = 2", "mission.sqf", "ext.sqf");
+  SourceDocPos position(doc);
+  position.Advance(8);
+  position.sourceLine = 2;
+  ParamArchiveSave save(1);
+  ASSERT_EQ(save.SerializeObject("doc", doc, 0), LSOK);
+  ASSERT_EQ(save.SerializeObject("pos", position, 0), LSOK);
+  QOStrStream out;
+  ASSERT_TRUE(save.SaveStream(out));
+  const std::string text(out.GetData(), out.GetTotal());
+  EXPECT_LT(text.find("filename"), text.find("filenameExt"));
+  EXPECT_LT(text.find("sourceFile"), text.find("sourceLine"));
+
+  QIStrStream in(text.data(), static_cast<int32_t>(text.size()));
+  ParamArchiveLoad load;
+  ASSERT_TRUE(load.LoadStream(in));
+  SourceDoc loadedDoc;
+  SourceDocPos loadedPos;
+  ASSERT_EQ(load.SerializeObject("doc", loadedDoc, 0), LSOK);
+  ASSERT_EQ(load.SerializeObject("pos", loadedPos, 0), LSOK);
+  EXPECT_STREQ(loadedDoc.filename.CStr(), "mission.sqf");
+  EXPECT_STREQ(loadedDoc.filenameExt.CStr(), "ext.sqf");
+  EXPECT_STREQ(loadedDoc.content.CStr(), doc.content.CStr());
+  EXPECT_STREQ(loadedPos.sourceFile.CStr(), "mission.sqf");
+  EXPECT_EQ(loadedPos.sourceLine, 2);
+  EXPECT_EQ(loadedPos.pos, 8);
+  EXPECT_EQ(loadedPos.Current(), '_');
+}
+
+TEST(SourceDocTest, LoadedOffsetOutsideItsTextIsRefused) {
+  SourceDocPos position(SourceDoc("ab"));
+  position.pos = 2;
+  ParamArchiveSave save(1);
+  ASSERT_EQ(save.SerializeObject("pos", position, 0), LSOK);
+  QOStrStream out;
+  ASSERT_TRUE(save.SaveStream(out));
+  std::string text(out.GetData(), out.GetTotal());
+  const size_t at = text.find("pos=2");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 5, "pos=900000");
+  QIStrStream in(text.data(), static_cast<int32_t>(text.size()));
+  ParamArchiveLoad load;
+  ASSERT_TRUE(load.LoadStream(in));
+  SourceDocPos loaded;
+  EXPECT_NE(load.SerializeObject("pos", loaded, 0), LSOK);
+  EXPECT_EQ(loaded.Current(), 'a');
+  ParamArchive::ClearErrorContext();
+}
+
+// The cursor's scanning rules.
+
+TEST(SourceDocPosTest, LineDirectiveAttempts) {
+  struct Case {
+    const char* text;
+    bool applied;
+    int line;
+    int pos;
+  };
+  const Case cases[] = {
+      {"#line 10 \"f\"\nx", true, 10, 13},
+      {"#line 10 \"f\" rest\nx", true, 10, 18},
+      {"#line 10 \"f\"", true, 10, 12},
+      {"#line10 \"f\"\nx", false, 1, 0},
+      {"#line \"f\"\nx", false, 1, 0},
+      {"#line 10 f\nx", false, 1, 0},
+      {"#line 10 \"f\nx\"", false, 1, 0},
+      {"#lin 10 \"f\"\nx", false, 1, 0},
+      {"#line 99999999999 \"f\"\nx", false, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SourceDocPos position{SourceDoc(c.text)};
+    EXPECT_EQ(position.TryLineDirective(), c.applied) << c.text;
+    EXPECT_EQ(position.sourceLine, c.line) << c.text;
+    EXPECT_EQ(position.pos, c.pos) << c.text;
+  }
+  // A failed attempt stops the white-space skip with the "#" current.
+  SourceDocPos skip{SourceDoc(" \n #x")};
+  skip.SkipWhiteSpace();
+  EXPECT_EQ(skip.Current(), '#');
+  EXPECT_EQ(skip.sourceLine, 2);
+}
+
+TEST(SourceDocPosTest, CodeBlockScanSkipsQuotedBracesAndCutsDirectives) {
+  SourceDocPos position{SourceDoc("a {\"}\"} '{' \n#line 5 \"g\"\nb} after")};
+  RString text;
+  ASSERT_TRUE(position.ReadCodeBlock(text));
+  EXPECT_STREQ(text.CStr(), "a {\"}\"} '{' \nb");
+  EXPECT_STREQ(position.Text(), " after");
+  EXPECT_EQ(position.sourceLine, 5);
+  EXPECT_STREQ(position.sourceFile.CStr(), "g");
+
+  SourceDocPos open{SourceDoc("a { \"}\" ")};
+  EXPECT_FALSE(open.ReadCodeBlock(text));
+  EXPECT_EQ(open.pos, 0);
+}
+
+TEST(FindAssignmentSignTest, TellsAssignmentsFromExpressions) {
+  struct Case {
+    const char* text;
+    int sign;
+  };
+  const Case cases[] = {
+      {"a = 1", 2},        {"a == 1", -1},   {"local _x = 5", 9}, {"LOCAL\t_x=5", 8},
+      {"local x = 5", -1}, {"local = 5", 6}, {"_a", -1},          {"", -1},
+      {"= 5", 0},          {"a != 1", -1},   {"a=", 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FindAssignmentSign(c.text), c.sign) << c.text;
 }
 
 }  // namespace

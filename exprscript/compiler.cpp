@@ -90,6 +90,8 @@ class GameState::CompileScope {
 
   // Offsets are 32-bit: a longer text cannot be compiled.
   bool Addressable(const SourceDoc& doc, const SourceDocPos& position) {
+    // A block inside a text being compiled was measured with that text.
+    if (state_.compileNesting_ > 0) return true;
     const size_t length = doc.content.GetLength();
     if (length <= kMaxSourceLength && position.content.GetLength() <= kMaxSourceLength) {
       return true;

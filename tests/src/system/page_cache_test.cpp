@@ -17,6 +17,8 @@
 #include "platform/sync.h"
 #include "platform/thread.h"
 #include "src/system/file_system_posix.h"
+#include "src/system/phys_file.h"
+#include "src/system/page_cache.h"
 #include "tests/src/system/support/engine_files.h"
 
 namespace zrn {
@@ -233,6 +235,35 @@ TEST_F(SmallPoolTest, ClosingAFileGivesItsPagesBack) {
   file->Close();
   std::lock_guard<std::mutex> lock(fileSystem_.Pages().Lock());
   EXPECT_EQ(fileSystem_.Pages().FreePages(), 4u);
+}
+
+// A page given back is the next one handed out, so a process that reads a
+// little at a time keeps reusing the memory it already touched.
+TEST_F(PageCacheTest, APageGivenBackIsTheNextOneHandedOut) {
+  Write("a.bin", Pattern(2 * kPage));
+  VFile* const opened = Open("a.bin");
+  auto* const file = dynamic_cast<PhysFile*>(opened);
+  ASSERT_NE(file, nullptr);
+  PageCache& cache = fileSystem_.Pages();
+  size_t index = 0;
+  unsigned char* given = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(cache.Lock());
+    CachePage* const page = cache.RequestPage(*file, kPage, 0, index, false);
+    ASSERT_NE(page, nullptr);
+    given = page->buffer;
+    PageCache::Unpin(*page);
+  }
+  cache.ReleaseFilePages(*file);
+  {
+    std::lock_guard<std::mutex> lock(cache.Lock());
+    CachePage* const page = cache.RequestPage(*file, kPage, kPage, index, false);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->buffer, given);
+    PageCache::Unpin(*page);
+  }
+  cache.ReleaseFilePages(*file);
+  opened->Close();
 }
 
 class TwoPagePoolTest : public PageCacheTest {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "exprscript/core_type_defaults.h"
 #include "exprscript/game_state.h"
 #include "exprscript/game_var_space.h"
 #include "exprscript/recycled_blocks.h"
@@ -90,4 +91,8 @@ RString GameDataCode::GetText() const {
 
 bool GameDataCode::IsEqualTo(const GameData& other) const {
   return std::strcmp(text_.CStr(), static_cast<const GameDataCode&>(other).text_.CStr()) == 0;
+}
+
+GameData* CreateDefaultCode(ParamArchive*) {
+  return new GameDataCode();
 }

@@ -12,10 +12,29 @@
 
 namespace zrn {
 
-// h * 37 + c over the bytes taken as signed characters; a null key hashes to 0.
-uint32_t NameHash(const char* key);
-// The same over exactly length bytes.
-uint32_t NameHashN(const char* text, uint32_t length);
+// h * 37 + c over the bytes taken as signed characters, four characters per
+// step expanded so that the multiplies do not wait on each other:
+// h * 37^4 + c0 * 37^3 + c1 * 37^2 + c2 * 37 + c3. Inline: every lookup
+// starts with it.
+inline uint32_t NameHashN(const char* text, uint32_t length) {
+  const auto signedByte = [](char c) {
+    return static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c)));
+  };
+  uint32_t hash = 0;
+  uint32_t i = 0;
+  for (; i + 4 <= length; i += 4) {
+    hash = hash * (37u * 37u * 37u * 37u) + signedByte(text[i]) * (37u * 37u * 37u) +
+           signedByte(text[i + 1]) * (37u * 37u) + signedByte(text[i + 2]) * 37u +
+           signedByte(text[i + 3]);
+  }
+  for (; i < length; ++i) hash = hash * 37 + signedByte(text[i]);
+  return hash;
+}
+// The same up to the terminator (the length first, a vectorised scan); a
+// null key hashes to 0.
+inline uint32_t NameHash(const char* key) {
+  return key == nullptr ? 0 : NameHashN(key, static_cast<uint32_t>(std::strlen(key)));
+}
 
 // Keys equal byte for byte.
 struct ExactNameCompare {
@@ -32,10 +51,14 @@ template <typename Value, typename Compare = ExactNameCompare>
 class NameHashTable {
  public:
   enum SlotState : uint32_t { kEmpty = 0, kUsed = 1, kDeleted = 2 };
+  // Sixteen bytes for a 32-bit value, so that four slots share a cache line:
+  // a lookup's cost is mostly the slot it misses in the cache.
   struct Slot {
-    uint32_t state = kEmpty;
-    uint32_t hash = 0;  // of the key; kept in what would be padding to skip most compares
     const char* key = nullptr;
+    uint32_t state : 2 = kEmpty;
+    // The key's hash without its two low bits: most probes that meet another
+    // key end here instead of comparing texts.
+    uint32_t hashTag : 30 = 0;
     Value value{};
   };
 
@@ -84,7 +107,7 @@ class NameHashTable {
     if (match != nullptr) return false;
     if (reusable->state == kDeleted) --deleted_;
     reusable->state = kUsed;
-    reusable->hash = hash;
+    reusable->hashTag = HashTag(hash);
     reusable->key = key;
     reusable->value = std::move(value);
     ++used_;
@@ -118,10 +141,12 @@ class NameHashTable {
       Slot& from = old[i];
       if (from.state != kUsed) continue;
       from.state = kDeleted;
+      // The slot keeps only part of the hash; the probe path needs all of it.
+      const uint32_t hash = NameHash(from.key);
       Slot* reusable = nullptr;
-      Probe(from.key, from.hash, &reusable);
+      Probe(from.key, hash, &reusable);
       reusable->state = kUsed;
-      reusable->hash = from.hash;
+      reusable->hashTag = HashTag(hash);
       reusable->key = from.key;
       reusable->value = std::move(from.value);
       ++used_;
@@ -142,6 +167,8 @@ class NameHashTable {
   }
 
  private:
+  static uint32_t HashTag(uint32_t hash) { return hash >> 2; }
+
   static bool SameKey(const char* stored, const char* key) {
     if (stored == key) return true;
     return stored != nullptr && key != nullptr && Compare::Equal(stored, key);
@@ -172,6 +199,7 @@ class NameHashTable {
     const uint32_t mask = count_ - 1;
     uint32_t index = hash & mask;
     const uint32_t step = (2 * hash + 1) & mask;
+    const uint32_t tag = HashTag(hash);
     for (uint32_t visited = 0; visited < count_; ++visited) {
       Slot& slot = slots_[index];
       if (slot.state == kEmpty) {
@@ -179,7 +207,7 @@ class NameHashTable {
         return nullptr;
       }
       if (slot.state == kUsed) {
-        if (slot.key == key || (slot.hash == hash && SameKey(slot.key, key))) return &slot;
+        if (slot.key == key || (slot.hashTag == tag && SameKey(slot.key, key))) return &slot;
       } else if (reusable != nullptr && *reusable == nullptr) {
         *reusable = &slot;
       }

@@ -10,6 +10,7 @@
 #include "network/formats/network_message.h"
 #include "network/formats/network_message_registry.h"
 #include "network/formats/network_message_writer.h"
+#include "network/formats/network_text.h"
 #include "network/formats/network_value_codec.h"
 
 namespace {
@@ -169,25 +170,12 @@ const void* NamedField(const NetworkMessage& message, const NetworkMessageFormat
   return nullptr;
 }
 
-bool SameTextIgnoringCase(const RString& a, const RString& b) {
-  const char* left = a.CStr() != nullptr ? a.CStr() : "";
-  const char* right = b.CStr() != nullptr ? b.CStr() : "";
-  for (;; ++left, ++right) {
-    const auto x = static_cast<unsigned char>(*left);
-    const auto y = static_cast<unsigned char>(*right);
-    const auto lower = [](unsigned char c) {
-      return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
-    };
-    if (lower(x) != lower(y)) return false;
-    if (x == 0) return true;
-  }
-}
-
 // Texts that weigh name things (textures, plates, addresses) whose letter
 // case carries no meaning to the receiver.
 bool SameForInequality(const NetworkMessageFormatItem& item, const void* a, const void* b) {
   if (item.value.DataType() == T::String)
-    return SameTextIgnoringCase(*static_cast<const RString*>(a), *static_cast<const RString*>(b));
+    return NetworkSameTextIgnoringCase(static_cast<const RString*>(a)->CStr(),
+                                       static_cast<const RString*>(b)->CStr());
   return SameValue(item, a, b);
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/diagnostics.h"
+#include "network/formats/network_text.h"
 
 namespace {
 
@@ -24,15 +25,6 @@ constexpr ScriptValueType kRegisteredTypes[] = {
     {"TEAM_MEMBER", K::TeamMember},
 };
 
-bool SameNameIgnoringCase(const char* a, const std::string& b) {
-  if (std::strlen(a) != b.size()) return false;
-  for (size_t i = 0; i < b.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 class DefaultTypes final : public ScriptValueTypeTable {
  public:
   int BuiltInCount() const override { return static_cast<int>(std::size(kBuiltInTypes)); }
@@ -41,9 +33,9 @@ class DefaultTypes final : public ScriptValueTypeTable {
   }
   const ScriptValueType* Find(const std::string& name) const override {
     for (const auto& type : kBuiltInTypes)
-      if (SameNameIgnoringCase(type.name, name)) return &type;
+      if (NetworkSameTextIgnoringCase(type.name, name)) return &type;
     for (const auto& type : kRegisteredTypes)
-      if (SameNameIgnoringCase(type.name, name)) return &type;
+      if (NetworkSameTextIgnoringCase(type.name, name)) return &type;
     return nullptr;
   }
 };
@@ -252,7 +244,8 @@ bool PutType(std::vector<uint8_t>& out, const ScriptValueTypeTable& types, Scrip
              const std::string& name) {
   for (int i = 0; i < types.BuiltInCount(); ++i) {
     const ScriptValueType* const type = types.BuiltIn(i);
-    if (type->kind == kind && (kind != K::Archived || SameNameIgnoringCase(type->name, name))) {
+    if (type->kind == kind &&
+        (kind != K::Archived || NetworkSameTextIgnoringCase(type->name, name))) {
       PutInt32(out, ~i);
       return true;
     }

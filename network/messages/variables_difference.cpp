@@ -5,20 +5,11 @@
 #include <cstring>
 
 #include "network/formats/network_message_error.h"
+#include "network/formats/network_text.h"
 
 namespace {
 
 std::atomic<SynchronizedVariableListFinder> listFinder{nullptr};
-
-bool SameNameIgnoringCase(const RString& a, const std::string& b) {
-  const char* const text = a.CStr() != nullptr ? a.CStr() : "";
-  size_t i = 0;
-  for (; i < b.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (text[i] == 0 || lower(text[i]) != lower(b[i])) return false;
-  }
-  return text[i] == 0;
-}
 
 // Values of this server's own messages: never archive-backed code.
 ScriptValueReadOptions ServerOptions() {
@@ -33,7 +24,7 @@ ScriptValue FindVariable(const NetworkVariables& variables, const std::string& n
                          const ScriptValueReadOptions& options) {
   ScriptValue value;
   for (const NetworkVariable& entry : variables.variables) {
-    if (!SameNameIgnoringCase(entry.name, name)) continue;
+    if (!NetworkSameTextIgnoringCase(entry.name.CStr(), name)) continue;
     ReadScriptValueFromBuffer(value, entry.value.Data(), static_cast<size_t>(entry.value.Size()),
                               options);
     return value;

@@ -1,12 +1,16 @@
 #include "network/formats/network_message_error.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
+#include "core/diagnostics.h"
 #include "core/math/matrix3.h"
 #include "core/math/vector3.h"
 #include "network/formats/network_message.h"
+#include "network/formats/network_message_registry.h"
 #include "network/formats/network_message_writer.h"
+#include "network/formats/network_text.h"
 #include "network/formats/network_value_codec.h"
 
 namespace {
@@ -21,6 +25,20 @@ float ArrayDifference(const void* a, const void* b, Measure measure) {
   float sum = static_cast<float>(std::abs(left.Size() - right.Size()));
   for (int i = 0; i < common; ++i) sum += measure(left[i], right[i]);
   return sum;
+}
+
+std::atomic<NetworkVariablesDifferenceHook> variablesDifference{nullptr};
+std::atomic<bool> variablesDifferenceReported{false};
+
+// Only the object that owns the variables knows how much each one matters;
+// until an object layer answers, script variables weigh nothing.
+float VariablesDifference(const void* a, const void* b) {
+  const NetworkVariablesDifferenceHook hook = variablesDifference.load();
+  if (hook != nullptr)
+    return hook(*static_cast<const NetworkVariables*>(a), *static_cast<const NetworkVariables*>(b));
+  if (!variablesDifferenceReported.exchange(true))
+    LstF("%s: not present in this build", "VariablesDifference");
+  return 0.0f;
 }
 
 float NumberDifference(float a, float b) {
@@ -109,6 +127,8 @@ float Magnitude(const NetworkMessageFormatItem& item, const void* a, const void*
     }
     case T::FloatArray:
       return ArrayDifference<float>(a, b, NumberDifference);
+    case T::Variables:
+      return VariablesDifference(a, b);
     case T::IntArray:
       return ArrayDifference<int32_t>(a, b, [](int32_t x, int32_t y) {
         return std::fabs(static_cast<float>(x) - static_cast<float>(y));
@@ -140,6 +160,56 @@ float DifferentElements(const NetworkMessageFormatItem& item, const void* a, con
   }
 }
 
+const void* NamedField(const NetworkMessage& message, const NetworkMessageFormat& format,
+                       const char* name, NetworkDataType type) {
+  for (int i = 0; i < format.NItems(); ++i) {
+    const NetworkMessageFormatItem& item = format.Item(i);
+    if (item.value.DataType() != type || std::strcmp(item.name.CStr(), name) != 0) continue;
+    return item.offset != NetworkMessageFormatItem::kUnbound ? message.Field(item.offset) : nullptr;
+  }
+  return nullptr;
+}
+
+// Texts that weigh name things (textures, plates, addresses) whose letter
+// case carries no meaning to the receiver.
+bool SameForInequality(const NetworkMessageFormatItem& item, const void* a, const void* b) {
+  if (item.value.DataType() == T::String)
+    return NetworkSameTextIgnoringCase(static_cast<const RString*>(a)->CStr(),
+                                       static_cast<const RString*>(b)->CStr());
+  return SameValue(item, a, b);
+}
+
+// One named item of a nested entry, or null when the entry has no such item.
+const void* NestedField(const NetworkMessage& entry, const char* name, NetworkDataType type) {
+  const NetworkMessageFormat* const format = GetNetworkMessageFormat(entry.FormatType());
+  return format != nullptr ? NamedField(entry, *format, name, type) : nullptr;
+}
+
+// Muzzles: 100 per entry one array has beyond the other, and for the
+// entries both have, 100 when the selected mode differs and 100 when the
+// wanted magazine differs. Entries without those items weigh only by count.
+float MuzzleArrayDifference(const void* a, const void* b) {
+  const auto& left = *static_cast<const AutoArray<NetworkMessageRef>*>(a);
+  const auto& right = *static_cast<const AutoArray<NetworkMessageRef>*>(b);
+  const int common = left.Size() < right.Size() ? left.Size() : right.Size();
+  float differences = static_cast<float>(std::abs(left.Size() - right.Size()));
+  for (int i = 0; i < common; ++i) {
+    if (left[i].Get() == nullptr || right[i].Get() == nullptr) continue;
+    const auto* const modeA =
+        static_cast<const int32_t*>(NestedField(*left[i], "currentMode", T::Integer));
+    const auto* const modeB =
+        static_cast<const int32_t*>(NestedField(*right[i], "currentMode", T::Integer));
+    if (modeA != nullptr && modeB != nullptr && *modeA != *modeB) differences += 1.0f;
+    const auto* const magazineA =
+        static_cast<const NetworkRef*>(NestedField(*left[i], "magazineWanted", T::Ref));
+    const auto* const magazineB =
+        static_cast<const NetworkRef*>(NestedField(*right[i], "magazineWanted", T::Ref));
+    if (magazineA != nullptr && magazineB != nullptr && !(*magazineA == *magazineB))
+      differences += 1.0f;
+  }
+  return 100.0f * differences;
+}
+
 template <class Visit>
 void ForEachBoundPair(const NetworkMessage& current, const NetworkMessage& previous,
                       const NetworkMessageFormat& format, Visit visit) {
@@ -154,17 +224,11 @@ void ForEachBoundPair(const NetworkMessage& current, const NetworkMessage& previ
   }
 }
 
-const void* NamedField(const NetworkMessage& message, const NetworkMessageFormat& format,
-                       const char* name, NetworkDataType type) {
-  for (int i = 0; i < format.NItems(); ++i) {
-    const NetworkMessageFormatItem& item = format.Item(i);
-    if (item.value.DataType() != type || std::strcmp(item.name.CStr(), name) != 0) continue;
-    return item.offset != NetworkMessageFormatItem::kUnbound ? message.Field(item.offset) : nullptr;
-  }
-  return nullptr;
-}
-
 }  // namespace
+
+void InstallNetworkVariablesDifference(NetworkVariablesDifferenceHook hook) {
+  variablesDifference.store(hook);
+}
 
 float NetworkWeighedDifference(const NetworkMessage& current, const NetworkMessage& previous,
                                const NetworkMessageFormat& format) {
@@ -174,13 +238,17 @@ float NetworkWeighedDifference(const NetworkMessage& current, const NetworkMessa
                        const void* a, const void* b) {
                      switch (static_cast<NetworkErrorKind>(error.kind)) {
                        case NetworkErrorKind::Inequality:
-                         if (!SameValue(item, a, b)) sum += error.coefficient;
+                         if (!SameForInequality(item, a, b)) sum += error.coefficient;
                          break;
                        case NetworkErrorKind::Magnitude:
                          sum += error.coefficient * Magnitude(item, a, b);
                          break;
                        case NetworkErrorKind::Elements:
                          sum += error.coefficient * DifferentElements(item, a, b);
+                         break;
+                       case NetworkErrorKind::MuzzleArray:
+                         if (item.value.DataType() == T::MessageArray)
+                           sum += error.coefficient * MuzzleArrayDifference(a, b);
                          break;
                        default:
                          break;

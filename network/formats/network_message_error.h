@@ -7,6 +7,16 @@
 #include "network/formats/network_message_format.h"
 
 class NetworkMessage;
+struct NetworkVariables;
+
+// How much two script-variable sets differ, by the importance the owning
+// object gives each variable (installed by the layer that can read script
+// values and find the object). Without one, a Magnitude item holding
+// variables weighs 0 and one report line names the missing call.
+using NetworkVariablesDifferenceHook = float (*)(const NetworkVariables& a,
+                                                 const NetworkVariables& b);
+// Installing null goes back to weighing nothing.
+void InstallNetworkVariablesDifference(NetworkVariablesDifferenceHook hook);
 
 // Error kinds of format items.
 enum class NetworkErrorKind : int32_t {
@@ -23,11 +33,17 @@ enum class NetworkErrorKind : int32_t {
   // The coefficient for each element that differs, counting the elements
   // one array has beyond the other.
   Elements = 5,
+  // An array of nested muzzle updates: 100 per entry one array has beyond
+  // the other, and for the entries both have 100 each when "currentMode" or
+  // "magazineWanted" differs, times the coefficient.
+  MuzzleArray = 7,
   // A velocity: weighs only over a time span.
   Velocity = 10,
 };
 
-// Sum over the items of kinds Inequality, Magnitude and Elements.
+// Sum over the items of kinds Inequality, Magnitude, Elements and
+// MuzzleArray. Texts weigh as different only when they differ beyond the
+// case of their ASCII letters.
 float NetworkWeighedDifference(const NetworkMessage& current, const NetworkMessage& previous,
                                const NetworkMessageFormat& format);
 // Sum over the Velocity items of coefficient × distance × seconds.

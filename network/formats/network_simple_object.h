@@ -40,6 +40,10 @@ class NetworkMessageContext {
   int32_t MessageClass() const { return messageClass_; }
   bool IsSending() const { return direction_ == NetworkTransferDirection::ObjectToRecord; }
   bool MayReplaceRegisteredFormat() const { return replace_ == ReplaceRegisteredFormat::Yes; }
+  // Bit 0 of the flags of the update send being filled; nested contexts
+  // copy it.
+  bool IsGuaranteed() const { return guaranteed_; }
+  void SetGuaranteed(bool guaranteed) { guaranteed_ = guaranteed; }
 
   // A whole format against a type-1 record. Sending fills the record's
   // items (its index is left alone); receiving replaces the format's items
@@ -55,6 +59,7 @@ class NetworkMessageContext {
   int32_t messageClass_;
   NetworkTransferDirection direction_;
   ReplaceRegisteredFormat replace_;
+  bool guaranteed_ = false;
 };
 
 class NetworkSimpleObject {

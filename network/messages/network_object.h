@@ -61,6 +61,27 @@ class NetworkDirtyList {
   virtual void Append(const NetworkId& id, NetworkObject& object) = 0;
 };
 
+// The classes a network reference may name. An object answers true for its
+// own class and every class it derives from.
+enum class NetworkObjectKind : uint8_t {
+  NetworkObject,
+  Object,
+  ObjectTyped,
+  Entity,
+  EntityAI,
+  EntityAIFull,
+  Person,
+  Man,
+  Transport,
+  InventoryItem,
+  Weapon,
+  Magazine,
+  ItemTransmitter,
+  StaticTransmitter,
+  SeaGullAuto,
+  AITeamMember,
+};
+
 class NetworkObject : public RefCount, public NetworkSimpleObject {
  public:
   // `frame` is the world frame at construction.
@@ -75,6 +96,9 @@ class NetworkObject : public RefCount, public NetworkSimpleObject {
 
   virtual int64_t GetObjectId() const { return 0; }
   virtual const char* GetDebugName() const { return ""; }
+  virtual bool IsKindOf(NetworkObjectKind kind) const {
+    return kind == NetworkObjectKind::NetworkObject;
+  }
   // Landscape cell pinning of static map objects; nothing in the base.
   virtual void PinCell() {}
   virtual void ReleaseCell() {}

@@ -13,6 +13,7 @@
 #include "core/math/vector3.h"
 #include "network/formats/network_message_catalogue.h"
 #include "network/formats/network_message_codec.h"
+#include "network/formats/network_message_error.h"
 #include "network/formats/network_message_reader.h"
 #include "network/formats/network_message_registry.h"
 #include "network/formats/network_message_writer.h"
@@ -324,6 +325,104 @@ TEST_F(ObjectMessageMembers, UpdatesWeighWhatChangedAgainstTheLastSent) {
   const NetworkMessageRef other = CreateNetworkMessage(44);
   At<int32_t>(*other, "list") = 4;
   EXPECT_EQ(other->CalculateError(*create), 0.0f);
+}
+
+NetworkMessageRef Muzzle(int32_t type, int32_t mode, NetworkRef magazine) {
+  NetworkMessageRef muzzle = CreateNetworkMessage(type);
+  if (type == 154) {
+    At<int32_t>(*muzzle, "currentMode") = mode;
+    At<NetworkRef>(*muzzle, "magazineWanted") = magazine;
+  }
+  return muzzle;
+}
+
+TEST_F(ObjectMessageMembers, WeaponsWeighTheirMuzzles) {
+  using Entries = std::vector<std::pair<int32_t, NetworkRef>>;
+  const struct {
+    const char* name;
+    int32_t type;
+    Entries before;
+    Entries after;
+    float expected;
+  } cases[] = {
+      {"same muzzles", 152, {{0, {2, 7}}, {1, {}}}, {{0, {2, 7}}, {1, {}}}, 0.0f},
+      {"mode changed", 152, {{0, {2, 7}}, {1, {}}}, {{0, {2, 7}}, {2, {}}}, 100.0f},
+      {"magazine changed", 152, {{0, {2, 7}}}, {{0, {2, 8}}}, 100.0f},
+      {"both changed", 152, {{0, {2, 7}}}, {{3, {}}}, 200.0f},
+      {"one muzzle more", 152, {{0, {}}}, {{0, {}}, {0, {}}}, 100.0f},
+      {"two fewer and one changed", 152, {{0, {}}, {0, {}}, {0, {}}}, {{1, {}}}, 300.0f},
+      // Position entries carry nothing to compare: only the count weighs.
+      {"position muzzles", 153, {{0, {}}}, {{5, {2, 1}}, {0, {}}, {0, {}}}, 200.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t entryType = c.type == 152 ? 154 : 155;
+    const NetworkMessageRef before = CreateNetworkMessage(c.type);
+    const NetworkMessageRef after = CreateNetworkMessage(c.type);
+    for (const auto& [mode, magazine] : c.before)
+      At<AutoArray<NetworkMessageRef>>(*before, "muzzles").Add(Muzzle(entryType, mode, magazine));
+    for (const auto& [mode, magazine] : c.after)
+      At<AutoArray<NetworkMessageRef>>(*after, "muzzles").Add(Muzzle(entryType, mode, magazine));
+    EXPECT_FLOAT_EQ(after->CalculateError(*before), c.expected);
+    EXPECT_FLOAT_EQ(before->CalculateError(*after), c.expected);
+  }
+  // A missing entry on one side weighs only through the count.
+  const NetworkMessageRef holes = CreateNetworkMessage(152);
+  const NetworkMessageRef full = CreateNetworkMessage(152);
+  At<AutoArray<NetworkMessageRef>>(*holes, "muzzles").Add(NetworkMessageRef());
+  At<AutoArray<NetworkMessageRef>>(*full, "muzzles").Add(Muzzle(154, 4, {2, 2}));
+  EXPECT_FLOAT_EQ(full->CalculateError(*holes), 0.0f);
+}
+
+TEST_F(ObjectMessageMembers, NamesWeighOnlyWhenTheyDifferBeyondLetterCase) {
+  const struct {
+    int32_t type;
+    const char* item;
+    const char* before;
+    const char* after;
+    float expected;
+  } cases[] = {
+      {48, "flagTexture", "data\\flag_red.paa", "DATA\\Flag_Red.PAA", 0.0f},
+      {48, "flagTexture", "data\\flag_red.paa", "data\\flag_blue.paa", 100.0f},
+      {48, "flagTexture", "", "a", 100.0f},
+      {77, "plateNumber", "ab-123", "AB-123", 0.0f},
+      {77, "plateNumber", "ab-123", "ab-124", 10.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.item) + " " + c.after);
+    const NetworkMessageRef before = CreateNetworkMessage(c.type);
+    const NetworkMessageRef after = CreateNetworkMessage(c.type);
+    At<RString>(*before, c.item) = RString(c.before);
+    At<RString>(*after, c.item) = RString(c.after);
+    EXPECT_FLOAT_EQ(after->CalculateError(*before), c.expected);
+  }
+  // What travels still tells the cases apart.
+  const NetworkMessageRef lower = CreateNetworkMessage(48);
+  const NetworkMessageRef upper = CreateNetworkMessage(48);
+  At<RString>(*lower, "flagTexture") = RString("flag");
+  At<RString>(*upper, "flagTexture") = RString("FLAG");
+  NetworkDiffMask mask;
+  upper->Clone()->CalculateDiff(*lower, mask);
+  EXPECT_NE(mask.Bits(), 0u);
+}
+
+float FixedVariablesDifference(const NetworkVariables& a, const NetworkVariables& b) {
+  return static_cast<float>(a.variables.Size() + 10 * b.variables.Size());
+}
+
+TEST_F(ObjectMessageMembers, ScriptVariablesWeighByTheInstalledDifference) {
+  const NetworkMessageRef before = CreateNetworkMessage(56);
+  const NetworkMessageRef after = CreateNetworkMessage(56);
+  NetworkVariable variable;
+  variable.name = RString("fuel");
+  variable.value.Add(1);
+  At<NetworkVariables>(*after, "variables").variables.Add(variable);
+  // Nothing can weigh them: they count nothing, not a flat 1.
+  EXPECT_FLOAT_EQ(after->CalculateError(*before), 0.0f);
+  InstallNetworkVariablesDifference(FixedVariablesDifference);
+  EXPECT_FLOAT_EQ(after->CalculateError(*before), 1.0f);
+  EXPECT_FLOAT_EQ(before->CalculateError(*after), 10.0f);
+  InstallNetworkVariablesDifference(nullptr);
 }
 
 }  // namespace

@@ -39,6 +39,29 @@ enum ScopeKind : int {
   kScopeBlock = 10,
 };
 
+// Type flags the compiler keeps on its own records.
+constexpr uint32_t kTypeEnum = 0x20;
+// Declared with "class X;" and not defined yet.
+constexpr uint32_t kTypeForwardDeclared = 0x40;
+// Function flags the declarations set beside the machine's own.
+constexpr uint32_t kFuncProtected = 0x01;
+constexpr uint32_t kFuncPrivate = 0x02;
+constexpr uint32_t kFuncStatic = 0x04;
+constexpr uint32_t kFuncReferenced = 0x200;
+constexpr uint32_t kFuncForward = 0x400;
+constexpr uint32_t kFuncCompiled = 0x800;
+constexpr uint32_t kFuncOverride = 0x1000;
+constexpr uint32_t kFuncOverloaded = 0x2000;
+constexpr uint32_t kFuncValueMethod = 0x4000;
+// The pools of expression temporaries, one per register bank.
+enum TemporaryPool : int {
+  kPoolOther = 0,  // int, bool, func, typename
+  kPoolFloat = 1,
+  kPoolClass = 2,
+  kPoolString = 3,
+  kPoolVector = 4,
+};
+
 struct ScopeRecord {
   static constexpr uint32_t kConditionJumps = 16;
 
@@ -202,6 +225,49 @@ class ScriptCompiler {
   // (reported as "Out of memory!").
   const char* CanonicalName(const char* name);
   const char* FindCanonicalName(const char* name) const;
+
+  // Names and types ---------------------------------------------------------
+
+  // A variable by name: this/super, the current function's parameters and
+  // locals, the members of cls (else the current class), the module's and
+  // its parents' globals. classOnly skips the function and the globals.
+  Variable* LookupVariable(FunctionCompileState& state, const char* name, VarType* cls,
+                           FunctionRecord* function, bool classOnly);
+  // Remembers the position (plus one) in the class's table, and `this` as
+  // the implied instance of a method.
+  FunctionRecord* LookupFunction(FunctionCompileState& state, const char* name, VarType* cls,
+                                 bool classOnly);
+  // The template bindings first, then the module chain's types.
+  VarType* LookupType(const FunctionCompileState& state, const char* name) const;
+
+  // The variable holding the moved value, or null: after an error, or when
+  // no rule fits (the caller reports its own message then).
+  Variable* EmitMove(FunctionCompileState& state, Variable* destination, Variable* destinationIndex,
+                     Variable* source, Variable* sourceIndex, bool assign, bool explicitCast);
+  bool IsRelatedClass(const Variable& source, const Variable& destination) const;
+  static int ConversionCost(const VarType& parameter, const VarType& argument);
+  // The variable passed for one parameter, or null when no rule fits.
+  Variable* ConvertArgument(FunctionCompileState& state, Variable* argument,
+                            FunctionRecord& function, Variable& parameter);
+
+  bool CheckWritable(const FunctionCompileState& state, const Variable& target);
+  bool CheckMethodAccess(FunctionCompileState& state, const FunctionRecord& method, VarType& cls,
+                         const Variable* instance);
+  bool CheckVariableAccess(FunctionCompileState& state, const MemberVariable& member, VarType& cls,
+                           const Variable* instance, bool bareName);
+  bool CheckConstructorAccess(VarType& cls, bool report);
+  bool CheckDestructorAccess(VarType& cls, bool report);
+
+  // Expression temporaries: the lowest free slot of the type's pool, typed
+  // as asked; null with "Formula too complex" when the pool is full.
+  Variable* AllocTemp(VarType& type);
+  // Frees the slot of a temporary; other variables are left alone.
+  void ReleaseTemp(Variable* variable);
+  void ResetTemps();
+  // The temporaries in use, four bits per pool: vector, string, class,
+  // float, other (most significant first).
+  uint32_t TemporaryCountWord() const;
+  static int PoolOf(uint16_t kind);
 
   struct SavedClassContext {
     VarType* currentClass = nullptr;

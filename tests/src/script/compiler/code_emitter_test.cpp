@@ -4,36 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "src/script/compiler/script_compiler.h"
-#include "src/script/vm/script_context.h"
-#include "src/system/cparser.h"
-#include "src/system/static_buffer.h"
-#include "tests/src/script/support/parse_source.h"
+#include "tests/src/script/support/compiler_fixture.h"
 
 namespace zrn {
 namespace {
 
-struct CompilerFixture : ::testing::Test {
-  CompilerFixture() {
-    tokenizer.SetErrorHandler(&messages);
-    compiler.Init();
-    compiler.Bind(context, context, &tokenizer);
-    ScriptCompiler::SetCompileSucceeded(true);
-  }
-
-  bool Reported(const std::string& text) const {
-    for (const std::string& error : messages.errors) {
-      if (error.find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
-
-  ScriptContext context{CreateStaticBuffer(1 << 20, false)};
-  test::CollectedMessages messages;
-  CParser tokenizer;
-  ScriptCompiler compiler;
-  FunctionCompileState state;
-};
+using test::CompilerFixture;
 
 using EmitterTest = CompilerFixture;
 

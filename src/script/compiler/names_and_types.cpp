@@ -305,7 +305,15 @@ VarType* ScriptCompiler::LookupType(const FunctionCompileState& state, const cha
        ++binding) {
     if (binding->first == name || std::strcmp(binding->first, name) == 0) return binding->second;
   }
+  if (VarType* const alias = LookupTypedef(name)) return alias;
   return module_->FindType(name);
+}
+
+VarType* ScriptCompiler::LookupTypedef(const char* name) const {
+  for (const auto& [alias, type] : typedefs_) {
+    if (std::strcmp(alias, name) == 0) return type;
+  }
+  return nullptr;
 }
 
 Variable* ScriptCompiler::LookupVariable(FunctionCompileState& state, const char* name,

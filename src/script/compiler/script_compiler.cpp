@@ -323,6 +323,13 @@ FunctionRecord* ScriptCompiler::CreateFunction(FunctionCompileState& state, cons
   function->name = canonical;
   function->flags = flags;
   function->module = module_;
+  AddFunctionRecord(state, function, cls);
+  return function;
+}
+
+void ScriptCompiler::AddFunctionRecord(FunctionCompileState& state, FunctionRecord* function,
+                                       VarType* cls) {
+  const char* const canonical = function->name;
   if (cls != nullptr) {
     std::vector<FunctionRecord*>& table = FunctionTableAccess::Of(*cls);
     const int32_t own = cls->LocalFunctionIndex(canonical);
@@ -370,7 +377,6 @@ FunctionRecord* ScriptCompiler::CreateFunction(FunctionCompileState& state, cons
   function->code = state.Code();
   state.writePosition = 0;
   state.lineEntries.clear();
-  return function;
 }
 
 Variable* ScriptCompiler::CreateVariable(FunctionCompileState& state, const char* name,

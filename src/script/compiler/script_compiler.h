@@ -218,6 +218,10 @@ class ScriptCompiler {
 
   FunctionRecord* CreateFunction(FunctionCompileState& state, const char* name, uint32_t flags,
                                  VarType* cls);
+  // Enters a record made elsewhere as CreateFunction enters its own; the
+  // name must be canonical.
+  void AddFunctionRecord(FunctionCompileState& state, FunctionRecord* function, VarType* cls);
+  void AddTypedef(const char* name, VarType* type) { typedefs_.emplace_back(name, type); }
   Variable* CreateVariable(FunctionCompileState& state, const char* name, VarType& type,
                            uint32_t flags, FunctionRecord* function, VarType* cls, uint32_t count);
 
@@ -269,6 +273,27 @@ class ScriptCompiler {
   uint32_t TemporaryCountWord() const;
   static int PoolOf(uint16_t kind);
 
+  // Declarations and passes ---------------------------------------------------
+
+  // Compiles the tokenized module: parse, declare, compile bodies, and on
+  // success run "#InitGlobals" and the attribute functions. False when any
+  // error was reported or another compile is running.
+  bool CompileModule(CParser& tokenizer, ScriptContext& context, ScriptModule& module);
+
+  // Runs a module initialiser; tests install a recorder.
+  using InitialiserRunner = void (*)(ScriptModule& module, FunctionRecord& function, Class* cls,
+                                     void* user);
+  void SetInitialiserRunner(InitialiserRunner runner, void* user) {
+    runner_ = runner;
+    runnerUser_ = user;
+  }
+
+  int ResolveDeclaredType(FunctionCompileState& state, const SyntaxtTree::TypeNode& node,
+                          DeclaredType& result, const CParserToken* firstModifier,
+                          uint32_t modifierCount);
+  // Typedefs are found by LookupType under their own names.
+  VarType* LookupTypedef(const char* name) const;
+
   struct SavedClassContext {
     VarType* currentClass = nullptr;
     uint16_t thisType = 0;
@@ -294,6 +319,9 @@ class ScriptCompiler {
   std::vector<std::string> sourceFiles_;
   // Records an override took the slot of; nothing reaches them any more.
   std::vector<std::unique_ptr<FunctionRecord>> replaced_;
+  std::vector<std::pair<const char*, VarType*>> typedefs_;
+  InitialiserRunner runner_ = nullptr;
+  void* runnerUser_ = nullptr;
 };
 
 // Only one compile may run at a time: the active tokenizer and the success

@@ -45,10 +45,13 @@ std::string Join(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
+// The resolver whose batch is open on this thread, if any.
+thread_local const PathResolver* tBatchResolver = nullptr;
+
 PathRefusalListener gIgnoreRefusals;
 std::atomic<PathRefusalListener*> gRefusalListener{&gIgnoreRefusals};
 
-std::optional<std::string> Refuse(std::string_view enginePath, const char* reason) {
+std::nullopt_t Refuse(std::string_view enginePath, const char* reason) {
   ThePathRefusalListener().OnPathRefused(enginePath, reason);
   return std::nullopt;
 }
@@ -139,18 +142,39 @@ void PathResolver::SetRoots(const std::vector<std::string>& roots) {
   normalized.reserve(roots.size());
   for (const std::string& root : roots) normalized.push_back(CanonicalRoot(root));
   std::lock_guard<std::mutex> lock(mutex_);
-  roots_ = std::move(normalized);
+  roots_ = std::make_shared<const std::vector<std::string>>(std::move(normalized));
   names_.clear();
+  listings_.Clear();
 }
 
 std::vector<std::string> PathResolver::Roots() const {
+  return *RootsSnapshot();
+}
+
+std::shared_ptr<const std::vector<std::string>> PathResolver::RootsSnapshot() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return roots_;
 }
 
 void PathResolver::ForgetCachedNames() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  names_.clear();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    names_.clear();
+  }
+  listings_.Clear();
+}
+
+void PathResolver::TakeChangeNotices() const {
+  if (tBatchResolver != this) listings_.TakeChangeNotices();
+}
+
+DiskLookupBatch::DiskLookupBatch(const PathResolver& resolver) : previous_(tBatchResolver) {
+  resolver.TakeChangeNotices();
+  tBatchResolver = &resolver;
+}
+
+DiskLookupBatch::~DiskLookupBatch() {
+  tBatchResolver = previous_;
 }
 
 void PathResolver::Remember(const std::string& key, const std::string& name) const {
@@ -179,15 +203,24 @@ std::string PathResolver::FindOnDisk(const std::string& folder, const std::strin
 }
 
 std::optional<std::string> PathResolver::Resolve(std::string_view enginePath) const {
+  std::optional<ResolvedDiskPath> resolved = Lookup(enginePath);
+  if (!resolved) return std::nullopt;
+  return std::move(resolved->path);
+}
+
+std::optional<ResolvedDiskPath> PathResolver::Lookup(std::string_view enginePath) const {
   if (enginePath.empty()) return std::nullopt;
-  if (enginePath.find('\0') != std::string_view::npos) return Refuse(enginePath, "holds a zero byte");
+  if (enginePath.find('\0') != std::string_view::npos)
+    return Refuse(enginePath, "holds a zero byte");
   std::string path(enginePath);
   std::replace(path.begin(), path.end(), '\\', '/');
-  if (path.size() >= 2 && path[0] == '/' && path[1] == '/') return Refuse(enginePath, "is a network path");
+  if (path.size() >= 2 && path[0] == '/' && path[1] == '/')
+    return Refuse(enginePath, "is a network path");
   if (path.size() >= 2 && path[1] == ':') return Refuse(enginePath, "names a drive");
   const bool absolute = path[0] == '/';
 
-  std::vector<std::string> parts;
+  std::vector<std::string_view> parts;
+  parts.reserve(16);
   size_t begin = 0;
   while (begin <= path.size()) {
     size_t end = path.find('/', begin);
@@ -197,18 +230,31 @@ std::optional<std::string> PathResolver::Resolve(std::string_view enginePath) co
       if (parts.empty()) return Refuse(enginePath, "climbs above its folder");
       parts.pop_back();
     } else if (!part.empty() && part != ".") {
-      parts.emplace_back(part);
+      parts.push_back(part);
     }
     begin = end + 1;
   }
 
-  std::vector<std::string> roots = Roots();
-  std::string resolved = absolute ? "/" : (roots.empty() ? "" : roots.front());
-  bool searching = true;
-  for (const std::string& part : parts) {
-    std::string name = part;
-    if (searching && !ExistsOnDisk(Join(resolved, part))) {
-      const std::string onDisk = FindOnDisk(resolved, part);
+  TakeChangeNotices();
+  const std::shared_ptr<const std::vector<std::string>> roots = RootsSnapshot();
+  ResolvedDiskPath result;
+  std::string& resolved = result.path;
+  resolved.reserve(path.size() + (roots->empty() ? 0 : roots->front().size()) + 1);
+  resolved = absolute ? "/" : (roots->empty() ? "" : roots->front());
+
+  // As far as the kept folder listings answer, no disk access is needed;
+  // the path is then canonical as written (roots are canonical) unless a
+  // link was passed, and whether the entry exists is known.
+  const DirectoryListingCache::Walk walk = listings_.WalkDown(resolved, parts);
+  bool searching = walk.stop != DirectoryListingCache::Presence::Absent;
+  const bool fromListings = walk.stop != DirectoryListingCache::Presence::Unknown;
+  if (fromListings && !walk.passedLink && !parts.empty()) {
+    result.presence = searching ? DiskPresence::Present : DiskPresence::Absent;
+  }
+  for (size_t i = walk.found; i < parts.size(); ++i) {
+    std::string name(parts[i]);
+    if (searching && !ExistsOnDisk(Join(resolved, name))) {
+      const std::string onDisk = FindOnDisk(resolved, name);
       if (onDisk.empty()) {
         searching = false;
       } else {
@@ -219,18 +265,21 @@ std::optional<std::string> PathResolver::Resolve(std::string_view enginePath) co
   }
   if (resolved.empty()) resolved = ".";
 
-  if (!roots.empty()) {
+  if (!roots->empty()) {
     // Checked on the canonical form: a symbolic link below a root that leads
-    // out of every root is as much an escape as "..".
-    const std::string canonical = CanonicalPath(resolved);
-    const bool inside = std::any_of(roots.begin(), roots.end(), [&](const std::string& root) {
+    // out of every root is as much an escape as "..". A path answered from
+    // the listings without passing a link is canonical already.
+    const std::string canonical =
+        fromListings && !walk.passedLink ? resolved : CanonicalPath(resolved);
+    const bool inside = std::any_of(roots->begin(), roots->end(), [&](const std::string& root) {
       return IsInside(canonical, root);
     });
     if (!inside) {
-      return Refuse(enginePath, absolute ? "lies outside the data folders" : "leads out of the data folders");
+      return Refuse(enginePath,
+                    absolute ? "lies outside the data folders" : "leads out of the data folders");
     }
   }
-  return resolved;
+  return result;
 }
 
 std::optional<std::string> PathResolver::ResolveRelative(std::string_view enginePath) const {

@@ -5,12 +5,15 @@
 // which turns separators around, finds each name's letter case on disk and
 // refuses paths that would leave the folders it was configured with.
 
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/directory_listing_cache.h"
 
 namespace platform {
 
@@ -26,6 +29,15 @@ class PathRefusalListener {
 PathRefusalListener& ThePathRefusalListener();
 // Installs a listener (null: the base object) and returns the previous one.
 PathRefusalListener* InstallPathRefusalListener(PathRefusalListener* listener);
+
+// Whether the entry a resolved path names exists, when the resolver knows it
+// without asking the disk.
+enum class DiskPresence { Unknown, Absent, Present };
+
+struct ResolvedDiskPath {
+  std::string path;
+  DiskPresence presence = DiskPresence::Unknown;
+};
 
 class PathResolver {
  public:
@@ -54,18 +66,46 @@ class PathResolver {
   // The same for names that come from outside (data files, peers): any
   // absolute form is refused as well.
   std::optional<std::string> ResolveRelative(std::string_view enginePath) const;
+  // Resolve, also telling whether the entry exists when the folder listings
+  // the resolver keeps already know it.
+  std::optional<ResolvedDiskPath> Lookup(std::string_view enginePath) const;
 
-  // Drops the remembered letter cases (after files were renamed).
+  // Drops the remembered letter cases and folder listings. Changes on disk
+  // are seen without it; this only frees the memory.
   void ForgetCachedNames();
 
  private:
+  friend class DiskLookupBatch;
+
+  // Applies the disk changes reported since the last call, unless a batch on
+  // this thread already did.
+  void TakeChangeNotices() const;
+  std::shared_ptr<const std::vector<std::string>> RootsSnapshot() const;
   std::string FindOnDisk(const std::string& folder, const std::string& name) const;
   void Remember(const std::string& key, const std::string& name) const;
 
   mutable std::mutex mutex_;
-  std::vector<std::string> roots_;
+  std::shared_ptr<const std::vector<std::string>> roots_ =
+      std::make_shared<const std::vector<std::string>>();
   // (folder, lower-case name) -> the name as it is on disk.
   mutable std::unordered_map<std::string, std::string> names_;
+  // Listings of watched folders: letter cases and absent names at no disk cost.
+  mutable DirectoryListingCache listings_;
+};
+
+// One operation that resolves several paths (a name looked up in every
+// mount): the disk's change reports are taken once, when the batch begins,
+// instead of once per path. Every change made before then is seen. Batches
+// belong to one thread and may nest.
+class DiskLookupBatch {
+ public:
+  explicit DiskLookupBatch(const PathResolver& resolver);
+  ~DiskLookupBatch();
+  DiskLookupBatch(const DiskLookupBatch&) = delete;
+  DiskLookupBatch& operator=(const DiskLookupBatch&) = delete;
+
+ private:
+  const PathResolver* previous_;
 };
 
 // The resolver that the file layer uses.

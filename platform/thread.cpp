@@ -1,13 +1,18 @@
 #include "platform/thread.h"
 
+#include <link.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <system_error>
+#include <utility>
 
 #include "platform/signals.h"
 
@@ -55,9 +60,12 @@ ThreadNameRegistry& Registry() {
 // the kernel, so the cache is dropped in the child.
 thread_local ThreadId tCachedThreadId = 0;
 
-void ForgetCachedThreadIdInChild() { tCachedThreadId = 0; }
+void ForgetCachedThreadIdInChild() {
+  tCachedThreadId = 0;
+}
 
-const bool gForkHandlerInstalled = (pthread_atfork(nullptr, nullptr, &ForgetCachedThreadIdInChild), true);
+const bool gForkHandlerInstalled =
+    (pthread_atfork(nullptr, nullptr, &ForgetCachedThreadIdInChild), true);
 
 }  // namespace
 
@@ -71,7 +79,9 @@ void SetCurrentThreadName(const std::string& name) {
   Registry().Set(CurrentThreadId(), name);
 }
 
-std::optional<std::string> ThreadName(ThreadId id) { return Registry().Name(id); }
+std::optional<std::string> ThreadName(ThreadId id) {
+  return Registry().Name(id);
+}
 
 std::optional<ThreadId> FindThreadByName(const std::string& name) {
   return Registry().Find(name);
@@ -85,29 +95,109 @@ void YieldThread() {
   sched_yield();
 }
 
-Thread::Thread(std::string name, std::function<void()> body) : name_(std::move(name)) {
-  thread_ = std::thread([name = name_, body = std::move(body)] {
-    SetCurrentThreadName(name);
-    // A thread of ours that overflows its stack can still be reported.
-    EnsureAlternateSignalStack();
-    body();
-    Registry().Remove(CurrentThreadId());
-  });
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr size_t kSanitizerStackFactor = 4;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr size_t kSanitizerStackFactor = 4;
+#else
+constexpr size_t kSanitizerStackFactor = 1;
+#endif
+#else
+constexpr size_t kSanitizerStackFactor = 1;
+#endif
+
+// The thread-local data of every loaded module: the C library places it at
+// the top of each thread's stack.
+size_t StaticTlsBytes() {
+  size_t total = 0;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+          if (info->dlpi_phdr[i].p_type == PT_TLS)
+            *static_cast<size_t*>(data) += info->dlpi_phdr[i].p_memsz + info->dlpi_phdr[i].p_align;
+        }
+        return 0;
+      },
+      &total);
+  return total;
 }
 
-Thread::~Thread() { Join(); }
+size_t StackBytesToMake(size_t usable) {
+  static const size_t tls = StaticTlsBytes();
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  // Room for the thread's control block and the signal frames besides.
+  constexpr size_t kSystemReserve = 16384;
+  size_t bytes = usable * kSanitizerStackFactor + tls + kSystemReserve;
+  if (bytes < static_cast<size_t>(PTHREAD_STACK_MIN)) bytes = PTHREAD_STACK_MIN;
+  return (bytes + page - 1) / page * page;
+}
+
+struct ThreadStart {
+  std::string name;
+  std::function<void()> body;
+};
+
+void* RunThread(void* argument) {
+  const std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(argument));
+  SetCurrentThreadName(start->name);
+  // A thread of ours that overflows its stack can still be reported.
+  EnsureAlternateSignalStack();
+  start->body();
+  Registry().Remove(CurrentThreadId());
+  return nullptr;
+}
+
+}  // namespace
+
+Thread::Thread(std::string name, std::function<void()> body, size_t stackBytes)
+    : name_(std::move(name)) {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  int error = 0;
+  if (stackBytes != 0) error = pthread_attr_setstacksize(&attributes, StackBytesToMake(stackBytes));
+  auto start = std::make_unique<ThreadStart>(ThreadStart{name_, std::move(body)});
+  if (error == 0) error = pthread_create(&thread_, &attributes, &RunThread, start.get());
+  pthread_attr_destroy(&attributes);
+  if (error != 0) throw std::system_error(error, std::generic_category(), "thread " + name_);
+  start.release();  // the thread owns it now
+  joinable_ = true;
+}
+
+Thread::~Thread() {
+  Join();
+}
+
+Thread::Thread(Thread&& other) noexcept
+    : name_(std::move(other.name_)),
+      thread_(other.thread_),
+      joinable_(std::exchange(other.joinable_, false)) {}
 
 Thread& Thread::operator=(Thread&& other) noexcept {
   if (this != &other) {
     Join();
     name_ = std::move(other.name_);
-    thread_ = std::move(other.thread_);
+    thread_ = other.thread_;
+    joinable_ = std::exchange(other.joinable_, false);
   }
   return *this;
 }
 
 void Thread::Join() {
-  if (thread_.joinable()) thread_.join();
+  if (!joinable_) return;
+  joinable_ = false;
+  pthread_join(thread_, nullptr);
+}
+
+size_t CurrentThreadStackSize() {
+  pthread_attr_t attributes;
+  if (pthread_getattr_np(pthread_self(), &attributes) != 0) return 0;
+  size_t size = 0;
+  pthread_attr_getstacksize(&attributes, &size);
+  pthread_attr_destroy(&attributes);
+  return size;
 }
 
 }  // namespace platform

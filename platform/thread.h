@@ -2,6 +2,9 @@
 // Threads with names. Linux keeps at most 15 characters of a thread name, so
 // the full name of every named thread is kept in our own registry as well.
 
+#include <pthread.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -31,20 +34,28 @@ void YieldThread();
 class Thread {
  public:
   Thread() = default;
-  Thread(std::string name, std::function<void()> body);
+  // stackBytes is what the body may use of its stack; 0 takes the system's
+  // default. The stack made is larger by what the system keeps there itself
+  // (thread-local data), and larger again in sanitizer builds, whose frames
+  // are bigger. Throws std::system_error when no thread can be started.
+  Thread(std::string name, std::function<void()> body, size_t stackBytes = 0);
   ~Thread();
-  Thread(Thread&&) noexcept = default;
+  Thread(Thread&& other) noexcept;
   Thread& operator=(Thread&& other) noexcept;
   Thread(const Thread&) = delete;
   Thread& operator=(const Thread&) = delete;
 
-  bool Joinable() const { return thread_.joinable(); }
+  bool Joinable() const { return joinable_; }
   void Join();
   const std::string& Name() const { return name_; }
 
  private:
   std::string name_;
-  std::thread thread_;
+  pthread_t thread_{};
+  bool joinable_ = false;
 };
+
+// The size of the calling thread's stack, in bytes.
+size_t CurrentThreadStackSize();
 
 }  // namespace platform

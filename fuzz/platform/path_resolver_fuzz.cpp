@@ -1,9 +1,10 @@
 // Resolves arbitrary engine paths against a data folder that holds a
 // symbolic link leading out of it and one leading back in. Whatever the
 // path, an accepted one must lie inside the data folder once every link is
-// followed.
+// followed, and whether it exists must be told right when it is told.
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -61,6 +62,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::optional<std::string>& resolved :
        {resolver.Resolve(path), resolver.ResolveRelative(path)}) {
     if (resolved && !InsideRoot(*resolved, root)) abort();
+  }
+  // Nothing changes on disk here: what the kept listings say exists must.
+  if (const std::optional<platform::ResolvedDiskPath> found = resolver.Lookup(path)) {
+    struct stat status;
+    const bool exists = lstat(found->path.c_str(), &status) == 0;
+    if (found->presence == platform::DiskPresence::Present && !exists) abort();
+    if (found->presence == platform::DiskPresence::Absent && exists) abort();
   }
   return 0;
 }

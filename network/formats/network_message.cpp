@@ -1,5 +1,6 @@
 #include "network/formats/network_message.h"
 
+#include "core/diagnostics.h"
 #include "network/formats/network_message_format.h"
 #include "network/formats/network_message_reader.h"
 #include "network/formats/network_message_writer.h"
@@ -52,4 +53,9 @@ bool NetworkMessageDiffed::ReadDiffMask(NetworkMessageReader& reader,
     if ((*byte & 0x80) == 0) break;
   }
   return true;
+}
+
+LSError NetworkMessage::Serialize(ParamArchive&) {
+  ErrF("Only selected NetworkMessages can be serialized!");
+  return LSOK;
 }

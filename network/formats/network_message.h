@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "config/serialize_class.h"
 #include "core/ref_count.h"
 
 class NetworkMessageFormatBase;
@@ -53,7 +54,7 @@ enum class NetworkApplyDiffResult : uint8_t {
 class NetworkMessage;
 using NetworkMessageRef = Ref<NetworkMessage>;
 
-class NetworkMessage : public RefCount {
+class NetworkMessage : public RefCount, public SerializeClass {
  public:
   NetworkMessage() = default;
   NetworkMessage(const NetworkMessage&) = delete;
@@ -107,6 +108,12 @@ class NetworkMessage : public RefCount {
   virtual float CalculateInitialError() const { return 0.0f; }
   // Called on the complete message once it was sent, whole or as a difference.
   virtual void OnSent() {}
+
+  // Only a few selected classes have an archive form; the others report
+  // "Only selected NetworkMessages can be serialized!" and succeed without
+  // touching the archive.
+  virtual bool CanSerialize() const { return false; }
+  LSError Serialize(ParamArchive& archive) override;
 
   // A new message of the same class with the same time, size, mask,
   // simulation time and fields (strings shared, arrays copied, nested

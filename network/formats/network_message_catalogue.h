@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 
+#include "network/formats/network_data_type.h"
 #include "network/formats/network_message.h"
 #include "network/formats/network_message_format.h"
 
@@ -34,12 +35,34 @@ enum class NetworkMessageBase : int8_t {
   WholeObject,   // NetworkMessageWholeObject: creation and backtracking states
 };
 
+// One member of a table class: the format item it carries and its default
+// (numbers, bools and the three vector components take `number`, or a
+// vector the three numbers written in `text`; a matrix
+// is `number` times the identity, a quaternion has w = `number`; strings
+// take `text`; a nested message item names its nested type in `number`;
+// arrays and ids start empty).
+struct NetworkMessageMember {
+  const char* name;
+  NetworkDataType type;
+  NetworkCompression compression;
+  int32_t errorKind = 0;
+  float errorCoefficient = 0.0f;
+  float number = 0.0f;
+  const char* text = "";
+};
+
 struct NetworkMessageClassEntry {
   int32_t type;
   const char* className;
   NetworkMessageBase base;
   // The class it derives from.
   const char* parent;
+  // The members the class adds after its parent's, in item order. While a
+  // class's own members are not described, `described` is false and its
+  // format stays empty (no items of its parents either): an object kind
+  // that fills it has not been written yet.
+  std::span<const NetworkMessageMember> members = {};
+  bool described = false;
 };
 
 // The classes of the types that no subject of network/formats/system/
@@ -51,6 +74,11 @@ const NetworkMessageCatalogueEntry& NetworkMessageCatalogue(int32_t type);
 
 // "NetworkMessage" followed by the type's name: the name of the type's class.
 const char* NetworkMessageClassName(int32_t type);
+
+// The whole member list of a table class, its parents' members first (the
+// object id items are not members); empty for a class not yet described
+// and for every type that is not in the table.
+std::span<const NetworkMessageMember* const> NetworkMessageClassMembers(int32_t type);
 
 // Whether objects of the type's class answer -1 for their type number.
 bool NetworkMessageAnswersNoType(int32_t type);

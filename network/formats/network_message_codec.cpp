@@ -153,6 +153,9 @@ struct Decoder {
   bool Spec(NetworkFormatValue& itemSpec);
   void Report(const NetworkMessage& message, const NetworkMessageFormatItem& item, int32_t type,
               int start) const;
+  void Fail(NetworkDecodeFailure reason) const {
+    if (options.failure != nullptr) *options.failure = reason;
+  }
   void Line(const std::string& text) const {
     if (options.report != nullptr) {
       options.report(options.reportUser, text.c_str());
@@ -304,6 +307,8 @@ Outcome Decoder::Body(NetworkMessage& message, const NetworkMessageFormat& forma
     std::snprintf(head, sizeof(head), "Unexpected message data (message %s, item %s)",
                   message.GetClassName(), "change mask");
     Line(head);
+    // Either the mask ran out of bytes or it named bits the format lacks.
+    Fail(reader.RanOut() ? NetworkDecodeFailure::Truncated : NetworkDecodeFailure::ChangeMask);
     return Outcome::kReported;
   }
   Presence presence(message);
@@ -317,6 +322,7 @@ Outcome Decoder::Body(NetworkMessage& message, const NetworkMessageFormat& forma
     if (outcome == Outcome::kReported) return outcome;
     if (outcome == Outcome::kFailed) {
       Report(message, item, type, start);
+      Fail(reader.RanOut() ? NetworkDecodeFailure::Truncated : NetworkDecodeFailure::BadItem);
       return Outcome::kReported;
     }
   }

@@ -17,6 +17,18 @@ inline constexpr int kMaxNetworkMessageNesting = 8;
 // Receives the lines of a decode failure report.
 using NetworkDecodeReportSink = void (*)(void* user, const char* line);
 
+// Why a message could not be read; the receive paths count drops by it.
+enum class NetworkDecodeFailure : uint8_t {
+  None,
+  // The change mask names more items than the format has, or is cut off.
+  ChangeMask,
+  // The items run past the end of the packet.
+  Truncated,
+  // An item's bytes are no value of its type (a bad string index, a count
+  // larger than the bytes left, an unsupported method, too deep nesting).
+  BadItem,
+};
+
 struct NetworkDecodeOptions {
   // Start from the format's defaults (the client side does, for types 2 and up).
   bool applyDefaults = false;
@@ -25,6 +37,8 @@ struct NetworkDecodeOptions {
   // Where the failure report goes; null writes report-log lines.
   NetworkDecodeReportSink report = nullptr;
   void* reportUser = nullptr;
+  // Receives the reason of a failure; left alone on success.
+  NetworkDecodeFailure* failure = nullptr;
 };
 
 // Writes the body. Fails, with a report, when a value cannot be encoded

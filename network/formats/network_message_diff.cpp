@@ -5,6 +5,9 @@
 
 #include "core/containers/auto_array.h"
 #include "core/diagnostics.h"
+#include "core/math/matrix3.h"
+#include "core/math/quaternion.h"
+#include "core/math/vector3.h"
 #include "network/formats/network_data_type.h"
 #include "network/formats/network_format_value.h"
 #include "network/formats/network_message.h"
@@ -20,6 +23,30 @@ const NetworkMessageFormat* FormatOf(const NetworkMessage& message) {
   return GetNetworkMessageFormat(message.FormatType());
 }
 
+// The size of a value held inline with no padding; 0 for anything else.
+size_t FixedSize(NetworkDataType type) {
+  switch (type) {
+    case NetworkDataType::Bool:
+      return sizeof(bool);
+    case NetworkDataType::Integer:
+    case NetworkDataType::Time:
+      return sizeof(int32_t);
+    case NetworkDataType::Int64:
+      return sizeof(int64_t);
+    case NetworkDataType::Float:
+      return sizeof(float);
+    case NetworkDataType::Vector:
+      return sizeof(Vector3);
+    case NetworkDataType::Matrix:
+    case NetworkDataType::RawMatrix:
+      return sizeof(Matrix3);
+    case NetworkDataType::Quaternion:
+      return sizeof(Quaternion);
+    default:
+      return 0;
+  }
+}
+
 // Two values are equal when they encode to the same bytes with the item's
 // method: what the receiver could tell apart is what counts as a change.
 // Nested messages compare by identity.
@@ -29,6 +56,12 @@ bool SameValue(const NetworkMessageFormatItem& item, const void* current, const 
   if (IsNetworkMessageType(type)) {
     return static_cast<const NetworkMessageRef*>(current)->Get() ==
            static_cast<const NetworkMessageRef*>(previous)->Get();
+  }
+  // Identical bits encode to identical bytes: the common case of an
+  // unchanged number or vector needs no encoding. Values whose bits differ
+  // may still encode alike (a quantized float), so they are encoded.
+  if (const size_t size = FixedSize(type); size != 0 && std::memcmp(current, previous, size) == 0) {
+    return true;
   }
   currentBytes.Clear();
   previousBytes.Clear();

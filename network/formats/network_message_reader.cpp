@@ -82,6 +82,7 @@ bool NetworkMessageReader::ReadVarintNearEnd(uint32_t& value) {
       return true;
     }
   }
+  if (available < 5) ranOut_ = true;
   return false;
 }
 
@@ -98,6 +99,7 @@ bool NetworkMessageReader::ReadVarint64(uint64_t& value) {
       return true;
     }
   }
+  if (available < 10) ranOut_ = true;
   return false;
 }
 
@@ -298,7 +300,10 @@ bool NetworkMessageReader::ReadStringParts(NetworkCompression method,
   }
   const uint8_t* const start = data_ + position_;
   const void* const end = std::memchr(start, 0, static_cast<size_t>(size_ - position_));
-  if (end == nullptr) return false;
+  if (end == nullptr) {
+    ranOut_ = true;
+    return false;
+  }
   text = reinterpret_cast<const char*>(start);
   length = static_cast<int>(static_cast<const uint8_t*>(end) - start);
   position_ += length + 1;

@@ -28,6 +28,8 @@ class NetworkMessageReader {
   int Size() const { return size_; }
   int Position() const { return position_; }
   int Remaining() const { return size_ - position_; }
+  // Whether a read failed for want of bytes: the data ends inside a value.
+  bool RanOut() const { return ranOut_; }
   // The next n bytes, advancing past them; null when fewer remain.
   const uint8_t* Skip(int n);
 
@@ -90,7 +92,11 @@ class NetworkMessageReader {
  private:
   NetworkMessageReader() = default;
   bool ReadVarintNearEnd(uint32_t& value);
-  bool Fits(int n) const { return n >= 0 && n <= size_ - position_; }
+  bool Fits(int n) const {
+    if (n >= 0 && n <= size_ - position_) return true;
+    if (n > size_ - position_) ranOut_ = true;
+    return false;
+  }
   uint64_t TakeLittleEndian(int bytes);
   // The text of a string item: its table entry or the text that follows.
   // Returns the table name (when from a table) or the text's extent.
@@ -101,4 +107,6 @@ class NetworkMessageReader {
   const uint8_t* data_ = nullptr;
   int size_ = 0;
   int32_t position_ = 0;
+  // A read wanted bytes past the end.
+  mutable bool ranOut_ = false;
 };

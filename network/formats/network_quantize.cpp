@@ -114,7 +114,10 @@ int32_t FloatToVarStep(float x, NetworkCompression method) {
   const double scaled = method == NetworkCompression::AngleVarInt
                             ? (v + kPi) / kTwoPi * 254.0 - 127.0
                             : v * 254.0 - 127.0;
-  return static_cast<int32_t>(Step(scaled, -2147483648.0, 2147483647.0));
+  // The step travels in sign-magnitude form, which has no place for
+  // INT32_MIN (it would go out as 1 and come back as 0, turning a far
+  // negative value into a middle one): the lowest step is -INT32_MAX.
+  return static_cast<int32_t>(Step(scaled, -2147483647.0, 2147483647.0));
 }
 
 float VarStepToFloat(int32_t step, NetworkCompression method) {

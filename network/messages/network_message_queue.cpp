@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "network/formats/network_message_codec.h"
+
 void NetworkMessageQueue::RemoveFront(int count) {
   if (count <= 0) return;
   items_.Delete(0, count < items_.Size() ? count : items_.Size());
@@ -34,4 +36,36 @@ void FlushNetworkMessageQueue(NetworkMessageQueue& queue, int32_t limit,
       sends.container(std::span<NetworkMessageQueueItem* const>(run.data(), run.size()));
     }
   }
+}
+
+int32_t EnqueueClientRecord(NetworkClientSendPath& path, NetworkClientQueues& queues,
+                            NetworkMessage& record, int32_t type, int32_t flags,
+                            NetworkObject* object) {
+  if (!path.HasSession()) return -1;
+  if (path.HasLocalServer()) {
+    record.encodedSize = 0;
+    path.CountSentMessage(type, EstimateSize(record, type));
+    if ((flags & kNetworkSendLocalObjectUpdate) != 0) {
+      path.UpdateLocalObject(record, type);
+    } else {
+      path.AddLocalMessage(record, type);
+    }
+    return 0;
+  }
+  record.encodedSize = EstimateSize(record, type);
+  path.CountSentMessage(type, record.encodedSize);
+  Ref<NetworkMessageQueueItem> item(new ClientQueueItem);
+  item->type = type;
+  item->message = NetworkMessageRef(&record);
+  if ((flags & kNetworkSendGuaranteed) == 0) {
+    queues.nonGuaranteed.Add(std::move(item));
+    return 1;
+  }
+  if ((flags & kNetworkSendImmediate) != 0) {
+    path.SendSingle(record, type, flags | kNetworkSendCounted);
+    return 0;
+  }
+  item->object = Ref<NetworkObject>(object);
+  queues.guaranteed.Add(std::move(item));
+  return 0;
 }

@@ -58,3 +58,45 @@ struct NetworkQueueSends {
 // most `limit` goes as one container (a run of one as a single message).
 void FlushNetworkMessageQueue(NetworkMessageQueue& queue, int32_t limit,
                               const NetworkQueueSends& sends);
+
+// Send flags of the network components.
+inline constexpr int32_t kNetworkSendGuaranteed = 1;
+inline constexpr int32_t kNetworkSendImmediate = 2;
+// The per-type traffic statistics already counted the message.
+inline constexpr int32_t kNetworkSendCounted = 4;
+// On the server's own local client: an object update goes to the server's
+// immediate object entry instead of its message handling.
+inline constexpr int32_t kNetworkSendLocalObjectUpdate = 0x10;
+
+// What the client's record send needs of the components around it; the
+// network manager and the client provide it.
+class NetworkClientSendPath {
+ public:
+  virtual ~NetworkClientSendPath() = default;
+  // Whether the client has a session to send through.
+  virtual bool HasSession() const = 0;
+  // Whether the server lives in this process: the client is its local player.
+  virtual bool HasLocalServer() const = 0;
+  virtual void CountSentMessage(int32_t type, int32_t size) = 0;
+  // The server's handling of a record from its local player, at once.
+  virtual void UpdateLocalObject(NetworkMessage& record, int32_t type) = 0;
+  virtual void AddLocalMessage(NetworkMessage& record, int32_t type) = 0;
+  // Encodes and sends one record now.
+  virtual void SendSingle(NetworkMessage& record, int32_t type, int32_t flags) = 0;
+};
+
+// The client's two queues for the server.
+struct NetworkClientQueues {
+  NetworkMessageQueue guaranteed;
+  NetworkMessageQueue nonGuaranteed;
+};
+
+// Hands a record to the server: -1 without a session; on the server's own
+// local client straight to the server (size 0), answering 0; otherwise the
+// record is sized and counted, and a record sent without the guaranteed
+// flag waits in the non-guaranteed queue (answer 1), a guaranteed one with
+// the immediate flag goes at once, and any other waits in the guaranteed
+// queue with the object it is about (answer 0).
+int32_t EnqueueClientRecord(NetworkClientSendPath& path, NetworkClientQueues& queues,
+                            NetworkMessage& record, int32_t type, int32_t flags,
+                            NetworkObject* object = nullptr);

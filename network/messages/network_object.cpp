@@ -23,6 +23,7 @@ const NetworkObjectEnvironment* installedEnvironment = &kNoManager;
 
 MissingHookNotice clientFlagNotice("NetworkManager::GetClientFlag");
 MissingHookNotice staticMapNotice("FindStaticMapObject");
+StaticMapObjectFinder staticMapFinder = nullptr;
 
 int64_t ClampToInt32(int64_t value) {
   return value < INT32_MIN ? INT32_MIN : (value > INT32_MAX ? INT32_MAX : value);
@@ -62,22 +63,31 @@ void InstallNetworkObjectEnvironment(const NetworkObjectEnvironment* environment
   installedEnvironment = environment != nullptr ? environment : &kNoManager;
 }
 
-ObjectLink& ObjectLink::Null() {
-  static ObjectLink none;
-  return none;
-}
-
 void MissingHookNotice::Report() {
   if (!reported_.exchange(true)) LstF("%s: not present in this build", call_);
 }
 
-NetworkObject* FindStaticMapObject(int64_t /*objectId*/) {
+NetworkObject* FindStaticMapObject(int64_t objectId) {
+  if (staticMapFinder != nullptr) return staticMapFinder(objectId);
   staticMapNotice.Report();
   return nullptr;
 }
 
-NetworkObject::NetworkObject(int32_t frame)
-    : lastReceivedFrame{frame, frame, frame}, linkTracker_(&ObjectLink::Null()) {}
+void InstallStaticMapObjectFinder(StaticMapObjectFinder finder) {
+  staticMapFinder = finder;
+}
+
+NetworkObject::NetworkObject(int32_t frame) : lastReceivedFrame{frame, frame, frame} {}
+
+NetworkObject::~NetworkObject() {
+  if (tracker_ != nullptr) tracker_->target_ = nullptr;
+  tracker_ = nullptr;
+}
+
+Ref<TrackSoftLinks> NetworkObject::GetTracker() {
+  if (tracker_ == nullptr) tracker_ = new TrackSoftLinks(this, GetObjectId());
+  return Ref<TrackSoftLinks>(tracker_);
+}
 
 bool NetworkObject::IsStale() const {
   if (IsLocal()) return CurrentNetworkObjectEnvironment().ClientFlag();
@@ -111,10 +121,9 @@ float NetworkObject::CalculateDistanceFactor(const Vector3& position, const Vect
 
 bool NetworkObject::CheckLinkTracker() const {
   const int64_t own = GetObjectId();
-  if (own == 0 || linkTracker_ == &ObjectLink::Null()) return true;
-  const NetworkObject* const linked = linkTracker_->Object();
-  const int64_t linkedId = linked != nullptr ? linked->GetObjectId() : linkTracker_->ObjectId();
-  if (linkedId == own) return true;
+  if (own == 0 || tracker_ == nullptr) return true;
+  const NetworkObject* const linked = tracker_->Target();
+  if (linked != nullptr ? linked == this : tracker_->GetObjectId() == own) return true;
   LstF("Bad link tracker for %s", GetDebugName());
   return false;
 }

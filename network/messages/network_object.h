@@ -12,6 +12,7 @@
 #include "network/formats/network_message.h"
 #include "network/formats/network_simple_object.h"
 #include "network/messages/network_id.h"
+#include "network/messages/soft_link_tracker.h"
 
 // Update classes: which message of an object is meant.
 inline constexpr int32_t NMCCreate = -1;
@@ -53,21 +54,6 @@ class NetworkObjectEnvironment {
 const NetworkObjectEnvironment& CurrentNetworkObjectEnvironment();
 void InstallNetworkObjectEnvironment(const NetworkObjectEnvironment* environment);
 
-class NetworkObject;
-
-// A link to an object that the soft-link tracker of the world layer keeps.
-// Not present until that layer exists: the null link, which resolves to
-// nothing and passes every check.
-class ObjectLink {
- public:
-  virtual ~ObjectLink() = default;
-  virtual NetworkObject* Object() const { return nullptr; }
-  // The 64-bit object id the link finds its object again by; 0 for none.
-  virtual int64_t ObjectId() const { return 0; }
-
-  static ObjectLink& Null();
-};
-
 // The client's list of objects with dirty marks.
 class NetworkDirtyList {
  public:
@@ -81,7 +67,8 @@ class NetworkObject : public RefCount, public NetworkSimpleObject {
   explicit NetworkObject(int32_t frame = 0);
   NetworkObject(const NetworkObject&) = delete;
   NetworkObject& operator=(const NetworkObject&) = delete;
-  ~NetworkObject() override = default;
+  // Soft links to the object read null from here on; they keep its id.
+  ~NetworkObject() override;
 
   // The current game time, the same for every object.
   int64_t CurrentTime() const { return CurrentNetworkGameClock().NowMs(); }
@@ -123,12 +110,16 @@ class NetworkObject : public RefCount, public NetworkSimpleObject {
                                        float range, bool flag);
   virtual float CalculateInitialError(int32_t updateClass) const { return 3.40282347e38f; }
 
-  // Whether the soft-link tracker points at this object.
+  // Whether the soft-link tracker belongs to this object: it passes when
+  // the object has no id or no tracker; otherwise the tracker's object must
+  // be this one (or, without an object, its id this object's id), else "Bad
+  // link tracker for %s" goes to the report log.
   bool CheckLinkTracker() const;
-  ObjectLink& LinkTracker() const { return *linkTracker_; }
-  void SetLinkTracker(ObjectLink* tracker) {
-    linkTracker_ = tracker != nullptr ? tracker : &ObjectLink::Null();
-  }
+  // The record that soft links to this object share; null until the first
+  // link is made. The pointer holds no reference: the links do.
+  TrackSoftLinks* Tracker() const { return tracker_; }
+  // The object's own tracker, made with GetObjectId on first need.
+  Ref<TrackSoftLinks> GetTracker();
 
   // The base step of every object's transfer: sending writes the id and
   // the simulation time into the message; receiving a position update
@@ -147,11 +138,15 @@ class NetworkObject : public RefCount, public NetworkSimpleObject {
  private:
   friend void MarkObjectDirty(NetworkObject& object, int32_t updateClass,
                               NetworkDirtyList* clientList);
+  friend class TrackSoftLinks;
+  void ForgetTracker(const TrackSoftLinks* tracker) {
+    if (tracker_ == tracker) tracker_ = nullptr;
+  }
 
   // Stale until the first position update.
   int64_t positionValidUntil_ = INT64_MIN;
   uint8_t dirtyMask_ = 0;
-  ObjectLink* linkTracker_;
+  TrackSoftLinks* tracker_ = nullptr;
 };
 
 // Marks class n of the object dirty. The network manager passes the
@@ -173,5 +168,9 @@ class MissingHookNotice {
 };
 
 // The static map object with this id, asked of the landscape; null while
-// the landscape does not hold it (nor, yet, any landscape).
+// the landscape does not hold it (its cell is not loaded). Until a
+// landscape installs its finder, every id answers null.
 NetworkObject* FindStaticMapObject(int64_t objectId);
+using StaticMapObjectFinder = NetworkObject* (*)(int64_t objectId);
+// Installing null goes back to answering null.
+void InstallStaticMapObjectFinder(StaticMapObjectFinder finder);

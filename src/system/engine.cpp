@@ -261,11 +261,21 @@ bool Engine::RemoveEventHandler(EventHandler* handler) {
 
 void Engine::BroadcastEvent(const Event& event) {
   eventTypes_.push_back(event.GetTypeInfo());
-  // A handler may add or remove handlers or modules: walk copies.
-  const std::vector<EventHandler*> handlers = handlers_;
-  for (EventHandler* handler : handlers) handler->OnEvent(event);
-  const std::vector<Module*> modules = modules_;
-  for (Module* module : modules) module->OnEvent(event);
+  // A handler may add or remove handlers or modules: each nesting depth
+  // walks its own copy, kept between broadcasts so that copying allocates
+  // nothing once the lists have been seen.
+  const size_t depth = eventTypes_.size() - 1;
+  if (broadcastCopies_.size() <= depth) broadcastCopies_.resize(depth + 1);
+  {
+    BroadcastCopy& copy = broadcastCopies_[depth];
+    copy.handlers.assign(handlers_.begin(), handlers_.end());
+    copy.modules.assign(modules_.begin(), modules_.end());
+  }
+  // Nested broadcasts may grow the outer list of copies: index it afresh.
+  for (size_t i = 0; i < broadcastCopies_[depth].handlers.size(); ++i)
+    broadcastCopies_[depth].handlers[i]->OnEvent(event);
+  for (size_t i = 0; i < broadcastCopies_[depth].modules.size(); ++i)
+    broadcastCopies_[depth].modules[i]->OnEvent(event);
   eventTypes_.pop_back();
 }
 

@@ -208,6 +208,11 @@ class Engine : public EventHandler {
   std::vector<Module*> modules_;
   std::vector<const TypeInfo*> eventTypes_;
   std::vector<EventHandler*> handlers_;
+  struct BroadcastCopy {
+    std::vector<EventHandler*> handlers;
+    std::vector<Module*> modules;
+  };
+  std::vector<BroadcastCopy> broadcastCopies_;
   std::string name_;
   std::string computerName_;
   std::string signStatus_;

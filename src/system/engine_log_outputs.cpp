@@ -47,6 +47,11 @@ void EngineLogOutputs::ConsolePrintLocked(std::string_view line) {
   if (consoleLogEnabled_) files_.console->WriteTimed(line);
   // The line is terminated: it is the caller's text or the copy.
   if (consoleSink_ != nullptr) consoleSink_->Write(line.data(), line.size() + 1);
+  if (consoleWidget_ != nullptr) {
+    std::string_view shown = line;
+    if (!shown.empty() && shown.back() == '\n') shown.remove_suffix(1);
+    consoleWidget_->AddConsoleLine(shown.substr(0, ConsoleWidgetLines::kConsoleWidgetLineLength));
+  }
 }
 
 void EngineLogOutputs::ConsolePrint(const char* text) {
@@ -92,6 +97,11 @@ void EngineLogOutputs::ShowErrorBox(int code, const char* text) {
 void EngineLogOutputs::SetConsoleSink(ConsoleSink* sink) {
   std::lock_guard<std::recursive_mutex> lock(logLock_);
   consoleSink_ = sink;
+}
+
+void EngineLogOutputs::SetConsoleWidget(ConsoleWidgetLines* widget) {
+  std::lock_guard<std::recursive_mutex> lock(logLock_);
+  consoleWidget_ = widget;
 }
 
 void EngineLogOutputs::SetErrorBoxHandler(ErrorBoxHandler* handler) {

@@ -26,6 +26,15 @@ class ConsoleSink {
   virtual void Write(const char* text, size_t lengthWithTerminator) = 0;
 };
 
+// The console widget of a user interface, when one exists: it shows lines
+// of at most kConsoleWidgetLineLength characters, without their line break.
+class ConsoleWidgetLines {
+ public:
+  static constexpr size_t kConsoleWidgetLineLength = 255;
+  virtual ~ConsoleWidgetLines() = default;
+  virtual void AddConsoleLine(std::string_view line) = 0;
+};
+
 // Replaces error boxes (the server has no desktop to show them on).
 class ErrorBoxHandler {
  public:
@@ -63,6 +72,8 @@ class EngineLogOutputs {
   void ShowErrorBox(int code, const char* text);
 
   void SetConsoleSink(ConsoleSink* sink);
+  // None on the server, which has no user interface.
+  void SetConsoleWidget(ConsoleWidgetLines* widget);
   void SetErrorBoxHandler(ErrorBoxHandler* handler);
   // "console.log" is written only while this is on; nothing turns it on.
   void SetConsoleLogEnabled(bool on);
@@ -95,6 +106,7 @@ class EngineLogOutputs {
   const EngineLogFiles files_;
   mutable std::recursive_mutex logLock_;
   ConsoleSink* consoleSink_ = nullptr;
+  ConsoleWidgetLines* consoleWidget_ = nullptr;
   ErrorBoxHandler* errorBoxHandler_ = nullptr;
   bool consoleLogEnabled_ = false;
   bool diagnosticsToConsole_ = false;

@@ -139,7 +139,7 @@ void CThread::RunBody() {
   }
 }
 
-bool CThread::Create(int32_t number, const char* name, uint32_t /*stackSize*/,
+bool CThread::Create(int32_t number, const char* name, uint32_t stackSize,
                      int32_t /*priorityHint*/) {
   if (thread_.Joinable()) return false;
   const std::string threadName = name != nullptr ? name : "";
@@ -149,15 +149,18 @@ bool CThread::Create(int32_t number, const char* name, uint32_t /*stackSize*/,
   try {
     // The running flag is set before the creator continues, so that the
     // destructor of an object whose thread has begun always waits for it.
-    thread_ = platform::Thread(threadName, [this, started, number, threadName] {
-      RegisterThreadName(0, number, threadName.c_str());
-      threadId_.store(platform::CurrentThreadId(), std::memory_order_release);
-      running_.store(1, std::memory_order_release);
-      started->Set();
-      RunBody();
-      ProfilerThreadExit(TheProfiler());
-      running_.store(0, std::memory_order_release);
-    });
+    thread_ = platform::Thread(
+        threadName,
+        [this, started, number, threadName] {
+          RegisterThreadName(0, number, threadName.c_str());
+          threadId_.store(platform::CurrentThreadId(), std::memory_order_release);
+          running_.store(1, std::memory_order_release);
+          started->Set();
+          RunBody();
+          ProfilerThreadExit(TheProfiler());
+          running_.store(0, std::memory_order_release);
+        },
+        stackSize);
   } catch (const std::system_error&) {
     return false;
   }

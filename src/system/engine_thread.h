@@ -52,9 +52,9 @@ class CThread {
   bool SetBodyWithData(BodyFunction function, const void* data, size_t size);
 
   // Starts the thread under the name (and number, -1 for none) and returns
-  // once it has begun. The stack size is a minimum that the platform's
-  // default stack always meets; the fifth value is accepted and not used:
-  // every thread runs at normal priority. False when no thread could start.
+  // once it has begun. The body gets a stack of stackSize bytes (0: the
+  // system's default); the fifth value is accepted and not used: every
+  // thread runs at normal priority. False when no thread could start.
   bool Create(int32_t number, const char* name, uint32_t stackSize, int32_t priorityHint);
   // Waits for the thread to end.
   virtual void Join();

@@ -350,6 +350,8 @@ bool IFileSystem::ForEachMount(const Selection& selection, Visit&& visit) const 
     return visit(mount, physical);
   };
   if (selection.only != nullptr) return one(selection.only);
+  // One look at the disk's change reports serves the whole walk.
+  const platform::DiskLookupBatch batch(platform::DiskPaths());
   for (const MountSlot& slot : mounts_) {
     if (one(slot.mount.Get())) return true;
   }
@@ -397,8 +399,7 @@ bool IFileSystem::FileExist(const char* path, uint32_t flags, int32_t mountIndex
   std::lock_guard<std::recursive_mutex> lock(mountLock_);
   const Selection selection = Select(path, mountIndex);
   if (!selection.valid) return false;
-  if (selection.parsed.kind == EnginePathKind::Physical)
-    return GetAttributes(path) != kFileAttributesMissing;
+  if (selection.parsed.kind == EnginePathKind::Physical) return Exists(path);
   std::vector<FileSystemDef*> banks;
   const std::string slashed = WithSlashes(selection.parsed.rest);
   const bool found =
@@ -411,7 +412,7 @@ bool IFileSystem::FileExist(const char* path, uint32_t flags, int32_t mountIndex
             return false;
           case MountKind::Directory:
           case MountKind::DirectoryLike:
-            return GetAttributes(physical) != kFileAttributesMissing;
+            return Exists(physical);
         }
         return false;
       });

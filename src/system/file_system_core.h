@@ -99,6 +99,11 @@ class IFileSystem : public FileSystem {
                                 const std::string& physicalPath, int mode) = 0;
   // The attribute bits, or kFileAttributesMissing.
   virtual int32_t GetAttributes(const std::string& physicalPath) = 0;
+  // Whether the entry exists; a layer that knows it without reading the
+  // attributes answers faster.
+  virtual bool Exists(const std::string& physicalPath) {
+    return GetAttributes(physicalPath) != kFileAttributesMissing;
+  }
   // The disk path of a physical path, or empty when it is refused.
   virtual std::optional<std::string> DiskPathOf(const std::string& physicalPath) = 0;
   // Older banks: the prefix of the bank's contents, whether it holds a file

@@ -246,18 +246,32 @@ int32_t IFileSystemPosix::AttributesOf(const platform::DiskEntry& entry, std::st
 }
 
 int32_t IFileSystemPosix::GetAttributes(const std::string& physicalPath) {
-  const std::optional<std::string> disk = DiskPathOf(physicalPath);
-  if (!disk) return kFileAttributesMissing;
-  const std::optional<platform::DiskEntry> entry = platform::DiskEntryAt(*disk);
-  return entry ? AttributesOf(*entry, LastName(*disk)) : kFileAttributesMissing;
+  if (!FitsDiskPath(physicalPath)) return kFileAttributesMissing;
+  const std::optional<platform::ResolvedDiskPath> disk = platform::DiskPaths().Lookup(physicalPath);
+  // A name the resolver's folder listings know to be absent costs no disk access.
+  if (!disk || disk->presence == platform::DiskPresence::Absent) return kFileAttributesMissing;
+  const std::optional<platform::DiskEntry> entry = platform::DiskEntryAt(disk->path);
+  return entry ? AttributesOf(*entry, LastName(disk->path)) : kFileAttributesMissing;
+}
+
+bool IFileSystemPosix::Exists(const std::string& physicalPath) {
+  if (!FitsDiskPath(physicalPath)) return false;
+  const std::optional<platform::ResolvedDiskPath> disk = platform::DiskPaths().Lookup(physicalPath);
+  if (!disk) return false;
+  if (disk->presence != platform::DiskPresence::Unknown)
+    return disk->presence == platform::DiskPresence::Present;
+  return platform::DiskEntryAt(disk->path).has_value();
+}
+
+bool IFileSystemPosix::FitsDiskPath(const std::string& physicalPath) {
+  if (physicalPath.size() <= kMaxPhysicalPathLength) return true;
+  EngineLog(kLogError, kLogChannelFileSystem, "File system: a path of %zu characters is too long",
+            physicalPath.size());
+  return false;
 }
 
 std::optional<std::string> IFileSystemPosix::DiskPathOf(const std::string& physicalPath) {
-  if (physicalPath.size() > kMaxPhysicalPathLength) {
-    EngineLog(kLogError, kLogChannelFileSystem, "File system: a path of %zu characters is too long",
-              physicalPath.size());
-    return std::nullopt;
-  }
+  if (!FitsDiskPath(physicalPath)) return std::nullopt;
   return platform::DiskPaths().Resolve(physicalPath);
 }
 

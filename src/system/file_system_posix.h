@@ -63,12 +63,15 @@ class IFileSystemPosix : public IFileSystemQw {
   VFile* CreatePhysFile(FileSystemDef* mount, const char* name, const std::string& physicalPath,
                         int mode) override;
   int32_t GetAttributes(const std::string& physicalPath) override;
+  bool Exists(const std::string& physicalPath) override;
   std::optional<std::string> DiskPathOf(const std::string& physicalPath) override;
 
  private:
   friend class PhysFilePosix;
   friend class VFindFilePosix;
 
+  // False, with an error line, for a physical path too long for the disk.
+  static bool FitsDiskPath(const std::string& physicalPath);
   // Under the page-and-I/O lock: one chunk written at the position.
   size_t WriteChunk(platform::PhysicalFile& file, const void* data, uint64_t position, size_t size);
 

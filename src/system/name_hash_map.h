@@ -32,10 +32,14 @@ template <typename Value, typename Compare = ExactNameCompare>
 class NameHashTable {
  public:
   enum SlotState : uint32_t { kEmpty = 0, kUsed = 1, kDeleted = 2 };
+  // Sixteen bytes for a 32-bit value, so that four slots share a cache line:
+  // a lookup's cost is mostly the slot it misses in the cache.
   struct Slot {
-    uint32_t state = kEmpty;
-    uint32_t hash = 0;  // of the key; kept in what would be padding to skip most compares
     const char* key = nullptr;
+    uint32_t state : 2 = kEmpty;
+    // The key's hash without its two low bits: most probes that meet another
+    // key end here instead of comparing texts.
+    uint32_t hashTag : 30 = 0;
     Value value{};
   };
 
@@ -84,7 +88,7 @@ class NameHashTable {
     if (match != nullptr) return false;
     if (reusable->state == kDeleted) --deleted_;
     reusable->state = kUsed;
-    reusable->hash = hash;
+    reusable->hashTag = HashTag(hash);
     reusable->key = key;
     reusable->value = std::move(value);
     ++used_;
@@ -118,10 +122,12 @@ class NameHashTable {
       Slot& from = old[i];
       if (from.state != kUsed) continue;
       from.state = kDeleted;
+      // The slot keeps only part of the hash; the probe path needs all of it.
+      const uint32_t hash = NameHash(from.key);
       Slot* reusable = nullptr;
-      Probe(from.key, from.hash, &reusable);
+      Probe(from.key, hash, &reusable);
       reusable->state = kUsed;
-      reusable->hash = from.hash;
+      reusable->hashTag = HashTag(hash);
       reusable->key = from.key;
       reusable->value = std::move(from.value);
       ++used_;
@@ -142,6 +148,8 @@ class NameHashTable {
   }
 
  private:
+  static uint32_t HashTag(uint32_t hash) { return hash >> 2; }
+
   static bool SameKey(const char* stored, const char* key) {
     if (stored == key) return true;
     return stored != nullptr && key != nullptr && Compare::Equal(stored, key);
@@ -172,6 +180,7 @@ class NameHashTable {
     const uint32_t mask = count_ - 1;
     uint32_t index = hash & mask;
     const uint32_t step = (2 * hash + 1) & mask;
+    const uint32_t tag = HashTag(hash);
     for (uint32_t visited = 0; visited < count_; ++visited) {
       Slot& slot = slots_[index];
       if (slot.state == kEmpty) {
@@ -179,7 +188,7 @@ class NameHashTable {
         return nullptr;
       }
       if (slot.state == kUsed) {
-        if (slot.key == key || (slot.hash == hash && SameKey(slot.key, key))) return &slot;
+        if (slot.key == key || (slot.hashTag == tag && SameKey(slot.key, key))) return &slot;
       } else if (reusable != nullptr && *reusable == nullptr) {
         *reusable = &slot;
       }

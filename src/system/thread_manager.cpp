@@ -1,6 +1,7 @@
 #include "src/system/thread_manager.h"
 
 #include <bit>
+#include <thread>
 #include <utility>
 
 #include "core/profiler/profiler.h"
@@ -10,6 +11,20 @@ namespace zrn {
 namespace {
 
 constexpr uint32_t kSmallestCapacity = 4;
+
+// About as long as a sleep and a wake-up cost; only worth it when another
+// processor can make progress meanwhile.
+constexpr int kSpinRounds = 500;
+
+int SpinRounds() {
+  static const int rounds = std::thread::hardware_concurrency() > 1 ? kSpinRounds : 0;
+  return rounds;
+}
+
+// True when the job with this sequence number has finished.
+bool Finished(uint32_t read, uint32_t sequence) {
+  return static_cast<int32_t>(read - sequence) > 0;
+}
 
 uint32_t RingCapacity(uint32_t requested) {
   return std::bit_ceil(requested < kSmallestCapacity ? kSmallestCapacity : requested);
@@ -36,26 +51,72 @@ CThreadManager::~CThreadManager() {
   Stop();
 }
 
+template <typename Condition>
+bool CThreadManager::SpinUntil(Condition condition) const {
+  // No pause instruction between the looks: under a hypervisor a loop of
+  // them can hand the processor away, which costs more than the wait.
+  for (int round = SpinRounds(); round > 0; --round) {
+    if (condition()) return true;
+  }
+  return condition();
+}
+
+template <typename Condition>
+void CThreadManager::WaitForDone(std::atomic<uint32_t>& announcement, Condition done) {
+  if (SpinUntil(done)) return;
+  for (;;) {
+    const uint32_t signal = doneSignal_.load();
+    // Announced before the last look: the worker either sees the waiter or
+    // the waiter sees what it waits for.
+    ++announcement;
+    const bool reached = done();
+    if (!reached) doneSignal_.wait(signal);
+    --announcement;
+    if (reached) return;
+  }
+}
+
 JobTicket CThreadManager::Enqueue(std::unique_ptr<CThreadJob> job) {
   ProfilerScope scope("THREAD_Enqueue", "zrn::CThreadManager::Enqueue");
   const uint32_t capacity = Capacity();
-  std::unique_ptr<CThreadJob> previous;
-  uint32_t sequence = 0;
-  {
-    std::unique_lock<std::mutex> lock(lock_);
-    while (write_ - read_ >= capacity - 2) {
-      ++roomWaiters_;
-      done_.wait(lock);
-      --roomWaiters_;
+  const auto hasRoom = [this, capacity] { return write_.load() - read_.load() < capacity - 2; };
+  // A producer that found the ring full waits until a quarter of it is
+  // free, and then fills it again while the worker still has work, instead
+  // of taking turns with the worker one slot at a time.
+  const auto refill = [this] { return write_.load() - read_.load() <= RefillLevel(); };
+  std::unique_lock<std::mutex> lock(lock_);
+  while (!hasRoom()) {
+    // Other producers and result readers go on meanwhile.
+    lock.unlock();
+    if (!SpinUntil(refill)) {
+      for (;;) {
+        const uint32_t signal = doneSignal_.load();
+        // Asked for before the last look: the worker either sees the call
+        // or the producer sees the room.
+        roomWanted_.store(true);
+        if (refill()) break;
+        doneSignal_.wait(signal);
+      }
     }
-    sequence = write_++;
-    Slot& slot = SlotOf(sequence);
-    previous = std::move(slot.job);
-    slot.job = std::move(job);
-    slot.sequence = sequence;
-    slot.result = 0;
-    slot.state = kQueued;
-    if (workerSleeping_) work_.notify_one();
+    lock.lock();
+  }
+  // Producers take slots one at a time under the lock; the worker sees a
+  // slot only once the write counter has moved past it, after it is filled.
+  const uint32_t sequence = write_.load(std::memory_order_relaxed);
+  Slot& slot = SlotOf(sequence);
+  std::unique_ptr<CThreadJob> previous = std::move(slot.job);
+  slot.job = std::move(job);
+  slot.sequence = sequence;
+  slot.result = 0;
+  slot.state.store(kQueued, std::memory_order_relaxed);
+  write_.store(sequence + 1);
+  // Only the first producer to find the worker asleep wakes it; those that
+  // come before it runs again send nothing.
+  const bool wakeWorker = workerSleeping_.load() && workerSleeping_.exchange(false);
+  lock.unlock();
+  if (wakeWorker) {
+    ++workSignal_;
+    workSignal_.notify_one();
   }
   return JobTicket{sequence, this};
 }
@@ -64,19 +125,16 @@ int32_t CThreadManager::WaitFor(JobTicket& ticket) {
   if (ticket.manager == nullptr || ticket.sequence < 0) return 0;
   ProfilerScope scope("THREAD_WaitFor", "zrn::CThreadManager::WaitFor");
   const uint32_t sequence = static_cast<uint32_t>(ticket.sequence);
-  std::unique_lock<std::mutex> lock(lock_);
-  for (;;) {
+  WaitForDone(resultWaiters_, [&] { return Finished(read_.load(), sequence); });
+  {
+    // A slot's sequence changes only under the lock, when a producer takes it.
+    const std::lock_guard<std::mutex> lock(lock_);
     const Slot& slot = SlotOf(sequence);
-    if (slot.sequence != sequence) break;
-    if (slot.state == kDone) {
+    if (slot.sequence == sequence && slot.state.load() == kDone) {
       ticket.sequence = -1;
       return slot.result;
     }
-    ++resultWaiters_;
-    done_.wait(lock);
-    --resultWaiters_;
   }
-  lock.unlock();
   EngineLog(kLogWarning, kLogChannelEngine,
             "%s: the result of job %u is lost: its slot was taken by a later job before the "
             "result was read",
@@ -86,12 +144,7 @@ int32_t CThreadManager::WaitFor(JobTicket& ticket) {
 
 void CThreadManager::WaitForIdle() {
   ProfilerScope scope("THREAD_WaitForIdle", "zrn::CThreadManager::WaitForIdle");
-  std::unique_lock<std::mutex> lock(lock_);
-  while (write_ != read_) {
-    ++resultWaiters_;
-    done_.wait(lock);
-    --resultWaiters_;
-  }
+  WaitForDone(idleWaiters_, [this] { return read_.load() == write_.load(); });
 }
 
 void CThreadManager::Stop() {
@@ -101,35 +154,45 @@ void CThreadManager::Stop() {
     return;
   }
   WaitForIdle();
-  {
-    std::lock_guard<std::mutex> lock(lock_);
-    stop_ = true;
-    work_.notify_one();
-  }
+  stop_.store(true);
+  ++workSignal_;
+  workSignal_.notify_one();
   CThread::Join();
 }
 
 void CThreadManager::Run() {
-  std::unique_lock<std::mutex> lock(lock_);
+  // The worker runs jobs without the lock: it alone moves the read counter
+  // and marks slots done. Sleeping and waking go through two counters
+  // (work and done signals), so that nobody waits for a lock to be woken.
   for (;;) {
-    while (!stop_ && read_ == write_) {
-      workerSleeping_ = true;
-      work_.wait(lock);
-      workerSleeping_ = false;
+    const uint32_t next = read_.load(std::memory_order_relaxed);
+    const auto hasWork = [this, next] { return stop_.load() || write_.load() != next; };
+    // A producer that finds the worker awake sends no wake-up.
+    if (!SpinUntil(hasWork)) {
+      for (;;) {
+        const uint32_t signal = workSignal_.load();
+        workerSleeping_.store(true);
+        if (hasWork()) break;
+        workSignal_.wait(signal);
+      }
+      workerSleeping_.store(false);
     }
-    if (stop_) return;
-    // The slot cannot be taken again before read_ moves past it.
-    Slot& slot = SlotOf(read_);
-    slot.state = kRunning;
+    if (write_.load() == next) return;  // stopped, with nothing queued
+    Slot& slot = SlotOf(next);
+    slot.state.store(kRunning, std::memory_order_relaxed);
     CThreadJob* const job = slot.job.get();
-    lock.unlock();
-    const int32_t result = job != nullptr ? job->Run(jobArgument_) : 0;
-    lock.lock();
-    slot.result = result;
-    slot.state = kDone;
-    ++read_;
-    if (resultWaiters_ > 0 || (roomWaiters_ > 0 && write_ - read_ <= Capacity() / 2)) {
-      done_.notify_all();
+    slot.result = job != nullptr ? job->Run(jobArgument_) : 0;
+    slot.state.store(kDone);
+    read_.store(next + 1);
+    const uint32_t queued = write_.load() - (next + 1);
+    // Producers waiting for room are called once a quarter of the ring is
+    // free, and only once, so that the worker does not send a wake-up for
+    // every job until they run.
+    const bool callProducers =
+        queued <= RefillLevel() && roomWanted_.load() && roomWanted_.exchange(false);
+    if (callProducers || resultWaiters_.load() > 0 || (queued == 0 && idleWaiters_.load() > 0)) {
+      ++doneSignal_;
+      doneSignal_.notify_all();
     }
   }
 }

@@ -5,7 +5,9 @@
 // until a later Enqueue takes the slot again: a result not read by then is
 // lost, and WaitFor answers -1 (with a warning naming the manager).
 
-#include <condition_variable>
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -61,36 +63,56 @@ class CThreadManager : public CThread {
 
  private:
   enum SlotState : int32_t { kEmpty = 0, kQueued = 1, kRunning = 2, kDone = 3 };
-  struct Slot {
-    SlotState state = kEmpty;
+  // Each slot, and each counter that one side writes while the other reads
+  // it, has a cache line of its own: the producer filling one slot and the
+  // worker finishing another never take a line from each other.
+  static constexpr size_t kCacheLine = 64;
+  struct alignas(kCacheLine) Slot {
+    // Set by the worker without the lock; the result is written before the
+    // done state, and read only after it.
+    std::atomic<SlotState> state{kEmpty};
     uint32_t sequence = 0;
     std::unique_ptr<CThreadJob> job;
     int32_t result = 0;
   };
 
   Slot& SlotOf(uint32_t sequence) { return slots_[sequence & mask_]; }
+  // How many jobs may wait when producers that found the ring full go on: a
+  // quarter of the ring free, and always at least one slot.
+  uint32_t RefillLevel() const { return std::min(Capacity() - Capacity() / 4, Capacity() - 3); }
+
+  // Waits a short while without sleeping for the condition; true when it
+  // came. A job is often done sooner than a sleep and a wake-up take.
+  template <typename Condition>
+  bool SpinUntil(Condition condition) const;
+  // Waits until the condition holds, sleeping on the done signal after a
+  // short spin; the announcement counts the sleeper for the worker.
+  template <typename Condition>
+  void WaitForDone(std::atomic<uint32_t>& announcement, Condition done);
 
   std::vector<Slot> slots_;
   const uint32_t mask_;
   const int32_t jobArgument_;
   const uint32_t stackSize_;
-  // Counters of jobs taken by producers and finished by the worker; they
-  // and the slots change under the lock.
-  uint32_t write_ = 0;
-  uint32_t read_ = 0;
-  bool stop_ = false;
-  // Wake-ups cost a system call: they are sent only to someone who sleeps.
-  bool workerSleeping_ = false;
-  // Those waiting for a result (or for the ring to empty) hear of every
-  // finished job; producers waiting for room only once the ring is half
-  // empty, so that a producer running ahead is not woken for every job.
-  uint32_t resultWaiters_ = 0;
-  uint32_t roomWaiters_ = 0;
-  std::mutex lock_;
-  // Signalled when a job finishes and someone waits for one.
-  std::condition_variable done_;
-  // Signalled when a job is queued or the worker is told to stop.
-  std::condition_variable work_;
+  // Counters of jobs taken by producers (moved under the lock) and finished
+  // by the worker (moved by it alone).
+  alignas(kCacheLine) std::atomic<uint32_t> write_{0};
+  alignas(kCacheLine) std::atomic<uint32_t> read_{0};
+  alignas(kCacheLine) std::atomic<bool> stop_{false};
+  // Wake-ups cost a system call: they are sent only to someone who said it
+  // sleeps. The worker sleeps on the work signal, everyone else on the done
+  // signal; each is a counter that its sender moves before waking.
+  std::atomic<bool> workerSleeping_{false};
+  std::atomic<uint32_t> workSignal_{0};
+  alignas(kCacheLine) std::atomic<uint32_t> doneSignal_{0};
+  // Those waiting for a result hear of every finished job, those waiting for
+  // the ring to empty of the last one; producers waiting for room ask to be
+  // called (once) when it is down to the refill level.
+  std::atomic<uint32_t> resultWaiters_{0};
+  std::atomic<uint32_t> idleWaiters_{0};
+  std::atomic<bool> roomWanted_{false};
+  // Producers take slots under it; result readers check a slot's job under it.
+  alignas(kCacheLine) std::mutex lock_;
 };
 
 }  // namespace zrn

@@ -85,11 +85,11 @@ TEST(PathResolverTest, SymbolicLinksThatLeaveEveryRootAreRefused) {
     bool accepted;
   };
   const Case cases[] = {
-      {"escape\\secret.txt", false},           // a link below the root leads out
-      {"escape\\new_file.txt", false},         // also for a file not made yet
-      {root + "/escape/secret.txt", false},    // the same, written absolute
-      {"inside\\file.txt", true},              // a link that stays below the root
-      {"to_mods\\mod.cpp", true},              // a link into another root
+      {"escape\\secret.txt", false},         // a link below the root leads out
+      {"escape\\new_file.txt", false},       // also for a file not made yet
+      {root + "/escape/secret.txt", false},  // the same, written absolute
+      {"inside\\file.txt", true},            // a link that stays below the root
+      {"to_mods\\mod.cpp", true},            // a link into another root
       {"inner\\file.txt", true},
       {outside.File("secret.txt").string(), false},
   };
@@ -104,7 +104,8 @@ TEST(PathResolverTest, ARootThatIsASymbolicLinkWorks) {
   std::filesystem::create_directory_symlink(dir.File("real"), dir.File("link"));
   PathResolver resolver;
   resolver.SetRoots({dir.File("link").string()});
-  EXPECT_EQ(resolver.Roots(), std::vector<std::string>{std::filesystem::canonical(dir.File("real")).string()});
+  EXPECT_EQ(resolver.Roots(),
+            std::vector<std::string>{std::filesystem::canonical(dir.File("real")).string()});
   EXPECT_TRUE(resolver.Resolve("FILE.txt").has_value());
   EXPECT_TRUE(resolver.Resolve(dir.File("link/file.txt").string()).has_value());
   EXPECT_FALSE(resolver.Resolve(dir.File("other.txt").string()).has_value());
@@ -165,6 +166,116 @@ TEST(PathResolverTest, RenamedFilesAreFoundAgain) {
   EXPECT_EQ(resolver.Resolve(root + "/CFG.TXT"), root + "/cfg.txt");
   std::filesystem::rename(dir.File("cfg.txt"), dir.File("Cfg.Txt"));
   EXPECT_EQ(resolver.Resolve(root + "/CFG.TXT"), root + "/Cfg.Txt");
+}
+
+// The resolver keeps folder listings; whatever changes on disk after they
+// were read must be seen by the next lookup, never answered from memory.
+TEST(PathResolverTest, ChangesOnDiskAfterAListingWasKeptAreSeen) {
+  TempDir dir;
+  dir.Write("Data/File.txt", "x");
+  dir.Write("Data/Sub/Deep.txt", "x");
+  const std::string root = dir.Path().string();
+  const std::string data = root + "/Data";
+  PathResolver resolver;
+  const auto lookup = [&](const std::string& path) { return resolver.Lookup(root + path); };
+
+  // Listings are read, including the absence of names not there yet.
+  EXPECT_EQ(lookup("/data/file.TXT")->presence, platform::DiskPresence::Present);
+  EXPECT_EQ(lookup("/data/new.txt")->presence, platform::DiskPresence::Absent);
+  EXPECT_EQ(lookup("/data/sub/deep.txt")->path, data + "/Sub/Deep.txt");
+
+  dir.Write("Data/New.TXT", "x");
+  EXPECT_EQ(lookup("/data/new.txt")->path, data + "/New.TXT");
+  EXPECT_EQ(lookup("/data/new.txt")->presence, platform::DiskPresence::Present);
+
+  std::filesystem::remove(dir.File("Data/File.txt"));
+  EXPECT_EQ(lookup("/data/file.txt")->presence, platform::DiskPresence::Absent);
+  EXPECT_EQ(lookup("/data/file.txt")->path, data + "/file.txt");
+
+  // A folder renamed away and another put in its place: nothing of the old
+  // one's listing is used for the new one.
+  std::filesystem::rename(dir.File("Data/Sub"), dir.File("Data/Old"));
+  dir.Write("Data/SUB/other.txt", "x");
+  EXPECT_EQ(lookup("/data/sub/deep.txt")->presence, platform::DiskPresence::Absent);
+  EXPECT_EQ(lookup("/data/sub/OTHER.txt")->path, data + "/SUB/other.txt");
+  EXPECT_EQ(lookup("/data/old/deep.txt")->path, data + "/Old/Deep.txt");
+
+  // The same for a folder above the cached ones.
+  std::filesystem::rename(dir.File("Data"), dir.File("Moved"));
+  EXPECT_EQ(lookup("/data/old/deep.txt")->presence, platform::DiskPresence::Absent);
+  EXPECT_EQ(lookup("/moved/old/deep.txt")->path, root + "/Moved/Old/Deep.txt");
+}
+
+TEST(PathResolverTest, ANameAddedInAnotherCaseAfterCachingTakesItsPlaceInListingOrder) {
+  TempDir dir;
+  dir.Write("abc", "1");
+  const std::string root = dir.Path().string();
+  PathResolver resolver;
+  EXPECT_EQ(resolver.Resolve(root + "/Abc"), root + "/abc");
+  dir.Write("ABC", "2");  // sorts before "abc"
+  EXPECT_EQ(resolver.Resolve(root + "/Abc"), root + "/ABC");
+  EXPECT_EQ(resolver.Resolve(root + "/abc"), root + "/abc");
+  std::filesystem::remove(dir.File("ABC"));
+  EXPECT_EQ(resolver.Resolve(root + "/Abc"), root + "/abc");
+}
+
+TEST(PathResolverTest, AKeptFolderReplacedByALinkOutOfTheRootsIsRefused) {
+  TempDir outside;
+  outside.Write("secret.txt", "x");
+  TempDir dir;
+  dir.Write("data/mods/mod.txt", "x");
+  const std::string root = dir.File("data").string();
+  PathResolver resolver;
+  resolver.SetRoots({root});
+  RefusalRecorder recorder;
+  ASSERT_TRUE(resolver.Resolve("mods\\mod.txt").has_value());
+  ASSERT_TRUE(resolver.Resolve("mods\\secret.txt").has_value());  // absent, but inside
+
+  std::filesystem::remove_all(dir.File("data/mods"));
+  std::filesystem::create_directory_symlink(outside.Path(), dir.File("data/mods"));
+  EXPECT_FALSE(resolver.Resolve("mods\\secret.txt").has_value());
+  EXPECT_FALSE(resolver.Resolve("MODS\\mod.txt").has_value());
+  EXPECT_EQ(recorder.refused.size(), 2u);
+}
+
+TEST(PathResolverTest, PresenceIsToldOnlyWhenNoLinkWasPassed) {
+  TempDir dir;
+  dir.Write("real/file.txt", "x");
+  std::filesystem::create_directory_symlink(dir.File("real"), dir.File("link"));
+  const std::string root = dir.Path().string();
+  PathResolver resolver;
+  struct Case {
+    const char* path;
+    platform::DiskPresence presence;
+  };
+  const Case cases[] = {
+      {"/REAL/file.txt", platform::DiskPresence::Present},
+      {"/real", platform::DiskPresence::Present},
+      {"/real/missing.txt", platform::DiskPresence::Absent},
+      {"/missing/file.txt", platform::DiskPresence::Absent},
+      {"/real/file.txt/below", platform::DiskPresence::Unknown},  // a file is no folder
+      {"/link/file.txt", platform::DiskPresence::Unknown},        // the disk is asked
+  };
+  for (const Case& c : cases) {
+    const std::optional<platform::ResolvedDiskPath> found = resolver.Lookup(root + c.path);
+    ASSERT_TRUE(found.has_value()) << c.path;
+    EXPECT_EQ(found->presence, c.presence) << c.path;
+  }
+  EXPECT_EQ(resolver.Resolve(root + "/LINK/FILE.TXT"), root + "/link/file.txt");
+}
+
+TEST(PathResolverTest, ABatchSeesEveryChangeMadeBeforeItBegan) {
+  TempDir dir;
+  dir.Write("a.txt", "x");
+  const std::string root = dir.Path().string();
+  PathResolver resolver;
+  EXPECT_EQ(resolver.Lookup(root + "/b.txt")->presence, platform::DiskPresence::Absent);
+  dir.Write("b.txt", "x");
+  std::filesystem::remove(dir.File("a.txt"));
+  const platform::DiskLookupBatch batch(resolver);
+  const platform::DiskLookupBatch nested(resolver);
+  EXPECT_EQ(resolver.Lookup(root + "/B.txt")->presence, platform::DiskPresence::Present);
+  EXPECT_EQ(resolver.Lookup(root + "/a.txt")->presence, platform::DiskPresence::Absent);
 }
 
 TEST(ListDirectorySortedTest, OrdersWithoutRegardToCase) {

@@ -110,6 +110,51 @@ void BM_EncodeWholeUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeWholeUpdate);
 
+// A position update of a vehicle, whose members the class table gives: the
+// same step over one of the registered classes.
+void SetVector(NetworkMessage& message, int field, const Vector3& value) {
+  *static_cast<Vector3*>(message.Field(field)) = value;
+}
+
+void BM_DiffAndEncodeVehiclePosition(benchmark::State& state) {
+  RegisterNetworkFormats();
+  const NetworkMessageFormat& format = *GetNetworkMessageFormat(46);
+  const NetworkMessageRef lastSent = CreateNetworkMessage(46);
+  // Fields: 0 creator, 1 id, 2 deltaT, 3 position, 4 orientation, 5 speed,
+  // 6 angular velocity, 7 simulation length, 8 flags.
+  SetVector(*lastSent, 3, Vector3(6400.0f, 300.0f, 6400.0f));
+  SetVector(*lastSent, 5, Vector3(10.0f, 0.0f, 0.0f));
+  const NetworkMessageRef current = lastSent->Clone();
+  SetVector(*current, 3, Vector3(6401.0f, 300.0f, 6400.0f));
+  NetworkMessageWriter writer;
+  for (auto _ : state) {
+    const NetworkMessageRef difference = current->Clone();
+    NetworkDiffMask mask;
+    difference->CalculateDiff(*lastSent, mask);
+    difference->SetDiffMask(mask);
+    writer.Clear();
+    EncodeMessage(writer, *difference, format);
+    benchmark::DoNotOptimize(writer.Data());
+  }
+  state.counters["bytes"] = writer.Size();
+}
+BENCHMARK(BM_DiffAndEncodeVehiclePosition);
+
+void BM_EncodeWholeVehiclePosition(benchmark::State& state) {
+  RegisterNetworkFormats();
+  const NetworkMessageFormat& format = *GetNetworkMessageFormat(46);
+  const NetworkMessageRef current = CreateNetworkMessage(46);
+  SetVector(*current, 3, Vector3(6401.0f, 300.0f, 6400.0f));
+  NetworkMessageWriter writer;
+  for (auto _ : state) {
+    writer.Clear();
+    EncodeMessage(writer, *current, format);
+    benchmark::DoNotOptimize(writer.Data());
+  }
+  state.counters["bytes"] = writer.Size();
+}
+BENCHMARK(BM_EncodeWholeVehiclePosition);
+
 constexpr int kQueued = 1000;
 
 void BM_FlushQueue(benchmark::State& state) {

@@ -1,5 +1,7 @@
 #include "network/formats/system/chat_messages.h"
 
+#include "config/param_archive.h"
+#include "network/formats/network_message_archive.h"
 #include "network/formats/system/system_format_builder.h"
 
 using M = NetworkCompression;
@@ -56,4 +58,17 @@ std::span<const NetworkMessageTypeBinding> ChatMessageTypes() {
       BindMessageType<NetworkMessageCreateRadioChannel>(),
   };
   return kTypes;
+}
+
+LSError NetworkCreateRadioChannelRecord::Serialize(ParamArchive& archive) {
+  return SerializeNetworkMessageBody(*this, archive, [this](ParamArchive& body) {
+    constexpr int V = kNetworkMessageArchiveVersion;
+    LSError error = LSOK;
+    if ((error = body.SerializeInt("channel", channel, V)) != LSOK) return error;
+    if ((error = body.SerializeInt("color", color, V)) != LSOK) return error;
+    if ((error = body.SerializeString("label", label, V)) != LSOK) return error;
+    if ((error = body.SerializeString("callSign", callSign, V)) != LSOK) return error;
+    if ((error = SerializeNetworkRefArray(body, "units", units)) != LSOK) return error;
+    return error;
+  });
 }

@@ -35,6 +35,8 @@ class NetworkCreateRadioChannelRecord : public NetworkMessage {
   static NetworkMessageFormat& CreateFormat(int32_t updateClass, NetworkMessageFormat& format);
   static void ScanOffsets(NetworkMessageFormat& format);
   void* Field(int32_t index) override;
+  bool CanSerialize() const override { return true; }
+  LSError Serialize(ParamArchive& archive) override;
 
   int32_t channel = 0;
   int32_t color = -1;

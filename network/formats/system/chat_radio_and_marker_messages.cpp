@@ -1,5 +1,7 @@
 #include "network/formats/system/chat_radio_and_marker_messages.h"
 
+#include "config/param_archive.h"
+#include "network/formats/network_message_archive.h"
 #include "network/formats/system/shared_records.h"
 #include "network/formats/system/system_format_builder.h"
 
@@ -275,6 +277,8 @@ std::span<const NetworkMessageTypeBinding> ChatRadioAndMarkerMessageTypes() {
       BindMessageType<NetworkMessageMarkerCreate>(),
       BindMessageType<NetworkMessageMarkerDelete>(),
       BindMessageType<NetworkMessageVoiceOn>(),
+      BindMessageType<NetworkMessageMarker>(),
+      BindMessageType<NetworkMessageEffects>(),
       BindMessageTypeThrough<NetworkMessageRemoteMuteList, NetworkTextListRecord>(),
       BindMessageType<NetworkMessageRadioChannelLabel>(),
       BindMessageType<NetworkMessageRadioChannelCallSign>(),
@@ -285,4 +289,129 @@ std::span<const NetworkMessageTypeBinding> ChatRadioAndMarkerMessageTypes() {
       BindMessageType<NetworkMessageStatusChat>(),
   };
   return kTypes;
+}
+
+LSError NetworkRadioChannelLabelRecord::Serialize(ParamArchive& archive) {
+  return SerializeNetworkMessageBody(*this, archive, [this](ParamArchive& body) {
+    constexpr int V = kNetworkMessageArchiveVersion;
+    LSError error = LSOK;
+    if ((error = body.SerializeInt("channel", channel, V)) != LSOK) return error;
+    if ((error = body.SerializeString("label", label, V)) != LSOK) return error;
+    return error;
+  });
+}
+
+LSError NetworkRadioChannelCallSignRecord::Serialize(ParamArchive& archive) {
+  return SerializeNetworkMessageBody(*this, archive, [this](ParamArchive& body) {
+    constexpr int V = kNetworkMessageArchiveVersion;
+    LSError error = LSOK;
+    if ((error = body.SerializeInt("channel", channel, V)) != LSOK) return error;
+    if ((error = body.SerializeString("callSign", callSign, V)) != LSOK) return error;
+    return error;
+  });
+}
+
+LSError NetworkRadioChannelUnitsRecord::Serialize(ParamArchive& archive) {
+  return SerializeNetworkMessageBody(*this, archive, [this](ParamArchive& body) {
+    constexpr int V = kNetworkMessageArchiveVersion;
+    LSError error = LSOK;
+    if ((error = body.SerializeInt("channel", channel, V)) != LSOK) return error;
+    if ((error = SerializeNetworkRefArray(body, "units", units)) != LSOK) return error;
+    return error;
+  });
+}
+
+NetworkMessageFormat& NetworkMarkerRecord::CreateFormat(int32_t, NetworkMessageFormat& format) {
+  return SystemFormatBuilder(format)
+      .Vector("position", M::None, Vector3(0.0f, 0.0f, 0.0f))
+      .String("name", M::None)
+      .String("text", M::None)
+      .Integer("markerType", M::VarUInt, 0)
+      .String("type", M::None)
+      .String("colorName", M::None, "Default")
+      .Float("alpha", M::UnitByte, 1.0f)
+      .String("fillName", M::None, "Solid")
+      .Float("a", M::None, 1.0f)
+      .Float("b", M::None, 1.0f)
+      .Float("angle", M::None, 0.0f)
+      .Bool("drawBorder", false)
+      .Format();
+}
+
+void NetworkMarkerRecord::ScanOffsets(NetworkMessageFormat& format) {
+  BindFieldsInOrder(format, {"position", "name", "text", "markerType", "type", "colorName", "alpha",
+                             "fillName", "a", "b", "angle", "drawBorder"});
+}
+
+void* NetworkMarkerRecord::Field(int32_t index) {
+  static const RecordFieldPlaces kFields(
+      this, {&position, &name, &text, &markerType, &type, &colorName, &alpha, &fillName, &a, &b,
+             &angle, &drawBorder});
+  return kFields.At(this, index);
+}
+
+// Every member is kept, "type" (the icon class) included: a marker loaded
+// without it would lose its icon. A member that fails is skipped; the
+// others still load.
+LSError NetworkMarkerRecord::Serialize(ParamArchive& archive) {
+  SerializeNetworkMessageBody(*this, archive, [this](ParamArchive& body) {
+    constexpr int V = kNetworkMessageArchiveVersion;
+    body.SerializeVector3("position", position, V);
+    body.SerializeString("name", name, V);
+    body.SerializeString("text", text, V);
+    body.SerializeInt("markerType", markerType, V);
+    body.SerializeString("type", type, V);
+    body.SerializeString("colorName", colorName, V);
+    body.SerializeFloat("alpha", alpha, V);
+    body.SerializeString("fillName", fillName, V);
+    body.SerializeFloat("a", a, V);
+    body.SerializeFloat("b", b, V);
+    body.SerializeFloat("angle", angle, V);
+    body.SerializeBool("drawBorder", drawBorder, V);
+    return LSOK;
+  });
+  return LSOK;
+}
+
+NetworkMessageFormat& NetworkEffectsRecord::CreateFormat(int32_t, NetworkMessageFormat& format) {
+  return SystemFormatBuilder(format)
+      .String("condition", M::None, "true")
+      .String("sound", M::None, "$NONE$")
+      .String("voice", M::None)
+      .String("soundEnv", M::None)
+      .String("soundDet", M::None)
+      .String("track", M::None, "$NONE$")
+      .Integer("titleType", M::VarUInt, 0)
+      .Integer("titleEffect", M::VarUInt, 0)
+      .String("title", M::None)
+      .Format();
+}
+
+void NetworkEffectsRecord::ScanOffsets(NetworkMessageFormat& format) {
+  BindFieldsInOrder(format, {"condition", "sound", "voice", "soundEnv", "soundDet", "track",
+                             "titleType", "titleEffect", "title"});
+}
+
+void* NetworkEffectsRecord::Field(int32_t index) {
+  static const RecordFieldPlaces kFields(this, {&condition, &sound, &voice, &soundEnv, &soundDet,
+                                                &track, &titleType, &titleEffect, &title});
+  return kFields.At(this, index);
+}
+
+// A member that fails is skipped; the others still load.
+LSError NetworkEffectsRecord::Serialize(ParamArchive& archive) {
+  SerializeNetworkMessageBody(*this, archive, [this](ParamArchive& body) {
+    constexpr int V = kNetworkMessageArchiveVersion;
+    body.SerializeString("condition", condition, V);
+    body.SerializeString("sound", sound, V);
+    body.SerializeString("voice", voice, V);
+    body.SerializeString("soundEnv", soundEnv, V);
+    body.SerializeString("soundDet", soundDet, V);
+    body.SerializeString("track", track, V);
+    body.SerializeInt("titleType", titleType, V);
+    body.SerializeInt("titleEffect", titleEffect, V);
+    body.SerializeString("title", title, V);
+    return LSOK;
+  });
+  return LSOK;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 
+#include "core/math/vector3.h"
 #include "core/strings/rstring.h"
 #include "network/formats/network_message.h"
 #include "network/formats/network_message_format.h"
@@ -119,6 +120,8 @@ class NetworkRadioChannelLabelRecord : public NetworkMessage {
   static NetworkMessageFormat& CreateFormat(int32_t updateClass, NetworkMessageFormat& format);
   static void ScanOffsets(NetworkMessageFormat& format);
   void* Field(int32_t index) override;
+  bool CanSerialize() const override { return true; }
+  LSError Serialize(ParamArchive& archive) override;
 
   int32_t channel = 0;
   RString label;
@@ -130,6 +133,8 @@ class NetworkRadioChannelCallSignRecord : public NetworkMessage {
   static NetworkMessageFormat& CreateFormat(int32_t updateClass, NetworkMessageFormat& format);
   static void ScanOffsets(NetworkMessageFormat& format);
   void* Field(int32_t index) override;
+  bool CanSerialize() const override { return true; }
+  LSError Serialize(ParamArchive& archive) override;
 
   int32_t channel = 0;
   RString callSign;
@@ -142,6 +147,8 @@ class NetworkRadioChannelUnitsRecord : public NetworkMessage {
   static NetworkMessageFormat& CreateFormat(int32_t updateClass, NetworkMessageFormat& format);
   static void ScanOffsets(NetworkMessageFormat& format);
   void* Field(int32_t index) override;
+  bool CanSerialize() const override { return true; }
+  LSError Serialize(ParamArchive& archive) override;
 
   int32_t channel = 0;
   NetworkRefArray units;
@@ -191,5 +198,52 @@ class NetworkStatusChatRecord : public NetworkMessage {
   RString color;
 };
 using NetworkMessageStatusChat = NetworkSystemMessage<NetworkStatusChatRecord, 191>;
+
+// A map marker as a mission places it: shape, icon class, colour, brush and
+// size. Travels whole and can be kept in an archive.
+class NetworkMarkerRecord : public NetworkMessage {
+ public:
+  static NetworkMessageFormat& CreateFormat(int32_t updateClass, NetworkMessageFormat& format);
+  static void ScanOffsets(NetworkMessageFormat& format);
+  void* Field(int32_t index) override;
+  bool CanSerialize() const override { return true; }
+  LSError Serialize(ParamArchive& archive) override;
+
+  Vector3 position;
+  RString name;
+  RString text;
+  int32_t markerType = 0;
+  RString type;
+  RString colorName = "Default";
+  float alpha = 1.0f;
+  RString fillName = "Solid";
+  float a = 1.0f;
+  float b = 1.0f;
+  float angle = 0.0f;
+  bool drawBorder = false;
+};
+using NetworkMessageMarker = NetworkSystemMessage<NetworkMarkerRecord, 96>;
+
+// A mission trigger's effects: the condition and the sounds, music and
+// title it plays. Travels whole and can be kept in an archive.
+class NetworkEffectsRecord : public NetworkMessage {
+ public:
+  static NetworkMessageFormat& CreateFormat(int32_t updateClass, NetworkMessageFormat& format);
+  static void ScanOffsets(NetworkMessageFormat& format);
+  void* Field(int32_t index) override;
+  bool CanSerialize() const override { return true; }
+  LSError Serialize(ParamArchive& archive) override;
+
+  RString condition = "true";
+  RString sound = "$NONE$";
+  RString voice;
+  RString soundEnv;
+  RString soundDet;
+  RString track = "$NONE$";
+  int32_t titleType = 0;
+  int32_t titleEffect = 0;
+  RString title;
+};
+using NetworkMessageEffects = NetworkSystemMessage<NetworkEffectsRecord, 97>;
 
 std::span<const NetworkMessageTypeBinding> ChatRadioAndMarkerMessageTypes();

@@ -1,5 +1,7 @@
 #include "network/formats/system/decal_sound_and_weather_messages.h"
 
+#include "config/param_archive.h"
+#include "network/formats/network_message_archive.h"
 #include "network/formats/system/system_format_builder.h"
 
 using M = NetworkCompression;
@@ -180,4 +182,14 @@ std::span<const NetworkMessageTypeBinding> DecalSoundAndWeatherMessageTypes() {
       BindMessageType<NetworkMessageWeatherStorm>(),
   };
   return kTypes;
+}
+
+LSError NetworkSpyCamRecord::Serialize(ParamArchive& archive) {
+  return SerializeNetworkMessageBody(*this, archive, [this](ParamArchive& body) {
+    constexpr int V = kNetworkMessageArchiveVersion;
+    LSError error = LSOK;
+    if ((error = body.SerializeInt("dpid", dpid, V)) != LSOK) return error;
+    if ((error = body.SerializeString("content", content, V)) != LSOK) return error;
+    return error;
+  });
 }

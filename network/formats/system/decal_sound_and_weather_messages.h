@@ -66,6 +66,8 @@ class NetworkSpyCamRecord : public NetworkMessage {
   static NetworkMessageFormat& CreateFormat(int32_t updateClass, NetworkMessageFormat& format);
   static void ScanOffsets(NetworkMessageFormat& format);
   void* Field(int32_t index) override;
+  bool CanSerialize() const override { return true; }
+  LSError Serialize(ParamArchive& archive) override;
 
   int32_t dpid = 0;
   RString content;

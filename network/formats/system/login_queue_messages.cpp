@@ -1,5 +1,7 @@
 #include "network/formats/system/login_queue_messages.h"
 
+#include "config/param_archive.h"
+#include "network/formats/network_message_archive.h"
 #include "network/formats/system/player_action_messages.h"
 #include "network/formats/system/system_format_builder.h"
 
@@ -155,4 +157,15 @@ std::span<const NetworkMessageTypeBinding> LoginQueueMessageTypes() {
       BindMessageType<NetworkMessageShowPlayerStatus>(),
   };
   return kTypes;
+}
+
+LSError NetworkSpawnForPlayerRecord::Serialize(ParamArchive& archive) {
+  return SerializeNetworkMessageBody(*this, archive, [this](ParamArchive& body) {
+    constexpr int V = kNetworkMessageArchiveVersion;
+    LSError error = LSOK;
+    if ((error = body.SerializeString("code", code, V)) != LSOK) return error;
+    if ((error = SerializeNetworkBytes(body, "value", value)) != LSOK) return error;
+    if ((error = body.SerializeInt("verifyToken", verifyToken, V)) != LSOK) return error;
+    return error;
+  });
 }

@@ -21,6 +21,8 @@ class NetworkSpawnForPlayerRecord : public NetworkMessage {
   static NetworkMessageFormat& CreateFormat(int32_t updateClass, NetworkMessageFormat& format);
   static void ScanOffsets(NetworkMessageFormat& format);
   void* Field(int32_t index) override;
+  bool CanSerialize() const override { return true; }
+  LSError Serialize(ParamArchive& archive) override;
 
   RString code;
   NetworkRawData value;

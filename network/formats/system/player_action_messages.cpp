@@ -1,5 +1,7 @@
 #include "network/formats/system/player_action_messages.h"
 
+#include "config/param_archive.h"
+#include "network/formats/network_message_archive.h"
 #include "network/formats/system/system_format_builder.h"
 
 using M = NetworkCompression;
@@ -269,4 +271,15 @@ std::span<const NetworkMessageTypeBinding> PlayerActionMessageTypes() {
       BindMessageType<NetworkMessageApplyWeather>(),
   };
   return kTypes;
+}
+
+LSError NetworkAskForAnimationPhaseRecord::Serialize(ParamArchive& archive) {
+  return SerializeNetworkMessageBody(*this, archive, [this](ParamArchive& body) {
+    constexpr int V = kNetworkMessageArchiveVersion;
+    LSError error = LSOK;
+    if ((error = SerializeNetworkRefMember(body, "vehicle", vehicle)) != LSOK) return error;
+    if ((error = body.SerializeString("animation", animation, V)) != LSOK) return error;
+    if ((error = body.SerializeFloat("phase", phase, V)) != LSOK) return error;
+    return error;
+  });
 }

@@ -1,5 +1,7 @@
 #include "network/formats/system/script_and_action_messages.h"
 
+#include "config/param_archive.h"
+#include "network/formats/network_message_archive.h"
 #include "network/formats/system/system_format_builder.h"
 
 using M = NetworkCompression;
@@ -203,4 +205,15 @@ std::span<const NetworkMessageTypeBinding> ScriptAndActionMessageTypes() {
       BindMessageType<NetworkMessageTrackingRemoveAgentPoint>(),
   };
   return kTypes;
+}
+
+LSError NetworkPublicVariableToRecord::Serialize(ParamArchive& archive) {
+  return SerializeNetworkMessageBody(*this, archive, [this](ParamArchive& body) {
+    constexpr int V = kNetworkMessageArchiveVersion;
+    LSError error = LSOK;
+    if ((error = body.SerializeString("name", name, V)) != LSOK) return error;
+    if ((error = SerializeNetworkBytes(body, "value", value)) != LSOK) return error;
+    if ((error = body.SerializeInt("player", player, V)) != LSOK) return error;
+    return error;
+  });
 }

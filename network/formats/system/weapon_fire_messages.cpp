@@ -1,5 +1,7 @@
 #include "network/formats/system/weapon_fire_messages.h"
 
+#include "config/param_archive.h"
+#include "network/formats/network_message_archive.h"
 #include "network/formats/system/system_format_builder.h"
 
 using M = NetworkCompression;
@@ -260,4 +262,14 @@ std::span<const NetworkMessageTypeBinding> WeaponFireMessageTypes() {
       BindMessageType<NetworkMessageAskForDamageOnImpulse>(),
   };
   return kTypes;
+}
+
+LSError NetworkBroadcastDeathRecord::Serialize(ParamArchive& archive) {
+  return SerializeNetworkMessageBody(*this, archive, [this](ParamArchive& body) {
+    constexpr int V = kNetworkMessageArchiveVersion;
+    LSError error = LSOK;
+    if ((error = body.SerializeString("dodo", dodo, V)) != LSOK) return error;
+    if ((error = body.SerializeString("killer", killer, V)) != LSOK) return error;
+    return error;
+  });
 }

@@ -170,6 +170,8 @@ class NetworkBroadcastDeathRecord : public NetworkMessage {
   static NetworkMessageFormat& CreateFormat(int32_t updateClass, NetworkMessageFormat& format);
   static void ScanOffsets(NetworkMessageFormat& format);
   void* Field(int32_t index) override;
+  bool CanSerialize() const override { return true; }
+  LSError Serialize(ParamArchive& archive) override;
 
   RString dodo;
   RString killer;

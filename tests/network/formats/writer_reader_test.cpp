@@ -103,7 +103,10 @@ TEST(FloatMethods, OutOfRangeAndNaNAreClampedBeforeConversion) {
       {-inf, M::SignedUnitByte, {0x00}},
       {nan, M::UnitVarInt, {0x00}},                            // step 0 reads as 0.5
       {1e30f, M::UnitVarInt, {0xFE, 0xFF, 0xFF, 0xFF, 0x0F}},  // clamped to INT_MAX
-      {-1e30f, M::AngleVarInt, {0x01}},                        // INT_MIN, sent as 0x01
+      // -INT_MAX: INT_MIN has no sign-magnitude form (it would read back as
+      // 0, a middle value).
+      {-1e30f, M::AngleVarInt, {0xFF, 0xFF, 0xFF, 0xFF, 0x0F}},
+      {-8454660.0f, M::UnitVarInt, {0xFF, 0xFF, 0xFF, 0xFF, 0x0F}},
       {nan, M::Fixed8, {0x00, 0x00}},
       {1e30f, M::Fixed8, {0x00, 0xFC}},   // low 16 bits of 2^63 - 1024
       {200.0f, M::Fixed8, {0x00, 0xC8}},  // 51200 wraps to -14336

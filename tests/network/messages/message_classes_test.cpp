@@ -38,7 +38,13 @@ TEST(MessageClasses, TheFactoryMakesEveryRegisteredTypeWithItsClassAndNumber) {
     if (!update) {
       EXPECT_EQ(dynamic_cast<NetworkMessageObjectUpdate*>(message.Get()), nullptr);
     }
-    EXPECT_EQ(message->CalculateInitialError() > 1e38f, update);
+    // A receiver with nothing gets every update but the damage updates,
+    // which weigh their content (an empty one weighs nothing).
+    const bool damage = NetworkMessageCatalogue(type).updateClass == 1 && update;
+    EXPECT_EQ(message->CalculateInitialError() > 1e38f, update && !damage);
+    if (damage) {
+      EXPECT_EQ(message->CalculateInitialError(), 0.0f);
+    }
 
     const NetworkMessageRef copy = message->Clone();
     ASSERT_NE(copy, nullptr);

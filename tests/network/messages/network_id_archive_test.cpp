@@ -4,23 +4,13 @@
 
 #include <memory>
 
-#include "config/param_archive.h"
-#include "config/param_class.h"
 #include "network/messages/network_id.h"
+#include "tests/network/messages/message_test_support.h"
 
 namespace {
 
-const ParamClass& SavedRoot(const ParamArchive& archive) {
-  const auto* const entry = dynamic_cast<const ParamClassEntry*>(archive.GetCurrentClass());
-  EXPECT_NE(entry, nullptr);
-  return *entry->GetEntry()->GetClassInterface();
-}
-
-std::unique_ptr<ParamArchiveLoadEntry> LoadFrom(const ParamArchive& saved) {
-  auto& root = const_cast<ParamClass&>(SavedRoot(saved));
-  return std::make_unique<ParamArchiveLoadEntry>(
-      std::make_unique<ParamClassEntry>(ParamEntryPtr(&root, &root)));
-}
+using vorn::test::LoadFrom;
+using vorn::test::SavedRoot;
 
 TEST(NetworkIdArchive, WhatIsWrittenByCreatorAndVersion) {
   const struct {

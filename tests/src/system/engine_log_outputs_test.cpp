@@ -124,5 +124,27 @@ TEST_F(EngineOutputsFixture, OutputsEndLinesOnceAndIgnoreEmptyTexts) {
   EXPECT_FALSE(std::filesystem::exists(logs_.ProfileFile("script.log")));
 }
 
+TEST_F(EngineOutputsFixture, AConsoleLineIsCutForTheWidgetAndReachesTheSinkWhole) {
+  struct Sink final : ConsoleSink {
+    void Write(const char* text, size_t length) override { written.assign(text, length); }
+    std::string written;
+  } sink;
+  struct Widget final : ConsoleWidgetLines {
+    void AddConsoleLine(std::string_view line) override { lines.emplace_back(line); }
+    std::vector<std::string> lines;
+  } widget;
+  engine_.SetConsoleSink(&sink);
+  engine_.SetConsoleWidget(&widget);
+  const std::string longLine(300, 'x');
+  engine_.ConsolePrint(longLine.c_str());
+  engine_.ConsolePrint("short\n");
+  EXPECT_EQ(sink.written, std::string("short\n") + '\0');
+  ASSERT_EQ(widget.lines.size(), 2u);
+  EXPECT_EQ(widget.lines[0], std::string(255, 'x'));
+  EXPECT_EQ(widget.lines[1], "short");
+  engine_.ConsolePrint(longLine.c_str());
+  EXPECT_EQ(sink.written, longLine + "\n" + '\0');
+}
+
 }  // namespace
 }  // namespace zrn

@@ -153,6 +153,21 @@ TEST_F(PosixLayerTest, AttributesMapFromTheDisk) {
   }
 }
 
+// Lookups over several mounts are answered from kept folder listings; files
+// made or removed behind the file system's back must still be seen.
+TEST_F(PosixLayerTest, FilesMadeOrRemovedOnDiskAfterALookupAreSeen) {
+  EXPECT_FALSE(fileSystem_.FileExist("Later.txt", 0, -1));
+  const std::string later = Write("two/later.TXT", "two");
+  EXPECT_TRUE(fileSystem_.FileExist("Later.txt", 0, -1));
+  EXPECT_EQ(test::ReadThrough(fileSystem_, "LATER.txt"), "two");
+  Write("one/LATER.txt", "one");  // a lower order wins once it exists
+  EXPECT_EQ(test::ReadThrough(fileSystem_, "later.txt"), "one");
+  std::filesystem::remove(Folder("one") + "/LATER.txt");
+  std::filesystem::remove(later);
+  EXPECT_FALSE(fileSystem_.FileExist("Later.txt", 0, -1));
+  EXPECT_FALSE(test::ReadThrough(fileSystem_, "later.txt"));
+}
+
 TEST_F(PosixLayerTest, WritesGoInChunksAndReadsStayWithinTheFile) {
   std::string data(70000, '\0');
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -165,6 +166,30 @@ TEST(EngineThread, CreateRunsTheBodyUnderItsNameAndJoinEndsIt) {
   EXPECT_EQ(seen.name, "Worker (3)");
   EXPECT_FALSE(seen.mainThread);
   EXPECT_TRUE(IsMainThread());
+}
+
+// The stack asked for is what the thread gets (and not the system's
+// default of several megabytes); jobs deep in recursion rely on it.
+TEST(EngineThread, TheStackSizeAskedForIsApplied) {
+  struct Case {
+    uint32_t asked;
+    size_t atLeast;
+    size_t below;
+  };
+  const Case cases[] = {
+      {CThreadManager::kEngineStackSize, CThreadManager::kEngineStackSize, 2u << 20},
+      {0, 2u << 20, SIZE_MAX},  // the system's default
+  };
+  for (const Case& c : cases) {
+    size_t stack = 0;
+    CThread thread;
+    thread.SetBody(
+        [](void* out) { *static_cast<size_t*>(out) = platform::CurrentThreadStackSize(); }, &stack);
+    ASSERT_TRUE(thread.Create(-1, "Stack", c.asked, 2));
+    thread.Join();
+    EXPECT_GE(stack, c.atLeast) << c.asked;
+    EXPECT_LT(stack, c.below) << c.asked;
+  }
 }
 
 TEST(EngineThread, TheBodyGetsACopyOfItsInlineData) {

@@ -158,8 +158,7 @@ TEST_F(SharedSystemFormats, TypesThatShareAnOffsetTableUseTheSameOne) {
   EXPECT_EQ(FindSystemMessageType(13)->createFormat, FindSystemMessageType(82)->createFormat);
 }
 
-// Type 96 keeps its stand-in, with an empty format, until the map markers
-// provide its class; the item still names it as the nested type.
+// The nested marker travels with its own format, defaults and all.
 TEST_F(SharedSystemFormats, AMarkerCreateCarriesANestedMarker) {
   const NetworkMessageFormat& format = *GetNetworkMessageFormat(36);
   const NetworkMessageFormatItem& marker = format.Item(3);
@@ -172,15 +171,22 @@ TEST_F(SharedSystemFormats, AMarkerCreateCarriesANestedMarker) {
   fields.channel = 5;
   fields.sender = {2, 7};
   fields.marker = CreateNetworkMessage(96);
-  // Channel 5 as a compact integer, the sender, no units, the empty marker body.
+  static_cast<NetworkMarkerRecord&>(*fields.marker).name = "m";
+  // Channel 5 as a compact integer, the sender, no units, then the marker:
+  // zero position, "m", "", shape 0, "", "Default", alpha 254/254, "Solid",
+  // a 1, b 1, angle 0, no border.
   const Bytes bytes = Encode(*create, 36);
-  EXPECT_EQ(Hex(bytes), "0A 02 07 00");
+  EXPECT_EQ(Hex(bytes),
+            "0A 02 07 00 00 00 00 00 00 00 00 00 00 00 00 00 6D 00 00 00 00 "
+            "44 65 66 61 75 6C 74 00 FE 53 6F 6C 69 64 00 00 00 80 3F 00 00 80 3F "
+            "00 00 00 00 00");
 
   const NetworkMessageRef received = Decode(bytes, 36);
   const auto& back = static_cast<const NetworkMarkerCreateRecord&>(*received);
   ASSERT_NE(back.marker, nullptr);
   EXPECT_STREQ(back.marker->GetClassName(), "NetworkMessageMarker");
   EXPECT_EQ(back.marker->GetNMType(), 96);
+  EXPECT_STREQ(static_cast<const NetworkMarkerRecord&>(*back.marker).name.CStr(), "m");
   EXPECT_EQ(back.sender, (NetworkRef{2, 7}));
 }
 

@@ -718,11 +718,12 @@ bool ScriptCompiler::CompileModule(CParser& tokenizer, ScriptContext& context,
     ParserError(tokenizer, "%s", "Another script compile is running");
     return false;
   }
-  if (tokenizer.TokenCount() == 0) return true;
+  if (tokenizer.TokenCount() == 0) return tokenizer.ErrorCount() == 0;
   Bind(context, module, &tokenizer);
   SetCompileSucceeded(true);
   ResetTemps();
-  const int32_t errorsBefore = tokenizer.ErrorCount();
+  // Errors of the tokenizer (a missing include, say) fail the module too.
+  const int32_t errorsBefore = 0;
   auto state = std::make_unique<FunctionCompileState>();
   ScriptParser parser(tokenizer);
   const StatementNode* const tree = parser.ParseModule();

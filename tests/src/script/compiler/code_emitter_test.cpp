@@ -263,6 +263,17 @@ TEST_F(RecordTest, VariableSizeLimit) {
   }
 }
 
+TEST_F(RecordTest, FullTextPoolFailsInsteadOfWritingThroughNull) {
+  ScriptModule* const tiny = context.CreateModule("tiny", &context, 4096);
+  compiler.Bind(context, *tiny, &tokenizer);
+  EXPECT_EQ(compiler.CreateVariable(state, "big", *context.IntType(), 0, nullptr, nullptr, 2000),
+            nullptr);
+  EXPECT_TRUE(Reported("Out of memory!"));
+  EXPECT_FALSE(ScriptCompiler::CompileSucceeded());
+  EXPECT_TRUE(tiny->Globals().empty());
+  tiny->ReleaseRef();
+}
+
 TEST_F(RecordTest, MemberNamedLikeABaseMemberIsRefused) {
   Class* const base = context.DeclareClass("Base", nullptr, 0, 16);
   Class* const derived = context.DeclareClass("Derived", base, 0, 16);

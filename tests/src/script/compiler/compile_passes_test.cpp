@@ -166,6 +166,15 @@ TEST_F(PassesTest, CleanModuleRunsItsInitialiserOnce) {
   EXPECT_EQ(globals["top"]->value.i, 9);
 }
 
+TEST_F(PassesTest, TokenizerErrorsFailTheModule) {
+  for (const char* source : {"#include \"missing.h\"\n", "#include \"missing.h\"\nint x = 1;\n"}) {
+    const CompiledModule result = Compile(source);
+    EXPECT_FALSE(result.ok) << source;
+    EXPECT_FALSE(result.errors.empty()) << source;
+    EXPECT_TRUE(result.initialisers.empty()) << source;
+  }
+}
+
 TEST_F(PassesTest, SecondCompileWhileOneRunsIsRefused) {
   CompileGuard running;
   const CompiledModule result = Compile("int x = 1;\n");

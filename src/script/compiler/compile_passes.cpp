@@ -62,10 +62,11 @@ class ModulePasses {
     const auto index = static_cast<uint32_t>(node->line - &tokenizer_.LineAt(0));
     if (index < tokenizer_.LineCount()) tokenizer_.SetLine(index);
   }
-  bool OrderEnum(const EnumDefNode* node, std::vector<const EnumDefNode*>& order,
-                 std::unordered_map<std::string, int>& marks);
-  bool OrderClass(const ClassDefNode* node, std::vector<const ClassDefNode*>& order,
-                  std::unordered_map<std::string, int>& marks);
+  template <typename Definition>
+  bool OrderByBase(const Definition* node,
+                   const std::unordered_map<std::string, const Definition*>& nodes,
+                   std::vector<const Definition*>& order,
+                   std::unordered_map<std::string, int>& marks, const char* what);
   bool DefineEnum(const EnumDefNode& node);
   bool DefineTypedef(const TypeDefNode& node);
   bool DefineClass(const ClassDefNode& node);
@@ -86,48 +87,24 @@ class ModulePasses {
   std::unordered_map<const FuncDefNode*, FunctionRecord*> declared_;
 };
 
-bool ModulePasses::OrderEnum(const EnumDefNode* node, std::vector<const EnumDefNode*>& order,
-                             std::unordered_map<std::string, int>& marks) {
+// Puts node after its base (looked up among nodes by name) in order; a
+// chain back to a node being ordered is a circle.
+template <typename Definition>
+bool ModulePasses::OrderByBase(const Definition* node,
+                               const std::unordered_map<std::string, const Definition*>& nodes,
+                               std::vector<const Definition*>& order,
+                               std::unordered_map<std::string, int>& marks, const char* what) {
   const std::string name = TextOf(node->name);
-  int& mark = marks[name];
-  if (mark == 2) return true;
-  if (mark == 1) {
+  if (marks[name] == 2) return true;
+  if (marks[name] == 1) {
     At(node);
-    compiler_.Error("Circle inheritance in enum '%s'", name.c_str());
+    compiler_.Error("Circle inheritance in %s '%s'", what, name.c_str());
     return false;
   }
-  mark = 1;
+  marks[name] = 1;
   if (node->base != nullptr) {
-    const auto base = enumNodes_.find(TextOf(node->base->name));
-    if (base != enumNodes_.end() && !OrderEnum(base->second, order, marks)) return false;
-  }
-  marks[name] = 2;
-  order.push_back(node);
-  return true;
-}
-
-bool ModulePasses::OrderClass(const ClassDefNode* node, std::vector<const ClassDefNode*>& order,
-                              std::unordered_map<std::string, int>& marks) {
-  const std::string name = TextOf(node->name);
-  int& mark = marks[name];
-  if (mark == 2) return true;
-  if (mark == 1) {
-    At(node);
-    compiler_.Error("Circle inheritance in class '%s'", name.c_str());
-    return false;
-  }
-  mark = 1;
-  if (node->base != nullptr) {
-    const auto base = classNodes_.find(TextOf(node->base->name));
-    if (base != classNodes_.end() && base->second != node &&
-        !OrderClass(base->second, order, marks)) {
-      return false;
-    }
-    if (base != classNodes_.end() && base->second == node) {
-      At(node);
-      compiler_.Error("Circle inheritance in class '%s'", name.c_str());
-      return false;
-    }
+    const auto base = nodes.find(TextOf(node->base->name));
+    if (base != nodes.end() && !OrderByBase(base->second, nodes, order, marks, what)) return false;
   }
   marks[name] = 2;
   order.push_back(node);
@@ -595,7 +572,7 @@ bool ModulePasses::Declare(const StatementNode& tree) {
   std::vector<const EnumDefNode*> enumOrder;
   std::unordered_map<std::string, int> marks;
   for (const EnumDefNode* e : enums) {
-    if (!OrderEnum(e, enumOrder, marks)) return false;
+    if (!OrderByBase(e, enumNodes_, enumOrder, marks, "enum")) return false;
   }
   for (const EnumDefNode* e : enumOrder) ok = DefineEnum(*e) && ok;
   // Int globals first, so that they can size arrays declared before them.
@@ -611,7 +588,9 @@ bool ModulePasses::Declare(const StatementNode& tree) {
   std::vector<const ClassDefNode*> classOrder;
   marks.clear();
   for (const ClassDefNode* c : classes) {
-    if (!OrderClass(classNodes_[TextOf(c->name)], classOrder, marks)) return false;
+    if (!OrderByBase(classNodes_[TextOf(c->name)], classNodes_, classOrder, marks, "class")) {
+      return false;
+    }
   }
   for (const ClassDefNode* c : classOrder) ok = DefineClass(*c) && ok;
   for (const Node* node = tree.body; node != nullptr; node = node->next) {

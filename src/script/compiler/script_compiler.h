@@ -324,6 +324,28 @@ class ScriptCompiler {
   void* runnerUser_ = nullptr;
 };
 
+// The parser's view of this back end. Template instances are not compiled
+// yet: asking for one answers null.
+class CompilerDeclarationBackEnd final : public DeclarationBackEnd {
+ public:
+  explicit CompilerDeclarationBackEnd(ScriptCompiler& compiler) : compiler_(compiler) {}
+  int ResolveDeclaredType(FunctionCompileState* state, const SyntaxtTree::TypeNode& node,
+                          DeclaredType& result, const CParserToken* firstModifier,
+                          uint32_t modifierCount) override {
+    if (state == nullptr) {
+      result = DeclaredType{};
+      return -1;
+    }
+    return compiler_.ResolveDeclaredType(*state, node, result, firstModifier, modifierCount);
+  }
+  Class* CompileTemplateInstance(FunctionCompileState*, const SyntaxtTree::TypeNode&) override {
+    return nullptr;
+  }
+
+ private:
+  ScriptCompiler& compiler_;
+};
+
 // Only one compile may run at a time: the active tokenizer and the success
 // flag are process-wide. A guard that finds another compile running is not
 // acquired, and the caller refuses its compile.

@@ -256,6 +256,45 @@ TEST_F(LookupTest, TemplateBindingsComeBeforeTypes) {
   EXPECT_EQ(compiler.LookupType(state, "Nothing"), nullptr);
 }
 
+TEST_F(LookupTest, DeclaredTypesThroughTheParsersBackEnd) {
+  test::ParsedSource parsed("types.c",
+                            "autoptr int a;\nnotnull string b;\nprivate protected int c;\n"
+                            "Missing d;\nint e[4];\n");
+  ASSERT_TRUE(parsed.Errors().empty());
+  CompilerDeclarationBackEnd backEnd(compiler);
+  struct Case {
+    int statement;
+    const char* message;  // null: resolves
+  };
+  const Case cases[] = {
+      {0, "Auto-pointer 'int' must be class-type"},
+      {1, "'notnull' must not be used with 'string' type"},
+      {2, "Private conflicts with protected"},
+      {3, "Unknown type 'Missing'"},
+      {4, nullptr},
+  };
+  for (const Case& c : cases) {
+    messages.errors.clear();
+    const auto* const var = static_cast<const SyntaxtTree::VarNode*>(parsed.Statement(c.statement));
+    ASSERT_EQ(var->kind, SyntaxtTree::kVar);
+    DeclaredType result;
+    const int resolved = backEnd.ResolveDeclaredType(&state, *var->type, result, var->firstModifier,
+                                                     var->modifierCount);
+    if (c.message == nullptr) {
+      EXPECT_EQ(resolved, 1);
+      EXPECT_EQ(result.type, context.IntType());
+      EXPECT_TRUE(messages.errors.empty());
+    } else {
+      EXPECT_EQ(resolved, -1) << c.message;
+      EXPECT_TRUE(Reported(c.message)) << c.message;
+    }
+  }
+  EXPECT_EQ(backEnd.ResolveDeclaredType(
+                nullptr, *static_cast<const SyntaxtTree::VarNode*>(parsed.Statement(4))->type,
+                *new (&state.lastDeclaredType) DeclaredType, nullptr, 0),
+            -1);
+}
+
 using AccessTest = test::CompilerFixture;
 
 TEST_F(AccessTest, PrivateAndProtectedFromDerivedClasses) {

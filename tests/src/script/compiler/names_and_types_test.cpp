@@ -289,10 +289,11 @@ TEST_F(LookupTest, DeclaredTypesThroughTheParsersBackEnd) {
       EXPECT_TRUE(Reported(c.message)) << c.message;
     }
   }
-  EXPECT_EQ(backEnd.ResolveDeclaredType(
-                nullptr, *static_cast<const SyntaxtTree::VarNode*>(parsed.Statement(4))->type,
-                *new (&state.lastDeclaredType) DeclaredType, nullptr, 0),
-            -1);
+  // Outside a compile nothing resolves.
+  DeclaredType outside;
+  const auto* const sized = static_cast<const SyntaxtTree::VarNode*>(parsed.Statement(4));
+  EXPECT_EQ(backEnd.ResolveDeclaredType(nullptr, *sized->type, outside, nullptr, 0), -1);
+  EXPECT_EQ(outside.type, nullptr);
 }
 
 using AccessTest = test::CompilerFixture;

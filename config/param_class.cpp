@@ -25,9 +25,10 @@ ParamEntryPtr ErrorPair() {
 }
 
 // The class interface of a loaded class member; null for values, arrays and
-// placeholders.
+// placeholders (which have no writable class interface, so one call answers
+// for the walks that visit every member).
 ParamClass* LoadedClass(ParamEntry& entry) {
-  return entry.GetPlaceholderInterface() == nullptr ? entry.GetClassInterface() : nullptr;
+  return entry.GetClassInterface();
 }
 
 }  // namespace

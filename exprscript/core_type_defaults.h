@@ -22,3 +22,5 @@ GameData* CreateDefaultFor(ParamArchive* archive);
 GameData* CreateDefaultSwitch(ParamArchive* archive);
 GameData* CreateDefaultException(ParamArchive* archive);
 GameData* CreateDefaultWith(ParamArchive* archive);
+// An empty code value: no text, no instructions.
+GameData* CreateDefaultCode(ParamArchive* archive);

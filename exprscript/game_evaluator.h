@@ -10,6 +10,7 @@
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
 #include "exprscript/eval_error.h"
+#include "exprscript/source_doc.h"
 
 class GameVarSpace;
 
@@ -28,4 +29,6 @@ class GameEvaluator final : public RefCount {
   bool checkOnly = false;
   EvalError errorCode = EvalOK;
   RString errorText;
+  // Where the pending error was found.
+  SourceDocPos errorPosition;
 };

@@ -178,6 +178,13 @@ void GameState::SetError(EvalError code, RString text) {
   context.errorText = std::move(text);
 }
 
+void GameState::SetError(EvalError code, const SourceDocPos& position, RString text) {
+  GameEvaluator& context = CurrentContext();
+  const bool stores = code == EvalOK || code == EvalHandled || context.errorCode == EvalOK;
+  SetError(code, std::move(text));
+  if (stores) context.errorPosition = position;
+}
+
 void GameState::AccessError(const char* name) {
   SetError(EvalAccess, name);
 }

@@ -15,20 +15,29 @@
 #include "exprscript/expr_hash_table.h"
 #include "exprscript/game_evaluator.h"
 #include "exprscript/game_functions.h"
+#include "exprscript/game_instruction.h"
 #include "exprscript/game_type_table.h"
 #include "exprscript/game_value.h"
+#include "exprscript/source_doc.h"
 
 class CallStackItem;
 class GameDataNamespace;
 class GameVarSpace;
 class ParamArchive;
-class SourceDocPos;
 class VMContext;
 
 // Makes an empty call-stack item of one kind, for loading a running script;
 // the new item has no references yet, like a type's create function.
 using CallStackItemFactory = CallStackItem* (*)(CallStackItem* parent,
                                                 GameVarSpace* parentVariables);
+
+// What the precedence parser found after the last operand: nothing (end of
+// text), a token that is no binary operator, or an operator's entry.
+struct PendingOperator {
+  enum class Kind { Empty, NoOperator, Operator };
+  Kind kind = Kind::Empty;
+  const GameOperators* entry = nullptr;
+};
 
 struct CallStackItemKind {
   CallStackItemFactory factory;
@@ -103,6 +112,8 @@ class GameState {
   // Errors of the current context: the first one wins; OK and HANDLED are
   // always stored (and clear the text).
   void SetError(EvalError code, RString text = RString());
+  // The same, recording where the error was found.
+  void SetError(EvalError code, const SourceDocPos& position, RString text = RString());
   EvalError GetLastErrorCode() const { return CurrentContext().errorCode; }
   RString GetLastErrorText() const { return CurrentContext().errorText; }
   void AccessError(const char* name);
@@ -134,6 +145,25 @@ class GameState {
   void VarSetLocal(const char* name, const GameValue& value, bool readOnly, bool forceLocal);
   void VarLocal(const char* name);
 
+  // The compiler. Each entry point resolves the namespace (null: the
+  // default one when used), makes it current for the call, clears the
+  // current context's error and empties the output; success is a context
+  // without error. Statements run to the end of the text, or in block mode
+  // up to and including the "}" that closes the block.
+  void CompileExpression(const SourceDoc& doc, SourceDocPos& position, GameInstructionList& output,
+                         GameDataNamespace* space);
+  void CompileStatements(const SourceDoc& doc, SourceDocPos& position, GameInstructionList& output,
+                         bool blockMode, GameDataNamespace* space);
+  // One "[local ]name = expression"; false when nothing was emitted.
+  bool CompileAssignment(const SourceDoc& doc, SourceDocPos& position, GameInstructionList& output);
+  // Operators of priority depth and above (14: one operand); pending holds
+  // what follows the last operand, with the cursor left before it.
+  void CompileBinary(const SourceDoc& doc, SourceDocPos& position, GameInstructionList& output,
+                     int depth, PendingOperator& pending);
+  void CompileOperand(const SourceDoc& doc, SourceDocPos& position, GameInstructionList& output);
+  // How deeply parentheses, brackets, braces and unary commands may nest.
+  static constexpr int kMaxCompileNesting = 256;
+
   // Evaluation of text; these need the compiler and the machine.
   GameValue EvaluateExpression(const char* text, const SourceDocPos* position,
                                GameDataNamespace* space, const char* sourceName,
@@ -153,6 +183,20 @@ class GameState {
   void RemoveNamespace(GameDataNamespace* space);
   // The given namespace, else the default one when used, else NAMESPACE.
   GameDataNamespace* ResolveNamespace(GameDataNamespace* space);
+  // The compiler's helpers.
+  class CompileScope;
+  void ReadPendingOperator(SourceDocPos& position, PendingOperator& pending) const;
+  bool OpenPendingOperator(SourceDocPos& position, GameInstructionList& output, int depth, int base,
+                           PendingOperator& pending);
+  void CloseOpenOperators(GameInstructionList& output, int base);
+  bool BeginOperand(SourceDocPos& position, const GameFunctions*& function);
+  void CloseParentheses(SourceDocPos& position);
+  void CompileArray(const SourceDoc& doc, SourceDocPos& position, GameInstructionList& output);
+  bool NextArrayElement(SourceDocPos& position);
+  bool CloseArray(SourceDocPos& position);
+  void CompileCodeBlock(SourceDocPos& position, GameInstructionList& output);
+  void CompileSimpleOperand(SourceDocPos& position, GameInstructionList& output);
+  void CompileConstant(SourceDocPos& position, GameInstructionList& output);
 
   using ContextStack =
       AutoArray<Ref<GameEvaluator>, MemAllocLocal<Ref<GameEvaluator>, 64, HalvingArrayGrowth>>;
@@ -170,6 +214,14 @@ class GameState {
   VMContext* currentVM_ = nullptr;
   RString runningScriptName_;
   AutoArray<CallStackItemKind> callStackItemKinds_;
+  // Operators waiting for their right operand, shared by nested parses so
+  // that a nesting level costs few stack frames.
+  struct OpenOperator {
+    const GameOperators* entry;
+    SourceDocPos position;
+  };
+  AutoArray<OpenOperator> openOperators_;
+  int compileNesting_ = 0;
 };
 
 // The interpreter of all game scripting; lives for the whole process.

@@ -67,9 +67,7 @@ GameTypeInfo gCoreTypes[kCoreTypeCount] = {
     MakeCoreRecord(12, "SWITCH", CreateDefaultSwitch, "switch", "Switch Type"),
     MakeCoreRecord(13, "EXCEPTION", CreateDefaultException, "exception", "Exception Type"),
     MakeCoreRecord(14, "WITH", CreateDefaultWith, "with", "With Type"),
-    // The code value belongs to the compiler; until it exists a code type
-    // has no default value.
-    MakeCoreRecord(15, "CODE", nullptr, "code", "Code"),
+    MakeCoreRecord(15, "CODE", CreateDefaultCode, "code", "Code"),
 };
 
 }  // namespace

@@ -50,6 +50,12 @@ int32_t FileHandleTable::AddRef(int32_t id) {
   return entry != nullptr ? ++entry->useCount : -1;
 }
 
+size_t FileHandleTable::LiveCount() const {
+  size_t live = 0;
+  for (const Entry& entry : entries_) live += entry.useCount > 0 ? 1 : 0;
+  return live;
+}
+
 int32_t FileHandleTable::Release(int32_t id) {
   Entry* const entry = Live(id);
   if (entry == nullptr) return -1;

@@ -43,6 +43,8 @@ class FileHandleTable {
   const Entry* Find(int32_t id) const;
 
   size_t Capacity() const { return entries_.size(); }
+  // Handles in use; walks the table, for checks at shutdown.
+  size_t LiveCount() const;
 
   static uint32_t IndexOf(int32_t id) { return static_cast<uint32_t>(id) & 0xFFFF; }
   static uint16_t GenerationOf(int32_t id) {

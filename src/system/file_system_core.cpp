@@ -13,6 +13,7 @@
 #include "platform/path_resolver.h"
 #include "src/system/byte_buffer.h"
 #include "src/system/engine_log.h"
+#include "src/system/phys_file.h"
 
 namespace zrn {
 namespace {
@@ -261,6 +262,11 @@ void IFileSystem::RemoveAllFileSystems() {
   names_.clear();
   while (!nameOnly_.empty()) nameOnly_.pop_back();
   while (!mounts_.empty()) mounts_.pop_back();
+}
+
+size_t IFileSystem::OpenHandleCount() const {
+  std::lock_guard<std::recursive_mutex> lock(mountLock_);
+  return handles_.LiveCount();
 }
 
 int32_t IFileSystem::GetFileSystemCount() const {
@@ -621,7 +627,12 @@ bool IFileSystem::LoadFile(const char* path, void** buffer, uint32_t* size, bool
     // The caller's buffer is too small: nothing is written past its end.
     return false;
   }
-  if (file->Read(target, fileSize) != fileSize) {
+  // A fresh handle of a file on disk holds no pages: its bytes go straight
+  // into the buffer. Other files read through their own Read.
+  auto* const onDisk = dynamic_cast<PhysFile*>(file.get());
+  const uint32_t read = onDisk != nullptr ? onDisk->ReadPastCache(target, 0, fileSize)
+                                          : file->Read(target, fileSize);
+  if (read != fileSize) {
     if (allocated) std::free(target);
     return false;
   }

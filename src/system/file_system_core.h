@@ -45,6 +45,8 @@ class IFileSystem : public FileSystem {
   bool RemoveFileSystem(const char* name) override;
   void RemoveAllFileSystems() override;
   int32_t GetFileSystemCount() const override;
+  // Handles not yet released: none should outlive the engine's shutdown.
+  size_t OpenHandleCount() const;
   std::string GetFileSystemName(int32_t index) const override;
   std::string GetFileSystemPath(int32_t index) const override;
 

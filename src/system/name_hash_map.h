@@ -12,10 +12,29 @@
 
 namespace zrn {
 
-// h * 37 + c over the bytes taken as signed characters; a null key hashes to 0.
-uint32_t NameHash(const char* key);
-// The same over exactly length bytes.
-uint32_t NameHashN(const char* text, uint32_t length);
+// h * 37 + c over the bytes taken as signed characters, four characters per
+// step expanded so that the multiplies do not wait on each other:
+// h * 37^4 + c0 * 37^3 + c1 * 37^2 + c2 * 37 + c3. Inline: every lookup
+// starts with it.
+inline uint32_t NameHashN(const char* text, uint32_t length) {
+  const auto signedByte = [](char c) {
+    return static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c)));
+  };
+  uint32_t hash = 0;
+  uint32_t i = 0;
+  for (; i + 4 <= length; i += 4) {
+    hash = hash * (37u * 37u * 37u * 37u) + signedByte(text[i]) * (37u * 37u * 37u) +
+           signedByte(text[i + 1]) * (37u * 37u) + signedByte(text[i + 2]) * 37u +
+           signedByte(text[i + 3]);
+  }
+  for (; i < length; ++i) hash = hash * 37 + signedByte(text[i]);
+  return hash;
+}
+// The same up to the terminator (the length first, a vectorised scan); a
+// null key hashes to 0.
+inline uint32_t NameHash(const char* key) {
+  return key == nullptr ? 0 : NameHashN(key, static_cast<uint32_t>(std::strlen(key)));
+}
 
 // Keys equal byte for byte.
 struct ExactNameCompare {

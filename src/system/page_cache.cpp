@@ -28,14 +28,6 @@ void PageCache::List::PushTail(CachePage& page) {
   ++count;
 }
 
-void PageCache::List::PushHead(CachePage& page) {
-  page.previous = nullptr;
-  page.next = head;
-  (head != nullptr ? head->previous : tail) = &page;
-  head = &page;
-  ++count;
-}
-
 void PageCache::List::Remove(CachePage& page) {
   (page.previous != nullptr ? page.previous->next : head) = page.next;
   (page.next != nullptr ? page.next->previous : tail) = page.previous;
@@ -136,7 +128,10 @@ bool PageCache::IsCached(PhysFile& file, uint32_t offset) const {
 
 void PageCache::ReleasePage(CachePage& page) {
   inUse_.Remove(page);
-  free_.PushHead(page);
+  // Requests take the tail, so the page just let go is the next one handed
+  // out: the pool reuses memory it has already touched instead of walking
+  // through every page of the block before it reuses any.
+  free_.PushTail(page);
   page.owner = nullptr;
   page.pins.store(0, std::memory_order_release);
 }

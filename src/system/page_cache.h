@@ -85,7 +85,6 @@ class PageCache {
     CachePage* tail = nullptr;
     uint32_t count = 0;
     void PushTail(CachePage& page);
-    void PushHead(CachePage& page);
     void Remove(CachePage& page);
   };
 

@@ -101,6 +101,15 @@ uint32_t PhysFile::ReadAt(void* destination, uint32_t offset, uint32_t count) {
   return copied;
 }
 
+uint32_t PhysFile::ReadPastCache(void* destination, uint32_t offset, uint32_t count) {
+  if (offset >= size_) return 0;
+  const uint32_t wanted = std::min(count, size_ - offset);
+  uint32_t delivered = 0;
+  const int32_t error = FillPage(destination, offset, wanted, delivered);
+  if (error != 0) fileSystem_.SetLastIOError(error);
+  return error == 0 ? delivered : 0;
+}
+
 void PhysFile::Prefetch(uint32_t offset, uint32_t count) {
   if (offset >= size_) return;
   PageCache& cache = fileSystem_.Pages();

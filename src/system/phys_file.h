@@ -28,6 +28,12 @@ class PhysFile : public VFile {
   // within 32 bits.
   bool Seek(int64_t offset, int origin) override;
 
+  // Reads straight from the disk into the destination, leaving the pages
+  // alone: for a handle opened to load a whole file once, which has no
+  // pages of its own, so copying through the pool would only double the
+  // work. Answers the bytes read; an I/O error is recorded as ReadAt does.
+  uint32_t ReadPastCache(void* destination, uint32_t offset, uint32_t count);
+
   // Reads size bytes at offset into a page buffer; 0 or an I/O error code,
   // the bytes read in delivered.
   virtual int32_t FillPage(void* buffer, uint32_t offset, uint32_t size, uint32_t& delivered) = 0;

@@ -133,6 +133,11 @@ TEST(GameStateTypesTest, CreatesDefaultValuesAndReportsTypesWithout) {
   EXPECT_EQ(scalar.GetType(), GameScalar);
   EXPECT_EQ(scalar.GetScalar(), 0.0f);
 
+  const GameValue code = state.CreateValue(GameCode);
+  ASSERT_FALSE(code.IsNull()) << "an empty code value";
+  EXPECT_EQ(code.GetType(), GameCode);
+  EXPECT_TRUE(code.GetString().IsEmpty());
+
   EXPECT_TRUE(state.CreateValue(GameScalar | GameString).IsNull());
   EXPECT_TRUE(recorded.Contains(Slot::ErrF, "Unknown data type"));
 

@@ -1,6 +1,6 @@
 // The sample data ships the texts the interpreter looks up by key: every
-// core type's display name must resolve from the sample core bank's string
-// table, or messages would show the bare key.
+// core type's display name and every error message must resolve from the
+// sample core bank's string table, or messages would show the bare key.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 
 #include "banks/streams/input_stream.h"
 #include "banks/stringtable/stringtable_set.h"
+#include "exprscript/eval_error.h"
 #include "exprscript/game_type_table.h"
 
 namespace {
@@ -26,7 +27,7 @@ std::string SampleCoreStringTable() {
   return bytes.str();
 }
 
-TEST(SampleTextsTest, EveryCoreTypeNameResolvesFromTheSampleStringTable) {
+TEST(SampleTextsTest, EveryTypeNameAndErrorTextResolvesFromTheSampleStringTable) {
   const std::string text = SampleCoreStringTable();
   ASSERT_FALSE(text.empty());
   QIStrStream in(text.data(), static_cast<int32_t>(text.size()));
@@ -39,6 +40,11 @@ TEST(SampleTextsTest, EveryCoreTypeNameResolvesFromTheSampleStringTable) {
     EXPECT_TRUE(IsLocalized(name + 1)) << name;
   }
   EXPECT_EQ(table.GetTypeName(GameAny), "Anything");
+  // Every error's message is looked up under its name.
+  for (int32_t code = EvalOK; code <= EvalAccess; ++code) {
+    const std::string key = std::string("STR_EVAL_") + EvalErrorName(code);
+    EXPECT_TRUE(IsLocalized(key.c_str())) << key;
+  }
   TheStringtables().Unload("sample_core");
 }
 

@@ -49,6 +49,11 @@ ScriptModule::~ScriptModule() {
 void ScriptModule::AddType(VarType* type) {
   typeMap_.emplace(type->Name(), static_cast<int32_t>(types_.size()));
   types_.push_back(type);
+  Variable* constant = nullptr;
+  if (type->Kind() == kKindClass) {
+    constant = NewVariable(type, kVarOwned | kVarConst, 1, true, type->Name());
+  }
+  typeConstants_.push_back(constant);
 }
 
 VarType* ScriptModule::FindType(std::string_view name) const {
@@ -306,7 +311,8 @@ void ScriptContext::Free(void* memory) {
   MemFree(block);
 }
 
-VarType* ScriptContext::DeclareBuiltinType(const char* name, uint16_t kind, uint32_t valueSize) {
+VarType* ScriptModule::DeclareBuiltinType(const char* name, uint16_t kind, uint32_t valueSize) {
+  if (VarType* existing = OwnedType(name); existing != nullptr) return existing;
   auto* type = new VarType(MakeTypeWord(kind, NextTypeIndex()), pool_->Intern(name), this,
                            valueSize, nullptr);
   AddType(type);

@@ -18,8 +18,40 @@
 
 namespace zrn {
 
+class CParser;
 class IStaticBuffer;
 class TemplatedClass;
+struct NativeSignature;
+
+// Asked by VMError with (report text, 0). Answers: 0 break into the debugger,
+// 1 stop with a fatal report, 2 go on and silence later errors, any other
+// value go on.
+class ScriptErrorHandler {
+ public:
+  virtual ~ScriptErrorHandler() = default;
+  virtual int32_t OnScriptError(const char* text, int32_t reserved) = 0;
+};
+
+// The debugger connection; present only when the debugger is switched on.
+class ScriptDebuggerLink {
+ public:
+  virtual ~ScriptDebuggerLink() = default;
+  // Blocks until the debugger lets the script go on.
+  virtual void BreakAt(const void* instruction, void* thisValue) = 0;
+};
+
+// Line tables of a compiled module.
+class ScriptDebugInfo {
+ public:
+  virtual ~ScriptDebugInfo() = default;
+  // Source file and line of the instruction at address; false when unknown.
+  virtual bool Position(const void* instruction, const char*& file, int32_t& line) const = 0;
+};
+
+// Called for a trampoline generated from a handler's own signature: the
+// object (methods), the addresses of the passed arguments in order, and the
+// function's result record.
+using NativeTrampoline = void (*)(Instance* object, void* const* arguments, Variable* result);
 
 class ScriptModule : public Instance {
  public:
@@ -60,7 +92,74 @@ class ScriptModule : public Instance {
   // Index of the new call site, -1 once the module has 8,192.
   int32_t AddCallSite(const CallSiteRecord& site);
   // Line tables of the module; null when compiled without them.
-  const void* DebugInfo() const { return debugInfo_; }
+  const ScriptDebugInfo* DebugInfo() const { return debugInfo_; }
+  void SetDebugInfo(const ScriptDebugInfo* info) { debugInfo_ = info; }
+
+  // Registry of declarations made from native code and by the compiler.
+  // A type of this module only (no parent).
+  VarType* OwnedType(std::string_view name) const;
+  // Appends a type at the end of the type table (its type word takes the
+  // index) with its type constant: for a class, the constant that stands
+  // for it in expressions, else null.
+  void RegisterType(VarType* type);
+  Variable* TypeConstant(uint16_t index) const {
+    return index < typeConstants_.size() ? typeConstants_[index] : nullptr;
+  }
+  // The class of that name owned here, else a new one (null when the name is
+  // taken by another kind of type).
+  Class* DeclareClass(const char* name, uint32_t flags);
+  // The plain type of that name owned here, else a new one.
+  VarType* DeclareBuiltinType(const char* name, uint16_t kind, uint32_t valueSize);
+  // False, changing nothing, when this module owns a type of that name.
+  bool RegisterClass(Class* cls, uint32_t flags);
+  // Null when any module of the chain has a type of that name.
+  TypedefType* DeclareTypedef(const char* name);
+  // A global variable of this module from native code; the address of its
+  // value, the existing one's for a name the chain already has, null past
+  // 131,072 bytes.
+  void* RegisterEnumValue(const char* name, VarType* type, uint32_t flags, uint32_t count);
+  // The type of that name in the chain (children too when asked), followed
+  // through typedefs; with classOnly a typedef counts only when it ends in
+  // a class.
+  std::pair<VarType*, uint32_t> LookupName(std::string_view name, bool children,
+                                           bool classOnly) const;
+  Class* FindClass(std::string_view name, bool children) const;
+  // Index in this module's global function table, -1 when absent.
+  int32_t FindFunctionIndex(std::string_view name) const;
+  // The global variable of that name here or in a parent.
+  Variable* FindGlobalInChain(std::string_view name) const;
+  // Whether cls is in the type table of this module or a parent.
+  bool OwnsClass(const Class* cls) const;
+  void AddModuleGlobal(Variable* variable);
+
+  // The constant pool: one shared constant per distinct literal value.
+  // mark is the pool's fill level taken before constant was made; a
+  // duplicate gives that memory back and yields the existing constant.
+  Variable* InternConstant(Variable* constant, uint32_t mark);
+  Variable* IntConstant(int32_t value);
+  // A constant for a number (tokenKind 2) or string (4) literal converted
+  // to target; null when the text does not parse.
+  Variable* ConstantFromToken(VarType* target, const char* text, int32_t tokenKind, bool presets);
+  uint32_t ConstantPoolSize() const { return static_cast<uint32_t>(constantSlots_.size()); }
+
+  // Appends a global function and indexes its name; its index.
+  int32_t AddGlobalFunction(FunctionRecord* function);
+  // The global function of that name here or in a parent module.
+  FunctionRecord* FindFunction(std::string_view name) const;
+  // Whether this module and its parents hold no referenced function without
+  // code; reports each such function through reporter when given.
+  bool CheckLinks(CParser* reporter) const;
+
+  // Binds a generated trampoline to the global function of that name when
+  // the handler's signature fits the declaration; null otherwise (a missing
+  // function is reported through VMError, a mismatch logged).
+  FunctionRecord* RegisterNative(const char* name, NativeTrampoline trampoline,
+                                 const NativeSignature& signature);
+  // As RegisterNative for a method of cls or its bases; a missing method is
+  // created when allowed, else reported. A method that is not native is
+  // refused without a message.
+  FunctionRecord* RegisterNativeMethod(Class& cls, const char* name, NativeTrampoline trampoline,
+                                       const NativeSignature& signature, bool create = true);
 
   // Runs function number (counting from 1) of cls, or of the module when cls
   // is null, on thread; the instance is read from instanceLocation.
@@ -85,7 +184,17 @@ class ScriptModule : public Instance {
   NameIndexMap typeMap_;
   OperandTable operands_;
   std::vector<CallSiteRecord> callSites_;
-  const void* debugInfo_ = nullptr;
+  const ScriptDebugInfo* debugInfo_ = nullptr;
+  std::vector<Variable*> typeConstants_;
+  struct ConstantSlot {
+    uint32_t state = 0;  // 0 empty, 1 used, 2 deleted
+    Variable* constant = nullptr;
+  };
+  std::vector<ConstantSlot> constantSlots_;
+  uint32_t constantsUsed_ = 0;
+  uint32_t constantsDeleted_ = 0;
+  int32_t FindConstantSlot(const Variable& constant) const;
+  void RehashConstants();
 };
 
 struct Interpreter;
@@ -96,6 +205,7 @@ class ScriptContext : public ScriptModule {
   static constexpr int kStringClasses = 16;
 
   explicit ScriptContext(std::unique_ptr<IStaticBuffer> pool);
+  using ScriptModule::DeclareClass;
   ~ScriptContext() override;
 
   // The context of the process; null when none lives.
@@ -111,8 +221,13 @@ class ScriptContext : public ScriptModule {
   virtual void Free(void* block);
   int64_t ScriptBytes() const { return scriptBytes_; }
 
+  // Puts a native descriptor in the place of the class the compiler built:
+  // member tables move over, derived script classes get fresh descriptors
+  // on it and call sites follow. False, changing nothing, across modules.
+  bool ReplaceClass(Class* scriptClass, Class* descriptor, uint32_t flags);
+  void RebaseDerivedClasses(ScriptModule& module, Class* oldClass, Class* newClass);
+
   // Declarations needed by the built-in types.
-  VarType* DeclareBuiltinType(const char* name, uint16_t kind, uint32_t valueSize);
   Class* DeclareClass(const char* name, Class* base, uint32_t flags, uint32_t nativeSize);
   TemplatedClass* DeclareTemplate(const char* name, uint32_t flags, uint32_t nativeSize);
 
@@ -188,6 +303,8 @@ class ScriptContext : public ScriptModule {
   Variable* This() const { return this_; }
   Variable* Super() const { return super_; }
   Variable* Constant(int n) const { return intConstants_[n]; }
+  Variable* FloatZeroConstant() const { return floatZero_; }
+  Variable* EmptyConstant() const { return emptyConstant_; }
   size_t ModuleCount() const { return modules_.size(); }
   bool HasModule(const ScriptModule* module) const;
   uint32_t InstanceCount() const { return instances_; }
@@ -201,12 +318,38 @@ class ScriptContext : public ScriptModule {
   void DropThreadsOf(ScriptModule& module);
 
   // Errors raised by running scripts: sets the error flag, which stops the
-  // interpreter after the current instruction, and records the text.
+  // interpreter after the current instruction, records the message and asks
+  // the error handler with the message and the stack trace.
   void VMError(const char* message);
   bool ErrorFlag() const { return errorFlag_ != 0; }
   void ClearErrorFlag() { errorFlag_ = 0; }
   const char* LastError() const { return lastError_.c_str(); }
+  // Errors the handler let go on.
   uint32_t ErrorCount() const { return errorCount_; }
+  bool ErrorsSilenced() const { return errorsSilenced_ != 0; }
+  void SetErrorHandler(ScriptErrorHandler* handler) { errorHandler_ = handler; }
+  void SetDebuggerLink(ScriptDebuggerLink* link) { debuggerLink_ = link; }
+  // Receives the fatal report (caption, text); the default writes the crash
+  // log and reports the error.
+  using FatalReporter = void (*)(const char* caption, const char* text);
+  void SetFatalReporter(FatalReporter reporter) { fatalReporter_ = reporter; }
+  // Writes the current thread's stack trace into buffer, cut to size - 1
+  // characters; its length.
+  uint32_t GetStackTrace(char* buffer, uint32_t size) const;
+  // Appends a description of instance to text for the stack trace; false
+  // when there is none.
+  virtual bool DescribeInstance(Instance& instance, std::string& text);
+
+  // Native calls of the machine (ncall, ncalli).
+  void CallNativeFunction(ScriptModule& module, const CallSiteRecord& site,
+                          const uint16_t* operands);
+  void CallNativeMethod(ScriptModule& module, uint32_t index, void* instanceValue,
+                        const uint16_t* operands, bool managed);
+  // Calls a bound handler with argument addresses (one per parameter).
+  void CallNativeDirect(FunctionRecord& function, Instance* object, void* const* arguments);
+  // The record describing argument n of the native being executed; null
+  // when there is none.
+  const Variable* GetNativeArgType(uint32_t n);
 
   // The interpreter.
   // Runs thread from frame until the depth falls back to baseDepth, the
@@ -351,6 +494,9 @@ class ScriptContext : public ScriptModule {
   uint32_t calls_ = 0;
   uint32_t processedThreads_ = 0;
   std::string lastError_;
+  ScriptErrorHandler* errorHandler_ = nullptr;
+  ScriptDebuggerLink* debuggerLink_ = nullptr;
+  FatalReporter fatalReporter_ = nullptr;
   NativeCallHook nativeCall_ = nullptr;
   const uint16_t* nativeOperands_ = nullptr;
   uint32_t timeLimitMs_ = kDefaultScriptTimeLimitMs;

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "platform/clock.h"
+#include "src/script/vm/native_binding.h"
 #include "src/script/vm/script_context.h"
 
 namespace zrn {
@@ -595,15 +596,112 @@ void ScriptContext::EndThread(ScriptThread& thread) {
   thread.Unlink();
 }
 
+namespace {
+
+// Runs a bound native with the operands of its call resolved in module.
+void CallBoundNative(ScriptContext& context, ScriptModule& module, FunctionRecord& function,
+                     Instance* object, const uint16_t* operands) {
+  ArgumentList arguments(function.paramCount);
+  if (operands != nullptr) {
+    const Collected collected = CollectArguments(
+        module.Operands().Data(), reinterpret_cast<const uint8_t*>(operands), function, arguments);
+    if (collected == Collected::kNullViolation) context.VMError(kNullInstance);
+    if (collected != Collected::kOk) return;
+  }
+  void** addresses = arguments.Addresses();
+  // A member array (vectors too) lies in the instance itself; handlers get
+  // its address as the value word, as for any other array.
+  void* memberVectors[NativeSignature::kMaxSlots];
+  const Variable** records = arguments.Records();
+  for (size_t n = 0; n < arguments.Count() && n < NativeSignature::kMaxSlots; ++n) {
+    if (operands != nullptr && (records[n]->flags & kVarMember) != 0 &&
+        records[n]->IsStaticArray()) {
+      memberVectors[n] = addresses[n];
+      addresses[n] = &memberVectors[n];
+    }
+  }
+  if ((function.flags & kFuncInternal) != 0) {
+    if (object != nullptr) {
+      reinterpret_cast<ScriptContext::InternalMethod>(function.code)(object, addresses,
+                                                                     function.result);
+    } else {
+      reinterpret_cast<ScriptContext::InternalFunction>(function.code)(addresses, function.result);
+    }
+    return;
+  }
+  context.CallNativeDirect(function, object, addresses);
+}
+
+}  // namespace
+
+void ScriptContext::CallNativeFunction(ScriptModule& module, const CallSiteRecord& site,
+                                       const uint16_t* operands) {
+  const std::vector<FunctionRecord*>* functions = site.cls != nullptr ? &site.cls->Functions()
+                                                  : site.module != nullptr
+                                                      ? &site.module->Functions()
+                                                      : nullptr;
+  FunctionRecord* function =
+      functions != nullptr && site.function != 0 && site.function <= functions->size()
+          ? (*functions)[site.function - 1u]
+          : nullptr;
+  if (function == nullptr || function->code == nullptr) {
+    VMError(kNotLinked);
+    return;
+  }
+  void* const savedThis = this_->value.p;
+  CallBoundNative(*this, module, *function, nullptr, operands);
+  this_->value.p = savedThis;
+}
+
+void ScriptContext::CallNativeMethod(ScriptModule& module, uint32_t index, void* instanceValue,
+                                     const uint16_t* operands, bool managed) {
+  Instance* instance = managed ? TargetOf(instanceValue) : static_cast<Instance*>(instanceValue);
+  if (instance == nullptr) {
+    VMError(kNullInstance);
+    return;
+  }
+  // The instance's own class, so a derived descriptor's native replaces the
+  // base's.
+  Class* cls = instance->GetClass();
+  if (cls == nullptr || index >= cls->Functions().size()) {
+    std::string message = "Calling nonexistent function on class '";
+    message += cls != nullptr ? cls->Name() : "";
+    message += "'";
+    VMError(message.c_str());
+    return;
+  }
+  FunctionRecord* function = cls->Functions()[index];
+  if (function == nullptr || function->code == nullptr) {
+    VMError(kNotLinked);
+    return;
+  }
+  void* const savedThis = this_->value.p;
+  CallBoundNative(*this, module, *function, instance, operands);
+  this_->value.p = savedThis;
+}
+
+const Variable* ScriptContext::GetNativeArgType(uint32_t n) {
+  const ScriptThread* thread = currentThread_;
+  if (thread == nullptr || thread->depth <= 0 || nativeOperands_ == nullptr) return nullptr;
+  const CallFrame* frame = &thread->frames[thread->depth];
+  if (frame->function == nullptr || (frame->function->flags & kFuncScript) == 0) {
+    if (frame->function != nullptr && n >= frame->function->paramCount) return nullptr;
+    if (thread->depth < 2) return nullptr;
+    frame = &thread->frames[thread->depth - 1];
+  }
+  if (frame->function == nullptr || frame->function->module == nullptr) return nullptr;
+  const OperandTable& operands = frame->function->module->Operands();
+  const uint16_t index = nativeOperands_[n];
+  if (index == 0 || index >= operands.Size()) return nullptr;
+  const OperandRecord& operand = operands[index];
+  if (operand.member != 0) return operand.declared;
+  char* address = Resolve(operand);
+  return address != nullptr ? &CellOf(operand, address) : nullptr;
+}
+
 void ScriptContext::SetClock(ClockHook clock, void* user) {
   clock_ = clock;
   clockUser_ = user;
-}
-
-void ScriptContext::VMError(const char* message) {
-  errorFlag_ = 1;
-  lastError_ = message != nullptr ? message : "";
-  ++errorCount_;
 }
 
 CallFrame* ScriptContext::PushFrame(ScriptThread& thread, FunctionRecord& function,
@@ -830,10 +928,16 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
           char* address = Resolve(ops[site.instanceOperand - 1u]);
           if (address != nullptr) instanceValue = LoadValue<void*>(address);
         }
-        if (nativeCall_ == nullptr) VM_FAIL(kNotLinked);
         void* const savedThis = this_->value.p;
-        nativeCall_(*this, *module, thread, *frame, site, instanceValue, operandList, method,
-                    (imm & kImmManaged) != 0);
+        if (nativeCall_ != nullptr) {
+          nativeCall_(*this, *module, thread, *frame, site, instanceValue, operandList, method,
+                      (imm & kImmManaged) != 0);
+        } else if (method) {
+          CallNativeMethod(*module, site.function - 1u, instanceValue, operandList,
+                           (imm & kImmManaged) != 0);
+        } else {
+          CallNativeFunction(*module, site, operandList);
+        }
         this_->value.p = savedThis;
         currentLocals_ = frame->locals;
         if (errorFlag_ != 0) return;

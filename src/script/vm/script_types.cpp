@@ -143,6 +143,24 @@ Class* Class::CreateDerivedClass(ScriptContext&, const char* name, uint32_t flag
   return derived;
 }
 
+void Class::TakeCompiledTables(Class& other) {
+  std::swap(members_, other.members_);
+  std::swap(memberMap_, other.memberMap_);
+  std::swap(functions_, other.functions_);
+  std::swap(functionMap_, other.functionMap_);
+  std::swap(staticVariables_, other.staticVariables_);
+  scriptDataSize_ = other.scriptDataSize_;
+  constructor_ = other.constructor_;
+  destructor_ = other.destructor_;
+  auto* templated = dynamic_cast<TemplatedClass*>(this);
+  auto* otherTemplated = dynamic_cast<TemplatedClass*>(&other);
+  if (templated != nullptr && otherTemplated != nullptr) {
+    std::swap(templated->arguments, otherTemplated->arguments);
+    std::swap(templated->instantiations, otherTemplated->instantiations);
+    std::swap(templated->argumentTypes, otherTemplated->argumentTypes);
+  }
+}
+
 int32_t Class::FindFunctionIndex(std::string_view name) const {
   for (const VarType* type = this; type != nullptr; type = type->Base()) {
     const int32_t index = type->LocalFunctionIndex(name);

@@ -28,6 +28,7 @@ enum ScriptKind : uint16_t {
   kKindClass = 6,
   kKindVoid = 7,
   kKindFunc = 8,
+  kKindTypedef = 10,
   kKindTypename = 11,
 };
 
@@ -61,6 +62,7 @@ enum VariableFlags : uint32_t {
 
 enum TypeFlags : uint32_t {
   kTypeEngineDeclared = 0x01,
+  kTypeNativeBound = 0x02,
   kTypeTemplated = 0x08,
   kTypeManaged = 0x10,
 };
@@ -70,6 +72,9 @@ enum FunctionFlags : uint32_t {
   kFuncScript = 0x10,
   kFuncNative = 0x20,
   kFuncInternal = 0x40,
+  kFuncReferenced = 0x200,
+  kFuncBindable = 0x400,  // a method record made for a native binding
+  kFuncCodeFinished = 0x800,
   kFuncPlainParams = 0x100000,
   kFuncNoLocalStorage = 0x200000,
   kFuncReleaseLocals = 0x400000,
@@ -143,6 +148,8 @@ class BaseVarType {
   BaseVarType& operator=(const BaseVarType&) = delete;
 
   uint16_t TypeWord() const { return typeWord_; }
+  // Keeps the kind and takes index as the position in a type table.
+  void SetTypeIndex(uint16_t index) { typeWord_ = MakeTypeWord(Kind(), index); }
   uint16_t Kind() const { return TypeWordKind(typeWord_); }
   const char* Name() const { return name_; }
   ScriptModule* Module() const { return module_; }
@@ -261,6 +268,14 @@ class Class : public VarType {
   uint16_t PooledCount() const { return pooledCount_; }
   uint32_t LiveCount() const { return liveCount_; }
   std::vector<Variable*>& StaticVariables() { return staticVariables_; }
+  // Exchanges the tables the compiler filled (members, functions, statics,
+  // template tables) with other and takes its script data size and
+  // constructor and destructor positions.
+  void TakeCompiledTables(Class& other);
+  void SetBase(Class* base, VarType* root) {
+    base_ = base;
+    root_ = root;
+  }
 
  private:
   friend class ScriptContext;
@@ -276,6 +291,15 @@ class Class : public VarType {
   uint64_t reserved_ = 0;
   uint64_t profileTicks_ = 0;
   uint32_t liveCount_ = 0;
+};
+
+// Another name for a type; the compiler fills the target.
+class TypedefType : public VarType {
+ public:
+  TypedefType(const char* name, ScriptModule* module, uint16_t index)
+      : VarType(MakeTypeWord(kKindTypedef, index), name, module, 0, nullptr) {}
+  VarType* target = nullptr;
+  uint32_t variableFlags = 0;
 };
 
 // Template classes keep their argument and instantiation tables here; the

@@ -17,6 +17,8 @@
 #include "platform/sync.h"
 #include "platform/thread.h"
 #include "src/system/file_system_posix.h"
+#include "src/system/phys_file.h"
+#include "src/system/page_cache.h"
 #include "tests/src/system/support/engine_files.h"
 
 namespace zrn {
@@ -233,6 +235,53 @@ TEST_F(SmallPoolTest, ClosingAFileGivesItsPagesBack) {
   file->Close();
   std::lock_guard<std::mutex> lock(fileSystem_.Pages().Lock());
   EXPECT_EQ(fileSystem_.Pages().FreePages(), 4u);
+}
+
+// A page given back is the next one handed out, so a process that reads a
+// little at a time keeps reusing the memory it already touched.
+TEST_F(PageCacheTest, APageGivenBackIsTheNextOneHandedOut) {
+  Write("a.bin", Pattern(2 * kPage));
+  VFile* const opened = Open("a.bin");
+  auto* const file = dynamic_cast<PhysFile*>(opened);
+  ASSERT_NE(file, nullptr);
+  PageCache& cache = fileSystem_.Pages();
+  size_t index = 0;
+  unsigned char* given = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(cache.Lock());
+    CachePage* const page = cache.RequestPage(*file, kPage, 0, index, false);
+    ASSERT_NE(page, nullptr);
+    given = page->buffer;
+    PageCache::Unpin(*page);
+  }
+  cache.ReleaseFilePages(*file);
+  {
+    std::lock_guard<std::mutex> lock(cache.Lock());
+    CachePage* const page = cache.RequestPage(*file, kPage, kPage, index, false);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->buffer, given);
+    PageCache::Unpin(*page);
+  }
+  cache.ReleaseFilePages(*file);
+  opened->Close();
+}
+
+// Loading a whole file once gains nothing from the pages: one disk read
+// straight into the caller's buffer, and the pool stays as it was.
+TEST_F(PageCacheTest, LoadingAWholeFileReadsItOnceWithoutPages) {
+  const std::string bytes = Pattern(200000);
+  const std::string path = Write("big.bin", bytes);
+  observer_.Take();
+  void* buffer = nullptr;
+  uint32_t size = 0;
+  ASSERT_TRUE(fileSystem_.LoadFile(path.c_str(), &buffer, &size, true));
+  ASSERT_EQ(size, bytes.size());
+  EXPECT_EQ(std::string(static_cast<const char*>(buffer), size), bytes);
+  EXPECT_EQ(static_cast<const char*>(buffer)[size], '\0');
+  fileSystem_.FreeFileBuffer(buffer);
+  EXPECT_EQ(observer_.Take(), (std::vector<PageRead>{{"big.bin", 0, 200000}}));
+  std::lock_guard<std::mutex> lock(fileSystem_.Pages().Lock());
+  EXPECT_EQ(fileSystem_.Pages().FreePages(), 16u);
 }
 
 class TwoPagePoolTest : public PageCacheTest {

@@ -180,7 +180,7 @@ FunctionRecord& Assembler::Declare(const char* name, const std::vector<Decl>& pa
   if (cls != nullptr) {
     cls->AddFunction(function);
   } else {
-    module_.Functions().push_back(function);
+    module_.AddGlobalFunction(function);
   }
   owners_[function] = cls;
   functions_[name] = function;

@@ -11,6 +11,7 @@
 #include "core/diagnostics.h"
 #include "src/system/engine_start_up.h"
 #include "src/system/file_system.h"
+#include "src/system/file_system_core.h"
 #include "src/system/game_project.h"
 #include "src/system/log_print.h"
 #include "src/system/thread_manager.h"
@@ -93,6 +94,10 @@ TEST_F(EngineStartUp, StartsHeadlessWithItsMountsLogsAndJobManagers) {
     zrn::JobTicket ticket = manager->Enqueue(std::make_unique<Job>());
     EXPECT_EQ(ticket.Wait(), 5);
   }
+
+  const auto* const core = dynamic_cast<const zrn::IFileSystem*>(&fileSystem);
+  ASSERT_NE(core, nullptr);
+  EXPECT_EQ(core->OpenHandleCount(), 0u) << "start-up and logging left a file handle open";
 
   engine.Done();
   for (zrn::CThreadManager* manager : managers) EXPECT_TRUE(manager->HasThreadEnded());

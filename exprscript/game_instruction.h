@@ -1,0 +1,136 @@
+#pragma once
+// Compiled code: a flat list of instructions in postfix order (operands
+// before the operator that consumes them). Each carries the source position
+// of the construct that produced it. Scripts compile code blocks all the
+// time, so every kind takes its memory from a block allocator of its own.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/containers/auto_array.h"
+#include "core/ref_count.h"
+#include "core/strings/rstring.h"
+#include "exprscript/game_value.h"
+#include "exprscript/source_doc.h"
+
+struct GameFunctions;
+struct GameOperators;
+
+class GameInstruction : public RefCount {
+ public:
+  explicit GameInstruction(SourceDocPos position) : position_(std::move(position)) {}
+  ~GameInstruction() override = default;
+  GameInstruction(const GameInstruction&) = delete;
+  GameInstruction& operator=(const GameInstruction&) = delete;
+
+  const SourceDocPos& Position() const { return position_; }
+  virtual RString GetDebugText() const = 0;
+
+ private:
+  SourceDocPos position_;
+};
+
+using GameInstructionList = AutoArray<Ref<GameInstruction>>;
+
+#define VORN_INSTRUCTION_ALLOCATION       \
+  static void* operator new(size_t size); \
+  static void operator delete(void* p, size_t size)
+
+class GameInstructionConst final : public GameInstruction {
+ public:
+  VORN_INSTRUCTION_ALLOCATION;
+  GameInstructionConst(SourceDocPos position, GameValue value)
+      : GameInstruction(std::move(position)), value_(std::move(value)) {}
+  const GameValue& Value() const { return value_; }
+  RString GetDebugText() const override;
+
+ private:
+  GameValue value_;
+};
+
+class GameInstructionVariable final : public GameInstruction {
+ public:
+  VORN_INSTRUCTION_ALLOCATION;
+  // The name in lower case.
+  GameInstructionVariable(SourceDocPos position, RString name)
+      : GameInstruction(std::move(position)), name_(std::move(name)) {}
+  const RString& Name() const { return name_; }
+  RString GetDebugText() const override;
+
+ private:
+  RString name_;
+};
+
+class GameInstructionOperator final : public GameInstruction {
+ public:
+  VORN_INSTRUCTION_ALLOCATION;
+  // The entry lives in the interpreter's table for the interpreter's life.
+  GameInstructionOperator(SourceDocPos position, const GameOperators* entry)
+      : GameInstruction(std::move(position)), entry_(entry) {}
+  const GameOperators& Entry() const { return *entry_; }
+  RString GetDebugText() const override;
+
+ private:
+  const GameOperators* entry_;
+};
+
+class GameInstructionFunction final : public GameInstruction {
+ public:
+  VORN_INSTRUCTION_ALLOCATION;
+  GameInstructionFunction(SourceDocPos position, const GameFunctions* entry)
+      : GameInstruction(std::move(position)), entry_(entry) {}
+  const GameFunctions& Entry() const { return *entry_; }
+  RString GetDebugText() const override;
+
+ private:
+  const GameFunctions* entry_;
+};
+
+class GameInstructionArray final : public GameInstruction {
+ public:
+  VORN_INSTRUCTION_ALLOCATION;
+  GameInstructionArray(SourceDocPos position, int count)
+      : GameInstruction(std::move(position)), count_(count) {}
+  int Count() const { return count_; }
+  // The compiler knows the count only after the elements.
+  void SetCount(int count) { count_ = count; }
+  RString GetDebugText() const override;
+
+ private:
+  int count_;
+};
+
+class GameInstructionAssignment final : public GameInstruction {
+ public:
+  VORN_INSTRUCTION_ALLOCATION;
+  GameInstructionAssignment(SourceDocPos position, RString name, bool local)
+      : GameInstruction(std::move(position)), name_(std::move(name)), local_(local) {}
+  const RString& Name() const { return name_; }
+  bool IsLocal() const { return local_; }
+  RString GetDebugText() const override;
+
+ private:
+  RString name_;
+  bool local_;
+};
+
+// The start of a statement: where the statement's text begins and ends.
+class GameInstructionNewExpression final : public GameInstruction {
+ public:
+  VORN_INSTRUCTION_ALLOCATION;
+  explicit GameInstructionNewExpression(SourceDocPos position)
+      : GameInstruction(std::move(position)) {}
+  void SetTextRange(int32_t begin, int32_t end) {
+    begin_ = begin;
+    end_ = end;
+  }
+  int32_t TextBegin() const { return begin_; }
+  int32_t TextEnd() const { return end_; }
+  RString GetDebugText() const override { return "new command"; }
+
+ private:
+  int32_t begin_ = 0;
+  int32_t end_ = 0;
+};
+
+#undef VORN_INSTRUCTION_ALLOCATION

@@ -1,0 +1,136 @@
+// Binding handlers to native script functions and calling them.
+
+#include <cstdio>
+
+#include "src/script/vm/native_binding.h"
+#include "src/script/vm/script_context.h"
+#include "src/system/log_print.h"
+#include "src/system/static_buffer.h"
+
+namespace zrn {
+namespace {
+
+bool IsSingleVector(const Variable& variable) {
+  return variable.Kind() == kKindVector && variable.dim2 <= 1;
+}
+
+// What a declared parameter passes to a handler; kVoid: nothing.
+NativeSlot DeclaredSlot(const Variable& variable) {
+  if (IsSingleVector(variable)) return NativeSlot::kVector;
+  if (variable.IsStaticArray()) return NativeSlot::kWord;
+  switch (variable.Kind()) {
+    case kKindInt:
+      return NativeSlot::kInt;
+    case kKindFloat:
+      return NativeSlot::kFloat;
+    case kKindVector:
+      return NativeSlot::kVector;
+    case kKindString:
+      return NativeSlot::kText;
+    case kKindClass:
+    case kKindTypename:
+      return NativeSlot::kWord;
+    default:
+      return NativeSlot::kVoid;
+  }
+}
+
+bool SignatureFits(const FunctionRecord& function, const NativeSignature& signature) {
+  const Variable* result = function.result;
+  const bool vectorResult = result != nullptr && IsSingleVector(*result);
+  if (vectorResult != signature.vectorResult) return false;
+  const NativeSlot expected =
+      result == nullptr || vectorResult ? NativeSlot::kVoid : DeclaredSlot(*result);
+  if (expected != signature.result) return false;
+  uint32_t position = 0;
+  for (uint32_t n = 0; n < function.paramCount && n < function.locals.size(); ++n) {
+    const NativeSlot slot = DeclaredSlot(*function.locals[n]);
+    if (slot == NativeSlot::kVoid) continue;
+    if (position >= signature.count || signature.slots[position] != slot) return false;
+    ++position;
+  }
+  return position == signature.count;
+}
+
+void LogMismatch(const char* owner, const char* name) {
+  LogPrint(kLogError, kLogChannelScript,
+           "Native '%s%s%s' does not match its script declaration and is not bound",
+           owner != nullptr ? owner : "", owner != nullptr ? "::" : "", name);
+}
+
+void ReportMissing(ScriptContext* context, const char* name) {
+  if (context == nullptr) return;
+  char message[1024];
+  std::snprintf(message, sizeof message, "Linking non-existing fuction '%s'", name);
+  context->VMError(message);
+}
+
+bool Bind(FunctionRecord& function, const char* owner, NativeTrampoline trampoline,
+          const NativeSignature& signature) {
+  if (!SignatureFits(function, signature)) {
+    LogMismatch(owner, function.name);
+    return false;
+  }
+  function.code = reinterpret_cast<void*>(trampoline);
+  function.flags = (function.flags & ~kFuncInternal) | kFuncNative | kFuncCodeFinished;
+  return true;
+}
+
+}  // namespace
+
+FunctionRecord* ScriptModule::RegisterNative(const char* name, NativeTrampoline trampoline,
+                                             const NativeSignature& signature) {
+  FunctionRecord* function = name != nullptr ? FindFunction(name) : nullptr;
+  if (function == nullptr) {
+    ReportMissing(context_, name != nullptr ? name : "");
+    return nullptr;
+  }
+  return Bind(*function, nullptr, trampoline, signature) ? function : nullptr;
+}
+
+FunctionRecord* ScriptModule::RegisterNativeMethod(Class& cls, const char* name,
+                                                   NativeTrampoline trampoline,
+                                                   const NativeSignature& signature, bool create) {
+  if (name == nullptr) return nullptr;
+  const int32_t index = cls.FindFunctionIndex(name);
+  FunctionRecord* function = index >= 0 && static_cast<size_t>(index) < cls.Functions().size()
+                                 ? cls.Functions()[static_cast<size_t>(index)]
+                                 : nullptr;
+  if (function == nullptr) {
+    if (!create) {
+      ReportMissing(context_, name);
+      return nullptr;
+    }
+    ScriptModule* owner = cls.Module() != nullptr ? cls.Module() : this;
+    auto* made = new FunctionRecord();
+    made->name = owner->Pool().Intern(name);
+    made->module = owner;
+    made->flags = kFuncBindable;
+    if (context_ != nullptr) {
+      made->result = owner->NewVariable(context_->VoidType(), 0, 1, true, made->name);
+    }
+    cls.AddFunction(made);
+    function = made;
+  }
+  if ((function->flags & (kFuncNative | kFuncInternal | kFuncBindable)) == 0) return nullptr;
+  return Bind(*function, cls.Name(), trampoline, signature) ? function : nullptr;
+}
+
+void ScriptContext::CallNativeDirect(FunctionRecord& function, Instance* object,
+                                     void* const* arguments) {
+  void* passed[NativeSignature::kMaxSlots];
+  uint32_t count = 0;
+  for (uint32_t n = 0; n < function.paramCount && n < function.locals.size(); ++n) {
+    if (DeclaredSlot(*function.locals[n]) == NativeSlot::kVoid) continue;
+    if (count == NativeSignature::kMaxSlots) return;
+    passed[count++] = arguments[n];
+  }
+  Variable* result = function.result;
+  reinterpret_cast<NativeTrampoline>(function.code)(object, passed, result);
+  if (result != nullptr && !result->IsStaticArray() && result->Kind() == kKindInt &&
+      VarType::GetTypeInfo(*result) == typeBool_) {
+    result->value.i &= 0xFF;
+  }
+}
+
+}  // namespace zrn

@@ -1,0 +1,2 @@
+_a = 1;
+_b = someGlobal;

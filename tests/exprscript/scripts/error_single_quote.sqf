@@ -1,0 +1,2 @@
+_a = "fine";
+_b = 'never closed;

@@ -1,0 +1,12 @@
+_or = true or false || true;
+_and = true and false && true;
+_bits = 1 | 2 & 3;
+_cmp = (1 == 1) != (2 > 1);
+_order = 1 < 2 and 2 >= 1 and 3 <= 4;
+_named = [1, 2, 3] select 1;
+_else = {1} else {2};
+_shift = 1 << 2 >> 1;
+_sum = 1 + 2 - 3 min 4 max 5;
+_product = 2 * 3 / 4 % 5 mod 6 atan2 7;
+_power = 2 ^ 3 ^ 2;
+_mixed = 1 + 2 * 3 ^ 2 - 10 - 2 - 3;

@@ -1,0 +1,209 @@
+// Natives bound through the generated trampolines and called by scripts.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "src/script/vm/native_binding.h"
+#include "tests/src/script/vm/vm_fixture.h"
+
+namespace zrn {
+namespace {
+
+int32_t GarbageBool(int32_t seed) {
+  return seed;
+}
+int32_t Add(int32_t a, int32_t b) {
+  return a + b;
+}
+float Halve(float x) {
+  return x / 2;
+}
+
+std::vector<float> gFloats;
+void FiveFloats(float a, float b, float c, float d, float e) {
+  gFloats = {a, b, c, d, e};
+}
+void TenFloats(float a, float b, float c, float d, float e, float f, float g, float h, float i,
+               float j) {
+  gFloats = {a, b, c, d, e, f, g, h, i, j};
+}
+void MixedSlots(int32_t a, float b, const float* v, const char* s, int32_t c, float d) {
+  gFloats = {static_cast<float>(a), b, v[0], v[1], v[2], static_cast<float>(std::string(s).size()),
+             static_cast<float>(c), d};
+}
+void Cross(VectorResult out, const float* a, const float* b) {
+  out.xyz[0] = a[1] * b[2] - a[2] * b[1];
+  out.xyz[1] = a[2] * b[0] - a[0] * b[2];
+  out.xyz[2] = a[0] * b[1] - a[1] * b[0];
+}
+const char* Greeting() {
+  return "hello";
+}
+
+struct Counter : Instance {
+  using Instance::Instance;
+  int32_t Bump(int32_t by) { return total += by; }
+  int32_t DerivedBump(int32_t by) { return total += 100 * by; }
+  int32_t total = 0;
+};
+
+class CounterClass : public Class {
+ public:
+  CounterClass(const char* name, ScriptModule* module, uint16_t index, Class* base)
+      : Class(name, module, index, base, sizeof(Counter)) {}
+  Instance* ConstructInstance(void* memory) override { return new (memory) Counter(this); }
+};
+
+struct NativeCallsTest : VmFixture {
+  FunctionRecord& Native(const char* name, const std::vector<test::Decl>& params,
+                         VarType* result = nullptr, Class* cls = nullptr) {
+    FunctionRecord& f = as.Declare(name, params, {}, cls, kFuncNative);
+    f.flags |= kFuncReferenced;
+    f.result =
+        module->NewVariable(result != nullptr ? result : context.VoidType(), 0, 1, true, f.name);
+    return f;
+  }
+  CounterClass& NewCounterClass(const char* name, Class* base) {
+    auto* cls = new CounterClass(module->Pool().Intern(name), module, module->NextTypeIndex(),
+                                 base != nullptr ? base : context.RootClass());
+    module->AddType(cls);
+    return *cls;
+  }
+};
+
+TEST_F(NativeCallsTest, BoolResultKeepsOnlyTheLowByteWhileIntKeepsAll) {
+  FunctionRecord& asBool = Native("AsBool", {{"seed", context.IntType()}}, context.BoolType());
+  FunctionRecord& asInt = Native("AsInt", {{"seed", context.IntType()}}, context.IntType());
+  ASSERT_NE(BindNative<&GarbageBool>(*module, "AsBool"), nullptr);
+  ASSERT_NE(BindNative<&GarbageBool>(*module, "AsInt"), nullptr);
+  as.Int("seed", 0x12345601);
+  FunctionRecord& f = as.Function("f", {}, {}, "ncall AsBool seed\n ncall AsInt seed\n rts");
+  EXPECT_EQ(Run(f), "");
+  EXPECT_EQ(asBool.result->value.i, 0x01);
+  EXPECT_EQ(asInt.result->value.i, 0x12345601);
+}
+
+TEST_F(NativeCallsTest, ArgumentsArriveInOrderForEveryPassedKind) {
+  auto floats = [&](int n) {
+    std::vector<test::Decl> params;
+    static const char* names[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
+    for (int k = 0; k < n; ++k) params.push_back({names[k], context.FloatType()});
+    return params;
+  };
+  Native("Five", floats(5));
+  Native("Ten", floats(10));
+  Native("Mixed", {{"a", context.IntType()},
+                   {"b", context.FloatType()},
+                   {"v", context.VectorType()},
+                   {"s", context.StringType()},
+                   {"c", context.IntType()},
+                   {"d", context.FloatType()}});
+  ASSERT_NE(BindNative<&FiveFloats>(*module, "Five"), nullptr);
+  ASSERT_NE(BindNative<&TenFloats>(*module, "Ten"), nullptr);
+  ASSERT_NE(BindNative<&MixedSlots>(*module, "Mixed"), nullptr);
+  as.Vector("v", 7, 8, 9);
+  as.String("s", "four");
+
+  FunctionRecord& five = as.Function("five", {}, {}, "ncall Five 1.5 2.5 3.5 4.5 5.5\n rts");
+  EXPECT_EQ(Run(five), "");
+  EXPECT_EQ(gFloats, (std::vector<float>{1.5f, 2.5f, 3.5f, 4.5f, 5.5f}));
+
+  FunctionRecord& ten =
+      as.Function("ten", {}, {}, "ncall Ten 1.0 2.0 3.0 4.0 5.0 6.0 7.0 8.0 9.0 10.0\n rts");
+  EXPECT_EQ(Run(ten), "");
+  EXPECT_EQ(gFloats, (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+
+  FunctionRecord& mixed = as.Function("mixed", {}, {}, "ncall Mixed 3 2.5 v s -4 0.25\n rts");
+  EXPECT_EQ(Run(mixed), "");
+  EXPECT_EQ(gFloats, (std::vector<float>{3, 2.5f, 7, 8, 9, 4, -4, 0.25f}));
+}
+
+TEST_F(NativeCallsTest, VectorResultLandsInTheResultStorage) {
+  FunctionRecord& cross = Native(
+      "Cross", {{"a", context.VectorType()}, {"b", context.VectorType()}}, context.VectorType());
+  ASSERT_NE(BindNative<&Cross>(*module, "Cross"), nullptr);
+  as.Vector("x", 1, 0, 0);
+  as.Vector("y", 0, 1, 0);
+  FunctionRecord& f = as.Function("f", {}, {}, "ncall Cross x y\n rts");
+  EXPECT_EQ(Run(f), "");
+  const auto* xyz = static_cast<const float*>(cross.result->value.p);
+  EXPECT_EQ((std::array<float, 3>{xyz[0], xyz[1], xyz[2]}), (std::array<float, 3>{0, 0, 1}));
+}
+
+TEST_F(NativeCallsTest, FloatAndTextResultsAreStored) {
+  FunctionRecord& halve = Native("Halve", {{"x", context.FloatType()}}, context.FloatType());
+  FunctionRecord& greet = Native("Greet", {}, context.StringType());
+  ASSERT_NE(BindNative<&Halve>(*module, "Halve"), nullptr);
+  ASSERT_NE(BindNative<&Greeting>(*module, "Greet"), nullptr);
+  FunctionRecord& f = as.Function("f", {}, {}, "ncall Halve 5.0\n ncall Greet\n rts");
+  EXPECT_EQ(Run(f), "");
+  EXPECT_EQ(halve.result->value.f, 2.5f);
+  EXPECT_STREQ(greet.result->value.text, "hello");
+}
+
+TEST_F(NativeCallsTest, DerivedDescriptorsNativeRunsThroughABaseTypedReference) {
+  CounterClass& base = NewCounterClass("Base", nullptr);
+  CounterClass& derived = NewCounterClass("Derived", &base);
+  Native("Bump", {{"by", context.IntType()}}, context.IntType(), &base);
+  Native("Bump", {{"by", context.IntType()}}, context.IntType(), &derived);
+  ASSERT_NE(BindNativeMethod<&Counter::Bump>(*module, base, "Bump"), nullptr);
+  ASSERT_NE(BindNativeMethod<&Counter::DerivedBump>(*module, derived, "Bump"), nullptr);
+
+  auto* onBase = static_cast<Counter*>(context.CreateClassInstance(base, false));
+  auto* onDerived = static_cast<Counter*>(context.CreateClassInstance(derived, false));
+  Variable& ref = Ref("ref", base);
+  FunctionRecord& f = as.Function("f", {}, {}, "ncalli ref:Bump 2\n rts");
+  ref.value.p = onBase;
+  EXPECT_EQ(Run(f), "");
+  ref.value.p = onDerived;
+  EXPECT_EQ(Run(f), "");
+  EXPECT_EQ(onBase->total, 2);
+  EXPECT_EQ(onDerived->total, 200);
+
+  ref.value.p = nullptr;
+  EXPECT_EQ(Run(f), "NULL pointer to instance");
+  onBase->Release();
+  onDerived->Release();
+}
+
+TEST_F(NativeCallsTest, UnboundAndMismatchedNativesAreNotLinked) {
+  Native("Unbound", {{"a", context.IntType()}}, context.IntType());
+  Native("Floats", {{"a", context.FloatType()}, {"b", context.FloatType()}}, context.IntType());
+  Native("Sum", {{"a", context.IntType()}, {"b", context.IntType()}}, context.FloatType());
+  struct Case {
+    const char* what;
+    FunctionRecord* bound;
+  };
+  const Case refused[] = {
+      {"int parameters for float ones", BindNative<&Add>(*module, "Floats")},
+      {"int result for a float one", BindNative<&Add>(*module, "Sum")},
+      {"too few parameters", BindNative<&Halve>(*module, "Unbound")},
+  };
+  for (const Case& c : refused) EXPECT_EQ(c.bound, nullptr) << c.what;
+  EXPECT_FALSE(context.ErrorFlag()) << "a mismatch is logged, not a script error";
+
+  FunctionRecord& f = as.Function("f", {}, {}, "ncall Floats 1.0 2.0\n rts");
+  EXPECT_EQ(Run(f), "Function not linked");
+  FunctionRecord& g = as.Function("g", {}, {}, "ncall Unbound 1\n rts");
+  EXPECT_EQ(Run(g), "Function not linked");
+}
+
+TEST_F(NativeCallsTest, BindingAnUndeclaredNameReportsTheLinkingMessage) {
+  EXPECT_EQ(BindNative<&Add>(*module, "Nowhere"), nullptr);
+  EXPECT_STREQ(context.LastError(), "Linking non-existing fuction 'Nowhere'");
+
+  CounterClass& cls = NewCounterClass("Plain", nullptr);
+  context.ClearErrorFlag();
+  EXPECT_EQ(BindNativeMethod<&Counter::Bump>(*module, cls, "Missing", false), nullptr);
+  EXPECT_STREQ(context.LastError(), "Linking non-existing fuction 'Missing'");
+  FunctionRecord* made = BindNativeMethod<&Counter::Bump>(*module, cls, "Made", true);
+  EXPECT_EQ(made, nullptr) << "a created record declares no parameter for the handler's int";
+
+  as.Declare("Scripted", {{"a", context.IntType()}}, {}, &cls);
+  EXPECT_EQ(BindNativeMethod<&Counter::Bump>(*module, cls, "Scripted"), nullptr)
+      << "a script method takes no handler";
+}
+
+}  // namespace
+}  // namespace zrn

@@ -488,7 +488,7 @@ bool ModulePasses::CompileFunctionBody(const FuncDefNode& node, VarType* cls) {
     return false;
   }
   // An empty body: no instruction, so no code.
-  function.flags |= kFuncCompiled;
+  function.flags |= kFuncCodeFinished;
   function.code = nullptr;
   return true;
 }
@@ -641,7 +641,7 @@ bool ModulePasses::CompileBodies(const StatementNode& tree) {
       if (!ok) return false;
     }
   }
-  if (initGlobals != nullptr) initGlobals->flags |= kFuncCompiled;
+  if (initGlobals != nullptr) initGlobals->flags |= kFuncCodeFinished;
   return true;
 }
 

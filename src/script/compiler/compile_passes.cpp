@@ -1,0 +1,734 @@
+// The passes over one module's syntax tree: types in dependency order,
+// classes and enums defined, globals and functions declared, bodies
+// compiled, and the module initialiser run.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/sync.h"
+#include "src/script/compiler/declaration_modifiers.h"
+#include "src/script/compiler/script_compiler.h"
+#include "src/script/compiler/script_parser.h"
+#include "src/script/compiler/syntax_tree.h"
+#include "src/script/vm/script_context.h"
+#include "src/system/cparser.h"
+#include "src/system/static_buffer.h"
+
+namespace zrn {
+
+using namespace SyntaxtTree;
+
+namespace {
+
+constexpr uint32_t kMaxParameters = 16;
+
+const char* TextOf(const CParserToken* token) {
+  return token != nullptr && token->text != nullptr ? token->text : "";
+}
+
+void DefaultRunner(ScriptModule& module, FunctionRecord& function, Class* cls, void*) {
+  if (function.code == nullptr) return;
+  ScriptContext& context = *module.Context();
+  const std::vector<FunctionRecord*>& table =
+      cls != nullptr ? cls->Functions() : module.Functions();
+  for (size_t i = 0; i < table.size(); ++i) {
+    if (table[i] != &function) continue;
+    ScriptThread* const thread = context.NewThread(false, module);
+    if (thread == nullptr) return;
+    module.RunFunction(*thread, static_cast<uint32_t>(i + 1), nullptr, cls, nullptr);
+    return;
+  }
+}
+
+// One module compile's walk over the tree.
+class ModulePasses {
+ public:
+  ModulePasses(ScriptCompiler& compiler, FunctionCompileState& state, CParser& tokenizer)
+      : compiler_(compiler), state_(state), tokenizer_(tokenizer) {}
+
+  bool Declare(const StatementNode& tree);
+  bool CompileBodies(const StatementNode& tree);
+  FunctionRecord* initGlobals = nullptr;
+
+ private:
+  // Positions the error report at node's line.
+  void At(const Node* node) {
+    if (node == nullptr || node->line == nullptr) return;
+    const auto index = static_cast<uint32_t>(node->line - &tokenizer_.LineAt(0));
+    if (index < tokenizer_.LineCount()) tokenizer_.SetLine(index);
+  }
+  template <typename Definition>
+  bool OrderByBase(const Definition* node,
+                   const std::unordered_map<std::string, const Definition*>& nodes,
+                   std::vector<const Definition*>& order,
+                   std::unordered_map<std::string, int>& marks, const char* what);
+  bool DefineEnum(const EnumDefNode& node);
+  bool DefineTypedef(const TypeDefNode& node);
+  bool DefineClass(const ClassDefNode& node);
+  bool DeclareVariable(const VarNode& node, FunctionRecord* function, VarType* cls, bool parameter);
+  bool EvalArraySize(const VarNode& node, uint32_t& count);
+  bool TakeInitialiser(const VarNode& node, Variable& variable);
+  FunctionRecord* DeclareFunction(const FuncDefNode& node, VarType* cls);
+  bool DeclareParameters(const FuncDefNode& node, FunctionRecord& function,
+                         const FunctionRecord* earlier, VarType* returnType);
+  bool CompileFunctionBody(const FuncDefNode& node, VarType* cls);
+  bool SameSignature(const FunctionRecord& a, const FunctionRecord& b) const;
+
+  ScriptCompiler& compiler_;
+  FunctionCompileState& state_;
+  CParser& tokenizer_;
+  std::unordered_map<std::string, const ClassDefNode*> classNodes_;
+  std::unordered_map<std::string, const EnumDefNode*> enumNodes_;
+  std::unordered_map<const FuncDefNode*, FunctionRecord*> declared_;
+};
+
+// Puts node after its base (looked up among nodes by name) in order; a
+// chain back to a node being ordered is a circle.
+template <typename Definition>
+bool ModulePasses::OrderByBase(const Definition* node,
+                               const std::unordered_map<std::string, const Definition*>& nodes,
+                               std::vector<const Definition*>& order,
+                               std::unordered_map<std::string, int>& marks, const char* what) {
+  const std::string name = TextOf(node->name);
+  if (marks[name] == 2) return true;
+  if (marks[name] == 1) {
+    At(node);
+    compiler_.Error("Circle inheritance in %s '%s'", what, name.c_str());
+    return false;
+  }
+  marks[name] = 1;
+  if (node->base != nullptr) {
+    const auto base = nodes.find(TextOf(node->base->name));
+    if (base != nodes.end() && !OrderByBase(base->second, nodes, order, marks, what)) return false;
+  }
+  marks[name] = 2;
+  order.push_back(node);
+  return true;
+}
+
+bool ModulePasses::DefineEnum(const EnumDefNode& node) {
+  At(&node);
+  ScriptModule& module = *compiler_.Module();
+  const char* const name = compiler_.CanonicalName(TextOf(node.name));
+  if (name == nullptr) return false;
+  if (compiler_.LookupType(state_, name) != nullptr) {
+    compiler_.Error("Class '%s' already exists", name);
+    return false;
+  }
+  Class* base = nullptr;
+  if (node.base != nullptr) {
+    VarType* const written = compiler_.LookupType(state_, TextOf(node.base->name));
+    if (written == nullptr || written->Kind() != kKindClass ||
+        (written->Flags() & kTypeEnum) == 0) {
+      compiler_.Error("Can't inherit class '%s'", TextOf(node.base->name));
+      return false;
+    }
+    base = static_cast<Class*>(written);
+  }
+  auto* const cls = new Class(name, &module, module.NextTypeIndex(), base, 16);
+  cls->AddFlags(kTypeEnum | kTypeEngineDeclared);
+  module.AddType(cls);
+  int32_t next = 0;
+  if (base != nullptr) {
+    for (const VarType* type = base; type != nullptr; type = type->Base()) {
+      if (!type->Members().empty()) {
+        next = type->Members().back()->value.i + 1;
+        break;
+      }
+    }
+  }
+  for (const Node* item = node.firstItem; item != nullptr; item = item->next) {
+    const CParserToken* itemName = nullptr;
+    const CParserToken* value = nullptr;
+    if (item->kind == kLeaf) {
+      itemName = static_cast<const LeafNode*>(item)->token;
+    } else if (item->kind == kBinary) {
+      const auto* const assign = static_cast<const BinaryOp*>(item);
+      if (assign->left != nullptr && assign->left->kind == kLeaf) {
+        itemName = static_cast<const LeafNode*>(assign->left)->token;
+      }
+      if (assign->right != nullptr && assign->right->kind == kLeaf) {
+        value = static_cast<const LeafNode*>(assign->right)->token;
+      }
+      // A value that is not one number token declares nothing.
+      if (value == nullptr) continue;
+    }
+    if (itemName == nullptr) continue;
+    if (value != nullptr) next = static_cast<int32_t>(std::strtol(TextOf(value), nullptr, 0));
+    Variable* const member =
+        compiler_.CreateVariable(state_, TextOf(itemName), *compiler_.Context()->IntType(),
+                                 kVarStatic | kVarConst, nullptr, cls, 1);
+    if (member == nullptr) return false;
+    member->value.i = next++;
+  }
+  return true;
+}
+
+bool ModulePasses::DefineTypedef(const TypeDefNode& node) {
+  At(&node);
+  if (node.type == nullptr) {
+    compiler_.Error("Syntax error");
+    return false;
+  }
+  DeclaredType target;
+  if (compiler_.ResolveDeclaredType(state_, *node.type, target, nullptr, 0) < 0) return false;
+  const char* const name = compiler_.CanonicalName(TextOf(node.name));
+  if (name == nullptr) return false;
+  if (compiler_.LookupType(state_, name) != nullptr) {
+    compiler_.Error("Typedef '%s' already exists", name);
+    return false;
+  }
+  compiler_.AddTypedef(name, target.type);
+  return true;
+}
+
+bool ModulePasses::EvalArraySize(const VarNode& node, uint32_t& count) {
+  if (node.arraySize == nullptr || node.arraySize->kind != kLeaf) {
+    compiler_.Error("Wrong array size");
+    return false;
+  }
+  const char* const text = TextOf(static_cast<const LeafNode*>(node.arraySize)->token);
+  long size = 0;
+  if (text[0] >= '0' && text[0] <= '9') {
+    size = std::strtol(text, nullptr, 0);
+  } else {
+    Variable* const constant = compiler_.LookupVariable(state_, text, nullptr, nullptr, false);
+    if (constant == nullptr || constant->Kind() != kKindInt || (constant->flags & kVarConst) == 0) {
+      compiler_.Error("Wrong array size");
+      return false;
+    }
+    size = constant->value.i;
+  }
+  if (size <= 0) {
+    compiler_.Error("Wrong array size");
+    return false;
+  }
+  count = static_cast<uint32_t>(size);
+  return true;
+}
+
+bool ModulePasses::TakeInitialiser(const VarNode& node, Variable& variable) {
+  if (node.initializer == nullptr) return true;
+  if (node.initializer->kind != kLeaf) {
+    // Initialisers beyond literals and names need the expression generator.
+    compiler_.Error("Syntax error");
+    return false;
+  }
+  const CParserToken* const token = static_cast<const LeafNode*>(node.initializer)->token;
+  const char* const text = TextOf(token);
+  const bool number =
+      (text[0] >= '0' && text[0] <= '9') || ((text[0] == '-' || text[0] == '.') && text[1] != '\0');
+  switch (variable.Kind()) {
+    case kKindInt:
+      if (number) {
+        variable.value.i = static_cast<int32_t>(std::strtol(text, nullptr, 0));
+        return true;
+      }
+      break;
+    case kKindFloat:
+      if (number) {
+        variable.value.f = std::strtof(text, nullptr);
+        return true;
+      }
+      break;
+    case kKindString:
+      if (token->type == kTokenQuotedString) {
+        const char* const pooled = compiler_.CanonicalName(text);
+        if (pooled == nullptr) return false;
+        variable.value.text = pooled;
+        return true;
+      }
+      break;
+    default:
+      break;
+  }
+  if (!number && token->type == kTokenString) {
+    Variable* const source = compiler_.LookupVariable(state_, text, nullptr, nullptr, false);
+    if (source != nullptr && source->Kind() == variable.Kind()) {
+      variable.value = source->value;
+      return true;
+    }
+  }
+  compiler_.Error("Incompatible parameter '%s'", variable.name);
+  return false;
+}
+
+bool ModulePasses::DeclareVariable(const VarNode& node, FunctionRecord* function, VarType* cls,
+                                   bool parameter) {
+  At(&node);
+  if (node.type == nullptr) {
+    compiler_.Error("Syntax error");
+    return false;
+  }
+  DeclaredType declared;
+  if (compiler_.ResolveDeclaredType(state_, *node.type, declared, node.firstModifier,
+                                    node.modifierCount) < 0) {
+    return false;
+  }
+  uint32_t flags = declared.flags & 0xFFFF & ~kVarStaticArray;
+  if (!parameter && (flags & (kVarOut | kVarInout | kVarNotnull)) != 0) {
+    compiler_.Error("inout/out/notnull can be used only on function parameters");
+    return false;
+  }
+  const char* const name = TextOf(node.name);
+  if (compiler_.LookupType(state_, name) != nullptr) {
+    compiler_.Error("Variable name '%s' already used as type name", name);
+    return false;
+  }
+  if (cls == nullptr && function == nullptr && compiler_.Module()->Pool().Find(name) != nullptr) {
+    for (const Variable* global : compiler_.Module()->Globals()) {
+      if (std::strcmp(global->name, name) == 0) {
+        compiler_.Error("Multiple declaration of variable '%s'", name);
+        return false;
+      }
+    }
+  }
+  uint32_t count = 1;
+  if (node.isArray && !EvalArraySize(node, count)) return false;
+  Variable* const variable =
+      compiler_.CreateVariable(state_, name, *declared.type, flags, function, cls, count);
+  if (variable == nullptr) return false;
+  if (parameter) {
+    if (node.initializer != nullptr) {
+      if (!TakeInitialiser(node, *variable)) return false;
+      function->defaults.push_back(variable);
+    }
+    return true;
+  }
+  if (cls != nullptr && (flags & (kVarStatic | kVarConst)) == 0) {
+    // A member's initialiser runs in the generated constructor.
+    return node.initializer == nullptr || TakeInitialiser(node, *variable);
+  }
+  return TakeInitialiser(node, *variable);
+}
+
+bool ModulePasses::SameSignature(const FunctionRecord& a, const FunctionRecord& b) const {
+  if (a.paramCount != b.paramCount) return false;
+  for (uint32_t i = 0; i < a.paramCount; ++i) {
+    const Variable& x = *a.locals[i];
+    const Variable& y = *b.locals[i];
+    if (x.type != y.type || x.module != y.module ||
+        (x.flags & (kVarOut | kVarInout)) != (y.flags & (kVarOut | kVarInout))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ModulePasses::DeclareParameters(const FuncDefNode& node, FunctionRecord& function,
+                                     const FunctionRecord* earlier, VarType* returnType) {
+  ScriptContext& context = *compiler_.Context();
+  if (returnType == nullptr || returnType->Kind() == kKindVoid) {
+    function.result = nullptr;
+  } else {
+    function.result =
+        compiler_.Module()->NewVariable(returnType, 0, 1, true, compiler_.CanonicalName("ret"));
+  }
+  (void)context;
+  uint32_t count = 0;
+  bool sawDefault = false;
+  for (const VarNode* parameter = node.firstParam; parameter != nullptr;
+       parameter = static_cast<const VarNode*>(parameter->next)) {
+    if (parameter->kind != kVar) {
+      compiler_.Error("Syntax error");
+      return false;
+    }
+    if (++count > kMaxParameters) {
+      compiler_.Error("Too much parameters for '%s' method", function.name);
+      return false;
+    }
+    if (!DeclareVariable(*parameter, &function, nullptr, true)) return false;
+    if (parameter->initializer != nullptr) {
+      sawDefault = true;
+    } else if (sawDefault) {
+      compiler_.Error("Misplaced non-default parameter %s", TextOf(parameter->name));
+      return false;
+    } else {
+      ++function.requiredCount;
+    }
+  }
+  function.paramCount = static_cast<uint8_t>(count);
+  if (earlier != nullptr) {
+    const bool resultsMatch =
+        (earlier->result == nullptr) == (function.result == nullptr) &&
+        (earlier->result == nullptr || earlier->result->Kind() == function.result->Kind());
+    if (!resultsMatch || !SameSignature(*earlier, function)) {
+      At(&node);
+      compiler_.Error("Overloaded function '%s' not compatible", TextOf(node.name));
+      return false;
+    }
+  }
+  return true;
+}
+
+FunctionRecord* ModulePasses::DeclareFunction(const FuncDefNode& node, VarType* cls) {
+  At(&node);
+  uint32_t functionFlags = 0;
+  const uint32_t variableFlags =
+      ModifierFlags(functionFlags, node.firstModifier, node.modifierCount);
+  (void)variableFlags;
+  bool isOverride = false;
+  bool isProto = false;
+  bool isNative = false;
+  for (uint32_t i = 0; i < node.modifierCount; ++i) {
+    const char* const word = TextOf(node.firstModifier + i);
+    isOverride |= std::strcmp(word, "override") == 0;
+    isProto |= std::strcmp(word, "proto") == 0;
+    isNative |= std::strcmp(word, "native") == 0;
+  }
+  if (cls == nullptr && (functionFlags & (kFuncPrivate | kFuncProtected)) != 0) {
+    compiler_.Error("Function '%s' cannot be private/protected", TextOf(node.name));
+    return nullptr;
+  }
+  VarType* returnType = nullptr;
+  if (node.returnType != nullptr) {
+    DeclaredType result;
+    if (compiler_.ResolveDeclaredType(state_, *node.returnType, result, nullptr, 0) < 0) {
+      return nullptr;
+    }
+    returnType = result.type;
+  }
+  uint32_t flags = functionFlags | kFuncScript;
+  if (isProto) flags = (flags & ~kFuncScript) | (isNative ? kFuncNative : kFuncInternal);
+  const char* const name = TextOf(node.name);
+
+  // An earlier function of that name: the class's own or inherited one, or
+  // a global.
+  FunctionRecord* found = nullptr;
+  bool foundInBase = false;
+  if (cls != nullptr) {
+    for (const VarType* type = cls; type != nullptr && found == nullptr; type = type->Base()) {
+      const int32_t index = type->LocalFunctionIndex(name);
+      if (index < 0) continue;
+      found = type->Functions()[static_cast<size_t>(index)];
+      foundInBase = type != cls;
+    }
+  } else {
+    for (FunctionRecord* function : compiler_.Module()->Functions()) {
+      if (std::strcmp(function->name, name) == 0) found = function;
+    }
+  }
+
+  char generated[300];
+  std::snprintf(generated, sizeof generated, "%s#%d", name,
+                node.line != nullptr ? node.line->sourceLine : 0);
+  const bool mayOverride = found != nullptr && foundInBase;
+  if (isOverride && !mayOverride) {
+    compiler_.Error(
+        "Function '%s' is marked as override, but there is no function with this name in the "
+        "base class",
+        name);
+    return nullptr;
+  }
+  // The record is entered only once its parameters decide between an
+  // override and an overload.
+  auto function = std::make_unique<FunctionRecord>();
+  function->flags = flags;
+  function->module = compiler_.Module();
+  function->name = compiler_.CanonicalName(name);
+  if (function->name == nullptr) return nullptr;
+  state_.function = function.get();
+  state_.scopeDepth = 0;
+  compiler_.PushScope(state_, kScopeFunction);
+  const FunctionRecord* earlier = nullptr;
+  const bool constructor =
+      cls != nullptr && cls->Kind() == kKindClass && std::strcmp(name, cls->Name()) == 0;
+  if (constructor && cls->Base() != nullptr && cls->Base()->Kind() == kKindClass) {
+    // A constructor must take what its base class's constructor takes.
+    earlier = static_cast<const Class*>(cls->Base())->Constructor();
+  }
+  const bool ok = DeclareParameters(node, *function, earlier, returnType);
+  state_.function = nullptr;
+  state_.scopeDepth = 0;
+  if (!ok) return nullptr;
+  if (found != nullptr) {
+    if (cls != nullptr && SameSignature(*found, *function)) {
+      if (!mayOverride || (found->flags & (kFuncNative | kFuncInternal)) != 0) {
+        compiler_.Error("Multiple declaration of function '%s'", name);
+        return nullptr;
+      }
+      // An override keeps the base function's name and result.
+      function->result = found->result;
+      function->flags |= found->flags & kFuncOverloaded;
+    } else {
+      found->flags |= kFuncOverloaded;
+      function->name = compiler_.CanonicalName(generated);
+      if (function->name == nullptr) return nullptr;
+    }
+  }
+  FunctionRecord* const entered = function.release();
+  compiler_.AddFunctionRecord(state_, entered, cls);
+  // Code of its own comes only from its body's epilogue.
+  entered->code = nullptr;
+  declared_[&node] = entered;
+  return entered;
+}
+
+bool ModulePasses::CompileFunctionBody(const FuncDefNode& node, VarType* cls) {
+  (void)cls;
+  At(&node);
+  const auto found = declared_.find(&node);
+  if (found == declared_.end()) return false;
+  FunctionRecord& function = *found->second;
+  if (node.funcBody == nullptr) return true;
+  if ((function.flags & (kFuncNative | kFuncInternal)) != 0) {
+    compiler_.Error("Script function cannot be native '%s'", function.name);
+    return false;
+  }
+  if (node.funcBody->body != nullptr) {
+    // Statements need the statement compiler, which is not part of this
+    // back end yet.
+    At(node.funcBody->body);
+    compiler_.Error("Syntax error");
+    return false;
+  }
+  // An empty body: no instruction, so no code.
+  function.flags |= kFuncCodeFinished;
+  function.code = nullptr;
+  return true;
+}
+
+bool ModulePasses::DefineClass(const ClassDefNode& node) {
+  At(&node);
+  ScriptModule& module = *compiler_.Module();
+  ScriptContext& context = *compiler_.Context();
+  const char* const name = compiler_.CanonicalName(TextOf(node.name));
+  if (name == nullptr) return false;
+  if (node.templateParams != nullptr) {
+    compiler_.Error("Template classes are not supported yet '%s'", name);
+    return false;
+  }
+  VarType* existing = compiler_.LookupType(state_, name);
+  Class* cls = nullptr;
+  if (existing != nullptr) {
+    if (existing->Kind() != kKindClass || (existing->Flags() & kTypeForwardDeclared) == 0 ||
+        existing->Module() != &module) {
+      return true;  // defined already: skipped
+    }
+    cls = static_cast<Class*>(existing);
+  }
+  Class* base = context.RootClass();
+  if (node.base != nullptr) {
+    VarType* const written = compiler_.LookupType(state_, TextOf(node.base->name));
+    if (written == nullptr || written->Kind() != kKindClass ||
+        (written->Flags() & kTypeEnum) != 0) {
+      compiler_.Error("Can't inherit class '%s'", TextOf(node.base->name));
+      return false;
+    }
+    base = static_cast<Class*>(written);
+  }
+  if (base->FindVariable(name) != nullptr) {
+    compiler_.Error("Can't inherit class '%s'", name);
+    return false;
+  }
+  if (cls == nullptr || cls->Base() != base) {
+    cls = new Class(name, &module, module.NextTypeIndex(), base, base->NativeSize());
+    module.AddType(cls);
+  }
+  if (node.classBody == nullptr) {
+    cls->AddFlags(kTypeForwardDeclared);
+    return true;
+  }
+  ScriptCompiler::SavedClassContext saved;
+  compiler_.EnterClassContext(saved, state_, cls);
+  bool ok = true;
+  for (const Node* member = node.classBody->body; member != nullptr; member = member->next) {
+    if (member->kind == kVar) {
+      ok = DeclareVariable(static_cast<const VarNode&>(*member), nullptr, cls, false) && ok;
+    } else if (member->kind == kFuncDef) {
+      ok = DeclareFunction(static_cast<const FuncDefNode&>(*member), cls) != nullptr && ok;
+    }
+  }
+  compiler_.RestoreClassContext(saved, state_);
+  return ok;
+}
+
+bool ModulePasses::Declare(const StatementNode& tree) {
+  std::vector<const EnumDefNode*> enums;
+  std::vector<const ClassDefNode*> classes;
+  for (const Node* node = tree.body; node != nullptr; node = node->next) {
+    if (node->kind == kEnumDef) {
+      const auto* const e = static_cast<const EnumDefNode*>(node);
+      enumNodes_[TextOf(e->name)] = e;
+      enums.push_back(e);
+    } else if (node->kind == kClassDef) {
+      const auto* const c = static_cast<const ClassDefNode*>(node);
+      if (c->classBody != nullptr || classNodes_.count(TextOf(c->name)) == 0) {
+        classNodes_[TextOf(c->name)] = c;
+      }
+      classes.push_back(c);
+    }
+  }
+  bool ok = true;
+  // Typedefs and enums first, in dependency order.
+  for (const Node* node = tree.body; node != nullptr; node = node->next) {
+    if (node->kind == kTypeDef) ok = DefineTypedef(static_cast<const TypeDefNode&>(*node)) && ok;
+  }
+  std::vector<const EnumDefNode*> enumOrder;
+  std::unordered_map<std::string, int> marks;
+  for (const EnumDefNode* e : enums) {
+    if (!OrderByBase(e, enumNodes_, enumOrder, marks, "enum")) return false;
+  }
+  for (const EnumDefNode* e : enumOrder) ok = DefineEnum(*e) && ok;
+  // Int globals first, so that they can size arrays declared before them.
+  const auto isInt = [](const Node* node) {
+    const auto* const var = static_cast<const VarNode*>(node);
+    return var->type != nullptr && std::strcmp(TextOf(var->type->name), "int") == 0;
+  };
+  for (const Node* node = tree.body; node != nullptr; node = node->next) {
+    if (node->kind == kVar && isInt(node)) {
+      ok = DeclareVariable(static_cast<const VarNode&>(*node), nullptr, nullptr, false) && ok;
+    }
+  }
+  std::vector<const ClassDefNode*> classOrder;
+  marks.clear();
+  for (const ClassDefNode* c : classes) {
+    if (!OrderByBase(classNodes_[TextOf(c->name)], classNodes_, classOrder, marks, "class")) {
+      return false;
+    }
+  }
+  for (const ClassDefNode* c : classOrder) ok = DefineClass(*c) && ok;
+  for (const Node* node = tree.body; node != nullptr; node = node->next) {
+    if (node->kind == kVar && !isInt(node)) {
+      ok = DeclareVariable(static_cast<const VarNode&>(*node), nullptr, nullptr, false) && ok;
+    }
+  }
+  // An owning member needs a destructor it may call.
+  for (const ClassDefNode* c : classOrder) {
+    if (c->classBody == nullptr) continue;
+    for (const Node* member = c->classBody->body; member != nullptr; member = member->next) {
+      if (member->kind != kVar) continue;
+      const auto* const var = static_cast<const VarNode*>(member);
+      uint32_t functionFlags = 0;
+      if ((ModifierFlags(functionFlags, var->firstModifier, var->modifierCount) & kVarAutoptr) ==
+              0 ||
+          var->type == nullptr) {
+        continue;
+      }
+      VarType* const type = compiler_.LookupType(state_, TextOf(var->type->name));
+      if (type == nullptr || type->Kind() != kKindClass) continue;
+      At(member);
+      if (!compiler_.CheckDestructorAccess(*type, true)) return false;
+    }
+  }
+  for (const Node* node = tree.body; node != nullptr; node = node->next) {
+    if (node->kind == kFuncDef) {
+      ok = DeclareFunction(static_cast<const FuncDefNode&>(*node), nullptr) != nullptr && ok;
+    }
+  }
+  return ok;
+}
+
+bool ModulePasses::CompileBodies(const StatementNode& tree) {
+  for (const Node* node = tree.body; node != nullptr; node = node->next) {
+    if (node->kind == kFuncDef) {
+      if (!CompileFunctionBody(static_cast<const FuncDefNode&>(*node), nullptr)) return false;
+    } else if (node->kind == kClassDef) {
+      const auto* const c = static_cast<const ClassDefNode*>(node);
+      if (c->classBody == nullptr) continue;
+      VarType* const cls = compiler_.LookupType(state_, TextOf(c->name));
+      bool ok = true;
+      for (const Node* member = c->classBody->body; member != nullptr; member = member->next) {
+        if (member->kind == kFuncDef) {
+          ok = CompileFunctionBody(static_cast<const FuncDefNode&>(*member), cls) && ok;
+        }
+      }
+      if (!ok) return false;
+    }
+  }
+  if (initGlobals != nullptr) initGlobals->flags |= kFuncCodeFinished;
+  return true;
+}
+
+}  // namespace
+
+int ScriptCompiler::ResolveDeclaredType(FunctionCompileState& state,
+                                        const SyntaxtTree::TypeNode& node, DeclaredType& result,
+                                        const CParserToken* firstModifier, uint32_t modifierCount) {
+  result = DeclaredType{};
+  state.functionModifiers = 0;
+  uint32_t flags = ModifierFlags(state.functionModifiers, firstModifier, modifierCount);
+  const char* const name = TextOf(node.name);
+  VarType* const type = LookupType(state, name);
+  if (type == nullptr) {
+    Error((flags != 0 || state.functionModifiers != 0) ? "Bad type '%s'" : "Unknown type '%s'",
+          name);
+    return -1;
+  }
+  if (node.firstArg != nullptr) {
+    // Template instances are compiled by the template back end.
+    Error("Template error");
+    return -1;
+  }
+  flags |=
+      type->Flags() & 0xFFFF &
+      ~(kTypeEnum | kTypeEngineDeclared | kTypeManaged | kTypeTemplated | kTypeForwardDeclared);
+  if ((flags & (kVarProtected | kVarPrivate)) == (kVarProtected | kVarPrivate)) {
+    Error("Private conflicts with protected");
+    return -1;
+  }
+  if (type->Kind() != kKindClass && (flags & kVarAutoptr) != 0) {
+    Error("Auto-pointer '%s' must be class-type", type->Name());
+    return -1;
+  }
+  if (type->Kind() != kKindClass && (flags & kVarNotnull) != 0) {
+    Error("'notnull' must not be used with '%s' type", type->Name());
+    return -1;
+  }
+  if (node.isArray) flags |= kVarStaticArray;
+  // An enum is an int wherever a value of it is declared.
+  VarType* const resolved =
+      type->Kind() == kKindClass && (type->Flags() & kTypeEnum) != 0 ? context_->IntType() : type;
+  result.type = resolved;
+  result.flags = flags;
+  state.lastDeclaredType = result;
+  return 1;
+}
+
+bool ScriptCompiler::CompileModule(CParser& tokenizer, ScriptContext& context,
+                                   ScriptModule& module) {
+  CompileGuard guard;
+  if (!guard.Acquired()) {
+    ParserError(tokenizer, "%s", "Another script compile is running");
+    return false;
+  }
+  if (tokenizer.TokenCount() == 0) return tokenizer.ErrorCount() == 0;
+  Bind(context, module, &tokenizer);
+  SetCompileSucceeded(true);
+  ResetTemps();
+  // Errors of the tokenizer (a missing include, say) fail the module too.
+  const int32_t errorsBefore = 0;
+  auto state = std::make_unique<FunctionCompileState>();
+  ScriptParser parser(tokenizer);
+  const StatementNode* const tree = parser.ParseModule();
+  bool ok = tokenizer.ErrorCount() == errorsBefore;
+  FunctionRecord* initGlobals = nullptr;
+  if (ok) {
+    initGlobals =
+        CreateFunction(*state, "#InitGlobals", kFuncScript | kFuncPrivate | kFuncStatic, nullptr);
+    ok = initGlobals != nullptr;
+  }
+  if (ok) {
+    if (initGlobals != nullptr) initGlobals->code = nullptr;
+    ModulePasses passes(*this, *state, tokenizer);
+    passes.initGlobals = initGlobals;
+    ok = passes.Declare(*tree) && passes.CompileBodies(*tree);
+  }
+  context.This()->type = context.RootClass()->TypeWord();
+  context.This()->module = context.RootClass()->Module();
+  ok = ok && CompileSucceeded() && tokenizer.ErrorCount() == errorsBefore;
+  // Initialisers may load modules themselves.
+  guard.Release();
+  if (!ok) return false;
+  platform::ScopedLock lock(context.Lock());
+  const InitialiserRunner runner = runner_ != nullptr ? runner_ : DefaultRunner;
+  runner(module, *initGlobals, nullptr, runnerUser_);
+  return true;
+}
+
+}  // namespace zrn

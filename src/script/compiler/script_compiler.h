@@ -1,0 +1,364 @@
+#pragma once
+// The compiler's workshop: the compiler object with its once-built tables,
+// the per-function compile state with its fixed-size buffers, and the
+// bookkeeping that turns compile decisions into bytecode (instructions,
+// operands, line entries, breaks, condition jumps, scopes, member
+// references, function and variable records).
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/diagnostics.h"
+#include "src/script/compiler/declaration_back_end.h"
+#include "src/script/compiler/name_maps.h"
+#include "src/script/vm/bytecode.h"
+#include "src/script/vm/script_types.h"
+
+namespace zrn {
+
+class CParser;
+struct CParserLine;
+class ScriptContext;
+class ScriptModule;
+
+namespace SyntaxtTree {
+class TypeNode;
+}
+
+enum ScopeKind : int {
+  kScopeBase = 0,
+  kScopeClass = 1,
+  kScopeFunction = 3,
+  kScopeCondition = 4,
+  kScopeLoop = 6,
+  kScopeSwitch = 7,
+  kScopeBlock = 10,
+};
+
+// Type flags the compiler keeps on its own records.
+constexpr uint32_t kTypeEnum = 0x20;
+// Declared with "class X;" and not defined yet.
+constexpr uint32_t kTypeForwardDeclared = 0x40;
+// Function flags the declarations set beside the machine's own.
+constexpr uint32_t kFuncProtected = 0x01;
+constexpr uint32_t kFuncPrivate = 0x02;
+constexpr uint32_t kFuncStatic = 0x04;
+constexpr uint32_t kFuncOverride = 0x1000;
+constexpr uint32_t kFuncOverloaded = 0x2000;
+constexpr uint32_t kFuncValueMethod = 0x4000;
+// The pools of expression temporaries, one per register bank.
+enum TemporaryPool : int {
+  kPoolOther = 0,  // int, bool, func, typename
+  kPoolFloat = 1,
+  kPoolClass = 2,
+  kPoolString = 3,
+  kPoolVector = 4,
+};
+
+struct ScopeRecord {
+  static constexpr uint32_t kConditionJumps = 16;
+
+  int kind = kScopeBase;
+  uint32_t breakStart = 0;
+  uint32_t breakCount = 0;
+  uint32_t localStart = 0;
+  uint32_t localCount = 0;
+  // The false (0) and the true (1) exits of a condition.
+  uint32_t* conditionJumps[2][kConditionJumps] = {};
+  uint32_t conditionCount[2] = {};
+  uint32_t* lastRts = nullptr;
+  uint32_t* continueTarget = nullptr;
+  uint32_t nestedBlocks = 0;
+};
+
+// What the compiler handles as "the variable" when it names a member of an
+// instance: a copy of the member's record, flagged as an instance member.
+struct MemberReference {
+  Variable copy;
+  Variable* instance = nullptr;
+  Variable* member = nullptr;
+  uint16_t offset = 0;  // 4-byte units
+  uint16_t zero = 0;
+};
+
+struct LineEntry {
+  uint32_t codeOffset = 0;
+  uint16_t line = 0;
+  uint16_t fileIndex = 0;
+};
+
+struct FunctionCompileState {
+  static constexpr uint32_t kCodeBufferSize = 65536;
+  static constexpr uint32_t kMaxBreaks = 256;
+  static constexpr uint32_t kMaxLocals = 256;
+  static constexpr uint32_t kMaxScopes = 256;
+  static constexpr uint32_t kMaxMemberReferences = 16384;
+
+  FunctionCompileState();
+
+  // Back to an empty function: code position at the buffer start, no line
+  // entries, no member references, only the base scope open.
+  void ResetFunction();
+
+  uint8_t* Code() { return reinterpret_cast<uint8_t*>(code.get()); }
+  uint32_t CodeOffset(const void* instruction) const {
+    return static_cast<uint32_t>(static_cast<const uint8_t*>(instruction) -
+                                 reinterpret_cast<const uint8_t*>(code.get()));
+  }
+  ScopeRecord& CurrentScope() { return scopes[scopeDepth]; }
+
+  // 8-byte aligned, so instruction words and immediates are aligned too.
+  std::unique_ptr<uint64_t[]> code;
+  uint32_t writePosition = 0;
+
+  uint32_t* breaks[kMaxBreaks] = {};
+  uint32_t breakCount = 0;
+
+  // Shared by the chain of open scopes: each scope's locals continue where
+  // its parent's end.
+  Variable* locals[kMaxLocals] = {};
+
+  ScopeRecord scopes[kMaxScopes];
+  uint32_t scopeDepth = 0;
+
+  // A deque keeps the copies in place while the table grows.
+  std::deque<MemberReference> memberReferences;
+
+  std::vector<std::pair<const char*, VarType*>> typeBindings;
+
+  std::vector<LineEntry> lineEntries;
+  int32_t lastFileIndex = -1;
+  const char* lastFileName = nullptr;
+  const CParserLine* pendingLine = nullptr;
+
+  FunctionRecord* function = nullptr;
+  VarType* currentClass = nullptr;
+  Variable* lastFoundInstance = nullptr;
+  int32_t lastFoundPosition = 0;  // plus one
+  uint32_t functionModifiers = 0;
+  DeclaredType lastDeclaredType;
+
+  std::vector<const SyntaxtTree::TypeNode*> pendingTemplates;
+  bool instantiationAllowed = false;
+
+  uint32_t* lastMove = nullptr;
+  bool liftWriteProtection = false;
+};
+
+class ScriptCompiler {
+ public:
+  static constexpr uint32_t kMaxVariableBytes = 131072;
+  static constexpr int kDefaultOptimisation = 9;
+
+  // Builds the process-wide tables on first use, fills the keyword map and
+  // clears everything else.
+  void Init();
+
+  // The module being compiled (the context itself for the root module) and
+  // the tokenizer errors go to.
+  void Bind(ScriptContext& context, ScriptModule& module, CParser* tokenizer);
+  ScriptContext* Context() const { return context_; }
+  ScriptModule* Module() const { return module_; }
+  CParser* Tokenizer() const { return tokenizer_; }
+  void SetTokenizer(CParser* tokenizer) { tokenizer_ = tokenizer; }
+
+  int OptimisationLevel() const { return optimisation_; }
+  void SetOptimisationLevel(int level) { optimisation_ = level; }
+  bool Listing() const { return listing_; }
+  void SetListing(bool on) { listing_ = on; }
+  // Line entries are recorded only for a module that keeps debug information.
+  bool KeepsDebugInfo() const { return keepDebugInfo_; }
+  void SetKeepDebugInfo(bool on) { keepDebugInfo_ = on; }
+  uint32_t EmittedInstructions() const { return emitted_; }
+
+  // The statement keyword code of text, 0 for none.
+  int KeywordCode(const char* text) const;
+  // Base size in bytes of an opcode the compiler emits; 0 for the others.
+  static uint32_t OpcodeBaseSize(uint8_t opcode);
+
+  // The process-wide success flag of the running compile.
+  static bool CompileSucceeded();
+  static void SetCompileSucceeded(bool succeeded);
+
+  // Reports an error at the tokenizer's current position and counts it.
+  void Error(const char* format, ...) const VORN_PRINTF(2, 3);
+
+  // Null for opcode 0 or when the function's code buffer is full.
+  uint32_t* Emit(FunctionCompileState& state, uint8_t opcode, uint32_t extraBytes);
+  void AddLineEntry(FunctionCompileState& state, const char* fileName, int line,
+                    uint32_t codeOffset);
+  // The module's source file names, indexed by the line entries.
+  const std::vector<std::string>& SourceFiles() const { return sourceFiles_; }
+  bool AddBreak(FunctionCompileState& state, ScopeRecord& scope, uint32_t* jump);
+  uint32_t AddConditionJump(ScopeRecord& scope, int list, uint32_t* jump);
+  Variable* MakeMemberReference(FunctionCompileState& state, VarType& cls, MemberVariable& member,
+                                Variable* instance);
+
+  uint16_t OperandIndex(FunctionCompileState& state, const Variable* variable);
+  void OperandIndexes(FunctionCompileState& state, uint16_t* indexes,
+                      const Variable* const* variables, uint32_t count);
+  // The module's entry equal to key, appended when absent. A key without a
+  // location stands for a direct operand, read at its own base.
+  uint16_t FindOrAddOperand(const OperandRecord& key);
+  // Index of the module's call site, shared by equal calls; -1 when the
+  // table is full.
+  int32_t FindOrAddCallSite(FunctionCompileState& state, FunctionRecord& function, int32_t position,
+                            const Variable* instance, Class* cls);
+
+  // Null, with "Too much nested scopes", when the stack is full.
+  ScopeRecord* PushScope(FunctionCompileState& state, int kind);
+  ScopeRecord* FindScope(FunctionCompileState& state, int kind);
+
+  FunctionRecord* CreateFunction(FunctionCompileState& state, const char* name, uint32_t flags,
+                                 VarType* cls);
+  // Enters a record made elsewhere as CreateFunction enters its own; the
+  // name must be canonical.
+  void AddFunctionRecord(FunctionCompileState& state, FunctionRecord* function, VarType* cls);
+  void AddTypedef(const char* name, VarType* type) { typedefs_.emplace_back(name, type); }
+  Variable* CreateVariable(FunctionCompileState& state, const char* name, VarType& type,
+                           uint32_t flags, FunctionRecord* function, VarType* cls, uint32_t count);
+
+  // The module's interned form of a text; null when the pool is full
+  // (reported as "Out of memory!").
+  const char* CanonicalName(const char* name);
+  const char* FindCanonicalName(const char* name) const;
+
+  // Names and types ---------------------------------------------------------
+
+  // A variable by name: this/super, the current function's parameters and
+  // locals, the members of cls (else the current class), the module's and
+  // its parents' globals. classOnly skips the function and the globals.
+  Variable* LookupVariable(FunctionCompileState& state, const char* name, VarType* cls,
+                           FunctionRecord* function, bool classOnly);
+  // Remembers the position (plus one) in the class's table, and `this` as
+  // the implied instance of a method.
+  FunctionRecord* LookupFunction(FunctionCompileState& state, const char* name, VarType* cls,
+                                 bool classOnly);
+  // The template bindings first, then the module chain's types.
+  VarType* LookupType(const FunctionCompileState& state, const char* name) const;
+
+  // The variable holding the moved value, or null: after an error, or when
+  // no rule fits (the caller reports its own message then).
+  Variable* EmitMove(FunctionCompileState& state, Variable* destination, Variable* destinationIndex,
+                     Variable* source, Variable* sourceIndex, bool assign, bool explicitCast);
+  bool IsRelatedClass(const Variable& source, const Variable& destination) const;
+  static int ConversionCost(const VarType& parameter, const VarType& argument);
+  // The variable passed for one parameter, or null when no rule fits.
+  Variable* ConvertArgument(FunctionCompileState& state, Variable* argument,
+                            FunctionRecord& function, Variable& parameter);
+
+  bool CheckWritable(const FunctionCompileState& state, const Variable& target);
+  bool CheckMethodAccess(FunctionCompileState& state, const FunctionRecord& method, VarType& cls,
+                         const Variable* instance);
+  bool CheckVariableAccess(FunctionCompileState& state, const MemberVariable& member, VarType& cls,
+                           const Variable* instance, bool bareName);
+  bool CheckConstructorAccess(VarType& cls, bool report);
+  bool CheckDestructorAccess(VarType& cls, bool report);
+
+  // Expression temporaries: the lowest free slot of the type's pool, typed
+  // as asked; null with "Formula too complex" when the pool is full.
+  Variable* AllocTemp(VarType& type);
+  // Frees the slot of a temporary; other variables are left alone.
+  void ReleaseTemp(Variable* variable);
+  void ResetTemps();
+  // The temporaries in use, four bits per pool: vector, string, class,
+  // float, other (most significant first).
+  uint32_t TemporaryCountWord() const;
+  static int PoolOf(uint16_t kind);
+
+  // Declarations and passes ---------------------------------------------------
+
+  // Compiles the tokenized module: parse, declare, compile bodies, and on
+  // success run "#InitGlobals" and the attribute functions. False when any
+  // error was reported or another compile is running.
+  bool CompileModule(CParser& tokenizer, ScriptContext& context, ScriptModule& module);
+
+  // Runs a module initialiser; tests install a recorder.
+  using InitialiserRunner = void (*)(ScriptModule& module, FunctionRecord& function, Class* cls,
+                                     void* user);
+  void SetInitialiserRunner(InitialiserRunner runner, void* user) {
+    runner_ = runner;
+    runnerUser_ = user;
+  }
+
+  int ResolveDeclaredType(FunctionCompileState& state, const SyntaxtTree::TypeNode& node,
+                          DeclaredType& result, const CParserToken* firstModifier,
+                          uint32_t modifierCount);
+  // Typedefs are found by LookupType under their own names.
+  VarType* LookupTypedef(const char* name) const;
+
+  struct SavedClassContext {
+    VarType* currentClass = nullptr;
+    uint16_t thisType = 0;
+    uint16_t superType = 0;
+    ScriptModule* thisModule = nullptr;
+    ScriptModule* superModule = nullptr;
+    CParser* tokenizer = nullptr;
+  };
+  void EnterClassContext(SavedClassContext& saved, FunctionCompileState& state, VarType* cls);
+  void SetThisSuper(SavedClassContext& saved, FunctionCompileState& state);
+  void RestoreClassContext(const SavedClassContext& saved, FunctionCompileState& state);
+
+ private:
+  ScriptContext* context_ = nullptr;
+  ScriptModule* module_ = nullptr;
+  CParser* tokenizer_ = nullptr;
+  StringIntMap keywords_;
+  uint32_t emitted_ = 0;
+  uint32_t temporaryMasks_[5] = {};
+  int optimisation_ = kDefaultOptimisation;
+  bool listing_ = false;
+  bool keepDebugInfo_ = true;
+  std::vector<std::string> sourceFiles_;
+  // Records an override took the slot of; nothing reaches them any more.
+  std::vector<std::unique_ptr<FunctionRecord>> replaced_;
+  std::vector<std::pair<const char*, VarType*>> typedefs_;
+  InitialiserRunner runner_ = nullptr;
+  void* runnerUser_ = nullptr;
+};
+
+// The parser's view of this back end. Template instances are not compiled
+// yet: asking for one answers null.
+class CompilerDeclarationBackEnd final : public DeclarationBackEnd {
+ public:
+  explicit CompilerDeclarationBackEnd(ScriptCompiler& compiler) : compiler_(compiler) {}
+  int ResolveDeclaredType(FunctionCompileState* state, const SyntaxtTree::TypeNode& node,
+                          DeclaredType& result, const CParserToken* firstModifier,
+                          uint32_t modifierCount) override {
+    if (state == nullptr) {
+      result = DeclaredType{};
+      return -1;
+    }
+    return compiler_.ResolveDeclaredType(*state, node, result, firstModifier, modifierCount);
+  }
+  Class* CompileTemplateInstance(FunctionCompileState*, const SyntaxtTree::TypeNode&) override {
+    return nullptr;
+  }
+
+ private:
+  ScriptCompiler& compiler_;
+};
+
+// Only one compile may run at a time: the active tokenizer and the success
+// flag are process-wide. A guard that finds another compile running is not
+// acquired, and the caller refuses its compile.
+class CompileGuard {
+ public:
+  CompileGuard();
+  ~CompileGuard();
+  CompileGuard(const CompileGuard&) = delete;
+  CompileGuard& operator=(const CompileGuard&) = delete;
+  bool Acquired() const { return acquired_; }
+  // Lets go before the end of the guard's life.
+  void Release();
+  static bool CompileRunning();
+
+ private:
+  bool acquired_;
+};
+
+}  // namespace zrn

@@ -60,21 +60,25 @@ NetworkMessageFormat& BuildTwoItems(int32_t, NetworkMessageFormat& format) {
   return format;
 }
 
-TEST_F(FormatRegistry, ABuilderGivesAStandInTypeItsFormat) {
-  // The last one: the component tests drop messages of the first.
+// A builder changes the formats of the whole process, so it runs in a child.
+TEST(FormatRegistryDeathTest, ABuilderGivesAStandInTypeItsFormat) {
+  RegisterFormats();
   int32_t standIn = -1;
-  for (int32_t type = 234; type > 3 && standIn < 0; --type) {
+  for (int32_t type = 4; type < 235 && standIn < 0; ++type) {
     if (NetworkMessageCatalogue(type).kind != NetworkMessageKind::Reserved &&
         GetRegisteredFormat(type) == nullptr)
       standIn = type;
   }
   if (standIn < 0) GTEST_SKIP() << "every type is described";
-  ASSERT_TRUE(RegisterFormatBuilder(standIn, &BuildTwoItems, nullptr));
-  const NetworkMessageFormat* const format = GetRegisteredFormat(standIn);
-  ASSERT_NE(format, nullptr);
-  EXPECT_EQ(format->NItems(), 2);
   EXPECT_FALSE(RegisterFormatBuilder(235, &BuildTwoItems, nullptr));
   EXPECT_FALSE(RegisterFormatBuilder(standIn, nullptr, nullptr));
+  EXPECT_EXIT(
+      {
+        const bool registered = RegisterFormatBuilder(standIn, &BuildTwoItems, nullptr);
+        const NetworkMessageFormat* const format = GetRegisteredFormat(standIn);
+        std::exit(registered && format != nullptr && format->NItems() == 2 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST_F(FormatRegistry, ObjectBindingsMatchTheCatalogue) {

@@ -9,6 +9,7 @@
 #include "network/formats/system/login_and_server_state_messages.h"
 #include "network/manager/format_registry.h"
 #include "network/manager/network_drop_reasons.h"
+#include "network/messages/network_transfer.h"
 #include "network/transport/net_clock.h"
 #include "network/transport/net_drop_counters.h"
 
@@ -70,9 +71,21 @@ class NetworkComponent::PacketDispatch final : public FrameMessageSink {
   bool dropped_ = false;
 };
 
+namespace {
+
+// References in received messages name objects through the component the
+// transfer runs for.
+NetworkObject* ResolveThroughComponent(NetworkComponent* component, const NetworkId& id) {
+  return component != nullptr ? component->GetObject(id) : nullptr;
+}
+
+}  // namespace
+
 NetworkComponent::NetworkComponent(ChannelRole role, FrameReader& frames, NetDropCounters& drops,
                                    const NetClock& clock)
-    : role_(role), frames_(frames), drops_(drops), clock_(clock) {}
+    : role_(role), frames_(frames), drops_(drops), clock_(clock) {
+  InstallNetworkObjectResolver(&ResolveThroughComponent);
+}
 
 NetworkComponent::~NetworkComponent() = default;
 

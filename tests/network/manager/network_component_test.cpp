@@ -44,6 +44,7 @@ class TestSide final : public NetworkComponent {
     received.push_back({from, type, NetworkMessageRef(&message)});
   }
 
+  using NetworkComponent::SendMsg;
   int32_t SendMsg(int32_t to, NetworkMessage& message, int32_t type, int32_t flags) override {
     const FrameEntry entry{type, &message};
     return SendFrame(to, std::span(&entry, 1), flags);

@@ -13,7 +13,7 @@
 #include "network/formats/network_message_format.h"
 
 using NetworkFormatBuilder = NetworkMessageFormat& (*)(int32_t updateClass,
-                                                      NetworkMessageFormat& format);
+                                                       NetworkMessageFormat& format);
 using NetworkFormatOffsetScan = void (*)(NetworkMessageFormat& format);
 
 // Gives a type its format builder and offset scan. Before RegisterFormats

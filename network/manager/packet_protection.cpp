@@ -90,7 +90,8 @@ bool ProtectSealedForm(AEncryptionData& key, std::span<const uint8_t> payload,
   if (!AeadSeal(key.SealKey(), NonceOf(packet.data()),
                 std::span<const uint8_t>(packet.data(), kSealedCounterSize), text, tag))
     return false;
-  std::copy(tag.begin(), tag.end(), packet.begin() + static_cast<std::ptrdiff_t>(kSealedCounterSize + n));
+  std::copy(tag.begin(), tag.end(),
+            packet.begin() + static_cast<std::ptrdiff_t>(kSealedCounterSize + n));
   return true;
 }
 
@@ -130,8 +131,8 @@ CheckedPacket CheckSealedForm(AEncryptionData& key, std::span<uint8_t> packet) {
   AeadTag tag{};
   std::copy_n(bytes + kSealedCounterSize + n, kAeadTagSize, tag.begin());
   const std::span<uint8_t> payload(bytes + kSealedCounterSize, n);
-  if (!AeadOpen(key.SealKey(), NonceOf(bytes),
-                std::span<const uint8_t>(bytes, kSealedCounterSize), payload, tag)) {
+  if (!AeadOpen(key.SealKey(), NonceOf(bytes), std::span<const uint8_t>(bytes, kSealedCounterSize),
+                payload, tag)) {
     checked.result = PacketCheckResult::TagMismatch;
     return checked;
   }

@@ -56,8 +56,8 @@ bool X25519(const X25519Key& scalar, const X25519Key& point, X25519Key& result) 
   EnsureGcryptInitialized();
   X25519Key clamped = scalar;
   ClampX25519Scalar(clamped);
-  const gpg_error_t error = gcry_ecc_mul_point(GCRY_ECC_CURVE25519, result.data(), clamped.data(),
-                                               point.data());
+  const gpg_error_t error =
+      gcry_ecc_mul_point(GCRY_ECC_CURVE25519, result.data(), clamped.data(), point.data());
   std::fill(clamped.begin(), clamped.end(), uint8_t{0});
   return error == 0;
 }
@@ -122,8 +122,7 @@ bool AeadSeal(const AeadKey& key, const AeadNonce& nonce, std::span<const uint8_
   const CipherHandle handle = OpenAead(key, nonce, additional);
   if (handle == nullptr) return false;
   if (gcry_cipher_final(handle.get()) != 0) return false;
-  if (!text.empty() &&
-      gcry_cipher_encrypt(handle.get(), text.data(), text.size(), nullptr, 0) != 0)
+  if (!text.empty() && gcry_cipher_encrypt(handle.get(), text.data(), text.size(), nullptr, 0) != 0)
     return false;
   return gcry_cipher_gettag(handle.get(), tag.data(), tag.size()) == 0;
 }
@@ -133,8 +132,7 @@ bool AeadOpen(const AeadKey& key, const AeadNonce& nonce, std::span<const uint8_
   const CipherHandle handle = OpenAead(key, nonce, additional);
   if (handle == nullptr) return false;
   if (gcry_cipher_final(handle.get()) != 0) return false;
-  if (!text.empty() &&
-      gcry_cipher_decrypt(handle.get(), text.data(), text.size(), nullptr, 0) != 0)
+  if (!text.empty() && gcry_cipher_decrypt(handle.get(), text.data(), text.size(), nullptr, 0) != 0)
     return false;
   return gcry_cipher_checktag(handle.get(), tag.data(), tag.size()) == 0;
 }

@@ -196,7 +196,8 @@ bool DeriveChannelDirectionKeys(const X25519Key& sharedSecret, const X25519Key& 
   std::copy(serverPublic.begin(), serverPublic.end(), salt.begin());
   std::copy(clientPublic.begin(), clientPublic.end(), salt.begin() + kX25519KeySize);
   for (int b = 0; b < 4; ++b)
-    salt[2 * kX25519KeySize + b] = static_cast<uint8_t>(static_cast<uint32_t>(clientPlayerId) >> (8 * b));
+    salt[2 * kX25519KeySize + b] =
+        static_cast<uint8_t>(static_cast<uint32_t>(clientPlayerId) >> (8 * b));
   std::array<uint8_t, kSha256Size> prk{};
   if (!HkdfSha256Extract(salt, sharedSecret, prk)) return false;
   std::array<uint8_t, 2 * kAeadKeySize> okm{};

@@ -102,7 +102,8 @@ TEST(FormatRegistryDeathTest, ClearEmptiesEveryFormatAndRegistrationStaysDone) {
         ClearMessageFormats();
         RegisterFormats();
         bool empty = RegisteredFormatCount() == 235;
-        for (int32_t type = 0; type < 235; ++type) empty = empty && RegistryEntry(type)->NItems() == 0;
+        for (int32_t type = 0; type < 235; ++type)
+          empty = empty && RegistryEntry(type)->NItems() == 0;
         std::exit(empty ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");

@@ -219,6 +219,8 @@ TEST_F(NetworkComponentTest, BadFramesAreDroppedWithTheirReason) {
       {"type above 234", {0xEB, 0x01, 0, 0, 0, 0}, network_drop_reason::kTypeOutOfRange},
       // A container announcing 257 messages.
       {"257 messages", {0x03, 0, 0, 0, 0, 0x81, 0x02}, network_drop_reason::kTooManyMessages},
+      // A chat whose body is missing: the decoder's reason.
+      {"cut body", {0x0F, 0, 0, 0, 0}, "message items past the end of the packet"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -231,7 +233,7 @@ TEST_F(NetworkComponentTest, BadFramesAreDroppedWithTheirReason) {
   // A container of 0 dispatches nothing and drops nothing.
   std::vector<uint8_t> empty = ClientPacket(client, {0x03, 0, 0, 0, 0, 0x00});
   EXPECT_TRUE(server.ReceiveMessage(kClientId, empty));
-  EXPECT_EQ(drops.Total(), 2u);
+  EXPECT_EQ(drops.Total(), 3u);
 }
 
 TEST_F(NetworkComponentTest, OversizedPayloadsAreRefusedBeforeAnyWork) {
@@ -446,7 +448,8 @@ TEST_F(NetworkComponentTest, LocalMessagesGoStraightToTheDispatcher) {
 
   server.AddLocalMessage(kLocalPlayerId, 15, nullptr);
   EXPECT_EQ(recorded.Texts(Slot::ErrF),
-            std::vector<std::string>{"AddLocalMessage called with NULL NetworkMessage*, from: 2, type: 15"});
+            std::vector<std::string>{
+                "AddLocalMessage called with NULL NetworkMessage*, from: 2, type: 15"});
   EXPECT_EQ(server.received.size(), 1u);
   EXPECT_EQ(server.GetObject(NetworkId{}), nullptr);
   EXPECT_TRUE(recorded.Contains(Slot::LstF, "Server: GetObject is not implemented"));

@@ -77,8 +77,7 @@ TEST(ChannelCrypto, HkdfGivesTheRfc5869FirstCase) {
   const auto info = Hex("f0f1f2f3f4f5f6f7f8f9");
   std::array<uint8_t, kSha256Size> prk{};
   ASSERT_TRUE(HkdfSha256Extract(salt, ikm, prk));
-  EXPECT_EQ(AsVector(prk),
-            Hex("077709362c2e32df0ddc3f0dc47bba6390b6c73bb50f9c3122ec844ad7c2b3e5"));
+  EXPECT_EQ(AsVector(prk), Hex("077709362c2e32df0ddc3f0dc47bba6390b6c73bb50f9c3122ec844ad7c2b3e5"));
   std::vector<uint8_t> okm(42);
   ASSERT_TRUE(HkdfSha256Expand(prk, info, okm));
   EXPECT_EQ(okm, Hex("3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf34007208d5b"

@@ -100,16 +100,10 @@ TEST(ChannelKeyData, ReplayWindowAcceptsEachCounterOnceWithin64) {
     bool fresh;
   };
   const Case cases[] = {
-      {{}, 0, true},
-      {{0}, 0, false},
-      {{0}, 1, true},
-      {{5, 3}, 4, true},
-      {{5, 3}, 3, false},
-      {{100}, 37, true},   // 63 below the highest: still inside
-      {{100}, 36, false},  // 64 below: outside the window
-      {{1, 200}, 1, false},
-      {{2, 1, 0}, 1, false},
-      {{10, 80}, 79, true},
+      {{}, 0, true},        {{0}, 0, false},       {{0}, 1, true},       {{5, 3}, 4, true},
+      {{5, 3}, 3, false},   {{100}, 37, true},  // 63 below the highest: still inside
+      {{100}, 36, false},                       // 64 below: outside the window
+      {{1, 200}, 1, false}, {{2, 1, 0}, 1, false}, {{10, 80}, 79, true},
   };
   for (const Case& c : cases) {
     ReplayWindow window;

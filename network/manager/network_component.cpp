@@ -98,9 +98,9 @@ NetworkObject* NetworkComponent::GetObject(const NetworkId&) {
   return nullptr;
 }
 
-int32_t NetworkComponent::DXSendMsg(int32_t to, NetworkMessage& message, int32_t type,
-                                    int32_t flags) {
-  return SendMsg(to, message, type, flags);
+int32_t NetworkComponent::DXSendMsg(int32_t, NetworkMessage&, int32_t, int32_t) {
+  // No transport session: nothing can be sent.
+  return -1;
 }
 
 bool NetworkComponent::IsLocalPlayer(int32_t player) const {

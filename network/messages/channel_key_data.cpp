@@ -78,6 +78,8 @@ void AEncryptionData::Init(const std::vector<uint8_t>& rawKey) {
   keyId_ = KeyIdOf(workingKey_.data(), workingKey_.size());
   stream_ = Rc4Keystream(workingKey_.data(), workingKey_.size());
   stream_.Skip(kDiscardedStreamBytes);
+  Rc4Keystream start = stream_;
+  for (uint8_t& byte : streamStart_) byte = start.Next();
 }
 
 void AEncryptionData::InitSealed(const std::vector<uint8_t>& rawKey, const AeadKey& sealKey) {
@@ -89,6 +91,10 @@ void AEncryptionData::InitSealed(const std::vector<uint8_t>& rawKey, const AeadK
 }
 
 void AEncryptionData::Scramble(uint8_t* bytes, size_t length) const {
+  if (length <= streamStart_.size()) {
+    for (size_t n = 0; n < length; ++n) bytes[n] ^= streamStart_[n];
+    return;
+  }
   Rc4Keystream stream = stream_;
   for (size_t n = 0; n < length; ++n) bytes[n] ^= stream.Next();
 }

@@ -87,8 +87,10 @@ class AEncryptionData {
   std::vector<uint8_t> rawKey_;
   std::array<uint8_t, kWorkingKeySize> workingKey_{};
   int32_t keyId_ = 0;
-  // The obfuscation stream's state after its discarded prefix.
+  // The obfuscation stream's state after its discarded prefix, and its
+  // first bytes, which every packet uses.
   Rc4Keystream stream_{nullptr, 0};
+  std::array<uint8_t, 16> streamStart_{};
   AeadKey sealKey_{};
   uint64_t sendCounter_ = 0;
   ReplayWindow received_;

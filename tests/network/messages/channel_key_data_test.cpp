@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -17,6 +18,12 @@ TEST(ChannelKeyData, ScrambleRestoresAndRestartsItsStreamOnEveryCall) {
   EXPECT_EQ(first, second);  // the same stream from its start
   key.Scramble(first.data(), first.size());
   EXPECT_EQ(first, plain);
+  // A long buffer starts with the same stream as a short one.
+  std::vector<uint8_t> longer(40, 0);
+  key.Scramble(longer.data(), longer.size());
+  std::vector<uint8_t> shorter(8, 0);
+  key.Scramble(shorter.data(), shorter.size());
+  EXPECT_TRUE(std::equal(shorter.begin(), shorter.end(), longer.begin()));
 }
 
 TEST(ChannelKeyData, TheTwoDirectionsNeverShareAWorkingKey) {

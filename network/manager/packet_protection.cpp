@@ -4,16 +4,20 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace {
 
 uint32_t LoadLe32(const uint8_t* bytes) {
-  return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-         static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+  uint32_t value = 0;
+  std::memcpy(&value, bytes, sizeof value);
+  if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap32(value);
+  return value;
 }
 
 void StoreLe32(uint8_t* bytes, uint32_t value) {
-  for (int b = 0; b < 4; ++b) bytes[b] = static_cast<uint8_t>(value >> (8 * b));
+  if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap32(value);
+  std::memcpy(bytes, &value, sizeof value);
 }
 
 uint64_t LoadLe64(const uint8_t* bytes) {

@@ -82,6 +82,10 @@ class CallStackItem : public RefCount, public IDebugScope {
   // as parent; the child's variables are returned for the caller to bind
   // names in (null when nothing was pushed).
   GameVarSpace* PushChild(VMContext& vm, const GameValue& code, int stackBottom);
+  // A loop that takes a break ends with the break value as its own value,
+  // where its placeholder lies (not where the last instruction of a part
+  // it ran itself expected the stack).
+  void EndLoopAtBreak() { stackLast_ = stackBottom_ + 1; }
   // The depth check every phase starts with: GEN and false when it fails.
   bool ExpectDepth(GameState& state, const VMContext& vm, int depth);
 

@@ -208,6 +208,7 @@ GameInstruction* CallStackItemRepeat::GetNextInstruction(FrameStep& status, Game
 bool CallStackItemRepeat::OnBreak(GameState& state, VMContext& vm) {
   if (!vm.BreakScope().IsEmpty()) return CallStackItem::OnBreak(state, vm);
   phase_ = 3;
+  EndLoopAtBreak();
   return TakeBreak(state, vm);
 }
 
@@ -248,6 +249,7 @@ GameInstruction* CallStackItemArrayCount::GetNextInstruction(FrameStep& status,
 bool CallStackItemArrayCount::OnBreak(GameState& state, VMContext& vm) {
   if (!vm.BreakScope().IsEmpty()) return CallStackItem::OnBreak(state, vm);
   breaked_ = true;
+  EndLoopAtBreak();
   return TakeBreak(state, vm);
 }
 
@@ -277,6 +279,7 @@ GameInstruction* CallStackItemArrayForEach::GetNextInstruction(FrameStep& status
 bool CallStackItemArrayForEach::OnBreak(GameState& state, VMContext& vm) {
   if (!vm.BreakScope().IsEmpty()) return CallStackItem::OnBreak(state, vm);
   breaked_ = true;
+  EndLoopAtBreak();
   return TakeBreak(state, vm);
 }
 
@@ -319,6 +322,7 @@ GameInstruction* CallStackItemForBASIC::GetNextInstruction(FrameStep& status, Ga
 bool CallStackItemForBASIC::OnBreak(GameState& state, VMContext& vm) {
   if (!vm.BreakScope().IsEmpty()) return CallStackItem::OnBreak(state, vm);
   breaked_ = true;
+  EndLoopAtBreak();
   return TakeBreak(state, vm);
 }
 
@@ -388,6 +392,7 @@ GameInstruction* CallStackItemForC::GetNextInstruction(FrameStep& status, GameSt
 bool CallStackItemForC::OnBreak(GameState& state, VMContext& vm) {
   if (!vm.BreakScope().IsEmpty()) return CallStackItem::OnBreak(state, vm);
   phase_ = 4;
+  EndLoopAtBreak();
   return TakeBreak(state, vm);
 }
 
@@ -427,7 +432,7 @@ GameInstruction* CallStackItemSwitch::GetNextInstruction(FrameStep& status, Game
     }
     const auto& switchData = static_cast<const GameDataSwitch&>(*value.GetData());
     const GameValue chosen = switchData.state == 2 ? switchData.selected : switchData.fallback;
-    if (chosen.IsNull()) {
+    if (chosen.IsNull() || chosen.GetData()->IsNil()) {
       vm.Push(GameValue(true));
       return nullptr;
     }

@@ -1,5 +1,6 @@
 // Binding handlers to native script functions and calling them.
 
+#include <algorithm>
 #include <cstdio>
 
 #include "src/script/vm/native_binding.h"
@@ -73,6 +74,10 @@ bool Bind(FunctionRecord& function, const char* owner, NativeTrampoline trampoli
   }
   function.code = reinterpret_cast<void*>(trampoline);
   function.flags = (function.flags & ~kFuncInternal) | kFuncNative | kFuncCodeFinished;
+  function.native = NativePlan{};
+  if (function.module != nullptr && function.module->Context() != nullptr) {
+    function.module->Context()->PlanNativeCall(function);
+  }
   return true;
 }
 
@@ -116,21 +121,45 @@ FunctionRecord* ScriptModule::RegisterNativeMethod(Class& cls, const char* name,
   return Bind(*function, cls.Name(), trampoline, signature) ? function : nullptr;
 }
 
+void ScriptContext::PlanNativeCall(FunctionRecord& function) const {
+  NativePlan plan;
+  const uint32_t params =
+      std::min<uint32_t>(function.paramCount, static_cast<uint32_t>(function.locals.size()));
+  if (params > NativePlan::kMaxParams) return;
+  uint8_t passed = 0;
+  for (uint32_t n = 0; n < params; ++n) {
+    const Variable& parameter = *function.locals[n];
+    if ((parameter.flags & kVarNotnull) != 0) plan.notnullMask |= static_cast<uint16_t>(1u << n);
+    if (DeclaredSlot(parameter) == NativeSlot::kVoid) {
+      plan.slotOf[n] = NativePlan::kNotPassed;
+      continue;
+    }
+    if (passed == NativeSignature::kMaxSlots) return;
+    plan.slotOf[n] = passed++;
+  }
+  plan.paramCount = static_cast<uint8_t>(params);
+  const Variable* result = function.result;
+  plan.boolResult = result != nullptr && !result->IsStaticArray() && result->Kind() == kKindInt &&
+                    VarType::GetTypeInfo(*result) == typeBool_;
+  plan.ready = true;
+  function.native = plan;
+}
+
 void ScriptContext::CallNativeDirect(FunctionRecord& function, Instance* object,
                                      void* const* arguments) {
+  if (!function.native.ready) PlanNativeCall(function);
+  const NativePlan& plan = function.native;
+  if (!plan.ready) {
+    VMError("Function not linked");
+    return;
+  }
   void* passed[NativeSignature::kMaxSlots];
-  uint32_t count = 0;
-  for (uint32_t n = 0; n < function.paramCount && n < function.locals.size(); ++n) {
-    if (DeclaredSlot(*function.locals[n]) == NativeSlot::kVoid) continue;
-    if (count == NativeSignature::kMaxSlots) return;
-    passed[count++] = arguments[n];
+  for (uint32_t n = 0; n < plan.paramCount; ++n) {
+    if (plan.slotOf[n] != NativePlan::kNotPassed) passed[plan.slotOf[n]] = arguments[n];
   }
   Variable* result = function.result;
   reinterpret_cast<NativeTrampoline>(function.code)(object, passed, result);
-  if (result != nullptr && !result->IsStaticArray() && result->Kind() == kKindInt &&
-      VarType::GetTypeInfo(*result) == typeBool_) {
-    result->value.i &= 0xFF;
-  }
+  if (plan.boolResult) result->value.i &= 0xFF;
 }
 
 }  // namespace zrn

@@ -347,6 +347,9 @@ class ScriptContext : public ScriptModule {
                         const uint16_t* operands, bool managed);
   // Calls a bound handler with argument addresses (one per parameter).
   void CallNativeDirect(FunctionRecord& function, Instance* object, void* const* arguments);
+  // Works out which parameters a bound handler receives; leaves the plan
+  // not ready for a declaration with more than 16 parameters or slots.
+  void PlanNativeCall(FunctionRecord& function) const;
   // The record describing argument n of the native being executed; null
   // when there is none.
   const Variable* GetNativeArgType(uint32_t n);

@@ -119,6 +119,18 @@ struct MemberVariable : Variable {
   int16_t memberIndex = -1;
 };
 
+// How a bound handler is called, worked out once at binding: which declared
+// parameter feeds each handler slot, and the checks a call needs.
+struct NativePlan {
+  static constexpr uint32_t kMaxParams = 16;
+  static constexpr uint8_t kNotPassed = 0xFF;
+  uint8_t slotOf[kMaxParams] = {};  // handler slot of each parameter
+  uint16_t notnullMask = 0;         // parameters that must not be null
+  uint8_t paramCount = 0;
+  bool ready = false;
+  bool boolResult = false;  // the handler's int result is cut to its low byte
+};
+
 struct FunctionRecord {
   Variable* result = nullptr;
   void* code = nullptr;
@@ -135,6 +147,7 @@ struct FunctionRecord {
   const char* name = nullptr;
   uint32_t reserved = 0;
   uint64_t profileTicks = 0;
+  NativePlan native;
 };
 
 using NameIndexMap = std::unordered_map<std::string_view, int32_t>;

@@ -37,6 +37,13 @@ void Cross(VectorResult out, const float* a, const float* b) {
   out.xyz[1] = a[2] * b[0] - a[0] * b[2];
   out.xyz[2] = a[0] * b[1] - a[1] * b[0];
 }
+void AfterUnpassed(int32_t a, const float* v, float b) {
+  gFloats = {static_cast<float>(a), v[0], v[1], v[2], b};
+}
+int32_t gTouched = 0;
+void TouchRef(Instance*) {
+  ++gTouched;
+}
 const char* Greeting() {
   return "hello";
 }
@@ -117,6 +124,39 @@ TEST_F(NativeCallsTest, ArgumentsArriveInOrderForEveryPassedKind) {
   FunctionRecord& mixed = as.Function("mixed", {}, {}, "ncall Mixed 3 2.5 v s -4 0.25\n rts");
   EXPECT_EQ(Run(mixed), "");
   EXPECT_EQ(gFloats, (std::vector<float>{3, 2.5f, 7, 8, 9, 4, -4, 0.25f}));
+}
+
+TEST_F(NativeCallsTest, UnpassedKindsMemberVectorsAndNotnullReferences) {
+  Class& holder = NewClass("Holder");
+  MemberVariable* pos = Member(holder, context.VectorType(), 0, 1, "pos");
+  Instance* instance = context.CreateClassInstance(holder, false);
+  Ref("obj", holder).value.p = instance;
+  auto* xyz = static_cast<float*>(ScriptContext::GetVarPtrAtOffset(*instance, pos->offset * 4u));
+  xyz[0] = 7;
+  xyz[1] = 8;
+  xyz[2] = 9;
+  as.Global("fn", context.FuncType());
+  Native("Skip", {{"a", context.IntType()},
+                  {"fn", context.FuncType()},
+                  {"v", context.VectorType()},
+                  {"b", context.FloatType()}});
+  ASSERT_NE(BindNative<&AfterUnpassed>(*module, "Skip"), nullptr);
+  FunctionRecord& skip = as.Function("skip", {}, {}, "ncall Skip 4 fn obj.pos 0.5\n rts");
+  EXPECT_EQ(Run(skip), "");
+  EXPECT_EQ(gFloats, (std::vector<float>{4, 7, 8, 9, 0.5f}))
+      << "a func parameter passes nothing and the member vector passes its own storage";
+
+  Native("Needs", {{"p", &holder, kVarNotnull}});
+  ASSERT_NE(BindNative<&TouchRef>(*module, "Needs"), nullptr);
+  Variable& target = Ref("target", holder);
+  FunctionRecord& needs = as.Function("needs", {}, {}, "ncall Needs target\n rts");
+  gTouched = 0;
+  target.value.p = instance;
+  EXPECT_EQ(Run(needs), "");
+  target.value.p = nullptr;
+  EXPECT_EQ(Run(needs), "NULL pointer to instance");
+  EXPECT_EQ(gTouched, 1) << "the handler never sees the null";
+  context.DeleteInstance(instance, false);
 }
 
 TEST_F(NativeCallsTest, VectorResultLandsInTheResultStorage) {

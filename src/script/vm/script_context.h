@@ -161,6 +161,21 @@ class ScriptModule : public Instance {
   FunctionRecord* RegisterNativeMethod(Class& cls, const char* name, NativeTrampoline trampoline,
                                        const NativeSignature& signature, bool create = true);
 
+  // Calls from engine code into global function n (from 0) of this module,
+  // each under the context lock on a new thread: the function's result
+  // record ("__void" for a void one), null when there is no such function.
+  // With mayWait the function may wait and goes on in later frames.
+  Variable* CallGlobalByIndex(int32_t n, bool mayWait);
+  Variable* CallByIndexVarArgs(int32_t n, bool mayWait, ScriptArgs args);
+  // By name among this module's global functions; CallFunction's callee
+  // may not wait, CallTFunction's may.
+  Variable* CallFunction(std::string_view name, ScriptArgs args = {});
+  Variable* CallTFunction(std::string_view name, ScriptArgs args = {});
+  // Runs function number (from 1) of the class of the instance at
+  // instanceLocation, or of this module without one, on a new thread that
+  // may wait. The caller holds the context lock. Always false.
+  bool CallGlobalWithArgs(uint32_t number, Instance* const* instanceLocation);
+
   // Runs function number (counting from 1) of cls, or of the module when cls
   // is null, on thread; the instance is read from instanceLocation.
   void RunFunction(ScriptThread& thread, uint32_t number, Instance* const* instanceLocation,
@@ -305,6 +320,8 @@ class ScriptContext : public ScriptModule {
   Variable* Constant(int n) const { return intConstants_[n]; }
   Variable* FloatZeroConstant() const { return floatZero_; }
   Variable* EmptyConstant() const { return emptyConstant_; }
+  // The reserved record void functions answer with.
+  Variable* VoidRecord() const { return void_; }
   size_t ModuleCount() const { return modules_.size(); }
   bool HasModule(const ScriptModule* module) const;
   uint32_t InstanceCount() const { return instances_; }
@@ -431,8 +448,14 @@ class ScriptContext : public ScriptModule {
   virtual void ThreadEnded(Instance* instance, ScriptThread& thread);
 
   // The profiler scope ProcessThreads opens around a non-empty pass.
-  using ScopeHook = void (*)(bool begin, void* user);
+  using ScopeHook = void (*)(const char* tag, const char* description, bool begin, void* user);
   void SetProfilerScopeHook(ScopeHook hook, void* user);
+  void OpenProfilerScope(const char* tag, const char* description) {
+    scopeHook_(tag, description, true, scopeUser_);
+  }
+  void CloseProfilerScope(const char* tag, const char* description) {
+    scopeHook_(tag, description, false, scopeUser_);
+  }
 
  private:
   friend struct Interpreter;

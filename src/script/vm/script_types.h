@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "src/script/vm/script_args.h"
 #include "src/script/vm/weak_ptr.h"
 
 namespace zrn {
@@ -240,6 +241,15 @@ class Instance {
   // Address of member n; of a named instance member (null when absent).
   void* GetVarPtr(int32_t n);
   void* FindVarPtr(std::string_view name);
+
+  // Calls from engine code into method n (from 0) of the instance's class,
+  // under the context lock on a new thread that may wait; the method's
+  // result record ("__void" for a void one), null when there is no method.
+  Variable* Call(int32_t n);
+  // The same after copying args into the method's parameters.
+  Variable* CallByIndex(int32_t n, ScriptArgs args);
+  // The method of that name, the class's own or a base's.
+  Variable* CallByName(std::string_view name, ScriptArgs args = {});
 
  private:
   friend class Class;

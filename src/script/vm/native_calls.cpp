@@ -40,8 +40,12 @@ bool SignatureFits(const FunctionRecord& function, const NativeSignature& signat
   const Variable* result = function.result;
   const bool vectorResult = result != nullptr && IsSingleVector(*result);
   if (vectorResult != signature.vectorResult) return false;
+  const bool textResult = signature.textResultLength != 0;
+  if (textResult && (result == nullptr || DeclaredSlot(*result) != NativeSlot::kText)) {
+    return false;
+  }
   const NativeSlot expected =
-      result == nullptr || vectorResult ? NativeSlot::kVoid : DeclaredSlot(*result);
+      result == nullptr || vectorResult || textResult ? NativeSlot::kVoid : DeclaredSlot(*result);
   if (expected != signature.result) return false;
   uint32_t position = 0;
   for (uint32_t n = 0; n < function.paramCount && n < function.locals.size(); ++n) {
@@ -51,6 +55,23 @@ bool SignatureFits(const FunctionRecord& function, const NativeSignature& signat
     ++position;
   }
   return position == signature.count;
+}
+
+ScriptContext* ContextOf(const Variable& variable) {
+  ScriptContext* context = variable.module != nullptr ? variable.module->Context() : nullptr;
+  return context != nullptr ? context : ScriptContext::Current();
+}
+
+// A fresh text buffer of length bytes in the result, holding the empty text.
+char* PreallocateResultText(Variable& result, uint32_t length) {
+  ScriptContext* context = ContextOf(result);
+  if (context == nullptr) return nullptr;
+  char* text = context->AllocString(length, nullptr);
+  if (text == nullptr) return nullptr;
+  text[0] = '\0';
+  context->FreeString(result.value.text);
+  result.value.text = text;
+  return text;
 }
 
 void LogMismatch(const char* owner, const char* name) {
@@ -72,6 +93,10 @@ bool Bind(FunctionRecord& function, const char* owner, NativeTrampoline trampoli
     LogMismatch(owner, function.name);
     return false;
   }
+  if (signature.textResultLength != 0 &&
+      PreallocateResultText(*function.result, signature.textResultLength) == nullptr) {
+    return false;
+  }
   function.code = reinterpret_cast<void*>(trampoline);
   function.flags = (function.flags & ~kFuncInternal) | kFuncNative | kFuncCodeFinished;
   function.native = NativePlan{};
@@ -82,6 +107,17 @@ bool Bind(FunctionRecord& function, const char* owner, NativeTrampoline trampoli
 }
 
 }  // namespace
+
+char* NativeResultText(Variable* result, uint32_t capacity) {
+  if (result == nullptr) return nullptr;
+  ScriptContext* context = ContextOf(*result);
+  const char* text = result->value.text;
+  if (context != nullptr && context->IsHeapText(text) &&
+      ScriptContext::HeapTextCapacity(text) >= capacity) {
+    return const_cast<char*>(text);
+  }
+  return PreallocateResultText(*result, capacity);
+}
 
 FunctionRecord* ScriptModule::RegisterNative(const char* name, NativeTrampoline trampoline,
                                              const NativeSignature& signature) {

@@ -44,6 +44,11 @@ int32_t gTouched = 0;
 void TouchRef(Instance*) {
   ++gTouched;
 }
+// Writes n characters of a filler, and its NUL only when it fits.
+void Fill(TextResult<8> out, int32_t n) {
+  for (int32_t k = 0; k < n && k < 8; ++k) out.text[k] = static_cast<char>('a' + k);
+  if (n < 8) out.text[n] = '\0';
+}
 const char* Greeting() {
   return "hello";
 }
@@ -180,6 +185,43 @@ TEST_F(NativeCallsTest, FloatAndTextResultsAreStored) {
   EXPECT_EQ(Run(f), "");
   EXPECT_EQ(halve.result->value.f, 2.5f);
   EXPECT_STREQ(greet.result->value.text, "hello");
+}
+
+TEST_F(NativeCallsTest, TextResultsGetTheBindingsBufferAndEndWithinIt) {
+  FunctionRecord& fill = Native("Fill", {{"n", context.IntType()}}, context.StringType());
+  Native("FillInt", {{"n", context.IntType()}}, context.IntType());
+  EXPECT_EQ(BindNative<&Fill>(*module, "FillInt"), nullptr) << "an int result takes no text";
+  ASSERT_NE(BindNative<&Fill>(*module, "Fill"), nullptr);
+  const char* preallocated = fill.result->value.text;
+  ASSERT_TRUE(context.IsHeapText(preallocated));
+  EXPECT_GE(ScriptContext::HeapTextCapacity(preallocated), 8u);
+  EXPECT_STREQ(preallocated, "");
+
+  struct Case {
+    int32_t n;
+    const char* want;
+  };
+  const Case cases[] = {{0, ""}, {7, "abcdefg"}, {8, "abcdefg"}};
+  for (const Case& c : cases) {
+    as.Int("n", c.n);
+    FunctionRecord& f =
+        as.Function(("f" + std::to_string(c.n)).c_str(), {}, {}, "ncall Fill n\n rts");
+    EXPECT_EQ(Run(f), "");
+    EXPECT_EQ(fill.result->value.text, preallocated) << c.n;
+    EXPECT_STREQ(fill.result->value.text, c.want) << "at most capacity - 1 characters";
+  }
+
+  // Something put a pooled text in the result: the next call gets a buffer
+  // of its own again, never the literal.
+  fill.result->value.text = module->Pool().Intern("xy");
+  context.FreeString(preallocated);
+  FunctionRecord& again = as.Function("again", {}, {}, "ncall Fill 7\n rts");
+  EXPECT_EQ(Run(again), "");
+  EXPECT_STREQ(fill.result->value.text, "abcdefg");
+  EXPECT_TRUE(context.IsHeapText(fill.result->value.text));
+
+  ASSERT_NE(BindNative<&Fill>(*module, "Fill"), nullptr);
+  EXPECT_STREQ(fill.result->value.text, "") << "binding again puts a new preallocated text";
 }
 
 TEST_F(NativeCallsTest, DerivedDescriptorsNativeRunsThroughABaseTypedReference) {

@@ -83,8 +83,7 @@ void LogMismatch(const char* owner, const char* name) {
 void ReportMissing(ScriptContext* context, const char* name) {
   if (context == nullptr) return;
   char message[1024];
-  std::snprintf(message, sizeof message, "Linking non-existing fuction '%s'", name);
-  context->VMError(message);
+  context->VMError(FormatString1024(message, "Linking non-existing fuction '%s'", name));
 }
 
 bool Bind(FunctionRecord& function, const char* owner, NativeTrampoline trampoline,
@@ -129,32 +128,71 @@ FunctionRecord* ScriptModule::RegisterNative(const char* name, NativeTrampoline 
   return Bind(*function, nullptr, trampoline, signature) ? function : nullptr;
 }
 
-FunctionRecord* ScriptModule::RegisterNativeMethod(Class& cls, const char* name,
-                                                   NativeTrampoline trampoline,
-                                                   const NativeSignature& signature, bool create) {
+namespace {
+
+// The method record a handler is offered to: found in cls or its bases, or
+// made when allowed; null, reported when missing and not allowed, or
+// silently for a method that is not native.
+FunctionRecord* BindableMethod(ScriptModule& module, Class& cls, const char* name, bool create) {
   if (name == nullptr) return nullptr;
   const int32_t index = cls.FindFunctionIndex(name);
   FunctionRecord* function = index >= 0 && static_cast<size_t>(index) < cls.Functions().size()
                                  ? cls.Functions()[static_cast<size_t>(index)]
                                  : nullptr;
+  ScriptContext* context = module.Context();
   if (function == nullptr) {
     if (!create) {
-      ReportMissing(context_, name);
+      ReportMissing(context, name);
       return nullptr;
     }
-    ScriptModule* owner = cls.Module() != nullptr ? cls.Module() : this;
+    ScriptModule* owner = cls.Module() != nullptr ? cls.Module() : &module;
     auto* made = new FunctionRecord();
-    made->name = owner->Pool().Intern(name);
+    made->name = owner->CanonicalName(name);
     made->module = owner;
     made->flags = kFuncBindable;
-    if (context_ != nullptr) {
-      made->result = owner->NewVariable(context_->VoidType(), 0, 1, true, made->name);
+    if (context != nullptr) {
+      made->result = owner->NewVariable(context->VoidType(), 0, 1, true, made->name);
     }
     cls.AddFunction(made);
     function = made;
   }
   if ((function->flags & (kFuncNative | kFuncInternal | kFuncBindable)) == 0) return nullptr;
+  return function;
+}
+
+void BindInternal(FunctionRecord& function, void* handler) {
+  function.code = handler;
+  function.flags = (function.flags & ~kFuncNative) | kFuncInternal | kFuncCodeFinished;
+  function.native = NativePlan{};
+}
+
+}  // namespace
+
+FunctionRecord* ScriptModule::RegisterNativeMethod(Class& cls, const char* name,
+                                                   NativeTrampoline trampoline,
+                                                   const NativeSignature& signature, bool create) {
+  FunctionRecord* function = BindableMethod(*this, cls, name, create);
+  if (function == nullptr) return nullptr;
   return Bind(*function, cls.Name(), trampoline, signature) ? function : nullptr;
+}
+
+FunctionRecord* ScriptModule::RegisterInternal(const char* name,
+                                               void (*handler)(void**, Variable*)) {
+  FunctionRecord* function = name != nullptr ? FindFunction(name) : nullptr;
+  if (function == nullptr) {
+    ReportMissing(context_, name != nullptr ? name : "");
+    return nullptr;
+  }
+  BindInternal(*function, reinterpret_cast<void*>(handler));
+  return function;
+}
+
+FunctionRecord* ScriptModule::RegisterInternalMethod(Class& cls, const char* name,
+                                                     void (*handler)(Instance*, void**, Variable*),
+                                                     bool create) {
+  FunctionRecord* function = BindableMethod(*this, cls, name, create);
+  if (function != nullptr) BindInternal(*function, reinterpret_cast<void*>(handler));
+  return function;
 }
 
 void ScriptContext::PlanNativeCall(FunctionRecord& function) const {

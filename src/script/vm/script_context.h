@@ -150,6 +150,22 @@ class ScriptModule : public Instance {
   // code; reports each such function through reporter when given.
   bool CheckLinks(CParser* reporter) const;
 
+  // The pooled form of a name: the first pool of this module and its parents
+  // that holds it (a text inside a pool is its own form; the empty text is
+  // the pool's empty string); CanonicalName adds a missing name to this
+  // module's pool, FindCanonicalName answers null.
+  const char* CanonicalName(const char* text);
+  const char* FindCanonicalName(const char* text) const;
+
+  // Binds an internal-form handler (argument addresses and the result
+  // record) to the global function of that name; as RegisterNative, without
+  // a signature to check.
+  FunctionRecord* RegisterInternal(const char* name, void (*handler)(void**, Variable*));
+  // As RegisterNativeMethod for an internal-form method handler.
+  FunctionRecord* RegisterInternalMethod(Class& cls, const char* name,
+                                         void (*handler)(Instance*, void**, Variable*),
+                                         bool create = true);
+
   // Binds a generated trampoline to the global function of that name when
   // the handler's signature fits the declaration; null otherwise (a missing
   // function is reported through VMError, a mismatch logged).
@@ -533,6 +549,13 @@ class ScriptContext : public ScriptModule {
   ScopeHook scopeHook_ = nullptr;
   void* scopeUser_ = nullptr;
 };
+
+// Formatted printing into a caller's buffer of 256 or 1,024 bytes, cut to
+// fit and always terminated; the buffer.
+char* FormatString256(char (&buffer)[256], const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+char* FormatString1024(char (&buffer)[1024], const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
 
 // AssignString on the current context; null stores the shared empty string.
 void ScriptStringSet(const char** address, const char* text);

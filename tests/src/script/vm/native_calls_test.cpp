@@ -1,6 +1,7 @@
 // Natives bound through the generated trampolines and called by scripts.
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,14 @@ void TouchRef(Instance*) {
 void Fill(TextResult<8> out, int32_t n) {
   for (int32_t k = 0; k < n && k < 8; ++k) out.text[k] = static_cast<char>('a' + k);
   if (n < 8) out.text[n] = '\0';
+}
+int32_t gInternalSeen = 0;
+void InternalGlobal(void** arguments, Variable* result) {
+  std::memcpy(&gInternalSeen, arguments[0], sizeof gInternalSeen);
+  result->value.i = gInternalSeen * 2;
+}
+void InternalMethod(Instance* instance, void**, Variable* result) {
+  result->value.i = instance != nullptr ? 1 : 0;
 }
 const char* Greeting() {
   return "hello";
@@ -285,6 +294,31 @@ TEST_F(NativeCallsTest, BindingAnUndeclaredNameReportsTheLinkingMessage) {
   as.Declare("Scripted", {{"a", context.IntType()}}, {}, &cls);
   EXPECT_EQ(BindNativeMethod<&Counter::Bump>(*module, cls, "Scripted"), nullptr)
       << "a script method takes no handler";
+}
+
+TEST_F(NativeCallsTest, InternalFormHandlersBindToNativeRecordsOnly) {
+  FunctionRecord& twice = Native("Twice", {{"n", context.IntType()}}, context.IntType());
+  EXPECT_EQ(module->RegisterInternal("Twice", &InternalGlobal), &twice);
+  EXPECT_EQ(twice.flags & (kFuncInternal | kFuncNative), kFuncInternal);
+  FunctionRecord& f = as.Function("f", {}, {}, "icall Twice 21\n rts");
+  EXPECT_EQ(Run(f), "");
+  EXPECT_EQ(gInternalSeen, 21);
+  EXPECT_EQ(twice.result->value.i, 42);
+
+  EXPECT_EQ(module->RegisterInternal("Nowhere", &InternalGlobal), nullptr);
+  EXPECT_STREQ(context.LastError(), "Linking non-existing fuction 'Nowhere'");
+
+  CounterClass& cls = NewCounterClass("Probe", nullptr);
+  FunctionRecord* made = module->RegisterInternalMethod(cls, "Alive", &InternalMethod);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->flags & (kFuncBindable | kFuncInternal), kFuncBindable | kFuncInternal);
+  EXPECT_TRUE(module->Pool().Contains(made->name)) << "created under the pooled name";
+  as.Declare("Scripted", {}, {}, &cls, kFuncScript);
+  EXPECT_EQ(module->RegisterInternalMethod(cls, "Scripted", &InternalMethod), nullptr)
+      << "a script method takes no handler";
+  context.ClearErrorFlag();
+  EXPECT_EQ(module->RegisterInternalMethod(cls, "Missing", &InternalMethod, false), nullptr);
+  EXPECT_STREQ(context.LastError(), "Linking non-existing fuction 'Missing'");
 }
 
 }  // namespace

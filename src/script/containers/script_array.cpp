@@ -11,7 +11,6 @@ namespace zrn {
 
 template <typename Trait>
 bool BaseArray<Trait>::ValidIndex(int32_t index) const {
-  // One unsigned compare covers negative indexes too.
   if (static_cast<uint32_t>(index) < static_cast<uint32_t>(count_)) return true;
   ReportContainerError(kWrongParameterValue);
   return false;
@@ -39,7 +38,13 @@ void BaseArray<Trait>::DropAll() {
 }
 
 template <typename Trait>
-int32_t BaseArray<Trait>::Append(const T& value) {
+typename BaseArray<Trait>::Out BaseArray<Trait>::OutOfRange() {
+  ReportContainerError(kWrongParameterValue);
+  return Trait::Default();
+}
+
+template <typename Trait>
+int32_t BaseArray<Trait>::AppendSlow(const T& value) {
   GrowForOne();
   Trait::Construct(items_[count_], value, owner_);
   return count_++;
@@ -86,12 +91,6 @@ int32_t BaseArray<Trait>::RemoveOrdered(int32_t index) {
   std::memmove(static_cast<void*>(items_ + index), items_ + index + 1,
                static_cast<size_t>(count_ - index - 1) * sizeof(T));
   return --count_;
-}
-
-template <typename Trait>
-typename BaseArray<Trait>::Out BaseArray<Trait>::Get(int32_t index) const {
-  if (!ValidIndex(index)) return Trait::Default();
-  return Trait::Read(items_[index]);
 }
 
 template <typename Trait>

@@ -31,14 +31,28 @@ class BaseArray {
   const T* Items() const { return items_; }
 
   // Adds at the end; the new element's index.
-  int32_t Append(const T& value);
+  int32_t Append(const T& value) {
+    if constexpr (Trait::kPlain) {
+      if (count_ < capacity_) {
+        items_[count_] = value;
+        return count_++;
+      }
+    }
+    return AppendSlow(value);
+  }
   // Inserts before index (count appends); count - 1 afterwards.
   int32_t InsertAt(const T& value, int32_t index);
   // The last element takes the freed place; the new count.
   int32_t RemoveUnordered(int32_t index);
   // The tail moves down by one; the new count.
   int32_t RemoveOrdered(int32_t index);
-  Out Get(int32_t index) const;
+  Out Get(int32_t index) const {
+    // One unsigned compare covers negative indexes too.
+    if (static_cast<uint32_t>(index) < static_cast<uint32_t>(count_)) {
+      return Trait::Read(items_[index]);
+    }
+    return OutOfRange();
+  }
   void Overwrite(int32_t index, const T& value);
   int32_t SwapStorage(BaseArray& other);
   int32_t CopyFrom(const BaseArray& other);
@@ -51,6 +65,9 @@ class BaseArray {
 
  protected:
   bool ValidIndex(int32_t index) const;
+  int32_t AppendSlow(const T& value);
+  // Reports the bad index; the kind's default.
+  static Out OutOfRange();
   void GrowForOne();
   void Reallocate(int32_t places);
   void DropAll();

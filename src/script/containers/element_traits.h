@@ -39,44 +39,36 @@ struct WeakInstancePtr {
 //   Hash(key)                      map keys only.
 // owner is the module whose pooled texts a string element may share; other
 // modules' texts are copied, so an unloaded module leaves no element dangling.
-struct IntTrait {
-  using Type = int32_t;
-  using Out = int32_t;
-  static void Construct(Type& slot, Type value, ScriptModule*) { slot = value; }
-  static void Assign(Type& slot, Type value, ScriptModule*) { slot = value; }
-  static void Drop(Type&) {}
-  static Out Read(Type slot) { return slot; }
-  static Out Default() { return 0; }
-  static bool Equal(Type a, Type b) { return a == b; }
-  static bool Less(Type a, Type b) { return a < b; }
-  static uint32_t Hash(Type key) { return static_cast<uint32_t>(key); }
-  static constexpr bool kPlain = true;
-};
 
-// NaN sorts after every number and equals nothing, not even itself.
-struct FloatTrait {
-  using Type = float;
-  using Out = float;
-  static void Construct(Type& slot, Type value, ScriptModule*) { slot = value; }
-  static void Assign(Type& slot, Type value, ScriptModule*) { slot = value; }
-  static void Drop(Type&) {}
-  static Out Read(Type slot) { return slot; }
-  static Out Default() { return 0.0f; }
-  static bool Equal(Type a, Type b) { return a == b; }
-  static bool Less(Type a, Type b) { return a != a ? false : (b != b ? true : a < b); }
-  static constexpr bool kPlain = true;
-};
-
-struct VectorTrait {
-  using Type = Vector3;
-  using Out = Vector3;
+// Kinds copied as plain bytes that own nothing.
+template <typename T>
+struct PlainTrait {
+  using Type = T;
+  using Out = T;
   static void Construct(Type& slot, const Type& value, ScriptModule*) { slot = value; }
   static void Assign(Type& slot, const Type& value, ScriptModule*) { slot = value; }
   static void Drop(Type&) {}
   static Out Read(const Type& slot) { return slot; }
+  static constexpr bool kPlain = true;
+};
+
+struct IntTrait : PlainTrait<int32_t> {
+  static Out Default() { return 0; }
+  static bool Equal(Type a, Type b) { return a == b; }
+  static bool Less(Type a, Type b) { return a < b; }
+  static uint32_t Hash(Type key) { return static_cast<uint32_t>(key); }
+};
+
+// NaN sorts after every number and equals nothing, not even itself.
+struct FloatTrait : PlainTrait<float> {
+  static Out Default() { return 0.0f; }
+  static bool Equal(Type a, Type b) { return a == b; }
+  static bool Less(Type a, Type b) { return a != a ? false : (b != b ? true : a < b); }
+};
+
+struct VectorTrait : PlainTrait<Vector3> {
   static Out Default() { return Vector3(); }
   static bool Equal(const Type& a, const Type& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-  static constexpr bool kPlain = true;
 };
 
 // A script string: the element holds its text by the script string
@@ -100,20 +92,15 @@ struct StringTrait {
 // Plain pointers compared and hashed by address; the container holds no
 // reference.
 template <typename T>
-struct PointerTrait {
+struct PointerTrait : PlainTrait<T*> {
   using Type = T*;
   using Out = T*;
-  static void Construct(Type& slot, Type value, ScriptModule*) { slot = value; }
-  static void Assign(Type& slot, Type value, ScriptModule*) { slot = value; }
-  static void Drop(Type&) {}
-  static Out Read(Type slot) { return slot; }
   static Out Default() { return nullptr; }
   static bool Equal(Type a, Type b) { return a == b; }
   static bool Less(Type a, Type b) {
     return reinterpret_cast<uintptr_t>(a) < reinterpret_cast<uintptr_t>(b);
   }
   static uint32_t Hash(Type key) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(key)); }
-  static constexpr bool kPlain = true;
 };
 using InstanceTrait = PointerTrait<Instance>;
 using TypenameTrait = PointerTrait<VarType>;

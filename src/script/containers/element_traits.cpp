@@ -59,10 +59,6 @@ StringTrait::Out StringTrait::Default() {
   return Context().EmptyString();
 }
 
-bool StringTrait::Equal(Type a, Type b) {
-  return a == b || std::strcmp(a, b) == 0;
-}
-
 bool StringTrait::Less(Type a, Type b) {
   return a != b && std::strcmp(a, b) < 0;
 }

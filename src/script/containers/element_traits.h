@@ -5,6 +5,7 @@
 // single pointer whose ownership travels with it.
 
 #include <cstdint>
+#include <cstring>
 
 #include "core/math/vector3.h"
 
@@ -82,7 +83,7 @@ struct StringTrait {
   static void Drop(Type& slot);
   static Out Read(Type slot) { return slot; }
   static Out Default();
-  static bool Equal(Type a, Type b);
+  static bool Equal(Type a, Type b) { return a == b || std::strcmp(a, b) == 0; }
   // Byte order, bytes unsigned: upper case before lower case.
   static bool Less(Type a, Type b);
   static uint32_t Hash(Type key);

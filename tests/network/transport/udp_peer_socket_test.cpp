@@ -180,8 +180,10 @@ TEST_P(UdpPeerExchangeTest, TenThousandGuaranteedMessagesArriveInOrder) {
 
   RecordingTap taps[2];
   const std::string name = channel_test::CurrentTestName() + (loss > 0 ? "_lossy" : "_clean");
-  taps[0].CaptureAs(name + "_a", senderAddress);
-  taps[1].CaptureAs(name + "_b", receiverAddress);
+  // These peers resend after 20 ms, so their captures go to a folder checked
+  // with that time-out's shorter acknowledgement delay.
+  taps[0].CaptureAs(name + "_a", senderAddress, "udp_peer");
+  taps[1].CaptureAs(name + "_b", receiverAddress, "udp_peer");
   sender->SetTap(&taps[0]);
   receiver->SetTap(&taps[1]);
 
@@ -213,7 +215,7 @@ TEST_P(UdpPeerExchangeTest, TenThousandGuaranteedMessagesArriveInOrder) {
   sender->SetTap(nullptr);
   receiver->SetTap(nullptr);
   if (const char* folder = std::getenv("VORN_CAPTURE_DIR")) {
-    CheckWithTshark(std::filesystem::path(folder) / "channel" / (name + "_b.pcap"));
+    CheckWithTshark(std::filesystem::path(folder) / "udp_peer" / (name + "_b.pcap"));
   }
 }
 

@@ -38,31 +38,8 @@ ScriptModule::ScriptModule(const char* name, ScriptModule* parent,
   }
 }
 
-namespace {
-
-// A derived class's table may hold its base's record at the same position;
-// that record belongs to the base.
-bool InheritedRecord(const VarType& type, size_t index, const FunctionRecord* function) {
-  for (const VarType* base = type.Base(); base != nullptr; base = base->Base()) {
-    if (index < base->Functions().size() && base->Functions()[index] == function) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 ScriptModule::~ScriptModule() {
-  for (FunctionRecord* function : functions_) delete function;
-  functions_.clear();
-  // Derived classes come after their bases, so each one still sees its
-  // bases' tables.
-  for (auto type = types_.rbegin(); type != types_.rend(); ++type) {
-    const std::vector<FunctionRecord*>& functions = (*type)->Functions();
-    for (size_t n = 0; n < functions.size(); ++n) {
-      if (!InheritedRecord(**type, n, functions[n])) delete functions[n];
-    }
-  }
-  for (auto type = types_.rbegin(); type != types_.rend(); ++type) delete *type;
+  ScriptModule::Unload();
 }
 
 void ScriptModule::AddType(VarType* type) {
@@ -125,15 +102,87 @@ Variable* ScriptModule::NewVariable(VarType* type, uint32_t flags, uint16_t coun
   return variable;
 }
 
-void ScriptModule::CleanupModule() {
-  for (FunctionRecord* function : functions_) {
-    for (Variable* local : function->locals) {
-      if ((local->flags & kVarConst) == 0) VarType::ReleaseValue(*local, nullptr);
-    }
-    for (Variable* value : function->defaults) VarType::ReleaseValue(*value, nullptr);
-    if (function->result != nullptr) VarType::ReleaseValue(*function->result, nullptr);
+namespace {
+
+// A derived class's table may hold its base's record at the same position;
+// that record belongs to the base.
+bool InheritedRecord(const VarType& type, size_t index, const FunctionRecord* function) {
+  for (const VarType* base = type.Base(); base != nullptr; base = base->Base()) {
+    if (index < base->Functions().size() && base->Functions()[index] == function) return true;
   }
-  for (Variable* global : globals_) VarType::ReleaseValue(*global, nullptr);
+  return false;
+}
+
+void ReleaseFunctionValues(FunctionRecord& function) {
+  for (Variable* local : function.locals) {
+    if ((local->flags & kVarConst) == 0) VarType::ReleaseValue(*local, nullptr);
+  }
+  for (Variable* value : function.defaults) VarType::ReleaseValue(*value, nullptr);
+  if (function.result != nullptr) VarType::ReleaseValue(*function.result, nullptr);
+}
+
+// An owning global gives its instance back; any other releases its value.
+void ReleaseGlobal(Variable& global) {
+  if ((global.flags & 0x214) != kVarAutoptr || global.Kind() != kKindClass ||
+      global.IsStaticArray()) {
+    VarType::ReleaseValue(global, nullptr);
+    return;
+  }
+  void* value = global.value.p;
+  if (value == nullptr) return;
+  Instance* target = nullptr;
+  global.value.p = nullptr;
+  if (VarType::IsStrongClassRef(global)) {
+    auto* tracker = static_cast<WeakPtrTracker*>(value);
+    target = dynamic_cast<Instance*>(tracker->Target());
+    tracker->Release();
+  } else {
+    target = static_cast<Instance*>(value);
+  }
+  if (target != nullptr) target->Release();
+}
+
+}  // namespace
+
+void ScriptModule::ReleaseValues() {
+  for (FunctionRecord* function : functions_) ReleaseFunctionValues(*function);
+  for (Variable* global : globals_) ReleaseGlobal(*global);
+}
+
+void ScriptModule::Unload() {
+  debugInfo_ = nullptr;
+  for (Variable* global : globals_) ReleaseGlobal(*global);
+  for (FunctionRecord* function : functions_) {
+    ReleaseFunctionValues(*function);
+    delete function;
+  }
+  functions_.clear();
+  // Derived classes come after their bases, so each one still sees its
+  // bases' tables until every table is done.
+  for (auto type = types_.rbegin(); type != types_.rend(); ++type) {
+    if ((*type)->Kind() == kKindClass && context_ != nullptr) {
+      context_->FreePooledInstancesOf(static_cast<Class&>(**type));
+    }
+    const std::vector<FunctionRecord*>& functions = (*type)->Functions();
+    for (size_t n = 0; n < functions.size(); ++n) {
+      if (InheritedRecord(**type, n, functions[n])) continue;
+      ReleaseFunctionValues(*functions[n]);
+      delete functions[n];
+    }
+  }
+  for (auto type = types_.rbegin(); type != types_.rend(); ++type) delete *type;
+  types_.clear();
+  // The records live in the pool; nothing reads them after the unload.
+  globals_.clear();
+  typeConstants_.clear();
+  functionMap_.clear();
+  globalMap_.clear();
+  typeMap_.clear();
+  constantSlots_.clear();
+  constantsUsed_ = 0;
+  constantsDeleted_ = 0;
+  operands_.Clear();
+  callSites_.clear();
 }
 
 void ScriptModule::ReleaseRef() {
@@ -143,8 +192,7 @@ void ScriptModule::ReleaseRef() {
   {
     platform::ScopedLock guard(context->Lock());
     context->DropThreadsOf(*this);
-    CleanupModule();
-    context->FreePooledInstances(*this);
+    Unload();
     context->UnregisterModule(*this);
   }
   if (parent_ != nullptr) {
@@ -187,6 +235,17 @@ ScriptContext::ScriptContext(std::unique_ptr<IStaticBuffer> pool)
   NewThread(true, *this);
   // The main thread must not keep the context alive.
   count_.fetch_sub(1, std::memory_order_acq_rel);
+}
+
+void ScriptContext::Unload() {
+  Cleanup();
+}
+
+void ScriptContext::ForgetBuiltinTypes() {
+  typeInt_ = typeFloat_ = typeString_ = typeVoid_ = typeVector_ = nullptr;
+  typeFunc_ = typeBool_ = typeTypename_ = nullptr;
+  typeClass_ = nullptr;
+  typeArray_ = typeSet_ = typeMap_ = nullptr;
 }
 
 ScriptContext::~ScriptContext() {
@@ -296,10 +355,19 @@ void ScriptContext::Cleanup() {
     if (reg != nullptr) VarType::ReleaseValue(*reg, nullptr);
   }
   FreeAllThreads();
-  if (this_ != nullptr) this_->type = typeVoid_->TypeWord();
-  if (super_ != nullptr) super_->type = typeVoid_->TypeWord();
-  CleanupModule();
-  FreePooledInstances(*this);
+  if (typeVoid_ != nullptr) {
+    if (this_ != nullptr) this_->type = typeVoid_->TypeWord();
+    if (super_ != nullptr) super_->type = typeVoid_->TypeWord();
+  }
+  if (modules_.size() <= 1) {
+    // The last module: the root part unloads, built-in types included.
+    ScriptModule::Unload();
+    ForgetBuiltinTypes();
+  } else {
+    // Child modules still read the built-in types.
+    ReleaseValues();
+    FreePooledInstances(*this);
+  }
   for (int sizeClass = 0; sizeClass < kStringClasses; ++sizeClass) {
     while (freeHeads_[sizeClass] != nullptr) {
       char* block = freeHeads_[sizeClass];

@@ -83,8 +83,14 @@ class ScriptModule : public Instance {
   Variable* NewVariable(VarType* type, uint32_t flags, uint16_t count, bool makeStorage,
                         const char* name);
 
-  // Frees what the module's functions and globals own.
-  void CleanupModule();
+  // Releases what the module's global functions and globals hold; owning
+  // globals give their instances back.
+  void ReleaseValues();
+  // Frees everything the module declared, in order: debug information,
+  // global values, global functions, then per class from the last (pooled
+  // instances, method records its bases do not share), and clears every
+  // table and index. The destructor runs it.
+  virtual void Unload();
 
   // The tables instructions index.
   OperandTable& Operands() { return operands_; }
@@ -244,7 +250,10 @@ class ScriptContext : public ScriptModule {
   static void SetCurrentContext(ScriptContext* context);
 
   ScriptModule* CreateModule(const char* name, ScriptModule* parent, uint32_t poolSize);
+  // Ends threads and releases values; once no other module is left it
+  // also unloads the root module part.
   virtual void Cleanup();
+  void Unload() override;
   virtual void RegisterBuiltinTypes();
 
   // Script memory, counted per context.
@@ -346,6 +355,7 @@ class ScriptContext : public ScriptModule {
   // Module bookkeeping used by module destruction.
   void UnregisterModule(ScriptModule& module);
   void FreePooledInstances(ScriptModule& module);
+  void FreePooledInstancesOf(Class& cls);
   // Returns the suspended threads of a dying module to the free list
   // without running them (the module's count is already gone).
   void DropThreadsOf(ScriptModule& module);
@@ -479,6 +489,7 @@ class ScriptContext : public ScriptModule {
   void RunFunctionRecord(ScriptThread& thread, FunctionRecord& function, Instance* instance,
                          void* const* argumentAddresses, const Variable* const* argumentRecords);
   void RegisterModule(ScriptModule& module);
+  void ForgetBuiltinTypes();
   void CreateRegisters();
   void CreateConstants();
   Instance* ResetPooledInstance(Class& cls, void* memory);

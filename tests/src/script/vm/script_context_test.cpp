@@ -58,6 +58,41 @@ TEST_F(ContextFixture, LastInstanceOfUnreferencedModuleDestroysModuleAndParent) 
   EXPECT_EQ(context.RefCount(), 1);
 }
 
+TEST_F(ContextFixture, UnloadGivesBackOwnedInstancesPooledInstancesAndMethodValues) {
+  Class* held = context.RootClass()->CreateDerivedClass(context, "Held", 0);
+  Instance* owned = context.CreateClassInstance(*held, false);
+  Instance* referenced = context.CreateClassInstance(*held, false);
+  ScriptModule* module = context.CreateModule("Owner", nullptr, 4096);
+  Variable* owner = module->NewVariable(held, kVarAutoptr, 1, true, "owner");
+  Variable* plain = module->NewVariable(held, 0, 1, true, "plain");
+  owner->value.p = owned;
+  plain->value.p = referenced;
+  module->AddModuleGlobal(owner);
+  module->AddModuleGlobal(plain);
+
+  // A pooled instance and a method whose parameter holds a heap text: the
+  // leak checker sees either left behind.
+  auto* local = new Class(module->Pool().Intern("Local"), module, module->NextTypeIndex(),
+                          context.RootClass(), 16);
+  module->AddType(local);
+  local->SetPoolLimit(2);
+  Member(*local, context.StringType(), 0, 1, "name");
+  context.CreateClassInstance(*local, false)->Release();
+  ASSERT_EQ(local->PooledCount(), 1u);
+  auto* method = new FunctionRecord();
+  method->name = module->Pool().Intern("Named");
+  method->module = module;
+  method->paramCount = 1;
+  method->locals.push_back(module->NewVariable(context.StringType(), kVarLocal, 1, true, "s"));
+  context.SetString("a heap text", nullptr, &method->locals[0]->value.text, true);
+  local->AddFunction(method);
+
+  module->ReleaseRef();
+  EXPECT_FALSE(context.IsLiveInstance(owned)) << "the owning global released its instance";
+  EXPECT_TRUE(context.IsLiveInstance(referenced));
+  referenced->Release();
+}
+
 TEST_F(ContextFixture, DyingModuleDropsItsWatchesAndDeclarationsAreStorageless) {
   ScriptModule* module = context.CreateModule("Watched", nullptr, 4096);
   Variable* inModule = module->NewVariable(context.IntType(), 0, 1, true, "w");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "core/diagnostics.h"
 #include "core/memory/global_allocator.h"
@@ -150,7 +151,7 @@ void ScriptModule::ReleaseValues() {
 }
 
 void ScriptModule::Unload() {
-  debugInfo_ = nullptr;
+  debugInfo_.reset();
   for (Variable* global : globals_) ReleaseGlobal(*global);
   for (FunctionRecord* function : functions_) {
     ReleaseFunctionValues(*function);
@@ -440,20 +441,51 @@ Variable* ScriptContext::AddGlobalVariable(const char* name, VarType* type, uint
   return DeclareGlobalConstant(name, type, flags | kVarConst);
 }
 
-void ScriptContext::AddWatch(const Variable& variable, uint32_t mode) {
-  const std::pair<const Variable*, uint32_t> entry{&variable, mode};
-  const auto at = std::lower_bound(watches_.begin(), watches_.end(), entry,
-                                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  if (at != watches_.end() && at->first == &variable) {
+namespace {
+
+// Lists of (address, mode) pairs kept sorted by address.
+template <typename List, typename Key>
+auto LowerEntry(List& list, Key key) {
+  return std::lower_bound(list.begin(), list.end(), key, [](const auto& entry, Key value) {
+    return std::less<Key>()(entry.first, value);
+  });
+}
+
+template <typename List, typename Key>
+void SetEntry(List& list, Key key, uint32_t mode) {
+  const auto at = LowerEntry(list, key);
+  if (at != list.end() && at->first == key) {
     at->second = mode;
   } else {
-    watches_.insert(at, entry);
+    list.insert(at, {key, mode});
   }
+}
+
+}  // namespace
+
+void ScriptContext::AddWatch(const Variable& variable, uint32_t mode) {
+  SetEntry(watches_, static_cast<const Variable*>(&variable), mode);
 }
 
 bool ScriptContext::IsWatched(const Variable* variable) const {
   return std::any_of(watches_.begin(), watches_.end(),
                      [&](const auto& watch) { return watch.first == variable; });
+}
+
+void ScriptContext::SetBreakAddress(const void* address, uint32_t mode) {
+  SetEntry(breakAddresses_, address, mode);
+}
+
+bool ScriptContext::RemoveBreakAddress(const void* address) {
+  const auto at = LowerEntry(breakAddresses_, address);
+  if (at == breakAddresses_.end() || at->first != address) return false;
+  breakAddresses_.erase(at);
+  return true;
+}
+
+uint32_t ScriptContext::BreakAddressMode(const void* address) const {
+  const auto at = LowerEntry(breakAddresses_, address);
+  return at != breakAddresses_.end() && at->first == address ? at->second : 0;
 }
 
 void ScriptContext::RegisterBuiltinTypes() {

@@ -97,9 +97,9 @@ class ScriptModule : public Instance {
   std::vector<CallSiteRecord>& CallSites() { return callSites_; }
   // Index of the new call site, -1 once the module has 8,192.
   int32_t AddCallSite(const CallSiteRecord& site);
-  // Line tables of the module; null when compiled without them.
-  const ScriptDebugInfo* DebugInfo() const { return debugInfo_; }
-  void SetDebugInfo(const ScriptDebugInfo* info) { debugInfo_ = info; }
+  // Line tables of the module, owned by it; null when compiled without them.
+  const ScriptDebugInfo* DebugInfo() const { return debugInfo_.get(); }
+  void SetDebugInfo(std::unique_ptr<ScriptDebugInfo> info) { debugInfo_ = std::move(info); }
 
   // Registry of declarations made from native code and by the compiler.
   // A type of this module only (no parent).
@@ -221,7 +221,7 @@ class ScriptModule : public Instance {
   NameIndexMap typeMap_;
   OperandTable operands_;
   std::vector<CallSiteRecord> callSites_;
-  const ScriptDebugInfo* debugInfo_ = nullptr;
+  std::unique_ptr<ScriptDebugInfo> debugInfo_;
   std::vector<Variable*> typeConstants_;
   struct ConstantSlot {
     uint32_t state = 0;  // 0 empty, 1 used, 2 deleted
@@ -236,7 +236,15 @@ class ScriptModule : public Instance {
 
 struct Interpreter;
 
-class ScriptContext : public ScriptModule {
+// Decides which variables serialization writes, and as references of which
+// mode.
+class SerializeHandler {
+ public:
+  virtual ~SerializeHandler() = default;
+  virtual bool SerializeFilter(const Variable& variable, uint32_t& mode) = 0;
+};
+
+class ScriptContext : public ScriptModule, public SerializeHandler {
  public:
   static constexpr int kRegisterCount = 16;
   static constexpr int kStringClasses = 16;
@@ -284,6 +292,9 @@ class ScriptContext : public ScriptModule {
   // Instances.
   Instance* AllocateInstance(Class& cls);
   Instance* CreateClassInstance(Class& cls, bool runConstructors);
+  // A new instance whose nearest constructor gets args as its parameters;
+  // the constructors of the chain then run, base first.
+  Instance* NewInstanceVarArgs(Class& cls, ScriptArgs args);
   void AttachInstance(Instance& instance, Class& cls);
   void DetachInstance(Instance& instance);
   void DeleteInstance(Instance* instance, bool allowPooling);
@@ -302,9 +313,10 @@ class ScriptContext : public ScriptModule {
     runnerUser_ = user;
   }
 
-  // Whether a member is serialized, and as references of which mode; the
-  // default writes every member by value.
-  virtual bool SerializeFilter(const Variable& variable, uint32_t& mode);
+  // Whether a member is serialized, and as references of which mode: the
+  // delegate's answer when one is set, else every member by value.
+  bool SerializeFilter(const Variable& variable, uint32_t& mode) override;
+  void SetSerializeDelegate(SerializeHandler* delegate) { serializeDelegate_ = delegate; }
   void SerializeMembers(Instance& instance, SerializeOutputAdapter& out);
   // False, writing nothing past a member's storage, on a member the class
   // lacks, an element count above the member's, or a short stream.
@@ -372,6 +384,23 @@ class ScriptContext : public ScriptModule {
   bool ErrorsSilenced() const { return errorsSilenced_ != 0; }
   void SetErrorHandler(ScriptErrorHandler* handler) { errorHandler_ = handler; }
   void SetDebuggerLink(ScriptDebuggerLink* link) { debuggerLink_ = link; }
+  ScriptDebuggerLink* DebuggerLink() const { return debuggerLink_; }
+  // The host the debugger link reports; empty by default.
+  const std::string& DebuggerHost() const { return debuggerHost_; }
+  void SetDebuggerHost(std::string host) { debuggerHost_ = std::move(host); }
+
+  // Instruction addresses the debugger link marks (mode 0x4000 breakpoint,
+  // 0x8000 run to line), kept sorted by address; the interpreter does not
+  // read them.
+  using BreakAddress = std::pair<const void*, uint32_t>;
+  // Enters address with mode; an existing entry takes the new mode.
+  void SetBreakAddress(const void* address, uint32_t mode);
+  // False when the address had no entry.
+  bool RemoveBreakAddress(const void* address);
+  // The entry's mode, 0 without one.
+  uint32_t BreakAddressMode(const void* address) const;
+  void ClearBreakAddresses() { breakAddresses_.clear(); }
+  const std::vector<BreakAddress>& BreakAddresses() const { return breakAddresses_; }
   // Receives the fatal report (caption, text); the default writes the crash
   // log and reports the error.
   using FatalReporter = void (*)(const char* caption, const char* text);
@@ -549,6 +578,9 @@ class ScriptContext : public ScriptModule {
   std::string lastError_;
   ScriptErrorHandler* errorHandler_ = nullptr;
   ScriptDebuggerLink* debuggerLink_ = nullptr;
+  std::string debuggerHost_;
+  SerializeHandler* serializeDelegate_ = nullptr;
+  std::vector<BreakAddress> breakAddresses_;
   FatalReporter fatalReporter_ = nullptr;
   NativeCallHook nativeCall_ = nullptr;
   const uint16_t* nativeOperands_ = nullptr;

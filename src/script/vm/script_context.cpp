@@ -164,6 +164,10 @@ void ScriptModule::Unload() {
     if ((*type)->Kind() == kKindClass && context_ != nullptr) {
       context_->FreePooledInstancesOf(static_cast<Class&>(**type));
     }
+    // Member records live in the pool; only their attribute lists own heap.
+    for (MemberVariable* member : (*type)->Members()) {
+      if (member != nullptr) std::vector<Attribute>().swap(member->attributes);
+    }
     const std::vector<FunctionRecord*>& functions = (*type)->Functions();
     for (size_t n = 0; n < functions.size(); ++n) {
       if (InheritedRecord(**type, n, functions[n])) continue;

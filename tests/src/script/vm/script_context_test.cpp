@@ -73,13 +73,13 @@ TEST_F(ContextFixture, UnloadGivesBackOwnedInstancesPooledInstancesAndMethodValu
   module->AddModuleGlobal(owner);
   module->AddModuleGlobal(plain);
 
-  // A pooled instance and a method whose parameter holds a heap text: the
-  // leak checker sees either left behind.
+  // A pooled instance, a member's attribute list and a method whose
+  // parameter holds a heap text: the leak checker sees any left behind.
   auto* local = new Class(module->Pool().Intern("Local"), module, module->NextTypeIndex(),
                           context.RootClass(), 16);
   module->AddType(local);
   local->SetPoolLimit(2);
-  Member(*local, context.StringType(), 0, 1, "name");
+  Member(*local, context.StringType(), 0, 1, "name")->attributes.push_back({"tag", nullptr});
   context.CreateClassInstance(*local, false)->Release();
   ASSERT_EQ(local->PooledCount(), 1u);
   auto* method = new FunctionRecord();

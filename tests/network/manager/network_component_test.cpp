@@ -354,6 +354,11 @@ TEST_F(NetworkComponentTest, DamagedPacketsAreDroppedBeforeAndAfterTheSwitch) {
   DeliverToServer();
   EXPECT_TRUE(recorded.Contains(Slot::LstF, "CRC packet mismatch of client 'Survivor' and server"));
   EXPECT_EQ(Drops(network_drop_reason::kCrcMismatch), 1u);
+  ASSERT_EQ(server.SendMsg(kClientId, *message, 15, 0), 0);
+  server.outbox[0].packet[2] ^= 0x80;
+  DeliverToClient();
+  EXPECT_TRUE(recorded.Contains(Slot::LstF, "CRC packet mismatch of client and server"));
+  EXPECT_TRUE(client.received.empty());
 
   CompleteExchange();
   clock.Advance(EncryptionDataQueue::kPreviousFormGraceUs);
@@ -424,6 +429,17 @@ TEST_F(NetworkComponentTest, TrafficCountersMatchWhatWasSent) {
   EXPECT_EQ(server.PlayerTraffic()[0].bytesReceived, static_cast<int32_t>(bytes));
   ASSERT_EQ(server.TypeTraffic().size(), 1u);
   EXPECT_EQ(server.TypeTraffic()[0].received, 3);
+}
+
+TEST_F(NetworkComponentTest, OnlyTheClientFillsRecordsWithDefaults) {
+  const NetworkMessageRef message = Chat("kept");
+  auto& record = static_cast<NetworkChatRecord&>(*message);
+  server.FillDefaults(record, 15);
+  EXPECT_STREQ(record.text.CStr(), "kept");
+  EXPECT_EQ(record.channel, 3);
+  client.FillDefaults(record, 15);
+  EXPECT_STREQ(record.text.CStr(), "");
+  EXPECT_EQ(record.channel, 0);
 }
 
 TEST_F(NetworkComponentTest, IdentityLookupsTakeTheFirstExactMatch) {

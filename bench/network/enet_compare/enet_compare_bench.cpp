@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "network/transport/datagram.h"
+#include "network/transport/forwarding_socket.h"
 #include "network/transport/impaired_socket.h"
 #include "network/transport/net_channel_basic.h"
 #include "network/transport/net_clock.h"
@@ -82,23 +83,10 @@ struct Deliveries {
 
 // A socket that ignores the wake-up a queued message gives, to measure the
 // listener without it.
-class NoWakeSocket final : public DatagramSocket {
+class NoWakeSocket final : public ForwardingSocket {
  public:
-  explicit NoWakeSocket(std::unique_ptr<DatagramSocket> inner) : inner_(std::move(inner)) {}
-  SocketStatus Open() override { return inner_->Open(); }
-  SocketStatus Bind(const NetAddress& address) override { return inner_->Bind(address); }
-  SocketStatus SendTo(const uint8_t* data, size_t size, const NetAddress& to) override {
-    return inner_->SendTo(data, size, to);
-  }
-  SocketStatus ReceiveFrom(uint8_t* buffer, size_t capacity, uint64_t wait,
-                           ReceivedDatagram& out) override {
-    return inner_->ReceiveFrom(buffer, capacity, wait, out);
-  }
-  NetAddress LocalAddress() const override { return inner_->LocalAddress(); }
-  void Close() override { inner_->Close(); }
-
- private:
-  std::unique_ptr<DatagramSocket> inner_;
+  using ForwardingSocket::ForwardingSocket;
+  void Wake() override {}
 };
 
 struct PeerOptions {

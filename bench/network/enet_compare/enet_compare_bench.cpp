@@ -275,6 +275,64 @@ void BM_Ours_IdleWakeupsPerSecond(benchmark::State& state) {
   }
 }
 
+// One server peer sending to `clients` peers, one channel each, as a server
+// fans its updates out to its players.
+void BM_Ours_ServerFanOut(benchmark::State& state) {
+  constexpr uint64_t kChannelWindow = 32;
+  const auto clients = static_cast<size_t>(state.range(0));
+  for (auto _ : state) {
+    ApplyTunables(true);
+    {
+      const Ref<NetPeerUDP> server = StartPeer(PeerOptions{}, 1);
+      std::vector<Ref<NetPeerUDP>> peers;
+      std::vector<Ref<NetChannelBasic>> outs;
+      std::vector<Ref<NetChannelBasic>> ins;
+      std::vector<std::unique_ptr<Deliveries>> received;
+      std::vector<std::unique_ptr<TimedContext>> contexts;
+      for (size_t n = 0; n < clients; ++n) {
+        peers.push_back(StartPeer(PeerOptions{}, static_cast<uint32_t>(n + 2)));
+        received.push_back(std::make_unique<Deliveries>());
+        contexts.push_back(
+            std::make_unique<TimedContext>(TimedContext{received.back().get(), false}));
+        ins.push_back(Ref<NetChannelBasic>(new NetChannelBasic(false)));
+        ins.back()->SetReceiveHandler(&OnDelivered, contexts.back().get());
+        ins.back()->Open(peers.back().Get(), NetAddress::Loopback(server->GetPort()));
+        outs.push_back(Ref<NetChannelBasic>(new NetChannelBasic(false)));
+        outs.back()->Open(server.Get(), NetAddress::Loopback(peers.back()->GetPort()));
+      }
+      std::vector<uint64_t> sent(clients, 0);
+      const double cpuStart = ProcessCpuSeconds();
+      const auto start = Clock::now();
+      const auto end = start + std::chrono::seconds(5);
+      while (Clock::now() < end) {
+        bool any = false;
+        for (size_t n = 0; n < clients; ++n) {
+          if (sent[n] - received[n]->count.load(std::memory_order_acquire) >= kChannelWindow) {
+            continue;
+          }
+          const Ref<NetMessage> message =
+              GlobalNetMessagePool().newMessage(kMessageSize, outs[n].Get());
+          uint8_t body[kMessageSize] = {};
+          message->setData(body, sizeof body);
+          message->SetFlags(0, net_flags::kGuaranteed);
+          if (outs[n]->Enqueue(*message, false)) ++sent[n];
+          any = true;
+        }
+        if (!any) std::this_thread::yield();
+      }
+      const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      uint64_t delivered = 0;
+      for (const auto& deliveries : received) delivered += deliveries->count.load();
+      ReportRate(state, delivered, seconds, ProcessCpuSeconds() - cpuStart);
+      for (auto& channel : outs) channel->Close();
+      for (auto& channel : ins) channel->Close();
+      for (auto& peer : peers) peer->Close();
+      server->Close();
+    }
+    ApplyTunables(false);
+  }
+}
+
 // ----- ENet -----
 
 struct EnetPair {
@@ -476,4 +534,10 @@ BENCHMARK(BM_Ours_Latency100PerSecondLoss5)->Iterations(1)->UseRealTime()->Unit(
 BENCHMARK(BM_Enet_Latency100PerSecondLoss5)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_Ours_QueueToDelivery_Wake)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_Ours_QueueToDelivery_NoWake)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_Ours_ServerFanOut)
+    ->Arg(64)
+    ->Arg(256)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 BENCHMARK(BM_Ours_IdleWakeupsPerSecond)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);

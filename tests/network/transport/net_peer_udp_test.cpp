@@ -207,4 +207,19 @@ TEST(NetPeerUdpPassTest, ClosedPeerRefusesChannelsAndSends) {
   EXPECT_FALSE(sim.Peer().GetDefaultChannel());
 }
 
+TEST(NetPeerUdpPassTest, PeerWithoutASocketStartsNoListenerAndSendsNothing) {
+  ManualNetClock clock(1000000);
+  NetPeerUdpSettings settings;
+  settings.clock = &clock;
+  const Ref<NetPeerUDP> peer(new NetPeerUDP(nullptr, 2302, nullptr, {}, settings));
+  EXPECT_FALSE(peer->IsListening());
+  EXPECT_FALSE(peer->RunListenerPass(clock.NowMicroseconds()));
+  const Ref<NetChannelBasic> channel(new NetChannelBasic(false, clock));
+  // It takes no channels and sends nothing.
+  ASSERT_EQ(channel->Open(peer.Get(), NetAddress{0x0A000006, 7000}), channel_open::kRefused);
+  const Ref<NetMessage> message = GlobalNetMessagePool().newMessage(4, nullptr);
+  EXPECT_EQ(peer->SendDatagram(*message, NetAddress{0x0A000006, 7000}), NetPeer::kSendFailed);
+  peer->Close();
+}
+
 }  // namespace

@@ -256,14 +256,14 @@ void SendSealedTo(uint16_t port, uint16_t flags) {
 // What a handler on the listener does: tells that it runs, waits until the
 // peer is being closed, then takes a lock that the closing thread took.
 struct BlockedHandler {
-  NetPeerUDP* peer = nullptr;
+  std::atomic<NetPeerUDP*> peer{nullptr};
   std::function<void()> takeLock;
   Latch entered;
 
   static uint32_t Run(NetMessage&, uint32_t state, void* context) {
     auto& self = *static_cast<BlockedHandler*>(context);
     self.entered.Open();
-    SpinUntil([&] { return self.peer->IsStopping(); });
+    SpinUntil([&] { return self.peer.load()->IsStopping(); });
     self.takeLock();
     return state;
   }
@@ -313,7 +313,7 @@ TEST(UdpPeerCloseTest, ShutdownJoinsTheListenerWithoutHoldingThePoolLock) {
   SendSealedTo(clientPeer->GetPort(), net_flags::kSetUp);
   handler.entered.Wait();
   ShutdownSessionTransport();
-  EXPECT_FALSE(handler.peer->IsListening());
+  EXPECT_FALSE(handler.peer.load()->IsListening());
 
   SetSessionPeerHandlers({});
   SetSessionTransportOptions(TransportOptions{});

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zrn {
 namespace {
 
@@ -93,15 +97,46 @@ Matrix44 Matrix34To44(const Matrix4& transform) {
   return out;
 }
 
+// Row r of a * b is the sum of b's rows weighted by a's row r; four lanes
+// at a time where the processor has them.
 Matrix44 Matrix44Multiply(const Matrix44& a, const Matrix44& b) {
   Matrix44 out;
+#if defined(__SSE2__)
+  const __m128 b0 = _mm_loadu_ps(b.m), b1 = _mm_loadu_ps(b.m + 4), b2 = _mm_loadu_ps(b.m + 8),
+               b3 = _mm_loadu_ps(b.m + 12);
   for (int row = 0; row < 4; ++row) {
-    const float a0 = a(row, 0), a1 = a(row, 1), a2 = a(row, 2), a3 = a(row, 3);
-    for (int column = 0; column < 4; ++column)
-      out(row, column) = a0 * b(0, column) + a1 * b(1, column) + a2 * b(2, column) +
-                         a3 * b(3, column);
+    const float* const r = a.m + row * 4;
+    const __m128 sum =
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(r[0]), b0), _mm_mul_ps(_mm_set1_ps(r[1]), b1)),
+                   _mm_add_ps(_mm_mul_ps(_mm_set1_ps(r[2]), b2), _mm_mul_ps(_mm_set1_ps(r[3]), b3)));
+    _mm_storeu_ps(out.m + row * 4, sum);
   }
+#else
+  for (int row = 0; row < 4; ++row) {
+    for (int column = 0; column < 4; ++column)
+      out(row, column) = a(row, 0) * b(0, column) + a(row, 1) * b(1, column) +
+                         a(row, 2) * b(2, column) + a(row, 3) * b(3, column);
+  }
+#endif
   return out;
+}
+
+Vector4f TransformVector4(const Matrix44& matrix, const Vector4f& v) {
+#if defined(__SSE2__)
+  const __m128 sum = _mm_add_ps(
+      _mm_add_ps(_mm_mul_ps(_mm_set1_ps(v.x), _mm_loadu_ps(matrix.m)),
+                 _mm_mul_ps(_mm_set1_ps(v.y), _mm_loadu_ps(matrix.m + 4))),
+      _mm_add_ps(_mm_mul_ps(_mm_set1_ps(v.z), _mm_loadu_ps(matrix.m + 8)),
+                 _mm_mul_ps(_mm_set1_ps(v.w), _mm_loadu_ps(matrix.m + 12))));
+  float lanes[4];
+  _mm_storeu_ps(lanes, sum);
+  return {lanes[0], lanes[1], lanes[2], lanes[3]};
+#else
+  const auto column = [&](int c) {
+    return v.x * matrix(0, c) + v.y * matrix(1, c) + v.z * matrix(2, c) + v.w * matrix(3, c);
+  };
+  return {column(0), column(1), column(2), column(3)};
+#endif
 }
 
 Matrix44 Matrix44Inverse(const Matrix44& matrix) {
@@ -164,13 +199,6 @@ Vector3 TransformPointProjective(const Matrix44& matrix, const Vector3& point) {
   const Vector4f v = TransformVector4(matrix, {point.x, point.y, point.z, 1.0f});
   const float inverse = 1.0f / v.w;
   return {v.x * inverse, v.y * inverse, v.z * inverse};
-}
-
-Vector4f TransformVector4(const Matrix44& matrix, const Vector4f& v) {
-  const auto column = [&](int c) {
-    return v.x * matrix(0, c) + v.y * matrix(1, c) + v.z * matrix(2, c) + v.w * matrix(3, c);
-  };
-  return {column(0), column(1), column(2), column(3)};
 }
 
 void RotationZDegrees(RowMatrix34& matrix, float degrees) {

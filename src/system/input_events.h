@@ -19,99 +19,73 @@
 
 namespace zrn {
 
-class CharEvent final : public Event {
- public:
-  static const TypeInfo kTypeInfo;
-  explicit CharEvent(uint32_t code) : character(code) {}
-  bool IsKindOf(const TypeInfo* type) const override {
-    return type == &kTypeInfo || Event::IsKindOf(type);
+// The type test of an input event class: its own descriptor, then its
+// base's answer.
+#define VORN_INPUT_EVENT_KIND(Base)                    \
+ public:                                               \
+  static const TypeInfo kTypeInfo;                     \
+  bool IsKindOf(const TypeInfo* type) const override { \
+    return type == &kTypeInfo || Base::IsKindOf(type); \
   }
-  const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
-  const char* GetClassName() const override { return "CharEvent"; }
 
+// A concrete event class: the kind test, its descriptor and its name.
+#define VORN_INPUT_EVENT_TYPE(ClassName, Base)   \
+  VORN_INPUT_EVENT_KIND(Base)                    \
+  const TypeInfo* GetTypeInfo() const override { \
+    return &kTypeInfo;                           \
+  }                                              \
+  const char* GetClassName() const override {    \
+    return #ClassName;                           \
+  }
+
+class CharEvent final : public Event {
+  VORN_INPUT_EVENT_TYPE(CharEvent, Event)
+  explicit CharEvent(uint32_t code) : character(code) {}
   uint32_t character;
 };
 
 class KeyEvent : public Event {
- public:
-  static const TypeInfo kTypeInfo;
+  VORN_INPUT_EVENT_KIND(Event)
   explicit KeyEvent(uint32_t code) : key(code) {}
-  bool IsKindOf(const TypeInfo* type) const override {
-    return type == &kTypeInfo || Event::IsKindOf(type);
-  }
-
   // The engine key code (keyboard scan-code numbering).
   uint32_t key;
 };
 
 class KeyPressEvent final : public KeyEvent {
- public:
-  static const TypeInfo kTypeInfo;
+  VORN_INPUT_EVENT_TYPE(KeyPressEvent, KeyEvent)
   using KeyEvent::KeyEvent;
-  bool IsKindOf(const TypeInfo* type) const override {
-    return type == &kTypeInfo || KeyEvent::IsKindOf(type);
-  }
-  const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
-  const char* GetClassName() const override { return "KeyPressEvent"; }
 };
 
 class KeyReleaseEvent final : public KeyEvent {
- public:
-  static const TypeInfo kTypeInfo;
+  VORN_INPUT_EVENT_TYPE(KeyReleaseEvent, KeyEvent)
   using KeyEvent::KeyEvent;
-  bool IsKindOf(const TypeInfo* type) const override {
-    return type == &kTypeInfo || KeyEvent::IsKindOf(type);
-  }
-  const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
-  const char* GetClassName() const override { return "KeyReleaseEvent"; }
 };
 
 class MouseButtonEvent : public Event {
- public:
-  static const TypeInfo kTypeInfo;
+  VORN_INPUT_EVENT_KIND(Event)
   explicit MouseButtonEvent(uint32_t number) : button(number) {}
-  bool IsKindOf(const TypeInfo* type) const override {
-    return type == &kTypeInfo || Event::IsKindOf(type);
-  }
-
   uint32_t button;
 };
 
 class MouseButtonPressEvent final : public MouseButtonEvent {
- public:
-  static const TypeInfo kTypeInfo;
+  VORN_INPUT_EVENT_TYPE(MouseButtonPressEvent, MouseButtonEvent)
   using MouseButtonEvent::MouseButtonEvent;
-  bool IsKindOf(const TypeInfo* type) const override {
-    return type == &kTypeInfo || MouseButtonEvent::IsKindOf(type);
-  }
-  const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
-  const char* GetClassName() const override { return "MouseButtonPressEvent"; }
 };
 
 class MouseButtonReleaseEvent final : public MouseButtonEvent {
- public:
-  static const TypeInfo kTypeInfo;
+  VORN_INPUT_EVENT_TYPE(MouseButtonReleaseEvent, MouseButtonEvent)
   using MouseButtonEvent::MouseButtonEvent;
-  bool IsKindOf(const TypeInfo* type) const override {
-    return type == &kTypeInfo || MouseButtonEvent::IsKindOf(type);
-  }
-  const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
-  const char* GetClassName() const override { return "MouseButtonReleaseEvent"; }
 };
 
 class MousePositionEvent final : public Event {
- public:
-  static const TypeInfo kTypeInfo;
+  VORN_INPUT_EVENT_TYPE(MousePositionEvent, Event)
   MousePositionEvent(int32_t atX, int32_t atY) : x(atX), y(atY) {}
-  bool IsKindOf(const TypeInfo* type) const override {
-    return type == &kTypeInfo || Event::IsKindOf(type);
-  }
-  const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
-  const char* GetClassName() const override { return "MousePositionEvent"; }
-
   int32_t x;
   int32_t y;
 };
+
+#undef VORN_INPUT_EVENT_TYPE
+#undef VORN_INPUT_EVENT_KIND
 
 // One queued event: 64 bytes that hold the event object.
 class InputEventSlot {

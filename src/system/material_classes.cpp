@@ -7,33 +7,70 @@ namespace {
 
 // The built-in classes whose behaviour is all the material system's: a
 // class of their own name here.
-constexpr std::string_view kBuiltInNames[] = {
-    "MatEngineCommon",   "MatWidgetCommon",  "MatFontInternall",
-    "MatHeightMapShadowCaster", "MatSimplePix", "MatSimplePixLine",
-    "MatSimplePBR",      "MatCommon",        "MatCommonSkinned",
-    "MatTreeTrunk",      "MatTreeCrown",     "MatSuper",
-    "MatSuperSkinned",   "MatSkin",          "MatSkinSkinned",
-    "MatBasic",          "MatBasicSkinned",  "MatMulti",
-    "MatMultiSkinned",   "MatNormal",        "MatNormalSkinned",
-    "MatGrass",          "MatGrassSkinned",  "MatTerrainOld",
-    "MatTerrainOldSimple", "MatRoad",        "MatWaterPool",
-    "MatOceanOld",       "MatOceanOldShore", "MatSkyOld",
-    "MatSkyOldClouds",   "MatSkyOldStars",   "MatSkyOldFlares",
-    "TerrainGenMaterial", "MatSimulSky",     "MatSimulCloud",
-    "MatOldSprite",      "MatParticle",      "MatParticleSprite",
-    "MatParticleStreak", "MatUnderWater",    "MatSSAO",
-    "MatDepthOfField",   "MatRotBlur",       "MatGodRays",
-    "MatRain",           "MatFilmGrain",     "MatRadialBlur",
-    "MatChromAber",      "MatWetDistort",    "MatDynamicBlur",
-    "MatColorGrading",   "MatColors",        "MatGlow",
-    "MatSMAA",           "MatFXAA",          "MatSunMask",
-    "MatGaussImageFilter"};
+constexpr std::string_view kBuiltInNames[] = {"MatEngineCommon",
+                                              "MatWidgetCommon",
+                                              "MatFontInternall",
+                                              "MatHeightMapShadowCaster",
+                                              "MatSimplePix",
+                                              "MatSimplePixLine",
+                                              "MatSimplePBR",
+                                              "MatCommon",
+                                              "MatCommonSkinned",
+                                              "MatTreeTrunk",
+                                              "MatTreeCrown",
+                                              "MatSuper",
+                                              "MatSuperSkinned",
+                                              "MatSkin",
+                                              "MatSkinSkinned",
+                                              "MatBasic",
+                                              "MatBasicSkinned",
+                                              "MatMulti",
+                                              "MatMultiSkinned",
+                                              "MatNormal",
+                                              "MatNormalSkinned",
+                                              "MatGrass",
+                                              "MatGrassSkinned",
+                                              "MatTerrainOld",
+                                              "MatTerrainOldSimple",
+                                              "MatRoad",
+                                              "MatWaterPool",
+                                              "MatOceanOld",
+                                              "MatOceanOldShore",
+                                              "MatSkyOld",
+                                              "MatSkyOldClouds",
+                                              "MatSkyOldStars",
+                                              "MatSkyOldFlares",
+                                              "TerrainGenMaterial",
+                                              "MatSimulSky",
+                                              "MatSimulCloud",
+                                              "MatOldSprite",
+                                              "MatParticle",
+                                              "MatParticleSprite",
+                                              "MatParticleStreak",
+                                              "MatUnderWater",
+                                              "MatSSAO",
+                                              "MatDepthOfField",
+                                              "MatRotBlur",
+                                              "MatGodRays",
+                                              "MatRain",
+                                              "MatFilmGrain",
+                                              "MatRadialBlur",
+                                              "MatChromAber",
+                                              "MatWetDistort",
+                                              "MatDynamicBlur",
+                                              "MatColorGrading",
+                                              "MatColors",
+                                              "MatGlow",
+                                              "MatSMAA",
+                                              "MatFXAA",
+                                              "MatSunMask",
+                                              "MatGaussImageFilter"};
 
 // A class that could not be allocated is registered as null.
 template <typename ClassType, typename... Arguments>
 std::unique_ptr<MaterialClass> Make(Arguments&&... arguments) {
-  return std::unique_ptr<MaterialClass>(
-      new (std::nothrow) ClassType(std::forward<Arguments>(arguments)...));
+  return std::unique_ptr<MaterialClass>(new (std::nothrow)
+                                            ClassType(std::forward<Arguments>(arguments)...));
 }
 
 }  // namespace

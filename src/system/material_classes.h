@@ -53,9 +53,7 @@ class MatWorldClass : public MaterialClass {
   MatWorldClass() : MaterialClass("MatWorldClass", "World material") {}
 
   using MaterialClass::IsKindOf;
-  bool IsKindOf(std::string_view className) const override {
-    return className == "MatWorldClass";
-  }
+  bool IsKindOf(std::string_view className) const override { return className == "MatWorldClass"; }
 
  protected:
   MatWorldClass(std::string_view className, std::string_view description)

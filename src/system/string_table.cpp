@@ -237,8 +237,8 @@ class TableReader {
   const char* language_;
 };
 
-TiXmlElement* FindChildByAttribute(TiXmlElement& parent, const char* element,
-                                   const char* attribute, std::string_view wanted) {
+TiXmlElement* FindChildByAttribute(TiXmlElement& parent, const char* element, const char* attribute,
+                                   std::string_view wanted) {
   for (TiXmlElement* child = parent.FirstChildElement(element); child != nullptr;
        child = child->NextSiblingElement(element)) {
     const char* const value = child->Attribute(attribute);
@@ -507,8 +507,8 @@ int32_t IStringTable::AddRow(std::string_view key, std::u16string_view text,
   }
   if (rows_.size() >= kMaxRows) {
     EngineLog(kLogWarning, kLogChannelEngine,
-              "String table \"%s\": more than %u keys; \"%.*s\" is left out",
-              tableName_.c_str(), kMaxRows, static_cast<int>(key.size()), key.data());
+              "String table \"%s\": more than %u keys; \"%.*s\" is left out", tableName_.c_str(),
+              kMaxRows, static_cast<int>(key.size()), key.data());
     return kNone;
   }
   if ((rows_.size() + 1) * 2 > index_.size()) GrowIndex();
@@ -615,8 +615,7 @@ std::string IStringTableRW::SaveText(std::string_view existing, const char* lang
     project = AppendElement(*document, "Project");
     project->SetAttribute("name", tableName_.c_str());
   }
-  if (!nodes_.empty() && language != nullptr && *language != '\0')
-    WriteNode(*project, 0, language);
+  if (!nodes_.empty() && language != nullptr && *language != '\0') WriteNode(*project, 0, language);
   TiXmlPrinter printer;
   document->Accept(&printer);
   return printer.Str();
@@ -655,8 +654,7 @@ void IStringTableRW::WriteNode(TiXmlElement& element, int32_t node, const char* 
     }
     for (const Cell& cell : rows_[row].cells) {
       const BaseVariableDef* const column = GetColumn(static_cast<int32_t>(cell.column));
-      if (column == nullptr || column->Type() != kPropertyString || cell.value == nullptr)
-        continue;
+      if (column == nullptr || column->Type() != kPropertyString || cell.value == nullptr) continue;
       if (cell.value->text.empty()) {
         key->RemoveAttribute(column->Name().c_str());
       } else {

@@ -165,9 +165,7 @@ class IStringTable : public StringTable {
   };
 
   bool IsRow(int32_t row) const { return row >= 0 && static_cast<size_t>(row) < rows_.size(); }
-  bool IsNode(int32_t node) const {
-    return node >= 0 && static_cast<size_t>(node) < nodes_.size();
-  }
+  bool IsNode(int32_t node) const { return node >= 0 && static_cast<size_t>(node) < nodes_.size(); }
   const Node* NodeAt(int32_t node) const { return IsNode(node) ? &nodes_[node] : nullptr; }
   const std::vector<Cell>& CellsOf(int32_t row) const { return rows_[row].cells; }
 
@@ -198,8 +196,7 @@ class IStringTableRO final : public IStringTable {
   IStringTableRO();
   ~IStringTableRO() override;
 
-  int32_t AddNodeRow(int32_t, std::string_view, std::u16string_view,
-                     std::u16string_view) override {
+  int32_t AddNodeRow(int32_t, std::string_view, std::u16string_view, std::u16string_view) override {
     return kNone;
   }
   const char16_t* GetRowComment(int32_t) const override { return nullptr; }

@@ -107,8 +107,7 @@ void BM_RayBox_Engine(benchmark::State& state) {
   size_t i = 0;
   for (auto _ : state) {
     float tNear = 0, tFar = 0;
-    const bool hit =
-        zrn::RayBoxInterval(low, high, rays[i].origin, rays[i].direction, tNear, tFar);
+    const bool hit = zrn::RayBoxInterval(low, high, rays[i].origin, rays[i].direction, tNear, tFar);
     benchmark::DoNotOptimize(hit);
     benchmark::DoNotOptimize(tNear);
     i = (i + 1) % kCount;
@@ -123,8 +122,7 @@ void BM_RayBox_Eigen(benchmark::State& state) {
   size_t i = 0;
   for (auto _ : state) {
     const Eigen::Array3f origin(rays[i].origin.x, rays[i].origin.y, rays[i].origin.z);
-    const Eigen::Array3f direction(rays[i].direction.x, rays[i].direction.y,
-                                   rays[i].direction.z);
+    const Eigen::Array3f direction(rays[i].direction.x, rays[i].direction.y, rays[i].direction.z);
     bool hit = box.contains(origin.matrix());
     float tNear = 0.0f;
     if (!hit) {

@@ -18,7 +18,8 @@ class RecordingFrame final : public ScreenTextFrame {
 // What the script host does for one named line (without a second widget).
 ScreenTextRect PlaceLine(ScreenText& screen, const char* name, float width, float height) {
   ScreenText::Entry* entry = &screen.Find(StrHash37(name));
-  if (entry->nameHash == ScreenText::kNoHash) entry = &screen.Add(StrHash37(name), nullptr, nullptr);
+  if (entry->nameHash == ScreenText::kNoHash)
+    entry = &screen.Add(StrHash37(name), nullptr, nullptr);
   const ScreenTextRect rect = screen.Layout(screen.CurrentList(), width, height);
   screen.NextLine(width);
   entry->placed = true;

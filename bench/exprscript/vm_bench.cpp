@@ -73,10 +73,10 @@ void BM_ArithmeticLoopNative(benchmark::State& state) {
 }
 BENCHMARK(BM_ArithmeticLoopNative);
 
-// 1000 calls of an empty code value, each from the body of a count over a
+// 1000 calls of an empty code value, each from the body of a forEach over a
 // list of 1000: each call pushes a frame, opens its context, finds nothing
-// to run and pops it. The count with an empty body is the loop alone.
-void RunCount(benchmark::State& state, const char* text) {
+// to run and pops it. The forEach with an empty body is the loop alone.
+void RunForEach(benchmark::State& state, const char* text) {
   Interpreter interpreter;
   GameArrayType list;
   for (int i = 0; i < kIterations; ++i) list.Add(GameValue(1.0f));
@@ -85,20 +85,20 @@ void RunCount(benchmark::State& state, const char* text) {
   const GameInstructionList code = interpreter.Compile(text);
   for (auto _ : state) {
     interpreter.Run(text, code);
-    if (interpreter.Failed()) state.SkipWithError("count failed");
+    if (interpreter.Failed()) state.SkipWithError("forEach failed");
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kIterations);
 }
 
 void BM_CallEmptyCode(benchmark::State& state) {
-  RunCount(state, "{call _e} count _list");
+  RunForEach(state, "{call _e} forEach _list");
 }
 BENCHMARK(BM_CallEmptyCode);
 
-void BM_CountEmptyBody(benchmark::State& state) {
-  RunCount(state, "{} count _list");
+void BM_ForEachEmptyBody(benchmark::State& state) {
+  RunForEach(state, "{} forEach _list");
 }
-BENCHMARK(BM_CountEmptyBody);
+BENCHMARK(BM_ForEachEmptyBody);
 
 void BM_CallEmptyStdFunction(benchmark::State& state) {
   std::function<void()> empty = [] {};

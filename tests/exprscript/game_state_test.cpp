@@ -69,20 +69,20 @@ TEST(GameStateRegistrationTest, FirstNularUnderAKeyWins) {
 
 TEST(GameStateRegistrationTest, OperatorKeepsThePriorityOfItsFirstRow) {
   static const BinaryOperatorInfo rows[] = {
-      BinaryOperatorInfo(GameScalar, "Max", 6, Plus, GameScalar, GameScalar, "a", "b"),
-      BinaryOperatorInfo(GameString, "max", 7, Plus, GameString, GameString, "a", "b"),
+      BinaryOperatorInfo(GameScalar, "Biggest", 6, Plus, GameScalar, GameScalar, "a", "b"),
+      BinaryOperatorInfo(GameString, "biggest", 7, Plus, GameString, GameString, "a", "b"),
   };
   GameState state;
   state.NewOperators(rows, 2);
-  const GameOperators* entry = state.FindOperator("max");
+  const GameOperators* entry = state.FindOperator("biggest");
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->priority, 6);
-  EXPECT_STREQ(entry->name.CStr(), "Max");
+  EXPECT_STREQ(entry->name.CStr(), "Biggest");
   EXPECT_EQ(entry->overloads.Size(), 2);
 
   // Compacting keeps every entry and row.
   state.CompactTables();
-  entry = state.FindOperator("max");
+  entry = state.FindOperator("biggest");
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->overloads.MaxSize(), 2);
   EXPECT_EQ(entry->overloads[1], &rows[1]);

@@ -49,6 +49,8 @@ class KeyedRefTable {
   TableInsert Insert(const Ref<T>& element, Ref<T>* previous = nullptr);
   bool Remove(uint64_t key, Ref<T>* removed = nullptr);
   bool RemoveElement(const T& element);
+  // Removes the entry under the element's key only when it is that element.
+  bool RemoveIfSame(const T& element);
   void Clear();
   void Reserve(int32_t entries);
 

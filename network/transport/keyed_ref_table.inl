@@ -141,6 +141,22 @@ bool KeyedRefTable<T, KeyOf>::RemoveElement(const T& element) {
 }
 
 template <class T, class KeyOf>
+bool KeyedRefTable<T, KeyOf>::RemoveIfSame(const T& element) {
+  Ref<T> taken;
+  {
+    std::lock_guard guard(lock_);
+    const int32_t slot = ProbeLocked(KeyOf::Key(element));
+    if (slot < 0 || slots_[slot].element.Get() != &element) return false;
+    Slot& s = slots_[slot];
+    taken = std::move(s.element);
+    s.state = Slot::State::kDeleted;
+    --live_;
+    ++deleted_;
+  }
+  return true;
+}
+
+template <class T, class KeyOf>
 void KeyedRefTable<T, KeyOf>::Clear() {
   std::unique_ptr<Slot[]> old;
   {

@@ -27,6 +27,15 @@ uint64_t ExtendRelative(uint32_t serial, uint64_t reference) {
   return reference + static_cast<uint64_t>(difference);
 }
 
+uint64_t ReverseBits(uint64_t word) {
+  word = (word >> 1 & 0x5555555555555555u) | (word & 0x5555555555555555u) << 1;
+  word = (word >> 2 & 0x3333333333333333u) | (word & 0x3333333333333333u) << 2;
+  word = (word >> 4 & 0x0F0F0F0F0F0F0F0Fu) | (word & 0x0F0F0F0F0F0F0F0Fu) << 4;
+  return __builtin_bswap64(word);
+}
+
+static_assert((NetChannelBasic::kRingSize & (NetChannelBasic::kRingSize - 1)) == 0);
+
 // Hands a received message back to the pool once the channel is done with
 // it, so that the pool need not look for it; one that a handler kept is
 // only let go.
@@ -362,15 +371,19 @@ void NetChannelBasic::WriteAckFieldsLocked(NetMessage& message) {
   }
   const uint64_t low = base >= width ? base - width : 0;
   if (base >= windowStart_ && base <= highest_) {
-    for (uint64_t serial = std::max(low, windowStart_); serial <= base; ++serial) {
-      uint8_t& state = ringState_[SlotOf(serial)];
+    const uint64_t first = std::max(low, windowStart_);
+    int slot = SlotOf(first);
+    for (uint64_t serial = first; serial <= base; ++serial) {
+      uint8_t& state = ringState_[slot];
       if (state != 0 && state != kNotReceived) --state;
+      slot = (slot + 1) & (kRingSize - 1);
     }
   }
-  uint64_t bits = 0;
-  for (uint64_t serial = low; serial <= base; ++serial) {
-    if (received_.Contains(serial)) bits |= uint64_t{1} << (base - serial);
-  }
+  // Bit k of the field stands for base - k: the set's word, reversed.
+  const uint64_t span = base - low;
+  uint64_t members = received_.Members64(low);
+  if (span < 63) members &= (uint64_t{1} << (span + 1)) - 1;
+  const uint64_t bits = ReverseBits(members) >> (63 - span);
   uint8_t* const header = message.GetHeader();
   WriteLe32(header + kAckBaseOffset, static_cast<uint32_t>(base));
   if (narrow) {

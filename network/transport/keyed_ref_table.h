@@ -44,6 +44,10 @@ class KeyedRefTable {
   KeyedRefTable& operator=(const KeyedRefTable&) = delete;
 
   bool Find(uint64_t key, Ref<T>& out) const;
+  // Starts loading the slot where a search for `key` begins, for a caller
+  // that will insert or look up that key a little later (a large table
+  // costs a cache miss per operation otherwise).
+  void Prefetch(uint64_t key) const;
   bool Contains(uint64_t key) const;
   // A null element is not inserted (kAdded is not returned for it: kFull).
   TableInsert Insert(const Ref<T>& element, Ref<T>* previous = nullptr);

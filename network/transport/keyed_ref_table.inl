@@ -59,6 +59,13 @@ bool KeyedRefTable<T, KeyOf>::Find(uint64_t key, Ref<T>& out) const {
 }
 
 template <class T, class KeyOf>
+void KeyedRefTable<T, KeyOf>::Prefetch(uint64_t key) const {
+  std::lock_guard guard(lock_);
+  if (size_ == 0) return;
+  __builtin_prefetch(&slots_[keyed_ref_table_detail::Bucket(key, size_)]);
+}
+
+template <class T, class KeyOf>
 bool KeyedRefTable<T, KeyOf>::Contains(uint64_t key) const {
   std::lock_guard guard(lock_);
   return ProbeLocked(key) >= 0;

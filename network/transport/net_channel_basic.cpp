@@ -404,6 +404,9 @@ void NetChannelBasic::PrepareLocked(NetMessage& message, uint64_t now) {
   }
   rate_.AttachBandwidthReport(message, now);
   WriteAckFieldsLocked(message);
+  // FinishSend enters the message into the sent table once the datagram
+  // left: its slot loads meanwhile.
+  sent_->Prefetch(SentTableKey::Key(message));
 }
 
 uint64_t NetChannelBasic::ExtendSent(uint32_t serial) const {

@@ -23,6 +23,7 @@ constexpr int32_t kSentTableFirstEntries = 80;
 constexpr float kWaitingTableLoad = 0.5f;
 constexpr int32_t kWaitingTableFirstEntries = 5;
 constexpr uint64_t kPairedWindow = 50000;
+constexpr size_t kSettleLookAhead = 8;
 const NetAddress kBroadcast{0xFFFFFFFFu, 0};
 
 }  // namespace
@@ -551,6 +552,13 @@ uint64_t NetChannelBasic::ForgetOldSerialsLocked(uint64_t now, uint64_t outWindo
     return true;
   });
   while (!sentOrder_.empty() && sentOrder_.front().time + outWindow < now) {
+    // The records are seconds old: their messages and table slots are
+    // loaded a few records ahead.
+    if (sentOrder_.size() > kSettleLookAhead) {
+      const SentRecord& ahead = sentOrder_[kSettleLookAhead];
+      __builtin_prefetch(ahead.message.Get());
+      sent_->Prefetch(SentTableKey::ForSerial(static_cast<uint32_t>(ahead.serial)));
+    }
     SentRecord& front = sentOrder_.front();
     if (front.message->GetTime() == front.time) ForgetSerialLocked(front.serial, highest);
     if (!SettleLocked(front, now, outWindow)) {

@@ -492,7 +492,7 @@ bool NetChannelBasic::DeliverLocked(Lock& lock, const Ref<NetMessage>& first) {
       if (serial >= floor_) delivered_.Insert(serial);
     }
     Ref<NetMessage> next;
-    if (!waiting_->Remove(static_cast<uint32_t>(serial), &next)) continue;
+    if (waitingCount_ == 0 || !waiting_->Remove(static_cast<uint32_t>(serial), &next)) continue;
     chain.clear();
     while (next) {
       Ref<NetMessage> after = next->TakeQueueLink();

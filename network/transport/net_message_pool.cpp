@@ -95,12 +95,11 @@ bool NetMessagePool::RecycleLocked(Ref<NetMessage>& message) {
   if (!all_->Remove(AllMessagesTableKey::Key(m))) return false;
   m.Reset();
   if (m.BodyCapacity() < kRecycledBodyLimit && idleBytes_ + IdleBytes(m) <= kIdleByteLimit) {
+    // The message becomes the head of its chain; the previous head follows.
     Ref<NetMessage> head;
-    if (free_->Find(m.BodyCapacity(), head)) m.SetQueueLink(head.Get());
-    if (free_->Insert(message) != TableInsert::kFull) {
+    if (free_->Insert(message, &head) != TableInsert::kFull) {
+      m.SetQueueLink(head.Get());
       idleBytes_ += IdleBytes(m);
-    } else {
-      m.SetQueueLink(nullptr);
     }
   }
   return true;

@@ -48,6 +48,7 @@ class KeyedRefTable {
   // that will insert or look up that key a little later (a large table
   // costs a cache miss per operation otherwise).
   void Prefetch(uint64_t key) const;
+  void Prefetch(const uint64_t* keys, int32_t count) const;
   bool Contains(uint64_t key) const;
   // A null element is not inserted (kAdded is not returned for it: kFull).
   TableInsert Insert(const Ref<T>& element, Ref<T>* previous = nullptr);

@@ -66,6 +66,15 @@ void KeyedRefTable<T, KeyOf>::Prefetch(uint64_t key) const {
 }
 
 template <class T, class KeyOf>
+void KeyedRefTable<T, KeyOf>::Prefetch(const uint64_t* keys, int32_t count) const {
+  std::lock_guard guard(lock_);
+  if (size_ == 0) return;
+  for (int32_t n = 0; n < count; ++n) {
+    __builtin_prefetch(&slots_[keyed_ref_table_detail::Bucket(keys[n], size_)]);
+  }
+}
+
+template <class T, class KeyOf>
 bool KeyedRefTable<T, KeyOf>::Contains(uint64_t key) const {
   std::lock_guard guard(lock_);
   return ProbeLocked(key) >= 0;

@@ -267,6 +267,20 @@ void NetChannelBasic::ApplyAcknowledgementsLocked(const NetMessage& message,
   // the serials already known to be acknowledged are passed over at once.
   const uint64_t low = base >= 63 ? base - 63 : 0;
   const uint64_t known = acknowledged_.Members64(low);
+  {
+    // The sent messages newly acknowledged are looked up below: their table
+    // slots load together first.
+    uint64_t keys[64];
+    int32_t count = 0;
+    for (int k = 0; k < width && static_cast<uint64_t>(k) <= base; ++k) {
+      const uint64_t serial = base - static_cast<uint64_t>(k);
+      if ((header.ackBits >> k & 1u) != 0 && (known >> (serial - low) & 1u) == 0 &&
+          serial <= lastGivenSerial_) {
+        keys[count++] = SentTableKey::ForSerial(static_cast<uint32_t>(serial));
+      }
+    }
+    if (count > 1) sent_->Prefetch(keys, count);
+  }
   for (int k = 0; k < width && static_cast<uint64_t>(k) <= base; ++k) {
     const uint64_t serial = base - static_cast<uint64_t>(k);
     if ((header.ackBits >> k & 1u) != 0) {

@@ -69,8 +69,8 @@ Ref<NetMessage> NetMessagePool::newMessage(uint32_t bodySize, NetMessageChannel*
         } else {
           free_->Remove(capacity);
         }
+        // Reset when it came back, and held by nobody since.
         idleBytes_ -= IdleBytes(*message);
-        message->Reset();
         break;
       }
     }

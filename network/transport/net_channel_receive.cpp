@@ -4,6 +4,7 @@
 // waiting table, timing replies and the control check.
 
 #include <algorithm>
+#include <bit>
 #include <optional>
 
 #include "network/transport/datagram.h"
@@ -263,32 +264,35 @@ void NetChannelBasic::ApplyAcknowledgementsLocked(const NetMessage& message,
   uint64_t bytes = 0;
   bool gap = false;
   uint64_t gapSerial = 0;
-  // Every datagram repeats the acknowledgements of the ones before it:
-  // the serials already known to be acknowledged are passed over at once.
-  const uint64_t low = base >= 63 ? base - 63 : 0;
-  const uint64_t known = acknowledged_.Members64(low);
+  // Bit k of the field stands for serial base - k. Every datagram repeats
+  // the acknowledgements of the ones before it: the serials already known
+  // to be acknowledged are passed over at once, a word at a time.
+  const uint64_t span = std::min<uint64_t>(base, static_cast<uint64_t>(width) - 1);
+  const uint64_t inField = span == 63 ? ~uint64_t{0} : (uint64_t{1} << (span + 1)) - 1;
+  const uint64_t low = base - span;
+  const uint64_t known = ReverseBits(acknowledged_.Members64(low)) >> (63 - span);
+  const uint64_t fresh = header.ackBits & inField & ~known;
+  const uint64_t missing = ~header.ackBits & inField;
+  if (missing != 0) {
+    gap = true;
+    gapSerial = base - static_cast<uint64_t>(std::countr_zero(missing));
+  }
   {
     // The sent messages newly acknowledged are looked up below: their table
     // slots load together first.
     uint64_t keys[64];
     int32_t count = 0;
-    for (int k = 0; k < width && static_cast<uint64_t>(k) <= base; ++k) {
-      const uint64_t serial = base - static_cast<uint64_t>(k);
-      if ((header.ackBits >> k & 1u) != 0 && (known >> (serial - low) & 1u) == 0 &&
-          serial <= lastGivenSerial_) {
+    for (uint64_t bits = fresh; bits != 0; bits &= bits - 1) {
+      const uint64_t serial = base - static_cast<uint64_t>(std::countr_zero(bits));
+      if (serial <= lastGivenSerial_) {
         keys[count++] = SentTableKey::ForSerial(static_cast<uint32_t>(serial));
       }
     }
     if (count > 1) sent_->Prefetch(keys, count);
   }
-  for (int k = 0; k < width && static_cast<uint64_t>(k) <= base; ++k) {
-    const uint64_t serial = base - static_cast<uint64_t>(k);
-    if ((header.ackBits >> k & 1u) != 0) {
-      if ((known >> (serial - low) & 1u) == 0) AcknowledgeLocked(serial, bytes, acknowledged);
-    } else if (!gap) {
-      gap = true;
-      gapSerial = serial;
-    }
+  // In the field's order, newest first.
+  for (uint64_t bits = fresh; bits != 0; bits &= bits - 1) {
+    AcknowledgeLocked(base - static_cast<uint64_t>(std::countr_zero(bits)), bytes, acknowledged);
   }
   if ((header.flags & net_flags::kControl) != 0 && message.GetDataSize() >= kExtendedAckMinBody) {
     if (const auto extended = ParseExtendedAck(message.GetData(), message.GetDataSize())) {

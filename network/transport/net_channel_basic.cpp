@@ -558,6 +558,10 @@ uint64_t NetChannelBasic::ForgetOldSerialsLocked(uint64_t now, uint64_t outWindo
       const SentRecord& ahead = sentOrder_[kSettleLookAhead];
       __builtin_prefetch(ahead.message.Get());
       sent_->Prefetch(SentTableKey::ForSerial(static_cast<uint32_t>(ahead.serial)));
+      GlobalNetMessagePool().Prefetch(*ahead.message);
+      // Its buffer, which a recycled message has cleared, once the message
+      // itself has loaded.
+      __builtin_prefetch(sentOrder_[kSettleLookAhead / 2].message->GetHeader(), 1);
     }
     SentRecord& front = sentOrder_.front();
     if (front.message->GetTime() == front.time) ForgetSerialLocked(front.serial, highest);

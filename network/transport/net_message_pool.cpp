@@ -129,6 +129,10 @@ void NetMessagePool::CollectStepLocked() {
   for (int32_t n = 0; n < count; ++n) RecycleLocked(visited[n]);
 }
 
+void NetMessagePool::Prefetch(const NetMessage& message) const {
+  all_->Prefetch(AllMessagesTableKey::Key(message));
+}
+
 void NetMessagePool::CollectUnused() {
   std::lock_guard guard(lock_);
   CollectUnusedLocked();

@@ -51,7 +51,8 @@ class KeyedRefTable {
   void Prefetch(const uint64_t* keys, int32_t count) const;
   bool Contains(uint64_t key) const;
   // A null element is not inserted (kAdded is not returned for it: kFull).
-  TableInsert Insert(const Ref<T>& element, Ref<T>* previous = nullptr);
+  // The table takes the reference it is given (moved in, or a copy).
+  TableInsert Insert(Ref<T> element, Ref<T>* previous = nullptr);
   bool Remove(uint64_t key, Ref<T>* removed = nullptr);
   bool RemoveElement(const T& element);
   // Removes the entry under the element's key only when it is that element.

@@ -81,7 +81,7 @@ bool KeyedRefTable<T, KeyOf>::Contains(uint64_t key) const {
 }
 
 template <class T, class KeyOf>
-TableInsert KeyedRefTable<T, KeyOf>::Insert(const Ref<T>& element, Ref<T>* previous) {
+TableInsert KeyedRefTable<T, KeyOf>::Insert(Ref<T> element, Ref<T>* previous) {
   if (previous != nullptr) previous->Free();
   if (!element) return TableInsert::kFull;
   const uint64_t key = KeyOf::Key(*element);
@@ -101,8 +101,8 @@ TableInsert KeyedRefTable<T, KeyOf>::Insert(const Ref<T>& element, Ref<T>* previ
       if (s.state == Slot::State::kDeleted) {
         if (firstDeleted < 0) firstDeleted = slot;
       } else if (s.key == key) {
-        if (previous != nullptr) *previous = s.element;
-        s.element = element;
+        if (previous != nullptr) *previous = std::move(s.element);
+        s.element = std::move(element);
         return TableInsert::kReplaced;
       }
       slot = keyed_ref_table_detail::NextSlot(slot, size_);
@@ -121,7 +121,7 @@ TableInsert KeyedRefTable<T, KeyOf>::Insert(const Ref<T>& element, Ref<T>* previ
     }
     if (target < 0) return TableInsert::kFull;
     Slot& s = slots_[target];
-    s.element = element;
+    s.element = std::move(element);
     s.key = key;
     s.state = Slot::State::kUsed;
     ++live_;

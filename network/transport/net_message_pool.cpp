@@ -62,13 +62,9 @@ Ref<NetMessage> NetMessagePool::newMessage(uint32_t bodySize, NetMessageChannel*
     if (bodySize < kRecycledBodyLimit) {
       const uint32_t slack = std::max<uint32_t>(bodySize * 8 / 32, 32);
       for (uint32_t capacity = bodySize; capacity < bodySize + slack; ++capacity) {
-        if (!free_->Find(capacity, message)) continue;
-        Ref<NetMessage> next = message->TakeQueueLink();
-        if (next) {
-          free_->Insert(next);
-        } else {
-          free_->Remove(capacity);
-        }
+        // The chain's head leaves the table; the next one takes its place.
+        if (!free_->Remove(capacity, &message)) continue;
+        if (Ref<NetMessage> next = message->TakeQueueLink()) free_->Insert(std::move(next));
         // Reset when it came back, and held by nobody since.
         idleBytes_ -= IdleBytes(*message);
         break;
@@ -97,8 +93,8 @@ bool NetMessagePool::RecycleLocked(Ref<NetMessage>& message) {
   if (m.BodyCapacity() < kRecycledBodyLimit && idleBytes_ + IdleBytes(m) <= kIdleByteLimit) {
     // The message becomes the head of its chain; the previous head follows.
     Ref<NetMessage> head;
-    if (free_->Insert(message, &head) != TableInsert::kFull) {
-      m.SetQueueLink(head.Get());
+    if (free_->Insert(std::move(message), &head) != TableInsert::kFull) {
+      m.SetQueueLink(std::move(head));
       idleBytes_ += IdleBytes(m);
     }
   }

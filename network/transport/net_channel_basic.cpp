@@ -284,6 +284,7 @@ bool NetChannelBasic::Enqueue(NetMessage& message, bool forceUrgent) {
   } else {
     normal_.PushBack(queued);
   }
+  if (NetPeer* const peer = Peer()) peer->OnMessageQueued();
   return true;
 }
 

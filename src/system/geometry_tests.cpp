@@ -56,7 +56,7 @@ bool CutFaces(const Vector3& a, const Vector3& b, const Vector3& boxMin, const V
     uint32_t code;
     int axis;
     bool maximum;
-  } kFaces[] = {{1, 0, true}, {2, 0, false}, {4, 1, true},
+  } kFaces[] = {{1, 0, true},  {2, 0, false}, {4, 1, true},
                 {8, 1, false}, {32, 2, true}, {16, 2, false}};
   for (const auto& face : kFaces) {
     if ((codes & face.code) == 0) continue;
@@ -74,8 +74,8 @@ bool PlaneSet::Add(const SetPlane& plane) {
   return true;
 }
 
-void PlaneSet::FromOrthoCamera(uint32_t sides, const CameraFrame& camera, float width,
-                               float height, float depth) {
+void PlaneSet::FromOrthoCamera(uint32_t sides, const CameraFrame& camera, float width, float height,
+                               float depth) {
   count_ = 0;
   const Vector3& p = camera.position;
   if (sides & kPlaneSetNear) Add({camera.direction, camera.direction.Dot(p)});
@@ -109,8 +109,7 @@ void PlaneSet::FromPerspectiveCamera(uint32_t sides, const CameraFrame& camera, 
   }
 }
 
-uint32_t PlaneSet::Extrude(const Vector3& direction, float distance,
-                           float amounts[kMaxPlanes]) {
+uint32_t PlaneSet::Extrude(const Vector3& direction, float distance, float amounts[kMaxPlanes]) {
   uint32_t moved = 0;
   for (uint32_t i = 0; i < count_; ++i) {
     const float a = planes_[i].normal.Dot(direction);

@@ -1,0 +1,89 @@
+// Sources compiled and run end to end: each program's result is checked.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "src/script/vm/script_context.h"
+#include "src/system/static_buffer.h"
+#include "tests/src/script/support/compile_source.h"
+
+namespace zrn::test {
+namespace {
+
+struct RunFixture : ::testing::Test {
+  ScriptContext context{CreateStaticBuffer(1 << 20, false)};
+
+  // Compiles text and runs its "main"; the main's int result.
+  int32_t RunMain(const std::string& text) {
+    const CompiledModule compiled = CompileSource(context, nullptr, {{"run.c", text}}, true);
+    for (const std::string& error : compiled.errors) ADD_FAILURE() << error;
+    listing = compiled.listing;
+    if (!compiled.ok) return INT32_MIN;
+    module = compiled.module;
+    const std::string error = RunGlobal(context, *module, "main");
+    EXPECT_EQ(error, "");
+    Variable* const result = ResultOf(*module, "main");
+    return result != nullptr ? result->value.i : INT32_MIN;
+  }
+  float RunMainFloat(const std::string& text) {
+    RunMain(text);
+    Variable* const result = module != nullptr ? ResultOf(*module, "main") : nullptr;
+    return result != nullptr ? result->value.f : -1.0f;
+  }
+
+  ScriptModule* module = nullptr;
+  std::string listing;
+};
+
+TEST_F(RunFixture, RecursiveFibonacci) {
+  EXPECT_EQ(RunMain("int fib(int n)\n{\n if (n < 2)\n  return n;\n"
+                    " return fib(n - 1) + fib(n - 2);\n}\n"
+                    "int main() { return fib(15); }\n"),
+            610)
+      << listing;
+}
+
+TEST_F(RunFixture, LoopsAndArithmetic) {
+  EXPECT_EQ(RunMain("int main() {\n int total = 0;\n for (int i = 0; i < 10; i++) {\n"
+                    "  if (i == 3) continue;\n  if (i == 8) break;\n  total += i * 2;\n }\n"
+                    " int j = 0;\n while (j < 5) j = j + 1;\n return total + j;\n}\n"),
+            (0 + 1 + 2 + 4 + 5 + 6 + 7) * 2 + 5);
+}
+
+TEST_F(RunFixture, ClassesWithVirtualAndSuperCalls) {
+  EXPECT_EQ(RunMain("class Base\n{\n int m_Value = 3;\n int Get() { return m_Value; }\n"
+                    " int Twice() { return Get() * 2; }\n};\n"
+                    "class Derived : Base\n{\n int m_Extra;\n void Derived() { m_Extra = 10; }\n"
+                    " override int Get() { return super.Get() + m_Extra; }\n};\n"
+                    "int main()\n{\n Base b = new Derived();\n Base plain = new Base();\n"
+                    " int result = b.Twice() * 100 + plain.Twice();\n delete b;\n delete plain;\n"
+                    " return result;\n}\n"),
+            2600 + 6)
+      << listing;
+}
+
+TEST_F(RunFixture, StringsVectorsAndFloats) {
+  EXPECT_EQ(RunMain("int main()\n{\n string s = \"ab\";\n s = s + \"cd\";\n"
+                    " if (s != \"abcd\")\n  return 1;\n vector v = \"1 2 3\";\n"
+                    " vector w = v * 2.0;\n float d = v * w;\n if (d != 28.0)\n  return 2;\n"
+                    " float f = 7 / 2;\n int i = 7.9;\n if (f != 3.5)\n  return 3;\n"
+                    " if (i != 7)\n  return 4;\n v[1] = 5;\n if (v[1] != 5.0)\n  return 5;\n"
+                    " return 0;\n}\n"),
+            0)
+      << listing;
+}
+
+TEST_F(RunFixture, SwitchForeachAndGlobals) {
+  EXPECT_EQ(RunMain("int g_Base = Seven() * 2;\nint Seven() { return 7; }\n"
+                    "int Pick(int n)\n{\n switch (n)\n {\n  case 1:\n   return 10;\n  case 2:\n"
+                    "  case 3:\n   return 20;\n  default:\n   return 30;\n }\n return 0;\n}\n"
+                    "int main()\n{\n int items[4] = {1, 2, 3, 4};\n int sum = 0;\n"
+                    " foreach (int item : items)\n  sum += item;\n"
+                    " return sum + Pick(1) + Pick(3) + Pick(9) + g_Base;\n}\n"),
+            10 + 10 + 20 + 30 + 14)
+      << listing;
+}
+
+}  // namespace
+}  // namespace zrn::test

@@ -273,7 +273,8 @@ Variable* ScriptCompiler::CompileLeaf(FunctionCompileState& state, const Node& n
     VarType* target = context_->VoidType();
     if (expectedKind == kKindInt || expectedKind == kKindFloat || expectedKind == kKindVector) {
       target = expected;
-    } else if (expectedKind != kKindVoid && expectedKind != kKindTypename) {
+    } else if (expectedKind != kKindVoid && expectedKind != kKindTypename &&
+               expectedKind != kKindClass) {
       Error("Incompatible parameter '%s'", text);
       return nullptr;
     }
@@ -781,11 +782,8 @@ Variable* ScriptCompiler::CompileIndex(FunctionCompileState& state, const Binary
   while (base != nullptr && base->kind == kBinary &&
          Is(static_cast<const BinaryOp*>(base)->op, "[")) {
     const auto& inner = static_cast<const BinaryOp&>(*base);
-    if (count == 2) {
-      count = 3;
-      break;
-    }
-    indexes[count++] = inner.right;
+    if (count < 2) indexes[count] = inner.right;
+    ++count;
     base = inner.left;
   }
   Variable* values[2] = {};
@@ -980,7 +978,9 @@ bool ScriptCompiler::CompileAssignValue(FunctionCompileState& state, Variable* t
     ReleaseTemp(position);
     return true;
   }
-  if (value->kind == kBinary && !target->IsStaticArray()) {
+  const bool singleValue =
+      !target->IsStaticArray() || (target->Kind() == kKindVector && target->dim2 <= 1);
+  if (value->kind == kBinary && singleValue) {
     const char* const op = TextOf(static_cast<const BinaryOp*>(value)->op);
     if (std::strcmp(op, "[") != 0 && std::strcmp(op, ".") != 0 && std::strcmp(op, "=") != 0 &&
         !IsCompound(op)) {

@@ -334,7 +334,15 @@ Variable* ScriptCompiler::LookupVariable(FunctionCompileState& state, const char
     return name[0] == 't' ? context_->This() : context_->Super();
   }
   const char* const canonical = module_->Pool().Find(name);
-  if (canonical == nullptr) return nullptr;
+  if (canonical == nullptr) {
+    // Never named in this module: only a parent module's global can match.
+    if (cls != nullptr || classOnly) return nullptr;
+    for (ScriptModule* module = module_->Parent(); module != nullptr; module = module->Parent()) {
+      Variable* const global = module->FindGlobal(name);
+      if (global != nullptr) return global;
+    }
+    return nullptr;
+  }
   const bool searchOutside = cls == nullptr && !classOnly;
   if (searchOutside && function != nullptr) {
     for (Variable* local : function->locals) {

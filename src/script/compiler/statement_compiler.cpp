@@ -289,11 +289,17 @@ bool ScriptCompiler::CompileForeach(FunctionCompileState& state, const Node& nod
       Error("Incompatible parameter '%s'", key->name);
       break;
     }
-    uint32_t* const size = Emit(state, kOpSizeof, 0);
+    // The three components of one vector, else the elements.
+    uint32_t* const size = Emit(state, components ? kOpImove : kOpSizeof, 0);
     uint32_t* const start = size != nullptr ? Emit(state, kOpImove, 0) : nullptr;
     uint32_t* const toCondition = start != nullptr ? Emit(state, kOpJump, 0) : nullptr;
     if (toCondition == nullptr) break;
-    SetOperand(size, 1, OperandIndex(state, held));
+    if (components) {
+      const int32_t three = 3;
+      std::memcpy(size + 1, &three, 4);
+    } else {
+      SetOperand(size, 1, OperandIndex(state, held));
+    }
     SetOperand(size, 2, OperandIndex(state, count));
     SetOperand(start, 2, OperandIndex(state, key));
     const uint32_t next = state.writePosition;

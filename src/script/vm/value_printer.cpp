@@ -90,13 +90,15 @@ void ValueToText(const ScriptContext& context, const Variable& variable, char* b
     std::snprintf(piece, sizeof piece, count != 0 ? "0x%016x {" : "0x%016x",
                   Low32(variable.value.p));
     if (!text.Append(piece)) return;
-    if (count != 0 && values == nullptr) count = 0;
+    // A vector without storage still prints its one element as "null".
+    if (values == nullptr && kind != kKindVector) count = 0;
   }
   const bool resourceArray = array && type != nullptr && strcasecmp(type->Name(), "vobject") == 0;
   const uint32_t valueSize = kind == kKindVector ? 12u : (type != nullptr ? type->ValueSize() : 4u);
   for (uint32_t i = 0; i < count; ++i) {
     if (i != 0 && !text.Append(",")) return;
-    const uint8_t* const at = array ? values + static_cast<size_t>(i) * valueSize : values;
+    const uint8_t* const at =
+        values != nullptr && array ? values + static_cast<size_t>(i) * valueSize : values;
     switch (kind) {
       case kKindInt:
         if (resourceArray) {

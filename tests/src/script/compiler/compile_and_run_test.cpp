@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "src/script/vm/script_context.h"
@@ -83,6 +87,54 @@ TEST_F(RunFixture, SwitchForeachAndGlobals) {
                     " return sum + Pick(1) + Pick(3) + Pick(9) + g_Base;\n}\n"),
             10 + 10 + 20 + 30 + 14)
       << listing;
+}
+
+// Every program of the runnable corpus gives the result its first line
+// states ("// expect: N").
+TEST_F(RunFixture, RunnableCorpusGivesItsResults) {
+  namespace fs = std::filesystem;
+  const char* const root = std::getenv("VORN_SOURCE_DIR");
+  const fs::path folder = fs::path(root != nullptr ? root : ".") / "tests/src/script/corpus/run";
+  int programs = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().extension() != ".c") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string source = text.str();
+    const size_t expect = source.find("// expect: ");
+    ASSERT_NE(expect, std::string::npos);
+    const int32_t wanted = std::atoi(source.c_str() + expect + 11);
+    module = nullptr;
+    EXPECT_EQ(RunMain(source), wanted) << listing;
+    ++programs;
+  }
+  EXPECT_GT(programs, 0);
+}
+
+TEST_F(RunFixture, WaitWhoseConditionHoldsDoesNotSuspend) {
+  EXPECT_EQ(RunMain("int main()\n{\n int a = 2;\n Wait(a > 1);\n return 5;\n}\n"), 5) << listing;
+}
+
+TEST_F(RunFixture, MissingTrailingArgumentTakesTheDefault) {
+  EXPECT_EQ(RunMain("int Add(int a, int b = 5)\n{\n return a + b;\n}\n"
+                    "int main()\n{\n return Add(1) * 100 + Add(1, 2);\n}\n"),
+            603)
+      << listing;
+}
+
+TEST_F(RunFixture, RunTimeErrorReturnsControlAndTheNextCallRuns) {
+  const CompiledModule compiled = CompileSource(context, nullptr,
+                                                {{"fault.c",
+                                                  "int Divide(int a, int b)\n{\n return a / b;\n}\n"
+                                                  "int Bad()\n{\n return Divide(1, 0);\n}\n"
+                                                  "int Good()\n{\n return Divide(9, 3);\n}\n"}},
+                                                true);
+  ASSERT_TRUE(compiled.ok);
+  EXPECT_EQ(RunGlobal(context, *compiled.module, "Bad"), "Division by zero");
+  EXPECT_EQ(RunGlobal(context, *compiled.module, "Good"), "");
+  EXPECT_EQ(ResultOf(*compiled.module, "Good")->value.i, 3);
 }
 
 }  // namespace

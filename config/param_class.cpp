@@ -314,7 +314,7 @@ void ParamClass::DeleteMember(const char* name) {
   if (index_ != nullptr) RebuildIndex();
 }
 
-void ParamClass::CompactInto(ParamArena& arena) {
+void ParamClass::CompactInto(ParamArena& arena, MemberList* spare) {
   const int count = members_.Size();
   void* const block =
       count > 0 ? ParamListStorage::AllocInArena(arena, count, sizeof(members_[0])) : nullptr;
@@ -322,7 +322,13 @@ void ParamClass::CompactInto(ParamArena& arena) {
     Compact();
     return;
   }
-  members_.MoveToBlock(static_cast<std::unique_ptr<ParamEntry>*>(block), count);
+  auto* const moved = static_cast<std::unique_ptr<ParamEntry>*>(block);
+  if (spare != nullptr && members_.Data() != nullptr &&
+      !ParamListStorage::InArena(members_.Data())) {
+    members_.MoveToBlockHandingOld(moved, count, *spare);
+  } else {
+    members_.MoveToBlock(moved, count);
+  }
 }
 
 void ParamClass::DestroyMembers() {

@@ -115,9 +115,17 @@ class ParamClass : public ParamEntry {
   void SetParent(ParamClass* parent);
   bool HasOwnMember(const char* name) const { return FindOwnIndex(name) >= 0; }
 
+  using MemberList = AutoArray<std::unique_ptr<ParamEntry>, ParamListStorage>;
+
   void Compact() override { members_.Realloc(members_.Size()); }
-  // Compact, with the list moved into the arena when it fits there.
-  void CompactInto(ParamArena& arena);
+  // Compact, with the list moved into the arena when it fits there; the heap
+  // block it leaves then goes, empty, to spare (when given) instead of back
+  // to the heap.
+  void CompactInto(ParamArena& arena, MemberList* spare = nullptr);
+  // A class without members takes the storage of the empty list.
+  void AdoptMemberStorage(MemberList&& empty) {
+    if (members_.Size() == 0 && empty.Size() == 0) members_ = std::move(empty);
+  }
   void Reserve(int n) override {
     if (n > members_.MaxSize()) members_.Realloc(n);
   }
@@ -183,7 +191,7 @@ class ParamClass : public ParamEntry {
   // Made when the class first joins an unload list.
   mutable std::unique_ptr<ParamClassUnloadLinks> unload_;
   std::unique_ptr<IParamEntryIndex> index_;
-  AutoArray<std::unique_ptr<ParamEntry>, ParamListStorage> members_;
+  MemberList members_;
   ParamClass* base_ = nullptr;
   ParamClass* parent_ = nullptr;
   int32_t access_ = -1;

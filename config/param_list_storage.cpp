@@ -50,6 +50,10 @@ void* ParamListStorage::AllocInArena(ParamArena& arena, int capacity, size_t ele
   return block;
 }
 
+bool ParamListStorage::InArena(const void* block) {
+  return Owner(block) != nullptr;
+}
+
 size_t ParamListStorage::BlockBytes(const void* block, int capacity, size_t elementSize) {
   if (block == nullptr) return 0;
   const size_t bytes = kHeader + static_cast<size_t>(capacity) * elementSize;

@@ -23,6 +23,8 @@ struct ParamListStorage : DefaultArrayGrowth {
   // A block for capacity elements in the arena, or null when a list that
   // long is better left on the heap. Freed like any other block.
   static void* AllocInArena(ParamArena& arena, int capacity, size_t elementSize);
+  // Whether the block lives in an arena rather than on the heap.
+  static bool InArena(const void* block);
   // The memory a list's block takes, as the heap or the arena counts it.
   static size_t BlockBytes(const void* block, int capacity, size_t elementSize);
 };

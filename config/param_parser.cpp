@@ -47,11 +47,18 @@ constexpr int32_t kMaxLineNumber = 1 << 30;
 // past this many members gets a member index while its body is read.
 constexpr int kIndexedBodySize = 32;
 
+// Character classes as tables: the scans below test every byte of the text.
+constexpr std::array<bool, 256> kSpaceChars = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) table[c] = c == ' ' || (c >= '\t' && c <= '\r');
+  return table;
+}();
+
+// The end of input (-1) is no space.
 bool IsSpace(int c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
+  return c >= 0 && kSpaceChars[static_cast<size_t>(c)];
 }
 
-// Character classes as tables: the scans below test every byte of the text.
 constexpr std::array<bool, 256> kWordChars = [] {
   std::array<bool, 256> table{};
   for (int c = 0; c < 256; ++c)
@@ -149,15 +156,27 @@ class TokenBuffer {
   size_t capacity_ = sizeof inline_;
 };
 
-// The character hash of the words and texts one parse reads.
-uint32_t TextHash(const char* text, size_t length) {
-  uint32_t hash = 0;
-  for (size_t i = 0; i < length; ++i) hash = hash * 33u + static_cast<unsigned char>(text[i]);
-  return hash;
+// The hash the value texts are pooled under, eight bytes a step.
+uint32_t ValueTextHash(const char* text, size_t length) {
+  uint64_t hash = length * 0x9E3779B97F4A7C15u;
+  size_t at = 0;
+  for (; at + 8 <= length; at += 8) {
+    uint64_t word;
+    std::memcpy(&word, text + at, 8);
+    hash = (hash ^ word) * 0xFF51AFD7ED558CCDu;
+    hash ^= hash >> 29;
+  }
+  if (at < length) {
+    uint64_t word = 0;
+    std::memcpy(&word, text + at, length - at);
+    hash = (hash ^ word) * 0xFF51AFD7ED558CCDu;
+  }
+  hash ^= hash >> 32;
+  return static_cast<uint32_t>(hash);
 }
 
 // Open addressing over the entries one parse collects, each filed once under
-// its character hash. Entry gives its text (Chars), length and hash.
+// its hash. Entry gives its text (Chars), length and hash.
 template <class Entry>
 class ParsedTable {
  public:
@@ -169,25 +188,25 @@ class ParsedTable {
     const size_t mask = slots_.size() - 1;
     for (size_t at = Home(hash, mask);; at = (at + 1) & mask) {
       Slot& slot = slots_[at];
-      if (slot.entry < 0) {
-        slot = Slot{static_cast<int32_t>(entries_.size()), hash};
+      if (slot.entry == nullptr) {
         Entry& added = entries_.emplace_back();
         added.hash = hash;
         added.length = length;
         make(added);
+        slot = Slot{&added, hash};
         return added;
       }
       if (slot.hash != hash) continue;
-      const Entry& entry = entries_[static_cast<size_t>(slot.entry)];
+      const Entry& entry = *slot.entry;
       if (entry.length == length && std::memcmp(entry.Chars(), text, length) == 0) return entry;
     }
   }
 
  private:
-  // The hash beside the entry's position, so that a probe past other
-  // entries does not read them.
+  // The hash beside the entry, so that a probe past other entries does not
+  // read them.
   struct Slot {
-    int32_t entry = -1;
+    Entry* entry = nullptr;
     uint32_t hash = 0;
   };
 
@@ -197,9 +216,9 @@ class ParsedTable {
     std::vector<Slot> slots(slots_.empty() ? 256 : slots_.size() * 2);
     const size_t mask = slots.size() - 1;
     for (const Slot& slot : slots_) {
-      if (slot.entry < 0) continue;
+      if (slot.entry == nullptr) continue;
       size_t at = Home(slot.hash, mask);
-      while (slots[at].entry >= 0) at = (at + 1) & mask;
+      while (slots[at].entry != nullptr) at = (at + 1) & mask;
       slots[at] = slot;
     }
     slots_.swap(slots);
@@ -239,10 +258,12 @@ class TextPool {
  public:
   // The text read ends at a zero byte, as a value's text does.
   RString Get(const char* text, size_t read) {
-    const size_t length = static_cast<size_t>(std::find(text, text + read, '\0') - text);
+    const void* const zero = std::memchr(text, 0, read);
+    const size_t length =
+        zero != nullptr ? static_cast<size_t>(static_cast<const char*>(zero) - text) : read;
     if (length > kLongestPooledText) return RString(text);
     return texts_
-        .Get(text, length, TextHash(text, length),
+        .Get(text, length, ValueTextHash(text, length),
              [text](ParsedText& added) { added.text = RString(text); })
         .text;
   }
@@ -254,7 +275,17 @@ class TextPool {
 class TextParser {
  public:
   TextParser(QIStream& in, ParamFile& file, Evaluator* evaluator)
-      : in_(in), file_(file), arena_(file.GetArena()), evaluator_(evaluator) {}
+      : in_(in), file_(file), arena_(file.GetArena()), evaluator_(evaluator) {
+    LoadPiece();
+  }
+
+  // The whole input into the file; the stream is left just after what was
+  // read.
+  LSError ParseFile() {
+    const LSError result = ParseBody(file_, true);
+    Sync();
+    return result;
+  }
 
   // Statements up to the "}" that closes the class or, for the root, the
   // end of input.
@@ -285,32 +316,60 @@ class TextParser {
   };
 
   ParamArena& Arena() { return arena_; }
-  int Get() { return in_.Get(); }
-  // Nothing is put back at the end of input.
+
+  // The read position is a pointer into the stream's current piece, kept
+  // here rather than read and written back through the stream for every
+  // byte; the stream's own offset is brought up to date (Sync) before the
+  // stream moves to another piece and when parsing ends.
+  void LoadPiece() {
+    const PosQIStreamBuffer& piece = in_.CurrentPiece();
+    const char* const data = piece.Data();
+    const uint64_t offset = in_.ReadOffset();
+    if (data == nullptr || offset > piece.length) {
+      // Nothing to read here: every read goes to the stream.
+      pieceBegin_ = pieceAt_ = pieceEnd_ = nullptr;
+      return;
+    }
+    pieceBegin_ = data;
+    pieceAt_ = data + offset;
+    pieceEnd_ = data + piece.length;
+  }
+  void Sync() {
+    if (pieceBegin_ != nullptr) in_.SetReadOffset(static_cast<uint64_t>(pieceAt_ - pieceBegin_));
+  }
+  int Get() {
+    if (pieceAt_ < pieceEnd_) return static_cast<unsigned char>(*pieceAt_++);
+    return GetFromNextPiece();
+  }
+  int GetFromNextPiece() {
+    Sync();
+    const int c = in_.Get();
+    LoadPiece();
+    return c;
+  }
+  // Nothing is put back at the end of input; a byte is put back only inside
+  // the current piece, as the stream's Unget does.
   void PutBack(int c) {
-    if (c >= 0) in_.Unget();
+    if (c >= 0 && pieceAt_ > pieceBegin_) --pieceAt_;
   }
   int SkipSpace() {
     for (;;) {
-      SkipRun([](unsigned char c) { return IsSpace(c); });
+      SkipRun([](unsigned char c) { return kSpaceChars[c]; });
       const int c = Get();
       if (!IsSpace(c)) return c;
     }
   }
   // Reads the bytes from the read position on for which keep holds, up to
-  // the end of the current piece, straight from the piece: the byte-by-byte
-  // reads through the stream cost more than the work done with each byte.
-  // Returns the run; the byte that stopped it is left to be read.
+  // the end of the current piece. Returns the run; the byte that stopped it
+  // is left to be read.
   template <class Keep>
   std::string_view SkipRun(Keep keep) {
-    const PosQIStreamBuffer& piece = in_.CurrentPiece();
-    const uint64_t from = in_.ReadOffset();
-    if (from >= piece.length) return {};
-    const char* const data = piece.Data();
-    uint64_t at = from;
-    while (at < piece.length && keep(static_cast<unsigned char>(data[at]))) ++at;
-    in_.SetReadOffset(at);
-    return std::string_view(data + from, static_cast<size_t>(at - from));
+    const char* const from = pieceAt_;
+    const char* const end = pieceEnd_;
+    const char* at = from;
+    while (at < end && keep(static_cast<unsigned char>(*at))) ++at;
+    pieceAt_ = at;
+    return std::string_view(from, static_cast<size_t>(at - from));
   }
   template <class Keep>
   void TakeRun(TokenBuffer& text, Keep keep) {
@@ -375,6 +434,9 @@ class TextParser {
   bool EnterNesting(const ParamClass& current);
 
   QIStream& in_;
+  const char* pieceBegin_ = nullptr;
+  const char* pieceAt_ = nullptr;
+  const char* pieceEnd_ = nullptr;
   ParamFile& file_;
   ParamArena& arena_;
   Evaluator* const evaluator_;
@@ -387,6 +449,9 @@ class TextParser {
   // innermost body's from bodyStart_ on.
   std::vector<uint32_t> bodyHashes_;
   std::deque<ParamRawArray> itemLists_;
+  // Heap blocks that finished class bodies moved out of, each filled again
+  // by a class read later rather than given back and taken anew.
+  std::vector<ParamClass::MemberList> spareLists_;
   size_t bodyStart_ = 0;
   int nesting_ = 0;
   bool failed_ = false;
@@ -438,21 +503,31 @@ bool TextParser::EnterNesting(const ParamClass& current) {
 
 uint32_t TextParser::ReadWord(TokenBuffer& word) {
   word.Clear();
-  // Hashed as it is read, as TextHash would.
+  // Hashed as it is read: each byte added to 33 times the hash so far.
   uint32_t hash = 0;
-  int c = SkipSpace();
-  while (IsWordChar(c)) {
+  PutBack(SkipSpace());
+  for (;;) {
+    const char* const from = pieceAt_;
+    const char* const end = pieceEnd_;
+    const char* at = from;
+    uint32_t runHash = hash;
+    while (at < end && kWordChars[static_cast<unsigned char>(*at)]) {
+      runHash = runHash * 33u + static_cast<unsigned char>(*at);
+      ++at;
+    }
+    hash = runHash;
+    pieceAt_ = at;
+    word.Append(from, static_cast<size_t>(at - from));
+    if (at < end) return hash;
+    // The word may go on in the next piece.
+    const int c = GetFromNextPiece();
+    if (!IsWordChar(c)) {
+      PutBack(c);
+      return hash;
+    }
     hash = hash * 33u + static_cast<unsigned char>(c);
     word.Add(c);
-    TakeRun(word, [&hash](unsigned char ch) {
-      if (!IsWordChar(ch)) return false;
-      hash = hash * 33u + ch;
-      return true;
-    });
-    c = Get();
   }
-  PutBack(c);
-  return hash;
 }
 
 bool TextParser::ReadQuoted(TokenBuffer& text) {
@@ -593,7 +668,7 @@ bool TextParser::AddMember(ParamClass& current, std::unique_ptr<ParamEntry> entr
   // Values read through the file's evaluator; a class's members have theirs
   // already.
   if (!entry->IsClass()) entry->SetFile(&file_);
-  if (name.length == 6 && std::strcmp(name.interned.CStr(), "access") == 0)
+  if (name.length == 6 && std::memcmp(name.interned.CStr(), "access", 6) == 0)
     current.SetAccess(entry->GetInt());
   entry->SetSharedName(name.interned);
   current.AddEntry(std::move(entry));
@@ -630,7 +705,9 @@ LSError TextParser::ParseBody(ParamClass& current, bool root) {
     }
     if (c == '}') {
       SkipSpaceAndSemicolons();
-      current.CompactInto(Arena());
+      ParamClass::MemberList spare;
+      current.CompactInto(Arena(), &spare);
+      if (spare.MaxSize() > 0) spareLists_.push_back(std::move(spare));
       current.ResolveAccess();
       return LSOK;
     }
@@ -680,6 +757,10 @@ LSError TextParser::ParseClass(ParamClass& current) {
                  current.GetContext(name.interned.CStr()).CStr(), Shown(c));
   }
   auto added = Arena().New<ParamClass>(nullptr);
+  if (!spareLists_.empty()) {
+    added->AdoptMemberStorage(std::move(spareLists_.back()));
+    spareLists_.pop_back();
+  }
   // Named before its body is read, for the messages about it.
   added->SetSharedName(name.interned);
   added->SetParent(&current);
@@ -926,7 +1007,7 @@ LSError ParamFile::ParseStream(QIStream& in, IParamClassSource* source, GameVarS
   const int32_t context = evaluator != nullptr ? evaluator->BeginContext() : 0;
   TextParser parser(in, *this, evaluator);
   // Every value is given the file as it is read.
-  LSError result = parser.ParseBody(*this, true);
+  LSError result = parser.ParseFile();
   if (evaluator != nullptr) evaluator->EndContext(context);
 
   if (source != nullptr) {

@@ -1,5 +1,6 @@
 #include "config/value_scan.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -28,6 +29,51 @@ bool ScanHex(const char* text, uint32_t& out) {
   }
   out = value;
   return true;
+}
+
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+// Up to this many digits the digits make an exact double, and dividing it by
+// an exact power of ten rounds once, correctly, as the C library's
+// conversion does.
+constexpr int kDirectDigits = 15;
+
+// A sign, at most kDirectDigits digits and at most one point, and nothing
+// else: the texts read here without the C library.
+struct PlainDecimal {
+  uint64_t digits = 0;
+  int fractionDigits = 0;
+  bool negative = false;
+  bool point = false;
+};
+
+// False for any other text (no digits, other characters, too many digits).
+bool ReadPlainDecimal(const char* text, PlainDecimal& out) {
+  const char* p = text;
+  out.negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  int digitCount = 0;
+  for (;; ++p) {
+    const char c = *p;
+    if (c >= '0' && c <= '9') {
+      if (++digitCount > kDirectDigits) return false;
+      out.digits = out.digits * 10u + static_cast<uint64_t>(c - '0');
+      if (out.point) ++out.fractionDigits;
+    } else if (c == '.' && !out.point) {
+      out.point = true;
+    } else {
+      break;
+    }
+  }
+  return *p == 0 && digitCount > 0;
+}
+
+// The double the C library's conversion gives for the text.
+double PlainDecimalValue(const PlainDecimal& number) {
+  const double magnitude =
+      static_cast<double>(number.digits) / kExactPowersOfTen[number.fractionDigits];
+  return number.negative ? -magnitude : magnitude;
 }
 
 // Narrows with IEEE overflow to infinity, which a plain cast leaves undefined.
@@ -74,15 +120,18 @@ bool ScanConfigInt64(const char* text, int64_t& out) {
 
 bool ScanConfigFloat(const char* text, float& out) {
   if (text == nullptr || *text == 0) return false;
+  // No number starts with "db", so the conversion would stop at once.
+  if (text[0] == 'd' && text[1] == 'b') {
+    PlainDecimal plain;
+    const double decibels = ReadPlainDecimal(text + 2, plain) ? PlainDecimalValue(plain)
+                                                              : std::strtod(text + 2, nullptr);
+    out = ToFloat(std::pow(10.0, decibels * 0.05));
+    return true;
+  }
   char* end = nullptr;
   const double value = std::strtod(text, &end);
   if (end != text && *end == 0) {
     out = ToFloat(value);
-    return true;
-  }
-  if (text[0] == 'd' && text[1] == 'b') {
-    const double decibels = std::strtod(text + 2, nullptr);
-    out = ToFloat(std::pow(10.0, decibels * 0.05));
     return true;
   }
   return false;
@@ -90,8 +139,25 @@ bool ScanConfigFloat(const char* text, float& out) {
 
 namespace {
 
+// Whether the integer scans can accept the text: the C library's base-10
+// conversion takes nothing but leading white space, a sign and digits, and
+// the hexadecimal form starts with "0x". Other texts skip both scans.
+bool MayBeInteger(const char* text) {
+  if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) return true;
+  const char* p = text;
+  while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+  if (*p == '-' || *p == '+') ++p;
+  if (*p < '0' || *p > '9') return false;
+  while (*p >= '0' && *p <= '9') ++p;
+  return *p == 0;
+}
+
 ConfigNumber ScanConfigNumberSlowly(const char* text, bool allowInt64) {
   ConfigNumber number;
+  if (!MayBeInteger(text)) {
+    if (ScanConfigFloat(text, number.f)) number.kind = ConfigNumberKind::Float;
+    return number;
+  }
   if (ScanConfigInt(text, number.i)) {
     number.kind = ConfigNumberKind::Int;
   } else if (allowInt64 && ScanConfigInt64(text, number.i64)) {
@@ -102,43 +168,17 @@ ConfigNumber ScanConfigNumberSlowly(const char* text, bool allowInt64) {
   return number;
 }
 
-// Powers of ten that a double holds exactly.
-constexpr double kExactPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-// Up to this many digits the digits make an exact double, and dividing it by
-// an exact power of ten rounds once, correctly, as the C library's
-// conversion does.
-constexpr int kDirectDigits = 15;
-
 }  // namespace
 
 ConfigNumber ScanConfigNumber(const char* text, bool allowInt64) {
   if (text == nullptr) return ConfigNumber();
-  // Sign, digits and at most one point; anything else takes the long way.
-  const char* p = text;
-  const bool negative = *p == '-';
-  if (*p == '-' || *p == '+') ++p;
-  uint64_t digits = 0;
-  int digitCount = 0;
-  int fractionDigits = 0;
-  bool point = false;
-  for (;; ++p) {
-    const char c = *p;
-    if (c >= '0' && c <= '9') {
-      if (++digitCount > kDirectDigits) return ScanConfigNumberSlowly(text, allowInt64);
-      digits = digits * 10u + static_cast<uint64_t>(c - '0');
-      if (point) ++fractionDigits;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
-  }
-  if (*p != 0 || digitCount == 0) return ScanConfigNumberSlowly(text, allowInt64);
+  PlainDecimal plain;
+  if (!ReadPlainDecimal(text, plain)) return ScanConfigNumberSlowly(text, allowInt64);
 
   ConfigNumber number;
-  if (!point) {
-    const int64_t value = negative ? -static_cast<int64_t>(digits) : static_cast<int64_t>(digits);
+  if (!plain.point) {
+    const int64_t value =
+        plain.negative ? -static_cast<int64_t>(plain.digits) : static_cast<int64_t>(plain.digits);
     if (value >= std::numeric_limits<int32_t>::min() &&
         value <= std::numeric_limits<int32_t>::max()) {
       number.kind = ConfigNumberKind::Int;
@@ -152,9 +192,8 @@ ConfigNumber ScanConfigNumber(const char* text, bool allowInt64) {
     }
     return number;
   }
-  const double magnitude = static_cast<double>(digits) / kExactPowersOfTen[fractionDigits];
   number.kind = ConfigNumberKind::Float;
-  number.f = ToFloat(negative ? -magnitude : magnitude);
+  number.f = ToFloat(PlainDecimalValue(plain));
   return number;
 }
 

@@ -38,11 +38,6 @@ RString FormatMessage(const char* format, ...) {
   return buffer;
 }
 
-// The localized message of a code, cut to the message buffer.
-RString ErrorMessage(EvalError code) {
-  const RString key = RString::Concat("STR_EVAL_", EvalErrorName(code));
-  return FormatMessage("%s", LocalizeStringByName(key.CStr()).CStr());
-}
 
 // Two characters first, then the first one alone.
 template <typename Lookup>
@@ -96,7 +91,7 @@ class GameState::CompileScope {
     if (length <= kMaxSourceLength && position.content.GetLength() <= kMaxSourceLength) {
       return true;
     }
-    state_.SetError(EvalGen, position,
+    state_.SetErrorText(EvalGen, &position,
                     FormatMessage("Source text of %zu bytes is longer than the %zu bytes a "
                                   "script may have",
                                   length, kMaxSourceLength));
@@ -148,7 +143,7 @@ void GameState::CompileStatements(const SourceDoc& doc, SourceDocPos& position,
       position.Advance();
       continue;
     }
-    SetError(EvalSemicolon, position, ErrorMessage(EvalSemicolon));
+    SetError(EvalSemicolon, position);
     break;
   }
   if (blockMode && position.Current() == '}') position.Advance();
@@ -159,7 +154,7 @@ bool GameState::CompileAssignment(const SourceDoc& doc, SourceDocPos& position,
                                   GameInstructionList& output) {
   RString name = position.ReadIdentifier();
   if (name.IsEmpty()) {
-    SetError(EvalBadVar, position, ErrorMessage(EvalBadVar));
+    SetError(EvalBadVar, position);
     return false;
   }
   bool local = false;
@@ -172,7 +167,7 @@ bool GameState::CompileAssignment(const SourceDoc& doc, SourceDocPos& position,
     local = true;
   }
   if (position.Current() != '=') {
-    SetError(EvalEqu, position, ErrorMessage(EvalEqu));
+    SetError(EvalEqu, position);
     return false;
   }
   const SourceDocPos sign = position;
@@ -181,7 +176,7 @@ bool GameState::CompileAssignment(const SourceDoc& doc, SourceDocPos& position,
   // "a =" with nothing to assign would leave the value stack short when it
   // runs; it is refused like an operator without a right operand.
   if (EndsStatement(position.Current())) {
-    SetError(EvalNum, position, ErrorMessage(EvalNum));
+    SetError(EvalNum, position);
     return false;
   }
   name.Lower();
@@ -245,7 +240,7 @@ void GameState::CompileBinary(const SourceDoc& doc, SourceDocPos& position,
   position.Advance(static_cast<int32_t>(entry->key.GetLength()));
   pending = PendingOperator();
   if (EndsStatement(position.Current())) {
-    SetError(EvalNum, position, ErrorMessage(EvalNum));
+    SetError(EvalNum, position);
     return false;
   }
   return true;
@@ -307,7 +302,7 @@ void GameState::CompileOperand(const SourceDoc& doc, SourceDocPos& position,
     case '{': {
       const NestingLevel block(compileNesting_), frames(compileNesting_), more(compileNesting_);
       if (compileNesting_ > kMaxCompileNesting) {
-        SetError(EvalGen, position,
+        SetErrorText(EvalGen, &position,
                  FormatMessage("Expression nested deeper than %d levels", kMaxCompileNesting));
         return;
       }
@@ -324,7 +319,7 @@ void GameState::CompileOperand(const SourceDoc& doc, SourceDocPos& position,
                                                const GameFunctions*& function) {
   position.SkipWhiteSpace();
   if (compileNesting_ > kMaxCompileNesting) {
-    SetError(EvalGen, position,
+    SetErrorText(EvalGen, &position,
              FormatMessage("Expression nested deeper than %d levels", kMaxCompileNesting));
     return false;
   }
@@ -333,7 +328,7 @@ void GameState::CompileOperand(const SourceDoc& doc, SourceDocPos& position,
     const RString name = LowerCaseName(position.ReadIdentifier().CStr());
     GameDataNamespace* const space = CurrentNamespace();
     if (space == nullptr) {
-      SetError(EvalNamespace, position, ErrorMessage(EvalNamespace));
+      SetError(EvalNamespace, position);
       return false;
     }
     GameValue ignored;
@@ -347,7 +342,7 @@ void GameState::CompileOperand(const SourceDoc& doc, SourceDocPos& position,
 [[gnu::noinline]] void GameState::CloseParentheses(SourceDocPos& position) {
   position.SkipWhiteSpace();
   if (position.Current() != ')') {
-    SetError(EvalCloseB, position, ErrorMessage(EvalCloseB));
+    SetError(EvalCloseB, position);
     return;
   }
   position.Advance();
@@ -382,7 +377,7 @@ void GameState::CompileArray(const SourceDoc& doc, SourceDocPos& position,
 
 [[gnu::noinline]] bool GameState::CloseArray(SourceDocPos& position) {
   if (position.Current() != ']') {
-    SetError(EvalCloseBrackets, position, ErrorMessage(EvalCloseBrackets));
+    SetError(EvalCloseBrackets, position);
     return false;
   }
   position.Advance();
@@ -402,13 +397,13 @@ void GameState::CompileArray(const SourceDoc& doc, SourceDocPos& position,
   }
   switch (c) {
     case ')':
-      SetError(EvalUnexpectedCloseB, position, ErrorMessage(EvalUnexpectedCloseB));
+      SetError(EvalUnexpectedCloseB, position);
       return;
     case ']':
-      SetError(EvalOpenBrackets, position, ErrorMessage(EvalOpenBrackets));
+      SetError(EvalOpenBrackets, position);
       return;
     case '}':
-      SetError(EvalOpenBraces, position, ErrorMessage(EvalOpenBraces));
+      SetError(EvalOpenBraces, position);
       return;
     default:
       CompileConstant(position, output);
@@ -438,7 +433,7 @@ void GameState::CompileArray(const SourceDoc& doc, SourceDocPos& position,
     RString text;
     if (!position.ReadString(text)) {
       const EvalError code = c == '"' ? EvalQuote : EvalSingleQuote;
-      SetError(code, start, ErrorMessage(code));
+      SetError(code, start);
       return;
     }
     output.Add(Ref<GameInstruction>(new GameInstructionConst(start, GameValue(text))));
@@ -446,7 +441,7 @@ void GameState::CompileArray(const SourceDoc& doc, SourceDocPos& position,
   }
   float value = 0.0f;
   if (!position.ReadNumber(value)) {
-    SetError(EvalNum, start, ErrorMessage(EvalNum));
+    SetError(EvalNum, start);
     return;
   }
   output.Add(Ref<GameInstruction>(new GameInstructionConst(start, GameValue(value))));

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "exprscript/call_stack_items.h"
+
 // Each list holds the rows whose handlers exist; a row is added here, in
 // the list's order, together with its handler.
 
@@ -21,6 +23,5 @@ std::span<const NularOperatorInfo> CoreNularRows() {
 }
 
 std::span<const CallStackItemKind> CoreCallStackItemKinds() {
-  static const std::vector<CallStackItemKind> kinds;
-  return kinds;
+  return CoreCallStackItemKindList();
 }

@@ -356,6 +356,7 @@ GameDataSwitch::GameDataSwitch()
 
 Ref<GameData> GameDataSwitch::Clone() const {
   Ref<GameDataSwitch> copy = new GameDataSwitch();
+  copy->state = state;
   copy->tested = tested;
   copy->selected = selected;
   copy->fallback = fallback;

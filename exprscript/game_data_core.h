@@ -263,6 +263,8 @@ class GameDataSwitch final : public GameData {
   RString GetText() const override { return tested.GetText(); }
   const char* GetTypeName() const override { return "Switch <invisible>"; }
 
+  // 0 searching, 1 a case matched, 2 its block chosen.
+  int state = 0;
   GameValue tested;
   GameValue selected;
   GameValue fallback;

@@ -13,6 +13,8 @@
 #include "exprscript/game_value.h"
 #include "exprscript/source_doc.h"
 
+class GameState;
+class VMContext;
 struct GameFunctions;
 struct GameOperators;
 
@@ -24,6 +26,13 @@ class GameInstruction : public RefCount {
   GameInstruction& operator=(const GameInstruction&) = delete;
 
   const SourceDocPos& Position() const { return position_; }
+  // Runs the instruction against the machine's value stack; true when
+  // execution must stop (an error was recorded).
+  virtual bool Execute(GameState& state, VMContext& vm) const = 0;
+  // How the instruction changes the value-stack depth.
+  virtual int StackAdjust(const VMContext& vm) const = 0;
+  // Whether a scheduled script may suspend before it.
+  virtual bool IsSuspensionPoint() const { return false; }
   virtual RString GetDebugText() const = 0;
 
  private:
@@ -42,6 +51,8 @@ class GameInstructionConst final : public GameInstruction {
   GameInstructionConst(SourceDocPos position, GameValue value)
       : GameInstruction(std::move(position)), value_(std::move(value)) {}
   const GameValue& Value() const { return value_; }
+  bool Execute(GameState& state, VMContext& vm) const override;
+  int StackAdjust(const VMContext&) const override { return 1; }
   RString GetDebugText() const override;
 
  private:
@@ -55,6 +66,8 @@ class GameInstructionVariable final : public GameInstruction {
   GameInstructionVariable(SourceDocPos position, RString name)
       : GameInstruction(std::move(position)), name_(std::move(name)) {}
   const RString& Name() const { return name_; }
+  bool Execute(GameState& state, VMContext& vm) const override;
+  int StackAdjust(const VMContext&) const override { return 1; }
   RString GetDebugText() const override;
 
  private:
@@ -68,6 +81,8 @@ class GameInstructionOperator final : public GameInstruction {
   GameInstructionOperator(SourceDocPos position, const GameOperators* entry)
       : GameInstruction(std::move(position)), entry_(entry) {}
   const GameOperators& Entry() const { return *entry_; }
+  bool Execute(GameState& state, VMContext& vm) const override;
+  int StackAdjust(const VMContext&) const override { return -1; }
   RString GetDebugText() const override;
 
  private:
@@ -80,6 +95,8 @@ class GameInstructionFunction final : public GameInstruction {
   GameInstructionFunction(SourceDocPos position, const GameFunctions* entry)
       : GameInstruction(std::move(position)), entry_(entry) {}
   const GameFunctions& Entry() const { return *entry_; }
+  bool Execute(GameState& state, VMContext& vm) const override;
+  int StackAdjust(const VMContext&) const override { return 0; }
   RString GetDebugText() const override;
 
  private:
@@ -94,6 +111,8 @@ class GameInstructionArray final : public GameInstruction {
   int Count() const { return count_; }
   // The compiler knows the count only after the elements.
   void SetCount(int count) { count_ = count; }
+  bool Execute(GameState& state, VMContext& vm) const override;
+  int StackAdjust(const VMContext&) const override { return 1 - count_; }
   RString GetDebugText() const override;
 
  private:
@@ -107,6 +126,8 @@ class GameInstructionAssignment final : public GameInstruction {
       : GameInstruction(std::move(position)), name_(std::move(name)), local_(local) {}
   const RString& Name() const { return name_; }
   bool IsLocal() const { return local_; }
+  bool Execute(GameState& state, VMContext& vm) const override;
+  int StackAdjust(const VMContext&) const override { return -1; }
   RString GetDebugText() const override;
 
  private:
@@ -126,6 +147,10 @@ class GameInstructionNewExpression final : public GameInstruction {
   }
   int32_t TextBegin() const { return begin_; }
   int32_t TextEnd() const { return end_; }
+  bool Execute(GameState& state, VMContext& vm) const override;
+  // Back to the frame's stack bottom.
+  int StackAdjust(const VMContext& vm) const override;
+  bool IsSuspensionPoint() const override { return true; }
   RString GetDebugText() const override { return "new command"; }
 
  private:

@@ -1,5 +1,6 @@
 #include "exprscript/game_state.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -10,6 +11,7 @@
 #include "exprscript/game_data_core.h"
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_var_space.h"
+#include "exprscript/vm_context.h"
 
 GameState::GameState() {
   Init();
@@ -148,8 +150,10 @@ uint32_t GameState::BeginContext(GameVarSpace* localVariables) {
 }
 
 void GameState::EndContext(uint32_t handle) {
-  // A stack overflow leaves the stack for the code that unwinds it.
-  if (contexts_.Size() > 0 && CurrentContext().errorCode == EvalStackOverflow) return;
+  if (contexts_.Size() > 0 && CurrentContext().errorCode == EvalStackOverflow) {
+    EndContextPassingError(handle);
+    return;
+  }
   if (contexts_.Size() <= 1) {
     // A program fault, never a script's: it must not end the server, so
     // release builds only log it and keep the bottom context.
@@ -166,27 +170,89 @@ void GameState::EndContext(uint32_t handle) {
     contexts_.Realloc(contexts_.Size());
 }
 
-void GameState::SetError(EvalError code, RString text) {
-  GameEvaluator& context = CurrentContext();
-  if (code == EvalOK || code == EvalHandled) {
-    context.errorCode = code;
-    context.errorText = RString();
+void GameState::EndContextPassingError(uint32_t handle) {
+  if (contexts_.Size() <= 1) {
+    EndContext(handle);
     return;
   }
-  if (context.errorCode != EvalOK) return;
+  const Ref<GameEvaluator> closed = contexts_[contexts_.Size() - 1];
+  // The overflow rule of EndContext must not keep this context open.
+  const EvalError code = closed->errorCode;
+  closed->errorCode = EvalOK;
+  EndContext(handle);
+  if (code == EvalOK) return;
+  closed->errorCode = code;
+  GameEvaluator& below = CurrentContext();
+  if (below.errorCode != EvalOK || code == EvalHandled) return;
+  below.errorCode = code;
+  below.errorText = closed->errorText;
+  below.errorPosition = closed->errorPosition;
+}
+
+namespace {
+
+void StoreError(GameEvaluator& context, EvalError code, RString text) {
   context.errorCode = code;
   context.errorText = std::move(text);
 }
 
-void GameState::SetError(EvalError code, const SourceDocPos& position, RString text) {
+}  // namespace
+
+void GameState::SetError(EvalError code, EvalErrorArgs args) {
+  GameEvaluator& context = CurrentContext();
+  if (code == EvalOK || code == EvalHandled) {
+    StoreError(context, code, RString());
+    return;
+  }
+  if (context.errorCode != EvalOK) return;
+  StoreError(context, code, EvalErrorMessage(code, args));
+  if (currentVM_ != nullptr) context.errorPosition = currentVM_->LastInstruction();
+}
+
+void GameState::SetError(EvalError code, const SourceDocPos& position, EvalErrorArgs args) {
   GameEvaluator& context = CurrentContext();
   const bool stores = code == EvalOK || code == EvalHandled || context.errorCode == EvalOK;
-  SetError(code, std::move(text));
+  SetError(code, args);
   if (stores) context.errorPosition = position;
 }
 
+void GameState::SetErrorText(EvalError code, const SourceDocPos* position, RString text) {
+  GameEvaluator& context = CurrentContext();
+  const bool clears = code == EvalOK || code == EvalHandled;
+  if (!clears && context.errorCode != EvalOK) return;
+  StoreError(context, code, clears ? RString() : std::move(text));
+  if (position != nullptr) {
+    context.errorPosition = *position;
+  } else if (currentVM_ != nullptr) {
+    context.errorPosition = currentVM_->LastInstruction();
+  }
+}
+
+void GameState::TypeError(const GameType& expected, const GameType& actual, const char* command) {
+  if (currentVM_ != nullptr) {
+    TypeError(expected, actual, command, currentVM_->LastInstruction());
+    return;
+  }
+  const SourceDocPos noPosition;
+  TypeError(expected, actual, command, noPosition);
+}
+
+void GameState::TypeError(const GameType& expected, const GameType& actual, const char* command,
+                          const SourceDocPos& position) {
+  if (CurrentContext().errorCode != EvalOK) return;
+  const RString message = EvalErrorMessage(
+      EvalType, {GetTypeName(actual).CStr(), GetTypeName(expected).CStr()});
+  if (command == nullptr || command[0] == 0) {
+    SetErrorText(EvalType, &position, message);
+    return;
+  }
+  char text[kEvalMessageBufferSize];
+  std::snprintf(text, sizeof text, "%s: %s", command, message.CStr());
+  SetErrorText(EvalType, &position, text);
+}
+
 void GameState::AccessError(const char* name) {
-  SetError(EvalAccess, name);
+  SetError(EvalAccess, {name});
 }
 
 // Namespaces.

@@ -23,6 +23,7 @@
 class CallStackItem;
 class GameDataNamespace;
 class GameVarSpace;
+class IEvalInterrupt;
 class ParamArchive;
 class VMContext;
 
@@ -103,17 +104,32 @@ class GameState {
   // Contexts. BeginContext returns the new context's handle, which the
   // matching EndContext passes back.
   uint32_t BeginContext(GameVarSpace* localVariables);
+  // A pending STACK OVERFLOW goes down to the context below, so that the
+  // code that unwinds the overflow sees it and every context still closes.
   void EndContext(uint32_t handle);
+  // Closes the context and hands any pending error down to the context
+  // below when that one holds none (the run loop closing frames it opened).
+  void EndContextPassingError(uint32_t handle);
   GameEvaluator& CurrentContext() const { return *contexts_[contexts_.Size() - 1]; }
   // The bottom context included.
   int ContextDepth() const { return contexts_.Size(); }
   GameVarSpace* GetLocalVariables() const { return CurrentContext().localVariables; }
 
   // Errors of the current context: the first one wins; OK and HANDLED are
-  // always stored (and clear the text).
-  void SetError(EvalError code, RString text = RString());
+  // always stored (and clear the text). The message is the code's localized
+  // text formatted with the arguments; the position is the running
+  // machine's instruction.
+  void SetError(EvalError code, EvalErrorArgs args = {});
   // The same, recording where the error was found.
-  void SetError(EvalError code, const SourceDocPos& position, RString text = RString());
+  void SetError(EvalError code, const SourceDocPos& position, EvalErrorArgs args = {});
+  // The same with a message already written (null position: the running
+  // machine's instruction).
+  void SetErrorText(EvalError code, const SourceDocPos* position, RString text);
+  // TYPE with the display names of the actual and the expected type; a
+  // command name prefixes the message ("name: ...").
+  void TypeError(const GameType& expected, const GameType& actual, const char* command = nullptr);
+  void TypeError(const GameType& expected, const GameType& actual, const char* command,
+                 const SourceDocPos& position);
   EvalError GetLastErrorCode() const { return CurrentContext().errorCode; }
   RString GetLastErrorText() const { return CurrentContext().errorText; }
   void AccessError(const char* name);
@@ -164,13 +180,34 @@ class GameState {
   // How deeply parentheses, brackets, braces and unary commands may nest.
   static constexpr int kMaxCompileNesting = 256;
 
-  // Evaluation of text; these need the compiler and the machine.
+  // Synchronous evaluation of compiled code (the text serves positions
+  // only): runs to the end at once in the current context. An empty text
+  // with an empty list gives true. The flags go to the machine.
+  GameValue Evaluate(const char* text, const GameInstructionList& compiled, bool localOnly,
+                     bool quiet, GameDataNamespace* space, const char* sourceName,
+                     const char* sourceFile);
+  // A result that is no Bool gives false (a type error in check mode).
+  bool EvaluateBool(const char* text, const GameInstructionList& compiled, bool localOnly,
+                    bool quiet, GameDataNamespace* space, const char* sourceName,
+                    const char* sourceFile);
+  // Accepts nothing or true (anything else is a type error in check mode).
+  void ExecuteCompiled(const char* text, const GameInstructionList& compiled, bool localOnly,
+                       bool quiet, GameDataNamespace* space, const char* sourceName,
+                       const char* sourceFile);
+  // Synchronous evaluations nest (a command evaluating code that evaluates
+  // code ...) on the C++ stack; beyond this depth they stop with STACK
+  // OVERFLOW.
+  static constexpr int kMaxEvaluationNesting = 64;
+
+  // Evaluation of text, compiled on the spot. The interrupt, when given,
+  // lets the run stop early at statement starts (waits are refused and the
+  // waiting frame dropped, as always in a synchronous evaluation).
   GameValue EvaluateExpression(const char* text, const SourceDocPos* position,
                                GameDataNamespace* space, const char* sourceName,
                                const char* sourceFile);
   GameValue EvaluateMultiple(const char* text, const SourceDocPos* position,
                              GameDataNamespace* space, const char* sourceName,
-                             const char* sourceFile);
+                             const char* sourceFile, IEvalInterrupt* interrupt = nullptr);
   bool EvaluateMultipleBool(const char* text, const SourceDocPos* position,
                             GameDataNamespace* space, const char* sourceName,
                             const char* sourceFile);
@@ -183,6 +220,19 @@ class GameState {
   void RemoveNamespace(GameDataNamespace* space);
   // The given namespace, else the default one when used, else NAMESPACE.
   GameDataNamespace* ResolveNamespace(GameDataNamespace* space);
+  // The namespace an evaluation runs in: the given one, else the default
+  // one when used, else none ("Global namespace not passed during").
+  GameDataNamespace* EvaluationNamespace(GameDataNamespace* space, const char* text) const;
+  // Runs a prepared machine to its end with the namespace current and the
+  // machine running, restoring both; the single value left is the result.
+  GameValue RunSynchronous(VMContext& vm, GameDataNamespace* space, IEvalInterrupt* interrupt);
+  GameValue EvaluateText(const char* text, const SourceDocPos* position, GameDataNamespace* space,
+                         const char* sourceName, const char* sourceFile, bool multiple,
+                         IEvalInterrupt* interrupt);
+  // A type error raised outside a running machine still names the text and
+  // its position.
+  void TypeErrorAtText(const GameType& expected, const GameType& actual, const char* text,
+                       const SourceDocPos* position);
   // The compiler's helpers.
   class CompileScope;
   void ReadPendingOperator(SourceDocPos& position, PendingOperator& pending) const;
@@ -212,6 +262,7 @@ class GameState {
   AutoArray<GameDataNamespace*> namespaces_;
   bool useDefaultNamespace_ = true;
   VMContext* currentVM_ = nullptr;
+  int evaluationNesting_ = 0;
   RString runningScriptName_;
   AutoArray<CallStackItemKind> callStackItemKinds_;
   // Operators waiting for their right operand, shared by nested parses so

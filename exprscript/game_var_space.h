@@ -28,6 +28,7 @@ class GameVarSpace final : public SerializeClass {
 
   GameVarSpace* Parent() const { return parent_; }
   bool Serializes() const { return serialize_; }
+  void SetSerializes(bool serialize) { serialize_ = serialize; }
   const GameVarTable& Variables() const { return variables_; }
 
   // The variables under "Variables".

@@ -2,15 +2,19 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <ctime>
 #include <utility>
 
@@ -59,6 +63,24 @@ bool ResolveHostIpv4(const std::string& hostName, uint32_t& networkOrder) {
   }
   freeaddrinfo(found);
   return resolved;
+}
+
+bool FirstNonLoopbackIpv4(uint32_t& hostOrder) {
+  ifaddrs* interfaces = nullptr;
+  if (getifaddrs(&interfaces) != 0) return false;
+  bool found = false;
+  for (const ifaddrs* entry = interfaces; entry != nullptr && !found; entry = entry->ifa_next) {
+    if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET) continue;
+    if ((entry->ifa_flags & IFF_UP) == 0 || (entry->ifa_flags & IFF_LOOPBACK) != 0) continue;
+    sockaddr_in address{};
+    std::memcpy(&address, entry->ifa_addr, sizeof address);
+    const uint32_t ip = ntohl(address.sin_addr.s_addr);
+    if (ip >> 24 == 127) continue;
+    hostOrder = ip;
+    found = true;
+  }
+  freeifaddrs(interfaces);
+  return found;
 }
 
 Socket::Socket(Socket&& other) noexcept
@@ -261,6 +283,24 @@ sockaddr_in HostOrderAddress(uint32_t ip, uint16_t port) {
 
 }  // namespace
 
+UdpWakeup::UdpWakeup() : descriptor_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+UdpWakeup::~UdpWakeup() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+void UdpWakeup::Signal() {
+  if (descriptor_ < 0) return;
+  const uint64_t one = 1;
+  // A full counter already wakes the waiter; nothing else can fail here.
+  [[maybe_unused]] const ssize_t written = ::write(descriptor_, &one, sizeof one);
+}
+
+bool UdpWakeup::Consume() {
+  uint64_t count = 0;
+  return descriptor_ >= 0 && ::read(descriptor_, &count, sizeof count) == sizeof count;
+}
+
 UdpSocket::UdpSocket(UdpSocket&& other) noexcept
     : descriptor_(std::exchange(other.descriptor_, -1)) {}
 
@@ -307,18 +347,22 @@ UdpResult UdpSocket::SendTo(const void* data, size_t size, uint32_t ip, uint16_t
 }
 
 UdpResult UdpSocket::ReceiveFrom(void* buffer, size_t capacity, uint64_t waitMicroseconds,
-                                 size_t& size, uint32_t& ip, uint16_t& port) {
+                                 size_t& size, uint32_t& ip, uint16_t& port, UdpWakeup* wakeup) {
   size = 0;
   ip = 0;
   port = 0;
   if (!IsOpen()) return {UdpStatus::kClosed, 0};
   if (waitMicroseconds > 0) {
-    pollfd readable{descriptor_, POLLIN, 0};
+    pollfd readable[2] = {{descriptor_, POLLIN, 0}, {-1, POLLIN, 0}};
+    const bool wakeable = wakeup != nullptr && wakeup->IsValid();
+    if (wakeable) readable[1].fd = wakeup->descriptor_;
     const timespec wait{static_cast<time_t>(waitMicroseconds / 1000000),
                         static_cast<long>(waitMicroseconds % 1000000 * 1000)};
-    const int ready = ::ppoll(&readable, 1, &wait, nullptr);
+    const int ready = ::ppoll(readable, wakeable ? 2 : 1, &wait, nullptr);
     if (ready == 0) return {UdpStatus::kTimedOut, 0};
     if (ready < 0) return UdpFailure(errno);
+    if (wakeable && (readable[1].revents & POLLIN) != 0) wakeup->Consume();
+    if ((readable[0].revents & (POLLIN | POLLERR)) == 0) return {UdpStatus::kTimedOut, 0};
   }
   sockaddr_in from{};
   socklen_t fromLength = sizeof from;

@@ -15,6 +15,10 @@ bool ParseIpv4Address(const std::string& text, uint32_t& networkOrder);
 // The first IPv4 address of a host name (or dotted address), in network byte
 // order; false when the name cannot be resolved.
 bool ResolveHostIpv4(const std::string& hostName, uint32_t& networkOrder);
+// The address of the first interface that is up, has an IPv4 address and is
+// not a loopback one, in host byte order; false when there is none. (The
+// host name's lookup answers a loopback address on many systems.)
+bool FirstNonLoopbackIpv4(uint32_t& hostOrder);
 
 // The answer of a connection attempt.
 enum class ConnectState { kConnected = 0, kInProgress = 1, kFailed = 2 };
@@ -89,6 +93,26 @@ struct UdpResult {
   int error = 0;  // the system's error number for kError and kConnectionReset
 };
 
+// Lets another thread end a UdpSocket's wait for a datagram early. A
+// signal given while nobody waits ends the next wait at once.
+class UdpWakeup {
+ public:
+  UdpWakeup();
+  ~UdpWakeup();
+  UdpWakeup(const UdpWakeup&) = delete;
+  UdpWakeup& operator=(const UdpWakeup&) = delete;
+
+  void Signal();
+  bool IsValid() const { return descriptor_ >= 0; }
+
+ private:
+  friend class UdpSocket;
+  // Clears a signal; true when there was one.
+  bool Consume();
+
+  int descriptor_ = -1;
+};
+
 // A non-blocking IPv4 UDP socket. Addresses are host order. It never asks
 // to share its port with another socket.
 class UdpSocket {
@@ -107,9 +131,10 @@ class UdpSocket {
   UdpResult SetReceiveBufferSize(int bytes);
   UdpResult SendTo(const void* data, size_t size, uint32_t ip, uint16_t port);
   // Waits up to waitMicroseconds for a datagram. `size` receives its real
-  // size, which exceeds `capacity` when it was cut off.
+  // size, which exceeds `capacity` when it was cut off. A signal of
+  // `wakeup` ends the wait with kTimedOut.
   UdpResult ReceiveFrom(void* buffer, size_t capacity, uint64_t waitMicroseconds, size_t& size,
-                        uint32_t& ip, uint16_t& port);
+                        uint32_t& ip, uint16_t& port, UdpWakeup* wakeup = nullptr);
   // The bound address; false when the socket is closed or unbound.
   bool LocalAddress(uint32_t& ip, uint16_t& port) const;
   bool IsOpen() const { return descriptor_ >= 0; }

@@ -29,7 +29,8 @@ template <class T>
 void Relocate(T* destination, T* source, int n) {
   if (n <= 0 || destination == source) return;
   if constexpr (kIsTriviallyRelocatable<T>) {
-    std::memmove(static_cast<void*>(destination), static_cast<const void*>(source), sizeof(T) * static_cast<size_t>(n));
+    std::memmove(static_cast<void*>(destination), static_cast<const void*>(source),
+                 sizeof(T) * static_cast<size_t>(n));
   } else if (destination < source) {
     for (int i = 0; i < n; ++i) {
       new (destination + i) T(std::move(source[i]));
@@ -163,6 +164,20 @@ class AutoArray {
     capacity_ = capacity;
   }
 
+  // MoveToBlock, with the old block handed to emptied (whose own elements
+  // and storage go first) instead of being freed, so that it can be filled
+  // again without a new allocation.
+  void MoveToBlockHandingOld(T* block, int capacity,
+                             AutoArray& emptied) requires Allocator::kStealableStorage {
+    auto_array_detail::Relocate(block, data_, count_);
+    emptied.Clear();
+    emptied.data_ = data_;
+    emptied.capacity_ = capacity_;
+    emptied.allocator_ = allocator_;
+    data_ = block;
+    capacity_ = capacity;
+  }
+
   // Destroys every element and frees the storage.
   void Clear() {
     auto_array_detail::Destroy(data_, count_);
@@ -208,9 +223,7 @@ class AutoArray {
 
   // The element, or null when the index is outside the array (arrays of
   // pointers).
-  T Get(int index) const
-    requires std::is_pointer_v<T>
-  {
+  T Get(int index) const requires std::is_pointer_v<T> {
     return index >= 0 && index < count_ ? data_[index] : nullptr;
   }
 
@@ -255,4 +268,5 @@ class AutoArray {
 };
 
 template <class T, class Allocator>
-struct IsTriviallyRelocatable<AutoArray<T, Allocator>> : std::bool_constant<Allocator::kRelocatableState> {};
+struct IsTriviallyRelocatable<AutoArray<T, Allocator>>
+    : std::bool_constant<Allocator::kRelocatableState> {};

@@ -34,4 +34,7 @@ class DatagramSocket {
                                    ReceivedDatagram& out) = 0;
   virtual NetAddress LocalAddress() const = 0;
   virtual void Close() = 0;
+  // Ends a wait of ReceiveFrom early, from any thread; one given while
+  // nobody waits ends the next wait. Sockets that never wait ignore it.
+  virtual void Wake() {}
 };

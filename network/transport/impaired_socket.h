@@ -27,6 +27,7 @@ class ImpairedSocket final : public DatagramSocket {
                            ReceivedDatagram& out) override;
   NetAddress LocalAddress() const override { return inner_->LocalAddress(); }
   void Close() override;
+  void Wake() override { inner_->Wake(); }
 
   const LinkCounters& Counters() const { return impairment_.Counters(); }
 

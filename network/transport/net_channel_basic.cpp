@@ -282,6 +282,7 @@ bool NetChannelBasic::Enqueue(NetMessage& message, bool forceUrgent) {
   } else {
     normal_.PushBack(queued);
   }
+  if (NetPeer* const peer = Peer()) peer->OnMessageQueued();
   return true;
 }
 
@@ -563,9 +564,20 @@ void NetChannelBasic::AgeOutLocked(uint64_t now, uint64_t outWindow) {
     sent_->Remove(SentTableKey::Key(message));
     return true;
   };
-  std::erase_if(lingering_, settle);
+  // A message the table let go goes back to the pool at once, unless the
+  // session still holds it.
+  std::erase_if(lingering_, [&](SentRecord& record) {
+    if (!settle(record)) return false;
+    GlobalNetMessagePool().Recycle(record.message);
+    return true;
+  });
   while (!sentOrder_.empty() && sentOrder_.front().time + outWindow < now) {
-    if (!settle(sentOrder_.front())) lingering_.push_back(std::move(sentOrder_.front()));
+    SentRecord& front = sentOrder_.front();
+    if (!settle(front)) {
+      lingering_.push_back(std::move(front));
+    } else {
+      GlobalNetMessagePool().Recycle(front.message);
+    }
     sentOrder_.pop_front();
   }
 }

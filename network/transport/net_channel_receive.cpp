@@ -27,6 +27,20 @@ uint64_t ExtendRelative(uint32_t serial, uint64_t reference) {
   return reference + static_cast<uint64_t>(difference);
 }
 
+// Hands a received message back to the pool once the channel is done with
+// it, so that the pool need not look for it; one that a handler kept is
+// only let go.
+class RecycleOnExit {
+ public:
+  explicit RecycleOnExit(Ref<NetMessage>& message) : message_(message) {}
+  RecycleOnExit(const RecycleOnExit&) = delete;
+  RecycleOnExit& operator=(const RecycleOnExit&) = delete;
+  ~RecycleOnExit() { GlobalNetMessagePool().Recycle(message_); }
+
+ private:
+  Ref<NetMessage>& message_;
+};
+
 }  // namespace
 
 uint64_t NetChannelBasic::ExtendReceived(uint32_t serial) const {
@@ -64,8 +78,9 @@ void NetChannelBasic::ProcessIncoming(const uint8_t* datagram, const NetAddress&
     }
   }
 
-  const Ref<NetMessage> message =
+  Ref<NetMessage> message =
       GlobalNetMessagePool().newMessage(length - static_cast<uint32_t>(kDatagramHeaderSize), this);
+  const RecycleOnExit recycle(message);
   if (!message || !message->SetFromDatagram(datagram, now)) {
     CountDrop(net_drop_reason::kNoMessage, source);
     return;
@@ -452,8 +467,9 @@ bool NetChannelBasic::DeliverLocked(Lock& lock, const Ref<NetMessage>& first) {
   std::vector<Ref<NetMessage>> pending{first};
   std::vector<Ref<NetMessage>> chain;
   while (!pending.empty()) {
-    const Ref<NetMessage> message = std::move(pending.back());
+    Ref<NetMessage> message = std::move(pending.back());
     pending.pop_back();
+    const RecycleOnExit recycle(message);
     const uint64_t serial = ExtendReceived(message->GetSerial());
     if (serial >= floor_) {
       lock.unlock();

@@ -51,7 +51,14 @@ Ref<NetMessage> NetMessagePool::newMessage(uint32_t bodySize, NetMessageChannel*
   Ref<NetMessage> message;
   {
     std::lock_guard guard(lock_);
-    CollectStepLocked();
+    // Each request adds a message to the table; unless a recycled one left
+    // it meanwhile, the unheld ones are looked for among a few more slots.
+    if (collectCredit_ > 0 && ++requestsWithoutStep_ < kCollectAtLeastEvery) {
+      --collectCredit_;
+    } else {
+      requestsWithoutStep_ = 0;
+      CollectStepLocked();
+    }
     if (bodySize < kRecycledBodyLimit) {
       const uint32_t slack = std::max<uint32_t>(bodySize * 8 / 32, 32);
       for (uint32_t capacity = bodySize; capacity < bodySize + slack; ++capacity) {
@@ -82,9 +89,10 @@ Ref<NetMessage> NetMessagePool::newMessage(uint32_t bodySize, NetMessageChannel*
 
 bool NetMessagePool::RecycleLocked(Ref<NetMessage>& message) {
   NetMessage& m = *message;
-  if (!all_->Contains(AllMessagesTableKey::Key(m))) return false;
-  // Held by the caller and the table only; anyone else still uses it.
+  // Held by the caller and the table only; anyone else still uses it (a
+  // message the pool does not know is never taken either way).
   if (m.RefCounter() > 2) return false;
+  if (!all_->Remove(AllMessagesTableKey::Key(m))) return false;
   m.Reset();
   if (m.BodyCapacity() < kRecycledBodyLimit && idleBytes_ + IdleBytes(m) <= kIdleByteLimit) {
     Ref<NetMessage> head;
@@ -95,7 +103,6 @@ bool NetMessagePool::RecycleLocked(Ref<NetMessage>& message) {
       m.SetQueueLink(nullptr);
     }
   }
-  all_->RemoveElement(m);
   return true;
 }
 
@@ -103,7 +110,7 @@ void NetMessagePool::Recycle(Ref<NetMessage>& message) {
   if (!message) return;
   {
     std::lock_guard guard(lock_);
-    RecycleLocked(message);
+    if (RecycleLocked(message) && collectCredit_ < kMaxCollectCredit) ++collectCredit_;
   }
   message.Free();
 }

@@ -3,8 +3,9 @@
 // bytes) are recycled by capacity, so that the steady stream of game
 // messages allocates nothing; the pool tracks every message it handed out and
 // takes back those nobody else holds any more. It looks for those a few
-// table slots at a time on every request, so a request never pays for a
-// walk over every message in use.
+// table slots at a time, so a request never pays for a walk over every
+// message in use; and a request that replaces a message handed back through
+// Recycle skips the look, since no unheld message was added for it.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +34,11 @@ class NetMessagePool : public RefCountSafe {
   // quarter as many requests as it has slots, so unheld messages never
   // make up more than about a third of those handed out.
   static constexpr int32_t kCollectSlotsPerRequest = 8;
+  // Requests that Recycle calls may pay for in advance, and the longest run
+  // of requests without a look even so (a message let go by its last
+  // holder without Recycle is still found while the table does not grow).
+  static constexpr int32_t kMaxCollectCredit = 4096;
+  static constexpr int32_t kCollectAtLeastEvery = 64;
 
   NetMessagePool();
   ~NetMessagePool() override;
@@ -72,6 +78,10 @@ class NetMessagePool : public RefCountSafe {
   std::unique_ptr<KeyedRefTable<NetMessage, FreeTableKey>> free_;
   std::unique_ptr<KeyedRefTable<NetMessage, AllMessagesTableKey>> all_;
   int32_t collectCursor_ = 0;
+  // Messages that left the table through Recycle and that no request has
+  // replaced yet.
+  int32_t collectCredit_ = 0;
+  int32_t requestsWithoutStep_ = 0;
   size_t idleBytes_ = 0;
 };
 

@@ -38,6 +38,9 @@ class NetPeer : public RefCountSafe {
   virtual uint32_t GetMaxDataSize() const { return NetChannel::kMaxDataSizeWithoutPeer; }
   virtual void Close() = 0;
   virtual void StopThreads() {}
+  // Called by a channel after it queued a message, so that a sender that
+  // waits for work starts at once.
+  virtual void OnMessageQueued() {}
   // Called with every accepted datagram.
   virtual void OnDatagramAccepted(const uint8_t*, const NetAddress&) {}
   // Checksums, scrambles and sends the message's datagram: kSent or

@@ -32,11 +32,19 @@ SocketStatus PosixUdpSocket::SendTo(const uint8_t* data, size_t size, const NetA
 SocketStatus PosixUdpSocket::ReceiveFrom(uint8_t* buffer, size_t capacity,
                                          uint64_t waitMicroseconds, ReceivedDatagram& out) {
   return Translate(socket_.ReceiveFrom(buffer, capacity, waitMicroseconds, out.size, out.from.ip,
-                                       out.from.port));
+                                       out.from.port, &wakeup_));
 }
 
 NetAddress PosixUdpSocket::LocalAddress() const {
   NetAddress address;
   if (!socket_.LocalAddress(address.ip, address.port)) return {};
   return address;
+}
+
+SocketStatus PosixUdpSocket::EnableBroadcast() {
+  return Translate(socket_.EnableBroadcast());
+}
+
+SocketStatus PosixUdpSocket::SetReceiveBufferSize(int bytes) {
+  return Translate(socket_.SetReceiveBufferSize(bytes));
 }

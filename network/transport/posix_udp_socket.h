@@ -13,6 +13,10 @@ class PosixUdpSocket final : public DatagramSocket {
                            ReceivedDatagram& out) override;
   NetAddress LocalAddress() const override;
   void Close() override { socket_.Close(); }
+  void Wake() override { wakeup_.Signal(); }
+
+  SocketStatus EnableBroadcast();
+  SocketStatus SetReceiveBufferSize(int bytes);
 
   // The system's error number of the last failure.
   int LastError() const { return lastError_; }
@@ -21,5 +25,6 @@ class PosixUdpSocket final : public DatagramSocket {
   SocketStatus Translate(const platform::UdpResult& result);
 
   platform::UdpSocket socket_;
+  platform::UdpWakeup wakeup_;
   int lastError_ = 0;
 };

@@ -14,6 +14,7 @@
 #include "src/system/log_file.h"
 #include "src/system/log_print.h"
 #include "src/system/system_info.h"
+#include "src/system/utf8.h"
 
 namespace zrn {
 namespace {
@@ -42,30 +43,6 @@ bool WriteWholeFile(FileSystem& fileSystem, const std::string& path, const char*
   const bool written = file->Write(data, size) == size;
   file->Close();
   return written;
-}
-
-// Whether every multi-byte sequence is whole: the XML reader walks names by
-// the length their first byte announces and would run past the end of a
-// cut one.
-bool IsWholeUtf8(std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    size_t length = 1;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-    } else if (lead >= 0x80) {
-      return false;
-    }
-    if (i + length > text.size()) return false;
-    for (size_t k = 1; k < length; ++k)
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-    i += length;
-  }
-  return true;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace zrn {
 
@@ -31,5 +32,10 @@ uint32_t WideToUtf8(char* buffer, const char16_t* wide, uint32_t budget);
 uint32_t AppendWideAsUtf8(ShortString& text, const char16_t* wide);
 // Empties wide and appends each decoded unit; returns the length.
 uint32_t Utf8ToWideString(WideString& wide, const char* text);
+
+// Whether every multi-byte sequence of the text is whole (lead byte and all
+// its continuation bytes present). XML readers walk a character by the length
+// its lead byte announces and would run past the end of a cut one.
+bool IsWholeUtf8(std::string_view text);
 
 }  // namespace zrn

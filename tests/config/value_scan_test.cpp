@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -97,6 +99,16 @@ TEST(ValueScanTest, NumbersReadAsTheLibraryReadsThem) {
       "340282356779733661637539395458142568448",
       "1e39",
       "0.000000000000001",
+      // Long or odd forms that only some conversions accept.
+      "\t-12345678901234567",
+      " +9999999999999999",
+      " 0x10",
+      "0X1f",
+      "0x1g",
+      "1e",
+      "-db-5",
+      "db+3.5",
+      "00000000000000000012",
   };
   for (const char* text : texts) ExpectSameAsTheLibrary(text);
 }
@@ -120,6 +132,37 @@ TEST(ValueScanTest, RandomDecimalsReadAsTheLibraryReadsThem) {
     if (point == digits) text += '.';
     ExpectSameAsTheLibrary(text);
     if (HasFatalFailure()) return;
+  }
+}
+
+// Decibels: "db" and a number, which reads as 10 to the power of a
+// twentieth of it, the number read as the C library reads it.
+TEST(ValueScanTest, DecibelsReadTheirNumberAsTheLibraryDoes) {
+  const char* const texts[] = {"db-10",
+                               "db-5",
+                               "db+3.5",
+                               "db0",
+                               "db-0",
+                               "db.5",
+                               "db12.",
+                               "db",
+                               "db-",
+                               "db1e2",
+                               "db 7",
+                               "db-6dB",
+                               "db-123456789012345",
+                               "db-1234567890123456",
+                               "db0.1"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    const double decibels = std::strtod(text + 2, nullptr);
+    const float expected = static_cast<float>(std::pow(10.0, decibels * 0.05));
+    float got = 0.0f;
+    ASSERT_TRUE(ScanConfigFloat(text, got));
+    EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << got << " " << expected;
+    const ConfigNumber number = ScanConfigNumber(text, true);
+    ASSERT_EQ(number.kind, ConfigNumberKind::Float);
+    EXPECT_EQ(std::memcmp(&number.f, &expected, sizeof expected), 0);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "exprscript/game_data_core.h"
@@ -179,15 +180,17 @@ TEST(GameStateContextTest, BottomContextCannotBeEnded) {
 #endif
 }
 
-TEST(GameStateContextTest, StackOverflowErrorLeavesTheStackAsItIs) {
+TEST(GameStateContextTest, StackOverflowClosesTheContextAndGoesDown) {
   GameState state;
-  const uint32_t handle = state.BeginContext(nullptr);
+  const uint32_t outer = state.BeginContext(nullptr);
+  const uint32_t inner = state.BeginContext(nullptr);
   state.SetError(EvalStackOverflow);
-  state.EndContext(handle);
+  state.EndContext(inner);
   EXPECT_EQ(state.ContextDepth(), 2);
-  state.SetError(EvalOK);
-  state.EndContext(handle);
+  EXPECT_EQ(state.GetLastErrorCode(), EvalStackOverflow);
+  state.EndContext(outer);
   EXPECT_EQ(state.ContextDepth(), 1);
+  EXPECT_EQ(state.GetLastErrorCode(), EvalStackOverflow);
 }
 
 TEST(GameStateContextTest, DeepNestingPastTheInlineEntriesUnwindsToTheBottom) {
@@ -213,7 +216,7 @@ TEST(GameStateContextTest, DeepNestingPastTheInlineEntriesUnwindsToTheBottom) {
 
 TEST(GameStateContextTest, NewContextStartsWithoutError) {
   GameState state;
-  state.SetError(EvalDivZero, "outer");
+  state.SetError(EvalDivZero);
   const uint32_t handle = state.BeginContext(nullptr);
   EXPECT_EQ(state.GetLastErrorCode(), EvalOK);
   EXPECT_FALSE(state.CurrentContext().checkOnly);
@@ -240,7 +243,7 @@ TEST(GameStateErrorTest, FirstErrorWinsExceptOkAndHandled) {
   };
   GameState state;
   for (const Step& step : steps) {
-    state.SetError(step.code, step.text);
+    state.SetErrorText(step.code, nullptr, step.text);
     EXPECT_EQ(state.GetLastErrorCode(), step.expectedCode) << step.text;
     EXPECT_STREQ(state.GetLastErrorText().CStr(), step.expectedText) << step.text;
   }
@@ -250,7 +253,7 @@ TEST(GameStateErrorTest, AccessErrorRecordsCode33) {
   GameState state;
   state.AccessError("secret");
   EXPECT_EQ(state.GetLastErrorCode(), EvalAccess);
-  EXPECT_STREQ(state.GetLastErrorText().CStr(), "secret");
+  EXPECT_NE(std::strstr(state.GetLastErrorText().CStr(), "secret"), nullptr);
 }
 
 TEST(GameStateErrorTest, CodeNames) {

@@ -106,4 +106,53 @@ void BM_LuaCall(benchmark::State& state) {
 }
 BENCHMARK(BM_LuaCall)->Unit(benchmark::kMillisecond);
 
+// One engine call of a script method by name, which adds its int argument
+// to a counter, beside Lua calling a Lua function by global name from C.
+void BM_CallByNameRoundTrip(benchmark::State& state) {
+  ScriptContext context{CreateStaticBuffer(1 << 16, false)};
+  ScriptModule* module = context.CreateModule("Bench", nullptr, 1 << 18);
+  {
+    test::Assembler as(context, *module);
+    auto* cls = new Class(module->Pool().Intern("Actor"), module, module->NextTypeIndex(),
+                          context.RootClass(), 16);
+    module->AddType(cls);
+    Variable& total = as.Int("total", 0);
+    as.Function("Add", {{"n", context.IntType()}}, {}, "addi n total total\n rts", cls);
+    Instance* actor = context.CreateClassInstance(*cls, false);
+    int64_t calls = 0;
+    for (auto _ : state) {
+      benchmark::DoNotOptimize(actor->CallByName("Add", {1}));
+      ++calls;
+    }
+    if (total.value.i != static_cast<int32_t>(calls)) state.SkipWithError("a call was lost");
+    state.SetItemsProcessed(calls);
+    context.DeleteInstance(actor, false);
+  }
+  module->ReleaseRef();
+}
+BENCHMARK(BM_CallByNameRoundTrip);
+
+void BM_LuaCallByNameRoundTrip(benchmark::State& state) {
+  lua_State* lua = luaL_newstate();
+  luaL_openlibs(lua);
+  if (luaL_dostring(lua, "total = 0; function Add(n) total = total + n end") != LUA_OK) {
+    state.SkipWithError("chunk did not run");
+  }
+  int64_t calls = 0;
+  for (auto _ : state) {
+    lua_getglobal(lua, "Add");
+    lua_pushinteger(lua, 1);
+    if (lua_pcall(lua, 1, 0, 0) != LUA_OK) {
+      state.SkipWithError(lua_tostring(lua, -1));
+      break;
+    }
+    ++calls;
+  }
+  lua_getglobal(lua, "total");
+  if (lua_tointeger(lua, -1) != calls) state.SkipWithError("a call was lost");
+  state.SetItemsProcessed(calls);
+  lua_close(lua);
+}
+BENCHMARK(BM_LuaCallByNameRoundTrip);
+
 }  // namespace

@@ -1,6 +1,8 @@
 // Declarations made from native code, lookups by name through the module
 // chain, class replacement by native descriptors, and the constant pool.
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -160,6 +162,23 @@ std::pair<VarType*, uint32_t> ScriptModule::LookupName(std::string_view name, bo
 Class* ScriptModule::FindClass(std::string_view name, bool children) const {
   VarType* type = LookupName(name, children, false).first;
   return type != nullptr && type->Kind() == kKindClass ? static_cast<Class*>(type) : nullptr;
+}
+
+const char* ScriptModule::FindCanonicalName(const char* text) const {
+  if (text == nullptr) return nullptr;
+  for (const ScriptModule* module = this; module != nullptr; module = module->parent_) {
+    IStaticBuffer& pool = *module->pool_;
+    if (*text == '\0') return pool.EmptyText();
+    if (pool.Contains(text)) return text;
+    if (const char* pooled = pool.Find(text); pooled != nullptr) return pooled;
+  }
+  return nullptr;
+}
+
+const char* ScriptModule::CanonicalName(const char* text) {
+  if (text == nullptr) return nullptr;
+  const char* found = FindCanonicalName(text);
+  return found != nullptr ? found : pool_->Intern(text);
 }
 
 int32_t ScriptModule::FindFunctionIndex(std::string_view name) const {
@@ -337,6 +356,32 @@ Variable* ScriptModule::ConstantFromToken(VarType* target, const char* text, int
     return nullptr;
   }
   return InternConstant(constant, mark);
+}
+
+namespace {
+
+template <size_t N>
+char* FormatInto(char (&buffer)[N], const char* format, va_list arguments) {
+  if (std::vsnprintf(buffer, N, format, arguments) < 0) buffer[0] = '\0';
+  return buffer;
+}
+
+}  // namespace
+
+char* FormatString256(char (&buffer)[256], const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  FormatInto(buffer, format, arguments);
+  va_end(arguments);
+  return buffer;
+}
+
+char* FormatString1024(char (&buffer)[1024], const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  FormatInto(buffer, format, arguments);
+  va_end(arguments);
+  return buffer;
 }
 
 }  // namespace zrn

@@ -23,12 +23,29 @@ struct VectorResult {
   float* xyz;
 };
 
+// Where a native returning a string writes its text: the result's own
+// buffer of Capacity bytes, the terminating NUL included. The buffer is
+// allocated when the handler is bound, so its size always comes from the
+// handler's own signature.
+template <uint32_t Capacity>
+struct TextResult {
+  static_assert(Capacity > 0, "a text result holds at least its terminating NUL");
+  static constexpr uint32_t kCapacity = Capacity;
+  char* text;
+};
+
+// The result's text buffer of at least capacity bytes, allocated anew when
+// something else replaced it; null without a result record.
+char* NativeResultText(Variable* result, uint32_t capacity);
+
 enum class NativeSlot : uint8_t { kVoid, kInt, kFloat, kVector, kText, kWord };
 
 struct NativeSignature {
   static constexpr uint32_t kMaxSlots = 16;
   NativeSlot result = NativeSlot::kVoid;
   bool vectorResult = false;
+  // Bytes of the preallocated result text; 0 without a text result.
+  uint32_t textResultLength = 0;
   bool method = false;
   uint8_t count = 0;
   NativeSlot slots[kMaxSlots] = {};
@@ -40,8 +57,21 @@ template <typename T>
 inline constexpr bool kUnsupported = false;
 
 template <typename T>
+struct TextCapacity {
+  static constexpr uint32_t kValue = 0;
+};
+template <uint32_t N>
+struct TextCapacity<TextResult<N>> {
+  static constexpr uint32_t kValue = N;
+};
+
+template <typename T>
+inline constexpr bool kIsHiddenResult =
+    std::is_same_v<T, VectorResult> || TextCapacity<T>::kValue != 0;
+
+template <typename T>
 constexpr NativeSlot SlotOf() {
-  if constexpr (std::is_void_v<T> || std::is_same_v<T, VectorResult>) {
+  if constexpr (std::is_void_v<T> || kIsHiddenResult<T>) {
     return NativeSlot::kVoid;
   } else if constexpr (std::is_same_v<T, int32_t>) {
     return NativeSlot::kInt;
@@ -84,16 +114,18 @@ void Store(Variable* result, R value) {
 
 template <typename... A>
 struct Params {
-  static constexpr bool kVectorResult =
-      sizeof...(A) > 0 &&
-      std::is_same_v<std::tuple_element_t<0, std::tuple<A..., void*>>, VectorResult>;
-  static constexpr size_t kHidden = kVectorResult ? 1 : 0;
+  using First = std::tuple_element_t<0, std::tuple<A..., void*>>;
+  static constexpr bool kVectorResult = std::is_same_v<First, VectorResult>;
+  static constexpr uint32_t kTextResult = TextCapacity<First>::kValue;
+  static constexpr size_t kHidden = kIsHiddenResult<First> ? 1 : 0;
 
   template <size_t I>
   static auto Arg(void* const* arguments, Variable* result) {
     using T = std::tuple_element_t<I, std::tuple<A...>>;
     if constexpr (I == 0 && kVectorResult) {
       return VectorResult{result != nullptr ? static_cast<float*>(result->value.p) : nullptr};
+    } else if constexpr (I == 0 && kTextResult != 0) {
+      return T{NativeResultText(result, kTextResult)};
     } else {
       return Read<T>(arguments[I - kHidden]);
     }
@@ -104,11 +136,14 @@ struct Params {
     // Object, hidden vector-result pointer and parameters.
     static_assert((Method ? 1 : 0) + sizeof...(A) <= NativeSignature::kMaxSlots,
                   "a native takes at most 16 slots");
-    static_assert((std::is_same_v<A, VectorResult> + ... + 0) == kHidden,
-                  "a VectorResult comes first, once");
+    static_assert((kIsHiddenResult<A> + ... + 0) == kHidden,
+                  "a VectorResult or TextResult comes first, once");
+    static_assert(kTextResult == 0 || std::is_void_v<R>,
+                  "a native writing a TextResult returns nothing");
     NativeSignature signature;
     signature.result = SlotOf<R>();
     signature.vectorResult = kVectorResult;
+    signature.textResultLength = kTextResult;
     signature.method = Method;
     NativeSlot all[] = {NativeSlot::kVoid, SlotOf<A>()...};
     for (size_t n = kHidden; n < sizeof...(A); ++n) {
@@ -130,6 +165,19 @@ struct Params<> {
   }
 };
 
+// A text result ends within its buffer whatever the handler wrote.
+template <typename... A>
+void Terminate([[maybe_unused]] Variable* result) {
+  if constexpr (sizeof...(A) > 0) {
+    constexpr uint32_t capacity = Params<A...>::kTextResult;
+    if constexpr (capacity != 0) {
+      if (result != nullptr && result->value.text != nullptr) {
+        const_cast<char*>(result->value.text)[capacity - 1] = '\0';
+      }
+    }
+  }
+}
+
 template <typename Pointer, Pointer Handler>
 struct Binder;
 
@@ -139,6 +187,7 @@ struct Binder<R (*)(A...), Handler> {
 
   static void Call(Instance*, void* const* arguments, Variable* result) {
     Invoke(arguments, result, std::index_sequence_for<A...>{});
+    Terminate<A...>(result);
   }
   template <size_t... I>
   static void Invoke([[maybe_unused]] void* const* arguments, [[maybe_unused]] Variable* result,
@@ -158,6 +207,7 @@ struct Binder<R (C::*)(A...), Handler> {
 
   static void Call(Instance* object, void* const* arguments, Variable* result) {
     Invoke(static_cast<C*>(object), arguments, result, std::index_sequence_for<A...>{});
+    Terminate<A...>(result);
   }
   template <size_t... I>
   static void Invoke(C* object, [[maybe_unused]] void* const* arguments,

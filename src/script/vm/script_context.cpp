@@ -38,12 +38,31 @@ ScriptModule::ScriptModule(const char* name, ScriptModule* parent,
   }
 }
 
+namespace {
+
+// A derived class's table may hold its base's record at the same position;
+// that record belongs to the base.
+bool InheritedRecord(const VarType& type, size_t index, const FunctionRecord* function) {
+  for (const VarType* base = type.Base(); base != nullptr; base = base->Base()) {
+    if (index < base->Functions().size() && base->Functions()[index] == function) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 ScriptModule::~ScriptModule() {
   for (FunctionRecord* function : functions_) delete function;
-  for (VarType* type : types_) {
-    for (FunctionRecord* function : type->Functions()) delete function;
-    delete type;
+  functions_.clear();
+  // Derived classes come after their bases, so each one still sees its
+  // bases' tables.
+  for (auto type = types_.rbegin(); type != types_.rend(); ++type) {
+    const std::vector<FunctionRecord*>& functions = (*type)->Functions();
+    for (size_t n = 0; n < functions.size(); ++n) {
+      if (!InheritedRecord(**type, n, functions[n])) delete functions[n];
+    }
   }
+  for (auto type = types_.rbegin(); type != types_.rend(); ++type) delete *type;
 }
 
 void ScriptModule::AddType(VarType* type) {

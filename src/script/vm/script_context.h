@@ -150,6 +150,22 @@ class ScriptModule : public Instance {
   // code; reports each such function through reporter when given.
   bool CheckLinks(CParser* reporter) const;
 
+  // The pooled form of a name: the first pool of this module and its parents
+  // that holds it (a text inside a pool is its own form; the empty text is
+  // the pool's empty string); CanonicalName adds a missing name to this
+  // module's pool, FindCanonicalName answers null.
+  const char* CanonicalName(const char* text);
+  const char* FindCanonicalName(const char* text) const;
+
+  // Binds an internal-form handler (argument addresses and the result
+  // record) to the global function of that name; as RegisterNative, without
+  // a signature to check.
+  FunctionRecord* RegisterInternal(const char* name, void (*handler)(void**, Variable*));
+  // As RegisterNativeMethod for an internal-form method handler.
+  FunctionRecord* RegisterInternalMethod(Class& cls, const char* name,
+                                         void (*handler)(Instance*, void**, Variable*),
+                                         bool create = true);
+
   // Binds a generated trampoline to the global function of that name when
   // the handler's signature fits the declaration; null otherwise (a missing
   // function is reported through VMError, a mismatch logged).
@@ -160,6 +176,21 @@ class ScriptModule : public Instance {
   // refused without a message.
   FunctionRecord* RegisterNativeMethod(Class& cls, const char* name, NativeTrampoline trampoline,
                                        const NativeSignature& signature, bool create = true);
+
+  // Calls from engine code into global function n (from 0) of this module,
+  // each under the context lock on a new thread: the function's result
+  // record ("__void" for a void one), null when there is no such function.
+  // With mayWait the function may wait and goes on in later frames.
+  Variable* CallGlobalByIndex(int32_t n, bool mayWait);
+  Variable* CallByIndexVarArgs(int32_t n, bool mayWait, ScriptArgs args);
+  // By name among this module's global functions; CallFunction's callee
+  // may not wait, CallTFunction's may.
+  Variable* CallFunction(std::string_view name, ScriptArgs args = {});
+  Variable* CallTFunction(std::string_view name, ScriptArgs args = {});
+  // Runs function number (from 1) of the class of the instance at
+  // instanceLocation, or of this module without one, on a new thread that
+  // may wait. The caller holds the context lock. Always false.
+  bool CallGlobalWithArgs(uint32_t number, Instance* const* instanceLocation);
 
   // Runs function number (counting from 1) of cls, or of the module when cls
   // is null, on thread; the instance is read from instanceLocation.
@@ -305,6 +336,8 @@ class ScriptContext : public ScriptModule {
   Variable* Constant(int n) const { return intConstants_[n]; }
   Variable* FloatZeroConstant() const { return floatZero_; }
   Variable* EmptyConstant() const { return emptyConstant_; }
+  // The reserved record void functions answer with.
+  Variable* VoidRecord() const { return void_; }
   size_t ModuleCount() const { return modules_.size(); }
   bool HasModule(const ScriptModule* module) const;
   uint32_t InstanceCount() const { return instances_; }
@@ -347,6 +380,9 @@ class ScriptContext : public ScriptModule {
                         const uint16_t* operands, bool managed);
   // Calls a bound handler with argument addresses (one per parameter).
   void CallNativeDirect(FunctionRecord& function, Instance* object, void* const* arguments);
+  // Works out which parameters a bound handler receives; leaves the plan
+  // not ready for a declaration with more than 16 parameters or slots.
+  void PlanNativeCall(FunctionRecord& function) const;
   // The record describing argument n of the native being executed; null
   // when there is none.
   const Variable* GetNativeArgType(uint32_t n);
@@ -428,8 +464,14 @@ class ScriptContext : public ScriptModule {
   virtual void ThreadEnded(Instance* instance, ScriptThread& thread);
 
   // The profiler scope ProcessThreads opens around a non-empty pass.
-  using ScopeHook = void (*)(bool begin, void* user);
+  using ScopeHook = void (*)(const char* tag, const char* description, bool begin, void* user);
   void SetProfilerScopeHook(ScopeHook hook, void* user);
+  void OpenProfilerScope(const char* tag, const char* description) {
+    scopeHook_(tag, description, true, scopeUser_);
+  }
+  void CloseProfilerScope(const char* tag, const char* description) {
+    scopeHook_(tag, description, false, scopeUser_);
+  }
 
  private:
   friend struct Interpreter;
@@ -507,6 +549,13 @@ class ScriptContext : public ScriptModule {
   ScopeHook scopeHook_ = nullptr;
   void* scopeUser_ = nullptr;
 };
+
+// Formatted printing into a caller's buffer of 256 or 1,024 bytes, cut to
+// fit and always terminated; the buffer.
+char* FormatString256(char (&buffer)[256], const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+char* FormatString1024(char (&buffer)[1024], const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
 
 // AssignString on the current context; null stores the shared empty string.
 void ScriptStringSet(const char** address, const char* text);

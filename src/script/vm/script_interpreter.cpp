@@ -598,9 +598,50 @@ void ScriptContext::EndThread(ScriptThread& thread) {
 
 namespace {
 
+// The common call of a bound handler: each operand is resolved once and
+// lands straight in the handler's slot.
+[[gnu::always_inline]] inline void CallPlannedNative(ScriptContext& context,
+                                                     const OperandRecord* ops,
+                                                     FunctionRecord& function, Instance* object,
+                                                     const uint16_t* operands) {
+  const NativePlan& plan = function.native;
+  void* passed[NativeSignature::kMaxSlots];
+  // A member array (vectors too) lies in the instance itself; handlers get
+  // its address as the value word, as for any other array.
+  void* memberArrays[NativeSignature::kMaxSlots];
+  for (uint32_t n = 0; n < plan.paramCount; ++n) {
+    const OperandRecord& operand = ops[LoadValue<uint16_t>(operands + n)];
+    char* address = Resolve(operand);
+    if (address == nullptr) return;
+    if (((plan.notnullMask >> n) & 1u) != 0 && LoadValue<void*>(address) == nullptr) {
+      context.VMError(kNullInstance);
+      return;
+    }
+    const uint8_t slot = plan.slotOf[n];
+    if (slot == NativePlan::kNotPassed) continue;
+    if (operand.member != 0 && operand.declared->IsStaticArray()) {
+      memberArrays[slot] = address;
+      passed[slot] = &memberArrays[slot];
+    } else {
+      passed[slot] = address;
+    }
+  }
+  Variable* result = function.result;
+  reinterpret_cast<NativeTrampoline>(function.code)(object, passed, result);
+  if (plan.boolResult) result->value.i &= 0xFF;
+}
+
 // Runs a bound native with the operands of its call resolved in module.
-void CallBoundNative(ScriptContext& context, ScriptModule& module, FunctionRecord& function,
-                     Instance* object, const uint16_t* operands) {
+[[gnu::always_inline]] inline void CallBoundNative(ScriptContext& context, ScriptModule& module,
+                                                   FunctionRecord& function, Instance* object,
+                                                   const uint16_t* operands) {
+  if ((function.flags & kFuncInternal) == 0 && operands != nullptr) {
+    if (!function.native.ready) context.PlanNativeCall(function);
+    if (function.native.ready) {
+      CallPlannedNative(context, module.Operands().Data(), function, object, operands);
+      return;
+    }
+  }
   ArgumentList arguments(function.paramCount);
   if (operands != nullptr) {
     const Collected collected = CollectArguments(

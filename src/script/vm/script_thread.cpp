@@ -11,10 +11,12 @@
 namespace zrn {
 namespace {
 
-void ProfilerScope(bool begin, void*) {
+constexpr char kProcessTag[] = "PROCESSTHREADS";
+constexpr char kProcessScope[] = "zrn::ScriptContext::ProcessThreads";
+
+void ProfilerScope(const char* tag, const char* description, bool begin, void*) {
   if (begin) {
-    ProfilerScopeBegin(TheProfiler(), "PROCESSTHREADS", "zrn::ScriptContext::ProcessThreads",
-                       false);
+    ProfilerScopeBegin(TheProfiler(), tag, description, false);
   } else {
     ProfilerScopeEnd(TheProfiler());
   }
@@ -156,7 +158,7 @@ void ScriptContext::ProcessThreads(float elapsedMs, void* owner) {
   }
   char* const savedLocals = currentLocals_;
   void* const savedThis = this_->value.p;
-  scopeHook_(true, scopeUser_);
+  OpenProfilerScope(kProcessTag, kProcessScope);
   while (processing_ != nullptr) {
     ScriptThread* thread = processing_;
     processing_ = thread->next;
@@ -200,7 +202,7 @@ void ScriptContext::ProcessThreads(float elapsedMs, void* owner) {
   currentThread_ = kept;
   currentLocals_ = savedLocals;
   this_->value.p = savedThis;
-  scopeHook_(false, scopeUser_);
+  CloseProfilerScope(kProcessTag, kProcessScope);
 }
 
 void ScriptContext::RunFunctionRecord(ScriptThread& thread, FunctionRecord& function,

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "src/script/vm/script_args.h"
 #include "src/script/vm/weak_ptr.h"
 
 namespace zrn {
@@ -119,6 +120,18 @@ struct MemberVariable : Variable {
   int16_t memberIndex = -1;
 };
 
+// How a bound handler is called, worked out once at binding: which declared
+// parameter feeds each handler slot, and the checks a call needs.
+struct NativePlan {
+  static constexpr uint32_t kMaxParams = 16;
+  static constexpr uint8_t kNotPassed = 0xFF;
+  uint8_t slotOf[kMaxParams] = {};  // handler slot of each parameter
+  uint16_t notnullMask = 0;         // parameters that must not be null
+  uint8_t paramCount = 0;
+  bool ready = false;
+  bool boolResult = false;  // the handler's int result is cut to its low byte
+};
+
 struct FunctionRecord {
   Variable* result = nullptr;
   void* code = nullptr;
@@ -135,6 +148,7 @@ struct FunctionRecord {
   const char* name = nullptr;
   uint32_t reserved = 0;
   uint64_t profileTicks = 0;
+  NativePlan native;
 };
 
 using NameIndexMap = std::unordered_map<std::string_view, int32_t>;
@@ -227,6 +241,15 @@ class Instance {
   // Address of member n; of a named instance member (null when absent).
   void* GetVarPtr(int32_t n);
   void* FindVarPtr(std::string_view name);
+
+  // Calls from engine code into method n (from 0) of the instance's class,
+  // under the context lock on a new thread that may wait; the method's
+  // result record ("__void" for a void one), null when there is no method.
+  Variable* Call(int32_t n);
+  // The same after copying args into the method's parameters.
+  Variable* CallByIndex(int32_t n, ScriptArgs args);
+  // The method of that name, the class's own or a base's.
+  Variable* CallByName(std::string_view name, ScriptArgs args = {});
 
  private:
   friend class Class;

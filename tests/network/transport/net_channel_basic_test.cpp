@@ -173,6 +173,30 @@ TEST_F(ChannelProbeTest, LongChainIsDeliveredInOrderWithoutRecursion) {
   for (uint32_t n = 0; n < kChain; ++n) EXPECT_EQ(delivered_[n], n + 2);
 }
 
+// The channel hands what it received back to the pool when it is done with
+// it; a message a handler keeps (here the middle link of an ordered chain,
+// delivered from the waiting table) must stay as it arrived.
+TEST_F(ChannelProbeTest, ReceivedMessageAHandlerKeepsIsNotRecycled) {
+  std::vector<Ref<NetMessage>> kept;
+  channel_->SetReceiveHandler(
+      [](NetMessage& message, uint32_t state, void* context) {
+        static_cast<std::vector<Ref<NetMessage>>*>(context)->emplace_back(&message);
+        return state;
+      },
+      &kept);
+  Feed(kGuaranteed | kOrdered, 31, 1, 0, 30, {0x31});
+  Feed(kGuaranteed, 30, 1, 0, 0, {0x30});
+  for (uint32_t serial = 32; serial < 64; ++serial) Feed(kGuaranteed, serial, 1, 0, 0, {0x77});
+  ASSERT_EQ(kept.size(), 34u);
+  for (size_t n = 0; n < kept.size(); ++n) {
+    const uint32_t serial = n == 0 ? 30 : n == 1 ? 31 : static_cast<uint32_t>(n + 30);
+    EXPECT_EQ(kept[n]->GetSerial(), serial);
+    EXPECT_EQ(kept[n]->GetState(), net_message_state::kReceived);
+    ASSERT_EQ(kept[n]->GetDataSize(), 1u);
+    EXPECT_EQ(kept[n]->GetData()[0], serial < 32 ? serial + 0x30 - 30 : 0x77);
+  }
+}
+
 TEST_F(ChannelProbeTest, WaitingTableOverflowLosesTheChannel) {
   // Every message waits for serial 1, which never comes.
   for (uint32_t serial = 2; serial < 2 + NetChannelBasic::kMaxWaitingMessages; ++serial) {

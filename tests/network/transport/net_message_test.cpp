@@ -98,6 +98,37 @@ TEST(NetMessagePoolTest, SteadyChurnKeepsTheUnheldMessagesBounded) {
   EXPECT_LE(handedOut, held.size() * 3 / 2);
 }
 
+// Requests balanced by Recycle skip the look for unheld messages; one let go
+// without Recycle must still come back.
+TEST(NetMessagePoolTest, UnheldMessageIsTakenBackWhileEveryRequestIsRecycled) {
+  const auto pool = NewPool();
+  std::vector<Ref<NetMessage>> held;
+  for (int n = 0; n < 500; ++n) held.push_back(pool->newMessage(64, nullptr));
+  Ref<NetMessage> forgotten = pool->newMessage(64, nullptr);
+  const NetMessage* address = forgotten.Get();
+  forgotten.Free();
+  bool reused = false;
+  for (int n = 0; n < 100000 && !reused; ++n) {
+    Ref<NetMessage> message = pool->newMessage(64, nullptr);
+    reused = message.Get() == address;
+    pool->Recycle(message);
+  }
+  EXPECT_TRUE(reused);
+}
+
+TEST(NetMessagePoolTest, ChurnHalfRecycledHalfLetGoKeepsTheUnheldMessagesBounded) {
+  const auto pool = NewPool();
+  std::vector<Ref<NetMessage>> held(1000);
+  for (int n = 0; n < 200000; ++n) {
+    Ref<NetMessage>& slot = held[n % held.size()];
+    if (n % 2 == 0) pool->Recycle(slot);
+    slot = pool->newMessage(100, nullptr);
+  }
+  const size_t handedOut = pool->GetUsedStats().size();
+  EXPECT_GE(handedOut, held.size());
+  EXPECT_LE(handedOut, held.size() * 3 / 2);
+}
+
 TEST(NetMessagePoolTest, IdleMessagesAreCappedAtFourMebibytes) {
   const auto pool = NewPool();
   std::vector<Ref<NetMessage>> burst;

@@ -164,5 +164,32 @@ TEST_F(RegistryTest, EqualLiteralsShareOneConstant) {
   EXPECT_EQ(module->IntConstant(12), twelve);
 }
 
+TEST_F(RegistryTest, CanonicalNamesComeFromTheFirstPoolOfTheChainThatHoldsThem) {
+  const char* parentName = module->Pool().Intern("Shared");
+  const char* childText = child->Pool().Intern("Local");
+  const std::string copy = "Shared";
+
+  EXPECT_EQ(child->CanonicalName(copy.c_str()), parentName) << "the parent's copy";
+  EXPECT_EQ(child->CanonicalName(childText), childText) << "a pooled text is its own form";
+  EXPECT_EQ(child->CanonicalName(""), child->Pool().EmptyText());
+  EXPECT_EQ(module->FindCanonicalName("Local"), nullptr) << "children are not searched";
+
+  EXPECT_EQ(child->FindCanonicalName("Fresh"), nullptr) << "the find form adds nothing";
+  const char* fresh = child->CanonicalName("Fresh");
+  EXPECT_TRUE(child->Pool().Contains(fresh));
+  EXPECT_FALSE(module->Pool().Contains(fresh));
+  EXPECT_EQ(child->CanonicalName(std::string("Fresh").c_str()), fresh);
+}
+
+TEST(FormatString, CutsToTheBufferAndAlwaysTerminates) {
+  char small[256];
+  char large[1024];
+  const std::string long300(300, 'x');
+  const std::string long2000(2000, 'y');
+  EXPECT_STREQ(FormatString256(small, "%s=%d", "n", 5), "n=5");
+  EXPECT_EQ(std::string(FormatString256(small, "%s", long300.c_str())), long300.substr(0, 255));
+  EXPECT_EQ(std::string(FormatString1024(large, "%s", long2000.c_str())), long2000.substr(0, 1023));
+}
+
 }  // namespace
 }  // namespace zrn

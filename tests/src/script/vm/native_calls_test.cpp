@@ -1,6 +1,7 @@
 // Natives bound through the generated trampolines and called by scripts.
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,26 @@ void Cross(VectorResult out, const float* a, const float* b) {
   out.xyz[0] = a[1] * b[2] - a[2] * b[1];
   out.xyz[1] = a[2] * b[0] - a[0] * b[2];
   out.xyz[2] = a[0] * b[1] - a[1] * b[0];
+}
+void AfterUnpassed(int32_t a, const float* v, float b) {
+  gFloats = {static_cast<float>(a), v[0], v[1], v[2], b};
+}
+int32_t gTouched = 0;
+void TouchRef(Instance*) {
+  ++gTouched;
+}
+// Writes n characters of a filler, and its NUL only when it fits.
+void Fill(TextResult<8> out, int32_t n) {
+  for (int32_t k = 0; k < n && k < 8; ++k) out.text[k] = static_cast<char>('a' + k);
+  if (n < 8) out.text[n] = '\0';
+}
+int32_t gInternalSeen = 0;
+void InternalGlobal(void** arguments, Variable* result) {
+  std::memcpy(&gInternalSeen, arguments[0], sizeof gInternalSeen);
+  result->value.i = gInternalSeen * 2;
+}
+void InternalMethod(Instance* instance, void**, Variable* result) {
+  result->value.i = instance != nullptr ? 1 : 0;
 }
 const char* Greeting() {
   return "hello";
@@ -119,6 +140,39 @@ TEST_F(NativeCallsTest, ArgumentsArriveInOrderForEveryPassedKind) {
   EXPECT_EQ(gFloats, (std::vector<float>{3, 2.5f, 7, 8, 9, 4, -4, 0.25f}));
 }
 
+TEST_F(NativeCallsTest, UnpassedKindsMemberVectorsAndNotnullReferences) {
+  Class& holder = NewClass("Holder");
+  MemberVariable* pos = Member(holder, context.VectorType(), 0, 1, "pos");
+  Instance* instance = context.CreateClassInstance(holder, false);
+  Ref("obj", holder).value.p = instance;
+  auto* xyz = static_cast<float*>(ScriptContext::GetVarPtrAtOffset(*instance, pos->offset * 4u));
+  xyz[0] = 7;
+  xyz[1] = 8;
+  xyz[2] = 9;
+  as.Global("fn", context.FuncType());
+  Native("Skip", {{"a", context.IntType()},
+                  {"fn", context.FuncType()},
+                  {"v", context.VectorType()},
+                  {"b", context.FloatType()}});
+  ASSERT_NE(BindNative<&AfterUnpassed>(*module, "Skip"), nullptr);
+  FunctionRecord& skip = as.Function("skip", {}, {}, "ncall Skip 4 fn obj.pos 0.5\n rts");
+  EXPECT_EQ(Run(skip), "");
+  EXPECT_EQ(gFloats, (std::vector<float>{4, 7, 8, 9, 0.5f}))
+      << "a func parameter passes nothing and the member vector passes its own storage";
+
+  Native("Needs", {{"p", &holder, kVarNotnull}});
+  ASSERT_NE(BindNative<&TouchRef>(*module, "Needs"), nullptr);
+  Variable& target = Ref("target", holder);
+  FunctionRecord& needs = as.Function("needs", {}, {}, "ncall Needs target\n rts");
+  gTouched = 0;
+  target.value.p = instance;
+  EXPECT_EQ(Run(needs), "");
+  target.value.p = nullptr;
+  EXPECT_EQ(Run(needs), "NULL pointer to instance");
+  EXPECT_EQ(gTouched, 1) << "the handler never sees the null";
+  context.DeleteInstance(instance, false);
+}
+
 TEST_F(NativeCallsTest, VectorResultLandsInTheResultStorage) {
   FunctionRecord& cross = Native(
       "Cross", {{"a", context.VectorType()}, {"b", context.VectorType()}}, context.VectorType());
@@ -140,6 +194,43 @@ TEST_F(NativeCallsTest, FloatAndTextResultsAreStored) {
   EXPECT_EQ(Run(f), "");
   EXPECT_EQ(halve.result->value.f, 2.5f);
   EXPECT_STREQ(greet.result->value.text, "hello");
+}
+
+TEST_F(NativeCallsTest, TextResultsGetTheBindingsBufferAndEndWithinIt) {
+  FunctionRecord& fill = Native("Fill", {{"n", context.IntType()}}, context.StringType());
+  Native("FillInt", {{"n", context.IntType()}}, context.IntType());
+  EXPECT_EQ(BindNative<&Fill>(*module, "FillInt"), nullptr) << "an int result takes no text";
+  ASSERT_NE(BindNative<&Fill>(*module, "Fill"), nullptr);
+  const char* preallocated = fill.result->value.text;
+  ASSERT_TRUE(context.IsHeapText(preallocated));
+  EXPECT_GE(ScriptContext::HeapTextCapacity(preallocated), 8u);
+  EXPECT_STREQ(preallocated, "");
+
+  struct Case {
+    int32_t n;
+    const char* want;
+  };
+  const Case cases[] = {{0, ""}, {7, "abcdefg"}, {8, "abcdefg"}};
+  for (const Case& c : cases) {
+    as.Int("n", c.n);
+    FunctionRecord& f =
+        as.Function(("f" + std::to_string(c.n)).c_str(), {}, {}, "ncall Fill n\n rts");
+    EXPECT_EQ(Run(f), "");
+    EXPECT_EQ(fill.result->value.text, preallocated) << c.n;
+    EXPECT_STREQ(fill.result->value.text, c.want) << "at most capacity - 1 characters";
+  }
+
+  // Something put a pooled text in the result: the next call gets a buffer
+  // of its own again, never the literal.
+  fill.result->value.text = module->Pool().Intern("xy");
+  context.FreeString(preallocated);
+  FunctionRecord& again = as.Function("again", {}, {}, "ncall Fill 7\n rts");
+  EXPECT_EQ(Run(again), "");
+  EXPECT_STREQ(fill.result->value.text, "abcdefg");
+  EXPECT_TRUE(context.IsHeapText(fill.result->value.text));
+
+  ASSERT_NE(BindNative<&Fill>(*module, "Fill"), nullptr);
+  EXPECT_STREQ(fill.result->value.text, "") << "binding again puts a new preallocated text";
 }
 
 TEST_F(NativeCallsTest, DerivedDescriptorsNativeRunsThroughABaseTypedReference) {
@@ -203,6 +294,31 @@ TEST_F(NativeCallsTest, BindingAnUndeclaredNameReportsTheLinkingMessage) {
   as.Declare("Scripted", {{"a", context.IntType()}}, {}, &cls);
   EXPECT_EQ(BindNativeMethod<&Counter::Bump>(*module, cls, "Scripted"), nullptr)
       << "a script method takes no handler";
+}
+
+TEST_F(NativeCallsTest, InternalFormHandlersBindToNativeRecordsOnly) {
+  FunctionRecord& twice = Native("Twice", {{"n", context.IntType()}}, context.IntType());
+  EXPECT_EQ(module->RegisterInternal("Twice", &InternalGlobal), &twice);
+  EXPECT_EQ(twice.flags & (kFuncInternal | kFuncNative), kFuncInternal);
+  FunctionRecord& f = as.Function("f", {}, {}, "icall Twice 21\n rts");
+  EXPECT_EQ(Run(f), "");
+  EXPECT_EQ(gInternalSeen, 21);
+  EXPECT_EQ(twice.result->value.i, 42);
+
+  EXPECT_EQ(module->RegisterInternal("Nowhere", &InternalGlobal), nullptr);
+  EXPECT_STREQ(context.LastError(), "Linking non-existing fuction 'Nowhere'");
+
+  CounterClass& cls = NewCounterClass("Probe", nullptr);
+  FunctionRecord* made = module->RegisterInternalMethod(cls, "Alive", &InternalMethod);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->flags & (kFuncBindable | kFuncInternal), kFuncBindable | kFuncInternal);
+  EXPECT_TRUE(module->Pool().Contains(made->name)) << "created under the pooled name";
+  as.Declare("Scripted", {}, {}, &cls, kFuncScript);
+  EXPECT_EQ(module->RegisterInternalMethod(cls, "Scripted", &InternalMethod), nullptr)
+      << "a script method takes no handler";
+  context.ClearErrorFlag();
+  EXPECT_EQ(module->RegisterInternalMethod(cls, "Missing", &InternalMethod, false), nullptr);
+  EXPECT_STREQ(context.LastError(), "Linking non-existing fuction 'Missing'");
 }
 
 }  // namespace

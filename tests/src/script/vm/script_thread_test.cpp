@@ -53,7 +53,7 @@ TEST_F(VmFixture, ThreadsWaitingInOnePassResumeInReverseOrder) {
 struct ScopeCounter {
   int begins = 0;
   int ends = 0;
-  static void Hook(bool begin, void* user) {
+  static void Hook(const char*, const char*, bool begin, void* user) {
     auto* counter = static_cast<ScopeCounter*>(user);
     ++(begin ? counter->begins : counter->ends);
   }

@@ -1,0 +1,98 @@
+#pragma once
+// A frame on the call stack of a script machine. The machine has no jump
+// instructions: loops, calls, switches, try/catch and waits are frames that
+// hand out instructions of their code or push a child frame running one
+// code value, then look at what the child left on the value stack.
+
+#include <cstddef>
+
+#include "core/ref_count.h"
+#include "core/strings/rstring.h"
+#include "exprscript/debug_scope.h"
+#include "exprscript/game_var_space.h"
+
+class CallStackItem;
+class GameInstruction;
+class GameState;
+class VMContext;
+
+// What a frame's step asks of the run loop.
+enum class FrameStep {
+  Run = 0,       // run the instruction handed out
+  Again = 1,     // a child was pushed or the phase changed: step again
+  Finished = 2,  // remove the frame
+  Suspend = 3,   // wait until the next run
+};
+
+// Where a new frame hangs: its parent frame and the variables its own
+// variables see, and whether they are saved with the script.
+struct FrameOrigin {
+  CallStackItem* parent = nullptr;
+  GameVarSpace* parentVariables = nullptr;
+  bool serialize = false;
+};
+
+class CallStackItem : public RefCount, public IDebugScope {
+ public:
+  CallStackItem(const FrameOrigin& origin, int stackBottom);
+  ~CallStackItem() override = default;
+  CallStackItem(const CallStackItem&) = delete;
+  CallStackItem& operator=(const CallStackItem&) = delete;
+
+  // The frame on top of the running machine, with the machine's serialize
+  // flag: the origin of a frame that a command pushes.
+  static FrameOrigin RunningOrigin(const VMContext& vm);
+  // This frame as the origin of a child it pushes.
+  FrameOrigin ChildOrigin(const VMContext& vm);
+
+  // The next step; an instruction only with FrameStep::Run.
+  virtual GameInstruction* GetNextInstruction(FrameStep& status, GameState& state,
+                                              VMContext& vm) = 0;
+  // True when the frame takes the pending exception.
+  virtual bool OnException(GameState&, VMContext&) { return false; }
+  // True when the pending break ends at this frame.
+  virtual bool OnBreak(GameState& state, VMContext& vm);
+  // The kind's name in saves.
+  virtual const char* GetTypeName() const = 0;
+
+  // Ends a pending break here, leaving the break value as the frame's value.
+  bool TakeBreak(GameState& state, VMContext& vm);
+  // Sets the scope name when there is none; otherwise whether the name
+  // equals the present one (ignoring case).
+  bool SetScopeName(const char* name);
+  const RString& ScopeName() const { return scopeName_; }
+
+  CallStackItem* Parent() const { return parent_; }
+  GameVarSpace& Variables() { return variables_; }
+  const GameVarSpace& Variables() const { return variables_; }
+  int StackBottom() const { return stackBottom_; }
+  int StackLast() const { return stackLast_; }
+  void SetStackLast(int depth) { stackLast_ = depth; }
+
+  // The debugger's view.
+  void GetScopeName(char* buffer, size_t size) const override;
+  int VariableCount() const override;
+  int EnumerateVariables(const IDebugVariable** variables, int capacity) const override;
+  const IDebugValue* EvaluateExpression(const char* text) const override;
+  void GetDocumentPos(char* file, size_t size, int& line) const override;
+  const IDebugScope* GetParentScope() const override { return parent_; }
+
+ protected:
+  // Pushes a frame running code (when it is a code value) with this frame
+  // as parent; the child's variables are returned for the caller to bind
+  // names in (null when nothing was pushed).
+  GameVarSpace* PushChild(VMContext& vm, const GameValue& code, int stackBottom);
+  // A loop that takes a break ends with the break value as its own value,
+  // where its placeholder lies (not where the last instruction of a part
+  // it ran itself expected the stack).
+  void EndLoopAtBreak() { stackLast_ = stackBottom_ + 1; }
+  // The depth check every phase starts with: GEN and false when it fails.
+  bool ExpectDepth(GameState& state, const VMContext& vm, int depth);
+
+ private:
+  CallStackItem* parent_;
+  GameVarSpace variables_;
+  int stackBottom_;
+  int stackLast_;
+  RString scopeName_;
+};

@@ -1,0 +1,208 @@
+// Synchronous evaluation: compiled code, or text compiled on the spot, run
+// on a machine of its own to the end at once.
+
+#include "core/diagnostics.h"
+#include "core/profiler/profiler.h"
+#include "exprscript/call_stack_items.h"
+#include "exprscript/eval_interrupt.h"
+#include "exprscript/game_data_core.h"
+#include "exprscript/game_namespace.h"
+#include "exprscript/game_state.h"
+#include "exprscript/vm_context.h"
+
+namespace {
+
+// Saves the running machine and the namespace and restores both.
+class RunningScope {
+ public:
+  RunningScope(GameState& state, VMContext& vm, GameDataNamespace* space)
+      : state_(state),
+        previousVM_(state.CurrentVM()),
+        previousName_(state.RunningScriptName()),
+        previousNamespace_(state.CurrentNamespace()) {
+    state.SetCurrentNamespace(space);
+    state.SetCurrentVM(&vm, vm.Name());
+  }
+  ~RunningScope() {
+    state_.SetCurrentVM(previousVM_, previousName_);
+    state_.SetCurrentNamespace(previousNamespace_.Get());
+  }
+  RunningScope(const RunningScope&) = delete;
+  RunningScope& operator=(const RunningScope&) = delete;
+
+ private:
+  GameState& state_;
+  VMContext* const previousVM_;
+  const RString previousName_;
+  const Ref<GameDataNamespace> previousNamespace_;
+};
+
+class NestingLevel {
+ public:
+  explicit NestingLevel(int& level) : level_(level) { ++level_; }
+  ~NestingLevel() { --level_; }
+  NestingLevel(const NestingLevel&) = delete;
+  NestingLevel& operator=(const NestingLevel&) = delete;
+
+ private:
+  int& level_;
+};
+
+bool IsBool(const GameValue& value) {
+  return value.GetType() == GameBool;
+}
+
+}  // namespace
+
+GameDataNamespace* GameState::EvaluationNamespace(GameDataNamespace* space,
+                                                  const char* text) const {
+  if (space != nullptr) return space;
+  if (useDefaultNamespace_) return &DefaultNamespace();
+  ErrF("Global namespace not passed during: %.200s", text != nullptr ? text : "");
+  return nullptr;
+}
+
+GameValue GameState::RunSynchronous(VMContext& vm, GameDataNamespace* space,
+                                    IEvalInterrupt* interrupt) {
+  bool finished = false;
+  {
+    const NestingLevel level(evaluationNesting_);
+    if (evaluationNesting_ > kMaxEvaluationNesting) {
+      SetError(EvalStackOverflow);
+      return GameValue();
+    }
+    const RunningScope running(*this, vm, space);
+    EvalDoNotInterrupt never;
+    finished = vm.EvaluateCore(*this, 0, interrupt != nullptr ? *interrupt : never);
+    // Frames that are left (after an error) go while this evaluation's
+    // namespace is still current: a With frame gives back the one it found.
+    vm.ClearCallStack();
+  }
+  if (GetLastErrorCode() != EvalOK || !finished) return GameValue();
+  if (vm.StackDepth() == 0) return GameValue();
+  if (vm.StackDepth() > 1) {
+    SetError(EvalGen, vm.LastInstruction());
+    return GameValue();
+  }
+  return vm.Pop();
+}
+
+GameValue GameState::Evaluate(const char* text, const GameInstructionList& compiled,
+                              bool localOnly, bool quiet, GameDataNamespace* space,
+                              const char* sourceName, const char* sourceFile) {
+  const ProfilerScope profile("gsEva", "GameState::Evaluate");
+  if ((text == nullptr || text[0] == 0) && compiled.Empty()) return GameValue(true);
+  space = EvaluationNamespace(space, text);
+  SetError(EvalOK);
+
+  VMContext vm(false);
+  vm.Doc() = SourceDoc(text != nullptr ? text : "", sourceName, sourceFile);
+  vm.localOnly = localOnly;
+  vm.quiet = quiet;
+  const FrameOrigin origin{nullptr, GetLocalVariables(), false};
+  vm.PushItem(Ref<CallStackItem>(new CallStackItemSimple(origin, 0, compiled)));
+  return RunSynchronous(vm, space, nullptr);
+}
+
+bool GameState::EvaluateBool(const char* text, const GameInstructionList& compiled,
+                             bool localOnly, bool quiet, GameDataNamespace* space,
+                             const char* sourceName, const char* sourceFile) {
+  const GameValue result =
+      Evaluate(text, compiled, localOnly, quiet, space, sourceName, sourceFile);
+  if (IsBool(result)) return result.GetBool();
+  if (CurrentContext().checkOnly) TypeError(GameBool, result.GetType());
+  return false;
+}
+
+void GameState::ExecuteCompiled(const char* text, const GameInstructionList& compiled,
+                                bool localOnly, bool quiet, GameDataNamespace* space,
+                                const char* sourceName, const char* sourceFile) {
+  const GameValue result =
+      Evaluate(text, compiled, localOnly, quiet, space, sourceName, sourceFile);
+  const GameType& type = result.GetType();
+  if (type == GameNothing || result.IsNull() || (IsBool(result) && result.GetBool())) return;
+  if (CurrentContext().checkOnly) TypeError(GameNothing, type);
+}
+
+GameValue GameState::EvaluateText(const char* text, const SourceDocPos* position,
+                                  GameDataNamespace* space, const char* sourceName,
+                                  const char* sourceFile, bool multiple,
+                                  IEvalInterrupt* interrupt) {
+  if (text == nullptr) text = "";
+  space = EvaluationNamespace(space, text);
+  GameEvaluator& context = CurrentContext();
+  // A context with local variables keeps its pending error, and nothing
+  // more runs in it until the error is cleared.
+  if (context.localVariables == nullptr) SetError(EvalOK);
+  if (GetLastErrorCode() != EvalOK) return GameValue();
+  context.errorText = RString();
+
+  VMContext vm(false);
+  vm.Doc() = SourceDoc(text, sourceName, sourceFile);
+  SourceDoc content = vm.Doc();
+  const FrameOrigin origin{nullptr, GetLocalVariables(), false};
+  Ref<CallStackItemSimple> frame =
+      new CallStackItemSimple(origin, 0, *this, content, multiple, space);
+  if (GetLastErrorCode() != EvalOK) {
+    // Positions of errors in a text given from a place in a file count
+    // from there.
+    if (position != nullptr) context.errorPosition.sourceFile = position->sourceFile;
+    return GameValue();
+  }
+  vm.PushItem(Ref<CallStackItem>(frame.Get()));
+  return RunSynchronous(vm, space, interrupt);
+}
+
+GameValue GameState::EvaluateExpression(const char* text, const SourceDocPos* position,
+                                        GameDataNamespace* space, const char* sourceName,
+                                        const char* sourceFile) {
+  return EvaluateText(text, position, space, sourceName, sourceFile, false, nullptr);
+}
+
+GameValue GameState::EvaluateMultiple(const char* text, const SourceDocPos* position,
+                                      GameDataNamespace* space, const char* sourceName,
+                                      const char* sourceFile, IEvalInterrupt* interrupt) {
+  return EvaluateText(text, position, space, sourceName, sourceFile, true, interrupt);
+}
+
+void GameState::TypeErrorAtText(const GameType& expected, const GameType& actual,
+                                const char* text, const SourceDocPos* position) {
+  if (currentVM_ != nullptr) {
+    TypeError(expected, actual);
+    return;
+  }
+  // A machine of its own carries the text and the position for the message.
+  VMContext vm(false);
+  vm.Doc() = SourceDoc(text != nullptr ? text : "");
+  const SourceDocPos at = position != nullptr ? *position : SourceDocPos(vm.Doc());
+  TypeError(expected, actual, nullptr, at);
+}
+
+bool GameState::EvaluateMultipleBool(const char* text, const SourceDocPos* position,
+                                     GameDataNamespace* space, const char* sourceName,
+                                     const char* sourceFile) {
+  const GameValue result = EvaluateMultiple(text, position, space, sourceName, sourceFile);
+  if (IsBool(result)) return result.GetBool();
+  if (result.IsNull()) return false;
+  TypeErrorAtText(GameBool, result.GetType(), text, position);
+  return false;
+}
+
+void GameState::Execute(const char* text, const SourceDocPos* position,
+                        GameDataNamespace* space) {
+  const GameValue result = EvaluateMultiple(text, position, space, "", "");
+  const GameType& type = result.GetType();
+  if (result.IsNull() || type == GameNothing || (IsBool(result) && result.GetBool())) return;
+  if (CurrentContext().checkOnly) TypeErrorAtText(GameNothing, type, text, position);
+}
+
+bool GameState::CheckExecute(const char* text, GameDataNamespace* space) {
+  GameEvaluator& context = CurrentContext();
+  context.errorCode = EvalOK;
+  context.errorText = RString();
+  context.checkOnly = true;
+  Execute(text, nullptr, space);
+  // The context is the same one: Execute opens and closes its own.
+  context.checkOnly = false;
+  return context.errorCode == EvalOK;
+}

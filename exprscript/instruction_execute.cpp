@@ -1,0 +1,297 @@
+// Running the instructions against the machine's value stack. Every
+// instruction checks that the values it takes lie above the top frame's
+// stack bottom: a frame's indices are never trusted.
+
+#include "core/diagnostics.h"
+#include "exprscript/call_stack_item.h"
+#include "exprscript/game_data_core.h"
+#include "exprscript/game_functions.h"
+#include "exprscript/game_instruction.h"
+#include "exprscript/game_namespace.h"
+#include "exprscript/game_state.h"
+#include "exprscript/game_var_space.h"
+#include "exprscript/vm_context.h"
+
+namespace {
+
+bool Intersects(const GameType& a, const GameType& b) {
+  return !(a & b).IsEmpty();
+}
+
+bool LiesWithin(const GameType& type, const GameType& set) {
+  if (set.IsAny()) return true;
+  return (type & set) == type;
+}
+
+bool IsNil(const GameValue& value) {
+  return value.IsNull() || value.GetData()->IsNil();
+}
+
+GameValue Nil(const GameType& type) {
+  return GameValue(Ref<GameData>(new GameDataNil(type)));
+}
+
+bool CheckOnly(const GameState& state) {
+  return state.CurrentContext().checkOnly;
+}
+
+bool Stopped(const GameState& state) {
+  return state.GetLastErrorCode() != EvalOK;
+}
+
+// How many values lie above the top frame's stack bottom; -1 when the
+// frame's bottom is no valid depth.
+int ValuesAboveBottom(const VMContext& vm) {
+  const CallStackItem* const top = vm.TopItem();
+  const int bottom = top != nullptr ? top->StackBottom() : 0;
+  if (bottom < 0 || bottom > vm.StackDepth()) return -1;
+  return vm.StackDepth() - bottom;
+}
+
+// GEN when fewer than count values lie above the bottom.
+bool HasOperands(GameState& state, const VMContext& vm, int count) {
+  if (ValuesAboveBottom(vm) >= count) return true;
+  state.SetError(EvalGen);
+  return false;
+}
+
+}  // namespace
+
+bool GameInstructionConst::Execute(GameState&, VMContext& vm) const {
+  vm.Push(value_);
+  return vm.Overflowed();
+}
+
+bool GameInstructionVariable::Execute(GameState& state, VMContext& vm) const {
+  const bool checkOnly = CheckOnly(state);
+  GameValue value;
+  bool checkNil = true;
+  if (name_.CStr()[0] == '_') {
+    GameVarSpace* const local = state.GetLocalVariables();
+    if (local == nullptr) {
+      state.SetError(EvalNamespace);
+      return true;
+    }
+    local->VarGet(name_.CStr(), value);
+  } else {
+    GameDataNamespace* const space = state.CurrentNamespace();
+    if (space == nullptr) {
+      state.SetError(EvalNamespace);
+      return true;
+    }
+    // A global variable hides a nular of the same name.
+    if (checkOnly || !space->VarGet(name_.CStr(), value)) {
+      if (const NularOperatorInfo* nular = state.FindNular(name_.CStr())) {
+        checkNil = false;
+        if (checkOnly) {
+          value = Nil(nular->resultType);
+        } else if (nular->handler != nullptr) {
+          value = nular->handler(&state);
+        }
+      } else if (checkOnly) {
+        value = Nil(GameAny);
+      }
+    }
+  }
+  if (checkNil && IsNil(value)) {
+    if (value.IsNull()) value = Nil(GameAny);
+    if (!checkOnly && !vm.quiet) state.SetError(EvalVar, {name_});
+  }
+  vm.Push(std::move(value));
+  return vm.Overflowed() || Stopped(state);
+}
+
+namespace {
+
+// The type error of an operator: TYPE for the operand that no overload
+// takes, GEN when each operand fits some overload but no overload both.
+void OperatorTypeError(GameState& state, const GameOperators& entry, const GameType& left,
+                       const GameType& right) {
+  GameType lefts;
+  GameType rights;
+  for (const BinaryOperatorInfo* row : entry.overloads) {
+    lefts |= row->leftType;
+    rights |= row->rightType;
+  }
+  if (!LiesWithin(left, lefts)) {
+    state.TypeError(lefts, left, entry.key.CStr());
+  } else if (!LiesWithin(right, rights)) {
+    state.TypeError(rights, right, entry.key.CStr());
+  } else {
+    state.SetErrorText(EvalGen, nullptr,
+                       RString::Concat(RString::Concat(entry.key.CStr(), ": ").CStr(),
+                                       EvalErrorMessage(EvalGen, {}).CStr()));
+  }
+}
+
+void FunctionTypeError(GameState& state, const GameFunctions& entry, const GameType& operand) {
+  GameType arguments;
+  for (const UnaryOperatorInfo* row : entry.overloads) arguments |= row->argumentType;
+  if (!LiesWithin(operand, arguments)) {
+    state.TypeError(arguments, operand, entry.key.CStr());
+  } else {
+    state.SetErrorText(EvalGen, nullptr,
+                       RString::Concat(RString::Concat(entry.key.CStr(), ": ").CStr(),
+                                       EvalErrorMessage(EvalGen, {}).CStr()));
+  }
+}
+
+}  // namespace
+
+bool GameInstructionOperator::Execute(GameState& state, VMContext& vm) const {
+  if (!HasOperands(state, vm, 2)) return true;
+  const int depth = vm.StackDepth();
+  // Copies: a handler may push frames while it runs.
+  const GameValue left = vm.ValueAt(depth - 2);
+  const GameValue right = vm.ValueAt(depth - 1);
+  const GameType& leftType = left.GetType();
+  const GameType& rightType = right.GetType();
+  GameValue result;
+  bool matched = false;
+  if (CheckOnly(state)) {
+    GameType results;
+    for (const BinaryOperatorInfo* row : entry_->overloads) {
+      if (Intersects(leftType, row->leftType) && Intersects(rightType, row->rightType)) {
+        results |= row->resultType;
+        matched = true;
+      }
+    }
+    if (matched) result = Nil(results);
+  } else {
+    for (const BinaryOperatorInfo* row : entry_->overloads) {
+      if (!Intersects(leftType, row->leftType) || !Intersects(rightType, row->rightType)) continue;
+      matched = true;
+      if (IsNil(left) || IsNil(right) || row->handler == nullptr) {
+        result = Nil(row->resultType);
+      } else {
+        result = row->handler(&state, left, right);
+      }
+      break;
+    }
+  }
+  if (!matched) {
+    OperatorTypeError(state, *entry_, leftType, rightType);
+    return true;
+  }
+  vm.Pop();
+  vm.StackTop() = std::move(result);
+  return Stopped(state);
+}
+
+bool GameInstructionFunction::Execute(GameState& state, VMContext& vm) const {
+  if (!HasOperands(state, vm, 1)) return true;
+  const GameValue operand = vm.StackTop();
+  const GameType& type = operand.GetType();
+  GameValue result;
+  bool matched = false;
+  if (CheckOnly(state)) {
+    GameType results;
+    for (const UnaryOperatorInfo* row : entry_->overloads) {
+      if (Intersects(type, row->argumentType)) {
+        results |= row->resultType;
+        matched = true;
+      }
+    }
+    if (matched) result = Nil(results);
+  } else {
+    for (const UnaryOperatorInfo* row : entry_->overloads) {
+      if (!Intersects(type, row->argumentType)) continue;
+      matched = true;
+      if (IsNil(operand) || row->handler == nullptr) {
+        result = Nil(row->resultType);
+      } else {
+        result = row->handler(&state, operand);
+      }
+      break;
+    }
+  }
+  if (!matched) {
+    FunctionTypeError(state, *entry_, type);
+    return true;
+  }
+  vm.StackTop() = std::move(result);
+  return Stopped(state);
+}
+
+bool GameInstructionArray::Execute(GameState& state, VMContext& vm) const {
+  if (count_ < 0 || !HasOperands(state, vm, count_)) {
+    if (count_ < 0) state.SetError(EvalGen);
+    return true;
+  }
+  const int first = vm.StackDepth() - count_;
+  GameArrayType elements;
+  elements.Realloc(count_);
+  for (int i = 0; i < count_; ++i) elements.Add(std::move(vm.ValueAt(first + i)));
+  vm.CutStack(first);
+  vm.Push(GameValue(elements));
+  return vm.Overflowed();
+}
+
+bool GameInstructionAssignment::Execute(GameState& state, VMContext& vm) const {
+  if (ValuesAboveBottom(vm) != 1) {
+    state.SetError(EvalGen);
+    return true;
+  }
+  if (CheckOnly(state)) {
+    const GameType& type = vm.StackTop().GetType();
+    if (LiesWithin(type, GameNothing) || type.IsControlType()) {
+      state.TypeError(GameAny, type);
+      return true;
+    }
+    vm.Pop();
+    return false;
+  }
+  GameValue value = vm.StackTop();
+  GameData* const data = value.GetData();
+  // Arrays and namespaces are assigned by reference; any other shared datum
+  // is copied so that the variable never changes with another holder.
+  if (data != nullptr && data->RefCounter() > 2 && !(data->GetType() == GameArray) &&
+      !(data->GetType() == GameNamespace)) {
+    Ref<GameData> copy = data->Clone();
+    if (copy.IsNull()) {
+      ErrF("Data not cloned: %s", data->GetTypeName());
+      copy = new GameDataNil(GameAny);
+    }
+    value = GameValue(std::move(copy));
+  }
+  if (local_ || vm.localOnly) {
+    state.VarSetLocal(name_.CStr(), value, false, false);
+  } else if (GameDataNamespace* space = state.CurrentNamespace()) {
+    state.VarSet(name_.CStr(), value, false, false, space);
+  } else {
+    state.SetError(EvalNamespace);
+    return true;
+  }
+  vm.Pop();
+  return Stopped(state);
+}
+
+int GameInstructionNewExpression::StackAdjust(const VMContext& vm) const {
+  const CallStackItem* const top = vm.TopItem();
+  const int difference = (top != nullptr ? top->StackBottom() : 0) - vm.StackDepth();
+  return difference < 1 ? difference : 0;
+}
+
+bool GameInstructionNewExpression::Execute(GameState& state, VMContext& vm) const {
+  const int above = ValuesAboveBottom(vm);
+  if (above <= 0) {
+    if (above < 0 && vm.TopItem() != nullptr && vm.TopItem()->StackBottom() < 0) {
+      state.SetError(EvalGen);
+      return true;
+    }
+    return false;
+  }
+  if (above > 1) {
+    state.SetError(EvalGen);
+    return true;
+  }
+  if (CheckOnly(state)) {
+    const GameType& type = vm.StackTop().GetType();
+    if (!Intersects(type, GameNothing)) {
+      state.TypeError(GameNothing, type);
+      return true;
+    }
+  }
+  vm.Pop();
+  return false;
+}

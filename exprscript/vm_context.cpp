@@ -1,0 +1,204 @@
+#include "exprscript/vm_context.h"
+
+#include "core/diagnostics.h"
+#include "exprscript/call_stack_item.h"
+#include "exprscript/eval_interrupt.h"
+#include "exprscript/game_instruction.h"
+#include "exprscript/game_state.h"
+
+// The evaluation contexts this run of the loop opened, one per frame from
+// the first frame it opened upwards, so that it closes exactly those.
+class VMContext::OpenedContexts {
+ public:
+  OpenedContexts(GameState& state, int callerOpened)
+      : state_(state), callerOpened_(callerOpened), opened_(callerOpened) {}
+  OpenedContexts(const OpenedContexts&) = delete;
+  OpenedContexts& operator=(const OpenedContexts&) = delete;
+
+  // Opens the contexts of the frames above the last one opened.
+  void OpenUpTo(const VMContext& vm, int top) {
+    while (opened_ < top) {
+      ++opened_;
+      handles_.Add(state_.BeginContext(&vm.ItemAt(opened_).Variables()));
+    }
+  }
+  // The frame at index is going away.
+  void FrameRemoved(int index) {
+    if (index > opened_) return;
+    if (index > callerOpened_) {
+      state_.EndContextPassingError(handles_[handles_.Size() - 1]);
+      handles_.Delete(handles_.Size() - 1);
+    } else {
+      // A frame the caller opened: a frame pushed in its place later is new.
+      callerOpened_ = index - 1;
+    }
+    opened_ = index - 1;
+  }
+  // Closes every context still open, handing a pending error down to the
+  // caller's context.
+  void CloseAll() {
+    for (int i = handles_.Size() - 1; i >= 0; --i) state_.EndContextPassingError(handles_[i]);
+    handles_.Clear();
+    opened_ = callerOpened_;
+  }
+
+ private:
+  GameState& state_;
+  int callerOpened_;
+  int opened_;
+  AutoArray<uint32_t, MemAllocLocal<uint32_t, 64>> handles_;
+};
+
+VMContext::VMContext(bool serialize) : serialize_(serialize) {}
+
+VMContext::~VMContext() {
+  ClearCallStack();
+}
+
+bool VMContext::PushItem(Ref<CallStackItem> item) {
+  if (callStack_.Size() >= kMaxCallStackDepth) {
+    overflowed_ = true;
+    return false;
+  }
+  callStack_.Add(std::move(item));
+  return true;
+}
+
+CallStackItem* VMContext::TopItem() const {
+  return callStack_.Empty() ? nullptr : callStack_[callStack_.Size() - 1].Get();
+}
+
+void VMContext::ClearCallStack() {
+  // Top first: a frame never outlives the frames below it.
+  while (!callStack_.Empty()) callStack_.Delete(callStack_.Size() - 1);
+}
+
+void VMContext::Push(GameValue value) {
+  if (values_.Size() >= kMaxValueStackDepth) {
+    overflowed_ = true;
+    return;
+  }
+  values_.Add(std::move(value));
+}
+
+GameValue VMContext::Pop() {
+  if (values_.Empty()) return GameValue();
+  GameValue value = std::move(values_[values_.Size() - 1]);
+  values_.Delete(values_.Size() - 1);
+  return value;
+}
+
+void VMContext::CutStack(int depth) {
+  if (depth < 0) depth = 0;
+  if (depth < values_.Size()) values_.Resize(depth);
+}
+
+void VMContext::DisableSerialization() {
+  serialize_ = false;
+  for (const Ref<CallStackItem>& item : callStack_) item->Variables().SetSerializes(false);
+}
+
+void VMContext::Throw(GameValue value) {
+  exceptionThrown_ = true;
+  exceptionValue_ = std::move(value);
+}
+
+void VMContext::SetBreak(bool breakOut, GameValue value, RString scopeName) {
+  break_ = true;
+  breakOut_ = breakOut;
+  breakValue_ = std::move(value);
+  breakScope_ = std::move(scopeName);
+}
+
+bool VMContext::SetScopeName(const char* name) {
+  CallStackItem* const top = TopItem();
+  return top == nullptr || top->SetScopeName(name);
+}
+
+void VMContext::RemoveTop(OpenedContexts& opened) {
+  const int index = callStack_.Size() - 1;
+  opened.FrameRemoved(index);
+  callStack_.Delete(index);
+}
+
+void VMContext::RecordOverflow(GameState& state) {
+  state.SetError(EvalStackOverflow);
+  overflowed_ = false;
+}
+
+template <typename Handler>
+bool VMContext::Unwind(GameState& state, OpenedContexts& opened, Handler handler) {
+  while (!callStack_.Empty()) {
+    // The frame's own context is the current one while it decides.
+    opened.OpenUpTo(*this, callStack_.Size() - 1);
+    if (handler(*TopItem())) return true;
+    RemoveTop(opened);
+  }
+  return false;
+}
+
+bool VMContext::EvaluateCore(GameState& state, int openedDepth, IEvalInterrupt& interrupt) {
+  if (openedDepth >= callStack_.Size()) openedDepth = callStack_.Size() - 1;
+  OpenedContexts opened(state, openedDepth);
+  const auto stop = [&opened]() {
+    opened.CloseAll();
+    return true;
+  };
+  while (!callStack_.Empty()) {
+    if (exceptionThrown_) {
+      const bool taken =
+          Unwind(state, opened, [&](CallStackItem& item) { return item.OnException(state, *this); });
+      if (!taken) {
+        exceptionThrown_ = false;
+        state.SetError(EvalUnhandledException, {exceptionValue_.GetText()});
+      }
+      if (state.GetLastErrorCode() != EvalOK) return stop();
+      continue;
+    }
+    if (break_) {
+      const bool taken =
+          Unwind(state, opened, [&](CallStackItem& item) { return item.OnBreak(state, *this); });
+      if (!taken) {
+        // A break that no frame takes ends the script without an error.
+        break_ = false;
+        return stop();
+      }
+      if (state.GetLastErrorCode() != EvalOK) return stop();
+      continue;
+    }
+
+    const int top = callStack_.Size() - 1;
+    opened.OpenUpTo(*this, top);
+    CallStackItem& item = *callStack_[top];
+    FrameStep status = FrameStep::Again;
+    const GameInstruction* const instruction = item.GetNextInstruction(status, state, *this);
+    bool suspend = false;
+    if (status == FrameStep::Run && instruction != nullptr) {
+      item.SetStackLast(values_.Size() + instruction->StackAdjust(*this));
+      lastInstruction_ = instruction->Position();
+      if (instruction->Execute(state, *this)) {
+        if (overflowed_) RecordOverflow(state);
+        return stop();
+      }
+      suspend = instruction->IsSuspensionPoint() && interrupt.Check();
+    } else if (status == FrameStep::Finished) {
+      RemoveTop(opened);
+    } else if (status == FrameStep::Suspend) {
+      suspend = true;
+    }
+    if (overflowed_) RecordOverflow(state);
+    if (state.GetLastErrorCode() != EvalOK) return stop();
+    if (!suspend) continue;
+
+    if (canSuspend) {
+      opened.CloseAll();
+      return false;
+    }
+    LstF("Suspending not allowed in this context");
+    state.SetError(EvalGen);
+    state.SetError(EvalOK);
+    // The frame that wanted to wait is abandoned; the one below goes on.
+    if (!callStack_.Empty()) RemoveTop(opened);
+  }
+  return stop();
+}

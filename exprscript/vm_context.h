@@ -1,0 +1,123 @@
+#pragma once
+// The machine that runs compiled code: a call stack of frames and a value
+// stack. The run loop asks the top frame for its next instruction, runs it
+// against the value stack and deals with exceptions, breaks and suspension
+// between instructions. A synchronous evaluation runs it to the end; a
+// scheduled script runs it for a time slice and continues next frame.
+
+#include "core/containers/array_allocators.h"
+#include "core/containers/auto_array.h"
+#include "core/ref_count.h"
+#include "core/strings/rstring.h"
+#include "exprscript/game_value.h"
+#include "exprscript/source_doc.h"
+
+class CallStackItem;
+class GameState;
+class IEvalInterrupt;
+
+class VMContext {
+ public:
+  // Script recursion never ends the server: beyond these the evaluation
+  // stops with STACK OVERFLOW.
+  static constexpr int kMaxCallStackDepth = 4096;
+  static constexpr int kMaxValueStackDepth = 65536;
+
+  // The serialize flag is handed to the variables of every frame pushed in
+  // this context (frames of scheduled scripts are saved with them).
+  explicit VMContext(bool serialize);
+  ~VMContext();
+  VMContext(const VMContext&) = delete;
+  VMContext& operator=(const VMContext&) = delete;
+
+  // Runs until the call stack is empty or an error stops it (true), or it
+  // suspends (false; the next call continues). openedDepth is the index of
+  // the last frame whose evaluation context the caller has opened (-1:
+  // none); the loop opens the others and closes exactly those it opened.
+  bool EvaluateCore(GameState& state, int openedDepth, IEvalInterrupt& interrupt);
+
+  // Call stack. A push beyond the bound is refused (false) and makes the
+  // run loop stop with STACK OVERFLOW.
+  bool PushItem(Ref<CallStackItem> item);
+  int CallStackSize() const { return callStack_.Size(); }
+  CallStackItem* TopItem() const;
+  CallStackItem& ItemAt(int index) const { return *callStack_[index]; }
+  // Drops every frame (the With frames give their namespace back).
+  void ClearCallStack();
+
+  // Value stack. A push beyond the bound drops the value and makes the run
+  // loop stop with STACK OVERFLOW.
+  int StackDepth() const { return values_.Size(); }
+  void Push(GameValue value);
+  GameValue Pop();
+  GameValue& ValueAt(int index) { return values_[index]; }
+  const GameValue& ValueAt(int index) const { return values_[index]; }
+  GameValue& StackTop() { return values_[values_.Size() - 1]; }
+  // Cuts the stack to depth values (never grows it).
+  void CutStack(int depth);
+  bool Overflowed() const { return overflowed_; }
+
+  bool Serializes() const { return serialize_; }
+  // Clears the flag of the context and of every frame's variables.
+  void DisableSerialization();
+
+  SourceDoc& Doc() { return doc_; }
+  const SourceDoc& Doc() const { return doc_; }
+  const SourceDocPos& LastInstruction() const { return lastInstruction_; }
+  const RString& Name() const { return name_; }
+  void SetName(RString name) { name_ = std::move(name); }
+
+  bool canSuspend = false;
+  // Assignments may only target local ("_") names.
+  bool localOnly = false;
+  // Reading a variable that holds nil is not an error.
+  bool quiet = true;
+
+  // Exceptions and breaks travel in the context between instructions.
+  bool ExceptionThrown() const { return exceptionThrown_; }
+  const GameValue& ExceptionValue() const { return exceptionValue_; }
+  void Throw(GameValue value);
+  void ClearException() { exceptionThrown_ = false; }
+  bool BreakPending() const { return break_; }
+  bool BreakOut() const { return breakOut_; }
+  const RString& BreakScope() const { return breakScope_; }
+  const GameValue& BreakValue() const { return breakValue_; }
+  void SetBreak(bool breakOut, GameValue value, RString scopeName);
+  void ClearBreak() { break_ = false; }
+  // Turns a break-out into a plain break at the frame below.
+  void ClearBreakOut() {
+    breakOut_ = false;
+    breakScope_ = RString();
+  }
+  void ClearBreakOutFlag() { breakOut_ = false; }
+  // Names the top frame; true with no frame.
+  bool SetScopeName(const char* name);
+
+ private:
+  class OpenedContexts;
+  // Removes the top frame, closing its context when this loop opened it.
+  void RemoveTop(OpenedContexts& opened);
+  // Walks the frames down to the first that takes the pending exception or
+  // break; false when none did (every frame is gone).
+  template <typename Handler>
+  bool Unwind(GameState& state, OpenedContexts& opened, Handler handler);
+  void RecordOverflow(GameState& state);
+
+  using CallStack =
+      AutoArray<Ref<CallStackItem>, MemAllocLocal<Ref<CallStackItem>, 64>>;
+  using ValueStack = AutoArray<GameValue, MemAllocLocal<GameValue, 32>>;
+
+  CallStack callStack_;
+  bool serialize_;
+  SourceDoc doc_;
+  SourceDocPos lastInstruction_;
+  ValueStack values_;
+  RString name_;
+  bool exceptionThrown_ = false;
+  bool break_ = false;
+  bool breakOut_ = false;
+  bool overflowed_ = false;
+  RString breakScope_;
+  GameValue exceptionValue_;
+  GameValue breakValue_;
+};

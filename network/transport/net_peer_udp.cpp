@@ -1,0 +1,396 @@
+#include "network/transport/net_peer_udp.h"
+
+#include <cstring>
+#include <system_error>
+
+#include "core/random/secure_random.h"
+#include "network/transport/datagram.h"
+#include "network/transport/datagram_codec.h"
+#include "network/transport/datagram_socket.h"
+#include "network/transport/datagram_tap.h"
+#include "network/transport/keyed_ref_table.inl"
+#include "network/transport/net_channel_basic.h"
+#include "network/transport/net_clock.h"
+#include "network/transport/net_message.h"
+#include "network/transport/net_socket_address.h"
+#include "network/transport/net_transport_config.h"
+#include "network/transport/transport_table_keys.h"
+
+namespace {
+
+constexpr float kChannelTableLoad = 0.5f;
+constexpr int32_t kChannelTableFirstEntries = 2;
+
+uint64_t SecretHashKey() {
+  uint64_t key = 0;
+  if (!SecureRandom::Fill(&key, sizeof key)) {
+    key = uint64_t{SecureRandom::NextU32()} << 32 | SecureRandom::NextU32();
+  }
+  return key;
+}
+
+}  // namespace
+
+NetPeerUDP::NetPeerUDP(std::unique_ptr<DatagramSocket> socket, uint16_t port, NetPool* pool,
+                       RawDatagramHandler rawHandler, const NetPeerUdpSettings& settings)
+    : NetPeer(pool, port),
+      clock_(settings.clock != nullptr ? *settings.clock : SystemNetClock()),
+      options_(settings.options),
+      scrambler_(settings.scramblerParameter),
+      rawHandler_(std::move(rawHandler)),
+      socket_(std::move(socket)),
+      channels_(std::make_unique<ChannelTable>(kChannelTableLoad, kChannelTableFirstEntries)),
+      drops_(clock_),
+      receiveBuffer_(std::make_unique<uint8_t[]>(kMaxDatagram + 1)),
+      wireCopy_(std::make_unique<uint8_t[]>(kMaxDatagram + 1)) {
+  const uint64_t now = clock_.NowMicroseconds();
+  nextStatisticsPass_ = now + kStatisticsInterval;
+  if (options_.servesNetworkServer) flood_ = std::make_unique<FloodStatistics>(SecretHashKey());
+
+  const Ref<NetChannelBasic> defaultChannel(new NetChannelBasic(true, clock_));
+  if (defaultChannel->Open(this, NetAddress{kBroadcastIp, 0}) == channel_open::kOpened) {
+    SetDefaultChannel(defaultChannel.Get());
+  }
+
+  if (!socket_) {
+    socketClosed_ = true;
+    return;
+  }
+  if (!settings.startListener) return;
+  running_ = true;
+  try {
+    // The default stack: handler chains run on this thread.
+    listener_ = platform::Thread("NetPeerUDP::listener", [this] { ListenerLoop(); });
+  } catch (const std::system_error&) {
+    running_ = false;
+  }
+}
+
+NetPeerUDP::~NetPeerUDP() {
+  Close();
+}
+
+void NetPeerUDP::ListenerLoop() {
+  listenerThread_ = platform::CurrentThreadId();
+  while (running_.load(std::memory_order_acquire)) RunListenerPass(clock_.NowMicroseconds());
+}
+
+NetAddress NetPeerUDP::GetLocalAddress() const {
+  NetAddress address;
+  if (GetLocalHostAddress(address, GetPort())) return address;
+  return NetAddress::Loopback(GetPort());
+}
+
+bool NetPeerUDP::AddChannel(const NetAddress& address, NetChannel& channel) {
+  std::lock_guard guard(lock_);
+  if (socketClosed_ || stopping_ || channels_->Contains(address.Key())) return false;
+  if (address.Key() != ChannelTableKey::Key(channel)) return false;
+  if (channels_->Insert(Ref<NetChannel>(&channel)) == TableInsert::kFull) return false;
+  ++channelsByIp_[address.ip];
+  return true;
+}
+
+void NetPeerUDP::RemoveChannel(NetChannel& channel) {
+  Ref<NetChannel> removed;
+  std::lock_guard guard(lock_);
+  const NetAddress address = channel.GetRemoteAddress();
+  Ref<NetChannel> found;
+  if (!channels_->Find(address.Key(), found) || found.Get() != &channel) return;
+  channels_->Remove(address.Key(), &removed);
+  const auto count = channelsByIp_.find(address.ip);
+  if (count != channelsByIp_.end() && --count->second <= 0) channelsByIp_.erase(count);
+  // `removed` may hold the last reference: it is dropped after the lock.
+}
+
+Ref<NetChannel> NetPeerUDP::FindChannel(const NetAddress& address) const {
+  Ref<NetChannel> found;
+  channels_->Find(address.Key(), found);
+  return found;
+}
+
+bool NetPeerUDP::OwnsChannelLocked(uint32_t ip) const {
+  return channelsByIp_.find(ip) != channelsByIp_.end();
+}
+
+uint32_t NetPeerUDP::GetMaxDataSize() const {
+  return static_cast<uint32_t>(NetTunables().MaxDataSize());
+}
+
+std::vector<Ref<NetChannel>> NetPeerUDP::ChannelsSnapshot() const {
+  std::vector<Ref<NetChannel>> channels;
+  channels.reserve(static_cast<size_t>(channels_->Count()));
+  ChannelTable::Cursor cursor = 0;
+  Ref<NetChannel> channel;
+  while (channels_->Iterate(cursor, channel)) channels.push_back(channel);
+  return channels;
+}
+
+void NetPeerUDP::SetTap(DatagramTap* tap) {
+  std::lock_guard guard(lock_);
+  tap_ = tap;
+}
+
+bool NetPeerUDP::IsClosed() const {
+  std::lock_guard guard(lock_);
+  return socketClosed_;
+}
+
+void NetPeerUDP::StopThreads() {
+  stopping_ = true;
+  running_ = false;
+  if (socket_) socket_->Wake();
+  // The listener never waits for itself.
+  if (listenerThread_.load() == platform::CurrentThreadId()) return;
+  std::lock_guard guard(joinLock_);
+  if (listener_.Joinable()) listener_.Join();
+}
+
+void NetPeerUDP::Close() {
+  std::vector<Ref<NetChannel>> channels;
+  Ref<NetChannel> defaultChannel;
+  {
+    std::lock_guard guard(lock_);
+    stopping_ = true;
+    running_ = false;
+    channels = ChannelsSnapshot();
+    defaultChannel = GetDefaultChannel();
+  }
+  // Closing a channel notifies the owners of its queued messages: without
+  // the peer lock, which those handlers may want.
+  for (const Ref<NetChannel>& channel : channels) channel->Close();
+  if (defaultChannel) defaultChannel->Close();
+  {
+    std::lock_guard guard(lock_);
+    channels_->Clear();
+    channelsByIp_.clear();
+    SetDefaultChannel(nullptr);
+  }
+  if (socket_) StopThreads();
+  std::lock_guard guard(lock_);
+  if (socket_ && !socketClosed_) socket_->Close();
+  socketClosed_ = true;
+}
+
+void NetPeerUDP::OnMessageQueued() {
+  if (wakeArmed_.exchange(false, std::memory_order_acq_rel)) socket_->Wake();
+}
+
+void NetPeerUDP::CancelAllQueued() {
+  std::vector<Ref<NetChannel>> channels;
+  {
+    std::lock_guard guard(lock_);
+    channels = ChannelsSnapshot();
+  }
+  for (const Ref<NetChannel>& channel : channels) channel->CancelQueued();
+}
+
+uint32_t NetPeerUDP::SendDatagram(NetMessage& message, const NetAddress& to) {
+  std::lock_guard guard(lock_);
+  if (socketClosed_) return kSendFailed;
+  const uint32_t size = message.Size();
+  if (size < kDatagramHeaderSize || size > kMaxDatagram) return kSendFailed;
+  uint8_t wire[kMaxDatagram];
+  SealDatagram(scrambler_, message.GetHeader(), size, wire);
+  if (tap_ != nullptr) {
+    tap_->OnDatagram(TapDirection::kSent, to, clock_.NowMicroseconds(), message.GetHeader(), wire,
+                     size);
+  }
+  // Linux reports no connection resets for unconnected UDP sockets (and
+  // has no switch to turn them off): a failed send is simply a failure.
+  return socket_->SendTo(wire, size, to) == SocketStatus::kOk ? kSent : kSendFailed;
+}
+
+void NetPeerUDP::SendRawData(const NetAddress& to, const uint8_t* data, size_t size) {
+  std::lock_guard guard(lock_);
+  if (socketClosed_) return;
+  if (tap_ != nullptr) {
+    tap_->OnDatagram(TapDirection::kSent, to, clock_.NowMicroseconds(), data, data, size);
+  }
+  socket_->SendTo(data, size, to);
+}
+
+NetPeerUDP::Figures NetPeerUDP::GetFigures() const {
+  return {passes_.load(), idleWaits_.load(), blockedDrops_.load(), accepted_.load(), sent_.load()};
+}
+
+bool NetPeerUDP::RunListenerPass(uint64_t now) {
+  ++passes_;
+  if (flood_) RunFloodPasses(now);
+
+  bool handled = false;
+  for (int received = 0; received < kReceivesPerPass; ++received) {
+    const uint64_t wait = busy_ || handled ? 0 : kIdleWait;
+    if (wait != 0) idleWaits_.fetch_add(1, std::memory_order_relaxed);
+    bool nothing = false;
+    if (ReceiveOne(wait, nothing)) {
+      handled = true;
+      idle_ = 0;
+    }
+    if (nothing) {
+      idle_ = wait != 0 ? idle_ + 5 : 0;
+      break;
+    }
+  }
+
+  wakeArmed_.store(true, std::memory_order_release);
+  const int sent = SendPhase();
+  // Only a full send phase leaves the next pass without a wait: datagrams
+  // that arrive end a wait at once, and so does a queued message.
+  busy_ = sent == kSendsPerPass;
+  PeriodicWork(now);
+  return busy_;
+}
+
+void NetPeerUDP::RunFloodPasses(uint64_t now) {
+  std::lock_guard guard(lock_);
+  if (now >= nextAlertPass_) {
+    flood_->AlertPass(now, [this](uint32_t ip) { return OwnsChannelLocked(ip); });
+    nextAlertPass_ = now + kAlertInterval;
+  }
+  if (now >= nextStatisticsPass_) {
+    flood_->StatisticsPass(now);
+    nextStatisticsPass_ = now + kStatisticsInterval;
+  }
+}
+
+bool NetPeerUDP::ReceiveOne(uint64_t wait, bool& nothing) {
+  uint8_t* const buffer = receiveBuffer_.get();
+  ReceivedDatagram from;
+  const SocketStatus status = socket_->ReceiveFrom(buffer, kMaxDatagram + 1, wait, from);
+  if (status != SocketStatus::kOk) {
+    // Errors are read and cleared by the socket; nothing is reopened, as
+    // unconnected UDP sockets on Linux report no connection resets.
+    nothing = true;
+    return false;
+  }
+  const size_t size = from.size;
+  if (size > kMaxDatagram) {
+    drops_.Count(DropSource::FromAddress(from.from), net_drop_reason::kTruncated);
+    return true;
+  }
+  if (!IsTransportDatagram(buffer, size)) {
+    if (!rawHandler_ || !rawHandler_(buffer, size, from.from)) {
+      drops_.Count(DropSource::FromAddress(from.from), net_drop_reason::kNotTransport);
+    }
+    return true;
+  }
+  // Listener thread only: the flood tables need no lock to be read here.
+  if (flood_ && flood_->IsBlocked(from.from.ip)) {
+    blockedDrops_.fetch_add(1, std::memory_order_relaxed);
+    return false;
+  }
+  std::memcpy(wireCopy_.get(), buffer, size);
+  if (OpenDatagram(scrambler_, buffer, size) != OpenResult::kOpened) {
+    drops_.Count(DropSource::FromAddress(from.from), net_drop_reason::kBadChecksum);
+    return true;
+  }
+  Accept(buffer, wireCopy_.get(), size, from.from);
+  return true;
+}
+
+void NetPeerUDP::Accept(uint8_t* clear, const uint8_t* wire, size_t size, const NetAddress& from) {
+  const uint16_t flags = ReadLe16(clear + kFlagsOffset);
+  Ref<NetChannel> channel;
+  {
+    std::lock_guard guard(lock_);
+    if (flood_) {
+      const FloodStatistics::Verdict verdict =
+          flood_->Count(from, flags, OwnsChannelLocked(from.ip));
+      if (verdict == FloodStatistics::Verdict::kRateLimited) {
+        drops_.Count(DropSource::FromAddress(from), net_drop_reason::kRateLimited);
+        return;
+      }
+    }
+    OnDatagramAccepted(clear, from);
+    if (tap_ != nullptr) {
+      tap_->OnDatagram(TapDirection::kReceived, from, clock_.NowMicroseconds(), clear, wire, size);
+    }
+    if ((flags & net_flags::kSetUp) == 0) channel = FindChannel(from);
+    if (!channel) channel = GetDefaultChannel();
+  }
+  accepted_.fetch_add(1, std::memory_order_relaxed);
+  if (channel) channel->ProcessIncoming(clear, from);
+}
+
+Ref<NetChannel> NetPeerUDP::NextSenderLocked(const QueueStatsRecord& record) {
+  const Ref<NetChannel> defaultChannel = GetDefaultChannel();
+  if (defaultChannel && defaultChannel->PrepareNextSend(&record)) return defaultChannel;
+  ChannelTable::AroundCursor cursor = channels_->BeginAround(lastSenderSlot_ + 1);
+  Ref<NetChannel> channel;
+  int32_t slot = 0;
+  while (channels_->IterateAround(cursor, channel, &slot)) {
+    if (!channel->PrepareNextSend(&record)) continue;
+    lastSenderSlot_ = slot;
+    return channel;
+  }
+  return {};
+}
+
+int NetPeerUDP::SendPhase() {
+  QueueStatsRecord record;
+  {
+    std::lock_guard guard(lock_);
+    if (socketClosed_) return 0;
+    ChannelTable::Cursor cursor = 0;
+    Ref<NetChannel> channel;
+    while (channels_->Iterate(cursor, channel)) channel->CountQueued(record);
+    if (const Ref<NetChannel> defaultChannel = GetDefaultChannel()) {
+      defaultChannel->CountQueued(record);
+    }
+  }
+  int sent = 0;
+  while (sent < kSendsPerPass) {
+    Ref<NetChannel> channel;
+    {
+      std::lock_guard guard(lock_);
+      channel = NextSenderLocked(record);
+      if (!channel) break;
+      const Ref<NetMessage> message = channel->GetMessageInFlight();
+      if (message) {
+        if (idle_ != 0) {
+          burstStart_ = channel->StampSend(0);
+        } else {
+          channel->StampSend(burstStart_);
+        }
+        idle_ = 0;
+        const NetAddress to =
+            channel->IsConnectionless() ? message->GetAddress() : channel->GetRemoteAddress();
+        const uint32_t before = message->GetState();
+        if (SendDatagram(*message, to) == kSendFailed) {
+          message->SetState(net_message_state::kSendFailed);
+        } else {
+          message->SetState(before == net_message_state::kSerialGiven
+                                ? net_message_state::kSent
+                                : net_message_state::kSentAgain);
+          sent_.fetch_add(1, std::memory_order_relaxed);
+        }
+      }
+    }
+    // The sent notification runs without the peer lock.
+    channel->FinishSend();
+    ++sent;
+  }
+  return sent;
+}
+
+void NetPeerUDP::PeriodicWork(uint64_t now) {
+  const bool tick = tickCountdown_ == 0;
+  tickCountdown_ = tick ? kTickCountdown : tickCountdown_ - 1;
+  const bool control = controlCountdown_ == 0;
+  controlCountdown_ = control ? kControlCountdown : controlCountdown_ - 1;
+  if (!tick && !control) return;
+  std::vector<Ref<NetChannel>> channels;
+  Ref<NetChannel> defaultChannel;
+  {
+    std::lock_guard guard(lock_);
+    channels = ChannelsSnapshot();
+    defaultChannel = GetDefaultChannel();
+  }
+  if (tick) {
+    for (const Ref<NetChannel>& channel : channels) channel->Tick();
+    if (defaultChannel) defaultChannel->Tick();
+  }
+  if (control) {
+    for (const Ref<NetChannel>& channel : channels) channel->SendControlIfDue(now);
+  }
+}

@@ -1,0 +1,172 @@
+#pragma once
+// The UDP peer: one bound socket and everything that talks through it. It
+// keeps the channels by remote address, a connectionless default channel
+// for datagrams from unknown addresses, and a listener thread
+// ("NetPeerUDP::listener") that receives datagrams, hands them to their
+// channels and sends what the channels have ready. Every outgoing datagram
+// is checksummed and scrambled here, every incoming one checked; foreign
+// datagrams go to the raw-datagram handler. A peer that serves a network
+// server also keeps flood statistics and blocks flooding sources.
+//
+// The listener's work is one pass at a time, a function of the time, so
+// that tests run it on a manual clock over a simulated link; the thread is
+// a loop around it.
+//
+// Locks: the peer lock guards the channel table and the send phase; channel
+// locks are taken inside it. Receive handlers and message notifications run
+// without the peer lock. Close joins the listener without holding it.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "network/transport/datagram_scrambler.h"
+#include "network/transport/flood_statistics.h"
+#include "network/transport/net_drop_counters.h"
+#include "network/transport/net_peer.h"
+#include "network/transport/transport_options.h"
+#include "platform/thread.h"
+
+class DatagramSocket;
+class DatagramTap;
+class NetClock;
+struct ChannelTableKey;
+template <class T, class KeyOf>
+class KeyedRefTable;
+
+// Offered every datagram that is no transport datagram; true when taken.
+using RawDatagramHandler =
+    std::function<bool(const uint8_t* data, size_t size, const NetAddress& source)>;
+
+namespace net_drop_reason {
+inline constexpr const char* kRateLimited = "rate limited under flood alert";
+}  // namespace net_drop_reason
+
+struct NetPeerUdpSettings {
+  const NetClock* clock = nullptr;  // none: the system's clock
+  TransportOptions options;
+  uint32_t scramblerParameter = DefaultScramblerParameter();
+  // Tests drive the passes themselves.
+  bool startListener = true;
+};
+
+class NetPeerUDP final : public NetPeer {
+ public:
+  static constexpr int kReceivesPerPass = 3;
+  static constexpr int kSendsPerPass = 3;
+  // The wait for a datagram of a pass that follows an idle one.
+  static constexpr uint64_t kIdleWait = 5000;
+  static constexpr int kTickCountdown = 40;
+  static constexpr int kControlCountdown = 400;
+  static constexpr uint64_t kAlertInterval = 1000000;
+  static constexpr uint64_t kStatisticsInterval = 60000000;
+  // The largest datagram taken; the buffer holds one byte more, so that a
+  // larger one shows as such and is dropped instead of cut off.
+  static constexpr size_t kMaxDatagram = 2048;
+
+  // `socket` is open and bound to `port`.
+  NetPeerUDP(std::unique_ptr<DatagramSocket> socket, uint16_t port, NetPool* pool,
+             RawDatagramHandler rawHandler, const NetPeerUdpSettings& settings);
+
+  NetAddress GetLocalAddress() const override;
+  bool AddChannel(const NetAddress& address, NetChannel& channel) override;
+  void RemoveChannel(NetChannel& channel) override;
+  Ref<NetChannel> FindChannel(const NetAddress& address) const override;
+  uint32_t GetMaxDataSize() const override;
+  void Close() override;
+  void StopThreads() override;
+  void OnMessageQueued() override;
+  uint32_t SendDatagram(NetMessage& message, const NetAddress& to) override;
+  void SendRawData(const NetAddress& to, const uint8_t* data, size_t size) override;
+  NetDropCounters* GetDropCounters() override { return &drops_; }
+
+  // CancelQueued on every registered channel.
+  void CancelAllQueued();
+  // Sees every datagram this peer sends or accepts; set before traffic.
+  void SetTap(DatagramTap* tap);
+
+  // One pass of the listener at `now`: the flood passes when due, up to
+  // three receives, up to three sends and the periodic work. True when the
+  // pass was busy, so that the next one does not wait.
+  bool RunListenerPass(uint64_t now);
+
+  bool IsListening() const { return running_.load(); }
+  bool IsStopping() const { return stopping_.load(); }
+  bool IsClosed() const;
+  const TransportOptions& Options() const { return options_; }
+
+  // Figures for tests and benchmarks.
+  struct Figures {
+    uint64_t passes = 0;
+    uint64_t idleWaits = 0;     // passes that waited for a datagram
+    uint64_t blockedDrops = 0;  // datagrams of blocked sources
+    uint64_t accepted = 0;
+    uint64_t sent = 0;
+  };
+  Figures GetFigures() const;
+  // The flood statistics, when this peer keeps them; listener thread only.
+  const FloodStatistics* Flood() const { return flood_.get(); }
+
+ protected:
+  ~NetPeerUDP() override;
+
+ private:
+  using ChannelTable = KeyedRefTable<NetChannel, ChannelTableKey>;
+
+  void ListenerLoop();
+  void RunFloodPasses(uint64_t now);
+  // True when a datagram was handled (not skipped as blocked).
+  bool ReceiveOne(uint64_t wait, bool& nothing);
+  void Accept(uint8_t* clear, const uint8_t* wire, size_t size, const NetAddress& from);
+  int SendPhase();
+  // The next channel with a datagram ready (prepared), or none; peer lock held.
+  Ref<NetChannel> NextSenderLocked(const QueueStatsRecord& record);
+  void PeriodicWork(uint64_t now);
+  std::vector<Ref<NetChannel>> ChannelsSnapshot() const;
+  bool OwnsChannelLocked(uint32_t ip) const;
+
+  const NetClock& clock_;
+  const TransportOptions options_;
+  const DatagramScrambler scrambler_;
+  const RawDatagramHandler rawHandler_;
+  std::unique_ptr<DatagramSocket> socket_;
+  std::unique_ptr<ChannelTable> channels_;
+  // Channels per IP address, for the flood rules; peer lock.
+  std::unordered_map<uint32_t, int> channelsByIp_;
+  NetDropCounters drops_;
+  std::unique_ptr<FloodStatistics> flood_;
+  DatagramTap* tap_ = nullptr;
+
+  // Listener state; listener thread (or the test driving the passes).
+  bool busy_ = false;
+  uint32_t idle_ = 0;
+  uint64_t burstStart_ = 0;
+  int32_t lastSenderSlot_ = -1;
+  int tickCountdown_ = kTickCountdown;
+  int controlCountdown_ = kControlCountdown;
+  uint64_t nextAlertPass_ = 0;
+  uint64_t nextStatisticsPass_ = 0;
+  std::unique_ptr<uint8_t[]> receiveBuffer_;
+  std::unique_ptr<uint8_t[]> wireCopy_;
+
+  std::atomic<bool> running_{false};
+  std::atomic<bool> stopping_{false};
+  // Set while the listener may wait: a queued message then wakes it.
+  std::atomic<bool> wakeArmed_{false};
+  std::atomic<platform::ThreadId> listenerThread_{0};
+  bool socketClosed_ = false;  // peer lock
+  std::mutex joinLock_;
+  platform::Thread listener_;
+
+  std::atomic<uint64_t> passes_{0};
+  std::atomic<uint64_t> idleWaits_{0};
+  std::atomic<uint64_t> blockedDrops_{0};
+  std::atomic<uint64_t> accepted_{0};
+  std::atomic<uint64_t> sent_{0};
+};

@@ -1,0 +1,247 @@
+#include "network/transport/session_transport.h"
+
+#include <mutex>
+
+#include "network/transport/datagram_scrambler.h"
+#include "network/transport/network_pool_lock.h"
+
+namespace {
+
+constexpr int kCandidatePorts = 15;
+constexpr uint32_t kPortStep = 12;
+constexpr uint32_t kClientPortOffset = 2;
+constexpr const char* kLoopbackText = "127.0.0.1";
+
+struct SessionTransport {
+  // Guards the fields beside the network pool lock, which may be absent.
+  std::mutex lock;
+  Ref<NetPool> pool;
+  Ref<NetPeer> clientPeer;
+  Ref<NetPeer> serverPeer;
+  Ref<NetVoiceSystem> voice;
+  NetSessionServer* server = nullptr;
+  NetSessionClient* client = nullptr;
+  NetSessionEnumerator* enumerator = nullptr;
+  SessionPeerHandlers handlers;
+  TransportOptions options;
+  std::function<Ref<PeerChannelFactory>()> makeFactory;
+};
+
+SessionTransport& State() {
+  static SessionTransport state;
+  return state;
+}
+
+bool NeverTaken(const uint8_t*, size_t, const NetAddress&) {
+  return false;
+}
+
+PortSet PortsFrom(uint32_t first, int count) {
+  PortSet ports;
+  for (int n = 0; n < count; ++n) {
+    const uint32_t port = first + kPortStep * static_cast<uint32_t>(n);
+    if (port == 0 || port > 0xFFFF) continue;
+    ports.push_back(static_cast<uint16_t>(port));
+  }
+  return ports;
+}
+
+Ref<NetPool> PoolLocked(SessionTransport& state) {
+  if (!state.pool) {
+    Ref<PeerChannelFactory> factory = state.makeFactory
+                                          ? state.makeFactory()
+                                          : Ref<PeerChannelFactory>(new PeerChannelFactoryUDP);
+    state.pool = new NetPool(std::move(factory));
+  }
+  return state.pool;
+}
+
+Ref<NetPeer> MakePeer(SessionTransport& state, const PortSet& ports,
+                      const TransportOptions& options, NetMessageHandler handler, void* context) {
+  const Ref<NetPool> pool = PoolLocked(state);
+  Ref<NetPeer> peer = pool->createPeer(&ports, &NeverTaken, SessionPeerKey(), options);
+  if (peer && handler != nullptr) {
+    if (const Ref<NetChannel> channel = peer->GetDefaultChannel()) {
+      channel->SetReceiveHandler(handler, context);
+    }
+  }
+  return peer;
+}
+
+Ref<NetPeer> ClientPeerLocked(SessionTransport& state) {
+  if (!state.clientPeer) {
+    TransportOptions options = state.options;
+    options.servesNetworkServer = false;
+    if (options.bindAddress.empty()) options.bindAddress = kLoopbackText;
+    state.clientPeer = MakePeer(state, ClientPortSet(options), options, state.handlers.clientPeer,
+                                state.handlers.clientPeerContext);
+  }
+  return state.clientPeer;
+}
+
+Ref<NetPeer> ServerPeerLocked(SessionTransport& state, bool create) {
+  if (!state.serverPeer && create) {
+    TransportOptions options = state.options;
+    options.servesNetworkServer = true;
+    state.serverPeer =
+        MakePeer(state, ServerPortSet(options), options, state.handlers.serverConnection,
+                 state.handlers.serverConnectionContext);
+  }
+  return state.serverPeer;
+}
+
+}  // namespace
+
+void SetSessionPeerHandlers(const SessionPeerHandlers& handlers) {
+  const NetworkPoolLockGuard poolGuard;
+  SessionTransport& state = State();
+  std::lock_guard guard(state.lock);
+  state.handlers = handlers;
+}
+
+void SetSessionTransportOptions(const TransportOptions& options) {
+  const NetworkPoolLockGuard poolGuard;
+  SessionTransport& state = State();
+  std::lock_guard guard(state.lock);
+  state.options = options;
+}
+
+void SetSessionFactoryMaker(std::function<Ref<PeerChannelFactory>()> maker) {
+  const NetworkPoolLockGuard poolGuard;
+  SessionTransport& state = State();
+  std::lock_guard guard(state.lock);
+  state.makeFactory = std::move(maker);
+}
+
+PortSet ServerPortSet(const TransportOptions& options) {
+  if (options.pidFileGiven) return PortsFrom(options.configuredPort, 1);
+  return PortsFrom(options.configuredPort, kCandidatePorts);
+}
+
+PortSet ClientPortSet(const TransportOptions& options) {
+  return PortsFrom(uint32_t{options.configuredPort} + kClientPortOffset, kCandidatePorts);
+}
+
+uint32_t SessionPeerKey() {
+  return DefaultScramblerParameter();
+}
+
+Ref<NetPool> GetNetPool() {
+  const NetworkPoolLockGuard poolGuard;
+  SessionTransport& state = State();
+  std::lock_guard guard(state.lock);
+  return PoolLocked(state);
+}
+
+Ref<NetPeer> GetClientPeer() {
+  const NetworkPoolLockGuard poolGuard;
+  SessionTransport& state = State();
+  std::lock_guard guard(state.lock);
+  return ClientPeerLocked(state);
+}
+
+Ref<NetPeer> GetServerPeer(bool create) {
+  const NetworkPoolLockGuard poolGuard;
+  SessionTransport& state = State();
+  std::lock_guard guard(state.lock);
+  return ServerPeerLocked(state, create);
+}
+
+void RegisterNetServer(NetSessionServer* server) {
+  const NetworkPoolLockGuard poolGuard;
+  SessionTransport& state = State();
+  std::lock_guard guard(state.lock);
+  state.server = server;
+  if (server == nullptr) return;
+  PoolLocked(state);
+  ClientPeerLocked(state);
+  ServerPeerLocked(state, true);
+}
+
+void RegisterNetClient(NetSessionClient* client) {
+  const NetworkPoolLockGuard poolGuard;
+  SessionTransport& state = State();
+  std::lock_guard guard(state.lock);
+  state.client = client;
+  if (client == nullptr) return;
+  PoolLocked(state);
+  ClientPeerLocked(state);
+}
+
+void RegisterNetSessionEnum(NetSessionEnumerator* enumerator) {
+  const NetworkPoolLockGuard poolGuard;
+  SessionTransport& state = State();
+  std::lock_guard guard(state.lock);
+  state.enumerator = enumerator;
+  if (enumerator == nullptr) return;
+  PoolLocked(state);
+  ClientPeerLocked(state);
+}
+
+void StopSessions() {
+  const NetworkPoolLockGuard poolGuard;
+  NetSessionServer* server = nullptr;
+  NetSessionClient* client = nullptr;
+  {
+    SessionTransport& state = State();
+    std::lock_guard guard(state.lock);
+    server = state.server;
+    client = state.client;
+  }
+  // Under the pool lock, which keeps the registrations alive, but not the
+  // state's own: stopping may unregister.
+  if (server != nullptr) server->Stop();
+  if (client != nullptr) client->Disconnect();
+}
+
+void ShutdownSessionTransport() {
+  Ref<NetPool> pool;
+  Ref<NetPeer> peers[2];
+  Ref<NetVoiceSystem> voice;
+  {
+    const NetworkPoolLockGuard poolGuard;
+    SessionTransport& state = State();
+    std::lock_guard guard(state.lock);
+    peers[0] = std::move(state.clientPeer);
+    peers[1] = std::move(state.serverPeer);
+    voice = std::move(state.voice);
+    pool = std::move(state.pool);
+  }
+  // Closing joins each listener, whose handlers may wait for the pool lock:
+  // it is not held here.
+  for (Ref<NetPeer>& peer : peers) {
+    if (!peer) continue;
+    if (pool) {
+      pool->ReleasePeer(*peer);
+    } else {
+      peer->Close();
+    }
+    peer.Free();
+  }
+  voice.Free();
+  pool.Free();
+}
+
+void SetVoiceSystem(Ref<NetVoiceSystem> voice) {
+  const NetworkPoolLockGuard poolGuard;
+  SessionTransport& state = State();
+  std::lock_guard guard(state.lock);
+  state.voice = std::move(voice);
+}
+
+Ref<NetVoiceSystem> GetVoiceSystem() {
+  const NetworkPoolLockGuard poolGuard;
+  SessionTransport& state = State();
+  std::lock_guard guard(state.lock);
+  return state.voice;
+}
+
+void ReleaseVoiceSystem() {
+  Ref<NetVoiceSystem> voice;
+  {
+    const NetworkPoolLockGuard poolGuard;
+    SessionTransport& state = State();
+    std::lock_guard guard(state.lock);
+    voice = std::move(state.voice);
+  }
+}

@@ -274,6 +274,12 @@ uint16_t ScriptCompiler::FindOrAddOperand(const OperandRecord& key) {
   for (uint32_t i = table.Size(); i-- > 1;) {
     if (SameOperand(table[i], key)) return static_cast<uint16_t>(i);
   }
+  // Instructions hold 16-bit operand indexes; entry 0 is "no operand".
+  if (table.Size() > 0xFFFF) {
+    Error("Too many operands in module");
+    g_compileSucceeded = false;
+    return 0;
+  }
   if (key.location == nullptr) return table.AddDirect(*static_cast<Variable*>(key.base));
   return table.Add(key);
 }

@@ -137,5 +137,44 @@ TEST_F(RunFixture, RunTimeErrorReturnsControlAndTheNextCallRuns) {
   EXPECT_EQ(ResultOf(*compiled.module, "Good")->value.i, 3);
 }
 
+TEST_F(RunFixture, SleepingThreadResumesWhenItsTimeIsReached) {
+  const CompiledModule compiled = CompileSource(
+      context, nullptr,
+      {{"sleep.c", "int g_Done;\nvoid Worker()\n{\n Sleep(100);\n g_Done = 1;\n}\n"}}, true);
+  ASSERT_TRUE(compiled.ok);
+  EXPECT_EQ(RunGlobal(context, *compiled.module, "Worker"), "");
+  Variable* const done = GlobalOf(*compiled.module, "g_Done");
+  ASSERT_NE(done, nullptr);
+  context.ProcessThreads(40, nullptr);
+  context.ProcessThreads(40, nullptr);
+  EXPECT_EQ(done->value.i, 0);
+  context.ProcessThreads(40, nullptr);
+  EXPECT_EQ(done->value.i, 1);
+}
+
+// The error handler sees the message with the source file and line of the
+// failing statement.
+TEST_F(RunFixture, RunTimeErrorReportsItsSourceLine) {
+  struct Recorder final : ScriptErrorHandler {
+    int32_t OnScriptError(const char* text, int32_t) override {
+      report = text;
+      return 3;
+    }
+    std::string report;
+  } recorder;
+  context.SetErrorHandler(&recorder);
+  const CompiledModule compiled =
+      CompileSource(context, nullptr,
+                    {{"trace.c",
+                      "int Divide(int a, int b)\n{\n int unused = 1;\n return a / b;\n}\n"
+                      "int Bad()\n{\n return Divide(1, 0);\n}\n"}},
+                    true);
+  ASSERT_TRUE(compiled.ok);
+  EXPECT_EQ(RunGlobal(context, *compiled.module, "Bad"), "Division by zero");
+  EXPECT_NE(recorder.report.find("trace.c:4"), std::string::npos) << recorder.report;
+  EXPECT_NE(recorder.report.find("trace.c:8"), std::string::npos) << recorder.report;
+  context.SetErrorHandler(nullptr);
+}
+
 }  // namespace
 }  // namespace zrn::test

@@ -70,6 +70,12 @@ class ModulePasses {
   bool Declare(const StatementNode& tree);
   bool CompileBodies(const StatementNode& tree);
   FunctionRecord* initGlobals = nullptr;
+  // Classes with a "#CreateAttributes" function, in the order declared.
+  struct AttributeFunction {
+    Class* cls;
+    FunctionRecord* function;
+  };
+  std::vector<AttributeFunction> attributeFunctions;
 
  private:
   // Positions the error report at node's line.
@@ -93,6 +99,8 @@ class ModulePasses {
   bool CompileClassBodies(const ClassDefNode& node, VarType& cls);
   bool CompileMemberInitializers(const ClassDefNode& node, VarType& cls);
   bool CompileInitGlobals();
+  bool CompileAttributes(const ClassDefNode& node, VarType& cls);
+  Variable* CompileAttribute(const Node& attribute);
   bool EvalArraySize(const VarNode& node, uint32_t& count);
   bool TakeInitialiser(const VarNode& node, Variable& variable);
   FunctionRecord* DeclareFunction(const FuncDefNode& node, VarType* cls);
@@ -665,9 +673,56 @@ bool ModulePasses::CompileClassBodies(const ClassDefNode& node, VarType& cls) {
       }
     }
   }
+  ok = CompileAttributes(node, cls) && ok;
   compiler_.RestoreClassContext(savedThis, state_);
   compiler_.RestoreClassContext(saved, state_);
   return ok;
+}
+
+// One attribute: a new value of type Class from the attribute expression.
+Variable* ModulePasses::CompileAttribute(const Node& attribute) {
+  At(&attribute);
+  compiler_.ResetTemps();
+  if (compiler_.KeepsDebugInfo()) state_.pendingLine = attribute.line;
+  char name[32];
+  std::snprintf(name, sizeof name, "#attribute%zu", compiler_.Module()->Globals().size());
+  Variable* const holder = compiler_.CreateVariable(state_, name, *compiler_.Context()->RootClass(),
+                                                    0, nullptr, nullptr, 1);
+  if (holder == nullptr || !compiler_.CompileAssignValue(state_, holder, &attribute))
+    return nullptr;
+  return holder;
+}
+
+bool ModulePasses::CompileAttributes(const ClassDefNode& node, VarType& cls) {
+  FunctionRecord* function = nullptr;
+  for (const AttributeFunction& entry : attributeFunctions) {
+    if (entry.cls == &cls) function = entry.function;
+  }
+  if (function == nullptr) return true;
+  compiler_.BeginFunction(state_, *function, &node);
+  bool ok = true;
+  // Each attribute value is kept in a module variable of its own. (Member
+  // records live in the module's pool and are never destroyed, so a list
+  // of their own would leak its heap storage.)
+  for (const Node* attribute = node.attributes; attribute != nullptr; attribute = attribute->next) {
+    ok = CompileAttribute(*attribute) != nullptr && ok;
+  }
+  for (const Node* member = node.classBody->body; member != nullptr; member = member->next) {
+    if (member->kind == kFuncDef) {
+      for (const Node* attribute = static_cast<const FuncDefNode*>(member)->attributes;
+           attribute != nullptr; attribute = attribute->next) {
+        ok = CompileAttribute(*attribute) != nullptr && ok;
+      }
+      continue;
+    }
+    if (member->kind != kVar) continue;
+    const auto& var = static_cast<const VarNode&>(*member);
+    for (const Node* attribute = var.attributes; attribute != nullptr;
+         attribute = attribute->next) {
+      ok = CompileAttribute(*attribute) != nullptr && ok;
+    }
+  }
+  return compiler_.FinishFunction(state_, *function) && ok;
 }
 
 bool ModulePasses::CompileInitGlobals() {
@@ -744,6 +799,27 @@ bool ModulePasses::DefineClass(const ClassDefNode& node) {
       ok = DeclareVariable(static_cast<const VarNode&>(*member), nullptr, cls, false) && ok;
     } else if (member->kind == kFuncDef) {
       ok = DeclareFunction(static_cast<const FuncDefNode&>(*member), cls) != nullptr && ok;
+    }
+  }
+  bool hasAttributes = node.attributes != nullptr;
+  for (const Node* member = node.classBody->body; member != nullptr; member = member->next) {
+    if (member->kind == kVar)
+      hasAttributes |= static_cast<const VarNode*>(member)->attributes != nullptr;
+    if (member->kind == kFuncDef) {
+      hasAttributes |= static_cast<const FuncDefNode*>(member)->attributes != nullptr;
+    }
+  }
+  if (hasAttributes) {
+    char attributeName[128];
+    std::snprintf(attributeName, sizeof attributeName, "#CreateAttributes%.110s", name);
+    FunctionRecord* const function = compiler_.CreateFunction(
+        state_, attributeName, kFuncScript | kFuncPrivate | kFuncStatic, cls);
+    if (function == nullptr) {
+      ok = false;
+    } else {
+      function->code = nullptr;
+      function->result = nullptr;
+      attributeFunctions.push_back({cls, function});
     }
   }
   compiler_.RestoreClassContext(saved, state_);
@@ -914,11 +990,15 @@ bool ScriptCompiler::CompileModule(CParser& tokenizer, ScriptContext& context,
         CreateFunction(*state, "#InitGlobals", kFuncScript | kFuncPrivate | kFuncStatic, nullptr);
     ok = initGlobals != nullptr;
   }
+  std::vector<std::pair<Class*, FunctionRecord*>> attributeRuns;
   if (ok) {
     if (initGlobals != nullptr) initGlobals->code = nullptr;
     ModulePasses passes(*this, *state, tokenizer);
     passes.initGlobals = initGlobals;
     ok = passes.Declare(*tree) && passes.CompileBodies(*tree);
+    for (const auto& entry : passes.attributeFunctions) {
+      attributeRuns.emplace_back(entry.cls, entry.function);
+    }
   }
   if (ModuleLineTable* const table = ModuleLineTable::Of(module, false)) {
     table->codeBytes += CodeBytes();
@@ -933,6 +1013,7 @@ bool ScriptCompiler::CompileModule(CParser& tokenizer, ScriptContext& context,
   platform::ScopedLock lock(context.Lock());
   const InitialiserRunner runner = runner_ != nullptr ? runner_ : DefaultRunner;
   runner(module, *initGlobals, nullptr, runnerUser_);
+  for (const auto& [cls, function] : attributeRuns) runner(module, *function, cls, runnerUser_);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "src/script/vm/script_context.h"
 #include "src/system/static_buffer.h"
@@ -174,6 +175,27 @@ TEST_F(RunFixture, RunTimeErrorReportsItsSourceLine) {
   EXPECT_NE(recorder.report.find("trace.c:4"), std::string::npos) << recorder.report;
   EXPECT_NE(recorder.report.find("trace.c:8"), std::string::npos) << recorder.report;
   context.SetErrorHandler(nullptr);
+}
+
+TEST_F(RunFixture, AttributesAreCreatedOnceAfterTheGlobals) {
+  const std::string source =
+      "class Marker\n{\n int m_Level;\n void Marker(int level)\n {\n  m_Level = level;\n }\n};\n"
+      "int g_Ready = 1;\n"
+      "class Marked\n{\n [Marker(3)]\n int m_Value;\n};\n";
+  const CompiledModule recorded = CompileSource(context, nullptr, {{"attr.c", source}});
+  ASSERT_TRUE(recorded.ok);
+  EXPECT_EQ(recorded.initialisers,
+            (std::vector<std::string>{"#InitGlobals", "#CreateAttributesMarked"}));
+
+  const CompiledModule run = CompileSource(context, nullptr, {{"attr.c", source}}, true);
+  ASSERT_TRUE(run.ok);
+  Variable* const value = GlobalOf(*run.module, "#attribute1");
+  ASSERT_NE(value, nullptr);
+  auto* const instance = static_cast<Instance*>(value->value.p);
+  ASSERT_TRUE(context.IsLiveInstance(instance));
+  EXPECT_EQ(*static_cast<int32_t*>(instance->FindVarPtr("m_Level")), 3);
+  // Nothing owns attribute values yet; the instance keeps its module alive.
+  context.DeleteInstance(instance, false);
 }
 
 }  // namespace

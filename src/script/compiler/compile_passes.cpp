@@ -55,15 +55,32 @@ void DefaultRunner(ScriptModule& module, FunctionRecord& function, Class* cls, v
 class ModulePasses {
  public:
   ModulePasses(ScriptCompiler& compiler, FunctionCompileState& state, CParser& tokenizer)
-      : compiler_(compiler), state_(state), tokenizer_(tokenizer) {
+      : compiler_(compiler),
+        state_(state),
+        tokenizer_(tokenizer),
+        previousDeclarer_(compiler.CurrentLocalDeclarer()),
+        previousInstantiator_(compiler.CurrentTemplateInstantiator()) {
     compiler_.SetLocalDeclarer(
         [](void* user, const VarNode& node, Variable* autoValue) {
           auto& passes = *static_cast<ModulePasses*>(user);
           return passes.DeclareVariable(node, passes.state_.function, nullptr, false, autoValue);
         },
         this);
+    compiler_.SetTemplateInstantiator(
+        [](void* user, FunctionCompileState& state, Class& instance, const Node& templateNode) {
+          auto& outer = *static_cast<ModulePasses*>(user);
+          ModulePasses passes(outer.compiler_, state, outer.tokenizer_);
+          const auto& node = static_cast<const ClassDefNode&>(templateNode);
+          if (node.classBody == nullptr) return true;
+          return passes.DeclareClassMembers(node, instance) &&
+                 passes.CompileClassBodies(node, instance);
+        },
+        this);
   }
-  ~ModulePasses() { compiler_.SetLocalDeclarer(nullptr, nullptr); }
+  ~ModulePasses() {
+    compiler_.SetLocalDeclarer(previousDeclarer_.first, previousDeclarer_.second);
+    compiler_.SetTemplateInstantiator(previousInstantiator_.first, previousInstantiator_.second);
+  }
   ModulePasses(const ModulePasses&) = delete;
   ModulePasses& operator=(const ModulePasses&) = delete;
 
@@ -99,6 +116,7 @@ class ModulePasses {
   bool CompileClassBodies(const ClassDefNode& node, VarType& cls);
   bool CompileMemberInitializers(const ClassDefNode& node, VarType& cls);
   bool CompileInitGlobals();
+  bool DeclareClassMembers(const ClassDefNode& node, Class& cls);
   bool CompileAttributes(const ClassDefNode& node, VarType& cls);
   Variable* CompileAttribute(const Node& attribute);
   bool EvalArraySize(const VarNode& node, uint32_t& count);
@@ -112,6 +130,8 @@ class ModulePasses {
   ScriptCompiler& compiler_;
   FunctionCompileState& state_;
   CParser& tokenizer_;
+  std::pair<ScriptCompiler::LocalDeclarer, void*> previousDeclarer_;
+  std::pair<ScriptCompiler::TemplateInstantiator, void*> previousInstantiator_;
   std::unordered_map<std::string, const ClassDefNode*> classNodes_;
   std::unordered_map<std::string, const EnumDefNode*> enumNodes_;
   std::unordered_map<const FuncDefNode*, FunctionRecord*> declared_;
@@ -756,8 +776,26 @@ bool ModulePasses::DefineClass(const ClassDefNode& node) {
   const char* const name = compiler_.CanonicalName(TextOf(node.name));
   if (name == nullptr) return false;
   if (node.templateParams != nullptr) {
-    compiler_.Error("Template classes are not supported yet '%s'", name);
-    return false;
+    if (compiler_.LookupType(state_, name) != nullptr) return true;
+    std::vector<const char*> parameters;
+    for (const Node* parameter = node.templateParams; parameter != nullptr;
+         parameter = parameter->next) {
+      const auto& var = static_cast<const VarNode&>(*parameter);
+      const char* const typeName = var.type != nullptr ? TextOf(var.type->name) : "";
+      if (compiler_.LookupType(state_, typeName) == nullptr) {
+        compiler_.Error("Bad type '%s'", typeName);
+        return false;
+      }
+      parameters.push_back(compiler_.CanonicalName(TextOf(var.name)));
+      if (parameters.back() == nullptr) return false;
+    }
+    Class* const root = context.RootClass();
+    auto* const templated =
+        new TemplatedClass(name, &module, module.NextTypeIndex(), root, root->NativeSize());
+    templated->AddFlags(kTypeTemplated);
+    module.AddType(templated);
+    compiler_.AddTemplate(templated, &node, std::move(parameters));
+    return true;
   }
   VarType* existing = compiler_.LookupType(state_, name);
   Class* cls = nullptr;
@@ -791,6 +829,12 @@ bool ModulePasses::DefineClass(const ClassDefNode& node) {
     cls->AddFlags(kTypeForwardDeclared);
     return true;
   }
+  return DeclareClassMembers(node, *cls);
+}
+
+bool ModulePasses::DeclareClassMembers(const ClassDefNode& node, Class& definedClass) {
+  Class* const cls = &definedClass;
+  const char* const name = cls->Name();
   ScriptCompiler::SavedClassContext saved;
   compiler_.EnterClassContext(saved, state_, cls);
   bool ok = true;
@@ -899,7 +943,7 @@ bool ModulePasses::Declare(const StatementNode& tree) {
       ok = DeclareFunction(static_cast<const FuncDefNode&>(*node), nullptr) != nullptr && ok;
     }
   }
-  return ok;
+  return compiler_.StartInstantiation() && ok;
 }
 
 bool ModulePasses::CompileBodies(const StatementNode& tree) {
@@ -908,7 +952,8 @@ bool ModulePasses::CompileBodies(const StatementNode& tree) {
       if (!CompileFunctionBody(static_cast<const FuncDefNode&>(*node), nullptr)) return false;
     } else if (node->kind == kClassDef) {
       const auto* const c = static_cast<const ClassDefNode*>(node);
-      if (c->classBody == nullptr) continue;
+      // A template's bodies are compiled per instance.
+      if (c->classBody == nullptr || c->templateParams != nullptr) continue;
       VarType* const cls = compiler_.LookupType(state_, TextOf(c->name));
       if (cls == nullptr) continue;
       if (!CompileClassBodies(*c, *cls)) return false;
@@ -933,10 +978,10 @@ int ScriptCompiler::ResolveDeclaredType(FunctionCompileState& state,
           name);
     return -1;
   }
+  VarType* resolvedType = type;
   if (node.firstArg != nullptr) {
-    // Template instances are compiled by the template back end.
-    Error("Template error");
-    return -1;
+    resolvedType = ResolveTemplateInstance(state, node);
+    if (resolvedType == nullptr) return -1;
   }
   flags |=
       type->Flags() & 0xFFFF &
@@ -956,7 +1001,9 @@ int ScriptCompiler::ResolveDeclaredType(FunctionCompileState& state,
   if (node.isArray) flags |= kVarStaticArray;
   // An enum is an int wherever a value of it is declared.
   VarType* const resolved =
-      type->Kind() == kKindClass && (type->Flags() & kTypeEnum) != 0 ? context_->IntType() : type;
+      resolvedType->Kind() == kKindClass && (resolvedType->Flags() & kTypeEnum) != 0
+          ? context_->IntType()
+          : resolvedType;
   result.type = resolved;
   result.flags = flags;
   state.lastDeclaredType = result;

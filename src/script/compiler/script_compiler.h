@@ -314,8 +314,16 @@ class ScriptCompiler {
   bool CompileBlock(FunctionCompileState& state, const SyntaxtTree::Node* first,
                     int kind = kScopeBlock);
   bool CompileStatement(FunctionCompileState& state, const SyntaxtTree::Node* node);
+  using TemplateInstantiator = bool (*)(void* user, FunctionCompileState& state, Class& instance,
+                                        const SyntaxtTree::Node& templateNode);
   // Declares a local; set by the declaration passes.
   using LocalDeclarer = bool (*)(void* user, const SyntaxtTree::VarNode& node, Variable* autoValue);
+  std::pair<LocalDeclarer, void*> CurrentLocalDeclarer() const {
+    return {localDeclarer_, localDeclarerUser_};
+  }
+  std::pair<TemplateInstantiator, void*> CurrentTemplateInstantiator() const {
+    return {instantiator_, instantiatorUser_};
+  }
   void SetLocalDeclarer(LocalDeclarer declarer, void* user) {
     localDeclarer_ = declarer;
     localDeclarerUser_ = user;
@@ -368,6 +376,18 @@ class ScriptCompiler {
                                   bool classOnly, int32_t& position);
   // The release code of a scope's locals.
   bool EmitScopeRelease(FunctionCompileState& state, const ScopeRecord& scope);
+
+  // Templates: a template class's node and parameter names; instances are
+  // compiled from the node with the parameters bound to the arguments.
+  void AddTemplate(Class* cls, const SyntaxtTree::Node* node, std::vector<const char*> parameters);
+  // Compiles a template's instance: its members declared and its bodies
+  // compiled with the bindings in state. Set by the declaration passes.
+  void SetTemplateInstantiator(TemplateInstantiator instantiator, void* user) {
+    instantiator_ = instantiator;
+    instantiatorUser_ = user;
+  }
+  // Switches instantiation on and compiles the instances asked for so far.
+  bool StartInstantiation();
 
   // Receives every finished function's code (the listing).
   using ListingHook = void (*)(void* user, const ScriptCompiler& compiler,
@@ -437,6 +457,18 @@ class ScriptCompiler {
                         const std::vector<Variable*>* precompiled, size_t firstParameter,
                         std::vector<Variable*>& passed, uint16_t& flags, bool checkOut);
   bool EmitPushPop(FunctionCompileState& state, Variable& variable, bool push);
+  VarType* ResolveTemplateInstance(FunctionCompileState& state, const SyntaxtTree::TypeNode& node);
+  struct TemplateEntry {
+    Class* cls = nullptr;
+    const SyntaxtTree::Node* node = nullptr;
+    std::vector<const char*> parameters;
+  };
+  struct PendingInstance {
+    Class* instance = nullptr;
+    const TemplateEntry* entry = nullptr;
+    std::vector<VarType*> arguments;
+  };
+  bool CompileInstance(const PendingInstance& pending);
 
   ScriptContext* context_ = nullptr;
   ScriptModule* module_ = nullptr;
@@ -476,6 +508,11 @@ class ScriptCompiler {
   };
   std::vector<GotoEntry> gotos_;
   uint32_t codeBytes_ = 0;
+  std::deque<TemplateEntry> templates_;
+  std::vector<PendingInstance> pendingInstances_;
+  bool instantiating_ = false;
+  TemplateInstantiator instantiator_ = nullptr;
+  void* instantiatorUser_ = nullptr;
 };
 
 // The parser's view of this back end. Template instances are not compiled

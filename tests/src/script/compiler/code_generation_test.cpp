@@ -125,6 +125,11 @@ TEST_F(CodeFixture, GeneratorMessages) {
       {"void F()\n{\n const int x = 1;\n x = 2;\n}\n",
        "Trying to modify write protected variable 'x'"},
       {"void F()\n{\n int a[2] = {1, 2, 3};\n}\n", "Too many values"},
+      {"class Pair<Class A, Class B>\n{\n A m_A;\n};\nPair<int> g_Pair;\n",
+       "Wrong number of parameters"},
+      {"class Box<Class T>\n{\n T m_Value;\n int Get()\n {\n  return m_Value;\n }\n};\n"
+       "Box<string> g_Box;\n",
+       "code.c(1): error: ...while compiling template class 'Box<string>'"},
   };
   for (const Case& c : cases) {
     const CompiledModule compiled = Compile(c.source);

@@ -198,5 +198,26 @@ TEST_F(RunFixture, AttributesAreCreatedOnceAfterTheGlobals) {
   context.DeleteInstance(instance, false);
 }
 
+TEST_F(RunFixture, TemplateInstancesCompileOnceAndRun) {
+  EXPECT_EQ(
+      RunMain("class Pair<Class TKey, Class TValue>\n{\n TKey m_Key;\n TValue m_Value;\n"
+              " void Pair(TKey key, TValue value)\n {\n  m_Key = key;\n  m_Value = value;\n }\n"
+              " TKey Key()\n {\n  return m_Key;\n }\n};\n"
+              "Pair<int, string> g_First;\n"
+              "int main()\n{\n Pair<int, string> p = new Pair<int, string>(5, \"x\");\n"
+              " Pair<float, int> q = new Pair<float, int>(1.5, 2);\n"
+              " int result = p.Key() * 10 + q.m_Value;\n delete p;\n delete q;\n"
+              " return result;\n}\n"),
+      52)
+      << listing;
+  ASSERT_NE(module, nullptr);
+  int instances = 0;
+  for (VarType* type : module->Types()) {
+    instances += std::string(type->Name()) == "Pair<int,string>" ? 1 : 0;
+  }
+  EXPECT_EQ(instances, 1);
+  EXPECT_EQ(listing.find("Pair<int,string>::Key()"), listing.rfind("Pair<int,string>::Key()"));
+}
+
 }  // namespace
 }  // namespace zrn::test

@@ -2,6 +2,7 @@
 // finished function's cleanup lists, gotos, code and line entries moved into
 // the module, with the listing told about the code.
 
+#include <memory>
 #include <cstring>
 #include <new>
 
@@ -19,12 +20,11 @@ ModuleLineTable* ModuleLineTable::Of(ScriptModule& module, bool create) {
     return const_cast<ModuleLineTable*>(dynamic_cast<const ModuleLineTable*>(info));
   }
   if (!create) return nullptr;
-  // The pool outlives every reader and is released as a whole, so the
-  // table keeps nothing that needs its destructor.
-  void* const memory = module.Pool().Alloc(sizeof(ModuleLineTable));
-  if (memory == nullptr) return nullptr;
-  auto* const table = new (memory) ModuleLineTable();
-  module.SetDebugInfo(table);
+  // The module owns the table; its ranges live in the module's pool, which
+  // is released as a whole, so the table's destructor frees none of them.
+  auto owned = std::make_unique<ModuleLineTable>();
+  ModuleLineTable* const table = owned.get();
+  module.SetDebugInfo(std::move(owned));
   return table;
 }
 

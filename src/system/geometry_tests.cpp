@@ -1,5 +1,6 @@
 #include "src/system/geometry_tests.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zrn {
@@ -184,23 +185,27 @@ bool IntersectObbAabb(const Vector3& minA, const Vector3& maxA, const Vector3 ro
 
 bool RayBoxInterval(const Vector3& boxMin, const Vector3& boxMax, const Vector3& origin,
                     const Vector3& direction, float& tNear, float& tFar) {
-  if (BoxOutsideCodes(origin, boxMin, boxMax) == 0) {
-    tNear = tFar = 0.0f;
-    return true;
-  }
+  bool inside = true;
   float enter = 0.0f;
   float leave = 1.0f;
   for (int axis = 0; axis < 3; ++axis) {
+    const float low = boxMin[axis] - origin[axis];
+    const float high = boxMax[axis] - origin[axis];
+    inside = inside && low <= 0.0f && high >= 0.0f;
     if (direction[axis] == 0.0f) {
-      if (origin[axis] < boxMin[axis] || origin[axis] > boxMax[axis]) return false;
+      // Parallel to the slab: within it for every parameter, or never.
+      if (low > 0.0f || high < 0.0f) leave = -1.0f;
       continue;
     }
     const float inverse = 1.0f / direction[axis];
-    float t0 = (boxMin[axis] - origin[axis]) * inverse;
-    float t1 = (boxMax[axis] - origin[axis]) * inverse;
-    if (t0 > t1) std::swap(t0, t1);
-    if (t0 > enter) enter = t0;
-    if (t1 < leave) leave = t1;
+    const float t0 = low * inverse;
+    const float t1 = high * inverse;
+    enter = std::max(enter, std::min(t0, t1));
+    leave = std::min(leave, std::max(t0, t1));
+  }
+  if (inside) {
+    tNear = tFar = 0.0f;
+    return true;
   }
   tNear = enter;
   tFar = leave;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/diagnostics.h"
+#include "network/formats/network_message_codec.h"
 #include "network/formats/network_message_drops.h"
 #include "network/formats/network_message_registry.h"
 #include "network/formats/system/login_and_server_state_messages.h"
@@ -101,6 +102,11 @@ NetworkObject* NetworkComponent::GetObject(const NetworkId&) {
 int32_t NetworkComponent::DXSendMsg(int32_t, NetworkMessage&, int32_t, int32_t) {
   // No transport session: nothing can be sent.
   return -1;
+}
+
+void NetworkComponent::FillDefaults(NetworkMessage& message, int32_t type) {
+  if (role_ != ChannelRole::Client) return;
+  if (const NetworkMessageFormat* const format = GetFormat(type)) ApplyDefaults(message, *format);
 }
 
 bool NetworkComponent::IsLocalPlayer(int32_t player) const {

@@ -134,7 +134,8 @@ class NetworkComponent : public INetworkComponent {
                       std::vector<uint8_t>& packet) override;
   CheckedPacket CheckPacket(int32_t from, EncryptionDataQueue& context,
                             std::span<uint8_t> packet) override;
-  void FillDefaults(NetworkMessage& message, int32_t type) override {}
+  // The client starts a record from its format's defaults; the server leaves it.
+  void FillDefaults(NetworkMessage& message, int32_t type) override;
 
   // Checks a received packet, reads its frame and hands every message to
   // OnMessage in frame order. False when the packet, or a part of it, was

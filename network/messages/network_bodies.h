@@ -49,31 +49,7 @@
   ;
 
 #include "network/messages/network_bodies.inc"
-
-#undef NETWORK_BODY
-#undef NETWORK_BODY_INT
-#undef NETWORK_BODY_INT64
-#undef NETWORK_BODY_FLOAT
-#undef NETWORK_BODY_BOOL
-#undef NETWORK_BODY_VEC
-#undef NETWORK_BODY_TIME
-#undef NETWORK_BODY_BYTE_ENUM
-#undef NETWORK_BODY_STR
-#undef NETWORK_BODY_LOC
-#undef NETWORK_BODY_BYTES
-#undef NETWORK_BODY_INTS
-#undef NETWORK_BODY_FLOATS
-#undef NETWORK_BODY_STRS
-#undef NETWORK_BODY_LOCS
-#undef NETWORK_BODY_AMMO
-#undef NETWORK_BODY_SENTENCE
-#undef NETWORK_BODY_REF
-#undef NETWORK_BODY_HELD_REF
-#undef NETWORK_BODY_REFS
-#undef NETWORK_BODY_NESTED_RECORD
-#undef NETWORK_BODY_NESTED_ARRAY
-#undef NETWORK_BODY_SIGNATURE
-#undef NETWORK_BODY_END
+#include "network/messages/network_bodies_end.inc"
 
 // The mission header the client keeps; it moves the same items.
 class MissionHeader : public MissionHeaderMessage {};

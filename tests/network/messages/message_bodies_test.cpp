@@ -24,36 +24,13 @@
 #include "network/transport/net_drop_counters.h"
 #include "tests/network/formats/codec_test_support.h"
 #include "tests/network/messages/message_test_support.h"
+#include "tests/network/messages/test_network_object.h"
 
 namespace {
 
 using vorn::test::CapturedReports;
 using vorn::test::EncodedHex;
-
-// A network object of one kind (and the kinds every object is), that
-// counts the pins of its landscape cell.
-class BodyTestObject final : public NetworkObject {
- public:
-  BodyTestObject(NetworkId networkId, NetworkObjectKind ownKind) : id(networkId), kind(ownKind) {}
-  int32_t GetNMType(int32_t) const override { return -1; }
-  int32_t TransferMsg(NetworkMessageContext&) override { return 0; }
-  void SetNetworkId(const NetworkId& newId) override { id = newId; }
-  NetworkId GetNetworkId() const override { return id; }
-  Vector3 GetNetworkPosition() const override { return Vector3(); }
-  bool IsLocal() const override { return true; }
-  void SetLocal(bool) override {}
-  void DestroyObject() override {}
-  const char* GetDebugName() const override { return "barrel"; }
-  bool IsKindOf(NetworkObjectKind asked) const override {
-    return asked == kind || asked == NetworkObjectKind::NetworkObject;
-  }
-  void PinCell() override { ++pins; }
-  void ReleaseCell() override { --pins; }
-
-  NetworkId id;
-  NetworkObjectKind kind;
-  int pins = 0;
-};
+using BodyTestObject = vorn::test::TestNetworkObject;
 
 std::map<int64_t, NetworkObject*>* bodyTestObjects = nullptr;
 
@@ -99,7 +76,7 @@ class MessageBodyTest : public ::testing::Test {
   // A known object of the kind, with a fresh id.
   NetworkObject* Make(NetworkObjectKind kind) {
     const int64_t number = 100 + static_cast<int64_t>(owned.size());
-    owned.emplace_back(new BodyTestObject({2, number}, kind));
+    owned.emplace_back(new BodyTestObject({2, number}, {kind}));
     objects[number] = owned.back().Get();
     return owned.back().Get();
   }
@@ -355,7 +332,7 @@ TEST_F(MessageBodyTest, EveryBodyComesBackThroughItsRecordAndTheCodec) {
 
 TEST_F(MessageBodyTest, AReferenceToAnObjectWithoutANetworkIdArrivesNullAndIsReported) {
   FireWeaponMessage sent;
-  BodyTestObject local({0, 0}, NetworkObjectKind::Person);
+  BodyTestObject local({0, 0}, {NetworkObjectKind::Person});
   sent.gunner.Set(&local);
   CapturedReports reports;
   const NetworkMessageRef record = Sent(sent);

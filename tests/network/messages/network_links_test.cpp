@@ -6,33 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "network/messages/network_transfer.h"
+#include "tests/network/messages/test_network_object.h"
 
 namespace {
 
-class LinkTarget final : public NetworkObject {
- public:
-  LinkTarget(NetworkId networkId, bool staticMapObject = false)
-      : id(networkId), isStatic(staticMapObject) {}
-  int32_t GetNMType(int32_t) const override { return -1; }
-  int32_t TransferMsg(NetworkMessageContext&) override { return 0; }
-  void SetNetworkId(const NetworkId& newId) override { id = newId; }
-  NetworkId GetNetworkId() const override { return id; }
-  int64_t GetObjectId() const override { return id.id; }
-  Vector3 GetNetworkPosition() const override { return Vector3(); }
-  bool IsLocal() const override { return true; }
-  void SetLocal(bool) override {}
-  void DestroyObject() override {}
-  bool IsStaticMapObject() const override { return isStatic; }
-  bool IsKindOf(NetworkObjectKind kind) const override {
-    return kind == NetworkObjectKind::NetworkObject || kind == NetworkObjectKind::Object;
-  }
-  void PinCell() override { ++pins; }
-  void ReleaseCell() override { --pins; }
-
-  NetworkId id;
-  bool isStatic;
-  int pins = 0;
-};
+using LinkTarget = vorn::test::TestNetworkObject;
 
 LinkTarget* landscapeHolds = nullptr;
 
@@ -53,7 +31,7 @@ TEST(NetworkLinks, AReceivedNullOrUnknownIdGivesTheSharedEmptyTracker) {
   InstallNetworkObjectResolver(ResolveOnlyStatic);
   for (const NetworkRef id : {NetworkRef{0, 0}, NetworkRef{7, 3}}) {
     NetworkRef item = id;
-    LinkTarget target({2, 5});
+    LinkTarget target({2, 5}, {NetworkObjectKind::Object});
     NetworkTrackerRef link(&target);
     EXPECT_EQ(TransferRef(LinkReceiving(), item, link, NetworkObjectKind::Object), 0);
     EXPECT_TRUE(link.IsEmpty());
@@ -66,7 +44,7 @@ TEST(NetworkLinks, AReceivedNullOrUnknownIdGivesTheSharedEmptyTracker) {
 TEST(NetworkLinks, AStaticMapObjectIsLinkedByItsIdAndFoundAgainWhileTheLandscapeHoldsIt) {
   InstallStaticMapObjectFinder(FindOnLandscape);
   InstallNetworkObjectResolver(ResolveOnlyStatic);
-  LinkTarget rock({1, 77}, true);
+  LinkTarget rock({1, 77}, {NetworkObjectKind::Object}, true);
   landscapeHolds = &rock;
   NetworkRef item{1, 77};
   NetworkSoftLink link;

@@ -9,21 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/network/messages/test_network_object.h"
+
 namespace {
 
-class VariablesOwner final : public NetworkObject {
- public:
-  explicit VariablesOwner(NetworkId networkId) : id(networkId) {}
-  int32_t GetNMType(int32_t) const override { return -1; }
-  int32_t TransferMsg(NetworkMessageContext&) override { return 0; }
-  void SetNetworkId(const NetworkId& newId) override { id = newId; }
-  NetworkId GetNetworkId() const override { return id; }
-  Vector3 GetNetworkPosition() const override { return Vector3(); }
-  bool IsLocal() const override { return true; }
-  void SetLocal(bool) override {}
-  void DestroyObject() override {}
-  NetworkId id;
-};
+using VariablesOwner = vorn::test::TestNetworkObject;
 
 class FakeVariableSpace final : public NetworkVariableSpace {
  public:

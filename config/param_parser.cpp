@@ -184,12 +184,13 @@ class ParsedTable {
   // in place while the table lives.
   template <class Make>
   const Entry& Get(const char* text, size_t length, uint32_t hash, Make make) {
-    if ((entries_.size() + 1) * 2 > slots_.size()) Grow();
+    if ((count_ + 1) * 2 > slots_.size()) Grow();
     const size_t mask = slots_.size() - 1;
     for (size_t at = Home(hash, mask);; at = (at + 1) & mask) {
       Slot& slot = slots_[at];
       if (slot.entry == nullptr) {
         Entry& added = entries_.emplace_back();
+        ++count_;
         added.hash = hash;
         added.length = length;
         make(added);
@@ -225,6 +226,8 @@ class ParsedTable {
   }
 
   std::deque<Entry> entries_;
+  // The deque's own count takes several reads to work out.
+  size_t count_ = 0;
   std::vector<Slot> slots_;
 };
 

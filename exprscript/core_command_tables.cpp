@@ -3,22 +3,36 @@
 #include <vector>
 
 #include "exprscript/call_stack_items.h"
+#include "exprscript/control_commands.h"
+#include "exprscript/number_commands.h"
 
-// Each list holds the rows whose handlers exist; a row is added here, in
-// the list's order, together with its handler.
+// Each list joins the row groups whose handlers exist, in registration
+// order; the interpreter registers the rows by reference, so the lists live
+// for the whole process.
+
+namespace {
+
+template <typename Row>
+std::vector<Row> Join(std::initializer_list<std::span<const Row>> groups) {
+  std::vector<Row> rows;
+  for (const std::span<const Row> group : groups) rows.insert(rows.end(), group.begin(), group.end());
+  return rows;
+}
+
+}  // namespace
 
 std::span<const UnaryOperatorInfo> CoreUnaryRows() {
-  static const std::vector<UnaryOperatorInfo> rows;
+  static const std::vector<UnaryOperatorInfo> rows = Join({NumberUnaryRows(), ControlUnaryRows()});
   return rows;
 }
 
 std::span<const BinaryOperatorInfo> CoreBinaryRows() {
-  static const std::vector<BinaryOperatorInfo> rows;
+  static const std::vector<BinaryOperatorInfo> rows = Join({NumberBinaryRows(), ControlBinaryRows()});
   return rows;
 }
 
 std::span<const NularOperatorInfo> CoreNularRows() {
-  static const std::vector<NularOperatorInfo> rows;
+  static const std::vector<NularOperatorInfo> rows = Join({ControlNularRows()});
   return rows;
 }
 

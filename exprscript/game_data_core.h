@@ -9,6 +9,8 @@
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_value.h"
 
+class GameVarSpace;
+
 // Datums of the small size class (scalar, bool, if, integers, string, while
 // and with) share one allocator. Scripts make and drop them on nearly every
 // step, so the blocks freed most recently are taken and given back inline;
@@ -301,6 +303,10 @@ class GameDataException final : public GameData {
 
   GameValue thrown;
   GameValue handler;
+  // The code of the try block and the local variables current when it was
+  // made.
+  GameValue tryCode;
+  GameVarSpace* variables = nullptr;
 };
 
 #undef VORN_SMALL_DATUM_ALLOCATION

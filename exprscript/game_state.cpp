@@ -150,10 +150,31 @@ uint32_t GameState::BeginContext(GameVarSpace* localVariables) {
 }
 
 void GameState::EndContext(uint32_t handle) {
+  // A stack overflow goes down with the pop, so that the code unwinding it
+  // still sees it and no context stays open.
   if (contexts_.Size() > 0 && CurrentContext().errorCode == EvalStackOverflow) {
     EndContextPassingError(handle);
     return;
   }
+  PopContext(handle);
+}
+
+void GameState::EndContextPassingError(uint32_t handle) {
+  if (contexts_.Size() <= 1) {
+    PopContext(handle);
+    return;
+  }
+  const Ref<GameEvaluator> closed = contexts_[contexts_.Size() - 1];
+  PopContext(handle);
+  const EvalError code = closed->errorCode;
+  GameEvaluator& below = CurrentContext();
+  if (code == EvalOK || code == EvalHandled || below.errorCode != EvalOK) return;
+  below.errorCode = code;
+  below.errorText = closed->errorText;
+  below.errorPosition = closed->errorPosition;
+}
+
+void GameState::PopContext(uint32_t handle) {
   if (contexts_.Size() <= 1) {
     // A program fault, never a script's: it must not end the server, so
     // release builds only log it and keep the bottom context.
@@ -168,25 +189,6 @@ void GameState::EndContext(uint32_t handle) {
   contexts_.Delete(contexts_.Size() - 1);
   if (contexts_.Size() < contexts_.MaxSize() / 2 && contexts_.MaxSize() > 64)
     contexts_.Realloc(contexts_.Size());
-}
-
-void GameState::EndContextPassingError(uint32_t handle) {
-  if (contexts_.Size() <= 1) {
-    EndContext(handle);
-    return;
-  }
-  const Ref<GameEvaluator> closed = contexts_[contexts_.Size() - 1];
-  // The overflow rule of EndContext must not keep this context open.
-  const EvalError code = closed->errorCode;
-  closed->errorCode = EvalOK;
-  EndContext(handle);
-  if (code == EvalOK) return;
-  closed->errorCode = code;
-  GameEvaluator& below = CurrentContext();
-  if (below.errorCode != EvalOK || code == EvalHandled) return;
-  below.errorCode = code;
-  below.errorText = closed->errorText;
-  below.errorPosition = closed->errorPosition;
 }
 
 namespace {

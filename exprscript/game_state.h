@@ -220,6 +220,8 @@ class GameState {
   void RemoveNamespace(GameDataNamespace* space);
   // The given namespace, else the default one when used, else NAMESPACE.
   GameDataNamespace* ResolveNamespace(GameDataNamespace* space);
+  // Pops the top context (never the bottom one).
+  void PopContext(uint32_t handle);
   // The namespace an evaluation runs in: the given one, else the default
   // one when used, else none ("Global namespace not passed during").
   GameDataNamespace* EvaluationNamespace(GameDataNamespace* space, const char* text) const;

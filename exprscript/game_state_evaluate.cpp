@@ -52,6 +52,11 @@ bool IsBool(const GameValue& value) {
   return value.GetType() == GameBool;
 }
 
+// The empty value and nils of Any count as nothing and as any type.
+bool Intersects(const GameValue& value, const GameType& type) {
+  return !(value.GetType() & type).IsEmpty();
+}
+
 }  // namespace
 
 GameDataNamespace* GameState::EvaluationNamespace(GameDataNamespace* space,
@@ -143,12 +148,7 @@ GameValue GameState::EvaluateText(const char* text, const SourceDocPos* position
   const FrameOrigin origin{nullptr, GetLocalVariables(), false};
   Ref<CallStackItemSimple> frame =
       new CallStackItemSimple(origin, 0, *this, content, multiple, space);
-  if (GetLastErrorCode() != EvalOK) {
-    // Positions of errors in a text given from a place in a file count
-    // from there.
-    if (position != nullptr) context.errorPosition.sourceFile = position->sourceFile;
-    return GameValue();
-  }
+  if (GetLastErrorCode() != EvalOK) return GameValue();
   vm.PushItem(Ref<CallStackItem>(frame.Get()));
   return RunSynchronous(vm, space, interrupt);
 }
@@ -182,8 +182,7 @@ bool GameState::EvaluateMultipleBool(const char* text, const SourceDocPos* posit
                                      GameDataNamespace* space, const char* sourceName,
                                      const char* sourceFile) {
   const GameValue result = EvaluateMultiple(text, position, space, sourceName, sourceFile);
-  if (IsBool(result)) return result.GetBool();
-  if (result.IsNull()) return false;
+  if (Intersects(result, GameBool)) return !result.IsNull() && result.GetBool();
   TypeErrorAtText(GameBool, result.GetType(), text, position);
   return false;
 }
@@ -191,9 +190,8 @@ bool GameState::EvaluateMultipleBool(const char* text, const SourceDocPos* posit
 void GameState::Execute(const char* text, const SourceDocPos* position,
                         GameDataNamespace* space) {
   const GameValue result = EvaluateMultiple(text, position, space, "", "");
-  const GameType& type = result.GetType();
-  if (result.IsNull() || type == GameNothing || (IsBool(result) && result.GetBool())) return;
-  if (CurrentContext().checkOnly) TypeErrorAtText(GameNothing, type, text, position);
+  if (Intersects(result, GameNothing) || (IsBool(result) && result.GetBool())) return;
+  if (CurrentContext().checkOnly) TypeErrorAtText(GameNothing, result.GetType(), text, position);
 }
 
 bool GameState::CheckExecute(const char* text, GameDataNamespace* space) {

@@ -14,7 +14,10 @@
 
 namespace {
 
+// Operands and rows are nearly always single types: those are compared
+// without building the intersection.
 bool Intersects(const GameType& a, const GameType& b) {
+  if (a.IsSimple() && b.IsSimple()) return a.Single() == b.Single() || a.IsAny() || b.IsAny();
   return !(a & b).IsEmpty();
 }
 

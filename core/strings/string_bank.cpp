@@ -6,11 +6,17 @@ template <class Traits>
 RString RStringBankT<Traits>::FindOrAdd(const char* text) {
   const char* const key = text != nullptr ? text : "";
   const uint32_t hash = Table::KeyHash(key);
-  platform::ScopedLock lock(lock_);
-  // A block is made only for a text the table does not list yet.
+  {
+    const std::lock_guard<std::mutex> lock(lock_);
+    const BankEntry& found = table_.GetHashed(key, hash);
+    if (!table_.IsNull(found)) return found.text;
+  }
+  // A block is made only for a text the table did not list, and outside the
+  // lock; another thread may have listed the text meanwhile.
+  RString made(key);
+  const std::lock_guard<std::mutex> lock(lock_);
   const BankEntry& found = table_.GetHashed(key, hash);
   if (!table_.IsNull(found)) return found.text;
-  RString made(key);
   table_.AddAbsentHashed(BankEntry{made, hash}, hash);
   return made;
 }
@@ -22,13 +28,13 @@ void RStringBankT<Traits>::Remove(const char* text) {
 
 template <class Traits>
 void RStringBankT<Traits>::Reserve(int n) {
-  platform::ScopedLock lock(lock_);
+  const std::lock_guard<std::mutex> lock(lock_);
   table_.Reserve(n);
 }
 
 template <class Traits>
 void RStringBankT<Traits>::Rehash(int bucketCount) {
-  platform::ScopedLock lock(lock_);
+  const std::lock_guard<std::mutex> lock(lock_);
   table_.Rehash(bucketCount);
 }
 
@@ -45,31 +51,35 @@ void RStringBankT<Traits>::ReleaseInterned(RString& handle) {
   // and the block stays listed, whatever the others do meanwhile.
   if (handle.ReleaseIfCountAbove(2)) return;
   const uint32_t hash = Table::KeyHash(handle.CStr());
-  platform::ScopedLock lock(lock_);
-  // New holders of a listed block come only through the locked table or by
-  // copying a live holder, so from here the count can only fall.
-  if (handle.ReleaseIfCountAbove(2)) return;
-  // The listed entry is the one holding this very block.
-  table_.RemoveMatching(
-      hash, [&handle](const BankEntry& listed) { return listed.text.SharesBlockWith(handle); });
-  handle.Release();
+  // Freed once the lock is let go.
+  RString last;
+  {
+    const std::lock_guard<std::mutex> lock(lock_);
+    // New holders of a listed block come only through the locked table or by
+    // copying a live holder, so from here the count can only fall.
+    if (handle.ReleaseIfCountAbove(2)) return;
+    // The listed entry is the one holding this very block.
+    table_.RemoveMatching(
+        hash, [&handle](const BankEntry& listed) { return listed.text.SharesBlockWith(handle); });
+    last = std::move(handle);
+  }
 }
 
 template <class Traits>
 int RStringBankT<Traits>::Count() const {
-  platform::ScopedLock lock(lock_);
+  const std::lock_guard<std::mutex> lock(lock_);
   return table_.NItems();
 }
 
 template <class Traits>
 int RStringBankT<Traits>::BucketCount() const {
-  platform::ScopedLock lock(lock_);
+  const std::lock_guard<std::mutex> lock(lock_);
   return table_.NBuckets();
 }
 
 template <class Traits>
 bool RStringBankT<Traits>::Lists(const RString& handle) const {
-  platform::ScopedLock lock(lock_);
+  const std::lock_guard<std::mutex> lock(lock_);
   const BankEntry& listed = table_.Get(handle.CStr());
   return !table_.IsNull(listed) && listed.text.SharesBlockWith(handle);
 }

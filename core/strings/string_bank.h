@@ -1,13 +1,16 @@
 #pragma once
 // String banks: tables that list one shared block per text, so that every
 // interned holder of a text holds the same block. The bank keeps exactly one
-// reference to each block it lists; a critical section guards every access
-// to its table. Two banks live for the whole process: the global one
+// reference to each block it lists; a lock guards every access to its
+// table. Text blocks are made and freed outside the lock, so that the heap's
+// out-of-memory handling, which may release interned strings, never runs
+// under it. Two banks live for the whole process: the global one
 // (case-sensitive) behind every interned string, and a case-folding one.
+
+#include <mutex>
 
 #include "core/containers/map_string_to_class.h"
 #include "core/strings/rstring.h"
-#include "platform/sync.h"
 
 // A listed text and its hash, so that a chain is scanned by hash before any
 // text is compared.
@@ -57,12 +60,12 @@ class RStringBankT {
   // Whether the handle's block is the one listed for its text.
   bool Lists(const RString& handle) const;
 
-  platform::CriticalSection& Lock() const { return lock_; }
+  std::mutex& Lock() const { return lock_; }
 
  private:
   using Table = MapStringToClass<BankEntry, AutoArray<BankEntry>, BankEntryTraits<Traits>>;
 
-  mutable platform::CriticalSection lock_;
+  mutable std::mutex lock_;
   Table table_;
 };
 

@@ -14,6 +14,7 @@ constexpr int32_t kMessagesContainerType = 3;
 struct FormatBuilderEntry {
   NetworkFormatBuilder build = nullptr;
   NetworkFormatOffsetScan scanOffsets = nullptr;
+  NetworkMessageCreator create = nullptr;
 };
 
 struct Registry {
@@ -46,6 +47,7 @@ void BuildFromBuilder(int32_t type, const FormatBuilderEntry& entry) {
   format.Clear();
   entry.build(NetworkMessageCatalogue(type).updateClass, format);
   if (entry.scanOffsets != nullptr) entry.scanOffsets(format);
+  if (entry.create != nullptr) RegisterNetworkMessageCreator(type, entry.create);
   TheRegistry().standIn[type] = false;
 }
 
@@ -129,10 +131,10 @@ constexpr ObjectMessageBinding kObjectMessageBindings[] = {
 }  // namespace
 
 bool RegisterFormatBuilder(int32_t type, NetworkFormatBuilder build,
-                           NetworkFormatOffsetScan scanOffsets) {
+                           NetworkFormatOffsetScan scanOffsets, NetworkMessageCreator create) {
   if (!InRange(type) || build == nullptr) return false;
   Registry& registry = TheRegistry();
-  registry.builders[type] = {build, scanOffsets};
+  registry.builders[type] = {build, scanOffsets, create};
   if (registry.count > 0) BuildFromBuilder(type, registry.builders[type]);
   return true;
 }

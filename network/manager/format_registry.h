@@ -11,16 +11,20 @@
 #include <span>
 
 #include "network/formats/network_message_format.h"
+#include "network/formats/network_message_registry.h"
 
 using NetworkFormatBuilder = NetworkMessageFormat& (*)(int32_t updateClass,
                                                        NetworkMessageFormat& format);
 using NetworkFormatOffsetScan = void (*)(NetworkMessageFormat& format);
 
-// Gives a type its format builder and offset scan. Before RegisterFormats
-// they run in type order with the others; afterwards the type's format is
-// rebuilt at once. False for a type outside 0..234 or without a builder.
+// Gives a type its format builder and offset scan, and, when given, the
+// constructor of the record class the scan binds to (else the type keeps
+// its stand-in class). Before RegisterFormats they run in type order with
+// the others; afterwards the type's format is rebuilt at once. False for a
+// type outside 0..234 or without a builder.
 bool RegisterFormatBuilder(int32_t type, NetworkFormatBuilder build,
-                           NetworkFormatOffsetScan scanOffsets);
+                           NetworkFormatOffsetScan scanOffsets,
+                           NetworkMessageCreator create = nullptr);
 
 // Builds every format once, in type order; later calls do nothing.
 void RegisterFormats();

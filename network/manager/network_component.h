@@ -134,7 +134,8 @@ class NetworkComponent : public INetworkComponent {
                       std::vector<uint8_t>& packet) override;
   CheckedPacket CheckPacket(int32_t from, EncryptionDataQueue& context,
                             std::span<uint8_t> packet) override;
-  void FillDefaults(NetworkMessage& message, int32_t type) override {}
+  // The client starts a record from its format's defaults; the server leaves it.
+  void FillDefaults(NetworkMessage& message, int32_t type) override;
 
   // Checks a received packet, reads its frame and hands every message to
   // OnMessage in frame order. False when the packet, or a part of it, was
@@ -185,8 +186,9 @@ class NetworkComponent : public INetworkComponent {
   void CountDrop(int32_t player, const char* reason);
 
  protected:
-  // The network time messages are stamped with; the manager's clock.
-  virtual int32_t CurrentNetworkTime() const { return 0; }
+  // The network time messages are stamped with: the game clock, as bodies
+  // are stamped.
+  virtual int32_t CurrentNetworkTime() const;
   // Ends a connection whose key exchange went wrong (kick reason 0 on the
   // server). By default the channel is closed, so nothing more passes.
   virtual void EndConnection(int32_t player, int32_t reason);

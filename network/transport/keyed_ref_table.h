@@ -44,11 +44,19 @@ class KeyedRefTable {
   KeyedRefTable& operator=(const KeyedRefTable&) = delete;
 
   bool Find(uint64_t key, Ref<T>& out) const;
+  // Starts loading the slot where a search for `key` begins, for a caller
+  // that will insert or look up that key a little later (a large table
+  // costs a cache miss per operation otherwise).
+  void Prefetch(uint64_t key) const;
+  void Prefetch(const uint64_t* keys, int32_t count) const;
   bool Contains(uint64_t key) const;
   // A null element is not inserted (kAdded is not returned for it: kFull).
-  TableInsert Insert(const Ref<T>& element, Ref<T>* previous = nullptr);
+  // The table takes the reference it is given (moved in, or a copy).
+  TableInsert Insert(Ref<T> element, Ref<T>* previous = nullptr);
   bool Remove(uint64_t key, Ref<T>* removed = nullptr);
   bool RemoveElement(const T& element);
+  // Removes the entry under the element's key only when it is that element.
+  bool RemoveIfSame(const T& element);
   void Clear();
   void Reserve(int32_t entries);
 

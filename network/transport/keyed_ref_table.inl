@@ -59,13 +59,29 @@ bool KeyedRefTable<T, KeyOf>::Find(uint64_t key, Ref<T>& out) const {
 }
 
 template <class T, class KeyOf>
+void KeyedRefTable<T, KeyOf>::Prefetch(uint64_t key) const {
+  std::lock_guard guard(lock_);
+  if (size_ == 0) return;
+  __builtin_prefetch(&slots_[keyed_ref_table_detail::Bucket(key, size_)]);
+}
+
+template <class T, class KeyOf>
+void KeyedRefTable<T, KeyOf>::Prefetch(const uint64_t* keys, int32_t count) const {
+  std::lock_guard guard(lock_);
+  if (size_ == 0) return;
+  for (int32_t n = 0; n < count; ++n) {
+    __builtin_prefetch(&slots_[keyed_ref_table_detail::Bucket(keys[n], size_)]);
+  }
+}
+
+template <class T, class KeyOf>
 bool KeyedRefTable<T, KeyOf>::Contains(uint64_t key) const {
   std::lock_guard guard(lock_);
   return ProbeLocked(key) >= 0;
 }
 
 template <class T, class KeyOf>
-TableInsert KeyedRefTable<T, KeyOf>::Insert(const Ref<T>& element, Ref<T>* previous) {
+TableInsert KeyedRefTable<T, KeyOf>::Insert(Ref<T> element, Ref<T>* previous) {
   if (previous != nullptr) previous->Free();
   if (!element) return TableInsert::kFull;
   const uint64_t key = KeyOf::Key(*element);
@@ -85,8 +101,8 @@ TableInsert KeyedRefTable<T, KeyOf>::Insert(const Ref<T>& element, Ref<T>* previ
       if (s.state == Slot::State::kDeleted) {
         if (firstDeleted < 0) firstDeleted = slot;
       } else if (s.key == key) {
-        if (previous != nullptr) *previous = s.element;
-        s.element = element;
+        if (previous != nullptr) *previous = std::move(s.element);
+        s.element = std::move(element);
         return TableInsert::kReplaced;
       }
       slot = keyed_ref_table_detail::NextSlot(slot, size_);
@@ -105,7 +121,7 @@ TableInsert KeyedRefTable<T, KeyOf>::Insert(const Ref<T>& element, Ref<T>* previ
     }
     if (target < 0) return TableInsert::kFull;
     Slot& s = slots_[target];
-    s.element = element;
+    s.element = std::move(element);
     s.key = key;
     s.state = Slot::State::kUsed;
     ++live_;
@@ -138,6 +154,22 @@ bool KeyedRefTable<T, KeyOf>::Remove(uint64_t key, Ref<T>* removed) {
 template <class T, class KeyOf>
 bool KeyedRefTable<T, KeyOf>::RemoveElement(const T& element) {
   return Remove(KeyOf::Key(element));
+}
+
+template <class T, class KeyOf>
+bool KeyedRefTable<T, KeyOf>::RemoveIfSame(const T& element) {
+  Ref<T> taken;
+  {
+    std::lock_guard guard(lock_);
+    const int32_t slot = ProbeLocked(KeyOf::Key(element));
+    if (slot < 0 || slots_[slot].element.Get() != &element) return false;
+    Slot& s = slots_[slot];
+    taken = std::move(s.element);
+    s.state = Slot::State::kDeleted;
+    --live_;
+    ++deleted_;
+  }
+  return true;
 }
 
 template <class T, class KeyOf>

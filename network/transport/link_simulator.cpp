@@ -109,7 +109,10 @@ SocketStatus LinkSimulator::Receive(Endpoint& endpoint, uint8_t* buffer, size_t 
     return SocketStatus::kTimedOut;
   }
   const InFlight& next = endpoint.inbox.top();
-  std::memcpy(buffer, next.bytes.data(), std::min(capacity, next.bytes.size()));
+  // An empty datagram is a real one; its bytes may have no address.
+  if (!next.bytes.empty()) {
+    std::memcpy(buffer, next.bytes.data(), std::min(capacity, next.bytes.size()));
+  }
   out.size = next.bytes.size();
   out.from = next.from;
   endpoint.inbox.pop();

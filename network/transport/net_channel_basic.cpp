@@ -23,6 +23,7 @@ constexpr int32_t kSentTableFirstEntries = 80;
 constexpr float kWaitingTableLoad = 0.5f;
 constexpr int32_t kWaitingTableFirstEntries = 5;
 constexpr uint64_t kPairedWindow = 50000;
+constexpr size_t kSettleLookAhead = 8;
 const NetAddress kBroadcast{0xFFFFFFFFu, 0};
 
 }  // namespace
@@ -91,6 +92,7 @@ int NetChannelBasic::Open(NetPeer* peer, const NetAddress& remote) {
 
 void NetChannelBasic::ResetSerialsLocked(uint64_t first) {
   nextSerial_ = first;
+  skippedSerial_ = 0;
   lastGivenSerial_ = first - 1;
   lastSentSerial_ = first - 1;
   sentMark_ = horizon_ = first;
@@ -381,7 +383,7 @@ void NetChannelBasic::PrepareLocked(NetMessage& message, uint64_t now) {
     message.SetTimeOut(std::min<uint64_t>(message.TimeOut() + baseTimeOut_, kMaxTimeOut));
   } else {
     const uint64_t serial = nextSerial_++;
-    if (static_cast<uint32_t>(nextSerial_) == 0) ++nextSerial_;
+    if (static_cast<uint32_t>(nextSerial_) == 0) skippedSerial_ = nextSerial_++;
     lastGivenSerial_ = serial;
     message.SetSerial(static_cast<uint32_t>(serial));
     message.SetState(kSerialGiven);
@@ -404,6 +406,9 @@ void NetChannelBasic::PrepareLocked(NetMessage& message, uint64_t now) {
   }
   rate_.AttachBandwidthReport(message, now);
   WriteAckFieldsLocked(message);
+  // FinishSend enters the message into the sent table once the datagram
+  // left: its slot loads meanwhile.
+  sent_->Prefetch(SentTableKey::Key(message));
 }
 
 uint64_t NetChannelBasic::ExtendSent(uint32_t serial) const {
@@ -444,8 +449,9 @@ void NetChannelBasic::FinishSend() {
     message = std::move(inFlight_);
     if (!open_ || !message) return;
     sent_->Insert(message);
-    sentOrder_.push_back({message, message->GetTime()});
-    if ((message->GetFlags() & net_flags::kGuaranteed) != 0) awaiting_.push_back(message);
+    const SentRecord record{message, message->GetTime(), lastSentSerial_};
+    sentOrder_.push_back(record);
+    if ((message->GetFlags() & net_flags::kGuaranteed) != 0) awaiting_.push_back(record);
     const uint64_t bytes = MessageQueue::WireBytes(*message);
     const uint64_t now = Now();
     rate_.RecordOutgoing(bytes, now, tunables_.Current());
@@ -476,35 +482,14 @@ void NetChannelBasic::RunResendTimerLocked(uint64_t now) {
   const NetTransportConfig& tunables = tunables_.Current();
   const auto lossLimit = static_cast<uint64_t>(rate_.AverageLatency() * tunables.lostLatencyMul +
                                                tunables.lostLatencyAdd);
-  const uint64_t lostBefore = TimeBefore(now, lossLimit);
-  const uint64_t forgetBefore = TimeBefore(now, static_cast<uint64_t>(tunables.outWindow));
+  const auto outWindow = static_cast<uint64_t>(tunables.outWindow);
 
-  // Outstanding serials whose datagram is overdue are presumed lost.
-  for (uint64_t serial = outstanding_.NextFrom(horizon_); serial != SerialSet::kNone;
-       serial = outstanding_.NextFrom(serial + 1)) {
-    Ref<NetMessage> message;
-    if (sent_->Find(SentTableKey::ForSerial(static_cast<uint32_t>(serial)), message) &&
-        message->GetTime() < lostBefore) {
-      outstanding_.Erase(serial);
-      lost_.Insert(serial);
-    }
-  }
-  // Both sets forget serials whose message is gone or too old.
-  const auto forgotten = [&](uint64_t serial) {
-    Ref<NetMessage> message;
-    return !sent_->Find(SentTableKey::ForSerial(static_cast<uint32_t>(serial)), message) ||
-           message->GetTime() < forgetBefore;
-  };
-  for (SerialSet* set : {&lost_, &outstanding_}) {
-    for (uint64_t serial = set->NextFrom(horizon_); serial != SerialSet::kNone;
-         serial = set->NextFrom(serial + 1)) {
-      if (forgotten(serial)) set->Erase(serial);
-    }
-  }
-  uint64_t horizon = horizon_;
-  for (uint64_t serial = horizon_; serial < sentMark_; ++serial) {
-    if (forgotten(serial)) horizon = serial + 1;
-  }
+  // Messages that left the outgoing window are settled first: whether one
+  // still counts as outstanding no longer matters once it is forgotten.
+  const uint64_t forgotten = ForgetOldSerialsLocked(now, outWindow);
+  MarkOverdueLostLocked(TimeBefore(now, lossLimit));
+  // The horizon moves past the highest serial forgotten.
+  uint64_t horizon = std::max(horizon_, forgotten + 1);
   const auto mask = static_cast<uint64_t>(tunables.maxOutputAckMask);
   if (horizon != horizon_ || horizon + mask < sentMark_) {
     if (sentMark_ > mask) horizon = std::max(horizon, sentMark_ - mask);
@@ -514,11 +499,16 @@ void NetChannelBasic::RunResendTimerLocked(uint64_t now) {
   }
 
   // Overdue guaranteed messages go back to the urgent queue to be resent
-  // with their serial; the rest leave the table once they are old enough.
+  // with their serial. An entry whose message was acknowledged or sent again
+  // is done with; any other is still in the sent table, since only this
+  // step takes unacknowledged messages out of it (checked all the same
+  // before a message is queued again).
   uint64_t unacknowledgedBytes = 0;
   uint64_t oldest = UINT64_MAX;
-  std::erase_if(awaiting_, [&](const Ref<NetMessage>& message) {
-    if (!IsHeldLocked(*message) || message->GetState() == net_message_state::kAcknowledged) {
+  std::erase_if(awaiting_, [&](SentRecord& record) {
+    const Ref<NetMessage>& message = record.message;
+    if (message->GetState() == net_message_state::kAcknowledged ||
+        message->GetTime() != record.time) {
       return true;
     }
     oldest = std::min(oldest, message->QueueTime());
@@ -526,22 +516,89 @@ void NetChannelBasic::RunResendTimerLocked(uint64_t now) {
       unacknowledgedBytes += MessageQueue::WireBytes(*message);
       return false;
     }
-    sent_->Remove(SentTableKey::Key(*message));
+    if (!sent_->RemoveIfSame(*message)) return true;
     urgent_.InsertByAllocation(message);
+    requeued_.push_back(std::move(record));
     return true;
   });
-  AgeOutLocked(now, static_cast<uint64_t>(tunables.outWindow));
   if (lastGivenSerial_ > kAcknowledgedReach) {
     acknowledged_.ForgetBelow(lastGivenSerial_ - kAcknowledgedReach);
   }
   CheckBacklogLocked(now, unacknowledgedBytes, oldest);
 }
 
+void NetChannelBasic::ForgetSerialLocked(uint64_t serial, uint64_t& highest) {
+  lost_.Erase(serial);
+  outstanding_.Erase(serial);
+  if (serial >= horizon_ && serial < sentMark_) highest = std::max(highest, serial);
+}
+
+uint64_t NetChannelBasic::ForgetOldSerialsLocked(uint64_t now, uint64_t outWindow) {
+  uint64_t highest = 0;
+  // Taken out to be resent at the last run and not sent again since: gone
+  // from the table.
+  for (const SentRecord& record : requeued_) {
+    if (record.message->GetTime() == record.time) ForgetSerialLocked(record.serial, highest);
+  }
+  requeued_.clear();
+  if (skippedSerial_ != 0) ForgetSerialLocked(skippedSerial_, highest);
+
+  // A message is kept at least outWindow after it left, so only the front
+  // of the send order, and the few kept longer, need a look. A message the
+  // table let go goes back to the pool at once, unless the session still
+  // holds it.
+  std::erase_if(lingering_, [&](SentRecord& record) {
+    if (!SettleLocked(record, now, outWindow)) return false;
+    GlobalNetMessagePool().Recycle(record.message);
+    return true;
+  });
+  while (!sentOrder_.empty() && sentOrder_.front().time + outWindow < now) {
+    // The records are seconds old: their messages and table slots are
+    // loaded a few records ahead.
+    if (sentOrder_.size() > kSettleLookAhead) {
+      const SentRecord& ahead = sentOrder_[kSettleLookAhead];
+      __builtin_prefetch(ahead.message.Get());
+      sent_->Prefetch(SentTableKey::ForSerial(static_cast<uint32_t>(ahead.serial)));
+      GlobalNetMessagePool().Prefetch(*ahead.message);
+      // Its buffer, which a recycled message has cleared, once the message
+      // itself has loaded.
+      __builtin_prefetch(sentOrder_[kSettleLookAhead / 2].message->GetHeader(), 1);
+    }
+    SentRecord& front = sentOrder_.front();
+    if (front.message->GetTime() == front.time) ForgetSerialLocked(front.serial, highest);
+    if (!SettleLocked(front, now, outWindow)) {
+      lingering_.push_back(std::move(front));
+    } else {
+      GlobalNetMessagePool().Recycle(front.message);
+    }
+    sentOrder_.pop_front();
+    if (lossCursor_ > 0) --lossCursor_;
+  }
+  return highest;
+}
+
+void NetChannelBasic::MarkOverdueLostLocked(uint64_t lostBefore) {
+  // Outstanding serials whose datagram is overdue are presumed lost. The
+  // send order is in time order: each record is looked at once, when it
+  // becomes overdue (a serial leaves the outstanding set for good).
+  for (; lossCursor_ < sentOrder_.size() && sentOrder_[lossCursor_].time < lostBefore;
+       ++lossCursor_) {
+    const SentRecord& record = sentOrder_[lossCursor_];
+    if (record.serial >= horizon_ && outstanding_.Contains(record.serial) &&
+        record.message->GetTime() == record.time) {
+      outstanding_.Erase(record.serial);
+      lost_.Insert(record.serial);
+    }
+  }
+}
+
 void NetChannelBasic::ClearSentLocked() {
   sent_->Clear();
   sentOrder_.clear();
+  lossCursor_ = 0;
   lingering_.clear();
   awaiting_.clear();
+  requeued_.clear();
 }
 
 bool NetChannelBasic::IsHeldLocked(const NetMessage& message) const {
@@ -549,37 +606,19 @@ bool NetChannelBasic::IsHeldLocked(const NetMessage& message) const {
   return sent_->Find(SentTableKey::Key(message), held) && held.Get() == &message;
 }
 
-void NetChannelBasic::AgeOutLocked(uint64_t now, uint64_t outWindow) {
-  // A message is kept at least outWindow after it left, so only the front
-  // of the send order, and the few kept longer, need a look.
-  const auto settle = [&](const SentRecord& record) {
-    const NetMessage& message = *record.message;
-    if (message.GetTime() != record.time || !IsHeldLocked(message)) return true;  // resent or gone
-    if ((message.GetFlags() & net_flags::kGuaranteed) != 0 &&
-        message.GetState() != net_message_state::kAcknowledged) {
-      return false;  // resent or acknowledged later
-    }
-    const uint64_t factor = message.TimingRequestPending() ? 4 : 2;
-    if (record.time + std::max(message.TimeOut() * factor, outWindow) >= now) return false;
-    sent_->Remove(SentTableKey::Key(message));
-    return true;
-  };
-  // A message the table let go goes back to the pool at once, unless the
-  // session still holds it.
-  std::erase_if(lingering_, [&](SentRecord& record) {
-    if (!settle(record)) return false;
-    GlobalNetMessagePool().Recycle(record.message);
-    return true;
-  });
-  while (!sentOrder_.empty() && sentOrder_.front().time + outWindow < now) {
-    SentRecord& front = sentOrder_.front();
-    if (!settle(front)) {
-      lingering_.push_back(std::move(front));
-    } else {
-      GlobalNetMessagePool().Recycle(front.message);
-    }
-    sentOrder_.pop_front();
+bool NetChannelBasic::SettleLocked(const SentRecord& record, uint64_t now, uint64_t outWindow) {
+  const NetMessage& message = *record.message;
+  if (message.GetTime() != record.time) return true;  // resent since
+  if ((message.GetFlags() & net_flags::kGuaranteed) != 0 &&
+      message.GetState() != net_message_state::kAcknowledged) {
+    return !IsHeldLocked(message);  // resent or acknowledged later, unless gone
   }
+  const uint64_t factor = message.TimingRequestPending() ? 4 : 2;
+  if (record.time + std::max(message.TimeOut() * factor, outWindow) >= now) {
+    return !IsHeldLocked(message);
+  }
+  sent_->RemoveIfSame(message);
+  return true;
 }
 
 void NetChannelBasic::CheckBacklogLocked(uint64_t now, uint64_t unacknowledgedBytes,

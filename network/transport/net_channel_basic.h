@@ -123,6 +123,7 @@ class NetChannelBasic final : public NetChannel {
  private:
   using Lock = std::unique_lock<std::mutex>;
   using MessageList = std::vector<Ref<NetMessage>>;
+  struct SentRecord;
 
   uint64_t Now() const;
   NetPeer* Peer() const { return peer_.load(std::memory_order_acquire); }
@@ -143,7 +144,15 @@ class NetChannelBasic final : public NetChannel {
   Ref<NetMessage> TakeNormalLocked(Lock& lock);
   void PrepareLocked(NetMessage& message, uint64_t now);
   void RunResendTimerLocked(uint64_t now);
-  void AgeOutLocked(uint64_t now, uint64_t outWindow);
+  // Serials whose message is gone from the sent table or older than the
+  // outgoing window leave the outstanding and lost sets; returns the highest
+  // such serial at or above the horizon, or 0.
+  uint64_t ForgetOldSerialsLocked(uint64_t now, uint64_t outWindow);
+  void MarkOverdueLostLocked(uint64_t lostBefore);
+  void ForgetSerialLocked(uint64_t serial, uint64_t& highest);
+  // Whether a record taken off the send order is done with; removes its
+  // message from the table once it is old enough.
+  bool SettleLocked(const SentRecord& record, uint64_t now, uint64_t outWindow);
   bool IsHeldLocked(const NetMessage& message) const;
   void ClearSentLocked();
   void CheckBacklogLocked(uint64_t now, uint64_t unacknowledgedBytes, uint64_t oldest);
@@ -191,17 +200,25 @@ class NetChannelBasic final : public NetChannel {
   uint64_t lastSentSerial_ = 0;
   uint32_t baseTimeOut_ = kInitialTimeOut;
   std::unique_ptr<KeyedRefTable<NetMessage, SentTableKey>> sent_;
-  // Every datagram that left, in order, with its send time (a resent
-  // message appears again), and those kept past outWindow; the guaranteed
-  // ones not yet acknowledged. Each may hold entries the table no longer
-  // does: they are dropped when met.
+  // Every datagram that left, in order, with its send time and serial (a
+  // resent message appears again), and those kept past outWindow; the
+  // guaranteed ones not yet acknowledged; those taken out of the table to be
+  // resent, until the next timer run sees whether they went out again. A
+  // record whose message has been sent since is stale: it is dropped when
+  // met. The resend timer walks the send order only where it is due: the
+  // loss check from lossCursor_ on, the outgoing window from the front.
   struct SentRecord {
     Ref<NetMessage> message;
     uint64_t time;
+    uint64_t serial;
   };
   std::deque<SentRecord> sentOrder_;
+  size_t lossCursor_ = 0;
   std::vector<SentRecord> lingering_;
-  std::vector<Ref<NetMessage>> awaiting_;
+  std::vector<SentRecord> awaiting_;
+  std::vector<SentRecord> requeued_;
+  // The serial the counter skipped at the 32-bit wrap (never sent), or 0.
+  uint64_t skippedSerial_ = 0;
   SerialSet outstanding_;
   // Serials known to be acknowledged, over the last kAcknowledgedReach.
   SerialSet acknowledged_;

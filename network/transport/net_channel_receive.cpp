@@ -4,6 +4,7 @@
 // waiting table, timing replies and the control check.
 
 #include <algorithm>
+#include <bit>
 #include <optional>
 
 #include "network/transport/datagram.h"
@@ -26,6 +27,15 @@ uint64_t ExtendRelative(uint32_t serial, uint64_t reference) {
   if (difference < 0 && static_cast<uint64_t>(-difference) > reference) return 0;
   return reference + static_cast<uint64_t>(difference);
 }
+
+uint64_t ReverseBits(uint64_t word) {
+  word = (word >> 1 & 0x5555555555555555u) | (word & 0x5555555555555555u) << 1;
+  word = (word >> 2 & 0x3333333333333333u) | (word & 0x3333333333333333u) << 2;
+  word = (word >> 4 & 0x0F0F0F0F0F0F0F0Fu) | (word & 0x0F0F0F0F0F0F0F0Fu) << 4;
+  return __builtin_bswap64(word);
+}
+
+static_assert((NetChannelBasic::kRingSize & (NetChannelBasic::kRingSize - 1)) == 0);
 
 // Hands a received message back to the pool once the channel is done with
 // it, so that the pool need not look for it; one that a handler kept is
@@ -254,18 +264,35 @@ void NetChannelBasic::ApplyAcknowledgementsLocked(const NetMessage& message,
   uint64_t bytes = 0;
   bool gap = false;
   uint64_t gapSerial = 0;
-  // Every datagram repeats the acknowledgements of the ones before it:
-  // the serials already known to be acknowledged are passed over at once.
-  const uint64_t low = base >= 63 ? base - 63 : 0;
-  const uint64_t known = acknowledged_.Members64(low);
-  for (int k = 0; k < width && static_cast<uint64_t>(k) <= base; ++k) {
-    const uint64_t serial = base - static_cast<uint64_t>(k);
-    if ((header.ackBits >> k & 1u) != 0) {
-      if ((known >> (serial - low) & 1u) == 0) AcknowledgeLocked(serial, bytes, acknowledged);
-    } else if (!gap) {
-      gap = true;
-      gapSerial = serial;
+  // Bit k of the field stands for serial base - k. Every datagram repeats
+  // the acknowledgements of the ones before it: the serials already known
+  // to be acknowledged are passed over at once, a word at a time.
+  const uint64_t span = std::min<uint64_t>(base, static_cast<uint64_t>(width) - 1);
+  const uint64_t inField = span == 63 ? ~uint64_t{0} : (uint64_t{1} << (span + 1)) - 1;
+  const uint64_t low = base - span;
+  const uint64_t known = ReverseBits(acknowledged_.Members64(low)) >> (63 - span);
+  const uint64_t fresh = header.ackBits & inField & ~known;
+  const uint64_t missing = ~header.ackBits & inField;
+  if (missing != 0) {
+    gap = true;
+    gapSerial = base - static_cast<uint64_t>(std::countr_zero(missing));
+  }
+  {
+    // The sent messages newly acknowledged are looked up below: their table
+    // slots load together first.
+    uint64_t keys[64];
+    int32_t count = 0;
+    for (uint64_t bits = fresh; bits != 0; bits &= bits - 1) {
+      const uint64_t serial = base - static_cast<uint64_t>(std::countr_zero(bits));
+      if (serial <= lastGivenSerial_) {
+        keys[count++] = SentTableKey::ForSerial(static_cast<uint32_t>(serial));
+      }
     }
+    if (count > 1) sent_->Prefetch(keys, count);
+  }
+  // In the field's order, newest first.
+  for (uint64_t bits = fresh; bits != 0; bits &= bits - 1) {
+    AcknowledgeLocked(base - static_cast<uint64_t>(std::countr_zero(bits)), bytes, acknowledged);
   }
   if ((header.flags & net_flags::kControl) != 0 && message.GetDataSize() >= kExtendedAckMinBody) {
     if (const auto extended = ParseExtendedAck(message.GetData(), message.GetDataSize())) {
@@ -362,15 +389,19 @@ void NetChannelBasic::WriteAckFieldsLocked(NetMessage& message) {
   }
   const uint64_t low = base >= width ? base - width : 0;
   if (base >= windowStart_ && base <= highest_) {
-    for (uint64_t serial = std::max(low, windowStart_); serial <= base; ++serial) {
-      uint8_t& state = ringState_[SlotOf(serial)];
+    const uint64_t first = std::max(low, windowStart_);
+    int slot = SlotOf(first);
+    for (uint64_t serial = first; serial <= base; ++serial) {
+      uint8_t& state = ringState_[slot];
       if (state != 0 && state != kNotReceived) --state;
+      slot = (slot + 1) & (kRingSize - 1);
     }
   }
-  uint64_t bits = 0;
-  for (uint64_t serial = low; serial <= base; ++serial) {
-    if (received_.Contains(serial)) bits |= uint64_t{1} << (base - serial);
-  }
+  // Bit k of the field stands for base - k: the set's word, reversed.
+  const uint64_t span = base - low;
+  uint64_t members = received_.Members64(low);
+  if (span < 63) members &= (uint64_t{1} << (span + 1)) - 1;
+  const uint64_t bits = ReverseBits(members) >> (63 - span);
   uint8_t* const header = message.GetHeader();
   WriteLe32(header + kAckBaseOffset, static_cast<uint32_t>(base));
   if (narrow) {
@@ -479,7 +510,7 @@ bool NetChannelBasic::DeliverLocked(Lock& lock, const Ref<NetMessage>& first) {
       if (serial >= floor_) delivered_.Insert(serial);
     }
     Ref<NetMessage> next;
-    if (!waiting_->Remove(static_cast<uint32_t>(serial), &next)) continue;
+    if (waitingCount_ == 0 || !waiting_->Remove(static_cast<uint32_t>(serial), &next)) continue;
     chain.clear();
     while (next) {
       Ref<NetMessage> after = next->TakeQueueLink();

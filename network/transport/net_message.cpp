@@ -136,15 +136,14 @@ void NetMessage::OrderAfterPrevious() {
     SetRawFlags(GetFlags() & ~net_flags::kOrdered);
     return;
   }
-  uint16_t flags = GetFlags() | net_flags::kGuaranteed | net_flags::kOrdered;
-  if ((previous->GetFlags() & net_flags::kUrgent) != 0) flags |= net_flags::kUrgent;
-  SetRawFlags(flags);
-  if (previous->GetSerial() != 0) {
-    SetExtra(previous->GetSerial());
-    predecessor_.Free();
-  } else {
-    predecessor_ = previous;
-  }
+  // The predecessor came from the list of this message's urgency, so its
+  // urgency is this one's; its header is not read here, as the listener may
+  // be writing it.
+  SetRawFlags(GetFlags() | net_flags::kGuaranteed | net_flags::kOrdered);
+  // The channel names the predecessor's serial when it prepares this
+  // message, under its lock: the listener may be giving the predecessor its
+  // serial right now.
+  predecessor_ = previous;
 }
 
 uint32_t NetMessage::SetCallback(NetMessageHandler handler, uint32_t threshold, void* context) {

@@ -118,6 +118,7 @@ class NetMessage : public RefCountSafe {
   void SetAllocationNumber(uint32_t number) { allocationNumber_ = number; }
   const Ref<NetMessage>& QueueLink() const { return queueLink_; }
   void SetQueueLink(NetMessage* next) { queueLink_ = next; }
+  void SetQueueLink(Ref<NetMessage>&& next) { queueLink_ = std::move(next); }
   // Detaches the link without dropping its reference into a recursive
   // release; the caller owns what comes back.
   Ref<NetMessage> TakeQueueLink() { return std::move(queueLink_); }

@@ -62,15 +62,11 @@ Ref<NetMessage> NetMessagePool::newMessage(uint32_t bodySize, NetMessageChannel*
     if (bodySize < kRecycledBodyLimit) {
       const uint32_t slack = std::max<uint32_t>(bodySize * 8 / 32, 32);
       for (uint32_t capacity = bodySize; capacity < bodySize + slack; ++capacity) {
-        if (!free_->Find(capacity, message)) continue;
-        Ref<NetMessage> next = message->TakeQueueLink();
-        if (next) {
-          free_->Insert(next);
-        } else {
-          free_->Remove(capacity);
-        }
+        // The chain's head leaves the table; the next one takes its place.
+        if (!free_->Remove(capacity, &message)) continue;
+        if (Ref<NetMessage> next = message->TakeQueueLink()) free_->Insert(std::move(next));
+        // Reset when it came back, and held by nobody since.
         idleBytes_ -= IdleBytes(*message);
-        message->Reset();
         break;
       }
     }
@@ -95,12 +91,11 @@ bool NetMessagePool::RecycleLocked(Ref<NetMessage>& message) {
   if (!all_->Remove(AllMessagesTableKey::Key(m))) return false;
   m.Reset();
   if (m.BodyCapacity() < kRecycledBodyLimit && idleBytes_ + IdleBytes(m) <= kIdleByteLimit) {
+    // The message becomes the head of its chain; the previous head follows.
     Ref<NetMessage> head;
-    if (free_->Find(m.BodyCapacity(), head)) m.SetQueueLink(head.Get());
-    if (free_->Insert(message) != TableInsert::kFull) {
+    if (free_->Insert(std::move(message), &head) != TableInsert::kFull) {
+      m.SetQueueLink(std::move(head));
       idleBytes_ += IdleBytes(m);
-    } else {
-      m.SetQueueLink(nullptr);
     }
   }
   return true;
@@ -128,6 +123,10 @@ void NetMessagePool::CollectStepLocked() {
   const int32_t count = all_->TakeUnheldInRange(collectCursor_, kCollectSlotsPerRequest, visited);
   // Checked again by the recycling: a holder may have appeared meanwhile.
   for (int32_t n = 0; n < count; ++n) RecycleLocked(visited[n]);
+}
+
+void NetMessagePool::Prefetch(const NetMessage& message) const {
+  all_->Prefetch(AllMessagesTableKey::Key(message));
 }
 
 void NetMessagePool::CollectUnused() {

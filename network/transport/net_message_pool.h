@@ -54,6 +54,9 @@ class NetMessagePool : public RefCountSafe {
   void Recycle(Ref<NetMessage>& message);
   // Recycles every handed-out message that only the pool still holds.
   void CollectUnused();
+  // Starts loading what recycling `message` reads, for a caller that will
+  // hand back messages it has not touched for a while.
+  void Prefetch(const NetMessage& message) const;
   size_t GetFreeBytes() const;
   // Frees the idle chain whose head was handed out earliest; its bytes.
   size_t FreeOldest();

@@ -172,7 +172,7 @@ void NetPeerUDP::Close() {
 }
 
 void NetPeerUDP::OnMessageQueued() {
-  if (wakeArmed_.exchange(false, std::memory_order_acq_rel)) socket_->Wake();
+  if (socket_ && wakeArmed_.exchange(false, std::memory_order_acq_rel)) socket_->Wake();
 }
 
 void NetPeerUDP::CancelAllQueued() {
@@ -214,6 +214,7 @@ NetPeerUDP::Figures NetPeerUDP::GetFigures() const {
 }
 
 bool NetPeerUDP::RunListenerPass(uint64_t now) {
+  if (!socket_) return false;
   ++passes_;
   if (flood_) RunFloodPasses(now);
 

@@ -22,7 +22,14 @@ void SerialSet::Insert(uint64_t serial) {
     if (serial >= windowStart + kSpan) ForgetBelow(serial - kSpan / 2);
   }
   if (serial - origin_ >= kReach) MoveOrigin(serial - kSpan / 2);
-  bits_.Set(Index(serial, origin_));
+  const int32_t index = Index(serial, origin_);
+  if (bits_.WordCount() > 0 && index >= bits_.EndBit()) {
+    // Serials mostly arrive above the window: it grows by half its size at
+    // a time rather than a word, so that it is not copied every 32 serials.
+    const int64_t slack = std::clamp<int64_t>(bits_.EndBit() - bits_.FirstBit(), 64, kSpan) / 2;
+    bits_.EnsureBit(static_cast<int32_t>(std::min<int64_t>(index + slack, kReach * 2 - 1)));
+  }
+  bits_.Set(index);
 }
 
 void SerialSet::Erase(uint64_t serial) {

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "network/transport/datagram_scrambler.h"
+#include "network/transport/net_transport_config.h"
 #include "network/transport/network_pool_lock.h"
 
 namespace {
@@ -104,6 +105,7 @@ void SetSessionTransportOptions(const TransportOptions& options) {
   SessionTransport& state = State();
   std::lock_guard guard(state.lock);
   state.options = options;
+  SetBandwidthAlgorithm(options.bandwidthAlgorithm);
 }
 
 void SetSessionFactoryMaker(std::function<Ref<PeerChannelFactory>()> maker) {

@@ -51,7 +51,8 @@ struct SessionPeerHandlers {
 };
 
 void SetSessionPeerHandlers(const SessionPeerHandlers& handlers);
-// Filled by the session's creator from the start-up options.
+// Filled by the session's creator from the start-up options; also sets the
+// channels' send scheduling variant ("bandwidthAlg").
 void SetSessionTransportOptions(const TransportOptions& options);
 // Where the pool gets its factory; none restores the UDP factory.
 void SetSessionFactoryMaker(std::function<Ref<PeerChannelFactory>()> maker);

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zrn {
 namespace {
 
@@ -38,8 +42,7 @@ Quaternion MatrixToQuaternion(const Matrix4& transform) {
   if (trace > 0.0f) {
     const float root = std::sqrt(trace + 1.0f);
     const float s = 0.5f / root;
-    return {(m(1, 2) - m(2, 1)) * s, (m(2, 0) - m(0, 2)) * s, (m(0, 1) - m(1, 0)) * s,
-            0.5f * root};
+    return {(m(1, 2) - m(2, 1)) * s, (m(2, 0) - m(0, 2)) * s, (m(0, 1) - m(1, 0)) * s, 0.5f * root};
   }
   static constexpr int kNext[3] = {1, 2, 0};
   int i = 0;
@@ -60,8 +63,8 @@ Vector3 QuaternionRotateVector(const Quaternion& q, const Vector3& v) {
   const Vector3 u(q.x, q.y, q.z);
   const float lengthSquared = q.Dot(q);
   if (!(lengthSquared > 0.0f)) return v;
-  const Vector3 rotated = v * (q.w * q.w - u.Dot(u)) + u * (2.0f * u.Dot(v)) +
-                          u.Cross(v) * (2.0f * q.w);
+  const Vector3 rotated =
+      v * (q.w * q.w - u.Dot(u)) + u * (2.0f * u.Dot(v)) + u.Cross(v) * (2.0f * q.w);
   return rotated * (1.0f / lengthSquared);
 }
 
@@ -84,7 +87,8 @@ float QuaternionHeadingDegrees(const Quaternion& q) {
 Matrix44 Matrix34To44(const Matrix4& transform) {
   Matrix44 out;
   for (int row = 0; row < 3; ++row) {
-    for (int column = 0; column < 3; ++column) out(row, column) = AxisElement(transform, row, column);
+    for (int column = 0; column < 3; ++column)
+      out(row, column) = AxisElement(transform, row, column);
   }
   out(3, 0) = transform.position.x;
   out(3, 1) = transform.position.y;
@@ -93,52 +97,83 @@ Matrix44 Matrix34To44(const Matrix4& transform) {
   return out;
 }
 
+// Row r of a * b is the sum of b's rows weighted by a's row r; four lanes
+// at a time where the processor has them.
 Matrix44 Matrix44Multiply(const Matrix44& a, const Matrix44& b) {
   Matrix44 out;
+#if defined(__SSE2__)
+  const __m128 b0 = _mm_loadu_ps(b.m), b1 = _mm_loadu_ps(b.m + 4), b2 = _mm_loadu_ps(b.m + 8),
+               b3 = _mm_loadu_ps(b.m + 12);
   for (int row = 0; row < 4; ++row) {
-    const float a0 = a(row, 0), a1 = a(row, 1), a2 = a(row, 2), a3 = a(row, 3);
-    for (int column = 0; column < 4; ++column)
-      out(row, column) = a0 * b(0, column) + a1 * b(1, column) + a2 * b(2, column) +
-                         a3 * b(3, column);
+    const float* const r = a.m + row * 4;
+    const __m128 sum = _mm_add_ps(
+        _mm_add_ps(_mm_mul_ps(_mm_set1_ps(r[0]), b0), _mm_mul_ps(_mm_set1_ps(r[1]), b1)),
+        _mm_add_ps(_mm_mul_ps(_mm_set1_ps(r[2]), b2), _mm_mul_ps(_mm_set1_ps(r[3]), b3)));
+    _mm_storeu_ps(out.m + row * 4, sum);
   }
+#else
+  for (int row = 0; row < 4; ++row) {
+    for (int column = 0; column < 4; ++column)
+      out(row, column) = a(row, 0) * b(0, column) + a(row, 1) * b(1, column) +
+                         a(row, 2) * b(2, column) + a(row, 3) * b(3, column);
+  }
+#endif
   return out;
+}
+
+Vector4f TransformVector4(const Matrix44& matrix, const Vector4f& v) {
+#if defined(__SSE2__)
+  const __m128 sum =
+      _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(v.x), _mm_loadu_ps(matrix.m)),
+                            _mm_mul_ps(_mm_set1_ps(v.y), _mm_loadu_ps(matrix.m + 4))),
+                 _mm_add_ps(_mm_mul_ps(_mm_set1_ps(v.z), _mm_loadu_ps(matrix.m + 8)),
+                            _mm_mul_ps(_mm_set1_ps(v.w), _mm_loadu_ps(matrix.m + 12))));
+  float lanes[4];
+  _mm_storeu_ps(lanes, sum);
+  return {lanes[0], lanes[1], lanes[2], lanes[3]};
+#else
+  const auto column = [&](int c) {
+    return v.x * matrix(0, c) + v.y * matrix(1, c) + v.z * matrix(2, c) + v.w * matrix(3, c);
+  };
+  return {column(0), column(1), column(2), column(3)};
+#endif
 }
 
 Matrix44 Matrix44Inverse(const Matrix44& matrix) {
   const float* m = matrix.m;
   float inv[16];
-  inv[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] +
-           m[9] * m[7] * m[14] + m[13] * m[6] * m[11] - m[13] * m[7] * m[10];
+  inv[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] + m[9] * m[7] * m[14] +
+           m[13] * m[6] * m[11] - m[13] * m[7] * m[10];
   inv[4] = -m[4] * m[10] * m[15] + m[4] * m[11] * m[14] + m[8] * m[6] * m[15] -
            m[8] * m[7] * m[14] - m[12] * m[6] * m[11] + m[12] * m[7] * m[10];
-  inv[8] = m[4] * m[9] * m[15] - m[4] * m[11] * m[13] - m[8] * m[5] * m[15] +
-           m[8] * m[7] * m[13] + m[12] * m[5] * m[11] - m[12] * m[7] * m[9];
+  inv[8] = m[4] * m[9] * m[15] - m[4] * m[11] * m[13] - m[8] * m[5] * m[15] + m[8] * m[7] * m[13] +
+           m[12] * m[5] * m[11] - m[12] * m[7] * m[9];
   inv[12] = -m[4] * m[9] * m[14] + m[4] * m[10] * m[13] + m[8] * m[5] * m[14] -
             m[8] * m[6] * m[13] - m[12] * m[5] * m[10] + m[12] * m[6] * m[9];
   inv[1] = -m[1] * m[10] * m[15] + m[1] * m[11] * m[14] + m[9] * m[2] * m[15] -
            m[9] * m[3] * m[14] - m[13] * m[2] * m[11] + m[13] * m[3] * m[10];
-  inv[5] = m[0] * m[10] * m[15] - m[0] * m[11] * m[14] - m[8] * m[2] * m[15] +
-           m[8] * m[3] * m[14] + m[12] * m[2] * m[11] - m[12] * m[3] * m[10];
-  inv[9] = -m[0] * m[9] * m[15] + m[0] * m[11] * m[13] + m[8] * m[1] * m[15] -
-           m[8] * m[3] * m[13] - m[12] * m[1] * m[11] + m[12] * m[3] * m[9];
-  inv[13] = m[0] * m[9] * m[14] - m[0] * m[10] * m[13] - m[8] * m[1] * m[14] +
-            m[8] * m[2] * m[13] + m[12] * m[1] * m[10] - m[12] * m[2] * m[9];
-  inv[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] +
-           m[5] * m[3] * m[14] + m[13] * m[2] * m[7] - m[13] * m[3] * m[6];
-  inv[6] = -m[0] * m[6] * m[15] + m[0] * m[7] * m[14] + m[4] * m[2] * m[15] -
-           m[4] * m[3] * m[14] - m[12] * m[2] * m[7] + m[12] * m[3] * m[6];
-  inv[10] = m[0] * m[5] * m[15] - m[0] * m[7] * m[13] - m[4] * m[1] * m[15] +
-            m[4] * m[3] * m[13] + m[12] * m[1] * m[7] - m[12] * m[3] * m[5];
-  inv[14] = -m[0] * m[5] * m[14] + m[0] * m[6] * m[13] + m[4] * m[1] * m[14] -
-            m[4] * m[2] * m[13] - m[12] * m[1] * m[6] + m[12] * m[2] * m[5];
-  inv[3] = -m[1] * m[6] * m[11] + m[1] * m[7] * m[10] + m[5] * m[2] * m[11] -
-           m[5] * m[3] * m[10] - m[9] * m[2] * m[7] + m[9] * m[3] * m[6];
-  inv[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] +
-           m[4] * m[3] * m[10] + m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
-  inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] -
-            m[4] * m[3] * m[9] - m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
-  inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] +
-            m[4] * m[2] * m[9] + m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
+  inv[5] = m[0] * m[10] * m[15] - m[0] * m[11] * m[14] - m[8] * m[2] * m[15] + m[8] * m[3] * m[14] +
+           m[12] * m[2] * m[11] - m[12] * m[3] * m[10];
+  inv[9] = -m[0] * m[9] * m[15] + m[0] * m[11] * m[13] + m[8] * m[1] * m[15] - m[8] * m[3] * m[13] -
+           m[12] * m[1] * m[11] + m[12] * m[3] * m[9];
+  inv[13] = m[0] * m[9] * m[14] - m[0] * m[10] * m[13] - m[8] * m[1] * m[14] + m[8] * m[2] * m[13] +
+            m[12] * m[1] * m[10] - m[12] * m[2] * m[9];
+  inv[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] + m[5] * m[3] * m[14] +
+           m[13] * m[2] * m[7] - m[13] * m[3] * m[6];
+  inv[6] = -m[0] * m[6] * m[15] + m[0] * m[7] * m[14] + m[4] * m[2] * m[15] - m[4] * m[3] * m[14] -
+           m[12] * m[2] * m[7] + m[12] * m[3] * m[6];
+  inv[10] = m[0] * m[5] * m[15] - m[0] * m[7] * m[13] - m[4] * m[1] * m[15] + m[4] * m[3] * m[13] +
+            m[12] * m[1] * m[7] - m[12] * m[3] * m[5];
+  inv[14] = -m[0] * m[5] * m[14] + m[0] * m[6] * m[13] + m[4] * m[1] * m[14] - m[4] * m[2] * m[13] -
+            m[12] * m[1] * m[6] + m[12] * m[2] * m[5];
+  inv[3] = -m[1] * m[6] * m[11] + m[1] * m[7] * m[10] + m[5] * m[2] * m[11] - m[5] * m[3] * m[10] -
+           m[9] * m[2] * m[7] + m[9] * m[3] * m[6];
+  inv[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] + m[4] * m[3] * m[10] +
+           m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
+  inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] -
+            m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
+  inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] +
+            m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
   const float determinant = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
   const float scale = 1.0f / determinant;
   Matrix44 out;
@@ -164,13 +199,6 @@ Vector3 TransformPointProjective(const Matrix44& matrix, const Vector3& point) {
   const Vector4f v = TransformVector4(matrix, {point.x, point.y, point.z, 1.0f});
   const float inverse = 1.0f / v.w;
   return {v.x * inverse, v.y * inverse, v.z * inverse};
-}
-
-Vector4f TransformVector4(const Matrix44& matrix, const Vector4f& v) {
-  const auto column = [&](int c) {
-    return v.x * matrix(0, c) + v.y * matrix(1, c) + v.z * matrix(2, c) + v.w * matrix(3, c);
-  };
-  return {column(0), column(1), column(2), column(3)};
 }
 
 void RotationZDegrees(RowMatrix34& matrix, float degrees) {
@@ -276,8 +304,8 @@ Vector3 PerpendicularVector(const Vector3& v) {
 }
 
 void BasisFromDirection(const Vector3& direction, Vector3 basis[3]) {
-  const Vector3 world = std::fabs(direction.y) >= std::fabs(direction.z) ? Vector3(0, 0, 1)
-                                                                          : Vector3(0, 1, 0);
+  const Vector3 world =
+      std::fabs(direction.y) >= std::fabs(direction.z) ? Vector3(0, 0, 1) : Vector3(0, 1, 0);
   basis[0] = direction;
   basis[1] = UnitOrZero(direction.Cross(world));
   basis[2] = UnitOrZero(direction.Cross(basis[1]));

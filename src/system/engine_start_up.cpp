@@ -13,6 +13,9 @@
 #include "src/system/game_project.h"
 #include "src/system/log_file.h"
 #include "src/system/log_print.h"
+#include "src/system/material_classes.h"
+#include "src/system/screen_text.h"
+#include "src/system/string_table.h"
 #include "src/system/system_info.h"
 #include "src/system/utf8.h"
 
@@ -111,7 +114,9 @@ bool IsEngineSettingsText(std::string_view text) {
 
 WinEngine::WinEngine(const char* name, std::string_view commandLine, bool appModeFlag,
                      uint32_t staticBufferSize)
-    : Engine(name, commandLine, staticBufferSize), appModeFlag_(appModeFlag) {
+    : Engine(name, commandLine, staticBufferSize),
+      appModeFlag_(appModeFlag),
+      debugText_(std::make_unique<ScreenText>()) {
   SetAppModeFlag(appModeFlag);
   SetComputerName(ComputerNameOrUnknown(platform::HostName()));
 }
@@ -322,16 +327,31 @@ bool WinEngine::InitDevice(int32_t, int32_t, bool, int32_t, int32_t) {
                               StandardModule::kPhysicsManager, StandardModule::kParticleSystem,
                               StandardModule::kPostProcessManager})
     CreateStandardModule(kind);
-  if (auto registration = gMaterialClassRegistration.load()) registration(*this);
+  if (auto registration = gMaterialClassRegistration.load()) {
+    registration(*this);
+  } else {
+    RegisterMaterialClasses();
+  }
   CreateStandardModule(StandardModule::kAnimationSystem);
   CreateStandardModule(StandardModule::kWeatherManager);
-  Item* const strings =
-      gStringTableFactory.load() != nullptr ? gStringTableFactory.load()() : nullptr;
+  Item* const strings = gStringTableFactory.load() != nullptr ? gStringTableFactory.load()()
+                                                              : CreateStringTable(true);
+  widgetStrings_ = strings;
   CreateStandardModule(StandardModule::kWidgetManager);
+  widgetStrings_ = nullptr;
   if (strings != nullptr) strings->Release();
   CreateStandardModule(StandardModule::kAddonManager);
   CreateStandardModule(StandardModule::kDecalManager);
   return true;
+}
+
+void WinEngine::RegisterMaterialClasses() {
+  auto registry = std::make_unique<RecordingMaterialClassRegistry>();
+  zrn::RegisterMaterialClasses(*registry);
+  LogPrint(kLogInformation, kLogChannelEngine,
+           "Material system not present: %zu material classes recorded only",
+           registry->Classes().size());
+  materialClasses_ = std::move(registry);
 }
 
 void WinEngine::Done() {

@@ -19,6 +19,9 @@
 namespace zrn {
 
 class FileSystem;
+class MaterialClassRegistry;
+class ScreenText;
+class StringTable;
 
 // The standard modules, in the order InitDevice creates them.
 enum class StandardModule : uint32_t {
@@ -42,10 +45,12 @@ using ModuleFactory = Module* (*)(Engine& engine);
 // default makes a plain one.
 void SetStandardModuleFactory(StandardModule kind, ModuleFactory factory);
 ModuleFactory GetStandardModuleFactory(StandardModule kind);
-// Registers the engine's material classes after the standard modules.
+// Registers the engine's material classes after the standard modules; null
+// restores the default, which records them in the engine's own registry.
 void SetMaterialClassRegistration(void (*registration)(Engine& engine));
-// The string table the widget manager is created over; the engine's
-// reference is released once the widget manager exists.
+// The string table the widget manager is created over; null restores the
+// default, an empty read-only table. The engine's reference is released
+// once the widget manager exists.
 void SetStringTableFactory(Item* (*factory)());
 
 // The process-wide switches the log set-up sets.
@@ -94,12 +99,26 @@ class WinEngine : public Engine {
   // settings document is then left as it was.
   bool LoadSettingsFile(const char* name);
 
+  // The string table handed to the widget manager, while its factory runs;
+  // a widget manager that keeps it adds a reference. Null otherwise.
+  Item* WidgetStringTable() const { return widgetStrings_; }
+  // Where the material classes went when no registration hook was set;
+  // null before InitDevice.
+  const MaterialClassRegistry* MaterialClasses() const { return materialClasses_.get(); }
+  // The on-screen debug lines, with their base list from the start.
+  ScreenText& DebugText() { return *debugText_; }
+
  private:
   bool LoadSettingsPass(const std::string& requested, bool firstPass, bool& retry);
   void CreateStandardModule(StandardModule kind);
 
+  void RegisterMaterialClasses();
+
   bool appModeFlag_;
   int32_t windowState_ = 0;
+  Item* widgetStrings_ = nullptr;
+  std::unique_ptr<MaterialClassRegistry> materialClasses_;
+  std::unique_ptr<ScreenText> debugText_;
   std::function<void(FileSystem&)> fileSystemReady_;
 };
 

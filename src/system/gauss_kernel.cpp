@@ -75,8 +75,8 @@ void BuildLinearSampling(GaussKernel& kernel) {
     // mirrored entries share.
     if (i + 1 == pairs && half % 2 == 1) second *= 0.5f;
     const float sum = first + second;
-    const float offset = static_cast<float>(2 * i + 1) - static_cast<float>(e) +
-                         (sum != 0.0f ? second / sum : 0.0f);
+    const float offset =
+        static_cast<float>(2 * i + 1) - static_cast<float>(e) + (sum != 0.0f ? second / sum : 0.0f);
     weights[i] = weights[half - i] = sum;
     offsets[i] = offset;
     offsets[half - i] = -offset;

@@ -1,5 +1,6 @@
 #include "src/system/geometry_tests.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zrn {
@@ -56,7 +57,7 @@ bool CutFaces(const Vector3& a, const Vector3& b, const Vector3& boxMin, const V
     uint32_t code;
     int axis;
     bool maximum;
-  } kFaces[] = {{1, 0, true}, {2, 0, false}, {4, 1, true},
+  } kFaces[] = {{1, 0, true},  {2, 0, false}, {4, 1, true},
                 {8, 1, false}, {32, 2, true}, {16, 2, false}};
   for (const auto& face : kFaces) {
     if ((codes & face.code) == 0) continue;
@@ -74,8 +75,8 @@ bool PlaneSet::Add(const SetPlane& plane) {
   return true;
 }
 
-void PlaneSet::FromOrthoCamera(uint32_t sides, const CameraFrame& camera, float width,
-                               float height, float depth) {
+void PlaneSet::FromOrthoCamera(uint32_t sides, const CameraFrame& camera, float width, float height,
+                               float depth) {
   count_ = 0;
   const Vector3& p = camera.position;
   if (sides & kPlaneSetNear) Add({camera.direction, camera.direction.Dot(p)});
@@ -109,8 +110,7 @@ void PlaneSet::FromPerspectiveCamera(uint32_t sides, const CameraFrame& camera, 
   }
 }
 
-uint32_t PlaneSet::Extrude(const Vector3& direction, float distance,
-                           float amounts[kMaxPlanes]) {
+uint32_t PlaneSet::Extrude(const Vector3& direction, float distance, float amounts[kMaxPlanes]) {
   uint32_t moved = 0;
   for (uint32_t i = 0; i < count_; ++i) {
     const float a = planes_[i].normal.Dot(direction);
@@ -185,23 +185,27 @@ bool IntersectObbAabb(const Vector3& minA, const Vector3& maxA, const Vector3 ro
 
 bool RayBoxInterval(const Vector3& boxMin, const Vector3& boxMax, const Vector3& origin,
                     const Vector3& direction, float& tNear, float& tFar) {
-  if (BoxOutsideCodes(origin, boxMin, boxMax) == 0) {
-    tNear = tFar = 0.0f;
-    return true;
-  }
+  bool inside = true;
   float enter = 0.0f;
   float leave = 1.0f;
   for (int axis = 0; axis < 3; ++axis) {
+    const float low = boxMin[axis] - origin[axis];
+    const float high = boxMax[axis] - origin[axis];
+    inside = inside && low <= 0.0f && high >= 0.0f;
     if (direction[axis] == 0.0f) {
-      if (origin[axis] < boxMin[axis] || origin[axis] > boxMax[axis]) return false;
+      // Parallel to the slab: within it for every parameter, or never.
+      if (low > 0.0f || high < 0.0f) leave = -1.0f;
       continue;
     }
     const float inverse = 1.0f / direction[axis];
-    float t0 = (boxMin[axis] - origin[axis]) * inverse;
-    float t1 = (boxMax[axis] - origin[axis]) * inverse;
-    if (t0 > t1) std::swap(t0, t1);
-    if (t0 > enter) enter = t0;
-    if (t1 < leave) leave = t1;
+    const float t0 = low * inverse;
+    const float t1 = high * inverse;
+    enter = std::max(enter, std::min(t0, t1));
+    leave = std::min(leave, std::max(t0, t1));
+  }
+  if (inside) {
+    tNear = tFar = 0.0f;
+    return true;
   }
   tNear = enter;
   tFar = leave;

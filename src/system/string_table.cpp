@@ -237,8 +237,8 @@ class TableReader {
   const char* language_;
 };
 
-TiXmlElement* FindChildByAttribute(TiXmlElement& parent, const char* element,
-                                   const char* attribute, std::string_view wanted) {
+TiXmlElement* FindChildByAttribute(TiXmlElement& parent, const char* element, const char* attribute,
+                                   std::string_view wanted) {
   for (TiXmlElement* child = parent.FirstChildElement(element); child != nullptr;
        child = child->NextSiblingElement(element)) {
     const char* const value = child->Attribute(attribute);
@@ -261,10 +261,28 @@ TiXmlElement* AppendElement(TiXmlNode& parent, const char* name) {
 
 }  // namespace
 
+namespace {
+
+// The key hash's low bits follow the key's last characters closely; the
+// index starts from its mixed high bits instead.
+size_t IndexStart(uint32_t hash, size_t mask) {
+  return static_cast<size_t>((static_cast<uint64_t>(hash) * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+}
+
+}  // namespace
+
 uint32_t StringTableKeyHash(std::string_view key) {
+  const auto folded = [](char c) {
+    return static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(LowerAscii(c))));
+  };
+  // h * 37 + c, four characters per step so that the multiplies overlap.
   uint32_t hash = 0;
-  for (const char c : key)
-    hash = hash * 37 + static_cast<uint32_t>(static_cast<signed char>(LowerAscii(c)));
+  size_t i = 0;
+  for (; i + 4 <= key.size(); i += 4) {
+    hash = hash * (37u * 37u * 37u * 37u) + folded(key[i]) * (37u * 37u * 37u) +
+           folded(key[i + 1]) * (37u * 37u) + folded(key[i + 2]) * 37u + folded(key[i + 3]);
+  }
+  for (; i < key.size(); ++i) hash = hash * 37 + folded(key[i]);
   return hash;
 }
 
@@ -344,16 +362,32 @@ bool IStringTable::GetRow(int32_t row, std::string& key, const char16_t** text) 
   return true;
 }
 
+size_t IStringTable::Probe(std::string_view key, uint32_t hash) const {
+  const size_t mask = index_.size() - 1;
+  for (size_t at = IndexStart(hash, mask);; at = (at + 1) & mask) {
+    const IndexSlot& slot = index_[at];
+    if (slot.rowPlusOne == 0) return at;
+    if (slot.keyHash != hash) continue;
+    const uint32_t row = slot.rowPlusOne - 1;
+    if (EqualIgnoringCase(std::string_view(RowKey(row), rows_[row].keyLength), key)) return at;
+  }
+}
+
+void IStringTable::GrowIndex() {
+  std::vector<IndexSlot> grown(index_.empty() ? 16 : index_.size() * 2);
+  const size_t mask = grown.size() - 1;
+  for (const IndexSlot& slot : index_) {
+    if (slot.rowPlusOne == 0) continue;
+    size_t at = IndexStart(slot.keyHash, mask);
+    while (grown[at].rowPlusOne != 0) at = (at + 1) & mask;
+    grown[at] = slot;
+  }
+  index_ = std::move(grown);
+}
+
 int32_t IStringTable::FindRow(std::string_view key) const {
   if (rows_.empty()) return kNone;
-  const uint32_t hash = StringTableKeyHash(key);
-  uint32_t at = 0;
-  while (at != kNoChild) {
-    const Row& row = rows_[at];
-    if (row.keyHash == hash && EqualIgnoringCase(RowKey(at), key)) return static_cast<int32_t>(at);
-    at = hash < row.keyHash ? row.left : row.right;
-  }
-  return kNone;
+  return static_cast<int32_t>(index_[Probe(key, StringTableKeyHash(key))].rowPlusOne) - 1;
 }
 
 const char16_t* IStringTable::GetTextByKey(std::string_view key) const {
@@ -453,6 +487,7 @@ bool IStringTable::SetCell(int32_t row, int32_t column,
 
 void IStringTable::Clear() {
   rows_.clear();
+  index_.clear();
   nodes_.clear();
   DropRowTexts();
 }
@@ -466,27 +501,25 @@ void IStringTable::ClearAll() {
 int32_t IStringTable::AddRow(std::string_view key, std::u16string_view text,
                              std::u16string_view comment) {
   const uint32_t hash = StringTableKeyHash(key);
-  int32_t parent = kNone;
-  bool left = false;
-  for (uint32_t at = rows_.empty() ? kNoChild : 0; at != kNoChild;) {
-    const Row& row = rows_[at];
-    if (row.keyHash == hash && EqualIgnoringCase(RowKey(at), key)) return static_cast<int32_t>(at);
-    parent = static_cast<int32_t>(at);
-    left = hash < row.keyHash;
-    at = left ? row.left : row.right;
+  if (!rows_.empty()) {
+    const uint32_t found = index_[Probe(key, hash)].rowPlusOne;
+    if (found != 0) return static_cast<int32_t>(found) - 1;
   }
   if (rows_.size() >= kMaxRows) {
     EngineLog(kLogWarning, kLogChannelEngine,
-             "String table \"%s\": more than %u keys; \"%.*s\" is left out", tableName_.c_str(),
-             kMaxRows, static_cast<int>(key.size()), key.data());
+              "String table \"%s\": more than %u keys; \"%.*s\" is left out", tableName_.c_str(),
+              kMaxRows, static_cast<int>(key.size()), key.data());
     return kNone;
   }
+  if ((rows_.size() + 1) * 2 > index_.size()) GrowIndex();
   const auto index = static_cast<int32_t>(rows_.size());
   AppendRowTexts(LowerKey(key), text, comment);
   Row added;
   added.keyHash = hash;
+  added.keyLength = static_cast<uint32_t>(key.size());
   rows_.push_back(std::move(added));
-  if (parent != kNone) (left ? rows_[parent].left : rows_[parent].right) = static_cast<uint16_t>(index);
+  // The probe path may have moved with the growth: find the free slot anew.
+  index_[Probe(key, hash)] = IndexSlot{hash, static_cast<uint32_t>(index) + 1};
   return index;
 }
 
@@ -582,8 +615,7 @@ std::string IStringTableRW::SaveText(std::string_view existing, const char* lang
     project = AppendElement(*document, "Project");
     project->SetAttribute("name", tableName_.c_str());
   }
-  if (!nodes_.empty() && language != nullptr && *language != '\0')
-    WriteNode(*project, 0, language);
+  if (!nodes_.empty() && language != nullptr && *language != '\0') WriteNode(*project, 0, language);
   TiXmlPrinter printer;
   document->Accept(&printer);
   return printer.Str();
@@ -622,8 +654,7 @@ void IStringTableRW::WriteNode(TiXmlElement& element, int32_t node, const char* 
     }
     for (const Cell& cell : rows_[row].cells) {
       const BaseVariableDef* const column = GetColumn(static_cast<int32_t>(cell.column));
-      if (column == nullptr || column->Type() != kPropertyString || cell.value == nullptr)
-        continue;
+      if (column == nullptr || column->Type() != kPropertyString || cell.value == nullptr) continue;
       if (cell.value->text.empty()) {
         key->RemoveAttribute(column->Name().c_str());
       } else {

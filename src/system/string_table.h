@@ -6,9 +6,10 @@
 // text (and the key's comment) in its own string and can write one language
 // back into the file it came from.
 //
-// Keys are stored in lower case and compared ignoring ASCII case; the rows
-// form a search tree by key hash whose child links are 16 bits wide, so a
-// table never holds more than kMaxRows rows.
+// Keys are stored in lower case and compared ignoring ASCII case. Rows are
+// found through an open-addressing index by key hash; rows are addressed
+// with 16 bits (all bits set is none), so a table never holds more than
+// kMaxRows rows.
 
 #include <cstddef>
 #include <cstdint>
@@ -145,13 +146,15 @@ class IStringTable : public StringTable {
     uint32_t column;
     std::unique_ptr<StringTableCellValue> value;
   };
-  // Child links address rows 0 to 65,534; all bits set is no child.
-  static constexpr uint16_t kNoChild = 0xFFFF;
   struct Row {
     uint32_t keyHash = 0;
-    uint16_t left = kNoChild;
-    uint16_t right = kNoChild;
+    uint32_t keyLength = 0;
     std::vector<Cell> cells;
+  };
+  // A used slot of the key index: the row's key hash and its index + 1.
+  struct IndexSlot {
+    uint32_t keyHash = 0;
+    uint32_t rowPlusOne = 0;
   };
   struct Node {
     std::string name;
@@ -162,9 +165,7 @@ class IStringTable : public StringTable {
   };
 
   bool IsRow(int32_t row) const { return row >= 0 && static_cast<size_t>(row) < rows_.size(); }
-  bool IsNode(int32_t node) const {
-    return node >= 0 && static_cast<size_t>(node) < nodes_.size();
-  }
+  bool IsNode(int32_t node) const { return node >= 0 && static_cast<size_t>(node) < nodes_.size(); }
   const Node* NodeAt(int32_t node) const { return IsNode(node) ? &nodes_[node] : nullptr; }
   const std::vector<Cell>& CellsOf(int32_t row) const { return rows_[row].cells; }
 
@@ -180,8 +181,14 @@ class IStringTable : public StringTable {
   std::vector<Node> nodes_;
 
  private:
+  // The index slot of the key, or the empty slot where it would go.
+  size_t Probe(std::string_view key, uint32_t hash) const;
+  void GrowIndex();
+
   std::vector<std::unique_ptr<BaseVariableDef>> columns_;
   NameHashMap columnIndex_;
+  // At most half full; the size a power of two (empty before the first row).
+  std::vector<IndexSlot> index_;
 };
 
 class IStringTableRO final : public IStringTable {
@@ -189,8 +196,7 @@ class IStringTableRO final : public IStringTable {
   IStringTableRO();
   ~IStringTableRO() override;
 
-  int32_t AddNodeRow(int32_t, std::string_view, std::u16string_view,
-                     std::u16string_view) override {
+  int32_t AddNodeRow(int32_t, std::string_view, std::u16string_view, std::u16string_view) override {
     return kNone;
   }
   const char16_t* GetRowComment(int32_t) const override { return nullptr; }

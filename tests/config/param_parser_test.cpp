@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,6 +24,7 @@ namespace {
 using vorn::test::MemberNames;
 using vorn::test::ParseConfigText;
 using vorn::test::ParseMessages;
+using vorn::test::SaveConfigText;
 using vorn::test::ScriptedEvaluators;
 using Strings = std::vector<std::string>;
 
@@ -566,6 +569,76 @@ TEST(ParamParserFileTest, ParsingReplacesWhatTheFileHeld) {
   ASSERT_EQ(ParseConfigText(file, "b = 2;\n"), LSOK);
   EXPECT_EQ(MemberNames(file), Strings{"b"});
   EXPECT_STREQ(file.GetName().CStr(), "cfg.cpp");
+}
+
+// Streams whose pieces end anywhere
+
+// Serves its text in pieces of a fixed size, so that words, values, quotes
+// and the bytes a parser looks ahead at fall across piece ends.
+class SmallPieceStream final : public QIStream {
+ public:
+  SmallPieceStream(std::string text, uint64_t pieceSize)
+      : text_(std::move(text)), pieceSize_(pieceSize) {}
+
+  PosQIStreamBuffer ReadBuffer(PosQIStreamBuffer&, uint64_t position) override {
+    if (position >= text_.size()) return PosQIStreamBuffer(new QIStreamBuffer(), position, 0);
+    const uint64_t length = std::min<uint64_t>(pieceSize_, text_.size() - position);
+    Ref<QIStreamBuffer> piece(new QIStreamBuffer(length));
+    std::memcpy(piece->GetWritableData(), text_.data() + position, static_cast<size_t>(length));
+    return PosQIStreamBuffer(piece, position, length);
+  }
+  bool PreloadBuffer(RequestableObject*, std::unique_ptr<RequestableObject::RequestContext>,
+                     int32_t, uint64_t, uint64_t) override {
+    return true;
+  }
+  uint64_t GetDataSize() const override { return text_.size(); }
+  std::unique_ptr<QIStream> Clone() const override { return nullptr; }
+
+ private:
+  std::string text_;
+  uint64_t pieceSize_;
+};
+
+TEST(ParamParserFileTest, PieceEndsAnywhereInTheTextChangeNothing) {
+  const std::string text =
+      "class Base { scope = 0; };\n"
+      "class CfgLong : Base\n{\n"
+      "  displayName = \"a \"\"quoted\"\" name\" \\n \"second line\";\n"
+      "  speed = -12.75; big = 3000000000; hex = 0x1F; loud = db-10; odd = 1.2.3;\n"
+      "  cond = @\"damage < 0.5\";\n"
+      "  list[] = {1, 2.5, \"t\", {db-5, word, @\"x\"}, , 7};\n"
+      "  class Inner : Base { value = some text here; };\n"
+      "};\n"
+      "class Empty {};;\n"
+      "class M { v = 5 };\n"
+      "tail = last;";
+  ParamFile whole("cfg.cpp");
+  std::string error;
+  whole.ReturnSyntaxErrorsTo(&error);
+  ASSERT_EQ(ParseConfigText(whole, text), LSOK) << error;
+  const std::string expected = SaveConfigText(whole);
+  for (const uint64_t pieceSize : {1u, 2u, 3u, 5u, 8u, 13u}) {
+    SCOPED_TRACE(pieceSize);
+    ParamFile file("cfg.cpp");
+    SmallPieceStream in(text, pieceSize);
+    ASSERT_EQ(file.ParseStream(in), LSOK);
+    EXPECT_EQ(SaveConfigText(file), expected);
+    EXPECT_TRUE(in.IsEof());
+  }
+}
+
+TEST(ParamParserFileTest, InputAfterTheEndIsFoundAcrossPieceEnds) {
+  for (const uint64_t pieceSize : {1u, 2u, 4u, 64u}) {
+    SCOPED_TRACE(pieceSize);
+    ParamFile file("cfg.cpp");
+    ParseMessages messages;
+    std::string error;
+    file.ReturnSyntaxErrorsTo(&error);
+    SmallPieceStream in("a = 1;\n}\nb = 2;\n", pieceSize);
+    EXPECT_EQ(file.ParseStream(in), LSStructure);
+    EXPECT_EQ(error, "Config cfg.cpp: some input after EndOfFile.");
+    EXPECT_EQ(MemberNames(file), Strings{"a"});
+  }
 }
 
 // Line markers

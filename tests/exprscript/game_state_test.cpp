@@ -51,31 +51,38 @@ TEST(GameStateRegistrationTest, RowsUnderOneKeyBecomeOverloadsInOrder) {
 }
 
 TEST(GameStateRegistrationTest, FirstNularUnderAKeyWins) {
-  static const NularOperatorInfo first(GameBool, "true", True);
-  static const NularOperatorInfo second(GameBool, "TRUE", False);
+  static const NularOperatorInfo first(GameBool, "yes", True);
+  static const NularOperatorInfo second(GameBool, "YES", False);
+  static const NularOperatorInfo anotherTrue(GameBool, "true", False);
   GameState state;
+  const int before = state.Nulars().Size();
   state.NewNularOp(first);
   state.NewNularOp(second);
-  EXPECT_EQ(state.FindNular("true"), &first);
-  EXPECT_EQ(state.Nulars().Size(), 1);
+  EXPECT_EQ(state.FindNular("yes"), &first);
+  EXPECT_EQ(state.Nulars().Size(), before + 1);
+  // The core language's rows come first.
+  const NularOperatorInfo* const core = state.FindNular("true");
+  ASSERT_NE(core, nullptr);
+  state.NewNularOp(anotherTrue);
+  EXPECT_EQ(state.FindNular("true"), core);
 }
 
 TEST(GameStateRegistrationTest, OperatorKeepsThePriorityOfItsFirstRow) {
   static const BinaryOperatorInfo rows[] = {
-      BinaryOperatorInfo(GameScalar, "Max", 6, Plus, GameScalar, GameScalar, "a", "b"),
-      BinaryOperatorInfo(GameString, "max", 7, Plus, GameString, GameString, "a", "b"),
+      BinaryOperatorInfo(GameScalar, "Biggest", 6, Plus, GameScalar, GameScalar, "a", "b"),
+      BinaryOperatorInfo(GameString, "biggest", 7, Plus, GameString, GameString, "a", "b"),
   };
   GameState state;
   state.NewOperators(rows, 2);
-  const GameOperators* entry = state.FindOperator("max");
+  const GameOperators* entry = state.FindOperator("biggest");
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->priority, 6);
-  EXPECT_STREQ(entry->name.CStr(), "Max");
+  EXPECT_STREQ(entry->name.CStr(), "Biggest");
   EXPECT_EQ(entry->overloads.Size(), 2);
 
   // Compacting keeps every entry and row.
   state.CompactTables();
-  entry = state.FindOperator("max");
+  entry = state.FindOperator("biggest");
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->overloads.MaxSize(), 2);
   EXPECT_EQ(entry->overloads[1], &rows[1]);
@@ -191,6 +198,12 @@ TEST(GameStateContextTest, StackOverflowClosesTheContextAndGoesDown) {
   state.EndContext(outer);
   EXPECT_EQ(state.ContextDepth(), 1);
   EXPECT_EQ(state.GetLastErrorCode(), EvalStackOverflow);
+  // At the bottom it is the usual underflow.
+  RecordingFrameFunctions recorded;
+  const ReportLinesWhileSilenced reported;
+  state.EndContext(outer);
+  EXPECT_EQ(state.ContextDepth(), 1);
+  EXPECT_FALSE(recorded.Calls().empty());
 }
 
 TEST(GameStateContextTest, DeepNestingPastTheInlineEntriesUnwindsToTheBottom) {

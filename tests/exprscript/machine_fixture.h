@@ -8,6 +8,7 @@
 
 #include "banks/stringtable/stringtable_set.h"
 #include "banks/streams/input_stream.h"
+#include "exprscript/call_stack_items.h"
 #include "exprscript/eval_interrupt.h"
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_state.h"

@@ -275,7 +275,8 @@ class Report:
         return self.bad_checksums > 0 or bool(self.violations)
 
 
-def check_capture(path, scrambler, report, port=None, channel_rules=False):
+def check_capture(path, scrambler, report, port=None, channel_rules=False,
+                  control_silence=None):
     records = []
     for time, source, destination, payload, ttl in read_pcap(path):
         if port is not None and not (source.endswith(":%d" % port) or destination.endswith(":%d" % port)):
@@ -294,7 +295,7 @@ def check_capture(path, scrambler, report, port=None, channel_rules=False):
             report.violations.append("%s serial %d: %s" % (where, parse_header(clear)["serial"], problem))
         records.append(Record(time, source, destination, ttl != RECEIVED_TTL, clear, where))
     if channel_rules:
-        for where, problem in channel_violations(records):
+        for where, problem in channel_violations(records, control_silence):
             report.violations.append("%s: %s" % (where, problem))
 
 
@@ -305,7 +306,8 @@ SENT_TTL = 64
 RECEIVED_TTL = SENT_TTL - 1
 
 # A control datagram that answers nothing that arrived follows at least this
-# much silence of its sender (half the shortest acknowledgement delay).
+# much silence of its sender (half the shortest acknowledgement delay with the
+# default time-outs; captures made with shorter time-outs pass their own).
 CONTROL_SILENCE = 0.1
 TIMING_REQUEST_INTERVAL = 3.0
 
@@ -338,7 +340,7 @@ class SenderState:
         self.last_timing_request = None
 
 
-def channel_violations(records):
+def channel_violations(records, control_silence=None):
     """The channel rules a capture breaks, as (where, text) pairs.
 
     Per sender, over the datagrams the capturing peer sent: first
@@ -355,6 +357,7 @@ def channel_violations(records):
     senders = {}
     requests = {}  # sender -> serials of its timing requests seen so far
     received_since_control = {}
+    silence = CONTROL_SILENCE if control_silence is None else control_silence
     for r in records:
         h = r.header
         flags = h["flags"]
@@ -381,7 +384,8 @@ def channel_violations(records):
                 problems.append((r.where, "first transmission of serial %d after %d"
                                  % (serial, state.last_new)))
             problems.extend((r.where, p) for p in _ordering_problems(state, r))
-            problems.extend((r.where, p) for p in _control_problems(state, r, received_since_control))
+            problems.extend((r.where, p)
+                            for p in _control_problems(state, r, received_since_control, silence))
             state.first[serial] = r
             state.last_new = serial
         state.last_send = r.time
@@ -408,7 +412,7 @@ def _ordering_problems(state, r):
     return problems
 
 
-def _control_problems(state, r, received_since_control):
+def _control_problems(state, r, received_since_control, silence):
     flags = r.header["flags"]
     problems = []
     if flags & TIMING_REQUEST:
@@ -419,7 +423,7 @@ def _control_problems(state, r, received_since_control):
         state.last_timing_request = r.time
     if flags & CONTROL:
         answered = received_since_control.get(r.source, False)
-        silent = state.last_send is None or r.time - state.last_send >= CONTROL_SILENCE - 1e-6
+        silent = state.last_send is None or r.time - state.last_send >= silence - 1e-6
         if not (answered or silent or flags & TIMING_REQUEST):
             problems.append("control datagram without anything to acknowledge or measure")
         received_since_control[r.source] = False
@@ -442,6 +446,9 @@ def main(argv=None):
     parser.add_argument("--port", type=int, help="only packets from or to this UDP port")
     parser.add_argument("--channel-rules", action="store_true",
                         help="also check the channel's serial, ordering, timing and control rules")
+    parser.add_argument("--control-silence", type=float, default=None, metavar="SECONDS",
+                        help="the silence after which a control datagram may answer nothing "
+                             "(default %.1f s, for the default time-outs)" % CONTROL_SILENCE)
     parser.add_argument("captures", nargs="+", help="pcap files or folders of them")
     arguments = parser.parse_args(argv)
     scrambler = Scrambler()
@@ -452,7 +459,8 @@ def main(argv=None):
         return 1
     for path in files:
         try:
-            check_capture(path, scrambler, report, arguments.port, arguments.channel_rules)
+            check_capture(path, scrambler, report, arguments.port, arguments.channel_rules,
+                          arguments.control_silence)
         except (OSError, ValueError) as error:
             print("net_checker: %s" % error, file=sys.stderr)
             return 1

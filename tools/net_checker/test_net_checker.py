@@ -151,6 +151,16 @@ class ChannelRuleTest(unittest.TestCase):
                             (fragment, problems))
             self.assertTrue(any(fragment in p for p in problems), (fragment, problems))
 
+    def test_control_silence_follows_the_time_outs_of_the_capture(self):
+        # With 20 ms time-outs the channel may speak after 5 ms of silence.
+        trace = [record(0, datagram(flags=0x0040, serial=1)),
+                 record(0.05, datagram(flags=0x0040, serial=2)),
+                 record(0.052, datagram(flags=0x0040, serial=3))]
+        shorter = [text for _, text in net_checker.channel_violations(trace, 0.005)]
+        self.assertEqual(len(shorter), 1)
+        self.assertIn("without anything to acknowledge", shorter[0])
+        self.assertEqual(len(self.problems(trace)), 2)
+
     def test_received_datagrams_are_only_events(self):
         # Gaps and repeats among what the peer received are the link's doing.
         trace = [record(0, datagram(serial=1), source=B, destination=A, sent=False),

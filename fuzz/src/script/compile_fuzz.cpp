@@ -1,10 +1,14 @@
 // Arbitrary bytes as one Quillon module through the whole compile: parse,
-// declarations and bodies. The compile must answer, every error must reach
-// the handler, and a module that reported errors must not count as compiled.
+// declarations and bodies, then "#InitGlobals" and a "main" when present run
+// under a short script time limit. The compile must answer, every error must
+// reach the handler, and a module that reported errors must not count as
+// compiled.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "src/script/compiler/script_compiler.h"
 #include "src/script/vm/script_context.h"
@@ -23,9 +27,25 @@ class CountedErrors final : public zrn::CParseErrorHandler {
 };
 
 zrn::ScriptContext& Context() {
-  static zrn::ScriptContext* const context =
-      new zrn::ScriptContext(zrn::CreateStaticBuffer(1 << 20, false));
+  static zrn::ScriptContext* const context = [] {
+    auto* const made = new zrn::ScriptContext(zrn::CreateStaticBuffer(1 << 20, false));
+    made->SetScriptTimeLimit(50);
+    return made;
+  }();
   return *context;
+}
+
+void RunMain(zrn::ScriptContext& context, zrn::ScriptModule& module) {
+  const std::vector<zrn::FunctionRecord*>& functions = module.Functions();
+  for (size_t i = 0; i < functions.size(); ++i) {
+    if (std::strcmp(functions[i]->name, "main") != 0) continue;
+    zrn::ScriptThread* const thread = context.NewThread(false, module);
+    if (thread == nullptr) return;
+    module.RunFunction(*thread, static_cast<uint32_t>(i + 1), nullptr, nullptr, nullptr);
+    context.EndCurrentThread();
+    context.ClearErrorFlag();
+    return;
+  }
 }
 
 }  // namespace
@@ -40,11 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (module == nullptr) return 0;
   zrn::ScriptCompiler compiler;
   compiler.Init();
-  compiler.SetInitialiserRunner([](zrn::ScriptModule&, zrn::FunctionRecord&, zrn::Class*, void*) {},
-                                nullptr);
   const bool ok = compiler.CompileModule(tokenizer, context, *module);
   if (tokenizer.ErrorCount() != handler.errors) std::abort();
   if (ok && handler.errors != 0) std::abort();
+  context.ClearErrorFlag();
+  if (ok) RunMain(context, *module);
   module->ReleaseRef();
   return 0;
 }

@@ -15,9 +15,8 @@ void Exercise(zrn::StringTable& table, std::string_view text) {
   static const zrn::BaseVariableDef kNote(zrn::kPropertyString, "note", 0, nullptr, "", nullptr,
                                           nullptr, std::vector<std::pair<std::string, int32_t>>{},
                                           0);
-  static const zrn::BaseVariableDef kCount(zrn::kPropertyInt, "count", 0, "0", "", nullptr,
-                                           nullptr, std::vector<std::pair<std::string, int32_t>>{},
-                                           0);
+  static const zrn::BaseVariableDef kCount(zrn::kPropertyInt, "count", 0, "0", "", nullptr, nullptr,
+                                           std::vector<std::pair<std::string, int32_t>>{}, 0);
   table.AddColumn(kNote);
   table.AddColumn(kCount);
   const int32_t rows = table.LoadText(text, "english");

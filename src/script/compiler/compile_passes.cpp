@@ -12,6 +12,7 @@
 
 #include "platform/sync.h"
 #include "src/script/compiler/declaration_modifiers.h"
+#include "src/script/compiler/module_line_table.h"
 #include "src/script/compiler/script_compiler.h"
 #include "src/script/compiler/script_parser.h"
 #include "src/script/compiler/syntax_tree.h"
@@ -31,6 +32,10 @@ const char* TextOf(const CParserToken* token) {
   return token != nullptr && token->text != nullptr ? token->text : "";
 }
 
+bool IsAuto(const VarNode& node) {
+  return node.type != nullptr && std::strcmp(TextOf(node.type->name), "auto") == 0;
+}
+
 void DefaultRunner(ScriptModule& module, FunctionRecord& function, Class* cls, void*) {
   if (function.code == nullptr) return;
   ScriptContext& context = *module.Context();
@@ -41,6 +46,7 @@ void DefaultRunner(ScriptModule& module, FunctionRecord& function, Class* cls, v
     ScriptThread* const thread = context.NewThread(false, module);
     if (thread == nullptr) return;
     module.RunFunction(*thread, static_cast<uint32_t>(i + 1), nullptr, cls, nullptr);
+    context.EndCurrentThread();
     return;
   }
 }
@@ -49,11 +55,44 @@ void DefaultRunner(ScriptModule& module, FunctionRecord& function, Class* cls, v
 class ModulePasses {
  public:
   ModulePasses(ScriptCompiler& compiler, FunctionCompileState& state, CParser& tokenizer)
-      : compiler_(compiler), state_(state), tokenizer_(tokenizer) {}
+      : compiler_(compiler),
+        state_(state),
+        tokenizer_(tokenizer),
+        previousDeclarer_(compiler.CurrentLocalDeclarer()),
+        previousInstantiator_(compiler.CurrentTemplateInstantiator()) {
+    compiler_.SetLocalDeclarer(
+        [](void* user, const VarNode& node, Variable* autoValue) {
+          auto& passes = *static_cast<ModulePasses*>(user);
+          return passes.DeclareVariable(node, passes.state_.function, nullptr, false, autoValue);
+        },
+        this);
+    compiler_.SetTemplateInstantiator(
+        [](void* user, FunctionCompileState& state, Class& instance, const Node& templateNode) {
+          auto& outer = *static_cast<ModulePasses*>(user);
+          ModulePasses passes(outer.compiler_, state, outer.tokenizer_);
+          const auto& node = static_cast<const ClassDefNode&>(templateNode);
+          if (node.classBody == nullptr) return true;
+          return passes.DeclareClassMembers(node, instance) &&
+                 passes.CompileClassBodies(node, instance);
+        },
+        this);
+  }
+  ~ModulePasses() {
+    compiler_.SetLocalDeclarer(previousDeclarer_.first, previousDeclarer_.second);
+    compiler_.SetTemplateInstantiator(previousInstantiator_.first, previousInstantiator_.second);
+  }
+  ModulePasses(const ModulePasses&) = delete;
+  ModulePasses& operator=(const ModulePasses&) = delete;
 
   bool Declare(const StatementNode& tree);
   bool CompileBodies(const StatementNode& tree);
   FunctionRecord* initGlobals = nullptr;
+  // Classes with a "#CreateAttributes" function, in the order declared.
+  struct AttributeFunction {
+    Class* cls;
+    FunctionRecord* function;
+  };
+  std::vector<AttributeFunction> attributeFunctions;
 
  private:
   // Positions the error report at node's line.
@@ -70,7 +109,16 @@ class ModulePasses {
   bool DefineEnum(const EnumDefNode& node);
   bool DefineTypedef(const TypeDefNode& node);
   bool DefineClass(const ClassDefNode& node);
-  bool DeclareVariable(const VarNode& node, FunctionRecord* function, VarType* cls, bool parameter);
+  // autoValue gives the type of an "auto" local (its value is moved in
+  // unless it has no name: then the caller fills the variable).
+  bool DeclareVariable(const VarNode& node, FunctionRecord* function, VarType* cls, bool parameter,
+                       Variable* autoValue = nullptr);
+  bool CompileClassBodies(const ClassDefNode& node, VarType& cls);
+  bool CompileMemberInitializers(const ClassDefNode& node, VarType& cls);
+  bool CompileInitGlobals();
+  bool DeclareClassMembers(const ClassDefNode& node, Class& cls);
+  bool CompileAttributes(const ClassDefNode& node, VarType& cls);
+  Variable* CompileAttribute(const Node& attribute);
   bool EvalArraySize(const VarNode& node, uint32_t& count);
   bool TakeInitialiser(const VarNode& node, Variable& variable);
   FunctionRecord* DeclareFunction(const FuncDefNode& node, VarType* cls);
@@ -82,9 +130,17 @@ class ModulePasses {
   ScriptCompiler& compiler_;
   FunctionCompileState& state_;
   CParser& tokenizer_;
+  std::pair<ScriptCompiler::LocalDeclarer, void*> previousDeclarer_;
+  std::pair<ScriptCompiler::TemplateInstantiator, void*> previousInstantiator_;
   std::unordered_map<std::string, const ClassDefNode*> classNodes_;
   std::unordered_map<std::string, const EnumDefNode*> enumNodes_;
   std::unordered_map<const FuncDefNode*, FunctionRecord*> declared_;
+  // Globals and static members whose initialiser runs in "#InitGlobals".
+  struct Deferred {
+    Variable* variable;
+    const VarNode* node;
+  };
+  std::vector<Deferred> deferred_;
 };
 
 // Puts node after its base (looked up among nodes by name) in order; a
@@ -259,15 +315,39 @@ bool ModulePasses::TakeInitialiser(const VarNode& node, Variable& variable) {
 }
 
 bool ModulePasses::DeclareVariable(const VarNode& node, FunctionRecord* function, VarType* cls,
-                                   bool parameter) {
+                                   bool parameter, Variable* autoValue) {
   At(&node);
   if (node.type == nullptr) {
     compiler_.Error("Syntax error");
     return false;
   }
+  const bool local = function != nullptr && !parameter;
   DeclaredType declared;
-  if (compiler_.ResolveDeclaredType(state_, *node.type, declared, node.firstModifier,
-                                    node.modifierCount) < 0) {
+  Variable* autoSource = nullptr;
+  if (IsAuto(node)) {
+    uint32_t functionFlags = 0;
+    const uint32_t modifiers = ModifierFlags(functionFlags, node.firstModifier, node.modifierCount);
+    if ((modifiers & (kVarStatic | kVarConst)) != 0) {
+      compiler_.Error("static/const variables can't be auto");
+      return false;
+    }
+    if (!local) {
+      compiler_.Error("Unknown type '%s'", "auto");
+      return false;
+    }
+    if (autoValue == nullptr) {
+      autoSource = compiler_.CompileValue(state_, node.initializer, nullptr);
+      if (autoSource == nullptr) return false;
+      autoValue = autoSource;
+    }
+    declared.type = VarType::GetTypeInfo(*autoValue);
+    declared.flags = modifiers;
+    if (declared.type == nullptr || declared.type->Kind() == kKindVoid) {
+      compiler_.Error("Incompatible parameter '%s'", TextOf(node.name));
+      return false;
+    }
+  } else if (compiler_.ResolveDeclaredType(state_, *node.type, declared, node.firstModifier,
+                                           node.modifierCount) < 0) {
     return false;
   }
   uint32_t flags = declared.flags & 0xFFFF & ~kVarStaticArray;
@@ -276,23 +356,55 @@ bool ModulePasses::DeclareVariable(const VarNode& node, FunctionRecord* function
     return false;
   }
   const char* const name = TextOf(node.name);
+  if (node.name == nullptr || node.name->type != kTokenString) {
+    compiler_.Error("Expected name, not a keyword '%s'", name);
+    return false;
+  }
   if (compiler_.LookupType(state_, name) != nullptr) {
     compiler_.Error("Variable name '%s' already used as type name", name);
     return false;
   }
-  if (cls == nullptr && function == nullptr && compiler_.Module()->Pool().Find(name) != nullptr) {
-    for (const Variable* global : compiler_.Module()->Globals()) {
-      if (std::strcmp(global->name, name) == 0) {
-        compiler_.Error("Multiple declaration of variable '%s'", name);
+  if (cls == nullptr && compiler_.Module()->Pool().Find(name) != nullptr) {
+    const bool taken = [&] {
+      if (function != nullptr) {
+        for (const Variable* variable : function->locals) {
+          if (std::strcmp(variable->name, name) == 0) return true;
+        }
         return false;
       }
+      for (const Variable* global : compiler_.Module()->Globals()) {
+        if (std::strcmp(global->name, name) == 0) return true;
+      }
+      return false;
+    }();
+    if (taken) {
+      compiler_.Error("Multiple declaration of variable '%s'", name);
+      return false;
     }
   }
   uint32_t count = 1;
-  if (node.isArray && !EvalArraySize(node, count)) return false;
+  if (node.isArray) {
+    if (node.arraySize == nullptr && node.initializer != nullptr &&
+        node.initializer->kind == kList) {
+      count = 0;
+      for (const Node* element = static_cast<const ListNode*>(node.initializer)->firstElement;
+           element != nullptr; element = element->next) {
+        ++count;
+      }
+      if (count == 0) count = 1;
+    } else if (!EvalArraySize(node, count)) {
+      return false;
+    }
+  } else if (autoValue != nullptr && autoValue->IsStaticArray() &&
+             autoValue->Kind() != kKindVector) {
+    count = autoValue->ElementCount();
+  }
   Variable* const variable =
       compiler_.CreateVariable(state_, name, *declared.type, flags, function, cls, count);
   if (variable == nullptr) return false;
+  if (count > 1 || (node.isArray && declared.type->Kind() != kKindVector)) {
+    variable->flags |= kVarStaticArray;
+  }
   if (parameter) {
     if (node.initializer != nullptr) {
       if (!TakeInitialiser(node, *variable)) return false;
@@ -300,11 +412,37 @@ bool ModulePasses::DeclareVariable(const VarNode& node, FunctionRecord* function
     }
     return true;
   }
-  if (cls != nullptr && (flags & (kVarStatic | kVarConst)) == 0) {
-    // A member's initialiser runs in the generated constructor.
-    return node.initializer == nullptr || TakeInitialiser(node, *variable);
+  if (local) {
+    if (autoSource != nullptr) {
+      return compiler_.EmitMove(state_, variable, nullptr, autoSource, nullptr, true, false) !=
+                 nullptr ||
+             (compiler_.Error("Incompatible parameter '%s'", name), false);
+    }
+    if (autoValue != nullptr || node.initializer == nullptr) return true;
+    if ((flags & kVarStatic) != 0) {
+      deferred_.push_back({variable, &node});
+      return true;
+    }
+    const bool lift = state_.liftWriteProtection;
+    state_.liftWriteProtection = true;
+    const bool ok = compiler_.CompileAssignValue(state_, variable, node.initializer);
+    state_.liftWriteProtection = lift;
+    return ok;
   }
-  return TakeInitialiser(node, *variable);
+  if (node.initializer == nullptr) return true;
+  // A member's initialiser runs in the constructor.
+  if (cls != nullptr && (flags & (kVarStatic | kVarConst)) == 0) return true;
+  const bool literal = node.initializer->kind == kLeaf;
+  if (literal) {
+    const CParserToken* const token = static_cast<const LeafNode*>(node.initializer)->token;
+    const bool isName = token != nullptr && token->type == kTokenString;
+    if (!isName ||
+        compiler_.LookupVariable(state_, TextOf(token), nullptr, nullptr, false) != nullptr) {
+      return TakeInitialiser(node, *variable);
+    }
+  }
+  deferred_.push_back({variable, &node});
+  return true;
 }
 
 bool ModulePasses::SameSignature(const FunctionRecord& a, const FunctionRecord& b) const {
@@ -406,7 +544,9 @@ FunctionRecord* ModulePasses::DeclareFunction(const FuncDefNode& node, VarType* 
       const int32_t index = type->LocalFunctionIndex(name);
       if (index < 0) continue;
       found = type->Functions()[static_cast<size_t>(index)];
-      foundInBase = type != cls;
+      // The class's table starts as a copy of its base's: an entry still
+      // equal to the base's at that position is inherited.
+      foundInBase = type != cls || compiler_.IsInheritedCopy(found);
     }
   } else {
     for (FunctionRecord* function : compiler_.Module()->Functions()) {
@@ -470,27 +610,163 @@ FunctionRecord* ModulePasses::DeclareFunction(const FuncDefNode& node, VarType* 
 }
 
 bool ModulePasses::CompileFunctionBody(const FuncDefNode& node, VarType* cls) {
-  (void)cls;
   At(&node);
   const auto found = declared_.find(&node);
-  if (found == declared_.end()) return false;
+  if (found == declared_.end()) {
+    if (tokenizer_.ErrorCount() == 0)
+      compiler_.Error("Cannot find function '%s'", TextOf(node.name));
+    return false;
+  }
   FunctionRecord& function = *found->second;
   if (node.funcBody == nullptr) return true;
   if ((function.flags & (kFuncNative | kFuncInternal)) != 0) {
     compiler_.Error("Script function cannot be native '%s'", function.name);
     return false;
   }
-  if (node.funcBody->body != nullptr) {
-    // Statements need the statement compiler, which is not part of this
-    // back end yet.
-    At(node.funcBody->body);
-    compiler_.Error("Syntax error");
-    return false;
+  compiler_.BeginFunction(state_, function, &node);
+  bool ok = true;
+  if (cls != nullptr && cls->Kind() == kKindClass &&
+      static_cast<Class*>(cls)->Constructor() == &function) {
+    const auto classNode = classNodes_.find(cls->Name());
+    if (classNode != classNodes_.end()) {
+      ok = CompileMemberInitializers(*classNode->second, *cls);
+    }
   }
-  // An empty body: no instruction, so no code.
-  function.flags |= kFuncCodeFinished;
-  function.code = nullptr;
-  return true;
+  ok = compiler_.CompileBlock(state_, node.funcBody->body) && ok;
+  return compiler_.FinishFunction(state_, function) && ok;
+}
+
+bool ModulePasses::CompileMemberInitializers(const ClassDefNode& node, VarType& cls) {
+  if (node.classBody == nullptr) return true;
+  bool ok = true;
+  for (const Node* member = node.classBody->body; member != nullptr; member = member->next) {
+    if (member->kind != kVar) continue;
+    const auto& var = static_cast<const VarNode&>(*member);
+    if (var.initializer == nullptr) continue;
+    MemberVariable* const target = static_cast<Class&>(cls).FindVariable(TextOf(var.name));
+    if (target == nullptr || !target->IsInstanceMember()) continue;
+    At(member);
+    compiler_.ResetTemps();
+    if (compiler_.KeepsDebugInfo()) state_.pendingLine = member->line;
+    Variable* const reference =
+        compiler_.MakeMemberReference(state_, cls, *target, compiler_.Context()->This());
+    ok = reference != nullptr && compiler_.CompileAssignValue(state_, reference, var.initializer) &&
+         ok;
+  }
+  return ok;
+}
+
+bool ModulePasses::CompileClassBodies(const ClassDefNode& node, VarType& cls) {
+  ScriptCompiler::SavedClassContext saved;
+  compiler_.EnterClassContext(saved, state_, &cls);
+  ScriptCompiler::SavedClassContext savedThis;
+  compiler_.SetThisSuper(savedThis, state_);
+  bool ok = true;
+  bool hasConstructor = false;
+  for (const Node* member = node.classBody->body; member != nullptr; member = member->next) {
+    if (member->kind != kFuncDef) continue;
+    ok = CompileFunctionBody(static_cast<const FuncDefNode&>(*member), &cls) && ok;
+  }
+  if (cls.Kind() == kKindClass) {
+    hasConstructor = static_cast<Class&>(cls).Constructor() != nullptr;
+    bool needsConstructor = false;
+    for (const Node* member = node.classBody->body; member != nullptr; member = member->next) {
+      if (member->kind != kVar || static_cast<const VarNode*>(member)->initializer == nullptr) {
+        continue;
+      }
+      const MemberVariable* const target =
+          static_cast<Class&>(cls).FindVariable(TextOf(static_cast<const VarNode*>(member)->name));
+      needsConstructor |= target != nullptr && target->IsInstanceMember();
+    }
+    if (!hasConstructor && needsConstructor) {
+      // Member initialisers need a constructor to run in.
+      At(&node);
+      FunctionRecord* const constructor =
+          compiler_.CreateFunction(state_, cls.Name(), kFuncScript, &cls);
+      if (constructor == nullptr) {
+        ok = false;
+      } else {
+        constructor->result = nullptr;
+        compiler_.BeginFunction(state_, *constructor, &node);
+        ok = CompileMemberInitializers(node, cls) && ok;
+        ok = compiler_.FinishFunction(state_, *constructor) && ok;
+      }
+    }
+  }
+  ok = CompileAttributes(node, cls) && ok;
+  compiler_.RestoreClassContext(savedThis, state_);
+  compiler_.RestoreClassContext(saved, state_);
+  return ok;
+}
+
+// One attribute: a new value of type Class from the attribute expression.
+Variable* ModulePasses::CompileAttribute(const Node& attribute) {
+  At(&attribute);
+  compiler_.ResetTemps();
+  if (compiler_.KeepsDebugInfo()) state_.pendingLine = attribute.line;
+  char name[32];
+  std::snprintf(name, sizeof name, "#attribute%zu", compiler_.Module()->Globals().size());
+  Variable* const holder = compiler_.CreateVariable(state_, name, *compiler_.Context()->RootClass(),
+                                                    0, nullptr, nullptr, 1);
+  if (holder == nullptr || !compiler_.CompileAssignValue(state_, holder, &attribute))
+    return nullptr;
+  return holder;
+}
+
+bool ModulePasses::CompileAttributes(const ClassDefNode& node, VarType& cls) {
+  FunctionRecord* function = nullptr;
+  for (const AttributeFunction& entry : attributeFunctions) {
+    if (entry.cls == &cls) function = entry.function;
+  }
+  if (function == nullptr) return true;
+  compiler_.BeginFunction(state_, *function, &node);
+  bool ok = true;
+  // Each attribute value is kept in a module variable of its own. (Member
+  // records live in the module's pool and are never destroyed, so a list
+  // of their own would leak its heap storage.)
+  for (const Node* attribute = node.attributes; attribute != nullptr; attribute = attribute->next) {
+    ok = CompileAttribute(*attribute) != nullptr && ok;
+  }
+  for (const Node* member = node.classBody->body; member != nullptr; member = member->next) {
+    if (member->kind == kFuncDef) {
+      for (const Node* attribute = static_cast<const FuncDefNode*>(member)->attributes;
+           attribute != nullptr; attribute = attribute->next) {
+        ok = CompileAttribute(*attribute) != nullptr && ok;
+      }
+      continue;
+    }
+    if (member->kind != kVar) continue;
+    const auto& var = static_cast<const VarNode&>(*member);
+    for (const Node* attribute = var.attributes; attribute != nullptr;
+         attribute = attribute->next) {
+      ok = CompileAttribute(*attribute) != nullptr && ok;
+    }
+  }
+  return compiler_.FinishFunction(state_, *function) && ok;
+}
+
+bool ModulePasses::CompileInitGlobals() {
+  if (initGlobals == nullptr) return true;
+  compiler_.BeginFunction(state_, *initGlobals, nullptr);
+  bool ok = true;
+  for (const Deferred& deferred : deferred_) {
+    At(deferred.node);
+    compiler_.ResetTemps();
+    if (compiler_.KeepsDebugInfo()) state_.pendingLine = deferred.node->line;
+    state_.liftWriteProtection = true;
+    const int32_t errorsBefore = tokenizer_.ErrorCount();
+    const bool assigned =
+        compiler_.CompileAssignValue(state_, deferred.variable, deferred.node->initializer);
+    state_.liftWriteProtection = false;
+    if (!assigned) {
+      if (tokenizer_.ErrorCount() == errorsBefore) {
+        compiler_.Error("Incompatible parameter '%s'", deferred.variable->name);
+      }
+      ok = false;
+      break;
+    }
+  }
+  return compiler_.FinishFunction(state_, *initGlobals) && ok;
 }
 
 bool ModulePasses::DefineClass(const ClassDefNode& node) {
@@ -500,8 +776,26 @@ bool ModulePasses::DefineClass(const ClassDefNode& node) {
   const char* const name = compiler_.CanonicalName(TextOf(node.name));
   if (name == nullptr) return false;
   if (node.templateParams != nullptr) {
-    compiler_.Error("Template classes are not supported yet '%s'", name);
-    return false;
+    if (compiler_.LookupType(state_, name) != nullptr) return true;
+    std::vector<const char*> parameters;
+    for (const Node* parameter = node.templateParams; parameter != nullptr;
+         parameter = parameter->next) {
+      const auto& var = static_cast<const VarNode&>(*parameter);
+      const char* const typeName = var.type != nullptr ? TextOf(var.type->name) : "";
+      if (compiler_.LookupType(state_, typeName) == nullptr) {
+        compiler_.Error("Bad type '%s'", typeName);
+        return false;
+      }
+      parameters.push_back(compiler_.CanonicalName(TextOf(var.name)));
+      if (parameters.back() == nullptr) return false;
+    }
+    Class* const root = context.RootClass();
+    auto* const templated =
+        new TemplatedClass(name, &module, module.NextTypeIndex(), root, root->NativeSize());
+    templated->AddFlags(kTypeTemplated);
+    module.AddType(templated);
+    compiler_.AddTemplate(templated, &node, std::move(parameters));
+    return true;
   }
   VarType* existing = compiler_.LookupType(state_, name);
   Class* cls = nullptr;
@@ -530,10 +824,17 @@ bool ModulePasses::DefineClass(const ClassDefNode& node) {
     cls = new Class(name, &module, module.NextTypeIndex(), base, base->NativeSize());
     module.AddType(cls);
   }
+  if (cls->Members().empty() && cls->Functions().empty()) compiler_.InheritTables(*cls, *base);
   if (node.classBody == nullptr) {
     cls->AddFlags(kTypeForwardDeclared);
     return true;
   }
+  return DeclareClassMembers(node, *cls);
+}
+
+bool ModulePasses::DeclareClassMembers(const ClassDefNode& node, Class& definedClass) {
+  Class* const cls = &definedClass;
+  const char* const name = cls->Name();
   ScriptCompiler::SavedClassContext saved;
   compiler_.EnterClassContext(saved, state_, cls);
   bool ok = true;
@@ -542,6 +843,27 @@ bool ModulePasses::DefineClass(const ClassDefNode& node) {
       ok = DeclareVariable(static_cast<const VarNode&>(*member), nullptr, cls, false) && ok;
     } else if (member->kind == kFuncDef) {
       ok = DeclareFunction(static_cast<const FuncDefNode&>(*member), cls) != nullptr && ok;
+    }
+  }
+  bool hasAttributes = node.attributes != nullptr;
+  for (const Node* member = node.classBody->body; member != nullptr; member = member->next) {
+    if (member->kind == kVar)
+      hasAttributes |= static_cast<const VarNode*>(member)->attributes != nullptr;
+    if (member->kind == kFuncDef) {
+      hasAttributes |= static_cast<const FuncDefNode*>(member)->attributes != nullptr;
+    }
+  }
+  if (hasAttributes) {
+    char attributeName[128];
+    std::snprintf(attributeName, sizeof attributeName, "#CreateAttributes%.110s", name);
+    FunctionRecord* const function = compiler_.CreateFunction(
+        state_, attributeName, kFuncScript | kFuncPrivate | kFuncStatic, cls);
+    if (function == nullptr) {
+      ok = false;
+    } else {
+      function->code = nullptr;
+      function->result = nullptr;
+      attributeFunctions.push_back({cls, function});
     }
   }
   compiler_.RestoreClassContext(saved, state_);
@@ -621,7 +943,7 @@ bool ModulePasses::Declare(const StatementNode& tree) {
       ok = DeclareFunction(static_cast<const FuncDefNode&>(*node), nullptr) != nullptr && ok;
     }
   }
-  return ok;
+  return compiler_.StartInstantiation() && ok;
 }
 
 bool ModulePasses::CompileBodies(const StatementNode& tree) {
@@ -630,19 +952,15 @@ bool ModulePasses::CompileBodies(const StatementNode& tree) {
       if (!CompileFunctionBody(static_cast<const FuncDefNode&>(*node), nullptr)) return false;
     } else if (node->kind == kClassDef) {
       const auto* const c = static_cast<const ClassDefNode*>(node);
-      if (c->classBody == nullptr) continue;
+      // A template's bodies are compiled per instance.
+      if (c->classBody == nullptr || c->templateParams != nullptr) continue;
       VarType* const cls = compiler_.LookupType(state_, TextOf(c->name));
-      bool ok = true;
-      for (const Node* member = c->classBody->body; member != nullptr; member = member->next) {
-        if (member->kind == kFuncDef) {
-          ok = CompileFunctionBody(static_cast<const FuncDefNode&>(*member), cls) && ok;
-        }
-      }
-      if (!ok) return false;
+      if (cls == nullptr) continue;
+      if (!CompileClassBodies(*c, *cls)) return false;
     }
   }
-  if (initGlobals != nullptr) initGlobals->flags |= kFuncCodeFinished;
-  return true;
+  compiler_.SyncInheritedMethods();
+  return CompileInitGlobals();
 }
 
 }  // namespace
@@ -660,10 +978,10 @@ int ScriptCompiler::ResolveDeclaredType(FunctionCompileState& state,
           name);
     return -1;
   }
+  VarType* resolvedType = type;
   if (node.firstArg != nullptr) {
-    // Template instances are compiled by the template back end.
-    Error("Template error");
-    return -1;
+    resolvedType = ResolveTemplateInstance(state, node);
+    if (resolvedType == nullptr) return -1;
   }
   flags |=
       type->Flags() & 0xFFFF &
@@ -683,7 +1001,9 @@ int ScriptCompiler::ResolveDeclaredType(FunctionCompileState& state,
   if (node.isArray) flags |= kVarStaticArray;
   // An enum is an int wherever a value of it is declared.
   VarType* const resolved =
-      type->Kind() == kKindClass && (type->Flags() & kTypeEnum) != 0 ? context_->IntType() : type;
+      resolvedType->Kind() == kKindClass && (resolvedType->Flags() & kTypeEnum) != 0
+          ? context_->IntType()
+          : resolvedType;
   result.type = resolved;
   result.flags = flags;
   state.lastDeclaredType = result;
@@ -704,6 +1024,10 @@ bool ScriptCompiler::CompileModule(CParser& tokenizer, ScriptContext& context,
   // Errors of the tokenizer (a missing include, say) fail the module too.
   const int32_t errorsBefore = 0;
   auto state = std::make_unique<FunctionCompileState>();
+  if (KeepsDebugInfo() && ModuleLineTable::Of(module, true) == nullptr) {
+    Error("Out of memory!");
+    return false;
+  }
   ScriptParser parser(tokenizer);
   const StatementNode* const tree = parser.ParseModule();
   bool ok = tokenizer.ErrorCount() == errorsBefore;
@@ -713,11 +1037,19 @@ bool ScriptCompiler::CompileModule(CParser& tokenizer, ScriptContext& context,
         CreateFunction(*state, "#InitGlobals", kFuncScript | kFuncPrivate | kFuncStatic, nullptr);
     ok = initGlobals != nullptr;
   }
+  std::vector<std::pair<Class*, FunctionRecord*>> attributeRuns;
   if (ok) {
     if (initGlobals != nullptr) initGlobals->code = nullptr;
     ModulePasses passes(*this, *state, tokenizer);
     passes.initGlobals = initGlobals;
     ok = passes.Declare(*tree) && passes.CompileBodies(*tree);
+    for (const auto& entry : passes.attributeFunctions) {
+      attributeRuns.emplace_back(entry.cls, entry.function);
+    }
+  }
+  if (ModuleLineTable* const table = ModuleLineTable::Of(module, false)) {
+    table->codeBytes += CodeBytes();
+    table->instructions += EmittedInstructions();
   }
   context.This()->type = context.RootClass()->TypeWord();
   context.This()->module = context.RootClass()->Module();
@@ -728,6 +1060,7 @@ bool ScriptCompiler::CompileModule(CParser& tokenizer, ScriptContext& context,
   platform::ScopedLock lock(context.Lock());
   const InitialiserRunner runner = runner_ != nullptr ? runner_ : DefaultRunner;
   runner(module, *initGlobals, nullptr, runnerUser_);
+  for (const auto& [cls, function] : attributeRuns) runner(module, *function, cls, runnerUser_);
   return true;
 }
 

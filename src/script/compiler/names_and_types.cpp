@@ -281,6 +281,10 @@ Variable* ScriptCompiler::EmitMove(FunctionCompileState& state, Variable* destin
   }
 
   uint8_t opcode = rule->opcode;
+  // The machine's component moves address the three floats of one vector;
+  // elements of other arrays move through the element forms.
+  if (opcode == kOpFfv && source->Kind() != kKindVector) opcode = kOpCfv;
+  if (opcode == kOpFtv && target->Kind() != kKindVector) opcode = kOpCtv;
   const bool constantIndex =
       optimisation_ > 0 && IsIntConstant(*index) && index->value.i >= 0 && index->value.i < 32768;
   uint32_t* instruction = nullptr;
@@ -318,9 +322,7 @@ VarType* ScriptCompiler::LookupTypedef(const char* name) const {
 
 Variable* ScriptCompiler::LookupVariable(FunctionCompileState& state, const char* name,
                                          VarType* cls, FunctionRecord* function, bool classOnly) {
-  const char* const canonical = module_->Pool().Find(name);
-  if (canonical == nullptr) return nullptr;
-  if (std::strcmp(canonical, "this") == 0 || std::strcmp(canonical, "super") == 0) {
+  if (std::strcmp(name, "this") == 0 || std::strcmp(name, "super") == 0) {
     if (state.currentClass == nullptr) {
       Error("'this' or 'super' outside class is not valid");
       return nullptr;
@@ -329,7 +331,17 @@ Variable* ScriptCompiler::LookupVariable(FunctionCompileState& state, const char
       Error("'this' or 'super' intside static method is not valid");
       return nullptr;
     }
-    return canonical[0] == 't' ? context_->This() : context_->Super();
+    return name[0] == 't' ? context_->This() : context_->Super();
+  }
+  const char* const canonical = module_->Pool().Find(name);
+  if (canonical == nullptr) {
+    // Never named in this module: only a parent module's global can match.
+    if (cls != nullptr || classOnly) return nullptr;
+    for (ScriptModule* module = module_->Parent(); module != nullptr; module = module->Parent()) {
+      Variable* const global = module->FindGlobal(name);
+      if (global != nullptr) return global;
+    }
+    return nullptr;
   }
   const bool searchOutside = cls == nullptr && !classOnly;
   if (searchOutside && function != nullptr) {

@@ -44,11 +44,18 @@ constexpr Keyword kKeywords[] = {
     {"cache", 20},  {"Wait", 21}, {"Sleep", 22},
 };
 
-// Reaches a type's function table, which only the type itself appends to,
-// so that an override can take its base's slot.
+// Reaches a type's tables, which only the type itself appends to, so that an
+// override can take its base's slot and a derived type can start with its
+// base's entries.
 struct FunctionTableAccess : VarType {
   static std::vector<FunctionRecord*>& Of(VarType& type) {
     return type.*(&FunctionTableAccess::functions_);
+  }
+  static void CopyTables(VarType& to, VarType& from) {
+    to.*(&FunctionTableAccess::members_) = from.*(&FunctionTableAccess::members_);
+    to.*(&FunctionTableAccess::memberMap_) = from.*(&FunctionTableAccess::memberMap_);
+    to.*(&FunctionTableAccess::functions_) = from.*(&FunctionTableAccess::functions_);
+    to.*(&FunctionTableAccess::functionMap_) = from.*(&FunctionTableAccess::functionMap_);
   }
 };
 
@@ -267,6 +274,12 @@ uint16_t ScriptCompiler::FindOrAddOperand(const OperandRecord& key) {
   for (uint32_t i = table.Size(); i-- > 1;) {
     if (SameOperand(table[i], key)) return static_cast<uint16_t>(i);
   }
+  // Instructions hold 16-bit operand indexes; entry 0 is "no operand".
+  if (table.Size() > 0xFFFF) {
+    Error("Too many operands in module");
+    g_compileSucceeded = false;
+    return 0;
+  }
   if (key.location == nullptr) return table.AddDirect(*static_cast<Variable*>(key.base));
   return table.Add(key);
 }
@@ -275,6 +288,12 @@ int32_t ScriptCompiler::FindOrAddCallSite(FunctionCompileState& state, FunctionR
                                           int32_t position, const Variable* instance, Class* cls) {
   CallSiteRecord site;
   site.module = function.module;
+  if (instance != nullptr && instance->module != nullptr) {
+    site.module = instance->module;
+    site.classIndex = TypeWordIndex(instance->type);
+  } else if (cls != nullptr) {
+    site.classIndex = TypeWordIndex(cls->TypeWord());
+  }
   site.function = static_cast<uint16_t>(position);
   site.cls = cls;
   site.instanceOperand =
@@ -283,7 +302,7 @@ int32_t ScriptCompiler::FindOrAddCallSite(FunctionCompileState& state, FunctionR
   for (size_t i = 0; i < sites.size(); ++i) {
     const CallSiteRecord& known = sites[i];
     if (known.module == site.module && known.function == site.function && known.cls == site.cls &&
-        known.instanceOperand == site.instanceOperand) {
+        known.instanceOperand == site.instanceOperand && known.classIndex == site.classIndex) {
       return static_cast<int32_t>(i);
     }
   }
@@ -340,6 +359,11 @@ void ScriptCompiler::AddFunctionRecord(FunctionCompileState& state, FunctionReco
       FunctionRecord*& slot = table[static_cast<size_t>(own)];
       function->result = slot->result;
       function->flags |= kFuncMethod;
+      for (auto copy = inheritedCopies_.begin(); copy != inheritedCopies_.end(); ++copy) {
+        if (copy->first != slot) continue;
+        inheritedCopies_.erase(copy);
+        break;
+      }
       replaced_.emplace_back(slot);
       slot = function;
       position = own;
@@ -377,6 +401,28 @@ void ScriptCompiler::AddFunctionRecord(FunctionCompileState& state, FunctionReco
   function->code = state.Code();
   state.writePosition = 0;
   state.lineEntries.clear();
+}
+
+void ScriptCompiler::InheritTables(VarType& cls, VarType& base) {
+  FunctionTableAccess::CopyTables(cls, base);
+  for (FunctionRecord*& entry : FunctionTableAccess::Of(cls)) {
+    auto* const copy = new FunctionRecord(*entry);
+    inheritedCopies_.emplace_back(copy, entry);
+    entry = copy;
+  }
+}
+
+bool ScriptCompiler::IsInheritedCopy(const FunctionRecord* function) const {
+  for (const auto& [copy, source] : inheritedCopies_) {
+    if (copy == function) return true;
+  }
+  return false;
+}
+
+void ScriptCompiler::SyncInheritedMethods() {
+  // Bases are defined before the classes derived from them, so a copy of a
+  // copy is refreshed after its source.
+  for (const auto& [copy, source] : inheritedCopies_) *copy = *source;
 }
 
 Variable* ScriptCompiler::CreateVariable(FunctionCompileState& state, const char* name,

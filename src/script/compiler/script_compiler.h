@@ -26,8 +26,13 @@ class ScriptContext;
 class ScriptModule;
 
 namespace SyntaxtTree {
+class BinaryOp;
+class CallOp;
+class Node;
 class TypeNode;
-}
+class UnaryOp;
+class VarNode;
+}  // namespace SyntaxtTree
 
 enum ScopeKind : int {
   kScopeBase = 0,
@@ -219,6 +224,13 @@ class ScriptCompiler {
   // name must be canonical.
   void AddFunctionRecord(FunctionCompileState& state, FunctionRecord* function, VarType* cls);
   void AddTypedef(const char* name, VarType* type) { typedefs_.emplace_back(name, type); }
+  // Gives cls its base's member and method tables, so inherited entries keep
+  // their positions (calls find overrides by position). Each class owns the
+  // records in its table, so inherited methods are entered as copies, which
+  // SyncInheritedMethods brings up to date once the bodies are compiled.
+  void InheritTables(VarType& cls, VarType& base);
+  bool IsInheritedCopy(const FunctionRecord* function) const;
+  void SyncInheritedMethods();
   Variable* CreateVariable(FunctionCompileState& state, const char* name, VarType& type,
                            uint32_t flags, FunctionRecord* function, VarType* cls, uint32_t count);
 
@@ -285,6 +297,108 @@ class ScriptCompiler {
     runnerUser_ = user;
   }
 
+  // Code generation ---------------------------------------------------------
+
+  // Makes node's line the position errors are reported at.
+  void SetErrorPosition(const SyntaxtTree::Node* node);
+  // Function prologue: code at the buffer start, a function scope, the
+  // declaration's line pending for the first instruction.
+  void BeginFunction(FunctionCompileState& state, FunctionRecord& function,
+                     const SyntaxtTree::Node* at);
+  // Function epilogue: cleanup lists, gotos, code and line entries into the
+  // module, the listing.
+  bool FinishFunction(FunctionCompileState& state, FunctionRecord& function);
+
+  // A statement list in a scope of its own kind; every statement is compiled
+  // even after one failed.
+  bool CompileBlock(FunctionCompileState& state, const SyntaxtTree::Node* first,
+                    int kind = kScopeBlock);
+  bool CompileStatement(FunctionCompileState& state, const SyntaxtTree::Node* node);
+  using TemplateInstantiator = bool (*)(void* user, FunctionCompileState& state, Class& instance,
+                                        const SyntaxtTree::Node& templateNode);
+  // Declares a local; set by the declaration passes.
+  using LocalDeclarer = bool (*)(void* user, const SyntaxtTree::VarNode& node, Variable* autoValue);
+  std::pair<LocalDeclarer, void*> CurrentLocalDeclarer() const {
+    return {localDeclarer_, localDeclarerUser_};
+  }
+  std::pair<TemplateInstantiator, void*> CurrentTemplateInstantiator() const {
+    return {instantiator_, instantiatorUser_};
+  }
+  void SetLocalDeclarer(LocalDeclarer declarer, void* user) {
+    localDeclarer_ = declarer;
+    localDeclarerUser_ = user;
+  }
+
+  // The variable holding an expression's result; for an element of an array
+  // or vector the array, with the index variable stored in *index.
+  Variable* CompileExpression(FunctionCompileState& state, const SyntaxtTree::Node* node,
+                              VarType* expected, Variable** index);
+  // As CompileExpression, with an element fetched into a temporary.
+  Variable* CompileValue(FunctionCompileState& state, const SyntaxtTree::Node* node,
+                         VarType* expected);
+  // Compiles value and stores it into target (an initialiser, a return).
+  bool CompileAssignValue(FunctionCompileState& state, Variable* target,
+                          const SyntaxtTree::Node* value);
+  // source as a value of type: itself, or converted into a temporary; null
+  // when no rule fits.
+  Variable* ConvertTo(FunctionCompileState& state, Variable* source, VarType& type);
+  // Jumps into list (0 false, 1 true) of scope, taken when node's truth
+  // equals jumpWhen.
+  bool CompileCondition(FunctionCompileState& state, const SyntaxtTree::Node* node,
+                        ScopeRecord& scope, bool jumpWhen);
+  // Points a jump or branch at the code offset target.
+  void PatchJump(FunctionCompileState& state, uint32_t* jump, uint32_t target) const;
+  // Lands every jump of the scope's list at the current position.
+  void LandJumps(FunctionCompileState& state, ScopeRecord& scope, int list) const;
+
+  // The opcode of an operator token for an operand kind; 0 for none.
+  static uint8_t LookupOperator(const char* token, uint16_t kind);
+  uint8_t CompareOpcode(const Variable& first, const Variable& second) const;
+
+  Variable* NullConstant();
+  Variable* ZeroConstant(uint16_t kind);
+  Variable* IntConstant(int32_t value);
+  // An interned constant of type holding raw.
+  Variable* MakeConstant(VarType& type, uint64_t raw);
+  // The result record of a void function.
+  Variable* VoidResult();
+
+  // Calls --------------------------------------------------------------------
+  Variable* CompileCallOp(FunctionCompileState& state, const SyntaxtTree::CallOp& call,
+                          Variable* instance, VarType* cls, bool thread, bool staticAccess);
+  Variable* CompileNew(FunctionCompileState& state, const SyntaxtTree::Node* firstArgument,
+                       Class& cls);
+  bool CompileDelete(FunctionCompileState& state, const SyntaxtTree::Node* operand);
+  // The cheapest function named name (or an overload of it) for the
+  // argument types; null, reported, when none or several.
+  FunctionRecord* ResolveOverload(FunctionCompileState& state, const char* name, VarType* cls,
+                                  const std::vector<VarType*>& argumentTypes, int limit,
+                                  bool classOnly, int32_t& position);
+  // The release code of a scope's locals.
+  bool EmitScopeRelease(FunctionCompileState& state, const ScopeRecord& scope);
+
+  // Templates: a template class's node and parameter names; instances are
+  // compiled from the node with the parameters bound to the arguments.
+  void AddTemplate(Class* cls, const SyntaxtTree::Node* node, std::vector<const char*> parameters);
+  // Compiles a template's instance: its members declared and its bodies
+  // compiled with the bindings in state. Set by the declaration passes.
+  void SetTemplateInstantiator(TemplateInstantiator instantiator, void* user) {
+    instantiator_ = instantiator;
+    instantiatorUser_ = user;
+  }
+  // Switches instantiation on and compiles the instances asked for so far.
+  bool StartInstantiation();
+
+  // Receives every finished function's code (the listing).
+  using ListingHook = void (*)(void* user, const ScriptCompiler& compiler,
+                               const FunctionRecord& function, const uint8_t* code, uint32_t size);
+  void SetListingHook(ListingHook hook, void* user) {
+    listingHook_ = hook;
+    listingUser_ = user;
+  }
+  // Code bytes and instructions of the functions finished so far.
+  uint32_t CodeBytes() const { return codeBytes_; }
+
   int ResolveDeclaredType(FunctionCompileState& state, const SyntaxtTree::TypeNode& node,
                           DeclaredType& result, const CParserToken* firstModifier,
                           uint32_t modifierCount);
@@ -304,6 +418,58 @@ class ScriptCompiler {
   void RestoreClassContext(const SavedClassContext& saved, FunctionCompileState& state);
 
  private:
+  Variable* CompileLeaf(FunctionCompileState& state, const SyntaxtTree::Node& node,
+                        VarType* expected);
+  Variable* CompileBinary(FunctionCompileState& state, const SyntaxtTree::BinaryOp& node,
+                          VarType* expected, Variable* target, Variable** index);
+  Variable* CompileArithmetic(FunctionCompileState& state, const SyntaxtTree::BinaryOp& node,
+                              VarType* expected, Variable* target);
+  Variable* CompileUnary(FunctionCompileState& state, const SyntaxtTree::UnaryOp& node,
+                         VarType* expected, Variable* target);
+  Variable* CompileTruthValue(FunctionCompileState& state, const SyntaxtTree::Node& node,
+                              VarType* expected, Variable* target, bool negate);
+  Variable* CompileAssignment(FunctionCompileState& state, const SyntaxtTree::BinaryOp& node);
+  Variable* CompileIndex(FunctionCompileState& state, const SyntaxtTree::BinaryOp& node,
+                         Variable** index);
+  Variable* CompileMember(FunctionCompileState& state, const SyntaxtTree::BinaryOp& node,
+                          VarType* expected);
+  Variable* CompileCast(FunctionCompileState& state, const SyntaxtTree::Node& node);
+  Variable* FoldConstants(uint8_t opcode, const Variable& left, const Variable& right,
+                          VarType& type, bool& folded);
+  bool CompileCompare(FunctionCompileState& state, const SyntaxtTree::BinaryOp& node,
+                      ScopeRecord& scope, bool jumpWhen);
+  bool CompileCommand(FunctionCompileState& state, const SyntaxtTree::Node& node);
+  bool CompileReturn(FunctionCompileState& state, const SyntaxtTree::Node* value);
+  bool CompileBreakContinue(FunctionCompileState& state, bool isBreak);
+  bool CompileIf(FunctionCompileState& state, const SyntaxtTree::Node& node);
+  bool CompileWhile(FunctionCompileState& state, const SyntaxtTree::Node& node);
+  bool CompileFor(FunctionCompileState& state, const SyntaxtTree::Node& node);
+  bool CompileForeach(FunctionCompileState& state, const SyntaxtTree::Node& node);
+  bool CompileSwitch(FunctionCompileState& state, const SyntaxtTree::Node& node);
+  bool CompileWait(FunctionCompileState& state, const SyntaxtTree::Node* condition);
+  bool CloseScope(FunctionCompileState& state, bool releaseLocals);
+  void ResolveGotos(FunctionCompileState& state, bool& ok);
+  Variable* EmitCall(FunctionCompileState& state, FunctionRecord& function, int32_t position,
+                     Variable* instance, Class* siteClass, uint16_t flags,
+                     std::vector<Variable*>& arguments, bool thread);
+  bool CollectArguments(FunctionCompileState& state, FunctionRecord& function,
+                        const SyntaxtTree::Node* firstArgument,
+                        const std::vector<Variable*>* precompiled, size_t firstParameter,
+                        std::vector<Variable*>& passed, uint16_t& flags, bool checkOut);
+  bool EmitPushPop(FunctionCompileState& state, Variable& variable, bool push);
+  VarType* ResolveTemplateInstance(FunctionCompileState& state, const SyntaxtTree::TypeNode& node);
+  struct TemplateEntry {
+    Class* cls = nullptr;
+    const SyntaxtTree::Node* node = nullptr;
+    std::vector<const char*> parameters;
+  };
+  struct PendingInstance {
+    Class* instance = nullptr;
+    const TemplateEntry* entry = nullptr;
+    std::vector<VarType*> arguments;
+  };
+  bool CompileInstance(const PendingInstance& pending);
+
   ScriptContext* context_ = nullptr;
   ScriptModule* module_ = nullptr;
   CParser* tokenizer_ = nullptr;
@@ -317,8 +483,36 @@ class ScriptCompiler {
   // Records an override took the slot of; nothing reaches them any more.
   std::vector<std::unique_ptr<FunctionRecord>> replaced_;
   std::vector<std::pair<const char*, VarType*>> typedefs_;
+  // Inherited method copies and the records they copy, in the order made.
+  std::vector<std::pair<FunctionRecord*, const FunctionRecord*>> inheritedCopies_;
   InitialiserRunner runner_ = nullptr;
   void* runnerUser_ = nullptr;
+  LocalDeclarer localDeclarer_ = nullptr;
+  void* localDeclarerUser_ = nullptr;
+  ListingHook listingHook_ = nullptr;
+  void* listingUser_ = nullptr;
+
+  Variable* nullConstant_ = nullptr;
+  Variable* zeroVector_ = nullptr;
+  Variable* voidResult_ = nullptr;
+  // The name last seen, for messages about the expression around it.
+  const char* lastName_ = "";
+  // The last index compiled addresses one float of a vector.
+  bool lastIndexIsComponent_ = false;
+  // Functions the current statement has called, sorted by address.
+  std::vector<FunctionRecord*> calledFunctions_;
+  struct GotoEntry {
+    const char* label = nullptr;
+    uint32_t* jump = nullptr;
+    const CParserLine* line = nullptr;
+  };
+  std::vector<GotoEntry> gotos_;
+  uint32_t codeBytes_ = 0;
+  std::deque<TemplateEntry> templates_;
+  std::vector<PendingInstance> pendingInstances_;
+  bool instantiating_ = false;
+  TemplateInstantiator instantiator_ = nullptr;
+  void* instantiatorUser_ = nullptr;
 };
 
 // The parser's view of this back end. Template instances are not compiled

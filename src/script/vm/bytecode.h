@@ -203,6 +203,8 @@ class OperandTable {
   const OperandRecord* Data() const { return records_.data(); }
   const OperandRecord& operator[](uint32_t index) const { return records_[index]; }
   uint32_t Size() const { return static_cast<uint32_t>(records_.size()); }
+  // Back to the reserved entry alone.
+  void Clear() { records_.resize(1); }
 
  private:
   std::vector<OperandRecord> records_;

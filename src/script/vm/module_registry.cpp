@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "src/script/vm/script_context.h"
+#include "src/system/cparser.h"
 #include "src/system/static_buffer.h"
 
 namespace zrn {
@@ -349,7 +350,8 @@ Variable* ScriptModule::ConstantFromToken(VarType* target, const char* text, int
     constant->value.text = pooled;
     parsed = true;
   } else {
-    parsed = VarType::ParseValueText(*constant, text, nullptr, 0);
+    const CParserToken token{text, static_cast<int16_t>(tokenKind), 0};
+    parsed = VarType::ParseValue(*constant, token, nullptr, 0);
   }
   if (!parsed) {
     if (pool_->Used() > mark) pool_->Pop(pool_->Used() - mark);

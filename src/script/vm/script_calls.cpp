@@ -423,6 +423,24 @@ bool ScriptModule::CallGlobalWithArgs(uint32_t number, Instance* const* instance
   return context_->EndCurrentThread();
 }
 
+Instance* ScriptContext::NewInstanceVarArgs(Class& cls, ScriptArgs args) {
+  const platform::ScopedLock guard(lock_);
+  Instance* instance = cls.NewInstance(*this);
+  if (instance == nullptr) return nullptr;
+  FunctionRecord* constructor = nullptr;
+  for (Class* link = &cls; link != nullptr && constructor == nullptr; link = link->BaseClass()) {
+    constructor = link->Constructor();
+  }
+  if (constructor == nullptr) {
+    RunConstructors(cls, *instance);
+    return instance;
+  }
+  const ArrayParameters arrays(*constructor);
+  CopyNativeArgs(*this, *constructor, args);
+  RunConstructors(cls, *instance);
+  return instance;
+}
+
 void ScriptModuleCall(Instance* object, void** arguments, Variable* result) {
   ModuleCall call = PrepareModuleCall(object, arguments, result);
   if (call.context == nullptr) return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "core/diagnostics.h"
 #include "core/memory/global_allocator.h"
@@ -38,31 +39,8 @@ ScriptModule::ScriptModule(const char* name, ScriptModule* parent,
   }
 }
 
-namespace {
-
-// A derived class's table may hold its base's record at the same position;
-// that record belongs to the base.
-bool InheritedRecord(const VarType& type, size_t index, const FunctionRecord* function) {
-  for (const VarType* base = type.Base(); base != nullptr; base = base->Base()) {
-    if (index < base->Functions().size() && base->Functions()[index] == function) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 ScriptModule::~ScriptModule() {
-  for (FunctionRecord* function : functions_) delete function;
-  functions_.clear();
-  // Derived classes come after their bases, so each one still sees its
-  // bases' tables.
-  for (auto type = types_.rbegin(); type != types_.rend(); ++type) {
-    const std::vector<FunctionRecord*>& functions = (*type)->Functions();
-    for (size_t n = 0; n < functions.size(); ++n) {
-      if (!InheritedRecord(**type, n, functions[n])) delete functions[n];
-    }
-  }
-  for (auto type = types_.rbegin(); type != types_.rend(); ++type) delete *type;
+  ScriptModule::Unload();
 }
 
 void ScriptModule::AddType(VarType* type) {
@@ -125,15 +103,91 @@ Variable* ScriptModule::NewVariable(VarType* type, uint32_t flags, uint16_t coun
   return variable;
 }
 
-void ScriptModule::CleanupModule() {
-  for (FunctionRecord* function : functions_) {
-    for (Variable* local : function->locals) {
-      if ((local->flags & kVarConst) == 0) VarType::ReleaseValue(*local, nullptr);
-    }
-    for (Variable* value : function->defaults) VarType::ReleaseValue(*value, nullptr);
-    if (function->result != nullptr) VarType::ReleaseValue(*function->result, nullptr);
+namespace {
+
+// A derived class's table may hold its base's record at the same position;
+// that record belongs to the base.
+bool InheritedRecord(const VarType& type, size_t index, const FunctionRecord* function) {
+  for (const VarType* base = type.Base(); base != nullptr; base = base->Base()) {
+    if (index < base->Functions().size() && base->Functions()[index] == function) return true;
   }
-  for (Variable* global : globals_) VarType::ReleaseValue(*global, nullptr);
+  return false;
+}
+
+void ReleaseFunctionValues(FunctionRecord& function) {
+  for (Variable* local : function.locals) {
+    if ((local->flags & kVarConst) == 0) VarType::ReleaseValue(*local, nullptr);
+  }
+  for (Variable* value : function.defaults) VarType::ReleaseValue(*value, nullptr);
+  if (function.result != nullptr) VarType::ReleaseValue(*function.result, nullptr);
+}
+
+// An owning global gives its instance back; any other releases its value.
+void ReleaseGlobal(Variable& global) {
+  if ((global.flags & 0x214) != kVarAutoptr || global.Kind() != kKindClass ||
+      global.IsStaticArray()) {
+    VarType::ReleaseValue(global, nullptr);
+    return;
+  }
+  void* value = global.value.p;
+  if (value == nullptr) return;
+  Instance* target = nullptr;
+  global.value.p = nullptr;
+  if (VarType::IsStrongClassRef(global)) {
+    auto* tracker = static_cast<WeakPtrTracker*>(value);
+    target = dynamic_cast<Instance*>(tracker->Target());
+    tracker->Release();
+  } else {
+    target = static_cast<Instance*>(value);
+  }
+  if (target != nullptr) target->Release();
+}
+
+}  // namespace
+
+void ScriptModule::ReleaseValues() {
+  for (FunctionRecord* function : functions_) ReleaseFunctionValues(*function);
+  for (Variable* global : globals_) ReleaseGlobal(*global);
+}
+
+void ScriptModule::Unload() {
+  debugInfo_.reset();
+  for (Variable* global : globals_) ReleaseGlobal(*global);
+  for (FunctionRecord* function : functions_) {
+    ReleaseFunctionValues(*function);
+    delete function;
+  }
+  functions_.clear();
+  // Derived classes come after their bases, so each one still sees its
+  // bases' tables until every table is done.
+  for (auto type = types_.rbegin(); type != types_.rend(); ++type) {
+    if ((*type)->Kind() == kKindClass && context_ != nullptr) {
+      context_->FreePooledInstancesOf(static_cast<Class&>(**type));
+    }
+    // Member records live in the pool; only their attribute lists own heap.
+    for (MemberVariable* member : (*type)->Members()) {
+      if (member != nullptr) std::vector<Attribute>().swap(member->attributes);
+    }
+    const std::vector<FunctionRecord*>& functions = (*type)->Functions();
+    for (size_t n = 0; n < functions.size(); ++n) {
+      if (InheritedRecord(**type, n, functions[n])) continue;
+      ReleaseFunctionValues(*functions[n]);
+      delete functions[n];
+    }
+  }
+  for (auto type = types_.rbegin(); type != types_.rend(); ++type) delete *type;
+  types_.clear();
+  // The records live in the pool; nothing reads them after the unload.
+  globals_.clear();
+  typeConstants_.clear();
+  functionMap_.clear();
+  globalMap_.clear();
+  typeMap_.clear();
+  constantSlots_.clear();
+  constantsUsed_ = 0;
+  constantsDeleted_ = 0;
+  operands_.Clear();
+  callSites_.clear();
 }
 
 void ScriptModule::ReleaseRef() {
@@ -143,8 +197,7 @@ void ScriptModule::ReleaseRef() {
   {
     platform::ScopedLock guard(context->Lock());
     context->DropThreadsOf(*this);
-    CleanupModule();
-    context->FreePooledInstances(*this);
+    Unload();
     context->UnregisterModule(*this);
   }
   if (parent_ != nullptr) {
@@ -187,6 +240,17 @@ ScriptContext::ScriptContext(std::unique_ptr<IStaticBuffer> pool)
   NewThread(true, *this);
   // The main thread must not keep the context alive.
   count_.fetch_sub(1, std::memory_order_acq_rel);
+}
+
+void ScriptContext::Unload() {
+  Cleanup();
+}
+
+void ScriptContext::ForgetBuiltinTypes() {
+  typeInt_ = typeFloat_ = typeString_ = typeVoid_ = typeVector_ = nullptr;
+  typeFunc_ = typeBool_ = typeTypename_ = nullptr;
+  typeClass_ = nullptr;
+  typeArray_ = typeSet_ = typeMap_ = nullptr;
 }
 
 ScriptContext::~ScriptContext() {
@@ -296,10 +360,19 @@ void ScriptContext::Cleanup() {
     if (reg != nullptr) VarType::ReleaseValue(*reg, nullptr);
   }
   FreeAllThreads();
-  if (this_ != nullptr) this_->type = typeVoid_->TypeWord();
-  if (super_ != nullptr) super_->type = typeVoid_->TypeWord();
-  CleanupModule();
-  FreePooledInstances(*this);
+  if (typeVoid_ != nullptr) {
+    if (this_ != nullptr) this_->type = typeVoid_->TypeWord();
+    if (super_ != nullptr) super_->type = typeVoid_->TypeWord();
+  }
+  if (modules_.size() <= 1) {
+    // The last module: the root part unloads, built-in types included.
+    ScriptModule::Unload();
+    ForgetBuiltinTypes();
+  } else {
+    // Child modules still read the built-in types.
+    ReleaseValues();
+    FreePooledInstances(*this);
+  }
   for (int sizeClass = 0; sizeClass < kStringClasses; ++sizeClass) {
     while (freeHeads_[sizeClass] != nullptr) {
       char* block = freeHeads_[sizeClass];
@@ -372,20 +445,51 @@ Variable* ScriptContext::AddGlobalVariable(const char* name, VarType* type, uint
   return DeclareGlobalConstant(name, type, flags | kVarConst);
 }
 
-void ScriptContext::AddWatch(const Variable& variable, uint32_t mode) {
-  const std::pair<const Variable*, uint32_t> entry{&variable, mode};
-  const auto at = std::lower_bound(watches_.begin(), watches_.end(), entry,
-                                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  if (at != watches_.end() && at->first == &variable) {
+namespace {
+
+// Lists of (address, mode) pairs kept sorted by address.
+template <typename List, typename Key>
+auto LowerEntry(List& list, Key key) {
+  return std::lower_bound(list.begin(), list.end(), key, [](const auto& entry, Key value) {
+    return std::less<Key>()(entry.first, value);
+  });
+}
+
+template <typename List, typename Key>
+void SetEntry(List& list, Key key, uint32_t mode) {
+  const auto at = LowerEntry(list, key);
+  if (at != list.end() && at->first == key) {
     at->second = mode;
   } else {
-    watches_.insert(at, entry);
+    list.insert(at, {key, mode});
   }
+}
+
+}  // namespace
+
+void ScriptContext::AddWatch(const Variable& variable, uint32_t mode) {
+  SetEntry(watches_, static_cast<const Variable*>(&variable), mode);
 }
 
 bool ScriptContext::IsWatched(const Variable* variable) const {
   return std::any_of(watches_.begin(), watches_.end(),
                      [&](const auto& watch) { return watch.first == variable; });
+}
+
+void ScriptContext::SetBreakAddress(const void* address, uint32_t mode) {
+  SetEntry(breakAddresses_, address, mode);
+}
+
+bool ScriptContext::RemoveBreakAddress(const void* address) {
+  const auto at = LowerEntry(breakAddresses_, address);
+  if (at == breakAddresses_.end() || at->first != address) return false;
+  breakAddresses_.erase(at);
+  return true;
+}
+
+uint32_t ScriptContext::BreakAddressMode(const void* address) const {
+  const auto at = LowerEntry(breakAddresses_, address);
+  return at != breakAddresses_.end() && at->first == address ? at->second : 0;
 }
 
 void ScriptContext::RegisterBuiltinTypes() {

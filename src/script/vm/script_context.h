@@ -83,17 +83,23 @@ class ScriptModule : public Instance {
   Variable* NewVariable(VarType* type, uint32_t flags, uint16_t count, bool makeStorage,
                         const char* name);
 
-  // Frees what the module's functions and globals own.
-  void CleanupModule();
+  // Releases what the module's global functions and globals hold; owning
+  // globals give their instances back.
+  void ReleaseValues();
+  // Frees everything the module declared, in order: debug information,
+  // global values, global functions, then per class from the last (pooled
+  // instances, method records its bases do not share), and clears every
+  // table and index. The destructor runs it.
+  virtual void Unload();
 
   // The tables instructions index.
   OperandTable& Operands() { return operands_; }
   std::vector<CallSiteRecord>& CallSites() { return callSites_; }
   // Index of the new call site, -1 once the module has 8,192.
   int32_t AddCallSite(const CallSiteRecord& site);
-  // Line tables of the module; null when compiled without them.
-  const ScriptDebugInfo* DebugInfo() const { return debugInfo_; }
-  void SetDebugInfo(const ScriptDebugInfo* info) { debugInfo_ = info; }
+  // Line tables of the module, owned by it; null when compiled without them.
+  const ScriptDebugInfo* DebugInfo() const { return debugInfo_.get(); }
+  void SetDebugInfo(std::unique_ptr<ScriptDebugInfo> info) { debugInfo_ = std::move(info); }
 
   // Registry of declarations made from native code and by the compiler.
   // A type of this module only (no parent).
@@ -215,7 +221,7 @@ class ScriptModule : public Instance {
   NameIndexMap typeMap_;
   OperandTable operands_;
   std::vector<CallSiteRecord> callSites_;
-  const ScriptDebugInfo* debugInfo_ = nullptr;
+  std::unique_ptr<ScriptDebugInfo> debugInfo_;
   std::vector<Variable*> typeConstants_;
   struct ConstantSlot {
     uint32_t state = 0;  // 0 empty, 1 used, 2 deleted
@@ -230,7 +236,15 @@ class ScriptModule : public Instance {
 
 struct Interpreter;
 
-class ScriptContext : public ScriptModule {
+// Decides which variables serialization writes, and as references of which
+// mode.
+class SerializeHandler {
+ public:
+  virtual ~SerializeHandler() = default;
+  virtual bool SerializeFilter(const Variable& variable, uint32_t& mode) = 0;
+};
+
+class ScriptContext : public ScriptModule, public SerializeHandler {
  public:
   static constexpr int kRegisterCount = 16;
   static constexpr int kStringClasses = 16;
@@ -244,7 +258,10 @@ class ScriptContext : public ScriptModule {
   static void SetCurrentContext(ScriptContext* context);
 
   ScriptModule* CreateModule(const char* name, ScriptModule* parent, uint32_t poolSize);
+  // Ends threads and releases values; once no other module is left it
+  // also unloads the root module part.
   virtual void Cleanup();
+  void Unload() override;
   virtual void RegisterBuiltinTypes();
 
   // Script memory, counted per context.
@@ -275,6 +292,9 @@ class ScriptContext : public ScriptModule {
   // Instances.
   Instance* AllocateInstance(Class& cls);
   Instance* CreateClassInstance(Class& cls, bool runConstructors);
+  // A new instance whose nearest constructor gets args as its parameters;
+  // the constructors of the chain then run, base first.
+  Instance* NewInstanceVarArgs(Class& cls, ScriptArgs args);
   void AttachInstance(Instance& instance, Class& cls);
   void DetachInstance(Instance& instance);
   void DeleteInstance(Instance* instance, bool allowPooling);
@@ -293,9 +313,10 @@ class ScriptContext : public ScriptModule {
     runnerUser_ = user;
   }
 
-  // Whether a member is serialized, and as references of which mode; the
-  // default writes every member by value.
-  virtual bool SerializeFilter(const Variable& variable, uint32_t& mode);
+  // Whether a member is serialized, and as references of which mode: the
+  // delegate's answer when one is set, else every member by value.
+  bool SerializeFilter(const Variable& variable, uint32_t& mode) override;
+  void SetSerializeDelegate(SerializeHandler* delegate) { serializeDelegate_ = delegate; }
   void SerializeMembers(Instance& instance, SerializeOutputAdapter& out);
   // False, writing nothing past a member's storage, on a member the class
   // lacks, an element count above the member's, or a short stream.
@@ -346,6 +367,7 @@ class ScriptContext : public ScriptModule {
   // Module bookkeeping used by module destruction.
   void UnregisterModule(ScriptModule& module);
   void FreePooledInstances(ScriptModule& module);
+  void FreePooledInstancesOf(Class& cls);
   // Returns the suspended threads of a dying module to the free list
   // without running them (the module's count is already gone).
   void DropThreadsOf(ScriptModule& module);
@@ -362,6 +384,23 @@ class ScriptContext : public ScriptModule {
   bool ErrorsSilenced() const { return errorsSilenced_ != 0; }
   void SetErrorHandler(ScriptErrorHandler* handler) { errorHandler_ = handler; }
   void SetDebuggerLink(ScriptDebuggerLink* link) { debuggerLink_ = link; }
+  ScriptDebuggerLink* DebuggerLink() const { return debuggerLink_; }
+  // The host the debugger link reports; empty by default.
+  const std::string& DebuggerHost() const { return debuggerHost_; }
+  void SetDebuggerHost(std::string host) { debuggerHost_ = std::move(host); }
+
+  // Instruction addresses the debugger link marks (mode 0x4000 breakpoint,
+  // 0x8000 run to line), kept sorted by address; the interpreter does not
+  // read them.
+  using BreakAddress = std::pair<const void*, uint32_t>;
+  // Enters address with mode; an existing entry takes the new mode.
+  void SetBreakAddress(const void* address, uint32_t mode);
+  // False when the address had no entry.
+  bool RemoveBreakAddress(const void* address);
+  // The entry's mode, 0 without one.
+  uint32_t BreakAddressMode(const void* address) const;
+  void ClearBreakAddresses() { breakAddresses_.clear(); }
+  const std::vector<BreakAddress>& BreakAddresses() const { return breakAddresses_; }
   // Receives the fatal report (caption, text); the default writes the crash
   // log and reports the error.
   using FatalReporter = void (*)(const char* caption, const char* text);
@@ -479,6 +518,7 @@ class ScriptContext : public ScriptModule {
   void RunFunctionRecord(ScriptThread& thread, FunctionRecord& function, Instance* instance,
                          void* const* argumentAddresses, const Variable* const* argumentRecords);
   void RegisterModule(ScriptModule& module);
+  void ForgetBuiltinTypes();
   void CreateRegisters();
   void CreateConstants();
   Instance* ResetPooledInstance(Class& cls, void* memory);
@@ -538,6 +578,9 @@ class ScriptContext : public ScriptModule {
   std::string lastError_;
   ScriptErrorHandler* errorHandler_ = nullptr;
   ScriptDebuggerLink* debuggerLink_ = nullptr;
+  std::string debuggerHost_;
+  SerializeHandler* serializeDelegate_ = nullptr;
+  std::vector<BreakAddress> breakAddresses_;
   FatalReporter fatalReporter_ = nullptr;
   NativeCallHook nativeCall_ = nullptr;
   const uint16_t* nativeOperands_ = nullptr;

@@ -154,16 +154,18 @@ void ScriptContext::ReleaseMembers(Class& cls, Instance& instance) {
 
 void ScriptContext::FreePooledInstances(ScriptModule& module) {
   for (VarType* type : module.Types()) {
-    if (type->Kind() != kKindClass) continue;
-    auto* cls = static_cast<Class*>(type);
-    while (cls->pool_ != nullptr) {
-      Instance* instance = cls->pool_;
-      std::memcpy(&cls->pool_, reinterpret_cast<char*>(instance) + 8, sizeof(cls->pool_));
-      ReleaseMembers(*cls, *instance);
-      Free(instance);
-    }
-    cls->pooledCount_ = 0;
+    if (type->Kind() == kKindClass) FreePooledInstancesOf(*static_cast<Class*>(type));
   }
+}
+
+void ScriptContext::FreePooledInstancesOf(Class& cls) {
+  while (cls.pool_ != nullptr) {
+    Instance* instance = cls.pool_;
+    std::memcpy(&cls.pool_, reinterpret_cast<char*>(instance) + 8, sizeof(cls.pool_));
+    ReleaseMembers(cls, *instance);
+    Free(instance);
+  }
+  cls.pooledCount_ = 0;
 }
 
 void ScriptContext::DeleteInstance(Instance* instance, bool allowPooling) {

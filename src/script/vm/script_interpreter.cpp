@@ -675,16 +675,24 @@ namespace {
 
 }  // namespace
 
-void ScriptContext::CallNativeFunction(ScriptModule& module, const CallSiteRecord& site,
-                                       const uint16_t* operands) {
+namespace {
+
+// The function a global native call site names; null when out of range.
+inline FunctionRecord* SiteFunction(const CallSiteRecord& site) {
   const std::vector<FunctionRecord*>* functions = site.cls != nullptr ? &site.cls->Functions()
                                                   : site.module != nullptr
                                                       ? &site.module->Functions()
                                                       : nullptr;
-  FunctionRecord* function =
-      functions != nullptr && site.function != 0 && site.function <= functions->size()
-          ? (*functions)[site.function - 1u]
-          : nullptr;
+  return functions != nullptr && site.function != 0 && site.function <= functions->size()
+             ? (*functions)[site.function - 1u]
+             : nullptr;
+}
+
+}  // namespace
+
+void ScriptContext::CallNativeFunction(ScriptModule& module, const CallSiteRecord& site,
+                                       const uint16_t* operands) {
+  FunctionRecord* function = SiteFunction(site);
   if (function == nullptr || function->code == nullptr) {
     VMError(kNotLinked);
     return;
@@ -976,6 +984,11 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
         } else if (method) {
           CallNativeMethod(*module, site.function - 1u, instanceValue, operandList,
                            (imm & kImmManaged) != 0);
+        } else if (FunctionRecord* bound = SiteFunction(site);
+                   bound != nullptr && bound->code != nullptr && bound->native.ready &&
+                   (bound->flags & kFuncInternal) == 0) {
+          // The common case, without the general call's checks.
+          CallPlannedNative(*this, ops, *bound, nullptr, operandList);
         } else {
           CallNativeFunction(*module, site, operandList);
         }

@@ -99,7 +99,8 @@ void StoreReference(const MemberVariable& member, char* element, void* object) {
 
 }  // namespace
 
-bool ScriptContext::SerializeFilter(const Variable&, uint32_t& mode) {
+bool ScriptContext::SerializeFilter(const Variable& variable, uint32_t& mode) {
+  if (serializeDelegate_ != nullptr) return serializeDelegate_->SerializeFilter(variable, mode);
   mode = 0;
   return true;
 }

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "src/script/vm/script_context.h"
+#include "src/system/cparser.h"
+#include "src/system/parser_scanners.h"
 #include "src/system/static_buffer.h"
 
 namespace zrn {
@@ -337,6 +339,32 @@ bool VarType::ParseValueText(Variable& variable, const char* text, void* destina
     default:
       return false;
   }
+}
+
+bool VarType::ParseValue(Variable& variable, const CParserToken& token, void* destination,
+                         uint32_t index) {
+  if (token.text == nullptr) return false;
+  bool fits = false;
+  switch (variable.Kind()) {
+    case kKindFloat:
+      fits = token.type == kTokenNumber;
+      break;
+    case kKindVector:
+    case kKindString:
+    case kKindVoid:
+      fits = token.type == kTokenQuotedString;
+      break;
+    case kKindInt:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      fits = token.text[0] == '#' || token.type == kTokenNumber || token.type == kTokenHexadecimal;
+      break;
+    default:
+      break;
+  }
+  return fits && ParseValueText(variable, token.text, destination, index);
 }
 
 }  // namespace zrn

@@ -158,6 +158,7 @@ void Class::TakeCompiledTables(Class& other) {
     std::swap(templated->arguments, otherTemplated->arguments);
     std::swap(templated->instantiations, otherTemplated->instantiations);
     std::swap(templated->argumentTypes, otherTemplated->argumentTypes);
+    std::swap(templated->owned, otherTemplated->owned);
   }
 }
 

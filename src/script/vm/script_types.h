@@ -4,6 +4,7 @@
 // function records, and script instances.
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -14,6 +15,7 @@
 namespace zrn {
 
 class Class;
+struct CParserToken;
 class ScriptContext;
 class ScriptModule;
 class SerializeInputAdapter;
@@ -206,6 +208,11 @@ class VarType : public BaseVarType {
   static void ResetValue(const Variable& variable, void* address);
   static bool ParseValueText(Variable& variable, const char* text, void* destination,
                              uint32_t index);
+  // The same for a literal token, whose kind must fit the variable's: a
+  // number for floats, a quoted string for vectors and strings, a number,
+  // a hexadecimal number or a "#name" for ints.
+  static bool ParseValue(Variable& variable, const CParserToken& token, void* destination,
+                         uint32_t index);
 
  protected:
   VarType* root_;
@@ -327,12 +334,20 @@ class TypedefType : public VarType {
 
 // Template classes keep their argument and instantiation tables here; the
 // container descriptors fill them.
+// Data a container descriptor keeps with its template class; released with
+// the class.
+class TemplateData {
+ public:
+  virtual ~TemplateData() = default;
+};
+
 class TemplatedClass : public Class {
  public:
   using Class::Class;
   std::vector<VarType*> arguments;
   std::vector<Class*> instantiations;
   std::vector<VarType*> argumentTypes;
+  std::unique_ptr<TemplateData> owned;
 };
 
 }  // namespace zrn

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "network/formats/network_message_catalogue.h"
+#include "network/formats/network_message_codec.h"
 #include "network/formats/network_message_registry.h"
 
 namespace {
@@ -60,23 +61,55 @@ NetworkMessageFormat& BuildTwoItems(int32_t, NetworkMessageFormat& format) {
   return format;
 }
 
+void ScanTwoItems(NetworkMessageFormat& format) {
+  format.SetItemOffset("FIRST", 0);
+  format.SetItemOffset("second", 1);
+}
+
+int32_t twoIntsType = -1;
+
+class TwoIntsRecord final : public NetworkMessage {
+ public:
+  const char* GetClassName() const override { return "TwoIntsRecord"; }
+  int32_t GetNMType() const override { return twoIntsType; }
+  void* Field(int32_t index) override {
+    return index == 0 ? &first : index == 1 ? static_cast<void*>(&second) : nullptr;
+  }
+  int32_t first = 0;
+  int32_t second = 0;
+};
+
 // A builder changes the formats of the whole process, so it runs in a child.
-TEST(FormatRegistryDeathTest, ABuilderGivesAStandInTypeItsFormat) {
+TEST(FormatRegistryDeathTest, ABuilderGivesAStandInTypeItsFormatAndClass) {
   RegisterFormats();
-  int32_t standIn = -1;
-  for (int32_t type = 4; type < 235 && standIn < 0; ++type) {
+  for (int32_t type = 4; type < 235 && twoIntsType < 0; ++type) {
     if (NetworkMessageCatalogue(type).kind != NetworkMessageKind::Reserved &&
         GetRegisteredFormat(type) == nullptr)
-      standIn = type;
+      twoIntsType = type;
   }
-  if (standIn < 0) GTEST_SKIP() << "every type is described";
+  if (twoIntsType < 0) GTEST_SKIP() << "every type is described";
   EXPECT_FALSE(RegisterFormatBuilder(235, &BuildTwoItems, nullptr));
-  EXPECT_FALSE(RegisterFormatBuilder(standIn, nullptr, nullptr));
+  EXPECT_FALSE(RegisterFormatBuilder(twoIntsType, nullptr, nullptr));
   EXPECT_EXIT(
       {
-        const bool registered = RegisterFormatBuilder(standIn, &BuildTwoItems, nullptr);
-        const NetworkMessageFormat* const format = GetRegisteredFormat(standIn);
-        std::exit(registered && format != nullptr && format->NItems() == 2 ? 0 : 1);
+        const bool registered =
+            RegisterFormatBuilder(twoIntsType, &BuildTwoItems, &ScanTwoItems,
+                                  []() -> NetworkMessage* { return new TwoIntsRecord; });
+        const NetworkMessageFormat* const format = GetRegisteredFormat(twoIntsType);
+        bool same = registered && format != nullptr && format->NItems() == 2;
+        if (same) {
+          const NetworkMessageRef sent = CreateNetworkMessage(twoIntsType);
+          static_cast<TwoIntsRecord&>(*sent).first = 300;
+          static_cast<TwoIntsRecord&>(*sent).second = 7;
+          NetworkMessageWriter writer;
+          same = EncodeMessage(writer, *sent, *format);
+          const NetworkMessageRef read = CreateNetworkMessage(twoIntsType);
+          NetworkMessageReader reader(writer.Data(), writer.Size());
+          same = same && DecodeItems(*read, reader, *format, twoIntsType) &&
+                 static_cast<TwoIntsRecord&>(*read).first == 300 &&
+                 static_cast<TwoIntsRecord&>(*read).second == 7;
+        }
+        std::exit(same ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
 }

@@ -354,6 +354,11 @@ TEST_F(NetworkComponentTest, DamagedPacketsAreDroppedBeforeAndAfterTheSwitch) {
   DeliverToServer();
   EXPECT_TRUE(recorded.Contains(Slot::LstF, "CRC packet mismatch of client 'Survivor' and server"));
   EXPECT_EQ(Drops(network_drop_reason::kCrcMismatch), 1u);
+  ASSERT_EQ(server.SendMsg(kClientId, *message, 15, 0), 0);
+  server.outbox[0].packet[2] ^= 0x80;
+  DeliverToClient();
+  EXPECT_TRUE(recorded.Contains(Slot::LstF, "CRC packet mismatch of client and server"));
+  EXPECT_TRUE(client.received.empty());
 
   CompleteExchange();
   clock.Advance(EncryptionDataQueue::kPreviousFormGraceUs);
@@ -424,6 +429,51 @@ TEST_F(NetworkComponentTest, TrafficCountersMatchWhatWasSent) {
   EXPECT_EQ(server.PlayerTraffic()[0].bytesReceived, static_cast<int32_t>(bytes));
   ASSERT_EQ(server.TypeTraffic().size(), 1u);
   EXPECT_EQ(server.TypeTraffic()[0].received, 3);
+}
+
+// An object that travels as a SpyCam message.
+class SpyCamObject final : public NetworkSimpleObject {
+ public:
+  explicit SpyCamObject(int32_t result) : result_(result) {}
+  int32_t GetNMType(int32_t updateClass) const override { return updateClass == -1 ? 151 : -1; }
+  int32_t TransferMsg(NetworkMessageContext& context) override {
+    seenClass = context.MessageClass();
+    sending = context.IsSending();
+    static_cast<NetworkSpyCamRecord&>(*context.Record()).dpid = 31;
+    return result_;
+  }
+  int32_t seenClass = -2;
+  bool sending = false;
+
+ private:
+  int32_t result_;
+};
+
+TEST_F(NetworkComponentTest, ObjectsAreSentAsTheirMessageWhenTheirTransferSucceeds) {
+  SpyCamObject object(kNetworkTransferOk);
+  EXPECT_EQ(client.SendMsg(kServerPlayerId, &object, 0), 0);
+  EXPECT_EQ(object.seenClass, 0);
+  EXPECT_TRUE(object.sending);
+  DeliverToServer();
+  ASSERT_EQ(server.received.size(), 1u);
+  EXPECT_EQ(server.received[0].type, 151);
+  EXPECT_EQ(static_cast<NetworkSpyCamRecord&>(*server.received[0].message).dpid, 31);
+
+  SpyCamObject refusing(kNetworkTransferBadRecord);
+  EXPECT_EQ(client.SendMsg(kServerPlayerId, &refusing, 0), -1);
+  EXPECT_EQ(client.SendMsg(kServerPlayerId, static_cast<NetworkSimpleObject*>(nullptr), 0), -1);
+  EXPECT_TRUE(client.outbox.empty());
+}
+
+TEST_F(NetworkComponentTest, OnlyTheClientFillsRecordsWithDefaults) {
+  const NetworkMessageRef message = Chat("kept");
+  auto& record = static_cast<NetworkChatRecord&>(*message);
+  server.FillDefaults(record, 15);
+  EXPECT_STREQ(record.text.CStr(), "kept");
+  EXPECT_EQ(record.channel, 3);
+  client.FillDefaults(record, 15);
+  EXPECT_STREQ(record.text.CStr(), "");
+  EXPECT_EQ(record.channel, 0);
 }
 
 TEST_F(NetworkComponentTest, IdentityLookupsTakeTheFirstExactMatch) {

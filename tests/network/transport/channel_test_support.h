@@ -49,10 +49,12 @@ class RecordingTap final : public DatagramTap {
   }
 
   // Writes a capture for the wire checker when the tests run under ctest.
-  void CaptureAs(const std::string& name, const NetAddress& local) {
+  // Each folder is checked with the time-outs its tests run with.
+  void CaptureAs(const std::string& name, const NetAddress& local,
+                 const char* subfolder = "channel") {
     const char* folder = std::getenv("VORN_CAPTURE_DIR");
     if (folder == nullptr) return;
-    const std::filesystem::path channelFolder = std::filesystem::path(folder) / "channel";
+    const std::filesystem::path channelFolder = std::filesystem::path(folder) / subfolder;
     std::filesystem::create_directories(channelFolder);
     capture_ = std::make_unique<PcapTapWriter>(local);
     ASSERT_TRUE(capture_->Open((channelFolder / (name + ".pcap")).string()));

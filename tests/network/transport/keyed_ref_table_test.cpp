@@ -61,6 +61,20 @@ TEST(KeyedRefTableTest, ReplacesAnEntryOfTheSameKeyAndHandsBackTheOldOne) {
   EXPECT_EQ(table.Count(), 1);
 }
 
+TEST(KeyedRefTableTest, RemoveIfSameLeavesAnotherElementOfTheSameKey) {
+  Table table(0.5f);
+  const Ref<Item> held = Make(9);
+  const Ref<Item> other = Make(9);
+  table.Insert(held);
+  EXPECT_FALSE(table.RemoveIfSame(*other));
+  EXPECT_EQ(table.Count(), 1);
+  EXPECT_TRUE(table.RemoveIfSame(*held));
+  EXPECT_EQ(table.Count(), 0);
+  EXPECT_EQ(table.DeletedCount(), 1);
+  EXPECT_EQ(held->RefCounter(), 1);
+  EXPECT_FALSE(table.RemoveIfSame(*held));
+}
+
 TEST(KeyedRefTableTest, KeysAreComparedWholeButBucketedByTheirLowWord) {
   Table table(0.5f);
   const uint64_t low = 0x12345678;

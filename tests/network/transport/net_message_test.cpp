@@ -313,14 +313,15 @@ TEST(NetMessageTest, OrderAfterPreviousFollowsTheLastGuaranteedOfTheSameUrgency)
   lone->OrderAfterPrevious();
   EXPECT_EQ(lone->GetFlags(), 0);
 
-  // A predecessor with a serial: its serial goes into the extra field.
+  // A predecessor, even one with a serial, is kept: the channel names its
+  // serial when it prepares the follower, under its lock, since the
+  // listener may be giving the predecessor its serial meanwhile.
   channel.lastGuaranteed = pool->newMessage(8, &channel);
   channel.lastGuaranteed->SetSerial(41);
   Ref<NetMessage> follower = pool->newMessage(8, &channel);
   follower->OrderAfterPrevious();
   EXPECT_EQ(follower->GetFlags(), net_flags::kGuaranteed | net_flags::kOrdered);
-  EXPECT_EQ(follower->GetExtra(), 41u);
-  EXPECT_FALSE(follower->Predecessor());
+  EXPECT_EQ(follower->Predecessor().Get(), channel.lastGuaranteed.Get());
 
   // An urgent predecessor without a serial yet is kept until it has one.
   channel.lastUrgentGuaranteed = pool->newMessage(8, &channel);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "network/transport/datagram.h"
-#include "network/transport/datagram_crc32.h"
+#include "network/transport/forwarding_socket.h"
 #include "network/transport/net_channel_basic.h"
 #include "network/transport/net_message_pool.h"
 #include "network/transport/net_transport_config.h"
@@ -154,25 +154,13 @@ TEST(NetPeerUdpPassTest, IdlePassesWaitAndFullSendPhasesDoNot) {
 }
 
 // Counts the wake-ups a peer gives its socket.
-class WakeCountingSocket final : public DatagramSocket {
+class WakeCountingSocket final : public ForwardingSocket {
  public:
-  explicit WakeCountingSocket(std::unique_ptr<DatagramSocket> inner) : inner_(std::move(inner)) {}
-  SocketStatus Open() override { return inner_->Open(); }
-  SocketStatus Bind(const NetAddress& address) override { return inner_->Bind(address); }
-  SocketStatus SendTo(const uint8_t* data, size_t size, const NetAddress& to) override {
-    return inner_->SendTo(data, size, to);
-  }
-  SocketStatus ReceiveFrom(uint8_t* buffer, size_t capacity, uint64_t wait,
-                           ReceivedDatagram& out) override {
-    return inner_->ReceiveFrom(buffer, capacity, wait, out);
-  }
-  NetAddress LocalAddress() const override { return inner_->LocalAddress(); }
-  void Close() override { inner_->Close(); }
+  using ForwardingSocket::ForwardingSocket;
   void Wake() override { ++wakes_; }
   int Wakes() const { return wakes_; }
 
  private:
-  std::unique_ptr<DatagramSocket> inner_;
   int wakes_ = 0;
 };
 
@@ -217,6 +205,21 @@ TEST(NetPeerUdpPassTest, ClosedPeerRefusesChannelsAndSends) {
   const Ref<NetMessage> message = GlobalNetMessagePool().newMessage(4, nullptr);
   EXPECT_EQ(sim.Peer().SendDatagram(*message, NetAddress{0x0A000005, 7000}), NetPeer::kSendFailed);
   EXPECT_FALSE(sim.Peer().GetDefaultChannel());
+}
+
+TEST(NetPeerUdpPassTest, PeerWithoutASocketStartsNoListenerAndSendsNothing) {
+  ManualNetClock clock(1000000);
+  NetPeerUdpSettings settings;
+  settings.clock = &clock;
+  const Ref<NetPeerUDP> peer(new NetPeerUDP(nullptr, 2302, nullptr, {}, settings));
+  EXPECT_FALSE(peer->IsListening());
+  EXPECT_FALSE(peer->RunListenerPass(clock.NowMicroseconds()));
+  const Ref<NetChannelBasic> channel(new NetChannelBasic(false, clock));
+  // It takes no channels and sends nothing.
+  ASSERT_EQ(channel->Open(peer.Get(), NetAddress{0x0A000006, 7000}), channel_open::kRefused);
+  const Ref<NetMessage> message = GlobalNetMessagePool().newMessage(4, nullptr);
+  EXPECT_EQ(peer->SendDatagram(*message, NetAddress{0x0A000006, 7000}), NetPeer::kSendFailed);
+  peer->Close();
 }
 
 }  // namespace

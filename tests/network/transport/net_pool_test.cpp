@@ -10,6 +10,8 @@
 
 #include "network/transport/link_simulator.h"
 #include "network/transport/net_clock.h"
+#include "network/transport/net_socket_address.h"
+#include "network/transport/net_transport_config.h"
 #include "network/transport/network_pool_lock.h"
 #include "network/transport/session_transport.h"
 
@@ -266,6 +268,40 @@ TEST_F(SessionTransportTest, PublishedPoolLockIsHeldWhileTheObjectsAreMade) {
   heldWhileMaking = true;
   EXPECT_TRUE(GetClientPeer());
   EXPECT_FALSE(heldWhileMaking);
+}
+
+TEST_F(SessionTransportTest, OptionsSetTheSendSchedulingVariant) {
+  TransportOptions options;
+  options.bandwidthAlgorithm = 2;
+  SetSessionTransportOptions(options);
+  EXPECT_EQ(BandwidthAlgorithm(), 2);
+  SetSessionTransportOptions(TransportOptions{});
+  EXPECT_EQ(BandwidthAlgorithm(), 1);
+}
+
+TEST(SocketAddressTest, HostTextsResolveToTransportAddresses) {
+  struct Case {
+    const char* host;
+    uint32_t ip;
+  };
+  const Case cases[] = {
+      {"", kBroadcastIp},
+      {"10.1.2.3", 0x0A010203},
+      {"255.255.255.255", kBroadcastIp},
+      {"localhost", 0x7F000001},
+  };
+  for (const Case& c : cases) {
+    NetAddress address;
+    ASSERT_TRUE(ResolveAddress(address, c.host, 2302)) << c.host;
+    EXPECT_EQ(address, (NetAddress{c.ip, 2302})) << c.host;
+  }
+}
+
+TEST(SocketAddressTest, LocalHostAddressIsNeverALoopbackOne) {
+  NetAddress address;
+  if (!GetLocalHostAddress(address, 2302)) GTEST_SKIP() << "no network interface but loopback";
+  EXPECT_NE(address.ip >> 24, 127u);
+  EXPECT_EQ(address.port, 2302);
 }
 
 }  // namespace

@@ -180,8 +180,10 @@ TEST_P(UdpPeerExchangeTest, TenThousandGuaranteedMessagesArriveInOrder) {
 
   RecordingTap taps[2];
   const std::string name = channel_test::CurrentTestName() + (loss > 0 ? "_lossy" : "_clean");
-  taps[0].CaptureAs(name + "_a", senderAddress);
-  taps[1].CaptureAs(name + "_b", receiverAddress);
+  // These peers resend after 20 ms, so their captures go to a folder checked
+  // with that time-out's shorter acknowledgement delay.
+  taps[0].CaptureAs(name + "_a", senderAddress, "udp_peer");
+  taps[1].CaptureAs(name + "_b", receiverAddress, "udp_peer");
   sender->SetTap(&taps[0]);
   receiver->SetTap(&taps[1]);
 
@@ -213,7 +215,7 @@ TEST_P(UdpPeerExchangeTest, TenThousandGuaranteedMessagesArriveInOrder) {
   sender->SetTap(nullptr);
   receiver->SetTap(nullptr);
   if (const char* folder = std::getenv("VORN_CAPTURE_DIR")) {
-    CheckWithTshark(std::filesystem::path(folder) / "channel" / (name + "_b.pcap"));
+    CheckWithTshark(std::filesystem::path(folder) / "udp_peer" / (name + "_b.pcap"));
   }
 }
 
@@ -254,14 +256,14 @@ void SendSealedTo(uint16_t port, uint16_t flags) {
 // What a handler on the listener does: tells that it runs, waits until the
 // peer is being closed, then takes a lock that the closing thread took.
 struct BlockedHandler {
-  NetPeerUDP* peer = nullptr;
+  std::atomic<NetPeerUDP*> peer{nullptr};
   std::function<void()> takeLock;
   Latch entered;
 
   static uint32_t Run(NetMessage&, uint32_t state, void* context) {
     auto& self = *static_cast<BlockedHandler*>(context);
     self.entered.Open();
-    SpinUntil([&] { return self.peer->IsStopping(); });
+    SpinUntil([&] { return self.peer.load()->IsStopping(); });
     self.takeLock();
     return state;
   }
@@ -311,7 +313,7 @@ TEST(UdpPeerCloseTest, ShutdownJoinsTheListenerWithoutHoldingThePoolLock) {
   SendSealedTo(clientPeer->GetPort(), net_flags::kSetUp);
   handler.entered.Wait();
   ShutdownSessionTransport();
-  EXPECT_FALSE(handler.peer->IsListening());
+  EXPECT_FALSE(handler.peer.load()->IsListening());
 
   SetSessionPeerHandlers({});
   SetSessionTransportOptions(TransportOptions{});

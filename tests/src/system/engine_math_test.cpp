@@ -27,8 +27,8 @@ class MathAgainstEigen : public ::testing::Test {
   Matrix4 Transform(const Eigen::Matrix3f& rotation, float scale, const Eigen::Vector3f& position) {
     Matrix4 t;
     for (int axis = 0; axis < 3; ++axis)
-      t.orientation.SetColumn(axis, {rotation(0, axis) * scale, rotation(1, axis) * scale,
-                                     rotation(2, axis) * scale});
+      t.orientation.SetColumn(
+          axis, {rotation(0, axis) * scale, rotation(1, axis) * scale, rotation(2, axis) * scale});
     t.position = {position.x(), position.y(), position.z()};
     return t;
   }
@@ -62,13 +62,12 @@ TEST_F(MathAgainstEigen, MatrixToQuaternionMatchesEigenUpToSign) {
   rotations.emplace_back(Eigen::AngleAxisf(3.1f, Eigen::Vector3f::UnitZ()));
   rotations.emplace_back(Eigen::Quaternionf::Identity());
   for (const Eigen::Quaternionf& reference : rotations) {
-    const Quaternion q = MatrixToQuaternion(
-        Transform(reference.toRotationMatrix(), 1.0f, Eigen::Vector3f::Zero()));
-    const float sign = q.x * reference.x() + q.y * reference.y() + q.z * reference.z() +
-                                   q.w * reference.w() <
-                               0.0f
-                           ? -1.0f
-                           : 1.0f;
+    const Quaternion q =
+        MatrixToQuaternion(Transform(reference.toRotationMatrix(), 1.0f, Eigen::Vector3f::Zero()));
+    const float sign =
+        q.x * reference.x() + q.y * reference.y() + q.z * reference.z() + q.w * reference.w() < 0.0f
+            ? -1.0f
+            : 1.0f;
     EXPECT_NEAR(q.x * sign, reference.x(), 1e-5f);
     EXPECT_NEAR(q.y * sign, reference.y(), 1e-5f);
     EXPECT_NEAR(q.z * sign, reference.z(), 1e-5f);
@@ -158,8 +157,7 @@ TEST_F(MathAgainstEigen, ProjectionsMapTheDepthRangeToZeroOne) {
   // A point on the upper edge of the view at depth 10 lands on y = 1.
   const float top = 10.0f * std::tan(fov / 2.0f);
   EXPECT_NEAR(TransformPointProjective(perspective, {0, top, 10.0f}).y, 1.0f, 1e-5f);
-  EXPECT_NEAR(TransformPointProjective(perspective, {top * 16.0f / 9.0f, 0, 10.0f}).x, 1.0f,
-              1e-5f);
+  EXPECT_NEAR(TransformPointProjective(perspective, {top * 16.0f / 9.0f, 0, 10.0f}).x, 1.0f, 1e-5f);
 }
 
 TEST_F(MathAgainstEigen, TransformedBoxesEncloseEveryTransformedCorner) {
@@ -285,8 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
                       VectorTextCase{"-1.5e2", {-150, 0, 0, 0}},
                       VectorTextCase{"0.25 -3 +4.5 1E1", {0.25f, -3, 4.5f, 10}},
                       VectorTextCase{"  7\t8 9 10 11", {7, 8, 9, 10}},
-                      VectorTextCase{"", {0, 0, 0, 0}},
-                      VectorTextCase{nullptr, {0, 0, 0, 0}},
+                      VectorTextCase{"", {0, 0, 0, 0}}, VectorTextCase{nullptr, {0, 0, 0, 0}},
                       VectorTextCase{"2.5e-1 4", {0.25f, 4, 0, 0}}));
 
 TEST(EngineMath, HugeExponentsSettleWithoutCountingThemOut) {

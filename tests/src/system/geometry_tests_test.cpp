@@ -127,8 +127,8 @@ TEST(SphereTests, SphereAgainstBox) {
     Vector3 centre;
     float squaredRadius;
     bool overlap;
-  } cases[] = {{{0, 0, 0}, 0.01f, true},  {{3, 0, 0}, 4.0f, true},   {{3, 0, 0}, 3.9f, false},
-               {{2, 2, 0}, 2.0f, true},   {{2, 2, 0}, 1.9f, false},  {{5, 5, 5}, 0.0f, false},
+  } cases[] = {{{0, 0, 0}, 0.01f, true}, {{3, 0, 0}, 4.0f, true},  {{3, 0, 0}, 3.9f, false},
+               {{2, 2, 0}, 2.0f, true},  {{2, 2, 0}, 1.9f, false}, {{5, 5, 5}, 0.0f, false},
                {{1, 1, 1}, 0.0f, true}};
   for (const auto& c : cases)
     EXPECT_EQ(SphereBoxOverlap(c.centre, c.squaredRadius, kBoxMin, kBoxMax), c.overlap)
@@ -224,9 +224,9 @@ TEST(PlaneSets, OrthographicCameraContainsItsBox) {
   ASSERT_EQ(set.Count(), 6u);
   EXPECT_TRUE(set.Contains({0, 0, 50}));
   EXPECT_TRUE(set.Contains({1.9f, -0.9f, 109}));
-  for (const Vector3& outside : {Vector3(0, 0, 9), Vector3(0, 0, 111), Vector3(2.1f, 0, 50),
-                                 Vector3(-2.1f, 0, 50), Vector3(0, 1.1f, 50),
-                                 Vector3(0, -1.1f, 50)})
+  for (const Vector3& outside :
+       {Vector3(0, 0, 9), Vector3(0, 0, 111), Vector3(2.1f, 0, 50), Vector3(-2.1f, 0, 50),
+        Vector3(0, 1.1f, 50), Vector3(0, -1.1f, 50)})
     EXPECT_FALSE(set.Contains(outside)) << outside.x << "," << outside.y << "," << outside.z;
   set.FromOrthoCamera(kPlaneSetNear | kPlaneSetFar, kCamera, 4, 2, 100);
   EXPECT_EQ(set.Count(), 2u);

@@ -72,7 +72,7 @@ TEST_P(StringTableForms, LoadsKeysOfTheLanguageWithOriginalAsFallBack) {
   ASSERT_EQ(table->LoadText(kSampleTable, "english"), 3);
   EXPECT_EQ(Text(table->GetTextByKey("STR_PLAY")), u"Play");
   EXPECT_EQ(Text(table->GetTextByKey("str_play")), u"Play");
-  EXPECT_EQ(Text(table->GetTextByKey("STR_Volume")), u"Volume");  // only "Original"
+  EXPECT_EQ(Text(table->GetTextByKey("STR_Volume")), u"Volume");   // only "Original"
   EXPECT_EQ(Text(table->GetTextByKey("STR_QUIT")), u"Quit  now");  // white space kept
   for (const char* missing : {"STR_NoText", "STR_Empty", "STR_Hidden", "STR_Skipped", "STR_X"}) {
     EXPECT_EQ(table->GetTextByKey(missing), nullptr) << missing;
@@ -121,7 +121,7 @@ TEST_P(StringTableForms, AttributesNamedLikeColumnsBecomeCellsOfTheirType) {
   ASSERT_EQ(table->LoadText(kSampleTable, "english"), 3);
   const int32_t play = table->FindRow("str_play");
   EXPECT_STREQ(table->GetCellString(play, note), "button");
-  EXPECT_EQ(table->GetCellString(play, width), nullptr);  // not a string cell
+  EXPECT_EQ(table->GetCellString(play, width), nullptr);                       // not a string cell
   EXPECT_EQ(table->GetCellString(table->FindRow("str_quit"), note), nullptr);  // empty value
   EXPECT_EQ(table->FindColumn("width"), width);
   EXPECT_EQ(table->GetColumnByName("width")->Index(), width);
@@ -136,8 +136,9 @@ TEST_P(StringTableForms, AttributesNamedLikeColumnsBecomeCellsOfTheirType) {
 
 TEST_P(StringTableForms, TextThatIsNoTableLeavesItEmpty) {
   for (const char* text :
-       {"", "<Projekt name=\"x\"><Package name=\"a\"><Key ID=\"k\"><English>t</English></Key>"
-            "</Package></Projekt>",
+       {"",
+        "<Projekt name=\"x\"><Package name=\"a\"><Key ID=\"k\"><English>t</English></Key>"
+        "</Package></Projekt>",
         "<Project name=\"x\"><Package name=\"a\">", "\xE2\x82", "not xml at all"}) {
     TableRef table(GetParam());
     ASSERT_EQ(table->LoadText(kSampleTable, "english"), 3);
@@ -217,7 +218,7 @@ TEST_F(StringTableSaving, WritesOneLanguageBackKeepingTheRestOfTheFile) {
   const std::string saved = Read("menus.xml");
   EXPECT_NE(saved.find("<German>Spielen</German>"), std::string::npos);
   EXPECT_NE(saved.find("<!-- The play button -->"), std::string::npos);
-  EXPECT_NE(saved.find("width=\"120\""), std::string::npos);  // not a column: kept
+  EXPECT_NE(saved.find("width=\"120\""), std::string::npos);    // not a column: kept
   EXPECT_EQ(saved.find("note=\"button\""), std::string::npos);  // emptied column: removed
   EXPECT_NE(saved.find("<Czech>Hlasitost zvuku \xC4\x8D</Czech>"), std::string::npos);
   EXPECT_NE(saved.find("<!--Slider label-->"), std::string::npos);

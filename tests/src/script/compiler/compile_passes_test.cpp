@@ -74,7 +74,9 @@ TEST_F(PassesTest, ClassLayoutFollowsTheMemberRules) {
   ASSERT_NE(thing, nullptr);
   EXPECT_EQ(thing->BaseClass(), result.module->FindType("Base"));
   EXPECT_EQ(thing->FindVariable("a")->offset, 0);
-  EXPECT_EQ(thing->FindVariable("c")->offset, 0);  // own table starts afresh
+  // Inherited members keep their places; the own ones follow them.
+  EXPECT_EQ(thing->FindVariable("b")->offset, 1);
+  EXPECT_EQ(thing->FindVariable("c")->offset, 2);
   EXPECT_GT(thing->FindVariable("s")->offset, thing->FindVariable("v")->offset);
   EXPECT_EQ(thing->FindVariable("s")->offset % 2, 0);  // 8-byte aligned
 }
@@ -98,7 +100,7 @@ TEST_F(PassesTest, DeclarationErrors) {
        "Derived(float a);\n};\n",
        "Overloaded function 'Derived' not compatible"},
       {"Missing value;\n", "Unknown type 'Missing'"},
-      {"void F()\n{\n\tint x;\n}\n", "Syntax error"},
+      {"void F()\n{\n\tgoto done;\n}\n", "GOTO 'done' without label"},
       {"int ints[size];\nint size = 4;\n", "Wrong array size"},
       {"private void F();\n", "Function 'F' cannot be private/protected"},
   };

@@ -23,10 +23,21 @@ struct CompiledModule {
   std::vector<std::string> errors;
   // The initialisers run, by function name.
   std::vector<std::string> initialisers;
+  // The bytecode listing of every compiled function.
+  std::string listing;
 };
 
 // Compiles sources into a new module below parent (the context when null).
+// The initialisers are only recorded unless run is set.
 CompiledModule CompileSource(ScriptContext& context, ScriptModule* parent,
-                             const std::vector<SourceFile>& sources);
+                             const std::vector<SourceFile>& sources, bool run = false);
+
+// Runs the module's global function name on a fresh script thread that is
+// ended afterwards; the machine's error text, empty when none.
+std::string RunGlobal(ScriptContext& context, ScriptModule& module, const char* name);
+// The result record of the module's global function name.
+Variable* ResultOf(ScriptModule& module, const char* name);
+// The global variable name of the module.
+Variable* GlobalOf(ScriptModule& module, const char* name);
 
 }  // namespace zrn::test

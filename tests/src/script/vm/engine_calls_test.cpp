@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "src/script/vm/script_calls.h"
@@ -189,6 +190,43 @@ TEST_F(EngineCallsTest, EntriesOpenTheirProfilerScopeAndCallGlobalWithArgsNeedsA
   EXPECT_STREQ(context.LastError(), "NULL pointer to instance");
   EXPECT_EQ(hits.value.i, 4);
   context.DeleteInstance(actor, false);
+}
+
+TEST_F(EngineCallsTest, NewInstanceVarArgsGivesTheArgumentsToTheNearestConstructor) {
+  Class& base = NewClass("Shape");
+  Class& derived = NewDerivedClass("Circle", base);
+  Variable& order = as.Int("order", 0);
+  Variable& radius = as.Float("radius", 0);
+  Variable& baseSaw = as.Int("baseSaw", 0);
+  FunctionRecord& baseCtor =
+      as.Function("Shape", {}, {}, "move order baseSaw\n inc order\n rts", &base);
+  base.SetConstructor(base.LocalFunctionIndex("Shape"));
+  (void)baseCtor;
+  as.Function("Circle", {{"r", context.FloatType()}}, {}, "move r radius\n inc order\n rts",
+              &derived);
+  derived.SetConstructor(derived.LocalFunctionIndex("Circle"));
+
+  Instance* circle = context.NewInstanceVarArgs(derived, {2.5});
+  ASSERT_NE(circle, nullptr);
+  EXPECT_EQ(radius.value.f, 2.5f);
+  EXPECT_EQ(baseSaw.value.i, 0) << "the base's constructor ran first";
+  EXPECT_EQ(order.value.i, 2);
+  context.DeleteInstance(circle, false);
+}
+
+TEST_F(EngineCallsTest, CallsFromTwoEngineThreadsAreSerialisedByTheContextLock) {
+  context.SetProfilerScopeHook([](const char*, const char*, bool, void*) {}, nullptr);
+  Variable& total = as.Int("total", 0);
+  as.Function("bump", {{"by", context.IntType()}}, {}, "addi by total total\n rts");
+  constexpr int kCalls = 2000;
+  auto caller = [&] {
+    for (int n = 0; n < kCalls; ++n) module->CallFunction("bump", {1});
+  };
+  std::thread first(caller);
+  std::thread second(caller);
+  first.join();
+  second.join();
+  EXPECT_EQ(total.value.i, 2 * kCalls);
 }
 
 // The module object as scripts see it: a "ScriptModule" class whose methods

@@ -58,6 +58,17 @@ void InternalGlobal(void** arguments, Variable* result) {
 void InternalMethod(Instance* instance, void**, Variable* result) {
   result->value.i = instance != nullptr ? 1 : 0;
 }
+std::vector<std::string> gArgTypes;
+void DescribeArguments(void**, Variable*) {
+  ScriptContext& context = *ScriptContext::Current();
+  for (uint32_t n = 0; n < 4; ++n) {
+    const Variable* declared = context.GetNativeArgType(n);
+    gArgTypes.push_back(declared == nullptr
+                            ? "none"
+                            : std::to_string(declared->Kind()) + ":" +
+                                  (declared->name != nullptr ? declared->name : ""));
+  }
+}
 const char* Greeting() {
   return "hello";
 }
@@ -319,6 +330,27 @@ TEST_F(NativeCallsTest, InternalFormHandlersBindToNativeRecordsOnly) {
   context.ClearErrorFlag();
   EXPECT_EQ(module->RegisterInternalMethod(cls, "Missing", &InternalMethod, false), nullptr);
   EXPECT_STREQ(context.LastError(), "Linking non-existing fuction 'Missing'");
+}
+
+TEST_F(NativeCallsTest, ArgumentTypesDescribeWhatTheCallerPassed) {
+  Class& holder = NewClass("Holder");
+  Member(holder, context.FloatType(), 0, 1, "scale");
+  Instance* instance = context.CreateClassInstance(holder, false);
+  Ref("obj", holder).value.p = instance;
+  as.Int("count", 3);
+  as.String("label", "x");
+  FunctionRecord& describe = as.Declare(
+      "Describe",
+      {{"a", context.IntType()}, {"b", context.FloatType()}, {"c", context.StringType()}}, {},
+      nullptr, kFuncInternal);
+  describe.code = reinterpret_cast<void*>(&DescribeArguments);
+  FunctionRecord& f = as.Function("f", {}, {}, "icall Describe count obj.scale label\n rts");
+  gArgTypes.clear();
+  EXPECT_EQ(Run(f), "");
+  EXPECT_EQ(gArgTypes, (std::vector<std::string>{"2:count", "3:scale", "5:label", "none"}))
+      << "a member answers with its declared record; past the parameters nothing";
+  EXPECT_EQ(context.GetNativeArgType(0), nullptr) << "no native is running";
+  context.DeleteInstance(instance, false);
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "src/system/cparser.h"
+#include "src/system/parser_scanners.h"
 #include "tests/src/script/vm/script_fixture.h"
 
 namespace zrn {
@@ -56,6 +59,41 @@ TEST_F(ContextFixture, LastInstanceOfUnreferencedModuleDestroysModuleAndParent) 
   instance->Release();
   EXPECT_EQ(context.ModuleCount(), 1u);
   EXPECT_EQ(context.RefCount(), 1);
+}
+
+TEST_F(ContextFixture, UnloadGivesBackOwnedInstancesPooledInstancesAndMethodValues) {
+  Class* held = context.RootClass()->CreateDerivedClass(context, "Held", 0);
+  Instance* owned = context.CreateClassInstance(*held, false);
+  Instance* referenced = context.CreateClassInstance(*held, false);
+  ScriptModule* module = context.CreateModule("Owner", nullptr, 4096);
+  Variable* owner = module->NewVariable(held, kVarAutoptr, 1, true, "owner");
+  Variable* plain = module->NewVariable(held, 0, 1, true, "plain");
+  owner->value.p = owned;
+  plain->value.p = referenced;
+  module->AddModuleGlobal(owner);
+  module->AddModuleGlobal(plain);
+
+  // A pooled instance, a member's attribute list and a method whose
+  // parameter holds a heap text: the leak checker sees any left behind.
+  auto* local = new Class(module->Pool().Intern("Local"), module, module->NextTypeIndex(),
+                          context.RootClass(), 16);
+  module->AddType(local);
+  local->SetPoolLimit(2);
+  Member(*local, context.StringType(), 0, 1, "name")->attributes.push_back({"tag", nullptr});
+  context.CreateClassInstance(*local, false)->Release();
+  ASSERT_EQ(local->PooledCount(), 1u);
+  auto* method = new FunctionRecord();
+  method->name = module->Pool().Intern("Named");
+  method->module = module;
+  method->paramCount = 1;
+  method->locals.push_back(module->NewVariable(context.StringType(), kVarLocal, 1, true, "s"));
+  context.SetString("a heap text", nullptr, &method->locals[0]->value.text, true);
+  local->AddFunction(method);
+
+  module->ReleaseRef();
+  EXPECT_FALSE(context.IsLiveInstance(owned)) << "the owning global released its instance";
+  EXPECT_TRUE(context.IsLiveInstance(referenced));
+  referenced->Release();
 }
 
 TEST_F(ContextFixture, DyingModuleDropsItsWatchesAndDeclarationsAreStorageless) {
@@ -245,6 +283,83 @@ TEST_F(ContextFixture, ParseValueText) {
   EXPECT_FALSE(VarType::ParseValueText(*number, "#nosuchtype", nullptr, 0));
   EXPECT_EQ(number->value.i, 0);
   EXPECT_FALSE(VarType::ParseValueText(*number, "abc", nullptr, 0));
+}
+
+TEST_F(ContextFixture, ParseValueTakesOnlyTokensOfTheVariablesKind) {
+  Variable* f = context.NewVariable(context.FloatType(), 0, 1, true, "f");
+  Variable* i = context.NewVariable(context.IntType(), 0, 1, true, "i");
+  Variable* v = context.NewVariable(context.VectorType(), 0, 1, true, "v");
+  Variable* bare = context.NewVariable(context.VectorType(), 0, 1, false, "bare");
+  Variable* s = context.NewVariable(context.StringType(), 0, 1, true, "s");
+  Variable* fn = context.NewVariable(context.FuncType(), 0, 1, true, "fn");
+  struct Case {
+    Variable* variable;
+    const char* text;
+    int16_t type;
+    bool parsed;
+  };
+  const Case cases[] = {
+      {f, "2.5", kTokenNumber, true},
+      {f, "2.5", kTokenQuotedString, false},
+      {i, "12", kTokenNumber, true},
+      {i, "0x10", kTokenHexadecimal, true},
+      {i, "#float", kTokenSymbol, true},
+      {i, "12", kTokenQuotedString, false},
+      {v, "1 2 3", kTokenQuotedString, true},
+      {v, "1 2 3", kTokenNumber, false},
+      {bare, "1 2 3", kTokenQuotedString, false},  // no storage
+      {s, "hello", kTokenQuotedString, true},
+      {s, "hello", kTokenString, false},
+      {fn, "1", kTokenNumber, false},
+  };
+  for (const Case& c : cases) {
+    const CParserToken token{c.text, c.type, 0};
+    EXPECT_EQ(VarType::ParseValue(*c.variable, token, nullptr, 0), c.parsed)
+        << c.variable->name << " from " << TokenTypeName(c.type) << " '" << c.text << "'";
+  }
+  EXPECT_EQ(f->value.f, 2.5f);
+  EXPECT_EQ(i->value.i, 1) << "the last int case: a known type name";
+  EXPECT_EQ(static_cast<float*>(v->value.p)[1], 2.0f);
+  EXPECT_STREQ(s->value.text, "hello");
+}
+
+TEST_F(ContextFixture, BreakAddressesStaySortedAndTakeTheLatestMode) {
+  const char code[4] = {};
+  EXPECT_TRUE(context.DebuggerHost().empty());
+  context.SetBreakAddress(&code[2], 0x4000);
+  context.SetBreakAddress(&code[0], 0x8000);
+  context.SetBreakAddress(&code[3], 0x4000);
+  context.SetBreakAddress(&code[2], 0x8000);
+  std::vector<const void*> order;
+  for (const auto& entry : context.BreakAddresses()) order.push_back(entry.first);
+  EXPECT_EQ(order, (std::vector<const void*>{&code[0], &code[2], &code[3]}));
+  EXPECT_EQ(context.BreakAddressMode(&code[2]), 0x8000u);
+  EXPECT_EQ(context.BreakAddressMode(&code[1]), 0u);
+  EXPECT_TRUE(context.RemoveBreakAddress(&code[2]));
+  EXPECT_FALSE(context.RemoveBreakAddress(&code[2]));
+  EXPECT_EQ(context.BreakAddresses().size(), 2u);
+}
+
+struct CountedData : TemplateData {
+  int* alive;
+  explicit CountedData(int* counter) : alive(counter) { ++*alive; }
+  ~CountedData() override { --*alive; }
+};
+
+TEST_F(ContextFixture, TemplateDataGoesWithItsClassAndMovesOnReplacement) {
+  int alive = 0;
+  ScriptModule* module = context.CreateModule("Templates", nullptr, 4096);
+  auto* script = static_cast<TemplatedClass*>(
+      context.RootClass()->CreateDerivedClass(context, "Box", kTypeTemplated));
+  script->owned = std::make_unique<CountedData>(&alive);
+  auto* native = new TemplatedClass("BoxNative", module, 0, context.RootClass(), 16);
+  native->TakeCompiledTables(*script);
+  EXPECT_EQ(script->owned, nullptr);
+  ASSERT_NE(native->owned, nullptr);
+  EXPECT_EQ(alive, 1);
+  delete native;
+  EXPECT_EQ(alive, 0) << "released with the class";
+  module->ReleaseRef();
 }
 
 }  // namespace

@@ -81,6 +81,33 @@ TEST_F(SerializeFixture, EmptyInstanceWritesOnlyTheCount) {
   instance->Release();
 }
 
+// Writes only the members it is asked to keep.
+struct KeepOnly : SerializeHandler {
+  const char* kept;
+  explicit KeepOnly(const char* name) : kept(name) {}
+  bool SerializeFilter(const Variable& variable, uint32_t& mode) override {
+    mode = 0;
+    return std::string(variable.name) == kept;
+  }
+};
+
+TEST_F(SerializeFixture, ADelegateDecidesWhichMembersAreWritten) {
+  Instance* source = context.CreateClassInstance(*cls, false);
+  *static_cast<int32_t*>(source->FindVarPtr("count")) = 5;
+  *static_cast<float*>(source->FindVarPtr("scale")) = 2.5f;
+  KeepOnly keepScale("scale");
+  context.SetSerializeDelegate(&keepScale);
+  const std::vector<uint8_t> bytes = Save(*source);
+  context.SetSerializeDelegate(nullptr);
+
+  Instance* target = context.CreateClassInstance(*cls, false);
+  ASSERT_TRUE(Load(*target, bytes));
+  EXPECT_EQ(*static_cast<float*>(target->FindVarPtr("scale")), 2.5f);
+  EXPECT_EQ(*static_cast<int32_t*>(target->FindVarPtr("count")), 0) << "count was filtered out";
+  source->Release();
+  target->Release();
+}
+
 TEST_F(SerializeFixture, BadRecordsFailWithoutWritingPastStorage) {
   Class* wide = context.RootClass()->CreateDerivedClass(context, "Wide", 0);
   Member(*wide, context.IntType(), 0, 8, "slots");

@@ -2,6 +2,7 @@
 // unlinked functions after a compile.
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -129,10 +130,10 @@ TEST_F(VmFixture, StackTraceListsFramesFromTheTopWithLinesWhereKnown) {
                       arguments);
   context.EndCurrentThread();
 
-  LineTable table;
-  table.lines[outer.code] = {"scripts/outer.c", 12};
-  table.lines[inner.code] = {"scripts/inner.c", 34};
-  module->SetDebugInfo(&table);
+  auto table = std::make_unique<LineTable>();
+  table->lines[outer.code] = {"scripts/outer.c", 12};
+  table->lines[inner.code] = {"scripts/inner.c", 34};
+  module->SetDebugInfo(std::move(table));
   module->RunFunction(*context.NewThread(false, *module), as.Number(outer), nullptr, nullptr,
                       arguments);
   context.EndCurrentThread();

@@ -14,6 +14,9 @@
 #include "src/system/file_system_core.h"
 #include "src/system/game_project.h"
 #include "src/system/log_print.h"
+#include "src/system/material_classes.h"
+#include "src/system/screen_text.h"
+#include "src/system/string_table.h"
 #include "src/system/thread_manager.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/temp_dir.h"
@@ -180,6 +183,46 @@ TEST_F(EngineStartUp, WithAReaderAMissingProjectFailsTheStart) {
   EXPECT_TRUE(report_.Contains(Slot::LstF, "Can't find game project file \"Vorn.gproj\""));
   EXPECT_TRUE(report_.Contains(Slot::LstF, "Cannot find game project settings!"));
   EXPECT_TRUE(report_.Contains(Slot::LstF, "Failed to create Marrowin engine"));
+}
+
+// The widget manager's factory sees the engine's read-only string table
+// and keeps a reference to it.
+zrn::Item* gWidgetStrings = nullptr;
+int32_t gWidgetStringsCount = 0;
+
+zrn::Module* KeepWidgetStrings(zrn::Engine& engine) {
+  gWidgetStrings = static_cast<zrn::WinEngine&>(engine).WidgetStringTable();
+  if (gWidgetStrings != nullptr) {
+    gWidgetStrings->AddRef();
+    gWidgetStringsCount = gWidgetStrings->RefCount();
+  }
+  return nullptr;
+}
+
+TEST_F(EngineStartUp, DeviceSetUpRecordsMaterialClassesAndHandsOverTheStringTable) {
+  zrn::SetStandardModuleFactory(zrn::StandardModule::kWidgetManager, &KeepWidgetStrings);
+  const bool started = Start("-cfg=" + folder_.File("absent.xml").string());
+  zrn::SetStandardModuleFactory(zrn::StandardModule::kWidgetManager, nullptr);
+  ASSERT_TRUE(started);
+  auto& engine = static_cast<zrn::WinEngine&>(*zrn::GetEngine());
+
+  ASSERT_NE(gWidgetStrings, nullptr);
+  EXPECT_NE(dynamic_cast<zrn::IStringTableRO*>(gWidgetStrings), nullptr);
+  EXPECT_EQ(gWidgetStringsCount, 2) << "the engine's reference and the widget manager's";
+  EXPECT_EQ(gWidgetStrings->Release(), 0) << "the engine released its reference";
+  EXPECT_EQ(engine.WidgetStringTable(), nullptr);
+
+  const zrn::MaterialClassRegistry* const classes = engine.MaterialClasses();
+  ASSERT_NE(classes, nullptr);
+  const zrn::MaterialClass* const streak = classes->FindMaterialClass("ParticleStreak");
+  ASSERT_NE(streak, nullptr);
+  EXPECT_TRUE(streak->IsKindOf(std::string_view("Particle")));
+  bool reported = false;
+  for (const Slot slot : {Slot::LstF, Slot::LstFDebugOnly, Slot::EngineText})
+    reported = reported || report_.Contains(slot, "Material system not present");
+  EXPECT_TRUE(reported);
+
+  EXPECT_EQ(engine.DebugText().ListCount(), 1u) << "the base list exists from the start";
 }
 
 }  // namespace

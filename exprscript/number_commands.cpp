@@ -1,0 +1,223 @@
+#include "exprscript/number_commands.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "core/random/random_generator.h"
+#include "exprscript/game_state.h"
+
+namespace {
+
+GameValue Scalar(float value) {
+  return GameValue(value);
+}
+
+float Deg(float radians) {
+  return static_cast<float>(static_cast<double>(radians * 360.0f) * 0.15915494309137826);
+}
+
+float Rad(float degrees) {
+  return static_cast<float>(static_cast<double>(degrees) * 6.2831853072 * 0.002777777777777778);
+}
+
+// Truncation toward zero for values a 32-bit integer holds; anything else
+// (and not-a-number) comes back as it was.
+bool Truncatable(float x) {
+  return x >= -2147483648.0f && x < 2147483648.0f;
+}
+
+float Floor(float x) {
+  if (!Truncatable(x)) return x;
+  const auto truncated = static_cast<float>(static_cast<int32_t>(x));
+  return truncated != x && x < 0.0f ? truncated - 1.0f : truncated;
+}
+
+float Ceil(float x) {
+  if (!Truncatable(x)) return x;
+  const auto truncated = static_cast<float>(static_cast<int32_t>(x));
+  return truncated != x && x > 0.0f ? truncated + 1.0f : truncated;
+}
+
+float Round(float x) {
+  return Floor(x + 0.5f);
+}
+
+#define VORN_SCALAR_FUNCTION(Name, expression)                   \
+  GameValue Name(GameState*, const GameValue& operand) {         \
+    const float x = operand.GetScalar();                         \
+    return Scalar(expression);                                   \
+  }
+
+VORN_SCALAR_FUNCTION(Acos, Deg(std::acos(x)))
+VORN_SCALAR_FUNCTION(Asin, Deg(std::asin(x)))
+VORN_SCALAR_FUNCTION(Atan, Deg(std::atan(x)))
+VORN_SCALAR_FUNCTION(Cos, std::cos(Rad(x)))
+VORN_SCALAR_FUNCTION(Sin, std::sin(Rad(x)))
+VORN_SCALAR_FUNCTION(Tan, std::tan(Rad(x)))
+VORN_SCALAR_FUNCTION(DegOf, Deg(x))
+VORN_SCALAR_FUNCTION(RadOf, Rad(x))
+VORN_SCALAR_FUNCTION(Abs, std::fabs(x))
+VORN_SCALAR_FUNCTION(FloorOf, Floor(x))
+VORN_SCALAR_FUNCTION(CeilOf, Ceil(x))
+VORN_SCALAR_FUNCTION(RoundOf, Round(x))
+VORN_SCALAR_FUNCTION(Exp, std::exp(x))
+VORN_SCALAR_FUNCTION(Ln, std::log(x))
+VORN_SCALAR_FUNCTION(Log10, std::log10(x))
+VORN_SCALAR_FUNCTION(Sqrt, std::sqrt(x))
+VORN_SCALAR_FUNCTION(Random, x * RandomFloat())
+VORN_SCALAR_FUNCTION(Negate, -x)
+
+#undef VORN_SCALAR_FUNCTION
+
+GameValue Finite(GameState*, const GameValue& operand) {
+  return GameValue(static_cast<bool>(std::isfinite(operand.GetScalar())));
+}
+
+GameValue ParseNumber(GameState*, const GameValue& text) {
+  return Scalar(std::strtof(text.GetString().CStr(), nullptr));
+}
+
+// A copy: a new scalar, or a deep copy of an array.
+GameValue Copy(GameState*, const GameValue& operand) {
+  Ref<GameData> copy = operand.GetData()->Clone();
+  return copy.IsNull() ? GameValue() : GameValue(std::move(copy));
+}
+
+GameValue Complement(GameState*, const GameValue& operand) {
+  return GameValue(static_cast<int32_t>(~operand.GetInt32()));
+}
+
+GameValue Not(GameState*, const GameValue& operand) {
+  return GameValue(!operand.GetBool());
+}
+
+#define VORN_SCALAR_OPERATOR(Name, expression)                                  \
+  GameValue Name(GameState*, const GameValue& left, const GameValue& right) {   \
+    const float a = left.GetScalar();                                           \
+    const float b = right.GetScalar();                                          \
+    return expression;                                                          \
+  }
+
+VORN_SCALAR_OPERATOR(Plus, Scalar(a + b))
+VORN_SCALAR_OPERATOR(Minus, Scalar(a - b))
+VORN_SCALAR_OPERATOR(Times, Scalar(a * b))
+VORN_SCALAR_OPERATOR(Power, Scalar(std::pow(a, b)))
+VORN_SCALAR_OPERATOR(Atan2, Scalar(Deg(std::atan2(a, b))))
+VORN_SCALAR_OPERATOR(Min, Scalar(b <= a ? b : a))
+VORN_SCALAR_OPERATOR(Max, Scalar(b < a ? a : b))
+VORN_SCALAR_OPERATOR(Less, GameValue(a < b))
+VORN_SCALAR_OPERATOR(LessOrEqual, GameValue(a <= b))
+VORN_SCALAR_OPERATOR(Greater, GameValue(a > b))
+VORN_SCALAR_OPERATOR(GreaterOrEqual, GameValue(a >= b))
+VORN_SCALAR_OPERATOR(Equal, GameValue(a == b))
+VORN_SCALAR_OPERATOR(NotEqual, GameValue(a != b))
+
+#undef VORN_SCALAR_OPERATOR
+
+GameValue Divide(GameState* state, const GameValue& left, const GameValue& right) {
+  const float b = right.GetScalar();
+  if (b == 0.0f || std::isnan(b)) {
+    state->SetError(EvalDivZero);
+    return Scalar(0.0f);
+  }
+  return Scalar(left.GetScalar() / b);
+}
+
+GameValue Remainder(GameState* state, const GameValue& left, const GameValue& right) {
+  const float b = right.GetScalar();
+  if (b == 0.0f || std::isnan(b)) {
+    state->SetError(EvalDivZero);
+    return Scalar(0.0f);
+  }
+  return Scalar(std::fmod(left.GetScalar(), b));
+}
+
+#define VORN_BIT_OPERATOR(Name, expression)                                   \
+  GameValue Name(GameState*, const GameValue& left, const GameValue& right) { \
+    const int32_t a = left.GetInt32();                                        \
+    const int32_t b = right.GetInt32();                                       \
+    return GameValue(static_cast<int32_t>(expression));                       \
+  }
+
+VORN_BIT_OPERATOR(BitAnd, a & b)
+VORN_BIT_OPERATOR(BitOr, a | b)
+// Shifts count modulo 32; the left shift works on the bits, the right one
+// copies the sign bit.
+VORN_BIT_OPERATOR(ShiftLeft, static_cast<uint32_t>(a) << (b & 31))
+VORN_BIT_OPERATOR(ShiftRight, a >> (b & 31))
+
+#undef VORN_BIT_OPERATOR
+
+GameValue And(GameState*, const GameValue& left, const GameValue& right) {
+  return GameValue(left.GetBool() && right.GetBool());
+}
+
+GameValue Or(GameState*, const GameValue& left, const GameValue& right) {
+  return GameValue(left.GetBool() || right.GetBool());
+}
+
+}  // namespace
+
+std::span<const UnaryOperatorInfo> NumberUnaryRows() {
+  static const UnaryOperatorInfo rows[] = {
+      {GameScalar, "acos", Acos, GameScalar, "x"},
+      {GameScalar, "asin", Asin, GameScalar, "x"},
+      {GameScalar, "atan", Atan, GameScalar, "x"},
+      {GameScalar, "atg", Atan, GameScalar, "x"},
+      {GameScalar, "abs", Abs, GameScalar, "x"},
+      {GameScalar, "ceil", CeilOf, GameScalar, "x"},
+      {GameScalar, "floor", FloorOf, GameScalar, "x"},
+      {GameScalar, "round", RoundOf, GameScalar, "x"},
+      {GameScalar, "exp", Exp, GameScalar, "x"},
+      {GameScalar, "ln", Ln, GameScalar, "x"},
+      {GameScalar, "log", Log10, GameScalar, "x"},
+      {GameScalar, "sqrt", Sqrt, GameScalar, "x"},
+      {GameScalar, "deg", DegOf, GameScalar, "x"},
+      {GameScalar, "random", Random, GameScalar, "x"},
+      {GameScalar, "cos", Cos, GameScalar, "x"},
+      {GameScalar, "sin", Sin, GameScalar, "x"},
+      {GameScalar, "tan", Tan, GameScalar, "x"},
+      {GameScalar, "tg", Tan, GameScalar, "x"},
+      {GameScalar, "rad", RadOf, GameScalar, "x"},
+      {GameBool, "finite", Finite, GameScalar, "x"},
+      {GameScalar, "parseNumber", ParseNumber, GameString, "text"},
+      {GameScalar, "+", Copy, GameScalar, "x"},
+      {GameArray, "+", Copy, GameArray, "array"},
+      {GameScalar, "-", Negate, GameScalar, "x"},
+      {GameNumeric, "~", Complement, GameNumeric, "x"},
+      {GameBool, "!", Not, GameBool, "a"},
+      {GameBool, "not", Not, GameBool, "a"},
+  };
+  return rows;
+}
+
+std::span<const BinaryOperatorInfo> NumberBinaryRows() {
+  static const BinaryOperatorInfo rows[] = {
+      {GameScalar, "+", 9, Plus, GameScalar, GameScalar, "a", "b"},
+      {GameScalar, "-", 9, Minus, GameScalar, GameScalar, "a", "b"},
+      {GameScalar, "*", 10, Times, GameScalar, GameScalar, "a", "b"},
+      {GameScalar, "/", 10, Divide, GameScalar, GameScalar, "a", "b"},
+      {GameScalar, "%", 10, Remainder, GameScalar, GameScalar, "a", "b"},
+      {GameScalar, "mod", 10, Remainder, GameScalar, GameScalar, "a", "b"},
+      {GameScalar, "^", 12, Power, GameScalar, GameScalar, "a", "b"},
+      {GameScalar, "atan2", 10, Atan2, GameScalar, GameScalar, "x", "y"},
+      {GameScalar, "min", 9, Min, GameScalar, GameScalar, "a", "b"},
+      {GameScalar, "max", 9, Max, GameScalar, GameScalar, "a", "b"},
+      {GameNumeric, "&", 4, BitAnd, GameNumeric, GameNumeric, "a", "b"},
+      {GameNumeric, "|", 3, BitOr, GameNumeric, GameNumeric, "a", "b"},
+      {GameNumeric, "<<", 8, ShiftLeft, GameNumeric, GameNumeric, "a", "b"},
+      {GameNumeric, ">>", 8, ShiftRight, GameNumeric, GameNumeric, "a", "b"},
+      {GameBool, ">=", 5, GreaterOrEqual, GameScalar, GameScalar, "a", "b"},
+      {GameBool, "<=", 5, LessOrEqual, GameScalar, GameScalar, "a", "b"},
+      {GameBool, ">", 5, Greater, GameScalar, GameScalar, "a", "b"},
+      {GameBool, "<", 5, Less, GameScalar, GameScalar, "a", "b"},
+      {GameBool, "==", 5, Equal, GameScalar, GameScalar, "a", "b"},
+      {GameBool, "!=", 5, NotEqual, GameScalar, GameScalar, "a", "b"},
+      {GameBool, "&&", 2, And, GameBool, GameBool, "a", "b"},
+      {GameBool, "and", 2, And, GameBool, GameBool, "a", "b"},
+      {GameBool, "||", 1, Or, GameBool, GameBool, "a", "b"},
+      {GameBool, "or", 1, Or, GameBool, GameBool, "a", "b"},
+  };
+  return rows;
+}

@@ -1,0 +1,79 @@
+#include "exprscript/number_commands.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/exprscript/machine_fixture.h"
+
+namespace {
+
+using NumberCommandTest = MachineFixture;
+
+struct TextCase {
+  const char* text;
+  const char* result;
+};
+
+TEST_F(NumberCommandTest, AnglesAreInDegrees) {
+  const TextCase cases[] = {
+      {"acos 0.5", "60"},   {"asin 1", "90"},     {"atan 1", "45"},    {"atg 1", "45"},
+      {"5 atan2 3", "59.0362"}, {"deg 1", "57.2958"}, {"rad 180", "3.14159"},
+      {"sin 90", "1"},      {"cos 180", "-1"},    {"tan 45", "1"},     {"tg 45", "1"},
+  };
+  for (const TextCase& c : cases) EXPECT_EQ(Result(c.text), c.result) << c.text;
+}
+
+TEST_F(NumberCommandTest, RoundingTruncatesWithinIntegerRangeOnly) {
+  const TextCase cases[] = {
+      {"floor -5.25", "-6"}, {"ceil -5.25", "-5"}, {"round -5.25", "-5"},
+      {"floor 5.25", "5"},   {"ceil 5.25", "6"},   {"round 5.25", "5"},
+      {"round 2.5", "3"},    {"round -5.5", "-5"}, {"floor 2", "2"},
+      // Above 2^31 the value is left as it is ("round" adds one half).
+      {"floor 3e9 == 3e9", "true"}, {"ceil -3e9 == -3e9", "true"},
+      {"round 3e9 == 3e9 + 0.5", "true"},
+  };
+  for (const TextCase& c : cases) EXPECT_EQ(Result(c.text), c.result) << c.text;
+}
+
+TEST_F(NumberCommandTest, ArithmeticAndItsErrors) {
+  const TextCase cases[] = {
+      {"1 / 0", "error 6"},   {"6 / 4", "1.5"},     {"5 % 3", "2"},      {"-5 % 3", "-2"},
+      {"5 mod -3", "2"},      {"5 % 0", "error 6"}, {"2 ^ 10", "1024"},  {"3 min 2", "2"},
+      {"3 max 2", "3"},       {"abs -2", "2"},      {"sqrt 16", "4"},    {"exp 0", "1"},
+      {"ln 1", "0"},          {"log 100", "2"},     {"- 4", "-4"},       {"finite (1 / 1)", "true"},
+      {"finite (sqrt -1)", "false"},                {"parseNumber ' 12.5e1x'", "125"},
+      {"parseNumber 'x'", "0"}, {"random 0", "0"},
+  };
+  for (const TextCase& c : cases) EXPECT_EQ(Result(c.text), c.result) << c.text;
+}
+
+TEST_F(NumberCommandTest, BitOperationsWorkOnInt32) {
+  const TextCase cases[] = {
+      {"-1 >> 1", "-1"}, {"1 << 33", "2"}, {"1 << 31", "-2147483648"},
+      {"6 & 3", "2"},    {"6 | 3", "7"},   {"~5", "-6"},
+      {"(5.9 & 7) == 5", "error 20"},
+  };
+  for (const TextCase& c : cases) EXPECT_EQ(Result(c.text), c.result) << c.text;
+}
+
+TEST_F(NumberCommandTest, ComparisonsAndLogic) {
+  const TextCase cases[] = {
+      {"1 < 2", "true"},  {"2 <= 2", "true"},   {"1 > 2", "false"},    {"2 >= 3", "false"},
+      {"2 == 2", "true"}, {"2 != 2", "false"},  {"true && false", "false"},
+      {"true and true", "true"}, {"false || true", "true"}, {"false or false", "false"},
+      {"!true", "false"}, {"not false", "true"},
+      // Logic evaluates both sides.
+      {"n = 0; false && (call {n = 1; true}); n", "1"},
+  };
+  for (const TextCase& c : cases) EXPECT_EQ(Result(c.text), c.result) << c.text;
+}
+
+TEST_F(NumberCommandTest, UnaryPlusCopies) {
+  Run("a = [1, [2]]; b = + a");
+  ASSERT_EQ(state_.GetLastErrorCode(), EvalOK);
+  EXPECT_NE(Global("a").GetData(), Global("b").GetData());
+  EXPECT_NE(Global("a").GetArray()[1].GetData(), Global("b").GetArray()[1].GetData());
+  EXPECT_EQ(Global("b").GetText(), "[1,[2]]");
+  EXPECT_EQ(Result("+ 3"), "3");
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+// Sources compiled and run end to end: each program's result is checked.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "src/script/vm/script_context.h"
+#include "src/system/static_buffer.h"
+#include "tests/src/script/support/compile_source.h"
+
+namespace zrn::test {
+namespace {
+
+struct RunFixture : ::testing::Test {
+  ScriptContext context{CreateStaticBuffer(1 << 20, false)};
+
+  // Compiles text and runs its "main"; the main's int result.
+  int32_t RunMain(const std::string& text) {
+    const CompiledModule compiled = CompileSource(context, nullptr, {{"run.c", text}}, true);
+    for (const std::string& error : compiled.errors) ADD_FAILURE() << error;
+    listing = compiled.listing;
+    if (!compiled.ok) return INT32_MIN;
+    module = compiled.module;
+    const std::string error = RunGlobal(context, *module, "main");
+    EXPECT_EQ(error, "");
+    Variable* const result = ResultOf(*module, "main");
+    return result != nullptr ? result->value.i : INT32_MIN;
+  }
+  float RunMainFloat(const std::string& text) {
+    RunMain(text);
+    Variable* const result = module != nullptr ? ResultOf(*module, "main") : nullptr;
+    return result != nullptr ? result->value.f : -1.0f;
+  }
+
+  ScriptModule* module = nullptr;
+  std::string listing;
+};
+
+TEST_F(RunFixture, RecursiveFibonacci) {
+  EXPECT_EQ(RunMain("int fib(int n)\n{\n if (n < 2)\n  return n;\n"
+                    " return fib(n - 1) + fib(n - 2);\n}\n"
+                    "int main() { return fib(15); }\n"),
+            610)
+      << listing;
+}
+
+TEST_F(RunFixture, LoopsAndArithmetic) {
+  EXPECT_EQ(RunMain("int main() {\n int total = 0;\n for (int i = 0; i < 10; i++) {\n"
+                    "  if (i == 3) continue;\n  if (i == 8) break;\n  total += i * 2;\n }\n"
+                    " int j = 0;\n while (j < 5) j = j + 1;\n return total + j;\n}\n"),
+            (0 + 1 + 2 + 4 + 5 + 6 + 7) * 2 + 5);
+}
+
+TEST_F(RunFixture, ClassesWithVirtualAndSuperCalls) {
+  EXPECT_EQ(RunMain("class Base\n{\n int m_Value = 3;\n int Get() { return m_Value; }\n"
+                    " int Twice() { return Get() * 2; }\n};\n"
+                    "class Derived : Base\n{\n int m_Extra;\n void Derived() { m_Extra = 10; }\n"
+                    " override int Get() { return super.Get() + m_Extra; }\n};\n"
+                    "int main()\n{\n Base b = new Derived();\n Base plain = new Base();\n"
+                    " int result = b.Twice() * 100 + plain.Twice();\n delete b;\n delete plain;\n"
+                    " return result;\n}\n"),
+            2600 + 6)
+      << listing;
+}
+
+TEST_F(RunFixture, StringsVectorsAndFloats) {
+  EXPECT_EQ(RunMain("int main()\n{\n string s = \"ab\";\n s = s + \"cd\";\n"
+                    " if (s != \"abcd\")\n  return 1;\n vector v = \"1 2 3\";\n"
+                    " vector w = v * 2.0;\n float d = v * w;\n if (d != 28.0)\n  return 2;\n"
+                    " float f = 7 / 2;\n int i = 7.9;\n if (f != 3.5)\n  return 3;\n"
+                    " if (i != 7)\n  return 4;\n v[1] = 5;\n if (v[1] != 5.0)\n  return 5;\n"
+                    " return 0;\n}\n"),
+            0)
+      << listing;
+}
+
+TEST_F(RunFixture, SwitchForeachAndGlobals) {
+  EXPECT_EQ(RunMain("int g_Base = Seven() * 2;\nint Seven() { return 7; }\n"
+                    "int Pick(int n)\n{\n switch (n)\n {\n  case 1:\n   return 10;\n  case 2:\n"
+                    "  case 3:\n   return 20;\n  default:\n   return 30;\n }\n return 0;\n}\n"
+                    "int main()\n{\n int items[4] = {1, 2, 3, 4};\n int sum = 0;\n"
+                    " foreach (int item : items)\n  sum += item;\n"
+                    " return sum + Pick(1) + Pick(3) + Pick(9) + g_Base;\n}\n"),
+            10 + 10 + 20 + 30 + 14)
+      << listing;
+}
+
+// Every program of the runnable corpus gives the result its first line
+// states ("// expect: N").
+TEST_F(RunFixture, RunnableCorpusGivesItsResults) {
+  namespace fs = std::filesystem;
+  const char* const root = std::getenv("VORN_SOURCE_DIR");
+  const fs::path folder = fs::path(root != nullptr ? root : ".") / "tests/src/script/corpus/run";
+  int programs = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().extension() != ".c") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string source = text.str();
+    const size_t expect = source.find("// expect: ");
+    ASSERT_NE(expect, std::string::npos);
+    const int32_t wanted = std::atoi(source.c_str() + expect + 11);
+    module = nullptr;
+    EXPECT_EQ(RunMain(source), wanted) << listing;
+    ++programs;
+  }
+  EXPECT_GT(programs, 0);
+}
+
+TEST_F(RunFixture, WaitWhoseConditionHoldsDoesNotSuspend) {
+  EXPECT_EQ(RunMain("int main()\n{\n int a = 2;\n Wait(a > 1);\n return 5;\n}\n"), 5) << listing;
+}
+
+TEST_F(RunFixture, MissingTrailingArgumentTakesTheDefault) {
+  EXPECT_EQ(RunMain("int Add(int a, int b = 5)\n{\n return a + b;\n}\n"
+                    "int main()\n{\n return Add(1) * 100 + Add(1, 2);\n}\n"),
+            603)
+      << listing;
+}
+
+TEST_F(RunFixture, RunTimeErrorReturnsControlAndTheNextCallRuns) {
+  const CompiledModule compiled = CompileSource(context, nullptr,
+                                                {{"fault.c",
+                                                  "int Divide(int a, int b)\n{\n return a / b;\n}\n"
+                                                  "int Bad()\n{\n return Divide(1, 0);\n}\n"
+                                                  "int Good()\n{\n return Divide(9, 3);\n}\n"}},
+                                                true);
+  ASSERT_TRUE(compiled.ok);
+  EXPECT_EQ(RunGlobal(context, *compiled.module, "Bad"), "Division by zero");
+  EXPECT_EQ(RunGlobal(context, *compiled.module, "Good"), "");
+  EXPECT_EQ(ResultOf(*compiled.module, "Good")->value.i, 3);
+}
+
+TEST_F(RunFixture, SleepingThreadResumesWhenItsTimeIsReached) {
+  const CompiledModule compiled = CompileSource(
+      context, nullptr,
+      {{"sleep.c", "int g_Done;\nvoid Worker()\n{\n Sleep(100);\n g_Done = 1;\n}\n"}}, true);
+  ASSERT_TRUE(compiled.ok);
+  EXPECT_EQ(RunGlobal(context, *compiled.module, "Worker"), "");
+  Variable* const done = GlobalOf(*compiled.module, "g_Done");
+  ASSERT_NE(done, nullptr);
+  context.ProcessThreads(40, nullptr);
+  context.ProcessThreads(40, nullptr);
+  EXPECT_EQ(done->value.i, 0);
+  context.ProcessThreads(40, nullptr);
+  EXPECT_EQ(done->value.i, 1);
+}
+
+// The error handler sees the message with the source file and line of the
+// failing statement.
+TEST_F(RunFixture, RunTimeErrorReportsItsSourceLine) {
+  struct Recorder final : ScriptErrorHandler {
+    int32_t OnScriptError(const char* text, int32_t) override {
+      report = text;
+      return 3;
+    }
+    std::string report;
+  } recorder;
+  context.SetErrorHandler(&recorder);
+  const CompiledModule compiled =
+      CompileSource(context, nullptr,
+                    {{"trace.c",
+                      "int Divide(int a, int b)\n{\n int unused = 1;\n return a / b;\n}\n"
+                      "int Bad()\n{\n return Divide(1, 0);\n}\n"}},
+                    true);
+  ASSERT_TRUE(compiled.ok);
+  EXPECT_EQ(RunGlobal(context, *compiled.module, "Bad"), "Division by zero");
+  EXPECT_NE(recorder.report.find("trace.c:4"), std::string::npos) << recorder.report;
+  EXPECT_NE(recorder.report.find("trace.c:8"), std::string::npos) << recorder.report;
+  context.SetErrorHandler(nullptr);
+}
+
+TEST_F(RunFixture, AttributesAreCreatedOnceAfterTheGlobals) {
+  const std::string source =
+      "class Marker\n{\n int m_Level;\n void Marker(int level)\n {\n  m_Level = level;\n }\n};\n"
+      "int g_Ready = 1;\n"
+      "class Marked\n{\n [Marker(3)]\n int m_Value;\n};\n";
+  const CompiledModule recorded = CompileSource(context, nullptr, {{"attr.c", source}});
+  ASSERT_TRUE(recorded.ok);
+  EXPECT_EQ(recorded.initialisers,
+            (std::vector<std::string>{"#InitGlobals", "#CreateAttributesMarked"}));
+
+  const CompiledModule run = CompileSource(context, nullptr, {{"attr.c", source}}, true);
+  ASSERT_TRUE(run.ok);
+  Variable* const value = GlobalOf(*run.module, "#attribute1");
+  ASSERT_NE(value, nullptr);
+  auto* const instance = static_cast<Instance*>(value->value.p);
+  ASSERT_TRUE(context.IsLiveInstance(instance));
+  EXPECT_EQ(*static_cast<int32_t*>(instance->FindVarPtr("m_Level")), 3);
+  // Nothing owns attribute values yet; the instance keeps its module alive.
+  context.DeleteInstance(instance, false);
+}
+
+TEST_F(RunFixture, TemplateInstancesCompileOnceAndRun) {
+  EXPECT_EQ(
+      RunMain("class Pair<Class TKey, Class TValue>\n{\n TKey m_Key;\n TValue m_Value;\n"
+              " void Pair(TKey key, TValue value)\n {\n  m_Key = key;\n  m_Value = value;\n }\n"
+              " TKey Key()\n {\n  return m_Key;\n }\n};\n"
+              "Pair<int, string> g_First;\n"
+              "int main()\n{\n Pair<int, string> p = new Pair<int, string>(5, \"x\");\n"
+              " Pair<float, int> q = new Pair<float, int>(1.5, 2);\n"
+              " int result = p.Key() * 10 + q.m_Value;\n delete p;\n delete q;\n"
+              " return result;\n}\n"),
+      52)
+      << listing;
+  ASSERT_NE(module, nullptr);
+  int instances = 0;
+  for (VarType* type : module->Types()) {
+    instances += std::string(type->Name()) == "Pair<int,string>" ? 1 : 0;
+  }
+  EXPECT_EQ(instances, 1);
+  EXPECT_EQ(listing.find("Pair<int,string>::Key()"), listing.rfind("Pair<int,string>::Key()"));
+}
+
+}  // namespace
+}  // namespace zrn::test

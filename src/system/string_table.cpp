@@ -282,20 +282,46 @@ char FoldByte(char c) {
   return kLowerBytes[static_cast<unsigned char>(c)];
 }
 
-// h * 37 + c over characters already folded, four per step so that the
-// multiplies overlap.
+// h * 37 + c over characters already folded, eight per step so that the
+// multiplies overlap instead of forming one long chain.
 uint32_t HashFolded(const char* folded, size_t length) {
   const auto value = [](char c) {
     return static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c)));
   };
+  constexpr uint32_t k1 = 37u;
+  constexpr uint32_t k2 = k1 * k1;
+  constexpr uint32_t k3 = k2 * k1;
+  constexpr uint32_t k4 = k3 * k1;
+  constexpr uint32_t k5 = k4 * k1;
+  constexpr uint32_t k6 = k5 * k1;
+  constexpr uint32_t k7 = k6 * k1;
+  constexpr uint32_t k8 = k7 * k1;
   uint32_t hash = 0;
   size_t i = 0;
-  for (; i + 4 <= length; i += 4) {
-    hash = hash * (37u * 37u * 37u * 37u) + value(folded[i]) * (37u * 37u * 37u) +
-           value(folded[i + 1]) * (37u * 37u) + value(folded[i + 2]) * 37u + value(folded[i + 3]);
+  for (; i + 8 <= length; i += 8) {
+    const uint32_t high = value(folded[i]) * k7 + value(folded[i + 1]) * k6 +
+                          value(folded[i + 2]) * k5 + value(folded[i + 3]) * k4;
+    const uint32_t low = value(folded[i + 4]) * k3 + value(folded[i + 5]) * k2 +
+                         value(folded[i + 6]) * k1 + value(folded[i + 7]);
+    hash = hash * k8 + high + low;
   }
   for (; i < length; ++i) hash = hash * 37 + value(folded[i]);
   return hash;
+}
+
+// Keys are short: eight bytes a step beats a library call.
+bool SameBytes(const char* a, const char* b, size_t length) {
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t wordA = 0;
+    uint64_t wordB = 0;
+    std::memcpy(&wordA, a + i, 8);
+    std::memcpy(&wordB, b + i, 8);
+    if (wordA != wordB) return false;
+  }
+  for (; i < length; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
 }
 
 }  // namespace
@@ -313,8 +339,8 @@ class IStringTable::FoldedKey {
   explicit FoldedKey(std::string_view key) : length_(key.size()) {
     char* folded = inline_.data();
     if (key.size() > inline_.size()) {
-      spilled_.resize(key.size());
-      folded = spilled_.data();
+      spilled_ = std::make_unique<char[]>(key.size());
+      folded = spilled_.get();
     }
     for (size_t i = 0; i < key.size(); ++i) folded[i] = FoldByte(key[i]);
     text_ = folded;
@@ -329,7 +355,7 @@ class IStringTable::FoldedKey {
 
  private:
   std::array<char, 96> inline_;
-  std::string spilled_;
+  std::unique_ptr<char[]> spilled_;
   const char* text_ = nullptr;
   size_t length_ = 0;
   uint32_t hash_ = 0;
@@ -419,7 +445,7 @@ size_t IStringTable::Probe(const FoldedKey& key) const {
     const IndexSlot& slot = index_[at];
     if (slot.rowPlusOne == 0) return at;
     if (slot.keyHash != hash || slot.keyLength != key.Length()) continue;
-    if (std::memcmp(keys + slot.keyOffset, key.Text().data(), key.Length()) == 0) return at;
+    if (SameBytes(keys + slot.keyOffset, key.Text().data(), key.Length())) return at;
   }
 }
 

@@ -190,9 +190,8 @@ bool IntersectObbAabb(const Vector3& minA, const Vector3& maxA, const Vector3 ro
 bool RayBoxInterval(const Vector3& boxMin, const Vector3& boxMax, const Vector3& origin,
                     const Vector3& direction, float& tNear, float& tFar) {
   // The slab distances of all three axes come from one pass (one division
-  // for the three inverses); the axes are then folded in order, with
-  // selects rather than branches, so that NaNs and parallel slabs give the
-  // same answers as a plain loop over the axes.
+  // for the three inverses); the axes are then folded in order, so that
+  // NaNs and parallel slabs give the same answers as a plain loop would.
   float nearOf[4];
   float farOf[4];
   unsigned parallelAxes = 0;
@@ -239,14 +238,19 @@ bool RayBoxInterval(const Vector3& boxMin, const Vector3& boxMax, const Vector3&
   }
   float enter = 0.0f;
   float leave = 1.0f;
-  for (int axis = 0; axis < 3; ++axis) {
-    const bool parallel = ((parallelAxes >> axis) & 1u) != 0;
-    // Parallel to the slab: within it for every parameter, or never.
-    const float parallelLeave = ((outsideAxes >> axis) & 1u) != 0 ? -1.0f : leave;
-    const float entered = std::max(enter, nearOf[axis]);
-    const float left = std::min(leave, farOf[axis]);
-    enter = parallel ? enter : entered;
-    leave = parallel ? parallelLeave : left;
+  if ((parallelAxes & 7u) == 0) {
+    enter = std::max(std::max(std::max(enter, nearOf[0]), nearOf[1]), nearOf[2]);
+    leave = std::min(std::min(std::min(leave, farOf[0]), farOf[1]), farOf[2]);
+  } else {
+    for (int axis = 0; axis < 3; ++axis) {
+      if (((parallelAxes >> axis) & 1u) != 0) {
+        // Parallel to the slab: within it for every parameter, or never.
+        if (((outsideAxes >> axis) & 1u) != 0) leave = -1.0f;
+        continue;
+      }
+      enter = std::max(enter, nearOf[axis]);
+      leave = std::min(leave, farOf[axis]);
+    }
   }
   tNear = enter;
   tFar = leave;

@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -13,7 +14,7 @@
 namespace zrn {
 namespace {
 
-char LowerAscii(char c) {
+constexpr char LowerAscii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
@@ -269,22 +270,96 @@ size_t IndexStart(uint32_t hash, size_t mask) {
   return static_cast<size_t>((static_cast<uint64_t>(hash) * 0x9E3779B97F4A7C15ull) >> 40) & mask;
 }
 
+// Each byte's lower-case form, so that folding costs one load and no branch.
+constexpr std::array<char, 256> kLowerBytes = [] {
+  std::array<char, 256> lower{};
+  for (size_t byte = 0; byte < lower.size(); ++byte)
+    lower[byte] = LowerAscii(static_cast<char>(static_cast<unsigned char>(byte)));
+  return lower;
+}();
+
+char FoldByte(char c) {
+  return kLowerBytes[static_cast<unsigned char>(c)];
+}
+
+// h * 37 + c over characters already folded, eight per step so that the
+// multiplies overlap instead of forming one long chain.
+uint32_t HashFolded(const char* folded, size_t length) {
+  const auto value = [](char c) {
+    return static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c)));
+  };
+  constexpr uint32_t k1 = 37u;
+  constexpr uint32_t k2 = k1 * k1;
+  constexpr uint32_t k3 = k2 * k1;
+  constexpr uint32_t k4 = k3 * k1;
+  constexpr uint32_t k5 = k4 * k1;
+  constexpr uint32_t k6 = k5 * k1;
+  constexpr uint32_t k7 = k6 * k1;
+  constexpr uint32_t k8 = k7 * k1;
+  uint32_t hash = 0;
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    const uint32_t high = value(folded[i]) * k7 + value(folded[i + 1]) * k6 +
+                          value(folded[i + 2]) * k5 + value(folded[i + 3]) * k4;
+    const uint32_t low = value(folded[i + 4]) * k3 + value(folded[i + 5]) * k2 +
+                         value(folded[i + 6]) * k1 + value(folded[i + 7]);
+    hash = hash * k8 + high + low;
+  }
+  for (; i < length; ++i) hash = hash * 37 + value(folded[i]);
+  return hash;
+}
+
+// Keys are short: eight bytes a step beats a library call.
+bool SameBytes(const char* a, const char* b, size_t length) {
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t wordA = 0;
+    uint64_t wordB = 0;
+    std::memcpy(&wordA, a + i, 8);
+    std::memcpy(&wordB, b + i, 8);
+    if (wordA != wordB) return false;
+  }
+  for (; i < length; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 }  // namespace
 
 uint32_t StringTableKeyHash(std::string_view key) {
-  const auto folded = [](char c) {
-    return static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(LowerAscii(c))));
-  };
-  // h * 37 + c, four characters per step so that the multiplies overlap.
-  uint32_t hash = 0;
-  size_t i = 0;
-  for (; i + 4 <= key.size(); i += 4) {
-    hash = hash * (37u * 37u * 37u * 37u) + folded(key[i]) * (37u * 37u * 37u) +
-           folded(key[i + 1]) * (37u * 37u) + folded(key[i + 2]) * 37u + folded(key[i + 3]);
-  }
-  for (; i < key.size(); ++i) hash = hash * 37 + folded(key[i]);
-  return hash;
+  const std::string lower = LowerKey(key);
+  return HashFolded(lower.data(), lower.size());
 }
+
+// A looked-up key folded to lower case once, with its hash. Keys up to the
+// buffer's size are folded in place; longer ones (rare) are held folded on
+// the heap.
+class IStringTable::FoldedKey {
+ public:
+  explicit FoldedKey(std::string_view key) : length_(key.size()) {
+    char* folded = inline_.data();
+    if (key.size() > inline_.size()) {
+      spilled_ = std::make_unique<char[]>(key.size());
+      folded = spilled_.get();
+    }
+    for (size_t i = 0; i < key.size(); ++i) folded[i] = FoldByte(key[i]);
+    text_ = folded;
+    hash_ = HashFolded(text_, length_);
+  }
+  FoldedKey(const FoldedKey&) = delete;
+  FoldedKey& operator=(const FoldedKey&) = delete;
+
+  uint32_t Hash() const { return hash_; }
+  size_t Length() const { return length_; }
+  std::string_view Text() const { return {text_, length_}; }
+
+ private:
+  std::array<char, 96> inline_;
+  std::unique_ptr<char[]> spilled_;
+  const char* text_ = nullptr;
+  size_t length_ = 0;
+  uint32_t hash_ = 0;
+};
 
 // ---- IStringTable ----
 
@@ -362,14 +437,15 @@ bool IStringTable::GetRow(int32_t row, std::string& key, const char16_t** text) 
   return true;
 }
 
-size_t IStringTable::Probe(std::string_view key, uint32_t hash) const {
+size_t IStringTable::Probe(const FoldedKey& key) const {
   const size_t mask = index_.size() - 1;
+  const uint32_t hash = key.Hash();
+  const char* const keys = KeyPool();
   for (size_t at = IndexStart(hash, mask);; at = (at + 1) & mask) {
     const IndexSlot& slot = index_[at];
     if (slot.rowPlusOne == 0) return at;
-    if (slot.keyHash != hash) continue;
-    const uint32_t row = slot.rowPlusOne - 1;
-    if (EqualIgnoringCase(std::string_view(RowKey(row), rows_[row].keyLength), key)) return at;
+    if (slot.keyHash != hash || slot.keyLength != key.Length()) continue;
+    if (SameBytes(keys + slot.keyOffset, key.Text().data(), key.Length())) return at;
   }
 }
 
@@ -387,7 +463,7 @@ void IStringTable::GrowIndex() {
 
 int32_t IStringTable::FindRow(std::string_view key) const {
   if (rows_.empty()) return kNone;
-  return static_cast<int32_t>(index_[Probe(key, StringTableKeyHash(key))].rowPlusOne) - 1;
+  return static_cast<int32_t>(index_[Probe(FoldedKey(key))].rowPlusOne) - 1;
 }
 
 const char16_t* IStringTable::GetTextByKey(std::string_view key) const {
@@ -500,9 +576,9 @@ void IStringTable::ClearAll() {
 
 int32_t IStringTable::AddRow(std::string_view key, std::u16string_view text,
                              std::u16string_view comment) {
-  const uint32_t hash = StringTableKeyHash(key);
+  const FoldedKey folded(key);
   if (!rows_.empty()) {
-    const uint32_t found = index_[Probe(key, hash)].rowPlusOne;
+    const uint32_t found = index_[Probe(folded)].rowPlusOne;
     if (found != 0) return static_cast<int32_t>(found) - 1;
   }
   if (rows_.size() >= kMaxRows) {
@@ -513,13 +589,12 @@ int32_t IStringTable::AddRow(std::string_view key, std::u16string_view text,
   }
   if ((rows_.size() + 1) * 2 > index_.size()) GrowIndex();
   const auto index = static_cast<int32_t>(rows_.size());
-  AppendRowTexts(LowerKey(key), text, comment);
   Row added;
-  added.keyHash = hash;
-  added.keyLength = static_cast<uint32_t>(key.size());
+  added.keyOffset = AppendRowTexts(folded.Text(), text, comment);
   rows_.push_back(std::move(added));
   // The probe path may have moved with the growth: find the free slot anew.
-  index_[Probe(key, hash)] = IndexSlot{hash, static_cast<uint32_t>(index) + 1};
+  index_[Probe(folded)] = IndexSlot{folded.Hash(), static_cast<uint32_t>(index) + 1,
+                                    rows_.back().keyOffset, static_cast<uint32_t>(key.size())};
   return index;
 }
 
@@ -541,35 +616,35 @@ uint64_t IStringTableRO::PoolLength() const {
   return pool_.size();
 }
 
-void IStringTableRO::AppendRowTexts(std::string_view lowerKey, std::u16string_view text,
-                                    std::u16string_view) {
-  PooledRow row{};
-  row.keyOffset = static_cast<uint32_t>(pool_.size());
+uint32_t IStringTableRO::AppendRowTexts(std::string_view lowerKey, std::u16string_view text,
+                                        std::u16string_view) {
+  const auto keyOffset = static_cast<uint32_t>(pool_.size());
   pool_.insert(pool_.end(), lowerKey.begin(), lowerKey.end());
   pool_.push_back(0);
   if (pool_.size() % 2 != 0) pool_.push_back(0);
-  row.textOffset = static_cast<uint32_t>(pool_.size());
+  textOffsets_.push_back(static_cast<uint32_t>(pool_.size()));
   const auto* const units = reinterpret_cast<const unsigned char*>(text.data());
   pool_.insert(pool_.end(), units, units + text.size() * sizeof(char16_t));
   pool_.push_back(0);
   pool_.push_back(0);
-  pooled_.push_back(row);
+  return keyOffset;
 }
 
 void IStringTableRO::DropRowTexts() {
-  pooled_.clear();
+  textOffsets_.clear();
   pool_.clear();
 }
 
-const char* IStringTableRO::RowKey(uint32_t row) const {
-  return reinterpret_cast<const char*>(pool_.data() + pooled_[row].keyOffset);
-}
-
 const char16_t* IStringTableRO::RowText(uint32_t row) const {
-  return reinterpret_cast<const char16_t*>(pool_.data() + pooled_[row].textOffset);
+  return reinterpret_cast<const char16_t*>(pool_.data() + textOffsets_[row]);
 }
 
 // ---- IStringTableRW ----
+
+void IStringTableRW::DropRowTexts() {
+  texts_.clear();
+  keys_.clear();
+}
 
 int32_t IStringTableRW::AddNodeRow(int32_t node, std::string_view key, std::u16string_view text,
                                    std::u16string_view comment) {
@@ -598,9 +673,13 @@ bool IStringTableRW::SetTextByKey(std::string_view key, std::u16string_view text
   return SetRowText(FindRow(key), text);
 }
 
-void IStringTableRW::AppendRowTexts(std::string_view lowerKey, std::u16string_view text,
-                                    std::u16string_view comment) {
-  texts_.push_back(OwnRow{std::string(lowerKey), std::u16string(text), std::u16string(comment)});
+uint32_t IStringTableRW::AppendRowTexts(std::string_view lowerKey, std::u16string_view text,
+                                        std::u16string_view comment) {
+  texts_.push_back(OwnRow{std::u16string(text), std::u16string(comment)});
+  const auto keyOffset = static_cast<uint32_t>(keys_.size());
+  keys_.insert(keys_.end(), lowerKey.begin(), lowerKey.end());
+  keys_.push_back('\0');
+  return keyOffset;
 }
 
 std::string IStringTableRW::SaveText(std::string_view existing, const char* language) const {
@@ -625,10 +704,11 @@ void IStringTableRW::WriteNode(TiXmlElement& element, int32_t node, const char* 
   const Node& written = nodes_[node];
   for (const uint32_t row : written.rows) {
     const OwnRow& texts = texts_[row];
-    TiXmlElement* key = FindChildByAttribute(element, "Key", "ID", texts.key);
+    const char* const lowerKey = RowKey(row);
+    TiXmlElement* key = FindChildByAttribute(element, "Key", "ID", lowerKey);
     if (key == nullptr) {
       key = AppendElement(element, "Key");
-      key->SetAttribute("ID", texts.key.c_str());
+      key->SetAttribute("ID", lowerKey);
     }
     TiXmlElement* translation = FindChildIgnoringCase(*key, language);
     if (translation == nullptr) translation = AppendElement(*key, language);

@@ -147,14 +147,16 @@ class IStringTable : public StringTable {
     std::unique_ptr<StringTableCellValue> value;
   };
   struct Row {
-    uint32_t keyHash = 0;
-    uint32_t keyLength = 0;
+    uint32_t keyOffset = 0;
     std::vector<Cell> cells;
   };
-  // A used slot of the key index: the row's key hash and its index + 1.
+  // A used slot of the key index: the row's index + 1 with what a probe
+  // compares before it reads the key itself.
   struct IndexSlot {
     uint32_t keyHash = 0;
     uint32_t rowPlusOne = 0;
+    uint32_t keyOffset = 0;
+    uint32_t keyLength = 0;
   };
   struct Node {
     std::string name;
@@ -169,20 +171,26 @@ class IStringTable : public StringTable {
   const Node* NodeAt(int32_t node) const { return IsNode(node) ? &nodes_[node] : nullptr; }
   const std::vector<Cell>& CellsOf(int32_t row) const { return rows_[row].cells; }
 
-  // The form's storage of a row's texts.
-  virtual void AppendRowTexts(std::string_view lowerKey, std::u16string_view text,
-                              std::u16string_view comment) = 0;
+  // The form's storage of a row's texts; answers where the key landed in
+  // the form's key pool.
+  virtual uint32_t AppendRowTexts(std::string_view lowerKey, std::u16string_view text,
+                                  std::u16string_view comment) = 0;
   virtual void DropRowTexts() = 0;
-  virtual const char* RowKey(uint32_t row) const = 0;
   virtual const char16_t* RowText(uint32_t row) const = 0;
+  // Where the lower-case keys lie, each with its terminator.
+  virtual const char* KeyPool() const = 0;
+
+  const char* RowKey(uint32_t row) const { return KeyPool() + rows_[row].keyOffset; }
 
   std::string tableName_;
   std::vector<Row> rows_;
   std::vector<Node> nodes_;
 
  private:
+  class FoldedKey;
+
   // The index slot of the key, or the empty slot where it would go.
-  size_t Probe(std::string_view key, uint32_t hash) const;
+  size_t Probe(const FoldedKey& key) const;
   void GrowIndex();
 
   std::vector<std::unique_ptr<BaseVariableDef>> columns_;
@@ -209,18 +217,14 @@ class IStringTableRO final : public IStringTable {
   uint64_t PoolLength() const;
 
  private:
-  struct PooledRow {
-    uint32_t keyOffset;
-    uint32_t textOffset;
-  };
-
-  void AppendRowTexts(std::string_view lowerKey, std::u16string_view text,
-                      std::u16string_view comment) override;
+  uint32_t AppendRowTexts(std::string_view lowerKey, std::u16string_view text,
+                          std::u16string_view comment) override;
   void DropRowTexts() override;
-  const char* RowKey(uint32_t row) const override;
   const char16_t* RowText(uint32_t row) const override;
+  const char* KeyPool() const override { return reinterpret_cast<const char*>(pool_.data()); }
 
-  std::vector<PooledRow> pooled_;
+  // Where each row's text starts in the pool.
+  std::vector<uint32_t> textOffsets_;
   // Keys with their terminators and even-aligned 16-bit texts with theirs.
   std::vector<unsigned char> pool_;
 };
@@ -242,19 +246,19 @@ class IStringTableRW final : public IStringTable {
 
  private:
   struct OwnRow {
-    std::string key;
     std::u16string text;
     std::u16string comment;
   };
 
   void WriteNode(TiXmlElement& element, int32_t node, const char* language) const;
-  void AppendRowTexts(std::string_view lowerKey, std::u16string_view text,
-                      std::u16string_view comment) override;
-  void DropRowTexts() override { texts_.clear(); }
-  const char* RowKey(uint32_t row) const override { return texts_[row].key.c_str(); }
+  uint32_t AppendRowTexts(std::string_view lowerKey, std::u16string_view text,
+                          std::u16string_view comment) override;
+  void DropRowTexts() override;
+  const char* KeyPool() const override { return keys_.data(); }
   const char16_t* RowText(uint32_t row) const override { return texts_[row].text.c_str(); }
 
   std::vector<OwnRow> texts_;
+  std::vector<char> keys_;
 };
 
 // A new table holding one reference: the read-only form when asked.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <numbers>
 
 namespace zrn {
@@ -42,6 +45,63 @@ INSTANTIATE_TEST_SUITE_P(
                       RayBoxCase{"ZeroLengthInside", {0, 0, 0}, {0, 0, 0}, true, 0},
                       RayBoxCase{"Diagonal", {-3, -3, -3}, {6, 6, 6}, true, 1.0f / 3.0f}),
     [](const auto& info) { return info.param.name; });
+
+// The slab test as a plain loop over the axes, one branch per case.
+bool ReferenceRayBox(const Vector3& boxMin, const Vector3& boxMax, const Vector3& origin,
+                     const Vector3& direction, float& tNear, float& tFar) {
+  bool inside = true;
+  float enter = 0.0f;
+  float leave = 1.0f;
+  for (int axis = 0; axis < 3; ++axis) {
+    const float low = boxMin[axis] - origin[axis];
+    const float high = boxMax[axis] - origin[axis];
+    inside = inside && low <= 0.0f && high >= 0.0f;
+    if (direction[axis] == 0.0f) {
+      if (low > 0.0f || high < 0.0f) leave = -1.0f;
+      continue;
+    }
+    const float inverse = 1.0f / direction[axis];
+    const float t0 = low * inverse;
+    const float t1 = high * inverse;
+    enter = std::max(enter, std::min(t0, t1));
+    leave = std::min(leave, std::max(t0, t1));
+  }
+  tNear = tFar = 0.0f;
+  if (inside) return true;
+  tNear = enter;
+  tFar = leave;
+  return enter <= leave;
+}
+
+// Parallel slabs on any axis (inside or outside them), later slabs that end
+// before zero, infinities, NaNs and steps so short their inverse overflows: every answer and both
+// parameters match the plain loop bit for bit.
+TEST(RayBoxIntervalsAgreeWithAPlainLoop, OverScatteredAndDegenerateRays) {
+  const float specials[] = {0.0f, -0.0f,    1.0f,      -1.0f, 2.0f,  -3.0f,
+                            0.5f, INFINITY, -INFINITY, NAN,   1e-40f};
+  const auto pick = [&](uint32_t& state) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 28) < 11
+               ? specials[state >> 28]
+               : static_cast<float>(static_cast<int32_t>(state >> 16) % 1200) / 100.0f - 6.0f;
+  };
+  const auto bits = [](float value) {
+    uint32_t word = 0;
+    std::memcpy(&word, &value, sizeof word);
+    return word;
+  };
+  uint32_t state = 5;
+  for (int i = 0; i < 20000; ++i) {
+    const Vector3 origin(pick(state), pick(state), pick(state));
+    const Vector3 direction(pick(state), pick(state), pick(state));
+    float nearGot = -7.0f, farGot = -7.0f, nearWanted = -7.0f, farWanted = -7.0f;
+    const bool got = RayBoxInterval(kBoxMin, kBoxMax, origin, direction, nearGot, farGot);
+    const bool wanted = ReferenceRayBox(kBoxMin, kBoxMax, origin, direction, nearWanted, farWanted);
+    ASSERT_EQ(got, wanted) << i;
+    ASSERT_EQ(bits(nearGot), bits(nearWanted)) << i;
+    ASSERT_EQ(bits(farGot), bits(farWanted)) << i;
+  }
+}
 
 struct SegmentBoxCase {
   const char* name;

@@ -171,6 +171,51 @@ TEST_P(StringTableForms, StopsAddingRowsOnceTheLinksCannotAddressMore) {
   EXPECT_EQ(table->FindRow(key(65534)), 65534);
 }
 
+TEST_P(StringTableForms, FindsKeysOfEveryLengthIgnoringCaseButNotPrefixesOrNearMisses) {
+  TableRef table(GetParam());
+  // Lengths around the hash's eight-character step and past the length a
+  // looked-up key is folded in place for; bytes above ASCII are kept as they are.
+  const std::vector<std::string> keys = {"",
+                                         "A",
+                                         "Str_Ui_7",
+                                         "Str_Ui_78",
+                                         "STR_\xC3\x89t\xC3\xA9_16chars",
+                                         std::string(96, 'Q'),
+                                         std::string(97, 'Q'),
+                                         std::string(300, 'z') + "END"};
+  for (size_t i = 0; i < keys.size(); ++i)
+    ASSERT_EQ(table->AddRow(keys[i], u"t", u""), static_cast<int32_t>(i)) << i;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    std::string flipped = keys[i];
+    for (char& c : flipped)
+      if (c >= 'a' && c <= 'z')
+        c = static_cast<char>(c - 'a' + 'A');
+      else if (c >= 'A' && c <= 'Z')
+        c = static_cast<char>(c - 'A' + 'a');
+    EXPECT_EQ(table->FindRow(flipped), static_cast<int32_t>(i)) << i;
+    EXPECT_EQ(table->AddRow(flipped, u"other", u""), static_cast<int32_t>(i)) << i;
+  }
+  for (const std::string& missing :
+       {std::string("Str_Ui_"), std::string("Str_Ui_79"), std::string(98, 'Q'),
+        std::string("STR_\xE3\x89t\xC3\xA9_16chars"), std::string(300, 'z') + "ENd!"})
+    EXPECT_EQ(table->FindRow(missing), StringTable::kNone) << missing;
+}
+
+TEST(StringTableKeyHash, IsTheLowerCaseKeyTimes37PlusEachSignedCharacter) {
+  const auto reference = [](std::string_view key) {
+    uint32_t hash = 0;
+    for (char c : key) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      hash = hash * 37u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c)));
+    }
+    return hash;
+  };
+  for (const std::string key : {"", "a", "Z", "abcdefg", "ABCDEFGH", "Str_Ui_123456789",
+                                "\xFF\x80Mixed\xC3\xA9"
+                                "CaseKey_Longer_Than_Sixteen"})
+    EXPECT_EQ(StringTableKeyHash(key), reference(key)) << key;
+}
+
 INSTANTIATE_TEST_SUITE_P(ReadOnlyAndEditable, StringTableForms, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "ReadOnly" : "Editable"; });
 

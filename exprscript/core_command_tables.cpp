@@ -7,6 +7,7 @@
 #include "exprscript/control_commands.h"
 #include "exprscript/number_commands.h"
 #include "exprscript/string_commands.h"
+#include "exprscript/variable_commands.h"
 
 // Each list joins the row groups whose handlers exist, in registration
 // order; the interpreter registers the rows by reference, so the lists live
@@ -24,12 +25,12 @@ std::vector<Row> Join(std::initializer_list<std::span<const Row>> groups) {
 }  // namespace
 
 std::span<const UnaryOperatorInfo> CoreUnaryRows() {
-  static const std::vector<UnaryOperatorInfo> rows = Join({NumberUnaryRows(), ArrayUnaryRows(), StringUnaryRows(), ControlUnaryRows()});
+  static const std::vector<UnaryOperatorInfo> rows = Join({NumberUnaryRows(), ArrayUnaryRows(), StringUnaryRows(), VariableUnaryRows(), ControlUnaryRows()});
   return rows;
 }
 
 std::span<const BinaryOperatorInfo> CoreBinaryRows() {
-  static const std::vector<BinaryOperatorInfo> rows = Join({NumberBinaryRows(), ArrayBinaryRows(), StringBinaryRows(), ControlBinaryRows()});
+  static const std::vector<BinaryOperatorInfo> rows = Join({NumberBinaryRows(), ArrayBinaryRows(), StringBinaryRows(), VariableBinaryRows(), ControlBinaryRows()});
   return rows;
 }
 

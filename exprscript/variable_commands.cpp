@@ -1,5 +1,6 @@
 #include "exprscript/variable_commands.h"
 
+#include "core/profiler/profiler.h"
 #include "exprscript/game_data_code.h"
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_state.h"
@@ -65,6 +66,17 @@ GameValue ScriptName(GameState* state, const GameValue& name) {
   return {};
 }
 
+// The operand names nothing: every script scope carries the same tag.
+GameValue ProfileStart(GameState*, const GameValue&) {
+  ProfilerScopeBegin(TheProfiler(), "StartProfiler", "name", false);
+  return {};
+}
+
+GameValue ProfileStop(GameState*, const GameValue&) {
+  ProfilerScopeEnd(TheProfiler());
+  return {};
+}
+
 GameValue GetVariable(GameState*, const GameValue& space, const GameValue& name) {
   GameDataNamespace* names = space.GetNamespace();
   GameValue value;
@@ -105,6 +117,8 @@ std::span<const UnaryOperatorInfo> VariableUnaryRows() {
       {GameBool, "isNil", IsNilCode, GameCode, "code"},
       {GameBool, "isNil", IsNilName, GameString, "name"},
       {GameNothing, "scriptName", ScriptName, GameString, "name"},
+      {GameNothing, "ProfileStart", ProfileStart, GameString, "name"},
+      {GameNothing, "ProfileStop", ProfileStop, GameString, "name"},
   };
   return rows;
 }

@@ -68,10 +68,16 @@ TEST_F(VariableCommandTest, NestedIsNilStopsAtTheNestingLimit) {
 TEST_F(VariableCommandTest, TextAndTypeNames) {
   const VariableCase cases[] = {
       // The text form of a string is the string between double quotes.
-      {"str 'abc'", "\"\"abc\"\""}, {"count toArray str 'abc'", "5"},
-      {"str 1.5", "\"1.5\""},       {"str [1, 'a']", "\"[1,\"a\"]\""},
-      {"typeName 1", "\"SCALAR\""}, {"typeName 'a'", "\"STRING\""},
-      {"typeName []", "\"ARRAY\""}, {"typeName {}", "\"CODE\""},
+      {"str 'abc'", "\"\"abc\"\""},
+      {"count toArray str 'abc'", "5"},
+      {"str 1.5", "\"1.5\""},
+      {"str [1, 'a']", "\"[1,\"a\"]\""},
+      {"typeName 1", "\"SCALAR\""},
+      {"typeName 'a'", "\"STRING\""},
+      {"typeName []", "\"ARRAY\""},
+      {"typeName {}", "\"CODE\""},
+      // The profiling pair works on the program profiler and gives nothing.
+      {"ProfileStart 'a'; ProfileStop 'a'; 1", "1"},
   };
   for (const VariableCase& c : cases) EXPECT_EQ(Result(c.text), c.result) << c.text;
 }

@@ -12,6 +12,8 @@ const char* NetworkMessageDropReasonText(NetworkMessageDropReason reason) {
       return "message item of no valid value";
     case NetworkMessageDropReason::MissingBase:
       return "message difference without a base";
+    case NetworkMessageDropReason::BodyRefused:
+      return "message body refused by its transfer";
   }
   return "message dropped";
 }

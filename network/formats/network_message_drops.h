@@ -19,6 +19,9 @@ enum class NetworkMessageDropReason : uint8_t {
   // message of the class: completing it from defaults would move the
   // object to the origin or reset its state.
   MissingBase,
+  // A message body whose record its transfer refused (an item beyond the
+  // body's limits, or a nested record that could not be moved).
+  BodyRefused,
 };
 
 // The reason as the report lines and the per-reason totals name it.

@@ -10,6 +10,7 @@
 #include "network/formats/system/login_and_server_state_messages.h"
 #include "network/manager/format_registry.h"
 #include "network/manager/network_drop_reasons.h"
+#include "network/messages/network_body.h"
 #include "network/messages/network_transfer.h"
 #include "network/transport/net_clock.h"
 #include "network/transport/net_drop_counters.h"
@@ -113,15 +114,31 @@ bool NetworkComponent::IsLocalPlayer(int32_t player) const {
   return role_ == ChannelRole::Server && player == kLocalPlayerId;
 }
 
+namespace {
+
+// Hands the record a body send made back to the component's own send.
+class ComponentRecordSend final : public NetworkBodyRecordSend {
+ public:
+  explicit ComponentRecordSend(NetworkComponent& component) : component_(component) {}
+  NetworkComponent* Component() override { return &component_; }
+  int32_t SendRecord(int32_t player, NetworkMessage& record, int32_t type,
+                     uint32_t flags) override {
+    return component_.SendMsg(player, record, type, static_cast<int32_t>(flags));
+  }
+
+ private:
+  NetworkComponent& component_;
+};
+
+}  // namespace
+
 int32_t NetworkComponent::SendMsg(int32_t to, NetworkSimpleObject* object, int32_t flags) {
-  if (object == nullptr) return -1;
-  const int32_t type = object->GetNMType(-1);
-  const NetworkMessageRef message = CreateNetworkMessage(type);
-  if (message == nullptr) return -1;
-  message->time = CurrentNetworkTime();
-  NetworkMessageContext context(message.Get(), this, 0, NetworkTransferDirection::ObjectToRecord);
-  if (object->TransferMsg(context) != kNetworkTransferOk) return -1;
-  return SendMsg(to, *message, type, flags);
+  ComponentRecordSend send(*this);
+  return SendNetworkBody(send, to, object, static_cast<uint32_t>(flags));
+}
+
+int32_t NetworkComponent::CurrentNetworkTime() const {
+  return ToWireTime(CurrentNetworkGameClock().NowMs());
 }
 
 const char* NetworkComponent::GetName() const {

@@ -186,8 +186,9 @@ class NetworkComponent : public INetworkComponent {
   void CountDrop(int32_t player, const char* reason);
 
  protected:
-  // The network time messages are stamped with; the manager's clock.
-  virtual int32_t CurrentNetworkTime() const { return 0; }
+  // The network time messages are stamped with: the game clock, as bodies
+  // are stamped.
+  virtual int32_t CurrentNetworkTime() const;
   // Ends a connection whose key exchange went wrong (kick reason 0 on the
   // server). By default the channel is closed, so nothing more passes.
   virtual void EndConnection(int32_t player, int32_t reason);

@@ -1,7 +1,7 @@
 #pragma once
 // The protection of a game packet's payload, one implementation for both
 // ends of a channel: the CRC form before a direction's key switch and the
-// sealed form after it (the layouts are in network/manager/WIRE.md).
+// sealed form after it (the layouts are in network/transport/WIRE.md).
 //
 // The CRC form obfuscates with values every installation shares: it only
 // detects damaged packets. The sealed form encrypts and authenticates with

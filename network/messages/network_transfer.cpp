@@ -46,25 +46,59 @@ int32_t TransferBuffer(const NetworkMessageContext& context, NetworkRawData& ite
   return kNetworkTransferOk;
 }
 
+namespace {
+
+// Sending one reference: the target's id, {0,0} for none.
+NetworkRef SentRef(NetworkObject* target) {
+  if (target == nullptr) return NetworkRef{};
+  const NetworkId id = target->GetNetworkId();
+  if (id.creator == 0) ErrF("Ref to nonnetwork object %s", target->GetDebugName());
+  return id.ToRef();
+}
+
+// Receiving one reference: the object of the kind that the id names, else null.
+NetworkObject* ReceivedRef(const NetworkMessageContext& context, const NetworkRef& item,
+                           NetworkObjectKind kind) {
+  if (item.creator == 0) return nullptr;
+  return CastNetworkObject(ResolveNetworkObject(context.Component(), NetworkId(item)), kind);
+}
+
+template <class Link>
+int32_t TransferLink(const NetworkMessageContext& context, NetworkRef& item, Link& link,
+                     NetworkObjectKind kind) {
+  if (context.IsSending()) {
+    item = SentRef(link.Get());
+  } else {
+    link.Set(ReceivedRef(context, item, kind));
+  }
+  return kNetworkTransferOk;
+}
+
+}  // namespace
+
 int32_t TransferRef(const NetworkMessageContext& context, NetworkRef& item,
                     Ref<NetworkObject>& link, NetworkObjectKind kind) {
   if (context.IsSending()) {
-    if (link.Get() == nullptr) {
-      item = NetworkRef{};
-      return kNetworkTransferOk;
-    }
-    const NetworkId id = link->GetNetworkId();
-    if (id.creator == 0) ErrF("Ref to nonnetwork object %s", link->GetDebugName());
-    item = id.ToRef();
-    return kNetworkTransferOk;
+    item = SentRef(link.Get());
+  } else {
+    link = Ref<NetworkObject>(ReceivedRef(context, item, kind));
   }
-  if (item.creator == 0) {
-    link = Ref<NetworkObject>();
-    return kNetworkTransferOk;
-  }
-  link = Ref<NetworkObject>(
-      CastNetworkObject(ResolveNetworkObject(context.Component(), NetworkId(item)), kind));
   return kNetworkTransferOk;
+}
+
+int32_t TransferRef(const NetworkMessageContext& context, NetworkRef& item, NetworkTrackerRef& link,
+                    NetworkObjectKind kind) {
+  return TransferLink(context, item, link, kind);
+}
+
+int32_t TransferRef(const NetworkMessageContext& context, NetworkRef& item, NetworkSoftLink& link,
+                    NetworkObjectKind kind) {
+  return TransferLink(context, item, link, kind);
+}
+
+int32_t TransferRef(const NetworkMessageContext& context, NetworkRef& item, NetworkHeldLink& link,
+                    NetworkObjectKind kind) {
+  return TransferLink(context, item, link, kind);
 }
 
 int32_t TransferRefArray(const NetworkMessageContext& context, NetworkRefArray& item,

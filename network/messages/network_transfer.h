@@ -12,6 +12,7 @@
 #include "network/formats/network_simple_object.h"
 #include "network/formats/network_value_types.h"
 #include "network/messages/network_id.h"
+#include "network/messages/network_links.h"
 #include "network/messages/network_object.h"
 
 // The object a network id names, asked of the context's component. The
@@ -40,6 +41,14 @@ int32_t TransferBuffer(const NetworkMessageContext& context, NetworkRawData& ite
 // nothing, without a report.
 int32_t TransferRef(const NetworkMessageContext& context, NetworkRef& item,
                     Ref<NetworkObject>& link, NetworkObjectKind kind);
+// The same for the tracker links; a received null or unresolved id gives
+// the empty link (the shared empty tracker), a held link keeps its lock.
+int32_t TransferRef(const NetworkMessageContext& context, NetworkRef& item, NetworkTrackerRef& link,
+                    NetworkObjectKind kind);
+int32_t TransferRef(const NetworkMessageContext& context, NetworkRef& item, NetworkSoftLink& link,
+                    NetworkObjectKind kind);
+int32_t TransferRef(const NetworkMessageContext& context, NetworkRef& item, NetworkHeldLink& link,
+                    NetworkObjectKind kind);
 
 // References in an array. A received array past the limit is refused (2)
 // and leaves the objects as they were: a partly filled array never looks

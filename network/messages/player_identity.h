@@ -3,13 +3,16 @@
 // message, refreshed by the player update, and visible to scripts as an
 // instance of their "PlayerIdentity" class when they registered one.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "core/containers/auto_array.h"
+#include "core/ref_count.h"
 #include "core/strings/rstring.h"
 #include "network/formats/network_simple_object.h"
+#include "network/formats/network_value_types.h"
 #include "network/messages/script_value.h"
 
 // The script class identities attach to: each identity holding the class
@@ -28,6 +31,29 @@ void InstallPlayerIdentityScriptClass(PlayerIdentityScriptClass* scriptClass);
 // Bounds on what a login may claim.
 inline constexpr size_t kIdentityTextLimit = 64;
 inline constexpr int kIdentityTicketLimit = 1024;
+
+// One entry of an identity's list of local players.
+struct LocalPlayerInfo {
+  RString name;
+  uint8_t flag = 0;
+};
+
+// The identity's list of local players. It has a message type of its own
+// (131) but moves nothing in either direction.
+class LocalPlayerInfoList final : public NetworkSimpleObject {
+ public:
+  static constexpr int32_t kType = 131;
+  LocalPlayerInfoList() = default;
+  LocalPlayerInfoList(const LocalPlayerInfoList& other) : NetworkSimpleObject(), list(other.list) {}
+  LocalPlayerInfoList& operator=(const LocalPlayerInfoList& other) {
+    list = other.list;
+    return *this;
+  }
+  int32_t GetNMType(int32_t) const override { return kType; }
+  int32_t TransferMsg(NetworkMessageContext&) override { return 0; }
+
+  AutoArray<LocalPlayerInfo> list;
+};
 
 class PlayerIdentity final : public NetworkSimpleObject {
  public:
@@ -51,17 +77,27 @@ class PlayerIdentity final : public NetworkSimpleObject {
   int32_t dpnid = 0;
   int32_t playerid = 0;
   RString idText;
+  LocalPlayerInfoList localPlayerInfoList;
   int64_t platformUserId = 0;
   AutoArray<uint8_t> platformTicket;
+  // Held for other parts of the game: copied and released with the
+  // identity, never moved by its transfers.
+  Ref<RefCount> attachment;
+  NetworkBlock16 block16;
   RString id;
+  std::array<AutoArray<uint8_t>, 3> heldBytes;
+  AutoArray<uint8_t> heldArray;
+  int64_t heldValue = 0;
   RString name;
   RString face;
   RString glasses;
   RString speaker;
   float pitch = 0.0f;
   RString fullName;
+  std::array<RString, 3> heldTexts;
   int32_t filesCount = 0;
   int32_t received = 0;
+  std::array<int32_t, 2> heldNumbers{};
   int32_t clientState = 0;
   int32_t version = 0;
   int32_t build = 0;

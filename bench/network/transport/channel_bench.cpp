@@ -56,8 +56,8 @@ void Enqueue(NetChannelBasic& channel, int count) {
 // every `range(0)` simulated milliseconds: 3 ms is about the largest rate
 // the bandwidth control allows a channel (2 MB/s on the wire), 30 ms a busy
 // player. The rate matters because every message stays in the sent table
-// for the outgoing window (3 s) and the message pool walks every message it
-// handed out once per 1000 messages it hands out.
+// (and in the message pool's table of handed-out messages) for the outgoing
+// window (3 s): the faster rate works on tables ten times larger.
 void BM_ChannelPairGuaranteed(benchmark::State& state) {
   // The channel starts at its largest bandwidth: this measures the cost of
   // the protocol, not the pacing's ramp.

@@ -218,6 +218,10 @@ bool ScriptContext::ReplaceClass(Class* scriptClass, Class* descriptor, uint32_t
   for (CallSiteRecord& site : module.CallSites()) {
     if (site.cls == scriptClass) site.cls = descriptor;
   }
+  // Modules created after the scripts declared their class point at it.
+  for (ScriptModule* each : modules_) {
+    if (each->GetClass() == scriptClass) each->SetClass(descriptor);
+  }
   delete scriptClass;
   return true;
 }

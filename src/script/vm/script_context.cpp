@@ -36,6 +36,9 @@ ScriptModule::ScriptModule(const char* name, ScriptModule* parent,
   if (parent_ != nullptr) {
     nextSibling_ = parent_->firstChild_;
     parent_->firstChild_ = this;
+    // Scripts see a module as an instance of the engine's "ScriptModule"
+    // class; until the engine scripts declare it a module has no class.
+    SetClass(parent_->FindClass("ScriptModule", false));
   }
 }
 

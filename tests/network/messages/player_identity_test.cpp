@@ -198,3 +198,39 @@ TEST_F(PlayerIdentityTest, ScriptNativesAnswerTheFields) {
 }
 
 }  // namespace
+
+namespace {
+
+class HeldByIdentity final : public RefCount {};
+
+TEST_F(PlayerIdentityTest, HeldFieldsAreCopiedWithTheIdentityAndNeverTravel) {
+  const Ref<HeldByIdentity> held(new HeldByIdentity);
+  PlayerIdentity identity;
+  identity.attachment = held;
+  identity.block16.bytes[3] = 7;
+  identity.heldBytes[2].Add(5);
+  identity.heldTexts[1] = RString("note");
+  identity.heldNumbers[0] = 4;
+  identity.localPlayerInfoList.list.Add(LocalPlayerInfo{RString("guest"), 1});
+  {
+    const PlayerIdentity copy(identity);
+    EXPECT_EQ(held->RefCounter(), 3);
+    EXPECT_EQ(copy.block16.bytes[3], 7);
+    EXPECT_EQ(copy.heldBytes[2].Size(), 1);
+    EXPECT_EQ(copy.heldTexts[1], "note");
+    EXPECT_EQ(copy.heldNumbers[0], 4);
+    ASSERT_EQ(copy.localPlayerInfoList.list.Size(), 1);
+    EXPECT_EQ(copy.localPlayerInfoList.list[0].name, "guest");
+  }
+  EXPECT_EQ(held->RefCounter(), 2);
+
+  // A received login leaves them as they were.
+  const NetworkMessageRef record = CreateNetworkMessage(13);
+  ASSERT_EQ(Transfer(identity, record, -1, false), 0);
+  EXPECT_EQ(identity.attachment.Get(), held.Get());
+  EXPECT_EQ(identity.heldTexts[1], "note");
+  EXPECT_EQ(identity.localPlayerInfoList.list.Size(), 1);
+  EXPECT_EQ(identity.localPlayerInfoList.GetNMType(-1), 131);
+}
+
+}  // namespace

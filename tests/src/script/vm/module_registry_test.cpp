@@ -124,6 +124,56 @@ TEST_F(RegistryTest, ReplacedClassKeepsCompiledCodeAndDerivedClassesFollow) {
   other->ReleaseRef();
 }
 
+TEST_F(RegistryTest, ModulesAreInstancesOfTheDeclaredScriptModuleClass) {
+  EXPECT_EQ(child->GetClass(), nullptr) << "created before any script declared the class";
+  Class& moduleClass = NewClass("ScriptModule");
+  ScriptModule* grandchild = context.CreateModule("Grandchild", child, 1 << 16);
+  ASSERT_NE(grandchild, nullptr);
+  EXPECT_EQ(grandchild->GetClass(), &moduleClass) << "found through the parent chain";
+  EXPECT_TRUE(grandchild->IsInstanceOf(&moduleClass));
+
+  // A native descriptor for the class: modules follow it instead of keeping
+  // the deleted script class.
+  auto* descriptor = new Class("ScriptModule", module, 0, moduleClass.BaseClass(), 16);
+  ASSERT_TRUE(context.ReplaceClass(&moduleClass, descriptor, 0));
+  EXPECT_EQ(grandchild->GetClass(), descriptor);
+  grandchild->ReleaseRef();
+}
+
+// An engine-declared class derived from the replaced one keeps its own
+// descriptor and is rebased in place; script classes below it are made
+// afresh on it.
+TEST_F(RegistryTest, EngineDeclaredDerivedClassIsRebasedInPlace) {
+  Class& scripted = NewClass("Vehicle");
+  Class* truck = scripted.CreateDerivedClass(context, "Truck", kTypeEngineDeclared);
+  ASSERT_NE(truck, nullptr);
+  Variable& honked = as.Int("honked", 0);
+  FunctionRecord& honk = as.Function("Honk", {}, {}, "inc honked\n rts", truck);
+  Class* tanker = truck->CreateDerivedClass(context, "Tanker", 0);
+  ASSERT_NE(tanker, nullptr);
+  Variable& vehicle = Ref("vehicle", *truck);
+  as.Site("honk", honk, truck, "vehicle");
+  FunctionRecord& f = as.Function("f", {}, {}, "call @honk\n rts");
+
+  auto* descriptor = new EngineClass("Vehicle", module, scripted.BaseClass());
+  ASSERT_TRUE(context.ReplaceClass(&scripted, descriptor, 0));
+  EXPECT_EQ(module->FindClass("Truck", false), truck) << "rebased in place, not replaced";
+  EXPECT_EQ(truck->BaseClass(), descriptor);
+  EXPECT_EQ(truck->Root(), descriptor->Root());
+
+  Class* newTanker = module->FindClass("Tanker", false);
+  ASSERT_NE(newTanker, nullptr);
+  EXPECT_EQ(newTanker->BaseClass(), truck);
+  EXPECT_EQ(newTanker->Root(), descriptor->Root());
+
+  Instance* instance = context.CreateClassInstance(*truck, false);
+  ASSERT_NE(instance, nullptr);
+  vehicle.value.p = instance;
+  EXPECT_EQ(Run(f), "");
+  EXPECT_EQ(honked.value.i, 1) << "call sites naming the in-place class still run";
+  instance->Release();
+}
+
 TEST_F(RegistryTest, EqualLiteralsShareOneConstant) {
   auto& pool = static_cast<IStaticBuffer&>(module->Pool());
   const uint32_t before = pool.Used();

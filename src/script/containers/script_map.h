@@ -1,0 +1,80 @@
+#pragma once
+// Storage of script maps: open addressing with double hashing over a power of
+// two entries (8, 16, 32 ...), tombstones for removed keys, and a rehash
+// before an insert once half of the entries are occupied (at the same size
+// when fewer than half are live). Iterators are entry indexes; End is the
+// capacity.
+
+#include <cstdint>
+
+#include "src/script/containers/element_traits.h"
+
+namespace zrn {
+
+template <typename KeyTrait, typename ValueTrait>
+class HashMap {
+ public:
+  using K = typename KeyTrait::Type;
+  using V = typename ValueTrait::Type;
+  enum EntryState : uint32_t { kEmpty = 0, kUsed = 1, kRemoved = 2 };
+  struct Entry {
+    uint32_t state;
+    K key;
+    V value;
+  };
+
+  explicit HashMap(ScriptModule* owner = nullptr) : owner_(owner) {}
+  ~HashMap() { Destroy(); }
+  HashMap(const HashMap&) = delete;
+  HashMap& operator=(const HashMap&) = delete;
+
+  uint32_t Count() const { return used_; }
+  uint32_t Capacity() const { return capacity_; }
+  uint32_t RemovedCount() const { return removed_; }
+  const Entry* Entries() const { return entries_; }
+
+  // Adds the pair when key is absent; false and no change when present.
+  bool Insert(const K& key, const V& value);
+  // The value of key becomes value, in place when present.
+  void Assign(const K& key, const V& value);
+  bool Contains(const K& key) const { return FindEntry(key) != capacity_; }
+  // The value of key, or the value kind's default.
+  typename ValueTrait::Out Get(const K& key) const;
+  // The key's entry index, or the capacity when absent.
+  uint32_t FindEntry(const K& key) const;
+  bool Remove(const K& key);
+
+  // The n-th used entry in entry order; false when there is none, and then
+  // the result is left as it was.
+  bool GetElement(uint32_t n, typename ValueTrait::Out* value) const;
+  bool GetKey(uint32_t n, typename KeyTrait::Out* key) const;
+  bool RemoveElement(uint32_t n);
+
+  uint32_t Begin() const { return NextUsed(0); }
+  uint32_t End() const { return capacity_; }
+  // The next used entry after it; "Invalid iterator." on End, which stays.
+  uint32_t Next(uint32_t it) const;
+  // An entry that is not used is the script's error: "Wrong parameter value"
+  // and the kind's default.
+  typename KeyTrait::Out KeyAt(uint32_t it) const;
+  typename ValueTrait::Out ValueAt(uint32_t it) const;
+
+  void Clear();
+  uint32_t CopyFrom(const HashMap& other);
+  void Destroy();
+
+ private:
+  uint32_t NextUsed(uint32_t from) const;
+  uint32_t EntryAt(uint32_t n) const;
+  void Rehash(uint32_t newCapacity);
+  void ReleaseEntry(Entry& entry);
+  bool UsedEntry(uint32_t it) const;
+
+  Entry* entries_ = nullptr;
+  uint32_t capacity_ = 0;
+  uint32_t removed_ = 0;
+  uint32_t used_ = 0;
+  ScriptModule* owner_;
+};
+
+}  // namespace zrn

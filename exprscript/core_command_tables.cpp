@@ -2,9 +2,12 @@
 
 #include <vector>
 
+#include "exprscript/array_commands.h"
 #include "exprscript/call_stack_items.h"
 #include "exprscript/control_commands.h"
 #include "exprscript/number_commands.h"
+#include "exprscript/string_commands.h"
+#include "exprscript/variable_commands.h"
 
 // Each list joins the row groups whose handlers exist, in registration
 // order; the interpreter registers the rows by reference, so the lists live
@@ -22,12 +25,12 @@ std::vector<Row> Join(std::initializer_list<std::span<const Row>> groups) {
 }  // namespace
 
 std::span<const UnaryOperatorInfo> CoreUnaryRows() {
-  static const std::vector<UnaryOperatorInfo> rows = Join({NumberUnaryRows(), ControlUnaryRows()});
+  static const std::vector<UnaryOperatorInfo> rows = Join({NumberUnaryRows(), ArrayUnaryRows(), StringUnaryRows(), VariableUnaryRows(), ControlUnaryRows()});
   return rows;
 }
 
 std::span<const BinaryOperatorInfo> CoreBinaryRows() {
-  static const std::vector<BinaryOperatorInfo> rows = Join({NumberBinaryRows(), ControlBinaryRows()});
+  static const std::vector<BinaryOperatorInfo> rows = Join({NumberBinaryRows(), ArrayBinaryRows(), StringBinaryRows(), VariableBinaryRows(), ControlBinaryRows()});
   return rows;
 }
 

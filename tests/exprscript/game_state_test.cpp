@@ -35,19 +35,19 @@ GameValue False(GameState*) {
 
 TEST(GameStateRegistrationTest, RowsUnderOneKeyBecomeOverloadsInOrder) {
   static const UnaryOperatorInfo rows[] = {
-      UnaryOperatorInfo(GameScalar, "count", CountArray, GameArray, "array"),
-      UnaryOperatorInfo(GameScalar, "COUNT", CountString, GameString, "string"),
+      UnaryOperatorInfo(GameScalar, "tally", CountArray, GameArray, "array"),
+      UnaryOperatorInfo(GameScalar, "TALLY", CountString, GameString, "string"),
   };
   GameState state;
   state.NewFunctions(rows, 2);
-  const GameFunctions* entry = state.FindFunction("count");
+  const GameFunctions* entry = state.FindFunction("tally");
   ASSERT_NE(entry, nullptr);
-  EXPECT_STREQ(entry->name.CStr(), "count");
+  EXPECT_STREQ(entry->name.CStr(), "tally");
   ASSERT_EQ(entry->overloads.Size(), 2);
   EXPECT_EQ(entry->overloads[0], &rows[0]);
   EXPECT_EQ(entry->overloads[1], &rows[1]);
   // Command keys are looked up in lower case only.
-  EXPECT_EQ(state.FindFunction("COUNT"), nullptr);
+  EXPECT_EQ(state.FindFunction("TALLY"), nullptr);
 }
 
 TEST(GameStateRegistrationTest, FirstNularUnderAKeyWins) {

@@ -37,6 +37,7 @@ class MachineFixture : public ::testing::Test {
         "\"STR_EVAL_TYPESCALAR\",\"Number\"\n"
         "\"STR_EVAL_TYPEBOOL\",\"Bool\"\n"
         "\"STR_EVAL_TYPESTRING\",\"String\"\n"
+        "\"STR_EVAL_TYPEARRAY\",\"Array\"\n"
         "\"STR_EVAL_TYPE\",\"Type %s, expected %s\"\n"
         "\"STR_EVAL_VAR\",\"Undefined variable %s\"\n"
         "\"STR_EVAL_UNHANDLED_EXCEPTION\",\"Unhandled exception: %s\"\n"

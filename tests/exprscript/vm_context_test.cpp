@@ -74,8 +74,8 @@ TEST_F(MachineInstructionTest, NoMatchingOverloadNamesTheOperandThatFitsNothing)
     const char* message;
   };
   const Case cases[] = {
-      {"true + 1", EvalType, "+: Type Bool, expected Number,String"},
-      {"1 + true", EvalType, "+: Type Bool, expected Number,String"},
+      {"true + 1", EvalType, "+: Type Bool, expected Number,Array,String"},
+      {"1 + true", EvalType, "+: Type Bool, expected Number,Array,String"},
       // Each operand fits some overload of "+", but none takes both.
       {"1 + 'a'", EvalGen, "+: Generic error"},
       {"- 'a'", EvalType, "-: Type String, expected Number"},

@@ -1,0 +1,179 @@
+#include "exprscript/array_commands.h"
+
+#include <cmath>
+#include <unordered_set>
+#include <vector>
+
+#include "core/diagnostics.h"
+#include "exprscript/game_state.h"
+
+namespace {
+
+// Sizes and indices come from scripts: above this an array is refused
+// rather than allocated.
+constexpr double kMaxElements = 10'000'000.0;
+
+// Round to the nearest integer, ties to even. Not-a-number reads as -1 so
+// that it fails every range check.
+double RoundIndex(float value) {
+  if (std::isnan(value)) return -1.0;
+  return std::nearbyint(static_cast<double>(value));
+}
+
+bool Contains(const GameArrayType& elements, const GameValue& value) {
+  for (const GameValue& element : elements) {
+    if (element.IsEqualTo(value)) return true;
+  }
+  return false;
+}
+
+// Whether `value` is the array `target` or holds it at any depth. Shared
+// sub-arrays are visited once.
+bool HoldsArray(const GameValue& value, const GameData* target) {
+  std::vector<const GameData*> pending;
+  std::unordered_set<const GameData*> seen;
+  if (value.GetData() != nullptr) pending.push_back(value.GetData());
+  while (!pending.empty()) {
+    const GameData* data = pending.back();
+    pending.pop_back();
+    if (data == target) return true;
+    if (data->GetType() != GameArray || !seen.insert(data).second) continue;
+    for (const GameValue& element : data->GetArray()) {
+      if (element.GetData() != nullptr && element.GetType() == GameArray) {
+        pending.push_back(element.GetData());
+      }
+    }
+  }
+  return false;
+}
+
+GameValue Count(GameState*, const GameValue& array) {
+  return GameValue(static_cast<float>(array.GetArray().Size()));
+}
+
+GameValue Join(GameState*, const GameValue& left, const GameValue& right) {
+  GameArrayType elements;
+  const GameArrayType& first = left.GetArray();
+  const GameArrayType& second = right.GetArray();
+  elements.Reserve(first.Size() + second.Size(), first.Size() + second.Size());
+  for (const GameValue& element : first) elements.Add(element);
+  for (const GameValue& element : second) elements.Add(element);
+  return GameValue(elements);
+}
+
+GameValue Subtract(GameState*, const GameValue& left, const GameValue& right) {
+  GameArrayType elements;
+  const GameArrayType& removed = right.GetArray();
+  for (const GameValue& element : left.GetArray()) {
+    if (!Contains(removed, element)) elements.Add(element);
+  }
+  return GameValue(elements);
+}
+
+GameValue In(GameState*, const GameValue& value, const GameValue& array) {
+  return GameValue(Contains(array.GetArray(), value));
+}
+
+GameValue Find(GameState*, const GameValue& array, const GameValue& value) {
+  const GameArrayType& elements = array.GetArray();
+  for (int i = 0; i < elements.Size(); ++i) {
+    if (elements[i].IsEqualTo(value)) return GameValue(static_cast<float>(i));
+  }
+  return GameValue(-1.0f);
+}
+
+GameValue SelectAt(GameState* state, const GameArrayType& elements, double index) {
+  if (index >= 0.0 && index < elements.Size()) return elements[static_cast<int>(index)];
+  // One past the end reads as nothing: scripts probe the end that way.
+  if (index != static_cast<double>(elements.Size())) state->SetError(EvalDivZero);
+  return {};
+}
+
+GameValue Select(GameState* state, const GameValue& array, const GameValue& index) {
+  return SelectAt(state, array.GetArray(), RoundIndex(index.GetScalar()));
+}
+
+GameValue SelectBool(GameState* state, const GameValue& array, const GameValue& index) {
+  return SelectAt(state, array.GetArray(), index.GetBool() ? 1.0 : 0.0);
+}
+
+GameValue Resize(GameState* state, const GameValue& array, const GameValue& size) {
+  GameData* data = array.GetData();
+  if (data == nullptr) return {};
+  if (data->IsReadOnly()) {
+    state->SetError(EvalBadVar);
+    return {};
+  }
+  const double count = RoundIndex(size.GetScalar());
+  if (count < 0.0) {
+    state->SetError(EvalDivZero);
+    return {};
+  }
+  if (count > kMaxElements) {
+    state->SetError(EvalDim, {count, kMaxElements});
+    return {};
+  }
+  data->GetArray().Resize(static_cast<int>(count));
+  return {};
+}
+
+GameValue Set(GameState* state, const GameValue& array, const GameValue& pair) {
+  const GameArrayType& indexAndValue = pair.GetArray();
+  if (indexAndValue.Size() != 2) {
+    state->SetError(EvalDim, {indexAndValue.Size(), 2});
+    return {};
+  }
+  if (indexAndValue[0].GetType() != GameScalar) {
+    state->TypeError(GameScalar, indexAndValue[0].GetType());
+    return {};
+  }
+  const double index = RoundIndex(indexAndValue[0].GetScalar());
+  if (index < 0.0) {
+    state->SetError(EvalDivZero);
+    return {};
+  }
+  if (index >= kMaxElements) {
+    state->SetError(EvalDim, {index + 1.0, kMaxElements});
+    return {};
+  }
+  GameData* data = array.GetData();
+  if (data == nullptr) return {};
+  if (data->IsReadOnly()) {
+    state->SetError(EvalBadVar);
+    return {};
+  }
+  GameArrayType& elements = data->GetArray();
+  const int position = static_cast<int>(index);
+  if (elements.Size() <= position) elements.Resize(position + 1);
+  const GameValue& value = indexAndValue[1];
+  if (HoldsArray(value, data)) {
+    ErrF("Recursive array");
+    state->SetError(EvalDim);
+    return {};
+  }
+  elements[position] = value;
+  return {};
+}
+
+}  // namespace
+
+std::span<const UnaryOperatorInfo> ArrayUnaryRows() {
+  static const UnaryOperatorInfo rows[] = {
+      {GameScalar, "count", Count, GameArray, "array"},
+  };
+  return rows;
+}
+
+std::span<const BinaryOperatorInfo> ArrayBinaryRows() {
+  static const BinaryOperatorInfo rows[] = {
+      {GameArray, "+", 9, Join, GameArray, GameArray, "a", "b"},
+      {GameArray, "-", 9, Subtract, GameArray, GameArray, "a", "b"},
+      {GameAny, "select", 6, Select, GameArray, GameScalar, "array", "index"},
+      {GameAny, "select", 6, SelectBool, GameArray, GameBool, "array", "index"},
+      {GameNothing, "set", 6, Set, GameArray, GameArray, "array", "[index, value]"},
+      {GameNothing, "resize", 6, Resize, GameArray, GameScalar, "array", "count"},
+      {GameBool, "in", 6, In, GameAny, GameArray, "x", "array"},
+      {GameScalar, "find", 6, Find, GameArray, GameAny, "array", "x"},
+  };
+  return rows;
+}

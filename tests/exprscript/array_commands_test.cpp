@@ -1,0 +1,106 @@
+#include "exprscript/array_commands.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/exprscript/machine_fixture.h"
+#include "tests/support/recording_frame_functions.h"
+
+namespace {
+
+using ArrayCommandTest = MachineFixture;
+using vorn::test::RecordingFrameFunctions;
+using vorn::test::Slot;
+
+struct ArrayCase {
+  const char* text;
+  const char* result;
+};
+
+TEST_F(ArrayCommandTest, JoinSubtractCountAndSearch) {
+  const ArrayCase cases[] = {
+      {"[1, 2] + [3]", "[1,2,3]"},
+      {"[] + []", "[]"},
+      {"[0,1,2,4,0,1,2,3,4,5] - [1,2,3]", "[0,4,0,4,5]"},
+      {"[[1], 'a', 2] - [[1], 'A']", "[\"a\",2]"},
+      {"count [1, 2, 3]", "3"},
+      {"count []", "0"},
+      {"2 in [1, 2]", "true"},
+      {"'a' in ['A']", "false"},
+      {"[1, 2, 2] find 2", "1"},
+      {"[1, 2] find 5", "-1"},
+      {"[[1, 2]] find [1, 2]", "0"},
+  };
+  for (const ArrayCase& c : cases) EXPECT_EQ(Result(c.text), c.result) << c.text;
+}
+
+TEST_F(ArrayCommandTest, JoinSharesElements) {
+  Run("a = [[1]]; b = a + []");
+  ASSERT_EQ(state_.GetLastErrorCode(), EvalOK);
+  EXPECT_NE(Global("a").GetData(), Global("b").GetData());
+  EXPECT_EQ(Global("a").GetArray()[0].GetData(), Global("b").GetArray()[0].GetData());
+}
+
+TEST_F(ArrayCommandTest, SelectIndexRules) {
+  const ArrayCase cases[] = {
+      {"[1, 2, 3] select 0", "1"},
+      {"[1, 2, 3] select 2", "3"},
+      // One past the end is nothing, without an error.
+      {"[1, 2, 3] select 3", "<null>"},
+      {"[1, 2, 3] select 4", "error 6"},
+      {"[1, 2, 3] select -1", "error 6"},
+      // Rounded to nearest, ties to even.
+      {"[1, 2, 3] select 0.6", "2"},
+      {"[1, 2, 3] select 0.5", "1"},
+      {"[1, 2, 3] select 1.5", "3"},
+      {"[1, 2] select true", "2"},
+      {"[1, 2] select false", "1"},
+      {"[] select (sqrt -1)", "error 6"},
+      {"[1] select 1e30", "error 6"},
+  };
+  for (const ArrayCase& c : cases) EXPECT_EQ(Result(c.text), c.result) << c.text;
+}
+
+TEST_F(ArrayCommandTest, ResizeChangesTheArrayInPlace) {
+  const ArrayCase cases[] = {
+      {"a = [1, 2, 3]; b = a; a resize 1; b", "[1]"},
+      {"a = [1]; a resize 3; a", "[1,<null>,<null>]"},
+      {"a = [1]; a resize 2.5; count a", "2"},
+      {"a = [1]; a resize -1", "error 6"},
+      // A size from a script cannot make the server allocate without bound.
+      {"a = []; a resize 1e9", "error 22"},
+      {"a = []; a resize 1e30", "error 22"},
+  };
+  for (const ArrayCase& c : cases) EXPECT_EQ(Result(c.text), c.result) << c.text;
+}
+
+TEST_F(ArrayCommandTest, SetStoresAndGrows) {
+  const ArrayCase cases[] = {
+      {"a = [1, 2]; a set [1, 5]; a", "[1,5]"},
+      {"a = []; a set [5, 1]; a", "[<null>,<null>,<null>,<null>,<null>,1]"},
+      {"a = [1]; a set [0]", "error 22"},
+      {"a = [1]; a set [0, 1, 2]", "error 22"},
+      {"a = [1]; a set ['0', 1]", "error 20"},
+      {"a = [1]; a set [-1, 1]", "error 6"},
+      {"a = []; a set [1e9, 1]; count a", "error 22"},
+      // Storing a copy is fine; only the array itself is refused.
+      {"a = [1]; a set [0, + a]; a", "[[1]]"},
+  };
+  for (const ArrayCase& c : cases) EXPECT_EQ(Result(c.text), c.result) << c.text;
+}
+
+TEST_F(ArrayCommandTest, SetRefusesRecursiveArrays) {
+  const char* const texts[] = {
+      "a = []; a set [0, a]",
+      "a = [1]; b = [[a]]; a set [0, b]",
+  };
+  for (const char* text : texts) {
+    RecordingFrameFunctions recorded;
+    EXPECT_EQ(Result(text), "error 22") << text;
+    EXPECT_TRUE(recorded.Contains(Slot::ErrF, "Recursive array")) << text;
+    // The growth stays; the array is still printable (no cycle was made).
+    EXPECT_GE(Global("a").GetArray().Size(), 1) << text;
+    EXPECT_FALSE(Global("a").GetText().IsEmpty()) << text;
+  }
+}
+
+}  // namespace

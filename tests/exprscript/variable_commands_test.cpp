@@ -1,0 +1,94 @@
+#include "exprscript/variable_commands.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/exprscript/machine_fixture.h"
+
+namespace {
+
+struct VariableCase {
+  const char* text;
+  const char* result;
+};
+
+class VariableCommandTest : public MachineFixture {
+ protected:
+  VariableCommandTest() : other_(new GameDataNamespace(&state_, "other")) {
+    space_->VarSet("ns", GameValue(other_.Get()), false);
+  }
+  ~VariableCommandTest() override { space_->Reset(); }
+
+  GameValue Other(const char* name) const {
+    GameValue value;
+    other_->VarGet(name, value);
+    return value;
+  }
+
+  Ref<GameDataNamespace> other_;
+};
+
+TEST_F(VariableCommandTest, NamespaceVariablesIgnoreCaseAndNilRemoves) {
+  EXPECT_EQ(Result("ns setVariable ['Foo', 1]; ns getVariable 'FOO'"), "1");
+  EXPECT_EQ(Other("foo").GetText(), "1");
+  EXPECT_EQ(Result("ns setVariable ['foo', nil]; isNil {ns getVariable 'foo'}"), "true");
+  EXPECT_TRUE(other_->Variables().Size() == 0);
+
+  const VariableCase cases[] = {
+      {"ns getVariable ['missing', 7]", "7"},
+      {"ns setVariable ['x', 2]; ns getVariable ['X', 7]", "2"},
+      {"ns getVariable ['x']", "error 22"},
+      {"ns setVariable ['x', 1, 2]", "error 22"},
+      {"ns setVariable [1, 2]", "error 20"},
+      {"ns getVariable [1, 2]", "error 20"},
+  };
+  for (const VariableCase& c : cases) EXPECT_EQ(Result(c.text), c.result) << c.text;
+}
+
+TEST_F(VariableCommandTest, IsNilOnCodeAndOnNames) {
+  const VariableCase cases[] = {
+      {"isNil 'undefinedName'", "true"},
+      {"defined = 1; isNil 'defined'", "false"},
+      {"isNil {nil}", "true"},
+      {"isNil {1}", "false"},
+      {"_local = 1; isNil {_local}", "false"},
+      // Variables made inside the tested code stay there.
+      {"isNil {_inner = 1; _inner}; isNil '_inner'", "true"},
+      {"isNil {1 / 0}", "error 6"},
+  };
+  for (const VariableCase& c : cases) EXPECT_EQ(Result(c.text), c.result) << c.text;
+}
+
+TEST_F(VariableCommandTest, NestedIsNilStopsAtTheNestingLimit) {
+  std::string text = "1";
+  for (int i = 0; i < GameState::kMaxEvaluationNesting + 2; ++i) text = "isNil {" + text + "}";
+  Run(text.c_str());
+  EXPECT_NE(state_.GetLastErrorCode(), EvalOK);
+}
+
+TEST_F(VariableCommandTest, TextAndTypeNames) {
+  const VariableCase cases[] = {
+      // The text form of a string is the string between double quotes.
+      {"str 'abc'", "\"\"abc\"\""},
+      {"count toArray str 'abc'", "5"},
+      {"str 1.5", "\"1.5\""},
+      {"str [1, 'a']", "\"[1,\"a\"]\""},
+      {"typeName 1", "\"SCALAR\""},
+      {"typeName 'a'", "\"STRING\""},
+      {"typeName []", "\"ARRAY\""},
+      {"typeName {}", "\"CODE\""},
+      // The profiling pair works on the program profiler and gives nothing.
+      {"ProfileStart 'a'; ProfileStop 'a'; 1", "1"},
+  };
+  for (const VariableCase& c : cases) EXPECT_EQ(Result(c.text), c.result) << c.text;
+}
+
+TEST_F(VariableCommandTest, ScriptNameIsSetOnce) {
+  VMContext vm(true);
+  Prepare(vm, "scriptName 'a'; scriptName 'b'");
+  CountingInterrupt never(1 << 30);
+  ASSERT_TRUE(Slice(vm, never));
+  EXPECT_EQ(state_.GetLastErrorCode(), EvalOK);
+  EXPECT_STREQ(vm.Name().CStr(), "a");
+}
+
+}  // namespace

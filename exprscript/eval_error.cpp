@@ -66,14 +66,14 @@ class MessageWriter {
   }
   void Append(const char* text) { Append(text, std::strlen(text)); }
   // One conversion with its flags, width and precision, through snprintf
-  // with a specification this code built, never the table's text itself.
+  // with a directive this code built, never the table's text itself.
   template <typename Value>
-  void AppendFormatted(const char* spec, Value value) {
+  void AppendFormatted(const char* directive, Value value) {
     char piece[kEvalMessageBufferSize];
-    // The specification holds one conversion of Value's kind, built above.
+    // The directive holds one conversion of Value's kind, built above.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    const int written = std::snprintf(piece, sizeof piece, spec, value);
+    const int written = std::snprintf(piece, sizeof piece, directive, value);
 #pragma GCC diagnostic pop
     if (written > 0) Append(piece, std::min(static_cast<size_t>(written), sizeof piece - 1));
   }
@@ -115,18 +115,18 @@ RString FormatEvalMessage(const char* format, EvalErrorArgs args) {
       ++p;
       continue;
     }
-    // The specification kept: flags, a width and a precision of at most
+    // The directive keeps: flags, a width and a precision of at most
     // three digits each ("*" is not taken from the arguments).
-    char spec[16] = "%";
+    char directive[16] = "%";
     size_t length = 1;
-    while (IsFlag(*p) && length < 6) spec[length++] = *p++;
+    while (IsFlag(*p) && length < 6) directive[length++] = *p++;
     for (int digits = 0; std::isdigit(static_cast<unsigned char>(*p)) != 0; ++p) {
-      if (digits++ < 3) spec[length++] = *p;
+      if (digits++ < 3) directive[length++] = *p;
     }
     if (*p == '.') {
-      spec[length++] = *p++;
+      directive[length++] = *p++;
       for (int digits = 0; std::isdigit(static_cast<unsigned char>(*p)) != 0; ++p) {
-        if (digits++ < 3) spec[length++] = *p;
+        if (digits++ < 3) directive[length++] = *p;
       }
     }
     while (IsLengthModifier(*p)) ++p;
@@ -142,14 +142,14 @@ RString FormatEvalMessage(const char* format, EvalErrorArgs args) {
       case 'X':
       case 'o':
       case 'c': {
-        spec[length++] = 'l';
-        spec[length++] = conversion == 'c' ? 'd' : conversion;
-        spec[length] = 0;
+        directive[length++] = 'l';
+        directive[length++] = conversion == 'c' ? 'd' : conversion;
+        directive[length] = 0;
         const double number = arg.IsNumber() ? arg.Number() : std::atof(arg.Text());
         const long value = number >= -2147483648.0 && number <= 2147483647.0
                                ? static_cast<long>(number)
                                : 0;
-        writer.AppendFormatted(spec, value);
+        writer.AppendFormatted(directive, value);
         break;
       }
       case 'f':
@@ -160,20 +160,20 @@ RString FormatEvalMessage(const char* format, EvalErrorArgs args) {
       case 'G':
       case 'a':
       case 'A':
-        spec[length++] = conversion;
-        spec[length] = 0;
-        writer.AppendFormatted(spec, arg.IsNumber() ? arg.Number() : std::atof(arg.Text()));
+        directive[length++] = conversion;
+        directive[length] = 0;
+        writer.AppendFormatted(directive, arg.IsNumber() ? arg.Number() : std::atof(arg.Text()));
         break;
       default: {
         // Text: "%s" and anything the message cannot mean otherwise.
-        spec[length++] = 's';
-        spec[length] = 0;
+        directive[length++] = 's';
+        directive[length] = 0;
         if (arg.IsNumber()) {
           char number[64];
           std::snprintf(number, sizeof number, "%g", arg.Number());
-          writer.AppendFormatted(spec, static_cast<const char*>(number));
+          writer.AppendFormatted(directive, static_cast<const char*>(number));
         } else {
-          writer.AppendFormatted(spec, arg.Text());
+          writer.AppendFormatted(directive, arg.Text());
         }
         break;
       }

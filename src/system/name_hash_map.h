@@ -5,6 +5,7 @@
 // owns). At most half of the slots are ever occupied, so probe paths stay
 // short and a lookup always reaches an empty slot.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -12,28 +13,37 @@
 
 namespace zrn {
 
-// h * 37 + c over the bytes taken as signed characters, four characters per
+// h * 37 + c over the bytes taken as signed characters, eight characters per
 // step expanded so that the multiplies do not wait on each other:
-// h * 37^4 + c0 * 37^3 + c1 * 37^2 + c2 * 37 + c3. Inline: every lookup
-// starts with it.
-inline uint32_t NameHashN(const char* text, uint32_t length) {
+// h * 37^8 + c0 * 37^7 + ... + c7. Inline: every lookup starts with it.
+inline uint32_t NameHashN(const char* text, size_t length) {
   const auto signedByte = [](char c) {
     return static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c)));
   };
+  constexpr uint32_t k1 = 37u;
+  constexpr uint32_t k2 = k1 * k1;
+  constexpr uint32_t k3 = k2 * k1;
+  constexpr uint32_t k4 = k3 * k1;
+  constexpr uint32_t k5 = k4 * k1;
+  constexpr uint32_t k6 = k5 * k1;
+  constexpr uint32_t k7 = k6 * k1;
+  constexpr uint32_t k8 = k7 * k1;
   uint32_t hash = 0;
-  uint32_t i = 0;
-  for (; i + 4 <= length; i += 4) {
-    hash = hash * (37u * 37u * 37u * 37u) + signedByte(text[i]) * (37u * 37u * 37u) +
-           signedByte(text[i + 1]) * (37u * 37u) + signedByte(text[i + 2]) * 37u +
-           signedByte(text[i + 3]);
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    const uint32_t high = signedByte(text[i]) * k7 + signedByte(text[i + 1]) * k6 +
+                          signedByte(text[i + 2]) * k5 + signedByte(text[i + 3]) * k4;
+    const uint32_t low = signedByte(text[i + 4]) * k3 + signedByte(text[i + 5]) * k2 +
+                         signedByte(text[i + 6]) * k1 + signedByte(text[i + 7]);
+    hash = hash * k8 + high + low;
   }
-  for (; i < length; ++i) hash = hash * 37 + signedByte(text[i]);
+  for (; i < length; ++i) hash = hash * k1 + signedByte(text[i]);
   return hash;
 }
 // The same up to the terminator (the length first, a vectorised scan); a
 // null key hashes to 0.
 inline uint32_t NameHash(const char* key) {
-  return key == nullptr ? 0 : NameHashN(key, static_cast<uint32_t>(std::strlen(key)));
+  return key == nullptr ? 0 : NameHashN(key, std::strlen(key));
 }
 
 // Keys equal byte for byte.

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "src/system/engine_log.h"
+#include "src/system/name_hash_map.h"
 #include "src/system/streams.h"
 #include "src/system/utf8.h"
 
@@ -282,33 +283,6 @@ char FoldByte(char c) {
   return kLowerBytes[static_cast<unsigned char>(c)];
 }
 
-// h * 37 + c over characters already folded, eight per step so that the
-// multiplies overlap instead of forming one long chain.
-uint32_t HashFolded(const char* folded, size_t length) {
-  const auto value = [](char c) {
-    return static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c)));
-  };
-  constexpr uint32_t k1 = 37u;
-  constexpr uint32_t k2 = k1 * k1;
-  constexpr uint32_t k3 = k2 * k1;
-  constexpr uint32_t k4 = k3 * k1;
-  constexpr uint32_t k5 = k4 * k1;
-  constexpr uint32_t k6 = k5 * k1;
-  constexpr uint32_t k7 = k6 * k1;
-  constexpr uint32_t k8 = k7 * k1;
-  uint32_t hash = 0;
-  size_t i = 0;
-  for (; i + 8 <= length; i += 8) {
-    const uint32_t high = value(folded[i]) * k7 + value(folded[i + 1]) * k6 +
-                          value(folded[i + 2]) * k5 + value(folded[i + 3]) * k4;
-    const uint32_t low = value(folded[i + 4]) * k3 + value(folded[i + 5]) * k2 +
-                         value(folded[i + 6]) * k1 + value(folded[i + 7]);
-    hash = hash * k8 + high + low;
-  }
-  for (; i < length; ++i) hash = hash * 37 + value(folded[i]);
-  return hash;
-}
-
 // Keys are short: eight bytes a step beats a library call.
 bool SameBytes(const char* a, const char* b, size_t length) {
   size_t i = 0;
@@ -328,7 +302,7 @@ bool SameBytes(const char* a, const char* b, size_t length) {
 
 uint32_t StringTableKeyHash(std::string_view key) {
   const std::string lower = LowerKey(key);
-  return HashFolded(lower.data(), lower.size());
+  return NameHashN(lower.data(), lower.size());
 }
 
 // A looked-up key folded to lower case once, with its hash. Keys up to the
@@ -344,7 +318,7 @@ class IStringTable::FoldedKey {
     }
     for (size_t i = 0; i < key.size(); ++i) folded[i] = FoldByte(key[i]);
     text_ = folded;
-    hash_ = HashFolded(text_, length_);
+    hash_ = NameHashN(text_, length_);
   }
   FoldedKey(const FoldedKey&) = delete;
   FoldedKey& operator=(const FoldedKey&) = delete;

@@ -65,6 +65,19 @@ bool ResolveHostIpv4(const std::string& hostName, uint32_t& networkOrder) {
   return resolved;
 }
 
+std::string CanonicalHostName(const std::string& hostName) {
+  if (hostName.empty()) return {};
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_DGRAM;
+  hints.ai_flags = AI_CANONNAME;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(hostName.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) return {};
+  std::string canonical = found->ai_canonname != nullptr ? found->ai_canonname : "";
+  freeaddrinfo(found);
+  return canonical;
+}
+
 bool FirstNonLoopbackIpv4(uint32_t& hostOrder) {
   ifaddrs* interfaces = nullptr;
   if (getifaddrs(&interfaces) != 0) return false;

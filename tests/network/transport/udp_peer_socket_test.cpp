@@ -309,8 +309,9 @@ TEST(UdpPeerCloseTest, LastReferenceDroppedOnTheListenerEndsThePeerAndItsThread)
       return state;
     }
   };
-  holder->GetDefaultChannel()->SetReceiveHandler(&Releaser::Handler, &holder);
+  // Read before the handler is set: the listener frees the peer after it.
   const uint16_t port = holder->GetPort();
+  holder->GetDefaultChannel()->SetReceiveHandler(&Releaser::Handler, &holder);
   SendSealedTo(port, 0);
   // The listener cannot join itself: the peer closes (and its channels
   // with it) on the listener, whose thread then ends unjoined.

@@ -291,6 +291,8 @@ bool NetPeerUDP::RunPass(uint64_t now) {
   // Only a full send phase leaves the next pass without a wait: datagrams
   // that arrive end a wait at once, and so does a queued message.
   busy_ = sent == kSendsPerPass;
+  // The next pass does not wait: a wake-up would only cost two system calls.
+  if (busy_) wakeArmed_.store(false, std::memory_order_relaxed);
   PeriodicWork(now);
   return busy_;
 }

@@ -79,6 +79,9 @@ void NetPeerUDP::ListenerLoop() {
 }
 
 void NetPeerUDP::OnUsedZero() const {
+  // A reference taken and dropped again while the peer is being destroyed
+  // brings the count to zero once more: the peer goes only once.
+  if (released_.exchange(true, std::memory_order_acq_rel)) return;
   if (passThread_.load(std::memory_order_acquire) == platform::CurrentThreadId()) {
     releaseDeferred_.store(true, std::memory_order_release);
     return;

@@ -181,6 +181,7 @@ class NetPeerUDP final : public NetPeer {
   // on it is deferred to the pass's end.
   std::atomic<platform::ThreadId> passThread_{0};
   mutable std::atomic<bool> releaseDeferred_{false};
+  mutable std::atomic<bool> released_{false};
   bool socketClosed_ = false;  // peer lock
   std::mutex joinLock_;
   platform::Thread listener_;

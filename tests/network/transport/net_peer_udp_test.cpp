@@ -297,6 +297,31 @@ TEST(NetPeerUdpReleaseTest, LastReferenceDroppedByAHandlerOfThePassKeepsThePeerU
   EXPECT_TRUE(watcher->closed.load());
 }
 
+TEST(NetPeerUdpReleaseTest, ReferenceTakenAndDroppedWhileThePeerClosesDoesNotFreeItTwice) {
+  ManualNetClock clock(1000000);
+  LinkSimulator link(clock, LinkSettings{}, 6);
+  std::unique_ptr<DatagramSocket> socket = link.CreateSocket();
+  socket->Open();
+  socket->Bind(NetAddress::Loopback(2302));
+  NetPeerUdpSettings settings;
+  settings.clock = &clock;
+  settings.startListener = false;
+  Ref<NetPeerUDP> holder(new NetPeerUDP(std::move(socket), 2302, nullptr, {}, settings));
+  NetPeerUDP* const peer = holder.Get();
+  const Ref<CountingChannel> channel(new CountingChannel(NetAddress{0x0A00000A, 9000}));
+  ASSERT_TRUE(peer->AddChannel(channel->GetRemoteAddress(), *channel));
+  int lookups = 0;
+  // Someone finds the peer while its destructor closes the channels, as a
+  // session that looks its peer up would.
+  channel->onClose = [peer, &lookups] {
+    const Ref<NetPeerUDP> found(peer);
+    ++lookups;
+  };
+  holder.Free();
+  EXPECT_EQ(lookups, 1);
+  EXPECT_TRUE(channel->closed.load());
+}
+
 TEST(NetPeerUdpPassTest, ClosedPeerRefusesChannelsAndSends) {
   SimulatedPeer sim(false);
   sim.Peer().Close();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -46,7 +47,10 @@ class CountingChannel final : public NetChannel {
   void SendControlIfDue(uint64_t time) override { controlTimes.push_back(time); }
   bool IsLost() const override { return false; }
   void Tick() override { ++ticks; }
-  void Close() override { closed.store(true); }
+  void Close() override {
+    closed.store(true);
+    if (onClose) onClose();
+  }
   void RecordOutgoing(uint32_t, uint64_t) override {}
   bool Enqueue(NetMessage&, bool) override { return false; }
   Ref<NetMessage> GetLastGuaranteed(bool) override { return {}; }
@@ -54,6 +58,7 @@ class CountingChannel final : public NetChannel {
   int ticks = 0;
   std::vector<uint64_t> controlTimes;
   std::atomic<bool> closed{false};
+  std::function<void()> onClose;
 
  private:
   const NetAddress remote_;

@@ -12,13 +12,11 @@ namespace {
 template <int V>
 using ArrayOf = ArrayT<Array<TraitOf<V>>, typename TraitOf<V>::Type, TraitOf<V>, V>;
 
-template <int... V>
-constexpr auto Factories(std::integer_sequence<int, V...>) {
-  return std::array<DescriptorFactory, sizeof...(V)>{
-      &NewDescriptor<ArrayClassT<ArrayOf<V>>, kArrayNativeSize>...};
-}
+template <int V>
+using ArrayClassAt = ArrayClassT<ArrayOf<V>>;
 
-constexpr auto kFactories = Factories(std::make_integer_sequence<int, kElementVariants>());
+constexpr auto kFactories =
+    FactoryTable<ArrayClassAt>(std::make_integer_sequence<int, kElementVariants>());
 
 }  // namespace
 
@@ -28,9 +26,10 @@ Class* NewArrayClass(int32_t column, const char* name, ScriptModule* module, Cla
 
 }  // namespace container_cells
 
-#define VORN_ARRAY_INSTANTIATION(Trait, Id)                    \
-  template class ArrayT<Array<Trait>, Trait::Type, Trait, Id>; \
-  template class ArrayClassT<ArrayT<Array<Trait>, Trait::Type, Trait, Id>>;
+#define VORN_ARRAY_INSTANTIATION(Trait, Id)                                                    \
+  template class ArrayT<Array<Trait>, Trait::Type, Trait, Id>;                                 \
+  template class ContainerClassT<BaseArrayClass, ArrayT<Array<Trait>, Trait::Type, Trait, Id>, \
+                                 kArrayNativeSize>;
 
 VORN_ARRAY_INSTANTIATION(FloatTrait, 0)
 VORN_ARRAY_INSTANTIATION(IntTrait, 1)

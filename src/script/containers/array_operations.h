@@ -118,24 +118,4 @@ int32_t ArrayT<Storage, T, Trait, Id>::Init(const void* elements, int32_t n) {
   return Elements().Adopt(static_cast<const T*>(elements), n);
 }
 
-template <typename I>
-Instance* ArrayClassT<I>::ConstructInstance(void* memory) {
-  return memory == nullptr ? nullptr : new (memory) I(this);
-}
-
-template <typename I>
-Class* ArrayClassT<I>::CreateDerivedClass(ScriptContext&, const char* name, uint32_t) {
-  return container_cells::NewDescriptor<ArrayClassT, kArrayNativeSize>(name, Module(), this);
-}
-
-template <typename I>
-Instance* SetClassT<I>::ConstructInstance(void* memory) {
-  return memory == nullptr ? nullptr : new (memory) I(this);
-}
-
-template <typename I>
-Class* SetClassT<I>::CreateDerivedClass(ScriptContext&, const char* name, uint32_t) {
-  return container_cells::NewDescriptor<SetClassT, kArrayNativeSize>(name, Module(), this);
-}
-
 }  // namespace zrn

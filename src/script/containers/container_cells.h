@@ -3,10 +3,13 @@
 // into an element's stored form and writes an element into a result record,
 // per element variant, and which trait stores each variant.
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 
 #include "src/script/containers/container_instances.h"
 #include "src/script/vm/script_context.h"
@@ -111,50 +114,29 @@ class Argument {
   typename Trait::Type value_;
 };
 
-// The trait that stores each variant.
-template <ElementVariant V>
-struct VariantTrait;
-template <>
-struct VariantTrait<ElementVariant::kFloat> {
-  using type = FloatTrait;
-};
-template <>
-struct VariantTrait<ElementVariant::kInt> {
-  using type = IntTrait;
-};
-template <>
-struct VariantTrait<ElementVariant::kString> {
-  using type = StringTrait;
-};
-template <>
-struct VariantTrait<ElementVariant::kClass> {
-  using type = InstanceTrait;
-};
-template <>
-struct VariantTrait<ElementVariant::kManaged> {
-  using type = ManagedInstanceTrait;
-};
-template <>
-struct VariantTrait<ElementVariant::kTypename> {
-  using type = TypenameTrait;
-};
-template <>
-struct VariantTrait<ElementVariant::kVector> {
-  using type = VectorTrait;
-};
+// The trait that stores each variant, in the order of ElementVariant.
+using VariantTraits = std::tuple<FloatTrait, IntTrait, StringTrait, InstanceTrait,
+                                 ManagedInstanceTrait, TypenameTrait, VectorTrait>;
+static_assert(std::tuple_size_v<VariantTraits> == kElementVariants);
 template <int V>
-using TraitOf = typename VariantTrait<static_cast<ElementVariant>(V)>::type;
+using TraitOf = std::tuple_element_t<static_cast<size_t>(V), VariantTraits>;
 
 // A new descriptor of class Descriptor: managed and templated.
-template <typename Descriptor, uint32_t NativeSize>
+template <typename Descriptor>
 Class* NewDescriptor(const char* name, ScriptModule* module, Class* base) {
   const uint16_t index = module != nullptr ? module->NextTypeIndex() : 0;
-  auto* cls = new (std::nothrow) Descriptor(name, module, index, base, NativeSize);
+  auto* cls = new (std::nothrow) Descriptor(name, module, index, base, Descriptor::kNativeSize);
   if (cls != nullptr) cls->AddFlags(kTypeManaged | kTypeTemplated);
   return cls;
 }
 
 using DescriptorFactory = Class* (*)(const char* name, ScriptModule* module, Class* base);
+
+// The factories of the descriptors DescriptorAt<0> ... DescriptorAt<n - 1>.
+template <template <int> class DescriptorAt, int... P>
+constexpr auto FactoryTable(std::integer_sequence<int, P...>) {
+  return std::array<DescriptorFactory, sizeof...(P)>{&NewDescriptor<DescriptorAt<P>>...};
+}
 
 // The factories of each container kind, indexed from the kind's first
 // instantiation.
@@ -163,3 +145,18 @@ Class* NewSetClass(int32_t column, const char* name, ScriptModule* module, Class
 Class* NewMapClass(int32_t position, const char* name, ScriptModule* module, Class* base);
 
 }  // namespace zrn::container_cells
+
+namespace zrn {
+
+template <typename Base, typename I, uint32_t NativeSize>
+Instance* ContainerClassT<Base, I, NativeSize>::ConstructInstance(void* memory) {
+  return memory == nullptr ? nullptr : new (memory) I(this);
+}
+
+template <typename Base, typename I, uint32_t NativeSize>
+Class* ContainerClassT<Base, I, NativeSize>::CreateDerivedClass(ScriptContext&, const char* name,
+                                                                uint32_t) {
+  return container_cells::NewDescriptor<ContainerClassT>(name, this->Module(), this);
+}
+
+}  // namespace zrn

@@ -162,29 +162,25 @@ class BaseMapClass : public TemplatedClass {
   using TemplatedClass::TemplatedClass;
 };
 
-template <typename I>
-class ArrayClassT final : public BaseArrayClass {
+// The descriptor of one instantiation I over Base; ArrayClassT, SetClassT
+// and MapClassT name it per container kind.
+template <typename Base, typename I, uint32_t NativeSize>
+class ContainerClassT final : public Base {
  public:
-  using BaseArrayClass::BaseArrayClass;
+  static constexpr uint32_t kNativeSize = NativeSize;
+  using Base::Base;
   Instance* ConstructInstance(void* memory) override;
+  // Another descriptor of this instantiation, based on this one, so a
+  // script class derived from a container builds the same native object.
   Class* CreateDerivedClass(ScriptContext& context, const char* name, uint32_t flags) override;
 };
 
 template <typename I>
-class SetClassT final : public BaseSetClass {
- public:
-  using BaseSetClass::BaseSetClass;
-  Instance* ConstructInstance(void* memory) override;
-  Class* CreateDerivedClass(ScriptContext& context, const char* name, uint32_t flags) override;
-};
-
+using ArrayClassT = ContainerClassT<BaseArrayClass, I, kArrayNativeSize>;
 template <typename I>
-class MapClassT final : public BaseMapClass {
- public:
-  using BaseMapClass::BaseMapClass;
-  Instance* ConstructInstance(void* memory) override;
-  Class* CreateDerivedClass(ScriptContext& context, const char* name, uint32_t flags) override;
-};
+using SetClassT = ContainerClassT<BaseSetClass, I, kArrayNativeSize>;
+template <typename I>
+using MapClassT = ContainerClassT<BaseMapClass, I, kMapNativeSize>;
 
 // A new descriptor of instantiation index in module, named name, with base
 // as its base class (the generic template, or a container class a script

@@ -122,16 +122,6 @@ uint32_t MapT<Storage, K, V, KeyTrait, ValueTrait, Id>::Next(uint32_t it) {
   return Elements().Next(it);
 }
 
-template <typename I>
-Instance* MapClassT<I>::ConstructInstance(void* memory) {
-  return memory == nullptr ? nullptr : new (memory) I(this);
-}
-
-template <typename I>
-Class* MapClassT<I>::CreateDerivedClass(ScriptContext&, const char* name, uint32_t) {
-  return container_cells::NewDescriptor<MapClassT, kMapNativeSize>(name, Module(), this);
-}
-
 namespace container_cells {
 namespace {
 
@@ -143,20 +133,17 @@ constexpr ElementVariant kKeyRows[] = {ElementVariant::kInt, ElementVariant::kSt
 template <int Position>
 struct MapAt {
   static constexpr int kRow = Position / kElementVariants;
-  using Key = typename VariantTrait<kKeyRows[kRow]>::type;
+  using Key = TraitOf<static_cast<int>(kKeyRows[kRow])>;
   using Value = TraitOf<Position % kElementVariants>;
   using type = MapT<HashMap<Key, Value>, typename Key::Type, typename Value::Type, Key, Value,
                     kFirstMapInstantiation + Position>;
 };
 
-template <int... P>
-constexpr auto Factories(std::integer_sequence<int, P...>) {
-  return std::array<DescriptorFactory, sizeof...(P)>{
-      &NewDescriptor<MapClassT<typename MapAt<P>::type>, kMapNativeSize>...};
-}
+template <int Position>
+using MapClassAt = MapClassT<typename MapAt<Position>::type>;
 
-constexpr auto kFactories =
-    Factories(std::make_integer_sequence<int, kContainerInstantiations - kFirstMapInstantiation>());
+constexpr auto kFactories = FactoryTable<MapClassAt>(
+    std::make_integer_sequence<int, kContainerInstantiations - kFirstMapInstantiation>());
 
 }  // namespace
 
@@ -169,8 +156,10 @@ Class* NewMapClass(int32_t position, const char* name, ScriptModule* module, Cla
 #define VORN_MAP_INSTANTIATION(KeyTrait, ValueTrait, Id)                                         \
   template class MapT<HashMap<KeyTrait, ValueTrait>, KeyTrait::Type, ValueTrait::Type, KeyTrait, \
                       ValueTrait, Id>;                                                           \
-  template class MapClassT<MapT<HashMap<KeyTrait, ValueTrait>, KeyTrait::Type, ValueTrait::Type, \
-                                KeyTrait, ValueTrait, Id>>;
+  template class ContainerClassT<BaseMapClass,                                                   \
+                                 MapT<HashMap<KeyTrait, ValueTrait>, KeyTrait::Type,             \
+                                      ValueTrait::Type, KeyTrait, ValueTrait, Id>,               \
+                                 kMapNativeSize>;
 #define VORN_MAP_ROW(KeyTrait, First)                               \
   VORN_MAP_INSTANTIATION(KeyTrait, FloatTrait, First)               \
   VORN_MAP_INSTANTIATION(KeyTrait, IntTrait, First + 1)             \

@@ -14,14 +14,11 @@ template <int V>
 using SetOf =
     ArrayT<Set<TraitOf<V>>, typename TraitOf<V>::Type, TraitOf<V>, kFirstSetInstantiation + V>;
 
-template <int... V>
-constexpr auto Factories(std::integer_sequence<int, V...>) {
-  return std::array<DescriptorFactory, sizeof...(V)>{
-      &NewDescriptor<SetClassT<SetOf<V>>, kArrayNativeSize>...};
-}
+template <int V>
+using SetClassAt = SetClassT<SetOf<V>>;
 
-constexpr auto kFactories =
-    Factories(std::make_integer_sequence<int, kFirstMapInstantiation - kFirstSetInstantiation>());
+constexpr auto kFactories = FactoryTable<SetClassAt>(
+    std::make_integer_sequence<int, kFirstMapInstantiation - kFirstSetInstantiation>());
 
 }  // namespace
 
@@ -31,9 +28,10 @@ Class* NewSetClass(int32_t column, const char* name, ScriptModule* module, Class
 
 }  // namespace container_cells
 
-#define VORN_SET_INSTANTIATION(Trait, Id)                    \
-  template class ArrayT<Set<Trait>, Trait::Type, Trait, Id>; \
-  template class SetClassT<ArrayT<Set<Trait>, Trait::Type, Trait, Id>>;
+#define VORN_SET_INSTANTIATION(Trait, Id)                                                  \
+  template class ArrayT<Set<Trait>, Trait::Type, Trait, Id>;                               \
+  template class ContainerClassT<BaseSetClass, ArrayT<Set<Trait>, Trait::Type, Trait, Id>, \
+                                 kArrayNativeSize>;
 
 VORN_SET_INSTANTIATION(FloatTrait, 7)
 VORN_SET_INSTANTIATION(IntTrait, 8)

@@ -5,6 +5,7 @@
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_state.h"
 #include "exprscript/game_var_space.h"
+#include "exprscript/support_info.h"
 #include "exprscript/vm_context.h"
 
 namespace {
@@ -114,6 +115,7 @@ std::span<const UnaryOperatorInfo> VariableUnaryRows() {
   static const UnaryOperatorInfo rows[] = {
       {GameString, "str", Str, GameAny, "any"},
       {GameString, "typeName", TypeName, GameAny, "any"},
+      {GameArray, "supportInfo", SupportInfo, GameString, "mask"},
       {GameBool, "isNil", IsNilCode, GameCode, "code"},
       {GameBool, "isNil", IsNilName, GameString, "name"},
       {GameNothing, "scriptName", ScriptName, GameString, "name"},

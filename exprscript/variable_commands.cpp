@@ -61,6 +61,11 @@ GameValue IsNilName(GameState* state, const GameValue& name) {
       IsNothing(state->VarGet(name.GetString().CStr(), false, state->CurrentNamespace())));
 }
 
+// Code is run and its value tested; a string names a variable.
+GameValue IsNil(GameState* state, const GameValue& operand) {
+  return operand.GetType() == GameCode ? IsNilCode(state, operand) : IsNilName(state, operand);
+}
+
 GameValue ScriptName(GameState* state, const GameValue& name) {
   VMContext* vm = state->CurrentVM();
   if (vm != nullptr && vm->Name().IsEmpty()) vm->SetName(name.GetString());
@@ -116,8 +121,7 @@ std::span<const UnaryOperatorInfo> VariableUnaryRows() {
       {GameString, "str", Str, GameAny, "any"},
       {GameString, "typeName", TypeName, GameAny, "any"},
       {GameArray, "supportInfo", SupportInfo, GameString, "mask"},
-      {GameBool, "isNil", IsNilCode, GameCode, "code"},
-      {GameBool, "isNil", IsNilName, GameString, "name"},
+      {GameBool, "isNil", IsNil, GameCodeOrString, "code or name"},
       {GameNothing, "scriptName", ScriptName, GameString, "name"},
       {GameNothing, "ProfileStart", ProfileStart, GameString, "name"},
       {GameNothing, "ProfileStop", ProfileStop, GameString, "name"},

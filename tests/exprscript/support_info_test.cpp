@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,16 @@ TEST_F(SupportInfoTest, EmptyMaskListsEverythingAndStarMaskOnlyTypesAndNulars) {
   EXPECT_EQ(star[static_cast<size_t>(types)].substr(0, 2), "n:");
   const Lines allTypes = LinesOf(Run("supportInfo 't:*'"));
   EXPECT_EQ(allTypes, Lines(star.begin(), star.begin() + types));
+}
+
+TEST(SupportInfoCoreTest, CoreLanguageListsEveryTypeAndRow) {
+  const GameState state;
+  GameArrayType lines;
+  ASSERT_TRUE(CollectSupportInfo(state, "", lines));
+  std::map<char, int> perKind;
+  for (const GameValue& line : lines) ++perKind[line.GetString().CStr()[0]];
+  const std::map<char, int> expected = {{'t', 16}, {'b', 54}, {'u', 59}, {'n', 6}};
+  EXPECT_EQ(perKind, expected);
 }
 
 TEST_F(SupportInfoTest, MalformedMaskIsForeign) {

@@ -143,11 +143,7 @@ bool SameResult(const Program& program) {
 }
 
 template <class Side>
-void RunProgram(benchmark::State& state, const Program& program, const char* text) {
-  if (!SameResult(program)) {
-    state.SkipWithError("the two programs disagree");
-    return;
-  }
+void Time(benchmark::State& state, const char* text) {
   Side side(text);
   double result = 0.0;
   for (auto _ : state) {
@@ -159,30 +155,30 @@ void RunProgram(benchmark::State& state, const Program& program, const char* tex
   }
 }
 
-void BM_ArithmeticLoop_Expression(benchmark::State& state) {
-  RunProgram<ExpressionSide>(state, kArithmetic, kArithmetic.expression);
-}
-void BM_ArithmeticLoop_Lua(benchmark::State& state) {
-  RunProgram<LuaSide>(state, kArithmetic, kArithmetic.lua);
-}
-void BM_Strings_Expression(benchmark::State& state) {
-  RunProgram<ExpressionSide>(state, kStrings, kStrings.expression);
-}
-void BM_Strings_Lua(benchmark::State& state) {
-  RunProgram<LuaSide>(state, kStrings, kStrings.lua);
-}
-void BM_Arrays_Expression(benchmark::State& state) {
-  RunProgram<ExpressionSide>(state, kArrays, kArrays.expression);
-}
-void BM_Arrays_Lua(benchmark::State& state) {
-  RunProgram<LuaSide>(state, kArrays, kArrays.lua);
+enum class Language { kExpression, kLua };
+
+void RunProgram(benchmark::State& state, const Program* program, Language language) {
+  if (!SameResult(*program)) {
+    state.SkipWithError("the two programs disagree");
+    return;
+  }
+  if (language == Language::kExpression) {
+    Time<ExpressionSide>(state, program->expression);
+  } else {
+    Time<LuaSide>(state, program->lua);
+  }
 }
 
-BENCHMARK(BM_ArithmeticLoop_Expression)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ArithmeticLoop_Lua)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Strings_Expression)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Strings_Lua)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Arrays_Expression)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Arrays_Lua)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunProgram, ArithmeticLoop_Expression, &kArithmetic, Language::kExpression)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunProgram, ArithmeticLoop_Lua, &kArithmetic, Language::kLua)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunProgram, Strings_Expression, &kStrings, Language::kExpression)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunProgram, Strings_Lua, &kStrings, Language::kLua)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunProgram, Arrays_Expression, &kArrays, Language::kExpression)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunProgram, Arrays_Lua, &kArrays, Language::kLua)->Unit(benchmark::kMillisecond);
 
 }  // namespace

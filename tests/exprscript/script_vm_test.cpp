@@ -266,3 +266,197 @@ TEST_F(ScriptVMTest, TerminateNamesAndLinks) {
 }
 
 }  // namespace
+
+namespace {
+
+// Saved state.
+
+std::string SaveScript(GameState& state, ScriptVM& script) {
+  AutoArray<void*> params;
+  params.Add(&state);
+  ParamArchiveSave save(1, params);
+  EXPECT_EQ(save.SerializeObject("script", script, 0), LSOK);
+  QOStrStream out;
+  EXPECT_TRUE(save.SaveStream(out));
+  return std::string(out.GetData(), out.GetTotal());
+}
+
+// Loads in both passes with the namespace current, as a game load does.
+LSError LoadScript(GameState& state, GameDataNamespace* space, const std::string& text,
+                   ScriptVM& script) {
+  QIStrStream in(text.data(), static_cast<int32_t>(text.size()));
+  ParamArchiveLoad load;
+  EXPECT_TRUE(load.LoadStream(in));
+  load.SetParam(&state, kArchiveGameStateParam);
+  const Ref<GameDataNamespace> previous = state.CurrentNamespace();
+  state.SetCurrentNamespace(space);
+  LSError result = LSOK;
+  for (int pass = 1; pass <= 2 && result == LSOK; ++pass) {
+    load.SetPass(pass);
+    result = load.SerializeObject("script", script, 0);
+  }
+  state.SetCurrentNamespace(previous.Get());
+  return result;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  size_t at = 0;
+  int count = 0;
+  while ((at = text.find(from, at)) != std::string::npos) {
+    text.replace(at, from.size(), to);
+    at += to.size();
+    ++count;
+  }
+  EXPECT_GT(count, 0) << from;
+  return text;
+}
+
+// Another interpreter with the same commands, as after a restart.
+struct FreshInterpreter {
+  FreshInterpreter() : space(new GameDataNamespace(&state, "restored")) {
+    machine_commands::Register(state);
+  }
+  std::string Text(const char* name) const {
+    GameValue value;
+    space->VarGet(name, value);
+    return value.GetText().CStr();
+  }
+  GameState state;
+  Ref<GameDataNamespace> space;
+};
+
+class ScriptStateTest : public ScriptVMTest {
+ protected:
+  // Runs a spawned script for one slice, in which it suspends, and saves it.
+  std::string SuspendAndSave(const char* text) {
+    Ref<ScriptVM> script = CodeScript(text);
+    EXPECT_FALSE(script->Simulate(100.0f));
+    EXPECT_EQ(script->StoppedBy(), EvalOK);
+    return SaveScript(state_, *script);
+  }
+  // Loads into the fresh interpreter and runs one slice: finished or not.
+  bool LoadAndResume(const std::string& text, LSError expected = LSOK) {
+    restored_ = new ScriptVM(fresh_.state);
+    EXPECT_EQ(LoadScript(fresh_.state, fresh_.space.Get(), text, *restored_), expected);
+    return restored_->Simulate(100.0f);
+  }
+
+  FreshInterpreter fresh_;
+  Ref<ScriptVM> restored_;
+};
+
+constexpr const char* kWaitingScript = "_a = 1; waitUntil {go}; result = _a + 1";
+
+TEST_F(ScriptStateTest, SuspendedInWaitUntilResumesWithTheConditionEvaluatedAgain) {
+  SetGlobal("go", GameValue(false));
+  const std::string text = SuspendAndSave(kWaitingScript);
+  for (const char* key : {"typeName=\"simple\";", "typeName=\"waitUntil\";", "parent=0;",
+                          "name=\"_a\";", "class stack"}) {
+    EXPECT_NE(text.find(key), std::string::npos) << key << "\n" << text;
+  }
+  fresh_.space->VarSet("go", GameValue(false), false);
+  EXPECT_FALSE(LoadAndResume(text));
+  fresh_.space->VarSet("go", GameValue(true), false);
+  EXPECT_TRUE(restored_->Simulate(100.0f));
+  EXPECT_EQ(fresh_.Text("result"), "2");
+  // The outermost frame runs what its saved text compiles to.
+  fresh_.space->VarSet("go", GameValue(true), false);
+  EXPECT_TRUE(LoadAndResume(Replaced(text, "result = _a + 1", "result = _a + 100")));
+  EXPECT_EQ(fresh_.Text("result"), "101");
+}
+
+TEST_F(ScriptStateTest, SuspendedInsideLoopsResumesWhereItStopped) {
+  struct Case {
+    const char* what;
+    const char* script;
+    const char* savedKey;  // shows where it stopped
+    const char* result;
+  };
+  const Case cases[] = {
+      {"while yielding after 10,000 rounds",
+       "_i = 0; while {_i < 15000} do {_i = _i + 1}; result = _i", "iter=10000;", "15000"},
+      {"forEach waiting at its second element",
+       "_sum = 0; {_sum = _sum + _x; waitUntil {_x <= gate}} forEach [1, 2, 3]; result = _sum",
+       "i=2;", "6"},
+      {"for counting waiting in its body",
+       "_s = 0; for \"_k\" from 1 to 3 do {_s = _s + _k; waitUntil {_k <= gate}}; result = _s",
+       "typeName=\"forBASIC\";", "6"},
+      {"try and switch around a wait",
+       "result = try {switch (2) do {case 2: {waitUntil {gate > 1}; throw \"x\"}}} "
+       "catch {_exception + \"!\"}",
+       "typeName=\"try\";", "\"x!\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetGlobal("gate", GameValue(1.0f));
+    const std::string text = SuspendAndSave(c.script);
+    EXPECT_NE(text.find(c.savedKey), std::string::npos) << text;
+    fresh_.space->VarSet("gate", GameValue(3.0f), false);
+    fresh_.space->VarSet("result", GameValue(), false);
+    EXPECT_TRUE(LoadAndResume(text));
+    EXPECT_EQ(restored_->StoppedBy(), EvalOK);
+    EXPECT_EQ(fresh_.Text("result"), c.result);
+  }
+}
+
+TEST_F(ScriptStateTest, RestoredScriptReportsUndefinedVariablesLikeAFreshOne) {
+  RecordingFrameFunctions recorded;
+  const ReportLinesWhileSilenced reported;
+  SetGlobal("go", GameValue(false));
+  const std::string text = SuspendAndSave("waitUntil {go}; result = _neverSet; after = 1");
+  fresh_.space->VarSet("go", GameValue(true), false);
+  EXPECT_TRUE(LoadAndResume(text));
+  EXPECT_EQ(restored_->StoppedBy(), EvalVar);
+  EXPECT_EQ(fresh_.Text("after"), "<null>");
+  EXPECT_TRUE(recorded.Contains(Slot::LstF, "Script <spawn> stopped by error"));
+}
+
+TEST_F(ScriptStateTest, DamagedStatesAreDroppedBeforeTheyRun) {
+  RecordingFrameFunctions recorded;
+  const ReportLinesWhileSilenced reported;
+  SetGlobal("go", GameValue(false));
+  const std::string waiting = SuspendAndSave(kWaitingScript);
+  SetGlobal("gate", GameValue(1.0f));
+  const std::string forEach =
+      SuspendAndSave("{waitUntil {_x <= gate}; result = 1} forEach [1, 2, 3]");
+  struct Case {
+    const char* what;
+    std::string text;
+    LSError error;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"parent not the frame below", Replaced(waiting, "parent=0;", "parent=5;"), LSStructure,
+       "frame 1 names frame 5 as its parent"},
+      {"ip beyond the instructions", Replaced(waiting, "ip=6;", "ip=60;"), LSStructure,
+       "frame 0 (simple) its positions or phase do not fit"},
+      {"negative ip", Replaced(waiting, "ip=6;", "ip=-1;"), LSStructure, "frame 0 (simple)"},
+      {"stack bottom above the values", Replaced(waiting, "stackBottom=0;", "stackBottom=7;"),
+       LSStructure, "do not fit"},
+      {"stack last far above", Replaced(waiting, "stackLast=1;", "stackLast=2000000;"), LSStructure,
+       "do not fit"},
+      {"phase out of range", Replaced(waiting, "phase=0;", "phase=9;"), LSStructure,
+       "frame 1 (waitUntil)"},
+      {"index beyond the array", Replaced(forEach, "i=2;", "i=9;"), LSStructure,
+       "frame 1 (arrayForEach)"},
+      {"unknown kind", Replaced(waiting, "typeName=\"waitUntil\";", "typeName=\"nap\";"),
+       LSStructure, "Unknown call stack item type: nap"},
+      {"value count beyond the values", Replaced(waiting, "items=1;", "items=100000000;"),
+       LSStructure, "Saved script state dropped"},
+      {"a frame class missing",
+       Replaced(waiting, "items=2;\r\n\t\t\tclass Item0", "items=3;\r\n\t\t\tclass Item0"),
+       LSNoEntry, "Saved script state dropped"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    recorded.Clear();
+    fresh_.space->VarSet("go", GameValue(true), false);
+    fresh_.space->VarSet("gate", GameValue(3.0f), false);
+    fresh_.space->VarSet("result", GameValue(), false);
+    EXPECT_TRUE(LoadAndResume(c.text, c.error));
+    EXPECT_EQ(fresh_.Text("result"), "<null>");
+    EXPECT_TRUE(recorded.Contains(Slot::LstF, c.logged));
+  }
+}
+
+}  // namespace

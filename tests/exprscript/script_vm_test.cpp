@@ -249,6 +249,16 @@ TEST_F(ScriptVMTest, AStoppingErrorIsReportedWithTheScriptAndItsLine) {
   EXPECT_EQ(state_.GetLastErrorCode(), EvalOK);
 }
 
+TEST_F(ScriptVMTest, LoopsWithoutStatementsStillEndTheirSlice) {
+  for (const char* text : {"for \"_i\" from 0 to 1 step 0 do {}; after = 1",
+                           "{} forEach [1]; for \"_i\" from 0 to 1 step 0 do {}; after = 1"}) {
+    SCOPED_TRACE(text);
+    Ref<ScriptVM> script = CodeScript(text);
+    for (int slice = 0; slice < 4; ++slice) EXPECT_FALSE(script->Simulate(0.0f));
+    EXPECT_TRUE(Global("after").IsNull());
+  }
+}
+
 TEST_F(ScriptVMTest, TerminateNamesAndLinks) {
   Ref<ScriptVM> script = CodeScript("waitUntil {false}");
   EXPECT_EQ(script->GetDebugName(), RString("<spawn>"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -338,11 +339,19 @@ struct FreshInterpreter {
 class ScriptStateTest : public ScriptVMTest {
  protected:
   // Runs a spawned script for one slice, in which it suspends, and saves it.
+  // With VORN_WRITE_FUZZ_SEEDS naming a folder, every saved state is also
+  // written there as a seed of the script state fuzz target.
   std::string SuspendAndSave(const char* text) {
     Ref<ScriptVM> script = CodeScript(text);
     EXPECT_FALSE(script->Simulate(100.0f));
     EXPECT_EQ(script->StoppedBy(), EvalOK);
-    return SaveScript(state_, *script);
+    const std::string saved = SaveScript(state_, *script);
+    if (const char* const seeds = std::getenv("VORN_WRITE_FUZZ_SEEDS")) {
+      std::ofstream out(std::string(seeds) + "/state_" + std::to_string(seedCount_++) + ".txt",
+                        std::ios::binary);
+      out << 't' << saved;  // text form, as the target's first byte selects
+    }
+    return saved;
   }
   // Loads into the fresh interpreter and runs one slice: finished or not.
   bool LoadAndResume(const std::string& text, LSError expected = LSOK) {
@@ -353,6 +362,7 @@ class ScriptStateTest : public ScriptVMTest {
 
   FreshInterpreter fresh_;
   Ref<ScriptVM> restored_;
+  inline static int seedCount_ = 0;
 };
 
 constexpr const char* kWaitingScript = "_a = 1; waitUntil {go}; result = _a + 1";
@@ -391,6 +401,13 @@ TEST_F(ScriptStateTest, SuspendedInsideLoopsResumesWhereItStopped) {
       {"for counting waiting in its body",
        "_s = 0; for \"_k\" from 1 to 3 do {_s = _s + _k; waitUntil {_k <= gate}}; result = _s",
        "typeName=\"forBASIC\";", "6"},
+      {"three-part for waiting in its body",
+       "_s = 0; for [{_j = 1}, {_j <= 3}, {_j = _j + 1}] do {_s = _s + _j; waitUntil {_j <= "
+       "gate}}; result = _s",
+       "typeName=\"forC\";", "6"},
+      {"count waiting in its condition",
+       "result = {waitUntil {_x <= gate}; _x > 1} count [1, 2, 3]", "typeName=\"arrayCount\";",
+       "2"},
       {"try and switch around a wait",
        "result = try {switch (2) do {case 2: {waitUntil {gate > 1}; throw \"x\"}}} "
        "catch {_exception + \"!\"}",

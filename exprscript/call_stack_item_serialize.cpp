@@ -11,6 +11,7 @@
 #include "exprscript/game_data_core.h"
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_state.h"
+#include "exprscript/game_value_archive.h"
 #include "exprscript/vm_context.h"
 
 namespace {
@@ -19,24 +20,10 @@ bool FirstPassLoad(const ParamArchive& archive) {
   return archive.IsLoading() && archive.GetPass() == 1;
 }
 
-// A value as the member class `name`; a class missing on load leaves the
-// value empty.
-LSError SerializeMember(ParamArchive& archive, const char* name, GameValue& value) {
-  ParamArchive member;
-  if (!archive.OpenSubclass(name, member)) {
-    if (archive.IsSaving()) return archive.OnError(LSNoEntry, name);
-    if (archive.GetPass() == 1) value = GameValue();
-    return LSOK;
-  }
-  const LSError result = value.Serialize(member);
-  archive.CloseSubclass(member);
-  return result;
-}
-
 // The same for a member that must hold one type (code, array).
 LSError SerializeTyped(ParamArchive& archive, const char* name, GameValue& value,
                        const GameType& type) {
-  const LSError result = SerializeMember(archive, name, value);
+  const LSError result = SerializeValueMember(archive, name, value);
   if (FirstPassLoad(archive) && !value.IsNull() && !(value.GetType() == type)) {
     value = GameValue();
   }

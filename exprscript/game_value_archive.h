@@ -28,3 +28,7 @@ Ref<GameData> CreateGameData(ParamArchive& archive);
 // "items" loads its member classes in their own order.
 LSError SerializeValueArray(ParamArchive& archive, const char* name, GameArrayType& array,
                             int minVersion);
+
+// A value as the member class `name` (holding "data"). A class missing on
+// load is no error: in pass 1 the value becomes empty.
+LSError SerializeValueMember(ParamArchive& archive, const char* name, GameValue& value);

@@ -149,6 +149,18 @@ LSError SerializeValueArray(ParamArchive& archive, const char* name, GameArrayTy
   return archive.GetPass() == 1 ? LoadArrayFirstPass(values, array) : RereadArray(values, array);
 }
 
+LSError SerializeValueMember(ParamArchive& archive, const char* name, GameValue& value) {
+  ParamArchive member;
+  if (!archive.OpenSubclass(name, member)) {
+    if (archive.IsSaving()) return archive.OnError(LSNoEntry, name);
+    if (archive.GetPass() == 1) value = GameValue();
+    return LSOK;
+  }
+  const LSError result = value.Serialize(member);
+  archive.CloseSubclass(member);
+  return result;
+}
+
 // GameValue
 
 LSError GameValue::Serialize(ParamArchive& archive) {

@@ -13,6 +13,8 @@
 #include "exprscript/game_data_code.h"
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_state.h"
+#include "exprscript/game_value_archive.h"
+#include "exprscript/running_machine_scope.h"
 #include "exprscript/script_file_search.h"
 #include "platform/path_resolver.h"
 
@@ -20,32 +22,6 @@ namespace {
 
 // Scripts are read ahead of game data they may wait for.
 constexpr int32_t kScriptRequestPriority = 1000;
-
-// Makes the script's namespace and machine current for a slice and gives
-// the previous ones back.
-class SliceScope {
- public:
-  SliceScope(GameState& state, VMContext& vm, GameDataNamespace* space, RString name)
-      : state_(state),
-        previousVM_(state.CurrentVM()),
-        previousName_(state.RunningScriptName()),
-        previousNamespace_(state.CurrentNamespace()) {
-    state.SetCurrentNamespace(space);
-    state.SetCurrentVM(&vm, std::move(name));
-  }
-  ~SliceScope() {
-    state_.SetCurrentVM(previousVM_, previousName_);
-    state_.SetCurrentNamespace(previousNamespace_.Get());
-  }
-  SliceScope(const SliceScope&) = delete;
-  SliceScope& operator=(const SliceScope&) = delete;
-
- private:
-  GameState& state_;
-  VMContext* const previousVM_;
-  const RString previousName_;
-  const Ref<GameDataNamespace> previousNamespace_;
-};
 
 RString TextOf(const QOStrStream& out) {
   RString text;
@@ -197,7 +173,7 @@ bool ScriptVM::Simulate(float budgetSeconds) {
   EvalTimeInterrupt interrupt(budgetSeconds);
   bool finished = false;
   {
-    const SliceScope scope(state_, context_, space, GetDebugName());
+    const RunningMachineScope scope(state_, context_, space, GetDebugName());
     const uint32_t handle = state_.BeginContext(nullptr);
     finished = context_.EvaluateCore(state_, -1, interrupt);
     const EvalError code = state_.GetLastErrorCode();
@@ -246,17 +222,7 @@ LSError ScriptVM::Serialize(ParamArchive& archive) {
       result = archive.OnError(LSNoEntry, "Context");
     }
   }
-  if (result == LSOK) {
-    ParamArchive argument;
-    if (archive.OpenSubclass("Argument", argument)) {
-      result = argument_.Serialize(argument);
-      archive.CloseSubclass(argument);
-    } else if (archive.IsSaving()) {
-      result = archive.OnError(LSNoEntry, "Argument");
-    } else if (archive.GetPass() == 1) {
-      argument_ = GameValue();
-    }
-  }
+  if (result == LSOK) result = SerializeValueMember(archive, "Argument", argument_);
   if (result == LSOK) result = archive.SerializeBool("loaded", loaded_, 0);
   if (result == LSOK) result = archive.SerializeBool("findScript", findScript_, 0);
   if (archive.IsSaving() || archive.GetPass() != 1) return result;

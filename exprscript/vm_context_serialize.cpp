@@ -9,6 +9,8 @@
 #include "core/diagnostics.h"
 #include "exprscript/call_stack_item.h"
 #include "exprscript/game_state.h"
+#include "exprscript/game_value_archive.h"
+#include "exprscript/running_machine_scope.h"
 #include "exprscript/vm_context.h"
 
 namespace {
@@ -16,22 +18,6 @@ namespace {
 struct ItemName {
   char text[32];
   explicit ItemName(int index) { std::snprintf(text, sizeof text, "Item%d", index); }
-};
-
-class RunningMachineScope {
- public:
-  RunningMachineScope(GameState& state, VMContext& vm)
-      : state_(state), previous_(state.CurrentVM()), previousName_(state.RunningScriptName()) {
-    state.SetCurrentVM(&vm, vm.Name());
-  }
-  ~RunningMachineScope() { state_.SetCurrentVM(previous_, previousName_); }
-  RunningMachineScope(const RunningMachineScope&) = delete;
-  RunningMachineScope& operator=(const RunningMachineScope&) = delete;
-
- private:
-  GameState& state_;
-  VMContext* const previous_;
-  const RString previousName_;
 };
 
 // The count of a list class: "items", bounded by the classes that can hold
@@ -47,23 +33,12 @@ LSError ReadCount(ParamArchive& list, int limit, int& count) {
   return LSOK;
 }
 
-LSError SerializeValueMember(ParamArchive& archive, const char* name, GameValue& value) {
-  ParamArchive member;
-  if (!archive.OpenSubclass(name, member)) {
-    if (archive.IsSaving()) return archive.OnError(LSNoEntry, name);
-    if (archive.GetPass() == 1) value = GameValue();
-    return LSOK;
-  }
-  const LSError result = value.Serialize(member);
-  archive.CloseSubclass(member);
-  return result;
-}
-
 }  // namespace
 
 LSError VMContext::Serialize(ParamArchive& archive) {
   GameState& state = ArchiveGameState(archive);
-  const RunningMachineScope running(state, *this);
+  // The namespace stays: frames loaded in the second pass may change it.
+  const RunningMachineScope running(state, *this, state.CurrentNamespace(), name_);
   const bool firstLoad = archive.IsLoading() && archive.GetPass() == 1;
   if (firstLoad) {
     ClearCallStack();

@@ -130,7 +130,7 @@ LSError SerializeValueArray(ParamArchive& archive, const char* name, GameArrayTy
     for (int i = 0; i < array.Size() && result == LSOK; ++i) {
       const ItemName itemName(i);
       ParamArchive element;
-      if (!values.OpenSubclass(itemName.text, element)) {
+      if (!values.OpenSubclass(itemName.text, element, true)) {
         return values.OnError(LSNoEntry, itemName.text);
       }
       result = array[i].Serialize(element);

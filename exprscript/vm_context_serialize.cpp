@@ -92,7 +92,7 @@ LSError VMContext::SerializeFrames(ParamArchive& archive, GameState& state) {
     for (int i = 0; i < callStack_.Size() && result == LSOK; ++i) {
       const ItemName name(i);
       ParamArchive frame;
-      if (!list.OpenSubclass(name.text, frame)) return list.OnError(LSNoEntry, name.text);
+      if (!list.OpenSubclass(name.text, frame, true)) return list.OnError(LSNoEntry, name.text);
       result = callStack_[i]->Serialize(frame);
       list.CloseSubclass(frame);
     }
@@ -160,7 +160,7 @@ LSError VMContext::SerializeValues(ParamArchive& archive) {
     for (int i = 0; i < values_.Size() && result == LSOK; ++i) {
       const ItemName name(i);
       ParamArchive value;
-      if (!list.OpenSubclass(name.text, value)) return list.OnError(LSNoEntry, name.text);
+      if (!list.OpenSubclass(name.text, value, true)) return list.OnError(LSNoEntry, name.text);
       result = values_[i].Serialize(value);
       list.CloseSubclass(value);
     }

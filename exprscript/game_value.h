@@ -66,6 +66,9 @@ class GameData : public RefCount, public IDebugValue {
   virtual const char* GetTypeName() const = 0;
   virtual bool IsNil() const { return false; }
   virtual bool CanSerialize() const { return true; }
+  // Saves or loads the datum's members; the base writes "type" and, on
+  // load, checks it against the datum's own type.
+  virtual LSError Serialize(ParamArchive& archive);
 
   // The debugger's view.
   void DebugAddRef() const final { AddRef(); }

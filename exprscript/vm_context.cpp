@@ -158,10 +158,12 @@ bool VMContext::EvaluateCore(GameState& state, int openedDepth, IEvalInterrupt& 
     opened.CloseAll();
     return true;
   };
+  constexpr int kStepsBetweenChecks = 4096;
+  int stepsWithoutInstruction = 0;
   while (!callStack_.Empty()) {
     if (exceptionThrown_) {
-      const bool taken =
-          Unwind(state, opened, [&](CallStackItem& item) { return item.OnException(state, *this); });
+      const bool taken = Unwind(
+          state, opened, [&](CallStackItem& item) { return item.OnException(state, *this); });
       if (!taken) {
         exceptionThrown_ = false;
         state.SetError(EvalUnhandledException, {exceptionValue_.GetText()});
@@ -199,6 +201,12 @@ bool VMContext::EvaluateCore(GameState& state, int openedDepth, IEvalInterrupt& 
       RemoveTop(opened);
     } else if (status == FrameStep::Suspend) {
       suspend = true;
+    } else if (status == FrameStep::Again && ++stepsWithoutInstruction >= kStepsBetweenChecks) {
+      // Frames can loop among themselves without handing out a statement
+      // (a counted loop over empty code, step 0): the interrupt is asked
+      // now and then, so that such a script still ends its slice.
+      stepsWithoutInstruction = 0;
+      suspend = interrupt.Check();
     }
     if (overflowed_) RecordOverflow(state);
     if (state.GetLastErrorCode() != EvalOK) return stop();

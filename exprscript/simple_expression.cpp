@@ -330,86 +330,61 @@ float InterpolateRamp(float x, float lo, float hi, float from, float to) {
   return 1.0f - (to + (x - hi) / (lo - hi) * (from - to));
 }
 
-// How many values each step takes from the stack and leaves on it.
-struct StackEffect {
-  int pops;
-  int pushes;
-};
-
-StackEffect EffectOf(Op op) {
-  switch (op) {
-    case Op::PushInput:
-    case Op::PushConstant:
-      return {0, 1};
-    case Op::Add:
-    case Op::Subtract:
-    case Op::Multiply:
-    case Op::Divide:
-    case Op::Min:
-    case Op::Max:
-      return {2, 1};
-    case Op::Negate:
-    case Op::Random:
-      return {1, 1};
-    case Op::Factor:
-      return {3, 1};
-    case Op::Interpolate:
-      return {5, 1};
-  }
-  return {0, 0};
+// The binary steps replace the two top values by one.
+template <class Combine>
+bool Binary(float* stack, int& size, Combine combine) {
+  if (size < 2) return false;
+  stack[size - 2] = combine(stack[size - 2], stack[size - 1]);
+  --size;
+  return true;
 }
 
-bool RunSteps(const SimpleExpressionSteps& steps, const float* inputs, int count, float* stack,
-              int& size) {
-  for (const SimpleExpressionStep& step : steps) {
-    const StackEffect effect = EffectOf(step.op);
-    // A hand-made list may ask for more than is there; never read below.
-    if (size < effect.pops) return false;
-    float* const top = stack + size;
-    switch (step.op) {
-      case Op::PushInput:
-        if (step.argument >= static_cast<uint32_t>(count)) return false;
-        top[0] = inputs[step.argument];
-        break;
-      case Op::PushConstant:
-        top[0] = step.ConstantValue();
-        break;
-      case Op::Add:
-        top[-2] = top[-2] + top[-1];
-        break;
-      case Op::Subtract:
-        top[-2] = top[-2] - top[-1];
-        break;
-      case Op::Multiply:
-        top[-2] = top[-2] * top[-1];
-        break;
-      case Op::Divide:
-        top[-2] = top[-2] / top[-1];
-        break;
-      case Op::Min:
-        top[-2] = top[-2] >= top[-1] ? top[-1] : top[-2];
-        break;
-      case Op::Max:
-        top[-2] = top[-2] > top[-1] ? top[-2] : top[-1];
-        break;
-      case Op::Negate:
-        top[-1] = std::bit_cast<float>(std::bit_cast<uint32_t>(top[-1]) ^ 0x80000000u);
-        break;
-      case Op::Random:
-        top[-1] *= RandomFloat();
-        break;
-      case Op::Factor:
-        top[-3] = FactorRamp(top[-3], top[-2], top[-1]);
-        break;
-      case Op::Interpolate:
-        top[-5] = InterpolateRamp(top[-5], top[-4], top[-3], top[-2], top[-1]);
-        break;
-      default:
-        return false;
-    }
-    size += effect.pushes - effect.pops;
+// A hand-made list may ask for more values than the stack holds or for an
+// input beyond the array: such a step fails instead of reading there.
+bool RunStep(const SimpleExpressionStep& step, const float* inputs, int count, float* stack,
+             int& size) {
+  switch (step.op) {
+    case Op::PushInput:
+      if (step.argument >= static_cast<uint32_t>(count)) return false;
+      stack[size++] = inputs[step.argument];
+      return true;
+    case Op::PushConstant:
+      stack[size++] = step.ConstantValue();
+      return true;
+    case Op::Add:
+      return Binary(stack, size, [](float a, float b) { return a + b; });
+    case Op::Subtract:
+      return Binary(stack, size, [](float a, float b) { return a - b; });
+    case Op::Multiply:
+      return Binary(stack, size, [](float a, float b) { return a * b; });
+    case Op::Divide:
+      return Binary(stack, size, [](float a, float b) { return a / b; });
+    case Op::Min:
+      return Binary(stack, size, [](float a, float b) { return a >= b ? b : a; });
+    case Op::Max:
+      return Binary(stack, size, [](float a, float b) { return a > b ? a : b; });
+    case Op::Negate:
+      if (size < 1) return false;
+      stack[size - 1] =
+          std::bit_cast<float>(std::bit_cast<uint32_t>(stack[size - 1]) ^ 0x80000000u);
+      return true;
+    case Op::Random:
+      if (size < 1) return false;
+      stack[size - 1] *= RandomFloat();
+      return true;
+    case Op::Factor:
+      if (size < 3) return false;
+      stack[size - 3] = FactorRamp(stack[size - 3], stack[size - 2], stack[size - 1]);
+      size -= 2;
+      return true;
+    case Op::Interpolate:
+      if (size < 5) return false;
+      stack[size - 5] = InterpolateRamp(stack[size - 5], stack[size - 4], stack[size - 3],
+                                        stack[size - 2], stack[size - 1]);
+      size -= 4;
+      return true;
   }
-  return true;
+  return false;
 }
 
 }  // namespace
@@ -429,7 +404,10 @@ bool EvaluateSimpleExpression(const SimpleExpressionCode& code, float& out, cons
     stack = large.data();
   }
   int size = 0;
-  if (!RunSteps(code.steps, inputs, count, stack, size) || size != 1) return false;
+  for (const SimpleExpressionStep& step : code.steps) {
+    if (!RunStep(step, inputs, count, stack, size)) return false;
+  }
+  if (size != 1) return false;
   out = stack[0];
   return std::isfinite(out);
 }

@@ -253,6 +253,8 @@ ScriptModule* ScriptProject::Compile(ScriptModule* parent, CParseErrorHandler* o
     }
     const int32_t decision = override != nullptr ? 2 : OnCompileError(first);
     module->ReleaseRef();
+    // A context this compile made has no other owner.
+    if (module == context && context->RefCount() == 0) delete context;
     if (decision != 0) return nullptr;
   }
 }

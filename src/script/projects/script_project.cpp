@@ -9,6 +9,7 @@
 
 #include "src/script/host/quillon_script_context.h"
 #include "src/script/projects/script_project_manager.h"
+#include "src/system/file_access.h"
 #include "src/system/file_system.h"
 #include "src/system/engine_log.h"
 #include "src/system/static_buffer.h"
@@ -171,8 +172,14 @@ bool ScriptProject::Save() {
   WriteFiles(*root);
   TiXmlPrinter printer;
   document.Accept(&printer);
-  return fileSystem->SaveFile(Path().c_str(), printer.CStr(),
-                              static_cast<uint32_t>(printer.Size()));
+  // Whole-file saving takes only "$name:" paths; a project file may be
+  // named relative to the data folders.
+  VFile* const file = fileSystem->OpenFile(Path().c_str(), kFileOpenWrite);
+  if (file == nullptr) return false;
+  const auto size = static_cast<uint32_t>(printer.Size());
+  const bool written = file->Write(printer.CStr(), size) == size;
+  file->Close();
+  return written;
 }
 
 TiXmlElement* ScriptProject::WriteProjectNode(TiXmlElement& parent) {

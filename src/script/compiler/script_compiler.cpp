@@ -396,7 +396,8 @@ void ScriptCompiler::AddFunctionRecord(FunctionCompileState& state, FunctionReco
       }
     }
   } else {
-    module_->Functions().push_back(function);
+    // Indexed by name too: the engine calls script functions by name.
+    module_->AddGlobalFunction(function);
   }
   function->code = state.Code();
   state.writePosition = 0;
@@ -475,7 +476,7 @@ Variable* ScriptCompiler::CreateVariable(FunctionCompileState& state, const char
   } else if (member) {
     cls->AddVariable(static_cast<MemberVariable*>(variable));
   } else {
-    module_->Globals().push_back(variable);
+    module_->AddModuleGlobal(variable);
   }
   return variable;
 }

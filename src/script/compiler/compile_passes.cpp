@@ -235,11 +235,14 @@ bool ModulePasses::DefineTypedef(const TypeDefNode& node) {
   if (compiler_.ResolveDeclaredType(state_, *node.type, target, nullptr, 0) < 0) return false;
   const char* const name = compiler_.CanonicalName(TextOf(node.name));
   if (name == nullptr) return false;
-  if (compiler_.LookupType(state_, name) != nullptr) {
+  // Declared in the module, so that modules compiled later see it too.
+  TypedefType* const typedefType = compiler_.Module()->DeclareTypedef(name);
+  if (typedefType == nullptr) {
     compiler_.Error("Typedef '%s' already exists", name);
     return false;
   }
-  compiler_.AddTypedef(name, target.type);
+  typedefType->target = target.type;
+  typedefType->variableFlags = target.flags;
   return true;
 }
 
@@ -887,9 +890,16 @@ bool ModulePasses::Declare(const StatementNode& tree) {
     }
   }
   bool ok = true;
-  // Typedefs and enums first, in dependency order.
+  // Typedefs and enums first, in dependency order. A typedef of a class
+  // this module defines waits until the class exists.
+  const auto namesModuleClass = [this](const Node* node) {
+    const auto* const typedefNode = static_cast<const TypeDefNode*>(node);
+    return typedefNode->type != nullptr && classNodes_.count(TextOf(typedefNode->type->name)) != 0;
+  };
   for (const Node* node = tree.body; node != nullptr; node = node->next) {
-    if (node->kind == kTypeDef) ok = DefineTypedef(static_cast<const TypeDefNode&>(*node)) && ok;
+    if (node->kind == kTypeDef && !namesModuleClass(node)) {
+      ok = DefineTypedef(static_cast<const TypeDefNode&>(*node)) && ok;
+    }
   }
   std::vector<const EnumDefNode*> enumOrder;
   std::unordered_map<std::string, int> marks;
@@ -915,6 +925,11 @@ bool ModulePasses::Declare(const StatementNode& tree) {
     }
   }
   for (const ClassDefNode* c : classOrder) ok = DefineClass(*c) && ok;
+  for (const Node* node = tree.body; node != nullptr; node = node->next) {
+    if (node->kind == kTypeDef && namesModuleClass(node)) {
+      ok = DefineTypedef(static_cast<const TypeDefNode&>(*node)) && ok;
+    }
+  }
   for (const Node* node = tree.body; node != nullptr; node = node->next) {
     if (node->kind == kVar && !isInt(node)) {
       ok = DeclareVariable(static_cast<const VarNode&>(*node), nullptr, nullptr, false) && ok;
@@ -972,6 +987,7 @@ int ScriptCompiler::ResolveDeclaredType(FunctionCompileState& state,
   state.functionModifiers = 0;
   uint32_t flags = ModifierFlags(state.functionModifiers, firstModifier, modifierCount);
   const char* const name = TextOf(node.name);
+  flags |= TypedefModifiers(state, name);
   VarType* const type = LookupType(state, name);
   if (type == nullptr) {
     Error((flags != 0 || state.functionModifiers != 0) ? "Bad type '%s'" : "Unknown type '%s'",

@@ -223,7 +223,6 @@ class ScriptCompiler {
   // Enters a record made elsewhere as CreateFunction enters its own; the
   // name must be canonical.
   void AddFunctionRecord(FunctionCompileState& state, FunctionRecord* function, VarType* cls);
-  void AddTypedef(const char* name, VarType* type) { typedefs_.emplace_back(name, type); }
   // Gives cls its base's member and method tables, so inherited entries keep
   // their positions (calls find overrides by position). Each class owns the
   // records in its table, so inherited methods are entered as copies, which
@@ -250,7 +249,8 @@ class ScriptCompiler {
   // the implied instance of a method.
   FunctionRecord* LookupFunction(FunctionCompileState& state, const char* name, VarType* cls,
                                  bool classOnly);
-  // The template bindings first, then the module chain's types.
+  // The template bindings first, then the module chain's types, typedefs
+  // followed to their targets.
   VarType* LookupType(const FunctionCompileState& state, const char* name) const;
 
   // The variable holding the moved value, or null: after an error, or when
@@ -402,8 +402,9 @@ class ScriptCompiler {
   int ResolveDeclaredType(FunctionCompileState& state, const SyntaxtTree::TypeNode& node,
                           DeclaredType& result, const CParserToken* firstModifier,
                           uint32_t modifierCount);
-  // Typedefs are found by LookupType under their own names.
-  VarType* LookupTypedef(const char* name) const;
+  // The modifiers a typedef of that name adds to its target; 0 for any
+  // other type.
+  uint32_t TypedefModifiers(const FunctionCompileState& state, const char* name) const;
 
   struct SavedClassContext {
     VarType* currentClass = nullptr;
@@ -482,7 +483,6 @@ class ScriptCompiler {
   std::vector<std::string> sourceFiles_;
   // Records an override took the slot of; nothing reaches them any more.
   std::vector<std::unique_ptr<FunctionRecord>> replaced_;
-  std::vector<std::pair<const char*, VarType*>> typedefs_;
   // Inherited method copies and the records they copy, in the order made.
   std::vector<std::pair<FunctionRecord*, const FunctionRecord*>> inheritedCopies_;
   InitialiserRunner runner_ = nullptr;

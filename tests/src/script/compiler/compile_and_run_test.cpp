@@ -79,6 +79,16 @@ TEST_F(RunFixture, StringsVectorsAndFloats) {
       << listing;
 }
 
+TEST_F(RunFixture, ComponentsOfLaterVectorsInAnArray) {
+  // Constant indexes fold into one component number past the first vector;
+  // variable ones are scaled at run time.
+  EXPECT_FLOAT_EQ(RunMainFloat("float main() {\n vector vs[4];\n vs[3][1] = 7.5;\n"
+                               " vs[1][2] = 2.0;\n int i = 3;\n int j = 2;\n vs[i][j] = 0.25;\n"
+                               " return vs[3][1] + vs[1][2] + vs[i][j];\n}\n"),
+                  9.75f)
+      << listing;
+}
+
 TEST_F(RunFixture, SwitchForeachAndGlobals) {
   EXPECT_EQ(RunMain("int g_Base = Seven() * 2;\nint Seven() { return 7; }\n"
                     "int Pick(int n)\n{\n switch (n)\n {\n  case 1:\n   return 10;\n  case 2:\n"

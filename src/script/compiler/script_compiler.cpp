@@ -396,7 +396,9 @@ void ScriptCompiler::AddFunctionRecord(FunctionCompileState& state, FunctionReco
       }
     }
   } else {
-    module_->Functions().push_back(function);
+    // Through the name index too, so the engine finds it by name (binding
+    // natives, calls by name).
+    module_->AddGlobalFunction(function);
   }
   function->code = state.Code();
   state.writePosition = 0;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "src/script/vm/native_binding.h"
 #include "src/script/vm/script_context.h"
 #include "src/system/static_buffer.h"
 #include "tests/src/script/support/compile_source.h"
@@ -35,6 +36,10 @@ struct RunFixture : ::testing::Test {
     RunMain(text);
     Variable* const result = module != nullptr ? ResultOf(*module, "main") : nullptr;
     return result != nullptr ? result->value.f : -1.0f;
+  }
+
+  static bool Has(const std::string& text, const std::string& piece) {
+    return text.find(piece) != std::string::npos;
   }
 
   ScriptModule* module = nullptr;
@@ -98,6 +103,46 @@ TEST_F(RunFixture, SwitchForeachAndGlobals) {
                     " return sum + Pick(1) + Pick(3) + Pick(9) + g_Base;\n}\n"),
             10 + 10 + 20 + 30 + 14)
       << listing;
+}
+
+int32_t Triple(int32_t n) {
+  return n * 3;
+}
+
+// Internal form: the arguments arrive as their addresses, so out and inout
+// parameters are written in place.
+void SplitInternal(void** arguments, Variable* result) {
+  const int32_t whole = *static_cast<int32_t*>(arguments[0]);
+  *static_cast<int32_t*>(arguments[1]) = whole / 10;
+  *static_cast<float*>(arguments[2]) += static_cast<float>(whole % 10);
+  result->value.i = 1;
+}
+
+// A marshalled native (ncall), an internal one (icall) writing its out and
+// inout arguments, and a script function whose out and inout parameters are
+// copied back after the call.
+TEST_F(RunFixture, NativeAndScriptOutArguments) {
+  const CompiledModule compiled = CompileSource(
+      context, nullptr,
+      {{"out.c",
+        "proto native int Triple(int n);\n"
+        "proto int Split(int whole, out int tens, inout float rest);\n"
+        "void Scale(int by, out int product, inout int running)\n{\n product = by * 7;\n"
+        " running = running + by;\n}\n"
+        "int main()\n{\n int tens;\n float rest = 0.5;\n int ok = Split(47, tens, rest);\n"
+        " int product;\n int running = 100;\n Scale(2, product, running);\n"
+        " return Triple(tens) * 100000 + ok * 10000 + product * 100 + running - 100 +"
+        " rest;\n}\n"}},
+      true);
+  for (const std::string& error : compiled.errors) ADD_FAILURE() << error;
+  ASSERT_TRUE(compiled.ok);
+  ASSERT_NE(BindNative<&Triple>(*compiled.module, "Triple"), nullptr) << context.LastError();
+  ASSERT_NE(compiled.module->RegisterInternal("Split", &SplitInternal), nullptr);
+  EXPECT_TRUE(Has(compiled.listing, "ncall")) << compiled.listing;
+  EXPECT_TRUE(Has(compiled.listing, "icall")) << compiled.listing;
+  EXPECT_EQ(RunGlobal(context, *compiled.module, "main"), "");
+  // tens 4, rest 7.5 (cut to 7 by the int sum), product 14, running 102.
+  EXPECT_EQ(ResultOf(*compiled.module, "main")->value.i, 12 * 100000 + 10000 + 1400 + 2 + 7);
 }
 
 // Every program of the runnable corpus gives the result its first line

@@ -145,6 +145,53 @@ TEST_F(RunFixture, NativeAndScriptOutArguments) {
   EXPECT_EQ(ResultOf(*compiled.module, "main")->value.i, 12 * 100000 + 10000 + 1400 + 2 + 7);
 }
 
+// The references counted on the crate's tracker, the instance's own one
+// included.
+void CountReferences(void** arguments, Variable* result) {
+  auto* const instance = *static_cast<Instance**>(arguments[0]);
+  auto* const managed = static_cast<ManagedInstance*>(instance);
+  result->value.i =
+      managed != nullptr && managed->Tracker() != nullptr ? managed->Tracker()->Count() : -1;
+}
+
+class CrateClass final : public Class {
+ public:
+  CrateClass(const char* name, ScriptModule* module, uint16_t index)
+      : Class(name, module, index, nullptr, sizeof(ManagedInstance)) {
+    AddFlags(kTypeManaged);
+  }
+  Instance* ConstructInstance(void* memory) override { return new (memory) ManagedInstance(this); }
+};
+
+// Strong references held by locals are let go when their block ends and
+// when the function returns from inside nested blocks.
+TEST_F(RunFixture, StrongReferencesAreReleasedAtScopeEndAndOnReturn) {
+  context.AddType(
+      new CrateClass(context.Pool().Intern("Crate"), &context, context.NextTypeIndex()));
+  const CompiledModule compiled = CompileSource(
+      context, nullptr,
+      {{"strong.c",
+        "proto int Count(Crate c);\nCrate g_Crate;\n"
+        "int Early()\n{\n Crate a = g_Crate;\n if (g_Crate)\n {\n  Crate b = g_Crate;\n"
+        "  return Count(g_Crate);\n }\n return 0;\n}\n"
+        "int main()\n{\n g_Crate = new Crate();\n int base = Count(g_Crate);\n"
+        " int held = 0;\n if (base > 0)\n {\n  Crate x = g_Crate;\n  Crate y = x;\n"
+        "  held = Count(g_Crate) - base;\n }\n int afterBlock = Count(g_Crate) - base;\n"
+        " int inEarly = Early() - base;\n int afterEarly = Count(g_Crate) - base;\n"
+        " return held * 1000 + afterBlock * 100 + inEarly * 10 + afterEarly;\n}\n"}},
+      true);
+  for (const std::string& error : compiled.errors) ADD_FAILURE() << error;
+  ASSERT_TRUE(compiled.ok);
+  ASSERT_NE(compiled.module->RegisterInternal("Count", &CountReferences), nullptr);
+  EXPECT_EQ(RunGlobal(context, *compiled.module, "main"), "");
+  // Two more inside the block and in Early, none once either is left.
+  EXPECT_EQ(ResultOf(*compiled.module, "main")->value.i, 2000 + 0 + 20 + 0) << compiled.listing;
+  auto* const tracker =
+      static_cast<WeakPtrTracker*>(GlobalOf(*compiled.module, "g_Crate")->value.p);
+  ASSERT_NE(tracker, nullptr);
+  context.DeleteInstance(static_cast<ManagedInstance*>(tracker->Target()), false);
+}
+
 // Every program of the runnable corpus gives the result its first line
 // states ("// expect: N").
 TEST_F(RunFixture, RunnableCorpusGivesItsResults) {

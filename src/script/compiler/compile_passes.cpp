@@ -69,7 +69,8 @@ class ModulePasses {
     compiler_.SetTemplateInstantiator(
         [](void* user, FunctionCompileState& state, Class& instance, const Node& templateNode) {
           auto& outer = *static_cast<ModulePasses*>(user);
-          ModulePasses passes(outer.compiler_, state, outer.tokenizer_);
+          // The active tokenizer is the template's own.
+          ModulePasses passes(outer.compiler_, state, *outer.compiler_.Tokenizer());
           const auto& node = static_cast<const ClassDefNode&>(templateNode);
           if (node.classBody == nullptr) return true;
           return passes.DeclareClassMembers(node, instance) &&
@@ -130,6 +131,8 @@ class ModulePasses {
   ScriptCompiler& compiler_;
   FunctionCompileState& state_;
   CParser& tokenizer_;
+  // The class whose method bodies are being compiled.
+  const ClassDefNode* bodiesNode_ = nullptr;
   std::pair<ScriptCompiler::LocalDeclarer, void*> previousDeclarer_;
   std::pair<ScriptCompiler::TemplateInstantiator, void*> previousInstantiator_;
   std::unordered_map<std::string, const ClassDefNode*> classNodes_;
@@ -633,6 +636,9 @@ bool ModulePasses::CompileFunctionBody(const FuncDefNode& node, VarType* cls) {
     const auto classNode = classNodes_.find(cls->Name());
     if (classNode != classNodes_.end()) {
       ok = CompileMemberInitializers(*classNode->second, *cls);
+    } else if (bodiesNode_ != nullptr) {
+      // A template instance is named after its arguments, not its node.
+      ok = CompileMemberInitializers(*bodiesNode_, *cls);
     }
   }
   ok = compiler_.CompileBlock(state_, node.funcBody->body) && ok;
@@ -666,10 +672,12 @@ bool ModulePasses::CompileClassBodies(const ClassDefNode& node, VarType& cls) {
   compiler_.SetThisSuper(savedThis, state_);
   bool ok = true;
   bool hasConstructor = false;
+  bodiesNode_ = &node;
   for (const Node* member = node.classBody->body; member != nullptr; member = member->next) {
     if (member->kind != kFuncDef) continue;
     ok = CompileFunctionBody(static_cast<const FuncDefNode&>(*member), &cls) && ok;
   }
+  bodiesNode_ = nullptr;
   if (cls.Kind() == kKindClass) {
     hasConstructor = static_cast<Class&>(cls).Constructor() != nullptr;
     bool needsConstructor = false;
@@ -780,25 +788,28 @@ bool ModulePasses::DefineClass(const ClassDefNode& node) {
   if (name == nullptr) return false;
   if (node.templateParams != nullptr) {
     if (compiler_.LookupType(state_, name) != nullptr) return true;
-    std::vector<const char*> parameters;
+    std::vector<ScriptCompiler::TemplateParameter> parameters;
     for (const Node* parameter = node.templateParams; parameter != nullptr;
          parameter = parameter->next) {
       const auto& var = static_cast<const VarNode&>(*parameter);
       const char* const typeName = var.type != nullptr ? TextOf(var.type->name) : "";
-      if (compiler_.LookupType(state_, typeName) == nullptr) {
+      VarType* const type = compiler_.LookupType(state_, typeName);
+      if (type == nullptr) {
         compiler_.Error("Bad type '%s'", typeName);
         return false;
       }
-      parameters.push_back(compiler_.CanonicalName(TextOf(var.name)));
-      if (parameters.back() == nullptr) return false;
+      ScriptCompiler::TemplateParameter& entry = parameters.emplace_back();
+      entry.name = compiler_.CanonicalName(TextOf(var.name));
+      if (entry.name == nullptr) return false;
+      // A class parameter takes a type; any other a value of its type.
+      if (type->Kind() != kKindClass) entry.value = type;
     }
     Class* const root = context.RootClass();
     auto* const templated =
         new TemplatedClass(name, &module, module.NextTypeIndex(), root, root->NativeSize());
     templated->AddFlags(kTypeTemplated);
     module.AddType(templated);
-    compiler_.AddTemplate(templated, &node, std::move(parameters));
-    return true;
+    return compiler_.AddTemplate(*templated, node, node.next, std::move(parameters));
   }
   VarType* existing = compiler_.LookupType(state_, name);
   Class* cls = nullptr;

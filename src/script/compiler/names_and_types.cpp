@@ -340,6 +340,11 @@ Variable* ScriptCompiler::LookupVariable(FunctionCompileState& state, const char
     }
     return name[0] == 't' ? context_->This() : context_->Super();
   }
+  if (cls == nullptr && !classOnly) {
+    for (const auto& [bound, value] : state.valueBindings) {
+      if (std::strcmp(bound, name) == 0) return value;
+    }
+  }
   const char* const canonical = module_->Pool().Find(name);
   if (canonical == nullptr) {
     // Never named in this module: only a parent module's global can match.

@@ -477,7 +477,8 @@ Variable* ScriptCompiler::CreateVariable(FunctionCompileState& state, const char
   } else if (member) {
     cls->AddVariable(static_cast<MemberVariable*>(variable));
   } else {
-    module_->Globals().push_back(variable);
+    // Through the name index, so later modules and the engine find it.
+    module_->AddModuleGlobal(variable);
   }
   return variable;
 }

@@ -321,5 +321,53 @@ TEST_F(RunFixture, TemplateInstancesCompileOnceAndRun) {
   EXPECT_EQ(listing.find("Pair<int,string>::Key()"), listing.rfind("Pair<int,string>::Key()"));
 }
 
+// A template keeps its own copy of its source: a later module instantiates
+// it after the defining module's parse is gone. Strings and destructor names
+// in the template survive the copy.
+TEST_F(RunFixture, TemplateOfAnEarlierModuleIsInstantiatedLater) {
+  const CompiledModule library =
+      CompileSource(context, nullptr,
+                    {{"library.c",
+                      "int g_Dropped;\n"
+                      "class Box<Class T>\n{\n T m_Value;\n string m_Label = \"box \\\"one\\\"\";\n"
+                      " void Box(T value)\n {\n  m_Value = value;\n }\n"
+                      " void ~Box()\n {\n  g_Dropped = g_Dropped + 1;\n }\n"
+                      " T Get()\n {\n  return m_Value;\n }\n};\n"
+                      "int g_After = 3;\n"}},
+                    true);
+  for (const std::string& error : library.errors) ADD_FAILURE() << error;
+  ASSERT_TRUE(library.ok);
+  const CompiledModule user = CompileSource(
+      context, library.module,
+      {{"user.c",
+        "int main()\n{\n Box<int> b = new Box<int>(7);\n Box<string> s = new Box<string>(\"x\");\n"
+        " int result = b.Get() * 100;\n if (s.m_Label == \"box \\\"one\\\"\")\n  result = result + "
+        "9;\n"
+        " delete b;\n delete s;\n"
+        " return result + g_Dropped * 1000;\n}\n"}},
+      true);
+  for (const std::string& error : user.errors) ADD_FAILURE() << error;
+  ASSERT_TRUE(user.ok);
+  EXPECT_EQ(RunGlobal(context, *user.module, "main"), "");
+  EXPECT_EQ(ResultOf(*user.module, "main")->value.i, 2000 + 700 + 9) << user.listing;
+  auto* const box = dynamic_cast<TemplatedClass*>(library.module->FindType("Box"));
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(box->instantiations.size(), 2u);
+  const auto* const ints = dynamic_cast<TemplatedClass*>(box->instantiations[0]);
+  ASSERT_NE(ints, nullptr);
+  EXPECT_STREQ(ints->Name(), "Box<int>");
+  EXPECT_EQ(ints->arguments, std::vector<VarType*>{context.IntType()});
+}
+
+TEST_F(RunFixture, TemplateValueParametersAreConstants) {
+  EXPECT_EQ(RunMain("class Ring<int N>\n{\n int m_Items[N];\n int Size()\n {\n  return N;\n }\n"
+                    " void Fill()\n {\n  for (int i = 0; i < N; i++)\n   m_Items[i] = i;\n }\n"
+                    " int Last()\n {\n  return m_Items[N - 1];\n }\n};\n"
+                    "int main()\n{\n Ring<4> r = new Ring<4>();\n r.Fill();\n"
+                    " int result = r.Size() * 10 + r.Last();\n delete r;\n return result;\n}\n"),
+            43)
+      << listing;
+}
+
 }  // namespace
 }  // namespace zrn::test

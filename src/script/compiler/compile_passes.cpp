@@ -822,7 +822,14 @@ bool ModulePasses::DefineClass(const ClassDefNode& node) {
   }
   Class* base = context.RootClass();
   if (node.base != nullptr) {
-    VarType* const written = compiler_.LookupType(state_, TextOf(node.base->name));
+    VarType* written = nullptr;
+    if (node.base->firstArg != nullptr) {
+      DeclaredType instance;
+      if (compiler_.ResolveDeclaredType(state_, *node.base, instance, nullptr, 0) < 0) return false;
+      written = instance.type;
+    } else {
+      written = compiler_.LookupType(state_, TextOf(node.base->name));
+    }
     if (written == nullptr || written->Kind() != kKindClass ||
         (written->Flags() & kTypeEnum) != 0) {
       compiler_.Error("Can't inherit class '%s'", TextOf(node.base->name));
@@ -935,7 +942,14 @@ bool ModulePasses::Declare(const StatementNode& tree) {
       return false;
     }
   }
-  for (const ClassDefNode* c : classOrder) ok = DefineClass(*c) && ok;
+  // A class deriving from a template instance waits until instances can
+  // be compiled.
+  const auto derivesFromTemplate = [](const ClassDefNode* c) {
+    return c->base != nullptr && c->base->firstArg != nullptr && c->templateParams == nullptr;
+  };
+  for (const ClassDefNode* c : classOrder) {
+    if (!derivesFromTemplate(c)) ok = DefineClass(*c) && ok;
+  }
   for (const Node* node = tree.body; node != nullptr; node = node->next) {
     if (node->kind == kTypeDef && namesModuleClass(node)) {
       ok = DefineTypedef(static_cast<const TypeDefNode&>(*node)) && ok;
@@ -969,7 +983,11 @@ bool ModulePasses::Declare(const StatementNode& tree) {
       ok = DeclareFunction(static_cast<const FuncDefNode&>(*node), nullptr) != nullptr && ok;
     }
   }
-  return compiler_.StartInstantiation() && ok;
+  ok = compiler_.StartInstantiation() && ok;
+  for (const ClassDefNode* c : classOrder) {
+    if (derivesFromTemplate(c)) ok = DefineClass(*c) && ok;
+  }
+  return ok;
 }
 
 bool ModulePasses::CompileBodies(const StatementNode& tree) {

@@ -369,5 +369,15 @@ TEST_F(RunFixture, TemplateValueParametersAreConstants) {
       << listing;
 }
 
+TEST_F(RunFixture, ClassDerivesFromATemplateInstance) {
+  EXPECT_EQ(RunMain("class Counter : Box<int>\n{\n int Twice()\n {\n  return Get() * 2;\n }\n};\n"
+                    "class Box<Class T>\n{\n T m_Value;\n void Box(T value)\n {\n"
+                    "  m_Value = value;\n }\n T Get()\n {\n  return m_Value;\n }\n};\n"
+                    "int main()\n{\n Counter c = new Counter(21);\n Box<int> b = c;\n"
+                    " int result = c.Twice() + b.Get();\n delete c;\n return result;\n}\n"),
+            63)
+      << listing;
+}
+
 }  // namespace
 }  // namespace zrn::test

@@ -118,6 +118,7 @@ int32_t NetClient::Connect(const std::string& address, uint16_t& port,
   // below it.
   const auto base = static_cast<int32_t>(services_.Now() & kIdBaseMask);
   login.playerIdBase = std::clamp(base, kFirstNetworkPlayerId, INT32_MAX - (kPlayerIdRange - 1));
+  proposedIdBase_ = login.playerIdBase;
   loginResult_ = login_result::kPending;
   loginKey_ = 0;
 
@@ -300,6 +301,11 @@ void NetClient::Disconnect() {
 int32_t NetClient::GetPlayerId() const {
   std::lock_guard guard(lock_);
   return playerId_;
+}
+
+int32_t NetClient::GetProposedIdBase() const {
+  std::lock_guard guard(lock_);
+  return proposedIdBase_;
 }
 
 int32_t NetClient::GetLoginResult() const {

@@ -90,6 +90,8 @@ class NetClient final : public NetSessionClient {
   void Disconnect() override;
 
   int32_t GetPlayerId() const;
+  // The first id of the range the last Connect asked for.
+  int32_t GetProposedIdBase() const;
   int32_t GetLoginResult() const;
   bool IsDisconnected() const;
 
@@ -117,5 +119,6 @@ class NetClient final : public NetSessionClient {
   int32_t state_ = kConnecting;
   std::string kickText_;
   int32_t sessionMagic_ = kVornSessionMagic;
+  int32_t proposedIdBase_ = kNoPlayer;
   std::function<void()> progress_;
 };

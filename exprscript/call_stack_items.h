@@ -7,12 +7,12 @@
 
 #include "core/containers/auto_array.h"
 #include "exprscript/call_stack_item.h"
+#include "exprscript/game_data_code.h"
 #include "exprscript/game_instruction.h"
 #include "exprscript/game_value.h"
 #include "exprscript/source_doc.h"
 
 class GameDataNamespace;
-class GameDataCode;
 struct CallStackItemKind;
 
 #define VORN_FRAME_ALLOCATION             \

@@ -11,6 +11,7 @@
 #include "core/containers/auto_array.h"
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
+#include "exprscript/game_array_storage.h"
 #include "exprscript/game_type.h"
 
 class GameData;
@@ -18,7 +19,7 @@ class GameDataNamespace;
 class GameValue;
 class ParamArchive;
 
-using GameArrayType = AutoArray<GameValue>;
+using GameArrayType = AutoArray<GameValue, GameArrayStorage>;
 
 // The view that the script debugger has of a value.
 class IDebugValue {

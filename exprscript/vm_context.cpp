@@ -137,6 +137,20 @@ bool VMContext::Unwind(GameState& state, OpenedContexts& opened, Handler handler
   return false;
 }
 
+namespace {
+
+// Consecutive instructions nearly always come from one text: then only the
+// line and offset change, and the shared strings (whose counts are atomic)
+// are left alone.
+void NoteInstruction(SourceDocPos& last, const SourceDocPos& next) {
+  if (last.sourceFile.CStr() != next.sourceFile.CStr()) last.sourceFile = next.sourceFile;
+  if (last.content.CStr() != next.content.CStr()) last.content = next.content;
+  last.sourceLine = next.sourceLine;
+  last.pos = next.pos;
+}
+
+}  // namespace
+
 bool VMContext::EvaluateCore(GameState& state, int openedDepth, IEvalInterrupt& interrupt) {
   if (openedDepth >= callStack_.Size()) openedDepth = callStack_.Size() - 1;
   OpenedContexts opened(state, openedDepth);
@@ -177,7 +191,7 @@ bool VMContext::EvaluateCore(GameState& state, int openedDepth, IEvalInterrupt& 
     bool suspend = false;
     if (status == FrameStep::Run && instruction != nullptr) {
       item.SetStackLast(values_.Size() + instruction->StackAdjust(*this));
-      lastInstruction_ = instruction->Position();
+      NoteInstruction(lastInstruction_, instruction->Position());
       if (instruction->Execute(state, *this)) {
         if (overflowed_) RecordOverflow(state);
         return stop();

@@ -396,7 +396,9 @@ void ScriptCompiler::AddFunctionRecord(FunctionCompileState& state, FunctionReco
       }
     }
   } else {
-    module_->Functions().push_back(function);
+    // Through the name index too, so the engine finds it by name (binding
+    // natives, calls by name).
+    module_->AddGlobalFunction(function);
   }
   function->code = state.Code();
   state.writePosition = 0;
@@ -475,7 +477,8 @@ Variable* ScriptCompiler::CreateVariable(FunctionCompileState& state, const char
   } else if (member) {
     cls->AddVariable(static_cast<MemberVariable*>(variable));
   } else {
-    module_->Globals().push_back(variable);
+    // Through the name index, so later modules and the engine find it.
+    module_->AddModuleGlobal(variable);
   }
   return variable;
 }

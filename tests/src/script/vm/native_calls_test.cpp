@@ -46,7 +46,7 @@ void TouchRef(Instance*) {
   ++gTouched;
 }
 // Writes n characters of a filler, and its NUL only when it fits.
-void Fill(TextResult<8> out, int32_t n) {
+void FillText(TextResult<8> out, int32_t n) {
   for (int32_t k = 0; k < n && k < 8; ++k) out.text[k] = static_cast<char>('a' + k);
   if (n < 8) out.text[n] = '\0';
 }
@@ -210,8 +210,8 @@ TEST_F(NativeCallsTest, FloatAndTextResultsAreStored) {
 TEST_F(NativeCallsTest, TextResultsGetTheBindingsBufferAndEndWithinIt) {
   FunctionRecord& fill = Native("Fill", {{"n", context.IntType()}}, context.StringType());
   Native("FillInt", {{"n", context.IntType()}}, context.IntType());
-  EXPECT_EQ(BindNative<&Fill>(*module, "FillInt"), nullptr) << "an int result takes no text";
-  ASSERT_NE(BindNative<&Fill>(*module, "Fill"), nullptr);
+  EXPECT_EQ(BindNative<&FillText>(*module, "FillInt"), nullptr) << "an int result takes no text";
+  ASSERT_NE(BindNative<&FillText>(*module, "Fill"), nullptr);
   const char* preallocated = fill.result->value.text;
   ASSERT_TRUE(context.IsHeapText(preallocated));
   EXPECT_GE(ScriptContext::HeapTextCapacity(preallocated), 8u);
@@ -240,7 +240,7 @@ TEST_F(NativeCallsTest, TextResultsGetTheBindingsBufferAndEndWithinIt) {
   EXPECT_STREQ(fill.result->value.text, "abcdefg");
   EXPECT_TRUE(context.IsHeapText(fill.result->value.text));
 
-  ASSERT_NE(BindNative<&Fill>(*module, "Fill"), nullptr);
+  ASSERT_NE(BindNative<&FillText>(*module, "Fill"), nullptr);
   EXPECT_STREQ(fill.result->value.text, "") << "binding again puts a new preallocated text";
 }
 

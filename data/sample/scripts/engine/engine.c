@@ -1,0 +1,13 @@
+// The engine layer of the sample scripts: the frame time every module reads
+// and the counter each module's global initialiser reports to.
+
+float ftime;
+int g_InitRuns;
+int g_EngineReady = MarkModuleReady();
+
+// Called once by each module's global initialiser.
+int MarkModuleReady()
+{
+	g_InitRuns = g_InitRuns + 1;
+	return g_InitRuns;
+}

@@ -1,0 +1,114 @@
+#include "src/script/host/entity_events.h"
+
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
+#include "src/script/host/quillon_script_context.h"
+
+namespace zrn {
+
+namespace {
+
+std::atomic<ScriptEntityAccess*> gEntityAccess{nullptr};
+
+bool IsMarkedDeleted(const Instance& entity) {
+  const ScriptEntityAccess* const access = gEntityAccess.load(std::memory_order_acquire);
+  return access != nullptr && access->IsDeleted(entity);
+}
+
+// The value a method's parameter receives, typed as the parameter.
+class EventArguments {
+ public:
+  EventArguments(const FunctionRecord& method, const EntityEventRecord& record) {
+    const size_t count = std::min<size_t>(method.paramCount, method.locals.size());
+    for (size_t n = 0; n < count; ++n) {
+      // Parameters after the first two keep their declared defaults.
+      cells_.push_back(*method.locals[n]);
+      if (n < 2) cells_.back().value.raw = 0;
+    }
+    if (count > 0) SetOther(cells_[0], record.other);
+    if (count > 1) cells_[1].value.i = static_cast<int32_t>(record.extra);
+    for (Variable& cell : cells_) pointers_.push_back(&cell);
+  }
+  ~EventArguments() {
+    if (tracker_ != nullptr) tracker_->Release();
+  }
+  EventArguments(const EventArguments&) = delete;
+  EventArguments& operator=(const EventArguments&) = delete;
+
+  Variable* const* Pointers() const { return pointers_.empty() ? nullptr : pointers_.data(); }
+
+ private:
+  void SetOther(Variable& cell, Instance* other) {
+    // A managed parameter holds a counted reference to the entity's
+    // tracker; the frame takes its own reference when it copies the value.
+    auto* const managed = dynamic_cast<ManagedInstance*>(other);
+    if (VarType::IsStrongClassRef(cell) && managed != nullptr) {
+      WeakPtrTracker::Acquire(tracker_, managed);
+      cell.value.p = tracker_;
+    } else {
+      cell.value.p = other;
+    }
+  }
+
+  std::vector<Variable> cells_;
+  std::vector<Variable*> pointers_;
+  WeakPtrTracker* tracker_ = nullptr;
+};
+
+}  // namespace
+
+void SetScriptEntityAccess(ScriptEntityAccess* access) {
+  gEntityAccess.store(access, std::memory_order_release);
+}
+
+ScriptEntityAccess* GetScriptEntityAccess() {
+  return gEntityAccess.load(std::memory_order_acquire);
+}
+
+int32_t DefaultEntityEventHandler::EventIndex(uint32_t event) {
+  return event == 0 ? -1 : 31 - __builtin_clz(event);
+}
+
+int32_t DefaultEntityEventHandler::HandleEvent(const EntityEventRecord& record) {
+  context_.OpenProfilerScope("API_CALL", "zrn::DefaultEntityEventHandler::HandleEvent");
+  int32_t result = 0;
+  const int32_t eventIndex = EventIndex(record.event);
+  Instance* const target = record.target;
+  ScriptThread* const thread = context_.CurrentThread();
+  if (eventIndex >= 0 && target != nullptr && target->GetClass() != nullptr &&
+      thread != nullptr) {
+    if (rootFunctions_ < 0) {
+      const Class* const root = context_.RootClass();
+      rootFunctions_ = root != nullptr ? static_cast<int32_t>(root->Functions().size()) : 0;
+    }
+    const auto methodIndex = static_cast<size_t>(rootFunctions_ + eventIndex);
+    // Every class whose implementation differs from the one below it, from
+    // the entity's own class towards the native declaration.
+    std::vector<Class*> chain;
+    const void* lastBody = nullptr;
+    for (Class* cls = target->GetClass(); cls != nullptr; cls = cls->BaseClass()) {
+      const std::vector<FunctionRecord*>& functions = cls->Functions();
+      if (methodIndex >= functions.size() || functions[methodIndex] == nullptr) continue;
+      const void* const body = functions[methodIndex]->code;
+      if (body == nullptr) break;
+      if (body != lastBody) {
+        chain.push_back(cls);
+        lastBody = body;
+      }
+    }
+    for (auto cls = chain.rbegin(); cls != chain.rend(); ++cls) {
+      FunctionRecord& method = *(*cls)->Functions()[methodIndex];
+      const EventArguments arguments(method, record);
+      context_.RunFunction(*thread, static_cast<uint32_t>(methodIndex + 1), target, *cls,
+                           arguments.Pointers());
+      result = method.result != nullptr ? method.result->value.i : 0;
+      if (IsMarkedDeleted(*target)) break;
+    }
+  }
+  context_.CloseProfilerScope("API_CALL", "zrn::DefaultEntityEventHandler::HandleEvent");
+  return result;
+}
+
+}  // namespace zrn

@@ -1,0 +1,150 @@
+// The three sample projects compiled as start-up will compile them: the
+// engine's script context made through the engine's factory, the Engine
+// project as the root and GameLib and Game as child modules below it.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "src/script/host/engine_script_host.h"
+#include "src/script/host/quillon_script_context.h"
+#include "src/script/projects/script_project_manager.h"
+#include "src/system/log_print.h"
+#include "src/system/static_buffer.h"
+#include "tests/src/script/support/compile_source.h"
+#include "tests/src/script/support/host_fixture.h"
+
+namespace zrn {
+namespace {
+
+using test::GlobalOf;
+
+class SampleProjectsTest : public test::HostFixture {
+ protected:
+  void SetUp() override {
+    const char* const root = std::getenv("VORN_SOURCE_DIR");
+    const std::filesystem::path samples =
+        std::filesystem::path(root != nullptr ? root : ".") / "data/sample/scripts";
+    ASSERT_TRUE(std::filesystem::is_directory(samples)) << samples;
+    std::filesystem::copy(samples, DataPath("scripts"), std::filesystem::copy_options::recursive);
+    strings_ = CreateStaticBuffer(1024, false);
+    host_ = CreateEngineScriptContext(*strings_);
+    engineContext_ = HostedContext(host_.get());
+    ASSERT_NE(engineContext_, nullptr);
+  }
+  void TearDown() override {
+    for (ScriptModule* module : modules_) module->ReleaseRef();
+    host_.reset();
+    // String values of the fixture's own context are released through the
+    // process's current context.
+    ScriptContext::SetCurrentContext(context_);
+  }
+
+  ScriptProject* Add(const char* name, const char* sources, ScriptProject* parent) {
+    ScriptProject* const project = manager_.AddProject(
+        manager_.CreateProject((std::string("scripts/") + name + ".sproj").c_str(), sources, "",
+                               ScriptProject::kDefaultMemorySize),
+        parent);
+    EXPECT_TRUE(project->Load()) << name;
+    return project;
+  }
+  ScriptModule* Build(ScriptProject& project, ScriptModule* parent) {
+    ScriptModule* const module = project.Build(parent);
+    if (module != nullptr) modules_.push_back(module);
+    return module;
+  }
+
+  std::unique_ptr<IStaticBuffer> strings_;
+  std::unique_ptr<EngineScriptContext> host_;
+  QuillonScriptContext* engineContext_ = nullptr;
+  ScriptProjectManager manager_;
+  std::vector<ScriptModule*> modules_;
+};
+
+TEST_F(SampleProjectsTest, TheSampleProjectsCompileAsAChainAndRun) {
+  ScriptProject* const engineProject = Add("Engine", "scripts/engine", nullptr);
+  ScriptProject* const libProject = Add("GameLib", "scripts/gamelib", engineProject);
+  ScriptProject* const gameProject = Add("Game", "scripts/game", libProject);
+
+  ScriptModule* const engine = Build(*engineProject, nullptr);
+  ASSERT_EQ(engine, engineContext_) << ::testing::PrintToString(ScriptLines(kLogError));
+  ScriptModule* const lib = Build(*libProject, engine);
+  ASSERT_NE(lib, nullptr) << ::testing::PrintToString(ScriptLines(kLogError));
+  ScriptModule* const game = Build(*gameProject, lib);
+  ASSERT_NE(game, nullptr) << ::testing::PrintToString(ScriptLines(kLogError));
+  EXPECT_STREQ(game->Name(), "scripts/game");
+
+  EXPECT_EQ(GlobalOf(*engine, "g_InitRuns")->value.i, 3) << "each module initialised once";
+  EXPECT_EQ(GlobalOf(*lib, "g_LibReady")->value.i, 2);
+  EXPECT_EQ(GlobalOf(*game, "g_GameReady")->value.i, 3);
+
+  Variable* const started = game->CallFunction("StartGame");
+  ASSERT_NE(started, nullptr);
+  EXPECT_EQ(started->value.i, 150 * 10000 + 1000) << "the modded player is the one made";
+  Class* const player = game->FindClass("Player", false);
+  ASSERT_NE(player, nullptr);
+  ASSERT_NE(player->BaseClass(), nullptr);
+  EXPECT_EQ(std::string(player->BaseClass()->Name()).rfind("Player@", 0), 0u);
+
+  Variable* const key = lib->CallFunction("PairedKey");
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->value.i, 7);
+
+  ASSERT_NE(game->CallTFunction("SleepAcrossFrames"), nullptr);
+  Variable* const stage = GlobalOf(*game, "g_SleepStage");
+  EXPECT_EQ(stage->value.i, 1);
+  int passes = 0;
+  while (stage->value.i < 3 && passes < 10) {
+    engineContext_->ProcessThreads(40, nullptr);
+    ++passes;
+  }
+  EXPECT_EQ(stage->value.i, 3);
+  EXPECT_EQ(passes, 6) << "each sleep of 100 ms takes three frames of 40 ms";
+  EXPECT_TRUE(ScriptLines(kLogError).empty()) << ::testing::PrintToString(ScriptLines(kLogError));
+}
+
+TEST_F(SampleProjectsTest, TheLinkCheckNamesANativeNothingBound) {
+  Write("scripts/fixture/unbound.c",
+        "proto native int NotBoundAnywhere();\n"
+        "int UsesIt()\n"
+        "{\n"
+        "\treturn NotBoundAnywhere();\n"
+        "}\n");
+  struct Collected final : CParseErrorHandler {
+    std::vector<std::string> errors;
+    void OnError(int kind, const char*, int, const char* message) override {
+      if (kind == kError) errors.emplace_back(message);
+    }
+  } collected;
+  ScriptModule* const module = engineContext_->CreateModule("fixture", engineContext_, 1u << 16);
+  modules_.push_back(module);
+  EXPECT_FALSE(
+      engineContext_->CompileFileModule("scripts/fixture/unbound.c", *module, true, &collected));
+  EXPECT_EQ(collected.errors,
+            (std::vector<std::string>{"Linker error: Function 'NotBoundAnywhere' is not linked"}));
+  ScriptModule* const unchecked = engineContext_->CreateModule("fixture", engineContext_, 1u << 16);
+  modules_.push_back(unchecked);
+  EXPECT_TRUE(engineContext_->CompileFileModule("scripts/fixture/unbound.c", *unchecked, false,
+                                                nullptr));
+}
+
+TEST_F(SampleProjectsTest, TheEngineContextIsTheGlobalOneAndTheRootProjectReusesIt) {
+  EXPECT_EQ(QuillonScriptContext::Global(), engineContext_);
+  ScriptProject* const engineProject = Add("Engine", "scripts/engine", nullptr);
+  const int32_t references = engineContext_->RefCount();
+  ScriptModule* const engine = Build(*engineProject, nullptr);
+  ASSERT_EQ(engine, engineContext_);
+  EXPECT_EQ(engineContext_->RefCount(), references + 1);
+  EXPECT_TRUE(engineContext_->Listing());
+  EXPECT_TRUE(std::filesystem::exists(ProfilePath("scripts/engine.lst")));
+  host_->SetFrameTime(0);
+  EXPECT_FLOAT_EQ(GlobalOf(*engine, "ftime")->value.f, 1.0f);
+  host_->SetFrameTime(33);
+  EXPECT_FLOAT_EQ(GlobalOf(*engine, "ftime")->value.f, 0.033f);
+}
+
+}  // namespace
+}  // namespace zrn

@@ -138,11 +138,13 @@ void BM_Enet_LoopbackConnect(benchmark::State& state) {
   for (auto _ : state) {
     ENetHost* client = enet_host_create(nullptr, 1, 1, 0, 0);
     const Clock::time_point start = Clock::now();
-    enet_host_connect(client, &bound, 1, 0);
+    ENetPeer* peer = enet_host_connect(client, &bound, 1, 0);
     ENetEvent event;
     while (enet_host_service(client, &event, 1) <= 0 || event.type != ENET_EVENT_TYPE_CONNECT) {
     }
     state.SetIterationTime(SecondsSince(start));
+    // Frees the server's slot at once, as our client's leave message does.
+    enet_peer_disconnect_now(peer, 0);
     enet_host_destroy(client);
   }
   stop = true;
@@ -210,7 +212,8 @@ void BM_Enet_Connects64(benchmark::State& state) {
     std::vector<ENetHost*> clients;
     for (int n = 0; n < kClients; ++n) clients.push_back(enet_host_create(nullptr, 1, 1, 0, 0));
     const Clock::time_point start = Clock::now();
-    for (ENetHost* client : clients) enet_host_connect(client, &bound, 1, 0);
+    std::vector<ENetPeer*> peers;
+    for (ENetHost* client : clients) peers.push_back(enet_host_connect(client, &bound, 1, 0));
     std::vector<bool> done(kClients, false);
     int connected = 0;
     ENetEvent event;
@@ -228,6 +231,7 @@ void BM_Enet_Connects64(benchmark::State& state) {
     state.SetIterationTime(burst);
     seconds += burst;
     connects += static_cast<uint64_t>(connected);
+    for (ENetPeer* peer : peers) enet_peer_disconnect_now(peer, 0);
     for (ENetHost* client : clients) enet_host_destroy(client);
     for (int pass = 0; pass < 50; ++pass) enet_host_service(host, &event, 1);
   }
@@ -236,8 +240,10 @@ void BM_Enet_Connects64(benchmark::State& state) {
   enet_deinitialize();
 }
 
-// Padded queries from 200 addresses for one second, as fast as one thread
-// sends them; the replies that come back.
+// Padded queries from 200 addresses, 10 a second each (below the peer's
+// flood threshold of 15 session datagrams a second per address, which would
+// block a faster source outright): 2,000 a second in all, of which the
+// limiter answers at most 100.
 void BM_Ours_QueryRepliesUnderLimiter(benchmark::State& state) {
   LoopbackServer server;
   std::vector<std::unique_ptr<RawClient>> browsers;
@@ -251,11 +257,16 @@ void BM_Ours_QueryRepliesUnderLimiter(benchmark::State& state) {
   double seconds = 0;
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
-    while (SecondsSince(start) < 1.0) {
+    for (int round = 0; round < 10; ++round) {
+      const Clock::time_point roundStart = Clock::now();
       for (auto& browser : browsers) {
         browser->Send(query);
         ++sent;
-        while (browser->Poll(0)) ++replies;
+      }
+      while (SecondsSince(roundStart) < 0.1) {
+        for (auto& browser : browsers) {
+          while (browser->Poll(0)) ++replies;
+        }
       }
     }
     for (auto& browser : browsers) {

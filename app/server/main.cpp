@@ -2,6 +2,7 @@
 
 #include "app/app_driver.h"
 #include "app/server_start_up.h"
+#include "src/script/host/engine_script_host.h"
 #include "src/system/engine_link/engine_link.h"
 
 int main(int argc, char** argv) {
@@ -9,5 +10,7 @@ int main(int argc, char** argv) {
   const int stackBaseMarker = 0;
   InstallServer(&stackBaseMarker);
   InstallServerEngineLink();
+  // The engine makes its script context through this factory when it starts.
+  zrn::InstallEngineScriptContextFactory();
   return RunApplication(MakeStartupRecord(argc, argv));
 }

@@ -39,11 +39,20 @@ int RunApplication(const StartupRecord& record) {
   {
     VornApp app(false);
     if (app.Init(record) && app.InitGame()) {
-      app.CustomInitialize();
-      app.Run();
-      app.Shutdown();
+      // A server that cannot serve ends here: the network link has named
+      // the address, the port and the system's reason.
+      if (app.CustomInitialize()) {
+        app.Run();
+        app.Shutdown();
+        exitCode = app.ExitCode();
+      } else {
+        // The console thread ends with the quit flag.
+        AppQuit.store(true);
+        exitCode = 1;
+      }
+    } else {
+      exitCode = app.ExitCode();
     }
-    exitCode = app.ExitCode();
   }
   // A failed start ends here at once: there is no window whose quit message
   // could be waited for. The shutdown runs as it would for that message.

@@ -88,7 +88,10 @@ void DrawingLink::DeleteEngine() { ReportMissingStep("Delete the drawing engine"
 void InputLink::Create() { ReportMissingStep("Create the input object"); }
 void InputLink::Release() { ReportMissingStep("Release the input devices"); }
 
-void NetworkLink::CreateServer(const std::string&) { ReportMissingStep("Create the network server"); }
+bool NetworkLink::CreateServer(const std::string&) {
+  ReportMissingStep("Create the network server");
+  return true;
+}
 void NetworkLink::Close() { ReportMissingStep("Close the network manager"); }
 void NetworkLink::CleanupSockets() { ReportMissingStep("Clean up the sockets layer"); }
 void NetworkLink::ClearPendingTable() { ReportMissingStep("Empty the network layer's pending table"); }

@@ -114,7 +114,11 @@ class NetworkLink {
   virtual ~NetworkLink() = default;
   virtual bool HasServer() const { return false; }
   virtual bool HasClient() const { return false; }
-  virtual void CreateServer(const std::string& configFile);
+  // Creates the network server; false when it could not be created (the
+  // link has said why), which ends the start-up.
+  virtual bool CreateServer(const std::string& configFile);
+  // Once a frame: the players the server admitted and lost since.
+  virtual void ReceiveSystemMessages() {}
   // Ends the session, stops the server and its transport; a second call
   // does nothing.
   virtual void Close();

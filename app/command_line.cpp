@@ -120,6 +120,7 @@ constexpr std::string_view kKnownOptions[] = {
     "profilerAddress",
     "profiles",
     "runOther",
+    "scriptDebuggerLibrary",
     "sepdata",
     "showscripterrors",
     "skipintro",

@@ -1,10 +1,10 @@
 #include "app/crash_dump_file.h"
 
-#include <array>
 #include <cstring>
 
 #include "app/crash_report.h"
 #include "app/startup_support.h"
+#include "core/name_hash_crc.h"
 #include "platform/signal_safe_files.h"
 #include "platform/thread_context.h"
 
@@ -13,21 +13,6 @@ namespace {
 constexpr size_t kPageSize = 4096;
 constexpr int32_t kFormatValue = 103;
 constexpr char kMagic[] = "STK7";
-
-constexpr std::array<uint32_t, 256> MakeChecksumTable() {
-  std::array<uint32_t, 256> table{};
-  for (uint32_t i = 0; i < 256; ++i) {
-    uint32_t value = i << 24;
-    for (int bit = 0; bit < 8; ++bit) {
-      value = (value & 0x80000000u) != 0 ? (value << 1) ^ 0x04C11DB7u : value << 1;
-    }
-    table[i] = value;
-  }
-  return table;
-}
-
-// Built at compile time: a crash handler cannot build a table lazily.
-constexpr std::array<uint32_t, 256> kChecksumTable = MakeChecksumTable();
 
 char FoldCase(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -152,10 +137,7 @@ void DeleteOldDumps(const char* reportPath, const char* extension, const CrashRe
 
 uint32_t PageChecksum(const void* data, size_t size) {
   if (data == nullptr) return 0;
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  uint32_t value = 0xFFFFFFFFu;
-  for (size_t i = 0; i < size; ++i) value = kChecksumTable[value >> 24] ^ ((value << 8) | bytes[i]);
-  return value ^ 0xFFFFFFFFu;
+  return NameHashUpdate(kNameHashStart, data, size) ^ 0xFFFFFFFFu;
 }
 
 bool WriteStackDumpFile(int descriptor, const StackDumpFacts& facts,

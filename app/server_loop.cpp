@@ -60,6 +60,7 @@ bool AppServerLoop(ServerFrameTimer& timer) {
   if (AppActive.load()) Links().input->Update(step.tick, step.tickDelta);
   if (!AppReady.load()) return true;
   Links().input->ClearKeyState();
+  Links().network->ReceiveSystemMessages();
   AppSimulateFrame(step.timeStep, false, false);
   return false;
 }

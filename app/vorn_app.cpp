@@ -418,11 +418,11 @@ bool VornApp::InitGame() {
   return true;
 }
 
-void VornApp::CustomInitialize() {
+bool VornApp::CustomInitialize() {
   ProfilerStartListening(TheProfiler(), 1);
   TheFreezeCheck().Enable();
   StartupStepReadModInformationReversed();
-  Links().network->CreateServer(TheLaunchSettings().serverConfigFile);
+  return Links().network->CreateServer(TheLaunchSettings().serverConfigFile);
 }
 
 void VornApp::Run() {

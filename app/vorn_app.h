@@ -27,7 +27,8 @@ class VornApp {
   // The world start-up; always true.
   bool InitGame();
   // The network server from the server configuration file.
-  void CustomInitialize();
+  // False when the network server could not be created.
+  bool CustomInitialize();
   // Enters the server loop, which ends the process.
   void Run();
   // The orderly end of the other builds.

@@ -24,11 +24,16 @@ class Evaluator {
   virtual void EndContext(int32_t handle) = 0;
   virtual int32_t EvaluateInt(const char* text) = 0;
   virtual float EvaluateFloat(const char* text) = 0;
+  // The same inside a context the caller opened with BeginContext; the
+  // neutral evaluator answers 0.
+  virtual float EvaluateFloatInContext(const char* text) { return 0.0f; }
   // The value of the last of several statements, 0 when there is none.
   virtual float EvaluateMultipleFloat(const char* text) = 0;
   virtual RString EvaluateString(const char* text) = 0;
   virtual void Execute(const char* text) = 0;
   virtual void VarSetFloat(const char* name, float value, bool readOnly, bool forceLocal) = 0;
+  // Forgets every variable the evaluator keeps; the neutral one keeps none.
+  virtual void ClearVariables() {}
   // The variables stored after a binarized tree: a 32-bit count, then per
   // variable its zero-terminated name and the nearest 32-bit integer to its
   // value. An evaluator that keeps no variables writes the count 0 and reads

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 
+#include "banks/streams/load_save_error.h"
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
 #include "exprscript/debug_scope.h"
@@ -13,6 +14,7 @@
 
 class CallStackItem;
 class GameInstruction;
+class ParamArchive;
 class GameState;
 class VMContext;
 
@@ -54,6 +56,11 @@ class CallStackItem : public RefCount, public IDebugScope {
   virtual bool OnBreak(GameState& state, VMContext& vm);
   // The kind's name in saves.
   virtual const char* GetTypeName() const = 0;
+  // Saves or loads the frame: the keys every frame has, then its kind's.
+  virtual LSError Serialize(ParamArchive& archive);
+  // After a load, whether the frame's positions and phase fit the loaded
+  // machine: a save is outside input and is checked before it runs.
+  virtual bool FitsLoadedMachine(const VMContext& vm) const;
 
   // Ends a pending break here, leaving the break value as the frame's value.
   bool TakeBreak(GameState& state, VMContext& vm);

@@ -1,5 +1,6 @@
 #include "exprscript/call_stack_items.h"
 
+#include <limits>
 #include <new>
 
 #include "core/diagnostics.h"
@@ -85,6 +86,14 @@ VORN_FRAME_BLOCKS(CallStackItemWaitUntilNative)
 CallStackItemSimple::CallStackItemSimple(const FrameOrigin& origin, int stackBottom,
                                          const GameInstructionList& instructions)
     : CallStackItem(origin, stackBottom), instructions_(instructions) {}
+
+CallStackItemSimple::CallStackItemSimple(const FrameOrigin& origin, int stackBottom,
+                                         const GameInstructionList& instructions,
+                                         const SourceDoc& content, bool multiple)
+    : CallStackItem(origin, stackBottom),
+      instructions_(instructions),
+      content_(content),
+      multiple_(multiple) {}
 
 CallStackItemSimple::CallStackItemSimple(const FrameOrigin& origin, int stackBottom,
                                          GameState& state, const SourceDoc& content,
@@ -185,7 +194,8 @@ GameInstruction* CallStackItemRepeat::GetNextInstruction(FrameStep& status, Game
         status = FrameStep::Finished;
         return nullptr;
       }
-      ++iter_;
+      // Wraps instead of overflowing in a loop that runs for days.
+      iter_ = iter_ < std::numeric_limits<int>::max() ? iter_ + 1 : 1;
       if (maxIters_ != 0 && iter_ % maxIters_ == 0) {
         if (vm.canSuspend) {
           // A long loop yields once per maxIters iterations.

@@ -7,12 +7,12 @@
 
 #include "core/containers/auto_array.h"
 #include "exprscript/call_stack_item.h"
+#include "exprscript/game_data_code.h"
 #include "exprscript/game_instruction.h"
 #include "exprscript/game_value.h"
 #include "exprscript/source_doc.h"
 
 class GameDataNamespace;
-class GameDataCode;
 struct CallStackItemKind;
 
 #define VORN_FRAME_ALLOCATION             \
@@ -26,6 +26,11 @@ class CallStackItemSimple final : public CallStackItem {
   VORN_FRAME_ALLOCATION;
   CallStackItemSimple(const FrameOrigin& origin, int stackBottom,
                       const GameInstructionList& instructions);
+  // A copy of a list compiled from the content, which is kept so that a
+  // saved frame can compile it again.
+  CallStackItemSimple(const FrameOrigin& origin, int stackBottom,
+                      const GameInstructionList& instructions, const SourceDoc& content,
+                      bool multiple);
   // Compiles the text (statements when multiple, else one expression) in
   // the namespace; a compile error is left in the current context.
   CallStackItemSimple(const FrameOrigin& origin, int stackBottom, GameState& state,
@@ -33,6 +38,8 @@ class CallStackItemSimple final : public CallStackItem {
   GameInstruction* GetNextInstruction(FrameStep& status, GameState& state,
                                       VMContext& vm) override;
   const char* GetTypeName() const override { return "simple"; }
+  LSError Serialize(ParamArchive& archive) override;
+  bool FitsLoadedMachine(const VMContext& vm) const override;
 
  private:
   GameInstructionList instructions_;
@@ -50,6 +57,8 @@ class CallStackItemData : public CallStackItem {
   GameInstruction* GetNextInstruction(FrameStep& status, GameState& state,
                                       VMContext& vm) override;
   const char* GetTypeName() const override { return "data"; }
+  LSError Serialize(ParamArchive& archive) override;
+  bool FitsLoadedMachine(const VMContext& vm) const override;
 
  protected:
   // The next instruction of the code, or null at its end.
@@ -79,6 +88,7 @@ class CallStackItemWith final : public CallStackItemData {
                     GameState* state, GameDataNamespace* space);
   ~CallStackItemWith() override;
   const char* GetTypeName() const override { return "with"; }
+  LSError Serialize(ParamArchive& archive) override;
 
  private:
   GameState* state_;
@@ -96,6 +106,8 @@ class CallStackItemRepeat final : public CallStackItem {
                                       VMContext& vm) override;
   bool OnBreak(GameState& state, VMContext& vm) override;
   const char* GetTypeName() const override { return "repeat"; }
+  LSError Serialize(ParamArchive& archive) override;
+  bool FitsLoadedMachine(const VMContext& vm) const override;
 
  private:
   GameValue condition_;
@@ -115,6 +127,8 @@ class CallStackItemArrayCount final : public CallStackItem {
                                       VMContext& vm) override;
   bool OnBreak(GameState& state, VMContext& vm) override;
   const char* GetTypeName() const override { return "arrayCount"; }
+  LSError Serialize(ParamArchive& archive) override;
+  bool FitsLoadedMachine(const VMContext& vm) const override;
 
  private:
   GameValue code_;
@@ -134,6 +148,8 @@ class CallStackItemArrayForEach final : public CallStackItem {
                                       VMContext& vm) override;
   bool OnBreak(GameState& state, VMContext& vm) override;
   const char* GetTypeName() const override { return "arrayForEach"; }
+  LSError Serialize(ParamArchive& archive) override;
+  bool FitsLoadedMachine(const VMContext& vm) const override;
 
  private:
   GameValue code_;
@@ -153,6 +169,8 @@ class CallStackItemForBASIC final : public CallStackItem {
                                       VMContext& vm) override;
   bool OnBreak(GameState& state, VMContext& vm) override;
   const char* GetTypeName() const override { return "forBASIC"; }
+  LSError Serialize(ParamArchive& archive) override;
+  bool FitsLoadedMachine(const VMContext& vm) const override;
 
  private:
   RString varName_;
@@ -175,6 +193,8 @@ class CallStackItemForC final : public CallStackItem {
                                       VMContext& vm) override;
   bool OnBreak(GameState& state, VMContext& vm) override;
   const char* GetTypeName() const override { return "forC"; }
+  LSError Serialize(ParamArchive& archive) override;
+  bool FitsLoadedMachine(const VMContext& vm) const override;
 
  private:
   GameValue init_;
@@ -195,6 +215,8 @@ class CallStackItemSwitch final : public CallStackItem {
   GameInstruction* GetNextInstruction(FrameStep& status, GameState& state,
                                       VMContext& vm) override;
   const char* GetTypeName() const override { return "switch"; }
+  LSError Serialize(ParamArchive& archive) override;
+  bool FitsLoadedMachine(const VMContext& vm) const override;
 
  private:
   GameValue switch_;
@@ -212,6 +234,8 @@ class CallStackItemTry final : public CallStackItem {
                                       VMContext& vm) override;
   bool OnException(GameState& state, VMContext& vm) override;
   const char* GetTypeName() const override { return "try"; }
+  LSError Serialize(ParamArchive& archive) override;
+  bool FitsLoadedMachine(const VMContext& vm) const override;
 
  private:
   GameValue tryCode_;
@@ -228,6 +252,8 @@ class CallStackItemExitWith final : public CallStackItem {
   GameInstruction* GetNextInstruction(FrameStep& status, GameState& state,
                                       VMContext& vm) override;
   const char* GetTypeName() const override { return "exitWith"; }
+  LSError Serialize(ParamArchive& archive) override;
+  bool FitsLoadedMachine(const VMContext& vm) const override;
 
  private:
   GameValue code_;
@@ -242,6 +268,8 @@ class CallStackItemWaitUntil final : public CallStackItem {
   GameInstruction* GetNextInstruction(FrameStep& status, GameState& state,
                                       VMContext& vm) override;
   const char* GetTypeName() const override { return "waitUntil"; }
+  LSError Serialize(ParamArchive& archive) override;
+  bool FitsLoadedMachine(const VMContext& vm) const override;
 
  private:
   GameValue condition_;
@@ -256,6 +284,8 @@ class CallStackItemWaitUntilNative final : public CallStackItem {
   GameInstruction* GetNextInstruction(FrameStep& status, GameState& state,
                                       VMContext& vm) override;
   const char* GetTypeName() const override { return "waitUntilNative"; }
+  LSError Serialize(ParamArchive& archive) override;
+  bool FitsLoadedMachine(const VMContext& vm) const override;
   int Condition() const { return condition_; }
 
  private:

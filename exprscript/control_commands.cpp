@@ -86,8 +86,7 @@ GameValue While(GameState*, const GameValue& condition) {
 
 GameValue WhileDo(GameState* state, const GameValue& loop, const GameValue& body) {
   const Ref<GameData>& condition = DataOf<GameDataWhile>(loop)->Condition();
-  PushFrame<CallStackItemRepeat>(state, 2, GameValue(condition), body,
-                                 state->MaxWhileIterations());
+  PushFrame<CallStackItemRepeat>(state, 2, GameValue(condition), body, state->MaxWhileIterations());
   return Nothing();
 }
 
@@ -256,12 +255,12 @@ bool DeclarePrivate(GameState* state, const RString& name) {
   return true;
 }
 
-GameValue PrivateName(GameState* state, const GameValue& name) {
-  DeclarePrivate(state, name.GetString());
-  return Nothing();
-}
-
-GameValue PrivateNames(GameState* state, const GameValue& names) {
+// One name, or an array of names.
+GameValue Private(GameState* state, const GameValue& names) {
+  if (!(names.GetType() == GameArray)) {
+    DeclarePrivate(state, names.GetString());
+    return Nothing();
+  }
   for (const GameValue& name : names.GetArray()) {
     if (!(name.GetType() == GameString)) {
       state->TypeError(GameString, name.GetType());
@@ -351,8 +350,7 @@ std::span<const UnaryOperatorInfo> ControlUnaryRows() {
       {GameNothing, "waitUntil", WaitUntil, GameCode, "condition"},
       {GameWith, "with", With, GameNamespace, "namespace"},
       {GameCode, "compile", Compile, GameString, "text"},
-      {GameNothing, "private", PrivateName, GameString, "name"},
-      {GameNothing, "private", PrivateNames, GameArray, "names"},
+      {GameNothing, "private", Private, GameStringOrArray, "name or names"},
       {GameNothing, "comment", Comment, GameString, "text"},
       {GameNothing, "scopeName", ScopeName, GameString, "name"},
       {GameNothing, "breakTo", BreakTo, GameString, "name"},

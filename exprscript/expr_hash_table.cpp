@@ -61,6 +61,7 @@ int ExprHashTable<Entry, KeyTraits>::IndexInBucket(int bucket, uint32_t hash,
 
 template <class Entry, class KeyTraits>
 const Entry* ExprHashTable<Entry, KeyTraits>::Find(const char* key) const {
+  if (count_ == 0) return nullptr;
   const uint32_t hash = KeyTraits::Hash(key);
   const int bucket = BucketOfHash(hash);
   const int index = IndexInBucket(bucket, hash, key);
@@ -76,6 +77,7 @@ template <class Entry, class KeyTraits>
 Entry& ExprHashTable<Entry, KeyTraits>::Add(const Entry& entry) {
   const char* const key = entry.GetKey();
   const uint32_t hash = KeyTraits::Hash(key);
+  MakeBuckets();
   {
     const int bucket = BucketOfHash(hash);
     const int index = IndexInBucket(bucket, hash, key);
@@ -84,7 +86,7 @@ Entry& ExprHashTable<Entry, KeyTraits>::Add(const Entry& entry) {
       return buckets_[bucket][index];
     }
   }
-  if (count_ + 1 > 16 * buckets_.Size()) Rebuild(count_ + 1);
+  if (count_ + 1 > 16 * bucketCount_) Rebuild(count_ + 1);
   const int bucket = BucketOfHash(hash);
   hashes_[bucket].Add(hash);
   const int index = buckets_[bucket].Add(entry);
@@ -94,6 +96,7 @@ Entry& ExprHashTable<Entry, KeyTraits>::Add(const Entry& entry) {
 
 template <class Entry, class KeyTraits>
 bool ExprHashTable<Entry, KeyTraits>::Remove(const char* key) {
+  if (count_ == 0) return false;
   const uint32_t hash = KeyTraits::Hash(key);
   const int bucket = BucketOfHash(hash);
   const int index = IndexInBucket(bucket, hash, key);
@@ -109,11 +112,25 @@ void ExprHashTable<Entry, KeyTraits>::Clear() {
   Reset(kInitialBuckets);
 }
 
+// The count only: storage waits for the first entry.
 template <class Entry, class KeyTraits>
 void ExprHashTable<Entry, KeyTraits>::SetBucketCount(int count) {
-  buckets_.Resize(count);
-  hashes_.Resize(count);
+  bucketCount_ = count;
   remainderFactor_ = UINT64_MAX / static_cast<uint32_t>(count) + 1;
+}
+
+template <class Entry, class KeyTraits>
+void ExprHashTable<Entry, KeyTraits>::MakeBuckets() {
+  if (buckets_.Size() == bucketCount_) return;
+  buckets_.Resize(bucketCount_);
+  hashes_.Resize(bucketCount_);
+}
+
+template <class Entry, class KeyTraits>
+const typename ExprHashTable<Entry, KeyTraits>::Bucket&
+ExprHashTable<Entry, KeyTraits>::EmptyBucket() {
+  static const Bucket empty;
+  return empty;
 }
 
 template <class Entry, class KeyTraits>
@@ -136,11 +153,14 @@ void ExprHashTable<Entry, KeyTraits>::Compact() {
 
 template <class Entry, class KeyTraits>
 void ExprHashTable<Entry, KeyTraits>::Rebuild(int entryCount) {
-  int64_t a = buckets_.Size() + 1;
+  int64_t a = bucketCount_ + 1;
   while (a * 32 - 16 < entryCount) a *= 2;
   AutoArray<Bucket> oldBuckets = std::move(buckets_);
   AutoArray<Hashes> oldHashes = std::move(hashes_);
+  buckets_.Clear();
+  hashes_.Clear();
   SetBucketCount(static_cast<int>(2 * a - 1));
+  MakeBuckets();
   for (int b = 0; b < oldBuckets.Size(); ++b) {
     for (int i = 0; i < oldBuckets[b].Size(); ++i) {
       const uint32_t hash = oldHashes[b][i];

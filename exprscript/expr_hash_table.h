@@ -59,10 +59,17 @@ class ExprHashTable {
   void Compact();
 
   int Size() const { return count_; }
-  int BucketCount() const { return buckets_.Size(); }
+  int BucketCount() const { return bucketCount_; }
   int BucketOf(const char* key) const;
-  Bucket& BucketAt(int index) { return buckets_[index]; }
-  const Bucket& BucketAt(int index) const { return buckets_[index]; }
+  // The buckets' storage is made at the first entry (most variable spaces
+  // stay empty); reading an empty table's bucket needs none.
+  Bucket& BucketAt(int index) {
+    MakeBuckets();
+    return buckets_[index];
+  }
+  const Bucket& BucketAt(int index) const {
+    return buckets_.Size() != 0 ? buckets_[index] : EmptyBucket();
+  }
 
   // Visits every entry, bucket by bucket.
   template <class Visit>
@@ -76,13 +83,15 @@ class ExprHashTable {
   using Hashes = AutoArray<uint32_t, HashBucketAlloc>;
 
   void Rebuild(int entryCount);
+  void MakeBuckets();
+  static const Bucket& EmptyBucket();
   int IndexInBucket(int bucket, uint32_t hash, const char* key) const;
   // hash % bucket count by a multiplication (Lemire's fast remainder; exact
   // for 32-bit operands), since every lookup takes it.
   int BucketOfHash(uint32_t hash) const {
     const uint64_t low = remainderFactor_ * hash;
     return static_cast<int>(
-        (static_cast<unsigned __int128>(low) * static_cast<uint32_t>(buckets_.Size())) >> 64);
+        (static_cast<unsigned __int128>(low) * static_cast<uint32_t>(bucketCount_)) >> 64);
   }
   void SetBucketCount(int count);
 
@@ -91,5 +100,6 @@ class ExprHashTable {
   // compares keys only where the hashes agree.
   AutoArray<Hashes> hashes_;
   uint64_t remainderFactor_ = 0;
+  int bucketCount_ = 0;
   int count_ = 0;
 };

@@ -29,6 +29,7 @@ class GameDataCode final : public GameData {
   RString GetText() const override;
   bool IsEqualTo(const GameData& other) const override;
   const char* GetTypeName() const override { return "code"; }
+  LSError Serialize(ParamArchive& archive) override;
 
   const RString& Text() const { return text_; }
   const GameInstructionList& Instructions() const { return instructions_; }

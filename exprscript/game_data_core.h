@@ -75,6 +75,7 @@ class GameDataScalar final : public GameData {
   RString GetText() const override;
   bool IsEqualTo(const GameData& other) const override;
   const char* GetTypeName() const override { return "float"; }
+  LSError Serialize(ParamArchive& archive) override;
 
  private:
   float value_;
@@ -93,6 +94,7 @@ class GameDataBool : public GameData {
   RString GetText() const override { return value_ ? "true" : "false"; }
   bool IsEqualTo(const GameData& other) const override { return other.GetBool() == value_; }
   const char* GetTypeName() const override { return "bool"; }
+  LSError Serialize(ParamArchive& archive) override;
 
  private:
   bool value_;
@@ -121,6 +123,7 @@ class GameDataInt32 final : public GameData {
   RString GetText() const override;
   bool IsEqualTo(const GameData& other) const override { return other.GetInt32() == value_; }
   const char* GetTypeName() const override { return "int32"; }
+  LSError Serialize(ParamArchive& archive) override;
 
  private:
   int32_t value_;
@@ -139,6 +142,7 @@ class GameDataInt64 final : public GameData {
   RString GetText() const override;
   bool IsEqualTo(const GameData& other) const override { return other.GetInt64() == value_; }
   const char* GetTypeName() const override { return "int64"; }
+  LSError Serialize(ParamArchive& archive) override;
 
  private:
   int64_t value_;
@@ -155,6 +159,7 @@ class GameDataString final : public GameData {
   RString GetText() const override;
   bool IsEqualTo(const GameData& other) const override;
   const char* GetTypeName() const override { return "string"; }
+  LSError Serialize(ParamArchive& archive) override;
 
  private:
   RString text_;
@@ -177,6 +182,7 @@ class GameDataArray final : public GameData {
   RString GetText() const override;
   bool IsEqualTo(const GameData& other) const override;
   const char* GetTypeName() const override { return "array"; }
+  LSError Serialize(ParamArchive& archive) override;
   bool IsArray() const override { return true; }
   int ItemCount() const override { return elements_.Size(); }
   const IDebugValue* GetItem(int index) const override;
@@ -204,6 +210,7 @@ class GameDataNil final : public GameData {
   RString GetText() const override;
   const char* GetTypeName() const override { return "void"; }
   bool IsNil() const override { return true; }
+  LSError Serialize(ParamArchive& archive) override;
 
  private:
   GameType type_;
@@ -230,6 +237,7 @@ class GameDataWhile final : public GameData {
   RString GetText() const override;
   bool IsEqualTo(const GameData& other) const override;
   const char* GetTypeName() const override { return "while"; }
+  LSError Serialize(ParamArchive& archive) override;
   const Ref<GameData>& Condition() const { return condition_; }
 
  private:
@@ -247,6 +255,7 @@ class GameDataWith final : public GameData {
   RString GetText() const override { return "namespace"; }
   bool IsEqualTo(const GameData& other) const override;
   const char* GetTypeName() const override { return "with"; }
+  LSError Serialize(ParamArchive& archive) override;
   const Ref<GameDataNamespace>& Namespace() const { return space_; }
 
  private:

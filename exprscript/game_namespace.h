@@ -25,6 +25,8 @@ class GameDataNamespace : public GameData {
   const GameType& GetType() const override { return GameNamespace; }
   RString GetText() const override { return "Namespace"; }
   const char* GetTypeName() const override { return "namespace"; }
+  // "type" and the name; loading finds the registered namespace by name.
+  LSError Serialize(ParamArchive& archive) override;
 
   const RString& GetName() const { return name_; }
   bool Serializes() const { return serialize_; }

@@ -69,6 +69,8 @@ class GameState {
   // The first row under a key wins; later ones are ignored.
   void NewNularOp(const NularOperatorInfo& row);
   void NewCallStackItemKind(const char* name, CallStackItemFactory factory);
+  // Forgets every call-stack item kind (the program's shutdown).
+  void ClearCallStackItemKinds() { callStackItemKinds_.Clear(); }
   // Shrinks every table to its count once registration is over.
   void CompactTables();
 

@@ -8,34 +8,10 @@
 #include "exprscript/game_data_core.h"
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_state.h"
+#include "exprscript/running_machine_scope.h"
 #include "exprscript/vm_context.h"
 
 namespace {
-
-// Saves the running machine and the namespace and restores both.
-class RunningScope {
- public:
-  RunningScope(GameState& state, VMContext& vm, GameDataNamespace* space)
-      : state_(state),
-        previousVM_(state.CurrentVM()),
-        previousName_(state.RunningScriptName()),
-        previousNamespace_(state.CurrentNamespace()) {
-    state.SetCurrentNamespace(space);
-    state.SetCurrentVM(&vm, vm.Name());
-  }
-  ~RunningScope() {
-    state_.SetCurrentVM(previousVM_, previousName_);
-    state_.SetCurrentNamespace(previousNamespace_.Get());
-  }
-  RunningScope(const RunningScope&) = delete;
-  RunningScope& operator=(const RunningScope&) = delete;
-
- private:
-  GameState& state_;
-  VMContext* const previousVM_;
-  const RString previousName_;
-  const Ref<GameDataNamespace> previousNamespace_;
-};
 
 class NestingLevel {
  public:
@@ -76,7 +52,7 @@ GameValue GameState::RunSynchronous(VMContext& vm, GameDataNamespace* space,
       SetError(EvalStackOverflow);
       return GameValue();
     }
-    const RunningScope running(*this, vm, space);
+    const RunningMachineScope running(*this, vm, space, vm.Name());
     EvalDoNotInterrupt never;
     finished = vm.EvaluateCore(*this, 0, interrupt != nullptr ? *interrupt : never);
     // Frames that are left (after an error) go while this evaluation's

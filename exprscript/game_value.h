@@ -11,6 +11,7 @@
 #include "core/containers/auto_array.h"
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
+#include "exprscript/game_array_storage.h"
 #include "exprscript/game_type.h"
 
 class GameData;
@@ -18,7 +19,7 @@ class GameDataNamespace;
 class GameValue;
 class ParamArchive;
 
-using GameArrayType = AutoArray<GameValue>;
+using GameArrayType = AutoArray<GameValue, GameArrayStorage>;
 
 // The view that the script debugger has of a value.
 class IDebugValue {
@@ -65,6 +66,9 @@ class GameData : public RefCount, public IDebugValue {
   virtual const char* GetTypeName() const = 0;
   virtual bool IsNil() const { return false; }
   virtual bool CanSerialize() const { return true; }
+  // Saves or loads the datum's members; the base writes "type" and, on
+  // load, checks it against the datum's own type.
+  virtual LSError Serialize(ParamArchive& archive);
 
   // The debugger's view.
   void DebugAddRef() const final { AddRef(); }

@@ -17,6 +17,8 @@ class GameVarSpace final : public SerializeClass {
   bool VarGet(const char* name, GameValue& value) const;
   // Declares the name in this space (not its parents) when it is absent.
   void VarLocal(const char* name);
+  // Forgets every variable of this space (not its parents').
+  void Clear() { variables_.Clear(); }
   // Sets the first space of the chain that holds the name, or adds it here;
   // true when it was added. A value that cannot be saved stored into a
   // saved space is reported (naming the running script) and stored anyway.

@@ -54,7 +54,8 @@ LSError Save(ParamArchive& table, GameVarTable& variables) {
       char name[32];
       ItemName(name, index++);
       ParamArchive item;
-      if (!table.OpenSubclass(name, item)) return table.OnError(LSNoEntry, name);
+      // Every name is new: no lookup among the classes already written.
+      if (!table.OpenSubclass(name, item, true)) return table.OnError(LSNoEntry, name);
       result = SaveVariable(item, variable);
       table.CloseSubclass(item);
       if (result != LSOK) break;

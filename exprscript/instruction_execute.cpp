@@ -144,9 +144,10 @@ void FunctionTypeError(GameState& state, const GameFunctions& entry, const GameT
 bool GameInstructionOperator::Execute(GameState& state, VMContext& vm) const {
   if (!HasOperands(state, vm, 2)) return true;
   const int depth = vm.StackDepth();
-  // Copies: a handler may push frames while it runs.
-  const GameValue left = vm.ValueAt(depth - 2);
-  const GameValue right = vm.ValueAt(depth - 1);
+  // Taken off the stack (a handler may push frames, and with them values,
+  // while it runs); moving spares the reference counts a copy would touch.
+  GameValue left = std::move(vm.ValueAt(depth - 2));
+  GameValue right = std::move(vm.ValueAt(depth - 1));
   const GameType& leftType = left.GetType();
   const GameType& rightType = right.GetType();
   GameValue result;
@@ -174,6 +175,8 @@ bool GameInstructionOperator::Execute(GameState& state, VMContext& vm) const {
   }
   if (!matched) {
     OperatorTypeError(state, *entry_, leftType, rightType);
+    vm.ValueAt(depth - 2) = std::move(left);
+    vm.ValueAt(depth - 1) = std::move(right);
     return true;
   }
   vm.Pop();
@@ -183,7 +186,7 @@ bool GameInstructionOperator::Execute(GameState& state, VMContext& vm) const {
 
 bool GameInstructionFunction::Execute(GameState& state, VMContext& vm) const {
   if (!HasOperands(state, vm, 1)) return true;
-  const GameValue operand = vm.StackTop();
+  GameValue operand = std::move(vm.StackTop());
   const GameType& type = operand.GetType();
   GameValue result;
   bool matched = false;
@@ -210,6 +213,7 @@ bool GameInstructionFunction::Execute(GameState& state, VMContext& vm) const {
   }
   if (!matched) {
     FunctionTypeError(state, *entry_, type);
+    vm.StackTop() = std::move(operand);
     return true;
   }
   vm.StackTop() = std::move(result);

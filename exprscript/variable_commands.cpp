@@ -5,6 +5,7 @@
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_state.h"
 #include "exprscript/game_var_space.h"
+#include "exprscript/support_info.h"
 #include "exprscript/vm_context.h"
 
 namespace {
@@ -58,6 +59,11 @@ GameValue IsNilCode(GameState* state, const GameValue& code) {
 GameValue IsNilName(GameState* state, const GameValue& name) {
   return GameValue(
       IsNothing(state->VarGet(name.GetString().CStr(), false, state->CurrentNamespace())));
+}
+
+// Code is run and its value tested; a string names a variable.
+GameValue IsNil(GameState* state, const GameValue& operand) {
+  return operand.GetType() == GameCode ? IsNilCode(state, operand) : IsNilName(state, operand);
 }
 
 GameValue ScriptName(GameState* state, const GameValue& name) {
@@ -114,8 +120,8 @@ std::span<const UnaryOperatorInfo> VariableUnaryRows() {
   static const UnaryOperatorInfo rows[] = {
       {GameString, "str", Str, GameAny, "any"},
       {GameString, "typeName", TypeName, GameAny, "any"},
-      {GameBool, "isNil", IsNilCode, GameCode, "code"},
-      {GameBool, "isNil", IsNilName, GameString, "name"},
+      {GameArray, "supportInfo", SupportInfo, GameString, "mask"},
+      {GameBool, "isNil", IsNil, GameCodeOrString, "code or name"},
       {GameNothing, "scriptName", ScriptName, GameString, "name"},
       {GameNothing, "ProfileStart", ProfileStart, GameString, "name"},
       {GameNothing, "ProfileStop", ProfileStop, GameString, "name"},

@@ -1,7 +1,7 @@
 #pragma once
 // The core commands on variables and values: namespace variables by name,
-// the nil test, the text and type names of a value, and the running
-// script's name.
+// the nil test, the text and type names of a value, the description of the
+// registered commands ("supportInfo"), and the running script's name.
 
 #include <span>
 

@@ -137,6 +137,20 @@ bool VMContext::Unwind(GameState& state, OpenedContexts& opened, Handler handler
   return false;
 }
 
+namespace {
+
+// Consecutive instructions nearly always come from one text: then only the
+// line and offset change, and the shared strings (whose counts are atomic)
+// are left alone.
+void NoteInstruction(SourceDocPos& last, const SourceDocPos& next) {
+  if (last.sourceFile.CStr() != next.sourceFile.CStr()) last.sourceFile = next.sourceFile;
+  if (last.content.CStr() != next.content.CStr()) last.content = next.content;
+  last.sourceLine = next.sourceLine;
+  last.pos = next.pos;
+}
+
+}  // namespace
+
 bool VMContext::EvaluateCore(GameState& state, int openedDepth, IEvalInterrupt& interrupt) {
   if (openedDepth >= callStack_.Size()) openedDepth = callStack_.Size() - 1;
   OpenedContexts opened(state, openedDepth);
@@ -144,10 +158,12 @@ bool VMContext::EvaluateCore(GameState& state, int openedDepth, IEvalInterrupt& 
     opened.CloseAll();
     return true;
   };
+  constexpr int kStepsBetweenChecks = 4096;
+  int stepsWithoutInstruction = 0;
   while (!callStack_.Empty()) {
     if (exceptionThrown_) {
-      const bool taken =
-          Unwind(state, opened, [&](CallStackItem& item) { return item.OnException(state, *this); });
+      const bool taken = Unwind(
+          state, opened, [&](CallStackItem& item) { return item.OnException(state, *this); });
       if (!taken) {
         exceptionThrown_ = false;
         state.SetError(EvalUnhandledException, {exceptionValue_.GetText()});
@@ -175,7 +191,7 @@ bool VMContext::EvaluateCore(GameState& state, int openedDepth, IEvalInterrupt& 
     bool suspend = false;
     if (status == FrameStep::Run && instruction != nullptr) {
       item.SetStackLast(values_.Size() + instruction->StackAdjust(*this));
-      lastInstruction_ = instruction->Position();
+      NoteInstruction(lastInstruction_, instruction->Position());
       if (instruction->Execute(state, *this)) {
         if (overflowed_) RecordOverflow(state);
         return stop();
@@ -185,6 +201,12 @@ bool VMContext::EvaluateCore(GameState& state, int openedDepth, IEvalInterrupt& 
       RemoveTop(opened);
     } else if (status == FrameStep::Suspend) {
       suspend = true;
+    } else if (status == FrameStep::Again && ++stepsWithoutInstruction >= kStepsBetweenChecks) {
+      // Frames can loop among themselves without handing out a statement
+      // (a counted loop over empty code, step 0): the interrupt is asked
+      // now and then, so that such a script still ends its slice.
+      stepsWithoutInstruction = 0;
+      suspend = interrupt.Check();
     }
     if (overflowed_) RecordOverflow(state);
     if (state.GetLastErrorCode() != EvalOK) return stop();

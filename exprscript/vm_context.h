@@ -5,6 +5,7 @@
 // between instructions. A synchronous evaluation runs it to the end; a
 // scheduled script runs it for a time slice and continues next frame.
 
+#include "banks/streams/load_save_error.h"
 #include "core/containers/array_allocators.h"
 #include "core/containers/auto_array.h"
 #include "core/ref_count.h"
@@ -14,6 +15,7 @@
 
 class CallStackItem;
 class GameState;
+class ParamArchive;
 class IEvalInterrupt;
 
 class VMContext {
@@ -93,6 +95,12 @@ class VMContext {
   // Names the top frame; true with no frame.
   bool SetScopeName(const char* name);
 
+  // Saves or loads the machine: document, last position, frames, values,
+  // flags, exception and break. A loaded state is checked before it is
+  // kept: a frame that does not fit (parent, positions, phase) drops it all
+  // with a report line and LSStructure.
+  LSError Serialize(ParamArchive& archive);
+
  private:
   class OpenedContexts;
   // Removes the top frame, closing its context when this loop opened it.
@@ -102,6 +110,10 @@ class VMContext {
   template <typename Handler>
   bool Unwind(GameState& state, OpenedContexts& opened, Handler handler);
   void RecordOverflow(GameState& state);
+  LSError SerializeFrames(ParamArchive& archive, GameState& state);
+  LSError SerializeValues(ParamArchive& archive);
+  // Empties the machine and reports why a loaded state was refused.
+  LSError RefuseLoaded(const char* why, int frame);
 
   using CallStack =
       AutoArray<Ref<CallStackItem>, MemAllocLocal<Ref<CallStackItem>, 64>>;

@@ -65,6 +65,19 @@ bool ResolveHostIpv4(const std::string& hostName, uint32_t& networkOrder) {
   return resolved;
 }
 
+std::string CanonicalHostName(const std::string& hostName) {
+  if (hostName.empty()) return {};
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_DGRAM;
+  hints.ai_flags = AI_CANONNAME;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(hostName.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) return {};
+  std::string canonical = found->ai_canonname != nullptr ? found->ai_canonname : "";
+  freeaddrinfo(found);
+  return canonical;
+}
+
 bool FirstNonLoopbackIpv4(uint32_t& hostOrder) {
   ifaddrs* interfaces = nullptr;
   if (getifaddrs(&interfaces) != 0) return false;
@@ -352,7 +365,13 @@ UdpResult UdpSocket::ReceiveFrom(void* buffer, size_t capacity, uint64_t waitMic
   ip = 0;
   port = 0;
   if (!IsOpen()) return {UdpStatus::kClosed, 0};
-  if (waitMicroseconds > 0) {
+  sockaddr_in from{};
+  socklen_t fromLength = sizeof from;
+  // A datagram already waiting is read at once: the wait costs a system
+  // call of its own, and a busy receiver would pay it for every datagram.
+  ssize_t received = ::recvfrom(descriptor_, buffer, capacity, MSG_TRUNC,
+                                reinterpret_cast<sockaddr*>(&from), &fromLength);
+  if (received < 0 && WouldBlock(errno) && waitMicroseconds > 0) {
     pollfd readable[2] = {{descriptor_, POLLIN, 0}, {-1, POLLIN, 0}};
     const bool wakeable = wakeup != nullptr && wakeup->IsValid();
     if (wakeable) readable[1].fd = wakeup->descriptor_;
@@ -363,11 +382,10 @@ UdpResult UdpSocket::ReceiveFrom(void* buffer, size_t capacity, uint64_t waitMic
     if (ready < 0) return UdpFailure(errno);
     if (wakeable && (readable[1].revents & POLLIN) != 0) wakeup->Consume();
     if ((readable[0].revents & (POLLIN | POLLERR)) == 0) return {UdpStatus::kTimedOut, 0};
+    fromLength = sizeof from;
+    received = ::recvfrom(descriptor_, buffer, capacity, MSG_TRUNC,
+                          reinterpret_cast<sockaddr*>(&from), &fromLength);
   }
-  sockaddr_in from{};
-  socklen_t fromLength = sizeof from;
-  const ssize_t received = ::recvfrom(descriptor_, buffer, capacity, MSG_TRUNC,
-                                      reinterpret_cast<sockaddr*>(&from), &fromLength);
   if (received < 0) return UdpFailure(errno);
   size = static_cast<size_t>(received);
   ip = ntohl(from.sin_addr.s_addr);

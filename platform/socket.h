@@ -19,6 +19,9 @@ bool ResolveHostIpv4(const std::string& hostName, uint32_t& networkOrder);
 // not a loopback one, in host byte order; false when there is none. (The
 // host name's lookup answers a loopback address on many systems.)
 bool FirstNonLoopbackIpv4(uint32_t& hostOrder);
+// The canonical name the resolver gives a host name (its fully qualified
+// form); empty when the lookup fails or names none.
+std::string CanonicalHostName(const std::string& hostName);
 
 // The answer of a connection attempt.
 enum class ConnectState { kConnected = 0, kInProgress = 1, kFailed = 2 };

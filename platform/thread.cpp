@@ -188,7 +188,17 @@ Thread& Thread::operator=(Thread&& other) noexcept {
 void Thread::Join() {
   if (!joinable_) return;
   joinable_ = false;
+  if (pthread_equal(thread_, pthread_self()) != 0) {
+    pthread_detach(thread_);
+    return;
+  }
   pthread_join(thread_, nullptr);
+}
+
+void Thread::Detach() {
+  if (!joinable_) return;
+  joinable_ = false;
+  pthread_detach(thread_);
 }
 
 size_t CurrentThreadStackSize() {

@@ -46,7 +46,11 @@ class Thread {
   Thread& operator=(const Thread&) = delete;
 
   bool Joinable() const { return joinable_; }
+  // Waits for the thread to end. Called on the thread itself, it cannot
+  // wait: the thread is detached instead and frees itself when it ends.
   void Join();
+  // Lets the thread run on unjoined; it frees itself when it ends.
+  void Detach();
   const std::string& Name() const { return name_; }
 
  private:

@@ -1,9 +1,13 @@
 // Creating and dropping datums through their block allocators against the
 // general heap's new and delete of the same objects, and the text of
-// scalars against snprintf("%g").
+// scalars against snprintf("%g"). Strings and arrays also share their text
+// or elements, whose atomic reference counts cost the same on both sides:
+// the "InPlace" runs construct and destroy the same objects in a reused
+// buffer, so that the allocation's own share is the difference.
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdio>
 #include <new>
 #include <utility>
@@ -42,6 +46,19 @@ void CreateAndDropHeap(benchmark::State& state, Args... args) {
   state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
+// The floor: the same objects built and destroyed without allocating.
+template <class Datum, class... Args>
+void CreateAndDropInPlace(benchmark::State& state, Args... args) {
+  alignas(Datum) static unsigned char storage[kBatch][sizeof(Datum)];
+  Datum* made[kBatch];
+  for (auto _ : state) {
+    for (int i = 0; i < kBatch; ++i) made[i] = ::new (storage[i]) Datum(args...);
+    benchmark::DoNotOptimize(made);
+    for (Datum* datum : made) datum->~Datum();
+  }
+  state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
 void BM_ScalarBlocks(benchmark::State& state) {
   CreateAndDropBlocks<GameDataScalar>(state, 1.5f);
 }
@@ -64,6 +81,10 @@ GameArrayType ThreeElements() {
   return elements;
 }
 
+void BM_StringInPlace(benchmark::State& state) {
+  CreateAndDropInPlace<GameDataString>(state, RString("shared text"));
+}
+
 void BM_EmptyArrayBlocks(benchmark::State& state) {
   CreateAndDropBlocks<GameDataArray>(state);
 }
@@ -71,12 +92,30 @@ void BM_EmptyArrayHeap(benchmark::State& state) {
   CreateAndDropHeap<GameDataArray>(state);
 }
 
-// The element list itself comes from the program's allocator in both.
+// An array datum as it would be without block allocators: the same members
+// (reference count, debugger view, element list, read-only flag) with the
+// element list on the program's heap too.
+class HeapArrayDatum {
+ public:
+  explicit HeapArrayDatum(const GameArrayType& elements) {
+    elements_.Copy(elements.Data(), elements.Size());
+  }
+  virtual ~HeapArrayDatum() = default;
+
+ private:
+  std::atomic<int32_t> references_{0};
+  AutoArray<GameValue> elements_;
+  bool readOnly_ = false;
+};
+
 void BM_ArrayOfThreeBlocks(benchmark::State& state) {
   CreateAndDropBlocks<GameDataArray>(state, ThreeElements());
 }
 void BM_ArrayOfThreeHeap(benchmark::State& state) {
-  CreateAndDropHeap<GameDataArray>(state, ThreeElements());
+  CreateAndDropHeap<HeapArrayDatum>(state, ThreeElements());
+}
+void BM_ArrayOfThreeInPlace(benchmark::State& state) {
+  CreateAndDropInPlace<GameDataArray>(state, ThreeElements());
 }
 
 // Through the value handle, as scripts do: a reference is taken and dropped.
@@ -127,10 +166,12 @@ BENCHMARK(BM_ScalarBlocks);
 BENCHMARK(BM_ScalarHeap);
 BENCHMARK(BM_StringBlocks);
 BENCHMARK(BM_StringHeap);
+BENCHMARK(BM_StringInPlace);
 BENCHMARK(BM_EmptyArrayBlocks);
 BENCHMARK(BM_EmptyArrayHeap);
 BENCHMARK(BM_ArrayOfThreeBlocks);
 BENCHMARK(BM_ArrayOfThreeHeap);
+BENCHMARK(BM_ArrayOfThreeInPlace);
 BENCHMARK(BM_ScalarValues);
 BENCHMARK(BM_ScalarText);
 BENCHMARK(BM_ScalarTextFormatOnly);

@@ -120,6 +120,9 @@ class NetChannel : public RefCountSafe, public NetMessageChannel {
   // 0 means now.
   virtual void SendControlIfDue(uint64_t time) = 0;
   virtual bool IsLost() const = 0;
+  // Makes the next control check send a timing request at once, so that a
+  // new session's latency is known without waiting for the usual interval.
+  virtual void StartLatencyMeasurement() {}
   virtual void Tick() = 0;
   virtual void Close() = 0;
   virtual void RecordOutgoing(uint32_t bytes, uint64_t time) = 0;

@@ -104,6 +104,7 @@ class NetChannelBasic final : public NetChannel {
   void CancelQueued() override;
   void SendControlIfDue(uint64_t time) override;
   bool IsLost() const override;
+  void StartLatencyMeasurement() override;
   void Tick() override;
   void Close() override;
   void RecordOutgoing(uint32_t bytes, uint64_t time) override;

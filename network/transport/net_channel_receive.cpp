@@ -10,6 +10,7 @@
 #include "network/transport/datagram.h"
 #include "network/transport/keyed_ref_table.inl"
 #include "network/transport/net_channel_basic.h"
+#include "network/transport/net_clock.h"
 #include "network/transport/net_message_pool.h"
 #include "network/transport/net_transport_config.h"
 #include "network/transport/transport_table_keys.h"
@@ -448,6 +449,14 @@ void NetChannelBasic::SendControlIfDue(uint64_t time) {
   std::lock_guard guard(lock_);
   if (!open_) return;
   RunControlCheckLocked(time != 0 ? time : Now());
+}
+
+void NetChannelBasic::StartLatencyMeasurement() {
+  std::lock_guard guard(lock_);
+  const uint64_t now = Now();
+  // Both the timing rule and the request rule of the control check hold.
+  lastTimingReply_ = TimeBefore(now, kTimingReplyInterval);
+  lastTimingRequest_ = TimeBefore(now, kTimingRequestInterval + 1);
 }
 
 void NetChannelBasic::RunControlCheckLocked(uint64_t t) {

@@ -70,12 +70,19 @@ Ref<NetMessage> NetMessagePool::newMessage(uint32_t bodySize, NetMessageChannel*
         break;
       }
     }
-    if (!message) {
-      auto* created =
-          new (std::nothrow) NetMessage(bodySize + static_cast<uint32_t>(kDatagramHeaderSize));
-      if (created == nullptr) return {};
-      message = created;
+    if (message) {
+      if (all_->Insert(message) == TableInsert::kFull) return {};
+      message->SetAllocationNumber(gAllocationCounter.fetch_add(1, std::memory_order_relaxed));
     }
+  }
+  if (!message) {
+    // Allocated without the lock, which every channel's sender and receiver
+    // share: the allocation is the longest step of a request.
+    auto* created =
+        new (std::nothrow) NetMessage(bodySize + static_cast<uint32_t>(kDatagramHeaderSize));
+    if (created == nullptr) return {};
+    message = created;
+    std::lock_guard guard(lock_);
     if (all_->Insert(message) == TableInsert::kFull) return {};
     message->SetAllocationNumber(gAllocationCounter.fetch_add(1, std::memory_order_relaxed));
   }

@@ -5,7 +5,7 @@
 
 #include "core/random/secure_random.h"
 #include "network/transport/datagram.h"
-#include "network/transport/datagram_codec.h"
+#include "network/transport/datagram_crc32.h"
 #include "network/transport/datagram_socket.h"
 #include "network/transport/datagram_tap.h"
 #include "network/transport/keyed_ref_table.inl"
@@ -72,7 +72,43 @@ NetPeerUDP::~NetPeerUDP() {
 
 void NetPeerUDP::ListenerLoop() {
   listenerThread_ = platform::CurrentThreadId();
-  while (running_.load(std::memory_order_acquire)) RunListenerPass(clock_.NowMicroseconds());
+  bool busy = false;
+  while (running_.load(std::memory_order_acquire)) {
+    if (!RunPassKeepingPeer(clock_.NowMicroseconds(), busy)) return;  // the peer is gone
+  }
+}
+
+void NetPeerUDP::OnUsedZero() const {
+  // A reference taken and dropped again while the peer is being destroyed
+  // brings the count to zero once more: the peer goes only once.
+  if (released_.exchange(true, std::memory_order_acq_rel)) return;
+  if (passThread_.load(std::memory_order_acquire) == platform::CurrentThreadId()) {
+    releaseDeferred_.store(true, std::memory_order_release);
+    return;
+  }
+  delete this;
+}
+
+bool NetPeerUDP::RunListenerPass(uint64_t now) {
+  bool busy = false;
+  RunPassKeepingPeer(now, busy);
+  return busy;
+}
+
+bool NetPeerUDP::RunPassKeepingPeer(uint64_t now, bool& busy) {
+  const platform::ThreadId self = platform::CurrentThreadId();
+  passThread_.store(self, std::memory_order_release);
+  busy = RunPass(now);
+  passThread_.store(0, std::memory_order_release);
+  if (!releaseDeferred_.load(std::memory_order_acquire)) return true;
+  // Nobody else holds the peer: the listener cannot be joined by the
+  // destructor running on it, so it goes on unjoined and ends right after.
+  if (listenerThread_.load() == self) {
+    std::lock_guard guard(joinLock_);
+    listener_.Detach();
+  }
+  delete this;
+  return false;
 }
 
 NetAddress NetPeerUDP::GetLocalAddress() const {
@@ -184,13 +220,33 @@ void NetPeerUDP::CancelAllQueued() {
   for (const Ref<NetChannel>& channel : channels) channel->CancelQueued();
 }
 
+uint32_t NetPeerUDP::GetSendStatsSize(QueueStatsRecord* record) {
+  if (record != nullptr) *record = QueueStatsRecord{};
+  return sizeof(QueueStatsRecord);
+}
+
+void NetPeerUDP::ScrambleHeader(uint8_t* datagram) const {
+  scrambler_.ScrambleHeader(datagram);
+}
+
+void NetPeerUDP::ScrambleBody(const uint8_t* clearHeader, uint8_t* datagram) const {
+  scrambler_.ScrambleBody(ReadLe32(clearHeader + kSerialOffset), datagram,
+                          ReadLe16(clearHeader + kLengthOffset));
+}
+
 uint32_t NetPeerUDP::SendDatagram(NetMessage& message, const NetAddress& to) {
   std::lock_guard guard(lock_);
   if (socketClosed_) return kSendFailed;
+  uint8_t* const clear = message.GetHeader();
   const uint32_t size = message.Size();
-  if (size < kDatagramHeaderSize || size > kMaxDatagram) return kSendFailed;
+  if (size < kDatagramHeaderSize || size > kMaxDatagram || ReadLe16(clear) != size) {
+    return kSendFailed;
+  }
   uint8_t wire[kMaxDatagram];
-  SealDatagram(scrambler_, message.GetHeader(), size, wire);
+  StoreDatagramChecksum(clear, size);
+  std::memcpy(wire, clear, size);
+  ScrambleBody(clear, wire);
+  ScrambleHeader(wire);
   if (tap_ != nullptr) {
     tap_->OnDatagram(TapDirection::kSent, to, clock_.NowMicroseconds(), message.GetHeader(), wire,
                      size);
@@ -213,7 +269,7 @@ NetPeerUDP::Figures NetPeerUDP::GetFigures() const {
   return {passes_.load(), idleWaits_.load(), blockedDrops_.load(), accepted_.load(), sent_.load()};
 }
 
-bool NetPeerUDP::RunListenerPass(uint64_t now) {
+bool NetPeerUDP::RunPass(uint64_t now) {
   if (!socket_) return false;
   ++passes_;
   if (flood_) RunFloodPasses(now);
@@ -238,6 +294,8 @@ bool NetPeerUDP::RunListenerPass(uint64_t now) {
   // Only a full send phase leaves the next pass without a wait: datagrams
   // that arrive end a wait at once, and so does a queued message.
   busy_ = sent == kSendsPerPass;
+  // The next pass does not wait: a wake-up would only cost two system calls.
+  if (busy_) wakeArmed_.store(false, std::memory_order_relaxed);
   PeriodicWork(now);
   return busy_;
 }
@@ -281,7 +339,9 @@ bool NetPeerUDP::ReceiveOne(uint64_t wait, bool& nothing) {
     return false;
   }
   std::memcpy(wireCopy_.get(), buffer, size);
-  if (OpenDatagram(scrambler_, buffer, size) != OpenResult::kOpened) {
+  ScrambleHeader(buffer);
+  ScrambleBody(buffer, buffer);
+  if (!DatagramChecksumMatches(buffer, size)) {
     drops_.Count(DropSource::FromAddress(from.from), net_drop_reason::kBadChecksum);
     return true;
   }
@@ -332,6 +392,7 @@ int NetPeerUDP::SendPhase() {
   {
     std::lock_guard guard(lock_);
     if (socketClosed_) return 0;
+    GetSendStatsSize(&record);
     ChannelTable::Cursor cursor = 0;
     Ref<NetChannel> channel;
     while (channels_->Iterate(cursor, channel)) channel->CountQueued(record);

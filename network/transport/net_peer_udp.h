@@ -88,6 +88,16 @@ class NetPeerUDP final : public NetPeer {
 
   // CancelQueued on every registered channel.
   void CancelAllQueued();
+
+  // The size of the queue statistics record; zeroes `record` when given
+  // and stores that size in its size field.
+  static uint32_t GetSendStatsSize(QueueStatsRecord* record);
+  // This peer's scrambling. Each is its own inverse. The header part
+  // touches bytes 2-3 and 8-23 of a datagram of at least 24 bytes; the body
+  // part takes the length and serial from `clearHeader` (which may be
+  // `datagram` itself once its header is clear).
+  void ScrambleHeader(uint8_t* datagram) const;
+  void ScrambleBody(const uint8_t* clearHeader, uint8_t* datagram) const;
   // Sees every datagram this peer sends or accepts; set before traffic.
   void SetTap(DatagramTap* tap);
 
@@ -115,11 +125,18 @@ class NetPeerUDP final : public NetPeer {
 
  protected:
   ~NetPeerUDP() override;
+  // The last reference may be dropped by a handler the listener pass runs:
+  // the peer then stays until the pass has ended.
+  void OnUsedZero() const override;
 
  private:
   using ChannelTable = KeyedRefTable<NetChannel, ChannelTableKey>;
 
   void ListenerLoop();
+  // One pass; false when the peer's last reference went during it, in
+  // which case the peer is gone when this returns.
+  bool RunPassKeepingPeer(uint64_t now, bool& busy);
+  bool RunPass(uint64_t now);
   void RunFloodPasses(uint64_t now);
   // True when a datagram was handled (not skipped as blocked).
   bool ReceiveOne(uint64_t wait, bool& nothing);
@@ -160,6 +177,11 @@ class NetPeerUDP final : public NetPeer {
   // Set while the listener may wait: a queued message then wakes it.
   std::atomic<bool> wakeArmed_{false};
   std::atomic<platform::ThreadId> listenerThread_{0};
+  // The thread inside a listener pass, 0 between passes; a release to zero
+  // on it is deferred to the pass's end.
+  std::atomic<platform::ThreadId> passThread_{0};
+  mutable std::atomic<bool> releaseDeferred_{false};
+  mutable std::atomic<bool> released_{false};
   bool socketClosed_ = false;  // peer lock
   std::mutex joinLock_;
   platform::Thread listener_;

@@ -1,5 +1,9 @@
 #include "network/transport/net_socket_address.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "platform/process.h"
 #include "platform/socket.h"
 
 namespace {
@@ -27,5 +31,18 @@ bool GetLocalHostAddress(NetAddress& out, uint16_t port) {
   uint32_t ip = 0;
   if (!platform::FirstNonLoopbackIpv4(ip)) return false;
   out = {ip, port};
+  return true;
+}
+
+bool GetLocalHostCanonicalName(char* buffer, size_t size) {
+  if (buffer == nullptr || size == 0) return false;
+  buffer[0] = '\0';
+  const std::string host = platform::HostName();
+  if (host.empty()) return false;
+  std::string name = platform::CanonicalHostName(host);
+  if (name.empty()) name = host;
+  const size_t copied = std::min(name.size(), size - 1);
+  std::memcpy(buffer, name.data(), copied);
+  buffer[copied] = '\0';
   return true;
 }

@@ -39,8 +39,9 @@ void RecordingWorld::Destroy() {
   exists = false;
 }
 
-void RecordingNetwork::CreateServer(const std::string& configFile) {
+bool RecordingNetwork::CreateServer(const std::string& configFile) {
   trace_.push_back("network.CreateServer " + configFile);
+  return createSucceeds;
 }
 
 RecordingApp::RecordingApp()

@@ -119,7 +119,8 @@ class RecordingInput : public InputLink {
 class RecordingNetwork : public NetworkLink {
  public:
   explicit RecordingNetwork(Trace& trace) : trace_(trace) {}
-  void CreateServer(const std::string& configFile) override;
+  bool CreateServer(const std::string& configFile) override;
+  bool createSucceeds = true;
   void Close() override { trace_.push_back("network.Close"); }
   void CloseLog() override { trace_.push_back("network.CloseLog"); }
   void CleanupSockets() override { trace_.push_back("network.CleanupSockets"); }

@@ -207,6 +207,7 @@ struct FailedStartCase {
   const char* name;
   bool engineFails;
   bool consoleFails;
+  bool networkFails;
   int exitCode;
   // The last step that ran.
   const char* lastCall;
@@ -229,6 +230,7 @@ TEST_P(FailedStart, AnswersItsExitCodeAtOnce) {
         ChildProcess child(dir);
         child.app.engine.createSucceeds = !c.engineFails;
         child.app.sound.soundSystemSucceeds = !c.consoleFails;
+        child.app.network.createSucceeds = !c.networkFails;
         TheGlobalDynEnum().AddValue("someName");
         const int code = RunApplication(MakeStartupRecord(0, nullptr));
         child.app.trace.push_back("quit " + std::to_string(AppQuit.load()));
@@ -256,10 +258,12 @@ TEST_P(FailedStart, AnswersItsExitCodeAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailedStart,
-    ::testing::Values(FailedStartCase{"engineNotCreated", true, false, -1,
+    ::testing::Values(FailedStartCase{"engineNotCreated", true, false, false, -1,
                                       "engine.Create Marrowin game engine 8388608"},
-                      FailedStartCase{"consoleNotStarted", false, true, 1,
-                                      "sound.CreateSoundSystem noOutput=1"}),
+                      FailedStartCase{"consoleNotStarted", false, true, false, 1,
+                                      "sound.CreateSoundSystem noOutput=1"},
+                      FailedStartCase{"networkServerNotCreated", false, false, true, 1,
+                                      "network.CreateServer "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

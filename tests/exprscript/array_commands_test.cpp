@@ -103,4 +103,22 @@ TEST_F(ArrayCommandTest, SetRefusesRecursiveArrays) {
   }
 }
 
+TEST_F(ArrayCommandTest, ReadOnlyArraysRefuseResizeAndSet) {
+  GameValue readOnly(GameArrayType{});
+  readOnly.GetArray().Add(GameValue(1.0f));
+  readOnly.GetData()->SetReadOnly(true);
+  space_->VarSet("fixed", readOnly, false);
+  const char* const texts[] = {
+      "fixed resize 3",
+      "fixed resize 0",
+      "fixed set [0, 2]",
+      "fixed set [4, 2]",
+  };
+  for (const char* text : texts) {
+    EXPECT_EQ(Result(text), "error 5") << text;
+    // Neither the size nor the element changed.
+    EXPECT_EQ(readOnly.GetText(), "[1]") << text;
+  }
+}
+
 }  // namespace

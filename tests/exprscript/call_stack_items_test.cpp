@@ -5,6 +5,7 @@
 #include <string>
 
 #include "exprscript/core_command_tables.h"
+#include "exprscript/game_data_code.h"
 #include "exprscript/script_world_hooks.h"
 #include "tests/exprscript/machine_fixture.h"
 #include "tests/support/recording_frame_functions.h"

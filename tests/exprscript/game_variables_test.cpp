@@ -345,9 +345,9 @@ TEST(GameVarSpaceSavedFormTest, DamagedSavesAreErrors) {
       {"no items", "slots=15;", LSNoEntry},
       {"missing item class", "items=2;slots=15;class Item0{name=\"_a\";readOnly=0;};", LSNoEntry},
       {"negative items", "items=-1;slots=15;", LSStructure},
-      {"value of a type without saved form",
-       "items=1;slots=15;class Item0{name=\"_a\";class data{type[]={\"ARRAY\"};};readOnly=0;};",
-       LSStructure},
+      {"value without its member",
+       "items=1;slots=15;class Item0{name=\"_a\";class data{type[]={\"SCALAR\"};};readOnly=0;};",
+       LSNoEntry},
   };
   for (const Case& c : cases) {
     const std::string text =

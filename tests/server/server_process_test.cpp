@@ -16,114 +16,12 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/server/server_process_support.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-using vorn::test::TempDir;
-
-fs::path SampleFolder() { return VORN_SAMPLE_FOLDER; }
-
-std::vector<std::string> SampleArguments() {
-  std::ifstream in(SampleFolder() / "server.args");
-  std::vector<std::string> arguments;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty()) arguments.push_back(line);
-  }
-  return arguments;
-}
-
-// The server process, started in a folder of its own with its standard
-// output in a file.
-class ServerProcess {
- public:
-  ServerProcess(const fs::path& folder, const std::vector<std::string>& arguments)
-      : output_(folder / "stdout.txt"), errors_(folder / "stderr.txt") {
-    std::vector<std::string> all{VORN_SERVER_PATH};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& argument : all) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const int out = ::open(output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int errors = ::open(errors_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-      if (out < 0 || errors < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(errors, STDERR_FILENO) < 0 ||
-          ::chdir(folder.c_str()) != 0) {
-        ::_exit(120);
-      }
-      // Whatever lands in a home folder lands in the test's.
-      ::setenv("HOME", folder.c_str(), 1);
-      ::setenv("XDG_DATA_HOME", (folder / "home").c_str(), 1);
-      // Its temporary folder lies inside the run's folder, so that another
-      // folder in the system's temporary folder is outside every root.
-      const std::string temporary = (folder / "tmp").string();
-      if (::mkdir(temporary.c_str(), 0700) != 0 || ::setenv("TMPDIR", temporary.c_str(), 1) != 0) ::_exit(122);
-      ::execv(argv[0], argv.data());
-      ::_exit(121);
-    }
-  }
-  ~ServerProcess() {
-    if (pid_ > 0 && !exited_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  bool Started() const { return pid_ > 0; }
-  void Signal(int signal) const { ::kill(pid_, signal); }
-  std::string Output() const { return TempDir::Read(output_); }
-  std::string Errors() const { return TempDir::Read(errors_); }
-
-  // The exit status once the process has ended within the time, else none.
-  std::optional<int> WaitForExit(std::chrono::milliseconds limit) {
-    const Clock::time_point end = Clock::now() + limit;
-    do {
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        exited_ = true;
-        return status;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    } while (Clock::now() < end);
-    return std::nullopt;
-  }
-
- private:
-  fs::path output_;
-  fs::path errors_;
-  pid_t pid_ = -1;
-  bool exited_ = false;
-};
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-  const Clock::time_point end = Clock::now() + limit;
-  while (!condition()) {
-    if (Clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
-std::optional<fs::path> FindFile(const fs::path& folder, const std::string& name) {
-  if (!fs::exists(folder)) return std::nullopt;
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-    if (entry.path().filename() == name) return entry.path();
-  }
-  return std::nullopt;
-}
-
-// The sample data the server reads (configuration, banks, signatures, the
-// mod), copied so that the run leaves the source tree untouched.
-void CopySample(const TempDir& dir) {
-  fs::copy_file(SampleFolder() / "server.cfg", dir.File("server.cfg"));
-  for (const char* folder : {"dta", "addons", "samplemod", "Keys"}) {
-    fs::copy(SampleFolder() / folder, dir.File(folder), fs::copy_options::recursive);
-  }
-  fs::create_directories(dir.File("profile"));
-}
+using namespace server_process_test;
 
 // The steps whose work is done in the server itself: none may report that
 // nothing is behind it.
@@ -167,7 +65,10 @@ TEST(ServerProcess, RunsOnTheSampleDataAndStopsOnSigtermThroughTheShutdown) {
   const std::string reportText = TempDir::Read(report);
   EXPECT_NE(reportText.find(std::string("== ") + VORN_SERVER_PATH), std::string::npos) << reportText;
   EXPECT_NE(reportText.find("Initializing stats manager."), std::string::npos) << reportText;
-  EXPECT_NE(reportText.find("Close the network manager: nothing behind this step yet"), std::string::npos)
+  // The network link's lines: the session server started and closed.
+  EXPECT_NE(reportText.find("Session server listening on 0.0.0.0 port "), std::string::npos) << reportText;
+  EXPECT_NE(reportText.find("Session server closed"), std::string::npos) << reportText;
+  EXPECT_EQ(reportText.find("Close the network manager: nothing behind this step yet"), std::string::npos)
       << reportText;
   EXPECT_NE(reportText.find("Destroy the statistics manager: nothing behind this step yet"), std::string::npos)
       << reportText;

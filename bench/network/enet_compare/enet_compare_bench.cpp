@@ -39,6 +39,8 @@ constexpr auto kThroughputRun = std::chrono::seconds(10);
 constexpr auto kLatencyRun = std::chrono::seconds(10);
 constexpr double kLatencyLoss = 0.05;
 constexpr uint32_t kLossSeed = 4242;
+constexpr uint64_t kNotifyEvery = 16;
+constexpr int32_t kLiftedBandwidth = 1000000000;  // bytes a second
 
 using Clock = std::chrono::steady_clock;
 
@@ -74,8 +76,12 @@ struct Deliveries {
       std::lock_guard guard(lock);
       latencies.push_back(latency);
     }
-    count.fetch_add(1, std::memory_order_release);
-    count.notify_all();
+    const uint64_t now = count.fetch_add(1, std::memory_order_release) + 1;
+    // A sender waiting for its window is woken every few deliveries, not
+    // at each: the wake-up is a system call that would weigh on the CPU
+    // per message of whichever transport delivers here. Timed runs wait
+    // for each message.
+    if (timed || now % kNotifyEvery == 0) count.notify_all();
   }
 };
 
@@ -150,6 +156,7 @@ class OurLink {
   }
   Deliveries& Received() { return deliveries_; }
   NetPeerUDP& Sender() { return *sender_; }
+  NetPeerUDP& Receiver() { return *receiver_; }
 
  private:
   Ref<NetPeerUDP> sender_;
@@ -163,6 +170,8 @@ class OurLink {
 void ApplyTunables(bool lifted) {
   NetTransportConfig config;
   if (lifted) {
+    // Far above what loopback carries, so that the rate control never binds.
+    config.maxBandwidth = kLiftedBandwidth;
     config.initBandwidth = config.maxBandwidth;
     config.rcvBufSize = 1 << 20;
   }
@@ -195,7 +204,17 @@ void RunOurThroughput(benchmark::State& state, bool lifted) {
         if (link.Send(net_flags::kGuaranteed)) ++sent;
       }
       const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-      ReportRate(state, received.count.load(), seconds, ProcessCpuSeconds() - cpuStart);
+      const uint64_t delivered = received.count.load();
+      ReportRate(state, delivered, seconds, ProcessCpuSeconds() - cpuStart);
+      // Where the work goes: datagrams each way and listener passes.
+      const NetPeerUDP::Figures out = link.Sender().GetFigures();
+      const NetPeerUDP::Figures back = link.Receiver().GetFigures();
+      const auto perMessage = [&](uint64_t count) {
+        return delivered == 0 ? 0 : static_cast<double>(count) / static_cast<double>(delivered);
+      };
+      state.counters["sent_per_msg"] = perMessage(out.sent);
+      state.counters["acks_per_msg"] = perMessage(back.sent);
+      state.counters["passes_per_msg"] = perMessage(out.passes + back.passes);
     }
     ApplyTunables(false);
   }

@@ -363,7 +363,13 @@ Variable* ScriptCompiler::CompileCallOp(FunctionCompileState& state, const CallO
     for (const VarType* type = owner; type != nullptr; type = type->Base()) {
       if (type->Kind() != kKindClass) continue;
       const auto& asClass = static_cast<const Class&>(*type);
-      if (asClass.Constructor() == function || asClass.Destructor() == function) {
+      // A derived class holds its own copies of the base's methods, so the
+      // base's constructor is known by its name there.
+      const auto same = [function](const FunctionRecord* special) {
+        return special != nullptr &&
+               (special == function || std::strcmp(special->name, function->name) == 0);
+      };
+      if (same(asClass.Constructor()) || same(asClass.Destructor())) {
         Error("Cannot call constructor or destructor '%s' method directly!", name);
         return nullptr;
       }

@@ -69,7 +69,8 @@ class ModulePasses {
     compiler_.SetTemplateInstantiator(
         [](void* user, FunctionCompileState& state, Class& instance, const Node& templateNode) {
           auto& outer = *static_cast<ModulePasses*>(user);
-          ModulePasses passes(outer.compiler_, state, outer.tokenizer_);
+          // The active tokenizer is the template's own.
+          ModulePasses passes(outer.compiler_, state, *outer.compiler_.Tokenizer());
           const auto& node = static_cast<const ClassDefNode&>(templateNode);
           if (node.classBody == nullptr) return true;
           return passes.DeclareClassMembers(node, instance) &&
@@ -130,6 +131,8 @@ class ModulePasses {
   ScriptCompiler& compiler_;
   FunctionCompileState& state_;
   CParser& tokenizer_;
+  // The class whose method bodies are being compiled.
+  const ClassDefNode* bodiesNode_ = nullptr;
   std::pair<ScriptCompiler::LocalDeclarer, void*> previousDeclarer_;
   std::pair<ScriptCompiler::TemplateInstantiator, void*> previousInstantiator_;
   std::unordered_map<std::string, const ClassDefNode*> classNodes_;
@@ -235,11 +238,14 @@ bool ModulePasses::DefineTypedef(const TypeDefNode& node) {
   if (compiler_.ResolveDeclaredType(state_, *node.type, target, nullptr, 0) < 0) return false;
   const char* const name = compiler_.CanonicalName(TextOf(node.name));
   if (name == nullptr) return false;
-  if (compiler_.LookupType(state_, name) != nullptr) {
+  // Declared in the module, so that modules compiled later see it too.
+  TypedefType* const typedefType = compiler_.Module()->DeclareTypedef(name);
+  if (typedefType == nullptr) {
     compiler_.Error("Typedef '%s' already exists", name);
     return false;
   }
-  compiler_.AddTypedef(name, target.type);
+  typedefType->target = target.type;
+  typedefType->variableFlags = target.flags;
   return true;
 }
 
@@ -630,6 +636,9 @@ bool ModulePasses::CompileFunctionBody(const FuncDefNode& node, VarType* cls) {
     const auto classNode = classNodes_.find(cls->Name());
     if (classNode != classNodes_.end()) {
       ok = CompileMemberInitializers(*classNode->second, *cls);
+    } else if (bodiesNode_ != nullptr) {
+      // A template instance is named after its arguments, not its node.
+      ok = CompileMemberInitializers(*bodiesNode_, *cls);
     }
   }
   ok = compiler_.CompileBlock(state_, node.funcBody->body) && ok;
@@ -663,10 +672,12 @@ bool ModulePasses::CompileClassBodies(const ClassDefNode& node, VarType& cls) {
   compiler_.SetThisSuper(savedThis, state_);
   bool ok = true;
   bool hasConstructor = false;
+  bodiesNode_ = &node;
   for (const Node* member = node.classBody->body; member != nullptr; member = member->next) {
     if (member->kind != kFuncDef) continue;
     ok = CompileFunctionBody(static_cast<const FuncDefNode&>(*member), &cls) && ok;
   }
+  bodiesNode_ = nullptr;
   if (cls.Kind() == kKindClass) {
     hasConstructor = static_cast<Class&>(cls).Constructor() != nullptr;
     bool needsConstructor = false;
@@ -777,25 +788,28 @@ bool ModulePasses::DefineClass(const ClassDefNode& node) {
   if (name == nullptr) return false;
   if (node.templateParams != nullptr) {
     if (compiler_.LookupType(state_, name) != nullptr) return true;
-    std::vector<const char*> parameters;
+    std::vector<ScriptCompiler::TemplateParameter> parameters;
     for (const Node* parameter = node.templateParams; parameter != nullptr;
          parameter = parameter->next) {
       const auto& var = static_cast<const VarNode&>(*parameter);
       const char* const typeName = var.type != nullptr ? TextOf(var.type->name) : "";
-      if (compiler_.LookupType(state_, typeName) == nullptr) {
+      VarType* const type = compiler_.LookupType(state_, typeName);
+      if (type == nullptr) {
         compiler_.Error("Bad type '%s'", typeName);
         return false;
       }
-      parameters.push_back(compiler_.CanonicalName(TextOf(var.name)));
-      if (parameters.back() == nullptr) return false;
+      ScriptCompiler::TemplateParameter& entry = parameters.emplace_back();
+      entry.name = compiler_.CanonicalName(TextOf(var.name));
+      if (entry.name == nullptr) return false;
+      // A class parameter takes a type; any other a value of its type.
+      if (type->Kind() != kKindClass) entry.value = type;
     }
     Class* const root = context.RootClass();
     auto* const templated =
         new TemplatedClass(name, &module, module.NextTypeIndex(), root, root->NativeSize());
     templated->AddFlags(kTypeTemplated);
     module.AddType(templated);
-    compiler_.AddTemplate(templated, &node, std::move(parameters));
-    return true;
+    return compiler_.AddTemplate(*templated, node, node.next, std::move(parameters));
   }
   VarType* existing = compiler_.LookupType(state_, name);
   Class* cls = nullptr;
@@ -808,7 +822,14 @@ bool ModulePasses::DefineClass(const ClassDefNode& node) {
   }
   Class* base = context.RootClass();
   if (node.base != nullptr) {
-    VarType* const written = compiler_.LookupType(state_, TextOf(node.base->name));
+    VarType* written = nullptr;
+    if (node.base->firstArg != nullptr) {
+      DeclaredType instance;
+      if (compiler_.ResolveDeclaredType(state_, *node.base, instance, nullptr, 0) < 0) return false;
+      written = instance.type;
+    } else {
+      written = compiler_.LookupType(state_, TextOf(node.base->name));
+    }
     if (written == nullptr || written->Kind() != kKindClass ||
         (written->Flags() & kTypeEnum) != 0) {
       compiler_.Error("Can't inherit class '%s'", TextOf(node.base->name));
@@ -887,9 +908,16 @@ bool ModulePasses::Declare(const StatementNode& tree) {
     }
   }
   bool ok = true;
-  // Typedefs and enums first, in dependency order.
+  // Typedefs and enums first, in dependency order. A typedef of a class
+  // this module defines waits until the class exists.
+  const auto namesModuleClass = [this](const Node* node) {
+    const auto* const typedefNode = static_cast<const TypeDefNode*>(node);
+    return typedefNode->type != nullptr && classNodes_.count(TextOf(typedefNode->type->name)) != 0;
+  };
   for (const Node* node = tree.body; node != nullptr; node = node->next) {
-    if (node->kind == kTypeDef) ok = DefineTypedef(static_cast<const TypeDefNode&>(*node)) && ok;
+    if (node->kind == kTypeDef && !namesModuleClass(node)) {
+      ok = DefineTypedef(static_cast<const TypeDefNode&>(*node)) && ok;
+    }
   }
   std::vector<const EnumDefNode*> enumOrder;
   std::unordered_map<std::string, int> marks;
@@ -914,7 +942,19 @@ bool ModulePasses::Declare(const StatementNode& tree) {
       return false;
     }
   }
-  for (const ClassDefNode* c : classOrder) ok = DefineClass(*c) && ok;
+  // A class deriving from a template instance waits until instances can
+  // be compiled.
+  const auto derivesFromTemplate = [](const ClassDefNode* c) {
+    return c->base != nullptr && c->base->firstArg != nullptr && c->templateParams == nullptr;
+  };
+  for (const ClassDefNode* c : classOrder) {
+    if (!derivesFromTemplate(c)) ok = DefineClass(*c) && ok;
+  }
+  for (const Node* node = tree.body; node != nullptr; node = node->next) {
+    if (node->kind == kTypeDef && namesModuleClass(node)) {
+      ok = DefineTypedef(static_cast<const TypeDefNode&>(*node)) && ok;
+    }
+  }
   for (const Node* node = tree.body; node != nullptr; node = node->next) {
     if (node->kind == kVar && !isInt(node)) {
       ok = DeclareVariable(static_cast<const VarNode&>(*node), nullptr, nullptr, false) && ok;
@@ -943,7 +983,11 @@ bool ModulePasses::Declare(const StatementNode& tree) {
       ok = DeclareFunction(static_cast<const FuncDefNode&>(*node), nullptr) != nullptr && ok;
     }
   }
-  return compiler_.StartInstantiation() && ok;
+  ok = compiler_.StartInstantiation() && ok;
+  for (const ClassDefNode* c : classOrder) {
+    if (derivesFromTemplate(c)) ok = DefineClass(*c) && ok;
+  }
+  return ok;
 }
 
 bool ModulePasses::CompileBodies(const StatementNode& tree) {
@@ -972,6 +1016,7 @@ int ScriptCompiler::ResolveDeclaredType(FunctionCompileState& state,
   state.functionModifiers = 0;
   uint32_t flags = ModifierFlags(state.functionModifiers, firstModifier, modifierCount);
   const char* const name = TextOf(node.name);
+  flags |= TypedefModifiers(state, name);
   VarType* const type = LookupType(state, name);
   if (type == nullptr) {
     Error((flags != 0 || state.functionModifiers != 0) ? "Bad type '%s'" : "Unknown type '%s'",

@@ -2,8 +2,8 @@
 // finished function's cleanup lists, gotos, code and line entries moved into
 // the module, with the listing told about the code.
 
-#include <memory>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "src/script/compiler/module_line_table.h"

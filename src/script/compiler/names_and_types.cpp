@@ -309,15 +309,22 @@ VarType* ScriptCompiler::LookupType(const FunctionCompileState& state, const cha
        ++binding) {
     if (binding->first == name || std::strcmp(binding->first, name) == 0) return binding->second;
   }
-  if (VarType* const alias = LookupTypedef(name)) return alias;
-  return module_->FindType(name);
+  VarType* type = module_->FindType(name);
+  // A typedef stands for its target; one without a target names nothing.
+  while (type != nullptr && type->Kind() == kKindTypedef) {
+    type = static_cast<TypedefType*>(type)->target;
+  }
+  return type;
 }
 
-VarType* ScriptCompiler::LookupTypedef(const char* name) const {
-  for (const auto& [alias, type] : typedefs_) {
-    if (std::strcmp(alias, name) == 0) return type;
+uint32_t ScriptCompiler::TypedefModifiers(const FunctionCompileState& state,
+                                          const char* name) const {
+  for (const auto& binding : state.typeBindings) {
+    if (binding.first == name || std::strcmp(binding.first, name) == 0) return 0;
   }
-  return nullptr;
+  VarType* const type = module_->FindType(name);
+  if (type == nullptr || type->Kind() != kKindTypedef) return 0;
+  return static_cast<TypedefType*>(type)->variableFlags;
 }
 
 Variable* ScriptCompiler::LookupVariable(FunctionCompileState& state, const char* name,
@@ -332,6 +339,11 @@ Variable* ScriptCompiler::LookupVariable(FunctionCompileState& state, const char
       return nullptr;
     }
     return name[0] == 't' ? context_->This() : context_->Super();
+  }
+  if (cls == nullptr && !classOnly) {
+    for (const auto& [bound, value] : state.valueBindings) {
+      if (std::strcmp(bound, name) == 0) return value;
+    }
   }
   const char* const canonical = module_->Pool().Find(name);
   if (canonical == nullptr) {

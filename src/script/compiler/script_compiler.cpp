@@ -396,7 +396,8 @@ void ScriptCompiler::AddFunctionRecord(FunctionCompileState& state, FunctionReco
       }
     }
   } else {
-    // Indexed by name too: the engine calls script functions by name.
+    // Through the name index too, so the engine finds it by name (binding
+    // natives, calls by name).
     module_->AddGlobalFunction(function);
   }
   function->code = state.Code();
@@ -476,6 +477,7 @@ Variable* ScriptCompiler::CreateVariable(FunctionCompileState& state, const char
   } else if (member) {
     cls->AddVariable(static_cast<MemberVariable*>(variable));
   } else {
+    // Through the name index, so later modules and the engine find it.
     module_->AddModuleGlobal(variable);
   }
   return variable;

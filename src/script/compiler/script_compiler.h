@@ -134,6 +134,8 @@ struct FunctionCompileState {
   std::deque<MemberReference> memberReferences;
 
   std::vector<std::pair<const char*, VarType*>> typeBindings;
+  // The constants a template instance binds its value parameters to.
+  std::vector<std::pair<const char*, Variable*>> valueBindings;
 
   std::vector<LineEntry> lineEntries;
   int32_t lastFileIndex = -1;
@@ -223,7 +225,6 @@ class ScriptCompiler {
   // Enters a record made elsewhere as CreateFunction enters its own; the
   // name must be canonical.
   void AddFunctionRecord(FunctionCompileState& state, FunctionRecord* function, VarType* cls);
-  void AddTypedef(const char* name, VarType* type) { typedefs_.emplace_back(name, type); }
   // Gives cls its base's member and method tables, so inherited entries keep
   // their positions (calls find overrides by position). Each class owns the
   // records in its table, so inherited methods are entered as copies, which
@@ -250,7 +251,8 @@ class ScriptCompiler {
   // the implied instance of a method.
   FunctionRecord* LookupFunction(FunctionCompileState& state, const char* name, VarType* cls,
                                  bool classOnly);
-  // The template bindings first, then the module chain's types.
+  // The template bindings first, then the module chain's types, typedefs
+  // followed to their targets.
   VarType* LookupType(const FunctionCompileState& state, const char* name) const;
 
   // The variable holding the moved value, or null: after an error, or when
@@ -377,9 +379,17 @@ class ScriptCompiler {
   // The release code of a scope's locals.
   bool EmitScopeRelease(FunctionCompileState& state, const ScopeRecord& scope);
 
-  // Templates: a template class's node and parameter names; instances are
-  // compiled from the node with the parameters bound to the arguments.
-  void AddTemplate(Class* cls, const SyntaxtTree::Node* node, std::vector<const char*> parameters);
+  // A template's parameter: a type (value null), or a value of that type.
+  struct TemplateParameter {
+    const char* name = nullptr;
+    VarType* value = nullptr;
+  };
+  // Stores with cls its class node, cloned into a private copy of the
+  // source lines up to the following top-level declaration, and its
+  // parameters; instances are compiled from the clone with the parameters
+  // bound to the arguments. False, reported, when the copy fails.
+  bool AddTemplate(TemplatedClass& cls, const SyntaxtTree::Node& node,
+                   const SyntaxtTree::Node* following, std::vector<TemplateParameter> parameters);
   // Compiles a template's instance: its members declared and its bodies
   // compiled with the bindings in state. Set by the declaration passes.
   void SetTemplateInstantiator(TemplateInstantiator instantiator, void* user) {
@@ -402,8 +412,9 @@ class ScriptCompiler {
   int ResolveDeclaredType(FunctionCompileState& state, const SyntaxtTree::TypeNode& node,
                           DeclaredType& result, const CParserToken* firstModifier,
                           uint32_t modifierCount);
-  // Typedefs are found by LookupType under their own names.
-  VarType* LookupTypedef(const char* name) const;
+  // The modifiers a typedef of that name adds to its target; 0 for any
+  // other type.
+  uint32_t TypedefModifiers(const FunctionCompileState& state, const char* name) const;
 
   struct SavedClassContext {
     VarType* currentClass = nullptr;
@@ -458,15 +469,14 @@ class ScriptCompiler {
                         std::vector<Variable*>& passed, uint16_t& flags, bool checkOut);
   bool EmitPushPop(FunctionCompileState& state, Variable& variable, bool push);
   VarType* ResolveTemplateInstance(FunctionCompileState& state, const SyntaxtTree::TypeNode& node);
-  struct TemplateEntry {
-    Class* cls = nullptr;
-    const SyntaxtTree::Node* node = nullptr;
-    std::vector<const char*> parameters;
+  struct TemplateArgument {
+    VarType* type = nullptr;    // a type argument
+    Variable* value = nullptr;  // a value argument: its constant
   };
   struct PendingInstance {
     Class* instance = nullptr;
-    const TemplateEntry* entry = nullptr;
-    std::vector<VarType*> arguments;
+    const class ScriptTemplate* entry = nullptr;
+    std::vector<TemplateArgument> arguments;
   };
   bool CompileInstance(const PendingInstance& pending);
 
@@ -482,7 +492,6 @@ class ScriptCompiler {
   std::vector<std::string> sourceFiles_;
   // Records an override took the slot of; nothing reaches them any more.
   std::vector<std::unique_ptr<FunctionRecord>> replaced_;
-  std::vector<std::pair<const char*, VarType*>> typedefs_;
   // Inherited method copies and the records they copy, in the order made.
   std::vector<std::pair<FunctionRecord*, const FunctionRecord*>> inheritedCopies_;
   InitialiserRunner runner_ = nullptr;
@@ -508,7 +517,6 @@ class ScriptCompiler {
   };
   std::vector<GotoEntry> gotos_;
   uint32_t codeBytes_ = 0;
-  std::deque<TemplateEntry> templates_;
   std::vector<PendingInstance> pendingInstances_;
   bool instantiating_ = false;
   TemplateInstantiator instantiator_ = nullptr;

@@ -1,8 +1,13 @@
-// Template classes: an instance named with its type arguments is made once
-// and compiled from the template's node with the parameters bound to the
-// arguments, in a compile state of its own.
+// Template classes: the template keeps its class node cloned into a private
+// copy of its source tokens, so that an instance can be compiled whenever a
+// written type first names it, in this module or in a later one. An
+// instance is named with its arguments, made once, and compiled from the
+// clone with the parameters bound to the arguments, in a compile state of
+// its own.
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -24,14 +29,114 @@ const char* TextOf(const CParserToken* token) {
   return token != nullptr && token->text != nullptr ? token->text : "";
 }
 
+bool IsPlainWord(const char* text) {
+  if (*text == '\0') return false;
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (std::isalnum(static_cast<unsigned char>(*c)) == 0 && *c != '_') return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-void ScriptCompiler::AddTemplate(Class* cls, const Node* node,
-                                 std::vector<const char*> parameters) {
-  TemplateEntry& entry = templates_.emplace_back();
-  entry.cls = cls;
-  entry.node = node;
-  entry.parameters = std::move(parameters);
+// What a script template keeps with its class: the private tokens, the
+// cloned node and the parameters.
+class ScriptTemplate final : public TemplateData {
+ public:
+  CParser tokens;
+  NodeList nodes;
+  const Node* node = nullptr;
+  std::vector<ScriptCompiler::TemplateParameter> parameters;
+};
+
+namespace {
+
+// The source lines of the class at node, up to the line of the next
+// top-level declaration, as a text that scans into the same tokens on the
+// same line numbers. Texts that would not scan back into one token (strings,
+// names the parser composed) are written as placeholders and listed in
+// replaced.
+bool CopySourceLines(const CParser& source, uint32_t firstLine, uint32_t endLine, std::string& text,
+                     std::vector<std::pair<uint32_t, const char*>>& replaced,
+                     uint32_t& tokenCount) {
+  const uint32_t module = source.LineAt(firstLine).module;
+  uint32_t writtenLine = 1;
+  tokenCount = 0;
+  for (uint32_t line = firstLine; line < endLine; ++line) {
+    const CParserLine& record = source.LineAt(line);
+    if (record.module != module) break;
+    while (writtenLine < record.sourceLine) {
+      text += '\n';
+      ++writtenLine;
+    }
+    if (line != firstLine && writtenLine > record.sourceLine) return false;
+    for (uint32_t n = 0; n < record.tokenCount; ++n) {
+      const CParserToken& token = source.TokenAt(record.firstToken + n);
+      const char* const tokenText = TextOf(&token);
+      if (token.type == kTokenQuotedString || token.type == kTokenUnclosedString) {
+        text += "\"s\"";
+        replaced.emplace_back(tokenCount, tokenText);
+      } else if (token.type == kTokenString && !IsPlainWord(tokenText) &&
+                 std::strlen(tokenText) > 1) {
+        text += "_n";
+        replaced.emplace_back(tokenCount, tokenText);
+      } else {
+        text += tokenText;
+      }
+      text += ' ';
+      ++tokenCount;
+    }
+    text += '\n';
+    ++writtenLine;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ScriptCompiler::AddTemplate(TemplatedClass& cls, const Node& node, const Node* following,
+                                 std::vector<TemplateParameter> parameters) {
+  auto stored = std::make_unique<ScriptTemplate>();
+  stored->parameters = std::move(parameters);
+  const CParser& source = *tokenizer_;
+  if (node.line == nullptr || source.LineCount() == 0) return false;
+  const auto firstLine = static_cast<uint32_t>(node.line - &source.LineAt(0));
+  uint32_t endLine = source.LineCount();
+  if (following != nullptr && following->line != nullptr) {
+    endLine = std::max(firstLine + 1, static_cast<uint32_t>(following->line - &source.LineAt(0)));
+  }
+  std::string text;
+  std::vector<std::pair<uint32_t, const char*>> replaced;
+  uint32_t tokenCount = 0;
+  bool copied = firstLine < source.LineCount() &&
+                CopySourceLines(source, firstLine, std::min(endLine, source.LineCount()), text,
+                                replaced, tokenCount);
+  if (copied) {
+    const char* const file = source.ModuleName(source.LineAt(firstLine).module);
+    stored->tokens.SetErrorReporting(false);
+    copied =
+        stored->tokens.AddSource(file, text.c_str(), static_cast<uint32_t>(text.size())) == 0 &&
+        stored->tokens.TokenCount() == tokenCount;
+    stored->tokens.SetErrorReporting(true);
+  }
+  for (size_t i = 0; copied && i < replaced.size(); ++i) {
+    const auto& [index, original] = replaced[i];
+    copied = stored->tokens.ReplaceTokenText(index, original,
+                                             static_cast<uint32_t>(std::strlen(original)));
+  }
+  if (!copied) {
+    Error("Template error");
+    return false;
+  }
+  const CParserLine& first = source.LineAt(firstLine);
+  stored->node =
+      CloneTree(&node, stored->tokens, stored->nodes, &first, &source.TokenAt(first.firstToken));
+  if (stored->node == nullptr) {
+    Error("Template error");
+    return false;
+  }
+  cls.owned = std::move(stored);
+  return true;
 }
 
 bool ScriptCompiler::StartInstantiation() {
@@ -46,7 +151,7 @@ bool ScriptCompiler::StartInstantiation() {
 
 bool ScriptCompiler::CompileInstance(const PendingInstance& pending) {
   if (instantiator_ == nullptr) return false;
-  const TemplateEntry& entry = *pending.entry;
+  const ScriptTemplate& entry = *pending.entry;
   // The instance may be compiled in the middle of another function: that
   // function's statement state is kept aside meanwhile.
   uint32_t masks[5];
@@ -56,20 +161,36 @@ bool ScriptCompiler::CompileInstance(const PendingInstance& pending) {
   std::vector<GotoEntry> gotos;
   gotos.swap(gotos_);
   const char* const lastName = lastName_;
-  const int32_t line = tokenizer_ != nullptr ? tokenizer_->CurrentLine() : -1;
-  const int32_t errorsBefore = tokenizer_ != nullptr ? tokenizer_->ErrorCount() : 0;
+  CParser* const moduleTokenizer = tokenizer_;
+  const int32_t line = moduleTokenizer != nullptr ? moduleTokenizer->CurrentLine() : -1;
+  const bool succeededBefore = CompileSucceeded();
+  SetCompileSucceeded(true);
+
+  // The instance's members are compiled from the template's own tokens;
+  // their messages reach the module's handler.
+  auto& tokens = const_cast<CParser&>(entry.tokens);
+  if (moduleTokenizer != nullptr) tokens.SetErrorHandler(moduleTokenizer->ErrorHandler());
+  tokenizer_ = &tokens;
+  const int32_t errorsBefore = tokens.ErrorCount();
 
   auto state = std::make_unique<FunctionCompileState>();
   for (size_t i = 0; i < entry.parameters.size() && i < pending.arguments.size(); ++i) {
-    state->typeBindings.emplace_back(entry.parameters[i], pending.arguments[i]);
+    const TemplateParameter& parameter = entry.parameters[i];
+    if (parameter.value == nullptr) {
+      state->typeBindings.emplace_back(parameter.name, pending.arguments[i].type);
+    } else {
+      state->valueBindings.emplace_back(parameter.name, pending.arguments[i].value);
+    }
   }
   pending.instance->SetTypeIndex(TypeWordIndex(pending.instance->TypeWord()));
   bool ok = instantiator_(instantiatorUser_, *state, *pending.instance, *entry.node);
-  if (!ok || (tokenizer_ != nullptr && tokenizer_->ErrorCount() != errorsBefore)) {
+  ok = ok && tokens.ErrorCount() == errorsBefore && CompileSucceeded();
+  if (!ok) {
     SetErrorPosition(entry.node);
     Error("...while compiling template class '%s'", pending.instance->Name());
-    ok = false;
   }
+  tokenizer_ = moduleTokenizer;
+  SetCompileSucceeded(succeededBefore && ok);
 
   std::copy(std::begin(masks), std::end(masks), temporaryMasks_);
   calledFunctions_.swap(called);
@@ -83,26 +204,46 @@ VarType* ScriptCompiler::ResolveTemplateInstance(FunctionCompileState& state,
                                                  const TypeNode& node) {
   const char* const name = TextOf(node.name);
   VarType* const named = LookupType(state, name);
-  const TemplateEntry* entry = nullptr;
-  for (const TemplateEntry& candidate : templates_) {
-    if (candidate.cls == named) entry = &candidate;
+  const ScriptTemplate* entry = nullptr;
+  TemplatedClass* templated = nullptr;
+  if (named != nullptr && named->Kind() == kKindClass && (named->Flags() & kTypeTemplated) != 0) {
+    templated = dynamic_cast<TemplatedClass*>(named);
+    if (templated != nullptr) entry = dynamic_cast<const ScriptTemplate*>(templated->owned.get());
   }
   if (entry == nullptr) {
-    // Templates of the built-in containers are instantiated by their
-    // descriptors, which this compiler does not reach.
+    // The built-in containers are instantiated by their descriptors, which
+    // this compiler does not reach.
     Error("Template error");
     return nullptr;
   }
-  std::vector<VarType*> arguments;
+  std::vector<TemplateArgument> arguments;
   std::string instanceName = name;
   instanceName += "<";
+  size_t position = 0;
   for (const TypeNode* argument = node.firstArg; argument != nullptr;
-       argument = static_cast<const TypeNode*>(argument->next)) {
+       argument = static_cast<const TypeNode*>(argument->next), ++position) {
+    if (!arguments.empty()) instanceName += ",";
+    const TemplateParameter* const parameter =
+        position < entry->parameters.size() ? &entry->parameters[position] : nullptr;
+    if (parameter != nullptr && parameter->value != nullptr && argument->firstArg == nullptr) {
+      // A value parameter takes a literal of its type.
+      const CParserToken* const token = argument->name;
+      Variable* const value =
+          token != nullptr && !argument->isArray
+              ? module_->ConstantFromToken(parameter->value, TextOf(token), token->type, false)
+              : nullptr;
+      if (value == nullptr) {
+        Error("Incompatible parameter '%s'", TextOf(token));
+        return nullptr;
+      }
+      instanceName += TextOf(token);
+      arguments.push_back({nullptr, value});
+      continue;
+    }
     DeclaredType resolved;
     if (ResolveDeclaredType(state, *argument, resolved, nullptr, 0) < 0) return nullptr;
-    if (!arguments.empty()) instanceName += ",";
     instanceName += resolved.type->Name();
-    arguments.push_back(resolved.type);
+    arguments.push_back({resolved.type, nullptr});
   }
   instanceName += ">";
   if (arguments.size() != entry->parameters.size()) {
@@ -114,9 +255,14 @@ VarType* ScriptCompiler::ResolveTemplateInstance(FunctionCompileState& state,
   if (canonical == nullptr) return nullptr;
   Class* const root = context_->RootClass();
   auto* const instance =
-      new Class(canonical, module_, module_->NextTypeIndex(), root, root->NativeSize());
+      new TemplatedClass(canonical, module_, module_->NextTypeIndex(), root, root->NativeSize());
   instance->AddFlags(kTypeTemplated);
+  for (const TemplateArgument& argument : arguments) {
+    instance->arguments.push_back(argument.type != nullptr ? argument.type
+                                                           : VarType::GetTypeInfo(*argument.value));
+  }
   module_->AddType(instance);
+  templated->instantiations.push_back(instance);
   PendingInstance pending{instance, entry, std::move(arguments)};
   if (!instantiating_) {
     pendingInstances_.push_back(std::move(pending));

@@ -74,9 +74,11 @@ class BaseArray {
   // Opens a place at index (moving the tail up) and constructs value there.
   int32_t InsertPlace(const T& value, int32_t index);
 
+  // The two counts side by side keep the storage at 24 bytes, so a script
+  // container's native part stays 56.
   int32_t count_ = 0;
-  T* items_ = nullptr;
   int32_t capacity_ = 0;
+  T* items_ = nullptr;
   ScriptModule* owner_;
 };
 

@@ -51,6 +51,12 @@ inline Variable& CellOf(const OperandRecord& operand, char* address) {
   return operand.member != 0 ? *operand.declared : *reinterpret_cast<Variable*>(address);
 }
 
+// The floats a vector operand holds: three per vector of a static array of
+// vectors, which the compiler indexes as one run of components.
+inline int32_t VectorComponents(const OperandRecord& operand, char* address) {
+  return 3 * static_cast<int32_t>(CellOf(operand, address).ElementCount());
+}
+
 inline uint16_t OperandAt(const uint8_t* pc, uint32_t byte) {
   return LoadValue<uint16_t>(pc + byte);
 }
@@ -1365,10 +1371,14 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
             StoreValue(b, TruncateToInt(LoadValue<float>(a)));
             break;
           case kOpIfv:
-            if (imm >= 0 && imm < 3) std::memcpy(b, LoadValue<char*>(a) + imm * 4, 4);
+            if (imm >= 0 && imm < VectorComponents(ops[OperandAt(pc, 4)], a)) {
+              std::memcpy(b, LoadValue<char*>(a) + imm * 4, 4);
+            }
             break;
           case kOpItv:
-            if (imm >= 0 && imm < 3) std::memcpy(LoadValue<char*>(b) + imm * 4, a, 4);
+            if (imm >= 0 && imm < VectorComponents(ops[OperandAt(pc, 8)], b)) {
+              std::memcpy(LoadValue<char*>(b) + imm * 4, a, 4);
+            }
             break;
           case kOpNoti:
             StoreValue(b, ~LoadValue<uint32_t>(a));
@@ -1577,7 +1587,11 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
           case kOpFfv:
           case kOpFtv: {
             const auto component = LoadValue<int32_t>(c);
-            if (component < 0 || component > 2) VM_FAIL(kIndexRange);
+            const bool fetch = opcode == kOpFfv;
+            if (component < 0 ||
+                component >= VectorComponents(ops[OperandAt(pc, fetch ? 4 : 8)], fetch ? a : b)) {
+              VM_FAIL(kIndexRange);
+            }
             if (opcode == kOpFfv) {
               std::memcpy(b, LoadValue<char*>(a) + component * 4, 4);
             } else {

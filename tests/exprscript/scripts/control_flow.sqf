@@ -1,3 +1,4 @@
+_a = 2;
 if (_a > 1) then {hint "big"} else {hint "small"};
 if (_a == 0) then {hint "zero"};
 if (_a < 0) exitWith {-1};

@@ -1,7 +1,7 @@
 _or = true or false || true;
 _and = true and false && true;
 _bits = 1 | 2 & 3;
-_cmp = (1 == 1) != (2 > 1);
+_cmp = ((1 == 1) && (2 != 1)) or ("a" != "A");
 _order = 1 < 2 and 2 >= 1 and 3 <= 4;
 _named = [1, 2, 3] select 1;
 _else = {1} else {2};

@@ -1,3 +1,4 @@
+_value = 2;
 _result = switch (_value) do {
   case 1: {"one"};
   case 2: {"two"};

@@ -18,6 +18,7 @@
 namespace {
 
 using channel_test::MakeDatagram;
+using peer_test::CountingChannel;
 using peer_test::SimulatedPeer;
 
 // Counts what a channel's session layer received.
@@ -195,6 +196,130 @@ TEST(NetPeerUdpPassTest, QueuedMessageWakesAWaitingListenerOncePerPass) {
   EXPECT_EQ(socket.Wakes(), 2);
   channel->Close();
   peer->Close();
+}
+
+TEST(NetPeerUdpPassTest, TickRunsEvery41stPassAndControlEvery401st) {
+  SimulatedPeer sim(false);
+  const Ref<CountingChannel> channel(new CountingChannel(NetAddress{0x0A000007, 7000}));
+  ASSERT_TRUE(sim.Peer().AddChannel(channel->GetRemoteAddress(), *channel));
+  std::vector<int> tickPasses;
+  std::vector<uint64_t> controlPassTimes;
+  for (int pass = 1; pass <= 820; ++pass) {
+    const int ticksBefore = channel->ticks;
+    sim.Pass(1000);
+    if (channel->ticks != ticksBefore) tickPasses.push_back(pass);
+    if (channel->controlTimes.size() > controlPassTimes.size())
+      controlPassTimes.push_back(sim.Now());
+  }
+  std::vector<int> expectedTicks;
+  for (int pass = 41; pass <= 820; pass += 41) expectedTicks.push_back(pass);
+  EXPECT_EQ(tickPasses, expectedTicks);
+  // The control send gets the time of the pass it runs in.
+  EXPECT_EQ(channel->controlTimes, controlPassTimes);
+  ASSERT_EQ(controlPassTimes.size(), 2u);
+  EXPECT_EQ(controlPassTimes[0], SimulatedPeer::kStart + 401 * 1000);
+  EXPECT_EQ(controlPassTimes[1], SimulatedPeer::kStart + 802 * 1000);
+}
+
+TEST(NetPeerUdpPassTest, PeerScramblingMatchesTheWireAndUndoesItself) {
+  constexpr uint32_t kParameter = 0x13572468;
+  ManualNetClock clock(1000000);
+  NetPeerUdpSettings settings;
+  settings.clock = &clock;
+  settings.scramblerParameter = kParameter;
+  const Ref<NetPeerUDP> peer(new NetPeerUDP(nullptr, 2302, nullptr, {}, settings));
+  const DatagramScrambler wireScrambler(kParameter);
+  struct Case {
+    uint32_t serial;
+    size_t bodySize;
+  };
+  for (const Case c : {Case{1, 0}, Case{0x7FFF, 1}, Case{0xDEADBEEF, 100}, Case{42, 2024}}) {
+    std::vector<uint8_t> clear = MakeDatagram(net_flags::kGuaranteed, c.serial, 1, 0, 0,
+                                              std::vector<uint8_t>(c.bodySize, 9));
+    std::vector<uint8_t> expected(clear.size());
+    SealDatagram(wireScrambler, clear.data(), clear.size(), expected.data());
+    // The peer's send order: body from the clear header, then header.
+    std::vector<uint8_t> wire = clear;
+    peer->ScrambleBody(clear.data(), wire.data());
+    peer->ScrambleHeader(wire.data());
+    EXPECT_EQ(wire, expected) << c.serial;
+    // The receive order: header first, then the body from the now clear header.
+    peer->ScrambleHeader(wire.data());
+    peer->ScrambleBody(wire.data(), wire.data());
+    EXPECT_EQ(wire, clear) << c.serial;
+  }
+  peer->Close();
+}
+
+TEST(NetPeerUdpReleaseTest, LastReferenceDroppedByAHandlerOfThePassKeepsThePeerUntilThePassEnds) {
+  ManualNetClock clock(1000000);
+  LinkSimulator link(clock, LinkSettings{}, 5);
+  std::unique_ptr<DatagramSocket> socket = link.CreateSocket();
+  socket->Open();
+  socket->Bind(NetAddress::Loopback(2302));
+  NetPeerUdpSettings settings;
+  settings.clock = &clock;
+  settings.startListener = false;
+  Ref<NetPeerUDP> holder(new NetPeerUDP(std::move(socket), 2302, nullptr, {}, settings));
+  NetPeerUDP* const peer = holder.Get();
+  const Ref<CountingChannel> watcher(new CountingChannel(NetAddress{0x0A000009, 9000}));
+  ASSERT_TRUE(peer->AddChannel(watcher->GetRemoteAddress(), *watcher));
+
+  struct Releaser {
+    static uint32_t Handler(NetMessage&, uint32_t state, void* context) {
+      auto& self = *static_cast<Releaser*>(context);
+      self.holder->Free();
+      self.closedInHandler = self.watcher->closed.load();
+      ++self.calls;
+      return state;
+    }
+    Ref<NetPeerUDP>* holder;
+    CountingChannel* watcher;
+    bool closedInHandler = true;
+    int calls = 0;
+  } releaser{&holder, watcher.Get()};
+  peer->GetDefaultChannel()->SetReceiveHandler(&Releaser::Handler, &releaser);
+
+  std::unique_ptr<DatagramSocket> remote = link.CreateSocket();
+  remote->Open();
+  remote->Bind(NetAddress{0x0A000002, 6000});
+  std::vector<uint8_t> clear = MakeDatagram(0, 1, 1, 0, 0, {'r'});
+  std::vector<uint8_t> wire(clear.size());
+  SealDatagram(DatagramScrambler(), clear.data(), clear.size(), wire.data());
+  ASSERT_EQ(remote->SendTo(wire.data(), wire.size(), NetAddress::Loopback(2302)),
+            SocketStatus::kOk);
+
+  // The handler drops the only reference; the peer lives on to the end of
+  // the pass (ASan sees any use after its end) and is closed and freed then.
+  peer->RunListenerPass(clock.NowMicroseconds());
+  EXPECT_EQ(releaser.calls, 1);
+  EXPECT_FALSE(releaser.closedInHandler);
+  EXPECT_TRUE(watcher->closed.load());
+}
+
+TEST(NetPeerUdpReleaseTest, ReferenceTakenAndDroppedWhileThePeerClosesDoesNotFreeItTwice) {
+  ManualNetClock clock(1000000);
+  LinkSimulator link(clock, LinkSettings{}, 6);
+  std::unique_ptr<DatagramSocket> socket = link.CreateSocket();
+  socket->Open();
+  socket->Bind(NetAddress::Loopback(2302));
+  NetPeerUdpSettings settings;
+  settings.clock = &clock;
+  settings.startListener = false;
+  Ref<NetPeerUDP> holder(new NetPeerUDP(std::move(socket), 2302, nullptr, {}, settings));
+  NetPeerUDP* const peer = holder.Get();
+  const Ref<CountingChannel> channel(new CountingChannel(NetAddress{0x0A00000A, 9000}));
+  ASSERT_TRUE(peer->AddChannel(channel->GetRemoteAddress(), *channel));
+  int lookups = 0;
+  // Someone finds the peer while its destructor closes the channels, as a
+  // session that looks its peer up would.
+  channel->onClose = [peer, &lookups] {
+    const Ref<NetPeerUDP> found(peer);
+    ++lookups;
+  };
+  holder.Free();
+  EXPECT_EQ(lookups, 1);
+  EXPECT_TRUE(channel->closed.load());
 }
 
 TEST(NetPeerUdpPassTest, ClosedPeerRefusesChannelsAndSends) {

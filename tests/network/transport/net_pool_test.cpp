@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "network/transport/link_simulator.h"
@@ -302,6 +304,21 @@ TEST(SocketAddressTest, LocalHostAddressIsNeverALoopbackOne) {
   if (!GetLocalHostAddress(address, 2302)) GTEST_SKIP() << "no network interface but loopback";
   EXPECT_NE(address.ip >> 24, 127u);
   EXPECT_EQ(address.port, 2302);
+}
+
+TEST(SocketAddressTest, CanonicalHostNameIsCutToTheBufferAndAlwaysTerminated) {
+  char full[256];
+  if (!GetLocalHostCanonicalName(full, sizeof full)) GTEST_SKIP() << "no host name";
+  ASSERT_GT(std::strlen(full), 0u);
+  char small[4];
+  std::memset(small, 'x', sizeof small);
+  ASSERT_TRUE(GetLocalHostCanonicalName(small, sizeof small));
+  EXPECT_EQ(std::string(small), std::string(full).substr(0, sizeof small - 1));
+  char one = 'x';
+  ASSERT_TRUE(GetLocalHostCanonicalName(&one, 1));
+  EXPECT_EQ(one, '\0');
+  EXPECT_FALSE(GetLocalHostCanonicalName(nullptr, 16));
+  EXPECT_FALSE(GetLocalHostCanonicalName(full, 0));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -18,6 +20,49 @@
 #include "network/transport/net_peer_udp.h"
 
 namespace peer_test {
+
+// A channel that sends nothing and only notes what the listener asks of it
+// periodically, and its closing.
+class CountingChannel final : public NetChannel {
+ public:
+  explicit CountingChannel(const NetAddress& remote) : remote_(remote) {}
+
+  int Open(NetPeer*, const NetAddress&) override { return channel_open::kOpened; }
+  int Reconnect(const NetAddress&) override { return channel_open::kOpened; }
+  NetAddress GetRemoteAddress() const override { return remote_; }
+  NetAddress GetLocalAddress() const override { return {}; }
+  uint32_t GetLatency(uint32_t*, uint32_t*) const override { return 0; }
+  uint32_t GetBandwidth(BandwidthStats*) const override { return 0; }
+  uint64_t GetLastReceiveTime() const override { return 0; }
+  ChannelQueueStats GetQueueStats() const override { return {}; }
+  void ProcessIncoming(const uint8_t*, const NetAddress&) override {}
+  void AccountSent(uint32_t) override {}
+  void CountQueued(QueueStatsRecord&) override {}
+  bool PrepareNextSend(const QueueStatsRecord*) override { return false; }
+  void sendRaw(const NetAddress&, const uint8_t*, size_t) override {}
+  uint64_t StampSend(uint64_t) override { return 0; }
+  void FinishSend() override {}
+  uint64_t GetSendTime(uint32_t) const override { return 0; }
+  void CancelQueued() override {}
+  void SendControlIfDue(uint64_t time) override { controlTimes.push_back(time); }
+  bool IsLost() const override { return false; }
+  void Tick() override { ++ticks; }
+  void Close() override {
+    closed.store(true);
+    if (onClose) onClose();
+  }
+  void RecordOutgoing(uint32_t, uint64_t) override {}
+  bool Enqueue(NetMessage&, bool) override { return false; }
+  Ref<NetMessage> GetLastGuaranteed(bool) override { return {}; }
+
+  int ticks = 0;
+  std::vector<uint64_t> controlTimes;
+  std::atomic<bool> closed{false};
+  std::function<void()> onClose;
+
+ private:
+  const NetAddress remote_;
+};
 
 class SimulatedPeer {
  public:

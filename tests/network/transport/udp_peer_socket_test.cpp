@@ -31,6 +31,7 @@
 #include "platform/socket.h"
 #include "platform/thread.h"
 #include "tests/network/transport/channel_test_support.h"
+#include "tests/network/transport/peer_test_support.h"
 
 namespace {
 
@@ -295,6 +296,32 @@ TEST(UdpPeerCloseTest, CloseJoinsTheListenerWhileASentNotificationWaitsForThePee
   handler.entered.Wait();
   peer->Close();
   EXPECT_FALSE(peer->IsListening());
+}
+
+TEST(UdpPeerCloseTest, LastReferenceDroppedOnTheListenerEndsThePeerAndItsThread) {
+  Ref<NetPeerUDP> holder = StartPeer(0, 3);
+  const Ref<peer_test::CountingChannel> watcher(
+      new peer_test::CountingChannel(NetAddress::Loopback(9)));
+  ASSERT_TRUE(holder->AddChannel(watcher->GetRemoteAddress(), *watcher));
+  struct Releaser {
+    static uint32_t Handler(NetMessage&, uint32_t state, void* context) {
+      static_cast<Ref<NetPeerUDP>*>(context)->Free();
+      return state;
+    }
+  };
+  // Read before the handler is set: the listener frees the peer after it.
+  const uint16_t port = holder->GetPort();
+  holder->GetDefaultChannel()->SetReceiveHandler(&Releaser::Handler, &holder);
+  SendSealedTo(port, 0);
+  // The listener cannot join itself: the peer closes (and its channels
+  // with it) on the listener, whose thread then ends unjoined.
+  SpinUntil([&] { return watcher->closed.load(); });
+  // The port is free again once the peer closed its socket.
+  SpinUntil([&] {
+    platform::UdpSocket again;
+    again.Open();
+    return again.Bind(0x7F000001, port).status == platform::UdpStatus::kOk;
+  });
 }
 
 TEST(UdpPeerCloseTest, ShutdownJoinsTheListenerWithoutHoldingThePoolLock) {

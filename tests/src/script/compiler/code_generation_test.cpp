@@ -122,6 +122,9 @@ TEST_F(CodeFixture, GeneratorMessages) {
       {"class A\n{\n};\nclass B\n{\n};\nvoid F()\n{\n A a;\n B b = a;\n}\n",
        "Types 'A' and 'B' are unrelated"},
       {"class A\n{\n};\nvoid F()\n{\n A a = 5;\n}\n", "Only NULL assignment is allowed"},
+      {"class Base\n{\n void Base()\n {\n }\n};\nclass Door : Base\n{\n void Open()\n {\n"
+       "  this.Base();\n }\n};\n",
+       "Cannot call constructor or destructor 'Base' method directly!"},
       {"void F()\n{\n const int x = 1;\n x = 2;\n}\n",
        "Trying to modify write protected variable 'x'"},
       {"void F()\n{\n int a[2] = {1, 2, 3};\n}\n", "Too many values"},

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "src/script/vm/native_binding.h"
 #include "src/script/vm/script_context.h"
 #include "src/system/static_buffer.h"
 #include "tests/src/script/support/compile_source.h"
@@ -35,6 +36,10 @@ struct RunFixture : ::testing::Test {
     RunMain(text);
     Variable* const result = module != nullptr ? ResultOf(*module, "main") : nullptr;
     return result != nullptr ? result->value.f : -1.0f;
+  }
+
+  static bool Has(const std::string& text, const std::string& piece) {
+    return text.find(piece) != std::string::npos;
   }
 
   ScriptModule* module = nullptr;
@@ -79,6 +84,16 @@ TEST_F(RunFixture, StringsVectorsAndFloats) {
       << listing;
 }
 
+TEST_F(RunFixture, ComponentsOfLaterVectorsInAnArray) {
+  // Constant indexes fold into one component number past the first vector;
+  // variable ones are scaled at run time.
+  EXPECT_FLOAT_EQ(RunMainFloat("float main() {\n vector vs[4];\n vs[3][1] = 7.5;\n"
+                               " vs[1][2] = 2.0;\n int i = 3;\n int j = 2;\n vs[i][j] = 0.25;\n"
+                               " return vs[3][1] + vs[1][2] + vs[i][j];\n}\n"),
+                  9.75f)
+      << listing;
+}
+
 TEST_F(RunFixture, SwitchForeachAndGlobals) {
   EXPECT_EQ(RunMain("int g_Base = Seven() * 2;\nint Seven() { return 7; }\n"
                     "int Pick(int n)\n{\n switch (n)\n {\n  case 1:\n   return 10;\n  case 2:\n"
@@ -88,6 +103,93 @@ TEST_F(RunFixture, SwitchForeachAndGlobals) {
                     " return sum + Pick(1) + Pick(3) + Pick(9) + g_Base;\n}\n"),
             10 + 10 + 20 + 30 + 14)
       << listing;
+}
+
+int32_t Triple(int32_t n) {
+  return n * 3;
+}
+
+// Internal form: the arguments arrive as their addresses, so out and inout
+// parameters are written in place.
+void SplitInternal(void** arguments, Variable* result) {
+  const int32_t whole = *static_cast<int32_t*>(arguments[0]);
+  *static_cast<int32_t*>(arguments[1]) = whole / 10;
+  *static_cast<float*>(arguments[2]) += static_cast<float>(whole % 10);
+  result->value.i = 1;
+}
+
+// A marshalled native (ncall), an internal one (icall) writing its out and
+// inout arguments, and a script function whose out and inout parameters are
+// copied back after the call.
+TEST_F(RunFixture, NativeAndScriptOutArguments) {
+  const CompiledModule compiled = CompileSource(
+      context, nullptr,
+      {{"out.c",
+        "proto native int Triple(int n);\n"
+        "proto int Split(int whole, out int tens, inout float rest);\n"
+        "void Scale(int by, out int product, inout int running)\n{\n product = by * 7;\n"
+        " running = running + by;\n}\n"
+        "int main()\n{\n int tens;\n float rest = 0.5;\n int ok = Split(47, tens, rest);\n"
+        " int product;\n int running = 100;\n Scale(2, product, running);\n"
+        " return Triple(tens) * 100000 + ok * 10000 + product * 100 + running - 100 +"
+        " rest;\n}\n"}},
+      true);
+  for (const std::string& error : compiled.errors) ADD_FAILURE() << error;
+  ASSERT_TRUE(compiled.ok);
+  ASSERT_NE(BindNative<&Triple>(*compiled.module, "Triple"), nullptr) << context.LastError();
+  ASSERT_NE(compiled.module->RegisterInternal("Split", &SplitInternal), nullptr);
+  EXPECT_TRUE(Has(compiled.listing, "ncall")) << compiled.listing;
+  EXPECT_TRUE(Has(compiled.listing, "icall")) << compiled.listing;
+  EXPECT_EQ(RunGlobal(context, *compiled.module, "main"), "");
+  // tens 4, rest 7.5 (cut to 7 by the int sum), product 14, running 102.
+  EXPECT_EQ(ResultOf(*compiled.module, "main")->value.i, 12 * 100000 + 10000 + 1400 + 2 + 7);
+}
+
+// The references counted on the crate's tracker, the instance's own one
+// included.
+void CountReferences(void** arguments, Variable* result) {
+  auto* const instance = *static_cast<Instance**>(arguments[0]);
+  auto* const managed = static_cast<ManagedInstance*>(instance);
+  result->value.i =
+      managed != nullptr && managed->Tracker() != nullptr ? managed->Tracker()->Count() : -1;
+}
+
+class CrateClass final : public Class {
+ public:
+  CrateClass(const char* name, ScriptModule* module, uint16_t index)
+      : Class(name, module, index, nullptr, sizeof(ManagedInstance)) {
+    AddFlags(kTypeManaged);
+  }
+  Instance* ConstructInstance(void* memory) override { return new (memory) ManagedInstance(this); }
+};
+
+// Strong references held by locals are let go when their block ends and
+// when the function returns from inside nested blocks.
+TEST_F(RunFixture, StrongReferencesAreReleasedAtScopeEndAndOnReturn) {
+  context.AddType(
+      new CrateClass(context.Pool().Intern("Crate"), &context, context.NextTypeIndex()));
+  const CompiledModule compiled = CompileSource(
+      context, nullptr,
+      {{"strong.c",
+        "proto int Count(Crate c);\nCrate g_Crate;\n"
+        "int Early()\n{\n Crate a = g_Crate;\n if (g_Crate)\n {\n  Crate b = g_Crate;\n"
+        "  return Count(g_Crate);\n }\n return 0;\n}\n"
+        "int main()\n{\n g_Crate = new Crate();\n int base = Count(g_Crate);\n"
+        " int held = 0;\n if (base > 0)\n {\n  Crate x = g_Crate;\n  Crate y = x;\n"
+        "  held = Count(g_Crate) - base;\n }\n int afterBlock = Count(g_Crate) - base;\n"
+        " int inEarly = Early() - base;\n int afterEarly = Count(g_Crate) - base;\n"
+        " return held * 1000 + afterBlock * 100 + inEarly * 10 + afterEarly;\n}\n"}},
+      true);
+  for (const std::string& error : compiled.errors) ADD_FAILURE() << error;
+  ASSERT_TRUE(compiled.ok);
+  ASSERT_NE(compiled.module->RegisterInternal("Count", &CountReferences), nullptr);
+  EXPECT_EQ(RunGlobal(context, *compiled.module, "main"), "");
+  // Two more inside the block and in Early, none once either is left.
+  EXPECT_EQ(ResultOf(*compiled.module, "main")->value.i, 2000 + 0 + 20 + 0) << compiled.listing;
+  auto* const tracker =
+      static_cast<WeakPtrTracker*>(GlobalOf(*compiled.module, "g_Crate")->value.p);
+  ASSERT_NE(tracker, nullptr);
+  context.DeleteInstance(static_cast<ManagedInstance*>(tracker->Target()), false);
 }
 
 // Every program of the runnable corpus gives the result its first line
@@ -217,6 +319,64 @@ TEST_F(RunFixture, TemplateInstancesCompileOnceAndRun) {
   }
   EXPECT_EQ(instances, 1);
   EXPECT_EQ(listing.find("Pair<int,string>::Key()"), listing.rfind("Pair<int,string>::Key()"));
+}
+
+// A template keeps its own copy of its source: a later module instantiates
+// it after the defining module's parse is gone. Strings and destructor names
+// in the template survive the copy.
+TEST_F(RunFixture, TemplateOfAnEarlierModuleIsInstantiatedLater) {
+  const CompiledModule library =
+      CompileSource(context, nullptr,
+                    {{"library.c",
+                      "int g_Dropped;\n"
+                      "class Box<Class T>\n{\n T m_Value;\n string m_Label = \"box \\\"one\\\"\";\n"
+                      " void Box(T value)\n {\n  m_Value = value;\n }\n"
+                      " void ~Box()\n {\n  g_Dropped = g_Dropped + 1;\n }\n"
+                      " T Get()\n {\n  return m_Value;\n }\n};\n"
+                      "int g_After = 3;\n"}},
+                    true);
+  for (const std::string& error : library.errors) ADD_FAILURE() << error;
+  ASSERT_TRUE(library.ok);
+  const CompiledModule user = CompileSource(
+      context, library.module,
+      {{"user.c",
+        "int main()\n{\n Box<int> b = new Box<int>(7);\n Box<string> s = new Box<string>(\"x\");\n"
+        " int result = b.Get() * 100;\n if (s.m_Label == \"box \\\"one\\\"\")\n  result = result + "
+        "9;\n"
+        " delete b;\n delete s;\n"
+        " return result + g_Dropped * 1000;\n}\n"}},
+      true);
+  for (const std::string& error : user.errors) ADD_FAILURE() << error;
+  ASSERT_TRUE(user.ok);
+  EXPECT_EQ(RunGlobal(context, *user.module, "main"), "");
+  EXPECT_EQ(ResultOf(*user.module, "main")->value.i, 2000 + 700 + 9) << user.listing;
+  auto* const box = dynamic_cast<TemplatedClass*>(library.module->FindType("Box"));
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(box->instantiations.size(), 2u);
+  const auto* const ints = dynamic_cast<TemplatedClass*>(box->instantiations[0]);
+  ASSERT_NE(ints, nullptr);
+  EXPECT_STREQ(ints->Name(), "Box<int>");
+  EXPECT_EQ(ints->arguments, std::vector<VarType*>{context.IntType()});
+}
+
+TEST_F(RunFixture, TemplateValueParametersAreConstants) {
+  EXPECT_EQ(RunMain("class Ring<int N>\n{\n int m_Items[N];\n int Size()\n {\n  return N;\n }\n"
+                    " void Fill()\n {\n  for (int i = 0; i < N; i++)\n   m_Items[i] = i;\n }\n"
+                    " int Last()\n {\n  return m_Items[N - 1];\n }\n};\n"
+                    "int main()\n{\n Ring<4> r = new Ring<4>();\n r.Fill();\n"
+                    " int result = r.Size() * 10 + r.Last();\n delete r;\n return result;\n}\n"),
+            43)
+      << listing;
+}
+
+TEST_F(RunFixture, ClassDerivesFromATemplateInstance) {
+  EXPECT_EQ(RunMain("class Counter : Box<int>\n{\n int Twice()\n {\n  return Get() * 2;\n }\n};\n"
+                    "class Box<Class T>\n{\n T m_Value;\n void Box(T value)\n {\n"
+                    "  m_Value = value;\n }\n T Get()\n {\n  return m_Value;\n }\n};\n"
+                    "int main()\n{\n Counter c = new Counter(21);\n Box<int> b = c;\n"
+                    " int result = c.Twice() + b.Get();\n delete c;\n return result;\n}\n"),
+            63)
+      << listing;
 }
 
 }  // namespace

@@ -112,6 +112,33 @@ TEST_F(PassesTest, DeclarationErrors) {
   }
 }
 
+TEST_F(PassesTest, TypedefsAreSeenByLaterModules) {
+  const CompiledModule parent = Compile(
+      "class Door\n{\n\tint width;\n};\ntypedef Door Gate;\ntypedef float Metres;\n"
+      "typedef Metres Span;\n");
+  ASSERT_TRUE(parent.ok) << Errors(parent);
+  const CompiledModule child =
+      CompileSource(context, parent.module,
+                    {{"child.c",
+                      "Gate entry;\nSpan length = 2.5;\nautoptr Gate kept;\n"
+                      "int Width(Gate g)\n{\n\treturn g.width;\n}\n"}});
+  ASSERT_TRUE(child.ok) << Errors(child);
+  EXPECT_EQ(test::GlobalOf(*child.module, "entry")->type,
+            parent.module->FindType("Door")->TypeWord());
+  EXPECT_EQ(test::GlobalOf(*child.module, "length")->Kind(), kKindFloat);
+  // The engine side follows the typedef to its target too.
+  EXPECT_EQ(child.module->FindClass("Gate", false), parent.module->FindType("Door"));
+
+  // The name is taken in the whole chain.
+  const CompiledModule again =
+      CompileSource(context, parent.module, {{"again.c", "typedef int Gate;\n"}});
+  EXPECT_FALSE(again.ok);
+  EXPECT_TRUE(Has(again, "Typedef 'Gate' already exists")) << Errors(again);
+  const CompiledModule wrong =
+      CompileSource(context, parent.module, {{"wrong.c", "autoptr Span s;\n"}});
+  EXPECT_TRUE(Has(wrong, "Auto-pointer 'float' must be class-type")) << Errors(wrong);
+}
+
 TEST_F(PassesTest, IntConstantsSizeArraysDeclaredBeforeThem) {
   const CompiledModule result = Compile("float weights[kCount];\nconst int kCount = 6;\n");
   ASSERT_TRUE(result.ok) << Errors(result);

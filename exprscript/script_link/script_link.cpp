@@ -1,0 +1,45 @@
+#include "exprscript/script_link/script_link.h"
+
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "config/evaluator.h"
+#include "core/init_functions.h"
+#include "exprscript/debug_engine.h"
+#include "exprscript/game_state.h"
+#include "exprscript/game_state_evaluator.h"
+#include "exprscript/script_errors_switch.h"
+#include "exprscript/simple_expression.h"
+
+void ServerScriptLink::ClearInterpreterTables() {
+  GlobalGameState().Init();
+}
+
+void ServerScriptLink::SetShowScriptErrors(bool show) {
+  ::SetShowScriptErrors(show);
+}
+
+void ServerScriptLink::StopDebuggerLink() {
+  TheDebugEngineFunctions().Stop();
+}
+
+void ServerScriptLink::ReleaseCallStackKinds() {
+  GlobalGameState().ClearCallStackItemKinds();
+}
+
+void InstallScriptLink(int argc, const char* const* argv) {
+  InstallEvaluatorFactory(&TheGameStateEvaluatorFunctions());
+  RegisterInitFunction(SimpleExpressionGameStateInit());
+
+  static ServerScriptLink link;
+  AppLinks links = Links();
+  links.scripts = &link;
+  InstallLinks(links);
+
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const CommandLineParams commandLine(arguments);
+  if (const std::string* library = commandLine.Find("scriptDebuggerLibrary")) {
+    TheDebugEngineFunctions().Connect(library->c_str());
+  }
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Wires the expression language into the application, which lies below it:
+// the configuration evaluator factory, the start-up step that makes the
+// simple-expression interpreter, the interpreter's operations of the
+// application's script link, and the script debugger when the command line
+// names its library with "-scriptDebuggerLibrary=<absolute path>".
+
+#include "app/app_links.h"
+
+class ServerScriptLink final : public ScriptLink {
+ public:
+  // Puts the global interpreter back to the core language: configuration
+  // read after this still evaluates its expressions.
+  void ClearInterpreterTables() override;
+  void SetShowScriptErrors(bool show) override;
+  void StopDebuggerLink() override;
+  void ReleaseCallStackKinds() override;
+};
+
+// Installs all of the above; called once, before the application runs.
+void InstallScriptLink(int argc, const char* const* argv);

@@ -1,0 +1,79 @@
+// Loads arbitrary bytes as the saved state of a scheduled script (text or
+// binarized archive, chosen by the first byte's lowest bit) in both passes,
+// and resumes what loaded for a few short slices. Loading must check every
+// frame before it runs; the slices must leave no context open and no
+// machine running. Seeds: exprscript_script_state_seeds/, written by the
+// saved-state tests (VORN_WRITE_FUZZ_SEEDS).
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "banks/streams/input_stream.h"
+#include "config/param_archive.h"
+#include "core/diagnostics.h"
+#include "exprscript/game_namespace.h"
+#include "exprscript/game_state.h"
+#include "exprscript/script_vm.h"
+#include "tests/exprscript/machine_commands.h"
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+struct Interpreter {
+  Interpreter() : space(new GameDataNamespace(&state, "fuzz")) {
+    machine_commands::Register(state);
+  }
+  GameState state;
+  Ref<GameDataNamespace> space;
+};
+
+Interpreter& TheInterpreter() {
+  static Interpreter* const interpreter = new Interpreter();
+  return *interpreter;
+}
+
+void Load(GameState& state, GameDataNamespace* space, const char* data, size_t size, bool binarized,
+          ScriptVM& script) {
+  QIStrStream in(data, static_cast<int32_t>(size));
+  ParamArchiveLoad load;
+  if (!load.LoadStream(in, binarized)) return;
+  load.SetParam(&state, kArchiveGameStateParam);
+  state.SetCurrentNamespace(space);
+  for (int pass = 1; pass <= 2; ++pass) {
+    load.SetPass(pass);
+    if (load.SerializeObject("script", script, 0) != LSOK) break;
+  }
+  ParamArchive::ClearErrorContext();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1 || size > (1u << 20)) return 0;
+  SetLogsSilenced(true);
+  Interpreter& interpreter = TheInterpreter();
+  GameState& state = interpreter.state;
+  const int contexts = state.ContextDepth();
+  const Ref<GameDataNamespace> current = state.CurrentNamespace();
+  {
+    const Ref<ScriptVM> script = new ScriptVM(state);
+    Load(state, interpreter.space.Get(), reinterpret_cast<const char*>(data + 1), size - 1,
+         (data[0] & 1) != 0, *script);
+    for (int slice = 0; slice < 3; ++slice) {
+      if (script->Simulate(0.002f)) break;
+      Check(state.ContextDepth() == contexts);
+      Check(state.CurrentVM() == nullptr);
+    }
+    Check(state.GetLastErrorCode() == EvalOK);
+  }
+  // A loaded With frame makes its namespace current for its life and gives
+  // back the one it found when it goes.
+  state.SetCurrentNamespace(current.Get());
+  Check(state.ContextDepth() == contexts);
+  interpreter.space->Reset();
+  return 0;
+}

@@ -1,0 +1,141 @@
+// The session layer's control handlers on arbitrary bodies from arbitrary
+// sources: the server's handshake handler and player-channel handler, and
+// the client's peer and channel handlers, over the simulated link on a
+// manual clock. One server and one client connected to it live for the
+// whole run, as in a server process; every input is a run of records: a
+// control byte, a source (u32 address, u16 port, little-endian; address 0
+// stands for the server's own), a little-endian u16 length and that many
+// body bytes. Bits 0-1 of the control byte choose the handler, bit 2 adds
+// the flag sessions ignore, bits 3-7 move the clock (up to 3.1 s, so keys
+// expire and limits reset). After each input the peers' passes run, so
+// replies leave and queues stay small.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "network/transport/datagram.h"
+#include "network/transport/datagram_socket.h"
+#include "network/transport/link_simulator.h"
+#include "network/transport/net_clock.h"
+#include "network/transport/net_message.h"
+#include "network/transport/net_message_pool.h"
+#include "network/transport/net_peer_udp.h"
+#include "network/transport/net_pool.h"
+#include "network/transport/net_random.h"
+#include "network/transport/session/net_client.h"
+#include "network/transport/session/net_server.h"
+#include "network/transport/session_transport.h"
+
+namespace {
+
+class FuzzWorld {
+ public:
+  FuzzWorld() : clock_(1000000000), link_(clock_, LinkSettings{}, 1), random_(5) {
+    TransportOptions options;
+    options.bindAddress = "127.0.0.1";
+    SetSessionTransportOptions(options);
+    SetSessionFactoryMaker([this] {
+      return Ref<PeerChannelFactory>(new PeerChannelFactoryUDP(
+          [this] {
+            std::unique_ptr<DatagramSocket> socket = link_.CreateSocket();
+            socket->Open();
+            return socket;
+          },
+          clock_, false));
+    });
+    SessionEnvironment environment;
+    environment.clock = &clock_;
+    environment.random = &random_;
+    environment.wait = [this](uint64_t microseconds) { Run(microseconds); };
+    server_ = std::make_unique<NetServer>(environment);
+    NetServerSettings settings;
+    settings.sessionName = "fuzz";
+    settings.password = "pw";
+    settings.maxPlayers = 4;
+    settings.versions = {62, 62, 0, 0, ""};
+    server_->Init(settings);
+    client_ = std::make_unique<NetClient>(environment);
+    NetClientLogin login;
+    login.password = "pw";
+    login.versions = {62, 62, 0, 0, ""};
+    uint16_t port = 2302;
+    client_->Connect("", port, login);
+  }
+
+  void Run(uint64_t microseconds) {
+    const uint64_t end = clock_.NowMicroseconds() + microseconds;
+    while (clock_.NowMicroseconds() < end) {
+      clock_.Advance(std::min<uint64_t>(5000, end - clock_.NowMicroseconds()));
+      Passes();
+    }
+  }
+  void Passes() {
+    for (const Ref<NetPeer>& peer : {GetServerPeer(false), GetClientPeer()}) {
+      if (!peer) continue;
+      for (int pass = 0; pass < 16; ++pass) {
+        if (!static_cast<NetPeerUDP*>(peer.Get())->RunListenerPass(clock_.NowMicroseconds())) break;
+      }
+    }
+  }
+
+  void Feed(uint8_t control, NetAddress from, const uint8_t* body, size_t size) {
+    if (from.ip == 0) from = NetAddress::Loopback(2302);
+    const Ref<NetMessage> message =
+        GlobalNetMessagePool().newMessage(static_cast<uint32_t>(size), nullptr);
+    if (!message) return;
+    message->setData(body, static_cast<uint32_t>(size));
+    const uint16_t ignored = (control & 0x04) != 0 ? net_flags::kIgnored : 0;
+    message->SetRawFlags(
+        static_cast<uint16_t>(net_flags::kSetUp | net_flags::kSessionControl | ignored));
+    message->SetAddress(from);
+    message->SetTime(clock_.NowMicroseconds());
+    switch (control & 0x03) {
+      case 0:
+        server_->OnConnection(*message);
+        break;
+      case 1:
+        client_->OnPeerMessage(*message);
+        break;
+      case 2:
+        client_->OnChannelMessage(*message);
+        break;
+      default:
+        server_->OnChannelMessage(*message);
+        break;
+    }
+    clock_.Advance(static_cast<uint64_t>(control >> 3) * 100000);
+  }
+
+  void AfterInput() {
+    Passes();
+    server_->ProcessSystemMessages({}, {});
+  }
+
+ private:
+  ManualNetClock clock_;
+  LinkSimulator link_;
+  SeededNetRandom random_;
+  std::unique_ptr<NetServer> server_;
+  std::unique_ptr<NetClient> client_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The session objects are the process's: made once, as in a server.
+  static FuzzWorld* const world = new FuzzWorld;
+  size_t offset = 0;
+  while (offset + 9 <= size) {
+    const uint8_t control = data[offset];
+    const NetAddress from{ReadLe32(data + offset + 1), ReadLe16(data + offset + 5)};
+    size_t length = ReadLe16(data + offset + 7);
+    offset += 9;
+    length = std::min(length, size - offset);
+    world->Feed(control, from, data + offset, length);
+    offset += length;
+  }
+  world->AfterInput();
+  return 0;
+}

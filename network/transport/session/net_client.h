@@ -1,0 +1,124 @@
+#pragma once
+// The session client: one channel from the client peer to one server, the
+// client half of the handshake (hello, then login with the key the hello
+// drew), and what the network client asks about its connection: kicks,
+// the login-queue position, addresses, latency and statistics.
+//
+// Threads: the main thread calls the interface; the client peer's listener
+// runs the two handlers. The handlers take only the client lock. Connect
+// and Disconnect wait with every lock released, so that the listener can
+// deliver the replies meanwhile.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "core/ref_count.h"
+#include "network/transport/net_address.h"
+#include "network/transport/net_channel.h"
+#include "network/transport/session/net_server.h"
+#include "network/transport/session/session_control.h"
+#include "network/transport/session/session_environment.h"
+#include "network/transport/session_transport.h"
+
+class NetMessage;
+class ParamEntry;
+struct NetTransportConfig;
+
+// What Connect sends about the client.
+struct NetClientLogin {
+  std::string playerName;
+  std::string password;
+  bool host = false;
+  SessionVersions versions;
+  int32_t sessionMagic = kVornSessionMagic;
+};
+
+// "host:port" split at the last colon; without a colon the whole text is
+// the host and the port stays.
+void SplitHostPort(const std::string& text, std::string& host, uint16_t& port);
+
+class NetClient final : public NetSessionClient {
+ public:
+  static constexpr uint64_t kConnectTimeout = 8000000;
+  static constexpr uint64_t kResendInterval = 2000000;
+  static constexpr uint64_t kPollInterval = 100000;
+  static constexpr uint64_t kDisconnectWait = 500000;
+  static constexpr uint64_t kSilenceLimit = 10000000;
+  static constexpr int32_t kConnecting = 11;
+  static constexpr int32_t kDisconnected = 1;
+  static constexpr int32_t kSessionLost = 0;
+
+  explicit NetClient(const SessionEnvironment& environment = {});
+  ~NetClient() override;
+  NetClient(const NetClient&) = delete;
+  NetClient& operator=(const NetClient&) = delete;
+
+  // The login result (0 accepted), or 3 when nothing could be sent, no
+  // reply came within 8 s or a channel exists already. An empty address is
+  // 127.0.0.1 on `port`; "host:port" names its own port. `port` receives
+  // the server's port after a reply.
+  int32_t Connect(const std::string& address, uint16_t& port, const NetClientLogin& login);
+  // Called after every poll of Connect, with the locks released.
+  void SetProgressHook(std::function<void()> hook);
+  int32_t GetQueuePosition() const;
+  void ResetQueuePosition();
+  bool SendQueueAlive(uint8_t flag);
+  ChannelQueueStats GetQueueStats() const;
+  bool GetLatency(uint32_t& latency, uint32_t& bandwidth) const;
+  void UpdateTransportConfig(const ParamEntry& entry);
+  void UpdateTransportConfig(const NetTransportConfig& config);
+  bool GetLocalAddress(uint32_t& ip, uint16_t& port) const;
+  bool GetLocalHostIp(uint32_t& ip) const;
+  // The port in network byte order, as callers of this query expect.
+  bool GetServerIpPort(uint32_t& ip, uint16_t& portNetworkOrder) const;
+  bool GetServerAddress(NetAddress& address) const;
+  float GetTimeSinceLastReceive() const;
+  float GetTimeSinceLastActivity() const;
+  void TouchActivity();
+  bool IsSessionLost();
+  int32_t GetConnectionState() const;
+  std::string GetDisconnectText() const;
+  std::string GetStatistics() const;
+  size_t ReleaseUnusedMessages();
+  // The old re-login: gone; reports so and answers 3 without sending.
+  int32_t ReInit();
+  // Tells the server once that this client leaves, then waits half a
+  // second for the message to go.
+  void Disconnect() override;
+
+  int32_t GetPlayerId() const;
+  // The first id of the range the last Connect asked for.
+  int32_t GetProposedIdBase() const;
+  int32_t GetLoginResult() const;
+  bool IsDisconnected() const;
+
+  // Listener thread: the client peer's default channel and the client's
+  // channel.
+  void OnPeerMessage(NetMessage& message);
+  void OnChannelMessage(NetMessage& message);
+
+ private:
+  bool SendControlLocked(const std::vector<uint8_t>& body);
+  bool FromServer(const NetAddress& source) const;
+
+  const SessionServices services_;
+  mutable std::mutex lock_;
+  std::atomic<uint64_t> activity_;
+  Ref<NetChannel> channel_;
+  NetAddress server_;
+  uint32_t loginKey_ = 0;
+  int32_t loginResult_ = login_result::kPending;
+  int32_t playerId_ = kOwnPlayerId;
+  int32_t queuePosition_ = -1;
+  bool host_ = false;
+  bool disconnected_ = false;
+  bool disconnectCalled_ = false;
+  int32_t state_ = kConnecting;
+  std::string kickText_;
+  int32_t sessionMagic_ = kVornSessionMagic;
+  int32_t proposedIdBase_ = kNoPlayer;
+  std::function<void()> progress_;
+};

@@ -1,0 +1,167 @@
+// A client's view of the running server: it joins, asks for the session's
+// description, leaves, and is kicked when the server stops; a server that
+// cannot bind its address ends the start with one line naming it.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "network/transport/datagram.h"
+#include "network/transport/datagram_codec.h"
+#include "network/transport/datagram_scrambler.h"
+#include "network/transport/session/net_client.h"
+#include "network/transport/session/session_control.h"
+#include "network/transport/session_transport.h"
+#include "platform/socket.h"
+#include "tests/server/server_process_support.h"
+
+namespace {
+
+using namespace server_process_test;
+
+constexpr auto kSessionStartLimit = std::chrono::seconds(60);
+constexpr const char* kListening = "Session server listening on ";
+
+// A port range of this test run's own, so that parallel runs on one machine
+// rarely meet; the server moves on to its next candidate if they do.
+uint16_t RunPort() {
+  return static_cast<uint16_t>(20000 + (::getpid() % 1500) * 24);
+}
+
+// The port the console names, once it has.
+std::optional<uint16_t> ListeningPort(const std::string& output) {
+  const size_t at = output.find(kListening);
+  if (at == std::string::npos) return std::nullopt;
+  const size_t port = output.find(" port ", at);
+  const size_t end = output.find('\n', at);
+  if (port == std::string::npos || end == std::string::npos || port > end) return std::nullopt;
+  return static_cast<uint16_t>(std::atoi(output.c_str() + port + 6));
+}
+
+// The session query as a browser sends it, and the description it draws.
+std::optional<SessionDescription> QuerySession(uint16_t port) {
+  platform::UdpSocket socket;
+  if (socket.Open().status != platform::UdpStatus::kOk) return std::nullopt;
+  if (socket.Bind(0x7F000001, 0).status != platform::UdpStatus::kOk) return std::nullopt;
+  const std::vector<uint8_t> body =
+      EncodeSessionQuery(kVornSessionMagic, session_size::kPaddedSessionQuery);
+  DatagramHeader header;
+  header.length = static_cast<uint16_t>(kDatagramHeaderSize + body.size());
+  header.flags = session_flags::kSetUp;
+  header.serial = 9;
+  std::vector<uint8_t> clear(header.length);
+  header.Encode(clear.data());
+  std::copy(body.begin(), body.end(), clear.begin() + kDatagramHeaderSize);
+  std::vector<uint8_t> wire(clear.size());
+  const DatagramScrambler scrambler;
+  SealDatagram(scrambler, clear.data(), clear.size(), wire.data());
+  if (socket.SendTo(wire.data(), wire.size(), 0x7F000001, port).status !=
+      platform::UdpStatus::kOk) {
+    return std::nullopt;
+  }
+  uint8_t buffer[2048];
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    size_t size = 0;
+    uint32_t ip = 0;
+    uint16_t from = 0;
+    if (socket.ReceiveFrom(buffer, sizeof(buffer), 250000, size, ip, from).status !=
+        platform::UdpStatus::kOk) {
+      continue;
+    }
+    AcceptedDatagram accepted;
+    if (size > sizeof(buffer) ||
+        AcceptDatagram(scrambler, buffer, size, accepted) != OpenResult::kOpened) {
+      continue;
+    }
+    if (std::optional<SessionDescription> description =
+            DecodeSessionDescription(accepted.body, accepted.bodySize)) {
+      return description;
+    }
+  }
+  return std::nullopt;
+}
+
+NetClientLogin Login(const std::string& name) {
+  NetClientLogin login;
+  login.playerName = name;
+  login.versions = {62, 62, 0, 0, ""};
+  return login;
+}
+
+TEST(SessionProcess, ClientsJoinQueryLeaveAndAreKickedWhenTheServerStops) {
+  TempDir dir;
+  CopySample(dir);
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(RunPort()));
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+  std::optional<uint16_t> port;
+  ASSERT_TRUE(WaitFor([&] { return (port = ListeningPort(server.Output())).has_value(); },
+                      kSessionStartLimit))
+      << server.Output();
+
+  // This process's client peer keeps clear of the server's ports.
+  TransportOptions options;
+  options.bindAddress = "127.0.0.1";
+  options.configuredPort = static_cast<uint16_t>(RunPort() + 6);
+  SetSessionTransportOptions(options);
+
+  int32_t firstId = kNoPlayer;
+  {
+    NetClient client;
+    uint16_t serverPort = *port;
+    EXPECT_EQ(client.Connect("127.0.0.1", serverPort, Login("First")), login_result::kAccepted);
+    firstId = client.GetPlayerId();
+    EXPECT_GE(firstId, client.GetProposedIdBase());
+    EXPECT_LE(firstId, client.GetProposedIdBase() + 11);
+
+    const std::optional<SessionDescription> description = QuerySession(*port);
+    ASSERT_TRUE(description.has_value());
+    EXPECT_EQ(description->name, "Vorn sample server");
+    EXPECT_EQ(description->port, *port);
+    EXPECT_EQ(description->maxPlayers, 8);
+    EXPECT_EQ(description->currentPlayers, 1);
+    client.Disconnect();
+  }
+
+  NetClient second;
+  uint16_t serverPort = *port;
+  ASSERT_EQ(second.Connect("", serverPort, Login("Second")), login_result::kAccepted);
+  server.Signal(SIGTERM);
+  EXPECT_TRUE(WaitFor([&] { return second.IsDisconnected(); }, std::chrono::seconds(30)));
+  EXPECT_EQ(second.GetConnectionState(), kick_reason::kServerStopped);
+  const std::optional<int> status = server.WaitForExit(std::chrono::seconds(60));
+  ASSERT_TRUE(status.has_value()) << "the server did not stop";
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+
+  const std::string report = TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+  const std::string first = "Session player " + std::to_string(firstId);
+  EXPECT_NE(report.find(first + " created: First from 127.0.0.1"), std::string::npos) << report;
+  EXPECT_NE(report.find(first + " destroyed"), std::string::npos) << report;
+  ShutdownSessionTransport();
+  SetSessionTransportOptions({});
+}
+
+TEST(SessionProcess, AnAddressNoInterfaceHasEndsTheStartWithCodeOne) {
+  TempDir dir;
+  CopySample(dir);
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-ip=192.0.2.1");
+  arguments.push_back("-port=" + std::to_string(RunPort()));
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+  const std::optional<int> status = server.WaitForExit(kSessionStartLimit);
+  ASSERT_TRUE(status.has_value()) << "the server did not stop";
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 1);
+  const std::string line = "Cannot start the session server on 192.0.2.1 port " +
+                           std::to_string(RunPort()) + ": Cannot assign requested address";
+  EXPECT_NE(server.Output().find(line), std::string::npos) << server.Output();
+  const std::string report = TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+  EXPECT_NE(report.find(line), std::string::npos) << report;
+}
+
+}  // namespace

@@ -45,7 +45,7 @@ Ref<NetChannel> LinkedPeer::FindChannel(const NetAddress& address) const {
 }
 
 uint32_t LinkedPeer::GetMaxDataSize() const {
-  return static_cast<uint32_t>(NetTunables().MaxDataSize());
+  return static_cast<uint32_t>(NetTunablesMaxDataSize());
 }
 
 void LinkedPeer::Close() {

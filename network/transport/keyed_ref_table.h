@@ -9,11 +9,16 @@
 // source files that instantiate a table, so that users of a table do not
 // compile it again.
 //
-// KeyOf must provide `static uint64_t Key(const T&)`.
+// KeyOf must provide `static uint64_t Key(const T&)`. A KeyOf that also
+// declares `static constexpr bool kCallerLocked = true` makes a table without
+// a lock of its own, for an owner that reaches it only under the owner's
+// lock (a lock per table operation would double every lock taken on the
+// message path).
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 
 #include "core/ref_count.h"
 
@@ -21,6 +26,17 @@ enum class TableInsert {
   kAdded,
   kReplaced,
   kFull,  // the table is at its largest size and has no free slot
+};
+
+// Stands in for the table's mutex when the caller already serializes access.
+struct CallerLockedTable {
+  void lock() {}
+  void unlock() {}
+};
+
+template <class KeyOf>
+concept CallerLockedKey = requires {
+  requires KeyOf::kCallerLocked;
 };
 
 template <class T, class KeyOf>
@@ -85,7 +101,8 @@ class KeyedRefTable {
   int32_t ProbeLocked(uint64_t key) const;
   bool IterateLocked(int32_t from, int32_t end, int32_t& position, Ref<T>& out) const;
 
-  mutable std::mutex lock_;
+  using Mutex = std::conditional_t<CallerLockedKey<KeyOf>, CallerLockedTable, std::mutex>;
+  mutable Mutex lock_;
   std::unique_ptr<Slot[]> slots_;
   int32_t size_ = 0;
   int32_t live_ = 0;

@@ -275,14 +275,13 @@ bool NetChannelBasic::Enqueue(NetMessage& message, bool forceUrgent) {
     message.SetTime(now);
     message.SetQueueTime(now);
   }
-  const Ref<NetMessage> queued(&message);
-  if (guaranteed) (urgent ? lastUrgentGuaranteed_ : lastGuaranteed_) = queued;
-  if (forceUrgent || urgent) {
-    urgent_.PushBack(queued);
-  } else if (guaranteed) {
-    guaranteed_.PushBack(queued);
+  MessageQueue& queue = forceUrgent || urgent ? urgent_ : guaranteed ? guaranteed_ : normal_;
+  if (guaranteed) {
+    Ref<NetMessage>& last = urgent ? lastUrgentGuaranteed_ : lastGuaranteed_;
+    last = &message;
+    queue.PushBack(last);
   } else {
-    normal_.PushBack(queued);
+    queue.PushBack(Ref<NetMessage>(&message));
   }
   if (NetPeer* const peer = Peer()) peer->OnMessageQueued();
   return true;
@@ -309,15 +308,17 @@ void NetChannelBasic::CancelQueuedLocked() {
 
 bool NetChannelBasic::PrepareNextSend(const QueueStatsRecord* record) {
   if (record != nullptr && record->size < sizeof(QueueStatsRecord)) record = nullptr;
-  const Ref<NetChannelBasic> self(this);
+  // Counted only when a handler runs without the lock: it may let go of the
+  // channel's last other reference, and the lock is released on return.
+  Ref<NetChannelBasic> self;
   Lock lock(lock_);
   if (!open_) return false;
   const uint64_t now = Now();
   if (record != nullptr && !MaySendLocked(now)) return false;
-  const Ref<NetMessage> message = TakeNextLocked(lock, record);
+  Ref<NetMessage> message = TakeNextLocked(lock, self, record);
   if (!message) return false;
   PrepareLocked(*message, Now());
-  inFlight_ = message;
+  inFlight_ = std::move(message);
   return true;
 }
 
@@ -336,12 +337,13 @@ bool NetChannelBasic::MaySendLocked(uint64_t now) {
   return true;
 }
 
-Ref<NetMessage> NetChannelBasic::TakeNextLocked(Lock& lock, const QueueStatsRecord* record) {
+Ref<NetMessage> NetChannelBasic::TakeNextLocked(Lock& lock, Ref<NetChannelBasic>& self,
+                                                const QueueStatsRecord* record) {
   Ref<NetMessage> message;
   if (!urgent_.Empty()) {
     message = urgent_.PopFront();
   } else if (record == nullptr) {
-    message = !guaranteed_.Empty() ? guaranteed_.PopFront() : TakeNormalLocked(lock);
+    message = !guaranteed_.Empty() ? guaranteed_.PopFront() : TakeNormalLocked(lock, self);
   } else {
     // Unsigned, so that a counter of 0 gives a shift of 31 rather than an
     // undefined one.
@@ -350,14 +352,14 @@ Ref<NetMessage> NetChannelBasic::TakeNextLocked(Lock& lock, const QueueStatsReco
       message = guaranteed_.PopFront();
     }
     if (!message && (record->guaranteedMessages >> shift) < kGuaranteedTolerance) {
-      message = TakeNormalLocked(lock);
+      message = TakeNormalLocked(lock, self);
     }
   }
   if (message && record != nullptr) starvation_ = 0;
   return message;
 }
 
-Ref<NetMessage> NetChannelBasic::TakeNormalLocked(Lock& lock) {
+Ref<NetMessage> NetChannelBasic::TakeNormalLocked(Lock& lock, Ref<NetChannelBasic>& self) {
   while (NetMessage* const head = normal_.Front()) {
     if (head->Lifetime() == 0 || head->GetTime() + head->Lifetime() >= Now()) {
       return normal_.PopFront();
@@ -365,6 +367,7 @@ Ref<NetMessage> NetChannelBasic::TakeNormalLocked(Lock& lock) {
     const Ref<NetMessage> expired = normal_.PopFront();
     expired->SetState(net_message_state::kExpired);
     if (NetMessageNotificationWanted(net_message_state::kExpired, expired->Threshold())) {
+      if (!self) self = this;
       lock.unlock();
       expired->Notify(net_message_state::kExpired);
       lock.lock();
@@ -463,6 +466,7 @@ void NetChannelBasic::FinishSend() {
 }
 
 uint64_t NetChannelBasic::GetSendTime(uint32_t serial) const {
+  std::lock_guard guard(lock_);
   Ref<NetMessage> message;
   return sent_->Find(SentTableKey::ForSerial(serial), message) ? message->GetTime() : 0;
 }

@@ -140,9 +140,10 @@ class NetChannelBasic final : public NetChannel {
   // The head of the queue the scheduling picks: with a record, guaranteed
   // and normal messages wait while other channels hold much more urgent
   // or guaranteed traffic than this one has been passed over for.
-  Ref<NetMessage> TakeNextLocked(Lock& lock, const QueueStatsRecord* record);
+  Ref<NetMessage> TakeNextLocked(Lock& lock, Ref<NetChannelBasic>& self,
+                                 const QueueStatsRecord* record);
   // The head of the normal queue, after notifying those that expired.
-  Ref<NetMessage> TakeNormalLocked(Lock& lock);
+  Ref<NetMessage> TakeNormalLocked(Lock& lock, Ref<NetChannelBasic>& self);
   void PrepareLocked(NetMessage& message, uint64_t now);
   void RunResendTimerLocked(uint64_t now);
   // Serials whose message is gone from the sent table or older than the

@@ -503,34 +503,39 @@ bool NetChannelBasic::WaitLocked(const Ref<NetMessage>& message, const NetAddres
 
 bool NetChannelBasic::DeliverLocked(Lock& lock, const Ref<NetMessage>& first) {
   // Depth first, as the chains were made: a message, then everything that
-  // waits for it, before its own successor in the chain.
-  std::vector<Ref<NetMessage>> pending{first};
+  // waits for it, before its own successor in the chain. The lists stay
+  // empty (unallocated) unless something waited.
+  std::vector<Ref<NetMessage>> pending;
   std::vector<Ref<NetMessage>> chain;
-  while (!pending.empty()) {
-    Ref<NetMessage> message = std::move(pending.back());
+  Ref<NetMessage> message = first;
+  for (;;) {
+    {
+      const RecycleOnExit recycle(message);
+      const uint64_t serial = ExtendReceived(message->GetSerial());
+      if (serial >= floor_) {
+        lock.unlock();
+        message->Notify(net_message_state::kReceived);
+        lock.lock();
+        if (!open_) return false;
+        if (serial >= floor_) delivered_.Insert(serial);
+      }
+      Ref<NetMessage> next;
+      if (waitingCount_ != 0 && waiting_->Remove(static_cast<uint32_t>(serial), &next)) {
+        chain.clear();
+        while (next) {
+          Ref<NetMessage> after = next->TakeQueueLink();
+          --waitingCount_;
+          waitingBytes_ -= std::min<size_t>(waitingBytes_, next->Size());
+          chain.push_back(std::move(next));
+          next = std::move(after);
+        }
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) pending.push_back(std::move(*it));
+      }
+    }
+    if (pending.empty()) return true;
+    message = std::move(pending.back());
     pending.pop_back();
-    const RecycleOnExit recycle(message);
-    const uint64_t serial = ExtendReceived(message->GetSerial());
-    if (serial >= floor_) {
-      lock.unlock();
-      message->Notify(net_message_state::kReceived);
-      lock.lock();
-      if (!open_) return false;
-      if (serial >= floor_) delivered_.Insert(serial);
-    }
-    Ref<NetMessage> next;
-    if (waitingCount_ == 0 || !waiting_->Remove(static_cast<uint32_t>(serial), &next)) continue;
-    chain.clear();
-    while (next) {
-      Ref<NetMessage> after = next->TakeQueueLink();
-      --waitingCount_;
-      waitingBytes_ -= std::min<size_t>(waitingBytes_, next->Size());
-      chain.push_back(std::move(next));
-      next = std::move(after);
-    }
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) pending.push_back(std::move(*it));
   }
-  return true;
 }
 
 bool NetChannelBasic::NotifyUnlocked(Lock& lock, const MessageList& messages, uint32_t state) {

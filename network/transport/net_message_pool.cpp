@@ -110,6 +110,13 @@ bool NetMessagePool::RecycleLocked(Ref<NetMessage>& message) {
 
 void NetMessagePool::Recycle(Ref<NetMessage>& message) {
   if (!message) return;
+  // Someone else still holds it (the check is made again under the lock):
+  // a receiver hands back every message it delivered, most of them still
+  // held by their caller, and needs no lock for that.
+  if (message->RefCounter() > 2) {
+    message.Free();
+    return;
+  }
   {
     std::lock_guard guard(lock_);
     if (RecycleLocked(message) && collectCredit_ < kMaxCollectCredit) ++collectCredit_;
@@ -133,6 +140,7 @@ void NetMessagePool::CollectStepLocked() {
 }
 
 void NetMessagePool::Prefetch(const NetMessage& message) const {
+  std::lock_guard guard(lock_);
   all_->Prefetch(AllMessagesTableKey::Key(message));
 }
 

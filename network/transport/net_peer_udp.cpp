@@ -149,7 +149,7 @@ bool NetPeerUDP::OwnsChannelLocked(uint32_t ip) const {
 }
 
 uint32_t NetPeerUDP::GetMaxDataSize() const {
-  return static_cast<uint32_t>(NetTunables().MaxDataSize());
+  return static_cast<uint32_t>(NetTunablesMaxDataSize());
 }
 
 std::vector<Ref<NetChannel>> NetPeerUDP::ChannelsSnapshot() const {

@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <climits>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -232,6 +233,14 @@ NetTransportConfig NetTunables() {
   NetTransportConfig config;
   std::memcpy(&config, raw, sizeof raw);
   return config;
+}
+
+int32_t NetTunablesMaxDataSize() {
+  const uint32_t raw =
+      Tunables()[offsetof(NetTransportConfig, maxPacketSize) / 4].load(std::memory_order_relaxed);
+  NetTransportConfig config;
+  std::memcpy(&config.maxPacketSize, &raw, sizeof raw);
+  return config.MaxDataSize();
 }
 
 namespace {

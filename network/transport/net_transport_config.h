@@ -66,6 +66,9 @@ static_assert(sizeof(NetTransportConfig) == 196, "49 four-byte values");
 // A copy of the process-wide tunables; defaults until a record is applied.
 // Reading takes no lock.
 NetTransportConfig NetTunables();
+// The current tunables' MaxDataSize(), without copying every value: asked
+// for each message queued.
+int32_t NetTunablesMaxDataSize();
 
 // A reader's own copy of the process-wide tunables, read again only after
 // a record was applied since: the channels consult the tunables on every

@@ -11,6 +11,8 @@
 // serial times an odd constant (one key per serial), which spreads
 // neighbouring serials over the table.
 struct SentTableKey {
+  // Only reached under its channel's lock.
+  static constexpr bool kCallerLocked = true;
   static uint64_t ForSerial(uint32_t serial) { return uint32_t{serial * 0x9E3779B1u}; }
   static uint64_t Key(const NetMessage& message) { return ForSerial(message.GetSerial()); }
 };
@@ -22,6 +24,8 @@ struct WaitingTableKey {
 
 // Idle message chains by body capacity.
 struct FreeTableKey {
+  // Only reached under the pool's lock.
+  static constexpr bool kCallerLocked = true;
   static uint64_t Key(const NetMessage& message) { return message.BodyCapacity(); }
 };
 
@@ -29,6 +33,8 @@ struct FreeTableKey {
 // messages whose addresses share their low 32 bits never collide; those bits
 // still choose the bucket.
 struct AllMessagesTableKey {
+  // Only reached under the pool's lock.
+  static constexpr bool kCallerLocked = true;
   static uint64_t Key(const NetMessage& message) {
     return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&message));
   }

@@ -283,6 +283,19 @@ char FoldByte(char c) {
   return kLowerBytes[static_cast<unsigned char>(c)];
 }
 
+// Eight bytes folded at once: 0x20 added to each byte from 'A' to 'Z'; bytes
+// with the top bit set (UTF-8 sequences) are left alone, as FoldByte does.
+uint64_t FoldWord(uint64_t word) {
+  constexpr uint64_t kEachByte = 0x0101010101010101ull;
+  constexpr uint64_t kTopBits = 0x80 * kEachByte;
+  const uint64_t low7 = word & ~kTopBits;
+  // No carry crosses a byte: a 7-bit value plus at most 0x3F stays below 0x100.
+  const uint64_t fromA = low7 + (0x80 - 'A') * kEachByte;
+  const uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * kEachByte;
+  const uint64_t upper = fromA & ~pastZ & ~word & kTopBits;
+  return word | (upper >> 2);
+}
+
 // Keys are short: eight bytes a step beats a library call.
 bool SameBytes(const char* a, const char* b, size_t length) {
   size_t i = 0;
@@ -316,7 +329,14 @@ class IStringTable::FoldedKey {
       spilled_ = std::make_unique<char[]>(key.size());
       folded = spilled_.get();
     }
-    for (size_t i = 0; i < key.size(); ++i) folded[i] = FoldByte(key[i]);
+    size_t i = 0;
+    for (; i + 8 <= key.size(); i += 8) {
+      uint64_t word = 0;
+      std::memcpy(&word, key.data() + i, 8);
+      word = FoldWord(word);
+      std::memcpy(folded + i, &word, 8);
+    }
+    for (; i < key.size(); ++i) folded[i] = FoldByte(key[i]);
     text_ = folded;
     hash_ = NameHashN(text_, length_);
   }
@@ -441,7 +461,8 @@ int32_t IStringTable::FindRow(std::string_view key) const {
 }
 
 const char16_t* IStringTable::GetTextByKey(std::string_view key) const {
-  const int32_t row = FindRow(key);
+  // Not through the virtual FindRow: this is the table's hot path.
+  const int32_t row = IStringTable::FindRow(key);
   return row != kNone ? RowText(row) : nullptr;
 }
 

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #if defined(__SSE2__)
-#include <xmmintrin.h>
 #endif
 
 namespace zrn {
@@ -185,76 +184,6 @@ bool IntersectObbAabb(const Vector3& minA, const Vector3& maxA, const Vector3 ro
     }
   }
   return true;
-}
-
-bool RayBoxInterval(const Vector3& boxMin, const Vector3& boxMax, const Vector3& origin,
-                    const Vector3& direction, float& tNear, float& tFar) {
-  // The slab distances of all three axes come from one pass (one division
-  // for the three inverses); the axes are then folded in order, so that
-  // NaNs and parallel slabs give the same answers as a plain loop would.
-  float nearOf[4];
-  float farOf[4];
-  unsigned parallelAxes = 0;
-  unsigned outsideAxes = 0;
-  unsigned withinAxes = 0;
-#if defined(__SSE2__)
-  const __m128 start = _mm_setr_ps(origin.x, origin.y, origin.z, 0.0f);
-  const __m128 low = _mm_sub_ps(_mm_setr_ps(boxMin.x, boxMin.y, boxMin.z, 0.0f), start);
-  const __m128 high = _mm_sub_ps(_mm_setr_ps(boxMax.x, boxMax.y, boxMax.z, 0.0f), start);
-  const __m128 zero = _mm_setzero_ps();
-  const __m128 one = _mm_set1_ps(1.0f);
-  const __m128 step = _mm_setr_ps(direction.x, direction.y, direction.z, 1.0f);
-  const __m128 parallel = _mm_cmpeq_ps(step, zero);
-  const __m128 divisor = _mm_or_ps(_mm_and_ps(parallel, one), _mm_andnot_ps(parallel, step));
-  const __m128 inverse = _mm_div_ps(one, divisor);
-  const __m128 t0 = _mm_mul_ps(low, inverse);
-  const __m128 t1 = _mm_mul_ps(high, inverse);
-  // Operand order as std::min(t0, t1) and std::max(t0, t1).
-  _mm_storeu_ps(nearOf, _mm_min_ps(t1, t0));
-  _mm_storeu_ps(farOf, _mm_max_ps(t1, t0));
-  parallelAxes = static_cast<unsigned>(_mm_movemask_ps(parallel));
-  outsideAxes = static_cast<unsigned>(
-      _mm_movemask_ps(_mm_or_ps(_mm_cmpgt_ps(low, zero), _mm_cmplt_ps(high, zero))));
-  withinAxes = static_cast<unsigned>(
-      _mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(low, zero), _mm_cmpge_ps(high, zero))));
-#else
-  for (int axis = 0; axis < 3; ++axis) {
-    const float low = boxMin[axis] - origin[axis];
-    const float high = boxMax[axis] - origin[axis];
-    const bool parallel = direction[axis] == 0.0f;
-    const float inverse = 1.0f / (parallel ? 1.0f : direction[axis]);
-    const float t0 = low * inverse;
-    const float t1 = high * inverse;
-    nearOf[axis] = std::min(t0, t1);
-    farOf[axis] = std::max(t0, t1);
-    parallelAxes |= static_cast<unsigned>(parallel) << axis;
-    outsideAxes |= static_cast<unsigned>((low > 0.0f) | (high < 0.0f)) << axis;
-    withinAxes |= static_cast<unsigned>((low <= 0.0f) & (high >= 0.0f)) << axis;
-  }
-#endif
-  if ((withinAxes & 7u) == 7u) {
-    tNear = tFar = 0.0f;
-    return true;
-  }
-  float enter = 0.0f;
-  float leave = 1.0f;
-  if ((parallelAxes & 7u) == 0) {
-    enter = std::max(std::max(std::max(enter, nearOf[0]), nearOf[1]), nearOf[2]);
-    leave = std::min(std::min(std::min(leave, farOf[0]), farOf[1]), farOf[2]);
-  } else {
-    for (int axis = 0; axis < 3; ++axis) {
-      if (((parallelAxes >> axis) & 1u) != 0) {
-        // Parallel to the slab: within it for every parameter, or never.
-        if (((outsideAxes >> axis) & 1u) != 0) leave = -1.0f;
-        continue;
-      }
-      enter = std::max(enter, nearOf[axis]);
-      leave = std::min(leave, farOf[axis]);
-    }
-  }
-  tNear = enter;
-  tFar = leave;
-  return enter <= leave;
 }
 
 uint32_t BoxOutsideCodes(const Vector3& point, const Vector3& boxMin, const Vector3& boxMax) {

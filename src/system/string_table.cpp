@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -17,12 +18,6 @@ namespace {
 
 constexpr char LowerAscii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string LowerKey(std::string_view key) {
-  std::string lower(key);
-  for (char& c : lower) c = LowerAscii(c);
-  return lower;
 }
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
@@ -283,6 +278,45 @@ char FoldByte(char c) {
   return kLowerBytes[static_cast<unsigned char>(c)];
 }
 
+// Eight bytes folded at once: 0x20 added to each byte from 'A' to 'Z'; bytes
+// with the top bit set (UTF-8 sequences) are left alone, as FoldByte does.
+uint64_t FoldWord(uint64_t word) {
+  constexpr uint64_t kEachByte = 0x0101010101010101ull;
+  constexpr uint64_t kTopBits = 0x80 * kEachByte;
+  const uint64_t low7 = word & ~kTopBits;
+  // No carry crosses a byte: a 7-bit value plus at most 0x3F stays below 0x100.
+  const uint64_t fromA = low7 + (0x80 - 'A') * kEachByte;
+  const uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * kEachByte;
+  const uint64_t upper = fromA & ~pastZ & ~word & kTopBits;
+  return word | (upper >> 2);
+}
+
+uint32_t SignedByte(char c) {
+  return static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c)));
+}
+
+// 37 to the power of each index, as the name hash multiplies.
+constexpr std::array<uint32_t, 9> kPower = [] {
+  std::array<uint32_t, 9> power{};
+  power[0] = 1;
+  for (size_t i = 1; i < power.size(); ++i) power[i] = power[i - 1] * 37u;
+  return power;
+}();
+
+static_assert(std::endian::native == std::endian::little, "key words are read little-end first");
+
+// The name hash's step over eight bytes held little-end first in a word:
+// c0 * 37^7 + ... + c7.
+uint32_t WordHash(uint64_t word) {
+  uint32_t high = 0;
+  uint32_t low = 0;
+  for (int byte = 0; byte < 4; ++byte) {
+    high += SignedByte(static_cast<char>(word >> (8 * byte))) * kPower[7 - byte];
+    low += SignedByte(static_cast<char>(word >> (8 * (byte + 4)))) * kPower[3 - byte];
+  }
+  return high + low;
+}
+
 // Keys are short: eight bytes a step beats a library call.
 bool SameBytes(const char* a, const char* b, size_t length) {
   size_t i = 0;
@@ -300,11 +334,6 @@ bool SameBytes(const char* a, const char* b, size_t length) {
 
 }  // namespace
 
-uint32_t StringTableKeyHash(std::string_view key) {
-  const std::string lower = LowerKey(key);
-  return NameHashN(lower.data(), lower.size());
-}
-
 // A looked-up key folded to lower case once, with its hash. Keys up to the
 // buffer's size are folded in place; longer ones (rare) are held folded on
 // the heap.
@@ -316,9 +345,23 @@ class IStringTable::FoldedKey {
       spilled_ = std::make_unique<char[]>(key.size());
       folded = spilled_.get();
     }
-    for (size_t i = 0; i < key.size(); ++i) folded[i] = FoldByte(key[i]);
+    // Folded and hashed in one pass, the hash being NameHashN of the folded
+    // bytes taken from the word still in a register.
+    uint32_t hash = 0;
+    size_t i = 0;
+    for (; i + 8 <= key.size(); i += 8) {
+      uint64_t word = 0;
+      std::memcpy(&word, key.data() + i, 8);
+      word = FoldWord(word);
+      std::memcpy(folded + i, &word, 8);
+      hash = hash * kPower[8] + WordHash(word);
+    }
+    for (; i < key.size(); ++i) {
+      folded[i] = FoldByte(key[i]);
+      hash = hash * kPower[1] + SignedByte(folded[i]);
+    }
     text_ = folded;
-    hash_ = NameHashN(text_, length_);
+    hash_ = hash;
   }
   FoldedKey(const FoldedKey&) = delete;
   FoldedKey& operator=(const FoldedKey&) = delete;
@@ -334,6 +377,10 @@ class IStringTable::FoldedKey {
   size_t length_ = 0;
   uint32_t hash_ = 0;
 };
+
+uint32_t StringTableKeyHash(std::string_view key) {
+  return IStringTable::FoldedKey(key).Hash();
+}
 
 // ---- IStringTable ----
 
@@ -441,7 +488,8 @@ int32_t IStringTable::FindRow(std::string_view key) const {
 }
 
 const char16_t* IStringTable::GetTextByKey(std::string_view key) const {
-  const int32_t row = FindRow(key);
+  // Not through the virtual FindRow: this is the table's hot path.
+  const int32_t row = IStringTable::FindRow(key);
   return row != kNone ? RowText(row) : nullptr;
 }
 

@@ -188,6 +188,8 @@ class IStringTable : public StringTable {
 
  private:
   class FoldedKey;
+  // The hash the index files a key under.
+  friend uint32_t StringTableKeyHash(std::string_view key);
 
   // The index slot of the key, or the empty slot where it would go.
   size_t Probe(const FoldedKey& key) const;

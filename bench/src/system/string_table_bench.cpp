@@ -1,5 +1,6 @@
 // Lookup by key in the read-only string table beside std::unordered_map
-// from key to 16-bit text, over the same keys.
+// from key to 16-bit text, over the same keys: once as the plain map finds
+// exact keys, once folding each key to lower case as the table does.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -18,6 +19,10 @@ struct Keys {
       keys.push_back(key);
       table->AddRow(key, u"Some display text", u"");
       map.emplace(key, u"Some display text");
+      std::string lower = key;
+      for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      foldedMap.emplace(lower, u"Some display text");
     }
     std::mt19937 random(3);
     std::shuffle(keys.begin(), keys.end(), random);
@@ -27,6 +32,7 @@ struct Keys {
   std::vector<std::string> keys;
   zrn::StringTable* table = zrn::CreateStringTable(true);
   std::unordered_map<std::string, std::u16string> map;
+  std::unordered_map<std::string, std::u16string> foldedMap;
 };
 
 const Keys& KeysOf(size_t count) {
@@ -55,6 +61,23 @@ void BM_StringTableLookup_UnorderedMap(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StringTableLookup_UnorderedMap)->Arg(1000)->Arg(50000);
+
+// The peer doing the table's work: the map holds lower-case keys and each
+// looked-up key is folded first, so that "str_ui_1" and "STR_UI_1" meet.
+void BM_StringTableLookup_UnorderedMapFolded(benchmark::State& state) {
+  const Keys& keys = KeysOf(static_cast<size_t>(state.range(0)));
+  std::string folded;
+  size_t i = 0;
+  for (auto _ : state) {
+    folded.assign(keys.keys[i]);
+    for (char& c : folded)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const auto found = keys.foldedMap.find(folded);
+    benchmark::DoNotOptimize(found != keys.foldedMap.end() ? found->second.c_str() : nullptr);
+    i = (i + 1) % keys.keys.size();
+  }
+}
+BENCHMARK(BM_StringTableLookup_UnorderedMapFolded)->Arg(1000)->Arg(50000);
 
 }  // namespace
 

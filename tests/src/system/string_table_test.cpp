@@ -201,6 +201,31 @@ TEST_P(StringTableForms, FindsKeysOfEveryLengthIgnoringCaseButNotPrefixesOrNearM
     EXPECT_EQ(table->FindRow(missing), StringTable::kNone) << missing;
 }
 
+TEST_P(StringTableForms, FoldsOnlyTheLettersAToZInEveryBytePosition) {
+  TableRef table(GetParam());
+  // Each byte value filling whole eight-byte steps and the tail after them:
+  // only 'A'..'Z' meet their lower-case forms; the neighbours '@', '[', '`',
+  // '{' and bytes above ASCII (0xC1 is 'A' | 0x80) stay apart.
+  const auto key = [](int byte) { return std::string(19, static_cast<char>(byte)); };
+  const auto lower = [](int byte) { return byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte; };
+  std::vector<int32_t> rowOf(256, StringTable::kNone);
+  int32_t rows = 0;
+  for (int byte = 1; byte < 256; ++byte) {
+    const int32_t row = table->AddRow(key(byte), u"t", u"");
+    if (rowOf[lower(byte)] == StringTable::kNone) {
+      ASSERT_EQ(row, rows++) << byte;
+      rowOf[lower(byte)] = row;
+    } else {
+      EXPECT_EQ(row, rowOf[lower(byte)]) << byte;
+    }
+  }
+  EXPECT_EQ(table->GetRowCount(), 255 - 26);
+  for (int byte = 1; byte < 256; ++byte) {
+    EXPECT_EQ(table->FindRow(key(byte)), rowOf[lower(byte)]) << byte;
+    EXPECT_NE(table->GetTextByKey(key(byte)), nullptr) << byte;
+  }
+}
+
 TEST(StringTableKeyHash, IsTheLowerCaseKeyTimes37PlusEachSignedCharacter) {
   const auto reference = [](std::string_view key) {
     uint32_t hash = 0;

@@ -1,8 +1,9 @@
 #include "core/strings/string_bank.h"
 
 #include <mutex>
-#include <thread>
 #include <utility>
+
+#include "core/spin_lock.h"
 
 void BankLock::LockSlow() {
   for (unsigned spins = 0;; ++spins) {
@@ -11,13 +12,7 @@ void BankLock::LockSlow() {
     if (!locked_.load(std::memory_order_relaxed) &&
         !locked_.exchange(true, std::memory_order_acquire))
       return;
-    if (spins < 64) {
-#if defined(__x86_64__) || defined(__i386__)
-      __builtin_ia32_pause();
-#endif
-    } else {
-      std::this_thread::yield();
-    }
+    SpinBackoff(spins);
   }
 }
 

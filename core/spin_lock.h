@@ -7,16 +7,29 @@
 #include <cstdint>
 #include <thread>
 
+// A spinning waiter's pause: brief at first, then yielding, since the owner
+// may have been preempted and needs the core to finish.
+inline void SpinBackoff(unsigned spins) {
+  if (spins < 64) {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  } else {
+    std::this_thread::yield();
+  }
+}
+
 class SharedSpinLock {
  public:
   void LockShared() {
     for (unsigned spins = 0;; ++spins) {
       uint32_t word = word_.load(std::memory_order_relaxed);
       if (word <= kMaxReaders &&
-          word_.compare_exchange_weak(word, word + 1, std::memory_order_acquire, std::memory_order_relaxed)) {
+          word_.compare_exchange_weak(word, word + 1, std::memory_order_acquire,
+                                      std::memory_order_relaxed)) {
         return;
       }
-      Backoff(spins);
+      SpinBackoff(spins);
     }
   }
   void UnlockShared() { word_.fetch_sub(1, std::memory_order_release); }
@@ -29,7 +42,7 @@ class SharedSpinLock {
                                       std::memory_order_relaxed)) {
         break;
       }
-      Backoff(spins);
+      SpinBackoff(spins);
     }
     for (unsigned spins = 0;; ++spins) {
       uint32_t expected = kWriterWaiting;
@@ -37,7 +50,7 @@ class SharedSpinLock {
                                       std::memory_order_relaxed)) {
         return;
       }
-      Backoff(spins);
+      SpinBackoff(spins);
     }
   }
   void Unlock() { word_.exchange(0, std::memory_order_release); }
@@ -46,17 +59,6 @@ class SharedSpinLock {
   static constexpr uint32_t kMaxReaders = 0xFFFFFE;
   static constexpr uint32_t kWriterWaiting = 0xFFFFFF;
   static constexpr uint32_t kWriterOwns = 0x1000000;
-
-  static void Backoff(unsigned spins) {
-    if (spins < 64) {
-#if defined(__x86_64__) || defined(__i386__)
-      __builtin_ia32_pause();
-#endif
-    } else {
-      // The owner may have been preempted; let it run.
-      std::this_thread::yield();
-    }
-  }
 
   std::atomic<uint32_t> word_{0};
 };

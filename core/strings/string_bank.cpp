@@ -1,20 +1,34 @@
 #include "core/strings/string_bank.h"
 
+#include <mutex>
 #include <utility>
+
+#include "core/spin_lock.h"
+
+void BankLock::LockSlow() {
+  for (unsigned spins = 0;; ++spins) {
+    // Waits on plain loads, so waiters do not keep taking the line from
+    // the owner.
+    if (!locked_.load(std::memory_order_relaxed) &&
+        !locked_.exchange(true, std::memory_order_acquire))
+      return;
+    SpinBackoff(spins);
+  }
+}
 
 template <class Traits>
 RString RStringBankT<Traits>::FindOrAdd(const char* text) {
   const char* const key = text != nullptr ? text : "";
   const uint32_t hash = Table::KeyHash(key);
   {
-    const std::lock_guard<std::mutex> lock(lock_);
+    const std::lock_guard<BankLock> lock(lock_);
     const BankEntry& found = table_.GetHashed(key, hash);
     if (!table_.IsNull(found)) return found.text;
   }
   // A block is made only for a text the table did not list, and outside the
   // lock; another thread may have listed the text meanwhile.
   RString made(key);
-  const std::lock_guard<std::mutex> lock(lock_);
+  const std::lock_guard<BankLock> lock(lock_);
   const BankEntry& found = table_.GetHashed(key, hash);
   if (!table_.IsNull(found)) return found.text;
   table_.AddAbsentHashed(BankEntry{made, hash}, hash);
@@ -28,13 +42,13 @@ void RStringBankT<Traits>::Remove(const char* text) {
 
 template <class Traits>
 void RStringBankT<Traits>::Reserve(int n) {
-  const std::lock_guard<std::mutex> lock(lock_);
+  const std::lock_guard<BankLock> lock(lock_);
   table_.Reserve(n);
 }
 
 template <class Traits>
 void RStringBankT<Traits>::Rehash(int bucketCount) {
-  const std::lock_guard<std::mutex> lock(lock_);
+  const std::lock_guard<BankLock> lock(lock_);
   table_.Rehash(bucketCount);
 }
 
@@ -54,7 +68,7 @@ void RStringBankT<Traits>::ReleaseInterned(RString& handle) {
   // Freed once the lock is let go.
   RString last;
   {
-    const std::lock_guard<std::mutex> lock(lock_);
+    const std::lock_guard<BankLock> lock(lock_);
     // New holders of a listed block come only through the locked table or by
     // copying a live holder, so from here the count can only fall.
     if (handle.ReleaseIfCountAbove(2)) return;
@@ -67,19 +81,19 @@ void RStringBankT<Traits>::ReleaseInterned(RString& handle) {
 
 template <class Traits>
 int RStringBankT<Traits>::Count() const {
-  const std::lock_guard<std::mutex> lock(lock_);
+  const std::lock_guard<BankLock> lock(lock_);
   return table_.NItems();
 }
 
 template <class Traits>
 int RStringBankT<Traits>::BucketCount() const {
-  const std::lock_guard<std::mutex> lock(lock_);
+  const std::lock_guard<BankLock> lock(lock_);
   return table_.NBuckets();
 }
 
 template <class Traits>
 bool RStringBankT<Traits>::Lists(const RString& handle) const {
-  const std::lock_guard<std::mutex> lock(lock_);
+  const std::lock_guard<BankLock> lock(lock_);
   const BankEntry& listed = table_.Get(handle.CStr());
   return !table_.IsNull(listed) && listed.text.SharesBlockWith(handle);
 }

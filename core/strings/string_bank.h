@@ -2,12 +2,15 @@
 // String banks: tables that list one shared block per text, so that every
 // interned holder of a text holds the same block. The bank keeps exactly one
 // reference to each block it lists; a lock guards every access to its
-// table. Text blocks are made and freed outside the lock, so that the heap's
-// out-of-memory handling, which may release interned strings, never runs
+// table. The lock is a spin lock: it is held only for a table search or
+// update, never across an allocation, and a hit then costs one atomic
+// exchange to take it and a plain store to let it go. Text blocks are made and freed outside the
+// lock, so that the heap's out-of-memory handling, which may release interned strings, never runs
 // under it. Two banks live for the whole process: the global one
 // (case-sensitive) behind every interned string, and a case-folding one.
 
-#include <mutex>
+#include <atomic>
+#include <cstdint>
 
 #include "core/containers/map_string_to_class.h"
 #include "core/strings/rstring.h"
@@ -29,6 +32,22 @@ struct BankEntryTraits {
   static uint32_t CalculateHashValue(const char* key) { return Traits::CalculateHashValue(key); }
   static bool Equal(const char* a, const char* b) { return Traits::Equal(a, b); }
   static uint32_t ItemHash(const BankEntry& entry) { return entry.hash; }
+};
+
+// The bank's lock: one word, taken by an exchange and let go by a store.
+// Waiters spin briefly and then yield, so a preempted owner gets to run.
+class BankLock {
+ public:
+  void lock() {
+    if (!locked_.exchange(true, std::memory_order_acquire)) return;
+    LockSlow();
+  }
+  void unlock() { locked_.store(false, std::memory_order_release); }
+
+ private:
+  void LockSlow();
+
+  std::atomic<bool> locked_{false};
 };
 
 template <class Traits>
@@ -60,12 +79,12 @@ class RStringBankT {
   // Whether the handle's block is the one listed for its text.
   bool Lists(const RString& handle) const;
 
-  std::mutex& Lock() const { return lock_; }
+  BankLock& Lock() const { return lock_; }
 
  private:
   using Table = MapStringToClass<BankEntry, AutoArray<BankEntry>, BankEntryTraits<Traits>>;
 
-  mutable std::mutex lock_;
+  mutable BankLock lock_;
   Table table_;
 };
 

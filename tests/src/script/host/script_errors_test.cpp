@@ -9,6 +9,7 @@
 #include "src/script/vm/native_binding.h"
 #include "src/script/vm/script_args.h"
 #include "src/system/log_print.h"
+#include "src/system/static_buffer.h"
 #include "tests/src/script/support/compile_source.h"
 #include "tests/src/script/support/host_fixture.h"
 

@@ -1,0 +1,84 @@
+#pragma once
+// Script values as a flat sequence of primitive items (ints, floats, vectors,
+// strings), ordered by the declared types of the variables: single values,
+// static arrays, instances member by member, and arrays, sets and maps. How
+// an item becomes bytes and where they go is the derived serializer's job.
+//
+// A container or instance is a count (-1 for null) followed by its items.
+// Reading never trusts a count beyond what the stream can still hold, and
+// instances nest at most kMaxDepth deep, so a cycle of instances fails the
+// value instead of exhausting the stack.
+
+#include <cstdint>
+#include <string>
+
+#include "src/script/vm/script_types.h"
+
+namespace zrn {
+
+class ScriptSerializer : public Instance {
+ public:
+  static constexpr int32_t kMaxDepth = 64;
+
+  // Attached to the context's "Serializer" class (none without a context).
+  ScriptSerializer();
+  explicit ScriptSerializer(Class* cls) : Instance(cls) {}
+  ~ScriptSerializer() override;
+
+  // The script methods "Read" and "Write": argument 0 of the running native,
+  // driven by its declared type; the result record gets true or false.
+  virtual bool SerializeValue(void** arguments, Variable* result);
+  virtual bool SerializeContainer(void** arguments, Variable* result);
+
+  virtual bool WriteArray(Instance* array, Class& cls);
+  virtual bool WriteSet(Instance* set, Class& cls);
+  virtual bool WriteMap(Instance* map, Class& cls);
+  virtual bool WriteStaticArray(void* address, const Variable& variable);
+  virtual bool WriteInstance(Instance* instance, Class& cls);
+  virtual bool ReadArray(Instance*& array, Class& cls);
+  virtual bool ReadSet(Instance*& set, Class& cls);
+  virtual bool ReadMap(Instance*& map, Class& cls);
+  virtual bool ReadStaticArray(void* address, const Variable& variable);
+  virtual bool ReadInstance(Instance*& instance, Class& cls);
+  // One string item; the derived serializer bounds it by the bytes it holds.
+  virtual bool ReadString(std::string& text) = 0;
+  virtual bool ReadStringValue(void* address, const Variable& variable);
+
+  virtual void BeginWrite() {}
+  virtual void EndWrite() {}
+  virtual bool IsReading() { return true; }
+  virtual bool IsWriting() { return true; }
+
+  virtual bool ReadInt(int32_t* value) = 0;
+  virtual bool ReadFloat(float* value) = 0;
+  virtual bool ReadVector(float* xyz) = 0;
+  virtual bool WriteInt(int32_t value) = 0;
+  virtual bool WriteFloat(float value) = 0;
+  virtual bool WriteVector(const float* xyz) = 0;
+  virtual bool WriteString(const char* text) = 0;
+  virtual bool WriteTypeCheck(const VarType* type) = 0;
+  virtual bool ReadTypeCheck(const VarType* type) = 0;
+
+  // One value of any declared type at address (a variable's value word, or
+  // a member's storage inside an instance).
+  bool WriteValue(void* address, const Variable& variable);
+  bool ReadValue(void* address, const Variable& variable);
+
+ private:
+  // Counts instance forms entered on the current path.
+  class DepthGuard;
+  int32_t depth_ = 0;
+  ScriptContext* attachedTo_ = nullptr;
+};
+
+// The descriptor that replaces the scripts' "Serializer" class; classes
+// derived from it get descriptors of the same kind.
+class ScriptSerializerClass : public Class {
+ public:
+  static constexpr uint32_t kNativeSize = 16;
+  ScriptSerializerClass(const char* name, ScriptModule* module, uint16_t index, Class* base)
+      : Class(name, module, index, base, kNativeSize) {}
+  Class* CreateDerivedClass(ScriptContext& context, const char* name, uint32_t flags) override;
+};
+
+}  // namespace zrn

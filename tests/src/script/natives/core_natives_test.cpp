@@ -1,0 +1,131 @@
+#include "src/script/natives/core_natives.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <vector>
+
+namespace zrn::core_natives {
+namespace {
+
+TEST(CoreMath, RandomIntDrawsOnlyForAPositiveRangeAndStaysBelowMax) {
+  std::srand(11);
+  const int first = std::rand();
+  std::srand(11);
+  EXPECT_EQ(RandomInt(5, 5), 5);
+  EXPECT_EQ(RandomInt(5, 3), 5);
+  // Neither call drew: the generator still gives its first value.
+  EXPECT_EQ(std::rand(), first);
+
+  // (0, 2) follows rand(): 1 from 16384 up, 0 below.
+  for (unsigned seed = 1; seed < 200; ++seed) {
+    std::srand(seed);
+    const int drawn = DrawRandom();
+    std::srand(seed);
+    EXPECT_EQ(RandomInt(0, 2), drawn >= 16384 ? 1 : 0) << drawn;
+    std::srand(seed);
+    EXPECT_EQ(RandomInt(0, 1), 0);
+    std::srand(seed);
+    const int wide = RandomInt(INT_MIN, INT_MAX);
+    EXPECT_LT(wide, INT_MAX);
+  }
+}
+
+TEST(CoreMath, RandomFloatNeverReachesMaxAndRandomizeRepeats) {
+  std::srand(3);
+  for (int n = 0; n < 20000; ++n) {
+    const float value = RandomFloat(0.0f, 1.0f);
+    EXPECT_GE(value, 0.0f);
+    EXPECT_LT(value, 1.0f);
+  }
+  EXPECT_EQ(Randomize(7), 7);
+  const std::vector<int> draws = {RandomInt(0, 1000), RandomInt(0, 1000), RandomInt(0, 1000)};
+  Randomize(7);
+  EXPECT_EQ(draws, (std::vector<int>{RandomInt(0, 1000), RandomInt(0, 1000), RandomInt(0, 1000)}));
+  const int used = Randomize(-1);
+  EXPECT_NE(used, -1);
+  const int again = DrawRandom();
+  std::srand(static_cast<unsigned>(used));
+  EXPECT_EQ(DrawRandom(), again);
+}
+
+TEST(CoreMath, RowsGiveTheDocumentedValues) {
+  struct Case {
+    const char* name;
+    float got;
+    float want;
+  };
+  const float nan = std::nanf("");
+  const Case cases[] = {
+      {"NormalizeAngle(-30)", NormalizeAngle(-30.0f), 330.0f},
+      {"NormalizeAngle(720)", NormalizeAngle(720.0f), 0.0f},
+      {"NormalizeAngle(359.5)", NormalizeAngle(359.5f), 359.5f},
+      {"NormalizeAngle(-1e30)", std::isfinite(NormalizeAngle(-1e30f)) ? 0.0f : 1.0f, 0.0f},
+      {"Floor(-2.5)", Floor(-2.5f), -3.0f},
+      {"Ceil(-2.5)", Ceil(-2.5f), -2.0f},
+      {"Floor(3)", Floor(3.0f), 3.0f},
+      {"Floor(3e10)", Floor(3e10f), 3e10f},
+      {"Ceil(3e10)", Ceil(3e10f), 3e10f},
+      {"Ceil(2.25)", Ceil(2.25f), 3.0f},
+      {"Acos(1.5)", Acos(1.5f), 0.0f},
+      {"Asin(-7)", Asin(-7.0f), -std::numbers::pi_v<float> / 2},
+      {"Acos(NaN)", Acos(nan), std::numbers::pi_v<float>},
+      {"AbsFloat(-0.0)", AbsFloat(-0.0f), 0.0f},
+  };
+  for (const Case& each : cases) EXPECT_FLOAT_EQ(each.got, each.want) << each.name;
+  EXPECT_FALSE(std::signbit(Ceil(-0.5f)));
+  EXPECT_FALSE(std::signbit(AbsFloat(-0.0f)));
+  EXPECT_TRUE(std::isnan(Floor(nan)));
+  EXPECT_TRUE(std::isinf(NormalizeAngle(INFINITY)));
+  EXPECT_EQ(AbsInt(INT_MIN), INT_MIN);
+  EXPECT_EQ(AbsInt(-5), 5);
+}
+
+std::time_t FixedDay() {
+  std::tm parts{};
+  parts.tm_year = 2026 - 1900;
+  parts.tm_mon = 11;
+  parts.tm_mday = 15;
+  parts.tm_hour = 12;
+  parts.tm_min = 34;
+  parts.tm_sec = 56;
+  return timegm(&parts);
+}
+
+TEST(CoreGlobals, DateAndTimeReadTheInjectedClock) {
+  SetTimeSource(&FixedDay);
+  int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  GetYearMonthDay(&year, &month, &day, true);
+  GetHourMinuteSecond(&hour, &minute, &second, true);
+  EXPECT_EQ(std::vector<int32_t>({year, month, day, hour, minute, second}),
+            std::vector<int32_t>({2026, 12, 15, 12, 34, 56}));
+  // Local time is at most a day away from noon UTC.
+  GetYearMonthDay(&year, &month, &day, false);
+  EXPECT_EQ(year, 2026);
+  EXPECT_EQ(month, 12);
+  EXPECT_NEAR(day, 15, 1);
+  SetTimeSource(nullptr);
+}
+
+TEST(CoreGlobals, ArrayUnitsAreReversedAndCopiedWithinBothArrays) {
+  uint32_t odd[5] = {1, 2, 3, 4, 5};
+  ReverseUnits(odd, 5);
+  EXPECT_EQ(std::vector<uint32_t>(odd, odd + 5), (std::vector<uint32_t>{5, 4, 3, 2, 1}));
+  uint32_t even[4] = {1, 2, 3, 4};
+  ReverseUnits(even, 4);
+  EXPECT_EQ(std::vector<uint32_t>(even, even + 4), (std::vector<uint32_t>{4, 3, 2, 1}));
+
+  const uint32_t three[3] = {7, 8, 9};
+  uint32_t five[5] = {1, 1, 1, 1, 1};
+  CopyUnits(five, 5, three, 3);
+  EXPECT_EQ(std::vector<uint32_t>(five, five + 5), (std::vector<uint32_t>{7, 8, 9, 1, 1}));
+  uint32_t two[2] = {0, 0};
+  CopyUnits(two, 2, three, 3);
+  EXPECT_EQ(std::vector<uint32_t>(two, two + 2), (std::vector<uint32_t>{7, 8}));
+}
+
+}  // namespace
+}  // namespace zrn::core_natives

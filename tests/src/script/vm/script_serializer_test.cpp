@@ -1,0 +1,400 @@
+#include "src/script/vm/script_serializer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "src/script/containers/container_instances.h"
+#include "src/script/containers/container_variants.h"
+#include "tests/src/script/vm/memory_serializer.h"
+#include "tests/src/script/vm/script_fixture.h"
+
+namespace zrn {
+namespace {
+
+using test::MemorySerializer;
+using Bytes = std::vector<uint8_t>;
+
+Bytes IntBytes(std::initializer_list<int32_t> values) {
+  Bytes bytes;
+  for (int32_t value : values) {
+    const auto* from = reinterpret_cast<const uint8_t*>(&value);
+    bytes.insert(bytes.end(), from, from + 4);
+  }
+  return bytes;
+}
+
+// A script class whose instances references reach through trackers.
+class ManagedClass : public Class {
+ public:
+  using Class::Class;
+  Instance* ConstructInstance(void* memory) override { return new (memory) ManagedInstance(this); }
+};
+
+class SerializerTest : public ContextFixture {
+ protected:
+  void TearDown() override {
+    for (Variable* variable : variables_) VarType::ReleaseValue(*variable, nullptr);
+    for (Instance* instance : made_) instance->Release();
+  }
+
+  // A container descriptor of instantiation index, named name, whose element
+  // (or key and value) types are given.
+  Class* Container(int32_t index, const char* name, VarType* first, VarType* second = nullptr) {
+    TemplatedClass* generic = index < kFirstSetInstantiation   ? context.ArrayTemplate()
+                              : index < kFirstMapInstantiation ? context.SetTemplate()
+                                                               : context.MapTemplate();
+    Class* cls = NewContainerClass(index, context.CanonicalName(name), &context, generic);
+    EXPECT_TRUE(context.RegisterClass(cls, 0));
+    auto& templated = dynamic_cast<TemplatedClass&>(*cls);
+    templated.arguments.push_back(first);
+    if (second != nullptr) templated.arguments.push_back(second);
+    return cls;
+  }
+
+  Class* Script(const char* name) {
+    return context.RootClass()->CreateDerivedClass(context, context.CanonicalName(name), 0);
+  }
+
+  Variable* Var(VarType* type, uint16_t count = 1) {
+    Variable* variable =
+        context.NewVariable(type, count > 1 ? uint32_t{kVarStaticArray} : 0u, count, true, "v");
+    variables_.push_back(variable);
+    return variable;
+  }
+
+  Instance* Make(Class& cls) {
+    Instance* instance = context.CreateClassInstance(cls, false);
+    made_.push_back(instance);
+    return instance;
+  }
+
+  // The instance a class variable refers to (through its tracker when counted).
+  static Instance* Held(const Variable& variable) {
+    if (!VarType::IsStrongClassRef(variable)) return static_cast<Instance*>(variable.value.p);
+    auto* tracker = static_cast<WeakPtrTracker*>(variable.value.p);
+    return tracker == nullptr ? nullptr : dynamic_cast<Instance*>(tracker->Target());
+  }
+  void Hold(Variable& variable, Instance* instance) {
+    if (!VarType::IsStrongClassRef(variable)) {
+      variable.value.p = instance;
+      return;
+    }
+    auto*& cell = reinterpret_cast<WeakPtrTracker*&>(variable.value.p);
+    WeakPtrTracker::Get(cell, dynamic_cast<WeakPtrBase*>(instance));
+  }
+  // Keeps what a read created for release at the end.
+  Instance* Keep(const Variable& variable) {
+    Instance* instance = Held(variable);
+    if (instance != nullptr) made_.push_back(instance);
+    return instance;
+  }
+
+  static std::vector<int32_t> Ints(Instance* array) {
+    auto& storage = dynamic_cast<BaseArray<IntTrait>&>(*array);
+    return {storage.Items(), storage.Items() + storage.Count()};
+  }
+
+  // The example class: int a, string s, and a member that is not saved.
+  Class* Example() {
+    Class* cls = Script("Example");
+    Member(*cls, context.IntType(), 0, 1, "a");
+    Member(*cls, context.StringType(), 0, 1, "s");
+    MemberVariable* skipped = Member(*cls, context.IntType(), 0, 1, "cache");
+    skipped->attributes.push_back({"NonSerialized", nullptr});
+    return cls;
+  }
+
+  MemorySerializer serializer;
+  std::vector<Instance*> made_;
+  std::vector<Variable*> variables_;
+};
+
+TEST_F(SerializerTest, InstanceFormCountsEveryMemberAndSkipsNonSerializedOnes) {
+  Class* cls = Example();
+  Instance* source = Make(*cls);
+  *static_cast<int32_t*>(source->FindVarPtr("a")) = 5;
+  *static_cast<int32_t*>(source->FindVarPtr("cache")) = 77;
+  context.SetString("abc", nullptr, static_cast<const char**>(source->FindVarPtr("s")), true);
+  Variable* variable = Var(cls);
+  Hold(*variable, source);
+
+  ASSERT_TRUE(serializer.WriteValue(&variable->value, *variable));
+  EXPECT_EQ(serializer.bytes, (Bytes{3, 0, 0, 0, 5, 0, 0, 0, 3, 0, 0, 0, 0x61, 0x62, 0x63}));
+
+  Variable* target = Var(cls);
+  serializer.position = 0;
+  ASSERT_TRUE(serializer.ReadValue(&target->value, *target));
+  Instance* read = Keep(*target);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(*static_cast<int32_t*>(read->FindVarPtr("a")), 5);
+  EXPECT_STREQ(*static_cast<const char**>(read->FindVarPtr("s")), "abc");
+  EXPECT_EQ(*static_cast<int32_t*>(read->FindVarPtr("cache")), 0);
+
+  // Only the declared member count 3 is accepted.
+  for (int32_t count : {2, 4}) {
+    Bytes wrong = serializer.bytes;
+    std::memcpy(wrong.data(), &count, 4);
+    MemorySerializer reader;
+    reader.Load(wrong);
+    EXPECT_FALSE(reader.ReadInstance(read, *cls)) << count;
+  }
+}
+
+TEST_F(SerializerTest, NullValuesAreOneMinusOneAndReadBackAsNull) {
+  Class* element = Script("Element");
+  Member(*element, context.IntType(), 0, 1, "x");
+  struct Case {
+    const char* name;
+    Class* cls;
+  };
+  const Case cases[] = {
+      {"instance", element},
+      {"array", Container(1, "array<int>", context.IntType())},
+      {"set", Container(kFirstSetInstantiation + 1, "set<int>", context.IntType())},
+      {"map", Container(ContainerInstantiation(ContainerKind::kMap, ElementVariant::kInt,
+                                               ElementVariant::kInt),
+                        "map<int,int>", context.IntType(), context.IntType())},
+  };
+  for (const Case& each : cases) {
+    MemorySerializer writer;
+    Variable* empty = Var(each.cls);
+    ASSERT_TRUE(writer.WriteValue(&empty->value, *empty)) << each.name;
+    EXPECT_EQ(writer.bytes, IntBytes({-1})) << each.name;
+
+    Variable* full = Var(each.cls);
+    Hold(*full, Make(*each.cls));
+    writer.position = 0;
+    ASSERT_TRUE(writer.ReadValue(&full->value, *full)) << each.name;
+    EXPECT_EQ(Held(*full), nullptr) << each.name;
+  }
+}
+
+TEST_F(SerializerTest, ReadingRefillsAnArrayButReplacesSetsAndMaps) {
+  Class* arrayClass = Container(1, "array<int>", context.IntType());
+  Class* setClass = Container(kFirstSetInstantiation + 1, "set<int>", context.IntType());
+  Class* mapClass = Container(
+      ContainerInstantiation(ContainerKind::kMap, ElementVariant::kString, ElementVariant::kInt),
+      "map<string,int>", context.StringType(), context.IntType());
+
+  Variable* array = Var(arrayClass);
+  Instance* existing = Make(*arrayClass);
+  dynamic_cast<BaseScriptedArray&>(*existing).Clear();
+  Hold(*array, existing);
+  serializer.Load(IntBytes({3, 16777217, -2, 0}));
+  ASSERT_TRUE(serializer.ReadValue(&array->value, *array));
+  EXPECT_EQ(Held(*array), existing);
+  EXPECT_EQ(Ints(existing), (std::vector<int32_t>{16777217, -2, 0}));
+
+  // Written back, the exact values come out again.
+  MemorySerializer writer;
+  ASSERT_TRUE(writer.WriteValue(&array->value, *array));
+  EXPECT_EQ(writer.bytes, IntBytes({3, 16777217, -2, 0}));
+
+  Variable* set = Var(setClass);
+  Instance* oldSet = Make(*setClass);
+  Hold(*set, oldSet);
+  serializer.Load(IntBytes({3, 9, 4, 9}));
+  ASSERT_TRUE(serializer.ReadValue(&set->value, *set));
+  Instance* newSet = Keep(*set);
+  EXPECT_NE(newSet, oldSet);
+  EXPECT_EQ(Ints(newSet), (std::vector<int32_t>{4, 9}));
+
+  Variable* map = Var(mapClass);
+  Instance* oldMap = Make(*mapClass);
+  Hold(*map, oldMap);
+  MemorySerializer mapBytes;
+  mapBytes.WriteInt(1);
+  mapBytes.WriteString("key");
+  mapBytes.WriteInt(42);
+  mapBytes.position = 0;
+  ASSERT_TRUE(mapBytes.ReadValue(&map->value, *map));
+  Instance* newMap = Keep(*map);
+  EXPECT_NE(newMap, oldMap);
+  auto& storage = dynamic_cast<HashMap<StringTrait, IntTrait>&>(*newMap);
+  EXPECT_EQ(storage.Count(), 1u);
+  EXPECT_EQ(storage.Get("key"), 42);
+}
+
+TEST_F(SerializerTest, StaticArraysWriteTheirUnitCount) {
+  Variable* vectors = Var(context.VectorType(), 2);
+  float* xyz = static_cast<float*>(vectors->value.p);
+  for (int n = 0; n < 6; ++n) xyz[n] = static_cast<float>(n + 1);
+  ASSERT_TRUE(serializer.WriteValue(&vectors->value, *vectors));
+  ASSERT_EQ(serializer.bytes.size(), 4u + 24u);
+  int32_t count = 0;
+  std::memcpy(&count, serializer.bytes.data(), 4);
+  EXPECT_EQ(count, 6);
+
+  Variable* copy = Var(context.VectorType(), 2);
+  serializer.position = 0;
+  ASSERT_TRUE(serializer.ReadValue(&copy->value, *copy));
+  EXPECT_EQ(std::memcmp(copy->value.p, xyz, 24), 0);
+
+  // A wrong count fails; -1 leaves the values as they were.
+  Variable* ints = Var(context.IntType(), 3);
+  static_cast<int32_t*>(ints->value.p)[0] = 8;
+  MemorySerializer wrong;
+  wrong.Load(IntBytes({2, 1, 2}));
+  EXPECT_FALSE(wrong.ReadValue(&ints->value, *ints));
+  wrong.Load(IntBytes({-1}));
+  EXPECT_TRUE(wrong.ReadValue(&ints->value, *ints));
+  EXPECT_EQ(static_cast<int32_t*>(ints->value.p)[0], 8);
+}
+
+TEST_F(SerializerTest, ContainersWithoutAnItemFormAreWrittenAsNull) {
+  Class* typenames = Container(5, "array<typename>", context.TypenameType());
+  Class* typenameMap = Container(
+      ContainerInstantiation(ContainerKind::kMap, ElementVariant::kInt, ElementVariant::kTypename),
+      "map<int,typename>", context.IntType(), context.TypenameType());
+  for (Class* cls : {typenames, typenameMap}) {
+    MemorySerializer writer;
+    Variable* variable = Var(cls);
+    Hold(*variable, Make(*cls));
+    writer.WriteValue(&variable->value, *variable);
+    EXPECT_EQ(writer.bytes, IntBytes({-1})) << cls->Name();
+  }
+}
+
+TEST_F(SerializerTest, ElementKindsWithoutAReaderFailTheRead) {
+  Class* typenameSet =
+      Container(kFirstSetInstantiation + 5, "set<typename>", context.TypenameType());
+  Class* typenameMap = Container(
+      ContainerInstantiation(ContainerKind::kMap, ElementVariant::kInt, ElementVariant::kTypename),
+      "map<int,typename>", context.IntType(), context.TypenameType());
+  Class* typenames = Container(5, "array<typename>", context.TypenameType());
+  for (Class* cls : {typenameSet, typenameMap, typenames}) {
+    MemorySerializer reader;
+    reader.Load(IntBytes({1, 0, 0}));
+    Variable* variable = Var(cls);
+    EXPECT_FALSE(reader.ReadValue(&variable->value, *variable)) << cls->Name();
+    Keep(*variable);
+  }
+}
+
+TEST_F(SerializerTest, LongStringsRoundTripWhole) {
+  for (size_t length : {size_t{1023}, size_t{5000}}) {
+    std::string text(length, 'q');
+    text.back() = 'z';
+    Variable* source = Var(context.StringType());
+    context.SetString(text.c_str(), source, &source->value.text, true);
+    MemorySerializer writer;
+    ASSERT_TRUE(writer.WriteValue(&source->value, *source));
+    Variable* target = Var(context.StringType());
+    writer.position = 0;
+    ASSERT_TRUE(writer.ReadValue(&target->value, *target)) << length;
+    EXPECT_EQ(std::string(target->value.text), text);
+    // A stored length beyond the bytes held fails without reading past them.
+    writer.bytes.pop_back();
+    writer.position = 0;
+    EXPECT_FALSE(writer.ReadValue(&target->value, *target)) << length;
+  }
+}
+
+TEST_F(SerializerTest, ForgedCountsStopAtTheFirstMissingItem) {
+  Class* strings = Container(2, "array<string>", context.StringType());
+  Variable* variable = Var(strings);
+  serializer.Load(IntBytes({0x7fffffff, 1}));
+  serializer.bytes.push_back('x');
+  EXPECT_FALSE(serializer.ReadValue(&variable->value, *variable));
+  Instance* array = Keep(*variable);
+  ASSERT_NE(array, nullptr);
+  EXPECT_EQ(dynamic_cast<BaseScriptedArray&>(*array).Count(), 1);
+
+  // Negative counts other than the null mark are refused.
+  Class* ints = Container(1, "array<int>", context.IntType());
+  Variable* other = Var(ints);
+  serializer.Load(IntBytes({-5}));
+  EXPECT_FALSE(serializer.ReadValue(&other->value, *other));
+  EXPECT_EQ(Held(*other), nullptr);
+}
+
+TEST_F(SerializerTest, InstanceNestingIsBounded) {
+  Class* node = Script("Node");
+  Member(*node, context.IntType(), 0, 1, "value");
+  Member(*node, node, 0, 1, "next");
+
+  // A chain of 80 nodes, each with one int and a next: too deep to read.
+  Bytes chain;
+  for (int n = 0; n < 80; ++n) {
+    const Bytes item = IntBytes({2, n});
+    chain.insert(chain.end(), item.begin(), item.end());
+  }
+  const Bytes end = IntBytes({-1});
+  chain.insert(chain.end(), end.begin(), end.end());
+  Variable* head = Var(node);
+  serializer.Load(chain);
+  EXPECT_FALSE(serializer.ReadValue(&head->value, *head));
+
+  // Releases the nodes that were read.
+  for (Instance* each = Held(*head); each != nullptr;) {
+    Instance* next = *static_cast<Instance**>(each->FindVarPtr("next"));
+    made_.push_back(each);
+    each = next;
+  }
+  ASSERT_EQ(made_.size(), size_t{ScriptSerializer::kMaxDepth});
+
+  // A cycle fails the write instead of recursing without end.
+  Instance* a = made_[0];
+  Instance* b = made_[1];
+  *static_cast<Instance**>(a->FindVarPtr("next")) = b;
+  *static_cast<Instance**>(b->FindVarPtr("next")) = a;
+  MemorySerializer writer;
+  Variable* cycle = Var(node);
+  cycle->value.p = a;
+  EXPECT_FALSE(writer.WriteValue(&cycle->value, *cycle));
+}
+
+TEST_F(SerializerTest, ManagedElementsAreWrittenAsTheirTargetsAndReadBackAsReferences) {
+  Class* thing = new ManagedClass(context.CanonicalName("Thing"), &context, context.NextTypeIndex(),
+                                  context.RootClass(), sizeof(ManagedInstance));
+  thing->AddFlags(kTypeManaged);
+  ASSERT_TRUE(context.RegisterClass(thing, 0));
+  Member(*thing, context.FloatType(), 0, 1, "weight");
+  Class* things = Container(4, "array<Thing>", thing);
+  Variable* variable = Var(things);
+  Instance* array = Make(*things);
+  Hold(*variable, array);
+  Instance* element = Make(*thing);
+  *static_cast<float*>(element->FindVarPtr("weight")) = 1.5f;
+  {
+    void* cells[2] = {element, nullptr};
+    auto& scripted = dynamic_cast<BaseScriptedArray&>(*array);
+    scripted.Insert(&cells[0]);
+    scripted.Insert(&cells[1]);
+  }
+  ASSERT_TRUE(serializer.WriteValue(&variable->value, *variable));
+  MemorySerializer expected;
+  expected.WriteInt(2);
+  expected.WriteInt(1);
+  expected.WriteFloat(1.5f);
+  expected.WriteInt(-1);
+  EXPECT_EQ(serializer.bytes, expected.bytes);
+
+  serializer.position = 0;
+  ASSERT_TRUE(serializer.ReadValue(&variable->value, *variable));
+  auto& storage = dynamic_cast<BaseArray<ManagedInstanceTrait>&>(*array);
+  ASSERT_EQ(storage.Count(), 2);
+  Instance* read = storage.Items()[0].Get();
+  ASSERT_NE(read, nullptr);
+  made_.push_back(read);
+  EXPECT_NE(read, element);
+  EXPECT_EQ(*static_cast<float*>(read->FindVarPtr("weight")), 1.5f);
+  EXPECT_EQ(storage.Items()[1].Get(), nullptr);
+}
+
+TEST_F(SerializerTest, RefusedTypesFailReadsWithTheCheckErrorAndWriteNothing) {
+  Variable* variable = Var(context.IntType());
+  serializer.refused = context.IntType();
+  EXPECT_FALSE(serializer.WriteValue(&variable->value, *variable));
+  EXPECT_TRUE(serializer.bytes.empty());
+  serializer.Load(IntBytes({4}));
+  EXPECT_FALSE(serializer.ReadValue(&variable->value, *variable));
+  EXPECT_STREQ(context.LastError(), "ScriptSerializer CRC error!");
+  context.ClearErrorFlag();
+}
+
+}  // namespace
+}  // namespace zrn

@@ -51,6 +51,8 @@ bool IsRelativeScriptName(const char* name) {
 }
 
 RString ScriptFileSearch::FindScriptFile(const char* name) {
+  // One leading backslash names a path from the data root.
+  if (name != nullptr && name[0] == '\\' && name[1] != '\\' && name[1] != 0) ++name;
   if (!IsRelativeScriptName(name)) return RString();
   static std::atomic<bool> noted{false};
   if (!noted.exchange(true)) {

@@ -9,9 +9,9 @@ class ScriptFileSearch {
  public:
   virtual ~ScriptFileSearch() = default;
   // The path to open for a script name, or an empty text when the name is
-  // refused. The base refuses what IsRelativeScriptName refuses and
-  // answers other names unchanged, noting once that no mission search is
-  // present.
+  // refused. The base takes one leading backslash as the data root, refuses
+  // what IsRelativeScriptName refuses and answers other names unchanged,
+  // noting once that no mission search is present.
   virtual RString FindScriptFile(const char* name);
 };
 

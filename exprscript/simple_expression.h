@@ -62,7 +62,7 @@ class GameDataExpression final : public GameData {
   const char* GetTypeName() const override { return "expression"; }
   bool CanSerialize() const override { return true; }
   // Step lists are never saved: reports "Not implemented" and writes nothing.
-  LSError Serialize(ParamArchive& archive);
+  LSError Serialize(ParamArchive& archive) override;
 
   const SimpleExpressionSteps& Steps() const { return steps_; }
 

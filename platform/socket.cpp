@@ -10,8 +10,10 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -359,6 +361,20 @@ UdpResult UdpSocket::SendTo(const void* data, size_t size, uint32_t ip, uint16_t
   return {};
 }
 
+UdpResult UdpSocket::WaitReadable(uint64_t waitMicroseconds, UdpWakeup* wakeup) const {
+  pollfd readable[2] = {{descriptor_, POLLIN, 0}, {-1, POLLIN, 0}};
+  const bool wakeable = wakeup != nullptr && wakeup->IsValid();
+  if (wakeable) readable[1].fd = wakeup->descriptor_;
+  const timespec wait{static_cast<time_t>(waitMicroseconds / 1000000),
+                      static_cast<long>(waitMicroseconds % 1000000 * 1000)};
+  const int ready = ::ppoll(readable, wakeable ? 2 : 1, &wait, nullptr);
+  if (ready == 0) return {UdpStatus::kTimedOut, 0};
+  if (ready < 0) return UdpFailure(errno);
+  if (wakeable && (readable[1].revents & POLLIN) != 0) wakeup->Consume();
+  if ((readable[0].revents & (POLLIN | POLLERR)) == 0) return {UdpStatus::kTimedOut, 0};
+  return {};
+}
+
 UdpResult UdpSocket::ReceiveFrom(void* buffer, size_t capacity, uint64_t waitMicroseconds,
                                  size_t& size, uint32_t& ip, uint16_t& port, UdpWakeup* wakeup) {
   size = 0;
@@ -372,16 +388,8 @@ UdpResult UdpSocket::ReceiveFrom(void* buffer, size_t capacity, uint64_t waitMic
   ssize_t received = ::recvfrom(descriptor_, buffer, capacity, MSG_TRUNC,
                                 reinterpret_cast<sockaddr*>(&from), &fromLength);
   if (received < 0 && WouldBlock(errno) && waitMicroseconds > 0) {
-    pollfd readable[2] = {{descriptor_, POLLIN, 0}, {-1, POLLIN, 0}};
-    const bool wakeable = wakeup != nullptr && wakeup->IsValid();
-    if (wakeable) readable[1].fd = wakeup->descriptor_;
-    const timespec wait{static_cast<time_t>(waitMicroseconds / 1000000),
-                        static_cast<long>(waitMicroseconds % 1000000 * 1000)};
-    const int ready = ::ppoll(readable, wakeable ? 2 : 1, &wait, nullptr);
-    if (ready == 0) return {UdpStatus::kTimedOut, 0};
-    if (ready < 0) return UdpFailure(errno);
-    if (wakeable && (readable[1].revents & POLLIN) != 0) wakeup->Consume();
-    if ((readable[0].revents & (POLLIN | POLLERR)) == 0) return {UdpStatus::kTimedOut, 0};
+    const UdpResult waited = WaitReadable(waitMicroseconds, wakeup);
+    if (waited.status != UdpStatus::kOk) return waited;
     fromLength = sizeof from;
     received = ::recvfrom(descriptor_, buffer, capacity, MSG_TRUNC,
                           reinterpret_cast<sockaddr*>(&from), &fromLength);
@@ -391,6 +399,43 @@ UdpResult UdpSocket::ReceiveFrom(void* buffer, size_t capacity, uint64_t waitMic
   ip = ntohl(from.sin_addr.s_addr);
   port = ntohs(from.sin_port);
   return {};
+}
+
+UdpResult UdpSocket::ReceiveBatch(UdpDatagram* datagrams, size_t count, size_t capacity,
+                                  uint64_t waitMicroseconds, size_t& received, UdpWakeup* wakeup) {
+  received = 0;
+  if (!IsOpen()) return {UdpStatus::kClosed, 0};
+  count = std::min(count, kMaxBatch);
+  if (count == 0) return {UdpStatus::kTimedOut, 0};
+  sockaddr_in from[kMaxBatch] = {};
+  iovec parts[kMaxBatch] = {};
+  mmsghdr messages[kMaxBatch] = {};
+  const auto receive = [&] {
+    for (size_t n = 0; n < count; ++n) {
+      parts[n] = {datagrams[n].buffer, capacity};
+      messages[n] = {};
+      messages[n].msg_hdr.msg_name = &from[n];
+      messages[n].msg_hdr.msg_namelen = sizeof from[n];
+      messages[n].msg_hdr.msg_iov = &parts[n];
+      messages[n].msg_hdr.msg_iovlen = 1;
+    }
+    return ::recvmmsg(descriptor_, messages, static_cast<unsigned>(count), MSG_TRUNC, nullptr);
+  };
+  // As ReceiveFrom: what is waiting already is read without a wait.
+  int got = receive();
+  if (got < 0 && WouldBlock(errno) && waitMicroseconds > 0) {
+    const UdpResult waited = WaitReadable(waitMicroseconds, wakeup);
+    if (waited.status != UdpStatus::kOk) return waited;
+    got = receive();
+  }
+  if (got < 0) return UdpFailure(errno);
+  received = static_cast<size_t>(got);
+  for (size_t n = 0; n < received; ++n) {
+    datagrams[n].size = messages[n].msg_len;
+    datagrams[n].ip = ntohl(from[n].sin_addr.s_addr);
+    datagrams[n].port = ntohs(from[n].sin_port);
+  }
+  return received > 0 ? UdpResult{} : UdpResult{UdpStatus::kTimedOut, 0};
 }
 
 bool UdpSocket::LocalAddress(uint32_t& ip, uint16_t& port) const {

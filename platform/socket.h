@@ -116,6 +116,14 @@ class UdpWakeup {
   int descriptor_ = -1;
 };
 
+// One datagram of a batch receive: the caller's buffer, and what came.
+struct UdpDatagram {
+  void* buffer = nullptr;
+  size_t size = 0;  // the real size, larger than the capacity when cut off
+  uint32_t ip = 0;
+  uint16_t port = 0;
+};
+
 // A non-blocking IPv4 UDP socket. Addresses are host order. It never asks
 // to share its port with another socket.
 class UdpSocket {
@@ -138,12 +146,23 @@ class UdpSocket {
   // `wakeup` ends the wait with kTimedOut.
   UdpResult ReceiveFrom(void* buffer, size_t capacity, uint64_t waitMicroseconds, size_t& size,
                         uint32_t& ip, uint16_t& port, UdpWakeup* wakeup = nullptr);
+  // Receives up to `count` (at most kMaxBatch) datagrams in one system
+  // call, each into its own buffer of `capacity` bytes, waiting as
+  // ReceiveFrom does for the first; `received` tells how many came. kOk
+  // when at least one did.
+  static constexpr size_t kMaxBatch = 8;
+  UdpResult ReceiveBatch(UdpDatagram* datagrams, size_t count, size_t capacity,
+                         uint64_t waitMicroseconds, size_t& received, UdpWakeup* wakeup = nullptr);
   // The bound address; false when the socket is closed or unbound.
   bool LocalAddress(uint32_t& ip, uint16_t& port) const;
   bool IsOpen() const { return descriptor_ >= 0; }
   void Close();
 
  private:
+  // Waits until a datagram (or an error) is readable: kOk, else kTimedOut
+  // when the wait ran out or `wakeup` ended it.
+  UdpResult WaitReadable(uint64_t waitMicroseconds, UdpWakeup* wakeup) const;
+
   int descriptor_ = -1;
 };
 

@@ -12,6 +12,7 @@
 #include "core/memory/heap_counters.h"
 #include "core/memory/mem_table.h"
 #include "core/memory/out_of_memory.h"
+#include "core/memory/thread_block_cache.h"
 #include "platform/memory_status.h"
 
 namespace {
@@ -88,18 +89,25 @@ void EntryFree(const MemoryEntryPoints& entries, void* block) {
 }  // namespace
 
 // The program's own table is served without virtual calls, and its block
-// size is read once for both counters; a failed attempt takes the general
-// path with its out-of-memory rounds (and the runtime heap's low-memory
-// handler). No lock is taken: the entry points are thread-safe and the
-// counters are per thread.
+// size is read once for both counters; a failed attempt gives the thread's
+// cached blocks back and takes the general path with its out-of-memory
+// rounds (and the runtime heap's low-memory handler). No lock is taken: the
+// entry points are thread-safe, and the block cache and the counters are
+// per thread.
 void* MemAlloc(size_t size) {
   ValidateIfAsked();
-  if (const MemoryEntryPoints* const entries = ProgramTableEntryPoints()) {
+  if (const MemoryEntryPoints* const entries = ProgramTableEntryPoints()) [[likely]] {
+    size_t cachedUsable = 0;
+    if (void* const cached = TakeCachedBlock(size, cachedUsable)) {
+      AddHeapCounters(Signed(cachedUsable), Signed(cachedUsable), 1);
+      return cached;
+    }
     if (void* const block = EntryAlloc(*entries, size)) [[likely]] {
       const int64_t usable = Signed(EntrySize(*entries, block));
       AddHeapCounters(usable, usable, 1);
       return block;
     }
+    ReleaseThreadBlockCache();
   }
   MemFunctions* const table = &TheMemFunctions();
   void* const block = RetryWhileHandled(size, [&] { return table->Alloc(size); });
@@ -111,9 +119,9 @@ void MemFree(void* block) {
   if (block == nullptr) return;
   ValidateIfAsked();
   if (const MemoryEntryPoints* const entries = ProgramTableEntryPoints()) [[likely]] {
-    const int64_t usable = Signed(EntrySize(*entries, block));
-    AddHeapCounters(-usable, -usable, -1);
-    EntryFree(*entries, block);
+    const size_t usable = EntrySize(*entries, block);
+    AddHeapCounters(-Signed(usable), -Signed(usable), -1);
+    if (!KeepFreedBlock(block, usable)) EntryFree(*entries, block);
     return;
   }
   MemFunctions* const table = &TheMemFunctions();

@@ -32,6 +32,14 @@ class DatagramSocket {
   // Waits at most waitMicroseconds for one datagram.
   virtual SocketStatus ReceiveFrom(uint8_t* buffer, size_t capacity, uint64_t waitMicroseconds,
                                    ReceivedDatagram& out) = 0;
+  // Receives up to `count` datagrams, the i-th into buffers[i] (each of
+  // `capacity` bytes) and out[i], waiting at most waitMicroseconds for the
+  // first and not at all for the others; `received` tells how many came.
+  // kOk when at least one did, else what the first receive answered. The
+  // default takes them one ReceiveFrom at a time.
+  virtual SocketStatus ReceiveBatch(uint8_t* const* buffers, size_t capacity, size_t count,
+                                    uint64_t waitMicroseconds, ReceivedDatagram* out,
+                                    size_t& received);
   virtual NetAddress LocalAddress() const = 0;
   virtual void Close() = 0;
   // Ends a wait of ReceiveFrom early, from any thread; one given while

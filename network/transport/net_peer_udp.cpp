@@ -41,7 +41,7 @@ NetPeerUDP::NetPeerUDP(std::unique_ptr<DatagramSocket> socket, uint16_t port, Ne
       socket_(std::move(socket)),
       channels_(std::make_unique<ChannelTable>(kChannelTableLoad, kChannelTableFirstEntries)),
       drops_(clock_),
-      receiveBuffer_(std::make_unique<uint8_t[]>(kMaxDatagram + 1)),
+      receiveBuffers_(std::make_unique<uint8_t[]>(kReceivesPerPass * (kMaxDatagram + 1))),
       wireCopy_(std::make_unique<uint8_t[]>(kMaxDatagram + 1)) {
   const uint64_t now = clock_.NowMicroseconds();
   nextStatisticsPass_ = now + kStatisticsInterval;
@@ -274,18 +274,24 @@ bool NetPeerUDP::RunPass(uint64_t now) {
   ++passes_;
   if (flood_) RunFloodPasses(now);
 
+  // The datagrams waiting are read in batches of what the pass may still
+  // take, and handled one by one as if received one by one.
   bool handled = false;
+  size_t batch = 0;
+  size_t next = 0;
   for (int received = 0; received < kReceivesPerPass; ++received) {
-    const uint64_t wait = busy_ || handled ? 0 : kIdleWait;
-    if (wait != 0) idleWaits_.fetch_add(1, std::memory_order_relaxed);
-    bool nothing = false;
-    if (ReceiveOne(wait, nothing)) {
+    if (next == batch) {
+      const uint64_t wait = busy_ || handled ? 0 : kIdleWait;
+      if (wait != 0) idleWaits_.fetch_add(1, std::memory_order_relaxed);
+      next = 0;
+      if (!ReceiveBatch(wait, static_cast<size_t>(kReceivesPerPass - received), batch)) {
+        idle_ = wait != 0 ? idle_ + 5 : 0;
+        break;
+      }
+    }
+    if (HandleReceived(next++)) {
       handled = true;
       idle_ = 0;
-    }
-    if (nothing) {
-      idle_ = wait != 0 ? idle_ + 5 : 0;
-      break;
     }
   }
 
@@ -312,16 +318,19 @@ void NetPeerUDP::RunFloodPasses(uint64_t now) {
   }
 }
 
-bool NetPeerUDP::ReceiveOne(uint64_t wait, bool& nothing) {
-  uint8_t* const buffer = receiveBuffer_.get();
-  ReceivedDatagram from;
-  const SocketStatus status = socket_->ReceiveFrom(buffer, kMaxDatagram + 1, wait, from);
-  if (status != SocketStatus::kOk) {
-    // Errors are read and cleared by the socket; nothing is reopened, as
-    // unconnected UDP sockets on Linux report no connection resets.
-    nothing = true;
-    return false;
-  }
+bool NetPeerUDP::ReceiveBatch(uint64_t wait, size_t count, size_t& received) {
+  uint8_t* buffers[kReceivesPerPass];
+  for (size_t n = 0; n < count; ++n) buffers[n] = receiveBuffers_.get() + n * (kMaxDatagram + 1);
+  const SocketStatus status =
+      socket_->ReceiveBatch(buffers, kMaxDatagram + 1, count, wait, received_, received);
+  // Errors are read and cleared by the socket; nothing is reopened, as
+  // unconnected UDP sockets on Linux report no connection resets.
+  return status == SocketStatus::kOk && received > 0;
+}
+
+bool NetPeerUDP::HandleReceived(size_t index) {
+  uint8_t* const buffer = receiveBuffers_.get() + index * (kMaxDatagram + 1);
+  const ReceivedDatagram& from = received_[index];
   const size_t size = from.size;
   if (size > kMaxDatagram) {
     drops_.Count(DropSource::FromAddress(from.from), net_drop_reason::kTruncated);

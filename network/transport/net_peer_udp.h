@@ -27,13 +27,13 @@
 #include <vector>
 
 #include "network/transport/datagram_scrambler.h"
+#include "network/transport/datagram_socket.h"
 #include "network/transport/flood_statistics.h"
 #include "network/transport/net_drop_counters.h"
 #include "network/transport/net_peer.h"
 #include "network/transport/transport_options.h"
 #include "platform/thread.h"
 
-class DatagramSocket;
 class DatagramTap;
 class NetClock;
 struct ChannelTableKey;
@@ -138,8 +138,12 @@ class NetPeerUDP final : public NetPeer {
   bool RunPassKeepingPeer(uint64_t now, bool& busy);
   bool RunPass(uint64_t now);
   void RunFloodPasses(uint64_t now);
-  // True when a datagram was handled (not skipped as blocked).
-  bool ReceiveOne(uint64_t wait, bool& nothing);
+  // Reads up to `count` waiting datagrams into the receive buffers; false
+  // when none came within `wait`.
+  bool ReceiveBatch(uint64_t wait, size_t count, size_t& received);
+  // Handles the datagram in receive buffer `index`; true when it was
+  // handled (not skipped as blocked).
+  bool HandleReceived(size_t index);
   void Accept(uint8_t* clear, const uint8_t* wire, size_t size, const NetAddress& from);
   int SendPhase();
   // The next channel with a datagram ready (prepared), or none; peer lock held.
@@ -169,7 +173,9 @@ class NetPeerUDP final : public NetPeer {
   int controlCountdown_ = kControlCountdown;
   uint64_t nextAlertPass_ = 0;
   uint64_t nextStatisticsPass_ = 0;
-  std::unique_ptr<uint8_t[]> receiveBuffer_;
+  // One buffer per receive of a pass.
+  std::unique_ptr<uint8_t[]> receiveBuffers_;
+  ReceivedDatagram received_[kReceivesPerPass];
   std::unique_ptr<uint8_t[]> wireCopy_;
 
   std::atomic<bool> running_{false};

@@ -35,6 +35,22 @@ SocketStatus PosixUdpSocket::ReceiveFrom(uint8_t* buffer, size_t capacity,
                                        out.from.port, &wakeup_));
 }
 
+SocketStatus PosixUdpSocket::ReceiveBatch(uint8_t* const* buffers, size_t capacity, size_t count,
+                                          uint64_t waitMicroseconds, ReceivedDatagram* out,
+                                          size_t& received) {
+  received = 0;
+  if (count > platform::UdpSocket::kMaxBatch) count = platform::UdpSocket::kMaxBatch;
+  platform::UdpDatagram datagrams[platform::UdpSocket::kMaxBatch];
+  for (size_t n = 0; n < count; ++n) datagrams[n].buffer = buffers[n];
+  const SocketStatus status = Translate(
+      socket_.ReceiveBatch(datagrams, count, capacity, waitMicroseconds, received, &wakeup_));
+  for (size_t n = 0; n < received; ++n) {
+    out[n].size = datagrams[n].size;
+    out[n].from = {datagrams[n].ip, datagrams[n].port};
+  }
+  return status;
+}
+
 NetAddress PosixUdpSocket::LocalAddress() const {
   NetAddress address;
   if (!socket_.LocalAddress(address.ip, address.port)) return {};

@@ -11,6 +11,10 @@ class PosixUdpSocket final : public DatagramSocket {
   SocketStatus SendTo(const uint8_t* data, size_t size, const NetAddress& to) override;
   SocketStatus ReceiveFrom(uint8_t* buffer, size_t capacity, uint64_t waitMicroseconds,
                            ReceivedDatagram& out) override;
+  // One system call for the whole batch.
+  SocketStatus ReceiveBatch(uint8_t* const* buffers, size_t capacity, size_t count,
+                            uint64_t waitMicroseconds, ReceivedDatagram* out,
+                            size_t& received) override;
   NetAddress LocalAddress() const override;
   void Close() override { socket_.Close(); }
   void Wake() override { wakeup_.Signal(); }

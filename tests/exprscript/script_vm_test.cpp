@@ -201,6 +201,10 @@ TEST_F(ScriptVMTest, FileScriptRunsItsPreprocessedText) {
   EXPECT_TRUE(script->Simulate(0.01f));
   EXPECT_EQ(GlobalText("fileResult"), "8");
   EXPECT_EQ(script->GetDebugName(), RString("scripts/set.sqf"));
+  // With the mission search, one leading backslash is the data root.
+  argument[0] = GameValue(2.0f);
+  EXPECT_TRUE(FileScript("\\scripts\\set.sqf", true, GameValue(argument))->Simulate(0.01f));
+  EXPECT_EQ(GlobalText("fileResult"), "9");
 }
 
 TEST_F(ScriptVMTest, ScriptsThatCannotRunFinishOnTheirFirstSlice) {
@@ -223,6 +227,8 @@ TEST_F(ScriptVMTest, ScriptsThatCannotRunFinishOnTheirFirstSlice) {
        "Invalid path (only relative paths supported): 'outside/../up.sqf'"},
       {"outside\\..\\up.sqf", false, "Invalid path"},
       {"$profile:up.sqf", true, "Invalid path"},
+      {"\\\\server\\up.sqf", true, "Invalid path"},
+      {"\\up.sqf", false, "Invalid path"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "banks/streams/output_stream.h"
+#include "config/param_archive.h"
 #include "exprscript/game_state.h"
 #include "tests/support/recording_frame_functions.h"
 
@@ -215,6 +217,21 @@ TEST(SimpleExpressionTest, TheExpressionTypeLivesOnItsOwnInterpreter) {
   const Ref<GameData> copy = expression.Clone();
   EXPECT_FALSE(expression.IsEqualTo(*copy));
   EXPECT_EQ(static_cast<const GameDataExpression&>(*copy).Steps().Size(), 1);
+}
+
+TEST(SimpleExpressionTest, SavingAFormulaValueReportsItAndWritesNothing) {
+  RecordingFrameFunctions messages;
+  ParamArchiveSave save(1);
+  ParamArchive holder;
+  ASSERT_TRUE(save.OpenSubclass("holder", holder));
+  GameDataExpression expression(0);
+  EXPECT_EQ(expression.Serialize(holder), LSOK);
+  save.CloseSubclass(holder);
+  QOStrStream out;
+  ASSERT_TRUE(save.SaveStream(out));
+  const std::string text(out.GetData(), out.GetTotal());
+  EXPECT_EQ(text.find("type"), std::string::npos) << text;
+  EXPECT_EQ(messages.Texts(Slot::ErrF), std::vector<std::string>{"Not implemented"});
 }
 
 }  // namespace

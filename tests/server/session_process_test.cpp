@@ -126,6 +126,12 @@ TEST(SessionProcess, ClientsJoinQueryLeaveAndAreKickedWhenTheServerStops) {
     client.Disconnect();
   }
 
+  // The standard-library client of the checker joins and leaves as well.
+  const std::string checker = std::string("python3 ") + VORN_SESSION_CLIENT_SCRIPT + " 127.0.0.1 " +
+                              std::to_string(*port) + " > " +
+                              dir.File("session_client.txt").string() + " 2>&1";
+  EXPECT_EQ(std::system(checker.c_str()), 0) << TempDir::Read(dir.File("session_client.txt"));
+
   NetClient second;
   uint16_t serverPort = *port;
   ASSERT_EQ(second.Connect("", serverPort, Login("Second")), login_result::kAccepted);

@@ -1,8 +1,8 @@
 // Quillon programs compiled from source and run, side by side with the same
 // programs in Lua 5.4 (bench/src/script/programs/*.c and *.lua): recursive
 // Fibonacci, an integer and float loop, and virtual and non-virtual method
-// calls. Each side's checksum must agree before a figure counts. Loading and
-// compiling stay outside the timed region. Also the compile speed of a
+// calls, and n-body on five bodies with vector members. Each side's checksum must agree before a
+// figure counts. Loading and compiling stay outside the timed region. Also the compile speed of a
 // generated 200,000-line module, the parser alone and the whole compile.
 #include <benchmark/benchmark.h>
 
@@ -22,6 +22,7 @@ extern "C" {
 
 #include "src/script/compiler/script_compiler.h"
 #include "src/script/compiler/script_parser.h"
+#include "src/script/vm/native_binding.h"
 #include "src/script/vm/script_context.h"
 #include "src/system/cparser.h"
 #include "src/system/static_buffer.h"
@@ -50,6 +51,10 @@ class SilentErrors final : public CParseErrorHandler {
   }
 };
 
+float Sqrt(float x) {
+  return std::sqrt(x);
+}
+
 // A compiled program whose "main" is run per iteration.
 struct QuillonProgram {
   explicit QuillonProgram(const std::string& text) {
@@ -61,6 +66,8 @@ struct QuillonProgram {
     ScriptCompiler compiler;
     compiler.Init();
     ok = compiler.CompileModule(tokenizer, context, *module);
+    // The programs' one native, where declared.
+    if (ok && module->FindFunction("Sqrt") != nullptr) ok = BindNative<&Sqrt>(*module, "Sqrt");
   }
   ~QuillonProgram() { module->ReleaseRef(); }
 
@@ -158,6 +165,8 @@ BENCHMARK_CAPTURE(QuillonRun, arithmetic, "arithmetic")->Unit(benchmark::kMillis
 BENCHMARK_CAPTURE(LuaRun, arithmetic, "arithmetic")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(QuillonRun, methods, "methods")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LuaRun, methods, "methods")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(QuillonRun, nbody, "nbody")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LuaRun, nbody, "nbody")->Unit(benchmark::kMillisecond);
 
 // 20,000 lines in the corpus's mix: classes with members and methods,
 // loops, conditions, calls and arithmetic. Ten of them make the 200,000

@@ -79,9 +79,10 @@ bool NetClient::SendControlLocked(const std::vector<uint8_t>& body) {
 
 int32_t NetClient::Connect(const std::string& address, uint16_t& port,
                            const NetClientLogin& request) {
-  std::unique_lock lock(lock_);
-  if (channel_) return login_result::kFailed;
-  sessionMagic_ = request.sessionMagic;
+  {
+    std::lock_guard guard(lock_);
+    if (channel_) return login_result::kFailed;
+  }
   std::string host;
   uint16_t serverPort = port;
   if (address.empty()) {
@@ -91,14 +92,26 @@ int32_t NetClient::Connect(const std::string& address, uint16_t& port,
   }
   NetAddress remote;
   if (host.empty() || !ResolveAddress(remote, host, serverPort)) return login_result::kFailed;
-  disconnected_ = false;
-  state_ = kConnecting;
+  // The network manager's lock comes before the client lock: the channel
+  // is made first.
+  Ref<NetChannel> channel;
   {
     const NetworkPoolLockGuard poolGuard;
     const Ref<NetPeer> peer = GetClientPeer();
-    if (peer) channel_ = GetNetPool()->createChannel(remote, peer.Get());
+    if (peer) channel = GetNetPool()->createChannel(remote, peer.Get());
   }
-  if (!channel_) return login_result::kFailed;
+  if (!channel) return login_result::kFailed;
+  std::unique_lock lock(lock_);
+  if (channel_) {
+    lock.unlock();
+    const NetworkPoolLockGuard poolGuard;
+    GetNetPool()->ReleaseChannel(*channel);
+    return login_result::kFailed;
+  }
+  channel_ = std::move(channel);
+  sessionMagic_ = request.sessionMagic;
+  disconnected_ = false;
+  state_ = kConnecting;
   server_ = remote;
   channel_->SetReceiveHandler(&ClientChannelHandler, nullptr);
   host_ = request.host;

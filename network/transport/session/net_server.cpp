@@ -67,10 +67,13 @@ NetServer::~NetServer() {
   // After this no handler of the listener reaches the server.
   if (UnregisterSessionServer(this)) RegisterNetServer(nullptr);
   std::lock_guard guard(lock_);
-  const Ref<NetPool> pool = GetNetPool();
-  for (auto& [id, channel] : users_) {
-    channel->CancelQueued();
-    pool->ReleaseChannel(*channel);
+  if (!users_.empty()) {
+    const NetworkPoolLockGuard poolGuard;
+    const Ref<NetPool> pool = GetNetPool();
+    for (auto& [id, channel] : users_) {
+      channel->CancelQueued();
+      pool->ReleaseChannel(*channel);
+    }
   }
   users_.clear();
   created_.clear();

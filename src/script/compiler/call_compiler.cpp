@@ -9,6 +9,7 @@
 #include "src/script/compiler/syntax_tree.h"
 #include "src/script/vm/script_context.h"
 #include "src/system/cparser.h"
+#include "src/system/static_buffer.h"
 
 namespace zrn {
 
@@ -448,6 +449,54 @@ bool ScriptCompiler::CompileDelete(FunctionCompileState& state, const Node* oper
   if (VarType::IsStrongClassRef(*value)) *instruction |= 0x10000u;
   PutOperand(instruction, 4, OperandIndex(state, value));
   return true;
+}
+
+Variable* ScriptCompiler::MakeCallback(FunctionCompileState& state, const char* name,
+                                       Variable* instance, VarType* cls) {
+  FunctionRecord* function = nullptr;
+  VarType* owner = cls;
+  if (cls != nullptr) {
+    function = LookupFunction(state, name, cls, true);
+  } else if (state.currentClass != nullptr &&
+             (function = LookupFunction(state, name, state.currentClass, true)) != nullptr) {
+    owner = state.currentClass;
+    // A method named bare inside a method is bound to `this`.
+    const bool inStatic = state.function != nullptr && (state.function->flags & kFuncStatic) != 0;
+    if (!inStatic) instance = context_->This();
+  } else {
+    function = LookupFunction(state, name, nullptr, false);
+  }
+  if (function == nullptr) return nullptr;
+  const int32_t position = state.lastFoundPosition;
+  const bool isStatic = (function->flags & kFuncStatic) != 0;
+  if (owner != nullptr && !isStatic && instance == nullptr) {
+    Error("Can't make callback from non-static function '%s' without instance.", name);
+    return nullptr;
+  }
+  if (owner != nullptr && isStatic) instance = nullptr;
+  IStaticBuffer& pool = module_->Pool();
+  auto* const value = static_cast<CallbackValue*>(pool.Alloc(sizeof(CallbackValue)));
+  Variable* const constant =
+      value != nullptr ? module_->NewVariable(context_->FuncType(), kVarConst, 1, true, nullptr)
+                       : nullptr;
+  if (constant == nullptr) {
+    Error("Out of memory!");
+    SetCompileSucceeded(false);
+    return nullptr;
+  }
+  *value = CallbackValue{};
+  value->module =
+      owner != nullptr && owner->Module() != nullptr ? owner->Module() : function->module;
+  value->instanceOperand =
+      instance != nullptr ? static_cast<uint16_t>(OperandIndex(state, instance) + 1) : 0;
+  value->function = static_cast<uint16_t>(position);
+  if (owner != nullptr && isStatic) {
+    value->classIndex = static_cast<uint16_t>(TypeWordIndex(owner->TypeWord()) + 1);
+  }
+  constant->value.p = value;
+  function->flags |= kFuncReferenced;
+  module_->Callbacks().push_back(constant);
+  return constant;
 }
 
 }  // namespace zrn

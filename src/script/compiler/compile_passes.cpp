@@ -134,7 +134,8 @@ class ModulePasses {
   bool TakeInitialiser(const VarNode& node, Variable& variable);
   FunctionRecord* DeclareFunction(const FuncDefNode& node, VarType* cls);
   bool DeclareParameters(const FuncDefNode& node, FunctionRecord& function,
-                         const FunctionRecord* earlier, VarType* returnType);
+                         const FunctionRecord* earlier, VarType* returnType,
+                         uint32_t resultFlags = 0);
   bool CompileFunctionBody(const FuncDefNode& node, VarType* cls);
   bool SameSignature(const FunctionRecord& a, const FunctionRecord& b) const;
 
@@ -475,15 +476,14 @@ bool ModulePasses::SameSignature(const FunctionRecord& a, const FunctionRecord& 
 }
 
 bool ModulePasses::DeclareParameters(const FuncDefNode& node, FunctionRecord& function,
-                                     const FunctionRecord* earlier, VarType* returnType) {
-  ScriptContext& context = *compiler_.Context();
+                                     const FunctionRecord* earlier, VarType* returnType,
+                                     uint32_t resultFlags) {
   if (returnType == nullptr || returnType->Kind() == kKindVoid) {
     function.result = nullptr;
   } else {
-    function.result =
-        compiler_.Module()->NewVariable(returnType, 0, 1, true, compiler_.CanonicalName("ret"));
+    function.result = compiler_.Module()->NewVariable(returnType, resultFlags, 1, true,
+                                                      compiler_.CanonicalName("ret"));
   }
-  (void)context;
   uint32_t count = 0;
   bool sawDefault = false;
   for (const VarNode* parameter = node.firstParam; parameter != nullptr;
@@ -525,7 +525,6 @@ FunctionRecord* ModulePasses::DeclareFunction(const FuncDefNode& node, VarType* 
   uint32_t functionFlags = 0;
   const uint32_t variableFlags =
       ModifierFlags(functionFlags, node.firstModifier, node.modifierCount);
-  (void)variableFlags;
   bool isOverride = false;
   bool isProto = false;
   bool isNative = false;
@@ -550,6 +549,14 @@ FunctionRecord* ModulePasses::DeclareFunction(const FuncDefNode& node, VarType* 
   uint32_t flags = functionFlags | kFuncScript;
   if (isProto) flags = (flags & ~kFuncScript) | (isNative ? kFuncNative : kFuncInternal);
   const char* const name = TextOf(node.name);
+  // What a native hands back is its own: an instance is not counted, a
+  // text is read only (and freed by the caller when declared owned).
+  uint32_t resultFlags = 0;
+  if (isProto && returnType != nullptr && returnType->Kind() == kKindClass) {
+    resultFlags = kVarOwned;
+  } else if (isProto && returnType != nullptr && returnType->Kind() == kKindString) {
+    resultFlags = kVarConst | (variableFlags & kVarOwned);
+  }
 
   // An earlier function of that name: the class's own or inherited one, or
   // a global.
@@ -598,10 +605,15 @@ FunctionRecord* ModulePasses::DeclareFunction(const FuncDefNode& node, VarType* 
     // A constructor must take what its base class's constructor takes.
     earlier = static_cast<const Class*>(cls->Base())->Constructor();
   }
-  const bool ok = DeclareParameters(node, *function, earlier, returnType);
+  const bool ok = DeclareParameters(node, *function, earlier, returnType, resultFlags);
   state_.function = nullptr;
   state_.scopeDepth = 0;
   if (!ok) return nullptr;
+  if (found != nullptr && isProto && !foundInBase) {
+    // A native cannot be told apart from another of its name when bound.
+    compiler_.Error("Multiple declaration of function '%s'", name);
+    return nullptr;
+  }
   if (found != nullptr) {
     if (cls != nullptr && SameSignature(*found, *function)) {
       if (!mayOverride || (found->flags & (kFuncNative | kFuncInternal)) != 0) {

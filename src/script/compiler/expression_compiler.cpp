@@ -307,6 +307,11 @@ Variable* ScriptCompiler::CompileLeaf(FunctionCompileState& state, const Node& n
     }
     return constant;
   }
+  if (expectedKind == kKindFunc) {
+    const int32_t before = tokenizer_ != nullptr ? tokenizer_->ErrorCount() : 0;
+    if (Variable* const callback = MakeCallback(state, text, nullptr, nullptr)) return callback;
+    if (tokenizer_ != nullptr && tokenizer_->ErrorCount() != before) return nullptr;
+  }
   if (tokenizer_ == nullptr || tokenizer_->ErrorCount() == 0) {
     Error("Can't find variable '%s'", text);
   }
@@ -926,8 +931,12 @@ Variable* ScriptCompiler::CompileMember(FunctionCompileState& state, const Binar
       scope->Kind() == kKindClass ? static_cast<Class*>(scope)->FindVariable(name) : nullptr;
   if (member == nullptr) {
     if (expected != nullptr && expected->Kind() == kKindFunc) {
-      Error("Can't make callback from non-static function '%s' without instance.", name);
-      return nullptr;
+      const int32_t before = tokenizer_ != nullptr ? tokenizer_->ErrorCount() : 0;
+      if (Variable* const callback =
+              MakeCallback(state, name, staticAccess ? nullptr : instance, scope)) {
+        return callback;
+      }
+      if (tokenizer_ != nullptr && tokenizer_->ErrorCount() != before) return nullptr;
     }
     Error("Can't find variable '%s'", name);
     return nullptr;

@@ -371,6 +371,11 @@ class ScriptCompiler {
   Variable* CompileNew(FunctionCompileState& state, const SyntaxtTree::Node* firstArgument,
                        Class& cls);
   bool CompileDelete(FunctionCompileState& state, const SyntaxtTree::Node* operand);
+  // A `func` constant for the function name of cls (the current class, else
+  // the globals), bound to instance for a method; null when there is no
+  // such function (nothing reported) or it needs an instance (reported).
+  Variable* MakeCallback(FunctionCompileState& state, const char* name, Variable* instance,
+                         VarType* cls);
   // The cheapest function named name (or an overload of it) for the
   // argument types; null, reported, when none or several.
   FunctionRecord* ResolveOverload(FunctionCompileState& state, const char* name, VarType* cls,

@@ -191,6 +191,15 @@ bool ScriptCompiler::CompileInstance(const PendingInstance& pending) {
   }
   tokenizer_ = moduleTokenizer;
   SetCompileSucceeded(succeededBefore && ok);
+  // The module's tokenizer counts the instance's errors too (reported
+  // already), so whoever reads its count sees the failed compile.
+  const int32_t instanceErrors = tokens.ErrorCount() - errorsBefore;
+  if (moduleTokenizer != nullptr && instanceErrors > 0) {
+    const bool reporting = moduleTokenizer->ErrorReporting();
+    moduleTokenizer->SetErrorReporting(false);
+    for (int32_t n = 0; n < instanceErrors; ++n) ParserError(*moduleTokenizer, "%s", "");
+    moduleTokenizer->SetErrorReporting(reporting);
+  }
 
   std::copy(std::begin(masks), std::end(masks), temporaryMasks_);
   calledFunctions_.swap(called);

@@ -210,6 +210,15 @@ class OperandTable {
   std::vector<OperandRecord> records_;
 };
 
+// The value of a `func` constant: a named function, with the variable of
+// the instance it is bound to when it is a method called on one.
+struct CallbackValue {
+  ScriptModule* module = nullptr;
+  uint16_t instanceOperand = 0;  // operand index + 1; 0 for none
+  uint16_t function = 0;         // position in its table, counts from 1
+  uint16_t classIndex = 0;       // a static method's class type index + 1; 0 otherwise
+};
+
 struct CallSiteRecord {
   ScriptModule* module = nullptr;
   uint16_t function = 0;  // counts from 1

@@ -195,6 +195,7 @@ void ScriptModule::Unload() {
   constantsDeleted_ = 0;
   operands_.Clear();
   callSites_.clear();
+  callbacks_.clear();
 }
 
 void ScriptModule::ReleaseRef() {

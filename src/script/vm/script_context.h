@@ -95,6 +95,9 @@ class ScriptModule : public Instance {
   // The tables instructions index.
   OperandTable& Operands() { return operands_; }
   std::vector<CallSiteRecord>& CallSites() { return callSites_; }
+  // The `func` constants made by the compiler; their values live in the
+  // module's pool.
+  std::vector<Variable*>& Callbacks() { return callbacks_; }
   // Index of the new call site, -1 once the module has 8,192.
   int32_t AddCallSite(const CallSiteRecord& site);
   // Line tables of the module, owned by it; null when compiled without them.
@@ -225,6 +228,7 @@ class ScriptModule : public Instance {
   NameIndexMap typeMap_;
   OperandTable operands_;
   std::vector<CallSiteRecord> callSites_;
+  std::vector<Variable*> callbacks_;
   std::unique_ptr<ScriptDebugInfo> debugInfo_;
   std::vector<Variable*> typeConstants_;
   struct ConstantSlot {

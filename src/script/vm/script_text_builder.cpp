@@ -1,7 +1,10 @@
 #include "src/script/vm/script_text_builder.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/memory/global_allocator.h"
 
@@ -51,6 +54,17 @@ bool ScriptTextBuilder::Reserve(uint32_t needed) {
   text_ = moved;
   if (old != nullptr) Release(old);
   return true;
+}
+
+bool ScriptTextBuilder::AppendFormat(uint32_t reserve, const char* format, ...) {
+  if (reserve >= kMaxCapacity) return false;
+  std::vector<char> piece(reserve + 1u);
+  va_list arguments;
+  va_start(arguments, format);
+  const int written = std::vsnprintf(piece.data(), piece.size(), format, arguments);
+  va_end(arguments);
+  if (written < 0) return false;
+  return Append(piece.data());
 }
 
 bool ScriptTextBuilder::Append(const char* text) {

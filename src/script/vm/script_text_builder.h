@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "core/diagnostics.h"
+
 namespace zrn {
 
 class ScriptTextBuilder {
@@ -21,6 +23,10 @@ class ScriptTextBuilder {
 
   // False, changing nothing, when the result would not fit the 16-bit fields.
   bool Append(const char* text);
+  // Appends the formatted arguments, written into room for at most reserve
+  // characters: a longer result is cut at reserve. False, changing nothing,
+  // when even the cut text would not fit the 16-bit fields.
+  bool AppendFormat(uint32_t reserve, const char* format, ...) VORN_PRINTF(3, 4);
   // Room for needed bytes (terminator included) in an unshared text.
   bool Reserve(uint32_t needed);
 

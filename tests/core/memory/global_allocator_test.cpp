@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <random>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "core/memory/mem_table.h"
+#include "core/memory/thread_block_cache.h"
 #include "tests/core/memory/fake_heap.h"
 #include "tests/core/memory/test_allocator_library.h"
 #include "tests/support/recording_frame_functions.h"
@@ -126,6 +128,88 @@ TEST(GlobalAllocatorCounters, CountTheTableSizeOfEachBlock) {
   EXPECT_EQ(MemAllocatedBytes(), before.bytes);
   EXPECT_EQ(MemAllocatedBlocks(), before.blocks);
   EXPECT_EQ(table.Table().BytesInUse(), 0u);
+}
+
+// A freed small block may come back from the thread's cache: it must hold
+// the size asked for, be counted with its own usable size, and never be
+// handed out twice while live.
+TEST(ThreadBlockCache, ReusedBlocksHoldTheRequestAndAreCountedAtTheirOwnSize) {
+  const Counters before;
+  // Sizes around the bin edges and past the largest cached request.
+  for (const size_t size : {size_t{0}, size_t{1}, size_t{8}, size_t{16}, size_t{24}, size_t{25},
+                            size_t{40}, size_t{41}, size_t{100}, size_t{1000}, size_t{1024},
+                            size_t{1110}, size_t{1111}, size_t{1200}, size_t{5000}}) {
+    SCOPED_TRACE(size);
+    // Blocks of many sizes are freed first, so the cache offers blocks of
+    // neighbouring bins.
+    std::vector<void*> freed;
+    for (size_t other = 1; other < 1300; other += 7) freed.push_back(MemAlloc(other));
+    for (void* block : freed) MemFree(block);
+
+    std::vector<void*> live;
+    int64_t usableSum = 0;
+    for (int i = 0; i < 40; ++i) {
+      void* const block = MemAlloc(size);
+      ASSERT_NE(block, nullptr);
+      ASSERT_GE(MemBlockSize(block), size);
+      Fill(block, size, static_cast<unsigned char>(i));
+      usableSum += static_cast<int64_t>(MemBlockSize(block));
+      live.push_back(block);
+    }
+    EXPECT_EQ(MemAllocatedBytes(), before.bytes + usableSum);
+    EXPECT_EQ(MemAllocatedBlocks(), before.blocks + 40);
+    std::vector<void*> sorted = live;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+    for (int i = 0; i < 40; ++i)
+      EXPECT_TRUE(Holds(live[static_cast<size_t>(i)], size, static_cast<unsigned char>(i)));
+    for (void* block : live) MemFree(block);
+    ExpectUnchanged(before);
+  }
+}
+
+TEST(ThreadBlockCache, StaysBoundedAndIsGivenBack) {
+  if (!kThreadBlockCacheOn) {
+    GTEST_SKIP() << "no block cache in this build";
+  }
+  ReleaseThreadBlockCache();
+  const Counters before;
+  std::vector<void*> blocks;
+  for (int i = 0; i < 4000; ++i) blocks.push_back(MemAlloc(static_cast<size_t>(i % 1100)));
+  for (void* block : blocks) MemFree(block);
+  EXPECT_GT(ThreadBlockCacheBytes(), 0u);
+  EXPECT_LE(ThreadBlockCacheBytes(), 64u * 1024);
+  // Cached blocks count as freed.
+  ExpectUnchanged(before);
+  ReleaseThreadBlockCache();
+  EXPECT_EQ(ThreadBlockCacheBytes(), 0u);
+  ExpectUnchanged(before);
+}
+
+// A block made on one thread, freed on another and reused there; the
+// freeing thread's cache goes back to the heap when it ends.
+TEST(ThreadBlockCache, BlocksFreedOnAnotherThreadServeThatThread) {
+  const Counters before;
+  std::vector<void*> made;
+  for (int i = 0; i < 64; ++i) made.push_back(MemAlloc(48));
+  size_t cachedAtEnd = 0;
+  std::thread other([&] {
+    for (void* block : made) MemFree(block);
+    std::vector<void*> again;
+    for (int i = 0; i < 64; ++i) {
+      again.push_back(MemAlloc(48));
+      Fill(again.back(), 48, static_cast<unsigned char>(i));
+    }
+    for (int i = 0; i < 64; ++i)
+      EXPECT_TRUE(Holds(again[static_cast<size_t>(i)], 48, static_cast<unsigned char>(i)));
+    for (void* block : again) MemFree(block);
+    cachedAtEnd = ThreadBlockCacheBytes();
+  });
+  other.join();
+  if (kThreadBlockCacheOn) {
+    EXPECT_GT(cachedAtEnd, 0u);
+  }
+  ExpectUnchanged(before);
 }
 
 TEST(AlignedAllocation, StoresTheShiftInTheByteBeforeAndFreesTheUnderlyingBlock) {

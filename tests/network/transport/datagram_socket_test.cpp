@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "network/transport/forwarding_socket.h"
 #include "network/transport/impaired_socket.h"
 #include "network/transport/net_clock.h"
 #include "network/transport/posix_udp_socket.h"
@@ -45,6 +46,57 @@ TEST(PosixUdpSocketTest, ReportsTheRealSizeOfACutOffDatagram) {
   ASSERT_EQ(b->ReceiveFrom(buffer.data(), buffer.size(), kGenerousWait, received),
             SocketStatus::kOk);
   EXPECT_EQ(received.size, 3000u);
+}
+
+// The system's batch receive and the one-at-a-time default a wrapping
+// socket falls back on must answer alike.
+TEST(PosixUdpSocketTest, BatchReceiveTakesWhatWaitsInOrderWithRealSizes) {
+  for (const bool wrapped : {false, true}) {
+    SCOPED_TRACE(wrapped ? "one at a time" : "one system call");
+    auto a = BoundLoopback();
+    auto b = BoundLoopback();
+    const NetAddress to = b->LocalAddress();
+    std::unique_ptr<DatagramSocket> receiver = std::move(b);
+    if (wrapped) receiver = std::make_unique<ForwardingSocket>(std::move(receiver));
+    const std::vector<size_t> sizes = {5, 0, 40, 3000};
+    for (size_t n = 0; n < sizes.size(); ++n) {
+      const std::vector<uint8_t> bytes(sizes[n], static_cast<uint8_t>('a' + n));
+      ASSERT_EQ(a->SendTo(bytes.data(), bytes.size(), to), SocketStatus::kOk);
+    }
+    constexpr size_t kCapacity = 2049;
+    std::vector<std::vector<uint8_t>> storage(5, std::vector<uint8_t>(kCapacity));
+    uint8_t* buffers[5];
+    for (size_t n = 0; n < 5; ++n) buffers[n] = storage[n].data();
+    ReceivedDatagram out[5];
+    size_t received = 0;
+    // The first three, then the rest: never more than asked for.
+    ASSERT_EQ(receiver->ReceiveBatch(buffers, kCapacity, 3, kGenerousWait, out, received),
+              SocketStatus::kOk);
+    size_t total = received;
+    while (total < 3) {
+      // Loopback may hand over the later datagrams a moment after the first.
+      size_t more = 0;
+      ASSERT_EQ(receiver->ReceiveBatch(buffers + total, kCapacity, 3 - total, kGenerousWait,
+                                       out + total, more),
+                SocketStatus::kOk);
+      total += more;
+    }
+    ASSERT_EQ(total, 3u);
+    size_t last = 0;
+    ASSERT_EQ(receiver->ReceiveBatch(buffers + 3, kCapacity, 2, kGenerousWait, out + 3, last),
+              SocketStatus::kOk);
+    ASSERT_EQ(last, 1u);
+    for (size_t n = 0; n < sizes.size(); ++n) {
+      EXPECT_EQ(out[n].size, sizes[n]) << n;
+      EXPECT_EQ(out[n].from, a->LocalAddress()) << n;
+      if (sizes[n] > 0) {
+        EXPECT_EQ(storage[n][0], 'a' + n) << n;
+      }
+    }
+    EXPECT_EQ(receiver->ReceiveBatch(buffers, kCapacity, 5, 0, out, received),
+              SocketStatus::kTimedOut);
+    EXPECT_EQ(received, 0u);
+  }
 }
 
 TEST(PosixUdpSocketTest, AnotherSocketCannotTakeABoundPort) {

@@ -89,6 +89,41 @@ TEST_F(CodeFixture, ListingPrintsTheFileLineOncePerFile) {
 }
 
 // Each source fails with the message given.
+// A named function where a func is expected becomes a callback constant:
+// a global function, a method bound to its instance (`this` when named bare
+// in a method), a static method with its class.
+TEST_F(CodeFixture, FunctionNamesWhereFuncIsExpectedBecomeCallbacks) {
+  const CompiledModule compiled = Compile(
+      "proto void Register(func f);\nvoid OnTick()\n{\n}\n"
+      "class Door\n{\n void Open()\n {\n }\n static void Make()\n {\n }\n"
+      " void Wire()\n {\n  Register(Open);\n }\n};\n"
+      "void F(Door d)\n{\n Register(OnTick);\n Register(d.Open);\n Register(Door.Make);\n}\n");
+  ASSERT_TRUE(compiled.ok) << Errors(compiled);
+  ScriptModule& module = *compiled.module;
+  ASSERT_EQ(module.Callbacks().size(), 4u);
+  const auto* door = static_cast<Class*>(module.FindType("Door"));
+  const auto value = [&](size_t n) {
+    EXPECT_EQ(module.Callbacks()[n]->Kind(), kKindFunc);
+    return *static_cast<const CallbackValue*>(module.Callbacks()[n]->value.p);
+  };
+  const CallbackValue wire = value(0);  // Open, bound to this
+  EXPECT_EQ(wire.function, door->LocalFunctionIndex("Open") + 1);
+  EXPECT_NE(wire.instanceOperand, 0);
+  EXPECT_EQ(wire.classIndex, 0);
+  const CallbackValue tick = value(1);
+  EXPECT_EQ(tick.module, &module);
+  EXPECT_STREQ(module.Functions()[tick.function - 1u]->name, "OnTick");
+  EXPECT_EQ(tick.instanceOperand, 0);
+  const CallbackValue bound = value(2);
+  EXPECT_EQ(bound.function, door->LocalFunctionIndex("Open") + 1);
+  EXPECT_NE(bound.instanceOperand, 0);
+  EXPECT_NE(bound.instanceOperand, wire.instanceOperand);
+  const CallbackValue made = value(3);
+  EXPECT_EQ(made.function, door->LocalFunctionIndex("Make") + 1);
+  EXPECT_EQ(made.instanceOperand, 0);
+  EXPECT_EQ(made.classIndex, TypeWordIndex(door->TypeWord()) + 1);
+}
+
 TEST_F(CodeFixture, GeneratorMessages) {
   struct Case {
     const char* source;
@@ -122,6 +157,12 @@ TEST_F(CodeFixture, GeneratorMessages) {
       {"class A\n{\n};\nclass B\n{\n};\nvoid F()\n{\n A a;\n B b = a;\n}\n",
        "Types 'A' and 'B' are unrelated"},
       {"class A\n{\n};\nvoid F()\n{\n A a = 5;\n}\n", "Only NULL assignment is allowed"},
+      {"proto void Register(func f);\nclass Door\n{\n void Open()\n {\n }\n};\nvoid F()\n{\n"
+       " Register(Door.Open);\n}\n",
+       "Can't make callback from non-static function 'Open' without instance."},
+      {"proto void Register(func f);\nvoid F()\n{\n Register(Missing);\n}\n",
+       "Can't find variable 'Missing'"},
+      {"array<int> g_Numbers;\n", "Template error"},
       {"class Base\n{\n void Base()\n {\n }\n};\nclass Door : Base\n{\n void Open()\n {\n"
        "  this.Base();\n }\n};\n",
        "Cannot call constructor or destructor 'Base' method directly!"},

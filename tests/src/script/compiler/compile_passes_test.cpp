@@ -103,6 +103,8 @@ TEST_F(PassesTest, DeclarationErrors) {
       {"void F()\n{\n\tgoto done;\n}\n", "GOTO 'done' without label"},
       {"int ints[size];\nint size = 4;\n", "Wrong array size"},
       {"private void F();\n", "Function 'F' cannot be private/protected"},
+      {"proto native int Twice(int n);\nproto native int Twice(float n);\n",
+       "Multiple declaration of function 'Twice'"},
   };
   for (const Case& c : cases) {
     const CompiledModule result = Compile(c.source);
@@ -137,6 +139,22 @@ TEST_F(PassesTest, TypedefsAreSeenByLaterModules) {
   const CompiledModule wrong =
       CompileSource(context, parent.module, {{"wrong.c", "autoptr Span s;\n"}});
   EXPECT_TRUE(Has(wrong, "Auto-pointer 'float' must be class-type")) << Errors(wrong);
+}
+
+// A native's result is its own: an instance it returns is not counted, a
+// text is read only and, declared owned, given to the caller.
+TEST_F(PassesTest, NativeResultsAreOwnedOrReadOnly) {
+  const CompiledModule result = Compile(
+      "class Door\n{\n};\nproto native Door Find();\nproto native string Name();\n"
+      "proto native owned string Describe();\nDoor Make()\n{\n return NULL;\n}\n");
+  ASSERT_TRUE(result.ok) << Errors(result);
+  const auto flagsOf = [&](const char* name) {
+    return result.module->FindFunction(name)->result->flags & (kVarOwned | kVarConst);
+  };
+  EXPECT_EQ(flagsOf("Find"), kVarOwned);
+  EXPECT_EQ(flagsOf("Name"), kVarConst);
+  EXPECT_EQ(flagsOf("Describe"), kVarConst | kVarOwned);
+  EXPECT_EQ(flagsOf("Make"), 0u);
 }
 
 TEST_F(PassesTest, IntConstantsSizeArraysDeclaredBeforeThem) {

@@ -19,6 +19,18 @@ TEST(ScriptTextBuilder, GrowsInTheInnerBufferByAtLeastEight) {
   EXPECT_EQ(builder.Length(), 10u);
 }
 
+TEST(ScriptTextBuilder, AppendFormatWritesAtMostTheReserve) {
+  ScriptTextBuilder builder;
+  ASSERT_TRUE(builder.AppendFormat(64, "%s(%d)", "trace.c", 12));
+  ASSERT_TRUE(builder.AppendFormat(32, " at 0x%llx", 0xABCDEFull));
+  EXPECT_STREQ(builder.Text(), "trace.c(12) at 0xabcdef");
+  // A longer result is cut at the reserve instead of running past it.
+  ASSERT_TRUE(builder.AppendFormat(4, " %s", "function"));
+  EXPECT_STREQ(builder.Text(), "trace.c(12) at 0xabcdef fun");
+  EXPECT_FALSE(builder.AppendFormat(ScriptTextBuilder::kMaxCapacity, "%d", 1));
+  EXPECT_STREQ(builder.Text(), "trace.c(12) at 0xabcdef fun");
+}
+
 TEST(ScriptTextBuilder, SharedTextIsCopiedBeforeWritingAndStaysValid) {
   ScriptTextBuilder builder;
   builder.Append("error: ");

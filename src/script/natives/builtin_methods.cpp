@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -303,14 +304,13 @@ constexpr Binding kTypeBindings[] = {
 }  // namespace
 
 Handler Find(const char* typeName, const char* name) {
-  for (const Binding& binding : kTypeBindings) {
-    if (std::strcmp(binding.type, typeName) == 0 && std::strcmp(binding.name, name) == 0) {
-      return binding.handler;
-    }
-  }
-  for (const Binding& binding : kClassBindings) {
-    if (std::strcmp(binding.type, typeName) == 0 && std::strcmp(binding.name, name) == 0) {
-      return binding.handler;
+  // The class table comes second: its "ToString" is the one bound in both.
+  const std::span<const Binding> tables[] = {kTypeBindings, kClassBindings};
+  for (const std::span<const Binding> table : tables) {
+    for (const Binding& binding : table) {
+      if (std::strcmp(binding.type, typeName) == 0 && std::strcmp(binding.name, name) == 0) {
+        return binding.handler;
+      }
     }
   }
   return nullptr;

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
+#include <vector>
 
 #include "src/script/containers/container_instances.h"
 #include "src/script/containers/container_variants.h"
@@ -129,6 +131,79 @@ TEST_F(ContainerTemplates, GenericContainerCannotBeABase) {
     named = named || error.find("Can't inherit class 'Plain'") != std::string::npos;
   }
   EXPECT_TRUE(named);
+}
+
+// The methods bound to the generic classes, called on a container made
+// from its written name.
+struct ContainerMethods : ContainerTemplates {
+  alignas(16) char memory[kMapNativeSize] = {};
+  Instance* instance = nullptr;
+  Variable result;
+
+  void Make(const char* name) {
+    Class* cls = GenericOf(name)->CreateDerivedClass(context, name, 0);
+    ASSERT_NE(cls, nullptr);
+    context.AddType(cls);
+    instance = cls->ConstructInstance(memory);
+  }
+  ~ContainerMethods() override {
+    if (instance != nullptr) instance->~Instance();
+  }
+  int32_t Call(const char* method, std::vector<void*> arguments = {}) {
+    TemplatedClass* generic = GenericOf(instance->GetClass()->Name());
+    const int32_t index = generic->FindFunctionIndex(method);
+    EXPECT_GE(index, 0) << method;
+    if (index < 0) return INT32_MIN;
+    using Handler = void (*)(Instance*, void**, Variable*);
+    const auto handler =
+        reinterpret_cast<Handler>(generic->Functions()[static_cast<size_t>(index)]->code);
+    result.value.i = INT32_MIN;
+    handler(instance, arguments.data(), &result);
+    return result.value.i;
+  }
+};
+
+TEST_F(ContainerMethods, ArrayRemoveFillsTheGapWithTheLast) {
+  Make("array<int>");
+  for (int32_t value : {3, 1, 2}) Call("Insert", {&value});
+  int32_t first = 0;
+  EXPECT_EQ(Call("Remove", {&first}), 2);
+  int32_t two = 2;
+  EXPECT_EQ(Call("Find", {&two}), 0);  // [2, 1]
+  EXPECT_EQ(Call("Count"), 2);
+  EXPECT_EQ(Call("RemoveOrdered", {&first}), 1);
+  int32_t one = 1;
+  EXPECT_EQ(Call("Find", {&one}), 0);
+  Call("Clear");
+  EXPECT_EQ(Call("Count"), 0);
+}
+
+TEST_F(ContainerMethods, SetInsertAnswersCountLessOne) {
+  Make("set<int>");
+  int32_t two = 2;
+  int32_t one = 1;
+  EXPECT_EQ(Call("Insert", {&two}), 0);
+  EXPECT_EQ(Call("Insert", {&one}), 1);
+  EXPECT_EQ(Call("Insert", {&two}), 1);
+  EXPECT_EQ(Call("Find", {&two}), 1);
+  int32_t first = 0;
+  EXPECT_EQ(Call("Remove", {&first}), 1);
+  EXPECT_EQ(Call("Find", {&two}), 0);
+}
+
+TEST_F(ContainerMethods, MapInsertKeepsAPresentKeyAndIteratesFromBeginToEnd) {
+  Make("map<int,int>");
+  EXPECT_EQ(Call("Begin"), Call("End"));  // an empty map walks no pass
+  int32_t key = 7;
+  int32_t first = 1;
+  int32_t second = 2;
+  EXPECT_EQ(Call("Insert", {&key, &first}), 1);
+  EXPECT_EQ(Call("Insert", {&key, &second}), 0);
+  EXPECT_EQ(Call("Count"), 1);
+  EXPECT_EQ(Call("Contains", {&key}), 1);
+  int32_t iterator = Call("Begin");
+  EXPECT_NE(iterator, Call("End"));
+  EXPECT_EQ(Call("Next", {&iterator}), Call("End"));
 }
 
 }  // namespace

@@ -26,6 +26,16 @@ using namespace SyntaxtTree;
 
 namespace {
 
+// Whether cls is one of the built-in containers or derives from one.
+bool IsBuiltinContainer(const ScriptContext& context, const Class& cls) {
+  for (const Class* c = &cls; c != nullptr; c = c->BaseClass()) {
+    if (c == context.ArrayTemplate() || c == context.SetTemplate() || c == context.MapTemplate()) {
+      return true;
+    }
+  }
+  return false;
+}
+
 constexpr uint32_t kMaxParameters = 16;
 
 const char* TextOf(const CParserToken* token) {
@@ -854,7 +864,18 @@ bool ModulePasses::DefineClass(const ClassDefNode& node) {
     return false;
   }
   if (cls == nullptr || cls->Base() != base) {
-    cls = new Class(name, &module, module.NextTypeIndex(), base, base->NativeSize());
+    if (IsBuiltinContainer(context, *base)) {
+      // A container's descriptor derives the class, so its instances hold
+      // the container's native part; a generic container gives none.
+      cls = base->CreateDerivedClass(context, name, 0);
+      if (cls == nullptr) {
+        compiler_.Error("Can't inherit class '%s'", name);
+        return false;
+      }
+      cls->MoveToModule(&module, module.NextTypeIndex());
+    } else {
+      cls = new Class(name, &module, module.NextTypeIndex(), base, base->NativeSize());
+    }
     module.AddType(cls);
   }
   if (cls->Members().empty() && cls->Functions().empty()) compiler_.InheritTables(*cls, *base);
@@ -954,10 +975,15 @@ bool ModulePasses::Declare(const StatementNode& tree) {
       return false;
     }
   }
-  // A class deriving from a template instance waits until instances can
-  // be compiled.
-  const auto derivesFromTemplate = [](const ClassDefNode* c) {
-    return c->base != nullptr && c->base->firstArg != nullptr && c->templateParams == nullptr;
+  // A class deriving from a script template instance waits until instances
+  // can be compiled; the built-in containers need no compiling.
+  const auto derivesFromTemplate = [this, &context = *compiler_.Context()](const ClassDefNode* c) {
+    if (c->base == nullptr || c->base->firstArg == nullptr || c->templateParams != nullptr) {
+      return false;
+    }
+    const VarType* const generic = compiler_.LookupType(state_, TextOf(c->base->name));
+    return generic == nullptr || generic->Kind() != kKindClass ||
+           !IsBuiltinContainer(context, *static_cast<const Class*>(generic));
   };
   for (const ClassDefNode* c : classOrder) {
     if (!derivesFromTemplate(c)) ok = DefineClass(*c) && ok;

@@ -474,6 +474,8 @@ class ScriptCompiler {
                         std::vector<Variable*>& passed, uint16_t& flags, bool checkOut);
   bool EmitPushPop(FunctionCompileState& state, Variable& variable, bool push);
   VarType* ResolveTemplateInstance(FunctionCompileState& state, const SyntaxtTree::TypeNode& node);
+  VarType* InstantiateBuiltinTemplate(FunctionCompileState& state, TemplatedClass& templated,
+                                      const SyntaxtTree::TypeNode& node);
   struct TemplateArgument {
     VarType* type = nullptr;    // a type argument
     Variable* value = nullptr;  // a value argument: its constant

@@ -220,8 +220,9 @@ VarType* ScriptCompiler::ResolveTemplateInstance(FunctionCompileState& state,
     if (templated != nullptr) entry = dynamic_cast<const ScriptTemplate*>(templated->owned.get());
   }
   if (entry == nullptr) {
-    // The built-in containers are instantiated by their descriptors, which
-    // this compiler does not reach.
+    if (templated != nullptr && templated->Module() == context_) {
+      return InstantiateBuiltinTemplate(state, *templated, node);
+    }
     Error("Template error");
     return nullptr;
   }
@@ -278,6 +279,35 @@ VarType* ScriptCompiler::ResolveTemplateInstance(FunctionCompileState& state,
     return instance;
   }
   return CompileInstance(pending) ? instance : nullptr;
+}
+
+// The built-in containers: the generic class's descriptor makes the
+// concrete class from the full name; it lives in the context, so every
+// module shares one class per written name.
+VarType* ScriptCompiler::InstantiateBuiltinTemplate(FunctionCompileState& state,
+                                                    TemplatedClass& templated,
+                                                    const TypeNode& node) {
+  std::string instanceName = templated.Name();
+  instanceName += "<";
+  bool first = true;
+  for (const TypeNode* argument = node.firstArg; argument != nullptr;
+       argument = static_cast<const TypeNode*>(argument->next)) {
+    DeclaredType resolved;
+    if (ResolveDeclaredType(state, *argument, resolved, nullptr, 0) < 0) return nullptr;
+    if (!first) instanceName += ",";
+    first = false;
+    instanceName += resolved.type->Name();
+  }
+  instanceName += ">";
+  if (VarType* const existing = LookupType(state, instanceName.c_str())) return existing;
+  Class* const instance = templated.CreateDerivedClass(*context_, instanceName.c_str(), 0);
+  if (instance == nullptr) {
+    Error("Template error");
+    return nullptr;
+  }
+  context_->AddType(instance);
+  templated.instantiations.push_back(instance);
+  return instance;
 }
 
 }  // namespace zrn

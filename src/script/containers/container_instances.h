@@ -149,17 +149,26 @@ class MapT final : public BaseScriptedMap, public Storage {
 
 // Class descriptors. Each instantiation's descriptor constructs its own
 // native object in place and derives script classes that keep it.
+//
+// The generic descriptors ("array", "set", "map") instantiate a concrete
+// container class from its full written name ("array<int>",
+// "map<string,array<int>>"): a new class in the context, based on the
+// generic one, that the caller registers. Null for a malformed name, an
+// element type the context does not know, or one no container stores.
 class BaseArrayClass : public TemplatedClass {
  public:
   using TemplatedClass::TemplatedClass;
+  Class* CreateDerivedClass(ScriptContext& context, const char* name, uint32_t flags) override;
 };
 class BaseSetClass : public TemplatedClass {
  public:
   using TemplatedClass::TemplatedClass;
+  Class* CreateDerivedClass(ScriptContext& context, const char* name, uint32_t flags) override;
 };
 class BaseMapClass : public TemplatedClass {
  public:
   using TemplatedClass::TemplatedClass;
+  Class* CreateDerivedClass(ScriptContext& context, const char* name, uint32_t flags) override;
 };
 
 // The descriptor of one instantiation I over Base; ArrayClassT, SetClassT

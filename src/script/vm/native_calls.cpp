@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "src/script/vm/native_binding.h"
 #include "src/script/vm/script_context.h"
@@ -193,6 +194,23 @@ FunctionRecord* ScriptModule::RegisterInternalMethod(Class& cls, const char* nam
   FunctionRecord* function = BindableMethod(*this, cls, name, create);
   if (function != nullptr) BindInternal(*function, reinterpret_cast<void*>(handler));
   return function;
+}
+
+FunctionRecord* ScriptModule::RegisterInternalTypeMethod(VarType& type, const char* name,
+                                                         void (*handler)(Instance*, void**,
+                                                                         Variable*)) {
+  if (name == nullptr) return nullptr;
+  for (FunctionRecord* function : type.Functions()) {
+    if (function == nullptr || function->name == nullptr ||
+        std::strcmp(function->name, name) != 0) {
+      continue;
+    }
+    if ((function->flags & (kFuncNative | kFuncInternal | kFuncBindable)) == 0) return nullptr;
+    BindInternal(*function, reinterpret_cast<void*>(handler));
+    return function;
+  }
+  ReportMissing(context_, name);
+  return nullptr;
 }
 
 void ScriptContext::PlanNativeCall(FunctionRecord& function) const {

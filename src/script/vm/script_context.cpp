@@ -4,9 +4,13 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <new>
 
 #include "core/diagnostics.h"
 #include "core/memory/global_allocator.h"
+#include "src/script/containers/container_instances.h"
+#include "src/script/containers/container_methods.h"
+#include "src/script/natives/builtin_methods.h"
 #include "src/system/static_buffer.h"
 
 namespace zrn {
@@ -432,6 +436,18 @@ TemplatedClass* ScriptContext::DeclareTemplate(const char* name, uint32_t flags,
   return cls;
 }
 
+// A generic container: a managed template based on "Class" whose
+// descriptor instantiates the concrete classes.
+template <typename Descriptor>
+TemplatedClass* ScriptContext::DeclareContainerTemplate(const char* name) {
+  auto* cls = new (std::nothrow) Descriptor(pool_->Intern(name), this, NextTypeIndex(), typeClass_,
+                                            kGenericContainerNativeSize);
+  if (cls == nullptr) return nullptr;
+  cls->AddFlags(kTypeEngineDeclared | kTypeManaged | kTypeTemplated);
+  AddType(cls);
+  return cls;
+}
+
 Class* ScriptContext::DeclareEnum(const char* name) {
   return DeclareClass(name, nullptr, 33, 16);
 }
@@ -506,9 +522,13 @@ void ScriptContext::RegisterBuiltinTypes() {
   typeFunc_ = DeclareBuiltinType("func", kKindFunc, 8);
   typeBool_ = DeclareBuiltinType("bool", kKindInt, 4);
   typeTypename_ = DeclareBuiltinType("typename", kKindTypename, 8);
-  typeArray_ = DeclareTemplate("array", kTypeEngineDeclared | kTypeManaged, 32);
-  typeSet_ = DeclareTemplate("set", kTypeEngineDeclared | kTypeManaged, 32);
-  typeMap_ = DeclareTemplate("map", kTypeEngineDeclared | kTypeManaged, 32);
+  RegisterClassMethods(*this);
+  typeArray_ = DeclareContainerTemplate<BaseArrayClass>("array");
+  if (typeArray_ != nullptr) RegisterArrayMethods(*this, *typeArray_);
+  typeSet_ = DeclareContainerTemplate<BaseSetClass>("set");
+  if (typeSet_ != nullptr) RegisterSetMethods(*this, *typeSet_);
+  typeMap_ = DeclareContainerTemplate<BaseMapClass>("map");
+  if (typeMap_ != nullptr) RegisterMapMethods(*this, *typeMap_);
 }
 
 }  // namespace zrn

@@ -174,6 +174,10 @@ class ScriptModule : public Instance {
   FunctionRecord* RegisterInternalMethod(Class& cls, const char* name,
                                          void (*handler)(Instance*, void**, Variable*),
                                          bool create = true);
+  // As RegisterInternalMethod for a method the scripts declare on a built-in
+  // value type (the receiver's value address comes first); never creates.
+  FunctionRecord* RegisterInternalTypeMethod(VarType& type, const char* name,
+                                             void (*handler)(Instance*, void**, Variable*));
 
   // Binds a generated trampoline to the global function of that name when
   // the handler's signature fits the declaration; null otherwise (a missing
@@ -282,6 +286,8 @@ class ScriptContext : public ScriptModule, public SerializeHandler {
   // Declarations needed by the built-in types.
   Class* DeclareClass(const char* name, Class* base, uint32_t flags, uint32_t nativeSize);
   TemplatedClass* DeclareTemplate(const char* name, uint32_t flags, uint32_t nativeSize);
+  template <typename Descriptor>
+  TemplatedClass* DeclareContainerTemplate(const char* name);
 
   // An enum: a class record with type flags 33, never instantiated.
   Class* DeclareEnum(const char* name);

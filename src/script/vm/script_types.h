@@ -166,6 +166,11 @@ class BaseVarType {
   uint16_t TypeWord() const { return typeWord_; }
   // Keeps the kind and takes index as the position in a type table.
   void SetTypeIndex(uint16_t index) { typeWord_ = MakeTypeWord(Kind(), index); }
+  // Hands a type made elsewhere to module, at position index of its table.
+  void MoveToModule(ScriptModule* module, uint16_t index) {
+    module_ = module;
+    SetTypeIndex(index);
+  }
   uint16_t Kind() const { return TypeWordKind(typeWord_); }
   const char* Name() const { return name_; }
   ScriptModule* Module() const { return module_; }

@@ -162,7 +162,7 @@ TEST_F(CodeFixture, GeneratorMessages) {
        "Can't make callback from non-static function 'Open' without instance."},
       {"proto void Register(func f);\nvoid F()\n{\n Register(Missing);\n}\n",
        "Can't find variable 'Missing'"},
-      {"array<int> g_Numbers;\n", "Template error"},
+      {"set<vector> g_Points;\n", "Template error"},
       {"class Base\n{\n void Base()\n {\n }\n};\nclass Door : Base\n{\n void Open()\n {\n"
        "  this.Base();\n }\n};\n",
        "Cannot call constructor or destructor 'Base' method directly!"},

@@ -1,0 +1,269 @@
+#include "src/script/containers/container_methods.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "src/script/containers/container_instances.h"
+#include "src/script/vm/script_context.h"
+#include "src/script/vm/weak_ptr.h"
+
+namespace zrn {
+namespace {
+
+ScriptContext* Context() {
+  return ScriptContext::Current();
+}
+
+void SetResultInt(Variable* result, int32_t value) {
+  if (result != nullptr) result->value.i = value;
+}
+
+int32_t IntArg(void** arguments, int n) {
+  int32_t value = 0;
+  std::memcpy(&value, arguments[n], sizeof value);
+  return value;
+}
+
+// The instance a class argument names: a strong reference to a managed
+// class arrives as its tracker.
+Instance* InstanceArg(void** arguments, int n) {
+  void* value = nullptr;
+  std::memcpy(&value, arguments[n], sizeof value);
+  ScriptContext* context = Context();
+  const Variable* declared =
+      context != nullptr ? context->GetNativeArgType(static_cast<uint32_t>(n)) : nullptr;
+  if (value == nullptr || declared == nullptr || !VarType::IsStrongClassRef(*declared)) {
+    return static_cast<Instance*>(value);
+  }
+  WeakPtrBase* target = static_cast<WeakPtrTracker*>(value)->Target();
+  return target != nullptr ? dynamic_cast<Instance*>(target) : nullptr;
+}
+
+// The value cell of argument n as the operations read it: a managed
+// instance is handed over as its instance pointer, kept in scratch.
+const void* CellArg(void** arguments, int n, Instance*& scratch) {
+  ScriptContext* context = Context();
+  const Variable* declared =
+      context != nullptr ? context->GetNativeArgType(static_cast<uint32_t>(n)) : nullptr;
+  if (declared == nullptr || !VarType::IsStrongClassRef(*declared)) return arguments[n];
+  scratch = InstanceArg(arguments, n);
+  return &scratch;
+}
+
+template <typename Container>
+Container* Receiver(Instance* receiver) {
+  auto* container = dynamic_cast<Container*>(receiver);
+  if (container == nullptr) {
+    if (ScriptContext* context = Context()) context->VMError("NULL pointer to instance");
+  }
+  return container;
+}
+
+// --- arrays and sets --------------------------------------------------------
+
+using Array = BaseScriptedArray;
+
+void ArrayGet(Instance* self, void** arguments, Variable* result) {
+  if (Array* a = Receiver<Array>(self); a != nullptr && result != nullptr)
+    a->Get(*result, IntArg(arguments, 0));
+}
+void ArraySwap(Instance* self, void** arguments, Variable* result) {
+  if (Array* a = Receiver<Array>(self); a != nullptr && result != nullptr) {
+    a->Swap(*result, InstanceArg(arguments, 0));
+  }
+}
+void ArrayCopy(Instance* self, void** arguments, Variable* result) {
+  if (Array* a = Receiver<Array>(self)) SetResultInt(result, a->Copy(InstanceArg(arguments, 0)));
+}
+// The count is the declared element count of the static array passed.
+void ArrayInit(Instance* self, void** arguments, Variable* result) {
+  Array* a = Receiver<Array>(self);
+  ScriptContext* context = Context();
+  const Variable* declared = context != nullptr ? context->GetNativeArgType(0) : nullptr;
+  if (a == nullptr || declared == nullptr || !declared->IsStaticArray()) {
+    SetResultInt(result, 0);
+    return;
+  }
+  void* elements = nullptr;
+  std::memcpy(&elements, arguments[0], sizeof elements);
+  const auto n = static_cast<int32_t>(declared->ElementCount());
+  SetResultInt(result, a->Init(elements, n));
+}
+void ArraySet(Instance* self, void** arguments, Variable*) {
+  Instance* scratch = nullptr;
+  if (Array* a = Receiver<Array>(self))
+    a->Set(IntArg(arguments, 0), CellArg(arguments, 1, scratch));
+}
+void ArrayInsert(Instance* self, void** arguments, Variable* result) {
+  Instance* scratch = nullptr;
+  if (Array* a = Receiver<Array>(self))
+    SetResultInt(result, a->Insert(CellArg(arguments, 0, scratch)));
+}
+void ArrayInsertAt(Instance* self, void** arguments, Variable* result) {
+  Instance* scratch = nullptr;
+  if (Array* a = Receiver<Array>(self)) {
+    SetResultInt(result, a->InsertAt(CellArg(arguments, 0, scratch), IntArg(arguments, 1)));
+  }
+}
+void ArrayFind(Instance* self, void** arguments, Variable* result) {
+  Instance* scratch = nullptr;
+  if (Array* a = Receiver<Array>(self); a != nullptr && result != nullptr) {
+    a->Find(*result, CellArg(arguments, 0, scratch));
+  }
+}
+void ArrayRemove(Instance* self, void** arguments, Variable* result) {
+  if (Array* a = Receiver<Array>(self)) SetResultInt(result, a->Remove(IntArg(arguments, 0)));
+}
+void ArrayRemoveOrdered(Instance* self, void** arguments, Variable* result) {
+  if (Array* a = Receiver<Array>(self))
+    SetResultInt(result, a->RemoveOrdered(IntArg(arguments, 0)));
+}
+void ArrayCount(Instance* self, void**, Variable* result) {
+  if (Array* a = Receiver<Array>(self)) SetResultInt(result, a->Count());
+}
+void ArrayClear(Instance* self, void**, Variable*) {
+  if (Array* a = Receiver<Array>(self)) a->Clear();
+}
+
+// --- maps -------------------------------------------------------------------
+
+using Map = BaseScriptedMap;
+
+void MapCopy(Instance* self, void** arguments, Variable* result) {
+  if (Map* m = Receiver<Map>(self)) SetResultInt(result, m->Copy(InstanceArg(arguments, 0)));
+}
+void MapGet(Instance* self, void** arguments, Variable* result) {
+  Instance* scratch = nullptr;
+  if (Map* m = Receiver<Map>(self); m != nullptr && result != nullptr) {
+    m->Get(*result, CellArg(arguments, 0, scratch));
+  }
+}
+void MapGetElement(Instance* self, void** arguments, Variable* result) {
+  if (Map* m = Receiver<Map>(self); m != nullptr && result != nullptr) {
+    m->GetElement(*result, IntArg(arguments, 0));
+  }
+}
+void MapGetKey(Instance* self, void** arguments, Variable* result) {
+  if (Map* m = Receiver<Map>(self); m != nullptr && result != nullptr)
+    m->GetKey(*result, IntArg(arguments, 0));
+}
+void MapSet(Instance* self, void** arguments, Variable*) {
+  Instance* key = nullptr;
+  Instance* value = nullptr;
+  if (Map* m = Receiver<Map>(self))
+    m->Set(CellArg(arguments, 0, key), CellArg(arguments, 1, value));
+}
+void MapInsert(Instance* self, void** arguments, Variable* result) {
+  Instance* key = nullptr;
+  Instance* value = nullptr;
+  if (Map* m = Receiver<Map>(self)) {
+    SetResultInt(result,
+                 m->Insert(CellArg(arguments, 0, key), CellArg(arguments, 1, value)) ? 1 : 0);
+  }
+}
+void MapRemove(Instance* self, void** arguments, Variable*) {
+  Instance* scratch = nullptr;
+  if (Map* m = Receiver<Map>(self)) m->Remove(CellArg(arguments, 0, scratch));
+}
+void MapRemoveElement(Instance* self, void** arguments, Variable*) {
+  if (Map* m = Receiver<Map>(self)) m->RemoveElement(IntArg(arguments, 0));
+}
+void MapCount(Instance* self, void**, Variable* result) {
+  if (Map* m = Receiver<Map>(self)) SetResultInt(result, m->Count());
+}
+void MapClear(Instance* self, void**, Variable*) {
+  if (Map* m = Receiver<Map>(self)) m->Clear();
+}
+void MapContains(Instance* self, void** arguments, Variable* result) {
+  Instance* scratch = nullptr;
+  if (Map* m = Receiver<Map>(self); m != nullptr && result != nullptr) {
+    m->Contains(*result, CellArg(arguments, 0, scratch));
+  }
+}
+void MapBegin(Instance* self, void**, Variable* result) {
+  if (Map* m = Receiver<Map>(self)) SetResultInt(result, static_cast<int32_t>(m->Begin()));
+}
+void MapEnd(Instance* self, void**, Variable* result) {
+  if (Map* m = Receiver<Map>(self)) SetResultInt(result, static_cast<int32_t>(m->End()));
+}
+void MapNext(Instance* self, void** arguments, Variable* result) {
+  if (Map* m = Receiver<Map>(self)) {
+    SetResultInt(result,
+                 static_cast<int32_t>(m->Next(static_cast<uint32_t>(IntArg(arguments, 0)))));
+  }
+}
+void MapGetIteratorElement(Instance* self, void** arguments, Variable* result) {
+  if (Map* m = Receiver<Map>(self); m != nullptr && result != nullptr) {
+    m->GetIteratorElement(*result, static_cast<uint32_t>(IntArg(arguments, 0)));
+  }
+}
+void MapGetIteratorKey(Instance* self, void** arguments, Variable* result) {
+  if (Map* m = Receiver<Map>(self); m != nullptr && result != nullptr) {
+    m->GetIteratorKey(*result, static_cast<uint32_t>(IntArg(arguments, 0)));
+  }
+}
+
+using Handler = void (*)(Instance*, void**, Variable*);
+struct Binding {
+  const char* name;
+  Handler handler;
+};
+
+// "Get" is bound twice, as the engine always did; the second changes nothing.
+constexpr Binding kArrayBindings[] = {
+    {"Get", &ArrayGet},
+    {"Swap", &ArraySwap},
+    {"Copy", &ArrayCopy},
+    {"Init", &ArrayInit},
+    {"Get", &ArrayGet},
+    {"Set", &ArraySet},
+    {"Insert", &ArrayInsert},
+    {"InsertAt", &ArrayInsertAt},
+    {"Find", &ArrayFind},
+    {"Remove", &ArrayRemove},
+    {"RemoveOrdered", &ArrayRemoveOrdered},
+    {"Count", &ArrayCount},
+    {"Clear", &ArrayClear},
+};
+
+constexpr Binding kMapBindings[] = {
+    {"Copy", &MapCopy},
+    {"Get", &MapGet},
+    {"GetElement", &MapGetElement},
+    {"GetKey", &MapGetKey},
+    {"Set", &MapSet},
+    {"Insert", &MapInsert},
+    {"Remove", &MapRemove},
+    {"RemoveElement", &MapRemoveElement},
+    {"Count", &MapCount},
+    {"Clear", &MapClear},
+    {"Contains", &MapContains},
+    {"Begin", &MapBegin},
+    {"End", &MapEnd},
+    {"Next", &MapNext},
+    {"GetIteratorElement", &MapGetIteratorElement},
+    {"GetIteratorKey", &MapGetIteratorKey},
+};
+
+template <size_t N>
+void Bind(ScriptContext& context, TemplatedClass& generic, const Binding (&bindings)[N]) {
+  for (const Binding& binding : bindings) {
+    context.RegisterInternalMethod(generic, binding.name, binding.handler, true);
+  }
+}
+
+}  // namespace
+
+void RegisterArrayMethods(ScriptContext& context, TemplatedClass& generic) {
+  Bind(context, generic, kArrayBindings);
+}
+
+void RegisterSetMethods(ScriptContext& context, TemplatedClass& generic) {
+  Bind(context, generic, kArrayBindings);
+}
+
+void RegisterMapMethods(ScriptContext& context, TemplatedClass& generic) {
+  Bind(context, generic, kMapBindings);
+}
+
+}  // namespace zrn

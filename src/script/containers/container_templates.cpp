@@ -1,0 +1,75 @@
+// Instantiation of the generic containers from a written type name.
+
+#include <cstring>
+#include <string>
+
+#include "src/script/containers/container_instances.h"
+#include "src/script/containers/container_variants.h"
+#include "src/script/vm/script_context.h"
+#include "src/system/static_buffer.h"
+
+namespace zrn {
+namespace {
+
+// The type a name stands for in the context, typedefs followed; null when
+// no module of the context knows it.
+const VarType* ElementType(ScriptContext& context, const std::string& name) {
+  if (name.empty()) return nullptr;
+  const VarType* type = context.LookupName(name, true, false).first;
+  for (int depth = 0; type != nullptr && type->Kind() == kKindTypedef && depth < 16; ++depth) {
+    type = static_cast<const TypedefType*>(type)->target;
+  }
+  return type != nullptr && type->Kind() != kKindTypedef ? type : nullptr;
+}
+
+// The text between the first "<" and the last ">" after it; false when
+// either is missing.
+bool Arguments(const char* name, std::string& arguments) {
+  if (name == nullptr) return false;
+  const char* const open = std::strchr(name, '<');
+  if (open == nullptr) return false;
+  const char* const close = std::strrchr(open, '>');
+  if (close == nullptr) return false;
+  arguments.assign(open + 1, close);
+  return true;
+}
+
+Class* Instantiate(ScriptContext& context, int32_t index, const char* name, Class* generic) {
+  if (index < 0) return nullptr;
+  return NewContainerClass(index, context.Pool().Intern(name), &context, generic);
+}
+
+Class* InstantiateSingle(ScriptContext& context, ContainerKind kind, const char* name,
+                         Class* generic) {
+  std::string element;
+  if (!Arguments(name, element)) return nullptr;
+  const VarType* const type = ElementType(context, element);
+  if (type == nullptr) return nullptr;
+  return Instantiate(context, ContainerInstantiation(kind, type), name, generic);
+}
+
+}  // namespace
+
+Class* BaseArrayClass::CreateDerivedClass(ScriptContext& context, const char* name, uint32_t) {
+  return InstantiateSingle(context, ContainerKind::kArray, name, this);
+}
+
+Class* BaseSetClass::CreateDerivedClass(ScriptContext& context, const char* name, uint32_t) {
+  return InstantiateSingle(context, ContainerKind::kSet, name, this);
+}
+
+// The key ends at the first comma, so a key type whose own name holds a
+// comma is not recognised; the value runs to the last ">", so it may be a
+// container itself.
+Class* BaseMapClass::CreateDerivedClass(ScriptContext& context, const char* name, uint32_t) {
+  std::string arguments;
+  if (!Arguments(name, arguments)) return nullptr;
+  const size_t comma = arguments.find(',');
+  if (comma == std::string::npos) return nullptr;
+  const VarType* const key = ElementType(context, arguments.substr(0, comma));
+  const VarType* const value = ElementType(context, arguments.substr(comma + 1));
+  if (key == nullptr || value == nullptr) return nullptr;
+  return Instantiate(context, ContainerInstantiation(ContainerKind::kMap, key, value), name, this);
+}
+
+}  // namespace zrn

@@ -1,0 +1,343 @@
+#include "src/script/natives/builtin_methods.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "src/script/vm/script_context.h"
+#include "src/script/vm/value_printer.h"
+
+namespace zrn::builtin_methods {
+namespace {
+
+ScriptContext* Context() {
+  return ScriptContext::Current();
+}
+
+template <typename T>
+T Arg(void** arguments, int n) {
+  T value{};
+  std::memcpy(&value, arguments[n], sizeof value);
+  return value;
+}
+
+const char* TextArg(void** arguments, int n) {
+  const char* text = Arg<const char*>(arguments, n);
+  return text != nullptr ? text : "";
+}
+
+// The result becomes a script string of its own holding text.
+void ResultText(Variable* result, std::string_view text) {
+  ScriptContext* context = Context();
+  if (result == nullptr || context == nullptr) return;
+  const std::string owned(text);
+  context->AssignString(owned.c_str(), &result->value.text, true);
+}
+
+void ReportNull(Variable* result) {
+  if (ScriptContext* context = Context()) context->VMError("NULL pointer to instance");
+  (void)result;
+}
+
+// Whether the receiver's declaration forbids changing it.
+bool ReceiverIsConstant() {
+  ScriptContext* context = Context();
+  const Variable* declared = context != nullptr ? context->GetNativeArgType(0) : nullptr;
+  return declared != nullptr && (declared->flags & (kVarConst | kVarProtected)) != 0;
+}
+
+// Gives the receiver its own copy when its text is pooled, so changing it in
+// place leaves every other user of the pooled text alone; its writable text.
+char* OwnReceiver(const char** receiver) {
+  ScriptContext* context = Context();
+  if (context == nullptr || *receiver == nullptr || **receiver == '\0') return nullptr;
+  if (!context->IsHeapText(*receiver)) {
+    const char* shared = *receiver;
+    *receiver = context->EmptyString();
+    context->AssignString(shared, receiver, true);
+  }
+  return const_cast<char*>(*receiver);
+}
+
+void SetResultInt(Variable* result, int32_t value) {
+  if (result != nullptr) result->value.i = value;
+}
+
+// --- Class ------------------------------------------------------------------
+
+void ClassIsInherited(Instance* receiver, void** arguments, Variable* result) {
+  if (receiver == nullptr) {
+    ReportNull(result);
+    SetResultInt(result, 0);
+    return;
+  }
+  const auto* type = Arg<const VarType*>(arguments, 0);
+  const bool inherited = type != nullptr && type->Kind() == kKindClass &&
+                         receiver->GetClass() != nullptr &&
+                         receiver->GetClass()->IsInherited(static_cast<const Class*>(type));
+  SetResultInt(result, inherited ? 1 : 0);
+}
+
+void ClassName(Instance* receiver, void**, Variable* result) {
+  if (receiver == nullptr || receiver->GetClass() == nullptr) {
+    ReportNull(result);
+    ResultText(result, "");
+    return;
+  }
+  ResultText(result, receiver->GetClass()->Name());
+}
+
+void ClassType(Instance* receiver, void**, Variable* result) {
+  if (receiver == nullptr) ReportNull(result);
+  if (result != nullptr) result->value.p = receiver != nullptr ? receiver->GetClass() : nullptr;
+}
+
+void ClassToString(Instance* receiver, void**, Variable* result) {
+  ScriptContext* context = Context();
+  if (context == nullptr) return;
+  Variable printed;
+  if (const Variable* declared = context->GetNativeArgType(0)) {
+    printed.type = declared->type;
+  } else if (receiver != nullptr && receiver->GetClass() != nullptr) {
+    printed.type = receiver->GetClass()->TypeWord();
+  } else {
+    printed.type = context->RootClass()->TypeWord();
+  }
+  printed.module = context;
+  printed.value.p = receiver;
+  char text[1024];
+  ValueToText(*context, printed, text, sizeof text, false, false);
+  ResultText(result, text);
+}
+
+// --- int, float, typename ---------------------------------------------------
+
+void IntAsciiToString(Instance*, void** arguments, Variable* result) {
+  const char c = static_cast<char>(Arg<int32_t>(arguments, 0));
+  ResultText(result, std::string_view(&c, c == '\0' ? 0 : 1));
+}
+
+void IntToString(Instance*, void** arguments, Variable* result) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%d", Arg<int32_t>(arguments, 0));
+  ResultText(result, text);
+}
+
+void FloatToString(Instance*, void** arguments, Variable* result) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(Arg<float>(arguments, 0)));
+  ResultText(result, text);
+}
+
+// Silent on null: a typename receiver is a value, not an instance.
+void TypenameIsInherited(Instance*, void** arguments, Variable* result) {
+  const auto* type = Arg<const VarType*>(arguments, 0);
+  const auto* base = Arg<const VarType*>(arguments, 1);
+  const bool inherited =
+      type != nullptr && base != nullptr && type->Kind() == kKindClass &&
+      base->Kind() == kKindClass &&
+      static_cast<const Class*>(type)->IsInherited(static_cast<const Class*>(base));
+  SetResultInt(result, inherited ? 1 : 0);
+}
+
+// --- string -----------------------------------------------------------------
+
+void StringToInt(Instance*, void** arguments, Variable* result) {
+  SetResultInt(result, static_cast<int32_t>(std::atol(TextArg(arguments, 0))));
+}
+
+void StringToFloat(Instance*, void** arguments, Variable* result) {
+  if (result != nullptr) result->value.f = static_cast<float>(std::atof(TextArg(arguments, 0)));
+}
+
+void StringToVector(Instance*, void** arguments, Variable* result) {
+  float xyz[3] = {};
+  if (std::sscanf(TextArg(arguments, 0), "%f %f %f", &xyz[0], &xyz[1], &xyz[2]) != 3) {
+    xyz[0] = xyz[1] = xyz[2] = 0.0f;
+  }
+  if (result != nullptr && result->value.p != nullptr)
+    std::memcpy(result->value.p, xyz, sizeof xyz);
+}
+
+void StringToAscii(Instance*, void** arguments, Variable* result) {
+  SetResultInt(result, static_cast<signed char>(TextArg(arguments, 0)[0]));
+}
+
+void StringSubstring(Instance*, void** arguments, Variable* result) {
+  const std::string_view text = TextArg(arguments, 0);
+  const int64_t start = Arg<int32_t>(arguments, 1);
+  const int64_t length = Arg<int32_t>(arguments, 2);
+  if (start < 0 || length < 0 || start + length > static_cast<int64_t>(text.size())) {
+    if (ScriptContext* context = Context()) context->VMError("Wrong parameter value");
+    ResultText(result, "");
+    return;
+  }
+  ResultText(result, text.substr(static_cast<size_t>(start), static_cast<size_t>(length)));
+}
+
+// Every occurrence is replaced, whatever the length of the result.
+void StringReplace(Instance*, void** arguments, Variable* result) {
+  SetResultInt(result, 0);
+  const std::string_view sample = TextArg(arguments, 1);
+  const std::string_view replacement = TextArg(arguments, 2);
+  if (ReceiverIsConstant() || sample.empty()) return;
+  auto** receiver = static_cast<const char**>(arguments[0]);
+  const std::string_view text = *receiver != nullptr ? *receiver : "";
+  std::string built;
+  int32_t count = 0;
+  size_t from = 0;
+  for (size_t at = text.find(sample); at != std::string_view::npos; at = text.find(sample, from)) {
+    built.append(text.substr(from, at - from));
+    built.append(replacement);
+    from = at + sample.size();
+    ++count;
+  }
+  if (count == 0) return;
+  built.append(text.substr(from));
+  if (ScriptContext* context = Context()) context->AssignString(built.c_str(), receiver, true);
+  SetResultInt(result, count);
+}
+
+template <int (*Convert)(int)>
+void StringChangeCase(Instance*, void** arguments, Variable* result) {
+  auto** receiver = static_cast<const char**>(arguments[0]);
+  char* text = OwnReceiver(receiver);
+  int32_t length = 0;
+  for (; text != nullptr && text[length] != '\0'; ++length) {
+    text[length] = static_cast<char>(Convert(static_cast<unsigned char>(text[length])));
+  }
+  SetResultInt(result, length);
+}
+
+int Lower(int c) {
+  return std::tolower(c);
+}
+int Upper(int c) {
+  return std::toupper(c);
+}
+
+void StringLength(Instance*, void** arguments, Variable* result) {
+  SetResultInt(result, static_cast<int32_t>(std::strlen(TextArg(arguments, 0))));
+}
+
+int32_t IndexFrom(std::string_view text, uint32_t start, std::string_view sample) {
+  if (text.empty() || static_cast<uint64_t>(start) + sample.size() > text.size()) return -1;
+  const size_t at = text.find(sample, start);
+  return at == std::string_view::npos ? -1 : static_cast<int32_t>(at);
+}
+
+void StringIndexOf(Instance*, void** arguments, Variable* result) {
+  SetResultInt(result, IndexFrom(TextArg(arguments, 0), 0, TextArg(arguments, 1)));
+}
+
+void StringIndexOfFrom(Instance*, void** arguments, Variable* result) {
+  SetResultInt(result,
+               IndexFrom(TextArg(arguments, 0), static_cast<uint32_t>(Arg<int32_t>(arguments, 1)),
+                         TextArg(arguments, 2)));
+}
+
+// Only the space is a blank here; tabs and line ends stay.
+std::string_view Trimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+void StringTrim(Instance*, void** arguments, Variable* result) {
+  ResultText(result, Trimmed(TextArg(arguments, 0)));
+}
+
+void StringTrimInPlace(Instance*, void** arguments, Variable* result) {
+  SetResultInt(result, 0);
+  if (ReceiverIsConstant()) return;
+  auto** receiver = static_cast<const char**>(arguments[0]);
+  const std::string_view text = *receiver != nullptr ? *receiver : "";
+  const std::string_view kept = Trimmed(text);
+  if (kept.size() != text.size()) {
+    char* own = OwnReceiver(receiver);
+    if (own == nullptr) return;
+    const size_t offset = static_cast<size_t>(kept.data() - text.data());
+    std::memmove(own, own + offset, kept.size());
+    own[kept.size()] = '\0';
+  }
+  SetResultInt(result, static_cast<int32_t>(kept.size()));
+}
+
+struct Binding {
+  const char* type;
+  const char* name;
+  Handler handler;
+};
+
+constexpr Binding kClassBindings[] = {
+    {"Class", "IsInherited", &ClassIsInherited},
+    {"Class", "ClassName", &ClassName},
+    {"Class", "Type", &ClassType},
+    {"Class", "ToString", &ClassToString},
+};
+
+constexpr Binding kTypeBindings[] = {
+    {"int", "AsciiToString", &IntAsciiToString},
+    {"int", "ToString", &IntToString},
+    {"float", "ToString", &FloatToString},
+    {"typename", "IsInherited", &TypenameIsInherited},
+    {"string", "ToInt", &StringToInt},
+    {"string", "ToFloat", &StringToFloat},
+    {"string", "ToVector", &StringToVector},
+    {"string", "ToAscii", &StringToAscii},
+    {"string", "Substring", &StringSubstring},
+    {"string", "Replace", &StringReplace},
+    {"string", "ToLower", &StringChangeCase<&Lower>},
+    {"string", "ToUpper", &StringChangeCase<&Upper>},
+    {"string", "Length", &StringLength},
+    {"string", "IndexOf", &StringIndexOf},
+    {"string", "IndexOfFrom", &StringIndexOfFrom},
+    {"string", "Trim", &StringTrim},
+    {"string", "TrimInPlace", &StringTrimInPlace},
+    {"Class", "ToString", &ClassToString},
+};
+
+}  // namespace
+
+Handler Find(const char* typeName, const char* name) {
+  // The class table comes second: its "ToString" is the one bound in both.
+  const std::span<const Binding> tables[] = {kTypeBindings, kClassBindings};
+  for (const std::span<const Binding> table : tables) {
+    for (const Binding& binding : table) {
+      if (std::strcmp(binding.type, typeName) == 0 && std::strcmp(binding.name, name) == 0) {
+        return binding.handler;
+      }
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace zrn::builtin_methods
+
+namespace zrn {
+
+void RegisterClassMethods(ScriptContext& context) {
+  Class* root = context.FindClass("Class", false);
+  if (root == nullptr) return;
+  // Only methods the class declares are bound: a made-up method has no
+  // signature for calls to match, and would clash with script classes that
+  // declare a method of that name themselves.
+  for (const builtin_methods::Binding& binding : builtin_methods::kClassBindings) {
+    if (root->FindFunctionIndex(binding.name) < 0) continue;
+    context.RegisterInternalMethod(*root, binding.name, binding.handler, false);
+  }
+}
+
+void RegisterBuiltinTypeMethods(ScriptContext& context) {
+  for (const builtin_methods::Binding& binding : builtin_methods::kTypeBindings) {
+    VarType* type = context.LookupName(binding.type, false, false).first;
+    if (type == nullptr) continue;
+    context.RegisterInternalTypeMethod(*type, binding.name, binding.handler);
+  }
+}
+
+}  // namespace zrn

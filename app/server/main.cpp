@@ -4,6 +4,7 @@
 #include "app/server_start_up.h"
 #include "exprscript/script_link/script_link.h"
 #include "network/transport/session_link/session_link.h"
+#include "src/script/host/engine_script_host.h"
 #include "src/system/engine_link/engine_link.h"
 
 int main(int argc, char** argv) {
@@ -13,5 +14,7 @@ int main(int argc, char** argv) {
   InstallServerEngineLink();
   InstallScriptLink(argc, argv);
   InstallServerSessionLink();
+  // The engine makes its script context through this factory when it starts.
+  zrn::InstallEngineScriptContextFactory();
   return RunApplication(MakeStartupRecord(argc, argv));
 }

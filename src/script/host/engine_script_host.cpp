@@ -8,6 +8,8 @@
 #include "src/script/host/script_services.h"
 #include "src/script/vm/script_args.h"
 #include "src/script/vm/value_printer.h"
+#include "src/system/engine.h"
+#include "src/system/script_console_handler.h"
 #include "src/system/static_buffer.h"
 
 namespace zrn {
@@ -106,8 +108,17 @@ class EngineScriptHost final : public EngineScriptContext {
     QuillonScriptContext::SetGlobal(&context_);
     // The engine writes a listing of every compile.
     context_.SetListing(true);
+    // Console lines reach the scripts' globals and functions.
+    if (Engine* const engine = GetEngine()) {
+      TheScriptConsoleHandler().Set(engine, this);
+      consoleConnected_ = engine->AddEventHandler(&TheScriptConsoleHandler());
+    }
   }
   ~EngineScriptHost() override {
+    if (consoleConnected_) {
+      if (Engine* const engine = GetEngine()) engine->RemoveEventHandler(&TheScriptConsoleHandler());
+      TheScriptConsoleHandler().Set(nullptr, nullptr);
+    }
     if (QuillonScriptContext::Global() == &context_) QuillonScriptContext::SetGlobal(nullptr);
   }
   EngineScriptHost(const EngineScriptHost&) = delete;
@@ -131,6 +142,7 @@ class EngineScriptHost final : public EngineScriptContext {
   std::unique_ptr<QuillonScriptContext> owned_;
   QuillonScriptContext& context_;
   ConsoleModule rootModule_;
+  bool consoleConnected_ = false;
 };
 
 }  // namespace

@@ -140,9 +140,13 @@ bool ScriptProject::Load() {
   if (!fileSystem->LoadFile(Path().c_str(), &buffer, &size, true)) return false;
   const std::string text(static_cast<const char*>(buffer), size);
   fileSystem->FreeFileBuffer(buffer);
+  return LoadText(text);
+}
+
+bool ScriptProject::LoadText(const std::string& text) {
   const char* problem = nullptr;
   TiXmlDocument document;
-  if (!IsWholeUtf8(text)) {
+  if (!IsWholeUtf8(text) || text.find('\0') != std::string::npos) {
     problem = "not valid UTF-8 text";
   } else {
     document.Parse(text.c_str());
@@ -155,7 +159,7 @@ bool ScriptProject::Load() {
   }
   if (problem != nullptr) {
     EngineLog(kLogWarning, kLogChannelScript, "Cannot read the script project \"%s\": %s",
-             Path().c_str(), problem);
+              Path().c_str(), problem);
     return false;
   }
   ReadFiles(*document.FirstChildElement());

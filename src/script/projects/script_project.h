@@ -103,7 +103,11 @@ class ScriptProject : public ScriptProjectItem {
   // errors go there and a failure gives up at once.
   ScriptModule* Compile(ScriptModule* parent, CParseErrorHandler* override, int32_t flag);
 
+  // Reads the project's own file; false, changing nothing, when it is
+  // missing, empty, not XML or has no "project" root.
   bool Load();
+  // The same for a project file's text.
+  bool LoadText(const std::string& text);
   bool Save();
 
   ScriptProjectFile* FindFile(const char* path) const;

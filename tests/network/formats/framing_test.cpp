@@ -241,7 +241,6 @@ TEST_F(FramingTest, GoneConnectionReportsAndCountsNothing) {
 TEST_F(FramingTest, RefusedBufferReported) {
   host.refuse = true;
   CapturedReports reports;
-  const NetworkMessageRef chat = Chat("refused", 1);
   int32_t sent = 0;
   const Bytes payload{0x0F, 1, 0, 0, 0};
   EXPECT_EQ(sender.SendBuffer(kPlayer, payload, false, 0, sent), -1);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -174,7 +175,14 @@ bool ModulePasses::OrderByBase(const Definition* node,
   marks[name] = 1;
   if (node->base != nullptr) {
     const auto base = nodes.find(TextOf(node->base->name));
-    if (base != nodes.end() && !OrderByBase(base->second, nodes, order, marks, what)) return false;
+    // A class changing a parent module's class of its own name has no base here.
+    bool ownParentsClass = false;
+    if constexpr (std::is_same_v<Definition, ClassDefNode>) {
+      ownParentsClass = node->replacesParentClass;
+    }
+    if (base != nodes.end() && !(ownParentsClass && base->second == node) &&
+        !OrderByBase(base->second, nodes, order, marks, what))
+      return false;
   }
   marks[name] = 2;
   order.push_back(node);
@@ -836,11 +844,14 @@ bool ModulePasses::DefineClass(const ClassDefNode& node) {
   VarType* existing = compiler_.LookupType(state_, name);
   Class* cls = nullptr;
   if (existing != nullptr) {
-    if (existing->Kind() != kKindClass || (existing->Flags() & kTypeForwardDeclared) == 0 ||
-        existing->Module() != &module) {
+    if (node.replacesParentClass && existing->Module() != &module) {
+      existing = nullptr;  // the parent's class becomes the base below
+    } else if (existing->Kind() != kKindClass || (existing->Flags() & kTypeForwardDeclared) == 0 ||
+               existing->Module() != &module) {
       return true;  // defined already: skipped
+    } else {
+      cls = static_cast<Class*>(existing);
     }
-    cls = static_cast<Class*>(existing);
   }
   Class* base = context.RootClass();
   if (node.base != nullptr) {
@@ -1112,6 +1123,12 @@ bool ScriptCompiler::CompileModule(CParser& tokenizer, ScriptContext& context,
     return false;
   }
   ScriptParser parser(tokenizer);
+  if (ScriptModule* const parent = module.Parent(); parent != nullptr) {
+    parser.SetParentClassLookup([parent](const char* name) {
+      const VarType* const type = parent->FindType(name);
+      return type != nullptr && type->Kind() == kKindClass;
+    });
+  }
   const StatementNode* const tree = parser.ParseModule();
   bool ok = tokenizer.ErrorCount() == errorsBefore;
   FunctionRecord* initGlobals = nullptr;

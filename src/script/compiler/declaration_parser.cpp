@@ -250,7 +250,16 @@ void ScriptParser::ProcessModdedClasses() {
   for (ClassDefNode* const modded : modded_) {
     const char* const name = modded->name->text;
     ClassDefNode* replaced = nullptr;
-    if (!StringHashMapFind(classes_, name, replaced)) {
+    if (!StringHashMapFind(classes_, name, replaced) && parentHasClass_ && parentHasClass_(name)) {
+      auto* const base = Make<TypeNode>();
+      base->line = modded->line;
+      base->name = modded->name;
+      modded->base = base;
+      modded->replacesParentClass = true;
+      StringHashMapInsertB(classes_, name, modded);
+      continue;
+    }
+    if (replaced == nullptr) {
       const int32_t line = tokenizer_.CurrentLine();
       const uint32_t token = tokenizer_.TokenIndexInLine();
       if (modded->line != nullptr) {

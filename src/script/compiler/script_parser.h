@@ -7,6 +7,7 @@
 // that line and goes on with the next one.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "src/script/compiler/name_maps.h"
@@ -33,6 +34,12 @@ class ScriptParser {
   // Parses the module from its first line to its last, modded classes
   // included; never null.
   SyntaxtTree::StatementNode* ParseModule();
+
+  // Tells whether a parent module already holds a class of the name, so a
+  // modded class of this module may change it.
+  void SetParentClassLookup(std::function<bool(const char*)> lookup) {
+    parentHasClass_ = std::move(lookup);
+  }
 
   // Steps over the current token, which must be expected when one is given
   // ("Expected '%s', not a '%s'" otherwise). At the end of the line, moves
@@ -177,6 +184,7 @@ class ScriptParser {
   const ParserWords words_;
   SyntaxtTree::NodeList nodes_;
   std::vector<SyntaxtTree::ClassDefNode*> modded_;
+  std::function<bool(const char*)> parentHasClass_;
   StringPointerMap<SyntaxtTree::ClassDefNode> classes_;
   StringPointerMap<SyntaxtTree::TypeDefNode> typedefs_;
   StringPointerMap<SyntaxtTree::EnumDefNode> enums_;

@@ -287,6 +287,9 @@ class ClassDefNode : public TypeNode {
   VarNode* templateParams = nullptr;
   StatementNode* classBody = nullptr;
   ExpressionNode* attributes = nullptr;
+  // A modded class of a parent module's class: it keeps the name and
+  // derives from the parent's class, which is compiled already.
+  bool replacesParentClass = false;
 };
 
 class TypeDefNode : public Node {

@@ -86,8 +86,9 @@ TEST_F(SampleProjectsTest, TheSampleProjectsCompileAsAChainAndRun) {
   EXPECT_EQ(started->value.i, 150 * 10000 + 1000) << "the modded player is the one made";
   Class* const player = game->FindClass("Player", false);
   ASSERT_NE(player, nullptr);
-  ASSERT_NE(player->BaseClass(), nullptr);
-  EXPECT_EQ(std::string(player->BaseClass()->Name()).rfind("Player@", 0), 0u);
+  // The game's modded player derives from the game library's player.
+  EXPECT_EQ(player->Module(), game);
+  EXPECT_EQ(player->BaseClass(), lib->FindClass("Player", false));
 
   Variable* const key = lib->CallFunction("PairedKey");
   ASSERT_NE(key, nullptr);
@@ -127,8 +128,8 @@ TEST_F(SampleProjectsTest, TheLinkCheckNamesANativeNothingBound) {
             (std::vector<std::string>{"Linker error: Function 'NotBoundAnywhere' is not linked"}));
   ScriptModule* const unchecked = engineContext_->CreateModule("fixture", engineContext_, 1u << 16);
   modules_.push_back(unchecked);
-  EXPECT_TRUE(engineContext_->CompileFileModule("scripts/fixture/unbound.c", *unchecked, false,
-                                                nullptr));
+  EXPECT_TRUE(
+      engineContext_->CompileFileModule("scripts/fixture/unbound.c", *unchecked, false, nullptr));
 }
 
 TEST_F(SampleProjectsTest, TheEngineContextIsTheGlobalOneAndTheRootProjectReusesIt) {

@@ -1,0 +1,9 @@
+// The player as the game library's rules see it; the game may mod it.
+
+class Player
+{
+	int Health()
+	{
+		return 100;
+	}
+};

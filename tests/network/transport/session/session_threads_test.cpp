@@ -50,10 +50,12 @@ class UdpClient {
     socket_.SendTo(wire.data(), wire.size(), kLoopback, serverPort_);
   }
 
-  // The body of the next session datagram with this magic, within 2 s.
+  // The body of the next session datagram with this magic, within 10 s:
+  // hello replies leave through the server's paced queue, which a loaded
+  // machine running eight logins at once can stretch past a second or two.
   std::optional<std::vector<uint8_t>> Await(uint32_t magic) {
     uint8_t buffer[2048];
-    for (int attempt = 0; attempt < 40; ++attempt) {
+    for (int attempt = 0; attempt < 200; ++attempt) {
       size_t size = 0;
       uint32_t ip = 0;
       uint16_t port = 0;

@@ -67,19 +67,6 @@ uint32_t UsedLength(const MemberView& view, const char* emptyString) {
   return used;
 }
 
-// Every instance member of the class chain, base members first.
-std::vector<MemberVariable*> InstanceMembers(const Class& cls) {
-  std::vector<const Class*> chain;
-  for (const Class* link = &cls; link != nullptr; link = link->BaseClass()) chain.push_back(link);
-  std::vector<MemberVariable*> members;
-  for (auto link = chain.rbegin(); link != chain.rend(); ++link) {
-    for (MemberVariable* member : (*link)->Members()) {
-      if (member->IsInstanceMember()) members.push_back(member);
-    }
-  }
-  return members;
-}
-
 const void* ReferenceTarget(const MemberVariable& member, const char* element) {
   void* value = nullptr;
   std::memcpy(&value, element, sizeof(value));
@@ -112,7 +99,7 @@ void ScriptContext::SerializeMembers(Instance& instance, SerializeOutputAdapter&
     uint32_t mode;
   };
   std::vector<Entry> entries;
-  for (MemberVariable* member : InstanceMembers(*instance.GetClass())) {
+  for (MemberVariable* member : instance.GetClass()->ChainInstanceMembers()) {
     uint32_t mode = 0;
     if (!SerializeFilter(*member, mode)) continue;
     const MemberView view = ViewOf(instance, *member);

@@ -91,19 +91,6 @@ ScriptContext* ContextOf(const VarType* type) {
   return ScriptContext::Current();
 }
 
-// Every instance member of the class chain, base members first.
-std::vector<MemberVariable*> InstanceMembers(const Class& cls) {
-  std::vector<const Class*> chain;
-  for (const Class* link = &cls; link != nullptr; link = link->BaseClass()) chain.push_back(link);
-  std::vector<MemberVariable*> members;
-  for (auto link = chain.rbegin(); link != chain.rend(); ++link) {
-    for (MemberVariable* member : (*link)->Members()) {
-      if (member->IsInstanceMember()) members.push_back(member);
-    }
-  }
-  return members;
-}
-
 bool IsNonSerialized(const MemberVariable& member) {
   for (const Attribute& attribute : member.attributes) {
     if (attribute.name != nullptr && std::strcmp(attribute.name, "NonSerialized") == 0) {
@@ -373,7 +360,7 @@ bool ScriptSerializer::WriteInstance(Instance* instance, Class& cls) {
   if (instance == nullptr) {
     ok = WriteInt(-1);
   } else {
-    const std::vector<MemberVariable*> members = InstanceMembers(cls);
+    const std::vector<MemberVariable*> members = cls.ChainInstanceMembers();
     ok = WriteInt(static_cast<int32_t>(members.size()));
     for (MemberVariable* member : members) {
       if (IsNonSerialized(*member)) continue;
@@ -656,7 +643,7 @@ bool ScriptSerializer::ReadInstance(Instance*& instance, Class& cls) {
     instance = nullptr;
     return true;
   }
-  const std::vector<MemberVariable*> members = InstanceMembers(cls);
+  const std::vector<MemberVariable*> members = cls.ChainInstanceMembers();
   // A count that cannot be this class's fails before anything is created.
   if (count < 0 || static_cast<size_t>(count) != members.size()) {
     if (instance != nullptr) return false;

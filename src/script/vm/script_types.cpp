@@ -178,6 +178,18 @@ MemberVariable* Class::FindVariable(std::string_view name) const {
   return nullptr;
 }
 
+std::vector<MemberVariable*> Class::ChainInstanceMembers() const {
+  std::vector<const Class*> chain;
+  for (const Class* link = this; link != nullptr; link = link->BaseClass()) chain.push_back(link);
+  std::vector<MemberVariable*> members;
+  for (auto link = chain.rbegin(); link != chain.rend(); ++link) {
+    for (MemberVariable* member : (*link)->Members()) {
+      if (member->IsInstanceMember()) members.push_back(member);
+    }
+  }
+  return members;
+}
+
 bool Class::IsInherited(const Class* other) const {
   for (const VarType* type = this; type != nullptr; type = type->Base()) {
     if (type == other) return true;

@@ -292,6 +292,8 @@ class Class : public VarType {
   Class* BaseClass() const { return static_cast<Class*>(base_); }
   int32_t FindFunctionIndex(std::string_view name) const;
   MemberVariable* FindVariable(std::string_view name) const;
+  // Every instance member of the class chain, base members first.
+  std::vector<MemberVariable*> ChainInstanceMembers() const;
   bool IsInherited(const Class* other) const;
   bool IsInheritedByName(const char* name) const;
   // Constructor and destructor positions (function index + 1, 0 for none).

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -22,6 +23,9 @@ namespace {
 
 constexpr uint32_t kLoopback = 0x7F000001;
 constexpr int kClients = 8;
+// Client n proposes ids from kFirstBase + n * kBaseStep.
+constexpr int32_t kFirstBase = 1000;
+constexpr int32_t kBaseStep = 100;
 
 uint16_t BasePort() {
   return static_cast<uint16_t>(30000 + (::getpid() % 1000) * 24);
@@ -113,13 +117,16 @@ TEST(SessionThreadsTest, LoginsKicksLeavingAndShutdownRaceTheMainThread) {
   ASSERT_TRUE(server->Init(settings));
   const auto port = static_cast<uint16_t>(server->GetPort());
 
-  std::atomic<int> accepted{0};
+  // A client got in when its login reply said so, or when the main thread
+  // saw its player: the main thread kicks at once, and the kick may close
+  // the channel before the login reply has left.
+  std::array<std::atomic<bool>, kClients> gotIn{};
   std::atomic<int> finished{0};
   std::vector<std::thread> clients;
   for (int n = 0; n < kClients; ++n) {
     clients.emplace_back([&, n] {
       UdpClient client(kLoopback + 10 + static_cast<uint32_t>(n), port);
-      if (client.Join(1000 + n * 100) == login_result::kAccepted) ++accepted;
+      if (client.Join(kFirstBase + n * kBaseStep) == login_result::kAccepted) gotIn[n] = true;
       // Half of them leave by themselves.
       if (n % 2 == 0) client.Send(EncodeDestroyPlayer(), session_flags::kOnChannel | 0x1000);
       ++finished;
@@ -131,7 +138,7 @@ TEST(SessionThreadsTest, LoginsKicksLeavingAndShutdownRaceTheMainThread) {
     NetClientLogin login;
     login.versions = {62, 62, 0, 0, ""};
     uint16_t serverPort = port;
-    if (client.Connect("", serverPort, login) == login_result::kAccepted) ++accepted;
+    client.Connect("", serverPort, login);
     ++finished;
   });
 
@@ -157,7 +164,11 @@ TEST(SessionThreadsTest, LoginsKicksLeavingAndShutdownRaceTheMainThread) {
   }
   for (std::thread& client : clients) client.join();
   own.join();
-  EXPECT_GE(accepted.load(), kClients);
+  for (const int32_t id : seen) {
+    const int32_t n = (id - kFirstBase) / kBaseStep;
+    if (id >= kFirstBase && n < kClients) gotIn[n] = true;
+  }
+  for (int n = 0; n < kClients; ++n) EXPECT_TRUE(gotIn[n]) << "client " << n;
 
   StopSessions();
   server->ProcessSystemMessages({}, {});

@@ -4,7 +4,10 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -82,17 +85,42 @@ class ServerProcess {
   std::string Errors() const { return TempDir::Read(errors_); }
 
   // The exit status once the process has ended within the time, else none.
+  // Waits on a process descriptor, which becomes readable when the child ends.
   std::optional<int> WaitForExit(std::chrono::milliseconds limit) {
-    const Clock::time_point end = Clock::now() + limit;
-    do {
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        exited_ = true;
-        return status;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    } while (Clock::now() < end);
+    const int process = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+    if (process >= 0) {
+      pollfd ended{process, POLLIN, 0};
+      ::poll(&ended, 1, static_cast<int>(limit.count()));
+      ::close(process);
+    }
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      exited_ = true;
+      return status;
+    }
     return std::nullopt;
+  }
+
+  // Waits until the process's console output satisfies `condition`, woken
+  // by each write to the output file.
+  bool WaitForOutput(const std::function<bool(const std::string&)>& condition,
+                     std::chrono::milliseconds limit) const {
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    if (watch >= 0) ::inotify_add_watch(watch, output_.c_str(), IN_MODIFY | IN_CLOSE_WRITE);
+    const Clock::time_point end = Clock::now() + limit;
+    bool met = condition(Output());
+    while (!met && watch >= 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+      if (left.count() <= 0) break;
+      pollfd written{watch, POLLIN, 0};
+      if (::poll(&written, 1, static_cast<int>(left.count())) > 0) {
+        char events[4096];
+        [[maybe_unused]] const ssize_t drained = ::read(watch, events, sizeof(events));
+      }
+      met = condition(Output());
+    }
+    if (watch >= 0) ::close(watch);
+    return met;
   }
 
  private:
@@ -102,11 +130,13 @@ class ServerProcess {
   bool exited_ = false;
 };
 
+// For state that signals nothing (a client's view of its connection): checks
+// again as soon as other threads have run, until the condition or the limit.
 inline bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
   const Clock::time_point end = Clock::now() + limit;
   while (!condition()) {
     if (Clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::yield();
   }
   return true;
 }

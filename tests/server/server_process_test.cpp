@@ -48,7 +48,7 @@ TEST(ServerProcess, RunsOnTheSampleDataAndStopsOnSigtermThroughTheShutdown) {
   const fs::path report = dir.File("profile") / "vorn_server.RPT";
   const fs::path admin = dir.File("profile") / "vorn_server.ADM";
   // The console's first line comes once the start-up is over.
-  ASSERT_TRUE(WaitFor([&] { return !server.Output().empty(); }, kStartLimit)) << "the server printed nothing";
+  ASSERT_TRUE(server.WaitForOutput([](const std::string& output) { return !output.empty(); }, kStartLimit)) << "the server printed nothing";
   // It keeps running: the loop does not end by itself.
   EXPECT_FALSE(server.WaitForExit(std::chrono::milliseconds(1000)).has_value());
 
@@ -142,7 +142,7 @@ TEST(ServerProcess, ASecondServerOnTheSameProfileFolderRefusesToStart) {
   CopySample(dir);
   ServerProcess first(dir.Path(), SampleArguments());
   ASSERT_TRUE(first.Started());
-  ASSERT_TRUE(WaitFor([&] { return !first.Output().empty(); }, kStartLimit)) << "the first server printed nothing";
+  ASSERT_TRUE(first.WaitForOutput([](const std::string& output) { return !output.empty(); }, kStartLimit)) << "the first server printed nothing";
 
   TempDir secondFolder;
   std::vector<std::string> arguments = SampleArguments();

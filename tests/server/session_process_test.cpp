@@ -98,8 +98,9 @@ TEST(SessionProcess, ClientsJoinQueryLeaveAndAreKickedWhenTheServerStops) {
   ServerProcess server(dir.Path(), arguments);
   ASSERT_TRUE(server.Started());
   std::optional<uint16_t> port;
-  ASSERT_TRUE(WaitFor([&] { return (port = ListeningPort(server.Output())).has_value(); },
-                      kSessionStartLimit))
+  ASSERT_TRUE(server.WaitForOutput(
+      [&](const std::string& output) { return (port = ListeningPort(output)).has_value(); },
+      kSessionStartLimit))
       << server.Output();
 
   // This process's client peer keeps clear of the server's ports.

@@ -32,11 +32,11 @@ uint32_t HostOrder(uint32_t networkOrder) {
 
 // The configuration holds the passwords: say so when others may read it.
 void WarnWhenReadableByOthers(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::perms perms = std::filesystem::status(path, error).permissions();
-  if (error) return;
   using std::filesystem::perms;
-  if ((perms & (perms::group_read | perms::others_read)) == perms::none) return;
+  std::error_code error;
+  const perms mode = std::filesystem::status(path, error).permissions();
+  if (error) return;
+  if ((mode & (perms::group_read | perms::others_read)) == perms::none) return;
   LstF(
       "Warning: the server configuration \"%s\" can be read by other users than its owner, "
       "and it holds the server's passwords",

@@ -10,9 +10,11 @@
 #include "app/console.h"
 #include "app/startup_options.h"
 #include "app/user_folders.h"
+#include "config/global_config.h"
 #include "config/param_file.h"
 #include "core/diagnostics.h"
 #include "network/manager/network_manager.h"
+#include "network/server/achievements.h"
 #include "network/server/economy_settings.h"
 #include "network/transport/net_clock.h"
 #include "network/transport/session/session_create.h"
@@ -101,6 +103,9 @@ NetworkServer::NetworkServer(NetworkManager& owner, const ServerHalfArguments& a
   nextPeriodicJob_ = Now() + kPeriodicJobDelayMs;
   Init(arguments);
   if (session_) EmptyFolder(temporaryFolder_);
+  if (const ParamEntryPtr achievements = GlobalConfig().FindEntry("CfgAchievements")) {
+    if (achievements->IsClass()) AddAchievements(*achievements, TheAchievements());
+  }
   frameSendList_.reserve(kFrameSendReserve);
 }
 

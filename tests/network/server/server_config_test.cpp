@@ -9,6 +9,7 @@
 #include <string>
 
 #include "config/param_file.h"
+#include "network/server/achievements.h"
 #include "network/server/economy_settings.h"
 #include "tests/support/temp_dir.h"
 
@@ -230,6 +231,32 @@ TEST(ServerTimeTest, SystemTimeTakesTheLocalClockAndDatesFillTheirDefaults) {
   EXPECT_EQ(date->minute, 30);
 
   EXPECT_FALSE(ParseServerTime("", now).has_value());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AchievementsTest, EachClassBecomesAnEntryAndUnknownStatisticsNeverUnlock) {
+  TempDir dir;
+  ParamFile file;
+  const auto path =
+      dir.Write("config.cpp",
+                "class CfgAchievements {\n"
+                "  class Survivor { progressStat = \"characterTimeAlive\"; unlockValue = 3600; };\n"
+                "  class Hunter { progressStat = \"animalsKilled\"; unlockValue = 10; };\n"
+                "  ignored = 1;\n"
+                "};\n");
+  ASSERT_EQ(file.Parse(path.c_str()), LSOK);
+  std::vector<AchievementEntry> table;
+  AddAchievements(*file.FindEntry("CfgAchievements"), table);
+  ASSERT_EQ(table.size(), 2u);
+  EXPECT_EQ(table[0].name, "Survivor");
+  EXPECT_EQ(table[0].statIndex, 0);
+  EXPECT_EQ(table[0].unlockValue, 3600.0f);
+  EXPECT_EQ(table[1].name, "Hunter");
+  EXPECT_EQ(table[1].progressStat, "animalsKilled");
+  EXPECT_EQ(table[1].statIndex, -1);
 }
 
 }  // namespace

@@ -550,6 +550,29 @@ void ParamClass::ReleaseLinksRecursive() {
       nested->linksReleased_ = 1;
     }
   }
+  ReleaseOwnLinks();
+}
+
+// Every class still in place then has all its members and, unless it was
+// given up already, its links; a class destroyed had no class left linking
+// to it, so no later release reaches a class that is gone. Members before
+// the class, and a class's base before it in the text, make this order the
+// one that never stops on a parsed tree.
+bool ParamClass::DestroyMembersReleasingLinks() {
+  // The index would name members already gone.
+  if (index_ != nullptr) index_->Clear();
+  for (int last = members_.Size() - 1; last >= 0; --last) {
+    if (ParamClass* nested = LoadedClass(*members_[last])) {
+      if (!nested->DestroyMembersReleasingLinks() || nested->lockCount_ != 0) return false;
+      nested->ReleaseOwnLinks();
+      nested->linksReleased_ = 1;
+    }
+    members_.Resize(last);
+  }
+  return true;
+}
+
+void ParamClass::ReleaseOwnLinks() {
   if (base_ != nullptr) {
     ParamClass* const base = base_;
     base_ = nullptr;

@@ -226,7 +226,7 @@ ParamEntry* ParamClass::LoadedMember(int index) const {
 
 void ParamClass::AppendMember(std::unique_ptr<ParamEntry> entry) {
   const int position = members_.Add(std::move(entry));
-  if (index_ != nullptr) index_->Add(members_[position]->GetName().CStr(), position);
+  if (index_ != nullptr) index_->Add(members_[position]->GetName(), position);
 }
 
 void ParamClass::AddEntry(std::unique_ptr<ParamEntry> entry) {
@@ -361,7 +361,7 @@ void ParamClass::OptimizeFind() {
 void ParamClass::BuildMemberIndex() {
   auto index = std::make_unique<ParamEntryIndex>();
   index->Reserve(members_.Size());
-  for (int i = 0; i < members_.Size(); ++i) index->Add(members_[i]->GetName().CStr(), i);
+  for (int i = 0; i < members_.Size(); ++i) index->Add(members_[i]->GetName(), i);
   index_ = std::move(index);
 }
 
@@ -371,7 +371,7 @@ void ParamClass::DropMemberIndex() {
 
 void ParamClass::RebuildIndex() {
   index_->Clear();
-  for (int i = 0; i < members_.Size(); ++i) index_->Add(members_[i]->GetName().CStr(), i);
+  for (int i = 0; i < members_.Size(); ++i) index_->Add(members_[i]->GetName(), i);
 }
 
 // Lookups.

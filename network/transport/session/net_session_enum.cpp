@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/clock.h"
 #include "core/diagnostics.h"
 #include "network/transport/datagram.h"
 #include "network/transport/net_message_pool.h"
@@ -13,7 +12,6 @@
 #include "network/transport/network_pool_lock.h"
 #include "network/transport/session/net_client.h"
 #include "network/transport/session/session_registry.h"
-#include "platform/clock.h"
 
 namespace {
 
@@ -25,12 +23,6 @@ bool OnCandidatePort(uint16_t sessionPort, uint16_t queriedPort) {
   if (sessionPort < queriedPort) return false;
   const uint32_t offset = uint32_t{sessionPort} - queriedPort;
   return offset < kCandidatePortSpan && offset % kCandidatePortStep == 0;
-}
-
-// Milliseconds since the program started, as the application's tick clock
-// counts them.
-uint32_t ApplicationTickNow() {
-  return static_cast<uint32_t>(platform::TickCount64() - ClockStartTickCount());
 }
 
 }  // namespace

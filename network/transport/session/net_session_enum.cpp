@@ -278,7 +278,7 @@ void NetSessionEnum::GetSessions(std::vector<SessionInfo>& sessions) {
   for (const Entry& entry : sessions_) sessions.push_back(MakeInfo(entry, now));
 }
 
-std::string NetSessionEnum::FormatAddress(const std::string& host, int port) {
+std::string NetSessionEnum::FormatAddress(const std::string& host, int port) const {
   return host + ":" + std::to_string(port);
 }
 

@@ -65,7 +65,22 @@ struct SessionSearchAddress {
 // The "hh:mm" a browser shows for a time of day in hours.
 std::string FormatTimeOfDay(float hours);
 
-class NetSessionEnum final : public NetSessionEnumerator {
+// What the network client asks of a session browser.
+class NetTranspSessionEnum {
+ public:
+  virtual ~NetTranspSessionEnum() = default;
+  virtual bool Init(int32_t sessionMagic) = 0;
+  virtual bool IsSearching() const = 0;
+  virtual bool StartSearch(const std::string& address, uint16_t port,
+                           const std::vector<SessionSearchAddress>& further) = 0;
+  virtual void StopSearch() = 0;
+  virtual int32_t GetSessionCount() const = 0;
+  virtual void GetSessions(std::vector<SessionInfo>& sessions) = 0;
+  virtual std::string FormatAddress(const std::string& host, int port) const = 0;
+  virtual void ClearSessions() = 0;
+};
+
+class NetSessionEnum final : public NetSessionEnumerator, public NetTranspSessionEnum {
  public:
   static constexpr size_t kMaxSessions = 16;
   // A session silent for longer is forgotten.
@@ -84,19 +99,20 @@ class NetSessionEnum final : public NetSessionEnumerator {
 
   // Keeps the magic and registers the enumerator, which makes the client
   // peer. Always true.
-  bool Init(int32_t sessionMagic);
-  bool IsSearching() const;
+  bool Init(int32_t sessionMagic) override;
+  bool IsSearching() const override;
   // True when at least one query left. An empty address text queries the
   // broadcast address and the local host on `port`.
   bool StartSearch(const std::string& address, uint16_t port,
-                   const std::vector<SessionSearchAddress>& further = {});
-  void StopSearch();
-  int32_t GetSessionCount() const;
+                   const std::vector<SessionSearchAddress>& further = {}) override;
+  void StopSearch() override;
+  int32_t GetSessionCount() const override;
   // Forgets the sessions silent for over 15 s, then lists the others.
-  void GetSessions(std::vector<SessionInfo>& sessions);
-  static std::string FormatAddress(const std::string& host, int port);
+  void GetSessions(std::vector<SessionInfo>& sessions) override;
+  // "host:port".
+  std::string FormatAddress(const std::string& host, int port) const override;
   // Stops the search and forgets every session.
-  void ClearSessions();
+  void ClearSessions() override;
   // False when a known session on this IPv4 address answers on one of the
   // 15 candidate ports from `address.port` on and was seen within 4 s.
   bool NeedsQuery(const NetAddress& address) const;

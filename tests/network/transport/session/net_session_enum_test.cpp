@@ -5,10 +5,14 @@
 #include "network/transport/session/net_session_enum.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
 #include <mutex>
+#include <thread>
 
 #include "network/transport/datagram_tap.h"
 #include "network/transport/net_peer_udp.h"
@@ -337,6 +341,65 @@ TEST_F(NetSessionEnumTest, NothingIsTakenWhileNotSearching) {
   EXPECT_EQ(enumerator_->GetSessionCount(), 0);
 }
 
+// Signals each datagram the client peer receives.
+class ReceiveSignal final : public DatagramTap {
+ public:
+  void OnDatagram(TapDirection direction, const NetAddress&, uint64_t, const uint8_t*,
+                  const uint8_t*, size_t) override {
+    if (direction != TapDirection::kReceived) return;
+    std::lock_guard guard(lock_);
+    ++received_;
+    arrived_.notify_all();
+  }
+  // False when nothing came within the time-out (a hung test, not an order).
+  bool AwaitOne() {
+    std::unique_lock lock(lock_);
+    return arrived_.wait_for(lock, std::chrono::seconds(10), [this] { return received_ > 0; });
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable arrived_;
+  int received_ = 0;
+};
+
+TEST(SessionEnumUdpTest, FindsARealServerOnTheLoopbackInterface) {
+  TransportOptions options;
+  options.bindAddress = "127.0.0.1";
+  options.configuredPort = static_cast<uint16_t>(40000 + (::getpid() % 1000) * 24);
+  SetSessionTransportOptions(options);
+  {
+    NetServer server;
+    NetServerSettings settings;
+    settings.sessionName = "udp";
+    settings.maxPlayers = 5;
+    settings.versions = {62, 62, 0, 0, ""};
+    ASSERT_TRUE(server.Init(settings));
+    NetSessionEnum enumerator;
+    ASSERT_TRUE(enumerator.Init(kVornSessionMagic));
+    ReceiveSignal signal;
+    static_cast<NetPeerUDP*>(GetClientPeer().Get())->SetTap(&signal);
+    const auto port = static_cast<uint16_t>(server.GetPort());
+    ASSERT_TRUE(enumerator.StartSearch("127.0.0.1", port));
+    ASSERT_TRUE(signal.AwaitOne());
+    // The handler runs right after the tap, on the listener thread; the
+    // limit only keeps a broken build from hanging.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (enumerator.GetSessionCount() == 0 && std::chrono::steady_clock::now() < limit) {
+      std::this_thread::yield();
+    }
+    std::vector<SessionInfo> sessions;
+    enumerator.GetSessions(sessions);
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_EQ(sessions[0].name, "udp");
+    EXPECT_EQ(sessions[0].address, "127.0.0.1:" + std::to_string(port));
+    EXPECT_EQ(sessions[0].maxPlayers, 4);
+    static_cast<NetPeerUDP*>(GetClientPeer().Get())->SetTap(nullptr);
+  }
+  ShutdownSessionTransport();
+  SetSessionTransportOptions({});
+}
+
 TEST(SessionEnumFormatTest, TimeOfDayShowsHoursAndMinutes) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   struct Case {
@@ -356,7 +419,7 @@ TEST(SessionEnumFormatTest, TimeOfDayShowsHoursAndMinutes) {
       {nan, "00:00"},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatTimeOfDay(c.hours), c.text) << c.hours;
-  EXPECT_EQ(NetSessionEnum::FormatAddress("example.org", 2302), "example.org:2302");
+  EXPECT_EQ(NetSessionEnum().FormatAddress("example.org", 2302), "example.org:2302");
 }
 
 }  // namespace

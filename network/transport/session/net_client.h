@@ -21,6 +21,7 @@
 #include "network/transport/session/net_server.h"
 #include "network/transport/session/session_control.h"
 #include "network/transport/session/session_environment.h"
+#include "network/transport/session/session_voice.h"
 #include "network/transport/session_transport.h"
 
 class NetMessage;
@@ -40,7 +41,7 @@ struct NetClientLogin {
 // the host and the port stays.
 void SplitHostPort(const std::string& text, std::string& host, uint16_t& port);
 
-class NetClient final : public NetSessionClient {
+class NetClient final : public NetSessionClient, public NetClientVoice {
  public:
   static constexpr uint64_t kConnectTimeout = 8000000;
   static constexpr uint64_t kResendInterval = 2000000;
@@ -88,6 +89,10 @@ class NetClient final : public NetSessionClient {
   // Tells the server once that this client leaves, then waits half a
   // second for the message to go.
   void Disconnect() override;
+
+  // Gives the process's voice system its client part, with the address
+  // (16 bytes) when one is given; always true.
+  bool CreateVoiceClient(const uint8_t (*address)[16], int32_t value);
 
   int32_t GetPlayerId() const;
   // The first id of the range the last Connect asked for.

@@ -16,6 +16,7 @@
 #include "network/transport/network_pool_lock.h"
 #include "network/transport/session/session_registry.h"
 #include "network/transport/session/session_statistics.h"
+#include "network/transport/session/session_voice.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ NetServer::NetServer(const SessionEnvironment& environment) : services_(environm
 NetServer::~NetServer() {
   // After this no handler of the listener reaches the server.
   if (UnregisterSessionServer(this)) RegisterNetServer(nullptr);
+  ReleaseVoiceServerPart();
   std::lock_guard guard(lock_);
   if (!users_.empty()) {
     const NetworkPoolLockGuard poolGuard;
@@ -382,6 +384,7 @@ void NetServer::ProcessSystemMessages(const CreateCallback& onCreate,
   RunQueuedDestroysLocked();
   loginKeys_.PurgeIfDue(services_.Now());
   for (const int32_t id : destroyed_) {
+    RemoveVoicePlayer(id);
     if (onDestroy) onDestroy(id);
     --description_.currentPlayers;
   }
@@ -639,6 +642,7 @@ bool NetServer::AdmitLocked(const LoginRecord& login, const NetAddress& source,
          PrintableText(player.name).c_str());
   }
   created_.push_back(std::move(player));
+  AddVoicePlayer(id);
   lockout_.RecordSuccess(source.ip);
   channel->SetReceiveHandler(&ServerPlayerChannelHandler, nullptr);
   reply.result = login_result::kAccepted;

@@ -93,7 +93,7 @@ bool NetworkManager::Init(const std::string& address, int32_t port, bool startEn
   enumerationAddress_ = address;
   enumerationPort_ = port;
   enumerator_.reset();
-  if (hooks_.makeEnumerator) enumerator_ = hooks_.makeEnumerator();
+  enumerator_ = hooks_.makeEnumerator ? hooks_.makeEnumerator() : MakeTransportSessionEnumerator();
   if (enumerator_ && !enumerator_->Init(kProductCode)) {
     enumerator_.reset();
     return false;

@@ -40,6 +40,9 @@ class SessionEnumerator {
   virtual void Finish() {}
 };
 
+// The enumerator over the transport's session browser.
+std::unique_ptr<SessionEnumerator> MakeTransportSessionEnumerator();
+
 // An object stepped before and after the entity simulation of each frame.
 class FastUpdateTarget {
  public:
@@ -58,7 +61,7 @@ struct NetworkManagerHooks {
   std::function<std::unique_ptr<NetworkClient>(NetworkManager&, const std::string& address,
                                                const std::string& password)>
       makeRemoteClient;
-  // Makes the LAN session enumerator; none: no enumeration.
+  // Makes the LAN session enumerator; none: the transport's.
   std::function<std::unique_ptr<SessionEnumerator>()> makeEnumerator;
   // Registers the message formats; none: the format registry's own.
   std::function<void()> registerFormats;

@@ -178,7 +178,7 @@ std::unique_ptr<NetServer> CDPInitServer(const std::string& hostName, const std:
          reason.c_str());
     return nullptr;
   }
-  if (settings.voiceOverNet) ReportMissingStep("Enable voice on the session");
+  if (settings.voiceOverNet) session->CreateVoiceServer();
   return session;
 }
 

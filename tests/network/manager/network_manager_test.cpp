@@ -268,6 +268,54 @@ TEST_F(NetworkManagerTest, FastUpdateStepsItsListInOrder) {
   EXPECT_EQ(trace, "abb");
 }
 
+class FakeEnumerator final : public SessionEnumerator {
+ public:
+  explicit FakeEnumerator(bool accepts, uint32_t& code, int& searches)
+      : accepts_(accepts), code_(code), searches_(searches) {}
+  bool Init(uint32_t productCode) override {
+    code_ = productCode;
+    return accepts_;
+  }
+  bool EnumerateHosts(const std::string&, int32_t, const std::vector<HostEntry>*) override {
+    ++searches_;
+    return true;
+  }
+  void StopEnumeration() override {}
+  bool IsEnumerating() const override { return false; }
+  std::vector<Session> GetSessions() const override { return {}; }
+  std::string AddressText(const std::string& address, int32_t port) const override {
+    return address + ":" + std::to_string(port);
+  }
+
+ private:
+  bool accepts_;
+  uint32_t& code_;
+  int& searches_;
+};
+
+TEST_F(NetworkManagerTest, InitReadsTheHostListAndDropsAnEnumeratorThatRefusesTheProduct) {
+  dir_.Write("hosts.txt", "lan = \"10.0.0.5:2305\";\n");
+  manager_.SetHostListFolder(dir_.Path().string());
+  uint32_t code = 0;
+  int searches = 0;
+  bool accepts = true;
+  NetworkManagerHooks hooks;
+  hooks.registerFormats = [] {};
+  hooks.makeEnumerator = [&] { return std::make_unique<FakeEnumerator>(accepts, code, searches); };
+  manager_.InstallHooks(hooks);
+  ASSERT_TRUE(manager_.Init("", 2302, false));
+  EXPECT_EQ(code, 0x6E726F56u);  // "Vorn", read little-endian
+  EXPECT_TRUE(manager_.HasEnumerator());
+  EXPECT_EQ(searches, 0);
+  ASSERT_EQ(manager_.Hosts().size(), 1u);
+  EXPECT_EQ(manager_.Hosts()[0].port, 2305);
+
+  accepts = false;
+  EXPECT_FALSE(manager_.Init("", 2302, true));
+  EXPECT_FALSE(manager_.HasEnumerator());
+  EXPECT_EQ(searches, 0);
+}
+
 struct HostCase {
   const char* value;
   const char* host;

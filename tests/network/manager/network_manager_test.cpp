@@ -11,6 +11,7 @@
 
 #include "app/user_folders.h"
 #include "config/param_file.h"
+#include "network/transport/network_pool_lock.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -102,6 +103,17 @@ class NetworkManagerTest : public ::testing::Test {
   uint64_t now_ = 100000;
   NetworkManager manager_;
 };
+
+TEST(NetworkPoolLockTest, TheManagerPublishesItsLockForItsLifeOnly) {
+  ASSERT_EQ(NetworkPoolLock(), nullptr);
+  {
+    NetworkManager manager;
+    EXPECT_EQ(NetworkPoolLock(), &manager.PoolLock());
+    manager.Close();
+    EXPECT_EQ(NetworkPoolLock(), &manager.PoolLock());
+  }
+  EXPECT_EQ(NetworkPoolLock(), nullptr);
+}
 
 TEST_F(NetworkManagerTest, WithNeitherHalfTheProcessCountsAsServer) {
   EXPECT_TRUE(manager_.IsServer());

@@ -194,6 +194,25 @@ SessionEnumerator::Session NetworkManager::Connect(int32_t timeoutMs) {
   }
 }
 
+void ClassifySession(SessionEnumerator::Session& session, const std::string& ownContent) {
+  constexpr int32_t kVersion = 62;
+  constexpr int32_t kBuild = 142963;
+  session.tooOld = session.version < kVersion;
+  session.incompatible = session.requiredVersion > kVersion || session.requiredBuild > kBuild ||
+                         (session.build != 0 && session.build < kBuild);
+  session.mismatched = !session.contentText.empty() &&
+                       strcasecmp(session.contentText.c_str(), ownContent.c_str()) != 0;
+  session.fourthFlag = false;
+}
+
+std::vector<SessionEnumerator::Session> NetworkManager::GetSessions(
+    const std::string& ownContent) const {
+  if (!enumerator_) return {};
+  std::vector<SessionEnumerator::Session> sessions = enumerator_->GetSessions();
+  for (SessionEnumerator::Session& session : sessions) ClassifySession(session, ownContent);
+  return sessions;
+}
+
 int32_t NetworkManager::CreateClient(const std::string& address, const std::string& password) {
   voiceCodecQuality_ = 0;
   StopHostEnumeration();

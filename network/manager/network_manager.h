@@ -26,6 +26,16 @@ class SessionEnumerator {
   struct Session {
     std::string addressText;
     bool passwordRequired = false;
+    int32_t version = 0;
+    int32_t requiredVersion = 0;
+    int32_t requiredBuild = 0;
+    int32_t build = 0;
+    std::string contentText;
+    // Set by the manager's list.
+    bool tooOld = false;
+    bool incompatible = false;
+    bool mismatched = false;
+    bool fourthFlag = false;
   };
   virtual ~SessionEnumerator() = default;
   virtual bool Init(uint32_t productCode) = 0;
@@ -39,6 +49,11 @@ class SessionEnumerator {
   // The enumeration is over: a client was made.
   virtual void Finish() {}
 };
+
+// Marks a listed session too old, incompatible with this program's version
+// and build, or running other content than `ownContent` (compared ignoring
+// case; a session that states none matches).
+void ClassifySession(SessionEnumerator::Session& session, const std::string& ownContent);
 
 // The enumerator over the transport's session browser.
 std::unique_ptr<SessionEnumerator> MakeTransportSessionEnumerator();
@@ -102,6 +117,8 @@ class NetworkManager {
   // The session chosen among the enumerated ones; an empty address when
   // none answered within the time (-1: no limit).
   SessionEnumerator::Session Connect(int32_t timeoutMs);
+  // The enumerated sessions, each classified against this program.
+  std::vector<SessionEnumerator::Session> GetSessions(const std::string& ownContent) const;
   // 0, or the failed client's connection result code.
   int32_t CreateClient(const std::string& address, const std::string& password);
   // Ends the session; harmless when repeated.

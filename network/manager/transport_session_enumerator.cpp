@@ -28,7 +28,17 @@ class TransportSessionEnumerator final : public SessionEnumerator {
     std::vector<SessionInfo> found;
     browser_.GetSessions(found);
     std::vector<Session> sessions;
-    for (const SessionInfo& info : found) sessions.push_back({info.address, info.passwordRequired});
+    for (const SessionInfo& info : found) {
+      Session session;
+      session.addressText = info.address;
+      session.passwordRequired = info.passwordRequired;
+      session.version = info.version;
+      session.requiredVersion = info.lowestClientVersion;
+      session.requiredBuild = info.requiredBuild;
+      session.build = info.allowedBuild;
+      session.contentText = info.modText;
+      sessions.push_back(std::move(session));
+    }
     return sessions;
   }
   std::string AddressText(const std::string& address, int32_t port) const override {

@@ -328,6 +328,45 @@ TEST_F(NetworkManagerTest, InitReadsTheHostListAndDropsAnEnumeratorThatRefusesTh
   EXPECT_EQ(searches, 0);
 }
 
+struct SessionCase {
+  const char* what;
+  int32_t version;
+  int32_t requiredVersion;
+  int32_t requiredBuild;
+  int32_t build;
+  const char* content;
+  bool tooOld;
+  bool incompatible;
+  bool mismatched;
+};
+
+TEST(SessionListTest, SessionsAreMarkedAgainstThisProgramsVersionBuildAndContent) {
+  const SessionCase cases[] = {
+      {"same program", 62, 62, 142963, 142963, "", false, false, false},
+      {"older version", 61, 61, 0, 0, "", true, false, false},
+      {"needs a newer version", 63, 63, 0, 0, "", false, true, false},
+      {"needs a newer build", 62, 62, 142964, 0, "", false, true, false},
+      {"older build", 62, 62, 0, 142962, "", false, true, false},
+      {"build not stated", 62, 62, 0, 0, "", false, false, false},
+      {"same content in other case", 62, 62, 0, 0, "ABC", false, false, false},
+      {"other content", 62, 62, 0, 0, "xyz", false, false, true},
+  };
+  for (const SessionCase& c : cases) {
+    SessionEnumerator::Session session;
+    session.version = c.version;
+    session.requiredVersion = c.requiredVersion;
+    session.requiredBuild = c.requiredBuild;
+    session.build = c.build;
+    session.contentText = c.content;
+    session.fourthFlag = true;
+    ClassifySession(session, "abc");
+    EXPECT_EQ(session.tooOld, c.tooOld) << c.what;
+    EXPECT_EQ(session.incompatible, c.incompatible) << c.what;
+    EXPECT_EQ(session.mismatched, c.mismatched) << c.what;
+    EXPECT_FALSE(session.fourthFlag) << c.what;
+  }
+}
+
 struct HostCase {
   const char* value;
   const char* host;

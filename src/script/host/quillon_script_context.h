@@ -21,7 +21,7 @@ class CParser;
 
 // Registrations that later layers fill; each is empty until one is set.
 enum class NativeRegistration : int {
-  kCore = 0,      // the core natives
+  kCore = 0,      // additions to the core natives
   kEngine = 1,    // the engine natives (debug, files, math)
   kPhysics = 2,   // the physics natives, bound inside the engine natives
   kEngineTypes = 3,  // the engine's script classes, globals and enums
@@ -47,8 +47,8 @@ class QuillonScriptContext : public ScriptContext {
   void Free(void* block) override;
   bool DescribeInstance(Instance& instance, std::string& text) override;
 
-  // The core natives, then the engine natives (which bind the physics
-  // natives in their middle).
+  // The core natives (RegisterCoreNatives), then the engine natives (which
+  // bind the physics natives in their middle).
   virtual void RegisterNatives();
   // Declares the engine's script types; does nothing after the first call.
   void RegisterEngineTypes();
@@ -67,11 +67,14 @@ class QuillonScriptContext : public ScriptContext {
   bool Compile(const char* const* paths, int32_t count, bool checkLinks,
                CParseErrorHandler* handler);
   // Compiles the paths into target, which sees its parent modules; an empty
-  // token stream gives an empty module.
+  // token stream gives an empty module. With includeFilter, every #include
+  // path must pass it.
   bool CompileChildModule(const char* const* paths, int32_t count, ScriptModule& target,
-                          bool checkLinks, CParseErrorHandler* handler);
+                          bool checkLinks, CParseErrorHandler* handler,
+                          bool (*includeFilter)(const char* path) = nullptr);
   bool CompileFileModule(const char* path, ScriptModule& target, bool checkLinks,
-                         CParseErrorHandler* handler);
+                         CParseErrorHandler* handler,
+                         bool (*includeFilter)(const char* path) = nullptr);
 
   // A bytecode listing of each compile, written below "$profile:" beside the
   // first path's name with the extension "lst".

@@ -270,6 +270,10 @@ class ScriptContext : public ScriptModule, public SerializeHandler {
   // also unloads the root module part.
   virtual void Cleanup();
   void Unload() override;
+  // Binds the engine-independent natives (globals, "Math", "QnScript",
+  // "ScriptModule", the built-in type methods, "Serializer") to what the
+  // scripts declare; classes the scripts do not declare are skipped.
+  virtual void RegisterCoreNatives();
   virtual void RegisterBuiltinTypes();
 
   // Script memory, counted per context.

@@ -279,16 +279,22 @@ bool NetPeerUDP::RunPass(uint64_t now) {
   if (flood_) RunFloodPasses(now);
 
   // The datagrams waiting are read in batches of what the pass may still
-  // take, and handled one by one as if received one by one.
+  // take, and handled one by one as if received one by one. A batch that
+  // came short emptied the socket: asking again at once would cost a system
+  // call for nothing, and the next pass reads what arrives meanwhile
+  // before it waits.
   bool handled = false;
+  size_t asked = 0;
   size_t batch = 0;
   size_t next = 0;
   for (int received = 0; received < kReceivesPerPass; ++received) {
     if (next == batch) {
+      if (batch < asked) break;
       const uint64_t wait = busy_ || handled ? 0 : kIdleWait;
       if (wait != 0) idleWaits_.fetch_add(1, std::memory_order_relaxed);
       next = 0;
-      if (!ReceiveBatch(wait, static_cast<size_t>(kReceivesPerPass - received), batch)) {
+      asked = static_cast<size_t>(kReceivesPerPass - received);
+      if (!ReceiveBatch(wait, asked, batch)) {
         idle_ = wait != 0 ? idle_ + 5 : 0;
         break;
       }

@@ -275,6 +275,66 @@ TEST(NetPeerUdpPassTest, EachDatagramOfAPassGetsItsOwnSendResult) {
   NetTransportConfig::Apply(NetTransportConfig{});
 }
 
+// Counts the batch receives a peer asks of its socket.
+class ReceiveCountingSocket final : public ForwardingSocket {
+ public:
+  using ForwardingSocket::ForwardingSocket;
+  SocketStatus ReceiveBatch(uint8_t* const* buffers, size_t capacity, size_t count,
+                            uint64_t waitMicroseconds, ReceivedDatagram* out,
+                            size_t& received) override {
+    ++batches;
+    return DatagramSocket::ReceiveBatch(buffers, capacity, count, waitMicroseconds, out, received);
+  }
+  int batches = 0;
+};
+
+// A pass takes at most three datagrams, and once a read came short the
+// socket is empty: the pass does not ask it again.
+TEST(NetPeerUdpPassTest, APassReadsAtMostThreeAndStopsAtAShortRead) {
+  ManualNetClock clock(1000000);
+  LinkSimulator link(clock, LinkSettings{}, 1);
+  auto inner = link.CreateSocket();
+  inner->Open();
+  inner->Bind(NetAddress::Loopback(0));
+  auto counting = std::make_unique<ReceiveCountingSocket>(std::move(inner));
+  ReceiveCountingSocket& socket = *counting;
+  const NetAddress address = counting->LocalAddress();
+  int taken = 0;
+  NetPeerUdpSettings settings;
+  settings.clock = &clock;
+  settings.startListener = false;
+  const Ref<NetPeerUDP> peer(new NetPeerUDP(
+      std::move(counting), address.port, nullptr,
+      [&](const uint8_t*, size_t, const NetAddress&) {
+        ++taken;
+        return true;
+      },
+      settings));
+  auto remote = link.CreateSocket();
+  remote->Open();
+  remote->Bind(NetAddress::Loopback(0));
+  const uint8_t raw[5] = {1, 2, 3, 4, 5};
+  auto send = [&](int count) {
+    for (int n = 0; n < count; ++n) {
+      ASSERT_EQ(remote->SendTo(raw, sizeof raw, address), SocketStatus::kOk);
+    }
+  };
+
+  send(1);
+  peer->RunListenerPass(clock.NowMicroseconds());
+  EXPECT_EQ(taken, 1);
+  EXPECT_EQ(socket.batches, 1);
+
+  send(5);
+  peer->RunListenerPass(clock.NowMicroseconds());
+  EXPECT_EQ(taken, 4);
+  EXPECT_EQ(socket.batches, 2);
+  peer->RunListenerPass(clock.NowMicroseconds());
+  EXPECT_EQ(taken, 6);
+  EXPECT_EQ(socket.batches, 3);
+  peer->Close();
+}
+
 TEST(NetPeerUdpPassTest, TickRunsEvery41stPassAndControlEvery401st) {
   SimulatedPeer sim(false);
   const Ref<CountingChannel> channel(new CountingChannel(NetAddress{0x0A000007, 7000}));

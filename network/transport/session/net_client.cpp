@@ -52,6 +52,7 @@ NetClient::NetClient(const SessionEnvironment& environment)
 NetClient::~NetClient() {
   Disconnect();
   if (UnregisterSessionClient(this)) RegisterNetClient(nullptr);
+  ReleaseVoiceClientPart();
   Ref<NetChannel> channel;
   {
     std::lock_guard guard(lock_);

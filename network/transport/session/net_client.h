@@ -25,6 +25,7 @@
 #include "network/transport/session/sent_notifications.h"
 #include "network/transport/session/session_control.h"
 #include "network/transport/session/session_environment.h"
+#include "network/transport/session/session_voice.h"
 #include "network/transport/session_transport.h"
 
 class NetMessage;
@@ -44,7 +45,7 @@ struct NetClientLogin {
 // the host and the port stays.
 void SplitHostPort(const std::string& text, std::string& host, uint16_t& port);
 
-class NetClient final : public NetSessionClient, public FrameSession {
+class NetClient final : public NetSessionClient, public NetClientVoice, public FrameSession {
  public:
   static constexpr uint64_t kConnectTimeout = 8000000;
   static constexpr uint64_t kResendInterval = 2000000;
@@ -92,6 +93,10 @@ class NetClient final : public NetSessionClient, public FrameSession {
   // Tells the server once that this client leaves, then waits half a
   // second for the message to go.
   void Disconnect() override;
+
+  // Gives the process's voice system its client part, with the address
+  // (16 bytes) when one is given; always true.
+  bool CreateVoiceClient(const uint8_t (*address)[16], int32_t value);
 
   // Sends to the server: the last message queued, null when refused (a
   // report line for a too large plain message). Send flags as in

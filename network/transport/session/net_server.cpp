@@ -17,6 +17,7 @@
 #include "network/transport/session/session_registry.h"
 #include "network/transport/session/session_send.h"
 #include "network/transport/session/session_statistics.h"
+#include "network/transport/session/session_voice.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ NetServer::NetServer(const SessionEnvironment& environment) : services_(environm
 NetServer::~NetServer() {
   // After this no handler of the listener reaches the server.
   if (UnregisterSessionServer(this)) RegisterNetServer(nullptr);
+  ReleaseVoiceServerPart();
   std::lock_guard guard(lock_);
   if (!users_.empty()) {
     const NetworkPoolLockGuard poolGuard;
@@ -388,6 +390,7 @@ void NetServer::ProcessSystemMessages(const CreateCallback& onCreate,
   RunQueuedDestroysLocked();
   loginKeys_.PurgeIfDue(services_.Now());
   for (const int32_t id : destroyed_) {
+    RemoveVoicePlayer(id);
     if (onDestroy) onDestroy(id);
     --description_.currentPlayers;
   }
@@ -645,6 +648,7 @@ bool NetServer::AdmitLocked(const LoginRecord& login, const NetAddress& source,
          PrintableText(player.name).c_str());
   }
   created_.push_back(std::move(player));
+  AddVoicePlayer(id);
   lockout_.RecordSuccess(source.ip);
   {
     std::lock_guard joinGuard(joinLock_);

@@ -137,6 +137,12 @@ class NetServer final : public NetSessionServer, public FrameSession {
   void Stop() override;
   bool AccountPlayerTraffic(int32_t id, uint32_t bytes);
   Ref<NetChannel> GetPlayerChannel(int32_t id) const;
+  // Gives the process's voice system its server part; always true.
+  bool CreateVoiceServer();
+  // The player ids attached to the voice channel of `id`; nothing without
+  // a voice system or server part.
+  void GetVoiceChannelPlayers(int32_t id, std::vector<int32_t>& players) const;
+  void SetVoiceChannelPlayers(int32_t id, const std::vector<int32_t>& players);
   int32_t FindPlayerByChannel(const NetChannel* channel) const;
 
   // Sends to one player, or to every player with id 0 (broadcast): the

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "src/script/host/entity_events.h"
+#include "src/script/host/packet_adapters.h"
 #include "src/script/host/vm_error_handler.h"
 #include "src/script/vm/script_context.h"
 
@@ -20,8 +21,8 @@ class CParseErrorHandler;
 class CParser;
 
 // Registrations that later layers fill; each is empty until one is set.
+// The core natives register through ScriptContext::SetCoreNativesRegistration.
 enum class NativeRegistration : int {
-  kCore = 0,      // the core natives
   kEngine = 1,    // the engine natives (debug, files, math)
   kPhysics = 2,   // the physics natives, bound inside the engine natives
   kEngineTypes = 3,  // the engine's script classes, globals and enums
@@ -49,7 +50,7 @@ class QuillonScriptContext : public ScriptContext {
 
   // The core natives, then the engine natives (which bind the physics
   // natives in their middle).
-  virtual void RegisterNatives();
+  void RegisterNatives() override;
   // Declares the engine's script types; does nothing after the first call.
   void RegisterEngineTypes();
   bool EngineTypesDeclared() const { return engineTypesDeclared_; }
@@ -59,6 +60,8 @@ class QuillonScriptContext : public ScriptContext {
 
   QuillonVMErrorHandler& VMErrorHandler() { return vmErrorHandler_; }
   DefaultEntityEventHandler& EntityEventHandler() { return eventHandler_; }
+  PacketOutputAdapter& PacketOutput() { return packetOutput_; }
+  PacketInputAdapter& PacketInput() { return packetInput_; }
 
   // Compiles the paths (source files and directories) into the context
   // itself, then binds the natives; with checkLinks an unbound native used
@@ -91,6 +94,8 @@ class QuillonScriptContext : public ScriptContext {
   bool engineTypesDeclared_ = false;
   Class* entityClass_ = nullptr;
   QuillonVMErrorHandler vmErrorHandler_;
+  PacketOutputAdapter packetOutput_;
+  PacketInputAdapter packetInput_;
   DefaultEntityEventHandler eventHandler_;
   bool listing_ = false;
   int32_t compileOption_ = kDefaultCompileOption;

@@ -168,21 +168,24 @@ class EnetPair {
   void Send(const uint8_t* data, size_t size) {
     enet_peer_send(peer_, 0, enet_packet_create(data, size, ENET_PACKET_FLAG_RELIABLE));
   }
-  // Services both hosts until `count` packets reached the server; each is
+  // Services both hosts once; the packets that reached the server, each
   // decoded.
+  int64_t ReceiveReady(FramingReader& reader, CountingSink& sink) {
+    ENetEvent event;
+    enet_host_service(client_, &event, 0);
+    int64_t got = 0;
+    while (enet_host_service(server_, &event, 0) > 0) {
+      if (event.type != ENET_EVENT_TYPE_RECEIVE) continue;
+      Decode(reader, sink, event.packet->data, static_cast<uint32_t>(event.packet->dataLength));
+      enet_packet_destroy(event.packet);
+      ++got;
+    }
+    return got;
+  }
   bool Receive(int count, FramingReader& reader, CountingSink& sink, double limit) {
     const Clock::time_point start = Clock::now();
-    int got = 0;
-    while (got < count && SecondsSince(start) < limit) {
-      ENetEvent event;
-      enet_host_service(client_, &event, 0);
-      while (enet_host_service(server_, &event, 0) > 0) {
-        if (event.type != ENET_EVENT_TYPE_RECEIVE) continue;
-        Decode(reader, sink, event.packet->data, static_cast<uint32_t>(event.packet->dataLength));
-        enet_packet_destroy(event.packet);
-        ++got;
-      }
-    }
+    int64_t got = 0;
+    while (got < count && SecondsSince(start) < limit) got += ReceiveReady(reader, sink);
     return got == count;
   }
 
@@ -192,9 +195,31 @@ class EnetPair {
   ENetPeer* peer_ = nullptr;
 };
 
-void ReportRate(benchmark::State& state, int64_t messages, double seconds, double cpu) {
-  state.counters["msgs_per_s"] = static_cast<double>(messages) / seconds;
-  state.counters["cpu_us_per_msg"] = cpu * 1e6 / static_cast<double>(messages);
+// Bursts of kBurst Chat frames: `send` queues one, `receive` decodes what
+// has arrived into the sink and answers how many; the rate and the
+// process's CPU per message are reported.
+template <class Send, class Receive>
+void RunSmallBursts(benchmark::State& state, Send send, Receive receive) {
+  const std::vector<uint8_t> frame = ChatFrame();
+  const FrameTimeList times;
+  FramingReader reader(times);
+  CountingSink sink;
+  int64_t total = 0;
+  double seconds = 0;
+  const double cpuStart = CpuSeconds();
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    for (int n = 0; n < kBurst; ++n) send(frame);
+    int64_t got = 0;
+    while (got < kBurst && SecondsSince(start) < 30) got += receive(reader, sink);
+    const double burst = SecondsSince(start);
+    state.SetIterationTime(burst);
+    seconds += burst;
+    total += got;
+    if (got < kBurst) state.SkipWithError("messages lost");
+  }
+  state.counters["msgs_per_s"] = static_cast<double>(total) / seconds;
+  state.counters["cpu_us_per_msg"] = (CpuSeconds() - cpuStart) * 1e6 / static_cast<double>(total);
 }
 
 void BM_Ours_SmallMessages(benchmark::State& state) {
@@ -203,54 +228,27 @@ void BM_Ours_SmallMessages(benchmark::State& state) {
     state.SkipWithError("no session");
     return;
   }
-  const std::vector<uint8_t> frame = ChatFrame();
-  const FrameTimeList times;
-  FramingReader reader(times);
-  CountingSink sink;
-  int64_t total = 0;
-  double seconds = 0;
-  const double cpuStart = CpuSeconds();
-  for (auto _ : state) {
-    const Clock::time_point start = Clock::now();
-    for (int n = 0; n < kBurst; ++n) {
-      pair.Client().SendMsg(frame.data(), static_cast<int32_t>(frame.size()), nullptr,
-                            session_send_flag::kGuaranteed);
-    }
-    int64_t got = 0;
-    while (got < kBurst && SecondsSince(start) < 30) {
-      pair.Server().ProcessUserMessages([&](int32_t, const uint8_t* data, uint32_t size) {
-        Decode(reader, sink, data, size);
-        ++got;
+  RunSmallBursts(
+      state,
+      [&](const std::vector<uint8_t>& frame) {
+        pair.Client().SendMsg(frame.data(), static_cast<int32_t>(frame.size()), nullptr,
+                              session_send_flag::kGuaranteed);
+      },
+      [&](FramingReader& reader, CountingSink& sink) {
+        int64_t got = 0;
+        pair.Server().ProcessUserMessages([&](int32_t, const uint8_t* data, uint32_t size) {
+          Decode(reader, sink, data, size);
+          ++got;
+        });
+        return got;
       });
-    }
-    const double burst = SecondsSince(start);
-    state.SetIterationTime(burst);
-    seconds += burst;
-    total += got;
-    if (got < kBurst) state.SkipWithError("messages lost");
-  }
-  ReportRate(state, total, seconds, CpuSeconds() - cpuStart);
 }
 
 void BM_Enet_SmallMessages(benchmark::State& state) {
   EnetPair pair;
-  const std::vector<uint8_t> frame = ChatFrame();
-  const FrameTimeList times;
-  FramingReader reader(times);
-  CountingSink sink;
-  int64_t total = 0;
-  double seconds = 0;
-  const double cpuStart = CpuSeconds();
-  for (auto _ : state) {
-    const Clock::time_point start = Clock::now();
-    for (int n = 0; n < kBurst; ++n) pair.Send(frame.data(), frame.size());
-    if (!pair.Receive(kBurst, reader, sink, 30)) state.SkipWithError("packets lost");
-    const double burst = SecondsSince(start);
-    state.SetIterationTime(burst);
-    seconds += burst;
-    total += kBurst;
-  }
-  ReportRate(state, total, seconds, CpuSeconds() - cpuStart);
+  RunSmallBursts(
+      state, [&](const std::vector<uint8_t>& frame) { pair.Send(frame.data(), frame.size()); },
+      [&](FramingReader& reader, CountingSink& sink) { return pair.ReceiveReady(reader, sink); });
 }
 
 void BM_Ours_MebibyteTransfer(benchmark::State& state) {

@@ -130,8 +130,7 @@ bool QuillonScriptContext::DescribeInstance(Instance& instance, std::string& tex
 }
 
 void QuillonScriptContext::RegisterNatives() {
-  RegisterCoreNatives();
-  RunRegistration(NativeRegistration::kCore, *this);
+  ScriptContext::RegisterNatives();
   // The engine natives bind the physics natives in their middle; until the
   // engine natives exist the physics natives are bound here in their place.
   RunRegistration(NativeRegistration::kEngine, *this);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "src/script/host/entity_events.h"
+#include "src/script/host/packet_adapters.h"
 #include "src/script/host/vm_error_handler.h"
 #include "src/script/vm/script_context.h"
 
@@ -20,8 +21,8 @@ class CParseErrorHandler;
 class CParser;
 
 // Registrations that later layers fill; each is empty until one is set.
+// The core natives are bound first, by ScriptContext::RegisterCoreNatives.
 enum class NativeRegistration : int {
-  kCore = 0,      // additions to the core natives
   kEngine = 1,    // the engine natives (debug, files, math)
   kPhysics = 2,   // the physics natives, bound inside the engine natives
   kEngineTypes = 3,  // the engine's script classes, globals and enums
@@ -47,9 +48,9 @@ class QuillonScriptContext : public ScriptContext {
   void Free(void* block) override;
   bool DescribeInstance(Instance& instance, std::string& text) override;
 
-  // The core natives (RegisterCoreNatives), then the engine natives (which
-  // bind the physics natives in their middle).
-  virtual void RegisterNatives();
+  // The core natives, then the engine natives (which bind the physics
+  // natives in their middle).
+  void RegisterNatives() override;
   // Declares the engine's script types; does nothing after the first call.
   void RegisterEngineTypes();
   bool EngineTypesDeclared() const { return engineTypesDeclared_; }
@@ -59,6 +60,8 @@ class QuillonScriptContext : public ScriptContext {
 
   QuillonVMErrorHandler& VMErrorHandler() { return vmErrorHandler_; }
   DefaultEntityEventHandler& EntityEventHandler() { return eventHandler_; }
+  PacketOutputAdapter& PacketOutput() { return packetOutput_; }
+  PacketInputAdapter& PacketInput() { return packetInput_; }
 
   // Compiles the paths (source files and directories) into the context
   // itself, then binds the natives; with checkLinks an unbound native used
@@ -94,6 +97,8 @@ class QuillonScriptContext : public ScriptContext {
   bool engineTypesDeclared_ = false;
   Class* entityClass_ = nullptr;
   QuillonVMErrorHandler vmErrorHandler_;
+  PacketOutputAdapter packetOutput_;
+  PacketInputAdapter packetInput_;
   DefaultEntityEventHandler eventHandler_;
   bool listing_ = false;
   int32_t compileOption_ = kDefaultCompileOption;

@@ -17,6 +17,7 @@ namespace zrn {
 namespace {
 
 std::atomic<ScriptContext*> gCurrentContext{nullptr};
+std::atomic<ScriptContext::CoreNativesRegistration> gCoreNatives{nullptr};
 
 constexpr char kBanks[] = "mfcsv";
 // Script memory blocks carry their size in front so Free can uncount it.
@@ -199,7 +200,7 @@ void ScriptModule::Unload() {
 }
 
 void ScriptModule::ReleaseRef() {
-  if (count_.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  if (!DropRef()) return;
   ScriptContext* context = context_;
   if (context == nullptr || context == this) return;
   {
@@ -247,11 +248,17 @@ ScriptContext::ScriptContext(std::unique_ptr<IStaticBuffer> pool)
       nullptr);
   NewThread(true, *this);
   // The main thread must not keep the context alive.
-  count_.fetch_sub(1, std::memory_order_acq_rel);
+  DropRef();
 }
 
-void ScriptContext::Unload() {
-  Cleanup();
+void ScriptContext::SetCoreNativesRegistration(CoreNativesRegistration registration) {
+  gCoreNatives.store(registration, std::memory_order_release);
+}
+
+void ScriptContext::RegisterNatives() {
+  RegisterCoreNatives();
+  if (const CoreNativesRegistration registration = gCoreNatives.load(std::memory_order_acquire))
+    registration(*this);
 }
 
 void ScriptContext::ForgetBuiltinTypes() {

@@ -61,6 +61,19 @@ TEST_F(ContextFixture, LastInstanceOfUnreferencedModuleDestroysModuleAndParent) 
   EXPECT_EQ(context.RefCount(), 1);
 }
 
+TEST_F(ContextFixture, AModuleReleasedAsACountedObjectLeavesTheContextAndItsParent) {
+  ScriptModule* parent = context.CreateModule("Lib", nullptr, 4096);
+  ScriptModule* child = context.CreateModule("Game", parent, 4096);
+  parent->ReleaseRef();  // the child's reference keeps it
+  BaseCountObject& counted = *child;
+  counted.AddRef();
+  counted.ReleaseRef();
+  EXPECT_EQ(context.ModuleCount(), 3u);
+  counted.ReleaseRef();
+  EXPECT_EQ(context.ModuleCount(), 1u) << "module destruction, not a bare delete";
+  EXPECT_EQ(context.RefCount(), 1);
+}
+
 TEST_F(ContextFixture, UnloadGivesBackOwnedInstancesPooledInstancesAndMethodValues) {
   Class* held = context.RootClass()->CreateDerivedClass(context, "Held", 0);
   Instance* owned = context.CreateClassInstance(*held, false);

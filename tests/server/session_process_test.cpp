@@ -1,11 +1,12 @@
 // A client's view of the running server: it joins, asks for the session's
 // description, leaves, and is kicked when the server stops; a server that
-// cannot bind its address ends the start with one line naming it.
+// cannot bind its address or port ends the start with one line naming it.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "network/transport/datagram.h"
@@ -22,7 +23,7 @@ namespace {
 using namespace server_process_test;
 
 constexpr auto kSessionStartLimit = std::chrono::seconds(60);
-constexpr const char* kListening = "Session server listening on ";
+constexpr const char* kBanner = "Vorn Console version (64bit)0.62.142963 : port ";
 
 // A port range of this test run's own, so that parallel runs on one machine
 // rarely meet; the server moves on to its next candidate if they do.
@@ -30,14 +31,13 @@ uint16_t RunPort() {
   return static_cast<uint16_t>(20000 + (::getpid() % 1500) * 24);
 }
 
-// The port the console names, once it has.
+// The port the console banner names, once it has.
 std::optional<uint16_t> ListeningPort(const std::string& output) {
-  const size_t at = output.find(kListening);
+  const size_t at = output.find(kBanner);
   if (at == std::string::npos) return std::nullopt;
-  const size_t port = output.find(" port ", at);
   const size_t end = output.find('\n', at);
-  if (port == std::string::npos || end == std::string::npos || port > end) return std::nullopt;
-  return static_cast<uint16_t>(std::atoi(output.c_str() + port + 6));
+  if (end == std::string::npos) return std::nullopt;
+  return static_cast<uint16_t>(std::atoi(output.c_str() + at + std::strlen(kBanner)));
 }
 
 // The session query as a browser sends it, and the description it draws.
@@ -152,6 +152,23 @@ TEST(SessionProcess, ClientsJoinQueryLeaveAndAreKickedWhenTheServerStops) {
   SetSessionTransportOptions({});
 }
 
+// The address, the port and the system's words, then the set-up's own line.
+void ExpectStartRefused(ServerProcess& server, const TempDir& dir, const std::string& line) {
+  const std::optional<int> status = server.WaitForExit(kSessionStartLimit);
+  ASSERT_TRUE(status.has_value()) << "the server did not stop";
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 1);
+  const std::string output = server.Output();
+  const size_t named = output.find(line);
+  const size_t failed = output.find("Server creation failed : " + std::to_string(RunPort()));
+  EXPECT_NE(named, std::string::npos) << output;
+  EXPECT_NE(failed, std::string::npos) << output;
+  EXPECT_LT(named, failed) << output;
+  const std::string report = TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+  EXPECT_NE(report.find(line), std::string::npos) << report;
+  EXPECT_EQ(output.find(kBanner), std::string::npos) << output;
+}
+
 TEST(SessionProcess, AnAddressNoInterfaceHasEndsTheStartWithCodeOne) {
   TempDir dir;
   CopySample(dir);
@@ -160,15 +177,49 @@ TEST(SessionProcess, AnAddressNoInterfaceHasEndsTheStartWithCodeOne) {
   arguments.push_back("-port=" + std::to_string(RunPort()));
   ServerProcess server(dir.Path(), arguments);
   ASSERT_TRUE(server.Started());
-  const std::optional<int> status = server.WaitForExit(kSessionStartLimit);
+  ExpectStartRefused(server, dir,
+                     "Cannot start the session server on 192.0.2.1 port " +
+                         std::to_string(RunPort()) + ": Cannot assign requested address");
+}
+
+TEST(SessionProcess, AHeldPortEndsTheStartWhenThePidFileAsksForThatPortAlone) {
+  platform::UdpSocket holder;
+  ASSERT_EQ(holder.Open().status, platform::UdpStatus::kOk);
+  ASSERT_EQ(holder.Bind(0, RunPort()).status, platform::UdpStatus::kOk);
+  TempDir dir;
+  CopySample(dir);
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(RunPort()));
+  arguments.push_back("-pid=" + dir.File("server.pid").string());
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+  ExpectStartRefused(server, dir,
+                     "Cannot start the session server on 0.0.0.0 port " +
+                         std::to_string(RunPort()) + ": Address already in use");
+  EXPECT_FALSE(fs::exists(dir.File("server.pid")));
+}
+
+TEST(SessionProcess, TheBannerNamesTheBoundPortAndThePidFileTheProcess) {
+  TempDir dir;
+  CopySample(dir);
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(RunPort()));
+  arguments.push_back("-pid=" + dir.File("server.pid").string());
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+  std::optional<uint16_t> port;
+  ASSERT_TRUE(server.WaitForOutput(
+      [&](const std::string& output) { return (port = ListeningPort(output)).has_value(); },
+      kSessionStartLimit))
+      << server.Output();
+  // With a pid file the server takes the configured port or none.
+  EXPECT_EQ(*port, RunPort());
+  EXPECT_EQ(TempDir::Read(dir.File("server.pid")), std::to_string(server.Pid()) + "\n");
+  server.Signal(SIGTERM);
+  const std::optional<int> status = server.WaitForExit(std::chrono::seconds(60));
   ASSERT_TRUE(status.has_value()) << "the server did not stop";
   ASSERT_TRUE(WIFEXITED(*status));
-  EXPECT_EQ(WEXITSTATUS(*status), 1);
-  const std::string line = "Cannot start the session server on 192.0.2.1 port " +
-                           std::to_string(RunPort()) + ": Cannot assign requested address";
-  EXPECT_NE(server.Output().find(line), std::string::npos) << server.Output();
-  const std::string report = TempDir::Read(dir.File("profile") / "vorn_server.RPT");
-  EXPECT_NE(report.find(line), std::string::npos) << report;
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
 }
 
 }  // namespace

@@ -226,7 +226,7 @@ ParamEntry* ParamClass::LoadedMember(int index) const {
 
 void ParamClass::AppendMember(std::unique_ptr<ParamEntry> entry) {
   const int position = members_.Add(std::move(entry));
-  if (index_ != nullptr) index_->Add(members_[position]->GetName().CStr(), position);
+  if (index_ != nullptr) index_->Add(members_[position]->GetName(), position);
 }
 
 void ParamClass::AddEntry(std::unique_ptr<ParamEntry> entry) {
@@ -361,7 +361,7 @@ void ParamClass::OptimizeFind() {
 void ParamClass::BuildMemberIndex() {
   auto index = std::make_unique<ParamEntryIndex>();
   index->Reserve(members_.Size());
-  for (int i = 0; i < members_.Size(); ++i) index->Add(members_[i]->GetName().CStr(), i);
+  for (int i = 0; i < members_.Size(); ++i) index->Add(members_[i]->GetName(), i);
   index_ = std::move(index);
 }
 
@@ -371,7 +371,7 @@ void ParamClass::DropMemberIndex() {
 
 void ParamClass::RebuildIndex() {
   index_->Clear();
-  for (int i = 0; i < members_.Size(); ++i) index_->Add(members_[i]->GetName().CStr(), i);
+  for (int i = 0; i < members_.Size(); ++i) index_->Add(members_[i]->GetName(), i);
 }
 
 // Lookups.
@@ -550,6 +550,29 @@ void ParamClass::ReleaseLinksRecursive() {
       nested->linksReleased_ = 1;
     }
   }
+  ReleaseOwnLinks();
+}
+
+// Every class still in place then has all its members and, unless it was
+// given up already, its links; a class destroyed had no class left linking
+// to it, so no later release reaches a class that is gone. Members before
+// the class, and a class's base before it in the text, make this order the
+// one that never stops on a parsed tree.
+bool ParamClass::DestroyMembersReleasingLinks() {
+  // The index would name members already gone.
+  if (index_ != nullptr) index_->Clear();
+  for (int last = members_.Size() - 1; last >= 0; --last) {
+    if (ParamClass* nested = LoadedClass(*members_[last])) {
+      if (!nested->DestroyMembersReleasingLinks() || nested->lockCount_ != 0) return false;
+      nested->ReleaseOwnLinks();
+      nested->linksReleased_ = 1;
+    }
+    members_.Resize(last);
+  }
+  return true;
+}
+
+void ParamClass::ReleaseOwnLinks() {
   if (base_ != nullptr) {
     ParamClass* const base = base_;
     base_ = nullptr;

@@ -159,6 +159,13 @@ class ParamClass : public ParamEntry {
   // Gives up the locks on base and enclosing class held by this class and
   // every class nested in it.
   void ReleaseLinksRecursive();
+  // Destroys the members last to first, the members of each class before
+  // the class, which gives up its own links just before it goes: one walk
+  // where ReleaseLinksRecursive and DestroyMembers take two. Stops, leaving
+  // what is not yet destroyed in place with its links, at a class that
+  // something still links to (a base after the class derived from it, or a
+  // lock held from outside); false then.
+  bool DestroyMembersReleasingLinks();
   void DestroyMembers();
   void ReleaseSource();
   void LeaveUnloadList() const;
@@ -187,6 +194,8 @@ class ParamClass : public ParamEntry {
   bool RequestPlaceholderRegions(bool withBases) const;
 
   ParamClassUnloadLinks& UnloadLinks() const;
+  // Gives up the locks on the base and the enclosing class.
+  void ReleaseOwnLinks();
 
   // Made when the class first joins an unload list.
   mutable std::unique_ptr<ParamClassUnloadLinks> unload_;

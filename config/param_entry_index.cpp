@@ -74,15 +74,19 @@ void ParamEntryIndex::Reserve(int n) {
 }
 
 void ParamEntryIndex::Add(const char* name, int index) {
-  const uint32_t hash = HashName(name);
-  const int at = FindSlot(name, hash);
+  Add(RString(name), index);
+}
+
+void ParamEntryIndex::Add(const RString& name, int index) {
+  const uint32_t hash = HashName(name.CStr());
+  const int at = FindSlot(name.CStr(), hash);
   if (at >= 0) {
     slots_[at].index = index;
     return;
   }
   if (slots_ == nullptr || static_cast<uint32_t>(count_ + 1) * 2u > mask_ + 1) Reserve(count_ + 1);
   Slot slot;
-  slot.name = RString(name);
+  slot.name = name;
   slot.hash = hash;
   slot.index = index;
   Place(std::move(slot));

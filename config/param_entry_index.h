@@ -15,6 +15,9 @@ class IParamEntryIndex {
   virtual void Remove(const char* name) = 0;
   // A name that is already present takes the new position.
   virtual void Add(const char* name, int index) = 0;
+  // The same, keeping a reference to the name's block rather than a copy:
+  // the member's own name, which lookups with it then match by identity.
+  virtual void Add(const RString& name, int index) = 0;
   virtual void Clear() = 0;
   // The heap the index takes.
   virtual size_t GetMemoryUsed() const = 0;
@@ -35,6 +38,7 @@ class ParamEntryIndex final : public IParamEntryIndex {
   int Find(const char* name) const override;
   void Remove(const char* name) override;
   void Add(const char* name, int index) override;
+  void Add(const RString& name, int index) override;
   void Clear() override;
   size_t GetMemoryUsed() const override;
 

@@ -11,6 +11,9 @@ ParamFile::~ParamFile() {
 }
 
 void ParamFile::Clear() {
+  // What the one walk leaves: the file's own links, and the rest of the tree
+  // when it stopped early.
+  DestroyMembersReleasingLinks();
   ReleaseLinksRecursive();
   DestroyMembers();
   // After the members: the arena holds the parsed ones.

@@ -742,8 +742,10 @@ LSError TextParser::ParseClass(ParamClass& current) {
   }
   ParamClass* base = nullptr;
   if (c == ':') {
-    ReadWord(word_);
-    const ParamEntryPtr found = current.FindEntryWithParents(word_.CStr());
+    // Interned, so that a member index holding the base's name matches it
+    // by identity.
+    const ParsedName& baseName = WordName(ReadWord(word_));
+    const ParamEntryPtr found = current.FindEntryWithParents(baseName.interned.CStr());
     if (!found) {
       return Error("%s: Undefined base class '%s'", current.GetContext(name.interned.CStr()).CStr(),
                    word_.CStr());

@@ -130,10 +130,12 @@ void BM_ParseAndDestroyConfigText(benchmark::State& state) {
     const double parsed = ThreadSeconds();
     held = static_cast<double>(HeapBytesInUse() - before);
     reported = static_cast<double>(file->GetMemoryUsed() + file->GetObjectSize());
+    // Weighing the tree walks it and the heap: not part of destroying it.
+    const double weighed = ThreadSeconds();
     file.reset();
     const double destroyed = ThreadSeconds();
     parseSeconds += parsed - start;
-    destroySeconds += destroyed - parsed;
+    destroySeconds += destroyed - weighed;
   }
   const double n = static_cast<double>(state.iterations());
   const double size = static_cast<double>(text.size());

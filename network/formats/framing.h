@@ -15,6 +15,7 @@
 #include "network/formats/network_message_format.h"
 #include "network/formats/network_message_registry.h"
 #include "network/formats/network_message_writer.h"
+#include "network/transport/session/frame_session.h"
 
 inline constexpr int32_t kAggregateFrameType = 3;
 inline constexpr int32_t kKeySwitchFrameType = 234;
@@ -39,16 +40,6 @@ class FrameTimeList {
 
  private:
   std::bitset<kNetworkMessageTypeCount> withoutTime_;
-};
-
-// The session's send, which the server and client sessions implement.
-class FrameSession {
- public:
-  virtual ~FrameSession() = default;
-  // Hands one protected buffer over; false when the session refused it.
-  // `messageId` comes in as -1 and leaves as the session's id.
-  virtual bool SendMsg(int32_t to, std::span<const uint8_t> buffer, int32_t& messageId,
-                       int32_t flags) = 0;
 };
 
 // What the senders need of the network component.

@@ -100,9 +100,19 @@ NetworkObject* NetworkComponent::GetObject(const NetworkId&) {
   return nullptr;
 }
 
-int32_t NetworkComponent::DXSendMsg(int32_t, NetworkMessage&, int32_t, int32_t) {
+int32_t NetworkComponent::DXSendMsg(int32_t to, NetworkMessage& message, int32_t type,
+                                    int32_t flags) {
   // No transport session: nothing can be sent.
-  return -1;
+  if (!frameSender_) return -1;
+  const int32_t length = frameSender_->SendSingle(to, message, type, flags);
+  return length > 0 ? length : -1;
+}
+
+void NetworkComponent::AttachSessionSend(ComponentFrameHost::SessionSend send,
+                                         const FrameTimeList& times) {
+  frameSender_.reset();
+  frameHost_ = std::make_unique<ComponentFrameHost>(*this, std::move(send));
+  frameSender_ = std::make_unique<FrameSender>(*frameHost_, times);
 }
 
 void NetworkComponent::FillDefaults(NetworkMessage& message, int32_t type) {

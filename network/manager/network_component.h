@@ -14,6 +14,7 @@
 #include "network/formats/network_message.h"
 #include "network/formats/network_message_format.h"
 #include "network/formats/network_simple_object.h"
+#include "network/manager/component_frame_host.h"
 #include "network/manager/channel_keys.h"
 #include "network/manager/frame_reader.h"
 #include "network/manager/packet_protection.h"
@@ -118,6 +119,9 @@ class NetworkComponent : public INetworkComponent {
   // INetworkComponent operations with the behaviour both sides share.
   const NetworkMessageFormat* GetFormat(int32_t type) override;
   NetworkObject* GetObject(const NetworkId& id) override;
+  // Frames the message alone, protects it and hands it to the session: the
+  // length of the protected buffer (a refusal by the session is reported),
+  // -1 when none was made.
   int32_t DXSendMsg(int32_t to, NetworkMessage& message, int32_t type, int32_t flags) override;
   void ShowLagDiagnostics() override {}
   uint32_t TransportQuery() override { return 0; }
@@ -147,6 +151,10 @@ class NetworkComponent : public INetworkComponent {
   // count. False, with the report line, when the connection is gone.
   bool ProtectForSending(int32_t to, std::span<const uint8_t> payload, bool carriesKeySwitch,
                          std::vector<uint8_t>& packet);
+
+  // Where DXSendMsg hands its frames: the side's session. Until then
+  // nothing is sent.
+  void AttachSessionSend(ComponentFrameHost::SessionSend send, const FrameTimeList& times);
 
   // Hands a message of this process's other half straight to OnMessage.
   void AddLocalMessage(int32_t from, int32_t type, NetworkMessage* message);
@@ -195,6 +203,7 @@ class NetworkComponent : public INetworkComponent {
 
  private:
   class PacketDispatch;
+  friend class ComponentFrameHost;
 
   // The player id of the channel's client end.
   int32_t ChannelClientId(int32_t peer) const;
@@ -215,4 +224,6 @@ class NetworkComponent : public INetworkComponent {
   std::vector<TypeTrafficCounters> typeTraffic_;
   std::vector<PlayerTrafficCounters> playerTraffic_;
   std::map<int32_t, std::unique_ptr<ChannelKeys>> channels_;
+  std::unique_ptr<ComponentFrameHost> frameHost_;
+  std::unique_ptr<FrameSender> frameSender_;
 };

@@ -104,17 +104,17 @@ inline bool RayBoxInterval(const Vector3& boxMin, const Vector3& boxMax, const V
   }
   const __m128 step = _mm_setr_ps(direction.x, direction.y, direction.z, 1.0f);
   const __m128 parallel = _mm_cmpeq_ps(step, zero);
-  const __m128 divisor = _mm_or_ps(_mm_and_ps(parallel, one), _mm_andnot_ps(parallel, step));
-  const __m128 inverse = _mm_div_ps(one, divisor);
-  const __m128 t0 = _mm_mul_ps(low, inverse);
-  const __m128 t1 = _mm_mul_ps(high, inverse);
-  // Operand order as std::min(t0, t1) and std::max(t0, t1).
-  const __m128 nearOf = _mm_min_ps(t1, t0);
-  const __m128 farOf = _mm_max_ps(t1, t0);
   const unsigned parallelAxes = static_cast<unsigned>(_mm_movemask_ps(parallel));
   if ((parallelAxes & 7u) == 0) {
+    // No slab is parallel: the steps divide as they are.
+    const __m128 inverse = _mm_div_ps(one, step);
+    const __m128 t0 = _mm_mul_ps(low, inverse);
+    const __m128 t1 = _mm_mul_ps(high, inverse);
+    // Operand order as std::min(t0, t1) and std::max(t0, t1); then
     // std::max(e, n) is max_ss(n, e) and std::min(l, f) is min_ss(f, l),
     // NaNs and signed zeros included.
+    const __m128 nearOf = _mm_min_ps(t1, t0);
+    const __m128 farOf = _mm_max_ps(t1, t0);
     __m128 enter = _mm_max_ss(nearOf, zero);
     enter = _mm_max_ss(_mm_shuffle_ps(nearOf, nearOf, _MM_SHUFFLE(1, 1, 1, 1)), enter);
     enter = _mm_max_ss(_mm_shuffle_ps(nearOf, nearOf, _MM_SHUFFLE(2, 2, 2, 2)), enter);
@@ -125,6 +125,13 @@ inline bool RayBoxInterval(const Vector3& boxMin, const Vector3& boxMax, const V
     tFar = _mm_cvtss_f32(leave);
     return tNear <= tFar;
   }
+  // A parallel slab divides by one instead; the fold below skips it.
+  const __m128 divisor = _mm_or_ps(_mm_and_ps(parallel, one), _mm_andnot_ps(parallel, step));
+  const __m128 inverse = _mm_div_ps(one, divisor);
+  const __m128 t0 = _mm_mul_ps(low, inverse);
+  const __m128 t1 = _mm_mul_ps(high, inverse);
+  const __m128 nearOf = _mm_min_ps(t1, t0);
+  const __m128 farOf = _mm_max_ps(t1, t0);
   float nearAxes[4];
   float farAxes[4];
   _mm_storeu_ps(nearAxes, nearOf);

@@ -260,10 +260,9 @@ TiXmlElement* AppendElement(TiXmlNode& parent, const char* name) {
 
 namespace {
 
-// The key hash's low bits follow the key's last characters closely; the
-// index starts from its mixed high bits instead.
+// The index hash's high half is already mixed: its low bits pick the slot.
 size_t IndexStart(uint32_t hash, size_t mask) {
-  return static_cast<size_t>((static_cast<uint64_t>(hash) * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+  return static_cast<size_t>(hash) & mask;
 }
 
 // Each byte's lower-case form, so that folding costs one load and no branch.
@@ -295,26 +294,13 @@ uint32_t SignedByte(char c) {
   return static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c)));
 }
 
-// 37 to the power of each index, as the name hash multiplies.
-constexpr std::array<uint32_t, 9> kPower = [] {
-  std::array<uint32_t, 9> power{};
-  power[0] = 1;
-  for (size_t i = 1; i < power.size(); ++i) power[i] = power[i - 1] * 37u;
-  return power;
-}();
-
 static_assert(std::endian::native == std::endian::little, "key words are read little-end first");
 
-// The name hash's step over eight bytes held little-end first in a word:
-// c0 * 37^7 + ... + c7.
-uint32_t WordHash(uint64_t word) {
-  uint32_t high = 0;
-  uint32_t low = 0;
-  for (int byte = 0; byte < 4; ++byte) {
-    high += SignedByte(static_cast<char>(word >> (8 * byte))) * kPower[7 - byte];
-    low += SignedByte(static_cast<char>(word >> (8 * (byte + 4)))) * kPower[3 - byte];
-  }
-  return high + low;
+// One step of the index's word hash: the running hash rotated, the word
+// mixed in and the whole multiplied, so that every byte reaches the high
+// half the index reads.
+uint64_t MixWord(uint64_t hash, uint64_t word) {
+  return (std::rotl(hash, 5) ^ word) * 0x9E3779B97F4A7C15ull;
 }
 
 // Keys are short: eight bytes a step beats a library call.
@@ -334,9 +320,9 @@ bool SameBytes(const char* a, const char* b, size_t length) {
 
 }  // namespace
 
-// A looked-up key folded to lower case once, with its hash. Keys up to the
-// buffer's size are folded in place; longer ones (rare) are held folded on
-// the heap.
+// A looked-up key folded to lower case once, with the hash the index files
+// it under. Keys up to the buffer's size are folded in place; longer ones
+// (rare) are held folded on the heap.
 class IStringTable::FoldedKey {
  public:
   explicit FoldedKey(std::string_view key) : length_(key.size()) {
@@ -345,23 +331,27 @@ class IStringTable::FoldedKey {
       spilled_ = std::make_unique<char[]>(key.size());
       folded = spilled_.get();
     }
-    // Folded and hashed in one pass, the hash being NameHashN of the folded
-    // bytes taken from the word still in a register.
-    uint32_t hash = 0;
+    // Folded and hashed in one pass, a word at a time.
+    uint64_t hash = key.size();
     size_t i = 0;
     for (; i + 8 <= key.size(); i += 8) {
       uint64_t word = 0;
       std::memcpy(&word, key.data() + i, 8);
       word = FoldWord(word);
       std::memcpy(folded + i, &word, 8);
-      hash = hash * kPower[8] + WordHash(word);
+      hash = MixWord(hash, word);
     }
-    for (; i < key.size(); ++i) {
-      folded[i] = FoldByte(key[i]);
-      hash = hash * kPower[1] + SignedByte(folded[i]);
+    if (i < key.size()) {
+      uint64_t tail = 0;
+      for (size_t at = i; at < key.size(); ++at)
+        tail |= static_cast<uint64_t>(static_cast<unsigned char>(key[at])) << (8 * (at - i));
+      tail = FoldWord(tail);
+      for (size_t at = i; at < key.size(); ++at)
+        folded[at] = static_cast<char>(tail >> (8 * (at - i)));
+      hash = MixWord(hash, tail);
     }
     text_ = folded;
-    hash_ = hash;
+    hash_ = static_cast<uint32_t>(hash >> 32);
   }
   FoldedKey(const FoldedKey&) = delete;
   FoldedKey& operator=(const FoldedKey&) = delete;
@@ -379,7 +369,9 @@ class IStringTable::FoldedKey {
 };
 
 uint32_t StringTableKeyHash(std::string_view key) {
-  return IStringTable::FoldedKey(key).Hash();
+  uint32_t hash = 0;
+  for (const char c : key) hash = hash * 37u + SignedByte(FoldByte(c));
+  return hash;
 }
 
 // ---- IStringTable ----

@@ -188,9 +188,6 @@ class IStringTable : public StringTable {
 
  private:
   class FoldedKey;
-  // The hash the index files a key under.
-  friend uint32_t StringTableKeyHash(std::string_view key);
-
   // The index slot of the key, or the empty slot where it would go.
   size_t Probe(const FoldedKey& key) const;
   void GrowIndex();

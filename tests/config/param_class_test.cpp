@@ -596,6 +596,64 @@ TEST(ParamClassLockTest, ClearingAFileReleasesEveryLinkAndTheEvaluator) {
   EXPECT_EQ(config.file.FindEntry("again")->GetInt(), 1);
 }
 
+// Clearing destroys members last to first; a base that comes after the
+// class derived from it, or sits in a later class, must still be there when
+// the derived class gives up its lock on it (ASan reports the use of a freed
+// class otherwise).
+TEST(ParamClassLockTest, ClearingAFileWhoseBasesComeLaterTouchesNoDestroyedClass) {
+  struct Layout {
+    const char* name;
+    std::function<void(ParamFile&)> build;
+  };
+  const std::vector<Layout> layouts = {
+      {"base is the next sibling",
+       [](ParamFile& file) {
+         ParamClass* const derived = file.AddClass("Derived");
+         derived->SetBase(file.AddClass("Base"));
+       }},
+      {"base is nested in a later class",
+       [](ParamFile& file) {
+         ParamClass* const derived = file.AddClass("Derived");
+         derived->AddClass("Inner")->SetBase(file.AddClass("Later")->AddClass("Base"));
+       }},
+      {"base is an earlier member's nested class, derived nested deeper",
+       [](ParamFile& file) {
+         ParamClass* const base = file.AddClass("First")->AddClass("Base");
+         file.AddClass("Second")->AddClass("Deeper")->SetBase(base);
+         file.AddInt("value", 1);
+       }},
+  };
+  for (const Layout& layout : layouts) {
+    SCOPED_TRACE(layout.name);
+    ParamFile file("layout.cpp");
+    layout.build(file);
+    file.Clear();
+    EXPECT_EQ(file.GetEntryCount(), 0);
+    EXPECT_EQ(file.GetLockCount(), 0u);
+  }
+}
+
+TEST(ParamClassLockTest, ClearingAFileGivesUpItsLocksOnClassesOfOtherFiles) {
+  ParamFile other("other.cpp");
+  ParamClass* const outside = other.AddClass("Outside");
+  {
+    ParamFile file("file.cpp");
+    file.AddClass("Derived")->SetBase(outside);
+    file.AddClass("Nested")->AddClass("Deeper")->SetBase(outside);
+    EXPECT_EQ(outside->GetLockCount(), 2u);
+    file.Clear();
+    EXPECT_EQ(outside->GetLockCount(), 0u);
+  }
+  // A class locked from elsewhere stops the single walk at once; the file
+  // still lets go of every link.
+  ParamFile held("held.cpp");
+  held.AddClass("A")->AddClass("B")->SetBase(outside);
+  held.AddClass("C")->Lock();
+  held.Clear();
+  EXPECT_EQ(held.GetEntryCount(), 0);
+  EXPECT_EQ(outside->GetLockCount(), 0u);
+}
+
 // Verified content
 
 class CollectingSink final : public IVerifiedContentSink {

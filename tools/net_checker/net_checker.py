@@ -5,7 +5,14 @@ Reads classic pcap files (a peer's tap, or a capture of `lo`), unscrambles
 every transport datagram, checks its checksum and header rules, and reports
 what it found. Exits 1 when any datagram breaks a rule.
 
-Usage: net_checker.py [--port N] CAPTURE_OR_FOLDER...
+Usage: net_checker.py [--port N] [--frames [--trailer N]] CAPTURE_OR_FOLDER...
+
+With --frames it also joins the user messages (split parts per sender and
+urgency, in arrival order) and decodes the message frame each carries: a
+single message or a type-3 aggregate, with its types, times and count. It
+reads payloads whose protection leaves the frame in the clear (the
+identity protection of the tests, whose trailer --trailer gives); the
+sealed form cannot be read without its keys.
 
 Standard library only; the wire format is described in
 network/transport/WIRE.md.
@@ -30,6 +37,7 @@ PAIRED = 0x0080
 CONTROL = 0x0040
 SPLIT_PART = 0x0020
 LAST_PART = 0x0010
+SESSION_CONTROL = 0x0001
 
 
 # --- checksum ---------------------------------------------------------------
@@ -202,6 +210,143 @@ def header_violations(d):
     return problems
 
 
+# --- message frames -------------------------------------------------------------
+
+AGGREGATE_TYPE = 3
+MESSAGE_TYPES = 235
+RESERVED_TYPES = frozenset((112, 114, 115, 116, 117, 125))
+MAX_CONTAINER_MESSAGES = 256
+MAX_JOINED_SIZE = 1 << 20
+PROTECTION_TRAILER = 24
+
+
+def read_varuint(data, offset):
+    """(value, next offset), or None when the number does not end within
+    the data or within 5 bytes."""
+    value = 0
+    for n in range(5):
+        if offset + n >= len(data):
+            return None
+        byte = data[offset + n]
+        value |= (byte & 0x7F) << (7 * n)
+        if not byte & 0x80:
+            return value & 0xFFFFFFFF, offset + n + 1
+    return None
+
+
+def _type_problem(message_type):
+    if message_type >= MESSAGE_TYPES:
+        return "unknown message type %d" % message_type
+    if message_type in RESERVED_TYPES:
+        return "reserved message type %d" % message_type
+    return None
+
+
+def _read_head(frame, offset, without_time):
+    """(type, time or None, next offset, problem)."""
+    read = read_varuint(frame, offset)
+    if read is None:
+        return None, None, offset, "frame ends inside a message type"
+    message_type, offset = read
+    problem = _type_problem(message_type)
+    if problem:
+        return message_type, None, offset, problem
+    if message_type in without_time:
+        return message_type, None, offset, None
+    if offset + 4 > len(frame):
+        return message_type, None, offset, "frame ends inside the time of type %d" % message_type
+    return message_type, struct.unpack_from("<i", frame, offset)[0], offset + 4, None
+
+
+def decode_frame(payload, trailer=PROTECTION_TRAILER, without_time=frozenset()):
+    """What a user message's frame holds, and what is wrong with it.
+
+    Bodies carry no lengths and are not decoded: a single message reports its
+    body size, an aggregate its count and the head of its first message.
+    """
+    if len(payload) <= trailer:
+        return None, ["message of %d bytes has no frame before its %d-byte trailer"
+                      % (len(payload), trailer)]
+    frame = payload[:len(payload) - trailer]
+    message_type, time, offset, problem = _read_head(frame, 0, without_time)
+    if problem:
+        return None, [problem]
+    if message_type != AGGREGATE_TYPE:
+        return {"kind": "single", "type": message_type, "time": time,
+                "body": len(frame) - offset}, []
+    read = read_varuint(frame, offset)
+    if read is None:
+        return None, ["aggregate ends inside its count"]
+    count, offset = read
+    decoded = {"kind": "aggregate", "time": time, "count": count}
+    if count == 0 or count > MAX_CONTAINER_MESSAGES:
+        return decoded, ["aggregate of %d messages" % count]
+    first_type, first_time, offset, problem = _read_head(frame, offset, without_time)
+    if problem:
+        return decoded, ["first message: " + problem]
+    if first_type == AGGREGATE_TYPE:
+        return decoded, ["aggregate inside an aggregate"]
+    decoded["first_type"] = first_type
+    decoded["first_time"] = first_time
+    return decoded, []
+
+
+def describe_frame(frame):
+    time = "no time" if frame["time"] is None else "time %d" % frame["time"]
+    if frame["kind"] == "single":
+        return "type %d, %s, %d body bytes" % (frame["type"], time, frame["body"])
+    first = "" if "first_type" not in frame else ", first type %d" % frame["first_type"]
+    return "aggregate, %s, %d messages%s" % (time, frame["count"], first)
+
+
+def user_messages(records):
+    """Yields (record of the message or its last part, payload, problem) in
+    arrival order. Session and transport control datagrams are left out, and
+    a serial is taken once per sender (resends and duplicates repeat it)."""
+    seen = set()
+    parts = {}
+    for r in records:
+        flags = r.header["flags"]
+        if flags & (CONTROL | SESSION_CONTROL) or not r.body:
+            continue
+        key = (r.source, r.header["serial"])
+        if key in seen:
+            continue
+        seen.add(key)
+        if not flags & SPLIT_PART:
+            yield r, r.body, None
+            continue
+        stream = (r.source, r.destination, flags & URGENT)
+        if flags & LAST_PART and stream not in parts:
+            yield r, None, "last part of serial %d without earlier parts" % r.header["serial"]
+            continue
+        joined = parts.setdefault(stream, [])
+        joined.append(r.body)
+        if sum(len(b) for b in joined) > MAX_JOINED_SIZE:
+            del parts[stream]
+            yield r, None, "joined message above %d bytes" % MAX_JOINED_SIZE
+            continue
+        if flags & LAST_PART:
+            del parts[stream]
+            yield r, b"".join(joined), None
+
+
+def frame_report(records, trailer=PROTECTION_TRAILER, without_time=frozenset()):
+    """(descriptions of the decoded frames, problems), each a (where, text) pair."""
+    frames = []
+    problems = []
+    for r, payload, problem in user_messages(records):
+        where = "%s serial %d" % (r.where, r.header["serial"])
+        if problem:
+            problems.append((where, problem))
+            continue
+        frame, frame_problems = decode_frame(payload, trailer, without_time)
+        if frame is not None:
+            frames.append((where, describe_frame(frame)))
+        problems.extend((where, p) for p in frame_problems)
+    return frames, problems
+
+
 # --- pcap ---------------------------------------------------------------------
 
 LINKTYPE_ETHERNET = 1
@@ -270,13 +415,14 @@ class Report:
         self.foreign = 0
         self.bad_checksums = 0
         self.violations = []
+        self.frames = []
 
     def failed(self):
         return self.bad_checksums > 0 or bool(self.violations)
 
 
 def check_capture(path, scrambler, report, port=None, channel_rules=False,
-                  control_silence=None):
+                  control_silence=None, frames=False, trailer=PROTECTION_TRAILER):
     records = []
     for time, source, destination, payload, ttl in read_pcap(path):
         if port is not None and not (source.endswith(":%d" % port) or destination.endswith(":%d" % port)):
@@ -297,6 +443,10 @@ def check_capture(path, scrambler, report, port=None, channel_rules=False,
     if channel_rules:
         for where, problem in channel_violations(records, control_silence):
             report.violations.append("%s: %s" % (where, problem))
+    if frames:
+        decoded, problems = frame_report(records, trailer)
+        report.frames.extend("%s: %s" % pair for pair in decoded)
+        report.violations.extend("%s: %s" % pair for pair in problems)
 
 
 # --- channel rules ------------------------------------------------------------
@@ -449,6 +599,11 @@ def main(argv=None):
     parser.add_argument("--control-silence", type=float, default=None, metavar="SECONDS",
                         help="the silence after which a control datagram may answer nothing "
                              "(default %.1f s, for the default time-outs)" % CONTROL_SILENCE)
+    parser.add_argument("--frames", action="store_true",
+                        help="also join the user messages and decode their message frames")
+    parser.add_argument("--trailer", type=int, default=PROTECTION_TRAILER, metavar="BYTES",
+                        help="the protection trailer after each frame (default %d)"
+                             % PROTECTION_TRAILER)
     parser.add_argument("captures", nargs="+", help="pcap files or folders of them")
     arguments = parser.parse_args(argv)
     scrambler = Scrambler()
@@ -460,15 +615,19 @@ def main(argv=None):
     for path in files:
         try:
             check_capture(path, scrambler, report, arguments.port, arguments.channel_rules,
-                          arguments.control_silence)
+                          arguments.control_silence, arguments.frames, arguments.trailer)
         except (OSError, ValueError) as error:
             print("net_checker: %s" % error, file=sys.stderr)
             return 1
+    for frame in report.frames:
+        print(frame)
     for violation in report.violations:
         print(violation)
     print("net_checker: %d files, %d transport datagrams, %d foreign, %d bad checksums, %d rule violations"
           % (len(files), report.datagrams, report.foreign, report.bad_checksums,
              len(report.violations) - report.bad_checksums))
+    if arguments.frames:
+        print("net_checker: %d message frames" % len(report.frames))
     if report.datagrams == 0:
         print("net_checker: no transport datagrams found", file=sys.stderr)
         return 1

@@ -172,6 +172,76 @@ class ChannelRuleTest(unittest.TestCase):
         self.assertEqual(self.problems(trace), [])
 
 
+TRAILER = bytes(24)
+
+
+def chat(time=1000, body=b"\x03\x05hello"):
+    return b"\x0f" + struct.pack("<i", time) + body
+
+
+class FrameTest(unittest.TestCase):
+    def test_frame_heads(self):
+        aggregate = b"\x03" + struct.pack("<i", 7) + b"\x02" + chat(5) + chat(6)
+        cases = [
+            (chat() + TRAILER, {"kind": "single", "type": 15, "time": 1000, "body": 7}, []),
+            (aggregate + TRAILER, {"kind": "aggregate", "time": 7, "count": 2,
+                                   "first_type": 15, "first_time": 5}, []),
+            # A type of two varuint bytes: 200.
+            (b"\xc8\x01" + struct.pack("<i", -1) + b"x" + TRAILER,
+             {"kind": "single", "type": 200, "time": -1, "body": 1}, []),
+            (b"\x70" + struct.pack("<i", 0) + TRAILER, None, ["reserved message type 112"]),
+            (b"\xeb\x01" + struct.pack("<i", 0) + TRAILER, None, ["unknown message type 235"]),
+            (b"\x0f\xe8\x03" + TRAILER, None, ["frame ends inside the time of type 15"]),
+            (b"\x8f" + TRAILER, None, ["frame ends inside a message type"]),
+            (b"\x03" + struct.pack("<i", 0) + b"\x00" + TRAILER,
+             {"kind": "aggregate", "time": 0, "count": 0}, ["aggregate of 0 messages"]),
+            (b"\x03" + struct.pack("<i", 0) + b"\x01" + b"\x03" + struct.pack("<i", 0) + TRAILER,
+             {"kind": "aggregate", "time": 0, "count": 1}, ["aggregate inside an aggregate"]),
+            (TRAILER, None, ["message of 24 bytes has no frame before its 24-byte trailer"]),
+        ]
+        for payload, frame, problems in cases:
+            self.assertEqual(net_checker.decode_frame(payload), (frame, problems), payload.hex())
+
+    def test_types_sent_without_time(self):
+        frame, problems = net_checker.decode_frame(chat() + TRAILER, without_time={15})
+        self.assertEqual(problems, [])
+        self.assertEqual((frame["time"], frame["body"]), (None, 11))
+        # The example of the wire description: a Chat of time 1000.
+        self.assertEqual(chat()[:5], bytes.fromhex("0fe8030000"))
+
+    def test_split_parts_are_joined_per_sender_and_urgency(self):
+        message = chat(body=bytes(range(100))) + TRAILER
+        normal = [message[:50], message[50:100], message[100:]]
+        urgent = chat(9) + TRAILER
+        trace = [
+            record(0, datagram(flags=0x8020, serial=1, body=normal[0])),
+            record(0, datagram(flags=0xC020, serial=2, body=urgent[:10])),
+            record(0, datagram(flags=0x8020, serial=3, body=normal[1])),
+            record(0, datagram(flags=0x8020, serial=3, body=normal[1])),  # resent
+            record(0, datagram(flags=0xC030, serial=4, body=urgent[10:])),
+            record(0, datagram(flags=0x0001, serial=5, body=b"\xae\x91\xe1\xee")),  # session
+            record(0, datagram(flags=0x8030, serial=6, body=normal[2])),
+            record(0, datagram(flags=0x8030, serial=7, body=normal[2])),
+            record(0, datagram(flags=0x0000, serial=1, body=chat(4) + TRAILER), source=B,
+                   destination=A, sent=False),
+        ]
+        frames, problems = net_checker.frame_report(trace)
+        self.assertEqual([text for _, text in frames], [
+            "type 15, time 9, 7 body bytes",
+            "type 15, time 1000, 100 body bytes",
+            "type 15, time 4, 7 body bytes",
+        ])
+        self.assertEqual(len(problems), 1)
+        self.assertIn("serial 7", problems[0][0])
+        self.assertIn("last part of serial 7 without earlier parts", problems[0][1])
+
+    def test_a_joined_message_is_bounded(self):
+        part = bytes(60000)
+        trace = [record(0, datagram(flags=0x8020, serial=n + 1, body=part)) for n in range(18)]
+        _, problems = net_checker.frame_report(trace)
+        self.assertEqual([text for _, text in problems], ["joined message above 1048576 bytes"])
+
+
 class CaptureTest(unittest.TestCase):
     def write_capture(self, payloads, linktype=228):
         handle, path = tempfile.mkstemp(suffix=".pcap")
@@ -203,6 +273,22 @@ class CaptureTest(unittest.TestCase):
 
         clean = self.write_capture([good])
         self.assertEqual(net_checker.main([clean]), 0)
+
+    def test_frames_are_decoded_from_a_capture(self):
+        s = net_checker.Scrambler()
+        aggregate = b"\x03" + struct.pack("<i", 7) + b"\x02" + chat(5) + chat(6) + TRAILER
+        path = self.write_capture([s.seal(datagram(flags=0x8000, serial=1, body=chat() + TRAILER)),
+                                   s.seal(datagram(flags=0x8000, serial=2, body=aggregate))])
+        report = net_checker.Report()
+        net_checker.check_capture(path, s, report, frames=True)
+        self.assertEqual(report.violations, [])
+        self.assertEqual(len(report.frames), 2)
+        self.assertTrue(report.frames[0].endswith("serial 1: type 15, time 1000, 7 body bytes"))
+        self.assertTrue(report.frames[1].endswith("serial 2: aggregate, time 7, 2 messages, first type 15"))
+        self.assertEqual(net_checker.main(["--frames", path]), 0)
+        # A frame that breaks a rule fails the run.
+        bad = self.write_capture([s.seal(datagram(flags=0x8000, serial=1, body=b"\x70" + bytes(28)))])
+        self.assertEqual(net_checker.main(["--frames", bad]), 1)
 
 
 if __name__ == "__main__":

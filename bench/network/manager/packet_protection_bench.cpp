@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "banks/gcrypt_library.h"
+#include "network/formats/framing.h"
 #include "network/formats/network_message_registry.h"
 #include "network/formats/system/chat_messages.h"
 #include "network/manager/format_registry.h"
@@ -127,7 +128,8 @@ void BM_ReceiveContainerOfTen(benchmark::State& state) {
   RegisterFormats();
   ManualNetClock clock;
   NetDropCounters drops(clock);
-  vorn::test::TestFrameReader reader;
+  const FrameTimeList times;
+  FramingReader reader(times);
   CountingServer server(reader, drops, clock);
   server.OpenChannel(kPlayer);
   const std::vector<NetworkMessageRef> messages = TenChats();

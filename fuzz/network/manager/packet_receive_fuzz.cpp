@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "network/formats/framing.h"
 #include "network/manager/format_registry.h"
 #include "network/manager/network_component.h"
 #include "network/transport/net_clock.h"
 #include "network/transport/net_drop_counters.h"
 // The session layer's frame reader stands in through the tests' reader.
-#include "tests/network/manager/test_frames.cpp"
 
 namespace {
 
@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RegisterFormats();
   ManualNetClock clock(1);
   NetDropCounters drops(clock);
-  vorn::test::TestFrameReader reader;
+  static const FrameTimeList times;
+  FramingReader reader(times);
   RecordingServer server(reader, drops, clock);
   ChannelKeys& channel = server.OpenChannel(kPlayer);
 

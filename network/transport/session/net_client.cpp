@@ -5,6 +5,7 @@
 
 #include "core/diagnostics.h"
 #include "network/transport/datagram.h"
+#include "network/transport/net_drop_counters.h"
 #include "network/transport/net_message.h"
 #include "network/transport/net_message_pool.h"
 #include "network/transport/net_peer.h"
@@ -13,6 +14,7 @@
 #include "network/transport/net_transport_config.h"
 #include "network/transport/network_pool_lock.h"
 #include "network/transport/session/session_registry.h"
+#include "network/transport/session/session_send.h"
 #include "network/transport/session/session_statistics.h"
 
 namespace {
@@ -50,6 +52,7 @@ NetClient::NetClient(const SessionEnvironment& environment)
 NetClient::~NetClient() {
   Disconnect();
   if (UnregisterSessionClient(this)) RegisterNetClient(nullptr);
+  ReleaseVoiceClientPart();
   Ref<NetChannel> channel;
   {
     std::lock_guard guard(lock_);
@@ -299,6 +302,7 @@ void NetClient::Disconnect() {
     disconnectCalled_ = true;
     disconnected_ = true;
     state_ = kDisconnected;
+    sent_.SetIgnoring(true);
     if (!channel_) return;
     const std::vector<uint8_t> body = EncodeDestroyPlayer();
     const Ref<NetMessage> message =
@@ -355,7 +359,10 @@ void NetClient::OnChannelMessage(NetMessage& message) {
   const uint16_t flags = message.GetFlags();
   const uint32_t size = message.GetDataSize();
   if (size == 0 || (flags & net_flags::kIgnored) != 0) return;
-  if ((flags & net_flags::kSessionControl) == 0) return;
+  if ((flags & net_flags::kSessionControl) == 0) {
+    OnUserMessage(message);
+    return;
+  }
   const uint8_t* body = message.GetData();
   if (const std::optional<KickRecord> kick = DecodeKick(body, size)) {
     std::lock_guard guard(lock_);
@@ -370,4 +377,106 @@ void NetClient::OnChannelMessage(NetMessage& message) {
     playerId_ = reply->playerId;
     loginResult_ = reply->result;
   }
+}
+
+void NetClient::OnUserMessage(NetMessage& message) {
+  const NetAddress source = message.GetAddress();
+  std::unique_lock queueGuard(queueLock_);
+  Ref<NetMessage> whole(&message);
+  if ((message.GetFlags() & net_flags::kSplitPart) != 0) {
+    JoinOutcome outcome = join_.Add(message, joinLimits_);
+    for (const char* reason : outcome.drops) CountDrop(source, reason);
+    whole = std::move(outcome.joined);
+    if (!whole) return;
+  }
+  if (received_.Insert(std::move(whole))) return;
+  // The main thread stopped collecting: the session cannot go on without
+  // losing messages.
+  received_.Clear();
+  queueGuard.unlock();
+  CountDrop(source, "received queue full");
+  LstF("NetClient: more than %zu received messages or %zu bytes waiting => session lost",
+       ReceivedQueue::kMaxMessagesPerSender, ReceivedQueue::kMaxBytesPerSender);
+  std::lock_guard guard(lock_);
+  disconnected_ = true;
+  state_ = kSessionLost;
+}
+
+void NetClient::CountDrop(const NetAddress& source, const char* reason) {
+  const NetworkPoolLockGuard poolGuard;
+  const Ref<NetPeer> peer = GetClientPeer();
+  if (NetDropCounters* counters = peer ? peer->GetDropCounters() : nullptr) {
+    counters->Count(DropSource::FromAddress(source), reason);
+  }
+}
+
+Ref<NetMessage> NetClient::SendMsg(const void* data, int32_t size, int32_t* messageId,
+                                   int32_t flags) {
+  std::unique_lock guard(lock_);
+  if (!channel_ || data == nullptr || size < 1) return {};
+  const uint32_t largest = channel_->GetMaxDataSize();
+  const bool guaranteed = (flags & session_send_flag::kGuaranteed) != 0;
+  const bool urgent = (flags & session_send_flag::kUrgent) != 0;
+  if (!guaranteed && static_cast<uint32_t>(size) > largest) {
+    guard.unlock();
+    LstF("NetClient: trying to send too large non-guaranteed message (%d bytes long)", size);
+    return {};
+  }
+  SessionSend send;
+  send.data = static_cast<const uint8_t*>(data);
+  send.size = static_cast<uint32_t>(size);
+  send.maxBody = largest;
+  if (guaranteed) {
+    send.header = static_cast<uint16_t>(net_flags::kGuaranteed | (urgent ? net_flags::kUrgent : 0));
+    send.urgentQueue = urgent;
+  } else {
+    send.notify = &sent_;
+    send.lifetime = kPlainMessageLifetime;
+  }
+  SessionSendResult result = SessionSendResult::kQueued;
+  const Ref<NetMessage> last = QueueSessionMessage(*channel_, send, result);
+  if (last && messageId != nullptr) *messageId = SessionMessageId(*last);
+  return last;
+}
+
+bool NetClient::SendMsg(int32_t, std::span<const uint8_t> buffer, int32_t& messageId,
+                        int32_t flags) {
+  if (buffer.size() > static_cast<size_t>(INT32_MAX)) return false;
+  return SendMsg(buffer.data(), static_cast<int32_t>(buffer.size()), &messageId, flags) != nullptr;
+}
+
+void NetClient::ProcessUserMessages(const UserMessageCallback& callback) {
+  if (!callback) return;
+  for (;;) {
+    Ref<NetMessage> message;
+    {
+      std::lock_guard queueGuard(queueLock_);
+      message = received_.PopFront();
+    }
+    if (!message) return;
+    callback(message->GetData(), message->GetDataSize());
+  }
+}
+
+void NetClient::ClearReceivedMessages() {
+  std::lock_guard queueGuard(queueLock_);
+  received_.Clear();
+}
+
+size_t NetClient::ReceivedMessageCount() const {
+  std::lock_guard queueGuard(queueLock_);
+  return received_.Size();
+}
+
+void NetClient::ProcessSentNotifications(const SentNotifications::Callback& callback) {
+  sent_.Process(callback);
+}
+
+void NetClient::ClearSentNotifications() {
+  sent_.Clear();
+}
+
+void NetClient::SetMaxJoinedSize(size_t bytes) {
+  std::lock_guard queueGuard(queueLock_);
+  joinLimits_.maxJoinedSize = bytes;
 }

@@ -18,9 +18,14 @@
 #include "core/ref_count.h"
 #include "network/transport/net_address.h"
 #include "network/transport/net_channel.h"
+#include "network/transport/session/frame_session.h"
+#include "network/transport/session/join_record.h"
 #include "network/transport/session/net_server.h"
+#include "network/transport/session/received_queue.h"
+#include "network/transport/session/sent_notifications.h"
 #include "network/transport/session/session_control.h"
 #include "network/transport/session/session_environment.h"
+#include "network/transport/session/session_voice.h"
 #include "network/transport/session_transport.h"
 
 class NetMessage;
@@ -40,7 +45,7 @@ struct NetClientLogin {
 // the host and the port stays.
 void SplitHostPort(const std::string& text, std::string& host, uint16_t& port);
 
-class NetClient final : public NetSessionClient {
+class NetClient final : public NetSessionClient, public NetClientVoice, public FrameSession {
  public:
   static constexpr uint64_t kConnectTimeout = 8000000;
   static constexpr uint64_t kResendInterval = 2000000;
@@ -89,6 +94,29 @@ class NetClient final : public NetSessionClient {
   // second for the message to go.
   void Disconnect() override;
 
+  // Gives the process's voice system its client part, with the address
+  // (16 bytes) when one is given; always true.
+  bool CreateVoiceClient(const uint8_t (*address)[16], int32_t value);
+
+  // Sends to the server: the last message queued, null when refused (a
+  // report line for a too large plain message). Send flags as in
+  // session_send_flag, the notify bit aside; `messageId` may be null.
+  Ref<NetMessage> SendMsg(const void* data, int32_t size, int32_t* messageId, int32_t flags);
+  // Always to the server; `to` is not used.
+  bool SendMsg(int32_t to, std::span<const uint8_t> buffer, int32_t& messageId,
+               int32_t flags) override;
+  using UserMessageCallback = std::function<void(const uint8_t* data, uint32_t size)>;
+  // Main thread: every queued received message in serial order, the queue
+  // unlocked during each call.
+  void ProcessUserMessages(const UserMessageCallback& callback);
+  void ClearReceivedMessages();
+  size_t ReceivedMessageCount() const;
+  // Newest first; delivered when the message was sent, sent again or
+  // acknowledged.
+  void ProcessSentNotifications(const SentNotifications::Callback& callback);
+  void ClearSentNotifications();
+  void SetMaxJoinedSize(size_t bytes);
+
   int32_t GetPlayerId() const;
   // The first id of the range the last Connect asked for.
   int32_t GetProposedIdBase() const;
@@ -103,8 +131,17 @@ class NetClient final : public NetSessionClient {
  private:
   bool SendControlLocked(const std::vector<uint8_t>& body);
   bool FromServer(const NetAddress& source) const;
+  void OnUserMessage(NetMessage& message);
+  void CountDrop(const NetAddress& source, const char* reason);
 
   const SessionServices services_;
+  // The received queue and the partial split messages; before the client
+  // lock.
+  mutable std::mutex queueLock_;
+  ReceivedQueue received_;
+  JoinRecord join_;
+  JoinLimits joinLimits_;
+  SentNotifications sent_;
   mutable std::mutex lock_;
   std::atomic<uint64_t> activity_;
   Ref<NetChannel> channel_;

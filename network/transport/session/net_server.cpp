@@ -15,11 +15,14 @@
 #include "network/transport/net_transport_config.h"
 #include "network/transport/network_pool_lock.h"
 #include "network/transport/session/session_registry.h"
+#include "network/transport/session/session_send.h"
 #include "network/transport/session/session_statistics.h"
+#include "network/transport/session/session_voice.h"
 
 namespace {
 
 constexpr const char* kReInitDropReason = "re-init no longer supported";
+constexpr const char* kReceivedQueueFull = "received queue full";
 constexpr uint32_t kLoopbackNet = 127;
 
 bool IsLoopback(const NetAddress& address) {
@@ -66,6 +69,7 @@ NetServer::NetServer(const SessionEnvironment& environment) : services_(environm
 NetServer::~NetServer() {
   // After this no handler of the listener reaches the server.
   if (UnregisterSessionServer(this)) RegisterNetServer(nullptr);
+  ReleaseVoiceServerPart();
   std::lock_guard guard(lock_);
   if (!users_.empty()) {
     const NetworkPoolLockGuard poolGuard;
@@ -333,6 +337,10 @@ void NetServer::DestroyLocked(int32_t id) {
   }
   const Ref<NetChannel> channel = std::move(found->second);
   users_.erase(found);
+  {
+    std::lock_guard joinGuard(joinLock_);
+    joins_.erase(channel->GetRemoteAddress().Key());
+  }
   queueAlive_.erase(id);
   if (hostPlayerId_ == id) hostPlayerId_ = kNoPlayer;
   {
@@ -382,6 +390,7 @@ void NetServer::ProcessSystemMessages(const CreateCallback& onCreate,
   RunQueuedDestroysLocked();
   loginKeys_.PurgeIfDue(services_.Now());
   for (const int32_t id : destroyed_) {
+    RemoveVoicePlayer(id);
     if (onDestroy) onDestroy(id);
     --description_.currentPlayers;
   }
@@ -639,7 +648,12 @@ bool NetServer::AdmitLocked(const LoginRecord& login, const NetAddress& source,
          PrintableText(player.name).c_str());
   }
   created_.push_back(std::move(player));
+  AddVoicePlayer(id);
   lockout_.RecordSuccess(source.ip);
+  {
+    std::lock_guard joinGuard(joinLock_);
+    joins_[source.Key()] = JoinRecord{};
+  }
   channel->SetReceiveHandler(&ServerPlayerChannelHandler, nullptr);
   reply.result = login_result::kAccepted;
   return true;
@@ -648,7 +662,10 @@ bool NetServer::AdmitLocked(const LoginRecord& login, const NetAddress& source,
 void NetServer::OnChannelMessage(NetMessage& message) {
   const uint16_t flags = message.GetFlags();
   if (message.GetDataSize() == 0 || (flags & net_flags::kIgnored) != 0) return;
-  if ((flags & net_flags::kSessionControl) == 0) return;
+  if ((flags & net_flags::kSessionControl) == 0) {
+    OnUserMessage(message);
+    return;
+  }
   if (ControlMagic(message.GetData(), message.GetDataSize()) != session_magic::kDestroyPlayer)
     return;
   std::lock_guard guard(lock_);
@@ -660,4 +677,182 @@ void NetServer::OnChannelMessage(NetMessage& message) {
   }
   LstF("No player found for channel %p - MAGIC_DESTROY_PLAYER message ignored",
        static_cast<const void*>(from));
+}
+
+void NetServer::OnUserMessage(NetMessage& message) {
+  const NetAddress source = message.GetAddress();
+  std::lock_guard queueGuard(queueLock_);
+  Ref<NetMessage> whole(&message);
+  if ((message.GetFlags() & net_flags::kSplitPart) != 0) {
+    JoinOutcome outcome;
+    {
+      std::lock_guard joinGuard(joinLock_);
+      const auto record = joins_.find(source.Key());
+      if (record == joins_.end()) {
+        outcome.drops.push_back(join_drop::kNoSender);
+      } else {
+        outcome = record->second.Add(message, joinLimits_);
+      }
+    }
+    for (const char* reason : outcome.drops) CountDrop(source, reason);
+    whole = std::move(outcome.joined);
+    if (!whole) return;
+  }
+  if (received_.Insert(std::move(whole))) return;
+  CountDrop(source, kReceivedQueueFull);
+  DestroyFlooder(message.GetChannel());
+}
+
+void NetServer::DestroyFlooder(const NetMessageChannel* channel) {
+  received_.RemoveFrom(channel);
+  std::lock_guard guard(lock_);
+  for (const auto& [id, held] : users_) {
+    if (static_cast<const NetMessageChannel*>(held.Get()) != channel) continue;
+    LstF(
+        "NetServer: player %d has more than %zu received messages or %zu bytes waiting => "
+        "player destroyed",
+        id, ReceivedQueue::kMaxMessagesPerSender, ReceivedQueue::kMaxBytesPerSender);
+    DestroyLocked(id);
+    return;
+  }
+}
+
+void NetServer::CountDrop(const NetAddress& source, const char* reason) {
+  const NetworkPoolLockGuard poolGuard;
+  const Ref<NetPeer> peer = GetServerPeer(false);
+  if (NetDropCounters* counters = peer ? peer->GetDropCounters() : nullptr) {
+    counters->Count(DropSource::FromAddress(source), reason);
+  }
+}
+
+Ref<NetMessage> NetServer::SendMsg(int32_t to, const void* data, int32_t size, int32_t* messageId,
+                                   int32_t flags) {
+  if (data == nullptr || size <= 0) {
+    LstF("NetServer: trying to send empty message to %d", to);
+    return {};
+  }
+  int64_t largest = 0;
+  {
+    const NetworkPoolLockGuard poolGuard;
+    const Ref<NetPeer> peer = GetServerPeer(true);
+    if (peer) largest = peer->GetMaxDataSize();
+  }
+  if (largest <= 0) {
+    // Without a largest body nothing could be split or sent.
+    LstF("NetServer: no server peer => message to %d not sent", to);
+    return {};
+  }
+  const bool guaranteed = (flags & session_send_flag::kGuaranteed) != 0;
+  const bool urgent = (flags & session_send_flag::kUrgent) != 0;
+  if ((!guaranteed || to == 0) && size > largest) {
+    LstF(
+        "NetServer: trying to send too large non-guaranteed message (%d bytes long, max %d "
+        "allowed)",
+        size, static_cast<int32_t>(largest));
+    return {};
+  }
+  SessionSend send;
+  send.data = static_cast<const uint8_t*>(data);
+  send.size = static_cast<uint32_t>(size);
+  send.maxBody = static_cast<uint32_t>(largest);
+  send.header = static_cast<uint16_t>((guaranteed ? net_flags::kGuaranteed : 0) |
+                                      (urgent ? net_flags::kUrgent : 0));
+  send.urgentQueue = urgent;
+  const bool notify = (flags & session_send_flag::kNotify) != 0;
+  // A plain message is always reported, so that its expiry is known.
+  send.notify = notify || send.header == 0 ? &sent_ : nullptr;
+  send.lifetime = send.header == 0 ? kPlainMessageLifetime : 0;
+
+  std::unique_lock guard(lock_);
+  Ref<NetMessage> last;
+  SessionSendResult result = SessionSendResult::kQueued;
+  if (to == 0) {
+    for (const auto& [id, channel] : users_) {
+      Ref<NetMessage> sent = QueueSessionMessage(*channel, send, result);
+      if (sent) {
+        last = std::move(sent);
+      } else if (result == SessionSendResult::kNoMessage) {
+        guard.unlock();
+        LstF("NetServer: pool()->newMessage failed when sending to %d", 0);
+        return {};
+      } else {
+        LstF("NetServer: the channel of player %d refused a message => not sent to it", id);
+      }
+    }
+  } else {
+    const Ref<NetChannel> channel = FindLocked(to);
+    if (!channel) {
+      LstF("NetServer::SendMsg: cannot find channel #%d, users.card=%u", to,
+           static_cast<unsigned>(users_.size()));
+      LstF("NetServer: users.get failed when sending to %d", to);
+      return {};
+    }
+    last = QueueSessionMessage(*channel, send, result);
+    if (!last) {
+      guard.unlock();
+      if (result == SessionSendResult::kNoMessage) {
+        LstF("NetServer: pool()->newMessage failed when sending to %d", to);
+      } else {
+        LstF("NetServer: the channel of player %d refused a message => not sent", to);
+      }
+      return {};
+    }
+  }
+  if (last && messageId != nullptr) *messageId = SessionMessageId(*last);
+  return last;
+}
+
+bool NetServer::SendMsg(int32_t to, std::span<const uint8_t> buffer, int32_t& messageId,
+                        int32_t flags) {
+  if (buffer.size() > static_cast<size_t>(INT32_MAX)) return false;
+  return SendMsg(to, buffer.data(), static_cast<int32_t>(buffer.size()), &messageId, flags) !=
+         nullptr;
+}
+
+void NetServer::ProcessUserMessages(const UserMessageCallback& callback) {
+  if (!callback) return;
+  for (;;) {
+    Ref<NetMessage> message;
+    int32_t id = kNoPlayer;
+    {
+      std::lock_guard queueGuard(queueLock_);
+      message = received_.PopFront();
+      if (!message) return;
+      std::lock_guard guard(lock_);
+      for (const auto& [player, channel] : users_) {
+        if (static_cast<const NetMessageChannel*>(channel.Get()) != message->GetChannel()) continue;
+        id = player;
+        break;
+      }
+    }
+    if (id == kNoPlayer) {
+      LstF("No player found for channel %p - message ignored",
+           static_cast<const void*>(message->GetChannel()));
+      continue;
+    }
+    callback(id, message->GetData(), message->GetDataSize());
+  }
+}
+
+void NetServer::ClearReceivedMessages() {
+  std::lock_guard queueGuard(queueLock_);
+  received_.Clear();
+}
+
+size_t NetServer::ReceivedMessageCount() const {
+  std::lock_guard queueGuard(queueLock_);
+  return received_.Size();
+}
+
+void NetServer::ProcessSentNotifications(const SentNotifications::Callback& callback) {
+  sent_.Process(callback);
+}
+
+void NetServer::ClearSentNotifications() {
+  sent_.Clear();
+}
+
+void NetServer::SetMaxJoinedSize(size_t bytes) {
+  std::lock_guard joinGuard(joinLock_);
+  joinLimits_.maxJoinedSize = bytes;
 }

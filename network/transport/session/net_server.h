@@ -25,6 +25,10 @@
 #include "core/ref_count.h"
 #include "network/transport/net_address.h"
 #include "network/transport/net_channel.h"
+#include "network/transport/session/frame_session.h"
+#include "network/transport/session/join_record.h"
+#include "network/transport/session/received_queue.h"
+#include "network/transport/session/sent_notifications.h"
 #include "network/transport/session/session_control.h"
 #include "network/transport/session/session_environment.h"
 #include "network/transport/session/session_source_limits.h"
@@ -71,7 +75,7 @@ struct CreatedPlayer {
   std::string modText;  // at most 79 characters
 };
 
-class NetServer final : public NetSessionServer {
+class NetServer final : public NetSessionServer, public FrameSession {
  public:
   static constexpr size_t kNameLength = 55;
   static constexpr uint64_t kQueueAliveTimeout = 30000000;
@@ -133,7 +137,33 @@ class NetServer final : public NetSessionServer {
   void Stop() override;
   bool AccountPlayerTraffic(int32_t id, uint32_t bytes);
   Ref<NetChannel> GetPlayerChannel(int32_t id) const;
+  // Gives the process's voice system its server part; always true.
+  bool CreateVoiceServer();
+  // The player ids attached to the voice channel of `id`; nothing without
+  // a voice system or server part.
+  void GetVoiceChannelPlayers(int32_t id, std::vector<int32_t>& players) const;
+  void SetVoiceChannelPlayers(int32_t id, const std::vector<int32_t>& players);
   int32_t FindPlayerByChannel(const NetChannel* channel) const;
+
+  // Sends to one player, or to every player with id 0 (broadcast): the
+  // last message queued, null (with a report line) when refused. Send
+  // flags as in session_send_flag; `messageId` may be null.
+  Ref<NetMessage> SendMsg(int32_t to, const void* data, int32_t size, int32_t* messageId,
+                          int32_t flags);
+  bool SendMsg(int32_t to, std::span<const uint8_t> buffer, int32_t& messageId,
+               int32_t flags) override;
+
+  using UserMessageCallback = std::function<void(int32_t id, const uint8_t* data, uint32_t size)>;
+  // Main thread: every queued received message in serial order.
+  void ProcessUserMessages(const UserMessageCallback& callback);
+  // Drops the queued received messages; partial split messages stay.
+  void ClearReceivedMessages();
+  size_t ReceivedMessageCount() const;
+  // Newest first; delivered when the message was sent, sent again or
+  // acknowledged.
+  void ProcessSentNotifications(const SentNotifications::Callback& callback);
+  void ClearSentNotifications();
+  void SetMaxJoinedSize(size_t bytes);
 
   SessionDescription GetDescription() const;
   int32_t PlayerCount() const;
@@ -168,10 +198,22 @@ class NetServer final : public NetSessionServer {
   void DestroyLocked(int32_t id);
   void RunQueuedDestroysLocked();
   Ref<NetChannel> FindLocked(int32_t id) const;
+  void OnUserMessage(NetMessage& message);
+  void CountDrop(const NetAddress& source, const char* reason);
+  // The received queue of the sender is full: its player goes.
+  void DestroyFlooder(const NetMessageChannel* channel);
   // Sends a set-up body through the server peer's default channel.
   void SendToAddress(const std::vector<uint8_t>& body, const NetAddress& to, uint16_t flags);
 
   const SessionServices services_;
+  // The received queue; before the session lock.
+  mutable std::mutex queueLock_;
+  ReceivedQueue received_;
+  // The players' partial split messages, by address; after every other lock.
+  std::mutex joinLock_;
+  std::unordered_map<uint64_t, JoinRecord> joins_;
+  JoinLimits joinLimits_;
+  SentNotifications sent_;
   mutable std::recursive_mutex lock_;
   std::string password_;
   bool passwordRequired_ = false;

@@ -23,3 +23,9 @@ std::unique_ptr<NetClient> CreateNetClient(const ParamEntry* entry,
   ApplyTransportConfig(entry);
   return std::make_unique<NetClient>(environment);
 }
+
+std::unique_ptr<NetSessionEnum> CreateNetSessionEnum(const ParamEntry* entry,
+                                                     const SessionEnvironment& environment) {
+  ApplyTransportConfig(entry);
+  return std::make_unique<NetSessionEnum>(environment);
+}

@@ -7,6 +7,7 @@
 
 #include "network/transport/session/net_client.h"
 #include "network/transport/session/net_server.h"
+#include "network/transport/session/net_session_enum.h"
 
 class ParamEntry;
 
@@ -14,3 +15,5 @@ std::unique_ptr<NetServer> CreateNetServer(const ParamEntry* entry,
                                            const SessionEnvironment& environment = {});
 std::unique_ptr<NetClient> CreateNetClient(const ParamEntry* entry,
                                            const SessionEnvironment& environment = {});
+std::unique_ptr<NetSessionEnum> CreateNetSessionEnum(const ParamEntry* entry,
+                                                     const SessionEnvironment& environment = {});

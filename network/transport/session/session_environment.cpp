@@ -1,7 +1,9 @@
 #include "network/transport/session/session_environment.h"
 
+#include "core/clock.h"
 #include "network/transport/net_clock.h"
 #include "network/transport/net_random.h"
+#include "platform/clock.h"
 #include "platform/thread.h"
 
 namespace {
@@ -28,4 +30,8 @@ void SessionServices::Wait(uint64_t microseconds) const {
     return;
   }
   platform::SleepMs(static_cast<uint32_t>(microseconds / 1000));
+}
+
+uint32_t ApplicationTickNow() {
+  return static_cast<uint32_t>(platform::TickCount64() - ClockStartTickCount());
 }

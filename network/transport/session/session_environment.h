@@ -33,3 +33,7 @@ class SessionServices {
   std::function<void(uint64_t)> wait_;
   NetRandom* random_;
 };
+
+// Milliseconds since the program started, as the application's tick clock
+// counts them (the low 32 bits).
+uint32_t ApplicationTickNow();

@@ -3,6 +3,7 @@
 #include "network/transport/net_message.h"
 #include "network/transport/session/net_client.h"
 #include "network/transport/session/net_server.h"
+#include "network/transport/session/net_session_enum.h"
 #include "network/transport/session_transport.h"
 
 namespace {
@@ -11,6 +12,7 @@ struct Registry {
   std::mutex lock;
   NetServer* server = nullptr;
   NetClient* client = nullptr;
+  NetSessionEnum* enumerator = nullptr;
 };
 
 Registry& TheRegistry() {
@@ -27,6 +29,7 @@ uint32_t ServerConnectionHandler(NetMessage& message, uint32_t, void*) {
 uint32_t ClientPeerHandler(NetMessage& message, uint32_t, void*) {
   const SessionRegistration registration;
   if (NetClient* client = registration.Client()) client->OnPeerMessage(message);
+  if (NetSessionEnum* enumerator = registration.Enumerator()) enumerator->OnPeerMessage(message);
   return net_message_state::kReceived;
 }
 
@@ -51,6 +54,12 @@ void RegisterSessionClient(NetClient* client) {
   registry.client = client;
 }
 
+void RegisterSessionEnumerator(NetSessionEnum* enumerator) {
+  Registry& registry = TheRegistry();
+  std::lock_guard guard(registry.lock);
+  registry.enumerator = enumerator;
+}
+
 bool UnregisterSessionServer(const NetServer* server) {
   Registry& registry = TheRegistry();
   std::lock_guard guard(registry.lock);
@@ -67,6 +76,14 @@ bool UnregisterSessionClient(const NetClient* client) {
   return true;
 }
 
+bool UnregisterSessionEnumerator(const NetSessionEnum* enumerator) {
+  Registry& registry = TheRegistry();
+  std::lock_guard guard(registry.lock);
+  if (registry.enumerator != enumerator) return false;
+  registry.enumerator = nullptr;
+  return true;
+}
+
 SessionRegistration::SessionRegistration() : guard_(TheRegistry().lock) {}
 
 NetServer* SessionRegistration::Server() const {
@@ -75,6 +92,10 @@ NetServer* SessionRegistration::Server() const {
 
 NetClient* SessionRegistration::Client() const {
   return TheRegistry().client;
+}
+
+NetSessionEnum* SessionRegistration::Enumerator() const {
+  return TheRegistry().enumerator;
 }
 
 uint32_t ServerPlayerChannelHandler(NetMessage& message, uint32_t, void*) {

@@ -14,6 +14,7 @@
 class NetClient;
 class NetMessage;
 class NetServer;
+class NetSessionEnum;
 
 // Points both peers' default channels at the handlers below; call before
 // the peers are made.
@@ -22,9 +23,11 @@ void InstallSessionHandlers();
 // Registers the object, replacing any other.
 void RegisterSessionServer(NetServer* server);
 void RegisterSessionClient(NetClient* client);
+void RegisterSessionEnumerator(NetSessionEnum* enumerator);
 // Ends the object's registration; false when another object holds it.
 bool UnregisterSessionServer(const NetServer* server);
 bool UnregisterSessionClient(const NetClient* client);
+bool UnregisterSessionEnumerator(const NetSessionEnum* enumerator);
 
 // The registered object for the life of the registration, or null.
 class SessionRegistration {
@@ -34,6 +37,7 @@ class SessionRegistration {
   SessionRegistration& operator=(const SessionRegistration&) = delete;
   NetServer* Server() const;
   NetClient* Client() const;
+  NetSessionEnum* Enumerator() const;
 
  private:
   std::lock_guard<std::mutex> guard_;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "src/script/host/entity_events.h"
+#include "src/script/host/packet_adapters.h"
 #include "src/script/host/vm_error_handler.h"
 #include "src/script/vm/script_context.h"
 
@@ -21,7 +22,7 @@ class CParser;
 
 // Registrations that later layers fill; each is empty until one is set.
 enum class NativeRegistration : int {
-  kCore = 0,      // the core natives
+  kCore = 0,      // additions to the core natives
   kEngine = 1,    // the engine natives (debug, files, math)
   kPhysics = 2,   // the physics natives, bound inside the engine natives
   kEngineTypes = 3,  // the engine's script classes, globals and enums
@@ -49,7 +50,7 @@ class QuillonScriptContext : public ScriptContext {
 
   // The core natives, then the engine natives (which bind the physics
   // natives in their middle).
-  virtual void RegisterNatives();
+  void RegisterNatives() override;
   // Declares the engine's script types; does nothing after the first call.
   void RegisterEngineTypes();
   bool EngineTypesDeclared() const { return engineTypesDeclared_; }
@@ -59,6 +60,8 @@ class QuillonScriptContext : public ScriptContext {
 
   QuillonVMErrorHandler& VMErrorHandler() { return vmErrorHandler_; }
   DefaultEntityEventHandler& EntityEventHandler() { return eventHandler_; }
+  PacketOutputAdapter& PacketOutput() { return packetOutput_; }
+  PacketInputAdapter& PacketInput() { return packetInput_; }
 
   // Compiles the paths (source files and directories) into the context
   // itself, then binds the natives; with checkLinks an unbound native used
@@ -67,11 +70,14 @@ class QuillonScriptContext : public ScriptContext {
   bool Compile(const char* const* paths, int32_t count, bool checkLinks,
                CParseErrorHandler* handler);
   // Compiles the paths into target, which sees its parent modules; an empty
-  // token stream gives an empty module.
+  // token stream gives an empty module. With includeFilter, every #include
+  // path must pass it.
   bool CompileChildModule(const char* const* paths, int32_t count, ScriptModule& target,
-                          bool checkLinks, CParseErrorHandler* handler);
+                          bool checkLinks, CParseErrorHandler* handler,
+                          bool (*includeFilter)(const char* path) = nullptr);
   bool CompileFileModule(const char* path, ScriptModule& target, bool checkLinks,
-                         CParseErrorHandler* handler);
+                         CParseErrorHandler* handler,
+                         bool (*includeFilter)(const char* path) = nullptr);
 
   // A bytecode listing of each compile, written below "$profile:" beside the
   // first path's name with the extension "lst".
@@ -91,6 +97,8 @@ class QuillonScriptContext : public ScriptContext {
   bool engineTypesDeclared_ = false;
   Class* entityClass_ = nullptr;
   QuillonVMErrorHandler vmErrorHandler_;
+  PacketOutputAdapter packetOutput_;
+  PacketInputAdapter packetInput_;
   DefaultEntityEventHandler eventHandler_;
   bool listing_ = false;
   int32_t compileOption_ = kDefaultCompileOption;

@@ -83,8 +83,14 @@ void SetScreenTextWidgets(ScreenTextWidgets* widgets) {
 void ShowScreenText(const char* name, const char* font, const char* text, bool label) {
   ScreenTextWidgets* const widgets = gScreenTextWidgets.load(std::memory_order_acquire);
   auto* const engine = dynamic_cast<WinEngine*>(GetEngine());
-  if (widgets == nullptr || engine == nullptr || name == nullptr) return;
-  ScreenText& screen = engine->DebugText();
+  if (widgets == nullptr || engine == nullptr) return;
+  ShowScreenTextOn(engine->DebugText(), *widgets, name, font, text, label);
+}
+
+void ShowScreenTextOn(ScreenText& screen, ScreenTextWidgets& widgetSet, const char* name,
+                      const char* font, const char* text, bool label) {
+  if (name == nullptr) return;
+  ScreenTextWidgets* const widgets = &widgetSet;
   const uint32_t hash = StrHash37(name);
   ScreenText::Entry* entry = &screen.Find(hash);
   if (entry->nameHash == ScreenText::kNoHash) {

@@ -9,6 +9,7 @@ namespace zrn {
 
 class Instance;
 class ScriptModule;
+class ScreenText;
 class ScreenTextWidget;
 
 // Reports a VM error with text on the global script context.
@@ -53,5 +54,8 @@ void SetScreenTextWidgets(ScreenTextWidgets* widgets);
 // Shows text on the debug line keyed by name; with label the name is shown
 // before it.
 void ShowScreenText(const char* name, const char* font, const char* text, bool label);
+// The same on a given screen-text list with a given widget set.
+void ShowScreenTextOn(ScreenText& screen, ScreenTextWidgets& widgets, const char* name,
+                      const char* font, const char* text, bool label);
 
 }  // namespace zrn

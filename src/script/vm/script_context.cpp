@@ -211,7 +211,7 @@ void ScriptModule::Unload() {
 }
 
 void ScriptModule::ReleaseRef() {
-  if (count_.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  if (!DropRef()) return;
   ScriptContext* context = context_;
   if (context == nullptr || context == this) return;
   {
@@ -259,11 +259,11 @@ ScriptContext::ScriptContext(std::unique_ptr<IStaticBuffer> pool)
       nullptr);
   NewThread(true, *this);
   // The main thread must not keep the context alive.
-  count_.fetch_sub(1, std::memory_order_acq_rel);
+  DropRef();
 }
 
-void ScriptContext::Unload() {
-  Cleanup();
+void ScriptContext::RegisterNatives() {
+  RegisterCoreNatives();
 }
 
 void ScriptContext::ForgetBuiltinTypes() {

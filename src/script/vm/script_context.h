@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/sync.h"
+#include "src/script/vm/base_count_object.h"
 #include "src/script/vm/bytecode.h"
 #include "src/script/vm/script_thread.h"
 #include "src/script/vm/script_types.h"
@@ -53,15 +54,18 @@ class ScriptDebugInfo {
 // function's result record.
 using NativeTrampoline = void (*)(Instance* object, void* const* arguments, Variable* result);
 
-class ScriptModule : public Instance {
+// A module is a script instance (of the engine's "ScriptModule" class) and
+// a counted object: its creator, its threads and the instances of its
+// classes each hold a reference.
+class ScriptModule : public Instance, public BaseCountObject {
  public:
   ScriptModule(const char* name, ScriptModule* parent, std::unique_ptr<IStaticBuffer> pool);
   ~ScriptModule() override;
 
-  void AddRef() { count_.fetch_add(1, std::memory_order_acq_rel); }
-  // Destroys the module when the last reference goes.
-  void ReleaseRef();
-  int32_t RefCount() const { return count_.load(std::memory_order_acquire); }
+  // The last reference destroys the module (never the context, which its
+  // owner deletes): its suspended threads are dropped unrun, its
+  // declarations unloaded, and the parent loses the reference it gave.
+  void ReleaseRef() override;
 
   const char* Name() const { return name_; }
   ScriptModule* Parent() const { return parent_; }
@@ -90,7 +94,7 @@ class ScriptModule : public Instance {
   // global values, global functions, then per class from the last (pooled
   // instances, method records its bases do not share), and clears every
   // table and index. The destructor runs it.
-  virtual void Unload();
+  void Unload();
 
   // The tables instructions index.
   OperandTable& Operands() { return operands_; }
@@ -212,7 +216,6 @@ class ScriptModule : public Instance {
 
  protected:
   friend class ScriptContext;
-  std::atomic<int32_t> count_{1};
   const char* name_;
   std::vector<FunctionRecord*> functions_;
   std::vector<Variable*> globals_;
@@ -245,11 +248,11 @@ class ScriptModule : public Instance {
 struct Interpreter;
 
 // Decides which variables serialization writes, and as references of which
-// mode.
+// mode. The filter comes first in its table, ahead of the destructor.
 class SerializeHandler {
  public:
-  virtual ~SerializeHandler() = default;
   virtual bool SerializeFilter(const Variable& variable, uint32_t& mode) = 0;
+  virtual ~SerializeHandler() = default;
 };
 
 class ScriptContext : public ScriptModule, public SerializeHandler {
@@ -266,16 +269,32 @@ class ScriptContext : public ScriptModule, public SerializeHandler {
   static void SetCurrentContext(ScriptContext* context);
 
   ScriptModule* CreateModule(const char* name, ScriptModule* parent, uint32_t poolSize);
+
+  // The context's own operations, in the order hosts rely on: they follow
+  // the instance operations in the first table.
+  //
   // Ends threads and releases values; once no other module is left it
   // also unloads the root module part.
   virtual void Cleanup();
-  void Unload() override;
+  // Appends a description of instance to text for the stack trace; false
+  // when there is none.
+  virtual bool DescribeInstance(Instance& instance, std::string& text);
+  // Script memory, counted per context.
+  virtual void Free(void* block);
+  virtual void* Alloc(size_t size, const void* copy, const char* file, int line);
+  // Called after a thread call returned.
+  virtual void ThreadEnded(Instance* instance, ScriptThread& thread);
+  // Binds the natives after a successful root compile: here the core
+  // natives, which hosts extend with their own.
+  // Binds the core natives; hosts add their own after them.
+  virtual void RegisterNatives();
   virtual void RegisterBuiltinTypes();
 
-  // Script memory, counted per context.
-  virtual void* Alloc(size_t size, const void* copy, const char* file, int line);
-  virtual void Free(void* block);
   int64_t ScriptBytes() const { return scriptBytes_; }
+  // Binds the engine-independent natives (globals, "Math", "QnScript",
+  // "ScriptModule", the built-in type methods, "Serializer") to what the
+  // scripts declare; classes the scripts do not declare are skipped.
+  void RegisterCoreNatives();
 
   // Puts a native descriptor in the place of the class the compiler built:
   // member tables move over, derived script classes get fresh descriptors
@@ -418,9 +437,6 @@ class ScriptContext : public ScriptModule, public SerializeHandler {
   // Writes the current thread's stack trace into buffer, cut to size - 1
   // characters; its length.
   uint32_t GetStackTrace(char* buffer, uint32_t size) const;
-  // Appends a description of instance to text for the stack trace; false
-  // when there is none.
-  virtual bool DescribeInstance(Instance& instance, std::string& text);
 
   // Native calls of the machine (ncall, ncalli).
   void CallNativeFunction(ScriptModule& module, const CallSiteRecord& site,
@@ -514,8 +530,6 @@ class ScriptContext : public ScriptModule, public SerializeHandler {
   ScriptThread* SuspendedThreads() const { return suspended_; }
   ScriptThread* FreeThreads() const { return freeThreads_; }
   uint32_t ProcessedThreads() const { return processedThreads_; }
-  // Called after a thread call returned.
-  virtual void ThreadEnded(Instance* instance, ScriptThread& thread);
 
   // The profiler scope ProcessThreads opens around a non-empty pass.
   using ScopeHook = void (*)(const char* tag, const char* description, bool begin, void* user);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/diagnostics.h"
+#include "network/formats/framing.h"
 #include "network/formats/network_message_catalogue.h"
 #include "network/formats/network_message_registry.h"
 #include "network/formats/system/chat_messages.h"
@@ -37,7 +38,7 @@ class TestSide final : public NetworkComponent {
   };
 
   TestSide(ChannelRole role, NetDropCounters& drops, const NetClock& clock)
-      : NetworkComponent(role, reader_, drops, clock) {}
+      : NetworkComponent(role, reader_, drops, clock), reader_(times_) {}
 
   void OnMessage(int32_t from, NetworkMessage& message, int32_t type) override {
     if (HandleKeyMessage(from, message, type)) return;
@@ -79,7 +80,8 @@ class TestSide final : public NetworkComponent {
   std::vector<int32_t> ended;
 
  private:
-  vorn::test::TestFrameReader reader_;
+  FrameTimeList times_;
+  FramingReader reader_;
 };
 
 NetworkMessageRef Chat(const char* text) {

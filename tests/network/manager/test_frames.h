@@ -1,13 +1,12 @@
 #pragma once
-// A stand-in for the session layer's frame writer and reader: a frame is
-// one message (varuint type, 4-byte time, body) or a type-3 container
-// (varuint 3, time, varuint count, then per message type, time and body).
+// Frames built by hand, without a send path: one message (varuint type,
+// 4-byte time, body) or a type-3 container (varuint 3, time, varuint count,
+// then per message type, time and body), as the framing reader reads them.
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "network/formats/network_message.h"
-#include "network/manager/frame_reader.h"
 
 namespace vorn::test {
 
@@ -19,10 +18,5 @@ struct FrameEntry {
 // One message alone, or several in a container; empty when a body fails to
 // encode or a type has no registered format.
 std::vector<uint8_t> EncodeFrame(std::span<const FrameEntry> entries, int32_t containerTime = 0);
-
-class TestFrameReader final : public FrameReader {
- public:
-  void ReadFrame(std::span<const uint8_t> frame, FrameMessageSink& sink) override;
-};
 
 }  // namespace vorn::test

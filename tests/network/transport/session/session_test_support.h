@@ -41,7 +41,8 @@ struct Received {
 
 class SessionWorld {
  public:
-  SessionWorld() : clock_(kStart), link_(clock_, LinkSettings{}, 7), random_(11) {
+  explicit SessionWorld(const LinkSettings& link = {})
+      : clock_(kStart), link_(clock_, link, 7), random_(11) {
     TransportOptions options;
     options.bindAddress = "127.0.0.1";
     options.configuredPort = kServerPort;
@@ -156,5 +157,32 @@ class RawRemote {
   std::unique_ptr<DatagramSocket> socket_;
   NetAddress address_;
 };
+
+// Hello and login as a raw remote: the accepted player's id, or none.
+inline std::optional<int32_t> JoinAsRawPlayer(SessionWorld& world, RawRemote& remote,
+                                              int32_t base) {
+  remote.Send(EncodeHello({kVornSessionMagic, 62}), session_flags::kSetUp);
+  world.Run(20000);
+  std::optional<uint32_t> key;
+  for (const Received& r : remote.Take()) {
+    if (!key) key = DecodeHelloReply(r.body.data(), r.body.size());
+  }
+  if (!key) return std::nullopt;
+  LoginRecord login;
+  login.sessionMagic = kVornSessionMagic;
+  login.playerName = "Raw";
+  login.clientVersion = 62;
+  login.lowestServerVersion = 62;
+  login.playerIdBase = base;
+  login.loginKey = *key;
+  LoginPasswordProof({}, *key, kVornSessionMagic, login.passwordProof);
+  remote.Send(EncodeLogin(login), session_flags::kSetUp);
+  world.Run(20000);
+  for (const Received& r : remote.Take()) {
+    const std::optional<LoginReplyRecord> reply = DecodeLoginReply(r.body.data(), r.body.size());
+    if (reply && reply->result == login_result::kAccepted) return reply->playerId;
+  }
+  return std::nullopt;
+}
 
 }  // namespace session_test

@@ -103,5 +103,36 @@ TEST_F(CompileEntryPointsTest, ARootCompileRunsInitialisersAndWritesTheListingBe
   EXPECT_NE(listing.find("Twice"), std::string::npos) << listing;
 }
 
+std::string gRegistrations;
+void RecordCore(QuillonScriptContext&) { gRegistrations += "core "; }
+void RecordEngine(QuillonScriptContext&) { gRegistrations += "engine "; }
+void RecordPhysics(QuillonScriptContext&) { gRegistrations += "physics "; }
+
+TEST_F(CompileEntryPointsTest, OnlyASuccessfulRootCompileBindsTheNativesCoreFirst) {
+  SetNativeRegistration(NativeRegistration::kCore, &RecordCore);
+  SetNativeRegistration(NativeRegistration::kPhysics, &RecordPhysics);
+  gRegistrations.clear();
+  Write("scripts/good.c", "int one = 1;\n");
+  Write("scripts/bad.c", "int = 1;\n");
+  EXPECT_FALSE(CompileRoot({"scripts/bad.c"}));
+  EXPECT_EQ(gRegistrations, "");
+  ASSERT_TRUE(CompileRoot({"scripts/good.c"}));
+  EXPECT_EQ(gRegistrations, "core physics ") << "the physics natives stand in for the engine's";
+
+  gRegistrations.clear();
+  SetNativeRegistration(NativeRegistration::kEngine, &RecordEngine);
+  ScriptModule* const child = NewChild();
+  Write("scripts/more.c", "int two = 2;\n");
+  Write("scripts/child.c", "int three = 3;\n");
+  ASSERT_TRUE(CompileChild(*child, {"scripts/child.c"}));
+  EXPECT_EQ(gRegistrations, "") << "a child module binds nothing";
+  ASSERT_TRUE(CompileRoot({"scripts/more.c"}));
+  EXPECT_EQ(gRegistrations, "core engine ") << "the engine natives bind the physics natives";
+
+  SetNativeRegistration(NativeRegistration::kCore, nullptr);
+  SetNativeRegistration(NativeRegistration::kEngine, nullptr);
+  SetNativeRegistration(NativeRegistration::kPhysics, nullptr);
+}
+
 }  // namespace
 }  // namespace zrn

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "src/script/host/entity_events.h"
 #include "src/script/host/parse_error_handler.h"
 #include "src/script/host/script_services.h"
 #include "src/script/host/vm_error_handler.h"
@@ -181,6 +182,30 @@ TEST_F(ScriptErrorsTest, ServiceRoutinesRaiseTheirErrorsOnTheGlobalContext) {
   ScriptError("Index out of bounds");
   EXPECT_EQ(ScriptLines(kLogError),
             (std::vector<std::string>{"NULL pointer to Widget", "Index out of bounds"}));
+}
+
+// Marks the instances it was given as deleted entities.
+class DeletedSetAccess final : public ScriptEntityAccess {
+ public:
+  bool IsDeleted(const Instance& entity) const override { return &entity == deleted; }
+  bool Describe(const Instance&, std::string&, int64_t&) const override { return false; }
+  const Instance* deleted = nullptr;
+};
+
+TEST_F(ScriptErrorsTest, ADeletedEntityIsReportedAndStillHandedBack) {
+  DeletedSetAccess access;
+  SetScriptEntityAccess(&access);
+  Instance live(Instance::InstanceNoClass);
+  Instance gone(Instance::InstanceNoClass);
+  access.deleted = &gone;
+  EXPECT_EQ(CheckEntityNotDeleted(&live), &live);
+  EXPECT_EQ(CheckEntityNotDeleted(nullptr), nullptr);
+  EXPECT_TRUE(ScriptLines(kLogError).empty());
+  EXPECT_EQ(CheckEntityNotDeleted(&gone), &gone) << "the caller goes on with the entity";
+  EXPECT_EQ(ScriptLines(kLogError), (std::vector<std::string>{"Entity is already deleted"}));
+  SetScriptEntityAccess(nullptr);
+  EXPECT_EQ(CheckEntityNotDeleted(&gone), &gone) << "no entities, nothing is deleted";
+  EXPECT_EQ(ScriptLines(kLogError).size(), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,135 @@
+// The session browser's answer handler on arbitrary bodies from arbitrary
+// sources, over the simulated link on a manual clock. One enumerator lives
+// for the whole run. Every input is a run of records: a control byte, a
+// source (u32 address, u16 port, little-endian), a little-endian u16
+// length and that many body bytes. Bit 0 of the control byte first sends a
+// query to the source, bit 1 writes the serial of the last query sent
+// there into the body's echo field (so that answers get past the match),
+// bits 2-7 move the clock (up to 6.3 s, so sessions and queries expire).
+// After each input the sessions are listed.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "network/transport/datagram.h"
+#include "network/transport/datagram_socket.h"
+#include "network/transport/datagram_tap.h"
+#include "network/transport/link_simulator.h"
+#include "network/transport/net_clock.h"
+#include "network/transport/net_message.h"
+#include "network/transport/net_message_pool.h"
+#include "network/transport/net_peer_udp.h"
+#include "network/transport/net_pool.h"
+#include "network/transport/session/net_session_enum.h"
+#include "network/transport/session_transport.h"
+
+namespace {
+
+constexpr size_t kEchoOffset = 356;
+
+class SerialTap final : public DatagramTap {
+ public:
+  void OnDatagram(TapDirection direction, const NetAddress& remote, uint64_t, const uint8_t* clear,
+                  const uint8_t*, size_t size) override {
+    if (direction != TapDirection::kSent || size < kDatagramHeaderSize) return;
+    std::lock_guard guard(lock_);
+    serials_[remote.Key()] = DatagramHeader::Decode(clear).serial;
+  }
+  uint32_t SerialTo(const NetAddress& to) {
+    std::lock_guard guard(lock_);
+    const auto found = serials_.find(to.Key());
+    return found == serials_.end() ? 0 : found->second;
+  }
+
+ private:
+  std::mutex lock_;
+  std::map<uint64_t, uint32_t> serials_;
+};
+
+class FuzzWorld {
+ public:
+  FuzzWorld() : clock_(1000000000), link_(clock_, LinkSettings{}, 1) {
+    TransportOptions options;
+    options.bindAddress = "127.0.0.1";
+    SetSessionTransportOptions(options);
+    SetSessionFactoryMaker([this] {
+      return Ref<PeerChannelFactory>(new PeerChannelFactoryUDP(
+          [this] {
+            std::unique_ptr<DatagramSocket> socket = link_.CreateSocket();
+            socket->Open();
+            return socket;
+          },
+          clock_, false));
+    });
+    SessionEnvironment environment;
+    environment.clock = &clock_;
+    enumerator_ = std::make_unique<NetSessionEnum>(environment);
+    enumerator_->Init(0x6E726F56);
+    if (const Ref<NetPeer> peer = GetClientPeer()) {
+      static_cast<NetPeerUDP*>(peer.Get())->SetTap(&tap_);
+    }
+  }
+
+  void Passes() {
+    if (const Ref<NetPeer> peer = GetClientPeer()) {
+      for (int pass = 0; pass < 16; ++pass) {
+        if (!static_cast<NetPeerUDP*>(peer.Get())->RunListenerPass(clock_.NowMicroseconds())) break;
+      }
+    }
+  }
+
+  void Feed(uint8_t control, const NetAddress& from, const uint8_t* body, size_t size) {
+    if ((control & 0x01) != 0) {
+      enumerator_->StartSearch(from.Text(), 0);
+      Passes();
+    }
+    std::vector<uint8_t> bytes(body, body + size);
+    if ((control & 0x02) != 0 && bytes.size() >= kEchoOffset + 4) {
+      WriteLe32(bytes.data() + kEchoOffset, tap_.SerialTo(from));
+    }
+    const Ref<NetMessage> message =
+        GlobalNetMessagePool().newMessage(static_cast<uint32_t>(bytes.size()), nullptr);
+    if (!message) return;
+    message->setData(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    message->SetRawFlags(static_cast<uint16_t>(net_flags::kSetUp | net_flags::kSessionControl));
+    message->SetAddress(from);
+    message->SetTime(clock_.NowMicroseconds());
+    enumerator_->OnPeerMessage(*message);
+    clock_.Advance(static_cast<uint64_t>(control >> 2) * 100000);
+  }
+
+  void AfterInput() {
+    std::vector<SessionInfo> sessions;
+    enumerator_->GetSessions(sessions);
+  }
+
+ private:
+  ManualNetClock clock_;
+  LinkSimulator link_;
+  SerialTap tap_;
+  std::unique_ptr<NetSessionEnum> enumerator_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The session objects are the process's: made once, as in a program.
+  static FuzzWorld* const world = new FuzzWorld;
+  size_t offset = 0;
+  while (offset + 9 <= size) {
+    const uint8_t control = data[offset];
+    const NetAddress from{ReadLe32(data + offset + 1), ReadLe16(data + offset + 5)};
+    size_t length = ReadLe16(data + offset + 7);
+    offset += 9;
+    length = std::min(length, size - offset);
+    world->Feed(control, from, data + offset, length);
+    offset += length;
+  }
+  world->AfterInput();
+  return 0;
+}

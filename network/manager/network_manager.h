@@ -1,0 +1,198 @@
+#pragma once
+// The one network object of the process. It owns the server half and the
+// client half (on the dedicated server the server's own local client,
+// player 2), the LAN session enumerator, the host list of "hosts.txt", the
+// voice and log settings of the server configuration, the fast-update list
+// and the network-pool lock that the transport's listener threads take.
+// Everything but the lock is used on the main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "network/manager/host_list.h"
+#include "network/manager/network_halves.h"
+#include "network/manager/network_log.h"
+#include "network/manager/storage_lock.h"
+
+class ParamFile;
+
+// The transport's LAN session enumerator as the manager drives it.
+class SessionEnumerator {
+ public:
+  struct Session {
+    std::string addressText;
+    bool passwordRequired = false;
+    int32_t version = 0;
+    int32_t requiredVersion = 0;
+    int32_t requiredBuild = 0;
+    int32_t build = 0;
+    std::string contentText;
+    // Set by the manager's list.
+    bool tooOld = false;
+    bool incompatible = false;
+    bool mismatched = false;
+    bool fourthFlag = false;
+  };
+  virtual ~SessionEnumerator() = default;
+  virtual bool Init(uint32_t productCode) = 0;
+  virtual bool EnumerateHosts(const std::string& address, int32_t port,
+                              const std::vector<HostEntry>* hosts) = 0;
+  virtual void StopEnumeration() = 0;
+  virtual bool IsEnumerating() const = 0;
+  virtual std::vector<Session> GetSessions() const = 0;
+  // "a.b.c.d:port" of an address and port.
+  virtual std::string AddressText(const std::string& address, int32_t port) const = 0;
+  // The enumeration is over: a client was made.
+  virtual void Finish() {}
+};
+
+// Marks a listed session too old, incompatible with this program's version
+// and build, or running other content than `ownContent` (compared ignoring
+// case; a session that states none matches).
+void ClassifySession(SessionEnumerator::Session& session, const std::string& ownContent);
+
+// The enumerator over the transport's session browser.
+std::unique_ptr<SessionEnumerator> MakeTransportSessionEnumerator();
+
+// An object stepped before and after the entity simulation of each frame.
+class FastUpdateTarget {
+ public:
+  virtual ~FastUpdateTarget() = default;
+  virtual void FastUpdate() = 0;
+};
+
+// The manager's real-time clock in milliseconds; the program's tick clock
+// unless a test installs its own.
+using NetworkMillisecondClock = std::function<uint64_t()>;
+
+struct NetworkManagerHooks {
+  // Makes the server half; none: servers cannot be made.
+  ServerHalfFactory makeServer;
+  // Makes a client that connects to a remote server; none: no client role.
+  std::function<std::unique_ptr<NetworkClient>(NetworkManager&, const std::string& address,
+                                               const std::string& password)>
+      makeRemoteClient;
+  // Makes the LAN session enumerator; none: the transport's.
+  std::function<std::unique_ptr<SessionEnumerator>()> makeEnumerator;
+  // Registers the message formats; none: the format registry's own.
+  std::function<void()> registerFormats;
+};
+
+class NetworkManager {
+ public:
+  // The product code "Vorn", its four bytes read as a little-endian value.
+  static constexpr uint32_t kProductCode = 'V' | 'o' << 8 | 'r' << 16 | uint32_t{'n'} << 24;
+  static constexpr int32_t kDefaultVoiceCodecQuality = 3;
+  // CreateClient's answer when no client could be made at all.
+  static constexpr int32_t kNoClientRole = -1;
+
+  // Publishes the network-pool lock.
+  NetworkManager();
+  // Closes, withdraws the published lock and deletes it.
+  ~NetworkManager();
+  NetworkManager(const NetworkManager&) = delete;
+  NetworkManager& operator=(const NetworkManager&) = delete;
+
+  void InstallHooks(NetworkManagerHooks hooks);
+  void SetServerFactory(ServerHalfFactory factory) { hooks_.makeServer = std::move(factory); }
+  void SetClock(NetworkMillisecondClock clock);
+  // The storage queue lock of the persistence layer; null: the stand-in.
+  void SetStorageLock(IStorageLock* lock);
+  // The folder "hosts.txt" is read from ("" is the working folder).
+  void SetHostListFolder(const std::string& folder) { hostListFolder_ = folder; }
+
+  // Formats, the keep-alive callback and the pool, without enumerator.
+  void InitFormats();
+  bool Init(const std::string& address, int32_t port, bool startEnumeration);
+  // Creates the server and its local client; `playerLimit` already counts
+  // the local client's slot. `config` is the parsed server configuration
+  // (null or empty without one); with `readConfig` the server reads its keys.
+  bool CreateServer(const std::string& sessionName, const std::string& password,
+                    int32_t playerLimit, int32_t port, bool readConfig,
+                    std::shared_ptr<const ParamFile> config);
+  // The session chosen among the enumerated ones; an empty address when
+  // none answered within the time (-1: no limit).
+  SessionEnumerator::Session Connect(int32_t timeoutMs);
+  // The enumerated sessions, each classified against this program.
+  std::vector<SessionEnumerator::Session> GetSessions(const std::string& ownContent) const;
+  // 0, or the failed client's connection result code.
+  int32_t CreateClient(const std::string& address, const std::string& password);
+  // Ends the session; harmless when repeated.
+  void Close();
+  // Stops both halves.
+  void Done();
+
+  bool IsServer() const;
+  bool HasRunningServer() const;
+  bool IsDedicatedServerSession() const { return server_ != nullptr; }
+  NetworkServerHalf* Server() const { return server_.get(); }
+  NetworkClient* Client() const { return client_.get(); }
+
+  // The frame's entry points.
+  void FastUpdate();
+  void OnSimulate();
+  void OnSimulateDone(float deltaT);
+  void AddFastUpdate(FastUpdateTarget* target);
+  void RemoveFastUpdate(FastUpdateTarget* target);
+
+  // The world frame's hold of the storage lock while the server runs: begun
+  // before the scheduled scripts, ended after the camera-type step.
+  void BeginStorageFrame();
+  void EndStorageFrame();
+  bool HoldsStorageLock() const { return storageHold_ != nullptr; }
+
+  void SetVoiceTransmission(int32_t state);
+  int32_t VoiceTransmission() const { return voiceTransmission_; }
+  void VoiceKeepAlive();
+  bool VoiceDisabled() const { return voiceDisabled_; }
+  int32_t VoiceCodecQuality() const { return voiceCodecQuality_; }
+  void SetVoiceCodecQuality(int32_t quality) { voiceCodecQuality_ = quality; }
+
+  // The network log, opened on first use; null without a name.
+  FILE* GetLogFile() { return log_.Get(); }
+  NetworkLogFile& Log() { return log_; }
+  const std::vector<HostEntry>& Hosts() const { return hosts_; }
+  bool HasEnumerator() const { return enumerator_ != nullptr; }
+  std::recursive_mutex& PoolLock() { return poolLock_; }
+
+ private:
+  bool StartHostEnumeration();
+  void StopHostEnumeration();
+  void ReadManagerKeys(const ParamFile* config);
+  void DiscardHalves();
+  void ReleaseTransport();
+  uint64_t Now() const;
+
+  std::unique_ptr<SessionEnumerator> enumerator_;
+  uint64_t lastEnumeration_ = 0;
+  std::string enumerationAddress_;
+  int32_t enumerationPort_ = 0;
+  std::vector<HostEntry> hosts_;
+  std::string hostListFolder_;
+  std::unique_ptr<NetworkServerHalf> server_;
+  std::unique_ptr<NetworkClient> client_;
+  bool voiceDisabled_ = false;
+  int32_t voiceCodecQuality_ = kDefaultVoiceCodecQuality;
+  NetworkLogFile log_;
+  std::vector<FastUpdateTarget*> fastUpdates_;
+  int32_t voiceTransmission_ = 0;
+  uint64_t voiceTransmissionTime_ = 0;
+  IStorageLock* storageLock_;
+  std::unique_ptr<StorageLockHold> storageHold_;
+  std::recursive_mutex poolLock_;
+  NetworkManagerHooks hooks_;
+  NetworkMillisecondClock clock_;
+  bool formatsReady_ = false;
+  bool transportUsed_ = false;
+};
+
+// The process's network manager, made on first use.
+NetworkManager& GetNetworkManager();
+
+// The exported entry points for an outside caller.
+bool CDPCreateServer();
+bool CDPCreateClient(const std::string& address, int32_t port, const std::string& password);

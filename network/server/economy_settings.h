@@ -1,0 +1,35 @@
+#pragma once
+// The economy and storage settings the server configuration fills; the
+// economy and the storage back end read them once they exist.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The shard record: up to six characters, a terminating zero and its kind.
+struct ShardId {
+  enum Kind : uint8_t { kPrivate = 0, kPublic = 2, kInvalid = 3 };
+  std::array<char, 7> text{};
+  uint8_t kind = kInvalid;
+
+  std::string Text() const { return text.data(); }
+};
+
+// The kind and text of a configured shard id; kInvalid for a refused one.
+ShardId ValidateShardId(const std::string& text);
+
+struct EconomySettings {
+  std::string serverName;
+  ShardId shard;
+  std::optional<std::string> environmentType;
+  std::optional<int32_t> shardInitRetryCount;
+  std::optional<int32_t> instanceId;
+  bool instanceIdPresent = false;
+  std::optional<bool> storageAutoFix;
+  std::optional<int32_t> shardSyncTimer;
+  std::optional<int32_t> lootHistory;
+};
+
+// The process's economy settings.
+EconomySettings& TheEconomySettings();

@@ -1,0 +1,322 @@
+#include "network/server/network_server.h"
+
+#include <bit>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+#include "app/app_links.h"
+#include "app/console.h"
+#include "app/startup_options.h"
+#include "app/user_folders.h"
+#include "config/global_config.h"
+#include "config/param_file.h"
+#include "core/diagnostics.h"
+#include "network/manager/network_manager.h"
+#include "network/server/achievements.h"
+#include "network/server/economy_settings.h"
+#include "network/transport/net_address.h"
+#include "network/transport/net_clock.h"
+#include "network/transport/session/session_create.h"
+#include "network/transport/session_transport.h"
+#include "platform/clock.h"
+#include "platform/process.h"
+#include "platform/socket.h"
+
+namespace {
+
+constexpr const char* kStateNames[] = {
+    "NONE",         "SELECTING MISSION", "EDITING MISSION", "ASSIGNING PLAYERS", "SENDING MISSION",
+    "LOADING GAME", "PLAYING",           "MISSION ABORTED"};
+constexpr const char* kEventNames[] = {"DoubleIdDetected", "OnUserConnected", "OnUserDisconnected",
+                                       "OnHackedData",     "OnUnsignedData",  "RegularCheck"};
+// The language code passed to the session carries this bit.
+constexpr int32_t kLanguageFlag = 0x10000;
+constexpr int32_t kEnglishLanguage = 0;
+
+std::string DottedIp(uint32_t hostOrder) {
+  return NetAddress{hostOrder, 0}.DottedIp();
+}
+
+std::tm SystemLocalTime() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local;
+}
+
+std::string JoinFolder(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  if (folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
+
+// Removes what the folder holds, keeping the folder (made when missing).
+void EmptyFolder(const std::string& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    std::filesystem::remove_all(entry.path(), error);
+  }
+}
+
+float UnitRandom() {
+  static thread_local std::minstd_rand generator(std::random_device{}());
+  return std::uniform_real_distribution<float>(0.0f, 1.0f)(generator);
+}
+
+}  // namespace
+
+uint32_t HostOrderIp(uint32_t networkOrder) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(&networkOrder);
+  return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
+}
+
+const char* ServerStateName(int32_t state) {
+  if (state < 0 || state >= static_cast<int32_t>(std::size(kStateNames))) return nullptr;
+  return kStateNames[state];
+}
+
+const char* ServerScriptEventName(int32_t event) {
+  if (event < 0 || event >= static_cast<int32_t>(std::size(kEventNames))) return nullptr;
+  return kEventNames[event];
+}
+
+NetworkServerComponentParts::NetworkServerComponentParts()
+    : frameReader(frameTimes), drops(SystemNetClock()) {}
+
+NetworkServer::NetworkServer(NetworkManager& owner, const ServerHalfArguments& arguments,
+                             ServerEnvironment environment)
+    : NetworkComponent(ChannelRole::Server, frameReader, drops, SystemNetClock()),
+      owner_(owner),
+      environment_(std::move(environment)),
+      platform_(environment_.services.platform ? *environment_.services.platform
+                                               : NoGamePlatform()),
+      antiCheat_(environment_.services.antiCheat ? *environment_.services.antiCheat
+                                                 : NullAntiCheat()),
+      scripts_(environment_.services.scripts ? *environment_.services.scripts : NoServerScripts()),
+      config_(arguments.config ? arguments.config : std::make_shared<const ParamFile>()) {
+  passwordSet_ = !arguments.password.empty();
+  nextPeriodicJob_ = Now() + kPeriodicJobDelayMs;
+  Init(arguments);
+  if (session_) EmptyFolder(temporaryFolder_);
+  if (const ParamEntryPtr achievements = GlobalConfig().FindEntry("CfgAchievements")) {
+    if (achievements->IsClass()) AddAchievements(*achievements, TheAchievements());
+  }
+  frameSendList_.reserve(kFrameSendReserve);
+}
+
+NetworkServer::~NetworkServer() {
+  state_ = NetworkServerState::None;
+  if (platformStarted_) {
+    platform_.LogOff();
+    platform_.Shutdown();
+  }
+  if (!temporaryFolder_.empty()) {
+    std::error_code error;
+    std::filesystem::remove_all(temporaryFolder_, error);
+  }
+  frameSendList_.clear();
+  objects_.clear();
+  players_.clear();
+  session_.reset();
+}
+
+uint64_t NetworkServer::Now() const {
+  return environment_.clock ? environment_.clock() : platform::TickCount64();
+}
+
+bool NetworkServer::Init(const ServerHalfArguments& arguments) {
+  creation_ = ReadSessionCreationConfig(*config_);
+  playerSlots_.push_back(kLocalPlayerId);
+  session_ = CDPInitServer(arguments.sessionName, arguments.password, arguments.maxPlayers,
+                           arguments.port, *config_, environment_, sessionInit_);
+  if (!session_) return false;
+  std::string parent = environment_.temporaryParent;
+  if (parent.empty() && !GetLocalAppDataFolder(parent)) parent.clear();
+  // One name, from the port the session really bound.
+  temporaryFolder_ = JoinFolder(parent, "Tmp" + std::to_string(session_->GetPort()));
+  return true;
+}
+
+std::unique_ptr<NetServer> CDPInitServer(const std::string& hostName, const std::string& password,
+                                         int32_t maxPlayers, int32_t port, const ParamFile& config,
+                                         const ServerEnvironment& environment,
+                                         SessionInitConfig& settings) {
+  std::unique_ptr<NetServer> session = CreateNetServer(&config);
+  if (!session) return nullptr;
+  EconomySettings& economy =
+      environment.economy != nullptr ? *environment.economy : TheEconomySettings();
+  const std::string computerName =
+      environment.computerName ? environment.computerName() : platform::HostName();
+  std::string error;
+  if (!ReadSessionInitConfig(config, computerName.empty() ? "Vorn Server" : computerName, economy,
+                             settings, error)) {
+    ConsolePrintF("%s", error.c_str());
+    LstF("%s", error.c_str());
+    return nullptr;
+  }
+  NetServerSettings init;
+  init.sessionName = hostName.empty() ? settings.hostName : hostName;
+  init.password = password;
+  init.maxPlayers = maxPlayers;
+  init.valueF = kEnglishLanguage | kLanguageFlag;
+  init.versions = {kProgramVersion, kProgramVersion, settings.requiredBuild, settings.allowedBuild,
+                   std::string()};
+  init.modTextMustMatch = settings.equalModRequired;
+  init.shardText = economy.shard.Text();
+  init.timeAcceleration = std::bit_cast<uint32_t>(settings.timeAcceleration);
+  if (!session->Init(init)) {
+    const LaunchSettings& launch = TheLaunchSettings();
+    const uint32_t ip = HostOrderIp(launch.bindAddress);
+    const std::string address = DottedIp(ip);
+    const std::string reason = SessionBindErrorText(ip, static_cast<uint16_t>(port));
+    ConsolePrintF("Cannot start the session server on %s port %d: %s", address.c_str(), port,
+                  reason.c_str());
+    LstF("Cannot start the session server on %s port %d: %s", address.c_str(), port,
+         reason.c_str());
+    return nullptr;
+  }
+  if (settings.voiceOverNet) session->CreateVoiceServer();
+  return session;
+}
+
+std::string SessionBindErrorText(uint32_t ip, uint16_t port) {
+  platform::UdpSocket probe;
+  platform::UdpResult result = probe.Open();
+  if (result.status == platform::UdpStatus::kOk) result = probe.Bind(ip, port);
+  if (result.status == platform::UdpStatus::kOk) return "the port was taken while starting";
+  if (result.error == 0) return "the socket could not be opened";
+  return std::system_category().message(result.error);
+}
+
+bool NetworkServer::GetAddressText(std::string& text) const {
+  return session_ && session_->GetServerAddressText(text);
+}
+
+int32_t NetworkServer::SessionPort() const {
+  return session_ ? session_->GetPort() : 0;
+}
+
+bool NetworkServer::ReadConfig() {
+  dedicated_ = true;
+  kept_ = KeptConfig{};
+  const bool started = ReadKeptConfig(*config_, kept_, [this] {
+    if (!antiCheat_.Start()) {
+      ConsolePrintF("Failed to start the anti-cheat component");
+      return false;
+    }
+    antiCheatRunning_ = true;
+    return true;
+  });
+  if (!started) return false;
+  if (kept_.timeStampFormat) TheServerFrameFunctions().SetTimeStampFormat(*kept_.timeStampFormat);
+  const std::tm now = environment_.localTime ? environment_.localTime() : SystemLocalTime();
+  startTime_ = ParseServerTime(kept_.serverTime, now);
+  const uint64_t clock = Now();
+  nextFpsLog_ = kept_.logAverageFps > 0 ? clock + uint64_t(kept_.logAverageFps) * 1000 : 0;
+  nextMemoryLog_ = kept_.logMemory > 0 ? clock + uint64_t(kept_.logMemory) * 1000 : 0;
+  nextPlayersLog_ = kept_.logPlayers > 0 ? clock + uint64_t(kept_.logPlayers) * 1000 : 0;
+  if (session_) session_->SetThirdPersonDisabled(kept_.disable3rdPerson == 1);
+  return true;
+}
+
+void NetworkServer::InitPlatform() {
+  platformStarted_ =
+      platform_.Init(SessionPort(), kept_.steamPort, kept_.steamQueryPort, !kept_.disableVac);
+}
+
+void NetworkServer::CreateLocalPlayer(const std::string& name, const std::string& address,
+                                      int32_t port) {
+  Ref<NetworkPlayerInfo> player(new NetworkPlayerInfo(kLocalPlayerId, Now(), UnitRandom()));
+  player->name = name;
+  player->address = address;
+  player->publicAddress = address;
+  player->port = port;
+  players_.push_back(std::move(player));
+}
+
+void NetworkServer::OnSimulate() {
+  ReportSessionPlayers();
+}
+
+void NetworkServer::OnSimulateDone(float) {}
+
+void NetworkServer::ShutdownAntiCheat() {
+  if (!antiCheatRunning_) return;
+  antiCheat_.Shutdown();
+  antiCheatRunning_ = false;
+}
+
+NetworkObject* NetworkServer::GetObject(const NetworkId&) {
+  ErrF("Server: GetObject is not implemented");
+  return nullptr;
+}
+
+void NetworkServer::OnMessage(int32_t from, NetworkMessage&, int32_t type) {
+  ReportMissingStep("Dispatch a client message on the server");
+  CountDrop(from, "no dispatcher");
+  (void)type;
+}
+
+void NetworkServer::OnBytesReceived(int32_t size) {
+  if (dedicated_ && size > 0) receivedBytes_ += static_cast<uint64_t>(size);
+}
+
+int32_t NetworkServer::SendMsg(int32_t, NetworkMessage&, int32_t, int32_t) {
+  ReportMissingStep("Send a message from the server");
+  return -1;
+}
+
+NetworkPlayerInfo* NetworkServer::FindPlayerInfo(int32_t player) const {
+  for (const Ref<NetworkPlayerInfo>& info : players_) {
+    if (static_cast<int32_t>(info->player) == player) return info.Get();
+  }
+  return nullptr;
+}
+
+int32_t NetworkServer::GetPlayerClientState(int32_t player) const {
+  const NetworkPlayerInfo* info = FindPlayerInfo(player);
+  return info ? info->clientState : 0;
+}
+
+int32_t NetworkServer::GetMaxPlayers() const {
+  int32_t limit = std::min(kept_.maxPlayers, playerSlotLimit_);
+  if (state_ >= NetworkServerState::AssigningPlayers) limit = std::min(limit, missionPlayers_);
+  return limit;
+}
+
+void NetworkServer::ReportSessionPlayers() {
+  if (!session_) return;
+  session_->ProcessSystemMessages(
+      [](const CreatedPlayer& player) {
+        LstF("Session player %d created: %s from %s", player.id, PrintableText(player.name).c_str(),
+             DottedIp(HostOrderIp(player.ipNetworkOrder)).c_str());
+      },
+      [](int32_t id) { LstF("Session player %d destroyed", id); });
+}
+
+bool NetworkServer::RunServerEvent(ServerScriptEvent event, int32_t playerNumber,
+                                   const std::vector<ServerEventValue>& values) {
+  const std::string& text = eventTexts_[static_cast<size_t>(event)];
+  if (text.empty()) return false;
+  std::vector<ServerEventValue> thisValues;
+  thisValues.reserve(values.size() + 1);
+  thisValues.emplace_back(static_cast<float>(playerNumber));
+  thisValues.insert(thisValues.end(), values.begin(), values.end());
+  scripts_.Run(text, thisValues);
+  return true;
+}
+
+void NetworkServer::SetServerEventText(ServerScriptEvent event, std::string text) {
+  eventTexts_[static_cast<size_t>(event)] = std::move(text);
+}
+
+void InstallNetworkServerFactory(NetworkManager& manager, ServerEnvironment environment) {
+  manager.SetServerFactory(
+      [environment](NetworkManager& owner,
+                    const ServerHalfArguments& arguments) -> std::unique_ptr<NetworkServerHalf> {
+        return std::make_unique<NetworkServer>(owner, arguments, environment);
+      });
+}

@@ -1,0 +1,8 @@
+#pragma once
+// The application's network link: the network manager with its server,
+// made at server set-up from the launch settings and the server
+// configuration, and closed with the sessions and their transport.
+
+// Installs the link into the application's links, the server factory into
+// the network manager and the network log as the console's second copy.
+void InstallServerNetworkLink();

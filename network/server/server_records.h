@@ -1,0 +1,149 @@
+#pragma once
+// The network server's records: one per connected player, one per
+// networked object with one per-player record beside it, and the messages
+// relayed to players later and by importance. A player's channel keys live
+// with the shared component's channel of that player.
+
+#include <cfloat>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/math/vector3.h"
+#include "core/ref_count.h"
+#include "network/formats/network_message.h"
+#include "network/messages/network_id.h"
+#include "network/messages/network_message_queue.h"
+
+class NetworkBody;
+class NetworkTrackerRef;
+
+// The lowest float in every component: no position.
+inline constexpr float kNoPositionComponent = -FLT_MAX;
+
+// Minimum, maximum, sum, count and last sample of one statistic.
+struct PlayerStatistic {
+  float minimum = FLT_MAX;
+  float maximum = FLT_MIN;
+  float sum = 0.0f;
+  float count = 0.0f;
+  float last = 0.0f;
+
+  void Reset() { *this = PlayerStatistic{}; }
+};
+
+class NetworkPlayerInfo : public RefCount {
+ public:
+  // `now` is the server's monotonic clock in milliseconds; `random` a
+  // value in [0, 1] that spreads the players' regular checks.
+  NetworkPlayerInfo(uint32_t player, uint64_t now, float random);
+
+  uint32_t player;
+  uint32_t playerCopy;
+  int32_t unusedMinusOne = -1;
+  NetworkId person{};
+  uint64_t connectTime;
+  Vector3 cameraPosition{kNoPositionComponent, kNoPositionComponent, kNoPositionComponent};
+  uint32_t unusedMarker = 0x80000001u;
+  Vector3 lastBubbleCentre{0.0f, 0.0f, 0.0f};
+  bool forceFullBubbleQuery = true;
+  int32_t lastBubbleQueryTime = 0;
+  int32_t localClient = 0;
+  std::string name;
+  // Its address and public address, and the port beside them.
+  std::string address;
+  std::string publicAddress;
+  int32_t port = 0;
+  int32_t clientState = 2;  // CREATED
+  NetworkMessageQueue guaranteedQueue;
+  NetworkMessageQueue nonGuaranteedQueue;
+  std::vector<Ref<class DelayedMessageInfo>> delayedMessages;
+  uint32_t voicePublicAddress = 0;
+  uint32_t voicePublicPort = 0;
+  uint32_t voicePrivateAddress = 0;
+  uint32_t voicePrivatePort = 0;
+  PlayerStatistic ping;
+  PlayerStatistic bandwidth;
+  PlayerStatistic desync;
+  uint8_t queueValue = 0;
+  bool missionFlagA = false;
+  bool missionFlagB = false;
+  bool kicked = false;
+  int32_t kickReason = 0;
+  int32_t fileCount = 0;
+  uint64_t nextRegularCheck;
+  int32_t regularCheckCount = 1;
+  bool inGame = false;
+  int32_t motdPosition = -1;
+  int32_t unusedOne = 1;
+  int32_t playingSince = 0x7FFFFFFF;
+  uint64_t stateTime = 0;
+};
+
+// One player's view of one networked object.
+class NetworkPlayerObjectInfo : public RefCount {
+ public:
+  struct UpdateClassState {
+    Ref<NetworkMessage> lastSent;
+    int32_t counter = 0;
+    bool upToDate = false;
+  };
+
+  bool createdForPlayer = false;
+  int32_t valueA = -1;
+  int64_t valueB = 0;
+  int64_t valueC = -1;
+  int32_t valueD = -1;
+  UpdateClassState updates[3];
+};
+
+class NetworkObjectInfo : public RefCount {
+ public:
+  struct CurrentUpdate {
+    int32_t type = 0;
+    int32_t from = 0;
+    Ref<NetworkMessage> message;
+  };
+
+  Vector3 position{0.0f, 0.0f, 0.0f};
+  // Every distance passes the radius test until it is set.
+  float bubbleRadius = FLT_MAX;
+  bool flag = false;
+  NetworkId id{};
+  int32_t owner = 0;
+  int32_t pendingOwner = 0;
+  int32_t creationType = 0;
+  int32_t lastCreator = 0;
+  CurrentUpdate updates[3];
+  std::vector<Ref<NetworkPlayerObjectInfo>> players;
+};
+
+// What a delayed message's weight and position need of the world.
+class DelayedMessageWorld {
+ public:
+  struct Ammo {
+    float explosive = 0.0f;
+    float indirectHitRange = 0.0f;
+  };
+  virtual ~DelayedMessageWorld() = default;
+  virtual std::optional<Ammo> FindAmmo(const char* name) const { return std::nullopt; }
+  virtual std::optional<Vector3> ObjectPosition(const NetworkTrackerRef& object) const {
+    return std::nullopt;
+  }
+};
+
+class DelayedMessageInfo : public RefCount {
+ public:
+  // Weight, decay and position by the message type, read from its body.
+  DelayedMessageInfo(Ref<NetworkMessage> message, int32_t type, const NetworkBody& body,
+                     int32_t gameTime, const DelayedMessageWorld& world);
+
+  Ref<NetworkMessage> message;
+  int32_t type;
+  float weight = 1.0f;
+  float decay = 0.1f;
+  Vector3 position{0.0f, 0.0f, 0.0f};
+  int32_t created;
+};

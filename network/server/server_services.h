@@ -1,0 +1,58 @@
+#pragma once
+// The services the network server calls that other layers will provide:
+// the game-server platform, the anti-cheat component and the server's own
+// script interpreter. Until they exist, the stand-ins answer the neutral
+// result and each writes one report line the first time it is used.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+class IGamePlatform {
+ public:
+  virtual ~IGamePlatform() = default;
+  // False when the platform's game-server interface is not available.
+  virtual bool Init(int32_t gamePort, int32_t steamPort, int32_t queryPort, bool secure) = 0;
+  // Whether the platform vouches for a player's authentication ticket.
+  virtual bool ApproveTicket(uint64_t playerId, const std::vector<uint8_t>& ticket) = 0;
+  virtual void LogOff() = 0;
+  virtual void Shutdown() = 0;
+};
+
+class IAntiCheat {
+ public:
+  virtual ~IAntiCheat() = default;
+  // False when the component could not be started.
+  virtual bool Start() = 0;
+  virtual void Shutdown() = 0;
+  // A player the component wants kicked, with its text; false for none.
+  virtual bool TakeKickRequest(int32_t& player, std::string& text) = 0;
+};
+
+// A value of the `_this` array a server event runs with.
+using ServerEventValue = std::variant<float, std::string>;
+
+class IServerScripts {
+ public:
+  virtual ~IServerScripts() = default;
+  // Runs a script text in the server's own namespace with `_this` set to
+  // the values, in a fresh variable scope; the result as text ("" when
+  // nothing is behind it).
+  virtual std::string Run(std::string_view text,
+                          const std::vector<ServerEventValue>& thisValues) = 0;
+};
+
+// The stand-ins: no platform (never approves a ticket), an anti-cheat
+// component that starts and never asks for a kick, no interpreter.
+IGamePlatform& NoGamePlatform();
+IAntiCheat& NullAntiCheat();
+IServerScripts& NoServerScripts();
+
+// The services a server is made with; null members take the stand-ins.
+struct ServerServices {
+  IGamePlatform* platform = nullptr;
+  IAntiCheat* antiCheat = nullptr;
+  IServerScripts* scripts = nullptr;
+};

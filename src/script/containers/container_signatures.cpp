@@ -21,12 +21,19 @@ void TakeHandler(FunctionRecord* declared, const Class& concrete) {
   }
 }
 
+// Declares one typed method on the concrete class, bound like the generic's.
+struct MethodDeclarer {
+  ScriptContext& context;
+  Class& self;
+  void operator()(const char* name, VarType* result,
+                  std::initializer_list<NativeParameter> params) const {
+    TakeHandler(DeclareNativeMethod(context, self, name, result, params), self);
+  }
+};
+
 void DeclareArrayMethods(ScriptContext& context, Class& self, VarType& t) {
   VarType* const i = context.IntType();
-  const auto declare = [&](const char* name, VarType* result,
-                           std::initializer_list<NativeParameter> params) {
-    TakeHandler(DeclareNativeMethod(context, self, name, result, params), self);
-  };
+  const MethodDeclarer declare{context, self};
   declare("Count", i, {});
   declare("Clear", nullptr, {});
   declare("Get", &t, {{i, "index"}});
@@ -44,10 +51,7 @@ void DeclareArrayMethods(ScriptContext& context, Class& self, VarType& t) {
 void DeclareMapMethods(ScriptContext& context, Class& self, VarType& k, VarType& v) {
   VarType* const i = context.IntType();
   VarType* const b = context.BoolType();
-  const auto declare = [&](const char* name, VarType* result,
-                           std::initializer_list<NativeParameter> params) {
-    TakeHandler(DeclareNativeMethod(context, self, name, result, params), self);
-  };
+  const MethodDeclarer declare{context, self};
   declare("Count", i, {});
   declare("Clear", nullptr, {});
   declare("Contains", b, {{&k, "key"}});

@@ -510,8 +510,9 @@ class ScriptContext : public ScriptModule, public SerializeHandler {
   // Handlers of internal natives (function flag 0x40), kept in the code word.
   using InternalFunction = void (*)(void** arguments, Variable* result);
   using InternalMethod = void (*)(Instance* instance, void** arguments, Variable* result);
-  // Runs an internal handler in its form: a method's takes the instance
-  // first (null for a static method or a method of a value type).
+  // Runs an internal handler in its form: with an instance, or for a method
+  // of a value type (the receiver's value comes as argument 0), the method
+  // form with the instance first; else the two-argument form.
   static void CallInternal(const FunctionRecord& function, Instance* instance, void** arguments);
 
   // Threads.

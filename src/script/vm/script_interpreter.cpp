@@ -604,7 +604,7 @@ void ScriptContext::EndThread(ScriptThread& thread) {
 
 void ScriptContext::CallInternal(const FunctionRecord& function, Instance* instance,
                                  void** arguments) {
-  if ((function.flags & kFuncMethod) != 0) {
+  if (instance != nullptr || (function.flags & kFuncValueMethod) != 0) {
     reinterpret_cast<InternalMethod>(function.code)(instance, arguments, function.result);
   } else {
     reinterpret_cast<InternalFunction>(function.code)(arguments, function.result);

@@ -54,15 +54,16 @@ struct MethodCallFixture : ::testing::Test {
   std::string runError;
 };
 
-struct ValueTypeMethods : MethodCallFixture, ::testing::WithParamInterface<MethodCase> {};
+// Each case's main gives its result and runs without an error.
+struct ScriptCases : MethodCallFixture, ::testing::WithParamInterface<MethodCase> {};
 
-TEST_P(ValueTypeMethods, GiveTheirResult) {
+TEST_P(ScriptCases, GiveTheirResult) {
   EXPECT_EQ(RunBody(GetParam().body), GetParam().expected) << Errors() << listing;
   EXPECT_EQ(runError, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Scripts, ValueTypeMethods,
+    ValueTypeMethods, ScriptCases,
     ::testing::Values(
         MethodCase{"AsciiToString",
                    "int a = 65; int z = 0;\n"
@@ -154,15 +155,8 @@ TEST_F(MethodCallFixture, MisusedValueMethodsAreCompileErrors) {
   EXPECT_NE(Errors().find("Undefined function 'Length'"), std::string::npos) << Errors();
 }
 
-struct ContainerMethods : MethodCallFixture, ::testing::WithParamInterface<MethodCase> {};
-
-TEST_P(ContainerMethods, GiveTheirResult) {
-  EXPECT_EQ(RunBody(GetParam().body), GetParam().expected) << Errors() << listing;
-  EXPECT_EQ(runError, "");
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Scripts, ContainerMethods,
+    ContainerMethods, ScriptCases,
     ::testing::Values(
         MethodCase{
             "ArrayRemoveFillsTheGapWithTheLast",
@@ -273,15 +267,8 @@ TEST_F(MethodCallFixture, ClassDerivedFromAMapCallsItsMethods) {
 }
 
 // foreach, indexing and list literals over containers.
-struct ContainerStatements : MethodCallFixture, ::testing::WithParamInterface<MethodCase> {};
-
-TEST_P(ContainerStatements, GiveTheirResult) {
-  EXPECT_EQ(RunBody(GetParam().body), GetParam().expected) << Errors() << listing;
-  EXPECT_EQ(runError, "");
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Scripts, ContainerStatements,
+    ContainerStatements, ScriptCases,
     ::testing::Values(
         MethodCase{"ForeachOverArrayWithIndex",
                    "autoptr array<int> a = {4, 5, 6};\n int sum = 0;\n"

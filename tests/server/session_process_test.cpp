@@ -214,7 +214,11 @@ TEST(SessionProcess, TheBannerNamesTheBoundPortAndThePidFileTheProcess) {
       << server.Output();
   // With a pid file the server takes the configured port or none.
   EXPECT_EQ(*port, RunPort());
-  EXPECT_EQ(TempDir::Read(dir.File("server.pid")), std::to_string(server.Pid()) + "\n");
+  // The pid file is written right after the banner.
+  const std::string expectedPid = std::to_string(server.Pid()) + "\n";
+  EXPECT_TRUE(WaitFor([&] { return TempDir::Read(dir.File("server.pid")) == expectedPid; },
+                      std::chrono::seconds(10)))
+      << TempDir::Read(dir.File("server.pid"));
   server.Signal(SIGTERM);
   const std::optional<int> status = server.WaitForExit(std::chrono::seconds(60));
   ASSERT_TRUE(status.has_value()) << "the server did not stop";

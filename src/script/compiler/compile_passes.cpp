@@ -17,6 +17,7 @@
 #include "src/script/compiler/script_compiler.h"
 #include "src/script/compiler/script_parser.h"
 #include "src/script/compiler/syntax_tree.h"
+#include "src/script/engine/managed_classes.h"
 #include "src/script/vm/script_context.h"
 #include "src/system/cparser.h"
 #include "src/system/static_buffer.h"
@@ -875,9 +876,9 @@ bool ModulePasses::DefineClass(const ClassDefNode& node) {
     return false;
   }
   if (cls == nullptr || cls->Base() != base) {
-    if (IsBuiltinContainer(context, *base)) {
-      // A container's descriptor derives the class, so its instances hold
-      // the container's native part; a generic container gives none.
+    if (IsBuiltinContainer(context, *base) || DerivesThroughDescriptor(*base)) {
+      // A container's or engine class's descriptor derives the class, so its
+      // instances hold the native part; a generic container gives none.
       cls = base->CreateDerivedClass(context, name, 0);
       if (cls == nullptr) {
         compiler_.Error("Can't inherit class '%s'", name);

@@ -28,6 +28,14 @@ using namespace SyntaxtTree;
 
 namespace {
 
+// A class the scripts may still define: a forward declaration, or a class
+// the engine declared by name whose body comes from the scripts.
+bool IsOpenDeclaration(const VarType& type) {
+  if ((type.Flags() & kTypeForwardDeclared) != 0) return true;
+  return (type.Flags() & (kTypeEngineDeclared | kTypeNativeBound)) == kTypeEngineDeclared &&
+         type.Members().empty() && type.Functions().empty();
+}
+
 // Whether cls is one of the built-in containers or derives from one.
 bool IsBuiltinContainer(const ScriptContext& context, const Class& cls) {
   for (const Class* c = &cls; c != nullptr; c = c->BaseClass()) {
@@ -847,7 +855,7 @@ bool ModulePasses::DefineClass(const ClassDefNode& node) {
   if (existing != nullptr) {
     if (node.replacesParentClass && existing->Module() != &module) {
       existing = nullptr;  // the parent's class becomes the base below
-    } else if (existing->Kind() != kKindClass || (existing->Flags() & kTypeForwardDeclared) == 0 ||
+    } else if (existing->Kind() != kKindClass || !IsOpenDeclaration(*existing) ||
                existing->Module() != &module) {
       return true;  // defined already: skipped
     } else {

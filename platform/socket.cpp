@@ -361,6 +361,33 @@ UdpResult UdpSocket::SendTo(const void* data, size_t size, uint32_t ip, uint16_t
   return {};
 }
 
+UdpResult UdpSocket::SendBatch(const UdpOutgoing* datagrams, size_t count, size_t& sent) {
+  sent = 0;
+  if (!IsOpen()) return {UdpStatus::kClosed, 0};
+  count = std::min(count, kMaxBatch);
+  sockaddr_in to[kMaxBatch];
+  iovec parts[kMaxBatch];
+  mmsghdr messages[kMaxBatch] = {};
+  for (size_t n = 0; n < count; ++n) {
+    to[n] = HostOrderAddress(datagrams[n].ip, datagrams[n].port);
+    parts[n] = {const_cast<void*>(datagrams[n].data), datagrams[n].size};
+    messages[n].msg_hdr.msg_name = &to[n];
+    messages[n].msg_hdr.msg_namelen = sizeof to[n];
+    messages[n].msg_hdr.msg_iov = &parts[n];
+    messages[n].msg_hdr.msg_iovlen = 1;
+  }
+  // The system stops at the first datagram it cannot send and reports those
+  // before it; that one is tried again alone, so that its own error is seen.
+  while (sent < count) {
+    const int done =
+        ::sendmmsg(descriptor_, messages + sent, static_cast<unsigned>(count - sent), MSG_NOSIGNAL);
+    if (done < 0) return UdpFailure(errno);
+    if (done == 0) return {UdpStatus::kError, 0};
+    sent += static_cast<size_t>(done);
+  }
+  return {};
+}
+
 UdpResult UdpSocket::WaitReadable(uint64_t waitMicroseconds, UdpWakeup* wakeup) const {
   pollfd readable[2] = {{descriptor_, POLLIN, 0}, {-1, POLLIN, 0}};
   const bool wakeable = wakeup != nullptr && wakeup->IsValid();

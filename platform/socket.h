@@ -124,6 +124,14 @@ struct UdpDatagram {
   uint16_t port = 0;
 };
 
+// One datagram of a batch send.
+struct UdpOutgoing {
+  const void* data = nullptr;
+  size_t size = 0;
+  uint32_t ip = 0;
+  uint16_t port = 0;
+};
+
 // A non-blocking IPv4 UDP socket. Addresses are host order. It never asks
 // to share its port with another socket.
 class UdpSocket {
@@ -153,6 +161,11 @@ class UdpSocket {
   static constexpr size_t kMaxBatch = 8;
   UdpResult ReceiveBatch(UdpDatagram* datagrams, size_t count, size_t capacity,
                          uint64_t waitMicroseconds, size_t& received, UdpWakeup* wakeup = nullptr);
+  // Sends up to `count` (at most kMaxBatch) datagrams, in order, in one
+  // system call; `sent` tells how many left. When fewer than `count` did,
+  // the result is that of the first one that did not, as SendTo would have
+  // answered it.
+  UdpResult SendBatch(const UdpOutgoing* datagrams, size_t count, size_t& sent);
   // The bound address; false when the socket is closed or unbound.
   bool LocalAddress(uint32_t& ip, uint16_t& port) const;
   bool IsOpen() const { return descriptor_ >= 0; }

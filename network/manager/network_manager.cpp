@@ -93,7 +93,7 @@ bool NetworkManager::Init(const std::string& address, int32_t port, bool startEn
   enumerationAddress_ = address;
   enumerationPort_ = port;
   enumerator_.reset();
-  if (hooks_.makeEnumerator) enumerator_ = hooks_.makeEnumerator();
+  enumerator_ = hooks_.makeEnumerator ? hooks_.makeEnumerator() : MakeTransportSessionEnumerator();
   if (enumerator_ && !enumerator_->Init(kProductCode)) {
     enumerator_.reset();
     return false;
@@ -192,6 +192,25 @@ SessionEnumerator::Session NetworkManager::Connect(int32_t timeoutMs) {
     if (now - lastEnumeration_ > kConnectEnumerationRestartMs) StartHostEnumeration();
     platform::SleepMs(100);
   }
+}
+
+void ClassifySession(SessionEnumerator::Session& session, const std::string& ownContent) {
+  constexpr int32_t kVersion = 62;
+  constexpr int32_t kBuild = 142963;
+  session.tooOld = session.version < kVersion;
+  session.incompatible = session.requiredVersion > kVersion || session.requiredBuild > kBuild ||
+                         (session.build != 0 && session.build < kBuild);
+  session.mismatched = !session.contentText.empty() &&
+                       strcasecmp(session.contentText.c_str(), ownContent.c_str()) != 0;
+  session.fourthFlag = false;
+}
+
+std::vector<SessionEnumerator::Session> NetworkManager::GetSessions(
+    const std::string& ownContent) const {
+  if (!enumerator_) return {};
+  std::vector<SessionEnumerator::Session> sessions = enumerator_->GetSessions();
+  for (SessionEnumerator::Session& session : sessions) ClassifySession(session, ownContent);
+  return sessions;
 }
 
 int32_t NetworkManager::CreateClient(const std::string& address, const std::string& password) {

@@ -26,6 +26,16 @@ class SessionEnumerator {
   struct Session {
     std::string addressText;
     bool passwordRequired = false;
+    int32_t version = 0;
+    int32_t requiredVersion = 0;
+    int32_t requiredBuild = 0;
+    int32_t build = 0;
+    std::string contentText;
+    // Set by the manager's list.
+    bool tooOld = false;
+    bool incompatible = false;
+    bool mismatched = false;
+    bool fourthFlag = false;
   };
   virtual ~SessionEnumerator() = default;
   virtual bool Init(uint32_t productCode) = 0;
@@ -39,6 +49,14 @@ class SessionEnumerator {
   // The enumeration is over: a client was made.
   virtual void Finish() {}
 };
+
+// Marks a listed session too old, incompatible with this program's version
+// and build, or running other content than `ownContent` (compared ignoring
+// case; a session that states none matches).
+void ClassifySession(SessionEnumerator::Session& session, const std::string& ownContent);
+
+// The enumerator over the transport's session browser.
+std::unique_ptr<SessionEnumerator> MakeTransportSessionEnumerator();
 
 // An object stepped before and after the entity simulation of each frame.
 class FastUpdateTarget {
@@ -58,7 +76,7 @@ struct NetworkManagerHooks {
   std::function<std::unique_ptr<NetworkClient>(NetworkManager&, const std::string& address,
                                                const std::string& password)>
       makeRemoteClient;
-  // Makes the LAN session enumerator; none: no enumeration.
+  // Makes the LAN session enumerator; none: the transport's.
   std::function<std::unique_ptr<SessionEnumerator>()> makeEnumerator;
   // Registers the message formats; none: the format registry's own.
   std::function<void()> registerFormats;
@@ -99,6 +117,8 @@ class NetworkManager {
   // The session chosen among the enumerated ones; an empty address when
   // none answered within the time (-1: no limit).
   SessionEnumerator::Session Connect(int32_t timeoutMs);
+  // The enumerated sessions, each classified against this program.
+  std::vector<SessionEnumerator::Session> GetSessions(const std::string& ownContent) const;
   // 0, or the failed client's connection result code.
   int32_t CreateClient(const std::string& address, const std::string& password);
   // Ends the session; harmless when repeated.

@@ -12,23 +12,12 @@
 #include "core/diagnostics.h"
 #include "network/manager/network_manager.h"
 #include "network/server/network_server.h"
+#include "network/transport/net_address.h"
 #include "network/transport/net_pool.h"
 #include "network/transport/session_transport.h"
 #include "platform/process.h"
 
 namespace {
-
-std::string DottedIp(uint32_t hostOrder) {
-  char text[16];
-  std::snprintf(text, sizeof(text), "%u.%u.%u.%u", hostOrder >> 24, hostOrder >> 16 & 0xFF,
-                hostOrder >> 8 & 0xFF, hostOrder & 0xFF);
-  return text;
-}
-
-uint32_t HostOrder(uint32_t networkOrder) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(&networkOrder);
-  return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
-}
 
 // The configuration holds the passwords: say so when others may read it.
 void WarnWhenReadableByOthers(const std::string& path) {
@@ -64,8 +53,8 @@ std::shared_ptr<ParamFile> ParseServerConfig(const std::string& path) {
 void UseLaunchTransportOptions(int32_t port) {
   const LaunchSettings& launch = TheLaunchSettings();
   TransportOptions options;
-  const uint32_t bindIp = HostOrder(launch.bindAddress);
-  if (bindIp != 0) options.bindAddress = DottedIp(bindIp);
+  const uint32_t bindIp = HostOrderIp(launch.bindAddress);
+  if (bindIp != 0) options.bindAddress = NetAddress{bindIp, 0}.DottedIp();
   options.configuredPort = static_cast<uint16_t>(port);
   options.pidFileGiven = !launch.pidFileName.empty();
   options.bandwidthAlgorithm = launch.alternativeBandwidthAlgorithm ? 2 : 1;

@@ -16,6 +16,7 @@
 #include "network/manager/network_manager.h"
 #include "network/server/achievements.h"
 #include "network/server/economy_settings.h"
+#include "network/transport/net_address.h"
 #include "network/transport/net_clock.h"
 #include "network/transport/session/session_create.h"
 #include "network/transport/session_transport.h"
@@ -35,15 +36,7 @@ constexpr int32_t kLanguageFlag = 0x10000;
 constexpr int32_t kEnglishLanguage = 0;
 
 std::string DottedIp(uint32_t hostOrder) {
-  char text[16];
-  std::snprintf(text, sizeof(text), "%u.%u.%u.%u", hostOrder >> 24, hostOrder >> 16 & 0xFF,
-                hostOrder >> 8 & 0xFF, hostOrder & 0xFF);
-  return text;
-}
-
-uint32_t HostOrder(uint32_t networkOrder) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(&networkOrder);
-  return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
+  return NetAddress{hostOrder, 0}.DottedIp();
 }
 
 std::tm SystemLocalTime() {
@@ -74,6 +67,11 @@ float UnitRandom() {
 }
 
 }  // namespace
+
+uint32_t HostOrderIp(uint32_t networkOrder) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(&networkOrder);
+  return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
+}
 
 const char* ServerStateName(int32_t state) {
   if (state < 0 || state >= static_cast<int32_t>(std::size(kStateNames))) return nullptr;
@@ -171,7 +169,7 @@ std::unique_ptr<NetServer> CDPInitServer(const std::string& hostName, const std:
   init.timeAcceleration = std::bit_cast<uint32_t>(settings.timeAcceleration);
   if (!session->Init(init)) {
     const LaunchSettings& launch = TheLaunchSettings();
-    const uint32_t ip = HostOrder(launch.bindAddress);
+    const uint32_t ip = HostOrderIp(launch.bindAddress);
     const std::string address = DottedIp(ip);
     const std::string reason = SessionBindErrorText(ip, static_cast<uint16_t>(port));
     ConsolePrintF("Cannot start the session server on %s port %d: %s", address.c_str(), port,
@@ -180,7 +178,7 @@ std::unique_ptr<NetServer> CDPInitServer(const std::string& hostName, const std:
          reason.c_str());
     return nullptr;
   }
-  if (settings.voiceOverNet) ReportMissingStep("Enable voice on the session");
+  if (settings.voiceOverNet) session->CreateVoiceServer();
   return session;
 }
 
@@ -294,7 +292,7 @@ void NetworkServer::ReportSessionPlayers() {
   session_->ProcessSystemMessages(
       [](const CreatedPlayer& player) {
         LstF("Session player %d created: %s from %s", player.id, PrintableText(player.name).c_str(),
-             DottedIp(HostOrder(player.ipNetworkOrder)).c_str());
+             DottedIp(HostOrderIp(player.ipNetworkOrder)).c_str());
       },
       [](int32_t id) { LstF("Session player %d destroyed", id); });
 }

@@ -206,6 +206,9 @@ std::unique_ptr<NetServer> CDPInitServer(const std::string& hostName, const std:
                                          const ServerEnvironment& environment,
                                          SessionInitConfig& settings);
 
+// An IPv4 address given in network byte order, in host order.
+uint32_t HostOrderIp(uint32_t networkOrder);
+
 // What the system says when the address and port cannot be bound.
 std::string SessionBindErrorText(uint32_t ip, uint16_t port);
 

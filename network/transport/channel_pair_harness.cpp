@@ -120,10 +120,11 @@ int LinkedPeer::SendPhase(int limit) {
     bool any = false;
     for (size_t n = 0; n < channels.size() && sent < limit; ++n) {
       const Ref<NetChannel>& channel = channels[(nextSender_ + n) % channels.size()];
-      if (!channel->PrepareNextSend(&record)) continue;
-      const Ref<NetMessage> message = channel->GetMessageInFlight();
+      // As the listener does: the channel hands over its datagram stamped
+      // and recorded, the peer sends it, sets its state and tells its owner.
+      uint64_t stamped = 0;
+      const Ref<NetMessage> message = channel->TakeDatagramToSend(&record, burstStart, stamped);
       if (!message) continue;
-      const uint64_t stamped = channel->StampSend(burstStart);
       if (burstStart == 0) burstStart = stamped;
       const NetAddress to =
           channel->IsConnectionless() ? message->GetAddress() : channel->GetRemoteAddress();
@@ -135,7 +136,7 @@ int LinkedPeer::SendPhase(int limit) {
                               ? net_message_state::kSent
                               : net_message_state::kSentAgain);
       }
-      channel->FinishSend();
+      NetChannel::NotifySent(*message);
       nextSender_ = (nextSender_ + n + 1) % channels.size();
       ++sent;
       any = true;

@@ -1,6 +1,7 @@
 #include "network/transport/datagram_crc32.h"
 
 #include <array>
+#include <cstring>
 
 #include "network/transport/datagram.h"
 
@@ -46,21 +47,32 @@ uint32_t FeedShiftIn(uint32_t r, const uint8_t* bytes, size_t size) {
 // bytes per step.
 constexpr uint32_t kConventionalStart = 0xC704DD7B;
 
+uint32_t BigEndianWord(const uint8_t* bytes) {
+  uint32_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return __builtin_bswap32(word);
+}
+
 uint32_t Conventional(uint32_t c, const uint8_t* bytes, size_t size) {
   while (size >= 8) {
-    c ^= uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
+    c ^= BigEndianWord(bytes);
     c = kTables[7][c >> 24] ^ kTables[6][(c >> 16) & 0xFF] ^ kTables[5][(c >> 8) & 0xFF] ^
         kTables[4][c & 0xFF] ^ kTables[3][bytes[4]] ^ kTables[2][bytes[5]] ^ kTables[1][bytes[6]] ^
         kTables[0][bytes[7]];
     bytes += 8;
     size -= 8;
   }
+  // Datagrams are mostly a few dozen bytes: the tail is a good part of the
+  // work, so four of its bytes go in one step too.
+  if (size >= 4) {
+    c ^= BigEndianWord(bytes);
+    c = kTables[3][c >> 24] ^ kTables[2][(c >> 16) & 0xFF] ^ kTables[1][(c >> 8) & 0xFF] ^
+        kTables[0][c & 0xFF];
+    bytes += 4;
+    size -= 4;
+  }
   for (size_t i = 0; i < size; ++i) c = kTables[0][(c >> 24) ^ bytes[i]] ^ (c << 8);
   return c;
-}
-
-uint32_t BigEndianWord(const uint8_t* bytes) {
-  return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
 }
 
 }  // namespace
@@ -76,11 +88,15 @@ namespace {
 // The checksum of a datagram (at least a header) whose checksum field is read
 // as zero, without writing to it.
 uint32_t ChecksumWithFieldZero(const uint8_t* datagram, size_t size) {
-  static constexpr uint8_t kZero[4] = {};
-  uint32_t c = Conventional(kConventionalStart, datagram, kChecksumOffset);
-  c = Conventional(c, kZero, 4);
-  c = Conventional(c, datagram + kChecksumOffset + 4, size - kChecksumOffset - 4 - 4);
-  return ~(c ^ BigEndianWord(datagram + size - 4));
+  static_assert(kChecksumOffset + 4 <= 8);
+  // The first eight bytes, the field among them, go in as one step from a
+  // copy with the field cleared; the rest is read in place.
+  uint8_t head[8];
+  std::memcpy(head, datagram, sizeof head);
+  std::memset(head + kChecksumOffset, 0, 4);
+  const uint32_t c = Conventional(kConventionalStart, head, sizeof head);
+  return ~(Conventional(c, datagram + sizeof head, size - sizeof head - 4) ^
+           BigEndianWord(datagram + size - 4));
 }
 
 }  // namespace

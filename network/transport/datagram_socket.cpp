@@ -16,3 +16,13 @@ SocketStatus DatagramSocket::ReceiveBatch(uint8_t* const* buffers, size_t capaci
   }
   return received > 0 ? SocketStatus::kOk : first;
 }
+
+SocketStatus DatagramSocket::SendBatch(const OutgoingDatagram* datagrams, size_t count,
+                                       size_t& sent) {
+  for (sent = 0; sent < count; ++sent) {
+    const OutgoingDatagram& datagram = datagrams[sent];
+    const SocketStatus status = SendTo(datagram.data, datagram.size, datagram.to);
+    if (status != SocketStatus::kOk) return status;
+  }
+  return SocketStatus::kOk;
+}

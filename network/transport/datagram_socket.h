@@ -22,6 +22,12 @@ struct ReceivedDatagram {
   NetAddress from;
 };
 
+struct OutgoingDatagram {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  NetAddress to;
+};
+
 class DatagramSocket {
  public:
   virtual ~DatagramSocket() = default;
@@ -40,6 +46,10 @@ class DatagramSocket {
   virtual SocketStatus ReceiveBatch(uint8_t* const* buffers, size_t capacity, size_t count,
                                     uint64_t waitMicroseconds, ReceivedDatagram* out,
                                     size_t& received);
+  // Sends up to `count` datagrams in order; `sent` tells how many left
+  // before the first one that did not, whose answer is returned (kOk when
+  // all left). The default sends them one SendTo at a time.
+  virtual SocketStatus SendBatch(const OutgoingDatagram* datagrams, size_t count, size_t& sent);
   virtual NetAddress LocalAddress() const = 0;
   virtual void Close() = 0;
   // Ends a wait of ReceiveFrom early, from any thread; one given while

@@ -53,6 +53,9 @@ class DirectChannel final : public NetChannel {
   void sendRaw(const NetAddress& to, const uint8_t* data, size_t size) override;
   uint64_t StampSend(uint64_t burstStart) override;
   void FinishSend() override {}
+  Ref<NetMessage> TakeDatagramToSend(const QueueStatsRecord*, uint64_t, uint64_t&) override {
+    return {};
+  }
   uint64_t GetSendTime(uint32_t) const override { return 0; }
   void CancelQueued() override {}
   void SendControlIfDue(uint64_t) override {}

@@ -43,3 +43,8 @@ void NetChannel::ClearHandlersLocked() {
   receiveHandler_ = nullptr;
   receiveContext_ = nullptr;
 }
+
+void NetChannel::NotifySent(NetMessage& message) {
+  const uint32_t state = message.GetState();
+  if (NetMessageNotificationWanted(state, message.Threshold())) message.Notify(state);
+}

@@ -114,6 +114,16 @@ class NetChannel : public RefCountSafe, public NetMessageChannel {
   virtual uint64_t StampSend(uint64_t burstStart) = 0;
   // Called after the peer sent the datagram in flight and set its state.
   virtual void FinishSend() = 0;
+  // PrepareNextSend, StampSend and the bookkeeping of FinishSend in one
+  // step, for a peer that sends the datagram right after and may hand
+  // several to the system at once: the message, stamped with `sendTime`
+  // and already recorded as sent (so that the channel can prepare its next
+  // one), or none when the channel has nothing to send now. Once the
+  // datagram has left and the peer has set the message's state, NotifySent
+  // tells the message's owner, as FinishSend would have.
+  virtual Ref<NetMessage> TakeDatagramToSend(const QueueStatsRecord* record, uint64_t burstStart,
+                                             uint64_t& sendTime) = 0;
+  static void NotifySent(NetMessage& message);
   // The send time of a message still held for acknowledgement, else 0.
   virtual uint64_t GetSendTime(uint32_t serial) const = 0;
   virtual void CancelQueued() = 0;

@@ -307,19 +307,37 @@ void NetChannelBasic::CancelQueuedLocked() {
 }
 
 bool NetChannelBasic::PrepareNextSend(const QueueStatsRecord* record) {
-  if (record != nullptr && record->size < sizeof(QueueStatsRecord)) record = nullptr;
   // Counted only when a handler runs without the lock: it may let go of the
   // channel's last other reference, and the lock is released on return.
   Ref<NetChannelBasic> self;
   Lock lock(lock_);
-  if (!open_) return false;
-  const uint64_t now = Now();
-  if (record != nullptr && !MaySendLocked(now)) return false;
-  Ref<NetMessage> message = TakeNextLocked(lock, self, record);
+  Ref<NetMessage> message = PrepareNextLocked(lock, self, record);
   if (!message) return false;
-  PrepareLocked(*message, Now());
   inFlight_ = std::move(message);
   return true;
+}
+
+Ref<NetMessage> NetChannelBasic::TakeDatagramToSend(const QueueStatsRecord* record,
+                                                    uint64_t burstStart, uint64_t& sendTime) {
+  Ref<NetChannelBasic> self;
+  Lock lock(lock_);
+  Ref<NetMessage> message = PrepareNextLocked(lock, self, record);
+  if (!message) return {};
+  sendTime = StampLocked(message.Get(), burstStart);
+  RecordSentLocked(message);
+  return message;
+}
+
+Ref<NetMessage> NetChannelBasic::PrepareNextLocked(Lock& lock, Ref<NetChannelBasic>& self,
+                                                   const QueueStatsRecord* record) {
+  if (record != nullptr && record->size < sizeof(QueueStatsRecord)) record = nullptr;
+  if (!open_) return {};
+  const uint64_t now = Now();
+  if (record != nullptr && !MaySendLocked(now)) return {};
+  Ref<NetMessage> message = TakeNextLocked(lock, self, record);
+  if (!message) return {};
+  PrepareLocked(*message, Now());
+  return message;
 }
 
 bool NetChannelBasic::MaySendLocked(uint64_t now) {
@@ -423,11 +441,15 @@ uint64_t NetChannelBasic::ExtendSent(uint32_t serial) const {
 
 uint64_t NetChannelBasic::StampSend(uint64_t burstStart) {
   std::lock_guard guard(lock_);
+  return StampLocked(open_ ? inFlight_.Get() : nullptr, burstStart);
+}
+
+uint64_t NetChannelBasic::StampLocked(NetMessage* stamped, uint64_t burstStart) {
   const uint64_t now = Now();
   const uint64_t previous = lastSendTime_;
   lastSendTime_ = now;
-  if (!open_ || !inFlight_) return now;
-  NetMessage& message = *inFlight_;
+  if (stamped == nullptr) return now;
+  NetMessage& message = *stamped;
   message.SetTime(now);
   const uint16_t flags = message.GetFlags();
   if ((flags & net_flags::kTimingReply) != 0) {
@@ -451,18 +473,24 @@ void NetChannelBasic::FinishSend() {
     std::lock_guard guard(lock_);
     message = std::move(inFlight_);
     if (!open_ || !message) return;
-    sent_->Insert(message);
-    const SentRecord record{message, message->GetTime(), lastSentSerial_};
-    sentOrder_.push_back(record);
-    if ((message->GetFlags() & net_flags::kGuaranteed) != 0) awaiting_.push_back(record);
-    const uint64_t bytes = MessageQueue::WireBytes(*message);
-    const uint64_t now = Now();
-    rate_.RecordOutgoing(bytes, now, tunables_.Current());
-    rate_.OnSent(bytes, now);
+    RecordSentLocked(message);
   }
-  if (NetMessageNotificationWanted(message->GetState(), message->Threshold())) {
-    message->Notify(message->GetState());
-  }
+  // The notification runs without the channel lock.
+  NotifySent(*message);
+}
+
+void NetChannelBasic::RecordSentLocked(const Ref<NetMessage>& message) {
+  sent_->Insert(message);
+  const SentRecord record{message, message->GetTime(), lastSentSerial_};
+  sentOrder_.push_back(record);
+  if ((message->GetFlags() & net_flags::kGuaranteed) != 0) awaiting_.push_back(record);
+  const uint64_t bytes = MessageQueue::WireBytes(*message);
+  const uint64_t now = Now();
+  rate_.RecordOutgoing(bytes, now, tunables_.Current());
+  rate_.OnSent(bytes, now);
+  // The next first transmission takes the next serial: its table slot loads
+  // before it is needed.
+  sent_->Prefetch(SentTableKey::ForSerial(static_cast<uint32_t>(nextSerial_)));
 }
 
 uint64_t NetChannelBasic::GetSendTime(uint32_t serial) const {

@@ -100,6 +100,8 @@ class NetChannelBasic final : public NetChannel {
   void sendRaw(const NetAddress& to, const uint8_t* data, size_t size) override;
   uint64_t StampSend(uint64_t burstStart) override;
   void FinishSend() override;
+  Ref<NetMessage> TakeDatagramToSend(const QueueStatsRecord* record, uint64_t burstStart,
+                                     uint64_t& sendTime) override;
   uint64_t GetSendTime(uint32_t serial) const override;
   void CancelQueued() override;
   void SendControlIfDue(uint64_t time) override;
@@ -144,7 +146,15 @@ class NetChannelBasic final : public NetChannel {
                                  const QueueStatsRecord* record);
   // The head of the normal queue, after notifying those that expired.
   Ref<NetMessage> TakeNormalLocked(Lock& lock, Ref<NetChannelBasic>& self);
+  // The message to send next, prepared, or none.
+  Ref<NetMessage> PrepareNextLocked(Lock& lock, Ref<NetChannelBasic>& self,
+                                    const QueueStatsRecord* record);
   void PrepareLocked(NetMessage& message, uint64_t now);
+  // Stamps `message` (none: only the channel's last send time); the time.
+  uint64_t StampLocked(NetMessage* message, uint64_t burstStart);
+  // Enters a message whose datagram leaves into the sent table and the
+  // send order, and counts its bytes.
+  void RecordSentLocked(const Ref<NetMessage>& message);
   void RunResendTimerLocked(uint64_t now);
   // Serials whose message is gone from the sent table or older than the
   // outgoing window leave the outstanding and lost sets; returns the highest

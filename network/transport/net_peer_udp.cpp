@@ -42,7 +42,8 @@ NetPeerUDP::NetPeerUDP(std::unique_ptr<DatagramSocket> socket, uint16_t port, Ne
       channels_(std::make_unique<ChannelTable>(kChannelTableLoad, kChannelTableFirstEntries)),
       drops_(clock_),
       receiveBuffers_(std::make_unique<uint8_t[]>(kReceivesPerPass * (kMaxDatagram + 1))),
-      wireCopy_(std::make_unique<uint8_t[]>(kMaxDatagram + 1)) {
+      wireCopy_(std::make_unique<uint8_t[]>(kMaxDatagram + 1)),
+      sendBuffers_(std::make_unique<uint8_t[]>(kSendsPerPass * kMaxDatagram)) {
   const uint64_t now = clock_.NowMicroseconds();
   nextStatisticsPass_ = now + kStatisticsInterval;
   if (options_.servesNetworkServer) flood_ = std::make_unique<FloodStatistics>(SecretHashKey());
@@ -234,15 +235,10 @@ void NetPeerUDP::ScrambleBody(const uint8_t* clearHeader, uint8_t* datagram) con
                           ReadLe16(clearHeader + kLengthOffset));
 }
 
-uint32_t NetPeerUDP::SendDatagram(NetMessage& message, const NetAddress& to) {
-  std::lock_guard guard(lock_);
-  if (socketClosed_) return kSendFailed;
+bool NetPeerUDP::SealLocked(NetMessage& message, const NetAddress& to, uint8_t* wire) {
   uint8_t* const clear = message.GetHeader();
   const uint32_t size = message.Size();
-  if (size < kDatagramHeaderSize || size > kMaxDatagram || ReadLe16(clear) != size) {
-    return kSendFailed;
-  }
-  uint8_t wire[kMaxDatagram];
+  if (size < kDatagramHeaderSize || size > kMaxDatagram || ReadLe16(clear) != size) return false;
   StoreDatagramChecksum(clear, size);
   std::memcpy(wire, clear, size);
   ScrambleBody(clear, wire);
@@ -251,9 +247,17 @@ uint32_t NetPeerUDP::SendDatagram(NetMessage& message, const NetAddress& to) {
     tap_->OnDatagram(TapDirection::kSent, to, clock_.NowMicroseconds(), message.GetHeader(), wire,
                      size);
   }
+  return true;
+}
+
+uint32_t NetPeerUDP::SendDatagram(NetMessage& message, const NetAddress& to) {
+  std::lock_guard guard(lock_);
+  if (socketClosed_) return kSendFailed;
+  uint8_t wire[kMaxDatagram];
+  if (!SealLocked(message, to, wire)) return kSendFailed;
   // Linux reports no connection resets for unconnected UDP sockets (and
   // has no switch to turn them off): a failed send is simply a failure.
-  return socket_->SendTo(wire, size, to) == SocketStatus::kOk ? kSent : kSendFailed;
+  return socket_->SendTo(wire, message.Size(), to) == SocketStatus::kOk ? kSent : kSendFailed;
 }
 
 void NetPeerUDP::SendRawData(const NetAddress& to, const uint8_t* data, size_t size) {
@@ -275,16 +279,22 @@ bool NetPeerUDP::RunPass(uint64_t now) {
   if (flood_) RunFloodPasses(now);
 
   // The datagrams waiting are read in batches of what the pass may still
-  // take, and handled one by one as if received one by one.
+  // take, and handled one by one as if received one by one. A batch that
+  // came short emptied the socket: asking again at once would cost a system
+  // call for nothing, and the next pass reads what arrives meanwhile
+  // before it waits.
   bool handled = false;
+  size_t asked = 0;
   size_t batch = 0;
   size_t next = 0;
   for (int received = 0; received < kReceivesPerPass; ++received) {
     if (next == batch) {
+      if (batch < asked) break;
       const uint64_t wait = busy_ || handled ? 0 : kIdleWait;
       if (wait != 0) idleWaits_.fetch_add(1, std::memory_order_relaxed);
       next = 0;
-      if (!ReceiveBatch(wait, static_cast<size_t>(kReceivesPerPass - received), batch)) {
+      asked = static_cast<size_t>(kReceivesPerPass - received);
+      if (!ReceiveBatch(wait, asked, batch)) {
         idle_ = wait != 0 ? idle_ + 5 : 0;
         break;
       }
@@ -382,16 +392,24 @@ void NetPeerUDP::Accept(uint8_t* clear, const uint8_t* wire, size_t size, const 
   if (channel) channel->ProcessIncoming(clear, from);
 }
 
-Ref<NetChannel> NetPeerUDP::NextSenderLocked(const QueueStatsRecord& record) {
-  const Ref<NetChannel> defaultChannel = GetDefaultChannel();
-  if (defaultChannel && defaultChannel->PrepareNextSend(&record)) return defaultChannel;
+Ref<NetMessage> NetPeerUDP::NextDatagramLocked(const QueueStatsRecord& record, uint64_t burstStart,
+                                               uint64_t& sendTime, NetChannel*& from) {
+  if (const Ref<NetChannel> defaultChannel = GetDefaultChannel()) {
+    if (Ref<NetMessage> message =
+            defaultChannel->TakeDatagramToSend(&record, burstStart, sendTime)) {
+      from = defaultChannel.Get();
+      return message;
+    }
+  }
   ChannelTable::AroundCursor cursor = channels_->BeginAround(lastSenderSlot_ + 1);
   Ref<NetChannel> channel;
   int32_t slot = 0;
   while (channels_->IterateAround(cursor, channel, &slot)) {
-    if (!channel->PrepareNextSend(&record)) continue;
+    Ref<NetMessage> message = channel->TakeDatagramToSend(&record, burstStart, sendTime);
+    if (!message) continue;
     lastSenderSlot_ = slot;
-    return channel;
+    from = channel.Get();
+    return message;
   }
   return {};
 }
@@ -409,39 +427,64 @@ int NetPeerUDP::SendPhase() {
       defaultChannel->CountQueued(record);
     }
   }
+  // The pass's datagrams are taken one by one, each channel recording its
+  // datagram as sent so that it can prepare the next, and then leave in one
+  // system call; each message's state follows its own send's result, and
+  // the owners hear of them in sending order afterwards.
+  PassSend sends[kSendsPerPass];
+  OutgoingDatagram batch[kSendsPerPass];
+  size_t batched = 0;
+  bool delivered[kSendsPerPass] = {};
   int sent = 0;
-  while (sent < kSendsPerPass) {
-    Ref<NetChannel> channel;
-    {
-      std::lock_guard guard(lock_);
-      channel = NextSenderLocked(record);
-      if (!channel) break;
-      const Ref<NetMessage> message = channel->GetMessageInFlight();
-      if (message) {
-        if (idle_ != 0) {
-          burstStart_ = channel->StampSend(0);
-        } else {
-          channel->StampSend(burstStart_);
-        }
-        idle_ = 0;
-        const NetAddress to =
-            channel->IsConnectionless() ? message->GetAddress() : channel->GetRemoteAddress();
-        const uint32_t before = message->GetState();
-        if (SendDatagram(*message, to) == kSendFailed) {
-          message->SetState(net_message_state::kSendFailed);
-        } else {
-          message->SetState(before == net_message_state::kSerialGiven
-                                ? net_message_state::kSent
-                                : net_message_state::kSentAgain);
-          sent_.fetch_add(1, std::memory_order_relaxed);
-        }
-      }
+  {
+    std::lock_guard guard(lock_);
+    while (sent < kSendsPerPass && !socketClosed_) {
+      uint64_t sendTime = 0;
+      // Held by the channel table or as the default channel while the peer
+      // lock is.
+      NetChannel* channel = nullptr;
+      Ref<NetMessage> message =
+          NextDatagramLocked(record, idle_ != 0 ? 0 : burstStart_, sendTime, channel);
+      if (!message) break;
+      // A burst starts with the first datagram after an idle pass.
+      if (idle_ != 0) burstStart_ = sendTime;
+      idle_ = 0;
+      PassSend& send = sends[sent++];
+      send.firstTransmission = message->GetState() == net_message_state::kSerialGiven;
+      const NetAddress to =
+          channel->IsConnectionless() ? message->GetAddress() : channel->GetRemoteAddress();
+      uint8_t* const wire = sendBuffers_.get() + batched * kMaxDatagram;
+      send.batched = SealLocked(*message, to, wire);
+      if (send.batched) batch[batched++] = {wire, message->Size(), to};
+      send.message = std::move(message);
     }
-    // The sent notification runs without the peer lock.
-    channel->FinishSend();
-    ++sent;
+    if (batched != 0 && !socketClosed_) SendBatchLocked(batch, batched, delivered);
   }
+  size_t slot = 0;
+  for (int n = 0; n < sent; ++n) {
+    PassSend& send = sends[n];
+    const bool left = send.batched && delivered[slot++];
+    send.message->SetState(!left                    ? net_message_state::kSendFailed
+                           : send.firstTransmission ? net_message_state::kSent
+                                                    : net_message_state::kSentAgain);
+    if (left) sent_.fetch_add(1, std::memory_order_relaxed);
+  }
+  // The sent notifications run without the peer lock.
+  for (int n = 0; n < sent; ++n) NetChannel::NotifySent(*sends[n].message);
   return sent;
+}
+
+void NetPeerUDP::SendBatchLocked(const OutgoingDatagram* batch, size_t count, bool* delivered) {
+  // Linux reports no connection resets for unconnected UDP sockets (and
+  // has no switch to turn them off): a failed send is simply a failure, of
+  // that datagram alone; those after it are still offered.
+  size_t offered = 0;
+  while (offered < count) {
+    size_t done = 0;
+    const SocketStatus status = socket_->SendBatch(batch + offered, count - offered, done);
+    for (size_t n = 0; n < done && offered < count; ++n) delivered[offered++] = true;
+    if (status != SocketStatus::kOk && offered < count) delivered[offered++] = false;
+  }
 }
 
 void NetPeerUDP::PeriodicWork(uint64_t now) {

@@ -145,9 +145,23 @@ class NetPeerUDP final : public NetPeer {
   // handled (not skipped as blocked).
   bool HandleReceived(size_t index);
   void Accept(uint8_t* clear, const uint8_t* wire, size_t size, const NetAddress& from);
+  // One datagram of a send phase.
+  struct PassSend {
+    Ref<NetMessage> message;
+    bool firstTransmission = false;
+    bool batched = false;  // sealed and offered to the socket
+  };
   int SendPhase();
-  // The next channel with a datagram ready (prepared), or none; peer lock held.
-  Ref<NetChannel> NextSenderLocked(const QueueStatsRecord& record);
+  // Checksums, copies and scrambles the message's datagram into `wire`
+  // (kMaxDatagram bytes) and shows it to the tap; false when its size is
+  // wrong. Peer lock held.
+  bool SealLocked(NetMessage& message, const NetAddress& to, uint8_t* wire);
+  // Sends a pass's datagrams; delivered[i] tells whether the i-th left.
+  void SendBatchLocked(const OutgoingDatagram* batch, size_t count, bool* delivered);
+  // The next datagram to send, taken from its channel (`from`), or none;
+  // peer lock held.
+  Ref<NetMessage> NextDatagramLocked(const QueueStatsRecord& record, uint64_t burstStart,
+                                     uint64_t& sendTime, NetChannel*& from);
   void PeriodicWork(uint64_t now);
   std::vector<Ref<NetChannel>> ChannelsSnapshot() const;
   bool OwnsChannelLocked(uint32_t ip) const;
@@ -177,6 +191,8 @@ class NetPeerUDP final : public NetPeer {
   std::unique_ptr<uint8_t[]> receiveBuffers_;
   ReceivedDatagram received_[kReceivesPerPass];
   std::unique_ptr<uint8_t[]> wireCopy_;
+  // One scrambled datagram per send of a pass.
+  std::unique_ptr<uint8_t[]> sendBuffers_;
 
   std::atomic<bool> running_{false};
   std::atomic<bool> stopping_{false};

@@ -1,5 +1,7 @@
 #include "network/transport/posix_udp_socket.h"
 
+#include <algorithm>
+
 SocketStatus PosixUdpSocket::Translate(const platform::UdpResult& result) {
   lastError_ = result.error;
   switch (result.status) {
@@ -47,6 +49,25 @@ SocketStatus PosixUdpSocket::ReceiveBatch(uint8_t* const* buffers, size_t capaci
   for (size_t n = 0; n < received; ++n) {
     out[n].size = datagrams[n].size;
     out[n].from = {datagrams[n].ip, datagrams[n].port};
+  }
+  return status;
+}
+
+SocketStatus PosixUdpSocket::SendBatch(const OutgoingDatagram* datagrams, size_t count,
+                                       size_t& sent) {
+  sent = 0;
+  SocketStatus status = SocketStatus::kOk;
+  // In slices of what one system call takes.
+  while (sent < count && status == SocketStatus::kOk) {
+    const size_t slice = std::min(count - sent, platform::UdpSocket::kMaxBatch);
+    platform::UdpOutgoing outgoing[platform::UdpSocket::kMaxBatch];
+    for (size_t n = 0; n < slice; ++n) {
+      const OutgoingDatagram& datagram = datagrams[sent + n];
+      outgoing[n] = {datagram.data, datagram.size, datagram.to.ip, datagram.to.port};
+    }
+    size_t done = 0;
+    status = Translate(socket_.SendBatch(outgoing, slice, done));
+    sent += done;
   }
   return status;
 }

@@ -15,6 +15,8 @@ class PosixUdpSocket final : public DatagramSocket {
   SocketStatus ReceiveBatch(uint8_t* const* buffers, size_t capacity, size_t count,
                             uint64_t waitMicroseconds, ReceivedDatagram* out,
                             size_t& received) override;
+  // One system call for the whole batch.
+  SocketStatus SendBatch(const OutgoingDatagram* datagrams, size_t count, size_t& sent) override;
   NetAddress LocalAddress() const override;
   void Close() override { socket_.Close(); }
   void Wake() override { wakeup_.Signal(); }

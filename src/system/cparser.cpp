@@ -519,7 +519,7 @@ void CParser::Include(const char* text, uint32_t length, bool quoted) {
   // Errors inside the included file are reported there and are already the
   // parser's error code; only a file that cannot be opened is reported here.
   bool opened = false;
-  LoadFile(path, false, opened);
+  if (includeFilter_ == nullptr || includeFilter_(path)) LoadFile(path, false, opened);
   if (!opened) {
     ParserError(*this, "Can't find file '%s'", path);
     errorCode_ = kParseMissingFile;

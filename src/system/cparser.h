@@ -163,6 +163,10 @@ class CParser {
   void SetErrorReporting(bool on) { reportErrors_ = on; }
   CParseErrorHandler* ErrorHandler() const { return errorHandler_; }
   void SetErrorHandler(CParseErrorHandler* handler) { errorHandler_ = handler; }
+  // Asked for every #include path (slashes normalised) before it is opened;
+  // a path it refuses is reported as a file that cannot be found.
+  using IncludeFilter = bool (*)(const char* path);
+  void SetIncludeFilter(IncludeFilter filter) { includeFilter_ = filter; }
 
  private:
   struct ScanState;
@@ -207,6 +211,7 @@ class CParser {
   // The define whose body is being recorded, -1 when none.
   int32_t recordingDefine_ = -1;
   bool defineTooLong_ = false;
+  IncludeFilter includeFilter_ = nullptr;
   // Modules being scanned, innermost last.
   std::vector<uint32_t> scanning_;
 };

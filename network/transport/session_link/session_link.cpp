@@ -13,6 +13,7 @@
 #include "core/diagnostics.h"
 #include "network/transport/net_pool.h"
 #include "network/transport/session/session_create.h"
+#include "network/transport/session_link/session_echo.h"
 #include "network/transport/session_transport.h"
 #include "platform/socket.h"
 
@@ -124,6 +125,7 @@ class SessionNetworkLink final : public NetworkLink {
                PrintableText(player.name).c_str(), DottedIp(ip).c_str());
         },
         [](int32_t id) { LstF("Session player %d destroyed", id); });
+    echo_.Run(*server_);
   }
 
   void Close() override {
@@ -139,6 +141,7 @@ class SessionNetworkLink final : public NetworkLink {
 
  private:
   std::unique_ptr<NetServer> server_;
+  SessionEcho echo_;
 };
 
 }  // namespace

@@ -589,9 +589,9 @@ FunctionRecord* ModulePasses::DeclareFunction(const FuncDefNode& node, VarType* 
       foundInBase = type != cls || compiler_.IsInheritedCopy(found);
     }
   } else {
-    for (FunctionRecord* function : compiler_.Module()->Functions()) {
-      if (std::strcmp(function->name, name) == 0) found = function;
-    }
+    // The module's name index holds the newest global of each name.
+    const int32_t index = compiler_.Module()->FindFunctionIndex(name);
+    if (index >= 0) found = compiler_.Module()->Functions()[static_cast<size_t>(index)];
   }
 
   char generated[300];

@@ -59,15 +59,6 @@ struct FunctionTableAccess : VarType {
   }
 };
 
-bool SameOperand(const OperandRecord& entry, const OperandRecord& key) {
-  const bool selfBased = entry.location == &entry.base;
-  const bool locationMatches =
-      entry.location == key.location || (key.location == nullptr && selfBased);
-  return locationMatches && entry.base == key.base && entry.declared == key.declared &&
-         entry.memberOffset == key.memberOffset && entry.slot == key.slot &&
-         entry.member == key.member;
-}
-
 }  // namespace
 
 FunctionCompileState::FunctionCompileState()
@@ -271,9 +262,7 @@ void ScriptCompiler::OperandIndexes(FunctionCompileState& state, uint16_t* index
 
 uint16_t ScriptCompiler::FindOrAddOperand(const OperandRecord& key) {
   OperandTable& table = module_->Operands();
-  for (uint32_t i = table.Size(); i-- > 1;) {
-    if (SameOperand(table[i], key)) return static_cast<uint16_t>(i);
-  }
+  if (const uint16_t found = table.Find(key)) return found;
   // Instructions hold 16-bit operand indexes; entry 0 is "no operand".
   if (table.Size() > 0xFFFF) {
     Error("Too many operands in module");

@@ -133,6 +133,7 @@ bool QuillonScriptContext::DescribeInstance(Instance& instance, std::string& tex
 
 void QuillonScriptContext::RegisterNatives() {
   ScriptContext::RegisterNatives();
+  RunRegistration(NativeRegistration::kCore, *this);
   // The engine natives bind the physics natives in their middle; until the
   // engine natives exist the physics natives are bound here in their place.
   RunRegistration(NativeRegistration::kEngine, *this);
@@ -181,9 +182,11 @@ bool QuillonScriptContext::Compile(const char* const* paths, int32_t count, bool
 
 bool QuillonScriptContext::CompileChildModule(const char* const* paths, int32_t count,
                                               ScriptModule& target, bool checkLinks,
-                                              CParseErrorHandler* handler) {
+                                              CParseErrorHandler* handler,
+                                              bool (*includeFilter)(const char* path)) {
   CParser parser;
   if (handler != nullptr) parser.SetErrorHandler(handler);
+  parser.SetIncludeFilter(includeFilter);
   for (int32_t i = 0; i < count; ++i) {
     if (!LoadSourcePath(parser, paths[i], -1)) return false;
   }
@@ -192,8 +195,9 @@ bool QuillonScriptContext::CompileChildModule(const char* const* paths, int32_t 
 }
 
 bool QuillonScriptContext::CompileFileModule(const char* path, ScriptModule& target,
-                                             bool checkLinks, CParseErrorHandler* handler) {
-  return CompileChildModule(&path, 1, target, checkLinks, handler);
+                                             bool checkLinks, CParseErrorHandler* handler,
+                                             bool (*includeFilter)(const char* path)) {
+  return CompileChildModule(&path, 1, target, checkLinks, handler, includeFilter);
 }
 
 bool LoadSourcePath(CParser& parser, const char* path, int32_t sourceId) {

@@ -21,8 +21,8 @@ class CParseErrorHandler;
 class CParser;
 
 // Registrations that later layers fill; each is empty until one is set.
-// The core natives register through ScriptContext::SetCoreNativesRegistration.
 enum class NativeRegistration : int {
+  kCore = 0,      // additions to the core natives
   kEngine = 1,    // the engine natives (debug, files, math)
   kPhysics = 2,   // the physics natives, bound inside the engine natives
   kEngineTypes = 3,  // the engine's script classes, globals and enums
@@ -70,11 +70,14 @@ class QuillonScriptContext : public ScriptContext {
   bool Compile(const char* const* paths, int32_t count, bool checkLinks,
                CParseErrorHandler* handler);
   // Compiles the paths into target, which sees its parent modules; an empty
-  // token stream gives an empty module.
+  // token stream gives an empty module. With includeFilter, every #include
+  // path must pass it.
   bool CompileChildModule(const char* const* paths, int32_t count, ScriptModule& target,
-                          bool checkLinks, CParseErrorHandler* handler);
+                          bool checkLinks, CParseErrorHandler* handler,
+                          bool (*includeFilter)(const char* path) = nullptr);
   bool CompileFileModule(const char* path, ScriptModule& target, bool checkLinks,
-                         CParseErrorHandler* handler);
+                         CParseErrorHandler* handler,
+                         bool (*includeFilter)(const char* path) = nullptr);
 
   // A bytecode listing of each compile, written below "$profile:" beside the
   // first path's name with the extension "lst".

@@ -335,7 +335,9 @@ void RegisterClassMethods(ScriptContext& context) {
 void RegisterBuiltinTypeMethods(ScriptContext& context) {
   for (const builtin_methods::Binding& binding : builtin_methods::kTypeBindings) {
     VarType* type = context.LookupName(binding.type, false, false).first;
-    if (type == nullptr) continue;
+    // A type for which the scripts declare no methods at all is left alone
+    // silently, as a class they do not declare is.
+    if (type == nullptr || type->Functions().empty()) continue;
     context.RegisterInternalTypeMethod(*type, binding.name, binding.handler);
   }
 }

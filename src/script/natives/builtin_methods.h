@@ -16,7 +16,8 @@ void RegisterClassMethods(ScriptContext& context);
 
 // Binds the methods of int, float, typename and string, and "Class"
 // "ToString" again, to the methods the scripts declare; a method the scripts
-// do not declare is reported and skipped.
+// do not declare is reported and skipped, unless they declare no method of
+// that type at all.
 void RegisterBuiltinTypeMethods(ScriptContext& context);
 
 namespace builtin_methods {

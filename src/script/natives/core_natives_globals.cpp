@@ -1,7 +1,10 @@
 #include <atomic>
+#include <cstring>
 #include <ctime>
 
+#include "core/memory/global_allocator.h"
 #include "src/script/natives/core_natives.h"
+#include "src/script/vm/script_context.h"
 
 namespace zrn::core_natives {
 namespace {
@@ -55,6 +58,27 @@ void CopyUnits(uint32_t* destination, uint32_t destinationCount, const uint32_t*
                uint32_t sourceCount) {
   const uint32_t count = destinationCount < sourceCount ? destinationCount : sourceCount;
   for (uint32_t i = 0; i < count; ++i) destination[i] = source[i];
+}
+
+void Idle() {
+  if (ScriptContext* context = ScriptContext::Current()) context->ProcessThreads(0.0f, nullptr);
+}
+
+void KillThread(void** arguments, Variable* result) {
+  void* instance = nullptr;
+  if (arguments != nullptr && arguments[0] != nullptr) {
+    std::memcpy(&instance, arguments[0], sizeof instance);
+  }
+  if (instance == nullptr) {
+    if (ScriptContext* context = ScriptContext::Current()) {
+      context->VMError("NULL pointer to instance");
+    }
+  }
+  if (result != nullptr) result->value.i = 0;
+}
+
+void MemoryValidation(int32_t on) {
+  SetHeapValidation(on != 0);
 }
 
 }  // namespace zrn::core_natives

@@ -26,9 +26,12 @@ int32_t RandomInt(int32_t min, int32_t max) {
 }
 
 float RandomFloat(float min, float max) {
+  return RandomFloatOfDraw(DrawRandom(), min, max);
+}
+
+float RandomFloatOfDraw(int32_t r, float min, float max) {
   const float span = max - min - 0.00001f;
-  const double drawn = DrawRandom();
-  return static_cast<float>(min + drawn * (1.0 / 32767) * span);
+  return static_cast<float>(min + static_cast<double>(r) * (1.0 / 32767) * span);
 }
 
 int32_t Randomize(int32_t seed) {

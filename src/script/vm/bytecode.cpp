@@ -8,6 +8,41 @@ namespace {
 // The base the reserved entry reads: null, so it resolves to no address.
 void* const kNoBase = nullptr;
 
+constexpr size_t kFirstIndexSlots = 64;
+
+bool SelfBased(const OperandRecord& record) {
+  return record.location == &record.base;
+}
+
+bool SameOperand(const OperandRecord& entry, const OperandRecord& key) {
+  const bool locationMatches =
+      entry.location == key.location || (key.location == nullptr && SelfBased(entry));
+  return locationMatches && entry.base == key.base && entry.declared == key.declared &&
+         entry.memberOffset == key.memberOffset && entry.slot == key.slot &&
+         entry.member == key.member;
+}
+
+// A direct operand stands without a location, as the keys that look it up.
+const void* IndexedLocation(const OperandRecord& record) {
+  return SelfBased(record) ? nullptr : record.location;
+}
+
+bool SameEntry(const OperandRecord& a, const OperandRecord& b) {
+  return IndexedLocation(a) == IndexedLocation(b) && a.base == b.base && a.declared == b.declared &&
+         a.memberOffset == b.memberOffset && a.slot == b.slot && a.member == b.member;
+}
+
+size_t OperandHash(const OperandRecord& record) {
+  uint64_t hash = reinterpret_cast<uintptr_t>(IndexedLocation(record));
+  const auto mix = [&hash](uint64_t value) {
+    hash ^= value + 0x9E3779B97F4A7C15ull + (hash << 6) + (hash >> 2);
+  };
+  mix(reinterpret_cast<uintptr_t>(record.base));
+  mix(reinterpret_cast<uintptr_t>(record.declared));
+  mix((uint64_t{record.memberOffset} << 24) | (uint64_t{record.slot} << 8) | record.member);
+  return static_cast<size_t>(hash ^ (hash >> 29));
+}
+
 }  // namespace
 
 OperandTable::OperandTable() {
@@ -15,6 +50,50 @@ OperandTable::OperandTable() {
   OperandRecord none;
   none.location = &kNoBase;
   records_.push_back(none);
+  index_.assign(kFirstIndexSlots, 0);
+}
+
+void OperandTable::Clear() {
+  records_.resize(1);
+  index_.assign(kFirstIndexSlots, 0);
+  indexed_ = 0;
+}
+
+uint16_t OperandTable::Find(const OperandRecord& key) const {
+  const size_t mask = index_.size() - 1;
+  for (size_t slot = OperandHash(key) & mask;; slot = (slot + 1) & mask) {
+    const uint32_t entry = index_[slot];
+    if (entry == 0) return 0;
+    if (SameOperand(records_[entry], key)) return static_cast<uint16_t>(entry);
+  }
+}
+
+void OperandTable::IndexEntry(uint32_t entry) {
+  if ((indexed_ + 1) * 2 > index_.size()) {
+    RebuildIndex(index_.size() * 2);
+    return;  // the rebuild indexed every entry, this one included
+  }
+  const size_t mask = index_.size() - 1;
+  const OperandRecord& record = records_[entry];
+  for (size_t slot = OperandHash(record) & mask;; slot = (slot + 1) & mask) {
+    uint32_t& held = index_[slot];
+    if (held == 0) {
+      held = entry;
+      ++indexed_;
+      return;
+    }
+    // An entry equal to an earlier one takes its slot: the newest is found.
+    if (SameEntry(records_[held], record)) {
+      held = entry;
+      return;
+    }
+  }
+}
+
+void OperandTable::RebuildIndex(size_t slots) {
+  index_.assign(slots, 0);
+  indexed_ = 0;
+  for (uint32_t entry = 1; entry < records_.size(); ++entry) IndexEntry(entry);
 }
 
 uint16_t OperandTable::Add(const OperandRecord& record) {
@@ -35,8 +114,11 @@ uint16_t OperandTable::Add(const OperandRecord& record) {
     for (OperandRecord& moved : grown) follow(moved);
     follow(added);
     records_.swap(grown);
+    // Locations that moved hash anew.
+    RebuildIndex(index_.size());
   }
   records_.push_back(added);
+  IndexEntry(static_cast<uint32_t>(records_.size() - 1));
   return static_cast<uint16_t>(records_.size() - 1);
 }
 

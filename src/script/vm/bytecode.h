@@ -200,14 +200,24 @@ class OperandTable {
   uint16_t AddLocal(void* const* localsLocation, uint16_t slot, Variable& declared);
   // A member of the instance that operand holder holds.
   uint16_t AddMember(uint16_t holder, uint16_t offset, Variable& declared);
+  // The newest entry that reads what key describes (a key without a
+  // location stands for the direct operand of its base); 0 when none does.
+  uint16_t Find(const OperandRecord& key) const;
   const OperandRecord* Data() const { return records_.data(); }
   const OperandRecord& operator[](uint32_t index) const { return records_[index]; }
   uint32_t Size() const { return static_cast<uint32_t>(records_.size()); }
   // Back to the reserved entry alone.
-  void Clear() { records_.resize(1); }
+  void Clear();
 
  private:
+  // Open-addressing index of the entries by what they read, so a compile
+  // finds an existing operand without walking the table: slot values are
+  // entry indexes, 0 marks an empty slot.
+  void IndexEntry(uint32_t entry);
+  void RebuildIndex(size_t slots);
   std::vector<OperandRecord> records_;
+  std::vector<uint32_t> index_;
+  uint32_t indexed_ = 0;
 };
 
 // The value of a `func` constant: a named function, with the variable of

@@ -17,7 +17,6 @@ namespace zrn {
 namespace {
 
 std::atomic<ScriptContext*> gCurrentContext{nullptr};
-std::atomic<ScriptContext::CoreNativesRegistration> gCoreNatives{nullptr};
 
 constexpr char kBanks[] = "mfcsv";
 // Script memory blocks carry their size in front so Free can uncount it.
@@ -251,13 +250,8 @@ ScriptContext::ScriptContext(std::unique_ptr<IStaticBuffer> pool)
   DropRef();
 }
 
-void ScriptContext::SetCoreNativesRegistration(CoreNativesRegistration registration) {
-  gCoreNatives.store(registration, std::memory_order_release);
-}
-
 void ScriptContext::RegisterNatives() {
-  if (const CoreNativesRegistration registration = gCoreNatives.load(std::memory_order_acquire))
-    registration(*this);
+  RegisterCoreNatives();
 }
 
 void ScriptContext::ForgetBuiltinTypes() {

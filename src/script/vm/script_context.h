@@ -286,14 +286,15 @@ class ScriptContext : public ScriptModule, public SerializeHandler {
   virtual void ThreadEnded(Instance* instance, ScriptThread& thread);
   // Binds the natives after a successful root compile: here the core
   // natives, which hosts extend with their own.
+  // Binds the core natives; hosts add their own after them.
   virtual void RegisterNatives();
   virtual void RegisterBuiltinTypes();
 
   int64_t ScriptBytes() const { return scriptBytes_; }
-  // The core natives' registration, run by RegisterNatives; none until the
-  // core natives install theirs.
-  using CoreNativesRegistration = void (*)(ScriptContext& context);
-  static void SetCoreNativesRegistration(CoreNativesRegistration registration);
+  // Binds the engine-independent natives (globals, "Math", "QnScript",
+  // "ScriptModule", the built-in type methods, "Serializer") to what the
+  // scripts declare; classes the scripts do not declare are skipped.
+  void RegisterCoreNatives();
 
   // Puts a native descriptor in the place of the class the compiler built:
   // member tables move over, derived script classes get fresh descriptors

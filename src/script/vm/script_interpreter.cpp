@@ -750,7 +750,12 @@ const Variable* ScriptContext::GetNativeArgType(uint32_t n) {
   if (index == 0 || index >= operands.Size()) return nullptr;
   const OperandRecord& operand = operands[index];
   if (operand.member != 0) return operand.declared;
+  // An internal native runs in a frame of its own: the caller's locals are
+  // read from the caller's frame, not from the current one.
+  char* const savedLocals = currentLocals_;
+  currentLocals_ = frame->locals;
   char* address = Resolve(operand);
+  currentLocals_ = savedLocals;
   return address != nullptr ? &CellOf(operand, address) : nullptr;
 }
 
@@ -1063,6 +1068,8 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
         ArgumentList arguments(function->paramCount);
         void* const savedThis = this_->value.p;
         if (frameless) {
+          // Handlers read their arguments' declared records through these.
+          nativeOperands_ = reinterpret_cast<const uint16_t*>(pc + 4);
           const Collected collected = CollectArguments(ops, pc + 4, *function, arguments);
           if (collected == Collected::kNullViolation) VM_FAIL(kNullInstance);
           if (collected == Collected::kOk) {

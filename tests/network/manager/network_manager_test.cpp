@@ -11,6 +11,7 @@
 
 #include "app/user_folders.h"
 #include "config/param_file.h"
+#include "network/transport/network_pool_lock.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -102,6 +103,17 @@ class NetworkManagerTest : public ::testing::Test {
   uint64_t now_ = 100000;
   NetworkManager manager_;
 };
+
+TEST(NetworkPoolLockTest, TheManagerPublishesItsLockForItsLifeOnly) {
+  ASSERT_EQ(NetworkPoolLock(), nullptr);
+  {
+    NetworkManager manager;
+    EXPECT_EQ(NetworkPoolLock(), &manager.PoolLock());
+    manager.Close();
+    EXPECT_EQ(NetworkPoolLock(), &manager.PoolLock());
+  }
+  EXPECT_EQ(NetworkPoolLock(), nullptr);
+}
 
 TEST_F(NetworkManagerTest, WithNeitherHalfTheProcessCountsAsServer) {
   EXPECT_TRUE(manager_.IsServer());
@@ -266,6 +278,93 @@ TEST_F(NetworkManagerTest, FastUpdateStepsItsListInOrder) {
   manager_.RemoveFastUpdate(&a);
   manager_.FastUpdate();
   EXPECT_EQ(trace, "abb");
+}
+
+class FakeEnumerator final : public SessionEnumerator {
+ public:
+  explicit FakeEnumerator(bool accepts, uint32_t& code, int& searches)
+      : accepts_(accepts), code_(code), searches_(searches) {}
+  bool Init(uint32_t productCode) override {
+    code_ = productCode;
+    return accepts_;
+  }
+  bool EnumerateHosts(const std::string&, int32_t, const std::vector<HostEntry>*) override {
+    ++searches_;
+    return true;
+  }
+  void StopEnumeration() override {}
+  bool IsEnumerating() const override { return false; }
+  std::vector<Session> GetSessions() const override { return {}; }
+  std::string AddressText(const std::string& address, int32_t port) const override {
+    return address + ":" + std::to_string(port);
+  }
+
+ private:
+  bool accepts_;
+  uint32_t& code_;
+  int& searches_;
+};
+
+TEST_F(NetworkManagerTest, InitReadsTheHostListAndDropsAnEnumeratorThatRefusesTheProduct) {
+  dir_.Write("hosts.txt", "lan = \"10.0.0.5:2305\";\n");
+  manager_.SetHostListFolder(dir_.Path().string());
+  uint32_t code = 0;
+  int searches = 0;
+  bool accepts = true;
+  NetworkManagerHooks hooks;
+  hooks.registerFormats = [] {};
+  hooks.makeEnumerator = [&] { return std::make_unique<FakeEnumerator>(accepts, code, searches); };
+  manager_.InstallHooks(hooks);
+  ASSERT_TRUE(manager_.Init("", 2302, false));
+  EXPECT_EQ(code, 0x6E726F56u);  // "Vorn", read little-endian
+  EXPECT_TRUE(manager_.HasEnumerator());
+  EXPECT_EQ(searches, 0);
+  ASSERT_EQ(manager_.Hosts().size(), 1u);
+  EXPECT_EQ(manager_.Hosts()[0].port, 2305);
+
+  accepts = false;
+  EXPECT_FALSE(manager_.Init("", 2302, true));
+  EXPECT_FALSE(manager_.HasEnumerator());
+  EXPECT_EQ(searches, 0);
+}
+
+struct SessionCase {
+  const char* what;
+  int32_t version;
+  int32_t requiredVersion;
+  int32_t requiredBuild;
+  int32_t build;
+  const char* content;
+  bool tooOld;
+  bool incompatible;
+  bool mismatched;
+};
+
+TEST(SessionListTest, SessionsAreMarkedAgainstThisProgramsVersionBuildAndContent) {
+  const SessionCase cases[] = {
+      {"same program", 62, 62, 142963, 142963, "", false, false, false},
+      {"older version", 61, 61, 0, 0, "", true, false, false},
+      {"needs a newer version", 63, 63, 0, 0, "", false, true, false},
+      {"needs a newer build", 62, 62, 142964, 0, "", false, true, false},
+      {"older build", 62, 62, 0, 142962, "", false, true, false},
+      {"build not stated", 62, 62, 0, 0, "", false, false, false},
+      {"same content in other case", 62, 62, 0, 0, "ABC", false, false, false},
+      {"other content", 62, 62, 0, 0, "xyz", false, false, true},
+  };
+  for (const SessionCase& c : cases) {
+    SessionEnumerator::Session session;
+    session.version = c.version;
+    session.requiredVersion = c.requiredVersion;
+    session.requiredBuild = c.requiredBuild;
+    session.build = c.build;
+    session.contentText = c.content;
+    session.fourthFlag = true;
+    ClassifySession(session, "abc");
+    EXPECT_EQ(session.tooOld, c.tooOld) << c.what;
+    EXPECT_EQ(session.incompatible, c.incompatible) << c.what;
+    EXPECT_EQ(session.mismatched, c.mismatched) << c.what;
+    EXPECT_FALSE(session.fourthFlag) << c.what;
+  }
 }
 
 struct HostCase {

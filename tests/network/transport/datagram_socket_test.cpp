@@ -99,6 +99,54 @@ TEST(PosixUdpSocketTest, BatchReceiveTakesWhatWaitsInOrderWithRealSizes) {
   }
 }
 
+// The system's batch send and the one-at-a-time default answer alike: the
+// datagrams leave in order, each to its own address, more of them than one
+// system call takes; one that cannot be sent stops the batch with its own
+// answer, after those before it left.
+TEST(PosixUdpSocketTest, BatchSendSendsInOrderAndStopsAtTheFirstFailure) {
+  for (const bool wrapped : {false, true}) {
+    SCOPED_TRACE(wrapped ? "one at a time" : "system batches");
+    std::unique_ptr<DatagramSocket> sender = BoundLoopback();
+    if (wrapped) sender = std::make_unique<ForwardingSocket>(std::move(sender));
+    auto b = BoundLoopback();
+    auto c = BoundLoopback();
+    constexpr size_t kCount = 11;
+    std::vector<std::vector<uint8_t>> bytes;
+    std::vector<OutgoingDatagram> batch;
+    for (size_t n = 0; n < kCount; ++n) {
+      bytes.emplace_back(n + 1, static_cast<uint8_t>('a' + n));
+    }
+    for (size_t n = 0; n < kCount; ++n) {
+      batch.push_back({bytes[n].data(), bytes[n].size(), (n % 3 == 1 ? c : b)->LocalAddress()});
+    }
+    size_t sent = 0;
+    ASSERT_EQ(sender->SendBatch(batch.data(), batch.size(), sent), SocketStatus::kOk);
+    EXPECT_EQ(sent, kCount);
+    uint8_t buffer[64];
+    for (size_t n = 0; n < kCount; ++n) {
+      ReceivedDatagram received;
+      DatagramSocket& receiver = n % 3 == 1 ? *c : *b;
+      ASSERT_EQ(receiver.ReceiveFrom(buffer, sizeof buffer, kGenerousWait, received),
+                SocketStatus::kOk)
+          << n;
+      EXPECT_EQ(received.size, n + 1) << n;
+      EXPECT_EQ(buffer[0], 'a' + n) << n;
+    }
+
+    // Larger than any UDP datagram: refused by the system.
+    const std::vector<uint8_t> oversized(70000, 0x11);
+    batch.resize(3);
+    batch[1] = {oversized.data(), oversized.size(), b->LocalAddress()};
+    EXPECT_EQ(sender->SendBatch(batch.data(), batch.size(), sent), SocketStatus::kError);
+    EXPECT_EQ(sent, 1u);
+    ReceivedDatagram received;
+    ASSERT_EQ(b->ReceiveFrom(buffer, sizeof buffer, kGenerousWait, received), SocketStatus::kOk);
+    EXPECT_EQ(received.size, 1u);
+    EXPECT_EQ(b->ReceiveFrom(buffer, sizeof buffer, 0, received), SocketStatus::kTimedOut);
+    EXPECT_EQ(c->ReceiveFrom(buffer, sizeof buffer, 0, received), SocketStatus::kTimedOut);
+  }
+}
+
 TEST(PosixUdpSocketTest, AnotherSocketCannotTakeABoundPort) {
   auto a = BoundLoopback();
   PosixUdpSocket b;

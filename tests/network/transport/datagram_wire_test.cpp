@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -91,6 +92,25 @@ TEST(DatagramCrc32Test, AgreesWithTheAugmentedFormOnRandomBuffers) {
     const uint32_t tail = static_cast<uint32_t>(data[n - 4]) << 24 | data[n - 3] << 16 |
                           data[n - 2] << 8 | data[n - 1];
     EXPECT_EQ(DatagramCrc32(data.data(), n), (crc ^ tail) ^ 0xFFFFFFFFu) << "size " << n;
+  }
+}
+
+// The stored checksum is the checksum of the datagram with its field read as
+// zero, whatever the field held, at every size a datagram can have.
+TEST(DatagramCrc32Test, StoredChecksumCountsTheFieldAsZeroAtEverySize) {
+  std::mt19937 random(11);
+  for (size_t size = kDatagramHeaderSize; size <= 300; ++size) {
+    std::vector<uint8_t> datagram(size);
+    for (auto& byte : datagram) byte = static_cast<uint8_t>(random());
+    std::vector<uint8_t> cleared = datagram;
+    std::fill_n(cleared.begin() + kChecksumOffset, 4, uint8_t{0});
+    const uint32_t expected = ShiftInReference(cleared);
+
+    StoreDatagramChecksum(datagram.data(), size);
+    EXPECT_EQ(ReadLe32(datagram.data() + kChecksumOffset), expected) << "size " << size;
+    EXPECT_TRUE(DatagramChecksumMatches(datagram.data(), size)) << "size " << size;
+    datagram[random() % size] ^= static_cast<uint8_t>(1u << (random() % 8));
+    EXPECT_FALSE(DatagramChecksumMatches(datagram.data(), size)) << "size " << size;
   }
 }
 

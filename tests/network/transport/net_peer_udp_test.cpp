@@ -198,6 +198,143 @@ TEST(NetPeerUdpPassTest, QueuedMessageWakesAWaitingListenerOncePerPass) {
   peer->Close();
 }
 
+// Fails the send of one chosen datagram and passes the others on, noting
+// the serials that left.
+class FailingOneSendSocket final : public ForwardingSocket {
+ public:
+  FailingOneSendSocket(std::unique_ptr<DatagramSocket> inner, int failing)
+      : ForwardingSocket(std::move(inner)), failing_(failing) {}
+  SocketStatus SendTo(const uint8_t* data, size_t size, const NetAddress& to) override {
+    if (++sends_ == failing_) return SocketStatus::kError;
+    left.push_back(size);
+    return ForwardingSocket::SendTo(data, size, to);
+  }
+  std::vector<size_t> left;
+
+ private:
+  const int failing_;
+  int sends_ = 0;
+};
+
+struct SentNotice {
+  uint32_t serial;
+  uint32_t state;
+};
+
+uint32_t NoteSent(NetMessage& message, uint32_t state, void* context) {
+  static_cast<std::vector<SentNotice>*>(context)->push_back({message.GetSerial(), state});
+  return state;
+}
+
+// A pass's datagrams leave together, yet each message's state and its
+// owner's notification follow its own send: the failed one in the middle
+// is told so, the ones around it are told they were sent, in sending order.
+TEST(NetPeerUdpPassTest, EachDatagramOfAPassGetsItsOwnSendResult) {
+  NetTransportConfig lifted;
+  lifted.initBandwidth = lifted.maxBandwidth;
+  NetTransportConfig::Apply(lifted);
+  {
+    ManualNetClock clock(1000000);
+    LinkSimulator link(clock, LinkSettings{}, 1);
+    auto inner = link.CreateSocket();
+    inner->Open();
+    inner->Bind(NetAddress::Loopback(0));
+    auto failing = std::make_unique<FailingOneSendSocket>(std::move(inner), 2);
+    FailingOneSendSocket& socket = *failing;
+    NetPeerUdpSettings settings;
+    settings.clock = &clock;
+    settings.startListener = false;
+    const uint16_t port = failing->LocalAddress().port;
+    const Ref<NetPeerUDP> peer(new NetPeerUDP(std::move(failing), port, nullptr, {}, settings));
+    const Ref<NetChannelBasic> channel(new NetChannelBasic(false, clock));
+    ASSERT_EQ(channel->Open(peer.Get(), NetAddress{0x0A000007, 7000}), channel_open::kOpened);
+    std::vector<SentNotice> notices;
+    std::vector<Ref<NetMessage>> messages;
+    for (uint32_t n = 0; n < 3; ++n) {
+      messages.push_back(GlobalNetMessagePool().newMessage(8 + n, channel.Get()));
+      messages.back()->SetFlags(0, net_flags::kGuaranteed);
+      // Threshold 10: told of sends and of failed sends.
+      messages.back()->SetCallback(&NoteSent, net_message_state::kExpired, &notices);
+      ASSERT_TRUE(channel->Enqueue(*messages.back(), false));
+    }
+    peer->RunListenerPass(clock.NowMicroseconds());
+
+    using namespace net_message_state;
+    const uint32_t expected[] = {kSent, kSendFailed, kSent};
+    ASSERT_EQ(notices.size(), 3u);
+    for (uint32_t n = 0; n < 3; ++n) {
+      EXPECT_EQ(notices[n].serial, n + 1) << n;
+      EXPECT_EQ(notices[n].state, expected[n]) << n;
+      EXPECT_EQ(messages[n]->GetState(), expected[n]) << n;
+    }
+    EXPECT_EQ(socket.left, (std::vector<size_t>{messages[0]->Size(), messages[2]->Size()}));
+    EXPECT_EQ(peer->GetFigures().sent, 2u);
+    channel->Close();
+    peer->Close();
+  }
+  NetTransportConfig::Apply(NetTransportConfig{});
+}
+
+// Counts the batch receives a peer asks of its socket.
+class ReceiveCountingSocket final : public ForwardingSocket {
+ public:
+  using ForwardingSocket::ForwardingSocket;
+  SocketStatus ReceiveBatch(uint8_t* const* buffers, size_t capacity, size_t count,
+                            uint64_t waitMicroseconds, ReceivedDatagram* out,
+                            size_t& received) override {
+    ++batches;
+    return DatagramSocket::ReceiveBatch(buffers, capacity, count, waitMicroseconds, out, received);
+  }
+  int batches = 0;
+};
+
+// A pass takes at most three datagrams, and once a read came short the
+// socket is empty: the pass does not ask it again.
+TEST(NetPeerUdpPassTest, APassReadsAtMostThreeAndStopsAtAShortRead) {
+  ManualNetClock clock(1000000);
+  LinkSimulator link(clock, LinkSettings{}, 1);
+  auto inner = link.CreateSocket();
+  inner->Open();
+  inner->Bind(NetAddress::Loopback(0));
+  auto counting = std::make_unique<ReceiveCountingSocket>(std::move(inner));
+  ReceiveCountingSocket& socket = *counting;
+  const NetAddress address = counting->LocalAddress();
+  int taken = 0;
+  NetPeerUdpSettings settings;
+  settings.clock = &clock;
+  settings.startListener = false;
+  const Ref<NetPeerUDP> peer(new NetPeerUDP(
+      std::move(counting), address.port, nullptr,
+      [&](const uint8_t*, size_t, const NetAddress&) {
+        ++taken;
+        return true;
+      },
+      settings));
+  auto remote = link.CreateSocket();
+  remote->Open();
+  remote->Bind(NetAddress::Loopback(0));
+  const uint8_t raw[5] = {1, 2, 3, 4, 5};
+  auto send = [&](int count) {
+    for (int n = 0; n < count; ++n) {
+      ASSERT_EQ(remote->SendTo(raw, sizeof raw, address), SocketStatus::kOk);
+    }
+  };
+
+  send(1);
+  peer->RunListenerPass(clock.NowMicroseconds());
+  EXPECT_EQ(taken, 1);
+  EXPECT_EQ(socket.batches, 1);
+
+  send(5);
+  peer->RunListenerPass(clock.NowMicroseconds());
+  EXPECT_EQ(taken, 4);
+  EXPECT_EQ(socket.batches, 2);
+  peer->RunListenerPass(clock.NowMicroseconds());
+  EXPECT_EQ(taken, 6);
+  EXPECT_EQ(socket.batches, 3);
+  peer->Close();
+}
+
 TEST(NetPeerUdpPassTest, TickRunsEvery41stPassAndControlEvery401st) {
   SimulatedPeer sim(false);
   const Ref<CountingChannel> channel(new CountingChannel(NetAddress{0x0A000007, 7000}));

@@ -42,6 +42,9 @@ class CountingChannel final : public NetChannel {
   void sendRaw(const NetAddress&, const uint8_t*, size_t) override {}
   uint64_t StampSend(uint64_t) override { return 0; }
   void FinishSend() override {}
+  Ref<NetMessage> TakeDatagramToSend(const QueueStatsRecord*, uint64_t, uint64_t&) override {
+    return {};
+  }
   uint64_t GetSendTime(uint32_t) const override { return 0; }
   void CancelQueued() override {}
   void SendControlIfDue(uint64_t time) override { controlTimes.push_back(time); }

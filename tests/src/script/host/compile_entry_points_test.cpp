@@ -104,12 +104,12 @@ TEST_F(CompileEntryPointsTest, ARootCompileRunsInitialisersAndWritesTheListingBe
 }
 
 std::string gRegistrations;
-void RecordCore(ScriptContext&) { gRegistrations += "core "; }
+void RecordCore(QuillonScriptContext&) { gRegistrations += "core "; }
 void RecordEngine(QuillonScriptContext&) { gRegistrations += "engine "; }
 void RecordPhysics(QuillonScriptContext&) { gRegistrations += "physics "; }
 
 TEST_F(CompileEntryPointsTest, OnlyASuccessfulRootCompileBindsTheNativesCoreFirst) {
-  ScriptContext::SetCoreNativesRegistration(&RecordCore);
+  SetNativeRegistration(NativeRegistration::kCore, &RecordCore);
   SetNativeRegistration(NativeRegistration::kPhysics, &RecordPhysics);
   gRegistrations.clear();
   Write("scripts/good.c", "int one = 1;\n");
@@ -129,7 +129,7 @@ TEST_F(CompileEntryPointsTest, OnlyASuccessfulRootCompileBindsTheNativesCoreFirs
   ASSERT_TRUE(CompileRoot({"scripts/more.c"}));
   EXPECT_EQ(gRegistrations, "core engine ") << "the engine natives bind the physics natives";
 
-  ScriptContext::SetCoreNativesRegistration(nullptr);
+  SetNativeRegistration(NativeRegistration::kCore, nullptr);
   SetNativeRegistration(NativeRegistration::kEngine, nullptr);
   SetNativeRegistration(NativeRegistration::kPhysics, nullptr);
 }

@@ -41,6 +41,9 @@ TEST(CoreMath, RandomFloatNeverReachesMaxAndRandomizeRepeats) {
     EXPECT_GE(value, 0.0f);
     EXPECT_LT(value, 1.0f);
   }
+  // The top draw stops 0.00001 short of max.
+  EXPECT_EQ(RandomFloatOfDraw(kRandomMax, 0.0f, 1.0f), 0.99999f);
+  EXPECT_EQ(RandomFloatOfDraw(0, -2.0f, 5.0f), -2.0f);
   EXPECT_EQ(Randomize(7), 7);
   const std::vector<int> draws = {RandomInt(0, 1000), RandomInt(0, 1000), RandomInt(0, 1000)};
   Randomize(7);

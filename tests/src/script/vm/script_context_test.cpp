@@ -199,6 +199,39 @@ TEST_F(ContextFixture, ConstructorsRunBaseFirstDestructorsDerivedFirst) {
   EXPECT_EQ(derived->FindFunctionIndex("missing"), -1);
 }
 
+TEST_F(ContextFixture, LookupsWalkTheBaseChainByRecordOrByName) {
+  Class* shape = context.RootClass()->CreateDerivedClass(context, "Shape", 0);
+  MemberVariable* area = Member(*shape, context.FloatType(), 0, 1, "area");
+  Member(*shape, context.IntType(), 0, 1, "colour");
+  Member(*shape, context.IntType(), kVarStatic | kVarConst, 1, "sides");
+  Class* circle = shape->CreateDerivedClass(context, "Circle", 0);
+  // A class of another module with the same name: equal by name only.
+  ScriptModule* other = context.CreateModule("Other", nullptr, 4096);
+  Class* twin = new Class(other->Pool().Intern("Shape"), other, other->NextTypeIndex(),
+                          context.RootClass(), 16);
+  other->AddType(twin);
+
+  EXPECT_EQ(circle->FindVariable("area"), area);
+  EXPECT_EQ(circle->FindVariable("nothing"), nullptr);
+  EXPECT_TRUE(circle->IsInherited(shape));
+  EXPECT_TRUE(circle->IsInherited(circle));
+  EXPECT_FALSE(shape->IsInherited(circle));
+  EXPECT_FALSE(circle->IsInherited(twin));
+  EXPECT_TRUE(circle->IsInheritedByName(twin->Name()));
+  EXPECT_FALSE(twin->IsInheritedByName("Circle"));
+
+  Instance* instance = context.CreateClassInstance(*circle, false);
+  EXPECT_TRUE(instance->IsInstanceOf(shape));
+  EXPECT_FALSE(instance->IsInstanceOf(twin));
+  EXPECT_EQ(instance->FindVarPtr("area"), ScriptContext::GetVarPtrAtOffset(*instance, 0));
+  EXPECT_EQ(instance->FindVarPtr("colour"), ScriptContext::GetVarPtrAtOffset(*instance, 4))
+      << "a base's member, found from the derived class";
+  EXPECT_EQ(instance->FindVarPtr("sides"), nullptr) << "no per-instance storage";
+  EXPECT_EQ(instance->FindVarPtr("nothing"), nullptr);
+  instance->Release();
+  other->ReleaseRef();
+}
+
 TEST_F(ContextFixture, PooledInstanceComesBackClean) {
   Class* cls = context.RootClass()->CreateDerivedClass(context, "Pooled", 0);
   cls->SetPoolLimit(4);

@@ -24,6 +24,8 @@ struct Fixture {
   IFileSystemPosix fileSystem{false};
   ScriptContext context{CreateStaticBuffer(1 << 18, false)};
   Class* record = nullptr;
+  // One variable for every input: the context's pool is not given back.
+  Variable* variable = nullptr;
 
   Fixture() {
     folder = std::filesystem::temp_directory_path() /
@@ -36,6 +38,7 @@ struct Fixture {
     Add(context.FloatType(), "f");
     Add(context.VectorType(), "v");
     Add(context.StringType(), "s");
+    variable = context.NewVariable(record, 0, 1, true, "v");
   }
   void Add(VarType* type, const char* name) {
     Variable* variable = context.NewVariable(type, kVarMember, 1, false, name);
@@ -88,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!ok) break;
   }
   serializer.Open("$profile:input.bin", kScriptFileRead);
-  Variable* variable = fixture.context.NewVariable(fixture.record, 0, 1, true, "v");
+  Variable* const variable = fixture.variable;
   if (serializer.ReadValue(&variable->value, *variable) && variable->value.p != nullptr)
     static_cast<Instance*>(variable->value.p)->Release();
   variable->value.p = nullptr;

@@ -17,6 +17,7 @@
 #include "src/script/compiler/script_compiler.h"
 #include "src/script/compiler/script_parser.h"
 #include "src/script/compiler/syntax_tree.h"
+#include "src/script/engine/managed_classes.h"
 #include "src/script/vm/script_context.h"
 #include "src/system/cparser.h"
 #include "src/system/static_buffer.h"
@@ -26,6 +27,14 @@ namespace zrn {
 using namespace SyntaxtTree;
 
 namespace {
+
+// A class the scripts may still define: a forward declaration, or a class
+// the engine declared by name whose body comes from the scripts.
+bool IsOpenDeclaration(const VarType& type) {
+  if ((type.Flags() & kTypeForwardDeclared) != 0) return true;
+  return (type.Flags() & (kTypeEngineDeclared | kTypeNativeBound)) == kTypeEngineDeclared &&
+         type.Members().empty() && type.Functions().empty();
+}
 
 // Whether cls is one of the built-in containers or derives from one.
 bool IsBuiltinContainer(const ScriptContext& context, const Class& cls) {
@@ -868,7 +877,7 @@ bool ModulePasses::DefineClass(const ClassDefNode& node) {
   if (existing != nullptr) {
     if (node.replacesParentClass && existing->Module() != &module) {
       existing = nullptr;  // the parent's class becomes the base below
-    } else if (existing->Kind() != kKindClass || (existing->Flags() & kTypeForwardDeclared) == 0 ||
+    } else if (existing->Kind() != kKindClass || !IsOpenDeclaration(*existing) ||
                existing->Module() != &module) {
       return true;  // defined already: skipped
     } else {
@@ -897,9 +906,9 @@ bool ModulePasses::DefineClass(const ClassDefNode& node) {
     return false;
   }
   if (cls == nullptr || cls->Base() != base) {
-    if (IsBuiltinContainer(context, *base)) {
-      // A container's descriptor derives the class, so its instances hold
-      // the container's native part; a generic container gives none.
+    if (IsBuiltinContainer(context, *base) || DerivesThroughDescriptor(*base)) {
+      // A container's or engine class's descriptor derives the class, so its
+      // instances hold the native part; a generic container gives none.
       cls = base->CreateDerivedClass(context, name, 0);
       if (cls == nullptr) {
         compiler_.Error("Can't inherit class '%s'", name);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "src/script/compiler/script_compiler.h"
+#include "src/script/engine/engine_types.h"
 #include "src/script/host/parse_error_handler.h"
 #include "src/script/vm/bytecode_listing.h"
 #include "src/system/cparser.h"
@@ -80,6 +81,7 @@ QuillonScriptContext::QuillonScriptContext(std::unique_ptr<IStaticBuffer> pool)
 
 QuillonScriptContext::~QuillonScriptContext() {
   SetErrorHandler(nullptr);
+  ForgetEngineTypes(*this);
   QuillonScriptContext* self = this;
   gGlobalContext.compare_exchange_strong(self, nullptr);
 }
@@ -142,6 +144,7 @@ void QuillonScriptContext::RegisterNatives() {
 void QuillonScriptContext::RegisterEngineTypes() {
   if (engineTypesDeclared_) return;
   engineTypesDeclared_ = true;
+  DeclareEngineTypes(*this);
   RunRegistration(NativeRegistration::kEngineTypes, *this);
 }
 

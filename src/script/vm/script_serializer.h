@@ -76,8 +76,10 @@ class ScriptSerializer : public Instance {
 class ScriptSerializerClass : public Class {
  public:
   static constexpr uint32_t kNativeSize = 16;
-  ScriptSerializerClass(const char* name, ScriptModule* module, uint16_t index, Class* base)
-      : Class(name, module, index, base, kNativeSize) {}
+  // Derived descriptors whose native object extends the serializer give its size.
+  ScriptSerializerClass(const char* name, ScriptModule* module, uint16_t index, Class* base,
+                        uint32_t nativeSize = kNativeSize)
+      : Class(name, module, index, base, nativeSize) {}
   Class* CreateDerivedClass(ScriptContext& context, const char* name, uint32_t flags) override;
 };
 

@@ -1,7 +1,6 @@
-// The engine layer of the sample scripts: the frame time every module reads
-// and the counter each module's global initialiser reports to.
+// The engine layer of the sample scripts: the counter each module's global
+// initialiser reports to. The frame time "ftime" is the engine's own global.
 
-float ftime;
 int g_InitRuns;
 int g_EngineReady = MarkModuleReady();
 

@@ -104,7 +104,10 @@ TEST_F(EntityEventsTest, EveryDistinctImplementationOfTheChainRunsOnceBaseFirst)
   EXPECT_EQ(Send(leaf, kTouch, other, 0x700000009), 2) << "the entity's own method answers last";
   EXPECT_EQ(Log(), 12) << "Base, inherited unchanged by Middle, then Leaf";
   EXPECT_EQ(GlobalOf(*context_, "g_extra")->value.i, 9);
-  EXPECT_EQ(GlobalOf(*context_, "g_other")->value.p, other);
+  // Entities are managed: the global holds the other entity's tracker.
+  const auto* const tracker = static_cast<WeakPtrTracker*>(GlobalOf(*context_, "g_other")->value.p);
+  ASSERT_NE(tracker, nullptr);
+  EXPECT_EQ(dynamic_cast<Instance*>(tracker->Target()), other);
 
   EXPECT_EQ(Send(Entity("Middle"), kTouch), 1);
   EXPECT_EQ(Log(), 1);
@@ -146,9 +149,13 @@ TEST_F(EntityEventsTest, AChainLongerThanSixtyFourClassesRunsEveryImplementation
 TEST_F(EntityEventsTest, AnErrorReportNamesTheEntityBehindThis) {
   Compile(kEntityClasses);
   std::string text;
+  Class* const entityClass = context_->EntityClass();
+  ASSERT_EQ(entityClass, context_->FindClass("IEntity", false))
+      << "the engine types declare the entity class";
+  context_->SetEntityClass(nullptr);
   EXPECT_FALSE(context_->DescribeInstance(*Entity("Leaf"), text))
       << "without the entity class the context names no entity";
-  context_->SetEntityClass(context_->FindClass("IEntity", false));
+  context_->SetEntityClass(entityClass);
   EXPECT_TRUE(context_->DescribeInstance(*Entity("Leaf"), text));
   EXPECT_EQ(text, "\nEntity name:'crate' id:4294967297\n");
 }

@@ -160,7 +160,7 @@ TEST_F(ScriptErrorsTest, DumpStackListsTheFramesInnermostFirst) {
 }
 
 TEST_F(ScriptErrorsTest, FrameTimeLandsInFtimeAndAZeroFrameTimeReadsOne) {
-  Write("scripts/time.c", "float ftime;\nint notFloat;\n");
+  Write("scripts/time.c", "int notFloat;\n");
   ASSERT_TRUE(CompileRoot({"scripts/time.c"}));
   struct World final : ScriptFrameClock {
     double seconds = 0.25;

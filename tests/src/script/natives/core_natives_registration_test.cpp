@@ -191,7 +191,8 @@ TEST_F(CoreNativesFromScript, UndeclaredClassesAreSkippedSilentlyAndMissingNativ
   EXPECT_TRUE(reported("AbsFloat")) << "a declared class's missing method is reported";
   EXPECT_FALSE(reported("Idle"));
   EXPECT_FALSE(reported("GetClassVar")) << "an undeclared class is skipped silently";
-  EXPECT_FALSE(reported("LoadScript"));
+  EXPECT_TRUE(reported("LoadScript"))
+      << "the engine always declares ScriptModule, so its missing methods are reported";
   EXPECT_FALSE(reported("ToInt")) << "no string method is declared, so none is missing";
   int32_t answer = -1;
   EXPECT_EQ(Run("main", answer), "");

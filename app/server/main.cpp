@@ -3,7 +3,7 @@
 #include "app/app_driver.h"
 #include "app/server_start_up.h"
 #include "exprscript/script_link/script_link.h"
-#include "network/transport/session_link/session_link.h"
+#include "network/server/server_network_link.h"
 #include "src/script/host/engine_script_host.h"
 #include "src/system/engine_link/engine_link.h"
 
@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   InstallServer(&stackBaseMarker);
   InstallServerEngineLink();
   InstallScriptLink(argc, argv);
-  InstallServerSessionLink();
+  InstallServerNetworkLink();
   // The engine makes its script context through this factory when it starts.
   zrn::InstallEngineScriptContextFactory();
   return RunApplication(MakeStartupRecord(argc, argv));

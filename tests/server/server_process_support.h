@@ -80,6 +80,7 @@ class ServerProcess {
   }
 
   bool Started() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
   void Signal(int signal) const { ::kill(pid_, signal); }
   std::string Output() const { return TempDir::Read(output_); }
   std::string Errors() const { return TempDir::Read(errors_); }

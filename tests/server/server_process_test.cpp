@@ -65,9 +65,9 @@ TEST(ServerProcess, RunsOnTheSampleDataAndStopsOnSigtermThroughTheShutdown) {
   const std::string reportText = TempDir::Read(report);
   EXPECT_NE(reportText.find(std::string("== ") + VORN_SERVER_PATH), std::string::npos) << reportText;
   EXPECT_NE(reportText.find("Initializing stats manager."), std::string::npos) << reportText;
-  // The network link's lines: the session server started and closed.
-  EXPECT_NE(reportText.find("Session server listening on 0.0.0.0 port "), std::string::npos) << reportText;
-  EXPECT_NE(reportText.find("Session server closed"), std::string::npos) << reportText;
+  // The network server started: the console banner names its port.
+  EXPECT_NE(server.Output().find("Vorn Console version (64bit)0.62.142963 : port "), std::string::npos)
+      << server.Output();
   EXPECT_EQ(reportText.find("Close the network manager: nothing behind this step yet"), std::string::npos)
       << reportText;
   EXPECT_NE(reportText.find("Destroy the statistics manager: nothing behind this step yet"), std::string::npos)

@@ -1,24 +1,19 @@
 // A client's view of the running server: it joins, asks for the session's
 // description, leaves, and is kicked when the server stops; a server that
-// cannot bind its address ends the start with one line naming it.
+// cannot bind its address or port ends the start with one line naming it.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
-#include "network/formats/framing.h"
-#include "network/formats/network_message_catalogue.h"
-#include "network/formats/network_message_codec.h"
-#include "network/formats/system/chat_messages.h"
-#include "network/formats/system/mission_and_file_transfer_messages.h"
 #include "network/transport/datagram.h"
 #include "network/transport/datagram_codec.h"
 #include "network/transport/datagram_scrambler.h"
 #include "network/transport/session/net_client.h"
 #include "network/transport/session/session_control.h"
-#include "network/transport/session/session_send.h"
 #include "network/transport/session_transport.h"
 #include "platform/socket.h"
 #include "tests/server/server_process_support.h"
@@ -28,7 +23,7 @@ namespace {
 using namespace server_process_test;
 
 constexpr auto kSessionStartLimit = std::chrono::seconds(60);
-constexpr const char* kListening = "Session server listening on ";
+constexpr const char* kBanner = "Vorn Console version (64bit)0.62.142963 : port ";
 
 // A port range of this test run's own, so that parallel runs on one machine
 // rarely meet; the server moves on to its next candidate if they do.
@@ -36,14 +31,13 @@ uint16_t RunPort() {
   return static_cast<uint16_t>(20000 + (::getpid() % 1500) * 24);
 }
 
-// The port the console names, once it has.
+// The port the console banner names, once it has.
 std::optional<uint16_t> ListeningPort(const std::string& output) {
-  const size_t at = output.find(kListening);
+  const size_t at = output.find(kBanner);
   if (at == std::string::npos) return std::nullopt;
-  const size_t port = output.find(" port ", at);
   const size_t end = output.find('\n', at);
-  if (port == std::string::npos || end == std::string::npos || port > end) return std::nullopt;
-  return static_cast<uint16_t>(std::atoi(output.c_str() + port + 6));
+  if (end == std::string::npos) return std::nullopt;
+  return static_cast<uint16_t>(std::atoi(output.c_str() + at + std::strlen(kBanner)));
 }
 
 // The session query as a browser sends it, and the description it draws.
@@ -158,173 +152,21 @@ TEST(SessionProcess, ClientsJoinQueryLeaveAndAreKickedWhenTheServerStops) {
   SetSessionTransportOptions({});
 }
 
-// The framing's send over the session client, protected by the identity
-// protection the interim echo expects (four zero bytes).
-class ClientFrameHost final : public FrameSendHost {
- public:
-  explicit ClientFrameHost(NetClient& client) : send_(client, 0) {}
-  const NetworkMessageFormat* FormatFor(int32_t type) override {
-    return GetNetworkMessageFormat(type);
-  }
-  bool HasSendContext(int32_t) override { return true; }
-  bool Protect(int32_t, std::span<const uint8_t> payload, bool,
-               std::vector<uint8_t>& packet) override {
-    packet.assign(payload.begin(), payload.end());
-    packet.resize(packet.size() + kTrailer, 0);
-    return true;
-  }
-  int32_t ProtectionOverhead() const override { return kTrailer; }
-  int32_t MaxPacketSize() const override { return 1400; }
-  int32_t CurrentNetworkTime() const override { return 4321; }
-  void CountSentType(int32_t, int32_t, int32_t) override {}
-  void CountSentTo(int32_t, int32_t) override {}
-  const char* PlayerName(int32_t) override { return nullptr; }
-  bool DXSendMsg(int32_t to, std::span<const uint8_t> buffer, int32_t& messageId,
-                 int32_t flags) override {
-    return send_.DXSendMsg(to, buffer, messageId, flags);
-  }
-
-  static constexpr int32_t kTrailer = 4;
-
- private:
-  ClientFrameSend send_;
-};
-
-// One message of a frame: its type, time and encoded body.
-struct FramedMessage {
-  int32_t type = 0;
-  int32_t time = 0;
-  std::vector<uint8_t> body;
-  bool operator==(const FramedMessage&) const = default;
-};
-
-FramedMessage Framed(int32_t type, NetworkMessage& message) {
-  NetworkMessageWriter writer;
-  EXPECT_TRUE(EncodeMessage(writer, message, *GetNetworkMessageFormat(type)));
-  return {type, message.time, std::vector<uint8_t>(writer.Data(), writer.Data() + writer.Size())};
-}
-
-class FramedSink final : public FrameMessageSink {
- public:
-  bool OnContainer(int32_t) override { return true; }
-  const NetworkMessageFormat* FormatFor(int32_t type) override {
-    return GetNetworkMessageFormat(type);
-  }
-  bool OnFrameMessage(int32_t type, NetworkMessage& message, int32_t) override {
-    messages.push_back(Framed(type, message));
-    return true;
-  }
-  void OnDecodeFailure(int32_t, NetworkDecodeFailure) override { failed = true; }
-
-  std::vector<FramedMessage> messages;
-  bool failed = false;
-};
-
-NetworkMessageRef ChatMessage(const char* text, int32_t time) {
-  NetworkMessageRef message = CreateNetworkMessage(NetworkMessageChat::kType);
-  auto& chat = static_cast<NetworkChatRecord&>(*message);
-  chat.channel = 2;
-  chat.name = "Echo tester";
-  chat.text = text;
-  message->time = time;
-  return message;
-}
-
-TEST(SessionProcess, PlayersMessagesComeBackThroughTheEcho) {
-  RegisterNetworkFormats();
-  TempDir dir;
-  CopySample(dir);
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(RunPort()));
-  ServerProcess server(dir.Path(), arguments);
-  ASSERT_TRUE(server.Started());
-  std::optional<uint16_t> port;
-  ASSERT_TRUE(server.WaitForOutput(
-      [&](const std::string& output) { return (port = ListeningPort(output)).has_value(); },
-      kSessionStartLimit))
-      << server.Output();
-  TransportOptions options;
-  options.bindAddress = "127.0.0.1";
-  options.configuredPort = static_cast<uint16_t>(RunPort() + 6);
-  SetSessionTransportOptions(options);
-
-  int32_t playerId = kNoPlayer;
-  {
-    NetClient client;
-    uint16_t serverPort = *port;
-    ASSERT_EQ(client.Connect("127.0.0.1", serverPort, Login("Echo")), login_result::kAccepted);
-    playerId = client.GetPlayerId();
-    ClientFrameHost host(client);
-    const FrameTimeList times;
-    FrameSender sender(host, times);
-
-    // What goes out, message by message, in the frames they go in.
-    std::vector<std::vector<FramedMessage>> sent;
-    // A buffer that is no frame is dropped, not echoed.
-    const uint8_t garbage[] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0};
-    ASSERT_TRUE(client.SendMsg(garbage, sizeof(garbage), nullptr, session_send_flag::kGuaranteed));
-    const NetworkMessageRef single = ChatMessage("hello, echo", 1000);
-    ASSERT_GT(
-        sender.SendSingle(0, *single, NetworkMessageChat::kType, frame_send_flag::kGuaranteed), 0);
-    sent.push_back({Framed(NetworkMessageChat::kType, *single)});
-
-    const FrameQueueEntry pair[] = {{NetworkMessageChat::kType, ChatMessage("first of two", 7)},
-                                    {NetworkMessageChat::kType, ChatMessage("second of two", 9)}};
-    ASSERT_GT(sender.SendAggregated(0, pair, 2, frame_send_flag::kGuaranteed), 0);
-    sent.push_back(
-        {Framed(pair[0].type, *pair[0].message), Framed(pair[1].type, *pair[1].message)});
-
-    // 100 KiB of file data: far above one datagram, so it travels in parts.
-    NetworkMessageRef file = CreateNetworkMessage(NetworkMessageTransferFile::kType);
-    auto& segment = static_cast<NetworkFileSegmentRecord&>(*file);
-    segment.path = "mpmissions\\echo.bin";
-    segment.data.Resize(100 * 1024);
-    for (int i = 0; i < segment.data.Size(); ++i)
-      segment.data.Data()[i] = static_cast<uint8_t>(i * 31 + (i >> 9));
-    segment.totSize = segment.data.Size();
-    file->time = 2000;
-    ASSERT_GT(sender.SendSingle(0, *file, NetworkMessageTransferFile::kType,
-                                frame_send_flag::kGuaranteed),
-              100 * 1024);
-    sent.push_back({Framed(NetworkMessageTransferFile::kType, *file)});
-
-    std::vector<std::vector<uint8_t>> echoed;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-          client.ProcessUserMessages(
-              [&](const uint8_t* data, uint32_t size) { echoed.emplace_back(data, data + size); });
-          return echoed.size() >= sent.size();
-        },
-        std::chrono::seconds(60)));
-    ASSERT_EQ(echoed.size(), sent.size());
-    FramingReader reader(times);
-    for (size_t n = 0; n < echoed.size(); ++n) {
-      ASSERT_GT(echoed[n].size(), 4u);
-      FramedSink sink;
-      reader.ReadFrame(std::span(echoed[n].data(), echoed[n].size() - ClientFrameHost::kTrailer),
-                       sink);
-      EXPECT_FALSE(sink.failed) << n;
-      EXPECT_EQ(sink.messages, sent[n]) << n;
-    }
-    client.Disconnect();
-  }
-
-  server.Signal(SIGTERM);
-  const std::optional<int> status = server.WaitForExit(std::chrono::seconds(60));
+// The address, the port and the system's words, then the set-up's own line.
+void ExpectStartRefused(ServerProcess& server, const TempDir& dir, const std::string& line) {
+  const std::optional<int> status = server.WaitForExit(kSessionStartLimit);
   ASSERT_TRUE(status.has_value()) << "the server did not stop";
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 1);
+  const std::string output = server.Output();
+  const size_t named = output.find(line);
+  const size_t failed = output.find("Server creation failed : " + std::to_string(RunPort()));
+  EXPECT_NE(named, std::string::npos) << output;
+  EXPECT_NE(failed, std::string::npos) << output;
+  EXPECT_LT(named, failed) << output;
   const std::string report = TempDir::Read(dir.File("profile") / "vorn_server.RPT");
-  const std::string from = " from player " + std::to_string(playerId);
-  EXPECT_NE(report.find("Echo: 1 messages, "), std::string::npos) << report;
-  EXPECT_NE(report.find("Echo: 2 messages, "), std::string::npos) << report;
-  EXPECT_NE(report.find(from), std::string::npos) << report;
-  EXPECT_NE(report.find("Dropped 1 datagrams from player " + std::to_string(playerId) +
-                        ": unreadable message frame"),
-            std::string::npos)
-      << report;
-  // No message text reaches the log.
-  EXPECT_EQ(report.find("hello, echo"), std::string::npos);
-  ShutdownSessionTransport();
-  SetSessionTransportOptions({});
+  EXPECT_NE(report.find(line), std::string::npos) << report;
+  EXPECT_EQ(output.find(kBanner), std::string::npos) << output;
 }
 
 TEST(SessionProcess, AnAddressNoInterfaceHasEndsTheStartWithCodeOne) {
@@ -335,15 +177,49 @@ TEST(SessionProcess, AnAddressNoInterfaceHasEndsTheStartWithCodeOne) {
   arguments.push_back("-port=" + std::to_string(RunPort()));
   ServerProcess server(dir.Path(), arguments);
   ASSERT_TRUE(server.Started());
-  const std::optional<int> status = server.WaitForExit(kSessionStartLimit);
+  ExpectStartRefused(server, dir,
+                     "Cannot start the session server on 192.0.2.1 port " +
+                         std::to_string(RunPort()) + ": Cannot assign requested address");
+}
+
+TEST(SessionProcess, AHeldPortEndsTheStartWhenThePidFileAsksForThatPortAlone) {
+  platform::UdpSocket holder;
+  ASSERT_EQ(holder.Open().status, platform::UdpStatus::kOk);
+  ASSERT_EQ(holder.Bind(0, RunPort()).status, platform::UdpStatus::kOk);
+  TempDir dir;
+  CopySample(dir);
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(RunPort()));
+  arguments.push_back("-pid=" + dir.File("server.pid").string());
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+  ExpectStartRefused(server, dir,
+                     "Cannot start the session server on 0.0.0.0 port " +
+                         std::to_string(RunPort()) + ": Address already in use");
+  EXPECT_FALSE(fs::exists(dir.File("server.pid")));
+}
+
+TEST(SessionProcess, TheBannerNamesTheBoundPortAndThePidFileTheProcess) {
+  TempDir dir;
+  CopySample(dir);
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(RunPort()));
+  arguments.push_back("-pid=" + dir.File("server.pid").string());
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+  std::optional<uint16_t> port;
+  ASSERT_TRUE(server.WaitForOutput(
+      [&](const std::string& output) { return (port = ListeningPort(output)).has_value(); },
+      kSessionStartLimit))
+      << server.Output();
+  // With a pid file the server takes the configured port or none.
+  EXPECT_EQ(*port, RunPort());
+  EXPECT_EQ(TempDir::Read(dir.File("server.pid")), std::to_string(server.Pid()) + "\n");
+  server.Signal(SIGTERM);
+  const std::optional<int> status = server.WaitForExit(std::chrono::seconds(60));
   ASSERT_TRUE(status.has_value()) << "the server did not stop";
   ASSERT_TRUE(WIFEXITED(*status));
-  EXPECT_EQ(WEXITSTATUS(*status), 1);
-  const std::string line = "Cannot start the session server on 192.0.2.1 port " +
-                           std::to_string(RunPort()) + ": Cannot assign requested address";
-  EXPECT_NE(server.Output().find(line), std::string::npos) << server.Output();
-  const std::string report = TempDir::Read(dir.File("profile") / "vorn_server.RPT");
-  EXPECT_NE(report.find(line), std::string::npos) << report;
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
 }
 
 }  // namespace

@@ -308,6 +308,10 @@ void BM_Ours_JoinParts(benchmark::State& state) {
       JoinOutcome outcome = record.Add(*part, limits);
       if (outcome.joined) joined = std::move(outcome.joined);
     }
+    if (!joined) {
+      state.SkipWithError("not joined");
+      break;
+    }
     benchmark::DoNotOptimize(joined->GetData());
   }
   state.SetBytesProcessed(state.iterations() * state.range(0) * kPartSize);
@@ -427,8 +431,8 @@ BENCHMARK(BM_Ours_SmallMessages)->Arg(0)->Arg(1)->UseManualTime()->Iterations(20
 BENCHMARK(BM_Enet_SmallMessages)->UseManualTime()->Iterations(20);
 BENCHMARK(BM_Ours_MebibyteTransfer)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_Enet_MebibyteTransfer)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_Ours_JoinParts)->Arg(8)->Arg(64)->Arg(778);
-BENCHMARK(BM_Std_AppendParts)->Arg(8)->Arg(64)->Arg(778);
+BENCHMARK(BM_Ours_JoinParts)->Arg(8)->Arg(64)->Arg(777);
+BENCHMARK(BM_Std_AppendParts)->Arg(8)->Arg(64)->Arg(777);
 BENCHMARK(BM_Ours_ReceivedQueueInsert)->Arg(16)->Arg(256)->Arg(4000);
 BENCHMARK(BM_Std_MultimapInsert)->Arg(16)->Arg(256)->Arg(4000);
 BENCHMARK(BM_Ours_ProcessUserMessages);

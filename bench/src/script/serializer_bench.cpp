@@ -12,6 +12,7 @@
 #include "src/script/containers/container_instances.h"
 #include "src/script/containers/container_variants.h"
 #include "src/script/vm/script_context.h"
+#include "src/script/vm/weak_ptr.h"
 #include "src/system/static_buffer.h"
 #include "tests/src/script/vm/memory_serializer.h"
 
@@ -68,17 +69,19 @@ struct Records {
       Instance* values = context.CreateClassInstance(*ints, false);
       auto& storage = dynamic_cast<BaseArray<IntTrait>&>(*values);
       for (int32_t v = 0; v < kValuesPerRecord; ++v) storage.Append(v);
-      std::memcpy(instance->FindVarPtr("values"), &values, sizeof values);
+      HoldValues(*instance, values);
       instances.push_back(instance);
     }
   }
   ~Records() {
-    for (Instance* instance : instances) {
-      Instance* values = nullptr;
-      std::memcpy(&values, instance->FindVarPtr("values"), sizeof values);
-      if (values != nullptr) values->Release();
-      instance->Release();
-    }
+    // Releasing a record lets go of its counted array.
+    for (Instance* instance : instances) instance->Release();
+  }
+
+  // Containers are counted: the member holds the array's tracker.
+  static void HoldValues(Instance& record, Instance* values) {
+    auto*& cell = *static_cast<WeakPtrTracker**>(record.FindVarPtr("values"));
+    WeakPtrTracker::Get(cell, dynamic_cast<WeakPtrBase*>(values));
   }
 
   // Every record written one after another.
@@ -115,8 +118,7 @@ void BM_SerializerRead(benchmark::State& state) {
   records.WriteAll(in);
   // Read back into one existing record, which each item refills.
   Instance* target = records.context.CreateClassInstance(*records.record, false);
-  Instance* values = records.context.CreateClassInstance(*records.ints, false);
-  std::memcpy(target->FindVarPtr("values"), &values, sizeof values);
+  Records::HoldValues(*target, records.context.CreateClassInstance(*records.ints, false));
   Variable* variable = records.variable;
   for (auto _ : state) {
     in.position = 0;
@@ -128,8 +130,6 @@ void BM_SerializerRead(benchmark::State& state) {
     if (!ok || variable->value.p != target) state.SkipWithError("the records did not read back");
   }
   variable->value.p = nullptr;
-  std::memcpy(&values, target->FindVarPtr("values"), sizeof values);
-  if (values != nullptr) values->Release();
   target->Release();
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(in.bytes.size()));

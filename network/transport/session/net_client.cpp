@@ -455,6 +455,7 @@ void NetClient::ProcessUserMessages(const UserMessageCallback& callback) {
     }
     if (!message) return;
     callback(message->GetData(), message->GetDataSize());
+    GlobalNetMessagePool().Recycle(message);
   }
 }
 

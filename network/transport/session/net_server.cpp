@@ -831,6 +831,9 @@ void NetServer::ProcessUserMessages(const UserMessageCallback& callback) {
       continue;
     }
     callback(id, message->GetData(), message->GetDataSize());
+    // Handed back at once: a large joined message would otherwise wait
+    // for the pool's collection.
+    GlobalNetMessagePool().Recycle(message);
   }
 }
 

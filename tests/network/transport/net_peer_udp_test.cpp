@@ -154,6 +154,25 @@ TEST(NetPeerUdpPassTest, IdlePassesWaitAndFullSendPhasesDoNot) {
   NetTransportConfig::Apply(NetTransportConfig{});
 }
 
+// A socket of `link` bound to loopback, for a stand-in to wrap.
+std::unique_ptr<DatagramSocket> BoundLinkSocket(LinkSimulator& link) {
+  auto socket = link.CreateSocket();
+  socket->Open();
+  socket->Bind(NetAddress::Loopback(0));
+  return socket;
+}
+
+// A peer over `socket` whose passes the test runs on `clock`.
+Ref<NetPeerUDP> PeerOver(std::unique_ptr<DatagramSocket> socket, const ManualNetClock& clock,
+                         RawDatagramHandler raw = {}) {
+  NetPeerUdpSettings settings;
+  settings.clock = &clock;
+  settings.startListener = false;
+  const uint16_t port = socket->LocalAddress().port;
+  return Ref<NetPeerUDP>(
+      new NetPeerUDP(std::move(socket), port, nullptr, std::move(raw), settings));
+}
+
 // Counts the wake-ups a peer gives its socket.
 class WakeCountingSocket final : public ForwardingSocket {
  public:
@@ -168,16 +187,9 @@ class WakeCountingSocket final : public ForwardingSocket {
 TEST(NetPeerUdpPassTest, QueuedMessageWakesAWaitingListenerOncePerPass) {
   ManualNetClock clock(1000000);
   LinkSimulator link(clock, LinkSettings{}, 1);
-  auto inner = link.CreateSocket();
-  inner->Open();
-  inner->Bind(NetAddress::Loopback(0));
-  auto counting = std::make_unique<WakeCountingSocket>(std::move(inner));
+  auto counting = std::make_unique<WakeCountingSocket>(BoundLinkSocket(link));
   WakeCountingSocket& socket = *counting;
-  NetPeerUdpSettings settings;
-  settings.clock = &clock;
-  settings.startListener = false;
-  const uint16_t port = counting->LocalAddress().port;
-  const Ref<NetPeerUDP> peer(new NetPeerUDP(std::move(counting), port, nullptr, {}, settings));
+  const Ref<NetPeerUDP> peer = PeerOver(std::move(counting), clock);
   const Ref<NetChannelBasic> channel(new NetChannelBasic(false, clock));
   ASSERT_EQ(channel->Open(peer.Get(), NetAddress{0x0A000004, 7000}), channel_open::kOpened);
 
@@ -236,16 +248,9 @@ TEST(NetPeerUdpPassTest, EachDatagramOfAPassGetsItsOwnSendResult) {
   {
     ManualNetClock clock(1000000);
     LinkSimulator link(clock, LinkSettings{}, 1);
-    auto inner = link.CreateSocket();
-    inner->Open();
-    inner->Bind(NetAddress::Loopback(0));
-    auto failing = std::make_unique<FailingOneSendSocket>(std::move(inner), 2);
+    auto failing = std::make_unique<FailingOneSendSocket>(BoundLinkSocket(link), 2);
     FailingOneSendSocket& socket = *failing;
-    NetPeerUdpSettings settings;
-    settings.clock = &clock;
-    settings.startListener = false;
-    const uint16_t port = failing->LocalAddress().port;
-    const Ref<NetPeerUDP> peer(new NetPeerUDP(std::move(failing), port, nullptr, {}, settings));
+    const Ref<NetPeerUDP> peer = PeerOver(std::move(failing), clock);
     const Ref<NetChannelBasic> channel(new NetChannelBasic(false, clock));
     ASSERT_EQ(channel->Open(peer.Get(), NetAddress{0x0A000007, 7000}), channel_open::kOpened);
     std::vector<SentNotice> notices;
@@ -293,26 +298,16 @@ class ReceiveCountingSocket final : public ForwardingSocket {
 TEST(NetPeerUdpPassTest, APassReadsAtMostThreeAndStopsAtAShortRead) {
   ManualNetClock clock(1000000);
   LinkSimulator link(clock, LinkSettings{}, 1);
-  auto inner = link.CreateSocket();
-  inner->Open();
-  inner->Bind(NetAddress::Loopback(0));
-  auto counting = std::make_unique<ReceiveCountingSocket>(std::move(inner));
+  auto counting = std::make_unique<ReceiveCountingSocket>(BoundLinkSocket(link));
   ReceiveCountingSocket& socket = *counting;
   const NetAddress address = counting->LocalAddress();
   int taken = 0;
-  NetPeerUdpSettings settings;
-  settings.clock = &clock;
-  settings.startListener = false;
-  const Ref<NetPeerUDP> peer(new NetPeerUDP(
-      std::move(counting), address.port, nullptr,
-      [&](const uint8_t*, size_t, const NetAddress&) {
+  const Ref<NetPeerUDP> peer =
+      PeerOver(std::move(counting), clock, [&](const uint8_t*, size_t, const NetAddress&) {
         ++taken;
         return true;
-      },
-      settings));
-  auto remote = link.CreateSocket();
-  remote->Open();
-  remote->Bind(NetAddress::Loopback(0));
+      });
+  const auto remote = BoundLinkSocket(link);
   const uint8_t raw[5] = {1, 2, 3, 4, 5};
   auto send = [&](int count) {
     for (int n = 0; n < count; ++n) {

@@ -285,8 +285,7 @@ class ScriptContext : public ScriptModule, public SerializeHandler {
   // Called after a thread call returned.
   virtual void ThreadEnded(Instance* instance, ScriptThread& thread);
   // Binds the natives after a successful root compile: here the core
-  // natives, which hosts extend with their own.
-  // Binds the core natives; hosts add their own after them.
+  // natives; hosts add their own after them.
   virtual void RegisterNatives();
   virtual void RegisterBuiltinTypes();
 

@@ -144,6 +144,7 @@ class ModulePasses {
   bool EvalArraySize(const VarNode& node, uint32_t& count);
   bool TakeInitialiser(const VarNode& node, Variable& variable);
   FunctionRecord* DeclareFunction(const FuncDefNode& node, VarType* cls);
+  void ShareParameterRecords(FunctionRecord& override, const FunctionRecord& overridden);
   bool DeclareParameters(const FuncDefNode& node, FunctionRecord& function,
                          const FunctionRecord* earlier, VarType* returnType,
                          uint32_t resultFlags = 0);
@@ -160,6 +161,10 @@ class ModulePasses {
   std::unordered_map<std::string, const ClassDefNode*> classNodes_;
   std::unordered_map<std::string, const EnumDefNode*> enumNodes_;
   std::unordered_map<const FuncDefNode*, FunctionRecord*> declared_;
+  // An override's parameter names bound to the records it shares with the
+  // function it overrides.
+  std::unordered_map<const FunctionRecord*, std::vector<std::pair<const char*, Variable*>>>
+      sharedParameters_;
   // Globals and static members whose initialiser runs in "#InitGlobals".
   struct Deferred {
     Variable* variable;
@@ -403,7 +408,13 @@ bool ModulePasses::DeclareVariable(const VarNode& node, FunctionRecord* function
     const bool taken = [&] {
       if (function != nullptr) {
         for (const Variable* variable : function->locals) {
-          if (std::strcmp(variable->name, name) == 0) return true;
+          // A parameter record shared with an overridden function goes by
+          // the override's own name.
+          const char* known = variable->name;
+          for (const auto& [bound, value] : state_.valueBindings) {
+            if (value == variable) known = bound;
+          }
+          if (std::strcmp(known, name) == 0) return true;
         }
         return false;
       }
@@ -538,6 +549,24 @@ bool ModulePasses::DeclareParameters(const FuncDefNode& node, FunctionRecord& fu
   return true;
 }
 
+// A call compiled against the overridden function writes its arguments into
+// that function's parameter records and reads out arguments back from them:
+// the override must use the same records, under its own parameter names.
+void ModulePasses::ShareParameterRecords(FunctionRecord& override,
+                                         const FunctionRecord& overridden) {
+  if (compiler_.OptimisationLevel() == 0) return;
+  auto& names = sharedParameters_[&override];
+  for (size_t i = 0; i < override.paramCount && i < overridden.locals.size(); ++i) {
+    Variable*& own = override.locals[i];
+    if (own == overridden.locals[i]) continue;
+    names.emplace_back(own->name, overridden.locals[i]);
+    for (Variable*& defaulted : override.defaults) {
+      if (defaulted == own) defaulted = overridden.locals[i];
+    }
+    own = overridden.locals[i];
+  }
+}
+
 FunctionRecord* ModulePasses::DeclareFunction(const FuncDefNode& node, VarType* cls) {
   At(&node);
   uint32_t functionFlags = 0;
@@ -659,6 +688,7 @@ FunctionRecord* ModulePasses::DeclareFunction(const FuncDefNode& node, VarType* 
       // An override keeps the base function's name and result.
       function->result = found->result;
       function->flags |= found->flags & kFuncOverloaded;
+      ShareParameterRecords(*function, *found);
     } else {
       found->flags |= kFuncOverloaded;
       function->name = compiler_.CanonicalName(generated);
@@ -688,6 +718,12 @@ bool ModulePasses::CompileFunctionBody(const FuncDefNode& node, VarType* cls) {
     return false;
   }
   compiler_.BeginFunction(state_, function, &node);
+  const auto shared = sharedParameters_.find(&function);
+  const size_t outerBindings = state_.valueBindings.size();
+  if (shared != sharedParameters_.end()) {
+    state_.valueBindings.insert(state_.valueBindings.end(), shared->second.begin(),
+                                shared->second.end());
+  }
   bool ok = true;
   if (cls != nullptr && cls->Kind() == kKindClass &&
       static_cast<Class*>(cls)->Constructor() == &function) {
@@ -700,6 +736,7 @@ bool ModulePasses::CompileFunctionBody(const FuncDefNode& node, VarType* cls) {
     }
   }
   ok = compiler_.CompileBlock(state_, node.funcBody->body) && ok;
+  state_.valueBindings.resize(outerBindings);
   return compiler_.FinishFunction(state_, function) && ok;
 }
 

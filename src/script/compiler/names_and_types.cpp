@@ -1,6 +1,7 @@
 // Name lookup, move selection, conversions, access control and the
 // expression temporaries of the compiler.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -358,7 +359,13 @@ Variable* ScriptCompiler::LookupVariable(FunctionCompileState& state, const char
   const bool searchOutside = cls == nullptr && !classOnly;
   if (searchOutside && function != nullptr) {
     for (Variable* local : function->locals) {
-      if (local->name == canonical) return local;
+      if (local->name != canonical) continue;
+      // A record shared with an overridden function answers only to the
+      // override's own name, bound above.
+      const bool renamed =
+          std::any_of(state.valueBindings.begin(), state.valueBindings.end(),
+                      [local](const auto& binding) { return binding.second == local; });
+      if (!renamed) return local;
     }
   }
   VarType* const scope = cls != nullptr ? cls : state.currentClass;

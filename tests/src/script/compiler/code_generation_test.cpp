@@ -137,6 +137,10 @@ TEST_F(CodeFixture, GeneratorMessages) {
       {"void F()\n{\n for (int i = 0; i < 2; i++)\n {\n }\n for (int i = 0; i < 2; i++)\n {\n "
        "}\n}\n",
        "Multiple declaration of variable 'i'"},
+      // An override's parameters keep their own names for its body.
+      {"class B\n{\n void F(int a) {}\n};\nclass D : B\n{\n override void F(int x)\n {\n"
+       "  int x;\n }\n};\n",
+       "Multiple declaration of variable 'x'"},
       {"void F()\n{\n int n;\n foreach (int x : n)\n {\n }\n}\n", "'n' is not array"},
       {"void G()\n{\n}\nvoid F(int n)\n{\n switch (n)\n {\n  case 1:\n   G();\n  case 2:\n"
        "   break;\n }\n}\n",

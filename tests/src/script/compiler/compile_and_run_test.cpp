@@ -242,6 +242,39 @@ TEST_F(RunFixture, MissingTrailingArgumentTakesTheDefault) {
       << listing;
 }
 
+// A call compiled against the base method reaches the override with the
+// arguments where the override reads them, whatever its parameters are named,
+// defaults and out parameters included.
+TEST_F(RunFixture, OverridesReadTheArgumentsOfCallsThroughTheBase) {
+  struct Case {
+    const char* base;
+    const char* override;
+    const char* call;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"int F(int a, int b) { return 0; }", "override int F(int x, int y) { return x * 10 + y; }",
+       "int r = o.F(3, 4);", 34},
+      {"int F(int a, int b = 5) { return 0; }",
+       "override int F(int x, int y = 5) { return x * 10 + y; }", "int r = o.F(3);", 35},
+      {"void F(int a, out int b) { b = 0; }", "override void F(int x, out int y) { y = x * 2; }",
+       "int r;\n o.F(21, r);", 42},
+      {"int F(string a, int k) { return 0; }",
+       "override int F(string text, int scale) { return text.Length() * scale; }",
+       "int r = o.F(\"abcd\", 3);", 12},
+      {"int F(int a) { return 0; }", "override int F(int x) { int a = 2; return x * a; }",
+       "int r = o.F(8);", 16},
+  };
+  for (const Case& c : cases) {
+    const std::string text = std::string("class Base\n{\n ") + c.base +
+                             "\n};\nclass Derived : Base\n{\n " + c.override +
+                             "\n};\nint main()\n{\n Base o = new Derived();\n " + c.call +
+                             "\n delete o;\n return r;\n}\n";
+    EXPECT_EQ(RunMain(text), c.expected) << text << "\n" << listing;
+    module = nullptr;
+  }
+}
+
 TEST_F(RunFixture, RunTimeErrorReturnsControlAndTheNextCallRuns) {
   const CompiledModule compiled = CompileSource(context, nullptr,
                                                 {{"fault.c",

@@ -7,6 +7,7 @@
 
 #include "src/script/compiler/script_compiler.h"
 #include "src/script/compiler/syntax_tree.h"
+#include "src/script/vm/native_declarations.h"
 #include "src/script/vm/script_context.h"
 #include "src/system/cparser.h"
 #include "src/system/static_buffer.h"
@@ -95,13 +96,15 @@ FunctionRecord* ScriptCompiler::ResolveOverload(FunctionCompileState& state, con
     for (size_t i = 0; i < table.size(); ++i) {
       FunctionRecord* const function = table[i];
       if (function == nullptr || !IsOverloadOf(*function, name)) continue;
-      if (argumentTypes.size() > function->paramCount ||
-          function->requiredCount > argumentTypes.size()) {
+      // The receiver of a value type's method is not written as an argument.
+      const size_t hidden = TakesReceiverValue(*function) ? 1 : 0;
+      if (argumentTypes.size() + hidden > function->paramCount ||
+          function->requiredCount > argumentTypes.size() + hidden) {
         continue;
       }
       int cost = 0;
       for (size_t n = 0; n < argumentTypes.size() && cost <= limit; ++n) {
-        const VarType* const parameter = VarType::GetTypeInfo(*function->locals[n]);
+        const VarType* const parameter = VarType::GetTypeInfo(*function->locals[n + hidden]);
         if (parameter == nullptr || argumentTypes[n] == nullptr) {
           cost = limit + 1;
           break;
@@ -135,8 +138,9 @@ FunctionRecord* ScriptCompiler::ResolveOverload(FunctionCompileState& state, con
       message += "\n\t";
       message += candidate.function->name;
       message += "(";
-      for (uint32_t n = 0; n < candidate.function->paramCount; ++n) {
-        if (n != 0) message += ", ";
+      const uint32_t hidden = TakesReceiverValue(*candidate.function) ? 1 : 0;
+      for (uint32_t n = hidden; n < candidate.function->paramCount; ++n) {
+        if (n != hidden) message += ", ";
         message += TypeNameOf(*candidate.function->locals[n]);
       }
       message += ")";
@@ -236,7 +240,8 @@ bool ScriptCompiler::CollectArguments(FunctionCompileState& state, FunctionRecor
 
 Variable* ScriptCompiler::EmitCall(FunctionCompileState& state, FunctionRecord& function,
                                    int32_t position, Variable* instance, Class* siteClass,
-                                   uint16_t flags, std::vector<Variable*>& arguments, bool thread) {
+                                   uint16_t flags, std::vector<Variable*>& arguments, bool thread,
+                                   const VarType* valueType) {
   const size_t parameterCount = std::min<size_t>(arguments.size(), function.paramCount);
   Variable* const result = function.result != nullptr ? function.result : VoidResult();
   // A second call of one function in a statement keeps the first result.
@@ -246,7 +251,7 @@ Variable* ScriptCompiler::EmitCall(FunctionCompileState& state, FunctionRecord& 
   const bool saveResult = again && function.result != nullptr && !thread;
   if (saveResult && !EmitPushPop(state, *result, true)) return nullptr;
 
-  const int32_t site = FindOrAddCallSite(state, function, position, instance, siteClass);
+  const int32_t site = FindOrAddCallSite(state, function, position, instance, siteClass, valueType);
   if (site < 0) {
     Error("Too many call sites");
     return nullptr;
@@ -264,7 +269,10 @@ Variable* ScriptCompiler::EmitCall(FunctionCompileState& state, FunctionRecord& 
     argumentsAt = 4;
   }
   uint16_t imm = static_cast<uint16_t>(site) | flags;
-  if (instance != nullptr && VarType::IsStrongClassRef(*instance)) imm |= kImmManaged;
+  // `this` holds the instance itself, never a tracker.
+  if (instance != nullptr && instance != context_->This() && VarType::IsStrongClassRef(*instance)) {
+    imm |= kImmManaged;
+  }
   if (opcode == kOpIcall && instance == nullptr && optimisation_ != 0) imm |= kImmDefaults;
   if (optimisation_ == 0) imm |= opcode == kOpIcall ? 0x8000 : kImmUnoptimised;
   uint32_t* const instruction = Emit(state, opcode, static_cast<uint32_t>(2 * parameterCount));
@@ -309,7 +317,10 @@ Variable* ScriptCompiler::CompileCallOp(FunctionCompileState& state, const CallO
                                              : nullptr;
     if (function != nullptr) {
       owner = state.currentClass;
-      instance = context_->This();
+      // Inside a value type's method the receiver is its "value".
+      instance = owner->Kind() == kKindClass
+                     ? context_->This()
+                     : LookupVariable(state, "value", nullptr, state.function, false);
     } else {
       function = LookupFunction(state, name, nullptr, false);
     }
@@ -389,11 +400,46 @@ Variable* ScriptCompiler::CompileCallOp(FunctionCompileState& state, const CallO
   function->flags |= kFuncReferenced;
   std::vector<Variable*> passed;
   uint16_t flags = 0;
+  const VarType* valueType = nullptr;
+  if (TakesReceiverValue(*function)) {
+    // The receiver travels as the hidden first parameter, by reference.
+    if (instance == nullptr) {
+      Error("Trying to call non-static function '%s' as static", name);
+      return nullptr;
+    }
+    const Variable& hidden = *function->locals[0];
+    if (instance->Kind() != hidden.Kind() ||
+        (instance->Kind() != kKindVector && instance->IsStaticArray())) {
+      Error("Compatibility error");
+      return nullptr;
+    }
+    // A native works on the receiver itself; a script method gets it the
+    // way it gets an inout argument.
+    Variable* const receiver =
+        (function->flags & kFuncScript) != 0
+            ? ConvertArgument(state, instance, *function, *function->locals[0])
+            : instance;
+    if (receiver == nullptr) {
+      Error("Compatibility error");
+      return nullptr;
+    }
+    passed.push_back(receiver);
+    valueType = owner;
+  }
+  Variable* const receiver = valueType != nullptr ? instance : nullptr;
+  if (receiver != nullptr) instance = nullptr;
   if (!CollectArguments(state, *function, replay ? nullptr : call.firstArgument,
-                        replay ? &precompiled : nullptr, 0, passed, flags, true)) {
+                        replay ? &precompiled : nullptr, passed.size(), passed, flags, true)) {
     return nullptr;
   }
-  return EmitCall(state, *function, position, instance, siteClass, flags, passed, thread);
+  // A script method of a value type changes its receiver through "value".
+  if (receiver != nullptr && (function->flags & kFuncScript) != 0 &&
+      (receiver->flags & kVarConst) == 0 && !IsTemporary(*receiver)) {
+    passed.push_back(receiver);
+    passed.push_back(function->locals[0]);
+  }
+  return EmitCall(state, *function, position, instance, siteClass, flags, passed, thread,
+                  valueType);
 }
 
 Variable* ScriptCompiler::CompileNew(FunctionCompileState& state, const Node* firstArgument,
@@ -449,6 +495,42 @@ bool ScriptCompiler::CompileDelete(FunctionCompileState& state, const Node* oper
   if (VarType::IsStrongClassRef(*value)) *instruction |= 0x10000u;
   PutOperand(instruction, 4, OperandIndex(state, value));
   return true;
+}
+
+Variable* ScriptCompiler::CompileArrayLiteral(FunctionCompileState& state, const ListNode& list,
+                                              Class& arrayClass) {
+  FunctionRecord* const insert = LookupFunction(state, "Insert", &arrayClass, true);
+  const int32_t position = state.lastFoundPosition;
+  if (insert == nullptr || insert->paramCount != 1) return nullptr;
+  Variable& parameter = *insert->locals[0];
+  VarType* const elementType = VarType::GetTypeInfo(parameter);
+  Variable* const made = CompileNew(state, nullptr, arrayClass);
+  if (made == nullptr || elementType == nullptr) return nullptr;
+  for (const Node* element = list.firstElement; element != nullptr; element = element->next) {
+    Variable* const value = CompileValue(state, element, elementType);
+    if (value == nullptr) return nullptr;
+    if ((parameter.flags & (kVarOut | kVarInout)) != 0 && IsTemporary(*value)) {
+      Error("Parameter out/inout '%s' of function '%s' can't accept computed value", parameter.name,
+            insert->name);
+      return nullptr;
+    }
+    Variable* const converted = ConvertArgument(state, value, *insert, parameter);
+    if (converted == nullptr) {
+      Error("Cannot convert '%s' to '%s' for argument '%d' to method '%s'", TypeNameOf(*value),
+            elementType->Name(), 0, insert->name);
+      return nullptr;
+    }
+    std::vector<Variable*> arguments{converted};
+    insert->flags |= kFuncReferenced;
+    if (EmitCall(state, *insert, position, made, nullptr, 0, arguments, false) == nullptr) {
+      return nullptr;
+    }
+    // The next element's call keeps no earlier result.
+    const auto known = std::lower_bound(calledFunctions_.begin(), calledFunctions_.end(), insert);
+    if (known != calledFunctions_.end() && *known == insert) calledFunctions_.erase(known);
+    ReleaseTemp(converted);
+  }
+  return made;
 }
 
 Variable* ScriptCompiler::MakeCallback(FunctionCompileState& state, const char* name,

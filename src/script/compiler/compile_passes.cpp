@@ -128,7 +128,8 @@ class ModulePasses {
   bool CompileClassBodies(const ClassDefNode& node, VarType& cls);
   bool CompileMemberInitializers(const ClassDefNode& node, VarType& cls);
   bool CompileInitGlobals();
-  bool DeclareClassMembers(const ClassDefNode& node, Class& cls);
+  bool DeclareClassMembers(const ClassDefNode& node, VarType& cls);
+  bool DefinePseudoClass(const ClassDefNode& node, VarType& type);
   bool CompileAttributes(const ClassDefNode& node, VarType& cls);
   Variable* CompileAttribute(const Node& attribute);
   bool EvalArraySize(const VarNode& node, uint32_t& count);
@@ -492,7 +493,7 @@ bool ModulePasses::DeclareParameters(const FuncDefNode& node, FunctionRecord& fu
     function.result = compiler_.Module()->NewVariable(returnType, resultFlags, 1, true,
                                                       compiler_.CanonicalName("ret"));
   }
-  uint32_t count = 0;
+  uint32_t count = static_cast<uint32_t>(function.locals.size());
   bool sawDefault = false;
   for (const VarNode* parameter = node.firstParam; parameter != nullptr;
        parameter = static_cast<const VarNode*>(parameter->next)) {
@@ -613,10 +614,28 @@ FunctionRecord* ModulePasses::DeclareFunction(const FuncDefNode& node, VarType* 
     // A constructor must take what its base class's constructor takes.
     earlier = static_cast<const Class*>(cls->Base())->Constructor();
   }
-  const bool ok = DeclareParameters(node, *function, earlier, returnType, resultFlags);
+  // A method of a value type receives the value it is called on.
+  const bool valueMethod =
+      cls != nullptr && cls->Kind() != kKindClass && (functionFlags & kFuncStatic) == 0;
+  bool ok = true;
+  if (valueMethod) {
+    function->flags |= kFuncValueMethod;
+    ok = compiler_.CreateVariable(state_, "value", *cls, kVarInout, function.get(), nullptr, 1) !=
+         nullptr;
+    if (ok) ++function->requiredCount;
+  }
+  ok = ok && DeclareParameters(node, *function, earlier, returnType, resultFlags);
   state_.function = nullptr;
   state_.scopeDepth = 0;
   if (!ok) return nullptr;
+  if (found != nullptr && isProto && !foundInBase && found->module == compiler_.Context() &&
+      (found->flags & kFuncValueMethod) != 0 && SameSignature(*found, *function) &&
+      (found->result == nullptr) == (function->result == nullptr) &&
+      (found->result == nullptr || found->result->type == function->result->type)) {
+    // The scripts may declare again a native the engine declares itself.
+    declared_[&node] = found;
+    return found;
+  }
   if (found != nullptr && isProto && !foundInBase) {
     // A native cannot be told apart from another of its name when bound.
     compiler_.Error("Multiple declaration of function '%s'", name);
@@ -843,6 +862,9 @@ bool ModulePasses::DefineClass(const ClassDefNode& node) {
   }
   VarType* existing = compiler_.LookupType(state_, name);
   Class* cls = nullptr;
+  if (existing != nullptr && existing->Kind() != kKindClass && existing->Kind() != kKindTypedef) {
+    return DefinePseudoClass(node, *existing);
+  }
   if (existing != nullptr) {
     if (node.replacesParentClass && existing->Module() != &module) {
       existing = nullptr;  // the parent's class becomes the base below
@@ -897,8 +919,28 @@ bool ModulePasses::DefineClass(const ClassDefNode& node) {
   return DeclareClassMembers(node, *cls);
 }
 
-bool ModulePasses::DeclareClassMembers(const ClassDefNode& node, Class& definedClass) {
-  Class* const cls = &definedClass;
+// A definition named after a built-in value type adds methods to it; a
+// written base lends its table when it is a type of the same kind and size.
+bool ModulePasses::DefinePseudoClass(const ClassDefNode& node, VarType& type) {
+  if (node.base != nullptr) {
+    const char* const baseName = TextOf(node.base->name);
+    VarType* const base = compiler_.LookupType(state_, baseName);
+    if (base == nullptr) {
+      compiler_.Error("Unknown type '%s'", baseName);
+      return false;
+    }
+    if (base->Kind() != type.Kind() || base->ValueSize() != type.ValueSize()) {
+      compiler_.Error("Can't inherit class '%s'", baseName);
+      return false;
+    }
+    if (type.Functions().empty()) compiler_.InheritTables(type, *base);
+  }
+  if (node.classBody == nullptr) return true;
+  return DeclareClassMembers(node, type);
+}
+
+bool ModulePasses::DeclareClassMembers(const ClassDefNode& node, VarType& definedClass) {
+  VarType* const cls = &definedClass;
   const char* const name = cls->Name();
   ScriptCompiler::SavedClassContext saved;
   compiler_.EnterClassContext(saved, state_, cls);
@@ -918,7 +960,7 @@ bool ModulePasses::DeclareClassMembers(const ClassDefNode& node, Class& definedC
       hasAttributes |= static_cast<const FuncDefNode*>(member)->attributes != nullptr;
     }
   }
-  if (hasAttributes) {
+  if (hasAttributes && cls->Kind() == kKindClass) {
     char attributeName[128];
     std::snprintf(attributeName, sizeof attributeName, "#CreateAttributes%.110s", name);
     FunctionRecord* const function = compiler_.CreateFunction(
@@ -928,7 +970,7 @@ bool ModulePasses::DeclareClassMembers(const ClassDefNode& node, Class& definedC
     } else {
       function->code = nullptr;
       function->result = nullptr;
-      attributeFunctions.push_back({cls, function});
+      attributeFunctions.push_back({static_cast<Class*>(cls), function});
     }
   }
   compiler_.RestoreClassContext(saved, state_);

@@ -357,6 +357,14 @@ Variable* ScriptCompiler::CompileExpression(FunctionCompileState& state, const N
     case kCast:
       return CompileCast(state, *node);
     case kList: {
+      if (expected != nullptr && expected->Kind() == kKindClass) {
+        const int32_t before = tokenizer_ != nullptr ? tokenizer_->ErrorCount() : 0;
+        if (Variable* const made = CompileArrayLiteral(state, static_cast<const ListNode&>(*node),
+                                                       static_cast<Class&>(*expected))) {
+          return made;
+        }
+        if (tokenizer_ != nullptr && tokenizer_->ErrorCount() != before) return nullptr;
+      }
       const char* const name = expected != nullptr ? expected->Name() : "";
       Error("Array initialization of non-array type '%s'", name);
       return nullptr;
@@ -523,8 +531,8 @@ Variable* ScriptCompiler::CompileArithmetic(FunctionCompileState& state, const B
         std::vector<Variable*> none;
         const bool onInstance = right->Kind() == kKindClass;
         if (!onInstance) none.push_back(right);
-        right = EmitCall(state, toString, found + 1, onInstance ? right : nullptr,
-                         onInstance ? nullptr : static_cast<Class*>(nullptr), 0, none, false);
+        right = EmitCall(state, toString, found + 1, onInstance ? right : nullptr, nullptr, 0, none,
+                         false, onInstance ? nullptr : rightType);
         if (right == nullptr) return nullptr;
       }
     }
@@ -781,6 +789,8 @@ Variable* ScriptCompiler::CompileUnary(FunctionCompileState& state, const UnaryO
 // with the linear index in *index.
 Variable* ScriptCompiler::CompileIndex(FunctionCompileState& state, const BinaryOp& node,
                                        Variable** index) {
+  const bool asTarget = containerTarget_;
+  containerTarget_ = false;
   const Node* indexes[2] = {node.right, nullptr};
   int count = 1;
   const Node* base = node.left;
@@ -791,8 +801,27 @@ Variable* ScriptCompiler::CompileIndex(FunctionCompileState& state, const Binary
     ++count;
     base = inner.left;
   }
+  // A container named directly takes its own key type (a map's key).
+  VarType* keyType = nullptr;
+  if (count == 1 && base != nullptr && base->kind == kLeaf) {
+    const char* const name = TextOf(static_cast<const LeafNode*>(base)->token);
+    const Variable* const named = module_->Pool().Find(name) != nullptr
+                                      ? LookupVariable(state, name, nullptr, state.function, false)
+                                      : nullptr;
+    VarType* const namedType = named != nullptr ? VarType::GetTypeInfo(*named) : nullptr;
+    FunctionRecord* const get =
+        namedType != nullptr && named->Kind() == kKindClass && !named->IsStaticArray()
+            ? LookupFunction(state, "Get", namedType, true)
+            : nullptr;
+    if (get != nullptr && get->paramCount == 1) keyType = VarType::GetTypeInfo(*get->locals[0]);
+  }
   Variable* values[2] = {};
   for (int i = 0; i < count && i < 2; ++i) {
+    if (keyType != nullptr) {
+      values[i] = CompileValue(state, indexes[i], keyType);
+      if (values[i] == nullptr) return nullptr;
+      continue;
+    }
     values[i] = CompileValue(state, indexes[i], context_->IntType());
     if (values[i] == nullptr) return nullptr;
     if (values[i]->Kind() != kKindInt) {
@@ -807,6 +836,29 @@ Variable* ScriptCompiler::CompileIndex(FunctionCompileState& state, const Binary
   if (array == nullptr) return nullptr;
   if (count > 2) {
     Error("Subscript out of range on variable %s", array->name);
+    return nullptr;
+  }
+  if (array->Kind() == kKindClass && !array->IsStaticArray()) {
+    // A container: "Get" level by level from the leftmost index; an
+    // assignment target keeps the last level for "Set".
+    Variable* container = array;
+    if (count == 2) {
+      container = CallContainerMethod(state, *container, "Get", {values[1]});
+      if (container == nullptr) return nullptr;
+      if (container->Kind() != kKindClass || container->IsStaticArray()) {
+        Error("'%s' is not array", array->name);
+        return nullptr;
+      }
+    }
+    if (asTarget) {
+      lastIndexIsContainer_ = true;
+      *index = values[0];
+      return container;
+    }
+    return CallContainerMethod(state, *container, "Get", {values[0]});
+  }
+  if (keyType != nullptr) {
+    Error("'%s' is not array", array->name);
     return nullptr;
   }
   if (!array->IsStaticArray()) {
@@ -1038,11 +1090,40 @@ bool ScriptCompiler::CompileAssignValue(FunctionCompileState& state, Variable* t
   return true;
 }
 
+// container[key] = value: "Set" with the key and the value converted to
+// the element type.
+Variable* ScriptCompiler::CompileContainerStore(FunctionCompileState& state, Variable& container,
+                                                Variable& key, const Node* value) {
+  VarType* const type = VarType::GetTypeInfo(container);
+  FunctionRecord* const set = type != nullptr ? LookupFunction(state, "Set", type, true) : nullptr;
+  if (set == nullptr || set->paramCount != 2) {
+    Error("'%s' is not array", container.name != nullptr ? container.name : lastName_);
+    return nullptr;
+  }
+  VarType* const elementType = VarType::GetTypeInfo(*set->locals[1]);
+  if (elementType == nullptr) return nullptr;
+  Variable* stored = CompileValue(state, value, elementType);
+  if (stored == nullptr) return nullptr;
+  stored = ConvertArgument(state, stored, *set, *set->locals[1]);
+  if (stored == nullptr) {
+    Error("Incompatible parameter '%s'", container.name != nullptr ? container.name : lastName_);
+    return nullptr;
+  }
+  return CallContainerMethod(state, container, "Set", {&key, stored}) != nullptr ? &container
+                                                                                 : nullptr;
+}
+
 Variable* ScriptCompiler::CompileAssignment(FunctionCompileState& state, const BinaryOp& node) {
   const char* const op = TextOf(node.op);
   Variable* index = nullptr;
+  containerTarget_ = std::strcmp(op, "=") == 0;
+  lastIndexIsContainer_ = false;
   Variable* const target = CompileExpression(state, node.left, nullptr, &index);
+  containerTarget_ = false;
+  const bool intoContainer = lastIndexIsContainer_ && index != nullptr;
+  lastIndexIsContainer_ = false;
   if (target == nullptr) return nullptr;
+  if (intoContainer) return CompileContainerStore(state, *target, *index, node.right);
   if (std::strcmp(op, "=") == 0) {
     if (index != nullptr) {
       VarType& elementType =
@@ -1098,7 +1179,7 @@ Variable* ScriptCompiler::CompileAssignment(FunctionCompileState& state, const B
 // A comparison: the compare instruction with the right operand first, then
 // the branch.
 bool ScriptCompiler::CompileCompare(FunctionCompileState& state, const BinaryOp& node,
-                                    ScopeRecord& scope, bool jumpWhen) {
+                                    ScopeRecord& scope, bool jumpWhen, bool negated) {
   Variable* const left = CompileValue(state, node.left, nullptr);
   if (left == nullptr) return false;
   if (left->Kind() == kKindVoid) {
@@ -1128,7 +1209,7 @@ bool ScriptCompiler::CompileCompare(FunctionCompileState& state, const BinaryOp&
   SetOperand(compare, 1, OperandIndex(state, right));
   SetOperand(compare, 2, OperandIndex(state, left));
   uint8_t branch = LookupOperator(TextOf(node.op), 0);
-  if (jumpWhen) branch = InvertBranch(branch);
+  if (jumpWhen != negated) branch = InvertBranch(branch);
   uint32_t* const jump = Emit(state, branch, 0);
   if (jump == nullptr) return false;
   const uint32_t before = scope.conditionCount[jumpWhen ? 1 : 0];
@@ -1137,7 +1218,7 @@ bool ScriptCompiler::CompileCompare(FunctionCompileState& state, const BinaryOp&
 }
 
 bool ScriptCompiler::CompileCondition(FunctionCompileState& state, const Node* node,
-                                      ScopeRecord& scope, bool jumpWhen) {
+                                      ScopeRecord& scope, bool jumpWhen, bool negated) {
   if (node == nullptr) {
     Error("Syntax error");
     return false;
@@ -1146,27 +1227,30 @@ bool ScriptCompiler::CompileCondition(FunctionCompileState& state, const Node* n
   if (node->kind == kBinary) {
     const auto& binary = static_cast<const BinaryOp&>(*node);
     const char* const op = TextOf(binary.op);
-    const bool isAnd = std::strcmp(op, "&&") == 0;
-    if (isAnd || std::strcmp(op, "||") == 0) {
+    const bool written = std::strcmp(op, "&&") == 0;
+    if (written || std::strcmp(op, "||") == 0) {
+      // Under a negation "&&" works as "||" and the other way round.
+      const bool isAnd = written != negated;
       // Short circuit: the left side leaves early towards the answer it
       // decides; otherwise the right side decides.
       const bool decides = !isAnd;
       if (decides == jumpWhen) {
-        return CompileCondition(state, binary.left, scope, jumpWhen) &&
-               CompileCondition(state, binary.right, scope, jumpWhen);
+        return CompileCondition(state, binary.left, scope, jumpWhen, negated) &&
+               CompileCondition(state, binary.right, scope, jumpWhen, negated);
       }
       ScopeRecord* const inner = PushScope(state, kScopeCondition);
       if (inner == nullptr) return false;
-      bool ok = CompileCondition(state, binary.left, *inner, decides);
-      ok = ok && CompileCondition(state, binary.right, scope, jumpWhen);
+      bool ok = CompileCondition(state, binary.left, *inner, decides, negated);
+      ok = ok && CompileCondition(state, binary.right, scope, jumpWhen, negated);
       LandJumps(state, *inner, decides ? 1 : 0);
       --state.scopeDepth;
       return ok;
     }
-    if (IsComparison(op)) return CompileCompare(state, binary, scope, jumpWhen);
+    if (IsComparison(op)) return CompileCompare(state, binary, scope, jumpWhen, negated);
   }
   if (node->kind == kUnary && Is(static_cast<const UnaryOp*>(node)->op, "!")) {
-    return CompileCondition(state, static_cast<const UnaryOp*>(node)->operand, scope, !jumpWhen);
+    return CompileCondition(state, static_cast<const UnaryOp*>(node)->operand, scope, jumpWhen,
+                            !negated);
   }
   Variable* const value = CompileValue(state, node, nullptr);
   if (value == nullptr) return false;
@@ -1179,7 +1263,7 @@ bool ScriptCompiler::CompileCondition(FunctionCompileState& state, const Node* n
   if (compare == nullptr) return false;
   SetOperand(compare, 1, OperandIndex(state, zero));
   SetOperand(compare, 2, OperandIndex(state, value));
-  uint32_t* const jump = Emit(state, jumpWhen ? kOpBne : kOpBeq, 0);
+  uint32_t* const jump = Emit(state, jumpWhen != negated ? kOpBne : kOpBeq, 0);
   if (jump == nullptr) return false;
   const uint32_t before = scope.conditionCount[list];
   AddConditionJump(scope, list, jump);

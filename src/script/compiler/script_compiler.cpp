@@ -274,7 +274,8 @@ uint16_t ScriptCompiler::FindOrAddOperand(const OperandRecord& key) {
 }
 
 int32_t ScriptCompiler::FindOrAddCallSite(FunctionCompileState& state, FunctionRecord& function,
-                                          int32_t position, const Variable* instance, Class* cls) {
+                                          int32_t position, const Variable* instance, Class* cls,
+                                          const VarType* valueType) {
   CallSiteRecord site;
   site.module = function.module;
   if (instance != nullptr && instance->module != nullptr) {
@@ -285,13 +286,15 @@ int32_t ScriptCompiler::FindOrAddCallSite(FunctionCompileState& state, FunctionR
   }
   site.function = static_cast<uint16_t>(position);
   site.cls = cls;
+  if (instance == nullptr && cls == nullptr) site.valueType = valueType;
   site.instanceOperand =
       instance != nullptr ? static_cast<uint16_t>(OperandIndex(state, instance) + 1) : 0;
   const std::vector<CallSiteRecord>& sites = module_->CallSites();
   for (size_t i = 0; i < sites.size(); ++i) {
     const CallSiteRecord& known = sites[i];
     if (known.module == site.module && known.function == site.function && known.cls == site.cls &&
-        known.instanceOperand == site.instanceOperand && known.classIndex == site.classIndex) {
+        known.instanceOperand == site.instanceOperand && known.classIndex == site.classIndex &&
+        known.valueType == site.valueType) {
       return static_cast<int32_t>(i);
     }
   }

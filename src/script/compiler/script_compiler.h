@@ -28,6 +28,7 @@ class ScriptModule;
 namespace SyntaxtTree {
 class BinaryOp;
 class CallOp;
+class ListNode;
 class Node;
 class TypeNode;
 class UnaryOp;
@@ -54,7 +55,6 @@ constexpr uint32_t kFuncPrivate = 0x02;
 constexpr uint32_t kFuncStatic = 0x04;
 constexpr uint32_t kFuncOverride = 0x1000;
 constexpr uint32_t kFuncOverloaded = 0x2000;
-constexpr uint32_t kFuncValueMethod = 0x4000;
 // The pools of expression temporaries, one per register bank.
 enum TemporaryPool : int {
   kPoolOther = 0,  // int, bool, func, typename
@@ -214,7 +214,8 @@ class ScriptCompiler {
   // Index of the module's call site, shared by equal calls; -1 when the
   // table is full.
   int32_t FindOrAddCallSite(FunctionCompileState& state, FunctionRecord& function, int32_t position,
-                            const Variable* instance, Class* cls);
+                            const Variable* instance, Class* cls,
+                            const VarType* valueType = nullptr);
 
   // Null, with "Too much nested scopes", when the stack is full.
   ScopeRecord* PushScope(FunctionCompileState& state, int kind);
@@ -345,9 +346,9 @@ class ScriptCompiler {
   // when no rule fits.
   Variable* ConvertTo(FunctionCompileState& state, Variable* source, VarType& type);
   // Jumps into list (0 false, 1 true) of scope, taken when node's truth
-  // equals jumpWhen.
+  // (negated under a "!") equals jumpWhen.
   bool CompileCondition(FunctionCompileState& state, const SyntaxtTree::Node* node,
-                        ScopeRecord& scope, bool jumpWhen);
+                        ScopeRecord& scope, bool jumpWhen, bool negated = false);
   // Points a jump or branch at the code offset target.
   void PatchJump(FunctionCompileState& state, uint32_t* jump, uint32_t target) const;
   // Lands every jump of the scope's list at the current position.
@@ -453,7 +454,7 @@ class ScriptCompiler {
   Variable* FoldConstants(uint8_t opcode, const Variable& left, const Variable& right,
                           VarType& type, bool& folded);
   bool CompileCompare(FunctionCompileState& state, const SyntaxtTree::BinaryOp& node,
-                      ScopeRecord& scope, bool jumpWhen);
+                      ScopeRecord& scope, bool jumpWhen, bool negated);
   bool CompileCommand(FunctionCompileState& state, const SyntaxtTree::Node& node);
   bool CompileReturn(FunctionCompileState& state, const SyntaxtTree::Node* value);
   bool CompileBreakContinue(FunctionCompileState& state, bool isBreak);
@@ -461,13 +462,28 @@ class ScriptCompiler {
   bool CompileWhile(FunctionCompileState& state, const SyntaxtTree::Node& node);
   bool CompileFor(FunctionCompileState& state, const SyntaxtTree::Node& node);
   bool CompileForeach(FunctionCompileState& state, const SyntaxtTree::Node& node);
+  // foreach over a container instance held in collection: arrays and sets
+  // by Count/Get, maps by their iterator methods.
+  // A list for an expected container class: a new instance, each element
+  // passed to its "Insert"; null without a message when the class has none.
+  Variable* CompileArrayLiteral(FunctionCompileState& state, const SyntaxtTree::ListNode& list,
+                                Class& arrayClass);
+  Variable* CompileContainerStore(FunctionCompileState& state, Variable& container, Variable& key,
+                                  const SyntaxtTree::Node* value);
+  bool CompileContainerForeach(FunctionCompileState& state, const SyntaxtTree::Node& node,
+                               ScopeRecord& scope, Variable& collection);
+  // Calls the container method name on instance with arguments; its result
+  // record, null (reported) when the class has no such method.
+  Variable* CallContainerMethod(FunctionCompileState& state, Variable& instance, const char* name,
+                                std::vector<Variable*> arguments);
   bool CompileSwitch(FunctionCompileState& state, const SyntaxtTree::Node& node);
   bool CompileWait(FunctionCompileState& state, const SyntaxtTree::Node* condition);
   bool CloseScope(FunctionCompileState& state, bool releaseLocals);
   void ResolveGotos(FunctionCompileState& state, bool& ok);
   Variable* EmitCall(FunctionCompileState& state, FunctionRecord& function, int32_t position,
                      Variable* instance, Class* siteClass, uint16_t flags,
-                     std::vector<Variable*>& arguments, bool thread);
+                     std::vector<Variable*>& arguments, bool thread,
+                     const VarType* valueType = nullptr);
   bool CollectArguments(FunctionCompileState& state, FunctionRecord& function,
                         const SyntaxtTree::Node* firstArgument,
                         const std::vector<Variable*>* precompiled, size_t firstParameter,
@@ -515,6 +531,10 @@ class ScriptCompiler {
   const char* lastName_ = "";
   // The last index compiled addresses one float of a vector.
   bool lastIndexIsComponent_ = false;
+  // Set by an assignment whose target is indexed: a container then gives
+  // the container and the index, for "Set", instead of the element.
+  bool containerTarget_ = false;
+  bool lastIndexIsContainer_ = false;
   // Functions the current statement has called, sorted by address.
   std::vector<FunctionRecord*> calledFunctions_;
   struct GotoEntry {

@@ -238,6 +238,11 @@ bool ScriptCompiler::CompileForeach(FunctionCompileState& state, const Node& nod
   do {
     Variable* const collection = CompileValue(state, loop.container, nullptr);
     if (collection == nullptr) break;
+    if (collection->Kind() == kKindClass && !collection->IsStaticArray() &&
+        localDeclarer_ != nullptr && loop.valueVar != nullptr) {
+      ok = CompileContainerForeach(state, node, *scope, *collection);
+      break;
+    }
     if (!collection->IsStaticArray() || localDeclarer_ == nullptr || loop.valueVar == nullptr) {
       Error("'%s' is not array", collection->name != nullptr ? collection->name : lastName_);
       break;
@@ -334,6 +339,151 @@ bool ScriptCompiler::CompileForeach(FunctionCompileState& state, const Node& nod
   } while (false);
   LandJumps(state, *scope, 0);
   return CloseScope(state, true) && ok;
+}
+
+Variable* ScriptCompiler::CallContainerMethod(FunctionCompileState& state, Variable& instance,
+                                              const char* name, std::vector<Variable*> arguments) {
+  VarType* const type = VarType::GetTypeInfo(instance);
+  FunctionRecord* const function =
+      type != nullptr ? LookupFunction(state, name, type, true) : nullptr;
+  if (function == nullptr) {
+    Error("'%s' is not array", instance.name != nullptr ? instance.name : lastName_);
+    return nullptr;
+  }
+  const int32_t position = state.lastFoundPosition;
+  if (arguments.size() != function->paramCount) {
+    Error("'%s' is not array", instance.name != nullptr ? instance.name : lastName_);
+    return nullptr;
+  }
+  for (size_t n = 0; n < arguments.size(); ++n) {
+    Variable& parameter = *function->locals[n];
+    Variable* const converted = ConvertArgument(state, arguments[n], *function, parameter);
+    if (converted == nullptr) {
+      const VarType* const from = VarType::GetTypeInfo(*arguments[n]);
+      const VarType* const to = VarType::GetTypeInfo(parameter);
+      Error("Cannot convert '%s' to '%s' for argument '%d' to method '%s'",
+            from != nullptr ? from->Name() : "?", to != nullptr ? to->Name() : "?",
+            static_cast<int>(n), function->name);
+      return nullptr;
+    }
+    arguments[n] = converted;
+  }
+  function->flags |= kFuncReferenced;
+  return EmitCall(state, *function, position, &instance, nullptr, 0, arguments, false);
+}
+
+bool ScriptCompiler::CompileContainerForeach(FunctionCompileState& state, const Node& node,
+                                             ScopeRecord& scope, Variable& collection) {
+  const auto& loop = static_cast<const ForeachLoopNode&>(node);
+  VarType* const collectionType = VarType::GetTypeInfo(collection);
+  if (collectionType == nullptr) return false;
+  const bool isMap = LookupFunction(state, "GetIteratorElement", collectionType, true) != nullptr;
+  const char* const elementMethod = isMap ? "GetIteratorElement" : "Get";
+  FunctionRecord* const getElement = LookupFunction(state, elementMethod, collectionType, true);
+  FunctionRecord* const getKey =
+      isMap ? LookupFunction(state, "GetIteratorKey", collectionType, true) : nullptr;
+  if (getElement == nullptr || getElement->result == nullptr || (isMap && getKey == nullptr)) {
+    Error("'%s' is not array", collection.name != nullptr ? collection.name : lastName_);
+    return false;
+  }
+  // The container, the bound of the walk and the position live in hidden
+  // locals, so every statement of the body starts with the temporaries free.
+  char name[48];
+  const int line = node.line != nullptr ? node.line->sourceLine : 0;
+  const uint32_t depth = state.scopeDepth;
+  Variable* held = &collection;
+  if (collection.name == nullptr || collection.name[0] == '@' || collection.IsInstanceMember()) {
+    std::snprintf(name, sizeof name, "#items%d_%u", line, depth);
+    held = CreateVariable(state, name, *collectionType, 0, state.function, nullptr, 1);
+    if (held == nullptr ||
+        EmitMove(state, held, nullptr, &collection, nullptr, true, false) == nullptr) {
+      return false;
+    }
+  }
+  std::snprintf(name, sizeof name, "#bound%d_%u", line, depth);
+  Variable* const bound =
+      CreateVariable(state, name, *context_->IntType(), 0, state.function, nullptr, 1);
+  std::snprintf(name, sizeof name, "#at%d_%u", line, depth);
+  Variable* const at =
+      CreateVariable(state, name, *context_->IntType(), 0, state.function, nullptr, 1);
+  if (bound == nullptr || at == nullptr) return false;
+  const auto declare = [&](const VarNode& written, const Variable& typed) -> Variable* {
+    Variable probe;
+    probe.type = typed.type;
+    probe.module = typed.module;
+    if (!localDeclarer_(localDeclarerUser_, written, &probe)) return nullptr;
+    return LookupVariable(state, TextOf(written.name), nullptr, state.function, false);
+  };
+  Variable* const element = declare(*loop.valueVar, *getElement->result);
+  Variable* key = nullptr;
+  if (loop.keyVar != nullptr) {
+    key = isMap ? (getKey->result != nullptr ? declare(*loop.keyVar, *getKey->result) : nullptr)
+                : declare(*loop.keyVar, *at);
+    if (key == nullptr) return false;
+  }
+  if (element == nullptr) return false;
+  // Arrays and sets: the count once, then the index from 0; maps: the end
+  // once, then the iterator from Begin().
+  Variable* const first = CallContainerMethod(state, *held, isMap ? "End" : "Count", {});
+  if (first == nullptr || EmitMove(state, bound, nullptr, first, nullptr, true, false) == nullptr) {
+    return false;
+  }
+  if (isMap) {
+    Variable* const begin = CallContainerMethod(state, *held, "Begin", {});
+    if (begin == nullptr || EmitMove(state, at, nullptr, begin, nullptr, true, false) == nullptr) {
+      return false;
+    }
+  } else {
+    uint32_t* const start = Emit(state, kOpImove, 0);
+    if (start == nullptr) return false;
+    SetOperand(start, 2, OperandIndex(state, at));
+  }
+  ResetTemps();
+  calledFunctions_.clear();
+  uint32_t* const toCondition = Emit(state, kOpJump, 0);
+  if (toCondition == nullptr) return false;
+  const uint32_t next = state.writePosition;
+  scope.continueTarget = reinterpret_cast<uint32_t*>(state.Code() + next);
+  if (isMap) {
+    Variable* const moved = CallContainerMethod(state, *held, "Next", {at});
+    if (moved == nullptr || EmitMove(state, at, nullptr, moved, nullptr, true, false) == nullptr) {
+      return false;
+    }
+  } else {
+    uint32_t* const step = Emit(state, kOpInc, 0);
+    if (step == nullptr) return false;
+    SetOperand(step, 1, OperandIndex(state, at));
+  }
+  ResetTemps();
+  calledFunctions_.clear();
+  PatchJump(state, toCondition, state.writePosition);
+  uint32_t* const compare = Emit(state, kOpCmpi, 0);
+  uint32_t* const exit = compare != nullptr ? Emit(state, isMap ? kOpBeq : kOpBge, 0) : nullptr;
+  if (exit == nullptr) return false;
+  SetOperand(compare, 1, OperandIndex(state, bound));
+  SetOperand(compare, 2, OperandIndex(state, at));
+  AddConditionJump(scope, 0, exit);
+  if (key != nullptr) {
+    Variable* const keyValue =
+        isMap ? CallContainerMethod(state, *held, "GetIteratorKey", {at}) : at;
+    if (keyValue == nullptr ||
+        EmitMove(state, key, nullptr, keyValue, nullptr, true, false) == nullptr) {
+      Error("Incompatible parameter '%s'", key->name);
+      return false;
+    }
+  }
+  Variable* const value = CallContainerMethod(state, *held, elementMethod, {at});
+  if (value == nullptr ||
+      EmitMove(state, element, nullptr, value, nullptr, true, false) == nullptr) {
+    Error("Incompatible parameter '%s'", element->name);
+    return false;
+  }
+  ResetTemps();
+  calledFunctions_.clear();
+  bool ok = CompileBlock(state, loop.body);
+  uint32_t* const back = Emit(state, kOpJump, 0);
+  PatchJump(state, back, next);
+  return ok && back != nullptr;
 }
 
 bool ScriptCompiler::CompileSwitch(FunctionCompileState& state, const Node& node) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "src/script/containers/container_instances.h"
+#include "src/script/containers/container_signatures.h"
 #include "src/script/containers/container_variants.h"
 #include "src/script/vm/script_context.h"
 #include "src/system/static_buffer.h"
@@ -13,11 +14,11 @@ namespace {
 
 // The type a name stands for in the context, typedefs followed; null when
 // no module of the context knows it.
-const VarType* ElementType(ScriptContext& context, const std::string& name) {
+VarType* ElementType(ScriptContext& context, const std::string& name) {
   if (name.empty()) return nullptr;
-  const VarType* type = context.LookupName(name, true, false).first;
+  VarType* type = context.LookupName(name, true, false).first;
   for (int depth = 0; type != nullptr && type->Kind() == kKindTypedef && depth < 16; ++depth) {
-    type = static_cast<const TypedefType*>(type)->target;
+    type = static_cast<TypedefType*>(type)->target;
   }
   return type != nullptr && type->Kind() != kKindTypedef ? type : nullptr;
 }
@@ -34,18 +35,23 @@ bool Arguments(const char* name, std::string& arguments) {
   return true;
 }
 
-Class* Instantiate(ScriptContext& context, int32_t index, const char* name, Class* generic) {
+// The concrete class, its methods typed by element (or key) and value.
+Class* Instantiate(ScriptContext& context, int32_t index, const char* name, Class* generic,
+                   ContainerKind kind, VarType& element, VarType* value) {
   if (index < 0) return nullptr;
-  return NewContainerClass(index, context.Pool().Intern(name), &context, generic);
+  Class* const concrete = NewContainerClass(index, context.Pool().Intern(name), &context, generic);
+  if (concrete != nullptr) DeclareContainerMethods(context, *concrete, kind, element, value);
+  return concrete;
 }
 
 Class* InstantiateSingle(ScriptContext& context, ContainerKind kind, const char* name,
                          Class* generic) {
   std::string element;
   if (!Arguments(name, element)) return nullptr;
-  const VarType* const type = ElementType(context, element);
+  VarType* const type = ElementType(context, element);
   if (type == nullptr) return nullptr;
-  return Instantiate(context, ContainerInstantiation(kind, type), name, generic);
+  return Instantiate(context, ContainerInstantiation(kind, type), name, generic, kind, *type,
+                     nullptr);
 }
 
 }  // namespace
@@ -66,10 +72,11 @@ Class* BaseMapClass::CreateDerivedClass(ScriptContext& context, const char* name
   if (!Arguments(name, arguments)) return nullptr;
   const size_t comma = arguments.find(',');
   if (comma == std::string::npos) return nullptr;
-  const VarType* const key = ElementType(context, arguments.substr(0, comma));
-  const VarType* const value = ElementType(context, arguments.substr(comma + 1));
+  VarType* const key = ElementType(context, arguments.substr(0, comma));
+  VarType* const value = ElementType(context, arguments.substr(comma + 1));
   if (key == nullptr || value == nullptr) return nullptr;
-  return Instantiate(context, ContainerInstantiation(ContainerKind::kMap, key, value), name, this);
+  return Instantiate(context, ContainerInstantiation(ContainerKind::kMap, key, value), name, this,
+                     ContainerKind::kMap, *key, value);
 }
 
 }  // namespace zrn

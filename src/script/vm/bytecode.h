@@ -11,6 +11,7 @@
 namespace zrn {
 
 class Class;
+class VarType;
 class ScriptModule;
 struct Variable;
 
@@ -235,6 +236,8 @@ struct CallSiteRecord {
   uint16_t classIndex = 0;
   Class* cls = nullptr;
   uint16_t instanceOperand = 0;  // operand index + 1; 0 for none
+  // The built-in value type whose method a call without instance names.
+  const VarType* valueType = nullptr;
 };
 
 template <typename T>

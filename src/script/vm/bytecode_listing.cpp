@@ -142,7 +142,8 @@ void BytecodeListing::ListInstruction(const uint8_t* instruction, const uint8_t*
       const std::vector<CallSiteRecord>& sites = module_.CallSites();
       if (siteIndex >= sites.size()) break;
       const CallSiteRecord& site = sites[siteIndex];
-      const VarType* owner = site.cls;
+      const VarType* owner = site.cls != nullptr ? site.cls : site.valueType;
+      if (site.valueType != nullptr) out_ << site.valueType->Name() << ".";
       if ((site.instanceOperand != 0 || opcode == kOpNcalli) && site.module != nullptr &&
           site.classIndex < site.module->Types().size()) {
         owner = site.module->Types()[site.classIndex];

@@ -88,12 +88,7 @@ void RunNativeRecord(ScriptContext& context, FunctionRecord& function, Instance*
   }
   void** list = addresses.empty() ? nullptr : addresses.data();
   if ((function.flags & kFuncInternal) != 0) {
-    if (instance != nullptr) {
-      reinterpret_cast<ScriptContext::InternalMethod>(function.code)(instance, list,
-                                                                     function.result);
-    } else {
-      reinterpret_cast<ScriptContext::InternalFunction>(function.code)(list, function.result);
-    }
+    ScriptContext::CallInternal(function, instance, list);
     return;
   }
   context.CallNativeDirect(function, instance, list);

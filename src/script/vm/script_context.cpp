@@ -11,6 +11,7 @@
 #include "src/script/containers/container_instances.h"
 #include "src/script/containers/container_methods.h"
 #include "src/script/natives/builtin_methods.h"
+#include "src/script/vm/native_declarations.h"
 #include "src/system/static_buffer.h"
 
 namespace zrn {
@@ -158,6 +159,17 @@ void ScriptModule::ReleaseValues() {
 }
 
 void ScriptModule::Unload() {
+  // Methods this module added to the context's built-in value types go
+  // with it: their records live in this module's pool.
+  if (context_ != nullptr && context_ != this) {
+    for (VarType* type : context_->Types()) {
+      if (type == nullptr || type->Kind() == kKindClass) continue;
+      for (FunctionRecord* function : type->TakeFunctionsOf(this)) {
+        ReleaseFunctionValues(*function);
+        delete function;
+      }
+    }
+  }
   debugInfo_.reset();
   for (Variable* global : globals_) ReleaseGlobal(*global);
   for (FunctionRecord* function : functions_) {
@@ -522,6 +534,7 @@ void ScriptContext::RegisterBuiltinTypes() {
   typeFunc_ = DeclareBuiltinType("func", kKindFunc, 8);
   typeBool_ = DeclareBuiltinType("bool", kKindInt, 4);
   typeTypename_ = DeclareBuiltinType("typename", kKindTypename, 8);
+  DeclareValueTypeMethods(*this);
   RegisterClassMethods(*this);
   typeArray_ = DeclareContainerTemplate<BaseArrayClass>("array");
   if (typeArray_ != nullptr) RegisterArrayMethods(*this, *typeArray_);

@@ -285,8 +285,7 @@ class ScriptContext : public ScriptModule, public SerializeHandler {
   // Called after a thread call returned.
   virtual void ThreadEnded(Instance* instance, ScriptThread& thread);
   // Binds the natives after a successful root compile: here the core
-  // natives, which hosts extend with their own.
-  // Binds the core natives; hosts add their own after them.
+  // natives; hosts add their own after them.
   virtual void RegisterNatives();
   virtual void RegisterBuiltinTypes();
 
@@ -458,9 +457,11 @@ class ScriptContext : public ScriptModule, public SerializeHandler {
   void Execute(ScriptThread& thread, CallFrame& frame, int32_t baseDepth);
   // Counts a call and pushes a frame for function number of cls (the
   // instance's class by default) or of module; null when there is nothing to
-  // run or an error was raised.
+  // run or an error was raised. Without class and instance, valueType names
+  // the value type whose method is called.
   CallFrame* PushCallFrame(ScriptModule& module, ScriptThread& thread,
-                           Instance* const* instanceLocation, Class* cls, uint32_t number);
+                           Instance* const* instanceLocation, Class* cls, uint32_t number,
+                           const VarType* valueType = nullptr);
   CallFrame* PushFrame(ScriptThread& thread, FunctionRecord& function, Instance* instance);
   // Builds the frame's locals area; false ("Stack overflow") when it does
   // not fit, with nothing written.
@@ -508,6 +509,10 @@ class ScriptContext : public ScriptModule, public SerializeHandler {
   // Handlers of internal natives (function flag 0x40), kept in the code word.
   using InternalFunction = void (*)(void** arguments, Variable* result);
   using InternalMethod = void (*)(Instance* instance, void** arguments, Variable* result);
+  // Runs an internal handler in its form: with an instance, or for a method
+  // of a value type (the receiver's value comes as argument 0), the method
+  // form with the instance first; else the two-argument form.
+  static void CallInternal(const FunctionRecord& function, Instance* instance, void** arguments);
 
   // Threads.
   ScriptThread* NewThread(bool mainThread, ScriptModule& module);

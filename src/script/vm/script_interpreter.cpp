@@ -602,6 +602,15 @@ void ScriptContext::EndThread(ScriptThread& thread) {
   thread.Unlink();
 }
 
+void ScriptContext::CallInternal(const FunctionRecord& function, Instance* instance,
+                                 void** arguments) {
+  if (instance != nullptr || (function.flags & kFuncValueMethod) != 0) {
+    reinterpret_cast<InternalMethod>(function.code)(instance, arguments, function.result);
+  } else {
+    reinterpret_cast<InternalFunction>(function.code)(arguments, function.result);
+  }
+}
+
 namespace {
 
 // The common call of a bound handler: each operand is resolved once and
@@ -668,12 +677,7 @@ namespace {
     }
   }
   if ((function.flags & kFuncInternal) != 0) {
-    if (object != nullptr) {
-      reinterpret_cast<ScriptContext::InternalMethod>(function.code)(object, addresses,
-                                                                     function.result);
-    } else {
-      reinterpret_cast<ScriptContext::InternalFunction>(function.code)(addresses, function.result);
-    }
+    ScriptContext::CallInternal(function, object, addresses);
     return;
   }
   context.CallNativeDirect(function, object, addresses);
@@ -685,10 +689,11 @@ namespace {
 
 // The function a global native call site names; null when out of range.
 inline FunctionRecord* SiteFunction(const CallSiteRecord& site) {
-  const std::vector<FunctionRecord*>* functions = site.cls != nullptr ? &site.cls->Functions()
-                                                  : site.module != nullptr
-                                                      ? &site.module->Functions()
-                                                      : nullptr;
+  const std::vector<FunctionRecord*>* functions =
+      site.cls != nullptr         ? &site.cls->Functions()
+      : site.valueType != nullptr ? &site.valueType->Functions()
+      : site.module != nullptr    ? &site.module->Functions()
+                                  : nullptr;
   return functions != nullptr && site.function != 0 && site.function <= functions->size()
              ? (*functions)[site.function - 1u]
              : nullptr;
@@ -784,7 +789,7 @@ CallFrame* ScriptContext::PushFrame(ScriptThread& thread, FunctionRecord& functi
 
 CallFrame* ScriptContext::PushCallFrame(ScriptModule& module, ScriptThread& thread,
                                         Instance* const* instanceLocation, Class* cls,
-                                        uint32_t number) {
+                                        uint32_t number, const VarType* valueType) {
   ++calls_;
   Instance* instance = nullptr;
   if (instanceLocation != nullptr) {
@@ -795,8 +800,9 @@ CallFrame* ScriptContext::PushCallFrame(ScriptModule& module, ScriptThread& thre
     }
     if (cls == nullptr) cls = instance->GetClass();
   }
-  const std::vector<FunctionRecord*>& functions =
-      cls != nullptr ? cls->Functions() : module.Functions();
+  const std::vector<FunctionRecord*>& functions = cls != nullptr         ? cls->Functions()
+                                                  : valueType != nullptr ? valueType->Functions()
+                                                                         : module.Functions();
   if (number == 0 || number > functions.size()) {
     if (cls != nullptr) {
       std::string message = "Calling nonexistent function on class '";
@@ -955,7 +961,7 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
         }
         CallFrame* started =
             PushCallFrame(*site.module, *callee, site.instanceOperand != 0 ? &instance : nullptr,
-                          site.cls, site.function);
+                          site.cls, site.function, site.valueType);
         if (started != nullptr) {
           ArgumentList arguments(started->function->paramCount);
           const Collected collected = CollectArguments(ops, pc + 4, *started->function, arguments);
@@ -1020,7 +1026,7 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
         }
         CallFrame* callee =
             PushCallFrame(*site.module, thread, site.instanceOperand != 0 ? &instance : nullptr,
-                          site.cls, site.function);
+                          site.cls, site.function, site.valueType);
         if (callee == nullptr) {
           if (errorFlag_ != 0) return;
           pc += byLength(pc);
@@ -1055,9 +1061,10 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
           instance = Interpreter::SiteInstance(ops, site, (imm & kImmManaged) != 0);
           if (instance == nullptr) VM_FAIL(kNullInstance);
         }
-        Class* owner = site.cls != nullptr   ? site.cls
-                       : instance != nullptr ? instance->GetClass()
-                                             : nullptr;
+        const VarType* owner = site.cls != nullptr         ? site.cls
+                               : instance != nullptr       ? instance->GetClass()
+                               : site.valueType != nullptr ? site.valueType
+                                                           : nullptr;
         const std::vector<FunctionRecord*>& functions =
             owner != nullptr ? owner->Functions() : site.module->Functions();
         FunctionRecord* function = site.function != 0 && site.function <= functions.size()
@@ -1067,17 +1074,14 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
         ++calls_;
         ArgumentList arguments(function->paramCount);
         void* const savedThis = this_->value.p;
+        nativeOperands_ = reinterpret_cast<const uint16_t*>(pc + 4);
         if (frameless) {
           // Handlers read their arguments' declared records through these.
           nativeOperands_ = reinterpret_cast<const uint16_t*>(pc + 4);
           const Collected collected = CollectArguments(ops, pc + 4, *function, arguments);
           if (collected == Collected::kNullViolation) VM_FAIL(kNullInstance);
-          if (collected == Collected::kOk) {
-            reinterpret_cast<InternalFunction>(function->code)(arguments.Addresses(),
-                                                               function->result);
-          }
+          if (collected == Collected::kOk) CallInternal(*function, nullptr, arguments.Addresses());
         } else {
-          nativeOperands_ = reinterpret_cast<const uint16_t*>(pc + 4);
           CallFrame* native = PushFrame(thread, *function, instance);
           if (native == nullptr) return;
           const Collected collected = CollectArguments(ops, pc + 4, *function, arguments);
@@ -1088,13 +1092,7 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
             Interpreter::DiscardFrame(thread);
             return;
           } else {
-            if (instance != nullptr) {
-              reinterpret_cast<InternalMethod>(function->code)(instance, arguments.Addresses(),
-                                                               function->result);
-            } else {
-              reinterpret_cast<InternalFunction>(function->code)(arguments.Addresses(),
-                                                                 function->result);
-            }
+            CallInternal(*function, instance, arguments.Addresses());
             if (thread.depth > 0 && &thread.Top() == native) ReturnFromFrame(thread);
           }
         }

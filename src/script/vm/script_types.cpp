@@ -38,6 +38,22 @@ int32_t VarType::LocalFunctionIndex(std::string_view name) const {
   return found == functionMap_.end() ? -1 : found->second;
 }
 
+std::vector<FunctionRecord*> VarType::TakeFunctionsOf(const ScriptModule* module) {
+  std::vector<FunctionRecord*> taken;
+  std::vector<FunctionRecord*> kept;
+  for (FunctionRecord* function : functions_) {
+    (function != nullptr && function->module == module ? taken : kept).push_back(function);
+  }
+  if (taken.empty()) return taken;
+  functions_.swap(kept);
+  functionMap_.clear();
+  for (size_t n = 0; n < functions_.size(); ++n) {
+    if (functions_[n] != nullptr)
+      functionMap_.emplace(functions_[n]->name, static_cast<int32_t>(n));
+  }
+  return taken;
+}
+
 int32_t VarType::LocalMemberIndex(std::string_view name) const {
   const auto found = memberMap_.find(name);
   return found == memberMap_.end() ? -1 : found->second;

@@ -78,6 +78,7 @@ enum FunctionFlags : uint32_t {
   kFuncReferenced = 0x200,
   kFuncBindable = 0x400,  // a method record made for a native binding
   kFuncCodeFinished = 0x800,
+  kFuncValueMethod = 0x4000,  // a method of a value type: the receiver is parameter 0
   kFuncPlainParams = 0x100000,
   kFuncNoLocalStorage = 0x200000,
   kFuncReleaseLocals = 0x400000,
@@ -200,6 +201,9 @@ class VarType : public BaseVarType {
   const std::vector<FunctionRecord*>& Functions() const { return functions_; }
   int32_t LocalFunctionIndex(std::string_view name) const;
   int32_t LocalMemberIndex(std::string_view name) const;
+  // Takes out of the function table the records that module declared (a
+  // script's methods on a built-in type) and hands them to the caller.
+  std::vector<FunctionRecord*> TakeFunctionsOf(const ScriptModule* module);
 
   // The type record a variable's type word names in its module.
   static VarType* GetTypeInfo(const Variable& variable);

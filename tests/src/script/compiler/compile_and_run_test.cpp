@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "src/script/natives/builtin_methods.h"
 #include "src/script/vm/native_binding.h"
 #include "src/script/vm/script_context.h"
 #include "src/system/static_buffer.h"
@@ -27,6 +28,7 @@ struct RunFixture : ::testing::Test {
     listing = compiled.listing;
     if (!compiled.ok) return INT32_MIN;
     module = compiled.module;
+    RegisterBuiltinTypeMethods(context);
     const std::string error = RunGlobal(context, *module, "main");
     EXPECT_EQ(error, "");
     Variable* const result = ResultOf(*module, "main");
@@ -190,6 +192,19 @@ TEST_F(RunFixture, StrongReferencesAreReleasedAtScopeEndAndOnReturn) {
       static_cast<WeakPtrTracker*>(GlobalOf(*compiled.module, "g_Crate")->value.p);
   ASSERT_NE(tracker, nullptr);
   context.DeleteInstance(static_cast<ManagedInstance*>(tracker->Target()), false);
+}
+
+// A "!" keeps the jump's target and turns its test round, also through
+// "&&" and "||" below it.
+TEST_F(RunFixture, NegatedConditionsJumpToTheRightPlace) {
+  EXPECT_EQ(RunMain("bool yes() { return true; }\nint main()\n{\n int r = 0;\n"
+                    " if (!yes()) r += 1;\n bool no = false;\n if (!no) r += 10;\n"
+                    " int x = 5;\n if (!(x < 3 && yes())) r += 100;\n"
+                    " if (!(x > 3 || no)) r += 1000;\n"
+                    " int n = 0;\n while (!(n >= 3)) n++;\n"
+                    " int v = !(x == 5);\n return r + n * 10000 + v * 100000;\n}\n"),
+            110 + 30000)
+      << listing;
 }
 
 // Every program of the runnable corpus gives the result its first line

@@ -1,0 +1,352 @@
+// Scripts calling the methods of the built-in value types and of the
+// containers: each case is a small "main" whose int result is checked.
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "src/script/natives/builtin_methods.h"
+#include "src/script/vm/script_context.h"
+#include "src/system/static_buffer.h"
+#include "tests/src/script/support/compile_source.h"
+
+namespace zrn::test {
+namespace {
+
+struct MethodCase {
+  const char* name;
+  const char* body;  // statements of "int main()"
+  int32_t expected;
+};
+
+void PrintTo(const MethodCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+struct MethodCallFixture : ::testing::Test {
+  ScriptContext context{CreateStaticBuffer(1 << 20, false)};
+
+  // Compiles text, binds the value-type natives and runs "main"; its int
+  // result, INT_MIN when it did not compile.
+  int32_t Run(const std::string& text) {
+    const CompiledModule compiled = CompileSource(context, nullptr, {{"calls.c", text}}, true);
+    errors = compiled.errors;
+    listing = compiled.listing;
+    if (!compiled.ok) return INT32_MIN;
+    RegisterBuiltinTypeMethods(context);
+    module = compiled.module;
+    runError = RunGlobal(context, *compiled.module, "main");
+    Variable* const result = ResultOf(*compiled.module, "main");
+    return result != nullptr ? result->value.i : INT32_MIN;
+  }
+  int32_t RunBody(const std::string& body) { return Run("int main()\n{\n" + body + "\n}\n"); }
+
+  std::string Errors() const {
+    std::string all;
+    for (const std::string& error : errors) all += error + "\n";
+    return all;
+  }
+
+  ScriptModule* module = nullptr;
+  std::vector<std::string> errors;
+  std::string listing;
+  std::string runError;
+};
+
+// Each case's main gives its result and runs without an error.
+struct ScriptCases : MethodCallFixture, ::testing::WithParamInterface<MethodCase> {};
+
+TEST_P(ScriptCases, GiveTheirResult) {
+  EXPECT_EQ(RunBody(GetParam().body), GetParam().expected) << Errors() << listing;
+  EXPECT_EQ(runError, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ValueTypeMethods, ScriptCases,
+    ::testing::Values(
+        MethodCase{"AsciiToString",
+                   "int a = 65; int z = 0;\n"
+                   "if (a.AsciiToString() != \"A\") return 1;\n"
+                   "if (z.AsciiToString() != \"\") return 2;\n return 0;",
+                   0},
+        MethodCase{"FloatToString",
+                   "float f = 0.1; float g = 1e20;\n"
+                   "if (f.ToString() != \"0.1\") return 1;\n"
+                   "if (g.ToString() != \"1e+20\") return 2;\n return 0;",
+                   0},
+        MethodCase{"IntToStringInConcatenation",
+                   "int n = 42; string s = \"n=\" + n;\n"
+                   "if (s != \"n=42\") return 1;\n"
+                   "return n.ToString().Length();",
+                   2},
+        MethodCase{"ToIntToFloat",
+                   "string a = \"12abc\"; string b = \"abc\"; string e = \"\";\n"
+                   "float f = e.ToFloat();\n if (f != 0) return 100;\n"
+                   "return a.ToInt() * 10 + b.ToInt();",
+                   120},
+        MethodCase{"ToVector",
+                   "string a = \"1 2\"; string b = \"1 2 3 4\";\n"
+                   "vector v = a.ToVector(); vector w = b.ToVector();\n"
+                   "if (v[0] != 0 || v[1] != 0) return 1;\n"
+                   "return w[0] * 100 + w[1] * 10 + w[2];",
+                   123},
+        MethodCase{"Substring",
+                   "string s = \"hello\";\n"
+                   "if (s.Substring(1, 3) != \"ell\") return 1;\n"
+                   "if (s.Substring(2, 3) != \"llo\") return 2;\n"
+                   "if (s.Substring(5, 0) != \"\") return 3;\n return 0;",
+                   0},
+        MethodCase{"ReplaceEveryOccurrence",
+                   "string s = \"banana\";\n"
+                   "int n = s.Replace(\"a\", \"bb\");\n"
+                   "if (s != \"bbbnbbnbb\") return 100;\n return n;",
+                   3},
+        MethodCase{"TrimKeepsTab",
+                   "string s = \"  a b  \"; string t = \"\\tx \";\n"
+                   "if (s.Trim() != \"a b\") return 1;\n"
+                   "return t.Trim().Length();",
+                   2},
+        MethodCase{"IndexOf",
+                   "string s = \"abc\"; string e = \"\";\n"
+                   "if (s.IndexOfFrom(3, \"\") != 3) return 1;\n"
+                   "if (s.IndexOfFrom(4, \"\") != -1) return 2;\n"
+                   "if (s.IndexOf(\"\") != 0) return 3;\n"
+                   "if (e.IndexOf(\"\") != -1) return 4;\n"
+                   "return s.IndexOf(\"c\");",
+                   2},
+        MethodCase{"InPlaceChangesOnlyThatVariable",
+                   "string a = \"  Mixed \"; string b = \"  Mixed \";\n"
+                   "int n = a.TrimInPlace(); int m = a.ToLower();\n"
+                   "if (a != \"mixed\" || b != \"  Mixed \") return 100;\n return n * 10 + m;",
+                   55},
+        MethodCase{"ToUpperAndAscii",
+                   "string s = \"ab\"; s.ToUpper();\n"
+                   "if (s != \"AB\") return 1;\n return s.ToAscii();",
+                   65}),
+    [](const ::testing::TestParamInfo<MethodCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MethodCallFixture, NullTypenameReceiverIsQuietlyNotInherited) {
+  EXPECT_EQ(RunBody("typename n;\n return n.IsInherited(n) + 5;"), 5) << Errors();
+  EXPECT_EQ(runError, "");
+}
+
+TEST_F(MethodCallFixture, SubstringOutOfTheTextIsARunError) {
+  RunBody("string s = \"hello\";\n string t = s.Substring(3, 3);\n return 0;");
+  EXPECT_NE(runError.find("Wrong parameter value"), std::string::npos) << runError;
+}
+
+TEST_F(MethodCallFixture, ReplaceLeavesAConstantAlone) {
+  EXPECT_EQ(
+      Run("const string kText = \"aaa\";\nint main()\n{\n int n = kText.Replace(\"a\", \"b\");\n"
+          " if (kText != \"aaa\") return 100;\n return n;\n}\n"),
+      0)
+      << Errors();
+}
+
+TEST_F(MethodCallFixture, MisusedValueMethodsAreCompileErrors) {
+  EXPECT_EQ(RunBody("return string.Length();"), INT32_MIN);
+  EXPECT_NE(Errors().find("Trying to call non-static function 'Length' as static"),
+            std::string::npos)
+      << Errors();
+  EXPECT_EQ(RunBody("string s; return s.Length(1);"), INT32_MIN);
+  EXPECT_NE(Errors().find("Too much parameters"), std::string::npos) << Errors();
+  EXPECT_EQ(RunBody("int n; return n.Length();"), INT32_MIN);
+  EXPECT_NE(Errors().find("Undefined function 'Length'"), std::string::npos) << Errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ContainerMethods, ScriptCases,
+    ::testing::Values(
+        MethodCase{
+            "ArrayRemoveFillsTheGapWithTheLast",
+            "autoptr array<int> a = new array<int>();\n a.Insert(3); a.Insert(1); a.Insert(2);\n"
+            "int n = a.Remove(0);\n return n * 100 + a.Get(0) * 10 + a.Get(1);",
+            221},
+        MethodCase{
+            "ArrayRemoveOrderedShifts",
+            "autoptr array<int> a = new array<int>();\n a.Insert(3); a.Insert(1); a.Insert(2);\n"
+            "int n = a.RemoveOrdered(0);\n return n * 100 + a.Get(0) * 10 + a.Get(1);",
+            212},
+        MethodCase{
+            "ArrayFindSetInsertAtClear",
+            "autoptr array<string> a = new array<string>();\n a.Insert(\"x\"); a.Insert(\"y\");\n"
+            "a.Set(0, \"z\"); a.InsertAt(\"w\", 0);\n"
+            "if (a.Get(1) != \"z\") return 1;\n int found = a.Find(\"y\");\n"
+            "int missing = a.Find(\"x\");\n a.Clear();\n"
+            "return found * 100 + (missing + 1) * 10 + a.Count();",
+            200},
+        MethodCase{
+            "SetInsertKeepsOrderAndAnswersCountLessOne",
+            "autoptr set<int> s = new set<int>();\n int a = s.Insert(2); int b = s.Insert(1);"
+            " int c = s.Insert(2);\n"
+            "if (s.Get(0) != 1 || s.Get(1) != 2) return -1;\n int f = s.Find(2);\n"
+            "s.Remove(0);\n return a * 10000 + b * 1000 + c * 100 + f * 10 + s.Get(0);",
+            1112},
+        MethodCase{
+            "InitTakesTheDeclaredCount",
+            "int four[4] = {5, 6, 7, 8};\n"
+            "autoptr array<int> a = new array<int>();\n autoptr array<int> b = new array<int>();\n"
+            "int n = a.Init(four);\n four[0] = 1;\n int m = b.Init(four);\n"
+            "return n * 1000 + a.Count() * 100 + m * 10 + a.Get(0) - 5 + b.Get(0);",
+            4441},
+        MethodCase{
+            "SwapExchangesContents",
+            "autoptr array<int> a = new array<int>(); autoptr array<int> b = new array<int>();\n"
+            "a.Insert(1); b.Insert(2); b.Insert(3);\n int n = a.Swap(b);\n"
+            "return n * 100 + a.Get(1) * 10 + b.Count();",
+            231},
+        MethodCase{"CopyFromAnother",
+                   "autoptr array<float> a = new array<float>(); autoptr array<float> b = new "
+                   "array<float>();\n"
+                   "b.Insert(1.5); b.Insert(2.5);\n int n = a.Copy(b);\n int self = a.Copy(a);\n"
+                   "return n * 100 + self * 10 + a.Get(1) * 2;",
+                   225},
+        MethodCase{"MapInsertKeepsOldValueSetReplaces",
+                   "autoptr map<string, int> m = new map<string, int>();\n"
+                   "bool added = m.Insert(\"k\", 1);\n bool again = m.Insert(\"k\", 2);\n"
+                   "int kept = m.Get(\"k\");\n m.Set(\"k\", 3);\n"
+                   "return added * 1000 + again * 100 + kept * 10 + m.Get(\"k\");",
+                   1013},
+        MethodCase{"MapLookupsAndRemovals",
+                   "autoptr map<int, string> m = new map<int, string>();\n"
+                   "m.Set(1, \"one\"); m.Set(2, \"two\"); m.Set(3, \"three\");\n"
+                   "if (m.Get(9) != \"\") return -1;\n if (!m.Contains(2)) return -2;\n"
+                   "m.Remove(2);\n m.RemoveElement(0);\n"
+                   "if (m.GetElement(0) != \"three\") return -3;\n"
+                   "return m.Count() * 10 + m.GetKey(0);",
+                   13},
+        MethodCase{"GetKeyOutOfRangeLeavesTheReceiver",
+                   "autoptr map<int, int> m = new map<int, int>();\n m.Set(4, 40);\n int k = 77;\n"
+                   "k = m.GetKey(m.Count());\n int v = 55;\n v = m.GetElement(5);\n"
+                   "return m.GetKey(0) * 100 + m.GetElement(0);",
+                   440},
+        MethodCase{"MapIteratorWalk",
+                   "autoptr map<int, int> m = new map<int, int>();\n m.Set(1, 10); m.Set(2, 20);\n"
+                   "int sum = 0;\n for (int it = m.Begin(); it != m.End(); it = m.Next(it))\n"
+                   " sum += m.GetIteratorKey(it) * m.GetIteratorElement(it);\n return sum;",
+                   50}),
+    [](const ::testing::TestParamInfo<MethodCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MethodCallFixture, MapOfArraysHoldsWeakReferences) {
+  EXPECT_EQ(RunBody("autoptr map<string, array<int>> m = new map<string, array<int>>();\n"
+                    "autoptr array<int> a = new array<int>();\n a.Insert(7);\n m.Set(\"a\", a);\n"
+                    "int before = m.Get(\"a\").Get(0);\n delete a;\n"
+                    "if (m.Get(\"a\") != NULL) return -1;\n return before;"),
+            7)
+      << Errors() << listing;
+  EXPECT_EQ(runError, "");
+}
+
+TEST_F(MethodCallFixture, NextAtTheEndIsARunError) {
+  // The map outlives the failed run in a global, freed by a second call.
+  Run("map<int, int> g_Map;\nint main()\n{\n g_Map = new map<int, int>();\n"
+      " int it = g_Map.Next(g_Map.End());\n return 0;\n}\nvoid Free() { delete g_Map; }\n");
+  EXPECT_NE(runError.find("Invalid iterator."), std::string::npos) << runError;
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(RunGlobal(context, *module, "Free"), "");
+}
+
+TEST_F(MethodCallFixture, ContainerArgumentsAreTyped) {
+  EXPECT_EQ(RunBody("autoptr array<int> a = new array<int>();\n a.Insert(\"text\");\n return 0;"),
+            INT32_MIN);
+  EXPECT_NE(Errors().find("Cannot convert 'string' to 'int' for argument '0' to method 'Insert'"),
+            std::string::npos)
+      << Errors();
+}
+
+TEST_F(MethodCallFixture, ClassDerivedFromAMapCallsItsMethods) {
+  EXPECT_EQ(
+      Run("class Scores : map<string, int>\n{\n int Total() {\n int t = 0;\n"
+          " for (int i = 0; i < Count(); i++) t += GetElement(i);\n return t;\n }\n}\n"
+          "int main()\n{\n autoptr Scores s = new Scores();\n if (s.Count() != 0) return -1;\n"
+          " s.Set(\"a\", 2); s.Set(\"b\", 5);\n return s.Total();\n}\n"),
+      7)
+      << Errors() << listing;
+  EXPECT_EQ(runError, "");
+}
+
+// foreach, indexing and list literals over containers.
+INSTANTIATE_TEST_SUITE_P(
+    ContainerStatements, ScriptCases,
+    ::testing::Values(
+        MethodCase{"ForeachOverArrayWithIndex",
+                   "autoptr array<int> a = {4, 5, 6};\n int sum = 0;\n"
+                   "foreach (int i, int v : a)\n sum += (i + 1) * v;\n return sum;",
+                   4 + 10 + 18},
+        MethodCase{
+            "ForeachOverSetInOrder",
+            "autoptr set<string> s = new set<string>();\n s.Insert(\"b\"); s.Insert(\"a\");\n"
+            "string all;\n foreach (string v : s)\n all += v;\n"
+            "if (all != \"ab\") return 1;\n return 0;",
+            0},
+        MethodCase{"ForeachOverMapKeysAndValues",
+                   "autoptr map<string, int> m = new map<string, int>();\n"
+                   "m.Set(\"a\", 1); m.Set(\"bb\", 2); m.Set(\"ccc\", 3);\n int sum = 0;\n"
+                   "foreach (string k, int v : m)\n sum += k.Length() * v;\n return sum;",
+                   1 + 4 + 9},
+        MethodCase{"ForeachOverEmptyMapRunsNoPass",
+                   "autoptr map<int, int> m = new map<int, int>();\n int passes = 0;\n"
+                   "foreach (int k, int v : m)\n passes++;\n return passes;",
+                   0},
+        MethodCase{"ForeachKeepsTheCountTakenBefore",
+                   "autoptr array<int> a = {1, 2, 3};\n int passes = 0;\n"
+                   "foreach (int v : a) {\n passes++;\n a.Insert(v);\n }\n"
+                   "return passes * 10 + a.Count();",
+                   36},
+        MethodCase{"ForeachBreakAndContinue",
+                   "autoptr array<int> a = {1, 2, 3, 4, 5};\n int sum = 0;\n"
+                   "foreach (int v : a) {\n if (v == 2) continue;\n if (v == 4) break;\n"
+                   " sum += v;\n }\n return sum;",
+                   4},
+        MethodCase{"IndexReadsAndWrites",
+                   "autoptr array<int> a = {7, 8};\n a[1] = a[0] + 5;\n"
+                   "autoptr map<string, float> m = new map<string, float>();\n"
+                   "m[\"x\"] = 2.5;\n float f = m[\"x\"] * 2;\n return a[1] * 10 + f;",
+                   125},
+        MethodCase{
+            "ListLiteralConvertsElements",
+            "autoptr array<float> a = {1, 2.5};\n autoptr array<string> s = {\"p\", \"q\"};\n"
+            "if (s[1] != \"q\") return -1;\n return a[0] * 10 + a[1] * 2 + a.Count();",
+            17}),
+    [](const ::testing::TestParamInfo<MethodCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MethodCallFixture, ForeachAndLiteralErrors) {
+  EXPECT_EQ(RunBody("int n = 3;\n foreach (int v : n) {}\n return 0;"), INT32_MIN);
+  EXPECT_NE(Errors().find("'n' is not array"), std::string::npos) << Errors();
+  EXPECT_EQ(RunBody("autoptr array<int> a = {1, \"two\"};\n return 0;"), INT32_MIN);
+  EXPECT_NE(Errors().find("Cannot convert 'string' to 'int' for argument '0' to method 'Insert'"),
+            std::string::npos)
+      << Errors();
+  EXPECT_EQ(RunBody("autoptr map<string, int> m = new map<string, int>();\n m[1] = 2;\n"
+                    " return 0;"),
+            INT32_MIN);
+}
+
+// Methods a script adds to a value type see their receiver as "value".
+TEST_F(MethodCallFixture, PseudoClassAddsMethodsToAValueType) {
+  EXPECT_EQ(Run("class string\n{\n int CountOf(string c)\n {\n int n = 0;\n"
+                " for (int i = 0; i < Length(); i++)\n  if (value.Substring(i, 1) == c) n++;\n"
+                " return n;\n }\n void Twice() { value = value + value; }\n"
+                " proto native int Length();\n}\n"
+                "class int\n{\n int Squared() { return value * value; }\n}\n"
+                "int main()\n{\n string s = \"abca\";\n int n = 7;\n s.Twice();\n"
+                " return s.CountOf(\"a\") * 1000 + s.Length() * 100 + n.Squared();\n}\n"),
+            4000 + 800 + 49)
+      << Errors() << listing << runError;
+  EXPECT_EQ(runError, "");
+}
+
+TEST_F(MethodCallFixture, PseudoClassErrors) {
+  Run("class string : Nothing\n{\n}\nint main() { return 0; }\n");
+  EXPECT_NE(Errors().find("Unknown type 'Nothing'"), std::string::npos) << Errors();
+  Run("class string : float\n{\n}\nint main() { return 0; }\n");
+  EXPECT_NE(Errors().find("Can't inherit class 'float'"), std::string::npos) << Errors();
+  // A native of another signature under an engine-declared name.
+  Run("class string\n{\n proto native float Length();\n}\nint main() { return 0; }\n");
+  EXPECT_NE(Errors().find("Multiple declaration of function 'Length'"), std::string::npos)
+      << Errors();
+}
+
+}  // namespace
+}  // namespace zrn::test

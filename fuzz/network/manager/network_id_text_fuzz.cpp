@@ -12,22 +12,9 @@
 #include "network/manager/network_manager.h"
 #include "network/messages/network_id.h"
 #include "network/messages/network_object.h"
+#include "tests/network/manager/fixed_id_object.h"
 
 namespace {
-
-class IdObject final : public NetworkObject {
- public:
-  int32_t GetNMType(int32_t) const override { return -1; }
-  int32_t TransferMsg(NetworkMessageContext& context) override { return TransferBase(context); }
-  void SetNetworkId(const NetworkId& newId) override { id = newId; }
-  NetworkId GetNetworkId() const override { return id; }
-  Vector3 GetNetworkPosition() const override { return Vector3(); }
-  bool IsLocal() const override { return true; }
-  void SetLocal(bool) override {}
-  void DestroyObject() override {}
-
-  NetworkId id;
-};
 
 class OneObjectClient final : public NetworkClient {
  public:
@@ -44,7 +31,7 @@ class OneObjectClient final : public NetworkClient {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 12) return 0;
-  IdObject object;
+  FixedIdObject object;
   int32_t creator = 0;
   int64_t id = 0;
   std::memcpy(&creator, data, sizeof creator);

@@ -15,6 +15,7 @@
 #include "network/messages/network_id.h"
 #include "network/messages/network_object.h"
 #include "network/transport/network_pool_lock.h"
+#include "tests/network/manager/fixed_id_object.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -502,21 +503,6 @@ TEST_F(NetworkManagerTest, WithoutAnInputHookEscapeCountsAsNotPressed) {
   EXPECT_EQ(manager_.Connect(-1).addressText, "10.0.0.7:2302");
 }
 
-class IdObject final : public NetworkObject {
- public:
-  explicit IdObject(NetworkId networkId) : id(networkId) {}
-  int32_t GetNMType(int32_t) const override { return -1; }
-  int32_t TransferMsg(NetworkMessageContext& context) override { return TransferBase(context); }
-  void SetNetworkId(const NetworkId& newId) override { id = newId; }
-  NetworkId GetNetworkId() const override { return id; }
-  Vector3 GetNetworkPosition() const override { return Vector3(); }
-  bool IsLocal() const override { return true; }
-  void SetLocal(bool) override {}
-  void DestroyObject() override {}
-
-  NetworkId id;
-};
-
 // A client whose object table holds the objects it was given.
 class TableClient final : public NetworkClient {
  public:
@@ -546,10 +532,10 @@ class NetworkIdTextTest : public NetworkManagerTest {
   }
 
   bool withoutNetwork_ = false;
-  IdObject player_{NetworkId(2, 40)};
+  FixedIdObject player_{NetworkId(2, 40)};
   // A static map object: a negative 64-bit id with grid bits above bit 31.
-  IdObject mapObject_{NetworkId(1, -4611686018427387805LL)};
-  IdObject negativeCreator_{NetworkId(-3, 7)};
+  FixedIdObject mapObject_{NetworkId(1, -4611686018427387805LL)};
+  FixedIdObject negativeCreator_{NetworkId(-3, 7)};
 };
 
 TEST_F(NetworkIdTextTest, AnObjectsIdIsWrittenAsCreatorColonId) {

@@ -9,7 +9,9 @@
 #include <string>
 
 class NetworkManager;
+class NetworkObject;
 class ParamFile;
+struct NetworkId;
 
 class NetworkServerHalf {
  public:
@@ -66,6 +68,9 @@ class NetworkClient {
   virtual void StopVoiceCapture(int32_t codecQuality) {}
   // The client's connection result code after a failed connection.
   virtual int32_t ConnectionResult() const { return 0; }
+  // The network object with that id; none until the client keeps object
+  // tables of its own.
+  virtual NetworkObject* GetObject(const NetworkId& id) { return nullptr; }
 
   const std::string& PlayerName() const { return playerName_; }
   int32_t PlayerNumber() const { return playerNumber_; }

@@ -3,8 +3,15 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cinttypes>
+#include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
+#include "app/app_flags.h"
 #include "app/app_links.h"
 #include "app/freeze_watchdog.h"
 #include "app/startup_options.h"
@@ -13,6 +20,8 @@
 #include "core/diagnostics.h"
 #include "core/global_alive.h"
 #include "network/manager/format_registry.h"
+#include "network/messages/network_id.h"
+#include "network/messages/network_object.h"
 #include "network/transport/network_pool_lock.h"
 #include "network/transport/session_transport.h"
 #include "platform/clock.h"
@@ -178,6 +187,8 @@ SessionEnumerator::Session NetworkManager::Connect(int32_t timeoutMs) {
   const std::string wanted = enumerator_->AddressText(enumerationAddress_, enumerationPort_);
   const uint64_t start = Now();
   while (true) {
+    if (hooks_.escapePressed && hooks_.escapePressed()) return {};
+    if (AppQuit.load()) return {};
     const std::vector<SessionEnumerator::Session> sessions = enumerator_->GetSessions();
     if (!sessions.empty()) {
       StopHostEnumeration();
@@ -192,6 +203,48 @@ SessionEnumerator::Session NetworkManager::Connect(int32_t timeoutMs) {
     if (now - lastEnumeration_ > kConnectEnumerationRestartMs) StartHostEnumeration();
     platform::SleepMs(100);
   }
+}
+
+NetworkObject* NetworkManager::GetObject(const NetworkId& id) const {
+  return client_ ? client_->GetObject(id) : nullptr;
+}
+
+bool NetworkManager::WorldWithoutNetwork() const {
+  return hooks_.worldWithoutNetwork && hooks_.worldWithoutNetwork();
+}
+
+std::string FormatNetworkId(const NetworkObject* object, const NetworkManager& manager) {
+  if (object == nullptr || manager.WorldWithoutNetwork()) return {};
+  const NetworkId id = object->GetNetworkId();
+  char text[1024];
+  std::snprintf(text, sizeof text, "%d:%" PRId64, id.creator, id.id);
+  return text;
+}
+
+namespace {
+
+// A decimal number the way atoi reads one (leading blanks, a sign, digits up
+// to the first other character, 0 without digits), over the full 64 bits:
+// static map object ids do not fit 32. False when it overflows.
+bool ReadIdNumber(const char* text, int64_t& value) {
+  errno = 0;
+  const long long number = std::strtoll(text, nullptr, 10);
+  if (errno == ERANGE) return false;
+  value = number;
+  return true;
+}
+
+}  // namespace
+
+NetworkObject* ObjectFromNetworkIdText(const char* text, const NetworkManager& manager) {
+  if (text == nullptr || manager.WorldWithoutNetwork()) return nullptr;
+  const char* colon = std::strchr(text, ':');
+  if (colon == nullptr) return nullptr;
+  int64_t creator = 0;
+  int64_t id = 0;
+  if (!ReadIdNumber(text, creator) || !ReadIdNumber(colon + 1, id)) return nullptr;
+  if (creator < INT32_MIN || creator > INT32_MAX) return nullptr;
+  return manager.GetObject(NetworkId(static_cast<int32_t>(creator), id));
 }
 
 void ClassifySession(SessionEnumerator::Session& session, const std::string& ownContent) {

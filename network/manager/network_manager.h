@@ -18,7 +18,9 @@
 #include "network/manager/network_log.h"
 #include "network/manager/storage_lock.h"
 
+class NetworkObject;
 class ParamFile;
+struct NetworkId;
 
 // The transport's LAN session enumerator as the manager drives it.
 class SessionEnumerator {
@@ -80,6 +82,11 @@ struct NetworkManagerHooks {
   std::function<std::unique_ptr<SessionEnumerator>()> makeEnumerator;
   // Registers the message formats; none: the format registry's own.
   std::function<void()> registerFormats;
+  // Whether the operator holds Escape where the application lets keyboard
+  // input be polled; none: never (a dedicated server has no keyboard).
+  std::function<bool()> escapePressed;
+  // The world's flag for play without a network; none: not set.
+  std::function<bool()> worldWithoutNetwork;
 };
 
 class NetworkManager {
@@ -115,7 +122,8 @@ class NetworkManager {
                     int32_t playerLimit, int32_t port, bool readConfig,
                     std::shared_ptr<const ParamFile> config);
   // The session chosen among the enumerated ones; an empty address when
-  // none answered within the time (-1: no limit).
+  // none answered within the time (-1: no limit), on Escape or once the
+  // process is asked to end.
   SessionEnumerator::Session Connect(int32_t timeoutMs);
   // The enumerated sessions, each classified against this program.
   std::vector<SessionEnumerator::Session> GetSessions(const std::string& ownContent) const;
@@ -131,6 +139,9 @@ class NetworkManager {
   bool IsDedicatedServerSession() const { return server_ != nullptr; }
   NetworkServerHalf* Server() const { return server_.get(); }
   NetworkClient* Client() const { return client_.get(); }
+  // The client's object with that id; null without a client.
+  NetworkObject* GetObject(const NetworkId& id) const;
+  bool WorldWithoutNetwork() const;
 
   // The frame's entry points.
   void FastUpdate();
@@ -192,6 +203,16 @@ class NetworkManager {
 
 // The process's network manager, made on first use.
 NetworkManager& GetNetworkManager();
+
+// "creator:id" of the object's network id; empty for no object or while
+// the world plays without a network.
+std::string FormatNetworkId(const NetworkObject* object,
+                            const NetworkManager& manager = GetNetworkManager());
+// The object whose id FormatNetworkId gave as `text`: the numbers before
+// and after the first ':'. Null without ':', for an id no object has, or
+// while the world plays without a network.
+NetworkObject* ObjectFromNetworkIdText(const char* text,
+                                       const NetworkManager& manager = GetNetworkManager());
 
 // The exported entry points for an outside caller.
 bool CDPCreateServer();

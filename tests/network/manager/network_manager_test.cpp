@@ -9,9 +9,13 @@
 #include <memory>
 #include <string>
 
+#include "app/app_flags.h"
 #include "app/user_folders.h"
 #include "config/param_file.h"
+#include "network/messages/network_id.h"
+#include "network/messages/network_object.h"
 #include "network/transport/network_pool_lock.h"
+#include "tests/network/manager/fixed_id_object.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -282,8 +286,9 @@ TEST_F(NetworkManagerTest, FastUpdateStepsItsListInOrder) {
 
 class FakeEnumerator final : public SessionEnumerator {
  public:
-  explicit FakeEnumerator(bool accepts, uint32_t& code, int& searches)
-      : accepts_(accepts), code_(code), searches_(searches) {}
+  explicit FakeEnumerator(bool accepts, uint32_t& code, int& searches,
+                          std::vector<Session> sessions = {})
+      : accepts_(accepts), code_(code), searches_(searches), sessions_(std::move(sessions)) {}
   bool Init(uint32_t productCode) override {
     code_ = productCode;
     return accepts_;
@@ -294,7 +299,7 @@ class FakeEnumerator final : public SessionEnumerator {
   }
   void StopEnumeration() override {}
   bool IsEnumerating() const override { return false; }
-  std::vector<Session> GetSessions() const override { return {}; }
+  std::vector<Session> GetSessions() const override { return sessions_; }
   std::string AddressText(const std::string& address, int32_t port) const override {
     return address + ":" + std::to_string(port);
   }
@@ -303,6 +308,7 @@ class FakeEnumerator final : public SessionEnumerator {
   bool accepts_;
   uint32_t& code_;
   int& searches_;
+  std::vector<Session> sessions_;
 };
 
 TEST_F(NetworkManagerTest, InitReadsTheHostListAndDropsAnEnumeratorThatRefusesTheProduct) {
@@ -434,6 +440,153 @@ TEST_F(NetworkLogTest, WithoutANameOrWithANameLeavingTheFolderNothingIsOpened) {
   climbing.SetName("../outside.log");
   EXPECT_EQ(climbing.Get(), nullptr);
   EXPECT_FALSE(std::filesystem::exists(dir_.Path().parent_path() / "outside.log"));
+}
+
+// Connect waits for a LAN session; the operator's Escape and the process's
+// stop request end the wait without a session, checked before the list.
+class ConnectTest : public NetworkManagerTest {
+ protected:
+  ~ConnectTest() override { AppQuit = false; }
+
+  SessionEnumerator::Session ConnectWith(bool escape, bool quit) {
+    SessionEnumerator::Session lan;
+    lan.addressText = "10.0.0.5:2302";
+    NetworkManagerHooks hooks;
+    hooks.registerFormats = [] {};
+    hooks.makeEnumerator = [this, lan] {
+      return std::make_unique<FakeEnumerator>(true, code_, searches_,
+                                              std::vector<SessionEnumerator::Session>{lan});
+    };
+    hooks.escapePressed = [escape] { return escape; };
+    manager_.InstallHooks(hooks);
+    EXPECT_TRUE(manager_.Init("10.0.0.5", 2302, false));
+    AppQuit = quit;
+    return manager_.Connect(-1);
+  }
+
+  uint32_t code_ = 0;
+  int searches_ = 0;
+};
+
+TEST_F(ConnectTest, EscapeOrTheStopRequestEndTheWaitWithoutASession) {
+  struct Case {
+    const char* what;
+    bool escape;
+    bool quit;
+    const char* address;
+  } const cases[] = {
+      {"neither", false, false, "10.0.0.5:2302"},
+      {"escape held", true, false, ""},
+      {"process asked to end", false, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ConnectWith(c.escape, c.quit).addressText, c.address);
+    manager_.Close();
+    AppQuit = false;
+  }
+}
+
+TEST_F(NetworkManagerTest, WithoutAnInputHookEscapeCountsAsNotPressed) {
+  SessionEnumerator::Session lan;
+  lan.addressText = "10.0.0.7:2302";
+  uint32_t code = 0;
+  int searches = 0;
+  NetworkManagerHooks hooks;
+  hooks.registerFormats = [] {};
+  hooks.makeEnumerator = [&] {
+    return std::make_unique<FakeEnumerator>(true, code, searches,
+                                            std::vector<SessionEnumerator::Session>{lan});
+  };
+  manager_.InstallHooks(hooks);
+  ASSERT_TRUE(manager_.Init("10.0.0.7", 2302, false));
+  EXPECT_EQ(manager_.Connect(-1).addressText, "10.0.0.7:2302");
+}
+
+// A client whose object table holds the objects it was given.
+class TableClient final : public NetworkClient {
+ public:
+  explicit TableClient(std::vector<NetworkObject*> objects) : objects_(std::move(objects)) {}
+  NetworkObject* GetObject(const NetworkId& id) override {
+    for (NetworkObject* object : objects_) {
+      if (object->GetNetworkId() == id) return object;
+    }
+    return nullptr;
+  }
+
+ private:
+  std::vector<NetworkObject*> objects_;
+};
+
+// The script commands' text form of a network id and its way back.
+class NetworkIdTextTest : public NetworkManagerTest {
+ protected:
+  NetworkIdTextTest() {
+    NetworkManagerHooks hooks;
+    hooks.worldWithoutNetwork = [this] { return withoutNetwork_; };
+    hooks.makeRemoteClient = [this](NetworkManager&, const std::string&, const std::string&) {
+      return std::make_unique<TableClient>(
+          std::vector<NetworkObject*>{&player_, &mapObject_, &negativeCreator_});
+    };
+    manager_.InstallHooks(hooks);
+  }
+
+  bool withoutNetwork_ = false;
+  FixedIdObject player_{NetworkId(2, 40)};
+  // A static map object: a negative 64-bit id with grid bits above bit 31.
+  FixedIdObject mapObject_{NetworkId(1, -4611686018427387805LL)};
+  FixedIdObject negativeCreator_{NetworkId(-3, 7)};
+};
+
+TEST_F(NetworkIdTextTest, AnObjectsIdIsWrittenAsCreatorColonId) {
+  EXPECT_EQ(FormatNetworkId(&player_, manager_), "2:40");
+  EXPECT_EQ(FormatNetworkId(&mapObject_, manager_), "1:-4611686018427387805");
+  EXPECT_EQ(FormatNetworkId(nullptr, manager_), "");
+  withoutNetwork_ = true;
+  EXPECT_EQ(FormatNetworkId(&player_, manager_), "");
+}
+
+TEST_F(NetworkIdTextTest, TextsFindTheirObjectsThroughTheClient) {
+  ASSERT_EQ(manager_.CreateClient("10.0.0.5:2302", ""), 0);
+  struct Case {
+    const char* text;
+    const NetworkObject* expected;
+  } const cases[] = {
+      {"2:40", &player_},
+      {"1:-4611686018427387805", &mapObject_},
+      {"-3:7", &negativeCreator_},
+      {" 2: 40", &player_},         // blanks before each number, as atoi skips
+      {"2:40 and more", &player_},  // the id ends at its last digit
+      {"2:40:9", &player_},         // only the first ':' divides
+      {"2:41", nullptr},            // no object has the id
+      {"240", nullptr},             // no ':'
+      {"", nullptr},
+      {":", nullptr},                          // 0:0, the null id
+      {"4294967298:40", nullptr},              // creator beyond 32 bits
+      {"2:99999999999999999999999", nullptr},  // id beyond 64 bits
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ObjectFromNetworkIdText(c.text, manager_), c.expected);
+  }
+  EXPECT_EQ(ObjectFromNetworkIdText(nullptr, manager_), nullptr);
+  // Round trip through the text form.
+  EXPECT_EQ(ObjectFromNetworkIdText(FormatNetworkId(&mapObject_, manager_).c_str(), manager_),
+            &mapObject_);
+}
+
+TEST_F(NetworkIdTextTest, NothingIsFoundWithoutAClientOrWhileTheWorldPlaysWithoutANetwork) {
+  EXPECT_EQ(manager_.GetObject(NetworkId(2, 40)), nullptr);
+  EXPECT_EQ(ObjectFromNetworkIdText("2:40", manager_), nullptr);
+  ASSERT_EQ(manager_.CreateClient("10.0.0.5:2302", ""), 0);
+  withoutNetwork_ = true;
+  EXPECT_EQ(ObjectFromNetworkIdText("2:40", manager_), nullptr);
+}
+
+TEST_F(NetworkManagerTest, TheServersLocalClientFindsNoObjectsYet) {
+  ASSERT_TRUE(Create());
+  EXPECT_EQ(manager_.GetObject(NetworkId(2, 40)), nullptr);
+  EXPECT_EQ(manager_.GetObject(NetworkId(1, -5)), nullptr);
 }
 
 }  // namespace

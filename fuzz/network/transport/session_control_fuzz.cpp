@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "fuzz/network/transport/simulated_session_link.h"
 #include "network/transport/datagram.h"
 #include "network/transport/datagram_socket.h"
 #include "network/transport/link_simulator.h"
@@ -32,23 +33,8 @@ namespace {
 
 class FuzzWorld {
  public:
-  FuzzWorld() : clock_(1000000000), link_(clock_, LinkSettings{}, 1), random_(5) {
-    TransportOptions options;
-    options.bindAddress = "127.0.0.1";
-    SetSessionTransportOptions(options);
-    SetSessionFactoryMaker([this] {
-      return Ref<PeerChannelFactory>(new PeerChannelFactoryUDP(
-          [this] {
-            std::unique_ptr<DatagramSocket> socket = link_.CreateSocket();
-            socket->Open();
-            return socket;
-          },
-          clock_, false));
-    });
-    SessionEnvironment environment;
-    environment.clock = &clock_;
-    environment.random = &random_;
-    environment.wait = [this](uint64_t microseconds) { Run(microseconds); };
+  FuzzWorld() {
+    const SessionEnvironment environment = link_.Environment();
     server_ = std::make_unique<NetServer>(environment);
     NetServerSettings settings;
     settings.sessionName = "fuzz";
@@ -64,22 +50,6 @@ class FuzzWorld {
     client_->Connect("", port, login);
   }
 
-  void Run(uint64_t microseconds) {
-    const uint64_t end = clock_.NowMicroseconds() + microseconds;
-    while (clock_.NowMicroseconds() < end) {
-      clock_.Advance(std::min<uint64_t>(5000, end - clock_.NowMicroseconds()));
-      Passes();
-    }
-  }
-  void Passes() {
-    for (const Ref<NetPeer>& peer : {GetServerPeer(false), GetClientPeer()}) {
-      if (!peer) continue;
-      for (int pass = 0; pass < 16; ++pass) {
-        if (!static_cast<NetPeerUDP*>(peer.Get())->RunListenerPass(clock_.NowMicroseconds())) break;
-      }
-    }
-  }
-
   void Feed(uint8_t control, NetAddress from, const uint8_t* body, size_t size) {
     if (from.ip == 0) from = NetAddress::Loopback(2302);
     const Ref<NetMessage> message =
@@ -90,7 +60,7 @@ class FuzzWorld {
     message->SetRawFlags(
         static_cast<uint16_t>(net_flags::kSetUp | net_flags::kSessionControl | ignored));
     message->SetAddress(from);
-    message->SetTime(clock_.NowMicroseconds());
+    message->SetTime(link_.Clock().NowMicroseconds());
     switch (control & 0x03) {
       case 0:
         server_->OnConnection(*message);
@@ -105,18 +75,16 @@ class FuzzWorld {
         server_->OnChannelMessage(*message);
         break;
     }
-    clock_.Advance(static_cast<uint64_t>(control >> 3) * 100000);
+    link_.Clock().Advance(static_cast<uint64_t>(control >> 3) * 100000);
   }
 
   void AfterInput() {
-    Passes();
+    link_.SessionPasses();
     server_->ProcessSystemMessages({}, {});
   }
 
  private:
-  ManualNetClock clock_;
-  LinkSimulator link_;
-  SeededNetRandom random_;
+  SimulatedSessionLink link_;
   std::unique_ptr<NetServer> server_;
   std::unique_ptr<NetClient> client_;
 };

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <vector>
 
+#include "fuzz/network/transport/simulated_session_link.h"
 #include "network/transport/datagram.h"
 #include "network/transport/datagram_socket.h"
 #include "network/transport/datagram_tap.h"
@@ -53,21 +54,9 @@ class SerialTap final : public DatagramTap {
 
 class FuzzWorld {
  public:
-  FuzzWorld() : clock_(1000000000), link_(clock_, LinkSettings{}, 1) {
-    TransportOptions options;
-    options.bindAddress = "127.0.0.1";
-    SetSessionTransportOptions(options);
-    SetSessionFactoryMaker([this] {
-      return Ref<PeerChannelFactory>(new PeerChannelFactoryUDP(
-          [this] {
-            std::unique_ptr<DatagramSocket> socket = link_.CreateSocket();
-            socket->Open();
-            return socket;
-          },
-          clock_, false));
-    });
+  FuzzWorld() {
     SessionEnvironment environment;
-    environment.clock = &clock_;
+    environment.clock = &link_.Clock();
     enumerator_ = std::make_unique<NetSessionEnum>(environment);
     enumerator_->Init(0x6E726F56);
     if (const Ref<NetPeer> peer = GetClientPeer()) {
@@ -75,18 +64,10 @@ class FuzzWorld {
     }
   }
 
-  void Passes() {
-    if (const Ref<NetPeer> peer = GetClientPeer()) {
-      for (int pass = 0; pass < 16; ++pass) {
-        if (!static_cast<NetPeerUDP*>(peer.Get())->RunListenerPass(clock_.NowMicroseconds())) break;
-      }
-    }
-  }
-
   void Feed(uint8_t control, const NetAddress& from, const uint8_t* body, size_t size) {
     if ((control & 0x01) != 0) {
       enumerator_->StartSearch(from.Text(), 0);
-      Passes();
+      link_.Passes({GetClientPeer()});
     }
     std::vector<uint8_t> bytes(body, body + size);
     if ((control & 0x02) != 0 && bytes.size() >= kEchoOffset + 4) {
@@ -98,9 +79,9 @@ class FuzzWorld {
     message->setData(bytes.data(), static_cast<uint32_t>(bytes.size()));
     message->SetRawFlags(static_cast<uint16_t>(net_flags::kSetUp | net_flags::kSessionControl));
     message->SetAddress(from);
-    message->SetTime(clock_.NowMicroseconds());
+    message->SetTime(link_.Clock().NowMicroseconds());
     enumerator_->OnPeerMessage(*message);
-    clock_.Advance(static_cast<uint64_t>(control >> 2) * 100000);
+    link_.Clock().Advance(static_cast<uint64_t>(control >> 2) * 100000);
   }
 
   void AfterInput() {
@@ -109,8 +90,7 @@ class FuzzWorld {
   }
 
  private:
-  ManualNetClock clock_;
-  LinkSimulator link_;
+  SimulatedSessionLink link_;
   SerialTap tap_;
   std::unique_ptr<NetSessionEnum> enumerator_;
 };

@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "fuzz/network/transport/simulated_session_link.h"
 #include "network/transport/datagram.h"
 #include "network/transport/datagram_socket.h"
 #include "network/transport/link_simulator.h"
@@ -41,22 +42,7 @@ constexpr size_t kSmallJoinLimit = 4096;
 
 class FuzzWorld {
  public:
-  FuzzWorld() : clock_(1000000000), link_(clock_, LinkSettings{}, 1), random_(5) {
-    TransportOptions options;
-    options.bindAddress = "127.0.0.1";
-    SetSessionTransportOptions(options);
-    SetSessionFactoryMaker([this] {
-      return Ref<PeerChannelFactory>(new PeerChannelFactoryUDP(
-          [this] {
-            std::unique_ptr<DatagramSocket> socket = link_.CreateSocket();
-            socket->Open();
-            return socket;
-          },
-          clock_, false));
-    });
-    environment_.clock = &clock_;
-    environment_.random = &random_;
-    environment_.wait = [this](uint64_t microseconds) { Run(microseconds); };
+  FuzzWorld() : environment_(link_.Environment()) {
     server_ = std::make_unique<NetServer>(environment_);
     NetServerSettings settings;
     settings.sessionName = "fuzz";
@@ -89,7 +75,7 @@ class FuzzWorld {
     message->setData(bytes.data(), static_cast<uint32_t>(size));
     message->SetRawFlags(flags);
     message->SetSerial(serial);
-    message->SetTime(clock_.NowMicroseconds());
+    message->SetTime(link_.Clock().NowMicroseconds());
     if ((control & 0x01) != 0) {
       client_->OnChannelMessage(*message);
     } else {
@@ -117,7 +103,7 @@ class FuzzWorld {
       default:
         break;
     }
-    clock_.Advance(static_cast<uint64_t>(control >> 4 & 0x07) * 5000000);
+    link_.Clock().Advance(static_cast<uint64_t>(control >> 4 & 0x07) * 5000000);
   }
 
   void AfterInput() {
@@ -125,30 +111,12 @@ class FuzzWorld {
     client_->ProcessUserMessages([](const uint8_t*, uint32_t) {});
     server_->SetMaxJoinedSize(JoinLimits::kDefaultMaxJoinedSize);
     client_->SetMaxJoinedSize(JoinLimits::kDefaultMaxJoinedSize);
-    Passes();
+    link_.SessionPasses();
     server_->ProcessSystemMessages({}, {});
   }
 
  private:
-  void Run(uint64_t microseconds) {
-    const uint64_t end = clock_.NowMicroseconds() + microseconds;
-    while (clock_.NowMicroseconds() < end) {
-      clock_.Advance(std::min<uint64_t>(5000, end - clock_.NowMicroseconds()));
-      Passes();
-    }
-  }
-  void Passes() {
-    for (const Ref<NetPeer>& peer : {GetServerPeer(false), GetClientPeer()}) {
-      if (!peer) continue;
-      for (int pass = 0; pass < 16; ++pass) {
-        if (!static_cast<NetPeerUDP*>(peer.Get())->RunListenerPass(clock_.NowMicroseconds())) break;
-      }
-    }
-  }
-
-  ManualNetClock clock_;
-  LinkSimulator link_;
-  SeededNetRandom random_;
+  SimulatedSessionLink link_;
   SessionEnvironment environment_;
   std::unique_ptr<NetServer> server_;
   std::unique_ptr<NetClient> client_;

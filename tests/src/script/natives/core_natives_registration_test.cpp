@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -36,14 +37,21 @@ std::time_t FixedClock() {
   return timegm(&parts);
 }
 
-std::string CorpusModule() {
+std::filesystem::path NativesCorpusFolder() {
   const char* const root = std::getenv("VORN_SOURCE_DIR");
-  const std::filesystem::path path = std::filesystem::path(root != nullptr ? root : ".") /
-                                     "tests/src/script/corpus/run/natives/core_natives.c";
+  return std::filesystem::path(root != nullptr ? root : ".") /
+         "tests/src/script/corpus/run/natives";
+}
+
+std::string ReadCorpusText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+std::string CorpusModule() {
+  return ReadCorpusText(NativesCorpusFolder() / "core_natives.c");
 }
 
 class CoreNativesFromScript : public test::HostFixture {
@@ -55,6 +63,7 @@ class CoreNativesFromScript : public test::HostFixture {
     Write("main.c", module);
     Write("loaded/answer.c", "int Answer()\n{\n\treturn 42;\n}\n");
     Write("loaded/broken.c", "int Broken(\n");
+    Write("loaded/holder.c", "class Kept\n{\n\tint m_Value;\n};\n");
   }
   ~CoreNativesFromScript() override { core_natives::SetTimeSource(nullptr); }
 
@@ -198,6 +207,43 @@ TEST_F(CoreNativesFromScript, UndeclaredClassesAreSkippedSilentlyAndMissingNativ
   EXPECT_EQ(Run("main", answer), "");
   EXPECT_EQ(answer, 3);
 }
+
+// Each further program of the folder, compiled after the declarations of
+// core_natives.c in one module, gives from its function Program the result
+// its first line states ("// expect: N").
+class NativeProgram : public CoreNativesFromScript,
+                      public ::testing::WithParamInterface<std::string> {};
+
+std::vector<std::string> NativePrograms() {
+  std::vector<std::string> names;
+  std::error_code missing;
+  for (const auto& entry : std::filesystem::directory_iterator(NativesCorpusFolder(), missing)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() == ".c" && name != "core_natives.c") names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_P(NativeProgram, GivesItsExpectedResult) {
+  const std::string source = ReadCorpusText(NativesCorpusFolder() / GetParam());
+  const size_t expect = source.find("// expect: ");
+  ASSERT_NE(expect, std::string::npos);
+  const int32_t wanted = std::atoi(source.c_str() + expect + 11);
+  Write("program.c", CorpusModule() + "\n" + source);
+  ASSERT_TRUE(CompileRoot({"program.c"})) << LoggedText();
+  EXPECT_EQ(ScriptLines(kLogError), std::vector<std::string>());
+  int32_t answer = -1;
+  EXPECT_EQ(Run("Program", answer), "");
+  EXPECT_EQ(answer, wanted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, NativeProgram, ::testing::ValuesIn(NativePrograms()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param.substr(0, info.param.size() - 2);
+                           std::replace(name.begin(), name.end(), '.', '_');
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace zrn

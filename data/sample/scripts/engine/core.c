@@ -1,6 +1,7 @@
 // The engine-independent natives every script context binds: thread
 // control, memory validation, the clock, fixed-size array utilities, the
-// "Math" class, reflective reads of variables, module loading and calls,
+// "Math" class, reflective reads and writes of variables, the watch list,
+// sorting, module loading, calls and release, printing any value as text,
 // and the serializer's "Read" and "Write". "proto native" declares the
 // marshalled form, "proto" the internal one that takes argument addresses.
 
@@ -54,6 +55,11 @@ class ScriptModule
 	proto int CallFunctionParams(Class inst, string function, out void returnVal, Class parms);
 	proto native int Release();
 	static proto native ScriptModule LoadScript(ScriptModule parentModule, string scriptFile);
+};
+
+class string
+{
+	static proto string ToString(void var, bool type = false, bool name = false);
 };
 
 class Serializer

@@ -208,6 +208,65 @@ TEST_F(CoreNativesFromScript, UndeclaredClassesAreSkippedSilentlyAndMissingNativ
   EXPECT_EQ(answer, 3);
 }
 
+TEST_F(CoreNativesFromScript, WatchKeepsOneEntryPerVariableAndNoneForLocals) {
+  Write("watch.c", CorpusModule() +
+                       "int g_Watched;\nvoid Twice()\n{\n\tQnScript.Watch(g_Watched, 0);\n"
+                       "\tQnScript.Watch(g_Watched, 3);\n\tint mine;\n"
+                       "\tQnScript.Watch(mine, 0);\n}\n");
+  ASSERT_TRUE(CompileRoot({"watch.c"})) << LoggedText();
+  const size_t before = context_->WatchCount();
+  EXPECT_EQ(RunGlobal(*context_, *context_, "Twice"), "");
+  EXPECT_EQ(context_->WatchCount(), before + 1);
+  EXPECT_TRUE(context_->IsWatched(GlobalOf(*context_, "g_Watched")));
+}
+
+// A constant receiver is reported and the token still delivered, while the
+// literal the constant stands for keeps its text for every other user.
+TEST_F(CoreNativesFromScript, ParseStringExOnAConstantReportsAndKeepsTheLiteral) {
+  Write("constant.c", CorpusModule() +
+                          "string g_Token;\nvoid FromConstant()\n{\n"
+                          "\tconst string fixed = \"word 1\";\n\tfixed.ParseStringEx(g_Token);\n}\n"
+                          "int Unchanged()\n{\n\tconst string fixed = \"word 1\";\n"
+                          "\tstring copy = \"word 1\";\n\treturn fixed == copy;\n}\n");
+  ASSERT_TRUE(CompileRoot({"constant.c"})) << LoggedText();
+  EXPECT_EQ(RunGlobal(*context_, *context_, "FromConstant"), "parameter is constant");
+  EXPECT_STREQ(GlobalOf(*context_, "g_Token")->value.text, "word");
+  int32_t same = 0;
+  EXPECT_EQ(Run("Unchanged", same), "");
+  EXPECT_EQ(same, 1);
+}
+
+// A script gives back only the reference "LoadScript" handed it: a module an
+// instance still holds lives on, and the context is never released.
+TEST_F(CoreNativesFromScript, ReleaseGivesBackOnlyTheLoadedReference) {
+  Write("release.c", CorpusModule() +
+                         "ScriptModule g_Loaded;\nClass g_Held;\nint Load()\n{\n"
+                         "\tg_Loaded = ScriptModule.LoadScript(NULL, \"loaded/holder.c\");\n"
+                         "\tstring name = \"Kept\";\n\ttypename kept = name.ToType();\n"
+                         "\tg_Held = kept.Spawn();\n\treturn g_Loaded.Release() * 10 + "
+                         "g_Loaded.Release();\n}\nint ReleaseContext()\n{\n"
+                         "\treturn g_Script.Release();\n}\nvoid Drop()\n{\n\tdelete g_Held;\n}\n");
+  ASSERT_TRUE(CompileRoot({"release.c"})) << LoggedText();
+  const size_t modules = context_->ModuleCount();
+  int32_t answers = -1;
+  EXPECT_EQ(Run("Load", answers), "");
+  EXPECT_EQ(answers, 11);
+  auto* const loaded = static_cast<ScriptModule*>(GlobalOf(*context_, "g_Loaded")->value.p);
+  ASSERT_TRUE(context_->HasModule(loaded)) << "the instance keeps the module";
+  EXPECT_EQ(loaded->RefCount(), 1);
+
+  const int32_t contextCount = context_->RefCount();
+  int32_t answer = -1;
+  EXPECT_EQ(Run("ReleaseContext", answer), "");
+  // The count while the script runs: its thread holds one more.
+  EXPECT_EQ(answer, contextCount + 1);
+  EXPECT_EQ(context_->RefCount(), contextCount);
+
+  EXPECT_EQ(RunGlobal(*context_, *context_, "Drop"), "");
+  EXPECT_FALSE(context_->HasModule(loaded)) << "the last reference ended it";
+  EXPECT_EQ(context_->ModuleCount(), modules);
+}
+
 // Each further program of the folder, compiled after the declarations of
 // core_natives.c in one module, gives from its function Program the result
 // its first line states ("// expect: N").

@@ -58,6 +58,11 @@ class ScriptModule
 	static proto native ScriptModule LoadScript(ScriptModule parentModule, string scriptFile);
 };
 
+class string
+{
+	static proto string ToString(void var, bool type = false, bool name = false);
+};
+
 class Serializer
 {
 	proto bool Read(void value);

@@ -86,6 +86,34 @@ class CountingSink final : public FrameMessageSink {
   int64_t messages = 0;
 };
 
+// Chat messages packed as the network manager's queue flush packs them:
+// one type-3 aggregate per datagram, as many messages as fit after the
+// link headers and the 4-byte trailer. Answers the frame and its count.
+std::pair<std::vector<uint8_t>, int> ChatAggregate() {
+  RegisterNetworkFormats();
+  NetworkMessageRef message = CreateNetworkMessage(NetworkMessageChat::kType);
+  auto& chat = static_cast<NetworkChatRecord&>(*message);
+  chat.channel = 1;
+  chat.name = "bench";
+  chat.text = "the quick brown fox";
+  const NetworkMessageFormat& format = *GetNetworkMessageFormat(NetworkMessageChat::kType);
+  const int32_t limit = NetTunables().maxPacketSize - kFrameLinkHeaders - 4;
+  NetworkMessageWriter one;
+  one.WriteVarUInt(NetworkMessageChat::kType);
+  one.WriteInt(1000, NetworkCompression::None);
+  EncodeMessage(one, *message, format);
+  // The count is one byte while below 128; the header is type, time, count.
+  const int count = std::min(127, (limit - 6) / one.Size());
+  NetworkMessageWriter writer;
+  writer.WriteVarUInt(kAggregateFrameType);
+  writer.WriteInt(1000, NetworkCompression::None);
+  writer.WriteVarUInt(static_cast<uint32_t>(count));
+  for (int n = 0; n < count; ++n) writer.AppendRaw(one.Data(), one.Size());
+  std::vector<uint8_t> frame(writer.Data(), writer.Data() + writer.Size());
+  frame.resize(frame.size() + 4, 0);
+  return {frame, count};
+}
+
 // Decodes one received buffer as the network manager would.
 void Decode(FramingReader& reader, CountingSink& sink, const uint8_t* data, uint32_t size) {
   if (size > 4) reader.ReadFrame(std::span(data, size - 4), sink);
@@ -133,8 +161,9 @@ class LoopbackPair {
 
 NetTransportConfig Raised() {
   NetTransportConfig tunables = NetTunables();
-  tunables.initBandwidth = 20000000;
-  tunables.maxBandwidth = 50000000;
+  tunables.initBandwidth = 200000000;
+  tunables.maxBandwidth = 500000000;
+  tunables.rcvBufSize = 8 << 20;
   return tunables;
 }
 
@@ -211,7 +240,13 @@ void RunSmallBursts(benchmark::State& state, Send send, Receive receive) {
     const Clock::time_point start = Clock::now();
     for (int n = 0; n < kBurst; ++n) send(frame);
     int64_t got = 0;
-    while (got < kBurst && SecondsSince(start) < 30) got += receive(reader, sink);
+    while (got < kBurst && SecondsSince(start) < 30) {
+      const int64_t arrived = receive(reader, sink);
+      got += arrived;
+      // Both sides give the core back when nothing arrived, so that our
+      // listener threads are not held off the queue lock by the poll.
+      if (arrived == 0) std::this_thread::yield();
+    }
     const double burst = SecondsSince(start);
     state.SetIterationTime(burst);
     seconds += burst;
@@ -244,6 +279,48 @@ void BM_Ours_SmallMessages(benchmark::State& state) {
       });
 }
 
+// The same messages packed into aggregates by the sender, as the network
+// manager's flush sends them; counted per message after decoding.
+void BM_Ours_AggregatedMessages(benchmark::State& state) {
+  LoopbackPair pair(state.range(0) != 0 ? Raised() : NetTunables());
+  if (!pair.Connected()) {
+    state.SkipWithError("no session");
+    return;
+  }
+  const auto [frame, perFrame] = ChatAggregate();
+  const FrameTimeList times;
+  FramingReader reader(times);
+  CountingSink sink;
+  const int frames = (kBurst + perFrame - 1) / perFrame;
+  const int64_t burst = int64_t{frames} * perFrame;
+  int64_t total = 0;
+  double seconds = 0;
+  const double cpuStart = CpuSeconds();
+  for (auto _ : state) {
+    const int64_t before = sink.messages;
+    const Clock::time_point start = Clock::now();
+    for (int n = 0; n < frames; ++n)
+      pair.Client().SendMsg(frame.data(), static_cast<int32_t>(frame.size()), nullptr,
+                            session_send_flag::kGuaranteed);
+    while (sink.messages - before < burst && SecondsSince(start) < 30) {
+      const int64_t seen = sink.messages;
+      pair.Server().ProcessUserMessages(
+          [&](int32_t, const uint8_t* data, uint32_t size) { Decode(reader, sink, data, size); });
+      // A loop that finds nothing gives the listeners the core back, as a
+      // server's frame would, instead of contending for the queue lock.
+      if (sink.messages == seen) std::this_thread::yield();
+    }
+    const double elapsed = SecondsSince(start);
+    state.SetIterationTime(elapsed);
+    seconds += elapsed;
+    total += sink.messages - before;
+    if (sink.messages - before < burst) state.SkipWithError("messages lost");
+  }
+  state.counters["per_datagram"] = perFrame;
+  state.counters["msgs_per_s"] = static_cast<double>(total) / seconds;
+  state.counters["cpu_us_per_msg"] = (CpuSeconds() - cpuStart) * 1e6 / static_cast<double>(total);
+}
+
 void BM_Enet_SmallMessages(benchmark::State& state) {
   EnetPair pair;
   RunSmallBursts(
@@ -266,6 +343,7 @@ void BM_Ours_MebibyteTransfer(benchmark::State& state) {
     while (got == 0 && SecondsSince(start) < 120) {
       pair.Server().ProcessUserMessages(
           [&](int32_t, const uint8_t*, uint32_t size) { got = size; });
+      if (got == 0) std::this_thread::yield();
     }
     state.SetIterationTime(SecondsSince(start));
     if (got != kMebibyte) state.SkipWithError("transfer incomplete");
@@ -428,6 +506,7 @@ void BM_Std_LockedDequePop(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Ours_SmallMessages)->Arg(0)->Arg(1)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_Ours_AggregatedMessages)->Arg(0)->Arg(1)->UseManualTime()->Iterations(20);
 BENCHMARK(BM_Enet_SmallMessages)->UseManualTime()->Iterations(20);
 BENCHMARK(BM_Ours_MebibyteTransfer)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_Enet_MebibyteTransfer)->UseManualTime()->Iterations(3);

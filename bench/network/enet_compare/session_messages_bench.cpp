@@ -10,19 +10,24 @@
 // - ProcessUserMessages collecting queued messages, beside popping a
 //   locked std::deque;
 // - inserting into the received queue against its backlog, beside a
-//   std::multimap keyed by serial.
+//   std::multimap keyed by serial;
+// - p50 and p99 latency of one stamped Chat frame every 10 ms under 5 %
+//   loss on receive at both ends, beside ENet with the same loss.
 
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -31,6 +36,9 @@
 #include "network/formats/network_message_codec.h"
 #include "network/formats/system/chat_messages.h"
 #include "network/transport/datagram.h"
+#include "network/transport/impaired_socket.h"
+#include "network/transport/net_clock.h"
+#include "network/transport/net_pool.h"
 #include "network/transport/net_message_pool.h"
 #include "network/transport/net_transport_config.h"
 #include "network/transport/session/join_record.h"
@@ -123,8 +131,24 @@ void Decode(FramingReader& reader, CountingSink& sink, const uint8_t* data, uint
 // process's tunables set for the run.
 class LoopbackPair {
  public:
-  explicit LoopbackPair(const NetTransportConfig& tunables) : saved_(NetTunables()) {
+  // `loss` above 0 drops that share of the datagrams each end receives,
+  // seeded per socket.
+  explicit LoopbackPair(const NetTransportConfig& tunables, double loss = 0)
+      : saved_(NetTunables()) {
     NetTransportConfig::Apply(tunables);
+    if (loss > 0) {
+      SetSessionFactoryMaker([loss] {
+        return Ref<PeerChannelFactory>(new PeerChannelFactoryUDP(
+            [loss] {
+              static uint32_t seed = 5;
+              LinkSettings link;
+              link.lossRate = loss;
+              return std::unique_ptr<DatagramSocket>(std::make_unique<ImpairedSocket>(
+                  PeerChannelFactoryUDP::MakeSystemSocket(), SystemNetClock(), link, seed++));
+            },
+            SystemNetClock(), true));
+      });
+    }
     TransportOptions options;
     options.bindAddress = "127.0.0.1";
     options.configuredPort = static_cast<uint16_t>(43000 + (::getpid() % 500) * 24);
@@ -146,6 +170,7 @@ class LoopbackPair {
     client_.reset();
     server_.reset();
     ShutdownSessionTransport();
+    SetSessionFactoryMaker({});
     NetTransportConfig::Apply(saved_);
   }
   bool Connected() const { return connected_; }
@@ -169,9 +194,18 @@ NetTransportConfig Raised() {
 
 // An ENet server host and one connected client, the server serviced by the
 // caller.
+// Each ENet host drops this share of what it receives when the pair is
+// lossy; the same seeded sequence as our sockets draw from.
+constexpr double kLatencyLoss = 0.05;
+int DropOnReceive(ENetHost*, ENetEvent*) {
+  static std::mt19937 random(5);
+  std::uniform_real_distribution<double> uniform(0.0, 1.0);
+  return uniform(random) < kLatencyLoss ? 1 : 0;
+}
+
 class EnetPair {
  public:
-  EnetPair() {
+  explicit EnetPair(bool lossy = false) {
     enet_initialize();
     ENetAddress address{};
     enet_address_set_host(&address, "127.0.0.1");
@@ -180,6 +214,10 @@ class EnetPair {
     ENetAddress bound{};
     bound.host = address.host;
     bound.port = server_->address.port;
+    if (lossy) {
+      server_->intercept = &DropOnReceive;
+      client_->intercept = &DropOnReceive;
+    }
     peer_ = enet_host_connect(client_, &bound, 1, 0);
     bool up = false;
     for (int n = 0; n < 2000 && !up; ++n) {
@@ -206,6 +244,21 @@ class EnetPair {
     while (enet_host_service(server_, &event, 0) > 0) {
       if (event.type != ENET_EVENT_TYPE_RECEIVE) continue;
       Decode(reader, sink, event.packet->data, static_cast<uint32_t>(event.packet->dataLength));
+      enet_packet_destroy(event.packet);
+      ++got;
+    }
+    return got;
+  }
+  // Services both hosts once; each packet that reached the server goes to
+  // `arrived`.
+  template <class Arrived>
+  int64_t ReceiveReady(Arrived arrived) {
+    ENetEvent event;
+    enet_host_service(client_, &event, 0);
+    int64_t got = 0;
+    while (enet_host_service(server_, &event, 0) > 0) {
+      if (event.type != ENET_EVENT_TYPE_RECEIVE) continue;
+      arrived(event.packet->data, static_cast<uint32_t>(event.packet->dataLength));
       enet_packet_destroy(event.packet);
       ++got;
     }
@@ -326,6 +379,110 @@ void BM_Enet_SmallMessages(benchmark::State& state) {
   RunSmallBursts(
       state, [&](const std::vector<uint8_t>& frame) { pair.Send(frame.data(), frame.size()); },
       [&](FramingReader& reader, CountingSink& sink) { return pair.ReceiveReady(reader, sink); });
+}
+
+// One Chat frame every 10 ms for 5 s behind an 8-byte send time; the
+// receiver reads the time and decodes the frame after it.
+constexpr auto kLatencyRun = std::chrono::seconds(5);
+constexpr auto kLatencyDrain = std::chrono::seconds(3);
+
+std::vector<uint8_t> StampedFrame(const std::vector<uint8_t>& frame) {
+  std::vector<uint8_t> stamped(sizeof(int64_t) + frame.size());
+  const int64_t now = Clock::now().time_since_epoch().count();
+  std::memcpy(stamped.data(), &now, sizeof now);
+  std::memcpy(stamped.data() + sizeof now, frame.data(), frame.size());
+  return stamped;
+}
+
+struct LatencyRecord {
+  std::vector<double> microseconds;
+  void Arrived(FramingReader& reader, CountingSink& sink, const uint8_t* data, uint32_t size) {
+    if (size <= sizeof(int64_t)) return;
+    int64_t sent = 0;
+    std::memcpy(&sent, data, sizeof sent);
+    const auto elapsed = Clock::now().time_since_epoch().count() - sent;
+    microseconds.push_back(
+        std::chrono::duration<double, std::micro>(Clock::duration(elapsed)).count());
+    Decode(reader, sink, data + sizeof sent, size - static_cast<uint32_t>(sizeof sent));
+  }
+  void Report(benchmark::State& state) {
+    std::sort(microseconds.begin(), microseconds.end());
+    const auto at = [&](double share) {
+      return microseconds.empty()
+                 ? 0.0
+                 : microseconds[std::min(microseconds.size() - 1,
+                                         static_cast<size_t>(share * microseconds.size()))];
+    };
+    state.counters["p50_us"] = at(0.5);
+    state.counters["p99_us"] = at(0.99);
+    state.counters["delivered"] = static_cast<double>(microseconds.size());
+  }
+};
+
+// Sends on schedule and polls between sends until the run and its drain
+// are over.
+template <class Send, class Poll>
+void RunLatency(Send send, Poll poll) {
+  const Clock::time_point start = Clock::now();
+  for (int n = 0; Clock::now() < start + kLatencyRun + kLatencyDrain; ++n) {
+    if (Clock::now() < start + kLatencyRun) send();
+    const Clock::time_point next = start + std::chrono::milliseconds(10 * (n + 1));
+    while (Clock::now() < next) {
+      if (poll() == 0) std::this_thread::yield();
+    }
+  }
+}
+
+void BM_Ours_Latency100PerSecondLoss5(benchmark::State& state) {
+  for (auto _ : state) {
+    LoopbackPair pair(Raised(), kLatencyLoss);
+    if (!pair.Connected()) {
+      state.SkipWithError("no session");
+      return;
+    }
+    const std::vector<uint8_t> frame = ChatFrame();
+    const FrameTimeList times;
+    FramingReader reader(times);
+    CountingSink sink;
+    LatencyRecord record;
+    RunLatency(
+        [&] {
+          const std::vector<uint8_t> stamped = StampedFrame(frame);
+          pair.Client().SendMsg(stamped.data(), static_cast<int32_t>(stamped.size()), nullptr,
+                                session_send_flag::kGuaranteed);
+        },
+        [&] {
+          int got = 0;
+          pair.Server().ProcessUserMessages([&](int32_t, const uint8_t* data, uint32_t size) {
+            record.Arrived(reader, sink, data, size);
+            ++got;
+          });
+          return got;
+        });
+    record.Report(state);
+  }
+}
+
+void BM_Enet_Latency100PerSecondLoss5(benchmark::State& state) {
+  for (auto _ : state) {
+    EnetPair pair(true);
+    const std::vector<uint8_t> frame = ChatFrame();
+    const FrameTimeList times;
+    FramingReader reader(times);
+    CountingSink sink;
+    LatencyRecord record;
+    RunLatency(
+        [&] {
+          const std::vector<uint8_t> stamped = StampedFrame(frame);
+          pair.Send(stamped.data(), stamped.size());
+        },
+        [&] {
+          return static_cast<int>(pair.ReceiveReady([&](const uint8_t* data, uint32_t size) {
+            record.Arrived(reader, sink, data, size);
+          }));
+        });
+    record.Report(state);
+  }
 }
 
 void BM_Ours_MebibyteTransfer(benchmark::State& state) {
@@ -508,6 +665,8 @@ void BM_Std_LockedDequePop(benchmark::State& state) {
 BENCHMARK(BM_Ours_SmallMessages)->Arg(0)->Arg(1)->UseManualTime()->Iterations(20);
 BENCHMARK(BM_Ours_AggregatedMessages)->Arg(0)->Arg(1)->UseManualTime()->Iterations(20);
 BENCHMARK(BM_Enet_SmallMessages)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_Ours_Latency100PerSecondLoss5)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_Enet_Latency100PerSecondLoss5)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_Ours_MebibyteTransfer)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_Enet_MebibyteTransfer)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_Ours_JoinParts)->Arg(8)->Arg(64)->Arg(777);

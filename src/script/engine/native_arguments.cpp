@@ -102,7 +102,10 @@ NativeArguments::ArrayArgument NativeArguments::Array(uint32_t n) const {
   const Variable* const declared = Declared(n);
   if (declared == nullptr || !declared->IsStaticArray() || Address(n) == nullptr) return array;
   array.storage = LoadFrom<char*>(Address(n));
-  array.count = array.storage != nullptr ? declared->ElementCount() : 0;
+  // A vector array counts its components; a single vector is one element.
+  uint32_t count = declared->ElementCount();
+  if (declared->Kind() == kKindVector) count = declared->dim2 <= 1 ? 1 : count / 3;
+  array.count = array.storage != nullptr ? count : 0;
   array.declared = declared;
   return array;
 }

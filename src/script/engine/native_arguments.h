@@ -43,8 +43,9 @@ class NativeArguments {
   void SetVector(uint32_t n, const float value[3]) const;
   void SetInstance(uint32_t n, Instance* value) const;
 
-  // A fixed-size array argument: its storage and the elements the storage
-  // holds; no storage when the argument is not a writable array.
+  // A fixed-size array argument: its storage and the elements (vectors for
+  // a vector array) the storage holds; no storage when the argument is not
+  // an array (WritableArray: not a writable one).
   struct ArrayArgument {
     char* storage = nullptr;
     uint32_t count = 0;

@@ -81,7 +81,7 @@ class FakeVisual final : public VisualObject {
 };
 
 // Entity state kept by entity: transform, hierarchy, visual, physics.
-class FakeEntityOperations final : public EntityOperations {
+class FakeEntityOperations : public EntityOperations {
  public:
   struct State {
     Matrix4 transform = Identity();

@@ -7,6 +7,12 @@ namespace zrn {
 class PhysicsController {
  public:
   virtual ~PhysicsController() = default;
+
+  // --- the entity's hierarchy and frame steps ---
+  // The entity was linked below a parent.
+  virtual void OnBecameChild() {}
+  // Runs before the entity's own update.
+  virtual void Update() {}
 };
 
 }  // namespace zrn

@@ -663,5 +663,80 @@ TEST_F(VehicleNativesTest, WheelContactFillsTheRecord) {
   EXPECT_EQ(*static_cast<int32_t*>(record->FindVarPtr("State")), 2);
 }
 
+// A record class declared in another shape than the natives read: the
+// native refuses the instance and answers its failure value, never reading
+// or writing past it.
+struct ReshapedClass {
+  const char* name;
+  const char* member;  // declaration text in the engine's sources
+  const char* replacement;
+  const char* function;  // answers 1 when the native accepted the instance
+};
+
+class ReshapedRecordTest : public PhysicsNativesTest,
+                           public ::testing::WithParamInterface<ReshapedClass> {
+ protected:
+  // Compiles a program that hands one instance of each record class to its
+  // native; each function answers 1 when the native took the instance.
+  void CompileRecords() {
+    Body("g_a", true);
+    Entity& plain = NewEntity();
+    SetEntity("g_b", &plain);
+    physics_->world.made = &made_;
+    physics_->manager.AddMaterial("ice");
+    wheelContact_.point = {1, 2, 3};
+    controllers_.back()->wheelContact = &wheelContact_;
+    Compile(
+        "WheelTuning g_tuning = new WheelTuning();\n"
+        "WheelContact g_contact = new WheelContact();\n"
+        "Contact g_c = new Contact();\n"
+        "dGeomDef g_defs[2];\n"
+        "int Tuned() { return dVehicleAddWheel(g_a, g_v, g_v, g_v, 1, g_tuning, \"ice\"); }\n"
+        "int Ground() { return dVehicleGetWheelContact(g_a, 0, g_contact); }\n"
+        "int Defined()\n{\n\tg_defs[0] = new dGeomDef();\n"
+        "\tg_defs[0].Geometry = dGeomCreateSphere(1);\n"
+        "\treturn dBodyCreateStaticEx(g_b, g_defs);\n}\n"
+        "int Contacted()\n{\n\tg_c.Impulse = 2;\n\tg_c.Normal = \"0 1 0\";\n"
+        "\tvector impulse = g_c.GetNormalImpulse();\n\treturn impulse[1] == 2;\n}\n"
+        "void Free() { delete g_tuning; delete g_contact; delete g_c; delete g_defs[0]; }\n");
+  }
+  FakeController made_{physics_->log};
+  WheelContact wheelContact_;
+};
+
+TEST_F(ReshapedRecordTest, RecordsOfTheDeclaredShapeAreTaken) {
+  CompileRecords();
+  for (const char* function : {"Tuned", "Ground", "Defined", "Contacted"}) {
+    EXPECT_EQ(Run(function), "");
+    EXPECT_EQ(IntResult(function), 1) << function;
+  }
+  EXPECT_EQ(Run("Free"), "");
+}
+
+TEST_P(ReshapedRecordTest, IsRefused) {
+  const ReshapedClass& shape = GetParam();
+  const size_t at = declarations_.find(shape.member);
+  ASSERT_NE(at, std::string::npos) << shape.member;
+  declarations_.replace(at, std::string(shape.member).size(), shape.replacement);
+  CompileRecords();
+  EXPECT_EQ(Run(shape.function), "");
+  EXPECT_EQ(IntResult(shape.function), 0) << shape.name;
+  EXPECT_EQ(Run("Free"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PhysicsNatives, ReshapedRecordTest,
+    ::testing::Values(
+        ReshapedClass{"TuningShort", "\tfloat MaxSuspensionForce;\n", "", "Tuned"},
+        ReshapedClass{"TuningWithAnInt", "\tfloat FrictionSlip;\n", "\tint FrictionSlip;\n",
+                      "Tuned"},
+        ReshapedClass{"WheelContactShort", "\tfloat NormalZ;\n", "", "Ground"},
+        ReshapedClass{"WheelContactIntMaterial", "\tstring Material;\n\tIEntity",
+                      "\tClass Material;\n\tIEntity", "Ground"},
+        ReshapedClass{"DefinitionShort", "\tint LayerMask;\n", "", "Defined"},
+        ReshapedClass{"DefinitionShortFrame", "vector Frame[4];", "vector Frame[3];", "Defined"},
+        ReshapedClass{"ContactShort", "\tvector RelativeVelocityAfter;\n", "", "Contacted"}),
+    [](const ::testing::TestParamInfo<ReshapedClass>& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace zrn

@@ -178,6 +178,18 @@ TEST_F(PhysicsNativesTest, EveryDeclaredNativeIsBound) {
   }
 }
 
+TEST_F(PhysicsNativesTest, WithoutPhysicsEveryGroupAnswersItsFailureValue) {
+  physics_.reset();
+  Write("physics/program.c", SourceFile("tests/src/script/corpus/run/natives/physics_natives.c"));
+  Write("physics/declarations.c", declarations_);
+  ASSERT_TRUE(CompileRoot({"physics"})) << ::testing::PrintToString(ScriptLines(kLogError));
+  Entity& plain = NewEntity();
+  auto*& cell = reinterpret_cast<WeakPtrTracker*&>(GlobalOf(*context_, "g_Plain")->value.p);
+  WeakPtrTracker::Get(cell, &plain);
+  EXPECT_EQ(Run("main"), "");
+  EXPECT_EQ(IntResult("main"), 0) << "the number of the first failing check in physics_natives.c";
+}
+
 TEST_F(PhysicsNativesTest, BodyNativesHandTheirArgumentsOver) {
   Body();
   const Vector3 v{1, 2, 3};

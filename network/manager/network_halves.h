@@ -9,6 +9,7 @@
 #include <string>
 
 class NetworkManager;
+class NetworkMessage;
 class NetworkObject;
 class ParamFile;
 struct NetworkId;
@@ -35,6 +36,10 @@ class NetworkServerHalf {
   virtual void ShutdownAntiCheat() = 0;
   // The port the session bound.
   virtual int32_t SessionPort() const = 0;
+  // A message of the local client (player 2), handed over before its send
+  // returns; `flags` carry the local object-update bit. Without a
+  // dispatcher nothing happens.
+  virtual void OnLocalClientMessage(NetworkMessage& message, int32_t type, int32_t flags) {}
 };
 
 // The construction arguments of a server half. The configuration is the
@@ -50,13 +55,13 @@ struct ServerHalfArguments {
 using ServerHalfFactory =
     std::function<std::unique_ptr<NetworkServerHalf>(NetworkManager&, const ServerHalfArguments&)>;
 
-// The client half. On the dedicated server it joins the server in the same
-// process as player 2 and never connects.
-class NetworkClient {
+// The client half as the manager drives it. On the dedicated server it
+// joins the server in the same process as player 2 and never connects.
+class NetworkClientHalf {
  public:
   static constexpr const char* kLocalPlayerName = "__SERVER__";
 
-  virtual ~NetworkClient() = default;
+  virtual ~NetworkClientHalf() = default;
   // The local client has no transport session of its own: it counts as
   // connected for the life of the server.
   virtual bool HasSession() const { return true; }
@@ -71,6 +76,9 @@ class NetworkClient {
   // The network object with that id; none until the client keeps object
   // tables of its own.
   virtual NetworkObject* GetObject(const NetworkId& id) { return nullptr; }
+  // A message the server in this process sends to its local client: it
+  // reaches the client's dispatcher at once, as from player 1.
+  virtual void DeliverFromServer(NetworkMessage& message, int32_t type) {}
 
   const std::string& PlayerName() const { return playerName_; }
   int32_t PlayerNumber() const { return playerNumber_; }

@@ -259,8 +259,14 @@ TEST_F(NetworkManagerTest, AVoiceTransmissionEndsOneSecondAfterItWasLastSet) {
   EXPECT_EQ(manager_.VoiceTransmission(), 0);
 }
 
-TEST_F(NetworkManagerTest, AClientWithoutAClientRoleFailsAndTurnsVoiceQualityToZero) {
-  EXPECT_EQ(manager_.CreateClient("127.0.0.1:2302", ""), NetworkManager::kNoClientRole);
+TEST_F(NetworkManagerTest, AFailedClientAnswersItsConnectionResultAndTurnsVoiceQualityToZero) {
+  NetworkManagerHooks hooks;
+  hooks.makeRemoteClient = [](NetworkManager& owner, const std::string&, const std::string&) {
+    // The server refused the login with a wrong password.
+    return std::make_unique<NetworkClient>(owner, nullptr, 1, ClientClocks{});
+  };
+  manager_.InstallHooks(hooks);
+  EXPECT_EQ(manager_.CreateClient("127.0.0.1:2302", ""), 1);
   EXPECT_EQ(manager_.Client(), nullptr);
   EXPECT_EQ(manager_.VoiceCodecQuality(), 0);
 }
@@ -504,7 +510,7 @@ TEST_F(NetworkManagerTest, WithoutAnInputHookEscapeCountsAsNotPressed) {
 }
 
 // A client whose object table holds the objects it was given.
-class TableClient final : public NetworkClient {
+class TableClient final : public NetworkClientHalf {
  public:
   explicit TableClient(std::vector<NetworkObject*> objects) : objects_(std::move(objects)) {}
   NetworkObject* GetObject(const NetworkId& id) override {

@@ -360,9 +360,9 @@ int32_t NetworkClient::SendMsgToServer(NetworkSimpleObject* body, int32_t flags)
   return NetworkComponent::SendMsg(kServerPlayerId, body, flags);
 }
 
-void NetworkClient::DeliverToLocalServer(NetworkMessage& message, int32_t type, int32_t flags) {
+void NetworkClient::DeliverToLocalServer(NetworkMessage& message, int32_t type) {
   if (NetworkServerHalf* server = owner_.LocalServer()) {
-    server->OnLocalClientMessage(message, type, flags);
+    server->OnLocalClientMessage(message, type);
   }
 }
 
@@ -372,7 +372,7 @@ int32_t NetworkClient::SendMessage(int32_t to, NetworkMessage& message, int32_t 
   if (HasLocalServer()) {
     message.encodedSize = 0;
     CountSentMessage(type, EstimateSize(message, type), flags);
-    DeliverToLocalServer(message, type, flags);
+    DeliverToLocalServer(message, type);
     return 0;
   }
   const int32_t size = EstimateSize(message, type);

@@ -15,6 +15,7 @@
 
 #include "network/formats/framing.h"
 #include "network/manager/client_session.h"
+#include "network/manager/local_client_link.h"
 #include "network/manager/network_component.h"
 #include "network/manager/network_halves.h"
 #include "network/transport/net_drop_counters.h"
@@ -107,7 +108,8 @@ struct NetworkClientComponentParts {
 
 class NetworkClient final : private NetworkClientComponentParts,
                             public NetworkComponent,
-                            public NetworkClientHalf {
+                            public NetworkClientHalf,
+                            public LocalClientInbox {
  public:
   static constexpr int32_t kNetworkVersion = 62;
   static constexpr int32_t kBuildNumber = 142963;
@@ -136,6 +138,7 @@ class NetworkClient final : private NetworkClientComponentParts,
   void OnSimulateDone(float deltaT) override;
   int32_t ConnectionResult() const override { return connectionResult_; }
   NetworkObject* GetObject(const NetworkId& id) override { return nullptr; }
+  // The server in this process hands its messages to player 2 here.
   void DeliverFromServer(NetworkMessage& message, int32_t type) override;
 
   // The component.
@@ -201,7 +204,7 @@ class NetworkClient final : private NetworkClientComponentParts,
   void EnterPlay();
   void ReceiveSystemMessages();
   void ReportSessionLoss();
-  void DeliverToLocalServer(NetworkMessage& message, int32_t type, int32_t flags);
+  void DeliverToLocalServer(NetworkMessage& message, int32_t type);
   void FlushQueue(std::vector<QueueItem>& queue, int32_t limit, bool guaranteed);
   void StepSignatureJob();
   void SendBankCountChat();

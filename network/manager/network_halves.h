@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+class LocalClientInbox;
 class NetworkManager;
 class NetworkMessage;
 class NetworkObject;
@@ -36,10 +37,10 @@ class NetworkServerHalf {
   virtual void ShutdownAntiCheat() = 0;
   // The port the session bound.
   virtual int32_t SessionPort() const = 0;
-  // A message of the local client (player 2), handed over before its send
-  // returns; `flags` carry the local object-update bit. Without a
-  // dispatcher nothing happens.
-  virtual void OnLocalClientMessage(NetworkMessage& message, int32_t type, int32_t flags) {}
+  // The local short-circuit: where the server's messages to player 2 go
+  // (none: they are dropped), and the entry of player 2's messages.
+  virtual void SetLocalClientInbox(LocalClientInbox* inbox) {}
+  virtual void OnLocalClientMessage(NetworkMessage& message, int32_t type) {}
 };
 
 // The construction arguments of a server half. The configuration is the
@@ -76,9 +77,6 @@ class NetworkClientHalf {
   // The network object with that id; none until the client keeps object
   // tables of its own.
   virtual NetworkObject* GetObject(const NetworkId& id) { return nullptr; }
-  // A message the server in this process sends to its local client: it
-  // reaches the client's dispatcher at once, as from player 1.
-  virtual void DeliverFromServer(NetworkMessage& message, int32_t type) {}
 
   const std::string& PlayerName() const { return playerName_; }
   int32_t PlayerNumber() const { return playerNumber_; }

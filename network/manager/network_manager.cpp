@@ -158,7 +158,9 @@ bool NetworkManager::CreateServer(const std::string& sessionName, const std::str
     StartHostEnumeration();
     return false;
   }
-  client_ = std::make_unique<NetworkClient>(*this, MakeUnconnectedClientSession());
+  auto localClient = std::make_unique<NetworkClient>(*this, MakeUnconnectedClientSession());
+  server_->SetLocalClientInbox(localClient.get());
+  client_ = std::move(localClient);
   if (!client_->HasSession()) {
     DiscardHalves();
     StartHostEnumeration();
@@ -314,6 +316,7 @@ void NetworkManager::Done() {
 }
 
 void NetworkManager::DiscardHalves() {
+  if (server_) server_->SetLocalClientInbox(nullptr);
   client_.reset();
   server_.reset();
 }

@@ -77,7 +77,7 @@ struct NetworkManagerHooks {
   ServerHalfFactory makeServer;
   // Makes a client that connects to a remote server; none: no client role.
   std::function<std::unique_ptr<NetworkClientHalf>(NetworkManager&, const std::string& address,
-                                               const std::string& password)>
+                                                   const std::string& password)>
       makeRemoteClient;
   // Makes the LAN session enumerator; none: the transport's.
   std::function<std::unique_ptr<SessionEnumerator>()> makeEnumerator;

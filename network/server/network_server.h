@@ -102,10 +102,6 @@ class NetworkServer final : private NetworkServerComponentParts,
   void OnSimulateDone(float deltaT) override;
   void ShutdownAntiCheat() override;
   int32_t SessionPort() const override;
-  // The local client's messages enter the dispatcher as from player 2.
-  void OnLocalClientMessage(NetworkMessage& message, int32_t type, int32_t) override {
-    AddLocalMessage(kLocalPlayerId, type, &message);
-  }
 
   // The component.
   const char* GetName() const override { return "Server"; }

@@ -36,7 +36,6 @@ class RecordingServerHalf final : public NetworkServerHalf {
  public:
   struct Delivery {
     int32_t type;
-    int32_t flags;
     NetworkMessageRef message;
   };
   bool HasSession() const override { return true; }
@@ -50,8 +49,8 @@ class RecordingServerHalf final : public NetworkServerHalf {
   void OnSimulateDone(float) override {}
   void ShutdownAntiCheat() override {}
   int32_t SessionPort() const override { return 2302; }
-  void OnLocalClientMessage(NetworkMessage& message, int32_t type, int32_t flags) override {
-    delivered.push_back({type, flags, NetworkMessageRef(&message)});
+  void OnLocalClientMessage(NetworkMessage& message, int32_t type) override {
+    delivered.push_back({type, NetworkMessageRef(&message)});
   }
   std::vector<Delivery> delivered;
 };
@@ -461,12 +460,6 @@ TEST_F(LocalClientTest, SendsReachTheServerBeforeTheSendReturns) {
   EXPECT_EQ(server_.delivered[1].type, ChatMessage::kType);
   EXPECT_EQ(server_.delivered[1].message->encodedSize, 0);
   EXPECT_TRUE(client_->NonGuaranteedQueue().empty());
-
-  NetworkMessageRef update = CreateNetworkMessage(ChatMessage::kType);
-  EXPECT_EQ(client_->SendMessage(kServerPlayerId, *update, ChatMessage::kType,
-                                 network_send_flag::kLocalObjectUpdate),
-            0);
-  EXPECT_EQ(server_.delivered.back().flags, network_send_flag::kLocalObjectUpdate);
 }
 
 TEST_F(LocalClientTest, TheServersMessagesArriveAtOnceWithSizeZero) {

@@ -12,6 +12,9 @@
 #include "app/app_flags.h"
 #include "app/user_folders.h"
 #include "config/param_file.h"
+#include "network/formats/network_message_registry.h"
+#include "network/formats/system/login_and_server_state_messages.h"
+#include "network/manager/format_registry.h"
 #include "network/messages/network_id.h"
 #include "network/messages/network_object.h"
 #include "network/transport/network_pool_lock.h"
@@ -36,6 +39,8 @@ struct FakeServerRecord {
   bool destroyed = false;
   std::string localName;
   std::string localAddress;
+  LocalClientInbox* inbox = nullptr;
+  std::vector<int32_t> localClientTypes;
 };
 
 class FakeServerHalf final : public NetworkServerHalf {
@@ -62,6 +67,10 @@ class FakeServerHalf final : public NetworkServerHalf {
   void OnSimulateDone(float) override {}
   void ShutdownAntiCheat() override { ++record_.antiCheatShutdowns; }
   int32_t SessionPort() const override { return 2302; }
+  void SetLocalClientInbox(LocalClientInbox* inbox) override { record_.inbox = inbox; }
+  void OnLocalClientMessage(NetworkMessage&, int32_t type) override {
+    record_.localClientTypes.push_back(type);
+  }
 
  private:
   FakeServerRecord& record_;
@@ -140,6 +149,26 @@ TEST_F(NetworkManagerTest, CreatingTheServerMakesItsLocalClientAsPlayerTwo) {
   EXPECT_EQ(manager_.Client()->InitialPlayerNumber(), 2);
   EXPECT_EQ(record_.counter, 3);
   EXPECT_TRUE(manager_.IsDedicatedServerSession());
+}
+
+TEST_F(NetworkManagerTest, TheServerAndItsLocalClientReachEachOtherWithoutTransport) {
+  RegisterFormats();
+  ASSERT_TRUE(Create());
+  auto* const client = dynamic_cast<NetworkClient*>(manager_.Client());
+  ASSERT_NE(client, nullptr);
+  ASSERT_EQ(record_.inbox, client);
+  EXPECT_EQ(client->OwnPlayerId(), 2);
+  client->SetClientState(client_state::kConnected);
+  EXPECT_EQ(record_.localClientTypes, std::vector<int32_t>{5});
+
+  NetworkMessageRef state = CreateNetworkMessage(4);
+  static_cast<NetworkServerStateRecord&>(*state).serverState = 6;
+  record_.inbox->DeliverFromServer(*state, 4);
+  EXPECT_EQ(client->ClientState(), client_state::kPlaying);
+
+  // The server loses its inbox before the client goes.
+  manager_.Close();
+  EXPECT_EQ(record_.inbox, nullptr);
 }
 
 TEST_F(NetworkManagerTest, WithoutReadingTheConfigurationTheLocalClientKeepsItsNumber) {

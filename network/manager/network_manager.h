@@ -75,7 +75,8 @@ using NetworkMillisecondClock = std::function<uint64_t()>;
 struct NetworkManagerHooks {
   // Makes the server half; none: servers cannot be made.
   ServerHalfFactory makeServer;
-  // Makes a client that connects to a remote server; none: no client role.
+  // Makes a client that connects to a remote server; none: a client over
+  // the transport's session.
   std::function<std::unique_ptr<NetworkClientHalf>(NetworkManager&, const std::string& address,
                                                    const std::string& password)>
       makeRemoteClient;

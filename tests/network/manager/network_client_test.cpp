@@ -488,3 +488,21 @@ TEST_F(LocalClientTest, ItsSessionIsNeverReportedLost) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RemoteClientTest, ASignatureRequestForABankNotMountedIsDroppedWithoutAnAnswer) {
+  OrderClientState(client_state::kConnected);
+  SignatureRequest request;
+  request.bankIndex = 4096;
+  client_->QueueSignatureRequest(request);
+  request.bankIndex = -1;
+  client_->QueueSignatureRequest(request);
+  client_->OnSimulate();
+  client_->OnSimulate();
+  client_->OnSimulateDone(0.0f);
+  EXPECT_EQ(client_->PendingSignatureRequests(), 0u);
+  EXPECT_TRUE(server_.BodiesOf<HackedDataMessage>().empty());
+}
+
+}  // namespace

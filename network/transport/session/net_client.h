@@ -21,6 +21,7 @@
 #include "network/transport/session/frame_session.h"
 #include "network/transport/session/join_record.h"
 #include "network/transport/session/net_server.h"
+#include "network/transport/session/net_transp_client.h"
 #include "network/transport/session/received_queue.h"
 #include "network/transport/session/sent_notifications.h"
 #include "network/transport/session/session_control.h"
@@ -45,7 +46,10 @@ struct NetClientLogin {
 // the host and the port stays.
 void SplitHostPort(const std::string& text, std::string& host, uint16_t& port);
 
-class NetClient final : public NetSessionClient, public NetClientVoice, public FrameSession {
+class NetClient final : public NetSessionClient,
+                        public NetTranspClient,
+                        public NetClientVoice,
+                        public FrameSession {
  public:
   static constexpr uint64_t kConnectTimeout = 8000000;
   static constexpr uint64_t kResendInterval = 2000000;
@@ -65,56 +69,106 @@ class NetClient final : public NetSessionClient, public NetClientVoice, public F
   // reply came within 8 s or a channel exists already. An empty address is
   // 127.0.0.1 on `port`; "host:port" names its own port. `port` receives
   // the server's port after a reply.
-  int32_t Connect(const std::string& address, uint16_t& port, const NetClientLogin& login);
+  int32_t Connect(const std::string& address, uint16_t& port, const NetClientLogin& login) override;
   // Called after every poll of Connect, with the locks released.
   void SetProgressHook(std::function<void()> hook);
-  int32_t GetQueuePosition() const;
-  void ResetQueuePosition();
-  bool SendQueueAlive(uint8_t flag);
-  ChannelQueueStats GetQueueStats() const;
-  bool GetLatency(uint32_t& latency, uint32_t& bandwidth) const;
-  void UpdateTransportConfig(const ParamEntry& entry);
+  int32_t GetQueuePosition() const override;
+  void ResetQueuePosition() override;
+  bool SendQueueAlive(uint8_t flag) override;
+  ChannelQueueStats GetQueueStats() const override;
+  bool GetLatency(uint32_t& latency, uint32_t& bandwidth) const override;
+  void UpdateTransportConfig(const ParamEntry& entry) override;
   void UpdateTransportConfig(const NetTransportConfig& config);
-  bool GetLocalAddress(uint32_t& ip, uint16_t& port) const;
-  bool GetLocalHostIp(uint32_t& ip) const;
+  bool GetLocalAddress(uint32_t& ip, uint16_t& port) const override;
+  bool GetLocalHostIp(uint32_t& ip) const override;
   // The port in network byte order, as callers of this query expect.
-  bool GetServerIpPort(uint32_t& ip, uint16_t& portNetworkOrder) const;
-  bool GetServerAddress(NetAddress& address) const;
-  float GetTimeSinceLastReceive() const;
-  float GetTimeSinceLastActivity() const;
-  void TouchActivity();
-  bool IsSessionLost();
-  int32_t GetConnectionState() const;
-  std::string GetDisconnectText() const;
-  std::string GetStatistics() const;
-  size_t ReleaseUnusedMessages();
+  bool GetServerIpPort(uint32_t& ip, uint16_t& portNetworkOrder) const override;
+  bool GetServerAddress(NetAddress& address) const override;
+  float GetTimeSinceLastReceive() const override;
+  float GetTimeSinceLastActivity() const override;
+  void TouchActivity() override;
+  bool IsSessionLost() override;
+  int32_t GetConnectionState() const override;
+  std::string GetDisconnectText() const override;
+  std::string GetStatistics() const override;
+  size_t ReleaseUnusedMessages() override;
   // The old re-login: gone; reports so and answers 3 without sending.
-  int32_t ReInit();
+  int32_t ReInit() override;
   // Tells the server once that this client leaves, then waits half a
   // second for the message to go.
   void Disconnect() override;
 
+  // The voice forwarders, in the order of the client interface.
+  void SetVoiceFirstFlag(uint8_t flag) override { NetClientVoice::SetVoiceFirstFlag(flag); }
+  void SetVoiceSecondFlag(uint8_t flag) override { NetClientVoice::SetVoiceSecondFlag(flag); }
+  void VoicePlaybackFirst(int32_t id, float value) override {
+    NetClientVoice::VoicePlaybackFirst(id, value);
+  }
+  void SetVoiceCaptureValue1(float value) override { NetClientVoice::SetVoiceCaptureValue1(value); }
+  void SetVoiceCaptureValue2(float value) override { NetClientVoice::SetVoiceCaptureValue2(value); }
+  float GetVoiceCaptureValue2() const override { return NetClientVoice::GetVoiceCaptureValue2(); }
+  void SetVoiceRange(float range) override { NetClientVoice::SetVoiceRange(range); }
+  float GetVoiceRange() const override { return NetClientVoice::GetVoiceRange(); }
+  void SetVoiceCaptureValue3(float value) override { NetClientVoice::SetVoiceCaptureValue3(value); }
+  void SetVoiceCaptureValue4(float value) override { NetClientVoice::SetVoiceCaptureValue4(value); }
+  float GetVoiceCaptureValue3() const override { return NetClientVoice::GetVoiceCaptureValue3(); }
+  float GetVoiceCaptureValue4() const override { return NetClientVoice::GetVoiceCaptureValue4(); }
+  void SetVoiceCaptureInteger(int32_t value) override {
+    NetClientVoice::SetVoiceCaptureInteger(value);
+  }
+  int32_t GetVoiceCaptureInteger() const override {
+    return NetClientVoice::GetVoiceCaptureInteger();
+  }
+  bool IsPlayerVoiceAudible(int32_t id) const override {
+    return NetClientVoice::IsPlayerVoiceAudible(id);
+  }
+  bool QueryPlayerVoice(int32_t id) override { return NetClientVoice::QueryPlayerVoice(id); }
+  bool GetPlayerVoiceFlags(int32_t id, bool& first, bool& second) const override {
+    return NetClientVoice::GetPlayerVoiceFlags(id, first, second);
+  }
+  void GetPlayerVoiceState(int32_t id, bool& first, bool& second) const override {
+    NetClientVoice::GetPlayerVoiceState(id, first, second);
+  }
+  void UpdatePlayerVoice(int32_t id) override { NetClientVoice::UpdatePlayerVoice(id); }
+  void VoiceIdle() override { NetClientVoice::VoiceIdle(); }
+  void VoicePlaybackSecond(int32_t id, float value) override {
+    NetClientVoice::VoicePlaybackSecond(id, value);
+  }
+  void VoicePlaybackThird(int32_t id, float value) override {
+    NetClientVoice::VoicePlaybackThird(id, value);
+  }
+  void VoicePlaybackFourth(int32_t id, float value) override {
+    NetClientVoice::VoicePlaybackFourth(id, value);
+  }
+  void SetVoiceListener(const VoiceListener& listener) override {
+    NetClientVoice::SetVoiceListener(listener);
+  }
+  void VoicePlaybackLast(int32_t id, float value) override {
+    NetClientVoice::VoicePlaybackLast(id, value);
+  }
+
   // Gives the process's voice system its client part, with the address
   // (16 bytes) when one is given; always true.
-  bool CreateVoiceClient(const uint8_t (*address)[16], int32_t value);
+  bool CreateVoiceClient(const uint8_t (*address)[16], int32_t value) override;
 
   // Sends to the server: the last message queued, null when refused (a
   // report line for a too large plain message). Send flags as in
   // session_send_flag, the notify bit aside; `messageId` may be null.
-  Ref<NetMessage> SendMsg(const void* data, int32_t size, int32_t* messageId, int32_t flags);
+  Ref<NetMessage> SendMsg(const void* data, int32_t size, int32_t* messageId,
+                          int32_t flags) override;
   // Always to the server; `to` is not used.
   bool SendMsg(int32_t to, std::span<const uint8_t> buffer, int32_t& messageId,
                int32_t flags) override;
   using UserMessageCallback = std::function<void(const uint8_t* data, uint32_t size)>;
   // Main thread: every queued received message in serial order, the queue
   // unlocked during each call.
-  void ProcessUserMessages(const UserMessageCallback& callback);
-  void ClearReceivedMessages();
+  void ProcessUserMessages(const UserMessageCallback& callback) override;
+  void ClearReceivedMessages() override;
   size_t ReceivedMessageCount() const;
   // Newest first; delivered when the message was sent, sent again or
   // acknowledged.
-  void ProcessSentNotifications(const SentNotifications::Callback& callback);
-  void ClearSentNotifications();
+  void ProcessSentNotifications(const SentNotifications::Callback& callback) override;
+  void ClearSentNotifications() override;
   void SetMaxJoinedSize(size_t bytes);
 
   int32_t GetPlayerId() const;

@@ -27,6 +27,7 @@
 #include "network/transport/net_channel.h"
 #include "network/transport/session/frame_session.h"
 #include "network/transport/session/join_record.h"
+#include "network/transport/session/net_transp_server.h"
 #include "network/transport/session/received_queue.h"
 #include "network/transport/session/sent_notifications.h"
 #include "network/transport/session/session_control.h"
@@ -75,7 +76,7 @@ struct CreatedPlayer {
   std::string modText;  // at most 79 characters
 };
 
-class NetServer final : public NetSessionServer, public FrameSession {
+class NetServer final : public NetSessionServer, public NetTranspServer, public FrameSession {
  public:
   static constexpr size_t kNameLength = 55;
   static constexpr uint64_t kQueueAliveTimeout = 30000000;
@@ -88,81 +89,82 @@ class NetServer final : public NetSessionServer, public FrameSession {
 
   // False, with a console line naming the port, when no server peer could
   // be bound.
-  bool Init(const NetServerSettings& settings);
-  void SetMaxPlayers(int32_t maxPlayers);
-  void SetSessionFlags(bool flag, bool password);
-  void SetServerFlag(uint8_t flag);
-  void SetThirdPersonDisabled(bool disabled);
+  bool Init(const NetServerSettings& settings) override;
+  void SetMaxPlayers(int32_t maxPlayers) override;
+  void SetSessionFlags(bool flag, bool password) override;
+  void SetServerFlag(uint8_t flag) override;
+  void SetThirdPersonDisabled(bool disabled) override;
   // Whether logins must state this program's build number.
   void SetBuildCheck(bool check);
   // The world's time of day in hours, for query answers; 0 without one.
   void SetTimeOfDaySource(std::function<float()> source);
-  std::string GetSessionName() const;
-  int32_t GetPort() const { return serverPort_; }
-  void CancelAllMessages();
-  ChannelQueueStats GetPlayerQueueStats(int32_t id) const;
+  std::string GetSessionName() const override;
+  int32_t GetPort() const override { return serverPort_; }
+  void CancelAllMessages() override;
+  ChannelQueueStats GetPlayerQueueStats(int32_t id) const override;
   // Latency in ms and the bandwidth figure; a lost channel (unless the
   // host's) destroys the player. False for an unknown id.
-  bool GetPlayerLatency(int32_t id, uint32_t& latency, uint32_t& bandwidth);
-  int32_t GetMaxBandwidth() const;
-  void SetMaxBandwidth(int32_t bandwidth);
+  bool GetPlayerLatency(int32_t id, uint32_t& latency, uint32_t& bandwidth) override;
+  int32_t GetMaxBandwidth() const override;
+  void SetMaxBandwidth(int32_t bandwidth) override;
   // Applies the entry's transport record to the first player's channel.
-  void UpdateTransportConfig(const ParamEntry& entry);
+  void UpdateTransportConfig(const ParamEntry& entry) override;
   void UpdateTransportConfig(const NetTransportConfig& config);
-  float GetTimeSinceLastReceive(int32_t id) const;
+  float GetTimeSinceLastReceive(int32_t id) const override;
   void UpdateSessionDescription(int32_t valueD, const std::string& textA, const std::string& textB,
                                 int32_t count, const std::string& textC, int32_t valueH,
-                                int32_t valueG);
-  void KickOff(int32_t id, int32_t reason, const std::string& text);
-  void SendQueueUpdate(int32_t id, int32_t position);
-  bool IsQueuedPlayerAlive(int32_t id, uint64_t& time) const;
-  void SetLocked(bool locked);
+                                int32_t valueG) override;
+  void KickOff(int32_t id, int32_t reason, const std::string& text) override;
+  void SendQueueUpdate(int32_t id, int32_t position) override;
+  bool IsQueuedPlayerAlive(int32_t id, uint64_t& time) const override;
+  void SetLocked(bool locked) override;
   bool IsLocked() const;
-  void CancelPlayerMessages(int32_t id);
-  void finishDestroyPlayer(int32_t id);
+  void CancelPlayerMessages(int32_t id) override;
+  void finishDestroyPlayer(int32_t id) override;
   // "a.b.c.d:port" of the local address and the server port; false when no
   // server peer can be had.
-  bool GetServerAddressText(std::string& text) const;
-  NetAddress GetServerAddress() const;
-  bool GetPlayerAddress(int32_t id, NetAddress& address) const;
+  bool GetServerAddressText(std::string& text) const override;
+  NetAddress GetServerAddress() const override;
+  bool GetPlayerAddress(int32_t id, NetAddress& address) const override;
   using CreateCallback = std::function<void(const CreatedPlayer&)>;
   using DestroyCallback = std::function<void(int32_t id)>;
   // Destroyed players first, then created ones, each in order.
-  void ProcessSystemMessages(const CreateCallback& onCreate, const DestroyCallback& onDestroy);
-  void ClearSystemMessages();
-  std::string GetStatistics(int32_t id) const;
-  size_t ReleaseUnusedMessages();
+  void ProcessSystemMessages(const CreateCallback& onCreate,
+                             const DestroyCallback& onDestroy) override;
+  void ClearSystemMessages() override;
+  std::string GetStatistics(int32_t id) const override;
+  size_t ReleaseUnusedMessages() override;
   // Refuses new hellos and queries, kicks every player with reason 1 and
   // waits half a second for the kicks to leave.
   void Stop() override;
   bool AccountPlayerTraffic(int32_t id, uint32_t bytes);
   Ref<NetChannel> GetPlayerChannel(int32_t id) const;
   // Gives the process's voice system its server part; always true.
-  bool CreateVoiceServer();
+  bool CreateVoiceServer() override;
   // The player ids attached to the voice channel of `id`; nothing without
   // a voice system or server part.
-  void GetVoiceChannelPlayers(int32_t id, std::vector<int32_t>& players) const;
-  void SetVoiceChannelPlayers(int32_t id, const std::vector<int32_t>& players);
+  void GetVoiceChannelPlayers(int32_t id, std::vector<int32_t>& players) const override;
+  void SetVoiceChannelPlayers(int32_t id, const std::vector<int32_t>& players) override;
   int32_t FindPlayerByChannel(const NetChannel* channel) const;
 
   // Sends to one player, or to every player with id 0 (broadcast): the
   // last message queued, null (with a report line) when refused. Send
   // flags as in session_send_flag; `messageId` may be null.
   Ref<NetMessage> SendMsg(int32_t to, const void* data, int32_t size, int32_t* messageId,
-                          int32_t flags);
+                          int32_t flags) override;
   bool SendMsg(int32_t to, std::span<const uint8_t> buffer, int32_t& messageId,
                int32_t flags) override;
 
   using UserMessageCallback = std::function<void(int32_t id, const uint8_t* data, uint32_t size)>;
   // Main thread: every queued received message in serial order.
-  void ProcessUserMessages(const UserMessageCallback& callback);
+  void ProcessUserMessages(const UserMessageCallback& callback) override;
   // Drops the queued received messages; partial split messages stay.
-  void ClearReceivedMessages();
+  void ClearReceivedMessages() override;
   size_t ReceivedMessageCount() const;
   // Newest first; delivered when the message was sent, sent again or
   // acknowledged.
-  void ProcessSentNotifications(const SentNotifications::Callback& callback);
-  void ClearSentNotifications();
+  void ProcessSentNotifications(const SentNotifications::Callback& callback) override;
+  void ClearSentNotifications() override;
   void SetMaxJoinedSize(size_t bytes);
 
   SessionDescription GetDescription() const;

@@ -155,9 +155,9 @@ class FakeEntityOperations : public EntityOperations {
   }
   Bounds WorldBounds(const Entity&) const override { return worldBounds; }
   VisualObject* GetVisualObject(const Entity& entity) const override { return Of(entity).visual; }
-  VisualObject* SetVisualObject(Entity& entity, VisualObject* object, int32_t) override {
-    states[&entity].visual = object;
-    return object;
+  VisualObject* SetVisualObject(Entity& entity, ResourceObject* resource, int32_t) override {
+    shownResource = resource;
+    return states[&entity].visual;
   }
   void SetScreenWidget(Entity& entity, Instance* widget) override {
     states[&entity].screen = widget;
@@ -173,6 +173,7 @@ class FakeEntityOperations : public EntityOperations {
 
   std::map<const Entity*, State> states;
   Bounds worldBounds;
+  ResourceObject* shownResource = nullptr;
   bool refuseChildren = false;
   int addChildCalls = 0;
   int moves = 0;

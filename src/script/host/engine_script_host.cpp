@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "src/script/engine/physics_natives.h"
 #include "src/script/host/quillon_script_context.h"
 #include "src/script/host/script_services.h"
 #include "src/script/vm/script_args.h"
@@ -116,7 +117,8 @@ class EngineScriptHost final : public EngineScriptContext {
   }
   ~EngineScriptHost() override {
     if (consoleConnected_) {
-      if (Engine* const engine = GetEngine()) engine->RemoveEventHandler(&TheScriptConsoleHandler());
+      if (Engine* const engine = GetEngine())
+        engine->RemoveEventHandler(&TheScriptConsoleHandler());
       TheScriptConsoleHandler().Set(nullptr, nullptr);
     }
     if (QuillonScriptContext::Global() == &context_) QuillonScriptContext::SetGlobal(nullptr);
@@ -148,12 +150,15 @@ class EngineScriptHost final : public EngineScriptContext {
 }  // namespace
 
 std::unique_ptr<EngineScriptContext> CreateEngineScriptContext(IStaticBuffer&) {
-  return std::make_unique<EngineScriptHost>(std::make_unique<QuillonScriptContext>(
-      CreateStaticBuffer(kDefaultScriptMemorySize, false)));
+  return std::make_unique<EngineScriptHost>(
+      std::make_unique<QuillonScriptContext>(CreateStaticBuffer(kDefaultScriptMemorySize, false)));
 }
 
 void InstallEngineScriptContextFactory() {
   SetScriptContextFactory(&CreateEngineScriptContext);
+  // The engine natives bind the physics natives in their middle; until they
+  // exist the context binds them after the core natives.
+  SetNativeRegistration(NativeRegistration::kPhysics, &RegisterPhysicsNatives);
 }
 
 QuillonScriptContext* HostedContext(EngineScriptContext* context) {

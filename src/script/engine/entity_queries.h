@@ -18,6 +18,9 @@ class ScriptContext;
 struct MTrace {
   float start[3] = {0, 0, 0};
   float end[3] = {0, 0, 0};
+  // The box swept along the line; zero for a plain line.
+  float mins[3] = {0, 0, 0};
+  float maxs[3] = {0, 0, 0};
   uint32_t flags = 0;
   uint32_t layerMask = 0;
   Entity* ignore = nullptr;

@@ -23,6 +23,12 @@ class PhysicsController {
  public:
   virtual ~PhysicsController() = default;
 
+  // --- the entity's hierarchy and frame steps ---
+  // The entity was linked below a parent.
+  virtual void OnBecameChild() {}
+  // Runs before the entity's own update.
+  virtual void Update() {}
+
   // ---- What the physics natives call. Every operation answers as a body
   // without simulation would until the physics layer overrides it.
 

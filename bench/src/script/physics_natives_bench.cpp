@@ -16,7 +16,6 @@
 #include "src/script/engine/entity.h"
 #include "src/script/engine/physics_controller.h"
 #include "src/script/engine/physics_natives.h"
-#include "src/script/engine/physics_services.h"
 #include "src/script/host/quillon_script_context.h"
 #include "src/script/vm/native_binding.h"
 #include "src/script/vm/weak_ptr.h"
@@ -24,6 +23,7 @@
 #include "src/system/file_access.h"
 #include "src/system/file_system_posix.h"
 #include "src/system/static_buffer.h"
+#include "tests/src/script/engine/world_fakes.h"
 
 namespace {
 
@@ -47,18 +47,6 @@ class CountingController final : public PhysicsController {
   }
   mutable int64_t calls = 0;
   Vector3 last;
-};
-
-class OneBody final : public PhysicsServices {
- public:
-  PhysicsManager* Manager() override { return nullptr; }
-  PhysicsWorld* LandscapeWorld() override { return nullptr; }
-  PhysicsController* ControllerOf(const Entity& entity) override {
-    return &entity == body ? &controller : nullptr;
-  }
-  VisualModel* ModelOf(const Entity&) override { return nullptr; }
-  const Entity* body = nullptr;
-  CountingController controller;
 };
 
 int64_t gFloorCalls = 0;
@@ -102,14 +90,14 @@ class PhysicsBench {
            "void FloorLoop()\n{\n\tvector f = \"0 1 0\";\n"
            "\tfor (int n = 0; n < 1000000; n++)\n\t\tBenchFloor(g_body, f);\n}\n";
     SetNativeRegistration(NativeRegistration::kPhysics, &BindFloor);
-    SetPhysicsServices(&services_);
+    SetEntityOperations(&entities_);
     context_ = std::make_unique<QuillonScriptContext>(CreateStaticBuffer(1u << 20, false));
     const char* const paths[] = {"physics"};
     ok_ = context_->Compile(paths, 1, false, nullptr);
     context_->SetScriptTimeLimit(0xFFFFFFFFu);
     entity_ = dynamic_cast<Entity*>(
         context_->CreateClassInstance(*context_->FindClass("IEntity", false), false));
-    services_.body = entity_;
+    entities_.states[entity_].physics = &controller_;
     for (Variable* global : context_->Globals()) {
       if (std::string(global->name) == "g_body")
         WeakPtrTracker::Get(reinterpret_cast<WeakPtrTracker*&>(global->value.p), entity_);
@@ -122,7 +110,7 @@ class PhysicsBench {
     }
     context_->DeleteInstance(entity_, false);
     context_.reset();
-    SetPhysicsServices(nullptr);
+    SetEntityOperations(nullptr);
     SetNativeRegistration(NativeRegistration::kPhysics, nullptr);
     SetEngineLogSink(nullptr);
     SetFileSystem(nullptr);
@@ -138,12 +126,13 @@ class PhysicsBench {
     context_->EndCurrentThread();
   }
   bool Failed() const { return context_->ErrorFlag(); }
-  CountingController& Controller() { return services_.controller; }
+  CountingController& Controller() { return controller_; }
 
  private:
   std::string root_;
   IFileSystemPosix fileSystem_{false};
-  OneBody services_;
+  test::FakeEntityOperations entities_;
+  CountingController controller_;
   std::unique_ptr<QuillonScriptContext> context_;
   Entity* entity_ = nullptr;
   bool ok_ = false;

@@ -14,6 +14,7 @@ class BulletVehicleController;
 class Entity;
 class Instance;
 class PhysicsWorld;
+class VisualModel;
 struct Variable;
 
 namespace physics_args {
@@ -30,6 +31,8 @@ Entity* CheckedEntityAt(void* const* arguments, uint32_t n);
 
 // The controller of an entity, null for a null entity or one without physics.
 PhysicsController* ControllerOf(const Entity* entity);
+// The model of the entity's visual object; null without either.
+VisualModel* ModelOf(const Entity& entity);
 // The entity's controller when it is a vehicle controller.
 BulletVehicleController* VehicleOf(const Entity* entity);
 // The landscape's physics world, or null.

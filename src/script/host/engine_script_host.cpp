@@ -117,8 +117,7 @@ class EngineScriptHost final : public EngineScriptContext {
   }
   ~EngineScriptHost() override {
     if (consoleConnected_) {
-      if (Engine* const engine = GetEngine())
-        engine->RemoveEventHandler(&TheScriptConsoleHandler());
+      if (Engine* const engine = GetEngine()) engine->RemoveEventHandler(&TheScriptConsoleHandler());
       TheScriptConsoleHandler().Set(nullptr, nullptr);
     }
     if (QuillonScriptContext::Global() == &context_) QuillonScriptContext::SetGlobal(nullptr);
@@ -150,8 +149,8 @@ class EngineScriptHost final : public EngineScriptContext {
 }  // namespace
 
 std::unique_ptr<EngineScriptContext> CreateEngineScriptContext(IStaticBuffer&) {
-  return std::make_unique<EngineScriptHost>(
-      std::make_unique<QuillonScriptContext>(CreateStaticBuffer(kDefaultScriptMemorySize, false)));
+  return std::make_unique<EngineScriptHost>(std::make_unique<QuillonScriptContext>(
+      CreateStaticBuffer(kDefaultScriptMemorySize, false)));
 }
 
 void InstallEngineScriptContextFactory() {

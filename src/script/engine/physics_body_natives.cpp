@@ -40,10 +40,7 @@ void SetVelocity(void* entity, const float* velocity) {
 }
 
 void Write(VectorResult result, const Vector3& value) {
-  if (result.xyz == nullptr) return;
-  result.xyz[0] = value.x;
-  result.xyz[1] = value.y;
-  result.xyz[2] = value.z;
+  physics_args::StoreVector(result.xyz, value);
 }
 
 void GetVelocity(VectorResult result, void* entity) {

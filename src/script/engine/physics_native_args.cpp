@@ -104,12 +104,15 @@ PhysicsTransform TransformAt(const void* storage, uint32_t n) {
   return transform;
 }
 
-void StoreVector(Variable* result, const Vector3& value) {
-  if (result == nullptr || result->value.p == nullptr) return;
-  auto* xyz = static_cast<float*>(result->value.p);
+void StoreVector(float* xyz, const Vector3& value) {
+  if (xyz == nullptr) return;
   xyz[0] = value.x;
   xyz[1] = value.y;
   xyz[2] = value.z;
+}
+
+void StoreVector(Variable* result, const Vector3& value) {
+  if (result != nullptr) StoreVector(static_cast<float*>(result->value.p), value);
 }
 
 void StoreBool(Variable* result, bool value) {

@@ -46,7 +46,9 @@ Vector3 VectorAt(void* const* arguments, uint32_t n);
 // passed as argument n holds them, the rest of the identity kept.
 PhysicsTransform TransformAt(const void* storage, uint32_t n);
 
-// Writes a vector into a native's vector result.
+// Writes a vector into three floats (nothing for null), or into a native's
+// vector result.
+void StoreVector(float* xyz, const Vector3& value);
 void StoreVector(Variable* result, const Vector3& value);
 void StoreBool(Variable* result, bool value);
 

@@ -14,6 +14,7 @@ namespace zrn {
 class Entity;
 class EntityTraceFilter;
 class Material;
+class PhysicsWorld;
 class QueryEntityIterator;
 struct MTrace;
 
@@ -38,6 +39,9 @@ struct LandMarkState {
 class BaseWorld {
  public:
   virtual ~BaseWorld() = default;
+
+  // The world's physics; null for a world without one.
+  virtual PhysicsWorld* Physics() const { return nullptr; }
 
   // Seconds.
   virtual float Time() const = 0;

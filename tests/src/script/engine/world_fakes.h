@@ -72,12 +72,14 @@ class FakeVisual final : public VisualObject {
     return true;
   }
   ParticleEffect* AsParticleEffect() override { return particles; }
+  VisualModel* Model() const override { return model; }
   const char* ResourceName() const override { return "fake"; }
 
   float lastAmount = -1.0f;
   Bounds bounds;
   uint32_t cameraMask = 0;
   ParticleEffect* particles = nullptr;
+  VisualModel* model = nullptr;
 };
 
 // Entity state kept by entity: transform, hierarchy, visual, physics.
@@ -340,6 +342,8 @@ struct FakeDecal final : Decal {
 
 class FakeWorld final : public BaseWorld {
  public:
+  PhysicsWorld* Physics() const override { return physics; }
+  PhysicsWorld* physics = nullptr;
   float Time() const override { return time; }
   int32_t ActiveEntityCount() const override { return static_cast<int32_t>(active.size()); }
   Entity* ActiveEntity(int32_t index) const override { return active[static_cast<size_t>(index)]; }

@@ -293,7 +293,10 @@ std::vector<std::string> NativePrograms() {
   std::error_code missing;
   for (const auto& entry : std::filesystem::directory_iterator(NativesCorpusFolder(), missing)) {
     const std::string name = entry.path().filename().string();
-    if (entry.path().extension() == ".c" && name != "core_natives.c") names.push_back(name);
+    // Programs of other natives in the folder run from main with their own
+    // declarations and host.
+    if (entry.path().extension() != ".c" || name == "core_natives.c") continue;
+    if (ReadCorpusText(entry.path()).find("Program(") != std::string::npos) names.push_back(name);
   }
   std::sort(names.begin(), names.end());
   return names;

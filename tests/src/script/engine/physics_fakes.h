@@ -448,7 +448,7 @@ class FakePhysicsLayer {
   FakePhysicsManager manager;
   FakePhysicsWorld world;
   FakeEntityOperations entities;
-  FakePhysicsWorld landscape;
+  FakeWorld landscape;
   FakeVisual visual;
   VisualModel model;
 };

@@ -163,6 +163,9 @@ class NetworkServer final : private NetworkServerComponentParts,
   // The local player at once, every other PLAYING player later by weight.
   void DelayedRelay(int32_t from, NetworkMessage& message, int32_t type);
   void SendToObjectOwner(const NetworkId& object, NetworkMessage& message, int32_t type);
+  // The server's record of a networked object and its owner; the object
+  // layer keeps it.
+  NetworkObjectInfo& AddObjectInfo(const NetworkId& id, int32_t owner);
   // Later layers report a message about an object the server does not know.
   std::function<void(const NetworkId& object)>& UnknownObjectReport() { return unknownObject_; }
 

@@ -205,6 +205,14 @@ void NetworkServer::DelayedRelay(int32_t from, NetworkMessage& message, int32_t 
   }
 }
 
+NetworkObjectInfo& NetworkServer::AddObjectInfo(const NetworkId& id, int32_t owner) {
+  Ref<NetworkObjectInfo>& slot = objects_[{id.creator, id.id}];
+  if (!slot) slot = Ref<NetworkObjectInfo>(new NetworkObjectInfo);
+  slot->id = id;
+  slot->owner = owner;
+  return *slot;
+}
+
 void NetworkServer::SendToObjectOwner(const NetworkId& object, NetworkMessage& message,
                                       int32_t type) {
   const auto found = objects_.find({object.creator, object.id});

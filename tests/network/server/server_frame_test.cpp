@@ -131,7 +131,7 @@ class ServerFrameTest : public ::testing::Test {
     server_ = std::make_unique<NetworkServer>(manager_, arguments, environment_);
     EXPECT_TRUE(server_->HasSession());
     EXPECT_TRUE(server_->ReadConfig());
-    server_->CreateLocalPlayer("__SERVER__", "127.0.0.1", session_test::kServerPort);
+    CreateLocalPlayer();
     server_->SetLocalClientInbox(&inbox_);
     gConsoleLines = &console_;
     SetConsoleMirror(&RecordConsoleLine);
@@ -143,6 +143,10 @@ class ServerFrameTest : public ::testing::Test {
   }
 
   NetworkServer& Server() { return *server_; }
+  void CreateLocalPlayer() {
+    if (server_->FindPlayerInfo(kLocalPlayerId) == nullptr)
+      server_->CreateLocalPlayer("__SERVER__", "127.0.0.1", session_test::kServerPort);
+  }
 
   // A player the session does not know: its sends stay in the server.
   NetworkPlayerInfo& OfflinePlayer(int32_t id = kPlayer) {
@@ -704,6 +708,123 @@ TEST_F(ServerLoopbackTest, AnUnguaranteedContainerLargerThanADatagramReachesTheP
   }
   EXPECT_FALSE(ReportHas("Message not sent"));
   EXPECT_EQ(end.Open(joined), 20u);
+}
+
+}  // namespace
+
+namespace {
+
+// --- The dispatcher's entry and its routing patterns ---
+
+class ServerDispatchTest : public ServerFrameTest {
+ protected:
+  ServerDispatchTest() {
+    for (const auto& [id, state] :
+         std::vector<std::pair<int32_t, int32_t>>{{10, 2}, {11, 3}, {12, 8}, {13, 10}, {14, 11}}) {
+      Server().AddPlayer(id, "P" + std::to_string(id))->clientState = state;
+    }
+  }
+  // Who has something queued, in player order.
+  std::vector<int32_t> Queued() const {
+    std::vector<int32_t> ids;
+    for (const Ref<NetworkPlayerInfo>& player : server_->Players()) {
+      if (!player->guaranteedQueue.IsEmpty()) ids.push_back(static_cast<int32_t>(player->player));
+    }
+    return ids;
+  }
+};
+
+TEST_F(ServerDispatchTest, TheEntryLogsBadFormatsPrintsTypesWithoutACaseAndSkipsIgnoredOnes) {
+  NetworkMessageRef message = Chat("any");
+  const struct {
+    int32_t type;
+    const char* report;
+    const char* console;
+  } cases[] = {
+      {300, "Server: Bad message 300() format", nullptr},
+      {kServerTimeType, nullptr, "Server: Unhandled user message ServerTime"},
+      {kPlayerUpdateType, nullptr, "Server: Unhandled user message PlayerUpdate"},
+      {kIgnoredType, nullptr, nullptr},
+      {232, nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    log_.Clear();
+    console_.clear();
+    Server().OnMessage(11, *message, c.type);
+    if (c.report != nullptr) {
+      EXPECT_TRUE(ReportHas(c.report)) << c.type;
+    }
+    EXPECT_EQ(console_.size(), c.console != nullptr ? 1u : 0u) << c.type;
+    if (c.console != nullptr) {
+      EXPECT_TRUE(ConsoleHas(c.console)) << c.type;
+    }
+  }
+}
+
+TEST_F(ServerDispatchTest, ALaterRowTakesOverItsTypeAndTheConsoleSwitchCopiesConsoleLines) {
+  static int32_t handledFrom = 0;
+  Server().MessageTable().Set(kServerTimeType, [](NetworkServer&, int32_t from, NetworkMessage&,
+                                                  int32_t) { handledFrom = from; });
+  NetworkMessageRef message = Chat("any");
+  Server().OnMessage(11, *message, kServerTimeType);
+  EXPECT_EQ(handledFrom, 11);
+  EXPECT_TRUE(console_.empty());
+
+  std::vector<std::string> debugLines;
+  Server().DebugSink() = [&](int32_t, const std::string& text) { debugLines.push_back(text); };
+  Server().SetAdministrator(11);
+  Server().DebugCommand("Console");
+  debugLines.clear();
+  Server().OnMessage(11, *message, kPlayerUpdateType);
+  EXPECT_EQ(debugLines, std::vector<std::string>{"Server: Unhandled user message PlayerUpdate"});
+}
+
+TEST_F(ServerDispatchTest, RelaysReachTheOtherPlayersFromTheirStateInListOrder) {
+  const struct {
+    const char* what;
+    int32_t minState;
+    bool exactPlaying;
+    std::vector<int32_t> reached;
+  } cases[] = {
+      {"CONNECTED or later", 3, false, {12, 13, 14}},
+      {"PLAYING or later", 10, false, {13, 14}},
+      {"exactly PLAYING", 10, true, {13}},
+  };
+  for (const auto& c : cases) {
+    for (const Ref<NetworkPlayerInfo>& player : server_->Players()) player->guaranteedQueue.Clear();
+    inbox_.deliveries.clear();
+    NetworkMessageRef message = Chat("relayed");
+    // Player 11 sends: it never gets its own message back.
+    Server().Relay(11, *message, kChatType, c.minState, c.exactPlaying);
+    EXPECT_EQ(Queued(), c.reached) << c.what;
+    EXPECT_TRUE(inbox_.deliveries.empty()) << c.what;
+  }
+}
+
+TEST_F(ServerDispatchTest, ADelayedRelayGoesToTheLocalPlayerAtOnceAndWaitsForPlayingOnes) {
+  CreateLocalPlayer();
+  NetworkMessageRef bow = CreateNetworkMessage(33);
+  ASSERT_NE(bow, nullptr);
+  Server().DelayedRelay(11, *bow, 33);
+  ASSERT_EQ(inbox_.deliveries.size(), 1u);
+  EXPECT_EQ(inbox_.deliveries[0].type, 33);
+  for (const Ref<NetworkPlayerInfo>& player : server_->Players()) {
+    const bool playing = player->player == 13;
+    EXPECT_EQ(player->delayedMessages.size(), playing ? 1u : 0u) << player->player;
+    EXPECT_TRUE(player->guaranteedQueue.IsEmpty());
+  }
+}
+
+TEST_F(ServerDispatchTest, AMessageForAnObjectGoesToItsOwnerOrIsReportedUnknown) {
+  Server().AddObjectInfo(NetworkId(13, 5), 12);
+  std::vector<NetworkId> unknown;
+  Server().UnknownObjectReport() = [&](const NetworkId& id) { unknown.push_back(id); };
+  NetworkMessageRef message = Chat("to the owner");
+  Server().SendToObjectOwner(NetworkId(13, 5), *message, kChatType);
+  Server().SendToObjectOwner(NetworkId(13, 6), *message, kChatType);
+  EXPECT_EQ(Queued(), std::vector<int32_t>{12});
+  ASSERT_EQ(unknown.size(), 1u);
+  EXPECT_EQ(unknown[0].id, 6);
 }
 
 }  // namespace

@@ -364,7 +364,6 @@ void NetworkServer::VoiceRelay() {
   }
   std::vector<int32_t> others;
   for (const int32_t id : talkers) {
-    if (id == kLocalPlayerId) continue;  // the session knows no channel of its own player
     others.clear();
     for (const int32_t other : talkers) {
       if (other != id) others.push_back(other);

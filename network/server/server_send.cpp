@@ -151,7 +151,7 @@ void NetworkServer::FlushQueue(NetworkPlayerInfo& player, bool guaranteed) {
                               for (NetworkMessageQueueItem* const item : items) {
                                 if (item->message) entries.push_back({item->type, item->message});
                               }
-                              SendContainer(to, entries, queueFlags);
+                              SendAggregated(to, entries, queueFlags);
                             }});
 }
 

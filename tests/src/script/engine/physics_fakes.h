@@ -53,9 +53,9 @@ inline std::string Text(const PhysicsTransform& t) {
   return Text(t.rows[0]) + Text(t.rows[1]) + Text(t.rows[2]) + Text(t.rows[3]);
 }
 
-class FakeMaterial final : public PhysicsMaterial {
+class FakePhysicsMaterial final : public PhysicsMaterial {
  public:
-  explicit FakeMaterial(std::string name) : name_(std::move(name)) {}
+  explicit FakePhysicsMaterial(std::string name) : name_(std::move(name)) {}
   const char* Name() const override { return name_.c_str(); }
   void Release() override { --references; }
   int references = 0;
@@ -268,13 +268,13 @@ class FakeManager final : public PhysicsManager {
     ++defaultMaterial.references;
     return &defaultMaterial;
   }
-  FakeMaterial& AddMaterial(const char* name) {
-    materials.push_back(std::make_unique<FakeMaterial>(name));
+  FakePhysicsMaterial& AddMaterial(const char* name) {
+    materials.push_back(std::make_unique<FakePhysicsMaterial>(name));
     return *materials.back();
   }
 
-  std::vector<std::unique_ptr<FakeMaterial>> materials;
-  FakeMaterial defaultMaterial{"default"};
+  std::vector<std::unique_ptr<FakePhysicsMaterial>> materials;
+  FakePhysicsMaterial defaultMaterial{"default"};
 
  private:
   PhysicsGeometry* Make() {
@@ -288,9 +288,9 @@ class FakeManager final : public PhysicsManager {
 };
 
 // A world whose bodies are the services' controllers.
-class FakeWorld final : public PhysicsWorld {
+class FakePhysicsWorld final : public PhysicsWorld {
  public:
-  FakeWorld(CallLog& log, FakeManager& manager) : log_(log), manager_(manager) {}
+  FakePhysicsWorld(CallLog& log, FakeManager& manager) : log_(log), manager_(manager) {}
 
   PhysicsManager* GetManager() override { return &manager_; }
   PhysicsController* CreateStaticBodyFromModel(Entity&, VisualModel&, int32_t mask) override {
@@ -418,10 +418,10 @@ class FakeWorld final : public PhysicsWorld {
 };
 
 // Installed for the fake's lifetime.
-class FakePhysics final : public PhysicsServices {
+class FakePhysicsServices final : public PhysicsServices {
  public:
-  FakePhysics() : manager(log), world(log, manager) { SetPhysicsServices(this); }
-  ~FakePhysics() override { SetPhysicsServices(nullptr); }
+  FakePhysicsServices() : manager(log), world(log, manager) { SetPhysicsServices(this); }
+  ~FakePhysicsServices() override { SetPhysicsServices(nullptr); }
 
   PhysicsManager* Manager() override { return withManager ? &manager : nullptr; }
   PhysicsWorld* LandscapeWorld() override { return withWorld ? &world : nullptr; }
@@ -435,7 +435,7 @@ class FakePhysics final : public PhysicsServices {
 
   CallLog log;
   FakeManager manager;
-  FakeWorld world;
+  FakePhysicsWorld world;
   bool withManager = true;
   bool withWorld = true;
   std::map<const Entity*, PhysicsController*> controllers;

@@ -148,7 +148,7 @@ class PhysicsNativesTest : public test::HostFixture {
     }
   }
 
-  std::unique_ptr<test::FakePhysics> physics_ = std::make_unique<test::FakePhysics>();
+  std::unique_ptr<test::FakePhysicsServices> physics_ = std::make_unique<test::FakePhysicsServices>();
   std::string declarations_;
   std::vector<Instance*> entities_;
   bool compiled_ = false;
@@ -180,7 +180,7 @@ TEST_F(PhysicsNativesTest, EveryDeclaredNativeIsBound) {
 
 TEST_F(PhysicsNativesTest, WithoutPhysicsEveryGroupAnswersItsFailureValue) {
   physics_.reset();
-  Write("physics/program.c", SourceFile("tests/src/script/corpus/run/natives/physics_natives.c"));
+  Write("physics/program.c", SourceFile("tests/src/script/corpus/run/engine/physics_natives.c"));
   Write("physics/declarations.c", declarations_);
   ASSERT_TRUE(CompileRoot({"physics"})) << ::testing::PrintToString(ScriptLines(kLogError));
   Entity& plain = NewEntity();
@@ -480,7 +480,7 @@ TEST_F(GeometryDefinitionsTest, TrailingNullsAreDroppedAndEveryFieldIsHandedOver
   SetEntity("g_a", &plain);
   FakeController made(physics_->log);
   physics_->world.made = &made;
-  test::FakeMaterial& ice = physics_->manager.AddMaterial("ice");
+  test::FakePhysicsMaterial& ice = physics_->manager.AddMaterial("ice");
   CompileDefinitions();
   SetVector("g_v", {1, 2, 3});
   SetVector("g_w", {4, 5, 6});
@@ -644,7 +644,7 @@ TEST_F(VehicleNativesTest, WheelReadersAndSettersReachTheVehicle) {
 TEST_F(VehicleNativesTest, WheelContactFillsTheRecord) {
   FakeController& vehicle = Body("g_a", true);
   Entity& ground = NewEntity();
-  test::FakeMaterial gravel("gravel");
+  test::FakePhysicsMaterial gravel("gravel");
   WheelContact contact;
   contact.state = 3;
   contact.suspensionLength = 0.25f;

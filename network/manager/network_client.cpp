@@ -407,7 +407,7 @@ void NetworkClient::FlushQueue(std::vector<QueueItem>& queue, int32_t limit, boo
       for (size_t i = front; i < front + taken; ++i) {
         run.push_back({queue[i].type, queue[i].message});
       }
-      SendAggregated(kServerPlayerId, run, guaranteed ? network_send_flag::kGuaranteed : 0);
+      SendContainer(kServerPlayerId, run, guaranteed ? network_send_flag::kGuaranteed : 0);
     } else {
       DXSendMsg(kServerPlayerId, *queue[front].message, queue[front].type,
                 guaranteed ? network_send_flag::kGuaranteed | network_send_flag::kCounted

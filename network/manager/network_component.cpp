@@ -115,11 +115,11 @@ int32_t NetworkComponent::DXSendMsg(int32_t to, NetworkMessage& message, int32_t
   return length > 0 ? length : -1;
 }
 
-int32_t NetworkComponent::SendAggregated(int32_t to, std::span<const FrameQueueEntry> queue,
-                                         int32_t flags) {
-  if (!frameSender_ || queue.empty()) return -1;
+int32_t NetworkComponent::SendContainer(int32_t to, std::span<const FrameQueueEntry> entries,
+                                        int32_t flags) {
+  if (!frameSender_) return -1;
   const int32_t length =
-      frameSender_->SendAggregated(to, queue, static_cast<int32_t>(queue.size()), flags);
+      frameSender_->SendAggregated(to, entries, static_cast<int32_t>(entries.size()), flags);
   return length > 0 ? length : -1;
 }
 

@@ -152,9 +152,10 @@ class NetworkComponent : public INetworkComponent {
   bool ProtectForSending(int32_t to, std::span<const uint8_t> payload, bool carriesKeySwitch,
                          std::vector<uint8_t>& packet);
 
-  // Frames the first `count` queued messages as one container, protects it
-  // and hands it to the session: the length sent, -1 when nothing was.
-  int32_t SendAggregated(int32_t to, std::span<const FrameQueueEntry> queue, int32_t flags);
+  // Frames the first `count` entries as one Messages container (one entry
+  // alone), protects it and hands it to the session: the buffer's length,
+  // -1 when none was sent.
+  int32_t SendContainer(int32_t to, std::span<const FrameQueueEntry> entries, int32_t flags);
 
   // Where DXSendMsg hands its frames: the side's session. Until then
   // nothing is sent.
@@ -177,6 +178,8 @@ class NetworkComponent : public INetworkComponent {
   void CountSentPacket(int32_t player, int32_t size);
   const std::vector<TypeTrafficCounters>& TypeTraffic() const { return typeTraffic_; }
   const std::vector<PlayerTrafficCounters>& PlayerTraffic() const { return playerTraffic_; }
+  // After each statistics output.
+  void ClearPlayerTraffic() { playerTraffic_.clear(); }
 
   // Channels by peer id: the server opens one per remote player when it
   // creates the player's record, the client one for the server.

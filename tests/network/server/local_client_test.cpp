@@ -22,6 +22,7 @@
 #include "network/transport/session_transport.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/temp_dir.h"
+#include "tools/headless_client/headless_client.h"
 
 namespace {
 
@@ -105,6 +106,21 @@ TEST_F(LocalClientServerTest, TheLocalClientsSendsReachTheServersDispatcherBefor
   EXPECT_EQ(Client().SendMsgToServer(&time, 0), 0);
   EXPECT_TRUE(ConsoleHas("Server: Unhandled user message ServerTime"));
   EXPECT_TRUE(Client().NonGuaranteedQueue().empty());
+}
+
+TEST_F(LocalClientServerTest, AHeadlessClientJoinsOverLoopbackAndTheServerSeesItsPlayer) {
+  CreateServer();
+  HeadlessClientOptions options;
+  options.name = "Loopback tester";
+  HeadlessClient client(options);
+  const uint16_t port = static_cast<uint16_t>(Server().SessionPort());
+  ASSERT_EQ(client.Connect("127.0.0.1", port), 0) << "no answer from 127.0.0.1:" << port;
+  EXPECT_FALSE(client.Client()->HasLocalServer());
+  EXPECT_GT(client.Client()->OwnPlayerId(), kLocalPlayerId);
+  Server().OnSimulate();
+  Server().OnSimulateDone(0.0f);
+  EXPECT_TRUE(log_.Contains(vorn::test::Slot::LstF, "created: Loopback tester from 127.0.0.1"));
+  client.Disconnect();
 }
 
 }  // namespace

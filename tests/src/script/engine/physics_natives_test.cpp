@@ -112,7 +112,7 @@ class PhysicsNativesTest : public test::HostFixture {
   FakeController& Body(const char* global = "g_a", bool vehicle = false) {
     Entity& entity = NewEntity();
     controllers_.push_back(std::make_unique<FakeController>(physics_->log, vehicle));
-    physics_->controllers[&entity] = controllers_.back().get();
+    physics_->Give(entity, controllers_.back().get());
     SetEntity(global, &entity);
     return *controllers_.back();
   }
@@ -148,7 +148,7 @@ class PhysicsNativesTest : public test::HostFixture {
     }
   }
 
-  std::unique_ptr<test::FakePhysics> physics_ = std::make_unique<test::FakePhysics>();
+  std::unique_ptr<test::FakePhysicsLayer> physics_ = std::make_unique<test::FakePhysicsLayer>();
   std::string declarations_;
   std::vector<Instance*> entities_;
   bool compiled_ = false;
@@ -180,7 +180,7 @@ TEST_F(PhysicsNativesTest, EveryDeclaredNativeIsBound) {
 
 TEST_F(PhysicsNativesTest, WithoutPhysicsEveryGroupAnswersItsFailureValue) {
   physics_.reset();
-  Write("physics/program.c", SourceFile("tests/src/script/corpus/run/natives/physics_natives.c"));
+  Write("physics/program.c", SourceFile("tests/src/script/corpus/run/engine/physics_natives.c"));
   Write("physics/declarations.c", declarations_);
   ASSERT_TRUE(CompileRoot({"physics"})) << ::testing::PrintToString(ScriptLines(kLogError));
   Entity& plain = NewEntity();
@@ -346,7 +346,7 @@ TEST_F(PhysicsNativesTest, JointCreatorsNeedTwoBodiesAndAWorld) {
                       {"dJointCreateFixed(g_a, g_found, g_v, g_w, true)", v, w, ""},
                       {"dJointCreateFixed(g_found, g_a, g_v, g_w, true)", v, w, ""},
                   });
-  physics_->withWorld = false;
+  physics_->SetWorldPresent(false);
   EXPECT_EQ(Run("Row0"), "");
   EXPECT_TRUE(physics_->log.Calls().empty()) << "no joint without a world";
 }
@@ -422,14 +422,14 @@ TEST_F(PhysicsNativesTest, BodiesFromTheModelNeedAModelAWorldAndNoPhysicsYet) {
   ASSERT_EQ(Run("Static"), "");
   EXPECT_EQ(IntResult("Static"), 0) << "no visual model";
   EXPECT_TRUE(physics_->log.Calls().empty());
-  physics_->models.insert(&plain);
+  physics_->GiveModel(plain);
   ASSERT_EQ(Run("Static"), "");
   EXPECT_EQ(IntResult("Static"), 1);
   ASSERT_EQ(Run("Dynamic"), "");
   EXPECT_EQ(IntResult("Dynamic"), 1);
   EXPECT_EQ(physics_->log.Calls(), (std::vector<std::string>{"CreateStaticBodyFromModel 5",
                                                              "CreateDynamicBodyFromModel 2.5 7"}));
-  physics_->controllers[&plain] = &made;
+  physics_->Give(plain, &made);
   ASSERT_EQ(Run("Dynamic"), "");
   EXPECT_EQ(IntResult("Dynamic"), 0) << "the entity already has physics";
   ASSERT_EQ(Run("Vehicle"), "");
@@ -480,7 +480,7 @@ TEST_F(GeometryDefinitionsTest, TrailingNullsAreDroppedAndEveryFieldIsHandedOver
   SetEntity("g_a", &plain);
   FakeController made(physics_->log);
   physics_->world.made = &made;
-  test::FakeMaterial& ice = physics_->manager.AddMaterial("ice");
+  test::FakePhysicsMaterial& ice = physics_->manager.AddMaterial("ice");
   CompileDefinitions();
   SetVector("g_v", {1, 2, 3});
   SetVector("g_w", {4, 5, 6});
@@ -517,16 +517,16 @@ TEST_F(GeometryDefinitionsTest, RefusedWithPhysicsWithoutAWorldOrWithADestroyedS
   CompileDefinitions();
   ASSERT_EQ(Run("Fill"), "");
 
-  physics_->controllers[&plain] = &made;
+  physics_->Give(plain, &made);
   physics_->log.Clear();
   ASSERT_EQ(Run("Dynamic"), "");
   EXPECT_EQ(IntResult("Dynamic"), 0) << "the entity already has physics";
-  physics_->controllers.clear();
+  physics_->Give(plain, nullptr);
 
-  physics_->withWorld = false;
+  physics_->SetWorldPresent(false);
   ASSERT_EQ(Run("Static"), "");
   EXPECT_EQ(IntResult("Static"), 0) << "no world";
-  physics_->withWorld = true;
+  physics_->SetWorldPresent(true);
 
   ASSERT_EQ(Run("DropGeometry"), "");
   physics_->log.Clear();
@@ -644,7 +644,7 @@ TEST_F(VehicleNativesTest, WheelReadersAndSettersReachTheVehicle) {
 TEST_F(VehicleNativesTest, WheelContactFillsTheRecord) {
   FakeController& vehicle = Body("g_a", true);
   Entity& ground = NewEntity();
-  test::FakeMaterial gravel("gravel");
+  test::FakePhysicsMaterial gravel("gravel");
   WheelContact contact;
   contact.state = 3;
   contact.suspensionLength = 0.25f;

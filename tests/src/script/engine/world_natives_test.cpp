@@ -45,8 +45,7 @@ class WorldNativesTest : public test::HostFixture {
     SetShapeFactory(nullptr);
     SetResourceManager(nullptr);
     SetMaterialManager(nullptr);
-    SetCurrentWorld(nullptr);
-    SetLandscape(nullptr);
+    ForgetWorld(&world_);
   }
 
   // Installs the fakes: the server with a world.
@@ -149,7 +148,7 @@ class WorldNativesTest : public test::HostFixture {
 };
 
 TEST_F(WorldNativesTest, WithoutAWorldEveryGroupAnswersItsNeutralValueAndLogsNothing) {
-  Compile(SourceFile("tests/src/script/corpus/run/natives/world_natives.c"));
+  Compile(SourceFile("tests/src/script/corpus/run/engine/world_natives.c"));
   SetGlobal("g_Entity", &NewEntity());
   SetGlobal("g_Other", &NewEntity());
   EXPECT_EQ(RunInt("main"), 0) << "the number of the first failing check";
@@ -231,6 +230,8 @@ bool RecolorLight() { return SetLightEx(g_light, 3, "255 51 0", false); }
 bool Cone() { return SetLightCone(g_light, 60); }
 bool Unlight() { return RemoveLight(g_light); }
 BaseWorld g_world;
+BaseWorld MakeCurrent() { return SetCurrentWorld(g_world); }
+vobject Show() { return g_a.SetObject(g_object, 0); }
 int Active() { return GetNumActiveEntities(g_world); }
 IEntity ActiveAt() { return GetActiveEntity(g_world, g_i); }
 IEntity Named() { return FindEntityByName(g_world, "gate"); }
@@ -656,6 +657,32 @@ TEST_F(WorldNativesTest, MaterialParametersTakeOnlyValuesOfTheirKind) {
 
   Global("g_material").value.p = nullptr;
   EXPECT_EQ(RunInt("SetFloat"), 0) << "a null material";
+}
+
+TEST_F(WorldNativesTest, AWorldOrResourceAScriptHandsBackIsUsedOnlyWhenItIsLive) {
+  InstallWorld();
+  Compile(kScript);
+  int stranger = 0;
+  Global("g_world").value.p = &stranger;
+  EXPECT_EQ(Run("MakeCurrent").value.p, static_cast<BaseWorld*>(&world_));
+  EXPECT_EQ(CurrentWorld(), &world_) << "a value that is no known world is refused";
+  test::FakeWorld second;
+  SetCurrentWorld(&second);
+  Global("g_world").value.p = static_cast<BaseWorld*>(&world_);
+  EXPECT_EQ(Run("MakeCurrent").value.p, static_cast<BaseWorld*>(&second));
+  EXPECT_EQ(CurrentWorld(), &world_) << "a world the engine made current comes back";
+  ForgetWorld(&second);
+
+  Entity& entity = NewEntity();
+  SetGlobal("g_a", &entity);
+  resources_.kinds = {{"objects/crate.xob", true}};
+  void* const crate = Run("Fetch").value.p;
+  Global("g_object").value.p = &stranger;
+  Run("Show");
+  EXPECT_EQ(operations_.shownResource, nullptr) << "not a live resource";
+  Global("g_object").value.p = crate;
+  Run("Show");
+  EXPECT_EQ(operations_.shownResource, crate);
 }
 
 }  // namespace

@@ -267,6 +267,21 @@ TEST_F(CoreNativesFromScript, ReleaseGivesBackOnlyTheLoadedReference) {
   EXPECT_EQ(context_->ModuleCount(), modules);
 }
 
+// An array parameter declared larger than the array its caller passed:
+// the tokens never go past the storage that was passed.
+TEST_F(CoreNativesFromScript, ParseStringStaysInsideASmallerArrayPassedThroughAParameter) {
+  Write("through.c", CorpusModule() +
+                         "int Fill(string t[4])\n{\n\tstring s = \"a b c d e\";\n"
+                         "\treturn s.ParseString(t);\n}\nint Through()\n{\n\tstring two[2];\n"
+                         "\tstring after = \"kept\";\n\tint n = Fill(two);\n"
+                         "\tif (two[1] != \"b\" || after != \"kept\")\n\t\treturn -1;\n"
+                         "\treturn n;\n}\n");
+  if (!CompileRoot({"through.c"})) GTEST_SKIP() << "the compiler refuses the smaller array";
+  int32_t stored = -1;
+  EXPECT_EQ(Run("Through", stored), "");
+  EXPECT_EQ(stored, 2);
+}
+
 // Each further program of the folder, compiled after the declarations of
 // core_natives.c in one module, gives from its function Program the result
 // its first line states ("// expect: N").
@@ -278,7 +293,10 @@ std::vector<std::string> NativePrograms() {
   std::error_code missing;
   for (const auto& entry : std::filesystem::directory_iterator(NativesCorpusFolder(), missing)) {
     const std::string name = entry.path().filename().string();
-    if (entry.path().extension() == ".c" && name != "core_natives.c") names.push_back(name);
+    // Programs of other natives in the folder run from main with their own
+    // declarations and host.
+    if (entry.path().extension() != ".c" || name == "core_natives.c") continue;
+    if (ReadCorpusText(entry.path()).find("Program(") != std::string::npos) names.push_back(name);
   }
   std::sort(names.begin(), names.end());
   return names;

@@ -1,0 +1,57 @@
+#pragma once
+// What the player-connection parts of the server (kicks, bans, logins,
+// custom files, the player commands) need of the server around them. The
+// network server implements it; tests put a recording one in its place.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/ref_count.h"
+
+class NetworkPlayerInfo;
+class NetworkSimpleObject;
+class PlayerIdentity;
+
+class IConnectionHost {
+ public:
+  virtual ~IConnectionHost() = default;
+
+  // Builds the body's message and sends it (flags of the component's
+  // send); -1 when nothing was sent.
+  virtual int32_t SendBody(int32_t player, NetworkSimpleObject& body, int32_t flags) = 0;
+
+  virtual std::vector<Ref<NetworkPlayerInfo>>& PlayerRecords() = 0;
+  virtual std::vector<PlayerIdentity>& Identities() = 0;
+
+  // The session drops (or refuses) the player with a session code.
+  virtual void SessionKickOff(int32_t player, int32_t code, const std::string& text) = 0;
+  // The session's own lock and flags, and the session description.
+  virtual void SessionSetLocked(bool locked) = 0;
+  virtual void ForceSessionInfoUpdate() = 0;
+
+  // A system-channel chat line: printed on the console when `console`,
+  // added to the server's own chat list, and sent to the players unless
+  // the channel is disabled.
+  virtual void SystemChat(const std::string& text, bool console) = 0;
+  // The string table's text of the key; empty when no table holds it.
+  virtual std::string LocalizedText(const char* key) = 0;
+
+  // The bandwidth estimate for a player in bytes per second, given how
+  // many players share the server's bandwidth.
+  virtual int32_t EstimatePlayerBandwidth(int32_t player, int32_t sharing) = 0;
+  // The game state of the server's own client.
+  virtual int32_t LocalClientGameState() = 0;
+  // The mean duration of the engine's last 8 frames in milliseconds.
+  virtual float MeanFrameMs() = 0;
+
+  // The world clock's second counter, and the tick clock in milliseconds.
+  virtual uint32_t WorldSeconds() = 0;
+  virtual uint64_t NowMs() = 0;
+};
+
+// Fills "%s", "%d", "%i" and "%u" of a (localized) format with the
+// arguments in order, "%%" with '%'; anything else is copied. Missing
+// arguments give empty texts, so that a table's text can never read past
+// what was passed.
+std::string FormatServerText(const std::string& format, const std::vector<std::string>& arguments);

@@ -24,6 +24,12 @@ class IConnectionHost {
   virtual std::vector<Ref<NetworkPlayerInfo>>& PlayerRecords() = 0;
   virtual std::vector<PlayerIdentity>& Identities() = 0;
 
+  // Counts a message of the player that was dropped, under its reason.
+  virtual void CountDrop(int32_t player, const char* reason) = 0;
+  // What a player gets once its login was taken: the server time and the
+  // administrator state.
+  virtual void SendLoginAnswers(int32_t player) = 0;
+
   // The session drops (or refuses) the player with a session code.
   virtual void SessionKickOff(int32_t player, int32_t code, const std::string& text) = 0;
   // The session's own lock and flags, and the session description.

@@ -1,5 +1,6 @@
 #include "network/server/custom_file_paths.h"
 
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -108,14 +109,28 @@ std::optional<IncomingCustomPath> ResolveIncomingPath(const std::string& players
   if (PassesSymlink(root, target)) return std::nullopt;
 
   refusal = IncomingPathRefusal::NotACustomFile;
+  // Files land under the names the server looks for: "face.<ext>" in the
+  // folder itself and any sound in "sound/", whatever letter case the
+  // client wrote the folder in.
   const std::vector<std::string> parts = SplitPath(inside.generic_string());
-  IncomingCustomPath path{target.string(), CustomFileKind::Face};
+  IncomingCustomPath path;
   if (parts.size() == 2 && StrICmp(parts[0].c_str(), "sound") == 0) {
-    path.kind = CustomFileKind::Sound;
-  } else if (parts.size() != 1) {
+    if (!IsAllowedCustomFileName(parts[1], CustomFileKind::Sound)) return std::nullopt;
+    path = {(root / "sound" / parts[1]).string(), CustomFileKind::Sound};
+  } else if (parts.size() == 1) {
+    std::string lower = parts[0];
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.rfind("face.", 0) != 0 || !IsAllowedCustomFileName(lower, CustomFileKind::Face)) {
+      return std::nullopt;
+    }
+    path = {(root / lower).string(), CustomFileKind::Face};
+  } else {
     return std::nullopt;
   }
-  if (!IsAllowedCustomFileName(parts.back(), path.kind)) return std::nullopt;
+  if (PassesSymlink(root, path.diskPath)) {
+    refusal = IncomingPathRefusal::OutsideOwnFolder;
+    return std::nullopt;
+  }
   refusal = IncomingPathRefusal::None;
   return path;
 }

@@ -9,6 +9,7 @@
 
 #include "core/ref_count.h"
 
+class NetworkMessage;
 class NetworkPlayerInfo;
 class NetworkSimpleObject;
 class PlayerIdentity;
@@ -50,6 +51,24 @@ class IConnectionHost {
   virtual int32_t LocalClientGameState() = 0;
   // The mean duration of the engine's last 8 frames in milliseconds.
   virtual float MeanFrameMs() = 0;
+
+  // The description of one message type's format, to the player.
+  virtual void SendMessageFormat(int32_t player, int32_t type) = 0;
+  // Starts the channel key exchange with a remote player.
+  virtual void StartKeyExchange(int32_t player) = 0;
+  // The key-exchange messages (233, 234) of a remote player.
+  virtual void HandleKeyMessage(int32_t player, NetworkMessage& message, int32_t type) = 0;
+  // The session forgets the player: its queued messages and its entry.
+  virtual void SessionDropPlayer(int32_t player) = 0;
+  // A line on the server console.
+  virtual void ConsoleLine(const std::string& text) = 0;
+  // Runs a server event script (OnUserConnected 1, OnUserDisconnected 2)
+  // with the player number.
+  virtual void RunServerEvent(int32_t event, int32_t playerNumber) = 0;
+  virtual int32_t ServerState() = 0;
+  // The next player number (a counter from 2); `Reset` returns it to 2.
+  virtual int32_t TakePlayerNumber() = 0;
+  virtual void ResetPlayerNumbers() = 0;
 
   // The world clock's second counter, and the tick clock in milliseconds.
   virtual uint32_t WorldSeconds() = 0;

@@ -23,6 +23,9 @@ struct SentBody {
   std::string path;
   int32_t offset = -1;
   int32_t length = -1;
+  // The leading values of other bodies (a state, a player id).
+  int32_t value = -1;
+  int32_t value2 = -1;
   // NetworkCommand.
   int32_t command = -1;
   std::vector<int32_t> commandInts;
@@ -54,6 +57,24 @@ class FakeConnectionHost : public IConnectionHost {
         sent.commandInts.push_back(value);
       }
     }
+    if (auto* state = dynamic_cast<ClientStateMessage*>(&body)) sent.value = state->clientState;
+    if (auto* state = dynamic_cast<PlayerClientStateMessage*>(&body)) {
+      sent.value = state->dpnid;
+      sent.value2 = state->clientState;
+    }
+    if (auto* logout = dynamic_cast<LogoutMessage*>(&body)) sent.value = logout->dpnid;
+    if (auto* state = dynamic_cast<ServerStateMessage*>(&body)) sent.value = state->serverState;
+    if (auto* player = dynamic_cast<PlayerMessage*>(&body)) {
+      sent.value = player->player;
+      sent.path = player->name.CStr();
+    }
+    if (auto* identity = dynamic_cast<PlayerIdentity*>(&body)) {
+      sent.value = identity->dpnid;
+      sent.path = identity->name.CStr();
+    }
+    if (auto* deleted = dynamic_cast<DeleteCustomFilesMessage*>(&body)) {
+      for (const RString& name : deleted->list) sent.path += std::string(name.CStr()) + ";";
+    }
     sentBodies.push_back(sent);
     return 0;
   }
@@ -77,6 +98,29 @@ class FakeConnectionHost : public IConnectionHost {
   int32_t EstimatePlayerBandwidth(int32_t, int32_t) override { return bandwidth; }
   int32_t LocalClientGameState() override { return gameState; }
   float MeanFrameMs() override { return frameMs; }
+  void SendMessageFormat(int32_t player, int32_t type) override {
+    formats.push_back({player, type});
+    SentBody sent;
+    sent.player = player;
+    sent.type = 1;
+    sent.command = type;
+    sentBodies.push_back(sent);
+  }
+  void StartKeyExchange(int32_t player) override {
+    SentBody sent;
+    sent.player = player;
+    sent.type = 233;
+    sentBodies.push_back(sent);
+  }
+  void HandleKeyMessage(int32_t player, NetworkMessage&, int32_t type) override {
+    keyMessages.push_back({player, type});
+  }
+  void SessionDropPlayer(int32_t player) override { sessionDrops.push_back(player); }
+  void ConsoleLine(const std::string& text) override { consoleLines.push_back(text); }
+  void RunServerEvent(int32_t event, int32_t number) override { events.push_back({event, number}); }
+  int32_t ServerState() override { return serverState; }
+  int32_t TakePlayerNumber() override { return nextNumber++; }
+  void ResetPlayerNumbers() override { nextNumber = 2; }
   uint32_t WorldSeconds() override { return worldSeconds; }
   uint64_t NowMs() override { return now; }
 
@@ -105,6 +149,11 @@ class FakeConnectionHost : public IConnectionHost {
     return found;
   }
 
+  std::vector<std::pair<int32_t, int32_t>> formats;
+  std::vector<std::pair<int32_t, int32_t>> keyMessages;
+  std::vector<int32_t> sessionDrops;
+  std::vector<std::pair<int32_t, int32_t>> events;
+  int32_t serverState = 1;
   std::vector<Ref<NetworkPlayerInfo>> records;
   std::vector<PlayerIdentity> identities;
   std::vector<SentBody> sentBodies;

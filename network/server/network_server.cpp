@@ -3,7 +3,6 @@
 #include <bit>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <system_error>
 
 #include "app/app_links.h"
@@ -16,6 +15,7 @@
 #include "network/manager/network_manager.h"
 #include "network/server/achievements.h"
 #include "network/server/economy_settings.h"
+#include "network/server/server_connection_host.h"
 #include "network/transport/net_address.h"
 #include "network/transport/net_clock.h"
 #include "network/transport/session/session_create.h"
@@ -61,11 +61,6 @@ void EmptyFolder(const std::string& folder) {
   }
 }
 
-float UnitRandom() {
-  static thread_local std::minstd_rand generator(std::random_device{}());
-  return std::uniform_real_distribution<float>(0.0f, 1.0f)(generator);
-}
-
 }  // namespace
 
 uint32_t HostOrderIp(uint32_t networkOrder) {
@@ -108,6 +103,7 @@ NetworkServer::NetworkServer(NetworkManager& owner, const ServerHalfArguments& a
 }
 
 NetworkServer::~NetworkServer() {
+  connections_.reset();
   state_ = NetworkServerState::None;
   if (platformStarted_) {
     platform_.LogOff();
@@ -229,16 +225,24 @@ void NetworkServer::InitPlatform() {
 
 void NetworkServer::CreateLocalPlayer(const std::string& name, const std::string& address,
                                       int32_t port) {
-  Ref<NetworkPlayerInfo> player(new NetworkPlayerInfo(kLocalPlayerId, Now(), UnitRandom()));
-  player->name = name;
+  if (!connections_) {
+    std::string userFolder = environment_.temporaryParent;
+    if (userFolder.empty() && !GetLocalAppDataFolder(userFolder)) userFolder = ".";
+    connections_ = std::make_unique<ServerConnectionHost>(*this, userFolder, environment_.tickets,
+                                                          environment_.playerServices);
+  }
+  NetAddress parsed;
+  const uint32_t ip = NetAddress::Parse(address, 0, parsed) ? parsed.ip : 0x7F000001u;
+  NetworkPlayerInfo* player =
+      connections_->Connections().CreatePlayerInfo(kLocalPlayerId, 0, name, ip);
   player->address = address;
   player->publicAddress = address;
   player->port = port;
-  players_.push_back(std::move(player));
 }
 
 void NetworkServer::OnSimulate() {
   ReportSessionPlayers();
+  if (connections_) connections_->FrameStep();
 }
 
 void NetworkServer::OnSimulateDone(float) {}
@@ -254,7 +258,8 @@ NetworkObject* NetworkServer::GetObject(const NetworkId&) {
   return nullptr;
 }
 
-void NetworkServer::OnMessage(int32_t from, NetworkMessage&, int32_t type) {
+void NetworkServer::OnMessage(int32_t from, NetworkMessage& message, int32_t type) {
+  if (connections_ && connections_->OnMessage(from, message, type)) return;
   ReportMissingStep("Dispatch a client message on the server");
   CountDrop(from, "no dispatcher");
   (void)type;
@@ -290,11 +295,15 @@ int32_t NetworkServer::GetMaxPlayers() const {
 void NetworkServer::ReportSessionPlayers() {
   if (!session_) return;
   session_->ProcessSystemMessages(
-      [](const CreatedPlayer& player) {
+      [this](const CreatedPlayer& player) {
         LstF("Session player %d created: %s from %s", player.id, PrintableText(player.name).c_str(),
              DottedIp(HostOrderIp(player.ipNetworkOrder)).c_str());
+        if (connections_) connections_->OnSessionPlayerCreated(player);
       },
-      [](int32_t id) { LstF("Session player %d destroyed", id); });
+      [this](int32_t id) {
+        LstF("Session player %d destroyed", id);
+        if (connections_) connections_->OnSessionPlayerDestroyed(id);
+      });
 }
 
 bool NetworkServer::RunServerEvent(ServerScriptEvent event, int32_t playerNumber,

@@ -18,14 +18,17 @@
 #include "network/formats/framing.h"
 #include "network/manager/network_component.h"
 #include "network/manager/network_halves.h"
+#include "network/server/player_interfaces.h"
 #include "network/server/server_config.h"
 #include "network/server/server_records.h"
 #include "network/server/server_services.h"
 #include "network/transport/net_drop_counters.h"
 
+class IPlatformTickets;
 class NetServer;
 class NetworkManager;
 class ParamFile;
+class ServerConnectionHost;
 
 enum class NetworkServerState : int32_t {
   None = 0,
@@ -66,6 +69,10 @@ struct ServerEnvironment {
   std::string temporaryParent;
   // The economy settings the configuration fills; the process's if null.
   EconomySettings* economy = nullptr;
+  // The platform's ticket checks; the stand-in if null.
+  IPlatformTickets* tickets = nullptr;
+  // The game layers the player connections call; stand-ins where null.
+  PlayerServices playerServices;
 };
 
 // The base of NetworkServer that owns what its component half reads from,
@@ -147,8 +154,13 @@ class NetworkServer final : private NetworkServerComponentParts,
   // bound; empty without a session.
   const std::string& TemporaryFolder() const { return temporaryFolder_; }
   uint64_t NextPeriodicJob() const { return nextPeriodicJob_; }
+  // The player connections (logins, kicks, bans, custom files); null
+  // until the server's own player exists.
+  ServerConnectionHost* Connections() const { return connections_.get(); }
 
  private:
+  friend class ServerConnectionHost;
+
   bool Init(const ServerHalfArguments& arguments);
   uint64_t Now() const;
 
@@ -191,6 +203,7 @@ class NetworkServer final : private NetworkServerComponentParts,
   uint64_t receivedBytes_ = 0;
   std::string temporaryFolder_;
   bool platformStarted_ = false;
+  std::unique_ptr<ServerConnectionHost> connections_;
 };
 
 // The server set-up: the network manager, the configuration parsed once,

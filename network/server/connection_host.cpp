@@ -1,5 +1,8 @@
 #include "network/server/connection_host.h"
 
+#include "network/messages/player_identity.h"
+#include "network/server/server_records.h"
+
 std::string FormatServerText(const std::string& format, const std::vector<std::string>& arguments) {
   std::string text;
   size_t next = 0;
@@ -22,4 +25,23 @@ std::string FormatServerText(const std::string& format, const std::vector<std::s
     }
   }
   return text;
+}
+
+NetworkPlayerInfo* FindPlayerRecord(IConnectionHost& host, int32_t player) {
+  for (const Ref<NetworkPlayerInfo>& record : host.PlayerRecords()) {
+    if (static_cast<int32_t>(record->player) == player) return record.Get();
+  }
+  return nullptr;
+}
+
+PlayerIdentity* FindPlayerIdentity(IConnectionHost& host, int32_t player) {
+  for (PlayerIdentity& identity : host.Identities()) {
+    if (identity.dpnid == player) return &identity;
+  }
+  return nullptr;
+}
+
+std::string LocalizedTextOr(IConnectionHost& host, const char* key, const char* fallback) {
+  std::string text = host.LocalizedText(key);
+  return text.empty() ? std::string(fallback) : text;
 }

@@ -80,3 +80,10 @@ class IConnectionHost {
 // arguments give empty texts, so that a table's text can never read past
 // what was passed.
 std::string FormatServerText(const std::string& format, const std::vector<std::string>& arguments);
+
+// The player's record and identity in the host's lists; null for none.
+NetworkPlayerInfo* FindPlayerRecord(IConnectionHost& host, int32_t player);
+PlayerIdentity* FindPlayerIdentity(IConnectionHost& host, int32_t player);
+// The string table's text of the key, or `fallback` when the data banks
+// carry none.
+std::string LocalizedTextOr(IConnectionHost& host, const char* key, const char* fallback);

@@ -14,18 +14,6 @@
 
 namespace {
 
-const NetworkPlayerInfo* FindRecord(IConnectionHost& host, int32_t player) {
-  for (const Ref<NetworkPlayerInfo>& record : host.PlayerRecords()) {
-    if (static_cast<int32_t>(record->player) == player) return record.Get();
-  }
-  return nullptr;
-}
-
-std::string TextOr(IConnectionHost& host, const char* key, const char* fallback) {
-  std::string text = host.LocalizedText(key);
-  return text.empty() ? std::string(fallback) : text;
-}
-
 // The name as the server shows it: relative to the players root.
 std::string ShownName(const std::string& path) {
   return ClientText(!path.empty() && path[0] == '#' ? std::string_view(path).substr(1) : path);
@@ -48,8 +36,8 @@ size_t CustomFileUploads::OpenUploads(int32_t player) const {
 UploadResult CustomFileUploads::RefuseInvalid(int32_t player, const std::string& playerName,
                                               const std::string& shownName) {
   const std::string text =
-      FormatServerText(TextOr(host_, "STR_DS_PLAYER_KICKED_INVALID_CUSTOM_FILE",
-                              "Player %s kicked: invalid custom file %s"),
+      FormatServerText(LocalizedTextOr(host_, "STR_DS_PLAYER_KICKED_INVALID_CUSTOM_FILE",
+                                       "Player %s kicked: invalid custom file %s"),
                        {playerName, shownName});
   DropPlayer(player);
   kicks_.AnnounceMessage(text);
@@ -58,15 +46,15 @@ UploadResult CustomFileUploads::RefuseInvalid(int32_t player, const std::string&
 }
 
 UploadResult CustomFileUploads::OnChunk(int32_t player, const FileChunk& chunk) {
-  const NetworkPlayerInfo* record = FindRecord(host_, player);
+  const NetworkPlayerInfo* record = FindPlayerRecord(host_, player);
   if (record == nullptr || kicks_.IsKicked(player)) return UploadResult::Ignored;
   const std::string playerName = record->name;
   const std::string shown = ShownName(chunk.path);
 
   if (chunk.totSize > maxFileSize_) {
     const std::string text = FormatServerText(
-        TextOr(host_, "STR_DS_PLAYER_KICKED_BIG_CUSTOM_FILE",
-               "Player %s kicked: custom file %s is too big (%d bytes, the limit is %d)"),
+        LocalizedTextOr(host_, "STR_DS_PLAYER_KICKED_BIG_CUSTOM_FILE",
+                        "Player %s kicked: custom file %s is too big (%d bytes, the limit is %d)"),
         {playerName, shown, std::to_string(chunk.totSize), std::to_string(maxFileSize_)});
     DropPlayer(player);
     kicks_.AnnounceMessage(text);

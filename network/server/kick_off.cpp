@@ -5,23 +5,6 @@
 #include "network/server/connection_host.h"
 #include "network/server/server_records.h"
 
-namespace {
-
-PlayerIdentity* FindIdentity(IConnectionHost& host, int32_t player) {
-  for (PlayerIdentity& identity : host.Identities()) {
-    if (identity.dpnid == player) return &identity;
-  }
-  return nullptr;
-}
-
-// The string table's text, or ours when the data banks carry none.
-std::string TextOr(IConnectionHost& host, const char* key, const char* fallback) {
-  std::string text = host.LocalizedText(key);
-  return text.empty() ? std::string(fallback) : text;
-}
-
-}  // namespace
-
 int32_t SessionCodeForKick(int32_t reason) {
   switch (reason) {
     case kick_reason::kKicked:
@@ -44,10 +27,10 @@ std::string PlayerKicks::Announcement(int32_t reason, const std::string& text,
   std::string format;
   switch (reason) {
     case kick_reason::kKicked:
-      format = TextOr(host_, "STR_MP_KICKED", "%s was kicked off the server.");
+      format = LocalizedTextOr(host_, "STR_MP_KICKED", "%s was kicked off the server.");
       break;
     case kick_reason::kBanned:
-      format = TextOr(host_, "STR_MP_BANNED", "%s was banned from the server.");
+      format = LocalizedTextOr(host_, "STR_MP_BANNED", "%s was banned from the server.");
       break;
     case kick_reason::kAntiCheat:
       format = text;
@@ -59,7 +42,7 @@ std::string PlayerKicks::Announcement(int32_t reason, const std::string& text,
 }
 
 void PlayerKicks::KickOff(int32_t player, int32_t reason, const std::string& text) {
-  if (PlayerIdentity* identity = FindIdentity(host_, player)) {
+  if (PlayerIdentity* identity = FindPlayerIdentity(host_, player)) {
     const std::string name = identity->name.CStr();
     LstF("Player %s (%d) kicked from server: %d (%s)", name.c_str(), player, reason, text.c_str());
     if (graceEnds_.contains(player)) return;

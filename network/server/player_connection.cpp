@@ -60,20 +60,6 @@ PlayerConnections::PlayerConnections(IConnectionHost& host, ConnectionSettings s
       files_(files),
       services_(services) {}
 
-NetworkPlayerInfo* PlayerConnections::FindRecord(int32_t player) {
-  for (const Ref<NetworkPlayerInfo>& record : host_.PlayerRecords()) {
-    if (static_cast<int32_t>(record->player) == player) return record.Get();
-  }
-  return nullptr;
-}
-
-PlayerIdentity* PlayerConnections::FindIdentity(int32_t player) {
-  for (PlayerIdentity& identity : host_.Identities()) {
-    if (identity.dpnid == player) return &identity;
-  }
-  return nullptr;
-}
-
 void PlayerConnections::CreatePlayer(int32_t player, uint8_t flags, const std::string& name,
                                      uint32_t address) {
   if (lock_.IsLocked()) {
@@ -92,7 +78,7 @@ NetworkPlayerInfo* PlayerConnections::CreatePlayerInfo(int32_t player, uint8_t f
     if (static_cast<int32_t>(record->player) != player) others.push_back(record->name);
   }
   const std::string unique = UniquePlayerName(given, others);
-  if (NetworkPlayerInfo* existing = FindRecord(player)) return existing;
+  if (NetworkPlayerInfo* existing = FindPlayerRecord(host_, player)) return existing;
 
   Ref<NetworkPlayerInfo> created(
       new NetworkPlayerInfo(static_cast<uint32_t>(player), host_.NowMs(), UnitRandom()));
@@ -151,18 +137,12 @@ void PlayerConnections::SendWelcome(NetworkPlayerInfo& record) {
 
 void PlayerConnections::ApplyClientState(NetworkPlayerInfo& record, int32_t state) {
   record.clientState = state;
-  if (PlayerIdentity* identity = FindIdentity(static_cast<int32_t>(record.player))) {
+  if (PlayerIdentity* identity = FindPlayerIdentity(host_, static_cast<int32_t>(record.player))) {
     identity->clientState = state;
   }
 }
 
-void PlayerConnections::SetPlayerClientState(int32_t player, int32_t state) {
-  NetworkPlayerInfo* record = FindRecord(player);
-  if (record == nullptr) return;
-  ApplyClientState(*record, state);
-  ClientStateMessage own;
-  own.clientState = state;
-  host_.SendBody(player, own, kGuaranteed);
+void PlayerConnections::TellOthersOfState(int32_t player, int32_t state) {
   PlayerClientStateMessage others;
   others.dpnid = player;
   others.clientState = state;
@@ -172,8 +152,18 @@ void PlayerConnections::SetPlayerClientState(int32_t player, int32_t state) {
   }
 }
 
+void PlayerConnections::SetPlayerClientState(int32_t player, int32_t state) {
+  NetworkPlayerInfo* record = FindPlayerRecord(host_, player);
+  if (record == nullptr) return;
+  ApplyClientState(*record, state);
+  ClientStateMessage own;
+  own.clientState = state;
+  host_.SendBody(player, own, kGuaranteed);
+  TellOthersOfState(player, state);
+}
+
 void PlayerConnections::OnClientStateChanged(int32_t player, int32_t state) {
-  NetworkPlayerInfo* record = FindRecord(player);
+  NetworkPlayerInfo* record = FindPlayerRecord(host_, player);
   if (record == nullptr) return;
   const int32_t old = record->clientState;
   if (player != kLocalPlayerId) {
@@ -194,13 +184,7 @@ void PlayerConnections::OnClientStateChanged(int32_t player, int32_t state) {
     return;
   }
   ApplyClientState(*record, state);
-  PlayerClientStateMessage others;
-  others.dpnid = player;
-  others.clientState = state;
-  for (const Ref<NetworkPlayerInfo>& other : host_.PlayerRecords()) {
-    const int32_t id = static_cast<int32_t>(other->player);
-    if (id != player && other->clientState > kCreated) host_.SendBody(id, others, kGuaranteed);
-  }
+  TellOthersOfState(player, state);
   if (old == kPlaying && state != kPlaying && host_.ServerState() == kServerStatePlaying) {
     OnPlayerDisconnected(player);
   }
@@ -216,7 +200,7 @@ void PlayerConnections::OnPlayerClientState(int32_t from, int32_t player, int32_
 
 void PlayerConnections::AddIdentity(const PlayerIdentity& accepted) {
   const int32_t player = accepted.dpnid;
-  NetworkPlayerInfo* record = FindRecord(player);
+  NetworkPlayerInfo* record = FindPlayerRecord(host_, player);
   if (record == nullptr) return;
   const std::string idText = accepted.id.CStr();
   if (idText.empty() || idText == "ERROR") {
@@ -261,7 +245,7 @@ void PlayerConnections::AddIdentity(const PlayerIdentity& accepted) {
   serverState.serverState = host_.ServerState();
   host_.SendBody(player, serverState, kGuaranteed);
 
-  PlayerIdentity* stored = FindIdentity(player);
+  PlayerIdentity* stored = FindPlayerIdentity(host_, player);
   stored->minPing = 10;
   stored->avgPing = 100;
   stored->maxPing = 1000;
@@ -277,8 +261,8 @@ void PlayerConnections::AddIdentity(const PlayerIdentity& accepted) {
 }
 
 bool PlayerConnections::OnPlayerDisconnected(int32_t player) {
-  const PlayerIdentity* identity = FindIdentity(player);
-  const NetworkPlayerInfo* record = FindRecord(player);
+  const PlayerIdentity* identity = FindPlayerIdentity(host_, player);
+  const NetworkPlayerInfo* record = FindPlayerRecord(host_, player);
   if (identity == nullptr) return false;
   const std::string uid = identity->id.CStr();
   const std::string name = identity->name.CStr();
@@ -327,11 +311,11 @@ void PlayerConnections::DisconnectPlayer(int32_t player, bool dropSessionPlayer)
     ErrF("Not implemented.");
     return;
   }
-  if (NetworkPlayerInfo* record = FindRecord(player)) {
+  if (NetworkPlayerInfo* record = FindPlayerRecord(host_, player)) {
     if (record->clientState >= kConnected && record->clientState <= kPlaying) {
       OnPlayerDisconnected(player);
     }
-    const PlayerIdentity* identity = FindIdentity(player);
+    const PlayerIdentity* identity = FindPlayerIdentity(host_, player);
     const std::string idText = identity ? identity->id.CStr() : "Unknown";
     if (settings_.dedicated) {
       host_.ConsoleLine("Player " + record->name + " disconnected");
@@ -349,7 +333,7 @@ void PlayerConnections::DisconnectPlayer(int32_t player, bool dropSessionPlayer)
     if (it->dpnid != player) continue;
     host_.RunServerEvent(kOnUserDisconnectedEvent, it->playerid);
     identities.erase(it);
-    if (const NetworkPlayerInfo* still = FindRecord(player)) {
+    if (const NetworkPlayerInfo* still = FindPlayerRecord(host_, player)) {
       LstF("Server error: identity deleted, player info still exist (%s, id %d)",
            still->name.c_str(), player);
     }

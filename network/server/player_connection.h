@@ -85,8 +85,8 @@ class PlayerConnections {
   const std::map<std::string, bool>& Disconnecting() const { return disconnecting_; }
 
  private:
-  NetworkPlayerInfo* FindRecord(int32_t player);
-  PlayerIdentity* FindIdentity(int32_t player);
+  // PlayerClientState to every other player past CREATED.
+  void TellOthersOfState(int32_t player, int32_t state);
   void ApplyClientState(NetworkPlayerInfo& record, int32_t state);
   void SendWelcome(NetworkPlayerInfo& record);
 

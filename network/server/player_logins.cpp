@@ -10,19 +10,8 @@
 #include "network/server/platform_tickets.h"
 #include "network/server/server_records.h"
 
-namespace {
-
-const NetworkPlayerInfo* FindRecord(IConnectionHost& host, int32_t player) {
-  for (const Ref<NetworkPlayerInfo>& record : host.PlayerRecords()) {
-    if (static_cast<int32_t>(record->player) == player) return record.Get();
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 void PlayerLogins::OnLogin(int32_t from, const PlayerIdentity& received) {
-  const NetworkPlayerInfo* record = FindRecord(host_, from);
+  const NetworkPlayerInfo* record = FindPlayerRecord(host_, from);
   if (record == nullptr) {
     host_.CountDrop(from, login_drop::kNoRecord);
     return;
@@ -31,7 +20,7 @@ void PlayerLogins::OnLogin(int32_t from, const PlayerIdentity& received) {
     host_.CountDrop(from, login_drop::kSecond);
     return;
   }
-  if (received.dpnid != from && FindRecord(host_, received.dpnid) != nullptr) {
+  if (received.dpnid != from && FindPlayerRecord(host_, received.dpnid) != nullptr) {
     host_.CountDrop(from, login_drop::kSpoofed);
     return;
   }

@@ -88,11 +88,7 @@ bool PlayerMessageRows::OnMessage(int32_t from, NetworkMessage& message, int32_t
     case kPublicKeyAckType: {
       // The server's own client takes no part in the key exchange.
       if (from == kLocalPlayerId) return true;
-      bool known = false;
-      for (const Ref<NetworkPlayerInfo>& record : host_.PlayerRecords()) {
-        known = known || static_cast<int32_t>(record->player) == from;
-      }
-      if (known) host_.HandleKeyMessage(from, message, type);
+      if (FindPlayerRecord(host_, from) != nullptr) host_.HandleKeyMessage(from, message, type);
       return true;
     }
     default:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/ref_count.h"
+#include "network/messages/network_id.h"
 
 class NetworkMessage;
 class NetworkPlayerInfo;
@@ -58,6 +59,10 @@ class IConnectionHost {
   virtual void StartKeyExchange(int32_t player) = 0;
   // The key-exchange messages (233, 234) of a remote player.
   virtual void HandleKeyMessage(int32_t player, NetworkMessage& message, int32_t type) = 0;
+  // The object side of a departing player (its slot, its updates; the
+  // character cleaned up when it owned it) and the server's own client
+  // told to clean up.
+  virtual void RemovePlayerSlot(int32_t player, const NetworkId& character) = 0;
   // The session forgets the player: its queued messages and its entry.
   virtual void SessionDropPlayer(int32_t player) = 0;
   // A line on the server console.

@@ -185,6 +185,9 @@ void PlayerConnections::OnClientStateChanged(int32_t player, int32_t state) {
   }
   ApplyClientState(*record, state);
   TellOthersOfState(player, state);
+  if (state == kGameFinished && host_.ServerState() == kServerStatePlaying) {
+    host_.RemovePlayerSlot(player, record->person);
+  }
   if (old == kPlaying && state != kPlaying && host_.ServerState() == kServerStatePlaying) {
     OnPlayerDisconnected(player);
   }
@@ -311,6 +314,7 @@ void PlayerConnections::DisconnectPlayer(int32_t player, bool dropSessionPlayer)
     ErrF("Not implemented.");
     return;
   }
+  NetworkId character;
   if (NetworkPlayerInfo* record = FindPlayerRecord(host_, player)) {
     if (record->clientState >= kConnected && record->clientState <= kPlaying) {
       OnPlayerDisconnected(player);
@@ -322,12 +326,14 @@ void PlayerConnections::DisconnectPlayer(int32_t player, bool dropSessionPlayer)
       LstF("Player \"%s\"(id=%s) has been disconnected", record->name.c_str(),
            ClientText(idText).c_str());
     }
+    character = record->person;
     files_.DropPending(player);
     std::erase_if(host_.PlayerRecords(), [player](const Ref<NetworkPlayerInfo>& other) {
       return static_cast<int32_t>(other->player) == player;
     });
     if (host_.PlayerRecords().empty()) host_.ResetPlayerNumbers();
   }
+  host_.RemovePlayerSlot(player, character);
   std::vector<PlayerIdentity>& identities = host_.Identities();
   for (auto it = identities.begin(); it != identities.end(); ++it) {
     if (it->dpnid != player) continue;

@@ -11,6 +11,7 @@
 #include "network/messages/network_bodies.h"
 #include "network/server/economy_settings.h"
 #include "network/server/network_server.h"
+#include "network/server/player_slots.h"
 #include "network/transport/session/net_server.h"
 
 namespace {
@@ -180,6 +181,20 @@ void ServerConnectionHost::StartKeyExchange(int32_t player) {
 
 void ServerConnectionHost::HandleKeyMessage(int32_t player, NetworkMessage& message, int32_t type) {
   server_.NetworkComponent::HandleKeyMessage(player, message, type);
+}
+
+void ServerConnectionHost::RemovePlayerSlot(int32_t player, const NetworkId& character) {
+  for (const NetworkId& owned :
+       ::RemovePlayerSlot(server_.objects_, server_.playerSlots_, player)) {
+    // Missions keep departed players' characters only when they say so;
+    // until missions are read, none does.
+    if (character.creator != 0 && owned == character) services_.Characters().KillAndHide(character);
+  }
+  CleanupPlayerMessage cleanup;
+  cleanup.dpnid = player;
+  cleanup.creator = character.creator;
+  cleanup.id = static_cast<int32_t>(character.id);
+  SendBody(kLocalPlayerId, cleanup, network_send_flag::kGuaranteed);
 }
 
 void ServerConnectionHost::SessionDropPlayer(int32_t player) {

@@ -62,6 +62,7 @@ class ServerConnectionHost final : public IConnectionHost {
   void SendMessageFormat(int32_t player, int32_t type) override;
   void StartKeyExchange(int32_t player) override;
   void HandleKeyMessage(int32_t player, NetworkMessage& message, int32_t type) override;
+  void RemovePlayerSlot(int32_t player, const NetworkId& character) override;
   void SessionDropPlayer(int32_t player) override;
   void ConsoleLine(const std::string& text) override;
   void RunServerEvent(int32_t event, int32_t playerNumber) override;

@@ -115,6 +115,9 @@ class FakeConnectionHost : public IConnectionHost {
   void HandleKeyMessage(int32_t player, NetworkMessage&, int32_t type) override {
     keyMessages.push_back({player, type});
   }
+  void RemovePlayerSlot(int32_t player, const NetworkId& character) override {
+    slotRemovals.push_back({player, character});
+  }
   void SessionDropPlayer(int32_t player) override { sessionDrops.push_back(player); }
   void ConsoleLine(const std::string& text) override { consoleLines.push_back(text); }
   void RunServerEvent(int32_t event, int32_t number) override { events.push_back({event, number}); }
@@ -152,6 +155,7 @@ class FakeConnectionHost : public IConnectionHost {
   std::vector<std::pair<int32_t, int32_t>> formats;
   std::vector<std::pair<int32_t, int32_t>> keyMessages;
   std::vector<int32_t> sessionDrops;
+  std::vector<std::pair<int32_t, NetworkId>> slotRemovals;
   std::vector<std::pair<int32_t, int32_t>> events;
   int32_t serverState = 1;
   std::vector<Ref<NetworkPlayerInfo>> records;

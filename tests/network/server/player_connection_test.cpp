@@ -257,6 +257,21 @@ TEST(PlayerConnection, AcceptedIdentityIsIntroducedBothWays) {
   EXPECT_EQ(c.host.events.back(), (std::pair<int32_t, int32_t>{kOnUserConnectedEvent, 4}));
 }
 
+TEST(PlayerConnection, FinishedGameWhilePlayingFreesTheSlotAndDisconnects) {
+  Connections c;
+  c.Join(5, "Bob", "765");
+  c.host.records[0]->person = NetworkId{2, 40};
+  c.host.records[0]->clientState = 10;
+  c.host.serverState = 6;
+  c.connections.OnClientStateChanged(5, 11);
+  EXPECT_EQ(c.host.slotRemovals,
+            (std::vector<std::pair<int32_t, NetworkId>>{{5, NetworkId{2, 40}}}));
+  // It left PLAYING while the server plays: the first phase runs, the
+  // player stays connected.
+  ASSERT_EQ(c.scripts.runs.size(), 1u);
+  EXPECT_EQ(c.host.records.size(), 1u);
+}
+
 TEST(PlayerConnection, IdentityWithoutIdIsKicked) {
   for (const char* id : {"", "ERROR"}) {
     Connections c;
@@ -301,6 +316,8 @@ TEST(PlayerConnection, TwoPhaseDisconnect) {
   for (const SentBody* sent : c.host.SentOfType(14)) logouts.push_back(sent->player);
   EXPECT_EQ(logouts, (std::vector<int32_t>{6, kLocalPlayerId}));
   EXPECT_TRUE(log.Contains(Slot::LstF, "Player \"Bob\"(id=765) has been disconnected"));
+  EXPECT_EQ(c.host.slotRemovals,
+            (std::vector<std::pair<int32_t, NetworkId>>{{5, NetworkId{2, 40}}}));
 
   // The scripts end the wait.
   EXPECT_TRUE(c.connections.OnDisconnectFinished(NetworkId{2, 40}, "765"));

@@ -31,7 +31,7 @@ TEST(PlayerSlots, RemovingASlotMovesLaterRecordsDown) {
   objects[{2, 1}]->updates[1].from = 5;
   objects[{2, 1}]->updates[1].message = CreateNetworkMessage(14);
   objects[{2, 2}]->updates[0].from = 6;
-  ASSERT_NE(objects[{2, 1}]->updates[1].message.Get(), nullptr);
+  ASSERT_NE((objects[{2, 1}]->updates[1].message.Get()), nullptr);
   std::vector<int32_t> slots{kLocalPlayerId, 5, 6};
 
   const std::vector<NetworkId> owned = RemovePlayerSlot(objects, slots, 5);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "network/formats/network_message_catalogue.h"
 #include "network/formats/network_message_registry.h"
 #include "network/manager/network_component.h"
 #include "network/server/server_records.h"
@@ -25,6 +26,7 @@ Ref<NetworkObjectInfo> ObjectOf(int64_t id, int32_t owner, size_t slots) {
 }
 
 TEST(PlayerSlots, RemovingASlotMovesLaterRecordsDown) {
+  RegisterNetworkFormats();
   NetworkObjectTable objects;
   objects[{2, 1}] = ObjectOf(1, 5, 3);
   objects[{2, 2}] = ObjectOf(2, 6, 3);

@@ -210,6 +210,20 @@ void ScriptModule::Unload() {
   callbacks_.clear();
 }
 
+void ScriptModule::CountScriptReference() {
+  scriptReferences_.fetch_add(1, std::memory_order_acq_rel);
+}
+
+bool ScriptModule::TakeScriptReference() {
+  int32_t held = scriptReferences_.load(std::memory_order_acquire);
+  while (held > 0) {
+    if (scriptReferences_.compare_exchange_weak(held, held - 1, std::memory_order_acq_rel)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void ScriptModule::ReleaseRef() {
   if (!DropRef()) return;
   ScriptContext* context = context_;

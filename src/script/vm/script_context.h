@@ -67,6 +67,13 @@ class ScriptModule : public Instance, public BaseCountObject {
   // declarations unloaded, and the parent loses the reference it gave.
   void ReleaseRef() override;
 
+  // Counts one of the caller's references as handed to a script (as
+  // "LoadScript" does): a script's "Release" gives back only those, never
+  // one that the module's creator, a thread or an instance holds.
+  void CountScriptReference();
+  // Takes one handed-out reference back; false when none is left.
+  bool TakeScriptReference();
+
   const char* Name() const { return name_; }
   ScriptModule* Parent() const { return parent_; }
   ScriptContext* Context() const { return context_; }
@@ -233,6 +240,7 @@ class ScriptModule : public Instance, public BaseCountObject {
   std::vector<CallSiteRecord> callSites_;
   std::vector<Variable*> callbacks_;
   std::unique_ptr<ScriptDebugInfo> debugInfo_;
+  std::atomic<int32_t> scriptReferences_{0};
   std::vector<Variable*> typeConstants_;
   struct ConstantSlot {
     uint32_t state = 0;  // 0 empty, 1 used, 2 deleted
@@ -316,6 +324,7 @@ class ScriptContext : public ScriptModule, public SerializeHandler {
   // Watched variables, dropped with their module.
   void AddWatch(const Variable& variable, uint32_t mode);
   bool IsWatched(const Variable* variable) const;
+  size_t WatchCount() const { return watches_.size(); }
 
   // Instances.
   Instance* AllocateInstance(Class& cls);

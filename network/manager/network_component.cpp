@@ -108,6 +108,14 @@ int32_t NetworkComponent::DXSendMsg(int32_t to, NetworkMessage& message, int32_t
   return length > 0 ? length : -1;
 }
 
+int32_t NetworkComponent::SendContainer(int32_t to, std::span<const FrameQueueEntry> entries,
+                                        int32_t flags) {
+  if (!frameSender_) return -1;
+  const int32_t length =
+      frameSender_->SendAggregated(to, entries, static_cast<int32_t>(entries.size()), flags);
+  return length > 0 ? length : -1;
+}
+
 void NetworkComponent::AttachSessionSend(ComponentFrameHost::SessionSend send,
                                          const FrameTimeList& times) {
   frameSender_.reset();

@@ -14,8 +14,8 @@
 #include "network/formats/network_message.h"
 #include "network/formats/network_message_format.h"
 #include "network/formats/network_simple_object.h"
-#include "network/manager/component_frame_host.h"
 #include "network/manager/channel_keys.h"
+#include "network/manager/component_frame_host.h"
 #include "network/manager/frame_reader.h"
 #include "network/manager/packet_protection.h"
 #include "network/messages/network_id.h"
@@ -152,6 +152,11 @@ class NetworkComponent : public INetworkComponent {
   bool ProtectForSending(int32_t to, std::span<const uint8_t> payload, bool carriesKeySwitch,
                          std::vector<uint8_t>& packet);
 
+  // Frames the first `count` entries as one Messages container (one entry
+  // alone), protects it and hands it to the session: the buffer's length,
+  // -1 when none was sent.
+  int32_t SendContainer(int32_t to, std::span<const FrameQueueEntry> entries, int32_t flags);
+
   // Where DXSendMsg hands its frames: the side's session. Until then
   // nothing is sent.
   void AttachSessionSend(ComponentFrameHost::SessionSend send, const FrameTimeList& times);
@@ -173,6 +178,8 @@ class NetworkComponent : public INetworkComponent {
   void CountSentPacket(int32_t player, int32_t size);
   const std::vector<TypeTrafficCounters>& TypeTraffic() const { return typeTraffic_; }
   const std::vector<PlayerTrafficCounters>& PlayerTraffic() const { return playerTraffic_; }
+  // After each statistics output.
+  void ClearPlayerTraffic() { playerTraffic_.clear(); }
 
   // Channels by peer id: the server opens one per remote player when it
   // creates the player's record, the client one for the server.

@@ -8,7 +8,9 @@
 #include <memory>
 #include <string>
 
+class LocalClientInbox;
 class NetworkManager;
+class NetworkMessage;
 class NetworkObject;
 class ParamFile;
 struct NetworkId;
@@ -35,6 +37,10 @@ class NetworkServerHalf {
   virtual void ShutdownAntiCheat() = 0;
   // The port the session bound.
   virtual int32_t SessionPort() const = 0;
+  // The local short-circuit: where the server's messages to player 2 go
+  // (none: they are dropped), and the entry of player 2's messages.
+  virtual void SetLocalClientInbox(LocalClientInbox* inbox) {}
+  virtual void OnLocalClientMessage(NetworkMessage& message, int32_t type) {}
 };
 
 // The construction arguments of a server half. The configuration is the

@@ -100,6 +100,13 @@ NetworkServer::NetworkServer(NetworkManager& owner, const ServerHalfArguments& a
     if (achievements->IsClass()) AddAchievements(*achievements, TheAchievements());
   }
   frameSendList_.reserve(kFrameSendReserve);
+  ReadSettingsTunables();
+  AddServerMessageRows(messageTable_);
+  AttachSessionSend(
+      [this](int32_t to, std::span<const uint8_t> buffer, int32_t& messageId, int32_t flags) {
+        return session_ && session_->SendMsg(to, buffer, messageId, flags);
+      },
+      frameTimes);
 }
 
 NetworkServer::~NetworkServer() {
@@ -114,6 +121,7 @@ NetworkServer::~NetworkServer() {
     std::filesystem::remove_all(temporaryFolder_, error);
   }
   frameSendList_.clear();
+  localInbox_ = nullptr;
   objects_.clear();
   players_.clear();
   session_.reset();
@@ -140,7 +148,7 @@ std::unique_ptr<NetServer> CDPInitServer(const std::string& hostName, const std:
                                          int32_t maxPlayers, int32_t port, const ParamFile& config,
                                          const ServerEnvironment& environment,
                                          SessionInitConfig& settings) {
-  std::unique_ptr<NetServer> session = CreateNetServer(&config);
+  std::unique_ptr<NetServer> session = CreateNetServer(&config, environment.session);
   if (!session) return nullptr;
   EconomySettings& economy =
       environment.economy != nullptr ? *environment.economy : TheEconomySettings();
@@ -225,11 +233,21 @@ void NetworkServer::InitPlatform() {
 
 void NetworkServer::CreateLocalPlayer(const std::string& name, const std::string& address,
                                       int32_t port) {
+  if (!environment_.playerConnections) {
+    Ref<NetworkPlayerInfo> player(new NetworkPlayerInfo(kLocalPlayerId, Now(), 0.5f));
+    player->name = name;
+    player->address = address;
+    player->publicAddress = address;
+    player->port = port;
+    players_.push_back(std::move(player));
+    return;
+  }
   if (!connections_) {
     std::string userFolder = environment_.temporaryParent;
     if (userFolder.empty() && !GetLocalAppDataFolder(userFolder)) userFolder = ".";
     connections_ = std::make_unique<ServerConnectionHost>(*this, userFolder, environment_.tickets,
                                                           environment_.playerServices);
+    connections_->InstallHooks();
   }
   NetAddress parsed;
   const uint32_t ip = NetAddress::Parse(address, 0, parsed) ? parsed.ip : 0x7F000001u;
@@ -239,13 +257,6 @@ void NetworkServer::CreateLocalPlayer(const std::string& name, const std::string
   player->publicAddress = address;
   player->port = port;
 }
-
-void NetworkServer::OnSimulate() {
-  ReportSessionPlayers();
-  if (connections_) connections_->FrameStep();
-}
-
-void NetworkServer::OnSimulateDone(float) {}
 
 void NetworkServer::ShutdownAntiCheat() {
   if (!antiCheatRunning_) return;
@@ -258,20 +269,8 @@ NetworkObject* NetworkServer::GetObject(const NetworkId&) {
   return nullptr;
 }
 
-void NetworkServer::OnMessage(int32_t from, NetworkMessage& message, int32_t type) {
-  if (connections_ && connections_->OnMessage(from, message, type)) return;
-  ReportMissingStep("Dispatch a client message on the server");
-  CountDrop(from, "no dispatcher");
-  (void)type;
-}
-
 void NetworkServer::OnBytesReceived(int32_t size) {
   if (dedicated_ && size > 0) receivedBytes_ += static_cast<uint64_t>(size);
-}
-
-int32_t NetworkServer::SendMsg(int32_t, NetworkMessage&, int32_t, int32_t) {
-  ReportMissingStep("Send a message from the server");
-  return -1;
 }
 
 NetworkPlayerInfo* NetworkServer::FindPlayerInfo(int32_t player) const {
@@ -290,20 +289,6 @@ int32_t NetworkServer::GetMaxPlayers() const {
   int32_t limit = std::min(kept_.maxPlayers, playerSlotLimit_);
   if (state_ >= NetworkServerState::AssigningPlayers) limit = std::min(limit, missionPlayers_);
   return limit;
-}
-
-void NetworkServer::ReportSessionPlayers() {
-  if (!session_) return;
-  session_->ProcessSystemMessages(
-      [this](const CreatedPlayer& player) {
-        LstF("Session player %d created: %s from %s", player.id, PrintableText(player.name).c_str(),
-             DottedIp(HostOrderIp(player.ipNetworkOrder)).c_str());
-        if (connections_) connections_->OnSessionPlayerCreated(player);
-      },
-      [this](int32_t id) {
-        LstF("Session player %d destroyed", id);
-        if (connections_) connections_->OnSessionPlayerDestroyed(id);
-      });
 }
 
 bool NetworkServer::RunServerEvent(ServerScriptEvent event, int32_t playerNumber,

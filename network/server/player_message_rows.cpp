@@ -8,8 +8,11 @@
 #include "network/server/connection_host.h"
 #include "network/server/custom_file_distribution.h"
 #include "network/server/custom_file_upload.h"
+#include "network/server/network_server.h"
 #include "network/server/player_connection.h"
 #include "network/server/player_logins.h"
+#include "network/server/server_connection_host.h"
+#include "network/server/server_message_table.h"
 #include "network/server/server_records.h"
 
 namespace {
@@ -93,5 +96,18 @@ bool PlayerMessageRows::OnMessage(int32_t from, NetworkMessage& message, int32_t
     }
     default:
       return false;
+  }
+}
+
+void AddPlayerConnectionServerMessageRows(ServerMessageTable& table) {
+  const ServerMessageHandler handler = [](NetworkServer& server, int32_t from,
+                                          NetworkMessage& message, int32_t type) {
+    if (ServerConnectionHost* connections = server.Connections()) {
+      connections->OnMessage(from, message, type);
+    }
+  };
+  for (const int32_t type : {kClientState, kPlayerClientState, kLogin, kTransferFileToServer,
+                             kCustomFilesWanted, kPublicKeyType, kPublicKeyAckType}) {
+    table.Set(type, handler);
   }
 }

@@ -31,3 +31,8 @@ class PlayerMessageRows {
   CustomFileUploads& uploads_;
   CustomFileDistribution& files_;
 };
+
+class ServerMessageTable;
+// The rows above in the server's dispatcher table, handed to the server's
+// player connections.
+void AddPlayerConnectionServerMessageRows(ServerMessageTable& table);

@@ -1,6 +1,5 @@
 #include "network/server/server_connection_host.h"
 
-#include "app/app_links.h"
 #include "app/console.h"
 #include "app/settings_file.h"
 #include "banks/stringtable/stringtable_set.h"
@@ -71,30 +70,45 @@ ServerConnectionHost::ServerConnectionHost(NetworkServer& server, const std::str
 
 ServerConnectionHost::~ServerConnectionHost() = default;
 
+void ServerConnectionHost::InstallHooks() {
+  ServerFrameHooks& hooks = server_.Hooks();
+  hooks.createPlayer = [this](const CreatedPlayer& player) { OnSessionPlayerCreated(player); };
+  hooks.disconnectPlayer = [this](int32_t player, bool dropSessionPlayer) {
+    DisconnectPlayer(player, dropSessionPlayer);
+  };
+  hooks.kick = [this](int32_t player, int32_t reason, const std::string& text) {
+    kicks_.KickOff(player, reason, text);
+  };
+  hooks.kickedIdentities = [this] {
+    for (const int32_t player : kicks_.GraceEnded(WorldSeconds())) DisconnectPlayer(player, false);
+  };
+  hooks.customFiles = [this] {
+    for (const PlayerIdentity& identity : logins_.Step()) connections_.AddIdentity(identity);
+  };
+}
+
 void ServerConnectionHost::OnSessionPlayerCreated(const CreatedPlayer& player) {
+  server_.OpenChannel(player.id);
   connections_.CreatePlayer(player.id, player.hostFlag, player.name,
                             HostOrderIp(player.ipNetworkOrder));
 }
 
-void ServerConnectionHost::OnSessionPlayerDestroyed(int32_t player) {
+void ServerConnectionHost::DisconnectPlayer(int32_t player, bool dropSessionPlayer) {
   logins_.DropPlayer(player);
   uploads_.DropPlayer(player);
-  connections_.DisconnectPlayer(player, false);
+  connections_.DisconnectPlayer(player, dropSessionPlayer);
+  if (player == kLocalPlayerId) return;
+  server_.CloseChannel(player);
+  if (server_.administrator_ == player) {
+    server_.SetAdministrator(kServerPlayerId);
+    lock_.Set(false);
+  }
 }
 
 bool ServerConnectionHost::OnMessage(int32_t from, NetworkMessage& message, int32_t type) {
   if (!PlayerMessageRows::Handles(type)) return false;
   if (!rows_.OnMessage(from, message, type)) CountDrop(from, "unreadable connection message");
   return true;
-}
-
-void ServerConnectionHost::FrameStep() {
-  for (const PlayerIdentity& identity : logins_.Step()) connections_.AddIdentity(identity);
-  for (const int32_t player : kicks_.GraceEnded(WorldSeconds())) {
-    logins_.DropPlayer(player);
-    uploads_.DropPlayer(player);
-    connections_.DisconnectPlayer(player, false);
-  }
 }
 
 int32_t ServerConnectionHost::SendBody(int32_t player, NetworkSimpleObject& body, int32_t flags) {
@@ -114,6 +128,7 @@ void ServerConnectionHost::CountDrop(int32_t player, const char* reason) {
 }
 
 void ServerConnectionHost::SendLoginAnswers(int32_t player) {
+  server_.SendServerTime(player, true);
   ServerAdminMessage admin;
   admin.admin = false;
   admin.gameMaster = server_.administrator_;
@@ -132,7 +147,7 @@ void ServerConnectionHost::SessionSetLocked(bool locked) {
 }
 
 void ServerConnectionHost::ForceSessionInfoUpdate() {
-  ReportMissingStep("Refresh the session description");
+  server_.ForceSessionInfoUpdate();
 }
 
 void ServerConnectionHost::SystemChat(const std::string& text, bool console) {
@@ -150,11 +165,8 @@ std::string ServerConnectionHost::LocalizedText(const char* key) {
   return text.IsNull() ? std::string() : std::string(text.CStr());
 }
 
-int32_t ServerConnectionHost::EstimatePlayerBandwidth(int32_t, int32_t sharing) {
-  // Until the frame's per-player estimate exists: the server's minimum
-  // bandwidth (bits per second) shared by the players.
-  const int64_t bytes = TheEngineSettings().network.minBandwidthServer / 8;
-  return static_cast<int32_t>(bytes / std::max(1, sharing));
+int32_t ServerConnectionHost::EstimatePlayerBandwidth(int32_t player, int32_t sharing) {
+  return server_.EstimatePlayerBandwidth(player, sharing);
 }
 
 float ServerConnectionHost::MeanFrameMs() {
@@ -175,7 +187,6 @@ void ServerConnectionHost::SendMessageFormat(int32_t player, int32_t type) {
 }
 
 void ServerConnectionHost::StartKeyExchange(int32_t player) {
-  server_.OpenChannel(player);
   server_.NetworkComponent::StartKeyExchange(player);
 }
 
@@ -202,6 +213,8 @@ void ServerConnectionHost::SessionDropPlayer(int32_t player) {
   if (session == nullptr) return;
   session->CancelPlayerMessages(player);
   session->finishDestroyPlayer(player);
+  // The session reports the destruction it was asked for: nothing more to do.
+  session->ProcessSystemMessages([](const CreatedPlayer&) {}, [](int32_t) {});
 }
 
 void ServerConnectionHost::ConsoleLine(const std::string& text) {

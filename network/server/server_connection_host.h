@@ -33,12 +33,15 @@ class ServerConnectionHost final : public IConnectionHost {
                        IPlatformTickets* tickets, PlayerServices services);
   ~ServerConnectionHost() override;
 
+  // Puts the session's new and lost players, the kick, the kicked
+  // players' grace and the login and custom-file step into the server's
+  // frame hooks.
+  void InstallHooks();
   void OnSessionPlayerCreated(const CreatedPlayer& player);
-  void OnSessionPlayerDestroyed(int32_t player);
+  // Removes a player with its login, uploads and channel.
+  void DisconnectPlayer(int32_t player, bool dropSessionPlayer);
   // True when the message was one of the connection rows.
   bool OnMessage(int32_t from, NetworkMessage& message, int32_t type);
-  // Logins, kicked players past their grace, custom files.
-  void FrameStep();
 
   PlayerKicks& Kicks() { return kicks_; }
   SessionLock& Lock() { return lock_; }

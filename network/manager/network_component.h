@@ -156,6 +156,8 @@ class NetworkComponent : public INetworkComponent {
   // alone), protects it and hands it to the session: the buffer's length,
   // -1 when none was sent.
   int32_t SendContainer(int32_t to, std::span<const FrameQueueEntry> entries, int32_t flags);
+  // The same for the client's queue; -1 for an empty one.
+  int32_t SendAggregated(int32_t to, std::span<const FrameQueueEntry> queue, int32_t flags);
 
   // Where DXSendMsg hands its frames: the side's session. Until then
   // nothing is sent.

@@ -56,13 +56,13 @@ struct ServerHalfArguments {
 using ServerHalfFactory =
     std::function<std::unique_ptr<NetworkServerHalf>(NetworkManager&, const ServerHalfArguments&)>;
 
-// The client half. On the dedicated server it joins the server in the same
-// process as player 2 and never connects.
-class NetworkClient {
+// The client half as the manager drives it. On the dedicated server it
+// joins the server in the same process as player 2 and never connects.
+class NetworkClientHalf {
  public:
   static constexpr const char* kLocalPlayerName = "__SERVER__";
 
-  virtual ~NetworkClient() = default;
+  virtual ~NetworkClientHalf() = default;
   // The local client has no transport session of its own: it counts as
   // connected for the life of the server.
   virtual bool HasSession() const { return true; }

@@ -7,19 +7,8 @@
 
 #include <cstdint>
 
-namespace client_state {
-inline constexpr int32_t kNone = 0;
-inline constexpr int32_t kCreated = 2;
-inline constexpr int32_t kConnected = 3;
-inline constexpr int32_t kLoggedIn = 4;
-inline constexpr int32_t kMissionSelected = 5;
-inline constexpr int32_t kMissionAsked = 6;
-inline constexpr int32_t kPlayerAssigned = 7;
-inline constexpr int32_t kMissionReceived = 8;
-inline constexpr int32_t kGameLoaded = 9;
-inline constexpr int32_t kPlaying = 10;
-inline constexpr int32_t kGameFinished = 11;
-}  // namespace client_state
+#include "network/manager/network_client.h"
+
 
 enum class ClientStateReport {
   // Taken: stored and acted on.

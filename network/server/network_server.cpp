@@ -3,7 +3,6 @@
 #include <bit>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <system_error>
 
 #include "app/app_links.h"
@@ -16,6 +15,7 @@
 #include "network/manager/network_manager.h"
 #include "network/server/achievements.h"
 #include "network/server/economy_settings.h"
+#include "network/server/server_connection_host.h"
 #include "network/transport/net_address.h"
 #include "network/transport/net_clock.h"
 #include "network/transport/session/session_create.h"
@@ -59,11 +59,6 @@ void EmptyFolder(const std::string& folder) {
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
     std::filesystem::remove_all(entry.path(), error);
   }
-}
-
-float UnitRandom() {
-  static thread_local std::minstd_rand generator(std::random_device{}());
-  return std::uniform_real_distribution<float>(0.0f, 1.0f)(generator);
 }
 
 }  // namespace
@@ -115,6 +110,7 @@ NetworkServer::NetworkServer(NetworkManager& owner, const ServerHalfArguments& a
 }
 
 NetworkServer::~NetworkServer() {
+  connections_.reset();
   state_ = NetworkServerState::None;
   if (platformStarted_) {
     platform_.LogOff();
@@ -237,12 +233,29 @@ void NetworkServer::InitPlatform() {
 
 void NetworkServer::CreateLocalPlayer(const std::string& name, const std::string& address,
                                       int32_t port) {
-  Ref<NetworkPlayerInfo> player(new NetworkPlayerInfo(kLocalPlayerId, Now(), UnitRandom()));
-  player->name = name;
+  if (!environment_.playerConnections) {
+    Ref<NetworkPlayerInfo> player(new NetworkPlayerInfo(kLocalPlayerId, Now(), 0.5f));
+    player->name = name;
+    player->address = address;
+    player->publicAddress = address;
+    player->port = port;
+    players_.push_back(std::move(player));
+    return;
+  }
+  if (!connections_) {
+    std::string userFolder = environment_.temporaryParent;
+    if (userFolder.empty() && !GetLocalAppDataFolder(userFolder)) userFolder = ".";
+    connections_ = std::make_unique<ServerConnectionHost>(*this, userFolder, environment_.tickets,
+                                                          environment_.playerServices);
+    connections_->InstallHooks();
+  }
+  NetAddress parsed;
+  const uint32_t ip = NetAddress::Parse(address, 0, parsed) ? parsed.ip : 0x7F000001u;
+  NetworkPlayerInfo* player =
+      connections_->Connections().CreatePlayerInfo(kLocalPlayerId, 0, name, ip);
   player->address = address;
   player->publicAddress = address;
   player->port = port;
-  players_.push_back(std::move(player));
 }
 
 void NetworkServer::ShutdownAntiCheat() {

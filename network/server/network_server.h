@@ -18,6 +18,7 @@
 #include "network/formats/framing.h"
 #include "network/manager/network_component.h"
 #include "network/manager/network_halves.h"
+#include "network/server/player_interfaces.h"
 #include "network/server/net_drops_report.h"
 #include "network/server/network_debug.h"
 #include "network/server/server_config.h"
@@ -28,11 +29,13 @@
 #include "network/transport/net_drop_counters.h"
 #include "network/transport/session/session_environment.h"
 
+class IPlatformTickets;
 class LocalClientInbox;
 class NetServer;
 class NetworkManager;
 struct CreatedPlayer;
 class ParamFile;
+class ServerConnectionHost;
 
 enum class NetworkServerState : int32_t {
   None = 0,
@@ -73,6 +76,13 @@ struct ServerEnvironment {
   std::string temporaryParent;
   // The economy settings the configuration fills; the process's if null.
   EconomySettings* economy = nullptr;
+  // The platform's ticket checks; the stand-in if null.
+  IPlatformTickets* tickets = nullptr;
+  // The game layers the player connections call; stand-ins where null.
+  PlayerServices playerServices;
+  // Whether the server runs its player connections (logins, kicks, bans,
+  // custom files); tests of the bare frame switch them off.
+  bool playerConnections = true;
   // The clock, randomness and waits of the session server; the process's
   // if empty.
   SessionEnvironment session;
@@ -253,8 +263,13 @@ class NetworkServer final : private NetworkServerComponentParts,
   // bound; empty without a session.
   const std::string& TemporaryFolder() const { return temporaryFolder_; }
   uint64_t NextPeriodicJob() const { return nextPeriodicJob_; }
+  // The player connections (logins, kicks, bans, custom files); null
+  // until the server's own player exists.
+  ServerConnectionHost* Connections() const { return connections_.get(); }
 
  private:
+  friend class ServerConnectionHost;
+
   bool Init(const ServerHalfArguments& arguments);
   uint64_t Now() const;
   uint32_t PerformanceMs() const { return static_cast<uint32_t>(Now()); }
@@ -314,6 +329,7 @@ class NetworkServer final : private NetworkServerComponentParts,
   uint64_t receivedBytes_ = 0;
   std::string temporaryFolder_;
   bool platformStarted_ = false;
+  std::unique_ptr<ServerConnectionHost> connections_;
 
   ServerFrameHooks hooks_;
   ServerMessageTable messageTable_;

@@ -1,5 +1,7 @@
 #include "network/server/server_message_table.h"
 
+#include "network/server/player_message_rows.h"
+
 void ServerMessageTable::Set(int32_t type, ServerMessageHandler handler) {
   if (!InRange(type)) return;
   handlers_[static_cast<size_t>(type)] = handler;
@@ -28,4 +30,5 @@ void AddIgnoredServerMessageRows(ServerMessageTable& table) {
 
 void AddServerMessageRows(ServerMessageTable& table) {
   AddIgnoredServerMessageRows(table);
+  AddPlayerConnectionServerMessageRows(table);
 }

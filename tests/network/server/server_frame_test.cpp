@@ -124,6 +124,8 @@ class ServerFrameTest : public ::testing::Test {
     environment_.economy = &economy_;
     environment_.session = world_.Environment();
     environment_.clock = [this] { return world_.Now() / 1000; };
+    // The bare frame: players are made by the frame's own default.
+    environment_.playerConnections = false;
     ServerHalfArguments arguments;
     arguments.port = session_test::kServerPort;
     arguments.maxPlayers = 16;

@@ -10,6 +10,7 @@
 #include "core/memory/global_allocator.h"
 #include "src/script/containers/container_instances.h"
 #include "src/script/containers/container_methods.h"
+#include "src/script/debugger/script_debugger_link.h"
 #include "src/script/natives/builtin_methods.h"
 #include "src/script/vm/native_declarations.h"
 #include "src/system/static_buffer.h"
@@ -390,6 +391,7 @@ ScriptModule* ScriptContext::CreateModule(const char* name, ScriptModule* parent
 }
 
 void ScriptContext::Cleanup() {
+  StopDebugger();
   for (Variable* reg : registers_[3]) {
     if (reg != nullptr) VarType::ReleaseValue(*reg, nullptr);
   }

@@ -33,13 +33,7 @@ class ScriptErrorHandler {
   virtual int32_t OnScriptError(const char* text, int32_t reserved) = 0;
 };
 
-// The debugger connection; present only when the debugger is switched on.
-class ScriptDebuggerLink {
- public:
-  virtual ~ScriptDebuggerLink() = default;
-  // Blocks until the debugger lets the script go on.
-  virtual void BreakAt(const void* instruction, void* thisValue) = 0;
-};
+class ScriptDebuggerLink;
 
 // Line tables of a compiled module.
 class ScriptDebugInfo {
@@ -420,11 +414,30 @@ class ScriptContext : public ScriptModule, public SerializeHandler {
   uint32_t ErrorCount() const { return errorCount_; }
   bool ErrorsSilenced() const { return errorsSilenced_ != 0; }
   void SetErrorHandler(ScriptErrorHandler* handler) { errorHandler_ = handler; }
-  void SetDebuggerLink(ScriptDebuggerLink* link) { debuggerLink_ = link; }
-  ScriptDebuggerLink* DebuggerLink() const { return debuggerLink_; }
-  // The host the debugger link reports; empty by default.
+
+  // The script debugger link. It is switched on only by a debugger host
+  // that resolves to a loopback address (an empty host means "localhost");
+  // any other host is refused with a report-log line and leaves it off.
+  // The address checked here is the one every later connection uses.
+  bool SetDebuggerHost(const std::string& host);
   const std::string& DebuggerHost() const { return debuggerHost_; }
-  void SetDebuggerHost(std::string host) { debuggerHost_ = std::move(host); }
+  bool DebuggerSwitchedOn() const { return debuggerSwitchedOn_; }
+  // The link: null until the first break while switched on.
+  ScriptDebuggerLink* DebuggerLink() const { return debuggerLink_.get(); }
+  // A break into the debugger at function's line-table entry lineIndex.
+  // Results: 0 the connection ended (the link is stopped), 1 continue,
+  // 3 continue with the window brought to the front, -1 leave the break.
+  int32_t OnDebugBreak(FunctionRecord* function, void* thisValue, int32_t lineIndex);
+  // Creates and connects the link unless there is one; the host must
+  // resolve to a loopback address. True once connected (or pending).
+  bool StartDebugger(const char* host, uint32_t port, bool nonBlocking);
+  // Says goodbye when connected, resets the step mode and drops the link.
+  void StopDebugger();
+  // Forwards a script log line to a connected debugger.
+  void Print(const char* text, size_t length);
+  // Value addresses the debugger expanded; only compared, never read.
+  void WatchValue(const void* address, bool on);
+  bool IsValueWatched(const void* address) const;
 
   // Instruction addresses the debugger link marks (mode 0x4000 breakpoint,
   // 0x8000 run to line), kept sorted by address; the interpreter does not
@@ -615,8 +628,12 @@ class ScriptContext : public ScriptModule, public SerializeHandler {
   uint32_t processedThreads_ = 0;
   std::string lastError_;
   ScriptErrorHandler* errorHandler_ = nullptr;
-  ScriptDebuggerLink* debuggerLink_ = nullptr;
+  bool StartDebuggerAt(uint32_t address, uint32_t port, bool nonBlocking);
+  std::unique_ptr<ScriptDebuggerLink> debuggerLink_;
   std::string debuggerHost_;
+  bool debuggerSwitchedOn_ = false;
+  uint32_t debuggerAddress_ = 0;
+  std::vector<const void*> watchedValues_;
   SerializeHandler* serializeDelegate_ = nullptr;
   std::vector<BreakAddress> breakAddresses_;
   FatalReporter fatalReporter_ = nullptr;

@@ -180,7 +180,7 @@ TEST_F(PhysicsNativesTest, EveryDeclaredNativeIsBound) {
 
 TEST_F(PhysicsNativesTest, WithoutPhysicsEveryGroupAnswersItsFailureValue) {
   physics_.reset();
-  Write("physics/program.c", SourceFile("tests/src/script/corpus/run/natives/physics_natives.c"));
+  Write("physics/program.c", SourceFile("tests/src/script/corpus/run/engine/physics_natives.c"));
   Write("physics/declarations.c", declarations_);
   ASSERT_TRUE(CompileRoot({"physics"})) << ::testing::PrintToString(ScriptLines(kLogError));
   Entity& plain = NewEntity();

@@ -149,7 +149,7 @@ class WorldNativesTest : public test::HostFixture {
 };
 
 TEST_F(WorldNativesTest, WithoutAWorldEveryGroupAnswersItsNeutralValueAndLogsNothing) {
-  Compile(SourceFile("tests/src/script/corpus/run/natives/world_natives.c"));
+  Compile(SourceFile("tests/src/script/corpus/run/engine/world_natives.c"));
   SetGlobal("g_Entity", &NewEntity());
   SetGlobal("g_Other", &NewEntity());
   EXPECT_EQ(RunInt("main"), 0) << "the number of the first failing check";

@@ -267,6 +267,21 @@ TEST_F(CoreNativesFromScript, ReleaseGivesBackOnlyTheLoadedReference) {
   EXPECT_EQ(context_->ModuleCount(), modules);
 }
 
+// An array parameter declared larger than the array its caller passed:
+// the tokens never go past the storage that was passed.
+TEST_F(CoreNativesFromScript, ParseStringStaysInsideASmallerArrayPassedThroughAParameter) {
+  Write("through.c", CorpusModule() +
+                         "int Fill(string t[4])\n{\n\tstring s = \"a b c d e\";\n"
+                         "\treturn s.ParseString(t);\n}\nint Through()\n{\n\tstring two[2];\n"
+                         "\tstring after = \"kept\";\n\tint n = Fill(two);\n"
+                         "\tif (two[1] != \"b\" || after != \"kept\")\n\t\treturn -1;\n"
+                         "\treturn n;\n}\n");
+  if (!CompileRoot({"through.c"})) GTEST_SKIP() << "the compiler refuses the smaller array";
+  int32_t stored = -1;
+  EXPECT_EQ(Run("Through", stored), "");
+  EXPECT_EQ(stored, 2);
+}
+
 // Each further program of the folder, compiled after the declarations of
 // core_natives.c in one module, gives from its function Program the result
 // its first line states ("// expect: N").

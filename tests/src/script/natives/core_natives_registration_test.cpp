@@ -46,9 +46,13 @@ std::string CorpusModule() {
   return text.str();
 }
 
+// The corpus declares the core natives only: the engine's are left out.
+void NoEngineNatives(QuillonScriptContext&) {}
+
 class CoreNativesFromScript : public test::HostFixture {
  protected:
   CoreNativesFromScript() {
+    SetNativeRegistration(NativeRegistration::kEngine, &NoEngineNatives);
     core_natives::SetTimeSource(&FixedClock);
     const std::string module = CorpusModule();
     EXPECT_FALSE(module.empty()) << "the corpus module was not found";
@@ -56,7 +60,10 @@ class CoreNativesFromScript : public test::HostFixture {
     Write("loaded/answer.c", "int Answer()\n{\n\treturn 42;\n}\n");
     Write("loaded/broken.c", "int Broken(\n");
   }
-  ~CoreNativesFromScript() override { core_natives::SetTimeSource(nullptr); }
+  ~CoreNativesFromScript() override {
+    core_natives::SetTimeSource(nullptr);
+    SetNativeRegistration(NativeRegistration::kEngine, nullptr);
+  }
 
   // A root compile of the corpus module, which binds the core natives.
   void CompileCorpus() {

@@ -1,9 +1,12 @@
 // The dedicated server's entry point.
 
 #include "app/app_driver.h"
+#include "app/freeze_watchdog.h"
 #include "app/server_start_up.h"
 #include "exprscript/script_link/script_link.h"
 #include "network/server/server_network_link.h"
+#include "src/script/debugger/script_break_wait_handler.h"
+#include "src/script/debugger/script_debugger_link.h"
 #include "src/script/host/engine_script_host.h"
 #include "src/system/engine_link/engine_link.h"
 
@@ -15,6 +18,10 @@ int main(int argc, char** argv) {
   InstallScriptLink(argc, argv);
   InstallServerNetworkLink();
   // The engine makes its script context through this factory when it starts.
-  zrn::InstallEngineScriptContextFactory();
+  // While a script break waits for the debugger (opt-in with "-debugger"),
+  // each wait counts as a sign of life for the freeze watchdog.
+  static zrn::ScriptBreakWaitHandler watchdogFeeder([] { TheFreezeCheck().Alive(); });
+  zrn::SetScriptDebuggerPort(zrn::kDedicatedServerScriptDebuggerPort);
+  zrn::InstallEngineScriptContextFactory(&watchdogFeeder);
   return RunApplication(MakeStartupRecord(argc, argv));
 }

@@ -36,7 +36,14 @@ class NetworkComponent::PacketDispatch final : public FrameMessageSink {
       return nullptr;
     }
     const NetworkMessageFormat* const format = component_.GetFormat(type);
-    if (format == nullptr) Drop(network_drop_reason::kNoFormat);
+    if (format == nullptr) {
+      // A client names what its server sent; a server counts what its
+      // players send, one line per player and reason at most every 10 s.
+      if (component_.role_ == ChannelRole::Client) {
+        LstF("Client: Bad message %d(%s) format", type, GetNetworkMessageTypeName(type));
+      }
+      Drop(network_drop_reason::kNoFormat);
+    }
     return format;
   }
 
@@ -105,6 +112,14 @@ int32_t NetworkComponent::DXSendMsg(int32_t to, NetworkMessage& message, int32_t
   // No transport session: nothing can be sent.
   if (!frameSender_) return -1;
   const int32_t length = frameSender_->SendSingle(to, message, type, flags);
+  return length > 0 ? length : -1;
+}
+
+int32_t NetworkComponent::SendAggregated(int32_t to, std::span<const FrameQueueEntry> queue,
+                                         int32_t flags) {
+  if (!frameSender_ || queue.empty()) return -1;
+  const int32_t length =
+      frameSender_->SendAggregated(to, queue, static_cast<int32_t>(queue.size()), flags);
   return length > 0 ? length : -1;
 }
 

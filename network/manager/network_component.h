@@ -14,8 +14,8 @@
 #include "network/formats/network_message.h"
 #include "network/formats/network_message_format.h"
 #include "network/formats/network_simple_object.h"
-#include "network/manager/component_frame_host.h"
 #include "network/manager/channel_keys.h"
+#include "network/manager/component_frame_host.h"
 #include "network/manager/frame_reader.h"
 #include "network/manager/packet_protection.h"
 #include "network/messages/network_id.h"
@@ -151,6 +151,10 @@ class NetworkComponent : public INetworkComponent {
   // count. False, with the report line, when the connection is gone.
   bool ProtectForSending(int32_t to, std::span<const uint8_t> payload, bool carriesKeySwitch,
                          std::vector<uint8_t>& packet);
+
+  // Frames the first `count` queued messages as one container, protects it
+  // and hands it to the session: the length sent, -1 when nothing was.
+  int32_t SendAggregated(int32_t to, std::span<const FrameQueueEntry> queue, int32_t flags);
 
   // Where DXSendMsg hands its frames: the side's session. Until then
   // nothing is sent.

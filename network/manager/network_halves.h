@@ -8,7 +8,9 @@
 #include <memory>
 #include <string>
 
+class LocalClientInbox;
 class NetworkManager;
+class NetworkMessage;
 class NetworkObject;
 class ParamFile;
 struct NetworkId;
@@ -35,6 +37,10 @@ class NetworkServerHalf {
   virtual void ShutdownAntiCheat() = 0;
   // The port the session bound.
   virtual int32_t SessionPort() const = 0;
+  // The local short-circuit: where the server's messages to player 2 go
+  // (none: they are dropped), and the entry of player 2's messages.
+  virtual void SetLocalClientInbox(LocalClientInbox* inbox) {}
+  virtual void OnLocalClientMessage(NetworkMessage& message, int32_t type) {}
 };
 
 // The construction arguments of a server half. The configuration is the
@@ -50,13 +56,13 @@ struct ServerHalfArguments {
 using ServerHalfFactory =
     std::function<std::unique_ptr<NetworkServerHalf>(NetworkManager&, const ServerHalfArguments&)>;
 
-// The client half. On the dedicated server it joins the server in the same
-// process as player 2 and never connects.
-class NetworkClient {
+// The client half as the manager drives it. On the dedicated server it
+// joins the server in the same process as player 2 and never connects.
+class NetworkClientHalf {
  public:
   static constexpr const char* kLocalPlayerName = "__SERVER__";
 
-  virtual ~NetworkClient() = default;
+  virtual ~NetworkClientHalf() = default;
   // The local client has no transport session of its own: it counts as
   // connected for the life of the server.
   virtual bool HasSession() const { return true; }

@@ -15,6 +15,7 @@
 #include "app/app_links.h"
 #include "app/freeze_watchdog.h"
 #include "app/startup_options.h"
+#include "app/user_folders.h"
 #include "config/param_entry.h"
 #include "config/param_file.h"
 #include "core/diagnostics.h"
@@ -157,7 +158,9 @@ bool NetworkManager::CreateServer(const std::string& sessionName, const std::str
     StartHostEnumeration();
     return false;
   }
-  client_ = std::make_unique<NetworkClient>();
+  auto localClient = std::make_unique<NetworkClient>(*this, MakeUnconnectedClientSession());
+  server_->SetLocalClientInbox(localClient.get());
+  client_ = std::move(localClient);
   if (!client_->HasSession()) {
     DiscardHalves();
     StartHostEnumeration();
@@ -271,7 +274,11 @@ int32_t NetworkManager::CreateClient(const std::string& address, const std::stri
   StopHostEnumeration();
   TheFreezeCheck().Disable();
   client_.reset();
-  if (hooks_.makeRemoteClient) client_ = hooks_.makeRemoteClient(*this, address, password);
+  if (hooks_.makeRemoteClient) {
+    client_ = hooks_.makeRemoteClient(*this, address, password);
+  } else {
+    client_ = MakeRemoteClient(address, password);
+  }
   if (client_ && client_->HasSession()) {
     if (enumerator_) enumerator_->Finish();
     return 0;
@@ -309,6 +316,7 @@ void NetworkManager::Done() {
 }
 
 void NetworkManager::DiscardHalves() {
+  if (server_) server_->SetLocalClientInbox(nullptr);
   client_.reset();
   server_.reset();
 }
@@ -371,6 +379,23 @@ void NetworkManager::BeginStorageFrame() {
 
 void NetworkManager::EndStorageFrame() {
   storageHold_.reset();
+}
+
+void NetworkManager::SetServerVoiceSettings(int32_t codecQuality, bool disabled) {
+  voiceCodecQuality_ = codecQuality;
+  voiceDisabled_ = disabled;
+}
+
+std::unique_ptr<NetworkClientHalf> NetworkManager::MakeRemoteClient(const std::string& address,
+                                                                    const std::string& password) {
+  ClientConnectRequest request;
+  request.address = address;
+  request.port = static_cast<uint16_t>(GetServerPort());
+  request.playerName = GetDefaultPlayerName();
+  request.password = password;
+  int32_t result = 0;
+  std::unique_ptr<ClientSession> session = ConnectTransportClientSession(request, result);
+  return std::make_unique<NetworkClient>(*this, std::move(session), result, ClientClocks{});
 }
 
 void NetworkManager::SetVoiceTransmission(int32_t state) {

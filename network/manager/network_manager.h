@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "network/manager/host_list.h"
+#include "network/manager/network_client.h"
 #include "network/manager/network_halves.h"
 #include "network/manager/network_log.h"
 #include "network/manager/storage_lock.h"
@@ -74,9 +75,10 @@ using NetworkMillisecondClock = std::function<uint64_t()>;
 struct NetworkManagerHooks {
   // Makes the server half; none: servers cannot be made.
   ServerHalfFactory makeServer;
-  // Makes a client that connects to a remote server; none: no client role.
-  std::function<std::unique_ptr<NetworkClient>(NetworkManager&, const std::string& address,
-                                               const std::string& password)>
+  // Makes a client that connects to a remote server; none: a client over
+  // the transport's session.
+  std::function<std::unique_ptr<NetworkClientHalf>(NetworkManager&, const std::string& address,
+                                                   const std::string& password)>
       makeRemoteClient;
   // Makes the LAN session enumerator; none: the transport's.
   std::function<std::unique_ptr<SessionEnumerator>()> makeEnumerator;
@@ -89,7 +91,7 @@ struct NetworkManagerHooks {
   std::function<bool()> worldWithoutNetwork;
 };
 
-class NetworkManager {
+class NetworkManager final : public NetworkClientOwner {
  public:
   // The product code "Vorn", its four bytes read as a little-endian value.
   static constexpr uint32_t kProductCode = 'V' | 'o' << 8 | 'r' << 16 | uint32_t{'n'} << 24;
@@ -100,7 +102,7 @@ class NetworkManager {
   // Publishes the network-pool lock.
   NetworkManager();
   // Closes, withdraws the published lock and deletes it.
-  ~NetworkManager();
+  ~NetworkManager() override;
   NetworkManager(const NetworkManager&) = delete;
   NetworkManager& operator=(const NetworkManager&) = delete;
 
@@ -138,7 +140,7 @@ class NetworkManager {
   bool HasRunningServer() const;
   bool IsDedicatedServerSession() const { return server_ != nullptr; }
   NetworkServerHalf* Server() const { return server_.get(); }
-  NetworkClient* Client() const { return client_.get(); }
+  NetworkClientHalf* Client() const { return client_.get(); }
   // The client's object with that id; null without a client.
   NetworkObject* GetObject(const NetworkId& id) const;
   bool WorldWithoutNetwork() const;
@@ -160,7 +162,9 @@ class NetworkManager {
   int32_t VoiceTransmission() const { return voiceTransmission_; }
   void VoiceKeepAlive();
   bool VoiceDisabled() const { return voiceDisabled_; }
-  int32_t VoiceCodecQuality() const { return voiceCodecQuality_; }
+  int32_t VoiceCodecQuality() const override { return voiceCodecQuality_; }
+  NetworkServerHalf* LocalServer() const override { return server_.get(); }
+  void SetServerVoiceSettings(int32_t codecQuality, bool disabled) override;
   void SetVoiceCodecQuality(int32_t quality) { voiceCodecQuality_ = quality; }
 
   // The network log, opened on first use; null without a name.
@@ -171,6 +175,8 @@ class NetworkManager {
   std::recursive_mutex& PoolLock() { return poolLock_; }
 
  private:
+  std::unique_ptr<NetworkClientHalf> MakeRemoteClient(const std::string& address,
+                                                      const std::string& password);
   bool StartHostEnumeration();
   void StopHostEnumeration();
   void ReadManagerKeys(const ParamFile* config);
@@ -185,7 +191,7 @@ class NetworkManager {
   std::vector<HostEntry> hosts_;
   std::string hostListFolder_;
   std::unique_ptr<NetworkServerHalf> server_;
-  std::unique_ptr<NetworkClient> client_;
+  std::unique_ptr<NetworkClientHalf> client_;
   bool voiceDisabled_ = false;
   int32_t voiceCodecQuality_ = kDefaultVoiceCodecQuality;
   NetworkLogFile log_;

@@ -14,5 +14,8 @@ const TypeInfo ConsoleEvent::kTypeInfo{"ConsoleEvent"};
 const TypeInfo ReloadShadersEvent::kTypeInfo{"ReloadShadersEvent"};
 const TypeInfo WindowsResizeEvent::kTypeInfo{"WindowsResizeEvent"};
 const TypeInfo StartScriptDebuggerEvent::kTypeInfo{"StartScriptDebuggerEvent"};
+const TypeInfo BeforeScriptBreakEvent::kTypeInfo{"BeforeScriptBreakEvent"};
+const TypeInfo AfterScriptBreakEvent::kTypeInfo{"AfterScriptBreakEvent"};
+const TypeInfo ScriptBreakWaitEvent::kTypeInfo{"ScriptBreakWaitEvent"};
 
 }  // namespace zrn

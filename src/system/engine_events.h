@@ -97,8 +97,23 @@ class WindowsResizeEvent final : public Event {
   bool windowed;
 };
 
+// The script debugger link: a connection is about to be made, a break
+// begins and ends, and the main thread waits for the debugger (sent between
+// the polls of every wait, so that listeners keep essential services alive).
 class StartScriptDebuggerEvent final : public Event {
   VORN_ENGINE_EVENT_TYPE(StartScriptDebuggerEvent)
+};
+
+class BeforeScriptBreakEvent final : public Event {
+  VORN_ENGINE_EVENT_TYPE(BeforeScriptBreakEvent)
+};
+
+class AfterScriptBreakEvent final : public Event {
+  VORN_ENGINE_EVENT_TYPE(AfterScriptBreakEvent)
+};
+
+class ScriptBreakWaitEvent final : public Event {
+  VORN_ENGINE_EVENT_TYPE(ScriptBreakWaitEvent)
 };
 
 #undef VORN_ENGINE_EVENT_TYPE

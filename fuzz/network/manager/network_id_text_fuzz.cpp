@@ -16,7 +16,7 @@
 
 namespace {
 
-class OneObjectClient final : public NetworkClient {
+class OneObjectClient final : public NetworkClientHalf {
  public:
   explicit OneObjectClient(NetworkObject& object) : object_(object) {}
   NetworkObject* GetObject(const NetworkId& id) override {

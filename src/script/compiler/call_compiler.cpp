@@ -430,6 +430,10 @@ Variable* ScriptCompiler::CompileCallOp(FunctionCompileState& state, const CallO
     // in the module's global functions.
     valueType = owner;
   }
+  // A static method of a value type is found in that type's table.
+  if (valueType == nullptr && isStatic && owner != nullptr && owner->Kind() != kKindClass) {
+    valueType = owner;
+  }
   Variable* const receiver = valueType != nullptr ? instance : nullptr;
   if (receiver != nullptr) instance = nullptr;
   if (!CollectArguments(state, *function, replay ? nullptr : call.firstArgument,

@@ -1204,7 +1204,10 @@ bool ScriptCompiler::CompileCompare(FunctionCompileState& state, const BinaryOp&
     }
     right = converted;
   }
-  uint32_t* const compare = Emit(state, CompareOpcode(*left, *right), 0);
+  // The right operand takes the first slot, and the opcode is chosen for
+  // the slots as they are filled: a strong reference must be the side the
+  // opcode reads through its tracker.
+  uint32_t* const compare = Emit(state, CompareOpcode(*right, *left), 0);
   if (compare == nullptr) return false;
   SetOperand(compare, 1, OperandIndex(state, right));
   SetOperand(compare, 2, OperandIndex(state, left));
@@ -1259,7 +1262,7 @@ bool ScriptCompiler::CompileCondition(FunctionCompileState& state, const Node* n
     return false;
   }
   Variable* const zero = ZeroConstant(value->Kind());
-  uint32_t* const compare = Emit(state, CompareOpcode(*value, *zero), 0);
+  uint32_t* const compare = Emit(state, CompareOpcode(*zero, *value), 0);
   if (compare == nullptr) return false;
   SetOperand(compare, 1, OperandIndex(state, zero));
   SetOperand(compare, 2, OperandIndex(state, value));

@@ -58,6 +58,16 @@ class Entity : public ManagedInstance {
   // The world marks an entity deleted before it frees it at a safe point.
   void MarkDeleted() { flags_ |= kDeletedMark; }
 
+  // The EntityEvent bits the entity sends.
+  uint32_t EventMask() const { return eventMask_; }
+  uint32_t AddEventMask(uint32_t bits) { return eventMask_ |= bits; }
+  // The bits that were set among those given.
+  uint32_t ClearEventMask(uint32_t bits) {
+    const uint32_t cleared = eventMask_ & bits;
+    eventMask_ &= ~bits;
+    return cleared;
+  }
+
   int64_t Id() const { return id_; }
   void SetId(int64_t id) { id_ = id; }
   const std::string& EntityName() const { return name_; }
@@ -65,6 +75,7 @@ class Entity : public ManagedInstance {
 
  private:
   uint32_t flags_ = 0;
+  uint32_t eventMask_ = 0;
   int64_t id_ = 0;
   std::string name_;
 };

@@ -18,6 +18,9 @@ class ScriptContext;
 struct MTrace {
   float start[3] = {0, 0, 0};
   float end[3] = {0, 0, 0};
+  // The box swept along the line; zero for a plain line.
+  float mins[3] = {0, 0, 0};
+  float maxs[3] = {0, 0, 0};
   uint32_t flags = 0;
   uint32_t layerMask = 0;
   Entity* ignore = nullptr;
@@ -99,17 +102,28 @@ class SphereEntityIterator : public QueryEntityIterator {
 
 }  // namespace API
 
-// One physics contact as scripts read it; the physics layer fills it.
+// One physics contact as scripts read it; the physics layer fills it. The
+// fields sit where the script class "Contact" declares its members, each
+// vector as a pointer to its own storage followed by that storage.
 class Contact : public Instance {
  public:
   explicit Contact(Class* cls) : Instance(cls) {}
+  Contact(const Contact&) = delete;
+  Contact& operator=(const Contact&) = delete;
 
   void* body1 = nullptr;
   void* body2 = nullptr;
-  float position[3] = {0, 0, 0};
+  void* extra = nullptr;
+  float normalImpulse = 0.0f;
+  float normalVelocityAfter = 0.0f;
+  float normalVelocityBefore = 0.0f;
+  float* normalStorage = normal;
   float normal[3] = {0, 0, 0};
-  float impulse = 0.0f;
+  float* positionStorage = position;
+  float position[3] = {0, 0, 0};
+  float* velocityBeforeStorage = relativeVelocityBefore;
   float relativeVelocityBefore[3] = {0, 0, 0};
+  float* velocityAfterStorage = relativeVelocityAfter;
   float relativeVelocityAfter[3] = {0, 0, 0};
 };
 

@@ -2,11 +2,72 @@
 // An entity's physics controller as the script natives see it. The physics
 // layer implements it; until then no entity has one.
 
+#include <cstdint>
+
+#include "core/math/vector3.h"
+
 namespace zrn {
+
+class Entity;
+
+// A transform as the physics layer takes it: three rotation rows, then the
+// position.
+struct PhysicsTransform {
+  Vector3 rows[4] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}};
+};
+
+// The controller classes the physics natives tell apart.
+enum class PhysicsControllerType : uint8_t { kBullet, kBulletVehicle };
 
 class PhysicsController {
  public:
   virtual ~PhysicsController() = default;
+
+  // --- the entity's hierarchy and frame steps ---
+  // The entity was linked below a parent.
+  virtual void OnBecameChild() {}
+  // Runs before the entity's own update.
+  virtual void Update() {}
+
+  // ---- What the physics natives call. Every operation answers as a body
+  // without simulation would until the physics layer overrides it.
+
+  // Whether this controller is of that class (or derives from it).
+  virtual bool IsOfType(PhysicsControllerType /*type*/) const { return false; }
+  // The entity the body belongs to; null for a body without one.
+  virtual Entity* Owner() const { return nullptr; }
+
+  virtual void SetVelocity(const Vector3& /*velocity*/) {}
+  virtual Vector3 GetVelocity() const { return {}; }
+  // Linear plus angular velocity at a point given in world space.
+  virtual Vector3 GetVelocityAt(const Vector3& /*point*/) const { return {}; }
+  virtual void SetSleepingThresholds(float /*linear*/, float /*angular*/) {}
+  virtual void SetLinearFactor(const Vector3& /*factor*/) {}
+  virtual void SetDamping(float /*linear*/, float /*angular*/) {}
+  // Mode 0 puts the body to sleep, 2 keeps it awake for good, any other
+  // value wakes it; whether it was active before.
+  virtual bool SetActive(int32_t /*mode*/) { return false; }
+  virtual bool IsActive() const { return false; }
+  // The previous static state.
+  virtual bool SetDynamic(bool /*dynamic*/) { return false; }
+  virtual bool IsDynamic() const { return false; }
+  // Whether gravity was switched off before.
+  virtual bool EnableGravity(bool /*enable*/) { return false; }
+  virtual void SetMass(float /*mass*/) {}
+  virtual float GetMass() const { return 0.0f; }
+  virtual void SetInertiaTensorV(const Vector3& /*diagonal*/) {}
+  virtual void SetInertiaTensorM(const PhysicsTransform& /*tensor*/) {}
+  virtual Vector3 GetCenterOfMass() const { return {}; }
+  // child -1 is the whole body, else one child shape of a compound body.
+  virtual void SetInteractionLayer(int32_t /*mask*/, int32_t /*child*/) {}
+  virtual int32_t GetInteractionLayer(int32_t /*child*/) const { return 0; }
+  virtual void ApplyForce(const Vector3& /*force*/) {}
+  virtual void ApplyForceAt(const Vector3& /*point*/, const Vector3& /*force*/) {}
+  virtual void ApplyTorque(const Vector3& /*torque*/) {}
+  virtual void ApplyImpulse(const Vector3& /*impulse*/, bool /*wake*/) {}
+  virtual void ApplyImpulseAt(const Vector3& /*point*/, const Vector3& /*impulse*/) {}
+  virtual void SetAngularVelocity(const Vector3& /*velocity*/) {}
+  virtual Vector3 GetAngularVelocity() const { return {}; }
 };
 
 }  // namespace zrn

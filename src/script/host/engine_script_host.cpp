@@ -1,6 +1,7 @@
 #include "src/script/host/engine_script_host.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 namespace zrn {
 
 namespace {
+
+std::atomic<EventHandler*> gScriptEventHandler{nullptr};
 
 class ConsoleVariable final : public ScriptConsoleVariable {
  public:
@@ -112,9 +115,15 @@ class EngineScriptHost final : public EngineScriptContext {
     if (Engine* const engine = GetEngine()) {
       TheScriptConsoleHandler().Set(engine, this);
       consoleConnected_ = engine->AddEventHandler(&TheScriptConsoleHandler());
+      if (EventHandler* const handler = gScriptEventHandler.load()) {
+        eventHandler_ = engine->AddEventHandler(handler) ? handler : nullptr;
+      }
     }
   }
   ~EngineScriptHost() override {
+    if (eventHandler_ != nullptr) {
+      if (Engine* const engine = GetEngine()) engine->RemoveEventHandler(eventHandler_);
+    }
     if (consoleConnected_) {
       if (Engine* const engine = GetEngine()) engine->RemoveEventHandler(&TheScriptConsoleHandler());
       TheScriptConsoleHandler().Set(nullptr, nullptr);
@@ -143,6 +152,7 @@ class EngineScriptHost final : public EngineScriptContext {
   QuillonScriptContext& context_;
   ConsoleModule rootModule_;
   bool consoleConnected_ = false;
+  EventHandler* eventHandler_ = nullptr;
 };
 
 }  // namespace
@@ -152,7 +162,8 @@ std::unique_ptr<EngineScriptContext> CreateEngineScriptContext(IStaticBuffer&) {
       CreateStaticBuffer(kDefaultScriptMemorySize, false)));
 }
 
-void InstallEngineScriptContextFactory() {
+void InstallEngineScriptContextFactory(EventHandler* scriptEventHandler) {
+  gScriptEventHandler.store(scriptEventHandler);
   SetScriptContextFactory(&CreateEngineScriptContext);
 }
 

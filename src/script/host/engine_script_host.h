@@ -10,12 +10,16 @@
 
 namespace zrn {
 
+class EventHandler;
 class QuillonScriptContext;
 
 // Makes the global context over a pool of the default project memory size.
 std::unique_ptr<EngineScriptContext> CreateEngineScriptContext(IStaticBuffer& strings);
 // Installs CreateEngineScriptContext as the engine's script-context factory.
-void InstallEngineScriptContextFactory();
+// The handler, when given, is registered with the engine for the life of
+// each context the factory makes (the application listens to the script
+// debugger's events through it).
+void InstallEngineScriptContextFactory(EventHandler* scriptEventHandler = nullptr);
 
 // The context behind the engine's script context, or null.
 QuillonScriptContext* HostedContext(EngineScriptContext* context);

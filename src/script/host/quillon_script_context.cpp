@@ -11,6 +11,7 @@
 #include "src/script/compiler/script_compiler.h"
 #include "src/script/engine/engine_natives.h"
 #include "src/script/engine/engine_types.h"
+#include "src/script/engine/entity_queries.h"
 #include "src/script/host/parse_error_handler.h"
 #include "src/script/vm/bytecode_listing.h"
 #include "src/system/cparser.h"
@@ -75,7 +76,10 @@ void RunNativeRegistration(NativeRegistration which, QuillonScriptContext& conte
 }
 
 QuillonScriptContext::QuillonScriptContext(std::unique_ptr<IStaticBuffer> pool)
-    : ScriptContext(std::move(pool)), vmErrorHandler_(*this), eventHandler_(*this) {
+    : ScriptContext(std::move(pool)),
+      contact_(std::make_unique<Contact>(nullptr)),
+      vmErrorHandler_(*this),
+      eventHandler_(*this) {
   RegisterEngineTypes();
   SetErrorHandler(&vmErrorHandler_);
 }

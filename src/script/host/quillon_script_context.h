@@ -19,6 +19,7 @@ namespace zrn {
 
 class CParseErrorHandler;
 class CParser;
+class Contact;
 
 // Registrations that later layers fill; each is empty until one is set.
 enum class NativeRegistration : int {
@@ -60,6 +61,10 @@ class QuillonScriptContext : public ScriptContext {
   Class* EntityClass() const { return entityClass_; }
   void SetEntityClass(Class* cls) { entityClass_ = cls; }
 
+  // The one contact the physics layer fills before it reports a contact to
+  // scripts; the physics natives give it the script class "Contact".
+  Contact& EngineContact() { return *contact_; }
+
   QuillonVMErrorHandler& VMErrorHandler() { return vmErrorHandler_; }
   DefaultEntityEventHandler& EntityEventHandler() { return eventHandler_; }
   PacketOutputAdapter& PacketOutput() { return packetOutput_; }
@@ -98,6 +103,7 @@ class QuillonScriptContext : public ScriptContext {
 
   bool engineTypesDeclared_ = false;
   Class* entityClass_ = nullptr;
+  std::unique_ptr<Contact> contact_;
   QuillonVMErrorHandler vmErrorHandler_;
   PacketOutputAdapter packetOutput_;
   PacketInputAdapter packetInput_;

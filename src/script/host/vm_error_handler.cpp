@@ -67,7 +67,7 @@ int32_t QuillonVMErrorHandler::Report(const char* text, const char* caption) {
     const CrashLogWriter writer = gCrashLogWriter.load();
     (writer != nullptr ? writer : &WriteCrashLog)(shown);
   }
-  if (context_.DebuggerLink() != nullptr) {
+  if (context_.DebuggerSwitchedOn()) {
     breakPending_ = true;
     breakText_ = shown;
     return kBreak;

@@ -1,8 +1,8 @@
 #pragma once
 // The VM error handler of a server without a display: nobody is there to
 // answer a message box, so the report is logged, kept in the crash log and
-// answered with "go on". It breaks into the script debugger only when a
-// debugger link is connected, once per error.
+// answered with "go on". It breaks into the script debugger only when the
+// operator switched the debugger on ("-debugger"), once per error.
 
 #include <cstdint>
 #include <string>
@@ -22,7 +22,7 @@ class QuillonVMErrorHandler final : public ScriptErrorHandler {
   int32_t OnScriptError(const char* text, int32_t reserved) override;
   // Logs text verbatim at error level on the script channel, adds it to the
   // crash log the first time this process sees that text, and answers
-  // kGoOn, or kBreak on the first ask when a debugger link is connected.
+  // kGoOn, or kBreak on the first ask when the debugger is switched on.
   // The caption names the report ("Virtual machine exception" when none).
   int32_t Report(const char* text, const char* caption);
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "src/script/natives/core_natives.h"
+#include "src/script/natives/string_tokenizers.h"
 #include "src/script/vm/script_context.h"
 #include "src/script/vm/value_printer.h"
 
@@ -285,6 +287,8 @@ constexpr Binding kTypeBindings[] = {
     {"int", "ToString", &IntToString},
     {"float", "ToString", &FloatToString},
     {"typename", "IsInherited", &TypenameIsInherited},
+    {"typename", "Spawn", &core_natives::TypenameSpawn},
+    {"typename", "ToString", &core_natives::TypenameToString},
     {"string", "ToInt", &StringToInt},
     {"string", "ToFloat", &StringToFloat},
     {"string", "ToVector", &StringToVector},
@@ -298,6 +302,9 @@ constexpr Binding kTypeBindings[] = {
     {"string", "IndexOfFrom", &StringIndexOfFrom},
     {"string", "Trim", &StringTrim},
     {"string", "TrimInPlace", &StringTrimInPlace},
+    {"string", "ParseString", &core_natives::ParseStringMethod},
+    {"string", "ParseStringEx", &core_natives::ParseStringExMethod},
+    {"string", "ToType", &core_natives::StringToType},
     {"Class", "ToString", &ClassToString},
 };
 

@@ -5,6 +5,7 @@
 // are plain functions so native code and tests can call them too;
 // ScriptContext::RegisterCoreNatives binds them.
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 
@@ -63,11 +64,69 @@ void GetClassVar(void** arguments, Variable* result);
 bool GetClassVar(ScriptContext& context, Instance* instance, const char* name, int32_t index,
                  void* out, const Variable& outDeclared);
 
+// "QnScript.SetClassVar" (instance or null, name, index, value), internal
+// form: writes value into the member (or, without an instance, the global)
+// of that name; false, writing nothing, when it is missing, of another kind,
+// a string array, or index (times the value's element count for array
+// values) lies outside it.
+void SetClassVar(void** arguments, Variable* result);
+// The same with the value's declared record given.
+bool SetClassVar(ScriptContext& context, Instance* instance, const char* name, int32_t index,
+                 const void* value, const Variable& valueDeclared);
+
+// "QnScript.SetVar" (out variable, text), internal form: the text parsed
+// into the variable by its declared type.
+void SetVar(void** arguments, Variable* result);
+bool SetVar(ScriptContext& context, void* variable, const Variable& declared, const char* text);
+// The longest text SetVar takes: what fits between two quotes and the
+// terminating zero in 65,536 bytes.
+inline constexpr size_t kSetVarLongestText = 65533;
+
+// "QnScript.Watch" (variable, flags), internal form: the variable joins
+// the context's watch list once.
+void Watch(void** arguments, Variable* result);
+
+// "Math.SmoothCD": a critically damped approach of current to target over
+// smoothTime, velocity carried between calls, the change per step limited
+// by maxSpeed.
+float SmoothCD(float current, float target, float* velocity, float smoothTime, float maxSpeed,
+               float timeStep);
+
+// "Sort" (fixed-size array, count), internal form: the first count
+// elements (at most the array's own) of an int, float or string array
+// sorted ascending in place; strings by their ASCII case-folded bytes.
+void Sort(void** arguments, Variable* result);
+// The same over count elements of the given kind at elements.
+void SortElements(void* elements, uint16_t kind, uint32_t count);
+
+// "ThreadFunction": the shared empty text, whatever it is given.
+void ThreadFunction(void** arguments, Variable* result);
+
+// The methods of typename and string over types, in the internal form (the
+// receiver's value address first): "Spawn" a new instance of the class
+// (null for a null or non-class type), "ToString" the type's name, "ToType"
+// the type named by the text in the context or its child modules.
+void TypenameSpawn(Instance* receiver, void** arguments, Variable* result);
+void TypenameToString(Instance* receiver, void** arguments, Variable* result);
+void StringToType(Instance* receiver, void** arguments, Variable* result);
+// The static "string.ToString" (value, with type, with name): the value as
+// the value printer gives it, led by its type name and its name when asked.
+void StringToString(void** arguments, Variable* result);
+inline constexpr size_t kValueTextLength = 8192;
+
 // "ScriptModule.LoadScript": a module named after path below parent (the
 // context when null) with the path compiled into it; null when the path is
-// refused or the compile fails. Includes pass the same path rule.
+// refused or the compile fails. Includes pass the same path rule. The
+// reference returned is counted as handed to the script.
 ScriptModule* LoadScript(ScriptModule* parent, const char* path);
 inline constexpr uint32_t kLoadedModuleTextPool = 262144;
+
+// "ScriptModule.Release": gives back one reference "LoadScript" handed out
+// for module, destroying it with the last reference; the count left. Any
+// other reference (the context's, a project module's, one an instance or
+// thread holds) is not the script's to give: the count is answered and
+// nothing changes.
+int32_t ReleaseModule(ScriptModule* module);
 
 }  // namespace core_natives
 }  // namespace zrn

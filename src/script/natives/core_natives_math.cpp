@@ -103,3 +103,23 @@ float Acos(float value) {
 }
 
 }  // namespace zrn::core_natives
+
+namespace zrn::core_natives {
+
+float SmoothCD(float current, float target, float* velocity, float smoothTime, float maxSpeed,
+               float timeStep) {
+  float speed = velocity != nullptr ? *velocity : 0.0f;
+  const float omega = 2.0f / smoothTime;
+  const float x = omega * timeStep;
+  const float e = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+  const float limit = maxSpeed * smoothTime;
+  float change = current - target;
+  if (change > limit) change = limit;
+  if (change < -limit) change = -limit;
+  const float temp = (speed + omega * change) * timeStep;
+  speed = (speed - omega * temp) * e;
+  if (velocity != nullptr) *velocity = speed;
+  return (current - change) + (change + temp) * e;
+}
+
+}  // namespace zrn::core_natives

@@ -37,7 +37,20 @@ ScriptModule* LoadScript(ScriptModule* parent, const char* path) {
     module->ReleaseRef();
     return nullptr;
   }
+  // The creator's reference goes to the script, which may give it back.
+  module->CountScriptReference();
   return module;
+}
+
+int32_t ReleaseModule(ScriptModule* module) {
+  if (module == nullptr) return 0;
+  // The context and project modules were never handed out; nor is a
+  // reference that an instance or a thread holds the script's to give.
+  if (module == module->Context() || !module->TakeScriptReference()) return module->RefCount();
+  // The count left is read before the release, which may end the module.
+  const int32_t left = module->RefCount() - 1;
+  module->ReleaseRef();
+  return left;
 }
 
 }  // namespace zrn::core_natives

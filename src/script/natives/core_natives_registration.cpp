@@ -65,6 +65,33 @@ void CopyArray(void** arguments, Variable*) {
   }
 }
 
+// "Math.SmoothCD" takes its velocity inout: the handler gets the caller's
+// variable itself.
+void SmoothCDNative(void** arguments, Variable* result) {
+  if (arguments == nullptr) return;
+  const auto number = [arguments](int n) {
+    float value = 0;
+    if (arguments[n] != nullptr) std::memcpy(&value, arguments[n], sizeof value);
+    return value;
+  };
+  auto* velocity = static_cast<float*>(arguments[2]);
+  const float smoothed = SmoothCD(number(0), number(1), velocity, number(3), number(4), number(5));
+  if (result != nullptr) result->value.f = smoothed;
+}
+
+// "ScriptModule.Release" on the module it is called on.
+void ReleaseModuleNative(Instance* object, void* const*, Variable* result) {
+  const int32_t left = ReleaseModule(dynamic_cast<ScriptModule*>(object));
+  if (result != nullptr) result->value.i = left;
+}
+
+constexpr NativeSignature ReleaseSignature() {
+  NativeSignature signature;
+  signature.result = NativeSlot::kInt;
+  signature.method = true;
+  return signature;
+}
+
 void SerializerRead(Instance* receiver, void** arguments, Variable* result) {
   if (auto* serializer = dynamic_cast<ScriptSerializer*>(receiver)) {
     serializer->SerializeValue(arguments, result);
@@ -133,6 +160,8 @@ Class* DeclaredClass(const ScriptContext& context, const char* name) {
 void RegisterGlobals(ScriptContext& context) {
   BindNative<&Idle>(context, "Idle");
   context.RegisterInternal("KillThread", &KillThread);
+  context.RegisterInternal("ThreadFunction", &ThreadFunction);
+  context.RegisterInternal("Sort", &Sort);
   BindNative<&MemoryValidation>(context, "MemoryValidation");
   context.RegisterInternal("GetHourMinuteSecond", &HourMinuteSecondLocal);
   context.RegisterInternal("GetYearMonthDay", &YearMonthDayLocal);
@@ -161,13 +190,37 @@ void RegisterMath(ScriptContext& context, Class& math) {
   BindStatic<&Floor>(context, math, "Floor");
   BindStatic<&Ceil>(context, math, "Ceil");
   BindStatic<&Log2>(context, math, "Log2");
+  context.RegisterInternalMethod(math, "SmoothCD", StaticMethod(&SmoothCDNative), false);
+}
+
+void RegisterReflection(ScriptContext& context, Class& reflection) {
+  context.RegisterInternalMethod(reflection, "GetClassVar", StaticMethod(&GetClassVar), false);
+  context.RegisterInternalMethod(reflection, "SetClassVar", StaticMethod(&SetClassVar), false);
+  context.RegisterInternalMethod(reflection, "SetVar", StaticMethod(&SetVar), false);
+  context.RegisterInternalMethod(reflection, "Watch", StaticMethod(&Watch), false);
 }
 
 void RegisterScriptModule(ScriptContext& context, Class& module) {
   context.RegisterInternalMethod(module, "Call", &ScriptModuleCall);
   context.RegisterInternalMethod(module, "CallFunction", &ScriptModuleCallFunction);
   context.RegisterInternalMethod(module, "CallFunctionParams", &ScriptModuleCallFunctionParams);
+  constexpr NativeSignature kReleaseSignature = ReleaseSignature();
+  context.RegisterNativeMethod(module, "Release", &ReleaseModuleNative, kReleaseSignature);
   BindStatic<&LoadScript>(context, module, "LoadScript");
+}
+
+// "string.ToString" is called on the type, not on a value: the machine
+// calls it in the two-argument form.
+void RegisterStaticStringMethods(ScriptContext& context) {
+  VarType* text = context.StringType();
+  if (text == nullptr) return;
+  for (const FunctionRecord* function : text->Functions()) {
+    if (function != nullptr && function->name != nullptr &&
+        std::strcmp(function->name, "ToString") == 0) {
+      context.RegisterInternalTypeMethod(*text, "ToString", StaticMethod(&StringToString));
+      return;
+    }
+  }
 }
 
 // Puts the native serializer descriptor in the place of the scripts'
@@ -196,11 +249,10 @@ void RegisterSerializer(ScriptContext& context) {
 void ScriptContext::RegisterCoreNatives() {
   RegisterGlobals(*this);
   if (Class* math = DeclaredClass(*this, "Math")) RegisterMath(*this, *math);
-  if (Class* reflection = DeclaredClass(*this, "QnScript")) {
-    RegisterInternalMethod(*reflection, "GetClassVar", StaticMethod(&GetClassVar), false);
-  }
+  if (Class* reflection = DeclaredClass(*this, "QnScript")) RegisterReflection(*this, *reflection);
   if (Class* module = DeclaredClass(*this, "ScriptModule")) RegisterScriptModule(*this, *module);
   RegisterBuiltinTypeMethods(*this);
+  RegisterStaticStringMethods(*this);
   RegisterSerializer(*this);
 }
 

@@ -45,8 +45,9 @@ FunctionRecord* DeclareNativeMethod(ScriptModule& owner, VarType& type, const ch
   };
   if (valueType && !add(type, kValueName, kVarInout)) return nullptr;
   for (const NativeParameter& parameter : params) {
-    if (parameter.type == nullptr || !add(*parameter.type, parameter.name,
-                                          parameter.staticArray ? uint32_t{kVarStaticArray} : 0u)) {
+    const uint32_t flags = (parameter.staticArray ? uint32_t{kVarStaticArray} : 0u) |
+                           (parameter.out ? uint32_t{kVarOut} : 0u);
+    if (parameter.type == nullptr || !add(*parameter.type, parameter.name, flags)) {
       return nullptr;
     }
   }
@@ -89,6 +90,11 @@ void DeclareValueTypeMethods(ScriptContext& context) {
                       {{intType, "start"}, {stringType, "sample"}});
   DeclareNativeMethod(context, s, "Trim", stringType, {});
   DeclareNativeMethod(context, s, "TrimInPlace", intType, {});
+  DeclareNativeMethod(context, s, "ParseString", intType, {{stringType, "tokens", true, true}});
+  DeclareNativeMethod(context, s, "ParseStringEx", intType, {{stringType, "token", false, true}});
+  DeclareNativeMethod(context, s, "ToType", typenameType, {});
+  DeclareNativeMethod(context, *typenameType, "Spawn", context.RootClass(), {});
+  DeclareNativeMethod(context, *typenameType, "ToString", stringType, {});
 }
 
 }  // namespace zrn

@@ -17,6 +17,7 @@ struct NativeParameter {
   VarType* type = nullptr;
   const char* name = nullptr;
   bool staticArray = false;  // a fixed-size array of type, of any size
+  bool out = false;          // the native writes the caller's variable
 };
 
 // Adds a native method named name to type, its records owned by owner: the

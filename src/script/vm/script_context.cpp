@@ -10,6 +10,7 @@
 #include "core/memory/global_allocator.h"
 #include "src/script/containers/container_instances.h"
 #include "src/script/containers/container_methods.h"
+#include "src/script/debugger/script_debugger_link.h"
 #include "src/script/natives/builtin_methods.h"
 #include "src/script/vm/native_declarations.h"
 #include "src/system/static_buffer.h"
@@ -210,6 +211,20 @@ void ScriptModule::Unload() {
   callbacks_.clear();
 }
 
+void ScriptModule::CountScriptReference() {
+  scriptReferences_.fetch_add(1, std::memory_order_acq_rel);
+}
+
+bool ScriptModule::TakeScriptReference() {
+  int32_t held = scriptReferences_.load(std::memory_order_acquire);
+  while (held > 0) {
+    if (scriptReferences_.compare_exchange_weak(held, held - 1, std::memory_order_acq_rel)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void ScriptModule::ReleaseRef() {
   if (!DropRef()) return;
   ScriptContext* context = context_;
@@ -376,6 +391,7 @@ ScriptModule* ScriptContext::CreateModule(const char* name, ScriptModule* parent
 }
 
 void ScriptContext::Cleanup() {
+  StopDebugger();
   for (Variable* reg : registers_[3]) {
     if (reg != nullptr) VarType::ReleaseValue(*reg, nullptr);
   }

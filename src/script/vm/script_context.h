@@ -33,13 +33,7 @@ class ScriptErrorHandler {
   virtual int32_t OnScriptError(const char* text, int32_t reserved) = 0;
 };
 
-// The debugger connection; present only when the debugger is switched on.
-class ScriptDebuggerLink {
- public:
-  virtual ~ScriptDebuggerLink() = default;
-  // Blocks until the debugger lets the script go on.
-  virtual void BreakAt(const void* instruction, void* thisValue) = 0;
-};
+class ScriptDebuggerLink;
 
 // Line tables of a compiled module.
 class ScriptDebugInfo {
@@ -66,6 +60,13 @@ class ScriptModule : public Instance, public BaseCountObject {
   // owner deletes): its suspended threads are dropped unrun, its
   // declarations unloaded, and the parent loses the reference it gave.
   void ReleaseRef() override;
+
+  // Counts one of the caller's references as handed to a script (as
+  // "LoadScript" does): a script's "Release" gives back only those, never
+  // one that the module's creator, a thread or an instance holds.
+  void CountScriptReference();
+  // Takes one handed-out reference back; false when none is left.
+  bool TakeScriptReference();
 
   const char* Name() const { return name_; }
   ScriptModule* Parent() const { return parent_; }
@@ -233,6 +234,7 @@ class ScriptModule : public Instance, public BaseCountObject {
   std::vector<CallSiteRecord> callSites_;
   std::vector<Variable*> callbacks_;
   std::unique_ptr<ScriptDebugInfo> debugInfo_;
+  std::atomic<int32_t> scriptReferences_{0};
   std::vector<Variable*> typeConstants_;
   struct ConstantSlot {
     uint32_t state = 0;  // 0 empty, 1 used, 2 deleted
@@ -316,6 +318,7 @@ class ScriptContext : public ScriptModule, public SerializeHandler {
   // Watched variables, dropped with their module.
   void AddWatch(const Variable& variable, uint32_t mode);
   bool IsWatched(const Variable* variable) const;
+  size_t WatchCount() const { return watches_.size(); }
 
   // Instances.
   Instance* AllocateInstance(Class& cls);
@@ -411,11 +414,30 @@ class ScriptContext : public ScriptModule, public SerializeHandler {
   uint32_t ErrorCount() const { return errorCount_; }
   bool ErrorsSilenced() const { return errorsSilenced_ != 0; }
   void SetErrorHandler(ScriptErrorHandler* handler) { errorHandler_ = handler; }
-  void SetDebuggerLink(ScriptDebuggerLink* link) { debuggerLink_ = link; }
-  ScriptDebuggerLink* DebuggerLink() const { return debuggerLink_; }
-  // The host the debugger link reports; empty by default.
+
+  // The script debugger link. It is switched on only by a debugger host
+  // that resolves to a loopback address (an empty host means "localhost");
+  // any other host is refused with a report-log line and leaves it off.
+  // The address checked here is the one every later connection uses.
+  bool SetDebuggerHost(const std::string& host);
   const std::string& DebuggerHost() const { return debuggerHost_; }
-  void SetDebuggerHost(std::string host) { debuggerHost_ = std::move(host); }
+  bool DebuggerSwitchedOn() const { return debuggerSwitchedOn_; }
+  // The link: null until the first break while switched on.
+  ScriptDebuggerLink* DebuggerLink() const { return debuggerLink_.get(); }
+  // A break into the debugger at function's line-table entry lineIndex.
+  // Results: 0 the connection ended (the link is stopped), 1 continue,
+  // 3 continue with the window brought to the front, -1 leave the break.
+  int32_t OnDebugBreak(FunctionRecord* function, void* thisValue, int32_t lineIndex);
+  // Creates and connects the link unless there is one; the host must
+  // resolve to a loopback address. True once connected (or pending).
+  bool StartDebugger(const char* host, uint32_t port, bool nonBlocking);
+  // Says goodbye when connected, resets the step mode and drops the link.
+  void StopDebugger();
+  // Forwards a script log line to a connected debugger.
+  void Print(const char* text, size_t length);
+  // Value addresses the debugger expanded; only compared, never read.
+  void WatchValue(const void* address, bool on);
+  bool IsValueWatched(const void* address) const;
 
   // Instruction addresses the debugger link marks (mode 0x4000 breakpoint,
   // 0x8000 run to line), kept sorted by address; the interpreter does not
@@ -606,8 +628,12 @@ class ScriptContext : public ScriptModule, public SerializeHandler {
   uint32_t processedThreads_ = 0;
   std::string lastError_;
   ScriptErrorHandler* errorHandler_ = nullptr;
-  ScriptDebuggerLink* debuggerLink_ = nullptr;
+  bool StartDebuggerAt(uint32_t address, uint32_t port, bool nonBlocking);
+  std::unique_ptr<ScriptDebuggerLink> debuggerLink_;
   std::string debuggerHost_;
+  bool debuggerSwitchedOn_ = false;
+  uint32_t debuggerAddress_ = 0;
+  std::vector<const void*> watchedValues_;
   SerializeHandler* serializeDelegate_ = nullptr;
   std::vector<BreakAddress> breakAddresses_;
   FatalReporter fatalReporter_ = nullptr;

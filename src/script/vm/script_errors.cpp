@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/diagnostics.h"
+#include "src/script/debugger/module_lines.h"
 #include "src/script/vm/script_context.h"
 #include "src/script/vm/script_text_builder.h"
 #include "src/system/cparser.h"
@@ -103,11 +104,19 @@ void ScriptContext::VMError(const char* message) {
   int32_t answer = errorHandler_->OnScriptError(report.Text(), 0);
   if (answer == 0) {
     // One break at most: the answer after it means go on, so an error can
-    // never hold the server in a loop of questions.
+    // never hold the server in a loop of questions. Without a switched-on
+    // debugger nothing connects anywhere.
     const ScriptThread* thread = currentThread_;
-    if (debuggerLink_ != nullptr && thread != nullptr && thread->depth > 0 &&
+    if (debuggerSwitchedOn_ && thread != nullptr && thread->depth > 0 &&
         thread->frames[thread->depth].function != nullptr) {
-      debuggerLink_->BreakAt(thread->frames[thread->depth].position, this_->value.p);
+      const CallFrame& top = thread->frames[thread->depth];
+      int32_t lineIndex = -1;
+      if (top.function->module != nullptr) {
+        const ModuleLines lines(*top.function->module);
+        if (!lines.Empty())
+          lineIndex = lines.FindLineEntry(static_cast<uint32_t>(top.position - lines.CodeStart()));
+      }
+      OnDebugBreak(top.function, this_->value.p, lineIndex);
       answer = errorHandler_->OnScriptError(report.Text(), 0);
     }
   }

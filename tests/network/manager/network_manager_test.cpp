@@ -12,6 +12,9 @@
 #include "app/app_flags.h"
 #include "app/user_folders.h"
 #include "config/param_file.h"
+#include "network/formats/network_message_registry.h"
+#include "network/formats/system/login_and_server_state_messages.h"
+#include "network/manager/format_registry.h"
 #include "network/messages/network_id.h"
 #include "network/messages/network_object.h"
 #include "network/transport/network_pool_lock.h"
@@ -36,6 +39,8 @@ struct FakeServerRecord {
   bool destroyed = false;
   std::string localName;
   std::string localAddress;
+  LocalClientInbox* inbox = nullptr;
+  std::vector<int32_t> localClientTypes;
 };
 
 class FakeServerHalf final : public NetworkServerHalf {
@@ -62,6 +67,10 @@ class FakeServerHalf final : public NetworkServerHalf {
   void OnSimulateDone(float) override {}
   void ShutdownAntiCheat() override { ++record_.antiCheatShutdowns; }
   int32_t SessionPort() const override { return 2302; }
+  void SetLocalClientInbox(LocalClientInbox* inbox) override { record_.inbox = inbox; }
+  void OnLocalClientMessage(NetworkMessage&, int32_t type) override {
+    record_.localClientTypes.push_back(type);
+  }
 
  private:
   FakeServerRecord& record_;
@@ -140,6 +149,26 @@ TEST_F(NetworkManagerTest, CreatingTheServerMakesItsLocalClientAsPlayerTwo) {
   EXPECT_EQ(manager_.Client()->InitialPlayerNumber(), 2);
   EXPECT_EQ(record_.counter, 3);
   EXPECT_TRUE(manager_.IsDedicatedServerSession());
+}
+
+TEST_F(NetworkManagerTest, TheServerAndItsLocalClientReachEachOtherWithoutTransport) {
+  RegisterFormats();
+  ASSERT_TRUE(Create());
+  auto* const client = dynamic_cast<NetworkClient*>(manager_.Client());
+  ASSERT_NE(client, nullptr);
+  ASSERT_EQ(record_.inbox, client);
+  EXPECT_EQ(client->OwnPlayerId(), 2);
+  client->SetClientState(client_state::kConnected);
+  EXPECT_EQ(record_.localClientTypes, std::vector<int32_t>{5});
+
+  NetworkMessageRef state = CreateNetworkMessage(4);
+  static_cast<NetworkServerStateRecord&>(*state).serverState = 6;
+  record_.inbox->DeliverFromServer(*state, 4);
+  EXPECT_EQ(client->ClientState(), client_state::kPlaying);
+
+  // The server loses its inbox before the client goes.
+  manager_.Close();
+  EXPECT_EQ(record_.inbox, nullptr);
 }
 
 TEST_F(NetworkManagerTest, WithoutReadingTheConfigurationTheLocalClientKeepsItsNumber) {
@@ -259,8 +288,14 @@ TEST_F(NetworkManagerTest, AVoiceTransmissionEndsOneSecondAfterItWasLastSet) {
   EXPECT_EQ(manager_.VoiceTransmission(), 0);
 }
 
-TEST_F(NetworkManagerTest, AClientWithoutAClientRoleFailsAndTurnsVoiceQualityToZero) {
-  EXPECT_EQ(manager_.CreateClient("127.0.0.1:2302", ""), NetworkManager::kNoClientRole);
+TEST_F(NetworkManagerTest, AFailedClientAnswersItsConnectionResultAndTurnsVoiceQualityToZero) {
+  NetworkManagerHooks hooks;
+  hooks.makeRemoteClient = [](NetworkManager& owner, const std::string&, const std::string&) {
+    // The server refused the login with a wrong password.
+    return std::make_unique<NetworkClient>(owner, nullptr, 1, ClientClocks{});
+  };
+  manager_.InstallHooks(hooks);
+  EXPECT_EQ(manager_.CreateClient("127.0.0.1:2302", ""), 1);
   EXPECT_EQ(manager_.Client(), nullptr);
   EXPECT_EQ(manager_.VoiceCodecQuality(), 0);
 }
@@ -504,7 +539,7 @@ TEST_F(NetworkManagerTest, WithoutAnInputHookEscapeCountsAsNotPressed) {
 }
 
 // A client whose object table holds the objects it was given.
-class TableClient final : public NetworkClient {
+class TableClient final : public NetworkClientHalf {
  public:
   explicit TableClient(std::vector<NetworkObject*> objects) : objects_(std::move(objects)) {}
   NetworkObject* GetObject(const NetworkId& id) override {

@@ -69,16 +69,19 @@ std::string ReadSource(const std::string& relative) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A root context compiled from the sample native declarations and the
-// program, with the engine file system on a temporary folder.
+// A root context compiled from the sample Engine project and the program, with the engine file
+// system on a temporary folder.
 class MathScripts {
  public:
   MathScripts() {
     char pattern[] = "/tmp/vorn-bench-XXXXXX";
     root_ = mkdtemp(pattern);
     std::filesystem::create_directories(root_ + "/scripts");
-    std::ofstream(root_ + "/scripts/a_natives.c", std::ios::binary)
-        << ReadSource("data/sample/scripts/engine/engine_natives.c");
+    for (const char* file :
+         {"core.c", "engine.c", "engine_natives.c", "physics_natives.c", "world_natives.c"}) {
+      std::ofstream(root_ + "/scripts/engine_" + file, std::ios::binary)
+          << ReadSource(std::string("data/sample/scripts/engine/") + file);
+    }
     std::ofstream(root_ + "/scripts/b_program.c", std::ios::binary) << kProgram;
     fileSystem_.AddPath(root_.c_str(), 0, "data", 1, 0);
     SetEngineFileSystem(&fileSystem_);

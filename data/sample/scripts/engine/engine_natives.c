@@ -12,7 +12,7 @@ proto vector Vector(float x, float y, float z);
 proto void DumpStack();
 proto void DPrint(string text);
 proto void Error2(string title, string text);
-proto string vtoa(Class vobject);
+proto string vtoa(vobject object);
 proto int TickCount(int start);
 
 // The widget manager (the server has none: every answer is neutral).

@@ -20,11 +20,15 @@ std::string EngineNativesFixture::SourceFile(const std::string& relative) {
 }
 
 bool EngineNativesFixture::CompileCorpus(const std::string& corpus, const std::string& extra) {
-  const std::string declarations = SourceFile("data/sample/scripts/engine/engine_natives.c");
-  const std::string program = SourceFile("tests/src/script/corpus/run/natives/" + corpus);
-  EXPECT_FALSE(declarations.empty() || program.empty()) << "the sources were not found";
-  Write("scripts/a_natives.c", declarations);
-  Write("scripts/b_program.c", program + extra);
+  const std::string program = SourceFile("tests/src/script/corpus/run/engine_natives/" + corpus);
+  EXPECT_FALSE(program.empty()) << "the corpus program was not found";
+  for (const char* file :
+       {"core.c", "engine.c", "engine_natives.c", "physics_natives.c", "world_natives.c"}) {
+    const std::string text = SourceFile(std::string("data/sample/scripts/engine/") + file);
+    EXPECT_FALSE(text.empty()) << file << " of the sample Engine project was not found";
+    Write(std::string("scripts/engine_") + file, text);
+  }
+  Write("scripts/program.c", program + extra);
   return CompileRoot({"scripts"});
 }
 

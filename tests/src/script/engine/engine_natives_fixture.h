@@ -1,7 +1,7 @@
 #pragma once
-// A host whose root compile holds the sample Engine project's native
-// declarations and one corpus program, so the engine natives are bound as
-// the engine binds them and run from script.
+// A host whose root compile holds the sample Engine project's sources and
+// one corpus program, so the engine natives are bound as the engine binds
+// them and run from script.
 
 #include <string>
 #include <vector>
@@ -14,8 +14,9 @@ class EngineNativesFixture : public HostFixture {
  protected:
   // Text of a file below the source tree.
   static std::string SourceFile(const std::string& relative);
-  // Compiles the sample declarations, the corpus program (a file of
-  // tests/src/script/corpus/run/natives) and the extra text as one root.
+  // Compiles the sample Engine project's sources, the corpus program (a file
+  // of tests/src/script/corpus/run/engine_natives) and the extra text as one
+  // root.
   bool CompileCorpus(const std::string& corpus, const std::string& extra = {});
   // The int answer of the script function name; "" or the machine's error.
   std::string Run(const char* name, int32_t& answer);

@@ -174,5 +174,25 @@ TEST_F(EngineTypesTest, ScriptsUseTheDeclaredNamesWithoutDeclaringThem) {
   EXPECT_TRUE(context_->FindClass("Note", false)->IsManaged());
 }
 
+TEST_F(EngineTypesTest, ScriptsCallThroughGScriptIntoTheRootModule) {
+  Write("engine/through.c",
+        "class ScriptModule\n"
+        "{\n"
+        "\tproto int CallFunction(Class inst, string function, out void returnVal, void parm);\n"
+        "};\n"
+        "int Answer() { return 42; }\n"
+        "int ViaScript()\n"
+        "{\n"
+        "\tint answer = 0;\n"
+        "\tif (g_Script.CallFunction(NULL, \"Answer\", answer, NULL) == false)\n"
+        "\t\treturn -1;\n"
+        "\treturn answer;\n"
+        "}\n");
+  ASSERT_TRUE(CompileRoot({"engine/through.c"}, true));
+  Variable* const result = context_->CallFunction("ViaScript");
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(result->value.i, 42) << "g_Script is the root module the function lives in";
+}
+
 }  // namespace
 }  // namespace zrn

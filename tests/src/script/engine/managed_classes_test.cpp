@@ -79,6 +79,46 @@ TEST_F(EngineClassTest, ScriptClassBelowManagedIsManagedAndItsReferencesOutliveI
   reference->Release();
 }
 
+// Each case runs after one note was deleted through one of two references
+// and another note is still alive: every test must look through the
+// tracker, whichever side of the comparison the reference stands on.
+TEST_F(EngineClassTest, ComparisonsSeeThroughTheTrackerOfADeletedManagedInstance) {
+  struct Case {
+    const char* test;
+    int expected;
+  };
+  const Case cases[] = {
+      {"seen == NULL", 1},  {"NULL == seen", 1},  {"seen != NULL", 0}, {"NULL != seen", 0},
+      {"seen", 0},          {"!seen", 1},         {"live == NULL", 0}, {"live", 1},
+      {"seen == live", 0},  {"live != seen", 1},  {"plain == seen", 1}, {"seen == plain", 1},
+      {"live == other", 1}, {"plain == live", 0},
+  };
+  for (const Case& each : cases) {
+    const std::string source = std::string(
+                                   "class Note : Managed { int m_Value; };\n"
+                                   "class Plain { };\n"
+                                   "int Probe() {\n"
+                                   "  Note note = new Note();\n"
+                                   "  Note seen = note;\n"
+                                   "  Note live = new Note();\n"
+                                   "  Note other = live;\n"
+                                   "  Plain plain;\n"
+                                   "  delete note;\n"
+                                   "  int answer = 0;\n"
+                                   "  if (") +
+                               each.test +
+                               ") answer = 1;\n"
+                               "  delete live;\n"
+                               "  return answer;\n"
+                               "}\n";
+    const test::CompiledModule compiled = CompileSource(context, nullptr, {{"test.c", source}});
+    ASSERT_TRUE(compiled.ok) << each.test << ": "
+                             << (compiled.errors.empty() ? "" : compiled.errors[0]);
+    EXPECT_EQ(test::RunGlobal(context, *compiled.module, "Probe"), "") << each.test;
+    EXPECT_EQ(test::ResultOf(*compiled.module, "Probe")->value.i, each.expected) << each.test;
+  }
+}
+
 TEST_F(EngineClassTest, BindPutsAnEntityDescriptorInTheScriptClassPlaceAndBelowIt) {
   // Classes as a root compile into the context leaves them.
   Class* thing = context.DeclareClass("Thing", context.RootClass(), 0, 16);

@@ -94,24 +94,14 @@ TEST_F(ScriptErrorsTest, ARunTimeErrorIsLoggedWithItsTraceKeptOnceAndTheMachineG
   EXPECT_EQ(sum->value.i, 5) << "the next call into the machine runs normally";
 }
 
-TEST_F(ScriptErrorsTest, TheHandlerBreaksOnlyWithADebuggerLinkAndOnlyOnTheFirstAsk) {
-  struct Link final : ScriptDebuggerLink {
-    int breaks = 0;
-    void BreakAt(const void*, void*) override { ++breaks; }
-  } link;
+TEST_F(ScriptErrorsTest, TheHandlerBreaksOnlyWithTheDebuggerSwitchedOnAndOnlyOnTheFirstAsk) {
   QuillonVMErrorHandler& handler = context_->VMErrorHandler();
   EXPECT_EQ(handler.Report("first", nullptr), QuillonVMErrorHandler::kGoOn);
-  context_->SetDebuggerLink(&link);
+  ASSERT_TRUE(context_->SetDebuggerHost("127.0.0.1"));
   EXPECT_EQ(handler.Report("second", nullptr), QuillonVMErrorHandler::kBreak);
   EXPECT_EQ(handler.Report("second", nullptr), QuillonVMErrorHandler::kGoOn)
       << "the ask after the break goes on";
   EXPECT_EQ(ScriptLines(kLogError), (std::vector<std::string>{"first", "second"}));
-
-  Write("scripts/faulty.c", kFaultySource);
-  ASSERT_TRUE(CompileRoot({"scripts/faulty.c"}));
-  ASSERT_NE(context_->CallFunction("Outer"), nullptr);
-  EXPECT_EQ(link.breaks, 1);
-  context_->SetDebuggerLink(nullptr);
 }
 
 TEST_F(ScriptErrorsTest, MemoryCallbacksReportTheirThreeMessages) {

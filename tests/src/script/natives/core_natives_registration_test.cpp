@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -36,14 +37,21 @@ std::time_t FixedClock() {
   return timegm(&parts);
 }
 
-std::string CorpusModule() {
+std::filesystem::path NativesCorpusFolder() {
   const char* const root = std::getenv("VORN_SOURCE_DIR");
-  const std::filesystem::path path = std::filesystem::path(root != nullptr ? root : ".") /
-                                     "tests/src/script/corpus/run/natives/core_natives.c";
+  return std::filesystem::path(root != nullptr ? root : ".") /
+         "tests/src/script/corpus/run/natives";
+}
+
+std::string ReadCorpusText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+std::string CorpusModule() {
+  return ReadCorpusText(NativesCorpusFolder() / "core_natives.c");
 }
 
 // The corpus declares the core natives only: the engine's are left out.
@@ -59,6 +67,7 @@ class CoreNativesFromScript : public test::HostFixture {
     Write("main.c", module);
     Write("loaded/answer.c", "int Answer()\n{\n\treturn 42;\n}\n");
     Write("loaded/broken.c", "int Broken(\n");
+    Write("loaded/holder.c", "class Kept\n{\n\tint m_Value;\n};\n");
   }
   ~CoreNativesFromScript() override {
     core_natives::SetTimeSource(nullptr);
@@ -205,6 +214,117 @@ TEST_F(CoreNativesFromScript, UndeclaredClassesAreSkippedSilentlyAndMissingNativ
   EXPECT_EQ(Run("main", answer), "");
   EXPECT_EQ(answer, 3);
 }
+
+TEST_F(CoreNativesFromScript, WatchKeepsOneEntryPerVariableAndNoneForLocals) {
+  Write("watch.c", CorpusModule() +
+                       "int g_Watched;\nvoid Twice()\n{\n\tQnScript.Watch(g_Watched, 0);\n"
+                       "\tQnScript.Watch(g_Watched, 3);\n\tint mine;\n"
+                       "\tQnScript.Watch(mine, 0);\n}\n");
+  ASSERT_TRUE(CompileRoot({"watch.c"})) << LoggedText();
+  const size_t before = context_->WatchCount();
+  EXPECT_EQ(RunGlobal(*context_, *context_, "Twice"), "");
+  EXPECT_EQ(context_->WatchCount(), before + 1);
+  EXPECT_TRUE(context_->IsWatched(GlobalOf(*context_, "g_Watched")));
+}
+
+// A constant receiver is reported and the token still delivered, while the
+// literal the constant stands for keeps its text for every other user.
+TEST_F(CoreNativesFromScript, ParseStringExOnAConstantReportsAndKeepsTheLiteral) {
+  Write("constant.c", CorpusModule() +
+                          "string g_Token;\nvoid FromConstant()\n{\n"
+                          "\tconst string fixed = \"word 1\";\n\tfixed.ParseStringEx(g_Token);\n}\n"
+                          "int Unchanged()\n{\n\tconst string fixed = \"word 1\";\n"
+                          "\tstring copy = \"word 1\";\n\treturn fixed == copy;\n}\n");
+  ASSERT_TRUE(CompileRoot({"constant.c"})) << LoggedText();
+  EXPECT_EQ(RunGlobal(*context_, *context_, "FromConstant"), "parameter is constant");
+  EXPECT_STREQ(GlobalOf(*context_, "g_Token")->value.text, "word");
+  int32_t same = 0;
+  EXPECT_EQ(Run("Unchanged", same), "");
+  EXPECT_EQ(same, 1);
+}
+
+// A script gives back only the reference "LoadScript" handed it: a module an
+// instance still holds lives on, and the context is never released.
+TEST_F(CoreNativesFromScript, ReleaseGivesBackOnlyTheLoadedReference) {
+  Write("release.c", CorpusModule() +
+                         "ScriptModule g_Loaded;\nClass g_Held;\nint Load()\n{\n"
+                         "\tg_Loaded = ScriptModule.LoadScript(NULL, \"loaded/holder.c\");\n"
+                         "\tstring name = \"Kept\";\n\ttypename kept = name.ToType();\n"
+                         "\tg_Held = kept.Spawn();\n\treturn g_Loaded.Release() * 10 + "
+                         "g_Loaded.Release();\n}\nint ReleaseContext()\n{\n"
+                         "\treturn g_Script.Release();\n}\nvoid Drop()\n{\n\tdelete g_Held;\n}\n");
+  ASSERT_TRUE(CompileRoot({"release.c"})) << LoggedText();
+  const size_t modules = context_->ModuleCount();
+  int32_t answers = -1;
+  EXPECT_EQ(Run("Load", answers), "");
+  EXPECT_EQ(answers, 11);
+  auto* const loaded = static_cast<ScriptModule*>(GlobalOf(*context_, "g_Loaded")->value.p);
+  ASSERT_TRUE(context_->HasModule(loaded)) << "the instance keeps the module";
+  EXPECT_EQ(loaded->RefCount(), 1);
+
+  const int32_t contextCount = context_->RefCount();
+  int32_t answer = -1;
+  EXPECT_EQ(Run("ReleaseContext", answer), "");
+  // The count while the script runs: its thread holds one more.
+  EXPECT_EQ(answer, contextCount + 1);
+  EXPECT_EQ(context_->RefCount(), contextCount);
+
+  EXPECT_EQ(RunGlobal(*context_, *context_, "Drop"), "");
+  EXPECT_FALSE(context_->HasModule(loaded)) << "the last reference ended it";
+  EXPECT_EQ(context_->ModuleCount(), modules);
+}
+
+// An array parameter declared larger than the array its caller passed:
+// the tokens never go past the storage that was passed.
+TEST_F(CoreNativesFromScript, ParseStringStaysInsideASmallerArrayPassedThroughAParameter) {
+  Write("through.c", CorpusModule() +
+                         "int Fill(string t[4])\n{\n\tstring s = \"a b c d e\";\n"
+                         "\treturn s.ParseString(t);\n}\nint Through()\n{\n\tstring two[2];\n"
+                         "\tstring after = \"kept\";\n\tint n = Fill(two);\n"
+                         "\tif (two[1] != \"b\" || after != \"kept\")\n\t\treturn -1;\n"
+                         "\treturn n;\n}\n");
+  if (!CompileRoot({"through.c"})) GTEST_SKIP() << "the compiler refuses the smaller array";
+  int32_t stored = -1;
+  EXPECT_EQ(Run("Through", stored), "");
+  EXPECT_EQ(stored, 2);
+}
+
+// Each further program of the folder, compiled after the declarations of
+// core_natives.c in one module, gives from its function Program the result
+// its first line states ("// expect: N").
+class NativeProgram : public CoreNativesFromScript,
+                      public ::testing::WithParamInterface<std::string> {};
+
+std::vector<std::string> NativePrograms() {
+  std::vector<std::string> names;
+  std::error_code missing;
+  for (const auto& entry : std::filesystem::directory_iterator(NativesCorpusFolder(), missing)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() == ".c" && name != "core_natives.c") names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_P(NativeProgram, GivesItsExpectedResult) {
+  const std::string source = ReadCorpusText(NativesCorpusFolder() / GetParam());
+  const size_t expect = source.find("// expect: ");
+  ASSERT_NE(expect, std::string::npos);
+  const int32_t wanted = std::atoi(source.c_str() + expect + 11);
+  Write("program.c", CorpusModule() + "\n" + source);
+  ASSERT_TRUE(CompileRoot({"program.c"})) << LoggedText();
+  EXPECT_EQ(ScriptLines(kLogError), std::vector<std::string>());
+  int32_t answer = -1;
+  EXPECT_EQ(Run("Program", answer), "");
+  EXPECT_EQ(answer, wanted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, NativeProgram, ::testing::ValuesIn(NativePrograms()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param.substr(0, info.param.size() - 2);
+                           std::replace(name.begin(), name.end(), '.', '_');
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace zrn

@@ -5,8 +5,13 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <numbers>
+#include <string>
 #include <vector>
+
+#include "src/script/vm/script_context.h"
+#include "src/system/static_buffer.h"
 
 namespace zrn::core_natives {
 namespace {
@@ -128,6 +133,72 @@ TEST(CoreGlobals, ArrayUnitsAreReversedAndCopiedWithinBothArrays) {
   uint32_t two[2] = {0, 0};
   CopyUnits(two, 2, three, 3);
   EXPECT_EQ(std::vector<uint32_t>(two, two + 2), (std::vector<uint32_t>{7, 8}));
+}
+
+struct SetVarFixture : ::testing::Test {
+  ScriptContext context{CreateStaticBuffer(1 << 20, false)};
+
+  Variable Record(VarType* type) {
+    Variable variable;
+    variable.type = type->TypeWord();
+    variable.module = &context;
+    return variable;
+  }
+};
+
+TEST_F(SetVarFixture, NumbersTakeOnlyPlainDecimalsAndLongTextsAreRefused) {
+  struct Case {
+    bool real;
+    const char* text;
+    bool parsed;
+    float value;
+  };
+  const Case cases[] = {
+      {false, "12", true, 12},       {false, " -7", true, -7}, {false, "1e5", false, 0},
+      {false, "0x10", false, 0},     {false, "", false, 0},    {false, "12abc", false, 0},
+      {true, "-0.25", true, -0.25f}, {true, "1e5", false, 0},  {true, "", true, 0},
+  };
+  for (const Case& each : cases) {
+    Variable variable = Record(each.real ? context.FloatType() : context.IntType());
+    variable.value.raw = 0;
+    EXPECT_EQ(SetVar(context, &variable.value, variable, each.text), each.parsed) << each.text;
+    const float stored = each.real ? variable.value.f : static_cast<float>(variable.value.i);
+    if (each.parsed) {
+      EXPECT_EQ(stored, each.value) << each.text;
+    }
+  }
+
+  Variable text = Record(context.StringType());
+  text.value.text = context.EmptyString();
+  const std::string longest(kSetVarLongestText, 'x');
+  EXPECT_TRUE(SetVar(context, &text.value, text, longest.c_str()));
+  EXPECT_EQ(std::strlen(text.value.text), longest.size());
+  const std::string tooLong(kSetVarLongestText + 1, 'y');
+  EXPECT_FALSE(SetVar(context, &text.value, text, tooLong.c_str()));
+  EXPECT_EQ(text.value.text[0], 'x') << "a refused text changes nothing";
+  context.FreeString(text.value.text);
+}
+
+// A text set again and again is the variable's own: the module's pool,
+// which lives as long as the module, does not grow with each call.
+TEST_F(SetVarFixture, StringsAreOwnedByTheVariableNotKeptInThePool) {
+  Variable text = Record(context.StringType());
+  text.value.text = context.EmptyString();
+  const uint32_t used = context.Pool().Used();
+  for (int n = 0; n < 1000; ++n) {
+    const std::string value = "value " + std::to_string(n);
+    ASSERT_TRUE(SetVar(context, &text.value, text, value.c_str()));
+    EXPECT_STREQ(text.value.text, value.c_str());
+  }
+  EXPECT_EQ(context.Pool().Used(), used);
+  EXPECT_TRUE(context.IsHeapText(text.value.text));
+  context.FreeString(text.value.text);
+
+  Variable constant = Record(context.IntType());
+  constant.flags = kVarConst;
+  constant.value.i = 4;
+  EXPECT_FALSE(SetVar(context, &constant.value, constant, "5")) << "a constant stays";
+  EXPECT_EQ(constant.value.i, 4);
 }
 
 }  // namespace

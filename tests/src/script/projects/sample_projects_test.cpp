@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "src/script/engine/managed_classes.h"
 #include "src/script/host/engine_script_host.h"
 #include "src/script/host/quillon_script_context.h"
 #include "src/script/projects/script_project_manager.h"
@@ -89,6 +90,14 @@ TEST_F(SampleProjectsTest, TheSampleProjectsCompileAsAChainAndRun) {
   // The game's modded player derives from the game library's player.
   EXPECT_EQ(player->Module(), game);
   EXPECT_EQ(player->BaseClass(), lib->FindClass("Player", false));
+
+  // The engine's classes and enums are there for the library to use.
+  EXPECT_NE(dynamic_cast<EntityClass*>(lib->FindClass("CrateEntity", false)), nullptr);
+  EXPECT_EQ(GlobalOf(*lib, "g_AnyEntityEvent")->value.i, -1);
+  EXPECT_EQ(GlobalOf(*lib, "g_OpenCrateKey")->value.i, 33);
+  Variable* const noteGone = lib->CallFunction("NoteGoneWithItsOwner");
+  ASSERT_NE(noteGone, nullptr);
+  EXPECT_EQ(noteGone->value.i, 1) << "a managed reference reads null once the note is deleted";
 
   Variable* const key = lib->CallFunction("PairedKey");
   ASSERT_NE(key, nullptr);

@@ -22,11 +22,6 @@ struct RecordingHandler : ScriptErrorHandler {
   }
 };
 
-struct RecordingLink : ScriptDebuggerLink {
-  std::vector<const void*> breaks;
-  void BreakAt(const void* instruction, void*) override { breaks.push_back(instruction); }
-};
-
 std::vector<std::pair<std::string, std::string>> gFatal;
 void RecordFatal(const char* caption, const char* text) {
   gFatal.emplace_back(caption, text);
@@ -70,23 +65,6 @@ TEST_F(VmFixture, HandlerAnswersDecideWhatFollowsAnError) {
   EXPECT_EQ(context.ErrorCount(), 3u);
   EXPECT_STREQ(context.LastError(), "second");
   context.SetErrorHandler(nullptr);
-}
-
-TEST_F(VmFixture, AnswerZeroBreaksOnceIntoTheDebuggerThenGoesOn) {
-  RecordingHandler handler;
-  handler.answers = {0};  // keeps asking for the debugger
-  RecordingLink link;
-  context.SetErrorHandler(&handler);
-  context.SetDebuggerLink(&link);
-  as.Declare("Unbound", {}, {}, nullptr, kFuncNative);
-  FunctionRecord& f = as.Function("f", {}, {}, "ncall Unbound\n rts");
-  EXPECT_EQ(Run(f), "Function not linked");
-  EXPECT_EQ(handler.texts.size(), 2u);
-  ASSERT_EQ(link.breaks.size(), 1u);
-  EXPECT_EQ(link.breaks[0], f.code) << "the break names the failing instruction";
-  EXPECT_EQ(context.ErrorCount(), 1u);
-  context.SetErrorHandler(nullptr);
-  context.SetDebuggerLink(nullptr);
 }
 
 // Lines known for some instructions (here each function's first, where its

@@ -8,6 +8,8 @@
 
 proto native void Idle();
 proto bool KillThread(Class owner, void name);
+proto string ThreadFunction(Class owner, string name);
+proto void Sort(void param_array, int num);
 proto native void MemoryValidation(bool on);
 proto void GetHourMinuteSecond(out int hour, out int minute, out int second);
 proto void GetYearMonthDay(out int year, out int month, out int day);
@@ -36,11 +38,15 @@ class Math
 	static proto native float Floor(float value);
 	static proto native float Ceil(float value);
 	static proto native float Log2(float value);
+	static proto float SmoothCD(float current, float target, inout float velocity, float smoothTime, float maxSpeed, float timeStep);
 };
 
 class QnScript
 {
 	static proto bool GetClassVar(Class inst, string varName, int index, out void result);
+	static proto bool SetClassVar(Class inst, string varName, int index, void input);
+	static proto bool SetVar(out void var, string value);
+	static proto void Watch(void var, int flags);
 };
 
 class ScriptModule
@@ -48,7 +54,13 @@ class ScriptModule
 	proto int Call(Class inst, string function, void parm);
 	proto int CallFunction(Class inst, string function, out void returnVal, void parm);
 	proto int CallFunctionParams(Class inst, string function, out void returnVal, Class parms);
+	proto native int Release();
 	static proto native ScriptModule LoadScript(ScriptModule parentModule, string scriptFile);
+};
+
+class string
+{
+	static proto string ToString(void var, bool type = false, bool name = false);
 };
 
 class Serializer

@@ -1,0 +1,267 @@
+#pragma once
+// The client half of the network manager: one connection to a game server,
+// the client's connection state, its dispatcher, its frame work and its two
+// send queues. It exists as the server's own local client (player 2, which
+// never connects: what it sends goes straight to the server's dispatcher and
+// what the server sends it arrives at once) or as a remote client over a
+// session to a server at an address.
+
+#include <bitset>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "network/formats/framing.h"
+#include "network/manager/client_session.h"
+#include "network/manager/local_client_link.h"
+#include "network/manager/network_component.h"
+#include "network/manager/network_halves.h"
+#include "network/transport/net_drop_counters.h"
+
+class ClientSignatureJob;
+
+// Client states; 1 has no name.
+namespace client_state {
+inline constexpr int32_t kNone = 0;
+inline constexpr int32_t kCreated = 2;
+inline constexpr int32_t kConnected = 3;
+inline constexpr int32_t kLoggedIn = 4;
+inline constexpr int32_t kMissionSelected = 5;
+inline constexpr int32_t kMissionAsked = 6;
+inline constexpr int32_t kPlayerAssigned = 7;
+inline constexpr int32_t kMissionReceived = 8;
+inline constexpr int32_t kGameLoaded = 9;
+inline constexpr int32_t kPlaying = 10;
+inline constexpr int32_t kGameFinished = 11;
+}  // namespace client_state
+
+// "NONE", "CREATED", ...; empty for 1 and for any value not in the table.
+const char* ClientStateName(int32_t state);
+
+// What the client asks of the object that owns it: the network manager of
+// the process, or a test client's own owner, which holds no server.
+class NetworkClientOwner {
+ public:
+  virtual ~NetworkClientOwner() = default;
+  // The server half in this process; null when there is none.
+  virtual NetworkServerHalf* LocalServer() const = 0;
+  virtual int32_t VoiceCodecQuality() const = 0;
+  // The voice settings the server's Player message gives.
+  virtual void SetServerVoiceSettings(int32_t codecQuality, bool disabled) {}
+};
+
+// The client's own clocks: the tick count its server-time estimate runs on
+// and the game time the server's ServerTime sets. Never the process's world
+// clock: a test client in a server's process keeps its own.
+struct ClientClocks {
+  // Milliseconds; the program's tick clock when empty.
+  std::function<uint64_t()> tick;
+  double gameTime = 0.0;
+  std::vector<uint8_t> worldTime;
+};
+
+// What reaches the client's dispatcher and what it does not handle yet; a
+// test client records here and plays the launcher.
+class ClientMessageObserver {
+ public:
+  virtual ~ClientMessageObserver() = default;
+  // Before the dispatcher acts on a message; false holds the reaction back.
+  virtual bool BeforeDispatch(int32_t type, NetworkMessage& message) { return true; }
+  // A type the dispatcher has no reaction for.
+  virtual void Unhandled(int32_t type, NetworkMessage& message) {}
+};
+
+// Where the client shows lines to the player; a dedicated server has no
+// display, so by default they go to the report log.
+class ClientMessageDisplay {
+ public:
+  virtual ~ClientMessageDisplay() = default;
+  // A line of the chat list; `sender` empty for a system line.
+  virtual void ChatLine(int32_t channel, const std::string& sender, const std::string& text);
+  virtual void Warning(const std::string& text);
+};
+
+// A file-signature check the server asked for.
+struct SignatureRequest {
+  int32_t bankIndex = 0;
+  int32_t parameter1 = 0;
+  int32_t parameter2 = 0;
+  bool quick = false;
+  // 110 (data signature answer) or 140 (file signature answer).
+  int32_t answerType = 110;
+};
+
+// Builds and sends the answer of a finished signature check; the answer
+// bodies come with the signature checks. False: the answer could not be
+// built (the bank is reported as hacked data).
+using SignatureAnswerSend =
+    std::function<bool(const SignatureRequest& request, const std::vector<uint8_t>& digest)>;
+
+struct NetworkClientComponentParts {
+  NetworkClientComponentParts();
+  FrameTimeList frameTimes;
+  FramingReader frameReader;
+  NetDropCounters drops;
+};
+
+class NetworkClient final : private NetworkClientComponentParts,
+                            public NetworkComponent,
+                            public NetworkClientHalf,
+                            public LocalClientInbox {
+ public:
+  static constexpr int32_t kNetworkVersion = 62;
+  static constexpr int32_t kBuildNumber = 142963;
+  static constexpr int32_t kDefaultMaxSizeGuaranteed = 1200;
+  static constexpr int32_t kDefaultMaxSizeNonguaranteed = 256;
+
+  struct QueueItem {
+    int32_t type = 0;
+    NetworkMessageRef message;
+    int32_t size = 0;
+    Ref<NetworkObject> object;
+  };
+
+  // The server's own local client: player 2, a session that never connects.
+  NetworkClient(NetworkClientOwner& owner, std::unique_ptr<ClientSession> session);
+  // A remote client over a connected session (null: the connection failed
+  // with `connectionResult`).
+  NetworkClient(NetworkClientOwner& owner, std::unique_ptr<ClientSession> session,
+                int32_t connectionResult, ClientClocks clocks);
+  ~NetworkClient() override;
+
+  // The manager's half.
+  bool HasSession() const override { return session_ != nullptr; }
+  bool GetAddress(std::string& address) const override;
+  void OnSimulate() override;
+  void OnSimulateDone(float deltaT) override;
+  int32_t ConnectionResult() const override { return connectionResult_; }
+  NetworkObject* GetObject(const NetworkId& id) override { return nullptr; }
+  // The server in this process hands its messages to player 2 here.
+  void DeliverFromServer(NetworkMessage& message, int32_t type) override;
+
+  // The component.
+  const NetworkMessageFormat* GetFormat(int32_t type) override;
+  void OnMessage(int32_t from, NetworkMessage& message, int32_t type) override;
+  using NetworkComponent::SendMsg;
+  int32_t SendMsg(int32_t to, NetworkMessage& message, int32_t type, int32_t flags) override;
+  // -1 without a session, 1 queued not guaranteed, 0 otherwise.
+  int32_t SendMessage(int32_t to, NetworkMessage& message, int32_t type, int32_t flags,
+                      NetworkObject* object = nullptr);
+  // A body to the server (player 1); -1 and nothing sent in NONE or CREATED.
+  int32_t SendMsgToServer(NetworkSimpleObject* body, int32_t flags);
+
+  // States.
+  int32_t ClientState() const { return clientState_; }
+  int32_t ServerState() const { return serverState_; }
+  void SetClientState(int32_t state);
+  void OnClientStateChanged(int32_t state);
+  void OnServerStateChanged(int32_t state);
+  bool IsInGame() const;
+  bool HasLocalServer() const { return owner_.LocalServer() != nullptr; }
+  void Disconnect(const std::string& reason);
+  void CloseSession();
+  bool PrepareGame();
+
+  // Queues.
+  void SendGuaranteedMessages();
+  void SendNonGuaranteedMessages();
+  const std::vector<QueueItem>& GuaranteedQueue() const { return guaranteed_; }
+  const std::vector<QueueItem>& NonGuaranteedQueue() const { return nonGuaranteed_; }
+  void SetQueueLimits(int32_t guaranteed, int32_t nonGuaranteed);
+
+  // Signature checks.
+  void QueueSignatureRequest(const SignatureRequest& request);
+  void SetSignatureAnswerSend(SignatureAnswerSend send) { signatureAnswer_ = std::move(send); }
+  size_t PendingSignatureRequests() const { return signatureRequests_.size(); }
+
+  void SetObserver(ClientMessageObserver* observer) { observer_ = observer; }
+  void SetDisplay(ClientMessageDisplay* display);
+  // The id text and platform ticket the own identity carries in its login.
+  void SetLoginIdentity(std::string idText, std::vector<uint8_t> ticket);
+
+  const PlayerIdentity& OwnIdentity() const { return ownIdentity_; }
+  int32_t CreatorId() const { return creatorId_; }
+  int32_t ServerTimeout() const { return serverTimeout_; }
+  bool MissionReceived() const { return missionReceived_; }
+  bool IsAdmin() const { return admin_; }
+  int32_t AdminLevel() const { return adminLevel_; }
+  int32_t ServerTimeMs() const { return serverTime_; }
+  int32_t ServerEndTime() const { return serverEndTime_; }
+  float ClockDifference() const { return clockDifference_; }
+  const ClientClocks& Clocks() const { return clocks_; }
+  const std::string& HostName() const { return hostName_; }
+  const std::string& ShardId() const { return shardId_; }
+  int32_t SpawnToken() const { return spawnToken_; }
+  uint64_t PlayStartTime() const { return playStartTime_; }
+  int32_t CommandValue(int index) const { return commandValues_[index & 1]; }
+  const std::vector<int32_t>& MissionStatsCounts() const { return missionStats_; }
+
+ private:
+  void InitCommon();
+  uint64_t Ticks() const;
+  void EnterPlay();
+  void ReceiveSystemMessages();
+  void ReportSessionLoss();
+  void DeliverToLocalServer(NetworkMessage& message, int32_t type);
+  void FlushQueue(std::vector<QueueItem>& queue, int32_t limit, bool guaranteed);
+  void StepSignatureJob();
+  void SendBankCountChat();
+
+  // Rows of the dispatcher.
+  bool Dispatch(NetworkMessage& message, int32_t type);
+  void OnMsgFormat(NetworkMessage& message);
+  void OnPlayer(NetworkMessage& message);
+  void OnLogin(NetworkMessage& message);
+  void OnLogout(NetworkMessage& message);
+  void OnNetworkCommand(NetworkMessage& message);
+  void OnDisconnectMessage(NetworkMessage& message);
+  void OnServerTime(NetworkMessage& message);
+
+  NetworkClientOwner& owner_;
+  std::unique_ptr<ClientSession> session_;
+  ClientClocks clocks_;
+  ClientMessageObserver* observer_ = nullptr;
+  ClientMessageDisplay* display_;
+  std::vector<QueueItem> guaranteed_;
+  std::vector<QueueItem> nonGuaranteed_;
+  int32_t maxSizeGuaranteed_ = kDefaultMaxSizeGuaranteed;
+  int32_t maxSizeNonguaranteed_ = kDefaultMaxSizeNonguaranteed;
+  // The types whose format the server has announced.
+  std::bitset<kNetworkMessageTypeCount> announced_;
+  int32_t connectionResult_ = 0;
+  int32_t clientState_ = client_state::kCreated;
+  int32_t serverState_ = 1;
+  int32_t serverTimeout_ = 0;
+  std::vector<int32_t> missionStats_;
+  int32_t commandValues_[2] = {0, 0};
+  bool missionReceived_ = false;
+  bool admin_ = false;
+  int32_t adminLevel_ = 0;
+  bool missionList_ = false;
+  int32_t creatorId_ = 0;
+  std::string shardId_;
+  std::string hostName_;
+  std::string idText_;
+  std::vector<uint8_t> ticket_;
+  int32_t sigVerRequired_ = 0;
+  int32_t spawnToken_ = 0;
+  int32_t serverTime_ = 0;
+  int32_t tickDifference_ = 0;
+  int32_t serverEndTime_ = 0;
+  float clockDifference_ = 0.0f;
+  int32_t serverAdmin_ = 0;
+  int32_t gameMaster_ = 0;
+  uint64_t tickBase_ = 0;
+  uint64_t playStartTime_ = 0;
+  uint64_t networkTimeStamp_ = 0;
+  PlayerIdentity ownIdentity_;
+  std::vector<SignatureRequest> signatureRequests_;
+  std::unique_ptr<ClientSignatureJob> signatureJob_;
+  SignatureAnswerSend signatureAnswer_;
+};
+
+// The text a lost session shows: the string-table key, with the session's
+// text where the reason carries one.
+std::string SessionLossText(int32_t reason, const std::string& sessionText);

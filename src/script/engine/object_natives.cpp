@@ -1,0 +1,130 @@
+// The resource globals "GetObject" and "ReleaseObject", and the particle
+// globals, which act on an entity's visual object when it is a running
+// particle effect.
+
+#include <cstring>
+
+#include "src/script/engine/entity.h"
+#include "src/script/engine/entity_operations.h"
+#include "src/script/engine/native_arguments.h"
+#include "src/script/engine/resource_manager.h"
+#include "src/script/engine/visual_object.h"
+#include "src/script/engine/world_native_groups.h"
+#include "src/script/host/script_services.h"
+
+namespace zrn {
+namespace {
+
+// --- resources ------------------------------------------------------------------
+
+void GetObject(void** arguments, Variable* result) {
+  const char* const path = NativeArguments(arguments).Text(0);
+  SetResultPointer(result, nullptr);
+  ResourceManager* const manager = GetResourceManager();
+  if (path[0] == '\0' || manager == nullptr) return;
+  ResourceObject* const object = manager->GetResource(path);
+  if (object == nullptr) return;
+  if (!object->IsResourceObject()) {
+    manager->Release(object);
+    return;
+  }
+  SetResultPointer(result, object);
+}
+
+// The object is looked up among the manager's live objects first: one that
+// an earlier release destroyed is reported without being read.
+void ReleaseObject(void** arguments, Variable*) {
+  const NativeArguments args(arguments);
+  auto* const object = static_cast<ResourceObject*>(args.Word(0));
+  if (object == nullptr) return;
+  ResourceManager* const manager = GetResourceManager();
+  if (manager == nullptr || !manager->IsLive(object) || object->RefCount() <= 0) {
+    ScriptError("Object is already released");
+    return;
+  }
+  if (args.Int(1) != 0) object->MarkForUnload();
+  manager->Release(object);
+}
+
+// --- particles --------------------------------------------------------------------
+
+ParticleEffect* EffectOf(const Entity* entity) {
+  CheckEntityAlive(entity);
+  EntityOperations* const operations = GetEntityOperations();
+  if (entity == nullptr || operations == nullptr) return nullptr;
+  VisualObject* const visual = operations->GetVisualObject(*entity);
+  return visual != nullptr ? visual->AsParticleEffect() : nullptr;
+}
+
+void SetParticleParm(void** arguments, Variable* result) {
+  const NativeArguments args(arguments);
+  ParticleEffect* const effect = EffectOf(args.EntityAt(0));
+  SetResultInt(result,
+               effect != nullptr && effect->SetParam(args.Int(1), args.Int(2), args.Float(3)));
+}
+
+template <bool (ParticleEffect::*Read)(int32_t, int32_t, float&) const>
+void ReadParticleParm(void** arguments, Variable* result) {
+  const NativeArguments args(arguments);
+  const ParticleEffect* const effect = EffectOf(args.EntityAt(0));
+  float value = 0.0f;
+  const bool read = effect != nullptr && (effect->*Read)(args.Int(1), args.Int(2), value);
+  if (read) args.SetFloat(3, value);
+  SetResultInt(result, read ? 1 : 0);
+}
+
+// Emitter names go into the array passed, never past its storage; a null
+// array only counts.
+void GetParticleEmitors(void** arguments, Variable* result) {
+  constexpr int32_t kMaxEmitters = 64;
+  const NativeArguments args(arguments);
+  SetResultInt(result, 0);
+  const ParticleEffect* const effect = EffectOf(args.EntityAt(0));
+  const bool onlyCount = args.Word(1) == nullptr;
+  if (!onlyCount && !args.Writable(1)) return;
+  if (effect == nullptr) return;
+  int32_t count = effect->EmitterCount();
+  if (count > kMaxEmitters) count = kMaxEmitters;
+  if (count < 0) count = 0;
+  const NativeArguments::ArrayArgument names = args.WritableArray(1);
+  if (names.storage != nullptr && names.declared->Kind() == kKindString) {
+    const uint32_t room =
+        names.count < static_cast<uint32_t>(count) ? names.count : static_cast<uint32_t>(count);
+    auto* const cells = reinterpret_cast<const char**>(names.storage);
+    for (uint32_t n = 0; n < room; ++n)
+      ScriptStringSet(&cells[n], effect->EmitterName(static_cast<int32_t>(n)));
+  }
+  SetResultInt(result, count);
+}
+
+void ResetParticlePosition(void** arguments, Variable*) {
+  Entity* const entity = NativeArguments(arguments).EntityAt(0);
+  ParticleEffect* const effect = EffectOf(entity);
+  if (effect == nullptr) return;
+  const Matrix4 transform = GetEntityOperations()->Transform(*entity);
+  effect->ResetPosition(&transform.position.x);
+}
+
+void GetParticleCount(void** arguments, Variable* result) {
+  const ParticleEffect* const effect = EffectOf(NativeArguments(arguments).EntityAt(0));
+  SetResultInt(result, effect != nullptr ? effect->LiveParticleCount() : 0);
+}
+
+}  // namespace
+
+void BindObjectNatives(ScriptContext& context) {
+  context.RegisterInternal("GetObject", &GetObject);
+  context.RegisterInternal("ReleaseObject", &ReleaseObject);
+}
+
+void BindParticleNatives(ScriptContext& context) {
+  context.RegisterInternal("SetParticleParm", &SetParticleParm);
+  context.RegisterInternal("GetParticleParm", &ReadParticleParm<&ParticleEffect::GetParam>);
+  context.RegisterInternal("GetParticleParmOriginal",
+                           &ReadParticleParm<&ParticleEffect::GetOriginalParam>);
+  context.RegisterInternal("GetParticleEmitors", &GetParticleEmitors);
+  context.RegisterInternal("ResetParticlePosition", &ResetParticlePosition);
+  context.RegisterInternal("GetParticleCount", &GetParticleCount);
+}
+
+}  // namespace zrn

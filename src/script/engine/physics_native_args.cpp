@@ -1,0 +1,107 @@
+#include "src/script/engine/physics_native_args.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "src/script/engine/bullet_vehicle_controller.h"
+#include "src/script/engine/entity.h"
+#include "src/script/engine/physics_services.h"
+#include "src/script/host/script_services.h"
+#include "src/script/vm/script_context.h"
+#include "src/script/vm/weak_ptr.h"
+
+namespace zrn::physics_args {
+namespace {
+
+bool IsReservedName(const Variable& variable) {
+  return variable.name != nullptr &&
+         (std::strcmp(variable.name, "this") == 0 || std::strcmp(variable.name, "super") == 0);
+}
+
+const Variable* PassedRecord(uint32_t n) {
+  ScriptContext* const context = ScriptContext::Current();
+  return context != nullptr ? context->GetNativeArgType(n) : nullptr;
+}
+
+}  // namespace
+
+Instance* InstanceAt(void* word, uint32_t n) {
+  if (word == nullptr) return nullptr;
+  const Variable* declared = PassedRecord(n);
+  if (declared != nullptr && VarType::IsStrongClassRef(*declared) && !IsReservedName(*declared)) {
+    WeakPtrBase* const target = static_cast<WeakPtrTracker*>(word)->Target();
+    return target != nullptr ? dynamic_cast<Instance*>(target) : nullptr;
+  }
+  return static_cast<Instance*>(word);
+}
+
+Entity* EntityAt(void* word, uint32_t n) {
+  return dynamic_cast<Entity*>(InstanceAt(word, n));
+}
+
+Entity* CheckedEntityAt(void* const* arguments, uint32_t n) {
+  void* word = nullptr;
+  std::memcpy(&word, arguments[n], sizeof word);
+  Entity* const entity = EntityAt(word, n);
+  if (entity != nullptr) CheckEntityNotDeleted(entity);
+  return entity;
+}
+
+PhysicsController* ControllerOf(const Entity* entity) {
+  return entity != nullptr ? CurrentPhysicsServices().ControllerOf(*entity) : nullptr;
+}
+
+BulletVehicleController* VehicleOf(const Entity* entity) {
+  PhysicsController* const controller = ControllerOf(entity);
+  if (controller == nullptr || !controller->IsOfType(PhysicsControllerType::kBulletVehicle)) {
+    return nullptr;
+  }
+  return static_cast<BulletVehicleController*>(controller);
+}
+
+PhysicsWorld* World() {
+  return CurrentPhysicsServices().LandscapeWorld();
+}
+
+Vector3 VectorFrom(const float* xyz) {
+  if (xyz == nullptr) return {};
+  return {xyz[0], xyz[1], xyz[2]};
+}
+
+Vector3 VectorAt(void* const* arguments, uint32_t n) {
+  const float* xyz = nullptr;
+  std::memcpy(&xyz, arguments[n], sizeof xyz);
+  return VectorFrom(xyz);
+}
+
+PhysicsTransform TransformAt(const void* storage, uint32_t n) {
+  PhysicsTransform transform;
+  if (storage == nullptr) return transform;
+  // The rows the passed array really holds: a shorter array or a single
+  // vector gives fewer rows, never a read past its storage.
+  uint32_t rows = 4;
+  if (const Variable* passed = PassedRecord(n)) {
+    rows =
+        passed->Kind() == kKindVector && passed->IsStaticArray() ? passed->ElementCount() / 3u : 0u;
+  }
+  rows = std::min<uint32_t>(rows, 4);
+  const auto* floats = static_cast<const float*>(storage);
+  for (uint32_t row = 0; row < rows; ++row) {
+    transform.rows[row] = {floats[row * 3], floats[row * 3 + 1], floats[row * 3 + 2]};
+  }
+  return transform;
+}
+
+void StoreVector(Variable* result, const Vector3& value) {
+  if (result == nullptr || result->value.p == nullptr) return;
+  auto* xyz = static_cast<float*>(result->value.p);
+  xyz[0] = value.x;
+  xyz[1] = value.y;
+  xyz[2] = value.z;
+}
+
+void StoreBool(Variable* result, bool value) {
+  if (result != nullptr) result->value.i = value ? 1 : 0;
+}
+
+}  // namespace zrn::physics_args

@@ -1,0 +1,447 @@
+#pragma once
+// Recording stand-ins for the physics layer: every call the physics natives
+// make is written to one shared call log as text, and each answer is
+// whatever the test put in the fake.
+
+#include <cstdarg>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "src/script/engine/bullet_vehicle_controller.h"
+#include "src/script/engine/physics_joint.h"
+#include "src/script/engine/physics_manager.h"
+#include "src/script/engine/physics_services.h"
+#include "src/script/engine/physics_world.h"
+
+namespace zrn {
+
+class PhysicsGeometry {};
+class PhysicsCollisionBlock {};
+class VisualModel {};
+
+namespace test {
+
+class CallLog {
+ public:
+  void Add(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    calls_.emplace_back(line);
+  }
+  const std::vector<std::string>& Calls() const { return calls_; }
+  std::string Last() const { return calls_.empty() ? std::string() : calls_.back(); }
+  void Clear() { calls_.clear(); }
+
+ private:
+  std::vector<std::string> calls_;
+};
+
+inline std::string Text(const Vector3& v) {
+  char text[96];
+  std::snprintf(text, sizeof text, "(%g %g %g)", v.x, v.y, v.z);
+  return text;
+}
+
+inline std::string Text(const PhysicsTransform& t) {
+  return Text(t.rows[0]) + Text(t.rows[1]) + Text(t.rows[2]) + Text(t.rows[3]);
+}
+
+class FakePhysicsMaterial final : public PhysicsMaterial {
+ public:
+  explicit FakePhysicsMaterial(std::string name) : name_(std::move(name)) {}
+  const char* Name() const override { return name_.c_str(); }
+  void Release() override { --references; }
+  int references = 0;
+
+ private:
+  std::string name_;
+};
+
+// Answers every controller query with the values the test sets; records
+// every change.
+class FakeController final : public BulletVehicleController {
+ public:
+  explicit FakeController(CallLog& log, bool vehicle = false) : log_(log), vehicle_(vehicle) {}
+
+  bool IsOfType(PhysicsControllerType type) const override {
+    return type == PhysicsControllerType::kBullet || vehicle_;
+  }
+  Entity* Owner() const override { return owner; }
+  void SetVelocity(const Vector3& v) override { log_.Add("SetVelocity%s", Text(v).c_str()); }
+  Vector3 GetVelocity() const override { return velocity; }
+  Vector3 GetVelocityAt(const Vector3& p) const override {
+    log_.Add("GetVelocityAt%s", Text(p).c_str());
+    return velocity;
+  }
+  void SetSleepingThresholds(float l, float a) override {
+    log_.Add("SetSleepingThresholds %g %g", l, a);
+  }
+  void SetLinearFactor(const Vector3& v) override {
+    log_.Add("SetLinearFactor%s", Text(v).c_str());
+  }
+  void SetDamping(float l, float a) override { log_.Add("SetDamping %g %g", l, a); }
+  bool SetActive(int32_t mode) override {
+    log_.Add("SetActive %d", mode);
+    return answer;
+  }
+  bool IsActive() const override { return answer; }
+  bool SetDynamic(bool d) override {
+    log_.Add("SetDynamic %d", d ? 1 : 0);
+    return answer;
+  }
+  bool IsDynamic() const override { return answer; }
+  bool EnableGravity(bool e) override {
+    log_.Add("EnableGravity %d", e ? 1 : 0);
+    return answer;
+  }
+  void SetMass(float m) override { log_.Add("SetMass %g", m); }
+  float GetMass() const override { return mass; }
+  void SetInertiaTensorV(const Vector3& v) override {
+    log_.Add("SetInertiaTensorV%s", Text(v).c_str());
+  }
+  void SetInertiaTensorM(const PhysicsTransform& t) override {
+    log_.Add("SetInertiaTensorM%s", Text(t).c_str());
+  }
+  Vector3 GetCenterOfMass() const override { return centerOfMass; }
+  void SetInteractionLayer(int32_t mask, int32_t child) override {
+    log_.Add("SetInteractionLayer %d %d", mask, child);
+  }
+  int32_t GetInteractionLayer(int32_t child) const override {
+    log_.Add("GetInteractionLayer %d", child);
+    return layer;
+  }
+  void ApplyForce(const Vector3& f) override { log_.Add("ApplyForce%s", Text(f).c_str()); }
+  void ApplyForceAt(const Vector3& p, const Vector3& f) override {
+    log_.Add("ApplyForceAt point%s force%s", Text(p).c_str(), Text(f).c_str());
+  }
+  void ApplyTorque(const Vector3& t) override { log_.Add("ApplyTorque%s", Text(t).c_str()); }
+  void ApplyImpulse(const Vector3& i, bool wake) override {
+    log_.Add("ApplyImpulse%s wake %d", Text(i).c_str(), wake ? 1 : 0);
+  }
+  void ApplyImpulseAt(const Vector3& p, const Vector3& i) override {
+    log_.Add("ApplyImpulseAt point%s impulse%s", Text(p).c_str(), Text(i).c_str());
+  }
+  void SetAngularVelocity(const Vector3& v) override {
+    log_.Add("SetAngularVelocity%s", Text(v).c_str());
+  }
+  Vector3 GetAngularVelocity() const override { return angularVelocity; }
+
+  void AddWheel(const Vector3& c, const Vector3& d, const Vector3& a, float radius,
+                const WheelTuning* tuning, PhysicsMaterial& material) override {
+    log_.Add("AddWheel%s%s%s %g tuning %s material %s", Text(c).c_str(), Text(d).c_str(),
+             Text(a).c_str(), radius,
+             tuning != nullptr ? (std::to_string(tuning->suspensionStiffness) + "/" +
+                                  std::to_string(tuning->maxSuspensionForce))
+                                     .c_str()
+                               : "none",
+             material.Name());
+  }
+  void ApplyEngineForce(int32_t w, float f) override { log_.Add("ApplyEngineForce %d %g", w, f); }
+  void SetBrake(int32_t w, float b) override { log_.Add("SetBrake %d %g", w, b); }
+  void SetSteering(int32_t w, float a) override { log_.Add("SetSteering %d %g", w, a); }
+  float GetSteering(int32_t) const override { return 1.5f; }
+  float GetWheelAngle(int32_t) const override { return 2.5f; }
+  float GetWheelAngularVelocity(int32_t) const override { return 3.5f; }
+  float GetWheelSuspensionLength(int32_t) const override { return 4.5f; }
+  Vector3 GetWheelEndPosition(int32_t w) const override { return {float(w), 0, 1}; }
+  bool HasWheelContact(int32_t) const override { return answer; }
+  bool GetWheelContact(int32_t, WheelContact& contact) const override {
+    if (!wheelContact) return false;
+    contact = *wheelContact;
+    return true;
+  }
+
+  bool answer = true;
+  float mass = 0.0f;
+  int32_t layer = 0;
+  Vector3 velocity;
+  Vector3 angularVelocity;
+  Vector3 centerOfMass;
+  Entity* owner = nullptr;
+  const WheelContact* wheelContact = nullptr;
+
+ private:
+  CallLog& log_;
+  bool vehicle_;
+};
+
+class FakeJoint final : public PhysicsJoint {
+ public:
+  explicit FakeJoint(CallLog& log) : log_(log) {}
+  void HingeSetLimit(float l, float h, float s, float b, float r) override {
+    log_.Add("HingeSetLimit %g %g %g %g %g", l, h, s, b, r);
+  }
+  void HingeSetAxis(const Vector3& a) override { log_.Add("HingeSetAxis%s", Text(a).c_str()); }
+  void HingeEnableAngularMotor(bool e, float i) override {
+    log_.Add("HingeEnableAngularMotor %d %g", e ? 1 : 0, i);
+  }
+  void HingeSetMotorTarget(float a, float t) override {
+    log_.Add("HingeSetMotorTarget %g %g", a, t);
+  }
+  void ConeTwistSetAngularOnly(bool a) override {
+    log_.Add("ConeTwistSetAngularOnly %d", a ? 1 : 0);
+  }
+  void ConeTwistSetLimit(int32_t i, float v) override { log_.Add("ConeTwistSetLimit %d %g", i, v); }
+  void ConeTwistSetLimits(float a, float b, float c, float d, float e, float f) override {
+    log_.Add("ConeTwistSetLimits %g %g %g %g %g %g", a, b, c, d, e, f);
+  }
+  void SixDofSetLinearLimits(const Vector3& l, const Vector3& u) override {
+    log_.Add("SixDofSetLinearLimits%s%s", Text(l).c_str(), Text(u).c_str());
+  }
+  void SixDofSetAngularLimits(const Vector3& l, const Vector3& u) override {
+    log_.Add("SixDofSetAngularLimits%s%s", Text(l).c_str(), Text(u).c_str());
+  }
+  void SixDofSetLimit(int32_t a, float l, float h) override {
+    log_.Add("SixDofSetLimit %d %g %g", a, l, h);
+  }
+  void SixDofEnableSpring(int32_t a, bool e) override {
+    log_.Add("SixDofEnableSpring %d %d", a, e ? 1 : 0);
+  }
+  void SixDofSetStiffness(int32_t a, float s) override {
+    log_.Add("SixDofSetStiffness %d %g", a, s);
+  }
+  void SixDofSetDamping(int32_t a, float d) override { log_.Add("SixDofSetDamping %d %g", a, d); }
+  void SliderSetLinearLimits(float l, float u) override {
+    log_.Add("SliderSetLinearLimits %g %g", l, u);
+  }
+  void SliderSetAngularLimits(float l, float u) override {
+    log_.Add("SliderSetAngularLimits %g %g", l, u);
+  }
+  void SliderSetGroup(SliderGroup g, float s, float r, float d) override {
+    log_.Add("SliderSetGroup %d %g %g %g", static_cast<int>(g), s, r, d);
+  }
+  void SliderEnableMotor(SliderMotor m, bool e) override {
+    log_.Add("SliderEnableMotor %d %d", static_cast<int>(m), e ? 1 : 0);
+  }
+  void SliderSetMotorVelocity(SliderMotor m, float v) override {
+    log_.Add("SliderSetMotorVelocity %d %g", static_cast<int>(m), v);
+  }
+  void SliderSetMotorMaxForce(SliderMotor m, float f) override {
+    log_.Add("SliderSetMotorMaxForce %d %g", static_cast<int>(m), f);
+  }
+  float SliderLinearPosition() const override { return 0.25f; }
+  float SliderAngularPosition() const override { return 0.75f; }
+
+ private:
+  CallLog& log_;
+};
+
+class FakeManager final : public PhysicsManager {
+ public:
+  explicit FakeManager(CallLog& log) : log_(log) {}
+  PhysicsGeometry* CreateBoxGeometry(const Vector3& size) override {
+    log_.Add("CreateBoxGeometry%s", Text(size).c_str());
+    return Make();
+  }
+  PhysicsGeometry* CreateSphereGeometry(float radius) override {
+    log_.Add("CreateSphereGeometry %g", radius);
+    return Make();
+  }
+  PhysicsGeometry* CreateCapsuleGeometry(float radius, const Vector3& extent) override {
+    log_.Add("CreateCapsuleGeometry %g%s", radius, Text(extent).c_str());
+    return Make();
+  }
+  void DestroyGeometry(PhysicsGeometry* geometry) override {
+    log_.Add("DestroyGeometry");
+    live_.erase(geometry);
+  }
+  bool IsLiveGeometry(const PhysicsGeometry* geometry) const override {
+    return live_.count(const_cast<PhysicsGeometry*>(geometry)) != 0;
+  }
+  PhysicsMaterial* FindMaterial(const char* name) override {
+    for (auto& material : materials) {
+      if (name != nullptr && material->Name() == std::string(name)) {
+        ++material->references;
+        return material.get();
+      }
+    }
+    return nullptr;
+  }
+  PhysicsMaterial* GetDefaultMaterial() override {
+    ++defaultMaterial.references;
+    return &defaultMaterial;
+  }
+  FakePhysicsMaterial& AddMaterial(const char* name) {
+    materials.push_back(std::make_unique<FakePhysicsMaterial>(name));
+    return *materials.back();
+  }
+
+  std::vector<std::unique_ptr<FakePhysicsMaterial>> materials;
+  FakePhysicsMaterial defaultMaterial{"default"};
+
+ private:
+  PhysicsGeometry* Make() {
+    geometries_.push_back(std::make_unique<PhysicsGeometry>());
+    live_.insert(geometries_.back().get());
+    return geometries_.back().get();
+  }
+  CallLog& log_;
+  std::vector<std::unique_ptr<PhysicsGeometry>> geometries_;
+  std::set<PhysicsGeometry*> live_;
+};
+
+// A world whose bodies are the services' controllers.
+class FakePhysicsWorld final : public PhysicsWorld {
+ public:
+  FakePhysicsWorld(CallLog& log, FakeManager& manager) : log_(log), manager_(manager) {}
+
+  PhysicsManager* GetManager() override { return &manager_; }
+  PhysicsController* CreateStaticBodyFromModel(Entity&, VisualModel&, int32_t mask) override {
+    log_.Add("CreateStaticBodyFromModel %d", mask);
+    return made;
+  }
+  PhysicsController* CreateDynamicBodyFromModel(Entity&, VisualModel&, float mass,
+                                                int32_t mask) override {
+    log_.Add("CreateDynamicBodyFromModel %g %d", mass, mask);
+    return made;
+  }
+  PhysicsController* CreateStaticBody(Entity&, const PhysicsGeometryDefinition* definitions,
+                                      int32_t count) override {
+    Record("CreateStaticBody", definitions, count);
+    return made;
+  }
+  PhysicsController* CreateDynamicBody(Entity&, const PhysicsGeometryDefinition* definitions,
+                                       int32_t count, const Vector3& centerOfMass,
+                                       float mass) override {
+    Record("CreateDynamicBody", definitions, count);
+    log_.Add("centre%s mass %g", Text(centerOfMass).c_str(), mass);
+    return made;
+  }
+  void DestroyBody(Entity&) override { log_.Add("DestroyBody"); }
+  PhysicsCollisionBlock* CreateCollisionBlock(Entity&, Entity&) override {
+    log_.Add("CreateCollisionBlock");
+    blocks_.push_back(std::make_unique<PhysicsCollisionBlock>());
+    liveBlocks_.insert(blocks_.back().get());
+    return blocks_.back().get();
+  }
+  void RemoveCollisionBlock(PhysicsCollisionBlock* block) override {
+    log_.Add("RemoveCollisionBlock");
+    liveBlocks_.erase(block);
+  }
+  bool IsLiveCollisionBlock(const PhysicsCollisionBlock* block) const override {
+    return liveBlocks_.count(const_cast<PhysicsCollisionBlock*>(block)) != 0;
+  }
+  int32_t GetDynamicBodyCount() const override { return static_cast<int32_t>(bodies.size()); }
+  PhysicsController* GetDynamicBody(int32_t index) override {
+    log_.Add("GetDynamicBody %d", index);
+    return bodies.at(static_cast<size_t>(index));
+  }
+  void SetGravity(const Vector3& g) override { log_.Add("SetGravity%s", Text(g).c_str()); }
+  void SetInteractionLayer(bool enable, int32_t a, int32_t b) override {
+    log_.Add("SetInteractionLayer %d %d %d", enable ? 1 : 0, a, b);
+  }
+  PhysicsJoint* JointCreateHinge(PhysicsController&, PhysicsController&, const Vector3& pa,
+                                 const Vector3& aa, const Vector3& pb, const Vector3& ab,
+                                 bool noCollision) override {
+    log_.Add("JointCreateHinge%s%s%s%s %d", Text(pa).c_str(), Text(aa).c_str(), Text(pb).c_str(),
+             Text(ab).c_str(), noCollision ? 1 : 0);
+    return MakeJoint();
+  }
+  PhysicsJoint* JointCreateHinge2(PhysicsController&, PhysicsController&, const PhysicsTransform& a,
+                                  const PhysicsTransform& b, bool n) override {
+    return Frames("JointCreateHinge2", a, b, n);
+  }
+  PhysicsJoint* JointCreateSlider(PhysicsController&, PhysicsController&, const PhysicsTransform& a,
+                                  const PhysicsTransform& b, bool n) override {
+    return Frames("JointCreateSlider", a, b, n);
+  }
+  PhysicsJoint* JointCreateBallSocket(PhysicsController&, PhysicsController&, const Vector3& a,
+                                      const Vector3& b, bool n) override {
+    log_.Add("JointCreateBallSocket%s%s %d", Text(a).c_str(), Text(b).c_str(), n ? 1 : 0);
+    return MakeJoint();
+  }
+  PhysicsJoint* JointCreateFixed(PhysicsController&, PhysicsController&, const Vector3& a,
+                                 const Vector3& b, bool n) override {
+    log_.Add("JointCreateFixed%s%s %d", Text(a).c_str(), Text(b).c_str(), n ? 1 : 0);
+    return MakeJoint();
+  }
+  PhysicsJoint* JointCreateConeTwist(PhysicsController&, PhysicsController&,
+                                     const PhysicsTransform& a, const PhysicsTransform& b,
+                                     bool n) override {
+    return Frames("JointCreateConeTwist", a, b, n);
+  }
+  PhysicsJoint* JointCreate6DOF(PhysicsController&, PhysicsController&, const PhysicsTransform& a,
+                                const PhysicsTransform& b, bool n) override {
+    return Frames("JointCreate6DOF", a, b, n);
+  }
+  PhysicsJoint* JointCreate6DOFSpring(PhysicsController&, PhysicsController&,
+                                      const PhysicsTransform& a, const PhysicsTransform& b,
+                                      bool n) override {
+    return Frames("JointCreate6DOFSpring", a, b, n);
+  }
+  void RemoveJoint(PhysicsJoint* joint) override {
+    log_.Add("RemoveJoint");
+    liveJoints_.erase(joint);
+  }
+  bool IsLiveJoint(const PhysicsJoint* joint) const override {
+    return liveJoints_.count(const_cast<PhysicsJoint*>(joint)) != 0;
+  }
+
+  // What the body creators answer.
+  PhysicsController* made = nullptr;
+  std::vector<PhysicsController*> bodies;
+  // The definitions of the last body made from them, materials by name.
+  std::vector<PhysicsGeometryDefinition> definitions;
+  std::vector<std::string> definitionMaterials;
+
+ private:
+  void Record(const char* what, const PhysicsGeometryDefinition* d, int32_t count) {
+    log_.Add("%s %d", what, count);
+    definitions.assign(d, d + count);
+    definitionMaterials.clear();
+    for (int32_t n = 0; n < count; ++n)
+      definitionMaterials.emplace_back(d[n].material != nullptr ? d[n].material->Name() : "");
+  }
+  PhysicsJoint* Frames(const char* what, const PhysicsTransform& a, const PhysicsTransform& b,
+                       bool n) {
+    log_.Add("%s %s %s %d", what, Text(a).c_str(), Text(b).c_str(), n ? 1 : 0);
+    return MakeJoint();
+  }
+  PhysicsJoint* MakeJoint() {
+    joints_.push_back(std::make_unique<FakeJoint>(log_));
+    liveJoints_.insert(joints_.back().get());
+    return joints_.back().get();
+  }
+  CallLog& log_;
+  FakeManager& manager_;
+  std::vector<std::unique_ptr<PhysicsCollisionBlock>> blocks_;
+  std::set<PhysicsCollisionBlock*> liveBlocks_;
+  std::vector<std::unique_ptr<FakeJoint>> joints_;
+  std::set<PhysicsJoint*> liveJoints_;
+};
+
+// Installed for the fake's lifetime.
+class FakePhysicsServices final : public PhysicsServices {
+ public:
+  FakePhysicsServices() : manager(log), world(log, manager) { SetPhysicsServices(this); }
+  ~FakePhysicsServices() override { SetPhysicsServices(nullptr); }
+
+  PhysicsManager* Manager() override { return withManager ? &manager : nullptr; }
+  PhysicsWorld* LandscapeWorld() override { return withWorld ? &world : nullptr; }
+  PhysicsController* ControllerOf(const Entity& entity) override {
+    const auto found = controllers.find(&entity);
+    return found != controllers.end() ? found->second : nullptr;
+  }
+  VisualModel* ModelOf(const Entity& entity) override {
+    return models.count(&entity) != 0 ? &model : nullptr;
+  }
+
+  CallLog log;
+  FakeManager manager;
+  FakePhysicsWorld world;
+  bool withManager = true;
+  bool withWorld = true;
+  std::map<const Entity*, PhysicsController*> controllers;
+  std::set<const Entity*> models;
+  VisualModel model;
+};
+
+}  // namespace test
+}  // namespace zrn

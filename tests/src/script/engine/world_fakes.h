@@ -1,0 +1,487 @@
+#pragma once
+// Small stand-ins for the world services the entity and world natives call:
+// they keep what they are handed and answer what a test sets up.
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "src/script/engine/base_world.h"
+#include "src/script/engine/debug_shapes.h"
+#include "src/script/engine/entity.h"
+#include "src/script/engine/entity_operations.h"
+#include "src/script/engine/entity_queries.h"
+#include "src/script/engine/material_manager.h"
+#include "src/script/engine/physics_controller.h"
+#include "src/script/engine/resource_manager.h"
+#include "src/script/engine/visual_object.h"
+
+namespace zrn::test {
+
+class FakePhysics final : public PhysicsController {
+ public:
+  void OnBecameChild() override { ++becameChild; }
+  void Update() override { ++updates; }
+  int becameChild = 0;
+  int updates = 0;
+};
+
+class FakeParticles final : public ParticleEffect {
+ public:
+  bool SetParam(int32_t, int32_t param, float value) override {
+    values[param] = value;
+    return true;
+  }
+  bool GetParam(int32_t, int32_t param, float& value) const override {
+    const auto found = values.find(param);
+    if (found == values.end()) return false;
+    value = found->second;
+    return true;
+  }
+  bool GetOriginalParam(int32_t, int32_t, float& value) const override {
+    value = original;
+    return true;
+  }
+  int32_t EmitterCount() const override { return static_cast<int32_t>(names.size()); }
+  const char* EmitterName(int32_t index) const override { return names[index].c_str(); }
+  void ResetPosition(const float origin[3]) override {
+    resetAt = Vector3{origin[0], origin[1], origin[2]};
+  }
+  int32_t LiveParticleCount() const override { return 7; }
+
+  std::map<int32_t, float> values;
+  float original = 0.5f;
+  std::vector<std::string> names;
+  Vector3 resetAt;
+};
+
+class FakeVisual final : public VisualObject {
+ public:
+  int32_t Animate(float amount, int32_t, float (*moves)[3]) override {
+    lastAmount = amount;
+    if (moves != nullptr) moves[1][2] = 2.0f;
+    return 1;
+  }
+  Bounds LocalBounds() const override { return bounds; }
+  uint32_t CameraMask() const override { return cameraMask; }
+  void SetCameraMask(uint32_t mask) override { cameraMask = mask; }
+  bool TraceLine(MTrace& trace) override {
+    trace.contactPosition[0] = 4.0f;
+    return true;
+  }
+  ParticleEffect* AsParticleEffect() override { return particles; }
+  const char* ResourceName() const override { return "fake"; }
+
+  float lastAmount = -1.0f;
+  Bounds bounds;
+  uint32_t cameraMask = 0;
+  ParticleEffect* particles = nullptr;
+};
+
+// Entity state kept by entity: transform, hierarchy, visual, physics.
+class FakeEntityOperations : public EntityOperations {
+ public:
+  struct State {
+    Matrix4 transform = Identity();
+    Entity* parent = nullptr;
+    std::vector<Entity*> children;
+    VisualObject* visual = nullptr;
+    PhysicsController* physics = nullptr;
+    Instance* screen = nullptr;
+    int updates = 0;
+    bool scaled = false;
+  };
+  static Matrix4 Identity() {
+    Matrix4 identity;
+    identity.SetIdentity();
+    return identity;
+  }
+
+  bool AddChild(Entity& parent, Entity& child, int32_t) override {
+    ++addChildCalls;
+    if (refuseChildren) return false;
+    states[&parent].children.push_back(&child);
+    states[&child].parent = &parent;
+    return true;
+  }
+  bool RemoveChild(Entity& parent, Entity& child) override {
+    auto& children = states[&parent].children;
+    for (auto it = children.begin(); it != children.end(); ++it) {
+      if (*it != &child) continue;
+      children.erase(it);
+      states[&child].parent = nullptr;
+      return true;
+    }
+    return false;
+  }
+  Entity* Parent(const Entity& entity) const override { return Of(entity).parent; }
+  Entity* FirstChild(const Entity& entity) const override {
+    const State& state = Of(entity);
+    return state.children.empty() ? nullptr : state.children.front();
+  }
+  Entity* NextSibling(const Entity& entity) const override {
+    const Entity* const parent = Of(entity).parent;
+    if (parent == nullptr) return nullptr;
+    const auto& siblings = Of(*parent).children;
+    for (size_t n = 0; n + 1 < siblings.size(); ++n)
+      if (siblings[n] == &entity) return siblings[n + 1];
+    return nullptr;
+  }
+  Matrix4 Transform(const Entity& entity) const override { return Of(entity).transform; }
+  bool HasScaledTransform(const Entity& entity) const override { return Of(entity).scaled; }
+  bool SetTransform(Entity& entity, const Matrix4& transform) override {
+    ++moves;
+    const bool changed = !(states[&entity].transform == transform);
+    states[&entity].transform = transform;
+    return changed;
+  }
+  bool SetOrigin(Entity& entity, const float origin[3]) override {
+    ++moves;
+    states[&entity].transform.position = {origin[0], origin[1], origin[2]};
+    return true;
+  }
+  bool SetAngles(Entity& entity, const float radians[3]) override {
+    ++moves;
+    states[&entity].transform.orientation.SetFromYawPitchRoll(radians[0], radians[1], radians[2]);
+    return true;
+  }
+  Matrix3 WorldOrientation(const Entity& entity) const override {
+    return Of(entity).transform.orientation;
+  }
+  Matrix3 LocalOrientation(const Entity& entity) const override {
+    return Of(entity).transform.orientation;
+  }
+  Bounds WorldBounds(const Entity&) const override { return worldBounds; }
+  VisualObject* GetVisualObject(const Entity& entity) const override { return Of(entity).visual; }
+  VisualObject* SetVisualObject(Entity& entity, VisualObject* object, int32_t) override {
+    states[&entity].visual = object;
+    return object;
+  }
+  void SetScreenWidget(Entity& entity, Instance* widget) override {
+    states[&entity].screen = widget;
+  }
+  PhysicsController* Physics(const Entity& entity) const override { return Of(entity).physics; }
+  void Update(Entity& entity) override { ++states[&entity].updates; }
+
+  const State& Of(const Entity& entity) const {
+    static const State kNone;
+    const auto found = states.find(&entity);
+    return found != states.end() ? found->second : kNone;
+  }
+
+  std::map<const Entity*, State> states;
+  Bounds worldBounds;
+  bool refuseChildren = false;
+  int addChildCalls = 0;
+  int moves = 0;
+};
+
+class FakeResource final : public ResourceObject {
+ public:
+  explicit FakeResource(bool resource) : resource_(resource) {}
+  bool IsResourceObject() const override { return resource_; }
+  int32_t RefCount() const override { return references; }
+  void MarkForUnload() override { unload = true; }
+  int32_t references = 0;
+  bool unload = false;
+
+ private:
+  bool resource_;
+};
+
+// Resources by name, destroyed when their last reference goes.
+class FakeResourceManager final : public ResourceManager {
+ public:
+  ResourceObject* GetResource(const char* name) override {
+    const auto kind = kinds.find(name);
+    if (kind == kinds.end()) return nullptr;
+    auto object = std::make_unique<FakeResource>(kind->second);
+    object->references = 1;
+    FakeResource* const made = object.get();
+    live[made] = std::move(object);
+    return made;
+  }
+  bool IsLive(const ResourceObject* object) const override {
+    return live.count(const_cast<ResourceObject*>(object)) != 0;
+  }
+  void Release(ResourceObject* object) override {
+    auto* const fake = static_cast<FakeResource*>(object);
+    if (--fake->references == 0) live.erase(object);
+  }
+  // Name to whether it is a resource object.
+  std::map<std::string, bool> kinds;
+  std::map<ResourceObject*, std::unique_ptr<FakeResource>> live;
+};
+
+struct MadeShape {
+  std::string kind;
+  int32_t color = 0;
+  int32_t flags = 0;
+  std::vector<float> values;
+};
+
+class FakeShape final : public Shape {
+ public:
+  FakeShape(MadeShape made) : Shape(nullptr), made_(std::move(made)) {
+    InitFlags(static_cast<uint32_t>(made_.flags));
+  }
+  const MadeShape& Made() const { return made_; }
+
+ private:
+  MadeShape made_;
+};
+
+class FakeShapeFactory final : public ShapeFactory {
+ public:
+  Shape* CreateBBox(int32_t c, int32_t f, const float a[3], const float b[3]) override {
+    return Make({"bbox", c, f, {a[0], a[1], a[2], b[0], b[1], b[2]}});
+  }
+  Shape* CreateLine(int32_t c, int32_t f, const float a[3], const float b[3]) override {
+    return Make({"line", c, f, {a[0], a[1], a[2], b[0], b[1], b[2]}});
+  }
+  Shape* CreateSphere(int32_t c, int32_t f, const float o[3], float r) override {
+    return Make({"sphere", c, f, {o[0], o[1], o[2], r}});
+  }
+  Shape* CreateCylinder(int32_t c, int32_t f, const float o[3], float r, float h) override {
+    return Make({"cylinder", c, f, {o[0], o[1], o[2], r, h}});
+  }
+  Shape* CreateDiamond(int32_t c, int32_t f, const float a[3], const float b[3]) override {
+    return Make({"diamond", c, f, {a[0], a[1], a[2], b[0], b[1], b[2]}});
+  }
+  Shape* CreatePyramid(int32_t c, int32_t f, const float a[3], const float b[3]) override {
+    return Make({"pyramid", c, f, {a[0], a[1], a[2], b[0], b[1], b[2]}});
+  }
+  Shape* CreateLines(int32_t c, int32_t f, const float* p, int32_t count) override {
+    return Make({"lines", c, f, std::vector<float>(p, p + 3 * count)});
+  }
+  Shape* CreateTris(int32_t c, int32_t f, const float* p, int32_t count) override {
+    return Make({"tris", c, f, std::vector<float>(p, p + 3 * count)});
+  }
+  bool IsLive(const Shape* shape) const override {
+    return live.count(const_cast<Shape*>(shape)) != 0;
+  }
+  // The memory stays until the factory goes, so that a test can see a
+  // deleted shape left alone.
+  void Delete(Shape* shape) override { live.erase(shape); }
+
+  Shape* Make(MadeShape made) {
+    shapes.push_back(std::make_unique<FakeShape>(std::move(made)));
+    live.insert(shapes.back().get());
+    return shapes.back().get();
+  }
+  std::vector<std::unique_ptr<FakeShape>> shapes;
+  std::set<Shape*> live;
+};
+
+class FakeMaterial final : public Material {
+ public:
+  bool FindParam(const char* name, int32_t& index, MaterialParamKind& kind) const override {
+    const auto found = params.find(name);
+    if (found == params.end()) return false;
+    index = found->second.first;
+    kind = found->second.second;
+    return true;
+  }
+  void SetParamFloat(int32_t index, float value) override { set.push_back({index, {value}}); }
+  void SetParamVector(int32_t index, const float value[4]) override {
+    set.push_back({index, {value[0], value[1], value[2], value[3]}});
+  }
+  void SetParamInt(int32_t index, int32_t value) override {
+    set.push_back({index, {static_cast<float>(value)}});
+  }
+  void ResetParam(int32_t index) override { resets.push_back(index); }
+
+  std::map<std::string, std::pair<int32_t, MaterialParamKind>> params;
+  std::vector<std::pair<int32_t, std::vector<float>>> set;
+  std::vector<int32_t> resets;
+};
+
+class FakeMaterialManager final : public MaterialManager {
+ public:
+  Material* Load(const char* name, uint32_t classFlags) override {
+    lastFlags = classFlags;
+    const auto found = materials.find(name);
+    if (found == materials.end()) return nullptr;
+    ++loaded;
+    return found->second.get();
+  }
+  void Release(Material*) override { ++released; }
+  bool IsLive(const Material* material) const override {
+    for (const auto& [name, held] : materials)
+      if (held.get() == material) return true;
+    return false;
+  }
+  std::map<std::string, std::unique_ptr<FakeMaterial>> materials;
+  uint32_t lastFlags = 0;
+  int loaded = 0;
+  int released = 0;
+};
+
+struct FakeLight final : Light {
+  int32_t type = 0;
+  int32_t flags = 0;
+  float radius = 0;
+  float color[4] = {};
+  bool dynamic = false;
+  Entity* owner = nullptr;
+  Vector3 origin;
+  bool spot = false;
+  Vector3 direction;
+  float cone = 0;
+};
+
+struct FakeDecal final : Decal {
+  bool landMark = false;
+  LandMarkState state;
+};
+
+class FakeWorld final : public BaseWorld {
+ public:
+  float Time() const override { return time; }
+  int32_t ActiveEntityCount() const override { return static_cast<int32_t>(active.size()); }
+  Entity* ActiveEntity(int32_t index) const override { return active[static_cast<size_t>(index)]; }
+  Entity* FindEntityByName(const char* name) const override {
+    for (Entity* entity : active)
+      if (entity->EntityName() == name) return entity;
+    return nullptr;
+  }
+  Light* CreateDynamicLight(Entity& owner, int32_t type, int32_t flags, float radius,
+                            const float color[4]) override {
+    FakeLight* const light = NewLight(type, flags, radius, color);
+    light->dynamic = true;
+    light->owner = &owner;
+    return light;
+  }
+  Light* CreateStaticLight(int32_t type, int32_t flags, float radius, const float origin[3],
+                           const float* direction, const float color[4]) override {
+    FakeLight* const light = NewLight(type, flags, radius, color);
+    light->origin = {origin[0], origin[1], origin[2]};
+    if (direction != nullptr) {
+      light->spot = true;
+      light->direction = {direction[0], direction[1], direction[2]};
+    }
+    return light;
+  }
+  bool OwnsLight(const Light* light) const override {
+    return liveLights.count(const_cast<Light*>(light)) != 0;
+  }
+  void RemoveLight(Light* light) override { liveLights.erase(light); }
+  void AddLightFlags(Light* light, int32_t flags) override { Fake(light)->flags |= flags; }
+  int32_t ClearLightFlags(Light* light, int32_t flags) override {
+    const int32_t was = Fake(light)->flags & flags;
+    Fake(light)->flags &= ~flags;
+    return was;
+  }
+  void SetLightColors(Light* light, const float first[4], const float[4]) override {
+    std::copy(first, first + 4, Fake(light)->color);
+  }
+  void SetLightRadius(Light* light, float radius) override { Fake(light)->radius = radius; }
+  void SetLightConeAngle(Light* light, float degrees) override { Fake(light)->cone = degrees; }
+  static FakeLight* Fake(Light* light) { return static_cast<FakeLight*>(light); }
+
+  bool HasCamera(int32_t index) const override { return index >= 0 && index < 4; }
+  Matrix4 CameraTransform(int32_t index) const override { return cameras[index]; }
+  void SetCameraTransform(int32_t index, const Matrix4& transform) override {
+    cameras[index] = transform;
+  }
+  void SetCameraVerticalFov(int32_t index, float value) override { fov[index] = value; }
+  void SetCameraNearPlane(int32_t, float) override {}
+  void SetCameraFarPlane(int32_t, float) override {}
+  void SetCameraType(int32_t, int32_t) override {}
+
+  // Hits the first candidate the filter accepts.
+  void TraceLine(MTrace& trace, EntityTraceFilter* filter) override {
+    lastTrace = trace;
+    ++traces;
+    for (Entity* candidate : candidates) {
+      if (filter != nullptr && !filter->Accept(*candidate, trace)) continue;
+      trace.fraction = 0.25f;
+      trace.contactEntity = candidate;
+      trace.contactPosition[0] = 1.0f;
+      trace.contactPosition[1] = 2.0f;
+      trace.contactPosition[2] = 3.0f;
+      for (int n = 0; n < 4; ++n) trace.plane[n] = static_cast<float>(n + 1);
+      trace.surface = 9;
+      return;
+    }
+  }
+  int32_t VisibleEntities(const float*, const float*, float halfAngle, float, Entity** output,
+                          int32_t max, int32_t) override {
+    lastHalfAngle = halfAngle;
+    lastMax = max;
+    int32_t count = 0;
+    for (Entity* entity : active) {
+      if (count == max) break;
+      output[count++] = entity;
+    }
+    return count;
+  }
+  void SphereQuery(const float*, float, QueryEntityIterator& iterator) override {
+    ++sphereQueries;
+    for (Entity* entity : active) {
+      if (iterator.Accept(*entity)) iterator.Push(*entity);
+    }
+  }
+  Decal* CreateDecal(Entity&, const float*, const float*, float, float, float, Material&, int32_t,
+                     int32_t) override {
+    return NewDecal(false, nullptr, nullptr);
+  }
+  Decal* CreateLandMarkDecal(Entity& entity, const float origin[3], const float*, float, float,
+                             Material& material, Decal*) override {
+    FakeDecal* const decal = NewDecal(true, &entity, &material);
+    std::copy(origin, origin + 3, decal->state.lastPoint);
+    return decal;
+  }
+  bool OwnsDecal(const Decal* decal) const override {
+    return liveDecals.count(const_cast<Decal*>(decal)) != 0;
+  }
+  void RemoveDecal(Decal* decal) override { liveDecals.erase(decal); }
+  bool LandMark(const Decal* decal, LandMarkState& state) const override {
+    const auto* const fake = static_cast<const FakeDecal*>(decal);
+    if (!fake->landMark) return false;
+    state = fake->state;
+    return true;
+  }
+  void FinalizeLandMark(Decal* decal, bool) override {
+    static_cast<FakeDecal*>(decal)->state.finalized = true;
+  }
+
+  FakeLight* NewLight(int32_t type, int32_t flags, float radius, const float color[4]) {
+    lights.push_back(std::make_unique<FakeLight>());
+    FakeLight* const light = lights.back().get();
+    light->type = type;
+    light->flags = flags;
+    light->radius = radius;
+    std::copy(color, color + 4, light->color);
+    liveLights.insert(light);
+    return light;
+  }
+  FakeDecal* NewDecal(bool landMark, Entity* entity, Material* material) {
+    decals.push_back(std::make_unique<FakeDecal>());
+    FakeDecal* const decal = decals.back().get();
+    decal->landMark = landMark;
+    decal->state.entity = entity;
+    decal->state.material = material;
+    liveDecals.insert(decal);
+    return decal;
+  }
+
+  float time = 0;
+  std::vector<Entity*> active;
+  std::vector<Entity*> candidates;
+  std::vector<std::unique_ptr<FakeLight>> lights;
+  std::set<Light*> liveLights;
+  std::vector<std::unique_ptr<FakeDecal>> decals;
+  std::set<Decal*> liveDecals;
+  Matrix4 cameras[4];
+  float fov[4] = {};
+  MTrace lastTrace;
+  int traces = 0;
+  float lastHalfAngle = 0;
+  int32_t lastMax = 0;
+  int sphereQueries = 0;
+};
+
+}  // namespace zrn::test

@@ -1,0 +1,669 @@
+#include "src/script/engine/world_natives.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "src/script/engine/landscape.h"
+#include "src/script/engine/native_arguments.h"
+#include "src/system/engine_log.h"
+#include "tests/src/script/engine/world_fakes.h"
+#include "tests/src/script/support/compile_source.h"
+#include "tests/src/script/support/host_fixture.h"
+
+namespace zrn {
+namespace {
+
+using test::GlobalOf;
+using test::ResultOf;
+
+std::string SourceFile(const char* relative) {
+  const char* const root = std::getenv("VORN_SOURCE_DIR");
+  std::ifstream in(std::filesystem::path(root != nullptr ? root : ".") / relative,
+                   std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void BindNoEngineNatives(QuillonScriptContext&) {}
+
+// The sample Engine project's declarations of the natives, and a test's
+// own script beside them; the natives are bound as the engine registration
+// binds them.
+class WorldNativesTest : public test::HostFixture {
+ protected:
+  ~WorldNativesTest() override {
+    for (Instance* entity : entities_) context_->DeleteInstance(entity, false);
+    if (module_ != nullptr) module_->ReleaseRef();
+    SetEntityOperations(nullptr);
+    SetShapeFactory(nullptr);
+    SetResourceManager(nullptr);
+    SetMaterialManager(nullptr);
+    SetCurrentWorld(nullptr);
+    SetLandscape(nullptr);
+  }
+
+  // Installs the fakes: the server with a world.
+  void InstallWorld() {
+    SetEntityOperations(&operations_);
+    SetShapeFactory(&shapes_);
+    SetResourceManager(&resources_);
+    SetMaterialManager(&materials_);
+    SetCurrentWorld(&world_);
+    SetLandscape(&world_);
+  }
+
+  // The sample Engine project's declarations compile as the root, with
+  // the natives bound; script compiles as a module below it.
+  void Compile(const std::string& script) {
+    for (const char* file : {"core.c", "world_natives.c"}) {
+      const std::string text =
+          SourceFile((std::string("data/sample/scripts/engine/") + file).c_str());
+      ASSERT_FALSE(text.empty()) << "the sample Engine project's " << file << " was not found";
+      Write(std::string("engine/") + file, text);
+    }
+    // Only the world natives are bound, here, by hand: the rest of the
+    // engine's registration stands aside.
+    SetNativeRegistration(NativeRegistration::kEngine, &BindNoEngineNatives);
+    const bool compiled = CompileRoot({"engine"});
+    SetNativeRegistration(NativeRegistration::kEngine, nullptr);
+    ASSERT_TRUE(compiled) << ::testing::PrintToString(ScriptLines(kLogError));
+    RegisterShapeMethods(*context_);
+    RegisterObjectNatives(*context_);
+    RegisterEntityMethods(*context_);
+    RegisterWorldGlobals(*context_);
+    RegisterMaterialMethods(*context_);
+    RegisterFindEntityByName(*context_);
+    ASSERT_EQ(context_->ErrorCount(), 0u) << context_->LastError();
+    ASSERT_EQ(ScriptLines(kLogError), std::vector<std::string>()) << "every native is bound";
+
+    Write("test/test.c", script);
+    module_ = context_->CreateModule("test", context_, 1u << 18);
+    ASSERT_NE(module_, nullptr);
+    const char* const path = "test/test.c";
+    ASSERT_TRUE(context_->CompileChildModule(&path, 1, *module_, true, nullptr)) << LoggedText();
+  }
+
+  Entity& NewEntity(const char* className = "IEntity") {
+    Class* const cls = module_->FindClass(className, false);
+    EXPECT_NE(cls, nullptr) << className;
+    Instance* const instance = context_->CreateClassInstance(*cls, false);
+    entities_.push_back(instance);
+    return dynamic_cast<Entity&>(*instance);
+  }
+
+  void SetGlobal(const char* name, Instance* value) {
+    Variable* const global = GlobalOf(*module_, name);
+    ASSERT_NE(global, nullptr) << name;
+    StoreInstance(*global, &global->value.p, value);
+  }
+  Instance* GlobalInstance(const char* name) {
+    const Variable* const global = GlobalOf(*module_, name);
+    return global != nullptr ? LoadInstance(*global, &global->value.p) : nullptr;
+  }
+
+  // Runs function name; its result record, with the machine's error text.
+  const Variable& Run(const char* name, std::string* error = nullptr) {
+    const std::string text = test::RunGlobal(*context_, *module_, name);
+    if (error != nullptr) {
+      *error = text;
+    } else {
+      EXPECT_EQ(text, "") << name;
+    }
+    const Variable* const result = ResultOf(*module_, name);
+    static const Variable kNone{};
+    return result != nullptr ? *result : kNone;
+  }
+  int32_t RunInt(const char* name) { return Run(name).value.i; }
+  float RunFloat(const char* name) { return Run(name).value.f; }
+  Vector3 RunVector(const char* name) {
+    const auto* const xyz = static_cast<const float*>(Run(name).value.p);
+    return xyz != nullptr ? Vector3{xyz[0], xyz[1], xyz[2]} : Vector3{};
+  }
+  std::string RunError(const char* name) {
+    std::string error;
+    Run(name, &error);
+    return error;
+  }
+
+  test::FakeEntityOperations operations_;
+  test::FakeShapeFactory shapes_;
+  test::FakeResourceManager resources_;
+  test::FakeMaterialManager materials_;
+  test::FakeWorld world_;
+  static std::string LoggedText() {
+    std::string text;
+    for (const test::LoggedLine& line : Logged()) text += line.text + "\n";
+    return text;
+  }
+  Variable& Global(const char* name) { return *GlobalOf(*module_, name); }
+  void SetVector(const char* name, const float (&xyz)[3]) {
+    auto* const storage = static_cast<float*>(Global(name).value.p);
+    ASSERT_NE(storage, nullptr) << name;
+    std::copy(std::begin(xyz), std::end(xyz), storage);
+  }
+
+  ScriptModule* module_ = nullptr;
+  std::vector<Instance*> entities_;
+};
+
+TEST_F(WorldNativesTest, WithoutAWorldEveryGroupAnswersItsNeutralValueAndLogsNothing) {
+  Compile(SourceFile("tests/src/script/corpus/run/engine/world_natives.c"));
+  SetGlobal("g_Entity", &NewEntity());
+  SetGlobal("g_Other", &NewEntity());
+  EXPECT_EQ(RunInt("main"), 0) << "the number of the first failing check";
+  EXPECT_EQ(context_->ErrorCount(), 0u) << context_->LastError();
+  EXPECT_EQ(ScriptLines(kLogError), std::vector<std::string>());
+}
+
+// Globals the tests fill and read, and the calls they make.
+constexpr char kScript[] = R"(
+IEntity g_a;
+IEntity g_b;
+vector g_v;
+int g_i;
+float g_f;
+int g_axis;
+HLight g_light;
+HDecal g_decal;
+Material g_material;
+IEntity g_hit;
+float g_plane[4];
+int g_surface;
+vector g_end;
+IEntity g_few[3];
+string g_names[2];
+int g_filterCalls;
+string g_text;
+vobject g_object;
+
+class Crate : IEntity
+{
+	override int EOnTouch(IEntity other, int extra) { return 0x7FFF0000 + extra; }
+};
+
+vector Axis() { return g_a.GetTransformAxis(g_axis); }
+vector Origin() { return g_a.GetOrigin(); }
+vector g_two[2];
+void TwoRows() { g_a.GetTransform(g_two); }
+vector g_mat[4];
+void NanOrigin() { g_a.SetOrigin(g_v); }
+void NanAngles() { g_a.SetAngles(g_v); }
+bool NanTransform() { return g_a.SetTransform(g_mat); }
+void MoveTo() { g_a.SetOrigin(g_v); }
+int ClearMask() { return g_a.ClearEventMask(g_i); }
+int Send() { return g_a.SendEvent(g_b, g_i, 5); }
+void RaiseFlags() { g_a.SetFlags(2, false); }
+bool AddSelf() { return g_a.AddChild(g_a, 0); }
+bool AddOther() { return g_a.AddChild(g_b, 0); }
+IEntity ParentOfB() { return g_b.GetParent(); }
+void UpdateB() { g_b.Update(); }
+
+int SphereAll() { return SphereQuery("0 0 0", 10, g_few, g_i, 0); }
+int VisibleAll() { return VisEntities("0 0 0", "0 0 1", 90, 100, g_few, g_i, 0); }
+float Trace() { g_end = "0 0 10"; return TraceLine(g_a, "0 0 0", g_end, g_hit, g_plane, 0, g_surface); }
+int SkipFirst(IEntity ent) { g_filterCalls = g_filterCalls + 1; return ent != g_a; }
+float TraceFiltered()
+{
+	g_end = "0 0 10";
+	return TraceLineEx("0 0 0", g_end, "-1 -1 -1", "1 1 1", g_hit, g_plane, 0, g_surface, TraceFlags.ENTS, SkipFirst, 7);
+}
+
+Shape g_shape;
+vector g_points[3];
+int g_type;
+int g_flags;
+Shape MakeShape() { return Shape.Create(g_type, 0xFF00FF00, g_flags, "0 0 0", "4 2 6"); }
+Shape MakeLines() { return Shape.CreateLines(1, 0, g_points, g_i); }
+void Recolor() { g_shape.SetColor(g_i); }
+
+vobject Fetch() { return GetObject("objects/crate.xob"); }
+vobject FetchSound() { return GetObject("sounds/bang.wav"); }
+void Release() { ReleaseObject(g_object, true); }
+
+int Emitters() { return GetParticleEmitors(g_a, g_names); }
+bool ReadParticle() { return GetParticleParm(g_a, 0, EmitorParam.SIZE, g_f); }
+bool WriteParticle() { return SetParticleParm(g_a, 0, EmitorParam.SIZE, 2.5); }
+
+HLight Light() { return AddLight(g_a, g_type, g_flags, 8, "0.5 0.25 1"); }
+bool RecolorLight() { return SetLightEx(g_light, 3, "255 51 0", false); }
+bool Cone() { return SetLightCone(g_light, 60); }
+bool Unlight() { return RemoveLight(g_light); }
+BaseWorld g_world;
+int Active() { return GetNumActiveEntities(g_world); }
+IEntity ActiveAt() { return GetActiveEntity(g_world, g_i); }
+IEntity Named() { return FindEntityByName(g_world, "gate"); }
+
+HDecal Mark() { return CreateLandMarkDecal(g_a, "0 0 0", "0 1 0", 1, 10, "decals/track.emat", NULL); }
+HDecal Projected() { return CreateDecal(g_a, "0 0 0", "0 0 -1", 1, 0, 10, "decals/track.emat", 0, 0); }
+int CanAdd() { return CanAddToLandMarkDecal(g_decal, g_a, g_text, g_v); }
+void Finalize() { FinalizeLandMarkDecal(g_decal, false); }
+vector LastPoint() { return GetLastLandMarkPoint(g_decal); }
+
+float g_four[4];
+float g_three[3];
+bool SetFloat() { return Material.SetParam(g_material, g_text, 0.75); }
+bool SetInt() { return Material.SetParam(g_material, g_text, 3); }
+bool SetFour() { return Material.SetParam(g_material, g_text, g_four); }
+bool SetThree() { return Material.SetParam(g_material, g_text, g_three); }
+void Reset() { Material.ResetParam(g_material, g_text); }
+)";
+
+TEST_F(WorldNativesTest, GetTransformAxisGivesTheAxesThenThePosition) {
+  InstallWorld();
+  Compile(kScript);
+  Entity& entity = NewEntity();
+  SetGlobal("g_a", &entity);
+  Matrix4 transform;
+  transform.orientation.SetRotationZ(0.5f);
+  transform.position = {7, 8, 9};
+  operations_.states[&entity].transform = transform;
+  const Vector3 expected[] = {transform.orientation.Column(0), transform.orientation.Column(1),
+                              transform.orientation.Column(2), transform.position};
+  for (int axis = 0; axis < 4; ++axis) {
+    Global("g_axis").value.i = axis;
+    EXPECT_EQ(RunVector("Axis"), expected[axis]) << "axis " << axis;
+  }
+  EXPECT_EQ(RunVector("Origin"), transform.position);
+  Run("TwoRows");
+  const auto* const rows = static_cast<const float*>(Global("g_two").value.p);
+  EXPECT_EQ((Vector3{rows[3], rows[4], rows[5]}), expected[1]) << "as many rows as the array has";
+
+  Global("g_axis").value.i = 4;
+  EXPECT_EQ(RunError("Axis"), "Wrong parameter value");
+}
+
+TEST_F(WorldNativesTest, ANonFiniteOriginAnglesOrTransformIsReportedAndChangesNothing) {
+  InstallWorld();
+  Compile(kScript);
+  Entity& entity = NewEntity();
+  SetGlobal("g_a", &entity);
+  operations_.states[&entity].transform.position = {1, 2, 3};
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  SetVector("g_v", {0, nan, std::numeric_limits<float>::infinity()});
+  auto* const rows = static_cast<float*>(Global("g_mat").value.p);
+  ASSERT_NE(rows, nullptr);
+  rows[0] = rows[4] = rows[8] = 1.0f;
+  rows[11] = nan;
+  const struct {
+    const char* function;
+    const char* message;
+  } cases[] = {{"NanOrigin", "Entity.SetOrigin() has NAN origin"},
+               {"NanAngles", "Entity.SetAngles() has NAN angles"},
+               {"NanTransform", "Entity::SetTransform() contains NAN"}};
+  for (const auto& row : cases) {
+    EXPECT_EQ(RunError(row.function), row.message);
+    EXPECT_EQ(operations_.moves, 0) << row.function << " reached the entity";
+    EXPECT_EQ(operations_.states[&entity].transform.position, (Vector3{1, 2, 3}));
+  }
+  SetVector("g_v", {4, 5, 6});
+  Run("MoveTo");
+  EXPECT_EQ(operations_.moves, 1) << "a finite origin moves the entity";
+}
+
+TEST_F(WorldNativesTest, ClearingUnsetEventBitsAnswersZeroAndSendEventAnswersTheHandler) {
+  InstallWorld();
+  Compile(kScript);
+  Entity& crate = NewEntity("Crate");
+  Entity& other = NewEntity();
+  SetGlobal("g_a", &crate);
+  SetGlobal("g_b", &other);
+  constexpr uint32_t kTouch = 1;
+  constexpr uint32_t kInit = 2;
+  crate.AddEventMask(kTouch);
+
+  Global("g_i").value.i = kInit;
+  EXPECT_EQ(RunInt("ClearMask"), 0);
+  EXPECT_EQ(crate.EventMask(), kTouch);
+  EXPECT_EQ(RunInt("Send"), 0) << "a bit outside the mask sends nothing";
+
+  Global("g_i").value.i = kTouch;
+  EXPECT_EQ(RunInt("Send"), 0x7FFF0005) << "the handler's 32-bit result";
+  EXPECT_EQ(RunInt("ClearMask"), static_cast<int32_t>(kTouch));
+  EXPECT_EQ(crate.EventMask(), 0u);
+}
+
+TEST_F(WorldNativesTest, ADeletedEntityIsReportedAndTheCallStillDoesItsWork) {
+  InstallWorld();
+  Compile(kScript);
+  Entity& entity = NewEntity();
+  SetGlobal("g_a", &entity);
+  entity.MarkDeleted();
+  EXPECT_EQ(RunError("RaiseFlags"), "Entity is already deleted");
+  EXPECT_EQ(entity.Flags(), 2u) << "the flags are still set";
+
+  SetVector("g_v", {4, 5, 6});
+  EXPECT_EQ(RunError("MoveTo"), "Entity is already deleted");
+  EXPECT_EQ(operations_.states[&entity].transform.position, (Vector3{4, 5, 6}));
+}
+
+TEST_F(WorldNativesTest, AnEntityIsNotItsOwnChildAndANewChildTellsItsPhysics) {
+  InstallWorld();
+  Compile(kScript);
+  Entity& parent = NewEntity();
+  Entity& child = NewEntity();
+  SetGlobal("g_a", &parent);
+  SetGlobal("g_b", &child);
+  test::FakePhysics physics;
+  operations_.states[&child].physics = &physics;
+
+  EXPECT_EQ(RunError("AddSelf"), "Entity::AddChild: Child == Parent");
+  EXPECT_EQ(ResultOf(*module_, "AddSelf")->value.i, 0);
+  EXPECT_EQ(operations_.addChildCalls, 0);
+
+  operations_.refuseChildren = true;
+  EXPECT_EQ(RunInt("AddOther"), 0);
+  EXPECT_EQ(physics.becameChild, 0) << "a refused link tells nobody";
+  operations_.refuseChildren = false;
+  EXPECT_EQ(RunInt("AddOther"), 1);
+  EXPECT_EQ(physics.becameChild, 1);
+  const Variable& parentOfB = Run("ParentOfB");
+  EXPECT_EQ(LoadInstance(parentOfB, &parentOfB.value.p), &parent);
+
+  Run("UpdateB");
+  EXPECT_EQ(physics.updates, 1);
+  EXPECT_EQ(operations_.states[&child].updates, 1);
+}
+
+TEST_F(WorldNativesTest, QueriesFillNoMoreThanTheMaximumOrTheArrayHolds) {
+  InstallWorld();
+  Compile(kScript);
+  for (int n = 0; n < 5; ++n) world_.active.push_back(&NewEntity());
+  const struct {
+    const char* function;
+    int32_t maximum;
+    int32_t found;
+  } cases[] = {{"SphereAll", 0, 0},  {"SphereAll", 2, 2},  {"SphereAll", 32, 3},
+               {"VisibleAll", 0, 0}, {"VisibleAll", 2, 2}, {"VisibleAll", 32, 3}};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(std::string(row.function) + " with a maximum of " + std::to_string(row.maximum));
+    auto* const cells = static_cast<WeakPtrTracker**>(Global("g_few").value.p);
+    for (int n = 0; n < 3; ++n) StoreInstance(Global("g_few"), &cells[n], nullptr);
+    Global("g_i").value.i = row.maximum;
+    EXPECT_EQ(RunInt(row.function), row.found);
+    for (int n = 0; n < 3; ++n) {
+      const Instance* const held = LoadInstance(Global("g_few"), &cells[n]);
+      EXPECT_EQ(held, n < row.found ? world_.active[static_cast<size_t>(n)] : nullptr) << n;
+    }
+  }
+  EXPECT_EQ(world_.lastMax, 3) << "the world is asked for what the array holds, not 32";
+}
+
+TEST_F(WorldNativesTest, TracesWriteTheirResultsBackAndTheFilterFunctionPicksTheHit) {
+  InstallWorld();
+  Compile(kScript);
+  Entity& first = NewEntity();
+  Entity& second = NewEntity();
+  SetGlobal("g_a", &first);
+  world_.candidates = {&first, &second};
+
+  EXPECT_EQ(RunFloat("TraceFiltered"), 0.25f);
+  EXPECT_EQ(Global("g_filterCalls").value.i, 2) << "the filter saw both candidates";
+  EXPECT_EQ(GlobalInstance("g_hit"), &second) << "the filter refused the first";
+  EXPECT_EQ(world_.lastTrace.layerMask, 7u);
+  EXPECT_EQ(world_.lastTrace.maxs[2], 1.0f);
+  const auto* const end = static_cast<const float*>(Global("g_end").value.p);
+  EXPECT_EQ((Vector3{end[0], end[1], end[2]}), (Vector3{1, 2, 3}));
+  const auto* const plane = static_cast<const float*>(Global("g_plane").value.p);
+  EXPECT_EQ(plane[3], 4.0f);
+  EXPECT_EQ(Global("g_surface").value.i, 9);
+
+  world_.candidates = {&first};
+  EXPECT_EQ(RunFloat("Trace"), 0.25f);
+  EXPECT_EQ(world_.lastTrace.ignore, &first);
+  EXPECT_EQ(world_.lastTrace.flags, 64u | 16u) << "world and entities";
+  EXPECT_EQ(world_.lastTrace.maxs[2], 0.0f) << "a line has no box";
+}
+
+TEST_F(WorldNativesTest, ShapesAreMadeByTypeAndADeletedShapeIsLeftAlone) {
+  InstallWorld();
+  Compile(kScript);
+  constexpr int32_t kOnce = 32;
+  const struct {
+    int32_t type;
+    const char* kind;
+    std::vector<float> values;
+  } cases[] = {{1, "bbox", {0, 0, 0, 4, 2, 6}},
+               {2, "line", {0, 0, 0, 4, 2, 6}},
+               {9, "sphere", {2, 1, 3, 0.5f * std::sqrt(56.0f)}},
+               {10, "cylinder", {2, 1, 3, 2, 3}},
+               {11, "diamond", {0, 0, 0, 4, 2, 6}},
+               {12, "pyramid", {0, 0, 0, 4, 2, 6}}};
+  for (const auto& row : cases) {
+    Global("g_type").value.i = row.type;
+    Global("g_flags").value.i = 0;
+    auto* const shape = static_cast<test::FakeShape*>(Run("MakeShape").value.p);
+    ASSERT_NE(shape, nullptr) << row.kind;
+    EXPECT_EQ(shape->Made().kind, row.kind);
+    EXPECT_EQ(shape->Made().values, row.values) << row.kind;
+    EXPECT_EQ(shape->RefCount(), 1) << "the script's reference";
+    EXPECT_EQ(shape->GetClass(), module_->FindClass("Shape", true));
+  }
+  Global("g_type").value.i = 1;
+  Global("g_flags").value.i = kOnce;
+  EXPECT_EQ(static_cast<Shape*>(Run("MakeShape").value.p)->RefCount(), 0) << "one frame only";
+  Global("g_type").value.i = 3;
+  EXPECT_EQ(Run("MakeShape").value.p, nullptr) << "no such shape type";
+
+  Global("g_i").value.i = 100;
+  auto* const lines = static_cast<test::FakeShape*>(Run("MakeLines").value.p);
+  ASSERT_NE(lines, nullptr);
+  EXPECT_EQ(lines->Made().values.size(), 9u) << "three points: what the array holds";
+
+  Global("g_shape").value.p = lines;
+  Global("g_i").value.i = 0x123;
+  Run("Recolor");
+  EXPECT_EQ(lines->Color(), 0x123);
+  shapes_.Delete(lines);
+  Global("g_i").value.i = 0x456;
+  Run("Recolor");
+  EXPECT_EQ(lines->Color(), 0x123) << "a deleted shape is refused";
+}
+
+TEST_F(WorldNativesTest, ReleasingAnObjectTwiceReportsTheSecondWithoutReadingIt) {
+  InstallWorld();
+  Compile(kScript);
+  resources_.kinds = {{"objects/crate.xob", true}, {"sounds/bang.wav", false}};
+  EXPECT_EQ(Run("FetchSound").value.p, nullptr) << "not a resource object";
+  EXPECT_TRUE(resources_.live.empty()) << "and its reference was given back";
+
+  void* const object = Run("Fetch").value.p;
+  ASSERT_NE(object, nullptr);
+  Global("g_object").value.p = object;
+  EXPECT_EQ(RunError("Release"), "");
+  EXPECT_TRUE(resources_.live.empty()) << "the last reference destroyed it";
+  EXPECT_EQ(RunError("Release"), "Object is already released");
+}
+
+TEST_F(WorldNativesTest, ParticleNativesNeedARunningEffectAndNamesStayInsideTheArray) {
+  InstallWorld();
+  Compile(kScript);
+  Entity& entity = NewEntity();
+  SetGlobal("g_a", &entity);
+  test::FakeVisual visual;
+  operations_.states[&entity].visual = &visual;
+  EXPECT_EQ(RunInt("WriteParticle"), 0) << "a visual object that is no particle effect";
+
+  test::FakeParticles particles;
+  particles.names = {"smoke", "sparks", "embers", "ash"};
+  visual.particles = &particles;
+  EXPECT_EQ(RunInt("WriteParticle"), 1);
+  EXPECT_EQ(RunInt("ReadParticle"), 1);
+  EXPECT_EQ(Global("g_f").value.f, 2.5f);
+  EXPECT_EQ(RunInt("Emitters"), 4) << "every emitter is counted";
+  const auto* const names = static_cast<const char* const*>(Global("g_names").value.p);
+  EXPECT_STREQ(names[0], "smoke");
+  EXPECT_STREQ(names[1], "sparks");
+}
+
+TEST_F(WorldNativesTest, LightsAreMadeOnTheLandscapeAndARemovedLightIsRefused) {
+  InstallWorld();
+  Compile(kScript);
+  Entity& owner = NewEntity();
+  SetGlobal("g_a", &owner);
+  operations_.states[&owner].transform.position = {1, 2, 3};
+  operations_.states[&owner].transform.orientation.SetRotationX(0.5f);
+  constexpr int32_t kPoint = 2;
+  constexpr int32_t kSpot = 3;
+  constexpr int32_t kDynamic = 134217728;
+
+  Global("g_type").value.i = kSpot;
+  Global("g_flags").value.i = 0;
+  auto* const spot = static_cast<test::FakeLight*>(Run("Light").value.p);
+  ASSERT_NE(spot, nullptr);
+  EXPECT_FALSE(spot->dynamic);
+  EXPECT_EQ(spot->origin, (Vector3{1, 2, 3}));
+  EXPECT_TRUE(spot->spot);
+  EXPECT_EQ(spot->direction, operations_.states[&owner].transform.orientation.Direction());
+  EXPECT_EQ(spot->color[3], 1.0f);
+
+  Global("g_type").value.i = kPoint;
+  Global("g_flags").value.i = kDynamic;
+  auto* const dynamic = static_cast<test::FakeLight*>(Run("Light").value.p);
+  ASSERT_NE(dynamic, nullptr);
+  EXPECT_TRUE(dynamic->dynamic);
+  EXPECT_EQ(dynamic->owner, &owner);
+
+  Global("g_light").value.p = static_cast<Light*>(spot);
+  EXPECT_EQ(RunInt("RecolorLight"), 1);
+  EXPECT_FLOAT_EQ(spot->color[1], 0.2f);
+  EXPECT_EQ(spot->radius, 3.0f);
+  EXPECT_EQ(RunInt("Cone"), 1);
+  EXPECT_EQ(spot->cone, 30.0f) << "half the angle";
+  EXPECT_EQ(RunInt("Unlight"), 1);
+  EXPECT_EQ(RunInt("RecolorLight"), 0) << "the world no longer owns it";
+  EXPECT_EQ(RunInt("Unlight"), 0);
+}
+
+TEST_F(WorldNativesTest, AWorldArgumentSelectsTheLandscape) {
+  InstallWorld();
+  Compile(kScript);
+  Entity& gate = NewEntity();
+  gate.SetEntityName("gate");
+  world_.active = {&NewEntity(), &gate};
+  // Any non-null world value stands for the landscape.
+  int stand = 0;
+  Global("g_world").value.p = &stand;
+  EXPECT_EQ(RunInt("Active"), 2);
+  Global("g_i").value.i = 1;
+  const Variable& second = Run("ActiveAt");
+  EXPECT_EQ(LoadInstance(second, &second.value.p), &gate);
+  Global("g_i").value.i = 2;
+  const Variable& past = Run("ActiveAt");
+  EXPECT_EQ(LoadInstance(past, &past.value.p), nullptr) << "an index past the count";
+  const Variable& named = Run("Named");
+  EXPECT_EQ(LoadInstance(named, &named.value.p), &gate);
+
+  Global("g_world").value.p = nullptr;
+  EXPECT_EQ(RunInt("Active"), 0) << "a null world";
+}
+
+TEST_F(WorldNativesTest, CanAddToLandMarkDecalAnswersByDistanceStateEntityAndMaterial) {
+  InstallWorld();
+  Compile(kScript);
+  materials_.materials["decals/track.emat"] = std::make_unique<test::FakeMaterial>();
+  materials_.materials["decals/other.emat"] = std::make_unique<test::FakeMaterial>();
+  Entity& wheel = NewEntity();
+  Entity& other = NewEntity();
+  test::FakeVisual visual;
+  operations_.states[&wheel].visual = &visual;
+  SetGlobal("g_a", &wheel);
+  SetLandMarkParams({0, 4.0f, 1.0f});
+
+  Decal* const mark = static_cast<Decal*>(Run("Mark").value.p);
+  ASSERT_NE(mark, nullptr);
+  EXPECT_EQ(materials_.lastFlags, MaterialManager::kDecalClassFlag);
+  Decal* const projected = static_cast<Decal*>(Run("Projected").value.p);
+  ASSERT_NE(projected, nullptr);
+
+  const struct {
+    const char* what;
+    Decal* decal;
+    Entity* entity;
+    const char* material;
+    float point[3];
+    int32_t answer;
+  } cases[] = {
+      {"a point within reach", mark, &wheel, "decals/track.emat", {2, 0, 0}, 0},
+      {"beyond 1.9 times the segment", mark, &wheel, "decals/track.emat", {3, 0, 0}, 2},
+      {"another entity", mark, &other, "decals/track.emat", {1, 0, 0}, 1},
+      {"another material", mark, &wheel, "decals/other.emat", {1, 0, 0}, 1},
+      {"a material that does not load", mark, &wheel, "decals/none.emat", {1, 0, 0}, -1},
+      {"not a landmark", projected, &wheel, "decals/track.emat", {1, 0, 0}, -1},
+  };
+  for (const auto& row : cases) {
+    Global("g_decal").value.p = row.decal;
+    SetGlobal("g_a", row.entity);
+    ScriptStringSet(&Global("g_text").value.text, row.material);
+    SetVector("g_v", {row.point[0], row.point[1], row.point[2]});
+    EXPECT_EQ(RunInt("CanAdd"), row.answer) << row.what;
+  }
+
+  Global("g_decal").value.p = mark;
+  SetGlobal("g_a", &wheel);
+  ScriptStringSet(&Global("g_text").value.text, "decals/track.emat");
+  SetVector("g_v", {1, 0, 0});
+  Run("Finalize");
+  EXPECT_EQ(RunInt("CanAdd"), 1) << "a finalized landmark takes no more points";
+  EXPECT_EQ(materials_.loaded, materials_.released) << "every material load was given back";
+
+  Global("g_decal").value.p = projected;
+  EXPECT_EQ(RunVector("LastPoint"), (Vector3{-65535, -65535, -65535}));
+}
+
+TEST_F(WorldNativesTest, MaterialParametersTakeOnlyValuesOfTheirKind) {
+  InstallWorld();
+  Compile(kScript);
+  auto& material = *(materials_.materials["m"] = std::make_unique<test::FakeMaterial>());
+  material.params = {{"Roughness", {1, MaterialParamKind::kFloat}},
+                     {"Tint", {2, MaterialParamKind::kFloat4}},
+                     {"Emissive", {3, MaterialParamKind::kColor}},
+                     {"Layers", {4, MaterialParamKind::kInt}}};
+  Global("g_material").value.p = static_cast<Material*>(&material);
+  auto* const four = static_cast<float*>(Global("g_four").value.p);
+  for (int n = 0; n < 4; ++n) four[n] = 0.5f * static_cast<float>(n + 1);
+
+  const struct {
+    const char* function;
+    const char* name;
+    bool set;
+    std::vector<float> value;
+  } cases[] = {
+      {"SetFloat", "Roughness", true, {0.75f}},
+      {"SetInt", "Roughness", false, {}},
+      {"SetFour", "Tint", true, {0.5f, 1.0f, 1.5f, 2.0f}},
+      {"SetThree", "Tint", false, {}},
+      {"SetFour", "Emissive", true, {0.5f, 1.0f, 1.5f, 1.0f}},
+      {"SetInt", "Layers", true, {3.0f}},
+      {"SetFloat", "Layers", false, {}},
+      {"SetFloat", "Missing", false, {}},
+  };
+  for (const auto& row : cases) {
+    material.set.clear();
+    ScriptStringSet(&Global("g_text").value.text, row.name);
+    EXPECT_EQ(RunInt(row.function), row.set ? 1 : 0) << row.function << " " << row.name;
+    if (row.set) {
+      ASSERT_EQ(material.set.size(), 1u) << row.name;
+      EXPECT_EQ(material.set[0].second, row.value) << row.name;
+    } else {
+      EXPECT_TRUE(material.set.empty()) << row.function << " " << row.name;
+    }
+  }
+  ScriptStringSet(&Global("g_text").value.text, "Tint");
+  Run("Reset");
+  EXPECT_EQ(material.resets, std::vector<int32_t>{2});
+
+  Global("g_material").value.p = nullptr;
+  EXPECT_EQ(RunInt("SetFloat"), 0) << "a null material";
+}
+
+}  // namespace
+}  // namespace zrn

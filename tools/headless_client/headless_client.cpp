@@ -1,0 +1,196 @@
+#include "tools/headless_client/headless_client.h"
+
+#include <algorithm>
+
+#include "network/messages/network_bodies.h"
+#include "platform/clock.h"
+#include "platform/thread.h"
+
+HeadlessClient::HeadlessClient(HeadlessClientOptions options) : options_(std::move(options)) {
+  // The natural order of the launcher: 8 right after 7, 10 after 220.
+  Step(LauncherStep::MissionReceived).after = LauncherStep::PlayerAssigned;
+  Step(LauncherStep::Playing).after = LauncherStep::PreloadCamDone;
+}
+
+HeadlessClient::~HeadlessClient() {
+  client_.reset();
+}
+
+uint64_t HeadlessClient::Now() const {
+  return options_.clock ? options_.clock() : platform::TickCount64();
+}
+
+int32_t HeadlessClient::Connect(const std::string& address, uint16_t port,
+                                const std::string& password) {
+  ClientConnectRequest request;
+  request.address = address;
+  request.port = port;
+  request.playerName = options_.name;
+  request.password = password;
+  int32_t result = 0;
+  std::unique_ptr<ClientSession> session = ConnectTransportClientSession(request, result);
+  if (!session) return result != 0 ? result : 3;
+  return Attach(std::move(session));
+}
+
+int32_t HeadlessClient::Attach(std::unique_ptr<ClientSession> session) {
+  session_ = session.get();
+  ClientClocks clocks;
+  clocks.tick = [this] { return Now(); };
+  client_ = std::make_unique<NetworkClient>(*this, std::move(session), 3, std::move(clocks));
+  if (!client_->HasSession()) {
+    session_ = nullptr;
+    return client_->ConnectionResult();
+  }
+  client_->SetObserver(this);
+  client_->SetLoginIdentity(options_.idText, options_.ticket);
+  // The session's acceptance of the login is the server's word that the
+  // client is connected; the server knows it already.
+  client_->OnClientStateChanged(client_state::kConnected);
+  return 0;
+}
+
+void HeadlessClient::PumpFrame(float deltaT) {
+  if (!client_ || !client_->HasSession() || silent_) return;
+  client_->OnSimulate();
+  if (!client_->HasSession()) return;
+  RunLauncherSteps();
+  client_->OnSimulateDone(deltaT);
+}
+
+const RecordedMessage* HeadlessClient::WaitFor(
+    int32_t type, const std::function<bool(const RecordedMessage&)>& match, uint64_t timeoutMs) {
+  const uint64_t start = Now();
+  size_t checked = 0;
+  bool pumped = false;
+  while (true) {
+    for (; checked < received_.size(); ++checked) {
+      const RecordedMessage& message = received_[checked];
+      if (message.type == type && (!match || match(message))) return &message;
+    }
+    // What has arrived already is read once even with no time to wait.
+    if (pumped && Now() - start >= timeoutMs) return nullptr;
+    const size_t before = received_.size();
+    PumpFrame();
+    // Nothing arrived: give the transport's listener a moment.
+    if (pumped && received_.size() == before) platform::SleepMs(1);
+    pumped = true;
+  }
+}
+
+int32_t HeadlessClient::Send(NetworkSimpleObject& body, int32_t flags) {
+  if (!client_) return -1;
+  return client_->SendMsgToServer(&body, flags);
+}
+
+void HeadlessClient::ReportState(int32_t state) {
+  if (client_) client_->SetClientState(state);
+}
+
+void HeadlessClient::Disconnect() {
+  if (client_) client_->Disconnect("");
+}
+
+bool HeadlessClient::SendRaw(std::span<const uint8_t> bytes) {
+  if (!client_ || !client_->HasSession() || session_ == nullptr) return false;
+  int32_t messageId = -1;
+  return session_->Send(bytes, messageId, network_send_flag::kGuaranteed);
+}
+
+bool HeadlessClient::BeforeDispatch(int32_t type, NetworkMessage& message) {
+  received_.push_back({type, NetworkMessageRef(&message), Now()});
+  const uint64_t now = Now();
+  switch (type) {
+    case LoginQueueWaitMessage::kType:
+      steps_[Index(LauncherStep::QueueWaitDone)].triggeredAt = now;
+      break;
+    case LoginQueuePreloadCamMessage::kType:
+      steps_[Index(LauncherStep::PreloadCamDone)].triggeredAt = now;
+      break;
+    case ClientStateMessage::kType: {
+      ClientStateMessage body;
+      if (ReceiveNetworkBody(message, client_.get(), body) < 2 &&
+          body.clientState == client_state::kGameLoaded) {
+        steps_[Index(LauncherStep::Playing)].triggeredAt = now;
+      }
+      break;
+    }
+    case ServerStateMessage::kType: {
+      ServerStateMessage body;
+      if (holdServerPlaying_ && !steps_[Index(LauncherStep::Playing)].done &&
+          ReceiveNetworkBody(message, client_.get(), body) < 2 && body.serverState == 6) {
+        return false;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return true;
+}
+
+void HeadlessClient::Unhandled(int32_t type, NetworkMessage& message) {
+  unhandled_.push_back({type, NetworkMessageRef(&message), Now()});
+}
+
+void HeadlessClient::RunLauncherSteps() {
+  StepState& assigned = steps_[Index(LauncherStep::PlayerAssigned)];
+  if (!assigned.triggeredAt && client_->ClientState() >= client_state::kLoggedIn) {
+    assigned.triggeredAt = Now();
+  }
+  StepState& mission = steps_[Index(LauncherStep::MissionReceived)];
+  if (!mission.triggeredAt && client_->ClientState() >= client_state::kLoggedIn) {
+    mission.triggeredAt = Now();
+  }
+  // A step that went out may make the next one due in the same frame.
+  bool progressed = true;
+  while (progressed && client_->HasSession()) {
+    progressed = false;
+    for (size_t i = 0; i < kLauncherStepCount; ++i) {
+      StepState& step = steps_[i];
+      if (step.done || !step.settings.enabled || !step.triggeredAt) continue;
+      uint64_t due = *step.triggeredAt;
+      if (step.settings.after) {
+        const StepState& before = steps_[Index(*step.settings.after)];
+        if (!before.done) continue;
+      }
+      due += step.settings.delayMs;
+      if (Now() < due) continue;
+      Take(static_cast<LauncherStep>(i));
+      progressed = true;
+    }
+  }
+}
+
+void HeadlessClient::Take(LauncherStep step) {
+  steps_[Index(step)].done = true;
+  taken_.push_back(step);
+  const int32_t ownId = client_->OwnPlayerId();
+  switch (step) {
+    case LauncherStep::QueueWaitDone: {
+      LoginQueueWaitDoneMessage done;
+      done.dpid = ownId;
+      client_->SendMsgToServer(&done, network_send_flag::kGuaranteed);
+      break;
+    }
+    case LauncherStep::PlayerAssigned:
+      client_->SetClientState(client_state::kPlayerAssigned);
+      break;
+    case LauncherStep::MissionReceived:
+      client_->SetClientState(client_state::kMissionReceived);
+      break;
+    case LauncherStep::PreloadCamDone: {
+      LoginQueuePreloadCamDoneMessage done;
+      done.dpid = ownId;
+      done.topN = preload_.top;
+      done.bottomN = preload_.bottom;
+      done.shoeN = preload_.shoe;
+      done.charTypeN = preload_.characterType;
+      client_->SendMsgToServer(&done, network_send_flag::kGuaranteed);
+      break;
+    }
+    case LauncherStep::Playing:
+      client_->SetClientState(client_state::kPlaying);
+      break;
+  }
+}

@@ -1,0 +1,140 @@
+#pragma once
+// A game client without a game: a network client in its remote role, with
+// its own owner (it holds no server), its own clock and game time, and the
+// steps of the multiplayer launcher played for it. Messages whose reactions
+// the client does not have yet are recorded with their arrival time.
+//
+// The launcher steps: answer the login queue's wait with its done message,
+// report PLAYER ASSIGNED once logged in and MISSION RECEIVED right after,
+// answer the preload camera with its done message, and report PLAYING once
+// the server has ordered GAME LOADED and the preload answer went out. Until
+// then the reaction to the server's PLAYING state is held back, as the
+// launcher keeps the client in the queue. Each step can be switched off,
+// delayed or made to wait for another.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "network/manager/client_session.h"
+#include "network/manager/network_client.h"
+
+struct HeadlessClientOptions {
+  std::string name = "Survivor";
+  std::string idText;
+  std::vector<uint8_t> ticket;
+  // Milliseconds; the program's tick clock when empty.
+  std::function<uint64_t()> clock;
+};
+
+enum class LauncherStep : int32_t {
+  QueueWaitDone = 0,    // 218 after 217
+  PlayerAssigned = 1,   // ClientState 7 once LOGGED IN
+  MissionReceived = 2,  // ClientState 8 after 7
+  PreloadCamDone = 3,   // 220 after 219
+  Playing = 4,          // ClientState 10 after GAME LOADED and 220
+};
+inline constexpr size_t kLauncherStepCount = 5;
+
+struct LauncherStepSettings {
+  bool enabled = true;
+  uint64_t delayMs = 0;
+  // A step that must have gone out first.
+  std::optional<LauncherStep> after;
+};
+
+// What the preload answer carries besides the own id.
+struct PreloadChoice {
+  int32_t top = 0;
+  int32_t bottom = 0;
+  int32_t shoe = 0;
+  int32_t characterType = 0;
+};
+
+struct RecordedMessage {
+  int32_t type = 0;
+  NetworkMessageRef record;
+  uint64_t arrivalMs = 0;
+};
+
+class HeadlessClient final : public NetworkClientOwner, public ClientMessageObserver {
+ public:
+  explicit HeadlessClient(HeadlessClientOptions options = {});
+  ~HeadlessClient() override;
+  HeadlessClient(const HeadlessClient&) = delete;
+  HeadlessClient& operator=(const HeadlessClient&) = delete;
+
+  // Joins a server over UDP: 0, or the connection's failure code.
+  int32_t Connect(const std::string& address, uint16_t port, const std::string& password = "");
+  // Joins over a session made elsewhere (an in-process link in tests).
+  int32_t Attach(std::unique_ptr<ClientSession> session);
+
+  // One frame: the client's network step, the launcher's steps due, the
+  // client's end-of-frame sends.
+  void PumpFrame(float deltaT = 0.05f);
+  // Pumps frames until a message of the type that the predicate accepts
+  // has arrived (one that arrived earlier counts) or the time is up.
+  const RecordedMessage* WaitFor(int32_t type,
+                                 const std::function<bool(const RecordedMessage&)>& match,
+                                 uint64_t timeoutMs);
+  // Sends any body to the server: the client's send answer.
+  int32_t Send(NetworkSimpleObject& body, int32_t flags);
+  // Reports a client state to the server (and takes it).
+  void ReportState(int32_t state);
+  // A silent client neither sends nor reads.
+  void GoSilent(bool silent) { silent_ = silent; }
+  void Disconnect();
+  // Hands the bytes to the session as they are, for bad-input tests.
+  bool SendRaw(std::span<const uint8_t> bytes);
+
+  LauncherStepSettings& Step(LauncherStep step) { return steps_[Index(step)].settings; }
+  PreloadChoice& Preload() { return preload_; }
+  // Whether the server's PLAYING state waits for the launcher (default on).
+  void SetHoldServerPlaying(bool hold) { holdServerPlaying_ = hold; }
+  // The steps that went out, in order.
+  const std::vector<LauncherStep>& StepsTaken() const { return taken_; }
+
+  NetworkClient* Client() const { return client_.get(); }
+  const std::vector<RecordedMessage>& Received() const { return received_; }
+  // The messages the client had no reaction for.
+  const std::vector<RecordedMessage>& Unrecognised() const { return unhandled_; }
+  uint64_t Now() const;
+
+  // The owner.
+  NetworkServerHalf* LocalServer() const override { return nullptr; }
+  int32_t VoiceCodecQuality() const override { return voiceCodecQuality_; }
+  void SetServerVoiceSettings(int32_t codecQuality, bool) override {
+    voiceCodecQuality_ = codecQuality;
+  }
+
+  // The observer.
+  bool BeforeDispatch(int32_t type, NetworkMessage& message) override;
+  void Unhandled(int32_t type, NetworkMessage& message) override;
+
+ private:
+  struct StepState {
+    LauncherStepSettings settings;
+    std::optional<uint64_t> triggeredAt;
+    bool done = false;
+  };
+  static size_t Index(LauncherStep step) { return static_cast<size_t>(step); }
+  void RunLauncherSteps();
+  void Take(LauncherStep step);
+
+  HeadlessClientOptions options_;
+  std::unique_ptr<NetworkClient> client_;
+  ClientSession* session_ = nullptr;
+  std::array<StepState, kLauncherStepCount> steps_;
+  std::vector<LauncherStep> taken_;
+  PreloadChoice preload_;
+  bool holdServerPlaying_ = true;
+  bool silent_ = false;
+  int32_t voiceCodecQuality_ = 0;
+  std::vector<RecordedMessage> received_;
+  std::vector<RecordedMessage> unhandled_;
+};

@@ -33,6 +33,8 @@ std::string SourceFile(const char* relative) {
   return text.str();
 }
 
+void BindNoEngineNatives(QuillonScriptContext&) {}
+
 // The sample Engine project's declarations of the natives, and a test's
 // own script beside them; the natives are bound as the engine registration
 // binds them.
@@ -67,7 +69,12 @@ class WorldNativesTest : public test::HostFixture {
       ASSERT_FALSE(text.empty()) << "the sample Engine project's " << file << " was not found";
       Write(std::string("engine/") + file, text);
     }
-    ASSERT_TRUE(CompileRoot({"engine"})) << ::testing::PrintToString(ScriptLines(kLogError));
+    // Only the world natives are bound, here, by hand: the rest of the
+    // engine's registration stands aside.
+    SetNativeRegistration(NativeRegistration::kEngine, &BindNoEngineNatives);
+    const bool compiled = CompileRoot({"engine"});
+    SetNativeRegistration(NativeRegistration::kEngine, nullptr);
+    ASSERT_TRUE(compiled) << ::testing::PrintToString(ScriptLines(kLogError));
     RegisterShapeMethods(*context_);
     RegisterObjectNatives(*context_);
     RegisterEntityMethods(*context_);

@@ -177,6 +177,8 @@ class NetworkComponent : public INetworkComponent {
   void CountSentPacket(int32_t player, int32_t size);
   const std::vector<TypeTrafficCounters>& TypeTraffic() const { return typeTraffic_; }
   const std::vector<PlayerTrafficCounters>& PlayerTraffic() const { return playerTraffic_; }
+  // After each statistics output.
+  void ClearPlayerTraffic() { playerTraffic_.clear(); }
 
   // Channels by peer id: the server opens one per remote player when it
   // creates the player's record, the client one for the server.

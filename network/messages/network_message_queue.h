@@ -23,7 +23,11 @@ struct NetworkMessageQueueItem : public RefCount {
 
 // The client's and the server's forms hold the same fields.
 struct ClientQueueItem final : public NetworkMessageQueueItem {};
-struct ServerQueueItem final : public NetworkMessageQueueItem {};
+struct ServerQueueItem final : public NetworkMessageQueueItem {
+  // The player's record of the object the message is about, marked sent
+  // once the message went; guaranteed messages only.
+  Ref<RefCount> objectRecord;
+};
 
 class NetworkMessageQueue : public NetworkSimpleObject {
  public:

@@ -3,7 +3,6 @@
 #include <bit>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <system_error>
 
 #include "app/app_links.h"
@@ -16,6 +15,7 @@
 #include "network/manager/network_manager.h"
 #include "network/server/achievements.h"
 #include "network/server/economy_settings.h"
+#include "network/server/server_connection_host.h"
 #include "network/transport/net_address.h"
 #include "network/transport/net_clock.h"
 #include "network/transport/session/session_create.h"
@@ -61,11 +61,6 @@ void EmptyFolder(const std::string& folder) {
   }
 }
 
-float UnitRandom() {
-  static thread_local std::minstd_rand generator(std::random_device{}());
-  return std::uniform_real_distribution<float>(0.0f, 1.0f)(generator);
-}
-
 }  // namespace
 
 uint32_t HostOrderIp(uint32_t networkOrder) {
@@ -105,9 +100,17 @@ NetworkServer::NetworkServer(NetworkManager& owner, const ServerHalfArguments& a
     if (achievements->IsClass()) AddAchievements(*achievements, TheAchievements());
   }
   frameSendList_.reserve(kFrameSendReserve);
+  ReadSettingsTunables();
+  AddServerMessageRows(messageTable_);
+  AttachSessionSend(
+      [this](int32_t to, std::span<const uint8_t> buffer, int32_t& messageId, int32_t flags) {
+        return session_ && session_->SendMsg(to, buffer, messageId, flags);
+      },
+      frameTimes);
 }
 
 NetworkServer::~NetworkServer() {
+  connections_.reset();
   state_ = NetworkServerState::None;
   if (platformStarted_) {
     platform_.LogOff();
@@ -118,6 +121,7 @@ NetworkServer::~NetworkServer() {
     std::filesystem::remove_all(temporaryFolder_, error);
   }
   frameSendList_.clear();
+  localInbox_ = nullptr;
   objects_.clear();
   players_.clear();
   session_.reset();
@@ -144,7 +148,7 @@ std::unique_ptr<NetServer> CDPInitServer(const std::string& hostName, const std:
                                          int32_t maxPlayers, int32_t port, const ParamFile& config,
                                          const ServerEnvironment& environment,
                                          SessionInitConfig& settings) {
-  std::unique_ptr<NetServer> session = CreateNetServer(&config);
+  std::unique_ptr<NetServer> session = CreateNetServer(&config, environment.session);
   if (!session) return nullptr;
   EconomySettings& economy =
       environment.economy != nullptr ? *environment.economy : TheEconomySettings();
@@ -229,19 +233,30 @@ void NetworkServer::InitPlatform() {
 
 void NetworkServer::CreateLocalPlayer(const std::string& name, const std::string& address,
                                       int32_t port) {
-  Ref<NetworkPlayerInfo> player(new NetworkPlayerInfo(kLocalPlayerId, Now(), UnitRandom()));
-  player->name = name;
+  if (!environment_.playerConnections) {
+    Ref<NetworkPlayerInfo> player(new NetworkPlayerInfo(kLocalPlayerId, Now(), 0.5f));
+    player->name = name;
+    player->address = address;
+    player->publicAddress = address;
+    player->port = port;
+    players_.push_back(std::move(player));
+    return;
+  }
+  if (!connections_) {
+    std::string userFolder = environment_.temporaryParent;
+    if (userFolder.empty() && !GetLocalAppDataFolder(userFolder)) userFolder = ".";
+    connections_ = std::make_unique<ServerConnectionHost>(*this, userFolder, environment_.tickets,
+                                                          environment_.playerServices);
+    connections_->InstallHooks();
+  }
+  NetAddress parsed;
+  const uint32_t ip = NetAddress::Parse(address, 0, parsed) ? parsed.ip : 0x7F000001u;
+  NetworkPlayerInfo* player =
+      connections_->Connections().CreatePlayerInfo(kLocalPlayerId, 0, name, ip);
   player->address = address;
   player->publicAddress = address;
   player->port = port;
-  players_.push_back(std::move(player));
 }
-
-void NetworkServer::OnSimulate() {
-  ReportSessionPlayers();
-}
-
-void NetworkServer::OnSimulateDone(float) {}
 
 void NetworkServer::ShutdownAntiCheat() {
   if (!antiCheatRunning_) return;
@@ -254,19 +269,8 @@ NetworkObject* NetworkServer::GetObject(const NetworkId&) {
   return nullptr;
 }
 
-void NetworkServer::OnMessage(int32_t from, NetworkMessage&, int32_t type) {
-  ReportMissingStep("Dispatch a client message on the server");
-  CountDrop(from, "no dispatcher");
-  (void)type;
-}
-
 void NetworkServer::OnBytesReceived(int32_t size) {
   if (dedicated_ && size > 0) receivedBytes_ += static_cast<uint64_t>(size);
-}
-
-int32_t NetworkServer::SendMsg(int32_t, NetworkMessage&, int32_t, int32_t) {
-  ReportMissingStep("Send a message from the server");
-  return -1;
 }
 
 NetworkPlayerInfo* NetworkServer::FindPlayerInfo(int32_t player) const {
@@ -285,16 +289,6 @@ int32_t NetworkServer::GetMaxPlayers() const {
   int32_t limit = std::min(kept_.maxPlayers, playerSlotLimit_);
   if (state_ >= NetworkServerState::AssigningPlayers) limit = std::min(limit, missionPlayers_);
   return limit;
-}
-
-void NetworkServer::ReportSessionPlayers() {
-  if (!session_) return;
-  session_->ProcessSystemMessages(
-      [](const CreatedPlayer& player) {
-        LstF("Session player %d created: %s from %s", player.id, PrintableText(player.name).c_str(),
-             DottedIp(HostOrderIp(player.ipNetworkOrder)).c_str());
-      },
-      [](int32_t id) { LstF("Session player %d destroyed", id); });
 }
 
 bool NetworkServer::RunServerEvent(ServerScriptEvent event, int32_t playerNumber,

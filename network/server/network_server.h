@@ -18,14 +18,24 @@
 #include "network/formats/framing.h"
 #include "network/manager/network_component.h"
 #include "network/manager/network_halves.h"
+#include "network/server/player_interfaces.h"
+#include "network/server/net_drops_report.h"
+#include "network/server/network_debug.h"
 #include "network/server/server_config.h"
+#include "network/server/server_frame_hooks.h"
+#include "network/server/server_message_table.h"
 #include "network/server/server_records.h"
 #include "network/server/server_services.h"
 #include "network/transport/net_drop_counters.h"
+#include "network/transport/session/session_environment.h"
 
+class IPlatformTickets;
+class LocalClientInbox;
 class NetServer;
 class NetworkManager;
+struct CreatedPlayer;
 class ParamFile;
+class ServerConnectionHost;
 
 enum class NetworkServerState : int32_t {
   None = 0,
@@ -66,6 +76,16 @@ struct ServerEnvironment {
   std::string temporaryParent;
   // The economy settings the configuration fills; the process's if null.
   EconomySettings* economy = nullptr;
+  // The platform's ticket checks; the stand-in if null.
+  IPlatformTickets* tickets = nullptr;
+  // The game layers the player connections call; stand-ins where null.
+  PlayerServices playerServices;
+  // Whether the server runs its player connections (logins, kicks, bans,
+  // custom files); tests of the bare frame switch them off.
+  bool playerConnections = true;
+  // The clock, randomness and waits of the session server; the process's
+  // if empty.
+  SessionEnvironment session;
 };
 
 // The base of NetworkServer that owns what its component half reads from,
@@ -84,6 +104,21 @@ class NetworkServer final : private NetworkServerComponentParts,
   static constexpr const char* kBanner = "Vorn Console version (64bit)0.62.142963 : port %d";
   static constexpr size_t kFrameSendReserve = 8192;
   static constexpr uint64_t kPeriodicJobDelayMs = 5000;
+  // Received packets decoded per player and frame; the rest wait in order.
+  static constexpr size_t kMaxPacketsPerPlayerFrame = 512;
+  // Estimated bytes a player's queues may hold. Past the guaranteed cap the
+  // player is kicked; past the other the oldest messages make room.
+  static constexpr int64_t kMaxGuaranteedQueueBytes = int64_t{4} << 20;
+  static constexpr int64_t kMaxNonGuaranteedQueueBytes = int64_t{256} << 10;
+  static constexpr const char* kSendQueueOverflowText = "send queue overflow";
+  static constexpr uint32_t kServerTimeIntervalMs = 15000;
+  static constexpr uint64_t kIdentityStatisticsIntervalMs = 30000;
+  static constexpr float kSilenceTimeoutSeconds = 10.0f;
+  static constexpr int32_t kDefaultMaxSizeGuaranteed = 1200;
+  static constexpr int32_t kDefaultMaxSizeNonguaranteed = 256;
+  static constexpr int32_t kDefaultMinBandwidth = 256000;
+  static constexpr int32_t kDefaultMaxBandwidth = 0x7FFFFFFF;
+  static constexpr int32_t kDefaultOutgoingLimit = 2000000;
 
   NetworkServer(NetworkManager& owner, const ServerHalfArguments& arguments,
                 ServerEnvironment environment = {});
@@ -102,6 +137,86 @@ class NetworkServer final : private NetworkServerComponentParts,
   void OnSimulateDone(float deltaT) override;
   void ShutdownAntiCheat() override;
   int32_t SessionPort() const override;
+  void SetLocalClientInbox(LocalClientInbox* inbox) override { localInbox_ = inbox; }
+  void OnLocalClientMessage(NetworkMessage& message, int32_t type) override;
+
+  // The frame's steps and the later layers' part in them.
+  ServerFrameHooks& Hooks() { return hooks_; }
+  void ReceiveSystemMessages();
+  void ReceiveUserMessages();
+
+  // The dispatcher's rows; later layers add theirs through
+  // AddServerMessageRows.
+  ServerMessageTable& MessageTable() { return messageTable_; }
+  // The console line of the dispatcher, also a debug line while the
+  // "Console" switch is on.
+  void ConsoleMessage(const char* format, ...) VORN_PRINTF(2, 3);
+
+  // Sending. Flags as in network_send_flag; -1 nothing sent, 1 queued as
+  // not guaranteed, 0 otherwise. `object` is the player's record of the
+  // object the message is about, if any.
+  int32_t SendMessage(int32_t to, NetworkMessage& message, int32_t type, int32_t flags,
+                      NetworkPlayerObjectInfo* object = nullptr);
+  void FlushGuaranteed(NetworkPlayerInfo& player);
+  void FlushNonGuaranteed(NetworkPlayerInfo& player);
+  // The aggregation limits of the two queues, from the settings file.
+  int32_t MaxSizeGuaranteed() const { return maxSizeGuaranteed_; }
+  int32_t MaxSizeNonguaranteed() const { return maxSizeNonguaranteed_; }
+  void SetQueueLimits(int32_t guaranteed, int32_t nonGuaranteed);
+  void SetBandwidthBounds(int32_t minBits, int32_t maxBits);
+
+  // The routing patterns of the dispatcher, guaranteed. Relay: every other
+  // player whose client state is at least `minState` (exactly PLAYING with
+  // `exactPlaying`).
+  void Relay(int32_t from, NetworkMessage& message, int32_t type, int32_t minState,
+             bool exactPlaying = false);
+  // The local player at once, every other PLAYING player later by weight.
+  void DelayedRelay(int32_t from, NetworkMessage& message, int32_t type);
+  void SendToObjectOwner(const NetworkId& object, NetworkMessage& message, int32_t type);
+  // The server's record of a networked object and its owner; the object
+  // layer keeps it.
+  NetworkObjectInfo& AddObjectInfo(const NetworkId& id, int32_t owner);
+  // Later layers report a message about an object the server does not know.
+  std::function<void(const NetworkId& object)>& UnknownObjectReport() { return unknownObject_; }
+
+  void SendServerTime(int32_t player, bool initial);
+  // The body to every player in CONNECTED or later.
+  void SendToAllConnected(NetworkSimpleObject& body);
+  // Milliseconds of the server clock.
+  uint32_t ServerTime() const;
+
+  // The administrator's debug commands and their output.
+  void DebugCommand(std::string_view text);
+  void DebugOutput(const std::string& text);
+  const NetworkDebugSwitches& DebugSwitches() const { return debug_; }
+  int32_t Administrator() const { return administrator_; }
+  // 1 when the administrator leaves; the debug output stops with it.
+  void SetAdministrator(int32_t player);
+  // Where debug lines go besides the debugger: the administrator's
+  // NetworkCommand by default; tests listen here.
+  std::function<void(int32_t administrator, const std::string& text)>& DebugSink() {
+    return debugSink_;
+  }
+
+  // Bytes per second a player may be sent when `sharing` players share the
+  // server's bandwidth.
+  int32_t EstimatePlayerBandwidth(int32_t player, int32_t sharing);
+  int32_t GetMinutesLeft() const;
+  void UpdateSessionInfo();
+  void ForceSessionInfoUpdate();
+  void ShutdownSession();
+  // The mission's end in game-time milliseconds (0: none) and the game
+  // time now, for the time left.
+  void SetMissionEndTime(int64_t endTimeMs) { missionEndTime_ = endTimeMs; }
+
+  // Players. The record of a player the session admitted, in CONNECTED
+  // until the login queue takes it over; null when it exists already.
+  NetworkPlayerInfo* AddPlayer(int32_t player, const std::string& name);
+  void DisconnectPlayer(int32_t player, bool dropSessionPlayer);
+  void KickPlayer(int32_t player, int32_t reason, const std::string& text);
+  const std::vector<Ref<NetworkPlayerInfo>>& Players() const { return players_; }
+  // The received packets and messages dropped, by player and reason.
+  const NetDropCounters& Drops() const { return drops; }
 
   // The component.
   const char* GetName() const override { return "Server"; }
@@ -110,6 +225,7 @@ class NetworkServer final : private NetworkServerComponentParts,
   void OnMessage(int32_t from, NetworkMessage& message, int32_t type) override;
   uint32_t TransportQuery() override { return 0; }
   void OnBytesReceived(int32_t size) override;
+  void ShowLagDiagnostics() override {}
   using NetworkComponent::SendMsg;
   int32_t SendMsg(int32_t to, NetworkMessage& message, int32_t type, int32_t flags) override;
   void FillDefaults(NetworkMessage&, int32_t) override {}
@@ -120,8 +236,8 @@ class NetworkServer final : private NetworkServerComponentParts,
   int32_t GetPlayerCount() const { return static_cast<int32_t>(players_.size()); }
   int32_t GetMaxPlayers() const;
   // The players the session admitted and lost since the last call, one
-  // report line each.
-  void ReportSessionPlayers();
+  // report line each, their records made and removed.
+  void ReportSessionPlayers() { ReceiveSystemMessages(); }
   const std::vector<int32_t>& PlayerSlots() const { return playerSlots_; }
 
   // Runs the event's script text with `_this` = [player, values...]; false
@@ -147,10 +263,32 @@ class NetworkServer final : private NetworkServerComponentParts,
   // bound; empty without a session.
   const std::string& TemporaryFolder() const { return temporaryFolder_; }
   uint64_t NextPeriodicJob() const { return nextPeriodicJob_; }
+  // The player connections (logins, kicks, bans, custom files); null
+  // until the server's own player exists.
+  ServerConnectionHost* Connections() const { return connections_.get(); }
 
  private:
+  friend class ServerConnectionHost;
+
   bool Init(const ServerHalfArguments& arguments);
   uint64_t Now() const;
+  uint32_t PerformanceMs() const { return static_cast<uint32_t>(Now()); }
+  void Step(ServerFrameStep step);
+  void RunDebugOutput();
+  void UpdateServerClock();
+  void IdentityStatistics();
+  void SessionTimeLeft();
+  void SilenceTimeout();
+  void VoiceRelay();
+  void FeedStatistics();
+  void ReportDrops();
+  void OnSessionPlayerCreated(const CreatedPlayer& created);
+  void DeliverToLocalClient(NetworkMessage& message, int32_t type);
+  bool QueueForPlayer(NetworkPlayerInfo& player, NetworkMessage& message, int32_t type,
+                      bool guaranteed, NetworkPlayerObjectInfo* object);
+  void FlushQueue(NetworkPlayerInfo& player, bool guaranteed);
+  bool ReplicationAllowed(const NetworkPlayerInfo& player) const;
+  void ReadSettingsTunables();
 
   NetworkManager& owner_;
   ServerEnvironment environment_;
@@ -191,6 +329,30 @@ class NetworkServer final : private NetworkServerComponentParts,
   uint64_t receivedBytes_ = 0;
   std::string temporaryFolder_;
   bool platformStarted_ = false;
+  std::unique_ptr<ServerConnectionHost> connections_;
+
+  ServerFrameHooks hooks_;
+  ServerMessageTable messageTable_;
+  LocalClientInbox* localInbox_ = nullptr;
+  std::function<void(const NetworkId&)> unknownObject_;
+  std::function<void(int32_t, const std::string&)> debugSink_;
+  NetworkDebugSwitches debug_;
+  NetDropsReport dropsReport_;
+  int32_t maxSizeGuaranteed_ = kDefaultMaxSizeGuaranteed;
+  int32_t maxSizeNonguaranteed_ = kDefaultMaxSizeNonguaranteed;
+  int32_t minBandwidth_ = kDefaultMinBandwidth;
+  int32_t maxBandwidth_ = kDefaultMaxBandwidth;
+  int32_t outgoingLimit_ = kDefaultOutgoingLimit;
+  uint32_t nextServerTime_ = 0;
+  bool serverTimeStarted_ = false;
+  uint32_t missionEndServerTime_ = 0;
+  int64_t missionEndTime_ = 0;
+  uint64_t nextIdentityStatistics_ = 0;
+  int32_t fullUpdateMinutes_ = -1;
+  int32_t pushedMinutes_ = -1;
+  uint64_t fullUpdateTime_ = 0;
+  int32_t playerStatusCountdown_ = 0;
+  uint64_t simulateCalls_ = 0;
 };
 
 // The server set-up: the network manager, the configuration parsed once,

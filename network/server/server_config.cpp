@@ -194,5 +194,7 @@ bool ReadKeptConfig(const ParamFile& file, KeptConfig& config,
   config.logMemory = keys.Int("logMemory", -1);
   config.logPlayers = keys.Int("logPlayers", -1);
   config.disableVac = keys.Bool("disableVAC", false);
+  config.allowUnauthenticatedPlayers = keys.Bool("allowUnauthenticatedPlayers", false);
+  config.localClients = keys.Texts("localClient");
   return true;
 }

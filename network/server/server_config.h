@@ -102,6 +102,12 @@ struct KeptConfig {
   int32_t logMemory = -1;
   int32_t logPlayers = -1;
   bool disableVac = false;
+  // Admits players whose ticket no platform service checked, their ids
+  // taken as sent.
+  bool allowUnauthenticatedPlayers = false;
+  // "localClient": "localhost" or dotted addresses of players who count
+  // as local.
+  std::vector<std::string> localClients;
 };
 // The key that switches the anti-cheat component off.
 inline constexpr const char* kAntiCheatKey = "antiCheat";

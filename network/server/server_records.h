@@ -59,6 +59,13 @@ class NetworkPlayerInfo : public RefCount {
   int32_t clientState = 2;  // CREATED
   NetworkMessageQueue guaranteedQueue;
   NetworkMessageQueue nonGuaranteedQueue;
+  // Estimated bytes waiting in the two queues.
+  int64_t guaranteedBytes = 0;
+  int64_t nonGuaranteedBytes = 0;
+  // Messages dropped unsent from the full non-guaranteed queue.
+  uint64_t droppedUnsent = 0;
+  // The guaranteed queue overflowed: the player is being kicked.
+  bool sendOverflow = false;
   std::vector<Ref<class DelayedMessageInfo>> delayedMessages;
   uint32_t voicePublicAddress = 0;
   uint32_t voicePublicPort = 0;

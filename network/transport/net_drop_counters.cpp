@@ -42,3 +42,18 @@ uint64_t NetDropCounters::For(const DropSource& source, const std::string& reaso
   const auto found = entries_.find({source.text, reason});
   return found != entries_.end() ? found->second.total : 0;
 }
+
+std::map<std::string, uint64_t> NetDropCounters::TotalsByReason() const {
+  std::lock_guard guard(lock_);
+  return totals_;
+}
+
+std::map<std::string, uint64_t> NetDropCounters::TotalsByReason(const DropSource& source) const {
+  std::lock_guard guard(lock_);
+  std::map<std::string, uint64_t> totals;
+  for (auto it = entries_.lower_bound({source.text, std::string()});
+       it != entries_.end() && it->first.first == source.text; ++it) {
+    totals[it->first.second] = it->second.total;
+  }
+  return totals;
+}

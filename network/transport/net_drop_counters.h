@@ -41,6 +41,9 @@ class NetDropCounters {
   uint64_t Total() const;
   uint64_t TotalFor(const std::string& reason) const;
   uint64_t For(const DropSource& source, const std::string& reason) const;
+  // The totals by reason in name order: over all sources, or of one source.
+  std::map<std::string, uint64_t> TotalsByReason() const;
+  std::map<std::string, uint64_t> TotalsByReason(const DropSource& source) const;
 
  private:
   struct Entry {

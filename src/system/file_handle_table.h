@@ -1,37 +1,30 @@
 #pragma once
-// The table of open-file handles. A handle id holds the entry's index in its
-// low 16 bits and the entry's generation in its high 16 bits; every lookup
-// checks both, so an id kept after its file closed never reaches the file
-// that now uses the entry. The caller serialises all calls (the file
-// system's mount-and-handle lock).
+// The table of open-file handles: counted entries in a generation handle
+// table, so an id kept after its file closed never reaches the file that
+// now uses the entry. The caller serialises all calls (the file system's
+// mount-and-handle lock).
 
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "core/ref_count.h"
 #include "src/system/file_system_mount.h"
+#include "src/system/handle_table.h"
 
 namespace zrn {
 
 class FileHandleTable {
  public:
-  static constexpr uint32_t kGrowth = 256;
-  // The index has 16 bits.
-  static constexpr uint32_t kMaxEntries = 65536;
-  static constexpr int32_t kNoHandle = -1;
-
   struct Entry {
-    int32_t useCount = 0;  // 0: free
+    int32_t useCount = 0;
     std::string path;
-    uint16_t generation = 0;
     int32_t entryIndex = 0;  // inside a PACK archive, else 0
     Ref<FileSystemDef> mount;
-    int32_t nextFree = -1;
   };
-
-  FileHandleTable() { Grow(); }
+  using Table = GenerationHandleTable<Entry>;
+  static constexpr uint32_t kGrowth = Table::kGrowth;
+  static constexpr uint32_t kMaxEntries = Table::kMaxEntries;
+  static constexpr int32_t kNoHandle = Table::kNoHandle;
 
   // A new handle with one use, or kNoHandle when all 65,536 entries are taken.
   int32_t Create(FileSystemDef* mount, std::string path, int32_t entryIndex);
@@ -40,23 +33,17 @@ class FileHandleTable {
   // At zero uses the entry is freed and its mount reference dropped, here.
   int32_t Release(int32_t id);
   // The live entry of the id, or null.
-  const Entry* Find(int32_t id) const;
+  const Entry* Find(int32_t id) const { return table_.Find(id); }
 
-  size_t Capacity() const { return entries_.size(); }
+  size_t Capacity() const { return table_.Capacity(); }
   // Handles in use; walks the table, for checks at shutdown.
-  size_t LiveCount() const;
+  size_t LiveCount() const { return table_.LiveCount(); }
 
-  static uint32_t IndexOf(int32_t id) { return static_cast<uint32_t>(id) & 0xFFFF; }
-  static uint16_t GenerationOf(int32_t id) {
-    return static_cast<uint16_t>(static_cast<uint32_t>(id) >> 16);
-  }
+  static uint32_t IndexOf(int32_t id) { return Table::IndexOf(id); }
+  static uint16_t GenerationOf(int32_t id) { return Table::GenerationOf(id); }
 
  private:
-  bool Grow();
-  Entry* Live(int32_t id);
-
-  std::vector<Entry> entries_;
-  int32_t firstFree_ = -1;
+  Table table_;
 };
 
 }  // namespace zrn

@@ -71,8 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   NoServerOwner owner;
   NoDisplay display;
+  ClientClocks clocks;
+  clocks.tick = [] { return uint64_t{1000}; };
   NetworkClient client(owner, std::make_unique<OnePacketSession>(std::move(packet)), 0,
-                       ClientClocks{[] { return uint64_t{1000}; }});
+                       std::move(clocks));
   client.SetDisplay(&display);
   client.OnClientStateChanged(state);
   if (serverNone) client.OnServerStateChanged(0);

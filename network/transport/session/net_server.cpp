@@ -837,6 +837,34 @@ void NetServer::ProcessUserMessages(const UserMessageCallback& callback) {
   }
 }
 
+void NetServer::ProcessUserMessages(const UserMessageCallback& callback, size_t perPlayer) {
+  if (!callback) return;
+  std::vector<Ref<NetMessage>> batch;
+  {
+    std::lock_guard queueGuard(queueLock_);
+    batch = received_.TakeBatch(perPlayer);
+  }
+  for (Ref<NetMessage>& message : batch) {
+    int32_t id = kNoPlayer;
+    {
+      // A player the callback kicked or dropped is gone for its later messages.
+      std::lock_guard guard(lock_);
+      for (const auto& [player, channel] : users_) {
+        if (static_cast<const NetMessageChannel*>(channel.Get()) != message->GetChannel()) continue;
+        id = player;
+        break;
+      }
+    }
+    if (id == kNoPlayer) {
+      LstF("No player found for channel %p - message ignored",
+           static_cast<const void*>(message->GetChannel()));
+      continue;
+    }
+    callback(id, message->GetData(), message->GetDataSize());
+    GlobalNetMessagePool().Recycle(message);
+  }
+}
+
 void NetServer::ClearReceivedMessages() {
   std::lock_guard queueGuard(queueLock_);
   received_.Clear();

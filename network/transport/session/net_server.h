@@ -158,6 +158,9 @@ class NetServer final : public NetSessionServer, public NetTranspServer, public 
   using UserMessageCallback = std::function<void(int32_t id, const uint8_t* data, uint32_t size)>;
   // Main thread: every queued received message in serial order.
   void ProcessUserMessages(const UserMessageCallback& callback) override;
+  // The same, but at most `perPlayer` messages of each player; the rest
+  // stay queued, in order, for the next call.
+  void ProcessUserMessages(const UserMessageCallback& callback, size_t perPlayer);
   // Drops the queued received messages; partial split messages stay.
   void ClearReceivedMessages() override;
   size_t ReceivedMessageCount() const;

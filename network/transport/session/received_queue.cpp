@@ -42,6 +42,24 @@ Ref<NetMessage> ReceivedQueue::PopFront() {
   return head;
 }
 
+std::vector<Ref<NetMessage>> ReceivedQueue::TakeBatch(size_t perSender) {
+  std::vector<Ref<NetMessage>> taken;
+  std::unordered_map<const NetMessageChannel*, size_t> takenBySender;
+  std::deque<Ref<NetMessage>> kept;
+  for (Ref<NetMessage>& message : messages_) {
+    size_t& count = takenBySender[message->GetChannel()];
+    if (count < perSender) {
+      ++count;
+      Release(*message);
+      taken.push_back(std::move(message));
+    } else {
+      kept.push_back(std::move(message));
+    }
+  }
+  messages_ = std::move(kept);
+  return taken;
+}
+
 size_t ReceivedQueue::RemoveFrom(const NetMessageChannel* sender) {
   const size_t before = messages_.size();
   std::erase_if(messages_,

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <unordered_map>
+#include <vector>
 
 #include "core/ref_count.h"
 #include "network/transport/net_message.h"
@@ -28,6 +29,9 @@ class ReceivedQueue {
   bool Insert(Ref<NetMessage> message);
   // The head, or null when empty.
   Ref<NetMessage> PopFront();
+  // Takes, in queue order, at most `perSender` messages of each sender;
+  // the rest keep their order for the next take.
+  std::vector<Ref<NetMessage>> TakeBatch(size_t perSender);
   // Drops every message of the sender; how many.
   size_t RemoveFrom(const NetMessageChannel* sender);
   void Clear();

@@ -425,6 +425,10 @@ Variable* ScriptCompiler::CompileCallOp(FunctionCompileState& state, const CallO
     }
     passed.push_back(receiver);
     valueType = owner;
+  } else if (isStatic && owner != nullptr && owner->Kind() != kKindClass) {
+    // A static method of a value type lies in that type's own table, not
+    // in the module's global functions.
+    valueType = owner;
   }
   // A static method of a value type is found in that type's table.
   if (valueType == nullptr && isStatic && owner != nullptr && owner->Kind() != kKindClass) {

@@ -14,6 +14,7 @@ namespace zrn {
 class Entity;
 class EntityTraceFilter;
 class Material;
+class PhysicsWorld;
 class QueryEntityIterator;
 struct MTrace;
 
@@ -38,6 +39,9 @@ struct LandMarkState {
 class BaseWorld {
  public:
   virtual ~BaseWorld() = default;
+
+  // The world's physics; null for a world without one.
+  virtual PhysicsWorld* Physics() const { return nullptr; }
 
   // Seconds.
   virtual float Time() const = 0;
@@ -96,9 +100,17 @@ class BaseWorld {
   virtual void FinalizeLandMark(Decal* decal, bool close) = 0;
 };
 
-// Makes world current (null: none); the world that was current.
+// Makes world current (null: none); the world that was current. A world
+// made current, or stored as the landscape, is known to the natives until
+// it is forgotten.
 BaseWorld* SetCurrentWorld(BaseWorld* world);
 BaseWorld* CurrentWorld();
+// Whether world is one the engine made current or stored as the landscape:
+// a script can only hand back such a world.
+bool IsKnownWorld(const BaseWorld* world);
+// The world layer calls this before a world goes; it stops being current,
+// the landscape or known.
+void ForgetWorld(const BaseWorld* world);
 
 // The parameters every landmark decal shares.
 struct LandMarkParams {

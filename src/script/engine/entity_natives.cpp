@@ -13,6 +13,7 @@
 #include "src/script/engine/entity_operations.h"
 #include "src/script/engine/native_arguments.h"
 #include "src/script/engine/physics_controller.h"
+#include "src/script/engine/resource_manager.h"
 #include "src/script/engine/visual_object.h"
 #include "src/script/engine/world_native_groups.h"
 #include "src/script/host/entity_events.h"
@@ -291,10 +292,14 @@ void GetID(Instance* self, void**, Variable* result) {
   SetResultInt(result, static_cast<int32_t>(Self(self).Id()));
 }
 
+// The object must be a live resource of the resource manager; any other
+// value shows nothing.
 void SetObject(Instance* self, void** arguments, Variable* result) {
   Entity& entity = Self(self);
   const NativeArguments args(arguments);
-  auto* const object = static_cast<VisualObject*>(args.Word(0));
+  auto* object = static_cast<ResourceObject*>(args.Word(0));
+  const ResourceManager* const resources = GetResourceManager();
+  if (resources == nullptr || !resources->IsLive(object)) object = nullptr;
   EntityOperations* const operations = Operations();
   SetResultPointer(result, operations != nullptr
                                ? operations->SetVisualObject(entity, object, args.Int(1))

@@ -14,6 +14,7 @@ namespace zrn {
 class Entity;
 class Instance;
 class PhysicsController;
+class ResourceObject;
 class VisualObject;
 
 struct Bounds {
@@ -46,9 +47,10 @@ class EntityOperations {
   virtual Bounds WorldBounds(const Entity& entity) const = 0;
 
   virtual VisualObject* GetVisualObject(const Entity& entity) const = 0;
-  // Swaps the visual object under the world's lock, re-registers the entity
-  // and refreshes its bounds; the object instance the entity now shows.
-  virtual VisualObject* SetVisualObject(Entity& entity, VisualObject* object,
+  // Makes the entity show an instance of the resource (null: none): swaps
+  // the visual object under the world's lock, re-registers the entity and
+  // refreshes its bounds; the object instance the entity now shows.
+  virtual VisualObject* SetVisualObject(Entity& entity, ResourceObject* resource,
                                         int32_t parameters) = 0;
   // The render-texture widget the entity shows as its screen; null clears.
   virtual void SetScreenWidget(Entity& entity, Instance* widget) = 0;

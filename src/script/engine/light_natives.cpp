@@ -20,9 +20,11 @@ void GetWorldTime(void**, Variable* result) {
   SetResultFloat(result, world != nullptr ? world->Time() : 0.0f);
 }
 
+// Only a world the engine made current or stored as the landscape becomes
+// current again: any other value a script hands in is no world at all.
 void SetCurrentWorldNative(void** arguments, Variable* result) {
   auto* const world = static_cast<BaseWorld*>(NativeArguments(arguments).Word(0));
-  SetResultPointer(result, world != nullptr ? SetCurrentWorld(world) : CurrentWorld());
+  SetResultPointer(result, IsKnownWorld(world) ? SetCurrentWorld(world) : CurrentWorld());
 }
 
 void AddLight(void** arguments, Variable* result) {

@@ -10,7 +10,6 @@
 #include "src/script/engine/physics_manager.h"
 #include "src/script/engine/physics_native_args.h"
 #include "src/script/engine/physics_natives_groups.h"
-#include "src/script/engine/physics_services.h"
 #include "src/script/engine/physics_world.h"
 #include "src/script/vm/native_binding.h"
 #include "src/script/vm/script_context.h"
@@ -41,10 +40,7 @@ void SetVelocity(void* entity, const float* velocity) {
 }
 
 void Write(VectorResult result, const Vector3& value) {
-  if (result.xyz == nullptr) return;
-  result.xyz[0] = value.x;
-  result.xyz[1] = value.y;
-  result.xyz[2] = value.z;
+  physics_args::StoreVector(result.xyz, value);
 }
 
 void GetVelocity(VectorResult result, void* entity) {
@@ -181,7 +177,7 @@ void GetAngularVelocity(void** arguments, Variable* result) {
 int32_t CreateFromModel(void* word, bool dynamic, float mass, int32_t layerMask) {
   Entity* const entity = EntityAt(word, 0);
   if (entity == nullptr || ControllerOf(entity) != nullptr) return 0;
-  VisualModel* const model = CurrentPhysicsServices().ModelOf(*entity);
+  VisualModel* const model = physics_args::ModelOf(*entity);
   PhysicsWorld* const world = World();
   if (model == nullptr || world == nullptr) return 0;
   const PhysicsController* const made =

@@ -9,7 +9,6 @@
 #include "src/script/engine/physics_manager.h"
 #include "src/script/engine/physics_native_args.h"
 #include "src/script/engine/physics_natives_groups.h"
-#include "src/script/engine/physics_services.h"
 #include "src/script/engine/physics_world.h"
 #include "src/script/vm/native_binding.h"
 

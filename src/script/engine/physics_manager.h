@@ -1,7 +1,7 @@
 #pragma once
 // The process's physics manager as the script natives see it: collision
-// shapes and physics materials. The physics layer implements it; until then
-// GetPhysicsManager answers null.
+// shapes and physics materials. The physics layer implements and installs
+// it; until then GetPhysicsManager answers null.
 
 #include <cstdint>
 
@@ -41,5 +41,10 @@ class PhysicsManager {
   // The default material with a reference for the caller.
   virtual PhysicsMaterial* GetDefaultMaterial() = 0;
 };
+
+// The installed manager, or null; the installer keeps it alive while it is
+// installed.
+PhysicsManager* GetPhysicsManager();
+void SetPhysicsManager(PhysicsManager* manager);
 
 }  // namespace zrn

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "src/script/engine/base_world.h"
 #include "src/script/engine/bullet_vehicle_controller.h"
 #include "src/script/engine/entity.h"
-#include "src/script/engine/physics_services.h"
+#include "src/script/engine/entity_operations.h"
+#include "src/script/engine/landscape.h"
+#include "src/script/engine/visual_object.h"
 #include "src/script/host/script_services.h"
 #include "src/script/vm/script_context.h"
 #include "src/script/vm/weak_ptr.h"
@@ -48,7 +51,15 @@ Entity* CheckedEntityAt(void* const* arguments, uint32_t n) {
 }
 
 PhysicsController* ControllerOf(const Entity* entity) {
-  return entity != nullptr ? CurrentPhysicsServices().ControllerOf(*entity) : nullptr;
+  const EntityOperations* const operations = GetEntityOperations();
+  return entity != nullptr && operations != nullptr ? operations->Physics(*entity) : nullptr;
+}
+
+VisualModel* ModelOf(const Entity& entity) {
+  const EntityOperations* const operations = GetEntityOperations();
+  const VisualObject* const visual =
+      operations != nullptr ? operations->GetVisualObject(entity) : nullptr;
+  return visual != nullptr ? visual->Model() : nullptr;
 }
 
 BulletVehicleController* VehicleOf(const Entity* entity) {
@@ -60,7 +71,8 @@ BulletVehicleController* VehicleOf(const Entity* entity) {
 }
 
 PhysicsWorld* World() {
-  return CurrentPhysicsServices().LandscapeWorld();
+  const BaseWorld* const landscape = GetLandscape();
+  return landscape != nullptr ? landscape->Physics() : nullptr;
 }
 
 Vector3 VectorFrom(const float* xyz) {
@@ -92,12 +104,15 @@ PhysicsTransform TransformAt(const void* storage, uint32_t n) {
   return transform;
 }
 
-void StoreVector(Variable* result, const Vector3& value) {
-  if (result == nullptr || result->value.p == nullptr) return;
-  auto* xyz = static_cast<float*>(result->value.p);
+void StoreVector(float* xyz, const Vector3& value) {
+  if (xyz == nullptr) return;
   xyz[0] = value.x;
   xyz[1] = value.y;
   xyz[2] = value.z;
+}
+
+void StoreVector(Variable* result, const Vector3& value) {
+  if (result != nullptr) StoreVector(static_cast<float*>(result->value.p), value);
 }
 
 void StoreBool(Variable* result, bool value) {

@@ -14,6 +14,7 @@ class BulletVehicleController;
 class Entity;
 class Instance;
 class PhysicsWorld;
+class VisualModel;
 struct Variable;
 
 namespace physics_args {
@@ -30,6 +31,8 @@ Entity* CheckedEntityAt(void* const* arguments, uint32_t n);
 
 // The controller of an entity, null for a null entity or one without physics.
 PhysicsController* ControllerOf(const Entity* entity);
+// The model of the entity's visual object; null without either.
+VisualModel* ModelOf(const Entity& entity);
 // The entity's controller when it is a vehicle controller.
 BulletVehicleController* VehicleOf(const Entity* entity);
 // The landscape's physics world, or null.
@@ -43,7 +46,9 @@ Vector3 VectorAt(void* const* arguments, uint32_t n);
 // passed as argument n holds them, the rest of the identity kept.
 PhysicsTransform TransformAt(const void* storage, uint32_t n);
 
-// Writes a vector into a native's vector result.
+// Writes a vector into three floats (nothing for null), or into a native's
+// vector result.
+void StoreVector(float* xyz, const Vector3& value);
 void StoreVector(Variable* result, const Vector3& value);
 void StoreBool(Variable* result, bool value);
 

@@ -112,11 +112,8 @@ float ReadWheel(void* entity, int32_t wheel) {
 
 void GetWheelEndPosition(VectorResult result, void* entity, int32_t wheel) {
   const BulletVehicleController* const vehicle = VehicleOf(EntityAt(entity, 0));
-  const Vector3 value = vehicle != nullptr ? vehicle->GetWheelEndPosition(wheel) : Vector3{};
-  if (result.xyz == nullptr) return;
-  result.xyz[0] = value.x;
-  result.xyz[1] = value.y;
-  result.xyz[2] = value.z;
+  physics_args::StoreVector(result.xyz,
+                            vehicle != nullptr ? vehicle->GetWheelEndPosition(wheel) : Vector3{});
 }
 
 int32_t HasWheelContact(void* entity, int32_t wheel) {
@@ -246,18 +243,11 @@ bool ReadContact(const Instance* receiver, ContactValues& values) {
   return true;
 }
 
-void StoreFloats(float* xyz, const Vector3& value) {
-  if (xyz == nullptr) return;
-  xyz[0] = value.x;
-  xyz[1] = value.y;
-  xyz[2] = value.z;
-}
-
 void GetNormalImpulse(Instance* receiver, void* const*, Variable* result) {
   ContactValues values;
   const Vector3 impulse =
       ReadContact(receiver, values) ? values.normal * values.impulse : Vector3{};
-  StoreFloats(result != nullptr ? static_cast<float*>(result->value.p) : nullptr, impulse);
+  physics_args::StoreVector(result, impulse);
 }
 
 template <bool Before>
@@ -266,7 +256,7 @@ void GetRelativeVelocity(Instance* receiver, void* const* arguments, Variable* r
   const bool read = ReadContact(receiver, values);
   float* out = nullptr;
   std::memcpy(&out, arguments[0], sizeof out);
-  if (read) StoreFloats(out, Before ? values.before : values.after);
+  if (read) physics_args::StoreVector(out, Before ? values.before : values.after);
   if (result != nullptr) {
     result->value.f = read ? (Before ? values.normalBefore : values.normalAfter) : 0.0f;
   }

@@ -120,7 +120,7 @@ void CreateFromPoints(void** arguments, Variable* result) {
 
 // The shape behind a method's receiver, when the renderer still has it.
 Shape* LiveShape(Instance* self) {
-  auto* const shape = static_cast<Shape*>(self);
+  auto* const shape = dynamic_cast<Shape*>(self);
   ShapeFactory* const factory = GetShapeFactory();
   return factory != nullptr && factory->IsLive(shape) ? shape : nullptr;
 }

@@ -10,6 +10,8 @@
 namespace zrn {
 
 class ParticleEffect;
+// The model a visual object shows; the physics builds bodies from it.
+class VisualModel;
 struct MTrace;
 
 class VisualObject {
@@ -26,6 +28,8 @@ class VisualObject {
   virtual bool TraceLine(MTrace& trace) = 0;
   // Null unless the object is a running particle effect.
   virtual ParticleEffect* AsParticleEffect() { return nullptr; }
+  // Null for an object without a model.
+  virtual VisualModel* Model() const { return nullptr; }
   // The resource name; empty when unset.
   virtual const char* ResourceName() const = 0;
 };

@@ -1,7 +1,9 @@
 // The installed world services; each is null until its layer installs it.
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 #include "src/script/engine/base_world.h"
 #include "src/script/engine/debug_shapes.h"
@@ -20,6 +22,16 @@ std::atomic<ResourceManager*> gResourceManager{nullptr};
 std::atomic<ShapeFactory*> gShapeFactory{nullptr};
 std::atomic<MaterialManager*> gMaterialManager{nullptr};
 
+std::mutex gWorldsLock;
+std::vector<const BaseWorld*> gKnownWorlds;
+
+void RememberWorld(const BaseWorld* world) {
+  if (world == nullptr) return;
+  const std::lock_guard<std::mutex> lock(gWorldsLock);
+  if (std::find(gKnownWorlds.begin(), gKnownWorlds.end(), world) == gKnownWorlds.end())
+    gKnownWorlds.push_back(world);
+}
+
 std::mutex gLandMarkLock;
 LandMarkParams gLandMarkParams;
 
@@ -33,6 +45,7 @@ void SetEntityOperations(EntityOperations* operations) {
 }
 
 BaseWorld* SetCurrentWorld(BaseWorld* world) {
+  RememberWorld(world);
   return gCurrentWorld.exchange(world, std::memory_order_acq_rel);
 }
 BaseWorld* CurrentWorld() {
@@ -43,7 +56,25 @@ BaseWorld* GetLandscape() {
   return gLandscape.load(std::memory_order_acquire);
 }
 void SetLandscape(BaseWorld* landscape) {
+  RememberWorld(landscape);
   gLandscape.store(landscape, std::memory_order_release);
+}
+
+bool IsKnownWorld(const BaseWorld* world) {
+  if (world == nullptr) return false;
+  const std::lock_guard<std::mutex> lock(gWorldsLock);
+  return std::find(gKnownWorlds.begin(), gKnownWorlds.end(), world) != gKnownWorlds.end();
+}
+
+void ForgetWorld(const BaseWorld* world) {
+  if (world == nullptr) return;
+  BaseWorld* expected = const_cast<BaseWorld*>(world);
+  gCurrentWorld.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
+  expected = const_cast<BaseWorld*>(world);
+  gLandscape.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
+  const std::lock_guard<std::mutex> lock(gWorldsLock);
+  gKnownWorlds.erase(std::remove(gKnownWorlds.begin(), gKnownWorlds.end(), world),
+                     gKnownWorlds.end());
 }
 
 LandMarkParams GetLandMarkParams() {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "src/script/compiler/script_compiler.h"
+#include "src/script/engine/engine_natives.h"
 #include "src/script/engine/engine_types.h"
 #include "src/script/engine/entity_queries.h"
 #include "src/script/host/parse_error_handler.h"
@@ -25,11 +26,6 @@ namespace {
 
 std::array<std::atomic<NativeRegistrationFunction>, 4> gRegistrations{};
 std::atomic<QuillonScriptContext*> gGlobalContext{nullptr};
-
-void RunRegistration(NativeRegistration which, QuillonScriptContext& context) {
-  if (const NativeRegistrationFunction function = gRegistrations[static_cast<size_t>(which)].load())
-    function(context);
-}
 
 // A name longer than two characters ending in ".c" or ".h".
 bool IsSourceFileName(const char* name) {
@@ -72,6 +68,11 @@ void WriteListing(const std::string& name, const std::string& text) {
 
 void SetNativeRegistration(NativeRegistration which, NativeRegistrationFunction function) {
   gRegistrations[static_cast<size_t>(which)].store(function);
+}
+
+void RunNativeRegistration(NativeRegistration which, QuillonScriptContext& context) {
+  if (const NativeRegistrationFunction function = gRegistrations[static_cast<size_t>(which)].load())
+    function(context);
 }
 
 QuillonScriptContext::QuillonScriptContext(std::unique_ptr<IStaticBuffer> pool)
@@ -137,19 +138,22 @@ bool QuillonScriptContext::DescribeInstance(Instance& instance, std::string& tex
 
 void QuillonScriptContext::RegisterNatives() {
   ScriptContext::RegisterNatives();
-  RunRegistration(NativeRegistration::kCore, *this);
-  // The engine natives bind the physics natives in their middle; until the
-  // engine natives exist the physics natives are bound here in their place.
-  RunRegistration(NativeRegistration::kEngine, *this);
-  if (gRegistrations[static_cast<size_t>(NativeRegistration::kEngine)].load() == nullptr)
-    RunRegistration(NativeRegistration::kPhysics, *this);
+  RunNativeRegistration(NativeRegistration::kCore, *this);
+  // A registration set in the engine slot stands in for the engine's own
+  // (a host with other natives, or a test); the engine natives bind the
+  // physics natives in their middle.
+  if (gRegistrations[static_cast<size_t>(NativeRegistration::kEngine)].load() != nullptr) {
+    RunNativeRegistration(NativeRegistration::kEngine, *this);
+  } else {
+    RegisterEngineNatives(*this);
+  }
 }
 
 void QuillonScriptContext::RegisterEngineTypes() {
   if (engineTypesDeclared_) return;
   engineTypesDeclared_ = true;
   DeclareEngineTypes(*this);
-  RunRegistration(NativeRegistration::kEngineTypes, *this);
+  RunNativeRegistration(NativeRegistration::kEngineTypes, *this);
 }
 
 bool QuillonScriptContext::CompileInto(CParser& parser, ScriptModule& target,

@@ -24,12 +24,14 @@ class Contact;
 // Registrations that later layers fill; each is empty until one is set.
 enum class NativeRegistration : int {
   kCore = 0,      // additions to the core natives
-  kEngine = 1,    // the engine natives (debug, files, math)
-  kPhysics = 2,   // the physics natives, bound inside the engine natives
+  kEngine = 1,    // in place of the engine natives (debug, files, math)
+  kPhysics = 2,   // additions to the physics natives, bound in their step
   kEngineTypes = 3,  // the engine's script classes, globals and enums
 };
 using NativeRegistrationFunction = void (*)(class QuillonScriptContext& context);
 void SetNativeRegistration(NativeRegistration which, NativeRegistrationFunction function);
+// Runs the registration set for which, if any.
+void RunNativeRegistration(NativeRegistration which, QuillonScriptContext& context);
 
 // The text pool size of a module that does not say otherwise.
 inline constexpr uint32_t kDefaultScriptMemorySize = 0x100000;

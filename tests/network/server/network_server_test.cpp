@@ -113,7 +113,8 @@ TEST_F(NetworkServerTest, AServerOnLoopbackHasItsLocalClientAsPlayerTwo) {
   EXPECT_EQ(local->name, "__SERVER__");
   EXPECT_EQ(local->address, "127.0.0.1");
   EXPECT_EQ(server.GetPlayerCount(), 1);
-  EXPECT_EQ(server.GetPlayerClientState(2), 2);
+  // Welcomed like any player: CONNECTED.
+  EXPECT_EQ(server.GetPlayerClientState(2), 3);
   EXPECT_EQ(server.GetPlayerClientState(7), 0);
   EXPECT_EQ(server.FindPlayerInfo(3), nullptr);
   EXPECT_TRUE(server.IsLocalPlayer(2));
@@ -183,6 +184,24 @@ TEST_F(NetworkServerTest, MaxPlayersIgnoresTheMissionUntilPlayersAreAssigned) {
   EXPECT_EQ(server.GetMaxPlayers(), 12);
   server.SetPlayerSlotLimit(8);
   EXPECT_EQ(server.GetMaxPlayers(), 8);
+}
+
+TEST_F(NetworkServerTest, UncheckedPlayersAreWarnedOfOnceWhileAllowed) {
+  const ReportLinesWhileSilenced reported;
+  const auto warnings = [this] {
+    int count = 0;
+    for (const std::string& line : frames_.Texts(Slot::LstF)) {
+      count += line.find("allowUnauthenticatedPlayers is on") != std::string::npos ? 1 : 0;
+    }
+    return count;
+  };
+  ASSERT_TRUE(Create("allowUnauthenticatedPlayers = 0;\n"));
+  EXPECT_EQ(warnings(), 0);
+  manager_.reset();
+  ASSERT_TRUE(Create("allowUnauthenticatedPlayers = 1;\n"));
+  Server().OnSimulate();
+  EXPECT_EQ(warnings(), 1);
+  EXPECT_NE(Server().Connections(), nullptr);
 }
 
 TEST_F(NetworkServerTest, GetObjectIsRefusedOnTheServer) {

@@ -449,6 +449,28 @@ TEST(ReceivedQueueTest, EachSenderHasItsOwnShareOfMessagesAndBytes) {
   EXPECT_FALSE(queue.Insert(WithSerial(5, a, 1)));
 }
 
+TEST(ReceivedQueueTest, ABatchTakesABudgetPerSenderAndLeavesTheRestInOrder) {
+  ReceivedQueue queue;
+  const auto* busy = reinterpret_cast<const NetMessageChannel*>(0x1000);
+  const auto* quiet = reinterpret_cast<const NetMessageChannel*>(0x2000);
+  for (uint32_t n = 0; n < 10; ++n) ASSERT_TRUE(queue.Insert(WithSerial(n, n == 7 ? quiet : busy)));
+
+  const auto serials = [](const std::vector<Ref<NetMessage>>& batch) {
+    std::vector<uint32_t> out;
+    for (const Ref<NetMessage>& message : batch) out.push_back(message->GetSerial());
+    return out;
+  };
+  // The busy sender's budget is spent at serial 3; the quiet one's message
+  // behind it still goes.
+  EXPECT_EQ(serials(queue.TakeBatch(4)), (std::vector<uint32_t>{0, 1, 2, 3, 7}));
+  EXPECT_EQ(serials(queue.TakeBatch(4)), (std::vector<uint32_t>{4, 5, 6, 8}));
+  EXPECT_EQ(serials(queue.TakeBatch(4)), (std::vector<uint32_t>{9}));
+  EXPECT_TRUE(queue.Empty());
+  // What was taken no longer counts against the sender's share.
+  for (uint32_t n = 0; n < ReceivedQueue::kMaxMessagesPerSender; ++n)
+    ASSERT_TRUE(queue.Insert(WithSerial(n, busy)));
+}
+
 TEST(JoinRecordTest, JoinedMessageKeepsItsFullSizeAboveTheLengthField) {
   JoinRecord record;
   JoinLimits limits;

@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "src/script/engine/bullet_vehicle_controller.h"
+#include "src/script/engine/landscape.h"
 #include "src/script/engine/physics_joint.h"
 #include "src/script/engine/physics_manager.h"
-#include "src/script/engine/physics_services.h"
 #include "src/script/engine/physics_world.h"
+#include "tests/src/script/engine/world_fakes.h"
 
 namespace zrn {
 
@@ -233,9 +234,9 @@ class FakeJoint final : public PhysicsJoint {
   CallLog& log_;
 };
 
-class FakeManager final : public PhysicsManager {
+class FakePhysicsManager final : public PhysicsManager {
  public:
-  explicit FakeManager(CallLog& log) : log_(log) {}
+  explicit FakePhysicsManager(CallLog& log) : log_(log) {}
   PhysicsGeometry* CreateBoxGeometry(const Vector3& size) override {
     log_.Add("CreateBoxGeometry%s", Text(size).c_str());
     return Make();
@@ -290,7 +291,7 @@ class FakeManager final : public PhysicsManager {
 // A world whose bodies are the services' controllers.
 class FakePhysicsWorld final : public PhysicsWorld {
  public:
-  FakePhysicsWorld(CallLog& log, FakeManager& manager) : log_(log), manager_(manager) {}
+  FakePhysicsWorld(CallLog& log, FakePhysicsManager& manager) : log_(log), manager_(manager) {}
 
   PhysicsManager* GetManager() override { return &manager_; }
   PhysicsController* CreateStaticBodyFromModel(Entity&, VisualModel&, int32_t mask) override {
@@ -410,36 +411,45 @@ class FakePhysicsWorld final : public PhysicsWorld {
     return joints_.back().get();
   }
   CallLog& log_;
-  FakeManager& manager_;
+  FakePhysicsManager& manager_;
   std::vector<std::unique_ptr<PhysicsCollisionBlock>> blocks_;
   std::set<PhysicsCollisionBlock*> liveBlocks_;
   std::vector<std::unique_ptr<FakeJoint>> joints_;
   std::set<PhysicsJoint*> liveJoints_;
 };
 
-// Installed for the fake's lifetime.
-class FakePhysicsServices final : public PhysicsServices {
+// The physics as the natives find it, installed for the fake's lifetime:
+// entities whose physics and visual model the test gives, a landscape with
+// the physics world and the process's physics manager.
+class FakePhysicsLayer {
  public:
-  FakePhysicsServices() : manager(log), world(log, manager) { SetPhysicsServices(this); }
-  ~FakePhysicsServices() override { SetPhysicsServices(nullptr); }
+  FakePhysicsLayer() : manager(log), world(log, manager) {
+    landscape.physics = &world;
+    visual.model = &model;
+    SetEntityOperations(&entities);
+    SetLandscape(&landscape);
+    SetPhysicsManager(&manager);
+  }
+  ~FakePhysicsLayer() {
+    SetPhysicsManager(nullptr);
+    SetLandscape(nullptr);
+    SetEntityOperations(nullptr);
+  }
+  FakePhysicsLayer(const FakePhysicsLayer&) = delete;
+  FakePhysicsLayer& operator=(const FakePhysicsLayer&) = delete;
 
-  PhysicsManager* Manager() override { return withManager ? &manager : nullptr; }
-  PhysicsWorld* LandscapeWorld() override { return withWorld ? &world : nullptr; }
-  PhysicsController* ControllerOf(const Entity& entity) override {
-    const auto found = controllers.find(&entity);
-    return found != controllers.end() ? found->second : nullptr;
+  void Give(const Entity& entity, PhysicsController* controller) {
+    entities.states[&entity].physics = controller;
   }
-  VisualModel* ModelOf(const Entity& entity) override {
-    return models.count(&entity) != 0 ? &model : nullptr;
-  }
+  void GiveModel(const Entity& entity) { entities.states[&entity].visual = &visual; }
+  void SetWorldPresent(bool present) { landscape.physics = present ? &world : nullptr; }
 
   CallLog log;
-  FakeManager manager;
+  FakePhysicsManager manager;
   FakePhysicsWorld world;
-  bool withManager = true;
-  bool withWorld = true;
-  std::map<const Entity*, PhysicsController*> controllers;
-  std::set<const Entity*> models;
+  FakeEntityOperations entities;
+  FakeWorld landscape;
+  FakeVisual visual;
   VisualModel model;
 };
 

@@ -112,7 +112,7 @@ class PhysicsNativesTest : public test::HostFixture {
   FakeController& Body(const char* global = "g_a", bool vehicle = false) {
     Entity& entity = NewEntity();
     controllers_.push_back(std::make_unique<FakeController>(physics_->log, vehicle));
-    physics_->controllers[&entity] = controllers_.back().get();
+    physics_->Give(entity, controllers_.back().get());
     SetEntity(global, &entity);
     return *controllers_.back();
   }
@@ -148,7 +148,7 @@ class PhysicsNativesTest : public test::HostFixture {
     }
   }
 
-  std::unique_ptr<test::FakePhysicsServices> physics_ = std::make_unique<test::FakePhysicsServices>();
+  std::unique_ptr<test::FakePhysicsLayer> physics_ = std::make_unique<test::FakePhysicsLayer>();
   std::string declarations_;
   std::vector<Instance*> entities_;
   bool compiled_ = false;
@@ -346,7 +346,7 @@ TEST_F(PhysicsNativesTest, JointCreatorsNeedTwoBodiesAndAWorld) {
                       {"dJointCreateFixed(g_a, g_found, g_v, g_w, true)", v, w, ""},
                       {"dJointCreateFixed(g_found, g_a, g_v, g_w, true)", v, w, ""},
                   });
-  physics_->withWorld = false;
+  physics_->SetWorldPresent(false);
   EXPECT_EQ(Run("Row0"), "");
   EXPECT_TRUE(physics_->log.Calls().empty()) << "no joint without a world";
 }
@@ -422,14 +422,14 @@ TEST_F(PhysicsNativesTest, BodiesFromTheModelNeedAModelAWorldAndNoPhysicsYet) {
   ASSERT_EQ(Run("Static"), "");
   EXPECT_EQ(IntResult("Static"), 0) << "no visual model";
   EXPECT_TRUE(physics_->log.Calls().empty());
-  physics_->models.insert(&plain);
+  physics_->GiveModel(plain);
   ASSERT_EQ(Run("Static"), "");
   EXPECT_EQ(IntResult("Static"), 1);
   ASSERT_EQ(Run("Dynamic"), "");
   EXPECT_EQ(IntResult("Dynamic"), 1);
   EXPECT_EQ(physics_->log.Calls(), (std::vector<std::string>{"CreateStaticBodyFromModel 5",
                                                              "CreateDynamicBodyFromModel 2.5 7"}));
-  physics_->controllers[&plain] = &made;
+  physics_->Give(plain, &made);
   ASSERT_EQ(Run("Dynamic"), "");
   EXPECT_EQ(IntResult("Dynamic"), 0) << "the entity already has physics";
   ASSERT_EQ(Run("Vehicle"), "");
@@ -517,16 +517,16 @@ TEST_F(GeometryDefinitionsTest, RefusedWithPhysicsWithoutAWorldOrWithADestroyedS
   CompileDefinitions();
   ASSERT_EQ(Run("Fill"), "");
 
-  physics_->controllers[&plain] = &made;
+  physics_->Give(plain, &made);
   physics_->log.Clear();
   ASSERT_EQ(Run("Dynamic"), "");
   EXPECT_EQ(IntResult("Dynamic"), 0) << "the entity already has physics";
-  physics_->controllers.clear();
+  physics_->Give(plain, nullptr);
 
-  physics_->withWorld = false;
+  physics_->SetWorldPresent(false);
   ASSERT_EQ(Run("Static"), "");
   EXPECT_EQ(IntResult("Static"), 0) << "no world";
-  physics_->withWorld = true;
+  physics_->SetWorldPresent(true);
 
   ASSERT_EQ(Run("DropGeometry"), "");
   physics_->log.Clear();

@@ -72,12 +72,14 @@ class FakeVisual final : public VisualObject {
     return true;
   }
   ParticleEffect* AsParticleEffect() override { return particles; }
+  VisualModel* Model() const override { return model; }
   const char* ResourceName() const override { return "fake"; }
 
   float lastAmount = -1.0f;
   Bounds bounds;
   uint32_t cameraMask = 0;
   ParticleEffect* particles = nullptr;
+  VisualModel* model = nullptr;
 };
 
 // Entity state kept by entity: transform, hierarchy, visual, physics.
@@ -155,9 +157,9 @@ class FakeEntityOperations : public EntityOperations {
   }
   Bounds WorldBounds(const Entity&) const override { return worldBounds; }
   VisualObject* GetVisualObject(const Entity& entity) const override { return Of(entity).visual; }
-  VisualObject* SetVisualObject(Entity& entity, VisualObject* object, int32_t) override {
-    states[&entity].visual = object;
-    return object;
+  VisualObject* SetVisualObject(Entity& entity, ResourceObject* resource, int32_t) override {
+    shownResource = resource;
+    return states[&entity].visual;
   }
   void SetScreenWidget(Entity& entity, Instance* widget) override {
     states[&entity].screen = widget;
@@ -173,6 +175,7 @@ class FakeEntityOperations : public EntityOperations {
 
   std::map<const Entity*, State> states;
   Bounds worldBounds;
+  ResourceObject* shownResource = nullptr;
   bool refuseChildren = false;
   int addChildCalls = 0;
   int moves = 0;
@@ -339,6 +342,8 @@ struct FakeDecal final : Decal {
 
 class FakeWorld final : public BaseWorld {
  public:
+  PhysicsWorld* Physics() const override { return physics; }
+  PhysicsWorld* physics = nullptr;
   float Time() const override { return time; }
   int32_t ActiveEntityCount() const override { return static_cast<int32_t>(active.size()); }
   Entity* ActiveEntity(int32_t index) const override { return active[static_cast<size_t>(index)]; }

@@ -33,6 +33,8 @@ std::string SourceFile(const char* relative) {
   return text.str();
 }
 
+void BindNoEngineNatives(QuillonScriptContext&) {}
+
 // The sample Engine project's declarations of the natives, and a test's
 // own script beside them; the natives are bound as the engine registration
 // binds them.
@@ -45,8 +47,7 @@ class WorldNativesTest : public test::HostFixture {
     SetShapeFactory(nullptr);
     SetResourceManager(nullptr);
     SetMaterialManager(nullptr);
-    SetCurrentWorld(nullptr);
-    SetLandscape(nullptr);
+    ForgetWorld(&world_);
   }
 
   // Installs the fakes: the server with a world.
@@ -68,7 +69,12 @@ class WorldNativesTest : public test::HostFixture {
       ASSERT_FALSE(text.empty()) << "the sample Engine project's " << file << " was not found";
       Write(std::string("engine/") + file, text);
     }
-    ASSERT_TRUE(CompileRoot({"engine"})) << ::testing::PrintToString(ScriptLines(kLogError));
+    // Only the world natives are bound, here, by hand: the rest of the
+    // engine's registration stands aside.
+    SetNativeRegistration(NativeRegistration::kEngine, &BindNoEngineNatives);
+    const bool compiled = CompileRoot({"engine"});
+    SetNativeRegistration(NativeRegistration::kEngine, nullptr);
+    ASSERT_TRUE(compiled) << ::testing::PrintToString(ScriptLines(kLogError));
     RegisterShapeMethods(*context_);
     RegisterObjectNatives(*context_);
     RegisterEntityMethods(*context_);
@@ -231,6 +237,8 @@ bool RecolorLight() { return SetLightEx(g_light, 3, "255 51 0", false); }
 bool Cone() { return SetLightCone(g_light, 60); }
 bool Unlight() { return RemoveLight(g_light); }
 BaseWorld g_world;
+BaseWorld MakeCurrent() { return SetCurrentWorld(g_world); }
+vobject Show() { return g_a.SetObject(g_object, 0); }
 int Active() { return GetNumActiveEntities(g_world); }
 IEntity ActiveAt() { return GetActiveEntity(g_world, g_i); }
 IEntity Named() { return FindEntityByName(g_world, "gate"); }
@@ -656,6 +664,32 @@ TEST_F(WorldNativesTest, MaterialParametersTakeOnlyValuesOfTheirKind) {
 
   Global("g_material").value.p = nullptr;
   EXPECT_EQ(RunInt("SetFloat"), 0) << "a null material";
+}
+
+TEST_F(WorldNativesTest, AWorldOrResourceAScriptHandsBackIsUsedOnlyWhenItIsLive) {
+  InstallWorld();
+  Compile(kScript);
+  int stranger = 0;
+  Global("g_world").value.p = &stranger;
+  EXPECT_EQ(Run("MakeCurrent").value.p, static_cast<BaseWorld*>(&world_));
+  EXPECT_EQ(CurrentWorld(), &world_) << "a value that is no known world is refused";
+  test::FakeWorld second;
+  SetCurrentWorld(&second);
+  Global("g_world").value.p = static_cast<BaseWorld*>(&world_);
+  EXPECT_EQ(Run("MakeCurrent").value.p, static_cast<BaseWorld*>(&second));
+  EXPECT_EQ(CurrentWorld(), &world_) << "a world the engine made current comes back";
+  ForgetWorld(&second);
+
+  Entity& entity = NewEntity();
+  SetGlobal("g_a", &entity);
+  resources_.kinds = {{"objects/crate.xob", true}};
+  void* const crate = Run("Fetch").value.p;
+  Global("g_object").value.p = &stranger;
+  Run("Show");
+  EXPECT_EQ(operations_.shownResource, nullptr) << "not a live resource";
+  Global("g_object").value.p = crate;
+  Run("Show");
+  EXPECT_EQ(operations_.shownResource, crate);
 }
 
 }  // namespace

@@ -54,9 +54,13 @@ std::string CorpusModule() {
   return ReadCorpusText(NativesCorpusFolder() / "core_natives.c");
 }
 
+// The corpus declares the core natives only: the engine's are left out.
+void NoEngineNatives(QuillonScriptContext&) {}
+
 class CoreNativesFromScript : public test::HostFixture {
  protected:
   CoreNativesFromScript() {
+    SetNativeRegistration(NativeRegistration::kEngine, &NoEngineNatives);
     core_natives::SetTimeSource(&FixedClock);
     const std::string module = CorpusModule();
     EXPECT_FALSE(module.empty()) << "the corpus module was not found";
@@ -65,7 +69,10 @@ class CoreNativesFromScript : public test::HostFixture {
     Write("loaded/broken.c", "int Broken(\n");
     Write("loaded/holder.c", "class Kept\n{\n\tint m_Value;\n};\n");
   }
-  ~CoreNativesFromScript() override { core_natives::SetTimeSource(nullptr); }
+  ~CoreNativesFromScript() override {
+    core_natives::SetTimeSource(nullptr);
+    SetNativeRegistration(NativeRegistration::kEngine, nullptr);
+  }
 
   // A root compile of the corpus module, which binds the core natives.
   void CompileCorpus() {
@@ -293,7 +300,10 @@ std::vector<std::string> NativePrograms() {
   std::error_code missing;
   for (const auto& entry : std::filesystem::directory_iterator(NativesCorpusFolder(), missing)) {
     const std::string name = entry.path().filename().string();
-    if (entry.path().extension() == ".c" && name != "core_natives.c") names.push_back(name);
+    // Programs of other natives in the folder run from main with their own
+    // declarations and host.
+    if (entry.path().extension() != ".c" || name == "core_natives.c") continue;
+    if (ReadCorpusText(entry.path()).find("Program(") != std::string::npos) names.push_back(name);
   }
   std::sort(names.begin(), names.end());
   return names;

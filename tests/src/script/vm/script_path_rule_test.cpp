@@ -19,6 +19,7 @@ TEST(ScriptPathRule, ReadsAnywhereRelativeWritesOnlyBelowTheWritableRoots) {
       {"$profile:sub\\file.txt", true, true},
       {"$mission:data.xml", true, false},
       {"$Profile:settings.txt", true, false},  // prefixes are exact
+      {"$profile:a:b", true, true},            // a colon without a root after it
       {"profile:settings.txt", true, false},
       {"", true, false},
       {nullptr, true, false},
@@ -47,6 +48,9 @@ TEST(ScriptPathRule, EscapesAreRefusedInEveryMode) {
       "$profile:/etc/passwd",
       "$saves:\\root",
       "scripts/x:/y",
+      "x:y:/z",
+      "$profile:a:\\b",
+      "$profile:sub/../../x",
   };
   for (const char* path : refused) {
     for (uint32_t mode :

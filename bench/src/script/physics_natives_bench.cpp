@@ -1,0 +1,188 @@
+// "dBodyApplyForce" (internal form) and "GetVelocity" (marshalled) called
+// from a script loop on an entity whose controller only counts, beside a
+// script loop calling an empty native of the same signature (the
+// trampoline floor) and the controller called directly from C++. Each loop
+// makes one million calls; the counters give ns per call.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "src/script/engine/entity.h"
+#include "src/script/engine/physics_controller.h"
+#include "src/script/engine/physics_natives.h"
+#include "src/script/host/quillon_script_context.h"
+#include "src/script/vm/native_binding.h"
+#include "src/script/vm/weak_ptr.h"
+#include "src/system/engine_log.h"
+#include "src/system/file_access.h"
+#include "src/system/file_system_posix.h"
+#include "src/system/static_buffer.h"
+#include "tests/src/script/engine/world_fakes.h"
+
+namespace {
+
+using namespace zrn;
+
+constexpr int32_t kCalls = 1'000'000;
+
+void Quiet(uint32_t, uint32_t, const char*) {}
+
+// Counts the calls it receives and keeps the last force, as a recording
+// fake would, without formatting anything.
+class CountingController final : public PhysicsController {
+ public:
+  void ApplyForce(const Vector3& force) override {
+    ++calls;
+    last = force;
+  }
+  Vector3 GetVelocity() const override {
+    ++calls;
+    return {1, 2, 3};
+  }
+  mutable int64_t calls = 0;
+  Vector3 last;
+};
+
+int64_t gFloorCalls = 0;
+void Floor(void* entity, const float* force) {
+  gFloorCalls += entity != nullptr && force != nullptr ? 1 : 0;
+}
+void BindFloor(QuillonScriptContext& context) {
+  RegisterPhysicsNatives(context);
+  BindNative<&Floor>(context, "BenchFloor");
+}
+
+std::string ReadSource(const std::string& relative) {
+  const char* const root = std::getenv("VORN_SOURCE_DIR");
+  std::ifstream in(std::string(root != nullptr ? root : ".") + "/" + relative, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The engine's physics declarations and the loops, compiled from a
+// temporary data folder with one entity with physics in g_body.
+class PhysicsBench {
+ public:
+  PhysicsBench() {
+    char pattern[] = "/tmp/vorn-physics-bench-XXXXXX";
+    root_ = mkdtemp(pattern);
+    fileSystem_.AddPath(root_.c_str(), 0, "data", 1, 0);
+    SetEngineFileSystem(&fileSystem_);
+    SetFileSystem(&fileSystem_);
+    SetEngineLogSink(&Quiet);
+    std::filesystem::create_directories(root_ + "/physics");
+    std::ofstream(root_ + "/physics/declarations.c")
+        << ReadSource("data/sample/scripts/engine/physics_natives.c");
+    std::ofstream(root_ + "/physics/loops.c")
+        << "IEntity g_body;\n"
+           "proto native void BenchFloor(IEntity body, vector force);\n"
+           "void Push()\n{\n\tvector f = \"0 1 0\";\n"
+           "\tfor (int n = 0; n < 1000000; n++)\n\t\tdBodyApplyForce(g_body, f);\n}\n"
+           "void Read()\n{\n\tvector v;\n"
+           "\tfor (int n = 0; n < 1000000; n++)\n\t\tv = GetVelocity(g_body);\n}\n"
+           "void FloorLoop()\n{\n\tvector f = \"0 1 0\";\n"
+           "\tfor (int n = 0; n < 1000000; n++)\n\t\tBenchFloor(g_body, f);\n}\n";
+    SetNativeRegistration(NativeRegistration::kPhysics, &BindFloor);
+    SetEntityOperations(&entities_);
+    context_ = std::make_unique<QuillonScriptContext>(CreateStaticBuffer(1u << 20, false));
+    const char* const paths[] = {"physics"};
+    ok_ = context_->Compile(paths, 1, false, nullptr);
+    context_->SetScriptTimeLimit(0xFFFFFFFFu);
+    entity_ = dynamic_cast<Entity*>(
+        context_->CreateClassInstance(*context_->FindClass("IEntity", false), false));
+    entities_.states[entity_].physics = &controller_;
+    for (Variable* global : context_->Globals()) {
+      if (std::string(global->name) == "g_body")
+        WeakPtrTracker::Get(reinterpret_cast<WeakPtrTracker*&>(global->value.p), entity_);
+    }
+  }
+  ~PhysicsBench() {
+    for (Variable* global : context_->Globals()) {
+      if (std::string(global->name) == "g_body")
+        WeakPtrTracker::Get(reinterpret_cast<WeakPtrTracker*&>(global->value.p), nullptr);
+    }
+    context_->DeleteInstance(entity_, false);
+    context_.reset();
+    SetEntityOperations(nullptr);
+    SetNativeRegistration(NativeRegistration::kPhysics, nullptr);
+    SetEngineLogSink(nullptr);
+    SetFileSystem(nullptr);
+    ClearEngineFileSystem(&fileSystem_);
+    std::filesystem::remove_all(root_);
+  }
+
+  bool Ok() const { return ok_ && entity_ != nullptr; }
+  void Run(const char* name) {
+    const int32_t index = context_->FindFunctionIndex(name);
+    ScriptThread* const thread = context_->NewThread(false, *context_);
+    context_->RunFunction(*thread, static_cast<uint32_t>(index + 1), nullptr, nullptr, nullptr);
+    context_->EndCurrentThread();
+  }
+  bool Failed() const { return context_->ErrorFlag(); }
+  CountingController& Controller() { return controller_; }
+
+ private:
+  std::string root_;
+  IFileSystemPosix fileSystem_{false};
+  test::FakeEntityOperations entities_;
+  CountingController controller_;
+  std::unique_ptr<QuillonScriptContext> context_;
+  Entity* entity_ = nullptr;
+  bool ok_ = false;
+};
+
+void PerCall(benchmark::State& state, int64_t calls, int64_t expected) {
+  if (calls != expected) state.SkipWithError("the loop did not reach every call");
+  state.counters["ns_per_call"] =
+      benchmark::Counter(static_cast<double>(kCalls) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void ScriptLoop(benchmark::State& state, const char* loop) {
+  PhysicsBench bench;
+  if (!bench.Ok()) {
+    state.SkipWithError("the bench program did not compile");
+    return;
+  }
+  bench.Controller().calls = 0;
+  gFloorCalls = 0;
+  for (auto _ : state) bench.Run(loop);
+  if (bench.Failed()) state.SkipWithError("the script stopped with an error");
+  const int64_t calls = std::string(loop) == "FloorLoop" ? gFloorCalls : bench.Controller().calls;
+  PerCall(state, calls, kCalls * static_cast<int64_t>(state.iterations()));
+}
+
+void BM_ApplyForceFromScript(benchmark::State& state) {
+  ScriptLoop(state, "Push");
+}
+BENCHMARK(BM_ApplyForceFromScript)->Unit(benchmark::kMillisecond);
+
+void BM_GetVelocityFromScript(benchmark::State& state) {
+  ScriptLoop(state, "Read");
+}
+BENCHMARK(BM_GetVelocityFromScript)->Unit(benchmark::kMillisecond);
+
+void BM_TrampolineFloorFromScript(benchmark::State& state) {
+  ScriptLoop(state, "FloorLoop");
+}
+BENCHMARK(BM_TrampolineFloorFromScript)->Unit(benchmark::kMillisecond);
+
+void BM_ApplyForceDirect(benchmark::State& state) {
+  CountingController controller;
+  PhysicsController* volatile body = &controller;
+  const Vector3 force{0, 1, 0};
+  for (auto _ : state) {
+    for (int32_t n = 0; n < kCalls; ++n) body->ApplyForce(force);
+  }
+  PerCall(state, controller.calls, kCalls * static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_ApplyForceDirect)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,129 @@
+// Arbitrary bytes into the server's receive road as far as its dispatcher:
+// the packet check, the container, the factory, the decoder and the
+// dispatcher's entry with its table, sends and relays, from a player whose
+// record is in the client state the first byte picks (NONE to GAME
+// FINISHED). The next bit says whether the rest is protected first as the
+// player's client would, so that the frame and dispatch paths behind the
+// check are reached, or passed as received. A second player in PLAYING and
+// the local client stand by to be relayed to.
+//
+// The server runs on the in-process link simulator, made once; each input
+// adds the sender's record and removes it again.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "config/param_file.h"
+#include "core/diagnostics.h"
+#include "network/manager/format_registry.h"
+#include "network/manager/local_client_link.h"
+#include "network/manager/network_manager.h"
+#include "network/manager/packet_protection.h"
+#include "network/server/economy_settings.h"
+#include "network/server/network_server.h"
+#include "network/transport/link_simulator.h"
+#include "network/transport/net_clock.h"
+#include "network/transport/net_pool.h"
+#include "network/transport/net_random.h"
+#include "network/transport/session_transport.h"
+
+namespace {
+
+constexpr int32_t kSender = 7;
+constexpr int32_t kBystander = 8;
+constexpr int32_t kClientStates[] = {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+
+class CountingInbox final : public LocalClientInbox {
+ public:
+  void DeliverFromServer(NetworkMessage&, int32_t type) override { types ^= type; }
+  int32_t types = 0;
+};
+
+struct FuzzServer {
+  FuzzServer() : link(clock, LinkSettings{}, 3), random(5) {
+    TransportOptions options;
+    options.bindAddress = "127.0.0.1";
+    options.configuredPort = 2302;
+    SetSessionTransportOptions(options);
+    SetSessionFactoryMaker([this] {
+      return Ref<PeerChannelFactory>(new PeerChannelFactoryUDP(
+          [this] {
+            std::unique_ptr<DatagramSocket> socket = link.CreateSocket();
+            socket->Open();
+            return socket;
+          },
+          clock, false));
+    });
+    RegisterFormats();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / "vorn_server_receive_fuzz";
+    std::filesystem::create_directories(folder);
+    ServerEnvironment environment;
+    environment.temporaryParent = folder.string();
+    environment.computerName = [] { return std::string("fuzz"); };
+    environment.economy = &economy;
+    environment.session.clock = &clock;
+    environment.session.random = &random;
+    environment.session.wait = [this](uint64_t microseconds) { clock.Advance(microseconds); };
+    environment.clock = [this] { return clock.NowMicroseconds() / 1000; };
+    ServerHalfArguments arguments;
+    arguments.port = 2302;
+    arguments.maxPlayers = 8;
+    arguments.config = std::make_shared<ParamFile>();
+    server = std::make_unique<NetworkServer>(manager, arguments, environment);
+    server->ReadConfig();
+    server->CreateLocalPlayer("__SERVER__", "127.0.0.1", 2302);
+    server->SetLocalClientInbox(&inbox);
+    server->AddPlayer(kBystander, "Bystander")->clientState = 10;
+  }
+
+  ManualNetClock clock{1000000};
+  LinkSimulator link;
+  SeededNetRandom random;
+  EconomySettings economy;
+  NetworkManager manager;
+  CountingInbox inbox;
+  std::unique_ptr<NetworkServer> server;
+};
+
+FuzzServer& Server() {
+  static FuzzServer* const server = new FuzzServer;
+  return *server;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  FuzzServer& fuzz = Server();
+  NetworkServer& server = *fuzz.server;
+  const int32_t state = kClientStates[(data[0] >> 1) % std::size(kClientStates)];
+  const bool protect = (data[0] & 1) != 0;
+
+  NetworkPlayerInfo* const sender = server.AddPlayer(kSender, "Sender");
+  if (sender == nullptr) return 0;
+  sender->clientState = state;
+
+  std::vector<uint8_t> packet;
+  if (protect) {
+    const std::unique_ptr<AEncryptionData> key = InitialClientEncryptionData().Copy();
+    ProtectPacket(*key, ChannelRole::Client, kSender, std::span<const uint8_t>(data + 1, size - 1),
+                  packet);
+  } else {
+    packet.assign(data + 1, data + size);
+  }
+  server.ReceiveMessage(kSender, packet);
+
+  // What the dispatch queued for the players goes nowhere: the session
+  // knows neither of them.
+  for (const Ref<NetworkPlayerInfo>& player : server.Players()) {
+    player->guaranteedQueue.Clear();
+    player->nonGuaranteedQueue.Clear();
+    player->guaranteedBytes = player->nonGuaranteedBytes = 0;
+    player->delayedMessages.clear();
+  }
+  server.DisconnectPlayer(kSender, false);
+  return 0;
+}

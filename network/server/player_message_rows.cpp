@@ -1,0 +1,113 @@
+#include "network/server/player_message_rows.h"
+
+#include <span>
+
+#include "network/manager/network_component.h"
+#include "network/messages/network_bodies.h"
+#include "network/messages/player_identity.h"
+#include "network/server/connection_host.h"
+#include "network/server/custom_file_distribution.h"
+#include "network/server/custom_file_upload.h"
+#include "network/server/network_server.h"
+#include "network/server/player_connection.h"
+#include "network/server/player_logins.h"
+#include "network/server/server_connection_host.h"
+#include "network/server/server_message_table.h"
+#include "network/server/server_records.h"
+
+namespace {
+
+constexpr int32_t kClientState = 5;
+constexpr int32_t kPlayerClientState = 6;
+constexpr int32_t kLogin = 13;
+constexpr int32_t kTransferFileToServer = 25;
+constexpr int32_t kCustomFilesWanted = 128;
+
+bool Read(NetworkMessage& message, NetworkSimpleObject& body) {
+  return ReceiveNetworkBody(message, nullptr, body) < 2;
+}
+
+}  // namespace
+
+bool PlayerMessageRows::Handles(int32_t type) {
+  switch (type) {
+    case kClientState:
+    case kPlayerClientState:
+    case kLogin:
+    case kTransferFileToServer:
+    case kCustomFilesWanted:
+    case kPublicKeyType:
+    case kPublicKeyAckType:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool PlayerMessageRows::OnMessage(int32_t from, NetworkMessage& message, int32_t type) {
+  switch (type) {
+    case kClientState: {
+      ClientStateMessage body;
+      if (!Read(message, body)) return false;
+      connections_.OnClientStateChanged(from, body.clientState);
+      return true;
+    }
+    case kPlayerClientState: {
+      PlayerClientStateMessage body;
+      if (!Read(message, body)) return false;
+      connections_.OnPlayerClientState(from, body.dpnid, body.clientState);
+      return true;
+    }
+    case kLogin: {
+      PlayerIdentity identity;
+      if (!Read(message, identity)) return false;
+      logins_.OnLogin(from, identity);
+      return true;
+    }
+    case kTransferFileToServer: {
+      TransferFileToServerMessage body;
+      if (!Read(message, body)) return false;
+      FileChunk chunk;
+      chunk.path = body.path.CStr();
+      chunk.data =
+          std::span<const uint8_t>(body.data.Data(), static_cast<size_t>(body.data.Size()));
+      chunk.totSize = body.totSize;
+      chunk.offset = body.offset;
+      chunk.totSegments = body.totSegments;
+      chunk.curSegment = body.curSegment;
+      uploads_.OnChunk(from, chunk);
+      return true;
+    }
+    case kCustomFilesWanted: {
+      CustomFilesWantedMessage body;
+      if (!Read(message, body)) return false;
+      files_.OnCustomFilesWanted(
+          from, body.player,
+          std::span<const int32_t>(body.filesWanted.Data(),
+                                   static_cast<size_t>(body.filesWanted.Size())));
+      return true;
+    }
+    case kPublicKeyType:
+    case kPublicKeyAckType: {
+      // The server's own client takes no part in the key exchange.
+      if (from == kLocalPlayerId) return true;
+      if (FindPlayerRecord(host_, from) != nullptr) host_.HandleKeyMessage(from, message, type);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void AddPlayerConnectionServerMessageRows(ServerMessageTable& table) {
+  const ServerMessageHandler handler = [](NetworkServer& server, int32_t from,
+                                          NetworkMessage& message, int32_t type) {
+    if (ServerConnectionHost* connections = server.Connections()) {
+      connections->OnMessage(from, message, type);
+    }
+  };
+  for (const int32_t type : {kClientState, kPlayerClientState, kLogin, kTransferFileToServer,
+                             kCustomFilesWanted, kPublicKeyType, kPublicKeyAckType}) {
+    table.Set(type, handler);
+  }
+}

@@ -1,0 +1,246 @@
+#include "network/server/server_connection_host.h"
+
+#include "app/console.h"
+#include "app/settings_file.h"
+#include "banks/stringtable/stringtable_set.h"
+#include "core/diagnostics.h"
+#include "network/formats/network_format_description.h"
+#include "network/formats/network_message_registry.h"
+#include "network/manager/network_manager.h"
+#include "network/messages/network_bodies.h"
+#include "network/server/economy_settings.h"
+#include "network/server/network_server.h"
+#include "network/server/player_slots.h"
+#include "network/transport/session/net_server.h"
+
+namespace {
+
+constexpr int32_t kSystemChannel = 17;
+// The frame duration the pacing assumes while the engine's frame times
+// are out of reach.
+constexpr float kAssumedFrameMs = 20.0f;
+
+std::unique_ptr<IPlatformTickets> StandInTickets(IPlatformTickets* given, bool allowUnchecked) {
+  if (given != nullptr) return nullptr;
+  return std::make_unique<NoPlatformTickets>(allowUnchecked);
+}
+
+std::string PlayersRoot(const NetworkServer& server) {
+  return server.TemporaryFolder().empty() ? std::string("Tmp") : server.TemporaryFolder();
+}
+
+}  // namespace
+
+ConnectionSettings ConnectionSettingsFor(const NetworkServer& server) {
+  const KeptConfig& kept = server.Kept();
+  ConnectionSettings settings;
+  settings.dedicated = server.Dedicated();
+  settings.verifySignatures = kept.verifySignatures;
+  settings.additionalSignedFiles = kept.additionalSignedFiles;
+  settings.hasMotd = !kept.motd.empty();
+  settings.hostName = server.SessionSettings().hostName;
+  settings.shardId = TheEconomySettings().shard.Text();
+  settings.localClients = kept.localClients;
+  return settings;
+}
+
+ServerConnectionHost::ServerConnectionHost(NetworkServer& server, const std::string& userFolder,
+                                           IPlatformTickets* tickets, PlayerServices services)
+    : server_(server),
+      ownTickets_(StandInTickets(tickets, server.Kept().allowUnauthenticatedPlayers)),
+      tickets_(tickets ? *tickets : *ownTickets_),
+      services_(services),
+      lock_(*this),
+      kicks_(*this),
+      bans_(kBanFileName),
+      files_(*this, PlayersRoot(server), userFolder),
+      uploads_(*this, kicks_, services.FileValidator(), PlayersRoot(server),
+               TheEngineSettings().network.maxCustomFileSize),
+      logins_(*this, kicks_, bans_, tickets_, files_),
+      connections_(*this, ConnectionSettingsFor(server), lock_, kicks_, files_, services),
+      rows_(*this, connections_, logins_, uploads_, files_),
+      commands_(*this, kicks_, bans_, lock_) {
+  if (const std::string warning =
+          UnauthenticatedPlayersWarning(server.Kept().allowUnauthenticatedPlayers);
+      !warning.empty()) {
+    ConsolePrintF("%s", warning.c_str());
+    LstF("%s", warning.c_str());
+  }
+}
+
+ServerConnectionHost::~ServerConnectionHost() = default;
+
+void ServerConnectionHost::InstallHooks() {
+  ServerFrameHooks& hooks = server_.Hooks();
+  hooks.createPlayer = [this](const CreatedPlayer& player) { OnSessionPlayerCreated(player); };
+  hooks.disconnectPlayer = [this](int32_t player, bool dropSessionPlayer) {
+    DisconnectPlayer(player, dropSessionPlayer);
+  };
+  hooks.kick = [this](int32_t player, int32_t reason, const std::string& text) {
+    kicks_.KickOff(player, reason, text);
+  };
+  hooks.kickedIdentities = [this] {
+    for (const int32_t player : kicks_.GraceEnded(WorldSeconds())) DisconnectPlayer(player, false);
+  };
+  hooks.customFiles = [this] {
+    for (const PlayerIdentity& identity : logins_.Step()) connections_.AddIdentity(identity);
+  };
+}
+
+void ServerConnectionHost::OnSessionPlayerCreated(const CreatedPlayer& player) {
+  server_.OpenChannel(player.id);
+  connections_.CreatePlayer(player.id, player.hostFlag, player.name,
+                            HostOrderIp(player.ipNetworkOrder));
+}
+
+void ServerConnectionHost::DisconnectPlayer(int32_t player, bool dropSessionPlayer) {
+  logins_.DropPlayer(player);
+  uploads_.DropPlayer(player);
+  connections_.DisconnectPlayer(player, dropSessionPlayer);
+  if (player == kLocalPlayerId) return;
+  server_.CloseChannel(player);
+  if (server_.administrator_ == player) {
+    server_.SetAdministrator(kServerPlayerId);
+    lock_.Set(false);
+  }
+}
+
+bool ServerConnectionHost::OnMessage(int32_t from, NetworkMessage& message, int32_t type) {
+  if (!PlayerMessageRows::Handles(type)) return false;
+  if (!rows_.OnMessage(from, message, type)) CountDrop(from, "unreadable connection message");
+  return true;
+}
+
+int32_t ServerConnectionHost::SendBody(int32_t player, NetworkSimpleObject& body, int32_t flags) {
+  return server_.SendMsg(player, &body, flags);
+}
+
+std::vector<Ref<NetworkPlayerInfo>>& ServerConnectionHost::PlayerRecords() {
+  return server_.players_;
+}
+
+std::vector<PlayerIdentity>& ServerConnectionHost::Identities() {
+  return server_.Identities();
+}
+
+void ServerConnectionHost::CountDrop(int32_t player, const char* reason) {
+  server_.CountDrop(player, reason);
+}
+
+void ServerConnectionHost::SendLoginAnswers(int32_t player) {
+  server_.SendServerTime(player, true);
+  ServerAdminMessage admin;
+  admin.admin = false;
+  admin.gameMaster = server_.administrator_;
+  SendBody(player, admin, network_send_flag::kGuaranteed);
+}
+
+void ServerConnectionHost::SessionKickOff(int32_t player, int32_t code, const std::string& text) {
+  if (NetServer* session = server_.Session()) session->KickOff(player, code, text);
+}
+
+void ServerConnectionHost::SessionSetLocked(bool locked) {
+  NetServer* session = server_.Session();
+  if (session == nullptr) return;
+  session->SetLocked(locked);
+  session->SetSessionFlags(locked, server_.PasswordSet());
+}
+
+void ServerConnectionHost::ForceSessionInfoUpdate() {
+  server_.ForceSessionInfoUpdate();
+}
+
+void ServerConnectionHost::SystemChat(const std::string& text, bool console) {
+  if (console) ConsolePrintF("%s", text.c_str());
+  ChatMessage chat;
+  chat.channel = kSystemChannel;
+  chat.text = RString(text.c_str());
+  for (const PlayerIdentity& identity : server_.Identities()) {
+    SendBody(identity.dpnid, chat, network_send_flag::kGuaranteed);
+  }
+}
+
+std::string ServerConnectionHost::LocalizedText(const char* key) {
+  const RString text = FindLocalizedText(key);
+  return text.IsNull() ? std::string() : std::string(text.CStr());
+}
+
+int32_t ServerConnectionHost::EstimatePlayerBandwidth(int32_t player, int32_t sharing) {
+  return server_.EstimatePlayerBandwidth(player, sharing);
+}
+
+float ServerConnectionHost::MeanFrameMs() {
+  return kAssumedFrameMs;
+}
+
+void ServerConnectionHost::SendMessageFormat(int32_t player, int32_t type) {
+  const NetworkMessageFormat* format = server_.GetFormat(type);
+  if (format == nullptr) return;
+  const NetworkMessageRef record = CreateNetworkMessage(NetworkMessageMsgFormat::kType);
+  if (!record) return;
+  static_cast<NetworkMessageMsgFormat&>(*record).index = type;
+  NetworkMessageContext context(record.Get(), &server_, -1,
+                                NetworkTransferDirection::ObjectToRecord);
+  // Sending only reads the format.
+  if (const_cast<NetworkMessageFormat*>(format)->TransferMsg(context) != kNetworkTransferOk) return;
+  server_.SendMsg(player, *record, NetworkMessageMsgFormat::kType, network_send_flag::kGuaranteed);
+}
+
+void ServerConnectionHost::StartKeyExchange(int32_t player) {
+  server_.NetworkComponent::StartKeyExchange(player);
+}
+
+void ServerConnectionHost::HandleKeyMessage(int32_t player, NetworkMessage& message, int32_t type) {
+  server_.NetworkComponent::HandleKeyMessage(player, message, type);
+}
+
+void ServerConnectionHost::RemovePlayerSlot(int32_t player, const NetworkId& character) {
+  for (const NetworkId& owned :
+       ::RemovePlayerSlot(server_.objects_, server_.playerSlots_, player)) {
+    // Missions keep departed players' characters only when they say so;
+    // until missions are read, none does.
+    if (character.creator != 0 && owned == character) services_.Characters().KillAndHide(character);
+  }
+  CleanupPlayerMessage cleanup;
+  cleanup.dpnid = player;
+  cleanup.creator = character.creator;
+  cleanup.id = static_cast<int32_t>(character.id);
+  SendBody(kLocalPlayerId, cleanup, network_send_flag::kGuaranteed);
+}
+
+void ServerConnectionHost::SessionDropPlayer(int32_t player) {
+  NetServer* session = server_.Session();
+  if (session == nullptr) return;
+  session->CancelPlayerMessages(player);
+  session->finishDestroyPlayer(player);
+  // The session reports the destruction it was asked for: nothing more to do.
+  session->ProcessSystemMessages([](const CreatedPlayer&) {}, [](int32_t) {});
+}
+
+void ServerConnectionHost::ConsoleLine(const std::string& text) {
+  ConsolePrintF("%s", text.c_str());
+}
+
+void ServerConnectionHost::RunServerEvent(int32_t event, int32_t playerNumber) {
+  server_.RunServerEvent(static_cast<ServerScriptEvent>(event), playerNumber);
+}
+
+int32_t ServerConnectionHost::ServerState() {
+  return server_.State();
+}
+
+int32_t ServerConnectionHost::TakePlayerNumber() {
+  return server_.TakePlayerNumber();
+}
+
+void ServerConnectionHost::ResetPlayerNumbers() {
+  server_.playerNumberCounter_ = 2;
+}
+
+uint32_t ServerConnectionHost::WorldSeconds() {
+  return static_cast<uint32_t>(server_.Now() / 1000);
+}
+
+uint64_t ServerConnectionHost::NowMs() {
+  return server_.Now();
+}

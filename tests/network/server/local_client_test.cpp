@@ -1,0 +1,126 @@
+// The server's own local client, player 2, against a real server on the
+// loopback interface: each side's messages reach the other's dispatcher
+// while the send runs, with no transport in between.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/console.h"
+#include "config/param_file.h"
+#include "core/diagnostics.h"
+#include "network/formats/network_message_registry.h"
+#include "network/formats/system/login_and_server_state_messages.h"
+#include "network/manager/format_registry.h"
+#include "network/manager/network_client.h"
+#include "network/manager/network_manager.h"
+#include "network/messages/network_bodies.h"
+#include "network/server/economy_settings.h"
+#include "network/server/network_server.h"
+#include "network/transport/session_transport.h"
+#include "tests/support/recording_frame_functions.h"
+#include "tests/support/temp_dir.h"
+#include "tools/headless_client/headless_client.h"
+
+namespace {
+
+std::vector<std::string>* gLocalClientConsole = nullptr;
+
+void RecordLocalClientConsole(const char* line) {
+  if (gLocalClientConsole != nullptr) gLocalClientConsole->push_back(line);
+}
+
+class LocalClientServerTest : public ::testing::Test {
+ protected:
+  LocalClientServerTest() {
+    RegisterFormats();
+    TransportOptions options;
+    options.bindAddress = "127.0.0.1";
+    // An ephemeral port: the system picks a free one.
+    options.configuredPort = 0;
+    options.servesNetworkServer = true;
+    SetSessionTransportOptions(options);
+    environment_.temporaryParent = dir_.Path().string();
+    environment_.computerName = [] { return std::string("test-machine"); };
+    environment_.economy = &economy_;
+    manager_ = std::make_unique<NetworkManager>();
+    InstallNetworkServerFactory(*manager_, environment_);
+    gLocalClientConsole = &console_;
+    SetConsoleMirror(&RecordLocalClientConsole);
+  }
+  ~LocalClientServerTest() override {
+    SetConsoleMirror(nullptr);
+    gLocalClientConsole = nullptr;
+    manager_.reset();
+    SetSessionTransportOptions({});
+  }
+
+  // Fails the test at once, naming the address, the port and the error,
+  // when no server could be made.
+  void CreateServer() {
+    const bool created =
+        manager_->CreateServer("", "", 8, 0, true, std::make_shared<const ParamFile>());
+    std::string lines;
+    for (const std::string& line : console_) lines += line + "\n";
+    ASSERT_TRUE(created) << "no server on 127.0.0.1, ephemeral port:\n" << lines;
+  }
+
+  NetworkServer& Server() { return *static_cast<NetworkServer*>(manager_->Server()); }
+  NetworkClient& Client() { return *dynamic_cast<NetworkClient*>(manager_->Client()); }
+  bool ConsoleHas(const std::string& fragment) const {
+    for (const std::string& line : console_) {
+      if (line.find(fragment) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  vorn::test::RecordingFrameFunctions log_;
+  const ReportLinesWhileSilenced reportLines_;
+  vorn::test::TempDir dir_;
+  EconomySettings economy_;
+  ServerEnvironment environment_;
+  std::vector<std::string> console_;
+  std::unique_ptr<NetworkManager> manager_;
+};
+
+TEST_F(LocalClientServerTest, TheServersMessagesReachTheLocalClientAtOnce) {
+  CreateServer();
+  Client().OnClientStateChanged(client_state::kConnected);
+  NetworkMessageRef state = CreateNetworkMessage(ServerStateMessage::kType);
+  static_cast<NetworkServerStateRecord&>(*state).serverState = 6;
+  state->encodedSize = 12;
+  EXPECT_EQ(Server().SendMessage(kLocalPlayerId, *state, ServerStateMessage::kType,
+                                 network_send_flag::kGuaranteed),
+            0);
+  EXPECT_EQ(Client().ClientState(), client_state::kPlaying);
+  EXPECT_EQ(state->encodedSize, 0);
+}
+
+TEST_F(LocalClientServerTest, TheLocalClientsSendsReachTheServersDispatcherBeforeTheyReturn) {
+  CreateServer();
+  Client().OnClientStateChanged(client_state::kConnected);
+  // A type the server has no case for names itself on the console.
+  ServerTimeMessage time;
+  EXPECT_EQ(Client().SendMsgToServer(&time, 0), 0);
+  EXPECT_TRUE(ConsoleHas("Server: Unhandled user message ServerTime"));
+  EXPECT_TRUE(Client().NonGuaranteedQueue().empty());
+}
+
+TEST_F(LocalClientServerTest, AHeadlessClientJoinsOverLoopbackAndTheServerSeesItsPlayer) {
+  CreateServer();
+  HeadlessClientOptions options;
+  options.name = "Loopback tester";
+  HeadlessClient client(options);
+  const uint16_t port = static_cast<uint16_t>(Server().SessionPort());
+  ASSERT_EQ(client.Connect("127.0.0.1", port), 0) << "no answer from 127.0.0.1:" << port;
+  EXPECT_FALSE(client.Client()->HasLocalServer());
+  EXPECT_GT(client.Client()->OwnPlayerId(), kLocalPlayerId);
+  Server().OnSimulate();
+  Server().OnSimulateDone(0.0f);
+  EXPECT_TRUE(log_.Contains(vorn::test::Slot::LstF, "created: Loopback tester from 127.0.0.1"));
+  client.Disconnect();
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+// Debug output, input and widget natives from script: what reaches the
+// script log, the VM errors they raise, the neutral answers of a server
+// without widgets or input, and what the widget natives store through a
+// toolkit (a fake here).
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "src/script/engine/input_device.h"
+#include "src/script/engine/widget_toolkit.h"
+#include "src/script/vm/weak_ptr.h"
+#include "src/system/log_print.h"
+#include "tests/src/script/engine/engine_natives_fixture.h"
+#include "tests/src/script/support/compile_source.h"
+
+namespace zrn {
+namespace {
+
+class DebugWidgetNativesTest : public test::EngineNativesFixture {
+ protected:
+  void SetUp() override { ASSERT_TRUE(CompileCorpus("engine_debug.c")) << ScriptErrors(); }
+  void TearDown() override { Call("FreeWidgets"); }
+
+  // Runs a void script function with arguments; the machine's error.
+  std::string Call(const char* name, ScriptArgs args = {}) {
+    context_->ClearErrorFlag();
+    context_->CallFunction(name, args);
+    return context_->ErrorFlag() ? context_->LastError() : "";
+  }
+  static std::vector<std::string> ScriptLinesAt(uint32_t level) { return ScriptLines(level); }
+};
+
+TEST_F(DebugWidgetNativesTest, PrintWritesTheValuePrintersTextAtTheNormalLevel) {
+  ClearLogs();
+  int32_t failed = -1;
+  ASSERT_EQ(Run("CheckPrint", failed), "");
+  const std::vector<std::string> lines = ScriptLinesAt(kLogInformation);
+  ASSERT_EQ(lines.size(), 4u) << testing::PrintToString(lines);
+  EXPECT_EQ(lines[0], "42");
+  EXPECT_NE(lines[1].find("<1,2,3>"), std::string::npos) << lines[1];
+  EXPECT_EQ(lines[2], "'text'");
+  EXPECT_EQ(lines[3].rfind("PrintedThing<", 0), 0u) << lines[3];
+}
+
+TEST_F(DebugWidgetNativesTest, DPrintLogsOnlyTheStackAsDumpStackDoes) {
+  ClearLogs();
+  ASSERT_EQ(Call("DebugPrint"), "");
+  for (const test::LoggedLine& line : Logged())
+    EXPECT_EQ(line.text.find("hidden text"), std::string::npos) << "level " << line.level;
+  const std::vector<std::string> dumped = ScriptLinesAt(kLogError);
+  ClearLogs();
+  ASSERT_EQ(Call("DumpStackHere"), "");
+  EXPECT_FALSE(dumped.empty());
+  EXPECT_EQ(dumped, ScriptLinesAt(kLogError)) << "the same dump as \"DumpStack\" writes";
+}
+
+TEST_F(DebugWidgetNativesTest, Error2RaisesTitleLineBreakText) {
+  EXPECT_EQ(Call("Fail"), "Broken\nthe reason");
+}
+
+TEST_F(DebugWidgetNativesTest, AServerWithoutDevicesAnswersZeroEverywhere) {
+  ASSERT_EQ(Call("MakeWidgets"), "");
+  for (const char* check : {"CheckInput", "CheckVector", "NoManager"}) {
+    int32_t failed = -1;
+    EXPECT_EQ(Run(check, failed), "") << check;
+    EXPECT_EQ(failed, 0) << check << ": the number of the failing check in engine_debug.c";
+  }
+  EXPECT_EQ(Call("ActivateNothing"), "NULL pointer to Widget");
+}
+
+class FakeInput : public InputDevice {
+ public:
+  uint8_t KeyState(int32_t) const override { return 0x80; }
+  void ClearKey(int32_t) override {}
+  int32_t MouseButton(int32_t button) const override { return 10 + button; }
+  float MouseX() const override { return 12.75f; }
+  float MouseY() const override { return -3.5f; }
+  float MouseWheel() const override { return 0; }
+};
+
+TEST_F(DebugWidgetNativesTest, MouseStateReadsButtonsAndAxesAndNothingElse) {
+  FakeInput input;
+  SetInputDevice(&input);
+  const std::pair<int32_t, int32_t> cases[] = {{0, 10}, {1, 11}, {2, 12}, {3, 12},
+                                               {4, -3}, {5, 0},  {99, 0}, {-1, 0}};
+  for (const auto& [axis, state] : cases) {
+    const Variable* const result = context_->CallFunction("MouseAxis", {axis});
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->value.i, state) << "axis " << axis;
+  }
+  SetInputDevice(nullptr);
+}
+
+// One widget of every kind the checks need, keyed by its script object.
+class FakeWidget : public Widget {
+ public:
+  std::string GetName() const override { return name; }
+  uint32_t GetFlags() const override { return flags; }
+  void StoreFlags(uint32_t value) override { flags = value; }
+  void UpdateLayout() override { ++layouts; }
+  uint32_t GetColor() const override { return color; }
+  void SetColor(uint32_t value) override { color = value; }
+  Widget* GetChildren() const override { return child; }
+  float GetMin() const override { return 10; }
+  float GetMax() const override { return 20; }
+  float GetCurrent() const override { return current; }
+  void SetCurrent(float value) override { current = value; }
+  void SetRefresh(int32_t newPeriod, int32_t newOffset) override {
+    period = newPeriod;
+    offset = newOffset;
+  }
+  void SetResolutionScale(float newX, float newY) override {
+    scaleX = newX;
+    scaleY = newY;
+  }
+
+  std::string name;
+  uint32_t flags = 0;
+  int layouts = 0;
+  uint32_t color = 0x11223344;
+  Widget* child = nullptr;
+  float current = 15;
+  int32_t period = -1;
+  int32_t offset = -1;
+  float scaleX = -1;
+  float scaleY = -1;
+};
+
+class FakeManager : public WidgetManager {
+ public:
+  Widget* WidgetOf(Instance* object) override {
+    auto& made = widgets[object];
+    if (made == nullptr) made = std::make_unique<FakeWidget>();
+    return made.get();
+  }
+  Instance* ObjectOf(Widget* widget) override {
+    for (auto& [object, made] : widgets)
+      if (made.get() == widget) return object;
+    return nullptr;
+  }
+  void LockTree() override { ++locks; }
+  void UnlockTree() override { --locks; }
+  FakeWidget& Of(Variable* global) {
+    return static_cast<FakeWidget&>(*WidgetOf(ToInstance(global)));
+  }
+  static Instance* ToInstance(Variable* global);
+
+  std::map<Instance*, std::unique_ptr<FakeWidget>> widgets;
+  int locks = 0;
+};
+
+Instance* FakeManager::ToInstance(Variable* global) {
+  auto* tracker = static_cast<WeakPtrTracker*>(global->value.p);
+  return tracker != nullptr ? dynamic_cast<Instance*>(tracker->Target()) : nullptr;
+}
+
+class WidgetNativesTest : public DebugWidgetNativesTest {
+ protected:
+  void SetUp() override {
+    DebugWidgetNativesTest::SetUp();
+    SetWidgetManager(&manager_);
+    ASSERT_EQ(Call("MakeWidgets"), "");
+  }
+  void TearDown() override {
+    DebugWidgetNativesTest::TearDown();
+    SetWidgetManager(nullptr);
+  }
+  FakeWidget& Slider() { return manager_.Of(test::GlobalOf(*context_, "g_Slider")); }
+  FakeWidget& Target() { return manager_.Of(test::GlobalOf(*context_, "g_Target")); }
+  FakeManager manager_;
+};
+
+TEST_F(WidgetNativesTest, SliderValuesAreClampedToTheRange) {
+  const std::pair<float, float> cases[] = {{5, 10}, {12.5f, 12.5f}, {25, 20}, {10, 10}};
+  for (const auto& [given, stored] : cases) {
+    ASSERT_EQ(Call("SetSlider", {given}), "");
+    EXPECT_EQ(Slider().current, stored) << given;
+  }
+  EXPECT_EQ(manager_.locks, 0) << "every operation let go of the tree lock";
+}
+
+TEST_F(WidgetNativesTest, RefreshOffsetIsTakenModuloThePeriod) {
+  struct Case {
+    int32_t period;
+    int32_t offset;
+    int32_t stored;
+  };
+  const Case cases[] = {{5, 7, 2}, {5, 3, 3}, {0, 7, 0}, {4, 8, 0}};
+  for (const Case& each : cases) {
+    ASSERT_EQ(Call("SetRefresh", {each.period, each.offset}), "");
+    EXPECT_EQ(Target().period, each.period);
+    EXPECT_EQ(Target().offset, each.stored) << each.period << " " << each.offset;
+  }
+}
+
+TEST_F(WidgetNativesTest, ResolutionScaleIsClampedBetweenOne256thAnd256) {
+  const std::pair<float, float> cases[] = {{0, 1.0f / 256}, {1000, 256}, {2, 2}, {-4, 1.0f / 256}};
+  for (const auto& [given, stored] : cases) {
+    ASSERT_EQ(Call("SetScale", {given, given}), "");
+    EXPECT_EQ(Target().scaleX, stored) << given;
+    EXPECT_EQ(Target().scaleY, stored) << given;
+  }
+}
+
+}  // namespace
+}  // namespace zrn

@@ -813,27 +813,12 @@ void NetServer::ProcessUserMessages(const UserMessageCallback& callback) {
   if (!callback) return;
   for (;;) {
     Ref<NetMessage> message;
-    int32_t id = kNoPlayer;
     {
       std::lock_guard queueGuard(queueLock_);
       message = received_.PopFront();
-      if (!message) return;
-      std::lock_guard guard(lock_);
-      for (const auto& [player, channel] : users_) {
-        if (static_cast<const NetMessageChannel*>(channel.Get()) != message->GetChannel()) continue;
-        id = player;
-        break;
-      }
     }
-    if (id == kNoPlayer) {
-      LstF("No player found for channel %p - message ignored",
-           static_cast<const void*>(message->GetChannel()));
-      continue;
-    }
-    callback(id, message->GetData(), message->GetDataSize());
-    // Handed back at once: a large joined message would otherwise wait
-    // for the pool's collection.
-    GlobalNetMessagePool().Recycle(message);
+    if (!message) return;
+    DeliverUserMessage(callback, message);
   }
 }
 
@@ -844,25 +829,30 @@ void NetServer::ProcessUserMessages(const UserMessageCallback& callback, size_t 
     std::lock_guard queueGuard(queueLock_);
     batch = received_.TakeBatch(perPlayer);
   }
-  for (Ref<NetMessage>& message : batch) {
-    int32_t id = kNoPlayer;
-    {
-      // A player the callback kicked or dropped is gone for its later messages.
-      std::lock_guard guard(lock_);
-      for (const auto& [player, channel] : users_) {
-        if (static_cast<const NetMessageChannel*>(channel.Get()) != message->GetChannel()) continue;
-        id = player;
-        break;
-      }
+  for (Ref<NetMessage>& message : batch) DeliverUserMessage(callback, message);
+}
+
+void NetServer::DeliverUserMessage(const UserMessageCallback& callback,
+                                   Ref<NetMessage>& message) {
+  int32_t id = kNoPlayer;
+  {
+    // A player the callback kicked or dropped is gone for its later messages.
+    std::lock_guard guard(lock_);
+    for (const auto& [player, channel] : users_) {
+      if (static_cast<const NetMessageChannel*>(channel.Get()) != message->GetChannel()) continue;
+      id = player;
+      break;
     }
-    if (id == kNoPlayer) {
-      LstF("No player found for channel %p - message ignored",
-           static_cast<const void*>(message->GetChannel()));
-      continue;
-    }
-    callback(id, message->GetData(), message->GetDataSize());
-    GlobalNetMessagePool().Recycle(message);
   }
+  if (id == kNoPlayer) {
+    LstF("No player found for channel %p - message ignored",
+         static_cast<const void*>(message->GetChannel()));
+    return;
+  }
+  callback(id, message->GetData(), message->GetDataSize());
+  // Handed back at once: a large joined message would otherwise wait for
+  // the pool's collection.
+  GlobalNetMessagePool().Recycle(message);
 }
 
 void NetServer::ClearReceivedMessages() {

@@ -184,6 +184,9 @@ class NetServer final : public NetSessionServer, public NetTranspServer, public 
   void OnKickSent(int32_t id, const NetMessageChannel* channel);
 
  private:
+  // Hands one received message to the callback as from the player whose
+  // channel it came through, then back to the pool.
+  void DeliverUserMessage(const UserMessageCallback& callback, Ref<NetMessage>& message);
   struct LoginOutcome;
   struct QueueAlive {
     uint8_t flag = 0;

@@ -25,6 +25,7 @@
 #include "network/transport/net_random.h"
 #include "network/transport/session/net_server.h"
 #include "network/transport/session_transport.h"
+#include "tests/network/server/support/simulated_server.h"
 
 namespace {
 
@@ -35,54 +36,8 @@ constexpr int32_t kMessageSize = 40;
 constexpr int32_t kChatType = 15;
 
 // A server on the in-process link simulator, on a clock that stands still.
-struct BenchServer {
-  BenchServer() : link(clock, LinkSettings{}, 3), random(5) {
-    TransportOptions options;
-    options.bindAddress = "127.0.0.1";
-    options.configuredPort = 2302;
-    SetSessionTransportOptions(options);
-    SetSessionFactoryMaker([this] {
-      return Ref<PeerChannelFactory>(new PeerChannelFactoryUDP(
-          [this] {
-            std::unique_ptr<DatagramSocket> socket = link.CreateSocket();
-            socket->Open();
-            return socket;
-          },
-          clock, false));
-    });
-    RegisterFormats();
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / "vorn_server_frame_bench";
-    std::filesystem::create_directories(folder);
-    ServerEnvironment environment;
-    environment.temporaryParent = folder.string();
-    environment.computerName = [] { return std::string("bench"); };
-    environment.economy = &economy;
-    environment.session.clock = &clock;
-    environment.session.random = &random;
-    environment.session.wait = [this](uint64_t microseconds) { clock.Advance(microseconds); };
-    environment.clock = [this] { return clock.NowMicroseconds() / 1000; };
-    ServerHalfArguments arguments;
-    arguments.port = 2302;
-    arguments.maxPlayers = kPlayers + 1;
-    arguments.config = std::make_shared<ParamFile>();
-    server = std::make_unique<NetworkServer>(manager, arguments, environment);
-    server->ReadConfig();
-    server->CreateLocalPlayer("__SERVER__", "127.0.0.1", 2302);
-  }
-  ~BenchServer() {
-    server.reset();
-    ShutdownSessionTransport();
-    SetSessionFactoryMaker({});
-    SetSessionTransportOptions({});
-  }
-
-  ManualNetClock clock{1000000};
-  LinkSimulator link;
-  SeededNetRandom random;
-  EconomySettings economy;
-  NetworkManager manager;
-  std::unique_ptr<NetworkServer> server;
+struct BenchServer : vorn::test::SimulatedServer {
+  BenchServer() : SimulatedServer("vorn_server_frame_bench", kPlayers + 1) {}
 };
 
 void BM_ServerFrameWithIdlePlayers(benchmark::State& state) {

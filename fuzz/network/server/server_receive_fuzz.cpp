@@ -28,6 +28,7 @@
 #include "network/transport/net_pool.h"
 #include "network/transport/net_random.h"
 #include "network/transport/session_transport.h"
+#include "tests/network/server/support/simulated_server.h"
 
 namespace {
 
@@ -41,51 +42,14 @@ class CountingInbox final : public LocalClientInbox {
   int32_t types = 0;
 };
 
-struct FuzzServer {
-  FuzzServer() : link(clock, LinkSettings{}, 3), random(5) {
-    TransportOptions options;
-    options.bindAddress = "127.0.0.1";
-    options.configuredPort = 2302;
-    SetSessionTransportOptions(options);
-    SetSessionFactoryMaker([this] {
-      return Ref<PeerChannelFactory>(new PeerChannelFactoryUDP(
-          [this] {
-            std::unique_ptr<DatagramSocket> socket = link.CreateSocket();
-            socket->Open();
-            return socket;
-          },
-          clock, false));
-    });
-    RegisterFormats();
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / "vorn_server_receive_fuzz";
-    std::filesystem::create_directories(folder);
-    ServerEnvironment environment;
-    environment.temporaryParent = folder.string();
-    environment.computerName = [] { return std::string("fuzz"); };
-    environment.economy = &economy;
-    environment.session.clock = &clock;
-    environment.session.random = &random;
-    environment.session.wait = [this](uint64_t microseconds) { clock.Advance(microseconds); };
-    environment.clock = [this] { return clock.NowMicroseconds() / 1000; };
-    ServerHalfArguments arguments;
-    arguments.port = 2302;
-    arguments.maxPlayers = 8;
-    arguments.config = std::make_shared<ParamFile>();
-    server = std::make_unique<NetworkServer>(manager, arguments, environment);
-    server->ReadConfig();
-    server->CreateLocalPlayer("__SERVER__", "127.0.0.1", 2302);
+struct FuzzServer : vorn::test::SimulatedServer {
+  FuzzServer() : SimulatedServer("vorn_server_receive_fuzz", 8) {
     server->SetLocalClientInbox(&inbox);
     server->AddPlayer(kBystander, "Bystander")->clientState = 10;
   }
+  ~FuzzServer() { server->SetLocalClientInbox(nullptr); }
 
-  ManualNetClock clock{1000000};
-  LinkSimulator link;
-  SeededNetRandom random;
-  EconomySettings economy;
-  NetworkManager manager;
   CountingInbox inbox;
-  std::unique_ptr<NetworkServer> server;
 };
 
 FuzzServer& Server() {

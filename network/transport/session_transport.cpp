@@ -16,6 +16,12 @@ constexpr const char* kLoopbackText = "127.0.0.1";
 struct SessionTransport {
   // Guards the fields beside the network pool lock, which may be absent.
   std::mutex lock;
+  // Held while the registered server and client are being stopped, and by
+  // every change of the registrations: a server or client cannot go while
+  // it is stopped. Stopping takes the session's own lock, which the
+  // listener holds while it takes the pool lock, so the pool lock must not
+  // serve for this. Recursive: stopping may unregister.
+  std::recursive_mutex stopLock;
   Ref<NetPool> pool;
   Ref<NetPeer> clientPeer;
   Ref<NetPeer> serverPeer;
@@ -150,8 +156,9 @@ Ref<NetPeer> GetServerPeer(bool create) {
 }
 
 void RegisterNetServer(NetSessionServer* server) {
-  const NetworkPoolLockGuard poolGuard;
   SessionTransport& state = State();
+  std::lock_guard stopGuard(state.stopLock);
+  const NetworkPoolLockGuard poolGuard;
   std::lock_guard guard(state.lock);
   state.server = server;
   if (server == nullptr) return;
@@ -161,8 +168,9 @@ void RegisterNetServer(NetSessionServer* server) {
 }
 
 void RegisterNetClient(NetSessionClient* client) {
-  const NetworkPoolLockGuard poolGuard;
   SessionTransport& state = State();
+  std::lock_guard stopGuard(state.stopLock);
+  const NetworkPoolLockGuard poolGuard;
   std::lock_guard guard(state.lock);
   state.client = client;
   if (client == nullptr) return;
@@ -181,16 +189,16 @@ void RegisterNetSessionEnum(NetSessionEnumerator* enumerator) {
 }
 
 void StopSessions() {
-  const NetworkPoolLockGuard poolGuard;
+  SessionTransport& state = State();
+  const std::lock_guard stopGuard(state.stopLock);
   NetSessionServer* server = nullptr;
   NetSessionClient* client = nullptr;
   {
-    SessionTransport& state = State();
     std::lock_guard guard(state.lock);
     server = state.server;
     client = state.client;
   }
-  // Under the pool lock, which keeps the registrations alive, but not the
+  // Under the stop lock, which keeps the registrations alive, but not the
   // state's own: stopping may unregister.
   if (server != nullptr) server->Stop();
   if (client != nullptr) client->Disconnect();

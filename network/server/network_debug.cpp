@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 
 #include "core/diagnostics.h"
+#include "network/server/format_line.h"
 
 namespace {
 
@@ -56,16 +55,6 @@ int64_t LeadingInteger(std::string_view text) {
   return value;
 }
 
-std::string Format(const char* format, ...) VORN_PRINTF(1, 2);
-std::string Format(const char* format, ...) {
-  char buffer[512];
-  va_list arguments;
-  va_start(arguments, format);
-  std::vsnprintf(buffer, sizeof buffer, format, arguments);
-  va_end(arguments);
-  return buffer;
-}
-
 }  // namespace
 
 int32_t FindNetworkDebugSwitch(std::string_view name) {
@@ -101,7 +90,7 @@ void NetworkDebugSwitches::Command(std::string_view text, uint32_t now, const Se
     const int64_t bits = LeadingInteger(SplitFirstWord(rest).first);
     const auto bytes = static_cast<int32_t>((bits + 7) / 8);
     if (session.limitOutgoing && session.limitOutgoing(bytes)) {
-      emit(Format("Outgoing bandwidth limited to %d B/s (%d bps) per client", bytes,
+      emit(FormatLine("Outgoing bandwidth limited to %d B/s (%d bps) per client", bytes,
                   static_cast<int32_t>(std::min<int64_t>(int64_t{bytes} * 8, 0x7FFFFFFF))));
     }
     return;
@@ -114,7 +103,7 @@ void NetworkDebugSwitches::Command(std::string_view text, uint32_t now, const Se
   double number = 0.0;
   if (ParseWholeNumber(text, number)) {
     interval_ = static_cast<float>(std::clamp<double>(number, kMinInterval, kMaxInterval));
-    emit(Format("Debug: Interval %g", static_cast<double>(interval_)));
+    emit(FormatLine("Debug: Interval %g", static_cast<double>(interval_)));
     return;
   }
   if (EqualNoCase(text, "off")) {

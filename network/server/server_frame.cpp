@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 #include <filesystem>
 #include <limits>
 
@@ -14,6 +12,7 @@
 #include "core/diagnostics.h"
 #include "network/messages/network_bodies.h"
 #include "network/messages/network_object.h"
+#include "network/server/format_line.h"
 #include "network/server/network_server.h"
 #include "network/transport/net_address.h"
 #include "network/transport/session/net_server.h"
@@ -52,16 +51,6 @@ int32_t RoundSaturated(double value) {
   if (rounded >= 2147483647.0) return 0x7FFFFFFF;
   if (rounded <= -2147483648.0) return std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(rounded);
-}
-
-std::string Printf(const char* format, ...) VORN_PRINTF(1, 2);
-std::string Printf(const char* format, ...) {
-  char buffer[512];
-  va_list arguments;
-  va_start(arguments, format);
-  std::vsnprintf(buffer, sizeof buffer, format, arguments);
-  va_end(arguments);
-  return buffer;
 }
 
 }  // namespace
@@ -453,7 +442,7 @@ void NetworkServer::RunDebugOutput() {
     for (const PlayerTrafficCounters& row : PlayerTraffic()) {
       const NetworkPlayerInfo* const player = FindPlayerInfo(row.player);
       if (player == nullptr) continue;
-      DebugOutput(Printf("%s: sent %.0f bps (%.2f Msgps), received %.0f bps (%.2f Msgps)",
+      DebugOutput(FormatLine("%s: sent %.0f bps (%.2f Msgps), received %.0f bps (%.2f Msgps)",
                          player->name.c_str(), row.bytesSent * 8 * rate, row.sent * rate,
                          row.bytesReceived * 8 * rate, row.received * rate));
     }
@@ -466,7 +455,7 @@ void NetworkServer::RunDebugOutput() {
       receivedBytes += row.bytesReceived;
       received += row.received;
     }
-    DebugOutput(Printf("** Total: sent %.0f bps (%.2f Msgps), received %.0f bps (%.2f Msgps)",
+    DebugOutput(FormatLine("** Total: sent %.0f bps (%.2f Msgps), received %.0f bps (%.2f Msgps)",
                        sentBytes * 8 * rate, sent * rate, receivedBytes * 8 * rate,
                        received * rate));
   }
@@ -479,7 +468,7 @@ void NetworkServer::RunDebugOutput() {
         playerDrops += count;
       }
       DebugOutput(
-          Printf("%s: Queue %d B (%d) %d B Guaranteed (%d), Desync %.0f Drops %d",
+          FormatLine("%s: Queue %d B (%d) %d B Guaranteed (%d), Desync %.0f Drops %d",
                  player->name.c_str(), static_cast<int32_t>(player->nonGuaranteedBytes),
                  player->nonGuaranteedQueue.Size(), static_cast<int32_t>(player->guaranteedBytes),
                  player->guaranteedQueue.Size(), static_cast<double>(Mean(player->desync) * 100.0f),
@@ -488,11 +477,11 @@ void NetworkServer::RunDebugOutput() {
   }
   if (debug_.IsOn(NetworkDebugSwitch::UserInfo) && session_) {
     for (const Ref<NetworkPlayerInfo>& player : players_) {
-      DebugOutput(Printf("%s: Info %s", player->name.c_str(),
+      DebugOutput(FormatLine("%s: Info %s", player->name.c_str(),
                          session_->GetStatistics(static_cast<int32_t>(player->player)).c_str()));
     }
   }
-  if (debug_.IsOn(NetworkDebugSwitch::JIPQueue)) DebugOutput(Printf("Init %d", 0));
+  if (debug_.IsOn(NetworkDebugSwitch::JIPQueue)) DebugOutput(FormatLine("Init %d", 0));
 }
 
 void NetworkServer::OnMessage(int32_t from, NetworkMessage& message, int32_t type) {

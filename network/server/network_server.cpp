@@ -16,6 +16,14 @@
 #include "network/server/achievements.h"
 #include "network/server/economy_settings.h"
 #include "network/server/server_connection_host.h"
+#include "network/server/server_login_queue.h"
+#include "network/server/server_mission_cycle.h"
+#include "network/server/server_chat.h"
+#include "network/server/server_administration.h"
+#include "network/server/server_objects.h"
+#include "network/server/server_requests.h"
+#include "network/server/server_signatures.h"
+#include "network/server/server_statistics.h"
 #include "network/transport/net_address.h"
 #include "network/transport/net_clock.h"
 #include "network/transport/session/session_create.h"
@@ -110,6 +118,14 @@ NetworkServer::NetworkServer(NetworkManager& owner, const ServerHalfArguments& a
 }
 
 NetworkServer::~NetworkServer() {
+  statistics_.reset();
+  signatures_.reset();
+  requests_.reset();
+  objectParts_.reset();
+  administration_.reset();
+  chat_.reset();
+  missionCycle_.reset();
+  loginQueue_.reset();
   connections_.reset();
   state_ = NetworkServerState::None;
   if (platformStarted_) {
@@ -248,6 +264,7 @@ void NetworkServer::CreateLocalPlayer(const std::string& name, const std::string
     connections_ = std::make_unique<ServerConnectionHost>(*this, userFolder, environment_.tickets,
                                                           environment_.playerServices);
     connections_->InstallHooks();
+    MakeParts();
   }
   NetAddress parsed;
   const uint32_t ip = NetAddress::Parse(address, 0, parsed) ? parsed.ip : 0x7F000001u;
@@ -313,4 +330,27 @@ void InstallNetworkServerFactory(NetworkManager& manager, ServerEnvironment envi
                     const ServerHalfArguments& arguments) -> std::unique_ptr<NetworkServerHalf> {
         return std::make_unique<NetworkServer>(owner, arguments, environment);
       });
+}
+
+void NetworkServer::MakeParts() {
+  loginQueue_ = std::make_unique<ServerLoginQueue>(*this);
+  missionCycle_ = std::make_unique<ServerMissionCycle>(*this);
+  chat_ = std::make_unique<ServerChat>(*this);
+  administration_ = std::make_unique<ServerAdministration>(*this);
+  objectParts_ = std::make_unique<ServerObjects>(*this);
+  requests_ = std::make_unique<ServerRequests>(*this);
+  signatures_ = std::make_unique<ServerSignatures>(*this);
+  statistics_ = std::make_unique<ServerStatistics>(*this);
+  loginQueue_->InstallHooks();
+  missionCycle_->InstallHooks();
+  chat_->InstallHooks();
+  administration_->InstallHooks();
+  objectParts_->InstallHooks();
+  requests_->InstallHooks();
+  signatures_->InstallHooks();
+  statistics_->InstallHooks();
+}
+
+void NetworkServer::NotifyPlayerRemoved(int32_t player) {
+  for (const auto& listener : hooks_.playerRemoved) listener(player);
 }

@@ -18,6 +18,7 @@
 #include "network/formats/framing.h"
 #include "network/manager/network_component.h"
 #include "network/manager/network_halves.h"
+#include "network/server/game_services.h"
 #include "network/server/player_interfaces.h"
 #include "network/server/net_drops_report.h"
 #include "network/server/network_debug.h"
@@ -36,6 +37,14 @@ class NetworkManager;
 struct CreatedPlayer;
 class ParamFile;
 class ServerConnectionHost;
+class ServerLoginQueue;
+class ServerMissionCycle;
+class ServerChat;
+class ServerAdministration;
+class ServerObjects;
+class ServerRequests;
+class ServerSignatures;
+class ServerStatistics;
 
 enum class NetworkServerState : int32_t {
   None = 0,
@@ -80,6 +89,8 @@ struct ServerEnvironment {
   IPlatformTickets* tickets = nullptr;
   // The game layers the player connections call; stand-ins where null.
   PlayerServices playerServices;
+  // The game layers the server's other parts call; stand-ins where null.
+  ServerGameServices game;
   // Whether the server runs its player connections (logins, kicks, bans,
   // custom files); tests of the bare frame switch them off.
   bool playerConnections = true;
@@ -266,11 +277,24 @@ class NetworkServer final : private NetworkServerComponentParts,
   // The player connections (logins, kicks, bans, custom files); null
   // until the server's own player exists.
   ServerConnectionHost* Connections() const { return connections_.get(); }
+  // The server's other parts, made with the connections; null before.
+  ServerLoginQueue* LoginQueue() const { return loginQueue_.get(); }
+  ServerMissionCycle* MissionCycle() const { return missionCycle_.get(); }
+  ServerChat* Chat() const { return chat_.get(); }
+  ServerAdministration* Administration() const { return administration_.get(); }
+  ServerObjects* Objects() const { return objectParts_.get(); }
+  ServerRequests* Requests() const { return requests_.get(); }
+  ServerSignatures* Signatures() const { return signatures_.get(); }
+  ServerStatistics* Statistics() const { return statistics_.get(); }
+  const ServerEnvironment& Environment() const { return environment_; }
+  // Tells every part that listens that a player's record is gone.
+  void NotifyPlayerRemoved(int32_t player);
 
  private:
   friend class ServerConnectionHost;
 
   bool Init(const ServerHalfArguments& arguments);
+  void MakeParts();
   uint64_t Now() const;
   uint32_t PerformanceMs() const { return static_cast<uint32_t>(Now()); }
   void Step(ServerFrameStep step);
@@ -330,6 +354,14 @@ class NetworkServer final : private NetworkServerComponentParts,
   std::string temporaryFolder_;
   bool platformStarted_ = false;
   std::unique_ptr<ServerConnectionHost> connections_;
+  std::unique_ptr<ServerLoginQueue> loginQueue_;
+  std::unique_ptr<ServerMissionCycle> missionCycle_;
+  std::unique_ptr<ServerChat> chat_;
+  std::unique_ptr<ServerAdministration> administration_;
+  std::unique_ptr<ServerObjects> objectParts_;
+  std::unique_ptr<ServerRequests> requests_;
+  std::unique_ptr<ServerSignatures> signatures_;
+  std::unique_ptr<ServerStatistics> statistics_;
 
   ServerFrameHooks hooks_;
   ServerMessageTable messageTable_;

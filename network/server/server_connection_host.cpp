@@ -97,6 +97,7 @@ void ServerConnectionHost::DisconnectPlayer(int32_t player, bool dropSessionPlay
   logins_.DropPlayer(player);
   uploads_.DropPlayer(player);
   connections_.DisconnectPlayer(player, dropSessionPlayer);
+  if (server_.FindPlayerInfo(player) == nullptr) server_.NotifyPlayerRemoved(player);
   if (player == kLocalPlayerId) return;
   server_.CloseChannel(player);
   if (server_.administrator_ == player) {

@@ -186,6 +186,7 @@ void NetworkServer::DisconnectPlayer(int32_t player, bool dropSessionPlayer) {
   std::erase_if(players_, [player](const Ref<NetworkPlayerInfo>& info) {
     return static_cast<int32_t>(info->player) == player;
   });
+  NotifyPlayerRemoved(player);
   std::erase_if(Identities(),
                 [player](const PlayerIdentity& identity) { return identity.dpnid == player; });
   CloseChannel(player);

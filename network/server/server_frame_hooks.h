@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 struct CreatedPlayer;
 
@@ -58,6 +59,9 @@ struct ServerFrameHooks {
   std::function<void(int32_t player, bool dropSessionPlayer)> disconnectPlayer;
   // Kicks a player; empty: the session drops it with code 2.
   std::function<void(int32_t player, int32_t reason, const std::string& text)> kick;
+  // Each runs once a player's record is gone, so that the parts drop what
+  // they keep for it.
+  std::vector<std::function<void(int32_t player)>> playerRemoved;
   // Whether the login queue has let the player into the game, so that
   // world replication may start; empty: the record's in-game flag.
   std::function<bool(int32_t player)> inGame;

@@ -1,6 +1,14 @@
 #include "network/server/server_message_table.h"
 
 #include "network/server/player_message_rows.h"
+#include "network/server/server_login_queue.h"
+#include "network/server/server_mission_cycle.h"
+#include "network/server/server_chat.h"
+#include "network/server/server_administration.h"
+#include "network/server/server_objects.h"
+#include "network/server/server_requests.h"
+#include "network/server/server_signatures.h"
+#include "network/server/server_statistics.h"
 
 void ServerMessageTable::Set(int32_t type, ServerMessageHandler handler) {
   if (!InRange(type)) return;
@@ -31,4 +39,12 @@ void AddIgnoredServerMessageRows(ServerMessageTable& table) {
 void AddServerMessageRows(ServerMessageTable& table) {
   AddIgnoredServerMessageRows(table);
   AddPlayerConnectionServerMessageRows(table);
+  AddLoginQueueServerMessageRows(table);
+  AddMissionCycleServerMessageRows(table);
+  AddChatServerMessageRows(table);
+  AddAdministrationServerMessageRows(table);
+  AddObjectsServerMessageRows(table);
+  AddRequestsServerMessageRows(table);
+  AddSignaturesServerMessageRows(table);
+  AddStatisticsServerMessageRows(table);
 }

@@ -99,6 +99,12 @@ class HeadlessClient final : public NetworkClientOwner, public ClientMessageObse
   // The steps that went out, in order.
   const std::vector<LauncherStep>& StepsTaken() const { return taken_; }
 
+  // Chat, markers, votes and the administrator's commands.
+
+  // Requests, damage reports and input.
+
+  // Signature answers.
+
   NetworkClient* Client() const { return client_.get(); }
   const std::vector<RecordedMessage>& Received() const { return received_; }
   // The messages the client had no reaction for.

@@ -1,0 +1,50 @@
+#pragma once
+// The game layers the server's parts call that are not built yet: the
+// storage back end, spawn points, surface heights, missions, character
+// variables, radio channels, persons' positions, inventories, input
+// stepping, recipes, the file a check picks and the platform's statistics.
+// Each interface lives in the header of the part that calls it; a null
+// member takes that interface's stand-in, which gives the neutral answer
+// and writes one report-log line the first time it is used.
+
+class IStorageBackend;
+class ISpawnPicker;
+class ISurfaceHeight;
+class IMissionHost;
+class ICharacterVariables;
+class IRadioChannels;
+class IPersonPositions;
+class IInventoryAccess;
+class IInputSteppable;
+class IRecipes;
+class ICheckFilePicker;
+class IGamePlatformStats;
+
+struct ServerGameServices {
+  IStorageBackend* storage = nullptr;
+  ISpawnPicker* spawnPicker = nullptr;
+  ISurfaceHeight* surfaceHeight = nullptr;
+  IMissionHost* missions = nullptr;
+  ICharacterVariables* characterVariables = nullptr;
+  IRadioChannels* radioChannels = nullptr;
+  IPersonPositions* personPositions = nullptr;
+  IInventoryAccess* inventory = nullptr;
+  IInputSteppable* inputSteppable = nullptr;
+  IRecipes* recipes = nullptr;
+  ICheckFilePicker* checkFilePicker = nullptr;
+  IGamePlatformStats* platformStats = nullptr;
+
+  // The service, or its stand-in; each is defined beside its interface.
+  IStorageBackend& Storage() const;
+  ISpawnPicker& SpawnPicker() const;
+  ISurfaceHeight& SurfaceHeight() const;
+  IMissionHost& Missions() const;
+  ICharacterVariables& CharacterVariables() const;
+  IRadioChannels& RadioChannels() const;
+  IPersonPositions& PersonPositions() const;
+  IInventoryAccess& Inventory() const;
+  IInputSteppable& InputSteppable() const;
+  IRecipes& Recipes() const;
+  ICheckFilePicker& CheckFilePicker() const;
+  IGamePlatformStats& PlatformStats() const;
+};

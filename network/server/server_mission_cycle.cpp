@@ -12,6 +12,7 @@
 #include "network/server/mission_host.h"
 #include "network/server/network_server.h"
 #include "network/server/player_slots.h"
+#include "network/server/player_status.h"
 #include "network/server/server_connection_host.h"
 #include "network/server/server_message_table.h"
 #include "network/server/server_statistics.h"
@@ -141,7 +142,13 @@ class ServerMissionCycle::ServerSide final : public IMissionCycleServer {
 };
 
 ServerMissionCycle::ServerMissionCycle(NetworkServer& server)
-    : server_(server), side_(std::make_unique<ServerSide>(server)) {}
+    : server_(server),
+      side_(std::make_unique<ServerSide>(server)),
+      status_(std::make_unique<PlayerStatus>(NoPlayerCharacters())) {}
+
+void ServerMissionCycle::SetPlayerCharacters(IPlayerCharacters& characters) {
+  status_ = std::make_unique<PlayerStatus>(characters);
+}
 
 ServerMissionCycle::~ServerMissionCycle() = default;
 

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <memory>
 
+class IPlayerCharacters;
 class MissionCycle;
 class NetworkServer;
+class PlayerStatus;
 class ServerMessageTable;
 
 class ServerMissionCycle {
@@ -21,6 +23,9 @@ class ServerMissionCycle {
   void InstallHooks();
 
   MissionCycle& Cycle() { return *cycle_; }
+  PlayerStatus& Status() { return *status_; }
+  // The characters the status and the save read; the stand-in finds none.
+  void SetPlayerCharacters(IPlayerCharacters& characters);
   // The only way the server state changes.
   void SetServerState(int32_t state);
 
@@ -30,6 +35,7 @@ class ServerMissionCycle {
   NetworkServer& server_;
   std::unique_ptr<ServerSide> side_;
   std::unique_ptr<MissionCycle> cycle_;
+  std::unique_ptr<PlayerStatus> status_;
 };
 
 // This part's rows in the server's dispatcher table.

@@ -352,6 +352,8 @@ void NetworkManager::RemoveFastUpdate(FastUpdateTarget* target) {
 }
 
 void NetworkManager::OnSimulate() {
+  // The diagnostic log's time line, once a frame.
+  ArmNetLog();
   VoiceKeepAlive();
   if (enumerator_ && enumerator_->IsEnumerating() &&
       Now() - lastEnumeration_ > kEnumerationRestartMs) {
@@ -370,6 +372,14 @@ void NetworkManager::OnSimulate() {
 void NetworkManager::OnSimulateDone(float deltaT) {
   if (client_ && client_->HasSession()) client_->OnSimulateDone(deltaT);
   if (server_ && server_->HasSession()) server_->OnSimulateDone(deltaT);
+  // The server's counters when there is a server, else the client's.
+  const NetworkComponent* counted = nullptr;
+  if (server_) {
+    counted = dynamic_cast<const NetworkComponent*>(server_.get());
+  } else if (client_) {
+    counted = dynamic_cast<const NetworkComponent*>(client_.get());
+  }
+  traffic_.Update(counted != nullptr ? &counted->TypeTraffic() : nullptr, &ReportTrafficToProfiler);
 }
 
 void NetworkManager::BeginStorageFrame() {

@@ -16,6 +16,7 @@
 #include "network/manager/host_list.h"
 #include "network/manager/network_client.h"
 #include "network/manager/network_halves.h"
+#include "network/manager/traffic_statistics.h"
 #include "network/manager/network_log.h"
 #include "network/manager/storage_lock.h"
 
@@ -192,6 +193,7 @@ class NetworkManager final : public NetworkClientOwner {
   std::string hostListFolder_;
   std::unique_ptr<NetworkServerHalf> server_;
   std::unique_ptr<NetworkClientHalf> client_;
+  TrafficStatistics traffic_;
   bool voiceDisabled_ = false;
   int32_t voiceCodecQuality_ = kDefaultVoiceCodecQuality;
   NetworkLogFile log_;

@@ -185,6 +185,7 @@ void PlayerConnections::OnClientStateChanged(int32_t player, int32_t state) {
   }
   ApplyClientState(*record, state);
   TellOthersOfState(player, state);
+  if (state == kPlayerAssigned) host_.OnPlayerAssigned(player);
   if (state == kGameFinished && host_.ServerState() == kServerStatePlaying) {
     host_.RemovePlayerSlot(player, record->person);
   }

@@ -7,6 +7,7 @@
 // the first time they are used.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -14,9 +15,15 @@
 
 #include "network/messages/network_id.h"
 
-// One variable a player statement runs with: a number or a text; the
-// character is passed by its network id (none: creator 0).
-using PlayerScriptValue = std::variant<double, std::string, NetworkId>;
+// One variable a player statement runs with: a number, a text or an array
+// of such values; the character is passed by its network id (none:
+// creator 0).
+struct PlayerScriptArray;
+using PlayerScriptValue =
+    std::variant<double, std::string, NetworkId, std::shared_ptr<const PlayerScriptArray>>;
+struct PlayerScriptArray {
+  std::vector<PlayerScriptValue> items;
+};
 struct PlayerScriptVariable {
   std::string name;
   PlayerScriptValue value;

@@ -11,6 +11,7 @@
 #include "network/server/economy_settings.h"
 #include "network/server/network_server.h"
 #include "network/server/player_slots.h"
+#include "network/server/server_login_queue.h"
 #include "network/transport/session/net_server.h"
 
 namespace {
@@ -224,6 +225,10 @@ void ServerConnectionHost::ConsoleLine(const std::string& text) {
 
 void ServerConnectionHost::RunServerEvent(int32_t event, int32_t playerNumber) {
   server_.RunServerEvent(static_cast<ServerScriptEvent>(event), playerNumber);
+}
+
+void ServerConnectionHost::OnPlayerAssigned(int32_t player) {
+  if (ServerLoginQueue* queue = server_.LoginQueue()) queue->OnPlayerAssigned(player);
 }
 
 int32_t ServerConnectionHost::ServerState() {

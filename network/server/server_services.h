@@ -18,6 +18,8 @@ class IGamePlatform {
   // Whether the platform vouches for a player's authentication ticket.
   virtual bool ApproveTicket(uint64_t playerId, const std::vector<uint8_t>& ticket) = 0;
   virtual void LogOff() = 0;
+  // Publishes the server rules again (they carry the login queue's size).
+  virtual void RepublishServerRules() {}
   virtual void Shutdown() = 0;
 };
 

@@ -309,6 +309,11 @@ void NetServer::SetLocked(bool locked) {
   locked_ = locked;
 }
 
+void NetServer::SetQueueFull(bool full) {
+  std::lock_guard guard(lock_);
+  queueFull_ = full;
+}
+
 bool NetServer::IsLocked() const {
   std::lock_guard guard(lock_);
   return locked_;
@@ -624,7 +629,7 @@ bool NetServer::AdmitLocked(const LoginRecord& login, const NetAddress& source,
   int32_t id = base;
   while (id < last && users_.count(id) != 0) ++id;
   reply.playerId = id;
-  if (users_.count(id) != 0 || locked_ || description_.maxPlayers == 0) {
+  if (users_.count(id) != 0 || locked_ || queueFull_ || description_.maxPlayers == 0) {
     reply.result = login_result::kNoFreeId;
     return true;
   }

@@ -118,6 +118,7 @@ class NetServer final : public NetSessionServer, public NetTranspServer, public 
   void SendQueueUpdate(int32_t id, int32_t position) override;
   bool IsQueuedPlayerAlive(int32_t id, uint64_t& time) const override;
   void SetLocked(bool locked) override;
+  void SetQueueFull(bool full) override;
   bool IsLocked() const;
   void CancelPlayerMessages(int32_t id) override;
   void finishDestroyPlayer(int32_t id) override;
@@ -240,6 +241,7 @@ class NetServer final : public NetSessionServer, public NetTranspServer, public 
   int32_t hostPlayerId_ = kNoPlayer;
   bool accepting_ = true;
   bool locked_ = false;
+  bool queueFull_ = false;
   bool buildCheck_ = false;
   std::function<float()> timeOfDay_;
   uint64_t reInitDropped_ = 0;

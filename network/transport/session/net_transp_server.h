@@ -53,6 +53,9 @@ class NetTranspServer {
   virtual void SendQueueUpdate(int32_t id, int32_t position) = 0;
   virtual bool IsQueuedPlayerAlive(int32_t id, uint64_t& time) const = 0;
   virtual void SetLocked(bool locked) = 0;
+  // While set, new logins are refused as while locked: the server's
+  // waiting list is full.
+  virtual void SetQueueFull(bool full) = 0;
   virtual void CancelPlayerMessages(int32_t id) = 0;
   virtual void finishDestroyPlayer(int32_t id) = 0;
   virtual bool GetServerAddressText(std::string& text) const = 0;

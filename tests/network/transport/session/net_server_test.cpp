@@ -155,6 +155,8 @@ TEST_F(NetServerTest, RefusedLoginsGetTheirResultAndIdThroughTheDefaultChannel) 
        [](LoginRecord& l) { l.buildNumber = 1; }, "", login_result::kVersionMismatch, 0},
       {"locked", none, [](NetServer& s) { s.SetLocked(true); }, none, "", login_result::kNoFreeId,
        kBase},
+      {"login queue full", none, [](NetServer& s) { s.SetQueueFull(true); }, none, "",
+       login_result::kNoFreeId, kBase},
       {"no places", [](NetServerSettings& s) { s.maxPlayers = 0; }, none, none, "",
        login_result::kNoFreeId, kBase},
   };

@@ -1,0 +1,298 @@
+// The login and respawn queues of a real server on the loopback interface,
+// with a headless test client that plays the launcher's answers: the walk
+// to PLAYING with the in-game flag, the respawn path with its new-character
+// script, the answers of one client about another, and a uid that still
+// logs out.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/param_file.h"
+#include "core/diagnostics.h"
+#include "network/manager/format_registry.h"
+#include "network/manager/network_manager.h"
+#include "network/messages/network_bodies.h"
+#include "network/server/economy_settings.h"
+#include "network/server/network_server.h"
+#include "network/server/server_login_queue.h"
+#include "network/server/storage_backend.h"
+#include "network/transport/session_transport.h"
+#include "platform/thread.h"
+#include "tests/support/recording_frame_functions.h"
+#include "tests/support/temp_dir.h"
+#include "tools/headless_client/headless_client.h"
+
+namespace {
+
+using vorn::test::Slot;
+
+// A back end that holds an existing character for every uid.
+class LoopbackStorage final : public IStorageBackend {
+ public:
+  class Request final : public CharacterLoadRequest {};
+  bool ConnectionsEnabled() override { return true; }
+  bool IsPendingRequest() override { return false; }
+  void RequestCharacter(const std::string& uid, const LoadStarter& start) override {
+    start("get/" + uid, uid);
+  }
+  std::unique_ptr<CharacterLoadRequest> StartLoad(const std::string&, const std::string&,
+                                                  const std::string&) override {
+    return std::make_unique<Request>();
+  }
+  int32_t PollCharacterInfo(CharacterLoadRequest&, const std::string&,
+                            CharacterAnswer& answer) override {
+    answer.newCharacter = newCharacter;
+    answer.startPosition = Vector3{10.0f, 0.0f, 20.0f};
+    answer.thirdNumber = 5;
+    answer.backendPlayerId = 4711;
+    return 0;
+  }
+  int32_t LoadCharacter(CharacterLoadRequest*, const std::string&,
+                        NetworkId& character) override {
+    character = NetworkId{3, 77};
+    // Done, in the back end's negative form.
+    return -1;
+  }
+  bool StoreDeadCharacter(const NetworkId&, const std::string&) override { return true; }
+  bool StoreAliveCharacter(const NetworkId&, const std::string&) override { return true; }
+  float QueueTimeSameServer() override { return 30.0f; }
+
+  bool newCharacter = false;
+};
+
+class LoopbackScripts final : public IPlayerScripts {
+ public:
+  bool Run(std::string_view statement,
+           const std::vector<PlayerScriptVariable>& variables) override {
+    runs.push_back({std::string(statement), variables});
+    return true;
+  }
+  const std::vector<PlayerScriptVariable>* Find(const std::string& statement) const {
+    for (const auto& run : runs) {
+      if (run.first == statement) return &run.second;
+    }
+    return nullptr;
+  }
+  std::vector<std::pair<std::string, std::vector<PlayerScriptVariable>>> runs;
+};
+
+class LoginQueueLoopbackTest : public ::testing::Test {
+ protected:
+  LoginQueueLoopbackTest() {
+    RegisterFormats();
+    TransportOptions options;
+    options.bindAddress = "127.0.0.1";
+    options.configuredPort = 0;
+    options.servesNetworkServer = true;
+    SetSessionTransportOptions(options);
+    environment_.temporaryParent = dir_.Path().string();
+    environment_.computerName = [] { return std::string("test-machine"); };
+    environment_.economy = &economy_;
+    environment_.game.storage = &storage_;
+    environment_.playerServices.scripts = &scripts_;
+    manager_ = std::make_unique<NetworkManager>();
+    InstallNetworkServerFactory(*manager_, environment_);
+    auto config = std::make_shared<ParamFile>();
+    const auto path = dir_.Write("server.cfg", "allowUnauthenticatedPlayers = 1;\n");
+    EXPECT_EQ(config->Parse(path.c_str()), LSOK);
+    created_ = manager_->CreateServer("", "", 8, 0, true, config);
+    if (created_) Server().SetState(NetworkServerState::Playing);
+  }
+  ~LoginQueueLoopbackTest() override {
+    clients_.clear();
+    manager_.reset();
+    SetSessionTransportOptions({});
+  }
+
+  NetworkServer& Server() { return *static_cast<NetworkServer*>(manager_->Server()); }
+
+  HeadlessClient& Join(const std::string& name, const std::string& uid) {
+    HeadlessClientOptions options;
+    options.name = name;
+    options.idText = uid;
+    clients_.push_back(std::make_unique<HeadlessClient>(options));
+    HeadlessClient& client = *clients_.back();
+    const auto port = static_cast<uint16_t>(Server().SessionPort());
+    EXPECT_EQ(client.Connect("127.0.0.1", port), 0) << "no answer from 127.0.0.1:" << int{port};
+    return client;
+  }
+
+  // Runs server and client frames until `done` holds; false when it never
+  // did within the frames given.
+  bool PumpUntil(const std::function<bool()>& done, int frames = 4000) {
+    for (int i = 0; i < frames; ++i) {
+      Server().OnSimulate();
+      Server().OnSimulateDone(0.05f);
+      for (const auto& client : clients_) client->PumpFrame();
+      if (done()) return true;
+      // The transport's listener thread delivers the datagrams.
+      platform::SleepMs(1);
+    }
+    return false;
+  }
+
+  static size_t Count(const HeadlessClient& client, int32_t type) {
+    size_t count = 0;
+    for (const RecordedMessage& message : client.Received()) count += message.type == type;
+    return count;
+  }
+
+  bool InGame(int32_t player) {
+    const NetworkPlayerInfo* record = Server().FindPlayerInfo(player);
+    return record != nullptr && record->inGame;
+  }
+
+  std::vector<std::string> StateLines(const std::string& prefix) const {
+    std::vector<std::string> lines;
+    for (const std::string& text : log_.Texts(Slot::LstF)) {
+      if (text.rfind(prefix, 0) == 0 && text.find(" -> ") != std::string::npos) {
+        lines.push_back(text);
+      }
+    }
+    return lines;
+  }
+
+  vorn::test::RecordingFrameFunctions log_;
+  const ReportLinesWhileSilenced reportLines_;
+  vorn::test::TempDir dir_;
+  EconomySettings economy_;
+  LoopbackStorage storage_;
+  LoopbackScripts scripts_;
+  ServerEnvironment environment_;
+  std::unique_ptr<NetworkManager> manager_;
+  std::vector<std::unique_ptr<HeadlessClient>> clients_;
+  bool created_ = false;
+};
+
+TEST_F(LoginQueueLoopbackTest, AClientWalksTheQueueToPlayingAndIsInTheGame) {
+  ASSERT_TRUE(created_);
+  HeadlessClient& client = Join("Walker", "76561190000000001");
+  const int32_t id = client.Client()->OwnPlayerId();
+  ASSERT_TRUE(PumpUntil([&] { return InGame(id); })) << "never in the game";
+  EXPECT_EQ(Server().GetPlayerClientState(id), client_state::kPlaying);
+  EXPECT_EQ(Server().LoginQueue()->Queue().Find(id), nullptr);
+  // The character the back end made is the player's person.
+  EXPECT_EQ(Server().FindPlayerInfo(id)->person, (NetworkId{3, 77}));
+  EXPECT_NE(scripts_.Find("onClientReady"), nullptr);
+
+  const std::string prefix = "LOGINQUEUE: Player Walker (" + std::to_string(id) + ") ";
+  const std::vector<std::string> expected{
+      prefix + "NEW -> WAITFORCREATEPLAYER",   prefix + "WAITFORCREATEPLAYER -> GETCHARACTER",
+      prefix + "GETCHARACTER -> GETCHARACTERINFO", prefix + "GETCHARACTERINFO -> CREATENETOBJECTS",
+      prefix + "CREATENETOBJECTS -> PRELOADCAM", prefix + "PRELOADCAM -> WAITFORPRELOADCAM",
+      prefix + "WAITFORPRELOADCAM -> PLAYING",  prefix + "PLAYING -> FINISHED"};
+  EXPECT_EQ(StateLines(prefix), expected);
+  // The preload carried the back end's start point, dropped onto the surface.
+  EXPECT_TRUE(log_.Contains(Slot::LstF, prefix + "preloading at: 10.000000 0.500000 20.000000"));
+}
+
+TEST_F(LoginQueueLoopbackTest, ARespawnRunsTheNewCharacterScriptWithTheChoices) {
+  ASSERT_TRUE(created_);
+  HeadlessClient& client = Join("Phoenix", "76561190000000002");
+  const int32_t id = client.Client()->OwnPlayerId();
+  ASSERT_TRUE(PumpUntil([&] { return InGame(id); }));
+  storage_.newCharacter = true;
+  RequestRespawnMessage respawn;
+  respawn.dpid = id;
+  client.Send(respawn, network_send_flag::kGuaranteed);
+  // The second preload is the respawn's.
+  ASSERT_TRUE(PumpUntil([&] { return Count(client, LoginQueuePreloadCamMessage::kType) == 2; }));
+  LoginQueuePreloadCamDoneMessage done;
+  done.dpid = id;
+  done.topN = 3;
+  done.bottomN = 1;
+  done.shoeN = 2;
+  done.charTypeN = 4;
+  client.Send(done, network_send_flag::kGuaranteed);
+  ASSERT_TRUE(PumpUntil([&] { return Server().LoginQueue()->Queue().Find(id) == nullptr; }));
+
+  const std::vector<PlayerScriptVariable>* run = scripts_.Find("onClientNew");
+  ASSERT_NE(run, nullptr);
+  ASSERT_EQ(run->front().name, "_this");
+  const auto& values = std::get<std::shared_ptr<const PlayerScriptArray>>(run->front().value);
+  ASSERT_EQ(values->items.size(), 4u);
+  const auto numbers = [](const PlayerScriptValue& value) {
+    std::vector<double> out;
+    for (const auto& item : std::get<std::shared_ptr<const PlayerScriptArray>>(value)->items) {
+      out.push_back(std::get<double>(item));
+    }
+    return out;
+  };
+  // The start point in script order (x, z, y), the choices, the back end's numbers.
+  EXPECT_EQ(numbers(values->items[0]), (std::vector<double>{0.0, 0.0, 0.5}));
+  EXPECT_EQ(numbers(values->items[1]), (std::vector<double>{3, 1, 2, 4}));
+  EXPECT_EQ(std::get<double>(values->items[2]), 5.0);
+  EXPECT_EQ(std::get<double>(values->items[3]), 4711.0);
+  EXPECT_TRUE(log_.Contains(Slot::LstF, "LOGINQUEUE: Adding player Phoenix (" +
+                                            std::to_string(id) + ") to respawn queue"));
+}
+
+TEST_F(LoginQueueLoopbackTest, AnswersAboutAnotherPlayerAreDroppedAndCounted) {
+  ASSERT_TRUE(created_);
+  HeadlessClient& client = Join("Meddler", "76561190000000003");
+  // The client answers nothing by itself.
+  client.Step(LauncherStep::QueueWaitDone).enabled = false;
+  client.Step(LauncherStep::PreloadCamDone).enabled = false;
+  const int32_t id = client.Client()->OwnPlayerId();
+  ASSERT_TRUE(PumpUntil([&] {
+    const LoginQueueEntry* entry = Server().LoginQueue()->Queue().FindActive(id);
+    return entry != nullptr && entry->state == LoginQueueState::WaitForPreloadCam;
+  }));
+  const int32_t other = id + 1;
+  RequestRespawnMessage respawn;
+  respawn.dpid = other;
+  client.Send(respawn, network_send_flag::kGuaranteed);
+  LoginQueueWaitDoneMessage wait;
+  wait.dpid = other;
+  client.Send(wait, network_send_flag::kGuaranteed);
+  LoginQueuePreloadCamDoneMessage done;
+  done.dpid = other;
+  client.Send(done, network_send_flag::kGuaranteed);
+  // A choice out of range from the player itself.
+  done.dpid = id;
+  done.shoeN = -5;
+  client.Send(done, network_send_flag::kGuaranteed);
+  // Out of turn: the wait is over.
+  wait.dpid = id;
+  client.Send(wait, network_send_flag::kGuaranteed);
+  const auto drops = [&] { return Server().Drops().TotalsByReason(DropSource::FromPlayer(id)); };
+  ASSERT_TRUE(PumpUntil([&] {
+    const auto totals = drops();
+    const auto found = totals.find(login_queue_drop::kWrongState);
+    return found != totals.end() && found->second == 1;
+  }));
+  const auto totals = drops();
+  EXPECT_EQ(totals.at(login_queue_drop::kOtherPlayer), 3u);
+  EXPECT_EQ(totals.at(login_queue_drop::kBadChoice), 1u);
+  EXPECT_EQ(Server().LoginQueue()->Queue().FindActive(id)->state,
+            LoginQueueState::WaitForPreloadCam);
+  EXPECT_EQ(Server().LoginQueue()->Queue().FindRespawn(other), nullptr);
+}
+
+TEST_F(LoginQueueLoopbackTest, AUidThatStillLogsOutWaitsInGetCharacter) {
+  ASSERT_TRUE(created_);
+  const std::string uid = "76561190000000004";
+  HeadlessClient& first = Join("Returner", uid);
+  const int32_t firstId = first.Client()->OwnPlayerId();
+  ASSERT_TRUE(PumpUntil([&] { return InGame(firstId); }));
+  first.Disconnect();
+  ASSERT_TRUE(PumpUntil([&] { return Server().FindPlayerInfo(firstId) == nullptr; }));
+  clients_.clear();
+  HeadlessClient& second = Join("Returner", uid);
+  const int32_t secondId = second.Client()->OwnPlayerId();
+  const std::string line =
+      "LOGINQUEUE: player " + std::to_string(secondId) + " waiting on disconnectPlayers";
+  ASSERT_TRUE(PumpUntil([&] { return log_.Contains(Slot::LstF, line); }));
+  // Still waiting in later passes.
+  PumpUntil([] { return false; }, 5);
+  EXPECT_EQ(Server().LoginQueue()->Queue().FindActive(secondId)->state,
+            LoginQueueState::GetCharacter);
+  size_t count = 0;
+  for (const std::string& text : log_.Texts(Slot::LstF)) count += text == line ? 1 : 0;
+  EXPECT_GT(count, 1u);
+}
+
+}  // namespace

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "app/admin_log.h"
-#include "app/app_links.h"
 #include "network/formats/network_message_registry.h"
 #include "network/formats/system/chat_messages.h"
 #include "network/formats/system/chat_radio_and_marker_messages.h"
@@ -172,20 +171,7 @@ float DistanceSquared(const Vector3& a, const Vector3& b) {
   return HorizontalDistanceSquared(a, b) + dy * dy;
 }
 
-class StandInPublicVariableHandlers final : public IPublicVariableHandlers {
- public:
-  bool HasHandler(std::string_view) override {
-    ReportMissingStep("Tell whether the server's player handles a public variable");
-    return false;
-  }
-};
-
 }  // namespace
-
-IPublicVariableHandlers& NoPublicVariableHandlers() {
-  static StandInPublicVariableHandlers handlers;
-  return handlers;
-}
 
 ServerChat::ServerChat(NetworkServer& server)
     : server_(server),

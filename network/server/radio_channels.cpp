@@ -1,0 +1,25 @@
+#include "network/server/radio_channels.h"
+
+#include "app/app_links.h"
+#include "network/server/game_services.h"
+
+namespace {
+
+class StandInRadioChannels final : public IRadioChannels {
+ public:
+  std::optional<std::vector<NetworkId>> ChannelUnits(int32_t) override {
+    ReportMissingStep("List the units of a custom radio channel");
+    return std::nullopt;
+  }
+};
+
+}  // namespace
+
+IRadioChannels& NoRadioChannels() {
+  static StandInRadioChannels channels;
+  return channels;
+}
+
+IRadioChannels& ServerGameServices::RadioChannels() const {
+  return radioChannels ? *radioChannels : NoRadioChannels();
+}

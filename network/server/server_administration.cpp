@@ -70,8 +70,8 @@ ServerAdministration::~ServerAdministration() = default;
 void ServerAdministration::InstallHooks() {
   server_.Hooks().playerRemoved.push_back([this](int32_t player) {
     if (player == kServerPlayerId || server_.Administrator() != player) return;
-    // The record is gone already: the name stays empty.
-    EndRole(std::string());
+    // The record is gone already: the name is the one kept with the role.
+    EndRole(name_);
   });
 }
 
@@ -207,9 +207,9 @@ void ServerAdministration::SetAdministrator(int32_t player, uint8_t kind) {
   server_.SetAdministrator(player);
   if (ServerConnectionHost* connections = server_.Connections()) {
     const NetworkPlayerInfo* record = server_.FindPlayerInfo(player);
+    name_ = record ? record->name : std::string();
     const std::string line = FormatServerText(
-        LocalizedTextOr(*connections, "STR_DS_ADMIN_LOGGED_IN", "Admin %s logged in."),
-        {record ? record->name : std::string()});
+        LocalizedTextOr(*connections, "STR_DS_ADMIN_LOGGED_IN", "Admin %s logged in."), {name_});
     server_.ConsoleMessage("%s", line.c_str());
   }
   NetworkCommandMessage loggedIn;

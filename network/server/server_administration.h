@@ -78,6 +78,8 @@ class ServerAdministration {
 
   NetworkServer& server_;
   uint8_t kind_ = 0;
+  // The administrator's name, for the console line when it leaves.
+  std::string name_;
   AdminLoginGuard guard_;
   std::vector<std::function<void(int32_t)>> roleChanged_;
   std::function<void(float)> monitorSink_;

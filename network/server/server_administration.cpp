@@ -13,8 +13,10 @@
 #include "network/messages/network_bodies.h"
 #include "network/server/admin_password.h"
 #include "network/server/connection_host.h"
+#include "network/server/mission_cycle.h"
 #include "network/server/network_server.h"
 #include "network/server/server_connection_host.h"
+#include "network/server/server_mission_cycle.h"
 #include "network/server/server_statistics.h"
 #include "network/transport/net_address.h"
 #include "network/transport/session/net_server.h"
@@ -212,6 +214,8 @@ void ServerAdministration::SetAdministrator(int32_t player, uint8_t kind) {
         LocalizedTextOr(*connections, "STR_DS_ADMIN_LOGGED_IN", "Admin %s logged in."), {name_});
     server_.ConsoleMessage("%s", line.c_str());
   }
+  // Every running voting ends: the administrator decides now.
+  if (ServerMissionCycle* missions = server_.MissionCycle()) missions->Cycle().Votes().Clear();
   NetworkCommandMessage loggedIn;
   loggedIn.type = network_command::kLoggedIn;
   loggedIn.content.Add(kind);

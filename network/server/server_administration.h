@@ -58,7 +58,8 @@ class ServerAdministration {
   void SetAdministrator(int32_t player, uint8_t kind);
 
   // Each runs when the role is taken (with the new administrator) or left
-  // (with 1): the mission cycle drops its votes and sends the mission list.
+  // (with 1), after the votings were dropped; the mission list goes out
+  // from here once the mission cycle has one.
   std::vector<std::function<void(int32_t administrator)>>& RoleChanged() { return roleChanged_; }
   const AdminLoginGuard& LoginGuard() const { return guard_; }
   // Where the monitor interval goes: the server's statistics by default.

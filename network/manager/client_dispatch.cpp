@@ -2,6 +2,7 @@
 // identity, state, time and command messages. Types whose reactions come
 // with later parts of the game go to the observer as unhandled.
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -160,6 +161,9 @@ void NetworkClient::OnPlayer(NetworkMessage& message) {
   ownIdentity_.dpnid = body.player;
   ownIdentity_.idText = RString(idText_.c_str());
   ownIdentity_.id = RString(idText_.c_str());
+  // The platform's id text is its decimal user id; the server checks the
+  // two against the platform's word.
+  ownIdentity_.platformUserId = static_cast<int64_t>(std::strtoull(idText_.c_str(), nullptr, 10));
   ownIdentity_.name = body.name;
   ownIdentity_.version = kNetworkVersion;
   ownIdentity_.build = kBuildNumber;

@@ -203,6 +203,9 @@ class NetworkServer final : private NetworkServerComponentParts,
   int32_t Administrator() const { return administrator_; }
   // 1 when the administrator leaves; the debug output stops with it.
   void SetAdministrator(int32_t player);
+  // ServerAdmin {kind flag, administrator} to the player of every identity,
+  // with the identities' administrator rights bits brought up to date.
+  void SendAdminState(bool kindFlag = false);
   // Where debug lines go besides the debugger: the administrator's
   // NetworkCommand by default; tests listen here.
   std::function<void(int32_t administrator, const std::string& text)>& DebugSink() {

@@ -119,3 +119,8 @@ bool PlayerLogins::IsUnauthenticated(int32_t player) const {
   const auto found = logins_.find(player);
   return found != logins_.end() && found->second.approved && !found->second.verified;
 }
+
+bool PlayerLogins::IsVerified(int32_t player) const {
+  const auto found = logins_.find(player);
+  return found != logins_.end() && found->second.approved && found->second.verified;
+}

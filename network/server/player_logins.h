@@ -46,6 +46,9 @@ class PlayerLogins {
 
   // Whether the player logged in without a platform check of its id.
   bool IsUnauthenticated(int32_t player) const;
+  // Whether the platform vouched for the id of the player's identity (the
+  // server's own player always counts as vouched for).
+  bool IsVerified(int32_t player) const;
   bool HasLogin(int32_t player) const { return logins_.contains(player); }
 
  private:

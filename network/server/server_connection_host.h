@@ -47,6 +47,7 @@ class ServerConnectionHost final : public IConnectionHost {
   SessionLock& Lock() { return lock_; }
   PlayerConnections& Connections() { return connections_; }
   ServerPlayerCommands& Commands() { return commands_; }
+  const PlayerLogins& Logins() const { return logins_; }
 
   // IConnectionHost.
   int32_t SendBody(int32_t player, NetworkSimpleObject& body, int32_t flags) override;

@@ -31,6 +31,8 @@ class IAntiCheat {
   virtual void Shutdown() = 0;
   // A player the component wants kicked, with its text; false for none.
   virtual bool TakeKickRequest(int32_t& player, std::string& text) = 0;
+  // A command of the administrator for the component, handed over unread.
+  virtual void AdminCommand(const std::string& text) {}
 };
 
 // A value of the `_this` array a server event runs with.

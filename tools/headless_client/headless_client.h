@@ -101,6 +101,22 @@ class HeadlessClient final : public NetworkClientOwner, public ClientMessageObse
 
   // Chat, markers, votes and the administrator's commands.
 
+  // A ChatMessage filled as given, `name` included, so that tests can send
+  // what a forged client would.
+  int32_t SendChat(int32_t channel, const std::string& text, const std::string& name,
+                   std::span<NetworkObject* const> units = {});
+  int32_t CreateMarker(int32_t channel, NetworkMessageRef marker);
+  int32_t DeleteMarker(const std::string& name);
+  int32_t VoteMission(const std::string& mission);
+  // A NetworkCommand of any type with the content as given.
+  int32_t SendNetworkCommand(int32_t type, std::span<const uint8_t> content);
+  // "#login <password>", "#kick <name>", ...: as the player types them.
+  // True when the text was a command.
+  bool ServerCommand(const std::string& text);
+  bool AdminLogin(const std::string& password) { return ServerCommand("#login " + password); }
+  bool AdminLogout() { return SendNetworkCommand(2, {}) >= 0; }
+  bool IsAdmin() const { return client_ && client_->IsAdmin(); }
+
   // Requests, damage reports and input.
 
   // Signature answers.

@@ -25,9 +25,13 @@ namespace vorn::test {
 
 class SimulatedServer {
  public:
-  // `name` names the temporary folder and the computer; `adjust` may change
-  // the environment (the game's services) before the server is made.
+  // `name` names the temporary folder and the computer; `config` is the
+  // server configuration (empty when null); `adjust` may change the
+  // environment (the game's services) before the server is made.
   SimulatedServer(const std::string& name, int32_t maxPlayers,
+                  const std::function<void(ServerEnvironment&)>& adjust = {})
+      : SimulatedServer(name, maxPlayers, nullptr, adjust) {}
+  SimulatedServer(const std::string& name, int32_t maxPlayers, std::shared_ptr<ParamFile> config,
                   const std::function<void(ServerEnvironment&)>& adjust = {})
       : link_(clock, LinkSettings{}, 3), random_(5) {
     TransportOptions options;
@@ -58,7 +62,7 @@ class SimulatedServer {
     ServerHalfArguments arguments;
     arguments.port = 2302;
     arguments.maxPlayers = maxPlayers;
-    arguments.config = std::make_shared<ParamFile>();
+    arguments.config = config ? std::move(config) : std::make_shared<ParamFile>();
     server = std::make_unique<NetworkServer>(manager_, arguments, environment);
     server->ReadConfig();
     server->CreateLocalPlayer("__SERVER__", "127.0.0.1", 2302);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,8 +25,10 @@ namespace vorn::test {
 
 class SimulatedServer {
  public:
-  // `name` names the temporary folder and the computer.
-  SimulatedServer(const std::string& name, int32_t maxPlayers)
+  // `name` names the temporary folder and the computer; `adjust` may change
+  // the environment (services, game layers) before the server is made.
+  SimulatedServer(const std::string& name, int32_t maxPlayers,
+                  const std::function<void(ServerEnvironment&)>& adjust = {})
       : link_(clock, LinkSettings{}, 3), random_(5) {
     TransportOptions options;
     options.bindAddress = "127.0.0.1";
@@ -51,6 +54,7 @@ class SimulatedServer {
     environment.session.random = &random_;
     environment.session.wait = [this](uint64_t microseconds) { clock.Advance(microseconds); };
     environment.clock = [this] { return clock.NowMicroseconds() / 1000; };
+    if (adjust) adjust(environment);
     ServerHalfArguments arguments;
     arguments.port = 2302;
     arguments.maxPlayers = maxPlayers;

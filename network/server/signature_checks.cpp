@@ -9,6 +9,7 @@
 #include "core/diagnostics.h"
 #include "network/manager/network_client.h"
 #include "network/messages/network_bodies.h"
+#include "network/messages/player_identity.h"
 #include "network/server/check_file_picker.h"
 #include "network/server/connection_host.h"
 #include "network/server/format_line.h"
@@ -60,15 +61,7 @@ uint32_t RoundMs(float value) {
 }  // namespace
 
 std::string CleanClientFileName(const std::string& name, size_t limit) {
-  std::string clean;
-  clean.reserve(std::min(name.size(), limit));
-  for (const char c : name) {
-    if (clean.size() >= limit) break;
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) continue;
-    clean.push_back(c);
-  }
-  return clean;
+  return CleanIdentityText(name, limit);
 }
 
 SignatureChecks::SignatureChecks(NetworkServer& server, SignatureCheckOutput& output,

@@ -21,7 +21,7 @@
 #include "tests/network/server/support/simulated_server.h"
 #include "tests/support/recording_frame_functions.h"
 
-namespace {
+namespace signature_checks_test {
 
 using vorn::test::Bytes;
 using vorn::test::Sha1Of;
@@ -456,4 +456,4 @@ TEST_F(SignatureChecksTest, RegularChecksAskForABankByIndexWhileNoFileCanBePicke
   EXPECT_EQ(output_.dataAsks.size(), 2u);
 }
 
-}  // namespace
+}  // namespace signature_checks_test

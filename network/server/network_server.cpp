@@ -309,14 +309,16 @@ int32_t NetworkServer::GetMaxPlayers() const {
 }
 
 bool NetworkServer::RunServerEvent(ServerScriptEvent event, int32_t playerNumber,
-                                   const std::vector<ServerEventValue>& values) {
+                                   const std::vector<ServerEventValue>& values,
+                                   std::string* result) {
   const std::string& text = eventTexts_[static_cast<size_t>(event)];
   if (text.empty()) return false;
   std::vector<ServerEventValue> thisValues;
   thisValues.reserve(values.size() + 1);
   thisValues.emplace_back(static_cast<float>(playerNumber));
   thisValues.insert(thisValues.end(), values.begin(), values.end());
-  scripts_.Run(text, thisValues);
+  std::string answer = scripts_.Run(text, thisValues);
+  if (result != nullptr) *result = std::move(answer);
   return true;
 }
 

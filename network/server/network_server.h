@@ -258,9 +258,10 @@ class NetworkServer final : private NetworkServerComponentParts,
   const std::vector<int32_t>& PlayerSlots() const { return playerSlots_; }
 
   // Runs the event's script text with `_this` = [player, values...]; false
-  // when the text is empty.
+  // when the text is empty. `result`, when given, takes the script's answer.
   bool RunServerEvent(ServerScriptEvent event, int32_t playerNumber,
-                      const std::vector<ServerEventValue>& values = {});
+                      const std::vector<ServerEventValue>& values = {},
+                      std::string* result = nullptr);
   void SetServerEventText(ServerScriptEvent event, std::string text);
 
   void SetState(NetworkServerState state) { state_ = state; }

@@ -1,6 +1,7 @@
 #include "network/server/server_connection_host.h"
 
 #include "app/console.h"
+#include "app/data_signatures.h"
 #include "app/settings_file.h"
 #include "banks/stringtable/stringtable_set.h"
 #include "core/diagnostics.h"
@@ -38,6 +39,12 @@ ConnectionSettings ConnectionSettingsFor(const NetworkServer& server) {
   settings.dedicated = server.Dedicated();
   settings.verifySignatures = kept.verifySignatures;
   settings.additionalSignedFiles = kept.additionalSignedFiles;
+  if (kept.verifySignatures > 0) {
+    for (const SignatureKey& key : LoadSignatureKeys(DefaultSignatureKeyFolders())) {
+      settings.acceptedKeys.push_back(
+          {key.name.CStr(), std::vector<uint8_t>(key.key.begin(), key.key.end())});
+    }
+  }
   settings.hasMotd = !kept.motd.empty();
   settings.hostName = server.SessionSettings().hostName;
   settings.shardId = TheEconomySettings().shard.Text();

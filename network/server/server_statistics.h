@@ -1,9 +1,22 @@
 #pragma once
-// The server's part for the server's statistics lines, the administrator's monitor and the statistics logs, made with the server's own player and
+// The server's part for the server's statistics lines, the administrator's
+// monitor and the statistics logs, made with the server's own player and
 // joined to the server's frame hooks and dispatcher rows.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "network/server/client_diagnostics_log.h"
+#include "network/server/server_monitor.h"
+#include "network/server/statistics_files.h"
 
 class NetworkServer;
 class ServerMessageTable;
+class ServerLogLines;
+class PlayerPlatformStatistics;
 
 class ServerStatistics {
  public:
@@ -17,12 +30,36 @@ class ServerStatistics {
 
   // The administrator's live summary every `seconds`; 0 or less stops it.
   void SetMonitorInterval(float seconds);
+  float MonitorInterval() const { return monitor_.Interval(); }
   // The statistics lines due this frame; the mission cycle runs it once a
   // frame.
   void PeriodicStep();
 
+  // Appends a text to "mpStatistics.log" in the user data folder.
+  void WriteStatisticsFile(const std::string& text);
+  // The session record to the network log (`logFile`) when it is open.
+  void WriteSessionLog(const SessionRecord& record);
+
+  // The platform's answers, delivered by its callback pump.
+  void OnUserStatsReceived(uint64_t handle, uint64_t platformId, int32_t result, bool failed);
+  void OnUserStatsStored(uint64_t handle);
+  // The player's platform statistics; null when it has none.
+  PlayerPlatformStatistics* PlatformStatistics(int32_t player);
+
+  ClientDiagnosticsLog& Diagnostics() { return diagnostics_; }
+
  private:
+  uint64_t Now() const;
+  ServerMonitor::Totals Traffic() const;
+  void MonitorStep();
+  void PlatformStatisticsStep();
+
   NetworkServer& server_;
+  std::unique_ptr<ServerLogLines> logLines_;
+  ServerMonitor monitor_;
+  ClientDiagnosticsLog diagnostics_;
+  std::map<int32_t, std::unique_ptr<PlayerPlatformStatistics>> platformStatistics_;
+  uint64_t platformSteps_ = 0;
 };
 
 // This part's rows in the server's dispatcher table.

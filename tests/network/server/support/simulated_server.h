@@ -25,7 +25,9 @@ namespace vorn::test {
 class SimulatedServer {
  public:
   // `name` names the temporary folder and the computer.
-  SimulatedServer(const std::string& name, int32_t maxPlayers)
+  // `game` gives the game layers the server's parts ask; stand-ins where
+  // null.
+  SimulatedServer(const std::string& name, int32_t maxPlayers, ServerGameServices game = {})
       : link_(clock, LinkSettings{}, 3), random_(5) {
     TransportOptions options;
     options.bindAddress = "127.0.0.1";
@@ -47,6 +49,7 @@ class SimulatedServer {
     environment.temporaryParent = folder.string();
     environment.computerName = [name] { return name; };
     environment.economy = &economy_;
+    environment.game = game;
     environment.session.clock = &clock;
     environment.session.random = &random_;
     environment.session.wait = [this](uint64_t microseconds) { clock.Advance(microseconds); };

@@ -1,11 +1,578 @@
 #include "network/server/server_requests.h"
 
+#include "app/app_links.h"
+#include "core/diagnostics.h"
+#include "network/formats/network_message.h"
+#include "network/formats/network_message_registry.h"
+#include "network/messages/network_bodies.h"
+#include "network/server/message_items.h"
 #include "network/server/network_server.h"
+#include "network/server/recipes.h"
+#include "network/server/server_message_table.h"
+#include "network/server/server_records.h"
 
-ServerRequests::ServerRequests(NetworkServer& server) : server_(server) {}
+namespace {
+
+namespace type {
+constexpr int32_t kAskForHiveUpdate = 7;
+constexpr int32_t kInputActions = 10;
+constexpr int32_t kInputCursor = 11;
+constexpr int32_t kFireWeapon = 32;
+constexpr int32_t kAskForDirectAction = 34;
+constexpr int32_t kTakeItemAsOwned = 159;
+constexpr int32_t kReloadWeapon = 160;
+constexpr int32_t kTakeItemAsAttachment = 161;
+constexpr int32_t kTakeItemToCargo = 162;
+constexpr int32_t kTakeItemToCargoEx = 163;
+constexpr int32_t kTakeItemToProxyCargoEx = 164;
+constexpr int32_t kTakeItemToHands = 165;
+constexpr int32_t kLockItemToHands = 166;
+constexpr int32_t kUnlockItemFromHands = 167;
+constexpr int32_t kSetSlotLock = 168;
+constexpr int32_t kMoveItemTo = 169;
+constexpr int32_t kRemoveItemFromHands = 170;
+constexpr int32_t kForceUnarmed = 172;
+constexpr int32_t kDropItem = 173;
+constexpr int32_t kSetEntityToQuickBar = 174;
+constexpr int32_t kAskInventoryMenu = 179;
+constexpr int32_t kInventoryMenu = 180;
+constexpr int32_t kProcessRecipe = 182;
+constexpr int32_t kSuicide = 190;
+constexpr int32_t kCloseCombatDamage = 192;
+constexpr int32_t kFireArmDamage = 193;
+constexpr int32_t kExplosionDamageNew = 194;
+constexpr int32_t kAskForDamageSystemDiag = 195;
+constexpr int32_t kDamageSystemDiagAnswer = 196;
+constexpr int32_t kExplosionDamage = 197;
+constexpr int32_t kAskForDamageOnImpulse = 198;
+constexpr int32_t kSetMagazineAmmo = 200;
+constexpr int32_t kSetChamberAmmo = 201;
+constexpr int32_t kSetChamberState = 202;
+constexpr int32_t kSwapItems = 203;
+constexpr int32_t kUnlockEntityWithKey = 204;
+constexpr int32_t kPlayerAction = 205;
+constexpr int32_t kPlayerActionSpecificContext = 206;
+}  // namespace type
+
+constexpr int32_t kClientStateMissionReceived = 8;
+
+bool IsLocal(int32_t player) {
+  return player == kLocalPlayerId;
+}
+
+bool Read(NetworkMessage& message, NetworkSimpleObject& body) {
+  return ReceiveNetworkBody(message, nullptr, body) < 2;
+}
+
+NetworkId IdItem(NetworkMessage& message, int32_t messageType, const char* name) {
+  return MessageRef(message, messageType, name);
+}
+
+int32_t Int(NetworkMessage& message, int32_t messageType, const char* name) {
+  return MessageInt(message, messageType, name).value_or(0);
+}
+
+const RString* Text(NetworkMessage& message, int32_t messageType, const char* name) {
+  return MessageItemAs<RString>(message, messageType, name, NetworkDataType::String);
+}
+
+bool TextWithin(NetworkMessage& message, int32_t messageType, const char* name, size_t limit) {
+  const RString* const text = Text(message, messageType, name);
+  return text == nullptr || text->GetLength() <= limit;
+}
+
+bool TextsWithin(NetworkMessage& message, int32_t messageType, const char* name, size_t limit) {
+  const auto* const texts =
+      MessageItemAs<NetworkStringArray>(message, messageType, name, NetworkDataType::StringArray);
+  if (texts == nullptr) return true;
+  for (const RString& text : *texts) {
+    if (text.GetLength() > limit) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ServerRequests::ServerRequests(NetworkServer& server)
+    : server_(server),
+      checks_(
+          server.Environment().game.Inventory(),
+          [this](int32_t player) { return PersonOf(player); },
+          [this](const NetworkId& object) -> std::optional<int32_t> {
+            return objectOwner_ ? objectOwner_(object) : std::nullopt;
+          }) {}
 
 ServerRequests::~ServerRequests() = default;
 
-void ServerRequests::InstallHooks() { static_cast<void>(server_); }
+void ServerRequests::InstallHooks() {
+  ServerFrameHooks& hooks = server_.Hooks();
+  hooks.playerRemoved.push_back([this](int32_t player) { ForgetPlayer(player); });
+  // The input of a frame is replayed once its receive step is over, so that
+  // only the newest messages of each player are stepped.
+  std::function<void(ServerFrameStep)> previous = std::move(hooks.onStep);
+  hooks.onStep = [this, previous = std::move(previous)](ServerFrameStep step) {
+    if (previous) previous(step);
+    if (step == ServerFrameStep::LoginQueue) {
+      ReplayInput();
+      SendCursorOutputs();
+    }
+  };
+}
 
-void AddRequestsServerMessageRows(ServerMessageTable&) {}
+void ServerRequests::ForgetPlayer(int32_t player) {
+  inputs_.erase(player);
+  stamps_.Forget(player);
+  rate_.Forget(player);
+}
+
+NetworkId ServerRequests::PersonOf(int32_t player) const {
+  const NetworkPlayerInfo* const info = server_.FindPlayerInfo(player);
+  return info != nullptr ? info->person : NetworkId{};
+}
+
+NetworkInputRemote* ServerRequests::InputOf(int32_t player) {
+  const auto found = inputs_.find(player);
+  return found == inputs_.end() ? nullptr : &found->second.input;
+}
+
+void ServerRequests::Refuse(int32_t from, const char* reason) {
+  server_.CountDrop(from, reason);
+}
+
+void ServerRequests::ForwardToLocal(NetworkMessage& message, int32_t type) {
+  server_.SendMessage(kLocalPlayerId, message, type, network_send_flag::kGuaranteed);
+}
+
+void ServerRequests::OnMessage(int32_t from, NetworkMessage& message, int32_t type) {
+  if (type == type::kInputActions || type == type::kInputCursor) {
+    OnInput(from, message, type);
+    return;
+  }
+  if (!IsLocal(from) && !rate_.Allow(from, server_.ServerTime())) {
+    Refuse(from, request_drop::kRate);
+    return;
+  }
+  switch (type) {
+    case type::kFireWeapon:
+      OnShot(from, message, type);
+      return;
+    case type::kCloseCombatDamage:
+    case type::kFireArmDamage:
+    case type::kExplosionDamageNew:
+    case type::kAskForDamageSystemDiag:
+    case type::kDamageSystemDiagAnswer:
+    case type::kExplosionDamage:
+    case type::kAskForDamageOnImpulse:
+      OnDamage(from, message, type);
+      return;
+    case type::kSetMagazineAmmo:
+    case type::kSetChamberAmmo:
+    case type::kSetChamberState:
+      OnWeaponAmmo(from, message, type);
+      return;
+    case type::kAskForHiveUpdate:
+    case type::kAskForDirectAction:
+    case type::kProcessRecipe:
+    case type::kSuicide:
+    case type::kPlayerAction:
+    case type::kPlayerActionSpecificContext:
+      OnPersonRequest(from, message, type);
+      return;
+    case type::kAskInventoryMenu:
+      OnInventoryMenu(from, message, type);
+      return;
+    default:
+      OnItemRequest(from, message, type);
+      return;
+  }
+}
+
+// ---- input ----
+
+void ServerRequests::OnInput(int32_t from, NetworkMessage& message, int32_t type) {
+  if (server_.FindPlayerInfo(from) == nullptr) return;
+  PlayerInput& player = inputs_[from];
+  if (type == type::kInputCursor) {
+    InputCursor cursor;
+    cursor.object = IdItem(message, type, "object");
+    if (const RString* surface = Text(message, type, "surface")) {
+      if (surface->GetLength() > kMaxNameLength) return Refuse(from, request_drop::kNameTooLong);
+      cursor.surface = surface->CStr();
+    }
+    cursor.componentIndex = MessageInt(message, type, "componentIndex").value_or(-1);
+    if (const auto* at = MessageItemAs<Vector3>(message, type, "position", NetworkDataType::Vector))
+      cursor.position = *at;
+    player.input.SetCursor(cursor);
+    return;
+  }
+  const auto* const data = MessageItemAs<NetworkInputMessageData>(
+      message, type, "inputData", NetworkDataType::NetworkInputMessageData);
+  if (data == nullptr) return Refuse(from, request_drop::kUnreadable);
+  size_t cut = 0;
+  InputBatch batch = DecodeInputBatch(*data, NetworkInputLocal::kMaxRecordsPerMessage, cut);
+  if (cut > 0) Refuse(from, request_drop::kRecordsCut);
+  if (player.pending.size() >= kInputMessagesPerFrame) {
+    player.pending.pop_front();
+    Refuse(from, request_drop::kFrameCap);
+  }
+  player.pending.push_back(std::move(batch));
+}
+
+void ServerRequests::ReplayInput() {
+  IInputSteppable& world = server_.Environment().game.InputSteppable();
+  for (auto& [player, state] : inputs_) {
+    while (!state.pending.empty()) {
+      state.input.Receive(std::move(state.pending.front()));
+      state.pending.pop_front();
+      const InputReplayCounts counts = state.input.Replay(world, player, server_.ServerTime());
+      for (size_t i = 0; i < counts.clamped; ++i) Refuse(player, request_drop::kAheadOfClock);
+    }
+  }
+}
+
+void ServerRequests::SendCursorOutputs() {
+  IInputSteppable& world = server_.Environment().game.InputSteppable();
+  for (auto& [player, state] : inputs_) {
+    if (!state.cursor.SetActions(world, player, state.input)) continue;
+    // The lists' message needs the action records of the game's action
+    // classes; until they exist the change is only noted.
+    ReportMissingStep("Send a player the actions its cursor offers");
+  }
+}
+
+// ---- items ----
+
+void ServerRequests::OnItemRequest(int32_t from, NetworkMessage& message, int32_t type) {
+  const bool local = IsLocal(from);
+  const NetworkId own = PersonOf(from);
+  const auto item = [&](const char* name) { return IdItem(message, type, name); };
+  const auto ownPerson = [&](const char* name) { return local || item(name) == own; };
+  bool passed = false;
+  switch (type) {
+    case type::kTakeItemAsOwned:
+    case type::kTakeItemAsAttachment:
+    case type::kTakeItemToCargo:
+    case type::kTakeItemToCargoEx:
+      passed = checks_.CanAccessItem(from, item("item"), item("target"));
+      break;
+    case type::kTakeItemToProxyCargoEx:
+      passed =
+          checks_.CanAccessItem(from, item("item"), item("target")) &&
+          checks_.CanReachProxyCargo(from, item("item"), item("target"), Int(message, type, "pxy"));
+      break;
+    case type::kTakeItemToHands:
+    case type::kRemoveItemFromHands:
+    case type::kLockItemToHands:
+    case type::kUnlockItemFromHands:
+      passed = checks_.CanAccessItem(from, item("item"), item("person"));
+      break;
+    case type::kReloadWeapon:
+      passed = checks_.CanAccessItem(from, item("magazine"), item("weapon"));
+      break;
+    case type::kSetSlotLock:
+      passed = local || checks_.CanAccessEntity(from, item("entity"));
+      break;
+    case type::kMoveItemTo: {
+      const NetworkId parent = item("parent");
+      // To the ground: the item must be within the sender's own reach.
+      passed = checks_.CanAccessItem(from, item("item"), parent.IsNull() ? own : parent);
+      break;
+    }
+    case type::kForceUnarmed:
+      passed = ownPerson("person");
+      break;
+    case type::kSetEntityToQuickBar:
+      passed = ownPerson("person") && checks_.CanAccessItem(from, item("item"), item("person"));
+      break;
+    case type::kDropItem: {
+      const NetworkId dropped = item("item");
+      if (dropped.IsNull() || !checks_.CanDropItem(from, dropped))
+        return Refuse(from, request_drop::kRefused);
+      server_.SendToObjectOwner(dropped, message, type);
+      return;
+    }
+    case type::kSwapItems:
+      passed = ownPerson("owner") && checks_.CanSwapItems(from, item("item1"), item("item2"));
+      break;
+    case type::kUnlockEntityWithKey:
+      passed = ownPerson("person") && checks_.CanSwapItems(from, item("item"), item("key"));
+      break;
+    default:
+      return;
+  }
+  if (!passed) return Refuse(from, request_drop::kRefused);
+  ForwardToLocal(message, type);
+}
+
+// ---- shots and damage ----
+
+void ServerRequests::OnShot(int32_t from, NetworkMessage& message, int32_t type) {
+  FireWeaponMessage body;
+  if (!Read(message, body) || !TextWithin(message, type, "ammoType", kMaxNameLength))
+    return Refuse(from, request_drop::kUnreadable);
+  const NetworkId shooter = IdItem(message, type, "vehicle");
+  const bool validWeapon = !IdItem(message, type, "weapon").IsNull() &&
+                           Int(message, type, "muzzle") >= 0 && Int(message, type, "mode") >= 0;
+  IInventoryAccess& world = server_.Environment().game.Inventory();
+  if (!validWeapon || shooter.IsNull() || !world.IsEntity(shooter))
+    return Refuse(from, request_drop::kRefused);
+  if (!IsLocal(from) && !checks_.ActsForSender(from, shooter))
+    return Refuse(from, request_drop::kRefused);
+  stamps_.Record(from, Int(message, type, "shotTimestamp"));
+  server_.DelayedRelay(from, message, type);
+}
+
+void ServerRequests::OnDamage(int32_t from, NetworkMessage& message, int32_t type) {
+  const bool local = IsLocal(from);
+  switch (type) {
+    case type::kCloseCombatDamage:
+    case type::kFireArmDamage: {
+      // The hit comes from the sender's own person, whatever the message says.
+      if (!local) {
+        const NetworkId own = PersonOf(from);
+        if (own.IsNull()) return Refuse(from, request_drop::kRefused);
+        SetMessageRef(message, type, "source", own);
+      }
+      return ForwardToLocal(message, type);
+    }
+    case type::kExplosionDamageNew:
+      if (!local && !checks_.ActsForSender(from, IdItem(message, type, "source")))
+        return Refuse(from, request_drop::kRefused);
+      return ForwardToLocal(message, type);
+    case type::kAskForDamageSystemDiag:
+      if (!local && from != server_.Administrator()) return Refuse(from, request_drop::kRefused);
+      return ForwardToLocal(message, type);
+    case type::kDamageSystemDiagAnswer: {
+      // Only the server's own client names the player the answer goes to;
+      // the administrator's answers go to the server's client.
+      if (local) {
+        server_.SendMessage(Int(message, type, "playerDpnid"), message, type,
+                            network_send_flag::kGuaranteed);
+      } else if (from == server_.Administrator()) {
+        ForwardToLocal(message, type);
+      } else {
+        Refuse(from, request_drop::kRefused);
+      }
+      return;
+    }
+    case type::kExplosionDamage: {
+      ExplosionDamageMessage body;
+      if (!Read(message, body) || !TextWithin(message, type, "type", kMaxNameLength))
+        return Refuse(from, request_drop::kUnreadable);
+      const NetworkId owner = IdItem(message, type, "owner");
+      const int32_t stamp = Int(message, type, "shotTimestamp");
+      bool accepted;
+      if (local) {
+        IInventoryAccess& world = server_.Environment().game.Inventory();
+        accepted = !world.IsPerson(owner) || stamp == 0 || stamps_.Contains(from, stamp);
+      } else {
+        // A remote explosion must cite a shot its own sender announced.
+        accepted =
+            checks_.ActsForSender(from, owner) && stamp != 0 && stamps_.Contains(from, stamp);
+      }
+      if (!accepted) return Refuse(from, request_drop::kRefused);
+      return ForwardToLocal(message, type);
+    }
+    case type::kAskForDamageOnImpulse: {
+      AskForDamageOnImpulseMessage body;
+      if (!Read(message, body)) return Refuse(from, request_drop::kUnreadable);
+      if (!local && !checks_.ActsForSender(from, IdItem(message, type, "responsible")))
+        return Refuse(from, request_drop::kRefused);
+      return ForwardToLocal(message, type);
+    }
+    default:
+      return;
+  }
+}
+
+void ServerRequests::OnWeaponAmmo(int32_t from, NetworkMessage& message, int32_t type) {
+  if (!TextsWithin(message, type, "types", kMaxNameLength))
+    return Refuse(from, request_drop::kNameTooLong);
+  const char* const subject = type == type::kSetMagazineAmmo ? "magazine" : "weapon";
+  const NetworkId object = IdItem(message, type, subject);
+  if (IsLocal(from)) {
+    if (type == type::kSetChamberState ||
+        (type == type::kSetChamberAmmo && Int(message, type, "doReload") != 0)) {
+      server_.Relay(kLocalPlayerId, message, type, kClientStateMissionReceived);
+    } else {
+      server_.SendToObjectOwner(object, message, type);
+    }
+    return;
+  }
+  if (!checks_.CanAccessItem(from, object, PersonOf(from)))
+    return Refuse(from, request_drop::kRefused);
+  ForwardToLocal(message, type);
+}
+
+// ---- the sender's person ----
+
+void ServerRequests::OnPersonRequest(int32_t from, NetworkMessage& message, int32_t type) {
+  const bool local = IsLocal(from);
+  const NetworkId own = PersonOf(from);
+  switch (type) {
+    case type::kAskForHiveUpdate:
+      if (own.IsNull()) return;
+      ReportMissingStep("Answer a player's request for its stored character");
+      return;
+    case type::kAskForDirectAction:
+      if (!local) {
+        if (own.IsNull()) return Refuse(from, request_drop::kRefused);
+        SetMessageRef(message, type, "person", own);
+      }
+      return ForwardToLocal(message, type);
+    case type::kProcessRecipe: {
+      const NetworkId person = IdItem(message, type, "person");
+      if (person.IsNull() || person != own) return Refuse(from, request_drop::kRefused);
+      const RString* const recipe = Text(message, type, "recipe");
+      if (recipe == nullptr || recipe->GetLength() > kMaxNameLength)
+        return Refuse(from, request_drop::kNameTooLong);
+      const NetworkId item1 = IdItem(message, type, "item1");
+      const NetworkId item2 = IdItem(message, type, "item2");
+      // A recipe works only on items the person may reach.
+      for (const NetworkId& item : {item1, item2}) {
+        if (!local && !item.IsNull() && !checks_.CanAccessItem(from, item, person))
+          return Refuse(from, request_drop::kRefused);
+      }
+      server_.Environment().game.Recipes().Run(recipe->CStr(), person, item1, item2);
+      return;
+    }
+    case type::kSuicide: {
+      const NetworkId person = IdItem(message, type, "person");
+      if (person.IsNull() || person != own) return Refuse(from, request_drop::kRefused);
+      // Everyone else first, the server's own client last.
+      const std::vector<Ref<NetworkPlayerInfo>> players = server_.Players();
+      for (const Ref<NetworkPlayerInfo>& player : players) {
+        const auto id = static_cast<int32_t>(player->player);
+        if (id == from || IsLocal(id)) continue;
+        server_.SendMessage(id, message, type, network_send_flag::kGuaranteed);
+      }
+      if (!local) ForwardToLocal(message, type);
+      return;
+    }
+    case type::kPlayerAction:
+    case type::kPlayerActionSpecificContext: {
+      if (!TextWithin(message, type, "action", kMaxNameLength))
+        return Refuse(from, request_drop::kNameTooLong);
+      const NetworkId person = IdItem(message, type, "person");
+      if (person != own) {
+        const std::string ownText = own.ToString();
+        const std::string personText = person.ToString();
+        LstF("%s ignored for player %d, person different %s!=%s",
+             type == type::kPlayerAction ? "AskForPlayerAction"
+                                         : "AskForPlayerActionSpecificContext",
+             from, ownText.c_str(), personText.c_str());
+        return Refuse(from, request_drop::kRefused);
+      }
+      server_.DelayedRelay(from, message, type);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void ServerRequests::OnInventoryMenu(int32_t from, NetworkMessage& message, int32_t type) {
+  const NetworkId unit = IdItem(message, type, "unit");
+  const NetworkId item1 = IdItem(message, type, "item1");
+  const NetworkId item2 = IdItem(message, type, "item2");
+  // Only the sender's own inventory is shown to it.
+  if (unit.IsNull() || (!IsLocal(from) && unit != PersonOf(from)))
+    return Refuse(from, request_drop::kRefused);
+  IInventoryAccess& world = server_.Environment().game.Inventory();
+  if (!world.IsInventoryEntity(item1)) return;
+  if (!item2.IsNull() && !world.IsInventoryItem(item2)) return;
+  NetworkMessageRef menu = CreateNetworkMessage(type::kInventoryMenu);
+  if (menu == nullptr) return;
+  SetMessageRef(*menu, type::kInventoryMenu, "unit", unit);
+  SetMessageRef(*menu, type::kInventoryMenu, "item1", item1);
+  SetMessageRef(*menu, type::kInventoryMenu, "item2", item2);
+  if (!item2.IsNull()) {
+    if (auto* recipes = MessageItemAs<NetworkStringArray>(*menu, type::kInventoryMenu, "recipes",
+                                                          NetworkDataType::StringArray)) {
+      for (const std::string& name :
+           server_.Environment().game.Recipes().Collect(unit, item1, item2))
+        recipes->Add(RString(name.c_str()));
+    }
+    if (auto* swap =
+            MessageItemAs<bool>(*menu, type::kInventoryMenu, "swap", NetworkDataType::Bool))
+      *swap = world.CanSwapEntities(item1, item2);
+  }
+  server_.SendMessage(from, *menu, type::kInventoryMenu, network_send_flag::kGuaranteed);
+}
+
+// ---- the stand-ins of the layers this part asks ----
+
+namespace {
+
+class StandInRecipes final : public IRecipes {
+ public:
+  std::vector<std::string> Collect(const NetworkId&, const NetworkId&, const NetworkId&) override {
+    ReportMissingStep("Collect the crafting recipes of an inventory menu");
+    return {};
+  }
+  bool Run(const std::string&, const NetworkId&, const NetworkId&, const NetworkId&) override {
+    ReportMissingStep("Run a crafting recipe");
+    return false;
+  }
+};
+
+}  // namespace
+
+IRecipes& NoRecipes() {
+  static StandInRecipes recipes;
+  return recipes;
+}
+
+IRecipes& ServerGameServices::Recipes() const {
+  return recipes ? *recipes : NoRecipes();
+}
+
+IInputSteppable& ServerGameServices::InputSteppable() const {
+  return inputSteppable ? *inputSteppable : NoInputSteppable();
+}
+
+void AddRequestsServerMessageRows(ServerMessageTable& table) {
+  const ServerMessageHandler handler = [](NetworkServer& server, int32_t from,
+                                          NetworkMessage& message, int32_t type) {
+    if (ServerRequests* requests = server.Requests()) requests->OnMessage(from, message, type);
+  };
+  for (const int32_t messageType : {type::kAskForHiveUpdate,
+                                    type::kInputActions,
+                                    type::kInputCursor,
+                                    type::kFireWeapon,
+                                    type::kAskForDirectAction,
+                                    type::kTakeItemAsOwned,
+                                    type::kReloadWeapon,
+                                    type::kTakeItemAsAttachment,
+                                    type::kTakeItemToCargo,
+                                    type::kTakeItemToCargoEx,
+                                    type::kTakeItemToProxyCargoEx,
+                                    type::kTakeItemToHands,
+                                    type::kLockItemToHands,
+                                    type::kUnlockItemFromHands,
+                                    type::kSetSlotLock,
+                                    type::kMoveItemTo,
+                                    type::kRemoveItemFromHands,
+                                    type::kForceUnarmed,
+                                    type::kDropItem,
+                                    type::kSetEntityToQuickBar,
+                                    type::kAskInventoryMenu,
+                                    type::kProcessRecipe,
+                                    type::kSuicide,
+                                    type::kCloseCombatDamage,
+                                    type::kFireArmDamage,
+                                    type::kExplosionDamageNew,
+                                    type::kAskForDamageSystemDiag,
+                                    type::kDamageSystemDiagAnswer,
+                                    type::kExplosionDamage,
+                                    type::kAskForDamageOnImpulse,
+                                    type::kSetMagazineAmmo,
+                                    type::kSetChamberAmmo,
+                                    type::kSetChamberState,
+                                    type::kSwapItems,
+                                    type::kUnlockEntityWithKey,
+                                    type::kPlayerAction,
+                                    type::kPlayerActionSpecificContext}) {
+    table.Set(messageType, handler);
+  }
+}

@@ -1,12 +1,47 @@
 #pragma once
-// The server's part for client requests, damage reports and networked input replay, made with the server's own player and
-// joined to the server's frame hooks and dispatcher rows.
+// The server's part for client requests, damage reports and networked input
+// replay, made with the server's own player and joined to the server's
+// frame hooks and dispatcher rows. Every request a remote player sends acts
+// only through that player's own person or the vehicle it drives; what
+// passes the checks goes on to the server's own client, which carries it
+// out.
 
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+
+#include "network/manager/network_input.h"
+#include "network/messages/network_id.h"
+#include "network/server/fired_shot_stamps.h"
+#include "network/server/inventory_access.h"
+#include "network/server/request_rate_limit.h"
+
+class NetworkMessage;
 class NetworkServer;
 class ServerMessageTable;
 
+// The counted reasons of the requests this part drops.
+namespace request_drop {
+inline constexpr const char* kRate = "request rate";
+inline constexpr const char* kRefused = "request refused";
+inline constexpr const char* kUnreadable = "unreadable request";
+inline constexpr const char* kNameTooLong = "request name too long";
+inline constexpr const char* kRecordsCut = "input records over 60";
+inline constexpr const char* kAheadOfClock = "input ahead of server clock";
+inline constexpr const char* kFrameCap = "input messages over frame cap";
+}  // namespace request_drop
+
 class ServerRequests {
  public:
+  static constexpr double kRequestsPerSecond = 30.0;
+  static constexpr double kRequestBurst = 60.0;
+  // Input messages replayed per player and frame; each repeats every
+  // unacknowledged record, so the newest carry everything.
+  static constexpr size_t kInputMessagesPerFrame = 2;
+  static constexpr size_t kMaxNameLength = 64;
+
   explicit ServerRequests(NetworkServer& server);
   ~ServerRequests();
   ServerRequests(const ServerRequests&) = delete;
@@ -15,8 +50,47 @@ class ServerRequests {
   // Puts this part's steps into the server's frame hooks.
   void InstallHooks();
 
+  void OnMessage(int32_t from, NetworkMessage& message, int32_t type);
+  // Replays the input messages that arrived in this frame's receive step.
+  void ReplayInput();
+  // Sends each player whose cursor actions changed its new lists.
+  void SendCursorOutputs();
+
+  const InventoryAccessChecks& Checks() const { return checks_; }
+  const FiredShotStamps& Stamps() const { return stamps_; }
+  // The player's networked input; null for a player that sent none.
+  NetworkInputRemote* InputOf(int32_t player);
+  // The owner of an object's record; the object layer answers. Empty or
+  // none: the object counts as the server's own.
+  std::function<std::optional<int32_t>(const NetworkId&)>& ObjectOwner() { return objectOwner_; }
+
  private:
+  struct PlayerInput {
+    NetworkInputRemote input;
+    NetworkCursorOutput cursor;
+    std::deque<InputBatch> pending;
+  };
+
+  NetworkId PersonOf(int32_t player) const;
+  void Refuse(int32_t from, const char* reason);
+  void ForwardToLocal(NetworkMessage& message, int32_t type);
+  void ForgetPlayer(int32_t player);
+
+  // The row groups.
+  void OnInput(int32_t from, NetworkMessage& message, int32_t type);
+  void OnItemRequest(int32_t from, NetworkMessage& message, int32_t type);
+  void OnShot(int32_t from, NetworkMessage& message, int32_t type);
+  void OnDamage(int32_t from, NetworkMessage& message, int32_t type);
+  void OnWeaponAmmo(int32_t from, NetworkMessage& message, int32_t type);
+  void OnPersonRequest(int32_t from, NetworkMessage& message, int32_t type);
+  void OnInventoryMenu(int32_t from, NetworkMessage& message, int32_t type);
+
   NetworkServer& server_;
+  InventoryAccessChecks checks_;
+  FiredShotStamps stamps_;
+  RequestRateLimit rate_{kRequestsPerSecond, kRequestBurst};
+  std::map<int32_t, PlayerInput> inputs_;
+  std::function<std::optional<int32_t>(const NetworkId&)> objectOwner_;
 };
 
 // This part's rows in the server's dispatcher table.

@@ -34,6 +34,15 @@ class ServerNetworkLink final : public NetworkLink {
     if (NetworkServer* server = RunningServer()) server->ReportSessionPlayers();
   }
 
+  void SimulateWithoutWorld(float deltaT) override {
+    NetworkManager& manager = GetNetworkManager();
+    if (!manager.Server()) return;
+    manager.FastUpdate();
+    manager.OnSimulate();
+    manager.OnSimulateDone(deltaT);
+    manager.FastUpdate();
+  }
+
   void Close() override {
     NetworkManager& manager = GetNetworkManager();
     if (NetworkServer* server = RunningServer()) {

@@ -16,7 +16,7 @@
 #include "network/server/mission_host.h"
 #include "network/server/server_records.h"
 
-namespace {
+namespace mission_cycle_test {
 
 constexpr int32_t kSelecting = 1;
 constexpr int32_t kAssigning = 3;
@@ -582,4 +582,4 @@ TEST(MissionCycle, AnAbortedMissionWaitsForThePlayersToFinish) {
   EXPECT_EQ(rig.server.state, kSelecting);
 }
 
-}  // namespace
+}  // namespace mission_cycle_test

@@ -24,8 +24,10 @@ namespace vorn::test {
 
 class SimulatedServer {
  public:
-  // `name` names the temporary folder and the computer.
-  SimulatedServer(const std::string& name, int32_t maxPlayers)
+  // `name` names the temporary folder and the computer; `config` is the
+  // server configuration (empty when null).
+  SimulatedServer(const std::string& name, int32_t maxPlayers,
+                  std::shared_ptr<const ParamFile> config = nullptr)
       : link_(clock, LinkSettings{}, 3), random_(5) {
     TransportOptions options;
     options.bindAddress = "127.0.0.1";
@@ -54,7 +56,7 @@ class SimulatedServer {
     ServerHalfArguments arguments;
     arguments.port = 2302;
     arguments.maxPlayers = maxPlayers;
-    arguments.config = std::make_shared<ParamFile>();
+    arguments.config = config ? std::move(config) : std::make_shared<ParamFile>();
     server = std::make_unique<NetworkServer>(manager_, arguments, environment);
     server->ReadConfig();
     server->CreateLocalPlayer("__SERVER__", "127.0.0.1", 2302);

@@ -670,6 +670,11 @@ void MissionCycle::OnAskMissionFile(int32_t from, bool valid) {
 
 void MissionCycle::OnPlayerRemoved(int32_t player) {
   players_.erase(player);
+  // With only the server's own player left, nobody is voting any more.
+  if (server_.Players().size() <= 1) {
+    votes_.Clear();
+    return;
+  }
   votes_.RemovePlayerVotes(player);
   votes_.FinishPassedVotes(MakeVoteServer());
 }

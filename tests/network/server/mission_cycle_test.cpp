@@ -412,6 +412,23 @@ TEST(MissionCycle, VotesAreOnePerIdentityForMissionsOnOfferAndNoneUnderAnAdminis
   EXPECT_EQ(voting->Votes().size(), 2u);
 }
 
+TEST(MissionCycle, APlayerLeavingTakesItsVotesAlongAndTheLastOneEmptiesTheStore) {
+  VoteRig rig;
+  for (int32_t id = 3; id < 7; ++id) rig.cycle.OnVoteMission(id, "Alpha.Isle", "");
+  // Player 6 leaves: its vote goes, and so does its identity.
+  rig.server.RemovePlayer(6);
+  rig.cycle.OnPlayerRemoved(6);
+  const Voting* voting = rig.cycle.Votes().FindVoting(VoteKindKey(kVoteKindMission));
+  ASSERT_NE(voting, nullptr);
+  EXPECT_EQ(voting->Votes().size(), 3u);
+  for (int32_t id = 3; id < 12; ++id) {
+    if (id == 6) continue;
+    rig.server.RemovePlayer(id);
+    rig.cycle.OnPlayerRemoved(id);
+  }
+  EXPECT_TRUE(rig.cycle.Votes().Empty());
+}
+
 TEST(MissionCycle, ALapsedVoteTakesItsLeaderOrARandomMission) {
   for (const bool anyVote : {true, false}) {
     VoteRig rig;

@@ -1,6 +1,6 @@
-// The mission cycle's dispatcher rows on a real server: a mission vote
-// counts only from a player with an identity, and a request for the
-// mission file marks only the sender.
+// The mission cycle on a real server: a mission vote counts only from a
+// player with an identity, a request for the mission file marks only the
+// sender, and the built-in empty mission is played from the configuration.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include "network/server/mission_cycle.h"
 #include "network/server/server_mission_cycle.h"
 #include "tests/network/server/support/simulated_server.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -74,6 +75,54 @@ TEST(MissionRows, AskingForTheMissionFileMarksOnlyTheSender) {
   NetworkMessageRef invalid = MissionRowMessage(server, ask);
   server.OnMessage(6, *invalid, AskMissionFileMessage::kType);
   EXPECT_FALSE(cycle.MissionFileRequested(6));
+}
+
+}  // namespace
+
+namespace {
+
+std::shared_ptr<const ParamFile> MissionRowsConfig(const vorn::test::TempDir& dir,
+                                                   const std::string& text) {
+  auto file = std::make_shared<ParamFile>();
+  const auto path = dir.Write("server.cfg", text);
+  EXPECT_EQ(file->Parse(path.c_str()), LSOK);
+  return file;
+}
+
+TEST(MissionRows, APersistentServerPlaysTheBuiltInEmptyMissionAlone) {
+  vorn::test::TempDir dir;
+  vorn::test::SimulatedServer simulated(
+      "mission_rows_persistent", 16,
+      MissionRowsConfig(dir,
+                        "persistent = 1;\n"
+                        "motd[] = {\"Hello\"};\n"
+                        "class Missions { class Empty { template = \"Empty.Isle\"; }; };\n"));
+  NetworkServer& server = *simulated.server;
+  for (int frame = 0; frame < 10 && server.State() != 6; ++frame) {
+    server.OnSimulate();
+    simulated.clock.Advance(20000);
+  }
+  EXPECT_EQ(server.State(), 6);
+  EXPECT_EQ(server.GetPlayerClientState(2), 9);
+  const MissionHeaderMessage& header = server.MissionCycle()->Cycle().Header();
+  EXPECT_STREQ(header.island.CStr(), "Isle");
+  EXPECT_STREQ(header.name.text.CStr(), "Empty");
+  // The empty mission never ends.
+  for (int frame = 0; frame < 10; ++frame) server.OnSimulate();
+  EXPECT_EQ(server.State(), 6);
+}
+
+TEST(MissionRows, WithoutPersistenceTheServerWaitsForPlayers) {
+  vorn::test::TempDir dir;
+  vorn::test::SimulatedServer simulated(
+      "mission_rows_waiting", 16,
+      MissionRowsConfig(dir, "class Missions { class Empty { template = \"Empty.Isle\"; }; };\n"));
+  NetworkServer& server = *simulated.server;
+  for (int frame = 0; frame < 5; ++frame) server.OnSimulate();
+  EXPECT_EQ(server.State(), 1);
+  server.AddPlayer(5, "Anna");
+  for (int frame = 0; frame < 5; ++frame) server.OnSimulate();
+  EXPECT_EQ(server.State(), 6);
 }
 
 }  // namespace

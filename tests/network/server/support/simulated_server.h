@@ -31,7 +31,7 @@ class SimulatedServer {
   SimulatedServer(const std::string& name, int32_t maxPlayers,
                   const std::function<void(ServerEnvironment&)>& adjust = {})
       : SimulatedServer(name, maxPlayers, nullptr, adjust) {}
-  SimulatedServer(const std::string& name, int32_t maxPlayers, std::shared_ptr<ParamFile> config,
+  SimulatedServer(const std::string& name, int32_t maxPlayers, std::shared_ptr<const ParamFile> config,
                   const std::function<void(ServerEnvironment&)>& adjust = {})
       : link_(clock, LinkSettings{}, 3), random_(5) {
     TransportOptions options;

@@ -11,6 +11,8 @@ namespace {
 using T = NetworkDataType;
 
 constexpr int32_t kLoginType = 13;
+// Carries the administrator's password.
+constexpr int32_t kNetworkCommandType = 79;
 constexpr int kDumpBefore = 32;
 constexpr int kDumpCurrent = 64;
 
@@ -292,7 +294,7 @@ void Decoder::Report(const NetworkMessage& message, const NetworkMessageFormatIt
   std::snprintf(head, sizeof(head), "Unexpected message data (message %s, item %s)",
                 message.GetClassName(), item.name.CStr());
   Line(head);
-  if (type == kLoginType) return;
+  if (type == kLoginType || type == kNetworkCommandType) return;
   const int before = start > kDumpBefore ? start - kDumpBefore : 0;
   Line(HexLine("Before", before, reader.Data() + before, start - before));
   const int left = reader.Size() - start;

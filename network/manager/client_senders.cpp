@@ -1,5 +1,7 @@
 #include "network/manager/client_senders.h"
 
+#include <algorithm>
+
 #include "network/manager/network_client.h"
 #include "network/messages/network_bodies.h"
 #include "network/messages/network_object.h"
@@ -217,4 +219,58 @@ int32_t ClientSenders::ClientDiag(std::string_view text) {
   ClientDiagToServerMessage diag;
   diag.response = Text(text.substr(0, kClientDiagLimit));
   return Send(diag, network_send_flag::kGuaranteed);
+}
+
+int32_t ClientSenders::InventoryCommand(int32_t type, NetworkMessageRef item0Source,
+                                        NetworkMessageRef item0Destination,
+                                        NetworkMessageRef item1Source,
+                                        NetworkMessageRef item1Destination) {
+  InventoryCommandMessage command;
+  command.type = type;
+  command.item0_src.record = std::move(item0Source);
+  command.item0_dst.record = std::move(item0Destination);
+  command.item1_src.record = std::move(item1Source);
+  command.item1_dst.record = std::move(item1Destination);
+  return Send(command, network_send_flag::kGuaranteed);
+}
+
+int32_t ClientSenders::SendIdentity() {
+  PlayerIdentity identity = client_.OwnIdentity();
+  return Send(identity, network_send_flag::kGuaranteed);
+}
+
+int32_t ClientSenders::WeatherUpdateNow(const WeatherValues& weather) {
+  WeatherUpdateNowMessage update;
+  update.type = weather.type;
+  update.overcast = weather.overcast;
+  update.fog = weather.fog;
+  update.rain = weather.rain;
+  update.rainDelta = weather.rainDelta;
+  update.nextChangeDelta = weather.nextChangeDelta;
+  return Send(update, network_send_flag::kGuaranteed);
+}
+
+int32_t ClientSenders::WeatherStorm(const WeatherValues& weather) {
+  WeatherStormMessage storm;
+  storm.stormThreshold = weather.stormThreshold;
+  storm.lightningTimeout = weather.lightningTimeout;
+  return Send(storm, network_send_flag::kGuaranteed);
+}
+
+int32_t ClientSenders::UploadFile(std::string_view path, std::span<const uint8_t> bytes) {
+  const size_t segments = (bytes.size() + kUploadSegmentSize - 1) / kUploadSegmentSize;
+  for (size_t index = 0; index < segments; ++index) {
+    const size_t offset = index * kUploadSegmentSize;
+    const std::span<const uint8_t> segment =
+        bytes.subspan(offset, std::min(kUploadSegmentSize, bytes.size() - offset));
+    TransferFileToServerMessage transfer;
+    transfer.path = Text(path);
+    for (const uint8_t byte : segment) transfer.data.Add(byte);
+    transfer.totSize = static_cast<int32_t>(bytes.size());
+    transfer.offset = static_cast<int32_t>(offset);
+    transfer.totSegments = static_cast<int32_t>(segments);
+    transfer.curSegment = static_cast<int32_t>(index);
+    if (Send(transfer, network_send_flag::kGuaranteed) < 0) return static_cast<int32_t>(index);
+  }
+  return static_cast<int32_t>(segments);
 }

@@ -26,6 +26,20 @@ class NetworkObject;
 inline constexpr size_t kChatTextLimit = 150;
 // A diagnostics answer is cut to this many characters.
 inline constexpr size_t kClientDiagLimit = 511;
+// A file goes to the server in segments of this many bytes.
+inline constexpr size_t kUploadSegmentSize = 462;
+
+// The weather's current values, as the weather senders carry them.
+struct WeatherValues {
+  int32_t type = 0;
+  float overcast = 0.0f;
+  float fog = 0.0f;
+  float rain = 0.0f;
+  float rainDelta = 0.0f;
+  float nextChangeDelta = 0.0f;
+  float stormThreshold = 0.0f;
+  float lightningTimeout = 0.0f;
+};
 
 // The text cut to `limit` characters of UTF-8, never inside a character.
 std::string CutText(std::string_view text, size_t limit);
@@ -69,6 +83,17 @@ class ClientSenders {
   int32_t RadioChatWave(int32_t channel, std::span<NetworkObject* const> units,
                         std::string_view wave, NetworkObject* sender, std::string_view senderName);
   int32_t ClientDiag(std::string_view text);
+  // The four inventory locations: source and destination of two items.
+  int32_t InventoryCommand(int32_t type, NetworkMessageRef item0Source,
+                           NetworkMessageRef item0Destination, NetworkMessageRef item1Source,
+                           NetworkMessageRef item1Destination);
+  // The client's own identity, as its login.
+  int32_t SendIdentity();
+  int32_t WeatherUpdateNow(const WeatherValues& weather);
+  int32_t WeatherStorm(const WeatherValues& weather);
+  // The file's bytes under its path on the server, one TransferFileToServer
+  // per segment; the number of segments sent.
+  int32_t UploadFile(std::string_view path, std::span<const uint8_t> bytes);
 
   int32_t LastSoundId() const { return soundId_; }
 

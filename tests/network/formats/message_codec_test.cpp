@@ -331,24 +331,26 @@ TEST_F(MessageCodec, TheInnermostFailingItemIsReportedOnceWithItsDump) {
   EXPECT_EQ(lines[1].rfind("Before (0x00000000): 02 61 00", 0), 0u) << lines[1];
 }
 
-// A login carries the player's credentials: its failure is reported
-// without the bytes around it.
-TEST_F(MessageCodec, ALoginThatFailsToDecodeIsReportedWithoutADump) {
+// A login carries the player's credentials, a network command may carry
+// the administrator's password: their failures are reported without the
+// bytes around them.
+TEST_F(MessageCodec, SecretCarryingTypesThatFailToDecodeAreReportedWithoutADump) {
   auto leaf = Leaf(1, "secret");
   Bytes bytes = Encode(*leaf, kLeafType);
   bytes.resize(3);
-  std::vector<std::string> lines;
-  NetworkDecodeOptions options;
-  options.reportUser = &lines;
-  options.report = [](void* user, const char* line) {
-    static_cast<std::vector<std::string>*>(user)->push_back(line);
-  };
-  constexpr int32_t kLoginType = 13;
-  auto received = Make<NetworkMessageTestLeaf>(kLeafType);
-  NetworkMessageReader reader(bytes.data(), static_cast<int>(bytes.size()));
-  EXPECT_FALSE(DecodeItems(*received, reader, FormatOf(kLeafType), kLoginType, options));
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].rfind("Unexpected message data", 0), 0u) << lines[0];
+  for (const int32_t type : {13, 79}) {
+    std::vector<std::string> lines;
+    NetworkDecodeOptions options;
+    options.reportUser = &lines;
+    options.report = [](void* user, const char* line) {
+      static_cast<std::vector<std::string>*>(user)->push_back(line);
+    };
+    auto received = Make<NetworkMessageTestLeaf>(kLeafType);
+    NetworkMessageReader reader(bytes.data(), static_cast<int>(bytes.size()));
+    EXPECT_FALSE(DecodeItems(*received, reader, FormatOf(kLeafType), type, options));
+    ASSERT_EQ(lines.size(), 1u) << type;
+    EXPECT_EQ(lines[0].rfind("Unexpected message data", 0), 0u) << lines[0];
+  }
 }
 
 TEST_F(MessageCodec, NestingDeeperThanEightLevelsFails) {

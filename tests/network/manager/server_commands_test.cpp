@@ -200,3 +200,37 @@ TEST_F(ServerCommandsTest, ChatCarriesTheOwnNameAndTheCutText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ServerCommandsTest, AFileGoesUpInSegmentsOf462Bytes) {
+  ClientSenders senders(*client_.Client());
+  const struct {
+    size_t size;
+    std::vector<int32_t> segmentSizes;
+  } cases[] = {{462, {462}}, {463, {462, 1}}, {925, {462, 462, 1}}, {0, {}}};
+  for (const auto& c : cases) {
+    server_.AllReceived().clear();
+    std::vector<uint8_t> bytes(c.size);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7);
+    EXPECT_EQ(senders.UploadFile("players/face.paa", bytes),
+              static_cast<int32_t>(c.segmentSizes.size()));
+    client_.PumpFrame();
+    const auto segments = server_.BodiesOf<TransferFileToServerMessage>();
+    ASSERT_EQ(segments.size(), c.segmentSizes.size()) << c.size;
+    std::vector<uint8_t> joined;
+    for (size_t i = 0; i < segments.size(); ++i) {
+      EXPECT_EQ(segments[i]->data.Size(), c.segmentSizes[i]);
+      EXPECT_EQ(segments[i]->offset, static_cast<int32_t>(joined.size()));
+      EXPECT_EQ(segments[i]->curSegment, static_cast<int32_t>(i));
+      EXPECT_EQ(segments[i]->totSegments, static_cast<int32_t>(segments.size()));
+      EXPECT_EQ(segments[i]->totSize, static_cast<int32_t>(c.size));
+      EXPECT_STREQ(segments[i]->path.CStr(), "players/face.paa");
+      joined.insert(joined.end(), segments[i]->data.Data(),
+                    segments[i]->data.Data() + segments[i]->data.Size());
+    }
+    EXPECT_EQ(joined, bytes);
+  }
+}
+
+}  // namespace

@@ -20,10 +20,12 @@
 #include "network/manager/network_manager.h"
 #include "network/messages/network_bodies.h"
 #include "network/server/economy_settings.h"
+#include "network/server/mission_cycle.h"
 #include "network/server/network_server.h"
 #include "network/server/platform_tickets.h"
 #include "network/server/server_administration.h"
 #include "network/server/server_connection_host.h"
+#include "network/server/server_mission_cycle.h"
 #include "network/transport/session_transport.h"
 #include "platform/thread.h"
 #include "tests/support/recording_frame_functions.h"
@@ -280,6 +282,16 @@ TEST_F(AdministrationTest, TheRightPasswordGivesTheRoleAndEveryPlayerIsTold) {
   // The monitor stops as the role is taken.
   EXPECT_EQ(monitor_, std::vector<float>{0.0f});
   ExpectPasswordInNoLog();
+}
+
+TEST_F(AdministrationTest, TheLoginEndsEveryRunningVoting) {
+  CreateServer(std::string(kAdminPasswordConfig) + "allowUnauthenticatedPlayers = 1;\n");
+  HeadlessClient& voter = Join("Voter");
+  VoteStore& votes = Server().MissionCycle()->Cycle().Votes();
+  ASSERT_GE(voter.VoteMission("?"), 0);
+  ASSERT_TRUE(PumpUntil([&] { return !votes.Empty(); }));
+  LogIn(voter);
+  EXPECT_TRUE(votes.Empty());
 }
 
 TEST_F(AdministrationTest, ThreeFailuresLockOutEvenTheRightPasswordForTenSeconds) {

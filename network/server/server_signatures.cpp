@@ -62,9 +62,7 @@ SignatureCheckEnvironment CheckEnvironment(NetworkServer& server) {
     return static_cast<uint32_t>(clock ? clock() : platform::TickCount64());
   };
   environment.random = [] { return RandomFloat(); };
-  environment.randomInt = [] {
-    return static_cast<int32_t>(RandomFloat() * 32768.0f);
-  };
+  environment.randomInt = [] { return static_cast<int32_t>(RandomFloat() * 32768.0f); };
   environment.filePicker = &server.Environment().game.CheckFilePicker();
   return environment;
 }

@@ -7,13 +7,13 @@
 #include "network/messages/network_bodies.h"
 #include "network/messages/player_identity.h"
 #include "network/server/achievements.h"
+#include "network/server/mission_cycle.h"
 #include "network/server/network_server.h"
 #include "network/server/platform_statistics.h"
 #include "network/server/server_connection_host.h"
 #include "network/server/server_log_lines.h"
 #include "network/server/server_message_table.h"
 #include "network/server/server_mission_cycle.h"
-#include "network/server/mission_cycle.h"
 #include "platform/clock.h"
 
 namespace {

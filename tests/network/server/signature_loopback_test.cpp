@@ -53,8 +53,10 @@ HeadlessSignatureSet SignedBanks(int count) {
     const Bytes names = Sha1Of("names of " + bank.prefix);
     bank.dataToHash0 = Append(Sha1Of("stored " + bank.prefix), names, bank.prefix);
     bank.dataToHash2 = Append(Sha1Of("content " + bank.prefix), names, bank.prefix);
-    bank.signature0 = key.Sign(Sha1Of(std::string(bank.dataToHash0.begin(), bank.dataToHash0.end())));
-    bank.signature2 = key.Sign(Sha1Of(std::string(bank.dataToHash2.begin(), bank.dataToHash2.end())));
+    bank.signature0 =
+        key.Sign(Sha1Of(std::string(bank.dataToHash0.begin(), bank.dataToHash0.end())));
+    bank.signature2 =
+        key.Sign(Sha1Of(std::string(bank.dataToHash2.begin(), bank.dataToHash2.end())));
     set.banks.push_back(std::move(bank));
   }
   return set;

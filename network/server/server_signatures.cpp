@@ -71,7 +71,8 @@ void OnDataSignatureAnswerRow(NetworkServer& server, int32_t from, NetworkMessag
                               int32_t) {
   ServerSignatures* part = server.Signatures();
   DataSignatureAnswerMessage body;
-  if (part == nullptr) return;
+  // With the checks off nothing was asked: an answer is ignored.
+  if (part == nullptr || !part->Checks().Enabled()) return;
   if (!Read(message, body)) return CountUnreadable(server, from, "unreadable signature answer");
   part->EnsureCollectionStarted(from);
   part->Checks().OnDataSignatureAnswer(from, body);
@@ -81,7 +82,7 @@ void OnFileSignatureAnswerRow(NetworkServer& server, int32_t from, NetworkMessag
                               int32_t) {
   ServerSignatures* part = server.Signatures();
   FileSignatureAnswerMessage body;
-  if (part == nullptr) return;
+  if (part == nullptr || !part->Checks().Enabled()) return;
   if (!Read(message, body)) return CountUnreadable(server, from, "unreadable signature answer");
   part->EnsureCollectionStarted(from);
   part->Checks().OnFileSignatureAnswer(from, body);

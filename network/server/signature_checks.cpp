@@ -251,16 +251,24 @@ void SignatureChecks::TimeOuts(NetworkPlayerInfo& record, PlayerChecks& checks) 
     state.DelayExpiries(now - checks.loadingStart);
     checks.loadingStart = 0;
   }
-  std::string reason = FormatLine(
-      "SCh Timeout (cs=%d,ss=%d,name=%s,#=%d,%d)", record.clientState, server_.State(),
-      record.name.c_str(), static_cast<int>(state.Entries().size()), state.Collecting() ? 1 : 0);
+  // The reason text is made only when a check has run out: this runs for
+  // every player every frame.
+  std::string reason;
+  const auto reasonText = [&]() -> std::string& {
+    if (reason.empty()) {
+      reason = FormatLine("SCh Timeout (cs=%d,ss=%d,name=%s,#=%d,%d)", record.clientState,
+                          server_.State(), record.name.c_str(),
+                          static_cast<int>(state.Entries().size()), state.Collecting() ? 1 : 0);
+    }
+    return reason;
+  };
   std::vector<PendingDataCheck>& data = state.PendingData();
   for (size_t i = 0; i < data.size();) {
     if (!Reached(now, data[i].expiry)) {
       ++i;
       continue;
     }
-    reason += FormatLine(" - ix=%d", data[i].index);
+    reasonText() += FormatLine(" - ix=%d", data[i].index);
     LstF("PendingDataCheck: %s", reason.c_str());
     data.erase(data.begin() + static_cast<std::ptrdiff_t>(i));
     ReportTimeout(player, record.name);
@@ -271,7 +279,7 @@ void SignatureChecks::TimeOuts(NetworkPlayerInfo& record, PlayerChecks& checks) 
       ++i;
       continue;
     }
-    reason += FormatLine(" - file=%s", CleanClientFileName(files[i].fileName).c_str());
+    reasonText() += FormatLine(" - file=%s", CleanClientFileName(files[i].fileName).c_str());
     LstF("PendingFileCheck: %s", reason.c_str());
     files.erase(files.begin() + static_cast<std::ptrdiff_t>(i));
     ReportTimeout(player, record.name);

@@ -55,13 +55,30 @@ void BM_PeriodicSignatureChecks(benchmark::State& state) {
     identity.dpnid = player;
     identity.playerid = player;
     server.Identities().push_back(identity);
-    signatures.Checks().State(player).CheckSignatureCount(30);
+    // The collection is done: 30 banks and the count announced.
+    signatures.EnsureCollectionStarted(player);
+    PlayerSignatureState& collected = signatures.Checks().State(player);
+    collected.CheckSignatureCount(30);
+    SignatureAnswerFacts facts;
+    facts.version = 2;
+    facts.index = kCollectionAskIndex;
+    for (int bank = 0; bank < 30; ++bank) {
+      facts.fileName = "bank" + std::to_string(bank);
+      facts.levelHash = {static_cast<uint8_t>(bank), 1, 2, 3};
+      collected.CompareDataAnswer(facts, 0);
+    }
+    facts.index = kCollectionEndIndex;
+    facts.fileName = "bank" + std::to_string(kCollectionEndIndex % 30);
+    facts.levelHash = {static_cast<uint8_t>(kCollectionEndIndex % 30), 1, 2, 3};
+    collected.CompareDataAnswer(facts, 0);
+    collected.TakePendingData(kCollectionEndIndex);
   }
   for (auto _ : state) {
     bench.clock.Advance(kFrameMicroseconds);
     server.Hooks().signatureChecks();
   }
   state.counters["asks"] = static_cast<double>(output.sent);
+  state.counters["kicks"] = static_cast<double>(output.kicks);
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PeriodicSignatureChecks)->Unit(benchmark::kMicrosecond);

@@ -485,4 +485,38 @@ TEST_F(SignatureChecksTest, RegularChecksAskForABankByIndexWhileNoFileCanBePicke
   EXPECT_EQ(output_.dataAsks.size(), 2u);
 }
 
+// Captures the record a body send fills, to hand it to the dispatcher.
+class SignatureRecordCapture final : public NetworkBodyRecordSend {
+ public:
+  NetworkComponent* Component() override { return nullptr; }
+  int32_t SendRecord(int32_t, NetworkMessage& record, int32_t, uint32_t) override {
+    captured = NetworkMessageRef(&record);
+    return 0;
+  }
+  NetworkMessageRef captured;
+};
+
+TEST_F(SignatureChecksTest, TheDispatcherRowsReachTheChecksAndTheDiagnosticsLog) {
+  SignatureRecordCapture capture;
+  DataSignatureAnswerMessage answer;
+  Fill(answer, SigAnswer("bank0.pbo"));
+  ASSERT_EQ(SendNetworkBody(capture, kPlayer, &answer, 0), 0);
+  Server().OnMessage(kPlayer, *capture.captured, DataSignatureAnswerMessage::kType);
+  EXPECT_EQ(State().Entries().size(), 1u);
+  EXPECT_TRUE(output_.kicks.empty());
+
+  ClientDiagToServerMessage diagnostics;
+  diagnostics.response = RString("frame \x07time 12 ms");
+  ASSERT_EQ(SendNetworkBody(capture, kPlayer, &diagnostics, 0), 0);
+  Server().OnMessage(kPlayer, *capture.captured, ClientDiagToServerMessage::kType);
+  EXPECT_TRUE(log_.Contains(Slot::LstF, "DiagClient(3): frame time 12 ms"));
+
+  HackedDataMessage hacked;
+  hacked.type = 0;
+  hacked.filename = RString("addons\\unsigned.pbo");
+  ASSERT_EQ(SendNetworkBody(capture, kPlayer, &hacked, 0), 0);
+  Server().OnMessage(kPlayer, *capture.captured, HackedDataMessage::kType);
+  EXPECT_TRUE(Kicked());
+}
+
 }  // namespace signature_checks_test

@@ -5,9 +5,9 @@
 ServerLogLines::ServerLogLines(const Intervals& intervals, uint64_t now,
                                std::function<uint64_t()> usedMemory)
     : usedMemory_(std::move(usedMemory)) {
-  for (auto [line, interval] : {std::pair{&fps_, intervals.averageFps},
-                                std::pair{&memory_, intervals.memory},
-                                std::pair{&players_, intervals.players}}) {
+  for (auto [line, interval] :
+       {std::pair{&fps_, intervals.averageFps}, std::pair{&memory_, intervals.memory},
+        std::pair{&players_, intervals.players}}) {
     line->interval = interval;
     if (interval > 0) line->Next(now);
   }

@@ -31,11 +31,11 @@ std::optional<std::vector<uint8_t>> ServerMonitor::Step(uint64_t now, const Tota
   if (next_ < 0 || static_cast<int64_t>(now) < next_) return std::nullopt;
   const double x = 1.0 / (double(static_cast<int64_t>(now) - next_) * 0.001 + interval_);
   // A total that went back (its counters were cleared) counts from zero.
-  const uint64_t received =
-      traffic.receivedBytes >= base_.receivedBytes ? traffic.receivedBytes - base_.receivedBytes
-                                                   : traffic.receivedBytes;
-  const uint64_t sent =
-      traffic.sentBytes >= base_.sentBytes ? traffic.sentBytes - base_.sentBytes : traffic.sentBytes;
+  const uint64_t received = traffic.receivedBytes >= base_.receivedBytes
+                                ? traffic.receivedBytes - base_.receivedBytes
+                                : traffic.receivedBytes;
+  const uint64_t sent = traffic.sentBytes >= base_.sentBytes ? traffic.sentBytes - base_.sentBytes
+                                                             : traffic.sentBytes;
   std::vector<uint8_t> content;
   PutFloat(content, static_cast<float>(double(frames_) * x));
   PutInt(content, static_cast<uint32_t>(snapshot.usedMemory));

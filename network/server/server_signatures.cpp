@@ -62,9 +62,7 @@ SignatureCheckEnvironment CheckEnvironment(NetworkServer& server) {
     return static_cast<uint32_t>(clock ? clock() : platform::TickCount64());
   };
   environment.random = [] { return RandomFloat(); };
-  environment.randomInt = [] {
-    return static_cast<int32_t>(RandomFloat() * 32768.0f);
-  };
+  environment.randomInt = [] { return static_cast<int32_t>(RandomFloat() * 32768.0f); };
   environment.filePicker = &server.Environment().game.CheckFilePicker();
   return environment;
 }
@@ -73,7 +71,8 @@ void OnDataSignatureAnswerRow(NetworkServer& server, int32_t from, NetworkMessag
                               int32_t) {
   ServerSignatures* part = server.Signatures();
   DataSignatureAnswerMessage body;
-  if (part == nullptr) return;
+  // With the checks off nothing was asked: an answer is ignored.
+  if (part == nullptr || !part->Checks().Enabled()) return;
   if (!Read(message, body)) return CountUnreadable(server, from, "unreadable signature answer");
   part->EnsureCollectionStarted(from);
   part->Checks().OnDataSignatureAnswer(from, body);
@@ -83,7 +82,7 @@ void OnFileSignatureAnswerRow(NetworkServer& server, int32_t from, NetworkMessag
                               int32_t) {
   ServerSignatures* part = server.Signatures();
   FileSignatureAnswerMessage body;
-  if (part == nullptr) return;
+  if (part == nullptr || !part->Checks().Enabled()) return;
   if (!Read(message, body)) return CountUnreadable(server, from, "unreadable signature answer");
   part->EnsureCollectionStarted(from);
   part->Checks().OnFileSignatureAnswer(from, body);

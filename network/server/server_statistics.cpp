@@ -7,11 +7,13 @@
 #include "network/messages/network_bodies.h"
 #include "network/messages/player_identity.h"
 #include "network/server/achievements.h"
+#include "network/server/mission_cycle.h"
 #include "network/server/network_server.h"
 #include "network/server/platform_statistics.h"
 #include "network/server/server_connection_host.h"
 #include "network/server/server_log_lines.h"
 #include "network/server/server_message_table.h"
+#include "network/server/server_mission_cycle.h"
 #include "platform/clock.h"
 
 namespace {
@@ -80,6 +82,27 @@ void ServerStatistics::SetMonitorInterval(float seconds) {
 void ServerStatistics::PeriodicStep() {
   logLines_->Step(Now(), server_.GetPlayerCount());
   MonitorStep();
+  SessionStep();
+}
+
+void ServerStatistics::SessionStep() {
+  constexpr int32_t kPlaying = 6;
+  constexpr int32_t kMissionAborted = 7;
+  const int32_t state = server_.State();
+  if (state == lastState_) return;
+  if (state == kPlaying) playingSince_ = Now();
+  if (lastState_ == kPlaying && state == kMissionAborted) {
+    SessionRecord record;
+    if (ServerMissionCycle* missions = server_.MissionCycle()) {
+      const MissionHeaderMessage& header = missions->Cycle().Header();
+      record.mission = missions->Cycle().CurrentMission();
+      record.island = header.island.CStr() ? header.island.CStr() : "";
+      record.gameType = header.gameType.CStr() ? header.gameType.CStr() : "";
+    }
+    record.duration = static_cast<float>(double(Now() - playingSince_) * 0.001);
+    WriteSessionLog(record);
+  }
+  lastState_ = state;
 }
 
 void ServerStatistics::MonitorStep() {

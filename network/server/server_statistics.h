@@ -37,7 +37,8 @@ class ServerStatistics {
 
   // Appends a text to "mpStatistics.log" in the user data folder.
   void WriteStatisticsFile(const std::string& text);
-  // The session record to the network log (`logFile`) when it is open.
+  // The session record to the network log (`logFile`) when it is open; the
+  // frame step writes it as a mission ends.
   void WriteSessionLog(const SessionRecord& record);
 
   // The platform's answers, delivered by its callback pump.
@@ -53,6 +54,9 @@ class ServerStatistics {
   ServerMonitor::Totals Traffic() const;
   void MonitorStep();
   void PlatformStatisticsStep();
+  // Writes the session record when the mission leaves PLAYING for MISSION
+  // ABORTED.
+  void SessionStep();
 
   NetworkServer& server_;
   std::unique_ptr<ServerLogLines> logLines_;
@@ -60,6 +64,8 @@ class ServerStatistics {
   ClientDiagnosticsLog diagnostics_;
   std::map<int32_t, std::unique_ptr<PlayerPlatformStatistics>> platformStatistics_;
   uint64_t platformSteps_ = 0;
+  int32_t lastState_ = 0;
+  uint64_t playingSince_ = 0;
 };
 
 // This part's rows in the server's dispatcher table.

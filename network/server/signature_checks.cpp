@@ -157,7 +157,8 @@ void SignatureChecks::PeriodicStep() {
     }
     const bool checkable = record.clientState == client_state::kGameLoaded ||
                            record.clientState == client_state::kPlaying;
-    if (checkable && !state.Collecting() && Reached(now, static_cast<uint32_t>(record.nextRegularCheck))) {
+    if (checkable && !state.Collecting() &&
+        Reached(now, static_cast<uint32_t>(record.nextRegularCheck))) {
       RegularCheck(record, checks);
     }
     if (enabled_) TimeOuts(record, checks);
@@ -177,7 +178,8 @@ void SignatureChecks::RegularCheck(NetworkPlayerInfo& record, PlayerChecks& chec
     PlayerSignatureState& state = checks.state;
     const bool fileCheck = Random() >= 0.2f;
     int32_t index = 0;
-    if (!fileCheck) index = static_cast<int32_t>(std::lround(Random() * kDataCheckIndexRange - 0.5f));
+    if (!fileCheck)
+      index = static_cast<int32_t>(std::lround(Random() * kDataCheckIndexRange - 0.5f));
     int32_t level = 0;
     if (Reached(now, state.NextLevel2Time())) {
       state.SetNextLevel2Time(now + kLevel2IntervalMs + RoundMs(Random() * 80000.0f));
@@ -249,17 +251,24 @@ void SignatureChecks::TimeOuts(NetworkPlayerInfo& record, PlayerChecks& checks) 
     state.DelayExpiries(now - checks.loadingStart);
     checks.loadingStart = 0;
   }
-  std::string reason =
-      FormatLine("SCh Timeout (cs=%d,ss=%d,name=%s,#=%d,%d)", record.clientState, server_.State(),
-                 record.name.c_str(), static_cast<int>(state.Entries().size()),
-                 state.Collecting() ? 1 : 0);
+  // The reason text is made only when a check has run out: this runs for
+  // every player every frame.
+  std::string reason;
+  const auto reasonText = [&]() -> std::string& {
+    if (reason.empty()) {
+      reason = FormatLine("SCh Timeout (cs=%d,ss=%d,name=%s,#=%d,%d)", record.clientState,
+                          server_.State(), record.name.c_str(),
+                          static_cast<int>(state.Entries().size()), state.Collecting() ? 1 : 0);
+    }
+    return reason;
+  };
   std::vector<PendingDataCheck>& data = state.PendingData();
   for (size_t i = 0; i < data.size();) {
     if (!Reached(now, data[i].expiry)) {
       ++i;
       continue;
     }
-    reason += FormatLine(" - ix=%d", data[i].index);
+    reasonText() += FormatLine(" - ix=%d", data[i].index);
     LstF("PendingDataCheck: %s", reason.c_str());
     data.erase(data.begin() + static_cast<std::ptrdiff_t>(i));
     ReportTimeout(player, record.name);
@@ -270,7 +279,7 @@ void SignatureChecks::TimeOuts(NetworkPlayerInfo& record, PlayerChecks& checks) 
       ++i;
       continue;
     }
-    reason += FormatLine(" - file=%s", CleanClientFileName(files[i].fileName).c_str());
+    reasonText() += FormatLine(" - file=%s", CleanClientFileName(files[i].fileName).c_str());
     LstF("PendingFileCheck: %s", reason.c_str());
     files.erase(files.begin() + static_cast<std::ptrdiff_t>(i));
     ReportTimeout(player, record.name);
@@ -396,50 +405,53 @@ void SignatureChecks::OnFileSignatureAnswer(int32_t player,
   const std::vector<uint8_t> whole = Sha1(data);
   if (answer.version == 1) {
     if (!state.CompareFileAnswer(facts)) {
-      ReportWrongSignature(player, fileName,
-                           FormatLine("FSA AddHash, ver=1, level=%d (%s)", answer.level,
-                                      state.Reason().c_str()));
-      LstF("FileSignatureCheck: ReportWrongSignatures ver1 received from player: %s (%d) "
-           "filename: %s",
-           name, player, shown.c_str());
+      ReportWrongSignature(
+          player, fileName,
+          FormatLine("FSA AddHash, ver=1, level=%d (%s)", answer.level, state.Reason().c_str()));
+      LstF(
+          "FileSignatureCheck: ReportWrongSignatures ver1 received from player: %s (%d) "
+          "filename: %s",
+          name, player, shown.c_str());
     }
   } else if (answer.version == 2) {
     SignatureAnswerFacts levelFacts = facts;
     levelFacts.levelHash = whole;
     if (answer.level == 2) levelFacts.dataHash.clear();
     if (!state.CompareFileAnswer(levelFacts)) {
-      ReportWrongSignature(player, fileName,
-                           FormatLine("FSA AddHash, ver=2, level=%d (%s)", answer.level,
-                                      state.Reason().c_str()));
-      LstF("FileSignatureCheck: ReportWrongSignatures %s received from player: %s (%d) "
-           "filename: %s",
-           answer.level == 2 ? "ver2b" : "ver2a", name, player, shown.c_str());
+      ReportWrongSignature(
+          player, fileName,
+          FormatLine("FSA AddHash, ver=2, level=%d (%s)", answer.level, state.Reason().c_str()));
+      LstF(
+          "FileSignatureCheck: ReportWrongSignatures %s received from player: %s (%d) "
+          "filename: %s",
+          answer.level == 2 ? "ver2b" : "ver2a", name, player, shown.c_str());
     }
   }
   const std::vector<uint8_t> signature =
       Bytes(answer.version == 1 ? answer.signatureA : answer.signatureB);
-  const bool verified =
-      answer.version >= requiredVersion_ &&
-      Verifies(answer.keyName.CStr() ? answer.keyName.CStr() : "", Bytes(answer.keyContent),
-               signature, answer.version, answer.level,
-               answer.version == 1 ? facts.dataHash : whole);
+  const bool verified = answer.version >= requiredVersion_ &&
+                        Verifies(answer.keyName.CStr() ? answer.keyName.CStr() : "",
+                                 Bytes(answer.keyContent), signature, answer.version, answer.level,
+                                 answer.version == 1 ? facts.dataHash : whole);
   if (verified) {
     if (strcasecmp(facts.prefix.c_str(), pending.expectedPrefix.c_str()) != 0) {
       ReportWrongSignature(player, fileName,
                            FormatLine("FSA %s!=%s", CleanClientFileName(facts.prefix).c_str(),
                                       pending.expectedPrefix.c_str()));
-      LstF("FileSignatureCheck: ReportWrongSignatures prefix received from player: %s (%d) "
-           "filename: %s",
-           name, player, shown.c_str());
+      LstF(
+          "FileSignatureCheck: ReportWrongSignatures prefix received from player: %s (%d) "
+          "filename: %s",
+          name, player, shown.c_str());
     }
   } else {
     ReportWrongSignature(player, fileName,
                          answer.version < requiredVersion_
                              ? FormatLine("FSA insufficient ver=%d", answer.version)
                              : std::string("FSA failed"));
-    LstF("FileSignatureCheck: ReportWrongSignatures FSA failed received from player: %s (%d) "
-         "filename: %s",
-         name, player, shown.c_str());
+    LstF(
+        "FileSignatureCheck: ReportWrongSignatures FSA failed received from player: %s (%d) "
+        "filename: %s",
+        name, player, shown.c_str());
   }
 }
 
@@ -458,7 +470,8 @@ void SignatureChecks::ReportWrongSignature(int32_t player, const std::string& fi
   // Client-given names reach the console and every player's chat only
   // cleaned and cut.
   const std::string shown = CleanClientFileName(fileName);
-  output_.Announce(FormatAnnouncement("STR_SIGNATURE_WRONG", "Player %s: wrong signature for file %s",
+  output_.Announce(FormatAnnouncement("STR_SIGNATURE_WRONG",
+                                      "Player %s: wrong signature for file %s",
                                       {PlayerName(player), shown}));
   output_.Announce(detail);
   RaiseDataEvent(1, player, fileName);

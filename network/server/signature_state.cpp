@@ -53,9 +53,9 @@ bool PlayerSignatureState::AddCollected(const SignatureAnswerFacts& answer, uint
   for (const CollectedSignature& entry : entries_) {
     if (entry.fileName == answer.fileName) return Fail("Duplo-SameFile");
     const bool sameSignature =
-        answer.version == 1   ? entry.dataHash == answer.dataHash
+        answer.version == 1 ? entry.dataHash == answer.dataHash
         : answer.level == 2 ? !entry.level2Hash.empty() && entry.level2Hash == answer.levelHash
-                              : !entry.level0Hash.empty() && entry.level0Hash == answer.levelHash;
+                            : !entry.level0Hash.empty() && entry.level0Hash == answer.levelHash;
     if (sameSignature) return Fail("Duplo-SameSig");
   }
   if (entries_.size() >= kMaxCollectedSignatures) {
@@ -124,8 +124,8 @@ bool PlayerSignatureState::CompareFileAnswer(const SignatureAnswerFacts& answer)
     if (entry->bankPrefix.empty()) {
       entry->bankPrefix = answer.prefix;
     } else if (!SameText(entry->bankPrefix, answer.prefix)) {
-      return Fail(FormatLine("DiffPrefix(%s,%s)", entry->bankPrefix.c_str(),
-                             answer.prefix.c_str()));
+      return Fail(
+          FormatLine("DiffPrefix(%s,%s)", entry->bankPrefix.c_str(), answer.prefix.c_str()));
     }
     if (!answer.dataHash.empty()) {
       if (entry->dataHash.empty()) {
@@ -168,24 +168,24 @@ bool PlayerSignatureState::HasPendingData(int32_t index) const {
 }
 
 bool PlayerSignatureState::TakePendingData(int32_t index) {
-  const auto it = std::find_if(pendingData_.begin(), pendingData_.end(),
-                               [index](const PendingDataCheck& check) { return check.index == index; });
+  const auto it =
+      std::find_if(pendingData_.begin(), pendingData_.end(),
+                   [index](const PendingDataCheck& check) { return check.index == index; });
   if (it == pendingData_.end()) return false;
   pendingData_.erase(it);
   return true;
 }
 
 bool PlayerSignatureState::HasPendingFile(const std::string& fileName) const {
-  return std::any_of(pendingFiles_.begin(), pendingFiles_.end(), [&](const PendingFileCheck& check) {
-    return SameText(check.fileName, fileName);
-  });
+  return std::any_of(
+      pendingFiles_.begin(), pendingFiles_.end(),
+      [&](const PendingFileCheck& check) { return SameText(check.fileName, fileName); });
 }
 
 bool PlayerSignatureState::TakePendingFile(const std::string& fileName, PendingFileCheck& taken) {
-  const auto it = std::find_if(pendingFiles_.begin(), pendingFiles_.end(),
-                               [&](const PendingFileCheck& check) {
-                                 return SameText(check.fileName, fileName);
-                               });
+  const auto it = std::find_if(
+      pendingFiles_.begin(), pendingFiles_.end(),
+      [&](const PendingFileCheck& check) { return SameText(check.fileName, fileName); });
   if (it == pendingFiles_.end()) return false;
   taken = std::move(*it);
   pendingFiles_.erase(it);

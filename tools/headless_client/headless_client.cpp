@@ -43,6 +43,9 @@ int32_t HeadlessClient::Attach(std::unique_ptr<ClientSession> session) {
     return client_->ConnectionResult();
   }
   client_->SetObserver(this);
+  if (!signatureSet_.banks.empty()) {
+    signatures_ = std::make_unique<HeadlessSignatureAnswers>(*client_, signatureSet_);
+  }
   client_->SetLoginIdentity(options_.idText, options_.ticket);
   // The session's acceptance of the login is the server's word that the
   // client is connected; the server knows it already.
@@ -52,6 +55,9 @@ int32_t HeadlessClient::Attach(std::unique_ptr<ClientSession> session) {
 
 void HeadlessClient::PumpFrame(float deltaT) {
   if (!client_ || !client_->HasSession() || silent_) return;
+  if (session_ != nullptr && !ended_ && session_->IsSessionLost()) {
+    ended_ = SessionEnd{session_->EndReason(), session_->EndText()};
+  }
   client_->OnSimulate();
   if (!client_->HasSession()) return;
   RunLauncherSteps();
@@ -123,6 +129,10 @@ bool HeadlessClient::BeforeDispatch(int32_t type, NetworkMessage& message) {
       }
       break;
     }
+    case DataSignatureAskMessage::kType:
+    case FileSignatureAskMessage::kType:
+      if (signatures_) signatures_->OnAsk(type, message);
+      break;
     default:
       break;
   }

@@ -23,6 +23,7 @@
 
 #include "network/manager/client_session.h"
 #include "network/manager/network_client.h"
+#include "tools/headless_client/headless_signatures.h"
 
 struct HeadlessClientOptions {
   std::string name = "Survivor";
@@ -121,6 +122,19 @@ class HeadlessClient final : public NetworkClientOwner, public ClientMessageObse
 
   // Signature answers.
 
+  // Answers the server's signature checks from a fake set of signed banks;
+  // without one the client leaves them unanswered.
+  void SetSignatureSet(HeadlessSignatureSet set);
+  // The answers sent so far.
+  int32_t SignatureAnswers() const;
+
+  // How the session ended, once the server ended it: its code and text.
+  struct SessionEnd {
+    int32_t code = 0;
+    std::string text;
+  };
+  const std::optional<SessionEnd>& Ended() const { return ended_; }
+
   NetworkClient* Client() const { return client_.get(); }
   const std::vector<RecordedMessage>& Received() const { return received_; }
   // The messages the client had no reaction for.
@@ -159,4 +173,7 @@ class HeadlessClient final : public NetworkClientOwner, public ClientMessageObse
   int32_t voiceCodecQuality_ = 0;
   std::vector<RecordedMessage> received_;
   std::vector<RecordedMessage> unhandled_;
+  std::optional<SessionEnd> ended_;
+  HeadlessSignatureSet signatureSet_;
+  std::unique_ptr<HeadlessSignatureAnswers> signatures_;
 };

@@ -1,6 +1,8 @@
 // The server's statistics: the report-log lines at their intervals, the
 // administrator's monitor, the statistics and session files, the players'
 // platform statistics and the clients' diagnostic lines.
+#include "network/server/server_statistics.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -18,7 +20,6 @@
 #include "network/server/platform_statistics.h"
 #include "network/server/server_log_lines.h"
 #include "network/server/server_monitor.h"
-#include "network/server/server_statistics.h"
 #include "network/server/statistics_files.h"
 #include "tests/network/server/support/simulated_server.h"
 #include "tests/support/recording_frame_functions.h"
@@ -67,7 +68,8 @@ TEST_F(StatisticsLinesTest, EachLineComesAtItsIntervalWithWhatWasMeasured) {
   lines.Step(119999, 1);
   lines.Step(120000, 1);
   // The server's own player is not counted.
-  EXPECT_EQ(Lines("Players"), (std::vector<std::string>{"Players: 0 in total", "Players: 0 in total"}));
+  EXPECT_EQ(Lines("Players"),
+            (std::vector<std::string>{"Players: 0 in total", "Players: 0 in total"}));
 }
 
 TEST_F(StatisticsLinesTest, AnIntervalOfZeroOrLessWritesNothing) {
@@ -222,7 +224,8 @@ class PlatformStatisticsTest : public ::testing::Test {
       : table_{{"Hour", "characterTimeAlive", 3600.9f, 0},
                {"Other", "somethingElse", 1.0f, -1},
                {"Empty", "", 0.0f, -1}},
-        statistics_(platform_, table_, [this] { return now_; }, [] { return 0.5f; }) {}
+        statistics_(
+            platform_, table_, [this] { return now_; }, [] { return 0.5f; }) {}
 
   RecordingPlatformStats platform_;
   std::vector<AchievementEntry> table_;
@@ -268,8 +271,8 @@ TEST_F(PlatformStatisticsTest, AUserWithoutStatisticsStartsAtZeroAndAFailedReque
   EXPECT_EQ(platform_.stored, 0);
   EXPECT_EQ(platform_.stores, 1);
 
-  PlayerPlatformStatistics retried(platform_, table_, [this] { return now_; },
-                                   [] { return 0.5f; });
+  PlayerPlatformStatistics retried(
+      platform_, table_, [this] { return now_; }, [] { return 0.5f; });
   retried.Start(78);
   EXPECT_EQ(platform_.requests, 2);
   retried.OnUserStatsReceived(retried.PendingRequest(), 78, 1, true);

@@ -1,6 +1,8 @@
 // The server's data and file signature checks: the collection, the answers
 // verified with the server's own accepted key and compared with what was
 // collected, the time-outs, the bank count and the client's reports.
+#include "network/server/signature_checks.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,7 +17,6 @@
 #include "network/server/check_file_picker.h"
 #include "network/server/network_server.h"
 #include "network/server/server_signatures.h"
-#include "network/server/signature_checks.h"
 #include "network/server/signature_state.h"
 #include "tests/banks/signature_fixture.h"
 #include "tests/network/server/support/simulated_server.h"
@@ -59,13 +60,34 @@ Bytes HashOf(const std::string& file, int32_t level) {
 
 struct SigAnswer {
   explicit SigAnswer(std::string name) : file(std::move(name)) {}
-  SigAnswer& Index(int32_t value) { index = value; return *this; }
-  SigAnswer& Version(int32_t value) { version = value; return *this; }
-  SigAnswer& Level(int32_t value) { level = value; return *this; }
-  SigAnswer& Hash(Bytes value) { hash = std::move(value); return *this; }
-  SigAnswer& SignedBy(const TestSigningKey& key) { signer = &key; return *this; }
-  SigAnswer& Presents(const TestSigningKey& key) { presented = &key; return *this; }
-  SigAnswer& KeyName(std::string value) { keyName = std::move(value); return *this; }
+  SigAnswer& Index(int32_t value) {
+    index = value;
+    return *this;
+  }
+  SigAnswer& Version(int32_t value) {
+    version = value;
+    return *this;
+  }
+  SigAnswer& Level(int32_t value) {
+    level = value;
+    return *this;
+  }
+  SigAnswer& Hash(Bytes value) {
+    hash = std::move(value);
+    return *this;
+  }
+  SigAnswer& SignedBy(const TestSigningKey& key) {
+    signer = &key;
+    return *this;
+  }
+  SigAnswer& Presents(const TestSigningKey& key) {
+    presented = &key;
+    return *this;
+  }
+  SigAnswer& KeyName(std::string value) {
+    keyName = std::move(value);
+    return *this;
+  }
 
   std::string file;
   int32_t index = -2;
@@ -223,16 +245,20 @@ TEST_F(SignatureChecksTest, WrongAnswersAreReportedWithTheirReason) {
     std::vector<SigAnswer> answers;
     const char* detail;
   } cases[] = {
-      {"same file twice", {SigAnswer("a.pbo"), SigAnswer("a.pbo").Hash(Sha1Of("other"))},
+      {"same file twice",
+       {SigAnswer("a.pbo"), SigAnswer("a.pbo").Hash(Sha1Of("other"))},
        "DSA AddHash, level=0 (Duplo-SameFile)"},
-      {"same signature twice", {SigAnswer("a.pbo"), SigAnswer("b.pbo").Hash(HashOf("a.pbo", 0))},
+      {"same signature twice",
+       {SigAnswer("a.pbo"), SigAnswer("b.pbo").Hash(HashOf("a.pbo", 0))},
        "(Duplo-SameSig)"},
       {"index never asked", {SigAnswer("a.pbo").Index(7)}, "DSA Not Pending"},
-      {"version 1 where 2 is required", {SigAnswer("a.pbo").Version(1)},
+      {"version 1 where 2 is required",
+       {SigAnswer("a.pbo").Version(1)},
        "DSA insufficient ver=1 ix=-2, level=0"},
       {"signed by another key", {SigAnswer("a.pbo").SignedBy(other)}, "DSA failed ix=-2, level=0"},
       {"another key's content under the accepted name",
-       {SigAnswer("a.pbo").SignedBy(other).Presents(other)}, "DSA failed"},
+       {SigAnswer("a.pbo").SignedBy(other).Presents(other)},
+       "DSA failed"},
       {"a key the server does not know", {SigAnswer("a.pbo").KeyName("elsewhere")}, "DSA failed"},
       {"a level above 2", {SigAnswer("a.pbo").Level(3)}, "DSA AddHash, level=3 ()"},
   };
@@ -242,7 +268,8 @@ TEST_F(SignatureChecksTest, WrongAnswersAreReportedWithTheirReason) {
     Checks().DropPlayer(kPlayer);
     Checks().StartCollection(kPlayer);
     for (const SigAnswer& answer : c.answers) Answer(answer);
-    EXPECT_TRUE(output_.Announced(c.detail)) << (output_.announced.empty() ? "" : output_.announced.back());
+    EXPECT_TRUE(output_.Announced(c.detail))
+        << (output_.announced.empty() ? "" : output_.announced.back());
     EXPECT_TRUE(Kicked());
   }
 }
@@ -274,7 +301,8 @@ TEST_F(SignatureChecksTest, AnswersAfterTheCollectionAreComparedWithIt) {
     if (c.detail == nullptr) {
       EXPECT_TRUE(output_.kicks.empty()) << output_.announced.back();
     } else {
-      EXPECT_TRUE(output_.Announced(c.detail)) << (output_.announced.empty() ? "" : output_.announced.back());
+      EXPECT_TRUE(output_.Announced(c.detail))
+          << (output_.announced.empty() ? "" : output_.announced.back());
       EXPECT_TRUE(Kicked());
     }
   }
@@ -384,8 +412,8 @@ TEST_F(SignatureChecksTest, HackedDataKeepsThePlayerOnlyOnATrueVerdict) {
     int32_t type;
     const char* verdict;
     bool kicked;
-  } cases[] = {{1, "true", false}, {0, "TRUE", false}, {1, "false", true},
-               {0, "", true},      {5, "true", true}};
+  } cases[] = {
+      {1, "true", false}, {0, "TRUE", false}, {1, "false", true}, {0, "", true}, {5, "true", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     output_ = RecordingSignatureOutput();
@@ -404,8 +432,8 @@ TEST_F(SignatureChecksTest, HackedDataKeepsThePlayerOnlyOnATrueVerdict) {
 TEST_F(SignatureChecksTest, AnnouncementsCarryTheCleanedNameAndOverlongNamesFail) {
   Answer(SigAnswer("bad\r\nname" + std::string(250, 'b')));
   ASSERT_FALSE(output_.announced.empty());
-  EXPECT_EQ(output_.announced[0], "Player Alice: wrong signature for file badname" +
-                                      std::string(128 - 7, 'b'));
+  EXPECT_EQ(output_.announced[0],
+            "Player Alice: wrong signature for file badname" + std::string(128 - 7, 'b'));
   EXPECT_TRUE(Kicked());
 
   output_ = RecordingSignatureOutput();
@@ -434,7 +462,8 @@ TEST_F(SignatureChecksTest, ACollectionPastItsCapFailsAndPendingChecksAreCapped)
   for (int32_t i = 0; i < 80; ++i) Checks().AskDataSignature(kPlayer, 100 + i, 0);
   EXPECT_EQ(State().PendingData().size() + State().PendingFiles().size(),
             kMaxPendingSignatureChecks);
-  EXPECT_EQ(output_.dataAsks.size(), kMaxPendingSignatureChecks - 1);  // the collection's end is one
+  EXPECT_EQ(output_.dataAsks.size(),
+            kMaxPendingSignatureChecks - 1);  // the collection's end is one
 }
 
 TEST_F(SignatureChecksTest, RegularChecksAskForABankByIndexWhileNoFileCanBePicked) {
@@ -454,6 +483,40 @@ TEST_F(SignatureChecksTest, RegularChecksAskForABankByIndexWhileNoFileCanBePicke
   AdvanceMs(7001);
   Frame();
   EXPECT_EQ(output_.dataAsks.size(), 2u);
+}
+
+// Captures the record a body send fills, to hand it to the dispatcher.
+class SignatureRecordCapture final : public NetworkBodyRecordSend {
+ public:
+  NetworkComponent* Component() override { return nullptr; }
+  int32_t SendRecord(int32_t, NetworkMessage& record, int32_t, uint32_t) override {
+    captured = NetworkMessageRef(&record);
+    return 0;
+  }
+  NetworkMessageRef captured;
+};
+
+TEST_F(SignatureChecksTest, TheDispatcherRowsReachTheChecksAndTheDiagnosticsLog) {
+  SignatureRecordCapture capture;
+  DataSignatureAnswerMessage answer;
+  Fill(answer, SigAnswer("bank0.pbo"));
+  ASSERT_EQ(SendNetworkBody(capture, kPlayer, &answer, 0), 0);
+  Server().OnMessage(kPlayer, *capture.captured, DataSignatureAnswerMessage::kType);
+  EXPECT_EQ(State().Entries().size(), 1u);
+  EXPECT_TRUE(output_.kicks.empty());
+
+  ClientDiagToServerMessage diagnostics;
+  diagnostics.response = RString("frame \x07time 12 ms");
+  ASSERT_EQ(SendNetworkBody(capture, kPlayer, &diagnostics, 0), 0);
+  Server().OnMessage(kPlayer, *capture.captured, ClientDiagToServerMessage::kType);
+  EXPECT_TRUE(log_.Contains(Slot::LstF, "DiagClient(3): frame time 12 ms"));
+
+  HackedDataMessage hacked;
+  hacked.type = 0;
+  hacked.filename = RString("addons\\unsigned.pbo");
+  ASSERT_EQ(SendNetworkBody(capture, kPlayer, &hacked, 0), 0);
+  Server().OnMessage(kPlayer, *capture.captured, HackedDataMessage::kType);
+  EXPECT_TRUE(Kicked());
 }
 
 }  // namespace signature_checks_test

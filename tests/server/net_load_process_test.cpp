@@ -1,0 +1,136 @@
+// The load test's short variant: four headless clients against the built
+// server on the sample data for 20 s. Every client must reach PLAYING with
+// its in-game flag, none may be disconnected or kicked, no login may take
+// more than 10 s, and the server's resident memory at the end may not grow
+// by more than 10 % and 16 MiB together over its size 5 s after all played.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "network/transport/session_transport.h"
+#include "tests/server/server_process_support.h"
+#include "tools/net_load/net_load.h"
+
+namespace net_load_process_test {
+
+using namespace server_process_test;
+
+constexpr auto kStartLimit = std::chrono::seconds(60);
+constexpr const char* kBannerText = "Vorn Console version (64bit)0.62.142963 : port ";
+
+// A port range of this run's own, apart from the session test's.
+uint16_t LoadRunPort() {
+  return static_cast<uint16_t>(24000 + (::getpid() % 1500) * 24);
+}
+
+std::optional<uint16_t> BannerPort(const std::string& output) {
+  const size_t at = output.find(kBannerText);
+  if (at == std::string::npos || output.find('\n', at) == std::string::npos) return std::nullopt;
+  return static_cast<uint16_t>(std::atoi(output.c_str() + at + std::strlen(kBannerText)));
+}
+
+// Disabled until two things exist: the login queue that brings clients to
+// PLAYING, and a client session transport that holds more than one channel
+// to the same server address in one process (the second client's connect
+// fails today).
+TEST(NetLoadProcess, DISABLED_FourClientsPlayTwentySecondsWithoutLossOrGrowth) {
+  TempDir dir;
+  CopySample(dir);
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(LoadRunPort()));
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+  std::optional<uint16_t> port;
+  ASSERT_TRUE(server.WaitForOutput(
+      [&](const std::string& output) { return (port = BannerPort(output)).has_value(); },
+      kStartLimit))
+      << server.Output();
+
+  TransportOptions transport;
+  transport.bindAddress = "127.0.0.1";
+  transport.configuredPort = 0;
+  SetSessionTransportOptions(transport);
+  net_load::Options options;
+  options.address = "127.0.0.1";
+  options.port = *port;
+  options.clients = 4;
+  options.durationSeconds = 20;
+  options.loginTimeoutSeconds = 30;
+  options.pid = server.Pid();
+  options.reportLog = (dir.File("profile") / "vorn_server.RPT").string();
+  const net_load::Report report = net_load::Run(options);
+  ShutdownSessionTransport();
+  SetSessionTransportOptions({});
+  const std::string text = net_load::FormatReport(report);
+
+  EXPECT_EQ(report.playing, 4) << text;
+  EXPECT_EQ(report.inGame, 4) << text;
+  EXPECT_TRUE(report.ends.empty()) << text;
+  ASSERT_EQ(report.loginSeconds.size(), 4u) << text;
+  for (const double seconds : report.loginSeconds) EXPECT_LE(seconds, 10.0) << text;
+  ASSERT_TRUE(report.residentSettled && report.residentEnd) << text;
+  const double growth = *report.residentEnd - *report.residentSettled;
+  EXPECT_FALSE(growth > *report.residentSettled * 0.10 && growth > 16.0 * 1048576) << text;
+}
+
+TEST(NetLoadOptions, ArgumentsAreReadAndBadOnesNamed) {
+  net_load::Options options;
+  std::string error;
+  ASSERT_TRUE(net_load::ParseOptions({"127.0.0.1", "2302", "--clients", "4", "--duration", "20",
+                                      "--pid-file", "server.pid", "--report-log", "r.RPT"},
+                                     options, error))
+      << error;
+  EXPECT_EQ(options.port, 2302);
+  EXPECT_EQ(options.clients, 4);
+  EXPECT_EQ(options.durationSeconds, 20);
+  EXPECT_EQ(options.pidFile, "server.pid");
+  EXPECT_EQ(options.reportLog, "r.RPT");
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* error;
+  } cases[] = {
+      {{"127.0.0.1"}, "the server's address and port are needed"},
+      {{"127.0.0.1", "70000"}, "the port: 1 to 65535"},
+      {{"127.0.0.1", "2302", "--clients", "0"}, "--clients: 1 to 4096"},
+      {{"127.0.0.1", "2302", "--rate"}, "--rate needs a value"},
+      {{"127.0.0.1", "2302", "--speed", "3"}, "unknown option --speed"},
+  };
+  for (const Case& c : cases) {
+    net_load::Options ignored;
+    EXPECT_FALSE(net_load::ParseOptions(c.arguments, ignored, error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(NetLoadReport, PercentilesAndTheDropLinesOfTheReportLog) {
+  EXPECT_EQ(net_load::Percentile({}, 50), 0.0);
+  const std::vector<double> logins = {0.4, 0.1, 0.3, 0.2, 9.0};
+  EXPECT_EQ(net_load::Percentile(logins, 50), 0.3);
+  EXPECT_EQ(net_load::Percentile(logins, 90), 9.0);
+  EXPECT_EQ(net_load::Percentile(logins, 100), 9.0);
+
+  TempDir dir;
+  const fs::path log = dir.File("server.RPT");
+  std::ofstream(log) << "12:00:00 NetDrops total=3 bad_crc=3\n"
+                        "12:00:10 NetDrops player=5 total=2 bad_crc=2\n";
+  net_load::NetDropsFollower follower(log.string());
+  follower.Poll();
+  EXPECT_EQ(follower.LastTotals(), "total=3 bad_crc=3");
+  std::ofstream(log, std::ios::app) << "12:00:20 NetDrops total=10 bad_crc=4 unreadable=6\n12:00:3";
+  follower.Poll();
+  EXPECT_EQ(follower.LastTotals(), "total=10 bad_crc=4 unreadable=6");
+  EXPECT_EQ(follower.TotalChange(), 7);
+
+  const std::optional<net_load::ProcessSample> own = net_load::SampleProcess(::getpid());
+  ASSERT_TRUE(own);
+  EXPECT_GT(own->residentBytes, 0u);
+  EXPECT_FALSE(net_load::SampleProcess(0));
+}
+
+}  // namespace net_load_process_test

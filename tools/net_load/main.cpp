@@ -1,0 +1,30 @@
+// vorn_net_load: the load test against a running server (see net_load.h).
+#include <csignal>
+#include <cstdio>
+
+#include "tools/net_load/net_load.h"
+
+namespace {
+
+std::atomic<bool> gStop{false};
+
+void OnSignal(int) {
+  gStop = true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  net_load::Options options;
+  std::string error;
+  if (!net_load::ParseOptions(arguments, options, error)) {
+    std::fprintf(stderr, "vorn_net_load: %s\n%s", error.c_str(), net_load::Usage().c_str());
+    return 2;
+  }
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  const net_load::Report report = net_load::Run(options, &gStop);
+  std::fputs(net_load::FormatReport(report).c_str(), stdout);
+  return report.playing == report.clients ? 0 : 1;
+}

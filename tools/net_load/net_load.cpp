@@ -1,0 +1,397 @@
+#include "tools/net_load/net_load.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "network/formats/network_message.h"
+#include "network/manager/format_registry.h"
+#include "network/manager/network_client.h"
+#include "network/messages/network_bodies.h"
+#include "tools/headless_client/headless_client.h"
+
+namespace net_load {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+bool ParseInt(const std::string& text, long minimum, long maximum, long& value) {
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtol(text.c_str(), &end, 10);
+  return errno == 0 && end != text.c_str() && *end == '\0' && value >= minimum && value <= maximum;
+}
+
+int ReadPidFile(const std::string& path) {
+  std::ifstream in(path);
+  long pid = 0;
+  std::string text;
+  if (!(in >> text) || !ParseInt(text, 1, 1 << 30, pid)) return 0;
+  return static_cast<int>(pid);
+}
+
+// The traffic a client counted, both ways.
+struct Traffic {
+  uint64_t sent = 0;
+  uint64_t bytesSent = 0;
+  uint64_t received = 0;
+  uint64_t bytesReceived = 0;
+};
+
+Traffic CountTraffic(const NetworkClient& client) {
+  Traffic traffic;
+  for (const TypeTrafficCounters& type : client.TypeTraffic()) {
+    traffic.sent += static_cast<uint32_t>(type.sentUrgent + type.sentGuaranteed + type.sentOther);
+    traffic.bytesSent += static_cast<uint32_t>(type.bytesSent);
+    traffic.received += static_cast<uint32_t>(type.received);
+    traffic.bytesReceived += static_cast<uint32_t>(type.bytesReceived);
+  }
+  return traffic;
+}
+
+// One message of the client's mix: chat on a channel that reaches nobody,
+// a camera position update, an input update, its mute list.
+void SendTraffic(HeadlessClient& client, uint64_t sequence) {
+  NetworkClient& network = *client.Client();
+  switch (sequence % 4) {
+    case 0: {
+      ChatMessage chat;
+      chat.channel = 3;
+      chat.text = RString(("load " + std::to_string(sequence)).c_str());
+      client.Send(chat, network_send_flag::kGuaranteed);
+      break;
+    }
+    case 1:
+    case 2: {
+      const int32_t type = sequence % 4 == 1 ? 138 : 10;  // camera position, input actions
+      const NetworkMessageRef record = CreateNetworkMessage(type);
+      if (record) network.SendMessage(kServerPlayerId, *record, type, 0);
+      break;
+    }
+    default: {
+      MuteListMessage mutes;
+      client.Send(mutes, network_send_flag::kGuaranteed);
+      break;
+    }
+  }
+}
+
+struct LoadClient {
+  std::unique_ptr<HeadlessClient> client;
+  Clock::time_point connected;
+  std::optional<double> loginSeconds;
+  bool reported = false;
+  uint64_t sequence = 0;
+  double sendCredit = 0.0;
+};
+
+}  // namespace
+
+std::string Usage() {
+  return "vorn_net_load <address> <port> [--clients N] [--duration S] [--rate R]\n"
+         "              [--pid N | --pid-file PATH] [--report-log PATH] [--login-timeout S]\n";
+}
+
+bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error) {
+  std::vector<std::string> positional;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument.rfind("--", 0) != 0) {
+      positional.push_back(argument);
+      continue;
+    }
+    if (i + 1 >= arguments.size()) {
+      error = argument + " needs a value";
+      return false;
+    }
+    const std::string& value = arguments[++i];
+    long number = 0;
+    if (argument == "--clients") {
+      if (!ParseInt(value, 1, 4096, number)) return error = "--clients: 1 to 4096", false;
+      options.clients = static_cast<int>(number);
+    } else if (argument == "--duration") {
+      if (!ParseInt(value, 1, 86400, number)) return error = "--duration: 1 to 86400 s", false;
+      options.durationSeconds = static_cast<int>(number);
+    } else if (argument == "--login-timeout") {
+      if (!ParseInt(value, 1, 3600, number)) return error = "--login-timeout: 1 to 3600 s", false;
+      options.loginTimeoutSeconds = static_cast<int>(number);
+    } else if (argument == "--rate") {
+      char* end = nullptr;
+      options.rate = std::strtod(value.c_str(), &end);
+      if (end == value.c_str() || *end != '\0' || !(options.rate >= 0.0 && options.rate <= 1000.0))
+        return error = "--rate: 0 to 1000 messages per second", false;
+    } else if (argument == "--pid") {
+      if (!ParseInt(value, 1, 1 << 30, number)) return error = "--pid: a process id", false;
+      options.pid = static_cast<int>(number);
+    } else if (argument == "--pid-file") {
+      options.pidFile = value;
+    } else if (argument == "--report-log") {
+      options.reportLog = value;
+    } else {
+      error = "unknown option " + argument;
+      return false;
+    }
+  }
+  if (positional.size() != 2) return error = "the server's address and port are needed", false;
+  long port = 0;
+  if (!ParseInt(positional[1], 1, 65535, port)) return error = "the port: 1 to 65535", false;
+  options.address = positional[0];
+  options.port = static_cast<uint16_t>(port);
+  return true;
+}
+
+Summary Summarize(const std::vector<double>& samples) {
+  Summary summary;
+  summary.count = samples.size();
+  if (samples.empty()) return summary;
+  summary.minimum = *std::min_element(samples.begin(), samples.end());
+  summary.maximum = *std::max_element(samples.begin(), samples.end());
+  double sum = 0.0;
+  for (const double sample : samples) sum += sample;
+  summary.mean = sum / double(samples.size());
+  return summary;
+}
+
+double Percentile(std::vector<double> samples, double p) {
+  if (samples.empty()) return 0.0;
+  std::sort(samples.begin(), samples.end());
+  const double rank = std::ceil(p / 100.0 * double(samples.size()));
+  const size_t index = static_cast<size_t>(std::clamp(rank, 1.0, double(samples.size()))) - 1;
+  return samples[index];
+}
+
+std::optional<ProcessSample> SampleProcess(int pid) {
+  if (pid <= 0) return std::nullopt;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return std::nullopt;
+  // The command name may hold blanks; the fields after it are plain.
+  const size_t close = line.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  std::istringstream fields(line.substr(close + 2));
+  std::vector<std::string> values;
+  for (std::string value; fields >> value;) values.push_back(value);
+  // utime and stime are fields 14 and 15, rss 24: here 11, 12 and 21.
+  if (values.size() < 22) return std::nullopt;
+  const double ticks = static_cast<double>(::sysconf(_SC_CLK_TCK));
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  ProcessSample sample;
+  sample.cpuSeconds = (std::stod(values[11]) + std::stod(values[12])) / ticks;
+  sample.residentBytes = std::stoull(values[21]) * static_cast<uint64_t>(pageSize);
+  return sample;
+}
+
+bool ParseNetDropsTotal(const std::string& line, std::string& pairs, int64_t& total) {
+  const size_t at = line.find("NetDrops total=");
+  if (at == std::string::npos) return false;
+  pairs = line.substr(at + 9);
+  while (!pairs.empty() && (pairs.back() == '\r' || pairs.back() == '\n')) pairs.pop_back();
+  total = std::strtoll(pairs.c_str() + 6, nullptr, 10);
+  return true;
+}
+
+void NetDropsFollower::Poll() {
+  std::ifstream in(path_, std::ios::binary);
+  if (!in) return;
+  in.seekg(0, std::ios::end);
+  const auto size = static_cast<uint64_t>(in.tellg());
+  if (size < offset_) offset_ = 0;  // the log was replaced
+  in.seekg(static_cast<std::streamoff>(offset_));
+  std::string chunk(size - offset_, '\0');
+  in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+  offset_ = size;
+  partial_ += chunk;
+  size_t start = 0;
+  for (size_t end; (end = partial_.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::string pairs;
+    int64_t total = 0;
+    if (!ParseNetDropsTotal(partial_.substr(start, end - start), pairs, total)) continue;
+    if (first_.empty()) {
+      first_ = pairs;
+      firstTotal_ = total;
+    }
+    last_ = pairs;
+    lastTotal_ = total;
+  }
+  partial_.erase(0, start);
+}
+
+Report Run(const Options& given, const std::atomic<bool>* stop) {
+  Options options = given;
+  if (options.pid == 0 && !options.pidFile.empty()) options.pid = ReadPidFile(options.pidFile);
+  RegisterFormats();
+  Report report;
+  report.clients = options.clients;
+  std::optional<NetDropsFollower> drops;
+  if (!options.reportLog.empty()) {
+    drops.emplace(options.reportLog);
+    drops->Poll();
+  }
+
+  std::vector<LoadClient> clients(static_cast<size_t>(options.clients));
+  for (size_t i = 0; i < clients.size(); ++i) {
+    HeadlessClientOptions clientOptions;
+    clientOptions.name = "Load" + std::to_string(i);
+    clientOptions.idText = std::to_string(76561190000000000ull + i);
+    clients[i].client = std::make_unique<HeadlessClient>(clientOptions);
+    clients[i].connected = Clock::now();
+    const int32_t result = clients[i].client->Connect(options.address, options.port);
+    if (result != 0) {
+      report.ends.push_back({static_cast<int>(i), result, "connection failed", false});
+      clients[i].reported = true;
+    }
+  }
+
+  const auto frame = std::chrono::milliseconds(20);
+  const Clock::time_point start = Clock::now();
+  std::optional<Clock::time_point> allPlaying;
+  std::optional<Clock::time_point> playEnd;
+  std::optional<ProcessSample> lastSample = SampleProcess(options.pid);
+  Clock::time_point lastSampleTime = Clock::now();
+  Traffic atPlayStart;
+
+  auto collectTraffic = [&] {
+    Traffic total;
+    for (const LoadClient& load : clients) {
+      if (!load.client->Client()) continue;
+      const Traffic traffic = CountTraffic(*load.client->Client());
+      total.sent += traffic.sent;
+      total.bytesSent += traffic.bytesSent;
+      total.received += traffic.received;
+      total.bytesReceived += traffic.bytesReceived;
+    }
+    return total;
+  };
+
+  while (true) {
+    const Clock::time_point frameStart = Clock::now();
+    int playing = 0;
+    for (size_t i = 0; i < clients.size(); ++i) {
+      LoadClient& load = clients[i];
+      HeadlessClient& client = *load.client;
+      client.PumpFrame(0.02f);
+      NetworkClient* network = client.Client();
+      const bool inPlay = network && network->HasSession() &&
+                          network->ClientState() == client_state::kPlaying;
+      if (inPlay) {
+        ++playing;
+        if (!load.loginSeconds) {
+          load.loginSeconds = std::chrono::duration<double>(Clock::now() - load.connected).count();
+        }
+        if (allPlaying && !playEnd) {
+          load.sendCredit += options.rate * 0.02;
+          for (; load.sendCredit >= 1.0; load.sendCredit -= 1.0) SendTraffic(client, load.sequence++);
+        }
+      }
+      if (!load.reported && client.Ended()) {
+        load.reported = true;
+        report.ends.push_back({static_cast<int>(i), client.Ended()->code, client.Ended()->text,
+                               playEnd.has_value()});
+      }
+    }
+    const auto active = std::count_if(clients.begin(), clients.end(),
+                                      [](const LoadClient& load) { return !load.reported; });
+    if (!allPlaying && playing == active && active > 0) {
+      allPlaying = Clock::now();
+      atPlayStart = collectTraffic();
+    }
+    if (!allPlaying && SecondsSince(start) > options.loginTimeoutSeconds) break;
+    if (allPlaying && !playEnd &&
+        (SecondsSince(*allPlaying) >= options.durationSeconds || (stop && stop->load()))) {
+      playEnd = Clock::now();
+      const Traffic traffic = collectTraffic();
+      report.messagesSent = traffic.sent - atPlayStart.sent;
+      report.bytesSent = traffic.bytesSent - atPlayStart.bytesSent;
+      report.messagesReceived = traffic.received - atPlayStart.received;
+      report.bytesReceived = traffic.bytesReceived - atPlayStart.bytesReceived;
+      report.playSeconds = std::chrono::duration<double>(*playEnd - *allPlaying).count();
+      report.residentEnd = lastSample ? std::optional<double>(double(lastSample->residentBytes))
+                                      : std::nullopt;
+      break;
+    }
+    if (Clock::now() - lastSampleTime >= std::chrono::seconds(1)) {
+      const double elapsed = SecondsSince(lastSampleTime);
+      lastSampleTime = Clock::now();
+      if (const std::optional<ProcessSample> sample = SampleProcess(options.pid)) {
+        if (lastSample) report.cpuShares.push_back((sample->cpuSeconds - lastSample->cpuSeconds) / elapsed);
+        report.residentBytes.push_back(double(sample->residentBytes));
+        if (allPlaying && !report.residentSettled && SecondsSince(*allPlaying) >= 5.0) {
+          report.residentSettled = double(sample->residentBytes);
+        }
+        lastSample = sample;
+      }
+      if (drops) drops->Poll();
+    }
+    std::this_thread::sleep_until(frameStart + frame);
+  }
+
+  if (const std::optional<ProcessSample> sample = SampleProcess(options.pid)) {
+    report.residentEnd = double(sample->residentBytes);
+  }
+  for (const LoadClient& load : clients) {
+    if (load.loginSeconds) report.loginSeconds.push_back(*load.loginSeconds);
+    NetworkClient* network = load.client->Client();
+    if (network && network->HasSession() && network->ClientState() == client_state::kPlaying) {
+      ++report.playing;
+      if (network->IsInGame()) ++report.inGame;
+    }
+  }
+  for (LoadClient& load : clients) load.client->Disconnect();
+  if (drops) {
+    drops->Poll();
+    report.dropsAvailable = true;
+    report.dropsLast = drops->LastTotals();
+    report.dropsChange = drops->TotalChange();
+  }
+  return report;
+}
+
+std::string FormatReport(const Report& report) {
+  std::ostringstream out;
+  out.setf(std::ios::fixed);
+  out.precision(2);
+  const double seconds = report.playSeconds > 0.0 ? report.playSeconds : 1.0;
+  out << "clients: " << report.clients << ", playing at the end: " << report.playing
+      << " (in game: " << report.inGame << "), played " << report.playSeconds << " s\n";
+  out << "to the server: " << double(report.messagesSent) / seconds << " messages/s, "
+      << double(report.bytesSent) / seconds << " bytes/s\n";
+  out << "from the server: " << double(report.messagesReceived) / seconds << " messages/s, "
+      << double(report.bytesReceived) / seconds << " bytes/s\n";
+  if (report.cpuShares.empty() && report.residentBytes.empty()) {
+    out << "server process: unavailable (no --pid)\n";
+  } else {
+    const Summary cpu = Summarize(report.cpuShares);
+    const Summary rss = Summarize(report.residentBytes);
+    out << "server CPU share: min " << cpu.minimum * 100 << " %, mean " << cpu.mean * 100
+        << " %, max " << cpu.maximum * 100 << " %\n";
+    out << "server resident memory: min " << rss.minimum / 1048576 << " MiB, mean "
+        << rss.mean / 1048576 << " MiB, max " << rss.maximum / 1048576 << " MiB\n";
+  }
+  out << "login to PLAYING: p50 " << Percentile(report.loginSeconds, 50) << " s, p90 "
+      << Percentile(report.loginSeconds, 90) << " s, p99 " << Percentile(report.loginSeconds, 99)
+      << " s, max " << Percentile(report.loginSeconds, 100) << " s ("
+      << report.loginSeconds.size() << " clients)\n";
+  for (const ClientEnd& end : report.ends) {
+    out << "client " << end.client << " ended: code " << end.code << " (" << end.text << ")\n";
+  }
+  if (!report.dropsAvailable) {
+    out << "drop counters: unavailable (no --report-log)\n";
+  } else {
+    out << "drop counters: last " << (report.dropsLast.empty() ? "none" : report.dropsLast)
+        << ", change over the run " << report.dropsChange << "\n";
+  }
+  return out.str();
+}
+
+}  // namespace net_load

@@ -1,0 +1,111 @@
+#pragma once
+// The load test: N headless clients in this process join a running server,
+// pass its login queue, stay PLAYING for a while sending chat, camera
+// position updates, input and other traffic that needs no administrator,
+// and leave. It measures the traffic both ways, the server's CPU share and
+// resident memory (from /proc/<pid> every second), the login times, every
+// disconnect or kick, and the drop counters the server writes to its report
+// log ("NetDrops" lines).
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace net_load {
+
+struct Options {
+  std::string address = "127.0.0.1";
+  uint16_t port = 0;
+  int clients = 100;
+  int durationSeconds = 300;
+  // Messages each client sends per second while playing.
+  double rate = 5.0;
+  // The server's process id (0: no process figures).
+  int pid = 0;
+  std::string pidFile;
+  std::string reportLog;
+  // Longest wait for every client to reach PLAYING.
+  int loginTimeoutSeconds = 60;
+};
+
+// False with the reason for arguments it cannot use.
+bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error);
+std::string Usage();
+
+struct Summary {
+  double minimum = 0.0;
+  double mean = 0.0;
+  double maximum = 0.0;
+  size_t count = 0;
+};
+Summary Summarize(const std::vector<double>& samples);
+// The p-th percentile (0..100) by nearest rank; 0 for no samples.
+double Percentile(std::vector<double> samples, double p);
+
+// One process's CPU time and resident memory from /proc.
+struct ProcessSample {
+  double cpuSeconds = 0.0;
+  uint64_t residentBytes = 0;
+};
+std::optional<ProcessSample> SampleProcess(int pid);
+
+// The last "NetDrops total=..." line of a report log, followed as it grows.
+class NetDropsFollower {
+ public:
+  explicit NetDropsFollower(std::string path) : path_(std::move(path)) {}
+  // Reads what was appended since the last call.
+  void Poll();
+  // The last total line's pairs ("total=12 bad_crc=3"), empty before one.
+  const std::string& LastTotals() const { return last_; }
+  const std::string& FirstTotals() const { return first_; }
+  // The change of the total count since the first line read.
+  int64_t TotalChange() const { return lastTotal_ - firstTotal_; }
+
+ private:
+  std::string path_;
+  uint64_t offset_ = 0;
+  std::string partial_;
+  std::string first_;
+  std::string last_;
+  int64_t firstTotal_ = 0;
+  int64_t lastTotal_ = 0;
+};
+// The pairs of a "NetDrops total=..." line and its total; false for any
+// other line (a player's line included).
+bool ParseNetDropsTotal(const std::string& line, std::string& pairs, int64_t& total);
+
+struct ClientEnd {
+  int client = 0;
+  int32_t code = 0;
+  std::string text;
+  bool expected = false;
+};
+
+struct Report {
+  int clients = 0;
+  int playing = 0;
+  int inGame = 0;
+  std::vector<double> loginSeconds;
+  double playSeconds = 0.0;
+  uint64_t messagesSent = 0;
+  uint64_t bytesSent = 0;
+  uint64_t messagesReceived = 0;
+  uint64_t bytesReceived = 0;
+  std::vector<double> cpuShares;
+  std::vector<double> residentBytes;
+  // Resident memory 5 s after every client played, and at the end.
+  std::optional<double> residentSettled;
+  std::optional<double> residentEnd;
+  std::vector<ClientEnd> ends;
+  bool dropsAvailable = false;
+  std::string dropsLast;
+  int64_t dropsChange = 0;
+};
+
+// Runs the test; `stop` ends the playing time early.
+Report Run(const Options& options, const std::atomic<bool>* stop = nullptr);
+std::string FormatReport(const Report& report);
+
+}  // namespace net_load

@@ -11,7 +11,7 @@
 #include "network/messages/player_identity.h"
 #include "tests/support/recording_frame_functions.h"
 
-namespace {
+namespace voice_channel_recipients_test {
 
 constexpr int32_t kOwn = 5;
 
@@ -143,4 +143,4 @@ TEST_F(VoiceChannelRecipientsTest, DirectSpeechLeavesOutTheMutedTheDeadAndTheUnk
   EXPECT_TRUE(listeners.empty()) << "without a local person nobody hears";
 }
 
-}  // namespace
+}  // namespace voice_channel_recipients_test

@@ -32,7 +32,7 @@
 #include "tests/network/server/support/simulated_server.h"
 #include "tests/support/recording_frame_functions.h"
 
-namespace {
+namespace server_chat_test {
 
 constexpr int32_t kA = 10;
 constexpr int32_t kB = 11;
@@ -771,4 +771,4 @@ TEST_F(ServerChatTest, AMuteListTellsEachPlayerWhoMutedThem) {
   EXPECT_EQ(toC->list.Size(), 0);
 }
 
-}  // namespace
+}  // namespace server_chat_test

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "network/manager/client_requests.h"
 #include "network/manager/client_session.h"
 #include "network/manager/network_client.h"
 
@@ -102,6 +103,9 @@ class HeadlessClient final : public NetworkClientOwner, public ClientMessageObse
   // Chat, markers, votes and the administrator's commands.
 
   // Requests, damage reports and input.
+
+  // The request and chat senders of this client, sent as its game would.
+  ClientRequests Requests() const;
 
   // Signature answers.
 

@@ -21,31 +21,6 @@ namespace {
 constexpr int32_t kRequestBenchPlayer = 3;
 constexpr size_t kRequestBenchRecords = 60;
 
-class RequestBenchEntity final : public SteppedEntity, public IInputSteppable {
- public:
-  int32_t StepCounter() const override { return counter; }
-  void SetStepCounter(int32_t step) override { counter = step; }
-  void SimulateStep() override { ++simulated; }
-  float FixedStepSeconds() const override { return 0.01f; }
-  bool IsSteppedByPlayer(int32_t) const override { return true; }
-  bool ControllerSendsState() const override { return true; }
-  void SendBacktrackingState(int32_t) override {}
-  bool StartAction(int32_t, const InputAction&) override { return true; }
-  SteppedEntity* PersonOf(int32_t) override { return this; }
-  SteppedEntity* ControlledBy(int32_t) override { return this; }
-  NetworkId PersonId(int32_t) override { return {}; }
-  NetworkId ControlledId(int32_t) override { return {}; }
-  NetworkId HandsItem(int32_t) override { return {}; }
-  bool InVehicle(int32_t) override { return false; }
-  bool Exists(const NetworkId&) override { return false; }
-  void ListActions(int32_t, const NetworkId&, std::vector<OfferedAction>&) override {}
-  std::optional<Vector3> PersonPosition(int32_t) override { return std::nullopt; }
-  void SurfaceActions(int32_t, const std::string&, const Vector3&,
-                      std::vector<OfferedAction>&) override {}
-  int32_t counter = 0;
-  int64_t simulated = 0;
-};
-
 // 60 records of a player who moves, turns and presses keys in turn.
 InputBatch RequestBenchBatch() {
   InputBatch batch;
@@ -63,7 +38,7 @@ InputBatch RequestBenchBatch() {
 
 void BM_InputReplay60Records(benchmark::State& state) {
   const InputBatch batch = RequestBenchBatch();
-  RequestBenchEntity entity;
+  vorn::test::RequestSteppedEntity entity;
   for (auto _ : state) {
     NetworkInputRemote remote;
     entity.counter = 0;

@@ -28,34 +28,6 @@ constexpr int32_t kSender = 3;
 
 using vorn::test::RequestInventoryWorld;
 
-class FuzzStepped final : public SteppedEntity, public IInputSteppable {
- public:
-  int32_t StepCounter() const override { return counter; }
-  void SetStepCounter(int32_t step) override { counter = step; }
-  void SimulateStep() override {}
-  float FixedStepSeconds() const override { return 0.01f; }
-  bool IsSteppedByPlayer(int32_t) const override { return true; }
-  bool ControllerSendsState() const override { return false; }
-  void SendBacktrackingState(int32_t) override {}
-  bool StartAction(int32_t, const InputAction&) override { return true; }
-  SteppedEntity* PersonOf(int32_t) override { return this; }
-  SteppedEntity* ControlledBy(int32_t) override { return this; }
-  NetworkId PersonId(int32_t) override { return NetworkId{1000, 1}; }
-  NetworkId ControlledId(int32_t) override { return NetworkId{1000, 1}; }
-  NetworkId HandsItem(int32_t) override { return NetworkId{1000, 2}; }
-  bool InVehicle(int32_t) override { return false; }
-  bool Exists(const NetworkId& object) override { return object.creator == 1000; }
-  void ListActions(int32_t, const NetworkId& of, std::vector<OfferedAction>& out) override {
-    out.push_back({InputAction{1, of, {}}});
-  }
-  std::optional<Vector3> PersonPosition(int32_t) override { return Vector3{0, 0, 0}; }
-  void SurfaceActions(int32_t, const std::string&, const Vector3&,
-                      std::vector<OfferedAction>& out) override {
-    out.push_back({InputAction{98, {}, {}}});
-  }
-  int32_t counter = 0;
-};
-
 class DiscardingInbox final : public LocalClientInbox {
  public:
   void DeliverFromServer(NetworkMessage&, int32_t) override {}
@@ -74,7 +46,7 @@ struct FuzzWorld {
     game.inputSteppable = &stepped;
   }
   RequestInventoryWorld world;
-  FuzzStepped stepped;
+  vorn::test::RequestSteppedEntity stepped;
   ServerGameServices game;
 };
 

@@ -5,8 +5,11 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
+#include "network/manager/input_steppable.h"
 #include "network/server/inventory_access.h"
 
 namespace vorn::test {
@@ -85,6 +88,40 @@ class RequestInventoryWorld final : public IInventoryAccess {
     const Object* found = Find(object);
     return found != nullptr && found->kind == kind;
   }
+};
+
+// One entity the input replay steps, the player's person on foot, which
+// counts its simulated steps and offers one action on every object.
+class RequestSteppedEntity final : public SteppedEntity, public IInputSteppable {
+ public:
+  int32_t StepCounter() const override { return counter; }
+  void SetStepCounter(int32_t step) override { counter = step; }
+  void SimulateStep() override { ++simulated; }
+  float FixedStepSeconds() const override { return 0.01f; }
+  bool IsSteppedByPlayer(int32_t) const override { return true; }
+  bool ControllerSendsState() const override { return true; }
+  void SendBacktrackingState(int32_t) override {}
+  bool StartAction(int32_t, const InputAction&) override { return true; }
+
+  SteppedEntity* PersonOf(int32_t) override { return this; }
+  SteppedEntity* ControlledBy(int32_t) override { return this; }
+  NetworkId PersonId(int32_t) override { return person; }
+  NetworkId ControlledId(int32_t) override { return person; }
+  NetworkId HandsItem(int32_t) override { return {}; }
+  bool InVehicle(int32_t) override { return false; }
+  bool Exists(const NetworkId& object) override { return object.creator == 1000; }
+  void ListActions(int32_t, const NetworkId& of, std::vector<OfferedAction>& out) override {
+    out.push_back({InputAction{1, of, {}}});
+  }
+  std::optional<Vector3> PersonPosition(int32_t) override { return Vector3{0, 0, 0}; }
+  void SurfaceActions(int32_t, const std::string&, const Vector3&,
+                      std::vector<OfferedAction>& out) override {
+    out.push_back({InputAction{98, {}, {}}});
+  }
+
+  int32_t counter = 0;
+  int64_t simulated = 0;
+  NetworkId person{1000, 1};
 };
 
 }  // namespace vorn::test

@@ -36,34 +36,8 @@ class RequestRecordingInbox final : public LocalClientInbox {
   std::vector<std::pair<int32_t, NetworkMessageRef>> received;
 };
 
-// One entity for the input replay, on foot.
-class RequestSteppedPerson final : public SteppedEntity, public IInputSteppable {
- public:
-  int32_t StepCounter() const override { return counter; }
-  void SetStepCounter(int32_t step) override { counter = step; }
-  void SimulateStep() override {}
-  float FixedStepSeconds() const override { return 0.01f; }
-  bool IsSteppedByPlayer(int32_t) const override { return true; }
-  bool ControllerSendsState() const override { return true; }
-  void SendBacktrackingState(int32_t) override {}
-  bool StartAction(int32_t, const InputAction&) override { return true; }
-
-  SteppedEntity* PersonOf(int32_t) override { return this; }
-  SteppedEntity* ControlledBy(int32_t) override { return this; }
-  NetworkId PersonId(int32_t) override { return {}; }
-  NetworkId ControlledId(int32_t) override { return {}; }
-  NetworkId HandsItem(int32_t) override { return {}; }
-  bool InVehicle(int32_t) override { return false; }
-  bool Exists(const NetworkId&) override { return false; }
-  void ListActions(int32_t, const NetworkId&, std::vector<OfferedAction>&) override {}
-  std::optional<Vector3> PersonPosition(int32_t) override { return std::nullopt; }
-  void SurfaceActions(int32_t, const std::string&, const Vector3&,
-                      std::vector<OfferedAction>&) override {}
-
-  int32_t counter = 100;
-};
-
-ServerGameServices RequestGame(RequestInventoryWorld& world, RequestSteppedPerson& stepped) {
+ServerGameServices RequestGame(RequestInventoryWorld& world,
+                               vorn::test::RequestSteppedEntity& stepped) {
   ServerGameServices game;
   game.inventory = &world;
   game.inputSteppable = &stepped;
@@ -73,6 +47,7 @@ ServerGameServices RequestGame(RequestInventoryWorld& world, RequestSteppedPerso
 class ServerRequestsTest : public ::testing::Test {
  protected:
   ServerRequestsTest() : sim_("vorn-requests-test", 8, RequestGame(world_, stepped_)) {
+    stepped_.counter = 100;
     me = world_.Add(1, Kind::Person, {0, 0, 0});
     myItem = world_.Add(2, Kind::Item, {0, 0, 0}, me);
     neighbour = world_.Add(10, Kind::Person, {1, 0, 0});
@@ -126,7 +101,7 @@ class ServerRequestsTest : public ::testing::Test {
   vorn::test::RecordingFrameFunctions log_;
   const ReportLinesWhileSilenced reportLines_;
   RequestInventoryWorld world_;
-  RequestSteppedPerson stepped_;
+  vorn::test::RequestSteppedEntity stepped_;
   vorn::test::SimulatedServer sim_;
   RequestRecordingInbox inbox_;
   NetworkId me, myItem, neighbour, neighbourItem, box, boxItem, farItem;

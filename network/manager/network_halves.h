@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+class IServerPlayerQueries;
 class LocalClientInbox;
 class NetworkManager;
 class NetworkMessage;
@@ -41,6 +42,8 @@ class NetworkServerHalf {
   // (none: they are dropped), and the entry of player 2's messages.
   virtual void SetLocalClientInbox(LocalClientInbox* inbox) {}
   virtual void OnLocalClientMessage(NetworkMessage& message, int32_t type) {}
+  // What the server answers about its players; null while it cannot.
+  virtual IServerPlayerQueries* PlayerQueries() { return nullptr; }
 };
 
 // The construction arguments of a server half. The configuration is the

@@ -246,12 +246,14 @@ float NetworkInputRemote::QuantizedAnalog(int32_t action) {
 }
 
 void NetworkInputRemote::Receive(InputBatch batch) {
-  batchStep_ = batch.step;
+  batchStep_ = std::max(batch.step, 0);
   records_ = std::move(batch.records);
   replayIndex_ = 0;
   const InputRecord* before = &current_;
   for (InputRecord& record : records_) {
-    record.time = batchStep_ - record.time;
+    // A step before the game's first counts as that first step.
+    record.time = static_cast<int32_t>(
+        std::max<int64_t>(int64_t{batchStep_} - static_cast<int64_t>(record.time), 0));
     Rebuild(record.analog, before->analog);
     Rebuild(record.keyed, before->keyed);
     Rebuild(record.digital, before->digital);

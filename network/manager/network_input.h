@@ -141,7 +141,10 @@ class NetworkInputRemote final : public InputInterface {
 
   const InputRecord& Current() const { return current_; }
   const std::vector<InputRecord>& Records() const { return records_; }
-  InputCursor& Cursor() { return cursor_; }
+  const InputCursor& Cursor() const { return cursor_; }
+  Vector3 CursorPosition() const { return cursor_.position; }
+  NetworkId CursorObject() const { return cursor_.object; }
+  int32_t CursorComponent() const { return cursor_.componentIndex; }
   bool CursorChanged() const { return cursorChanged_; }
   void SetCursor(const InputCursor& cursor);
   void ClearCursorChanged() { cursorChanged_ = false; }

@@ -150,6 +150,7 @@ class NetworkServer final : private NetworkServerComponentParts,
   int32_t SessionPort() const override;
   void SetLocalClientInbox(LocalClientInbox* inbox) override { localInbox_ = inbox; }
   void OnLocalClientMessage(NetworkMessage& message, int32_t type) override;
+  IServerPlayerQueries* PlayerQueries() override;
 
   // The frame's steps and the later layers' part in them.
   ServerFrameHooks& Hooks() { return hooks_; }

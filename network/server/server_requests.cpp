@@ -55,6 +55,7 @@ constexpr int32_t kPlayerActionSpecificContext = 206;
 }  // namespace type
 
 constexpr int32_t kClientStateMissionReceived = 8;
+constexpr int32_t kPlayingState = 10;
 
 bool IsLocal(int32_t player) {
   return player == kLocalPlayerId;
@@ -498,6 +499,62 @@ void ServerRequests::OnInventoryMenu(int32_t from, NetworkMessage& message, int3
       *swap = world.CanSwapEntities(item1, item2);
   }
   server_.SendMessage(from, *menu, type::kInventoryMenu, network_send_flag::kGuaranteed);
+}
+
+// ---- the answers the network manager forwards ----
+
+Vector3 ServerRequests::PlayerPosition(int32_t player) {
+  const NetworkInputRemote* const input = InputOf(player);
+  return input != nullptr ? input->CursorPosition() : Vector3{0.0f, 0.0f, 0.0f};
+}
+
+NetworkId ServerRequests::PlayerCursorObject(int32_t player) {
+  const NetworkInputRemote* const input = InputOf(player);
+  return input != nullptr ? input->CursorObject() : NetworkId{};
+}
+
+int32_t ServerRequests::PlayerCursorComponent(int32_t player) {
+  const NetworkInputRemote* const input = InputOf(player);
+  return input != nullptr ? input->CursorComponent() : -1;
+}
+
+std::vector<IServerPlayerQueries::PlayerEntry> ServerRequests::PlayerList(bool onlyPlaying) {
+  std::vector<PlayerEntry> list;
+  for (const Ref<NetworkPlayerInfo>& player : server_.Players()) {
+    if (onlyPlaying && player->clientState != kPlayingState) continue;
+    list.push_back({static_cast<int32_t>(player->player), player->name, player->person});
+  }
+  return list;
+}
+
+int32_t ServerRequests::ObjectOwner(const NetworkId& object) {
+  if (!objectOwner_) return 0;
+  return objectOwner_(object).value_or(0);
+}
+
+int32_t ServerRequests::MaxPlayers() {
+  return server_.GetMaxPlayers();
+}
+
+bool ServerRequests::IsPlayerPlaying(const NetworkId& person) {
+  if (person.IsNull()) return false;
+  for (const Ref<NetworkPlayerInfo>& player : server_.Players()) {
+    if (player->person == person) return player->clientState == kPlayingState;
+  }
+  return false;
+}
+
+void ServerRequests::FlagPlayerForResend(int32_t player) {
+  if (server_.FindPlayerInfo(player) != nullptr) inputs_[player].input.FlagForResend();
+}
+
+void ServerRequests::SetPlayerPosition(int32_t player, const Vector3& position) {
+  if (NetworkPlayerInfo* const info = server_.FindPlayerInfo(player))
+    info->cameraPosition = position;
+}
+
+IServerPlayerQueries* NetworkServer::PlayerQueries() {
+  return Requests();
 }
 
 // ---- the stand-ins of the layers this part asks ----

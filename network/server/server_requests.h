@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 
+#include "network/manager/manager_forwarding.h"
 #include "network/manager/network_input.h"
 #include "network/messages/network_id.h"
 #include "network/server/fired_shot_stamps.h"
@@ -33,7 +34,7 @@ inline constexpr const char* kAheadOfClock = "input ahead of server clock";
 inline constexpr const char* kFrameCap = "input messages over frame cap";
 }  // namespace request_drop
 
-class ServerRequests {
+class ServerRequests final : public IServerPlayerQueries {
  public:
   static constexpr double kRequestsPerSecond = 30.0;
   static constexpr double kRequestBurst = 60.0;
@@ -43,7 +44,7 @@ class ServerRequests {
   static constexpr size_t kMaxNameLength = 64;
 
   explicit ServerRequests(NetworkServer& server);
-  ~ServerRequests();
+  ~ServerRequests() override;
   ServerRequests(const ServerRequests&) = delete;
   ServerRequests& operator=(const ServerRequests&) = delete;
 
@@ -55,6 +56,18 @@ class ServerRequests {
   void ReplayInput();
   // Sends each player whose cursor actions changed its new lists.
   void SendCursorOutputs();
+
+  // The answers about players the network manager forwards.
+  Vector3 PlayerPosition(int32_t player) override;
+  NetworkId PlayerPersonId(int32_t player) override { return PersonOf(player); }
+  NetworkId PlayerCursorObject(int32_t player) override;
+  int32_t PlayerCursorComponent(int32_t player) override;
+  std::vector<PlayerEntry> PlayerList(bool onlyPlaying) override;
+  int32_t ObjectOwner(const NetworkId& object) override;
+  int32_t MaxPlayers() override;
+  bool IsPlayerPlaying(const NetworkId& person) override;
+  void FlagPlayerForResend(int32_t player) override;
+  void SetPlayerPosition(int32_t player, const Vector3& position) override;
 
   const InventoryAccessChecks& Checks() const { return checks_; }
   const FiredShotStamps& Stamps() const { return stamps_; }

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "network/manager/client_requests.h"
 #include "network/manager/client_session.h"
 #include "network/manager/network_client.h"
 #include "tools/headless_client/headless_signatures.h"
@@ -119,6 +120,9 @@ class HeadlessClient final : public NetworkClientOwner, public ClientMessageObse
   bool IsAdmin() const { return client_ && client_->IsAdmin(); }
 
   // Requests, damage reports and input.
+
+  // The request and chat senders of this client, sent as its game would.
+  ClientRequests Requests() const;
 
   // Signature answers.
 

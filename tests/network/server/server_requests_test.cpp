@@ -1,0 +1,248 @@
+// The server's handling of players' requests, damage reports and input:
+// what passes its checks reaches the server's own client (player 2), what
+// fails is dropped and counted under its reason.
+#include "network/server/server_requests.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/diagnostics.h"
+#include "network/formats/network_message.h"
+#include "network/formats/network_message_registry.h"
+#include "network/manager/local_client_link.h"
+#include "network/manager/network_input.h"
+#include "network/server/message_items.h"
+#include "tests/network/server/request_inventory_fake.h"
+#include "tests/network/server/support/simulated_server.h"
+#include "tests/support/recording_frame_functions.h"
+
+namespace {
+
+using vorn::test::RequestInventoryWorld;
+using Kind = RequestInventoryWorld::Kind;
+
+constexpr int32_t kRequester = 3;
+constexpr int32_t kNeighbour = 4;
+
+class RequestRecordingInbox final : public LocalClientInbox {
+ public:
+  void DeliverFromServer(NetworkMessage& message, int32_t type) override {
+    received.emplace_back(type, NetworkMessageRef(&message));
+  }
+  std::vector<std::pair<int32_t, NetworkMessageRef>> received;
+};
+
+ServerGameServices RequestGame(RequestInventoryWorld& world,
+                               vorn::test::RequestSteppedEntity& stepped) {
+  ServerGameServices game;
+  game.inventory = &world;
+  game.inputSteppable = &stepped;
+  return game;
+}
+
+class ServerRequestsTest : public ::testing::Test {
+ protected:
+  ServerRequestsTest() : sim_("vorn-requests-test", 8, RequestGame(world_, stepped_)) {
+    stepped_.counter = 100;
+    me = world_.Add(1, Kind::Person, {0, 0, 0});
+    myItem = world_.Add(2, Kind::Item, {0, 0, 0}, me);
+    neighbour = world_.Add(10, Kind::Person, {1, 0, 0});
+    neighbourItem = world_.Add(11, Kind::Item, {1, 0, 0}, neighbour);
+    world_.brains[neighbour.id] = {};
+    box = world_.Add(20, Kind::Container, {2, 0, 0});
+    boxItem = world_.Add(21, Kind::Item, {2, 0, 0}, box);
+    farItem = world_.Add(31, Kind::Item, {50, 0, 0}, world_.Add(30, Kind::Container, {50, 0, 0}));
+    Server().SetLocalClientInbox(&inbox_);
+    Server().AddPlayer(kRequester, "Requester")->person = me;
+    Server().AddPlayer(kNeighbour, "Neighbour")->person = neighbour;
+  }
+  ~ServerRequestsTest() override { Server().SetLocalClientInbox(nullptr); }
+
+  NetworkServer& Server() { return *sim_.server; }
+
+  struct Item {
+    const char* name;
+    NetworkId id;
+  };
+  struct Number {
+    const char* name;
+    int32_t value;
+  };
+  static NetworkMessageRef Make(int32_t type, std::initializer_list<Item> refs,
+                                std::initializer_list<Number> numbers = {}) {
+    NetworkMessageRef message = CreateNetworkMessage(type);
+    for (const Item& ref : refs)
+      EXPECT_TRUE(SetMessageRef(*message, type, ref.name, ref.id)) << ref.name;
+    for (const Number& number : numbers) {
+      auto* value = MessageItemAs<int32_t>(*message, type, number.name, NetworkDataType::Integer);
+      EXPECT_NE(value, nullptr) << number.name;
+      if (value != nullptr) *value = number.value;
+    }
+    return message;
+  }
+  // Sends the message as `from`; true when it reached the server's client.
+  bool Forwarded(int32_t from, int32_t type, NetworkMessageRef message) {
+    const size_t before = inbox_.received.size();
+    Server().OnMessage(from, *message, type);
+    for (size_t i = before; i < inbox_.received.size(); ++i) {
+      if (inbox_.received[i].first == type) return true;
+    }
+    return false;
+  }
+  uint64_t Dropped(int32_t player, const char* reason) const {
+    return sim_.server->Drops().For(DropSource::FromPlayer(static_cast<uint32_t>(player)), reason);
+  }
+  void Advance(uint64_t ms) { sim_.clock.Advance(ms * 1000); }
+
+  vorn::test::RecordingFrameFunctions log_;
+  const ReportLinesWhileSilenced reportLines_;
+  RequestInventoryWorld world_;
+  vorn::test::RequestSteppedEntity stepped_;
+  vorn::test::SimulatedServer sim_;
+  RequestRecordingInbox inbox_;
+  NetworkId me, myItem, neighbour, neighbourItem, box, boxItem, farItem;
+};
+
+TEST_F(ServerRequestsTest, AnItemRequestInReachReachesTheServersClientOthersAreCounted) {
+  EXPECT_TRUE(Forwarded(kRequester, 159, Make(159, {{"target", me}, {"item", boxItem}})));
+  EXPECT_FALSE(Forwarded(kRequester, 159, Make(159, {{"target", me}, {"item", farItem}})));
+  EXPECT_FALSE(Forwarded(kRequester, 159, Make(159, {{"target", me}, {"item", neighbourItem}})));
+  EXPECT_EQ(Dropped(kRequester, request_drop::kRefused), 2u);
+}
+
+TEST_F(ServerRequestsTest, RequestsThatWereForwardedUncheckedNowPassTheAccessCheck) {
+  struct Case {
+    int32_t type;
+    std::vector<Item> near;
+    std::vector<Item> far;
+  };
+  const Case cases[] = {
+      {166, {{"person", me}, {"item", myItem}}, {{"person", me}, {"item", farItem}}},
+      {167, {{"person", me}, {"item", myItem}}, {{"person", me}, {"item", neighbourItem}}},
+      {169, {{"parent", box}, {"item", myItem}}, {{"parent", box}, {"item", farItem}}},
+      {174, {{"person", me}, {"item", myItem}}, {{"person", neighbour}, {"item", neighbourItem}}},
+      {172, {{"person", me}}, {{"person", neighbour}}},
+  };
+  for (const Case& c : cases) {
+    NetworkMessageRef near = CreateNetworkMessage(c.type);
+    for (const Item& item : c.near) SetMessageRef(*near, c.type, item.name, item.id);
+    NetworkMessageRef far = CreateNetworkMessage(c.type);
+    for (const Item& item : c.far) SetMessageRef(*far, c.type, item.name, item.id);
+    EXPECT_TRUE(Forwarded(kRequester, c.type, near)) << c.type;
+    EXPECT_FALSE(Forwarded(kRequester, c.type, far)) << c.type;
+  }
+}
+
+TEST_F(ServerRequestsTest, AnExplosionMustCiteAShotItsSenderAnnounced) {
+  const NetworkId weapon{1000, 77};
+  const auto fire = [&](int32_t stamp) {
+    Advance(40);  // within the request rate
+    return Forwarded(kRequester, 32,
+                     Make(32, {{"vehicle", me}, {"weapon", weapon}},
+                          {{"muzzle", 0}, {"mode", 0}, {"shotTimestamp", stamp}}));
+  };
+  const auto explode = [&](int32_t from, NetworkId owner, int32_t stamp) {
+    return Forwarded(from, 197, Make(197, {{"owner", owner}}, {{"shotTimestamp", stamp}}));
+  };
+  for (int32_t stamp = 1; stamp <= 129; ++stamp) ASSERT_TRUE(fire(stamp));
+  EXPECT_EQ(Server().Requests()->Stamps().CountOf(kRequester), 65u);
+  EXPECT_FALSE(explode(kRequester, me, 64)) << "removed with the oldest 64";
+  EXPECT_TRUE(explode(kRequester, me, 65));
+  EXPECT_TRUE(explode(kRequester, me, 129));
+  EXPECT_FALSE(explode(kRequester, me, 500)) << "never announced";
+  EXPECT_FALSE(explode(kRequester, me, 0)) << "stamp 0";
+  EXPECT_FALSE(explode(kNeighbour, neighbour, 65)) << "another sender's stamp";
+  EXPECT_FALSE(explode(kRequester, neighbour, 65)) << "another owner";
+
+  // A shot through somebody else's person is not announced.
+  EXPECT_FALSE(Forwarded(
+      kNeighbour, 32, Make(32, {{"vehicle", me}, {"weapon", weapon}}, {{"shotTimestamp", 900}})));
+  EXPECT_EQ(Server().Requests()->Stamps().CountOf(kNeighbour), 0u);
+}
+
+TEST_F(ServerRequestsTest, DirectActionsAndHitsTakeTheSendersPerson) {
+  for (const auto& [type, item] :
+       {std::pair<int32_t, const char*>{34, "person"}, {192, "source"}, {193, "source"}}) {
+    NetworkMessageRef message = Make(type, {{item, neighbour}});
+    ASSERT_TRUE(Forwarded(kRequester, type, message)) << type;
+    EXPECT_EQ(MessageRef(*inbox_.received.back().second, type, item), me) << type;
+  }
+}
+
+TEST_F(ServerRequestsTest, APlayerActionForAnotherPersonLogsTheMismatch) {
+  EXPECT_FALSE(Forwarded(kRequester, 205, Make(205, {{"person", neighbour}})));
+  EXPECT_TRUE(
+      log_.Contains(vorn::test::Slot::LstF,
+                    "AskForPlayerAction ignored for player 3, person different 1000:1!=1000:10"));
+  EXPECT_FALSE(Forwarded(kRequester, 206, Make(206, {{"person", neighbour}})));
+  EXPECT_TRUE(log_.Contains(vorn::test::Slot::LstF,
+                            "AskForPlayerActionSpecificContext ignored for player 3"));
+  EXPECT_TRUE(Forwarded(kRequester, 205, Make(205, {{"person", me}})));
+}
+
+TEST_F(ServerRequestsTest, TheInventoryMenuShowsOnlyTheSendersOwnInventory) {
+  EXPECT_EQ(Dropped(kRequester, request_drop::kRefused), 0u);
+  Server().OnMessage(kRequester, *Make(179, {{"unit", neighbour}, {"item1", neighbour}}), 179);
+  EXPECT_EQ(Dropped(kRequester, request_drop::kRefused), 1u);
+}
+
+TEST_F(ServerRequestsTest, RequestsBeyondTheBurstAreDroppedUntilTheBucketRefills) {
+  const auto ask = [&] {
+    return Forwarded(kRequester, 159, Make(159, {{"target", me}, {"item", boxItem}}));
+  };
+  for (int i = 0; i < 60; ++i) ASSERT_TRUE(ask()) << i;
+  EXPECT_FALSE(ask());
+  EXPECT_EQ(Dropped(kRequester, request_drop::kRate), 1u);
+  Advance(100);  // three more at 30 per second
+  EXPECT_TRUE(ask());
+  EXPECT_TRUE(ask());
+  EXPECT_TRUE(ask());
+  EXPECT_FALSE(ask());
+  // The server's own client is never limited.
+  for (int i = 0; i < 100; ++i)
+    ASSERT_TRUE(Forwarded(kLocalPlayerId, 166, Make(166, {{"person", me}, {"item", farItem}})));
+}
+
+NetworkMessageRef InputMessage(int32_t step, size_t records) {
+  InputBatch batch;
+  batch.step = step;
+  for (size_t i = 0; i < records; ++i) {
+    InputRecord record;
+    record.time = static_cast<int32_t>(records - i);
+    record.digital[1] = static_cast<uint8_t>(i % 2);
+    batch.records.push_back(record);
+  }
+  NetworkMessageRef message = CreateNetworkMessage(10);
+  *MessageItemAs<NetworkInputMessageData>(*message, 10, "inputData",
+                                          NetworkDataType::NetworkInputMessageData) =
+      EncodeInputBatch(batch);
+  return message;
+}
+
+TEST_F(ServerRequestsTest, InputBeyondItsCapsIsCutClampedAndCounted) {
+  Server().OnMessage(kRequester, *InputMessage(101, 61), 10);
+  EXPECT_EQ(Dropped(kRequester, request_drop::kRecordsCut), 1u);
+  Server().Requests()->ReplayInput();
+  ASSERT_NE(Server().Requests()->InputOf(kRequester), nullptr);
+  EXPECT_EQ(Server().Requests()->InputOf(kRequester)->Records().size(), 60u);
+
+  // 100 steps beyond the allowed step: clamped to it.
+  Server().OnMessage(kRequester, *InputMessage(stepped_.counter + 100, 1), 10);
+  Server().Requests()->ReplayInput();
+  EXPECT_GE(Dropped(kRequester, request_drop::kAheadOfClock), 1u);
+  EXPECT_LE(stepped_.counter, 101 + NetworkInputRemote::kClockSlackSteps);
+}
+
+TEST_F(ServerRequestsTest, OnlyTheNewestTwoInputMessagesOfAFrameAreReplayed) {
+  for (int32_t step = 102; step <= 104; ++step)
+    Server().OnMessage(kRequester, *InputMessage(step, 1), 10);
+  EXPECT_EQ(Dropped(kRequester, request_drop::kFrameCap), 1u);
+  Server().Requests()->ReplayInput();
+  EXPECT_EQ(stepped_.counter, 104);
+}
+
+}  // namespace

@@ -205,6 +205,7 @@ NetworkClient::~NetworkClient() {
   signatureJob_.reset();
   guaranteed_.clear();
   nonGuaranteed_.clear();
+  objects_.Clear();
 }
 
 uint64_t NetworkClient::Ticks() const {
@@ -494,4 +495,16 @@ void NetworkClient::OnSimulateDone(float) {
   if (HasLocalServer()) return;
   SendGuaranteedMessages();
   SendNonGuaranteedMessages();
+}
+
+void NetworkClient::SetGame(IClientGame* game) {
+  game_ = game != nullptr ? game : &NoClientGame();
+}
+
+void NetworkClient::SetObjectFactory(IRemoteObjectFactory* factory) {
+  objectFactory_ = factory != nullptr ? factory : &NoRemoteObjectFactory();
+}
+
+void NetworkClient::SetRequestExecutor(IRequestExecutor* executor) {
+  requestExecutor_ = executor != nullptr ? executor : &NoRequestExecutor();
 }

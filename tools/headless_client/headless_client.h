@@ -62,6 +62,9 @@ struct RecordedMessage {
   uint64_t arrivalMs = 0;
 };
 
+// Makes a holder for every object the server creates on a test client.
+std::unique_ptr<IRemoteObjectFactory> MakeHeadlessObjectFactory();
+
 class HeadlessClient final : public NetworkClientOwner, public ClientMessageObserver {
  public:
   explicit HeadlessClient(HeadlessClientOptions options = {});
@@ -105,6 +108,11 @@ class HeadlessClient final : public NetworkClientOwner, public ClientMessageObse
 
   // Signature answers.
 
+  // Remote objects: every object the server creates on this client is
+  // kept as a holder of its id, so that tests read the last message of each
+  // class (completed from differences) the client holds for it.
+  RemoteObjects::Entry* RemoteObject(const NetworkId& id);
+
   NetworkClient* Client() const { return client_.get(); }
   const std::vector<RecordedMessage>& Received() const { return received_; }
   // The messages the client had no reaction for.
@@ -133,6 +141,7 @@ class HeadlessClient final : public NetworkClientOwner, public ClientMessageObse
   void Take(LauncherStep step);
 
   HeadlessClientOptions options_;
+  std::unique_ptr<IRemoteObjectFactory> objectFactory_;
   std::unique_ptr<NetworkClient> client_;
   ClientSession* session_ = nullptr;
   std::array<StepState, kLauncherStepCount> steps_;

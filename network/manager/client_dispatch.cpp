@@ -287,6 +287,7 @@ void NetworkClient::OnPlayer(NetworkMessage& message) {
   if (body.server) return;
   sigVerRequired_ = body.sigVerRequired;
   spawnToken_ = body.createTime;
+  hasSpawnToken_ = true;
   shardId_ = body.shardId.CStr();
   owner_.SetServerVoiceSettings(body.vonCodecQuality, body.vonDisabled);
   const int32_t chats = RandomEmptyChatCount();
@@ -349,7 +350,9 @@ void NetworkClient::OnServerTime(NetworkMessage& message) {
   if (body.initial) clocks_.gameTime = serverGameTime;
   serverTime_ = body.time;
   serverEndTime_ = body.endTime;
-  tickDifference_ = static_cast<int32_t>(Ticks() - tickBase_) - body.time;
+  // Millisecond clocks wrap: the difference is taken modulo 2^32.
+  tickDifference_ = static_cast<int32_t>(static_cast<uint32_t>(Ticks() - tickBase_) -
+                                         static_cast<uint32_t>(body.time));
   if (HasLocalServer()) return;
   clockDifference_ = static_cast<float>(clocks_.gameTime - serverGameTime);
   clocks_.gameTime = serverGameTime;

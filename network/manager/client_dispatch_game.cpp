@@ -141,6 +141,6 @@ void NetworkClient::OnSpawnForPlayer(NetworkMessage& message) {
   if (!ReadClientBody(message, *this, body)) return;
   // Only the server this client logged in to knows the token its Player
   // message carried.
-  if (body.verifyToken != spawnToken_) return;
+  if (!hasSpawnToken_ || body.verifyToken != spawnToken_) return;
   ToGame(ClientGamePart::Scripts, message, SpawnForPlayerMessage::kType);
 }

@@ -469,7 +469,8 @@ void NetworkClient::OnSimulate() {
         [this](std::span<uint8_t> packet) { ReceiveMessage(kServerPlayerId, packet); });
   }
   if (!session_) return;
-  serverTime_ = static_cast<int32_t>(Ticks() - tickBase_) - tickDifference_;
+  serverTime_ = static_cast<int32_t>(static_cast<uint32_t>(Ticks() - tickBase_) -
+                                     static_cast<uint32_t>(tickDifference_));
 }
 
 void NetworkClient::ReceiveSystemMessages() {

@@ -212,6 +212,7 @@ class NetworkClient final : private NetworkClientComponentParts,
   const std::string& HostName() const { return hostName_; }
   const std::string& ShardId() const { return shardId_; }
   int32_t SpawnToken() const { return spawnToken_; }
+  bool HasSpawnToken() const { return hasSpawnToken_; }
   uint64_t PlayStartTime() const { return playStartTime_; }
   int32_t CommandValue(int index) const { return commandValues_[index & 1]; }
   // Objects to create, remaining, updates expected, remaining.
@@ -312,6 +313,8 @@ class NetworkClient final : private NetworkClientComponentParts,
   std::vector<uint8_t> ticket_;
   int32_t sigVerRequired_ = 0;
   int32_t spawnToken_ = 0;
+  // No script is spawned before the welcome gave the token.
+  bool hasSpawnToken_ = false;
   int32_t serverTime_ = 0;
   int32_t tickDifference_ = 0;
   int32_t serverEndTime_ = 0;

@@ -280,6 +280,8 @@ TEST_F(ClientDispatchTest, CleanupRemovesThePlayersObjectsOnly) {
 
 TEST_F(ClientDispatchTest, SpawnForPlayerRunsOnlyWithTheTokenOfThePlayerMessage) {
   EnterState(client_state::kConnected);
+  SpawnForPlayerMessage early;  // before the welcome: no token to match, not even 0
+  FromServer(early);
   PlayerMessage player;
   player.player = kDispatchClientId;
   player.createTime = 777;
@@ -426,6 +428,24 @@ TEST_F(LocalClientDispatchTest, DecalsGoBackToTheServerThatKeepsThem) {
   Deliver(30);  // RemoveProjectileDecals
   EXPECT_EQ(server_.types, std::vector<int32_t>{30});
   EXPECT_EQ(game_.applied, (std::vector<DispatchGame::Call>{{ClientGamePart::World, 30}}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClientDispatchTest, ServerTimesAtTheEndsOfTheClockWrapInsteadOfOverflowing) {
+  EnterState(client_state::kConnected);
+  for (const int32_t time : {INT32_MIN, INT32_MAX}) {
+    ServerTimeMessage body;
+    body.time = time;
+    FromServer(body);
+    // The client's estimate runs on from the server's time (by the few
+    // milliseconds the frame took).
+    const uint32_t ahead =
+        static_cast<uint32_t>(client_->ServerTimeMs()) - static_cast<uint32_t>(time);
+    EXPECT_LT(ahead, 60000u) << time;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "fuzz/network/manager/client_fuzz_support.h"
 #include "network/manager/client_game.h"
 #include "network/manager/format_registry.h"
 #include "network/manager/network_client.h"
@@ -18,40 +19,8 @@
 
 namespace {
 
-constexpr int32_t kClientId = 6;
-
-class NoServerOwner final : public NetworkClientOwner {
- public:
-  NetworkServerHalf* LocalServer() const override { return nullptr; }
-  int32_t VoiceCodecQuality() const override { return 0; }
-};
-
-class PacketRunSession final : public ClientSession {
- public:
-  explicit PacketRunSession(std::vector<std::vector<uint8_t>> packets)
-      : packets_(std::move(packets)) {}
-  bool Send(std::span<const uint8_t>, int32_t&, int32_t) override { return true; }
-  void ProcessUserMessages(const UserMessageHandler& handler) override {
-    if (next_ < packets_.size()) handler(packets_[next_++]);
-  }
-  void DropSystemMessages() override {}
-  bool IsSessionLost() override { return false; }
-  int32_t EndReason() const override { return 0; }
-  std::string EndText() const override { return {}; }
-  void Disconnect() override {}
-  int32_t PlayerId() const override { return kClientId; }
-  bool Done() const { return next_ >= packets_.size(); }
-
- private:
-  std::vector<std::vector<uint8_t>> packets_;
-  size_t next_ = 0;
-};
-
-class NoDisplay final : public ClientMessageDisplay {
- public:
-  void ChatLine(int32_t, const std::string&, const std::string&) override {}
-  void Warning(const std::string&) override {}
-};
+using vorn::fuzz::kFuzzClientId;
+using vorn::fuzz::PacketRunSession;
 
 class FuzzObject final : public NetworkObject {
  public:
@@ -92,13 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t length = std::min<size_t>(data[at] | (data[at + 1] << 8), size - at - 2);
     at += 2;
     std::vector<uint8_t> packet;
-    ProtectPacket(*key, ChannelRole::Server, kClientId, std::span<const uint8_t>(data + at, length),
-                  packet);
+    ProtectPacket(*key, ChannelRole::Server, kFuzzClientId,
+                  std::span<const uint8_t>(data + at, length), packet);
     packets.push_back(std::move(packet));
     at += length;
   }
-  NoServerOwner owner;
-  NoDisplay display;
+  vorn::fuzz::ServerlessOwner owner;
+  vorn::fuzz::SilentDisplay display;
   FuzzFactory factory;
   FuzzGame game;
   ClientClocks clocks;

@@ -13,7 +13,9 @@
 #include "network/manager/network_client.h"
 #include "network/manager/request_executor.h"
 #include "network/messages/network_bodies.h"
+#include "tests/network/manager/recording_server_half.h"
 #include "tests/network/manager/scripted_server.h"
+#include "tests/network/messages/message_item.h"
 #include "tests/support/recording_frame_functions.h"
 
 namespace {
@@ -24,18 +26,6 @@ using vorn::test::ScriptedServer;
 constexpr int32_t kDispatchClientId = 9;
 constexpr int32_t kPositionUpdateType = 46;  // UpdatePositionVehicle, class 2
 constexpr int32_t kCreateVehicleType = 44;
-
-template <class Value>
-Value& Item(NetworkMessage& message, const char* name) {
-  const NetworkMessageFormat& format = *GetNetworkMessageFormat(message.FormatType());
-  for (int i = 0; i < format.NItems(); ++i) {
-    if (format.Item(i).name == name)
-      return *static_cast<Value*>(message.Field(format.Item(i).offset));
-  }
-  ADD_FAILURE() << "no item " << name;
-  static Value none{};
-  return none;
-}
 
 class DispatchOwner final : public NetworkClientOwner {
  public:
@@ -62,8 +52,8 @@ class DispatchVehicle final : public NetworkObject {
   int32_t TransferMsg(NetworkMessageContext& context) override {
     if (context.MessageClass() == 2) {
       NetworkMessage& record = *context.Record();
-      positions.push_back(Item<Vector3>(record, "position"));
-      speeds.push_back(Item<Vector3>(record, "speed"));
+      positions.push_back(MessageItem<Vector3>(record, "position"));
+      speeds.push_back(MessageItem<Vector3>(record, "speed"));
     }
     return 0;
   }
@@ -166,9 +156,9 @@ class ClientDispatchTest : public testing::Test {
   // A position update of `id` sent as the difference of `next` against `base`.
   void SendPositionDifference(NetworkId id, Vector3 base, Vector3 next) {
     NetworkMessageRef previous = Record(kPositionUpdateType, id);
-    Item<Vector3>(*previous, "position") = base;
+    MessageItem<Vector3>(*previous, "position") = base;
     NetworkMessageRef current = previous->Clone();
-    Item<Vector3>(*current, "position") = next;
+    MessageItem<Vector3>(*current, "position") = next;
     NetworkDiffMask mask;
     current->CalculateDiff(*previous, mask);
     current->SetDiffMask(mask);
@@ -197,8 +187,8 @@ TEST_F(ClientDispatchTest, ObjectsAreCreatedUpdatedAndDeletedOnlyInGame) {
   EXPECT_EQ(client_->GetObject(id), vehicle);
 
   NetworkMessageRef whole = Record(kPositionUpdateType, id);
-  Item<Vector3>(*whole, "position") = Vector3(10.0f, 0.0f, 5.0f);
-  Item<Vector3>(*whole, "speed") = Vector3(2.0f, 0.0f, 0.0f);
+  MessageItem<Vector3>(*whole, "position") = Vector3(10.0f, 0.0f, 5.0f);
+  MessageItem<Vector3>(*whole, "speed") = Vector3(2.0f, 0.0f, 0.0f);
   FromServer(*whole, kPositionUpdateType);
   ASSERT_EQ(vehicle->positions.size(), 1u);
   EXPECT_EQ(vehicle->positions[0], Vector3(10.0f, 0.0f, 5.0f));
@@ -220,8 +210,8 @@ TEST_F(ClientDispatchTest, ADifferenceIsCompletedFromTheLastMessageOfItsClass) {
   DispatchVehicle* const vehicle = Create(id);
   ASSERT_NE(vehicle, nullptr);
   NetworkMessageRef whole = Record(kPositionUpdateType, id);
-  Item<Vector3>(*whole, "position") = Vector3(10.0f, 0.0f, 5.0f);
-  Item<Vector3>(*whole, "speed") = Vector3(2.0f, 0.0f, 0.0f);
+  MessageItem<Vector3>(*whole, "position") = Vector3(10.0f, 0.0f, 5.0f);
+  MessageItem<Vector3>(*whole, "speed") = Vector3(2.0f, 0.0f, 0.0f);
   FromServer(*whole, kPositionUpdateType);
   // Only the position changed: the speed comes from the message before.
   SendPositionDifference(id, Vector3(10.0f, 0.0f, 5.0f), Vector3(11.0f, 0.0f, 5.0f));
@@ -375,23 +365,6 @@ TEST_F(ClientDispatchTest, MissionHeaderAndParamsAskForTheMissionFile) {
 // The server's own client carries out the requests the server forwards.
 class LocalClientDispatchTest : public testing::Test {
  protected:
-  class Server final : public NetworkServerHalf {
-   public:
-    bool HasSession() const override { return true; }
-    bool GetAddressText(std::string&) const override { return false; }
-    int32_t State() const override { return 1; }
-    bool ReadConfig() override { return true; }
-    int32_t TakePlayerNumber() override { return 2; }
-    void InitPlatform() override {}
-    void CreateLocalPlayer(const std::string&, const std::string&, int32_t) override {}
-    void OnSimulate() override {}
-    void OnSimulateDone(float) override {}
-    void ShutdownAntiCheat() override {}
-    int32_t SessionPort() const override { return 2302; }
-    void OnLocalClientMessage(NetworkMessage&, int32_t type) override { types.push_back(type); }
-    std::vector<int32_t> types;
-  };
-
   LocalClientDispatchTest() {
     RegisterFormats();
     owner_.server = &server_;
@@ -407,7 +380,7 @@ class LocalClientDispatchTest : public testing::Test {
 
   ReportLinesWhileSilenced reportLines_;
   DispatchOwner owner_;
-  Server server_;
+  vorn::test::RecordingServerHalf server_;
   DispatchExecutor executor_;
   DispatchGame game_;
   std::unique_ptr<NetworkClient> client_;
@@ -424,9 +397,10 @@ TEST_F(LocalClientDispatchTest, ForwardedRequestsGoToTheExecutorAndInventoryComm
 }
 
 TEST_F(LocalClientDispatchTest, DecalsGoBackToTheServerThatKeepsThem) {
-  server_.types.clear();
+  server_.delivered.clear();
   Deliver(30);  // RemoveProjectileDecals
-  EXPECT_EQ(server_.types, std::vector<int32_t>{30});
+  ASSERT_EQ(server_.delivered.size(), 1u);
+  EXPECT_EQ(server_.delivered[0].type, 30);
   EXPECT_EQ(game_.applied, (std::vector<DispatchGame::Call>{{ClientGamePart::World, 30}}));
 }
 

@@ -1,8 +1,10 @@
 // The client's dispatcher: the reactions to the server's connection,
-// identity, state, time and command messages. Types whose reactions come
-// with later parts of the game go to the observer as unhandled.
+// identity, state, time, mission and command messages. The chat, game and
+// object rows are in their own files; a type with no row goes to the
+// observer as unhandled.
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <random>
 
@@ -10,6 +12,8 @@
 #include "core/diagnostics.h"
 #include "network/formats/network_format_description.h"
 #include "network/formats/network_message_registry.h"
+#include "network/formats/system/login_and_server_state_messages.h"
+#include "network/manager/client_body_read.h"
 #include "network/manager/network_client.h"
 #include "network/messages/network_bodies.h"
 
@@ -23,9 +27,8 @@ int32_t RandomEmptyChatCount() {
   return std::uniform_int_distribution<int32_t>(1, 19)(generator);
 }
 
-template <class Body>
-bool Read(NetworkMessage& message, NetworkComponent& component, Body& body) {
-  return ReceiveNetworkBody(message, &component, body) < 2;
+bool Read(NetworkMessage& message, NetworkComponent& component, NetworkSimpleObject& body) {
+  return ReadClientBody(message, component, body);
 }
 
 // The arguments of a server command, read in order from its content.
@@ -40,6 +43,12 @@ class CommandReader {
     }
     return value;
   }
+  float Float() {
+    const int32_t bits = Int();
+    float value = 0.0f;
+    std::memcpy(&value, &bits, 4);
+    return value;
+  }
   std::string Text() {
     std::string text;
     while (position_ < content_.Size()) {
@@ -49,13 +58,49 @@ class CommandReader {
     }
     return {};
   }
+  uint8_t Byte() { return position_ < content_.Size() ? content_[position_++] : 0; }
+  bool AtEnd() const { return position_ >= content_.Size(); }
 
  private:
   const NetworkRawData& content_;
   int position_ = 0;
 };
 
+// A mission list entry: three texts, a value list (a kind byte and a text)
+// and four numbers.
+NetworkClient::MissionListEntry ReadMissionListEntry(CommandReader& reader, std::string name) {
+  NetworkClient::MissionListEntry entry;
+  entry.name = std::move(name);
+  entry.text1 = reader.Text();
+  entry.text2 = reader.Text();
+  entry.valueKind = reader.Byte();
+  entry.values = reader.Text();
+  for (int32_t& number : entry.numbers) number = reader.Int();
+  return entry;
+}
+
+std::string FormatServerMonitor(CommandReader& reader) {
+  const float fps = reader.Float();
+  const auto memory = static_cast<uint32_t>(reader.Int());
+  const float outgoing = reader.Float();
+  const float incoming = reader.Float();
+  const int32_t values[4] = {reader.Int(), reader.Int(), reader.Int(), reader.Int()};
+  char text[256];
+  std::snprintf(text, sizeof text, "STR_SERVER_MONITOR %.1f %.0f %.0f %.0f %d %d %d %d", fps,
+                memory * 1e-6, incoming * 0.008, outgoing * 0.008, values[0], values[1], values[3],
+                values[2]);
+  return text;
+}
+
 }  // namespace
+
+void NetworkClient::NoReaction(int32_t type, NetworkMessage& message) {
+  if (observer_ != nullptr) observer_->Unhandled(type, message);
+}
+
+void NetworkClient::ToGame(ClientGamePart part, NetworkMessage& message, int32_t type) {
+  if (!game_->Apply(part, type, message)) NoReaction(type, message);
+}
 
 void NetworkClient::OnMessage(int32_t, NetworkMessage& message, int32_t type) {
   if (serverState_ == 0) return;
@@ -129,9 +174,102 @@ bool NetworkClient::Dispatch(NetworkMessage& message, int32_t type) {
     case kPublicKeyAckType:
       HandleKeyMessage(kServerPlayerId, message, type);
       return true;
+    case NetworkMessagePlayerUpdate::kType:
+      OnPlayerUpdate(message);
+      return true;
+    case RemoteMuteListMessage::kType: {
+      RemoteMuteListMessage body;
+      if (!Read(message, *this, body)) return true;
+      remoteMuteList_.assign(body.list.Data(), body.list.Data() + body.list.Size());
+      return true;
+    }
+    case VotingMissionProgressMessage::kType: {
+      VotingMissionProgressMessage body;
+      if (!Read(message, *this, body)) return true;
+      voting_.missions = body.missions;
+      voting_.missionVotes = body.missionVotes;
+      voting_.diff = body.diff;
+      return true;
+    }
+    case ServerTimeoutMessage::kType: {
+      ServerTimeoutMessage body;
+      if (Read(message, *this, body)) serverTimeout_ = body.timeout;
+      return true;
+    }
+    case LoginQueueWaitMessage::kType: {
+      LoginQueueWaitMessage body;
+      if (!Read(message, *this, body)) return true;
+      queuedScript_ = true;
+      ToGame(ClientGamePart::Missions, message, type);
+      return true;
+    }
+    case LoginQueuePreloadCamMessage::kType:
+      OnLoginQueuePreloadCam(message);
+      return true;
+    case MissionHeaderMessage::kType:
+      OnMissionHeader(message);
+      return true;
+    case MissionParamsMessage::kType:
+      OnMissionParams(message);
+      return true;
+    case MissionStatsMessage::kType: {
+      MissionStatsMessage body;
+      if (!Read(message, *this, body)) return true;
+      missionStats_ = {body.toCreate, body.toCreate, body.toUpdate, body.toUpdate};
+      return true;
+    }
     default:
-      return false;
+      return DispatchChat(message, type) || DispatchGame(message, type) ||
+             DispatchObjects(message, type);
   }
+}
+
+void NetworkClient::OnPlayerUpdate(NetworkMessage& message) {
+  auto* const update = dynamic_cast<NetworkMessagePlayerUpdate*>(&message);
+  if (update == nullptr) return;
+  PlayerIdentity* const identity = FindIdentity(update->dpnid);
+  if (identity == nullptr) return;
+  NetworkMessageContext context(&message, this, 2, NetworkTransferDirection::RecordToObject);
+  identity->TransferMsg(context);
+}
+
+void NetworkClient::OnLoginQueuePreloadCam(NetworkMessage& message) {
+  LoginQueuePreloadCamMessage body;
+  if (!Read(message, *this, body)) return;
+  serverVersion_ = body.serverVersion.CStr();
+  queueCameraPosition_ = body.position;
+  queueCameraDirection_ = body.direction;
+  queueWaiting_ = 1;
+  if (body.newCharacter || body.queueTime < 0) {
+    queuedScript_ = true;
+    ToGame(ClientGamePart::Missions, message, LoginQueuePreloadCamMessage::kType);
+  }
+}
+
+void NetworkClient::OnMissionHeader(NetworkMessage& message) {
+  MissionHeaderMessage body;
+  if (!Read(message, *this, body)) return;
+  if (body.updateOnly) return;
+  // Addons and worlds come with the game's content: a header names none
+  // this client could lack yet.
+  missionReceived_ = true;
+  if (clientState_ < client_state::kMissionSelected) {
+    SetClientState(client_state::kMissionSelected);
+  }
+}
+
+void NetworkClient::OnMissionParams(NetworkMessage& message) {
+  MissionParamsMessage body;
+  if (!Read(message, *this, body)) return;
+  missionParam1_ = body.param1;
+  missionParam2_ = body.param2;
+  missionParamsArray_.assign(body.paramsArray.Data(),
+                             body.paramsArray.Data() + body.paramsArray.Size());
+  if (body.updateOnly) return;
+  AskMissionFileMessage ask;
+  ask.valid = missionReceived_;
+  SendMsgToServer(&ask, network_send_flag::kGuaranteed);
+  SetClientState(client_state::kMissionAsked);
 }
 
 void NetworkClient::OnMsgFormat(NetworkMessage& message) {
@@ -150,6 +288,7 @@ void NetworkClient::OnPlayer(NetworkMessage& message) {
   if (body.server) return;
   sigVerRequired_ = body.sigVerRequired;
   spawnToken_ = body.createTime;
+  hasSpawnToken_ = true;
   shardId_ = body.shardId.CStr();
   owner_.SetServerVoiceSettings(body.vonCodecQuality, body.vonDisabled);
   const int32_t chats = RandomEmptyChatCount();
@@ -215,7 +354,9 @@ void NetworkClient::OnServerTime(NetworkMessage& message) {
   if (body.initial) clocks_.gameTime = serverGameTime;
   serverTime_ = body.time;
   serverEndTime_ = body.endTime;
-  tickDifference_ = static_cast<int32_t>(Ticks() - tickBase_) - body.time;
+  // Millisecond clocks wrap: the difference is taken modulo 2^32.
+  tickDifference_ = static_cast<int32_t>(static_cast<uint32_t>(Ticks() - tickBase_) -
+                                         static_cast<uint32_t>(body.time));
   if (HasLocalServer()) return;
   clockDifference_ = static_cast<float>(clocks_.gameTime - serverGameTime);
   clocks_.gameTime = serverGameTime;
@@ -254,10 +395,37 @@ void NetworkClient::OnNetworkCommand(NetworkMessage& message) {
       commandValues_[0] = reader.Int();
       commandValues_[1] = reader.Int();
       break;
+    case 10:
+      display_->ChatLine(kSystemChatChannel, "", FormatServerMonitor(reader));
+      break;
+    case 11: {
+      missionListEntries_.clear();
+      // An entry is at least its name's terminator: the list cannot
+      // outgrow the message.
+      for (std::string name = reader.Text(); !name.empty(); name = reader.Text()) {
+        missionListEntries_.push_back(ReadMissionListEntry(reader, std::move(name)));
+      }
+      missionList_ = true;
+      break;
+    }
+    case 24:
+      ToGame(ClientGamePart::World, message, NetworkCommandMessage::kType);
+      break;
+    case 25: {
+      const int32_t count = reader.Int();
+      for (int32_t i = 0; i < count && !reader.AtEnd(); ++i) {
+        const std::string name = reader.Text();
+        const uint8_t kind = reader.Byte();
+        std::string values = reader.Text();
+        for (MissionListEntry& entry : missionListEntries_) {
+          if (entry.name != name) continue;
+          entry.valueKind = kind;
+          entry.values = values;
+        }
+      }
+      break;
+    }
     default:
-      // The monitor, mission list and date commands come with their
-      // displays; others are not commands of a client.
-      if (observer_ != nullptr) observer_->Unhandled(NetworkCommandMessage::kType, message);
       break;
   }
 }

@@ -205,6 +205,7 @@ NetworkClient::~NetworkClient() {
   signatureJob_.reset();
   guaranteed_.clear();
   nonGuaranteed_.clear();
+  objects_.Clear();
 }
 
 uint64_t NetworkClient::Ticks() const {
@@ -468,7 +469,8 @@ void NetworkClient::OnSimulate() {
         [this](std::span<uint8_t> packet) { ReceiveMessage(kServerPlayerId, packet); });
   }
   if (!session_) return;
-  serverTime_ = static_cast<int32_t>(Ticks() - tickBase_) - tickDifference_;
+  serverTime_ = static_cast<int32_t>(static_cast<uint32_t>(Ticks() - tickBase_) -
+                                     static_cast<uint32_t>(tickDifference_));
 }
 
 void NetworkClient::ReceiveSystemMessages() {
@@ -494,4 +496,16 @@ void NetworkClient::OnSimulateDone(float) {
   if (HasLocalServer()) return;
   SendGuaranteedMessages();
   SendNonGuaranteedMessages();
+}
+
+void NetworkClient::SetGame(IClientGame* game) {
+  game_ = game != nullptr ? game : &NoClientGame();
+}
+
+void NetworkClient::SetObjectFactory(IRemoteObjectFactory* factory) {
+  objectFactory_ = factory != nullptr ? factory : &NoRemoteObjectFactory();
+}
+
+void NetworkClient::SetRequestExecutor(IRequestExecutor* executor) {
+  requestExecutor_ = executor != nullptr ? executor : &NoRequestExecutor();
 }

@@ -13,11 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "core/math/vector3.h"
 #include "network/formats/framing.h"
+#include "network/manager/client_game.h"
 #include "network/manager/client_session.h"
 #include "network/manager/local_client_link.h"
 #include "network/manager/network_component.h"
 #include "network/manager/network_halves.h"
+#include "network/manager/remote_objects.h"
+#include "network/manager/request_executor.h"
+#include "network/messages/voting_mission_progress.h"
 #include "network/transport/net_drop_counters.h"
 
 class ClientSignatureJob;
@@ -137,7 +142,7 @@ class NetworkClient final : private NetworkClientComponentParts,
   void OnSimulate() override;
   void OnSimulateDone(float deltaT) override;
   int32_t ConnectionResult() const override { return connectionResult_; }
-  NetworkObject* GetObject(const NetworkId& id) override { return nullptr; }
+  NetworkObject* GetObject(const NetworkId& id) override { return objects_.FindObject(id); }
   // The server in this process hands its messages to player 2 here.
   void DeliverFromServer(NetworkMessage& message, int32_t type) override;
 
@@ -177,6 +182,19 @@ class NetworkClient final : private NetworkClientComponentParts,
   size_t PendingSignatureRequests() const { return signatureRequests_.size(); }
 
   void SetObserver(ClientMessageObserver* observer) { observer_ = observer; }
+  // Where the dispatcher's reactions go beyond the client itself; null
+  // restores the stand-ins.
+  void SetGame(IClientGame* game);
+  void SetObjectFactory(IRemoteObjectFactory* factory);
+  // Carries out the requests the server forwards to its own client.
+  void SetRequestExecutor(IRequestExecutor* executor);
+  // The random numbers in [0, 1) that garble a transmitter's chat.
+  void SetRandom(std::function<float()> random) { random_ = std::move(random); }
+  // The voice layer's audible distance, squared (1000 m until it says).
+  void SetAudibleDistanceSqr(float distanceSqr) { audibleDistanceSqr_ = distanceSqr; }
+
+  // The objects the client knows by network id.
+  RemoteObjects& Objects() { return objects_; }
   void SetDisplay(ClientMessageDisplay* display);
   // The id text and platform ticket the own identity carries in its login.
   void SetLoginIdentity(std::string idText, std::vector<uint8_t> ticket);
@@ -194,9 +212,31 @@ class NetworkClient final : private NetworkClientComponentParts,
   const std::string& HostName() const { return hostName_; }
   const std::string& ShardId() const { return shardId_; }
   int32_t SpawnToken() const { return spawnToken_; }
+  bool HasSpawnToken() const { return hasSpawnToken_; }
   uint64_t PlayStartTime() const { return playStartTime_; }
   int32_t CommandValue(int index) const { return commandValues_[index & 1]; }
+  // Objects to create, remaining, updates expected, remaining.
   const std::vector<int32_t>& MissionStatsCounts() const { return missionStats_; }
+  float MissionParam(int index) const { return index == 0 ? missionParam1_ : missionParam2_; }
+  const std::vector<float>& MissionParamsArray() const { return missionParamsArray_; }
+  const std::vector<int32_t>& RemoteMuteList() const { return remoteMuteList_; }
+  const VotingMissionProgressMessage& VotingProgress() const { return voting_; }
+  bool QueuedScriptStarted() const { return queuedScript_; }
+  int32_t QueueWaiting() const { return queueWaiting_; }
+  const Vector3& QueueCameraPosition() const { return queueCameraPosition_; }
+  const std::string& ServerVersion() const { return serverVersion_; }
+  bool HasMissionList() const { return missionList_; }
+  struct MissionListEntry {
+    std::string name;
+    std::string text1;
+    std::string text2;
+    uint8_t valueKind = 0;
+    std::string values;
+    int32_t numbers[4] = {0, 0, 0, 0};
+  };
+  const std::vector<MissionListEntry>& MissionList() const { return missionListEntries_; }
+  // Client messages that arrived as a difference the client held no base for.
+  uint64_t UpdatesWithoutBase() const { return updatesWithoutBase_; }
 
  private:
   void InitCommon();
@@ -218,6 +258,32 @@ class NetworkClient final : private NetworkClientComponentParts,
   void OnNetworkCommand(NetworkMessage& message);
   void OnDisconnectMessage(NetworkMessage& message);
   void OnServerTime(NetworkMessage& message);
+  void OnMissionHeader(NetworkMessage& message);
+  void OnMissionParams(NetworkMessage& message);
+  void OnPlayerUpdate(NetworkMessage& message);
+  void OnLoginQueuePreloadCam(NetworkMessage& message);
+  // The chat, radio and voice rows.
+  bool DispatchChat(NetworkMessage& message, int32_t type);
+  bool ChatChannelValid(int32_t channel, const char* row) const;
+  void OnChat(NetworkMessage& message);
+  void OnTransmitterChat(NetworkMessage& message);
+  // The world, script, sound and weather rows and the orders on entities.
+  bool DispatchGame(NetworkMessage& message, int32_t type);
+  void OnSpawnForPlayer(NetworkMessage& message);
+  void OnServerOrder(NetworkMessage& message, int32_t type, bool inGameOnly);
+  // The object rows.
+  bool DispatchObjects(NetworkMessage& message, int32_t type);
+  void OnCreateObject(NetworkMessage& message, int32_t type);
+  void OnObjectUpdate(NetworkMessage& message, int32_t type);
+  void OnBacktrackingState(NetworkMessage& message, int32_t type);
+  void OnDeleteObject(NetworkMessage& message);
+  void OnForceDeleteObject(NetworkMessage& message);
+  void OnCleanupPlayer(NetworkMessage& message);
+  void OnDiagObjectInfoAsk(NetworkMessage& message);
+  // Hands a message to a part of the game; one it lacks counts as a
+  // message the client had no reaction for.
+  void ToGame(ClientGamePart part, NetworkMessage& message, int32_t type);
+  void NoReaction(int32_t type, NetworkMessage& message);
 
   NetworkClientOwner& owner_;
   std::unique_ptr<ClientSession> session_;
@@ -247,6 +313,8 @@ class NetworkClient final : private NetworkClientComponentParts,
   std::vector<uint8_t> ticket_;
   int32_t sigVerRequired_ = 0;
   int32_t spawnToken_ = 0;
+  // No script is spawned before the welcome gave the token.
+  bool hasSpawnToken_ = false;
   int32_t serverTime_ = 0;
   int32_t tickDifference_ = 0;
   int32_t serverEndTime_ = 0;
@@ -260,7 +328,29 @@ class NetworkClient final : private NetworkClientComponentParts,
   std::vector<SignatureRequest> signatureRequests_;
   std::unique_ptr<ClientSignatureJob> signatureJob_;
   SignatureAnswerSend signatureAnswer_;
+  IClientGame* game_ = &NoClientGame();
+  IRemoteObjectFactory* objectFactory_ = &NoRemoteObjectFactory();
+  IRequestExecutor* requestExecutor_ = &NoRequestExecutor();
+  std::function<float()> random_;
+  float audibleDistanceSqr_ = 1.0e6f;
+  RemoteObjects objects_;
+  uint64_t updatesWithoutBase_ = 0;
+  float missionParam1_ = 0.0f;
+  float missionParam2_ = 0.0f;
+  std::vector<float> missionParamsArray_;
+  std::vector<int32_t> remoteMuteList_;
+  VotingMissionProgressMessage voting_;
+  bool queuedScript_ = false;
+  int32_t queueWaiting_ = 0;
+  Vector3 queueCameraPosition_{0.0f, 0.0f, 0.0f};
+  Vector3 queueCameraDirection_{0.0f, 0.0f, 0.0f};
+  std::string serverVersion_;
+  std::vector<MissionListEntry> missionListEntries_;
 };
+
+// The chance that a transmitter chat loses each character at `distanceSqr`
+// from a listener who hears up to the square root of `audibleSqr`.
+float TransmitterGarbleProbability(float distanceSqr, float audibleSqr);
 
 // The text a lost session shows: the string-table key, with the session's
 // text where the reason carries one.

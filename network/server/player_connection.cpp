@@ -16,6 +16,7 @@
 #include "network/server/player_names.h"
 #include "network/server/server_records.h"
 #include "network/server/session_lock.h"
+#include "network/server/spawn_for_player.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ void PlayerConnections::SendWelcome(NetworkPlayerInfo& record) {
   welcome.vonDisabled = settings_.vonDisabled;
   welcome.vonCodecQuality = settings_.vonCodecQuality;
   welcome.sigVerRequired = settings_.verifySignatures;
-  welcome.createTime = static_cast<int32_t>(record.connectTime);
+  welcome.createTime = SpawnTokenOf(record.connectTime);
   host_.SendBody(player, welcome, kGuaranteed);
   if (!local) host_.StartKeyExchange(player);
   ServerInfoMessage info;

@@ -46,6 +46,8 @@ int32_t HeadlessClient::Attach(std::unique_ptr<ClientSession> session) {
   if (!signatureSet_.banks.empty()) {
     signatures_ = std::make_unique<HeadlessSignatureAnswers>(*client_, signatureSet_);
   }
+  if (!objectFactory_) objectFactory_ = MakeHeadlessObjectFactory();
+  client_->SetObjectFactory(objectFactory_.get());
   client_->SetLoginIdentity(options_.idText, options_.ticket);
   // The session's acceptance of the login is the server's word that the
   // client is connected; the server knows it already.

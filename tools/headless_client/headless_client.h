@@ -64,6 +64,9 @@ struct RecordedMessage {
   uint64_t arrivalMs = 0;
 };
 
+// Makes a holder for every object the server creates on a test client.
+std::unique_ptr<IRemoteObjectFactory> MakeHeadlessObjectFactory();
+
 class HeadlessClient final : public NetworkClientOwner, public ClientMessageObserver {
  public:
   explicit HeadlessClient(HeadlessClientOptions options = {});
@@ -139,6 +142,11 @@ class HeadlessClient final : public NetworkClientOwner, public ClientMessageObse
   };
   const std::optional<SessionEnd>& Ended() const { return ended_; }
 
+  // Remote objects: every object the server creates on this client is
+  // kept as a holder of its id, so that tests read the last message of each
+  // class (completed from differences) the client holds for it.
+  RemoteObjects::Entry* RemoteObject(const NetworkId& id);
+
   NetworkClient* Client() const { return client_.get(); }
   const std::vector<RecordedMessage>& Received() const { return received_; }
   // The messages the client had no reaction for.
@@ -167,6 +175,7 @@ class HeadlessClient final : public NetworkClientOwner, public ClientMessageObse
   void Take(LauncherStep step);
 
   HeadlessClientOptions options_;
+  std::unique_ptr<IRemoteObjectFactory> objectFactory_;
   std::unique_ptr<NetworkClient> client_;
   ClientSession* session_ = nullptr;
   std::array<StepState, kLauncherStepCount> steps_;

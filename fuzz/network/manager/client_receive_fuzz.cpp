@@ -9,51 +9,13 @@
 #include <memory>
 #include <vector>
 
+#include "fuzz/network/manager/client_fuzz_support.h"
 #include "network/manager/format_registry.h"
 #include "network/manager/network_client.h"
 #include "network/manager/packet_protection.h"
 #include "network/messages/channel_key_data.h"
 
-namespace {
-
-constexpr int32_t kClientId = 6;
-
-class NoServerOwner final : public NetworkClientOwner {
- public:
-  NetworkServerHalf* LocalServer() const override { return nullptr; }
-  int32_t VoiceCodecQuality() const override { return 0; }
-};
-
-// Hands the client one packet on its next frame; everything it sends is
-// dropped.
-class OnePacketSession final : public ClientSession {
- public:
-  explicit OnePacketSession(std::vector<uint8_t> packet) : packet_(std::move(packet)) {}
-  bool Send(std::span<const uint8_t>, int32_t&, int32_t) override { return true; }
-  void ProcessUserMessages(const UserMessageHandler& handler) override {
-    if (delivered_) return;
-    delivered_ = true;
-    handler(packet_);
-  }
-  void DropSystemMessages() override {}
-  bool IsSessionLost() override { return false; }
-  int32_t EndReason() const override { return 0; }
-  std::string EndText() const override { return {}; }
-  void Disconnect() override {}
-  int32_t PlayerId() const override { return kClientId; }
-
- private:
-  std::vector<uint8_t> packet_;
-  bool delivered_ = false;
-};
-
-class NoDisplay final : public ClientMessageDisplay {
- public:
-  void ChatLine(int32_t, const std::string&, const std::string&) override {}
-  void Warning(const std::string&) override {}
-};
-
-}  // namespace
+using vorn::fuzz::kFuzzClientId;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
@@ -65,16 +27,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> body(data + 1, size - 1);
   if (protect) {
     std::unique_ptr<AEncryptionData> key = InitialServerEncryptionData().Copy();
-    ProtectPacket(*key, ChannelRole::Server, kClientId, body, packet);
+    ProtectPacket(*key, ChannelRole::Server, kFuzzClientId, body, packet);
   } else {
     packet.assign(body.begin(), body.end());
   }
-  NoServerOwner owner;
-  NoDisplay display;
+  vorn::fuzz::ServerlessOwner owner;
+  vorn::fuzz::SilentDisplay display;
   ClientClocks clocks;
   clocks.tick = [] { return uint64_t{1000}; };
-  NetworkClient client(owner, std::make_unique<OnePacketSession>(std::move(packet)), 0,
-                       std::move(clocks));
+  NetworkClient client(owner,
+                       std::make_unique<vorn::fuzz::PacketRunSession>(
+                           std::vector<std::vector<uint8_t>>{std::move(packet)}),
+                       0, std::move(clocks));
   client.SetDisplay(&display);
   client.OnClientStateChanged(state);
   if (serverNone) client.OnServerStateChanged(0);

@@ -183,18 +183,19 @@ TEST_F(HeadlessClientTest, WithTheHoldOffTheServersPlayingMovesTheClientToPlayin
 
 TEST_F(HeadlessClientTest, TypesWithoutAReactionAreRecordedWithTheirArrival) {
   Join();
-  MissionParamsMessage params;
-  params.param1 = 2.5f;
-  Send(params);
+  // A message only a server takes: a client has no row for it.
+  AskForHiveUpdateMessage ask;
+  ask.type = 25;
+  Send(ask);
   now_ = 4321;
   client_.PumpFrame();
   ASSERT_EQ(client_.Unrecognised().size(), 1u);
   const RecordedMessage& recorded = client_.Unrecognised()[0];
-  EXPECT_EQ(recorded.type, MissionParamsMessage::kType);
+  EXPECT_EQ(recorded.type, AskForHiveUpdateMessage::kType);
   EXPECT_EQ(recorded.arrivalMs, 4321u);
-  MissionParamsMessage body;
+  AskForHiveUpdateMessage body;
   ASSERT_LT(ReceiveNetworkBody(*recorded.record, client_.Client(), body), 2);
-  EXPECT_FLOAT_EQ(body.param1, 2.5f);
+  EXPECT_EQ(body.type, 25);
 }
 
 TEST_F(HeadlessClientTest, WaitForFindsAMessageThatArrivedOrGivesUpAtTheTimeOut) {

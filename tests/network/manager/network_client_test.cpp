@@ -12,12 +12,14 @@
 #include "network/formats/system/login_and_server_state_messages.h"
 #include "network/manager/format_registry.h"
 #include "network/messages/network_bodies.h"
+#include "tests/network/manager/recording_server_half.h"
 #include "tests/network/manager/scripted_server.h"
 #include "tests/support/recording_frame_functions.h"
 
 namespace {
 
 using vorn::test::RecordingFrameFunctions;
+using vorn::test::RecordingServerHalf;
 using vorn::test::ScriptedServer;
 using vorn::test::Slot;
 
@@ -29,30 +31,6 @@ class TestOwner final : public NetworkClientOwner {
   NetworkServerHalf* LocalServer() const override { return server; }
   int32_t VoiceCodecQuality() const override { return 0; }
   NetworkServerHalf* server = nullptr;
-};
-
-// A server half that records what its local client hands it.
-class RecordingServerHalf final : public NetworkServerHalf {
- public:
-  struct Delivery {
-    int32_t type;
-    NetworkMessageRef message;
-  };
-  bool HasSession() const override { return true; }
-  bool GetAddressText(std::string&) const override { return false; }
-  int32_t State() const override { return 1; }
-  bool ReadConfig() override { return true; }
-  int32_t TakePlayerNumber() override { return 2; }
-  void InitPlatform() override {}
-  void CreateLocalPlayer(const std::string&, const std::string&, int32_t) override {}
-  void OnSimulate() override {}
-  void OnSimulateDone(float) override {}
-  void ShutdownAntiCheat() override {}
-  int32_t SessionPort() const override { return 2302; }
-  void OnLocalClientMessage(NetworkMessage& message, int32_t type) override {
-    delivered.push_back({type, NetworkMessageRef(&message)});
-  }
-  std::vector<Delivery> delivered;
 };
 
 // Shows nothing; keeps the lines.

@@ -18,6 +18,7 @@
 #include "network/formats/network_message_registry.h"
 #include "network/formats/network_message_writer.h"
 #include "tests/network/formats/codec_test_support.h"
+#include "tests/network/messages/message_item.h"
 #include "tests/network/messages/message_test_support.h"
 
 namespace {
@@ -31,18 +32,6 @@ std::vector<std::string> ItemNames(int32_t type) {
   const NetworkMessageFormat& format = *GetNetworkMessageFormat(type);
   for (int i = 0; i < format.NItems(); ++i) names.emplace_back(format.Item(i).name.CStr());
   return names;
-}
-
-template <class Value>
-Value& At(NetworkMessage& message, const char* name) {
-  const NetworkMessageFormat& format = *GetNetworkMessageFormat(message.FormatType());
-  for (int i = 0; i < format.NItems(); ++i) {
-    if (format.Item(i).name == name)
-      return *static_cast<Value*>(message.Field(format.Item(i).offset));
-  }
-  ADD_FAILURE() << "no item " << name;
-  static Value none{};
-  return none;
 }
 
 class ObjectMessageMembers : public ::testing::Test {
@@ -127,23 +116,23 @@ TEST_F(ObjectMessageMembers, EveryTableClassTravelsWithItsDefaults) {
 
 TEST_F(ObjectMessageMembers, ANewRecordHoldsTheItemDefaults) {
   const NetworkMessageRef create = CreateNetworkMessage(44);
-  EXPECT_EQ(At<int32_t>(*create, "idVehicle"), -1);
-  EXPECT_EQ(At<Matrix3>(*create, "orientation"), kIdentityMatrix3);
+  EXPECT_EQ(MessageItem<int32_t>(*create, "idVehicle"), -1);
+  EXPECT_EQ(MessageItem<Matrix3>(*create, "orientation"), kIdentityMatrix3);
   const NetworkMessageRef update = CreateNetworkMessage(45);
-  EXPECT_TRUE(At<bool>(*update, "simulationCanBeDisabled"));
-  EXPECT_EQ(At<int32_t>(*update, "targetSide"), 1);
+  EXPECT_TRUE(MessageItem<bool>(*update, "simulationCanBeDisabled"));
+  EXPECT_EQ(MessageItem<int32_t>(*update, "targetSide"), 1);
   const NetworkMessageRef crater = CreateNetworkMessage(52);
-  EXPECT_EQ(At<Vector3>(*crater, "dir"), Vector3(0.0f, 1.0f, 0.0f));
-  EXPECT_EQ(At<float>(*crater, "timeToLive"), 20.0f);
+  EXPECT_EQ(MessageItem<Vector3>(*crater, "dir"), Vector3(0.0f, 1.0f, 0.0f));
+  EXPECT_EQ(MessageItem<float>(*crater, "timeToLive"), 20.0f);
 }
 
 TEST_F(ObjectMessageMembers, RecordsTravelAndCloneWithEveryMember) {
   const NetworkMessageRef create = CreateNetworkMessage(44);
   static_cast<NetworkMessageNetworkObject&>(*create).objectCreator = 3;
   static_cast<NetworkMessageNetworkObject&>(*create).objectId = 77;
-  At<RString>(*create, "type") = "Land_Barrel";
-  At<Vector3>(*create, "position") = Vector3(10.0f, 2.0f, -4.5f);
-  At<NetworkRef>(*create, "hierParent") = {2, 9};
+  MessageItem<RString>(*create, "type") = "Land_Barrel";
+  MessageItem<Vector3>(*create, "position") = Vector3(10.0f, 2.0f, -4.5f);
+  MessageItem<NetworkRef>(*create, "hierParent") = {2, 9};
   const std::string bytes = EncodedHex(*create);
 
   const NetworkMessageRef copy = create->Clone();
@@ -155,45 +144,46 @@ TEST_F(ObjectMessageMembers, RecordsTravelAndCloneWithEveryMember) {
   const NetworkMessageRef received = CreateNetworkMessage(44);
   ASSERT_TRUE(DecodeItems(*received, reader, *GetNetworkMessageFormat(44), 44));
   EXPECT_EQ(EncodedHex(*received), bytes);
-  EXPECT_STREQ(At<RString>(*received, "type").CStr(), "Land_Barrel");
+  EXPECT_STREQ(MessageItem<RString>(*received, "type").CStr(), "Land_Barrel");
   EXPECT_EQ(static_cast<NetworkMessageNetworkObject&>(*received).objectId, 77);
 }
 
 TEST_F(ObjectMessageMembers, ACreationCarriesItsInventoryLocationNested) {
   const NetworkMessageRef create = CreateNetworkMessage(55);
   NetworkMessageRef location = CreateNetworkMessage(91);
-  EXPECT_EQ(At<int32_t>(*location, "slot"), -1);
-  EXPECT_EQ(At<Quaternion>(*location, "dir").w, 1.0f);
-  At<int32_t>(*location, "type") = 2;
-  At<NetworkRef>(*location, "parent") = {2, 31};
-  At<NetworkMessageRef>(*create, "currInvLoc") = location;
-  At<RString>(*create, "type") = "Apple";
+  EXPECT_EQ(MessageItem<int32_t>(*location, "slot"), -1);
+  EXPECT_EQ(MessageItem<Quaternion>(*location, "dir").w, 1.0f);
+  MessageItem<int32_t>(*location, "type") = 2;
+  MessageItem<NetworkRef>(*location, "parent") = {2, 31};
+  MessageItem<NetworkMessageRef>(*create, "currInvLoc") = location;
+  MessageItem<RString>(*create, "type") = "Apple";
 
   NetworkMessageWriter writer;
   ASSERT_TRUE(EncodeMessage(writer, *create, *GetNetworkMessageFormat(55)));
   NetworkMessageReader reader(writer.Data(), writer.Size());
   const NetworkMessageRef received = CreateNetworkMessage(55);
   ASSERT_TRUE(DecodeItems(*received, reader, *GetNetworkMessageFormat(55), 55));
-  const NetworkMessageRef& nested = At<NetworkMessageRef>(*received, "currInvLoc");
+  const NetworkMessageRef& nested = MessageItem<NetworkMessageRef>(*received, "currInvLoc");
   ASSERT_NE(nested, nullptr);
   EXPECT_EQ(nested->FormatType(), 91);
-  EXPECT_EQ(At<int32_t>(*nested, "type"), 2);
-  EXPECT_EQ(At<NetworkRef>(*nested, "parent"), (NetworkRef{2, 31}));
+  EXPECT_EQ(MessageItem<int32_t>(*nested, "type"), 2);
+  EXPECT_EQ(MessageItem<NetworkRef>(*nested, "parent"), (NetworkRef{2, 31}));
   EXPECT_EQ(EncodedHex(*received), EncodedHex(*create));
   // Without a location the item is absent, and stays so.
   const NetworkMessageRef bare = CreateNetworkMessage(55);
-  EXPECT_EQ(At<NetworkMessageRef>(*bare, "currInvLoc"), nullptr);
+  EXPECT_EQ(MessageItem<NetworkMessageRef>(*bare, "currInvLoc"), nullptr);
   EXPECT_NE(EncodedHex(*bare), "");
 }
 
 TEST_F(ObjectMessageMembers, AWeaponCarriesItsMuzzlesNested) {
   const NetworkMessageRef weapon = CreateNetworkMessage(152);
-  EXPECT_EQ(At<int32_t>(*weapon, "currentMuzzle"), -1);
-  AutoArray<NetworkMessageRef>& muzzles = At<AutoArray<NetworkMessageRef>>(*weapon, "muzzles");
+  EXPECT_EQ(MessageItem<int32_t>(*weapon, "currentMuzzle"), -1);
+  AutoArray<NetworkMessageRef>& muzzles =
+      MessageItem<AutoArray<NetworkMessageRef>>(*weapon, "muzzles");
   for (int i = 0; i < 2; ++i) {
     NetworkMessageRef muzzle = CreateNetworkMessage(154);
-    At<int32_t>(*muzzle, "currentMode") = i;
-    At<NetworkStringArray>(*muzzle, "types") = ArrayOf<RString>({RString("Ammo_556")});
+    MessageItem<int32_t>(*muzzle, "currentMode") = i;
+    MessageItem<NetworkStringArray>(*muzzle, "types") = ArrayOf<RString>({RString("Ammo_556")});
     muzzles.Add(muzzle);
   }
   NetworkMessageWriter writer;
@@ -201,23 +191,24 @@ TEST_F(ObjectMessageMembers, AWeaponCarriesItsMuzzlesNested) {
   NetworkMessageReader reader(writer.Data(), writer.Size());
   const NetworkMessageRef received = CreateNetworkMessage(152);
   ASSERT_TRUE(DecodeItems(*received, reader, *GetNetworkMessageFormat(152), 152));
-  const AutoArray<NetworkMessageRef>& back = At<AutoArray<NetworkMessageRef>>(*received, "muzzles");
+  const AutoArray<NetworkMessageRef>& back =
+      MessageItem<AutoArray<NetworkMessageRef>>(*received, "muzzles");
   ASSERT_EQ(back.Size(), 2);
-  EXPECT_EQ(At<int32_t>(*back[1], "currentMode"), 1);
+  EXPECT_EQ(MessageItem<int32_t>(*back[1], "currentMode"), 1);
   EXPECT_EQ(EncodedHex(*received), EncodedHex(*weapon));
   // The muzzle selection weighs 100.
-  At<int32_t>(*received, "currentMuzzle") = 1;
+  MessageItem<int32_t>(*received, "currentMuzzle") = 1;
   EXPECT_FLOAT_EQ(received->CalculateError(*weapon), 100.0f);
 }
 
 TEST_F(ObjectMessageMembers, APositionDifferenceTravelsAndIsCompletedFromItsBase) {
   const NetworkMessageFormat& format = *GetNetworkMessageFormat(46);
   const NetworkMessageRef base = CreateNetworkMessage(46);
-  At<Vector3>(*base, "position") = Vector3(100.0f, 5.0f, 200.0f);
-  At<Vector3>(*base, "speed") = Vector3(1.0f, 0.0f, 0.0f);
-  At<int32_t>(*base, "posFlags") = 0x20;
+  MessageItem<Vector3>(*base, "position") = Vector3(100.0f, 5.0f, 200.0f);
+  MessageItem<Vector3>(*base, "speed") = Vector3(1.0f, 0.0f, 0.0f);
+  MessageItem<int32_t>(*base, "posFlags") = 0x20;
   const NetworkMessageRef next = base->Clone();
-  At<Vector3>(*next, "position") = Vector3(101.0f, 5.0f, 200.0f);
+  MessageItem<Vector3>(*next, "position") = Vector3(101.0f, 5.0f, 200.0f);
   const std::string whole = EncodedHex(*next);
 
   const NetworkMessageRef difference = next->Clone();
@@ -259,12 +250,12 @@ TEST_F(ObjectMessageMembers, DamageUpdatesWeighTheirContentWhenNothingWasSent) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const NetworkMessageRef message = CreateNetworkMessage(c.type);
-    At<bool>(*message, "isDestroyed") = c.destroyed;
-    At<float>(*message, "damage") = c.damage;
+    MessageItem<bool>(*message, "isDestroyed") = c.destroyed;
+    MessageItem<float>(*message, "damage") = c.damage;
     if (c.type != 84) {
-      for (const float hit : c.hits) At<NetworkFloatArray>(*message, "hit").Add(hit);
+      for (const float hit : c.hits) MessageItem<NetworkFloatArray>(*message, "hit").Add(hit);
     }
-    if (c.type == 83) At<bool>(*message, "isDead") = c.dead;
+    if (c.type == 83) MessageItem<bool>(*message, "isDead") = c.dead;
     EXPECT_FLOAT_EQ(message->CalculateInitialError(), c.expected);
   }
 }
@@ -273,65 +264,67 @@ TEST_F(ObjectMessageMembers, UpdatesWeighWhatChangedAgainstTheLastSent) {
   // Damage: 100 × the damage difference, 10000 × the hit differences.
   const NetworkMessageRef before = CreateNetworkMessage(124);
   const NetworkMessageRef after = CreateNetworkMessage(124);
-  At<float>(*before, "damage") = 0.25f;
-  At<float>(*after, "damage") = 0.75f;
+  MessageItem<float>(*before, "damage") = 0.25f;
+  MessageItem<float>(*after, "damage") = 0.75f;
   EXPECT_FLOAT_EQ(after->CalculateError(*before), 50.0f);
-  At<NetworkFloatArray>(*before, "hit") = ArrayOf<float>({0.25f});
-  At<NetworkFloatArray>(*after, "hit") = ArrayOf<float>({0.5f, 0.5f});
+  MessageItem<NetworkFloatArray>(*before, "hit") = ArrayOf<float>({0.25f});
+  MessageItem<NetworkFloatArray>(*after, "hit") = ArrayOf<float>({0.5f, 0.5f});
   // One hit point more, and 0.25 more on the one both have.
   EXPECT_FLOAT_EQ(after->CalculateError(*before), 50.0f + 10000.0f * 1.25f);
 
   // A change of the dead flag alone is worth 10000.
   const NetworkMessageRef alive = CreateNetworkMessage(83);
   const NetworkMessageRef dead = CreateNetworkMessage(83);
-  At<bool>(*dead, "isDead") = true;
+  MessageItem<bool>(*dead, "isDead") = true;
   EXPECT_FLOAT_EQ(dead->CalculateError(*alive), 10000.0f);
 
   // Animations: 3 and 5 phases, equal where both have them: 10 × 2.
   const NetworkMessageRef three = CreateNetworkMessage(45);
   const NetworkMessageRef five = CreateNetworkMessage(45);
-  At<NetworkFloatArray>(*three, "animations") = ArrayOf<float>({0.1f, 0.2f, 0.3f});
-  At<NetworkFloatArray>(*five, "animations") = ArrayOf<float>({0.1f, 0.2f, 0.3f, 0.4f, 0.5f});
+  MessageItem<NetworkFloatArray>(*three, "animations") = ArrayOf<float>({0.1f, 0.2f, 0.3f});
+  MessageItem<NetworkFloatArray>(*five, "animations") =
+      ArrayOf<float>({0.1f, 0.2f, 0.3f, 0.4f, 0.5f});
   EXPECT_FLOAT_EQ(five->CalculateError(*three), 20.0f);
 
   // Positions: speed, angular velocity and the step counter do not count
   // at once; over 0.5 s the two velocity distances count half.
   const NetworkMessageRef still = CreateNetworkMessage(46);
   const NetworkMessageRef moving = CreateNetworkMessage(46);
-  At<Vector3>(*moving, "speed") = Vector3(3.0f, 4.0f, 0.0f);
-  At<Vector3>(*moving, "angVelocity") = Vector3(0.0f, 2.0f, 0.0f);
-  At<int32_t>(*moving, "simulationLength") = 40;
+  MessageItem<Vector3>(*moving, "speed") = Vector3(3.0f, 4.0f, 0.0f);
+  MessageItem<Vector3>(*moving, "angVelocity") = Vector3(0.0f, 2.0f, 0.0f);
+  MessageItem<int32_t>(*moving, "simulationLength") = 40;
   EXPECT_FLOAT_EQ(moving->CalculateError(*still), 0.0f);
   EXPECT_FLOAT_EQ(moving->CalculateErrorOverTime(*still, 0.5f), 3.5f);
-  At<Vector3>(*moving, "position") = Vector3(0.0f, 0.0f, 2.0f);
-  At<int32_t>(*moving, "posFlags") = 0x40;
+  MessageItem<Vector3>(*moving, "position") = Vector3(0.0f, 0.0f, 2.0f);
+  MessageItem<int32_t>(*moving, "posFlags") = 0x40;
   EXPECT_FLOAT_EQ(moving->CalculateError(*still), 12.0f);
 
   // A player: the quick bar counts its differing and extra entries, the
   // heading its change.
   const NetworkMessageRef bar = CreateNetworkMessage(226);
   const NetworkMessageRef changedBar = CreateNetworkMessage(226);
-  At<NetworkRefArray>(*bar, "quickBar") = ArrayOf<NetworkRef>({{2, 1}, {2, 2}});
-  At<NetworkRefArray>(*changedBar, "quickBar") = ArrayOf<NetworkRef>({{2, 1}, {2, 5}, {2, 6}});
+  MessageItem<NetworkRefArray>(*bar, "quickBar") = ArrayOf<NetworkRef>({{2, 1}, {2, 2}});
+  MessageItem<NetworkRefArray>(*changedBar, "quickBar") =
+      ArrayOf<NetworkRef>({{2, 1}, {2, 5}, {2, 6}});
   EXPECT_FLOAT_EQ(changedBar->CalculateError(*bar), 2.0f);
   const NetworkMessageRef facing = CreateNetworkMessage(227);
   const NetworkMessageRef turned = CreateNetworkMessage(227);
-  At<float>(*turned, "orientation") = 0.5f;
-  At<Vector3>(*turned, "position") = Vector3(3.0f, 0.0f, 4.0f);
+  MessageItem<float>(*turned, "orientation") = 0.5f;
+  MessageItem<Vector3>(*turned, "position") = Vector3(3.0f, 0.0f, 4.0f);
   EXPECT_FLOAT_EQ(turned->CalculateError(*facing), 5.5f);
 
   // Creation messages never weigh anything.
   const NetworkMessageRef create = CreateNetworkMessage(44);
   const NetworkMessageRef other = CreateNetworkMessage(44);
-  At<int32_t>(*other, "list") = 4;
+  MessageItem<int32_t>(*other, "list") = 4;
   EXPECT_EQ(other->CalculateError(*create), 0.0f);
 }
 
 NetworkMessageRef Muzzle(int32_t type, int32_t mode, NetworkRef magazine) {
   NetworkMessageRef muzzle = CreateNetworkMessage(type);
   if (type == 154) {
-    At<int32_t>(*muzzle, "currentMode") = mode;
-    At<NetworkRef>(*muzzle, "magazineWanted") = magazine;
+    MessageItem<int32_t>(*muzzle, "currentMode") = mode;
+    MessageItem<NetworkRef>(*muzzle, "magazineWanted") = magazine;
   }
   return muzzle;
 }
@@ -360,17 +353,19 @@ TEST_F(ObjectMessageMembers, WeaponsWeighTheirMuzzles) {
     const NetworkMessageRef before = CreateNetworkMessage(c.type);
     const NetworkMessageRef after = CreateNetworkMessage(c.type);
     for (const auto& [mode, magazine] : c.before)
-      At<AutoArray<NetworkMessageRef>>(*before, "muzzles").Add(Muzzle(entryType, mode, magazine));
+      MessageItem<AutoArray<NetworkMessageRef>>(*before, "muzzles")
+          .Add(Muzzle(entryType, mode, magazine));
     for (const auto& [mode, magazine] : c.after)
-      At<AutoArray<NetworkMessageRef>>(*after, "muzzles").Add(Muzzle(entryType, mode, magazine));
+      MessageItem<AutoArray<NetworkMessageRef>>(*after, "muzzles")
+          .Add(Muzzle(entryType, mode, magazine));
     EXPECT_FLOAT_EQ(after->CalculateError(*before), c.expected);
     EXPECT_FLOAT_EQ(before->CalculateError(*after), c.expected);
   }
   // A missing entry on one side weighs only through the count.
   const NetworkMessageRef holes = CreateNetworkMessage(152);
   const NetworkMessageRef full = CreateNetworkMessage(152);
-  At<AutoArray<NetworkMessageRef>>(*holes, "muzzles").Add(NetworkMessageRef());
-  At<AutoArray<NetworkMessageRef>>(*full, "muzzles").Add(Muzzle(154, 4, {2, 2}));
+  MessageItem<AutoArray<NetworkMessageRef>>(*holes, "muzzles").Add(NetworkMessageRef());
+  MessageItem<AutoArray<NetworkMessageRef>>(*full, "muzzles").Add(Muzzle(154, 4, {2, 2}));
   EXPECT_FLOAT_EQ(full->CalculateError(*holes), 0.0f);
 }
 
@@ -392,15 +387,15 @@ TEST_F(ObjectMessageMembers, NamesWeighOnlyWhenTheyDifferBeyondLetterCase) {
     SCOPED_TRACE(std::string(c.item) + " " + c.after);
     const NetworkMessageRef before = CreateNetworkMessage(c.type);
     const NetworkMessageRef after = CreateNetworkMessage(c.type);
-    At<RString>(*before, c.item) = RString(c.before);
-    At<RString>(*after, c.item) = RString(c.after);
+    MessageItem<RString>(*before, c.item) = RString(c.before);
+    MessageItem<RString>(*after, c.item) = RString(c.after);
     EXPECT_FLOAT_EQ(after->CalculateError(*before), c.expected);
   }
   // What travels still tells the cases apart.
   const NetworkMessageRef lower = CreateNetworkMessage(48);
   const NetworkMessageRef upper = CreateNetworkMessage(48);
-  At<RString>(*lower, "flagTexture") = RString("flag");
-  At<RString>(*upper, "flagTexture") = RString("FLAG");
+  MessageItem<RString>(*lower, "flagTexture") = RString("flag");
+  MessageItem<RString>(*upper, "flagTexture") = RString("FLAG");
   NetworkDiffMask mask;
   upper->Clone()->CalculateDiff(*lower, mask);
   EXPECT_NE(mask.Bits(), 0u);
@@ -416,7 +411,7 @@ TEST_F(ObjectMessageMembers, ScriptVariablesWeighByTheInstalledDifference) {
   NetworkVariable variable;
   variable.name = RString("fuel");
   variable.value.Add(1);
-  At<NetworkVariables>(*after, "variables").variables.Add(variable);
+  MessageItem<NetworkVariables>(*after, "variables").variables.Add(variable);
   // Nothing can weigh them: they count nothing, not a flat 1.
   EXPECT_FLOAT_EQ(after->CalculateError(*before), 0.0f);
   InstallNetworkVariablesDifference(FixedVariablesDifference);

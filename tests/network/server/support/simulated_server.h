@@ -31,6 +31,11 @@ class SimulatedServer {
   SimulatedServer(const std::string& name, int32_t maxPlayers,
                   const std::function<void(ServerEnvironment&)>& adjust = {})
       : SimulatedServer(name, maxPlayers, nullptr, adjust) {}
+  // `game` gives the game layers the server's parts ask; stand-ins where
+  // null.
+  SimulatedServer(const std::string& name, int32_t maxPlayers, const ServerGameServices& game)
+      : SimulatedServer(name, maxPlayers, nullptr,
+                        [game](ServerEnvironment& environment) { environment.game = game; }) {}
   SimulatedServer(const std::string& name, int32_t maxPlayers, std::shared_ptr<const ParamFile> config,
                   const std::function<void(ServerEnvironment&)>& adjust = {})
       : link_(clock, LinkSettings{}, 3), random_(5) {

@@ -14,12 +14,21 @@ struct StateNameRow {
   int32_t value;
   const char* name;
 };
-constexpr StateNameRow kStateNames[] = {
-    {0, "NONE"},         {1, "NEW"},      {2, "WAITFORCREATEPLAYER"}, {3, "GETCHARACTER"},
-    {4, "GETCHARACTERINFO"}, {5, "PRELOADCAM"}, {6, "CREATENETOBJECTS"},
-    {7, "WAITFORPRELOADCAM"}, {8, "PLAYING"}, {9, "FINISHED"}, {-1, ""}};
+constexpr StateNameRow kStateNames[] = {{0, "NONE"},
+                                        {1, "NEW"},
+                                        {2, "WAITFORCREATEPLAYER"},
+                                        {3, "GETCHARACTER"},
+                                        {4, "GETCHARACTERINFO"},
+                                        {5, "PRELOADCAM"},
+                                        {6, "CREATENETOBJECTS"},
+                                        {7, "WAITFORPRELOADCAM"},
+                                        {8, "PLAYING"},
+                                        {9, "FINISHED"},
+                                        {-1, ""}};
 
-int32_t Value(State state) { return static_cast<int32_t>(state); }
+int32_t Value(State state) {
+  return static_cast<int32_t>(state);
+}
 
 template <typename List>
 auto FindIn(List& list, int32_t player) {
@@ -137,8 +146,8 @@ void LoginQueue::SetState(LoginQueueEntry& entry, LoginQueueState state, bool re
       entry.stateDeadline += static_cast<uint64_t>(entry.lastQueueWait) * 1000000;
     }
     if (state == State::GetCharacter) {
-      const float wait = std::clamp(host_.LogoutWaitSeconds(static_cast<int32_t>(entry.player)),
-                                    0.0f, 86400.0f);
+      const float wait =
+          std::clamp(host_.LogoutWaitSeconds(static_cast<int32_t>(entry.player)), 0.0f, 86400.0f);
       entry.holdLimit = entry.stateDeadline + static_cast<uint64_t>(wait * 1e6f);
     }
   }
@@ -169,14 +178,15 @@ void LoginQueue::OnWaitDone(int32_t player) {
   SetState(*found, State::GetCharacter);
 }
 
-void LoginQueue::OnPlayerAssigned(int32_t player) { OnWaitDone(player); }
+void LoginQueue::OnPlayerAssigned(int32_t player) {
+  OnWaitDone(player);
+}
 
 bool LoginQueue::OnPreloadCamDone(int32_t player, const NewCharacterChoice& choice) {
   const auto active = FindIn(active_, player);
   const auto respawn = FindIn(respawn_, player);
   const bool activeWaits = active != active_.end() && active->state == State::WaitForPreloadCam;
-  const bool respawnWaits =
-      respawn != respawn_.end() && respawn->state == State::WaitForPreloadCam;
+  const bool respawnWaits = respawn != respawn_.end() && respawn->state == State::WaitForPreloadCam;
   if (!activeWaits && !respawnWaits) return false;
   if (!IsNewCharacter(player)) {
     SetPlayerState(player, State::Playing);
@@ -285,8 +295,8 @@ void LoginQueue::Process() {
     wanted = int64_t{concurrent_} + CountPreloading() - static_cast<int64_t>(active_.size());
   }
   const int64_t freeSlots = int64_t{host_.MaxPlayers()} - host_.PlayerCount() + 1;
-  const auto admissions = static_cast<int32_t>(std::clamp<int64_t>(
-      std::min(wanted, freeSlots), INT32_MIN, INT32_MAX));
+  const auto admissions =
+      static_cast<int32_t>(std::clamp<int64_t>(std::min(wanted, freeSlots), INT32_MIN, INT32_MAX));
   UpdatePositions(admissions);
   for (int32_t i = 0; i < admissions && !waiting_.empty(); ++i) {
     active_.push_back(std::move(waiting_.front()));
@@ -307,6 +317,7 @@ void LoginQueue::Process() {
     if (visit == Visit::Skipped) continue;
     if (entry.state == State::Finished && host_.ClientState(player) == client_state::kPlaying) {
       host_.SetPlayerInGame(player);
+      LstF("LOGINQUEUE: Player %s (%d) is in the game", entry.name.c_str(), player);
       if (const auto done = FindIn(active_, player); done != active_.end()) active_.erase(done);
     }
   }
@@ -331,8 +342,8 @@ LoginQueue::Visit LoginQueue::GetCharacter(LoginQueueEntry& entry, bool respawn)
   if (!respawn && Expired(entry, false)) return Visit::Removed;
   const char* suffix = respawn ? " (respawn)" : "";
   if (disconnecting != player_disconnecting::kReady) {
-    LstF("LOGINQUEUE: Player %s (%d) identity or networkinfo not yet created%s",
-         entry.name.c_str(), player, suffix);
+    LstF("LOGINQUEUE: Player %s (%d) identity or networkinfo not yet created%s", entry.name.c_str(),
+         player, suffix);
     DropEntry(entry, false);
     return Visit::Removed;
   }
@@ -358,8 +369,8 @@ LoginQueue::Visit LoginQueue::StepActive(LoginQueueEntry& entry) {
   switch (entry.state) {
     case State::New:
       host_.CreatePlayer(entry);
-      SetState(entry, host_.HasConnectingStatements() ? State::Finished
-                                                      : State::WaitForCreatePlayer);
+      SetState(entry,
+               host_.HasConnectingStatements() ? State::Finished : State::WaitForCreatePlayer);
       break;
     case State::WaitForCreatePlayer:
       break;

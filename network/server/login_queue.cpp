@@ -37,6 +37,16 @@ auto FindIn(List& list, int32_t player) {
   });
 }
 
+// The entry of the player, looked for first at `hint`, where a pass over
+// an unchanged list finds it.
+template <typename List>
+auto FindAt(List& list, int32_t player, size_t hint) {
+  if (hint < list.size() && static_cast<int32_t>(list[hint].player) == player) {
+    return list.begin() + static_cast<ptrdiff_t>(hint);
+  }
+  return FindIn(list, player);
+}
+
 // The states whose time is capped at LoginQueue::kStateTimeoutUs from entry.
 bool HasStateTimeout(State state) {
   switch (state) {
@@ -281,8 +291,9 @@ bool LoginQueue::Expired(const LoginQueueEntry& entry, bool respawn) {
   return true;
 }
 
-void LoginQueue::StoreBack(std::vector<LoginQueueEntry>& list, const LoginQueueEntry& entry) {
-  const auto found = FindIn(list, static_cast<int32_t>(entry.player));
+void LoginQueue::StoreBack(std::vector<LoginQueueEntry>& list, const LoginQueueEntry& entry,
+                           size_t hint) {
+  const auto found = FindAt(list, static_cast<int32_t>(entry.player), hint);
   if (found != list.end()) *found = entry;
 }
 
@@ -307,13 +318,15 @@ void LoginQueue::Process() {
   std::vector<int32_t> order;
   order.reserve(active_.size());
   for (const LoginQueueEntry& entry : active_) order.push_back(static_cast<int32_t>(entry.player));
-  for (const int32_t player : order) {
-    const auto found = FindIn(active_, player);
+  for (size_t i = 0; i < order.size(); ++i) {
+    const int32_t player = order[i];
+    const auto found = FindAt(active_, player, i);
     if (found == active_.end()) continue;
+    const auto at = static_cast<size_t>(found - active_.begin());
     LoginQueueEntry entry = *found;
     const Visit visit = StepActive(entry);
     if (visit == Visit::Removed) continue;
-    StoreBack(active_, entry);
+    StoreBack(active_, entry, at);
     if (visit == Visit::Skipped) continue;
     if (entry.state == State::Finished && host_.ClientState(player) == client_state::kPlaying) {
       host_.SetPlayerInGame(player);
@@ -440,14 +453,16 @@ void LoginQueue::ProcessRespawn() {
   std::vector<int32_t> order;
   order.reserve(respawn_.size());
   for (const LoginQueueEntry& entry : respawn_) order.push_back(static_cast<int32_t>(entry.player));
-  for (const int32_t player : order) {
-    const auto found = FindIn(respawn_, player);
+  for (size_t i = 0; i < order.size(); ++i) {
+    const int32_t player = order[i];
+    const auto found = FindAt(respawn_, player, i);
     if (found == respawn_.end()) continue;
+    const auto at = static_cast<size_t>(found - respawn_.begin());
     LoginQueueEntry entry = *found;
     bool straightToFinished = false;
     const Visit visit = StepRespawn(entry, straightToFinished);
     if (visit == Visit::Removed) continue;
-    StoreBack(respawn_, entry);
+    StoreBack(respawn_, entry, at);
     if (visit == Visit::Skipped || straightToFinished) continue;
     if (entry.state == State::Finished && host_.ClientState(player) == client_state::kPlaying) {
       if (const auto done = FindIn(respawn_, player); done != respawn_.end()) respawn_.erase(done);

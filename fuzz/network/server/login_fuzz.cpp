@@ -71,7 +71,11 @@ struct QueueServer : vorn::test::SimulatedServer {
       queue.SetPlayerState(kQueuePlayer, state);
     }
   }
-  void Leave() { server->DisconnectPlayer(kQueuePlayer, false); }
+  // The player goes, and the frame's end flushes what was sent about it.
+  void Leave() {
+    server->DisconnectPlayer(kQueuePlayer, false);
+    server->OnSimulateDone(0.05f);
+  }
 };
 
 QueueServer& Queued() {
@@ -148,6 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (selector >= kFirstQueueType) {
       queued.server->OnMessage(kQueuePlayer, *record, type);
       queued.server->OnSimulate();
+      queued.server->OnSimulateDone(0.05f);
       queued.clock.Advance(1000000);
       continue;
     }

@@ -119,10 +119,6 @@ class NetworkLink {
   virtual bool CreateServer(const std::string& configFile);
   // Once a frame: the players the server admitted and lost since.
   virtual void ReceiveSystemMessages() {}
-  // Once a frame while no world exists: the network steps that the world's
-  // frame runs once there is one (receive and dispatch, the end-of-frame
-  // sends), so that players can join a server without a world.
-  virtual void SimulateWithoutWorld(float deltaT) {}
   // Ends the session, stops the server and its transport; a second call
   // does nothing.
   virtual void Close();

@@ -61,7 +61,6 @@ bool AppServerLoop(ServerFrameTimer& timer) {
   if (!AppReady.load()) return true;
   Links().input->ClearKeyState();
   Links().network->ReceiveSystemMessages();
-  if (!Links().world->Exists()) Links().network->SimulateWithoutWorld(step.timeStep);
   AppSimulateFrame(step.timeStep, false, false);
   return false;
 }

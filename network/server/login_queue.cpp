@@ -14,18 +14,37 @@ struct StateNameRow {
   int32_t value;
   const char* name;
 };
-constexpr StateNameRow kStateNames[] = {
-    {0, "NONE"},         {1, "NEW"},      {2, "WAITFORCREATEPLAYER"}, {3, "GETCHARACTER"},
-    {4, "GETCHARACTERINFO"}, {5, "PRELOADCAM"}, {6, "CREATENETOBJECTS"},
-    {7, "WAITFORPRELOADCAM"}, {8, "PLAYING"}, {9, "FINISHED"}, {-1, ""}};
+constexpr StateNameRow kStateNames[] = {{0, "NONE"},
+                                        {1, "NEW"},
+                                        {2, "WAITFORCREATEPLAYER"},
+                                        {3, "GETCHARACTER"},
+                                        {4, "GETCHARACTERINFO"},
+                                        {5, "PRELOADCAM"},
+                                        {6, "CREATENETOBJECTS"},
+                                        {7, "WAITFORPRELOADCAM"},
+                                        {8, "PLAYING"},
+                                        {9, "FINISHED"},
+                                        {-1, ""}};
 
-int32_t Value(State state) { return static_cast<int32_t>(state); }
+int32_t Value(State state) {
+  return static_cast<int32_t>(state);
+}
 
 template <typename List>
 auto FindIn(List& list, int32_t player) {
   return std::find_if(list.begin(), list.end(), [player](const LoginQueueEntry& entry) {
     return static_cast<int32_t>(entry.player) == player;
   });
+}
+
+// The entry of the player, looked for first at `hint`, where a pass over
+// an unchanged list finds it.
+template <typename List>
+auto FindAt(List& list, int32_t player, size_t hint) {
+  if (hint < list.size() && static_cast<int32_t>(list[hint].player) == player) {
+    return list.begin() + static_cast<ptrdiff_t>(hint);
+  }
+  return FindIn(list, player);
 }
 
 // The states whose time is capped at LoginQueue::kStateTimeoutUs from entry.
@@ -137,8 +156,8 @@ void LoginQueue::SetState(LoginQueueEntry& entry, LoginQueueState state, bool re
       entry.stateDeadline += static_cast<uint64_t>(entry.lastQueueWait) * 1000000;
     }
     if (state == State::GetCharacter) {
-      const float wait = std::clamp(host_.LogoutWaitSeconds(static_cast<int32_t>(entry.player)),
-                                    0.0f, 86400.0f);
+      const float wait =
+          std::clamp(host_.LogoutWaitSeconds(static_cast<int32_t>(entry.player)), 0.0f, 86400.0f);
       entry.holdLimit = entry.stateDeadline + static_cast<uint64_t>(wait * 1e6f);
     }
   }
@@ -169,14 +188,15 @@ void LoginQueue::OnWaitDone(int32_t player) {
   SetState(*found, State::GetCharacter);
 }
 
-void LoginQueue::OnPlayerAssigned(int32_t player) { OnWaitDone(player); }
+void LoginQueue::OnPlayerAssigned(int32_t player) {
+  OnWaitDone(player);
+}
 
 bool LoginQueue::OnPreloadCamDone(int32_t player, const NewCharacterChoice& choice) {
   const auto active = FindIn(active_, player);
   const auto respawn = FindIn(respawn_, player);
   const bool activeWaits = active != active_.end() && active->state == State::WaitForPreloadCam;
-  const bool respawnWaits =
-      respawn != respawn_.end() && respawn->state == State::WaitForPreloadCam;
+  const bool respawnWaits = respawn != respawn_.end() && respawn->state == State::WaitForPreloadCam;
   if (!activeWaits && !respawnWaits) return false;
   if (!IsNewCharacter(player)) {
     SetPlayerState(player, State::Playing);
@@ -271,8 +291,9 @@ bool LoginQueue::Expired(const LoginQueueEntry& entry, bool respawn) {
   return true;
 }
 
-void LoginQueue::StoreBack(std::vector<LoginQueueEntry>& list, const LoginQueueEntry& entry) {
-  const auto found = FindIn(list, static_cast<int32_t>(entry.player));
+void LoginQueue::StoreBack(std::vector<LoginQueueEntry>& list, const LoginQueueEntry& entry,
+                           size_t hint) {
+  const auto found = FindAt(list, static_cast<int32_t>(entry.player), hint);
   if (found != list.end()) *found = entry;
 }
 
@@ -285,8 +306,8 @@ void LoginQueue::Process() {
     wanted = int64_t{concurrent_} + CountPreloading() - static_cast<int64_t>(active_.size());
   }
   const int64_t freeSlots = int64_t{host_.MaxPlayers()} - host_.PlayerCount() + 1;
-  const auto admissions = static_cast<int32_t>(std::clamp<int64_t>(
-      std::min(wanted, freeSlots), INT32_MIN, INT32_MAX));
+  const auto admissions =
+      static_cast<int32_t>(std::clamp<int64_t>(std::min(wanted, freeSlots), INT32_MIN, INT32_MAX));
   UpdatePositions(admissions);
   for (int32_t i = 0; i < admissions && !waiting_.empty(); ++i) {
     active_.push_back(std::move(waiting_.front()));
@@ -297,16 +318,19 @@ void LoginQueue::Process() {
   std::vector<int32_t> order;
   order.reserve(active_.size());
   for (const LoginQueueEntry& entry : active_) order.push_back(static_cast<int32_t>(entry.player));
-  for (const int32_t player : order) {
-    const auto found = FindIn(active_, player);
+  for (size_t i = 0; i < order.size(); ++i) {
+    const int32_t player = order[i];
+    const auto found = FindAt(active_, player, i);
     if (found == active_.end()) continue;
+    const auto at = static_cast<size_t>(found - active_.begin());
     LoginQueueEntry entry = *found;
     const Visit visit = StepActive(entry);
     if (visit == Visit::Removed) continue;
-    StoreBack(active_, entry);
+    StoreBack(active_, entry, at);
     if (visit == Visit::Skipped) continue;
     if (entry.state == State::Finished && host_.ClientState(player) == client_state::kPlaying) {
       host_.SetPlayerInGame(player);
+      LstF("LOGINQUEUE: Player %s (%d) is in the game", entry.name.c_str(), player);
       if (const auto done = FindIn(active_, player); done != active_.end()) active_.erase(done);
     }
   }
@@ -331,8 +355,8 @@ LoginQueue::Visit LoginQueue::GetCharacter(LoginQueueEntry& entry, bool respawn)
   if (!respawn && Expired(entry, false)) return Visit::Removed;
   const char* suffix = respawn ? " (respawn)" : "";
   if (disconnecting != player_disconnecting::kReady) {
-    LstF("LOGINQUEUE: Player %s (%d) identity or networkinfo not yet created%s",
-         entry.name.c_str(), player, suffix);
+    LstF("LOGINQUEUE: Player %s (%d) identity or networkinfo not yet created%s", entry.name.c_str(),
+         player, suffix);
     DropEntry(entry, false);
     return Visit::Removed;
   }
@@ -358,8 +382,8 @@ LoginQueue::Visit LoginQueue::StepActive(LoginQueueEntry& entry) {
   switch (entry.state) {
     case State::New:
       host_.CreatePlayer(entry);
-      SetState(entry, host_.HasConnectingStatements() ? State::Finished
-                                                      : State::WaitForCreatePlayer);
+      SetState(entry,
+               host_.HasConnectingStatements() ? State::Finished : State::WaitForCreatePlayer);
       break;
     case State::WaitForCreatePlayer:
       break;
@@ -429,14 +453,16 @@ void LoginQueue::ProcessRespawn() {
   std::vector<int32_t> order;
   order.reserve(respawn_.size());
   for (const LoginQueueEntry& entry : respawn_) order.push_back(static_cast<int32_t>(entry.player));
-  for (const int32_t player : order) {
-    const auto found = FindIn(respawn_, player);
+  for (size_t i = 0; i < order.size(); ++i) {
+    const int32_t player = order[i];
+    const auto found = FindAt(respawn_, player, i);
     if (found == respawn_.end()) continue;
+    const auto at = static_cast<size_t>(found - respawn_.begin());
     LoginQueueEntry entry = *found;
     bool straightToFinished = false;
     const Visit visit = StepRespawn(entry, straightToFinished);
     if (visit == Visit::Removed) continue;
-    StoreBack(respawn_, entry);
+    StoreBack(respawn_, entry, at);
     if (visit == Visit::Skipped || straightToFinished) continue;
     if (entry.state == State::Finished && host_.ClientState(player) == client_state::kPlaying) {
       if (const auto done = FindIn(respawn_, player); done != respawn_.end()) respawn_.erase(done);

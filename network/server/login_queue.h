@@ -181,7 +181,7 @@ class LoginQueue {
   bool Expired(const LoginQueueEntry& entry, bool respawn);
   void DropEntry(const LoginQueueEntry& entry, bool dropStorage);
   // Copies the stepped entry back, unless a callback removed it.
-  void StoreBack(std::vector<LoginQueueEntry>& list, const LoginQueueEntry& entry);
+  void StoreBack(std::vector<LoginQueueEntry>& list, const LoginQueueEntry& entry, size_t hint);
 
   ILoginQueueHost& host_;
   int32_t concurrent_;

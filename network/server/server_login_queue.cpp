@@ -9,7 +9,9 @@
 #include "network/server/character_variables.h"
 #include "network/server/network_server.h"
 #include "network/server/player_names.h"
+#include "network/server/mission_cycle.h"
 #include "network/server/server_connection_host.h"
+#include "network/server/server_mission_cycle.h"
 #include "network/server/server_message_table.h"
 #include "network/server/spawn_picker.h"
 #include "network/server/storage_backend.h"
@@ -35,7 +37,9 @@ bool Read(NetworkMessage& message, NetworkSimpleObject& body) {
   return ReceiveNetworkBody(message, nullptr, body) < 2;
 }
 
-std::string IdText(const PlayerIdentity& identity) { return ClientText(identity.id.CStr()); }
+std::string IdText(const PlayerIdentity& identity) {
+  return ClientText(identity.id.CStr());
+}
 
 PlayerScriptValue NumberArray(std::initializer_list<double> values) {
   auto array = std::make_shared<PlayerScriptArray>();
@@ -51,8 +55,8 @@ bool ChoiceInRange(int32_t value) {
 
 ServerLoginQueue::ServerLoginQueue(NetworkServer& server)
     : server_(server),
-      queue_(*this, server.Kept().loginQueueConcurrentPlayers,
-             server.Kept().loginQueueMaxPlayers) {}
+      queue_(*this, server.Kept().loginQueueConcurrentPlayers, server.Kept().loginQueueMaxPlayers) {
+}
 
 ServerLoginQueue::~ServerLoginQueue() = default;
 
@@ -81,9 +85,13 @@ uint64_t ServerLoginQueue::NowUs() {
   return connections ? connections->NowMs() * 1000 : 0;
 }
 
-int32_t ServerLoginQueue::MaxPlayers() { return server_.GetMaxPlayers(); }
+int32_t ServerLoginQueue::MaxPlayers() {
+  return server_.GetMaxPlayers();
+}
 
-int32_t ServerLoginQueue::PlayerCount() { return server_.GetPlayerCount(); }
+int32_t ServerLoginQueue::PlayerCount() {
+  return server_.GetPlayerCount();
+}
 
 int32_t ServerLoginQueue::ClientState(int32_t player) {
   return server_.GetPlayerClientState(player);
@@ -184,7 +192,7 @@ void ServerLoginQueue::RequestCharacterLoad(const std::string& path, const std::
 }
 
 void ServerLoginQueue::SendMissionFile(int32_t player) {
-  if (missionFileSender_) missionFileSender_(player);
+  if (ServerMissionCycle* cycle = server_.MissionCycle()) cycle->Cycle().SendMissionFile(player);
 }
 
 int32_t ServerLoginQueue::PollCharacterInfo(LoginQueueEntry& entry) {
@@ -230,8 +238,8 @@ int32_t ServerLoginQueue::PollCharacterInfo(LoginQueueEntry& entry) {
 void ServerLoginQueue::ChooseSpawnPoint(LoginQueueEntry& entry) {
   const ServerGameServices& game = server_.Environment().game;
   if (entry.newCharacter) {
-    entry.startPosition = game.SpawnPicker().PickPlayerSpawnPoint(kSpawnPointsFile,
-                                                                  kSpawnParameters);
+    entry.startPosition =
+        game.SpawnPicker().PickPlayerSpawnPoint(kSpawnPointsFile, kSpawnParameters);
   }
   Vector3 probe = entry.startPosition;
   probe.y += kSurfaceProbeRaise;
@@ -289,8 +297,7 @@ int32_t ServerLoginQueue::LoadCharacter(LoginQueueEntry& entry) {
   const auto request = requests_.find(player);
   NetworkId character;
   const int32_t result = server_.Environment().game.Storage().LoadCharacter(
-      request == requests_.end() ? nullptr : request->second.get(), identity->id.CStr(),
-      character);
+      request == requests_.end() ? nullptr : request->second.get(), identity->id.CStr(), character);
   entry.playerNumber = identity->playerid;
   if (result <= 0) record->person = character;
   if (result <= 0 || result >= character_poll::kFailed) requests_.erase(player);
@@ -337,9 +344,13 @@ void ServerLoginQueue::SetPlayerInGame(int32_t player) {
   if (NetworkPlayerInfo* record = server_.FindPlayerInfo(player)) record->inGame = true;
 }
 
-void ServerLoginQueue::Kick(int32_t player) { server_.KickPlayer(player, kKickedReason, {}); }
+void ServerLoginQueue::Kick(int32_t player) {
+  server_.KickPlayer(player, kKickedReason, {});
+}
 
-void ServerLoginQueue::DropStorageRequest(int32_t player) { requests_.erase(player); }
+void ServerLoginQueue::DropStorageRequest(int32_t player) {
+  requests_.erase(player);
+}
 
 float ServerLoginQueue::LogoutWaitSeconds(int32_t) {
   return server_.Environment().game.Storage().QueueTimeSameServer();
@@ -388,8 +399,8 @@ void ServerLoginQueue::OnPreloadCamDone(int32_t from, int32_t dpid,
     server_.CountDrop(from, login_queue_drop::kOtherPlayer);
     return;
   }
-  if (!ChoiceInRange(choice.top) || !ChoiceInRange(choice.bottom) ||
-      !ChoiceInRange(choice.shoe) || !ChoiceInRange(choice.characterType)) {
+  if (!ChoiceInRange(choice.top) || !ChoiceInRange(choice.bottom) || !ChoiceInRange(choice.shoe) ||
+      !ChoiceInRange(choice.characterType)) {
     server_.CountDrop(from, login_queue_drop::kBadChoice);
     return;
   }

@@ -51,11 +51,8 @@ class ServerLoginQueue final : public ILoginQueueHost {
   void OnWaitDone(int32_t from, int32_t dpid);
   void OnPreloadCamDone(int32_t from, int32_t dpid, const NewCharacterChoice& choice);
 
-  // What the mission cycle and the join-in-progress list contribute; empty
-  // does nothing.
-  void SetMissionFileSender(std::function<void(int32_t player)> send) {
-    missionFileSender_ = std::move(send);
-  }
+  // The join-in-progress state a player gets with its first network
+  // objects; empty sends nothing.
   void SetInitialStateSender(std::function<void(int32_t player)> send) {
     initialStateSender_ = std::move(send);
   }
@@ -94,7 +91,6 @@ class ServerLoginQueue final : public ILoginQueueHost {
   NetworkServer& server_;
   LoginQueue queue_;
   std::function<void(const CreatedPlayer&)> createRecord_;
-  std::function<void(int32_t)> missionFileSender_;
   std::function<void(int32_t)> initialStateSender_;
   bool connectingStatements_ = false;
   std::map<int32_t, std::unique_ptr<CharacterLoadRequest>> requests_;

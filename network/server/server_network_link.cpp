@@ -7,6 +7,7 @@
 #include "network/server/network_server.h"
 #include "network/transport/net_pool.h"
 #include "network/transport/session_transport.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -28,15 +29,21 @@ class ServerNetworkLink final : public NetworkLink {
     return CreateDedicatedServer(TheLaunchSettings().configuredPort, configFile);
   }
 
-  // Until the server's frame reads them, the players the session admitted
-  // and lost are reported here once a frame.
+  // The world's frame runs the network's steps. Until a world exists the
+  // link runs them once a pass of the server loop, so that players log in
+  // and the mission cycle turns; with a world, the players the session
+  // admitted and lost are reported here between its frames.
   void ReceiveSystemMessages() override {
-    if (NetworkServer* server = RunningServer()) server->ReportSessionPlayers();
-  }
-
-  void SimulateWithoutWorld(float deltaT) override {
+    NetworkServer* server = RunningServer();
+    if (server == nullptr) return;
+    if (Links().world->Exists()) {
+      server->ReportSessionPlayers();
+      return;
+    }
+    const uint64_t now = platform::TickCount64();
+    const float deltaT = lastFrameMs_ == 0 ? 0.0f : static_cast<float>(now - lastFrameMs_) * 0.001f;
+    lastFrameMs_ = now;
     NetworkManager& manager = GetNetworkManager();
-    if (!manager.Server()) return;
     manager.FastUpdate();
     manager.OnSimulate();
     manager.OnSimulateDone(deltaT);
@@ -55,6 +62,9 @@ class ServerNetworkLink final : public NetworkLink {
   void CloseLog() override { GetNetworkManager().Log().Close(); }
   void CleanupSockets() override { ::CleanupSockets(); }
   void ClearPendingTable() override {}
+
+ private:
+  uint64_t lastFrameMs_ = 0;
 };
 
 }  // namespace

@@ -50,8 +50,7 @@ class LoopbackStorage final : public IStorageBackend {
     answer.backendPlayerId = 4711;
     return 0;
   }
-  int32_t LoadCharacter(CharacterLoadRequest*, const std::string&,
-                        NetworkId& character) override {
+  int32_t LoadCharacter(CharacterLoadRequest*, const std::string&, NetworkId& character) override {
     character = NetworkId{3, 77};
     // Done, in the back end's negative form.
     return -1;
@@ -96,10 +95,17 @@ class LoginQueueLoopbackTest : public ::testing::Test {
     manager_ = std::make_unique<NetworkManager>();
     InstallNetworkServerFactory(*manager_, environment_);
     auto config = std::make_shared<ParamFile>();
-    const auto path = dir_.Write("server.cfg", "allowUnauthenticatedPlayers = 1;\n");
+    const auto path = dir_.Write("server.cfg",
+                                 "allowUnauthenticatedPlayers = 1;\n"
+                                 "persistent = 1;\n"
+                                 "class Missions { class Empty { template = \"Empty.SampleIsland\"; "
+                                 "difficulty = \"Regular\"; }; };\n");
     EXPECT_EQ(config->Parse(path.c_str()), LSOK);
-    created_ = manager_->CreateServer("", "", 8, 0, true, config);
-    if (created_) Server().SetState(NetworkServerState::Playing);
+    created_ = manager_->CreateServer("", "", 8, 0, true, config) &&
+               // The mission cycle starts the built-in empty mission.
+               PumpUntil([this] {
+                 return Server().State() == static_cast<int32_t>(NetworkServerState::Playing);
+               });
   }
   ~LoginQueueLoopbackTest() override {
     clients_.clear();
@@ -180,10 +186,10 @@ TEST_F(LoginQueueLoopbackTest, AClientWalksTheQueueToPlayingAndIsInTheGame) {
 
   const std::string prefix = "LOGINQUEUE: Player Walker (" + std::to_string(id) + ") ";
   const std::vector<std::string> expected{
-      prefix + "NEW -> WAITFORCREATEPLAYER",   prefix + "WAITFORCREATEPLAYER -> GETCHARACTER",
+      prefix + "NEW -> WAITFORCREATEPLAYER",       prefix + "WAITFORCREATEPLAYER -> GETCHARACTER",
       prefix + "GETCHARACTER -> GETCHARACTERINFO", prefix + "GETCHARACTERINFO -> CREATENETOBJECTS",
-      prefix + "CREATENETOBJECTS -> PRELOADCAM", prefix + "PRELOADCAM -> WAITFORPRELOADCAM",
-      prefix + "WAITFORPRELOADCAM -> PLAYING",  prefix + "PLAYING -> FINISHED"};
+      prefix + "CREATENETOBJECTS -> PRELOADCAM",   prefix + "PRELOADCAM -> WAITFORPRELOADCAM",
+      prefix + "WAITFORPRELOADCAM -> PLAYING",     prefix + "PLAYING -> FINISHED"};
   EXPECT_EQ(StateLines(prefix), expected);
   // The preload carried the back end's start point, dropped onto the surface.
   EXPECT_TRUE(log_.Contains(Slot::LstF, prefix + "preloading at: 10.000000 0.500000 20.000000"));
@@ -226,8 +232,8 @@ TEST_F(LoginQueueLoopbackTest, ARespawnRunsTheNewCharacterScriptWithTheChoices) 
   EXPECT_EQ(numbers(values->items[1]), (std::vector<double>{3, 1, 2, 4}));
   EXPECT_EQ(std::get<double>(values->items[2]), 5.0);
   EXPECT_EQ(std::get<double>(values->items[3]), 4711.0);
-  EXPECT_TRUE(log_.Contains(Slot::LstF, "LOGINQUEUE: Adding player Phoenix (" +
-                                            std::to_string(id) + ") to respawn queue"));
+  EXPECT_TRUE(log_.Contains(Slot::LstF, "LOGINQUEUE: Adding player Phoenix (" + std::to_string(id) +
+                                            ") to respawn queue"));
 }
 
 TEST_F(LoginQueueLoopbackTest, AnswersAboutAnotherPlayerAreDroppedAndCounted) {

@@ -17,7 +17,6 @@
 
 namespace {
 
-
 using vorn::test::Slot;
 
 constexpr uint64_t kQueueSecond = 1000000;
@@ -262,9 +261,9 @@ TEST_F(LoginQueueTest, LoadingTheCharacterFinishesOnZeroOrLessAndFailsFromThree)
     bool kicked;
   };
   const Case cases[] = {
-      {0, true, LoginQueueState::Finished, false},   {-1, true, LoginQueueState::Finished, false},
-      {1, true, LoginQueueState::Playing, false},    {2, true, LoginQueueState::Playing, false},
-      {3, true, LoginQueueState::None, true},        {0, false, LoginQueueState::None, true},
+      {0, true, LoginQueueState::Finished, false}, {-1, true, LoginQueueState::Finished, false},
+      {1, true, LoginQueueState::Playing, false},  {2, true, LoginQueueState::Playing, false},
+      {3, true, LoginQueueState::None, true},      {0, false, LoginQueueState::None, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.load << " ready " << c.ready);
@@ -315,10 +314,8 @@ TEST_F(LoginQueueTest, AdmissionsFollowTheConcurrentLimitAndTheFreeSlots) {
     size_t admitted;
   };
   const Case cases[] = {
-      {"no limit, plenty of slots", 0, 64, 1, 0, 5},
-      {"64 of 64 records: one", 0, 64, 64, 0, 1},
-      {"65 records: none", 0, 64, 65, 0, 0},
-      {"limit 2", 2, 64, 1, 0, 2},
+      {"no limit, plenty of slots", 0, 64, 1, 0, 5},   {"64 of 64 records: one", 0, 64, 64, 0, 1},
+      {"65 records: none", 0, 64, 65, 0, 0},           {"limit 2", 2, 64, 1, 0, 2},
       {"limit 2 with two preloading", 2, 64, 3, 2, 2},
   };
   for (const Case& c : cases) {
@@ -418,11 +415,11 @@ TEST_F(LoginQueueTest, EveryActiveStateTimesOutAfterItsDeadline) {
     host_.now = entered + limit;
     Queue().Process();
     EXPECT_EQ(Queue().Find(player), nullptr);
-    EXPECT_EQ(Lines("LOGINQUEUE: Client p" + std::to_string(player) + " (" +
-                    std::to_string(player) + ") timeout in login queue (state " +
-                    std::to_string(value) + ")")
-                  .size(),
-              1u);
+    EXPECT_EQ(
+        Lines("LOGINQUEUE: Client p" + std::to_string(player) + " (" + std::to_string(player) +
+              ") timeout in login queue (state " + std::to_string(value) + ")")
+            .size(),
+        1u);
     EXPECT_EQ(host_.kicks, std::vector<int32_t>{player});
   }
 }
@@ -484,8 +481,7 @@ TEST_F(LoginQueueTest, TheRespawnPathMakesANewCharacter) {
   EXPECT_TRUE(host_.missionFiles.empty());
   EXPECT_TRUE(Queue().OnPreloadCamDone(7, NewCharacterChoice{4, 0, 0, 0}));
   EXPECT_EQ(StateOf(7), LoginQueueState::Finished);
-  EXPECT_EQ(Lines("LOGINQUEUE: Respawning player p7 (7) WAITFORPRELOADCAM -> FINISHED").size(),
-            1u);
+  EXPECT_EQ(Lines("LOGINQUEUE: Respawning player p7 (7) WAITFORPRELOADCAM -> FINISHED").size(), 1u);
   SetClient(7, client_state::kPlaying);
   Queue().ProcessRespawn();
   EXPECT_EQ(Queue().Find(7), nullptr);

@@ -1,0 +1,99 @@
+// A headless test client logs in to the sample server through the whole
+// login queue, as a player's game would: it reaches PLAYING, and the
+// server's report shows its walk through the queue to the end.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "network/manager/format_registry.h"
+#include "network/manager/network_client.h"
+#include "network/transport/session_transport.h"
+#include "platform/thread.h"
+#include "tests/server/server_process_support.h"
+#include "tools/headless_client/headless_client.h"
+
+namespace {
+
+using namespace server_process_test;
+
+constexpr auto kLoginStartLimit = std::chrono::seconds(60);
+constexpr auto kLoginLimit = std::chrono::seconds(60);
+constexpr const char* kBannerText = "Vorn Console version (64bit)0.62.142963 : port ";
+
+// A port range of this run's own, clear of the session test's.
+uint16_t LoginRunPort() {
+  return static_cast<uint16_t>(22000 + (::getpid() % 1500) * 24);
+}
+
+std::optional<uint16_t> BannerPort(const std::string& output) {
+  const size_t at = output.find(kBannerText);
+  if (at == std::string::npos) return std::nullopt;
+  if (output.find('\n', at) == std::string::npos) return std::nullopt;
+  return static_cast<uint16_t>(std::atoi(output.c_str() + at + std::strlen(kBannerText)));
+}
+
+TEST(LoginProcess, AHeadlessClientLogsInToPlayingOnTheSampleServer) {
+  TempDir dir;
+  CopySample(dir);
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(LoginRunPort()));
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+  std::optional<uint16_t> port;
+  ASSERT_TRUE(server.WaitForOutput(
+      [&](const std::string& output) { return (port = BannerPort(output)).has_value(); },
+      kLoginStartLimit))
+      << server.Output();
+
+  TransportOptions options;
+  options.bindAddress = "127.0.0.1";
+  options.configuredPort = static_cast<uint16_t>(LoginRunPort() + 6);
+  SetSessionTransportOptions(options);
+  RegisterFormats();
+  int32_t id = 0;
+  {
+    HeadlessClientOptions clientOptions;
+    clientOptions.name = "Sample tester";
+    clientOptions.idText = "76561190000000042";
+    HeadlessClient client(clientOptions);
+    ASSERT_EQ(client.Connect("127.0.0.1", *port), 0) << "no answer from 127.0.0.1:" << *port;
+    id = client.Client()->OwnPlayerId();
+    const bool playing = WaitFor(
+        [&] {
+          client.PumpFrame();
+          return client.Client()->ClientState() == client_state::kPlaying;
+        },
+        kLoginLimit);
+    EXPECT_TRUE(playing) << "client state " << client.Client()->ClientState();
+    // A few more frames for the server's pass that lets the player in.
+    for (int i = 0; i < 20; ++i) {
+      client.PumpFrame();
+      platform::SleepMs(5);
+    }
+    client.Disconnect();
+  }
+  server.Signal(SIGTERM);
+  const std::optional<int> status = server.WaitForExit(std::chrono::seconds(60));
+  ASSERT_TRUE(status.has_value()) << "the server did not stop";
+
+  const std::string report = TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+  const std::string player = "Player Sample tester (" + std::to_string(id) + ")";
+  for (const std::string& line :
+       {"LOGINQUEUE: Adding player Sample tester (" + std::to_string(id) +
+            ") to login queue at position 1",
+        "LOGINQUEUE: " + player + " GETCHARACTERINFO -> CREATENETOBJECTS",
+        "LOGINQUEUE: " + player + " preloading at: 0.000000 0.500000 0.000000",
+        "LOGINQUEUE: " + player + " WAITFORPRELOADCAM -> FINISHED",
+        "LOGINQUEUE: " + player + " is in the game"}) {
+    EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+  }
+  ShutdownSessionTransport();
+  SetSessionTransportOptions({});
+}
+
+}  // namespace

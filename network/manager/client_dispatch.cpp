@@ -9,6 +9,7 @@
 #include "core/diagnostics.h"
 #include "network/formats/network_format_description.h"
 #include "network/formats/network_message_registry.h"
+#include "network/manager/client_objects.h"
 #include "network/manager/network_client.h"
 #include "network/messages/network_bodies.h"
 
@@ -72,6 +73,7 @@ void NetworkClient::OnMessage(int32_t, NetworkMessage& message, int32_t type) {
 }
 
 bool NetworkClient::Dispatch(NetworkMessage& message, int32_t type) {
+  if (objects_->Dispatch(message, type)) return true;
   switch (type) {
     case NetworkMessageMsgFormat::kType:
       OnMsgFormat(message);

@@ -20,6 +20,7 @@
 #include "network/manager/network_halves.h"
 #include "network/transport/net_drop_counters.h"
 
+class ClientObjects;
 class ClientSignatureJob;
 
 // Client states; 1 has no name.
@@ -137,7 +138,10 @@ class NetworkClient final : private NetworkClientComponentParts,
   void OnSimulate() override;
   void OnSimulateDone(float deltaT) override;
   int32_t ConnectionResult() const override { return connectionResult_; }
-  NetworkObject* GetObject(const NetworkId& id) override { return nullptr; }
+  NetworkObject* GetObject(const NetworkId& id) override;
+  void MarkDirty(NetworkObject& object, int32_t updateClass) override;
+  // The client's own objects and the ones the server announced.
+  ClientObjects& Objects() { return *objects_; }
   // The server in this process hands its messages to player 2 here.
   void DeliverFromServer(NetworkMessage& message, int32_t type) override;
 
@@ -182,7 +186,10 @@ class NetworkClient final : private NetworkClientComponentParts,
   void SetLoginIdentity(std::string idText, std::vector<uint8_t> ticket);
 
   const PlayerIdentity& OwnIdentity() const { return ownIdentity_; }
-  int32_t CreatorId() const { return creatorId_; }
+  // The creator id of the client's new objects. The server's own client
+  // keeps player 2's number from the counter for its whole life, so that
+  // its objects never split over two creator ids.
+  int32_t CreatorId() const;
   int32_t ServerTimeout() const { return serverTimeout_; }
   bool MissionReceived() const { return missionReceived_; }
   bool IsAdmin() const { return admin_; }
@@ -259,6 +266,7 @@ class NetworkClient final : private NetworkClientComponentParts,
   PlayerIdentity ownIdentity_;
   std::vector<SignatureRequest> signatureRequests_;
   std::unique_ptr<ClientSignatureJob> signatureJob_;
+  std::unique_ptr<ClientObjects> objects_;
   SignatureAnswerSend signatureAnswer_;
 };
 

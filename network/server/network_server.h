@@ -232,6 +232,9 @@ class NetworkServer final : private NetworkServerComponentParts,
   void DisconnectPlayer(int32_t player, bool dropSessionPlayer);
   void KickPlayer(int32_t player, int32_t reason, const std::string& text);
   const std::vector<Ref<NetworkPlayerInfo>>& Players() const { return players_; }
+  // Every networked object's record and every player's character go; the
+  // slots keep the server's own client.
+  void DestroyAllObjects();
   // The received packets and messages dropped, by player and reason.
   const NetDropCounters& Drops() const { return drops; }
 

@@ -1,11 +1,169 @@
 #include "network/server/server_mission_cycle.h"
 
-#include "network/server/network_server.h"
+#include <ctime>
+#include <fstream>
+#include <iterator>
 
-ServerMissionCycle::ServerMissionCycle(NetworkServer& server) : server_(server) {}
+#include "app/app_links.h"
+#include "core/diagnostics.h"
+#include "core/random/random_generator.h"
+#include "network/messages/network_bodies.h"
+#include "network/server/mission_cycle.h"
+#include "network/server/mission_host.h"
+#include "network/server/network_server.h"
+#include "network/server/player_slots.h"
+#include "network/server/server_connection_host.h"
+#include "network/server/server_message_table.h"
+#include "network/server/server_statistics.h"
+
+namespace {
+
+constexpr int32_t kSelectingMission = 1;
+constexpr int32_t kAssigningPlayers = 3;
+constexpr int32_t kLoadingGame = 5;
+constexpr int32_t kMissionAborted = 7;
+constexpr int32_t kClientPlaying = 10;
+
+bool Read(NetworkServer& server, NetworkMessage& message, NetworkSimpleObject& body) {
+  return ReceiveNetworkBody(message, &server, body) < 2;
+}
+
+void OnAskMissionFile(NetworkServer& server, int32_t from, NetworkMessage& message, int32_t) {
+  AskMissionFileMessage body;
+  ServerMissionCycle* part = server.MissionCycle();
+  if (part == nullptr) return;
+  if (!Read(server, message, body)) {
+    server.CountDrop(from, "unreadable mission file request");
+    return;
+  }
+  // Only the sender's own flag: nobody asks on another player's behalf.
+  part->Cycle().OnAskMissionFile(from, body.valid);
+}
+
+void OnVoteMission(NetworkServer& server, int32_t from, NetworkMessage& message, int32_t) {
+  VoteMissionMessage body;
+  ServerMissionCycle* part = server.MissionCycle();
+  if (part == nullptr) return;
+  if (!Read(server, message, body)) {
+    server.CountDrop(from, "unreadable mission vote");
+    return;
+  }
+  // One vote per identity: a player without one has no say.
+  if (server.FindIdentity(from) == nullptr) {
+    server.CountDrop(from, "mission vote without identity");
+    return;
+  }
+  part->Cycle().OnVoteMission(from, body.name.CStr(), body.diff.CStr());
+}
+
+}  // namespace
+
+// What the cycle needs of the running server.
+class ServerMissionCycle::ServerSide final : public IMissionCycleServer {
+ public:
+  explicit ServerSide(NetworkServer& server) : server_(server) {}
+
+  int32_t State() const override { return server_.State(); }
+  void ApplyStateEffects(int32_t newState, int32_t oldState) override {
+    if (newState == kSelectingMission) server_.DestroyAllObjects();
+    if (newState == kSelectingMission || newState == kAssigningPlayers) {
+      server_.SetPlayerSlotLimit(0x7FFFFFFF);
+    }
+    if (newState == kLoadingGame) server_.SetMissionEndTime(0);
+    if (newState == kMissionAborted) {
+      // Every playing character is saved and let go.
+      std::vector<int32_t> playing;
+      for (const Ref<NetworkPlayerInfo>& player : server_.Players()) {
+        if (player->clientState == kClientPlaying) playing.push_back(int32_t(player->player));
+      }
+      for (const int32_t id : playing) Connections().Connections().OnPlayerDisconnected(id);
+    }
+    static_cast<void>(oldState);
+  }
+  void StoreState(int32_t state) override {
+    server_.SetState(static_cast<NetworkServerState>(state));
+  }
+  std::vector<Ref<NetworkPlayerInfo>>& Players() override { return Connections().PlayerRecords(); }
+  std::vector<int32_t> IdentityPlayers() override {
+    std::vector<int32_t> players;
+    for (const PlayerIdentity& identity : server_.Identities()) players.push_back(identity.dpnid);
+    return players;
+  }
+  int32_t SendBody(int32_t player, NetworkSimpleObject& body, int32_t flags) override {
+    return server_.SendMsg(player, &body, flags);
+  }
+  void Print(const char* key) override { server_.ConsoleMessage("%s", Localized(key).c_str()); }
+  void Announce(const std::string& text) override {
+    Connections().Kicks().AnnounceMessage(Localized(text.c_str()));
+  }
+  uint64_t NowMs() override { return Connections().NowMs(); }
+  uint32_t WorldSeconds() override { return Connections().WorldSeconds(); }
+  std::tm LocalTime() override {
+    if (server_.Environment().localTime) return server_.Environment().localTime();
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+  }
+  int32_t Administrator() override { return server_.Administrator(); }
+  int32_t MaxPlayers() override { return server_.GetMaxPlayers(); }
+  float RandomFloat() override { return ::RandomFloat(); }
+  void DestroyAllObjects() override { server_.DestroyAllObjects(); }
+  // The session has nothing to tidy up when the last player goes.
+  void SessionNoPlayers() override {}
+  void ForceSessionInfoUpdate() override { server_.ForceSessionInfoUpdate(); }
+  void SetPlayerClientState(int32_t player, int32_t state) override {
+    Connections().Connections().SetPlayerClientState(player, state);
+  }
+  void SetSessionLocked(bool locked) override { Connections().Lock().Set(locked); }
+  void PeriodicStatistics() override {
+    if (ServerStatistics* statistics = server_.Statistics()) statistics->PeriodicStep();
+  }
+  void DisableChatChannel(int32_t) override {
+    ReportMissingStep("Disable the chat channels a mission names");
+  }
+  bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) override {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return false;
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return true;
+  }
+
+ private:
+  ServerConnectionHost& Connections() { return *server_.Connections(); }
+  // The string table's text for a key; anything else as it is.
+  std::string Localized(const char* text) {
+    const std::string found = Connections().LocalizedText(text);
+    return found.empty() ? std::string(text) : found;
+  }
+
+  NetworkServer& server_;
+};
+
+ServerMissionCycle::ServerMissionCycle(NetworkServer& server)
+    : server_(server), side_(std::make_unique<ServerSide>(server)) {}
 
 ServerMissionCycle::~ServerMissionCycle() = default;
 
-void ServerMissionCycle::InstallHooks() { static_cast<void>(server_); }
+void ServerMissionCycle::InstallHooks() {
+  cycle_ = std::make_unique<MissionCycle>(*side_, server_.Environment().game.Missions(),
+                                          server_.Kept(), ReadConfiguredMissions(server_.Config()));
+  server_.Hooks().missionCycle = [this] {
+    if (server_.Dedicated()) cycle_->SimulateDS();
+  };
+  server_.Hooks().playerRemoved.push_back(
+      [this](int32_t player) { cycle_->OnPlayerRemoved(player); });
+}
 
-void AddMissionCycleServerMessageRows(ServerMessageTable&) {}
+void ServerMissionCycle::SetServerState(int32_t state) {
+  cycle_->SetServerState(state);
+}
+
+void AddMissionCycleServerMessageRows(ServerMessageTable& table) {
+  table.Set(AskMissionFileMessage::kType, &OnAskMissionFile);
+  table.Set(VoteMissionMessage::kType, &OnVoteMission);
+}
+
+void NetworkServer::DestroyAllObjects() {
+  ::DestroyAllObjects(objects_, playerSlots_, players_);
+}

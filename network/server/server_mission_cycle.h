@@ -1,7 +1,12 @@
 #pragma once
-// The server's part for the mission cycle of the dedicated server, mission votes, the traffic statistics, player status and character saves, made with the server's own player and
-// joined to the server's frame hooks and dispatcher rows.
+// The server's part for the mission cycle of the dedicated server, mission
+// votes, player status and character saves, made with the server's own
+// player and joined to the server's frame hooks and dispatcher rows.
 
+#include <cstdint>
+#include <memory>
+
+class MissionCycle;
 class NetworkServer;
 class ServerMessageTable;
 
@@ -15,8 +20,16 @@ class ServerMissionCycle {
   // Puts this part's steps into the server's frame hooks.
   void InstallHooks();
 
+  MissionCycle& Cycle() { return *cycle_; }
+  // The only way the server state changes.
+  void SetServerState(int32_t state);
+
  private:
+  class ServerSide;
+
   NetworkServer& server_;
+  std::unique_ptr<ServerSide> side_;
+  std::unique_ptr<MissionCycle> cycle_;
 };
 
 // This part's rows in the server's dispatcher table.

@@ -23,16 +23,6 @@ constexpr int32_t kClientDiagToServerLimit = 511;
 // The list that holds an entity created with its inventory owner.
 constexpr int32_t kNoWorldList = 5;
 
-constexpr int32_t kCreationTypes[] = {42, 44, 49, 51,  52,  53,  54,  55, 58,
-                                      85, 98, 99, 100, 103, 137, 222, 225};
-
-bool IsCreationType(int32_t type) {
-  for (int32_t creation : kCreationTypes) {
-    if (creation == type) return true;
-  }
-  return false;
-}
-
 Ref<TrackSoftLinks> LinkTo(NetworkObject& object) {
   return object.GetTracker();
 }
@@ -407,7 +397,7 @@ void ClientObjects::DestroyAllObjects() {
 }
 
 bool ClientObjects::Dispatch(NetworkMessage& message, int32_t type) {
-  if (IsCreationType(type)) {
+  if (IsObjectCreationType(type)) {
     CreateObject(message, type);
     return true;
   }

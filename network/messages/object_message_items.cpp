@@ -39,7 +39,21 @@ std::optional<T> Item(const NetworkMessage& message, int32_t type, const char* n
   return *static_cast<const T*>(field);
 }
 
+constexpr int32_t kObjectCreationTypes[] = {42, 49, 54, 100, 103, 137, 44,  51, 52,
+                                            53, 55, 58, 85,  98,  99,  222, 225};
+
 }  // namespace
+
+std::span<const int32_t> ObjectCreationTypes() {
+  return kObjectCreationTypes;
+}
+
+bool IsObjectCreationType(int32_t type) {
+  for (const int32_t creation : kObjectCreationTypes) {
+    if (creation == type) return true;
+  }
+  return false;
+}
 
 std::optional<NetworkId> ObjectMessageId(const NetworkMessage& message) {
   const auto* object = dynamic_cast<const NetworkMessageNetworkObject*>(&message);

@@ -6,12 +6,17 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "core/math/matrix3.h"
 #include "core/math/vector3.h"
 #include "network/messages/network_id.h"
 
 class NetworkMessage;
+
+// The message types that create an object on their receiver.
+std::span<const int32_t> ObjectCreationTypes();
+bool IsObjectCreationType(int32_t type);
 
 // The object an object message is about ("objectCreator", "objectId");
 // none for a message that is not an object message.

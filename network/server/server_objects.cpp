@@ -32,8 +32,6 @@ constexpr int32_t kHeadingPositionType = 224;
 // the two bounding boxes.
 constexpr float kVehicleReachMargin = 2.0f;
 
-constexpr int32_t kCreationTypes[] = {42, 49, 54, 100, 103, 137, 44,  51, 52,
-                                      53, 55, 58, 85,  98,  99,  222, 225};
 // Vehicles, craters, sound sources, light AI and players' characters: their
 // records take the object's position as soon as they exist.
 constexpr int32_t kPlacedAtCreationTypes[] = {44, 51, 52, 53, 55, 58, 85, 98, 99, 222, 225};
@@ -461,7 +459,7 @@ void ClientInfoRow(NetworkServer&, int32_t, NetworkMessage&, int32_t) {
 }  // namespace
 
 void AddObjectsServerMessageRows(ServerMessageTable& table) {
-  for (int32_t type : kCreationTypes) table.Set(type, CreationRow);
+  for (int32_t type : ObjectCreationTypes()) table.Set(type, CreationRow);
   for (int32_t type : kGeneralUpdateTypes) table.Set(type, UpdateRow<NMCUpdateGeneric>);
   for (int32_t type : kPositionUpdateTypes) table.Set(type, UpdateRow<NMCUpdatePosition>);
   for (int32_t type : kDamageUpdateTypes) table.Set(type, UpdateRow<NMCUpdateDamage>);

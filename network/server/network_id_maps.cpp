@@ -86,7 +86,8 @@ struct ProbeTable {
     if (newCapacity < used + 1 && capacity != 0) return;
     std::unique_ptr<Slot[]> old = std::move(slots);
     const uint32_t oldCapacity = capacity;
-    slots = std::make_unique<Slot[]>(newCapacity);
+    // Filled once with the empty marker, not zeroed first.
+    slots = std::unique_ptr<Slot[]>(new Slot[newCapacity]);
     for (uint32_t i = 0; i < newCapacity; ++i) Slots::MakeEmpty(slots[i]);
     capacity = newCapacity;
     for (uint32_t i = 0; i < oldCapacity; ++i) {
@@ -277,19 +278,13 @@ bool NetworkIdRefMap::Next(int32_t& index, Ref<NetworkObjectInfo>& record) const
 
 void NetworkIdRefMap::Clear() {
   if (counts_.used == 0 && counts_.deleted == 0) return;
-  // Release after emptying, so that a record's release never sees the table
-  // half cleared.
-  std::unique_ptr<NetworkObjectInfo*[]> held =
-      std::make_unique<NetworkObjectInfo*[]>(counts_.capacity);
-  for (uint32_t i = 0; i < counts_.capacity; ++i) {
-    held[i] = slots_[i];
-    slots_[i] = kEmptyRecord;
-  }
-  const uint32_t count = counts_.capacity;
   counts_.used = 0;
   counts_.deleted = 0;
-  for (uint32_t i = 0; i < count; ++i) {
-    if (!IsRecordMarker(held[i])) held[i]->Release();
+  // Each slot is emptied before its record is released.
+  for (uint32_t i = 0; i < counts_.capacity; ++i) {
+    NetworkObjectInfo* const record = slots_[i];
+    slots_[i] = kEmptyRecord;
+    if (!IsRecordMarker(record)) record->Release();
   }
 }
 

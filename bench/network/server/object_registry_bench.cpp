@@ -29,8 +29,10 @@ std::vector<Ref<NetworkObjectInfo>> MakeRecords(int64_t count) {
   records.reserve(static_cast<size_t>(count));
   for (int64_t i = 0; i < count; ++i) {
     records.emplace_back(new NetworkObjectInfo);
-    // Several creators, as a server with players' camera objects has.
-    records.back()->id = NetworkId(static_cast<int32_t>(2 + i % 7), i + 1);
+    // As on a server: the objects of its own client (creator 2) in order,
+    // every thousandth a player's camera object under the player's number.
+    records.back()->id =
+        i % 1000 == 999 ? NetworkId(static_cast<int32_t>(3 + i / 1000), 1) : NetworkId(2, i + 1);
   }
   return records;
 }

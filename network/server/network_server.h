@@ -193,6 +193,9 @@ class NetworkServer final : private NetworkServerComponentParts,
   NetworkObjectRegistry& ObjectRegistry() { return objects_; }
   const NetworkObjectRegistry& ObjectRegistry() const { return objects_; }
   NetworkObjectInfo* FindObjectInfo(const NetworkId& id) const { return objects_.Find(id); }
+  // The end of the spawn-point choice: a known player's record keeps the
+  // position. Always true.
+  bool StorePlayerSpawnPosition(int32_t player, const Vector3& position);
   // Later layers report a message about an object the server does not know.
   std::function<void(const NetworkId& object)>& UnknownObjectReport() { return unknownObject_; }
 

@@ -50,6 +50,8 @@ class NetworkPlayerInfo : public RefCount {
   Vector3 cameraPosition{kNoPositionComponent, kNoPositionComponent, kNoPositionComponent};
   uint32_t unusedMarker = 0x80000001u;
   Vector3 lastBubbleCentre{0.0f, 0.0f, 0.0f};
+  // Where the spawn-point choice put the player's character.
+  Vector3 spawnPosition{0.0f, 0.0f, 0.0f};
   bool forceFullBubbleQuery = true;
   int32_t lastBubbleQueryTime = 0;
   int32_t localClient = 0;

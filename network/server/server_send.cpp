@@ -221,6 +221,11 @@ NetworkObjectInfo& NetworkServer::AddObjectInfo(const NetworkId& id, int32_t own
   return *record;
 }
 
+bool NetworkServer::StorePlayerSpawnPosition(int32_t player, const Vector3& position) {
+  if (NetworkPlayerInfo* info = FindPlayerInfo(player)) info->spawnPosition = position;
+  return true;
+}
+
 void NetworkServer::SendToObjectOwner(const NetworkId& object, NetworkMessage& message,
                                       int32_t type) {
   const NetworkObjectInfo* const record = objects_.Find(object);

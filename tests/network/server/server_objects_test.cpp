@@ -369,6 +369,13 @@ TEST_F(ServerObjectsTest, DeletionsNeedTheirEntitlement) {
   EXPECT_FALSE(Objects().Deleted().Find(id).has_value());
 }
 
+TEST_F(ServerObjectsTest, ASpawnPositionIsKeptOnlyForAKnownPlayer) {
+  EXPECT_TRUE(Server().StorePlayerSpawnPosition(kRemote, {1.0f, 2.0f, 3.0f}));
+  EXPECT_TRUE(Server().StorePlayerSpawnPosition(99, {4.0f, 5.0f, 6.0f}));
+  EXPECT_FLOAT_EQ(Server().FindPlayerInfo(kRemote)->spawnPosition.z, 3.0f);
+  EXPECT_EQ(Server().FindPlayerInfo(99), nullptr);
+}
+
 TEST_F(ServerObjectsTest, TheServersClientInfoUpdateIsUnexpected) {
   NetworkMessageRef info = CreateNetworkMessage(133);
   ASSERT_TRUE(info);

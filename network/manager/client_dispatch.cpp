@@ -14,6 +14,7 @@
 #include "network/formats/network_message_registry.h"
 #include "network/formats/system/login_and_server_state_messages.h"
 #include "network/manager/client_body_read.h"
+#include "network/manager/client_objects.h"
 #include "network/manager/network_client.h"
 #include "network/messages/network_bodies.h"
 

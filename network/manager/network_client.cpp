@@ -13,6 +13,7 @@
 #include "core/diagnostics.h"
 #include "network/formats/network_message_codec.h"
 #include "network/formats/network_message_registry.h"
+#include "network/manager/client_objects.h"
 #include "network/messages/network_bodies.h"
 #include "network/transport/net_clock.h"
 #include "platform/clock.h"
@@ -191,6 +192,7 @@ NetworkClient::NetworkClient(NetworkClientOwner& owner, std::unique_ptr<ClientSe
 }
 
 void NetworkClient::InitCommon() {
+  clientObjects_ = std::make_unique<ClientObjects>(*this, [this] { return Ticks(); });
   tickBase_ = Ticks();
   networkTimeStamp_ = tickBase_;
   clientState_ = client_state::kCreated;
@@ -373,7 +375,12 @@ int32_t NetworkClient::SendMessage(int32_t to, NetworkMessage& message, int32_t 
   if (HasLocalServer()) {
     message.encodedSize = 0;
     CountSentMessage(type, EstimateSize(message, type), flags);
-    DeliverToLocalServer(message, type);
+    NetworkServerHalf* const server = owner_.LocalServer();
+    if ((flags & network_send_flag::kLocalObjectUpdate) != 0 && server != nullptr) {
+      server->UpdateLocalObject(message, type);
+    } else {
+      DeliverToLocalServer(message, type);
+    }
     return 0;
   }
   const int32_t size = EstimateSize(message, type);
@@ -492,7 +499,28 @@ void NetworkClient::ReportSessionLoss() {
   CloseSession();
 }
 
+NetworkObject* NetworkClient::GetObject(const NetworkId& id) {
+  if (NetworkObject* own = clientObjects_->Find(id)) return own;
+  return objects_.FindObject(id);
+}
+
+void NetworkClient::MarkDirty(NetworkObject& object, int32_t updateClass) {
+  clientObjects_->MarkDirty(object, updateClass);
+}
+
+int32_t NetworkClient::CreatorId() const {
+  if (!HasLocalServer()) return creatorId_;
+  const int32_t number = PlayerNumber();
+  return number != 0 ? number : kLocalPlayerId;
+}
+
 void NetworkClient::OnSimulateDone(float) {
+  if (clientState_ == client_state::kPlaying) {
+    std::vector<ClientObjects::ListEntry> updates;
+    updates.reserve(256);
+    clientObjects_->CreateObjectsListBotclient(updates);
+    clientObjects_->SendObjectsList(updates);
+  }
   if (HasLocalServer()) return;
   SendGuaranteedMessages();
   SendNonGuaranteedMessages();

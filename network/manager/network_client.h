@@ -25,6 +25,7 @@
 #include "network/messages/voting_mission_progress.h"
 #include "network/transport/net_drop_counters.h"
 
+class ClientObjects;
 class ClientSignatureJob;
 
 // Client states; 1 has no name.
@@ -142,7 +143,10 @@ class NetworkClient final : private NetworkClientComponentParts,
   void OnSimulate() override;
   void OnSimulateDone(float deltaT) override;
   int32_t ConnectionResult() const override { return connectionResult_; }
-  NetworkObject* GetObject(const NetworkId& id) override { return objects_.FindObject(id); }
+  NetworkObject* GetObject(const NetworkId& id) override;
+  void MarkDirty(NetworkObject& object, int32_t updateClass) override;
+  // The client's own objects and the world's list of them.
+  ClientObjects& Objects() { return *clientObjects_; }
   // The server in this process hands its messages to player 2 here.
   void DeliverFromServer(NetworkMessage& message, int32_t type) override;
 
@@ -200,7 +204,10 @@ class NetworkClient final : private NetworkClientComponentParts,
   void SetLoginIdentity(std::string idText, std::vector<uint8_t> ticket);
 
   const PlayerIdentity& OwnIdentity() const { return ownIdentity_; }
-  int32_t CreatorId() const { return creatorId_; }
+  // The creator id of the client's new objects. The server's own client
+  // keeps player 2's number from the counter for its whole life, so that
+  // its objects never split over two creator ids.
+  int32_t CreatorId() const;
   int32_t ServerTimeout() const { return serverTimeout_; }
   bool MissionReceived() const { return missionReceived_; }
   bool IsAdmin() const { return admin_; }
@@ -327,6 +334,7 @@ class NetworkClient final : private NetworkClientComponentParts,
   PlayerIdentity ownIdentity_;
   std::vector<SignatureRequest> signatureRequests_;
   std::unique_ptr<ClientSignatureJob> signatureJob_;
+  std::unique_ptr<ClientObjects> clientObjects_;
   SignatureAnswerSend signatureAnswer_;
   IClientGame* game_ = &NoClientGame();
   IRemoteObjectFactory* objectFactory_ = &NoRemoteObjectFactory();

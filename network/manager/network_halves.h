@@ -44,6 +44,8 @@ class NetworkServerHalf {
   virtual void OnLocalClientMessage(NetworkMessage& message, int32_t type) {}
   // What the server answers about its players; null while it cannot.
   virtual IServerPlayerQueries* PlayerQueries() { return nullptr; }
+  // The local client's object updates sent for at once (send flag 0x10).
+  virtual void UpdateLocalObject(NetworkMessage& message, int32_t type) {}
 };
 
 // The construction arguments of a server half. The configuration is the
@@ -80,6 +82,9 @@ class NetworkClientHalf {
   // The network object with that id; none until the client keeps object
   // tables of its own.
   virtual NetworkObject* GetObject(const NetworkId& id) { return nullptr; }
+  // Marks an update class of one of the client's objects changed; the
+  // client collects the marks at the end of the frame.
+  virtual void MarkDirty(NetworkObject& object, int32_t updateClass);
 
   const std::string& PlayerName() const { return playerName_; }
   int32_t PlayerNumber() const { return playerNumber_; }

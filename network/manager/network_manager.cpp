@@ -208,6 +208,18 @@ SessionEnumerator::Session NetworkManager::Connect(int32_t timeoutMs) {
   }
 }
 
+void NetworkClientHalf::MarkDirty(NetworkObject& object, int32_t updateClass) {
+  ::MarkObjectDirty(object, updateClass, nullptr);
+}
+
+void NetworkManager::MarkObjectDirty(NetworkObject& object, int32_t updateClass) {
+  if (client_) {
+    client_->MarkDirty(object, updateClass);
+  } else {
+    ::MarkObjectDirty(object, updateClass, nullptr);
+  }
+}
+
 NetworkObject* NetworkManager::GetObject(const NetworkId& id) const {
   return client_ ? client_->GetObject(id) : nullptr;
 }

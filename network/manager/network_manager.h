@@ -144,6 +144,9 @@ class NetworkManager final : public NetworkClientOwner {
   NetworkClientHalf* Client() const { return client_.get(); }
   // The client's object with that id; null without a client.
   NetworkObject* GetObject(const NetworkId& id) const;
+  // Marks an update class of a network object changed, for the client's
+  // end-of-frame updates.
+  void MarkObjectDirty(NetworkObject& object, int32_t updateClass);
   bool WorldWithoutNetwork() const;
 
   // The frame's entry points.

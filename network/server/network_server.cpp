@@ -15,11 +15,11 @@
 #include "network/manager/network_manager.h"
 #include "network/server/achievements.h"
 #include "network/server/economy_settings.h"
+#include "network/server/server_administration.h"
+#include "network/server/server_chat.h"
 #include "network/server/server_connection_host.h"
 #include "network/server/server_login_queue.h"
 #include "network/server/server_mission_cycle.h"
-#include "network/server/server_chat.h"
-#include "network/server/server_administration.h"
 #include "network/server/server_objects.h"
 #include "network/server/server_requests.h"
 #include "network/server/server_signatures.h"
@@ -138,7 +138,7 @@ NetworkServer::~NetworkServer() {
   }
   frameSendList_.clear();
   localInbox_ = nullptr;
-  objects_.clear();
+  objects_.Clear();
   players_.clear();
   session_.reset();
 }
@@ -281,9 +281,9 @@ void NetworkServer::ShutdownAntiCheat() {
   antiCheatRunning_ = false;
 }
 
-NetworkObject* NetworkServer::GetObject(const NetworkId&) {
-  ErrF("Server: GetObject is not implemented");
-  return nullptr;
+NetworkObject* NetworkServer::GetObject(const NetworkId& id) {
+  const NetworkObjectInfo* const record = objects_.Find(id);
+  return record != nullptr ? record->Object() : nullptr;
 }
 
 void NetworkServer::OnBytesReceived(int32_t size) {

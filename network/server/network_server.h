@@ -19,9 +19,10 @@
 #include "network/manager/network_component.h"
 #include "network/manager/network_halves.h"
 #include "network/server/game_services.h"
-#include "network/server/player_interfaces.h"
 #include "network/server/net_drops_report.h"
 #include "network/server/network_debug.h"
+#include "network/server/object_registry.h"
+#include "network/server/player_interfaces.h"
 #include "network/server/server_config.h"
 #include "network/server/server_frame_hooks.h"
 #include "network/server/server_message_table.h"
@@ -151,6 +152,7 @@ class NetworkServer final : private NetworkServerComponentParts,
   void SetLocalClientInbox(LocalClientInbox* inbox) override { localInbox_ = inbox; }
   void OnLocalClientMessage(NetworkMessage& message, int32_t type) override;
   IServerPlayerQueries* PlayerQueries() override;
+  void UpdateLocalObject(NetworkMessage& message, int32_t type) override;
 
   // The frame's steps and the later layers' part in them.
   ServerFrameHooks& Hooks() { return hooks_; }
@@ -188,6 +190,13 @@ class NetworkServer final : private NetworkServerComponentParts,
   // The server's record of a networked object and its owner; the object
   // layer keeps it.
   NetworkObjectInfo& AddObjectInfo(const NetworkId& id, int32_t owner);
+  // Every object record, by id and by where its object is.
+  NetworkObjectRegistry& ObjectRegistry() { return objects_; }
+  const NetworkObjectRegistry& ObjectRegistry() const { return objects_; }
+  NetworkObjectInfo* FindObjectInfo(const NetworkId& id) const { return objects_.Find(id); }
+  // The end of the spawn-point choice: a known player's record keeps the
+  // position. Always true.
+  bool StorePlayerSpawnPosition(int32_t player, const Vector3& position);
   // Later layers report a message about an object the server does not know.
   std::function<void(const NetworkId& object)>& UnknownObjectReport() { return unknownObject_; }
 
@@ -295,6 +304,9 @@ class NetworkServer final : private NetworkServerComponentParts,
   ServerSignatures* Signatures() const { return signatures_.get(); }
   ServerStatistics* Statistics() const { return statistics_.get(); }
   const ServerEnvironment& Environment() const { return environment_; }
+  IAntiCheat& AntiCheat() const { return antiCheat_; }
+  bool AntiCheatRunning() const { return antiCheatRunning_; }
+  NetworkManager& Manager() const { return owner_; }
   // Tells every part that listens that a player's record is gone.
   void NotifyPlayerRemoved(int32_t player);
 
@@ -330,7 +342,7 @@ class NetworkServer final : private NetworkServerComponentParts,
   std::unique_ptr<NetServer> session_;
   std::vector<Ref<NetworkPlayerInfo>> players_;
   std::vector<int32_t> playerSlots_;
-  std::map<std::pair<int32_t, int64_t>, Ref<NetworkObjectInfo>> objects_;
+  NetworkObjectRegistry objects_;
   struct UpdateCandidate {
     Ref<NetworkMessage> message;
     Ref<NetworkObjectInfo> object;

@@ -1,9 +1,34 @@
 #pragma once
-// The server's part for the object registry, ownership and the updates clients send, made with the server's own player and
-// joined to the server's frame hooks and dispatcher rows.
+// The server's part for networked objects: who owns each one, the objects
+// players create, the updates they send and the deletions, with the
+// memory of recently deleted ids. The records themselves live in the
+// server's object registry.
 
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "network/messages/network_id.h"
+#include "network/server/deleted_objects.h"
+
+class NetworkMessage;
+class NetworkObjectInfo;
 class NetworkServer;
 class ServerMessageTable;
+
+// Why the part refused a player's object message; the server's drop
+// counters count them under these names.
+namespace object_drop {
+inline constexpr const char* kCreateRefused = "object creation refused";
+inline constexpr const char* kDeleteRefused = "object deletion refused";
+inline constexpr const char* kForceDeleteRefused = "forced object deletion refused";
+inline constexpr const char* kDeletedRefused = "deletion confirmation refused";
+inline constexpr const char* kNonOwnerUpdate = "object update from a non-owner";
+inline constexpr const char* kUnknownObject = "message for an unknown object";
+inline constexpr const char* kNotAnObjectMessage = "not an object message";
+inline constexpr const char* kAntiCheat = "object update refused by anti-cheat";
+inline constexpr const char* kOutOfReach = "vehicle request out of reach";
+}  // namespace object_drop
 
 class ServerObjects {
  public:
@@ -15,8 +40,56 @@ class ServerObjects {
   // Puts this part's steps into the server's frame hooks.
   void InstallHooks();
 
+  // A creation message of a player; the record, or null when refused.
+  NetworkObjectInfo* CreateObjectFromClient(int32_t sender, NetworkMessage& message, int32_t type);
+  // The record of an object a player created, made or refreshed.
+  NetworkObjectInfo& RegisterObjectInfo(const NetworkId& id, int32_t player,
+                                        NetworkMessage& message, int32_t type);
+  void OnOwnerChanged(NetworkObjectInfo& record, int32_t confirming, const NetworkId& id);
+  // A player's update of an object; the record, or null when refused.
+  NetworkObjectInfo* UpdateObjectFromClient(const NetworkId& id, int32_t sender,
+                                            NetworkMessage& message, int32_t type,
+                                            int32_t updateClass);
+  // The server's own client hands its updates here directly.
+  void UpdateLocalObject(int32_t player, int32_t type, NetworkMessage& message);
+  // Drops the record, remembering the deletion; the last owner, 0 when the
+  // id had no record.
+  int32_t ForgetObject(const NetworkId& id);
+  void DeleteObjectAndNotify(const NetworkId& id, int32_t excludedPlayer);
+  void ReportUnknownObject(const NetworkId& id);
+  // Re-reads position, range and placement flag from the object and
+  // re-files the record when they changed.
+  void RefreshObjectInfo(NetworkObjectInfo& record);
+
+  DeletedObjectMap& Deleted() { return deleted_; }
+  const DeletedObjectMap& Deleted() const { return deleted_; }
+  // The update class of a type the server's own client sends.
+  static int32_t LocalUpdateClass(int32_t type);
+  // The global counter of accepted updates: the version every "changed
+  // since sent" comparison uses.
+  uint64_t UpdateVersion() const { return updateVersion_; }
+
+  // The dispatcher rows' steps.
+  void OnCreationMessage(int32_t from, NetworkMessage& message, int32_t type);
+  void OnUpdateMessage(int32_t from, NetworkMessage& message, int32_t type, int32_t updateClass);
+  void OnDeleteObject(int32_t from, NetworkMessage& message);
+  void OnDeletedObject(int32_t from, NetworkMessage& message);
+  void OnForceDeleteObject(int32_t from, NetworkMessage& message, int32_t type);
+  void OnDeleteRemotedShot(int32_t from, NetworkMessage& message);
+  void OnVehicleRequest(int32_t from, NetworkMessage& message, int32_t type);
+
  private:
+  NetworkObjectInfo* RefuseCreation(int32_t sender, const NetworkId& id);
+  bool AntiCheatDrops(int32_t from, const NetworkObjectInfo& record, NetworkMessage& message,
+                      int32_t type, int32_t updateClass);
+  int32_t GameTimeMs() const;
+  void OnPlayerRemoved(int32_t player);
+
   NetworkServer& server_;
+  DeletedObjectMap deleted_;
+  // The one camera object each remote player may hold.
+  std::map<int32_t, NetworkId> cameraObjects_;
+  uint64_t updateVersion_ = 0;
 };
 
 // This part's rows in the server's dispatcher table.

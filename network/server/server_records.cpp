@@ -4,6 +4,8 @@
 
 #include "core/diagnostics.h"
 #include "network/messages/network_bodies.h"
+#include "network/messages/network_object.h"
+#include "network/messages/soft_link_tracker.h"
 
 namespace {
 
@@ -18,6 +20,22 @@ NetworkPlayerInfo::NetworkPlayerInfo(uint32_t player, uint64_t now, float random
       connectTime(now),
       nextRegularCheck(now + kRegularCheckDelayMs +
                        static_cast<uint64_t>(std::lround(random * kRegularCheckDelayMs))) {}
+
+NetworkObjectInfo::NetworkObjectInfo() : object_(&TrackSoftLinks::Null()) {}
+
+NetworkObjectInfo::~NetworkObjectInfo() = default;
+
+NetworkObject* NetworkObjectInfo::Object() const {
+  return object_->Target();
+}
+
+void NetworkObjectInfo::SetObject(NetworkObject* object) {
+  if (object == nullptr) {
+    object_ = &TrackSoftLinks::Null();
+    return;
+  }
+  object_ = object->GetTracker();
+}
 
 DelayedMessageInfo::DelayedMessageInfo(Ref<NetworkMessage> relayed, int32_t messageType,
                                        const NetworkBody& body, int32_t gameTime,

@@ -18,7 +18,9 @@
 #include "network/messages/network_message_queue.h"
 
 class NetworkBody;
+class NetworkObject;
 class NetworkTrackerRef;
+class TrackSoftLinks;
 
 // The lowest float in every component: no position.
 inline constexpr float kNoPositionComponent = -FLT_MAX;
@@ -48,6 +50,8 @@ class NetworkPlayerInfo : public RefCount {
   Vector3 cameraPosition{kNoPositionComponent, kNoPositionComponent, kNoPositionComponent};
   uint32_t unusedMarker = 0x80000001u;
   Vector3 lastBubbleCentre{0.0f, 0.0f, 0.0f};
+  // Where the spawn-point choice put the player's character.
+  Vector3 spawnPosition{0.0f, 0.0f, 0.0f};
   bool forceFullBubbleQuery = true;
   int32_t lastBubbleQueryTime = 0;
   int32_t localClient = 0;
@@ -114,17 +118,42 @@ class NetworkObjectInfo : public RefCount {
     Ref<NetworkMessage> message;
   };
 
+  // Where the object registry filed the record; its own book-keeping.
+  enum class Filing : uint8_t { None, ItemTree, ObjectTree, EntityTree, Unplaced, Global };
+
+  NetworkObjectInfo();
+  ~NetworkObjectInfo() override;
+
+  // The object while it lives; null once it is gone or never known.
+  NetworkObject* Object() const;
+  void SetObject(NetworkObject* object);
+
   Vector3 position{0.0f, 0.0f, 0.0f};
   // Every distance passes the radius test until it is set.
   float bubbleRadius = FLT_MAX;
+  // Filed by position: the object's tracked flag.
   bool flag = false;
   NetworkId id{};
   int32_t owner = 0;
   int32_t pendingOwner = 0;
   int32_t creationType = 0;
   int32_t lastCreator = 0;
+  // The creation message the server builds other players' creations from.
+  Ref<NetworkMessage> creation;
   CurrentUpdate updates[3];
+  // The version of the last accepted update of each class (0: none).
+  uint64_t updateVersions[3] = {0, 0, 0};
   std::vector<Ref<NetworkPlayerObjectInfo>> players;
+
+  Filing filing = Filing::None;
+  // The point the record was filed under in its tree, or its index in its
+  // list.
+  float filedX = 0.0f;
+  float filedZ = 0.0f;
+  size_t filedIndex = 0;
+
+ private:
+  Ref<TrackSoftLinks> object_;
 };
 
 // What a delayed message's weight and position need of the world.

@@ -13,6 +13,7 @@
 #include "network/messages/network_bodies.h"
 #include "network/messages/network_object.h"
 #include "network/server/network_server.h"
+#include "network/server/server_objects.h"
 
 namespace {
 
@@ -163,6 +164,10 @@ void NetworkServer::OnLocalClientMessage(NetworkMessage& message, int32_t type) 
   OnMessage(kLocalPlayerId, message, type);
 }
 
+void NetworkServer::UpdateLocalObject(NetworkMessage& message, int32_t type) {
+  if (objectParts_) objectParts_->UpdateLocalObject(kLocalPlayerId, type, message);
+}
+
 void NetworkServer::Relay(int32_t from, NetworkMessage& message, int32_t type, int32_t minState,
                           bool exactPlaying) {
   // A send may change the list (a kick); walk a copy.
@@ -206,21 +211,29 @@ void NetworkServer::DelayedRelay(int32_t from, NetworkMessage& message, int32_t 
 }
 
 NetworkObjectInfo& NetworkServer::AddObjectInfo(const NetworkId& id, int32_t owner) {
-  Ref<NetworkObjectInfo>& slot = objects_[{id.creator, id.id}];
-  if (!slot) slot = Ref<NetworkObjectInfo>(new NetworkObjectInfo);
-  slot->id = id;
-  slot->owner = owner;
-  return *slot;
+  Ref<NetworkObjectInfo> record(objects_.Find(id));
+  if (record.IsNull()) {
+    record = new NetworkObjectInfo;
+    record->id = id;
+    objects_.Add(record);
+  }
+  record->owner = owner;
+  return *record;
+}
+
+bool NetworkServer::StorePlayerSpawnPosition(int32_t player, const Vector3& position) {
+  if (NetworkPlayerInfo* info = FindPlayerInfo(player)) info->spawnPosition = position;
+  return true;
 }
 
 void NetworkServer::SendToObjectOwner(const NetworkId& object, NetworkMessage& message,
                                       int32_t type) {
-  const auto found = objects_.find({object.creator, object.id});
-  if (found == objects_.end()) {
+  const NetworkObjectInfo* const record = objects_.Find(object);
+  if (record == nullptr) {
     if (unknownObject_) unknownObject_(object);
     return;
   }
-  SendMessage(found->second->owner, message, type, network_send_flag::kGuaranteed);
+  SendMessage(record->owner, message, type, network_send_flag::kGuaranteed);
 }
 
 void NetworkServer::ConsoleMessage(const char* format, ...) {

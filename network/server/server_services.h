@@ -10,6 +10,9 @@
 #include <variant>
 #include <vector>
 
+#include "core/math/matrix3.h"
+#include "core/math/vector3.h"
+
 class IGamePlatform {
  public:
   virtual ~IGamePlatform() = default;
@@ -33,6 +36,15 @@ class IAntiCheat {
   virtual bool TakeKickRequest(int32_t& player, std::string& text) = 0;
   // A command of the administrator for the component, handed over unread.
   virtual void AdminCommand(const std::string& text) {}
+  // A player's position or damage update of an object, before the server
+  // takes it; true drops the update. The stand-in drops nothing.
+  virtual bool RejectsPositionUpdate(int32_t player, const std::string& object,
+                                     const Vector3& position, const Matrix3& orientation) {
+    return false;
+  }
+  virtual bool RejectsDamageUpdate(int32_t player, const std::string& object, float damage) {
+    return false;
+  }
 };
 
 // A value of the `_this` array a server event runs with.

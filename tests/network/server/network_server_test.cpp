@@ -204,10 +204,11 @@ TEST_F(NetworkServerTest, UncheckedPlayersAreWarnedOfOnceWhileAllowed) {
   EXPECT_NE(Server().Connections(), nullptr);
 }
 
-TEST_F(NetworkServerTest, GetObjectIsRefusedOnTheServer) {
+TEST_F(NetworkServerTest, GetObjectAnswersOnlyForARecordWithALiveObject) {
   ASSERT_TRUE(Create(""));
   EXPECT_EQ(Server().GetObject(NetworkId{}), nullptr);
-  EXPECT_TRUE(frames_.Contains(Slot::ErrF, "Server: GetObject is not implemented"));
+  Server().AddObjectInfo(NetworkId(2, 5), 2);
+  EXPECT_EQ(Server().GetObject(NetworkId(2, 5)), nullptr);
 }
 
 TEST(ServerStateNamesTest, EveryStateHasItsName) {

@@ -1,0 +1,78 @@
+#pragma once
+// A networked world object for the replication tests: an id, a place, a
+// bubble radius, a kind and the message types of a plain world object
+// (creation 42, general 43, damage 84, position 46).
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/ref_count.h"
+#include "network/messages/network_object.h"
+#include "network/messages/replication_view.h"
+
+namespace vorn::test {
+
+class ReplicatedTestObject final : public NetworkObject, public IReplicationView {
+ public:
+  explicit ReplicatedTestObject(ReplicationKind kind = ReplicationKind::Object,
+                                Vector3 position = {0.0f, 0.0f, 0.0f})
+      : kind_(kind), position_(position) {}
+
+  // NetworkObject.
+  int32_t GetNMType(int32_t updateClass) const override {
+    switch (updateClass) {
+      case NMCCreate:
+        return createType;
+      case NMCUpdateGeneric:
+        return 43;
+      case NMCUpdateDamage:
+        return 84;
+      case NMCUpdatePosition:
+        return 46;
+      default:
+        return -1;
+    }
+  }
+  int32_t TransferMsg(NetworkMessageContext& context) override {
+    ++transfers;
+    return TransferBase(context);
+  }
+  const char* GetDebugName() const override { return "ReplicatedTestObject"; }
+  void SetNetworkId(const NetworkId& id) override { id_ = id; }
+  NetworkId GetNetworkId() const override { return id_; }
+  Vector3 GetNetworkPosition() const override { return position_; }
+  bool IsLocal() const override { return local_; }
+  void SetLocal(bool local) override { local_ = local; }
+  void DestroyObject() override { ++destroyed; }
+
+  // IReplicationView.
+  Vector3 ReplicationPosition() const override { return position_; }
+  float BubbleRadius() const override { return radius; }
+  bool Tracked() const override { return tracked; }
+  ReplicationKind Kind() const override { return kind_; }
+  NetworkObject* HierarchyParent() const override { return parent; }
+  void VisitHierarchy(const std::function<void(NetworkObject&)>& visit) override {
+    visit(*this);
+    for (const Ref<ReplicatedTestObject>& child : children) child->VisitHierarchy(visit);
+  }
+
+  void MoveTo(Vector3 position) { position_ = position; }
+  void SetKind(ReplicationKind kind) { kind_ = kind; }
+
+  int32_t createType = 42;
+  float radius = 100.0f;
+  bool tracked = true;
+  NetworkObject* parent = nullptr;
+  std::vector<Ref<ReplicatedTestObject>> children;
+  int transfers = 0;
+  int destroyed = 0;
+
+ private:
+  ReplicationKind kind_;
+  Vector3 position_;
+  NetworkId id_{};
+  bool local_ = false;
+};
+
+}  // namespace vorn::test

@@ -9,6 +9,7 @@
 #include "network/formats/network_message_drops.h"
 #include "network/formats/network_message_registry.h"
 #include "network/manager/client_body_read.h"
+#include "network/manager/client_objects.h"
 #include "network/manager/network_client.h"
 
 namespace {
@@ -86,6 +87,11 @@ bool NetworkClient::DispatchObjects(NetworkMessage& message, int32_t type) {
 }
 
 void NetworkClient::OnCreateObject(NetworkMessage& message, int32_t type) {
+  // The kinds the client keeps itself (the players' camera objects).
+  if (clientObjects_->Creates(type)) {
+    clientObjects_->CreateObject(message, type);
+    return;
+  }
   if (!IsInGame()) return;
   const NetworkMessageNetworkObject* const record = ObjectRecord(message);
   if (record == nullptr) return;

@@ -89,6 +89,8 @@ class ClientObjects final : public NetworkDirtyList {
 
   // A received creation message; false when nothing was created.
   bool CreateObject(NetworkMessage& record, int32_t type);
+  // Whether a kind of the client's own creates objects of the type.
+  bool Creates(int32_t type) const { return factories_.count(type) != 0; }
   void OnObjectDeleted(const NetworkId& id);
   void DeleteObject(const NetworkId& id, bool tellServer);
   void DestroyAllObjects();

@@ -197,8 +197,8 @@ class NetworkClient final : private NetworkClientComponentParts,
   // The voice layer's audible distance, squared (1000 m until it says).
   void SetAudibleDistanceSqr(float distanceSqr) { audibleDistanceSqr_ = distanceSqr; }
 
-  // The objects the client knows by network id.
-  RemoteObjects& Objects() { return objects_; }
+  // The objects the server announced to this client, by network id.
+  RemoteObjects& RemoteObjectTable() { return objects_; }
   void SetDisplay(ClientMessageDisplay* display);
   // The id text and platform ticket the own identity carries in its login.
   void SetLoginIdentity(std::string idText, std::vector<uint8_t> ticket);

@@ -31,5 +31,5 @@ std::unique_ptr<IRemoteObjectFactory> MakeHeadlessObjectFactory() {
 }
 
 RemoteObjects::Entry* HeadlessClient::RemoteObject(const NetworkId& id) {
-  return client_ ? client_->Objects().Find(id) : nullptr;
+  return client_ ? client_->RemoteObjectTable().Find(id) : nullptr;
 }

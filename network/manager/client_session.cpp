@@ -67,7 +67,8 @@ std::unique_ptr<ClientSession> MakeUnconnectedClientSession() {
 
 std::unique_ptr<ClientSession> ConnectTransportClientSession(const ClientConnectRequest& request,
                                                              int32_t& result) {
-  std::unique_ptr<NetClient> client = CreateNetClient(nullptr);
+  std::unique_ptr<NetClient> client =
+      CreateNetClient(nullptr, {}, request.ownPort ? NetClientPeer::kOwn : NetClientPeer::kShared);
   if (!client) {
     result = login_result::kFailed;
     return nullptr;

@@ -56,6 +56,9 @@ struct ClientConnectRequest {
   std::string playerName;
   std::string password;
   std::string contentHash;
+  // A local port of its own, so that several clients of one process can
+  // join; else the process's client peer.
+  bool ownPort = false;
 };
 std::unique_ptr<ClientSession> ConnectTransportClientSession(const ClientConnectRequest& request,
                                                              int32_t& result);

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -76,6 +78,20 @@ class LocalClientServerTest : public ::testing::Test {
     return false;
   }
 
+  // Runs server frames while the client waits for a message of the type
+  // that `match` accepts; only the datagrams' way is waited for.
+  const RecordedMessage* ServeUntil(HeadlessClient& client, int32_t type,
+                                    const std::function<bool(const RecordedMessage&)>& match) {
+    for (int frame = 0; frame < kServeFrames; ++frame) {
+      Server().OnSimulate();
+      Server().OnSimulateDone(0.0f);
+      if (const RecordedMessage* found = client.WaitFor(type, match, kServeWaitMs)) return found;
+    }
+    return nullptr;
+  }
+  static constexpr int kServeFrames = 200;
+  static constexpr uint64_t kServeWaitMs = 50;
+
   vorn::test::RecordingFrameFunctions log_;
   const ReportLinesWhileSilenced reportLines_;
   vorn::test::TempDir dir_;
@@ -121,6 +137,37 @@ TEST_F(LocalClientServerTest, AHeadlessClientJoinsOverLoopbackAndTheServerSeesIt
   Server().OnSimulateDone(0.0f);
   EXPECT_TRUE(log_.Contains(vorn::test::Slot::LstF, "created: Loopback tester from 127.0.0.1"));
   client.Disconnect();
+}
+
+TEST_F(LocalClientServerTest, SeveralHeadlessClientsOfOneProcessJoinAsPlayersOfTheirOwn) {
+  CreateServer();
+  const uint16_t port = static_cast<uint16_t>(Server().SessionPort());
+  std::vector<std::unique_ptr<HeadlessClient>> clients;
+  for (const char* name : {"Ann", "Bob", "Cid"}) {
+    HeadlessClientOptions options;
+    options.name = name;
+    clients.push_back(std::make_unique<HeadlessClient>(options));
+    ASSERT_EQ(clients.back()->Connect("127.0.0.1", port), 0)
+        << name << ": no answer from 127.0.0.1:" << port;
+  }
+  std::set<int32_t> ids;
+  for (const auto& client : clients) ids.insert(client->Client()->OwnPlayerId());
+  ASSERT_EQ(ids.size(), 3u);
+  // Each client gets the server's word of its own player, and only its own.
+  for (const auto& client : clients) {
+    const int32_t own = client->Client()->OwnPlayerId();
+    const RecordedMessage* player = ServeUntil(*client, PlayerMessage::kType, nullptr);
+    ASSERT_NE(player, nullptr) << own;
+    PlayerMessage body;
+    ASSERT_LT(ReceiveNetworkBody(*player->record, client->Client(), body), 2);
+    EXPECT_EQ(body.player, own);
+  }
+  for (const int32_t id : ids) EXPECT_NE(Server().FindPlayerInfo(id), nullptr) << id;
+  for (const char* name : {"Ann", "Bob", "Cid"}) {
+    EXPECT_TRUE(
+        log_.Contains(vorn::test::Slot::LstF, std::string("created: ") + name + " from 127.0.0.1"))
+        << name;
+  }
 }
 
 }  // namespace

@@ -90,6 +90,11 @@ void HeadlessClient::ReportState(int32_t state) {
   if (client_) client_->SetClientState(state);
 }
 
+void HeadlessClient::GoSilent(bool silent) {
+  silent_ = silent;
+  if (session_ != nullptr) session_->SetSilent(silent);
+}
+
 void HeadlessClient::Disconnect() {
   if (client_) client_->Disconnect("");
 }

@@ -344,6 +344,15 @@ void NetClient::Disconnect() {
   services_.Wait(kDisconnectWait);
 }
 
+bool NetClient::SetSilent(bool silent) {
+  Ref<NetPeer> peer;
+  {
+    std::lock_guard guard(lock_);
+    peer = ownPeer_;
+  }
+  return peer && peer->SetMuted(silent);
+}
+
 int32_t NetClient::GetPlayerId() const {
   std::lock_guard guard(lock_);
   return playerId_;

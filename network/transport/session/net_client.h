@@ -185,6 +185,11 @@ class NetClient final : public NetSessionClient,
   void ClearSentNotifications() override;
   void SetMaxJoinedSize(size_t bytes);
 
+  // A silent client sends nothing at all, acknowledgements included, and
+  // its session goes on as if the link had gone. Only a client with its
+  // own peer can go silent: false for the shared one.
+  bool SetSilent(bool silent);
+
   int32_t GetPlayerId() const;
   // The first id of the range the last Connect asked for.
   int32_t GetProposedIdBase() const;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <set>
@@ -21,7 +22,10 @@
 #include "network/messages/network_bodies.h"
 #include "network/server/economy_settings.h"
 #include "network/server/network_server.h"
+#include "network/transport/net_clock.h"
+#include "network/transport/session/net_server.h"
 #include "network/transport/session_transport.h"
+#include "platform/clock.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/temp_dir.h"
 #include "tools/headless_client/headless_client.h"
@@ -29,6 +33,20 @@
 namespace {
 
 std::vector<std::string>* gLocalClientConsole = nullptr;
+
+// The server's clocks moved ahead by what a test lets pass, so that its
+// intervals (the frame's clock) and its silence limit (the session's) come
+// due at once while the datagrams still travel in real time. Each moves on
+// its own: the session's ahead, every client looks silent.
+class LoopbackAheadClock final : public NetClock {
+ public:
+  uint64_t NowMicroseconds() const override {
+    return SystemNetClock().NowMicroseconds() + sessionAheadMs.load() * 1000;
+  }
+  uint64_t NowMs() const { return platform::TickCount64() + aheadMs.load(); }
+  std::atomic<uint64_t> aheadMs{0};
+  std::atomic<uint64_t> sessionAheadMs{0};
+};
 
 void RecordLocalClientConsole(const char* line) {
   if (gLocalClientConsole != nullptr) gLocalClientConsole->push_back(line);
@@ -47,6 +65,8 @@ class LocalClientServerTest : public ::testing::Test {
     environment_.temporaryParent = dir_.Path().string();
     environment_.computerName = [] { return std::string("test-machine"); };
     environment_.economy = &economy_;
+    environment_.clock = [this] { return clock_.NowMs(); };
+    environment_.session.clock = &clock_;
     manager_ = std::make_unique<NetworkManager>();
     InstallNetworkServerFactory(*manager_, environment_);
     gLocalClientConsole = &console_;
@@ -92,6 +112,27 @@ class LocalClientServerTest : public ::testing::Test {
   static constexpr int kServeFrames = 200;
   static constexpr uint64_t kServeWaitMs = 50;
 
+  // A test client joined, its first messages delivered.
+  std::unique_ptr<HeadlessClient> Join(const std::string& name) {
+    HeadlessClientOptions options;
+    options.name = name;
+    auto client = std::make_unique<HeadlessClient>(options);
+    const uint16_t port = static_cast<uint16_t>(Server().SessionPort());
+    EXPECT_EQ(client->Connect("127.0.0.1", port), 0) << "no answer from 127.0.0.1:" << port;
+    if (client->Client() == nullptr || !client->Client()->HasSession()) return nullptr;
+    EXPECT_NE(ServeUntil(*client, PlayerMessage::kType, nullptr), nullptr) << name;
+    return client;
+  }
+  uint64_t PlayerDrops(int32_t player) const {
+    uint64_t total = 0;
+    const auto totals = static_cast<NetworkServer*>(manager_->Server())
+                            ->Drops()
+                            .TotalsByReason(DropSource::FromPlayer(static_cast<uint32_t>(player)));
+    for (const auto& [reason, count] : totals) total += count;
+    return total;
+  }
+
+  LoopbackAheadClock clock_;
   vorn::test::RecordingFrameFunctions log_;
   const ReportLinesWhileSilenced reportLines_;
   vorn::test::TempDir dir_;
@@ -168,6 +209,44 @@ TEST_F(LocalClientServerTest, SeveralHeadlessClientsOfOneProcessJoinAsPlayersOfT
         log_.Contains(vorn::test::Slot::LstF, std::string("created: ") + name + " from 127.0.0.1"))
         << name;
   }
+}
+
+TEST_F(LocalClientServerTest, AClientSilentFor10sIsDisconnectedAndItsSessionPlayerRemoved) {
+  CreateServer();
+  const std::unique_ptr<HeadlessClient> client = Join("Quiet");
+  ASSERT_NE(client, nullptr);
+  const int32_t id = client->Client()->OwnPlayerId();
+  client->GoSilent(true);
+  clock_.sessionAheadMs += 9000;
+  Server().OnSimulate();
+  Server().OnSimulateDone(0.0f);
+  ASSERT_NE(Server().FindPlayerInfo(id), nullptr);
+  clock_.sessionAheadMs += 1000;
+  Server().OnSimulate();
+  Server().OnSimulateDone(0.0f);
+  EXPECT_EQ(Server().FindPlayerInfo(id), nullptr);
+  EXPECT_FALSE(Server().Session()->GetPlayerChannel(id));
+}
+
+TEST_F(LocalClientServerTest, AGarbagePacketIsDroppedCountedAndInTheNextDropsTotal) {
+  CreateServer();
+  const std::unique_ptr<HeadlessClient> client = Join("Garbler");
+  ASSERT_NE(client, nullptr);
+  const int32_t id = client->Client()->OwnPlayerId();
+  const uint8_t garbage[] = {0xde, 0xad, 0xbe, 0xef, 0x00, 0x11, 0x22};
+  ASSERT_TRUE(client->SendRaw(garbage));
+  const uint64_t before = PlayerDrops(id);
+  for (int frame = 0; frame < kServeFrames && PlayerDrops(id) == before; ++frame) {
+    Server().OnSimulate();
+    Server().OnSimulateDone(0.0f);
+    client->WaitFor(-1, nullptr, kServeWaitMs);
+  }
+  ASSERT_GT(PlayerDrops(id), before);
+  // The next report names the total and the player.
+  clock_.aheadMs += 10000;
+  Server().OnSimulate();
+  Server().OnSimulateDone(0.0f);
+  EXPECT_TRUE(log_.Contains(vorn::test::Slot::LstF, "NetDrops total="));
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/console.h"
@@ -22,6 +24,7 @@
 #include "network/messages/network_bodies.h"
 #include "network/server/economy_settings.h"
 #include "network/server/network_server.h"
+#include "network/server/platform_tickets.h"
 #include "network/transport/net_clock.h"
 #include "network/transport/session/net_server.h"
 #include "network/transport/session_transport.h"
@@ -52,6 +55,22 @@ void RecordLocalClientConsole(const char* line) {
   if (gLocalClientConsole != nullptr) gLocalClientConsole->push_back(line);
 }
 
+// A platform that approves every ticket at once, without vouching for the
+// id (as when unauthenticated players are admitted).
+class LoopbackApprovingTickets final : public IPlatformTickets {
+ public:
+  bool BeginCheck(int32_t player, uint64_t, const std::string&, std::span<const uint8_t>,
+                  std::string&) override {
+    answers_.push_back({player, true, false, {}});
+    return true;
+  }
+  void EndCheck(int32_t) override {}
+  std::vector<TicketAnswer> TakeAnswers() override { return std::exchange(answers_, {}); }
+
+ private:
+  std::vector<TicketAnswer> answers_;
+};
+
 class LocalClientServerTest : public ::testing::Test {
  protected:
   LocalClientServerTest() {
@@ -67,6 +86,7 @@ class LocalClientServerTest : public ::testing::Test {
     environment_.economy = &economy_;
     environment_.clock = [this] { return clock_.NowMs(); };
     environment_.session.clock = &clock_;
+    environment_.tickets = &tickets_;
     manager_ = std::make_unique<NetworkManager>();
     InstallNetworkServerFactory(*manager_, environment_);
     gLocalClientConsole = &console_;
@@ -116,6 +136,7 @@ class LocalClientServerTest : public ::testing::Test {
   std::unique_ptr<HeadlessClient> Join(const std::string& name) {
     HeadlessClientOptions options;
     options.name = name;
+    options.idText = "76561190000000042";
     auto client = std::make_unique<HeadlessClient>(options);
     const uint16_t port = static_cast<uint16_t>(Server().SessionPort());
     EXPECT_EQ(client->Connect("127.0.0.1", port), 0) << "no answer from 127.0.0.1:" << port;
@@ -133,6 +154,7 @@ class LocalClientServerTest : public ::testing::Test {
   }
 
   LoopbackAheadClock clock_;
+  LoopbackApprovingTickets tickets_;
   vorn::test::RecordingFrameFunctions log_;
   const ReportLinesWhileSilenced reportLines_;
   vorn::test::TempDir dir_;
@@ -247,6 +269,27 @@ TEST_F(LocalClientServerTest, AGarbagePacketIsDroppedCountedAndInTheNextDropsTot
   Server().OnSimulate();
   Server().OnSimulateDone(0.0f);
   EXPECT_TRUE(log_.Contains(vorn::test::Slot::LstF, "NetDrops total="));
+}
+
+TEST_F(LocalClientServerTest, AConnectedClientGetsTheServerTimeEvery15s) {
+  CreateServer();
+  const std::unique_ptr<HeadlessClient> client = Join("Timer");
+  ASSERT_NE(client, nullptr);
+  const auto countOf = [&](int32_t type) {
+    size_t count = 0;
+    for (const RecordedMessage& message : client->Received()) count += message.type == type;
+    return count;
+  };
+  const auto another = [&](int32_t type) {
+    const size_t seen = countOf(type);
+    size_t counted = 0;
+    return ServeUntil(*client, type, [&](const RecordedMessage&) { return ++counted > seen; });
+  };
+  clock_.aheadMs += 15000;
+  EXPECT_NE(another(ServerTimeMessage::kType), nullptr);
+  clock_.aheadMs += 15000;
+  EXPECT_NE(another(ServerTimeMessage::kType), nullptr);
+  EXPECT_NE(Server().FindPlayerInfo(client->Client()->OwnPlayerId()), nullptr);
 }
 
 }  // namespace

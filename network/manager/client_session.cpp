@@ -51,6 +51,7 @@ class TransportClientSession final : public ClientSession {
   std::string EndText() const override { return client_->GetDisconnectText(); }
   void Disconnect() override { client_->Disconnect(); }
   int32_t PlayerId() const override { return client_->GetPlayerId(); }
+  bool SetSilent(bool silent) override { return client_->SetSilent(silent); }
   bool LocalAddress(uint32_t& ip, uint16_t& port) const override {
     return client_->GetLocalAddress(ip, port);
   }
@@ -67,7 +68,8 @@ std::unique_ptr<ClientSession> MakeUnconnectedClientSession() {
 
 std::unique_ptr<ClientSession> ConnectTransportClientSession(const ClientConnectRequest& request,
                                                              int32_t& result) {
-  std::unique_ptr<NetClient> client = CreateNetClient(nullptr);
+  std::unique_ptr<NetClient> client =
+      CreateNetClient(nullptr, {}, request.ownPort ? NetClientPeer::kOwn : NetClientPeer::kShared);
   if (!client) {
     result = login_result::kFailed;
     return nullptr;

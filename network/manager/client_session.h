@@ -40,6 +40,9 @@ class ClientSession {
   virtual float PacketLoss() const { return 0.0f; }
   // The address the session uses on this side.
   virtual bool LocalAddress(uint32_t& ip, uint16_t& port) const { return false; }
+  // Stops or resumes everything the session sends, the transport's own
+  // acknowledgements included; false when this session cannot.
+  virtual bool SetSilent(bool) { return false; }
 };
 
 // The server's own local client's session: made from the transport
@@ -56,6 +59,9 @@ struct ClientConnectRequest {
   std::string playerName;
   std::string password;
   std::string contentHash;
+  // A local port of its own, so that several clients of one process can
+  // join; else the process's client peer.
+  bool ownPort = false;
 };
 std::unique_ptr<ClientSession> ConnectTransportClientSession(const ClientConnectRequest& request,
                                                              int32_t& result);

@@ -50,6 +50,11 @@ class NetPeer : public RefCountSafe {
   // Where the channels of this peer count the datagrams they drop; none
   // when the peer keeps no counts.
   virtual NetDropCounters* GetDropCounters() { return nullptr; }
+  // While muted, nothing this peer sends leaves it (acknowledgements and
+  // control datagrams included): each datagram counts as sent and is lost
+  // on the way, as from a host that went silent. False when the peer
+  // cannot be muted.
+  virtual bool SetMuted(bool) { return false; }
 
   // The peer lock: the listener holds it through its send and periodic
   // work, and takes channel locks inside it. It is recursive because a sent

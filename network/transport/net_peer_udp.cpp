@@ -1,5 +1,6 @@
 #include "network/transport/net_peer_udp.h"
 
+#include <algorithm>
 #include <cstring>
 #include <system_error>
 
@@ -255,6 +256,7 @@ uint32_t NetPeerUDP::SendDatagram(NetMessage& message, const NetAddress& to) {
   if (socketClosed_) return kSendFailed;
   uint8_t wire[kMaxDatagram];
   if (!SealLocked(message, to, wire)) return kSendFailed;
+  if (muted_.load()) return kSent;
   // Linux reports no connection resets for unconnected UDP sockets (and
   // has no switch to turn them off): a failed send is simply a failure.
   return socket_->SendTo(wire, message.Size(), to) == SocketStatus::kOk ? kSent : kSendFailed;
@@ -262,7 +264,7 @@ uint32_t NetPeerUDP::SendDatagram(NetMessage& message, const NetAddress& to) {
 
 void NetPeerUDP::SendRawData(const NetAddress& to, const uint8_t* data, size_t size) {
   std::lock_guard guard(lock_);
-  if (socketClosed_) return;
+  if (socketClosed_ || muted_.load()) return;
   if (tap_ != nullptr) {
     tap_->OnDatagram(TapDirection::kSent, to, clock_.NowMicroseconds(), data, data, size);
   }
@@ -478,6 +480,10 @@ void NetPeerUDP::SendBatchLocked(const OutgoingDatagram* batch, size_t count, bo
   // Linux reports no connection resets for unconnected UDP sockets (and
   // has no switch to turn them off): a failed send is simply a failure, of
   // that datagram alone; those after it are still offered.
+  if (muted_.load()) {
+    std::fill(delivered, delivered + count, true);
+    return;
+  }
   size_t offered = 0;
   while (offered < count) {
     size_t done = 0;

@@ -85,6 +85,10 @@ class NetPeerUDP final : public NetPeer {
   uint32_t SendDatagram(NetMessage& message, const NetAddress& to) override;
   void SendRawData(const NetAddress& to, const uint8_t* data, size_t size) override;
   NetDropCounters* GetDropCounters() override { return &drops_; }
+  bool SetMuted(bool muted) override {
+    muted_.store(muted);
+    return true;
+  }
 
   // CancelQueued on every registered channel.
   void CancelAllQueued();
@@ -205,6 +209,7 @@ class NetPeerUDP final : public NetPeer {
   mutable std::atomic<bool> releaseDeferred_{false};
   mutable std::atomic<bool> released_{false};
   bool socketClosed_ = false;  // peer lock
+  std::atomic<bool> muted_{false};
   std::mutex joinLock_;
   platform::Thread listener_;
 

@@ -100,6 +100,13 @@ Ref<NetChannel> NetPool::GetDefaultChannel() const {
   return peer ? peer->GetDefaultChannel() : Ref<NetChannel>();
 }
 
+Ref<NetChannel> NetPool::createUnlistedChannel(const NetAddress& remote, NetPeer& peer) {
+  Ref<NetChannel> channel = factory_->CreateChannel(*this, false);
+  if (!channel) return {};
+  if (channel->Open(&peer, remote) != channel_open::kOpened) return {};
+  return channel;
+}
+
 void NetPool::ReleaseChannel(NetChannel& channel) {
   const Ref<NetChannel> held(&channel);
   const uint64_t key = channel.GetRemoteAddress().Key();
@@ -157,10 +164,13 @@ Ref<NetPeer> PeerChannelFactoryUDP::CreatePeer(NetPool& pool, const PortSet* por
   PortSet ascending = *candidates;
   std::sort(ascending.begin(), ascending.end());
   ascending.erase(std::unique(ascending.begin(), ascending.end()), ascending.end());
-  for (const uint16_t port : ascending) {
-    if (port == 0) continue;
+  for (uint16_t port : ascending) {
+    // Port 0 is a candidate only alone: any free port the system picks.
+    if (port == 0 && ascending.size() > 1) continue;
     bindAddress.port = port;
     if (socket->Bind(bindAddress) != SocketStatus::kOk) continue;
+    if (port == 0) port = socket->LocalAddress().port;
+    if (port == 0) break;
     NetPeerUdpSettings settings;
     settings.clock = &clock_;
     settings.options = options;

@@ -32,7 +32,8 @@ using PortSet = std::vector<uint16_t>;
 class PeerChannelFactory : public RefCountSafe {
  public:
   // A peer bound to the first candidate port that binds (the pool's set
-  // when `ports` is none), or none.
+  // when `ports` is none), or none. A set of the port 0 alone binds to any
+  // free port.
   virtual Ref<NetPeer> CreatePeer(NetPool& pool, const PortSet* ports,
                                   RawDatagramHandler rawHandler, uint32_t scramblerParameter,
                                   const TransportOptions& options) = 0;
@@ -64,6 +65,10 @@ class NetPool final : public RefCountSafe {
   // none is given); none when there is no peer or the peer already has a
   // channel to that address.
   Ref<NetChannel> createChannel(const NetAddress& remote, NetPeer* peer);
+  // A channel opened towards `remote` on `peer` that the tables do not
+  // keep: for a peer with one owner, whose channel to a server would share
+  // its key with other peers' channels to the same server.
+  Ref<NetChannel> createUnlistedChannel(const NetAddress& remote, NetPeer& peer);
   Ref<NetChannel> FindChannel(const NetAddress& remote) const;
   // The first peer's default channel, or none.
   Ref<NetChannel> GetDefaultChannel() const;

@@ -155,6 +155,17 @@ Ref<NetPeer> GetServerPeer(bool create) {
   return ServerPeerLocked(state, create);
 }
 
+Ref<NetPeer> MakeOwnClientPeer(const NetAddress& server, NetMessageHandler handler, void* context) {
+  const NetworkPoolLockGuard poolGuard;
+  SessionTransport& state = State();
+  std::lock_guard guard(state.lock);
+  TransportOptions options = state.options;
+  options.servesNetworkServer = false;
+  if (options.bindAddress.empty() && (server.ip >> 24) == 127) options.bindAddress = kLoopbackText;
+  const PortSet anyPort{0};
+  return MakePeer(state, anyPort, options, handler, context);
+}
+
 void RegisterNetServer(NetSessionServer* server) {
   SessionTransport& state = State();
   std::lock_guard stopGuard(state.stopLock);

@@ -72,6 +72,13 @@ Ref<NetPool> GetNetPool();
 Ref<NetPeer> GetClientPeer();
 // Made only when `create` and there is none yet.
 Ref<NetPeer> GetServerPeer(bool create);
+// A client peer for one session client alone, on any free port, so that
+// several clients of one process each have their own address. It binds
+// where the client peer would when "ip" is given, else to 127.0.0.1 for a
+// server on the loopback interface and to every interface otherwise. The
+// default channel hands its messages to `handler`; the pool keeps the peer
+// until ReleasePeer.
+Ref<NetPeer> MakeOwnClientPeer(const NetAddress& server, NetMessageHandler handler, void* context);
 
 void RegisterNetServer(NetSessionServer* server);
 void RegisterNetClient(NetSessionClient* client);

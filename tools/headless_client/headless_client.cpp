@@ -27,6 +27,9 @@ int32_t HeadlessClient::Connect(const std::string& address, uint16_t port,
   request.port = port;
   request.playerName = options_.name;
   request.password = password;
+  // Test clients share their process with others and, in tests, with the
+  // server and its own client.
+  request.ownPort = true;
   int32_t result = 0;
   std::unique_ptr<ClientSession> session = ConnectTransportClientSession(request, result);
   if (!session) return result != 0 ? result : 3;
@@ -93,6 +96,11 @@ int32_t HeadlessClient::Send(NetworkSimpleObject& body, int32_t flags) {
 
 void HeadlessClient::ReportState(int32_t state) {
   if (client_) client_->SetClientState(state);
+}
+
+void HeadlessClient::GoSilent(bool silent) {
+  silent_ = silent;
+  if (session_ != nullptr) session_->SetSilent(silent);
 }
 
 void HeadlessClient::Disconnect() {

@@ -91,8 +91,9 @@ class HeadlessClient final : public NetworkClientOwner, public ClientMessageObse
   int32_t Send(NetworkSimpleObject& body, int32_t flags);
   // Reports a client state to the server (and takes it).
   void ReportState(int32_t state);
-  // A silent client neither sends nor reads.
-  void GoSilent(bool silent) { silent_ = silent; }
+  // A silent client neither sends nor reads, and its transport sends no
+  // acknowledgements either: to the server it is a host that went away.
+  void GoSilent(bool silent);
   void Disconnect();
   // Hands the bytes to the session as they are, for bad-input tests.
   bool SendRaw(std::span<const uint8_t> bytes);

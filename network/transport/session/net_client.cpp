@@ -25,6 +25,19 @@ float SecondsSince(uint64_t then, uint64_t now) {
   return then > now ? 0.0f : static_cast<float>(static_cast<double>(now - then) * 1e-6);
 }
 
+// The own peer's default channel and the channel on it reach their client
+// directly: the client closes the peer, joining its listener, before it
+// goes.
+uint32_t OwnPeerHandler(NetMessage& message, uint32_t, void* context) {
+  static_cast<NetClient*>(context)->OnPeerMessage(message);
+  return net_message_state::kReceived;
+}
+
+uint32_t OwnChannelHandler(NetMessage& message, uint32_t, void* context) {
+  static_cast<NetClient*>(context)->OnChannelMessage(message);
+  return net_message_state::kReceived;
+}
+
 }  // namespace
 
 void SplitHostPort(const std::string& text, std::string& host, uint16_t& port) {
@@ -42,26 +55,36 @@ void SplitHostPort(const std::string& text, std::string& host, uint16_t& port) {
   }
 }
 
-NetClient::NetClient(const SessionEnvironment& environment)
-    : services_(environment), activity_(services_.Now()) {
+NetClient::NetClient(const SessionEnvironment& environment, NetClientPeer peer)
+    : services_(environment), peerKind_(peer), activity_(services_.Now()) {
   InstallSessionHandlers();
+  if (peerKind_ == NetClientPeer::kOwn) return;
   RegisterSessionClient(this);
   RegisterNetClient(this);
 }
 
 NetClient::~NetClient() {
   Disconnect();
-  if (UnregisterSessionClient(this)) RegisterNetClient(nullptr);
+  if (peerKind_ == NetClientPeer::kShared && UnregisterSessionClient(this)) {
+    RegisterNetClient(nullptr);
+  }
   ReleaseVoiceClientPart();
   Ref<NetChannel> channel;
+  Ref<NetPool> ownPool;
+  Ref<NetPeer> ownPeer;
   {
     std::lock_guard guard(lock_);
     channel = std::move(channel_);
+    ownPool = std::move(ownPool_);
+    ownPeer = std::move(ownPeer_);
   }
   if (channel) {
     const NetworkPoolLockGuard poolGuard;
-    GetNetPool()->ReleaseChannel(*channel);
+    (ownPool ? ownPool : GetNetPool())->ReleaseChannel(*channel);
   }
+  // Without the pool lock: closing joins the listener, whose handlers may
+  // wait for it.
+  if (ownPeer) ownPool->ReleasePeer(*ownPeer);
   GlobalNetMessagePool().Trim();
 }
 
@@ -98,7 +121,9 @@ int32_t NetClient::Connect(const std::string& address, uint16_t& port,
   // The network manager's lock comes before the client lock: the channel
   // is made first.
   Ref<NetChannel> channel;
-  {
+  if (peerKind_ == NetClientPeer::kOwn) {
+    if (!OpenOwnChannel(remote, channel)) return login_result::kFailed;
+  } else {
     const NetworkPoolLockGuard poolGuard;
     const Ref<NetPeer> peer = GetClientPeer();
     if (peer) channel = GetNetPool()->createChannel(remote, peer.Get());
@@ -116,7 +141,11 @@ int32_t NetClient::Connect(const std::string& address, uint16_t& port,
   disconnected_ = false;
   state_ = kConnecting;
   server_ = remote;
-  channel_->SetReceiveHandler(&ClientChannelHandler, nullptr);
+  if (peerKind_ == NetClientPeer::kOwn) {
+    channel_->SetReceiveHandler(&OwnChannelHandler, this);
+  } else {
+    channel_->SetReceiveHandler(&ClientChannelHandler, nullptr);
+  }
   host_ = request.host;
 
   const std::vector<uint8_t> hello = EncodeHello({request.sessionMagic, request.versions.version});
@@ -315,6 +344,15 @@ void NetClient::Disconnect() {
   services_.Wait(kDisconnectWait);
 }
 
+bool NetClient::SetSilent(bool silent) {
+  Ref<NetPeer> peer;
+  {
+    std::lock_guard guard(lock_);
+    peer = ownPeer_;
+  }
+  return peer && peer->SetMuted(silent);
+}
+
 int32_t NetClient::GetPlayerId() const {
   std::lock_guard guard(lock_);
   return playerId_;
@@ -402,9 +440,39 @@ void NetClient::OnUserMessage(NetMessage& message) {
   state_ = kSessionLost;
 }
 
-void NetClient::CountDrop(const NetAddress& source, const char* reason) {
+bool NetClient::OpenOwnChannel(const NetAddress& remote, Ref<NetChannel>& channel) {
+  Ref<NetPeer> peer;
+  {
+    std::lock_guard guard(lock_);
+    peer = ownPeer_;
+  }
+  if (!peer) {
+    peer = MakeOwnClientPeer(remote, &OwnPeerHandler, this);
+    if (!peer) return false;
+    const NetworkPoolLockGuard poolGuard;
+    std::lock_guard guard(lock_);
+    ownPool_ = GetNetPool();
+    ownPeer_ = peer;
+  }
   const NetworkPoolLockGuard poolGuard;
-  const Ref<NetPeer> peer = GetClientPeer();
+  channel = peer->GetPool()->createUnlistedChannel(remote, *peer);
+  return static_cast<bool>(channel);
+}
+
+void NetClient::CountDrop(const NetAddress& source, const char* reason) {
+  Ref<NetPeer> peer;
+  {
+    std::lock_guard guard(lock_);
+    peer = ownPeer_;
+  }
+  if (peer) {
+    if (NetDropCounters* counters = peer->GetDropCounters()) {
+      counters->Count(DropSource::FromAddress(source), reason);
+    }
+    return;
+  }
+  const NetworkPoolLockGuard poolGuard;
+  peer = GetClientPeer();
   if (NetDropCounters* counters = peer ? peer->GetDropCounters() : nullptr) {
     counters->Count(DropSource::FromAddress(source), reason);
   }

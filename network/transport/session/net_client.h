@@ -18,6 +18,8 @@
 #include "core/ref_count.h"
 #include "network/transport/net_address.h"
 #include "network/transport/net_channel.h"
+#include "network/transport/net_peer.h"
+#include "network/transport/net_pool.h"
 #include "network/transport/session/frame_session.h"
 #include "network/transport/session/join_record.h"
 #include "network/transport/session/net_server.h"
@@ -46,6 +48,17 @@ struct NetClientLogin {
 // the host and the port stays.
 void SplitHostPort(const std::string& text, std::string& host, uint16_t& port);
 
+// Where a session client sends from and receives on.
+enum class NetClientPeer {
+  // The process's client peer, shared with the enumerator; the client is
+  // the process's one registered session client.
+  kShared,
+  // A peer of its own on any free port, unregistered: several such clients
+  // live side by side in one process (test clients, the load test), each
+  // seen by the server as a source of its own.
+  kOwn,
+};
+
 class NetClient final : public NetSessionClient,
                         public NetTranspClient,
                         public NetClientVoice,
@@ -60,7 +73,8 @@ class NetClient final : public NetSessionClient,
   static constexpr int32_t kDisconnected = 1;
   static constexpr int32_t kSessionLost = 0;
 
-  explicit NetClient(const SessionEnvironment& environment = {});
+  explicit NetClient(const SessionEnvironment& environment = {},
+                     NetClientPeer peer = NetClientPeer::kShared);
   ~NetClient() override;
   NetClient(const NetClient&) = delete;
   NetClient& operator=(const NetClient&) = delete;
@@ -171,6 +185,11 @@ class NetClient final : public NetSessionClient,
   void ClearSentNotifications() override;
   void SetMaxJoinedSize(size_t bytes);
 
+  // A silent client sends nothing at all, acknowledgements included, and
+  // its session goes on as if the link had gone. Only a client with its
+  // own peer can go silent: false for the shared one.
+  bool SetSilent(bool silent);
+
   int32_t GetPlayerId() const;
   // The first id of the range the last Connect asked for.
   int32_t GetProposedIdBase() const;
@@ -187,8 +206,11 @@ class NetClient final : public NetSessionClient,
   bool FromServer(const NetAddress& source) const;
   void OnUserMessage(NetMessage& message);
   void CountDrop(const NetAddress& source, const char* reason);
+  // Makes the own peer on first need and a channel on it to `remote`.
+  bool OpenOwnChannel(const NetAddress& remote, Ref<NetChannel>& channel);
 
   const SessionServices services_;
+  const NetClientPeer peerKind_;
   // The received queue and the partial split messages; before the client
   // lock.
   mutable std::mutex queueLock_;
@@ -199,6 +221,9 @@ class NetClient final : public NetSessionClient,
   mutable std::mutex lock_;
   std::atomic<uint64_t> activity_;
   Ref<NetChannel> channel_;
+  // The own peer and the pool that made it, kept alive with it.
+  Ref<NetPool> ownPool_;
+  Ref<NetPeer> ownPeer_;
   NetAddress server_;
   uint32_t loginKey_ = 0;
   int32_t loginResult_ = login_result::kPending;

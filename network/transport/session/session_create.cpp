@@ -19,9 +19,10 @@ std::unique_ptr<NetServer> CreateNetServer(const ParamEntry* entry,
 }
 
 std::unique_ptr<NetClient> CreateNetClient(const ParamEntry* entry,
-                                           const SessionEnvironment& environment) {
+                                           const SessionEnvironment& environment,
+                                           NetClientPeer peer) {
   ApplyTransportConfig(entry);
-  return std::make_unique<NetClient>(environment);
+  return std::make_unique<NetClient>(environment, peer);
 }
 
 std::unique_ptr<NetSessionEnum> CreateNetSessionEnum(const ParamEntry* entry,

@@ -14,6 +14,7 @@ class ParamEntry;
 std::unique_ptr<NetServer> CreateNetServer(const ParamEntry* entry,
                                            const SessionEnvironment& environment = {});
 std::unique_ptr<NetClient> CreateNetClient(const ParamEntry* entry,
-                                           const SessionEnvironment& environment = {});
+                                           const SessionEnvironment& environment = {},
+                                           NetClientPeer peer = NetClientPeer::kShared);
 std::unique_ptr<NetSessionEnum> CreateNetSessionEnum(const ParamEntry* entry,
                                                      const SessionEnvironment& environment = {});

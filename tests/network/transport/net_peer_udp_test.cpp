@@ -280,6 +280,48 @@ TEST(NetPeerUdpPassTest, EachDatagramOfAPassGetsItsOwnSendResult) {
   NetTransportConfig::Apply(NetTransportConfig{});
 }
 
+// A muted peer lets nothing leave, its channels' datagrams and raw sends
+// alike, while each datagram counts as sent: the host went silent, the
+// link lost them. Unmuted, it sends again.
+TEST(NetPeerUdpPassTest, MutedPeerSendsNothingUntilUnmuted) {
+  NetTransportConfig lifted;
+  lifted.initBandwidth = lifted.maxBandwidth;
+  NetTransportConfig::Apply(lifted);
+  {
+    ManualNetClock clock(1000000);
+    LinkSimulator link(clock, LinkSettings{}, 1);
+    auto counting = std::make_unique<FailingOneSendSocket>(BoundLinkSocket(link), 0);
+    FailingOneSendSocket& socket = *counting;
+    const Ref<NetPeerUDP> peer = PeerOver(std::move(counting), clock);
+    const Ref<NetChannelBasic> channel(new NetChannelBasic(false, clock));
+    const NetAddress remote{0x0A000008, 7000};
+    ASSERT_EQ(channel->Open(peer.Get(), remote), channel_open::kOpened);
+    const auto enqueue = [&] {
+      const Ref<NetMessage> message = GlobalNetMessagePool().newMessage(8, channel.Get());
+      message->SetFlags(0, net_flags::kGuaranteed);
+      EXPECT_TRUE(channel->Enqueue(*message, false));
+      return message;
+    };
+
+    ASSERT_TRUE(peer->SetMuted(true));
+    const Ref<NetMessage> lost = enqueue();
+    peer->RunListenerPass(clock.NowMicroseconds());
+    const uint8_t raw[4] = {1, 2, 3, 4};
+    peer->SendRawData(remote, raw, sizeof raw);
+    EXPECT_TRUE(socket.left.empty());
+    EXPECT_EQ(lost->GetState(), net_message_state::kSent);
+
+    peer->SetMuted(false);
+    const Ref<NetMessage> sent = enqueue();
+    clock.Advance(1000);
+    peer->RunListenerPass(clock.NowMicroseconds());
+    EXPECT_FALSE(socket.left.empty());
+    channel->Close();
+    peer->Close();
+  }
+  NetTransportConfig::Apply(NetTransportConfig{});
+}
+
 // Counts the batch receives a peer asks of its socket.
 class ReceiveCountingSocket final : public ForwardingSocket {
  public:

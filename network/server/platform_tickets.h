@@ -23,8 +23,11 @@ struct TicketAnswer {
 class IPlatformTickets {
  public:
   virtual ~IPlatformTickets() = default;
-  // Starts checking the ticket; false, with the platform's text in
-  // `refusal`, when the platform will not check it.
+  // Starts checking that the ticket was issued to `userId`; false, with the
+  // platform's text in `refusal`, when the platform will not check it. A
+  // verified approval vouches for `userId` itself: a platform that cannot
+  // tie the ticket to that id must not answer verified, since the id comes
+  // from the client's own login.
   virtual bool BeginCheck(int32_t player, uint64_t userId, const std::string& idText,
                           std::span<const uint8_t> ticket, std::string& refusal) = 0;
   // The player left; its check, answered or not, is over.

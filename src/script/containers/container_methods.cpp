@@ -36,7 +36,7 @@ Instance* InstanceArg(void** arguments, int n) {
     return static_cast<Instance*>(value);
   }
   WeakPtrBase* target = static_cast<WeakPtrTracker*>(value)->Target();
-  return target != nullptr ? dynamic_cast<Instance*>(target) : nullptr;
+  return target != nullptr ? target->AsInstance() : nullptr;
 }
 
 // The value cell of argument n as the operations read it: a managed

@@ -218,7 +218,7 @@ void ScriptContext::CopyValue(const void* source, const Variable& sourceVariable
         WeakPtrTracker::Get(*cell, managed);
       } else if (!toStrong) {
         auto* tracker = static_cast<WeakPtrTracker*>(value);
-        *slot = tracker == nullptr ? nullptr : dynamic_cast<Instance*>(tracker->Target());
+        *slot = tracker == nullptr ? nullptr : TrackedInstance(*tracker);
       } else {
         auto* tracker = static_cast<WeakPtrTracker*>(value);
         auto* old = static_cast<WeakPtrTracker*>(*slot);

@@ -283,6 +283,8 @@ static_assert(sizeof(Instance) == 16);
 class ManagedInstance : public Instance, public WeakPtrBase {
  public:
   explicit ManagedInstance(Class* cls) : Instance(cls) {}
+
+  Instance* AsInstance() final { return this; }
 };
 
 class Class : public VarType {

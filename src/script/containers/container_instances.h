@@ -31,7 +31,10 @@ namespace zrn {
 // No object of this bare class is ever a container.
 class BaseScriptedArray : public ManagedInstance {
  public:
+  static constexpr uint32_t kKindTag = 0x41525259;  // "ARRY"
   using ManagedInstance::ManagedInstance;
+
+  uint32_t NativeKindTag() const final { return kKindTag; }
 
   virtual int32_t Count() = 0;
   virtual void Clear() = 0;
@@ -61,7 +64,10 @@ class BaseScriptedArray : public ManagedInstance {
 // The operations of maps, in the order of their table slots.
 class BaseScriptedMap : public ManagedInstance {
  public:
+  static constexpr uint32_t kKindTag = 0x4D415053;  // "MAPS"
   using ManagedInstance::ManagedInstance;
+
+  uint32_t NativeKindTag() const final { return kKindTag; }
 
   virtual int32_t Count() = 0;
   virtual void Clear() = 0;

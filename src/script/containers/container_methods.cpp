@@ -36,7 +36,7 @@ Instance* InstanceArg(void** arguments, int n) {
     return static_cast<Instance*>(value);
   }
   WeakPtrBase* target = static_cast<WeakPtrTracker*>(value)->Target();
-  return target != nullptr ? dynamic_cast<Instance*>(target) : nullptr;
+  return target != nullptr ? target->AsInstance() : nullptr;
 }
 
 // The value cell of argument n as the operations read it: a managed
@@ -52,11 +52,11 @@ const void* CellArg(void** arguments, int n, Instance*& scratch) {
 
 template <typename Container>
 Container* Receiver(Instance* receiver) {
-  auto* container = dynamic_cast<Container*>(receiver);
-  if (container == nullptr) {
-    if (ScriptContext* context = Context()) context->VMError("NULL pointer to instance");
+  if (receiver != nullptr && receiver->NativeKindTag() == Container::kKindTag) {
+    return static_cast<Container*>(receiver);
   }
-  return container;
+  if (ScriptContext* context = Context()) context->VMError("NULL pointer to instance");
+  return nullptr;
 }
 
 // --- arrays and sets --------------------------------------------------------

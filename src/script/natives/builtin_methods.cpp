@@ -1,5 +1,7 @@
 #include "src/script/natives/builtin_methods.h"
 
+#include <string.h>  // strnlen
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -170,15 +172,18 @@ void StringToAscii(Instance*, void** arguments, Variable* result) {
 }
 
 void StringSubstring(Instance*, void** arguments, Variable* result) {
-  const std::string_view text = TextArg(arguments, 0);
+  const char* text = TextArg(arguments, 0);
   const int64_t start = Arg<int32_t>(arguments, 1);
   const int64_t length = Arg<int32_t>(arguments, 2);
-  if (start < 0 || length < 0 || start + length > static_cast<int64_t>(text.size())) {
+  // Only the text up to the part's end is measured: a long text is cut
+  // piece by piece without a scan of its whole length per call.
+  if (start < 0 || length < 0 ||
+      ::strnlen(text, static_cast<size_t>(start + length)) < static_cast<size_t>(start + length)) {
     if (ScriptContext* context = Context()) context->VMError("Wrong parameter value");
     ResultText(result, "");
     return;
   }
-  ResultText(result, text.substr(static_cast<size_t>(start), static_cast<size_t>(length)));
+  ResultText(result, std::string_view(text + start, static_cast<size_t>(length)));
 }
 
 // Every occurrence is replaced, whatever the length of the result.
@@ -226,10 +231,13 @@ void StringLength(Instance*, void** arguments, Variable* result) {
   SetResultInt(result, static_cast<int32_t>(std::strlen(TextArg(arguments, 0))));
 }
 
-int32_t IndexFrom(std::string_view text, uint32_t start, std::string_view sample) {
-  if (text.empty() || static_cast<uint64_t>(start) + sample.size() > text.size()) return -1;
-  const size_t at = text.find(sample, start);
-  return at == std::string_view::npos ? -1 : static_cast<int32_t>(at);
+// Measures the text only as far as the search needs, so searching a long
+// text from successive positions does not rescan it from the start.
+int32_t IndexFrom(const char* text, uint32_t start, const char* sample) {
+  const size_t needed = static_cast<size_t>(start) + std::strlen(sample);
+  if (*text == '\0' || ::strnlen(text, needed) < needed) return -1;
+  const char* at = std::strstr(text + start, sample);
+  return at == nullptr ? -1 : static_cast<int32_t>(at - text);
 }
 
 void StringIndexOf(Instance*, void** arguments, Variable* result) {

@@ -241,7 +241,7 @@ Instance* InstanceArgument(void* address, const Variable* declared) {
     return static_cast<Instance*>(value);
   }
   WeakPtrBase* target = static_cast<WeakPtrTracker*>(value)->Target();
-  return target != nullptr ? dynamic_cast<Instance*>(target) : nullptr;
+  return target != nullptr ? target->AsInstance() : nullptr;
 }
 
 // The function a module native names: the instance class's method, or the

@@ -144,7 +144,7 @@ void ReleaseGlobal(Variable& global) {
   global.value.p = nullptr;
   if (VarType::IsStrongClassRef(global)) {
     auto* tracker = static_cast<WeakPtrTracker*>(value);
-    target = dynamic_cast<Instance*>(tracker->Target());
+    target = TrackedInstance(*tracker);
     tracker->Release();
   } else {
     target = static_cast<Instance*>(value);

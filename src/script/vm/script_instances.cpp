@@ -120,7 +120,7 @@ void ScriptContext::ReleaseOwningMembers(Class& cls, Instance& instance) {
       Instance* target = nullptr;
       if (VarType::IsStrongClassRef(*member)) {
         auto* tracker = static_cast<WeakPtrTracker*>(*slot);
-        target = dynamic_cast<Instance*>(tracker->Target());
+        target = TrackedInstance(*tracker);
         *slot = nullptr;
         tracker->Release();
       } else {

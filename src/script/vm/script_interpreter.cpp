@@ -64,7 +64,7 @@ inline uint16_t OperandAt(const uint8_t* pc, uint32_t byte) {
 Instance* TargetOf(const void* tracker) {
   if (tracker == nullptr) return nullptr;
   WeakPtrBase* target = static_cast<const WeakPtrTracker*>(tracker)->Target();
-  return target == nullptr ? nullptr : dynamic_cast<Instance*>(target);
+  return target == nullptr ? nullptr : target->AsInstance();
 }
 
 uint8_t CompareAddresses(const void* a, const void* b) {

@@ -12,6 +12,8 @@ namespace zrn {
 namespace {
 
 constexpr uint32_t kHeapTextHeader = 8;
+// Past this a growing text takes only what it needs.
+constexpr uint32_t kMaxGrownText = 1u << 30;
 constexpr uint32_t kKeptPerClass[ScriptContext::kStringClasses] = {32, 32, 64, 24, 16, 12, 8, 8,
                                                                    8,  6,  5,  4,  4,  4,  0, 0};
 
@@ -145,9 +147,33 @@ void ScriptContext::ConcatStrings(const char* first, const char* second, const c
   const size_t secondLength = std::strlen(second);
   const auto size = static_cast<uint32_t>(firstLength + secondLength + 1);
   const char* old = *address;
-  char* target = nullptr;
-  bool reuse = IsHeapText(old) && old != first && old != second && HeapTextCapacity(old) >= size;
-  target = reuse ? const_cast<char*>(old) : AllocString(size, nullptr);
+  const bool heap = IsHeapText(old);
+  if (heap && old == first) {
+    // Appending to a text the destination owns: in place while it fits,
+    // else into a block with room to spare, so a text grown by repeated
+    // appends is copied a logarithmic number of times, not once per append.
+    uint32_t capacity = HeapTextCapacity(old);
+    char* target = const_cast<char*>(old);
+    if (capacity < size) {
+      capacity =
+          std::max(size, capacity > kMaxGrownText - capacity / 2 ? size : capacity + capacity / 2);
+      target = AllocString(capacity, nullptr);
+      if (target == nullptr) return;
+      std::memcpy(target, first, firstLength);
+    }
+    // second may be the old text itself; its bytes are read before the old
+    // block is released.
+    std::memmove(target + firstLength, second, secondLength);
+    target[size - 1] = '\0';
+    if (target != old) {
+      FreeString(old);
+      *address = target;
+    }
+    return;
+  }
+  const bool reuse = heap && old != second && HeapTextCapacity(old) >= size;
+  char* target = reuse ? const_cast<char*>(old) : AllocString(size, nullptr);
+  if (target == nullptr) return;
   std::memmove(target, first, firstLength);
   std::memmove(target + firstLength, second, secondLength);
   target[size - 1] = '\0';
@@ -192,7 +218,7 @@ void ScriptContext::CopyValue(const void* source, const Variable& sourceVariable
         WeakPtrTracker::Get(*cell, managed);
       } else if (!toStrong) {
         auto* tracker = static_cast<WeakPtrTracker*>(value);
-        *slot = tracker == nullptr ? nullptr : dynamic_cast<Instance*>(tracker->Target());
+        *slot = tracker == nullptr ? nullptr : TrackedInstance(*tracker);
       } else {
         auto* tracker = static_cast<WeakPtrTracker*>(value);
         auto* old = static_cast<WeakPtrTracker*>(*slot);

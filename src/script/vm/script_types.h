@@ -248,6 +248,10 @@ class Instance {
   virtual void Serialize(SerializeOutputAdapter& out);
   virtual int32_t AnswerOne() { return 1; }
   virtual void* AnswerNull() { return nullptr; }
+  // Native classes with many instantiations answer a tag of their own, so
+  // their handlers check a receiver without a dynamic_cast per call; 0 for
+  // every other instance.
+  virtual uint32_t NativeKindTag() const { return 0; }
   // Hands the instance to its class's DestroyInstance.
   virtual void Release();
 
@@ -279,6 +283,8 @@ static_assert(sizeof(Instance) == 16);
 class ManagedInstance : public Instance, public WeakPtrBase {
  public:
   explicit ManagedInstance(Class* cls) : Instance(cls) {}
+
+  Instance* AsInstance() final { return this; }
 };
 
 class Class : public VarType {

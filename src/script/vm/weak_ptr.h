@@ -8,6 +8,7 @@
 
 namespace zrn {
 
+class Instance;
 class WeakPtrBase;
 
 class WeakPtrTracker {
@@ -42,6 +43,10 @@ class WeakPtrBase {
   WeakPtrBase(const WeakPtrBase&) = delete;
   WeakPtrBase& operator=(const WeakPtrBase&) = delete;
 
+  // The script instance this object is, null for any other kind; saves a
+  // cross-cast on every read through a tracker.
+  virtual Instance* AsInstance() { return nullptr; }
+
   // The tracker, null until a reference first asked for one.
   WeakPtrTracker* Tracker() const { return tracker_.load(std::memory_order_acquire); }
 
@@ -53,5 +58,11 @@ class WeakPtrBase {
   friend class WeakPtrTracker;
   std::atomic<WeakPtrTracker*> tracker_{nullptr};
 };
+
+// The instance a tracker refers to, null once it is gone.
+inline Instance* TrackedInstance(const WeakPtrTracker& tracker) {
+  WeakPtrBase* target = tracker.Target();
+  return target != nullptr ? target->AsInstance() : nullptr;
+}
 
 }  // namespace zrn

@@ -22,6 +22,7 @@
 #include "network/server/public_variable_handlers.h"
 #include "network/server/radio_channels.h"
 #include "network/server/server_connection_host.h"
+#include "network/server/server_login_queue.h"
 #include "network/server/server_message_table.h"
 #include "network/server/server_signatures.h"
 #include "network/transport/session/net_server.h"
@@ -184,6 +185,11 @@ ServerChat::~ServerChat() = default;
 
 void ServerChat::InstallHooks() {
   server_.Hooks().playerRemoved.push_back([this](int32_t player) { ForgetPlayer(player); });
+  // A player entering the game gets the join-in-progress list with its
+  // first network objects.
+  if (ServerLoginQueue* queue = server_.LoginQueue()) {
+    queue->SetInitialStateSender([this](int32_t player) { SendInitialState(player); });
+  }
 }
 
 void ServerChat::ForgetPlayer(int32_t player) {

@@ -13,6 +13,7 @@
 #include "network/server/network_server.h"
 #include "network/server/player_slots.h"
 #include "network/server/player_status.h"
+#include "network/server/server_chat.h"
 #include "network/server/server_connection_host.h"
 #include "network/server/server_message_table.h"
 #include "network/server/server_statistics.h"
@@ -173,4 +174,6 @@ void AddMissionCycleServerMessageRows(ServerMessageTable& table) {
 
 void NetworkServer::DestroyAllObjects() {
   ::DestroyAllObjects(objects_, playerSlots_, players_);
+  // The join-in-progress state belonged to the objects just destroyed.
+  if (chat_) chat_->ClearJoinState();
 }

@@ -35,15 +35,18 @@ std::optional<uint16_t> BannerPort(const std::string& output) {
   return static_cast<uint16_t>(std::atoi(output.c_str() + at + std::strlen(kBannerText)));
 }
 
-// Disabled until two things exist: the login queue that brings clients to
-// PLAYING, and a client session transport that holds more than one channel
-// to the same server address in one process (the second client's connect
-// fails today).
-TEST(NetLoadProcess, DISABLED_FourClientsPlayTwentySecondsWithoutLossOrGrowth) {
+TEST(NetLoadProcess, FourClientsPlayTwentySecondsWithoutLossOrGrowth) {
   TempDir dir;
   CopySample(dir);
   std::vector<std::string> arguments = SampleArguments();
   arguments.push_back("-port=" + std::to_string(LoadRunPort()));
+  // The memory check reads the server's resident size: a sanitizer build
+  // would count the freed blocks it holds back as growth.
+  const char* const sanitizerOptions = std::getenv("ASAN_OPTIONS");
+  const std::string withoutQuarantine =
+      std::string(sanitizerOptions != nullptr ? sanitizerOptions : "") +
+      ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
+  setenv("ASAN_OPTIONS", withoutQuarantine.c_str(), 1);
   ServerProcess server(dir.Path(), arguments);
   ASSERT_TRUE(server.Started());
   std::optional<uint16_t> port;

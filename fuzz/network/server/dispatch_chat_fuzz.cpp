@@ -25,6 +25,7 @@
 #include "network/server/public_variable_handlers.h"
 #include "network/server/radio_channels.h"
 #include "network/server/server_chat.h"
+#include "tests/network/server/support/fuzz_record.h"
 #include "tests/network/server/support/simulated_server.h"
 
 namespace {
@@ -61,7 +62,6 @@ class DiscardingInbox final : public LocalClientInbox {
   int32_t types = 0;
 };
 
-void Discard(void*, const char*) {}
 
 struct ChatFuzzServer {
   ChatFuzzServer()
@@ -122,14 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::min<size_t>(size - at - 3, size_t{data[at + 1]} | size_t{data[at + 2]} << 8);
     const uint8_t* const bytes = data + at + 3;
     at += 3 + length;
-    const NetworkMessageFormat* const format = GetNetworkMessageFormat(type);
-    if (format == nullptr) __builtin_trap();
-    const NetworkMessageRef record = CreateNetworkMessage(type);
-    NetworkMessageReader reader(bytes, static_cast<int>(length));
-    NetworkDecodeOptions options;
-    options.applyDefaults = true;
-    options.report = &Discard;
-    if (!DecodeItems(*record, reader, *format, type, options)) continue;
+    const NetworkMessageRef record = vorn::test::DecodeFuzzBody(type, bytes, length);
+    if (!record) continue;
     if (server.FindPlayerInfo(from) == nullptr) continue;  // kicked on the way
     server.OnMessage(from, *record, type);
     fuzz.simulated.clock.Advance(100000);

@@ -35,6 +35,7 @@
 #include "network/server/server_login_queue.h"
 #include "network/server/session_lock.h"
 #include "tests/network/server/fake_connection_host.h"
+#include "tests/network/server/support/fuzz_record.h"
 #include "tests/network/server/support/simulated_server.h"
 
 namespace {
@@ -89,7 +90,6 @@ class AcceptingValidator final : public ICustomFileValidator {
   bool SoundOpens(const std::string&) override { return true; }
 };
 
-void Discard(void*, const char*) {}
 
 const std::string& Folder() {
   static const std::string folder = [] {
@@ -141,14 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::min<size_t>(size - at - 3, size_t{data[at + 1]} | size_t{data[at + 2]} << 8);
     const uint8_t* bytes = data + at + 3;
     at += 3 + length;
-    const NetworkMessageFormat* const format = GetNetworkMessageFormat(type);
-    if (format == nullptr) __builtin_trap();
-    const NetworkMessageRef record = CreateNetworkMessage(type);
-    NetworkMessageReader reader(bytes, static_cast<int>(length));
-    NetworkDecodeOptions options;
-    options.applyDefaults = true;
-    options.report = &Discard;
-    if (!DecodeItems(*record, reader, *format, type, options)) continue;
+    const NetworkMessageRef record = vorn::test::DecodeFuzzBody(type, bytes, length);
+    if (!record) continue;
     if (selector >= kFirstQueueType) {
       queued.server->OnMessage(kQueuePlayer, *record, type);
       queued.server->OnSimulate();

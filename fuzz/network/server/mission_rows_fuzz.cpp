@@ -13,6 +13,7 @@
 #include "network/formats/network_message_registry.h"
 #include "network/messages/network_bodies.h"
 #include "network/server/network_server.h"
+#include "tests/network/server/support/fuzz_record.h"
 #include "tests/network/server/support/simulated_server.h"
 
 namespace {
@@ -20,7 +21,6 @@ namespace {
 constexpr int32_t kTypes[] = {AskMissionFileMessage::kType, VoteMissionMessage::kType};
 constexpr int32_t kSenders[] = {5, 6, 7, 2};
 
-void Discard(void*, const char*) {}
 
 struct MissionRowsServer : vorn::test::SimulatedServer {
   MissionRowsServer() : SimulatedServer("vorn_mission_rows_fuzz", 16) {
@@ -53,14 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::min<size_t>(size - at - 3, size_t{data[at + 1]} | size_t{data[at + 2]} << 8);
     const uint8_t* bytes = data + at + 3;
     at += 3 + length;
-    const NetworkMessageFormat* const format = GetNetworkMessageFormat(type);
-    if (format == nullptr) __builtin_trap();
-    const NetworkMessageRef record = CreateNetworkMessage(type);
-    NetworkMessageReader reader(bytes, static_cast<int>(length));
-    NetworkDecodeOptions options;
-    options.applyDefaults = true;
-    options.report = &Discard;
-    if (!DecodeItems(*record, reader, *format, type, options)) continue;
+    const NetworkMessageRef record = vorn::test::DecodeFuzzBody(type, bytes, length);
+    if (!record) continue;
     server.OnMessage(from, *record, type);
     if (server.Hooks().missionCycle) server.Hooks().missionCycle();
     simulated.clock.Advance(700000);

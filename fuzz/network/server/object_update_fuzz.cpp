@@ -18,6 +18,7 @@
 #include "network/messages/network_id.h"
 #include "network/server/network_server.h"
 #include "network/server/server_objects.h"
+#include "tests/network/server/support/fuzz_record.h"
 #include "tests/network/server/support/simulated_server.h"
 
 namespace {
@@ -34,7 +35,6 @@ constexpr int32_t kTypes[] = {
 constexpr NetworkId kKnown[] = {NetworkId(2, 1), NetworkId(2, 2), NetworkId(2, 3),
                                 NetworkId(kSenderNumber, 1)};
 
-void Discard(void*, const char*) {}
 
 struct FuzzServer : vorn::test::SimulatedServer {
   FuzzServer() : SimulatedServer("vorn_object_update_fuzz", 8) {
@@ -79,14 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::min<size_t>(size - at - 3, size_t{data[at + 1]} | size_t{data[at + 2]} << 8);
     const uint8_t* bytes = data + at + 3;
     at += 3 + length;
-    const NetworkMessageFormat* const format = GetNetworkMessageFormat(type);
-    if (format == nullptr) continue;
-    const NetworkMessageRef record = CreateNetworkMessage(type);
-    NetworkMessageReader reader(bytes, static_cast<int>(length));
-    NetworkDecodeOptions options;
-    options.applyDefaults = true;
-    options.report = &Discard;
-    if (!DecodeItems(*record, reader, *format, type, options)) continue;
+    const NetworkMessageRef record = vorn::test::DecodeFuzzBody(type, bytes, length);
+    if (!record) continue;
     if ((selector & 0x80) != 0) {
       if (auto* object = dynamic_cast<NetworkMessageNetworkObject*>(record.Get())) {
         const NetworkId& id = kKnown[(selector >> 5) & 3];

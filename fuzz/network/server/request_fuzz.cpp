@@ -17,6 +17,7 @@
 #include "network/server/network_server.h"
 #include "network/server/server_requests.h"
 #include "tests/network/server/request_inventory_fake.h"
+#include "tests/network/server/support/fuzz_record.h"
 #include "tests/network/server/support/simulated_server.h"
 
 namespace {
@@ -33,7 +34,6 @@ class DiscardingInbox final : public LocalClientInbox {
   void DeliverFromServer(NetworkMessage&, int32_t) override {}
 };
 
-void Discard(void*, const char*) {}
 
 struct FuzzWorld {
   FuzzWorld() {
@@ -73,14 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::min<size_t>(size - at - 3, size_t{data[at + 1]} | size_t{data[at + 2]} << 8);
     const uint8_t* bytes = data + at + 3;
     at += 3 + length;
-    const NetworkMessageFormat* const format = GetNetworkMessageFormat(type);
-    if (format == nullptr) __builtin_trap();
-    const NetworkMessageRef record = CreateNetworkMessage(type);
-    NetworkMessageReader reader(bytes, static_cast<int>(length));
-    NetworkDecodeOptions options;
-    options.applyDefaults = true;
-    options.report = &Discard;
-    if (!DecodeItems(*record, reader, *format, type, options)) continue;
+    const NetworkMessageRef record = vorn::test::DecodeFuzzBody(type, bytes, length);
+    if (!record) continue;
     server.OnMessage(kSender, *record, type);
     server.Requests()->ReplayInput();
     server.Requests()->SendCursorOutputs();

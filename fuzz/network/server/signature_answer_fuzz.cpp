@@ -21,6 +21,7 @@
 #include "network/server/server_signatures.h"
 #include "network/server/signature_checks.h"
 #include "network/server/signature_state.h"
+#include "tests/network/server/support/fuzz_record.h"
 #include "tests/network/server/support/simulated_server.h"
 
 namespace {
@@ -58,7 +59,6 @@ SignatureKey FuzzKey() {
   return key;
 }
 
-void Discard(void*, const char*) {}
 
 struct FuzzServer : vorn::test::SimulatedServer {
   FuzzServer() : SimulatedServer("vorn_signature_answer_fuzz", 8) {
@@ -140,14 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t seconds = data[at + 3];
     const uint8_t* bytes = data + at + 4;
     at += 4 + length;
-    const NetworkMessageFormat* const format = GetNetworkMessageFormat(type);
-    if (format == nullptr) __builtin_trap();
-    const NetworkMessageRef record = CreateNetworkMessage(type);
-    NetworkMessageReader reader(bytes, static_cast<int>(length));
-    NetworkDecodeOptions options;
-    options.applyDefaults = true;
-    options.report = &Discard;
-    if (!DecodeItems(*record, reader, *format, type, options)) continue;
+    const NetworkMessageRef record = vorn::test::DecodeFuzzBody(type, bytes, length);
+    if (!record) continue;
     if ((selector & 0x80) != 0) {
       Compare(state, type, *record);
     } else {

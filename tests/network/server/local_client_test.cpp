@@ -217,9 +217,25 @@ TEST_F(LocalClientServerTest, SeveralHeadlessClientsOfOneProcessJoinAsPlayersOfT
   for (const auto& client : clients) ids.insert(client->Client()->OwnPlayerId());
   ASSERT_EQ(ids.size(), 3u);
   // Each client gets the server's word of its own player, and only its own.
+  // Every client keeps its frames running meanwhile, as a game would.
+  const auto playerMessage = [](const HeadlessClient& client) -> const RecordedMessage* {
+    for (const RecordedMessage& message : client.Received()) {
+      if (message.type == PlayerMessage::kType) return &message;
+    }
+    return nullptr;
+  };
+  for (int frame = 0; frame < kServeFrames; ++frame) {
+    Server().OnSimulate();
+    Server().OnSimulateDone(0.0f);
+    bool all = true;
+    for (const auto& client : clients) {
+      all = client->WaitFor(PlayerMessage::kType, nullptr, kServeWaitMs / 10) != nullptr && all;
+    }
+    if (all) break;
+  }
   for (const auto& client : clients) {
     const int32_t own = client->Client()->OwnPlayerId();
-    const RecordedMessage* player = ServeUntil(*client, PlayerMessage::kType, nullptr);
+    const RecordedMessage* player = playerMessage(*client);
     ASSERT_NE(player, nullptr) << own;
     PlayerMessage body;
     ASSERT_LT(ReceiveNetworkBody(*player->record, client->Client(), body), 2);

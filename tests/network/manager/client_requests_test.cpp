@@ -18,6 +18,7 @@
 #include "network/manager/network_client.h"
 #include "network/messages/network_bodies.h"
 #include "tests/network/manager/fixed_id_object.h"
+#include "tests/network/manager/recording_server_half.h"
 #include "tests/support/recording_frame_functions.h"
 
 namespace {
@@ -29,29 +30,12 @@ class RequestsOwner final : public NetworkClientOwner {
   NetworkServerHalf* server = nullptr;
 };
 
-class RequestsServerHalf final : public NetworkServerHalf {
- public:
-  bool HasSession() const override { return true; }
-  bool GetAddressText(std::string&) const override { return false; }
-  int32_t State() const override { return 6; }
-  bool ReadConfig() override { return true; }
-  int32_t TakePlayerNumber() override { return 2; }
-  void InitPlatform() override {}
-  void CreateLocalPlayer(const std::string&, const std::string&, int32_t) override {}
-  void OnSimulate() override {}
-  void OnSimulateDone(float) override {}
-  void ShutdownAntiCheat() override {}
-  int32_t SessionPort() const override { return 2302; }
-  void OnLocalClientMessage(NetworkMessage& message, int32_t type) override {
-    delivered.emplace_back(type, NetworkMessageRef(&message));
-  }
-  std::vector<std::pair<int32_t, NetworkMessageRef>> delivered;
-};
-
 class ClientRequestsTest : public ::testing::Test {
  protected:
   ClientRequestsTest() {
     RegisterFormats();
+    // A server in the game, as the requests expect.
+    server_.state = 6;
     owner_.server = &server_;
     client_ = std::make_unique<NetworkClient>(owner_, MakeUnconnectedClientSession());
   }
@@ -62,14 +46,14 @@ class ClientRequestsTest : public ::testing::Test {
     send(requests);
     std::vector<int32_t> types;
     for (size_t i = before; i < server_.delivered.size(); ++i)
-      types.push_back(server_.delivered[i].first);
+      types.push_back(server_.delivered[i].type);
     return types;
   }
 
   vorn::test::RecordingFrameFunctions log_;
   const ReportLinesWhileSilenced reportLines_;
   RequestsOwner owner_;
-  RequestsServerHalf server_;
+  vorn::test::RecordingServerHalf server_;
   std::unique_ptr<NetworkClient> client_;
   FixedIdObject person_{NetworkId{2, 1}};
   FixedIdObject item_{NetworkId{2, 2}};
@@ -147,7 +131,7 @@ TEST_F(ClientRequestsTest, ChatTextIsCutTo150Characters) {
   ASSERT_EQ(Sent([&](ClientRequests& r) { r.ChatToChannel(0, std::string(200, 'x')); }),
             std::vector<int32_t>{15});
   ChatMessage chat;
-  ASSERT_LT(ReceiveNetworkBody(*server_.delivered.back().second, nullptr, chat), 2);
+  ASSERT_LT(ReceiveNetworkBody(*server_.delivered.back().message, nullptr, chat), 2);
   EXPECT_EQ(chat.text.GetLength(), 150u);
   EXPECT_EQ(std::string(chat.name.CStr()), client_->PlayerName());
 }

@@ -18,7 +18,7 @@ class RecordingServerHalf final : public NetworkServerHalf {
   };
   bool HasSession() const override { return true; }
   bool GetAddressText(std::string&) const override { return false; }
-  int32_t State() const override { return 1; }
+  int32_t State() const override { return state; }
   bool ReadConfig() override { return true; }
   int32_t TakePlayerNumber() override { return 2; }
   void InitPlatform() override {}
@@ -31,6 +31,8 @@ class RecordingServerHalf final : public NetworkServerHalf {
     delivered.push_back({type, NetworkMessageRef(&message)});
   }
   std::vector<Delivery> delivered;
+  // The server state it reports.
+  int32_t state = 1;
 };
 
 }  // namespace vorn::test

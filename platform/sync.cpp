@@ -1,6 +1,11 @@
 #include "platform/sync.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <climits>
 
 namespace platform {
 namespace {
@@ -15,7 +20,32 @@ bool WaitFor(std::condition_variable& condition, std::unique_lock<std::mutex>& l
   return condition.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
 }
 
+static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) &&
+                  std::atomic<uint32_t>::is_always_lock_free,
+              "the kernel waits on the word itself");
+
+uint32_t* WordAddress(const std::atomic<uint32_t>& word) {
+  return reinterpret_cast<uint32_t*>(const_cast<std::atomic<uint32_t>*>(&word));
+}
+
+void Wake(std::atomic<uint32_t>& word, int count) {
+  syscall(SYS_futex, WordAddress(word), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
+}
+
 }  // namespace
+
+void WaitOnWord(const std::atomic<uint32_t>& word, uint32_t expected) {
+  // EAGAIN (the word changed) and EINTR both return: the caller looks again.
+  syscall(SYS_futex, WordAddress(word), FUTEX_WAIT_PRIVATE, expected, nullptr, nullptr, 0);
+}
+
+void WakeOneOnWord(std::atomic<uint32_t>& word) {
+  Wake(word, 1);
+}
+
+void WakeAllOnWord(std::atomic<uint32_t>& word) {
+  Wake(word, INT_MAX);
+}
 
 void Event::Set() {
   {

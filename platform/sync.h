@@ -3,6 +3,7 @@
 // Windows ones: a recursive critical section, manual- and auto-reset events
 // and a counting semaphore.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -11,6 +12,16 @@ namespace platform {
 
 // Timeout value meaning "wait until signalled".
 inline constexpr uint32_t kInfinite = 0xFFFFFFFFu;
+
+// Sleeping on a 32-bit word, for waits built on atomics: WaitOnWord sleeps
+// while the word still holds `expected` and returns when woken (possibly
+// spuriously: callers look again); the Wake calls wake sleepers on the same
+// word. Unlike std::atomic::wait, the sleep is entered at once, without
+// rounds of yielding the processor first: callers spin themselves where it
+// pays.
+void WaitOnWord(const std::atomic<uint32_t>& word, uint32_t expected);
+void WakeOneOnWord(std::atomic<uint32_t>& word);
+void WakeAllOnWord(std::atomic<uint32_t>& word);
 
 class CriticalSection {
  public:

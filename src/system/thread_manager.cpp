@@ -1,10 +1,12 @@
 #include "src/system/thread_manager.h"
 
 #include <bit>
-#include <thread>
 #include <utility>
 
 #include "core/profiler/profiler.h"
+#include "platform/clock.h"
+#include "platform/sync.h"
+#include "platform/thread.h"
 #include "src/system/engine_log.h"
 
 namespace zrn {
@@ -12,14 +14,14 @@ namespace {
 
 constexpr uint32_t kSmallestCapacity = 4;
 
-// About as long as a sleep and a wake-up cost; only worth it when another
-// processor can make progress meanwhile.
-constexpr int kSpinRounds = 500;
-
-int SpinRounds() {
-  static const int rounds = std::thread::hardware_concurrency() > 1 ? kSpinRounds : 0;
-  return rounds;
-}
+// How long a waiter keeps looking, in ticks of 100 ns, before it sleeps:
+// about as long as falling asleep and being woken cost together (a system
+// call on each side and the delay before the sleeper runs again), so that a
+// producer waiting for room or a worker waiting for the next job usually
+// gets it without either. Between looks the waiter offers its processor:
+// on a busy machine the side it waits for may need that very processor.
+constexpr int64_t kSpinTicks = 200;
+constexpr int kRoundsBetweenClockLooks = 64;
 
 // True when the job with this sequence number has finished.
 bool Finished(uint32_t read, uint32_t sequence) {
@@ -52,50 +54,74 @@ CThreadManager::~CThreadManager() {
 }
 
 template <typename Condition>
-bool CThreadManager::SpinUntil(Condition condition) const {
+bool CThreadManager::SpinUntil(Condition condition, const std::atomic<uint32_t>* progress) const {
   // No pause instruction between the looks: under a hypervisor a loop of
-  // them can hand the processor away, which costs more than the wait.
-  for (int round = SpinRounds(); round > 0; --round) {
-    if (condition()) return true;
+  // them can hand the processor away for longer than the wait. The clock is
+  // read, and the processor offered, only every few dozen looks.
+  uint32_t seen = progress != nullptr ? progress->load(std::memory_order_relaxed) : 0;
+  int64_t deadline = platform::PerformanceCounter() + kSpinTicks;
+  for (;;) {
+    for (int round = 0; round < kRoundsBetweenClockLooks; ++round) {
+      if (condition()) return true;
+    }
+    platform::YieldThread();
+    const int64_t now = platform::PerformanceCounter();
+    if (progress != nullptr) {
+      const uint32_t current = progress->load(std::memory_order_relaxed);
+      if (current != seen) {
+        // The worker is running jobs: what is waited for is on its way.
+        seen = current;
+        deadline = now + kSpinTicks;
+        continue;
+      }
+    }
+    if (now >= deadline) return condition();
   }
-  return condition();
 }
 
 template <typename Condition>
 void CThreadManager::WaitForDone(std::atomic<uint32_t>& announcement, Condition done) {
-  if (SpinUntil(done)) return;
+  if (SpinUntil(done, &read_)) return;
   for (;;) {
     const uint32_t signal = doneSignal_.load();
     // Announced before the last look: the worker either sees the waiter or
     // the waiter sees what it waits for.
     ++announcement;
     const bool reached = done();
-    if (!reached) doneSignal_.wait(signal);
+    if (!reached) platform::WaitOnWord(doneSignal_, signal);
     --announcement;
     if (reached) return;
   }
 }
 
+bool CThreadManager::HasRoomLocked() {
+  const uint32_t limit = Capacity() - 2;
+  const uint32_t written = write_.load(std::memory_order_relaxed);
+  if (written - knownRead_ < limit) return true;
+  // The worker's counter lives on a line the worker writes for every job:
+  // it is read only when the copy from the last look says the ring is full.
+  knownRead_ = read_.load();
+  return written - knownRead_ < limit;
+}
+
 JobTicket CThreadManager::Enqueue(std::unique_ptr<CThreadJob> job) {
   ProfilerScope scope("THREAD_Enqueue", "zrn::CThreadManager::Enqueue");
-  const uint32_t capacity = Capacity();
-  const auto hasRoom = [this, capacity] { return write_.load() - read_.load() < capacity - 2; };
   // A producer that found the ring full waits until a quarter of it is
   // free, and then fills it again while the worker still has work, instead
   // of taking turns with the worker one slot at a time.
   const auto refill = [this] { return write_.load() - read_.load() <= RefillLevel(); };
   std::unique_lock<std::mutex> lock(lock_);
-  while (!hasRoom()) {
+  while (!HasRoomLocked()) {
     // Other producers and result readers go on meanwhile.
     lock.unlock();
-    if (!SpinUntil(refill)) {
+    if (!SpinUntil(refill, &read_)) {
       for (;;) {
         const uint32_t signal = doneSignal_.load();
         // Asked for before the last look: the worker either sees the call
         // or the producer sees the room.
         roomWanted_.store(true);
         if (refill()) break;
-        doneSignal_.wait(signal);
+        platform::WaitOnWord(doneSignal_, signal);
       }
     }
     lock.lock();
@@ -116,7 +142,7 @@ JobTicket CThreadManager::Enqueue(std::unique_ptr<CThreadJob> job) {
   lock.unlock();
   if (wakeWorker) {
     ++workSignal_;
-    workSignal_.notify_one();
+    platform::WakeOneOnWord(workSignal_);
   }
   return JobTicket{sequence, this};
 }
@@ -156,7 +182,7 @@ void CThreadManager::Stop() {
   WaitForIdle();
   stop_.store(true);
   ++workSignal_;
-  workSignal_.notify_one();
+  platform::WakeOneOnWord(workSignal_);
   CThread::Join();
 }
 
@@ -164,35 +190,50 @@ void CThreadManager::Run() {
   // The worker runs jobs without the lock: it alone moves the read counter
   // and marks slots done. Sleeping and waking go through two counters
   // (work and done signals), so that nobody waits for a lock to be woken.
+  // The producers' counter lives on a line they write for every job: the
+  // worker reads it again only once it has run what it saw last time.
+  uint32_t next = read_.load(std::memory_order_relaxed);
+  uint32_t written = write_.load();
   for (;;) {
-    const uint32_t next = read_.load(std::memory_order_relaxed);
-    const auto hasWork = [this, next] { return stop_.load() || write_.load() != next; };
-    // A producer that finds the worker awake sends no wake-up.
-    if (!SpinUntil(hasWork)) {
-      for (;;) {
-        const uint32_t signal = workSignal_.load();
-        workerSleeping_.store(true);
-        if (hasWork()) break;
-        workSignal_.wait(signal);
+    if (written == next) {
+      const auto hasWork = [this, next, &written] {
+        written = write_.load();
+        return written != next || stop_.load();
+      };
+      // A producer that finds the worker awake sends no wake-up.
+      if (!SpinUntil(hasWork, nullptr)) {
+        for (;;) {
+          const uint32_t signal = workSignal_.load();
+          workerSleeping_.store(true);
+          if (hasWork()) break;
+          platform::WaitOnWord(workSignal_, signal);
+        }
+        workerSleeping_.store(false);
       }
-      workerSleeping_.store(false);
+      if (written == next) return;  // stopped, with nothing queued
     }
-    if (write_.load() == next) return;  // stopped, with nothing queued
     Slot& slot = SlotOf(next);
     slot.state.store(kRunning, std::memory_order_relaxed);
     CThreadJob* const job = slot.job.get();
     slot.result = job != nullptr ? job->Run(jobArgument_) : 0;
-    slot.state.store(kDone);
-    read_.store(next + 1);
-    const uint32_t queued = write_.load() - (next + 1);
+    slot.state.store(kDone, std::memory_order_release);
+    ++next;
+    // Ordered before the looks at the waiters below: a waiter either is
+    // seen here or sees the job finished.
+    read_.store(next);
+    const bool roomWanted = roomWanted_.load();
+    const bool resultWaited = resultWaiters_.load() > 0;
+    const bool idleWaited = idleWaiters_.load() > 0;
+    if (!roomWanted && !resultWaited && !idleWaited) continue;
+    written = write_.load();
+    const uint32_t queued = written - next;
     // Producers waiting for room are called once a quarter of the ring is
     // free, and only once, so that the worker does not send a wake-up for
     // every job until they run.
-    const bool callProducers =
-        queued <= RefillLevel() && roomWanted_.load() && roomWanted_.exchange(false);
-    if (callProducers || resultWaiters_.load() > 0 || (queued == 0 && idleWaiters_.load() > 0)) {
+    const bool callProducers = roomWanted && queued <= RefillLevel() && roomWanted_.exchange(false);
+    if (callProducers || resultWaited || (queued == 0 && idleWaited)) {
       ++doneSignal_;
-      doneSignal_.notify_all();
+      platform::WakeAllOnWord(doneSignal_);
     }
   }
 }

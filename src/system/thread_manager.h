@@ -77,14 +77,18 @@ class CThreadManager : public CThread {
   };
 
   Slot& SlotOf(uint32_t sequence) { return slots_[sequence & mask_]; }
+  // Whether a slot is free for the next job; called under the lock.
+  bool HasRoomLocked();
   // How many jobs may wait when producers that found the ring full go on: a
   // quarter of the ring free, and always at least one slot.
   uint32_t RefillLevel() const { return std::min(Capacity() - Capacity() / 4, Capacity() - 3); }
 
   // Waits a short while without sleeping for the condition; true when it
-  // came. A job is often done sooner than a sleep and a wake-up take.
+  // came. A job is often done sooner than a sleep and a wake-up take. With
+  // a progress counter (the worker's read counter), the wait goes on for as
+  // long as the counter keeps moving.
   template <typename Condition>
-  bool SpinUntil(Condition condition) const;
+  bool SpinUntil(Condition condition, const std::atomic<uint32_t>* progress) const;
   // Waits until the condition holds, sleeping on the done signal after a
   // short spin; the announcement counts the sleeper for the worker.
   template <typename Condition>
@@ -113,6 +117,8 @@ class CThreadManager : public CThread {
   std::atomic<bool> roomWanted_{false};
   // Producers take slots under it; result readers check a slot's job under it.
   alignas(kCacheLine) std::mutex lock_;
+  // The read counter as producers last saw it (under the lock).
+  uint32_t knownRead_ = 0;
 };
 
 }  // namespace zrn

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
+#include <vector>
 
 #include "platform/thread.h"
 
@@ -51,6 +53,34 @@ TEST(CriticalSections, AreRecursiveOnOneThreadAndExclusiveAcrossThreads) {
   platform::Thread other("Other", [&] { entered = section.TryEnter(); });
   other.Join();
   EXPECT_FALSE(entered);
+}
+
+TEST(WordWaits, AWaitOnAWordThatNoLongerHoldsTheExpectedValueReturnsAtOnce) {
+  std::atomic<uint32_t> word{5};
+  platform::WaitOnWord(word, 4);
+  SUCCEED();
+}
+
+// Sleepers look at the word again after every return, as callers must; a
+// wake that reached nobody would leave a thread asleep and the join hanging.
+TEST(WordWaits, AChangeFollowedByAWakeReleasesTheSleepers) {
+  for (const int sleepers : {1, 3}) {
+    std::atomic<uint32_t> word{0};
+    std::vector<platform::Thread> threads;
+    for (int i = 0; i < sleepers; ++i) {
+      threads.emplace_back("Sleeper", [&word] {
+        while (word.load() == 0) platform::WaitOnWord(word, 0);
+      });
+    }
+    word.store(1);
+    if (sleepers == 1) {
+      platform::WakeOneOnWord(word);
+    } else {
+      platform::WakeAllOnWord(word);
+    }
+    for (platform::Thread& thread : threads) thread.Join();
+    EXPECT_EQ(word.load(), 1u) << sleepers;
+  }
 }
 
 }  // namespace

@@ -64,6 +64,7 @@ char* OwnReceiver(const char** receiver) {
     *receiver = context->EmptyString();
     context->AssignString(shared, receiver, true);
   }
+  ScriptContext::ForgetHeapTextLength(*receiver);
   return const_cast<char*>(*receiver);
 }
 

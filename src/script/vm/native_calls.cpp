@@ -114,6 +114,8 @@ char* NativeResultText(Variable* result, uint32_t capacity) {
   const char* text = result->value.text;
   if (context != nullptr && context->IsHeapText(text) &&
       ScriptContext::HeapTextCapacity(text) >= capacity) {
+    // The handler writes the text itself.
+    ScriptContext::ForgetHeapTextLength(text);
     return const_cast<char*>(text);
   }
   return PreallocateResultText(*result, capacity);

@@ -360,6 +360,10 @@ class ScriptContext : public ScriptModule, public SerializeHandler {
   IStaticBuffer* FindPooledString(const char* text) const;
   bool IsHeapText(const char* text) const;
   static uint32_t HeapTextCapacity(const char* text);
+  // A heap text keeps its length beside its capacity so that appending to a
+  // long text does not measure it again. Whoever writes into a heap text's
+  // bytes other than through the operations here forgets the length first.
+  static void ForgetHeapTextLength(const char* text);
   void SetString(const char* text, const Variable* destination, const char** address, bool copy);
   void AssignString(const char* text, const char** address, bool copy);
   void ConcatStrings(const char* first, const char* second, const char** address);

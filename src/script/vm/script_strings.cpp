@@ -11,7 +11,10 @@
 namespace zrn {
 namespace {
 
+// A heap text's block starts with its capacity and its length (or
+// kUnknownLength once something has written into it directly).
 constexpr uint32_t kHeapTextHeader = 8;
+constexpr uint32_t kUnknownLength = 0xFFFFFFFFu;
 // Past this a growing text takes only what it needs.
 constexpr uint32_t kMaxGrownText = 1u << 30;
 constexpr uint32_t kKeptPerClass[ScriptContext::kStringClasses] = {32, 32, 64, 24, 16, 12, 8, 8,
@@ -23,6 +26,19 @@ int SizeClass(uint32_t capacity) {
 
 char* BlockOf(const char* text) {
   return const_cast<char*>(text) - kHeapTextHeader;
+}
+
+void StoreLength(const char* text, uint32_t length) {
+  std::memcpy(BlockOf(text) + sizeof(uint32_t), &length, sizeof(length));
+}
+
+// The text's length, measured only when the stored one is unknown or does
+// not end where the text does (a stored length never reaches past the block).
+size_t HeapTextLength(const char* text) {
+  uint32_t length = kUnknownLength;
+  std::memcpy(&length, BlockOf(text) + sizeof(uint32_t), sizeof(length));
+  if (length < ScriptContext::HeapTextCapacity(text) && text[length] == '\0') return length;
+  return std::strlen(text);
 }
 
 ScriptContext& CurrentOrDie() {
@@ -50,6 +66,10 @@ uint32_t ScriptContext::HeapTextCapacity(const char* text) {
   return capacity;
 }
 
+void ScriptContext::ForgetHeapTextLength(const char* text) {
+  if (text != nullptr) StoreLength(text, kUnknownLength);
+}
+
 char* ScriptContext::AllocString(uint32_t size, const char* copy) {
   const int sizeClass = SizeClass(size);
   char** link = &freeHeads_[sizeClass];
@@ -63,6 +83,7 @@ char* ScriptContext::AllocString(uint32_t size, const char* copy) {
       *link = next;
       --freeCounts_[sizeClass];
       if (copy != nullptr) std::memcpy(block + kHeapTextHeader, copy, size);
+      StoreLength(block + kHeapTextHeader, kUnknownLength);
       return block + kHeapTextHeader;
     }
     link = reinterpret_cast<char**>(block + kHeapTextHeader);
@@ -73,6 +94,7 @@ char* ScriptContext::AllocString(uint32_t size, const char* copy) {
   if (block == nullptr) return nullptr;
   std::memcpy(block, &capacity, sizeof(capacity));
   if (copy != nullptr) std::memcpy(block + kHeapTextHeader, copy, size);
+  StoreLength(block + kHeapTextHeader, kUnknownLength);
   return block + kHeapTextHeader;
 }
 
@@ -121,9 +143,12 @@ void ScriptContext::SetString(const char* text, const Variable* destination, con
   const auto size = static_cast<uint32_t>(std::strlen(text) + 1);
   if (IsHeapText(old) && HeapTextCapacity(old) >= size) {
     std::memmove(const_cast<char*>(old), text, size);
+    StoreLength(old, size - 1);
     return;
   }
   char* fresh = AllocString(size, text);
+  if (fresh == nullptr) return;
+  StoreLength(fresh, size - 1);
   FreeString(old);
   *address = fresh;
 }
@@ -143,11 +168,11 @@ void ScriptStringSet(const char** address, const char* text) {
 }
 
 void ScriptContext::ConcatStrings(const char* first, const char* second, const char** address) {
-  const size_t firstLength = std::strlen(first);
-  const size_t secondLength = std::strlen(second);
-  const auto size = static_cast<uint32_t>(firstLength + secondLength + 1);
   const char* old = *address;
   const bool heap = IsHeapText(old);
+  const size_t firstLength = heap && old == first ? HeapTextLength(first) : std::strlen(first);
+  const size_t secondLength = std::strlen(second);
+  const auto size = static_cast<uint32_t>(firstLength + secondLength + 1);
   if (heap && old == first) {
     // Appending to a text the destination owns: in place while it fits,
     // else into a block with room to spare, so a text grown by repeated
@@ -165,6 +190,7 @@ void ScriptContext::ConcatStrings(const char* first, const char* second, const c
     // block is released.
     std::memmove(target + firstLength, second, secondLength);
     target[size - 1] = '\0';
+    StoreLength(target, size - 1);
     if (target != old) {
       FreeString(old);
       *address = target;
@@ -177,6 +203,7 @@ void ScriptContext::ConcatStrings(const char* first, const char* second, const c
   std::memmove(target, first, firstLength);
   std::memmove(target + firstLength, second, secondLength);
   target[size - 1] = '\0';
+  StoreLength(target, size - 1);
   if (!reuse) {
     FreeString(old);
     *address = target;
@@ -303,6 +330,7 @@ void VarType::ResetValue(const Variable& variable, void* address) {
       std::memcpy(&text, base + n * 8, sizeof(text));
       if (context.IsHeapText(text)) {
         text[0] = '\0';
+        StoreLength(text, 0);
       } else {
         const char* empty = context.EmptyString();
         std::memcpy(base + n * 8, &empty, sizeof(empty));

@@ -52,5 +52,15 @@ int main()
 	path += "q";
 	if (path.Substring(30, 4) != "CCZq")
 		return 0;
+
+	// Shortened in place: the next append goes right after the new end.
+	string padded = "  ";
+	for (int t = 0; t < 20; t++)
+		padded += "x";
+	padded += "   ";
+	padded.TrimInPlace();
+	padded += "!";
+	if (padded.Length() != 21 || padded.Substring(18, 3) != "xx!")
+		return 0;
 	return 1;
 }

@@ -413,16 +413,15 @@ void NetworkClient::OnNetworkCommand(NetworkMessage& message) {
       ToGame(ClientGamePart::World, message, NetworkCommandMessage::kType);
       break;
     case 25: {
+      // The value lists of the entries of the last list, in its order.
       const int32_t count = reader.Int();
       for (int32_t i = 0; i < count && !reader.AtEnd(); ++i) {
-        const std::string name = reader.Text();
         const uint8_t kind = reader.Byte();
         std::string values = reader.Text();
-        for (MissionListEntry& entry : missionListEntries_) {
-          if (entry.name != name) continue;
-          entry.valueKind = kind;
-          entry.values = values;
-        }
+        if (static_cast<size_t>(i) >= missionListEntries_.size()) break;
+        MissionListEntry& entry = missionListEntries_[static_cast<size_t>(i)];
+        entry.valueKind = kind;
+        entry.values = std::move(values);
       }
       break;
     }

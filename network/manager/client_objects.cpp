@@ -211,21 +211,12 @@ int32_t ClientObjects::SendObjectMessage(NetworkObject& object, int32_t updateCl
 }
 
 void ClientObjects::SendObjectState(NetworkObject& object, int32_t flags) {
-  const NetworkId id = object.GetNetworkId();
-  if (id.creator == 0 || local_.count(id) == 0) return;
   for (int32_t updateClass = 0; updateClass <= NMCUpdatePosition; ++updateClass) {
+    // Classes the object has no message for, and the camera's player
+    // record, are passed over; any other failure ends the state.
     const int32_t type = object.GetNMType(updateClass);
     if (type == -1 || type == kUpdateClientInfoDpid) continue;
-    NetworkMessageRef record = CreateNetworkMessage(type);
-    if (record.IsNull()) return;
-    record->time = ToWireTime(CurrentNetworkGameClock().NowMs());
-    NetworkMessageContext context(record.Get(), &client_, updateClass,
-                                  NetworkTransferDirection::ObjectToRecord);
-    context.SetGuaranteed((flags & network_send_flag::kGuaranteed) != 0);
-    if (object.TransferMsg(context) != kNetworkTransferOk) return;
-    if (client_.SendMessage(kServerPlayerId, *record, type, flags, &object) < 0) return;
-    const auto entry = local_.find(id);
-    if (entry != local_.end()) entry->second.lastSent[updateClass] = record;
+    if (SendObjectMessage(object, updateClass, flags) < 0) return;
   }
 }
 

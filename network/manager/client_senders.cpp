@@ -1,14 +1,37 @@
 #include "network/manager/client_senders.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "app/app_links.h"
+#include "network/manager/client_requests.h"
+#include "network/manager/mission_variables.h"
 #include "network/manager/network_client.h"
+#include "network/manager/radio_channel_records.h"
 #include "network/messages/network_bodies.h"
 #include "network/messages/network_object.h"
 
 namespace {
 
 constexpr int32_t kServerStatePlaying = 6;
+constexpr float kPreloadDoneSoundLevel = 5.0f;
+
+class NoSoundScene final : public ISoundSceneLevels {
+ public:
+  void SetLevels(float, float) override {
+    ReportMissingStep("Set the sound scene's volume (no sound scene)");
+  }
+};
+
+// A number of the mission namespace, rounded to the nearest integer (ties
+// to even); 0 when missing or of another kind.
+int32_t MissionInteger(IMissionVariables& variables, std::string_view name) {
+  const std::optional<ScriptValue> value = variables.Variable(name);
+  if (!value || value->kind != ScriptValueKind::Scalar || !std::isfinite(value->scalar)) return 0;
+  const float rounded = std::nearbyint(value->scalar);
+  if (rounded <= -2147483648.0f || rounded >= 2147483648.0f) return 0;
+  return static_cast<int32_t>(rounded);
+}
 
 void FillUnits(AutoArray<Ref<NetworkObject>>& list, std::span<NetworkObject* const> units) {
   for (NetworkObject* unit : units) {
@@ -21,6 +44,22 @@ RString Text(std::string_view text) {
 }
 
 }  // namespace
+
+ISoundSceneLevels& NoSoundSceneLevels() {
+  static NoSoundScene scene;
+  return scene;
+}
+
+std::optional<QueuedCharacterChoices> ReadQueuedCharacterChoices(IMissionVariables& variables) {
+  const std::optional<ScriptValue> running = variables.Variable("player_queued_isrunning");
+  if (running && running->kind == ScriptValueKind::Bool && running->flag) return std::nullopt;
+  QueuedCharacterChoices choices;
+  choices.top = MissionInteger(variables, "top_n");
+  choices.bottom = MissionInteger(variables, "bottom_n");
+  choices.shoe = MissionInteger(variables, "shoe_n");
+  choices.characterType = MissionInteger(variables, "char_type_n");
+  return choices;
+}
 
 std::string CutText(std::string_view text, size_t limit) {
   size_t count = 0;
@@ -273,4 +312,78 @@ int32_t ClientSenders::UploadFile(std::string_view path, std::span<const uint8_t
     if (Send(transfer, network_send_flag::kGuaranteed) < 0) return static_cast<int32_t>(index);
   }
   return static_cast<int32_t>(segments);
+}
+
+int32_t ClientSenders::RadioChat(int32_t channel, NetworkObject* sender,
+                                 std::span<NetworkObject* const> units, std::string_view text,
+                                 const NetworkSentence& sentence, std::string_view wordsClass) {
+  RadioChatMessage radio;
+  radio.channel = channel;
+  radio.sender.Set(sender);
+  FillUnits(radio.units, units);
+  radio.text = Text(text);
+  radio.sentence = sentence;
+  radio.wordsClass = Text(wordsClass);
+  return Send(radio, network_send_flag::kGuaranteed);
+}
+
+int32_t ClientSenders::RadioChannel(int32_t channel, int32_t part, IRadioChannelRecords& records) {
+  if (part < static_cast<int32_t>(RadioChannelPart::Create) ||
+      part > static_cast<int32_t>(RadioChannelPart::Units)) {
+    return -1;
+  }
+  const CustomRadioChannel* const record = records.Channel(CustomRadioChannelRecordIndex(channel));
+  if (record == nullptr) return -1;
+  switch (static_cast<RadioChannelPart>(part)) {
+    case RadioChannelPart::Create: {
+      CreateRadioChannelMessage message;
+      message.channel = channel;
+      message.color = record->color;
+      message.label = Text(record->label);
+      message.callSign = Text(record->callSign);
+      FillUnits(message.units, record->units);
+      return Send(message, network_send_flag::kGuaranteed);
+    }
+    case RadioChannelPart::Label: {
+      RadioChannelLabelMessage message;
+      message.channel = channel;
+      message.label = Text(record->label);
+      return Send(message, network_send_flag::kGuaranteed);
+    }
+    case RadioChannelPart::CallSign: {
+      RadioChannelCallSignMessage message;
+      message.channel = channel;
+      message.callSign = Text(record->callSign);
+      return Send(message, network_send_flag::kGuaranteed);
+    }
+    case RadioChannelPart::Units: {
+      RadioChannelUnitsMessage message;
+      message.channel = channel;
+      FillUnits(message.units, record->units);
+      return Send(message, network_send_flag::kGuaranteed);
+    }
+  }
+  return -1;
+}
+
+int32_t ClientSenders::LoginQueueWaitDone() {
+  LoginQueueWaitDoneMessage done;
+  done.dpid = client_.OwnPlayerId();
+  return Send(done, network_send_flag::kGuaranteed);
+}
+
+int32_t ClientSenders::LoginQueuePreloadCamDone(IMissionVariables& variables,
+                                                ISoundSceneLevels& sound) {
+  const QueuedCharacterChoices choices =
+      ReadQueuedCharacterChoices(variables).value_or(QueuedCharacterChoices{});
+  LoginQueuePreloadCamDoneMessage done;
+  done.dpid = client_.OwnPlayerId();
+  done.topN = choices.top;
+  done.bottomN = choices.bottom;
+  done.shoeN = choices.shoe;
+  done.charTypeN = choices.characterType;
+  const int32_t sent = Send(done, network_send_flag::kGuaranteed);
+  // The preload camera's arrival muted the scene.
+  sound.SetLevels(kPreloadDoneSoundLevel, 0.0f);
+  return sent;
 }

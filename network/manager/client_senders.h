@@ -9,6 +9,7 @@
 // not guaranteed, 0 otherwise.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,6 +20,8 @@
 #include "network/formats/network_value_types.h"
 #include "network/messages/network_id.h"
 
+class IMissionVariables;
+class IRadioChannelRecords;
 class NetworkClient;
 class NetworkObject;
 
@@ -40,6 +43,32 @@ struct WeatherValues {
   float stormThreshold = 0.0f;
   float lightningTimeout = 0.0f;
 };
+
+// Which part of a custom radio channel a radio channel message carries.
+enum class RadioChannelPart : int32_t { Create = 0, Label = 1, CallSign = 2, Units = 3 };
+
+// The new character's choices the login queue's preload answer carries.
+struct QueuedCharacterChoices {
+  int32_t top = 0;
+  int32_t bottom = 0;
+  int32_t shoe = 0;
+  int32_t characterType = 0;
+  bool operator==(const QueuedCharacterChoices&) const = default;
+};
+
+// The choices from the mission namespace; nullopt while the queued
+// player's script still runs. A missing number reads 0.
+std::optional<QueuedCharacterChoices> ReadQueuedCharacterChoices(IMissionVariables& variables);
+
+// Where the login queue's preload answer turns the sound back up: the
+// sound scene's three volume targets.
+class ISoundSceneLevels {
+ public:
+  virtual ~ISoundSceneLevels() = default;
+  virtual void SetLevels(float level, float fadeSeconds) = 0;
+};
+// The stand-in: no sound scene (one report line the first time).
+ISoundSceneLevels& NoSoundSceneLevels();
 
 // The text cut to `limit` characters of UTF-8, never inside a character.
 std::string CutText(std::string_view text, size_t limit);
@@ -80,6 +109,13 @@ class ClientSenders {
                               std::string_view handler);
   int32_t ProcessRecipe(std::string_view recipe, NetworkObject* person, NetworkObject* item1,
                         NetworkObject* item2);
+  int32_t RadioChat(int32_t channel, NetworkObject* sender, std::span<NetworkObject* const> units,
+                    std::string_view text, const NetworkSentence& sentence,
+                    std::string_view wordsClass);
+  // One part of a custom radio channel, read from the channel record the
+  // number picks (clamped into 6 to 15); the message carries the number
+  // as given. -1 for an unknown part or a channel the world lacks.
+  int32_t RadioChannel(int32_t channel, int32_t part, IRadioChannelRecords& records);
   int32_t RadioChatWave(int32_t channel, std::span<NetworkObject* const> units,
                         std::string_view wave, NetworkObject* sender, std::string_view senderName);
   int32_t ClientDiag(std::string_view text);
@@ -89,6 +125,11 @@ class ClientSenders {
                            NetworkMessageRef item1Destination);
   // The client's own identity, as its login.
   int32_t SendIdentity();
+  // The login queue's answers: the wait is over; the preload is done,
+  // with the choices read from the mission (all 0 while the queued
+  // player's script still runs), after which the sound comes back up.
+  int32_t LoginQueueWaitDone();
+  int32_t LoginQueuePreloadCamDone(IMissionVariables& variables, ISoundSceneLevels& sound);
   int32_t WeatherUpdateNow(const WeatherValues& weather);
   int32_t WeatherStorm(const WeatherValues& weather);
   // The file's bytes under its path on the server, one TransferFileToServer

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -171,6 +172,9 @@ class NetworkServer final : private NetworkServerComponentParts,
   // object the message is about, if any.
   int32_t SendMessage(int32_t to, NetworkMessage& message, int32_t type, int32_t flags,
                       NetworkPlayerObjectInfo* object = nullptr);
+  // The same message to each of the players in turn, as SendMessage would.
+  void SendToEach(std::span<const int32_t> players, NetworkMessage& message, int32_t type,
+                  int32_t flags);
   void FlushGuaranteed(NetworkPlayerInfo& player);
   void FlushNonGuaranteed(NetworkPlayerInfo& player);
   // The aggregation limits of the two queues, from the settings file.
@@ -328,6 +332,11 @@ class NetworkServer final : private NetworkServerComponentParts,
   void ReportDrops();
   void OnSessionPlayerCreated(const CreatedPlayer& created);
   void DeliverToLocalClient(NetworkMessage& message, int32_t type);
+  // SendMessage with the message's size already known (a fan-out sizes
+  // it once), or kSizeNotKnown.
+  static constexpr int kSizeNotKnown = -1;
+  int32_t SendSized(int32_t to, NetworkMessage& message, int32_t type, int32_t flags,
+                    NetworkPlayerObjectInfo* object, int size);
   bool QueueForPlayer(NetworkPlayerInfo& player, NetworkMessage& message, int32_t type,
                       bool guaranteed, NetworkPlayerObjectInfo* object);
   void FlushQueue(NetworkPlayerInfo& player, bool guaranteed);

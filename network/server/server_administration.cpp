@@ -14,6 +14,8 @@
 #include "network/server/admin_password.h"
 #include "network/server/connection_host.h"
 #include "network/server/mission_cycle.h"
+#include "network/server/mission_host.h"
+#include "network/server/mission_list.h"
 #include "network/server/network_server.h"
 #include "network/server/server_connection_host.h"
 #include "network/server/server_mission_cycle.h"
@@ -220,6 +222,8 @@ void ServerAdministration::SetAdministrator(int32_t player, uint8_t kind) {
   loggedIn.type = network_command::kLoggedIn;
   loggedIn.content.Add(kind);
   server_.SendMsg(player, &loggedIn, network_send_flag::kGuaranteed);
+  // While no mission is chosen, the new administrator picks one.
+  if (MissionUnchosen()) SendMissionList({player});
   NotifyRoleChanged();
   server_.SendAdminState();
 }
@@ -230,6 +234,30 @@ void ServerAdministration::Logout(int32_t from) {
   server_.SendMsg(from, &loggedOut, network_send_flag::kGuaranteed);
   const NetworkPlayerInfo* record = server_.FindPlayerInfo(from);
   EndRole(record ? record->name : std::string());
+  // Without an administrator the players vote on the mission.
+  if (MissionUnchosen()) {
+    std::vector<int32_t> players;
+    for (const PlayerIdentity& identity : server_.Identities()) players.push_back(identity.dpnid);
+    SendMissionList(players);
+  }
+}
+
+bool ServerAdministration::MissionUnchosen() {
+  ServerMissionCycle* const missions = server_.MissionCycle();
+  return missions != nullptr && missions->Cycle().CurrentMission() == "?";
+}
+
+void ServerAdministration::SendMissionList(const std::vector<int32_t>& players) {
+  NetworkCommandMessage entries;
+  entries.type = network_command::kMissionList;
+  NetworkCommandMessage valueLists;
+  valueLists.type = network_command::kMissionValueLists;
+  AddMissionList(server_.Environment().game.Missions().EnumerateMPMissions(), entries.content,
+                 valueLists.content);
+  for (const int32_t player : players) {
+    server_.SendMsg(player, &entries, network_send_flag::kGuaranteed);
+    server_.SendMsg(player, &valueLists, network_send_flag::kGuaranteed);
+  }
 }
 
 void ServerAdministration::EndRole(const std::string& name) {

@@ -58,8 +58,7 @@ class ServerAdministration {
   void SetAdministrator(int32_t player, uint8_t kind);
 
   // Each runs when the role is taken (with the new administrator) or left
-  // (with 1), after the votings were dropped; the mission list goes out
-  // from here once the mission cycle has one.
+  // (with 1), after the votings were dropped.
   std::vector<std::function<void(int32_t administrator)>>& RoleChanged() { return roleChanged_; }
   const AdminLoginGuard& LoginGuard() const { return guard_; }
   // Where the monitor interval goes: the server's statistics by default.
@@ -75,6 +74,10 @@ class ServerAdministration {
   bool MayCommand(int32_t player) const;
   bool ListedInAdmins(int32_t player) const;
   void NotifyRoleChanged();
+  // Whether the server waits for a mission to be chosen ("?").
+  bool MissionUnchosen();
+  // NetworkCommand 11, then 25, to each of the players.
+  void SendMissionList(const std::vector<int32_t>& players);
   void SetMonitorInterval(float seconds);
 
   NetworkServer& server_;

@@ -250,10 +250,10 @@ void ServerChat::RouteChat(int32_t from, NetworkMessage& message, int32_t type, 
                            std::span<const NetworkRef> units, bool byUnitsBeyondGlobal,
                            int32_t flags) {
   const bool byChannel = IsGlobalChatChannel(channel) || (!byUnitsBeyondGlobal && units.empty());
-  recipients_ = byChannel ? GetChannelRecipients(from, channel) : GetUnitRecipients(from, units);
   // A send may kick and so change the players; the list is ours.
-  const std::vector<int32_t> recipients = recipients_;
-  for (const int32_t player : recipients) server_.SendMessage(player, message, type, flags);
+  const std::vector<int32_t> recipients =
+      byChannel ? GetChannelRecipients(from, channel) : GetUnitRecipients(from, units);
+  server_.SendToEach(recipients, message, type, flags);
 }
 
 void ServerChat::OnMessage(int32_t from, NetworkMessage& message, int32_t type) {
@@ -367,6 +367,9 @@ void ServerChat::OnChat(int32_t from, NetworkMessage& message, int32_t type) {
   if (type == kChat && channel != 17 && chat.text != nullptr && !chat.text->IsEmpty() &&
       (chat.sender->creator != 0 || chat.sender->id != 0)) {
     WriteChatLog(*chat.sender, chat.name->CStr(), chat.text->CStr());
+  }
+  if (type == kChat && chat.text != nullptr && server_.AntiCheatRunning()) {
+    server_.AntiCheat().ChatLine(from, channel, chat.text->CStr());
   }
 }
 

@@ -137,7 +137,6 @@ class ServerChat {
   IPublicVariableHandlers* handlers_ = nullptr;
   std::function<void(std::string_view)> adminLog_;
   std::function<bool(int32_t, NetAddress&)> observedAddress_;
-  std::vector<int32_t> recipients_;
 };
 
 // This part's rows in the server's dispatcher table.

@@ -3,6 +3,7 @@
 // that pack them into containers, and the routing patterns of the
 // dispatcher.
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -57,6 +58,26 @@ int32_t NetworkServer::SendMsg(int32_t to, NetworkMessage& message, int32_t type
 int32_t NetworkServer::SendMessage(int32_t to, NetworkMessage& message, int32_t type, int32_t flags,
                                    NetworkPlayerObjectInfo* object) {
   if (GetFormat(type) == nullptr) return -1;
+  return SendSized(to, message, type, flags, object, kSizeNotKnown);
+}
+
+void NetworkServer::SendToEach(std::span<const int32_t> players, NetworkMessage& message,
+                               int32_t type, int32_t flags) {
+  if (players.empty() || GetFormat(type) == nullptr) return;
+  // The size does not depend on the recipient: one estimate serves all.
+  const int size = EstimateSize(message, type);
+  // The server's own player first: its delivery clears the size that the
+  // queues of the others pack their containers by.
+  if (std::find(players.begin(), players.end(), kLocalPlayerId) != players.end()) {
+    SendSized(kLocalPlayerId, message, type, flags, nullptr, size);
+  }
+  for (const int32_t to : players) {
+    if (to != kLocalPlayerId) SendSized(to, message, type, flags, nullptr, size);
+  }
+}
+
+int32_t NetworkServer::SendSized(int32_t to, NetworkMessage& message, int32_t type, int32_t flags,
+                                 NetworkPlayerObjectInfo* object, int size) {
   if (to == kLocalPlayerId) {
     message.encodedSize = 0;
     DeliverToLocalClient(message, type);
@@ -68,7 +89,7 @@ int32_t NetworkServer::SendMessage(int32_t to, NetworkMessage& message, int32_t 
     return -1;
   }
   if (player->sendOverflow) return -1;
-  message.encodedSize = EstimateSize(message, type);
+  message.encodedSize = size != kSizeNotKnown ? size : EstimateSize(message, type);
   if ((flags & network_send_flag::kCounted) == 0) {
     CountSentMessage(type, message.encodedSize, flags);
   }
@@ -170,17 +191,19 @@ void NetworkServer::UpdateLocalObject(NetworkMessage& message, int32_t type) {
 
 void NetworkServer::Relay(int32_t from, NetworkMessage& message, int32_t type, int32_t minState,
                           bool exactPlaying) {
-  // A send may change the list (a kick); walk a copy.
-  const std::vector<Ref<NetworkPlayerInfo>> players = players_;
-  for (const Ref<NetworkPlayerInfo>& player : players) {
+  // A send may change the list (a kick): the recipients are chosen first.
+  std::vector<int32_t> recipients;
+  recipients.reserve(players_.size());
+  for (const Ref<NetworkPlayerInfo>& player : players_) {
     const auto id = static_cast<int32_t>(player->player);
     if (id == from) continue;
     if (exactPlaying ? player->clientState != kClientStatePlaying
                      : player->clientState < minState) {
       continue;
     }
-    SendMessage(id, message, type, network_send_flag::kGuaranteed);
+    recipients.push_back(id);
   }
+  SendToEach(recipients, message, type, network_send_flag::kGuaranteed);
 }
 
 namespace {

@@ -36,6 +36,9 @@ class IAntiCheat {
   virtual bool TakeKickRequest(int32_t& player, std::string& text) = 0;
   // A command of the administrator for the component, handed over unread.
   virtual void AdminCommand(const std::string& text) {}
+  // A chat line a player sent, after the server cut it, on its channel.
+  // The stand-in reads nothing.
+  virtual void ChatLine(int32_t player, int32_t channel, const std::string& text) {}
   // A player's position or damage update of an object, before the server
   // takes it; true drops the update. The stand-in drops nothing.
   virtual bool RejectsPositionUpdate(int32_t player, const std::string& object,

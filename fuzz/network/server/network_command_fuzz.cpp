@@ -8,8 +8,9 @@
 // command type (first byte) and its content (the rest).
 //
 // The server runs on the in-process link simulator, made once with an
-// administrator password and an `admins` list; each input adds both remote
-// players and removes them again.
+// administrator password and an `admins` list, waiting for a mission to be
+// chosen (so that the role's changes send the mission list); each input
+// adds both remote players and removes them again.
 #include <unistd.h>
 
 #include <cstddef>
@@ -24,8 +25,10 @@
 #include "network/formats/network_message_registry.h"
 #include "network/manager/channel_keys.h"
 #include "network/messages/network_bodies.h"
+#include "network/server/mission_cycle.h"
 #include "network/server/network_server.h"
 #include "network/server/server_administration.h"
+#include "network/server/server_mission_cycle.h"
 #include "tests/network/server/support/simulated_server.h"
 
 namespace {
@@ -90,6 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   NetworkServer& server = *fuzz.server;
   AddPlayer(server, kOrdinary, "Ordinary", "7");
   AddPlayer(server, kAdministrator, "Admin", "8");
+  if (ServerMissionCycle* missions = server.MissionCycle()) {
+    missions->Cycle().SetCurrentMission("?");
+  }
   {
     NetworkMessageRef login;
     const std::string password(kPassword);

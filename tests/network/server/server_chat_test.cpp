@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/diagnostics.h"
+#include "network/formats/network_message_codec.h"
 #include "network/formats/network_message_registry.h"
 #include "network/formats/system/chat_messages.h"
 #include "network/formats/system/chat_radio_and_marker_messages.h"
@@ -86,12 +87,31 @@ class ChatTestHandlers final : public IPublicVariableHandlers {
   std::string handled;
 };
 
+// The chat lines the anti-cheat component was given.
+class ChatTestAntiCheat final : public IAntiCheat {
+ public:
+  struct Line {
+    int32_t player;
+    int32_t channel;
+    std::string text;
+    bool operator==(const Line&) const = default;
+  };
+  bool Start() override { return true; }
+  void Shutdown() override {}
+  bool TakeKickRequest(int32_t&, std::string&) override { return false; }
+  void ChatLine(int32_t player, int32_t channel, const std::string& text) override {
+    lines.push_back({player, channel, text});
+  }
+  std::vector<Line> lines;
+};
+
 class ServerChatTest : public ::testing::Test {
  protected:
   ServerChatTest()
       : simulated_("vorn_server_chat_test", 16, [this](ServerEnvironment& environment) {
           environment.game.personPositions = &positions_;
           environment.game.radioChannels = &radio_;
+          environment.services.antiCheat = &antiCheat_;
         }) {
     Server().SetLocalClientInbox(&inbox_);
     Server().SetState(NetworkServerState::Playing);
@@ -173,6 +193,7 @@ class ServerChatTest : public ::testing::Test {
   ChatTestPositions positions_;
   ChatTestRadio radio_;
   ChatTestInbox inbox_;
+  ChatTestAntiCheat antiCheat_;
   vorn::test::SimulatedServer simulated_;
   std::vector<std::string> adminLog_;
 };
@@ -216,6 +237,31 @@ TEST_F(ServerChatTest, TheAdministratorsGlobalChatAlsoReachesTheServersPlayer) {
   EXPECT_EQ(inbox_.types, std::vector<int32_t>{15});
   EXPECT_EQ(Chat().GetChannelRecipients(kLocalPlayerId, 0),
             (std::vector<int32_t>{kA, kB, kC, kAdmin}));
+}
+
+TEST_F(ServerChatTest, EveryRecipientQueuesTheVeryMessageAtItsFullSize) {
+  Ref<NetworkMessageChat> chat = MakeChat(0);
+  Dispatch(kAdmin, *chat);
+  const int size = EstimateSize(*chat, 15);
+  ASSERT_GT(size, 0);
+  for (const int32_t id : {kA, kB, kC}) {
+    const NetworkPlayerInfo* const record = Server().FindPlayerInfo(id);
+    ASSERT_EQ(record->guaranteedQueue.Size(), 1) << id;
+    EXPECT_EQ(record->guaranteedQueue[0].message.Get(), chat.Get()) << id;
+    EXPECT_EQ(record->guaranteedBytes, size) << id;
+  }
+  EXPECT_EQ(chat->encodedSize, size) << "the flush packs containers by it";
+}
+
+TEST_F(ServerChatTest, TheServersOwnPlayerAmongTheRecipientsLeavesTheSizeForTheOthers) {
+  Ref<NetworkMessageChat> chat = MakeChat(0);
+  const int size = EstimateSize(*chat, 15);
+  Server().SendToEach(std::vector<int32_t>{kA, kLocalPlayerId, kB}, *chat, 15,
+                      network_send_flag::kGuaranteed);
+  EXPECT_EQ(inbox_.types, std::vector<int32_t>{15});
+  EXPECT_EQ(Server().FindPlayerInfo(kA)->guaranteedBytes, size);
+  EXPECT_EQ(Server().FindPlayerInfo(kB)->guaranteedBytes, size);
+  EXPECT_EQ(chat->encodedSize, size);
 }
 
 TEST_F(ServerChatTest, LocalizedChatRoutesLikeChat) {
@@ -275,6 +321,32 @@ TEST_F(ServerChatTest, Channel17AndEmptyTextStayOutOfTheAdminLog) {
   Ref<NetworkMessageChat> shown = MakeChat(0);
   Dispatch(kAdmin, *shown);
   EXPECT_EQ(adminLog_.size(), 1u);
+}
+
+TEST_F(ServerChatTest, TheAntiCheatComponentGetsEveryChatLineAsRelayed) {
+  std::string longText(200, 'x');
+  Ref<NetworkMessageChat> cut = MakeChat(3, {PersonOf(kB)}, longText.c_str());
+  Dispatch(kA, *cut);
+  Ref<NetworkMessageChat> hidden = MakeChat(17, {}, "");
+  Dispatch(kAdmin, *hidden);
+  Ref<NetworkMessageChat> server = MakeChat(0, {}, "from the server");
+  Dispatch(kLocalPlayerId, *server);
+  const std::vector<ChatTestAntiCheat::Line> expected = {
+      {kA, 3, std::string(150, 'x')}, {kAdmin, 17, ""}, {kLocalPlayerId, 0, "from the server"}};
+  EXPECT_EQ(antiCheat_.lines, expected);
+}
+
+TEST_F(ServerChatTest, TheAntiCheatComponentGetsNoBankCountLocalizedChatOrDroppedLine) {
+  Ref<NetworkMessageChat> count = MakeChat(-5);
+  Dispatch(kA, *count);
+  NetworkMessageRef localized = CreateNetworkMessage(102);
+  ASSERT_TRUE(localized);
+  Server().OnMessage(kAdmin, *localized, 102);
+  for (int i = 0; i < 11; ++i) {
+    Ref<NetworkMessageChat> chat = MakeChat(3, {PersonOf(kB)});
+    Dispatch(kC, *chat);
+  }
+  EXPECT_EQ(antiCheat_.lines.size(), 10u) << "only the lines the rate let through";
 }
 
 TEST_F(ServerChatTest, ANegativeChannelIsABankCountAndReachesNobody) {

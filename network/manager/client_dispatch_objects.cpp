@@ -187,6 +187,7 @@ void NetworkClient::OnForceDeleteObject(NetworkMessage& message) {
 void NetworkClient::OnCleanupPlayer(NetworkMessage& message) {
   CleanupPlayerMessage body;
   if (!ReadClientBody(message, *this, body)) return;
+  clientObjects_->CleanupPlayer(body.dpnid, NetworkId(body.creator, body.id));
   objects_.RemoveCreatedBy(body.dpnid, [](RemoteObjects::Entry& entry) {
     if (entry.object) entry.object->DestroyObject();
   });

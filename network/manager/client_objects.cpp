@@ -4,9 +4,11 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "app/app_links.h"
 #include "core/diagnostics.h"
 #include "network/formats/network_message_registry.h"
 #include "network/manager/network_client.h"
+#include "network/manager/world_entity_lists.h"
 #include "network/messages/client_camera_objects.h"
 #include "network/messages/network_bodies.h"
 #include "network/messages/object_message_items.h"
@@ -31,12 +33,26 @@ NetworkObject* Target(const Ref<TrackSoftLinks>& link) {
   return link.IsNull() ? nullptr : link->Target();
 }
 
+class NoWorldLists final : public IWorldEntityLists {
+ public:
+  void VisitEntities(const std::function<void(NetworkObject&)>&) override {
+    ReportMissingStep("Walk the world's entity lists for the client");
+  }
+  void VisitTurrets(NetworkObject&, const std::function<void(NetworkObject&)>&) override {}
+};
+
 }  // namespace
+
+IWorldEntityLists& NoWorldEntityLists() {
+  static NoWorldLists world;
+  return world;
+}
 
 ClientObjects::ClientObjects(NetworkClient& client, std::function<uint64_t()> clock)
     : client_(client),
       clock_(std::move(clock)),
-      reportedMissingFactory_(kNetworkMessageTypeCount, false) {
+      reportedMissingFactory_(kNetworkMessageTypeCount, false),
+      world_(&NoWorldEntityLists()) {
   SetFactory(ClientCameraPositionObject::kCreateType, [this](NetworkMessageContext& context) {
     Ref<ClientCameraPositionObject> camera(new ClientCameraPositionObject(nullptr, nullptr));
     camera->SetNetworkId(ObjectMessageId(*context.Record()).value_or(NetworkId{}));
@@ -86,21 +102,48 @@ void ClientObjects::Append(const NetworkId& id, NetworkObject& object) {
   dirty_.push_back({id, LinkTo(object)});
 }
 
+ClientObjects::LocalEntry* ClientObjects::Local(const NetworkId& id) const {
+  return static_cast<LocalEntry*>(local_.Find(id));
+}
+
+ClientObjects::RemoteEntry* ClientObjects::Remote(const NetworkId& id) const {
+  return static_cast<RemoteEntry*>(remote_.Find(id));
+}
+
+// The tables refuse the two marker ids; nothing is filed under them.
+void ClientObjects::AddLocal(const NetworkId& id, NetworkObject& object) {
+  Ref<LocalEntry> entry(Local(id));
+  if (entry.IsNull()) {
+    entry = new LocalEntry;
+    entry->id = id;
+    local_.Insert(entry);
+  }
+  entry->link = LinkTo(object);
+}
+
+void ClientObjects::AddRemote(const NetworkId& id, NetworkObject& object, bool createdByMessage) {
+  Ref<RemoteEntry> entry(Remote(id));
+  if (entry.IsNull()) {
+    entry = new RemoteEntry;
+    entry->id = id;
+    remote_.Insert(entry);
+  }
+  entry->link = LinkTo(object);
+  entry->createdByMessage = createdByMessage;
+}
+
 NetworkObject* ClientObjects::Find(const NetworkId& id) const {
-  const auto found = remote_.find(id);
-  if (found != remote_.end()) return Target(found->second.link);
-  const auto local = local_.find(id);
-  return local != local_.end() ? Target(local->second.link) : nullptr;
+  if (const RemoteEntry* remote = Remote(id)) return Target(remote->link);
+  const LocalEntry* const local = Local(id);
+  return local != nullptr ? Target(local->link) : nullptr;
 }
 
 const ClientObjects::LocalEntry* ClientObjects::FindLocal(const NetworkId& id) const {
-  const auto found = local_.find(id);
-  return found != local_.end() ? &found->second : nullptr;
+  return Local(id);
 }
 
 const ClientObjects::RemoteEntry* ClientObjects::FindRemote(const NetworkId& id) const {
-  const auto found = remote_.find(id);
-  return found != remote_.end() ? &found->second : nullptr;
+  return Remote(id);
 }
 
 NetworkId ClientObjects::AssignNetworkId(NetworkObject& object, bool create) {
@@ -110,10 +153,8 @@ NetworkId ClientObjects::AssignNetworkId(NetworkObject& object, bool create) {
   const NetworkId id = object.GetNetworkId();
   object.SetLocal(true);
   if (id.creator != 0) {
-    local_[id].link = LinkTo(object);
-    RemoteEntry& remote = remote_[id];
-    remote.link = LinkTo(object);
-    remote.createdByMessage = false;
+    AddLocal(id, object);
+    AddRemote(id, object, false);
   }
   return id;
 }
@@ -131,11 +172,9 @@ bool ClientObjects::CreateLocalObject(NetworkObject* object, bool create) {
 
 bool ClientObjects::RegisterLocalObject(NetworkObject& object) {
   const NetworkId id = object.GetNetworkId();
-  if (local_.count(id) != 0) return true;
-  local_[id].link = LinkTo(object);
-  RemoteEntry& remote = remote_[id];
-  remote.link = LinkTo(object);
-  remote.createdByMessage = false;
+  if (Local(id) != nullptr) return true;
+  AddLocal(id, object);
+  AddRemote(id, object, false);
   return SendCreateMessage(object);
 }
 
@@ -192,8 +231,7 @@ int32_t ClientObjects::SendObjectMessage(NetworkObject& object, int32_t updateCl
     LstF("Client: Nonnetwork object %p.", static_cast<const void*>(&object));
     return -1;
   }
-  const auto found = local_.find(id);
-  if (found == local_.end() || updateClass < 0 || updateClass > 2) return -1;
+  if (Local(id) == nullptr || updateClass < 0 || updateClass > 2) return -1;
   const int32_t type = object.GetNMType(updateClass);
   if (type == -1 || (type == kUpdateClientInfoDpid && client_.HasLocalServer())) return -1;
   NetworkMessageRef record = CreateNetworkMessage(type);
@@ -205,12 +243,13 @@ int32_t ClientObjects::SendObjectMessage(NetworkObject& object, int32_t updateCl
   if (object.TransferMsg(context) != kNetworkTransferOk) return -1;
   if (client_.SendMessage(kServerPlayerId, *record, type, flags, &object) < 0) return -1;
   // The send may have deleted the object's entry (a reply that removed it).
-  const auto entry = local_.find(id);
-  if (entry != local_.end()) entry->second.lastSent[updateClass] = record;
+  if (LocalEntry* entry = Local(id)) entry->lastSent[updateClass] = record;
   return record->encodedSize;
 }
 
 void ClientObjects::SendObjectState(NetworkObject& object, int32_t flags) {
+  const NetworkId id = object.GetNetworkId();
+  if (id.creator == 0 || Local(id) == nullptr) return;
   for (int32_t updateClass = 0; updateClass <= NMCUpdatePosition; ++updateClass) {
     // Classes the object has no message for, and the camera's player
     // record, are passed over; any other failure ends the state.
@@ -228,8 +267,8 @@ void ClientObjects::SendDeleteObject(const NetworkId& id) {
 }
 
 void ClientObjects::Forget(const NetworkId& id) {
-  local_.erase(id);
-  remote_.erase(id);
+  local_.Remove(id);
+  remote_.Remove(id);
 }
 
 void ClientObjects::CreateObjectsListBotclient(std::vector<ListEntry>& out) {
@@ -284,7 +323,7 @@ void ClientObjects::CreateObjectsListBotclient(std::vector<ListEntry>& out) {
 void ClientObjects::SendObjectsList(const std::vector<ListEntry>& list) {
   for (const ListEntry& entry : list) {
     NetworkObject* const object = Target(entry.link);
-    if (object == nullptr || local_.count(entry.id) == 0) continue;
+    if (object == nullptr || Local(entry.id) == nullptr) continue;
     SendObjectMessage(*object, entry.updateClass,
                       entry.immediate ? network_send_flag::kLocalObjectUpdate : 0);
   }
@@ -292,8 +331,10 @@ void ClientObjects::SendObjectsList(const std::vector<ListEntry>& list) {
 
 void ClientObjects::DestroyLostLocalObjects() {
   std::vector<NetworkId> lost;
-  for (const auto& [id, entry] : local_) {
-    if (Target(entry.link) == nullptr) lost.push_back(id);
+  int32_t cursor = 0;
+  Ref<NetworkIdRecord> record;
+  while (local_.Next(cursor, record)) {
+    if (Target(static_cast<LocalEntry&>(*record).link) == nullptr) lost.push_back(record->id);
   }
   for (const NetworkId& id : lost) {
     SendDeleteObject(id);
@@ -340,10 +381,8 @@ bool ClientObjects::CreateObject(NetworkMessage& record, int32_t type) {
   }
   // The table's link keeps the object findable; a new object is kept alive
   // by whoever the factory handed it to.
-  RemoteEntry& remote = remote_[*id];
-  remote.link = LinkTo(*object);
-  remote.createdByMessage = true;
-  if (client_.HasLocalServer()) local_[*id].link = LinkTo(*object);
+  AddRemote(*id, *object, true);
+  if (client_.HasLocalServer()) AddLocal(*id, *object);
   NetworkMessageContext context(&record, &client_, NMCCreate,
                                 NetworkTransferDirection::RecordToObject);
   object->TransferMsg(context);
@@ -351,10 +390,9 @@ bool ClientObjects::CreateObject(NetworkMessage& record, int32_t type) {
 }
 
 void ClientObjects::OnObjectDeleted(const NetworkId& id) {
-  const auto found = remote_.find(id);
-  if (found == remote_.end()) return;
-  const RemoteEntry entry = found->second;
-  remote_.erase(found);
+  Ref<NetworkIdRecord> removed;
+  if (!remote_.Remove(id, &removed)) return;
+  const RemoteEntry& entry = static_cast<const RemoteEntry&>(*removed);
   NetworkObject* const object = Target(entry.link);
   if (object == nullptr) return;
   if (entry.createdByMessage ? id.creator != 1 : object->IsLocal()) object->DestroyObject();
@@ -378,13 +416,47 @@ void ClientObjects::DeleteObject(const NetworkId& id, bool tellServer) {
 }
 
 void ClientObjects::DestroyAllObjects() {
-  for (const auto& [id, entry] : local_) {
-    if (NetworkObject* object = Target(entry.link)) object->SetLocal(false);
+  int32_t cursor = 0;
+  Ref<NetworkIdRecord> record;
+  while (local_.Next(cursor, record)) {
+    if (NetworkObject* object = Target(static_cast<LocalEntry&>(*record).link)) {
+      object->SetLocal(false);
+    }
   }
-  local_.clear();
-  remote_.clear();
+  local_.Clear();
+  remote_.Clear();
   dirty_.clear();
   cameras_.clear();
+}
+
+void ClientObjects::CleanupPlayer(int32_t, const NetworkId& person) {
+  if (person.creator == 0 || client_.GetObject(person) != nullptr) return;
+  LstF("Warning: Cleanup player - person %d:%" PRId64 " not found", person.creator, person.id);
+}
+
+void ClientObjects::SetWorldEntities(IWorldEntityLists* world) {
+  world_ = world != nullptr ? world : &NoWorldEntityLists();
+}
+
+void ClientObjects::SendMissionStats() {
+  MissionStatsMessage stats;
+  stats.toCreate = 0;
+  stats.toUpdate = static_cast<int32_t>(LocalCount());
+  client_.SendMsgToServer(&stats, network_send_flag::kGuaranteed);
+  // The walk only reads the lists: the states are sent after it, so that a
+  // send that changes a list cannot disturb it.
+  std::vector<Ref<NetworkObject>> networked;
+  world_->VisitEntities([&](NetworkObject& entity) {
+    if (entity.GetNetworkId().creator == 0) return;
+    networked.emplace_back(&entity);
+    world_->VisitTurrets(entity, [&](NetworkObject& turret) { networked.emplace_back(&turret); });
+  });
+  for (const Ref<NetworkObject>& object : networked) {
+    SendObjectState(*object, network_send_flag::kGuaranteed);
+  }
+  ClientStateMessage state;
+  state.clientState = client_state::kGameLoaded;
+  client_.SendMsgToServer(&state, network_send_flag::kGuaranteed);
 }
 
 bool ClientObjects::Dispatch(NetworkMessage& message, int32_t type) {
@@ -397,7 +469,7 @@ bool ClientObjects::Dispatch(NetworkMessage& message, int32_t type) {
     if (ReceiveNetworkBody(message, &client_, body) >= 2) return true;
     const NetworkId id(body.creator, body.id);
     OnObjectDeleted(id);
-    if (local_.erase(id) != 0) {
+    if (local_.Remove(id)) {
       DeletedObjectMessage answer;
       answer.creator = id.creator;
       answer.id = id.id;

@@ -14,19 +14,15 @@
 
 #include "core/ref_count.h"
 #include "network/messages/network_id.h"
+#include "network/messages/network_id_maps.h"
 #include "network/messages/network_object.h"
 
 class ClientCameraPositionObject;
+class IWorldEntityLists;
 class NetworkClient;
 class NetworkMessage;
 class NetworkMessageContext;
 class TrackSoftLinks;
-
-struct NetworkIdKeyHash {
-  size_t operator()(const NetworkId& id) const {
-    return (static_cast<uint32_t>(id.creator) << 20) + static_cast<uint32_t>(id.id);
-  }
-};
 
 // The creation of an object from a received creation message; null when
 // nothing was created.
@@ -37,11 +33,13 @@ class ClientObjects final : public NetworkDirtyList {
   static constexpr uint32_t kPositionIntervalMs = 100;
   static constexpr uint32_t kSweepIntervalMs = 1000;
 
-  struct LocalEntry {
+  class LocalEntry final : public NetworkIdRecord {
+   public:
     Ref<TrackSoftLinks> link;
     Ref<NetworkMessage> lastSent[3];
   };
-  struct RemoteEntry {
+  class RemoteEntry final : public NetworkIdRecord {
+   public:
     Ref<TrackSoftLinks> link;
     Ref<NetworkMessage> lastReceived[3];
     bool createdByMessage = false;
@@ -94,6 +92,13 @@ class ClientObjects final : public NetworkDirtyList {
   void OnObjectDeleted(const NetworkId& id);
   void DeleteObject(const NetworkId& id, bool tellServer);
   void DestroyAllObjects();
+  // The server's CleanupPlayer: the client only checks that it knows the
+  // departed player's person.
+  void CleanupPlayer(int32_t player, const NetworkId& person);
+  // Once the game is loaded: the number of local objects, the state of
+  // every networked entity of the world, then GAME LOADED.
+  void SendMissionStats();
+  void SetWorldEntities(IWorldEntityLists* world);
   // The creation and deletion messages the client acts on; false for any
   // other type.
   bool Dispatch(NetworkMessage& message, int32_t type);
@@ -110,11 +115,11 @@ class ClientObjects final : public NetworkDirtyList {
   bool CameraPositionOf(int32_t player, Vector3& position) const;
 
   NetworkObject* Find(const NetworkId& id) const;
-  bool IsLocalObject(const NetworkId& id) const { return local_.count(id) != 0; }
+  bool IsLocalObject(const NetworkId& id) const { return local_.Find(id) != nullptr; }
   const LocalEntry* FindLocal(const NetworkId& id) const;
   const RemoteEntry* FindRemote(const NetworkId& id) const;
-  size_t LocalCount() const { return local_.size(); }
-  size_t RemoteCount() const { return remote_.size(); }
+  size_t LocalCount() const { return local_.Size(); }
+  size_t RemoteCount() const { return remote_.Size(); }
   size_t DirtyCount() const { return dirty_.size(); }
   // The creator id new local ids carry.
   int32_t CreatorId() const;
@@ -127,11 +132,16 @@ class ClientObjects final : public NetworkDirtyList {
   uint64_t NowMs() const;
   void SendDeleteObject(const NetworkId& id);
   void Forget(const NetworkId& id);
+  LocalEntry* Local(const NetworkId& id) const;
+  RemoteEntry* Remote(const NetworkId& id) const;
+  // Files the object under the id, replacing what the entry linked to.
+  void AddLocal(const NetworkId& id, NetworkObject& object);
+  void AddRemote(const NetworkId& id, NetworkObject& object, bool createdByMessage);
 
   NetworkClient& client_;
   std::function<uint64_t()> clock_;
-  std::unordered_map<NetworkId, LocalEntry, NetworkIdKeyHash> local_;
-  std::unordered_map<NetworkId, RemoteEntry, NetworkIdKeyHash> remote_;
+  NetworkIdRefMap local_;
+  NetworkIdRefMap remote_;
   std::vector<DirtyRecord> dirty_;
   std::unordered_map<int32_t, ClientObjectFactory> factories_;
   int64_t nextObjectId_ = 1;
@@ -140,4 +150,5 @@ class ClientObjects final : public NetworkDirtyList {
   int32_t remainingCreations_ = 0;
   std::vector<bool> reportedMissingFactory_;
   std::vector<Ref<ClientCameraPositionObject>> cameras_;
+  IWorldEntityLists* world_;
 };

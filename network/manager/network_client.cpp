@@ -13,7 +13,9 @@
 #include "core/diagnostics.h"
 #include "network/formats/network_message_codec.h"
 #include "network/formats/network_message_registry.h"
+#include "network/manager/client_camera_objects.h"
 #include "network/manager/client_objects.h"
+#include "network/manager/client_queue_wait.h"
 #include "network/messages/network_bodies.h"
 #include "network/transport/net_clock.h"
 #include "platform/clock.h"
@@ -193,6 +195,8 @@ NetworkClient::NetworkClient(NetworkClientOwner& owner, std::unique_ptr<ClientSe
 
 void NetworkClient::InitCommon() {
   clientObjects_ = std::make_unique<ClientObjects>(*this, [this] { return Ticks(); });
+  cameraObjects_ = std::make_unique<ClientCameraObjects>(*this);
+  queueWait_ = std::make_unique<ClientQueueWait>(*this);
   tickBase_ = Ticks();
   networkTimeStamp_ = tickBase_;
   clientState_ = client_state::kCreated;
@@ -307,9 +311,8 @@ void NetworkClient::OnServerStateChanged(int32_t state) {
   if (state != 1) missionList_ = false;
 }
 
-// The objects a client registers on entering play come with the client's
-// object replication; until then the bank count goes out alone.
 void NetworkClient::EnterPlay() {
+  cameraObjects_->EnterPlay();
   SendBankCountChat();
 }
 
@@ -469,6 +472,7 @@ void NetworkClient::StepSignatureJob() {
 }
 
 void NetworkClient::OnSimulate() {
+  cameraObjects_->Step();
   StepSignatureJob();
   ReceiveSystemMessages();
   if (session_) {
@@ -478,6 +482,7 @@ void NetworkClient::OnSimulate() {
   if (!session_) return;
   serverTime_ = static_cast<int32_t>(static_cast<uint32_t>(Ticks() - tickBase_) -
                                      static_cast<uint32_t>(tickDifference_));
+  if (queueWaiting_ != queue_wait::kIdle) queueWait_->Step();
 }
 
 void NetworkClient::ReceiveSystemMessages() {

@@ -25,7 +25,9 @@
 #include "network/messages/voting_mission_progress.h"
 #include "network/transport/net_drop_counters.h"
 
+class ClientCameraObjects;
 class ClientObjects;
+class ClientQueueWait;
 class ClientSignatureJob;
 
 // Client states; 1 has no name.
@@ -147,6 +149,10 @@ class NetworkClient final : private NetworkClientComponentParts,
   void MarkDirty(NetworkObject& object, int32_t updateClass) override;
   // The client's own objects and the world's list of them.
   ClientObjects& Objects() { return *clientObjects_; }
+  // The client's information object and camera position object.
+  ClientCameraObjects& CameraObjects() { return *cameraObjects_; }
+  // The wait in the login queue.
+  ClientQueueWait& QueueWait() { return *queueWait_; }
   // The server in this process hands its messages to player 2 here.
   void DeliverFromServer(NetworkMessage& message, int32_t type) override;
 
@@ -230,7 +236,9 @@ class NetworkClient final : private NetworkClientComponentParts,
   const VotingMissionProgressMessage& VotingProgress() const { return voting_; }
   bool QueuedScriptStarted() const { return queuedScript_; }
   int32_t QueueWaiting() const { return queueWaiting_; }
+  void SetQueueWaiting(int32_t state) { queueWaiting_ = state; }
   const Vector3& QueueCameraPosition() const { return queueCameraPosition_; }
+  const Vector3& QueueCameraDirection() const { return queueCameraDirection_; }
   const std::string& ServerVersion() const { return serverVersion_; }
   bool HasMissionList() const { return missionList_; }
   struct MissionListEntry {
@@ -335,6 +343,8 @@ class NetworkClient final : private NetworkClientComponentParts,
   std::vector<SignatureRequest> signatureRequests_;
   std::unique_ptr<ClientSignatureJob> signatureJob_;
   std::unique_ptr<ClientObjects> clientObjects_;
+  std::unique_ptr<ClientCameraObjects> cameraObjects_;
+  std::unique_ptr<ClientQueueWait> queueWait_;
   SignatureAnswerSend signatureAnswer_;
   IClientGame* game_ = &NoClientGame();
   IRemoteObjectFactory* objectFactory_ = &NoRemoteObjectFactory();

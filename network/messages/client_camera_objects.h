@@ -56,6 +56,7 @@ class ClientCameraPositionObject final : public NetworkObject {
 
   // The camera's position now, or the marker.
   Vector3 CurrentCameraPosition() const;
+  void SetCameraSource(const ICameraSource* camera) { camera_ = camera; }
   // Stores the camera's position, as each client frame does.
   void RefreshPosition() { position = CurrentCameraPosition(); }
 

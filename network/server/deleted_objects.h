@@ -9,7 +9,7 @@
 #include <deque>
 #include <optional>
 
-#include "network/server/network_id_maps.h"
+#include "network/messages/network_id_maps.h"
 
 class DeletedObjectMap {
  public:

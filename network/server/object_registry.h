@@ -11,7 +11,7 @@
 
 #include "core/math/vector3.h"
 #include "core/ref_count.h"
-#include "network/server/network_id_maps.h"
+#include "network/server/object_info_map.h"
 #include "network/server/point_rtree.h"
 #include "network/server/server_records.h"
 
@@ -52,7 +52,7 @@ class NetworkObjectRegistry {
   void Clear();
 
   NetworkObjectInfo* Find(const NetworkId& id) const { return map_.Find(id); }
-  const NetworkIdRefMap& Map() const { return map_; }
+  const NetworkObjectInfoMap& Map() const { return map_; }
   uint32_t Size() const { return map_.Size(); }
 
   const RTree& Items() const { return items_; }
@@ -75,5 +75,5 @@ class NetworkObjectRegistry {
   RTree entities_;
   std::vector<Ref<NetworkObjectInfo>> unplaced_;
   std::vector<Ref<NetworkObjectInfo>> global_;
-  NetworkIdRefMap map_;
+  NetworkObjectInfoMap map_;
 };

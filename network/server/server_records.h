@@ -15,6 +15,7 @@
 #include "core/ref_count.h"
 #include "network/formats/network_message.h"
 #include "network/messages/network_id.h"
+#include "network/messages/network_id_maps.h"
 #include "network/messages/network_message_queue.h"
 
 class NetworkBody;
@@ -110,7 +111,7 @@ class NetworkPlayerObjectInfo : public RefCount {
   UpdateClassState updates[3];
 };
 
-class NetworkObjectInfo : public RefCount {
+class NetworkObjectInfo : public NetworkIdRecord {
  public:
   struct CurrentUpdate {
     int32_t type = 0;
@@ -133,7 +134,6 @@ class NetworkObjectInfo : public RefCount {
   float bubbleRadius = FLT_MAX;
   // Filed by position: the object's tracked flag.
   bool flag = false;
-  NetworkId id{};
   int32_t owner = 0;
   int32_t pendingOwner = 0;
   int32_t creationType = 0;

@@ -1,6 +1,7 @@
 #include "tools/headless_client/headless_client.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "network/messages/network_bodies.h"
 #include "platform/clock.h"
@@ -46,6 +47,7 @@ int32_t HeadlessClient::Attach(std::unique_ptr<ClientSession> session) {
     return client_->ConnectionResult();
   }
   client_->SetObserver(this);
+  client_->QueueWait().SetGame(this);
   if (!signatureSet_.banks.empty()) {
     signatures_ = std::make_unique<HeadlessSignatureAnswers>(*client_, signatureSet_);
   }
@@ -199,18 +201,34 @@ void HeadlessClient::Take(LauncherStep step) {
     case LauncherStep::MissionReceived:
       client_->SetClientState(client_state::kMissionReceived);
       break;
-    case LauncherStep::PreloadCamDone: {
-      LoginQueuePreloadCamDoneMessage done;
-      done.dpid = ownId;
-      done.topN = preload_.top;
-      done.bottomN = preload_.bottom;
-      done.shoeN = preload_.shoe;
-      done.charTypeN = preload_.characterType;
-      client_->SendMsgToServer(&done, network_send_flag::kGuaranteed);
+    case LauncherStep::PreloadCamDone:
+      // The script has ended: the client's own wait sends the answer, the
+      // preload first when it has not run yet.
+      for (int i = 0; i < 2 && client_->QueueWaiting() != queue_wait::kIdle; ++i) {
+        client_->QueueWait().Step();
+      }
       break;
-    }
     case LauncherStep::Playing:
       client_->SetClientState(client_state::kPlaying);
       break;
   }
+}
+
+std::optional<bool> HeadlessClient::BoolVariable(const char* name) const {
+  if (std::strcmp(name, "player_queued_isrunning") != 0) return std::nullopt;
+  return !steps_[Index(LauncherStep::PreloadCamDone)].done;
+}
+
+std::optional<double> HeadlessClient::NumberVariable(const char* name) const {
+  const struct {
+    const char* name;
+    int32_t value;
+  } choices[] = {{"top_n", preload_.top},
+                 {"bottom_n", preload_.bottom},
+                 {"shoe_n", preload_.shoe},
+                 {"char_type_n", preload_.characterType}};
+  for (const auto& choice : choices) {
+    if (std::strcmp(name, choice.name) == 0) return choice.value;
+  }
+  return std::nullopt;
 }

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "network/manager/client_queue_wait.h"
 #include "network/manager/client_requests.h"
 #include "network/manager/client_session.h"
 #include "network/manager/network_client.h"
@@ -67,7 +68,9 @@ struct RecordedMessage {
 // Makes a holder for every object the server creates on a test client.
 std::unique_ptr<IRemoteObjectFactory> MakeHeadlessObjectFactory();
 
-class HeadlessClient final : public NetworkClientOwner, public ClientMessageObserver {
+class HeadlessClient final : public NetworkClientOwner,
+                             public ClientMessageObserver,
+                             private IQueueWaitGame {
  public:
   explicit HeadlessClient(HeadlessClientOptions options = {});
   ~HeadlessClient() override;
@@ -164,6 +167,20 @@ class HeadlessClient final : public NetworkClientOwner, public ClientMessageObse
   // The observer.
   bool BeforeDispatch(int32_t type, NetworkMessage& message) override;
   void Unhandled(int32_t type, NetworkMessage& message) override;
+
+ private:
+  // The login queue's wait: no landscape to preload, and the queued-player
+  // script runs until the launcher's preload answer is due; the choices are
+  // the ones set in Preload().
+  float ViewDistance() const override { return ClientQueueWait::kViewDistanceLimit; }
+  bool PreloadAround(const Vector3&, float, const Vector3&) override { return true; }
+  float PreloadSeconds() const override { return 0.0f; }
+  void ResetPreloadTimer() override {}
+  std::optional<bool> BoolVariable(const char* name) const override;
+  std::optional<double> NumberVariable(const char* name) const override;
+  void BroadcastTileEffect() override {}
+  void SetSoundVolumes(float) override {}
+  void StampQueueEnd(uint64_t) override {}
 
  private:
   struct StepState {

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "network/server/network_id_maps.h"
+#include "network/server/object_info_map.h"
 #include "network/server/object_registry.h"
 #include "network/server/point_rtree.h"
 #include "network/server/server_records.h"
@@ -43,7 +43,7 @@ const std::vector<Ref<NetworkObjectInfo>>& Records() {
 }
 
 void RefMapFind(benchmark::State& state) {
-  NetworkIdRefMap map;
+  NetworkObjectInfoMap map;
   for (const Ref<NetworkObjectInfo>& record : Records()) map.Insert(record);
   size_t at = 0;
   for (auto _ : state) {
@@ -67,7 +67,7 @@ BENCHMARK(UnorderedMapFind);
 // Inserting all 100,000 records and removing them again.
 void RefMapInsertRemove(benchmark::State& state) {
   for (auto _ : state) {
-    NetworkIdRefMap map;
+    NetworkObjectInfoMap map;
     for (const Ref<NetworkObjectInfo>& record : Records()) map.Insert(record);
     for (const Ref<NetworkObjectInfo>& record : Records()) map.Remove(record->id);
     benchmark::DoNotOptimize(map.Size());

@@ -2,12 +2,11 @@
 // primes, the deleted markers that keep probe chains intact, rehashing and
 // iteration.
 
-#include "network/server/network_id_maps.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 
+#include "network/server/object_info_map.h"
 #include "network/server/server_records.h"
 
 namespace {
@@ -129,7 +128,7 @@ TEST(NetworkIdHashMap, StaysAtMostHalfFullUnderChurn) {
 }
 
 TEST(NetworkIdRefMap, HoldsOneReferencePerSlotAndReleasesOnRemove) {
-  NetworkIdRefMap map;
+  NetworkObjectInfoMap map;
   Ref<NetworkObjectInfo> record = Record(2, 9);
   EXPECT_FALSE(map.Insert(record));
   EXPECT_EQ(record->RefCounter(), 2);
@@ -156,7 +155,7 @@ TEST(NetworkIdRefMap, HoldsOneReferencePerSlotAndReleasesOnRemove) {
 }
 
 TEST(NetworkIdRefMap, IterationVisitsEveryRecordOnceAndEndsAtMinusOne) {
-  NetworkIdRefMap map;
+  NetworkObjectInfoMap map;
   for (int64_t id = 1; id <= 30; ++id) map.Insert(Record(3, id));
   for (int64_t id = 1; id <= 30; id += 4) map.Remove(NetworkId(3, id));
   std::multiset<int64_t> seen;
@@ -170,7 +169,7 @@ TEST(NetworkIdRefMap, IterationVisitsEveryRecordOnceAndEndsAtMinusOne) {
 }
 
 TEST(NetworkIdRefMap, ClearReleasesEveryRecordAndKeepsTheCapacity) {
-  NetworkIdRefMap map;
+  NetworkObjectInfoMap map;
   Ref<NetworkObjectInfo> kept = Record(2, 1);
   map.Insert(kept);
   for (int64_t id = 2; id <= 10; ++id) map.Insert(Record(2, id));

@@ -1,9 +1,7 @@
-#include "network/server/network_id_maps.h"
+#include "network/messages/network_id_maps.h"
 
 #include <algorithm>
 #include <iterator>
-
-#include "network/server/server_records.h"
 
 namespace {
 
@@ -27,17 +25,17 @@ struct ValueSlots {
   static void MakeDeleted(Slot& slot) { slot = Slot{NetworkIdHashMap::kDeletedKey, 0, 0}; }
 };
 
-NetworkObjectInfo* const kEmptyRecord = nullptr;
+NetworkIdRecord* const kEmptyRecord = nullptr;
 // Pointer values 0 to 3 are markers and never counted.
-NetworkObjectInfo* DeletedRecord() {
-  return reinterpret_cast<NetworkObjectInfo*>(uintptr_t{1});
+NetworkIdRecord* DeletedRecord() {
+  return reinterpret_cast<NetworkIdRecord*>(uintptr_t{1});
 }
-bool IsRecordMarker(const NetworkObjectInfo* record) {
+bool IsRecordMarker(const NetworkIdRecord* record) {
   return reinterpret_cast<uintptr_t>(record) <= 3;
 }
 
 struct RecordSlots {
-  using Slot = NetworkObjectInfo*;
+  using Slot = NetworkIdRecord*;
   static bool IsEmpty(const Slot& slot) { return slot == kEmptyRecord; }
   static bool IsDeleted(const Slot& slot) { return slot == DeletedRecord(); }
   static const NetworkId& KeyOf(const Slot& slot) { return slot->id; }
@@ -214,30 +212,30 @@ NetworkIdRefMap::~NetworkIdRefMap() {
   Clear();
 }
 
-NetworkObjectInfo* const* NetworkIdRefMap::FindSlot(const NetworkId& key) const {
+NetworkIdRecord* const* NetworkIdRefMap::FindSlot(const NetworkId& key) const {
   if (IsMarkerKey(key)) return nullptr;
   return ProbeTable<RecordSlots>{counts_, slots_}.Find(key);
 }
 
-NetworkObjectInfo* NetworkIdRefMap::Find(const NetworkId& key) const {
-  NetworkObjectInfo* const* slot = FindSlot(key);
+NetworkIdRecord* NetworkIdRefMap::Find(const NetworkId& key) const {
+  NetworkIdRecord* const* slot = FindSlot(key);
   return slot != nullptr ? *slot : nullptr;
 }
 
-bool NetworkIdRefMap::Get(const NetworkId& key, Ref<NetworkObjectInfo>& record) const {
+bool NetworkIdRefMap::Get(const NetworkId& key, Ref<NetworkIdRecord>& record) const {
   record = Find(key);
   return !record.IsNull();
 }
 
-bool NetworkIdRefMap::Insert(Ref<NetworkObjectInfo> record, Ref<NetworkObjectInfo>* old) {
+bool NetworkIdRefMap::Insert(Ref<NetworkIdRecord> record, Ref<NetworkIdRecord>* old) {
   if (old != nullptr) old->Free();
   if (record.IsNull() || IsRecordMarker(record.Get()) || IsMarkerKey(record->id)) return false;
   bool found = false;
-  NetworkObjectInfo** slot = ProbeTable<RecordSlots>{counts_, slots_}.PlaceFor(record->id, found);
+  NetworkIdRecord** slot = ProbeTable<RecordSlots>{counts_, slots_}.PlaceFor(record->id, found);
   if (slot == nullptr) return false;
   record->AddRef();
   if (found) {
-    NetworkObjectInfo* const previous = *slot;
+    NetworkIdRecord* const previous = *slot;
     *slot = record.Get();
     if (old != nullptr) *old = previous;
     previous->Release();
@@ -248,12 +246,12 @@ bool NetworkIdRefMap::Insert(Ref<NetworkObjectInfo> record, Ref<NetworkObjectInf
   return false;
 }
 
-bool NetworkIdRefMap::Remove(const NetworkId& key, Ref<NetworkObjectInfo>* removed) {
+bool NetworkIdRefMap::Remove(const NetworkId& key, Ref<NetworkIdRecord>* removed) {
   if (removed != nullptr) removed->Free();
-  NetworkObjectInfo** slot =
+  NetworkIdRecord** slot =
       IsMarkerKey(key) ? nullptr : ProbeTable<RecordSlots>{counts_, slots_}.Find(key);
   if (slot == nullptr) return false;
-  NetworkObjectInfo* const record = *slot;
+  NetworkIdRecord* const record = *slot;
   if (removed != nullptr) *removed = record;
   RecordSlots::MakeDeleted(*slot);
   --counts_.used;
@@ -262,10 +260,10 @@ bool NetworkIdRefMap::Remove(const NetworkId& key, Ref<NetworkObjectInfo>* remov
   return true;
 }
 
-bool NetworkIdRefMap::Next(int32_t& index, Ref<NetworkObjectInfo>& record) const {
+bool NetworkIdRefMap::Next(int32_t& index, Ref<NetworkIdRecord>& record) const {
   for (uint32_t i = index < 0 ? counts_.capacity : static_cast<uint32_t>(index);
        i < counts_.capacity; ++i) {
-    NetworkObjectInfo* const slot = slots_[i];
+    NetworkIdRecord* const slot = slots_[i];
     if (IsRecordMarker(slot)) continue;
     record = slot;
     index = static_cast<int32_t>(i + 1);
@@ -282,7 +280,7 @@ void NetworkIdRefMap::Clear() {
   counts_.deleted = 0;
   // Each slot is emptied before its record is released.
   for (uint32_t i = 0; i < counts_.capacity; ++i) {
-    NetworkObjectInfo* const record = slots_[i];
+    NetworkIdRecord* const record = slots_[i];
     slots_[i] = kEmptyRecord;
     if (!IsRecordMarker(record)) record->Release();
   }

@@ -5,7 +5,8 @@
 //
 // NetworkIdHashMap keeps a pair of 32-bit values per id (the server's map of
 // deleted objects: deletion time and last owner). NetworkIdRefMap keeps one
-// reference to an object record per id, the record carrying its own id.
+// reference to a record per id, the record carrying its own id (the server's
+// object records, the client's tables of its objects).
 
 #include <cstdint>
 #include <memory>
@@ -13,7 +14,11 @@
 #include "core/ref_count.h"
 #include "network/messages/network_id.h"
 
-class NetworkObjectInfo;
+// A counted record that carries its own id, as NetworkIdRefMap keeps it.
+class NetworkIdRecord : public RefCount {
+ public:
+  NetworkId id{};
+};
 
 // The counters both tables keep beside their slot array.
 struct NetworkIdTableCounts {
@@ -78,18 +83,18 @@ class NetworkIdRefMap {
   NetworkIdRefMap& operator=(const NetworkIdRefMap&) = delete;
 
   // The slot holding the record with that key, or null.
-  NetworkObjectInfo* const* FindSlot(const NetworkId& key) const;
+  NetworkIdRecord* const* FindSlot(const NetworkId& key) const;
   // Found: `record` holds it and true; else it is emptied and false.
-  bool Get(const NetworkId& key, Ref<NetworkObjectInfo>& record) const;
-  NetworkObjectInfo* Find(const NetworkId& key) const;
+  bool Get(const NetworkId& key, Ref<NetworkIdRecord>& record) const;
+  NetworkIdRecord* Find(const NetworkId& key) const;
   // As NetworkIdHashMap::Insert with the record's own id as the key; a null
   // record is refused.
-  bool Insert(Ref<NetworkObjectInfo> record, Ref<NetworkObjectInfo>* old = nullptr);
-  bool Remove(const NetworkId& key, Ref<NetworkObjectInfo>* removed = nullptr);
+  bool Insert(Ref<NetworkIdRecord> record, Ref<NetworkIdRecord>* old = nullptr);
+  bool Remove(const NetworkId& key, Ref<NetworkIdRecord>* removed = nullptr);
   // The iteration step: from slot `index` on, the next live record; the
   // index moves past it. At the end the index is -1, `record` empty and
   // the answer false.
-  bool Next(int32_t& index, Ref<NetworkObjectInfo>& record) const;
+  bool Next(int32_t& index, Ref<NetworkIdRecord>& record) const;
   // Every slot back to empty, the records released; the capacity stays.
   void Clear();
   void Rehash(uint32_t wanted);
@@ -102,5 +107,5 @@ class NetworkIdRefMap {
   // Mutable so that the const lookups share the probing with the others;
   // they change nothing.
   mutable NetworkIdTableCounts counts_;
-  mutable std::unique_ptr<NetworkObjectInfo*[]> slots_;
+  mutable std::unique_ptr<NetworkIdRecord*[]> slots_;
 };

@@ -21,6 +21,7 @@
 #include "network/server/server_login_queue.h"
 #include "network/server/server_mission_cycle.h"
 #include "network/server/server_objects.h"
+#include "network/server/server_replication.h"
 #include "network/server/server_requests.h"
 #include "network/server/server_signatures.h"
 #include "network/server/server_statistics.h"
@@ -107,7 +108,6 @@ NetworkServer::NetworkServer(NetworkManager& owner, const ServerHalfArguments& a
   if (const ParamEntryPtr achievements = GlobalConfig().FindEntry("CfgAchievements")) {
     if (achievements->IsClass()) AddAchievements(*achievements, TheAchievements());
   }
-  frameSendList_.reserve(kFrameSendReserve);
   ReadSettingsTunables();
   AddServerMessageRows(messageTable_);
   AttachSessionSend(
@@ -121,6 +121,7 @@ NetworkServer::~NetworkServer() {
   statistics_.reset();
   signatures_.reset();
   requests_.reset();
+  replication_.reset();
   objectParts_.reset();
   administration_.reset();
   chat_.reset();
@@ -136,7 +137,6 @@ NetworkServer::~NetworkServer() {
     std::error_code error;
     std::filesystem::remove_all(temporaryFolder_, error);
   }
-  frameSendList_.clear();
   localInbox_ = nullptr;
   objects_.Clear();
   players_.clear();
@@ -340,6 +340,7 @@ void NetworkServer::MakeParts() {
   chat_ = std::make_unique<ServerChat>(*this);
   administration_ = std::make_unique<ServerAdministration>(*this);
   objectParts_ = std::make_unique<ServerObjects>(*this);
+  replication_ = std::make_unique<ServerReplication>(*this);
   requests_ = std::make_unique<ServerRequests>(*this);
   signatures_ = std::make_unique<ServerSignatures>(*this);
   statistics_ = std::make_unique<ServerStatistics>(*this);
@@ -348,6 +349,7 @@ void NetworkServer::MakeParts() {
   chat_->InstallHooks();
   administration_->InstallHooks();
   objectParts_->InstallHooks();
+  replication_->InstallHooks();
   requests_->InstallHooks();
   signatures_->InstallHooks();
   statistics_->InstallHooks();

@@ -44,6 +44,7 @@ class ServerMissionCycle;
 class ServerChat;
 class ServerAdministration;
 class ServerObjects;
+class ServerReplication;
 class ServerRequests;
 class ServerSignatures;
 class ServerStatistics;
@@ -270,6 +271,8 @@ class NetworkServer final : private NetworkServerComponentParts,
   // report line each, their records made and removed.
   void ReportSessionPlayers() { ReceiveSystemMessages(); }
   const std::vector<int32_t>& PlayerSlots() const { return playerSlots_; }
+  // The player's slot, appended when the player has none yet.
+  int32_t GetPlayerSlot(int32_t player);
 
   // Runs the event's script text with `_this` = [player, values...]; false
   // when the text is empty. `result`, when given, takes the script's answer.
@@ -304,6 +307,7 @@ class NetworkServer final : private NetworkServerComponentParts,
   ServerChat* Chat() const { return chat_.get(); }
   ServerAdministration* Administration() const { return administration_.get(); }
   ServerObjects* Objects() const { return objectParts_.get(); }
+  ServerReplication* Replication() const { return replication_.get(); }
   ServerRequests* Requests() const { return requests_.get(); }
   ServerSignatures* Signatures() const { return signatures_.get(); }
   ServerStatistics* Statistics() const { return statistics_.get(); }
@@ -352,15 +356,6 @@ class NetworkServer final : private NetworkServerComponentParts,
   std::vector<Ref<NetworkPlayerInfo>> players_;
   std::vector<int32_t> playerSlots_;
   NetworkObjectRegistry objects_;
-  struct UpdateCandidate {
-    Ref<NetworkMessage> message;
-    Ref<NetworkObjectInfo> object;
-    Ref<NetworkPlayerObjectInfo> playerObject;
-    int32_t updateClass = 0;
-    float scoreA = 0.0f;
-    float scoreB = 0.0f;
-  };
-  std::vector<UpdateCandidate> frameSendList_;
   bool passwordSet_ = false;
   std::shared_ptr<const ParamFile> config_;
   SessionCreationConfig creation_;
@@ -388,6 +383,7 @@ class NetworkServer final : private NetworkServerComponentParts,
   std::unique_ptr<ServerChat> chat_;
   std::unique_ptr<ServerAdministration> administration_;
   std::unique_ptr<ServerObjects> objectParts_;
+  std::unique_ptr<ServerReplication> replication_;
   std::unique_ptr<ServerRequests> requests_;
   std::unique_ptr<ServerSignatures> signatures_;
   std::unique_ptr<ServerStatistics> statistics_;

@@ -14,6 +14,7 @@
 #include "network/messages/network_object.h"
 #include "network/server/format_line.h"
 #include "network/server/network_server.h"
+#include "network/server/server_replication.h"
 #include "network/transport/net_address.h"
 #include "network/transport/session/net_server.h"
 #include "platform/debug_output.h"
@@ -130,13 +131,11 @@ bool NetworkServer::ReplicationAllowed(const NetworkPlayerInfo& player) const {
 void NetworkServer::OnSimulateDone(float) {
   const std::vector<Ref<NetworkPlayerInfo>> players = players_;
   for (const Ref<NetworkPlayerInfo>& player : players) {
-    frameSendList_.clear();
-    // World replication to the player joins here once the bubbles exist.
-    (void)ReplicationAllowed(*player);
+    if (replication_ && ReplicationAllowed(*player)) replication_->ReplicateTo(*player);
     FlushGuaranteed(*player);
     FlushNonGuaranteed(*player);
   }
-  frameSendList_.clear();
+  if (replication_) replication_->EndFrame();
 }
 
 void NetworkServer::ReceiveSystemMessages() {

@@ -12,6 +12,7 @@
 #include "network/server/mission_cycle.h"
 #include "network/server/server_connection_host.h"
 #include "network/server/server_mission_cycle.h"
+#include "network/server/server_replication.h"
 #include "network/server/server_message_table.h"
 #include "network/server/spawn_picker.h"
 #include "network/server/storage_backend.h"
@@ -31,7 +32,6 @@ constexpr const char* kServerVersionFormat = "%d.%d.%d";
 constexpr int32_t kVersionMajor = 0;
 constexpr int32_t kVersionMinor = 62;
 constexpr int32_t kVersionBuild = 142963;
-constexpr int32_t kLoadingGame = static_cast<int32_t>(NetworkServerState::LoadingGame);
 
 bool Read(NetworkMessage& message, NetworkSimpleObject& body) {
   return ReceiveNetworkBody(message, nullptr, body) < 2;
@@ -255,18 +255,11 @@ void ServerLoginQueue::ChooseSpawnPoint(LoginQueueEntry& entry) {
 
 void ServerLoginQueue::CreateNetworkObjects(int32_t player) {
   if (server_.FindPlayerInfo(player) == nullptr) return;
-  server_.SendServerTime(player, true);
   ServerStateMessage state;
   state.serverState = server_.State();
   server_.SendMsg(player, &state, kGuaranteed);
-  if (server_.State() < kLoadingGame) return;
-  MissionStatsMessage stats;
-  stats.toCreate = 0;
-  stats.toUpdate = 0;
-  server_.SendMsg(player, &stats, kGuaranteed);
-  if (initialStateSender_) initialStateSender_(player);
-  if (ServerConnectionHost* connections = server_.Connections()) {
-    connections->Connections().SetPlayerClientState(player, client_state::kGameLoaded);
+  if (ServerReplication* replication = server_.Replication()) {
+    replication->CreateNetworkObjectsV3(player, initialStateSender_);
   }
 }
 

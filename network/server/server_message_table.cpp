@@ -6,6 +6,7 @@
 #include "network/server/server_chat.h"
 #include "network/server/server_administration.h"
 #include "network/server/server_objects.h"
+#include "network/server/server_replication.h"
 #include "network/server/server_requests.h"
 #include "network/server/server_signatures.h"
 #include "network/server/server_statistics.h"
@@ -44,6 +45,7 @@ void AddServerMessageRows(ServerMessageTable& table) {
   AddChatServerMessageRows(table);
   AddAdministrationServerMessageRows(table);
   AddObjectsServerMessageRows(table);
+  AddReplicationServerMessageRows(table);
   AddRequestsServerMessageRows(table);
   AddSignaturesServerMessageRows(table);
   AddStatisticsServerMessageRows(table);

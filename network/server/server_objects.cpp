@@ -16,6 +16,7 @@
 #include "network/server/network_server.h"
 #include "network/server/person_positions.h"
 #include "network/server/server_message_table.h"
+#include "network/server/server_replication.h"
 
 namespace {
 
@@ -257,7 +258,11 @@ void ServerObjects::UpdateLocalObject(int32_t player, int32_t type, NetworkMessa
   if (server_.State() != kStatePlaying) return;
   const std::optional<NetworkId> id = ObjectMessageId(message);
   if (!id) return;
-  UpdateObjectFromClient(*id, player, message, type, LocalUpdateClass(type));
+  NetworkObjectInfo* const record =
+      UpdateObjectFromClient(*id, player, message, type, LocalUpdateClass(type));
+  if (record != nullptr && server_.Replication() != nullptr) {
+    server_.Replication()->OnObjectUpdated(*record, player, message, type);
+  }
 }
 
 void ServerObjects::RefreshObjectInfo(NetworkObjectInfo& record) {
@@ -324,7 +329,10 @@ bool ServerObjects::AntiCheatDrops(int32_t from, const NetworkObjectInfo& record
 }
 
 void ServerObjects::OnCreationMessage(int32_t from, NetworkMessage& message, int32_t type) {
-  CreateObjectFromClient(from, message, type);
+  NetworkObjectInfo* const record = CreateObjectFromClient(from, message, type);
+  if (record != nullptr && server_.Replication() != nullptr) {
+    server_.Replication()->OnObjectCreated(*record, from, message, type);
+  }
 }
 
 void ServerObjects::OnUpdateMessage(int32_t from, NetworkMessage& message, int32_t type,
@@ -343,9 +351,12 @@ void ServerObjects::OnUpdateMessage(int32_t from, NetworkMessage& message, int32
       return;
     }
   }
-  const NetworkObjectInfo* const record =
-      UpdateObjectFromClient(*id, from, message, type, updateClass);
-  if (record == nullptr || type != kUpdateMan) return;
+  NetworkObjectInfo* const record = UpdateObjectFromClient(*id, from, message, type, updateClass);
+  if (record == nullptr) return;
+  if (server_.Replication() != nullptr) {
+    server_.Replication()->OnObjectUpdated(*record, from, message, type);
+  }
+  if (type != kUpdateMan) return;
   for (const Ref<NetworkPlayerInfo>& player : server_.Players()) {
     if (player->person == *id) player->cameraPosition = record->position;
   }

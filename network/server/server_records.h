@@ -103,7 +103,14 @@ class NetworkPlayerObjectInfo : public RefCount {
     bool upToDate = false;
   };
 
+  // Where the record is linked in its player's bubble lists.
+  enum class BubbleLink : uint8_t { None, Bubble, Next };
+
   bool createdForPlayer = false;
+  BubbleLink bubbleLink = BubbleLink::None;
+  // The version of each update class the player was last queued for (0:
+  // never).
+  uint64_t queuedVersions[3] = {0, 0, 0};
   int32_t valueA = -1;
   int64_t valueB = 0;
   int64_t valueC = -1;
@@ -144,6 +151,8 @@ class NetworkObjectInfo : public NetworkIdRecord {
   // The version of the last accepted update of each class (0: none).
   uint64_t updateVersions[3] = {0, 0, 0};
   std::vector<Ref<NetworkPlayerObjectInfo>> players;
+  // Updated by its owner this frame: in the server's frame list.
+  bool inFrameList = false;
 
   Filing filing = Filing::None;
   // The point the record was filed under in its tree, or its index in its

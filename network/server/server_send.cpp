@@ -15,6 +15,7 @@
 #include "network/messages/network_object.h"
 #include "network/server/network_server.h"
 #include "network/server/server_objects.h"
+#include "network/server/server_replication.h"
 
 namespace {
 
@@ -227,9 +228,14 @@ void NetworkServer::DelayedRelay(int32_t from, NetworkMessage& message, int32_t 
       continue;
     }
     if (player->clientState != kClientStatePlaying || body == nullptr) continue;
-    player->delayedMessages.push_back(Ref<DelayedMessageInfo>(
-        new DelayedMessageInfo(NetworkMessageRef(&message), type, *body,
-                               static_cast<int32_t>(CurrentNetworkGameClock().NowMs()), world)));
+    const int64_t now = CurrentNetworkGameClock().NowMs();
+    Ref<DelayedMessageInfo> delayed(new DelayedMessageInfo(
+        NetworkMessageRef(&message), type, *body, static_cast<int32_t>(now), world));
+    // A player who is sent less than it is given loses the least worthy.
+    if (AppendDelayedMessage(player->delayedMessages, std::move(delayed), player->cameraPosition,
+                             now) != 0) {
+      CountDrop(id, replication_drop::kDelayedOverflow);
+    }
   }
 }
 

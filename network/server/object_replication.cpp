@@ -1,0 +1,648 @@
+#include "network/server/object_replication.h"
+
+#include <algorithm>
+#include <cfloat>
+
+#include "app/settings_file.h"
+#include "core/diagnostics.h"
+#include "network/formats/network_message_registry.h"
+#include "network/manager/network_component.h"
+#include "network/manager/network_manager.h"
+#include "network/messages/network_bodies.h"
+#include "network/messages/network_object.h"
+#include "network/messages/replication_view.h"
+#include "network/server/network_server.h"
+#include "network/server/server_objects.h"
+
+namespace {
+
+using Link = NetworkPlayerObjectInfo::BubbleLink;
+
+constexpr int32_t kClientStateMissionReceived = 8;
+constexpr int32_t kClientStatePlaying = 10;
+constexpr int32_t kUpdateClientInfoDpid = 133;
+constexpr int32_t kUpdateStrategyV3 = 3;
+
+ReplicationKind KindOf(NetworkObject* object) {
+  const IReplicationView* const view = ReplicationViewOf(object);
+  return view != nullptr ? view->Kind() : ReplicationKind::None;
+}
+
+bool IsEntity(ReplicationKind kind) {
+  return kind == ReplicationKind::Entity || kind == ReplicationKind::InventoryItem ||
+         kind == ReplicationKind::InventoryEntity;
+}
+
+// Entities that carry others (an inventory) travel with all they carry.
+bool HasInventory(ReplicationKind kind) {
+  return kind == ReplicationKind::InventoryEntity || kind == ReplicationKind::InventoryItem;
+}
+
+float DistanceSquared(const Vector3& a, const Vector3& b) {
+  const Vector3 d = a - b;
+  return d.x * d.x + d.y * d.y + d.z * d.z;
+}
+
+float Square(float value) {
+  return value * value;
+}
+
+bool Contains(const NetworkObjectInfo& object, const Vector3& centre) {
+  return DistanceSquared(object.position, centre) < Square(object.bubbleRadius);
+}
+
+bool IsGone(const NetworkObjectInfo& object) {
+  return object.filing == NetworkObjectInfo::Filing::None;
+}
+
+bool IsUnknown(const Vector3& position) {
+  return position.x == kNoPositionComponent && position.y == kNoPositionComponent &&
+         position.z == kNoPositionComponent;
+}
+
+// The top of the object's hierarchy; the object itself at the root.
+NetworkObject* RootOf(NetworkObject* object) {
+  NetworkObject* root = object;
+  for (int depth = 0; root != nullptr && depth < 64; ++depth) {
+    const IReplicationView* const view = ReplicationViewOf(root);
+    NetworkObject* const parent = view != nullptr ? view->HierarchyParent() : nullptr;
+    if (parent == nullptr) break;
+    root = parent;
+  }
+  return root;
+}
+
+// How far the object is seen: its bubble radius.
+float RadiusOf(NetworkObject* object) {
+  if (object == nullptr) return FLT_MAX;
+  const IReplicationView* const view = ReplicationViewOf(object);
+  return view != nullptr ? view->BubbleRadius() : object->GetMaxUpdateDistance();
+}
+
+}  // namespace
+
+ObjectReplication::ObjectReplication(NetworkServer& server) : server_(server) {
+  const NetworkSettings& settings = TheEngineSettings().network;
+  thresholds_.minErrorToSend = settings.minErrorToSend;
+  thresholds_.minErrorToSendNear = settings.minErrorToSendNear;
+  candidates_.reserve(kMaxCandidatesPerFrame);
+}
+
+ObjectReplication::~ObjectReplication() = default;
+
+int64_t ObjectReplication::GameTimeMs() const {
+  return CurrentNetworkGameClock().NowMs();
+}
+
+std::optional<size_t> ObjectReplication::SlotOf(int32_t player) const {
+  const std::vector<int32_t>& slots = server_.PlayerSlots();
+  const auto found = std::find(slots.begin(), slots.end(), player);
+  if (found == slots.end()) return std::nullopt;
+  return static_cast<size_t>(found - slots.begin());
+}
+
+NetworkPlayerObjectInfo* ObjectReplication::RecordAt(NetworkObjectInfo& object, size_t slot) {
+  // Slots added after the object was registered get their records now.
+  while (object.players.size() <= slot) object.players.emplace_back(new NetworkPlayerObjectInfo);
+  return object.players[slot].Get();
+}
+
+NetworkPlayerObjectInfo* ObjectReplication::RecordFor(NetworkObjectInfo& object, int32_t player) {
+  const std::optional<size_t> slot = SlotOf(player);
+  return slot ? RecordAt(object, *slot) : nullptr;
+}
+
+size_t ObjectReplication::BubbleSize(int32_t player) const {
+  const auto found = bubbles_.find(player);
+  if (found == bubbles_.end()) return 0;
+  return static_cast<size_t>(
+      std::count_if(found->second.list.begin(), found->second.list.end(),
+                    [](const BubbleEntry& entry) { return !IsGone(*entry.object); }));
+}
+
+bool ObjectReplication::InBubble(int32_t player, const NetworkObjectInfo& object) const {
+  const auto found = bubbles_.find(player);
+  if (found == bubbles_.end()) return false;
+  for (const BubbleEntry& entry : found->second.list) {
+    if (entry.object.Get() == &object && entry.record->bubbleLink == Link::Bubble) return true;
+  }
+  return false;
+}
+
+void ObjectReplication::RemovePlayer(int32_t player) {
+  const auto found = bubbles_.find(player);
+  if (found == bubbles_.end()) return;
+  for (const BubbleEntry& entry : found->second.list) entry.record->bubbleLink = Link::None;
+  for (const BubbleEntry& entry : found->second.next) entry.record->bubbleLink = Link::None;
+  bubbles_.erase(found);
+}
+
+void ObjectReplication::LinkInto(PlayerBubble& bubble, const BubbleEntry& entry, Link to) {
+  entry.record->bubbleLink = to;
+  (to == Link::Next ? bubble.next : bubble.list).push_back(entry);
+}
+
+bool ObjectReplication::IsOwnPerson(const NetworkPlayerInfo& player,
+                                    const NetworkObjectInfo& object) const {
+  return !player.person.IsNull() && player.person == object.id;
+}
+
+void ObjectReplication::ForHierarchy(NetworkObjectInfo& object,
+                                     const std::function<void(NetworkObjectInfo&)>& visit) {
+  IReplicationView* const view = ReplicationViewOf(object.Object());
+  if (view == nullptr) {
+    visit(object);
+    return;
+  }
+  std::vector<Ref<NetworkObjectInfo>> members;
+  view->VisitHierarchy([&](NetworkObject& member) {
+    NetworkObjectInfo* const info = server_.FindObjectInfo(member.GetNetworkId());
+    if (info != nullptr) members.emplace_back(info);
+  });
+  for (const Ref<NetworkObjectInfo>& member : members) visit(*member);
+}
+
+// ---- the frame ----
+
+void ObjectReplication::ReplicateTo(NetworkPlayerInfo& player) {
+  CreateObjectsListV3(player);
+  SendPendingUpdates(player);
+}
+
+void ObjectReplication::CreateObjectsListV3(NetworkPlayerInfo& player) {
+  candidates_.clear();
+  delayedCandidates_.clear();
+  const auto id = static_cast<int32_t>(player.player);
+  const std::optional<size_t> slot = SlotOf(id);
+  if (!slot) return;
+  Pass pass{player, id, *slot, BubbleOf(id)};
+
+  if (!player.person.IsNull()) {
+    if (const NetworkObjectInfo* person = server_.FindObjectInfo(player.person)) {
+      player.cameraPosition = person->position;
+    }
+  }
+  const Vector3 centre = player.cameraPosition;
+  const NetworkObjectRegistry& registry = server_.ObjectRegistry();
+
+  FillBubble(pass, registry.Entities(), NetworkObjectRegistry::kEntityQueryHalfSize);
+  const auto now = static_cast<int32_t>(ToWireTime(GameTimeMs()));
+  const bool moved = DistanceSquared(centre, player.lastBubbleCentre) >= Square(kFullQueryDistance);
+  const bool aged = static_cast<int32_t>(static_cast<uint32_t>(now) -
+                                         static_cast<uint32_t>(player.lastBubbleQueryTime)) >=
+                    kFullQueryIntervalMs;
+  if (player.forceFullBubbleQuery || moved || aged) {
+    FillBubble(pass, registry.Items(), NetworkObjectRegistry::kItemQueryHalfSize);
+    FillBubble(pass, registry.Objects(), NetworkObjectRegistry::kObjectQueryHalfSize);
+    player.lastBubbleCentre = centre;
+    player.lastBubbleQueryTime = now;
+    player.forceFullBubbleQuery = false;
+  }
+
+  ProcessNearBubble(pass);
+  ProcessBubble(pass);
+  Despawn(pass);
+
+  pass.bubble.list.swap(pass.bubble.next);
+  pass.bubble.next.clear();
+  for (const BubbleEntry& entry : pass.bubble.list) entry.record->bubbleLink = Link::Bubble;
+  RankDelayed(pass);
+}
+
+void ObjectReplication::FillBubble(Pass& pass, const RTree& tree, float halfSize) {
+  const Vector3 centre = pass.player.cameraPosition;
+  std::vector<RTree::Point> found;
+  tree.QuerySquare(centre.x, centre.z, halfSize, found);
+  for (const RTree::Point& point : found) {
+    NetworkObjectInfo& object = *point.record;
+    // The owner has its object already.
+    if (object.owner == pass.id) continue;
+    NetworkPlayerObjectInfo* const record = RecordAt(object, pass.slot);
+    if (record->createdForPlayer || !Contains(object, centre)) continue;
+    EnterBubble(pass, {Ref<NetworkObjectInfo>(&object), Ref<NetworkPlayerObjectInfo>(record)});
+  }
+}
+
+void ObjectReplication::EnterBubble(Pass& pass, const BubbleEntry& entry) {
+  entry.record->createdForPlayer = true;
+  LinkInto(pass.bubble, entry, Link::Next);
+  if (!HasInventory(KindOf(entry.object->Object()))) {
+    SendCreateObject(pass.id, *entry.object, *entry.record);
+    return;
+  }
+  std::vector<BubbleEntry> members;
+  ForHierarchy(*entry.object, [&](NetworkObjectInfo& member) {
+    members.push_back({Ref<NetworkObjectInfo>(&member),
+                       Ref<NetworkPlayerObjectInfo>(RecordAt(member, pass.slot))});
+  });
+  for (const BubbleEntry& member : members) {
+    member.record->createdForPlayer = true;
+    SendCreateObject(pass.id, *member.object, *member.record);
+  }
+  for (const BubbleEntry& member : members) {
+    SendObjectUpdates(*member.object, pass.id, network_send_flag::kGuaranteed);
+  }
+}
+
+void ObjectReplication::ProcessNearBubble(Pass& pass) {
+  const Vector3 centre = pass.player.cameraPosition;
+  for (const Ref<NetworkObjectInfo>& object : frameList_) {
+    if (IsGone(*object) || object->owner == pass.id || !Contains(*object, centre)) continue;
+    NetworkPlayerObjectInfo* const record = RecordAt(*object, pass.slot);
+    if (record->bubbleLink != Link::None) continue;
+    const BubbleEntry entry{object, Ref<NetworkPlayerObjectInfo>(record)};
+    // An object that came near without the client having it is created
+    // first: an update of an unknown object would be lost on the client.
+    if (!record->createdForPlayer) {
+      EnterBubble(pass, entry);
+      continue;
+    }
+    LinkInto(pass.bubble, entry, Link::Bubble);
+  }
+}
+
+bool ObjectReplication::QueueUpdates(Pass& pass, NetworkObjectInfo& object,
+                                     NetworkPlayerObjectInfo& record) {
+  const uint64_t version = server_.Objects() != nullptr ? server_.Objects()->UpdateVersion() : 0;
+  const bool ownPerson = IsOwnPerson(pass.player, object);
+  for (int32_t updateClass = 0; updateClass < 3; ++updateClass) {
+    if (updateClass == NMCUpdatePosition && ownPerson) continue;
+    if (object.updateVersions[updateClass] <= record.queuedVersions[updateClass]) continue;
+    if (object.updates[updateClass].message.IsNull()) {
+      record.queuedVersions[updateClass] = version;
+      continue;
+    }
+    if (candidates_.size() >= kMaxCandidatesPerFrame) {
+      // The record keeps its version: the class is queued again next frame.
+      ++counts_.deferred;
+      return false;
+    }
+    record.queuedVersions[updateClass] = version;
+    candidates_.push_back({&object, Ref<DelayedMessageInfo>(), updateClass});
+  }
+  return true;
+}
+
+void ObjectReplication::QueueEntityUpdates(Pass& pass, NetworkObjectInfo& object) {
+  IReplicationView* const view = ReplicationViewOf(object.Object());
+  if (view == nullptr) return;
+  view->VisitHierarchy([&](NetworkObject& member) {
+    const NetworkId id = member.GetNetworkId();
+    NetworkObjectInfo* const info = server_.FindObjectInfo(id);
+    if (info == nullptr) {
+      LstF("Crashfix VORN-24044: ERROR: entity %i:%i has no NetworkObjectInfo", id.creator,
+           static_cast<int32_t>(id.id));
+      return;
+    }
+    QueueUpdates(pass, *info, *RecordAt(*info, pass.slot));
+  });
+}
+
+void ObjectReplication::ProcessBubble(Pass& pass) {
+  const Vector3 centre = pass.player.cameraPosition;
+  // Entries are appended to the list while it is walked (near objects);
+  // walk by index.
+  for (size_t i = 0; i < pass.bubble.list.size(); ++i) {
+    const BubbleEntry entry = pass.bubble.list[i];
+    if (entry.record->bubbleLink != Link::Bubble) continue;
+    NetworkObjectInfo& object = *entry.object;
+    if (IsGone(object)) {
+      // Forgotten objects leave every list; their deletion went out
+      // with the forgetting.
+      entry.record->bubbleLink = Link::None;
+      continue;
+    }
+    const float keep = kKeepRadiusFactor * object.bubbleRadius;
+    // Farther out it stays in the list, to be deleted below.
+    if (DistanceSquared(object.position, centre) > Square(keep)) continue;
+    NetworkObject* const thing = object.Object();
+    const ReplicationKind kind = KindOf(thing);
+    if (IsEntity(kind)) {
+      QueueEntityUpdates(pass, object);
+      entry.record->bubbleLink = Link::None;
+      const IReplicationView* const view = ReplicationViewOf(thing);
+      // A carried entity is processed with the one carrying it.
+      if (view->HierarchyParent() == nullptr) LinkInto(pass.bubble, entry, Link::Next);
+      continue;
+    }
+    if (kind != ReplicationKind::None) QueueUpdates(pass, object, *entry.record);
+    LinkInto(pass.bubble, entry, Link::Next);
+  }
+}
+
+void ObjectReplication::Despawn(Pass& pass) {
+  for (const BubbleEntry& entry : pass.bubble.list) {
+    if (entry.record->bubbleLink != Link::Bubble) continue;
+    entry.record->bubbleLink = Link::None;
+    NetworkObjectInfo& object = *entry.object;
+    // Untracked objects stay on the client.
+    if (IsGone(object) || !object.flag) continue;
+    if (!HasInventory(KindOf(object.Object()))) {
+      SendDeleteObject(object, pass.id, *entry.record);
+      entry.record->createdForPlayer = false;
+      continue;
+    }
+    ForHierarchy(object, [&](NetworkObjectInfo& member) {
+      NetworkPlayerObjectInfo* const record = RecordAt(member, pass.slot);
+      record->createdForPlayer = false;
+      SendDeleteObject(member, pass.id, *record);
+    });
+  }
+}
+
+void ObjectReplication::RankDelayed(Pass& pass) {
+  RankDelayedMessages(pass.player.delayedMessages, pass.player.cameraPosition, GameTimeMs(),
+                      thresholds_, delayedCandidates_);
+  const size_t room = kMaxCandidatesPerFrame - std::min(kMaxCandidatesPerFrame, candidates_.size());
+  if (delayedCandidates_.size() > room) counts_.deferred += delayedCandidates_.size() - room;
+  KeepBestDelayedCandidates(delayedCandidates_, room);
+  for (DelayedCandidate& candidate : delayedCandidates_) {
+    candidates_.push_back({nullptr, std::move(candidate.message), 3});
+  }
+  delayedCandidates_.clear();
+}
+
+void ObjectReplication::SendPendingUpdates(NetworkPlayerInfo& player) {
+  const auto id = static_cast<int32_t>(player.player);
+  for (const Candidate& candidate : candidates_) {
+    if (candidate.delayed.IsNull()) {
+      SendObjectUpdate(id, candidate.object, candidate.updateClass, network_send_flag::kGuaranteed);
+      continue;
+    }
+    DelayedMessageInfo& delayed = *candidate.delayed;
+    if (delayed.message.IsNull()) continue;
+    if (server_.SendMessage(id, *delayed.message, delayed.type, network_send_flag::kGuaranteed) >=
+        0) {
+      ++counts_.delayedSent;
+      counts_.bytesSent += static_cast<uint64_t>(std::max(delayed.message->encodedSize, 0));
+    }
+    // Sent once: its next ranking lets it go.
+    delayed.weight = 0.0f;
+  }
+  candidates_.clear();
+}
+
+void ObjectReplication::EndFrame() {
+  for (const Ref<NetworkObjectInfo>& object : frameList_) object->inFrameList = false;
+  frameList_.clear();
+}
+
+void ObjectReplication::AddToFrameList(NetworkObjectInfo& object) {
+  if (object.inFrameList) return;
+  object.inFrameList = true;
+  frameList_.emplace_back(&object);
+}
+
+// ---- sends ----
+
+int32_t ObjectReplication::SendCreateObject(int32_t player, NetworkObjectInfo& object,
+                                            NetworkPlayerObjectInfo& record) {
+  const int32_t type = object.creationType;
+  NetworkMessageRef message;
+  if (NetworkObject* const thing = object.Object()) {
+    message = CreateNetworkMessage(type);
+    if (!message.IsNull()) {
+      message->time = ToWireTime(GameTimeMs());
+      NetworkMessageContext context(message.Get(), &server_, NMCCreate,
+                                    NetworkTransferDirection::ObjectToRecord);
+      if (thing->TransferMsg(context) >= 2) message = NetworkMessageRef();
+    }
+  }
+  // Without its object the creation its owner sent stands for it.
+  if (message.IsNull()) message = object.creation;
+  if (message.IsNull()) return -1;
+  const int32_t result =
+      server_.SendMessage(player, *message, type, network_send_flag::kGuaranteed, &record);
+  if (result >= 0) ++counts_.created;
+  return result;
+}
+
+int32_t ObjectReplication::SendObjectUpdate(int32_t player, NetworkObjectInfo* object,
+                                            int32_t updateClass, int32_t flags) {
+  if (object == nullptr) {
+    server_.DebugOutput("Server: Object not found");
+    return -1;
+  }
+  if (updateClass < 0 || updateClass > 2) return -1;
+  const NetworkObjectInfo::CurrentUpdate& current = object->updates[updateClass];
+  if (current.message.IsNull()) return -1;
+  NetworkPlayerObjectInfo* const record = RecordFor(*object, player);
+  if (record == nullptr) return -1;
+  NetworkPlayerObjectInfo::UpdateClassState& state = record->updates[updateClass];
+
+  NetworkMessage* sent = current.message.Get();
+  NetworkMessageRef difference;
+  if ((flags & network_send_flag::kGuaranteed) != 0 && player != kLocalPlayerId &&
+      !state.lastSent.IsNull()) {
+    difference = current.message->Clone();
+    if (!difference.IsNull()) {
+      NetworkDiffMask mask;
+      difference->CalculateDiff(*state.lastSent, mask);
+      // A class that travels whole has no mask: it goes as it is.
+      if (mask.Size() > 0) {
+        if (mask.Bits() == 0) return -1;
+        difference->SetDiffMask(mask);
+        sent = difference.Get();
+      }
+    }
+  }
+  if (server_.SendMessage(player, *sent, current.type, flags, record) < 0) return -1;
+  state.lastSent = current.message;
+  state.upToDate = false;
+  ++counts_.updatesSent;
+  const int32_t size = std::max(sent->encodedSize, 0);
+  counts_.bytesSent += static_cast<uint64_t>(size);
+  return size;
+}
+
+void ObjectReplication::SendObjectUpdates(NetworkObjectInfo& object, int32_t player,
+                                          int32_t flags) {
+  for (int32_t updateClass = 0; updateClass < 3; ++updateClass) {
+    const NetworkObjectInfo::CurrentUpdate& current = object.updates[updateClass];
+    if (current.message.IsNull() || current.type == kUpdateClientInfoDpid) continue;
+    SendObjectUpdate(player, &object, updateClass, flags);
+  }
+}
+
+void ObjectReplication::SendDeleteObject(NetworkObjectInfo& object, int32_t player,
+                                         NetworkPlayerObjectInfo& record) {
+  DeleteObjectMessage body;
+  body.creator = object.id.creator;
+  body.id = object.id.id;
+  if (server_.SendMsg(player, &body, network_send_flag::kGuaranteed) >= 0) ++counts_.deleted;
+  for (NetworkPlayerObjectInfo::UpdateClassState& state : record.updates) {
+    state.lastSent = NetworkMessageRef();
+  }
+  // A later entry starts over: every class goes whole again.
+  for (uint64_t& version : record.queuedVersions) version = 0;
+}
+
+// ---- outside the frame ----
+
+void ObjectReplication::OnObjectUpdated(NetworkObjectInfo& object, int32_t excludedPlayer,
+                                        NetworkMessage& message, int32_t type) {
+  NetworkObject* const thing = object.Object();
+  const ReplicationKind kind = KindOf(thing);
+  const float radius = RadiusOf(thing);
+  if (IsEntity(kind)) {
+    if (ServerObjects* objects = server_.Objects()) {
+      NetworkObject* const root = RootOf(thing);
+      if (root != nullptr && server_.FindObjectInfo(root->GetNetworkId()) != nullptr) {
+        objects->RefreshObjectInfo(object);
+      }
+    }
+  }
+  const int32_t strategy = server_.Kept().updateStrategyVersion;
+  const std::vector<Ref<NetworkPlayerInfo>> players = server_.Players();
+  for (const Ref<NetworkPlayerInfo>& player : players) {
+    const auto id = static_cast<int32_t>(player->player);
+    if (id == kLocalPlayerId || id == excludedPlayer) continue;
+    if (player->clientState != kClientStatePlaying) continue;
+    NetworkPlayerObjectInfo* const record = RecordFor(object, id);
+    if (record == nullptr || record->createdForPlayer) continue;
+    PlayerBubble& bubble = BubbleOf(id);
+    const BubbleEntry entry{Ref<NetworkObjectInfo>(&object), Ref<NetworkPlayerObjectInfo>(record)};
+    if (radius == FLT_MAX) {
+      // Global: everyone gets it, whatever the distance.
+      if (IsOwnPerson(*player, object) || strategy > kUpdateStrategyV3) continue;
+      if (server_.SendMessage(id, message, type, network_send_flag::kGuaranteed, record) < 0) {
+        continue;
+      }
+      record->createdForPlayer = true;
+      if (record->bubbleLink == Link::None) LinkInto(bubble, entry, Link::Bubble);
+      continue;
+    }
+    if (kind == ReplicationKind::None || thing == nullptr) continue;
+    if (object.creationType <= 0 &&
+        object.updates[NMCUpdatePosition].type == kUpdateClientInfoDpid) {
+      continue;
+    }
+    const Vector3 at = thing->GetNetworkPosition();
+    // A carried object is seen as far as what carries it.
+    const float reach = RadiusOf(RootOf(thing));
+    if (!IsUnknown(player->cameraPosition) &&
+        DistanceSquared(at, player->cameraPosition) > Square(reach)) {
+      continue;
+    }
+    if (SendCreateObject(id, object, *record) < 0) continue;
+    record->createdForPlayer = true;
+    if (record->bubbleLink == Link::None) LinkInto(bubble, entry, Link::Bubble);
+    server_.Manager().MarkObjectDirty(*thing, NMCUpdateGeneric);
+  }
+}
+
+void ObjectReplication::InitialFill(NetworkPlayerInfo& player) {
+  const auto id = static_cast<int32_t>(player.player);
+  const std::optional<size_t> slot = SlotOf(id);
+  if (!slot) return;
+  Pass pass{player, id, *slot, BubbleOf(id)};
+  const Vector3 centre = player.cameraPosition;
+  const auto fill = [&](const RTree& tree, float halfSize) {
+    std::vector<RTree::Point> found;
+    tree.QuerySquare(centre.x, centre.z, halfSize, found);
+    for (const RTree::Point& point : found) {
+      NetworkObjectInfo& object = *point.record;
+      if (object.owner == id) continue;
+      NetworkPlayerObjectInfo* const record = RecordAt(object, pass.slot);
+      if (record->createdForPlayer || !Contains(object, centre)) continue;
+      std::vector<BubbleEntry> members;
+      ForHierarchy(object, [&](NetworkObjectInfo& member) {
+        members.push_back({Ref<NetworkObjectInfo>(&member),
+                           Ref<NetworkPlayerObjectInfo>(RecordAt(member, pass.slot))});
+      });
+      for (const BubbleEntry& member : members) {
+        SendCreateObject(id, *member.object, *member.record);
+        member.record->createdForPlayer = true;
+      }
+      for (const BubbleEntry& member : members) {
+        SendObjectUpdates(*member.object, id, network_send_flag::kGuaranteed);
+      }
+      if (record->bubbleLink == Link::None) {
+        LinkInto(pass.bubble,
+                 {Ref<NetworkObjectInfo>(&object), Ref<NetworkPlayerObjectInfo>(record)},
+                 Link::Bubble);
+      }
+    }
+  };
+  const NetworkObjectRegistry& registry = server_.ObjectRegistry();
+  fill(registry.Entities(), NetworkObjectRegistry::kEntityQueryHalfSize);
+  const auto now = ToWireTime(GameTimeMs());
+  const bool moved = DistanceSquared(centre, player.lastBubbleCentre) >= Square(kFullQueryDistance);
+  const bool aged = static_cast<int32_t>(static_cast<uint32_t>(now) -
+                                         static_cast<uint32_t>(player.lastBubbleQueryTime)) >=
+                    kFullQueryIntervalMs;
+  if (player.forceFullBubbleQuery || moved || aged) {
+    fill(registry.Items(), NetworkObjectRegistry::kItemQueryHalfSize);
+    player.lastBubbleCentre = centre;
+    player.lastBubbleQueryTime = now;
+    player.forceFullBubbleQuery = false;
+  }
+}
+
+void ObjectReplication::SelectPlayer(int32_t player, const NetworkId& person) {
+  NetworkPlayerInfo* const info = server_.FindPlayerInfo(player);
+  if (info == nullptr) return;
+  info->person = person;
+  NetworkObjectInfo* const object = server_.FindObjectInfo(person);
+  if (object == nullptr) return;
+  const std::optional<size_t> slot = SlotOf(player);
+  if (!slot) {
+    ErrF("Error: ServerSelectPlayer cannot find player index for dpnid=%i", player);
+    return;
+  }
+  NetworkPlayerObjectInfo* const record = RecordAt(*object, *slot);
+  if (record->createdForPlayer || object->owner == player ||
+      object->creationType == kUpdateClientInfoDpid) {
+    return;
+  }
+  Pass pass{*info, player, *slot, BubbleOf(player)};
+  const BubbleEntry entry{Ref<NetworkObjectInfo>(object), Ref<NetworkPlayerObjectInfo>(record)};
+  if (server_.Kept().updateStrategyVersion > 2) {
+    // Into the list the next pass walks, so its updates follow at once.
+    record->createdForPlayer = true;
+    LinkInto(pass.bubble, entry, Link::Bubble);
+    if (!HasInventory(KindOf(object->Object()))) {
+      SendCreateObject(player, *object, *record);
+      return;
+    }
+    ForHierarchy(*object, [&](NetworkObjectInfo& member) {
+      NetworkPlayerObjectInfo* const memberRecord = RecordAt(member, pass.slot);
+      memberRecord->createdForPlayer = true;
+      SendCreateObject(player, member, *memberRecord);
+      SendObjectUpdates(member, player, network_send_flag::kGuaranteed);
+    });
+    return;
+  }
+  SendCreateObject(player, *object, *record);
+  SendObjectUpdates(*object, player, network_send_flag::kGuaranteed);
+  record->createdForPlayer = true;
+  if (record->bubbleLink == Link::None) LinkInto(pass.bubble, entry, Link::Bubble);
+}
+
+void ObjectReplication::CreateForPlayersNear(const NetworkId& item, const Vector3& point,
+                                             float radius) {
+  NetworkObjectInfo* const object = server_.FindObjectInfo(item);
+  if (object == nullptr) return;
+  const std::vector<Ref<NetworkPlayerInfo>> players = server_.Players();
+  for (const Ref<NetworkPlayerInfo>& player : players) {
+    const auto id = static_cast<int32_t>(player->player);
+    if (id == kLocalPlayerId || player->clientState < kClientStateMissionReceived) continue;
+    const std::optional<size_t> slot = SlotOf(id);
+    if (!slot) continue;
+    if (DistanceSquared(player->cameraPosition, point) > Square(radius)) continue;
+    if (RecordAt(*object, *slot)->createdForPlayer) continue;
+    std::vector<BubbleEntry> members;
+    ForHierarchy(*object, [&](NetworkObjectInfo& member) {
+      members.push_back(
+          {Ref<NetworkObjectInfo>(&member), Ref<NetworkPlayerObjectInfo>(RecordAt(member, *slot))});
+    });
+    for (const BubbleEntry& member : members) {
+      if (member.record->createdForPlayer) continue;
+      member.record->createdForPlayer = true;
+      SendCreateObject(id, *member.object, *member.record);
+    }
+    for (const BubbleEntry& member : members) {
+      SendObjectUpdates(*member.object, id, network_send_flag::kGuaranteed);
+    }
+  }
+}

@@ -1,0 +1,151 @@
+#pragma once
+// World replication to the players: every player's bubble (the objects
+// created on its client), the per-frame passes that create what came into
+// it, queue the updates of what changed and delete what left it, the sends
+// of creations, deletions and updates (as differences against what the
+// player last received), and the frame's list of objects their owners
+// updated.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "core/math/vector3.h"
+#include "core/ref_count.h"
+#include "network/messages/network_id.h"
+#include "network/server/delayed_messages.h"
+#include "network/server/server_records.h"
+
+class NetworkMessage;
+class NetworkObject;
+class NetworkServer;
+class RTree;
+
+// What one frame of replication did, for the drop counters and the
+// measurements.
+struct ReplicationFrameCounts {
+  uint64_t created = 0;
+  uint64_t deleted = 0;
+  uint64_t updatesSent = 0;
+  uint64_t delayedSent = 0;
+  uint64_t bytesSent = 0;
+  // Candidates left for the next frame because the frame's list was full.
+  uint64_t deferred = 0;
+};
+
+class ObjectReplication {
+ public:
+  // Candidates one player may be sent in one frame; the rest wait.
+  static constexpr size_t kMaxCandidatesPerFrame = 8192;
+  // The item and object trees are asked again after this much movement
+  // (metres) or game time (milliseconds).
+  static constexpr float kFullQueryDistance = 3.0f;
+  static constexpr int32_t kFullQueryIntervalMs = 1000;
+  // Objects stay created until they are this many radii away.
+  static constexpr float kKeepRadiusFactor = 1.1f;
+
+  explicit ObjectReplication(NetworkServer& server);
+  ~ObjectReplication();
+  ObjectReplication(const ObjectReplication&) = delete;
+  ObjectReplication& operator=(const ObjectReplication&) = delete;
+
+  // The frame's passes and sends for one player in the game.
+  void ReplicateTo(NetworkPlayerInfo& player);
+  // Fill, process and despawn, then the ranking of delayed messages: the
+  // frame's candidates for the player.
+  void CreateObjectsListV3(NetworkPlayerInfo& player);
+  void SendPendingUpdates(NetworkPlayerInfo& player);
+  // The end of the server frame: the frame list empties.
+  void EndFrame();
+
+  // Sends; the record is the player's record of the object.
+  int32_t SendCreateObject(int32_t player, NetworkObjectInfo& object,
+                           NetworkPlayerObjectInfo& record);
+  // The estimated size sent, or -1 when nothing went out.
+  int32_t SendObjectUpdate(int32_t player, NetworkObjectInfo* object, int32_t updateClass,
+                           int32_t flags);
+  void SendObjectUpdates(NetworkObjectInfo& object, int32_t player, int32_t flags);
+  void SendDeleteObject(NetworkObjectInfo& object, int32_t player, NetworkPlayerObjectInfo& record);
+
+  // A creation (or, before the frame list took over, an update) from a
+  // player: the players it concerns get the object at once.
+  void OnObjectUpdated(NetworkObjectInfo& object, int32_t excludedPlayer, NetworkMessage& message,
+                       int32_t type);
+  // The object's owner updated it this frame; once per frame.
+  void AddToFrameList(NetworkObjectInfo& object);
+  // A player entering the game: the entities and items around it.
+  void InitialFill(NetworkPlayerInfo& player);
+  // The player's person changed: it is created for the player at once.
+  void SelectPlayer(int32_t player, const NetworkId& person);
+  // The item's hierarchy is created for every player in MISSION RECEIVED
+  // or later within `radius` of `point` who does not have it yet.
+  void CreateForPlayersNear(const NetworkId& item, const Vector3& point, float radius);
+  void RemovePlayer(int32_t player);
+
+  // The player's record of the object at the player's slot, made when the
+  // slot came later than the object; null without a slot.
+  NetworkPlayerObjectInfo* RecordFor(NetworkObjectInfo& object, int32_t player);
+  // Objects in the player's bubble list.
+  size_t BubbleSize(int32_t player) const;
+  bool InBubble(int32_t player, const NetworkObjectInfo& object) const;
+
+  void SetDelayedThresholds(const DelayedMessageThresholds& thresholds) {
+    thresholds_ = thresholds;
+  }
+  const ReplicationFrameCounts& Counts() const { return counts_; }
+
+ private:
+  struct BubbleEntry {
+    Ref<NetworkObjectInfo> object;
+    Ref<NetworkPlayerObjectInfo> record;
+  };
+  struct PlayerBubble {
+    std::vector<BubbleEntry> list;
+    std::vector<BubbleEntry> next;
+  };
+  struct Candidate {
+    NetworkObjectInfo* object = nullptr;
+    Ref<DelayedMessageInfo> delayed;
+    int32_t updateClass = 0;
+  };
+  // One player's view while its passes run.
+  struct Pass {
+    NetworkPlayerInfo& player;
+    int32_t id;
+    size_t slot;
+    PlayerBubble& bubble;
+  };
+
+  std::optional<size_t> SlotOf(int32_t player) const;
+  NetworkPlayerObjectInfo* RecordAt(NetworkObjectInfo& object, size_t slot);
+  PlayerBubble& BubbleOf(int32_t player) { return bubbles_[player]; }
+  // Runs `visit` for the object's own record and the record of everything
+  // in its hierarchy that has one.
+  void ForHierarchy(NetworkObjectInfo& object,
+                    const std::function<void(NetworkObjectInfo&)>& visit);
+  void FillBubble(Pass& pass, const RTree& tree, float halfSize);
+  void EnterBubble(Pass& pass, const BubbleEntry& entry);
+  void ProcessBubble(Pass& pass);
+  void ProcessNearBubble(Pass& pass);
+  void Despawn(Pass& pass);
+  // Queues the classes of the object whose versions moved; false when the
+  // frame's list is full.
+  bool QueueUpdates(Pass& pass, NetworkObjectInfo& object, NetworkPlayerObjectInfo& record);
+  void QueueEntityUpdates(Pass& pass, NetworkObjectInfo& object);
+  void RankDelayed(Pass& pass);
+  void LinkInto(PlayerBubble& bubble, const BubbleEntry& entry,
+                NetworkPlayerObjectInfo::BubbleLink to);
+  bool IsOwnPerson(const NetworkPlayerInfo& player, const NetworkObjectInfo& object) const;
+  int64_t GameTimeMs() const;
+
+  NetworkServer& server_;
+  std::unordered_map<int32_t, PlayerBubble> bubbles_;
+  std::vector<Ref<NetworkObjectInfo>> frameList_;
+  std::vector<Candidate> candidates_;
+  std::vector<DelayedCandidate> delayedCandidates_;
+  DelayedMessageThresholds thresholds_;
+  ReplicationFrameCounts counts_;
+};

@@ -1,0 +1,249 @@
+#include "network/server/server_replication.h"
+
+#include <algorithm>
+#include <cfloat>
+
+#include "core/diagnostics.h"
+#include "network/manager/network_component.h"
+#include "network/manager/network_manager.h"
+#include "network/messages/network_bodies.h"
+#include "network/messages/network_object.h"
+#include "network/messages/object_message_items.h"
+#include "network/messages/replication_view.h"
+#include "network/server/network_server.h"
+#include "network/server/server_connection_host.h"
+#include "network/server/server_message_table.h"
+#include "network/server/server_objects.h"
+
+namespace {
+
+constexpr int32_t kClientStateMissionReceived = 8;
+constexpr int32_t kStateLoadingGame = 5;
+constexpr int32_t kUpdateStrategyV3 = 3;
+constexpr int32_t kInventoryLocationType = 91;
+
+float DistanceSquared(const Vector3& a, const Vector3& b) {
+  const Vector3 d = a - b;
+  return d.x * d.x + d.y * d.y + d.z * d.z;
+}
+
+NetworkObject* RootOf(NetworkObject* object) {
+  NetworkObject* root = object;
+  for (int depth = 0; root != nullptr && depth < 64; ++depth) {
+    const IReplicationView* const view = ReplicationViewOf(root);
+    NetworkObject* const parent = view != nullptr ? view->HierarchyParent() : nullptr;
+    if (parent == nullptr) break;
+    root = parent;
+  }
+  return root;
+}
+
+// How far the root of the object's hierarchy is seen; 0 without an object.
+float RootDistance(NetworkObject* object) {
+  NetworkObject* const root = RootOf(object);
+  if (root == nullptr) return 0.0f;
+  const IReplicationView* const view = ReplicationViewOf(root);
+  return view != nullptr ? view->BubbleRadius() : root->GetMaxUpdateDistance();
+}
+
+NetworkId PlaceItem(const NetworkMessage* place, const char* name) {
+  if (place == nullptr) return {};
+  return MessageRefItem(*place, kInventoryLocationType, name).value_or(NetworkId{});
+}
+
+InventoryPlace PlaceOf(const NetworkMessageRef& place) {
+  return {PlaceItem(place.Get(), "item"), PlaceItem(place.Get(), "parent")};
+}
+
+}  // namespace
+
+int32_t NetworkServer::GetPlayerSlot(int32_t player) {
+  const auto found = std::find(playerSlots_.begin(), playerSlots_.end(), player);
+  if (found != playerSlots_.end()) return static_cast<int32_t>(found - playerSlots_.begin());
+  playerSlots_.push_back(player);
+  return static_cast<int32_t>(playerSlots_.size() - 1);
+}
+
+ServerReplication::ServerReplication(NetworkServer& server) : server_(server), bubbles_(server) {}
+
+ServerReplication::~ServerReplication() = default;
+
+void ServerReplication::InstallHooks() {
+  server_.Hooks().playerRemoved.push_back([this](int32_t player) { OnPlayerRemoved(player); });
+}
+
+void ServerReplication::OnPlayerRemoved(int32_t player) {
+  bubbles_.RemovePlayer(player);
+}
+
+void ServerReplication::ReplicateTo(NetworkPlayerInfo& player) {
+  bubbles_.ReplicateTo(player);
+}
+
+void ServerReplication::EndFrame() {
+  bubbles_.EndFrame();
+}
+
+void ServerReplication::OnObjectCreated(NetworkObjectInfo& object, int32_t from,
+                                        NetworkMessage& message, int32_t type) {
+  bubbles_.OnObjectUpdated(object, from, message, type);
+}
+
+void ServerReplication::OnObjectUpdated(NetworkObjectInfo& object, int32_t from,
+                                        NetworkMessage& message, int32_t type) {
+  if (server_.Kept().updateStrategyVersion >= kUpdateStrategyV3) {
+    bubbles_.AddToFrameList(object);
+    return;
+  }
+  // The older strategies hand every update on at once.
+  bubbles_.OnObjectUpdated(object, from, message, type);
+}
+
+void ServerReplication::CreateNetworkObjectsV3(
+    int32_t player, const std::function<void(int32_t)>& sendInitialState) {
+  NetworkPlayerInfo* const info = server_.FindPlayerInfo(player);
+  if (info == nullptr) return;
+  server_.SendServerTime(player, true);
+  server_.GetPlayerSlot(player);
+  if (server_.State() < kStateLoadingGame) {
+    // Nothing of an earlier mission may reach the new one.
+    server_.ObjectRegistry().Clear();
+    if (ServerObjects* objects = server_.Objects()) objects->Deleted().Clear();
+    return;
+  }
+  const NetworkObjectRegistry& registry = server_.ObjectRegistry();
+  int32_t cursor = 0;
+  Ref<NetworkObjectInfo> object;
+  while (registry.Map().Next(cursor, object)) bubbles_.RecordFor(*object, player);
+  MissionStatsMessage stats;
+  stats.toCreate = static_cast<int32_t>(registry.Size());
+  stats.toUpdate = stats.toCreate;
+  server_.SendMsg(player, &stats, network_send_flag::kGuaranteed);
+  bubbles_.InitialFill(*info);
+  server_.SendServerTime(player, true);
+  if (sendInitialState) sendInitialState(player);
+  if (ServerConnectionHost* connections = server_.Connections()) {
+    connections->Connections().SetPlayerClientState(player, client_state::kGameLoaded);
+  }
+}
+
+void ServerReplication::SelectPlayer(int32_t player, const NetworkId& person) {
+  bubbles_.SelectPlayer(player, person);
+}
+
+void ServerReplication::SendNear(int32_t excluded, NetworkMessage& message, int32_t type,
+                                 const Vector3& point, float radius) {
+  const float reach = radius * radius;
+  const std::vector<Ref<NetworkPlayerInfo>> players = server_.Players();
+  for (const Ref<NetworkPlayerInfo>& player : players) {
+    const auto id = static_cast<int32_t>(player->player);
+    if (id == excluded || player->clientState < kClientStateMissionReceived) continue;
+    if (DistanceSquared(player->cameraPosition, point) > reach) continue;
+    server_.SendMessage(id, message, type, network_send_flag::kGuaranteed);
+  }
+}
+
+void ServerReplication::OnInventoryLocationChange(const InventoryMove& first,
+                                                  const InventoryMove& second) {
+  if (!server_.Manager().IsServer()) return;
+  const NetworkObjectInfo* const item = server_.FindObjectInfo(first.source.item);
+  NetworkObject* const thing = item != nullptr ? item->Object() : nullptr;
+  const IReplicationView* const view = ReplicationViewOf(thing);
+  if (view == nullptr || view->Kind() != ReplicationKind::InventoryItem) return;
+  const Vector3 point = view->ReplicationPosition();
+  for (const InventoryMove* move : {&first, &second}) {
+    const NetworkId moved = move->source.item.IsNull() ? move->destination.item : move->source.item;
+    if (moved.IsNull() || server_.GetObject(moved) == nullptr) continue;
+    const NetworkObjectInfo* const parent = server_.FindObjectInfo(move->destination.parent);
+    if (parent == nullptr) continue;
+    bubbles_.CreateForPlayersNear(moved, point, RootDistance(parent->Object()));
+  }
+}
+
+void ServerReplication::RefuseFromClient(int32_t from) {
+  server_.CountDrop(from, replication_drop::kNotFromServer);
+}
+
+void ServerReplication::OnInventoryCommand(int32_t from, NetworkMessage& message, int32_t type) {
+  if (from != kLocalPlayerId) return RefuseFromClient(from);
+  InventoryCommandMessage body;
+  if (ReceiveNetworkBody(message, &server_, body) >= 2) return;
+  const InventoryMove moves[2] = {{PlaceOf(body.item0_src.record), PlaceOf(body.item0_dst.record)},
+                                  {PlaceOf(body.item1_src.record), PlaceOf(body.item1_dst.record)}};
+  const NetworkObjectInfo* const first = server_.FindObjectInfo(moves[0].source.item);
+  NetworkObject* const firstThing = first != nullptr ? first->Object() : nullptr;
+  const IReplicationView* const view = ReplicationViewOf(firstThing);
+  if (view == nullptr || view->Kind() != ReplicationKind::InventoryItem) return;
+  const Vector3 point = view->ReplicationPosition();
+  float radius = RootDistance(firstThing);
+  for (const InventoryMove& move : moves) {
+    if (move.source.item.IsNull()) continue;
+    radius = std::max(radius, RootDistance(server_.GetObject(move.source.parent)));
+    if (move.destination.parent.IsNull()) continue;
+    const float reach = RootDistance(server_.GetObject(move.destination.parent));
+    radius = std::max(radius, reach);
+    // The item's creation goes before the command that moves it.
+    bubbles_.CreateForPlayersNear(move.source.item, point, reach);
+  }
+  SendNear(kLocalPlayerId, message, type, point, radius);
+}
+
+void ServerReplication::OnSynchronizeVariable(int32_t from, NetworkMessage& message, int32_t type) {
+  if (from != kLocalPlayerId) return RefuseFromClient(from);
+  const std::optional<NetworkId> vehicle = MessageRefItem(message, type, "veh");
+  if (!vehicle) return;
+  const NetworkObjectInfo* const record = server_.FindObjectInfo(*vehicle);
+  NetworkObject* const thing = record != nullptr ? record->Object() : nullptr;
+  const IReplicationView* const view = ReplicationViewOf(thing);
+  if (view == nullptr) return;
+  const ReplicationKind kind = view->Kind();
+  if (kind == ReplicationKind::None || kind == ReplicationKind::Object) return;
+  SendNear(kLocalPlayerId, message, type, view->ReplicationPosition(), RootDistance(thing));
+}
+
+void ServerReplication::OnDecalMessage(int32_t from, NetworkMessage& message, int32_t type) {
+  // The server's own decals wait in every playing player's list; a
+  // client's go to the server's game first.
+  if (from == kLocalPlayerId) {
+    server_.DelayedRelay(from, message, type);
+    return;
+  }
+  server_.SendMessage(kLocalPlayerId, message, type, network_send_flag::kGuaranteed);
+}
+
+namespace {
+
+void DelayedRelayRow(NetworkServer& server, int32_t from, NetworkMessage& message, int32_t type) {
+  server.DelayedRelay(from, message, type);
+}
+
+void DecalRow(NetworkServer& server, int32_t from, NetworkMessage& message, int32_t type) {
+  if (ServerReplication* replication = server.Replication()) {
+    replication->OnDecalMessage(from, message, type);
+  }
+}
+
+void SynchronizeVariableRow(NetworkServer& server, int32_t from, NetworkMessage& message,
+                            int32_t type) {
+  if (ServerReplication* replication = server.Replication()) {
+    replication->OnSynchronizeVariable(from, message, type);
+  }
+}
+
+void InventoryCommandRow(NetworkServer& server, int32_t from, NetworkMessage& message,
+                         int32_t type) {
+  if (ServerReplication* replication = server.Replication()) {
+    replication->OnInventoryCommand(from, message, type);
+  }
+}
+
+}  // namespace
+
+void AddReplicationServerMessageRows(ServerMessageTable& table) {
+  table.Set(ExplosionDamageEffectsMessage::kType, DelayedRelayRow);
+  table.Set(BowStateMessage::kType, DelayedRelayRow);
+  table.Set(ProjectileDecalMessage::kType, DecalRow);
+  table.Set(RemoveProjectileDecalsMessage::kType, DecalRow);
+  table.Set(SynchronizeVariableMessage::kType, SynchronizeVariableRow);
+  table.Set(InventoryCommandMessage::kType, InventoryCommandRow);
+}

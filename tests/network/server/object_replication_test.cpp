@@ -1,0 +1,561 @@
+// World replication on a server with its own client in the same process:
+// objects player 2 creates reach the remote players by their bubbles, as
+// creations, updates sent as differences and deletions; delayed messages
+// are ranked by importance and distance; inventory commands create the
+// moved item first. Remote players are records without a connection; what
+// the server sends them is read from their queues.
+
+#include "network/server/object_replication.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfloat>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "config/param_file.h"
+#include "network/formats/network_message_registry.h"
+#include "network/manager/client_objects.h"
+#include "network/manager/format_registry.h"
+#include "network/manager/network_client.h"
+#include "network/manager/network_manager.h"
+#include "network/messages/network_bodies.h"
+#include "network/messages/object_message_items.h"
+#include "network/server/economy_settings.h"
+#include "network/server/message_items.h"
+#include "network/server/network_server.h"
+#include "network/server/server_objects.h"
+#include "network/server/server_replication.h"
+#include "network/transport/session_transport.h"
+#include "support/replicated_test_object.h"
+#include "tests/support/recording_frame_functions.h"
+#include "tests/support/temp_dir.h"
+
+namespace object_replication_test {
+
+using vorn::test::ReplicatedTestObject;
+
+constexpr int32_t kNear = 13;
+constexpr int32_t kFar = 14;
+constexpr int32_t kPositionType = 46;
+constexpr int32_t kGeneralType = 43;
+constexpr int32_t kCreateType = 42;
+
+class ReplicationGameClock final : public NetworkGameClock {
+ public:
+  int64_t NowMs() const override { return now; }
+  int64_t now = 50000;
+};
+
+struct Sent {
+  int32_t type = 0;
+  NetworkMessageRef message;
+};
+
+class ObjectReplicationTest : public ::testing::Test {
+ protected:
+  ObjectReplicationTest() {
+    RegisterFormats();
+    InstallNetworkGameClock(&gameClock_);
+    TransportOptions options;
+    options.bindAddress = "127.0.0.1";
+    options.configuredPort = 0;
+    options.servesNetworkServer = true;
+    SetSessionTransportOptions(options);
+    environment_.temporaryParent = dir_.Path().string();
+    environment_.computerName = [] { return std::string("replication-machine"); };
+    environment_.economy = &economy_;
+    manager_ = std::make_unique<NetworkManager>();
+    InstallNetworkServerFactory(*manager_, environment_);
+  }
+  ~ObjectReplicationTest() override {
+    manager_.reset();
+    SetSessionTransportOptions({});
+    InstallNetworkGameClock(nullptr);
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(manager_->CreateServer("", "", 8, 0, true, std::make_shared<const ParamFile>()));
+    ASSERT_NE(Server().Replication(), nullptr);
+    Server().SetState(NetworkServerState::Playing);
+    Client().OnClientStateChanged(client_state::kPlaying);
+    Server().FindPlayerInfo(kLocalPlayerId)->clientState = client_state::kPlaying;
+    Client().Objects().SetClock([this] { return tick_; });
+    Bubbles().SetDelayedThresholds({0.001f, 0.01f});
+  }
+
+  NetworkPlayerInfo& AddRemote(int32_t player, Vector3 at, bool slot = true) {
+    NetworkPlayerInfo* info = Server().AddPlayer(player, "remote" + std::to_string(player));
+    EXPECT_NE(info, nullptr);
+    info->clientState = client_state::kPlaying;
+    info->inGame = true;
+    info->cameraPosition = at;
+    PlayerIdentity identity;
+    identity.dpnid = player;
+    identity.playerid = player + 100;
+    Server().Identities().push_back(identity);
+    if (slot) Server().GetPlayerSlot(player);
+    return *info;
+  }
+
+  NetworkServer& Server() { return *static_cast<NetworkServer*>(manager_->Server()); }
+  NetworkClient& Client() { return *dynamic_cast<NetworkClient*>(manager_->Client()); }
+  ObjectReplication& Bubbles() { return Server().Replication()->Bubbles(); }
+  NetworkPlayerInfo& Player(int32_t player) { return *Server().FindPlayerInfo(player); }
+
+  // An object of player 2 that no remote player is shown at its creation:
+  // only the bubble passes bring it to them.
+  Ref<ReplicatedTestObject> CreateQuietly(ReplicationKind kind, Vector3 at, float radius,
+                                          bool tracked = true) {
+    std::vector<std::pair<NetworkPlayerInfo*, int32_t>> states;
+    for (const Ref<NetworkPlayerInfo>& player : Server().Players()) {
+      states.emplace_back(player.Get(), player->clientState);
+      if (player->player != kLocalPlayerId) player->clientState = client_state::kGameLoaded;
+    }
+    Ref<ReplicatedTestObject> object = Create(kind, at, radius, tracked);
+    for (auto& [player, state] : states) player->clientState = state;
+    return object;
+  }
+
+  Ref<ReplicatedTestObject> Create(ReplicationKind kind, Vector3 at, float radius,
+                                   bool tracked = true) {
+    Ref<ReplicatedTestObject> object(new ReplicatedTestObject(kind, at));
+    object->radius = radius;
+    object->tracked = tracked;
+    EXPECT_TRUE(Client().Objects().CreateLocalObject(object.Get(), true));
+    return object;
+  }
+
+  NetworkObjectInfo& Record(const ReplicatedTestObject& object) {
+    return *Server().FindObjectInfo(object.GetNetworkId());
+  }
+  bool CreatedFor(const ReplicatedTestObject& object, int32_t player) {
+    NetworkPlayerObjectInfo* record = Bubbles().RecordFor(Record(object), player);
+    return record != nullptr && record->createdForPlayer;
+  }
+
+  // Player 2's update of the object: its position and speed.
+  void Update(ReplicatedTestObject& object, Vector3 position, Vector3 speed = {1.0f, 0.0f, 0.0f}) {
+    object.MoveTo(position);
+    NetworkMessageRef message = CreateNetworkMessage(kPositionType);
+    auto& record = dynamic_cast<NetworkMessageNetworkObject&>(*message);
+    record.objectCreator = object.GetNetworkId().creator;
+    record.objectId = object.GetNetworkId().id;
+    message->time = ++updateTime_;
+    EXPECT_TRUE(SetMessageVectorItem(*message, kPositionType, "position", position));
+    EXPECT_TRUE(SetMessageVectorItem(*message, kPositionType, "speed", speed));
+    Server().UpdateLocalObject(*message, kPositionType);
+  }
+  void UpdateGeneral(ReplicatedTestObject& object) {
+    NetworkMessageRef message = CreateNetworkMessage(kGeneralType);
+    auto& record = dynamic_cast<NetworkMessageNetworkObject&>(*message);
+    record.objectCreator = object.GetNetworkId().creator;
+    record.objectId = object.GetNetworkId().id;
+    message->time = ++updateTime_;
+    Server().UpdateLocalObject(*message, kGeneralType);
+  }
+
+  // One replication frame for every remote player, as the end of the
+  // server frame runs it.
+  void Frame() {
+    for (const Ref<NetworkPlayerInfo>& player : Server().Players()) {
+      if (player->player == kLocalPlayerId || player->clientState != client_state::kPlaying)
+        continue;
+      Server().Replication()->ReplicateTo(*player);
+    }
+    Server().Replication()->EndFrame();
+  }
+
+  // What the player was sent since the last call.
+  std::vector<Sent> Take(int32_t player) {
+    NetworkPlayerInfo& info = Player(player);
+    std::vector<Sent> sent;
+    for (int i = 0; i < info.guaranteedQueue.Size(); ++i) {
+      sent.push_back({info.guaranteedQueue[i].type, info.guaranteedQueue[i].message});
+    }
+    info.guaranteedQueue.Clear();
+    info.guaranteedBytes = 0;
+    return sent;
+  }
+  static std::vector<int32_t> Types(const std::vector<Sent>& sent) {
+    std::vector<int32_t> types;
+    for (const Sent& one : sent) types.push_back(one.type);
+    return types;
+  }
+
+  vorn::test::RecordingFrameFunctions log_;
+  const ReportLinesWhileSilenced reportLines_;
+  vorn::test::TempDir dir_;
+  ReplicationGameClock gameClock_;
+  EconomySettings economy_;
+  ServerEnvironment environment_;
+  std::unique_ptr<NetworkManager> manager_;
+  uint64_t tick_ = 1000;
+  int32_t updateTime_ = 0;
+};
+
+// ---- bubbles ----
+
+TEST_F(ObjectReplicationTest, AnObjectIsCreatedStrictlyInsideItsRadiusAndKeptUntilElevenTenths) {
+  AddRemote(kNear, {99.9f, 0.0f, 0.0f});
+  AddRemote(kFar, {100.0f, 0.0f, 0.0f});
+  Ref<ReplicatedTestObject> object =
+      CreateQuietly(ReplicationKind::Entity, {0.0f, 0.0f, 0.0f}, 100.0f);
+
+  Frame();
+  EXPECT_EQ(Types(Take(kNear)), std::vector<int32_t>{kCreateType});
+  EXPECT_TRUE(Take(kFar).empty()) << "exactly at the radius is outside";
+  EXPECT_TRUE(CreatedFor(*object, kNear));
+  EXPECT_FALSE(CreatedFor(*object, kFar));
+
+  // Between the radius and 1.1 times it the object stays and keeps its
+  // updates coming.
+  Player(kNear).cameraPosition = {109.0f, 0.0f, 0.0f};
+  Update(*object, {0.0f, 0.0f, 0.0f});
+  Frame();
+  EXPECT_EQ(Types(Take(kNear)), std::vector<int32_t>{kPositionType});
+  EXPECT_TRUE(Bubbles().InBubble(kNear, Record(*object)));
+
+  // Beyond it a tracked object is deleted.
+  Player(kNear).cameraPosition = {111.0f, 0.0f, 0.0f};
+  Frame();
+  const std::vector<Sent> sent = Take(kNear);
+  ASSERT_EQ(Types(sent), std::vector<int32_t>{DeleteObjectMessage::kType});
+  EXPECT_EQ(MessageIntegerItem(*sent[0].message, DeleteObjectMessage::kType, "creator"),
+            object->GetNetworkId().creator);
+  EXPECT_FALSE(CreatedFor(*object, kNear));
+  EXPECT_FALSE(Bubbles().InBubble(kNear, Record(*object)));
+
+  // Coming back creates it again, and its updates go whole once more.
+  Player(kNear).cameraPosition = {50.0f, 0.0f, 0.0f};
+  Frame();
+  EXPECT_EQ(Types(Take(kNear)), std::vector<int32_t>{kCreateType});
+  Frame();
+  const std::vector<Sent> again = Take(kNear);
+  ASSERT_EQ(Types(again), std::vector<int32_t>{kPositionType});
+  EXPECT_FALSE(again[0].message->IsDiffed());
+}
+
+TEST_F(ObjectReplicationTest, AnUntrackedObjectThatLeavesStaysCreatedWithoutADeletion) {
+  AddRemote(kNear, {10.0f, 0.0f, 0.0f});
+  Ref<ReplicatedTestObject> object =
+      CreateQuietly(ReplicationKind::Entity, {0.0f, 0.0f, 0.0f}, 50.0f, false);
+  // Untracked objects are in no tree: they come with their owner's update.
+  Update(*object, {0.0f, 0.0f, 0.0f});
+  Frame();
+  EXPECT_EQ(Types(Take(kNear)), std::vector<int32_t>{kCreateType});
+  Player(kNear).cameraPosition = {500.0f, 0.0f, 0.0f};
+  Frame();
+  EXPECT_TRUE(Take(kNear).empty());
+  EXPECT_TRUE(CreatedFor(*object, kNear));
+  EXPECT_FALSE(Bubbles().InBubble(kNear, Record(*object)));
+}
+
+TEST_F(ObjectReplicationTest, ItemAndObjectTreesAreAskedAgainOnlyAfterThreeMetresOrOneSecond) {
+  AddRemote(kNear, {0.0f, 0.0f, 0.0f});
+  Frame();  // the first pass asks every tree
+  const Ref<ReplicatedTestObject> first =
+      CreateQuietly(ReplicationKind::Object, {20.0f, 0.0f, 0.0f}, 100.0f);
+  const Ref<ReplicatedTestObject> item =
+      CreateQuietly(ReplicationKind::InventoryItem, {0.0f, 0.0f, 20.0f}, 100.0f);
+  const Ref<ReplicatedTestObject> entity =
+      CreateQuietly(ReplicationKind::Entity, {-20.0f, 0.0f, 0.0f}, 100.0f);
+
+  // Entities are asked every frame; the others wait.
+  Frame();
+  EXPECT_TRUE(CreatedFor(*entity, kNear));
+  EXPECT_FALSE(CreatedFor(*first, kNear));
+  EXPECT_FALSE(CreatedFor(*item, kNear));
+  Player(kNear).cameraPosition = {2.9f, 0.0f, 0.0f};
+  gameClock_.now += 999;
+  Frame();
+  EXPECT_FALSE(CreatedFor(*first, kNear));
+  Player(kNear).cameraPosition = {3.0f, 0.0f, 0.0f};
+  Frame();
+  EXPECT_TRUE(CreatedFor(*first, kNear));
+  EXPECT_TRUE(CreatedFor(*item, kNear));
+
+  // Standing still, one second of game time brings the next query.
+  const Ref<ReplicatedTestObject> second =
+      CreateQuietly(ReplicationKind::Object, {0.0f, 0.0f, -20.0f}, 100.0f);
+  gameClock_.now += 999;
+  Frame();
+  EXPECT_FALSE(CreatedFor(*second, kNear));
+  gameClock_.now += 1;
+  Frame();
+  EXPECT_TRUE(CreatedFor(*second, kNear));
+}
+
+TEST_F(ObjectReplicationTest, AGlobalObjectReachesEveryPlayingPlayerWithASlot) {
+  AddRemote(kNear, {0.0f, 0.0f, 0.0f});
+  AddRemote(kFar, {5000.0f, 0.0f, 5000.0f});
+  AddRemote(15, {0.0f, 0.0f, 0.0f}, /*slot=*/false);
+  AddRemote(16, {0.0f, 0.0f, 0.0f}).clientState = client_state::kGameLoaded;
+  const Ref<ReplicatedTestObject> global =
+      Create(ReplicationKind::Object, {0.0f, 0.0f, 0.0f}, FLT_MAX);
+  EXPECT_EQ(Types(Take(kNear)), std::vector<int32_t>{kCreateType});
+  EXPECT_EQ(Types(Take(kFar)), std::vector<int32_t>{kCreateType});
+  EXPECT_TRUE(Take(15).empty());
+  EXPECT_TRUE(Take(16).empty());
+  // Created once: the passes do not create it again.
+  Frame();
+  EXPECT_TRUE(Take(kFar).empty());
+}
+
+TEST_F(ObjectReplicationTest, APlayersOwnPersonNeverQueuesPositionUpdatesForIt) {
+  NetworkPlayerInfo& owner = AddRemote(kNear, {0.0f, 0.0f, 0.0f});
+  AddRemote(kFar, {5.0f, 0.0f, 0.0f});
+  const Ref<ReplicatedTestObject> person =
+      CreateQuietly(ReplicationKind::Entity, {1.0f, 0.0f, 0.0f}, 100.0f);
+  owner.person = person->GetNetworkId();
+  Frame();
+  Take(kNear);
+  Take(kFar);
+  Update(*person, {2.0f, 0.0f, 0.0f});
+  UpdateGeneral(*person);
+  Frame();
+  EXPECT_EQ(Types(Take(kNear)), std::vector<int32_t>{kGeneralType});
+  EXPECT_EQ(Types(Take(kFar)), (std::vector<int32_t>{kGeneralType, kPositionType}));
+  // The person's position is the centre of its player's bubble.
+  EXPECT_FLOAT_EQ(owner.cameraPosition.x, 2.0f);
+}
+
+TEST_F(ObjectReplicationTest, AClientPlayingByItsOwnReportButNotLetInReceivesNothing) {
+  NetworkPlayerInfo& player = AddRemote(kNear, {0.0f, 0.0f, 0.0f});
+  player.inGame = false;
+  const Ref<ReplicatedTestObject> object =
+      CreateQuietly(ReplicationKind::Entity, {1.0f, 0.0f, 0.0f}, 100.0f);
+  Server().OnSimulateDone(0.0f);
+  EXPECT_FALSE(CreatedFor(*object, kNear));
+  player.inGame = true;
+  Server().OnSimulateDone(0.0f);
+  EXPECT_TRUE(CreatedFor(*object, kNear));
+}
+
+// ---- updates as differences ----
+
+TEST_F(ObjectReplicationTest, UpdatesGoAsDifferencesThatCompleteToTheServersRecord) {
+  AddRemote(kNear, {0.0f, 0.0f, 0.0f});
+  const Ref<ReplicatedTestObject> object =
+      CreateQuietly(ReplicationKind::Entity, {1.0f, 0.0f, 0.0f}, 100.0f);
+  Frame();
+  Take(kNear);
+
+  Update(*object, {2.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f});
+  Frame();
+  std::vector<Sent> sent = Take(kNear);
+  ASSERT_EQ(Types(sent), std::vector<int32_t>{kPositionType});
+  EXPECT_FALSE(sent[0].message->IsDiffed()) << "the first update has nothing to differ from";
+  // What the client holds: a copy of what it received.
+  NetworkMessageRef held = sent[0].message->Clone();
+
+  Update(*object, {3.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f});
+  Frame();
+  sent = Take(kNear);
+  ASSERT_EQ(Types(sent), std::vector<int32_t>{kPositionType});
+  NetworkMessage& difference = *sent[0].message;
+  ASSERT_TRUE(difference.IsDiffed());
+  NetworkDiffMask mask;
+  difference.GetDiffMask(mask);
+  EXPECT_EQ(std::popcount(mask.Bits()), 1) << "only the position changed";
+
+  // The client completes it from the message it holds and ends with the
+  // server's record.
+  NetworkMessageRef completed = difference.Clone();
+  ASSERT_EQ(completed->ApplyDiff(held.Get(), mask), NetworkApplyDiffResult::Applied);
+  const NetworkMessage& current = *Record(*object).updates[NMCUpdatePosition].message;
+  NetworkDiffMask left;
+  NetworkMessageRef check = completed->Clone();
+  check->CalculateDiff(current, left);
+  EXPECT_EQ(left.Bits(), 0u);
+  EXPECT_EQ(MessageVectorItem(*completed, kPositionType, "position")->x, 3.0f);
+  EXPECT_EQ(MessageVectorItem(*completed, kPositionType, "speed")->x, 1.0f);
+
+  // The same state again sends nothing.
+  Update(*object, {3.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f});
+  Frame();
+  EXPECT_TRUE(Take(kNear).empty());
+}
+
+TEST_F(ObjectReplicationTest,
+       AnUpdateSendReportsMinusOneWhenNothingChangedAndWholeWhenNotGuaranteed) {
+  AddRemote(kNear, {0.0f, 0.0f, 0.0f});
+  const Ref<ReplicatedTestObject> object =
+      CreateQuietly(ReplicationKind::Entity, {1.0f, 0.0f, 0.0f}, 100.0f);
+  Update(*object, {2.0f, 0.0f, 0.0f});
+  NetworkObjectInfo& record = Record(*object);
+  EXPECT_GT(
+      Bubbles().SendObjectUpdate(kNear, &record, NMCUpdatePosition, network_send_flag::kGuaranteed),
+      0);
+  const NetworkMessageRef lastSent = Bubbles().RecordFor(record, kNear)->updates[2].lastSent;
+  EXPECT_EQ(
+      Bubbles().SendObjectUpdate(kNear, &record, NMCUpdatePosition, network_send_flag::kGuaranteed),
+      -1);
+  EXPECT_EQ(Bubbles().RecordFor(record, kNear)->updates[2].lastSent, lastSent);
+  // Without the guaranteed flag the update goes whole.
+  EXPECT_GT(Bubbles().SendObjectUpdate(kNear, &record, NMCUpdatePosition, 0), 0);
+  ASSERT_EQ(Player(kNear).nonGuaranteedQueue.Size(), 1);
+  EXPECT_FALSE(Player(kNear).nonGuaranteedQueue[0].message->IsDiffed());
+  // No message of that class, or no object: nothing.
+  EXPECT_EQ(
+      Bubbles().SendObjectUpdate(kNear, &record, NMCUpdateDamage, network_send_flag::kGuaranteed),
+      -1);
+  EXPECT_EQ(Bubbles().SendObjectUpdate(kNear, nullptr, 0, network_send_flag::kGuaranteed), -1);
+}
+
+// ---- delayed messages ----
+
+NetworkMessageRef ExplosionEffects(NetworkServer& server, Vector3 at) {
+  ExplosionDamageEffectsMessage body;
+  body.pos = at;
+  NetworkMessageRef record = CreateNetworkMessage(ExplosionDamageEffectsMessage::kType);
+  NetworkMessageContext context(record.Get(), &server, NMCCreate,
+                                NetworkTransferDirection::ObjectToRecord);
+  EXPECT_EQ(body.TransferMsg(context), kNetworkTransferOk);
+  return record;
+}
+
+TEST_F(ObjectReplicationTest, DelayedMessagesAreSentByScoreOnceAndTheWeakLeave) {
+  AddRemote(kNear, {0.0f, 0.0f, 0.0f});
+  AddRemote(kFar, {0.0f, 0.0f, 0.0f});
+  // From one client to the others: only the playing ones queue it.
+  Server().OnMessage(kNear, *ExplosionEffects(Server(), {30.0f, 0.0f, 0.0f}),
+                     ExplosionDamageEffectsMessage::kType);
+  EXPECT_TRUE(Player(kNear).delayedMessages.empty());
+  ASSERT_EQ(Player(kFar).delayedMessages.size(), 1u);
+  Frame();
+  EXPECT_EQ(Types(Take(kFar)), std::vector<int32_t>{ExplosionDamageEffectsMessage::kType});
+  Frame();
+  EXPECT_TRUE(Take(kFar).empty()) << "sent once";
+  EXPECT_TRUE(Player(kFar).delayedMessages.empty());
+
+  // Far away an effect is not worth sending and is forgotten.
+  Server().OnMessage(kNear, *ExplosionEffects(Server(), {3000.0f, 0.0f, 0.0f}),
+                     ExplosionDamageEffectsMessage::kType);
+  Frame();
+  EXPECT_TRUE(Take(kFar).empty());
+  EXPECT_TRUE(Player(kFar).delayedMessages.empty());
+}
+
+TEST_F(ObjectReplicationTest, AFullDelayedListDropsAndCountsForTheReceivingPlayer) {
+  AddRemote(kNear, {0.0f, 0.0f, 0.0f});
+  AddRemote(kFar, {0.0f, 0.0f, 0.0f});
+  const NetworkMessageRef effects = ExplosionEffects(Server(), {0.0f, 0.0f, 0.0f});
+  for (size_t i = 0; i < kMaxDelayedMessagesPerPlayer + 3; ++i) {
+    Server().OnMessage(kNear, *effects, ExplosionDamageEffectsMessage::kType);
+  }
+  EXPECT_EQ(Player(kFar).delayedMessages.size(), kMaxDelayedMessagesPerPlayer);
+  EXPECT_EQ(Server().Drops().For(DropSource::FromPlayer(kFar), replication_drop::kDelayedOverflow),
+            3u);
+}
+
+TEST_F(ObjectReplicationTest, AFullFrameSendsObjectsFirstAndKeepsTheRestForTheNextFrame) {
+  AddRemote(kNear, {0.0f, 0.0f, 0.0f});
+  constexpr size_t kObjects = ObjectReplication::kMaxCandidatesPerFrame + 5;
+  std::vector<Ref<ReplicatedTestObject>> objects;
+  for (size_t i = 0; i < kObjects; ++i) {
+    objects.push_back(
+        CreateQuietly(ReplicationKind::Entity,
+                      {static_cast<float>(i % 100), 0.0f, static_cast<float>(i / 100)}, 1000.0f));
+  }
+  Frame();
+  ASSERT_EQ(Take(kNear).size(), kObjects);  // the creations
+  for (const Ref<ReplicatedTestObject>& object : objects)
+    Update(*object, object->ReplicationPosition());
+  Server().OnMessage(kLocalPlayerId, *ExplosionEffects(Server(), {0.0f, 0.0f, 0.0f}),
+                     ExplosionDamageEffectsMessage::kType);
+  ASSERT_EQ(Player(kNear).delayedMessages.size(), 1u);
+
+  Frame();
+  std::vector<Sent> sent = Take(kNear);
+  EXPECT_EQ(sent.size(), ObjectReplication::kMaxCandidatesPerFrame);
+  for (const Sent& one : sent) ASSERT_EQ(one.type, kPositionType);
+  EXPECT_EQ(Player(kNear).delayedMessages.size(), 1u) << "the delayed message waits";
+
+  Frame();
+  sent = Take(kNear);
+  ASSERT_EQ(sent.size(), 6u);
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(sent[i].type, kPositionType);
+  EXPECT_EQ(sent[5].type, ExplosionDamageEffectsMessage::kType);
+}
+
+// ---- sends by distance ----
+
+NetworkMessageRef Location(const NetworkId& item, const NetworkId& parent) {
+  NetworkMessageRef location = CreateNetworkMessage(91);
+  if (!item.IsNull()) {
+    EXPECT_TRUE(SetMessageRef(*location, 91, "item", item));
+  }
+  if (!parent.IsNull()) {
+    EXPECT_TRUE(SetMessageRef(*location, 91, "parent", parent));
+  }
+  return location;
+}
+
+TEST_F(ObjectReplicationTest, AnInventoryCommandCreatesTheItemFirstForPlayersNearItsDestination) {
+  AddRemote(kNear, {30.0f, 0.0f, 0.0f});  // inside the container's 50 m
+  AddRemote(kFar, {60.0f, 0.0f, 0.0f});   // outside
+  AddRemote(15, {10.0f, 0.0f, 0.0f});     // has the item already
+  const Ref<ReplicatedTestObject> container =
+      CreateQuietly(ReplicationKind::InventoryEntity, {0.0f, 0.0f, 0.0f}, 50.0f);
+  const Ref<ReplicatedTestObject> item =
+      CreateQuietly(ReplicationKind::InventoryItem, {0.0f, 0.0f, 0.0f}, 20.0f);
+  Bubbles().RecordFor(Record(*item), 15)->createdForPlayer = true;
+
+  InventoryCommandMessage body;
+  body.type = 3;
+  body.item0_src.record = Location(item->GetNetworkId(), {});
+  body.item0_dst.record = Location(item->GetNetworkId(), container->GetNetworkId());
+  NetworkMessageRef command = CreateNetworkMessage(InventoryCommandMessage::kType);
+  NetworkMessageContext context(command.Get(), &Server(), NMCCreate,
+                                NetworkTransferDirection::ObjectToRecord);
+  ASSERT_EQ(body.TransferMsg(context), kNetworkTransferOk);
+
+  // Only the server's own client commands inventories.
+  Server().OnMessage(kNear, *command, InventoryCommandMessage::kType);
+  EXPECT_TRUE(Take(kNear).empty());
+  EXPECT_EQ(Server().Drops().For(DropSource::FromPlayer(kNear), replication_drop::kNotFromServer),
+            1u);
+
+  Server().OnMessage(kLocalPlayerId, *command, InventoryCommandMessage::kType);
+  EXPECT_EQ(Types(Take(kNear)),
+            (std::vector<int32_t>{kCreateType, InventoryCommandMessage::kType}));
+  EXPECT_TRUE(CreatedFor(*item, kNear));
+  EXPECT_TRUE(Take(kFar).empty());
+  EXPECT_EQ(Types(Take(15)), std::vector<int32_t>{InventoryCommandMessage::kType});
+}
+
+TEST_F(ObjectReplicationTest, ASynchronizedVariableReachesPlayersWithinItsEntitysRange) {
+  AddRemote(kNear, {40.0f, 0.0f, 0.0f});
+  AddRemote(kFar, {60.0f, 0.0f, 0.0f});
+  const Ref<ReplicatedTestObject> vehicle =
+      CreateQuietly(ReplicationKind::Entity, {0.0f, 0.0f, 0.0f}, 50.0f);
+  NetworkMessageRef variable = CreateNetworkMessage(SynchronizeVariableMessage::kType);
+  ASSERT_TRUE(
+      SetMessageRef(*variable, SynchronizeVariableMessage::kType, "veh", vehicle->GetNetworkId()));
+  Server().OnMessage(kLocalPlayerId, *variable, SynchronizeVariableMessage::kType);
+  EXPECT_EQ(Types(Take(kNear)), std::vector<int32_t>{SynchronizeVariableMessage::kType});
+  EXPECT_TRUE(Take(kFar).empty());
+  Server().OnMessage(kNear, *variable, SynchronizeVariableMessage::kType);
+  EXPECT_TRUE(Take(kNear).empty());
+  EXPECT_TRUE(Take(kFar).empty());
+}
+
+TEST_F(ObjectReplicationTest, ThePlayersSelectedPersonIsCreatedForItAtOnce) {
+  AddRemote(kNear, {500.0f, 0.0f, 0.0f});
+  const Ref<ReplicatedTestObject> person =
+      CreateQuietly(ReplicationKind::Entity, {0.0f, 0.0f, 0.0f}, 100.0f);
+  Server().Replication()->SelectPlayer(kNear, person->GetNetworkId());
+  EXPECT_EQ(Player(kNear).person, person->GetNetworkId());
+  EXPECT_EQ(Types(Take(kNear)), std::vector<int32_t>{kCreateType});
+  EXPECT_TRUE(CreatedFor(*person, kNear));
+  // Its updates follow with the next pass, whatever the distance was.
+  UpdateGeneral(*person);
+  Frame();
+  EXPECT_EQ(Types(Take(kNear)), std::vector<int32_t>{kGeneralType});
+}
+
+}  // namespace object_replication_test

@@ -1,9 +1,7 @@
 #include "network/manager/client_senders.h"
 
 #include <algorithm>
-#include <cmath>
 
-#include "app/app_links.h"
 #include "network/manager/client_requests.h"
 #include "network/manager/mission_variables.h"
 #include "network/manager/network_client.h"
@@ -14,24 +12,6 @@
 namespace {
 
 constexpr int32_t kServerStatePlaying = 6;
-constexpr float kPreloadDoneSoundLevel = 5.0f;
-
-class NoSoundScene final : public ISoundSceneLevels {
- public:
-  void SetLevels(float, float) override {
-    ReportMissingStep("Set the sound scene's volume (no sound scene)");
-  }
-};
-
-// A number of the mission namespace, rounded to the nearest integer (ties
-// to even); 0 when missing or of another kind.
-int32_t MissionInteger(IMissionVariables& variables, std::string_view name) {
-  const std::optional<ScriptValue> value = variables.Variable(name);
-  if (!value || value->kind != ScriptValueKind::Scalar || !std::isfinite(value->scalar)) return 0;
-  const float rounded = std::nearbyint(value->scalar);
-  if (rounded <= -2147483648.0f || rounded >= 2147483648.0f) return 0;
-  return static_cast<int32_t>(rounded);
-}
 
 void FillUnits(AutoArray<Ref<NetworkObject>>& list, std::span<NetworkObject* const> units) {
   for (NetworkObject* unit : units) {
@@ -44,22 +24,6 @@ RString Text(std::string_view text) {
 }
 
 }  // namespace
-
-ISoundSceneLevels& NoSoundSceneLevels() {
-  static NoSoundScene scene;
-  return scene;
-}
-
-std::optional<QueuedCharacterChoices> ReadQueuedCharacterChoices(IMissionVariables& variables) {
-  const std::optional<ScriptValue> running = variables.Variable("player_queued_isrunning");
-  if (running && running->kind == ScriptValueKind::Bool && running->flag) return std::nullopt;
-  QueuedCharacterChoices choices;
-  choices.top = MissionInteger(variables, "top_n");
-  choices.bottom = MissionInteger(variables, "bottom_n");
-  choices.shoe = MissionInteger(variables, "shoe_n");
-  choices.characterType = MissionInteger(variables, "char_type_n");
-  return choices;
-}
 
 std::string CutText(std::string_view text, size_t limit) {
   size_t count = 0;
@@ -372,18 +336,3 @@ int32_t ClientSenders::LoginQueueWaitDone() {
   return Send(done, network_send_flag::kGuaranteed);
 }
 
-int32_t ClientSenders::LoginQueuePreloadCamDone(IMissionVariables& variables,
-                                                ISoundSceneLevels& sound) {
-  const QueuedCharacterChoices choices =
-      ReadQueuedCharacterChoices(variables).value_or(QueuedCharacterChoices{});
-  LoginQueuePreloadCamDoneMessage done;
-  done.dpid = client_.OwnPlayerId();
-  done.topN = choices.top;
-  done.bottomN = choices.bottom;
-  done.shoeN = choices.shoe;
-  done.charTypeN = choices.characterType;
-  const int32_t sent = Send(done, network_send_flag::kGuaranteed);
-  // The preload camera's arrival muted the scene.
-  sound.SetLevels(kPreloadDoneSoundLevel, 0.0f);
-  return sent;
-}

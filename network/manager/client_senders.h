@@ -47,29 +47,6 @@ struct WeatherValues {
 // Which part of a custom radio channel a radio channel message carries.
 enum class RadioChannelPart : int32_t { Create = 0, Label = 1, CallSign = 2, Units = 3 };
 
-// The new character's choices the login queue's preload answer carries.
-struct QueuedCharacterChoices {
-  int32_t top = 0;
-  int32_t bottom = 0;
-  int32_t shoe = 0;
-  int32_t characterType = 0;
-  bool operator==(const QueuedCharacterChoices&) const = default;
-};
-
-// The choices from the mission namespace; nullopt while the queued
-// player's script still runs. A missing number reads 0.
-std::optional<QueuedCharacterChoices> ReadQueuedCharacterChoices(IMissionVariables& variables);
-
-// Where the login queue's preload answer turns the sound back up: the
-// sound scene's three volume targets.
-class ISoundSceneLevels {
- public:
-  virtual ~ISoundSceneLevels() = default;
-  virtual void SetLevels(float level, float fadeSeconds) = 0;
-};
-// The stand-in: no sound scene (one report line the first time).
-ISoundSceneLevels& NoSoundSceneLevels();
-
 // The text cut to `limit` characters of UTF-8, never inside a character.
 std::string CutText(std::string_view text, size_t limit);
 
@@ -125,11 +102,9 @@ class ClientSenders {
                            NetworkMessageRef item1Destination);
   // The client's own identity, as its login.
   int32_t SendIdentity();
-  // The login queue's answers: the wait is over; the preload is done,
-  // with the choices read from the mission (all 0 while the queued
-  // player's script still runs), after which the sound comes back up.
+  // The login queue's answer that the wait is over (the preload's answer
+  // belongs to the client's queue wait).
   int32_t LoginQueueWaitDone();
-  int32_t LoginQueuePreloadCamDone(IMissionVariables& variables, ISoundSceneLevels& sound);
   int32_t WeatherUpdateNow(const WeatherValues& weather);
   int32_t WeatherStorm(const WeatherValues& weather);
   // The file's bytes under its path on the server, one TransferFileToServer

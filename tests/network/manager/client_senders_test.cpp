@@ -53,12 +53,6 @@ class SendersTestRadio final : public IRadioChannelRecords {
   std::vector<int32_t> asked;
 };
 
-class SendersTestSound final : public ISoundSceneLevels {
- public:
-  void SetLevels(float level, float fade) override { calls.emplace_back(level, fade); }
-  std::vector<std::pair<float, float>> calls;
-};
-
 ScriptValue Scalar(float value) {
   ScriptValue result;
   result.kind = ScriptValueKind::Scalar;
@@ -333,36 +327,6 @@ TEST_F(ClientSendersTest, TheWaitAnswerCarriesTheOwnId) {
   const auto sent = Sent<LoginQueueWaitDoneMessage>();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0]->dpid, Client().OwnPlayerId());
-}
-
-TEST_F(ClientSendersTest, ThePreloadAnswerCarriesTheRoundedChoicesThenTurnsTheSoundUp) {
-  variables_.values["top_n"] = Scalar(2.5f);
-  variables_.values["bottom_n"] = Scalar(3.5f);
-  variables_.values["shoe_n"] = Scalar(-1.6f);
-  SendersTestSound sound;
-  ClientSenders senders(Client());
-  EXPECT_GE(senders.LoginQueuePreloadCamDone(variables_, sound), 0);
-  const auto sent = Sent<LoginQueuePreloadCamDoneMessage>();
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0]->dpid, Client().OwnPlayerId());
-  EXPECT_EQ(sent[0]->topN, 2) << "ties go to the even number";
-  EXPECT_EQ(sent[0]->bottomN, 4);
-  EXPECT_EQ(sent[0]->shoeN, -2);
-  EXPECT_EQ(sent[0]->charTypeN, 0) << "a missing choice reads 0";
-  EXPECT_EQ(sound.calls, (std::vector<std::pair<float, float>>{{5.0f, 0.0f}}));
-}
-
-TEST_F(ClientSendersTest, TheChoicesAreNotReadWhileTheQueuedScriptRuns) {
-  ScriptValue running;
-  running.kind = ScriptValueKind::Bool;
-  running.flag = true;
-  variables_.values["player_queued_isrunning"] = running;
-  variables_.values["top_n"] = Scalar(3.0f);
-  EXPECT_EQ(ReadQueuedCharacterChoices(variables_), std::nullopt);
-  variables_.values["player_queued_isrunning"].flag = false;
-  const std::optional<QueuedCharacterChoices> choices = ReadQueuedCharacterChoices(variables_);
-  ASSERT_TRUE(choices.has_value());
-  EXPECT_EQ(choices->top, 3);
 }
 
 // --- The mission list ---

@@ -13,7 +13,10 @@
 #include "core/diagnostics.h"
 #include "network/formats/network_message_codec.h"
 #include "network/formats/network_message_registry.h"
+#include "network/manager/client_input.h"
 #include "network/manager/client_objects.h"
+#include "network/manager/client_public_variables.h"
+#include "network/manager/client_radio_channels.h"
 #include "network/messages/network_bodies.h"
 #include "network/transport/net_clock.h"
 #include "platform/clock.h"
@@ -193,6 +196,9 @@ NetworkClient::NetworkClient(NetworkClientOwner& owner, std::unique_ptr<ClientSe
 
 void NetworkClient::InitCommon() {
   clientObjects_ = std::make_unique<ClientObjects>(*this, [this] { return Ticks(); });
+  input_ = std::make_unique<ClientInput>(*this);
+  publicVariables_ = std::make_unique<ClientPublicVariables>();
+  radioChannels_ = std::make_unique<ClientRadioChannels>();
   tickBase_ = Ticks();
   networkTimeStamp_ = tickBase_;
   clientState_ = client_state::kCreated;

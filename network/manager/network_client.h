@@ -25,7 +25,10 @@
 #include "network/messages/voting_mission_progress.h"
 #include "network/transport/net_drop_counters.h"
 
+class ClientInput;
 class ClientObjects;
+class ClientPublicVariables;
+class ClientRadioChannels;
 class ClientSignatureJob;
 
 // Client states; 1 has no name.
@@ -147,6 +150,12 @@ class NetworkClient final : private NetworkClientComponentParts,
   void MarkDirty(NetworkObject& object, int32_t updateClass) override;
   // The client's own objects and the world's list of them.
   ClientObjects& Objects() { return *clientObjects_; }
+  // The networked input of the entity the client's player controls.
+  ClientInput& Input() { return *input_; }
+  // The public variables waiting to be sent again, and their handlers.
+  ClientPublicVariables& PublicVariables() { return *publicVariables_; }
+  // The radio channels chat and radio messages travel on.
+  ClientRadioChannels& RadioChannels() { return *radioChannels_; }
   // The server in this process hands its messages to player 2 here.
   void DeliverFromServer(NetworkMessage& message, int32_t type) override;
 
@@ -335,6 +344,9 @@ class NetworkClient final : private NetworkClientComponentParts,
   std::vector<SignatureRequest> signatureRequests_;
   std::unique_ptr<ClientSignatureJob> signatureJob_;
   std::unique_ptr<ClientObjects> clientObjects_;
+  std::unique_ptr<ClientInput> input_;
+  std::unique_ptr<ClientPublicVariables> publicVariables_;
+  std::unique_ptr<ClientRadioChannels> radioChannels_;
   SignatureAnswerSend signatureAnswer_;
   IClientGame* game_ = &NoClientGame();
   IRemoteObjectFactory* objectFactory_ = &NoRemoteObjectFactory();

@@ -1,11 +1,14 @@
 #pragma once
 // A small world of objects for the inventory checks: each object with its
-// parent, kind, position and reach, persons with or without brains.
+// parent, kind, position and reach, persons with or without brains. Kept in
+// hash maps, as a world's lookups by id would be, so that a benchmark of
+// the checks measures the checks.
 
 #include <cmath>
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -33,7 +36,11 @@ class RequestInventoryWorld final : public IInventoryAccess {
     const Object* found = Find(object);
     if (found == nullptr) return std::nullopt;
     NetworkId at = object;
-    for (int depth = 0; depth < 64 && !Find(at)->parent.IsNull(); ++depth) at = Find(at)->parent;
+    for (int depth = 0; depth < 64 && !found->parent.IsNull(); ++depth) {
+      at = found->parent;
+      found = Find(at);
+      if (found == nullptr) return std::nullopt;
+    }
     return at;
   }
   bool IsInventoryItem(const NetworkId& object) override { return Is(object, Kind::Item); }
@@ -73,10 +80,10 @@ class RequestInventoryWorld final : public IInventoryAccess {
   }
   bool CanSwapEntities(const NetworkId&, const NetworkId&) override { return true; }
 
-  std::map<int64_t, Object> objects;
-  std::map<int64_t, BrainFlags> brains;
+  std::unordered_map<int64_t, Object> objects;
+  std::unordered_map<int64_t, BrainFlags> brains;
   std::map<std::pair<int64_t, int32_t>, Vector3> proxies;
-  std::map<int64_t, NetworkId> drives;
+  std::unordered_map<int64_t, NetworkId> drives;
 
  private:
   Object* Find(const NetworkId& object) {

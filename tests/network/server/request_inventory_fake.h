@@ -97,6 +97,24 @@ class RequestInventoryWorld final : public IInventoryAccess {
   }
 };
 
+// The objects most request tests stand on: the requester's person with an
+// item, a neighbour one metre away who keeps others out, a box in reach with
+// an item, and an item in a box 50 m away.
+struct RequestScene {
+  explicit RequestScene(RequestInventoryWorld& world) {
+    using Kind = RequestInventoryWorld::Kind;
+    me = world.Add(1, Kind::Person, {0, 0, 0});
+    myItem = world.Add(2, Kind::Item, {0, 0, 0}, me);
+    neighbour = world.Add(10, Kind::Person, {1, 0, 0});
+    neighbourItem = world.Add(11, Kind::Item, {1, 0, 0}, neighbour);
+    world.brains[neighbour.id] = {};
+    box = world.Add(20, Kind::Container, {2, 0, 0});
+    boxItem = world.Add(21, Kind::Item, {2, 0, 0}, box);
+    farItem = world.Add(31, Kind::Item, {50, 0, 0}, world.Add(30, Kind::Container, {50, 0, 0}));
+  }
+  NetworkId me, myItem, neighbour, neighbourItem, box, boxItem, farItem;
+};
+
 // One entity the input replay steps, the player's person on foot, which
 // counts its simulated steps and offers one action on every object.
 class RequestSteppedEntity final : public SteppedEntity, public IInputSteppable {

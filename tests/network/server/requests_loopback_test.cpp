@@ -18,7 +18,6 @@
 namespace requests_loopback_test {
 
 using vorn::test::RequestInventoryWorld;
-using Kind = RequestInventoryWorld::Kind;
 
 constexpr int32_t kTakeItemAsOwned = 159;
 
@@ -33,15 +32,6 @@ class RecordingRequestExecutor final : public IRequestExecutor {
 
 class RequestsLoopbackTest : public ::testing::Test {
  protected:
-  RequestsLoopbackTest() {
-    me_ = world_.Add(1, Kind::Person, {0, 0, 0});
-    neighbour_ = world_.Add(10, Kind::Person, {1, 0, 0});
-    neighbourItem_ = world_.Add(11, Kind::Item, {1, 0, 0}, neighbour_);
-    world_.brains[neighbour_.id] = {};
-    box_ = world_.Add(20, Kind::Container, {2, 0, 0});
-    boxItem_ = world_.Add(21, Kind::Item, {2, 0, 0}, box_);
-    farItem_ = world_.Add(31, Kind::Item, {50, 0, 0}, world_.Add(30, Kind::Container, {50, 0, 0}));
-  }
   ~RequestsLoopbackTest() override {
     if (loop_.Created()) loop_.LocalClient().SetRequestExecutor(nullptr);
   }
@@ -56,7 +46,7 @@ class RequestsLoopbackTest : public ::testing::Test {
   }
 
   RequestInventoryWorld world_;
-  NetworkId me_, neighbour_, neighbourItem_, box_, boxItem_, farItem_;
+  const vorn::test::RequestScene scene_{world_};
   RecordingRequestExecutor executor_;
   vorn::test::LoopbackServer loop_{Options()};
 };
@@ -68,12 +58,12 @@ TEST_F(RequestsLoopbackTest, AnItemInReachReachesTheServersClientOthersAreDroppe
   const int32_t annId = vorn::test::LoopbackServer::Id(ann);
   NetworkPlayerInfo* const record = loop_.Server().FindPlayerInfo(annId);
   ASSERT_NE(record, nullptr);
-  record->person = me_;
+  record->person = scene_.me;
 
-  FixedIdObject person(me_);
-  FixedIdObject near(boxItem_);
-  FixedIdObject far(farItem_);
-  FixedIdObject others(neighbourItem_);
+  FixedIdObject person(scene_.me);
+  FixedIdObject near(scene_.boxItem);
+  FixedIdObject far(scene_.farItem);
+  FixedIdObject others(scene_.neighbourItem);
   ClientRequests requests = ann.Requests();
   ASSERT_GE(requests.AskForTakeItemAsOwned(&person, &far), 0);
   ASSERT_GE(requests.AskForTakeItemAsOwned(&person, &others), 0);

@@ -56,14 +56,6 @@ class ServerRequestsTest : public ::testing::Test {
  protected:
   ServerRequestsTest() : sim_("vorn-requests-test", 8, RequestGame(world_, stepped_)) {
     stepped_.counter = 100;
-    me = world_.Add(1, Kind::Person, {0, 0, 0});
-    myItem = world_.Add(2, Kind::Item, {0, 0, 0}, me);
-    neighbour = world_.Add(10, Kind::Person, {1, 0, 0});
-    neighbourItem = world_.Add(11, Kind::Item, {1, 0, 0}, neighbour);
-    world_.brains[neighbour.id] = {};
-    box = world_.Add(20, Kind::Container, {2, 0, 0});
-    boxItem = world_.Add(21, Kind::Item, {2, 0, 0}, box);
-    farItem = world_.Add(31, Kind::Item, {50, 0, 0}, world_.Add(30, Kind::Container, {50, 0, 0}));
     Server().SetLocalClientInbox(&inbox_);
     Server().AddPlayer(kRequester, "Requester")->person = me;
     Server().AddPlayer(kNeighbour, "Neighbour")->person = neighbour;
@@ -112,7 +104,10 @@ class ServerRequestsTest : public ::testing::Test {
   vorn::test::RequestSteppedEntity stepped_;
   vorn::test::SimulatedServer sim_;
   RequestRecordingInbox inbox_;
-  NetworkId me, myItem, neighbour, neighbourItem, box, boxItem, farItem;
+  const vorn::test::RequestScene scene_{world_};
+  const NetworkId &me = scene_.me, &myItem = scene_.myItem, &neighbour = scene_.neighbour,
+                  &neighbourItem = scene_.neighbourItem, &box = scene_.box,
+                  &boxItem = scene_.boxItem, &farItem = scene_.farItem;
 };
 
 TEST_F(ServerRequestsTest, AnItemRequestInReachReachesTheServersClientOthersAreCounted) {

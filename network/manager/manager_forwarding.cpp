@@ -7,6 +7,7 @@
 #include "network/manager/client_senders.h"
 #include "network/manager/network_client.h"
 #include "network/manager/network_manager.h"
+#include "network/manager/server_commands.h"
 
 NetworkManagerForwarding::NetworkManagerForwarding(NetworkClient* client,
                                                    IServerPlayerQueries* server,
@@ -112,13 +113,46 @@ int32_t NetworkManagerForwarding::Send(const std::function<int32_t(ClientSenders
   return send(senders);
 }
 
-int32_t NetworkManagerForwarding::WithInput(const std::function<int32_t(ClientInput&)>& use) const {
-  return client_ != nullptr ? use(client_->Input()) : -1;
+int32_t NetworkManagerForwarding::SendLocalInput(int32_t step) const {
+  return client_ != nullptr ? client_->Input().SendLocalInput(step) : -1;
 }
 
-int32_t NetworkManagerForwarding::WithPublicVariables(
-    const std::function<int32_t(ClientPublicVariables&)>& use) const {
-  return client_ != nullptr ? use(client_->PublicVariables()) : -1;
+void NetworkManagerForwarding::ResetLocalInput() const {
+  if (client_ != nullptr) client_->Input().ResetLocalInput();
+}
+
+void NetworkManagerForwarding::ClearCurrentInput() const {
+  if (client_ != nullptr) client_->Input().ClearCurrentInput();
+}
+
+void NetworkManagerForwarding::PerformAction(const InputAction& action) const {
+  if (client_ != nullptr) client_->Input().PerformAction(action);
+}
+
+int32_t NetworkManagerForwarding::PublicVariableTo(const std::string& name, int32_t player) const {
+  if (client_ == nullptr) return -1;
+  return client_->PublicVariables().PublicVariableTo(name, player, client_->ClientState());
+}
+
+void NetworkManagerForwarding::ResendPublicVariables() const {
+  if (client_ != nullptr) client_->PublicVariables().ResendPublicVariables();
+}
+
+void NetworkManagerForwarding::ClearPublicVariableQueue() const {
+  if (client_ != nullptr) client_->PublicVariables().ClearPublicVariableQueue();
+}
+
+void NetworkManagerForwarding::AddPublicVariableEventHandler(const std::string& name,
+                                                             const std::string& code) const {
+  if (client_ != nullptr) client_->PublicVariables().AddPublicVariableEventHandler(name, code);
+}
+
+bool NetworkManagerForwarding::ServerCommand(const std::string& text) const {
+  return client_ != nullptr && ClientServerCommands(*client_).Send(text);
+}
+
+bool NetworkManagerForwarding::IsServerCommandAvailable(const std::string& text) const {
+  return client_ != nullptr && ClientServerCommands(*client_).IsAvailable(text);
 }
 
 InputInterface& NetworkManagerForwarding::GetPlayerInput(int32_t player) const {

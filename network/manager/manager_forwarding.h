@@ -14,14 +14,13 @@
 #include "core/math/vector3.h"
 #include "network/messages/network_id.h"
 
-class ClientInput;
-class ClientPublicVariables;
 class ClientRequests;
 class ClientSenders;
 class InputInterface;
 class NetworkClient;
 class NetworkManager;
 class NetworkObject;
+struct InputAction;
 struct PlayerIdentity;
 
 // What the server half answers about its players and does for the game.
@@ -104,8 +103,20 @@ class NetworkManagerForwarding {
   // The client half: what it sends. Each answers -1 without a client.
   int32_t Request(const std::function<int32_t(ClientRequests&)>& send) const;
   int32_t Send(const std::function<int32_t(ClientSenders&)>& send) const;
-  int32_t WithInput(const std::function<int32_t(ClientInput&)>& use) const;
-  int32_t WithPublicVariables(const std::function<int32_t(ClientPublicVariables&)>& use) const;
+  // The client's networked input; nothing without a client.
+  int32_t SendLocalInput(int32_t step) const;
+  void ResetLocalInput() const;
+  void ClearCurrentInput() const;
+  void PerformAction(const InputAction& action) const;
+  // Public variables; nothing without a client.
+  int32_t PublicVariableTo(const std::string& name, int32_t player) const;
+  void ResendPublicVariables() const;
+  void ClearPublicVariableQueue() const;
+  void AddPublicVariableEventHandler(const std::string& name, const std::string& code) const;
+  // Administrator commands ("#..."); false without a client or for any
+  // other text.
+  bool ServerCommand(const std::string& text) const;
+  bool IsServerCommandAvailable(const std::string& text) const;
 
   // Both halves: player 2 reads the process's own input, any other player
   // the server's copy of its input; without a server, the client's own

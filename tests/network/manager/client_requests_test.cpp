@@ -231,7 +231,7 @@ TEST_F(ClientRequestsTest, ForwardingAnswersNeutrallyWithoutTheHalfItNeeds) {
   InputInterface& processInput = NoInputSystem();
   struct Answers {
     int32_t clientState, localPlayer, cursorComponent, owner, maxPlayers, request, send, input,
-        variables;
+        command;
     NetworkId person;
     bool playing, forceSameBuild, statusChat, transfer;
     size_t players;
@@ -251,6 +251,8 @@ TEST_F(ClientRequestsTest, ForwardingAnswersNeutrallyWithoutTheHalfItNeeds) {
     float param2 = -7.0f;
     forwarding.GetMissionParams(param1, param2);
     float fraction = 0.0f;
+    forwarding.AddPublicVariableEventHandler("v", "hint 1");
+    forwarding.ResetLocalInput();
     return Answers{
         forwarding.GetClientState(),
         forwarding.GetLocalPlayerId(),
@@ -259,14 +261,8 @@ TEST_F(ClientRequestsTest, ForwardingAnswersNeutrallyWithoutTheHalfItNeeds) {
         forwarding.GetServerMaxPlayers(),
         forwarding.Request([&](ClientRequests& r) { return r.AskForForceUnarmed(&person_); }),
         forwarding.Send([](ClientSenders& s) { return s.RequestRespawn(); }),
-        forwarding.WithInput([](ClientInput& input) {
-          input.ResetLocalInput();
-          return 0;
-        }),
-        forwarding.WithPublicVariables([](ClientPublicVariables& variables) {
-          variables.AddPublicVariableEventHandler("v", "hint 1");
-          return 0;
-        }),
+        forwarding.SendLocalInput(1),
+        forwarding.ServerCommand("#login secret") ? 1 : 0,
         forwarding.GetPlayerPersonId(5),
         forwarding.IsPlayerPlaying({5, 6}),
         forwarding.GetForceSameBuild(),
@@ -289,7 +285,7 @@ TEST_F(ClientRequestsTest, ForwardingAnswersNeutrallyWithoutTheHalfItNeeds) {
   EXPECT_EQ(neither.request, -1);
   EXPECT_EQ(neither.send, -1);
   EXPECT_EQ(neither.input, -1);
-  EXPECT_EQ(neither.variables, -1);
+  EXPECT_EQ(neither.command, 0);
   EXPECT_TRUE(neither.person.IsNull());
   EXPECT_TRUE(neither.playing);
   EXPECT_FALSE(neither.forceSameBuild);
@@ -310,8 +306,8 @@ TEST_F(ClientRequestsTest, ForwardingAnswersNeutrallyWithoutTheHalfItNeeds) {
   EXPECT_EQ(clientOnly.localPlayer, 2);
   EXPECT_EQ(clientOnly.request, 0);
   EXPECT_GE(clientOnly.send, 0);
-  EXPECT_EQ(clientOnly.input, 0);
-  EXPECT_EQ(clientOnly.variables, 0);
+  EXPECT_EQ(clientOnly.input, -1) << "a client beside a server sends no input";
+  EXPECT_EQ(clientOnly.command, 1);
   EXPECT_NE(client_->PublicVariables().HandlerOf("v"), nullptr);
   EXPECT_EQ(clientOnly.cursorComponent, -1);
   EXPECT_EQ(clientOnly.param1, 0.0f);

@@ -9,8 +9,12 @@
 #include "network/messages/network_bodies.h"
 #include "network/messages/script_value.h"
 
+void ClientPublicVariables::SetVariables(IMissionVariables* variables) {
+  variables_ = variables != nullptr ? variables : &NoMissionVariables();
+}
+
 int32_t ClientPublicVariables::PublicVariableTo(std::string_view name, int32_t player) {
-  const std::optional<ScriptValue> value = variables_.Variable(name);
+  const std::optional<ScriptValue> value = variables_->Variable(name);
   if (!value || value->kind == ScriptValueKind::Empty) return -1;
   if (value->kind == ScriptValueKind::Object && value->object.creator == 0) {
     Queue(name, player);
@@ -46,4 +50,14 @@ void ClientPublicVariables::Queue(std::string_view name, int32_t player) {
     return;
   }
   queue_.emplace_back(name, player);
+}
+
+void ClientPublicVariables::AddPublicVariableEventHandler(const std::string& name,
+                                                          const std::string& code) {
+  handlers_[name] = code;
+}
+
+const std::string* ClientPublicVariables::HandlerOf(const std::string& name) const {
+  const auto found = handlers_.find(name);
+  return found != handlers_.end() ? &found->second : nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "network/manager/client_radio_channels.h"
 #include "network/manager/client_requests.h"
 #include "network/manager/mission_variables.h"
 #include "network/manager/network_client.h"

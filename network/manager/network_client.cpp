@@ -16,6 +16,10 @@
 #include "network/manager/client_camera_objects.h"
 #include "network/manager/client_objects.h"
 #include "network/manager/client_queue_wait.h"
+#include "network/manager/client_input.h"
+#include "network/manager/client_public_variables.h"
+#include "network/manager/client_radio_channels.h"
+#include "network/manager/mission_variables.h"
 #include "network/messages/network_bodies.h"
 #include "network/transport/net_clock.h"
 #include "platform/clock.h"
@@ -197,6 +201,9 @@ void NetworkClient::InitCommon() {
   clientObjects_ = std::make_unique<ClientObjects>(*this, [this] { return Ticks(); });
   cameraObjects_ = std::make_unique<ClientCameraObjects>(*this);
   queueWait_ = std::make_unique<ClientQueueWait>(*this);
+  input_ = std::make_unique<ClientInput>(*this);
+  publicVariables_ = std::make_unique<ClientPublicVariables>(*this, NoMissionVariables());
+  radioChannels_ = std::make_unique<ClientRadioChannels>();
   tickBase_ = Ticks();
   networkTimeStamp_ = tickBase_;
   clientState_ = client_state::kCreated;

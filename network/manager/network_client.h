@@ -28,6 +28,9 @@
 class ClientCameraObjects;
 class ClientObjects;
 class ClientQueueWait;
+class ClientInput;
+class ClientPublicVariables;
+class ClientRadioChannels;
 class ClientSignatureJob;
 
 // Client states; 1 has no name.
@@ -153,6 +156,12 @@ class NetworkClient final : private NetworkClientComponentParts,
   ClientCameraObjects& CameraObjects() { return *cameraObjects_; }
   // The wait in the login queue.
   ClientQueueWait& QueueWait() { return *queueWait_; }
+  // The networked input of the entity the client's player controls.
+  ClientInput& Input() { return *input_; }
+  // The public variables waiting to be sent again, and their handlers.
+  ClientPublicVariables& PublicVariables() { return *publicVariables_; }
+  // The radio channels chat and radio messages travel on.
+  ClientRadioChannels& RadioChannels() { return *radioChannels_; }
   // The server in this process hands its messages to player 2 here.
   void DeliverFromServer(NetworkMessage& message, int32_t type) override;
 
@@ -345,6 +354,9 @@ class NetworkClient final : private NetworkClientComponentParts,
   std::unique_ptr<ClientObjects> clientObjects_;
   std::unique_ptr<ClientCameraObjects> cameraObjects_;
   std::unique_ptr<ClientQueueWait> queueWait_;
+  std::unique_ptr<ClientInput> input_;
+  std::unique_ptr<ClientPublicVariables> publicVariables_;
+  std::unique_ptr<ClientRadioChannels> radioChannels_;
   SignatureAnswerSend signatureAnswer_;
   IClientGame* game_ = &NoClientGame();
   IRemoteObjectFactory* objectFactory_ = &NoRemoteObjectFactory();

@@ -27,14 +27,6 @@ Map ChangesOf(const Map& current, const Map& previous) {
   return changes;
 }
 
-// The complete state of a change list over the state before it.
-template <class Map>
-void Rebuild(Map& changes, const Map& before) {
-  for (const auto& [key, value] : before) changes.emplace(key, value);
-  std::erase_if(changes,
-                [](const auto& entry) { return entry.second == typename Map::mapped_type{}; });
-}
-
 uint32_t KeyedId(const InputRecord::Key& key) {
   return (static_cast<uint32_t>(key.first) << 8) | key.second;
 }
@@ -107,18 +99,30 @@ InputBatch DecodeInputBatch(const NetworkInputMessageData& data, size_t limit, s
     const NetworkInputEntry& entry = data.entries[static_cast<int>(i)];
     InputRecord record;
     record.time = static_cast<int32_t>(entry.id);
-    if ((entry.flags & NetworkInputEntry::kAxes) != 0)
+    if ((entry.flags & NetworkInputEntry::kAxes) != 0) {
+      std::vector<std::pair<int32_t, float>> values;
       for (const NetworkInputAxis& axis : entry.axes)
-        record.analog[static_cast<int32_t>(axis.id)] = axis.value;
-    if ((entry.flags & NetworkInputEntry::kButtonPairs) != 0)
+        values.emplace_back(static_cast<int32_t>(axis.id), axis.value);
+      record.analog.AssignUnsorted(std::move(values));
+    }
+    if ((entry.flags & NetworkInputEntry::kButtonPairs) != 0) {
+      std::vector<std::pair<InputRecord::Key, uint8_t>> values;
       for (const NetworkInputButtonPair& pair : entry.buttonPairs)
-        record.keyed[KeyOf(pair.id)] = pair.first ? 1 : 0;
-    if ((entry.flags & NetworkInputEntry::kButtons) != 0)
+        values.emplace_back(KeyOf(pair.id), pair.first ? 1 : 0);
+      record.keyed.AssignUnsorted(std::move(values));
+    }
+    if ((entry.flags & NetworkInputEntry::kButtons) != 0) {
+      std::vector<std::pair<int32_t, uint8_t>> values;
       for (const NetworkInputButton& button : entry.buttons)
-        record.digital[static_cast<int32_t>(button.id)] = button.pressed ? 1 : 0;
-    if ((entry.flags & NetworkInputEntry::kSecondAxes) != 0)
+        values.emplace_back(static_cast<int32_t>(button.id), button.pressed ? 1 : 0);
+      record.digital.AssignUnsorted(std::move(values));
+    }
+    if ((entry.flags & NetworkInputEntry::kSecondAxes) != 0) {
+      std::vector<std::pair<int32_t, float>> values;
       for (const NetworkInputAxis& axis : entry.secondAxes)
-        record.quantized[static_cast<int32_t>(axis.id)] = axis.value;
+        values.emplace_back(static_cast<int32_t>(axis.id), axis.value);
+      record.quantized.AssignUnsorted(std::move(values));
+    }
     if ((entry.flags & NetworkInputEntry::kTarget) != 0 && entry.hasTarget) {
       record.actionPresent = true;
       record.action.type = static_cast<int32_t>(entry.target.value);
@@ -144,13 +148,13 @@ bool InputCursor::SameAs(const InputCursor& other) const {
 // ---- the client's recording ----
 
 float NetworkInputLocal::Analog(int32_t action) {
-  const float answer = real_.Analog(action);
+  const float answer = real_->Analog(action);
   if (answer > 0.0f) current_.analog.emplace(action, answer);
   return answer;
 }
 
 uint8_t NetworkInputLocal::Keyed(int32_t action, uint8_t variant) {
-  const uint8_t answer = real_.Keyed(action, variant);
+  const uint8_t answer = real_->Keyed(action, variant);
   const InputRecord::Key key{action, variant};
   if (answer != 0) {
     current_.keyed.emplace(key, answer);
@@ -161,13 +165,13 @@ uint8_t NetworkInputLocal::Keyed(int32_t action, uint8_t variant) {
 }
 
 uint8_t NetworkInputLocal::Digital(int32_t action) {
-  const uint8_t answer = real_.Digital(action);
+  const uint8_t answer = real_->Digital(action);
   if (answer != 0) current_.digital.emplace(action, answer);
   return answer;
 }
 
 float NetworkInputLocal::QuantizedAnalog(int32_t action) {
-  const float answer = real_.QuantizedAnalog(action);
+  const float answer = real_->QuantizedAnalog(action);
   // The game simulates with the value the server will see.
   const auto quantized = static_cast<int16_t>(std::nearbyint(answer * 256.0f));
   const float value = static_cast<float>(quantized) / 256.0f;
@@ -254,10 +258,10 @@ void NetworkInputRemote::Receive(InputBatch batch) {
     // A step before the game's first counts as that first step.
     record.time = static_cast<int32_t>(
         std::max<int64_t>(int64_t{batchStep_} - static_cast<int64_t>(record.time), 0));
-    Rebuild(record.analog, before->analog);
-    Rebuild(record.keyed, before->keyed);
-    Rebuild(record.digital, before->digital);
-    Rebuild(record.quantized, before->quantized);
+    record.analog.RebuildOver(before->analog);
+    record.keyed.RebuildOver(before->keyed);
+    record.digital.RebuildOver(before->digital);
+    record.quantized.RebuildOver(before->quantized);
     before = &record;
   }
 }

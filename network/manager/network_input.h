@@ -8,13 +8,13 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/math/vector3.h"
 #include "network/formats/network_value_types.h"
+#include "network/manager/input_map.h"
 #include "network/manager/input_steppable.h"
 #include "network/messages/network_id.h"
 
@@ -39,10 +39,10 @@ struct InputRecord {
   using Key = std::pair<int32_t, uint8_t>;
 
   int32_t time = 0;
-  std::map<int32_t, float> analog;
-  std::map<Key, uint8_t> keyed;
-  std::map<int32_t, uint8_t> digital;
-  std::map<int32_t, float> quantized;
+  InputMap<int32_t, float> analog;
+  InputMap<Key, uint8_t> keyed;
+  InputMap<int32_t, uint8_t> digital;
+  InputMap<int32_t, float> quantized;
   bool actionPresent = false;
   InputAction action;
 
@@ -81,7 +81,8 @@ class NetworkInputLocal final : public InputInterface {
   static constexpr uint32_t kRingHeld = 1022;
   static constexpr size_t kMaxRecordsPerMessage = 60;
 
-  explicit NetworkInputLocal(InputInterface& real) : real_(real) {}
+  explicit NetworkInputLocal(InputInterface& real) : real_(&real) {}
+  void SetReal(InputInterface& real) { real_ = &real; }
 
   float Analog(int32_t action) override;
   uint8_t Keyed(int32_t action, uint8_t variant) override;
@@ -102,7 +103,7 @@ class NetworkInputLocal final : public InputInterface {
  private:
   void Queue();
 
-  InputInterface& real_;
+  InputInterface* real_;
   InputRecord current_;
   InputRecord previous_;
   std::array<InputRecord, kRingSize> ring_;

@@ -44,6 +44,11 @@ constexpr int32_t kObjectCreationTypes[] = {42, 49, 54, 100, 103, 137, 44,  51, 
 
 }  // namespace
 
+void* MessageItemField(NetworkMessage& message, int32_t type, const char* name,
+                       NetworkDataType dataType) {
+  return const_cast<void*>(ItemField(message, type, name, dataType));
+}
+
 std::span<const int32_t> ObjectCreationTypes() {
   return kObjectCreationTypes;
 }

@@ -10,6 +10,7 @@
 
 #include "core/math/matrix3.h"
 #include "core/math/vector3.h"
+#include "network/formats/network_data_type.h"
 #include "network/messages/network_id.h"
 
 class NetworkMessage;
@@ -21,6 +22,12 @@ bool IsObjectCreationType(int32_t type);
 // The object an object message is about ("objectCreator", "objectId");
 // none for a message that is not an object message.
 std::optional<NetworkId> ObjectMessageId(const NetworkMessage& message);
+
+// The storage of the named item in the message's record, when its type's
+// format has an item of that name (letter case ignored) and data type bound
+// to a field; null otherwise.
+void* MessageItemField(NetworkMessage& message, int32_t type, const char* name,
+                       NetworkDataType dataType);
 
 std::optional<Vector3> MessageVectorItem(const NetworkMessage& message, int32_t type,
                                          const char* name);

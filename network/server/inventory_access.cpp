@@ -78,8 +78,8 @@ bool InventoryAccessChecks::CanAccessItem(int32_t sender, const NetworkId& item,
   const std::optional<NetworkId> targetRoot = InventoryRoot(target);
   if (!itemRoot || !targetRoot) return false;
   const NetworkId own = personOf_(sender);
-  if (world_.IsPerson(*itemRoot) && *itemRoot != own) return PersonAllows(*itemRoot);
-  if (world_.IsPerson(*targetRoot) && *targetRoot != own) return PersonAllows(*targetRoot);
+  if (*itemRoot != own && world_.IsPerson(*itemRoot)) return PersonAllows(*itemRoot);
+  if (*targetRoot != own && world_.IsPerson(*targetRoot)) return PersonAllows(*targetRoot);
   return *itemRoot == *targetRoot || world_.IsInReach(*itemRoot, *targetRoot, kReachMargin);
 }
 

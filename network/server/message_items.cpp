@@ -1,21 +1,11 @@
 #include "network/server/message_items.h"
 
 #include "network/formats/network_message.h"
-#include "network/formats/network_message_format.h"
-#include "network/formats/network_message_registry.h"
-#include "network/formats/network_text.h"
+#include "network/messages/object_message_items.h"
 
 void* MessageItem(NetworkMessage& message, int32_t type, const char* name,
                   NetworkDataType dataType) {
-  const NetworkMessageFormat* const format = GetNetworkMessageFormat(type);
-  if (format == nullptr || message.FormatType() != type) return nullptr;
-  for (int i = 0; i < format->NItems(); ++i) {
-    const NetworkMessageFormatItem& item = format->Item(i);
-    if (!NetworkSameTextIgnoringCase(item.name.CStr(), name)) continue;
-    if (item.value.DataType() != dataType || item.offset < 0) return nullptr;
-    return message.Field(item.offset);
-  }
-  return nullptr;
+  return MessageItemField(message, type, name, dataType);
 }
 
 NetworkId MessageRef(NetworkMessage& message, int32_t type, const char* name) {

@@ -79,6 +79,7 @@ void NetworkServer::OnSimulate() {
   // it waits here.
   ReceiveUserMessages();
   FeedStatistics();
+  if (hooks_.inputReplay) hooks_.inputReplay();
 
   Step(ServerFrameStep::LoginQueue);
   if (connectionsEnabled && hooks_.loginQueue) hooks_.loginQueue();
@@ -443,8 +444,8 @@ void NetworkServer::RunDebugOutput() {
       const NetworkPlayerInfo* const player = FindPlayerInfo(row.player);
       if (player == nullptr) continue;
       DebugOutput(FormatLine("%s: sent %.0f bps (%.2f Msgps), received %.0f bps (%.2f Msgps)",
-                         player->name.c_str(), row.bytesSent * 8 * rate, row.sent * rate,
-                         row.bytesReceived * 8 * rate, row.received * rate));
+                             player->name.c_str(), row.bytesSent * 8 * rate, row.sent * rate,
+                             row.bytesReceived * 8 * rate, row.received * rate));
     }
   }
   if (debug_.IsOn(NetworkDebugSwitch::TotalSent)) {
@@ -456,8 +457,8 @@ void NetworkServer::RunDebugOutput() {
       received += row.received;
     }
     DebugOutput(FormatLine("** Total: sent %.0f bps (%.2f Msgps), received %.0f bps (%.2f Msgps)",
-                       sentBytes * 8 * rate, sent * rate, receivedBytes * 8 * rate,
-                       received * rate));
+                           sentBytes * 8 * rate, sent * rate, receivedBytes * 8 * rate,
+                           received * rate));
   }
   ClearPlayerTraffic();
   if (debug_.IsOn(NetworkDebugSwitch::UserQueue)) {
@@ -467,18 +468,19 @@ void NetworkServer::RunDebugOutput() {
            drops.TotalsByReason(DropSource::FromPlayer(player->player))) {
         playerDrops += count;
       }
-      DebugOutput(
-          FormatLine("%s: Queue %d B (%d) %d B Guaranteed (%d), Desync %.0f Drops %d",
-                 player->name.c_str(), static_cast<int32_t>(player->nonGuaranteedBytes),
-                 player->nonGuaranteedQueue.Size(), static_cast<int32_t>(player->guaranteedBytes),
-                 player->guaranteedQueue.Size(), static_cast<double>(Mean(player->desync) * 100.0f),
-                 static_cast<int32_t>(std::min<uint64_t>(playerDrops, 0x7FFFFFFF))));
+      DebugOutput(FormatLine(
+          "%s: Queue %d B (%d) %d B Guaranteed (%d), Desync %.0f Drops %d", player->name.c_str(),
+          static_cast<int32_t>(player->nonGuaranteedBytes), player->nonGuaranteedQueue.Size(),
+          static_cast<int32_t>(player->guaranteedBytes), player->guaranteedQueue.Size(),
+          static_cast<double>(Mean(player->desync) * 100.0f),
+          static_cast<int32_t>(std::min<uint64_t>(playerDrops, 0x7FFFFFFF))));
     }
   }
   if (debug_.IsOn(NetworkDebugSwitch::UserInfo) && session_) {
     for (const Ref<NetworkPlayerInfo>& player : players_) {
-      DebugOutput(FormatLine("%s: Info %s", player->name.c_str(),
-                         session_->GetStatistics(static_cast<int32_t>(player->player)).c_str()));
+      DebugOutput(
+          FormatLine("%s: Info %s", player->name.c_str(),
+                     session_->GetStatistics(static_cast<int32_t>(player->player)).c_str()));
     }
   }
   if (debug_.IsOn(NetworkDebugSwitch::JIPQueue)) DebugOutput(FormatLine("Init %d", 0));

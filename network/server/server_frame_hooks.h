@@ -37,6 +37,9 @@ struct ServerFrameHooks {
   // Runs as each step begins.
   std::function<void(ServerFrameStep step)> onStep;
 
+  // Replays the networked input that arrived in the receive step and sends
+  // each player's changed cursor actions.
+  std::function<void()> inputReplay;
   std::function<void()> loginQueue;
   std::function<void()> signatureChecks;
   std::function<void()> missionCycle;

@@ -5,11 +5,14 @@
 #include "network/formats/network_message.h"
 #include "network/formats/network_message_registry.h"
 #include "network/messages/network_bodies.h"
+#include "network/messages/network_object.h"
 #include "network/server/message_items.h"
 #include "network/server/network_server.h"
 #include "network/server/recipes.h"
 #include "network/server/server_message_table.h"
+#include "network/server/server_objects.h"
 #include "network/server/server_records.h"
+#include "network/server/storage_backend.h"
 
 namespace {
 
@@ -55,6 +58,11 @@ constexpr int32_t kPlayerActionSpecificContext = 206;
 }  // namespace type
 
 constexpr int32_t kClientStateMissionReceived = 8;
+constexpr int32_t kClientStateCreated = 2;
+// What a stored character's record usually needs.
+constexpr size_t kStoredCharacterReserve = 1024;
+// The network flag of an item a player dropped.
+constexpr uint8_t kDroppedItemFlag = 4;
 constexpr int32_t kPlayingState = 10;
 
 bool IsLocal(int32_t player) {
@@ -110,13 +118,9 @@ void ServerRequests::InstallHooks() {
   hooks.playerRemoved.push_back([this](int32_t player) { ForgetPlayer(player); });
   // The input of a frame is replayed once its receive step is over, so that
   // only the newest messages of each player are stepped.
-  std::function<void(ServerFrameStep)> previous = std::move(hooks.onStep);
-  hooks.onStep = [this, previous = std::move(previous)](ServerFrameStep step) {
-    if (previous) previous(step);
-    if (step == ServerFrameStep::LoginQueue) {
-      ReplayInput();
-      SendCursorOutputs();
-    }
+  hooks.inputReplay = [this] {
+    ReplayInput();
+    SendCursorOutputs();
   };
 }
 
@@ -192,7 +196,7 @@ void ServerRequests::OnMessage(int32_t from, NetworkMessage& message, int32_t ty
 
 void ServerRequests::OnInput(int32_t from, NetworkMessage& message, int32_t type) {
   if (server_.FindPlayerInfo(from) == nullptr) return;
-  PlayerInput& player = inputs_[from];
+  PlayerInputState& player = inputs_[from];
   if (type == type::kInputCursor) {
     InputCursor cursor;
     cursor.object = IdItem(message, type, "object");
@@ -290,6 +294,11 @@ void ServerRequests::OnItemRequest(int32_t from, NetworkMessage& message, int32_
       if (dropped.IsNull() || !checks_.CanDropItem(from, dropped))
         return Refuse(from, request_drop::kRefused);
       server_.SendToObjectOwner(dropped, message, type);
+      NetworkObjectInfo* const record = server_.FindObjectInfo(dropped);
+      if (record == nullptr) return;
+      // The item left its parent: it is filed by its own position again.
+      if (ServerObjects* const objects = server_.Objects()) objects->RefreshObjectInfo(*record);
+      if (NetworkObject* const object = record->Object()) object->flags |= kDroppedItemFlag;
       return;
     }
     case type::kSwapItems:
@@ -411,10 +420,16 @@ void ServerRequests::OnPersonRequest(int32_t from, NetworkMessage& message, int3
   const bool local = IsLocal(from);
   const NetworkId own = PersonOf(from);
   switch (type) {
-    case type::kAskForHiveUpdate:
+    case type::kAskForHiveUpdate: {
       if (own.IsNull()) return;
-      ReportMissingStep("Answer a player's request for its stored character");
+      AskForHiveUpdateResponseMessage answer;
+      std::vector<uint8_t> record;
+      record.reserve(kStoredCharacterReserve);
+      if (!server_.Environment().game.Storage().SerializeCharacterRecord(own, record)) return;
+      for (const uint8_t byte : record) answer.binData.Add(byte);
+      server_.SendMsg(from, &answer, network_send_flag::kGuaranteed);
       return;
+    }
     case type::kAskForDirectAction:
       if (!local) {
         if (own.IsNull()) return Refuse(from, request_drop::kRefused);
@@ -551,6 +566,41 @@ void ServerRequests::FlagPlayerForResend(int32_t player) {
 void ServerRequests::SetPlayerPosition(int32_t player, const Vector3& position) {
   if (NetworkPlayerInfo* const info = server_.FindPlayerInfo(player))
     info->cameraPosition = position;
+}
+
+InputInterface& ServerRequests::PlayerInput(int32_t player) {
+  if (NetworkInputRemote* const input = InputOf(player)) return *input;
+  return unknownPlayerInput_;
+}
+
+bool ServerRequests::ForceSameBuild() {
+  return server_.Kept().forceSameBuild;
+}
+
+void ServerRequests::SendServerState(int32_t player, int32_t priority, float timeout,
+                                     const std::string& text) {
+  SendServerStateMessage body;
+  body.priority = priority;
+  body.timeout = timeout;
+  body.message = RString(text.c_str());
+  if (player >= 0) {
+    server_.SendMsg(player, &body, network_send_flag::kGuaranteed);
+    return;
+  }
+  const std::vector<Ref<NetworkPlayerInfo>> players = server_.Players();
+  for (const Ref<NetworkPlayerInfo>& info : players) {
+    if (info->clientState > kClientStateCreated)
+      server_.SendMsg(static_cast<int32_t>(info->player), &body, network_send_flag::kGuaranteed);
+  }
+}
+
+bool ServerRequests::SendStatusChat(int32_t player, const std::string& text,
+                                    const std::string& color) {
+  if (server_.FindPlayerInfo(player) == nullptr) return false;
+  StatusChatMessage body;
+  body.text = RString(text.c_str());
+  body.color = RString(color.c_str());
+  return server_.SendMsg(player, &body, network_send_flag::kGuaranteed) >= 0;
 }
 
 IServerPlayerQueries* NetworkServer::PlayerQueries() {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <string>
 
 #include "network/manager/manager_forwarding.h"
 #include "network/manager/network_input.h"
@@ -68,6 +69,11 @@ class ServerRequests final : public IServerPlayerQueries {
   bool IsPlayerPlaying(const NetworkId& person) override;
   void FlagPlayerForResend(int32_t player) override;
   void SetPlayerPosition(int32_t player, const Vector3& position) override;
+  InputInterface& PlayerInput(int32_t player) override;
+  bool ForceSameBuild() override;
+  void SendServerState(int32_t player, int32_t priority, float timeout,
+                       const std::string& text) override;
+  bool SendStatusChat(int32_t player, const std::string& text, const std::string& color) override;
 
   const InventoryAccessChecks& Checks() const { return checks_; }
   const FiredShotStamps& Stamps() const { return stamps_; }
@@ -78,7 +84,7 @@ class ServerRequests final : public IServerPlayerQueries {
   std::function<std::optional<int32_t>(const NetworkId&)>& ObjectOwner() { return objectOwner_; }
 
  private:
-  struct PlayerInput {
+  struct PlayerInputState {
     NetworkInputRemote input;
     NetworkCursorOutput cursor;
     std::deque<InputBatch> pending;
@@ -102,7 +108,9 @@ class ServerRequests final : public IServerPlayerQueries {
   InventoryAccessChecks checks_;
   FiredShotStamps stamps_;
   RequestRateLimit rate_{kRequestsPerSecond, kRequestBurst};
-  std::map<int32_t, PlayerInput> inputs_;
+  std::map<int32_t, PlayerInputState> inputs_;
+  // What an unknown player's input answers: nothing pressed.
+  NetworkInputRemote unknownPlayerInput_;
   std::function<std::optional<int32_t>(const NetworkId&)> objectOwner_;
 };
 

@@ -41,6 +41,11 @@ class StandInStorage final : public IStorageBackend {
 
 }  // namespace
 
+bool IStorageBackend::SerializeCharacterRecord(const NetworkId&, std::vector<uint8_t>&) {
+  ReportMissingStep("Read a person's storage record");
+  return false;
+}
+
 IStorageBackend& StandInStorageBackend() {
   static StandInStorage storage;
   return storage;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/math/vector3.h"
 #include "network/messages/network_id.h"
@@ -70,6 +71,9 @@ class IStorageBackend {
   virtual bool StoreAliveCharacter(const NetworkId& person, const std::string& uid) = 0;
   // The logout wait of a disconnecting player in seconds.
   virtual float QueueTimeSameServer() = 0;
+  // Appends the person's storage record, serialized, to `out`; false when
+  // the person has none. The base knows no record.
+  virtual bool SerializeCharacterRecord(const NetworkId& person, std::vector<uint8_t>& out);
 };
 
 // Admits every player and answers every request at once with a new

@@ -1,6 +1,6 @@
 // The replay of one input message of 60 records on an entity that only
-// counts its steps, beside copying the same 60 complete states from a
-// std::vector (what any replay must at least read); and the item access
+// counts its steps, beside copying the 60 received records and stepping a
+// state through them (what any replay must at least do); and the item access
 // check through a 5-level hierarchy, beside walking the same parent links
 // in a std::unordered_map.
 #include <benchmark/benchmark.h>
@@ -52,8 +52,9 @@ BENCHMARK(BM_InputReplay60Records);
 
 void BM_Peer_CopyComplete60States(benchmark::State& state) {
   const InputBatch batch = RequestBenchBatch();
-  std::vector<InputRecord> complete = batch.records;
   for (auto _ : state) {
+    // The replay takes its own copy of the received records, as here.
+    const std::vector<InputRecord> complete = batch.records;
     InputRecord current;
     for (const InputRecord& record : complete) {
       current = record;

@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "network/formats/network_message.h"
+#include "network/manager/client_input.h"
+#include "network/manager/client_public_variables.h"
+#include "network/manager/client_senders.h"
 #include "network/manager/client_session.h"
 #include "network/manager/format_registry.h"
 #include "network/manager/manager_forwarding.h"
@@ -126,21 +129,78 @@ TEST_F(ClientRequestsTest, LocationsAreCompleteByTheirType) {
   }
 }
 
-TEST_F(ClientRequestsTest, ChatTextIsCutTo150Characters) {
+TEST_F(ClientRequestsTest, ShotAndDamageReportsCarryTheirRecordsAndNeedAnAmmunitionType) {
   client_->SetClientState(client_state::kPlaying);
-  ASSERT_EQ(Sent([&](ClientRequests& r) { r.ChatToChannel(0, std::string(200, 'x')); }),
-            std::vector<int32_t>{15});
-  ChatMessage chat;
-  ASSERT_LT(ReceiveNetworkBody(*server_.delivered.back().message, nullptr, chat), 2);
-  EXPECT_EQ(chat.text.GetLength(), 150u);
-  EXPECT_EQ(std::string(chat.name.CStr()), client_->PlayerName());
+  ProjectileHit decal;
+  EXPECT_TRUE(Sent([&](ClientRequests& r) { r.SendProjectileDecal(&box_, decal); }).empty())
+      << "no ammunition type, no decal";
+  decal.ammoType = "Bullet_9x19";
+  decal.hitDepth = 0.25f;
+  ASSERT_EQ(Sent([&](ClientRequests& r) { r.SendProjectileDecal(&box_, decal); }),
+            std::vector<int32_t>{29});
+  ProjectileDecalMessage sentDecal;
+  ASSERT_LT(ReceiveNetworkBody(*server_.delivered.back().message, nullptr, sentDecal), 2);
+  EXPECT_EQ(std::string(sentDecal.ammoType.CStr()), "Bullet_9x19");
+  EXPECT_FLOAT_EQ(sentDecal.hitDepth, 0.25f);
+
+  ExplosionHit blast;
+  blast.shotTimestamp = 77;
+  const auto explode = [&](ClientRequests& r) {
+    r.SendExplosionDamage(&person_, &box_, nullptr, blast);
+  };
+  EXPECT_TRUE(Sent(explode).empty());
+  blast.ammoType = "Grenade";
+  ASSERT_EQ(Sent(explode), std::vector<int32_t>{197});
+  ExplosionDamageMessage sentBlast;
+  ASSERT_LT(ReceiveNetworkBody(*server_.delivered.back().message, nullptr, sentBlast), 2);
+  EXPECT_EQ(sentBlast.shotTimestamp, 77);
+  EXPECT_EQ(std::string(sentBlast.type.CStr()), "Grenade");
+
+  FiredShot shot;
+  shot.weapon = &item_;
+  shot.shotTimestamp = 78;
+  shot.ammoType = "Bullet_9x19";
+  ASSERT_EQ(Sent([&](ClientRequests& r) { r.SendFireWeapon(&person_, &person_, nullptr, shot); }),
+            std::vector<int32_t>{32});
+  FireWeaponMessage sentShot;
+  ASSERT_LT(ReceiveNetworkBody(*server_.delivered.back().message, nullptr, sentShot), 2);
+  EXPECT_EQ(sentShot.shotTimestamp, 78);
+
+  ASSERT_EQ(Sent([&](ClientRequests& r) {
+              r.AskForSetMagazineAmmo(&item_, {{"Bullet_9x19", 12}, {"Tracer", 3}});
+            }),
+            std::vector<int32_t>{200});
+  AskForSetMagazineAmmoMessage ammo;
+  ASSERT_LT(ReceiveNetworkBody(*server_.delivered.back().message, nullptr, ammo), 2);
+  ASSERT_EQ(ammo.types.Size(), 2);
+  EXPECT_EQ(std::string(ammo.types[1].CStr()), "Tracer");
+  EXPECT_EQ(ammo.ammo[0].count, 12);
 }
 
-TEST(CustomRadioChannelTest, ChannelsOutsideTheCustomRangeTakeTheNearestRecord) {
-  EXPECT_EQ(CustomRadioChannelRecordIndex(3), 0);
-  EXPECT_EQ(CustomRadioChannelRecordIndex(6), 0);
-  EXPECT_EQ(CustomRadioChannelRecordIndex(15), 9);
-  EXPECT_EQ(CustomRadioChannelRecordIndex(20), 9);
+TEST_F(ClientRequestsTest, TheRemainingSendersWaitForPlayingWhereTheyMust) {
+  struct Case {
+    int32_t type;
+    bool needsPlaying;
+    std::function<void(ClientRequests&)> send;
+  };
+  ExplosionHit blast;
+  blast.ammoType = "Grenade";
+  const std::vector<Case> cases = {
+      {7, false, [](ClientRequests& r) { r.AskForHiveUpdate(1); }},
+      {211, false, [](ClientRequests& r) { r.SendApplyWeather({}); }},
+      {198, false, [&](ClientRequests& r) { r.AskForDamageOnImpulse(&box_, &person_, 2, {}); }},
+      {28, true, [&](ClientRequests& r) { r.SendExplosionDamageEffects(&person_, &box_, blast); }},
+      {201, true, [&](ClientRequests& r) { r.AskForSetChamberAmmo(&item_, 0, true, {}); }},
+      {32, true, [&](ClientRequests& r) { r.SendFireWeapon(&person_, &person_, nullptr, {}); }},
+  };
+  client_->SetClientState(client_state::kConnected);
+  for (const Case& c : cases) {
+    const std::vector<int32_t> expected =
+        c.needsPlaying ? std::vector<int32_t>{} : std::vector<int32_t>{c.type};
+    EXPECT_EQ(Sent(c.send), expected) << c.type;
+  }
+  client_->SetClientState(client_state::kPlaying);
+  for (const Case& c : cases) EXPECT_EQ(Sent(c.send), std::vector<int32_t>{c.type}) << c.type;
 }
 
 class ForwardingServer final : public IServerPlayerQueries {
@@ -155,24 +215,44 @@ class ForwardingServer final : public IServerPlayerQueries {
   bool IsPlayerPlaying(const NetworkId&) override { return false; }
   void FlagPlayerForResend(int32_t) override { ++flagged; }
   void SetPlayerPosition(int32_t, const Vector3&) override { ++positioned; }
+  InputInterface& PlayerInput(int32_t) override { return remoteInput; }
+  bool ForceSameBuild() override { return true; }
+  void SendServerState(int32_t, int32_t, float, const std::string&) override { ++states; }
+  bool SendStatusChat(int32_t, const std::string&, const std::string&) override { return true; }
+  NetworkInputRemote remoteInput;
   int flagged = 0;
   int positioned = 0;
+  int states = 0;
 };
 
 TEST_F(ClientRequestsTest, ForwardingAnswersNeutrallyWithoutTheHalfItNeeds) {
   client_->SetClientState(client_state::kPlaying);
   ForwardingServer server;
+  InputInterface& processInput = NoInputSystem();
   struct Answers {
-    int32_t clientState, localPlayer, cursorComponent, owner, maxPlayers, request;
+    int32_t clientState, localPlayer, cursorComponent, owner, maxPlayers, request, send, input,
+        command;
     NetworkId person;
-    bool playing;
+    bool playing, forceSameBuild, statusChat, transfer;
     size_t players;
+    std::string version;
+    float param1;
+    const InputInterface* playerInput;
+    const InputInterface* localInput;
+    bool identities;
   };
   const auto ask = [&](const NetworkManagerForwarding& forwarding) {
     std::vector<IServerPlayerQueries::PlayerEntry> list(3);
     forwarding.FillPlayerList(list, false);
     forwarding.FlagPlayerForResend(5);
     forwarding.SetPlayerPosition(5, {});
+    forwarding.SendServerState(-1, 1, 2.0f, "x");
+    float param1 = -7.0f;
+    float param2 = -7.0f;
+    forwarding.GetMissionParams(param1, param2);
+    float fraction = 0.0f;
+    forwarding.AddPublicVariableEventHandler("v", "hint 1");
+    forwarding.ResetLocalInput();
     return Answers{
         forwarding.GetClientState(),
         forwarding.GetLocalPlayerId(),
@@ -180,31 +260,63 @@ TEST_F(ClientRequestsTest, ForwardingAnswersNeutrallyWithoutTheHalfItNeeds) {
         forwarding.GetObjectOwner({5, 6}),
         forwarding.GetServerMaxPlayers(),
         forwarding.Request([&](ClientRequests& r) { return r.AskForForceUnarmed(&person_); }),
+        forwarding.Send([](ClientSenders& s) { return s.RequestRespawn(); }),
+        forwarding.SendLocalInput(1),
+        forwarding.ServerCommand("#login secret") ? 1 : 0,
         forwarding.GetPlayerPersonId(5),
         forwarding.IsPlayerPlaying({5, 6}),
-        list.size()};
+        forwarding.GetForceSameBuild(),
+        forwarding.SendStatusChat(5, "text", "red"),
+        forwarding.GetTransferProgress(fraction),
+        list.size(),
+        forwarding.GetServerVersion(),
+        param1,
+        &forwarding.GetPlayerInput(5),
+        &forwarding.GetPlayerInput(kLocalPlayerId),
+        forwarding.GetIdentities() != nullptr};
   };
 
-  const Answers neither = ask(NetworkManagerForwarding(nullptr, nullptr));
+  const Answers neither = ask(NetworkManagerForwarding(nullptr, nullptr, nullptr));
   EXPECT_EQ(neither.clientState, 0);
   EXPECT_EQ(neither.localPlayer, 0);
   EXPECT_EQ(neither.cursorComponent, -1);
   EXPECT_EQ(neither.owner, 0);
   EXPECT_EQ(neither.maxPlayers, 0);
   EXPECT_EQ(neither.request, -1);
+  EXPECT_EQ(neither.send, -1);
+  EXPECT_EQ(neither.input, -1);
+  EXPECT_EQ(neither.command, 0);
   EXPECT_TRUE(neither.person.IsNull());
   EXPECT_TRUE(neither.playing);
+  EXPECT_FALSE(neither.forceSameBuild);
+  EXPECT_FALSE(neither.statusChat);
+  EXPECT_FALSE(neither.transfer);
   EXPECT_EQ(neither.players, 0u);
+  EXPECT_EQ(neither.version, "0.00.000000");
+  EXPECT_EQ(neither.param1, -7.0f) << "the outputs stay as they were";
+  EXPECT_EQ(neither.playerInput, &processInput);
+  EXPECT_EQ(neither.localInput, &processInput);
+  EXPECT_FALSE(neither.identities);
   EXPECT_EQ(log_.Texts(vorn::test::Slot::ErrF).size(), 2u);  // the two server-only queries
   EXPECT_TRUE(log_.Contains(vorn::test::Slot::ErrF, NetworkManagerForwarding::kServerOnly));
+  EXPECT_EQ(server.states, 0);
 
-  const Answers clientOnly = ask(NetworkManagerForwarding(client_.get(), nullptr));
+  const Answers clientOnly = ask(NetworkManagerForwarding(client_.get(), nullptr, nullptr));
   EXPECT_EQ(clientOnly.clientState, client_state::kPlaying);
   EXPECT_EQ(clientOnly.localPlayer, 2);
   EXPECT_EQ(clientOnly.request, 0);
+  EXPECT_GE(clientOnly.send, 0);
+  EXPECT_EQ(clientOnly.input, -1) << "a client beside a server sends no input";
+  EXPECT_EQ(clientOnly.command, 1);
+  EXPECT_NE(client_->PublicVariables().HandlerOf("v"), nullptr);
   EXPECT_EQ(clientOnly.cursorComponent, -1);
+  EXPECT_EQ(clientOnly.param1, 0.0f);
+  EXPECT_FALSE(clientOnly.transfer) << "no MissionStats yet";
+  EXPECT_EQ(clientOnly.playerInput, &client_->Input().Local());
+  EXPECT_EQ(clientOnly.localInput, &processInput);
+  EXPECT_TRUE(clientOnly.identities);
 
-  const Answers serverOnly = ask(NetworkManagerForwarding(nullptr, &server));
+  const Answers serverOnly = ask(NetworkManagerForwarding(nullptr, &server, nullptr));
   EXPECT_EQ(serverOnly.clientState, 0);
   EXPECT_EQ(serverOnly.request, -1);
   EXPECT_EQ(serverOnly.cursorComponent, 4);
@@ -212,15 +324,28 @@ TEST_F(ClientRequestsTest, ForwardingAnswersNeutrallyWithoutTheHalfItNeeds) {
   EXPECT_EQ(serverOnly.maxPlayers, 40);
   EXPECT_EQ(serverOnly.person, (NetworkId{5, 6}));
   EXPECT_FALSE(serverOnly.playing);
+  EXPECT_TRUE(serverOnly.forceSameBuild);
+  EXPECT_TRUE(serverOnly.statusChat);
   EXPECT_EQ(serverOnly.players, 1u);
+  EXPECT_EQ(serverOnly.playerInput, &server.remoteInput);
+  EXPECT_EQ(serverOnly.localInput, &processInput);
   EXPECT_EQ(server.flagged, 1);
   EXPECT_EQ(server.positioned, 1);
+  EXPECT_EQ(server.states, 1);
 
-  const Answers both = ask(NetworkManagerForwarding(client_.get(), &server));
+  const Answers both = ask(NetworkManagerForwarding(client_.get(), &server, nullptr));
   EXPECT_EQ(both.clientState, client_state::kPlaying);
   EXPECT_EQ(both.request, 0);
   EXPECT_EQ(both.cursorComponent, 4);
+  EXPECT_EQ(both.playerInput, &server.remoteInput);
   EXPECT_EQ(log_.Texts(vorn::test::Slot::ErrF).size(), 4u);  // only while no server
+}
+
+TEST(ForwardingTransferProgressTest, TheShareDoneComesFromTheMissionStatsCounts) {
+  EXPECT_FLOAT_EQ(TransferProgress({10, 5, 10, 5}).value_or(-1.0f), 0.5f);
+  EXPECT_FLOAT_EQ(TransferProgress({0, 0, 0, 0}).value_or(-1.0f), 1.0f);
+  EXPECT_FALSE(TransferProgress({-1, 0, 4, 0}).has_value());
+  EXPECT_FALSE(TransferProgress({}).has_value());
 }
 
 }  // namespace

@@ -180,8 +180,17 @@ TEST_F(ClientSendersTest, AResendOfAnObjectStillNotOnTheNetworkKeepsIt) {
   publisher.PublicVariableTo("crate", 7);
   publisher.ResendPublicVariables();
   EXPECT_EQ(publisher.Queued().size(), 1u);
-  publisher.ClearQueue();
+  publisher.ClearPublicVariableQueue();
   EXPECT_TRUE(publisher.Queued().empty());
+}
+
+TEST_F(ClientSendersTest, ALaterVariableHandlerReplacesTheEarlierOne) {
+  ClientPublicVariables& variables = Client().PublicVariables();
+  EXPECT_EQ(variables.HandlerOf("v"), nullptr);
+  variables.AddPublicVariableEventHandler("v", "hint 1");
+  variables.AddPublicVariableEventHandler("v", "hint 2");
+  ASSERT_NE(variables.HandlerOf("v"), nullptr);
+  EXPECT_EQ(*variables.HandlerOf("v"), "hint 2");
 }
 
 TEST_F(ClientSendersTest, TheKeptPairsAreDistinctAndBounded) {

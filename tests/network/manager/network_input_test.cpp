@@ -116,7 +116,7 @@ TEST(NetworkInputTest, AHeldActionTravelsAsTwoChangesAndRebuildsIntoFullStates) 
   EXPECT_EQ(cut, 0u);
   ASSERT_EQ(remote.Records().size(), 2u);
   EXPECT_EQ(remote.Records()[0].time, 1);
-  EXPECT_EQ(remote.Records()[0].digital, (std::map<int32_t, uint8_t>{{kInputActionA, 1}}));
+  EXPECT_EQ(remote.Records()[0].digital, (InputMap<int32_t, uint8_t>{{kInputActionA, 1}}));
   EXPECT_EQ(remote.Records()[1].time, 4);
   EXPECT_TRUE(remote.Records()[1].digital.empty());
 

@@ -1,11 +1,14 @@
 #pragma once
 // A small world of objects for the inventory checks: each object with its
-// parent, kind, position and reach, persons with or without brains.
+// parent, kind, position and reach, persons with or without brains. Kept in
+// hash maps, as a world's lookups by id would be, so that a benchmark of
+// the checks measures the checks.
 
 #include <cmath>
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -33,7 +36,11 @@ class RequestInventoryWorld final : public IInventoryAccess {
     const Object* found = Find(object);
     if (found == nullptr) return std::nullopt;
     NetworkId at = object;
-    for (int depth = 0; depth < 64 && !Find(at)->parent.IsNull(); ++depth) at = Find(at)->parent;
+    for (int depth = 0; depth < 64 && !found->parent.IsNull(); ++depth) {
+      at = found->parent;
+      found = Find(at);
+      if (found == nullptr) return std::nullopt;
+    }
     return at;
   }
   bool IsInventoryItem(const NetworkId& object) override { return Is(object, Kind::Item); }
@@ -73,10 +80,10 @@ class RequestInventoryWorld final : public IInventoryAccess {
   }
   bool CanSwapEntities(const NetworkId&, const NetworkId&) override { return true; }
 
-  std::map<int64_t, Object> objects;
-  std::map<int64_t, BrainFlags> brains;
+  std::unordered_map<int64_t, Object> objects;
+  std::unordered_map<int64_t, BrainFlags> brains;
   std::map<std::pair<int64_t, int32_t>, Vector3> proxies;
-  std::map<int64_t, NetworkId> drives;
+  std::unordered_map<int64_t, NetworkId> drives;
 
  private:
   Object* Find(const NetworkId& object) {
@@ -88,6 +95,24 @@ class RequestInventoryWorld final : public IInventoryAccess {
     const Object* found = Find(object);
     return found != nullptr && found->kind == kind;
   }
+};
+
+// The objects most request tests stand on: the requester's person with an
+// item, a neighbour one metre away who keeps others out, a box in reach with
+// an item, and an item in a box 50 m away.
+struct RequestScene {
+  explicit RequestScene(RequestInventoryWorld& world) {
+    using Kind = RequestInventoryWorld::Kind;
+    me = world.Add(1, Kind::Person, {0, 0, 0});
+    myItem = world.Add(2, Kind::Item, {0, 0, 0}, me);
+    neighbour = world.Add(10, Kind::Person, {1, 0, 0});
+    neighbourItem = world.Add(11, Kind::Item, {1, 0, 0}, neighbour);
+    world.brains[neighbour.id] = {};
+    box = world.Add(20, Kind::Container, {2, 0, 0});
+    boxItem = world.Add(21, Kind::Item, {2, 0, 0}, box);
+    farItem = world.Add(31, Kind::Item, {50, 0, 0}, world.Add(30, Kind::Container, {50, 0, 0}));
+  }
+  NetworkId me, myItem, neighbour, neighbourItem, box, boxItem, farItem;
 };
 
 // One entity the input replay steps, the player's person on foot, which

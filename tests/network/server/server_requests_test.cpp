@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,12 +17,18 @@
 #include "network/formats/network_message_registry.h"
 #include "network/manager/local_client_link.h"
 #include "network/manager/network_input.h"
+#include "network/messages/network_bodies.h"
+#include "network/messages/replication_view.h"
 #include "network/server/message_items.h"
+#include "network/server/server_objects.h"
+#include "network/server/server_records.h"
+#include "network/server/storage_backend.h"
 #include "tests/network/server/request_inventory_fake.h"
+#include "tests/network/server/support/replicated_test_object.h"
 #include "tests/network/server/support/simulated_server.h"
 #include "tests/support/recording_frame_functions.h"
 
-namespace {
+namespace server_requests_test {
 
 using vorn::test::RequestInventoryWorld;
 using Kind = RequestInventoryWorld::Kind;
@@ -48,14 +56,6 @@ class ServerRequestsTest : public ::testing::Test {
  protected:
   ServerRequestsTest() : sim_("vorn-requests-test", 8, RequestGame(world_, stepped_)) {
     stepped_.counter = 100;
-    me = world_.Add(1, Kind::Person, {0, 0, 0});
-    myItem = world_.Add(2, Kind::Item, {0, 0, 0}, me);
-    neighbour = world_.Add(10, Kind::Person, {1, 0, 0});
-    neighbourItem = world_.Add(11, Kind::Item, {1, 0, 0}, neighbour);
-    world_.brains[neighbour.id] = {};
-    box = world_.Add(20, Kind::Container, {2, 0, 0});
-    boxItem = world_.Add(21, Kind::Item, {2, 0, 0}, box);
-    farItem = world_.Add(31, Kind::Item, {50, 0, 0}, world_.Add(30, Kind::Container, {50, 0, 0}));
     Server().SetLocalClientInbox(&inbox_);
     Server().AddPlayer(kRequester, "Requester")->person = me;
     Server().AddPlayer(kNeighbour, "Neighbour")->person = neighbour;
@@ -104,7 +104,10 @@ class ServerRequestsTest : public ::testing::Test {
   vorn::test::RequestSteppedEntity stepped_;
   vorn::test::SimulatedServer sim_;
   RequestRecordingInbox inbox_;
-  NetworkId me, myItem, neighbour, neighbourItem, box, boxItem, farItem;
+  const vorn::test::RequestScene scene_{world_};
+  const NetworkId &me = scene_.me, &myItem = scene_.myItem, &neighbour = scene_.neighbour,
+                  &neighbourItem = scene_.neighbourItem, &box = scene_.box,
+                  &boxItem = scene_.boxItem, &farItem = scene_.farItem;
 };
 
 TEST_F(ServerRequestsTest, AnItemRequestInReachReachesTheServersClientOthersAreCounted) {
@@ -245,4 +248,170 @@ TEST_F(ServerRequestsTest, OnlyTheNewestTwoInputMessagesOfAFrameAreReplayed) {
   EXPECT_EQ(stepped_.counter, 104);
 }
 
-}  // namespace
+}  // namespace server_requests_test
+
+namespace server_requests_test {
+
+constexpr int32_t kHolder = 3;
+constexpr int32_t kOther = 4;
+
+// A storage back end that keeps one person's record.
+class RequestStoredCharacters final : public IStorageBackend {
+ public:
+  bool ConnectionsEnabled() override { return true; }
+  bool IsPendingRequest() override { return false; }
+  void RequestCharacter(const std::string&, const LoadStarter&) override {}
+  std::unique_ptr<CharacterLoadRequest> StartLoad(const std::string&, const std::string&,
+                                                  const std::string&) override {
+    return nullptr;
+  }
+  int32_t PollCharacterInfo(CharacterLoadRequest&, const std::string&, CharacterAnswer&) override {
+    return character_poll::kFailed;
+  }
+  int32_t LoadCharacter(CharacterLoadRequest*, const std::string&, NetworkId&) override {
+    return character_poll::kFailed;
+  }
+  bool StoreDeadCharacter(const NetworkId&, const std::string&) override { return false; }
+  bool StoreAliveCharacter(const NetworkId&, const std::string&) override { return false; }
+  float QueueTimeSameServer() override { return 0.0f; }
+  bool SerializeCharacterRecord(const NetworkId& person, std::vector<uint8_t>& out) override {
+    if (person != stored) return false;
+    out.insert(out.end(), {1, 2, 3});
+    return true;
+  }
+  NetworkId stored;
+};
+
+ServerGameServices StoredGame(RequestInventoryWorld& world,
+                              vorn::test::RequestSteppedEntity& stepped,
+                              RequestStoredCharacters& storage) {
+  ServerGameServices game;
+  game.inventory = &world;
+  game.inputSteppable = &stepped;
+  game.storage = &storage;
+  return game;
+}
+
+class RequestOutcomeInbox final : public LocalClientInbox {
+ public:
+  void DeliverFromServer(NetworkMessage& message, int32_t type) override { types.push_back(type); }
+  std::vector<int32_t> types;
+};
+
+class ServerRequestsRowsTest : public ::testing::Test {
+ protected:
+  ServerRequestsRowsTest()
+      : sim_("vorn-request-rows-test", 8, StoredGame(world_, stepped_, storage_)) {
+    stepped_.counter = 100;
+    me = world_.Add(1, Kind::Person, {0, 0, 0});
+    myItem = world_.Add(2, Kind::Item, {0, 0, 0}, me);
+    storage_.stored = me;
+    Server().SetLocalClientInbox(&inbox_);
+    Server().AddPlayer(kHolder, "Holder")->person = me;
+    Server().AddPlayer(kOther, "Other");
+  }
+  ~ServerRequestsRowsTest() override { Server().SetLocalClientInbox(nullptr); }
+
+  NetworkServer& Server() { return *sim_.server; }
+  std::vector<int32_t> QueuedTypes(int32_t player) {
+    std::vector<int32_t> types;
+    NetworkPlayerInfo* const info = Server().FindPlayerInfo(player);
+    if (info == nullptr) return types;
+    for (int i = 0; i < info->guaranteedQueue.Size(); ++i)
+      types.push_back(info->guaranteedQueue[i].type);
+    return types;
+  }
+  bool Queued(int32_t player, int32_t type) {
+    const std::vector<int32_t> types = QueuedTypes(player);
+    return std::find(types.begin(), types.end(), type) != types.end();
+  }
+
+  vorn::test::RecordingFrameFunctions log_;
+  const ReportLinesWhileSilenced reportLines_;
+  RequestInventoryWorld world_;
+  vorn::test::RequestSteppedEntity stepped_;
+  RequestStoredCharacters storage_;
+  vorn::test::SimulatedServer sim_;
+  RequestOutcomeInbox inbox_;
+  NetworkId me, myItem;
+};
+
+TEST_F(ServerRequestsRowsTest, AStoredCharacterGoesBackOnlyToItsOwnPlayer) {
+  NetworkMessageRef ask = CreateNetworkMessage(7);
+  Server().OnMessage(kHolder, *ask, 7);
+  ASSERT_TRUE(Queued(kHolder, 8));
+  NetworkPlayerInfo* const info = Server().FindPlayerInfo(kHolder);
+  for (int i = 0; i < info->guaranteedQueue.Size(); ++i) {
+    if (info->guaranteedQueue[i].type != 8) continue;
+    AskForHiveUpdateResponseMessage answer;
+    ASSERT_LT(ReceiveNetworkBody(*info->guaranteedQueue[i].message, nullptr, answer), 2);
+    ASSERT_EQ(answer.binData.Size(), 3);
+    EXPECT_EQ(answer.binData[2], 3);
+  }
+  // A player without a person, or whose person has no record, gets nothing.
+  Server().OnMessage(kOther, *CreateNetworkMessage(7), 7);
+  EXPECT_FALSE(Queued(kOther, 8));
+  storage_.stored = NetworkId{};
+  const size_t before = QueuedTypes(kHolder).size();
+  Server().OnMessage(kHolder, *CreateNetworkMessage(7), 7);
+  EXPECT_EQ(QueuedTypes(kHolder).size(), before);
+}
+
+TEST_F(ServerRequestsRowsTest, ADroppedItemIsFiledAgainByItsPositionAndMarked) {
+  Ref<vorn::test::ReplicatedTestObject> item(
+      new vorn::test::ReplicatedTestObject(ReplicationKind::Entity, {1.0f, 0.0f, 1.0f}));
+  NetworkMessageRef creation = CreateNetworkMessage(42);
+  auto& object = dynamic_cast<NetworkMessageNetworkObject&>(*creation);
+  object.objectCreator = myItem.creator;
+  object.objectId = myItem.id;
+  NetworkObjectInfo& record =
+      Server().Objects()->RegisterObjectInfo(myItem, kLocalPlayerId, *creation, 42);
+  record.SetObject(item.Get());
+  item->MoveTo({30.0f, 0.0f, 40.0f});
+
+  NetworkMessageRef drop = CreateNetworkMessage(173);
+  SetMessageRef(*drop, 173, "item", myItem);
+  Server().OnMessage(kHolder, *drop, 173);
+  EXPECT_EQ(inbox_.types, std::vector<int32_t>{173}) << "to the item's owner";
+  EXPECT_FLOAT_EQ(record.position.x, 30.0f);
+  EXPECT_FLOAT_EQ(record.position.z, 40.0f);
+  EXPECT_EQ(item->flags & 4, 4);
+  record.SetObject(nullptr);
+}
+
+TEST_F(ServerRequestsRowsTest, ServerStateLinesReachEveryPlayerPastCreatedOrTheOneNamed) {
+  Server().FindPlayerInfo(kHolder)->clientState = 10;
+  Server().FindPlayerInfo(kOther)->clientState = 2;
+  ServerRequests& requests = *Server().Requests();
+  requests.SendServerState(-1, 1, 5.0f, "restart soon");
+  EXPECT_TRUE(Queued(kHolder, 9));
+  EXPECT_FALSE(Queued(kOther, 9)) << "still CREATED";
+  Server().FindPlayerInfo(kOther)->clientState = 10;
+  const size_t holderQueued = QueuedTypes(kHolder).size();
+  requests.SendServerState(kOther, 1, 5.0f, "to you");
+  EXPECT_TRUE(Queued(kOther, 9));
+  EXPECT_EQ(QueuedTypes(kHolder).size(), holderQueued) << "only the player named";
+
+  EXPECT_TRUE(requests.SendStatusChat(kHolder, "hello", "#ff0000"));
+  EXPECT_TRUE(Queued(kHolder, 191));
+  EXPECT_FALSE(requests.SendStatusChat(77, "hello", "#ff0000"));
+  EXPECT_FALSE(requests.ForceSameBuild());
+  // An unknown player's input answers nothing pressed.
+  EXPECT_EQ(requests.PlayerInput(77).Digital(1), 0);
+}
+
+TEST_F(ServerRequestsRowsTest, InputIsReplayedByItsOwnFrameStepWhateverElseHooksTheFrame) {
+  // A later part that takes the per-step hook outright must not stop it.
+  Server().Hooks().onStep = [](ServerFrameStep) {};
+  InputBatch batch;
+  batch.step = 103;
+  NetworkMessageRef message = CreateNetworkMessage(10);
+  *MessageItemAs<NetworkInputMessageData>(*message, 10, "inputData",
+                                          NetworkDataType::NetworkInputMessageData) =
+      EncodeInputBatch(batch);
+  Server().OnMessage(kHolder, *message, 10);
+  Server().OnSimulate();
+  EXPECT_EQ(stepped_.counter, 103);
+}
+
+}  // namespace server_requests_test

@@ -1,0 +1,51 @@
+#pragma once
+// The client's networked input: its recording of the controlled entity's
+// input, the step messages to the server and the cursor the in-game UI
+// points with. A client in the server's own process sends neither: the
+// server reads its player's input directly.
+
+#include <cstdint>
+#include <optional>
+
+#include "network/manager/network_input.h"
+
+class NetworkClient;
+
+// The input system until the game installs its own: nothing is pressed.
+InputInterface& NoInputSystem();
+
+class ClientInput {
+ public:
+  explicit ClientInput(NetworkClient& client) : client_(client), local_(NoInputSystem()) {}
+  ClientInput(const ClientInput&) = delete;
+  ClientInput& operator=(const ClientInput&) = delete;
+
+  // Where the recording asks first; null restores the stand-in.
+  void SetInputSystem(InputInterface* real);
+  // What the controlled entity's step asks through.
+  NetworkInputLocal& Local() { return local_; }
+
+  // Right after the simulation of step `step`: the changes of the step
+  // join the ring and every unacknowledged record goes to the server, at
+  // once and not guaranteed. -1 when nothing went out.
+  int32_t SendLocalInput(int32_t step);
+  // The entity's step is over.
+  void ClearCurrentInput() { local_.ClearCurrent(); }
+  // The player took over another entity: the ring goes too.
+  void ResetLocalInput() { local_.Reset(); }
+  // An action the player started, sent with the next step.
+  void PerformAction(const InputAction& action) { local_.SetAction(action); }
+
+  // The UI's cursor at the end of a frame.
+  void CaptureCursor(const InputCursor& cursor);
+  // In PLAYING: the cursor goes to the server, guaranteed, unless it is the
+  // one last sent. -1 when nothing went out.
+  int32_t SendCursorIfChanged();
+  const std::optional<InputCursor>& LastCursorSent() const { return lastSent_; }
+
+ private:
+  NetworkClient& client_;
+  NetworkInputLocal local_;
+  InputCursor cursor_;
+  std::optional<InputCursor> lastSent_;
+};

@@ -646,3 +646,22 @@ void ObjectReplication::CreateForPlayersNear(const NetworkId& item, const Vector
     }
   }
 }
+
+void ObjectReplication::SendToPendingOwner(NetworkObjectInfo& object, int32_t player) {
+  // The server's own client holds every object already.
+  if (player == kLocalPlayerId) return;
+  NetworkPlayerObjectInfo* const record = RecordFor(object, player);
+  if (record == nullptr) return;
+  if (server_.Kept().updateStrategyVersion < kUpdateStrategyV3 && !record->createdForPlayer &&
+      SendCreateObject(player, object, *record) >= 0) {
+    record->createdForPlayer = true;
+    if (record->bubbleLink == Link::None) {
+      LinkInto(BubbleOf(player),
+               {Ref<NetworkObjectInfo>(&object), Ref<NetworkPlayerObjectInfo>(record)},
+               Link::Bubble);
+    }
+  }
+  for (int32_t updateClass = 0; updateClass < 3; ++updateClass) {
+    SendObjectUpdate(player, &object, updateClass, network_send_flag::kGuaranteed);
+  }
+}

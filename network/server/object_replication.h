@@ -83,6 +83,9 @@ class ObjectReplication {
   // The item's hierarchy is created for every player in MISSION RECEIVED
   // or later within `radius` of `point` who does not have it yet.
   void CreateForPlayersNear(const NetworkId& item, const Vector3& point, float radius);
+  // The player about to own the object gets what the server holds of it
+  // (and, under the older strategies, its creation first).
+  void SendToPendingOwner(NetworkObjectInfo& object, int32_t player);
   void RemovePlayer(int32_t player);
 
   // The player's record of the object at the player's slot, made when the

@@ -558,4 +558,37 @@ TEST_F(ObjectReplicationTest, ThePlayersSelectedPersonIsCreatedForItAtOnce) {
   EXPECT_EQ(Types(Take(kNear)), std::vector<int32_t>{kGeneralType});
 }
 
+TEST_F(ObjectReplicationTest, ThePendingOwnerGetsTheObjectsCurrentUpdates) {
+  AddRemote(kNear, {500.0f, 0.0f, 0.0f});
+  const Ref<ReplicatedTestObject> vehicle =
+      CreateQuietly(ReplicationKind::Entity, {0.0f, 0.0f, 0.0f}, 100.0f);
+  Update(*vehicle, {1.0f, 0.0f, 0.0f});
+  UpdateGeneral(*vehicle);
+  NetworkObjectInfo& record = Record(*vehicle);
+  record.pendingOwner = kNear;
+  Server().Objects()->OnOwnerChanged(record, kLocalPlayerId, vehicle->GetNetworkId());
+  EXPECT_EQ(Types(Take(kNear)), (std::vector<int32_t>{kGeneralType, kPositionType}));
+  EXPECT_EQ(record.owner, kNear);
+}
+
+TEST_F(ObjectReplicationTest, AnItemMovedIntoAContainerIsCreatedForPlayersNearTheItem) {
+  AddRemote(kNear, {30.0f, 0.0f, 0.0f});
+  AddRemote(kFar, {80.0f, 0.0f, 0.0f});
+  const Ref<ReplicatedTestObject> container =
+      CreateQuietly(ReplicationKind::InventoryEntity, {200.0f, 0.0f, 0.0f}, 50.0f);
+  const Ref<ReplicatedTestObject> item =
+      CreateQuietly(ReplicationKind::InventoryItem, {0.0f, 0.0f, 0.0f}, 10.0f);
+  InventoryMove move;
+  move.source.item = item->GetNetworkId();
+  move.destination.item = item->GetNetworkId();
+  move.destination.parent = container->GetNetworkId();
+  Server().Replication()->OnInventoryLocationChange(move, InventoryMove{});
+  // Within the container's 50 m of the item's place; the source plays no part.
+  EXPECT_EQ(Types(Take(kNear)), std::vector<int32_t>{kCreateType});
+  EXPECT_TRUE(Take(kFar).empty());
+  // Once created it is not created again.
+  Server().Replication()->OnInventoryLocationChange(move, InventoryMove{});
+  EXPECT_TRUE(Take(kNear).empty());
+}
+
 }  // namespace object_replication_test

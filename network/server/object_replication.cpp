@@ -211,14 +211,15 @@ void ObjectReplication::CreateObjectsListV3(NetworkPlayerInfo& player) {
 
 void ObjectReplication::FillBubble(Pass& pass, const RTree& tree, float halfSize) {
   const Vector3 centre = pass.player.cameraPosition;
-  std::vector<RTree::Point> found;
+  std::vector<RTree::Point>& found = queryScratch_;
+  found.clear();
   tree.QuerySquare(centre.x, centre.z, halfSize, found);
   for (const RTree::Point& point : found) {
     NetworkObjectInfo& object = *point.record;
     // The owner has its object already.
-    if (object.owner == pass.id) continue;
+    if (object.owner == pass.id || !Contains(object, centre)) continue;
     NetworkPlayerObjectInfo* const record = RecordAt(object, pass.slot);
-    if (record->createdForPlayer || !Contains(object, centre)) continue;
+    if (record->createdForPlayer) continue;
     EnterBubble(pass, {Ref<NetworkObjectInfo>(&object), Ref<NetworkPlayerObjectInfo>(record)});
   }
 }
@@ -286,15 +287,22 @@ bool ObjectReplication::QueueUpdates(Pass& pass, NetworkObjectInfo& object,
 void ObjectReplication::QueueEntityUpdates(Pass& pass, NetworkObjectInfo& object) {
   IReplicationView* const view = ReplicationViewOf(object.Object());
   if (view == nullptr) return;
-  view->VisitHierarchy([&](NetworkObject& member) {
+  struct Visit {
+    ObjectReplication& self;
+    Pass& pass;
+  } visit{*this, pass};
+  // One pointer in the callable: no allocation per entity and frame.
+  Visit* const context = &visit;
+  view->VisitHierarchy([context](NetworkObject& member) {
     const NetworkId id = member.GetNetworkId();
-    NetworkObjectInfo* const info = server_.FindObjectInfo(id);
+    NetworkObjectInfo* const info = context->self.server_.FindObjectInfo(id);
     if (info == nullptr) {
       LstF("Crashfix VORN-24044: ERROR: entity %i:%i has no NetworkObjectInfo", id.creator,
            static_cast<int32_t>(id.id));
       return;
     }
-    QueueUpdates(pass, *info, *RecordAt(*info, pass.slot));
+    context->self.QueueUpdates(context->pass, *info,
+                               *context->self.RecordAt(*info, context->pass.slot));
   });
 }
 
@@ -518,10 +526,11 @@ void ObjectReplication::OnObjectUpdated(NetworkObjectInfo& object, int32_t exclu
       continue;
     }
     const Vector3 at = thing->GetNetworkPosition();
-    // A carried object is seen as far as what carries it.
+    // A carried object is seen as far as what carries it; as in the
+    // bubble passes, only strictly inside.
     const float reach = RadiusOf(RootOf(thing));
     if (!IsUnknown(player->cameraPosition) &&
-        DistanceSquared(at, player->cameraPosition) > Square(reach)) {
+        DistanceSquared(at, player->cameraPosition) >= Square(reach)) {
       continue;
     }
     if (SendCreateObject(id, object, *record) < 0) continue;

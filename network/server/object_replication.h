@@ -17,12 +17,12 @@
 #include "core/ref_count.h"
 #include "network/messages/network_id.h"
 #include "network/server/delayed_messages.h"
+#include "network/server/point_rtree.h"
 #include "network/server/server_records.h"
 
 class NetworkMessage;
 class NetworkObject;
 class NetworkServer;
-class RTree;
 
 // What one frame of replication did, for the drop counters and the
 // measurements.
@@ -148,6 +148,7 @@ class ObjectReplication {
   std::unordered_map<int32_t, PlayerBubble> bubbles_;
   std::vector<Ref<NetworkObjectInfo>> frameList_;
   std::vector<Candidate> candidates_;
+  std::vector<RTree::Point> queryScratch_;
   std::vector<DelayedCandidate> delayedCandidates_;
   DelayedMessageThresholds thresholds_;
   ReplicationFrameCounts counts_;

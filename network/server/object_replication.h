@@ -36,6 +36,12 @@ struct ReplicationFrameCounts {
   uint64_t deferred = 0;
 };
 
+// The top of the object's hierarchy; the object itself at the root.
+NetworkObject* ReplicationRoot(NetworkObject* object);
+// How far players see the object (its bubble radius); the largest float
+// without an object.
+float ReplicationRange(NetworkObject* object);
+
 class ObjectReplication {
  public:
   // Candidates one player may be sent in one frame; the rest wait.
@@ -129,6 +135,9 @@ class ObjectReplication {
   // in its hierarchy that has one.
   void ForHierarchy(NetworkObjectInfo& object,
                     const std::function<void(NetworkObjectInfo&)>& visit);
+  // Whether the item and object trees are due again (the first time, after
+  // 3 m of movement or 1 s); a due query is recorded as made.
+  bool TakeFullQuery(NetworkPlayerInfo& player) const;
   void FillBubble(Pass& pass, const RTree& tree, float halfSize);
   void EnterBubble(Pass& pass, const BubbleEntry& entry);
   void ProcessBubble(Pass& pass);

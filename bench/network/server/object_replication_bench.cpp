@@ -57,14 +57,7 @@ class BenchGameClock final : public NetworkGameClock {
 };
 
 NetworkMessageRef PositionUpdate(const NetworkId& id, Vector3 position, int32_t time) {
-  NetworkMessageRef message = CreateNetworkMessage(kPositionType);
-  auto& record = static_cast<NetworkMessageNetworkObject&>(*message);
-  record.objectCreator = id.creator;
-  record.objectId = id.id;
-  message->time = time;
-  SetMessageVectorItem(*message, kPositionType, "position", position);
-  SetMessageVectorItem(*message, kPositionType, "speed", {1.0f, 0.0f, 0.5f});
-  return message;
+  return vorn::test::PositionUpdateOf(id, position, {1.0f, 0.0f, 0.5f}, time);
 }
 
 // The world both sides replicate: the same objects, players and moves.

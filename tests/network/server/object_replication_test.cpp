@@ -140,13 +140,8 @@ class ObjectReplicationTest : public ::testing::Test {
   // Player 2's update of the object: its position and speed.
   void Update(ReplicatedTestObject& object, Vector3 position, Vector3 speed = {1.0f, 0.0f, 0.0f}) {
     object.MoveTo(position);
-    NetworkMessageRef message = CreateNetworkMessage(kPositionType);
-    auto& record = dynamic_cast<NetworkMessageNetworkObject&>(*message);
-    record.objectCreator = object.GetNetworkId().creator;
-    record.objectId = object.GetNetworkId().id;
-    message->time = ++updateTime_;
-    EXPECT_TRUE(SetMessageVectorItem(*message, kPositionType, "position", position));
-    EXPECT_TRUE(SetMessageVectorItem(*message, kPositionType, "speed", speed));
+    const NetworkMessageRef message =
+        vorn::test::PositionUpdateOf(object.GetNetworkId(), position, speed, ++updateTime_);
     Server().UpdateLocalObject(*message, kPositionType);
   }
   void UpdateGeneral(ReplicatedTestObject& object) {

@@ -84,13 +84,8 @@ class ReplicationLoopbackTest : public ::testing::Test {
 
   void Update(ReplicatedTestObject& object, Vector3 position, Vector3 speed) {
     object.MoveTo(position);
-    NetworkMessageRef message = CreateNetworkMessage(kPositionType);
-    auto& record = dynamic_cast<NetworkMessageNetworkObject&>(*message);
-    record.objectCreator = object.GetNetworkId().creator;
-    record.objectId = object.GetNetworkId().id;
-    message->time = ++updateTime_;
-    EXPECT_TRUE(SetMessageVectorItem(*message, kPositionType, "position", position));
-    EXPECT_TRUE(SetMessageVectorItem(*message, kPositionType, "speed", speed));
+    const NetworkMessageRef message =
+        vorn::test::PositionUpdateOf(object.GetNetworkId(), position, speed, ++updateTime_);
     Server().UpdateLocalObject(*message, kPositionType);
   }
 

@@ -78,7 +78,11 @@ class ObjectReplicationTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    ASSERT_TRUE(manager_->CreateServer("", "", 8, 0, true, std::make_shared<const ParamFile>()));
+    auto config = std::make_shared<ParamFile>();
+    if (!configText_.empty()) {
+      ASSERT_EQ(config->Parse(dir_.Write("server.cfg", configText_).c_str()), LSOK);
+    }
+    ASSERT_TRUE(manager_->CreateServer("", "", 8, 0, true, config));
     ASSERT_NE(Server().Replication(), nullptr);
     Server().SetState(NetworkServerState::Playing);
     Client().OnClientStateChanged(client_state::kPlaying);
@@ -190,6 +194,8 @@ class ObjectReplicationTest : public ::testing::Test {
   std::unique_ptr<NetworkManager> manager_;
   uint64_t tick_ = 1000;
   int32_t updateTime_ = 0;
+  // The server configuration's text; none when empty.
+  std::string configText_;
 };
 
 // ---- bubbles ----
@@ -584,6 +590,29 @@ TEST_F(ObjectReplicationTest, AnItemMovedIntoAContainerIsCreatedForPlayersNearTh
   // Once created it is not created again.
   Server().Replication()->OnInventoryLocationChange(move, InventoryMove{});
   EXPECT_TRUE(Take(kNear).empty());
+}
+
+// ---- the older update strategy ----
+
+class OlderStrategyReplicationTest : public ObjectReplicationTest {
+ protected:
+  OlderStrategyReplicationTest() { configText_ = "updateStrategyVersion = 2;\n"; }
+};
+
+TEST_F(OlderStrategyReplicationTest, UpdatesAndSelectionsCreateAtOnceWithoutWaitingForAPass) {
+  ASSERT_EQ(Server().Kept().updateStrategyVersion, 2);
+  AddRemote(kNear, {10.0f, 0.0f, 0.0f});
+  AddRemote(kFar, {500.0f, 0.0f, 0.0f});
+  const Ref<ReplicatedTestObject> object =
+      CreateQuietly(ReplicationKind::Entity, {0.0f, 0.0f, 0.0f}, 100.0f);
+  // The owner's update is handed on at once: the near player gets the
+  // creation before any pass, the far one nothing.
+  Update(*object, {1.0f, 0.0f, 0.0f});
+  EXPECT_EQ(Types(Take(kNear)), std::vector<int32_t>{kCreateType});
+  EXPECT_TRUE(Take(kFar).empty());
+  // A selected person comes with its updates at once, whatever the distance.
+  Server().Replication()->SelectPlayer(kFar, object->GetNetworkId());
+  EXPECT_EQ(Types(Take(kFar)), (std::vector<int32_t>{kCreateType, kPositionType}));
 }
 
 }  // namespace object_replication_test

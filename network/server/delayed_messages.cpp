@@ -23,8 +23,7 @@ DelayedMessageScore ScoreDelayedMessage(const DelayedMessageInfo& message, const
   result.priority = (1.0f - age * message.decay) * message.weight;
   float factor = 1.0f;
   if (IsKnown(centre) && IsKnown(message.position)) {
-    const Vector3 offset = message.position - centre;
-    const float distanceSquared = offset.x * offset.x + offset.y * offset.y + offset.z * offset.z;
+    const float distanceSquared = (message.position - centre).SquaredSize();
     if (distanceSquared > kNearDistanceSquared) factor = kNearDistanceSquared / distanceSquared;
   }
   result.score = result.priority * factor;

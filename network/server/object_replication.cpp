@@ -38,17 +38,12 @@ bool HasInventory(ReplicationKind kind) {
   return kind == ReplicationKind::InventoryEntity || kind == ReplicationKind::InventoryItem;
 }
 
-float DistanceSquared(const Vector3& a, const Vector3& b) {
-  const Vector3 d = a - b;
-  return d.x * d.x + d.y * d.y + d.z * d.z;
-}
-
 float Square(float value) {
   return value * value;
 }
 
 bool Contains(const NetworkObjectInfo& object, const Vector3& centre) {
-  return DistanceSquared(object.position, centre) < Square(object.bubbleRadius);
+  return (object.position - centre).SquaredSize() < Square(object.bubbleRadius);
 }
 
 bool IsGone(const NetworkObjectInfo& object) {
@@ -60,9 +55,11 @@ bool IsUnknown(const Vector3& position) {
          position.z == kNoPositionComponent;
 }
 
-// The top of the object's hierarchy; the object itself at the root.
-NetworkObject* RootOf(NetworkObject* object) {
+}  // namespace
+
+NetworkObject* ReplicationRoot(NetworkObject* object) {
   NetworkObject* root = object;
+  // A bound on the depth: a hierarchy that loops ends somewhere.
   for (int depth = 0; root != nullptr && depth < 64; ++depth) {
     const IReplicationView* const view = ReplicationViewOf(root);
     NetworkObject* const parent = view != nullptr ? view->HierarchyParent() : nullptr;
@@ -72,14 +69,11 @@ NetworkObject* RootOf(NetworkObject* object) {
   return root;
 }
 
-// How far the object is seen: its bubble radius.
-float RadiusOf(NetworkObject* object) {
+float ReplicationRange(NetworkObject* object) {
   if (object == nullptr) return FLT_MAX;
   const IReplicationView* const view = ReplicationViewOf(object);
   return view != nullptr ? view->BubbleRadius() : object->GetMaxUpdateDistance();
 }
-
-}  // namespace
 
 ObjectReplication::ObjectReplication(NetworkServer& server) : server_(server) {
   const NetworkSettings& settings = TheEngineSettings().network;
@@ -182,21 +176,12 @@ void ObjectReplication::CreateObjectsListV3(NetworkPlayerInfo& player) {
       player.cameraPosition = person->position;
     }
   }
-  const Vector3 centre = player.cameraPosition;
   const NetworkObjectRegistry& registry = server_.ObjectRegistry();
 
   FillBubble(pass, registry.Entities(), NetworkObjectRegistry::kEntityQueryHalfSize);
-  const auto now = static_cast<int32_t>(ToWireTime(GameTimeMs()));
-  const bool moved = DistanceSquared(centre, player.lastBubbleCentre) >= Square(kFullQueryDistance);
-  const bool aged = static_cast<int32_t>(static_cast<uint32_t>(now) -
-                                         static_cast<uint32_t>(player.lastBubbleQueryTime)) >=
-                    kFullQueryIntervalMs;
-  if (player.forceFullBubbleQuery || moved || aged) {
+  if (TakeFullQuery(player)) {
     FillBubble(pass, registry.Items(), NetworkObjectRegistry::kItemQueryHalfSize);
     FillBubble(pass, registry.Objects(), NetworkObjectRegistry::kObjectQueryHalfSize);
-    player.lastBubbleCentre = centre;
-    player.lastBubbleQueryTime = now;
-    player.forceFullBubbleQuery = false;
   }
 
   ProcessNearBubble(pass);
@@ -211,14 +196,15 @@ void ObjectReplication::CreateObjectsListV3(NetworkPlayerInfo& player) {
 
 void ObjectReplication::FillBubble(Pass& pass, const RTree& tree, float halfSize) {
   const Vector3 centre = pass.player.cameraPosition;
-  std::vector<RTree::Point> found;
+  std::vector<RTree::Point>& found = queryScratch_;
+  found.clear();
   tree.QuerySquare(centre.x, centre.z, halfSize, found);
   for (const RTree::Point& point : found) {
     NetworkObjectInfo& object = *point.record;
     // The owner has its object already.
-    if (object.owner == pass.id) continue;
+    if (object.owner == pass.id || !Contains(object, centre)) continue;
     NetworkPlayerObjectInfo* const record = RecordAt(object, pass.slot);
-    if (record->createdForPlayer || !Contains(object, centre)) continue;
+    if (record->createdForPlayer) continue;
     EnterBubble(pass, {Ref<NetworkObjectInfo>(&object), Ref<NetworkPlayerObjectInfo>(record)});
   }
 }
@@ -286,15 +272,22 @@ bool ObjectReplication::QueueUpdates(Pass& pass, NetworkObjectInfo& object,
 void ObjectReplication::QueueEntityUpdates(Pass& pass, NetworkObjectInfo& object) {
   IReplicationView* const view = ReplicationViewOf(object.Object());
   if (view == nullptr) return;
-  view->VisitHierarchy([&](NetworkObject& member) {
+  struct Visit {
+    ObjectReplication& self;
+    Pass& pass;
+  } visit{*this, pass};
+  // One pointer in the callable: no allocation per entity and frame.
+  Visit* const context = &visit;
+  view->VisitHierarchy([context](NetworkObject& member) {
     const NetworkId id = member.GetNetworkId();
-    NetworkObjectInfo* const info = server_.FindObjectInfo(id);
+    NetworkObjectInfo* const info = context->self.server_.FindObjectInfo(id);
     if (info == nullptr) {
       LstF("Crashfix VORN-24044: ERROR: entity %i:%i has no NetworkObjectInfo", id.creator,
            static_cast<int32_t>(id.id));
       return;
     }
-    QueueUpdates(pass, *info, *RecordAt(*info, pass.slot));
+    context->self.QueueUpdates(context->pass, *info,
+                               *context->self.RecordAt(*info, context->pass.slot));
   });
 }
 
@@ -314,7 +307,7 @@ void ObjectReplication::ProcessBubble(Pass& pass) {
     }
     const float keep = kKeepRadiusFactor * object.bubbleRadius;
     // Farther out it stays in the list, to be deleted below.
-    if (DistanceSquared(object.position, centre) > Square(keep)) continue;
+    if ((object.position - centre).SquaredSize() > Square(keep)) continue;
     NetworkObject* const thing = object.Object();
     const ReplicationKind kind = KindOf(thing);
     if (IsEntity(kind)) {
@@ -483,10 +476,10 @@ void ObjectReplication::OnObjectUpdated(NetworkObjectInfo& object, int32_t exclu
                                         NetworkMessage& message, int32_t type) {
   NetworkObject* const thing = object.Object();
   const ReplicationKind kind = KindOf(thing);
-  const float radius = RadiusOf(thing);
+  const float radius = ReplicationRange(thing);
   if (IsEntity(kind)) {
     if (ServerObjects* objects = server_.Objects()) {
-      NetworkObject* const root = RootOf(thing);
+      NetworkObject* const root = ReplicationRoot(thing);
       if (root != nullptr && server_.FindObjectInfo(root->GetNetworkId()) != nullptr) {
         objects->RefreshObjectInfo(object);
       }
@@ -518,10 +511,11 @@ void ObjectReplication::OnObjectUpdated(NetworkObjectInfo& object, int32_t exclu
       continue;
     }
     const Vector3 at = thing->GetNetworkPosition();
-    // A carried object is seen as far as what carries it.
-    const float reach = RadiusOf(RootOf(thing));
+    // A carried object is seen as far as what carries it; as in the
+    // bubble passes, only strictly inside.
+    const float reach = ReplicationRange(ReplicationRoot(thing));
     if (!IsUnknown(player->cameraPosition) &&
-        DistanceSquared(at, player->cameraPosition) > Square(reach)) {
+        (at - player->cameraPosition).SquaredSize() >= Square(reach)) {
       continue;
     }
     if (SendCreateObject(id, object, *record) < 0) continue;
@@ -566,17 +560,21 @@ void ObjectReplication::InitialFill(NetworkPlayerInfo& player) {
   };
   const NetworkObjectRegistry& registry = server_.ObjectRegistry();
   fill(registry.Entities(), NetworkObjectRegistry::kEntityQueryHalfSize);
-  const auto now = ToWireTime(GameTimeMs());
-  const bool moved = DistanceSquared(centre, player.lastBubbleCentre) >= Square(kFullQueryDistance);
+  if (TakeFullQuery(player)) fill(registry.Items(), NetworkObjectRegistry::kItemQueryHalfSize);
+}
+
+bool ObjectReplication::TakeFullQuery(NetworkPlayerInfo& player) const {
+  const Vector3 centre = player.cameraPosition;
+  const int32_t now = ToWireTime(GameTimeMs());
+  const bool moved = (centre - player.lastBubbleCentre).SquaredSize() >= Square(kFullQueryDistance);
   const bool aged = static_cast<int32_t>(static_cast<uint32_t>(now) -
                                          static_cast<uint32_t>(player.lastBubbleQueryTime)) >=
                     kFullQueryIntervalMs;
-  if (player.forceFullBubbleQuery || moved || aged) {
-    fill(registry.Items(), NetworkObjectRegistry::kItemQueryHalfSize);
-    player.lastBubbleCentre = centre;
-    player.lastBubbleQueryTime = now;
-    player.forceFullBubbleQuery = false;
-  }
+  if (!player.forceFullBubbleQuery && !moved && !aged) return false;
+  player.lastBubbleCentre = centre;
+  player.lastBubbleQueryTime = now;
+  player.forceFullBubbleQuery = false;
+  return true;
 }
 
 void ObjectReplication::SelectPlayer(int32_t player, const NetworkId& person) {
@@ -629,7 +627,7 @@ void ObjectReplication::CreateForPlayersNear(const NetworkId& item, const Vector
     if (id == kLocalPlayerId || player->clientState < kClientStateMissionReceived) continue;
     const std::optional<size_t> slot = SlotOf(id);
     if (!slot) continue;
-    if (DistanceSquared(player->cameraPosition, point) > Square(radius)) continue;
+    if ((player->cameraPosition - point).SquaredSize() > Square(radius)) continue;
     if (RecordAt(*object, *slot)->createdForPlayer) continue;
     std::vector<BubbleEntry> members;
     ForHierarchy(*object, [&](NetworkObjectInfo& member) {
@@ -644,5 +642,24 @@ void ObjectReplication::CreateForPlayersNear(const NetworkId& item, const Vector
     for (const BubbleEntry& member : members) {
       SendObjectUpdates(*member.object, id, network_send_flag::kGuaranteed);
     }
+  }
+}
+
+void ObjectReplication::SendToPendingOwner(NetworkObjectInfo& object, int32_t player) {
+  // The server's own client holds every object already.
+  if (player == kLocalPlayerId) return;
+  NetworkPlayerObjectInfo* const record = RecordFor(object, player);
+  if (record == nullptr) return;
+  if (server_.Kept().updateStrategyVersion < kUpdateStrategyV3 && !record->createdForPlayer &&
+      SendCreateObject(player, object, *record) >= 0) {
+    record->createdForPlayer = true;
+    if (record->bubbleLink == Link::None) {
+      LinkInto(BubbleOf(player),
+               {Ref<NetworkObjectInfo>(&object), Ref<NetworkPlayerObjectInfo>(record)},
+               Link::Bubble);
+    }
+  }
+  for (int32_t updateClass = 0; updateClass < 3; ++updateClass) {
+    SendObjectUpdate(player, &object, updateClass, network_send_flag::kGuaranteed);
   }
 }

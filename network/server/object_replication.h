@@ -17,12 +17,12 @@
 #include "core/ref_count.h"
 #include "network/messages/network_id.h"
 #include "network/server/delayed_messages.h"
+#include "network/server/point_rtree.h"
 #include "network/server/server_records.h"
 
 class NetworkMessage;
 class NetworkObject;
 class NetworkServer;
-class RTree;
 
 // What one frame of replication did, for the drop counters and the
 // measurements.
@@ -35,6 +35,12 @@ struct ReplicationFrameCounts {
   // Candidates left for the next frame because the frame's list was full.
   uint64_t deferred = 0;
 };
+
+// The top of the object's hierarchy; the object itself at the root.
+NetworkObject* ReplicationRoot(NetworkObject* object);
+// How far players see the object (its bubble radius); the largest float
+// without an object.
+float ReplicationRange(NetworkObject* object);
 
 class ObjectReplication {
  public:
@@ -83,6 +89,9 @@ class ObjectReplication {
   // The item's hierarchy is created for every player in MISSION RECEIVED
   // or later within `radius` of `point` who does not have it yet.
   void CreateForPlayersNear(const NetworkId& item, const Vector3& point, float radius);
+  // The player about to own the object gets what the server holds of it
+  // (and, under the older strategies, its creation first).
+  void SendToPendingOwner(NetworkObjectInfo& object, int32_t player);
   void RemovePlayer(int32_t player);
 
   // The player's record of the object at the player's slot, made when the
@@ -126,6 +135,9 @@ class ObjectReplication {
   // in its hierarchy that has one.
   void ForHierarchy(NetworkObjectInfo& object,
                     const std::function<void(NetworkObjectInfo&)>& visit);
+  // Whether the item and object trees are due again (the first time, after
+  // 3 m of movement or 1 s); a due query is recorded as made.
+  bool TakeFullQuery(NetworkPlayerInfo& player) const;
   void FillBubble(Pass& pass, const RTree& tree, float halfSize);
   void EnterBubble(Pass& pass, const BubbleEntry& entry);
   void ProcessBubble(Pass& pass);
@@ -145,6 +157,7 @@ class ObjectReplication {
   std::unordered_map<int32_t, PlayerBubble> bubbles_;
   std::vector<Ref<NetworkObjectInfo>> frameList_;
   std::vector<Candidate> candidates_;
+  std::vector<RTree::Point> queryScratch_;
   std::vector<DelayedCandidate> delayedCandidates_;
   DelayedMessageThresholds thresholds_;
   ReplicationFrameCounts counts_;

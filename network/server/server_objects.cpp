@@ -193,6 +193,8 @@ void ServerObjects::OnOwnerChanged(NetworkObjectInfo& record, int32_t confirming
     record.pendingOwner = kLocalPlayerId;
   } else if (std::find(slots.begin(), slots.end(), record.pendingOwner) == slots.end()) {
     return;
+  } else if (server_.Replication() != nullptr) {
+    server_.Replication()->Bubbles().SendToPendingOwner(record, record.pendingOwner);
   }
   for (int updateClass = 0; updateClass <= NMCUpdateDamage; ++updateClass) {
     if (record.updates[updateClass].message) record.updates[updateClass].message->time = 0;

@@ -22,28 +22,9 @@ constexpr int32_t kStateLoadingGame = 5;
 constexpr int32_t kUpdateStrategyV3 = 3;
 constexpr int32_t kInventoryLocationType = 91;
 
-float DistanceSquared(const Vector3& a, const Vector3& b) {
-  const Vector3 d = a - b;
-  return d.x * d.x + d.y * d.y + d.z * d.z;
-}
-
-NetworkObject* RootOf(NetworkObject* object) {
-  NetworkObject* root = object;
-  for (int depth = 0; root != nullptr && depth < 64; ++depth) {
-    const IReplicationView* const view = ReplicationViewOf(root);
-    NetworkObject* const parent = view != nullptr ? view->HierarchyParent() : nullptr;
-    if (parent == nullptr) break;
-    root = parent;
-  }
-  return root;
-}
-
 // How far the root of the object's hierarchy is seen; 0 without an object.
 float RootDistance(NetworkObject* object) {
-  NetworkObject* const root = RootOf(object);
-  if (root == nullptr) return 0.0f;
-  const IReplicationView* const view = ReplicationViewOf(root);
-  return view != nullptr ? view->BubbleRadius() : root->GetMaxUpdateDistance();
+  return object != nullptr ? ReplicationRange(ReplicationRoot(object)) : 0.0f;
 }
 
 NetworkId PlaceItem(const NetworkMessage* place, const char* name) {
@@ -138,7 +119,7 @@ void ServerReplication::SendNear(int32_t excluded, NetworkMessage& message, int3
   for (const Ref<NetworkPlayerInfo>& player : players) {
     const auto id = static_cast<int32_t>(player->player);
     if (id == excluded || player->clientState < kClientStateMissionReceived) continue;
-    if (DistanceSquared(player->cameraPosition, point) > reach) continue;
+    if ((player->cameraPosition - point).SquaredSize() > reach) continue;
     server_.SendMessage(id, message, type, network_send_flag::kGuaranteed);
   }
 }

@@ -78,7 +78,11 @@ class ObjectReplicationTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    ASSERT_TRUE(manager_->CreateServer("", "", 8, 0, true, std::make_shared<const ParamFile>()));
+    auto config = std::make_shared<ParamFile>();
+    if (!configText_.empty()) {
+      ASSERT_EQ(config->Parse(dir_.Write("server.cfg", configText_).c_str()), LSOK);
+    }
+    ASSERT_TRUE(manager_->CreateServer("", "", 8, 0, true, config));
     ASSERT_NE(Server().Replication(), nullptr);
     Server().SetState(NetworkServerState::Playing);
     Client().OnClientStateChanged(client_state::kPlaying);
@@ -140,13 +144,8 @@ class ObjectReplicationTest : public ::testing::Test {
   // Player 2's update of the object: its position and speed.
   void Update(ReplicatedTestObject& object, Vector3 position, Vector3 speed = {1.0f, 0.0f, 0.0f}) {
     object.MoveTo(position);
-    NetworkMessageRef message = CreateNetworkMessage(kPositionType);
-    auto& record = dynamic_cast<NetworkMessageNetworkObject&>(*message);
-    record.objectCreator = object.GetNetworkId().creator;
-    record.objectId = object.GetNetworkId().id;
-    message->time = ++updateTime_;
-    EXPECT_TRUE(SetMessageVectorItem(*message, kPositionType, "position", position));
-    EXPECT_TRUE(SetMessageVectorItem(*message, kPositionType, "speed", speed));
+    const NetworkMessageRef message =
+        vorn::test::PositionUpdateOf(object.GetNetworkId(), position, speed, ++updateTime_);
     Server().UpdateLocalObject(*message, kPositionType);
   }
   void UpdateGeneral(ReplicatedTestObject& object) {
@@ -195,6 +194,8 @@ class ObjectReplicationTest : public ::testing::Test {
   std::unique_ptr<NetworkManager> manager_;
   uint64_t tick_ = 1000;
   int32_t updateTime_ = 0;
+  // The server configuration's text; none when empty.
+  std::string configText_;
 };
 
 // ---- bubbles ----
@@ -556,6 +557,62 @@ TEST_F(ObjectReplicationTest, ThePlayersSelectedPersonIsCreatedForItAtOnce) {
   UpdateGeneral(*person);
   Frame();
   EXPECT_EQ(Types(Take(kNear)), std::vector<int32_t>{kGeneralType});
+}
+
+TEST_F(ObjectReplicationTest, ThePendingOwnerGetsTheObjectsCurrentUpdates) {
+  AddRemote(kNear, {500.0f, 0.0f, 0.0f});
+  const Ref<ReplicatedTestObject> vehicle =
+      CreateQuietly(ReplicationKind::Entity, {0.0f, 0.0f, 0.0f}, 100.0f);
+  Update(*vehicle, {1.0f, 0.0f, 0.0f});
+  UpdateGeneral(*vehicle);
+  NetworkObjectInfo& record = Record(*vehicle);
+  record.pendingOwner = kNear;
+  Server().Objects()->OnOwnerChanged(record, kLocalPlayerId, vehicle->GetNetworkId());
+  EXPECT_EQ(Types(Take(kNear)), (std::vector<int32_t>{kGeneralType, kPositionType}));
+  EXPECT_EQ(record.owner, kNear);
+}
+
+TEST_F(ObjectReplicationTest, AnItemMovedIntoAContainerIsCreatedForPlayersNearTheItem) {
+  AddRemote(kNear, {30.0f, 0.0f, 0.0f});
+  AddRemote(kFar, {80.0f, 0.0f, 0.0f});
+  const Ref<ReplicatedTestObject> container =
+      CreateQuietly(ReplicationKind::InventoryEntity, {200.0f, 0.0f, 0.0f}, 50.0f);
+  const Ref<ReplicatedTestObject> item =
+      CreateQuietly(ReplicationKind::InventoryItem, {0.0f, 0.0f, 0.0f}, 10.0f);
+  InventoryMove move;
+  move.source.item = item->GetNetworkId();
+  move.destination.item = item->GetNetworkId();
+  move.destination.parent = container->GetNetworkId();
+  Server().Replication()->OnInventoryLocationChange(move, InventoryMove{});
+  // Within the container's 50 m of the item's place; the source plays no part.
+  EXPECT_EQ(Types(Take(kNear)), std::vector<int32_t>{kCreateType});
+  EXPECT_TRUE(Take(kFar).empty());
+  // Once created it is not created again.
+  Server().Replication()->OnInventoryLocationChange(move, InventoryMove{});
+  EXPECT_TRUE(Take(kNear).empty());
+}
+
+// ---- the older update strategy ----
+
+class OlderStrategyReplicationTest : public ObjectReplicationTest {
+ protected:
+  OlderStrategyReplicationTest() { configText_ = "updateStrategyVersion = 2;\n"; }
+};
+
+TEST_F(OlderStrategyReplicationTest, UpdatesAndSelectionsCreateAtOnceWithoutWaitingForAPass) {
+  ASSERT_EQ(Server().Kept().updateStrategyVersion, 2);
+  AddRemote(kNear, {10.0f, 0.0f, 0.0f});
+  AddRemote(kFar, {500.0f, 0.0f, 0.0f});
+  const Ref<ReplicatedTestObject> object =
+      CreateQuietly(ReplicationKind::Entity, {0.0f, 0.0f, 0.0f}, 100.0f);
+  // The owner's update is handed on at once: the near player gets the
+  // creation before any pass, the far one nothing.
+  Update(*object, {1.0f, 0.0f, 0.0f});
+  EXPECT_EQ(Types(Take(kNear)), std::vector<int32_t>{kCreateType});
+  EXPECT_TRUE(Take(kFar).empty());
+  // A selected person comes with its updates at once, whatever the distance.
+  Server().Replication()->SelectPlayer(kFar, object->GetNetworkId());
+  EXPECT_EQ(Types(Take(kFar)), (std::vector<int32_t>{kCreateType, kPositionType}));
 }
 
 }  // namespace object_replication_test

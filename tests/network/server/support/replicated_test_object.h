@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "core/ref_count.h"
+#include "network/formats/network_message_registry.h"
 #include "network/messages/network_object.h"
+#include "network/messages/object_message_items.h"
 #include "network/messages/replication_view.h"
 
 namespace vorn::test {
@@ -74,5 +76,20 @@ class ReplicatedTestObject final : public NetworkObject, public IReplicationView
   NetworkId id_{};
   bool local_ = false;
 };
+
+// A position update (type 46) of the object with this id: its position and
+// speed, stamped with `time`.
+inline NetworkMessageRef PositionUpdateOf(const NetworkId& id, Vector3 position, Vector3 speed,
+                                          int32_t time) {
+  constexpr int32_t kPositionType = 46;
+  NetworkMessageRef message = CreateNetworkMessage(kPositionType);
+  auto& record = static_cast<NetworkMessageNetworkObject&>(*message);
+  record.objectCreator = id.creator;
+  record.objectId = id.id;
+  message->time = time;
+  SetMessageVectorItem(*message, kPositionType, "position", position);
+  SetMessageVectorItem(*message, kPositionType, "speed", speed);
+  return message;
+}
 
 }  // namespace vorn::test

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/addons/addon_banks.h"
+#include "app/loaded_banks_hash.h"
 #include "app/mods/mod_list.h"
 
 // Builds the program's mod list, installs it for the bank layer and mounts
@@ -28,10 +29,6 @@ void StartupReadModInformationReversed();
 
 // The ';'-separated display names of the mods in list order, kept for the
 // crash information and the server's description.
-// The combined hash of the loaded banks, kept for the world that takes it
-// over and written to the report log.
-void StartupHashLoadedBanks();
-const std::string& CombinedBankHashText();
 void StartupNameMods();
 const std::string& ModNamesText();
 

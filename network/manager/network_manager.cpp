@@ -14,6 +14,7 @@
 #include "app/app_flags.h"
 #include "app/app_links.h"
 #include "app/freeze_watchdog.h"
+#include "app/loaded_banks_hash.h"
 #include "app/startup_options.h"
 #include "app/user_folders.h"
 #include "config/param_entry.h"
@@ -415,6 +416,8 @@ std::unique_ptr<NetworkClientHalf> NetworkManager::MakeRemoteClient(const std::s
   request.port = static_cast<uint16_t>(GetServerPort());
   request.playerName = GetDefaultPlayerName();
   request.password = password;
+  // The server compares it with its own to tell a client on other data.
+  request.contentHash = CombinedBankHashText();
   int32_t result = 0;
   std::unique_ptr<ClientSession> session = ConnectTransportClientSession(request, result);
   return std::make_unique<NetworkClient>(*this, std::move(session), result, ClientClocks{});

@@ -7,11 +7,13 @@
 
 #include "app/app_links.h"
 #include "app/console.h"
+#include "app/loaded_banks_hash.h"
 #include "app/startup_options.h"
 #include "app/user_folders.h"
 #include "config/global_config.h"
 #include "config/param_file.h"
 #include "core/diagnostics.h"
+#include "core/language.h"
 #include "network/manager/network_manager.h"
 #include "network/server/achievements.h"
 #include "network/server/economy_settings.h"
@@ -40,9 +42,11 @@ constexpr const char* kStateNames[] = {
     "LOADING GAME", "PLAYING",           "MISSION ABORTED"};
 constexpr const char* kEventNames[] = {"DoubleIdDetected", "OnUserConnected", "OnUserDisconnected",
                                        "OnHackedData",     "OnUnsignedData",  "RegularCheck"};
-// The language code passed to the session carries this bit.
+// The language word the session announces: the language identifier with
+// this bit set.
 constexpr int32_t kLanguageFlag = 0x10000;
-constexpr int32_t kEnglishLanguage = 0;
+// The session keeps at most this much of the data digest.
+constexpr size_t kDataHashTextLimit = 79;
 
 std::string DottedIp(uint32_t hostOrder) {
   return NetAddress{hostOrder, 0}.DottedIp();
@@ -181,9 +185,11 @@ std::unique_ptr<NetServer> CDPInitServer(const std::string& hostName, const std:
   init.sessionName = hostName.empty() ? settings.hostName : hostName;
   init.password = password;
   init.maxPlayers = maxPlayers;
-  init.valueF = kEnglishLanguage | kLanguageFlag;
+  init.valueF = GetLanguage() | kLanguageFlag;
+  const std::string dataHash =
+      environment.dataHashText ? environment.dataHashText() : CombinedBankHashText();
   init.versions = {kProgramVersion, kProgramVersion, settings.requiredBuild, settings.allowedBuild,
-                   std::string()};
+                   dataHash.substr(0, kDataHashTextLimit)};
   init.modTextMustMatch = settings.equalModRequired;
   init.shardText = economy.shard.Text();
   init.timeAcceleration = std::bit_cast<uint32_t>(settings.timeAcceleration);

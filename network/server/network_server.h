@@ -83,6 +83,10 @@ struct ServerEnvironment {
   std::function<std::tm()> localTime;
   // The computer's network name; the system's if empty.
   std::function<std::string()> computerName;
+  // The hexadecimal digest of the opened data banks, which the session
+  // announces and compares each joining client's with; the one start-up
+  // made once the addons were open if empty.
+  std::function<std::string()> dataHashText;
   // The folder the temporary folder "Tmp<port>" is made in; the user data
   // folder if empty.
   std::string temporaryParent;

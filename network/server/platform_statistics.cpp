@@ -13,6 +13,8 @@ constexpr uint64_t kStoreGuardMs = 600000;
 
 class StandInPlatformStats final : public IGamePlatformStats {
  public:
+  // It accepts no request, so it has nothing to answer.
+  void RunCallbacks(IGamePlatformStatsResults&) override {}
   uint64_t RequestUserStats(uint64_t) override {
     ReportMissingStep("Keep players' statistics on the game-server platform");
     return 0;

@@ -12,11 +12,24 @@
 
 #include "network/server/achievements.h"
 
+// Where the platform's statistics answers are delivered.
+class IGamePlatformStatsResults {
+ public:
+  virtual ~IGamePlatformStatsResults() = default;
+  virtual void OnUserStatsReceived(uint64_t handle, uint64_t platformId, int32_t result,
+                                   bool failed) = 0;
+  virtual void OnUserStatsStored(uint64_t handle) = 0;
+};
+
 // The platform's statistics interface; absent until the platform layer
 // exists (the stand-in refuses every call and never answers).
 class IGamePlatformStats {
  public:
   virtual ~IGamePlatformStats() = default;
+  // The platform's callback pump, run by the server frame on the main
+  // thread: hands every answer that arrived since the last call to
+  // `results`, each bound to the call handle of its request.
+  virtual void RunCallbacks(IGamePlatformStatsResults& results) = 0;
   // Asks for a user's statistics; the call handle, 0 when refused.
   virtual uint64_t RequestUserStats(uint64_t platformId) = 0;
   virtual bool GetUserStat(uint64_t platformId, const char* name, int32_t& value) = 0;

@@ -14,7 +14,9 @@
 #include "network/messages/network_object.h"
 #include "network/server/format_line.h"
 #include "network/server/network_server.h"
+#include "network/server/server_chat.h"
 #include "network/server/server_replication.h"
+#include "network/server/server_statistics.h"
 #include "network/transport/net_address.h"
 #include "network/transport/session/net_server.h"
 #include "platform/debug_output.h"
@@ -414,7 +416,8 @@ void NetworkServer::DebugCommand(std::string_view text) {
   };
   session.initStatistics = [this](std::string& statistics) {
     if (!session_) return false;
-    statistics = "Init " + std::to_string(0);
+    statistics = chat_ ? ServerStatistics::InitMessageStatistics(chat_->JoinList())
+                       : InitMessageStatistics({});
     return true;
   };
   debug_.Command(text, PerformanceMs(), session,

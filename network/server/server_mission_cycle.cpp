@@ -174,6 +174,10 @@ void AddMissionCycleServerMessageRows(ServerMessageTable& table) {
 
 void NetworkServer::DestroyAllObjects() {
   ::DestroyAllObjects(objects_, playerSlots_, players_);
-  // The join-in-progress state belonged to the objects just destroyed.
-  if (chat_) chat_->ClearJoinState();
+  // The join-in-progress state belonged to the objects just destroyed; its
+  // make-up goes to the statistics file first.
+  if (chat_) {
+    if (statistics_) statistics_->OnJoinListClearing(chat_->JoinList());
+    chat_->ClearJoinState();
+  }
 }

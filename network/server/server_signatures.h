@@ -6,7 +6,7 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
+#include <unordered_set>
 #include <vector>
 
 #include "banks/bank_signature.h"
@@ -45,7 +45,7 @@ class ServerSignatures {
   NetworkServer& server_;
   std::unique_ptr<SignatureCheckOutput> ownOutput_;
   std::unique_ptr<SignatureChecks> checks_;
-  std::set<int32_t> started_;
+  std::unordered_set<int32_t> started_;
 };
 
 // This part's rows in the server's dispatcher table.

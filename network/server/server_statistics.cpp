@@ -7,9 +7,9 @@
 #include "network/messages/network_bodies.h"
 #include "network/messages/player_identity.h"
 #include "network/server/achievements.h"
+#include "network/server/join_in_progress_list.h"
 #include "network/server/mission_cycle.h"
 #include "network/server/network_server.h"
-#include "network/server/platform_statistics.h"
 #include "network/server/server_connection_host.h"
 #include "network/server/server_log_lines.h"
 #include "network/server/server_message_table.h"
@@ -17,9 +17,6 @@
 #include "platform/clock.h"
 
 namespace {
-
-// The platform statistics step runs on the first and every tenth frame.
-constexpr uint64_t kPlatformStatisticsPeriod = 10;
 
 uint64_t UsedMemory() {
   return TheMemFunctions().TotalAllocated();
@@ -57,7 +54,14 @@ uint64_t ServerStatistics::Now() const {
 }
 
 void ServerStatistics::InstallHooks() {
+  // The frame runs this step on its first and every tenth frame.
   server_.Hooks().platformStatistics = [this] { PlatformStatisticsStep(); };
+  // The platform's answers arrive through its callback pump in the frame's
+  // platform step; whatever else that step does runs first.
+  server_.Hooks().platformStep = [this, previous = std::move(server_.Hooks().platformStep)] {
+    if (previous) previous();
+    server_.Environment().game.PlatformStats().RunCallbacks(*this);
+  };
   server_.Hooks().playerRemoved.push_back([this](int32_t player) {
     diagnostics_.DropPlayer(player);
     platformStatistics_.erase(player);
@@ -134,12 +138,23 @@ void ServerStatistics::WriteStatisticsFile(const std::string& text) {
   ::WriteStatisticsFile(folder, text);
 }
 
+std::string ServerStatistics::InitMessageStatistics(const JoinInProgressList& list) {
+  std::vector<int32_t> types;
+  types.reserve(list.Entries().size());
+  for (const JoinInProgressList::Entry& entry : list.Entries()) types.push_back(entry.type);
+  return ::InitMessageStatistics(types);
+}
+
+void ServerStatistics::OnJoinListClearing(const JoinInProgressList& list) {
+  if (list.Entries().empty()) return;
+  WriteStatisticsFile(InitMessageStatistics(list));
+}
+
 void ServerStatistics::WriteSessionLog(const SessionRecord& record) {
   WriteSessionRecord(GetNetworkManager().GetLogFile(), record);
 }
 
 void ServerStatistics::PlatformStatisticsStep() {
-  if (platformSteps_++ % kPlatformStatisticsPeriod != 0) return;
   IGamePlatformStats& platform = server_.Environment().game.PlatformStats();
   for (const PlayerIdentity& identity : server_.Identities()) {
     if (identity.dpnid == kLocalPlayerId || identity.platformUserId == 0) continue;

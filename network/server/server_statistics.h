@@ -10,18 +10,19 @@
 #include <vector>
 
 #include "network/server/client_diagnostics_log.h"
+#include "network/server/platform_statistics.h"
 #include "network/server/server_monitor.h"
 #include "network/server/statistics_files.h"
 
 class NetworkServer;
 class ServerMessageTable;
 class ServerLogLines;
-class PlayerPlatformStatistics;
+class JoinInProgressList;
 
-class ServerStatistics {
+class ServerStatistics final : public IGamePlatformStatsResults {
  public:
   explicit ServerStatistics(NetworkServer& server);
-  ~ServerStatistics();
+  ~ServerStatistics() override;
   ServerStatistics(const ServerStatistics&) = delete;
   ServerStatistics& operator=(const ServerStatistics&) = delete;
 
@@ -37,13 +38,19 @@ class ServerStatistics {
 
   // Appends a text to "mpStatistics.log" in the user data folder.
   void WriteStatisticsFile(const std::string& text);
+  // The make-up of the join-in-progress list, by message type.
+  static std::string InitMessageStatistics(const JoinInProgressList& list);
+  // Before the list is emptied with the mission's objects: its make-up goes
+  // to the statistics file unless it is empty.
+  void OnJoinListClearing(const JoinInProgressList& list);
   // The session record to the network log (`logFile`) when it is open; the
   // frame step writes it as a mission ends.
   void WriteSessionLog(const SessionRecord& record);
 
   // The platform's answers, delivered by its callback pump.
-  void OnUserStatsReceived(uint64_t handle, uint64_t platformId, int32_t result, bool failed);
-  void OnUserStatsStored(uint64_t handle);
+  void OnUserStatsReceived(uint64_t handle, uint64_t platformId, int32_t result,
+                           bool failed) override;
+  void OnUserStatsStored(uint64_t handle) override;
   // The player's platform statistics; null when it has none.
   PlayerPlatformStatistics* PlatformStatistics(int32_t player);
 
@@ -63,7 +70,6 @@ class ServerStatistics {
   ServerMonitor monitor_;
   ClientDiagnosticsLog diagnostics_;
   std::map<int32_t, std::unique_ptr<PlayerPlatformStatistics>> platformStatistics_;
-  uint64_t platformSteps_ = 0;
   int32_t lastState_ = 0;
   uint64_t playingSince_ = 0;
 };

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -123,5 +123,7 @@ class SignatureChecks {
   bool enabled_ = false;
   int32_t requiredVersion_ = 0;
   std::vector<SignatureKey> keys_;
-  std::map<int32_t, PlayerChecks> players_;
+  // Looked up for every player every frame; entries stay where they are
+  // while others come and go.
+  std::unordered_map<int32_t, PlayerChecks> players_;
 };

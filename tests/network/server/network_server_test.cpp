@@ -15,10 +15,12 @@
 #include <string>
 
 #include "app/console.h"
+#include "app/loaded_banks_hash.h"
 #include "app/startup_options.h"
 #include "app/user_folders.h"
 #include "config/param_file.h"
 #include "core/diagnostics.h"
+#include "core/language.h"
 #include "network/manager/network_manager.h"
 #include "network/messages/network_bodies.h"
 #include "network/server/economy_settings.h"
@@ -140,6 +142,33 @@ TEST_F(NetworkServerTest, TheSessionIsMadeForTheConfiguredCountWhileTheServerCla
 TEST_F(NetworkServerTest, AnEmptyHostNameTakesTheComputersName) {
   ASSERT_TRUE(Create(""));
   EXPECT_EQ(Server().Session()->GetDescription().name, "test-machine");
+}
+
+// The session announces the language the server runs in (its identifier
+// with bit 16 set) and the digest of the data banks clients compare theirs
+// with, cut to the 79 characters the session keeps.
+TEST_F(NetworkServerTest, TheSessionAnnouncesTheLanguageWordAndTheDataDigest) {
+  const std::string digest = std::string(40, 'a') + std::string(45, 'b');
+  environment_.dataHashText = [digest] { return digest; };
+  SetLanguage("German");
+  const bool created = Create("");
+  SetLanguage("English");
+  ASSERT_TRUE(created);
+  const SessionDescription& description = Server().Session()->GetDescription();
+  EXPECT_EQ(description.valueF, GetLanguageId("German") | 0x10000);
+  EXPECT_NE(GetLanguageId("German"), GetLanguageId("English"));
+  EXPECT_EQ(description.modText, digest.substr(0, 79));
+}
+
+// Without a digest of its own the server takes the one start-up made after
+// opening the addons: with no bank open, the SHA-1 of nothing.
+TEST_F(NetworkServerTest, TheDataDigestIsTheOneStartUpMade) {
+  StartupHashLoadedBanks();
+  ASSERT_EQ(CombinedBankHashText(), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
+  ASSERT_TRUE(Create(""));
+  const SessionDescription& description = Server().Session()->GetDescription();
+  EXPECT_EQ(description.modText, CombinedBankHashText());
+  EXPECT_EQ(description.valueF, GetLanguageId("English") | 0x10000);
 }
 
 TEST_F(NetworkServerTest, TheTemporaryFolderIsNamedFromTheBoundPortAndRemovedAtTheEnd) {

@@ -8,16 +8,22 @@
 #include <bit>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/user_folders.h"
 #include "config/param_file.h"
 #include "core/diagnostics.h"
+#include "network/formats/system/decal_sound_and_weather_messages.h"
+#include "network/formats/system/player_action_messages.h"
+#include "network/messages/player_identity.h"
 #include "network/server/client_diagnostics_log.h"
 #include "network/server/network_server.h"
 #include "network/server/platform_statistics.h"
+#include "network/server/server_chat.h"
 #include "network/server/server_log_lines.h"
 #include "network/server/server_monitor.h"
 #include "network/server/statistics_files.h"
@@ -189,9 +195,25 @@ TEST(StatisticsFilesTest, TheSessionRecordIsConfigurationTextThatReadsBack) {
   EXPECT_FALSE(WriteSessionRecord(nullptr, {}));
 }
 
-// A platform that records its calls and answers with handles.
+// A platform that records its calls and answers with handles; the answers
+// queued with Answer* reach the server only through its callback pump.
 class RecordingPlatformStats final : public IGamePlatformStats {
  public:
+  void RunCallbacks(IGamePlatformStatsResults& results) override {
+    ++pumps;
+    std::vector<std::function<void(IGamePlatformStatsResults&)>> due;
+    due.swap(answers);
+    for (const auto& answer : due) answer(results);
+  }
+  void AnswerReceived(uint64_t handle, uint64_t platformId, int32_t result) {
+    answers.push_back([=](IGamePlatformStatsResults& results) {
+      results.OnUserStatsReceived(handle, platformId, result, false);
+    });
+  }
+  void AnswerStored(uint64_t handle) {
+    answers.push_back(
+        [=](IGamePlatformStatsResults& results) { results.OnUserStatsStored(handle); });
+  }
   uint64_t RequestUserStats(uint64_t) override { return ++handles, ++requests, handles; }
   bool GetUserStat(uint64_t, const char*, int32_t& value) override {
     value = stored;
@@ -211,6 +233,8 @@ class RecordingPlatformStats final : public IGamePlatformStats {
   }
   uint64_t StoreUserStats(uint64_t) override { return ++handles, ++stores, handles; }
 
+  std::vector<std::function<void(IGamePlatformStatsResults&)>> answers;
+  int pumps = 0;
   uint64_t handles = 0;
   int requests = 0;
   int stores = 0;
@@ -278,6 +302,88 @@ TEST_F(PlatformStatisticsTest, AUserWithoutStatisticsStartsAtZeroAndAFailedReque
   retried.OnUserStatsReceived(retried.PendingRequest(), 78, 1, true);
   EXPECT_FALSE(retried.Loaded());
   EXPECT_EQ(retried.PendingRequest(), 0u);
+}
+
+// The whole road over the server's frames: a player's statistics are
+// requested on the first frame, the platform's answer comes back through
+// the pump of the frame's platform step, and the time alive then counts on
+// every tenth frame.
+TEST(ServerPlatformStatisticsTest, AnswersReachThePlayerThroughTheFramesCallbackPump) {
+  RecordingPlatformStats platform;
+  platform.stored = 100;
+  ServerGameServices game;
+  game.platformStats = &platform;
+  vorn::test::SimulatedServer sim("vorn_server_platform_statistics", 8, game);
+  NetworkServer& server = *sim.server;
+  server.AddPlayer(5, "Survivor");
+  PlayerIdentity identity;
+  identity.dpnid = 5;
+  identity.platformUserId = 765;
+  server.Identities().push_back(identity);
+  ServerStatistics& statistics = *server.Statistics();
+
+  server.OnSimulate();
+  PlayerPlatformStatistics* player = statistics.PlatformStatistics(5);
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(platform.requests, 1);
+  EXPECT_GE(platform.pumps, 1);
+  EXPECT_FALSE(player->Loaded());
+
+  platform.AnswerReceived(player->PendingRequest(), 765, 1);
+  server.OnSimulate();
+  EXPECT_TRUE(player->Loaded());
+  EXPECT_EQ(player->TimeAlive(), 100);
+
+  // Frames 3 to 10 leave the statistics alone; frame 11 counts the
+  // seconds that passed.
+  sim.clock.Advance(5'000'000);
+  for (int frame = 3; frame <= 10; ++frame) server.OnSimulate();
+  EXPECT_EQ(player->TimeAlive(), 100);
+  server.OnSimulate();
+  EXPECT_EQ(player->TimeAlive(), 105);
+
+  // A store answered through the pump schedules the next one.
+  player->StoreStats();
+  ASSERT_NE(player->PendingStore(), 0u);
+  platform.AnswerStored(player->PendingStore());
+  server.OnSimulate();
+  EXPECT_EQ(player->PendingStore(), 0u);
+}
+
+// When the mission's objects are destroyed the join-in-progress list's
+// make-up goes to "mpStatistics.log" before the list is emptied; an empty
+// list writes nothing. The administrator's "jipPerf" shows the same text.
+TEST_F(ServerStatisticsTest, TheJoinListsMakeUpGoesToTheStatisticsFileWhenObjectsAreDestroyed) {
+  vorn::test::TempDir dir;
+  SetUserDataFolder(dir.Path().string());
+  const std::filesystem::path file = dir.Path() / "mpStatistics.log";
+  Server().DestroyAllObjects();
+  EXPECT_FALSE(std::filesystem::exists(file));
+
+  ServerChat& chat = *Server().Chat();
+  Ref<NetworkMessageWeatherStorm> storm(new NetworkMessageWeatherStorm);
+  chat.AddInitAndRemoveOverridden(214, *storm);
+  for (int64_t object = 1; object <= 2; ++object) {
+    Ref<NetworkMessageAskForAnimationPhase> phase(new NetworkMessageAskForAnimationPhase);
+    phase->vehicle = NetworkRef{1, object};
+    phase->animation = "door";
+    chat.AddInitAndRemoveOverridden(89, *phase);
+  }
+  const std::string expected = InitMessageStatistics({214, 89, 89});
+  EXPECT_EQ(ServerStatistics::InitMessageStatistics(chat.JoinList()), expected);
+  EXPECT_NE(expected.find("total messages = 3\n2 ... AskForAnimationPhase\n"), std::string::npos)
+      << expected;
+  std::vector<std::string> debugLines;
+  Server().AddPlayer(5, "Admin");
+  Server().SetAdministrator(5);
+  Server().DebugSink() = [&](int32_t, const std::string& text) { debugLines.push_back(text); };
+  Server().DebugCommand("jipPerf");
+  EXPECT_EQ(debugLines, std::vector<std::string>{expected});
+
+  Server().DestroyAllObjects();
+  SetUserDataFolder("");
+  EXPECT_EQ(FileText(file), expected);
+  EXPECT_TRUE(chat.JoinList().Entries().empty());
 }
 
 TEST_F(StatisticsLinesTest, ClientDiagnosticsAreCleanedCutAndOneLinePerTenSeconds) {

@@ -32,7 +32,7 @@ NetworkId PlaceItem(const NetworkMessage* place, const char* name) {
   return MessageRefItem(*place, kInventoryLocationType, name).value_or(NetworkId{});
 }
 
-InventoryPlace PlaceOf(const NetworkMessageRef& place) {
+InventoryMoveEnd PlaceOf(const NetworkMessageRef& place) {
   return {PlaceItem(place.Get(), "item"), PlaceItem(place.Get(), "parent")};
 }
 

@@ -26,14 +26,14 @@ inline constexpr const char* kNotFromServer = "server-only message from a client
 
 // One end of an item's move: the item and the entity it is in (or goes
 // into); null ids where there is none.
-struct InventoryPlace {
+struct InventoryMoveEnd {
   NetworkId item{};
   NetworkId parent{};
 };
 
 struct InventoryMove {
-  InventoryPlace source;
-  InventoryPlace destination;
+  InventoryMoveEnd source;
+  InventoryMoveEnd destination;
 };
 
 class ServerReplication {

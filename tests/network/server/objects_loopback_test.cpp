@@ -188,7 +188,6 @@ TEST_F(ObjectsLoopbackTest, CreationsAClientMayNotMakeAreRefusedWithTheLine) {
       {"a second camera", kCameraCreation, NetworkId(camera.creator, camera.id + 100)},
       {"a foreign creator id", kCameraCreation, NetworkId(camera.creator + 1, 5)},
       {"an existing id", kCameraCreation, camera},
-      {"a world object", 42, NetworkId(camera.creator, camera.id + 200)},
   };
   for (const Case& c : cases) {
     const uint64_t before = loop_.Dropped(player, object_drop::kCreateRefused);

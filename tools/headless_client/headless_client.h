@@ -51,13 +51,9 @@ struct LauncherStepSettings {
   std::optional<LauncherStep> after;
 };
 
-// What the preload answer carries besides the own id.
-struct PreloadChoice {
-  int32_t top = 0;
-  int32_t bottom = 0;
-  int32_t shoe = 0;
-  int32_t characterType = 0;
-};
+// What the preload answer carries besides the own id: the choices the
+// queued-player script would leave.
+using PreloadChoice = QueuedCharacterChoices;
 
 struct RecordedMessage {
   int32_t type = 0;

@@ -289,8 +289,8 @@ Report Run(const Options& given, const std::atomic<bool>* stop) {
       HeadlessClient& client = *load.client;
       client.PumpFrame(0.02f);
       NetworkClient* network = client.Client();
-      const bool inPlay =
-          network && network->HasSession() && network->ClientState() == client_state::kPlaying;
+      const bool inPlay = network && network->HasSession() &&
+                          network->ClientState() == client_state::kPlaying;
       if (inPlay) {
         ++playing;
         if (!load.loginSeconds) {
@@ -298,14 +298,13 @@ Report Run(const Options& given, const std::atomic<bool>* stop) {
         }
         if (allPlaying && !playEnd) {
           load.sendCredit += options.rate * 0.02;
-          for (; load.sendCredit >= 1.0; load.sendCredit -= 1.0)
-            SendTraffic(client, load.sequence++);
+          for (; load.sendCredit >= 1.0; load.sendCredit -= 1.0) SendTraffic(client, load.sequence++);
         }
       }
       if (!load.reported && client.Ended()) {
         load.reported = true;
-        report.ends.push_back(
-            {static_cast<int>(i), client.Ended()->code, client.Ended()->text, playEnd.has_value()});
+        report.ends.push_back({static_cast<int>(i), client.Ended()->code, client.Ended()->text,
+                               playEnd.has_value()});
       }
     }
     const auto active = std::count_if(clients.begin(), clients.end(),
@@ -324,16 +323,15 @@ Report Run(const Options& given, const std::atomic<bool>* stop) {
       report.messagesReceived = traffic.received - atPlayStart.received;
       report.bytesReceived = traffic.bytesReceived - atPlayStart.bytesReceived;
       report.playSeconds = std::chrono::duration<double>(*playEnd - *allPlaying).count();
-      report.residentEnd =
-          lastSample ? std::optional<double>(double(lastSample->residentBytes)) : std::nullopt;
+      report.residentEnd = lastSample ? std::optional<double>(double(lastSample->residentBytes))
+                                      : std::nullopt;
       break;
     }
     if (Clock::now() - lastSampleTime >= std::chrono::seconds(1)) {
       const double elapsed = SecondsSince(lastSampleTime);
       lastSampleTime = Clock::now();
       if (const std::optional<ProcessSample> sample = SampleProcess(options.pid)) {
-        if (lastSample)
-          report.cpuShares.push_back((sample->cpuSeconds - lastSample->cpuSeconds) / elapsed);
+        if (lastSample) report.cpuShares.push_back((sample->cpuSeconds - lastSample->cpuSeconds) / elapsed);
         report.residentBytes.push_back(double(sample->residentBytes));
         if (allPlaying && !report.residentSettled && SecondsSince(*allPlaying) >= 5.0) {
           report.residentSettled = double(sample->residentBytes);
@@ -389,8 +387,8 @@ std::string FormatReport(const Report& report) {
   }
   out << "login to PLAYING: p50 " << Percentile(report.loginSeconds, 50) << " s, p90 "
       << Percentile(report.loginSeconds, 90) << " s, p99 " << Percentile(report.loginSeconds, 99)
-      << " s, max " << Percentile(report.loginSeconds, 100) << " s (" << report.loginSeconds.size()
-      << " clients)\n";
+      << " s, max " << Percentile(report.loginSeconds, 100) << " s ("
+      << report.loginSeconds.size() << " clients)\n";
   for (const ClientEnd& end : report.ends) {
     out << "client " << end.client << " ended: code " << end.code << " (" << end.text << ")\n";
   }

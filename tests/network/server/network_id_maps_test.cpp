@@ -9,7 +9,7 @@
 #include "network/server/object_info_map.h"
 #include "network/server/server_records.h"
 
-namespace {
+namespace network_id_maps_test {
 
 using Entry = NetworkIdHashMap::Entry;
 
@@ -185,4 +185,4 @@ TEST(NetworkIdRefMap, ClearReleasesEveryRecordAndKeepsTheCapacity) {
   EXPECT_EQ(index, -1);
 }
 
-}  // namespace
+}  // namespace network_id_maps_test

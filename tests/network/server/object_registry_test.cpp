@@ -12,7 +12,7 @@
 
 #include "support/replicated_test_object.h"
 
-namespace {
+namespace object_registry_test {
 
 using vorn::test::ReplicatedTestObject;
 using Filing = NetworkObjectInfo::Filing;
@@ -248,4 +248,4 @@ TEST_F(ObjectRegistryTest, ClearEmptiesEverything) {
   EXPECT_TRUE(InTree(registry_.Items(), *record));
 }
 
-}  // namespace
+}  // namespace object_registry_test

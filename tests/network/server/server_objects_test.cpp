@@ -27,7 +27,7 @@
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/temp_dir.h"
 
-namespace {
+namespace server_objects_test {
 
 using vorn::test::ReplicatedTestObject;
 using vorn::test::Slot;
@@ -469,4 +469,4 @@ TEST(DeletedObjectMap, EntriesAgeOutAfterTenMinutesAndTheOldestGoFirst) {
   EXPECT_FALSE(wrapping.Find(NetworkId(2, 9)).has_value());
 }
 
-}  // namespace
+}  // namespace server_objects_test

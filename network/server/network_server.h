@@ -232,6 +232,10 @@ class NetworkServer final : private NetworkServerComponentParts,
   // The mission's end in game-time milliseconds (0: none) and the game
   // time now, for the time left.
   void SetMissionEndTime(int64_t endTimeMs) { missionEndTime_ = endTimeMs; }
+  // The script's estimate of the mission's end (game-time milliseconds):
+  // the end goes into the next ServerTime, due at once, and the mission
+  // header goes again, as an update, to every connected player.
+  void SetEstimatedTimeLeft(int64_t endTimeMs);
 
   // Players. The record of a player the session admitted, in CONNECTED
   // until the login queue takes it over; null when it exists already.

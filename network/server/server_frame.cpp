@@ -10,10 +10,13 @@
 
 #include "app/settings_file.h"
 #include "core/diagnostics.h"
+#include "network/manager/traffic_statistics.h"
 #include "network/messages/network_bodies.h"
 #include "network/messages/network_object.h"
 #include "network/server/format_line.h"
+#include "network/server/mission_cycle.h"
 #include "network/server/network_server.h"
+#include "network/server/server_mission_cycle.h"
 #include "network/transport/net_address.h"
 #include "network/transport/session/net_server.h"
 #include "platform/debug_output.h"
@@ -99,6 +102,9 @@ void NetworkServer::OnSimulate() {
   SessionTimeLeft();
   Step(ServerFrameStep::PlatformStep);
   if (hooks_.platformStep) hooks_.platformStep();
+  // The first network diagnostic from here on stamps the report log with
+  // the frame's game time.
+  ArmNetLog();
   Step(ServerFrameStep::SilenceTimeout);
   SilenceTimeout();
   Step(ServerFrameStep::VoiceRelay);
@@ -311,9 +317,33 @@ int32_t NetworkServer::GetMinutesLeft() const {
 
 void NetworkServer::UpdateSessionInfo() {
   if (!session_) return;
-  const bool described = state_ >= NetworkServerState::AssigningPlayers;
-  session_->UpdateSessionDescription(static_cast<int32_t>(state_), std::string(), std::string(), 0,
-                                     std::string(), described ? GetMinutesLeft() : 0, 0);
+  std::string gameType;
+  std::string mission;
+  std::string island;
+  int32_t minutes = 0;
+  // Browsers learn the mission only once one is chosen.
+  if (state_ >= NetworkServerState::AssigningPlayers) {
+    if (missionCycle_) {
+      const MissionHeaderMessage& header = missionCycle_->Cycle().Header();
+      gameType = PrintableText(header.gameType.CStr()).substr(0, 7);
+      mission = PrintableText(header.name.text.CStr());
+      island = PrintableText(header.island.CStr()).substr(0, 15);
+    }
+    minutes = GetMinutesLeft();
+  }
+  session_->UpdateSessionDescription(static_cast<int32_t>(state_), gameType, mission, 0, island,
+                                     minutes, 0);
+}
+
+void NetworkServer::SetEstimatedTimeLeft(int64_t endTimeMs) {
+  missionEndTime_ = endTimeMs;
+  const int64_t serverTime = ServerTime();
+  missionEndServerTime_ = static_cast<uint32_t>(serverTime + endTimeMs - GameTimeMs());
+  // Every connected client hears of the new end with the next frame's
+  // ServerTime.
+  serverTimeStarted_ = true;
+  nextServerTime_ = static_cast<uint32_t>(serverTime);
+  if (missionCycle_) missionCycle_->Cycle().SendHeaderUpdate();
 }
 
 void NetworkServer::ForceSessionInfoUpdate() {
@@ -444,8 +474,8 @@ void NetworkServer::RunDebugOutput() {
       const NetworkPlayerInfo* const player = FindPlayerInfo(row.player);
       if (player == nullptr) continue;
       DebugOutput(FormatLine("%s: sent %.0f bps (%.2f Msgps), received %.0f bps (%.2f Msgps)",
-                         player->name.c_str(), row.bytesSent * 8 * rate, row.sent * rate,
-                         row.bytesReceived * 8 * rate, row.received * rate));
+                             player->name.c_str(), row.bytesSent * 8 * rate, row.sent * rate,
+                             row.bytesReceived * 8 * rate, row.received * rate));
     }
   }
   if (debug_.IsOn(NetworkDebugSwitch::TotalSent)) {
@@ -457,8 +487,8 @@ void NetworkServer::RunDebugOutput() {
       received += row.received;
     }
     DebugOutput(FormatLine("** Total: sent %.0f bps (%.2f Msgps), received %.0f bps (%.2f Msgps)",
-                       sentBytes * 8 * rate, sent * rate, receivedBytes * 8 * rate,
-                       received * rate));
+                           sentBytes * 8 * rate, sent * rate, receivedBytes * 8 * rate,
+                           received * rate));
   }
   ClearPlayerTraffic();
   if (debug_.IsOn(NetworkDebugSwitch::UserQueue)) {
@@ -468,18 +498,19 @@ void NetworkServer::RunDebugOutput() {
            drops.TotalsByReason(DropSource::FromPlayer(player->player))) {
         playerDrops += count;
       }
-      DebugOutput(
-          FormatLine("%s: Queue %d B (%d) %d B Guaranteed (%d), Desync %.0f Drops %d",
-                 player->name.c_str(), static_cast<int32_t>(player->nonGuaranteedBytes),
-                 player->nonGuaranteedQueue.Size(), static_cast<int32_t>(player->guaranteedBytes),
-                 player->guaranteedQueue.Size(), static_cast<double>(Mean(player->desync) * 100.0f),
-                 static_cast<int32_t>(std::min<uint64_t>(playerDrops, 0x7FFFFFFF))));
+      DebugOutput(FormatLine(
+          "%s: Queue %d B (%d) %d B Guaranteed (%d), Desync %.0f Drops %d", player->name.c_str(),
+          static_cast<int32_t>(player->nonGuaranteedBytes), player->nonGuaranteedQueue.Size(),
+          static_cast<int32_t>(player->guaranteedBytes), player->guaranteedQueue.Size(),
+          static_cast<double>(Mean(player->desync) * 100.0f),
+          static_cast<int32_t>(std::min<uint64_t>(playerDrops, 0x7FFFFFFF))));
     }
   }
   if (debug_.IsOn(NetworkDebugSwitch::UserInfo) && session_) {
     for (const Ref<NetworkPlayerInfo>& player : players_) {
-      DebugOutput(FormatLine("%s: Info %s", player->name.c_str(),
-                         session_->GetStatistics(static_cast<int32_t>(player->player)).c_str()));
+      DebugOutput(
+          FormatLine("%s: Info %s", player->name.c_str(),
+                     session_->GetStatistics(static_cast<int32_t>(player->player)).c_str()));
     }
   }
   if (debug_.IsOn(NetworkDebugSwitch::JIPQueue)) DebugOutput(FormatLine("Init %d", 0));

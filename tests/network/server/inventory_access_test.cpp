@@ -8,7 +8,7 @@
 #include "network/manager/network_component.h"
 #include "tests/network/server/request_inventory_fake.h"
 
-namespace {
+namespace inventory_access_test {
 
 using vorn::test::RequestInventoryWorld;
 using Kind = RequestInventoryWorld::Kind;
@@ -154,4 +154,4 @@ TEST(InventoryAccessStandInTest, TheStandInRefusesEveryCheck) {
   EXPECT_FALSE(checks.CanDropItem(3, NetworkId{1000, 2}));
 }
 
-}  // namespace
+}  // namespace inventory_access_test

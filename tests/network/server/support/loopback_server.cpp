@@ -10,6 +10,7 @@
 #include "core/diagnostics.h"
 #include "network/manager/channel_keys.h"
 #include "network/manager/format_registry.h"
+#include "network/manager/network_drop_reasons.h"
 #include "network/manager/network_manager.h"
 #include "network/messages/network_bodies.h"
 #include "network/server/economy_settings.h"
@@ -269,6 +270,13 @@ uint64_t LoopbackServer::PlayerDrops(int32_t player) const {
 
 uint64_t LoopbackServer::Dropped(int32_t player, const char* reason) const {
   return Server().Drops().For(DropSource::FromPlayer(static_cast<uint32_t>(player)), reason);
+}
+
+uint64_t LoopbackServer::PacketCheckDrops(int32_t player) const {
+  return Dropped(player, network_drop_reason::kTooShort) +
+         Dropped(player, network_drop_reason::kCrcMismatch) +
+         Dropped(player, network_drop_reason::kTagMismatch) +
+         Dropped(player, network_drop_reason::kReplayed);
 }
 
 }  // namespace vorn::test

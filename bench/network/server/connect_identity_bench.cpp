@@ -90,6 +90,42 @@ class ConnectBenchServer {
   bool created_ = false;
 };
 
+// Connects `clients` test clients into `joined` and runs frames until the
+// server took every identity: the messages the clients received, or an
+// error text. The clients are left to the caller, whose timing their
+// goodbyes would otherwise join.
+struct JoinResult {
+  size_t messages = 0;
+  const char* error = nullptr;
+};
+
+JoinResult JoinAll(ConnectBenchServer& server, int32_t clients,
+                   std::vector<std::unique_ptr<HeadlessClient>>& joined) {
+  const auto port = static_cast<uint16_t>(server.Server().SessionPort());
+  for (int32_t n = 0; n < clients; ++n) {
+    HeadlessClientOptions options;
+    options.name = "Bench" + std::to_string(n);
+    options.idText = std::to_string(76561190000000000LL + n);
+    joined.push_back(std::make_unique<HeadlessClient>(options));
+    if (joined.back()->Connect("127.0.0.1", port) != 0) return {0, "a client could not connect"};
+  }
+  const auto all = [&] {
+    for (const auto& client : joined) {
+      if (!server.Accepted(client->Client()->OwnPlayerId())) return false;
+    }
+    return true;
+  };
+  for (int frame = 0; !all(); ++frame) {
+    if (frame == kMaxFrames) return {0, "the clients were not all accepted"};
+    server.Server().OnSimulate();
+    server.Server().OnSimulateDone(0.0f);
+    for (const auto& client : joined) client->PumpFrame(0.0f);
+  }
+  JoinResult result;
+  for (const auto& client : joined) result.messages += client->Received().size();
+  return result;
+}
+
 void BM_ConnectToIdentityAccepted(benchmark::State& state) {
   const auto clients = static_cast<int32_t>(state.range(0));
   size_t messages = 0;
@@ -100,38 +136,16 @@ void BM_ConnectToIdentityAccepted(benchmark::State& state) {
       state.SkipWithError("no server on 127.0.0.1");
       break;
     }
-    const auto port = static_cast<uint16_t>(server->Server().SessionPort());
-    std::vector<std::unique_ptr<HeadlessClient>> joined;
+    std::vector<std::unique_ptr<HeadlessClient>> clientsJoined;
     state.ResumeTiming();
-    for (int32_t n = 0; n < clients; ++n) {
-      HeadlessClientOptions options;
-      options.name = "Bench" + std::to_string(n);
-      options.idText = std::to_string(76561190000000000LL + n);
-      joined.push_back(std::make_unique<HeadlessClient>(options));
-      if (joined.back()->Connect("127.0.0.1", port) != 0) {
-        state.SkipWithError("a client could not connect");
-        return;
-      }
-    }
-    const auto all = [&] {
-      for (const auto& client : joined) {
-        if (!server->Accepted(client->Client()->OwnPlayerId())) return false;
-      }
-      return true;
-    };
-    for (int frame = 0; !all(); ++frame) {
-      if (frame == kMaxFrames) {
-        state.SkipWithError("the clients were not all accepted");
-        return;
-      }
-      server->Server().OnSimulate();
-      server->Server().OnSimulateDone(0.0f);
-      for (const auto& client : joined) client->PumpFrame(0.0f);
-    }
+    const JoinResult joined = JoinAll(*server, clients, clientsJoined);
     state.PauseTiming();
-    messages = 0;
-    for (const auto& client : joined) messages += client->Received().size();
-    joined.clear();
+    if (joined.error != nullptr) {
+      state.SkipWithError(joined.error);
+      break;
+    }
+    messages = joined.messages;
+    clientsJoined.clear();
     server.reset();
     state.ResumeTiming();
   }
@@ -148,30 +162,12 @@ BENCHMARK(BM_ConnectToIdentityAccepted)
 // The datagrams a join of this many clients takes, measured once.
 size_t MessagesOfAJoin(int32_t clients) {
   static std::array<size_t, 64> measured{};
-  if (measured[static_cast<size_t>(clients)] != 0) return measured[static_cast<size_t>(clients)];
-  ConnectBenchServer server(clients + 1);
-  const auto port = static_cast<uint16_t>(server.Server().SessionPort());
-  std::vector<std::unique_ptr<HeadlessClient>> joined;
-  for (int32_t n = 0; n < clients; ++n) {
-    HeadlessClientOptions options;
-    options.name = "Count" + std::to_string(n);
-    options.idText = std::to_string(76561190000000000LL + n);
-    joined.push_back(std::make_unique<HeadlessClient>(options));
-    joined.back()->Connect("127.0.0.1", port);
+  size_t& messages = measured[static_cast<size_t>(clients)];
+  if (messages == 0) {
+    ConnectBenchServer server(clients + 1);
+    std::vector<std::unique_ptr<HeadlessClient>> joined;
+    messages = JoinAll(server, clients, joined).messages;
   }
-  bool all = false;
-  for (int frame = 0; !all && frame < kMaxFrames; ++frame) {
-    server.Server().OnSimulate();
-    server.Server().OnSimulateDone(0.0f);
-    all = true;
-    for (const auto& client : joined) {
-      client->PumpFrame(0.0f);
-      all = server.Accepted(client->Client()->OwnPlayerId()) && all;
-    }
-  }
-  size_t messages = 0;
-  for (const auto& client : joined) messages += client->Received().size();
-  measured[static_cast<size_t>(clients)] = messages;
   return messages;
 }
 

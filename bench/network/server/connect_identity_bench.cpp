@@ -32,6 +32,9 @@
 
 namespace {
 
+// The frame time the server and the clients are given, as at 20 frames a
+// second.
+constexpr float kFrameSeconds = 0.05f;
 // A bound on the frames a join may take.
 constexpr int kMaxFrames = 2000000;
 
@@ -118,8 +121,8 @@ JoinResult JoinAll(ConnectBenchServer& server, int32_t clients,
   for (int frame = 0; !all(); ++frame) {
     if (frame == kMaxFrames) return {0, "the clients were not all accepted"};
     server.Server().OnSimulate();
-    server.Server().OnSimulateDone(0.0f);
-    for (const auto& client : joined) client->PumpFrame(0.0f);
+    server.Server().OnSimulateDone(kFrameSeconds);
+    for (const auto& client : joined) client->PumpFrame(kFrameSeconds);
   }
   JoinResult result;
   for (const auto& client : joined) result.messages += client->Received().size();

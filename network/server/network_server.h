@@ -88,6 +88,8 @@ struct ServerEnvironment {
   EconomySettings* economy = nullptr;
   // The platform's ticket checks; the stand-in if null.
   IPlatformTickets* tickets = nullptr;
+  // The ban list's file; "ban.txt" in the working folder if empty.
+  std::string banFile;
   // The game layers the player connections call; stand-ins where null.
   PlayerServices playerServices;
   // The game layers the server's other parts call; stand-ins where null.

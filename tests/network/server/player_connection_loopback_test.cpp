@@ -16,6 +16,7 @@
 #include "network/server/kick_off.h"
 #include "network/server/network_server.h"
 #include "network/server/platform_tickets.h"
+#include "network/server/player_commands.h"
 #include "network/server/player_connection.h"
 #include "network/server/player_logins.h"
 #include "network/server/server_connection_host.h"
@@ -227,6 +228,56 @@ TEST(PlayerConnectionLoopbackTest, ReportsAClientMayNotMakeAreDroppedCountedAndC
   EXPECT_STREQ(loop.Server().FindIdentity(id)->name.CStr(), name.c_str());
   EXPECT_EQ(loop.Server().FindIdentity(otherId)->dpnid, otherId);
   EXPECT_EQ(loop.Server().Identities().size(), identities);
+}
+
+size_t ChatsOf(const HeadlessClient& client) {
+  return static_cast<size_t>(std::count_if(
+      client.Received().begin(), client.Received().end(),
+      [](const RecordedMessage& message) { return message.type == ChatMessage::kType; }));
+}
+
+// Runs frames until a line sent now reaches the client: everything the
+// server sent it before has arrived too.
+void Settle(LoopbackServer& loop, const HeadlessClient& client) {
+  ChatMessage sentinel;
+  sentinel.text = "sentinel";
+  loop.Server().SendToAllConnected(sentinel);
+  ASSERT_NE(loop.PumpUntilNext(client, ChatMessage::kType), nullptr);
+}
+
+TEST(PlayerConnectionLoopbackTest, ABannedIdIsKickedUnannouncedWhenThePlatformApproves) {
+  LoopbackServer loop;
+  loop.Dir().Write("ban.txt", "76561190000000501, 76561190000000777;76561190000000888\r\n");
+  ASSERT_TRUE(loop.Create());
+  HeadlessClient& stayer = loop.JoinAccepted("Stayer", "76561190000000500");
+  Settle(loop, stayer);
+  const size_t chats = ChatsOf(stayer);
+  HeadlessClient& banned = loop.Connect("Banned", "76561190000000777");
+  const int32_t id = LoopbackServer::Id(banned);
+  ASSERT_TRUE(loop.PumpUntil([&] { return banned.Ended().has_value(); }));
+  EXPECT_EQ(banned.Ended()->code, session_code::kBanned);
+  EXPECT_TRUE(
+      loop.ReportHas("Player Unknown (" + std::to_string(id) + ") kicked from server: 1 ()"));
+  EXPECT_EQ(loop.Server().FindIdentity(id), nullptr);
+  Settle(loop, stayer);
+  EXPECT_EQ(ChatsOf(stayer), chats + 1) << "only the sentinel";
+}
+
+TEST(PlayerConnectionLoopbackTest, BanningAConnectedPlayerAppendsItsIdToTheFile) {
+  LoopbackServer loop;
+  loop.Dir().Write("ban.txt", "111, 222;333\r\n");
+  ASSERT_TRUE(loop.Create());
+  HeadlessClient& client = loop.JoinAccepted("Cheater", "76561190000000600");
+  ServerPlayerCommands& commands = loop.Server().Connections()->Commands();
+  const int32_t number = commands.Users().front().number;
+  // An unknown number leaves the file as it is.
+  commands.Ban(number + 1000);
+  EXPECT_EQ(vorn::test::TempDir::Read(loop.Dir().File("ban.txt")), "111, 222;333\r\n");
+  commands.Ban(number);
+  EXPECT_EQ(vorn::test::TempDir::Read(loop.Dir().File("ban.txt")),
+            "111\r\n222\r\n333\r\n76561190000000600\r\n");
+  ASSERT_TRUE(loop.PumpUntil([&] { return client.Ended().has_value(); }));
+  EXPECT_EQ(client.Ended()->code, session_code::kBanned);
 }
 
 TEST(PlayerConnectionLoopbackTest, EveryOtherPlayerHearsOfAPlayerLeaving) {

@@ -85,6 +85,8 @@ bool LoopbackServer::Create() {
   environment.economy = economy_.get();
   environment.clock = [this] { return clock_.FrameNowMs(); };
   environment.session.clock = &clock_;
+  // The test's own ban list, never the working folder's.
+  environment.banFile = dir_.File("ban.txt").string();
   if (options_.tickets != LoopbackTickets::ServerStandIn) environment.tickets = &tickets_;
   if (options_.adjust) options_.adjust(environment);
   manager_ = std::make_unique<NetworkManager>();

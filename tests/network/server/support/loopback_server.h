@@ -162,6 +162,7 @@ class LoopbackServer {
   // tag or replay): what a garbage packet counts as.
   uint64_t PacketCheckDrops(int32_t player) const;
 
+  // The test's folder: the server's temporary folder and its "ban.txt".
   const TempDir& Dir() const { return dir_; }
   const LoopbackServerOptions& Options() const { return options_; }
 

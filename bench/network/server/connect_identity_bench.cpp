@@ -28,6 +28,7 @@
 #include "network/server/network_server.h"
 #include "network/server/platform_tickets.h"
 #include "network/transport/session_transport.h"
+#include "tests/network/server/support/loopback_transport.h"
 #include "tools/headless_client/headless_client.h"
 
 namespace {
@@ -58,11 +59,7 @@ class ConnectBenchServer {
  public:
   explicit ConnectBenchServer(int32_t maxPlayers) {
     RegisterFormats();
-    TransportOptions transport;
-    transport.bindAddress = "127.0.0.1";
-    transport.configuredPort = 0;
-    transport.servesNetworkServer = true;
-    SetSessionTransportOptions(transport);
+    vorn::test::UseLoopbackTransport();
     environment_.temporaryParent = ".";
     environment_.computerName = [] { return std::string("connect-bench"); };
     environment_.economy = &economy_;

@@ -17,6 +17,7 @@
 #include "network/transport/session_transport.h"
 #include "platform/clock.h"
 #include "platform/thread.h"
+#include "tests/network/server/support/loopback_transport.h"
 
 namespace vorn::test {
 
@@ -56,12 +57,7 @@ LoopbackServer::LoopbackServer(LoopbackServerOptions options)
       tickets_(options_.tickets == LoopbackTickets::Vouching),
       economy_(std::make_unique<EconomySettings>()) {
   RegisterFormats();
-  TransportOptions transport;
-  transport.bindAddress = "127.0.0.1";
-  // An ephemeral port: the system picks a free one.
-  transport.configuredPort = 0;
-  transport.servesNetworkServer = true;
-  SetSessionTransportOptions(transport);
+  UseLoopbackTransport();
   gLoopbackConsole = &console_;
   SetConsoleMirror(&LoopbackServer::MirrorConsole);
 }

@@ -4,8 +4,13 @@
 // spawned script, whether a server shares the process); the game carries
 // the rest out. On the server's own client the orders are requests that the
 // server accepted, carried out by its request executor.
+#include <string>
+#include <vector>
+
+#include "app/user_folders.h"
 #include "core/diagnostics.h"
 #include "network/manager/client_body_read.h"
+#include "network/manager/custom_file_cleanup.h"
 #include "network/manager/network_client.h"
 #include "network/manager/request_executor.h"
 
@@ -61,8 +66,10 @@ bool NetworkClient::DispatchGame(NetworkMessage& message, int32_t type) {
       return true;
     case 22:   // TransferFile
     case 127:  // CustomFileList
-    case 129:  // DeleteCustomFiles
       ToGame(ClientGamePart::CustomFiles, message, type);
+      return true;
+    case DeleteCustomFilesMessage::kType:
+      OnDeleteCustomFiles(message);
       return true;
     case 107:  // AcceptedKey
     case 108:  // AdditionalSignedFiles
@@ -134,6 +141,14 @@ void NetworkClient::OnServerOrder(NetworkMessage& message, int32_t type, bool in
     return;
   }
   ToGame(ClientGamePart::Entities, message, type);
+}
+
+void NetworkClient::OnDeleteCustomFiles(NetworkMessage& message) {
+  DeleteCustomFilesMessage body;
+  if (!ReadClientBody(message, *this, body)) return;
+  std::vector<std::string> names;
+  for (int i = 0; i < body.list.Size(); ++i) names.emplace_back(body.list[i].CStr());
+  DeletePlayersCustomFiles(UserDataFolder(), names);
 }
 
 void NetworkClient::OnSpawnForPlayer(NetworkMessage& message) {

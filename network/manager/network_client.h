@@ -286,6 +286,8 @@ class NetworkClient final : private NetworkClientComponentParts,
   void OnMissionParams(NetworkMessage& message);
   void OnPlayerUpdate(NetworkMessage& message);
   void OnLoginQueuePreloadCam(NetworkMessage& message);
+  // The server names players whose custom-file copies are stale.
+  void OnDeleteCustomFiles(NetworkMessage& message);
   // The chat, radio and voice rows.
   bool DispatchChat(NetworkMessage& message, int32_t type);
   bool ChatChannelValid(int32_t channel, const char* row) const;

@@ -202,7 +202,10 @@ CheckedPacket NetworkComponent::CheckPacket(int32_t from, EncryptionDataQueue& c
       ::CheckPacket(context, role_, ChannelClientId(from), packet, clock_.NowMicroseconds());
   switch (checked.result) {
     case PacketCheckResult::Accepted:
+      break;
     case PacketCheckResult::TooShort:
+      // No log line: it cannot even carry its form's trailer.
+      CountDrop(from, network_drop_reason::kTooShort);
       break;
     case PacketCheckResult::CrcMismatch:
       ReportCrcMismatch(from);

@@ -7,6 +7,7 @@ inline constexpr const char* kTypeOutOfRange = "type out of range";
 inline constexpr const char* kTooManyMessages = "container of too many messages";
 inline constexpr const char* kPacketTooLarge = "packet too large";
 inline constexpr const char* kNoConnection = "no connection";
+inline constexpr const char* kTooShort = "packet too short";
 inline constexpr const char* kCrcMismatch = "CRC mismatch";
 inline constexpr const char* kTagMismatch = "tag mismatch";
 inline constexpr const char* kReplayed = "replayed packet";

@@ -538,6 +538,16 @@ void MissionCycle::InitMission(int32_t difficulty, const std::string& name, bool
   }
 }
 
+void MissionCycle::SendHeaderUpdate() {
+  header_->updateOnly = true;
+  const std::vector<Ref<NetworkPlayerInfo>> players = server_.Players();
+  for (const Ref<NetworkPlayerInfo>& player : players) {
+    if (player->clientState < kConnected) continue;
+    server_.SendBody(static_cast<int32_t>(player->player), *header_,
+                     network_send_flag::kGuaranteed);
+  }
+}
+
 void MissionCycle::SendMissionParams(int32_t player, bool skip) {
   header_->updateOnly = false;
   if (skip) return;

@@ -108,6 +108,9 @@ class MissionCycle {
   std::string SaveWorldDate() const;
 
   const MissionHeaderMessage& Header() const { return *header_; }
+  // The header again, marked as an update, to every player in CONNECTED
+  // or later (the mission's estimated end changed).
+  void SendHeaderUpdate();
   const std::string& CurrentMission() const { return mission_; }
   void SetCurrentMission(std::string name) { mission_ = std::move(name); }
   int32_t Difficulty() const { return difficulty_; }

@@ -267,8 +267,9 @@ void NetworkServer::CreateLocalPlayer(const std::string& name, const std::string
   if (!connections_) {
     std::string userFolder = environment_.temporaryParent;
     if (userFolder.empty() && !GetLocalAppDataFolder(userFolder)) userFolder = ".";
-    connections_ = std::make_unique<ServerConnectionHost>(*this, userFolder, environment_.tickets,
-                                                          environment_.playerServices);
+    connections_ = std::make_unique<ServerConnectionHost>(
+        *this, userFolder, environment_.tickets, environment_.playerServices,
+        environment_.banFile.empty() ? std::string(kBanFileName) : environment_.banFile);
     connections_->InstallHooks();
     MakeParts();
   }

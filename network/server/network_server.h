@@ -94,6 +94,8 @@ struct ServerEnvironment {
   EconomySettings* economy = nullptr;
   // The platform's ticket checks; the stand-in if null.
   IPlatformTickets* tickets = nullptr;
+  // The ban list's file; "ban.txt" in the working folder if empty.
+  std::string banFile;
   // The game layers the player connections call; stand-ins where null.
   PlayerServices playerServices;
   // The game layers the server's other parts call; stand-ins where null.
@@ -241,6 +243,10 @@ class NetworkServer final : private NetworkServerComponentParts,
   // The mission's end in game-time milliseconds (0: none) and the game
   // time now, for the time left.
   void SetMissionEndTime(int64_t endTimeMs) { missionEndTime_ = endTimeMs; }
+  // The script's estimate of the mission's end (game-time milliseconds):
+  // the end goes into the next ServerTime, due at once, and the mission
+  // header goes again, as an update, to every connected player.
+  void SetEstimatedTimeLeft(int64_t endTimeMs);
 
   // Players. The record of a player the session admitted, in CONNECTED
   // until the login queue takes it over; null when it exists already.

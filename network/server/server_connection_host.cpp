@@ -53,14 +53,15 @@ ConnectionSettings ConnectionSettingsFor(const NetworkServer& server) {
 }
 
 ServerConnectionHost::ServerConnectionHost(NetworkServer& server, const std::string& userFolder,
-                                           IPlatformTickets* tickets, PlayerServices services)
+                                           IPlatformTickets* tickets, PlayerServices services,
+                                           const std::string& banFile)
     : server_(server),
       ownTickets_(StandInTickets(tickets, server.Kept().allowUnauthenticatedPlayers)),
       tickets_(tickets ? *tickets : *ownTickets_),
       services_(services),
       lock_(*this),
       kicks_(*this),
-      bans_(kBanFileName),
+      bans_(banFile),
       files_(*this, PlayersRoot(server), userFolder),
       uploads_(*this, kicks_, services.FileValidator(), PlayersRoot(server),
                TheEngineSettings().network.maxCustomFileSize),

@@ -28,9 +28,10 @@ struct CreatedPlayer;
 class ServerConnectionHost final : public IConnectionHost {
  public:
   // `tickets` null: the stand-in, admitting unchecked players only when
-  // the configuration allows it.
+  // the configuration allows it. `banFile` is the ban list's file.
   ServerConnectionHost(NetworkServer& server, const std::string& userFolder,
-                       IPlatformTickets* tickets, PlayerServices services);
+                       IPlatformTickets* tickets, PlayerServices services,
+                       const std::string& banFile = kBanFileName);
   ~ServerConnectionHost() override;
 
   // Puts the session's new and lost players, the kick, the kicked

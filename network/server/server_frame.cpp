@@ -10,11 +10,14 @@
 
 #include "app/settings_file.h"
 #include "core/diagnostics.h"
+#include "network/manager/traffic_statistics.h"
 #include "network/messages/network_bodies.h"
 #include "network/messages/network_object.h"
 #include "network/server/format_line.h"
+#include "network/server/mission_cycle.h"
 #include "network/server/network_server.h"
 #include "network/server/server_chat.h"
+#include "network/server/server_mission_cycle.h"
 #include "network/server/server_replication.h"
 #include "network/server/server_statistics.h"
 #include "network/transport/net_address.h"
@@ -103,6 +106,9 @@ void NetworkServer::OnSimulate() {
   SessionTimeLeft();
   Step(ServerFrameStep::PlatformStep);
   if (hooks_.platformStep) hooks_.platformStep();
+  // The first network diagnostic from here on stamps the report log with
+  // the frame's game time.
+  ArmNetLog();
   Step(ServerFrameStep::SilenceTimeout);
   SilenceTimeout();
   Step(ServerFrameStep::VoiceRelay);
@@ -313,9 +319,33 @@ int32_t NetworkServer::GetMinutesLeft() const {
 
 void NetworkServer::UpdateSessionInfo() {
   if (!session_) return;
-  const bool described = state_ >= NetworkServerState::AssigningPlayers;
-  session_->UpdateSessionDescription(static_cast<int32_t>(state_), std::string(), std::string(), 0,
-                                     std::string(), described ? GetMinutesLeft() : 0, 0);
+  std::string gameType;
+  std::string mission;
+  std::string island;
+  int32_t minutes = 0;
+  // Browsers learn the mission only once one is chosen.
+  if (state_ >= NetworkServerState::AssigningPlayers) {
+    if (missionCycle_) {
+      const MissionHeaderMessage& header = missionCycle_->Cycle().Header();
+      gameType = PrintableText(header.gameType.CStr()).substr(0, 7);
+      mission = PrintableText(header.name.text.CStr());
+      island = PrintableText(header.island.CStr()).substr(0, 15);
+    }
+    minutes = GetMinutesLeft();
+  }
+  session_->UpdateSessionDescription(static_cast<int32_t>(state_), gameType, mission, 0, island,
+                                     minutes, 0);
+}
+
+void NetworkServer::SetEstimatedTimeLeft(int64_t endTimeMs) {
+  missionEndTime_ = endTimeMs;
+  const int64_t serverTime = ServerTime();
+  missionEndServerTime_ = static_cast<uint32_t>(serverTime + endTimeMs - GameTimeMs());
+  // Every connected client hears of the new end with the next frame's
+  // ServerTime.
+  serverTimeStarted_ = true;
+  nextServerTime_ = static_cast<uint32_t>(serverTime);
+  if (missionCycle_) missionCycle_->Cycle().SendHeaderUpdate();
 }
 
 void NetworkServer::ForceSessionInfoUpdate() {

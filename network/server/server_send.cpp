@@ -11,6 +11,7 @@
 #include "core/diagnostics.h"
 #include "network/formats/network_message_codec.h"
 #include "network/manager/local_client_link.h"
+#include "network/manager/traffic_statistics.h"
 #include "network/messages/network_bodies.h"
 #include "network/messages/network_object.h"
 #include "network/server/network_server.h"
@@ -157,6 +158,19 @@ void NetworkServer::FlushNonGuaranteed(NetworkPlayerInfo& player) {
 
 void NetworkServer::FlushQueue(NetworkPlayerInfo& player, bool guaranteed) {
   NetworkMessageQueue& queue = guaranteed ? player.guaranteedQueue : player.nonGuaranteedQueue;
+  if (!queue.IsEmpty()) {
+    const auto bytes = [](int64_t count) { return static_cast<int>(count); };
+    if (guaranteed) {
+      NetLog("Server to %s: pending in SendQueue: %d messages, %d bytes", player.name.c_str(),
+             queue.Size(), bytes(player.guaranteedBytes));
+    } else {
+      NetLog(
+          "Server to %s: pending in SendQueue: common - %d messages, %d bytes, guaranteed - "
+          "%d messages, %d bytes",
+          player.name.c_str(), queue.Size(), bytes(player.nonGuaranteedBytes),
+          player.guaranteedQueue.Size(), bytes(player.guaranteedBytes));
+    }
+  }
   (guaranteed ? player.guaranteedBytes : player.nonGuaranteedBytes) = 0;
   if (queue.IsEmpty()) return;
   const auto to = static_cast<int32_t>(player.player);

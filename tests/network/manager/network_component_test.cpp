@@ -248,8 +248,11 @@ TEST_F(NetworkComponentTest, OversizedPayloadsAreRefusedBeforeAnyWork) {
 TEST_F(NetworkComponentTest, ShortAndUnknownPacketsAreRefused) {
   std::vector<uint8_t> tiny = {1, 2, 3};
   EXPECT_FALSE(server.ReceiveMessage(kClientId, tiny));
-  EXPECT_TRUE(recorded.Texts(Slot::LstF).empty());
-  EXPECT_EQ(drops.Total(), 0u);
+  // Refused without a checksum line, but counted (and in the drop log)
+  // like any other garbage.
+  EXPECT_FALSE(recorded.Contains(Slot::LstF, "CRC packet mismatch"));
+  EXPECT_EQ(drops.Total(), 1u);
+  EXPECT_EQ(drops.For(DropSource::FromPlayer(kClientId), network_drop_reason::kTooShort), 1u);
 
   std::vector<uint8_t> packet = ClientPacket(client, {0x0F, 0, 0, 0, 0});
   EXPECT_FALSE(server.ReceiveMessage(9, packet));

@@ -81,6 +81,9 @@ TEST_F(ChatLoopbackTest, ChatBetweenAClientAndAnotherPlayerCarriesTheServersName
   EXPECT_STREQ(ChatSaying(ann, "from the administrator")->name.CStr(), "Ben");
 
   Server().FindPlayerInfo(annId)->person = NetworkId(annId, 1);
+  // The lines the client sent as it joined may have used up its chat
+  // budget of the moment.
+  loop_.AdvanceFrameClock(10000);
   ASSERT_GE(Send(ann, 0, "Server", "two\r\nlines"), 0);
   ASSERT_TRUE(PumpUntil([&] { return adminLog.size() == 3; }));
   const PlayerIdentity* const identity = Server().FindIdentity(annId);

@@ -115,10 +115,9 @@ TEST_F(LocalClientServerTest, AGarbagePacketIsDroppedCountedAndInTheNextDropsTot
   ASSERT_TRUE(loop_.Create());
   HeadlessClient& client = loop_.Join("Garbler");
   const int32_t id = LoopbackServer::Id(client);
-  const uint8_t garbage[] = {0xde, 0xad, 0xbe, 0xef, 0x00, 0x11, 0x22};
-  const uint64_t before = loop_.PlayerDrops(id);
+  const uint8_t garbage[] = {0xde, 0xad, 0xbe, 0xef, 0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
   ASSERT_TRUE(client.SendRaw(garbage));
-  ASSERT_TRUE(loop_.PumpUntil([&] { return loop_.PlayerDrops(id) > before; }));
+  ASSERT_TRUE(loop_.PumpUntil([&] { return loop_.PacketCheckDrops(id) > 0; }));
   // The next report names the total.
   loop_.AdvanceFrameClock(10000);
   loop_.ServerFrame();

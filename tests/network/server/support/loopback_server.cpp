@@ -10,12 +10,14 @@
 #include "core/diagnostics.h"
 #include "network/manager/channel_keys.h"
 #include "network/manager/format_registry.h"
+#include "network/manager/network_drop_reasons.h"
 #include "network/manager/network_manager.h"
 #include "network/messages/network_bodies.h"
 #include "network/server/economy_settings.h"
 #include "network/transport/session_transport.h"
 #include "platform/clock.h"
 #include "platform/thread.h"
+#include "tests/network/server/support/loopback_transport.h"
 
 namespace vorn::test {
 
@@ -55,12 +57,7 @@ LoopbackServer::LoopbackServer(LoopbackServerOptions options)
       tickets_(options_.tickets == LoopbackTickets::Vouching),
       economy_(std::make_unique<EconomySettings>()) {
   RegisterFormats();
-  TransportOptions transport;
-  transport.bindAddress = "127.0.0.1";
-  // An ephemeral port: the system picks a free one.
-  transport.configuredPort = 0;
-  transport.servesNetworkServer = true;
-  SetSessionTransportOptions(transport);
+  UseLoopbackTransport();
   gLoopbackConsole = &console_;
   SetConsoleMirror(&LoopbackServer::MirrorConsole);
 }
@@ -84,6 +81,8 @@ bool LoopbackServer::Create() {
   environment.economy = economy_.get();
   environment.clock = [this] { return clock_.FrameNowMs(); };
   environment.session.clock = &clock_;
+  // The test's own ban list, never the working folder's.
+  environment.banFile = dir_.File("ban.txt").string();
   if (options_.tickets != LoopbackTickets::ServerStandIn) environment.tickets = &tickets_;
   if (options_.adjust) options_.adjust(environment);
   manager_ = std::make_unique<NetworkManager>();
@@ -269,6 +268,13 @@ uint64_t LoopbackServer::PlayerDrops(int32_t player) const {
 
 uint64_t LoopbackServer::Dropped(int32_t player, const char* reason) const {
   return Server().Drops().For(DropSource::FromPlayer(static_cast<uint32_t>(player)), reason);
+}
+
+uint64_t LoopbackServer::PacketCheckDrops(int32_t player) const {
+  return Dropped(player, network_drop_reason::kTooShort) +
+         Dropped(player, network_drop_reason::kCrcMismatch) +
+         Dropped(player, network_drop_reason::kTagMismatch) +
+         Dropped(player, network_drop_reason::kReplayed);
 }
 
 }  // namespace vorn::test

@@ -158,7 +158,11 @@ class LoopbackServer {
   // The drops counted for one player: in total, or for one reason.
   uint64_t PlayerDrops(int32_t player) const;
   uint64_t Dropped(int32_t player, const char* reason) const;
+  // The player's packets that failed the server's check (length, checksum,
+  // tag or replay): what a garbage packet counts as.
+  uint64_t PacketCheckDrops(int32_t player) const;
 
+  // The test's folder: the server's temporary folder and its "ban.txt".
   const TempDir& Dir() const { return dir_; }
   const LoopbackServerOptions& Options() const { return options_; }
 

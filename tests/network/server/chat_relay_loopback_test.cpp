@@ -22,6 +22,7 @@
 #include "network/server/network_server.h"
 #include "network/server/server_chat.h"
 #include "network/server/server_mission_cycle.h"
+#include "tests/network/manager/fixed_id_object.h"
 #include "tests/network/server/support/loopback_server.h"
 #include "tools/headless_client/headless_client.h"
 
@@ -31,22 +32,6 @@ using vorn::test::LoopbackServer;
 
 constexpr int32_t kChatType = 15;
 constexpr int32_t kSendAUMsgType = 146;
-
-// A unit a test client names in its chat: only its id travels.
-class RelayTestUnit final : public NetworkObject {
- public:
-  explicit RelayTestUnit(NetworkId networkId) : id(networkId) {}
-  int32_t GetNMType(int32_t) const override { return -1; }
-  int32_t TransferMsg(NetworkMessageContext& context) override { return TransferBase(context); }
-  void SetNetworkId(const NetworkId& newId) override { id = newId; }
-  NetworkId GetNetworkId() const override { return id; }
-  Vector3 GetNetworkPosition() const override { return Vector3(); }
-  bool IsLocal() const override { return false; }
-  void SetLocal(bool) override {}
-  void DestroyObject() override {}
-
-  NetworkId id;
-};
 
 class ChatRelayLoopbackTest : public ::testing::Test {
  protected:
@@ -105,9 +90,9 @@ TEST_F(ChatRelayLoopbackTest, ChatReachesThePlayersItsChannelAndUnitsNameWithThe
   Server().SetAdministrator(Id(dee));
   // Each player's chat allowance is full again.
   loop_->AdvanceFrameClock(3000);
-  const Ref<RelayTestUnit> benUnit(new RelayTestUnit(PersonOf(ben)));
-  const Ref<RelayTestUnit> cidUnit(new RelayTestUnit(PersonOf(cid)));
-  const Ref<RelayTestUnit> deeUnit(new RelayTestUnit(PersonOf(dee)));
+  const Ref<FixedIdObject> benUnit(new FixedIdObject(PersonOf(ben)));
+  const Ref<FixedIdObject> cidUnit(new FixedIdObject(PersonOf(cid)));
+  const Ref<FixedIdObject> deeUnit(new FixedIdObject(PersonOf(dee)));
   NetworkObject* const benOnly[] = {benUnit.Get()};
   NetworkObject* const allOthers[] = {benUnit.Get(), cidUnit.Get(), deeUnit.Get()};
 

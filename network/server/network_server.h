@@ -351,6 +351,9 @@ class NetworkServer final : private NetworkServerComponentParts,
   static constexpr int kSizeNotKnown = -1;
   int32_t SendSized(int32_t to, NetworkMessage& message, int32_t type, int32_t flags,
                     NetworkPlayerObjectInfo* object, int size);
+  // The same for a remote player whose record is at hand.
+  int32_t SendToRecord(NetworkPlayerInfo& record, NetworkMessage& message, int32_t type,
+                       int32_t flags, NetworkPlayerObjectInfo* object, int size);
   bool QueueForPlayer(NetworkPlayerInfo& player, NetworkMessage& message, int32_t type,
                       bool guaranteed, NetworkPlayerObjectInfo* object);
   void FlushQueue(NetworkPlayerInfo& player, bool guaranteed);

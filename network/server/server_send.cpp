@@ -73,8 +73,24 @@ void NetworkServer::SendToEach(std::span<const int32_t> players, NetworkMessage&
   if (std::find(players.begin(), players.end(), kLocalPlayerId) != players.end()) {
     SendSized(kLocalPlayerId, message, type, flags, nullptr, size);
   }
+  // Recipients mostly come in the player list's order: each is looked for
+  // from where the last one was found before the whole list is searched.
+  size_t next = 0;
   for (const int32_t to : players) {
-    if (to != kLocalPlayerId) SendSized(to, message, type, flags, nullptr, size);
+    if (to == kLocalPlayerId) continue;
+    NetworkPlayerInfo* record = nullptr;
+    for (size_t i = next; i < players_.size(); ++i) {
+      if (static_cast<int32_t>(players_[i]->player) != to) continue;
+      record = players_[i].Get();
+      next = i + 1;
+      break;
+    }
+    if (record == nullptr) record = FindPlayerInfo(to);
+    if (record == nullptr) {
+      ErrF("PlayerInfo");
+      continue;
+    }
+    SendToRecord(*record, message, type, flags, nullptr, size);
   }
 }
 
@@ -90,19 +106,26 @@ int32_t NetworkServer::SendSized(int32_t to, NetworkMessage& message, int32_t ty
     ErrF("PlayerInfo");
     return -1;
   }
-  if (player->sendOverflow) return -1;
+  return SendToRecord(*player, message, type, flags, object, size);
+}
+
+int32_t NetworkServer::SendToRecord(NetworkPlayerInfo& record, NetworkMessage& message,
+                                    int32_t type, int32_t flags, NetworkPlayerObjectInfo* object,
+                                    int size) {
+  if (record.sendOverflow) return -1;
   message.encodedSize = size != kSizeNotKnown ? size : EstimateSize(message, type);
   if ((flags & network_send_flag::kCounted) == 0) {
     CountSentMessage(type, message.encodedSize, flags);
   }
   if (!IsGuaranteed(flags)) {
-    return QueueForPlayer(*player, message, type, false, nullptr) ? 1 : -1;
+    return QueueForPlayer(record, message, type, false, nullptr) ? 1 : -1;
   }
   if ((flags & network_send_flag::kUrgent) != 0) {
-    DXSendMsg(to, message, type, flags | network_send_flag::kCounted);
+    DXSendMsg(static_cast<int32_t>(record.player), message, type,
+              flags | network_send_flag::kCounted);
     return 0;
   }
-  return QueueForPlayer(*player, message, type, true, object) ? 0 : -1;
+  return QueueForPlayer(record, message, type, true, object) ? 0 : -1;
 }
 
 bool NetworkServer::QueueForPlayer(NetworkPlayerInfo& player, NetworkMessage& message, int32_t type,

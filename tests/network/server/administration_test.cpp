@@ -11,55 +11,26 @@
 #include <string>
 #include <vector>
 
-#include "app/console.h"
-#include "config/param_file.h"
-#include "core/diagnostics.h"
 #include "network/manager/channel_keys.h"
-#include "network/manager/format_registry.h"
 #include "network/manager/network_client.h"
-#include "network/manager/network_manager.h"
 #include "network/messages/network_bodies.h"
-#include "network/server/economy_settings.h"
 #include "network/server/mission_cycle.h"
 #include "network/server/network_server.h"
-#include "network/server/platform_tickets.h"
 #include "network/server/server_administration.h"
 #include "network/server/server_connection_host.h"
 #include "network/server/server_mission_cycle.h"
-#include "network/transport/session_transport.h"
-#include "platform/thread.h"
-#include "tests/support/recording_frame_functions.h"
-#include "tests/support/temp_dir.h"
+#include "tests/network/server/support/loopback_server.h"
 #include "tools/headless_client/headless_client.h"
 
-namespace {
+namespace administration_test {
 
-using vorn::test::RecordingFrameFunctions;
+using vorn::test::LoopbackServer;
+using vorn::test::LoopbackServerOptions;
+using vorn::test::LoopbackTickets;
 using vorn::test::Slot;
 
 constexpr const char* kAdminPassword = "Adm1n-Secret-77";
 constexpr const char* kAdminPasswordConfig = "passwordAdmin = \"Adm1n-Secret-77\";\n";
-
-std::vector<std::string>* gAdminConsole = nullptr;
-
-void RecordAdminConsole(const char* line) {
-  if (gAdminConsole != nullptr) gAdminConsole->push_back(line);
-}
-
-// The platform vouches for every ticket, with the id the client sent.
-class AdminVouchingTickets final : public IPlatformTickets {
- public:
-  bool BeginCheck(int32_t player, uint64_t, const std::string&, std::span<const uint8_t>,
-                  std::string&) override {
-    answers_.push_back({player, true, true, {}});
-    return true;
-  }
-  void EndCheck(int32_t) override {}
-  std::vector<TicketAnswer> TakeAnswers() override { return std::exchange(answers_, {}); }
-
- private:
-  std::vector<TicketAnswer> answers_;
-};
 
 std::vector<uint8_t> Text(const std::string& text) {
   std::vector<uint8_t> bytes(text.begin(), text.end());
@@ -75,90 +46,34 @@ std::vector<uint8_t> Int(int32_t value) {
 
 class AdministrationTest : public ::testing::Test {
  protected:
-  AdministrationTest() {
-    RegisterFormats();
-    TransportOptions options;
-    options.bindAddress = "127.0.0.1";
-    options.configuredPort = 0;
-    options.servesNetworkServer = true;
-    SetSessionTransportOptions(options);
-    gAdminConsole = &console_;
-    SetConsoleMirror(&RecordAdminConsole);
-  }
-  ~AdministrationTest() override {
-    clients_.clear();
-    manager_.reset();
-    SetConsoleMirror(nullptr);
-    gAdminConsole = nullptr;
-    SetSessionTransportOptions({});
-  }
-
-  // A server on an ephemeral loopback port with the configuration text;
-  // `vouching` puts a platform in place that verifies every id.
+  // A server on an ephemeral loopback port with the configuration text and
+  // a clock that moves only as the test moves it; `vouching` puts a
+  // platform in place that verifies every id.
   void CreateServer(const std::string& config, bool vouching = false) {
-    ServerEnvironment environment;
-    environment.temporaryParent = dir_.Path().string();
-    environment.computerName = [] { return std::string("test-machine"); };
-    environment.economy = &economy_;
-    environment.clock = [this] { return now_; };
-    if (vouching) environment.tickets = &tickets_;
-    manager_ = std::make_unique<NetworkManager>();
-    InstallNetworkServerFactory(*manager_, environment);
-    auto file = std::make_shared<ParamFile>();
-    const auto path = dir_.Write("server.cfg", config);
-    ASSERT_EQ(file->Parse(path.c_str()), LSOK);
-    ASSERT_TRUE(manager_->CreateServer("", "", 8, 0, true, file));
+    LoopbackServerOptions options;
+    options.config = config;
+    options.tickets = vouching ? LoopbackTickets::Vouching : LoopbackTickets::ServerStandIn;
+    options.frameClockFollowsTicks = false;
+    loop_ = std::make_unique<LoopbackServer>(std::move(options));
+    ASSERT_TRUE(loop_->Create());
     Server().Administration()->SetMonitorSink(
         [this](float seconds) { monitor_.push_back(seconds); });
   }
 
-  NetworkServer& Server() { return *static_cast<NetworkServer*>(manager_->Server()); }
-
-  // Server and client frames until the condition holds; false after a
-  // bound of rounds. The transport's listener runs on its own thread:
-  // when a round changes nothing it gets a moment.
-  bool PumpUntil(const std::function<bool()>& condition) {
-    for (int round = 0; round < 4000; ++round) {
-      if (condition()) return true;
-      Server().OnSimulate();
-      Server().OnSimulateDone(0.0f);
-      for (const auto& client : clients_) client->PumpFrame();
-      if (round > 4) platform::SleepMs(1);
-    }
-    return condition();
-  }
+  NetworkServer& Server() { return loop_->Server(); }
+  bool PumpUntil(const std::function<bool()>& condition) { return loop_->PumpUntil(condition); }
 
   // A client whose identity the server took and whose channel runs on the
   // exchanged key.
   HeadlessClient& Join(const std::string& name, const std::string& id = "76561190000000001") {
-    HeadlessClientOptions options;
-    options.name = name;
-    options.idText = id;
-    clients_.push_back(std::make_unique<HeadlessClient>(options));
-    HeadlessClient& client = *clients_.back();
-    const uint16_t port = static_cast<uint16_t>(Server().SessionPort());
-    EXPECT_EQ(client.Connect("127.0.0.1", port), 0);
-    const int32_t player = client.Client()->OwnPlayerId();
-    EXPECT_TRUE(PumpUntil([&] {
-      const ChannelKeys* channel = Server().Channel(player);
-      return Server().FindIdentity(player) != nullptr && channel != nullptr &&
-             channel->receiveSwitched;
-    })) << name
-        << " was not taken in";
-    return client;
+    return loop_->JoinAccepted(name, id);
   }
-
-  void Leave(HeadlessClient& client) {
-    const int32_t player = Id(client);
-    client.Disconnect();
-    std::erase_if(clients_, [&](const auto& held) { return held.get() == &client; });
-    EXPECT_TRUE(PumpUntil([&] { return Server().FindPlayerInfo(player) == nullptr; }));
-  }
+  void Leave(HeadlessClient& client) { loop_->Leave(client); }
 
   static int32_t Id(const HeadlessClient& client) { return client.Client()->OwnPlayerId(); }
 
-  // The transport carries one client per process: further players are
-  // records and identities made on the server, their channels already on
+  // Players that need no transport of their own: records and identities
+  // made on the server, their channels already on
   // the exchanged key, their messages handed to the dispatcher.
   int32_t AddListedPlayer(int32_t id, const std::string& name) {
     NetworkPlayerInfo* record = Server().AddPlayer(id, name);
@@ -185,14 +100,12 @@ class AdministrationTest : public ::testing::Test {
 
   size_t FailureLines() const {
     size_t count = 0;
-    for (const std::string& line : log_.Texts(Slot::LstF)) {
+    for (const std::string& line : loop_->Log().Texts(Slot::LstF)) {
       if (line.find("Admin login failed: ") != std::string::npos) ++count;
     }
     return count;
   }
-  uint64_t Dropped(int32_t player, const char* reason) {
-    return Server().Drops().For(DropSource::FromPlayer(static_cast<uint32_t>(player)), reason);
-  }
+  uint64_t Dropped(int32_t player, const char* reason) { return loop_->Dropped(player, reason); }
 
   // A password login that the server refuses: its report line marks that
   // it was served.
@@ -252,22 +165,14 @@ class AdministrationTest : public ::testing::Test {
 
   void ExpectPasswordInNoLog() {
     std::string everything;
-    for (const auto& call : log_.Calls()) everything += call.text + "\n";
-    for (const std::string& line : console_) everything += line + "\n";
+    for (const auto& call : loop_->Log().Calls()) everything += call.text + "\n";
+    for (const std::string& line : loop_->Console()) everything += line + "\n";
     EXPECT_EQ(everything.find(kAdminPassword), std::string::npos) << everything;
     EXPECT_EQ(everything.find("wrong-"), std::string::npos) << everything;
   }
 
-  RecordingFrameFunctions log_;
-  const ReportLinesWhileSilenced reportLines_;
-  vorn::test::TempDir dir_;
-  EconomySettings economy_;
-  AdminVouchingTickets tickets_;
-  std::vector<std::string> console_;
   std::vector<float> monitor_;
-  uint64_t now_ = 100000;
-  std::unique_ptr<NetworkManager> manager_;
-  std::vector<std::unique_ptr<HeadlessClient>> clients_;
+  std::unique_ptr<LoopbackServer> loop_;
 };
 
 TEST_F(AdministrationTest, TheRightPasswordGivesTheRoleAndEveryPlayerIsTold) {
@@ -300,11 +205,11 @@ TEST_F(AdministrationTest, ThreeFailuresLockOutEvenTheRightPasswordForTenSeconds
   FailLogin(client, "wrong-1");
   FailLogin(client, "wrong-2");
   FailLogin(client, "wrong-3");
-  EXPECT_TRUE(log_.Contains(Slot::LstF, "Admin login failed: Guesser (uid unverified, 127.0.0.1)"));
+  EXPECT_TRUE(loop_->ReportHas("Admin login failed: Guesser (uid unverified, 127.0.0.1)"));
   IgnoredLogin(client, kAdminPassword);
-  now_ += 9999;
+  loop_->AdvanceFrameClock(9999);
   IgnoredLogin(client, kAdminPassword);
-  now_ += 1;
+  loop_->AdvanceFrameClock(1);
   LogIn(client);
   ExpectPasswordInNoLog();
 }
@@ -313,11 +218,11 @@ TEST_F(AdministrationTest, EachFurtherFailureDoublesTheLockout) {
   CreateServer(std::string(kAdminPasswordConfig) + "allowUnauthenticatedPlayers = 1;\n");
   HeadlessClient& client = Join("Guesser");
   for (int i = 0; i < 3; ++i) FailLogin(client);
-  now_ += 10000;
+  loop_->AdvanceFrameClock(10000);
   FailLogin(client);
-  now_ += 19999;
+  loop_->AdvanceFrameClock(19999);
   IgnoredLogin(client, kAdminPassword);
-  now_ += 1;
+  loop_->AdvanceFrameClock(1);
   LogIn(client);
 }
 
@@ -355,8 +260,7 @@ TEST_F(AdministrationTest, AVerifiedPlayerListedInAdminsInAnyCaseTakesTheRoleWit
                /*vouching=*/true);
   HeadlessClient& outsider = Join("Outsider", "76561190000000007");
   FailLogin(outsider, "anything");
-  EXPECT_TRUE(
-      log_.Contains(Slot::LstF, "Admin login failed: Outsider (uid 76561190000000007, 127.0.0.1)"));
+  EXPECT_TRUE(loop_->ReportHas("Admin login failed: Outsider (uid 76561190000000007, 127.0.0.1)"));
   Leave(outsider);
   HeadlessClient& listed = Join("Listed", "76561190000000042");
   ASSERT_TRUE(listed.AdminLogin("anything"));
@@ -485,4 +389,4 @@ TEST_F(AdministrationTest, APasswordLoginBeforeTheKeySwitchIsRefused) {
   EXPECT_EQ(Server().Administrator(), kServerPlayerId);
 }
 
-}  // namespace
+}  // namespace administration_test

@@ -5,23 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "config/param_file.h"
-#include "core/diagnostics.h"
 #include "network/formats/system/chat_messages.h"
 #include "network/formats/system/player_action_messages.h"
-#include "network/manager/format_registry.h"
-#include "network/manager/network_manager.h"
 #include "network/messages/network_bodies.h"
-#include "network/server/economy_settings.h"
 #include "network/server/network_server.h"
 #include "network/server/server_chat.h"
-#include "network/transport/session_transport.h"
-#include "platform/thread.h"
-#include "tests/support/temp_dir.h"
+#include "tests/network/server/support/loopback_server.h"
 #include "tools/headless_client/headless_client.h"
 
 namespace chat_loopback_test {
@@ -30,52 +22,8 @@ constexpr int32_t kChatType = 15;
 
 class ChatLoopbackTest : public ::testing::Test {
  protected:
-  ChatLoopbackTest() {
-    RegisterFormats();
-    TransportOptions options;
-    options.bindAddress = "127.0.0.1";
-    options.configuredPort = 0;
-    options.servesNetworkServer = true;
-    SetSessionTransportOptions(options);
-    environment_.temporaryParent = dir_.Path().string();
-    environment_.computerName = [] { return std::string("chat-loopback"); };
-    environment_.economy = &economy_;
-    manager_ = std::make_unique<NetworkManager>();
-    InstallNetworkServerFactory(*manager_, environment_);
-  }
-  ~ChatLoopbackTest() override {
-    clients_.clear();
-    manager_.reset();
-    SetSessionTransportOptions({});
-  }
-
-  NetworkServer& Server() { return *static_cast<NetworkServer*>(manager_->Server()); }
-
-  HeadlessClient& Join(const std::string& name) {
-    HeadlessClientOptions options;
-    options.name = name;
-    clients_.push_back(std::make_unique<HeadlessClient>(options));
-    HeadlessClient& client = *clients_.back();
-    const auto port = static_cast<uint16_t>(Server().SessionPort());
-    EXPECT_EQ(client.Connect("127.0.0.1", port), 0) << "no answer from 127.0.0.1:" << port;
-    const int32_t id = client.Client()->OwnPlayerId();
-    EXPECT_TRUE(PumpUntil([&] { return Server().FindPlayerInfo(id) != nullptr; }))
-        << name << " never got a record";
-    return client;
-  }
-
-  // Runs the server's and every client's frames until the condition holds;
-  // false when it did not within a few seconds.
-  bool PumpUntil(const std::function<bool()>& done) {
-    for (int round = 0; round < 5000; ++round) {
-      Server().OnSimulate();
-      Server().OnSimulateDone(0.05f);
-      for (const std::unique_ptr<HeadlessClient>& client : clients_) client->PumpFrame();
-      if (done()) return true;
-      platform::SleepMs(1);
-    }
-    return false;
-  }
+  NetworkServer& Server() { return loop_.Server(); }
+  bool PumpUntil(const std::function<bool()>& done) { return loop_.PumpUntil(done); }
 
   static const NetworkChatRecord* ChatSaying(const HeadlessClient& client, const char* text) {
     for (const RecordedMessage& message : client.Received()) {
@@ -93,21 +41,22 @@ class ChatLoopbackTest : public ::testing::Test {
     return client.Send(chat, network_send_flag::kGuaranteed);
   }
 
-  const ReportLinesWhileSilenced reportLines_;
-  vorn::test::TempDir dir_;
-  EconomySettings economy_;
-  ServerEnvironment environment_;
-  std::unique_ptr<NetworkManager> manager_;
-  std::vector<std::unique_ptr<HeadlessClient>> clients_;
+  static vorn::test::LoopbackServerOptions Options() {
+    vorn::test::LoopbackServerOptions options;
+    options.computerName = "chat-loopback";
+    return options;
+  }
+
+  vorn::test::LoopbackServer loop_{Options()};
 };
 
-// One process holds one client session to a server, so the other player is
-// a record of the server's own, whose messages enter its dispatcher.
+// The other player is a record of the server's own, whose messages enter
+// its dispatcher directly.
 TEST_F(ChatLoopbackTest, ChatBetweenAClientAndAnotherPlayerCarriesTheServersNames) {
-  ASSERT_TRUE(manager_->CreateServer("", "", 8, 0, true, std::make_shared<const ParamFile>()));
+  ASSERT_TRUE(loop_.Create());
   std::vector<std::string> adminLog;
   Server().Chat()->SetAdminLog([&adminLog](std::string_view line) { adminLog.emplace_back(line); });
-  HeadlessClient& ann = Join("Ann");
+  HeadlessClient& ann = loop_.Join("Ann");
   const int32_t annId = ann.Client()->OwnPlayerId();
   constexpr int32_t kBen = 900;
   NetworkPlayerInfo* const ben = Server().AddPlayer(kBen, "Ben");

@@ -6,26 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "config/param_file.h"
-#include "core/diagnostics.h"
-#include "network/manager/format_registry.h"
-#include "network/manager/network_manager.h"
 #include "network/messages/network_bodies.h"
-#include "network/server/economy_settings.h"
 #include "network/server/network_server.h"
 #include "network/server/server_login_queue.h"
 #include "network/server/storage_backend.h"
-#include "network/transport/session_transport.h"
-#include "platform/thread.h"
-#include "tests/support/recording_frame_functions.h"
-#include "tests/support/temp_dir.h"
+#include "tests/network/server/support/loopback_server.h"
 #include "tools/headless_client/headless_client.h"
 
-namespace {
+namespace login_queue_loopback_test {
 
 using vorn::test::Slot;
 
@@ -81,63 +72,17 @@ class LoopbackScripts final : public IPlayerScripts {
 class LoginQueueLoopbackTest : public ::testing::Test {
  protected:
   LoginQueueLoopbackTest() {
-    RegisterFormats();
-    TransportOptions options;
-    options.bindAddress = "127.0.0.1";
-    options.configuredPort = 0;
-    options.servesNetworkServer = true;
-    SetSessionTransportOptions(options);
-    environment_.temporaryParent = dir_.Path().string();
-    environment_.computerName = [] { return std::string("test-machine"); };
-    environment_.economy = &economy_;
-    environment_.game.storage = &storage_;
-    environment_.playerServices.scripts = &scripts_;
-    manager_ = std::make_unique<NetworkManager>();
-    InstallNetworkServerFactory(*manager_, environment_);
-    auto config = std::make_shared<ParamFile>();
-    const auto path = dir_.Write("server.cfg",
-                                 "allowUnauthenticatedPlayers = 1;\n"
-                                 "persistent = 1;\n"
-                                 "class Missions { class Empty { template = \"Empty.SampleIsland\"; "
-                                 "difficulty = \"Regular\"; }; };\n");
-    EXPECT_EQ(config->Parse(path.c_str()), LSOK);
-    created_ = manager_->CreateServer("", "", 8, 0, true, config) &&
+    created_ = loop_.Create() &&
                // The mission cycle starts the built-in empty mission.
                PumpUntil([this] {
                  return Server().State() == static_cast<int32_t>(NetworkServerState::Playing);
                });
   }
-  ~LoginQueueLoopbackTest() override {
-    clients_.clear();
-    manager_.reset();
-    SetSessionTransportOptions({});
-  }
 
-  NetworkServer& Server() { return *static_cast<NetworkServer*>(manager_->Server()); }
-
+  NetworkServer& Server() { return loop_.Server(); }
+  bool PumpUntil(const std::function<bool()>& done) { return loop_.PumpUntil(done); }
   HeadlessClient& Join(const std::string& name, const std::string& uid) {
-    HeadlessClientOptions options;
-    options.name = name;
-    options.idText = uid;
-    clients_.push_back(std::make_unique<HeadlessClient>(options));
-    HeadlessClient& client = *clients_.back();
-    const auto port = static_cast<uint16_t>(Server().SessionPort());
-    EXPECT_EQ(client.Connect("127.0.0.1", port), 0) << "no answer from 127.0.0.1:" << int{port};
-    return client;
-  }
-
-  // Runs server and client frames until `done` holds; false when it never
-  // did within the frames given.
-  bool PumpUntil(const std::function<bool()>& done, int frames = 4000) {
-    for (int i = 0; i < frames; ++i) {
-      Server().OnSimulate();
-      Server().OnSimulateDone(0.05f);
-      for (const auto& client : clients_) client->PumpFrame();
-      if (done()) return true;
-      // The transport's listener thread delivers the datagrams.
-      platform::SleepMs(1);
-    }
-    return false;
+    return loop_.Connect(name, uid);
   }
 
   static size_t Count(const HeadlessClient& client, int32_t type) {
@@ -153,7 +98,7 @@ class LoginQueueLoopbackTest : public ::testing::Test {
 
   std::vector<std::string> StateLines(const std::string& prefix) const {
     std::vector<std::string> lines;
-    for (const std::string& text : log_.Texts(Slot::LstF)) {
+    for (const std::string& text : loop_.Log().Texts(Slot::LstF)) {
       if (text.rfind(prefix, 0) == 0 && text.find(" -> ") != std::string::npos) {
         lines.push_back(text);
       }
@@ -161,15 +106,24 @@ class LoginQueueLoopbackTest : public ::testing::Test {
     return lines;
   }
 
-  vorn::test::RecordingFrameFunctions log_;
-  const ReportLinesWhileSilenced reportLines_;
-  vorn::test::TempDir dir_;
-  EconomySettings economy_;
   LoopbackStorage storage_;
   LoopbackScripts scripts_;
-  ServerEnvironment environment_;
-  std::unique_ptr<NetworkManager> manager_;
-  std::vector<std::unique_ptr<HeadlessClient>> clients_;
+  vorn::test::LoopbackServerOptions Options() {
+    vorn::test::LoopbackServerOptions options;
+    options.config =
+        "allowUnauthenticatedPlayers = 1;\n"
+        "persistent = 1;\n"
+        "class Missions { class Empty { template = \"Empty.SampleIsland\"; "
+        "difficulty = \"Regular\"; }; };\n";
+    options.tickets = vorn::test::LoopbackTickets::ServerStandIn;
+    options.adjust = [this](ServerEnvironment& environment) {
+      environment.game.storage = &storage_;
+      environment.playerServices.scripts = &scripts_;
+    };
+    return options;
+  }
+
+  vorn::test::LoopbackServer loop_{Options()};
   bool created_ = false;
 };
 
@@ -192,7 +146,7 @@ TEST_F(LoginQueueLoopbackTest, AClientWalksTheQueueToPlayingAndIsInTheGame) {
       prefix + "WAITFORPRELOADCAM -> PLAYING",     prefix + "PLAYING -> FINISHED"};
   EXPECT_EQ(StateLines(prefix), expected);
   // The preload carried the back end's start point, dropped onto the surface.
-  EXPECT_TRUE(log_.Contains(Slot::LstF, prefix + "preloading at: 10.000000 0.500000 20.000000"));
+  EXPECT_TRUE(loop_.ReportHas(prefix + "preloading at: 10.000000 0.500000 20.000000"));
 }
 
 TEST_F(LoginQueueLoopbackTest, ARespawnRunsTheNewCharacterScriptWithTheChoices) {
@@ -232,8 +186,8 @@ TEST_F(LoginQueueLoopbackTest, ARespawnRunsTheNewCharacterScriptWithTheChoices) 
   EXPECT_EQ(numbers(values->items[1]), (std::vector<double>{3, 1, 2, 4}));
   EXPECT_EQ(std::get<double>(values->items[2]), 5.0);
   EXPECT_EQ(std::get<double>(values->items[3]), 4711.0);
-  EXPECT_TRUE(log_.Contains(Slot::LstF, "LOGINQUEUE: Adding player Phoenix (" + std::to_string(id) +
-                                            ") to respawn queue"));
+  EXPECT_TRUE(loop_.ReportHas("LOGINQUEUE: Adding player Phoenix (" + std::to_string(id) +
+                              ") to respawn queue"));
 }
 
 TEST_F(LoginQueueLoopbackTest, AnswersAboutAnotherPlayerAreDroppedAndCounted) {
@@ -284,21 +238,20 @@ TEST_F(LoginQueueLoopbackTest, AUidThatStillLogsOutWaitsInGetCharacter) {
   HeadlessClient& first = Join("Returner", uid);
   const int32_t firstId = first.Client()->OwnPlayerId();
   ASSERT_TRUE(PumpUntil([&] { return InGame(firstId); }));
-  first.Disconnect();
-  ASSERT_TRUE(PumpUntil([&] { return Server().FindPlayerInfo(firstId) == nullptr; }));
-  clients_.clear();
+  loop_.Leave(first);
+  ASSERT_EQ(Server().FindPlayerInfo(firstId), nullptr);
   HeadlessClient& second = Join("Returner", uid);
   const int32_t secondId = second.Client()->OwnPlayerId();
   const std::string line =
       "LOGINQUEUE: player " + std::to_string(secondId) + " waiting on disconnectPlayers";
-  ASSERT_TRUE(PumpUntil([&] { return log_.Contains(Slot::LstF, line); }));
+  ASSERT_TRUE(PumpUntil([&] { return loop_.ReportHas(line); }));
   // Still waiting in later passes.
-  PumpUntil([] { return false; }, 5);
+  loop_.RunFrames(5);
   EXPECT_EQ(Server().LoginQueue()->Queue().FindActive(secondId)->state,
             LoginQueueState::GetCharacter);
   size_t count = 0;
-  for (const std::string& text : log_.Texts(Slot::LstF)) count += text == line ? 1 : 0;
+  for (const std::string& text : loop_.Log().Texts(Slot::LstF)) count += text == line ? 1 : 0;
   EXPECT_GT(count, 1u);
 }
 
-}  // namespace
+}  // namespace login_queue_loopback_test

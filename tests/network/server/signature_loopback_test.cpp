@@ -3,26 +3,18 @@
 // passes, a short one is announced and kicked.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "config/param_file.h"
-#include "core/diagnostics.h"
-#include "network/manager/format_registry.h"
 #include "network/manager/network_client.h"
-#include "network/manager/network_manager.h"
 #include "network/messages/network_bodies.h"
-#include "network/server/economy_settings.h"
 #include "network/server/kick_off.h"
 #include "network/server/network_server.h"
 #include "network/server/server_connection_host.h"
 #include "network/server/server_signatures.h"
 #include "network/server/signature_checks.h"
-#include "network/transport/session_transport.h"
 #include "tests/banks/signature_fixture.h"
-#include "tests/support/recording_frame_functions.h"
-#include "tests/support/temp_dir.h"
+#include "tests/network/server/support/loopback_server.h"
 #include "tools/headless_client/headless_client.h"
 
 namespace signature_loopback_test {
@@ -65,59 +57,29 @@ HeadlessSignatureSet SignedBanks(int count) {
 class SignatureLoopbackTest : public ::testing::Test {
  protected:
   SignatureLoopbackTest() {
-    RegisterFormats();
-    TransportOptions options;
-    options.bindAddress = "127.0.0.1";
-    options.configuredPort = 0;
-    options.servesNetworkServer = true;
-    SetSessionTransportOptions(options);
-    environment_.temporaryParent = dir_.Path().string();
-    environment_.computerName = [] { return std::string("signature-machine"); };
-    environment_.economy = &economy_;
-    manager_ = std::make_unique<NetworkManager>();
-    InstallNetworkServerFactory(*manager_, environment_);
-    auto config = std::make_shared<ParamFile>();
-    const auto path =
-        dir_.Write("server.cfg", "verifySignatures = 2;\nallowUnauthenticatedPlayers = 1;\n");
-    EXPECT_EQ(config->Parse(path.c_str()), LSOK);
-    created_ = manager_->CreateServer("", "", 8, 0, true, config);
+    created_ = loop_.Create();
     if (!created_) return;
     std::vector<SignatureKey> keys;
     keys.push_back(TestSigningKey::Main().Key(kKeyName));
     Server().Signatures()->Checks().Enable(std::move(keys));
   }
-  ~SignatureLoopbackTest() override {
-    manager_.reset();
-    SetSessionTransportOptions({});
+
+  NetworkServer& Server() { return loop_.Server(); }
+
+  static vorn::test::LoopbackServerOptions Options() {
+    vorn::test::LoopbackServerOptions options;
+    options.computerName = "signature-machine";
+    options.config = "verifySignatures = 2;\nallowUnauthenticatedPlayers = 1;\n";
+    options.tickets = vorn::test::LoopbackTickets::ServerStandIn;
+    return options;
   }
 
-  NetworkServer& Server() { return *static_cast<NetworkServer*>(manager_->Server()); }
-
-  // Runs server and client frames until the predicate holds or 2,000 frames
-  // have passed; the server frame's sends reach the client through the
-  // loopback socket, which the client reads as it comes.
-  bool RunUntil(HeadlessClient& client, const std::function<bool()>& done) {
-    for (int frame = 0; frame < 2000; ++frame) {
-      Server().OnSimulate();
-      Server().OnSimulateDone(0.05f);
-      client.WaitFor(-1, nullptr, 2);
-      if (done()) return true;
-    }
-    return false;
-  }
-
-  vorn::test::RecordingFrameFunctions log_;
-  const ReportLinesWhileSilenced reportLines_;
-  vorn::test::TempDir dir_;
-  EconomySettings economy_;
-  ServerEnvironment environment_;
-  std::unique_ptr<NetworkManager> manager_;
+  vorn::test::LoopbackServer loop_{Options()};
   bool created_ = false;
 };
 
 TEST_F(SignatureLoopbackTest, AClientWithThirtySignedBanksPassesAndOneWithTwentyNineIsKicked) {
   ASSERT_TRUE(created_);
-  const uint16_t port = static_cast<uint16_t>(Server().SessionPort());
   struct Case {
     int banks;
     bool kicked;
@@ -127,11 +89,12 @@ TEST_F(SignatureLoopbackTest, AClientWithThirtySignedBanksPassesAndOneWithTwenty
     HeadlessClientOptions options;
     options.name = "Signer" + std::to_string(c.banks);
     options.idText = "7656119800000" + std::to_string(c.banks);
-    HeadlessClient client(options);
-    client.SetSignatureSet(SignedBanks(c.banks));
-    ASSERT_EQ(client.Connect("127.0.0.1", port), 0);
+    HeadlessClient& client = loop_.Connect(std::move(options), [&](HeadlessClient& fresh) {
+      fresh.SetSignatureSet(SignedBanks(c.banks));
+    });
+    ASSERT_NE(client.Client(), nullptr);
     const int32_t player = client.Client()->OwnPlayerId();
-    const bool ended = RunUntil(client, [&] {
+    const bool ended = loop_.PumpUntil([&] {
       const PlayerSignatureState* state = Server().Signatures()->Checks().FindState(player);
       return state != nullptr && !state->Entries().empty() && !state->Collecting();
     });
@@ -140,13 +103,14 @@ TEST_F(SignatureLoopbackTest, AClientWithThirtySignedBanksPassesAndOneWithTwenty
     EXPECT_EQ(state->Entries().size(), static_cast<size_t>(c.banks));
     EXPECT_EQ(Server().Connections()->Kicks().IsKicked(player), c.kicked);
     if (c.kicked) {
-      EXPECT_TRUE(log_.Contains(vorn::test::Slot::LstF, "kicked from server: 2"));
+      EXPECT_TRUE(loop_.ReportHas("kicked from server: 2"));
       // The session ends the client with reason 2's code, which the client
       // reads as a kick without a reason of its own.
       EXPECT_EQ(SessionCodeForKick(kick_reason::kRejectedData), session_code::kOther);
-      EXPECT_TRUE(RunUntil(client, [&] { return client.Ended().has_value(); }));
+      EXPECT_TRUE(loop_.PumpUntil([&] { return client.Ended().has_value(); }));
     }
     client.Disconnect();
+    loop_.Forget(client);
   }
 }
 

@@ -95,7 +95,9 @@ FunctionRecord* ScriptCompiler::ResolveOverload(FunctionCompileState& state, con
   const auto consider = [&](const std::vector<FunctionRecord*>& table) {
     for (size_t i = 0; i < table.size(); ++i) {
       FunctionRecord* const function = table[i];
-      if (function == nullptr || !IsOverloadOf(*function, name)) continue;
+      if (function == nullptr || IsForwardMethod(*function) || !IsOverloadOf(*function, name)) {
+        continue;
+      }
       // The receiver of a value type's method is not written as an argument.
       const size_t hidden = TakesReceiverValue(*function) ? 1 : 0;
       if (argumentTypes.size() + hidden > function->paramCount ||

@@ -2,6 +2,7 @@
 // classes and enums defined, globals and functions declared, bodies
 // compiled, and the module initialiser run.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,12 +29,19 @@ using namespace SyntaxtTree;
 
 namespace {
 
+// Methods the engine registered for natives before any script declared
+// them.
+bool OnlyForwardMethods(const VarType& type) {
+  return std::all_of(type.Functions().begin(), type.Functions().end(),
+                     [](const FunctionRecord* f) { return f != nullptr && IsForwardMethod(*f); });
+}
+
 // A class the scripts may still define: a forward declaration, or a class
 // the engine declared by name whose body comes from the scripts.
 bool IsOpenDeclaration(const VarType& type) {
   if ((type.Flags() & kTypeForwardDeclared) != 0) return true;
   return (type.Flags() & (kTypeEngineDeclared | kTypeNativeBound)) == kTypeEngineDeclared &&
-         type.Members().empty() && type.Functions().empty();
+         type.Members().empty() && OnlyForwardMethods(type);
 }
 
 // Whether cls is one of the built-in containers or derives from one.
@@ -618,6 +626,12 @@ FunctionRecord* ModulePasses::DeclareFunction(const FuncDefNode& node, VarType* 
       // equal to the base's at that position is inherited.
       foundInBase = type != cls || compiler_.IsInheritedCopy(found);
     }
+    // A base's native that no script declared is neither overridden nor
+    // overloaded: the new method takes its place in this class.
+    if (found != nullptr && foundInBase && IsForwardMethod(*found)) {
+      found = nullptr;
+      foundInBase = false;
+    }
   } else {
     // The module's name index holds the newest global of each name.
     const int32_t index = compiler_.Module()->FindFunctionIndex(name);
@@ -666,6 +680,18 @@ FunctionRecord* ModulePasses::DeclareFunction(const FuncDefNode& node, VarType* 
   state_.function = nullptr;
   state_.scopeDepth = 0;
   if (!ok) return nullptr;
+  if (found != nullptr && IsForwardMethod(*found)) {
+    // The engine registered this class's native before the compile: its
+    // "proto" completes the record, which keeps the bound handler. Anything
+    // else of that name would hide the native.
+    if (!isProto) {
+      compiler_.Error("Multiple declaration of function '%s'", name);
+      return nullptr;
+    }
+    ScriptModule::CompleteForwardMethod(cls != nullptr ? cls->Name() : nullptr, *found, *function);
+    declared_[&node] = found;
+    return found;
+  }
   if (found != nullptr && isProto && !foundInBase && found->module == compiler_.Context() &&
       (found->flags & kFuncValueMethod) != 0 && SameSignature(*found, *function) &&
       (found->result == nullptr) == (function->result == nullptr) &&
@@ -957,7 +983,7 @@ bool ModulePasses::DefineClass(const ClassDefNode& node) {
     }
     module.AddType(cls);
   }
-  if (cls->Members().empty() && cls->Functions().empty()) compiler_.InheritTables(*cls, *base);
+  if (cls->Members().empty() && OnlyForwardMethods(*cls)) compiler_.InheritTables(*cls, *base);
   if (node.classBody == nullptr) {
     cls->AddFlags(kTypeForwardDeclared);
     return true;

@@ -526,7 +526,7 @@ Variable* ScriptCompiler::CompileArithmetic(FunctionCompileState& state, const B
     if (right->Kind() != kKindString) {
       VarType* const rightType = VarType::GetTypeInfo(*right);
       const int32_t found = rightType != nullptr ? rightType->LocalFunctionIndex("ToString") : -1;
-      if (found >= 0) {
+      if (found >= 0 && !IsForwardMethod(*rightType->Functions()[static_cast<size_t>(found)])) {
         FunctionRecord& toString = *rightType->Functions()[static_cast<size_t>(found)];
         std::vector<Variable*> none;
         const bool onInstance = right->Kind() == kKindClass;

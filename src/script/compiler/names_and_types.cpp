@@ -398,6 +398,8 @@ FunctionRecord* ScriptCompiler::LookupFunction(FunctionCompileState& state, cons
       const int32_t index = type->LocalFunctionIndex(name);
       if (index < 0) continue;
       FunctionRecord* const found = type->Functions()[static_cast<size_t>(index)];
+      // A native no script declared has no parameters to call it with.
+      if (IsForwardMethod(*found)) break;
       state.lastFoundPosition = index + 1;
       if (cls->Kind() == kKindClass) state.lastFoundInstance = context_->This();
       return found;

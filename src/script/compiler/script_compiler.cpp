@@ -349,7 +349,7 @@ void ScriptCompiler::AddFunctionRecord(FunctionCompileState& state, FunctionReco
       // An override of the class's own entry keeps its slot; the replaced
       // record stays owned by the module's list of replaced functions.
       FunctionRecord*& slot = table[static_cast<size_t>(own)];
-      function->result = slot->result;
+      if (!IsForwardMethod(*slot)) function->result = slot->result;
       function->flags |= kFuncMethod;
       for (auto copy = inheritedCopies_.begin(); copy != inheritedCopies_.end(); ++copy) {
         if (copy->first != slot) continue;
@@ -363,7 +363,8 @@ void ScriptCompiler::AddFunctionRecord(FunctionCompileState& state, FunctionReco
       for (const VarType* base = cls->Base(); base != nullptr; base = base->Base()) {
         const int32_t inherited = base->LocalFunctionIndex(canonical);
         if (inherited < 0) continue;
-        function->result = base->Functions()[static_cast<size_t>(inherited)]->result;
+        const FunctionRecord& earlier = *base->Functions()[static_cast<size_t>(inherited)];
+        if (!IsForwardMethod(earlier)) function->result = earlier.result;
         break;
       }
       position = cls->AddFunction(function);
@@ -398,11 +399,26 @@ void ScriptCompiler::AddFunctionRecord(FunctionCompileState& state, FunctionReco
 }
 
 void ScriptCompiler::InheritTables(VarType& cls, VarType& base) {
+  // Natives the engine registered for the class before the compile stay,
+  // in the place of an inherited method of their name.
+  const std::vector<FunctionRecord*> registered = cls.Functions();
   FunctionTableAccess::CopyTables(cls, base);
-  for (FunctionRecord*& entry : FunctionTableAccess::Of(cls)) {
+  std::vector<FunctionRecord*>& table = FunctionTableAccess::Of(cls);
+  for (FunctionRecord*& entry : table) {
     auto* const copy = new FunctionRecord(*entry);
     inheritedCopies_.emplace_back(copy, entry);
     entry = copy;
+  }
+  for (FunctionRecord* const method : registered) {
+    const int32_t own = cls.LocalFunctionIndex(method->name);
+    if (own < 0) {
+      cls.AddFunction(method);
+      continue;
+    }
+    FunctionRecord*& slot = table[static_cast<size_t>(own)];
+    std::erase_if(inheritedCopies_, [slot](const auto& copy) { return copy.first == slot; });
+    replaced_.emplace_back(slot);
+    slot = method;
   }
 }
 

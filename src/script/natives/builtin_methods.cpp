@@ -68,6 +68,16 @@ char* OwnReceiver(const char** receiver) {
   return const_cast<char*>(*receiver);
 }
 
+// Whether text holds at least needed bytes: from its stored length when it
+// has one, else measured only that far.
+bool HasLength(const char* text, size_t needed) {
+  ScriptContext* const context = Context();
+  const size_t stored =
+      context != nullptr ? context->StoredTextLength(text) : std::string_view::npos;
+  if (stored != std::string_view::npos) return stored >= needed;
+  return ::strnlen(text, needed) >= needed;
+}
+
 void SetResultInt(Variable* result, int32_t value) {
   if (result != nullptr) result->value.i = value;
 }
@@ -176,10 +186,8 @@ void StringSubstring(Instance*, void** arguments, Variable* result) {
   const char* text = TextArg(arguments, 0);
   const int64_t start = Arg<int32_t>(arguments, 1);
   const int64_t length = Arg<int32_t>(arguments, 2);
-  // Only the text up to the part's end is measured: a long text is cut
-  // piece by piece without a scan of its whole length per call.
-  if (start < 0 || length < 0 ||
-      ::strnlen(text, static_cast<size_t>(start + length)) < static_cast<size_t>(start + length)) {
+  // A long text is cut piece by piece without a scan of its length per call.
+  if (start < 0 || length < 0 || !HasLength(text, static_cast<size_t>(start + length))) {
     if (ScriptContext* context = Context()) context->VMError("Wrong parameter value");
     ResultText(result, "");
     return;
@@ -229,14 +237,19 @@ int Upper(int c) {
 }
 
 void StringLength(Instance*, void** arguments, Variable* result) {
-  SetResultInt(result, static_cast<int32_t>(std::strlen(TextArg(arguments, 0))));
+  const char* const text = TextArg(arguments, 0);
+  ScriptContext* const context = Context();
+  const size_t stored =
+      context != nullptr ? context->StoredTextLength(text) : std::string_view::npos;
+  SetResultInt(result,
+               static_cast<int32_t>(stored != std::string_view::npos ? stored : std::strlen(text)));
 }
 
-// Measures the text only as far as the search needs, so searching a long
-// text from successive positions does not rescan it from the start.
+// Searching a long text from successive positions does not rescan it from
+// the start.
 int32_t IndexFrom(const char* text, uint32_t start, const char* sample) {
   const size_t needed = static_cast<size_t>(start) + std::strlen(sample);
-  if (*text == '\0' || ::strnlen(text, needed) < needed) return -1;
+  if (*text == '\0' || !HasLength(text, needed)) return -1;
   const char* at = std::strstr(text + start, sample);
   return at == nullptr ? -1 : static_cast<int32_t>(at - text);
 }

@@ -89,6 +89,14 @@ void ReportMissing(ScriptContext* context, const char* name) {
 
 bool Bind(FunctionRecord& function, const char* owner, NativeTrampoline trampoline,
           const NativeSignature& signature) {
+  if ((function.flags & kFuncBindable) != 0) {
+    // Nothing declares the method yet: its declaration is checked later.
+    function.code = reinterpret_cast<void*>(trampoline);
+    function.flags = (function.flags & ~kFuncInternal) | kFuncNative | kFuncCodeFinished;
+    function.native = NativePlan{};
+    function.pendingSignature = std::make_shared<const NativeSignature>(signature);
+    return true;
+  }
   if (!SignatureFits(function, signature)) {
     LogMismatch(owner, function.name);
     return false;
@@ -167,9 +175,33 @@ void BindInternal(FunctionRecord& function, void* handler) {
   function.code = handler;
   function.flags = (function.flags & ~kFuncNative) | kFuncInternal | kFuncCodeFinished;
   function.native = NativePlan{};
+  function.pendingSignature.reset();
 }
 
 }  // namespace
+
+bool ScriptModule::CompleteForwardMethod(const char* className, FunctionRecord& forward,
+                                         FunctionRecord& declared) {
+  void* const handler = forward.code;
+  const bool internal = (forward.flags & kFuncInternal) != 0;
+  const std::shared_ptr<const NativeSignature> signature = std::move(forward.pendingSignature);
+  forward.result = declared.result;
+  forward.locals = std::move(declared.locals);
+  forward.defaults = std::move(declared.defaults);
+  forward.owned = std::move(declared.owned);
+  forward.paramCount = declared.paramCount;
+  forward.requiredCount = declared.requiredCount;
+  forward.flags = (declared.flags & ~kFuncBindable) | (forward.flags & kFuncMethod);
+  forward.code = nullptr;
+  forward.native = NativePlan{};
+  if (handler == nullptr) return false;
+  if (internal) {
+    BindInternal(forward, handler);
+    return true;
+  }
+  if (signature == nullptr) return false;
+  return Bind(forward, className, reinterpret_cast<NativeTrampoline>(handler), *signature);
+}
 
 FunctionRecord* ScriptModule::RegisterNativeMethod(Class& cls, const char* name,
                                                    NativeTrampoline trampoline,

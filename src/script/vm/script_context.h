@@ -194,6 +194,13 @@ class ScriptModule : public Instance, public BaseCountObject {
   // refused without a message.
   FunctionRecord* RegisterNativeMethod(Class& cls, const char* name, NativeTrampoline trampoline,
                                        const NativeSignature& signature, bool create = true);
+  // A script declaration completes a method record the engine registered
+  // before the compile: forward takes over declared's result, parameters
+  // and flags and keeps its handler, whose signature must fit the
+  // declaration (else it is logged and left unbound, as at binding). False
+  // when the handler was not kept.
+  static bool CompleteForwardMethod(const char* className, FunctionRecord& forward,
+                                    FunctionRecord& declared);
 
   // Calls from engine code into global function n (from 0) of this module,
   // each under the context lock on a new thread: the function's result
@@ -364,6 +371,9 @@ class ScriptContext : public ScriptModule, public SerializeHandler {
   // long text does not measure it again. Whoever writes into a heap text's
   // bytes other than through the operations here forgets the length first.
   static void ForgetHeapTextLength(const char* text);
+  // The length of a heap text whose stored length is current, without
+  // measuring it; std::string_view::npos for any other text.
+  size_t StoredTextLength(const char* text) const;
   void SetString(const char* text, const Variable* destination, const char** address, bool copy);
   void AssignString(const char* text, const char** address, bool copy);
   void ConcatStrings(const char* first, const char* second, const char** address);

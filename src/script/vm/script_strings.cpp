@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "src/script/vm/script_context.h"
 #include "src/system/cparser.h"
@@ -32,13 +33,18 @@ void StoreLength(const char* text, uint32_t length) {
   std::memcpy(BlockOf(text) + sizeof(uint32_t), &length, sizeof(length));
 }
 
-// The text's length, measured only when the stored one is unknown or does
-// not end where the text does (a stored length never reaches past the block).
-size_t HeapTextLength(const char* text) {
+// The stored length when it is known and ends where the text does (so a
+// stored length never reaches past the block), else npos.
+size_t CheckedStoredLength(const char* text) {
   uint32_t length = kUnknownLength;
   std::memcpy(&length, BlockOf(text) + sizeof(uint32_t), sizeof(length));
   if (length < ScriptContext::HeapTextCapacity(text) && text[length] == '\0') return length;
-  return std::strlen(text);
+  return std::string_view::npos;
+}
+
+size_t HeapTextLength(const char* text) {
+  const size_t stored = CheckedStoredLength(text);
+  return stored != std::string_view::npos ? stored : std::strlen(text);
 }
 
 ScriptContext& CurrentOrDie() {
@@ -64,6 +70,10 @@ uint32_t ScriptContext::HeapTextCapacity(const char* text) {
   uint32_t capacity = 0;
   std::memcpy(&capacity, BlockOf(text), sizeof(capacity));
   return capacity;
+}
+
+size_t ScriptContext::StoredTextLength(const char* text) const {
+  return IsHeapText(text) ? CheckedStoredLength(text) : std::string_view::npos;
 }
 
 void ScriptContext::ForgetHeapTextLength(const char* text) {

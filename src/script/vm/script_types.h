@@ -16,6 +16,7 @@ namespace zrn {
 
 class Class;
 struct CParserToken;
+struct NativeSignature;
 class ScriptContext;
 class ScriptModule;
 class SerializeInputAdapter;
@@ -76,7 +77,10 @@ enum FunctionFlags : uint32_t {
   kFuncNative = 0x20,
   kFuncInternal = 0x40,
   kFuncReferenced = 0x200,
-  kFuncBindable = 0x400,  // a method record made for a native binding
+  // A method record made for a native binding that no script has declared
+  // yet (a forward declaration): the compiler does not call it, and a
+  // "proto" of its class completes it.
+  kFuncBindable = 0x400,
   kFuncCodeFinished = 0x800,
   kFuncValueMethod = 0x4000,  // a method of a value type: the receiver is parameter 0
   kFuncPlainParams = 0x100000,
@@ -152,7 +156,14 @@ struct FunctionRecord {
   uint32_t reserved = 0;
   uint64_t profileTicks = 0;
   NativePlan native;
+  // The marshalled handler's signature while the record is a forward
+  // declaration: checked once a declaration completes the record.
+  std::shared_ptr<const NativeSignature> pendingSignature;
 };
+
+inline bool IsForwardMethod(const FunctionRecord& function) {
+  return (function.flags & kFuncBindable) != 0;
+}
 
 using NameIndexMap = std::unordered_map<std::string_view, int32_t>;
 

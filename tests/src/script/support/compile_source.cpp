@@ -9,6 +9,13 @@ namespace zrn::test {
 
 CompiledModule CompileSource(ScriptContext& context, ScriptModule* parent,
                              const std::vector<SourceFile>& sources, bool run) {
+  ScriptModule* const module =
+      context.CreateModule("test", parent != nullptr ? parent : &context, 1u << 20);
+  return CompileInto(context, *module, sources, run);
+}
+
+CompiledModule CompileInto(ScriptContext& context, ScriptModule& module,
+                           const std::vector<SourceFile>& sources, bool run) {
   CompiledModule result;
   CollectedMessages messages;
   CParser tokenizer;
@@ -17,7 +24,7 @@ CompiledModule CompileSource(ScriptContext& context, ScriptModule* parent,
     tokenizer.AddSource(source.name.c_str(), source.text.c_str(),
                         static_cast<uint32_t>(source.text.size()));
   }
-  result.module = context.CreateModule("test", parent != nullptr ? parent : &context, 1u << 20);
+  result.module = &module;
   ScriptCompiler compiler;
   compiler.Init();
   if (!run) {

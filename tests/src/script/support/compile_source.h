@@ -31,6 +31,10 @@ struct CompiledModule {
 // The initialisers are only recorded unless run is set.
 CompiledModule CompileSource(ScriptContext& context, ScriptModule* parent,
                              const std::vector<SourceFile>& sources, bool run = false);
+// As CompileSource into a module made beforehand (where the engine may have
+// declared classes and registered natives before the compile).
+CompiledModule CompileInto(ScriptContext& context, ScriptModule& module,
+                           const std::vector<SourceFile>& sources, bool run = false);
 
 // Runs the module's global function name on a fresh script thread that is
 // ended afterwards; the machine's error text, empty when none.

@@ -299,8 +299,12 @@ TEST_F(NativeCallsTest, BindingAnUndeclaredNameReportsTheLinkingMessage) {
   context.ClearErrorFlag();
   EXPECT_EQ(BindNativeMethod<&Counter::Bump>(*module, cls, "Missing", false), nullptr);
   EXPECT_STREQ(context.LastError(), "Linking non-existing fuction 'Missing'");
+  // A created record declares nothing yet: the handler waits for the
+  // script declaration that completes the record.
   FunctionRecord* made = BindNativeMethod<&Counter::Bump>(*module, cls, "Made", true);
-  EXPECT_EQ(made, nullptr) << "a created record declares no parameter for the handler's int";
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(IsForwardMethod(*made));
+  EXPECT_NE(made->pendingSignature, nullptr);
 
   as.Declare("Scripted", {{"a", context.IntType()}}, {}, &cls);
   EXPECT_EQ(BindNativeMethod<&Counter::Bump>(*module, cls, "Scripted"), nullptr)

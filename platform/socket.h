@@ -170,12 +170,11 @@ class UdpSocket {
   bool LocalAddress(uint32_t& ip, uint16_t& port) const;
   bool IsOpen() const { return descriptor_ >= 0; }
   void Close();
-
- private:
   // Waits until a datagram (or an error) is readable: kOk, else kTimedOut
   // when the wait ran out or `wakeup` ended it.
   UdpResult WaitReadable(uint64_t waitMicroseconds, UdpWakeup* wakeup) const;
 
+ private:
   int descriptor_ = -1;
 };
 

@@ -262,7 +262,20 @@ void NetChannelBasic::CountQueued(QueueStatsRecord& record) {
 bool NetChannelBasic::Enqueue(NetMessage& message, bool forceUrgent) {
   if (message.GetDataSize() > GetMaxDataSize()) return false;
   const uint64_t now = Now();
-  std::lock_guard guard(lock_);
+  Ref<NetPeer> peer;
+  {
+    std::lock_guard guard(lock_);
+    if (!EnqueueLocked(message, forceUrgent, now)) return false;
+    peer = Peer();
+  }
+  // The wake-up is a system call, and the listener it wakes starts by
+  // counting this channel's queues: under the lock it would find the lock
+  // still held and sleep again at once.
+  if (peer) peer->OnMessageQueued();
+  return true;
+}
+
+bool NetChannelBasic::EnqueueLocked(NetMessage& message, bool forceUrgent, uint64_t now) {
   if (!open_ || lostReason_ == net_channel_lost::kSendBacklog) return false;
   const uint16_t flags = message.GetFlags();
   const bool guaranteed = (flags & net_flags::kGuaranteed) != 0;
@@ -283,7 +296,6 @@ bool NetChannelBasic::Enqueue(NetMessage& message, bool forceUrgent) {
   } else {
     queue.PushBack(Ref<NetMessage>(&message));
   }
-  if (NetPeer* const peer = Peer()) peer->OnMessageQueued();
   return true;
 }
 

@@ -170,6 +170,7 @@ class NetChannelBasic final : public NetChannel {
   void CheckBacklogLocked(uint64_t now, uint64_t unacknowledgedBytes, uint64_t oldest);
   uint64_t ExtendSent(uint32_t serial) const;
   void CancelQueuedLocked();
+  bool EnqueueLocked(NetMessage& message, bool forceUrgent, uint64_t now);
 
   // Receiving (net_channel_receive.cpp).
   uint64_t ExtendReceived(uint32_t serial) const;

@@ -42,10 +42,16 @@ SocketStatus PosixUdpSocket::ReceiveBatch(uint8_t* const* buffers, size_t capaci
                                           size_t& received) {
   received = 0;
   if (count > platform::UdpSocket::kMaxBatch) count = platform::UdpSocket::kMaxBatch;
+  // A receiver that may wait has just found its socket empty, as a rule:
+  // a read before the wait would mostly cost a system call for nothing.
+  if (waitMicroseconds > 0 && socket_.IsOpen()) {
+    const SocketStatus waited = Translate(socket_.WaitReadable(waitMicroseconds, &wakeup_));
+    if (waited != SocketStatus::kOk) return waited;
+  }
   platform::UdpDatagram datagrams[platform::UdpSocket::kMaxBatch];
   for (size_t n = 0; n < count; ++n) datagrams[n].buffer = buffers[n];
-  const SocketStatus status = Translate(
-      socket_.ReceiveBatch(datagrams, count, capacity, waitMicroseconds, received, &wakeup_));
+  const SocketStatus status =
+      Translate(socket_.ReceiveBatch(datagrams, count, capacity, 0, received, &wakeup_));
   for (size_t n = 0; n < received; ++n) {
     out[n].size = datagrams[n].size;
     out[n].from = {datagrams[n].ip, datagrams[n].port};

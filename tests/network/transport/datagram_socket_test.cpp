@@ -99,6 +99,33 @@ TEST(PosixUdpSocketTest, BatchReceiveTakesWhatWaitsInOrderWithRealSizes) {
   }
 }
 
+// A batch receive that may wait ends at once on a wake-up given before it,
+// receives nothing then, and receives what arrives afterwards; on a closed
+// socket it answers at once. The wait is long enough that a wait not ended
+// shows as a hung test.
+TEST(PosixUdpSocketTest, AWaitingBatchReceiveEndsOnAWakeUpOrAClosedSocket) {
+  constexpr uint64_t kHour = uint64_t{3600} * 1000000;
+  auto a = BoundLoopback();
+  auto b = BoundLoopback();
+  uint8_t storage[2][64];
+  uint8_t* buffers[2] = {storage[0], storage[1]};
+  ReceivedDatagram out[2];
+  size_t received = 1;
+  b->Wake();
+  EXPECT_EQ(b->ReceiveBatch(buffers, 64, 2, kHour, out, received), SocketStatus::kTimedOut);
+  EXPECT_EQ(received, 0u);
+
+  const uint8_t hello[] = {'h', 'i'};
+  ASSERT_EQ(a->SendTo(hello, sizeof hello, b->LocalAddress()), SocketStatus::kOk);
+  ASSERT_EQ(b->ReceiveBatch(buffers, 64, 2, kHour, out, received), SocketStatus::kOk);
+  EXPECT_EQ(received, 1u);
+  EXPECT_EQ(out[0].size, sizeof hello);
+
+  b->Close();
+  EXPECT_EQ(b->ReceiveBatch(buffers, 64, 2, kHour, out, received), SocketStatus::kClosed);
+  EXPECT_EQ(received, 0u);
+}
+
 // The system's batch send and the one-at-a-time default answer alike: the
 // datagrams leave in order, each to its own address, more of them than one
 // system call takes; one that cannot be sent stops the batch with its own

@@ -43,6 +43,8 @@ constexpr int32_t kFar = 14;
 constexpr int32_t kPositionType = 46;
 constexpr int32_t kGeneralType = 43;
 constexpr int32_t kCreateType = 42;
+constexpr int32_t kCameraCreateType = 137;  // CreateClientCameraPosition
+constexpr int32_t kCameraUpdateType = 138;  // UpdateClientCameraPosition
 
 class ReplicationGameClock final : public NetworkGameClock {
  public:
@@ -168,12 +170,16 @@ class ObjectReplicationTest : public ::testing::Test {
     Server().Replication()->EndFrame();
   }
 
-  // What the player was sent since the last call.
+  // What the player was sent since the last call, leaving out the camera
+  // object of the server's own client, which is replicated like any other
+  // object but is not what these tests place.
   std::vector<Sent> Take(int32_t player) {
     NetworkPlayerInfo& info = Player(player);
     std::vector<Sent> sent;
     for (int i = 0; i < info.guaranteedQueue.Size(); ++i) {
-      sent.push_back({info.guaranteedQueue[i].type, info.guaranteedQueue[i].message});
+      const int32_t type = info.guaranteedQueue[i].type;
+      if (type == kCameraCreateType || type == kCameraUpdateType) continue;
+      sent.push_back({type, info.guaranteedQueue[i].message});
     }
     info.guaranteedQueue.Clear();
     info.guaranteedBytes = 0;

@@ -14,44 +14,12 @@
 #include "network/server/server_login_queue.h"
 #include "network/server/storage_backend.h"
 #include "tests/network/server/support/loopback_server.h"
+#include "tests/network/server/support/loopback_storage.h"
 #include "tools/headless_client/headless_client.h"
 
 namespace login_queue_loopback_test {
 
 using vorn::test::Slot;
-
-// A back end that holds an existing character for every uid.
-class LoopbackStorage final : public IStorageBackend {
- public:
-  class Request final : public CharacterLoadRequest {};
-  bool ConnectionsEnabled() override { return true; }
-  bool IsPendingRequest() override { return false; }
-  void RequestCharacter(const std::string& uid, const LoadStarter& start) override {
-    start("get/" + uid, uid);
-  }
-  std::unique_ptr<CharacterLoadRequest> StartLoad(const std::string&, const std::string&,
-                                                  const std::string&) override {
-    return std::make_unique<Request>();
-  }
-  int32_t PollCharacterInfo(CharacterLoadRequest&, const std::string&,
-                            CharacterAnswer& answer) override {
-    answer.newCharacter = newCharacter;
-    answer.startPosition = Vector3{10.0f, 0.0f, 20.0f};
-    answer.thirdNumber = 5;
-    answer.backendPlayerId = 4711;
-    return 0;
-  }
-  int32_t LoadCharacter(CharacterLoadRequest*, const std::string&, NetworkId& character) override {
-    character = NetworkId{3, 77};
-    // Done, in the back end's negative form.
-    return -1;
-  }
-  bool StoreDeadCharacter(const NetworkId&, const std::string&) override { return true; }
-  bool StoreAliveCharacter(const NetworkId&, const std::string&) override { return true; }
-  float QueueTimeSameServer() override { return 30.0f; }
-
-  bool newCharacter = false;
-};
 
 class LoopbackScripts final : public IPlayerScripts {
  public:
@@ -106,7 +74,7 @@ class LoginQueueLoopbackTest : public ::testing::Test {
     return lines;
   }
 
-  LoopbackStorage storage_;
+  vorn::test::LoopbackStorage storage_;
   LoopbackScripts scripts_;
   vorn::test::LoopbackServerOptions Options() {
     vorn::test::LoopbackServerOptions options;

@@ -21,6 +21,7 @@
 #include "network/server/server_objects.h"
 #include "network/server/storage_backend.h"
 #include "tests/network/server/support/loopback_server.h"
+#include "tests/network/server/support/loopback_storage.h"
 #include "tests/network/server/support/replicated_test_object.h"
 #include "tools/headless_client/headless_client.h"
 
@@ -31,34 +32,13 @@ using vorn::test::ReplicatedTestObject;
 constexpr int32_t kCameraUpdate = ClientCameraPositionObject::kUpdateType;
 constexpr int32_t kCameraCreation = ClientCameraPositionObject::kCreateType;
 
-// A back end that holds an existing character for every uid.
-class ObjectsStorage final : public IStorageBackend {
- public:
-  class Request final : public CharacterLoadRequest {};
-  bool ConnectionsEnabled() override { return true; }
-  bool IsPendingRequest() override { return false; }
-  void RequestCharacter(const std::string& uid, const LoadStarter& start) override {
-    start("get/" + uid, uid);
-  }
-  std::unique_ptr<CharacterLoadRequest> StartLoad(const std::string&, const std::string&,
-                                                  const std::string&) override {
-    return std::make_unique<Request>();
-  }
-  int32_t PollCharacterInfo(CharacterLoadRequest&, const std::string&,
-                            CharacterAnswer& answer) override {
-    answer.startPosition = Vector3{10.0f, 0.0f, 20.0f};
-    return 0;
-  }
-  int32_t LoadCharacter(CharacterLoadRequest*, const std::string&, NetworkId& character) override {
-    character = NetworkId{3, ++lastCharacter};
-    return -1;
-  }
-  bool StoreDeadCharacter(const NetworkId&, const std::string&) override { return true; }
-  bool StoreAliveCharacter(const NetworkId&, const std::string&) override { return true; }
-  float QueueTimeSameServer() override { return 30.0f; }
-
-  int64_t lastCharacter = 100;
-};
+// Each loaded character gets an id of its own, from 3:101 on.
+vorn::test::LoopbackStorage CountingStorage() {
+  vorn::test::LoopbackStorage storage;
+  storage.nextCharacter = NetworkId{3, 101};
+  storage.countCharacters = true;
+  return storage;
+}
 
 class ObjectsCamera final : public ICameraSource {
  public:
@@ -136,7 +116,7 @@ class ObjectsLoopbackTest : public ::testing::Test {
     return loop_.PumpUntil([&] { return loop_.Dropped(player, reason) > before; });
   }
 
-  ObjectsStorage storage_;
+  vorn::test::LoopbackStorage storage_ = CountingStorage();
   ObjectsScripts scripts_;
   vorn::test::LoopbackServer loop_{Options()};
   bool created_ = false;

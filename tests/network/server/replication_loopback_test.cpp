@@ -17,6 +17,7 @@
 #include "network/server/server_replication.h"
 #include "network/server/storage_backend.h"
 #include "tests/network/server/support/loopback_server.h"
+#include "tests/network/server/support/loopback_storage.h"
 #include "tests/network/server/support/replicated_test_object.h"
 #include "tools/headless_client/headless_client.h"
 
@@ -26,33 +27,12 @@ using vorn::test::ReplicatedTestObject;
 
 constexpr int32_t kPositionType = 46;
 
-// A back end that holds an existing character for every uid, starting at
-// (10, 0, 20).
-class ReplicationStorage final : public IStorageBackend {
- public:
-  class Request final : public CharacterLoadRequest {};
-  bool ConnectionsEnabled() override { return true; }
-  bool IsPendingRequest() override { return false; }
-  void RequestCharacter(const std::string& uid, const LoadStarter& start) override {
-    start("get/" + uid, uid);
-  }
-  std::unique_ptr<CharacterLoadRequest> StartLoad(const std::string&, const std::string&,
-                                                  const std::string&) override {
-    return std::make_unique<Request>();
-  }
-  int32_t PollCharacterInfo(CharacterLoadRequest&, const std::string&,
-                            CharacterAnswer& answer) override {
-    answer.startPosition = Vector3{10.0f, 0.0f, 20.0f};
-    return 0;
-  }
-  int32_t LoadCharacter(CharacterLoadRequest*, const std::string&, NetworkId& character) override {
-    character = NetworkId{};
-    return -1;
-  }
-  bool StoreDeadCharacter(const NetworkId&, const std::string&) override { return true; }
-  bool StoreAliveCharacter(const NetworkId&, const std::string&) override { return true; }
-  float QueueTimeSameServer() override { return 30.0f; }
-};
+// The characters load as no object: these tests place their own.
+vorn::test::LoopbackStorage CharacterlessStorage() {
+  vorn::test::LoopbackStorage storage;
+  storage.nextCharacter = NetworkId{};
+  return storage;
+}
 
 class ReplicationLoopbackTest : public ::testing::Test {
  protected:
@@ -104,7 +84,7 @@ class ReplicationLoopbackTest : public ::testing::Test {
     return mask.Bits() == 0;
   }
 
-  ReplicationStorage storage_;
+  vorn::test::LoopbackStorage storage_ = CharacterlessStorage();
   vorn::test::LoopbackServerOptions Options() {
     vorn::test::LoopbackServerOptions options;
     options.config =

@@ -1,17 +1,26 @@
 #include "network/manager/remote_objects.h"
 
-RemoteObjects::Entry& RemoteObjects::Add(const NetworkId& id, Ref<NetworkObject> object,
+#include <vector>
+
+class RemoteObjects::Record final : public NetworkIdRecord {
+ public:
+  Entry entry;
+};
+
+RemoteObjects::Entry* RemoteObjects::Add(const NetworkId& id, Ref<NetworkObject> object,
                                          bool local) {
-  Entry& entry = entries_[id];
-  entry = Entry{};
-  entry.object = std::move(object);
-  entry.local = local;
-  return entry;
+  Ref<Record> record(new Record);
+  record->id = id;
+  record->entry.object = std::move(object);
+  record->entry.local = local;
+  entries_.Insert(Ref<NetworkIdRecord>(record.Get()));
+  // The table refuses its marker keys; the record then dies here.
+  return entries_.Find(id) == record.Get() ? &record->entry : nullptr;
 }
 
 RemoteObjects::Entry* RemoteObjects::Find(const NetworkId& id) {
-  const auto found = entries_.find(id);
-  return found != entries_.end() ? &found->second : nullptr;
+  NetworkIdRecord* const record = entries_.Find(id);
+  return record != nullptr ? &static_cast<Record*>(record)->entry : nullptr;
 }
 
 NetworkObject* RemoteObjects::FindObject(const NetworkId& id) {
@@ -20,22 +29,24 @@ NetworkObject* RemoteObjects::FindObject(const NetworkId& id) {
 }
 
 bool RemoteObjects::Remove(const NetworkId& id, Entry* removed) {
-  const auto found = entries_.find(id);
-  if (found == entries_.end()) return false;
-  if (removed != nullptr) *removed = std::move(found->second);
-  entries_.erase(found);
+  Ref<NetworkIdRecord> record;
+  if (!entries_.Remove(id, &record) || record.IsNull()) return false;
+  if (removed != nullptr) *removed = std::move(static_cast<Record*>(record.Get())->entry);
   return true;
 }
 
 void RemoteObjects::RemoveCreatedBy(int32_t creator, const std::function<void(Entry&)>& gone) {
-  for (auto it = entries_.begin(); it != entries_.end();) {
-    if (it->first.creator != creator || it->second.local) {
-      ++it;
-      continue;
-    }
-    Entry entry = std::move(it->second);
-    it = entries_.erase(it);
-    if (gone) gone(entry);
+  // Collected first: the handler may touch the table.
+  std::vector<NetworkId> created;
+  int32_t cursor = 0;
+  Ref<NetworkIdRecord> record;
+  while (entries_.Next(cursor, record)) {
+    if (record->id.creator == creator && !static_cast<Record*>(record.Get())->entry.local)
+      created.push_back(record->id);
+  }
+  for (const NetworkId& id : created) {
+    Entry entry;
+    if (Remove(id, &entry) && gone) gone(entry);
   }
 }
 

@@ -8,10 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <unordered_map>
 
 #include "network/formats/network_message.h"
 #include "network/messages/network_id.h"
+#include "network/messages/network_id_maps.h"
 #include "network/messages/network_object.h"
 
 class RemoteObjects {
@@ -26,8 +26,9 @@ class RemoteObjects {
     std::array<NetworkMessageRef, kUpdateClassCount> lastMessage;
   };
 
-  // Adds the object under its id, replacing what was there.
-  Entry& Add(const NetworkId& id, Ref<NetworkObject> object, bool local);
+  // Adds the object under its id, replacing what was there; null (nothing
+  // filed) for an id the table cannot hold: 0:0 and -1:-1.
+  Entry* Add(const NetworkId& id, Ref<NetworkObject> object, bool local);
   Entry* Find(const NetworkId& id);
   NetworkObject* FindObject(const NetworkId& id);
   // The entry leaves the table; its object is not destroyed. False when
@@ -35,8 +36,8 @@ class RemoteObjects {
   bool Remove(const NetworkId& id, Entry* removed = nullptr);
   // Removes every remote entry the player created, handing each to `gone`.
   void RemoveCreatedBy(int32_t creator, const std::function<void(Entry&)>& gone);
-  void Clear() { entries_.clear(); }
-  size_t Size() const { return entries_.size(); }
+  void Clear() { entries_.Clear(); }
+  size_t Size() const { return entries_.Size(); }
 
   // The last message of the class the entry holds (null: none, or a class
   // outside 0..4).
@@ -44,10 +45,9 @@ class RemoteObjects {
   static void StoreMessage(Entry& entry, int32_t updateClass, NetworkMessage& message);
 
  private:
-  struct IdHash {
-    size_t operator()(const NetworkId& id) const {
-      return std::hash<int64_t>()(id.id) * 31u + std::hash<int32_t>()(id.creator);
-    }
-  };
-  std::unordered_map<NetworkId, Entry, IdHash> entries_;
+  // The id table's record around an entry, so that entries keep their place
+  // while the table grows.
+  class Record;
+
+  NetworkIdRefMap entries_;
 };

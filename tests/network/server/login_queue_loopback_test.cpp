@@ -76,20 +76,7 @@ class LoginQueueLoopbackTest : public ::testing::Test {
 
   vorn::test::LoopbackStorage storage_;
   LoopbackScripts scripts_;
-  vorn::test::LoopbackServerOptions Options() {
-    vorn::test::LoopbackServerOptions options;
-    options.config =
-        "allowUnauthenticatedPlayers = 1;\n"
-        "persistent = 1;\n"
-        "class Missions { class Empty { template = \"Empty.SampleIsland\"; "
-        "difficulty = \"Regular\"; }; };\n";
-    options.tickets = vorn::test::LoopbackTickets::ServerStandIn;
-    options.adjust = [this](ServerEnvironment& environment) {
-      environment.game.storage = &storage_;
-      environment.playerServices.scripts = &scripts_;
-    };
-    return options;
-  }
+  vorn::test::LoopbackServerOptions Options() { return vorn::test::PersistentMissionOptions(storage_, &scripts_); }
 
   vorn::test::LoopbackServer loop_{Options()};
   bool created_ = false;

@@ -62,20 +62,7 @@ class ObjectsLoopbackTest : public ::testing::Test {
     });
   }
 
-  vorn::test::LoopbackServerOptions Options() {
-    vorn::test::LoopbackServerOptions options;
-    options.config =
-        "allowUnauthenticatedPlayers = 1;\n"
-        "persistent = 1;\n"
-        "class Missions { class Empty { template = \"Empty.SampleIsland\"; "
-        "difficulty = \"Regular\"; }; };\n";
-    options.tickets = vorn::test::LoopbackTickets::ServerStandIn;
-    options.adjust = [this](ServerEnvironment& environment) {
-      environment.game.storage = &storage_;
-      environment.playerServices.scripts = &scripts_;
-    };
-    return options;
-  }
+  vorn::test::LoopbackServerOptions Options() { return vorn::test::PersistentMissionOptions(storage_, &scripts_); }
 
   NetworkServer& Server() { return loop_.Server(); }
   ServerObjects& Objects() { return *Server().Objects(); }

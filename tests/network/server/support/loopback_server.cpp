@@ -277,4 +277,19 @@ uint64_t LoopbackServer::PacketCheckDrops(int32_t player) const {
          Dropped(player, network_drop_reason::kReplayed);
 }
 
+LoopbackServerOptions PersistentMissionOptions(IStorageBackend& storage, IPlayerScripts* scripts) {
+  LoopbackServerOptions options;
+  options.config =
+      "allowUnauthenticatedPlayers = 1;\n"
+      "persistent = 1;\n"
+      "class Missions { class Empty { template = \"Empty.SampleIsland\"; "
+      "difficulty = \"Regular\"; }; };\n";
+  options.tickets = LoopbackTickets::ServerStandIn;
+  options.adjust = [&storage, scripts](ServerEnvironment& environment) {
+    environment.game.storage = &storage;
+    if (scripts != nullptr) environment.playerServices.scripts = scripts;
+  };
+  return options;
+}
+
 }  // namespace vorn::test

@@ -25,6 +25,8 @@
 #include "tests/support/temp_dir.h"
 #include "tools/headless_client/headless_client.h"
 
+class IPlayerScripts;
+class IStorageBackend;
 class NetworkManager;
 class ReportLinesWhileSilenced;
 struct EconomySettings;
@@ -190,5 +192,11 @@ class LoopbackServer {
   std::vector<std::unique_ptr<HeadlessClient>> clients_;
   bool created_ = false;
 };
+
+// A server that admits unchecked players and plays the built-in empty
+// mission with persistent characters from `storage`; `scripts`, when given,
+// runs the players' scripts.
+LoopbackServerOptions PersistentMissionOptions(IStorageBackend& storage,
+                                               IPlayerScripts* scripts = nullptr);
 
 }  // namespace vorn::test

@@ -122,12 +122,12 @@ struct Fixture {
     }
     for (auto* map : {dynamic_cast<HashMap<IntTrait, InstanceTrait>*>(instance)}) {
       for (uint32_t n = 0; map != nullptr && n < map->Capacity(); ++n) {
-        if (map->Entries()[n].state == 1) CollectInstance(map->Entries()[n].value, found);
+        if (map->StateAt(n) == 1) CollectInstance(map->Entries()[n].value, found);
       }
     }
     if (auto* map = dynamic_cast<HashMap<StringTrait, InstanceTrait>*>(instance)) {
       for (uint32_t n = 0; n < map->Capacity(); ++n) {
-        if (map->Entries()[n].state == 1) CollectInstance(map->Entries()[n].value, found);
+        if (map->StateAt(n) == 1) CollectInstance(map->Entries()[n].value, found);
       }
     }
     for (const Class* link = instance->GetClass(); link != nullptr; link = link->BaseClass()) {

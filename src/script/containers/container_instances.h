@@ -19,6 +19,7 @@
 // map_classes.cpp, explicitly instantiated for the 48 kinds.
 
 #include <cstdint>
+#include <type_traits>
 
 #include "src/script/containers/container_variants.h"
 #include "src/script/containers/script_array.h"
@@ -26,6 +27,11 @@
 #include "src/script/vm/script_types.h"
 
 namespace zrn {
+
+template <typename Trait>
+constexpr bool IsClassTrait() {
+  return std::is_same_v<Trait, InstanceTrait> || std::is_same_v<Trait, ManagedInstanceTrait>;
+}
 
 // The operations of arrays and sets, in the order of their table slots.
 // No object of this bare class is ever a container.
@@ -59,6 +65,10 @@ class BaseScriptedArray : public ManagedInstance {
 
   // The instantiation's index in the name table.
   virtual int32_t InstantiationId() const = 0;
+  // Bytes of one element in its stored form.
+  virtual uint32_t ElementBytes() const = 0;
+  // Whether elements are class references, which may arrive as trackers.
+  virtual bool HoldsClassCells() const = 0;
 };
 
 // The operations of maps, in the order of their table slots.
@@ -94,6 +104,9 @@ class BaseScriptedMap : public ManagedInstance {
   virtual uint32_t Next(uint32_t it) = 0;
 
   virtual int32_t InstantiationId() const = 0;
+  // Whether keys or values are class references, which may arrive as
+  // trackers.
+  virtual bool HoldsClassCells() const = 0;
 };
 
 // An array (Storage = Array<Trait>) or set (Set<Trait>) instantiation; Id is
@@ -122,6 +135,8 @@ class ArrayT final : public BaseScriptedArray, public Storage {
   int32_t Copy(Instance* other) override;
   int32_t Init(const void* elements, int32_t n) override;
   int32_t InstantiationId() const override { return Id; }
+  uint32_t ElementBytes() const override { return sizeof(T); }
+  bool HoldsClassCells() const override { return IsClassTrait<Trait>(); }
 };
 
 template <typename Storage, typename K, typename V, typename KeyTrait, typename ValueTrait, int Id>
@@ -150,6 +165,9 @@ class MapT final : public BaseScriptedMap, public Storage {
   uint32_t Begin() override;
   uint32_t End() override;
   uint32_t Next(uint32_t it) override;
+  bool HoldsClassCells() const override {
+    return IsClassTrait<KeyTrait>() || IsClassTrait<ValueTrait>();
+  }
   int32_t InstantiationId() const override { return Id; }
 };
 

@@ -1,5 +1,6 @@
 #include "src/script/containers/container_methods.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -40,8 +41,10 @@ Instance* InstanceArg(void** arguments, int n) {
 }
 
 // The value cell of argument n as the operations read it: a managed
-// instance is handed over as its instance pointer, kept in scratch.
-const void* CellArg(void** arguments, int n, Instance*& scratch) {
+// instance is handed over as its instance pointer, kept in scratch. Only a
+// container of class references can be handed a tracker.
+const void* CellArg(void** arguments, int n, Instance*& scratch, bool classCells) {
+  if (!classCells) return arguments[n];
   ScriptContext* context = Context();
   const Variable* declared =
       context != nullptr ? context->GetNativeArgType(static_cast<uint32_t>(n)) : nullptr;
@@ -75,7 +78,9 @@ void ArraySwap(Instance* self, void** arguments, Variable* result) {
 void ArrayCopy(Instance* self, void** arguments, Variable* result) {
   if (Array* a = Receiver<Array>(self)) SetResultInt(result, a->Copy(InstanceArg(arguments, 0)));
 }
-// The count is the declared element count of the static array passed.
+// The count is the declared element count of the static array passed, never
+// more elements than its storage holds: a vector array's record counts
+// components (3 per vector) while the container takes whole vectors.
 void ArrayInit(Instance* self, void** arguments, Variable* result) {
   Array* a = Receiver<Array>(self);
   ScriptContext* context = Context();
@@ -86,29 +91,34 @@ void ArrayInit(Instance* self, void** arguments, Variable* result) {
   }
   void* elements = nullptr;
   std::memcpy(&elements, arguments[0], sizeof elements);
-  const auto n = static_cast<int32_t>(declared->ElementCount());
+  const VarType* type = VarType::GetTypeInfo(*declared);
+  const uint64_t storageBytes =
+      static_cast<uint64_t>(declared->ElementCount()) * (type != nullptr ? type->ValueSize() : 0);
+  const uint64_t fits = storageBytes / a->ElementBytes();
+  const auto n = static_cast<int32_t>(std::min<uint64_t>(declared->ElementCount(), fits));
   SetResultInt(result, a->Init(elements, n));
 }
 void ArraySet(Instance* self, void** arguments, Variable*) {
   Instance* scratch = nullptr;
   if (Array* a = Receiver<Array>(self))
-    a->Set(IntArg(arguments, 0), CellArg(arguments, 1, scratch));
+    a->Set(IntArg(arguments, 0), CellArg(arguments, 1, scratch, a->HoldsClassCells()));
 }
 void ArrayInsert(Instance* self, void** arguments, Variable* result) {
   Instance* scratch = nullptr;
   if (Array* a = Receiver<Array>(self))
-    SetResultInt(result, a->Insert(CellArg(arguments, 0, scratch)));
+    SetResultInt(result, a->Insert(CellArg(arguments, 0, scratch, a->HoldsClassCells())));
 }
 void ArrayInsertAt(Instance* self, void** arguments, Variable* result) {
   Instance* scratch = nullptr;
   if (Array* a = Receiver<Array>(self)) {
-    SetResultInt(result, a->InsertAt(CellArg(arguments, 0, scratch), IntArg(arguments, 1)));
+    SetResultInt(result, a->InsertAt(CellArg(arguments, 0, scratch, a->HoldsClassCells()),
+                                     IntArg(arguments, 1)));
   }
 }
 void ArrayFind(Instance* self, void** arguments, Variable* result) {
   Instance* scratch = nullptr;
   if (Array* a = Receiver<Array>(self); a != nullptr && result != nullptr) {
-    a->Find(*result, CellArg(arguments, 0, scratch));
+    a->Find(*result, CellArg(arguments, 0, scratch, a->HoldsClassCells()));
   }
 }
 void ArrayRemove(Instance* self, void** arguments, Variable* result) {
@@ -135,7 +145,7 @@ void MapCopy(Instance* self, void** arguments, Variable* result) {
 void MapGet(Instance* self, void** arguments, Variable* result) {
   Instance* scratch = nullptr;
   if (Map* m = Receiver<Map>(self); m != nullptr && result != nullptr) {
-    m->Get(*result, CellArg(arguments, 0, scratch));
+    m->Get(*result, CellArg(arguments, 0, scratch, m->HoldsClassCells()));
   }
 }
 void MapGetElement(Instance* self, void** arguments, Variable* result) {
@@ -151,19 +161,22 @@ void MapSet(Instance* self, void** arguments, Variable*) {
   Instance* key = nullptr;
   Instance* value = nullptr;
   if (Map* m = Receiver<Map>(self))
-    m->Set(CellArg(arguments, 0, key), CellArg(arguments, 1, value));
+    m->Set(CellArg(arguments, 0, key, m->HoldsClassCells()),
+           CellArg(arguments, 1, value, m->HoldsClassCells()));
 }
 void MapInsert(Instance* self, void** arguments, Variable* result) {
   Instance* key = nullptr;
   Instance* value = nullptr;
   if (Map* m = Receiver<Map>(self)) {
-    SetResultInt(result,
-                 m->Insert(CellArg(arguments, 0, key), CellArg(arguments, 1, value)) ? 1 : 0);
+    SetResultInt(result, m->Insert(CellArg(arguments, 0, key, m->HoldsClassCells()),
+                                   CellArg(arguments, 1, value, m->HoldsClassCells()))
+                             ? 1
+                             : 0);
   }
 }
 void MapRemove(Instance* self, void** arguments, Variable*) {
   Instance* scratch = nullptr;
-  if (Map* m = Receiver<Map>(self)) m->Remove(CellArg(arguments, 0, scratch));
+  if (Map* m = Receiver<Map>(self)) m->Remove(CellArg(arguments, 0, scratch, m->HoldsClassCells()));
 }
 void MapRemoveElement(Instance* self, void** arguments, Variable*) {
   if (Map* m = Receiver<Map>(self)) m->RemoveElement(IntArg(arguments, 0));
@@ -177,7 +190,7 @@ void MapClear(Instance* self, void**, Variable*) {
 void MapContains(Instance* self, void** arguments, Variable* result) {
   Instance* scratch = nullptr;
   if (Map* m = Receiver<Map>(self); m != nullptr && result != nullptr) {
-    m->Contains(*result, CellArg(arguments, 0, scratch));
+    m->Contains(*result, CellArg(arguments, 0, scratch, m->HoldsClassCells()));
   }
 }
 void MapBegin(Instance* self, void**, Variable* result) {

@@ -27,19 +27,24 @@ uint32_t HashMap<KeyTrait, ValueTrait>::FindEntry(const K& key) const {
   if (used_ == 0) return capacity_;
   ProbePath path(KeyTrait::Hash(key), capacity_);
   for (uint32_t visited = 0; visited < capacity_; ++visited, path.Advance()) {
-    const Entry& entry = entries_[path.index];
-    if (entry.state == kEmpty) break;
-    if (entry.state == kUsed && KeyTrait::Equal(entry.key, key)) return path.index;
+    const uint8_t state = States()[path.index];
+    if (state == kEmpty) break;
+    if (state == kUsed && KeyTrait::Equal(entries_[path.index].key, key)) return path.index;
   }
   return capacity_;
 }
 
 template <typename KeyTrait, typename ValueTrait>
 void HashMap<KeyTrait, ValueTrait>::Rehash(uint32_t newCapacity) {
-  void* block = MemAlloc(static_cast<size_t>(newCapacity) * sizeof(Entry));
+  // One block: the entries, then one state byte per entry. Only the states
+  // are cleared; an entry's bytes are written when it is filled.
+  const size_t entryBytes = static_cast<size_t>(newCapacity) * sizeof(Entry);
+  void* block = MemAlloc(entryBytes + newCapacity);
   if (block == nullptr) throw std::bad_alloc();
-  std::memset(block, 0, static_cast<size_t>(newCapacity) * sizeof(Entry));
+  auto* const states = static_cast<uint8_t*>(block) + entryBytes;
+  std::memset(states, kEmpty, newCapacity);
   Entry* const old = entries_;
+  const uint8_t* const oldStates = States();
   const uint32_t oldCapacity = capacity_;
   entries_ = static_cast<Entry*>(block);
   capacity_ = newCapacity;
@@ -47,10 +52,11 @@ void HashMap<KeyTrait, ValueTrait>::Rehash(uint32_t newCapacity) {
   // Keys and values move over as they are: their ownership travels with
   // the bytes, so the old array has nothing left to release.
   for (uint32_t i = 0; i < oldCapacity; ++i) {
-    if (old[i].state != kUsed) continue;
+    if (oldStates[i] != kUsed) continue;
     ProbePath path(KeyTrait::Hash(old[i].key), capacity_);
-    while (entries_[path.index].state == kUsed) path.Advance();
+    while (states[path.index] == kUsed) path.Advance();
     std::memcpy(static_cast<void*>(&entries_[path.index]), &old[i], sizeof(Entry));
+    states[path.index] = kUsed;
   }
   MemFree(old);
 }
@@ -64,20 +70,20 @@ bool HashMap<KeyTrait, ValueTrait>::Insert(const K& key, const V& value) {
   ProbePath path(KeyTrait::Hash(key), capacity_);
   uint32_t candidate = capacity_;
   for (uint32_t visited = 0; visited < capacity_; ++visited, path.Advance()) {
-    const Entry& entry = entries_[path.index];
-    if (entry.state == kUsed) {
-      if (KeyTrait::Equal(entry.key, key)) return false;
+    const uint8_t state = States()[path.index];
+    if (state == kUsed) {
+      if (KeyTrait::Equal(entries_[path.index].key, key)) return false;
       continue;
     }
     if (candidate == capacity_) candidate = path.index;
     // A removed entry may hide the key further along the path.
-    if (entry.state == kEmpty) break;
+    if (state == kEmpty) break;
   }
   Entry& entry = entries_[candidate];
-  if (entry.state == kRemoved) --removed_;
+  if (States()[candidate] == kRemoved) --removed_;
   KeyTrait::Construct(entry.key, key, owner_);
   ValueTrait::Construct(entry.value, value, owner_);
-  entry.state = kUsed;
+  States()[candidate] = kUsed;
   ++used_;
   return true;
 }
@@ -108,9 +114,8 @@ template <typename KeyTrait, typename ValueTrait>
 bool HashMap<KeyTrait, ValueTrait>::Remove(const K& key) {
   const uint32_t found = FindEntry(key);
   if (found == capacity_) return false;
-  Entry& entry = entries_[found];
-  entry.state = kRemoved;
-  ReleaseEntry(entry);
+  States()[found] = kRemoved;
+  ReleaseEntry(entries_[found]);
   --used_;
   ++removed_;
   return true;
@@ -118,7 +123,7 @@ bool HashMap<KeyTrait, ValueTrait>::Remove(const K& key) {
 
 template <typename KeyTrait, typename ValueTrait>
 uint32_t HashMap<KeyTrait, ValueTrait>::NextUsed(uint32_t from) const {
-  while (from < capacity_ && entries_[from].state != kUsed) ++from;
+  while (from < capacity_ && States()[from] != kUsed) ++from;
   return from < capacity_ ? from : capacity_;
 }
 
@@ -172,7 +177,7 @@ uint32_t HashMap<KeyTrait, ValueTrait>::Next(uint32_t it) const {
 
 template <typename KeyTrait, typename ValueTrait>
 bool HashMap<KeyTrait, ValueTrait>::UsedEntry(uint32_t it) const {
-  if (it < capacity_ && entries_[it].state == kUsed) return true;
+  if (it < capacity_ && States()[it] == kUsed) return true;
   ReportContainerError(kWrongParameterValue);
   return false;
 }
@@ -190,8 +195,8 @@ typename ValueTrait::Out HashMap<KeyTrait, ValueTrait>::ValueAt(uint32_t it) con
 template <typename KeyTrait, typename ValueTrait>
 void HashMap<KeyTrait, ValueTrait>::Clear() {
   for (uint32_t i = 0; i < capacity_; ++i) {
-    if (entries_[i].state == kUsed) ReleaseEntry(entries_[i]);
-    entries_[i].state = kEmpty;
+    if (States()[i] == kUsed) ReleaseEntry(entries_[i]);
+    States()[i] = kEmpty;
   }
   used_ = 0;
   removed_ = 0;
@@ -202,7 +207,7 @@ uint32_t HashMap<KeyTrait, ValueTrait>::CopyFrom(const HashMap& other) {
   if (&other == this) return used_;
   Clear();
   for (uint32_t i = 0; i < other.capacity_; ++i) {
-    if (other.entries_[i].state == kUsed) Insert(other.entries_[i].key, other.entries_[i].value);
+    if (other.States()[i] == kUsed) Insert(other.entries_[i].key, other.entries_[i].value);
   }
   return used_;
 }
@@ -210,8 +215,8 @@ uint32_t HashMap<KeyTrait, ValueTrait>::CopyFrom(const HashMap& other) {
 template <typename KeyTrait, typename ValueTrait>
 void HashMap<KeyTrait, ValueTrait>::Destroy() {
   for (uint32_t i = 0; i < capacity_; ++i) {
-    if (entries_[i].state == kUsed) {
-      entries_[i].state = kRemoved;
+    if (States()[i] == kUsed) {
+      States()[i] = kRemoved;
       ReleaseEntry(entries_[i]);
     }
   }

@@ -3,7 +3,9 @@
 // two entries (8, 16, 32 ...), tombstones for removed keys, and a rehash
 // before an insert once half of the entries are occupied (at the same size
 // when fewer than half are live). Iterators are entry indexes; End is the
-// capacity.
+// capacity. The entry states live in an array of their own, so a rehash
+// clears one byte per entry and leaves the key and value bytes untouched
+// until an entry is filled.
 
 #include <cstdint>
 
@@ -16,9 +18,9 @@ class HashMap {
  public:
   using K = typename KeyTrait::Type;
   using V = typename ValueTrait::Type;
-  enum EntryState : uint32_t { kEmpty = 0, kUsed = 1, kRemoved = 2 };
+  enum EntryState : uint8_t { kEmpty = 0, kUsed = 1, kRemoved = 2 };
+  // Only the entries whose state is kUsed hold a key and a value.
   struct Entry {
-    uint32_t state;
     K key;
     V value;
   };
@@ -32,6 +34,7 @@ class HashMap {
   uint32_t Capacity() const { return capacity_; }
   uint32_t RemovedCount() const { return removed_; }
   const Entry* Entries() const { return entries_; }
+  EntryState StateAt(uint32_t it) const { return static_cast<EntryState>(States()[it]); }
 
   // Adds the pair when key is absent; false and no change when present.
   bool Insert(const K& key, const V& value);
@@ -69,6 +72,10 @@ class HashMap {
   void Rehash(uint32_t newCapacity);
   void ReleaseEntry(Entry& entry);
   bool UsedEntry(uint32_t it) const;
+
+  // The state bytes follow the entries in the same block; the map's native
+  // part has room for no further pointer.
+  uint8_t* States() const { return reinterpret_cast<uint8_t*>(entries_ + capacity_); }
 
   Entry* entries_ = nullptr;
   uint32_t capacity_ = 0;

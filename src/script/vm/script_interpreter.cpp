@@ -1093,7 +1093,17 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
             return;
           } else {
             CallInternal(*function, instance, arguments.Addresses());
-            if (thread.depth > 0 && &thread.Top() == native) ReturnFromFrame(thread);
+            if (thread.depth > 0 && &thread.Top() == native) {
+              // A handler frame that pushed nothing, saved no registers and
+              // owns no locals has nothing to give back on its way out.
+              if (thread.stackOffset == native->entryOffset && native->localsSize == 0 &&
+                  native->registerMask == 0 && native->startStamp == 0 &&
+                  !OwnsLocals(*function)) {
+                Interpreter::DiscardFrame(thread);
+              } else {
+                ReturnFromFrame(thread);
+              }
+            }
           }
         }
         this_->value.p = savedThis;

@@ -259,8 +259,8 @@ bool WriteMapEntries(Instance& container, const MapItemWriter& key, const MapIte
   ok = key.out.WriteInt(static_cast<int32_t>(map->Count())) && ok;
   using Map = HashMap<KeyTrait, ValueTrait>;
   for (uint32_t n = 0; n < map->Capacity(); ++n) {
+    if (map->StateAt(n) != Map::kUsed) continue;
     const typename Map::Entry& entry = map->Entries()[n];
-    if (entry.state != Map::kUsed) continue;
     ok = key(entry.key) && ok;
     ok = value(entry.value) && ok;
   }

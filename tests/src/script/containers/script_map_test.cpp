@@ -180,7 +180,7 @@ TEST_F(MapStorage, IteratorsOutsideUsedEntriesReport) {
   map.Remove("gone");
   const uint32_t empty = [&] {
     for (uint32_t i = 0; i < map.Capacity(); ++i) {
-      if (map.Entries()[i].state == StringMap::kEmpty) return i;
+      if (map.StateAt(i) == StringMap::kEmpty) return i;
     }
     return 0u;
   }();

@@ -27,6 +27,14 @@ int main()
 	autoptr array<int> b = new array<int>();
 	if (b.Init(fixed) != 4 || b[3] != 4)
 		return 0;
+	// Two vectors of three components: the record counts six components,
+	// the storage holds two vectors, and only those two are taken.
+	vector pair[2];
+	pair[0] = "1 2 3";
+	pair[1] = "4 5 6";
+	autoptr array<vector> corners = new array<vector>();
+	if (corners.Init(pair) != 2 || corners.Count() != 2 || corners[1] != "4 5 6")
+		return 0;
 	if (a.Swap(b) != 4 || b.Count() != 3)
 		return 0;
 	if (b.Copy(a) != 4 || b[2] != 3)

@@ -14,6 +14,7 @@
 #include "network/manager/network_client.h"
 #include "network/manager/network_manager.h"
 #include "network/manager/server_commands.h"
+#include "network/messages/network_bodies.h"
 
 NetworkManagerForwarding::NetworkManagerForwarding(NetworkClient* client,
                                                    IServerPlayerQueries* server,
@@ -117,6 +118,18 @@ int32_t NetworkManagerForwarding::Send(const std::function<int32_t(ClientSenders
   if (client_ == nullptr) return -1;
   ClientSenders senders(*client_);
   return send(senders);
+}
+
+int32_t NetworkManagerForwarding::SendHackedData(const std::string& name) const {
+  if (client_ == nullptr) return -1;
+  HackedDataMessage hacked;
+  hacked.type = 1;
+  hacked.filename = RString(name.c_str());
+  return client_->SendMsgToServer(&hacked, network_send_flag::kGuaranteed);
+}
+
+void NetworkManagerForwarding::SetClientState(int32_t state) const {
+  if (client_ != nullptr) client_->SetClientState(state);
 }
 
 int32_t NetworkManagerForwarding::SendLocalInput(int32_t step) const {

@@ -144,6 +144,11 @@ class NetworkManagerForwarding {
   // The client half: what it sends. Each answers -1 without a client.
   int32_t Request(const std::function<int32_t(ClientRequests&)>& send) const;
   int32_t Send(const std::function<int32_t(ClientSenders&)>& send) const;
+  // A HackedData report (type 1) naming the file; -1 without a client.
+  int32_t SendHackedData(const std::string& name) const;
+  // The client's state, as the game's launcher moves it on; nothing
+  // without a client.
+  void SetClientState(int32_t state) const;
   // The client's networked input; nothing without a client.
   int32_t SendLocalInput(int32_t step) const;
   void ResetLocalInput() const;

@@ -479,6 +479,8 @@ TEST_F(ClientRequestsTest, EveryForwardedOperationReachesItsHalfOrAnswersNeutral
          const uint8_t channel = f.GetPlayerVoiceState(5, speaking, second);
          return text(channel) + " " + text(speaking) + " " + text(second);
        }},
+      {"SendHackedData", kClient, "0", "1",
+       [&](const NetworkManagerForwarding& f) { return text(f.SendHackedData("a.pbo") >= 0); }},
       {"SumTransportQueries", kServer, "0", "3",
        [&](const NetworkManagerForwarding& f) { return text(f.SumTransportQueries()); }},
   };

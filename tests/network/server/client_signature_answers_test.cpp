@@ -107,6 +107,7 @@ class ClientSignatureAnswersTest : public ::testing::Test {
  protected:
   ClientSignatureAnswersTest() {
     RegisterFormats();
+    server_.state = 6;
     owner_.server = &server_;
     client_ = std::make_unique<NetworkClient>(owner_, MakeUnconnectedClientSession());
     client_->SetClientState(client_state::kConnected);

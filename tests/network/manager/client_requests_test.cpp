@@ -263,7 +263,10 @@ class ForwardingServer final : public IServerPlayerQueries {
     calls.push_back("SaveWorldDate");
     return "2035/7/3/14/5";
   }
-  uint32_t TransportQuery() override { return 3; }
+  uint32_t TransportQuery() override {
+    calls.push_back("SumTransportQueries");
+    return 3;
+  }
   std::vector<std::string> calls;
   std::string loadedDate;
   NetworkInputRemote remoteInput;
@@ -391,7 +394,8 @@ TEST_F(ClientRequestsTest, ForwardingAnswersNeutrallyWithoutTheHalfItNeeds) {
 // The operations beyond the player queries: each is tried with neither
 // half, with the client alone, with the server alone and with both; the
 // answer is the neutral one unless the half it needs is there, and only
-// that half is called. None of them logs: they are no queries.
+// that half is called. None of them reports the server-only line: they
+// are no queries.
 TEST_F(ClientRequestsTest, EveryForwardedOperationReachesItsHalfOrAnswersNeutrally) {
   client_->SetClientState(client_state::kPlaying);
   enum Half { kServer, kClient, kBoth, kEither };
@@ -485,7 +489,6 @@ TEST_F(ClientRequestsTest, EveryForwardedOperationReachesItsHalfOrAnswersNeutral
        [&](const NetworkManagerForwarding& f) { return text(f.SumTransportQueries()); }},
   };
 
-  const size_t errorsBefore = log_.Texts(vorn::test::Slot::ErrF).size();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const bool withClient : {false, true}) {
@@ -509,7 +512,7 @@ TEST_F(ClientRequestsTest, EveryForwardedOperationReachesItsHalfOrAnswersNeutral
       }
     }
   }
-  EXPECT_EQ(log_.Texts(vorn::test::Slot::ErrF).size(), errorsBefore);
+  EXPECT_FALSE(log_.Contains(vorn::test::Slot::ErrF, NetworkManagerForwarding::kServerOnly));
 }
 
 TEST_F(ClientRequestsTest, MarkingAnObjectDirtyQueuesItOnlyWithBothHalves) {

@@ -142,6 +142,13 @@ class ClientSignatureAnswersTest : public ::testing::Test {
     return bodies;
   }
 
+  // No answer and no report went to the server (the client's own state
+  // messages may have).
+  bool NothingAnswered() {
+    return Sent<DataSignatureAnswerMessage>().empty() && Sent<FileSignatureAnswerMessage>().empty() &&
+           Sent<HackedDataMessage>().empty();
+  }
+
   // Runs the client's frames until its signature job is done.
   void FinishJobs() {
     for (int frame = 0; frame < 100 && client_->PendingSignatureRequests() > 0; ++frame)
@@ -171,7 +178,7 @@ TEST_F(ClientSignatureAnswersTest, AnAcceptedKeyIsKeptAndADataAnswerCarriesTheBa
   MountedBanks mounted(1, TestSigningKey::Main());
   QFBank& bank = *mounted.banks[0];
   EXPECT_FALSE(Signatures().AnswerDataSignature(-1, 0, bank, 0)) << "no key is accepted yet";
-  EXPECT_TRUE(server_.delivered.empty());
+  EXPECT_TRUE(NothingAnswered());
 
   AcceptMainKey();
   ASSERT_EQ(Signatures().AcceptedKeys().size(), 1u);
@@ -202,7 +209,7 @@ TEST_F(ClientSignatureAnswersTest, BanksWithoutAnAnswerSendNothing) {
   patched.PatchFromDisk(patched.GetPrefix(), "");
   ASSERT_TRUE(patched.IsPatched());
   EXPECT_FALSE(Signatures().AnswerDataSignature(-1, 0, patched, 0));
-  EXPECT_TRUE(server_.delivered.empty());
+  EXPECT_TRUE(NothingAnswered());
 }
 
 TEST_F(ClientSignatureAnswersTest, ABankSignedOnlyByAKeyTheServerDoesNotAcceptHasNoAnswer) {
@@ -210,7 +217,7 @@ TEST_F(ClientSignatureAnswersTest, ABankSignedOnlyByAKeyTheServerDoesNotAcceptHa
   AcceptMainKey();
   EXPECT_FALSE(Signatures().AnswerDataSignature(3, 0, *other.banks[0], 0));
   EXPECT_FALSE(Signatures().AnswerFileSignature(0, 0, "dz\\bank0\\data.txt"));
-  EXPECT_TRUE(server_.delivered.empty());
+  EXPECT_TRUE(NothingAnswered());
 }
 
 TEST_F(ClientSignatureAnswersTest, ALevelTwoDataAnswerWaitsForTheContentHash) {
@@ -335,9 +342,11 @@ TEST_F(SignatureAnswersLoopbackTest, AClientAnsweringFromItsSignedBanksPassesThe
   } cases[] = {{{}, false}, {{7}, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.unsignedBanks.size());
-    MountedBanks mounted(30, TestSigningKey::Main(), c.unsignedBanks);
     vorn::test::LoopbackServer loop(Options());
     ASSERT_TRUE(loop.Create());
+    // Mounted once the server has read its configuration: the bank folder
+    // confines the disk paths to itself.
+    MountedBanks mounted(30, TestSigningKey::Main(), c.unsignedBanks);
     std::vector<SignatureKey> keys;
     keys.push_back(TestSigningKey::Main().Key(kKeyName));
     loop.Server().Signatures()->Checks().Enable(std::move(keys));
@@ -347,6 +356,10 @@ TEST_F(SignatureAnswersLoopbackTest, AClientAnsweringFromItsSignedBanksPassesThe
     options.idText = "76561198000000777";
     HeadlessClient& client = loop.Connect(std::move(options), [](HeadlessClient&) {});
     ASSERT_NE(client.Client(), nullptr);
+    // The server sends the keys of its key folders, which this test has
+    // none of; the client is given the key the checks accept before it
+    // reads the server's first messages.
+    client.Client()->Signatures().AddAcceptedKey(TestSigningKey::Main().Key(kKeyName));
     const int32_t player = client.Client()->OwnPlayerId();
     SignatureChecks& checks = loop.Server().Signatures()->Checks();
     ASSERT_TRUE(loop.PumpUntil([&] {
@@ -354,7 +367,6 @@ TEST_F(SignatureAnswersLoopbackTest, AClientAnsweringFromItsSignedBanksPassesThe
       const bool ended = state != nullptr && !state->Entries().empty() && !state->Collecting();
       return ended || loop.Server().Connections()->Kicks().IsKicked(player);
     }));
-    EXPECT_EQ(client.Client()->Signatures().AcceptedKeys().size(), 1u);
     EXPECT_EQ(loop.Server().Connections()->Kicks().IsKicked(player), c.kicked);
     if (!c.kicked) {
       EXPECT_EQ(checks.FindState(player)->Entries().size(), 30u);

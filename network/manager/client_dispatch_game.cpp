@@ -10,6 +10,7 @@
 #include "app/user_folders.h"
 #include "core/diagnostics.h"
 #include "network/manager/client_body_read.h"
+#include "network/manager/client_signatures.h"
 #include "network/manager/custom_file_cleanup.h"
 #include "network/manager/network_client.h"
 #include "network/manager/request_executor.h"
@@ -75,7 +76,7 @@ bool NetworkClient::DispatchGame(NetworkMessage& message, int32_t type) {
     case 108:  // AdditionalSignedFiles
     case 109:  // DataSignatureAsk
     case 139:  // FileSignatureAsk
-      ToGame(ClientGamePart::Signatures, message, type);
+      signatures_->OnMessage(type, message);
       return true;
     case 146:  // SendAUMsg
       ToGame(ClientGamePart::Updater, message, type);

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 
+class ClientTransportControls;
 struct NetTransportConfig;
 
 class ClientSession {
@@ -43,6 +44,9 @@ class ClientSession {
   // Stops or resumes everything the session sends, the transport's own
   // acknowledgements included; false when this session cannot.
   virtual bool SetSilent(bool) { return false; }
+  // The voice client, login-queue place and message pool of the
+  // transport; null for a session without them.
+  virtual ClientTransportControls* Controls() { return nullptr; }
 };
 
 // The server's own local client's session: made from the transport

@@ -1,6 +1,12 @@
 #include "network/manager/manager_forwarding.h"
 
+#include "banks/serialize_bin_stream.h"
+#include "config/global_config.h"
+#include "config/param_entry.h"
+#include "config/param_file.h"
 #include "core/diagnostics.h"
+#include "network/manager/client_objects.h"
+#include "network/manager/client_transport_controls.h"
 #include "network/manager/client_input.h"
 #include "network/manager/client_public_variables.h"
 #include "network/manager/client_requests.h"
@@ -8,6 +14,7 @@
 #include "network/manager/network_client.h"
 #include "network/manager/network_manager.h"
 #include "network/manager/server_commands.h"
+#include "network/messages/network_bodies.h"
 
 NetworkManagerForwarding::NetworkManagerForwarding(NetworkClient* client,
                                                    IServerPlayerQueries* server,
@@ -111,6 +118,18 @@ int32_t NetworkManagerForwarding::Send(const std::function<int32_t(ClientSenders
   if (client_ == nullptr) return -1;
   ClientSenders senders(*client_);
   return send(senders);
+}
+
+int32_t NetworkManagerForwarding::SendHackedData(const std::string& name) const {
+  if (client_ == nullptr) return -1;
+  HackedDataMessage hacked;
+  hacked.type = 1;
+  hacked.filename = RString(name.c_str());
+  return client_->SendMsgToServer(&hacked, network_send_flag::kGuaranteed);
+}
+
+void NetworkManagerForwarding::SetClientState(int32_t state) const {
+  if (client_ != nullptr) client_->SetClientState(state);
 }
 
 int32_t NetworkManagerForwarding::SendLocalInput(int32_t step) const {
@@ -222,4 +241,226 @@ void NetworkManagerForwarding::SendServerState(int32_t player, int32_t priority,
 bool NetworkManagerForwarding::SendStatusChat(int32_t player, const std::string& text,
                                               const std::string& color) const {
   return server_ != nullptr && server_->SendStatusChat(player, text, color);
+}
+
+void NetworkManagerForwarding::SelectPlayer(int32_t player, const NetworkId& person) const {
+  if (server_ != nullptr) server_->SelectPlayer(player, person);
+}
+
+void NetworkManagerForwarding::SendObjectMessageNow(int32_t player, NetworkObject& object) const {
+  if (server_ != nullptr) server_->SendObjectMessageNow(player, object);
+}
+
+int32_t NetworkManagerForwarding::SendSpawnForPlayer(int32_t player, const std::string& code,
+                                                     std::span<const uint8_t> value) const {
+  return server_ != nullptr ? server_->SendSpawnForPlayer(player, code, value) : -1;
+}
+
+int32_t NetworkManagerForwarding::SendUseItem(const NetworkId& item,
+                                              const NetworkId& target) const {
+  return server_ != nullptr ? server_->SendUseItem(item, target) : -1;
+}
+
+int32_t NetworkManagerForwarding::SendStartPreciseGetOutAction(const NetworkId& person) const {
+  return server_ != nullptr ? server_->SendStartPreciseGetOutAction(person) : -1;
+}
+
+void NetworkManagerForwarding::UpdateObjectInfo(const NetworkId& topmost) const {
+  if (server_ != nullptr) server_->UpdateObjectInfo(topmost);
+}
+
+void NetworkManagerForwarding::OnPlayerConnecting(const std::string& code,
+                                                  bool playWithoutNetwork) const {
+  if (server_ != nullptr && !playWithoutNetwork) server_->OnPlayerConnecting(code);
+}
+
+bool NetworkManagerForwarding::OnDisconnectFinished(const NetworkId& character,
+                                                    const std::string& uid) const {
+  return server_ != nullptr && server_->OnDisconnectFinished(character, uid);
+}
+
+void NetworkManagerForwarding::RequestCharacterLoad(const std::string& path,
+                                                    const std::string& uid) const {
+  if (server_ != nullptr) server_->RequestCharacterLoad(path, uid);
+}
+
+void NetworkManagerForwarding::SetEstimatedTimeLeft(int64_t endTimeMs) const {
+  if (server_ != nullptr) server_->SetEstimatedTimeLeft(endTimeMs);
+}
+
+void NetworkManagerForwarding::LoadWorldDate(SerializeBinStream& stream) const {
+  RString text;
+  stream.TransferString(text);
+  if (server_ != nullptr && text.CStr() != nullptr) server_->LoadWorldDate(text.CStr());
+}
+
+void NetworkManagerForwarding::SaveWorldDate(SerializeBinStream& stream) const {
+  RString text(server_ != nullptr ? server_->SaveWorldDate().c_str() : "");
+  stream.TransferString(text);
+}
+
+// ---- both halves ----
+
+void NetworkManagerForwarding::MarkObjectDirty(NetworkObject& object, int32_t updateClass) const {
+  NetworkDirtyList* const list =
+      client_ != nullptr && server_ != nullptr ? &client_->Objects() : nullptr;
+  ::MarkObjectDirty(object, updateClass, list);
+}
+
+void NetworkManagerForwarding::DestroyAllObjects() const {
+  if (server_ != nullptr) server_->DestroyAllObjects();
+  if (client_ != nullptr) client_->Objects().DestroyAllObjects();
+}
+
+void NetworkManagerForwarding::AddToFrameList(const NetworkId& object) const {
+  if (server_ != nullptr && client_ != nullptr) server_->AddToFrameList(object);
+}
+
+uint32_t NetworkManagerForwarding::SumTransportQueries() const {
+  uint32_t sum = server_ != nullptr ? server_->TransportQuery() : 0;
+  if (ClientTransportControls* const controls = Controls()) sum += controls->TransportQuery();
+  return sum;
+}
+
+// ---- the client half: objects ----
+
+bool NetworkManagerForwarding::GetClientFlag() const {
+  return client_ != nullptr && client_->ClientFlag();
+}
+
+void NetworkManagerForwarding::GetIncomingFileSizes(int32_t& received, int32_t& total) const {
+  if (client_ == nullptr) return;
+  received = client_->LastIncomingFile().received;
+  total = client_->LastIncomingFile().total;
+}
+
+bool NetworkManagerForwarding::CreateObjectClass(NetworkObject* object) const {
+  return client_ != nullptr && client_->Objects().CreateLocalObject(object, true);
+}
+
+bool NetworkManagerForwarding::CreateLocalObject(NetworkObject* object) const {
+  return client_ != nullptr && client_->Objects().CreateLocalObject(object, false);
+}
+
+bool NetworkManagerForwarding::CreateTurret(NetworkObject* turret) const {
+  if (client_ == nullptr || turret == nullptr) return false;
+  if (client_->ClientState() < client_state::kMissionReceived) return false;
+  return client_->Objects().CreateLocalObject(turret, true);
+}
+
+bool NetworkManagerForwarding::SendObjectUpdate(NetworkObject* entity, int32_t list,
+                                                const std::string& variableName,
+                                                int32_t vehicleId) const {
+  return client_ != nullptr && client_->Objects().CreateVehicle(entity, list, variableName, vehicleId);
+}
+
+void NetworkManagerForwarding::DeleteObject(const NetworkId& id) const {
+  if (client_ != nullptr) client_->Objects().DeleteObject(id, true);
+}
+
+void NetworkManagerForwarding::SendObjectState(NetworkObject& object, int32_t flags) const {
+  if (client_ != nullptr) client_->Objects().SendObjectState(object, flags);
+}
+
+int32_t NetworkManagerForwarding::SendObjectMessage(NetworkObject& object, int32_t updateClass,
+                                                   int32_t flags) const {
+  return client_ != nullptr ? client_->Objects().SendObjectMessage(object, updateClass, flags) : -1;
+}
+
+// ---- the client half: voice and the login queue ----
+
+ClientTransportControls* NetworkManagerForwarding::Controls() const {
+  if (client_ == nullptr || client_->Session() == nullptr) return nullptr;
+  return client_->Session()->Controls();
+}
+
+void NetworkManagerForwarding::StartVoiceCapture() const {
+  if (ClientTransportControls* const controls = Controls()) controls->StartVoiceCapture();
+}
+
+void NetworkManagerForwarding::StopVoiceCapture() const {
+  if (ClientTransportControls* const controls = Controls()) controls->StopVoiceCapture();
+}
+
+void NetworkManagerForwarding::SetVoiceChannel(int32_t channel) const {
+  if (ClientTransportControls* const controls = Controls()) controls->SetVoiceChannel(channel);
+}
+
+void NetworkManagerForwarding::SetVoiceDistance(float distance) const {
+  if (ClientTransportControls* const controls = Controls()) controls->SetVoiceDistance(distance);
+}
+
+void NetworkManagerForwarding::SetVoiceVolume(float volume) const {
+  if (ClientTransportControls* const controls = Controls()) controls->SetVoiceVolume(volume);
+}
+
+void NetworkManagerForwarding::SetVoiceMask(const std::string& maskName) const {
+  ClientTransportControls* const controls = Controls();
+  if (controls == nullptr) return;
+  const ParamEntryPtr masks = GlobalConfig().FindEntry("CfgVoiceMask");
+  if (!masks || !masks->IsClass()) return;
+  const ParamEntryPtr mask = masks->FindEntry(maskName.c_str());
+  if (!mask || !mask->IsClass()) return;
+  const auto value = [&](const char* name) {
+    const ParamEntryPtr entry = mask->FindEntry(name);
+    return entry ? entry->GetFloat() : 0.0f;
+  };
+  VoiceMaskValues values;
+  values.specEnergyWeight = value("specEnergyWeight");
+  values.pitchScale = value("pitchScale");
+  values.whisperValue = value("whisperValue");
+  values.roboticValue = value("roboticValue");
+  controls->SetVoiceMask(values);
+}
+
+void NetworkManagerForwarding::SetVoicePosition(int32_t player, const Vector3& position,
+                                                const Vector3& speed) const {
+  if (ClientTransportControls* const controls = Controls())
+    controls->SetVoicePosition(player, position, speed);
+}
+
+void NetworkManagerForwarding::GetVoiceReceiversByFrequency(float frequency,
+                                                            std::vector<int32_t>& receivers) const {
+  if (ClientTransportControls* const controls = Controls())
+    controls->VoiceReceiversByFrequency(frequency, receivers);
+}
+
+void NetworkManagerForwarding::GetVoiceReceiversByChannel(int32_t channel,
+                                                          std::vector<int32_t>& receivers) const {
+  if (ClientTransportControls* const controls = Controls())
+    controls->VoiceReceiversByChannel(channel, receivers);
+}
+
+uint8_t NetworkManagerForwarding::GetPlayerVoiceState(int32_t player, bool& speaking,
+                                                      bool& secondFlag) const {
+  speaking = false;
+  secondFlag = false;
+  ClientTransportControls* const controls = Controls();
+  PlayerVoiceState state;
+  if (controls == nullptr || !controls->VoiceState(player, state)) return 0;
+  speaking = state.speaking;
+  secondFlag = state.secondFlag;
+  return state.channel;
+}
+
+void NetworkManagerForwarding::VoicePlaybackStep(float value, int32_t first, int32_t second) const {
+  if (ClientTransportControls* const controls = Controls())
+    controls->VoicePlaybackStep(value, first, second);
+}
+
+int32_t NetworkManagerForwarding::GetLoginQueuePosition() const {
+  ClientTransportControls* const controls = Controls();
+  return controls != nullptr ? controls->LoginQueuePosition() : -1;
+}
+
+bool NetworkManagerForwarding::ResetLoginQueuePosition() const {
+  ClientTransportControls* const controls = Controls();
+  if (controls == nullptr) return false;
+  controls->ResetLoginQueuePosition();
+  return true;
+}
+
+bool NetworkManagerForwarding::SendLoginQueueControl(int32_t code) const {
+  ClientTransportControls* const controls = Controls();
+  return controls != nullptr && controls->SendLoginQueueControl(code);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,12 +17,15 @@
 
 class ClientRequests;
 class ClientSenders;
+class ClientTransportControls;
 class InputInterface;
 class NetworkClient;
 class NetworkManager;
 class NetworkObject;
+class SerializeBinStream;
 struct InputAction;
 struct PlayerIdentity;
+struct PlayerVoiceState;
 
 // What the server half answers about its players and does for the game.
 class IServerPlayerQueries {
@@ -62,6 +66,43 @@ class IServerPlayerQueries {
   // A status line to the player; false without that player.
   virtual bool SendStatusChat(int32_t player, const std::string& text,
                               const std::string& color) = 0;
+
+  // The further operations the manager forwards; each default is the
+  // answer of a server that cannot do it.
+  // The new person's state (and the old one's) goes to the player, who is
+  // told of the change.
+  virtual void SelectPlayer(int32_t player, const NetworkId& person) {}
+  // The object's backtracking update, sent to the player at once outside
+  // the queues.
+  virtual void SendObjectMessageNow(int32_t player, NetworkObject& object) {}
+  // Player 2: the code runs at once; any other player gets it sent. -1
+  // when nothing ran or was sent.
+  virtual int32_t SendSpawnForPlayer(int32_t player, const std::string& code,
+                                     std::span<const uint8_t> value) {
+    return -1;
+  }
+  // A UseItem to the owner of the item's record; -1 when nothing was sent.
+  virtual int32_t SendUseItem(const NetworkId& item, const NetworkId& target) { return -1; }
+  virtual int32_t SendStartPreciseGetOutAction(const NetworkId& person) { return -1; }
+  // The object's record joins the server's object updates of the frame.
+  virtual void UpdateObjectInfo(const NetworkId& topmost) {}
+  virtual void AddToFrameList(const NetworkId& object) {}
+  // An `onPlayerConnecting` statement: run at once for every player far
+  // enough in, later for the others.
+  virtual void OnPlayerConnecting(const std::string& code) {}
+  virtual bool OnDisconnectFinished(const NetworkId& character, const std::string& uid) {
+    return false;
+  }
+  virtual void RequestCharacterLoad(const std::string& path, const std::string& uid) {}
+  // The script's estimate of the mission's end, in game-time milliseconds.
+  virtual void SetEstimatedTimeLeft(int64_t endTimeMs) {}
+  virtual void DestroyAllObjects() {}
+  // The stored world date: applied when the server keeps its time; the
+  // save gives "year/month/day/hour/minute", empty without a date.
+  virtual void LoadWorldDate(const std::string& text) {}
+  virtual std::string SaveWorldDate() { return {}; }
+  // The transport query of the server's session; 0 without one.
+  virtual uint32_t TransportQuery() { return 0; }
 };
 
 // The share of the first object transfer done, from the client's
@@ -103,6 +144,11 @@ class NetworkManagerForwarding {
   // The client half: what it sends. Each answers -1 without a client.
   int32_t Request(const std::function<int32_t(ClientRequests&)>& send) const;
   int32_t Send(const std::function<int32_t(ClientSenders&)>& send) const;
+  // A HackedData report (type 1) naming the file; -1 without a client.
+  int32_t SendHackedData(const std::string& name) const;
+  // The client's state, as the game's launcher moves it on; nothing
+  // without a client.
+  void SetClientState(int32_t state) const;
   // The client's networked input; nothing without a client.
   int32_t SendLocalInput(int32_t step) const;
   void ResetLocalInput() const;
@@ -138,8 +184,73 @@ class NetworkManagerForwarding {
   void SendServerState(int32_t player, int32_t priority, float timeout,
                        const std::string& text) const;
   bool SendStatusChat(int32_t player, const std::string& text, const std::string& color) const;
+  void SelectPlayer(int32_t player, const NetworkId& person) const;
+  void SendObjectMessageNow(int32_t player, NetworkObject& object) const;
+  int32_t SendSpawnForPlayer(int32_t player, const std::string& code,
+                             std::span<const uint8_t> value) const;
+  int32_t SendUseItem(const NetworkId& item, const NetworkId& target) const;
+  int32_t SendStartPreciseGetOutAction(const NetworkId& person) const;
+  void UpdateObjectInfo(const NetworkId& topmost) const;
+  void OnPlayerConnecting(const std::string& code, bool playWithoutNetwork) const;
+  bool OnDisconnectFinished(const NetworkId& character, const std::string& uid) const;
+  void RequestCharacterLoad(const std::string& path, const std::string& uid) const;
+  void SetEstimatedTimeLeft(int64_t endTimeMs) const;
+  // The date text in the stream; a stream in a failed state changes
+  // nothing.
+  void LoadWorldDate(SerializeBinStream& stream) const;
+  void SaveWorldDate(SerializeBinStream& stream) const;
+
+  // Both halves.
+  // With both halves the client queues the object for the update; else
+  // only the object's dirty bit is set.
+  void MarkObjectDirty(NetworkObject& object, int32_t updateClass) const;
+  void DestroyAllObjects() const;
+  // With both halves the server's record joins its frame list.
+  void AddToFrameList(const NetworkId& object) const;
+  // The server's and the client's transport queries, added; a missing
+  // half adds 0.
+  uint32_t SumTransportQueries() const;
+
+  // The client half: objects.
+  bool GetClientFlag() const;
+  // The outputs stay as they are without a client.
+  void GetIncomingFileSizes(int32_t& received, int32_t& total) const;
+  // A new network object: an id and its creation message; false in a
+  // client state not above PLAYER ASSIGNED (logged).
+  bool CreateObjectClass(NetworkObject* object) const;
+  // Starts replicating an object that already has its network id.
+  bool CreateLocalObject(NetworkObject* object) const;
+  // A turret of a vehicle, from MISSION RECEIVED on.
+  bool CreateTurret(NetworkObject* turret) const;
+  // A simulated entity made a local object; only with a server in the
+  // process.
+  bool SendObjectUpdate(NetworkObject* entity, int32_t list, const std::string& variableName,
+                        int32_t vehicleId) const;
+  void DeleteObject(const NetworkId& id) const;
+  void SendObjectState(NetworkObject& object, int32_t flags) const;
+  int32_t SendObjectMessage(NetworkObject& object, int32_t updateClass, int32_t flags) const;
+
+  // The client half: the transport session's voice client and login
+  // queue; nothing, or the neutral answer, without a client or session.
+  void StartVoiceCapture() const;
+  void StopVoiceCapture() const;
+  void SetVoiceChannel(int32_t channel) const;
+  void SetVoiceDistance(float distance) const;
+  void SetVoiceVolume(float volume) const;
+  // The mask class of "CfgVoiceMask"; an unknown name changes nothing.
+  void SetVoiceMask(const std::string& maskName) const;
+  void SetVoicePosition(int32_t player, const Vector3& position, const Vector3& speed) const;
+  void GetVoiceReceiversByFrequency(float frequency, std::vector<int32_t>& receivers) const;
+  void GetVoiceReceiversByChannel(int32_t channel, std::vector<int32_t>& receivers) const;
+  // The channel byte; 0 with both flags false without a voice record.
+  uint8_t GetPlayerVoiceState(int32_t player, bool& speaking, bool& secondFlag) const;
+  void VoicePlaybackStep(float value, int32_t first, int32_t second) const;
+  int32_t GetLoginQueuePosition() const;
+  bool ResetLoginQueuePosition() const;
+  bool SendLoginQueueControl(int32_t code) const;
 
  private:
+  ClientTransportControls* Controls() const;
   // The server half, or null after the report line.
   IServerPlayerQueries* ServerOnly() const;
 

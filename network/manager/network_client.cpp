@@ -19,6 +19,7 @@
 #include "network/manager/client_input.h"
 #include "network/manager/client_public_variables.h"
 #include "network/manager/client_radio_channels.h"
+#include "network/manager/client_signatures.h"
 #include "network/manager/mission_variables.h"
 #include "network/messages/network_bodies.h"
 #include "network/transport/net_clock.h"
@@ -204,6 +205,10 @@ void NetworkClient::InitCommon() {
   input_ = std::make_unique<ClientInput>(*this);
   publicVariables_ = std::make_unique<ClientPublicVariables>(*this, NoMissionVariables());
   radioChannels_ = std::make_unique<ClientRadioChannels>();
+  signatures_ = std::make_unique<ClientSignatures>(*this);
+  signatureAnswer_ = [this](const SignatureRequest& request, const std::vector<uint8_t>& digest) {
+    return signatures_->FinishAnswer(request, digest);
+  };
   tickBase_ = Ticks();
   networkTimeStamp_ = tickBase_;
   clientState_ = client_state::kCreated;

@@ -32,6 +32,8 @@ class ClientInput;
 class ClientPublicVariables;
 class ClientRadioChannels;
 class ClientSignatureJob;
+class ClientSignatures;
+class NetworkSimpleObject;
 
 // Client states; 1 has no name.
 namespace client_state {
@@ -102,6 +104,9 @@ struct SignatureRequest {
   bool quick = false;
   // 110 (data signature answer) or 140 (file signature answer).
   int32_t answerType = 110;
+  // The answer prepared when the check was asked; the finished hash is
+  // filled in before it is sent.
+  std::shared_ptr<NetworkSimpleObject> answer;
 };
 
 // Builds and sends the answer of a finished signature check; the answer
@@ -144,6 +149,8 @@ class NetworkClient final : private NetworkClientComponentParts,
 
   // The manager's half.
   bool HasSession() const override { return session_ != nullptr; }
+  // The transport session; null without one.
+  ClientSession* Session() const { return session_.get(); }
   bool GetAddress(std::string& address) const override;
   void OnSimulate() override;
   void OnSimulateDone(float deltaT) override;
@@ -162,6 +169,10 @@ class NetworkClient final : private NetworkClientComponentParts,
   ClientPublicVariables& PublicVariables() { return *publicVariables_; }
   // The radio channels chat and radio messages travel on.
   ClientRadioChannels& RadioChannels() { return *radioChannels_; }
+  // The keys the server accepts and the answers to its signature checks.
+  ClientSignatures& Signatures() { return *signatures_; }
+  // Where lines for the player are shown.
+  ClientMessageDisplay& Display() { return *display_; }
   // The server in this process hands its messages to player 2 here.
   void DeliverFromServer(NetworkMessage& message, int32_t type) override;
 
@@ -259,6 +270,16 @@ class NetworkClient final : private NetworkClientComponentParts,
     int32_t numbers[4] = {0, 0, 0, 0};
   };
   const std::vector<MissionListEntry>& MissionList() const { return missionListEntries_; }
+  // The flag the client's local objects answer IsStale with.
+  bool ClientFlag() const { return clientFlag_; }
+  void SetClientFlag(bool flag) { clientFlag_ = flag; }
+  // Bytes received and the whole size of the last incoming file transfer;
+  // 0 and 0 when there has been none.
+  struct IncomingFileSizes {
+    int32_t received = 0;
+    int32_t total = 0;
+  };
+  const IncomingFileSizes& LastIncomingFile() const { return lastIncomingFile_; }
   // Client messages that arrived as a difference the client held no base for.
   uint64_t UpdatesWithoutBase() const { return updatesWithoutBase_; }
 
@@ -353,6 +374,9 @@ class NetworkClient final : private NetworkClientComponentParts,
   PlayerIdentity ownIdentity_;
   std::vector<SignatureRequest> signatureRequests_;
   std::unique_ptr<ClientSignatureJob> signatureJob_;
+  std::unique_ptr<ClientSignatures> signatures_;
+  bool clientFlag_ = false;
+  IncomingFileSizes lastIncomingFile_;
   std::unique_ptr<ClientObjects> clientObjects_;
   std::unique_ptr<ClientCameraObjects> cameraObjects_;
   std::unique_ptr<ClientQueueWait> queueWait_;

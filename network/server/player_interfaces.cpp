@@ -10,6 +10,10 @@ class StandInPlayerScripts final : public IPlayerScripts {
     ReportMissingStep("Run a player statement of the game scripts");
     return false;
   }
+  bool RunCode(std::string_view, const std::vector<PlayerScriptVariable>&) override {
+    ReportMissingStep("Run script code for a player");
+    return false;
+  }
 };
 
 class StandInWorldPlayers final : public IWorldPlayers {

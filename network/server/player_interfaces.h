@@ -36,6 +36,11 @@ class IPlayerScripts {
   // in a fresh variable scope; false when none is set.
   virtual bool Run(std::string_view statement,
                    const std::vector<PlayerScriptVariable>& variables) = 0;
+  // Runs the given code at once in a fresh variable scope; false when it
+  // could not run.
+  virtual bool RunCode(std::string_view code, const std::vector<PlayerScriptVariable>& variables) {
+    return false;
+  }
 };
 
 class IWorldPlayers {

@@ -74,6 +74,23 @@ class ServerRequests final : public IServerPlayerQueries {
   void SendServerState(int32_t player, int32_t priority, float timeout,
                        const std::string& text) override;
   bool SendStatusChat(int32_t player, const std::string& text, const std::string& color) override;
+  // The further operations (server_forwarded_operations.cpp).
+  void SelectPlayer(int32_t player, const NetworkId& person) override;
+  void SendObjectMessageNow(int32_t player, NetworkObject& object) override;
+  int32_t SendSpawnForPlayer(int32_t player, const std::string& code,
+                             std::span<const uint8_t> value) override;
+  int32_t SendUseItem(const NetworkId& item, const NetworkId& target) override;
+  int32_t SendStartPreciseGetOutAction(const NetworkId& person) override;
+  void UpdateObjectInfo(const NetworkId& topmost) override;
+  void AddToFrameList(const NetworkId& object) override;
+  void OnPlayerConnecting(const std::string& code) override;
+  bool OnDisconnectFinished(const NetworkId& character, const std::string& uid) override;
+  void RequestCharacterLoad(const std::string& path, const std::string& uid) override;
+  void SetEstimatedTimeLeft(int64_t endTimeMs) override;
+  void DestroyAllObjects() override;
+  void LoadWorldDate(const std::string& text) override;
+  std::string SaveWorldDate() override;
+  uint32_t TransportQuery() override;
 
   const InventoryAccessChecks& Checks() const { return checks_; }
   const FiredShotStamps& Stamps() const { return stamps_; }

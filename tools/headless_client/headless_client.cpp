@@ -143,7 +143,12 @@ bool HeadlessClient::BeforeDispatch(int32_t type, NetworkMessage& message) {
     }
     case DataSignatureAskMessage::kType:
     case FileSignatureAskMessage::kType:
-      if (signatures_) signatures_->OnAsk(type, message);
+      // A client given a fake set answers from it alone, not also from
+      // the banks mounted in the process.
+      if (signatures_) {
+        signatures_->OnAsk(type, message);
+        return false;
+      }
       break;
     default:
       break;

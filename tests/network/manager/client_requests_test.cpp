@@ -6,13 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "banks/serialize_bin_stream.h"
+#include "banks/streams/input_stream.h"
+#include "banks/streams/output_stream.h"
 #include "network/formats/network_message.h"
 #include "network/manager/client_input.h"
+#include "network/manager/client_objects.h"
 #include "network/manager/client_public_variables.h"
 #include "network/manager/client_senders.h"
 #include "network/manager/client_session.h"
@@ -219,6 +225,50 @@ class ForwardingServer final : public IServerPlayerQueries {
   bool ForceSameBuild() override { return true; }
   void SendServerState(int32_t, int32_t, float, const std::string&) override { ++states; }
   bool SendStatusChat(int32_t, const std::string&, const std::string&) override { return true; }
+  // The further operations record their names and answer what a working
+  // server would.
+  void SelectPlayer(int32_t, const NetworkId&) override { calls.push_back("SelectPlayer"); }
+  void SendObjectMessageNow(int32_t, NetworkObject&) override {
+    calls.push_back("SendObjectMessageNow");
+  }
+  int32_t SendSpawnForPlayer(int32_t, const std::string&, std::span<const uint8_t>) override {
+    calls.push_back("SendSpawnForPlayer");
+    return 12;
+  }
+  int32_t SendUseItem(const NetworkId&, const NetworkId&) override {
+    calls.push_back("SendUseItem");
+    return 13;
+  }
+  int32_t SendStartPreciseGetOutAction(const NetworkId&) override {
+    calls.push_back("SendStartPreciseGetOutAction");
+    return 14;
+  }
+  void UpdateObjectInfo(const NetworkId&) override { calls.push_back("UpdateObjectInfo"); }
+  void AddToFrameList(const NetworkId&) override { calls.push_back("AddToFrameList"); }
+  void OnPlayerConnecting(const std::string&) override { calls.push_back("OnPlayerConnecting"); }
+  bool OnDisconnectFinished(const NetworkId&, const std::string&) override {
+    calls.push_back("OnDisconnectFinished");
+    return true;
+  }
+  void RequestCharacterLoad(const std::string&, const std::string&) override {
+    calls.push_back("RequestCharacterLoad");
+  }
+  void SetEstimatedTimeLeft(int64_t) override { calls.push_back("SetEstimatedTimeLeft"); }
+  void DestroyAllObjects() override { calls.push_back("DestroyAllObjects"); }
+  void LoadWorldDate(const std::string& text) override {
+    calls.push_back("LoadWorldDate");
+    loadedDate = text;
+  }
+  std::string SaveWorldDate() override {
+    calls.push_back("SaveWorldDate");
+    return "2035/7/3/14/5";
+  }
+  uint32_t TransportQuery() override {
+    calls.push_back("SumTransportQueries");
+    return 3;
+  }
+  std::vector<std::string> calls;
+  std::string loadedDate;
   NetworkInputRemote remoteInput;
   int flagged = 0;
   int positioned = 0;
@@ -339,6 +389,158 @@ TEST_F(ClientRequestsTest, ForwardingAnswersNeutrallyWithoutTheHalfItNeeds) {
   EXPECT_EQ(both.cursorComponent, 4);
   EXPECT_EQ(both.playerInput, &server.remoteInput);
   EXPECT_EQ(log_.Texts(vorn::test::Slot::ErrF).size(), 4u);  // only while no server
+}
+
+// The operations beyond the player queries: each is tried with neither
+// half, with the client alone, with the server alone and with both; the
+// answer is the neutral one unless the half it needs is there, and only
+// that half is called. None of them reports the server-only line: they
+// are no queries.
+TEST_F(ClientRequestsTest, EveryForwardedOperationReachesItsHalfOrAnswersNeutrally) {
+  client_->SetClientState(client_state::kPlaying);
+  enum Half { kServer, kClient, kBoth, kEither };
+  struct Case {
+    const char* name;
+    Half needs;
+    std::string neutral;
+    std::string working;
+    std::function<std::string(const NetworkManagerForwarding&)> call;
+  };
+  FixedIdObject dirty(NetworkId{2, 40});
+  FixedIdObject local(NetworkId{});
+  const auto text = [](auto value) { return std::to_string(value); };
+  const std::vector<Case> cases = {
+      {"SelectPlayer", kServer, "", "",
+       [](const NetworkManagerForwarding& f) { f.SelectPlayer(5, {5, 6}); return ""; }},
+      {"SendObjectMessageNow", kServer, "", "",
+       [&](const NetworkManagerForwarding& f) { f.SendObjectMessageNow(5, dirty); return ""; }},
+      {"SendSpawnForPlayer", kServer, "-1", "12",
+       [&](const NetworkManagerForwarding& f) { return text(f.SendSpawnForPlayer(5, "hint 1", {})); }},
+      {"SendUseItem", kServer, "-1", "13",
+       [&](const NetworkManagerForwarding& f) { return text(f.SendUseItem({2, 2}, {2, 1})); }},
+      {"SendStartPreciseGetOutAction", kServer, "-1", "14",
+       [&](const NetworkManagerForwarding& f) {
+         return text(f.SendStartPreciseGetOutAction({2, 1}));
+       }},
+      {"UpdateObjectInfo", kServer, "", "",
+       [](const NetworkManagerForwarding& f) { f.UpdateObjectInfo({2, 40}); return ""; }},
+      {"OnPlayerConnecting", kServer, "", "",
+       [](const NetworkManagerForwarding& f) { f.OnPlayerConnecting("hint 1", false); return ""; }},
+      {"OnDisconnectFinished", kServer, "0", "1",
+       [&](const NetworkManagerForwarding& f) { return text(f.OnDisconnectFinished({2, 1}, "7")); }},
+      {"RequestCharacterLoad", kServer, "", "",
+       [](const NetworkManagerForwarding& f) { f.RequestCharacterLoad("p", "7"); return ""; }},
+      {"SetEstimatedTimeLeft", kServer, "", "",
+       [](const NetworkManagerForwarding& f) { f.SetEstimatedTimeLeft(60000); return ""; }},
+      {"SaveWorldDate", kServer, "", "2035/7/3/14/5",
+       [](const NetworkManagerForwarding& f) {
+         QOStrStream out;
+         SerializeBinStream save(out);
+         f.SaveWorldDate(save);
+         QIStrStream in(out.GetData(), static_cast<int32_t>(out.Tell()));
+         SerializeBinStream load(in);
+         RString date;
+         load.TransferString(date);
+         return std::string(date.CStr() ? date.CStr() : "");
+       }},
+      {"DestroyAllObjects", kEither, "", "",
+       [](const NetworkManagerForwarding& f) { f.DestroyAllObjects(); return ""; }},
+      {"AddToFrameList", kBoth, "", "",
+       [](const NetworkManagerForwarding& f) { f.AddToFrameList({2, 40}); return ""; }},
+      {"GetClientFlag", kClient, "0", "0",
+       [&](const NetworkManagerForwarding& f) { return text(f.GetClientFlag()); }},
+      {"GetIncomingFileSizes", kClient, "-1 -1", "0 0",
+       [&](const NetworkManagerForwarding& f) {
+         int32_t received = -1;
+         int32_t total = -1;
+         f.GetIncomingFileSizes(received, total);
+         return text(received) + " " + text(total);
+       }},
+      {"CreateObjectClass", kClient, "0", "1",
+       [&](const NetworkManagerForwarding& f) {
+         // The object gets its network id; it is dropped again before it
+         // goes out of scope.
+         FixedIdObject fresh;
+         f.CreateObjectClass(&fresh);
+         const bool identified = fresh.GetNetworkId().creator != 0;
+         f.DeleteObject(fresh.GetNetworkId());
+         return text(identified);
+       }},
+      {"SendObjectMessage", kClient, "-1", "-1",
+       [&](const NetworkManagerForwarding& f) { return text(f.SendObjectMessage(local, 0, 1)); }},
+      // The server's own client has a session that never connects: no
+      // voice client and no login queue, whichever halves exist.
+      {"GetLoginQueuePosition", kClient, "-1", "-1",
+       [](const NetworkManagerForwarding& f) { return std::to_string(f.GetLoginQueuePosition()); }},
+      {"ResetLoginQueuePosition", kClient, "0", "0",
+       [&](const NetworkManagerForwarding& f) { return text(f.ResetLoginQueuePosition()); }},
+      {"SendLoginQueueControl", kClient, "0", "0",
+       [&](const NetworkManagerForwarding& f) { return text(f.SendLoginQueueControl(1)); }},
+      {"GetPlayerVoiceState", kClient, "0 0 0", "0 0 0",
+       [&](const NetworkManagerForwarding& f) {
+         bool speaking = true;
+         bool second = true;
+         const uint8_t channel = f.GetPlayerVoiceState(5, speaking, second);
+         return text(channel) + " " + text(speaking) + " " + text(second);
+       }},
+      {"SendHackedData", kClient, "0", "1",
+       [&](const NetworkManagerForwarding& f) { return text(f.SendHackedData("a.pbo") >= 0); }},
+      {"SumTransportQueries", kServer, "0", "3",
+       [&](const NetworkManagerForwarding& f) { return text(f.SumTransportQueries()); }},
+  };
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool withClient : {false, true}) {
+      for (const bool withServer : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "client " << withClient << " server " << withServer);
+        ForwardingServer server;
+        const NetworkManagerForwarding forwarding(withClient ? client_.get() : nullptr,
+                                                  withServer ? &server : nullptr, nullptr);
+        const bool present = c.needs == kServer   ? withServer
+                             : c.needs == kClient ? withClient
+                             : c.needs == kBoth   ? withServer && withClient
+                                                  : withServer || withClient;
+        EXPECT_EQ(c.call(forwarding), present ? c.working : c.neutral);
+        const bool serverCalled =
+            std::find(server.calls.begin(), server.calls.end(), c.name) != server.calls.end();
+        if (c.needs == kServer || c.needs == kBoth) {
+          EXPECT_EQ(serverCalled, present);
+        } else if (c.needs == kEither) {
+          EXPECT_EQ(serverCalled, withServer);
+        }
+      }
+    }
+  }
+  EXPECT_FALSE(log_.Contains(vorn::test::Slot::ErrF, NetworkManagerForwarding::kServerOnly));
+}
+
+TEST_F(ClientRequestsTest, MarkingAnObjectDirtyQueuesItOnlyWithBothHalves) {
+  client_->SetClientState(client_state::kPlaying);
+  ForwardingServer server;
+  FixedIdObject alone(NetworkId{2, 41});
+  NetworkManagerForwarding(client_.get(), nullptr, nullptr).MarkObjectDirty(alone, 1);
+  EXPECT_EQ(alone.DirtyMask(), 0x02) << "the bit alone";
+  EXPECT_EQ(client_->Objects().DirtyCount(), 0u);
+
+  FixedIdObject shared(NetworkId{2, 42});
+  NetworkManagerForwarding(client_.get(), &server, nullptr).MarkObjectDirty(shared, 2);
+  EXPECT_EQ(shared.DirtyMask(), 0x04);
+  EXPECT_EQ(client_->Objects().DirtyCount(), 1u) << "the client queues it for the update";
+}
+
+TEST_F(ClientRequestsTest, AStoredWorldDateReachesTheServerOnlyWhenThereIsOne) {
+  QOStrStream out;
+  SerializeBinStream save(out);
+  RString date("2035/7/3/14/5");
+  save.TransferString(date);
+  for (const bool withServer : {false, true}) {
+    ForwardingServer server;
+    QIStrStream in(out.GetData(), static_cast<int32_t>(out.Tell()));
+    SerializeBinStream load(in);
+    NetworkManagerForwarding(nullptr, withServer ? &server : nullptr, nullptr).LoadWorldDate(load);
+    EXPECT_EQ(server.loadedDate, withServer ? "2035/7/3/14/5" : "");
+  }
 }
 
 TEST(ForwardingTransferProgressTest, TheShareDoneComesFromTheMissionStatsCounts) {

@@ -7,6 +7,8 @@
 #include "app/app_links.h"
 #include "core/diagnostics.h"
 #include "core/random/random_generator.h"
+#include "network/manager/network_client.h"
+#include "network/manager/network_manager.h"
 #include "network/messages/network_bodies.h"
 #include "network/server/mission_cycle.h"
 #include "network/server/mission_host.h"
@@ -116,6 +118,11 @@ class ServerMissionCycle::ServerSide final : public IMissionCycleServer {
   void ForceSessionInfoUpdate() override { server_.ForceSessionInfoUpdate(); }
   void SetPlayerClientState(int32_t player, int32_t state) override {
     Connections().Connections().SetPlayerClientState(player, state);
+  }
+  void SendLocalClientState() override {
+    if (auto* client = dynamic_cast<NetworkClient*>(server_.Manager().Client())) {
+      client->SendClientState();
+    }
   }
   void SetSessionLocked(bool locked) override { Connections().Lock().Set(locked); }
   void PeriodicStatistics() override {

@@ -26,6 +26,7 @@ constexpr int32_t kSelectingMission = 1;
 constexpr int32_t kAssigningPlayers = 3;
 constexpr int32_t kLoadingGame = 5;
 constexpr int32_t kMissionAborted = 7;
+constexpr int32_t kGameLoaded = 9;
 constexpr int32_t kClientPlaying = 10;
 
 bool Read(NetworkServer& server, NetworkMessage& message, NetworkSimpleObject& body) {
@@ -122,7 +123,11 @@ class ServerMissionCycle::ServerSide final : public IMissionCycleServer {
   void SendLocalClientState() override {
     if (auto* client = dynamic_cast<NetworkClient*>(server_.Manager().Client())) {
       client->SendClientState();
+      return;
     }
+    // A server built without its own client (a tool that drives the server
+    // half alone) has nobody to report: its player record stands in.
+    SetPlayerClientState(kLocalPlayerId, kGameLoaded);
   }
   void SetSessionLocked(bool locked) override { Connections().Lock().Set(locked); }
   void PeriodicStatistics() override {

@@ -48,13 +48,30 @@ IQueueWaitGame& NoQueueWaitGame() {
   return game;
 }
 
+void ClientQueueWait::StepFrame() {
+  ReportQueuedScriptEnd();
+  if (client_.QueueWaiting() != queue_wait::kIdle) Step();
+}
+
+void ClientQueueWait::ReportQueuedScriptEnd() {
+  if (!client_.QueuedScriptStarted() || QueuedScriptRunning()) return;
+  client_.ClearQueuedScript();
+  LoginQueueWaitDoneMessage done;
+  done.dpid = client_.OwnPlayerId();
+  client_.SendMsgToServer(&done, network_send_flag::kGuaranteed);
+}
+
+bool ClientQueueWait::QueuedScriptRunning() const {
+  return game_->BoolVariable(kQueuedScriptRunning).value_or(false);
+}
+
 void ClientQueueWait::Step() {
   switch (client_.QueueWaiting()) {
     case queue_wait::kPreloading:
       StepPreload();
       return;
     case queue_wait::kWaitingForScript:
-      if (game_->BoolVariable(kQueuedScriptRunning).value_or(false)) return;
+      if (QueuedScriptRunning()) return;
       game_->BroadcastTileEffect();
       SendLoginQueuePreloadCamDone();
       client_.SetQueueWaiting(queue_wait::kIdle);
@@ -83,7 +100,7 @@ void ClientQueueWait::StepPreload() {
 }
 
 bool ClientQueueWait::ReadQueuedCharacterChoices(QueuedCharacterChoices& choices) const {
-  if (game_->BoolVariable(kQueuedScriptRunning).value_or(false)) return true;
+  if (QueuedScriptRunning()) return true;
   const auto read = [this](const char* name) {
     return RoundChoice(game_->NumberVariable(name).value_or(0.0));
   };

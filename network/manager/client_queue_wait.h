@@ -66,6 +66,13 @@ class ClientQueueWait {
 
   void SetGame(IQueueWaitGame* game) { game_ = game != nullptr ? game : &NoQueueWaitGame(); }
 
+  // The login-queue work of the client's frame: the end of the
+  // queued-player script is reported once (`LoginQueueWaitDone`), then the
+  // wait takes its step.
+  void StepFrame();
+  // Reports the end of the queued-player script when the client was told
+  // to wait for it and the script no longer runs.
+  void ReportQueuedScriptEnd();
   // One frame of the wait; nothing while the client is not waiting.
   void Step();
   // True while the queued-player script still runs (the choices are then
@@ -76,6 +83,7 @@ class ClientQueueWait {
 
  private:
   void StepPreload();
+  bool QueuedScriptRunning() const;
 
   NetworkClient& client_;
   IQueueWaitGame* game_ = &NoQueueWaitGame();

@@ -296,6 +296,13 @@ void NetworkClient::OnClientStateChanged(int32_t state) {
   if (state == client_state::kPlaying && old != client_state::kPlaying) EnterPlay();
 }
 
+void NetworkClient::SendClientState() {
+  clientObjects_->SendMissionStats();
+  // The server takes the report without answering it: the client holds the
+  // state it reported.
+  OnClientStateChanged(client_state::kGameLoaded);
+}
+
 void NetworkClient::OnServerStateChanged(int32_t state) {
   serverState_ = state;
   serverTimeout_ = INT_MAX;
@@ -494,7 +501,7 @@ void NetworkClient::OnSimulate() {
   if (!session_) return;
   serverTime_ = static_cast<int32_t>(static_cast<uint32_t>(Ticks() - tickBase_) -
                                      static_cast<uint32_t>(tickDifference_));
-  if (queueWaiting_ != queue_wait::kIdle) queueWait_->Step();
+  queueWait_->StepFrame();
 }
 
 void NetworkClient::ReceiveSystemMessages() {

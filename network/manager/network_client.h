@@ -193,6 +193,9 @@ class NetworkClient final : private NetworkClientComponentParts,
   void SetClientState(int32_t state);
   void OnClientStateChanged(int32_t state);
   void OnServerStateChanged(int32_t state);
+  // The game is loaded: the mission statistics, the states of the world's
+  // networked entities and GAME LOADED go to the server.
+  void SendClientState();
   bool IsInGame() const;
   bool HasLocalServer() const { return owner_.LocalServer() != nullptr; }
   void Disconnect(const std::string& reason);
@@ -255,6 +258,7 @@ class NetworkClient final : private NetworkClientComponentParts,
   const std::vector<int32_t>& RemoteMuteList() const { return remoteMuteList_; }
   const VotingMissionProgressMessage& VotingProgress() const { return voting_; }
   bool QueuedScriptStarted() const { return queuedScript_; }
+  void ClearQueuedScript() { queuedScript_ = false; }
   int32_t QueueWaiting() const { return queueWaiting_; }
   void SetQueueWaiting(int32_t state) { queueWaiting_ = state; }
   const Vector3& QueueCameraPosition() const { return queueCameraPosition_; }

@@ -298,13 +298,7 @@ void MissionCycle::LoadGame() {
     SetServerState(kSelectingMission);
     return;
   }
-  // The server's own client has nothing to load: the mission is the
-  // server's.
-  for (const Ref<NetworkPlayerInfo>& player : server_.Players()) {
-    if (static_cast<int32_t>(player->player) == kLocalPlayer && player->clientState < kGameLoaded) {
-      server_.SetPlayerClientState(kLocalPlayer, kGameLoaded);
-    }
-  }
+  server_.SendLocalClientState();
   missions_.RunStartScripts();
   error = missions_.TakeErrorText(level);
   if (!error.empty()) server_.Announce(error);

@@ -67,6 +67,10 @@ class IMissionCycleServer {
   virtual void SessionNoPlayers() = 0;
   virtual void ForceSessionInfoUpdate() = 0;
   virtual void SetPlayerClientState(int32_t player, int32_t state) = 0;
+  // The server's own client reports the game loaded the way every client
+  // does: its mission statistics, the states of the world's networked
+  // entities and GAME LOADED, each through the server's dispatcher.
+  virtual void SendLocalClientState() = 0;
   // The session lock, through the helper that tells the session.
   virtual void SetSessionLocked(bool locked) = 0;
   virtual void PeriodicStatistics() = 0;

@@ -7,6 +7,8 @@
 #include "app/app_links.h"
 #include "core/diagnostics.h"
 #include "core/random/random_generator.h"
+#include "network/manager/network_client.h"
+#include "network/manager/network_manager.h"
 #include "network/messages/network_bodies.h"
 #include "network/server/mission_cycle.h"
 #include "network/server/mission_host.h"
@@ -24,6 +26,7 @@ constexpr int32_t kSelectingMission = 1;
 constexpr int32_t kAssigningPlayers = 3;
 constexpr int32_t kLoadingGame = 5;
 constexpr int32_t kMissionAborted = 7;
+constexpr int32_t kGameLoaded = 9;
 constexpr int32_t kClientPlaying = 10;
 
 bool Read(NetworkServer& server, NetworkMessage& message, NetworkSimpleObject& body) {
@@ -116,6 +119,15 @@ class ServerMissionCycle::ServerSide final : public IMissionCycleServer {
   void ForceSessionInfoUpdate() override { server_.ForceSessionInfoUpdate(); }
   void SetPlayerClientState(int32_t player, int32_t state) override {
     Connections().Connections().SetPlayerClientState(player, state);
+  }
+  void SendLocalClientState() override {
+    if (auto* client = dynamic_cast<NetworkClient*>(server_.Manager().Client())) {
+      client->SendClientState();
+      return;
+    }
+    // A server built without its own client (a tool that drives the server
+    // half alone) has nobody to report: its player record stands in.
+    SetPlayerClientState(kLocalPlayerId, kGameLoaded);
   }
   void SetSessionLocked(bool locked) override { Connections().Lock().Set(locked); }
   void PeriodicStatistics() override {

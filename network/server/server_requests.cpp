@@ -1,17 +1,23 @@
 #include "network/server/server_requests.h"
 
+#include <utility>
+#include <vector>
+
 #include "app/app_links.h"
 #include "core/diagnostics.h"
 #include "network/formats/network_message.h"
 #include "network/formats/network_message_registry.h"
+#include "network/manager/cursor_output_message.h"
 #include "network/messages/network_bodies.h"
 #include "network/messages/network_object.h"
 #include "network/server/message_items.h"
 #include "network/server/network_server.h"
+#include "network/server/object_replication.h"
 #include "network/server/recipes.h"
 #include "network/server/server_message_table.h"
 #include "network/server/server_objects.h"
 #include "network/server/server_records.h"
+#include "network/server/server_replication.h"
 #include "network/server/storage_backend.h"
 
 namespace {
@@ -63,6 +69,9 @@ constexpr int32_t kClientStateCreated = 2;
 constexpr size_t kStoredCharacterReserve = 1024;
 // The network flag of an item a player dropped.
 constexpr uint8_t kDroppedItemFlag = 4;
+// The update strategies up to this one hand every update on at once and
+// keep no list of the frame's changed objects.
+constexpr int32_t kUpdateStrategyPerObject = 2;
 constexpr int32_t kPlayingState = 10;
 
 bool IsLocal(int32_t player) {
@@ -237,11 +246,17 @@ void ServerRequests::ReplayInput() {
 
 void ServerRequests::SendCursorOutputs() {
   IInputSteppable& world = server_.Environment().game.InputSteppable();
+  // A send may end a player (and its entry here): the lists are made first.
+  std::vector<std::pair<int32_t, NetworkMessageRef>> changed;
   for (auto& [player, state] : inputs_) {
     if (!state.cursor.SetActions(world, player, state.input)) continue;
-    // The lists' message needs the action records of the game's action
-    // classes; until they exist the change is only noted.
-    ReportMissingStep("Send a player the actions its cursor offers");
+    NetworkMessageRef lists =
+        MakeCursorOutputMessage(state.cursor.MyActions(), state.cursor.TargetActions());
+    if (lists) changed.emplace_back(player, std::move(lists));
+  }
+  for (auto& [player, lists] : changed) {
+    server_.SendMessage(player, *lists, kUpdateServerCursorOutputType,
+                        network_send_flag::kGuaranteed);
   }
 }
 
@@ -296,8 +311,14 @@ void ServerRequests::OnItemRequest(int32_t from, NetworkMessage& message, int32_
       server_.SendToObjectOwner(dropped, message, type);
       NetworkObjectInfo* const record = server_.FindObjectInfo(dropped);
       if (record == nullptr) return;
-      // The item left its parent: it is filed by its own position again.
+      // The item left its parent: it is filed by its own position again,
+      // and the bubbles look at it again this frame.
       if (ServerObjects* const objects = server_.Objects()) objects->RefreshObjectInfo(*record);
+      if (server_.Kept().updateStrategyVersion > kUpdateStrategyPerObject) {
+        if (ServerReplication* const replication = server_.Replication()) {
+          replication->Bubbles().AddToFrameList(*record);
+        }
+      }
       if (NetworkObject* const object = record->Object()) object->flags |= kDroppedItemFlag;
       return;
     }

@@ -192,14 +192,12 @@ void HeadlessClient::RunLauncherSteps() {
 void HeadlessClient::Take(LauncherStep step) {
   steps_[Index(step)].done = true;
   taken_.push_back(step);
-  const int32_t ownId = client_->OwnPlayerId();
   switch (step) {
-    case LauncherStep::QueueWaitDone: {
-      LoginQueueWaitDoneMessage done;
-      done.dpid = ownId;
-      client_->SendMsgToServer(&done, network_send_flag::kGuaranteed);
+    case LauncherStep::QueueWaitDone:
+      // The queued-player script has ended: the client's own frame reports
+      // it, at once rather than in the next frame.
+      client_->QueueWait().ReportQueuedScriptEnd();
       break;
-    }
     case LauncherStep::PlayerAssigned:
       client_->SetClientState(client_state::kPlayerAssigned);
       break;
@@ -221,7 +219,13 @@ void HeadlessClient::Take(LauncherStep step) {
 
 std::optional<bool> HeadlessClient::BoolVariable(const char* name) const {
   if (std::strcmp(name, "player_queued_isrunning") != 0) return std::nullopt;
-  return !steps_[Index(LauncherStep::PreloadCamDone)].done;
+  // The script of the queue wait runs until the launcher reports it done;
+  // once the queue camera came, the new character's script runs until the
+  // launcher answers the preload.
+  if (client_ && client_->QueueWaiting() != queue_wait::kIdle) {
+    return !steps_[Index(LauncherStep::PreloadCamDone)].done;
+  }
+  return !steps_[Index(LauncherStep::QueueWaitDone)].done;
 }
 
 std::optional<double> HeadlessClient::NumberVariable(const char* name) const {

@@ -386,6 +386,40 @@ TEST_F(ClientObjectsTest, TheQueueWaitPreloadsThenWaitsForTheScriptThenAnswers) 
             (std::vector<std::string>{"reset timer", "tile effect", "volumes 5", "stamp"}));
 }
 
+TEST_F(ClientObjectsTest, TheEndOfTheQueuedScriptIsReportedOnceByTheFrame) {
+  LogIn();
+  const auto frame = [this] {
+    client_->OnSimulate();
+    client_->OnSimulateDone(0.0f);
+  };
+  // No script was started by the server: nothing to report.
+  frame();
+  EXPECT_TRUE(server_.BodiesOf<LoginQueueWaitDoneMessage>().empty());
+
+  queueGame_.scriptRunning = true;
+  LoginQueueWaitMessage wait;
+  FromServer(wait);
+  frame();
+  EXPECT_TRUE(server_.BodiesOf<LoginQueueWaitDoneMessage>().empty()) << "the script runs";
+  EXPECT_TRUE(client_->QueuedScriptStarted());
+
+  queueGame_.scriptRunning = false;
+  frame();
+  frame();
+  const auto done = server_.BodiesOf<LoginQueueWaitDoneMessage>();
+  ASSERT_EQ(done.size(), 1u);
+  EXPECT_EQ(done[0]->dpid, kClientId);
+  EXPECT_FALSE(client_->QueuedScriptStarted());
+  // The queue camera is a wait of its own: it reports the preload, not
+  // the script's end a second time.
+  PreloadCam(Vector3(0.0f, 0.0f, 0.0f));
+  queueGame_.preloadDone = true;
+  frame();
+  frame();
+  EXPECT_EQ(server_.BodiesOf<LoginQueueWaitDoneMessage>().size(), 1u);
+  EXPECT_EQ(server_.BodiesOf<LoginQueuePreloadCamDoneMessage>().size(), 1u);
+}
+
 TEST_F(ClientObjectsTest, APreloadThatNeverEndsTimesOutAfterFifteenSeconds) {
   LogIn();
   queueGame_.viewDistance = 100.0f;

@@ -100,6 +100,14 @@ class MissionCycleServerFake final : public IMissionCycleServer {
   void SetPlayerClientState(int32_t player, int32_t clientState) override {
     if (NetworkPlayerInfo* record = Find(player)) record->clientState = clientState;
   }
+  // The server's own client answers its report the way the dispatcher
+  // does: its record becomes GAME LOADED, unless the test holds it back.
+  void SendLocalClientState() override {
+    ++localReports;
+    if (!localReportLost) {
+      if (NetworkPlayerInfo* record = Find(2)) record->clientState = 9;
+    }
+  }
   void SetSessionLocked(bool locked) override { lockChanges.push_back(locked); }
   void PeriodicStatistics() override { ++statisticsSteps; }
   void DisableChatChannel(int32_t channel) override { disabledChannels.push_back(channel); }
@@ -118,6 +126,8 @@ class MissionCycleServerFake final : public IMissionCycleServer {
   int destroyed = 0;
   int noPlayers = 0;
   int statisticsSteps = 0;
+  int localReports = 0;
+  bool localReportLost = false;
   std::vector<Ref<NetworkPlayerInfo>> players;
   std::vector<int32_t> identities;
   std::vector<MissionCycleSent> sent;
@@ -252,6 +262,8 @@ TEST(MissionCycle, TheServerPlaysOnceItsOwnPlayerHasLoadedTheGame) {
   MissionCycleRig rig;
   ASSERT_TRUE(rig.RunUntil(kLoading));
   rig.cycle.SimulateDS();
+  // The server's own client reported the loaded game itself, once.
+  EXPECT_EQ(rig.server.localReports, 1);
   EXPECT_EQ(rig.server.Find(2)->clientState, 9);
   EXPECT_EQ(rig.host.startScripts, 1);
   // An empty configured date gives the default one.
@@ -262,6 +274,17 @@ TEST(MissionCycle, TheServerPlaysOnceItsOwnPlayerHasLoadedTheGame) {
   EXPECT_EQ(rig.server.state, kPlaying);
   EXPECT_NE(std::find(rig.server.printed.begin(), rig.server.printed.end(), "STR_DS_MISSION_READ"),
             rig.server.printed.end());
+}
+
+TEST(MissionCycle, WithoutTheLocalClientsReportTheServerKeepsLoading) {
+  MissionCycleRig rig;
+  rig.server.localReportLost = true;
+  ASSERT_TRUE(rig.RunUntil(kLoading));
+  for (int i = 0; i < 5; ++i) rig.cycle.SimulateDS();
+  EXPECT_EQ(rig.server.state, kLoading);
+  EXPECT_EQ(rig.server.localReports, 1);
+  // Nothing sets the state behind the client's back.
+  EXPECT_NE(rig.server.Find(2)->clientState, 9);
 }
 
 TEST(MissionCycle, AMissionThatCannotBeFoundIsTriedWithTheNextEntry) {
@@ -290,6 +313,7 @@ TEST(MissionCycle, AFailedStartOrASevereErrorGoesBackToSelecting) {
     ASSERT_TRUE(rig.RunUntil(kLoading));
     rig.cycle.SimulateDS();
     EXPECT_EQ(rig.server.state, kSelecting) << c.announced;
+    EXPECT_EQ(rig.server.localReports, 0) << c.announced;
     ASSERT_FALSE(rig.server.announced.empty());
     EXPECT_EQ(rig.server.announced.front(), c.announced);
   }

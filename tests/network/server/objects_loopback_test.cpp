@@ -13,7 +13,9 @@
 #include "network/formats/network_message_registry.h"
 #include "network/manager/client_camera_objects.h"
 #include "network/manager/client_objects.h"
+#include "network/manager/network_component.h"
 #include "network/manager/network_client.h"
+#include "network/manager/network_manager.h"
 #include "network/messages/client_camera_objects.h"
 #include "network/messages/network_bodies.h"
 #include "network/messages/object_message_items.h"
@@ -108,6 +110,65 @@ class ObjectsLoopbackTest : public ::testing::Test {
   vorn::test::LoopbackServer loop_{Options()};
   bool created_ = false;
 };
+
+// How many messages of the type the server's own client sent guaranteed.
+int32_t SentGuaranteed(const NetworkClient& client, int32_t type) {
+  for (const TypeTrafficCounters& row : client.TypeTraffic()) {
+    if (row.type == type) return row.sentGuaranteed;
+  }
+  return 0;
+}
+
+TEST_F(ObjectsLoopbackTest, TheServersOwnClientReportedTheLoadedGameItself) {
+  ASSERT_TRUE(created_);
+  const NetworkClient& local = loop_.LocalClient();
+  // Its object count, then GAME LOADED, through the server's dispatcher.
+  EXPECT_EQ(SentGuaranteed(local, MissionStatsMessage::kType), 1);
+  EXPECT_GE(SentGuaranteed(local, ClientStateMessage::kType), 1);
+  EXPECT_EQ(Server().FindPlayerInfo(kLocalPlayerId)->clientState, client_state::kPlaying);
+  EXPECT_EQ(local.ClientState(), client_state::kPlaying);
+}
+
+TEST_F(ObjectsLoopbackTest, PlayerTwosObjectIsFiledAndItsMarksBecomeUpdatesAtTheFramesEnd) {
+  ASSERT_TRUE(created_);
+  NetworkClient& local = loop_.LocalClient();
+  ASSERT_EQ(local.ClientState(), client_state::kPlaying);
+  // Far past anything the process's own clock has stamped.
+  uint64_t tick = uint64_t{1} << 40;
+  local.Objects().SetClock([&tick] { return tick; });
+  Ref<ReplicatedTestObject> object(
+      new ReplicatedTestObject(ReplicationKind::Entity, {10.0f, 0.0f, 20.0f}));
+  ASSERT_TRUE(local.Objects().CreateLocalObject(object.Get(), true));
+  const NetworkId id = object->GetNetworkId();
+  EXPECT_EQ(id.creator, local.CreatorId());
+  const NetworkObjectInfo* const record = Server().FindObjectInfo(id);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->owner, kLocalPlayerId);
+
+  // Whole frames as the process runs them: the client's end of frame
+  // hands its marks to the server before the server's own.
+  const auto frame = [&] {
+    loop_.Manager().OnSimulate();
+    loop_.Manager().OnSimulateDone(0.05f);
+  };
+  frame();
+  const uint64_t generic = record->updateVersions[NMCUpdateGeneric];
+  const uint64_t position = record->updateVersions[NMCUpdatePosition];
+  tick += 30;
+  loop_.Manager().MarkObjectDirty(*object, NMCUpdateGeneric);
+  object->MoveTo({40.0f, 0.0f, 50.0f});
+  loop_.Manager().MarkObjectDirty(*object, NMCUpdatePosition);
+  frame();
+  EXPECT_GT(record->updateVersions[NMCUpdateGeneric], generic);
+  EXPECT_EQ(record->updates[NMCUpdateGeneric].from, kLocalPlayerId);
+  EXPECT_EQ(record->updateVersions[NMCUpdatePosition], position) << "inside the 100 ms";
+  tick += 70;
+  frame();
+  EXPECT_GT(record->updateVersions[NMCUpdatePosition], position);
+  EXPECT_FLOAT_EQ(record->position.x, 40.0f);
+  EXPECT_FLOAT_EQ(record->position.z, 50.0f);
+  local.Objects().SetClock(nullptr);
+}
 
 TEST_F(ObjectsLoopbackTest, AClientsCameraIsAcceptedForwardedToPlayerTwoAndUpdated) {
   ASSERT_TRUE(created_);

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/param_file.h"
 #include "core/diagnostics.h"
 #include "network/formats/network_message.h"
 #include "network/formats/network_message_registry.h"
@@ -22,11 +23,13 @@
 #include "network/server/message_items.h"
 #include "network/server/server_objects.h"
 #include "network/server/server_records.h"
+#include "network/server/server_replication.h"
 #include "network/server/storage_backend.h"
 #include "tests/network/server/request_inventory_fake.h"
 #include "tests/network/server/support/replicated_test_object.h"
 #include "tests/network/server/support/simulated_server.h"
 #include "tests/support/recording_frame_functions.h"
+#include "tests/support/temp_dir.h"
 
 namespace server_requests_test {
 
@@ -298,10 +301,22 @@ class RequestOutcomeInbox final : public LocalClientInbox {
   std::vector<int32_t> types;
 };
 
+// The server configuration of the given text; empty without one.
+std::shared_ptr<ParamFile> RowsConfig(const std::string& text) {
+  auto config = std::make_shared<ParamFile>();
+  if (text.empty()) return config;
+  const vorn::test::TempDir dir;
+  EXPECT_EQ(config->Parse(dir.Write("server.cfg", text).c_str()), LSOK);
+  return config;
+}
+
 class ServerRequestsRowsTest : public ::testing::Test {
  protected:
-  ServerRequestsRowsTest()
-      : sim_("vorn-request-rows-test", 8, StoredGame(world_, stepped_, storage_)) {
+  explicit ServerRequestsRowsTest(const std::string& configText = {})
+      : sim_("vorn-request-rows-test", 8, RowsConfig(configText),
+             [this](ServerEnvironment& environment) {
+               environment.game = StoredGame(world_, stepped_, storage_);
+             }) {
     stepped_.counter = 100;
     me = world_.Add(1, Kind::Person, {0, 0, 0});
     myItem = world_.Add(2, Kind::Item, {0, 0, 0}, me);
@@ -376,7 +391,31 @@ TEST_F(ServerRequestsRowsTest, ADroppedItemIsFiledAgainByItsPositionAndMarked) {
   EXPECT_FLOAT_EQ(record.position.x, 30.0f);
   EXPECT_FLOAT_EQ(record.position.z, 40.0f);
   EXPECT_EQ(item->flags & 4, 4);
+  // The bubbles look at it again in this frame's pass.
+  EXPECT_TRUE(record.inFrameList);
+  Server().Replication()->EndFrame();
+  EXPECT_FALSE(record.inFrameList);
   record.SetObject(nullptr);
+}
+
+class OlderStrategyRequestsRowsTest : public ServerRequestsRowsTest {
+ protected:
+  OlderStrategyRequestsRowsTest() : ServerRequestsRowsTest("updateStrategyVersion = 2;\n") {}
+};
+
+TEST_F(OlderStrategyRequestsRowsTest, ADroppedItemJoinsNoFrameListWhereUpdatesGoOutAtOnce) {
+  ASSERT_EQ(Server().Kept().updateStrategyVersion, 2);
+  NetworkMessageRef creation = CreateNetworkMessage(42);
+  auto& object = dynamic_cast<NetworkMessageNetworkObject&>(*creation);
+  object.objectCreator = myItem.creator;
+  object.objectId = myItem.id;
+  NetworkObjectInfo& record =
+      Server().Objects()->RegisterObjectInfo(myItem, kLocalPlayerId, *creation, 42);
+  NetworkMessageRef drop = CreateNetworkMessage(173);
+  SetMessageRef(*drop, 173, "item", myItem);
+  Server().OnMessage(kHolder, *drop, 173);
+  EXPECT_EQ(inbox_.types, std::vector<int32_t>{173});
+  EXPECT_FALSE(record.inFrameList);
 }
 
 TEST_F(ServerRequestsRowsTest, ServerStateLinesReachEveryPlayerPastCreatedOrTheOneNamed) {

@@ -46,6 +46,13 @@ class NetworkServerHalf {
   virtual IServerPlayerQueries* PlayerQueries() { return nullptr; }
   // The local client's object updates sent for at once (send flag 0x10).
   virtual void UpdateLocalObject(NetworkMessage& message, int32_t type) {}
+  // The game is about to move an item (and, for a swap, a second one): the
+  // four inventory location records (source and destination of each item;
+  // null for none), so that the players near it learn of what moves first.
+  virtual void OnInventoryLocationChange(const NetworkMessage* item0Source,
+                                         const NetworkMessage* item0Destination,
+                                         const NetworkMessage* item1Source,
+                                         const NetworkMessage* item1Destination) {}
 };
 
 // The construction arguments of a server half. The configuration is the

@@ -12,6 +12,16 @@
 
 class NetworkObject;
 
+// An entity's place in the world lists and its hierarchy mode, as its
+// creation tells clients (list codes: 0 vehicles, 1 animals, 4 fast
+// vehicles, 5 none, 6 slow vehicles).
+struct EntityListState {
+  int32_t listKind = 5;
+  int32_t secondListKind = 5;
+  bool simulationDisabled = false;
+  int32_t hierarchyMode = 0;
+};
+
 enum class ReplicationKind : uint8_t {
   // Not a world object.
   None,
@@ -36,6 +46,8 @@ class IReplicationView {
   virtual void VisitHierarchy(const std::function<void(NetworkObject&)>& visit) = 0;
   // The world lists that hold the object, one bit per list.
   virtual uint32_t ListKinds() const { return 0; }
+  // For an entity: what its creation carries of its lists and hierarchy.
+  virtual EntityListState EntityLists() const { return {}; }
 };
 
 // The object's view, or null when it has none.

@@ -2,7 +2,8 @@
 // The game layers the server's parts call that are not built yet: the
 // storage back end, spawn points, surface heights, missions, character
 // variables, radio channels, persons' positions, inventories, input
-// stepping, recipes, the file a check picks and the platform's statistics.
+// stepping, recipes, the file a check picks, the platform's statistics and
+// the weather.
 // Each interface lives in the header of the part that calls it; a null
 // member takes that interface's stand-in, which gives the neutral answer
 // and writes one report-log line the first time it is used.
@@ -19,6 +20,7 @@ class IInputSteppable;
 class IRecipes;
 class ICheckFilePicker;
 class IGamePlatformStats;
+class IWorldWeather;
 
 struct ServerGameServices {
   IStorageBackend* storage = nullptr;
@@ -33,6 +35,7 @@ struct ServerGameServices {
   IRecipes* recipes = nullptr;
   ICheckFilePicker* checkFilePicker = nullptr;
   IGamePlatformStats* platformStats = nullptr;
+  IWorldWeather* weather = nullptr;
 
   // The service, or its stand-in; each is defined beside its interface.
   IStorageBackend& Storage() const;
@@ -47,4 +50,5 @@ struct ServerGameServices {
   IRecipes& Recipes() const;
   ICheckFilePicker& CheckFilePicker() const;
   IGamePlatformStats& PlatformStats() const;
+  IWorldWeather& Weather() const;
 };

@@ -161,6 +161,10 @@ class NetworkServer final : private NetworkServerComponentParts,
   void OnLocalClientMessage(NetworkMessage& message, int32_t type) override;
   IServerPlayerQueries* PlayerQueries() override;
   void UpdateLocalObject(NetworkMessage& message, int32_t type) override;
+  void OnInventoryLocationChange(const NetworkMessage* item0Source,
+                                 const NetworkMessage* item0Destination,
+                                 const NetworkMessage* item1Source,
+                                 const NetworkMessage* item1Destination) override;
 
   // The frame's steps and the later layers' part in them.
   ServerFrameHooks& Hooks() { return hooks_; }
@@ -274,6 +278,9 @@ class NetworkServer final : private NetworkServerComponentParts,
 
   // Players.
   NetworkPlayerInfo* FindPlayerInfo(int32_t player) const;
+  // Whether the login queue has let the player into the game; a client's
+  // own report of PLAYING does not.
+  bool LetIntoGame(const NetworkPlayerInfo& player) const;
   int32_t GetPlayerClientState(int32_t player) const;
   int32_t GetPlayerCount() const { return static_cast<int32_t>(players_.size()); }
   int32_t GetMaxPlayers() const;

@@ -10,7 +10,9 @@
 #include "network/manager/network_manager.h"
 #include "network/messages/network_bodies.h"
 #include "network/messages/network_object.h"
+#include "network/messages/object_message_items.h"
 #include "network/messages/replication_view.h"
+#include "network/server/message_items.h"
 #include "network/server/network_server.h"
 #include "network/server/server_objects.h"
 
@@ -22,6 +24,8 @@ constexpr int32_t kClientStateMissionReceived = 8;
 constexpr int32_t kClientStatePlaying = 10;
 constexpr int32_t kUpdateClientInfoDpid = 133;
 constexpr int32_t kUpdateStrategyV3 = 3;
+constexpr int32_t kCreateClientCameraPositionType = 137;
+constexpr int32_t kNoWorldList = 5;
 
 ReplicationKind KindOf(NetworkObject* object) {
   const IReplicationView* const view = ReplicationViewOf(object);
@@ -48,6 +52,23 @@ bool Contains(const NetworkObjectInfo& object, const Vector3& centre) {
 
 bool IsGone(const NetworkObjectInfo& object) {
   return object.filing == NetworkObjectInfo::Filing::None;
+}
+
+// An entity's creation first carries its lists and hierarchy mode; an
+// entity hanging under another (mode 1) is sent in no list, in mode 2.
+// The parent link and the vehicle index start empty; the entity's own
+// transfer fills what it has.
+void FillEntityCreation(NetworkObject* thing, NetworkMessage& message, int32_t type) {
+  const IReplicationView* const view = ReplicationViewOf(thing);
+  if (view == nullptr || !IsEntity(view->Kind())) return;
+  const EntityListState lists = view->EntityLists();
+  const bool hanging = lists.hierarchyMode == 1;
+  SetMessageIntegerItem(message, type, "list", hanging ? kNoWorldList : lists.secondListKind);
+  SetMessageIntegerItem(message, type, "lastList", lists.listKind);
+  SetMessageBoolItem(message, type, "simulationIsDisabled", lists.simulationDisabled);
+  SetMessageIntegerItem(message, type, "moveOutState", hanging ? 2 : lists.hierarchyMode);
+  SetMessageRef(message, type, "hierParent", NetworkId{});
+  SetMessageIntegerItem(message, type, "idVehicle", -1);
 }
 
 bool IsUnknown(const Vector3& position) {
@@ -396,6 +417,7 @@ int32_t ObjectReplication::SendCreateObject(int32_t player, NetworkObjectInfo& o
     message = CreateNetworkMessage(type);
     if (!message.IsNull()) {
       message->time = ToWireTime(GameTimeMs());
+      if (type != kCreateClientCameraPositionType) FillEntityCreation(thing, *message, type);
       NetworkMessageContext context(message.Get(), &server_, NMCCreate,
                                     NetworkTransferDirection::ObjectToRecord);
       if (thing->TransferMsg(context) >= 2) message = NetworkMessageRef();
@@ -490,7 +512,9 @@ void ObjectReplication::OnObjectUpdated(NetworkObjectInfo& object, int32_t exclu
   for (const Ref<NetworkPlayerInfo>& player : players) {
     const auto id = static_cast<int32_t>(player->player);
     if (id == kLocalPlayerId || id == excludedPlayer) continue;
-    if (player->clientState != kClientStatePlaying) continue;
+    // A client PLAYING by its own report is not sent anything until the
+    // login queue has let it in.
+    if (player->clientState != kClientStatePlaying || !server_.LetIntoGame(*player)) continue;
     NetworkPlayerObjectInfo* const record = RecordFor(object, id);
     if (record == nullptr || record->createdForPlayer) continue;
     PlayerBubble& bubble = BubbleOf(id);

@@ -132,8 +132,10 @@ bool NetworkServer::ReplicationAllowed(const NetworkPlayerInfo& player) const {
   if (state_ != NetworkServerState::Playing) return false;
   if (player.clientState != kClientStatePlaying) return false;
   if (static_cast<int32_t>(player.player) == kLocalPlayerId) return false;
-  // A client that reports PLAYING is not in the game until the login
-  // queue says so.
+  return LetIntoGame(player);
+}
+
+bool NetworkServer::LetIntoGame(const NetworkPlayerInfo& player) const {
   return hooks_.inGame ? hooks_.inGame(static_cast<int32_t>(player.player)) : player.inGame;
 }
 

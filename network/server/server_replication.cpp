@@ -10,15 +10,25 @@
 #include "network/messages/network_object.h"
 #include "network/messages/object_message_items.h"
 #include "network/messages/replication_view.h"
+#include "network/server/game_services.h"
 #include "network/server/network_server.h"
+#include "network/server/player_interfaces.h"
 #include "network/server/server_connection_host.h"
 #include "network/server/server_message_table.h"
+#include "network/server/mission_cycle.h"
+#include "network/server/server_mission_cycle.h"
 #include "network/server/server_objects.h"
+#include "network/server/storage_backend.h"
+#include "network/server/world_weather.h"
 
 namespace {
 
 constexpr int32_t kClientStateMissionReceived = 8;
+constexpr int32_t kStateSendingMission = 4;
 constexpr int32_t kStateLoadingGame = 5;
+// The status kind under which a joining player is told the storage
+// loader's value.
+constexpr int32_t kServerStateLoaderKind = 4;
 constexpr int32_t kUpdateStrategyV3 = 3;
 constexpr int32_t kInventoryLocationType = 91;
 
@@ -32,8 +42,12 @@ NetworkId PlaceItem(const NetworkMessage* place, const char* name) {
   return MessageRefItem(*place, kInventoryLocationType, name).value_or(NetworkId{});
 }
 
+InventoryMoveEnd PlaceOf(const NetworkMessage* place) {
+  return {PlaceItem(place, "item"), PlaceItem(place, "parent")};
+}
+
 InventoryMoveEnd PlaceOf(const NetworkMessageRef& place) {
-  return {PlaceItem(place.Get(), "item"), PlaceItem(place.Get(), "parent")};
+  return PlaceOf(place.Get());
 }
 
 }  // namespace
@@ -43,6 +57,16 @@ int32_t NetworkServer::GetPlayerSlot(int32_t player) {
   if (found != playerSlots_.end()) return static_cast<int32_t>(found - playerSlots_.begin());
   playerSlots_.push_back(player);
   return static_cast<int32_t>(playerSlots_.size() - 1);
+}
+
+void NetworkServer::OnInventoryLocationChange(const NetworkMessage* item0Source,
+                                              const NetworkMessage* item0Destination,
+                                              const NetworkMessage* item1Source,
+                                              const NetworkMessage* item1Destination) {
+  if (ServerReplication* replication = Replication()) {
+    replication->OnInventoryLocationChange({PlaceOf(item0Source), PlaceOf(item0Destination)},
+                                           {PlaceOf(item1Source), PlaceOf(item1Destination)});
+  }
 }
 
 ServerReplication::ServerReplication(NetworkServer& server) : server_(server), bubbles_(server) {}
@@ -84,6 +108,10 @@ void ServerReplication::CreateNetworkObjectsV3(
     int32_t player, const std::function<void(int32_t)>& sendInitialState) {
   NetworkPlayerInfo* const info = server_.FindPlayerInfo(player);
   if (info == nullptr) return;
+  if (server_.State() >= kStateSendingMission &&
+      info->clientState == client_state::kPlayerAssigned) {
+    if (ServerMissionCycle* cycle = server_.MissionCycle()) cycle->Cycle().SendMissionFile(player);
+  }
   server_.SendServerTime(player, true);
   server_.GetPlayerSlot(player);
   if (server_.State() < kStateLoadingGame) {
@@ -91,6 +119,15 @@ void ServerReplication::CreateNetworkObjectsV3(
     server_.ObjectRegistry().Clear();
     if (ServerObjects* objects = server_.Objects()) objects->Deleted().Clear();
     return;
+  }
+  RunConnectingStatements(*info);
+  const ServerGameServices& game = server_.Environment().game;
+  const float loaded = game.Storage().JoinLoaderValue();
+  if (loaded > 0.0f) {
+    SendServerStateMessage state;
+    state.priority = kServerStateLoaderKind;
+    state.timeout = loaded;
+    server_.SendMsg(player, &state, network_send_flag::kGuaranteed);
   }
   const NetworkObjectRegistry& registry = server_.ObjectRegistry();
   int32_t cursor = 0;
@@ -103,9 +140,24 @@ void ServerReplication::CreateNetworkObjectsV3(
   bubbles_.InitialFill(*info);
   server_.SendServerTime(player, true);
   if (sendInitialState) sendInitialState(player);
+  WeatherInitMessage weather;
+  if (game.Weather().CurrentState(weather)) {
+    weather.player = player;
+    server_.SendMsg(player, &weather, network_send_flag::kGuaranteed);
+  }
   if (ServerConnectionHost* connections = server_.Connections()) {
     connections->Connections().SetPlayerClientState(player, client_state::kGameLoaded);
   }
+}
+
+void ServerReplication::RunConnectingStatements(const NetworkPlayerInfo& player) {
+  // A player without an identity is passed over.
+  const PlayerIdentity* const identity = server_.FindIdentity(static_cast<int32_t>(player.player));
+  if (identity == nullptr) return;
+  server_.Environment().playerServices.Scripts().Run(
+      "onPlayerConnecting", {{"_id", static_cast<double>(identity->playerid)},
+                             {"_uid", std::string(identity->id.CStr())},
+                             {"_name", player.name}});
 }
 
 void ServerReplication::SelectPlayer(int32_t player, const NetworkId& person) {

@@ -59,9 +59,11 @@ class ServerReplication {
   void OnObjectUpdated(NetworkObjectInfo& object, int32_t from, NetworkMessage& message,
                        int32_t type);
 
-  // A player entering the game: its slot, its records of every object, the
-  // counts, the first objects around it and the join-in-progress state.
-  // `sendInitialState` sends that state; it may be empty.
+  // A player entering the game: the mission file when it still waits for
+  // it, its slot, its connecting statements, the storage loader's value,
+  // its records of every object, the counts, the first objects around it,
+  // the join-in-progress state and the weather. `sendInitialState` sends
+  // that state; it may be empty.
   void CreateNetworkObjectsV3(int32_t player, const std::function<void(int32_t)>& sendInitialState);
   void SelectPlayer(int32_t player, const NetworkId& person);
   // An item moved (and, for a swap, the other item): the players near the
@@ -79,6 +81,8 @@ class ServerReplication {
 
  private:
   void OnPlayerRemoved(int32_t player);
+  // The mission's `onPlayerConnecting` statements, for the player.
+  void RunConnectingStatements(const NetworkPlayerInfo& player);
   // Refuses a server-only message from a client, counted.
   void RefuseFromClient(int32_t from);
 

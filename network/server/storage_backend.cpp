@@ -46,6 +46,10 @@ bool IStorageBackend::SerializeCharacterRecord(const NetworkId&, std::vector<uin
   return false;
 }
 
+float IStorageBackend::JoinLoaderValue() {
+  return 0.0f;
+}
+
 IStorageBackend& StandInStorageBackend() {
   static StandInStorage storage;
   return storage;

@@ -74,6 +74,9 @@ class IStorageBackend {
   // Appends the person's storage record, serialized, to `out`; false when
   // the person has none. The base knows no record.
   virtual bool SerializeCharacterRecord(const NetworkId& person, std::vector<uint8_t>& out);
+  // What the back end's loader reports to a player entering the game; the
+  // player is told only a positive value. The base has no loader: 0.
+  virtual float JoinLoaderValue();
 };
 
 // Admits every player and answers every request at once with a new

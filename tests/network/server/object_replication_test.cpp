@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -26,10 +28,15 @@
 #include "network/messages/object_message_items.h"
 #include "network/server/economy_settings.h"
 #include "network/server/message_items.h"
+#include "network/server/mission_host.h"
 #include "network/server/network_server.h"
+#include "network/server/player_interfaces.h"
 #include "network/server/server_objects.h"
 #include "network/server/server_replication.h"
+#include "network/server/storage_backend.h"
+#include "network/server/world_weather.h"
 #include "network/transport/session_transport.h"
+#include "support/in_process_server.h"
 #include "support/replicated_test_object.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/temp_dir.h"
@@ -46,12 +53,6 @@ constexpr int32_t kCreateType = 42;
 constexpr int32_t kCameraCreateType = 137;  // CreateClientCameraPosition
 constexpr int32_t kCameraUpdateType = 138;  // UpdateClientCameraPosition
 
-class ReplicationGameClock final : public NetworkGameClock {
- public:
-  int64_t NowMs() const override { return now; }
-  int64_t now = 50000;
-};
-
 struct Sent {
   int32_t type = 0;
   NetworkMessageRef message;
@@ -59,32 +60,12 @@ struct Sent {
 
 class ObjectReplicationTest : public ::testing::Test {
  protected:
-  ObjectReplicationTest() {
-    RegisterFormats();
-    InstallNetworkGameClock(&gameClock_);
-    TransportOptions options;
-    options.bindAddress = "127.0.0.1";
-    options.configuredPort = 0;
-    options.servesNetworkServer = true;
-    SetSessionTransportOptions(options);
-    environment_.temporaryParent = dir_.Path().string();
-    environment_.computerName = [] { return std::string("replication-machine"); };
-    environment_.economy = &economy_;
-    manager_ = std::make_unique<NetworkManager>();
-    InstallNetworkServerFactory(*manager_, environment_);
-  }
-  ~ObjectReplicationTest() override {
-    manager_.reset();
-    SetSessionTransportOptions({});
-    InstallNetworkGameClock(nullptr);
-  }
-
   void SetUp() override {
     auto config = std::make_shared<ParamFile>();
     if (!configText_.empty()) {
-      ASSERT_EQ(config->Parse(dir_.Write("server.cfg", configText_).c_str()), LSOK);
+      ASSERT_EQ(config->Parse(Dir().Write("server.cfg", configText_).c_str()), LSOK);
     }
-    ASSERT_TRUE(manager_->CreateServer("", "", 8, 0, true, config));
+    ASSERT_TRUE(process_.Create(config));
     ASSERT_NE(Server().Replication(), nullptr);
     Server().SetState(NetworkServerState::Playing);
     Client().OnClientStateChanged(client_state::kPlaying);
@@ -107,8 +88,10 @@ class ObjectReplicationTest : public ::testing::Test {
     return *info;
   }
 
-  NetworkServer& Server() { return *static_cast<NetworkServer*>(manager_->Server()); }
-  NetworkClient& Client() { return *dynamic_cast<NetworkClient*>(manager_->Client()); }
+  NetworkServer& Server() { return process_.Server(); }
+  NetworkClient& Client() { return process_.Client(); }
+  const vorn::test::TempDir& Dir() const { return process_.Dir(); }
+  int64_t& GameTimeMs() { return process_.GameClock().now; }
   ObjectReplication& Bubbles() { return Server().Replication()->Bubbles(); }
   NetworkPlayerInfo& Player(int32_t player) { return *Server().FindPlayerInfo(player); }
 
@@ -193,11 +176,7 @@ class ObjectReplicationTest : public ::testing::Test {
 
   vorn::test::RecordingFrameFunctions log_;
   const ReportLinesWhileSilenced reportLines_;
-  vorn::test::TempDir dir_;
-  ReplicationGameClock gameClock_;
-  EconomySettings economy_;
-  ServerEnvironment environment_;
-  std::unique_ptr<NetworkManager> manager_;
+  vorn::test::InProcessServer process_{"replication-machine"};
   uint64_t tick_ = 1000;
   int32_t updateTime_ = 0;
   // The server configuration's text; none when empty.
@@ -277,7 +256,7 @@ TEST_F(ObjectReplicationTest, ItemAndObjectTreesAreAskedAgainOnlyAfterThreeMetre
   EXPECT_FALSE(CreatedFor(*first, kNear));
   EXPECT_FALSE(CreatedFor(*item, kNear));
   Player(kNear).cameraPosition = {2.9f, 0.0f, 0.0f};
-  gameClock_.now += 999;
+  GameTimeMs() += 999;
   Frame();
   EXPECT_FALSE(CreatedFor(*first, kNear));
   Player(kNear).cameraPosition = {3.0f, 0.0f, 0.0f};
@@ -288,10 +267,10 @@ TEST_F(ObjectReplicationTest, ItemAndObjectTreesAreAskedAgainOnlyAfterThreeMetre
   // Standing still, one second of game time brings the next query.
   const Ref<ReplicatedTestObject> second =
       CreateQuietly(ReplicationKind::Object, {0.0f, 0.0f, -20.0f}, 100.0f);
-  gameClock_.now += 999;
+  GameTimeMs() += 999;
   Frame();
   EXPECT_FALSE(CreatedFor(*second, kNear));
-  gameClock_.now += 1;
+  GameTimeMs() += 1;
   Frame();
   EXPECT_TRUE(CreatedFor(*second, kNear));
 }
@@ -596,6 +575,240 @@ TEST_F(ObjectReplicationTest, AnItemMovedIntoAContainerIsCreatedForPlayersNearTh
   // Once created it is not created again.
   Server().Replication()->OnInventoryLocationChange(move, InventoryMove{});
   EXPECT_TRUE(Take(kNear).empty());
+}
+
+// ---- creations ----
+
+TEST_F(ObjectReplicationTest, AnEntitysCreationCarriesItsListsAndHierarchyMode) {
+  AddRemote(kNear, {0.0f, 0.0f, 0.0f});
+  const struct {
+    const char* name;
+    ReplicationKind kind;
+    EntityListState lists;
+    int32_t list, lastList, moveOutState;
+    bool disabled;
+  } cases[] = {
+      {"free", ReplicationKind::Entity, {1, 6, true, 0}, 6, 1, 0, true},
+      {"hanging", ReplicationKind::InventoryItem, {0, 4, false, 1}, 5, 0, 2, false},
+      // Not an entity: only its own transfer fills the creation.
+      {"object", ReplicationKind::Object, {1, 6, true, 3}, 0, 0, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Ref<ReplicatedTestObject> object(new ReplicatedTestObject(c.kind, {1.0f, 0.0f, 0.0f}));
+    object->createType = 44;
+    object->lists = c.lists;
+    ASSERT_TRUE(Client().Objects().CreateLocalObject(object.Get(), true));
+    NetworkObjectInfo& record = Record(*object);
+    ASSERT_GE(Bubbles().SendCreateObject(kNear, record, *Bubbles().RecordFor(record, kNear)), 0);
+    const std::vector<Sent> sent = Take(kNear);
+    ASSERT_FALSE(sent.empty());
+    const NetworkMessage& creation = *sent.back().message;
+    ASSERT_EQ(sent.back().type, 44);
+    EXPECT_EQ(MessageIntegerItem(creation, 44, "list"), c.list);
+    EXPECT_EQ(MessageIntegerItem(creation, 44, "lastList"), c.lastList);
+    EXPECT_EQ(MessageIntegerItem(creation, 44, "moveOutState"), c.moveOutState);
+    const void* disabled = MessageItemField(const_cast<NetworkMessage&>(creation), 44,
+                                            "simulationIsDisabled", NetworkDataType::Bool);
+    ASSERT_NE(disabled, nullptr);
+    EXPECT_EQ(*static_cast<const bool*>(disabled), c.disabled);
+    EXPECT_EQ(MessageIntegerItem(creation, 44, "idVehicle"), -1);
+    EXPECT_EQ(ObjectMessageId(creation), object->GetNetworkId());
+  }
+}
+
+// ---- a player entering the game ----
+
+// The built-in empty mission, kept in a bank file.
+class BankedMission final : public IMissionHost {
+ public:
+  std::vector<MPMissionEntry> EnumerateMPMissions() override { return inner_.EnumerateMPMissions(); }
+  MissionLocation Locate(const std::string& name, const std::string& world) override {
+    return inner_.Locate(name, world);
+  }
+  bool LoadDescription(const std::string& world, const std::string& name,
+                       const std::string& currentName) override {
+    return inner_.LoadDescription(world, name, currentName);
+  }
+  const MissionDescription& Description() const override { return inner_.Description(); }
+  std::string CurrentBankFile() const override { return bankFile; }
+  bool LoadMainMission() override { return inner_.LoadMainMission(); }
+  bool WorldLoadingDone() override { return true; }
+  void SwitchWorld(const std::string& world) override { inner_.SwitchWorld(world); }
+  void SetScriptParameters(float, float, const std::vector<float>&) override {}
+  bool StartMission() override { return inner_.StartMission(); }
+  void RunStartScripts() override {}
+  bool MissionEnded() override { return false; }
+  std::string TakeErrorText(int32_t& level) override { return inner_.TakeErrorText(level); }
+  const std::vector<MissionDifficulty>& Difficulties() const override {
+    return inner_.Difficulties();
+  }
+  int32_t CurrentDifficulty() const override { return 0; }
+  void SetDate(const ServerStartTime& date) override { inner_.SetDate(date); }
+  ServerStartTime Date() const override { return inner_.Date(); }
+
+  std::string bankFile;
+
+ private:
+  BuiltInEmptyMissionHost inner_;
+};
+
+// The game layers a joining player meets; each marks the timeline with how
+// much the player had been sent when it was asked.
+struct JoinMark {
+  std::string name;
+  int queued = 0;
+};
+
+class MarkingScripts final : public IPlayerScripts {
+ public:
+  explicit MarkingScripts(std::function<void(const char*)> mark) : mark_(std::move(mark)) {}
+  bool Run(std::string_view statement, const std::vector<PlayerScriptVariable>&) override {
+    if (statement != "onPlayerConnecting") return false;
+    mark_("connecting");
+    return true;
+  }
+
+ private:
+  std::function<void(const char*)> mark_;
+};
+
+class LoaderStorage final : public IStorageBackend {
+ public:
+  bool ConnectionsEnabled() override { return true; }
+  bool IsPendingRequest() override { return false; }
+  void RequestCharacter(const std::string&, const LoadStarter&) override {}
+  std::unique_ptr<CharacterLoadRequest> StartLoad(const std::string&, const std::string&,
+                                                  const std::string&) override {
+    return nullptr;
+  }
+  int32_t PollCharacterInfo(CharacterLoadRequest&, const std::string&, CharacterAnswer&) override {
+    return character_poll::kPending;
+  }
+  int32_t LoadCharacter(CharacterLoadRequest*, const std::string&, NetworkId&) override {
+    return character_poll::kPending;
+  }
+  bool StoreDeadCharacter(const NetworkId&, const std::string&) override { return true; }
+  bool StoreAliveCharacter(const NetworkId&, const std::string&) override { return true; }
+  float QueueTimeSameServer() override { return 0.0f; }
+  float JoinLoaderValue() override { return value; }
+  float value = 0.0f;
+};
+
+class MarkingWeather final : public IWorldWeather {
+ public:
+  explicit MarkingWeather(std::function<void(const char*)> mark) : mark_(std::move(mark)) {}
+  bool CurrentState(WeatherInitMessage& state) override {
+    mark_("weather");
+    state.fog = 0.5f;
+    return true;
+  }
+
+ private:
+  std::function<void(const char*)> mark_;
+};
+
+class JoiningPlayerTest : public ObjectReplicationTest {
+ protected:
+  JoiningPlayerTest() {
+    missions_.bankFile = Dir().Write("mission.pbo", "mission bytes").string();
+    storage_.value = 3.0f;
+    ServerEnvironment& environment = process_.Environment();
+    environment.game.missions = &missions_;
+    environment.game.storage = &storage_;
+    environment.game.weather = &weather_;
+    environment.playerServices.scripts = &scripts_;
+  }
+
+  void Mark(const char* name) {
+    const NetworkPlayerInfo* info = Server().FindPlayerInfo(kNear);
+    marks_.push_back({name, info != nullptr ? info->guaranteedQueue.Size() : 0});
+  }
+
+  // What the player was sent, by type number, with the marks of the game
+  // layers between; the camera object of the server's own client left out.
+  std::vector<std::string> Timeline(int32_t player) {
+    NetworkPlayerInfo& info = Player(player);
+    std::vector<std::string> timeline;
+    size_t mark = 0;
+    for (int i = 0; i <= info.guaranteedQueue.Size(); ++i) {
+      while (mark < marks_.size() && marks_[mark].queued == i) timeline.push_back(marks_[mark++].name);
+      if (i == info.guaranteedQueue.Size()) break;
+      const int32_t type = info.guaranteedQueue[i].type;
+      if (type == kCameraCreateType || type == kCameraUpdateType) continue;
+      timeline.push_back(std::to_string(type));
+    }
+    return timeline;
+  }
+
+  const std::function<void(const char*)> marker_ = [this](const char* name) { Mark(name); };
+  BankedMission missions_;
+  LoaderStorage storage_;
+  MarkingScripts scripts_{marker_};
+  MarkingWeather weather_{marker_};
+  std::vector<JoinMark> marks_;
+};
+
+TEST_F(JoiningPlayerTest, ThePlayersFirstObjectsComeInTheirOrderWithTheGameLayersBetween) {
+  NetworkPlayerInfo& player = AddRemote(kNear, {0.0f, 0.0f, 0.0f});
+  player.clientState = client_state::kPlayerAssigned;
+  const Ref<ReplicatedTestObject> object =
+      CreateQuietly(ReplicationKind::Entity, {1.0f, 0.0f, 0.0f}, 100.0f);
+  Take(kNear);
+  Server().Replication()->CreateNetworkObjectsV3(kNear, [this](int32_t) { Mark("initial state"); });
+
+  const std::vector<std::string> expected = {
+      std::to_string(TransferFileMessage::kType),  std::to_string(ServerTimeMessage::kType),
+      "connecting",                                std::to_string(SendServerStateMessage::kType),
+      std::to_string(MissionStatsMessage::kType),  std::to_string(kCreateType),
+      std::to_string(ServerTimeMessage::kType),    "initial state",
+      "weather",                                   std::to_string(WeatherInitMessage::kType),
+      std::to_string(ClientStateMessage::kType)};
+  EXPECT_EQ(Timeline(kNear), expected);
+  EXPECT_EQ(player.clientState, client_state::kGameLoaded);
+  EXPECT_TRUE(CreatedFor(*object, kNear));
+  for (int i = 0; i < player.guaranteedQueue.Size(); ++i) {
+    const NetworkMessageQueueItem& item = player.guaranteedQueue[i];
+    if (item.type == SendServerStateMessage::kType) {
+      SendServerStateMessage state;
+      ASSERT_LT(ReceiveNetworkBody(*item.message, &Server(), state), 2);
+      EXPECT_EQ(state.priority, 4);
+      EXPECT_EQ(state.timeout, 3.0f);
+    }
+    if (item.type == WeatherInitMessage::kType) {
+      WeatherInitMessage weather;
+      ASSERT_LT(ReceiveNetworkBody(*item.message, &Server(), weather), 2);
+      EXPECT_EQ(weather.player, kNear);
+      EXPECT_EQ(weather.fog, 0.5f);
+    }
+  }
+}
+
+TEST_F(JoiningPlayerTest, BeforeTheGameLoadsOnlyTheFileAndTheTimeGoAndTheRegistryEmpties) {
+  NetworkPlayerInfo& player = AddRemote(kNear, {0.0f, 0.0f, 0.0f});
+  const Ref<ReplicatedTestObject> object =
+      CreateQuietly(ReplicationKind::Entity, {1.0f, 0.0f, 0.0f}, 100.0f);
+  Take(kNear);
+  Server().SetState(NetworkServerState::SendingMission);
+  player.clientState = client_state::kPlayerAssigned;
+  storage_.value = 0.0f;
+  Server().Replication()->CreateNetworkObjectsV3(kNear, [this](int32_t) { Mark("initial state"); });
+  EXPECT_EQ(Timeline(kNear), (std::vector<std::string>{std::to_string(TransferFileMessage::kType),
+                                                       std::to_string(ServerTimeMessage::kType)}));
+  EXPECT_EQ(player.clientState, client_state::kPlayerAssigned);
+  EXPECT_EQ(Server().FindObjectInfo(object->GetNetworkId()), nullptr);
+}
+
+TEST_F(JoiningPlayerTest, APlayerPastItsAssignmentGetsNoMissionFileAndNoLoaderValueAtZero) {
+  AddRemote(kNear, {0.0f, 0.0f, 0.0f}).clientState = client_state::kMissionReceived;
+  storage_.value = 0.0f;
+  Server().Replication()->CreateNetworkObjectsV3(kNear, {});
+  const std::vector<std::string> timeline = Timeline(kNear);
+  EXPECT_EQ(std::count(timeline.begin(), timeline.end(), std::to_string(TransferFileMessage::kType)),
+            0);
+  EXPECT_EQ(
+      std::count(timeline.begin(), timeline.end(), std::to_string(SendServerStateMessage::kType)), 0);
+  EXPECT_EQ(timeline.front(), std::to_string(ServerTimeMessage::kType));
 }
 
 // ---- the older update strategy ----

@@ -23,6 +23,7 @@
 #include "network/server/economy_settings.h"
 #include "network/server/network_server.h"
 #include "network/transport/session_transport.h"
+#include "support/in_process_server.h"
 #include "support/replicated_test_object.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/temp_dir.h"
@@ -37,36 +38,10 @@ constexpr int32_t kRemoteNumber = 7;
 constexpr int32_t kOther = 14;
 constexpr int32_t kOtherNumber = 8;
 
-class ObjectsGameClock final : public NetworkGameClock {
- public:
-  int64_t NowMs() const override { return now; }
-  int64_t now = 50000;
-};
-
 class ServerObjectsTest : public ::testing::Test {
  protected:
-  ServerObjectsTest() {
-    RegisterFormats();
-    InstallNetworkGameClock(&gameClock_);
-    TransportOptions options;
-    options.bindAddress = "127.0.0.1";
-    options.configuredPort = 0;
-    options.servesNetworkServer = true;
-    SetSessionTransportOptions(options);
-    environment_.temporaryParent = dir_.Path().string();
-    environment_.computerName = [] { return std::string("objects-machine"); };
-    environment_.economy = &economy_;
-    manager_ = std::make_unique<NetworkManager>();
-    InstallNetworkServerFactory(*manager_, environment_);
-  }
-  ~ServerObjectsTest() override {
-    manager_.reset();
-    SetSessionTransportOptions({});
-    InstallNetworkGameClock(nullptr);
-  }
-
   void SetUp() override {
-    ASSERT_TRUE(manager_->CreateServer("", "", 8, 0, true, std::make_shared<const ParamFile>()));
+    ASSERT_TRUE(process_.Create(nullptr));
     ASSERT_NE(Server().Objects(), nullptr);
     Server().SetState(NetworkServerState::Playing);
     Client().OnClientStateChanged(client_state::kPlaying);
@@ -87,8 +62,8 @@ class ServerObjectsTest : public ::testing::Test {
     Server().Identities().push_back(identity);
   }
 
-  NetworkServer& Server() { return *static_cast<NetworkServer*>(manager_->Server()); }
-  NetworkClient& Client() { return *dynamic_cast<NetworkClient*>(manager_->Client()); }
+  NetworkServer& Server() { return process_.Server(); }
+  NetworkClient& Client() { return process_.Client(); }
   ServerObjects& Objects() { return *Server().Objects(); }
   bool ReportHas(const std::string& fragment) const { return log_.Contains(Slot::LstF, fragment); }
   uint64_t Dropped(int32_t player, const char* reason) {
@@ -133,11 +108,7 @@ class ServerObjectsTest : public ::testing::Test {
 
   vorn::test::RecordingFrameFunctions log_;
   const ReportLinesWhileSilenced reportLines_;
-  vorn::test::TempDir dir_;
-  ObjectsGameClock gameClock_;
-  EconomySettings economy_;
-  ServerEnvironment environment_;
-  std::unique_ptr<NetworkManager> manager_;
+  vorn::test::InProcessServer process_{"objects-machine"};
   uint64_t tick_ = 1000;
 };
 
@@ -166,8 +137,8 @@ TEST_F(ServerObjectsTest, DirtyMarksBecomeUpdatesAtTheEndOfTheFramePositionsEver
   NetworkObjectInfo* record = Server().FindObjectInfo(id);
   ASSERT_NE(record, nullptr);
 
-  manager_->MarkObjectDirty(*object, NMCUpdateGeneric);
-  manager_->MarkObjectDirty(*object, NMCUpdatePosition);
+  process_.Manager().MarkObjectDirty(*object, NMCUpdateGeneric);
+  process_.Manager().MarkObjectDirty(*object, NMCUpdatePosition);
   Client().OnSimulateDone(0.0f);
   EXPECT_EQ(record->updates[NMCUpdateGeneric].type, 43);
   EXPECT_EQ(record->updates[NMCUpdateGeneric].from, kLocalPlayerId);
@@ -179,7 +150,7 @@ TEST_F(ServerObjectsTest, DirtyMarksBecomeUpdatesAtTheEndOfTheFramePositionsEver
   // 30 ms later a position mark waits and stays listed.
   tick_ += 30;
   object->MoveTo({40.0f, 0.0f, 50.0f});
-  manager_->MarkObjectDirty(*object, NMCUpdatePosition);
+  process_.Manager().MarkObjectDirty(*object, NMCUpdatePosition);
   Client().OnSimulateDone(0.0f);
   EXPECT_EQ(record->updateVersions[NMCUpdatePosition], positionVersion);
   EXPECT_EQ(Client().Objects().DirtyCount(), 1u);
@@ -198,7 +169,7 @@ TEST_F(ServerObjectsTest, ImmediateFlagsGoThroughTheServersDirectEntry) {
   ASSERT_NE(record, nullptr);
   Client().OnSimulateDone(0.0f);  // the marks of the creation
   tick_ += 30;                    // inside the 100 ms: only the forced position goes
-  manager_->MarkObjectDirty(*object, NMCUpdateDamage);
+  process_.Manager().MarkObjectDirty(*object, NMCUpdateDamage);
   object->flags = 1 | 4;
   std::vector<ClientObjects::ListEntry> list;
   Client().Objects().CreateObjectsListBotclient(list);
@@ -310,7 +281,7 @@ TEST_F(ServerObjectsTest, UpdatesComeOnlyFromTheOwnerAndNeverOlder) {
 TEST_F(ServerObjectsTest, ALateUpdateOfADeletedObjectNamesTheDeletion) {
   Ref<ReplicatedTestObject> object = CreateLocal();
   const NetworkId id = object->GetNetworkId();
-  gameClock_.now = 62500;
+  process_.GameClock().now = 62500;
   EXPECT_EQ(Objects().ForgetObject(id), kLocalPlayerId);
   EXPECT_EQ(Server().FindObjectInfo(id), nullptr);
   log_.Clear();

@@ -42,10 +42,12 @@ class LoopbackStorage final : public IStorageBackend {
   bool StoreDeadCharacter(const NetworkId&, const std::string&) override { return true; }
   bool StoreAliveCharacter(const NetworkId&, const std::string&) override { return true; }
   float QueueTimeSameServer() override { return 30.0f; }
+  float JoinLoaderValue() override { return loaderValue; }
 
   bool newCharacter = false;
   NetworkId nextCharacter{3, 77};
   bool countCharacters = false;
+  float loaderValue = 0.0f;
 };
 
 }  // namespace vorn::test

@@ -54,6 +54,7 @@ class ReplicatedTestObject final : public NetworkObject, public IReplicationView
   bool Tracked() const override { return tracked; }
   ReplicationKind Kind() const override { return kind_; }
   NetworkObject* HierarchyParent() const override { return parent; }
+  EntityListState EntityLists() const override { return lists; }
   void VisitHierarchy(const std::function<void(NetworkObject&)>& visit) override {
     visit(*this);
     for (const Ref<ReplicatedTestObject>& child : children) child->VisitHierarchy(visit);
@@ -66,6 +67,7 @@ class ReplicatedTestObject final : public NetworkObject, public IReplicationView
   float radius = 100.0f;
   bool tracked = true;
   NetworkObject* parent = nullptr;
+  EntityListState lists;
   std::vector<Ref<ReplicatedTestObject>> children;
   int transfers = 0;
   int destroyed = 0;

@@ -96,7 +96,7 @@ class InGameRelaysLoopbackTest : public ::testing::Test {
     const bool playing = loop_.PumpUntil([&] {
       const NetworkPlayerInfo* record = Server().FindPlayerInfo(Id(client));
       return client.Client()->ClientState() == client_state::kPlaying && record != nullptr &&
-             record->clientState == kClientStatePlaying && !record->person.IsNull();
+             record->clientState == client_state::kPlaying && !record->person.IsNull();
     });
     EXPECT_TRUE(playing) << name << " (player " << Id(client) << ") is not in the game";
     positions_.positions[Id(client)] = at;

@@ -15,6 +15,9 @@ TypeTables& Tables() {
   return tables;
 }
 
+// Types below this describe formats (the item and the format record).
+constexpr int32_t kFirstDefaultedType = 2;
+
 bool InRange(int32_t type) {
   return type >= 0 && type < kNetworkMessageTypeCount;
 }
@@ -51,6 +54,8 @@ NetworkMessageRef CreateNetworkMessage(int32_t type) {
     return nullptr;
   }
   NetworkMessageRef message(Tables().creators[type]());
-  ApplyDefaults(*message, Tables().formats[type]);
+  // The two format-description types have no defaults to give: their item
+  // specification holds a format, not a value.
+  if (type >= kFirstDefaultedType) ApplyDefaults(*message, Tables().formats[type]);
   return message;
 }

@@ -249,11 +249,17 @@ std::vector<int32_t> ServerChat::GetUnitRecipients(int32_t sender,
 void ServerChat::RouteChat(int32_t from, NetworkMessage& message, int32_t type, int32_t channel,
                            std::span<const NetworkRef> units, bool byUnitsBeyondGlobal,
                            int32_t flags) {
-  const bool byChannel = IsGlobalChatChannel(channel) || (!byUnitsBeyondGlobal && units.empty());
   // A send may kick and so change the players; the list is ours.
   const std::vector<int32_t> recipients =
-      byChannel ? GetChannelRecipients(from, channel) : GetUnitRecipients(from, units);
+      ChatRecipients(from, channel, units, byUnitsBeyondGlobal);
   server_.SendToEach(recipients, message, type, flags);
+}
+
+std::vector<int32_t> ServerChat::ChatRecipients(int32_t from, int32_t channel,
+                                                std::span<const NetworkRef> units,
+                                                bool byUnitsBeyondGlobal) {
+  const bool byChannel = IsGlobalChatChannel(channel) || (!byUnitsBeyondGlobal && units.empty());
+  return byChannel ? GetChannelRecipients(from, channel) : GetUnitRecipients(from, units);
 }
 
 void ServerChat::OnMessage(int32_t from, NetworkMessage& message, int32_t type) {
@@ -352,7 +358,13 @@ void ServerChat::OnChat(int32_t from, NetworkMessage& message, int32_t type) {
     }
     return;
   }
-  if (!Allow(from, PlayerRateKind::Chat, chat_drop_reason::kChatRate)) return;
+  const std::vector<int32_t> recipients =
+      ChatRecipients(from, channel, UnitsOf(*chat.units), false);
+  // Every client pads its login with empty lines that reach nobody. They
+  // cost nothing to handle, and charging them would spend a new player's
+  // allowance before the first line the player types.
+  const bool emptyToNobody = type == kChat && recipients.empty() && chat.text->IsEmpty();
+  if (!emptyToNobody && !Allow(from, PlayerRateKind::Chat, chat_drop_reason::kChatRate)) return;
   if (from != kLocalPlayerId) {
     // Others see the sender as the server knows it, whatever the client wrote.
     const PlayerIdentity* const identity = server_.FindIdentity(from);
@@ -363,7 +375,7 @@ void ServerChat::OnChat(int32_t from, NetworkMessage& message, int32_t type) {
       *chat.text = RString(CutToCharacters(chat.text->CStr(), kChatTextLimit).c_str());
     }
   }
-  RouteChat(from, message, type, channel, UnitsOf(*chat.units), false, ChatFlags());
+  server_.SendToEach(recipients, message, type, ChatFlags());
   if (type == kChat && channel != 17 && chat.text != nullptr && !chat.text->IsEmpty() &&
       (chat.sender->creator != 0 || chat.sender->id != 0)) {
     WriteChatLog(*chat.sender, chat.name->CStr(), chat.text->CStr());

@@ -119,6 +119,8 @@ class ServerChat {
   // by the units.
   void RouteChat(int32_t from, NetworkMessage& message, int32_t type, int32_t channel,
                  std::span<const NetworkRef> units, bool byUnitsBeyondGlobal, int32_t flags);
+  std::vector<int32_t> ChatRecipients(int32_t from, int32_t channel,
+                                      std::span<const NetworkRef> units, bool byUnitsBeyondGlobal);
   void WriteChatLog(const NetworkRef& sender, std::string_view name, std::string_view text);
   bool IsPrivileged(int32_t player) const;
   bool Allow(int32_t player, PlayerRateKind kind, const char* reason);

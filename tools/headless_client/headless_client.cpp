@@ -60,6 +60,10 @@ int32_t HeadlessClient::Attach(std::unique_ptr<ClientSession> session) {
   return 0;
 }
 
+bool HeadlessClient::LocalAddress(uint32_t& ip, uint16_t& port) const {
+  return session_ != nullptr && session_->LocalAddress(ip, port);
+}
+
 void HeadlessClient::PumpFrame(float deltaT) {
   if (!client_ || !client_->HasSession() || silent_) return;
   if (session_ != nullptr && !ended_ && session_->IsSessionLost()) {

@@ -148,6 +148,9 @@ class HeadlessClient final : public NetworkClientOwner,
   RemoteObjects::Entry* RemoteObject(const NetworkId& id);
 
   NetworkClient* Client() const { return client_.get(); }
+  // The address and port the client's session sends from; false without
+  // a session or when the transport cannot tell.
+  bool LocalAddress(uint32_t& ip, uint16_t& port) const;
   const std::vector<RecordedMessage>& Received() const { return received_; }
   // The messages the client had no reaction for.
   const std::vector<RecordedMessage>& Unrecognised() const { return unhandled_; }

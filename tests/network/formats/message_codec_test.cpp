@@ -525,6 +525,9 @@ namespace {
 
 TEST(FormatDescription, AFormatTravelsThroughARecordAndBack) {
   RegisterNetworkFormats();
+  // A client reads a format record for every type as it joins: one line
+  // per item would flood the report log.
+  CapturedReports reports;
   NetworkMessageFormat source;
   source.AddStringItem("name", T::String, M::Compact, "blood", "", 0, 0.0f);
   const int flag = source.AddItem("on", T::Bool, M::None, "", 2, 0.0f);
@@ -574,6 +577,7 @@ TEST(FormatDescription, AFormatTravelsThroughARecordAndBack) {
     EXPECT_EQ(error.kind, 2);
     EXPECT_EQ(error.coefficient, 1.5f);
   }
+  EXPECT_EQ(reports.Lines(), std::vector<std::string>{});
 }
 
 TEST(FormatDescription, ARegisteredFormatIsReplacedOnlyWhenAsked) {

@@ -207,6 +207,80 @@ TEST_F(ChatRelayLoopbackTest, RelaysOnlyTheServersPlayerMaySendChangeNothingFrom
   EXPECT_TRUE(Server().Chat()->JoinList().Entries().empty());
 }
 
+TEST_F(ChatRelayLoopbackTest, RelaysNamingAnotherPlayerOrNeedingARightChangeNothingFromAClient) {
+  ASSERT_TRUE(Start());
+  HeadlessClient& sender = JoinWithPerson("Sender");
+  HeadlessClient& other = JoinWithPerson("Other");
+  loop_->AdvanceFrameClock(3000);
+  const Ref<FixedIdObject> mapDoor(new FixedIdObject(NetworkId{1, 5}));
+
+  MissionParamsMessage params;
+  params.param1 = 3.0f;
+  VoiceOnMessage voice;
+  voice.dpnid = Id(other);
+  SubscribeRadiosMessage radios;
+  radios.player = Id(other);
+  radios.frequences.Add(100.0f);
+  AskForAnimationPhaseMessage phase;
+  phase.vehicle.Set(mapDoor.Get());
+  phase.animation = "door1";
+  phase.phase = 1.0f;
+  const struct {
+    NetworkSimpleObject& body;
+    int32_t type;
+    const char* reason;
+  } relays[] = {
+      {params, 86, chat_drop_reason::kNotPermitted},
+      {voice, 94, chat_drop_reason::kForgedPlayer},
+      {radios, 177, chat_drop_reason::kForgedPlayer},
+      // Nothing answers whether the sender's person stands at the door.
+      {phase, 89, chat_drop_reason::kOutOfReach},
+  };
+  for (const auto& relay : relays) {
+    const uint64_t before = loop_->Dropped(Id(sender), relay.reason);
+    ASSERT_GE(sender.Send(relay.body, network_send_flag::kGuaranteed), 0) << relay.type;
+    ASSERT_TRUE(loop_->PumpUntil([&] { return loop_->Dropped(Id(sender), relay.reason) > before; }))
+        << relay.type;
+  }
+  const Ref<FixedIdObject> otherUnit(new FixedIdObject(PersonOf(other)));
+  NetworkObject* const toOther[] = {otherUnit.Get()};
+  ASSERT_GE(sender.SendChat(3, "fence", "Sender", toOther), 0);
+  ASSERT_TRUE(loop_->PumpUntil([&] { return ChatSaying(other, "fence") != nullptr; }));
+  for (const auto& relay : relays) EXPECT_EQ(CountOf(other, relay.type), 0u) << relay.type;
+  EXPECT_EQ(Server().Chat()->MissionParam1(), 0.0f);
+  EXPECT_TRUE(Server().Chat()->Subscriptions().radios.Entries().empty());
+  EXPECT_TRUE(Server().Chat()->JoinList().Entries().empty());
+}
+
+TEST_F(ChatRelayLoopbackTest, AJoiningClientsFirstLinesAreRelayedWhateverItPaddedItsLoginWith) {
+  // The allowance refills only as the test moves the clock.
+  vorn::test::LoopbackServerOptions options;
+  options.frameClockFollowsTicks = false;
+  ASSERT_TRUE(Start(std::move(options)));
+  HeadlessClient& listener = JoinWithPerson("Listener");
+  HeadlessClient& newcomer = JoinWithPerson("Newcomer");
+  const Ref<FixedIdObject> listenerUnit(new FixedIdObject(PersonOf(listener)));
+  NetworkObject* const toListener[] = {listenerUnit.Get()};
+  // A whole burst, typed at once.
+  constexpr size_t kBurst = 10;
+  for (size_t i = 0; i < kBurst; ++i) {
+    const std::string text = "line " + std::to_string(i);
+    ASSERT_GE(newcomer.SendChat(3, text, "Newcomer", toListener), 0);
+  }
+  ASSERT_TRUE(loop_->PumpUntil([&] { return ChatTexts(listener).size() == kBurst; }))
+      << ::testing::PrintToString(ChatTexts(listener));
+  EXPECT_EQ(ChatTexts(listener).front(), "line 0");
+  EXPECT_EQ(loop_->Dropped(Id(newcomer), chat_drop_reason::kChatRate), 0u);
+  EXPECT_EQ(loop_->Dropped(Id(listener), chat_drop_reason::kChatRate), 0u);
+}
+
+TEST_F(ChatRelayLoopbackTest, JoiningWritesNoLineAboutTheFormatRecords) {
+  ASSERT_TRUE(Start());
+  loop_->JoinAccepted("Joiner");
+  loop_->RunFrames(5);
+  EXPECT_FALSE(loop_->ReportHas("Bad data type")) << "the format records a client reads";
+}
+
 TEST_F(ChatRelayLoopbackTest, AnAdministratorChoosingTheMissionHoldsTheMissionList) {
   vorn::test::LoopbackServerOptions options;
   options.config = "passwordAdmin = \"relay-test-secret\";\n";

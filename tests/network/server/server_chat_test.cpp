@@ -378,6 +378,29 @@ TEST_F(ServerChatTest, ChatPastTenInABurstIsDroppedUntilTheRateAllowsMore) {
   EXPECT_EQ(Received(kB).size(), 25u) << "the server's own player is not limited";
 }
 
+TEST_F(ServerChatTest, EmptyLinesToNobodyLeaveTheAllowanceWhileEmptyLinesToSomeoneSpendIt) {
+  // What every client sends as it logs in: up to 19 empty lines on channel 1.
+  for (int i = 0; i < 19; ++i) {
+    Ref<NetworkMessageChat> padding = MakeChat(1, {}, "");
+    Dispatch(kA, *padding);
+  }
+  EXPECT_EQ(Dropped(kA, chat_drop_reason::kChatRate), 0u);
+  for (int i = 0; i < 10; ++i) {
+    Ref<NetworkMessageChat> chat = MakeChat(3, {PersonOf(kB)});
+    Dispatch(kA, *chat);
+  }
+  EXPECT_EQ(Received(kB).size(), 10u) << "the whole burst is left for typed lines";
+
+  simulated_.clock.Advance(10000000);
+  ClearReceived();
+  for (int i = 0; i < 12; ++i) {
+    Ref<NetworkMessageChat> empty = MakeChat(3, {PersonOf(kB)}, "");
+    Dispatch(kA, *empty);
+  }
+  EXPECT_EQ(Received(kB).size(), 10u) << "an empty line that is relayed is limited";
+  EXPECT_EQ(Dropped(kA, chat_drop_reason::kChatRate), 2u);
+}
+
 // --- Relays only the server's own player may send ---
 
 TEST_F(ServerChatTest, LocalOnlyRelaysFromARemotePlayerReachNobodyAndAreCounted) {

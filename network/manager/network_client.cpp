@@ -239,6 +239,10 @@ void NetworkClient::SetLoginIdentity(std::string idText, std::vector<uint8_t> ti
   ticket_ = std::move(ticket);
 }
 
+void NetworkClient::SetLoginFace(const std::string& face) {
+  ownIdentity_.face = RString(face.c_str());
+}
+
 void NetworkClient::SetQueueLimits(int32_t guaranteed, int32_t nonGuaranteed) {
   maxSizeGuaranteed_ = guaranteed;
   maxSizeNonguaranteed_ = nonGuaranteed;

@@ -231,6 +231,8 @@ class NetworkClient final : private NetworkClientComponentParts,
   void SetDisplay(ClientMessageDisplay* display);
   // The id text and platform ticket the own identity carries in its login.
   void SetLoginIdentity(std::string idText, std::vector<uint8_t> ticket);
+  // The face the login names: "custom" for a face file of the player's own.
+  void SetLoginFace(const std::string& face);
 
   const PlayerIdentity& OwnIdentity() const { return ownIdentity_; }
   // The creator id of the client's new objects. The server's own client

@@ -282,7 +282,7 @@ bool PlayerConnections::OnPlayerDisconnected(int32_t player) {
   }
   services_.Characters().MoveOutOfVehicle(character);
   const bool savedDead = services_.World().SaveCharacter(character, uid);
-  LstF("DISCONNECT: Player %s (uid: %s)", name.c_str(), uid.c_str());
+  LstF("DISCONNECT: Player %s (uid: %s)", name.c_str(), ClientText(uid).c_str());
   services_.World().OnPlayerLeft(player, uid);
   const bool timedOut = record->kicked && record->kickReason == kick_reason::kAuthTimeout;
   const bool noWait = timedOut || savedDead;

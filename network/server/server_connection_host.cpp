@@ -7,6 +7,7 @@
 #include "core/diagnostics.h"
 #include "network/formats/network_format_description.h"
 #include "network/formats/network_message_registry.h"
+#include "network/manager/network_client.h"
 #include "network/manager/network_manager.h"
 #include "network/messages/network_bodies.h"
 #include "network/server/economy_settings.h"
@@ -177,6 +178,11 @@ std::string ServerConnectionHost::LocalizedText(const char* key) {
 
 int32_t ServerConnectionHost::EstimatePlayerBandwidth(int32_t player, int32_t sharing) {
   return server_.EstimatePlayerBandwidth(player, sharing);
+}
+
+int32_t ServerConnectionHost::LocalClientGameState() {
+  const auto* local = dynamic_cast<const NetworkClient*>(server_.Manager().Client());
+  return local != nullptr ? local->ServerState() : 0;
 }
 
 float ServerConnectionHost::MeanFrameMs() {

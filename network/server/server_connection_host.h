@@ -49,6 +49,7 @@ class ServerConnectionHost final : public IConnectionHost {
   PlayerConnections& Connections() { return connections_; }
   ServerPlayerCommands& Commands() { return commands_; }
   const PlayerLogins& Logins() const { return logins_; }
+  const CustomFileDistribution& Files() const { return files_; }
 
   // IConnectionHost.
   int32_t SendBody(int32_t player, NetworkSimpleObject& body, int32_t flags) override;
@@ -62,7 +63,7 @@ class ServerConnectionHost final : public IConnectionHost {
   void SystemChat(const std::string& text, bool console) override;
   std::string LocalizedText(const char* key) override;
   int32_t EstimatePlayerBandwidth(int32_t player, int32_t sharing) override;
-  int32_t LocalClientGameState() override { return 0; }
+  int32_t LocalClientGameState() override;
   float MeanFrameMs() override;
   void SendMessageFormat(int32_t player, int32_t type) override;
   void StartKeyExchange(int32_t player) override;

@@ -2,10 +2,59 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 #include "network/messages/network_bodies.h"
 #include "platform/clock.h"
 #include "platform/thread.h"
+
+namespace {
+
+// The client's session as the test client sees it. Every call passes
+// through; the first time the session reports its end, the end's code and
+// text are handed on at once. The network client closes a lost session in
+// the same frame it finds it lost, so a look at the session between frames
+// would miss an end that arrived during one.
+class WatchedSession final : public ClientSession {
+ public:
+  using EndHandler = std::function<void(int32_t code, std::string text)>;
+  WatchedSession(std::unique_ptr<ClientSession> inner, EndHandler onEnd,
+                 std::function<void()> onGone)
+      : inner_(std::move(inner)), onEnd_(std::move(onEnd)), onGone_(std::move(onGone)) {}
+  ~WatchedSession() override {
+    if (onGone_) onGone_();
+  }
+
+  bool Send(std::span<const uint8_t> buffer, int32_t& messageId, int32_t flags) override {
+    return inner_->Send(buffer, messageId, flags);
+  }
+  void ProcessUserMessages(const UserMessageHandler& handler) override {
+    inner_->ProcessUserMessages(handler);
+  }
+  void DropSystemMessages() override { inner_->DropSystemMessages(); }
+  bool IsSessionLost() override {
+    const bool lost = inner_->IsSessionLost();
+    if (lost && onEnd_) std::exchange(onEnd_, nullptr)(inner_->EndReason(), inner_->EndText());
+    return lost;
+  }
+  int32_t EndReason() const override { return inner_->EndReason(); }
+  std::string EndText() const override { return inner_->EndText(); }
+  void Disconnect() override { inner_->Disconnect(); }
+  int32_t PlayerId() const override { return inner_->PlayerId(); }
+  float PacketLoss() const override { return inner_->PacketLoss(); }
+  bool LocalAddress(uint32_t& ip, uint16_t& port) const override {
+    return inner_->LocalAddress(ip, port);
+  }
+  bool SetSilent(bool silent) override { return inner_->SetSilent(silent); }
+
+ private:
+  std::unique_ptr<ClientSession> inner_;
+  EndHandler onEnd_;
+  std::function<void()> onGone_;
+};
+
+}  // namespace
 
 HeadlessClient::HeadlessClient(HeadlessClientOptions options) : options_(std::move(options)) {
   // The natural order of the launcher: 8 right after 7, 10 after 220.
@@ -37,7 +86,13 @@ int32_t HeadlessClient::Connect(const std::string& address, uint16_t port,
   return Attach(std::move(session));
 }
 
-int32_t HeadlessClient::Attach(std::unique_ptr<ClientSession> session) {
+int32_t HeadlessClient::Attach(std::unique_ptr<ClientSession> given) {
+  auto session = std::make_unique<WatchedSession>(
+      std::move(given),
+      [this](int32_t code, std::string text) {
+        if (!ended_) ended_ = SessionEnd{code, std::move(text)};
+      },
+      [this] { session_ = nullptr; });
   session_ = session.get();
   ClientClocks clocks;
   clocks.tick = [this] { return Now(); };
@@ -54,6 +109,7 @@ int32_t HeadlessClient::Attach(std::unique_ptr<ClientSession> session) {
   if (!objectFactory_) objectFactory_ = MakeHeadlessObjectFactory();
   client_->SetObjectFactory(objectFactory_.get());
   client_->SetLoginIdentity(options_.idText, options_.ticket);
+  client_->SetLoginFace(options_.face);
   // The session's acceptance of the login is the server's word that the
   // client is connected; the server knows it already.
   client_->OnClientStateChanged(client_state::kConnected);
@@ -66,9 +122,8 @@ bool HeadlessClient::LocalAddress(uint32_t& ip, uint16_t& port) const {
 
 void HeadlessClient::PumpFrame(float deltaT) {
   if (!client_ || !client_->HasSession() || silent_) return;
-  if (session_ != nullptr && !ended_ && session_->IsSessionLost()) {
-    ended_ = SessionEnd{session_->EndReason(), session_->EndText()};
-  }
+  // Asking is enough: the session hands its end over when it has one.
+  if (session_ != nullptr && !ended_) session_->IsSessionLost();
   client_->OnSimulate();
   if (!client_->HasSession()) return;
   RunLauncherSteps();

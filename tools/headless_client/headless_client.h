@@ -31,6 +31,8 @@ struct HeadlessClientOptions {
   std::string name = "Survivor";
   std::string idText;
   std::vector<uint8_t> ticket;
+  // The face its login names ("custom" for an uploaded face file).
+  std::string face;
   // Milliseconds; the program's tick clock when empty.
   std::function<uint64_t()> clock;
 };

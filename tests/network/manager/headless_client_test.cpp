@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "network/manager/format_registry.h"
@@ -252,6 +255,36 @@ TEST_F(HeadlessClientTest, ASilentClientNeitherReadsNorAnswers) {
   client_.GoSilent(false);
   client_.PumpFrame();
   EXPECT_EQ(client_.Client()->ClientState(), client_state::kMissionReceived);
+}
+
+// A session that reports its end only from its second look on: the end
+// arrives in the middle of a frame, after the test client's own look and
+// before the network client's, which closes the session at once.
+class SessionEndingInAFrame final : public ClientSession {
+ public:
+  bool Send(std::span<const uint8_t>, int32_t&, int32_t) override { return true; }
+  void ProcessUserMessages(const UserMessageHandler&) override {}
+  void DropSystemMessages() override {}
+  bool IsSessionLost() override { return ++looks_ > 1; }
+  int32_t EndReason() const override { return 2; }
+  std::string EndText() const override { return "kicked in a frame"; }
+  void Disconnect() override {}
+
+ private:
+  int looks_ = 0;
+};
+
+TEST(HeadlessClientSessionEnd, AnEndThatArrivesDuringAFrameIsKept) {
+  HeadlessClient client;
+  ASSERT_EQ(client.Attach(std::make_unique<SessionEndingInAFrame>()), 0);
+  client.PumpFrame();
+  ASSERT_FALSE(client.Client()->HasSession()) << "the network client closes a lost session";
+  ASSERT_TRUE(client.Ended().has_value());
+  EXPECT_EQ(client.Ended()->code, 2);
+  EXPECT_EQ(client.Ended()->text, "kicked in a frame");
+  // The closed session is not reached again.
+  client.GoSilent(true);
+  client.PumpFrame();
 }
 
 }  // namespace

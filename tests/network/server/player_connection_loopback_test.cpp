@@ -151,10 +151,7 @@ TEST(PlayerConnectionLoopbackTest, ALockedSessionTakesNoNewPlayer) {
 
 // The platform's refusals end the session with their codes. The client
 // reads code 11 (any other reason) as a session lost without a reason: -1.
-// Disabled until the lost end notice is found: after other loopback servers
-// ran in the same process, the kicked client sometimes never learns that
-// its session ended (the server's side of every case still holds).
-TEST(PlayerConnectionLoopbackTest, DISABLED_ThePlatformsRefusalsEndTheSessionWithTheirCodes) {
+TEST(PlayerConnectionLoopbackTest, ThePlatformsRefusalsEndTheSessionWithTheirCodes) {
   struct Case {
     const char* name;
     LoopbackTickets tickets;

@@ -323,7 +323,8 @@ bool NetChannelBasic::PrepareNextSend(const QueueStatsRecord* record) {
   // channel's last other reference, and the lock is released on return.
   Ref<NetChannelBasic> self;
   Lock lock(lock_);
-  Ref<NetMessage> message = PrepareNextLocked(lock, self, record);
+  uint64_t preparedAt = 0;
+  Ref<NetMessage> message = PrepareNextLocked(lock, self, record, preparedAt);
   if (!message) return false;
   inFlight_ = std::move(message);
   return true;
@@ -333,22 +334,28 @@ Ref<NetMessage> NetChannelBasic::TakeDatagramToSend(const QueueStatsRecord* reco
                                                     uint64_t burstStart, uint64_t& sendTime) {
   Ref<NetChannelBasic> self;
   Lock lock(lock_);
-  Ref<NetMessage> message = PrepareNextLocked(lock, self, record);
+  // The datagram is prepared, stamped and recorded in one hold of the lock:
+  // one reading of the clock serves all three.
+  uint64_t now = 0;
+  Ref<NetMessage> message = PrepareNextLocked(lock, self, record, now);
   if (!message) return {};
-  sendTime = StampLocked(message.Get(), burstStart);
-  RecordSentLocked(message);
+  sendTime = StampLocked(message.Get(), burstStart, now);
+  RecordSentLocked(message, now);
   return message;
 }
 
 Ref<NetMessage> NetChannelBasic::PrepareNextLocked(Lock& lock, Ref<NetChannelBasic>& self,
-                                                   const QueueStatsRecord* record) {
+                                                   const QueueStatsRecord* record,
+                                                   uint64_t& preparedAt) {
   if (record != nullptr && record->size < sizeof(QueueStatsRecord)) record = nullptr;
   if (!open_) return {};
   const uint64_t now = Now();
   if (record != nullptr && !MaySendLocked(now)) return {};
-  Ref<NetMessage> message = TakeNextLocked(lock, self, record);
+  Ref<NetMessage> message = TakeNextLocked(lock, self, record, now);
   if (!message) return {};
-  PrepareLocked(*message, Now());
+  // A handler that ran without the lock (`self` is then held) let time pass.
+  preparedAt = self ? Now() : now;
+  PrepareLocked(*message, preparedAt);
   return message;
 }
 
@@ -368,12 +375,12 @@ bool NetChannelBasic::MaySendLocked(uint64_t now) {
 }
 
 Ref<NetMessage> NetChannelBasic::TakeNextLocked(Lock& lock, Ref<NetChannelBasic>& self,
-                                                const QueueStatsRecord* record) {
+                                                const QueueStatsRecord* record, uint64_t now) {
   Ref<NetMessage> message;
   if (!urgent_.Empty()) {
     message = urgent_.PopFront();
   } else if (record == nullptr) {
-    message = !guaranteed_.Empty() ? guaranteed_.PopFront() : TakeNormalLocked(lock, self);
+    message = !guaranteed_.Empty() ? guaranteed_.PopFront() : TakeNormalLocked(lock, self, now);
   } else {
     // Unsigned, so that a counter of 0 gives a shift of 31 rather than an
     // undefined one.
@@ -382,16 +389,19 @@ Ref<NetMessage> NetChannelBasic::TakeNextLocked(Lock& lock, Ref<NetChannelBasic>
       message = guaranteed_.PopFront();
     }
     if (!message && (record->guaranteedMessages >> shift) < kGuaranteedTolerance) {
-      message = TakeNormalLocked(lock, self);
+      message = TakeNormalLocked(lock, self, now);
     }
   }
   if (message && record != nullptr) starvation_ = 0;
   return message;
 }
 
-Ref<NetMessage> NetChannelBasic::TakeNormalLocked(Lock& lock, Ref<NetChannelBasic>& self) {
+Ref<NetMessage> NetChannelBasic::TakeNormalLocked(Lock& lock, Ref<NetChannelBasic>& self,
+                                                  uint64_t now) {
   while (NetMessage* const head = normal_.Front()) {
-    if (head->Lifetime() == 0 || head->GetTime() + head->Lifetime() >= Now()) {
+    // Read again once a handler has run without the lock.
+    if (self) now = Now();
+    if (head->Lifetime() == 0 || head->GetTime() + head->Lifetime() >= now) {
       return normal_.PopFront();
     }
     const Ref<NetMessage> expired = normal_.PopFront();
@@ -453,11 +463,10 @@ uint64_t NetChannelBasic::ExtendSent(uint32_t serial) const {
 
 uint64_t NetChannelBasic::StampSend(uint64_t burstStart) {
   std::lock_guard guard(lock_);
-  return StampLocked(open_ ? inFlight_.Get() : nullptr, burstStart);
+  return StampLocked(open_ ? inFlight_.Get() : nullptr, burstStart, Now());
 }
 
-uint64_t NetChannelBasic::StampLocked(NetMessage* stamped, uint64_t burstStart) {
-  const uint64_t now = Now();
+uint64_t NetChannelBasic::StampLocked(NetMessage* stamped, uint64_t burstStart, uint64_t now) {
   const uint64_t previous = lastSendTime_;
   lastSendTime_ = now;
   if (stamped == nullptr) return now;
@@ -485,19 +494,18 @@ void NetChannelBasic::FinishSend() {
     std::lock_guard guard(lock_);
     message = std::move(inFlight_);
     if (!open_ || !message) return;
-    RecordSentLocked(message);
+    RecordSentLocked(message, Now());
   }
   // The notification runs without the channel lock.
   NotifySent(*message);
 }
 
-void NetChannelBasic::RecordSentLocked(const Ref<NetMessage>& message) {
+void NetChannelBasic::RecordSentLocked(const Ref<NetMessage>& message, uint64_t now) {
   sent_->Insert(message);
-  const SentRecord record{message, message->GetTime(), lastSentSerial_};
-  sentOrder_.push_back(record);
+  SentRecord record{message, message->GetTime(), lastSentSerial_};
   if ((message->GetFlags() & net_flags::kGuaranteed) != 0) awaiting_.push_back(record);
+  sentOrder_.push_back(std::move(record));
   const uint64_t bytes = MessageQueue::WireBytes(*message);
-  const uint64_t now = Now();
   rate_.RecordOutgoing(bytes, now, tunables_.Current());
   rate_.OnSent(bytes, now);
   // The next first transmission takes the next serial: its table slot loads

@@ -142,19 +142,22 @@ class NetChannelBasic final : public NetChannel {
   // The head of the queue the scheduling picks: with a record, guaranteed
   // and normal messages wait while other channels hold much more urgent
   // or guaranteed traffic than this one has been passed over for.
+  // `now` is the time the pass took; `self` is held once a handler has
+  // run without the lock.
   Ref<NetMessage> TakeNextLocked(Lock& lock, Ref<NetChannelBasic>& self,
-                                 const QueueStatsRecord* record);
+                                 const QueueStatsRecord* record, uint64_t now);
   // The head of the normal queue, after notifying those that expired.
-  Ref<NetMessage> TakeNormalLocked(Lock& lock, Ref<NetChannelBasic>& self);
-  // The message to send next, prepared, or none.
+  Ref<NetMessage> TakeNormalLocked(Lock& lock, Ref<NetChannelBasic>& self, uint64_t now);
+  // The message to send next, prepared at `preparedAt`, or none.
   Ref<NetMessage> PrepareNextLocked(Lock& lock, Ref<NetChannelBasic>& self,
-                                    const QueueStatsRecord* record);
+                                    const QueueStatsRecord* record, uint64_t& preparedAt);
   void PrepareLocked(NetMessage& message, uint64_t now);
-  // Stamps `message` (none: only the channel's last send time); the time.
-  uint64_t StampLocked(NetMessage* message, uint64_t burstStart);
-  // Enters a message whose datagram leaves into the sent table and the
-  // send order, and counts its bytes.
-  void RecordSentLocked(const Ref<NetMessage>& message);
+  // Stamps `message` (none: only the channel's last send time) with `now`;
+  // returns it.
+  uint64_t StampLocked(NetMessage* message, uint64_t burstStart, uint64_t now);
+  // Enters a message whose datagram leaves at `now` into the sent table and
+  // the send order, and counts its bytes.
+  void RecordSentLocked(const Ref<NetMessage>& message, uint64_t now);
   void RunResendTimerLocked(uint64_t now);
   // Serials whose message is gone from the sent table or older than the
   // outgoing window leave the outstanding and lost sets; returns the highest

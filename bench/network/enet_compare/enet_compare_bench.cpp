@@ -3,12 +3,15 @@
 // "initBandwidth" raised to "maxBandwidth", ENet hosts with bandwidth 0):
 // throughput and process CPU time per delivered 32-byte message, and the
 // latency of 100 messages a second under 5 % seeded loss on receive. Beside
-// them: our rate with the default tunables, a plain sendto/recvfrom loop as
-// the ceiling, and the listener's idle wake-ups and queue-to-delivery time
-// with and without the wake-up of a queued message.
+// them: our rate with the default tunables, a plain sendto/recvfrom loop and
+// a plain sendmmsg/recvmmsg loop as the ceilings of one message per
+// datagram, a server's fan-out to 64 and 256 clients for both, and the
+// listener's idle wake-ups and queue-to-delivery time with and without the
+// wake-up of a queued message.
 
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <atomic>
@@ -489,6 +492,97 @@ void BM_Enet_Latency100PerSecondLoss5(benchmark::State& state) {
   enet_deinitialize();
 }
 
+// The same fan-out with ENet: one server host with a peer for each client
+// host, the client hosts serviced by one thread that waits on all their
+// sockets at once.
+void BM_Enet_ServerFanOut(benchmark::State& state) {
+  constexpr uint64_t kChannelWindow = 32;
+  const auto clients = static_cast<size_t>(state.range(0));
+  enet_initialize();
+  for (auto _ : state) {
+    ENetAddress address{};
+    enet_address_set_host(&address, "127.0.0.1");
+    address.port = 0;
+    ENetHost* const server = enet_host_create(&address, clients, 1, 0, 0);
+    ENetAddress bound{};
+    bound.host = address.host;
+    bound.port = server->address.port;
+    std::vector<ENetHost*> hosts;
+    std::vector<ENetPeer*> toClients;
+    std::vector<std::unique_ptr<Deliveries>> received;
+    for (size_t n = 0; n < clients; ++n) {
+      hosts.push_back(enet_host_create(nullptr, 1, 1, 0, 0));
+      enet_host_connect(hosts.back(), &bound, 1, 0);
+      received.push_back(std::make_unique<Deliveries>());
+    }
+    ENetEvent event;
+    while (toClients.size() < clients) {
+      for (ENetHost* host : hosts) enet_host_service(host, &event, 0);
+      while (enet_host_service(server, &event, 1) > 0) {
+        if (event.type == ENET_EVENT_TYPE_CONNECT) {
+          toClients.push_back(event.peer);
+        }
+      }
+    }
+    // Each client host's deliveries, by the order of its connection.
+    std::vector<size_t> slotOfHost(clients);
+    for (size_t n = 0; n < clients; ++n) {
+      ENetAddress local{};
+      enet_socket_get_address(hosts[n]->socket, &local);
+      for (size_t slot = 0; slot < clients; ++slot) {
+        if (toClients[slot]->address.port == local.port) slotOfHost[n] = slot;
+      }
+    }
+    std::atomic<bool> stop{false};
+    std::thread clientThread([&] {
+      std::vector<pollfd> sockets(clients);
+      for (size_t n = 0; n < clients; ++n) sockets[n] = {hosts[n]->socket, POLLIN, 0};
+      ENetEvent clientEvent;
+      while (!stop.load(std::memory_order_acquire)) {
+        for (pollfd& socket : sockets) socket.revents = 0;
+        if (poll(sockets.data(), sockets.size(), 1) <= 0) {
+          // Acknowledgements and pings still leave on time.
+          for (ENetHost* host : hosts) enet_host_flush(host);
+          continue;
+        }
+        for (size_t n = 0; n < clients; ++n) {
+          if (sockets[n].revents == 0) continue;
+          while (enet_host_service(hosts[n], &clientEvent, 0) > 0) {
+            if (clientEvent.type != ENET_EVENT_TYPE_RECEIVE) continue;
+            received[slotOfHost[n]]->Deliver(clientEvent.packet->data,
+                                             clientEvent.packet->dataLength, false);
+            enet_packet_destroy(clientEvent.packet);
+          }
+        }
+      }
+    });
+    std::vector<uint64_t> sent(clients, 0);
+    const double cpuStart = ProcessCpuSeconds();
+    const auto start = Clock::now();
+    const auto end = start + std::chrono::seconds(5);
+    while (Clock::now() < end) {
+      for (size_t n = 0; n < clients; ++n) {
+        while (sent[n] - received[n]->count.load(std::memory_order_acquire) < kChannelWindow) {
+          uint8_t body[kMessageSize] = {};
+          enet_peer_send(toClients[n], 0,
+                         enet_packet_create(body, sizeof body, ENET_PACKET_FLAG_RELIABLE));
+          ++sent[n];
+        }
+      }
+      ServiceClient(server, 1);
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    uint64_t delivered = 0;
+    for (const auto& deliveries : received) delivered += deliveries->count.load();
+    ReportRate(state, delivered, seconds, ProcessCpuSeconds() - cpuStart);
+    stop = true;
+    clientThread.join();
+    for (ENetHost* host : hosts) enet_host_destroy(host);
+    enet_host_destroy(server);
+  }
+  enet_deinitialize();
+}
+
 // ----- the ceiling -----
 
 void BM_PlainSendtoRecvfrom(benchmark::State& state) {
@@ -540,6 +634,65 @@ void BM_PlainSendtoRecvfrom(benchmark::State& state) {
   }
 }
 
+// The kernel's own cost per datagram when system calls carry batches: the
+// sender hands over `batch` datagrams per sendmmsg, the reader takes up to
+// as many per recvmmsg. A batch of 3 is what one listener pass moves each
+// way; 8 is the most one system call of ours carries.
+void BM_PlainBatchedSendRecv(benchmark::State& state) {
+  const auto batch = static_cast<size_t>(state.range(0));
+  for (auto _ : state) {
+    platform::UdpSocket receiver;
+    receiver.Open();
+    receiver.Bind(0x7F000001, 0);
+    receiver.SetReceiveBufferSize(1 << 20);
+    uint32_t ip = 0;
+    uint16_t port = 0;
+    receiver.LocalAddress(ip, port);
+    platform::UdpSocket sender;
+    sender.Open();
+    sender.Bind(0x7F000001, 0);
+    Deliveries received;
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+      std::vector<uint8_t> buffers(platform::UdpSocket::kMaxBatch * 2048);
+      platform::UdpDatagram datagrams[platform::UdpSocket::kMaxBatch];
+      while (!stop.load(std::memory_order_acquire)) {
+        for (size_t n = 0; n < batch; ++n) datagrams[n].buffer = buffers.data() + n * 2048;
+        size_t count = 0;
+        if (receiver.ReceiveBatch(datagrams, batch, 2048, 1000, count).status !=
+            platform::UdpStatus::kOk) {
+          continue;
+        }
+        for (size_t n = 0; n < count; ++n) {
+          received.Deliver(static_cast<const uint8_t*>(datagrams[n].buffer), datagrams[n].size,
+                           false);
+        }
+      }
+    });
+    uint8_t datagram[kDatagramHeaderSize + kMessageSize] = {};
+    platform::UdpOutgoing outgoing[platform::UdpSocket::kMaxBatch];
+    for (size_t n = 0; n < batch; ++n) outgoing[n] = {datagram, sizeof datagram, ip, port};
+    const double cpuStart = ProcessCpuSeconds();
+    const auto start = Clock::now();
+    const auto end = start + kThroughputRun;
+    uint64_t sent = 0;
+    while (Clock::now() < end) {
+      const uint64_t done = received.count.load(std::memory_order_acquire);
+      if (sent - done + batch > kWindow) {
+        received.count.wait(done, std::memory_order_acquire);
+        continue;
+      }
+      size_t left = 0;
+      sender.SendBatch(outgoing, batch, left);
+      sent += left;
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    ReportRate(state, received.count.load(), seconds, ProcessCpuSeconds() - cpuStart);
+    stop = true;
+    reader.join();
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_Ours_Throughput32)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
@@ -556,6 +709,18 @@ BENCHMARK(BM_Ours_QueueToDelivery_NoWake)->Iterations(1)->UseRealTime()->Unit(be
 BENCHMARK(BM_Ours_ServerFanOut)
     ->Arg(64)
     ->Arg(256)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_Enet_ServerFanOut)
+    ->Arg(64)
+    ->Arg(256)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_PlainBatchedSendRecv)
+    ->Arg(3)
+    ->Arg(8)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);

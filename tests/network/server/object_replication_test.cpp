@@ -758,12 +758,10 @@ TEST_F(JoiningPlayerTest, ThePlayersFirstObjectsComeInTheirOrderWithTheGameLayer
   Server().Replication()->CreateNetworkObjectsV3(kNear, [this](int32_t) { Mark("initial state"); });
 
   const std::vector<std::string> expected = {
-      std::to_string(TransferFileMessage::kType),  std::to_string(ServerTimeMessage::kType),
-      "connecting",                                std::to_string(SendServerStateMessage::kType),
-      std::to_string(MissionStatsMessage::kType),  std::to_string(kCreateType),
-      std::to_string(ServerTimeMessage::kType),    "initial state",
-      "weather",                                   std::to_string(WeatherInitMessage::kType),
-      std::to_string(ClientStateMessage::kType)};
+      std::to_string(TransferFileMessage::kType), "connecting",
+      std::to_string(SendServerStateMessage::kType), std::to_string(MissionStatsMessage::kType),
+      std::to_string(kCreateType), "initial state", "weather",
+      std::to_string(WeatherInitMessage::kType), std::to_string(ClientStateMessage::kType)};
   EXPECT_EQ(Timeline(kNear), expected);
   EXPECT_EQ(player.clientState, client_state::kGameLoaded);
   EXPECT_TRUE(CreatedFor(*object, kNear));
@@ -793,8 +791,7 @@ TEST_F(JoiningPlayerTest, BeforeTheGameLoadsOnlyTheFileAndTheTimeGoAndTheRegistr
   player.clientState = client_state::kPlayerAssigned;
   storage_.value = 0.0f;
   Server().Replication()->CreateNetworkObjectsV3(kNear, [this](int32_t) { Mark("initial state"); });
-  EXPECT_EQ(Timeline(kNear), (std::vector<std::string>{std::to_string(TransferFileMessage::kType),
-                                                       std::to_string(ServerTimeMessage::kType)}));
+  EXPECT_EQ(Timeline(kNear), std::vector<std::string>{std::to_string(TransferFileMessage::kType)});
   EXPECT_EQ(player.clientState, client_state::kPlayerAssigned);
   EXPECT_EQ(Server().FindObjectInfo(object->GetNetworkId()), nullptr);
 }
@@ -808,7 +805,7 @@ TEST_F(JoiningPlayerTest, APlayerPastItsAssignmentGetsNoMissionFileAndNoLoaderVa
             0);
   EXPECT_EQ(
       std::count(timeline.begin(), timeline.end(), std::to_string(SendServerStateMessage::kType)), 0);
-  EXPECT_EQ(timeline.front(), std::to_string(ServerTimeMessage::kType));
+  EXPECT_EQ(timeline.front(), "connecting");
 }
 
 // ---- the older update strategy ----

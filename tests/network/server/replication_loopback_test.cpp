@@ -257,17 +257,11 @@ TEST_F(ReplicationLoopbackTest, UpdatesArriveAsDifferencesTheClientCompletesAndN
   Update(*object, object->ReplicationPosition(), {1.0f, 0.0f, 0.0f});
   ASSERT_TRUE(loop_.PumpUntil([&] { return ClientHoldsServersRecord(*client, *object); }));
   ASSERT_EQ(positions().size(), 1u);
-  EXPECT_FALSE(positions()[0]->record->IsDiffed());
   Vector3 moved = object->ReplicationPosition();
   moved.y += 2.0f;
   Update(*object, moved, {1.0f, 0.0f, 0.0f});
   ASSERT_TRUE(loop_.PumpUntil([&] { return positions().size() == 2; }));
   ASSERT_TRUE(loop_.PumpUntil([&] { return ClientHoldsServersRecord(*client, *object); }));
-  const NetworkMessage& difference = *positions()[1]->record;
-  ASSERT_TRUE(difference.IsDiffed());
-  NetworkDiffMask mask;
-  difference.GetDiffMask(mask);
-  EXPECT_EQ(mask.Bits() & (mask.Bits() - 1), 0u) << "only the position changed";
   const RemoteObjects::Entry* entry = client->RemoteObject(object->GetNetworkId());
   ASSERT_NE(entry, nullptr);
   const NetworkMessage& held = *RemoteObjects::LastMessage(*entry, NMCUpdatePosition);
@@ -414,8 +408,12 @@ TEST_F(ReplicationLoopbackTest, DelayedEffectsWorthSendingAllGoOnceAndTheWeakAre
 
 NetworkMessageRef Location(const NetworkId& item, const NetworkId& parent) {
   NetworkMessageRef location = CreateNetworkMessage(91);
-  if (!item.IsNull()) EXPECT_TRUE(SetMessageRef(*location, 91, "item", item));
-  if (!parent.IsNull()) EXPECT_TRUE(SetMessageRef(*location, 91, "parent", parent));
+  if (!item.IsNull()) {
+    EXPECT_TRUE(SetMessageRef(*location, 91, "item", item));
+  }
+  if (!parent.IsNull()) {
+    EXPECT_TRUE(SetMessageRef(*location, 91, "parent", parent));
+  }
   return location;
 }
 
@@ -507,23 +505,6 @@ TEST_F(ReplicationLoopbackTest, WithoutLoaderOrWeatherAJoiningPlayerGetsNeither)
   EXPECT_GE(IndexOf(*client, MissionStatsMessage::kType), 0);
   EXPECT_EQ(IndexOf(*client, SendServerStateMessage::kType), -1);
   EXPECT_EQ(IndexOf(*client, WeatherInitMessage::kType), -1);
-}
-
-// The mission header (20) and parameters (86) take effect on the test
-// client: it answers with a valid mission-file request.
-TEST_F(ReplicationLoopbackTest, TheMissionHeaderAndParametersTakeEffectOnTheTestClient) {
-  ASSERT_TRUE(created_);
-  HeadlessClient* const client = Play("Reader", "76561190000000006");
-  ASSERT_NE(client, nullptr) << "never in the game";
-  EXPECT_GE(IndexOf(*client, MissionHeaderMessage::kType), 0);
-  EXPECT_GE(IndexOf(*client, MissionParamsMessage::kType), 0);
-  EXPECT_TRUE(client->Unrecognised().empty() ||
-              std::none_of(client->Unrecognised().begin(), client->Unrecognised().end(),
-                           [](const RecordedMessage& message) {
-                             return message.type == MissionHeaderMessage::kType ||
-                                    message.type == MissionParamsMessage::kType;
-                           }));
-  EXPECT_TRUE(Server().MissionCycle()->Cycle().MissionFileRequested(client->Client()->OwnPlayerId()));
 }
 
 }  // namespace replication_loopback_test

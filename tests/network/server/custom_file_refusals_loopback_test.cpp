@@ -20,9 +20,9 @@
 namespace custom_file_refusals_loopback_test {
 
 using vorn::test::LoopbackServer;
+using vorn::test::SystemChats;
 using vorn::test::Slot;
 
-constexpr int32_t kSystemChannel = 17;
 constexpr int32_t kChunk = 462;
 
 void FillChunk(TransferFileToServerMessage& chunk, const std::string& path, int32_t totSize,
@@ -33,27 +33,6 @@ void FillChunk(TransferFileToServerMessage& chunk, const std::string& path, int3
   chunk.offset = 0;
   chunk.totSegments = (totSize + kChunk - 1) / kChunk;
   chunk.curSegment = 0;
-}
-
-std::vector<std::string> SystemChats(const HeadlessClient& client) {
-  std::vector<std::string> texts;
-  for (const RecordedMessage& message : client.Received()) {
-    if (message.type != ChatMessage::kType) continue;
-    ChatMessage chat;
-    if (ReceiveNetworkBody(*message.record, client.Client(), chat) < 2 &&
-        chat.channel == kSystemChannel) {
-      texts.push_back(chat.text.CStr());
-    }
-  }
-  return texts;
-}
-
-size_t LinesWith(const LoopbackServer& loop, const std::string& fragment) {
-  size_t count = 0;
-  for (const std::string& text : loop.Log().Texts(Slot::LstF)) {
-    count += text.find(fragment) != std::string::npos ? 1 : 0;
-  }
-  return count;
 }
 
 TEST(CustomFileRefusalsLoopbackTest, RefusedUploadsAreAnnouncedAndTheSenderIsKicked) {
@@ -117,7 +96,7 @@ TEST(CustomFileRefusalsLoopbackTest, RefusedUploadsAreAnnouncedAndTheSenderIsKic
     ASSERT_TRUE(loop.PumpUntil([&] { return uploader.Ended().has_value(); }));
     EXPECT_EQ(uploader.Ended()->code, session_code::kKicked);
     const std::string kicked = "Player " + self + " (" + std::to_string(id) + ") kicked from server: 0";
-    EXPECT_EQ(LinesWith(loop, kicked), 1u);
+    EXPECT_EQ(loop.ReportLinesWith(kicked), 1u);
 
     // The refusal, with the sender and the file, reaches the others.
     ASSERT_TRUE(loop.PumpUntil([&] { return SystemChats(stayer).size() > chatsBefore; }));

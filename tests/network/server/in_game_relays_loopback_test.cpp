@@ -227,9 +227,13 @@ TEST_F(InGameRelaysLoopbackTest, VoicePairingKeepsTheObservedEndpointAndNeverThe
   // other, and nobody of the claimed public address.
   const auto toBen = ReceivedOf<NetworkConnectVoiceDirectRecord>(*ben, kConnectVoiceDirectType);
   const auto toAnn = ReceivedOf<NetworkConnectVoiceDirectRecord>(*ann, kConnectVoiceDirectType);
-  ASSERT_EQ(toBen.size(), 1u);
-  EXPECT_EQ(toBen[0]->dpnid, Id(*ann));
-  EXPECT_NE(toBen[0]->addr, VoiceWireAddress(kClaimedPublic));
+  // A client's own voice set-up may ask again while it joins, so Ben can be
+  // introduced to Ann more than once; none of them may carry the claim.
+  ASSERT_GE(toBen.size(), 1u);
+  for (const auto* introduction : toBen) {
+    EXPECT_EQ(introduction->dpnid, Id(*ann));
+    EXPECT_NE(introduction->addr, VoiceWireAddress(kClaimedPublic));
+  }
   EXPECT_TRUE(std::any_of(toAnn.begin(), toAnn.end(), [&](const auto* introduction) {
     return introduction->dpnid == Id(*ben);
   }));

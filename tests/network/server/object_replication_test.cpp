@@ -470,17 +470,6 @@ TEST_F(ObjectReplicationTest, AFullFrameSendsObjectsFirstAndKeepsTheRestForTheNe
 
 // ---- sends by distance ----
 
-NetworkMessageRef Location(const NetworkId& item, const NetworkId& parent) {
-  NetworkMessageRef location = CreateNetworkMessage(91);
-  if (!item.IsNull()) {
-    EXPECT_TRUE(SetMessageRef(*location, 91, "item", item));
-  }
-  if (!parent.IsNull()) {
-    EXPECT_TRUE(SetMessageRef(*location, 91, "parent", parent));
-  }
-  return location;
-}
-
 TEST_F(ObjectReplicationTest, AnInventoryCommandCreatesTheItemFirstForPlayersNearItsDestination) {
   AddRemote(kNear, {30.0f, 0.0f, 0.0f});  // inside the container's 50 m
   AddRemote(kFar, {60.0f, 0.0f, 0.0f});   // outside
@@ -493,8 +482,9 @@ TEST_F(ObjectReplicationTest, AnInventoryCommandCreatesTheItemFirstForPlayersNea
 
   InventoryCommandMessage body;
   body.type = 3;
-  body.item0_src.record = Location(item->GetNetworkId(), {});
-  body.item0_dst.record = Location(item->GetNetworkId(), container->GetNetworkId());
+  body.item0_src.record = vorn::test::InventoryLocation(item->GetNetworkId(), {});
+  body.item0_dst.record =
+      vorn::test::InventoryLocation(item->GetNetworkId(), container->GetNetworkId());
   NetworkMessageRef command = CreateNetworkMessage(InventoryCommandMessage::kType);
   NetworkMessageContext context(command.Get(), &Server(), NMCCreate,
                                 NetworkTransferDirection::ObjectToRecord);

@@ -236,21 +236,12 @@ size_t ChatsOf(const HeadlessClient& client) {
       [](const RecordedMessage& message) { return message.type == ChatMessage::kType; }));
 }
 
-// Runs frames until a line sent now reaches the client: everything the
-// server sent it before has arrived too.
-void Settle(LoopbackServer& loop, const HeadlessClient& client) {
-  ChatMessage sentinel;
-  sentinel.text = "sentinel";
-  loop.Server().SendToAllConnected(sentinel);
-  ASSERT_NE(loop.PumpUntilNext(client, ChatMessage::kType), nullptr);
-}
-
 TEST(PlayerConnectionLoopbackTest, ABannedIdIsKickedUnannouncedWhenThePlatformApproves) {
   LoopbackServer loop;
   loop.Dir().Write("ban.txt", "76561190000000501, 76561190000000777;76561190000000888\r\n");
   ASSERT_TRUE(loop.Create());
   HeadlessClient& stayer = loop.JoinAccepted("Stayer", "76561190000000500");
-  Settle(loop, stayer);
+  vorn::test::SettleSystemChats(loop, stayer);
   const size_t chats = ChatsOf(stayer);
   HeadlessClient& banned = loop.Connect("Banned", "76561190000000777");
   const int32_t id = LoopbackServer::Id(banned);
@@ -259,7 +250,7 @@ TEST(PlayerConnectionLoopbackTest, ABannedIdIsKickedUnannouncedWhenThePlatformAp
   EXPECT_TRUE(
       loop.ReportHas("Player Unknown (" + std::to_string(id) + ") kicked from server: 1 ()"));
   EXPECT_EQ(loop.Server().FindIdentity(id), nullptr);
-  Settle(loop, stayer);
+  vorn::test::SettleSystemChats(loop, stayer);
   EXPECT_EQ(ChatsOf(stayer), chats + 1) << "only the sentinel";
 }
 

@@ -19,10 +19,10 @@
 namespace player_kicks_loopback_test {
 
 using vorn::test::LoopbackServer;
+using vorn::test::SystemChats;
 using vorn::test::LoopbackServerOptions;
 using vorn::test::Slot;
 
-constexpr int32_t kSystemChannel = 17;
 
 // A platform that starts every check and never answers.
 class SilentTickets final : public IPlatformTickets {
@@ -34,36 +34,6 @@ class SilentTickets final : public IPlatformTickets {
   void EndCheck(int32_t) override {}
   std::vector<TicketAnswer> TakeAnswers() override { return {}; }
 };
-
-std::vector<std::string> SystemChats(const HeadlessClient& client) {
-  std::vector<std::string> texts;
-  for (const RecordedMessage& message : client.Received()) {
-    if (message.type != ChatMessage::kType) continue;
-    ChatMessage chat;
-    if (ReceiveNetworkBody(*message.record, client.Client(), chat) < 2 &&
-        chat.channel == kSystemChannel) {
-      texts.push_back(chat.text.CStr());
-    }
-  }
-  return texts;
-}
-
-size_t LinesWith(const LoopbackServer& loop, const std::string& fragment) {
-  const std::vector<std::string> texts = loop.Log().Texts(Slot::LstF);
-  return static_cast<size_t>(std::count_if(texts.begin(), texts.end(), [&](const std::string& text) {
-    return text.find(fragment) != std::string::npos;
-  }));
-}
-
-// Runs frames until a line sent now reaches the client: everything the
-// server sent it before has arrived too.
-void Settle(LoopbackServer& loop, const HeadlessClient& client) {
-  ChatMessage sentinel;
-  sentinel.channel = kSystemChannel;
-  sentinel.text = "sentinel";
-  loop.Server().SendToAllConnected(sentinel);
-  ASSERT_NE(loop.PumpUntilNext(client, ChatMessage::kType), nullptr);
-}
 
 TEST(PlayerKicksLoopbackTest, APlatformThatNeverAnswersEndsTheSessionAfterAMinute) {
   SilentTickets platform;
@@ -93,7 +63,7 @@ TEST(PlayerKicksLoopbackTest, ASecondKickLogsAgainButIsNeitherAnnouncedNorSentAg
   HeadlessClient& stayer = loop.JoinAccepted("Stayer", "76561190000000961");
   HeadlessClient& kicked = loop.JoinAccepted("Kicked", "76561190000000962");
   const int32_t id = LoopbackServer::Id(kicked);
-  Settle(loop, stayer);
+  vorn::test::SettleSystemChats(loop, stayer);
   const size_t chats = SystemChats(stayer).size();
 
   PlayerKicks& kicks = loop.Server().Connections()->Kicks();
@@ -105,10 +75,10 @@ TEST(PlayerKicksLoopbackTest, ASecondKickLogsAgainButIsNeitherAnnouncedNorSentAg
   EXPECT_EQ(kicked.Ended()->code, session_code::kKicked);
   EXPECT_EQ(kicked.Ended()->text, "first");
   const std::string prefix = "Player Kicked (" + std::to_string(id) + ") kicked from server: ";
-  EXPECT_EQ(LinesWith(loop, prefix + "0 (first)"), 1u);
-  EXPECT_EQ(LinesWith(loop, prefix + "6 (second %s)"), 1u);
+  EXPECT_EQ(loop.ReportLinesWith(prefix + "0 (first)"), 1u);
+  EXPECT_EQ(loop.ReportLinesWith(prefix + "6 (second %s)"), 1u);
 
-  Settle(loop, stayer);
+  vorn::test::SettleSystemChats(loop, stayer);
   const std::vector<std::string> after = SystemChats(stayer);
   ASSERT_EQ(after.size(), chats + 2) << "one announcement and the sentinel";
   EXPECT_NE(after[chats].find("Kicked"), std::string::npos) << after[chats];
@@ -134,14 +104,14 @@ TEST(PlayerKicksLoopbackTest, RejectedDataAndThePlatformsKicksAreNotAnnounced) {
     const std::string name = "Quiet" + std::to_string(++serial);
     HeadlessClient& kicked = loop.JoinAccepted(name, "7656119000000097" + std::to_string(serial));
     const int32_t id = LoopbackServer::Id(kicked);
-    Settle(loop, stayer);
+    vorn::test::SettleSystemChats(loop, stayer);
     const size_t chats = SystemChats(stayer).size();
     loop.Server().Connections()->Kicks().KickOff(id, c.reason, "why");
     ASSERT_TRUE(loop.PumpUntil([&] { return kicked.Ended().has_value(); }));
     EXPECT_EQ(kicked.Ended()->code, c.clientReads);
     EXPECT_TRUE(loop.ReportHas("Player " + name + " (" + std::to_string(id) +
                                ") kicked from server: " + std::to_string(c.reason) + " (why)"));
-    Settle(loop, stayer);
+    vorn::test::SettleSystemChats(loop, stayer);
     EXPECT_EQ(SystemChats(stayer).size(), chats + 1) << "only the sentinel";
     loop.Forget(kicked);
   }

@@ -406,17 +406,6 @@ TEST_F(ReplicationLoopbackTest, DelayedEffectsWorthSendingAllGoOnceAndTheWeakAre
 
 // ---- inventory commands ----
 
-NetworkMessageRef Location(const NetworkId& item, const NetworkId& parent) {
-  NetworkMessageRef location = CreateNetworkMessage(91);
-  if (!item.IsNull()) {
-    EXPECT_TRUE(SetMessageRef(*location, 91, "item", item));
-  }
-  if (!parent.IsNull()) {
-    EXPECT_TRUE(SetMessageRef(*location, 91, "parent", parent));
-  }
-  return location;
-}
-
 TEST_F(ReplicationLoopbackTest, AnInventoryCommandBringsTheItemFirstThenTheCommandToPlayersNear) {
   ASSERT_TRUE(created_);
   HeadlessClient* const far = Play("Far", "76561190000000001");
@@ -440,8 +429,9 @@ TEST_F(ReplicationLoopbackTest, AnInventoryCommandBringsTheItemFirstThenTheComma
 
   InventoryCommandMessage body;
   body.type = 0;
-  body.item0_src.record = Location(item->GetNetworkId(), {});
-  body.item0_dst.record = Location(item->GetNetworkId(), container->GetNetworkId());
+  body.item0_src.record = vorn::test::InventoryLocation(item->GetNetworkId(), {});
+  body.item0_dst.record =
+      vorn::test::InventoryLocation(item->GetNetworkId(), container->GetNetworkId());
   NetworkMessageRef command = CreateNetworkMessage(InventoryCommandMessage::kType);
   NetworkMessageContext context(command.Get(), &Server(), NMCCreate,
                                 NetworkTransferDirection::ObjectToRecord);

@@ -251,6 +251,13 @@ bool LoopbackServer::ReportHas(const std::string& fragment) const {
   return log_.Contains(Slot::LstF, fragment);
 }
 
+size_t LoopbackServer::ReportLinesWith(const std::string& fragment) const {
+  const std::vector<std::string> texts = log_.Texts(Slot::LstF);
+  return static_cast<size_t>(std::count_if(texts.begin(), texts.end(), [&](const std::string& text) {
+    return text.find(fragment) != std::string::npos;
+  }));
+}
+
 bool LoopbackServer::ConsoleHas(const std::string& fragment) const {
   return std::any_of(console_.begin(), console_.end(), [&](const std::string& line) {
     return line.find(fragment) != std::string::npos;
@@ -290,6 +297,33 @@ LoopbackServerOptions PersistentMissionOptions(IStorageBackend& storage, IPlayer
     if (scripts != nullptr) environment.playerServices.scripts = scripts;
   };
   return options;
+}
+
+std::vector<std::string> SystemChats(const HeadlessClient& client) {
+  std::vector<std::string> texts;
+  for (const RecordedMessage& message : client.Received()) {
+    if (message.type != ChatMessage::kType) continue;
+    ChatMessage chat;
+    if (ReceiveNetworkBody(*message.record, client.Client(), chat) < 2 &&
+        chat.channel == kSystemChatChannel) {
+      texts.push_back(chat.text.CStr());
+    }
+  }
+  return texts;
+}
+
+void SettleSystemChats(LoopbackServer& loop, const HeadlessClient& client) {
+  ChatMessage sentinel;
+  sentinel.channel = kSystemChatChannel;
+  sentinel.text = "sentinel";
+  loop.Server().SendToAllConnected(sentinel);
+  // Announcements still on their way are chat lines too: wait for this one.
+  const auto isSentinel = [&client](const RecordedMessage& message) {
+    ChatMessage chat;
+    return ReceiveNetworkBody(*message.record, client.Client(), chat) < 2 &&
+           chat.text == RString("sentinel");
+  };
+  ASSERT_NE(loop.PumpUntilNext(client, ChatMessage::kType, isSentinel), nullptr);
 }
 
 }  // namespace vorn::test

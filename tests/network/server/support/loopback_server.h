@@ -155,6 +155,8 @@ class LoopbackServer {
   // What the server wrote: the report log and the console.
   const RecordingFrameFunctions& Log() const { return log_; }
   bool ReportHas(const std::string& fragment) const;
+  // How many report-log lines hold `fragment`.
+  size_t ReportLinesWith(const std::string& fragment) const;
   const std::vector<std::string>& Console() const { return console_; }
   bool ConsoleHas(const std::string& fragment) const;
   // The drops counted for one player: in total, or for one reason.
@@ -198,5 +200,15 @@ class LoopbackServer {
 // runs the players' scripts.
 LoopbackServerOptions PersistentMissionOptions(IStorageBackend& storage,
                                                IPlayerScripts* scripts = nullptr);
+
+// The chat channel of the server's announcements.
+constexpr int32_t kSystemChatChannel = 17;
+
+// The texts of the announcements the client has received, oldest first.
+std::vector<std::string> SystemChats(const HeadlessClient& client);
+
+// Runs frames until an announcement sent now reaches the client: everything
+// the server sent it before has arrived too.
+void SettleSystemChats(LoopbackServer& loop, const HeadlessClient& client);
 
 }  // namespace vorn::test

@@ -3,6 +3,8 @@
 // bubble radius, a kind and the message types of a plain world object
 // (creation 42, general 43, damage 84, position 46).
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "network/messages/network_object.h"
 #include "network/messages/object_message_items.h"
 #include "network/messages/replication_view.h"
+#include "network/server/message_items.h"
 
 namespace vorn::test {
 
@@ -92,6 +95,19 @@ inline NetworkMessageRef PositionUpdateOf(const NetworkId& id, Vector3 position,
   SetMessageVectorItem(*message, kPositionType, "position", position);
   SetMessageVectorItem(*message, kPositionType, "speed", speed);
   return message;
+}
+
+// An inventory location (type 91) naming the item and, when not null, the
+// container it lies in.
+inline NetworkMessageRef InventoryLocation(const NetworkId& item, const NetworkId& parent) {
+  NetworkMessageRef location = CreateNetworkMessage(91);
+  if (!item.IsNull()) {
+    EXPECT_TRUE(SetMessageRef(*location, 91, "item", item));
+  }
+  if (!parent.IsNull()) {
+    EXPECT_TRUE(SetMessageRef(*location, 91, "parent", parent));
+  }
+  return location;
 }
 
 }  // namespace vorn::test

@@ -55,7 +55,7 @@ NetworkMessageRef CreateNetworkMessage(int32_t type) {
   }
   NetworkMessageRef message(Tables().creators[type]());
   // The two format-description types have no defaults to give: their item
-  // specification holds a format, not a value.
+  // description holds a format, not a value.
   if (type >= kFirstDefaultedType) ApplyDefaults(*message, Tables().formats[type]);
   return message;
 }

@@ -134,11 +134,8 @@ class ObjectReplicationTest : public ::testing::Test {
     Server().UpdateLocalObject(*message, kPositionType);
   }
   void UpdateGeneral(ReplicatedTestObject& object) {
-    NetworkMessageRef message = CreateNetworkMessage(kGeneralType);
-    auto& record = dynamic_cast<NetworkMessageNetworkObject&>(*message);
-    record.objectCreator = object.GetNetworkId().creator;
-    record.objectId = object.GetNetworkId().id;
-    message->time = ++updateTime_;
+    const NetworkMessageRef message =
+        vorn::test::GeneralUpdateOf(object.GetNetworkId(), ++updateTime_);
     Server().UpdateLocalObject(*message, kGeneralType);
   }
 

@@ -97,6 +97,16 @@ inline NetworkMessageRef PositionUpdateOf(const NetworkId& id, Vector3 position,
   return message;
 }
 
+// A general update (type 43) of the object, carrying only its id and time.
+inline NetworkMessageRef GeneralUpdateOf(const NetworkId& id, int32_t time) {
+  NetworkMessageRef message = CreateNetworkMessage(43);
+  auto& record = static_cast<NetworkMessageNetworkObject&>(*message);
+  record.objectCreator = id.creator;
+  record.objectId = id.id;
+  message->time = time;
+  return message;
+}
+
 // An inventory location (type 91) naming the item and, when not null, the
 // container it lies in.
 inline NetworkMessageRef InventoryLocation(const NetworkId& item, const NetworkId& parent) {

@@ -70,8 +70,15 @@ class IConnectionHost {
   // Runs a server event script (OnUserConnected 1, OnUserDisconnected 2)
   // with the player number.
   virtual void RunServerEvent(int32_t event, int32_t playerNumber) = 0;
+  // The client reached LOGGED IN: the mission's header and parameters
+  // (once the server has a mission) and, in a running game, the time
+  // played so far.
+  virtual void OnPlayerLoggedIn(int32_t) {}
   // The client reached PLAYER ASSIGNED: the login queue moves it on.
   virtual void OnPlayerAssigned(int32_t) {}
+  // The client reported PLAYING: its playing-since time and the server
+  // clock, taken as the client's own.
+  virtual void OnPlayerPlaying(int32_t) {}
   virtual int32_t ServerState() = 0;
   // The next player number (a counter from 2); `Reset` returns it to 2.
   virtual int32_t TakePlayerNumber() = 0;

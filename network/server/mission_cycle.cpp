@@ -19,6 +19,7 @@ constexpr int32_t kLocalPlayer = 2;
 constexpr int32_t kNoAdministrator = 1;
 
 constexpr int32_t kSelectingMission = 1;
+constexpr int32_t kEditingMission = 2;
 constexpr int32_t kAssigningPlayers = 3;
 constexpr int32_t kSendingMission = 4;
 constexpr int32_t kLoadingGame = 5;
@@ -33,6 +34,10 @@ constexpr int32_t kPlayerAssigned = 7;
 constexpr int32_t kGameLoaded = 9;
 constexpr int32_t kClientPlaying = 10;
 constexpr int32_t kGameFinished = 11;
+
+// The server command that tells a joining client how long the game has
+// been running.
+constexpr int32_t kPlayTimeCommand = 12;
 
 constexpr int32_t kVoteWaitMs = 60000;
 constexpr int32_t kAbortWaitMs = 45000;
@@ -666,6 +671,21 @@ void MissionCycle::SendVoteProgress() {
     server_.SendBody(static_cast<int32_t>(player->player), progress,
                      network_send_flag::kGuaranteed);
   }
+}
+
+void MissionCycle::OnPlayerLoggedIn(int32_t player) {
+  const int32_t state = server_.State();
+  if (state <= kEditingMission) return;
+  SendMissionParams(player, false);
+  PlayerMissionState& mission = StateOf(player);
+  mission.fileRequested = false;
+  mission.noMission = missions_.CurrentBankFile().empty();
+  if (state != kPlaying) return;
+  NetworkCommandMessage played;
+  played.type = kPlayTimeCommand;
+  const auto sincePlaying = static_cast<uint32_t>(server_.NowMs() - stateTime_);
+  for (int shift = 0; shift < 32; shift += 8) played.content.Add(uint8_t(sincePlaying >> shift));
+  server_.SendBody(player, played, network_send_flag::kGuaranteed);
 }
 
 void MissionCycle::OnAskMissionFile(int32_t from, bool valid) {

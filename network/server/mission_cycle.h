@@ -104,6 +104,9 @@ class MissionCycle {
   void SendVoteProgress();
   // The player asked for the mission file.
   void OnAskMissionFile(int32_t from, bool valid);
+  // The player reached LOGGED IN: once a mission is chosen it gets the
+  // header and the parameters, and in a running game the time played.
+  void OnPlayerLoggedIn(int32_t player);
   void OnPlayerRemoved(int32_t player);
 
   // The stored world date of the economy; applied only when the

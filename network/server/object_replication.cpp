@@ -641,6 +641,25 @@ void ObjectReplication::SelectPlayer(int32_t player, const NetworkId& person) {
   if (record->bubbleLink == Link::None) LinkInto(pass.bubble, entry, Link::Bubble);
 }
 
+void ObjectReplication::CreateCharacterHierarchy(int32_t player, const NetworkId& character) {
+  NetworkObjectInfo* const object = server_.FindObjectInfo(character);
+  const std::optional<size_t> slot = SlotOf(player);
+  if (object == nullptr || !slot) return;
+  std::vector<BubbleEntry> members;
+  ForHierarchy(*object, [&](NetworkObjectInfo& member) {
+    if (&member == object) return;
+    NetworkPlayerObjectInfo* const record = RecordAt(member, *slot);
+    // A second creation would reset what the client holds of it.
+    if (record->createdForPlayer) return;
+    members.push_back({Ref<NetworkObjectInfo>(&member), Ref<NetworkPlayerObjectInfo>(record)});
+  });
+  for (const BubbleEntry& member : members) {
+    if (SendCreateObject(player, *member.object, *member.record) < 0) continue;
+    member.record->createdForPlayer = true;
+    SendObjectUpdates(*member.object, player, network_send_flag::kGuaranteed);
+  }
+}
+
 void ObjectReplication::CreateForPlayersNear(const NetworkId& item, const Vector3& point,
                                              float radius) {
   NetworkObjectInfo* const object = server_.FindObjectInfo(item);

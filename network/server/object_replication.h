@@ -86,6 +86,10 @@ class ObjectReplication {
   void InitialFill(NetworkPlayerInfo& player);
   // The player's person changed: it is created for the player at once.
   void SelectPlayer(int32_t player, const NetworkId& person);
+  // Everything the character carries or has attached (not the character
+  // itself) is created for the player with all its updates; what the
+  // player already has is left alone.
+  void CreateCharacterHierarchy(int32_t player, const NetworkId& character);
   // The item's hierarchy is created for every player in MISSION RECEIVED
   // or later within `radius` of `point` who does not have it yet.
   void CreateForPlayersNear(const NetworkId& item, const Vector3& point, float radius);

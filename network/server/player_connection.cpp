@@ -186,7 +186,9 @@ void PlayerConnections::OnClientStateChanged(int32_t player, int32_t state) {
   }
   ApplyClientState(*record, state);
   TellOthersOfState(player, state);
+  if (state == kLoggedIn) host_.OnPlayerLoggedIn(player);
   if (state == kPlayerAssigned) host_.OnPlayerAssigned(player);
+  if (state == kPlaying) host_.OnPlayerPlaying(player);
   if (state == kGameFinished && host_.ServerState() == kServerStatePlaying) {
     host_.RemovePlayerSlot(player, record->person);
   }

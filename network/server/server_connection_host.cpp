@@ -11,9 +11,11 @@
 #include "network/manager/network_manager.h"
 #include "network/messages/network_bodies.h"
 #include "network/server/economy_settings.h"
+#include "network/server/mission_cycle.h"
 #include "network/server/network_server.h"
 #include "network/server/player_slots.h"
 #include "network/server/server_login_queue.h"
+#include "network/server/server_mission_cycle.h"
 #include "network/transport/session/net_server.h"
 
 namespace {
@@ -241,8 +243,19 @@ void ServerConnectionHost::RunServerEvent(int32_t event, int32_t playerNumber) {
   server_.RunServerEvent(static_cast<ServerScriptEvent>(event), playerNumber);
 }
 
+void ServerConnectionHost::OnPlayerLoggedIn(int32_t player) {
+  if (ServerMissionCycle* missions = server_.MissionCycle()) missions->Cycle().OnPlayerLoggedIn(player);
+}
+
 void ServerConnectionHost::OnPlayerAssigned(int32_t player) {
   if (ServerLoginQueue* queue = server_.LoginQueue()) queue->OnPlayerAssigned(player);
+}
+
+void ServerConnectionHost::OnPlayerPlaying(int32_t player) {
+  if (NetworkPlayerInfo* record = server_.FindPlayerInfo(player)) {
+    record->playingSince = ToWireTime(CurrentNetworkGameClock().NowMs());
+  }
+  server_.SendServerTime(player, true);
 }
 
 int32_t ServerConnectionHost::ServerState() {

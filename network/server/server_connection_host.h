@@ -72,7 +72,9 @@ class ServerConnectionHost final : public IConnectionHost {
   void SessionDropPlayer(int32_t player) override;
   void ConsoleLine(const std::string& text) override;
   void RunServerEvent(int32_t event, int32_t playerNumber) override;
+  void OnPlayerLoggedIn(int32_t player) override;
   void OnPlayerAssigned(int32_t player) override;
+  void OnPlayerPlaying(int32_t player) override;
   int32_t ServerState() override;
   int32_t TakePlayerNumber() override;
   void ResetPlayerNumbers() override;

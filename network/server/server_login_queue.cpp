@@ -350,8 +350,20 @@ float ServerLoginQueue::LogoutWaitSeconds(int32_t) {
 }
 
 void ServerLoginQueue::OnPlayerAssigned(int32_t player) {
-  if (connectingStatements_) return;
-  queue_.OnPlayerAssigned(player);
+  if (!connectingStatements_) {
+    queue_.OnPlayerAssigned(player);
+    return;
+  }
+  // A mission with connecting statements loads the player itself: the
+  // queue let it through, and its objects are made now.
+  LstF("LoginQueue: Player %d loading custom mission", player);
+  ServerReplication* const replication = server_.Replication();
+  if (replication == nullptr) return;
+  replication->CreateNetworkObjectsV3(player, initialStateSender_);
+  const NetworkPlayerInfo* const record = server_.FindPlayerInfo(player);
+  if (record != nullptr && !record->person.IsNull()) {
+    replication->Bubbles().CreateCharacterHierarchy(player, record->person);
+  }
 }
 
 void ServerLoginQueue::OnRespawnRequest(int32_t player) {

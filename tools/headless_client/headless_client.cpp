@@ -175,7 +175,16 @@ bool HeadlessClient::SendRaw(std::span<const uint8_t> bytes) {
 }
 
 bool HeadlessClient::BeforeDispatch(int32_t type, NetworkMessage& message) {
-  received_.push_back({type, NetworkMessageRef(&message), Now()});
+  RecordedMessage& recorded = received_.emplace_back();
+  recorded.type = type;
+  recorded.record = NetworkMessageRef(&message);
+  recorded.arrivalMs = Now();
+  if (message.IsDiffed()) {
+    message.GetDiffMask(recorded.wireMask);
+    for (int bit = 0; bit < recorded.wireMask.Size() && !recorded.difference; ++bit) {
+      recorded.difference = !recorded.wireMask.Get(bit);
+    }
+  }
   const uint64_t now = Now();
   switch (type) {
     case LoginQueueWaitMessage::kType:
@@ -216,16 +225,22 @@ bool HeadlessClient::BeforeDispatch(int32_t type, NetworkMessage& message) {
 }
 
 void HeadlessClient::Unhandled(int32_t type, NetworkMessage& message) {
-  unhandled_.push_back({type, NetworkMessageRef(&message), Now()});
+  RecordedMessage& recorded = unhandled_.emplace_back();
+  recorded.type = type;
+  recorded.record = NetworkMessageRef(&message);
+  recorded.arrivalMs = Now();
 }
 
 void HeadlessClient::RunLauncherSteps() {
+  // The player takes its place once the client holds the mission's header
+  // and has asked for the mission; a report before that would be undone
+  // by the header's arrival.
   StepState& assigned = steps_[Index(LauncherStep::PlayerAssigned)];
-  if (!assigned.triggeredAt && client_->ClientState() >= client_state::kLoggedIn) {
+  if (!assigned.triggeredAt && client_->ClientState() >= client_state::kMissionAsked) {
     assigned.triggeredAt = Now();
   }
   StepState& mission = steps_[Index(LauncherStep::MissionReceived)];
-  if (!mission.triggeredAt && client_->ClientState() >= client_state::kLoggedIn) {
+  if (!mission.triggeredAt && client_->ClientState() >= client_state::kMissionAsked) {
     mission.triggeredAt = Now();
   }
   // A step that went out may make the next one due in the same frame.

@@ -5,7 +5,8 @@
 // the client does not have yet are recorded with their arrival time.
 //
 // The launcher steps: answer the login queue's wait with its done message,
-// report PLAYER ASSIGNED once logged in and MISSION RECEIVED right after,
+// report PLAYER ASSIGNED once the mission's header and parameters made the
+// client ask for the mission (MISSION ASKED) and MISSION RECEIVED right after,
 // answer the preload camera with its done message, and report PLAYING once
 // the server has ordered GAME LOADED and the preload answer went out. Until
 // then the reaction to the server's PLAYING state is held back, as the
@@ -39,7 +40,7 @@ struct HeadlessClientOptions {
 
 enum class LauncherStep : int32_t {
   QueueWaitDone = 0,    // 218 after 217
-  PlayerAssigned = 1,   // ClientState 7 once LOGGED IN
+  PlayerAssigned = 1,   // ClientState 7 once MISSION ASKED
   MissionReceived = 2,  // ClientState 8 after 7
   PreloadCamDone = 3,   // 220 after 219
   Playing = 4,          // ClientState 10 after GAME LOADED and 220
@@ -59,8 +60,15 @@ using PreloadChoice = QueuedCharacterChoices;
 
 struct RecordedMessage {
   int32_t type = 0;
+  // The message as the client holds it: a difference is completed in
+  // place from the last message of its class.
   NetworkMessageRef record;
   uint64_t arrivalMs = 0;
+  // How it came over the wire, taken before the client completed it: as a
+  // difference (a change mask with at least one item left out) and its
+  // mask; a whole message has no mask, or one with every item in it.
+  bool difference = false;
+  NetworkDiffMask wireMask;
 };
 
 // Makes a holder for every object the server creates on a test client.

@@ -5,13 +5,17 @@
 // logs out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "network/messages/network_bodies.h"
+#include "network/server/mission_cycle.h"
 #include "network/server/network_server.h"
+#include "network/server/player_connection.h"
 #include "network/server/server_login_queue.h"
+#include "network/server/server_mission_cycle.h"
 #include "network/server/storage_backend.h"
 #include "tests/network/server/support/loopback_server.h"
 #include "tests/network/server/support/loopback_storage.h"
@@ -51,6 +55,16 @@ class LoginQueueLoopbackTest : public ::testing::Test {
   bool PumpUntil(const std::function<bool()>& done) { return loop_.PumpUntil(done); }
   HeadlessClient& Join(const std::string& name, const std::string& uid) {
     return loop_.Connect(name, uid);
+  }
+
+  // Where the first message of the type arrived among the client's; the
+  // end when none did.
+  static size_t FirstOf(const HeadlessClient& client, int32_t type) {
+    const std::vector<RecordedMessage>& received = client.Received();
+    const auto found =
+        std::find_if(received.begin(), received.end(),
+                     [&](const RecordedMessage& message) { return message.type == type; });
+    return static_cast<size_t>(found - received.begin());
   }
 
   static size_t Count(const HeadlessClient& client, int32_t type) {
@@ -102,6 +116,52 @@ TEST_F(LoginQueueLoopbackTest, AClientWalksTheQueueToPlayingAndIsInTheGame) {
   EXPECT_EQ(StateLines(prefix), expected);
   // The preload carried the back end's start point, dropped onto the surface.
   EXPECT_TRUE(loop_.ReportHas(prefix + "preloading at: 10.000000 0.500000 20.000000"));
+}
+
+TEST_F(LoginQueueLoopbackTest, ALoggedInClientReadsTheMissionHeaderAndParametersBeforeItsPlace) {
+  ASSERT_TRUE(created_);
+  HeadlessClient& client = Join("Reader", "76561190000000006");
+  client.Step(LauncherStep::PlayerAssigned).enabled = false;
+  const int32_t id = client.Client()->OwnPlayerId();
+  // Logged in, it gets the running mission's header and parameters, takes
+  // the mission and asks for its file.
+  ASSERT_TRUE(PumpUntil([&] {
+    return Server().GetPlayerClientState(id) == client_state::kMissionAsked;
+  }));
+  const size_t header = FirstOf(client, MissionHeaderMessage::kType);
+  const size_t params = FirstOf(client, MissionParamsMessage::kType);
+  ASSERT_LT(params, client.Received().size());
+  EXPECT_LT(header, params);
+  MissionHeaderMessage headerBody;
+  ASSERT_LT(ReceiveNetworkBody(*client.Received()[header].record, client.Client(), headerBody), 2);
+  EXPECT_FALSE(headerBody.updateOnly);
+  const MissionHeaderMessage& served = Server().MissionCycle()->Cycle().Header();
+  EXPECT_STREQ(headerBody.island.CStr(), served.island.CStr());
+  EXPECT_EQ(headerBody.randomSeed, served.randomSeed);
+  MissionParamsMessage paramsBody;
+  ASSERT_LT(ReceiveNetworkBody(*client.Received()[params].record, client.Client(), paramsBody), 2);
+  EXPECT_EQ(client.Client()->MissionParam(0), paramsBody.param1);
+  EXPECT_EQ(client.Client()->MissionParam(1), paramsBody.param2);
+  EXPECT_TRUE(client.Client()->MissionReceived());
+  EXPECT_EQ(client.Client()->ClientState(), client_state::kMissionAsked);
+  EXPECT_TRUE(Server().MissionCycle()->Cycle().MissionFileRequested(id))
+      << "asked with the header in hand";
+  // The game is running: the client learns for how long.
+  EXPECT_TRUE(std::any_of(client.Received().begin(), client.Received().end(),
+                          [&](const RecordedMessage& message) {
+                            NetworkCommandMessage command;
+                            return message.type == NetworkCommandMessage::kType &&
+                                   ReceiveNetworkBody(*message.record, client.Client(), command) < 2 &&
+                                   command.type == 12 && command.content.Size() == 4;
+                          }));
+
+  // Its place taken, it walks on into the game; no state it reported on
+  // the way was refused.
+  client.Step(LauncherStep::PlayerAssigned).enabled = true;
+  ASSERT_TRUE(PumpUntil([&] { return InGame(id); })) << "never in the game";
+  EXPECT_EQ(loop_.Dropped(id, client_state_drop::kIllegal), 0u);
+  EXPECT_EQ(loop_.Dropped(id, client_state_drop::kEarlyPlaying), 0u);
+  EXPECT_EQ(Count(client, MissionHeaderMessage::kType), 1u);
 }
 
 TEST_F(LoginQueueLoopbackTest, ARespawnRunsTheNewCharacterScriptWithTheChoices) {

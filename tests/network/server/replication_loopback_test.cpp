@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <functional>
 #include <optional>
@@ -254,6 +255,7 @@ TEST_F(ReplicationLoopbackTest, UpdatesArriveAsDifferencesTheClientCompletesAndN
   Update(*object, object->ReplicationPosition(), {1.0f, 0.0f, 0.0f});
   ASSERT_TRUE(loop_.PumpUntil([&] { return ClientHoldsServersRecord(*client, *object); }));
   ASSERT_EQ(positions().size(), 1u);
+  EXPECT_FALSE(positions()[0]->difference) << "the first update has nothing to differ from";
   Vector3 moved = object->ReplicationPosition();
   moved.y += 2.0f;
   Update(*object, moved, {1.0f, 0.0f, 0.0f});
@@ -264,6 +266,17 @@ TEST_F(ReplicationLoopbackTest, UpdatesArriveAsDifferencesTheClientCompletesAndN
   const NetworkMessage& held = *RemoteObjects::LastMessage(*entry, NMCUpdatePosition);
   EXPECT_EQ(MessageVectorItem(held, kPositionType, "position")->y, moved.y);
   EXPECT_EQ(MessageVectorItem(held, kPositionType, "speed")->x, 1.0f);
+
+  // On the wire the second was a difference whose mask holds the moved
+  // position alone: exactly the items in which the two completed messages
+  // differ.
+  const RecordedMessage& second = *positions()[1];
+  ASSERT_TRUE(second.difference);
+  NetworkDiffMask changed;
+  second.record->Clone()->CalculateDiff(*positions()[0]->record, changed);
+  EXPECT_EQ(std::popcount(changed.Bits()), 1) << "only the position moved";
+  EXPECT_EQ(second.wireMask.Bits(), changed.Bits());
+  EXPECT_EQ(second.wireMask.Size(), changed.Size());
 
   // The same state again sends nothing.
   Update(*object, moved, {1.0f, 0.0f, 0.0f});
@@ -483,6 +496,61 @@ TEST_F(ReplicationLoopbackTest, EnteringTheGameRunsTheConnectingStatementsAndSen
             2);
   EXPECT_EQ(init.player, id);
   EXPECT_EQ(init.overcast, 0.75f);
+}
+
+TEST_F(ReplicationLoopbackTest, WithConnectingStatementsAPlayerLoadsAtPlayerAssignedWithItsBelongings) {
+  ASSERT_TRUE(created_);
+  Server().LoginQueue()->SetConnectingStatements(true);
+  // The player's character, far from everything, carries two things; the
+  // rifle has an update the player is to be sent with it.
+  const Vector3 far{5000.0f, 0.0f, 5000.0f};
+  const Ref<ReplicatedTestObject> person = Create(far, 100.0f, ReplicationKind::InventoryEntity);
+  const Ref<ReplicatedTestObject> rifle = Create(far, 20.0f, ReplicationKind::InventoryItem);
+  const Ref<ReplicatedTestObject> hat = Create(far, 20.0f, ReplicationKind::InventoryItem);
+  person->children = {rifle, hat};
+  rifle->parent = person.Get();
+  hat->parent = person.Get();
+  UpdateGeneral(*rifle);
+
+  // The queue lets the player straight through; the server moves it on
+  // from PLAYER ASSIGNED itself, so the client reports neither MISSION
+  // RECEIVED nor, until the checks, PLAYING.
+  HeadlessClient& client = loop_.Connect("Custom", "76561190000000007");
+  client.Step(LauncherStep::PlayerAssigned).enabled = false;
+  client.Step(LauncherStep::MissionReceived).enabled = false;
+  client.Step(LauncherStep::Playing).enabled = false;
+  client.Step(LauncherStep::Playing).after.reset();
+  const int32_t id = client.Client()->OwnPlayerId();
+  ASSERT_TRUE(loop_.PumpUntil(
+      [&] { return client.Client()->ClientState() == client_state::kMissionAsked; }));
+  Server().FindPlayerInfo(id)->person = person->GetNetworkId();
+  client.Step(LauncherStep::PlayerAssigned).enabled = true;
+  ASSERT_TRUE(loop_.PumpUntil([&] {
+    return client.Client()->ClientState() == client_state::kGameLoaded &&
+           client.RemoteObject(rifle->GetNetworkId()) && client.RemoteObject(hat->GetNetworkId());
+  }));
+  loop_.RunFrames(3);
+
+  EXPECT_TRUE(loop_.ReportHas("LoginQueue: Player " + std::to_string(id) +
+                              " loading custom mission"));
+  EXPECT_FALSE(loop_.ReportHas("-> GETCHARACTER")) << "no character is asked for";
+  EXPECT_TRUE(std::any_of(scripts_.runs.begin(), scripts_.runs.end(),
+                          [](const RecordingScripts::Run_& run) {
+                            return run.statement == "onPlayerConnecting";
+                          }));
+  EXPECT_GE(IndexOf(client, MissionStatsMessage::kType), 0);
+  // The belongings, each once, the rifle with its update; not the
+  // character itself.
+  EXPECT_EQ(Received(client, kCreateType, rifle->GetNetworkId()).size(), 1u);
+  EXPECT_EQ(Received(client, kCreateType, hat->GetNetworkId()).size(), 1u);
+  EXPECT_EQ(client.RemoteObject(person->GetNetworkId()), nullptr);
+  const int rifleUpdate = IndexOf(client, kGeneralType, rifle->GetNetworkId());
+  ASSERT_GE(rifleUpdate, 0);
+  EXPECT_LT(IndexOf(client, kCreateType, rifle->GetNetworkId()), rifleUpdate);
+
+  // PLAYING by its own report ends the queue's entry: the player is in.
+  client.Step(LauncherStep::Playing).enabled = true;
+  EXPECT_TRUE(loop_.PumpUntil([&] { return Record(client).inGame; }));
 }
 
 TEST_F(ReplicationLoopbackTest, WithoutLoaderOrWeatherAJoiningPlayerGetsNeither) {

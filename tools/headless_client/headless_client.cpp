@@ -233,16 +233,14 @@ void HeadlessClient::Unhandled(int32_t type, NetworkMessage& message) {
 
 void HeadlessClient::RunLauncherSteps() {
   // The player takes its place once the client holds the mission's header
-  // and has asked for the mission; a report before that would be undone
-  // by the header's arrival.
+  // and has asked for the mission: a report before that would be undone
+  // by the parameters' arrival, and one after the server moved the client
+  // on would take it back.
+  const bool missionAsked = client_->ClientState() == client_state::kMissionAsked;
   StepState& assigned = steps_[Index(LauncherStep::PlayerAssigned)];
-  if (!assigned.triggeredAt && client_->ClientState() >= client_state::kMissionAsked) {
-    assigned.triggeredAt = Now();
-  }
+  if (!assigned.triggeredAt && missionAsked) assigned.triggeredAt = Now();
   StepState& mission = steps_[Index(LauncherStep::MissionReceived)];
-  if (!mission.triggeredAt && client_->ClientState() >= client_state::kMissionAsked) {
-    mission.triggeredAt = Now();
-  }
+  if (!mission.triggeredAt && missionAsked) mission.triggeredAt = Now();
   // A step that went out may make the next one due in the same frame.
   bool progressed = true;
   while (progressed && client_->HasSession()) {

@@ -34,7 +34,16 @@ class HeadlessClientTest : public testing::Test {
 
   void Join() { ASSERT_EQ(client_.Attach(server_.MakeSession()), 0); }
 
+  // The client's own identity and, as a server answers the LOGGED IN it
+  // brings, the mission's header and parameters.
   void LogIn() {
+    SendOwnIdentity();
+    MissionHeaderMessage header;
+    Send(header);
+    MissionParamsMessage params;
+    Send(params);
+  }
+  void SendOwnIdentity() {
     PlayerIdentity own;
     own.dpnid = kTestClientId;
     own.playerid = 3;
@@ -103,7 +112,8 @@ TEST_F(HeadlessClientTest, TheLauncherStepsGoOutInOrderWithTheirFields) {
   client_.Preload() = {4, 5, 6, 1};
   PlayScript();
   EXPECT_EQ(LauncherTrail(),
-            (std::vector<int32_t>{client_state::kLoggedIn, 218, client_state::kPlayerAssigned,
+            (std::vector<int32_t>{client_state::kLoggedIn, client_state::kMissionSelected,
+                                  client_state::kMissionAsked, 218, client_state::kPlayerAssigned,
                                   client_state::kMissionReceived, 220, client_state::kPlaying}));
   const auto done = server_.BodiesOf<LoginQueueWaitDoneMessage>();
   ASSERT_EQ(done.size(), 1u);
@@ -138,16 +148,45 @@ TEST_P(LauncherStepOffTest, AStepSwitchedOffStopsTheFlowThere) {
 INSTANTIATE_TEST_SUITE_P(
     EachStep, LauncherStepOffTest,
     testing::Values(SwitchedOff{LauncherStep::QueueWaitDone,
-                                {client_state::kLoggedIn, client_state::kPlayerAssigned,
+                                {client_state::kLoggedIn, client_state::kMissionSelected,
+                                 client_state::kMissionAsked, client_state::kPlayerAssigned,
                                  client_state::kMissionReceived, 220, client_state::kPlaying}},
                     SwitchedOff{LauncherStep::PlayerAssigned,
-                                {client_state::kLoggedIn, 218, 220, client_state::kPlaying}},
+                                {client_state::kLoggedIn, client_state::kMissionSelected,
+                                 client_state::kMissionAsked, 218, 220, client_state::kPlaying}},
                     SwitchedOff{LauncherStep::PreloadCamDone,
-                                {client_state::kLoggedIn, 218, client_state::kPlayerAssigned,
+                                {client_state::kLoggedIn, client_state::kMissionSelected,
+                                 client_state::kMissionAsked, 218, client_state::kPlayerAssigned,
                                  client_state::kMissionReceived}},
                     SwitchedOff{LauncherStep::Playing,
-                                {client_state::kLoggedIn, 218, client_state::kPlayerAssigned,
+                                {client_state::kLoggedIn, client_state::kMissionSelected,
+                                 client_state::kMissionAsked, 218, client_state::kPlayerAssigned,
                                  client_state::kMissionReceived, 220}}));
+
+TEST_F(HeadlessClientTest, ThePlaceWaitsForTheMissionsHeaderAndParameters) {
+  Join();
+  SendOwnIdentity();
+  client_.PumpFrame();
+  client_.PumpFrame();
+  EXPECT_EQ(LauncherTrail(), (std::vector<int32_t>{client_state::kLoggedIn}));
+  MissionHeaderMessage header;
+  Send(header);
+  client_.PumpFrame();
+  EXPECT_EQ(LauncherTrail(),
+            (std::vector<int32_t>{client_state::kLoggedIn, client_state::kMissionSelected}));
+  MissionParamsMessage params;
+  params.param1 = 3.0f;
+  Send(params);
+  client_.PumpFrame();
+  EXPECT_EQ(LauncherTrail(),
+            (std::vector<int32_t>{client_state::kLoggedIn, client_state::kMissionSelected,
+                                  client_state::kMissionAsked, client_state::kPlayerAssigned,
+                                  client_state::kMissionReceived}));
+  const auto asked = server_.BodiesOf<AskMissionFileMessage>();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_TRUE(asked[0]->valid) << "the header came first";
+  EXPECT_EQ(client_.Client()->MissionParam(0), 3.0f);
+}
 
 TEST_F(HeadlessClientTest, ADelayedStepWaitsForTheClientsOwnClock) {
   client_.Step(LauncherStep::QueueWaitDone).delayMs = 500;
@@ -169,7 +208,8 @@ TEST_F(HeadlessClientTest, StepsCanBeReordered) {
   client_.Step(LauncherStep::PreloadCamDone).after = LauncherStep::Playing;
   PlayScript();
   EXPECT_EQ(LauncherTrail(),
-            (std::vector<int32_t>{client_state::kLoggedIn, 218, client_state::kPlayerAssigned,
+            (std::vector<int32_t>{client_state::kLoggedIn, client_state::kMissionSelected,
+                                  client_state::kMissionAsked, 218, client_state::kPlayerAssigned,
                                   client_state::kMissionReceived, client_state::kPlaying, 220}));
 }
 

@@ -244,7 +244,9 @@ void ServerConnectionHost::RunServerEvent(int32_t event, int32_t playerNumber) {
 }
 
 void ServerConnectionHost::OnPlayerLoggedIn(int32_t player) {
-  if (ServerMissionCycle* missions = server_.MissionCycle()) missions->Cycle().OnPlayerLoggedIn(player);
+  if (ServerMissionCycle* missions = server_.MissionCycle()) {
+    missions->Cycle().OnPlayerLoggedIn(player);
+  }
 }
 
 void ServerConnectionHost::OnPlayerAssigned(int32_t player) {

@@ -147,13 +147,13 @@ TEST_F(LoginQueueLoopbackTest, ALoggedInClientReadsTheMissionHeaderAndParameters
   EXPECT_TRUE(Server().MissionCycle()->Cycle().MissionFileRequested(id))
       << "asked with the header in hand";
   // The game is running: the client learns for how long.
-  EXPECT_TRUE(std::any_of(client.Received().begin(), client.Received().end(),
-                          [&](const RecordedMessage& message) {
-                            NetworkCommandMessage command;
-                            return message.type == NetworkCommandMessage::kType &&
-                                   ReceiveNetworkBody(*message.record, client.Client(), command) < 2 &&
-                                   command.type == 12 && command.content.Size() == 4;
-                          }));
+  const auto playTime = [&](const RecordedMessage& message) {
+    NetworkCommandMessage command;
+    return message.type == NetworkCommandMessage::kType &&
+           ReceiveNetworkBody(*message.record, client.Client(), command) < 2 &&
+           command.type == 12 && command.content.Size() == 4;
+  };
+  EXPECT_TRUE(std::any_of(client.Received().begin(), client.Received().end(), playTime));
 
   // Its place taken, it walks on into the game; no state it reported on
   // the way was refused.

@@ -30,6 +30,7 @@ struct MissionCycleSent {
   int32_t value = 0;
   std::string text;
   int32_t channel = -1;
+  std::vector<uint8_t> content;
 };
 
 class MissionCycleServerFake final : public IMissionCycleServer {
@@ -77,6 +78,11 @@ class MissionCycleServerFake final : public IMissionCycleServer {
       record.channel = chat->channel;
       record.text = chat->text.CStr();
       EXPECT_STREQ(chat->name.CStr(), "");
+    }
+    if (auto* command = dynamic_cast<NetworkCommandMessage*>(&body)) {
+      record.value = command->type;
+      record.content.assign(command->content.Data(),
+                            command->content.Data() + command->content.Size());
     }
     if (auto* chunk = dynamic_cast<TransferFileMessage*>(&body)) {
       record.value = chunk->data.Size();
@@ -556,6 +562,57 @@ TEST(MissionCycle, TheHeaderTakesTheDescriptionDifficultyAndConfiguration) {
   EXPECT_EQ(rig.host.param2, 2.0f);
   EXPECT_EQ(rig.host.paramsArray, std::vector<float>{12.0f});
 }
+
+// What a player reaching LOGGED IN is sent, by server state: nothing before
+// a mission is chosen, then the header and the parameters, and in a running
+// game also how long it has been running.
+struct LoggedInCase {
+  int32_t serverState;
+  bool missionSent;
+  bool playTimeSent;
+};
+
+class MissionCycleLoggedIn : public testing::TestWithParam<LoggedInCase> {};
+
+TEST_P(MissionCycleLoggedIn, APlayerLoggingInGetsWhatTheServerStateHolds) {
+  MissionCycleRig rig;
+  rig.server.AddPlayer(5, 4, true);
+  rig.cycle.SetServerState(GetParam().serverState);
+  rig.server.sent.clear();
+  rig.server.now += 2500;
+  rig.cycle.OnAskMissionFile(5, true);
+  rig.cycle.OnPlayerLoggedIn(5);
+
+  const size_t expected = GetParam().missionSent ? 1u : 0u;
+  const std::vector<MissionCycleSent> headers = rig.server.SentOfType(MissionHeaderMessage::kType);
+  const std::vector<MissionCycleSent> params = rig.server.SentOfType(MissionParamsMessage::kType);
+  ASSERT_EQ(headers.size(), expected);
+  ASSERT_EQ(params.size(), expected);
+  if (GetParam().missionSent) {
+    EXPECT_EQ(headers[0].player, 5);
+    EXPECT_EQ(params[0].player, 5);
+    EXPECT_FALSE(rig.cycle.Header().updateOnly);
+    EXPECT_FALSE(rig.cycle.MissionFileRequested(5)) << "the player asks anew";
+    EXPECT_TRUE(rig.cycle.NoMission(5)) << "the mission has no file to send";
+  } else {
+    EXPECT_TRUE(rig.cycle.MissionFileRequested(5));
+  }
+  const std::vector<MissionCycleSent> commands =
+      rig.server.SentOfType(NetworkCommandMessage::kType);
+  ASSERT_EQ(commands.size(), GetParam().playTimeSent ? 1u : 0u);
+  if (GetParam().playTimeSent) {
+    EXPECT_EQ(commands[0].value, 12);
+    EXPECT_EQ(commands[0].content, (std::vector<uint8_t>{0xC4, 0x09, 0, 0}))
+        << "2,500 ms since the game began";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ByServerState, MissionCycleLoggedIn,
+                         testing::Values(LoggedInCase{kSelecting, false, false},
+                                         LoggedInCase{2, false, false},
+                                         LoggedInCase{kAssigning, true, false},
+                                         LoggedInCase{kLoading, true, false},
+                                         LoggedInCase{kPlaying, true, true}));
 
 TEST(MissionCycle, AnUnknownDifficultyKeepsTheCurrentOneAndCadetModeChoosesWithout) {
   struct Case {

@@ -498,7 +498,7 @@ TEST_F(ReplicationLoopbackTest, EnteringTheGameRunsTheConnectingStatementsAndSen
   EXPECT_EQ(init.overcast, 0.75f);
 }
 
-TEST_F(ReplicationLoopbackTest, WithConnectingStatementsAPlayerLoadsAtPlayerAssignedWithItsBelongings) {
+TEST_F(ReplicationLoopbackTest, WithConnectingStatementsAPlayerLoadsWhenAssignedWithItsBelongings) {
   ASSERT_TRUE(created_);
   Server().LoginQueue()->SetConnectingStatements(true);
   // The player's character, far from everything, carries two things; the

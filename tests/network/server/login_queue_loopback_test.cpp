@@ -162,6 +162,33 @@ TEST_F(LoginQueueLoopbackTest, ALoggedInClientReadsTheMissionHeaderAndParameters
   EXPECT_EQ(loop_.Dropped(id, client_state_drop::kIllegal), 0u);
   EXPECT_EQ(loop_.Dropped(id, client_state_drop::kEarlyPlaying), 0u);
   EXPECT_EQ(Count(client, MissionHeaderMessage::kType), 1u);
+
+  // Its PLAYING is noted and answered with the server clock to take as its
+  // own; the clocks sent with its objects came before GAME LOADED.
+  EXPECT_NE(Server().FindPlayerInfo(id)->playingSince, 0x7FFFFFFF);
+  size_t loaded = client.Received().size();
+  for (size_t i = 0; i < client.Received().size() && loaded == client.Received().size(); ++i) {
+    ClientStateMessage state;
+    const RecordedMessage& message = client.Received()[i];
+    if (message.type == ClientStateMessage::kType &&
+        ReceiveNetworkBody(*message.record, client.Client(), state) < 2 &&
+        state.clientState == client_state::kGameLoaded) {
+      loaded = i;
+    }
+  }
+  ASSERT_LT(loaded, client.Received().size());
+  const auto initialTimeAfter = [&] {
+    for (size_t i = loaded + 1; i < client.Received().size(); ++i) {
+      ServerTimeMessage time;
+      const RecordedMessage& message = client.Received()[i];
+      if (message.type == ServerTimeMessage::kType &&
+          ReceiveNetworkBody(*message.record, client.Client(), time) < 2 && time.initial) {
+        return true;
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(PumpUntil(initialTimeAfter));
 }
 
 TEST_F(LoginQueueLoopbackTest, ARespawnRunsTheNewCharacterScriptWithTheChoices) {

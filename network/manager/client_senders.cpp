@@ -243,6 +243,11 @@ int32_t ClientSenders::SendIdentity() {
   return Send(identity, network_send_flag::kGuaranteed);
 }
 
+int32_t ClientSenders::WeatherInit(int32_t player, WeatherInitMessage& state) {
+  state.player = player;
+  return Send(state, network_send_flag::kGuaranteed);
+}
+
 int32_t ClientSenders::WeatherUpdateNow(const WeatherValues& weather) {
   WeatherUpdateNowMessage update;
   update.type = weather.type;

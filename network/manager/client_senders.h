@@ -24,6 +24,7 @@ class IMissionVariables;
 class IRadioChannelRecords;
 class NetworkClient;
 class NetworkObject;
+class WeatherInitMessage;
 
 // Texts a client sends in chat are cut to this many characters.
 inline constexpr size_t kChatTextLimit = 150;
@@ -105,6 +106,9 @@ class ClientSenders {
   // The login queue's answer that the wait is over (the preload's answer
   // belongs to the client's queue wait).
   int32_t LoginQueueWaitDone();
+  // The weather's whole state for one player, who joins with it; the
+  // server passes it on to that player alone.
+  int32_t WeatherInit(int32_t player, WeatherInitMessage& state);
   int32_t WeatherUpdateNow(const WeatherValues& weather);
   int32_t WeatherStorm(const WeatherValues& weather);
   // The file's bytes under its path on the server, one TransferFileToServer

@@ -15,6 +15,7 @@
 #include "network/manager/network_manager.h"
 #include "network/manager/server_commands.h"
 #include "network/messages/network_bodies.h"
+#include "network/messages/network_object.h"
 
 NetworkManagerForwarding::NetworkManagerForwarding(NetworkClient* client,
                                                    IServerPlayerQueries* server,
@@ -126,6 +127,15 @@ int32_t NetworkManagerForwarding::SendHackedData(const std::string& name) const 
   hacked.type = 1;
   hacked.filename = RString(name.c_str());
   return client_->SendMsgToServer(&hacked, network_send_flag::kGuaranteed);
+}
+
+int32_t NetworkManagerForwarding::SendMessageToServer(NetworkSimpleObject& body,
+                                                     int32_t flags) const {
+  return client_ != nullptr ? client_->SendMsgToServer(&body, flags) : -1;
+}
+
+void NetworkManagerForwarding::SendClientState() const {
+  if (client_ != nullptr) client_->SendClientState();
 }
 
 void NetworkManagerForwarding::SetClientState(int32_t state) const {
@@ -243,6 +253,21 @@ bool NetworkManagerForwarding::SendStatusChat(int32_t player, const std::string&
   return server_ != nullptr && server_->SendStatusChat(player, text, color);
 }
 
+int32_t NetworkManagerForwarding::SendSelectPlayer(int32_t player, NetworkObject* person) const {
+  if (server_ == nullptr) return -1;
+  const NetworkId id = person != nullptr ? person->GetNetworkId() : NetworkId{};
+  const Vector3 position = person != nullptr ? person->GetNetworkPosition() : Vector3{0, 0, 0};
+  return server_->SendSelectPlayer(player, id, position);
+}
+
+std::string NetworkManagerForwarding::ServerStateText(int32_t state) const {
+  return server_ != nullptr ? server_->ServerStateText(state) : std::string();
+}
+
+void NetworkManagerForwarding::SetServerState(int32_t state) const {
+  ServerStateText(state);
+}
+
 void NetworkManagerForwarding::SelectPlayer(int32_t player, const NetworkId& person) const {
   if (server_ != nullptr) server_->SelectPlayer(player, person);
 }
@@ -286,6 +311,10 @@ void NetworkManagerForwarding::RequestCharacterLoad(const std::string& path,
 
 void NetworkManagerForwarding::SetEstimatedTimeLeft(int64_t endTimeMs) const {
   if (server_ != nullptr) server_->SetEstimatedTimeLeft(endTimeMs);
+}
+
+void NetworkManagerForwarding::ReportPlayerToAntiCheat(int32_t player) const {
+  if (server_ != nullptr) server_->ReportPlayerToAntiCheat(player);
 }
 
 void NetworkManagerForwarding::LoadWorldDate(SerializeBinStream& stream) const {

@@ -22,6 +22,7 @@ class InputInterface;
 class NetworkClient;
 class NetworkManager;
 class NetworkObject;
+class NetworkSimpleObject;
 class SerializeBinStream;
 struct InputAction;
 struct PlayerIdentity;
@@ -66,6 +67,15 @@ class IServerPlayerQueries {
   // A status line to the player; false without that player.
   virtual bool SendStatusChat(int32_t player, const std::string& text,
                               const std::string& color) = 0;
+  // The person's id and position become the player's and the player is
+  // told; -1 for an unknown player.
+  virtual int32_t SendSelectPlayer(int32_t player, const NetworkId& person,
+                                   const Vector3& position) {
+    return -1;
+  }
+  // The server moves on to `state` and answers the state's name; a value
+  // without a name changes nothing and answers empty.
+  virtual std::string ServerStateText(int32_t state) { return {}; }
 
   // The further operations the manager forwards; each default is the
   // answer of a server that cannot do it.
@@ -103,6 +113,8 @@ class IServerPlayerQueries {
   virtual std::string SaveWorldDate() { return {}; }
   // The transport query of the server's session; 0 without one.
   virtual uint32_t TransportQuery() { return 0; }
+  // Points the server's anti-cheat component at a player.
+  virtual void ReportPlayerToAntiCheat(int32_t player) {}
 };
 
 // The share of the first object transfer done, from the client's
@@ -146,6 +158,10 @@ class NetworkManagerForwarding {
   int32_t Send(const std::function<int32_t(ClientSenders&)>& send) const;
   // A HackedData report (type 1) naming the file; -1 without a client.
   int32_t SendHackedData(const std::string& name) const;
+  // Any message body to the server; -1 without a client.
+  int32_t SendMessageToServer(NetworkSimpleObject& body, int32_t flags) const;
+  // The client's report that its game is loaded; nothing without a client.
+  void SendClientState() const;
   // The client's state, as the game's launcher moves it on; nothing
   // without a client.
   void SetClientState(int32_t state) const;
@@ -184,6 +200,14 @@ class NetworkManagerForwarding {
   void SendServerState(int32_t player, int32_t priority, float timeout,
                        const std::string& text) const;
   bool SendStatusChat(int32_t player, const std::string& text, const std::string& color) const;
+  // The person (null: none) becomes the player's at its position; -1 when
+  // nothing was sent.
+  int32_t SendSelectPlayer(int32_t player, NetworkObject* person) const;
+  // The server's change of state, answering the state's name; empty
+  // without a server. SetServerState is the same change for callers that
+  // need no text.
+  std::string ServerStateText(int32_t state) const;
+  void SetServerState(int32_t state) const;
   void SelectPlayer(int32_t player, const NetworkId& person) const;
   void SendObjectMessageNow(int32_t player, NetworkObject& object) const;
   int32_t SendSpawnForPlayer(int32_t player, const std::string& code,
@@ -195,6 +219,7 @@ class NetworkManagerForwarding {
   bool OnDisconnectFinished(const NetworkId& character, const std::string& uid) const;
   void RequestCharacterLoad(const std::string& path, const std::string& uid) const;
   void SetEstimatedTimeLeft(int64_t endTimeMs) const;
+  void ReportPlayerToAntiCheat(int32_t player) const;
   // The date text in the stream; a stream in a failed state changes
   // nothing.
   void LoadWorldDate(SerializeBinStream& stream) const;

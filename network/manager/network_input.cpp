@@ -285,10 +285,12 @@ void NetworkInputRemote::StepInput(int32_t lastProcessedStep) {
   ++replayIndex_;
 }
 
-void NetworkInputRemote::ProcessAction(SteppedEntity& actor, int32_t player, int32_t step) {
+void NetworkInputRemote::ProcessAction(IInputSteppable& world, SteppedEntity& actor,
+                                       int32_t player, int32_t step) {
   if (!current_.actionPresent) return;
   if (step < actor.StepCounter()) return;
-  actor.StartAction(player, current_.action);
+  const NetworkId& target = current_.action.target;
+  if (target.IsNull() || world.Exists(target)) actor.StartAction(player, current_.action);
   current_.actionPresent = false;
 }
 
@@ -346,7 +348,7 @@ InputReplayCounts NetworkInputRemote::Replay(IInputSteppable& world, int32_t pla
     advance(currentStep_ - 1);
     StepInput(stepped.StepCounter());
     // A riding person's actions go to the vehicle it sits in.
-    ProcessAction(riding ? *controlled : stepped, player, currentStep_ - 1);
+    ProcessAction(world, riding ? *controlled : stepped, player, currentStep_ - 1);
     if (riding && stepped.StepCounter() == -1) break;
   }
   currentStep_ = batchStep_;

@@ -138,7 +138,9 @@ class NetworkInputRemote final : public InputInterface {
 
   bool NextInput();
   void StepInput(int32_t lastProcessedStep);
-  void ProcessAction(SteppedEntity& actor, int32_t player, int32_t step);
+  // Starts the current record's action once; an action on a target the
+  // world does not know is dropped unstarted.
+  void ProcessAction(IInputSteppable& world, SteppedEntity& actor, int32_t player, int32_t step);
 
   const InputRecord& Current() const { return current_; }
   const std::vector<InputRecord>& Records() const { return records_; }

@@ -113,6 +113,9 @@ class IMissionHost {
   virtual int32_t CurrentDifficulty() const = 0;
   virtual void SetDate(const ServerStartTime& date) = 0;
   virtual ServerStartTime Date() const = 0;
+  // Deletes the current mission's save slots and its saved weapons file;
+  // a host without saves has none to delete.
+  virtual void DeleteSaveGames() {}
 };
 
 // The name of the built-in empty mission; the configuration's template

@@ -299,6 +299,10 @@ class NetworkServer final : private NetworkServerComponentParts,
   void SetServerEventText(ServerScriptEvent event, std::string text);
 
   void SetState(NetworkServerState state) { state_ = state; }
+  // The server's change to `state`, with its work and the message to the
+  // players (the mission cycle's); answers the state's name. A value
+  // without a name is refused (logged) and answers empty.
+  std::string ServerStateText(int32_t state);
   void SetMissionPlayerCount(int32_t count) { missionPlayers_ = count; }
   void SetPlayerSlotLimit(int32_t limit) { playerSlotLimit_ = limit; }
 

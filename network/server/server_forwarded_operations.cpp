@@ -23,6 +23,7 @@
 #include "network/server/server_records.h"
 #include "network/server/server_replication.h"
 #include "network/server/server_requests.h"
+#include "network/server/server_services.h"
 #include "network/server/spawn_for_player.h"
 
 namespace {
@@ -52,6 +53,25 @@ void ServerRequests::SelectPlayer(int32_t player, const NetworkId& person) {
   select.creator = person.creator;
   select.id = person.id;
   server_.SendMsg(player, &select, network_send_flag::kGuaranteed);
+}
+
+int32_t ServerRequests::SendSelectPlayer(int32_t player, const NetworkId& person,
+                                         const Vector3& position) {
+  NetworkPlayerInfo* const info = server_.FindPlayerInfo(player);
+  if (info == nullptr) return -1;
+  info->person = person;
+  info->cameraPosition = position;
+  SelectPlayerMessage select;
+  select.player = player;
+  select.creator = person.creator;
+  select.id = person.id;
+  select.position = position;
+  select.respawn = false;
+  return server_.SendMsg(player, &select, network_send_flag::kGuaranteed);
+}
+
+std::string ServerRequests::ServerStateText(int32_t state) {
+  return server_.ServerStateText(state);
 }
 
 void ServerRequests::SendObjectMessageNow(int32_t player, NetworkObject& object) {
@@ -146,4 +166,8 @@ std::string ServerRequests::SaveWorldDate() {
 
 uint32_t ServerRequests::TransportQuery() {
   return server_.TransportQuery();
+}
+
+void ServerRequests::ReportPlayerToAntiCheat(int32_t player) {
+  if (server_.FindPlayerInfo(player) != nullptr) server_.AntiCheat().ReportPlayer(player);
 }

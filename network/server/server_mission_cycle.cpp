@@ -23,6 +23,7 @@
 namespace {
 
 constexpr int32_t kSelectingMission = 1;
+constexpr int32_t kEditingMission = 2;
 constexpr int32_t kAssigningPlayers = 3;
 constexpr int32_t kLoadingGame = 5;
 constexpr int32_t kMissionAborted = 7;
@@ -71,6 +72,10 @@ class ServerMissionCycle::ServerSide final : public IMissionCycleServer {
   int32_t State() const override { return server_.State(); }
   void ApplyStateEffects(int32_t newState, int32_t oldState) override {
     if (newState == kSelectingMission) server_.DestroyAllObjects();
+    // A mission being edited invalidates the saves made of it.
+    if (newState == kEditingMission && oldState != kEditingMission) {
+      server_.Environment().game.Missions().DeleteSaveGames();
+    }
     if (newState == kSelectingMission || newState == kAssigningPlayers) {
       server_.SetPlayerSlotLimit(0x7FFFFFFF);
     }
@@ -83,7 +88,6 @@ class ServerMissionCycle::ServerSide final : public IMissionCycleServer {
       }
       for (const int32_t id : playing) Connections().Connections().OnPlayerDisconnected(id);
     }
-    static_cast<void>(oldState);
   }
   void StoreState(int32_t state) override {
     server_.SetState(static_cast<NetworkServerState>(state));
@@ -176,7 +180,25 @@ void ServerMissionCycle::InstallHooks() {
 }
 
 void ServerMissionCycle::SetServerState(int32_t state) {
+  // Before the cycle is made (hooks not yet installed) only the value
+  // itself can change.
+  if (cycle_ == nullptr) return server_.SetState(static_cast<NetworkServerState>(state));
   cycle_->SetServerState(state);
+}
+
+std::string NetworkServer::ServerStateText(int32_t state) {
+  const char* const name = ServerStateName(state);
+  if (name == nullptr) {
+    ErrF("Server state %d does not exist; the server stays in %s", state,
+         ServerStateName(State()));
+    return {};
+  }
+  if (missionCycle_ != nullptr) {
+    missionCycle_->SetServerState(state);
+  } else {
+    SetState(static_cast<NetworkServerState>(state));
+  }
+  return name;
 }
 
 void AddMissionCycleServerMessageRows(ServerMessageTable& table) {

@@ -76,6 +76,9 @@ class ServerRequests final : public IServerPlayerQueries {
   bool SendStatusChat(int32_t player, const std::string& text, const std::string& color) override;
   // The further operations (server_forwarded_operations.cpp).
   void SelectPlayer(int32_t player, const NetworkId& person) override;
+  int32_t SendSelectPlayer(int32_t player, const NetworkId& person,
+                           const Vector3& position) override;
+  std::string ServerStateText(int32_t state) override;
   void SendObjectMessageNow(int32_t player, NetworkObject& object) override;
   int32_t SendSpawnForPlayer(int32_t player, const std::string& code,
                              std::span<const uint8_t> value) override;
@@ -91,6 +94,7 @@ class ServerRequests final : public IServerPlayerQueries {
   void LoadWorldDate(const std::string& text) override;
   std::string SaveWorldDate() override;
   uint32_t TransportQuery() override;
+  void ReportPlayerToAntiCheat(int32_t player) override;
 
   const InventoryAccessChecks& Checks() const { return checks_; }
   const FiredShotStamps& Stamps() const { return stamps_; }

@@ -48,6 +48,8 @@ class IAntiCheat {
   virtual bool RejectsDamageUpdate(int32_t player, const std::string& object, float damage) {
     return false;
   }
+  // The game points the component at a player; the stand-in ignores it.
+  virtual void ReportPlayer(int32_t player) {}
 };
 
 // A value of the `_this` array a server event runs with.

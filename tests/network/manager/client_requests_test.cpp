@@ -225,6 +225,16 @@ class ForwardingServer final : public IServerPlayerQueries {
   bool ForceSameBuild() override { return true; }
   void SendServerState(int32_t, int32_t, float, const std::string&) override { ++states; }
   bool SendStatusChat(int32_t, const std::string&, const std::string&) override { return true; }
+  int32_t SendSelectPlayer(int32_t player, const NetworkId& person,
+                           const Vector3& position) override {
+    calls.push_back("SendSelectPlayer");
+    selected = {player, person, position};
+    return 15;
+  }
+  std::string ServerStateText(int32_t state) override {
+    calls.push_back("ServerStateText");
+    return state == 6 ? "PLAYING" : "";
+  }
   // The further operations record their names and answer what a working
   // server would.
   void SelectPlayer(int32_t, const NetworkId&) override { calls.push_back("SelectPlayer"); }
@@ -267,7 +277,14 @@ class ForwardingServer final : public IServerPlayerQueries {
     calls.push_back("SumTransportQueries");
     return 3;
   }
+  void ReportPlayerToAntiCheat(int32_t) override { calls.push_back("ReportPlayerToAntiCheat"); }
+  struct Selection {
+    int32_t player = 0;
+    NetworkId person;
+    Vector3 position{0, 0, 0};
+  };
   std::vector<std::string> calls;
+  Selection selected;
   std::string loadedDate;
   NetworkInputRemote remoteInput;
   int flagged = 0;
@@ -412,6 +429,13 @@ TEST_F(ClientRequestsTest, EveryForwardedOperationReachesItsHalfOrAnswersNeutral
   const std::vector<Case> cases = {
       {"SelectPlayer", kServer, "", "",
        [](const NetworkManagerForwarding& f) { f.SelectPlayer(5, {5, 6}); return ""; }},
+      {"SendSelectPlayer", kServer, "-1", "15",
+       [&](const NetworkManagerForwarding& f) { return text(f.SendSelectPlayer(5, &person_)); }},
+      {"ServerStateText", kServer, "", "PLAYING",
+       [](const NetworkManagerForwarding& f) { return f.ServerStateText(6); }},
+      // The same change for callers that want no text.
+      {"ServerStateText", kServer, "", "",
+       [](const NetworkManagerForwarding& f) { f.SetServerState(6); return ""; }},
       {"SendObjectMessageNow", kServer, "", "",
        [&](const NetworkManagerForwarding& f) { f.SendObjectMessageNow(5, dirty); return ""; }},
       {"SendSpawnForPlayer", kServer, "-1", "12",
@@ -430,6 +454,8 @@ TEST_F(ClientRequestsTest, EveryForwardedOperationReachesItsHalfOrAnswersNeutral
        [&](const NetworkManagerForwarding& f) { return text(f.OnDisconnectFinished({2, 1}, "7")); }},
       {"RequestCharacterLoad", kServer, "", "",
        [](const NetworkManagerForwarding& f) { f.RequestCharacterLoad("p", "7"); return ""; }},
+      {"ReportPlayerToAntiCheat", kServer, "", "",
+       [](const NetworkManagerForwarding& f) { f.ReportPlayerToAntiCheat(5); return ""; }},
       {"SetEstimatedTimeLeft", kServer, "", "",
        [](const NetworkManagerForwarding& f) { f.SetEstimatedTimeLeft(60000); return ""; }},
       {"SaveWorldDate", kServer, "", "2035/7/3/14/5",
@@ -485,6 +511,20 @@ TEST_F(ClientRequestsTest, EveryForwardedOperationReachesItsHalfOrAnswersNeutral
        }},
       {"SendHackedData", kClient, "0", "1",
        [&](const NetworkManagerForwarding& f) { return text(f.SendHackedData("a.pbo") >= 0); }},
+      {"SendMessageToServer", kClient, "-1", "0",
+       [&](const NetworkManagerForwarding& f) {
+         SuicideMessage suicide;
+         return text(f.SendMessageToServer(suicide, network_send_flag::kGuaranteed));
+       }},
+      {"SendClientState", kClient, "0", "1",
+       [&](const NetworkManagerForwarding& f) {
+         // The report of a loaded game moves the client on; it is put back
+         // for the cases after it.
+         f.SendClientState();
+         const bool reported = client_->ClientState() == client_state::kGameLoaded;
+         client_->SetClientState(client_state::kPlaying);
+         return text(reported);
+       }},
       {"SumTransportQueries", kServer, "0", "3",
        [&](const NetworkManagerForwarding& f) { return text(f.SumTransportQueries()); }},
   };
@@ -527,6 +567,36 @@ TEST_F(ClientRequestsTest, MarkingAnObjectDirtyQueuesItOnlyWithBothHalves) {
   NetworkManagerForwarding(client_.get(), &server, nullptr).MarkObjectDirty(shared, 2);
   EXPECT_EQ(shared.DirtyMask(), 0x04);
   EXPECT_EQ(client_->Objects().DirtyCount(), 1u) << "the client queues it for the update";
+}
+
+TEST_F(ClientRequestsTest, ASelectedPersonGoesToTheServerWithItsPosition) {
+  ForwardingServer server;
+  const NetworkManagerForwarding forwarding(nullptr, &server, nullptr);
+  person_.position = {10.0f, 2.0f, -30.0f};
+  forwarding.SendSelectPlayer(7, &person_);
+  EXPECT_EQ(server.selected.player, 7);
+  EXPECT_EQ(server.selected.person, person_.id);
+  EXPECT_EQ(server.selected.position, Vector3(10.0f, 2.0f, -30.0f));
+  // No person at all: the player is told it has none.
+  forwarding.SendSelectPlayer(7, nullptr);
+  EXPECT_TRUE(server.selected.person.IsNull());
+}
+
+TEST_F(ClientRequestsTest, AWeatherStateIsAddressedToTheJoiningPlayer) {
+  client_->SetClientState(client_state::kPlaying);
+  WeatherInitMessage state;
+  state.fog = 0.25f;
+  state.player = 99;
+  const size_t before = server_.delivered.size();
+  ClientSenders senders(*client_);
+  EXPECT_GE(senders.WeatherInit(7, state), 0);
+  ASSERT_EQ(server_.delivered.size(), before + 1);
+  const vorn::test::RecordingServerHalf::Delivery& sent = server_.delivered.back();
+  EXPECT_EQ(sent.type, WeatherInitMessage::kType);
+  WeatherInitMessage received;
+  ASSERT_LT(ReceiveNetworkBody(*sent.message, nullptr, received), 2);
+  EXPECT_EQ(received.player, 7);
+  EXPECT_EQ(received.fog, 0.25f);
 }
 
 TEST_F(ClientRequestsTest, AStoredWorldDateReachesTheServerOnlyWhenThereIsOne) {

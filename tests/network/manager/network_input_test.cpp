@@ -172,6 +172,7 @@ TEST(NetworkInputTest, AnActionIsProcessedOnceEvenWhenItsRecordIsResent) {
   const InputBatch first = local.BuildBatch(1);
   const InputBatch second = local.BuildBatch(2);  // unacknowledged: resent
   InputFakeWorld world;
+  world.offers[9] = {42};
   world.person.counter = -1;
   NetworkInputRemote remote;
   remote.Receive(first);
@@ -181,6 +182,26 @@ TEST(NetworkInputTest, AnActionIsProcessedOnceEvenWhenItsRecordIsResent) {
   ASSERT_EQ(world.person.actions.size(), 1u);
   EXPECT_EQ(world.person.actions[0].type, 42);
   EXPECT_EQ(world.person.actions[0].params, (std::vector<uint8_t>{1, 2}));
+}
+
+TEST(NetworkInputTest, AnActionOnATargetTheWorldDoesNotKnowIsNotStarted) {
+  struct Case {
+    NetworkId target;
+    bool started;
+  };
+  for (const Case& c : {Case{NetworkId{3, 9}, true}, Case{NetworkId{3, 10}, false},
+                        Case{NetworkId{}, true}}) {
+    InputScriptedSource real;
+    NetworkInputLocal local(real);
+    local.SetAction(InputAction{42, c.target, {}});
+    InputFakeWorld world;
+    world.offers[9] = {42};
+    world.person.counter = -1;
+    NetworkInputRemote remote;
+    remote.Receive(local.BuildBatch(1));
+    remote.Replay(world, kInputPlayer, 0);
+    EXPECT_EQ(world.person.actions.size(), c.started ? 1u : 0u) << c.target.ToString();
+  }
 }
 
 TEST(NetworkInputTest, OnFootEverySimulatedStepSendsTheBacktrackingState) {

@@ -2,7 +2,8 @@
 // the test mounts and signs with its own key: what each answer carries,
 // when it waits for the bank's content hash, when there is no answer, and,
 // over loopback, a real server's collection of a client answering from its
-// mounted banks.
+// mounted banks with the key the server loaded from its key folder and sent
+// it.
 #include "network/manager/client_signatures.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include "network/server/server_connection_host.h"
 #include "network/server/server_signatures.h"
 #include "network/server/signature_checks.h"
+#include "platform/path_resolver.h"
 #include "tests/banks/bank_fixture.h"
 #include "tests/banks/signature_fixture.h"
 #include "tests/network/manager/recording_server_half.h"
@@ -52,11 +54,18 @@ Bytes BytesOf(const NetworkRawData& data) {
 }
 
 // Banks "addons/bank<i>.pbo" with a stored hash, marked for the checks and
-// listed; each signed (all three signatures) with `signer` unless it is one
-// of `unsigned`.
+// listed; each signed (all three signatures) with `signer` under the key
+// name of these tests, except the `unsignedBanks` (no signature) and the
+// `strangerBanks` (signed by another key under another name).
 class MountedBanks {
  public:
-  MountedBanks(int count, const TestSigningKey& signer, std::vector<int> unsignedBanks = {}) {
+  static constexpr char kStrangerKeyName[] = "stranger";
+
+  MountedBanks(int count, const TestSigningKey& signer, std::vector<int> unsignedBanks = {},
+               std::vector<int> strangerBanks = {}) {
+    const auto listed = [](const std::vector<int>& banks, int i) {
+      return std::find(banks.begin(), banks.end(), i) != banks.end();
+    };
     for (int i = 0; i < count; ++i) {
       const std::string name = "addons/bank" + std::to_string(i);
       bank_writer::Bank image = vorn::test::ExtendedBank(
@@ -69,13 +78,15 @@ class MountedBanks {
       bank->SetSignatureCheckMark(true);
       AddBank(bank.Get());
       banks.push_back(bank);
-      if (std::find(unsignedBanks.begin(), unsignedBanks.end(), i) != unsignedBanks.end())
-        continue;
-      folder.WriteFile(name + ".pbo." + kKeyName + ".kvsign",
-                       vorn::test::SignatureFileBytes(kKeyName, signer.Blob(),
-                                                      signer.Sign(Hash(*bank, 1, 0)), true, 2,
-                                                      signer.Sign(Hash(*bank, 2, 0)),
-                                                      signer.Sign(Hash(*bank, 2, 2))));
+      if (listed(unsignedBanks, i)) continue;
+      const bool stranger = listed(strangerBanks, i);
+      const TestSigningKey& key = stranger ? TestSigningKey::Other() : signer;
+      const std::string keyName = stranger ? kStrangerKeyName : kKeyName;
+      folder.WriteFile(name + ".pbo." + keyName + ".kvsign",
+                       vorn::test::SignatureFileBytes(keyName, key.Blob(),
+                                                      key.Sign(Hash(*bank, 1, 0)), true, 2,
+                                                      key.Sign(Hash(*bank, 2, 0)),
+                                                      key.Sign(Hash(*bank, 2, 2))));
     }
   }
 
@@ -324,6 +335,19 @@ TEST_F(ClientSignatureAnswersTest, AFileCheckOutsideEveryBankIsReportedAsHackedD
 
 // ---- over loopback ----
 
+// Creates the server with the test's folder as its data folder, holding
+// the one key it accepts, "Keys\\<name>.kvkey". The server reads its keys
+// while it is made; the disk paths are put back afterwards.
+bool CreateWithKey(vorn::test::LoopbackServer& loop, const std::string& name,
+                   const TestSigningKey& key) {
+  loop.Dir().Write("Keys/" + name + ".kvkey", vorn::test::KeyFileBytes(name, key.Blob()));
+  const std::vector<std::string> roots = platform::DiskPaths().Roots();
+  platform::DiskPaths().SetRoots({loop.Dir().Path().string()});
+  const bool created = loop.Create();
+  platform::DiskPaths().SetRoots(roots);
+  return created;
+}
+
 class SignatureAnswersLoopbackTest : public ::testing::Test {
  protected:
   static vorn::test::LoopbackServerOptions Options() {
@@ -335,38 +359,47 @@ class SignatureAnswersLoopbackTest : public ::testing::Test {
   }
 };
 
-TEST_F(SignatureAnswersLoopbackTest, AClientAnsweringFromItsSignedBanksPassesTheCollection) {
+// The server accepts the one key in its key folder and sends it to each
+// client as it joins; the client keeps it and answers the collection with
+// the signatures made by it. A bank signed by a key the server does not
+// know, or not signed at all, has no answer the server accepts.
+TEST_F(SignatureAnswersLoopbackTest, AClientAnswersWithTheKeyTheServerSentIt) {
   struct Case {
+    const char* name;
     std::vector<int> unsignedBanks;
+    std::vector<int> strangerBanks;
     bool kicked;
-  } cases[] = {{{}, false}, {{7}, true}};
+  } cases[] = {
+      {"every bank signed by the server's key", {}, {}, false},
+      {"one bank signed by an unknown key", {}, {7}, true},
+      {"one bank unsigned", {7}, {}, true},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.unsignedBanks.size());
+    SCOPED_TRACE(c.name);
     vorn::test::LoopbackServer loop(Options());
-    ASSERT_TRUE(loop.Create());
+    ASSERT_TRUE(CreateWithKey(loop, kKeyName, TestSigningKey::Main()));
+    SignatureChecks& checks = loop.Server().Signatures()->Checks();
+    ASSERT_EQ(checks.AcceptedKeys().size(), 1u) << "the key of the server's key folder";
     // Mounted once the server has read its configuration: the bank folder
     // confines the disk paths to itself.
-    MountedBanks mounted(30, TestSigningKey::Main(), c.unsignedBanks);
-    std::vector<SignatureKey> keys;
-    keys.push_back(TestSigningKey::Main().Key(kKeyName));
-    loop.Server().Signatures()->Checks().Enable(std::move(keys));
+    MountedBanks mounted(30, TestSigningKey::Main(), c.unsignedBanks, c.strangerBanks);
 
     HeadlessClientOptions options;
     options.name = "Answerer";
     options.idText = "76561198000000777";
     HeadlessClient& client = loop.Connect(std::move(options), [](HeadlessClient&) {});
     ASSERT_NE(client.Client(), nullptr);
-    // The server sends the keys of its key folders, which this test has
-    // none of; the client is given the key the checks accept before it
-    // reads the server's first messages.
-    client.Client()->Signatures().AddAcceptedKey(TestSigningKey::Main().Key(kKeyName));
     const int32_t player = client.Client()->OwnPlayerId();
-    SignatureChecks& checks = loop.Server().Signatures()->Checks();
     ASSERT_TRUE(loop.PumpUntil([&] {
       const PlayerSignatureState* state = checks.FindState(player);
       const bool ended = state != nullptr && !state->Entries().empty() && !state->Collecting();
       return ended || loop.Server().Connections()->Kicks().IsKicked(player);
     }));
+
+    const std::vector<SignatureKey>& kept = client.Client()->Signatures().AcceptedKeys();
+    ASSERT_EQ(kept.size(), 1u) << "the server sends the key it accepts";
+    EXPECT_STREQ(kept[0].name.CStr(), kKeyName);
+    EXPECT_EQ(ToBytes(kept[0].key), TestSigningKey::Main().Blob());
     EXPECT_EQ(loop.Server().Connections()->Kicks().IsKicked(player), c.kicked);
     if (!c.kicked) {
       EXPECT_EQ(checks.FindState(player)->Entries().size(), 30u);

@@ -1,6 +1,7 @@
 // What the server half does with the operations the network manager hands
 // it: statements run for the players far enough in, scripts for the
-// server's own player, the player's new person and the stored world date.
+// server's own player, the player's new person, the server's change of state
+// and the stored world date.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,12 +14,14 @@
 #include "network/messages/network_bodies.h"
 #include "network/messages/player_identity.h"
 #include "network/server/mission_cycle.h"
+#include "network/server/mission_host.h"
 #include "network/server/network_server.h"
 #include "network/server/player_interfaces.h"
 #include "network/server/server_login_queue.h"
 #include "network/server/server_mission_cycle.h"
 #include "network/server/server_records.h"
 #include "network/server/server_requests.h"
+#include "network/server/server_services.h"
 #include "tests/network/server/support/simulated_server.h"
 #include "tests/support/temp_dir.h"
 
@@ -36,6 +39,50 @@ class RecordingScripts final : public IPlayerScripts {
     return true;
   }
   std::vector<struct Run> runs;
+};
+
+// The built-in host, counting the deletions of the mission's saves.
+class SaveCountingMissions final : public IMissionHost {
+ public:
+  std::vector<MPMissionEntry> EnumerateMPMissions() override { return host.EnumerateMPMissions(); }
+  MissionLocation Locate(const std::string& name, const std::string& world) override {
+    return host.Locate(name, world);
+  }
+  bool LoadDescription(const std::string& world, const std::string& name,
+                       const std::string& currentName) override {
+    return host.LoadDescription(world, name, currentName);
+  }
+  const MissionDescription& Description() const override { return host.Description(); }
+  std::string CurrentBankFile() const override { return host.CurrentBankFile(); }
+  bool LoadMainMission() override { return host.LoadMainMission(); }
+  bool WorldLoadingDone() override { return host.WorldLoadingDone(); }
+  void SwitchWorld(const std::string& world) override { host.SwitchWorld(world); }
+  void SetScriptParameters(float a, float b, const std::vector<float>& array) override {
+    host.SetScriptParameters(a, b, array);
+  }
+  bool StartMission() override { return host.StartMission(); }
+  void RunStartScripts() override { host.RunStartScripts(); }
+  bool MissionEnded() override { return host.MissionEnded(); }
+  std::string TakeErrorText(int32_t& level) override { return host.TakeErrorText(level); }
+  const std::vector<MissionDifficulty>& Difficulties() const override {
+    return host.Difficulties();
+  }
+  int32_t CurrentDifficulty() const override { return host.CurrentDifficulty(); }
+  void SetDate(const ServerStartTime& date) override { host.SetDate(date); }
+  ServerStartTime Date() const override { return host.Date(); }
+  void DeleteSaveGames() override { ++deletions; }
+
+  BuiltInEmptyMissionHost host;
+  int deletions = 0;
+};
+
+class ReportedAntiCheat final : public IAntiCheat {
+ public:
+  bool Start() override { return true; }
+  void Shutdown() override {}
+  bool TakeKickRequest(int32_t&, std::string&) override { return false; }
+  void ReportPlayer(int32_t player) override { reported.push_back(player); }
+  std::vector<int32_t> reported;
 };
 
 std::string TextOf(const std::vector<PlayerScriptVariable>& variables, const char* name) {
@@ -64,11 +111,31 @@ class ServerForwardedOperationsTest : public ::testing::Test {
     Server().Identities().push_back(identity);
   }
 
+  // The bodies of `type` queued for the player.
+  template <typename Body>
+  std::vector<std::unique_ptr<Body>> Queued(int32_t player) {
+    std::vector<std::unique_ptr<Body>> bodies;
+    NetworkPlayerInfo* const record = Server().FindPlayerInfo(player);
+    for (int i = 0; record != nullptr && i < record->guaranteedQueue.Size(); ++i) {
+      const NetworkMessageQueueItem& item = record->guaranteedQueue[i];
+      if (item.type != Body::kType) continue;
+      auto body = std::make_unique<Body>();
+      EXPECT_LT(ReceiveNetworkBody(*item.message, &Server(), *body), 2);
+      bodies.push_back(std::move(body));
+    }
+    return bodies;
+  }
+
   const ReportLinesWhileSilenced reportLines_;
   RecordingScripts scripts_;
-  vorn::test::SimulatedServer simulated_{
-      "vorn_server_forwarded_operations", 8,
-      [this](ServerEnvironment& environment) { environment.playerServices.scripts = &scripts_; }};
+  SaveCountingMissions missions_;
+  ReportedAntiCheat antiCheat_;
+  vorn::test::SimulatedServer simulated_{"vorn_server_forwarded_operations", 8,
+                                         [this](ServerEnvironment& environment) {
+                                           environment.playerServices.scripts = &scripts_;
+                                           environment.game.missions = &missions_;
+                                           environment.services.antiCheat = &antiCheat_;
+                                         }};
 };
 
 TEST_F(ServerForwardedOperationsTest, AConnectingStatementRunsAtOnceOnlyForPlayersPastTheMission) {
@@ -115,6 +182,55 @@ TEST_F(ServerForwardedOperationsTest, ASelectedPersonIsStoredAndThePlayerIsTold)
     told = true;
   }
   EXPECT_TRUE(told);
+}
+
+TEST_F(ServerForwardedOperationsTest, SendSelectPlayerStoresThePersonAndItsPlaceAndTellsThePlayer) {
+  AddPlayer(3, "Anna", 10, true);
+  const NetworkId person{3, 21};
+  const Vector3 place(100.0f, 4.0f, 250.0f);
+  EXPECT_GE(Requests().SendSelectPlayer(3, person, place), 0);
+  NetworkPlayerInfo* const record = Server().FindPlayerInfo(3);
+  EXPECT_EQ(record->person, person);
+  EXPECT_EQ(record->cameraPosition, place) << "the centre of the player's bubble";
+  const auto told = Queued<SelectPlayerMessage>(3);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0]->player, 3);
+  EXPECT_EQ(told[0]->creator, 3);
+  EXPECT_EQ(told[0]->id, 21);
+  EXPECT_EQ(told[0]->position, place);
+  EXPECT_FALSE(told[0]->respawn);
+
+  EXPECT_EQ(Requests().SendSelectPlayer(77, person, place), -1) << "an unknown player";
+}
+
+TEST_F(ServerForwardedOperationsTest, AStateChangeAnswersItsNameAndTellsThePlayers) {
+  AddPlayer(3, "Anna", 10, true);
+  AddPlayer(4, "Boris", 10, false);  // no identity: not told
+  EXPECT_EQ(Requests().ServerStateText(6), "PLAYING");
+  EXPECT_EQ(Server().State(), 6);
+  const auto told = Queued<ServerStateMessage>(3);
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.back()->serverState, 6);
+  EXPECT_TRUE(Queued<ServerStateMessage>(4).empty());
+  EXPECT_EQ(missions_.deletions, 0);
+
+  // Only the change into editing a mission drops the mission's saves.
+  EXPECT_EQ(Requests().ServerStateText(2), "EDITING MISSION");
+  EXPECT_EQ(Requests().ServerStateText(2), "EDITING MISSION");
+  EXPECT_EQ(missions_.deletions, 1);
+
+  for (const int32_t unnamed : {-1, 8, 1000}) {
+    SCOPED_TRACE(unnamed);
+    EXPECT_EQ(Requests().ServerStateText(unnamed), "");
+    EXPECT_EQ(Server().State(), 2) << "a value without a name changes nothing";
+  }
+}
+
+TEST_F(ServerForwardedOperationsTest, OnlyAKnownPlayerIsReportedToTheAntiCheatComponent) {
+  AddPlayer(3, "Anna", 10, true);
+  Requests().ReportPlayerToAntiCheat(3);
+  Requests().ReportPlayerToAntiCheat(77);
+  EXPECT_EQ(antiCheat_.reported, std::vector<int32_t>{3});
 }
 
 TEST(ServerForwardedWorldDateTest, AKeptDateIsLoadedAndSavedAsPlainNumbers) {

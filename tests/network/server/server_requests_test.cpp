@@ -129,6 +129,7 @@ TEST_F(ServerRequestsTest, RequestsThatWereForwardedUncheckedNowPassTheAccessChe
   const Case cases[] = {
       {166, {{"person", me}, {"item", myItem}}, {{"person", me}, {"item", farItem}}},
       {167, {{"person", me}, {"item", myItem}}, {{"person", me}, {"item", neighbourItem}}},
+      {168, {{"entity", box}}, {{"entity", farItem}}},
       {169, {{"parent", box}, {"item", myItem}}, {{"parent", box}, {"item", farItem}}},
       {174, {{"person", me}, {"item", myItem}}, {{"person", neighbour}, {"item", neighbourItem}}},
       {172, {{"person", me}}, {{"person", neighbour}}},
@@ -194,6 +195,103 @@ TEST_F(ServerRequestsTest, TheInventoryMenuShowsOnlyTheSendersOwnInventory) {
   EXPECT_EQ(Dropped(kRequester, request_drop::kRefused), 0u);
   Server().OnMessage(kRequester, *Make(179, {{"unit", neighbour}, {"item1", neighbour}}), 179);
   EXPECT_EQ(Dropped(kRequester, request_drop::kRefused), 1u);
+}
+
+// Damage reports and weapon changes from a remote player act only through
+// its own person (or what it may reach); the administrator's diagnostics
+// go to the server's client, and only the server's client chooses who
+// gets a diagnostics answer or a chamber change relayed.
+TEST_F(ServerRequestsTest, DamageAndWeaponRequestsActOnlyThroughTheSender) {
+  Server().FindPlayerInfo(kNeighbour)->clientState = 10;
+  const auto queuedForNeighbour = [&](int32_t type) {
+    const NetworkPlayerInfo* const record = Server().FindPlayerInfo(kNeighbour);
+    int count = 0;
+    for (int i = 0; i < record->guaranteedQueue.Size(); ++i)
+      count += record->guaranteedQueue[i].type == type ? 1 : 0;
+    return count;
+  };
+  struct Case {
+    const char* name;
+    int32_t from;
+    int32_t type;
+    std::vector<Item> refs;
+    std::vector<Number> numbers;
+    bool forwarded;
+    bool neighbourTold;
+  };
+  const Case cases[] = {
+      {"explosion hit from own person", kRequester, 194, {{"source", me}}, {}, true, false},
+      {"explosion hit from another person", kRequester, 194, {{"source", neighbour}}, {}, false,
+       false},
+      {"impulse caused by own person", kRequester, 198, {{"responsible", me}}, {}, true, false},
+      {"impulse caused by another person", kRequester, 198, {{"responsible", neighbour}}, {},
+       false, false},
+      {"diagnostics asked by a player", kRequester, 195, {}, {}, false, false},
+      {"diagnostics answer routed by a player", kRequester, 196, {}, {{"playerDpnid", kNeighbour}},
+       false, false},
+      {"diagnostics answer routed by the server's client", kLocalPlayerId, 196, {},
+       {{"playerDpnid", kNeighbour}}, false, true},
+      {"magazine in reach", kRequester, 200, {{"magazine", myItem}}, {}, true, false},
+      {"magazine of another player", kRequester, 200, {{"magazine", neighbourItem}}, {}, false,
+       false},
+      {"chamber of a far weapon", kRequester, 201, {{"weapon", farItem}}, {}, false, false},
+      {"chamber state of own weapon", kRequester, 202, {{"weapon", myItem}}, {}, true, false},
+      {"chamber state of another player's weapon", kRequester, 202, {{"weapon", neighbourItem}},
+       {}, false, false},
+      {"chamber state from the server's client", kLocalPlayerId, 202, {{"weapon", myItem}}, {},
+       false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NetworkMessageRef message = CreateNetworkMessage(c.type);
+    for (const Item& ref : c.refs) ASSERT_TRUE(SetMessageRef(*message, c.type, ref.name, ref.id));
+    for (const Number& number : c.numbers) {
+      *MessageItemAs<int32_t>(*message, c.type, number.name, NetworkDataType::Integer) =
+          number.value;
+    }
+    const int before = queuedForNeighbour(c.type);
+    EXPECT_EQ(Forwarded(c.from, c.type, message), c.forwarded);
+    EXPECT_EQ(queuedForNeighbour(c.type) > before, c.neighbourTold);
+  }
+
+  // The administrator's diagnostics go to the server's client.
+  Server().SetAdministrator(kRequester);
+  EXPECT_TRUE(Forwarded(kRequester, 195, CreateNetworkMessage(195)));
+  EXPECT_TRUE(Forwarded(kRequester, 196, Make(196, {}, {{"playerDpnid", kNeighbour}})));
+  EXPECT_EQ(queuedForNeighbour(196), 1) << "only the server's client's answer reached it";
+}
+
+TEST_F(ServerRequestsTest, RecipeActionAndAmmunitionNamesLongerThan64AreRefused) {
+  struct Case {
+    int32_t type;
+    const char* text;
+    bool list;
+    std::vector<Item> refs;
+  };
+  const Case cases[] = {
+      {182, "recipe", false, {{"person", me}}},
+      {205, "action", false, {{"person", me}}},
+      {206, "action", false, {{"person", me}}},
+      {200, "types", true, {{"magazine", myItem}}},
+      {201, "types", true, {{"weapon", myItem}}},
+  };
+  for (const Case& c : cases) {
+    for (const size_t length : {size_t{64}, size_t{65}}) {
+      SCOPED_TRACE(testing::Message() << c.type << " with " << length << " characters");
+      NetworkMessageRef message = CreateNetworkMessage(c.type);
+      for (const Item& ref : c.refs) SetMessageRef(*message, c.type, ref.name, ref.id);
+      const RString name(std::string(length, 'r').c_str());
+      if (c.list) {
+        MessageItemAs<NetworkStringArray>(*message, c.type, c.text, NetworkDataType::StringArray)
+            ->Add(name);
+      } else {
+        *MessageItemAs<RString>(*message, c.type, c.text, NetworkDataType::String) = name;
+      }
+      const uint64_t before = Dropped(kRequester, request_drop::kNameTooLong);
+      Server().OnMessage(kRequester, *message, c.type);
+      EXPECT_EQ(Dropped(kRequester, request_drop::kNameTooLong) - before, length > 64 ? 1u : 0u);
+    }
+  }
 }
 
 TEST_F(ServerRequestsTest, RequestsBeyondTheBurstAreDroppedUntilTheBucketRefills) {

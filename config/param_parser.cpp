@@ -243,36 +243,46 @@ struct ParsedName {
   const char* Chars() const { return interned.CStr(); }
 };
 
-// The value texts one parse reads, each kept once: the same model paths,
-// selections, sound names and conditions come back in class after class,
-// and values that share a text share its block (a text block is copied
-// before it is changed while others hold it).
-struct ParsedText {
-  RString text;
-  uint32_t hash = 0;
-  size_t length = 0;
-  const char* Chars() const { return text.CStr(); }
-};
-
 // Longer texts seldom repeat; they are not looked up.
 constexpr size_t kLongestPooledText = 256;
 
+// The value texts one parse has read lately, so that values that share a
+// text share its block: the same model paths, selections, sound names and
+// conditions come back in class after class (a text block is copied before
+// it is changed while others hold it). Each text has one place, chosen by
+// its hash, where the latest text to come there stays; the places are few
+// enough to stay in the processor's cache, where a table of every text
+// read costs a cache miss for each one seen for the first time.
 class TextPool {
  public:
+  TextPool() : slots_(std::make_unique<Slot[]>(kSlots)) {}
+
   // The text read ends at a zero byte, as a value's text does.
   RString Get(const char* text, size_t read) {
     const void* const zero = std::memchr(text, 0, read);
     const size_t length =
         zero != nullptr ? static_cast<size_t>(static_cast<const char*>(zero) - text) : read;
     if (length > kLongestPooledText) return RString(text);
-    return texts_
-        .Get(text, length, ValueTextHash(text, length),
-             [text](ParsedText& added) { added.text = RString(text); })
-        .text;
+    const uint32_t hash = ValueTextHash(text, length);
+    Slot& slot = slots_[(hash * 0x9E3779B1u >> 7) & (kSlots - 1)];
+    if (slot.hash != hash || slot.length != length ||
+        std::memcmp(slot.text.CStr(), text, length) != 0) {
+      slot.text = RString(text);
+      slot.hash = hash;
+      slot.length = static_cast<uint32_t>(length);
+    }
+    return slot.text;
   }
 
  private:
-  ParsedTable<ParsedText> texts_;
+  static constexpr size_t kSlots = 8192;
+  struct Slot {
+    RString text;
+    uint32_t hash = 0;
+    uint32_t length = 0;
+  };
+
+  std::unique_ptr<Slot[]> slots_;
 };
 
 class TextParser {

@@ -255,8 +255,6 @@ constexpr size_t kLongestPooledText = 256;
 // read costs a cache miss for each one seen for the first time.
 class TextPool {
  public:
-  TextPool() : slots_(std::make_unique<Slot[]>(kSlots)) {}
-
   // The text read ends at a zero byte, as a value's text does.
   RString Get(const char* text, size_t read) {
     const void* const zero = std::memchr(text, 0, read);
@@ -264,25 +262,47 @@ class TextPool {
         zero != nullptr ? static_cast<size_t>(static_cast<const char*>(zero) - text) : read;
     if (length > kLongestPooledText) return RString(text);
     const uint32_t hash = ValueTextHash(text, length);
-    Slot& slot = slots_[(hash * 0x9E3779B1u >> 7) & (kSlots - 1)];
-    if (slot.hash != hash || slot.length != length ||
-        std::memcmp(slot.text.CStr(), text, length) != 0) {
-      slot.text = RString(text);
-      slot.hash = hash;
-      slot.length = static_cast<uint32_t>(length);
+    Slot* slot = &SlotFor(hash);
+    if (slot->hash == hash && slot->length == length &&
+        std::memcmp(slot->text.CStr(), text, length) == 0)
+      return slot->text;
+    // A small file keeps a small table; one that brings many texts gets
+    // more places, up to the most that stay in the cache.
+    if (++added_ > slotCount_ * 2 && slotCount_ < kMostSlots) {
+      Grow();
+      slot = &SlotFor(hash);
     }
-    return slot.text;
+    slot->text = RString(text);
+    slot->hash = hash;
+    slot->length = static_cast<uint32_t>(length);
+    return slot->text;
   }
 
  private:
-  static constexpr size_t kSlots = 8192;
+  static constexpr size_t kFirstSlots = 256;
+  static constexpr size_t kMostSlots = 8192;
   struct Slot {
     RString text;
     uint32_t hash = 0;
     uint32_t length = 0;
   };
 
-  std::unique_ptr<Slot[]> slots_;
+  Slot& SlotFor(uint32_t hash) { return slots_[(hash * 0x9E3779B1u >> 7) & (slotCount_ - 1)]; }
+
+  void Grow() {
+    std::unique_ptr<Slot[]> old = std::move(slots_);
+    const size_t oldCount = slotCount_;
+    slotCount_ *= 2;
+    slots_ = std::make_unique<Slot[]>(slotCount_);
+    for (size_t i = 0; i < oldCount; ++i) {
+      if (!old[i].text.IsNull()) SlotFor(old[i].hash) = std::move(old[i]);
+    }
+    added_ = 0;
+  }
+
+  size_t slotCount_ = kFirstSlots;
+  std::unique_ptr<Slot[]> slots_ = std::make_unique<Slot[]>(kFirstSlots);
+  size_t added_ = 0;
 };
 
 class TextParser {

@@ -260,8 +260,8 @@ TEST(ParamParserFileTest, ItemsHeldFromALargeTreeOutliveTheFile) {
   std::string text;
   for (int i = 0; i < kClasses; ++i) {
     const std::string n = std::to_string(i);
-    text += "class C" + n + " { v = " + n + "; t = \"text " + n + "\"; l[] = {" + n + ", {\"x" +
-            n + "\", 1.5}}; };\n";
+    text += "class C" + n + " { v = " + n + "; t = \"text " + n + "\"; l[] = {" + n + ", {\"x" + n +
+            "\", 1.5}}; };\n";
   }
   const std::vector<int> picked = {0, 1, kClasses / 2, kClasses - 1};
   std::vector<Ref<IParamArrayValue>> held;

@@ -8,7 +8,7 @@ namespace {
 // small settings file; then each chunk is a run of full blocks, taken from
 // the heap in one allocation so that a large tree costs few of them.
 constexpr size_t kFirstBlockSize = 4 * 1024;
-constexpr size_t kBlocksPerRun = 32;
+constexpr size_t kBlocksPerRun = 8;
 
 char* AlignUp(char* at, size_t alignment) {
   const auto address = reinterpret_cast<uintptr_t>(at);
@@ -59,13 +59,28 @@ void ParamArena::StartBlock(char* block, size_t size) {
   end_ = block + size;
 }
 
+void* ParamArena::AllocateLoose(size_t size) {
+  const size_t bytes = NodeBytes(size);
+  if (static_cast<size_t>(looseEnd_ - looseNext_) < bytes) {
+    // The other piece of the current run, when the first is used up.
+    looseNext_ = spareLoose_;
+    looseEnd_ = spareLooseEnd_;
+    spareLoose_ = spareLooseEnd_ = nullptr;
+    if (static_cast<size_t>(looseEnd_ - looseNext_) < bytes) return Allocate(size);
+  }
+  void* const storage = looseNext_;
+  looseNext_ += bytes;
+  allocated_ += bytes;
+  return storage;
+}
+
 void ParamArena::NextBlock() {
   if (chunkEnd_ - nextBlock_ >= static_cast<ptrdiff_t>(kBlockSize)) {
     StartBlock(nextBlock_, kBlockSize);
     nextBlock_ += kBlockSize;
     return;
   }
-  const size_t single = kFirstBlockSize << chunkCount_;
+  const size_t single = chunkCount_ < 8 ? kFirstBlockSize << chunkCount_ : kBlockSize;
   ++chunkCount_;
   if (single < kBlockSize) {
     char* const block = static_cast<char*>(::operator new (single, std::align_val_t{kBlockSize}));
@@ -77,7 +92,9 @@ void ParamArena::NextBlock() {
     return;
   }
   // A run: the allocation is a block longer than its blocks, so that they
-  // fit after the first boundary wherever the heap puts it.
+  // fit after the first boundary wherever the heap puts it. The pieces
+  // before the first boundary and after the last block hold nodes that never
+  // need to find their arena from their address (members and lists).
   const size_t runSize = (kBlocksPerRun + 1) * kBlockSize;
   char* const run = static_cast<char*>(::operator new(runSize));
   auto* const chunk = reinterpret_cast<Chunk*>(run);
@@ -85,13 +102,17 @@ void ParamArena::NextBlock() {
   chunks_ = chunk;
   nextBlock_ = AlignUp(run + sizeof(Chunk), kBlockSize);
   chunkEnd_ = nextBlock_ + kBlocksPerRun * kBlockSize;
+  looseNext_ = AlignUp(run + sizeof(Chunk), kAlign);
+  looseEnd_ = nextBlock_;
+  spareLoose_ = chunkEnd_;
+  spareLooseEnd_ = run + runSize;
   StartBlock(nextBlock_, kBlockSize);
   nextBlock_ += kBlockSize;
 }
 
 void* ParamArena::NewList(size_t header, size_t bytes) {
   if (bytes == 0 || header + bytes > kLargestNode) return nullptr;
-  char* const storage = static_cast<char*>(Allocate(header + bytes));
+  char* const storage = static_cast<char*>(AllocateLoose(header + bytes));
   ++itemsBuilt_;
   return storage + header;
 }

@@ -84,6 +84,9 @@ class ParamArena {
   // size bytes aligned for any node; never null (running out of memory ends
   // the program as a failed new does).
   void* Allocate(size_t size);
+  // The same for a node that never looks for its arena from its address:
+  // it may lie outside the blocks.
+  void* AllocateLoose(size_t size);
   // Moves on to the next block, taking a new chunk when the current one is
   // used up.
   void NextBlock();
@@ -98,6 +101,11 @@ class ParamArena {
   // The free room of the current block.
   char* next_ = nullptr;
   char* end_ = nullptr;
+  // The pieces of the current run outside its blocks.
+  char* looseNext_ = nullptr;
+  char* looseEnd_ = nullptr;
+  char* spareLoose_ = nullptr;
+  char* spareLooseEnd_ = nullptr;
   size_t chunkCount_ = 0;
   size_t allocated_ = 0;
   const platform::ThreadId creator_ = platform::CurrentThreadId();
@@ -134,7 +142,7 @@ class ParamArenaBornItem final : public T {
 template <class T, class... Args>
 std::unique_ptr<T> ParamArena::New(Args&&... args) {
   static_assert(alignof(ParamArenaBorn<T>) <= kAlign && sizeof(ParamArenaBorn<T>) <= kLargestNode);
-  void* const storage = Allocate(sizeof(ParamArenaBorn<T>));
+  void* const storage = AllocateLoose(sizeof(ParamArenaBorn<T>));
   return std::unique_ptr<T>(new (storage) ParamArenaBorn<T>(std::forward<Args>(args)...));
 }
 

@@ -42,13 +42,13 @@ ParamClass::~ParamClass() {
   // already gone.
   if (!linksReleased_) ReleaseLinksRecursive();
   DestroyMembers();
-  index_.reset();
+  extras_.reset();
 }
 
 size_t ParamClass::GetMemoryUsed() const {
   size_t bytes = ParamListStorage::BlockBytes(members_.Data(), members_.MaxSize(), sizeof(void*));
-  if (index_ != nullptr) bytes += index_->GetMemoryUsed();
-  if (unload_ != nullptr) bytes += ParamHeapBlockBytes(sizeof(ParamClassUnloadLinks));
+  if (extras_ != nullptr) bytes += ParamHeapBlockBytes(sizeof(ParamClassExtras));
+  if (const IParamEntryIndex* const index = Index()) bytes += index->GetMemoryUsed();
   for (const std::unique_ptr<ParamEntry>& member : members_) {
     const size_t node = member->IsArenaBorn() ? ParamArena::NodeBytes(member->GetObjectSize())
                                               : ParamHeapBlockBytes(member->GetObjectSize());
@@ -193,7 +193,7 @@ void ParamClass::SetFile(ParamFile* file) {
 // Members.
 
 int ParamClass::FindOwnIndex(const char* name) const {
-  if (index_ != nullptr) return index_->Find(NameText(name));
+  if (const IParamEntryIndex* const index = Index()) return index->Find(NameText(name));
   const char* const wanted = NameText(name);
   for (int i = 0; i < members_.Size(); ++i) {
     if (StrICmp(members_[i]->GetName().CStr(), wanted) == 0) return i;
@@ -226,7 +226,7 @@ ParamEntry* ParamClass::LoadedMember(int index) const {
 
 void ParamClass::AppendMember(std::unique_ptr<ParamEntry> entry) {
   const int position = members_.Add(std::move(entry));
-  if (index_ != nullptr) index_->Add(members_[position]->GetName(), position);
+  if (IParamEntryIndex* const index = Index()) index->Add(members_[position]->GetName(), position);
 }
 
 void ParamClass::AddEntry(std::unique_ptr<ParamEntry> entry) {
@@ -311,7 +311,7 @@ void ParamClass::DeleteMember(const char* name) {
   if (index < 0) return;
   if (ParamClass* removed = LoadedClass(*members_[index])) removed->ReleaseLinksRecursive();
   members_.Delete(index);
-  if (index_ != nullptr) RebuildIndex();
+  if (Index() != nullptr) RebuildIndex();
 }
 
 void ParamClass::CompactInto(ParamArena& arena, MemberList* spare) {
@@ -333,7 +333,7 @@ void ParamClass::CompactInto(ParamArena& arena, MemberList* spare) {
 
 void ParamClass::DestroyMembers() {
   members_.Clear();
-  if (index_ != nullptr) index_->Clear();
+  if (IParamEntryIndex* const index = Index()) index->Clear();
 }
 
 ParamEntryPtr ParamClass::GetEntryByIndex(int index) const {
@@ -362,16 +362,22 @@ void ParamClass::BuildMemberIndex() {
   auto index = std::make_unique<ParamEntryIndex>();
   index->Reserve(members_.Size());
   for (int i = 0; i < members_.Size(); ++i) index->Add(members_[i]->GetName(), i);
-  index_ = std::move(index);
+  Extras().index = std::move(index);
 }
 
 void ParamClass::DropMemberIndex() {
-  index_.reset();
+  if (extras_ == nullptr) return;
+  if (IsInUnloadList()) {
+    extras_->index.reset();
+  } else {
+    extras_.reset();
+  }
 }
 
 void ParamClass::RebuildIndex() {
-  index_->Clear();
-  for (int i = 0; i < members_.Size(); ++i) index_->Add(members_[i]->GetName(), i);
+  IParamEntryIndex& index = *Index();
+  index.Clear();
+  for (int i = 0; i < members_.Size(); ++i) index.Add(members_[i]->GetName(), i);
 }
 
 // Lookups.
@@ -535,12 +541,19 @@ void ParamClass::JoinUnloadList() const {
 }
 
 void ParamClass::LeaveUnloadList() const {
-  if (IsInUnloadList()) unload_->list->RemoveFromUnloadList(*this);
+  if (IsInUnloadList()) extras_->unload.list->RemoveFromUnloadList(*this);
+}
+
+ParamClassExtras::ParamClassExtras() = default;
+ParamClassExtras::~ParamClassExtras() = default;
+
+ParamClassExtras& ParamClass::Extras() const {
+  if (extras_ == nullptr) extras_ = std::make_unique<ParamClassExtras>();
+  return *extras_;
 }
 
 ParamClassUnloadLinks& ParamClass::UnloadLinks() const {
-  if (unload_ == nullptr) unload_ = std::make_unique<ParamClassUnloadLinks>();
-  return *unload_;
+  return Extras().unload;
 }
 
 void ParamClass::ReleaseLinksRecursive() {
@@ -560,7 +573,7 @@ void ParamClass::ReleaseLinksRecursive() {
 // one that never stops on a parsed tree.
 bool ParamClass::DestroyMembersReleasingLinks() {
   // The index would name members already gone.
-  if (index_ != nullptr) index_->Clear();
+  if (IParamEntryIndex* const index = Index()) index->Clear();
   for (int last = members_.Size() - 1; last >= 0; --last) {
     if (ParamClass* nested = LoadedClass(*members_[last])) {
       if (!nested->DestroyMembersReleasingLinks() || nested->lockCount_ != 0) return false;

@@ -28,6 +28,19 @@ struct ParamClassUnloadLinks {
   ParamFile* list = nullptr;
 };
 
+// What few classes need, kept apart so that the many classes of a parsed
+// text do without it: the member index of a class that has one, and the
+// unload-list links of one that was ever in an unload list.
+struct ParamClassExtras {
+  ParamClassExtras();
+  ~ParamClassExtras();
+  ParamClassExtras(const ParamClassExtras&) = delete;
+  ParamClassExtras& operator=(const ParamClassExtras&) = delete;
+
+  std::unique_ptr<IParamEntryIndex> index;
+  ParamClassUnloadLinks unload;
+};
+
 // A unique_ptr with the default deleter is one plain pointer.
 template <>
 struct IsTriviallyRelocatable<std::unique_ptr<ParamEntry>> : std::true_type {};
@@ -88,7 +101,7 @@ class ParamClass : public ParamEntry {
   int GetEntryCount() const override { return members_.Size(); }
   ParamEntryPtr GetEntryByIndex(int index) const override;
   void OptimizeFind() override;
-  const IParamEntryIndex* GetMemberIndex() const { return index_.get(); }
+  const IParamEntryIndex* GetMemberIndex() const { return Index(); }
   // Back to the plain linear scan.
   void DropMemberIndex();
 
@@ -151,7 +164,7 @@ class ParamClass : public ParamEntry {
   void LockRecursive() const;
   void UnlockRecursive() const;
   uint32_t GetLockCount() const { return lockCount_; }
-  bool IsInUnloadList() const { return unload_ != nullptr && unload_->list != nullptr; }
+  bool IsInUnloadList() const { return extras_ != nullptr && extras_->unload.list != nullptr; }
   // Has an enclosing class and a source that can read it again.
   bool IsRestorable() const;
 
@@ -197,9 +210,11 @@ class ParamClass : public ParamEntry {
   // Gives up the locks on the base and the enclosing class.
   void ReleaseOwnLinks();
 
-  // Made when the class first joins an unload list.
-  mutable std::unique_ptr<ParamClassUnloadLinks> unload_;
-  std::unique_ptr<IParamEntryIndex> index_;
+  IParamEntryIndex* Index() const { return extras_ != nullptr ? extras_->index.get() : nullptr; }
+  ParamClassExtras& Extras() const;
+
+  // Made when the class first takes a member index or joins an unload list.
+  mutable std::unique_ptr<ParamClassExtras> extras_;
   MemberList members_;
   ParamClass* base_ = nullptr;
   ParamClass* parent_ = nullptr;

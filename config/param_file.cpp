@@ -59,7 +59,7 @@ void ParamFile::AppendToUnloadList(const ParamClass& entry) {
   links.next = nullptr;
   links.list = this;
   if (unloadTail_ != nullptr) {
-    unloadTail_->unload_->next = &entry;
+    unloadTail_->extras_->unload.next = &entry;
   } else {
     unloadHead_ = &entry;
   }
@@ -68,15 +68,15 @@ void ParamFile::AppendToUnloadList(const ParamClass& entry) {
 }
 
 void ParamFile::RemoveFromUnloadList(const ParamClass& entry) {
-  if (entry.unload_ == nullptr || entry.unload_->list != this) return;
-  ParamClassUnloadLinks& links = *entry.unload_;
+  if (!entry.IsInUnloadList() || entry.extras_->unload.list != this) return;
+  ParamClassUnloadLinks& links = entry.extras_->unload;
   if (links.prev != nullptr) {
-    links.prev->unload_->next = links.next;
+    links.prev->extras_->unload.next = links.next;
   } else {
     unloadHead_ = links.next;
   }
   if (links.next != nullptr) {
-    links.next->unload_->prev = links.prev;
+    links.next->extras_->unload.prev = links.prev;
   } else {
     unloadTail_ = links.prev;
   }

@@ -243,20 +243,16 @@ struct ParsedName {
   const char* Chars() const { return interned.CStr(); }
 };
 
-// The value texts one parse reads, each kept once: the same model paths,
-// selections, sound names and conditions come back in class after class,
-// and values that share a text share its block (a text block is copied
-// before it is changed while others hold it).
-struct ParsedText {
-  RString text;
-  uint32_t hash = 0;
-  size_t length = 0;
-  const char* Chars() const { return text.CStr(); }
-};
-
 // Longer texts seldom repeat; they are not looked up.
 constexpr size_t kLongestPooledText = 256;
 
+// The value texts one parse has read lately, so that values that share a
+// text share its block: the same model paths, selections, sound names and
+// conditions come back in class after class (a text block is copied before
+// it is changed while others hold it). Each text has one place, chosen by
+// its hash, where the latest text to come there stays; the places are few
+// enough to stay in the processor's cache, where a table of every text
+// read costs a cache miss for each one seen for the first time.
 class TextPool {
  public:
   // The text read ends at a zero byte, as a value's text does.
@@ -265,14 +261,48 @@ class TextPool {
     const size_t length =
         zero != nullptr ? static_cast<size_t>(static_cast<const char*>(zero) - text) : read;
     if (length > kLongestPooledText) return RString(text);
-    return texts_
-        .Get(text, length, ValueTextHash(text, length),
-             [text](ParsedText& added) { added.text = RString(text); })
-        .text;
+    const uint32_t hash = ValueTextHash(text, length);
+    Slot* slot = &SlotFor(hash);
+    if (slot->hash == hash && slot->length == length &&
+        std::memcmp(slot->text.CStr(), text, length) == 0)
+      return slot->text;
+    // A small file keeps a small table; one that brings many texts gets
+    // more places, up to the most that stay in the cache.
+    if (++added_ > slotCount_ * 2 && slotCount_ < kMostSlots) {
+      Grow();
+      slot = &SlotFor(hash);
+    }
+    slot->text = RString(text);
+    slot->hash = hash;
+    slot->length = static_cast<uint32_t>(length);
+    return slot->text;
   }
 
  private:
-  ParsedTable<ParsedText> texts_;
+  static constexpr size_t kFirstSlots = 256;
+  static constexpr size_t kMostSlots = 8192;
+  struct Slot {
+    RString text;
+    uint32_t hash = 0;
+    uint32_t length = 0;
+  };
+
+  Slot& SlotFor(uint32_t hash) { return slots_[(hash * 0x9E3779B1u >> 7) & (slotCount_ - 1)]; }
+
+  void Grow() {
+    std::unique_ptr<Slot[]> old = std::move(slots_);
+    const size_t oldCount = slotCount_;
+    slotCount_ *= 2;
+    slots_ = std::make_unique<Slot[]>(slotCount_);
+    for (size_t i = 0; i < oldCount; ++i) {
+      if (!old[i].text.IsNull()) SlotFor(old[i].hash) = std::move(old[i]);
+    }
+    added_ = 0;
+  }
+
+  size_t slotCount_ = kFirstSlots;
+  std::unique_ptr<Slot[]> slots_ = std::make_unique<Slot[]>(kFirstSlots);
+  size_t added_ = 0;
 };
 
 class TextParser {

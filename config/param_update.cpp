@@ -55,7 +55,7 @@ constexpr int kCompactedMergeSize = 64;
 class MergeIndex {
  public:
   MergeIndex(ParamClass& target, int sourceMembers) : target_(target) {
-    if (target.index_ != nullptr) return;
+    if (target.GetMemberIndex() != nullptr) return;
     if (target.members_.Size() < kIndexedMergeSize && sourceMembers < kIndexedMergeSize) return;
     target.BuildMemberIndex();
     built_ = true;

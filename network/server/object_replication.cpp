@@ -479,6 +479,24 @@ void ObjectReplication::SendObjectUpdates(NetworkObjectInfo& object, int32_t pla
   }
 }
 
+void ObjectReplication::SendCurrentState(NetworkObjectInfo& object, int32_t player) {
+  NetworkPlayerObjectInfo* const record = RecordFor(object, player);
+  // A client that does not hold the object could not apply its state.
+  if (record == nullptr || !record->createdForPlayer) return;
+  for (int32_t updateClass = 0; updateClass < 3; ++updateClass) {
+    const NetworkObjectInfo::CurrentUpdate& current = object.updates[updateClass];
+    if (current.message.IsNull() || current.type == kUpdateClientInfoDpid) continue;
+    const bool queued = object.updateVersions[updateClass] <= record->queuedVersions[updateClass];
+    const bool sent = record->updates[updateClass].lastSent.Get() == current.message.Get();
+    if (!queued && !sent &&
+        SendObjectUpdate(player, &object, updateClass, network_send_flag::kGuaranteed) < 0) {
+      continue;
+    }
+    record->queuedVersions[updateClass] =
+        std::max(record->queuedVersions[updateClass], object.updateVersions[updateClass]);
+  }
+}
+
 void ObjectReplication::SendDeleteObject(NetworkObjectInfo& object, int32_t player,
                                          NetworkPlayerObjectInfo& record) {
   DeleteObjectMessage body;

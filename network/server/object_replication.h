@@ -74,6 +74,10 @@ class ObjectReplication {
   int32_t SendObjectUpdate(int32_t player, NetworkObjectInfo* object, int32_t updateClass,
                            int32_t flags);
   void SendObjectUpdates(NetworkObjectInfo& object, int32_t player, int32_t flags);
+  // The object's current updates that the player holding it has not been
+  // sent yet go now, guaranteed; the frame's passes then count them as
+  // sent. Nothing when the player does not hold the object.
+  void SendCurrentState(NetworkObjectInfo& object, int32_t player);
   void SendDeleteObject(NetworkObjectInfo& object, int32_t player, NetworkPlayerObjectInfo& record);
 
   // A creation (or, before the frame list took over, an update) from a

@@ -45,9 +45,12 @@ int32_t SendRefs(NetworkServer& server, int32_t to, int32_t type,
 }  // namespace
 
 void ServerRequests::SelectPlayer(int32_t player, const NetworkId& person) {
+  NetworkPlayerInfo* const info = server_.FindPlayerInfo(player);
+  if (info == nullptr) return;
+  // The persons' states go first, so that the selection finds them current.
   if (ServerReplication* const replication = server_.Replication())
     replication->SelectPlayer(player, person);
-  if (server_.FindPlayerInfo(player) == nullptr) return;
+  info->person = person;
   SelectPlayerMessage select;
   select.player = player;
   select.creator = person.creator;

@@ -161,7 +161,21 @@ void ServerReplication::RunConnectingStatements(const NetworkPlayerInfo& player)
 }
 
 void ServerReplication::SelectPlayer(int32_t player, const NetworkId& person) {
+  const NetworkPlayerInfo* const info = server_.FindPlayerInfo(player);
+  if (info == nullptr) return;
+  const NetworkId previous = info->person;
   bubbles_.SelectPlayer(player, person);
+  // The client switches on the selection message, which follows: both
+  // persons must be current there by then.
+  SendPersonState(player, person);
+  if (!previous.IsNull() && previous != person) SendPersonState(player, previous);
+}
+
+void ServerReplication::SendPersonState(int32_t player, const NetworkId& person) {
+  NetworkObjectInfo* const object = server_.FindObjectInfo(person);
+  // The owner's client is where the state comes from.
+  if (object == nullptr || object->owner == player) return;
+  bubbles_.SendCurrentState(*object, player);
 }
 
 void ServerReplication::SendNear(int32_t excluded, NetworkMessage& message, int32_t type,

@@ -65,6 +65,10 @@ class ServerReplication {
   // the join-in-progress state and the weather. `sendInitialState` sends
   // that state; it may be empty.
   void CreateNetworkObjectsV3(int32_t player, const std::function<void(int32_t)>& sendInitialState);
+  // The player's person changes: the new person is created for the player
+  // when it lacks it, then the player gets the current state of the new
+  // person and of the one it had before; the person is stored as the
+  // player's.
   void SelectPlayer(int32_t player, const NetworkId& person);
   // An item moved (and, for a swap, the other item): the players near the
   // first item that lack a moved item get it created.
@@ -81,6 +85,9 @@ class ServerReplication {
 
  private:
   void OnPlayerRemoved(int32_t player);
+  // The person's current updates to the player, when the player holds it
+  // and does not own it.
+  void SendPersonState(int32_t player, const NetworkId& person);
   // The mission's `onPlayerConnecting` statements, for the player.
   void RunConnectingStatements(const NetworkPlayerInfo& player);
   // Refuses a server-only message from a client, counted.

@@ -33,6 +33,7 @@
 #include "network/server/player_interfaces.h"
 #include "network/server/server_objects.h"
 #include "network/server/server_replication.h"
+#include "network/server/server_requests.h"
 #include "network/server/storage_backend.h"
 #include "network/server/world_weather.h"
 #include "network/transport/session_transport.h"
@@ -529,6 +530,44 @@ TEST_F(ObjectReplicationTest, ThePlayersSelectedPersonIsCreatedForItAtOnce) {
   UpdateGeneral(*person);
   Frame();
   EXPECT_EQ(Types(Take(kNear)), std::vector<int32_t>{kGeneralType});
+}
+
+TEST_F(ObjectReplicationTest, ASelectionSendsTheNewAndTheOldPersonsStatesBeforeItself) {
+  AddRemote(kNear, {50.0f, 0.0f, 0.0f});
+  const Ref<ReplicatedTestObject> old =
+      CreateQuietly(ReplicationKind::Entity, {0.0f, 0.0f, 0.0f}, 100.0f);
+  const Ref<ReplicatedTestObject> fresh =
+      CreateQuietly(ReplicationKind::Entity, {10.0f, 0.0f, 0.0f}, 100.0f);
+  Server().Requests()->SelectPlayer(kNear, old->GetNetworkId());
+  EXPECT_EQ(Types(Take(kNear)), (std::vector<int32_t>{kCreateType, SelectPlayerMessage::kType}));
+
+  UpdateGeneral(*old);
+  UpdateGeneral(*fresh);
+  Update(*fresh, {10.0f, 0.0f, 0.0f});
+  Take(kNear);
+  Server().Requests()->SelectPlayer(kNear, fresh->GetNetworkId());
+  const std::vector<Sent> sent = Take(kNear);
+  ASSERT_EQ(Types(sent), (std::vector<int32_t>{kCreateType, kGeneralType, kPositionType,
+                                               kGeneralType, SelectPlayerMessage::kType}));
+  const auto objectOf = [](const Sent& one) {
+    const auto& record = static_cast<const NetworkMessageNetworkObject&>(*one.message);
+    return NetworkId{record.objectCreator, record.objectId};
+  };
+  EXPECT_EQ(objectOf(sent[1]), fresh->GetNetworkId());
+  EXPECT_EQ(objectOf(sent[2]), fresh->GetNetworkId());
+  EXPECT_EQ(objectOf(sent[3]), old->GetNetworkId());
+  EXPECT_EQ(Player(kNear).person, fresh->GetNetworkId());
+  Frame();
+  EXPECT_TRUE(Take(kNear).empty()) << "the frame finds both states sent";
+
+  // Nothing changed since: the selection goes alone, and selecting the
+  // same person again sends no state of an "old" one.
+  Server().Requests()->SelectPlayer(kNear, fresh->GetNetworkId());
+  EXPECT_EQ(Types(Take(kNear)), std::vector<int32_t>{SelectPlayerMessage::kType});
+  UpdateGeneral(*old);
+  Server().Requests()->SelectPlayer(kNear, fresh->GetNetworkId());
+  EXPECT_EQ(Types(Take(kNear)), std::vector<int32_t>{SelectPlayerMessage::kType})
+      << "the person given up before is no longer the old one";
 }
 
 TEST_F(ObjectReplicationTest, ThePendingOwnerGetsTheObjectsCurrentUpdates) {

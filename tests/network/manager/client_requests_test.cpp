@@ -555,6 +555,96 @@ TEST_F(ClientRequestsTest, EveryForwardedOperationReachesItsHalfOrAnswersNeutral
   EXPECT_FALSE(log_.Contains(vorn::test::Slot::ErrF, NetworkManagerForwarding::kServerOnly));
 }
 
+// The queries the tests above do not ask, each alone with the other half
+// present and the one it needs missing: the neutral answer, and the
+// server-only line exactly for the four player queries that report it.
+TEST_F(ClientRequestsTest, EachQueryWithoutItsHalfAnswersNeutrallyAndReportsOnlyWhereItMust) {
+  client_->SetClientState(client_state::kPlaying);
+  ForwardingServer server;
+  const NetworkManagerForwarding clientOnly(client_.get(), nullptr, nullptr);
+  const NetworkManagerForwarding serverOnly(nullptr, &server, nullptr);
+  const auto id = [](const NetworkId& value) {
+    return std::to_string(value.creator) + ":" + std::to_string(value.id);
+  };
+  const auto text = [](auto value) { return std::to_string(value); };
+  struct Case {
+    const char* name;
+    bool needsServer;
+    bool reports;
+    std::string neutral;
+    std::function<std::string(const NetworkManagerForwarding&)> ask;
+  };
+  const std::vector<Case> cases = {
+      {"GetPlayerPosition", true, true, "0 0 0",
+       [&](const NetworkManagerForwarding& f) {
+         const Vector3 at = f.GetPlayerPosition(5);
+         return text(static_cast<int>(at.x)) + " " + text(static_cast<int>(at.y)) + " " +
+                text(static_cast<int>(at.z));
+       }},
+      {"GetPlayerPersonId", true, true, "0:0",
+       [&](const NetworkManagerForwarding& f) { return id(f.GetPlayerPersonId(5)); }},
+      {"GetPlayerCursorObject", true, true, "0:0",
+       [&](const NetworkManagerForwarding& f) { return id(f.GetPlayerCursorObject(5)); }},
+      {"GetPlayerCursorComponent", true, true, "-1",
+       [&](const NetworkManagerForwarding& f) { return text(f.GetPlayerCursorComponent(5)); }},
+      {"FillPlayerList", true, false, "0",
+       [&](const NetworkManagerForwarding& f) {
+         std::vector<IServerPlayerQueries::PlayerEntry> list(3);
+         f.FillPlayerList(list, true);
+         return text(list.size());
+       }},
+      {"GetObjectOwner", true, false, "0",
+       [&](const NetworkManagerForwarding& f) { return text(f.GetObjectOwner({5, 6})); }},
+      {"GetServerMaxPlayers", true, false, "0",
+       [&](const NetworkManagerForwarding& f) { return text(f.GetServerMaxPlayers()); }},
+      {"GetForceSameBuild", true, false, "0",
+       [&](const NetworkManagerForwarding& f) { return text(f.GetForceSameBuild()); }},
+      {"IsPlayerPlaying", true, false, "1",
+       [&](const NetworkManagerForwarding& f) { return text(f.IsPlayerPlaying({5, 6})); }},
+      {"GetServerTime", false, false, "0",
+       [&](const NetworkManagerForwarding& f) { return text(f.GetServerTime()); }},
+      {"GetEstimatedEndServerTime", false, false, "0",
+       [&](const NetworkManagerForwarding& f) { return text(f.GetEstimatedEndServerTime()); }},
+      {"GetClientGameState", false, false, "0",
+       [&](const NetworkManagerForwarding& f) { return text(f.GetClientGameState()); }},
+      {"GetClientStatusFlag", false, false, "0",
+       [&](const NetworkManagerForwarding& f) { return text(f.GetClientStatusFlag()); }},
+      {"GetObject", false, false, "null",
+       [&](const NetworkManagerForwarding& f) {
+         return f.GetObject({2, 1}) == nullptr ? "null" : "object";
+       }},
+      {"FindIdentity", false, false, "null",
+       [&](const NetworkManagerForwarding& f) {
+         return f.FindIdentity(2) == nullptr ? "null" : "identity";
+       }},
+      {"FindIdentityByClientId", false, false, "null",
+       [&](const NetworkManagerForwarding& f) {
+         return f.FindIdentityByClientId(2) == nullptr ? "null" : "identity";
+       }},
+      {"GetMissionParamsArray", false, false, "0",
+       [&](const NetworkManagerForwarding& f) { return text(f.GetMissionParamsArray().size()); }},
+      {"IsServerCommandAvailable", false, false, "0",
+       [&](const NetworkManagerForwarding& f) {
+         return text(f.IsServerCommandAvailable("#login secret"));
+       }},
+      {"PublicVariableTo", false, false, "-1",
+       [&](const NetworkManagerForwarding& f) { return text(f.PublicVariableTo("v", 5)); }},
+      {"GetServerVersion", false, false, "0.00.000000",
+       [&](const NetworkManagerForwarding& f) { return f.GetServerVersion(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t before = log_.Texts(vorn::test::Slot::ErrF).size();
+    EXPECT_EQ(c.ask(c.needsServer ? clientOnly : serverOnly), c.neutral);
+    const std::vector<std::string> lines = log_.Texts(vorn::test::Slot::ErrF);
+    ASSERT_EQ(lines.size() - before, c.reports ? 1u : 0u);
+    if (c.reports) {
+      EXPECT_NE(lines.back().find(NetworkManagerForwarding::kServerOnly), std::string::npos);
+    }
+  }
+  EXPECT_TRUE(server.calls.empty()) << "a client query never asks the server";
+}
+
 TEST_F(ClientRequestsTest, MarkingAnObjectDirtyQueuesItOnlyWithBothHalves) {
   client_->SetClientState(client_state::kPlaying);
   ForwardingServer server;

@@ -1,5 +1,6 @@
 #include "app/data_signatures.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -106,6 +107,13 @@ const SignatureKey* FindKeyByName(const std::vector<SignatureKey>& keys, const R
   return nullptr;
 }
 
+bool ContainsKey(const std::vector<SignatureKey>& keys, const SignatureKey& wanted) {
+  return std::any_of(keys.begin(), keys.end(), [&](const SignatureKey& key) {
+    return std::strcmp(key.name.CStr(), wanted.name.CStr()) == 0 &&
+           std::equal(key.key.begin(), key.key.end(), wanted.key.begin(), wanted.key.end());
+  });
+}
+
 RString WrongSignatureText() {
   const RString localized = FindLocalizedText(kWrongSignatureTextId);
   return localized.IsEmpty() ? RString(kWrongSignatureFallback) : localized;
@@ -182,7 +190,9 @@ std::vector<SignatureKey> LoadSignatureKeys(const std::vector<std::string>& fold
         LstF("Cannot load key %s", path.c_str());
         continue;
       }
-      if (FindKeyByName(keys, key.name) != nullptr) continue;
+      // Only a second copy of the same key is dropped: two keys may share a
+      // name, and an answer presenting either must find its own.
+      if (ContainsKey(keys, key)) continue;
       keys.push_back(std::move(key));
     }
   }

@@ -44,8 +44,9 @@ using KeepAliveTick = std::function<void()>;
 std::vector<std::string> DefaultSignatureKeyFolders();
 
 // Reads every "*.kvkey" file of the folders (engine paths ending with a
-// separator), in folder order and name order within a folder; a key whose
-// name an earlier key has is dropped.
+// separator), in folder order and name order within a folder; a key equal
+// to an earlier one (same name and same bytes) is dropped, while a key that
+// only shares its name is kept.
 std::vector<SignatureKey> LoadSignatureKeys(const std::vector<std::string>& folders);
 
 struct SignatureReportOptions {

@@ -298,19 +298,18 @@ void SignatureChecks::ReportTimeout(int32_t player, const std::string& name) {
 bool SignatureChecks::Verifies(const std::string& keyName, const std::vector<uint8_t>& keyContent,
                                const std::vector<uint8_t>& signature, int32_t version,
                                int32_t level, const std::vector<uint8_t>& hash) const {
-  // Only the server's own accepted key of that name counts; the content the
-  // answer carries must be that key's.
+  // Only one of the server's own accepted keys counts: the name and the
+  // content the answer carries must both be that key's. Two accepted keys
+  // may share a name.
   const SignatureKey* accepted = nullptr;
   for (const SignatureKey& key : keys_) {
-    if (keyName == key.name.CStr()) {
+    if (keyName == key.name.CStr() &&
+        std::equal(keyContent.begin(), keyContent.end(), key.key.begin(), key.key.end())) {
       accepted = &key;
       break;
     }
   }
-  if (accepted == nullptr || accepted->key.Size() != static_cast<int>(keyContent.size()) ||
-      !std::equal(keyContent.begin(), keyContent.end(), accepted->key.begin())) {
-    return false;
-  }
+  if (accepted == nullptr) return false;
   SignatureRecord record;
   record.signer = *accepted;
   record.version = version;

@@ -125,19 +125,26 @@ std::vector<std::string> Without(std::vector<std::string> lines, const std::stri
   return lines;
 }
 
-TEST_F(DataSignatures, KeysAreReadInFolderOrderAndTheFirstOfANameWins) {
+TEST_F(DataSignatures, KeysAreReadInFolderOrderAndOnlyACopyOfAKeyIsDropped) {
   WriteKey("Keys/alpha.kvkey", "alpha", TestSigningKey::Main());
   WriteKey("Keys/beta.kvkey", "beta", TestSigningKey::Other());
   WriteKey("Keys/notes.txt", "gamma", TestSigningKey::Other());
-  WriteKey("Expansion/Keys/alpha_again.kvkey", "alpha", TestSigningKey::Other());
+  // Same name and bytes as Keys/alpha: a copy.
+  WriteKey("Expansion/Keys/alpha_copy.kvkey", "alpha", TestSigningKey::Main());
+  // Same name, other bytes: a key of its own.
+  WriteKey("Expansion/Keys/alpha_other.kvkey", "alpha", TestSigningKey::Other());
+  // Same bytes, other name: also a key of its own.
   WriteKey("Expansion/Keys/delta.kvkey", "delta", TestSigningKey::Main());
 
   const std::vector<SignatureKey> keys = LoadSignatureKeys(DefaultSignatureKeyFolders());
-  ASSERT_EQ(keys.size(), 3u);
+  ASSERT_EQ(keys.size(), 4u);
   EXPECT_STREQ(keys[0].name.CStr(), "alpha");
   EXPECT_EQ(ToBytes(keys[0].key), TestSigningKey::Main().Blob());
   EXPECT_STREQ(keys[1].name.CStr(), "beta");
-  EXPECT_STREQ(keys[2].name.CStr(), "delta");
+  EXPECT_STREQ(keys[2].name.CStr(), "alpha");
+  EXPECT_EQ(ToBytes(keys[2].key), TestSigningKey::Other().Blob());
+  EXPECT_STREQ(keys[3].name.CStr(), "delta");
+  EXPECT_EQ(ToBytes(keys[3].key), TestSigningKey::Main().Blob());
 }
 
 TEST_F(DataSignatures, ReportLogsEveryFailureWithItsCode) {

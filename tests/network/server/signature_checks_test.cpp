@@ -274,6 +274,26 @@ TEST_F(SignatureChecksTest, WrongAnswersAreReportedWithTheirReason) {
   }
 }
 
+TEST_F(SignatureChecksTest, AnAnswerFindsTheAcceptedKeyWithItsNameAndContent) {
+  // Two accepted keys under one name, as two key folders may hold them.
+  std::vector<SignatureKey> keys;
+  keys.push_back(TestSigningKey::Main().Key(kKeyName));
+  keys.push_back(TestSigningKey::Other().Key(kKeyName));
+  Checks().Enable(std::move(keys));
+  Checks().DropPlayer(kPlayer);
+  Checks().StartCollection(kPlayer);
+  const TestSigningKey& other = TestSigningKey::Other();
+  Answer(SigAnswer("a.pbo"));
+  Answer(SigAnswer("b.pbo").SignedBy(other).Presents(other));
+  EXPECT_TRUE(output_.kicks.empty()) << (output_.announced.empty() ? "" : output_.announced.back());
+  EXPECT_EQ(State().Entries().size(), 2u);
+
+  // The content must still be the one that signed.
+  Answer(SigAnswer("c.pbo").SignedBy(other).Presents(TestSigningKey::Main()));
+  EXPECT_TRUE(output_.Announced("DSA failed"));
+  EXPECT_TRUE(Kicked());
+}
+
 TEST_F(SignatureChecksTest, AnswersAfterTheCollectionAreComparedWithIt) {
   State().CheckSignatureCount(30);
   Collect(30);

@@ -32,6 +32,10 @@ class EngineLink {
   virtual int LoadInitScript(const StartupRecord& record);
   // Ends the engine object, once, after the world is gone.
   virtual void Destroy() {}
+  // Tells the engine's listeners the voice capture's state (the network
+  // layer below cannot reach the engine itself); false when there is no
+  // engine to tell.
+  virtual bool BroadcastVoiceState(int32_t state) { return false; }
 };
 
 // The older expression language's interpreter, its debugger link and the

@@ -6,6 +6,7 @@
 // answers neutrally.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/math/vector3.h"
@@ -40,6 +41,9 @@ class ClientTransportControls {
   // False when the voice system keeps no record of the player.
   virtual bool VoiceState(int32_t player, PlayerVoiceState& state) = 0;
   virtual void VoicePlaybackStep(float value, int32_t first, int32_t second) = 0;
+  // The voice and transfer statistics as the loading screen shows them;
+  // empty without a voice client.
+  virtual std::string VoiceStatistics() = 0;
 
   // The login queue.
   virtual int32_t LoginQueuePosition() = 0;

@@ -1,21 +1,29 @@
 #include "network/manager/manager_forwarding.h"
 
+#include "app/app_links.h"
 #include "banks/serialize_bin_stream.h"
 #include "config/global_config.h"
 #include "config/param_entry.h"
 #include "config/param_file.h"
 #include "core/diagnostics.h"
-#include "network/manager/client_objects.h"
-#include "network/manager/client_transport_controls.h"
 #include "network/manager/client_input.h"
+#include "network/manager/client_objects.h"
 #include "network/manager/client_public_variables.h"
 #include "network/manager/client_requests.h"
 #include "network/manager/client_senders.h"
+#include "network/manager/client_transport_controls.h"
 #include "network/manager/network_client.h"
 #include "network/manager/network_manager.h"
 #include "network/manager/server_commands.h"
 #include "network/messages/network_bodies.h"
 #include "network/messages/network_object.h"
+
+namespace {
+
+// The voice state the engine's listeners hear when capture starts.
+constexpr int32_t kVoiceCaptureOn = 1;
+
+}  // namespace
 
 NetworkManagerForwarding::NetworkManagerForwarding(NetworkClient* client,
                                                    IServerPlayerQueries* server,
@@ -404,7 +412,10 @@ ClientTransportControls* NetworkManagerForwarding::Controls() const {
 }
 
 void NetworkManagerForwarding::StartVoiceCapture() const {
-  if (ClientTransportControls* const controls = Controls()) controls->StartVoiceCapture();
+  ClientTransportControls* const controls = Controls();
+  if (controls == nullptr) return;
+  controls->StartVoiceCapture();
+  Links().engine->BroadcastVoiceState(kVoiceCaptureOn);
 }
 
 void NetworkManagerForwarding::StopVoiceCapture() const {
@@ -475,6 +486,11 @@ uint8_t NetworkManagerForwarding::GetPlayerVoiceState(int32_t player, bool& spea
 void NetworkManagerForwarding::VoicePlaybackStep(float value, int32_t first, int32_t second) const {
   if (ClientTransportControls* const controls = Controls())
     controls->VoicePlaybackStep(value, first, second);
+}
+
+std::string NetworkManagerForwarding::GetVoiceStatistics() const {
+  ClientTransportControls* const controls = Controls();
+  return controls != nullptr ? controls->VoiceStatistics() : std::string();
 }
 
 int32_t NetworkManagerForwarding::GetLoginQueuePosition() const {

@@ -257,6 +257,7 @@ class NetworkManagerForwarding {
 
   // The client half: the transport session's voice client and login
   // queue; nothing, or the neutral answer, without a client or session.
+  // Starting the capture also tells the engine's listeners (voice state 1).
   void StartVoiceCapture() const;
   void StopVoiceCapture() const;
   void SetVoiceChannel(int32_t channel) const;
@@ -270,6 +271,9 @@ class NetworkManagerForwarding {
   // The channel byte; 0 with both flags false without a voice record.
   uint8_t GetPlayerVoiceState(int32_t player, bool& speaking, bool& secondFlag) const;
   void VoicePlaybackStep(float value, int32_t first, int32_t second) const;
+  // The voice and transfer statistics of the loading screen; empty without
+  // a client or session.
+  std::string GetVoiceStatistics() const;
   int32_t GetLoginQueuePosition() const;
   bool ResetLoginQueuePosition() const;
   bool SendLoginQueueControl(int32_t code) const;

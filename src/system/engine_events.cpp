@@ -17,5 +17,6 @@ const TypeInfo StartScriptDebuggerEvent::kTypeInfo{"StartScriptDebuggerEvent"};
 const TypeInfo BeforeScriptBreakEvent::kTypeInfo{"BeforeScriptBreakEvent"};
 const TypeInfo AfterScriptBreakEvent::kTypeInfo{"AfterScriptBreakEvent"};
 const TypeInfo ScriptBreakWaitEvent::kTypeInfo{"ScriptBreakWaitEvent"};
+const TypeInfo VONStateEvent::kTypeInfo{"VONStateEvent"};
 
 }  // namespace zrn

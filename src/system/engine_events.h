@@ -116,6 +116,14 @@ class ScriptBreakWaitEvent final : public Event {
   VORN_ENGINE_EVENT_TYPE(ScriptBreakWaitEvent)
 };
 
+// The voice capture's state, as the network manager turns it: 1 when
+// capture starts.
+class VONStateEvent final : public Event {
+  VORN_ENGINE_EVENT_TYPE(VONStateEvent)
+  explicit VONStateEvent(int32_t voiceState) : state(voiceState) {}
+  int32_t state;
+};
+
 #undef VORN_ENGINE_EVENT_TYPE
 
 }  // namespace zrn

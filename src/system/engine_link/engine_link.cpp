@@ -4,6 +4,8 @@
 #include "app/user_folders.h"
 #include "config/addons/vorn_addon_manager.h"
 #include "platform/file_system.h"
+#include "src/system/engine.h"
+#include "src/system/engine_events.h"
 #include "src/system/engine_start_up.h"
 #include "src/system/file_system.h"
 #include "src/system/log_print.h"
@@ -90,6 +92,12 @@ int ServerEngineLink::LoadInitScript(const StartupRecord& record) {
 
 void ServerEngineLink::Destroy() {
   zrn::DestroyEngine();
+}
+
+bool ServerEngineLink::BroadcastVoiceState(int32_t state) {
+  if (!zrn::HasEngine()) return false;
+  zrn::GetEngine()->BroadcastEvent(zrn::VONStateEvent(state));
+  return true;
 }
 
 void InstallServerEngineLink() {

@@ -31,6 +31,7 @@ class ServerEngineLink final : public EngineLink {
   bool Exists() const override;
   int LoadInitScript(const StartupRecord& record) override;
   void Destroy() override;
+  bool BroadcastVoiceState(int32_t state) override;
 
  private:
   // Once per process, after the engine object exists.

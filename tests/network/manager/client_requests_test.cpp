@@ -594,13 +594,17 @@ TEST_F(ClientRequestsTest, EachQueryWithoutItsHalfAnswersNeutrallyAndReportsOnly
          return text(list.size());
        }},
       {"GetObjectOwner", true, false, "0",
-       [&](const NetworkManagerForwarding& f) { return text(f.GetObjectOwner({5, 6})); }},
+       [&](const NetworkManagerForwarding& f) {
+         return text(f.GetObjectOwner({5, 6}));
+       }},
       {"GetServerMaxPlayers", true, false, "0",
        [&](const NetworkManagerForwarding& f) { return text(f.GetServerMaxPlayers()); }},
       {"GetForceSameBuild", true, false, "0",
        [&](const NetworkManagerForwarding& f) { return text(f.GetForceSameBuild()); }},
       {"IsPlayerPlaying", true, false, "1",
-       [&](const NetworkManagerForwarding& f) { return text(f.IsPlayerPlaying({5, 6})); }},
+       [&](const NetworkManagerForwarding& f) {
+         return text(f.IsPlayerPlaying({5, 6}));
+       }},
       {"GetServerTime", false, false, "0",
        [&](const NetworkManagerForwarding& f) { return text(f.GetServerTime()); }},
       {"GetEstimatedEndServerTime", false, false, "0",

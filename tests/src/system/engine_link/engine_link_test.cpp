@@ -110,6 +110,33 @@ TEST_F(EngineStartUp, StartsHeadlessWithItsMountsLogsAndJobManagers) {
   EXPECT_FALSE(link_.Exists());
 }
 
+// Hears the engine's events, as a module or a script handler would.
+class VoiceStateListener final : public zrn::EventHandler {
+ public:
+  int32_t OnEvent(const zrn::Event& event) override {
+    if (!event.IsKindOf(&zrn::VONStateEvent::kTypeInfo)) return 0;
+    EXPECT_TRUE(event.IsKindOf(&zrn::Event::kTypeInfo));
+    EXPECT_FALSE(event.IsKindOf(&zrn::ConsoleEvent::kTypeInfo));
+    EXPECT_STREQ(event.GetClassName(), "VONStateEvent");
+    states.push_back(static_cast<const zrn::VONStateEvent&>(event).state);
+    return 0;
+  }
+  std::vector<int32_t> states;
+};
+
+TEST_F(EngineStartUp, AVoiceStateReachesTheEnginesListenersOnlyWhileTheEngineRuns) {
+  EXPECT_FALSE(link_.BroadcastVoiceState(1)) << "no engine yet";
+  ASSERT_TRUE(Start("-cfg=" + folder_.File("absent.xml").string()));
+  VoiceStateListener listener;
+  ASSERT_TRUE(zrn::GetEngine()->AddEventHandler(&listener));
+  EXPECT_TRUE(link_.BroadcastVoiceState(1));
+  EXPECT_EQ(listener.states, std::vector<int32_t>{1});
+  EXPECT_STREQ(zrn::VONStateEvent::kTypeInfo.name, "VONStateEvent");
+  zrn::GetEngine()->RemoveEventHandler(&listener);
+  link_.Destroy();
+  EXPECT_FALSE(link_.BroadcastVoiceState(1));
+}
+
 TEST_F(EngineStartUp, OurSettingsFileIsReadAndWrittenBack) {
   const std::filesystem::path settings =
       folder_.Write("VornSetting.xml",

@@ -3,9 +3,11 @@
 // object rows are in their own files; a type with no row goes to the
 // observer as unhandled.
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <random>
 
 #include "banks/bank_registry.h"
@@ -14,6 +16,7 @@
 #include "network/formats/network_message_registry.h"
 #include "network/formats/system/login_and_server_state_messages.h"
 #include "network/manager/client_body_read.h"
+#include "network/manager/client_file_transfers.h"
 #include "network/manager/client_objects.h"
 #include "network/manager/network_client.h"
 #include "network/messages/network_bodies.h"
@@ -78,6 +81,24 @@ NetworkClient::MissionListEntry ReadMissionListEntry(CommandReader& reader, std:
   entry.values = reader.Text();
   for (int32_t& number : entry.numbers) number = reader.Int();
   return entry;
+}
+
+// The folder the game reads the mission's files from. A "$" name is the
+// client's own user data folder or a folder below it; any other name is
+// taken as it stands, but only as a relative one. Nothing for a name that
+// climbs out of its folder.
+std::optional<std::string> MissionFileFolderOf(const std::string& dataFolder,
+                                               const std::string& fileDir) {
+  if (fileDir.empty()) return std::string();
+  const std::string root = dataFolder.empty() ? "." : dataFolder;
+  if (fileDir.front() == '$') {
+    if (fileDir.find_first_not_of("$\\/") == std::string::npos) return root;
+    return ResolveUserDataName(dataFolder, fileDir);
+  }
+  const bool absolute = fileDir.front() == '\\' || fileDir.front() == '/' ||
+                        (fileDir.size() > 1 && fileDir[1] == ':');
+  if (absolute || !ResolveUserDataName(root, "$\\" + fileDir)) return std::nullopt;
+  return fileDir;
 }
 
 std::string FormatServerMonitor(CommandReader& reader) {
@@ -248,9 +269,15 @@ void NetworkClient::OnLoginQueuePreloadCam(NetworkMessage& message) {
 }
 
 void NetworkClient::OnMissionHeader(NetworkMessage& message) {
-  MissionHeaderMessage body;
-  if (!Read(message, *this, body)) return;
-  if (body.updateOnly) return;
+  auto body = std::make_unique<MissionHeaderMessage>();
+  if (!Read(message, *this, *body)) return;
+  const std::string fileDir = body->fileDir.CStr();
+  std::optional<std::string> folder = MissionFileFolderOf(ClientDataFolder(), fileDir);
+  if (!folder) LstF("Client: mission folder %s refused: it leaves its folder", fileDir.c_str());
+  missionFileFolder_ = folder.value_or(std::string());
+  const bool updateOnly = body->updateOnly;
+  missionHeader_ = std::move(body);
+  if (updateOnly) return;
   // Addons and worlds come with the game's content: a header names none
   // this client could lack yet.
   missionReceived_ = true;
@@ -361,8 +388,13 @@ void NetworkClient::OnServerTime(NetworkMessage& message) {
   if (HasLocalServer()) return;
   clockDifference_ = static_cast<float>(clocks_.gameTime - serverGameTime);
   clocks_.gameTime = serverGameTime;
-  clocks_.worldTime.assign(body.timeContent.Data(),
-                           body.timeContent.Data() + body.timeContent.Size());
+  ReadGameClocks({body.timeContent.Data(), static_cast<size_t>(body.timeContent.Size())},
+                 clocks_.dates);
+  // The sun, the moon and the light follow a clock that jumped; the
+  // world's answer does not matter to the clock itself.
+  if (std::abs(clockDifference_) > 0.1f) {
+    game_->Apply(ClientGamePart::World, ServerTimeMessage::kType, message);
+  }
   if (std::abs(clockDifference_) > 10.0f) {
     LstF("CLIENT:Glob.time - SERVER:Glob.time too huge %0.2fs", clockDifference_);
   }

@@ -4,15 +4,17 @@
 // spawned script, whether a server shares the process); the game carries
 // the rest out. On the server's own client the orders are requests that the
 // server accepted, carried out by its request executor.
+#include <span>
 #include <string>
 #include <vector>
 
-#include "app/user_folders.h"
 #include "core/diagnostics.h"
 #include "network/manager/client_body_read.h"
+#include "network/manager/client_file_transfers.h"
 #include "network/manager/client_signatures.h"
 #include "network/manager/custom_file_cleanup.h"
 #include "network/manager/network_client.h"
+#include "network/manager/network_drop_reasons.h"
 #include "network/manager/request_executor.h"
 
 namespace {
@@ -65,7 +67,9 @@ bool NetworkClient::DispatchGame(NetworkMessage& message, int32_t type) {
     case 221:  // ShowPlayerStatus
       ToGame(ClientGamePart::World, message, type);
       return true;
-    case 22:   // TransferFile
+    case TransferFileMessage::kType:
+      OnTransferFile(message);
+      return true;
     case 127:  // CustomFileList
       ToGame(ClientGamePart::CustomFiles, message, type);
       return true;
@@ -149,7 +153,29 @@ void NetworkClient::OnDeleteCustomFiles(NetworkMessage& message) {
   if (!ReadClientBody(message, *this, body)) return;
   std::vector<std::string> names;
   for (int i = 0; i < body.list.Size(); ++i) names.emplace_back(body.list[i].CStr());
-  DeletePlayersCustomFiles(UserDataFolder(), names);
+  DeletePlayersCustomFiles(ClientDataFolder(), names);
+}
+
+void NetworkClient::OnTransferFile(NetworkMessage& message) {
+  TransferFileMessage body;
+  if (!ReadClientBody(message, *this, body)) return;
+  FileChunk chunk;
+  chunk.path = body.path.CStr();
+  chunk.data = std::span<const uint8_t>(body.data.Data(), static_cast<size_t>(body.data.Size()));
+  chunk.totSize = body.totSize;
+  chunk.offset = body.offset;
+  chunk.totSegments = body.totSegments;
+  chunk.curSegment = body.curSegment;
+  const ReceivedChunk result = fileTransfers_->Receive(ClientDataFolder(), chunk);
+  if (result == ReceivedChunk::Refused) {
+    LstF("Client: file %s from the server refused: %s", chunk.path.c_str(),
+         fileTransfers_->LastRefusal().c_str());
+    CountDrop(kServerPlayerId, network_drop_reason::kFileRefused);
+    return;
+  }
+  lastIncomingFile_.total = chunk.totSize;
+  lastIncomingFile_.received =
+      result == ReceivedChunk::Complete ? chunk.totSize : fileTransfers_->ReceivedBytes(chunk.path);
 }
 
 void NetworkClient::OnSpawnForPlayer(NetworkMessage& message) {

@@ -6,6 +6,7 @@
 #include <climits>
 #include <iterator>
 
+#include "app/user_folders.h"
 #include "banks/bank.h"
 #include "banks/bank_hashes.h"
 #include "banks/bank_registry.h"
@@ -14,10 +15,11 @@
 #include "network/formats/network_message_codec.h"
 #include "network/formats/network_message_registry.h"
 #include "network/manager/client_camera_objects.h"
-#include "network/manager/client_objects.h"
-#include "network/manager/client_queue_wait.h"
+#include "network/manager/client_file_transfers.h"
 #include "network/manager/client_input.h"
+#include "network/manager/client_objects.h"
 #include "network/manager/client_public_variables.h"
+#include "network/manager/client_queue_wait.h"
 #include "network/manager/client_radio_channels.h"
 #include "network/manager/client_signatures.h"
 #include "network/manager/mission_variables.h"
@@ -198,6 +200,10 @@ NetworkClient::NetworkClient(NetworkClientOwner& owner, std::unique_ptr<ClientSe
       frameTimes);
 }
 
+std::string NetworkClient::ClientDataFolder() const {
+  return clientDataFolder_.empty() ? UserDataFolder() : clientDataFolder_;
+}
+
 void NetworkClient::InitCommon() {
   clientObjects_ = std::make_unique<ClientObjects>(*this, [this] { return Ticks(); });
   cameraObjects_ = std::make_unique<ClientCameraObjects>(*this);
@@ -205,6 +211,7 @@ void NetworkClient::InitCommon() {
   input_ = std::make_unique<ClientInput>(*this);
   publicVariables_ = std::make_unique<ClientPublicVariables>(*this, NoMissionVariables());
   radioChannels_ = std::make_unique<ClientRadioChannels>();
+  fileTransfers_ = std::make_unique<ClientFileTransfers>();
   signatures_ = std::make_unique<ClientSignatures>(*this);
   signatureAnswer_ = [this](const SignatureRequest& request, const std::vector<uint8_t>& digest) {
     return signatures_->FinishAnswer(request, digest);

@@ -22,10 +22,12 @@
 #include "network/manager/network_halves.h"
 #include "network/manager/remote_objects.h"
 #include "network/manager/request_executor.h"
+#include "network/messages/game_clocks.h"
 #include "network/messages/voting_mission_progress.h"
 #include "network/transport/net_drop_counters.h"
 
 class ClientCameraObjects;
+class ClientFileTransfers;
 class ClientObjects;
 class ClientQueueWait;
 class ClientInput;
@@ -33,6 +35,7 @@ class ClientPublicVariables;
 class ClientRadioChannels;
 class ClientSignatureJob;
 class ClientSignatures;
+class MissionHeaderMessage;
 class NetworkSimpleObject;
 
 // Client states; 1 has no name.
@@ -66,13 +69,13 @@ class NetworkClientOwner {
 };
 
 // The client's own clocks: the tick count its server-time estimate runs on
-// and the game time the server's ServerTime sets. Never the process's world
-// clock: a test client in a server's process keeps its own.
+// and the game time and world date the server's ServerTime sets. Never the
+// process's world clocks: a test client in a server's process keeps its own.
 struct ClientClocks {
   // Milliseconds; the program's tick clock when empty.
   std::function<uint64_t()> tick;
   double gameTime = 0.0;
-  std::vector<uint8_t> worldTime;
+  GameClocks dates = InitialGameClocks();
 };
 
 // What reaches the client's dispatcher and what it does not handle yet; a
@@ -171,6 +174,12 @@ class NetworkClient final : private NetworkClientComponentParts,
   ClientRadioChannels& RadioChannels() { return *radioChannels_; }
   // The keys the server accepts and the answers to its signature checks.
   ClientSignatures& Signatures() { return *signatures_; }
+  // The files the server sends in chunks: the mission's, other players'.
+  ClientFileTransfers& FileTransfers() { return *fileTransfers_; }
+  // The folder "$" names of the server stand for: the user data folder,
+  // unless a client of its own (a test client) is given another.
+  std::string ClientDataFolder() const;
+  void SetClientDataFolder(std::string folder) { clientDataFolder_ = std::move(folder); }
   // Where lines for the player are shown.
   ClientMessageDisplay& Display() { return *display_; }
   // The server in this process hands its messages to player 2 here.
@@ -241,6 +250,11 @@ class NetworkClient final : private NetworkClientComponentParts,
   int32_t CreatorId() const;
   int32_t ServerTimeout() const { return serverTimeout_; }
   bool MissionReceived() const { return missionReceived_; }
+  // The last mission header the server sent; null before the first.
+  const MissionHeaderMessage* MissionHeader() const { return missionHeader_.get(); }
+  // The header's file folder, a "$" name resolved below the user data
+  // folder; empty when the header names none or one outside that folder.
+  const std::string& MissionFileFolder() const { return missionFileFolder_; }
   bool IsAdmin() const { return admin_; }
   int32_t AdminLevel() const { return adminLevel_; }
   int32_t ServerTimeMs() const { return serverTime_; }
@@ -315,6 +329,7 @@ class NetworkClient final : private NetworkClientComponentParts,
   void OnLoginQueuePreloadCam(NetworkMessage& message);
   // The server names players whose custom-file copies are stale.
   void OnDeleteCustomFiles(NetworkMessage& message);
+  void OnTransferFile(NetworkMessage& message);
   // The chat, radio and voice rows.
   bool DispatchChat(NetworkMessage& message, int32_t type);
   bool ChatChannelValid(int32_t channel, const char* row) const;
@@ -389,6 +404,10 @@ class NetworkClient final : private NetworkClientComponentParts,
   std::unique_ptr<ClientInput> input_;
   std::unique_ptr<ClientPublicVariables> publicVariables_;
   std::unique_ptr<ClientRadioChannels> radioChannels_;
+  std::unique_ptr<ClientFileTransfers> fileTransfers_;
+  std::unique_ptr<MissionHeaderMessage> missionHeader_;
+  std::string missionFileFolder_;
+  std::string clientDataFolder_;
   SignatureAnswerSend signatureAnswer_;
   IClientGame* game_ = &NoClientGame();
   IRemoteObjectFactory* objectFactory_ = &NoRemoteObjectFactory();

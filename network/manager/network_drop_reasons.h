@@ -15,4 +15,5 @@ inline constexpr const char* kCommandNotSealed = "command outside a sealed packe
 inline constexpr const char* kSecondPublicKey = "second public key";
 inline constexpr const char* kKeyQueueFull = "too many pending keys";
 inline constexpr const char* kKeyOutOfOrder = "key acknowledged out of order";
+inline constexpr const char* kFileRefused = "file transfer refused";
 }  // namespace network_drop_reason

@@ -22,6 +22,7 @@ const NetworkObjectEnvironment kNoManager;
 const NetworkObjectEnvironment* installedEnvironment = &kNoManager;
 
 MissingHookNotice clientFlagNotice("NetworkManager::GetClientFlag");
+MissingHookNotice gameDatesNotice("World game clocks");
 MissingHookNotice staticMapNotice("FindStaticMapObject");
 StaticMapObjectFinder staticMapFinder = nullptr;
 
@@ -30,6 +31,11 @@ int64_t ClampToInt32(int64_t value) {
 }
 
 }  // namespace
+
+GameClocks NetworkGameClock::Dates() const {
+  gameDatesNotice.Report();
+  return InitialGameClocks();
+}
 
 const NetworkGameClock& CurrentNetworkGameClock() {
   return *installedClock;

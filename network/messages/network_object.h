@@ -11,6 +11,7 @@
 #include "core/ref_count.h"
 #include "network/formats/network_message.h"
 #include "network/formats/network_simple_object.h"
+#include "network/messages/game_clocks.h"
 #include "network/messages/network_id.h"
 #include "network/messages/soft_link_tracker.h"
 
@@ -27,6 +28,9 @@ class NetworkGameClock {
  public:
   virtual ~NetworkGameClock() = default;
   virtual int64_t NowMs() const = 0;
+  // The world's date on both in-game clocks. Until a world keeps them,
+  // the date a world starts with (reported once as missing).
+  virtual GameClocks Dates() const;
 };
 
 // The clock every network object reads; the monotonic clock unless a

@@ -15,7 +15,10 @@ bool IsForward(int32_t from, int32_t to) {
     case kPlayerAssigned:
       return from == kLoggedIn || from == kMissionSelected || from == kMissionAsked;
     case kMissionReceived:
-      return from == kPlayerAssigned;
+      // From GAME LOADED the report is late, not a skip: with connecting
+      // statements the server loads the player as soon as it is assigned,
+      // before the client's own MISSION RECEIVED arrives.
+      return from == kPlayerAssigned || from == kGameLoaded;
     case kPlaying:
       return from == kMissionReceived || from == kGameLoaded;
     case kGameFinished:

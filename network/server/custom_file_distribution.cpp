@@ -9,11 +9,11 @@
 #include <set>
 #include <system_error>
 
+#include "network/manager/incoming_file_transfers.h"
 #include "network/manager/network_component.h"
 #include "network/messages/network_bodies.h"
 #include "network/server/connection_host.h"
 #include "network/server/custom_file_paths.h"
-#include "network/server/incoming_file_transfers.h"
 #include "platform/disk_file.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"

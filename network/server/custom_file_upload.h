@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "network/server/incoming_file_transfers.h"
+#include "network/manager/incoming_file_transfers.h"
 
 class ICustomFileValidator;
 class IConnectionHost;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <vector>
 
 #include "app/settings_file.h"
 #include "core/diagnostics.h"
@@ -249,10 +250,10 @@ void NetworkServer::SendServerTime(int32_t player, bool initial) {
   ServerTimeMessage body;
   body.time = static_cast<int32_t>(ServerTime());
   body.endTime = static_cast<int32_t>(missionEndServerTime_);
-  const int64_t game = GameTimeMs();
-  for (int shift = 0; shift < 64; shift += 8) body.timeContent.Add(uint8_t(game >> shift));
-  for (int shift = 0; shift < 64; shift += 8) body.timeContent.Add(uint8_t(game >> shift));
-  body.timeOnServer = ToWireTime(game);
+  std::vector<uint8_t> dates;
+  WriteGameClocks(CurrentNetworkGameClock().Dates(), dates);
+  for (const uint8_t byte : dates) body.timeContent.Add(byte);
+  body.timeOnServer = ToWireTime(GameTimeMs());
   body.initial = initial;
   SendMsg(player, &body, network_send_flag::kGuaranteed | network_send_flag::kUrgent);
 }

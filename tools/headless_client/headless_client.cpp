@@ -1,8 +1,13 @@
 #include "tools/headless_client/headless_client.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <random>
+#include <string>
+#include <system_error>
 #include <utility>
 
 #include "network/messages/network_bodies.h"
@@ -64,7 +69,36 @@ HeadlessClient::HeadlessClient(HeadlessClientOptions options) : options_(std::mo
 
 HeadlessClient::~HeadlessClient() {
   client_.reset();
+  if (!ownDataFolder_.empty()) {
+    std::error_code error;
+    std::filesystem::remove_all(ownDataFolder_, error);
+  }
 }
+
+const std::string& HeadlessClient::DataFolder() const {
+  return options_.dataFolder.empty() ? ownDataFolder_ : options_.dataFolder;
+}
+
+namespace {
+
+// A new folder below the system's temporary folder; empty when none can
+// be made.
+std::string MakeOwnDataFolder() {
+  static std::atomic<uint32_t> counter{0};
+  std::error_code error;
+  const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+  if (error) return {};
+  const uint64_t seed = std::random_device{}();
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const std::filesystem::path folder =
+        base / ("vorn-test-client-" + std::to_string(seed) + "-" +
+                std::to_string(counter.fetch_add(1, std::memory_order_relaxed)));
+    if (std::filesystem::create_directory(folder, error)) return folder.string();
+  }
+  return {};
+}
+
+}  // namespace
 
 uint64_t HeadlessClient::Now() const {
   return options_.clock ? options_.clock() : platform::TickCount64();
@@ -103,6 +137,8 @@ int32_t HeadlessClient::Attach(std::unique_ptr<ClientSession> given) {
   }
   client_->SetObserver(this);
   client_->QueueWait().SetGame(this);
+  if (options_.dataFolder.empty() && ownDataFolder_.empty()) ownDataFolder_ = MakeOwnDataFolder();
+  client_->SetClientDataFolder(DataFolder());
   if (!signatureSet_.banks.empty()) {
     signatures_ = std::make_unique<HeadlessSignatureAnswers>(*client_, signatureSet_);
   }

@@ -36,6 +36,11 @@ struct HeadlessClientOptions {
   std::string face;
   // Milliseconds; the program's tick clock when empty.
   std::function<uint64_t()> clock;
+  // Where the files the server sends land (the folder its "$" names stand
+  // for). Empty: a folder of the client's own below the system's temporary
+  // folder, removed with the client, so that test clients sharing a
+  // process never write into each other's or the server's files.
+  std::string dataFolder;
 };
 
 enum class LauncherStep : int32_t {
@@ -164,6 +169,8 @@ class HeadlessClient final : public NetworkClientOwner,
   const std::vector<RecordedMessage>& Received() const { return received_; }
   // The messages the client had no reaction for.
   const std::vector<RecordedMessage>& Unrecognised() const { return unhandled_; }
+  // The folder received files land in.
+  const std::string& DataFolder() const;
   uint64_t Now() const;
 
   // The owner.
@@ -202,6 +209,8 @@ class HeadlessClient final : public NetworkClientOwner,
   void Take(LauncherStep step);
 
   HeadlessClientOptions options_;
+  // The folder made for the client when the options name none.
+  std::string ownDataFolder_;
   std::unique_ptr<IRemoteObjectFactory> objectFactory_;
   std::unique_ptr<NetworkClient> client_;
   ClientSession* session_ = nullptr;

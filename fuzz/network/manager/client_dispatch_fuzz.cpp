@@ -78,6 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   client.SetDisplay(&display);
   client.SetGame(&game);
   client.SetObjectFactory(&factory);
+  // The files the server sends land below the scratch folder the fuzzer
+  // runs in.
+  client.SetClientDataFolder("client-files");
   client.SetRandom([] { return 0.5f; });
   client.OnClientStateChanged(state);
   while (!run->Done() && client.HasSession()) {

@@ -2,6 +2,7 @@
 // their differences, orders from the server, spawned scripts, chat.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ namespace {
 
 using vorn::test::RecordingFrameFunctions;
 using vorn::test::ScriptedServer;
+using vorn::test::Slot;
 
 constexpr int32_t kDispatchClientId = 9;
 constexpr int32_t kPositionUpdateType = 46;  // UpdatePositionVehicle, class 2
@@ -420,6 +422,53 @@ TEST_F(ClientDispatchTest, ServerTimesAtTheEndsOfTheClockWrapInsteadOfOverflowin
         static_cast<uint32_t>(client_->ServerTimeMs()) - static_cast<uint32_t>(time);
     EXPECT_LT(ahead, 60000u) << time;
   }
+}
+
+TEST_F(ClientDispatchTest, ServerTimeSetsBothWorldClocksAndReportsAClockThatJumped) {
+  EnterState(client_state::kConnected);
+  GameClocks dates = InitialGameClocks();
+  const auto send = [&](int32_t gameTimeMs, bool initial) {
+    ServerTimeMessage body;
+    body.timeOnServer = gameTimeMs;
+    body.initial = initial;
+    std::vector<uint8_t> bytes;
+    WriteGameClocks(dates, bytes);
+    for (const uint8_t byte : bytes) body.timeContent.Add(byte);
+    FromServer(body);
+  };
+  const auto skyRecomputed = [&] {
+    return std::count(game_.applied.begin(), game_.applied.end(),
+                      DispatchGame::Call{ClientGamePart::World, ServerTimeMessage::kType});
+  };
+
+  // The first time is taken as it is: no difference to the client's own.
+  dates[0].year = 2010;
+  dates[1].timeOfDay = 0.75f;
+  send(120000, true);
+  EXPECT_EQ(client_->Clocks().dates, dates);
+  EXPECT_DOUBLE_EQ(client_->Clocks().gameTime, 120.0);
+  EXPECT_EQ(skyRecomputed(), 0);
+
+  // The server's game time is 20 s behind the client's: the clocks jump,
+  // the sky follows and the difference is reported.
+  dates[0].timeInYear32 += 1000;
+  dates[1].year = 2011;
+  send(100000, false);
+  EXPECT_EQ(client_->Clocks().dates, dates);
+  EXPECT_FLOAT_EQ(client_->ClockDifference(), 20.0f);
+  EXPECT_EQ(skyRecomputed(), 1);
+  EXPECT_TRUE(
+      recorded_.Contains(Slot::LstF, "CLIENT:Glob.time - SERVER:Glob.time too huge 20.00s"));
+
+  // 50 ms is within the clocks' tolerance: no sky, no line.
+  recorded_.Clear();
+  send(100050, false);
+  EXPECT_EQ(skyRecomputed(), 1);
+  EXPECT_FALSE(recorded_.Contains(Slot::LstF, "too huge"));
+  // 5 s moves the sky but is not reported.
+  send(95050, false);
+  EXPECT_EQ(skyRecomputed(), 2);
+  EXPECT_FALSE(recorded_.Contains(Slot::LstF, "too huge"));
 }
 
 }  // namespace

@@ -340,7 +340,8 @@ TEST_F(RemoteClientTest, ServerTimeSetsTheClientsOwnClocks) {
   FromServer(time);
   EXPECT_EQ(client_->ServerEndTime(), 9000);
   EXPECT_DOUBLE_EQ(client_->Clocks().gameTime, 120.0);
-  EXPECT_EQ(client_->Clocks().worldTime, std::vector<uint8_t>{3});
+  // One byte is no clock value: the date stays.
+  EXPECT_EQ(client_->Clocks().dates, InitialGameClocks());
   EXPECT_FLOAT_EQ(client_->ClockDifference(), 0.0f);
 }
 

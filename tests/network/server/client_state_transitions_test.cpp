@@ -23,6 +23,8 @@ TEST(ClientStateReports, TableOfTransitions) {
       {4, 7, 3, R::Accepted},
       {6, 7, 3, R::Accepted},
       {7, 8, 4, R::Accepted},
+      // MISSION RECEIVED after the server loaded the player on its own.
+      {9, 8, 5, R::Accepted},
       {8, 10, 6, R::Accepted},
       {9, 10, 6, R::Accepted},
       {10, 11, 6, R::Accepted},
@@ -43,6 +45,7 @@ TEST(ClientStateReports, TableOfTransitions) {
       {3, 8, 6, R::Illegal},
       {3, 11, 6, R::Illegal},
       {8, 9, 5, R::Illegal},
+      {10, 8, 6, R::Illegal},
       {3, 2, 1, R::Illegal},
       {3, 0, 1, R::Illegal},
       {4, 12, 1, R::Illegal},

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -186,6 +187,12 @@ TEST_F(CustomFilesLoopbackTest, AFaceGoesOutInChunksPacedByTheReceiversEstimate)
     joined += chunks[i].data;
   }
   EXPECT_EQ(joined, face);
+  // The receiver keeps the face in its own folder, under the name the
+  // server gave.
+  std::ifstream copy(
+      std::filesystem::path(receiver.DataFolder()) / "players" / "Owner" / "face.paa",
+      std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), face);
 
   // The owner heard of every step, and once its files are out it is in.
   ASSERT_TRUE(loop_.PumpUntil([&] { return Progress(owner).size() == 3; }));

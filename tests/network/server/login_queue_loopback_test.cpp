@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "network/messages/network_bodies.h"
+#include "network/messages/network_object.h"
 #include "network/server/mission_cycle.h"
 #include "network/server/network_server.h"
 #include "network/server/player_connection.h"
@@ -116,6 +117,34 @@ TEST_F(LoginQueueLoopbackTest, AClientWalksTheQueueToPlayingAndIsInTheGame) {
   EXPECT_EQ(StateLines(prefix), expected);
   // The preload carried the back end's start point, dropped onto the surface.
   EXPECT_TRUE(loop_.ReportHas(prefix + "preloading at: 10.000000 0.500000 20.000000"));
+}
+
+// The process's game clock with a world date of its own.
+class DatedGameClock final : public NetworkGameClock {
+ public:
+  explicit DatedGameClock(const NetworkGameClock& running) : running_(running) {}
+  int64_t NowMs() const override { return running_.NowMs(); }
+  GameClocks Dates() const override { return dates; }
+  GameClocks dates = InitialGameClocks();
+
+ private:
+  const NetworkGameClock& running_;
+};
+
+TEST_F(LoginQueueLoopbackTest, APlayingClientTakesBothWorldClocksOfTheServer) {
+  ASSERT_TRUE(created_);
+  DatedGameClock clock(CurrentNetworkGameClock());
+  clock.dates[0] = {0.5f, 788'400'000, 1.0e-9f, 0.25f, 4.0f, 2023};
+  clock.dates[1] = {0.5f, 788'400'001, -2.0e-9f, 0.75f, 1.0f, 2024};
+  InstallNetworkGameClock(&clock);
+  HeadlessClient& client = Join("Dated", "76561190000000008");
+  const int32_t id = client.Client()->OwnPlayerId();
+  const bool inGame = PumpUntil([&] { return InGame(id); });
+  InstallNetworkGameClock(nullptr);
+  ASSERT_TRUE(inGame) << "never in the game";
+  ASSERT_GE(Count(client, ServerTimeMessage::kType), 1u);
+  // The test client keeps its own clocks; the process's are the server's.
+  EXPECT_EQ(client.Client()->Clocks().dates, clock.dates);
 }
 
 TEST_F(LoginQueueLoopbackTest, ALoggedInClientReadsTheMissionHeaderAndParametersBeforeItsPlace) {

@@ -513,11 +513,10 @@ TEST_F(ReplicationLoopbackTest, WithConnectingStatementsAPlayerLoadsWhenAssigned
   UpdateGeneral(*rifle);
 
   // The queue lets the player straight through; the server moves it on
-  // from PLAYER ASSIGNED itself, so the client reports neither MISSION
-  // RECEIVED nor, until the checks, PLAYING.
+  // from PLAYER ASSIGNED itself, so the client's MISSION RECEIVED arrives
+  // late, and it reports PLAYING only after the checks.
   HeadlessClient& client = loop_.Connect("Custom", "76561190000000007");
   client.Step(LauncherStep::PlayerAssigned).enabled = false;
-  client.Step(LauncherStep::MissionReceived).enabled = false;
   client.Step(LauncherStep::Playing).enabled = false;
   client.Step(LauncherStep::Playing).after.reset();
   const int32_t id = client.Client()->OwnPlayerId();
@@ -534,6 +533,7 @@ TEST_F(ReplicationLoopbackTest, WithConnectingStatementsAPlayerLoadsWhenAssigned
   EXPECT_TRUE(loop_.ReportHas("LoginQueue: Player " + std::to_string(id) +
                               " loading custom mission"));
   EXPECT_FALSE(loop_.ReportHas("-> GETCHARACTER")) << "no character is asked for";
+  EXPECT_FALSE(loop_.ReportHas("reported client state 8 from 9")) << "the late report is taken";
   EXPECT_TRUE(std::any_of(scripts_.runs.begin(), scripts_.runs.end(),
                           [](const RecordingScripts::Run_& run) {
                             return run.statement == "onPlayerConnecting";

@@ -50,17 +50,29 @@ class IncomingFileTransfers {
   // `maxSize` bounds the file a first chunk may open.
   ChunkStep Receive(const FileChunk& chunk, int32_t maxSize, std::vector<uint8_t>& completed);
   size_t OpenCount() const { return transfers_.size(); }
+  // The bytes the open transfers hold for their files.
+  size_t OpenBytes() const { return openBytes_; }
   // Whether a transfer of that name is open.
   bool IsOpen(const std::string& path) const { return transfers_.contains(path); }
-  void Clear() { transfers_.clear(); }
+  // The bytes an open transfer has received so far; 0 when none is open.
+  int32_t ReceivedBytes(const std::string& path) const;
+  void Clear() {
+    transfers_.clear();
+    openBytes_ = 0;
+  }
 
  private:
   struct Transfer {
     std::vector<uint8_t> received;
     std::vector<uint8_t> data;
     int32_t totSegments = 0;
+    int32_t totSize = 0;
+    int32_t receivedBytes = 0;
     int32_t missing = 0;
   };
+  void Close(std::map<std::string, Transfer>::iterator transfer);
+
   size_t maxOpen_;
+  size_t openBytes_ = 0;
   std::map<std::string, Transfer> transfers_;
 };

@@ -1,4 +1,4 @@
-#include "network/server/incoming_file_transfers.h"
+#include "network/manager/incoming_file_transfers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,27 +28,40 @@ ChunkStep IncomingFileTransfers::Receive(const FileChunk& chunk, int32_t maxSize
     transfer.received.assign(static_cast<size_t>(chunk.totSegments), 0);
     transfer.data.assign(static_cast<size_t>(chunk.totSize), 0);
     transfer.totSegments = chunk.totSegments;
+    transfer.totSize = chunk.totSize;
     transfer.missing = chunk.totSegments;
     found = transfers_.emplace(chunk.path, std::move(transfer)).first;
+    openBytes_ += found->second.data.size();
   }
   Transfer& transfer = found->second;
   const bool fits = ChunkIsConsistent(chunk, maxSize) &&
                     chunk.totSegments == transfer.totSegments &&
                     chunk.totSize == static_cast<int32_t>(transfer.data.size());
   if (!fits) {
-    transfers_.erase(found);
+    Close(found);
     return ChunkStep::DoesNotFit;
   }
   uint8_t& flag = transfer.received[static_cast<size_t>(chunk.curSegment)];
   if (flag == 0) {
     flag = 1;
     --transfer.missing;
+    transfer.receivedBytes += static_cast<int32_t>(chunk.data.size());
   }
   if (!chunk.data.empty()) {
     std::memcpy(transfer.data.data() + chunk.offset, chunk.data.data(), chunk.data.size());
   }
   if (transfer.missing > 0) return ChunkStep::Incomplete;
   completed = std::move(transfer.data);
-  transfers_.erase(found);
+  Close(found);
   return ChunkStep::Complete;
+}
+
+int32_t IncomingFileTransfers::ReceivedBytes(const std::string& path) const {
+  const auto found = transfers_.find(path);
+  return found != transfers_.end() ? found->second.receivedBytes : 0;
+}
+
+void IncomingFileTransfers::Close(std::map<std::string, Transfer>::iterator transfer) {
+  openBytes_ -= static_cast<size_t>(transfer->second.totSize);
+  transfers_.erase(transfer);
 }

@@ -1044,7 +1044,10 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
 
   // The hot opcodes are reached straight from this table, each case ending
   // in a dispatch of its own; the others go through the switch.
+  static_assert(kOpNcall == 4 && kOpNcalli == 5);
+  static_assert(kOpCall == 6);
   static_assert(kOpIcall == 7);
+  static_assert(kOpRts == 8);
   static_assert(kOpImove == 11);
   static_assert(kOpJump == 13);
   static_assert(kOpBge == 14);
@@ -1065,9 +1068,9 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
   static const void* const kDispatch[128] = {
       // clang-format off
       // 0 to 7
-      &&vm_any, &&vm_any, &&vm_any, &&vm_any, &&vm_any, &&vm_any, &&vm_any, &&vm_icall,
+      &&vm_any, &&vm_any, &&vm_any, &&vm_any, &&vm_ncall, &&vm_ncall, &&vm_call, &&vm_icall,
       // 8 to 15
-      &&vm_any, &&vm_any, &&vm_any, &&vm_imove, &&vm_any, &&vm_jump, &&vm_bge, &&vm_bgt,
+      &&vm_rts, &&vm_any, &&vm_any, &&vm_imove, &&vm_any, &&vm_jump, &&vm_bge, &&vm_bgt,
       // 16 to 23
       &&vm_ble, &&vm_blt, &&vm_beq, &&vm_bne, &&vm_any, &&vm_any, &&vm_any, &&vm_inc,
       // 24 to 31
@@ -1171,7 +1174,8 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
         break;
       }
       case kOpNcall:
-      case kOpNcalli: {
+      case kOpNcalli:
+      vm_ncall : {
         frame->position = pc;
         const CallSiteRecord& site = sites[static_cast<uint16_t>(imm) & kCallSiteMask];
         const bool method = opcode == kOpNcalli;
@@ -1201,9 +1205,10 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
         currentLocals_ = frame->locals;
         if (errorFlag_ != 0) return;
         pc += byLength(pc);
-        break;
+        VM_NEXT();
       }
-      case kOpCall: {
+      case kOpCall:
+      vm_call : {
         frame->position = pc;
         if (checkClock()) VM_FAIL("Script time limit exceeded");
         const CallSiteRecord& site = sites[static_cast<uint16_t>(imm) & kCallSiteMask];
@@ -1238,7 +1243,7 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
         callee->registerMask = mask;
         if (callee->instance != nullptr) this_->value.p = callee->instance;
         enter(callee);
-        break;
+        VM_NEXT();
       }
       case kOpIcall:
       vm_icall : {
@@ -1293,13 +1298,14 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
         pc += byLength(pc);
         VM_NEXT();
       }
-      case kOpRts: {
+      case kOpRts:
+      vm_rts : {
         frame->position = pc;
         CallFrame* caller = ReturnFromFrame(thread);
         if (caller == nullptr || thread.depth <= baseDepth) return;
         caller->position += byLength(caller->position);
         enter(caller);
-        break;
+        VM_NEXT();
       }
       case kOpNew: {
         frame->position = pc;

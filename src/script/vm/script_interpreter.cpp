@@ -1173,9 +1173,9 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
         pc += byLength(pc);
         break;
       }
+      vm_ncall:
       case kOpNcall:
-      case kOpNcalli:
-      vm_ncall : {
+      case kOpNcalli: {
         frame->position = pc;
         const CallSiteRecord& site = sites[static_cast<uint16_t>(imm) & kCallSiteMask];
         const bool method = opcode == kOpNcalli;
@@ -1207,8 +1207,8 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
         pc += byLength(pc);
         VM_NEXT();
       }
-      case kOpCall:
-      vm_call : {
+      vm_call:
+      case kOpCall: {
         frame->position = pc;
         if (checkClock()) VM_FAIL("Script time limit exceeded");
         const CallSiteRecord& site = sites[static_cast<uint16_t>(imm) & kCallSiteMask];
@@ -1243,10 +1243,11 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
         callee->registerMask = mask;
         if (callee->instance != nullptr) this_->value.p = callee->instance;
         enter(callee);
-        VM_NEXT();
+        // Left by break: the argument list is destroyed on the way out.
+        break;
       }
-      case kOpIcall:
-      vm_icall : {
+      vm_icall:
+      case kOpIcall: {
         frame->position = pc;
         const CallSiteRecord& site = sites[static_cast<uint16_t>(imm) & kCallSiteMask];
         const bool frameless = (imm & kImmFrameless) != 0;
@@ -1298,8 +1299,8 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
         pc += byLength(pc);
         VM_NEXT();
       }
-      case kOpRts:
-      vm_rts : {
+      vm_rts:
+      case kOpRts: {
         frame->position = pc;
         CallFrame* caller = ReturnFromFrame(thread);
         if (caller == nullptr || thread.depth <= baseDepth) return;
@@ -1348,48 +1349,48 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
         pc += byLength(pc);
         break;
       }
-      case kOpImove:
-      vm_imove : {
+      vm_imove:
+      case kOpImove: {
         char* destination = VM_B();
         if (destination != nullptr) std::memcpy(destination, pc + 4, 4);
         pc += byLength(pc);
         VM_NEXT();
       }
-      case kOpJump:
       vm_jump:
+      case kOpJump:
         if (imm <= 0 && checkClock()) VM_FAIL("Script time limit exceeded");
         pc += imm * 4;
         VM_NEXT();
       // Each branch and each hot arithmetic opcode is a case of its own: one
       // dispatch per instruction instead of a second switch inside a group.
-      case kOpBge:
       vm_bge:
+      case kOpBge:
         VM_BRANCH((flags & kFlagLess) == 0);
-      case kOpBgt:
       vm_bgt:
+      case kOpBgt:
         VM_BRANCH(flags == 0);
-      case kOpBle:
       vm_ble:
+      case kOpBle:
         VM_BRANCH((flags & (kFlagLess | kFlagEqual)) != 0);
-      case kOpBlt:
       vm_blt:
+      case kOpBlt:
         VM_BRANCH(flags == kFlagLess);
-      case kOpBeq:
       vm_beq:
+      case kOpBeq:
         VM_BRANCH(flags == kFlagEqual);
-      case kOpBne:
       vm_bne:
+      case kOpBne:
         VM_BRANCH((flags & kFlagEqual) == 0);
-      case kOpMove:
-      vm_move : {
+      vm_move:
+      case kOpMove: {
         char* a = VM_A();
         char* b = VM_B();
         if (a != nullptr && b != nullptr) std::memcpy(b, a, 4);
         pc += kPairSize;
         VM_NEXT();
       }
-      case kOpCmpi:
-      vm_cmpi : {
+      vm_cmpi:
+      case kOpCmpi: {
         char* a = VM_A();
         char* b = VM_B();
         if (a != nullptr && b != nullptr) {
@@ -1400,19 +1401,19 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
         pc += kPairSize;
         VM_NEXT();
       }
-      case kOpAddi:
       vm_addi:
+      case kOpAddi:
         VM_INT_TRIPLE(+);
-      case kOpSubi:
       vm_subi:
+      case kOpSubi:
         VM_INT_TRIPLE(-);
-      case kOpMuli:
       vm_muli:
+      case kOpMuli:
         VM_INT_TRIPLE(*);
-      case kOpDivi:
       vm_divi:
-      case kOpModi:
-      vm_modi : {
+      vm_modi:
+      case kOpDivi:
+      case kOpModi: {
         char* a = VM_A();
         char* b = VM_B();
         char* c = VM_C();
@@ -1492,15 +1493,15 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
         pc += kShortSize;
         break;
       }
-      case kOpInc:
-      vm_inc : {
+      vm_inc:
+      case kOpInc: {
         char* address = VM_A();
         if (address != nullptr) StoreValue(address, LoadValue<uint32_t>(address) + 1);
         pc += kShortSize;
         VM_NEXT();
       }
-      case kOpDec:
-      vm_dec : {
+      vm_dec:
+      case kOpDec: {
         char* address = VM_A();
         if (address != nullptr) StoreValue(address, LoadValue<uint32_t>(address) - 1);
         pc += kShortSize;

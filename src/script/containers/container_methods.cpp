@@ -53,12 +53,17 @@ const void* CellArg(void** arguments, int n, Instance*& scratch, bool classCells
   return &scratch;
 }
 
+[[gnu::noinline]] void ReportNoReceiver() {
+  if (ScriptContext* context = Context()) context->VMError("NULL pointer to instance");
+}
+
+// Every method call checks its receiver: kept small enough to be inlined.
 template <typename Container>
-Container* Receiver(Instance* receiver) {
-  if (receiver != nullptr && receiver->NativeKindTag() == Container::kKindTag) {
+inline Container* Receiver(Instance* receiver) {
+  if (receiver != nullptr && receiver->NativeKindTag() == Container::kKindTag) [[likely]] {
     return static_cast<Container*>(receiver);
   }
-  if (ScriptContext* context = Context()) context->VMError("NULL pointer to instance");
+  ReportNoReceiver();
   return nullptr;
 }
 

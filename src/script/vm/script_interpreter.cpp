@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "platform/clock.h"
 #include "src/script/vm/native_binding.h"
@@ -22,6 +23,8 @@ constexpr uint32_t kMaxNestedRuns = 100;
 constexpr uint32_t kMinDeleteSize = 16;
 constexpr uint32_t kMaxDeleteSize = 131072;
 constexpr size_t kArgumentRoom = 16;
+// Arguments of an internal handler called under a light frame.
+constexpr uint32_t kLightArguments = 4;
 
 constexpr const char kStackOverflow[] = "Stack overflow";
 constexpr const char kStackUnderflow[] = "Stack underflow";
@@ -110,26 +113,34 @@ int32_t TruncateToInt(float value) {
   return static_cast<int32_t>(value);
 }
 
-// Argument addresses and records of one call; rarely more than 16.
+// Argument addresses and records of one call: room for 16 inside, heap
+// arrays only for the rare longer list.
 class ArgumentList {
  public:
   explicit ArgumentList(size_t count) : count_(count) {
     if (count > kArgumentRoom) {
-      heapAddresses_.resize(count);
-      heapRecords_.resize(count);
+      heapAddresses_ = std::make_unique<void*[]>(count);
+      heapRecords_ = std::make_unique<const Variable*[]>(count);
+      addresses_ = heapAddresses_.get();
+      records_ = heapRecords_.get();
     }
   }
-  void** Addresses() { return count_ > kArgumentRoom ? heapAddresses_.data() : addresses_; }
-  const Variable** Records() { return count_ > kArgumentRoom ? heapRecords_.data() : records_; }
+  ArgumentList(const ArgumentList&) = delete;
+  ArgumentList& operator=(const ArgumentList&) = delete;
+
+  void** Addresses() { return addresses_; }
+  const Variable** Records() { return records_; }
   size_t Count() const { return count_; }
 
  private:
   size_t count_;
   // Filled up to count_ before they are read.
-  void* addresses_[kArgumentRoom];
-  const Variable* records_[kArgumentRoom];
-  std::vector<void*> heapAddresses_;
-  std::vector<const Variable*> heapRecords_;
+  void* inlineAddresses_[kArgumentRoom];
+  const Variable* inlineRecords_[kArgumentRoom];
+  void** addresses_ = inlineAddresses_;
+  const Variable** records_ = inlineRecords_;
+  std::unique_ptr<void*[]> heapAddresses_;
+  std::unique_ptr<const Variable*[]> heapRecords_;
 };
 
 enum class Collected { kOk, kSkip, kNullViolation };
@@ -403,6 +414,85 @@ struct Interpreter {
                               fits ? arguments.Addresses() : nullptr,
                               fits ? arguments.Records() : nullptr);
     return !context.ErrorFlag();
+  }
+
+  // An internal handler runs under a frame of its own, so that an error it
+  // reports names it and GetNativeArgType finds the caller. A handler owns
+  // no locals and takes no saved registers, so for a short argument list
+  // its frame holds only what those readers need and is set up and left
+  // without the general frame code; the general form stays for the rest.
+  static bool FitsLightFrame(const FunctionRecord& function, const ScriptThread& thread) {
+    return function.paramCount <= kLightArguments && !OwnsLocals(function) &&
+           thread.depth < ScriptThread::kFrameCount - 1;
+  }
+
+  [[gnu::always_inline]] static Collected CollectAddresses(const OperandRecord* ops,
+                                                           const uint8_t* list,
+                                                           const FunctionRecord& function,
+                                                           void** addresses) {
+    const uint32_t count = function.paramCount;
+    for (uint32_t n = 0; n < count; ++n) {
+      char* address = Resolve(ops[LoadValue<uint16_t>(list + n * 2)]);
+      if (address == nullptr) return Collected::kSkip;
+      addresses[n] = address;
+    }
+    const Variable* const* declared = function.locals.data();
+    const size_t checked = std::min<size_t>(count, function.locals.size());
+    for (size_t n = 0; n < checked; ++n) {
+      if ((declared[n]->flags & kVarNotnull) != 0 && LoadValue<void*>(addresses[n]) == nullptr) {
+        return Collected::kNullViolation;
+      }
+    }
+    return Collected::kOk;
+  }
+
+  [[gnu::always_inline]] static void CallUnderLightFrame(ScriptContext& context,
+                                                         ScriptThread& thread,
+                                                         FunctionRecord& function,
+                                                         Instance* instance, void** addresses) {
+    const int32_t depth = ++thread.depth;
+    CallFrame& native = thread.frames[depth];
+    native.position = static_cast<const uint8_t*>(function.code);
+    native.function = &function;
+    native.instance = instance;
+    native.registerMask = 0;
+    native.entryOffset = thread.stackOffset;
+    native.locals = context.currentLocals_;
+    native.localsSize = 0;
+    native.startStamp =
+        context.profiling_ != 0 ? static_cast<uint64_t>(platform::PerformanceCounter()) : 0;
+    ScriptContext::CallInternal(function, instance, addresses);
+    if (thread.depth != depth) return;
+    // A handler that pushed nothing leaves nothing to give back.
+    if (thread.stackOffset == native.entryOffset && native.startStamp == 0) {
+      DiscardFrame(thread);
+    } else {
+      context.ReturnFromFrame(thread);
+    }
+  }
+
+  // The general form, with the frame set up as for any function; false,
+  // with the error reported, when the call could not be made.
+  [[gnu::noinline]] static bool CallInternalInFullFrame(
+      ScriptContext& context, ScriptThread& thread, FunctionRecord& function, Instance* instance,
+      const OperandRecord* ops, const uint8_t* list) {
+    CallFrame* native = context.PushFrame(thread, function, instance);
+    if (native == nullptr) return false;
+    ArgumentList arguments(function.paramCount);
+    const Collected collected = CollectArguments(ops, list, function, arguments);
+    if (collected != Collected::kOk) {
+      DiscardFrame(thread);
+      if (collected == Collected::kSkip) return true;
+      context.VMError(kNullInstance);
+      return false;
+    }
+    if (!context.SetupFrame(*native, thread, arguments.Addresses(), arguments.Records())) {
+      DiscardFrame(thread);
+      return false;
+    }
+    ScriptContext::CallInternal(function, instance, arguments.Addresses());
+    if (thread.depth > 0 && &thread.Top() == native) context.ReturnFromFrame(thread);
+    return true;
   }
 
   // Value-stack blocks of the push and pop opcodes.
@@ -687,6 +777,12 @@ namespace {
 
 namespace {
 
+// Whether a handler of either native form is bound to function; a script
+// function's code is bytecode, which no native call may enter.
+inline bool HasNativeHandler(const FunctionRecord& function) {
+  return function.code != nullptr && (function.flags & (kFuncNative | kFuncInternal)) != 0;
+}
+
 // The function a global native call site names; null when out of range.
 inline FunctionRecord* SiteFunction(const CallSiteRecord& site) {
   const std::vector<FunctionRecord*>* functions =
@@ -704,7 +800,7 @@ inline FunctionRecord* SiteFunction(const CallSiteRecord& site) {
 void ScriptContext::CallNativeFunction(ScriptModule& module, const CallSiteRecord& site,
                                        const uint16_t* operands) {
   FunctionRecord* function = SiteFunction(site);
-  if (function == nullptr || function->code == nullptr) {
+  if (function == nullptr || !HasNativeHandler(*function)) {
     VMError(kNotLinked);
     return;
   }
@@ -731,7 +827,7 @@ void ScriptContext::CallNativeMethod(ScriptModule& module, uint32_t index, void*
     return;
   }
   FunctionRecord* function = cls->Functions()[index];
-  if (function == nullptr || function->code == nullptr) {
+  if (function == nullptr || !HasNativeHandler(*function)) {
     VMError(kNotLinked);
     return;
   }
@@ -878,6 +974,12 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
       --thread.activations;
     }
   } activation(*this, thread);
+  // Counted in a register and added to the context's counter on the way out.
+  struct InstructionCounter {
+    uint32_t& total;
+    uint32_t executed = 0;
+    ~InstructionCounter() { total += executed; }
+  } counted{instructions_};
 
   errorFlag_ = 0;
   if (entryDepth_ > kMaxNestedRuns) {
@@ -920,12 +1022,101 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
 #define VM_A() Resolve(ops[OperandAt(pc, 4)])
 #define VM_B() Resolve(ops[OperandAt(pc, 8)])
 #define VM_C() Resolve(ops[OperandAt(pc, 12)])
+#define VM_BRANCH(taken)                                               \
+  if (!(taken)) {                                                      \
+    pc += byLength(pc);                                                \
+    VM_NEXT();                                                         \
+  }                                                                    \
+  if (imm <= 0 && checkClock()) VM_FAIL("Script time limit exceeded"); \
+  pc += imm * 4;                                                       \
+  VM_NEXT()
+  // A 32-bit integer operation of C = A op B, wrapping.
+#define VM_INT_TRIPLE(op)                                              \
+  {                                                                    \
+    char* a = VM_A();                                                  \
+    char* b = VM_B();                                                  \
+    char* c = VM_C();                                                  \
+    if (a != nullptr && b != nullptr && c != nullptr)                  \
+      StoreValue(c, LoadValue<uint32_t>(a) op LoadValue<uint32_t>(b)); \
+    pc += kPairSize;                                                   \
+    VM_NEXT();                                                         \
+  }
+
+  // The hot opcodes are reached straight from this table, each case ending
+  // in a dispatch of its own; the others go through the switch.
+  static_assert(kOpNcall == 4 && kOpNcalli == 5);
+  static_assert(kOpCall == 6);
+  static_assert(kOpIcall == 7);
+  static_assert(kOpRts == 8);
+  static_assert(kOpImove == 11);
+  static_assert(kOpJump == 13);
+  static_assert(kOpBge == 14);
+  static_assert(kOpBgt == 15);
+  static_assert(kOpBle == 16);
+  static_assert(kOpBlt == 17);
+  static_assert(kOpBeq == 18);
+  static_assert(kOpBne == 19);
+  static_assert(kOpInc == 23);
+  static_assert(kOpDec == 24);
+  static_assert(kOpMove == 38);
+  static_assert(kOpCmpi == 51);
+  static_assert(kOpModi == 67);
+  static_assert(kOpAddi == 68);
+  static_assert(kOpSubi == 77);
+  static_assert(kOpMuli == 80);
+  static_assert(kOpDivi == 85);
+  static const void* const kDispatch[128] = {
+      // clang-format off
+      // 0 to 7
+      &&vm_any, &&vm_any, &&vm_any, &&vm_any, &&vm_ncall, &&vm_ncall, &&vm_call, &&vm_icall,
+      // 8 to 15
+      &&vm_rts, &&vm_any, &&vm_any, &&vm_imove, &&vm_any, &&vm_jump, &&vm_bge, &&vm_bgt,
+      // 16 to 23
+      &&vm_ble, &&vm_blt, &&vm_beq, &&vm_bne, &&vm_any, &&vm_any, &&vm_any, &&vm_inc,
+      // 24 to 31
+      &&vm_dec, &&vm_any, &&vm_any, &&vm_any, &&vm_any, &&vm_any, &&vm_any, &&vm_any,
+      // 32 to 39
+      &&vm_any, &&vm_any, &&vm_any, &&vm_any, &&vm_any, &&vm_any, &&vm_move, &&vm_any,
+      // 40 to 47
+      &&vm_any, &&vm_any, &&vm_any, &&vm_any, &&vm_any, &&vm_any, &&vm_any, &&vm_any,
+      // 48 to 55
+      &&vm_any, &&vm_any, &&vm_any, &&vm_cmpi, &&vm_any, &&vm_any, &&vm_any, &&vm_any,
+      // 56 to 63
+      &&vm_any, &&vm_any, &&vm_any, &&vm_any, &&vm_any, &&vm_any, &&vm_any, &&vm_any,
+      // 64 to 71
+      &&vm_any, &&vm_any, &&vm_any, &&vm_modi, &&vm_addi, &&vm_any, &&vm_any, &&vm_any,
+      // 72 to 79
+      &&vm_any, &&vm_any, &&vm_any, &&vm_any, &&vm_any, &&vm_subi, &&vm_any, &&vm_any,
+      // 80 to 87
+      &&vm_muli, &&vm_any, &&vm_any, &&vm_any, &&vm_any, &&vm_divi, &&vm_any, &&vm_any,
+      // 88 to 95
+      &&vm_any, &&vm_any, &&vm_any, &&vm_any, &&vm_any, &&vm_any, &&vm_any, &&vm_any,
+      // 96 to 103
+      &&vm_any, &&vm_any, &&vm_any, &&vm_any, &&vm_any, &&vm_any, &&vm_any, &&vm_any,
+      // 104 to 111
+      &&vm_any, &&vm_any, &&vm_any, &&vm_any, &&vm_any, &&vm_any, &&vm_any, &&vm_any,
+      // 112 to 119
+      &&vm_any, &&vm_any, &&vm_any, &&vm_any, &&vm_any, &&vm_any, &&vm_any, &&vm_any,
+      // 120 to 127
+      &&vm_any, &&vm_any, &&vm_any, &&vm_any, &&vm_any, &&vm_any, &&vm_any, &&vm_any,
+      // clang-format on
+  };
+
+  uint32_t word = 0;
+  uint8_t opcode = 0;
+  int16_t imm = 0;
+#define VM_NEXT()                     \
+  do {                                \
+    ++counted.executed;               \
+    word = LoadValue<uint32_t>(pc);   \
+    opcode = InstructionOpcode(word); \
+    imm = InstructionImm(word);       \
+    goto* kDispatch[opcode];          \
+  } while (0)
 
   for (;;) {
-    ++instructions_;
-    const auto word = LoadValue<uint32_t>(pc);
-    const uint8_t opcode = InstructionOpcode(word);
-    const int16_t imm = InstructionImm(word);
+    VM_NEXT();
+  vm_any:
     switch (opcode) {
       case kOpWait: {
         frame->position = pc;
@@ -982,6 +1173,7 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
         pc += byLength(pc);
         break;
       }
+      vm_ncall:
       case kOpNcall:
       case kOpNcalli: {
         frame->position = pc;
@@ -1003,7 +1195,7 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
                            (imm & kImmManaged) != 0);
         } else if (FunctionRecord* bound = SiteFunction(site);
                    bound != nullptr && bound->code != nullptr && bound->native.ready &&
-                   (bound->flags & kFuncInternal) == 0) {
+                   (bound->flags & (kFuncNative | kFuncInternal)) == kFuncNative) {
           // The common case, without the general call's checks.
           CallPlannedNative(*this, ops, *bound, nullptr, operandList);
         } else {
@@ -1013,8 +1205,9 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
         currentLocals_ = frame->locals;
         if (errorFlag_ != 0) return;
         pc += byLength(pc);
-        break;
+        VM_NEXT();
       }
+      vm_call:
       case kOpCall: {
         frame->position = pc;
         if (checkClock()) VM_FAIL("Script time limit exceeded");
@@ -1050,8 +1243,10 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
         callee->registerMask = mask;
         if (callee->instance != nullptr) this_->value.p = callee->instance;
         enter(callee);
+        // Left by break: the argument list is destroyed on the way out.
         break;
       }
+      vm_icall:
       case kOpIcall: {
         frame->position = pc;
         const CallSiteRecord& site = sites[static_cast<uint16_t>(imm) & kCallSiteMask];
@@ -1070,55 +1265,48 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
         FunctionRecord* function = site.function != 0 && site.function <= functions.size()
                                        ? functions[site.function - 1u]
                                        : nullptr;
-        if (function == nullptr || function->code == nullptr) VM_FAIL(kNotLinked);
+        // Only a handler bound as internal has the form this call makes;
+        // anything else under the name (a script function, a marshalled
+        // native) would be entered at an address that is no such handler.
+        if (function == nullptr || function->code == nullptr ||
+            (function->flags & kFuncInternal) == 0) {
+          VM_FAIL(kNotLinked);
+        }
         ++calls_;
-        ArgumentList arguments(function->paramCount);
         void* const savedThis = this_->value.p;
+        // Handlers read their arguments' declared records through these.
         nativeOperands_ = reinterpret_cast<const uint16_t*>(pc + 4);
-        if (frameless) {
-          // Handlers read their arguments' declared records through these.
-          nativeOperands_ = reinterpret_cast<const uint16_t*>(pc + 4);
+        if (!frameless && Interpreter::FitsLightFrame(*function, thread)) {
+          void* addresses[kLightArguments];
+          const Collected collected =
+              Interpreter::CollectAddresses(ops, pc + 4, *function, addresses);
+          if (collected == Collected::kNullViolation) VM_FAIL(kNullInstance);
+          if (collected == Collected::kOk) {
+            Interpreter::CallUnderLightFrame(*this, thread, *function, instance, addresses);
+          }
+        } else if (frameless) {
+          ArgumentList arguments(function->paramCount);
           const Collected collected = CollectArguments(ops, pc + 4, *function, arguments);
           if (collected == Collected::kNullViolation) VM_FAIL(kNullInstance);
           if (collected == Collected::kOk) CallInternal(*function, nullptr, arguments.Addresses());
-        } else {
-          CallFrame* native = PushFrame(thread, *function, instance);
-          if (native == nullptr) return;
-          const Collected collected = CollectArguments(ops, pc + 4, *function, arguments);
-          if (collected != Collected::kOk) {
-            Interpreter::DiscardFrame(thread);
-            if (collected == Collected::kNullViolation) VM_FAIL(kNullInstance);
-          } else if (!SetupFrame(*native, thread, arguments.Addresses(), arguments.Records())) {
-            Interpreter::DiscardFrame(thread);
-            return;
-          } else {
-            CallInternal(*function, instance, arguments.Addresses());
-            if (thread.depth > 0 && &thread.Top() == native) {
-              // A handler frame that pushed nothing, saved no registers and
-              // owns no locals has nothing to give back on its way out.
-              if (thread.stackOffset == native->entryOffset && native->localsSize == 0 &&
-                  native->registerMask == 0 && native->startStamp == 0 &&
-                  !OwnsLocals(*function)) {
-                Interpreter::DiscardFrame(thread);
-              } else {
-                ReturnFromFrame(thread);
-              }
-            }
-          }
+        } else if (!Interpreter::CallInternalInFullFrame(*this, thread, *function, instance, ops,
+                                                         pc + 4)) {
+          return;
         }
         this_->value.p = savedThis;
         currentLocals_ = frame->locals;
         if (errorFlag_ != 0) return;
         pc += byLength(pc);
-        break;
+        VM_NEXT();
       }
+      vm_rts:
       case kOpRts: {
         frame->position = pc;
         CallFrame* caller = ReturnFromFrame(thread);
         if (caller == nullptr || thread.depth <= baseDepth) return;
         caller->position += byLength(caller->position);
         enter(caller);
-        break;
+        VM_NEXT();
       }
       case kOpNew: {
         frame->position = pc;
@@ -1161,50 +1349,89 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
         pc += byLength(pc);
         break;
       }
+      vm_imove:
       case kOpImove: {
         char* destination = VM_B();
         if (destination != nullptr) std::memcpy(destination, pc + 4, 4);
         pc += byLength(pc);
-        break;
+        VM_NEXT();
       }
+      vm_jump:
       case kOpJump:
         if (imm <= 0 && checkClock()) VM_FAIL("Script time limit exceeded");
         pc += imm * 4;
-        break;
+        VM_NEXT();
+      // Each branch and each hot arithmetic opcode is a case of its own: one
+      // dispatch per instruction instead of a second switch inside a group.
+      vm_bge:
       case kOpBge:
+        VM_BRANCH((flags & kFlagLess) == 0);
+      vm_bgt:
       case kOpBgt:
+        VM_BRANCH(flags == 0);
+      vm_ble:
       case kOpBle:
+        VM_BRANCH((flags & (kFlagLess | kFlagEqual)) != 0);
+      vm_blt:
       case kOpBlt:
+        VM_BRANCH(flags == kFlagLess);
+      vm_beq:
       case kOpBeq:
-      case kOpBne: {
-        bool taken = false;
-        switch (opcode) {
-          case kOpBge:
-            taken = (flags & kFlagLess) == 0;
-            break;
-          case kOpBgt:
-            taken = flags == 0;
-            break;
-          case kOpBle:
-            taken = (flags & (kFlagLess | kFlagEqual)) != 0;
-            break;
-          case kOpBlt:
-            taken = flags == kFlagLess;
-            break;
-          case kOpBeq:
-            taken = flags == kFlagEqual;
-            break;
-          default:
-            taken = (flags & kFlagEqual) == 0;
-            break;
+        VM_BRANCH(flags == kFlagEqual);
+      vm_bne:
+      case kOpBne:
+        VM_BRANCH((flags & kFlagEqual) == 0);
+      vm_move:
+      case kOpMove: {
+        char* a = VM_A();
+        char* b = VM_B();
+        if (a != nullptr && b != nullptr) std::memcpy(b, a, 4);
+        pc += kPairSize;
+        VM_NEXT();
+      }
+      vm_cmpi:
+      case kOpCmpi: {
+        char* a = VM_A();
+        char* b = VM_B();
+        if (a != nullptr && b != nullptr) {
+          const auto x = LoadValue<int32_t>(a);
+          const auto y = LoadValue<int32_t>(b);
+          flags = y == x ? kFlagEqual : y < x ? kFlagLess : 0;
         }
-        if (!taken) {
-          pc += byLength(pc);
-          break;
+        pc += kPairSize;
+        VM_NEXT();
+      }
+      vm_addi:
+      case kOpAddi:
+        VM_INT_TRIPLE(+);
+      vm_subi:
+      case kOpSubi:
+        VM_INT_TRIPLE(-);
+      vm_muli:
+      case kOpMuli:
+        VM_INT_TRIPLE(*);
+      vm_divi:
+      vm_modi:
+      case kOpDivi:
+      case kOpModi: {
+        char* a = VM_A();
+        char* b = VM_B();
+        char* c = VM_C();
+        if (a != nullptr && b != nullptr && c != nullptr) {
+          const auto x = LoadValue<int32_t>(a);
+          const auto y = LoadValue<int32_t>(b);
+          if (y == 0) VM_FAIL(kDivisionByZero);
+          int32_t result = 0;
+          if (y == -1) {
+            // INT_MIN / -1 wraps instead of trapping.
+            result = opcode == kOpDivi ? static_cast<int32_t>(0u - static_cast<uint32_t>(x)) : 0;
+          } else {
+            result = opcode == kOpDivi ? x / y : x % y;
+          }
+          StoreValue(c, result);
         }
-        if (imm <= 0 && checkClock()) VM_FAIL("Script time limit exceeded");
-        pc += imm * 4;
-        break;
+        pc += kPairSize;
+        VM_NEXT();
       }
       case kOpDelete: {
         char* address = VM_A();
@@ -1266,15 +1493,19 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
         pc += kShortSize;
         break;
       }
-      case kOpInc:
+      vm_inc:
+      case kOpInc: {
+        char* address = VM_A();
+        if (address != nullptr) StoreValue(address, LoadValue<uint32_t>(address) + 1);
+        pc += kShortSize;
+        VM_NEXT();
+      }
+      vm_dec:
       case kOpDec: {
         char* address = VM_A();
-        if (address != nullptr) {
-          const auto value = LoadValue<uint32_t>(address);
-          StoreValue(address, opcode == kOpInc ? value + 1 : value - 1);
-        }
+        if (address != nullptr) StoreValue(address, LoadValue<uint32_t>(address) - 1);
         pc += kShortSize;
-        break;
+        VM_NEXT();
       }
       case kOpPush:
       case kOpPushc:
@@ -1305,7 +1536,6 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
         break;
 
       // Operand pairs: A is the source, B the destination.
-      case kOpMove:
       case kOpMovec:
       case kOpMoves:
       case kOpMovev:
@@ -1318,7 +1548,6 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
       case kOpIfv:
       case kOpItv:
       case kOpNoti:
-      case kOpCmpi:
       case kOpCmpc:
       case kOpCmpm:
       case kOpCmpcm:
@@ -1334,9 +1563,6 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
           break;
         }
         switch (opcode) {
-          case kOpMove:
-            std::memcpy(b, a, 4);
-            break;
           case kOpMovec:
             std::memmove(b, a, 8);
             break;
@@ -1398,12 +1624,6 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
           case kOpNoti:
             StoreValue(b, ~LoadValue<uint32_t>(a));
             break;
-          case kOpCmpi: {
-            const auto x = LoadValue<int32_t>(a);
-            const auto y = LoadValue<int32_t>(b);
-            flags = y == x ? kFlagEqual : y < x ? kFlagLess : 0;
-            break;
-          }
           case kOpCmpc:
             flags = LoadValue<uint64_t>(a) == LoadValue<uint64_t>(b) ? kFlagEqual : 0;
             break;
@@ -1460,8 +1680,6 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
       case kOpFtv:
       case kOpCfv:
       case kOpCtv:
-      case kOpModi:
-      case kOpAddi:
       case kOpAddf:
       case kOpAddv:
       case kOpAdds:
@@ -1470,15 +1688,12 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
       case kOpEori:
       case kOpLsli:
       case kOpAsri:
-      case kOpSubi:
       case kOpSubf:
       case kOpSubv:
-      case kOpMuli:
       case kOpMulf:
       case kOpCrossv:
       case kOpScalev:
       case kOpDotv:
-      case kOpDivi:
       case kOpDivf: {
         char* a = VM_A();
         char* b = VM_B();
@@ -1488,30 +1703,6 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
           break;
         }
         switch (opcode) {
-          case kOpAddi:
-            StoreValue(c, LoadValue<uint32_t>(a) + LoadValue<uint32_t>(b));
-            break;
-          case kOpSubi:
-            StoreValue(c, LoadValue<uint32_t>(a) - LoadValue<uint32_t>(b));
-            break;
-          case kOpMuli:
-            StoreValue(c, LoadValue<uint32_t>(a) * LoadValue<uint32_t>(b));
-            break;
-          case kOpDivi:
-          case kOpModi: {
-            const auto x = LoadValue<int32_t>(a);
-            const auto y = LoadValue<int32_t>(b);
-            if (y == 0) VM_FAIL(kDivisionByZero);
-            int32_t result = 0;
-            if (y == -1) {
-              // INT_MIN / -1 wraps instead of trapping.
-              result = opcode == kOpDivi ? static_cast<int32_t>(0u - static_cast<uint32_t>(x)) : 0;
-            } else {
-              result = opcode == kOpDivi ? x / y : x % y;
-            }
-            StoreValue(c, result);
-            break;
-          }
           case kOpAndi:
           case kOpOri: {
             const uint32_t result = opcode == kOpAndi
@@ -1646,6 +1837,9 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
 #undef VM_A
 #undef VM_B
 #undef VM_C
+#undef VM_BRANCH
+#undef VM_NEXT
+#undef VM_INT_TRIPLE
 }
 
 }  // namespace zrn

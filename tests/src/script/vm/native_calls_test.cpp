@@ -291,6 +291,39 @@ TEST_F(NativeCallsTest, UnboundAndMismatchedNativesAreNotLinked) {
   EXPECT_EQ(Run(g), "Function not linked");
 }
 
+// Every native call form enters a handler of its own form only: a script
+// function's bytecode or a marshalled trampoline under an internal call
+// would be run as the wrong code.
+TEST_F(NativeCallsTest, NativeCallsNamingOtherFunctionFormsAreNotLinked) {
+  CounterClass& cls = NewCounterClass("Mixed", nullptr);
+  auto* instance = static_cast<Counter*>(context.CreateClassInstance(cls, false));
+  Ref("obj", cls).value.p = instance;
+  Variable& reached = as.Int("reached", 0);
+  as.Function("Scripted", {{"n", context.IntType()}}, {}, "imove 1 reached\n rts");
+  as.Function("Method", {{"n", context.IntType()}}, {}, "imove 1 reached\n rts", &cls);
+  Native("Bump", {{"by", context.IntType()}}, context.IntType(), &cls);
+  ASSERT_NE(BindNativeMethod<&Counter::Bump>(*module, cls, "Bump"), nullptr);
+
+  const char* const calls[] = {
+      "ncall Scripted 1",   "icall Scripted 1", "ncalli obj:Method 1",
+      "icall obj:Method 1", "icall obj:Bump 1",
+  };
+  int n = 0;
+  for (const char* call : calls) {
+    const std::string name = "f" + std::to_string(n++);
+    FunctionRecord& f = as.Function(module->Pool().Intern(name.c_str()), {}, {},
+                                    (std::string(call) + "\n rts").c_str());
+    EXPECT_EQ(Run(f), "Function not linked") << call;
+  }
+  EXPECT_EQ(reached.value.i, 0) << "no script code ran";
+  EXPECT_EQ(instance->total, 0) << "the marshalled handler was not entered";
+
+  FunctionRecord& bound = as.Function("bound", {}, {}, "ncalli obj:Bump 3\n rts");
+  EXPECT_EQ(Run(bound), "");
+  EXPECT_EQ(instance->total, 3) << "the form each handler was bound for still runs";
+  instance->Release();
+}
+
 TEST_F(NativeCallsTest, BindingAnUndeclaredNameReportsTheLinkingMessage) {
   EXPECT_EQ(BindNative<&Add>(*module, "Nowhere"), nullptr);
   EXPECT_STREQ(context.LastError(), "Linking non-existing fuction 'Nowhere'");

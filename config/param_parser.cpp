@@ -317,6 +317,7 @@ class TextParser {
   LSError ParseFile() {
     const LSError result = ParseBody(file_, true);
     Sync();
+    arena_.FinishBuilding();
     return result;
   }
 
@@ -422,9 +423,10 @@ class TextParser {
   const ParsedName& WordName(uint32_t exactHash) {
     const char* const word = word_.CStr();
     return names_.Get(word, static_cast<size_t>(word_.Size()), exactHash,
-                      [word](ParsedName& added) {
+                      [this, word](ParsedName& added) {
                         InternString(added.interned, word);
                         added.foldedHash = ParamEntryIndex::HashName(word);
+                        arena_.KeepName(added.interned);
                       });
   }
   // The value text just read into value_, or the given one, pooled.
@@ -703,7 +705,7 @@ bool TextParser::AddMember(ParamClass& current, std::unique_ptr<ParamEntry> entr
   if (!entry->IsClass()) entry->SetFile(&file_);
   if (name.length == 6 && std::memcmp(name.interned.CStr(), "access", 6) == 0)
     current.SetAccess(entry->GetInt());
-  entry->SetSharedName(name.interned);
+  entry->SetArenaKeptName(name.interned);
   current.AddEntry(std::move(entry));
   bodyHashes_.push_back(name.foldedHash);
   return true;
@@ -797,7 +799,7 @@ LSError TextParser::ParseClass(ParamClass& current) {
     spareLists_.pop_back();
   }
   // Named before its body is read, for the messages about it.
-  added->SetSharedName(name.interned);
+  added->SetArenaKeptName(name.interned);
   added->SetParent(&current);
   if (base != nullptr) added->SetBase(base);
   if (!EnterNesting(*added)) return LSStructure;

@@ -16,6 +16,7 @@
 #include "config/param_class_source.h"
 #include "config/param_file.h"
 #include "config/param_value.h"
+#include "core/strings/interned_string.h"
 #include "tests/config/config_fixture.h"
 #include "tests/config/config_text.h"
 
@@ -204,6 +205,83 @@ TEST(ParamParserValueTest, TextsEndAtAZeroByte) {
     EXPECT_STREQ(file.GetEntry(name)->GetValueRaw().CStr(), "x");
   EXPECT_STREQ(file.GetEntry("l")->GetItem(0).GetValueRaw().CStr(), "x");
   EXPECT_STREQ(file.GetEntry("l")->GetItem(1).GetValueRaw().CStr(), "x");
+}
+
+// Parsed members point at the names their file keeps: a name stays readable
+// while the tree lives, even when every holder of it outside the tree lets
+// go, and a copy taken from the tree outlives it.
+TEST(ParamParserFileTest, NamesStayWithTheTreeAndCopiesOutliveIt) {
+  auto outside = std::make_unique<InternedString>("Zq7OnlyHere");
+  auto outsideMember = std::make_unique<InternedString>("zq7Member");
+  RString copied;
+  {
+    ParamFile file("cfg.cpp");
+    ASSERT_EQ(ParseConfigText(file,
+                              "class Zq7OnlyHere { zq7Member = 1; s = \"t\"; };\n"
+                              "class B : Zq7OnlyHere { zq7Member = 2; };\n"),
+              LSOK);
+    outside.reset();
+    outsideMember.reset();
+    const ParamEntryPtr a = file.GetEntry("Zq7OnlyHere");
+    EXPECT_STREQ(a->GetName().CStr(), "Zq7OnlyHere");
+    EXPECT_STREQ(a->GetEntry("zq7Member")->GetName().CStr(), "zq7Member");
+    EXPECT_EQ(file.GetEntry("B")->GetBase()->GetName(), "Zq7OnlyHere");
+    copied = file.GetEntry("B")->GetEntry("zq7Member")->GetName();
+  }
+  EXPECT_STREQ(copied.CStr(), "zq7Member");
+}
+
+// A parsed member given a new name keeps it for the rest of its life,
+// whatever happens to the text it came from; numbers, texts, arrays and
+// classes alike.
+TEST(ParamParserFileTest, AParsedMemberKeepsANewName) {
+  for (const char* member : {"i", "s", "l", "C"}) {
+    SCOPED_TRACE(member);
+    ParamFile file("cfg.cpp");
+    ASSERT_EQ(ParseConfigText(file, "class A { i = 1; s = \"t\"; l[] = {1}; class C {}; };\n"),
+              LSOK);
+    {
+      const RString renamed(("renamed_" + std::string(member)).c_str());
+      file.GetEntry("A")->GetEntry(member)->SetSharedName(renamed);
+    }
+    const std::string wanted = "renamed_" + std::string(member);
+    {
+      const ParamEntryPtr found = file.GetEntry("A")->GetEntry(wanted.c_str());
+      ASSERT_TRUE(found);
+      EXPECT_EQ(std::string(found->GetName().CStr()), wanted);
+      EXPECT_EQ(MemberNames(*file.GetEntry("A")->GetClassInterface()).size(), 4u);
+    }
+    ASSERT_EQ(ParseConfigText(file, "class A { i = 2; };\n"), LSOK);
+    EXPECT_EQ(file.GetEntry("A")->GetEntry("i")->GetInt(), 2);
+  }
+}
+
+// Taking a parsed tree apart lets go of every text and item its members
+// hold, with number members, which hold nothing, between them at every
+// level.
+TEST(ParamParserFileTest, TakingATreeApartLetsGoOfItsTextsAndItems) {
+  RString text;
+  RString nestedText;
+  Ref<IParamArrayValue> item;
+  {
+    ParamFile file("cfg.cpp");
+    ASSERT_EQ(ParseConfigText(file,
+                              "n = 1;\nclass A { i = 1; s = \"only in A\"; f = 1.5;\n"
+                              "  class B { j = 2; l[] = {1, \"only in l\"}; k = 3000000000; "
+                              "t = \"only in B\"; };\n  g = 2; };\nm = 2.5;\n"),
+              LSOK);
+    text = file.GetEntry("A")->GetEntry("s")->GetValueRaw();
+    nestedText = file.FindClassByPath("A/B")->GetEntry("t")->GetValueRaw();
+    item = const_cast<IParamArrayValue*>(&file.FindClassByPath("A/B")->GetEntry("l")->GetItem(1));
+    EXPECT_EQ(text.BlockRefCount(), 2);
+    EXPECT_EQ(nestedText.BlockRefCount(), 2);
+    EXPECT_EQ(item->RefCounter(), 2);
+  }
+  EXPECT_EQ(text.BlockRefCount(), 1);
+  EXPECT_EQ(nestedText.BlockRefCount(), 1);
+  EXPECT_EQ(item->RefCounter(), 1);
+  EXPECT_STREQ(text.CStr(), "only in A");
+  EXPECT_STREQ(item->GetValueRaw().CStr(), "only in l");
 }
 
 // Members removed from a parsed tree, members added to it by hand and a

@@ -207,6 +207,31 @@ TEST(ParamParserValueTest, TextsEndAtAZeroByte) {
   EXPECT_STREQ(file.GetEntry("l")->GetItem(1).GetValueRaw().CStr(), "x");
 }
 
+// Texts repeated in one file share a block at every length up to the
+// longest the parser pools, across the steps in which it hashes them; a
+// text that differs only in its last byte keeps its own.
+TEST(ParamParserValueTest, RepeatedTextsShareABlockUpToThePooledLength) {
+  for (const size_t length : {1, 7, 8, 9, 16, 17, 256, 257}) {
+    SCOPED_TRACE(length);
+    std::string text;
+    for (size_t i = 0; i < length; ++i) text += static_cast<char>('a' + i % 26);
+    std::string other = text;
+    other.back() = other.back() == 'z' ? 'y' : 'z';
+    ParamFile file("cfg.cpp");
+    ASSERT_EQ(ParseConfigText(
+                  file, "a = \"" + text + "\"; b = \"" + text + "\"; c = \"" + other + "\";\n"),
+              LSOK);
+    const RString a = file.GetEntry("a")->GetValueRaw();
+    const RString b = file.GetEntry("b")->GetValueRaw();
+    const RString c = file.GetEntry("c")->GetValueRaw();
+    EXPECT_EQ(std::string(a.CStr()), text);
+    EXPECT_EQ(std::string(b.CStr()), text);
+    EXPECT_EQ(std::string(c.CStr()), other);
+    EXPECT_EQ(a.SharesBlockWith(b), length <= 256);
+    EXPECT_FALSE(a.SharesBlockWith(c));
+  }
+}
+
 // Parsed members point at the names their file keeps: a name stays readable
 // while the tree lives, even when every holder of it outside the tree lets
 // go, and a copy taken from the tree outlives it.
@@ -809,6 +834,24 @@ TEST(ParamParserEvaluatorTest, ExecRunsItsTextAndAddsNoMember) {
             LSOK);
   EXPECT_EQ(evaluators.Log().executed, (Strings{"counter = 1", "f(x)"}));
   EXPECT_EQ(MemberNames(file), Strings{"after"});
+}
+
+// Script run while a file is read may remove values read before it: a text
+// read afterwards is made afresh, never taken from a value that went.
+TEST(ParamParserEvaluatorTest, TextsOfValuesThatScriptRemovedAreNotSharedAgain) {
+  ScriptedEvaluators evaluators;
+  ParamFile file("cfg.cpp");
+  evaluators.Log().onExecute = [&file](const char*) {
+    file.GetEntry("A")->DeleteMember("x");
+    file.GetEntry("A")->GetEntry("l")->DeleteValue(0);
+  };
+  ASSERT_EQ(ParseConfigText(file,
+                            "class A { x = \"wheel\"; l[] = {\"rim\"}; };\n__EXEC(drop);\n"
+                            "y = \"wheel\";\nz[] = {\"rim\"};\n"),
+            LSOK);
+  EXPECT_STREQ(file.GetEntry("y")->GetValueRaw().CStr(), "wheel");
+  EXPECT_STREQ(file.GetEntry("z")->GetItem(0).GetValueRaw().CStr(), "rim");
+  EXPECT_EQ(MemberNames(*file.GetEntry("A")->GetClassInterface()), Strings{"l"});
 }
 
 // Nesting

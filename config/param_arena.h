@@ -189,8 +189,11 @@ std::unique_ptr<T> ParamArena::New(Args&&... args) {
   static_assert(alignof(ParamArenaBorn<T>) <= kAlign && sizeof(ParamArenaBorn<T>) <= kLargestNode);
   // In a block, so that a member renamed later finds the arena that keeps
   // its new name.
-  void* const storage = kPlainMember<T> ? AllocatePlain(sizeof(ParamArenaBorn<T>))
-                                        : Allocate(sizeof(ParamArenaBorn<T>));
+  // Plain members get blocks of their own once the arena fills whole runs
+  // of blocks: a small file keeps to the few blocks it needs.
+  void* const storage = kPlainMember<T> && chunkEnd_ != nullptr
+                            ? AllocatePlain(sizeof(ParamArenaBorn<T>))
+                            : Allocate(sizeof(ParamArenaBorn<T>));
   return std::unique_ptr<T>(new (storage) ParamArenaBorn<T>(std::forward<Args>(args)...));
 }
 

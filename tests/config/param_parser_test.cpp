@@ -283,30 +283,37 @@ TEST(ParamParserFileTest, AParsedMemberKeepsANewName) {
 
 // Taking a parsed tree apart lets go of every text and item its members
 // hold, with number members, which hold nothing, between them at every
-// level.
+// level; in a tree large enough that the numbers fill blocks of their own.
 TEST(ParamParserFileTest, TakingATreeApartLetsGoOfItsTextsAndItems) {
-  RString text;
-  RString nestedText;
-  Ref<IParamArrayValue> item;
+  constexpr int kClasses = 3000;
+  std::string text = "n = 1;\n";
+  for (int i = 0; i < kClasses; ++i) {
+    const std::string k = std::to_string(i);
+    text += "class A" + k + " { i = 1; s = \"only in A" + k +
+            "\"; f = 1.5;\n  class B { j = 2; l[] = {1, \"only in l" + k +
+            "\"}; k = 3000000000; t = \"only in B" + k + "\"; };\n  g = 2; };\n";
+  }
+  text += "m = 2.5;\n";
+  std::vector<RString> texts;
+  std::vector<Ref<IParamArrayValue>> items;
   {
     ParamFile file("cfg.cpp");
-    ASSERT_EQ(ParseConfigText(file,
-                              "n = 1;\nclass A { i = 1; s = \"only in A\"; f = 1.5;\n"
-                              "  class B { j = 2; l[] = {1, \"only in l\"}; k = 3000000000; "
-                              "t = \"only in B\"; };\n  g = 2; };\nm = 2.5;\n"),
-              LSOK);
-    text = file.GetEntry("A")->GetEntry("s")->GetValueRaw();
-    nestedText = file.FindClassByPath("A/B")->GetEntry("t")->GetValueRaw();
-    item = const_cast<IParamArrayValue*>(&file.FindClassByPath("A/B")->GetEntry("l")->GetItem(1));
-    EXPECT_EQ(text.BlockRefCount(), 2);
-    EXPECT_EQ(nestedText.BlockRefCount(), 2);
-    EXPECT_EQ(item->RefCounter(), 2);
+    ASSERT_EQ(ParseConfigText(file, text), LSOK);
+    for (const int i : {0, kClasses / 2, kClasses - 1}) {
+      const ParamEntryPtr a = file.GetEntry(("A" + std::to_string(i)).c_str());
+      texts.push_back(a->GetEntry("s")->GetValueRaw());
+      texts.push_back(a->GetEntry("B")->GetEntry("t")->GetValueRaw());
+      items.emplace_back(
+          const_cast<IParamArrayValue*>(&a->GetEntry("B")->GetEntry("l")->GetItem(1)));
+    }
+    for (const RString& held : texts) EXPECT_EQ(held.BlockRefCount(), 2);
+    for (const Ref<IParamArrayValue>& held : items) EXPECT_EQ(held->RefCounter(), 2);
   }
-  EXPECT_EQ(text.BlockRefCount(), 1);
-  EXPECT_EQ(nestedText.BlockRefCount(), 1);
-  EXPECT_EQ(item->RefCounter(), 1);
-  EXPECT_STREQ(text.CStr(), "only in A");
-  EXPECT_STREQ(item->GetValueRaw().CStr(), "only in l");
+  for (const RString& held : texts) EXPECT_EQ(held.BlockRefCount(), 1);
+  for (const Ref<IParamArrayValue>& held : items) EXPECT_EQ(held->RefCounter(), 1);
+  EXPECT_STREQ(texts.back().CStr(), ("only in B" + std::to_string(kClasses - 1)).c_str());
+  EXPECT_STREQ(items.back()->GetValueRaw().CStr(),
+               ("only in l" + std::to_string(kClasses - 1)).c_str());
 }
 
 // Members removed from a parsed tree, members added to it by hand and a

@@ -7,9 +7,10 @@
 // Members (ParamArenaBorn<T>): deleting one (a member removed, a class
 // replaced) runs its destructor and leaves its bytes to the arena. Members
 // never move between files, so they are all gone before their file lets go
-// of the arena. Their names are kept by the arena, one reference for each
-// distinct name, and the members point at them uncounted; the arena lets go
-// of the names when its file lets go of it.
+// of the arena. The names of values and arrays, which repeat from class to
+// class, are kept by the arena, one reference for each distinct name, and
+// the members point at them uncounted; the arena lets go of the names when
+// its file lets go of it. Classes hold their own names.
 //
 // Members that hold nothing outside themselves (integer and float values,
 // whose names the arena keeps) fill blocks of their own, so that taking the
@@ -33,6 +34,7 @@
 #include <vector>
 
 #include "config/param_array.h"
+#include "config/param_class.h"
 #include "config/param_entry.h"
 #include "config/param_value.h"
 #include "core/ref_count.h"
@@ -167,7 +169,9 @@ template <class T>
 class ParamArenaBorn final : public T {
  public:
   using T::T;
-  ~ParamArenaBorn() override { this->ForgetArenaKeptName(); }
+  ~ParamArenaBorn() override {
+    if constexpr (!std::is_base_of_v<ParamClass, T>) this->ForgetArenaKeptName();
+  }
   bool IsArenaBorn() const override { return true; }
 };
 

@@ -50,12 +50,12 @@ size_t ParamClass::GetMemoryUsed() const {
   if (extras_ != nullptr) bytes += ParamHeapBlockBytes(sizeof(ParamClassExtras));
   if (const IParamEntryIndex* const index = Index()) bytes += index->GetMemoryUsed();
   for (const std::unique_ptr<ParamEntry>& member : members_) {
-    // The names of arena-born members are counted with the arena that keeps
-    // them.
-    bytes += member->GetMemoryUsed() + (member->IsArenaBorn()
-                                            ? ParamArena::NodeBytes(member->GetObjectSize())
-                                            : ParamHeapBlockBytes(member->GetObjectSize()) +
-                                                  ParamTextBytes(member->GetName()));
+    const bool arenaBorn = member->IsArenaBorn();
+    bytes += member->GetMemoryUsed() + (arenaBorn ? ParamArena::NodeBytes(member->GetObjectSize())
+                                                  : ParamHeapBlockBytes(member->GetObjectSize()));
+    // The names of arena-born values and arrays are counted with the arena
+    // that keeps them.
+    if (!arenaBorn || member->IsClass()) bytes += ParamTextBytes(member->GetName());
   }
   return bytes;
 }

@@ -247,6 +247,9 @@ struct ParsedName {
   uint32_t hash = 0;
   uint32_t foldedHash = 0;
   size_t length = 0;
+  // Whether the file's arena keeps the name for the values and arrays that
+  // point at it.
+  mutable bool kept = false;
   const char* Chars() const { return interned.CStr(); }
 };
 
@@ -461,10 +464,9 @@ class TextParser {
   const ParsedName& WordName(uint32_t exactHash) {
     const char* const word = word_.CStr();
     return names_.Get(word, static_cast<size_t>(word_.Size()), exactHash,
-                      [this, word](ParsedName& added) {
+                      [word](ParsedName& added) {
                         InternString(added.interned, word);
                         added.foldedHash = ParamEntryIndex::HashName(word);
-                        arena_.KeepName(added.interned);
                       });
   }
   // The value text just read into value_, or the given one, pooled.
@@ -743,7 +745,13 @@ bool TextParser::AddMember(ParamClass& current, std::unique_ptr<ParamEntry> entr
   }
   // Values read through the file's evaluator; a class's members have theirs
   // already.
-  if (!entry->IsClass()) entry->SetFile(&file_);
+  if (!entry->IsClass()) {
+    entry->SetFile(&file_);
+    if (!name.kept) {
+      arena_.KeepName(name.interned);
+      name.kept = true;
+    }
+  }
   if (name.length == 6 && std::memcmp(name.interned.CStr(), "access", 6) == 0)
     current.SetAccess(entry->GetInt());
   entry->SetArenaKeptName(name.interned);

@@ -10,6 +10,11 @@ namespace {
 constexpr size_t kFirstBlockSize = 4 * 1024;
 constexpr size_t kBlocksPerRun = 8;
 
+// The place of a block's address in the set of plain blocks.
+size_t BlockSlot(uintptr_t block, size_t mask) {
+  return static_cast<size_t>((block >> 16) * 0x9E3779B97F4A7C15u >> 40) & mask;
+}
+
 char* AlignUp(char* at, size_t alignment) {
   const auto address = reinterpret_cast<uintptr_t>(at);
   return reinterpret_cast<char*>((address + alignment - 1) & ~uintptr_t{alignment - 1});
@@ -44,19 +49,62 @@ ParamArena::~ParamArena() {
   }
 }
 
-void* ParamArena::Allocate(size_t size) {
+void* ParamArena::Allocate(size_t size, Cursor& cursor) {
   const size_t bytes = NodeBytes(size);
-  if (static_cast<size_t>(end_ - next_) < bytes) NextBlock();
-  void* const storage = next_;
-  next_ += bytes;
+  if (static_cast<size_t>(cursor.end - cursor.next) < bytes) NextBlock(cursor);
+  void* const storage = cursor.next;
+  cursor.next += bytes;
   allocated_ += bytes;
   return storage;
 }
 
-void ParamArena::StartBlock(char* block, size_t size) {
+void* ParamArena::AllocatePlain(size_t size) {
+  const size_t bytes = NodeBytes(size);
+  if (static_cast<size_t>(plain_.end - plain_.next) < bytes) {
+    NextBlock(plain_);
+    AddPlainBlock(reinterpret_cast<uintptr_t>(plain_.next) & ~uintptr_t{kBlockSize - 1});
+  }
+  void* const storage = plain_.next;
+  plain_.next += bytes;
+  allocated_ += bytes;
+  return storage;
+}
+
+void ParamArena::AddPlainBlock(uintptr_t block) {
+  if ((plainBlockCount_ + 1) * 2 > plainBlockSlots_) {
+    const size_t slots = plainBlockSlots_ == 0 ? 16 : plainBlockSlots_ * 2;
+    auto grown = std::make_unique<uintptr_t[]>(slots);
+    for (size_t i = 0; i < plainBlockSlots_; ++i) {
+      const uintptr_t listed = plainBlocks_[i];
+      if (listed == 0) continue;
+      size_t at = BlockSlot(listed, slots - 1);
+      while (grown[at] != 0) at = (at + 1) & (slots - 1);
+      grown[at] = listed;
+    }
+    plainBlocks_ = std::move(grown);
+    plainBlockSlots_ = slots;
+  }
+  size_t at = BlockSlot(block, plainBlockSlots_ - 1);
+  while (plainBlocks_[at] != 0) at = (at + 1) & (plainBlockSlots_ - 1);
+  plainBlocks_[at] = block;
+  ++plainBlockCount_;
+}
+
+bool ParamArena::IsPlainMember(const ParamEntry* entry) const {
+  if (plainBlockCount_ == 0) return false;
+  const uintptr_t block = reinterpret_cast<uintptr_t>(entry) & ~uintptr_t{kBlockSize - 1};
+  const size_t mask = plainBlockSlots_ - 1;
+  for (size_t at = BlockSlot(block, mask);; at = (at + 1) & mask) {
+    const uintptr_t listed = plainBlocks_[at];
+    if (listed == 0) return false;
+    if (listed == block) return true;
+  }
+}
+
+void ParamArena::StartBlock(char* block, size_t size, Cursor& cursor) {
   reinterpret_cast<Block*>(block)->owner = this;
-  next_ = block + NodeBytes(sizeof(Block));
-  end_ = block + size;
+  cursor.next = block + NodeBytes(sizeof(Block));
+  cursor.end = block + size;
 }
 
 void* ParamArena::AllocateLoose(size_t size) {
@@ -66,7 +114,7 @@ void* ParamArena::AllocateLoose(size_t size) {
     looseNext_ = spareLoose_;
     looseEnd_ = spareLooseEnd_;
     spareLoose_ = spareLooseEnd_ = nullptr;
-    if (static_cast<size_t>(looseEnd_ - looseNext_) < bytes) return Allocate(size);
+    if (static_cast<size_t>(looseEnd_ - looseNext_) < bytes) return Allocate(size, main_);
   }
   void* const storage = looseNext_;
   looseNext_ += bytes;
@@ -74,9 +122,9 @@ void* ParamArena::AllocateLoose(size_t size) {
   return storage;
 }
 
-void ParamArena::NextBlock() {
+void ParamArena::NextBlock(Cursor& cursor) {
   if (chunkEnd_ - nextBlock_ >= static_cast<ptrdiff_t>(kBlockSize)) {
-    StartBlock(nextBlock_, kBlockSize);
+    StartBlock(nextBlock_, kBlockSize, cursor);
     nextBlock_ += kBlockSize;
     return;
   }
@@ -87,8 +135,8 @@ void ParamArena::NextBlock() {
     auto* const chunk = reinterpret_cast<Chunk*>(block + NodeBytes(sizeof(Block)));
     *chunk = Chunk{chunks_, single, true};
     chunks_ = chunk;
-    StartBlock(block, single);
-    next_ = reinterpret_cast<char*>(chunk) + NodeBytes(sizeof(Chunk));
+    StartBlock(block, single, cursor);
+    cursor.next = reinterpret_cast<char*>(chunk) + NodeBytes(sizeof(Chunk));
     return;
   }
   // A run: the allocation is a block longer than its blocks, so that they
@@ -106,7 +154,7 @@ void ParamArena::NextBlock() {
   looseEnd_ = nextBlock_;
   spareLoose_ = chunkEnd_;
   spareLooseEnd_ = run + runSize;
-  StartBlock(nextBlock_, kBlockSize);
+  StartBlock(nextBlock_, kBlockSize, cursor);
   nextBlock_ += kBlockSize;
 }
 
@@ -122,13 +170,35 @@ ParamArena& ParamArena::Of(const void* item) {
   return *reinterpret_cast<const Block*>(address & ~uintptr_t{kBlockSize - 1})->owner;
 }
 
+void ParamArena::ReleaseNames() {
+  // Each name is a block of its own, most of them not read since they were
+  // made: fetched ahead, so that the releases do not wait for one after
+  // another.
+  constexpr size_t kAhead = 8;
+  RString* const names = names_.data();
+  const size_t count = names_.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kAhead < count) __builtin_prefetch(names[i + kAhead].CStr(), 1);
+    names[i].Release();
+  }
+  std::vector<RString>().swap(names_);
+}
+
 void ParamArena::Abandon() {
+  // The members, which point at the names, are gone.
+  ReleaseNames();
   abandoned_ = true;
   Drop(kCreatorHold - itemsBuilt_ + goneOnCreator_);
 }
 
 void ParamArena::Drop(int64_t holds) {
   if (holds_.fetch_sub(holds, std::memory_order_acq_rel) == holds) delete this;
+}
+
+size_t ParamArena::GetNamesMemoryUsed() const {
+  size_t bytes = ParamHeapBlockBytes(names_.capacity() * sizeof(RString));
+  for (const RString& name : names_) bytes += ParamTextBytes(name);
+  return bytes;
 }
 
 size_t ParamArena::GetMemoryUsed() const {

@@ -7,7 +7,15 @@
 // Members (ParamArenaBorn<T>): deleting one (a member removed, a class
 // replaced) runs its destructor and leaves its bytes to the arena. Members
 // never move between files, so they are all gone before their file lets go
-// of the arena.
+// of the arena. The names of values and arrays, which repeat from class to
+// class, are kept by the arena, one reference for each distinct name, and
+// the members point at them uncounted; the arena lets go of the names when
+// its file lets go of it. Classes hold their own names.
+//
+// Members that hold nothing outside themselves (integer and float values,
+// whose names the arena keeps) fill blocks of their own, so that taking the
+// tree apart can pass them over by their address alone, without reading them
+// (IsPlainMember).
 //
 // Finished member and item lists (ParamListStorage) are counted as items are.
 //
@@ -21,11 +29,16 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "config/param_array.h"
+#include "config/param_class.h"
 #include "config/param_entry.h"
+#include "config/param_value.h"
 #include "core/ref_count.h"
+#include "core/strings/rstring.h"
 #include "platform/thread.h"
 
 class ParamArena {
@@ -41,6 +54,15 @@ class ParamArena {
 
   // The heap the blocks take, as the heap counts them.
   size_t GetMemoryUsed() const;
+  // The heap the kept names take: each name's block shared out among its
+  // holders, and the list of them.
+  size_t GetNamesMemoryUsed() const;
+
+  // Keeps a reference to a name that members built here will point at
+  // uncounted (ParamEntry::SetArenaKeptName).
+  void KeepName(const RString& name) { names_.push_back(name); }
+  // Building is done: the list of kept names takes only the room it needs.
+  void FinishBuilding() { names_.shrink_to_fit(); }
   // What the nodes were given, as NodeBytes counts them.
   size_t GetAllocatedBytes() const { return allocated_; }
   // The bytes a node of this size takes in a block.
@@ -48,6 +70,10 @@ class ParamArena {
 
   template <class T, class... Args>
   std::unique_ptr<T> New(Args&&... args);
+  // Whether the entry is a member built here that needs no destructor: its
+  // memory goes with the arena. Decided from the address alone; any address
+  // may be asked about.
+  bool IsPlainMember(const ParamEntry* entry) const;
   template <class T, class... Args>
   Ref<IParamArrayValue> NewItem(Args&&... args);
   // A list block of bytes after a header of header bytes, held like an item
@@ -78,29 +104,49 @@ class ParamArena {
   static constexpr int64_t kCreatorHold = int64_t{1} << 62;
   struct Block;
   struct Chunk;
+  // Free room in the block being filled.
+  struct Cursor {
+    char* next = nullptr;
+    char* end = nullptr;
+  };
+  // The member kinds that hold nothing outside themselves.
+  template <class T>
+  static constexpr bool kPlainMember = std::is_same_v<T, ParamValueSpec<ParamRawValueInt>> ||
+                                       std::is_same_v<T, ParamValueSpec<ParamRawValueFloat>> ||
+                                       std::is_same_v<T, ParamValueSpec<ParamRawValueInt64>>;
 
   ParamArena() = default;
   ~ParamArena();
   // size bytes aligned for any node; never null (running out of memory ends
   // the program as a failed new does).
-  void* Allocate(size_t size);
+  void* Allocate(size_t size) { return Allocate(size, main_); }
+  void* Allocate(size_t size, Cursor& cursor);
+  void* AllocatePlain(size_t size);
   // The same for a node that never looks for its arena from its address:
   // it may lie outside the blocks.
   void* AllocateLoose(size_t size);
-  // Moves on to the next block, taking a new chunk when the current one is
-  // used up.
-  void NextBlock();
-  void StartBlock(char* block, size_t size);
+  // Moves the cursor on to the next block, taking a new chunk when the
+  // current one is used up.
+  void NextBlock(Cursor& cursor);
+  void StartBlock(char* block, size_t size, Cursor& cursor);
+  void AddPlainBlock(uintptr_t block);
   void Drop(int64_t holds);
+  void ReleaseNames();
 
   // The heap allocations that hold the blocks.
   Chunk* chunks_ = nullptr;
+  std::vector<RString> names_;
   // The blocks of the current chunk not yet started.
   char* nextBlock_ = nullptr;
   char* chunkEnd_ = nullptr;
-  // The free room of the current block.
-  char* next_ = nullptr;
-  char* end_ = nullptr;
+  // Items, lists and members, and apart from them the plain members.
+  Cursor main_;
+  Cursor plain_;
+  // The addresses of the plain members' blocks, as an open-addressed set
+  // (zero for a free place) of a power-of-two size.
+  std::unique_ptr<uintptr_t[]> plainBlocks_;
+  size_t plainBlockCount_ = 0;
+  size_t plainBlockSlots_ = 0;
   // The pieces of the current run outside its blocks.
   char* looseNext_ = nullptr;
   char* looseEnd_ = nullptr;
@@ -123,6 +169,9 @@ template <class T>
 class ParamArenaBorn final : public T {
  public:
   using T::T;
+  ~ParamArenaBorn() override {
+    if constexpr (!std::is_base_of_v<ParamClass, T>) this->ForgetArenaKeptName();
+  }
   bool IsArenaBorn() const override { return true; }
 };
 
@@ -142,7 +191,13 @@ class ParamArenaBornItem final : public T {
 template <class T, class... Args>
 std::unique_ptr<T> ParamArena::New(Args&&... args) {
   static_assert(alignof(ParamArenaBorn<T>) <= kAlign && sizeof(ParamArenaBorn<T>) <= kLargestNode);
-  void* const storage = AllocateLoose(sizeof(ParamArenaBorn<T>));
+  // In a block, so that a member renamed later finds the arena that keeps
+  // its new name.
+  // Plain members get blocks of their own once the arena fills whole runs
+  // of blocks: a small file keeps to the few blocks it needs.
+  void* const storage = kPlainMember<T> && chunkEnd_ != nullptr
+                            ? AllocatePlain(sizeof(ParamArenaBorn<T>))
+                            : Allocate(sizeof(ParamArenaBorn<T>));
   return std::unique_ptr<T>(new (storage) ParamArenaBorn<T>(std::forward<Args>(args)...));
 }
 

@@ -50,9 +50,12 @@ size_t ParamClass::GetMemoryUsed() const {
   if (extras_ != nullptr) bytes += ParamHeapBlockBytes(sizeof(ParamClassExtras));
   if (const IParamEntryIndex* const index = Index()) bytes += index->GetMemoryUsed();
   for (const std::unique_ptr<ParamEntry>& member : members_) {
-    const size_t node = member->IsArenaBorn() ? ParamArena::NodeBytes(member->GetObjectSize())
-                                              : ParamHeapBlockBytes(member->GetObjectSize());
-    bytes += member->GetMemoryUsed() + node + ParamTextBytes(member->GetName());
+    const bool arenaBorn = member->IsArenaBorn();
+    bytes += member->GetMemoryUsed() + (arenaBorn ? ParamArena::NodeBytes(member->GetObjectSize())
+                                                  : ParamHeapBlockBytes(member->GetObjectSize()));
+    // The names of arena-born values and arrays are counted with the arena
+    // that keeps them.
+    if (!arenaBorn || member->IsClass()) bytes += ParamTextBytes(member->GetName());
   }
   return bytes;
 }
@@ -571,12 +574,19 @@ void ParamClass::ReleaseLinksRecursive() {
 // to it, so no later release reaches a class that is gone. Members before
 // the class, and a class's base before it in the text, make this order the
 // one that never stops on a parsed tree.
-bool ParamClass::DestroyMembersReleasingLinks() {
+bool ParamClass::DestroyMembersReleasingLinks(const ParamArena* arena) {
   // The index would name members already gone.
   if (IParamEntryIndex* const index = Index()) index->Clear();
   for (int last = members_.Size() - 1; last >= 0; --last) {
-    if (ParamClass* nested = LoadedClass(*members_[last])) {
-      if (!nested->DestroyMembersReleasingLinks() || nested->lockCount_ != 0) return false;
+    // The members lie where the parser made them, seldom in the cache by
+    // now: the next ones are fetched while this one is taken apart.
+    if (last >= 2) __builtin_prefetch(members_[last - 2].get());
+    std::unique_ptr<ParamEntry>& member = members_[last];
+    if (arena != nullptr && arena->IsPlainMember(member.get())) {
+      // Its memory goes with the arena.
+      static_cast<void>(member.release());
+    } else if (ParamClass* nested = LoadedClass(*member)) {
+      if (!nested->DestroyMembersReleasingLinks(arena) || nested->lockCount_ != 0) return false;
       nested->ReleaseOwnLinks();
       nested->linksReleased_ = 1;
     }

@@ -177,8 +177,9 @@ class ParamClass : public ParamEntry {
   // where ReleaseLinksRecursive and DestroyMembers take two. Stops, leaving
   // what is not yet destroyed in place with its links, at a class that
   // something still links to (a base after the class derived from it, or a
-  // lock held from outside); false then.
-  bool DestroyMembersReleasingLinks();
+  // lock held from outside); false then. Members that the arena tells need
+  // no destructor (ParamArena::IsPlainMember) are let go without being read.
+  bool DestroyMembersReleasingLinks(const ParamArena* arena);
   void DestroyMembers();
   void ReleaseSource();
   void LeaveUnloadList() const;

@@ -3,10 +3,29 @@
 #include <algorithm>
 #include <string>
 
+#include "config/param_arena.h"
 #include "config/param_array.h"
 #include "config/param_class.h"
 #include "config/param_entry_ptr.h"
 #include "core/diagnostics.h"
+
+void ParamEntry::SetSharedName(const RString& name) {
+  if (!IsArenaBorn() || IsClass()) {
+    name_ = name;
+    return;
+  }
+  // Renamed after parsing: the arena keeps the new name too.
+  ParamArena::Of(this).KeepName(name);
+  name_.PointUncountedAt(name);
+}
+
+void ParamEntry::SetArenaKeptName(const RString& name) {
+  if (!IsArenaBorn() || IsClass()) {
+    name_ = name;
+    return;
+  }
+  name_.PointUncountedAt(name);
+}
 
 void ParamEntry::operator delete(ParamEntry* entry, std::destroying_delete_t) {
   if (entry->IsArenaBorn()) {

@@ -77,7 +77,13 @@ class ParamEntry {
   const RString& GetName() const { return name_; }
   // Takes a name block shared with other holders (an interned name), as the
   // readers do before they add the entry to a class.
-  void SetSharedName(const RString& name) { name_ = name; }
+  void SetSharedName(const RString& name);
+  // For the parser's arena-born values and arrays, whose file's arena keeps
+  // one reference to each name they share (ParamArena::KeepName): the entry
+  // points at the name without a reference of its own, so that building and
+  // destroying a large tree changes no name's count per value. Classes, whose
+  // names are mostly their own, and entries off the arena hold a reference.
+  void SetArenaKeptName(const RString& name);
   // The path every message quotes: the node's name behind those of its
   // enclosing classes, joined by "/", with ".name" at the end when a name is
   // given ("config.cpp/CfgVehicles/Car.maxSpeed"), "/" at the end otherwise.
@@ -193,7 +199,10 @@ class ParamEntry {
   // The warning of an unsupported operation: level 3 with the context first.
   void ReportMisuse(const char* format) const;
   void ReportMisuse(const char* format, const char* second) const;
-  void SetName(const RString& name) { name_ = name; }
+  void SetName(const RString& name) { SetSharedName(name); }
+  // An arena-born value or array lets go of its name without releasing it:
+  // the arena holds the reference.
+  void ForgetArenaKeptName() { name_.ForgetUncounted(); }
 
  private:
   RString name_;

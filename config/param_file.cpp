@@ -13,7 +13,7 @@ ParamFile::~ParamFile() {
 void ParamFile::Clear() {
   // What the one walk leaves: the file's own links, and the rest of the tree
   // when it stopped early.
-  DestroyMembersReleasingLinks();
+  DestroyMembersReleasingLinks(arena_.get());
   ReleaseLinksRecursive();
   DestroyMembers();
   // After the members: the arena holds the parsed ones.
@@ -35,7 +35,9 @@ ParamArena& ParamFile::GetArena() {
 
 size_t ParamFile::GetMemoryUsed() const {
   size_t bytes = ParamClass::GetMemoryUsed();
-  if (arena_ != nullptr) bytes += arena_->GetMemoryUsed() - arena_->GetAllocatedBytes();
+  if (arena_ != nullptr) {
+    bytes += arena_->GetMemoryUsed() - arena_->GetAllocatedBytes() + arena_->GetNamesMemoryUsed();
+  }
   return bytes;
 }
 

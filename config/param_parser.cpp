@@ -156,21 +156,28 @@ class TokenBuffer {
   size_t capacity_ = sizeof inline_;
 };
 
-// The hash the value texts are pooled under, eight bytes a step.
-uint32_t ValueTextHash(const char* text, size_t length) {
+// The hash the value texts are pooled under, eight bytes a step; sawZero
+// tells whether a zero byte was among them.
+uint32_t ValueTextHash(const char* text, size_t length, bool& sawZero) {
   uint64_t hash = length * 0x9E3779B97F4A7C15u;
+  uint64_t zeros = 0;
   size_t at = 0;
   for (; at + 8 <= length; at += 8) {
     uint64_t word;
     std::memcpy(&word, text + at, 8);
+    zeros |= (word - 0x0101010101010101u) & ~word;
     hash = (hash ^ word) * 0xFF51AFD7ED558CCDu;
     hash ^= hash >> 29;
   }
   if (at < length) {
-    uint64_t word = 0;
+    // The missing bytes read as 0x01, which no zero test catches.
+    uint64_t word = 0x0101010101010101u;
     std::memcpy(&word, text + at, length - at);
+    zeros |= (word - 0x0101010101010101u) & ~word;
+    std::memset(reinterpret_cast<char*>(&word) + (length - at), 0, 8 - (length - at));
     hash = (hash ^ word) * 0xFF51AFD7ED558CCDu;
   }
+  sawZero = (zeros & 0x8080808080808080u) != 0;
   hash ^= hash >> 32;
   return static_cast<uint32_t>(hash);
 }
@@ -240,6 +247,9 @@ struct ParsedName {
   uint32_t hash = 0;
   uint32_t foldedHash = 0;
   size_t length = 0;
+  // Whether the file's arena keeps the name for the values and arrays that
+  // point at it.
+  mutable bool kept = false;
   const char* Chars() const { return interned.CStr(); }
 };
 
@@ -253,17 +263,31 @@ constexpr size_t kLongestPooledText = 256;
 // its hash, where the latest text to come there stays; the places are few
 // enough to stay in the processor's cache, where a table of every text
 // read costs a cache miss for each one seen for the first time.
+//
+// A place holds no reference: the value that took the text holds it, and
+// the values of a parse live until it ends. Letting a text go from its place
+// therefore costs nothing, where a release would read its block again long
+// after it was made. What could destroy a value while the parse goes on (an
+// evaluator that runs script) is followed by Forget.
 class TextPool {
  public:
+  TextPool() = default;
+  TextPool(const TextPool&) = delete;
+  TextPool& operator=(const TextPool&) = delete;
+  ~TextPool() { Forget(); }
+
   // The text read ends at a zero byte, as a value's text does.
   RString Get(const char* text, size_t read) {
-    const void* const zero = std::memchr(text, 0, read);
-    const size_t length =
-        zero != nullptr ? static_cast<size_t>(static_cast<const char*>(zero) - text) : read;
-    if (length > kLongestPooledText) return RString(text);
-    const uint32_t hash = ValueTextHash(text, length);
+    if (read > kLongestPooledText) return RString(text);
+    bool sawZero = false;
+    uint32_t hash = ValueTextHash(text, read, sawZero);
+    size_t length = read;
+    if (sawZero) {
+      length = std::strlen(text);
+      hash = ValueTextHash(text, length, sawZero);
+    }
     Slot* slot = &SlotFor(hash);
-    if (slot->hash == hash && slot->length == length &&
+    if (slot->hash == hash && slot->length == length && !slot->text.IsNull() &&
         std::memcmp(slot->text.CStr(), text, length) == 0)
       return slot->text;
     // A small file keeps a small table; one that brings many texts gets
@@ -272,10 +296,20 @@ class TextPool {
       Grow();
       slot = &SlotFor(hash);
     }
-    slot->text = RString(text);
+    RString made(text);
+    slot->text.PointUncountedAt(made);
     slot->hash = hash;
     slot->length = static_cast<uint32_t>(length);
-    return slot->text;
+    return made;
+  }
+
+  // Every place let go, for when a value may have gone.
+  void Forget() {
+    for (size_t i = 0; i < slotCount_; ++i) {
+      slots_[i].text.ForgetUncounted();
+      slots_[i].hash = 0;
+      slots_[i].length = 0;
+    }
   }
 
  private:
@@ -295,7 +329,14 @@ class TextPool {
     slotCount_ *= 2;
     slots_ = std::make_unique<Slot[]>(slotCount_);
     for (size_t i = 0; i < oldCount; ++i) {
-      if (!old[i].text.IsNull()) SlotFor(old[i].hash) = std::move(old[i]);
+      Slot& from = old[i];
+      if (!from.text.IsNull()) {
+        Slot& to = SlotFor(from.hash);
+        to.text.PointUncountedAt(from.text);
+        to.hash = from.hash;
+        to.length = from.length;
+      }
+      from.text.ForgetUncounted();
     }
     added_ = 0;
   }
@@ -317,6 +358,7 @@ class TextParser {
   LSError ParseFile() {
     const LSError result = ParseBody(file_, true);
     Sync();
+    arena_.FinishBuilding();
     return result;
   }
 
@@ -678,7 +720,10 @@ void TextParser::ReadLineFileName(TokenBuffer& name) {
 const char* TextParser::UnquotedText(TokenBuffer& text, RString& evaluated) {
   const char* const raw = text.CStr();
   if (raw[0] != '_' || std::strncmp(raw, "__EVAL", 6) != 0) return raw;
-  evaluated = evaluator_ != nullptr ? evaluator_->EvaluateString(raw + 6) : RString();
+  if (evaluator_ == nullptr) return "";
+  evaluated = evaluator_->EvaluateString(raw + 6);
+  // Script may have changed values read before.
+  texts_.Forget();
   return evaluated.CStr();
 }
 
@@ -700,10 +745,16 @@ bool TextParser::AddMember(ParamClass& current, std::unique_ptr<ParamEntry> entr
   }
   // Values read through the file's evaluator; a class's members have theirs
   // already.
-  if (!entry->IsClass()) entry->SetFile(&file_);
+  if (!entry->IsClass()) {
+    entry->SetFile(&file_);
+    if (!name.kept) {
+      arena_.KeepName(name.interned);
+      name.kept = true;
+    }
+  }
   if (name.length == 6 && std::memcmp(name.interned.CStr(), "access", 6) == 0)
     current.SetAccess(entry->GetInt());
-  entry->SetSharedName(name.interned);
+  entry->SetArenaKeptName(name.interned);
   current.AddEntry(std::move(entry));
   bodyHashes_.push_back(name.foldedHash);
   return true;
@@ -797,7 +848,7 @@ LSError TextParser::ParseClass(ParamClass& current) {
     spareLists_.pop_back();
   }
   // Named before its body is read, for the messages about it.
-  added->SetSharedName(name.interned);
+  added->SetArenaKeptName(name.interned);
   added->SetParent(&current);
   if (base != nullptr) added->SetBase(base);
   if (!EnterNesting(*added)) return LSStructure;
@@ -833,8 +884,11 @@ LSError TextParser::ParseEnum(ParamClass& current) {
     if (c == '=') {
       ReadValueText(value_, kEnumValueEnd, nullptr);
       if (failed_) return LSStructure;
-      const float value =
-          evaluator_ != nullptr ? evaluator_->EvaluateMultipleFloat(value_.CStr()) : 0.0f;
+      float value = 0.0f;
+      if (evaluator_ != nullptr) {
+        value = evaluator_->EvaluateMultipleFloat(value_.CStr());
+        texts_.Forget();
+      }
       counter = RoundToInt32(value);
       c = SkipSpace();
     }
@@ -861,7 +915,10 @@ LSError TextParser::ParseExec(ParamClass& current) {
     return Error("%s: '%c' encountered instead of ')'", current.GetContext().CStr(), Shown(c));
   }
   SkipSpaceAndSemicolons();
-  if (evaluator_ != nullptr) evaluator_->Execute(value_.CStr());
+  if (evaluator_ != nullptr) {
+    evaluator_->Execute(value_.CStr());
+    texts_.Forget();
+  }
   return LSOK;
 }
 

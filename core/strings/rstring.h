@@ -80,6 +80,15 @@ class RStringCT {
     ReleaseBlock(old);
   }
 
+  // Uncounted handles, for an owner that keeps one reference for many
+  // holders of a block (a parsed file keeps one per distinct member name).
+  // The handle, which must hold no reference of its own, points at other's
+  // block without counting it; ForgetUncounted lets it go without releasing.
+  // An uncounted handle is never released, copied from only while its owner
+  // lives, and forgotten before it is destroyed.
+  void PointUncountedAt(const RStringCT& other) { block_ = other.block_; }
+  void ForgetUncounted() { block_ = nullptr; }
+
   friend bool operator==(const RStringCT& a, const RStringCT& b) { return a.block_ == b.block_ || Equal(a.CStr(), b.CStr()); }
   friend bool operator==(const RStringCT& a, const Char* b) { return Equal(a.CStr(), b != nullptr ? b : kEmpty); }
 

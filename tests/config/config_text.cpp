@@ -53,7 +53,10 @@ class ScriptedEvaluator final : public Evaluator {
     if (found == log_->numbers.end()) return RString(text);
     return RString(std::to_string(static_cast<int>(found->second)).c_str());
   }
-  void Execute(const char* text) override { log_->executed.emplace_back(text); }
+  void Execute(const char* text) override {
+    log_->executed.emplace_back(text);
+    if (log_->onExecute) log_->onExecute(text);
+  }
   void VarSetFloat(const char* name, float value, bool, bool) override {
     log_->variables[name] = value;
   }

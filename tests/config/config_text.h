@@ -3,6 +3,7 @@
 // input, writing an entry to a string, the fatal errors and report lines a
 // parse produced, and a scripted evaluator that records what it was asked.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,6 +49,9 @@ struct EvaluatorLog {
   std::vector<std::string> evaluatedStrings;
   int contextsOpen = 0;
   int contextsOpened = 0;
+  // Run with each executed text, after it is recorded: script that acts on
+  // the tree while it is being read.
+  std::function<void(const char*)> onExecute;
 };
 
 // Installs a factory of evaluators that share one log, for its lifetime.

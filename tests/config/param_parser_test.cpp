@@ -16,6 +16,7 @@
 #include "config/param_class_source.h"
 #include "config/param_file.h"
 #include "config/param_value.h"
+#include "core/strings/interned_string.h"
 #include "tests/config/config_fixture.h"
 #include "tests/config/config_text.h"
 
@@ -204,6 +205,115 @@ TEST(ParamParserValueTest, TextsEndAtAZeroByte) {
     EXPECT_STREQ(file.GetEntry(name)->GetValueRaw().CStr(), "x");
   EXPECT_STREQ(file.GetEntry("l")->GetItem(0).GetValueRaw().CStr(), "x");
   EXPECT_STREQ(file.GetEntry("l")->GetItem(1).GetValueRaw().CStr(), "x");
+}
+
+// Texts repeated in one file share a block at every length up to the
+// longest the parser pools, across the steps in which it hashes them; a
+// text that differs only in its last byte keeps its own.
+TEST(ParamParserValueTest, RepeatedTextsShareABlockUpToThePooledLength) {
+  for (const size_t length : {1, 7, 8, 9, 16, 17, 256, 257}) {
+    SCOPED_TRACE(length);
+    std::string text;
+    for (size_t i = 0; i < length; ++i) text += static_cast<char>('a' + i % 26);
+    std::string other = text;
+    other.back() = other.back() == 'z' ? 'y' : 'z';
+    ParamFile file("cfg.cpp");
+    ASSERT_EQ(ParseConfigText(
+                  file, "a = \"" + text + "\"; b = \"" + text + "\"; c = \"" + other + "\";\n"),
+              LSOK);
+    const RString a = file.GetEntry("a")->GetValueRaw();
+    const RString b = file.GetEntry("b")->GetValueRaw();
+    const RString c = file.GetEntry("c")->GetValueRaw();
+    EXPECT_EQ(std::string(a.CStr()), text);
+    EXPECT_EQ(std::string(b.CStr()), text);
+    EXPECT_EQ(std::string(c.CStr()), other);
+    EXPECT_EQ(a.SharesBlockWith(b), length <= 256);
+    EXPECT_FALSE(a.SharesBlockWith(c));
+  }
+}
+
+// Parsed members point at the names their file keeps: a name stays readable
+// while the tree lives, even when every holder of it outside the tree lets
+// go, and a copy taken from the tree outlives it.
+TEST(ParamParserFileTest, NamesStayWithTheTreeAndCopiesOutliveIt) {
+  auto outside = std::make_unique<InternedString>("Zq7OnlyHere");
+  auto outsideMember = std::make_unique<InternedString>("zq7Member");
+  RString copied;
+  {
+    ParamFile file("cfg.cpp");
+    ASSERT_EQ(ParseConfigText(file,
+                              "class Zq7OnlyHere { zq7Member = 1; s = \"t\"; };\n"
+                              "class B : Zq7OnlyHere { zq7Member = 2; };\n"),
+              LSOK);
+    outside.reset();
+    outsideMember.reset();
+    const ParamEntryPtr a = file.GetEntry("Zq7OnlyHere");
+    EXPECT_STREQ(a->GetName().CStr(), "Zq7OnlyHere");
+    EXPECT_STREQ(a->GetEntry("zq7Member")->GetName().CStr(), "zq7Member");
+    EXPECT_EQ(file.GetEntry("B")->GetBase()->GetName(), "Zq7OnlyHere");
+    copied = file.GetEntry("B")->GetEntry("zq7Member")->GetName();
+  }
+  EXPECT_STREQ(copied.CStr(), "zq7Member");
+}
+
+// A parsed member given a new name keeps it for the rest of its life,
+// whatever happens to the text it came from; numbers, texts, arrays and
+// classes alike.
+TEST(ParamParserFileTest, AParsedMemberKeepsANewName) {
+  for (const char* member : {"i", "s", "l", "C"}) {
+    SCOPED_TRACE(member);
+    ParamFile file("cfg.cpp");
+    ASSERT_EQ(ParseConfigText(file, "class A { i = 1; s = \"t\"; l[] = {1}; class C {}; };\n"),
+              LSOK);
+    {
+      const RString renamed(("renamed_" + std::string(member)).c_str());
+      file.GetEntry("A")->GetEntry(member)->SetSharedName(renamed);
+    }
+    const std::string wanted = "renamed_" + std::string(member);
+    {
+      const ParamEntryPtr found = file.GetEntry("A")->GetEntry(wanted.c_str());
+      ASSERT_TRUE(found);
+      EXPECT_EQ(std::string(found->GetName().CStr()), wanted);
+      EXPECT_EQ(MemberNames(*file.GetEntry("A")->GetClassInterface()).size(), 4u);
+    }
+    ASSERT_EQ(ParseConfigText(file, "class A { i = 2; };\n"), LSOK);
+    EXPECT_EQ(file.GetEntry("A")->GetEntry("i")->GetInt(), 2);
+  }
+}
+
+// Taking a parsed tree apart lets go of every text and item its members
+// hold, with number members, which hold nothing, between them at every
+// level; in a tree large enough that the numbers fill blocks of their own.
+TEST(ParamParserFileTest, TakingATreeApartLetsGoOfItsTextsAndItems) {
+  constexpr int kClasses = 3000;
+  std::string text = "n = 1;\n";
+  for (int i = 0; i < kClasses; ++i) {
+    const std::string k = std::to_string(i);
+    text += "class A" + k + " { i = 1; s = \"only in A" + k +
+            "\"; f = 1.5;\n  class B { j = 2; l[] = {1, \"only in l" + k +
+            "\"}; k = 3000000000; t = \"only in B" + k + "\"; };\n  g = 2; };\n";
+  }
+  text += "m = 2.5;\n";
+  std::vector<RString> texts;
+  std::vector<Ref<IParamArrayValue>> items;
+  {
+    ParamFile file("cfg.cpp");
+    ASSERT_EQ(ParseConfigText(file, text), LSOK);
+    for (const int i : {0, kClasses / 2, kClasses - 1}) {
+      const ParamEntryPtr a = file.GetEntry(("A" + std::to_string(i)).c_str());
+      texts.push_back(a->GetEntry("s")->GetValueRaw());
+      texts.push_back(a->GetEntry("B")->GetEntry("t")->GetValueRaw());
+      items.emplace_back(
+          const_cast<IParamArrayValue*>(&a->GetEntry("B")->GetEntry("l")->GetItem(1)));
+    }
+    for (const RString& held : texts) EXPECT_EQ(held.BlockRefCount(), 2);
+    for (const Ref<IParamArrayValue>& held : items) EXPECT_EQ(held->RefCounter(), 2);
+  }
+  for (const RString& held : texts) EXPECT_EQ(held.BlockRefCount(), 1);
+  for (const Ref<IParamArrayValue>& held : items) EXPECT_EQ(held->RefCounter(), 1);
+  EXPECT_STREQ(texts.back().CStr(), ("only in B" + std::to_string(kClasses - 1)).c_str());
+  EXPECT_STREQ(items.back()->GetValueRaw().CStr(),
+               ("only in l" + std::to_string(kClasses - 1)).c_str());
 }
 
 // Members removed from a parsed tree, members added to it by hand and a
@@ -731,6 +841,24 @@ TEST(ParamParserEvaluatorTest, ExecRunsItsTextAndAddsNoMember) {
             LSOK);
   EXPECT_EQ(evaluators.Log().executed, (Strings{"counter = 1", "f(x)"}));
   EXPECT_EQ(MemberNames(file), Strings{"after"});
+}
+
+// Script run while a file is read may remove values read before it: a text
+// read afterwards is made afresh, never taken from a value that went.
+TEST(ParamParserEvaluatorTest, TextsOfValuesThatScriptRemovedAreNotSharedAgain) {
+  ScriptedEvaluators evaluators;
+  ParamFile file("cfg.cpp");
+  evaluators.Log().onExecute = [&file](const char*) {
+    file.GetEntry("A")->DeleteMember("x");
+    file.GetEntry("A")->GetEntry("l")->DeleteValue(0);
+  };
+  ASSERT_EQ(ParseConfigText(file,
+                            "class A { x = \"wheel\"; l[] = {\"rim\"}; };\n__EXEC(drop);\n"
+                            "y = \"wheel\";\nz[] = {\"rim\"};\n"),
+            LSOK);
+  EXPECT_STREQ(file.GetEntry("y")->GetValueRaw().CStr(), "wheel");
+  EXPECT_STREQ(file.GetEntry("z")->GetItem(0).GetValueRaw().CStr(), "rim");
+  EXPECT_EQ(MemberNames(*file.GetEntry("A")->GetClassInterface()), Strings{"l"});
 }
 
 // Nesting

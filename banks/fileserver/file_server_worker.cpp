@@ -151,6 +151,7 @@ void FileServerWorkerThread::DoWork() {
     bool started = false;
     {
       WorkerLock lock(lock_);
+      WaitWhileCallerPerforms();
       if (nextIndex_ >= static_cast<int32_t>(operations_.size())) continue;
       operation = operations_[static_cast<size_t>(nextIndex_)];
       if (!WaitsForUrgentWork(*operation)) {
@@ -163,7 +164,13 @@ void FileServerWorkerThread::DoWork() {
       const bool signalled = urgent_.Wait(kUrgentGraceMs);
       WorkerLock lock(lock_);
       if (signalled) ++urgentPending_;
-      // An urgent operation may have been moved to the front meanwhile.
+      // An urgent operation may have been moved to the front meanwhile, and
+      // a waiting owner may have performed the one in front itself.
+      WaitWhileCallerPerforms();
+      if (nextIndex_ >= static_cast<int32_t>(operations_.size())) {
+        // Its token is spent: the next addition brings a new one.
+        continue;
+      }
       operation = operations_[static_cast<size_t>(nextIndex_)];
       StartOperation(*operation);
     }
@@ -175,13 +182,9 @@ void FileServerWorkerThread::DoWork() {
     }
     if (performed) {
       {
-        // Done only once maintenance can collect it, so that a waiter who
-        // sees it done finds its completion at the next maintenance.
         WorkerLock lock(lock_);
-        ++nextIndex_;
-        operation->MarkDone();
+        FinishOperation(*operation);
         operation.Free();
-        if (doneNotify_ != nullptr) doneNotify_->Set();
       }
       operationDone_.Set();
       continue;
@@ -204,6 +207,56 @@ void FileServerWorkerThread::DoWork() {
     --startedCount_;
   }
   ProfilerThreadExit(TheProfiler());
+}
+
+void FileServerWorkerThread::WaitWhileCallerPerforms() {
+  while (callerPerforming_) {
+    lock_.Leave();
+    callerDone_.Wait();
+    lock_.Enter();
+  }
+}
+
+void FileServerWorkerThread::FinishOperation(IOverlapped& operation) {
+  // Done only once maintenance can collect it, so that a waiter who sees it
+  // done finds its completion at the next maintenance.
+  ++nextIndex_;
+  operation.MarkDone();
+  if (doneNotify_ != nullptr) doneNotify_->Set();
+}
+
+FileServerWorkerThread::CallerPerform FileServerWorkerThread::PerformOnCaller(
+    const Ref<IOverlapped>& operation) {
+  if (!IsRunning()) return CallerPerform::kNotTaken;
+  {
+    WorkerLock lock(lock_);
+    if (callerPerforming_ || startedCount_ != nextIndex_ ||
+        nextIndex_ >= static_cast<int32_t>(operations_.size()) ||
+        operations_[static_cast<size_t>(nextIndex_)] != operation) {
+      return CallerPerform::kNotTaken;
+    }
+    callerPerforming_ = true;
+    StartOperation(*operation);
+  }
+  bool performed;
+  {
+    ProfilerScope scope("fsOTP", "FileServerWorkerThread::PerformOnCaller");
+    performed = operation->Perform(io_, callerLastRead_);
+  }
+  {
+    WorkerLock lock(lock_);
+    if (performed) {
+      FinishOperation(*operation);
+    } else {
+      // Short of memory: the worker takes it with its stall and retry.
+      --startedCount_;
+    }
+    callerPerforming_ = false;
+  }
+  callerDone_.Set();
+  if (!performed) return CallerPerform::kStalled;
+  operationDone_.Set();
+  return CallerPerform::kPerformed;
 }
 
 bool FileServerWorkerThread::WaitsForUrgentWork(const IOverlapped& operation) const {
@@ -250,9 +303,16 @@ bool FileServerWorkerThread::Wait(const Ref<IOverlapped>& operation, int32_t tim
   ProfilerScope scope("fsIPW", "FileServerWorkerThread::Wait");
   const Ref<IOverlapped> held = operation;
   double remaining = timeoutMs;
+  // After a stall the worker's retry after maintenance takes over.
+  bool mayPerform = true;
   for (;;) {
     Maintain();
     if (held->IsDone()) return true;
+    if (mayPerform) {
+      const CallerPerform performed = PerformOnCaller(held);
+      if (performed == CallerPerform::kPerformed) continue;
+      mayPerform = performed == CallerPerform::kNotTaken;
+    }
     const double started = NowMs();
     const uint32_t wait = timeoutMs < 0 ? platform::kInfinite : static_cast<uint32_t>(remaining);
     if (!operationDone_.Wait(wait)) return held->IsDone();

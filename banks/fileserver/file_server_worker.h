@@ -5,7 +5,10 @@
 // completions (Maintain), so all bookkeeping of requests and the cache stays
 // on the owner thread. Urgent operations move ahead of the others. An
 // operation that cannot run for lack of memory stalls the worker until the
-// owner's next maintenance, and is then tried again.
+// owner's next maintenance, and is then tried again. An owner that waits for
+// the very next operation while the worker has not taken it performs it
+// itself: waking the worker and being woken by it cost more than a read from
+// the system's cache, and far more when the machine is busy.
 
 #include <cstdint>
 #include <functional>
@@ -40,7 +43,8 @@ class FileServerWorkerThread {
   // Owner thread: resumes a stalled worker and completes finished operations.
   void Maintain();
   // Owner thread: true when the operation finished within the time-out (ms;
-  // negative waits without one).
+  // negative waits without one). When it is next in line and the worker has
+  // not taken it, the calling thread performs it.
   bool Wait(const Ref<IOverlapped>& operation, int32_t timeoutMs);
   // Moves the request's operations ahead of every non-urgent one.
   void PrioritizeRequest(const FileRequest* request);
@@ -70,6 +74,14 @@ class FileServerWorkerThread {
   void StartOperation(const IOverlapped& operation);
   // Moves the operation at index from to index to (to <= from).
   void MoveOperation(int32_t from, int32_t to);
+  enum class CallerPerform { kNotTaken, kPerformed, kStalled };
+  // Performs the operation on the calling thread when it is the next one
+  // and the worker has not taken it; a stalled one goes back to the worker.
+  CallerPerform PerformOnCaller(const Ref<IOverlapped>& operation);
+  // Under the lock: records a performed operation as done and wakes waiters.
+  void FinishOperation(IOverlapped& operation);
+  // Under the lock: lets it go while an owner performs the next operation.
+  void WaitWhileCallerPerforms();
 
   FileServerIo& io_;
   platform::Thread thread_;
@@ -86,6 +98,11 @@ class FileServerWorkerThread {
   platform::Event stalled_{platform::EventReset::Auto};
   platform::Event resume_{platform::EventReset::Auto};
   LastRead lastRead_;                      // the worker thread's own
+  // Set (under lock_) while an owner performs the next operation itself;
+  // the worker takes nothing meanwhile and waits for callerDone_.
+  bool callerPerforming_ = false;
+  LastRead callerLastRead_;  // the performing owner's
+  platform::Event callerDone_{platform::EventReset::Auto};
   platform::Event* doneNotify_ = nullptr;  // under lock_
   std::function<void()> takenHook_;
 };

@@ -1,5 +1,6 @@
 // Hashing and signature costs: SHA-1 throughput (compare with
-// `openssl speed sha1`), the bank hash job and the content hash over a large
+// `openssl speed sha1`) through a calculator made per hash against one
+// reused libgcrypt digest, the bank hash job and the content hash over a large
 // bank against sha1sum and against read(2) plus SHA-1 over the same file, and
 // signature verifications per second.
 //
@@ -14,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -49,6 +51,25 @@ void BM_Sha1(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_Sha1)->Arg(64)->Arg(1024)->Arg(16384)->Arg(1 << 20);
+
+// The peer of a calculator made per hash: one libgcrypt digest opened once
+// and reset before each hash.
+void BM_Sha1ReusedDigest(benchmark::State& state) {
+  const std::string data = Filler(static_cast<size_t>(state.range(0)), 1);
+  EnsureGcryptInitialized();
+  gcry_md_hd_t sha1 = nullptr;
+  gcry_md_open(&sha1, GCRY_MD_SHA1, 0);
+  uint8_t digest[kSha1DigestSize];
+  for (auto _ : state) {
+    gcry_md_reset(sha1);
+    gcry_md_write(sha1, data.data(), data.size());
+    std::memcpy(digest, gcry_md_read(sha1, GCRY_MD_SHA1), sizeof digest);
+    benchmark::DoNotOptimize(digest);
+  }
+  gcry_md_close(sha1);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_Sha1ReusedDigest)->Arg(64)->Arg(1024)->Arg(16384)->Arg(1 << 20);
 
 // One large stored entry with the SHA-1 trailer, written in pieces so that
 // the bank never has to be held in memory.

@@ -117,9 +117,12 @@ std::mutex& CacheRegistryLock() {
 }
 
 // Blocks moved between a thread's list and the class per lock taken, and
-// the list length past which half of that goes back: about 2 KB either way.
+// the list length past which half of that goes back: about 8 KB either way,
+// half a page, so that a thread that fills and empties containers of a few
+// hundred blocks takes the class lock a few times per round, not dozens of
+// times while the other threads wait for it.
 uint32_t BatchBlocks(size_t blockSize) {
-  return static_cast<uint32_t>(std::clamp<size_t>(2048 / blockSize, 4, 32));
+  return static_cast<uint32_t>(std::clamp<size_t>(8192 / blockSize, 16, 128));
 }
 
 // A thread's caches, by allocator id (ids are never reused). The reaper's

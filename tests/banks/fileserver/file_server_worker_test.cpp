@@ -55,6 +55,7 @@ class TestOperation : public IOverlapped {
     entered_.Set();
     if (gate_) gate_->Wait();
     ++performs_;
+    performer_.store(platform::CurrentThreadId());
     if (stalls_.load() > 0) {
       --stalls_;
       return false;
@@ -66,6 +67,7 @@ class TestOperation : public IOverlapped {
   void OnDone() override { ++doneCalls_; }
 
   int Performs() const { return performs_.load(); }
+  platform::ThreadId Performer() const { return performer_.load(); }
   int StalledCalls() const { return stalledCalls_; }
   int DoneCalls() const { return doneCalls_; }
 
@@ -78,6 +80,7 @@ class TestOperation : public IOverlapped {
   platform::Event entered_{platform::EventReset::Manual};
   std::atomic<int> performs_{0};
   std::atomic<int> stalls_{0};
+  std::atomic<platform::ThreadId> performer_{0};
   int stalledCalls_ = 0;
   int doneCalls_ = 0;
 };
@@ -224,6 +227,64 @@ TEST_F(FileServerWorkerTest, WaitGivesUpAfterItsTimeOut) {
   worker_.Maintain();
   EXPECT_EQ(blocker->DoneCalls(), 1);
   EXPECT_TRUE(worker_.CheckLockOwners());
+}
+
+// A waiting owner performs the next operation itself when the worker has not
+// taken it; whoever performs it, every operation runs once, in list order,
+// and completes once, also when the worker wakes meanwhile and finds its
+// operation taken.
+TEST(FileServerWorkerRaceTest, OperationsTakenByWaitingOwnersRunOnceAndInOrder) {
+  PerformLog log;
+  FileServerWorkerThread worker(SystemFileServerIo());
+  worker.StartWorkerThread();
+  std::vector<Ref<TestOperation>> operations;
+  std::vector<std::string> expected;
+  for (int round = 0; round < 300; ++round) {
+    const std::string name = "op" + std::to_string(round);
+    const std::string aheadName = name + "ahead";
+    // Sometimes a background operation is listed in front of the waited one,
+    // so that the owner's wait finds the worker busy or the list ahead.
+    const bool ahead = round % 3 == 0;
+    if (ahead) {
+      operations.push_back(new TestOperation(aheadName, log));
+      worker.AddOperation(operations.back(), false);
+      expected.push_back(aheadName);
+    }
+    const Ref<TestOperation> waited = new TestOperation(name, log);
+    if (round % 7 == 0) waited->StallTimes(1);
+    operations.push_back(waited);
+    // Sometimes the worker is inside the waited operation when the wait
+    // starts: the owner must leave it to the worker.
+    const bool held = !ahead && round % 5 == 1;
+    if (held) waited->HoldAtGate();
+    // An urgent one would move ahead of the background one.
+    worker.AddOperation(waited, !ahead && round % 2 == 0);
+    expected.push_back(name);
+    if (held) {
+      waited->WaitUntilEntered();
+      platform::Thread opener("opener", [&] {
+        platform::SleepMs(2);
+        waited->OpenGate();
+      });
+      ASSERT_TRUE(worker.Wait(waited, -1));
+      opener.Join();
+    } else {
+      ASSERT_TRUE(worker.Wait(waited, -1));
+    }
+  }
+  worker.Maintain();
+  EXPECT_EQ(log.Names(), expected);
+  for (const Ref<TestOperation>& operation : operations) {
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_EQ(operation->DoneCalls(), 1);
+  }
+  EXPECT_EQ(worker.OperationCount(), 0);
+  // The worker still takes work that nobody waits for after owners took some.
+  const Ref<TestOperation> last = new TestOperation("last", log);
+  worker.AddOperation(last, false);
+  for (int i = 0; i < 500 && !last->IsDone(); ++i) worker.OperationDoneEvent().Wait(10);
+  EXPECT_TRUE(last->IsDone());
+  EXPECT_NE(last->Performer(), platform::CurrentThreadId());
 }
 
 }  // namespace

@@ -107,11 +107,17 @@ const SignatureKey* FindKeyByName(const std::vector<SignatureKey>& keys, const R
   return nullptr;
 }
 
-bool ContainsKey(const std::vector<SignatureKey>& keys, const SignatureKey& wanted) {
-  return std::any_of(keys.begin(), keys.end(), [&](const SignatureKey& key) {
+// The loaded key with the name and the bytes of wanted; null when none.
+const SignatureKey* FindSameKey(const std::vector<SignatureKey>& keys, const SignatureKey& wanted) {
+  const auto found = std::find_if(keys.begin(), keys.end(), [&](const SignatureKey& key) {
     return std::strcmp(key.name.CStr(), wanted.name.CStr()) == 0 &&
            std::equal(key.key.begin(), key.key.end(), wanted.key.begin(), wanted.key.end());
   });
+  return found != keys.end() ? &*found : nullptr;
+}
+
+bool ContainsKey(const std::vector<SignatureKey>& keys, const SignatureKey& wanted) {
+  return FindSameKey(keys, wanted) != nullptr;
 }
 
 RString WrongSignatureText() {
@@ -206,7 +212,11 @@ bool TestSignatureFile(const char* path, const BankHashSet& hashes,
     ReportHashFailure(report, "Cannot load signature %s Test FAILED!", path);
     return false;
   }
-  const SignatureKey* const key = FindKeyByName(keys, signature.signer.name);
+  // Several loaded keys may share the signature's key name: the one with the
+  // bytes the file carries is its signer; otherwise the first of that name
+  // is tried, so a file cannot vouch for itself.
+  const SignatureKey* key = FindSameKey(keys, signature.signer);
+  if (key == nullptr) key = FindKeyByName(keys, signature.signer.name);
   if (key == nullptr) {
     ReportHashFailure(report, "Key not found for signature %s Test FAILED!", path);
     return false;

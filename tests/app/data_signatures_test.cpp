@@ -94,9 +94,9 @@ class DataSignatures : public ::testing::Test {
     const Bytes signature2 = key.Sign(signing.spoilV0 ? other : hashes.signedV0);
     const Bytes signature3 = key.Sign(signing.spoilV2 ? other : hashes.signedV2);
     const std::string path = "addons/" + bankName + ".pbo." + signing.keyName + ".kvsign";
-    folder_.WriteFile(path, SignatureFileBytes(signing.keyName, key.Blob(), signature1,
-                                               signing.version != 1, signing.version, signature2,
-                                               signature3));
+    folder_.WriteFile(
+        path, SignatureFileBytes(signing.keyName, key.Blob(), signature1, signing.version != 1,
+                                 signing.version, signature2, signature3));
     return path;
   }
 
@@ -150,8 +150,6 @@ TEST_F(DataSignatures, KeysAreReadInFolderOrderAndOnlyACopyOfAKeyIsDropped) {
 TEST_F(DataSignatures, ReportLogsEveryFailureWithItsCode) {
   WriteKey("Keys/alpha.kvkey", "alpha", TestSigningKey::Main());
   WriteKey("Keys/beta.kvkey", "beta", TestSigningKey::Other());
-  // Same name, other key: never used, as "Keys" is read first.
-  WriteKey("Expansion/Keys/alpha.kvkey", "alpha", TestSigningKey::Other());
 
   struct Case {
     const char* bank;
@@ -227,6 +225,20 @@ TEST_F(DataSignatures, ReportLogsEveryFailureWithItsCode) {
   EXPECT_EQ(recorded_.Texts(Slot::Warning), expected);
 }
 
+TEST_F(DataSignatures, ASignatureIsTestedWithTheLoadedKeyOfItsNameAndBytes) {
+  // Two loaded keys share a name: each bank passes with the key that signed it.
+  WriteKey("Keys/alpha.kvkey", "alpha", TestSigningKey::Main());
+  WriteKey("Expansion/Keys/alpha.kvkey", "alpha", TestSigningKey::Other());
+  Signing byFirst;
+  Signing bySecond;
+  bySecond.key = &TestSigningKey::Other();
+  Sign(ListBank("first", SampleBank("vorn\\first")), "first", byFirst);
+  Sign(ListBank("second", SampleBank("vorn\\second")), "second", bySecond);
+
+  EXPECT_EQ(CheckAllSignatures(Report()), 0);
+  EXPECT_TRUE(recorded_.Texts(Slot::Warning).empty());
+}
+
 TEST_F(DataSignatures, FullReportHashesWholeBanksAndKeepsTheWatchdogAlive) {
   WriteKey("Keys/alpha.kvkey", "alpha", TestSigningKey::Main());
   // Five blocks of 64 KiB.
@@ -261,9 +273,9 @@ TEST_F(DataSignatures, FullReportHashesWholeBanksAndKeepsTheWatchdogAlive) {
   const int quickTicks = ticks_;
   ticks_ = 0;
   EXPECT_EQ(CheckAllSignatures(Report(true)), 1);
-  EXPECT_EQ(recorded_.Texts(Slot::Warning),
-            std::vector<std::string>{
-                "Hash of addons/changed2.pbo invalid. Error 0x32. Test FAILED!"});
+  EXPECT_EQ(
+      recorded_.Texts(Slot::Warning),
+      std::vector<std::string>{"Hash of addons/changed2.pbo invalid. Error 0x32. Test FAILED!"});
   // A tick per bank, and one per block of the hashed banks.
   EXPECT_EQ(quickTicks, 2);
   EXPECT_GE(ticks_, 2 + 5);
@@ -384,8 +396,8 @@ TEST_F(DataSignatures, BuiltInKeyCheckNeedsASignatureAndUnchangedBytes) {
     EXPECT_EQ(prepared, 0);
     const std::vector<std::string> fatal = recorded_.Texts(Slot::ErrorMessage);
     ASSERT_EQ(fatal.size(), 1u);
-    EXPECT_EQ(fatal[0], "The game data is damaged or was modified.\r\nSignature of addons/" +
-                            name + ".pbo is wrong.");
+    EXPECT_EQ(fatal[0], "The game data is damaged or was modified.\r\nSignature of addons/" + name +
+                            ".pbo is wrong.");
   }
 }
 

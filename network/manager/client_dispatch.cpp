@@ -9,8 +9,14 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <string>
+#include <vector>
 
+#include "app/difficulty.h"
 #include "banks/bank_registry.h"
+#include "config/global_config.h"
+#include "config/param_entry.h"
+#include "config/param_file.h"
 #include "core/diagnostics.h"
 #include "network/formats/network_format_description.h"
 #include "network/formats/network_message_registry.h"
@@ -268,6 +274,40 @@ void NetworkClient::OnLoginQueuePreloadCam(NetworkMessage& message) {
   }
 }
 
+namespace {
+
+// The addons a mission needs that this client's configuration lacks.
+std::vector<std::string> MissingAddons(const MissionHeaderMessage& header) {
+  std::vector<std::string> missing;
+  const ParamEntryPtr patches = GlobalConfig().FindEntry("CfgPatches");
+  for (int i = 0; i < header.addOns.Size(); ++i) {
+    const char* const name = header.addOns[i].CStr();
+    const bool present = patches && patches->IsClass() && patches->FindEntryNoInheritance(name);
+    if (!present) missing.emplace_back(name);
+  }
+  return missing;
+}
+
+std::string MissingAddonsText(const std::vector<std::string>& missing) {
+  std::string text = "Missing addons:";
+  for (size_t i = 0; i < missing.size(); ++i) {
+    text += i == 0 ? " " : ", ";
+    text += missing[i];
+  }
+  return text;
+}
+
+}  // namespace
+
+void NetworkClient::TakeDifficulty(const char* name) {
+  const int index = TheDifficultySettings().FindDifficulty(name);
+  if (index < 0) {
+    LstF("Unknown difficulty: %s", name);
+    return;
+  }
+  difficulty_ = index;
+}
+
 void NetworkClient::OnMissionHeader(NetworkMessage& message) {
   auto body = std::make_unique<MissionHeaderMessage>();
   if (!Read(message, *this, *body)) return;
@@ -278,8 +318,12 @@ void NetworkClient::OnMissionHeader(NetworkMessage& message) {
   const bool updateOnly = body->updateOnly;
   missionHeader_ = std::move(body);
   if (updateOnly) return;
-  // Addons and worlds come with the game's content: a header names none
-  // this client could lack yet.
+  const std::vector<std::string> missing = MissingAddons(*missionHeader_);
+  if (!missing.empty()) {
+    Disconnect(MissingAddonsText(missing));
+    return;
+  }
+  TakeDifficulty(missionHeader_->diffName.CStr());
   missionReceived_ = true;
   if (clientState_ < client_state::kMissionSelected) {
     SetClientState(client_state::kMissionSelected);

@@ -252,6 +252,8 @@ class NetworkClient final : private NetworkClientComponentParts,
   bool MissionReceived() const { return missionReceived_; }
   // The last mission header the server sent; null before the first.
   const MissionHeaderMessage* MissionHeader() const { return missionHeader_.get(); }
+  // The difficulty the mission header named; -1 while the default holds.
+  int32_t Difficulty() const { return difficulty_; }
   // The header's file folder, a "$" name resolved below the user data
   // folder; empty when the header names none or one outside that folder.
   const std::string& MissionFileFolder() const { return missionFileFolder_; }
@@ -324,6 +326,9 @@ class NetworkClient final : private NetworkClientComponentParts,
   void OnDisconnectMessage(NetworkMessage& message);
   void OnServerTime(NetworkMessage& message);
   void OnMissionHeader(NetworkMessage& message);
+  // The header's difficulty when it is a known one; the default stays
+  // otherwise, with a line saying so.
+  void TakeDifficulty(const char* name);
   void OnMissionParams(NetworkMessage& message);
   void OnPlayerUpdate(NetworkMessage& message);
   void OnLoginQueuePreloadCam(NetworkMessage& message);
@@ -406,6 +411,7 @@ class NetworkClient final : private NetworkClientComponentParts,
   std::unique_ptr<ClientRadioChannels> radioChannels_;
   std::unique_ptr<ClientFileTransfers> fileTransfers_;
   std::unique_ptr<MissionHeaderMessage> missionHeader_;
+  int32_t difficulty_ = -1;
   std::string missionFileFolder_;
   std::string clientDataFolder_;
   SignatureAnswerSend signatureAnswer_;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "config/global_config.h"
+#include "config/param_file.h"
 #include "core/diagnostics.h"
 #include "network/formats/network_message_registry.h"
 #include "network/manager/client_game.h"
@@ -362,6 +364,33 @@ TEST_F(ClientDispatchTest, MissionHeaderAndParamsAskForTheMissionFile) {
   const auto asks = server_.BodiesOf<AskMissionFileMessage>();
   ASSERT_EQ(asks.size(), 1u);
   EXPECT_TRUE(asks[0]->valid);
+}
+
+TEST_F(ClientDispatchTest, AMissionNeedingAddonsThisClientLacksEndsTheSession) {
+  GlobalConfig().Clear();
+  GlobalConfig().AddClass("CfgPatches")->AddClass("vorn_known");
+  EnterState(client_state::kLoggedIn);
+  MissionHeaderMessage header;
+  header.addOns.Add(RString("vorn_known"));
+  header.addOns.Add(RString("vorn_absent"));
+  header.addOns.Add(RString("vorn_other"));
+  FromServer(header);
+  GlobalConfig().Clear();
+
+  EXPECT_EQ(client_->ClientState(), client_state::kNone);
+  EXPECT_FALSE(client_->MissionReceived());
+  EXPECT_EQ(display_.lines,
+            std::vector<std::string>{"17||Missing addons: vorn_absent, vorn_other"});
+}
+
+TEST_F(ClientDispatchTest, AnUnknownDifficultyKeepsTheDefaultAndSaysSo) {
+  EnterState(client_state::kLoggedIn);
+  MissionHeaderMessage header;
+  header.diffName = RString("nightmare");
+  FromServer(header);
+  EXPECT_EQ(client_->ClientState(), client_state::kMissionSelected);
+  EXPECT_EQ(client_->Difficulty(), -1);
+  EXPECT_TRUE(recorded_.Contains(Slot::LstF, "Unknown difficulty: nightmare"));
 }
 
 // The server's own client carries out the requests the server forwards.

@@ -151,6 +151,10 @@ void ParamRawArray::SetItemsFile(ParamFile* file) {
   for (Ref<IParamArrayValue>& item : items_) item->SetFile(file);
 }
 
+void ParamRawArray::ForgetItemsFile(const ParamFile& file) {
+  for (Ref<IParamArrayValue>& item : items_) item->ForgetFile(file);
+}
+
 size_t ParamRawArray::ItemsMemoryUsed() const {
   size_t bytes = ParamListStorage::BlockBytes(items_.Data(), items_.MaxSize(), sizeof(void*));
   // Items merged into another file's array are shared with it.

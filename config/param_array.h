@@ -30,6 +30,9 @@ class IParamArrayValue : public RefCount {
   virtual void SetValue(float value) = 0;
   virtual void SetValue(const char* value) = 0;
   virtual void SetFile(ParamFile* file) = 0;
+  // The file is going: an item that still names it (and outlives it in a
+  // reader's hands) must not evaluate through it any more.
+  virtual void ForgetFile(const ParamFile& file) = 0;
   virtual bool IsTextValue() const { return false; }
   virtual bool IsFloatValue() const { return false; }
   virtual bool IsIntValue() const { return false; }
@@ -75,6 +78,7 @@ class ParamArrayValueSpec : public IParamArrayValue, public Raw {
   void SetValue(float value) override { Raw::SetValue(value); }
   void SetValue(const char* value) override { Raw::SetValue(value); }
   void SetFile(ParamFile* file) override { Raw::SetFile(file); }
+  void ForgetFile(const ParamFile& file) override { Raw::ForgetFile(file); }
   bool IsTextValue() const override;
   bool IsFloatValue() const override { return Raw::kKind == ParamValueKind::Float; }
   bool IsIntValue() const override { return Raw::kKind == ParamValueKind::Int; }
@@ -128,6 +132,7 @@ class ParamRawArray {
   }
 
   void SetItemsFile(ParamFile* file);
+  void ForgetItemsFile(const ParamFile& file);
   size_t ItemsMemoryUsed() const;
   void AddItemsToHash(IVerifiedContentSink& sink) const;
 
@@ -151,6 +156,7 @@ class ParamArrayValueArray : public IParamArrayValue, public ParamRawArray {
   void SetValue(float) override {}
   void SetValue(const char*) override {}
   void SetFile(ParamFile* file) override { SetItemsFile(file); }
+  void ForgetFile(const ParamFile& file) override { ForgetItemsFile(file); }
   bool IsArrayValue() const override { return true; }
   size_t GetItemMemorySize() const override {
     return ParamHeapBlockBytes(sizeof(*this)) + ItemsMemoryUsed();
@@ -182,6 +188,7 @@ class ParamArray : public ParamEntry, public ParamRawArray {
   void SetValue(int index, float value) override { SetValueAt(index, value); }
   void SetValue(int index, const char* value) override { SetValueAt(index, value); }
   void SetFile(ParamFile* file) override { SetItemsFile(file); }
+  void ForgetFile(const ParamFile& file) override { ForgetItemsFile(file); }
   void Clear() override { ClearItems(); }
   void AddValue(const char* value) override;
   void AddValue(int64_t value) override;

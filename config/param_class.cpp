@@ -193,6 +193,10 @@ void ParamClass::SetFile(ParamFile* file) {
   for (std::unique_ptr<ParamEntry>& member : members_) member->SetFile(file);
 }
 
+void ParamClass::ForgetFile(const ParamFile& file) {
+  for (std::unique_ptr<ParamEntry>& member : members_) member->ForgetFile(file);
+}
+
 // Members.
 
 int ParamClass::FindOwnIndex(const char* name) const {
@@ -574,7 +578,7 @@ void ParamClass::ReleaseLinksRecursive() {
 // to it, so no later release reaches a class that is gone. Members before
 // the class, and a class's base before it in the text, make this order the
 // one that never stops on a parsed tree.
-bool ParamClass::DestroyMembersReleasingLinks(const ParamArena* arena) {
+bool ParamClass::DestroyMembersReleasingLinks(const ParamArena* arena, const ParamFile& file) {
   // The index would name members already gone.
   if (IParamEntryIndex* const index = Index()) index->Clear();
   for (int last = members_.Size() - 1; last >= 0; --last) {
@@ -586,9 +590,13 @@ bool ParamClass::DestroyMembersReleasingLinks(const ParamArena* arena) {
       // Its memory goes with the arena.
       static_cast<void>(member.release());
     } else if (ParamClass* nested = LoadedClass(*member)) {
-      if (!nested->DestroyMembersReleasingLinks(arena) || nested->lockCount_ != 0) return false;
+      if (!nested->DestroyMembersReleasingLinks(arena, file) || nested->lockCount_ != 0) {
+        return false;
+      }
       nested->ReleaseOwnLinks();
       nested->linksReleased_ = 1;
+    } else {
+      member->ForgetFile(file);
     }
     members_.Resize(last);
   }

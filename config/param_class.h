@@ -85,6 +85,7 @@ class ParamClass : public ParamEntry {
 
   bool IsVisible(const IParamVisibleTest& test) const override;
   void SetFile(ParamFile* file) override;
+  void ForgetFile(const ParamFile& file) override;
 
   using ParamEntry::AddValue;
   using ParamEntry::SetValue;
@@ -179,7 +180,8 @@ class ParamClass : public ParamEntry {
   // something still links to (a base after the class derived from it, or a
   // lock held from outside); false then. Members that the arena tells need
   // no destructor (ParamArena::IsPlainMember) are let go without being read.
-  bool DestroyMembersReleasingLinks(const ParamArena* arena);
+  // Array items, which readers may hold beyond the walk, forget the file.
+  bool DestroyMembersReleasingLinks(const ParamArena* arena, const ParamFile& file);
   void DestroyMembers();
   void ReleaseSource();
   void LeaveUnloadList() const;

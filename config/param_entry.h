@@ -145,6 +145,8 @@ class ParamEntry {
   virtual void SetValue(const char* value);
   // Records the file whose evaluator converts text and expression values.
   virtual void SetFile(ParamFile* file) {}
+  // The file is going: shareable parts that still name it let go of it.
+  virtual void ForgetFile(const ParamFile& file) {}
 
   // Arrays.
   virtual void SetValue(int index, int32_t value);

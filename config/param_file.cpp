@@ -13,7 +13,7 @@ ParamFile::~ParamFile() {
 void ParamFile::Clear() {
   // What the one walk leaves: the file's own links, and the rest of the tree
   // when it stopped early.
-  DestroyMembersReleasingLinks(arena_.get());
+  if (!DestroyMembersReleasingLinks(arena_.get(), *this)) ForgetFile(*this);
   ReleaseLinksRecursive();
   DestroyMembers();
   // After the members: the arena holds the parsed ones.

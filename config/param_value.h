@@ -45,6 +45,10 @@ class ParamRawTextHolder {
   // Shares the block of a text that other values hold too.
   void SetSharedText(RString text) { text_ = std::move(text); }
   void SetFile(ParamFile* file) { file_ = file; }
+  // Called as the file goes: the value then reads as one of no file.
+  void ForgetFile(const ParamFile& file) {
+    if (file_ == &file) file_ = nullptr;
+  }
   ParamFile* GetFile() const { return file_; }
   void AddToHash(IVerifiedContentSink& sink) const;
   // The heap the text takes, shared out among its holders.
@@ -95,6 +99,7 @@ class ParamRawValueFloat {
   void SetValue(float value) { value_ = value; }
   void SetValue(const char* value);
   void SetFile(ParamFile*) {}
+  void ForgetFile(const ParamFile&) {}
   size_t HeldBytes() const { return 0; }
   void AddToHash(IVerifiedContentSink& sink) const;
 
@@ -120,6 +125,7 @@ class ParamRawValueInt {
   void SetValue(float value);
   void SetValue(const char* value);
   void SetFile(ParamFile*) {}
+  void ForgetFile(const ParamFile&) {}
   size_t HeldBytes() const { return 0; }
   void AddToHash(IVerifiedContentSink& sink) const;
 
@@ -145,6 +151,7 @@ class ParamRawValueInt64 {
   void SetValue(float value);
   void SetValue(const char* value);
   void SetFile(ParamFile*) {}
+  void ForgetFile(const ParamFile&) {}
   size_t HeldBytes() const { return 0; }
   void AddToHash(IVerifiedContentSink& sink) const;
 

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "config/param_file.h"
 #include "core/diagnostics.h"
 #include "tests/config/config_fixture.h"
+#include "tests/config/config_text.h"
 
 namespace {
 
@@ -186,6 +188,66 @@ TEST(ParamArrayTest, MemoryUsedCountsItemSlotsAndNestedItems) {
   flat.Compact();
   EXPECT_LT(flat.GetMemoryUsed(), reserved);
   EXPECT_GT(flat.GetMemoryUsed(), flat.GetItem(0).GetItemMemorySize());
+}
+
+// Readers may keep parsed items after their file is gone: the items must not
+// reach back into the destroyed file to evaluate their text.
+TEST(ParamArrayTest, ItemsHeldPastTheirFileReadAsTextsOfNoFile) {
+  auto file = std::make_unique<ParamFile>("held.cpp");
+  ASSERT_EQ(vorn::test::ParseConfigText(*file, "list[] = {\"abc\", {\"def\"}, 7};\n"), LSOK);
+  Ref<const IParamArrayValue> text;
+  Ref<const IParamArrayValue> nested;
+  Ref<const IParamArrayValue> number;
+  {
+    const ParamEntryPtr list = file->FindEntry("list");
+    text = &list->GetItem(0);
+    nested = &list->GetItem(1);
+    number = &list->GetItem(2);
+  }
+  file.reset();
+
+  vorn::test::ParseMessages messages;
+  EXPECT_EQ(text->GetInt(), 0);
+  EXPECT_EQ(nested->GetItem(0)->GetFloat(), 0.0f);
+  EXPECT_EQ(number->GetInt(), 7);
+  EXPECT_EQ(messages.Lines(), (Strings{"Cannot evaluate 'abc' - no file",
+                                       "Cannot evaluate 'def' - no file"}));
+}
+
+TEST(ParamArrayTest, ClearingTheFileLetsHeldItemsGoOfItToo) {
+  auto file = std::make_unique<ParamFile>("cleared.cpp");
+  ASSERT_EQ(vorn::test::ParseConfigText(*file, "list[] = {\"abc\"};\n"), LSOK);
+  Ref<const IParamArrayValue> text;
+  {
+    const ParamEntryPtr list = file->FindEntry("list");
+    text = &list->GetItem(0);
+  }
+  file->Clear();
+  file.reset();
+
+  vorn::test::ParseMessages messages;
+  EXPECT_EQ(text->GetInt64(), 0);
+  EXPECT_EQ(messages.Lines(), Strings{"Cannot evaluate 'abc' - no file"});
+}
+
+// A merge points shared items at the file that takes them; the first file's
+// end must leave that link alone.
+TEST(ParamArrayTest, ItemsPointedAtAnotherFileKeepItWhenTheirFirstFileGoes) {
+  ParamFile global("global.cpp");
+  auto addon = std::make_unique<ParamFile>("addon.cpp");
+  Ref<IParamArrayValue> shared;
+  {
+    const ParamEntryPtr list = addon->AddArray("list");
+    shared = list->AddArrayValue();
+  }
+  shared->AddValue("abc");
+  addon->SetFile(addon.get());
+  shared->SetFile(&global);
+  addon.reset();
+
+  vorn::test::ParseMessages messages;
+  EXPECT_EQ(shared->GetItem(0)->GetInt(), 0);  // evaluated by the global file's evaluator
+  EXPECT_TRUE(messages.Lines().empty());
 }
 
 }  // namespace

@@ -1,37 +1,12 @@
 #include "network/messages/game_clocks.h"
 
-#include <bit>
+#include "core/value_pack.h"
 
 namespace {
 
 constexpr int32_t kTicksPerYear = 1'576'800'000;
 constexpr int32_t kTicksPerDay = 4'320'000;
 constexpr int32_t kTicksPerHour = 180'000;
-
-void PutWord(uint32_t word, std::vector<uint8_t>& out) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(word >> shift));
-}
-
-class WordReader {
- public:
-  explicit WordReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-  void Read(int32_t& value) {
-    if (bytes_.size() - position_ < 4) return;
-    uint32_t word = 0;
-    for (int i = 3; i >= 0; --i) word = (word << 8) | bytes_[position_ + static_cast<size_t>(i)];
-    position_ += 4;
-    value = static_cast<int32_t>(word);
-  }
-  void Read(float& value) {
-    int32_t bits = std::bit_cast<int32_t>(value);
-    Read(bits);
-    value = std::bit_cast<float>(bits);
-  }
-
- private:
-  std::span<const uint8_t> bytes_;
-  size_t position_ = 0;
-};
 
 }  // namespace
 
@@ -45,25 +20,26 @@ GameClocks InitialGameClocks() {
 }
 
 void WriteGameClocks(const GameClocks& clocks, std::vector<uint8_t>& out) {
-  out.reserve(out.size() + clocks.size() * kGameClockWireSize);
+  ValuePackWriter writer;
   for (const GameClockRecord& clock : clocks) {
-    PutWord(std::bit_cast<uint32_t>(clock.timeInYear), out);
-    PutWord(static_cast<uint32_t>(clock.timeInYear32), out);
-    PutWord(std::bit_cast<uint32_t>(clock.changeTime), out);
-    PutWord(std::bit_cast<uint32_t>(clock.timeOfDay), out);
-    PutWord(std::bit_cast<uint32_t>(clock.timeMultiplier), out);
-    PutWord(static_cast<uint32_t>(clock.year), out);
+    writer.WriteFloat(clock.timeInYear);
+    writer.WriteInt32(clock.timeInYear32);
+    writer.WriteFloat(clock.changeTime);
+    writer.WriteFloat(clock.timeOfDay);
+    writer.WriteFloat(clock.timeMultiplier);
+    writer.WriteInt32(clock.year);
   }
+  out.insert(out.end(), writer.Data(), writer.Data() + writer.Size());
 }
 
 void ReadGameClocks(std::span<const uint8_t> bytes, GameClocks& clocks) {
-  WordReader reader(bytes);
+  // Once a value is missing, every later one is too: the clocks keep theirs.
+  ValuePackReader reader(bytes.data(), bytes.size());
   for (GameClockRecord& clock : clocks) {
-    reader.Read(clock.timeInYear);
-    reader.Read(clock.timeInYear32);
-    reader.Read(clock.changeTime);
-    reader.Read(clock.timeOfDay);
-    reader.Read(clock.timeMultiplier);
-    reader.Read(clock.year);
+    if (!reader.ReadFloat(clock.timeInYear) || !reader.ReadInt32(clock.timeInYear32) ||
+        !reader.ReadFloat(clock.changeTime) || !reader.ReadFloat(clock.timeOfDay) ||
+        !reader.ReadFloat(clock.timeMultiplier) || !reader.ReadInt32(clock.year)) {
+      return;
+    }
   }
 }

@@ -36,8 +36,7 @@ Instance* InstanceArg(void** arguments, int n) {
   if (value == nullptr || declared == nullptr || !VarType::IsStrongClassRef(*declared)) {
     return static_cast<Instance*>(value);
   }
-  WeakPtrBase* target = static_cast<WeakPtrTracker*>(value)->Target();
-  return target != nullptr ? target->AsInstance() : nullptr;
+  return static_cast<WeakPtrTracker*>(value)->TargetInstance();
 }
 
 // The value cell of argument n as the operations read it: a managed

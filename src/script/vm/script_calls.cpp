@@ -240,8 +240,7 @@ Instance* InstanceArgument(void* address, const Variable* declared) {
   if (value == nullptr || declared == nullptr || !VarType::IsStrongClassRef(*declared)) {
     return static_cast<Instance*>(value);
   }
-  WeakPtrBase* target = static_cast<WeakPtrTracker*>(value)->Target();
-  return target != nullptr ? target->AsInstance() : nullptr;
+  return static_cast<WeakPtrTracker*>(value)->TargetInstance();
 }
 
 // The function a module native names: the instance class's method, or the

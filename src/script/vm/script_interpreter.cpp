@@ -33,6 +33,17 @@ constexpr const char kNotLinked[] = "Function not linked";
 constexpr const char kDivisionByZero[] = "Division by zero";
 constexpr const char kIndexRange[] = "Array index out of range";
 
+// An internal handler takes the instance when it has one or is a method of
+// a value type; a plain internal function takes only its arguments.
+inline void InvokeInternal(const FunctionRecord& function, Instance* instance, void** arguments) {
+  if (instance != nullptr || (function.flags & kFuncValueMethod) != 0) {
+    reinterpret_cast<ScriptContext::InternalMethod>(function.code)(instance, arguments,
+                                                                   function.result);
+  } else {
+    reinterpret_cast<ScriptContext::InternalFunction>(function.code)(arguments, function.result);
+  }
+}
+
 uint32_t Align8(uint32_t value) {
   return (value + 7u) & ~7u;
 }
@@ -65,9 +76,7 @@ inline uint16_t OperandAt(const uint8_t* pc, uint32_t byte) {
 }
 
 Instance* TargetOf(const void* tracker) {
-  if (tracker == nullptr) return nullptr;
-  WeakPtrBase* target = static_cast<const WeakPtrTracker*>(tracker)->Target();
-  return target == nullptr ? nullptr : target->AsInstance();
+  return tracker == nullptr ? nullptr : static_cast<const WeakPtrTracker*>(tracker)->TargetInstance();
 }
 
 uint8_t CompareAddresses(const void* a, const void* b) {
@@ -426,30 +435,39 @@ struct Interpreter {
            thread.depth < ScriptThread::kFrameCount - 1;
   }
 
+  // Resolves a short argument list into addresses. As for the general form,
+  // a missing address abandons the call before a null notnull argument is
+  // reported.
   [[gnu::always_inline]] static Collected CollectAddresses(const OperandRecord* ops,
                                                            const uint8_t* list,
                                                            const FunctionRecord& function,
                                                            void** addresses) {
     const uint32_t count = function.paramCount;
+    const Variable* const* declared = function.locals.data();
+    const size_t checked = std::min<size_t>(count, function.locals.size());
+    bool nullViolation = false;
     for (uint32_t n = 0; n < count; ++n) {
       char* address = Resolve(ops[LoadValue<uint16_t>(list + n * 2)]);
       if (address == nullptr) return Collected::kSkip;
       addresses[n] = address;
-    }
-    const Variable* const* declared = function.locals.data();
-    const size_t checked = std::min<size_t>(count, function.locals.size());
-    for (size_t n = 0; n < checked; ++n) {
-      if ((declared[n]->flags & kVarNotnull) != 0 && LoadValue<void*>(addresses[n]) == nullptr) {
-        return Collected::kNullViolation;
+      if (n < checked && (declared[n]->flags & kVarNotnull) != 0 &&
+          LoadValue<void*>(address) == nullptr) {
+        nullViolation = true;
       }
     }
-    return Collected::kOk;
+    return nullViolation ? Collected::kNullViolation : Collected::kOk;
   }
 
-  [[gnu::always_inline]] static void CallUnderLightFrame(ScriptContext& context,
-                                                         ScriptThread& thread,
-                                                         FunctionRecord& function,
-                                                         Instance* instance, void** addresses) {
+  // The call itself, with the argument list resolved and the frame pushed;
+  // kept out of the dispatch loop so that its few values stay in registers.
+  // False when a notnull parameter was given null (nothing was called then).
+  [[gnu::noinline]] static bool CallUnderLightFrame(ScriptContext& context, ScriptThread& thread,
+                                                    FunctionRecord& function, Instance* instance,
+                                                    const OperandRecord* ops,
+                                                    const uint8_t* list) {
+    void* addresses[kLightArguments];
+    const Collected collected = CollectAddresses(ops, list, function, addresses);
+    if (collected != Collected::kOk) return collected == Collected::kSkip;
     const int32_t depth = ++thread.depth;
     CallFrame& native = thread.frames[depth];
     native.position = static_cast<const uint8_t*>(function.code);
@@ -461,14 +479,15 @@ struct Interpreter {
     native.localsSize = 0;
     native.startStamp =
         context.profiling_ != 0 ? static_cast<uint64_t>(platform::PerformanceCounter()) : 0;
-    ScriptContext::CallInternal(function, instance, addresses);
-    if (thread.depth != depth) return;
+    InvokeInternal(function, instance, addresses);
+    if (thread.depth != depth) return true;
     // A handler that pushed nothing leaves nothing to give back.
     if (thread.stackOffset == native.entryOffset && native.startStamp == 0) {
       DiscardFrame(thread);
     } else {
       context.ReturnFromFrame(thread);
     }
+    return true;
   }
 
   // The general form, with the frame set up as for any function; false,
@@ -694,11 +713,7 @@ void ScriptContext::EndThread(ScriptThread& thread) {
 
 void ScriptContext::CallInternal(const FunctionRecord& function, Instance* instance,
                                  void** arguments) {
-  if (instance != nullptr || (function.flags & kFuncValueMethod) != 0) {
-    reinterpret_cast<InternalMethod>(function.code)(instance, arguments, function.result);
-  } else {
-    reinterpret_cast<InternalFunction>(function.code)(arguments, function.result);
-  }
+  InvokeInternal(function, instance, arguments);
 }
 
 namespace {
@@ -1277,12 +1292,8 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
         // Handlers read their arguments' declared records through these.
         nativeOperands_ = reinterpret_cast<const uint16_t*>(pc + 4);
         if (!frameless && Interpreter::FitsLightFrame(*function, thread)) {
-          void* addresses[kLightArguments];
-          const Collected collected =
-              Interpreter::CollectAddresses(ops, pc + 4, *function, addresses);
-          if (collected == Collected::kNullViolation) VM_FAIL(kNullInstance);
-          if (collected == Collected::kOk) {
-            Interpreter::CallUnderLightFrame(*this, thread, *function, instance, addresses);
+          if (!Interpreter::CallUnderLightFrame(*this, thread, *function, instance, ops, pc + 4)) {
+            VM_FAIL(kNullInstance);
           }
         } else if (frameless) {
           ArgumentList arguments(function->paramCount);

@@ -26,6 +26,9 @@ WeakPtrTracker* TrackerOf(WeakPtrBase* object, std::atomic<WeakPtrTracker*>& slo
 
 }  // namespace
 
+WeakPtrTracker::WeakPtrTracker(WeakPtrBase* target)
+    : target_(target), instance_(target != nullptr ? target->AsInstance() : nullptr) {}
+
 void WeakPtrTracker::Release() {
   if (count_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
 }

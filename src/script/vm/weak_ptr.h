@@ -13,7 +13,9 @@ class WeakPtrBase;
 
 class WeakPtrTracker {
  public:
-  explicit WeakPtrTracker(WeakPtrBase* target) : target_(target) {}
+  // The target's instance is asked for once here, so reads through the
+  // tracker never make a virtual call.
+  explicit WeakPtrTracker(WeakPtrBase* target);
   virtual ~WeakPtrTracker() = default;
   WeakPtrTracker(const WeakPtrTracker&) = delete;
   WeakPtrTracker& operator=(const WeakPtrTracker&) = delete;
@@ -23,7 +25,13 @@ class WeakPtrTracker {
   virtual void Release();
   int32_t Count() const { return count_.load(std::memory_order_relaxed); }
   WeakPtrBase* Target() const { return target_.load(std::memory_order_acquire); }
-  void ClearTarget() { target_.store(nullptr, std::memory_order_release); }
+  // The script instance the target is, null for another kind of target and
+  // once the target is gone.
+  Instance* TargetInstance() const { return instance_.load(std::memory_order_acquire); }
+  void ClearTarget() {
+    instance_.store(nullptr, std::memory_order_release);
+    target_.store(nullptr, std::memory_order_release);
+  }
 
   // Makes cell refer to object's tracker (created on first use), taking a
   // reference and releasing what the cell held before; null object gives null.
@@ -34,6 +42,7 @@ class WeakPtrTracker {
  private:
   std::atomic<int32_t> count_{0};
   std::atomic<WeakPtrBase*> target_;
+  std::atomic<Instance*> instance_;
 };
 
 class WeakPtrBase {
@@ -61,8 +70,7 @@ class WeakPtrBase {
 
 // The instance a tracker refers to, null once it is gone.
 inline Instance* TrackedInstance(const WeakPtrTracker& tracker) {
-  WeakPtrBase* target = tracker.Target();
-  return target != nullptr ? target->AsInstance() : nullptr;
+  return tracker.TargetInstance();
 }
 
 }  // namespace zrn

@@ -2,6 +2,8 @@
 
 #include "src/script/vm/weak_ptr.h"
 
+#include "src/script/vm/script_types.h"
+
 #include <gtest/gtest.h>
 
 #include <latch>
@@ -33,6 +35,25 @@ TEST(WeakPtrTracker, ReferencesReadNullOnceTheObjectIsGoneAndTheTrackerOutlivesI
   EXPECT_EQ(second, nullptr);
   EXPECT_EQ(first->Count(), 1);
   first->Release();  // the last reference deletes it; the leak checker agrees
+}
+
+TEST(WeakPtrTracker, AnswersTheInstanceItsTargetIsUntilTheTargetIsGone) {
+  auto instance = std::make_unique<ManagedInstance>(Instance::InstanceNoClass);
+  WeakPtrBase* asLink = instance.get();
+  ASSERT_NE(static_cast<void*>(asLink), static_cast<void*>(instance.get()))
+      << "the link is a base at an offset, so the answer must not be a plain cast";
+  WeakPtrTracker* cell = nullptr;
+  WeakPtrTracker::Acquire(cell, asLink);
+  EXPECT_EQ(TrackedInstance(*cell), static_cast<Instance*>(instance.get()));
+  instance.reset();
+  EXPECT_EQ(TrackedInstance(*cell), nullptr);
+
+  Target plain;
+  WeakPtrTracker* other = nullptr;
+  WeakPtrTracker::Acquire(other, &plain);
+  EXPECT_EQ(TrackedInstance(*other), nullptr) << "an object that is no script instance";
+  WeakPtrTracker::Get(other, nullptr);
+  WeakPtrTracker::Get(cell, nullptr);
 }
 
 TEST(WeakPtrTracker, MovingACellToAnotherObjectReleasesTheOldTracker) {

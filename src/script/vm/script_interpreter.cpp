@@ -458,13 +458,14 @@ struct Interpreter {
     return nullViolation ? Collected::kNullViolation : Collected::kOk;
   }
 
-  // The call itself, with the argument list resolved and the frame pushed;
-  // kept out of the dispatch loop so that its few values stay in registers.
+  // The call itself, with the argument list resolved and the frame pushed.
   // False when a notnull parameter was given null (nothing was called then).
-  [[gnu::noinline]] static bool CallUnderLightFrame(ScriptContext& context, ScriptThread& thread,
-                                                    FunctionRecord& function, Instance* instance,
-                                                    const OperandRecord* ops,
-                                                    const uint8_t* list) {
+  [[gnu::always_inline]] static bool CallUnderLightFrame(ScriptContext& context,
+                                                         ScriptThread& thread,
+                                                         FunctionRecord& function,
+                                                         Instance* instance,
+                                                         const OperandRecord* ops,
+                                                         const uint8_t* list) {
     void* addresses[kLightArguments];
     const Collected collected = CollectAddresses(ops, list, function, addresses);
     if (collected != Collected::kOk) return collected == Collected::kSkip;

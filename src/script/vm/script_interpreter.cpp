@@ -76,7 +76,8 @@ inline uint16_t OperandAt(const uint8_t* pc, uint32_t byte) {
 }
 
 Instance* TargetOf(const void* tracker) {
-  return tracker == nullptr ? nullptr : static_cast<const WeakPtrTracker*>(tracker)->TargetInstance();
+  return tracker == nullptr ? nullptr
+                            : static_cast<const WeakPtrTracker*>(tracker)->TargetInstance();
 }
 
 uint8_t CompareAddresses(const void* a, const void* b) {
@@ -460,12 +461,9 @@ struct Interpreter {
 
   // The call itself, with the argument list resolved and the frame pushed.
   // False when a notnull parameter was given null (nothing was called then).
-  [[gnu::always_inline]] static bool CallUnderLightFrame(ScriptContext& context,
-                                                         ScriptThread& thread,
-                                                         FunctionRecord& function,
-                                                         Instance* instance,
-                                                         const OperandRecord* ops,
-                                                         const uint8_t* list) {
+  [[gnu::always_inline]] static bool CallUnderLightFrame(
+      ScriptContext& context, ScriptThread& thread, FunctionRecord& function, Instance* instance,
+      const OperandRecord* ops, const uint8_t* list) {
     void* addresses[kLightArguments];
     const Collected collected = CollectAddresses(ops, list, function, addresses);
     if (collected != Collected::kOk) return collected == Collected::kSkip;

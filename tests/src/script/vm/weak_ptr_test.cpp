@@ -2,14 +2,14 @@
 
 #include "src/script/vm/weak_ptr.h"
 
-#include "src/script/vm/script_types.h"
-
 #include <gtest/gtest.h>
 
 #include <latch>
 #include <memory>
 #include <thread>
 #include <vector>
+
+#include "src/script/vm/script_types.h"
 
 namespace zrn {
 namespace {

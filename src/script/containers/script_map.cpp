@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "core/memory/global_allocator.h"
 #include "src/script/containers/container_errors.h"
@@ -10,7 +11,8 @@ namespace zrn {
 namespace {
 
 // The probe path of a hash: start at h, step by the odd 2h + 1, both modulo
-// the power-of-two capacity, so the path visits every entry once.
+// the power-of-two capacity, so the path visits every entry once. The table
+// is never more than half occupied, so every walk meets an empty entry.
 struct ProbePath {
   uint32_t index;
   uint32_t step;
@@ -20,79 +22,119 @@ struct ProbePath {
   void Advance() { index = (index + step) & mask; }
 };
 
+// Only text keys cost more to hash than to compare against the recent entry.
+template <typename KeyTrait>
+constexpr bool kTriesRecent = std::is_same_v<KeyTrait, StringTrait>;
+
 }  // namespace
 
 template <typename KeyTrait, typename ValueTrait>
 uint32_t HashMap<KeyTrait, ValueTrait>::FindEntry(const K& key) const {
   if (used_ == 0) return capacity_;
-  ProbePath path(KeyTrait::Hash(key), capacity_);
-  for (uint32_t visited = 0; visited < capacity_; ++visited, path.Advance()) {
-    const uint8_t state = States()[path.index];
-    if (state == kEmpty) break;
-    if (state == kUsed && KeyTrait::Equal(entries_[path.index].key, key)) return path.index;
+  if constexpr (kTriesRecent<KeyTrait>) {
+    if (recent_ < capacity_) {
+      const Entry& entry = entries_[recent_];
+      if (entry.state == kUsed && KeyTrait::Equal(entry.key, key)) return recent_;
+    }
   }
-  return capacity_;
+  return FindHashed(key, KeyTrait::Hash(key));
+}
+
+template <typename KeyTrait, typename ValueTrait>
+uint32_t HashMap<KeyTrait, ValueTrait>::FindHashed(const K& key, uint32_t hash) const {
+  if (used_ == 0) return capacity_;
+  for (ProbePath path(hash, capacity_);; path.Advance()) {
+    const Entry& entry = entries_[path.index];
+    if (entry.state == kUsed) {
+      if (KeyTrait::Equal(entry.key, key)) {
+        if constexpr (kTriesRecent<KeyTrait>) recent_ = path.index;
+        return path.index;
+      }
+    } else if (entry.state == kEmpty) {
+      return capacity_;
+    }
+  }
+}
+
+template <typename KeyTrait, typename ValueTrait>
+void HashMap<KeyTrait, ValueTrait>::MarkAllEmpty() {
+  for (uint32_t i = 0; i < capacity_; ++i) entries_[i].state = kEmpty;
 }
 
 template <typename KeyTrait, typename ValueTrait>
 void HashMap<KeyTrait, ValueTrait>::Rehash(uint32_t newCapacity) {
-  // One block: the entries, then one state byte per entry. Only the states
-  // are cleared; an entry's bytes are written when it is filled.
-  const size_t entryBytes = static_cast<size_t>(newCapacity) * sizeof(Entry);
-  void* block = MemAlloc(entryBytes + newCapacity);
+  // Only the state bytes are cleared; an entry's key and value are written
+  // when it is filled.
+  void* block = MemAlloc(static_cast<size_t>(newCapacity) * sizeof(Entry));
   if (block == nullptr) throw std::bad_alloc();
-  auto* const states = static_cast<uint8_t*>(block) + entryBytes;
-  std::memset(states, kEmpty, newCapacity);
   Entry* const old = entries_;
-  const uint8_t* const oldStates = States();
   const uint32_t oldCapacity = capacity_;
   entries_ = static_cast<Entry*>(block);
   capacity_ = newCapacity;
   removed_ = 0;
+  MarkAllEmpty();
   // Keys and values move over as they are: their ownership travels with
   // the bytes, so the old array has nothing left to release.
   for (uint32_t i = 0; i < oldCapacity; ++i) {
-    if (oldStates[i] != kUsed) continue;
+    if (old[i].state != kUsed) continue;
     ProbePath path(KeyTrait::Hash(old[i].key), capacity_);
-    while (states[path.index] == kUsed) path.Advance();
+    while (entries_[path.index].state == kUsed) path.Advance();
     std::memcpy(static_cast<void*>(&entries_[path.index]), &old[i], sizeof(Entry));
-    states[path.index] = kUsed;
   }
   MemFree(old);
 }
 
 template <typename KeyTrait, typename ValueTrait>
 bool HashMap<KeyTrait, ValueTrait>::Insert(const K& key, const V& value) {
+  return InsertHashed(key, value, KeyTrait::Hash(key));
+}
+
+template <typename KeyTrait, typename ValueTrait>
+bool HashMap<KeyTrait, ValueTrait>::InsertHashed(const K& key, const V& value, uint32_t hash) {
   const uint32_t half = capacity_ / 2;
   if (used_ + removed_ >= half) {
     Rehash(used_ < half ? capacity_ : (capacity_ * 2 < 8 ? 8 : capacity_ * 2));
   }
-  ProbePath path(KeyTrait::Hash(key), capacity_);
-  uint32_t candidate = capacity_;
-  for (uint32_t visited = 0; visited < capacity_; ++visited, path.Advance()) {
-    const uint8_t state = States()[path.index];
-    if (state == kUsed) {
-      if (KeyTrait::Equal(entries_[path.index].key, key)) return false;
+  ProbePath path(hash, capacity_);
+  Entry* candidate = nullptr;
+  for (;; path.Advance()) {
+    Entry& entry = entries_[path.index];
+    if (entry.state == kUsed) {
+      if (KeyTrait::Equal(entry.key, key)) return false;
       continue;
     }
-    if (candidate == capacity_) candidate = path.index;
     // A removed entry may hide the key further along the path.
-    if (state == kEmpty) break;
+    if (entry.state == kEmpty) {
+      if (candidate == nullptr) candidate = &entry;
+      break;
+    }
+    if (candidate == nullptr) candidate = &entry;
   }
-  Entry& entry = entries_[candidate];
-  if (States()[candidate] == kRemoved) --removed_;
-  KeyTrait::Construct(entry.key, key, owner_);
-  ValueTrait::Construct(entry.value, value, owner_);
-  States()[candidate] = kUsed;
+  if (candidate->state == kRemoved) --removed_;
+  KeyTrait::Construct(candidate->key, key, owner_);
+  ValueTrait::Construct(candidate->value, value, owner_);
+  candidate->state = kUsed;
   ++used_;
+  if constexpr (kTriesRecent<KeyTrait>) recent_ = static_cast<uint32_t>(candidate - entries_);
   return true;
 }
 
 template <typename KeyTrait, typename ValueTrait>
 void HashMap<KeyTrait, ValueTrait>::Assign(const K& key, const V& value) {
-  const uint32_t found = FindEntry(key);
+  if constexpr (kTriesRecent<KeyTrait>) {
+    // A Get of the same key usually came just before.
+    if (recent_ < capacity_ && used_ != 0) {
+      Entry& entry = entries_[recent_];
+      if (entry.state == kUsed && KeyTrait::Equal(entry.key, key)) {
+        ValueTrait::Assign(entry.value, value, owner_);
+        return;
+      }
+    }
+  }
+  const uint32_t hash = KeyTrait::Hash(key);
+  const uint32_t found = FindHashed(key, hash);
   if (found == capacity_) {
-    Insert(key, value);
+    InsertHashed(key, value, hash);
   } else {
     ValueTrait::Assign(entries_[found].value, value, owner_);
   }
@@ -105,26 +147,27 @@ typename ValueTrait::Out HashMap<KeyTrait, ValueTrait>::Get(const K& key) const 
 }
 
 template <typename KeyTrait, typename ValueTrait>
-void HashMap<KeyTrait, ValueTrait>::ReleaseEntry(Entry& entry) {
+void HashMap<KeyTrait, ValueTrait>::RemoveAt(uint32_t it) {
+  Entry& entry = entries_[it];
+  entry.state = kRemoved;
   KeyTrait::Drop(entry.key);
   ValueTrait::Drop(entry.value);
+  --used_;
+  ++removed_;
 }
 
 template <typename KeyTrait, typename ValueTrait>
 bool HashMap<KeyTrait, ValueTrait>::Remove(const K& key) {
   const uint32_t found = FindEntry(key);
   if (found == capacity_) return false;
-  States()[found] = kRemoved;
-  ReleaseEntry(entries_[found]);
-  --used_;
-  ++removed_;
+  RemoveAt(found);
   return true;
 }
 
 template <typename KeyTrait, typename ValueTrait>
 uint32_t HashMap<KeyTrait, ValueTrait>::NextUsed(uint32_t from) const {
-  while (from < capacity_ && States()[from] != kUsed) ++from;
-  return from < capacity_ ? from : capacity_;
+  while (from < capacity_ && entries_[from].state != kUsed) ++from;
+  return from;
 }
 
 template <typename KeyTrait, typename ValueTrait>
@@ -153,14 +196,11 @@ bool HashMap<KeyTrait, ValueTrait>::GetKey(uint32_t n, typename KeyTrait::Out* k
 
 template <typename KeyTrait, typename ValueTrait>
 bool HashMap<KeyTrait, ValueTrait>::RemoveElement(uint32_t n) {
+  // The entry is the key's own, so removing it there is removing the key.
   const uint32_t it = EntryAt(n);
   if (it == capacity_) return false;
-  // The key is released by the removal; remove through a held copy.
-  K key;
-  KeyTrait::Construct(key, entries_[it].key, owner_);
-  const bool removed = Remove(key);
-  KeyTrait::Drop(key);
-  return removed;
+  RemoveAt(it);
+  return true;
 }
 
 template <typename KeyTrait, typename ValueTrait>
@@ -177,7 +217,7 @@ uint32_t HashMap<KeyTrait, ValueTrait>::Next(uint32_t it) const {
 
 template <typename KeyTrait, typename ValueTrait>
 bool HashMap<KeyTrait, ValueTrait>::UsedEntry(uint32_t it) const {
-  if (it < capacity_ && States()[it] == kUsed) return true;
+  if (it < capacity_ && entries_[it].state == kUsed) return true;
   ReportContainerError(kWrongParameterValue);
   return false;
 }
@@ -193,11 +233,23 @@ typename ValueTrait::Out HashMap<KeyTrait, ValueTrait>::ValueAt(uint32_t it) con
 }
 
 template <typename KeyTrait, typename ValueTrait>
-void HashMap<KeyTrait, ValueTrait>::Clear() {
-  for (uint32_t i = 0; i < capacity_; ++i) {
-    if (States()[i] == kUsed) ReleaseEntry(entries_[i]);
-    States()[i] = kEmpty;
+void HashMap<KeyTrait, ValueTrait>::ReleaseUsedEntries() {
+  // Plain keys and values own nothing: there is nothing to visit.
+  if constexpr (!KeyTrait::kPlain || !ValueTrait::kPlain) {
+    for (uint32_t i = 0; i < capacity_; ++i) {
+      Entry& entry = entries_[i];
+      if (entry.state != kUsed) continue;
+      entry.state = kRemoved;
+      KeyTrait::Drop(entry.key);
+      ValueTrait::Drop(entry.value);
+    }
   }
+}
+
+template <typename KeyTrait, typename ValueTrait>
+void HashMap<KeyTrait, ValueTrait>::Clear() {
+  ReleaseUsedEntries();
+  MarkAllEmpty();
   used_ = 0;
   removed_ = 0;
 }
@@ -207,19 +259,15 @@ uint32_t HashMap<KeyTrait, ValueTrait>::CopyFrom(const HashMap& other) {
   if (&other == this) return used_;
   Clear();
   for (uint32_t i = 0; i < other.capacity_; ++i) {
-    if (other.States()[i] == kUsed) Insert(other.entries_[i].key, other.entries_[i].value);
+    const Entry& entry = other.entries_[i];
+    if (entry.state == kUsed) Insert(entry.key, entry.value);
   }
   return used_;
 }
 
 template <typename KeyTrait, typename ValueTrait>
 void HashMap<KeyTrait, ValueTrait>::Destroy() {
-  for (uint32_t i = 0; i < capacity_; ++i) {
-    if (States()[i] == kUsed) {
-      States()[i] = kRemoved;
-      ReleaseEntry(entries_[i]);
-    }
-  }
+  ReleaseUsedEntries();
   MemFree(entries_);
   entries_ = nullptr;
   capacity_ = 0;

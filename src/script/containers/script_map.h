@@ -3,9 +3,9 @@
 // two entries (8, 16, 32 ...), tombstones for removed keys, and a rehash
 // before an insert once half of the entries are occupied (at the same size
 // when fewer than half are live). Iterators are entry indexes; End is the
-// capacity. The entry states live in an array of their own, so a rehash
-// clears one byte per entry and leaves the key and value bytes untouched
-// until an entry is filled.
+// capacity. Each entry keeps its state byte between the key and the value,
+// so a probe reads the state and the key from the same cache line, and the
+// byte usually sits in padding the entry has anyway.
 
 #include <cstdint>
 
@@ -22,6 +22,7 @@ class HashMap {
   // Only the entries whose state is kUsed hold a key and a value.
   struct Entry {
     K key;
+    uint8_t state;
     V value;
   };
 
@@ -34,7 +35,7 @@ class HashMap {
   uint32_t Capacity() const { return capacity_; }
   uint32_t RemovedCount() const { return removed_; }
   const Entry* Entries() const { return entries_; }
-  EntryState StateAt(uint32_t it) const { return static_cast<EntryState>(States()[it]); }
+  EntryState StateAt(uint32_t it) const { return static_cast<EntryState>(entries_[it].state); }
 
   // Adds the pair when key is absent; false and no change when present.
   bool Insert(const K& key, const V& value);
@@ -67,20 +68,24 @@ class HashMap {
   void Destroy();
 
  private:
+  uint32_t FindHashed(const K& key, uint32_t hash) const;
+  bool InsertHashed(const K& key, const V& value, uint32_t hash);
+  void RemoveAt(uint32_t it);
   uint32_t NextUsed(uint32_t from) const;
   uint32_t EntryAt(uint32_t n) const;
   void Rehash(uint32_t newCapacity);
-  void ReleaseEntry(Entry& entry);
+  void MarkAllEmpty();
+  void ReleaseUsedEntries();
   bool UsedEntry(uint32_t it) const;
-
-  // The state bytes follow the entries in the same block; the map's native
-  // part has room for no further pointer.
-  uint8_t* States() const { return reinterpret_cast<uint8_t*>(entries_ + capacity_); }
 
   Entry* entries_ = nullptr;
   uint32_t capacity_ = 0;
   uint32_t removed_ = 0;
   uint32_t used_ = 0;
+  // The entry of the key last found or added, tried first by lookups of
+  // keys that are costly to hash (a script's Get then Set of one text key
+  // hashes it once). Any index is safe: it is checked before use.
+  mutable uint32_t recent_ = 0;
   ScriptModule* owner_;
 };
 

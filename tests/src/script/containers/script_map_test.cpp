@@ -8,6 +8,7 @@
 
 #include "src/script/vm/script_types.h"
 #include "src/script/vm/weak_ptr.h"
+#include "src/system/name_hash_map.h"
 #include "tests/src/script/containers/container_fixture.h"
 
 namespace zrn {
@@ -93,10 +94,41 @@ TEST_F(MapStorage, StringHashUsesSignedBytes) {
       {"a\xFF", 97u * 37u - 1u},
   };
   for (const Case& c : cases) EXPECT_EQ(StringTrait::Hash(c.text), c.hash) << c.text;
+  // The same hash as the name indexes, over texts long enough for theirs to
+  // take several bytes at a time.
+  for (const char* text :
+       {"a longer key of thirty-two bytes", "\xC3\xA9t\xC3\xA9 \xFF\x80 mixed 0123456789"}) {
+    EXPECT_EQ(StringTrait::Hash(text), NameHash(text)) << text;
+  }
+  EXPECT_EQ(StringTrait::Hash(nullptr), 0u);
   // The probe of "ab" in a table of 8 starts at its hash modulo 8.
   StringMap map;
   map.Insert("ab", "x");
   EXPECT_EQ(map.FindEntry("ab"), (97u * 37u + 98u) % 8u);
+}
+
+// Text lookups try the entry of the key last found first; once another key
+// sits in that entry it must answer for that key only.
+TEST_F(MapStorage, ReusedEntryAnswersOnlyForItsOwnKey) {
+  StringMap map;
+  map.Insert("b", "kept");
+  map.Insert("a", "first");  // "a" and "i" both start at entry 1 of 8
+  EXPECT_STREQ(map.Get("a"), "first");
+  map.Remove("a");
+  EXPECT_FALSE(map.Contains(""));  // the removed entry holds the empty text
+  map.Insert("i", "second");
+  EXPECT_EQ(map.FindEntry("i"), 1u);
+  EXPECT_FALSE(map.Contains("a"));
+  EXPECT_EQ(map.Get("a"), context.EmptyString());
+  map.Assign("a", "third");
+  EXPECT_EQ(map.Count(), 3u);
+  EXPECT_STREQ(map.Get("i"), "second");
+  EXPECT_STREQ(map.Get("a"), "third");
+  map.Clear();
+  EXPECT_FALSE(map.Contains("a"));
+  map.Assign("a", "fourth");
+  EXPECT_EQ(map.Count(), 1u);
+  EXPECT_STREQ(map.Get("a"), "fourth");
 }
 
 TEST_F(MapStorage, AbsentKeysGiveDefaults) {
@@ -242,7 +274,6 @@ TEST_F(MapStorage, ManagedKeysAndValuesHoldTrackers) {
   }
   EXPECT_EQ(key->Tracker()->Count(), 1);
 }
-
 
 namespace script_map_test {
 
@@ -390,14 +421,14 @@ TEST_F(MapStorage, EntryOrderFollowsProbeAndRehashRules) {
   IntMap ints;
   MapModel<int32_t> intModel([](int32_t key) { return IntTrait::Hash(key); });
   // Multiples of 8 start on the same entry of small tables.
-  ReplayBesideModel(ints, intModel, [](int32_t n) { return n % 3 == 0 ? n * 8 : n - 20; }, 4000);
+  ReplayBesideModel(
+      ints, intModel, [](int32_t n) { return n % 3 == 0 ? n * 8 : n - 20; }, 4000);
 
   // Text keys go by their content: each lookup uses a fresh copy.
   std::vector<std::string> texts;
   for (int n = 0; n < 1200; ++n) texts.push_back("k" + std::to_string(n * 7));
   HashMap<StringTrait, IntTrait> strings;
-  MapModel<std::string> stringModel(
-      [](std::string key) { return StringTrait::Hash(key.c_str()); });
+  MapModel<std::string> stringModel([](std::string key) { return StringTrait::Hash(key.c_str()); });
   struct TextKeys {
     std::vector<std::string>* texts;
     std::string operator()(int32_t n) const { return (*texts)[static_cast<size_t>(n)]; }

@@ -32,9 +32,9 @@ template <typename KeyTrait, typename ValueTrait>
 uint32_t HashMap<KeyTrait, ValueTrait>::FindEntry(const K& key) const {
   if (used_ == 0) return capacity_;
   if constexpr (kTriesRecent<KeyTrait>) {
-    if (recent_ < capacity_) {
-      const Entry& entry = entries_[recent_];
-      if (entry.state == kUsed && KeyTrait::Equal(entry.key, key)) return recent_;
+    if (recent_ < capacity_ && States()[recent_] == kUsed &&
+        KeyTrait::Equal(entries_[recent_].key, key)) {
+      return recent_;
     }
   }
   return FindHashed(key, KeyTrait::Hash(key));
@@ -43,43 +43,43 @@ uint32_t HashMap<KeyTrait, ValueTrait>::FindEntry(const K& key) const {
 template <typename KeyTrait, typename ValueTrait>
 uint32_t HashMap<KeyTrait, ValueTrait>::FindHashed(const K& key, uint32_t hash) const {
   if (used_ == 0) return capacity_;
+  const uint8_t* const states = States();
   for (ProbePath path(hash, capacity_);; path.Advance()) {
-    const Entry& entry = entries_[path.index];
-    if (entry.state == kUsed) {
-      if (KeyTrait::Equal(entry.key, key)) {
+    const uint8_t state = states[path.index];
+    if (state == kUsed) {
+      if (KeyTrait::Equal(entries_[path.index].key, key)) {
         if constexpr (kTriesRecent<KeyTrait>) recent_ = path.index;
         return path.index;
       }
-    } else if (entry.state == kEmpty) {
+    } else if (state == kEmpty) {
       return capacity_;
     }
   }
 }
 
 template <typename KeyTrait, typename ValueTrait>
-void HashMap<KeyTrait, ValueTrait>::MarkAllEmpty() {
-  for (uint32_t i = 0; i < capacity_; ++i) entries_[i].state = kEmpty;
-}
-
-template <typename KeyTrait, typename ValueTrait>
 void HashMap<KeyTrait, ValueTrait>::Rehash(uint32_t newCapacity) {
-  // Only the state bytes are cleared; an entry's key and value are written
-  // when it is filled.
-  void* block = MemAlloc(static_cast<size_t>(newCapacity) * sizeof(Entry));
+  // One block: the entries, then one state byte per entry. Only the states
+  // are cleared; an entry's bytes are written when it is filled.
+  const size_t entryBytes = static_cast<size_t>(newCapacity) * sizeof(Entry);
+  void* block = MemAlloc(entryBytes + newCapacity);
   if (block == nullptr) throw std::bad_alloc();
+  auto* const states = static_cast<uint8_t*>(block) + entryBytes;
+  std::memset(states, kEmpty, newCapacity);
   Entry* const old = entries_;
+  const uint8_t* const oldStates = States();
   const uint32_t oldCapacity = capacity_;
   entries_ = static_cast<Entry*>(block);
   capacity_ = newCapacity;
   removed_ = 0;
-  MarkAllEmpty();
   // Keys and values move over as they are: their ownership travels with
   // the bytes, so the old array has nothing left to release.
   for (uint32_t i = 0; i < oldCapacity; ++i) {
-    if (old[i].state != kUsed) continue;
+    if (oldStates[i] != kUsed) continue;
     ProbePath path(KeyTrait::Hash(old[i].key), capacity_);
-    while (entries_[path.index].state == kUsed) path.Advance();
+    while (states[path.index] == kUsed) path.Advance();
     std::memcpy(static_cast<void*>(&entries_[path.index]), &old[i], sizeof(Entry));
+    states[path.index] = kUsed;
   }
   MemFree(old);
 }
@@ -95,27 +95,26 @@ bool HashMap<KeyTrait, ValueTrait>::InsertHashed(const K& key, const V& value, u
   if (used_ + removed_ >= half) {
     Rehash(used_ < half ? capacity_ : (capacity_ * 2 < 8 ? 8 : capacity_ * 2));
   }
+  uint8_t* const states = States();
   ProbePath path(hash, capacity_);
-  Entry* candidate = nullptr;
+  uint32_t candidate = capacity_;
   for (;; path.Advance()) {
-    Entry& entry = entries_[path.index];
-    if (entry.state == kUsed) {
-      if (KeyTrait::Equal(entry.key, key)) return false;
+    const uint8_t state = states[path.index];
+    if (state == kUsed) {
+      if (KeyTrait::Equal(entries_[path.index].key, key)) return false;
       continue;
     }
+    if (candidate == capacity_) candidate = path.index;
     // A removed entry may hide the key further along the path.
-    if (entry.state == kEmpty) {
-      if (candidate == nullptr) candidate = &entry;
-      break;
-    }
-    if (candidate == nullptr) candidate = &entry;
+    if (state == kEmpty) break;
   }
-  if (candidate->state == kRemoved) --removed_;
-  KeyTrait::Construct(candidate->key, key, owner_);
-  ValueTrait::Construct(candidate->value, value, owner_);
-  candidate->state = kUsed;
+  if (states[candidate] == kRemoved) --removed_;
+  Entry& entry = entries_[candidate];
+  KeyTrait::Construct(entry.key, key, owner_);
+  ValueTrait::Construct(entry.value, value, owner_);
+  states[candidate] = kUsed;
   ++used_;
-  if constexpr (kTriesRecent<KeyTrait>) recent_ = static_cast<uint32_t>(candidate - entries_);
+  if constexpr (kTriesRecent<KeyTrait>) recent_ = candidate;
   return true;
 }
 
@@ -123,12 +122,10 @@ template <typename KeyTrait, typename ValueTrait>
 void HashMap<KeyTrait, ValueTrait>::Assign(const K& key, const V& value) {
   if constexpr (kTriesRecent<KeyTrait>) {
     // A Get of the same key usually came just before.
-    if (recent_ < capacity_ && used_ != 0) {
-      Entry& entry = entries_[recent_];
-      if (entry.state == kUsed && KeyTrait::Equal(entry.key, key)) {
-        ValueTrait::Assign(entry.value, value, owner_);
-        return;
-      }
+    if (recent_ < capacity_ && States()[recent_] == kUsed &&
+        KeyTrait::Equal(entries_[recent_].key, key)) {
+      ValueTrait::Assign(entries_[recent_].value, value, owner_);
+      return;
     }
   }
   const uint32_t hash = KeyTrait::Hash(key);
@@ -148,8 +145,8 @@ typename ValueTrait::Out HashMap<KeyTrait, ValueTrait>::Get(const K& key) const 
 
 template <typename KeyTrait, typename ValueTrait>
 void HashMap<KeyTrait, ValueTrait>::RemoveAt(uint32_t it) {
+  States()[it] = kRemoved;
   Entry& entry = entries_[it];
-  entry.state = kRemoved;
   KeyTrait::Drop(entry.key);
   ValueTrait::Drop(entry.value);
   --used_;
@@ -166,7 +163,8 @@ bool HashMap<KeyTrait, ValueTrait>::Remove(const K& key) {
 
 template <typename KeyTrait, typename ValueTrait>
 uint32_t HashMap<KeyTrait, ValueTrait>::NextUsed(uint32_t from) const {
-  while (from < capacity_ && entries_[from].state != kUsed) ++from;
+  const uint8_t* const states = States();
+  while (from < capacity_ && states[from] != kUsed) ++from;
   return from;
 }
 
@@ -217,7 +215,7 @@ uint32_t HashMap<KeyTrait, ValueTrait>::Next(uint32_t it) const {
 
 template <typename KeyTrait, typename ValueTrait>
 bool HashMap<KeyTrait, ValueTrait>::UsedEntry(uint32_t it) const {
-  if (it < capacity_ && entries_[it].state == kUsed) return true;
+  if (it < capacity_ && States()[it] == kUsed) return true;
   ReportContainerError(kWrongParameterValue);
   return false;
 }
@@ -236,12 +234,12 @@ template <typename KeyTrait, typename ValueTrait>
 void HashMap<KeyTrait, ValueTrait>::ReleaseUsedEntries() {
   // Plain keys and values own nothing: there is nothing to visit.
   if constexpr (!KeyTrait::kPlain || !ValueTrait::kPlain) {
+    uint8_t* const states = States();
     for (uint32_t i = 0; i < capacity_; ++i) {
-      Entry& entry = entries_[i];
-      if (entry.state != kUsed) continue;
-      entry.state = kRemoved;
-      KeyTrait::Drop(entry.key);
-      ValueTrait::Drop(entry.value);
+      if (states[i] != kUsed) continue;
+      states[i] = kRemoved;
+      KeyTrait::Drop(entries_[i].key);
+      ValueTrait::Drop(entries_[i].value);
     }
   }
 }
@@ -249,7 +247,7 @@ void HashMap<KeyTrait, ValueTrait>::ReleaseUsedEntries() {
 template <typename KeyTrait, typename ValueTrait>
 void HashMap<KeyTrait, ValueTrait>::Clear() {
   ReleaseUsedEntries();
-  MarkAllEmpty();
+  if (capacity_ != 0) std::memset(States(), kEmpty, capacity_);
   used_ = 0;
   removed_ = 0;
 }
@@ -258,9 +256,9 @@ template <typename KeyTrait, typename ValueTrait>
 uint32_t HashMap<KeyTrait, ValueTrait>::CopyFrom(const HashMap& other) {
   if (&other == this) return used_;
   Clear();
+  const uint8_t* const states = other.States();
   for (uint32_t i = 0; i < other.capacity_; ++i) {
-    const Entry& entry = other.entries_[i];
-    if (entry.state == kUsed) Insert(entry.key, entry.value);
+    if (states[i] == kUsed) Insert(other.entries_[i].key, other.entries_[i].value);
   }
   return used_;
 }

@@ -3,9 +3,10 @@
 // two entries (8, 16, 32 ...), tombstones for removed keys, and a rehash
 // before an insert once half of the entries are occupied (at the same size
 // when fewer than half are live). Iterators are entry indexes; End is the
-// capacity. Each entry keeps its state byte between the key and the value,
-// so a probe reads the state and the key from the same cache line, and the
-// byte usually sits in padding the entry has anyway.
+// capacity. The entry states live in an array of their own after the
+// entries: a rehash clears one byte per entry and leaves the key and value
+// bytes untouched until an entry is filled, a miss usually reads nothing but
+// that small array, and int pairs take 9 bytes an entry rather than 12.
 
 #include <cstdint>
 
@@ -22,7 +23,6 @@ class HashMap {
   // Only the entries whose state is kUsed hold a key and a value.
   struct Entry {
     K key;
-    uint8_t state;
     V value;
   };
 
@@ -35,7 +35,7 @@ class HashMap {
   uint32_t Capacity() const { return capacity_; }
   uint32_t RemovedCount() const { return removed_; }
   const Entry* Entries() const { return entries_; }
-  EntryState StateAt(uint32_t it) const { return static_cast<EntryState>(entries_[it].state); }
+  EntryState StateAt(uint32_t it) const { return static_cast<EntryState>(States()[it]); }
 
   // Adds the pair when key is absent; false and no change when present.
   bool Insert(const K& key, const V& value);
@@ -74,7 +74,10 @@ class HashMap {
   uint32_t NextUsed(uint32_t from) const;
   uint32_t EntryAt(uint32_t n) const;
   void Rehash(uint32_t newCapacity);
-  void MarkAllEmpty();
+
+  // The state bytes follow the entries in the same block; the map's native
+  // part has room for no further pointer.
+  uint8_t* States() const { return reinterpret_cast<uint8_t*>(entries_ + capacity_); }
   void ReleaseUsedEntries();
   bool UsedEntry(uint32_t it) const;
 

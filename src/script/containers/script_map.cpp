@@ -28,20 +28,10 @@ constexpr bool kTriesRecent = std::is_same_v<KeyTrait, StringTrait>;
 
 }  // namespace
 
+// The probe loop is the whole of a lookup: kept inline in each caller.
 template <typename KeyTrait, typename ValueTrait>
-uint32_t HashMap<KeyTrait, ValueTrait>::FindEntry(const K& key) const {
-  if (used_ == 0) return capacity_;
-  if constexpr (kTriesRecent<KeyTrait>) {
-    if (recent_ < capacity_ && States()[recent_] == kUsed &&
-        KeyTrait::Equal(entries_[recent_].key, key)) {
-      return recent_;
-    }
-  }
-  return FindHashed(key, KeyTrait::Hash(key));
-}
-
-template <typename KeyTrait, typename ValueTrait>
-uint32_t HashMap<KeyTrait, ValueTrait>::FindHashed(const K& key, uint32_t hash) const {
+[[gnu::always_inline]] inline uint32_t HashMap<KeyTrait, ValueTrait>::FindHashed(
+    const K& key, uint32_t hash) const {
   if (used_ == 0) return capacity_;
   const uint8_t* const states = States();
   for (ProbePath path(hash, capacity_);; path.Advance()) {
@@ -55,6 +45,18 @@ uint32_t HashMap<KeyTrait, ValueTrait>::FindHashed(const K& key, uint32_t hash) 
       return capacity_;
     }
   }
+}
+
+template <typename KeyTrait, typename ValueTrait>
+uint32_t HashMap<KeyTrait, ValueTrait>::FindEntry(const K& key) const {
+  if (used_ == 0) return capacity_;
+  if constexpr (kTriesRecent<KeyTrait>) {
+    if (recent_ < capacity_ && States()[recent_] == kUsed &&
+        KeyTrait::Equal(entries_[recent_].key, key)) {
+      return recent_;
+    }
+  }
+  return FindHashed(key, KeyTrait::Hash(key));
 }
 
 template <typename KeyTrait, typename ValueTrait>

@@ -6,65 +6,12 @@
 
 #include <cstring>
 #include <new>
-#include <type_traits>
 
 #include "core/memory/global_allocator.h"
 #include "src/script/containers/container_errors.h"
 #include "src/script/containers/script_map.h"
 
 namespace zrn {
-namespace map_storage {
-
-// The probe path of a hash: start at h, step by the odd 2h + 1, both modulo
-// the power-of-two capacity, so the path visits every entry once. The table
-// is never more than half occupied, so every walk meets an empty entry.
-struct ProbePath {
-  uint32_t index;
-  uint32_t step;
-  uint32_t mask;
-  ProbePath(uint32_t hash, uint32_t capacity)
-      : index(hash & (capacity - 1)), step((2 * hash + 1) & (capacity - 1)), mask(capacity - 1) {}
-  void Advance() { index = (index + step) & mask; }
-};
-
-// Only text keys cost more to hash than to compare against the recent entry.
-template <typename KeyTrait>
-constexpr bool kTriesRecent = std::is_same_v<KeyTrait, StringTrait>;
-
-}  // namespace map_storage
-
-// The probe loop is the whole of a lookup: it and the lookups built on it are
-// kept inline in each caller.
-template <typename KeyTrait, typename ValueTrait>
-[[gnu::always_inline]] inline uint32_t HashMap<KeyTrait, ValueTrait>::FindHashed(
-    const K& key, uint32_t hash) const {
-  if (used_ == 0) return capacity_;
-  const uint8_t* const states = States();
-  for (map_storage::ProbePath path(hash, capacity_);; path.Advance()) {
-    const uint8_t state = states[path.index];
-    if (state == kUsed) {
-      if (KeyTrait::Equal(entries_[path.index].key, key)) {
-        if constexpr (map_storage::kTriesRecent<KeyTrait>) recent_ = path.index;
-        return path.index;
-      }
-    } else if (state == kEmpty) {
-      return capacity_;
-    }
-  }
-}
-
-template <typename KeyTrait, typename ValueTrait>
-[[gnu::always_inline]] inline uint32_t HashMap<KeyTrait, ValueTrait>::FindEntry(
-    const K& key) const {
-  if (used_ == 0) return capacity_;
-  if constexpr (map_storage::kTriesRecent<KeyTrait>) {
-    if (recent_ < capacity_ && States()[recent_] == kUsed &&
-        KeyTrait::Equal(entries_[recent_].key, key)) {
-      return recent_;
-    }
-  }
-  return FindHashed(key, KeyTrait::Hash(key));
-}
 
 template <typename KeyTrait, typename ValueTrait>
 void HashMap<KeyTrait, ValueTrait>::Rehash(uint32_t newCapacity) {

@@ -9,10 +9,30 @@
 // that small array, and int pairs take 9 bytes an entry rather than 12.
 
 #include <cstdint>
+#include <type_traits>
 
 #include "src/script/containers/element_traits.h"
 
 namespace zrn {
+namespace map_storage {
+
+// The probe path of a hash: start at h, step by the odd 2h + 1, both modulo
+// the power-of-two capacity, so the path visits every entry once. The table
+// is never more than half occupied, so every walk meets an empty entry.
+struct ProbePath {
+  uint32_t index;
+  uint32_t step;
+  uint32_t mask;
+  ProbePath(uint32_t hash, uint32_t capacity)
+      : index(hash & (capacity - 1)), step((2 * hash + 1) & (capacity - 1)), mask(capacity - 1) {}
+  void Advance() { index = (index + step) & mask; }
+};
+
+// Only text keys cost more to hash than to compare against the recent entry.
+template <typename KeyTrait>
+constexpr bool kTriesRecent = std::is_same_v<KeyTrait, StringTrait>;
+
+}  // namespace map_storage
 
 template <typename KeyTrait, typename ValueTrait>
 class HashMap {
@@ -45,7 +65,7 @@ class HashMap {
   // The value of key, or the value kind's default.
   typename ValueTrait::Out Get(const K& key) const;
   // The key's entry index, or the capacity when absent.
-  uint32_t FindEntry(const K& key) const;
+  inline uint32_t FindEntry(const K& key) const;
   bool Remove(const K& key);
 
   // The n-th used entry in entry order; false when there is none, and then
@@ -68,7 +88,7 @@ class HashMap {
   void Destroy();
 
  private:
-  uint32_t FindHashed(const K& key, uint32_t hash) const;
+  inline uint32_t FindHashed(const K& key, uint32_t hash) const;
   bool InsertHashed(const K& key, const V& value, uint32_t hash);
   void RemoveAt(uint32_t it);
   uint32_t NextUsed(uint32_t from) const;
@@ -91,5 +111,38 @@ class HashMap {
   mutable uint32_t recent_ = 0;
   ScriptModule* owner_;
 };
+
+// The probe loop is the whole of a lookup: it and the lookups built on it are
+// kept inline in each caller.
+template <typename KeyTrait, typename ValueTrait>
+[[gnu::always_inline]] inline uint32_t HashMap<KeyTrait, ValueTrait>::FindHashed(
+    const K& key, uint32_t hash) const {
+  if (used_ == 0) return capacity_;
+  const uint8_t* const states = States();
+  for (map_storage::ProbePath path(hash, capacity_);; path.Advance()) {
+    const uint8_t state = states[path.index];
+    if (state == kUsed) {
+      if (KeyTrait::Equal(entries_[path.index].key, key)) {
+        if constexpr (map_storage::kTriesRecent<KeyTrait>) recent_ = path.index;
+        return path.index;
+      }
+    } else if (state == kEmpty) {
+      return capacity_;
+    }
+  }
+}
+
+template <typename KeyTrait, typename ValueTrait>
+[[gnu::always_inline]] inline uint32_t HashMap<KeyTrait, ValueTrait>::FindEntry(
+    const K& key) const {
+  if (used_ == 0) return capacity_;
+  if constexpr (map_storage::kTriesRecent<KeyTrait>) {
+    if (recent_ < capacity_ && States()[recent_] == kUsed &&
+        KeyTrait::Equal(entries_[recent_].key, key)) {
+      return recent_;
+    }
+  }
+  return FindHashed(key, KeyTrait::Hash(key));
+}
 
 }  // namespace zrn

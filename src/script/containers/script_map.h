@@ -6,7 +6,8 @@
 // capacity. The entry states live in an array of their own after the
 // entries: a rehash clears one byte per entry and leaves the key and value
 // bytes untouched until an entry is filled, a miss usually reads nothing but
-// that small array, and int pairs take 9 bytes an entry rather than 12.
+// that small array, and an int pair's entry stays 8 bytes (a state byte
+// beside it would pad it to 12, and the larger tables cost more page faults).
 
 #include <cstdint>
 #include <type_traits>

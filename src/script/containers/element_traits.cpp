@@ -5,7 +5,6 @@
 #include "src/script/vm/script_context.h"
 #include "src/script/vm/script_types.h"
 #include "src/script/vm/weak_ptr.h"
-#include "src/system/name_hash_map.h"
 
 namespace zrn {
 
@@ -64,7 +63,14 @@ bool StringTrait::Less(Type a, Type b) {
 }
 
 uint32_t StringTrait::Hash(Type key) {
-  return NameHash(key);
+  // One pass: map keys are mostly short words, for which measuring the text
+  // first costs as much again as hashing it.
+  uint32_t hash = 0;
+  if (key == nullptr) return hash;
+  for (const char* c = key; *c != '\0'; ++c) {
+    hash = hash * 37u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(*c)));
+  }
+  return hash;
 }
 
 void ManagedInstanceTrait::Construct(Type& slot, Type value, ScriptModule*) {

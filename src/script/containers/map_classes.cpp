@@ -7,6 +7,7 @@
 
 #include "src/script/containers/container_cells.h"
 #include "src/script/containers/container_errors.h"
+#include "src/script/containers/map_operations.h"
 
 namespace zrn {
 

@@ -1,5 +1,6 @@
 #include "banks/streams/preprocessed_stream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -38,6 +39,79 @@ PosQIStreamBuffer QIPreprocessedStream::ReadBuffer(PosQIStreamBuffer& current, u
     return PosQIStreamBuffer(innerPiece_.buffer, innerPiece_.start, length);
   }
   return innerPiece_;
+}
+
+namespace {
+
+// The line feeds in [from, to), eight bytes a step: a reader that consumes a
+// whole piece at once has them counted in one pass.
+uint64_t CountLineFeeds(const char* from, const char* to) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+  uint64_t count = 0;
+  while (to - from >= 8) {
+    // Byte sums of up to 255 steps, added up before they can overflow.
+    uint64_t sums = 0;
+    for (int step = 0; step < 255 && to - from >= 8; ++step, from += 8) {
+      uint64_t word;
+      std::memcpy(&word, from, 8);
+      const uint64_t x = word ^ 0x0A0A0A0A0A0A0A0Au;
+      // The high bit of each byte that was a line feed (no carries across).
+      const uint64_t found = ~(((x & kLow7) + kLow7) | x) & ~kLow7;
+      sums += found >> 7;
+    }
+    // Pairs of bytes into 16-bit lanes, whose sum the multiply gathers in
+    // the top lane.
+    const uint64_t pairs = (sums & 0x00FF00FF00FF00FFu) + ((sums >> 8) & 0x00FF00FF00FF00FFu);
+    count += pairs * 0x0001000100010001u >> 48;
+  }
+  for (; from < to; ++from) count += *from == '\n' ? 1u : 0u;
+  return count;
+}
+
+}  // namespace
+
+bool QIPreprocessedStream::CutsInnerPiece() const {
+  if (!inner_ || innerPiece_.Data() == nullptr) return false;
+  if (piece_.buffer.Get() == innerPiece_.buffer.Get()) return piece_.start == innerPiece_.start;
+  // Nothing read yet: the first refill cuts the inner piece at position 0.
+  return piece_.buffer.Get() == nullptr && piece_.start == 0 && piece_.length == 0 &&
+         offset_ == 0 && innerPiece_.start == 0;
+}
+
+QIStream::ScanWindow QIPreprocessedStream::GetScanWindow() const {
+  if (!CutsInnerPiece()) return QIStream::GetScanWindow();
+  const uint64_t position = Tell();
+  const uint64_t innerEnd = innerPiece_.start + innerPiece_.length;
+  if (position >= innerEnd) return QIStream::GetScanWindow();
+  const char* const data = innerPiece_.Data();
+  return ScanWindow{data, data + (position - innerPiece_.start), data + innerPiece_.length};
+}
+
+void QIPreprocessedStream::Consume(uint64_t n) {
+  const uint64_t pieceEnd = piece_.start + piece_.length;
+  if (Tell() + n <= pieceEnd || !CutsInnerPiece()) {
+    offset_ += n;
+    return;
+  }
+  const char* const data = innerPiece_.Data();
+  const uint64_t innerStart = innerPiece_.start;
+  const uint64_t innerEnd = innerStart + innerPiece_.length;
+  const uint64_t target = std::min(Tell() + n, innerEnd);
+  // Reading byte by byte would have asked for a piece at the end of every
+  // line, each time counting the line just finished.
+  const char* const lastRead = data + (target - 1 - innerStart);
+  const auto passed = static_cast<uint32_t>(
+      CountLineFeeds(data + (pieceEnd - innerStart), lastRead) + (lineEndPending_ ? 1 : 0));
+  line_ = static_cast<int32_t>(static_cast<uint32_t>(line_) + passed);
+  // The piece that holds the last byte read: up to its line feed.
+  const void* const lineFeed =
+      std::memchr(lastRead, '\n', static_cast<size_t>(innerEnd - (target - 1)));
+  lineEndPending_ = lineFeed != nullptr;
+  const uint64_t length = lineFeed != nullptr
+                              ? static_cast<uint64_t>(static_cast<const char*>(lineFeed) - data) + 1
+                              : innerPiece_.length;
+  piece_ = PosQIStreamBuffer(innerPiece_.buffer, innerStart, length);
+  offset_ = target - innerStart;
 }
 
 bool QIPreprocessedStream::PreloadBuffer(RequestableObject* handler,

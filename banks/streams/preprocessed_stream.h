@@ -32,7 +32,16 @@ class QIPreprocessedStream : public QIStream {
   // read, the next line reports line + 1.
   void SetLineInfo(RString fileName, int32_t line) override;
 
+  // The window runs to the end of the inner piece, across line feeds; the
+  // lines passed are counted when the reader consumes the bytes, all at once.
+  ScanWindow GetScanWindow() const override;
+  void Consume(uint64_t n) override;
+
  private:
+  // Whether the current piece is one cut from the inner piece (or the
+  // stream has not read yet and the inner piece starts where it stands).
+  bool CutsInnerPiece() const;
+
   std::unique_ptr<QIStream> inner_;
   PosQIStreamBuffer innerPiece_;
   RString fileName_;

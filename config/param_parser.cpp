@@ -59,6 +59,19 @@ bool IsSpace(int c) {
   return c >= 0 && kSpaceChars[static_cast<size_t>(c)];
 }
 
+constexpr std::array<bool, 256> kSpaceOrSemicolonChars = [] {
+  std::array<bool, 256> table = kSpaceChars;
+  table[';'] = true;
+  return table;
+}();
+
+// What a quoted text runs over without a closer look.
+constexpr std::array<bool, 256> kQuotedRunChars = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) table[c] = c != '"' && c != '\n' && c != '\r';
+  return table;
+}();
+
 constexpr std::array<bool, 256> kWordChars = [] {
   std::array<bool, 256> table{};
   for (int c = 0; c < 256; ++c)
@@ -239,30 +252,31 @@ class ParsedTable {
   // in place while the table lives.
   template <class Make>
   const Entry& Get(const char* text, size_t length, uint32_t hash, Make make) {
-    if ((count_ + 1) * 2 > slots_.size()) Grow();
+    if ((byNumber_.size() + 1) * 2 > slots_.size()) Grow();
     const size_t mask = slots_.size() - 1;
     for (size_t at = Home(hash, mask);; at = (at + 1) & mask) {
       Slot& slot = slots_[at];
-      if (slot.entry == nullptr) {
+      if (slot.number == 0) {
         Entry& added = entries_.emplace_back();
-        ++count_;
         added.hash = hash;
         added.length = length;
         make(added);
-        slot = Slot{&added, hash};
+        byNumber_.push_back(&added);
+        slot = Slot{static_cast<uint32_t>(byNumber_.size()), hash};
         return added;
       }
       if (slot.hash != hash) continue;
-      const Entry& entry = *slot.entry;
+      const Entry& entry = *byNumber_[slot.number - 1];
       if (entry.length == length && entry.Matches(text)) return entry;
     }
   }
 
  private:
-  // The hash beside the entry, so that a probe past other entries does not
-  // read them.
+  // The entry's number (its index plus one; 0: free) and its hash, so that
+  // a probe past other entries does not read them. Eight bytes, so that the
+  // table of a file with many distinct names stays in the processor's cache.
   struct Slot {
-    Entry* entry = nullptr;
+    uint32_t number = 0;
     uint32_t hash = 0;
   };
 
@@ -272,17 +286,18 @@ class ParsedTable {
     std::vector<Slot> slots(slots_.empty() ? 256 : slots_.size() * 2);
     const size_t mask = slots.size() - 1;
     for (const Slot& slot : slots_) {
-      if (slot.entry == nullptr) continue;
+      if (slot.number == 0) continue;
       size_t at = Home(slot.hash, mask);
-      while (slots[at].entry != nullptr) at = (at + 1) & mask;
+      while (slots[at].number != 0) at = (at + 1) & mask;
       slots[at] = slot;
     }
     slots_.swap(slots);
   }
 
   std::deque<Entry> entries_;
-  // The deque's own count takes several reads to work out.
-  size_t count_ = 0;
+  // The entries by number: one read, where the deque's indexing takes
+  // several.
+  std::vector<Entry*> byNumber_;
   std::vector<Slot> slots_;
 };
 
@@ -534,9 +549,29 @@ class TextParser {
   }
   // After a "}" or a statement that may be followed by stray ";".
   void SkipSpaceAndSemicolons() {
+    const char* at = pieceAt_;
+    while (at < pieceEnd_ && kSpaceOrSemicolonChars[static_cast<unsigned char>(*at)]) ++at;
+    if (at < pieceEnd_) {
+      // The character after them counts as read and put back.
+      pieceAt_ = putBackAt_ = at;
+      return;
+    }
+    pieceAt_ = at;
     int c = Get();
     while (IsSpace(c) || c == ';') c = Get();
     PutBack(c);
+  }
+  // Skips white space; the next character is left to be read, counting as
+  // read and put back.
+  void SkipSpaceToNext() {
+    const char* at = pieceAt_;
+    while (at < pieceEnd_ && kSpaceChars[static_cast<unsigned char>(*at)]) ++at;
+    if (at < pieceEnd_) {
+      pieceAt_ = putBackAt_ = at;
+      return;
+    }
+    pieceAt_ = at;
+    PutBack(SkipSpace());
   }
 
   // The word's NameHash, as the name table files it.
@@ -668,7 +703,7 @@ bool TextParser::EnterNesting(const ParamClass& current) {
 
 uint32_t TextParser::ReadWord(TokenBuffer& word) {
   word.Clear();
-  PutBack(SkipSpace());
+  SkipSpaceToNext();
   for (;;) {
     TakeRun(word, [](unsigned char c) { return kWordChars[c]; });
     if (pieceAt_ < pieceEnd_) break;
@@ -697,7 +732,7 @@ bool TextParser::ReadQuoted(TokenBuffer& text) {
     }
     if (c != '"') {
       text.Add(c);
-      TakeRun(text, [](unsigned char ch) { return ch != '"' && ch != '\n' && ch != '\r'; });
+      TakeRun(text, [](unsigned char ch) { return kQuotedRunChars[ch]; });
       continue;
     }
     c = Get();
@@ -735,6 +770,23 @@ bool TextParser::ReadValueText(TokenBuffer& text, const Terminators& terminators
     return ReadQuoted(text);
   }
   if (quoted != nullptr) *quoted = false;
+  if (c >= 0 && !terminators.EndsRun(static_cast<unsigned char>(c)) && pieceAt_ > pieceBegin_) {
+    // Most values end at a terminator on their own line, in the same piece:
+    // taken in one run, the terminator counting as read and put back.
+    const char* const start = pieceAt_ - 1;
+    const char* at = pieceAt_;
+    while (at < pieceEnd_ && !terminators.EndsRun(static_cast<unsigned char>(*at))) ++at;
+    if (at < pieceEnd_ && terminators.Has(static_cast<unsigned char>(*at))) {
+      if (pieceEnd_ - start >= 16) {
+        text.AppendFromLonger(start, static_cast<size_t>(at - start));
+      } else {
+        text.Append(start, static_cast<size_t>(at - start));
+      }
+      pieceAt_ = putBackAt_ = at;
+      text.TrimTrailingSpace();
+      return !text.IsEmpty();
+    }
+  }
   for (;;) {
     if (c < 0) break;
     if (terminators.Has(c)) {

@@ -12,6 +12,8 @@ QIPreprocessedStream::QIPreprocessedStream(std::unique_ptr<QIStream> inner)
 }
 
 PosQIStreamBuffer QIPreprocessedStream::ReadBuffer(PosQIStreamBuffer& current, uint64_t position) {
+  // The line feed this piece ends with is counted below, not with them.
+  uncounted_.open = false;
   if (!inner_ || position != current.start + current.length) {
     return PosQIStreamBuffer(new QIStreamBuffer(), position, 0);
   }
@@ -70,6 +72,19 @@ uint64_t CountLineFeeds(const char* from, const char* to) {
 
 }  // namespace
 
+void QIPreprocessedStream::AddLines(uint64_t n) const {
+  line_ = static_cast<int32_t>(static_cast<uint32_t>(line_) + static_cast<uint32_t>(n));
+}
+
+void QIPreprocessedStream::CountConsumedLines() const {
+  const char* const data = uncounted_.buffer ? uncounted_.buffer->GetData() : nullptr;
+  if (data != nullptr && uncounted_.end > uncounted_.start) {
+    AddLines(CountLineFeeds(data + (uncounted_.start - uncounted_.bufferStart),
+                            data + (uncounted_.end - uncounted_.bufferStart)));
+  }
+  uncounted_ = UncountedLines();
+}
+
 bool QIPreprocessedStream::CutsInnerPiece() const {
   if (!inner_ || innerPiece_.Data() == nullptr) return false;
   if (piece_.buffer.Get() == innerPiece_.buffer.Get()) return piece_.start == innerPiece_.start;
@@ -98,20 +113,35 @@ void QIPreprocessedStream::Consume(uint64_t n) {
   const uint64_t innerEnd = innerStart + innerPiece_.length;
   const uint64_t target = std::min(Tell() + n, innerEnd);
   // Reading byte by byte would have asked for a piece at the end of every
-  // line, each time counting the line just finished.
-  const char* const lastRead = data + (target - 1 - innerStart);
-  const auto passed = static_cast<uint32_t>(
-      CountLineFeeds(data + (pieceEnd - innerStart), lastRead) + (lineEndPending_ ? 1 : 0));
-  line_ = static_cast<int32_t>(static_cast<uint32_t>(line_) + passed);
+  // line, each time counting the line just finished. Here they are counted
+  // only when the line is asked for: a line marker that comes first makes
+  // counting them unnecessary.
+  const uint64_t lastRead = target - 1;
+  if (uncounted_.open && piece_.buffer.Get() == uncounted_.buffer.Get() &&
+      pieceEnd == uncounted_.pieceEnd) {
+    // Still uncounted since the last call, with no piece asked for since:
+    // the line feed that ends the current piece lies between, and is
+    // counted with the rest.
+    uncounted_.end = lastRead;
+  } else {
+    CountConsumedLines();
+    if (lineEndPending_) AddLines(1);
+    uncounted_.buffer = innerPiece_.buffer;
+    uncounted_.bufferStart = innerStart;
+    uncounted_.start = pieceEnd;
+    uncounted_.end = lastRead;
+    uncounted_.open = true;
+  }
   // The piece that holds the last byte read: up to its line feed.
-  const void* const lineFeed =
-      std::memchr(lastRead, '\n', static_cast<size_t>(innerEnd - (target - 1)));
+  const void* const lineFeed = std::memchr(data + (lastRead - innerStart), '\n',
+                                           static_cast<size_t>(innerEnd - lastRead));
   lineEndPending_ = lineFeed != nullptr;
   const uint64_t length = lineFeed != nullptr
                               ? static_cast<uint64_t>(static_cast<const char*>(lineFeed) - data) + 1
                               : innerPiece_.length;
   piece_ = PosQIStreamBuffer(innerPiece_.buffer, innerStart, length);
   offset_ = target - innerStart;
+  uncounted_.pieceEnd = innerStart + length;
 }
 
 bool QIPreprocessedStream::PreloadBuffer(RequestableObject* handler,
@@ -127,6 +157,7 @@ uint64_t QIPreprocessedStream::GetDataSize() const {
 
 std::unique_ptr<QIStream> QIPreprocessedStream::Clone() const {
   ErrF("Not tested");
+  CountConsumedLines();
   auto clone = std::make_unique<QIPreprocessedStream>(inner_ ? inner_->Clone() : nullptr);
   clone->CopyStateFrom(*this);
   clone->innerPiece_ = innerPiece_;
@@ -137,11 +168,14 @@ std::unique_ptr<QIStream> QIPreprocessedStream::Clone() const {
 }
 
 void QIPreprocessedStream::GetLineInfo(RString& fileName, int32_t& line) const {
+  CountConsumedLines();
   fileName = fileName_;
   line = line_;
 }
 
 void QIPreprocessedStream::SetLineInfo(RString fileName, int32_t line) {
+  // The lines consumed before no longer matter.
+  uncounted_ = UncountedLines();
   fileName_ = std::move(fileName);
   line_ = line;
 }

@@ -12,7 +12,8 @@ QIPreprocessedStream::QIPreprocessedStream(std::unique_ptr<QIStream> inner)
 }
 
 PosQIStreamBuffer QIPreprocessedStream::ReadBuffer(PosQIStreamBuffer& current, uint64_t position) {
-  // The line feed this piece ends with is counted below, not with them.
+  // The line feed the current piece ends with is counted below: lines still
+  // uncounted are not extended over it.
   uncounted_.open = false;
   if (!inner_ || position != current.start + current.length) {
     return PosQIStreamBuffer(new QIStreamBuffer(), position, 0);

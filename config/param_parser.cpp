@@ -59,6 +59,19 @@ bool IsSpace(int c) {
   return c >= 0 && kSpaceChars[static_cast<size_t>(c)];
 }
 
+constexpr std::array<bool, 256> kSpaceOrSemicolonChars = [] {
+  std::array<bool, 256> table = kSpaceChars;
+  table[';'] = true;
+  return table;
+}();
+
+// What a quoted text runs over without a closer look.
+constexpr std::array<bool, 256> kQuotedRunChars = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) table[c] = c != '"' && c != '\n' && c != '\r';
+  return table;
+}();
+
 constexpr std::array<bool, 256> kWordChars = [] {
   std::array<bool, 256> table{};
   for (int c = 0; c < 256; ++c)
@@ -101,11 +114,29 @@ int Shown(int c) {
   return c < 0 ? 255 : c;
 }
 
+// Eight bytes from p, of which the first n (at most 8) are kept and the rest
+// read as fill. With eight readable bytes at p they are loaded at once.
+uint64_t LoadTail(const char* p, size_t n, bool eightReadable, uint64_t fill) {
+  if (n == 0) return fill;
+  uint64_t word = 0;
+  if (eightReadable) {
+    std::memcpy(&word, p, 8);
+  } else {
+    for (size_t i = 0; i < n; ++i)
+      word |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+  }
+  const uint64_t kept = n >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * n)) - 1;
+  return (word & kept) | (fill & ~kept);
+}
+
 // Words and value texts: the first 1,024 bytes stay in place, longer texts
-// grow on the heap. Always terminated, so that reading one costs nothing.
+// grow on the heap. Always terminated, so that reading one costs nothing,
+// and followed by eight readable bytes, so that hashing it reads whole words.
 class TokenBuffer {
  public:
-  TokenBuffer() { inline_[0] = 0; }
+  static constexpr size_t kReadableAfter = 8;
+
+  TokenBuffer() = default;
   TokenBuffer(const TokenBuffer&) = delete;
   TokenBuffer& operator=(const TokenBuffer&) = delete;
 
@@ -131,6 +162,16 @@ class TokenBuffer {
     size_ += n;
     chars_[size_] = 0;
   }
+  // The same for a run that has at least 16 readable bytes from its start:
+  // a short run is moved in two fixed steps rather than by a library call.
+  void AppendFromLonger(const char* chars, size_t n) {
+    if (n > 16 || size_ + 17 > capacity_) return Append(chars, n);
+    char* const to = chars_ + size_;
+    std::memcpy(to, chars, 8);
+    std::memcpy(to + 8, chars + 8, 8);
+    size_ += n;
+    chars_[size_] = 0;
+  }
   bool IsEmpty() const { return size_ == 0; }
   void TrimTrailingSpace() {
     while (size_ > 0 && IsSpace(static_cast<unsigned char>(chars_[size_ - 1]))) --size_;
@@ -142,39 +183,42 @@ class TokenBuffer {
   void Grow(size_t needed) {
     size_t capacity = capacity_ * 2;
     while (capacity < needed) capacity *= 2;
-    auto grown = std::make_unique<char[]>(capacity);
+    auto grown = std::make_unique<char[]>(capacity + kReadableAfter);
     std::memcpy(grown.get(), chars_, size_ + 1);
     heap_ = std::move(grown);
     chars_ = heap_.get();
     capacity_ = capacity;
   }
 
-  char inline_[1024];
+  char inline_[1024 + kReadableAfter]{};
   std::unique_ptr<char[]> heap_;
   char* chars_ = inline_;
   size_t size_ = 0;
-  size_t capacity_ = sizeof inline_;
+  size_t capacity_ = sizeof inline_ - kReadableAfter;
 };
 
 // The hash the value texts are pooled under, eight bytes a step; sawZero
-// tells whether a zero byte was among them.
-uint32_t ValueTextHash(const char* text, size_t length, bool& sawZero) {
+// tells whether a zero byte was among them. With padded set, eight bytes
+// can be read past the text's end.
+uint32_t ValueTextHash(const char* text, size_t length, bool padded, bool& sawZero) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
   uint64_t hash = length * 0x9E3779B97F4A7C15u;
   uint64_t zeros = 0;
   size_t at = 0;
   for (; at + 8 <= length; at += 8) {
     uint64_t word;
     std::memcpy(&word, text + at, 8);
-    zeros |= (word - 0x0101010101010101u) & ~word;
+    zeros |= (word - kOnes) & ~word;
     hash = (hash ^ word) * 0xFF51AFD7ED558CCDu;
     hash ^= hash >> 29;
   }
   if (at < length) {
-    // The missing bytes read as 0x01, which no zero test catches.
-    uint64_t word = 0x0101010101010101u;
-    std::memcpy(&word, text + at, length - at);
-    zeros |= (word - 0x0101010101010101u) & ~word;
-    std::memset(reinterpret_cast<char*>(&word) + (length - at), 0, 8 - (length - at));
+    // The missing bytes read as 0x01, which no zero test catches, and are
+    // hashed as zeros.
+    const size_t rest = length - at;
+    uint64_t word = LoadTail(text + at, rest, padded, kOnes);
+    zeros |= (word - kOnes) & ~word;
+    word &= (uint64_t{1} << (8 * rest)) - 1;
     hash = (hash ^ word) * 0xFF51AFD7ED558CCDu;
   }
   sawZero = (zeros & 0x8080808080808080u) != 0;
@@ -182,8 +226,25 @@ uint32_t ValueTextHash(const char* text, size_t length, bool& sawZero) {
   return static_cast<uint32_t>(hash);
 }
 
+// The hash the names one parse reads are filed under, eight bytes a step;
+// eight bytes past the name's end must be readable.
+uint32_t NameHash(const char* name, size_t length) {
+  uint64_t hash = length * 0x9E3779B97F4A7C15u;
+  size_t at = 0;
+  for (; at + 8 <= length; at += 8) {
+    uint64_t word;
+    std::memcpy(&word, name + at, 8);
+    hash = (hash ^ word) * 0xFF51AFD7ED558CCDu;
+    hash ^= hash >> 29;
+  }
+  hash = (hash ^ LoadTail(name + at, length - at, true, 0)) * 0xFF51AFD7ED558CCDu;
+  hash ^= hash >> 32;
+  return static_cast<uint32_t>(hash);
+}
+
 // Open addressing over the entries one parse collects, each filed once under
-// its hash. Entry gives its text (Chars), length and hash.
+// its hash. Entry keeps its length and hash and tells whether a text of the
+// same length is its own (Matches).
 template <class Entry>
 class ParsedTable {
  public:
@@ -191,30 +252,31 @@ class ParsedTable {
   // in place while the table lives.
   template <class Make>
   const Entry& Get(const char* text, size_t length, uint32_t hash, Make make) {
-    if ((count_ + 1) * 2 > slots_.size()) Grow();
+    if ((byNumber_.size() + 1) * 2 > slots_.size()) Grow();
     const size_t mask = slots_.size() - 1;
     for (size_t at = Home(hash, mask);; at = (at + 1) & mask) {
       Slot& slot = slots_[at];
-      if (slot.entry == nullptr) {
+      if (slot.number == 0) {
         Entry& added = entries_.emplace_back();
-        ++count_;
         added.hash = hash;
         added.length = length;
         make(added);
-        slot = Slot{&added, hash};
+        byNumber_.push_back(&added);
+        slot = Slot{static_cast<uint32_t>(byNumber_.size()), hash};
         return added;
       }
       if (slot.hash != hash) continue;
-      const Entry& entry = *slot.entry;
-      if (entry.length == length && std::memcmp(entry.Chars(), text, length) == 0) return entry;
+      const Entry& entry = *byNumber_[slot.number - 1];
+      if (entry.length == length && entry.Matches(text)) return entry;
     }
   }
 
  private:
-  // The hash beside the entry, so that a probe past other entries does not
-  // read them.
+  // The entry's number (its index plus one; 0: free) and its hash, so that
+  // a probe past other entries does not read them. Eight bytes, so that the
+  // table of a file with many distinct names stays in the processor's cache.
   struct Slot {
-    Entry* entry = nullptr;
+    uint32_t number = 0;
     uint32_t hash = 0;
   };
 
@@ -224,17 +286,18 @@ class ParsedTable {
     std::vector<Slot> slots(slots_.empty() ? 256 : slots_.size() * 2);
     const size_t mask = slots.size() - 1;
     for (const Slot& slot : slots_) {
-      if (slot.entry == nullptr) continue;
+      if (slot.number == 0) continue;
       size_t at = Home(slot.hash, mask);
-      while (slots[at].entry != nullptr) at = (at + 1) & mask;
+      while (slots[at].number != 0) at = (at + 1) & mask;
       slots[at] = slot;
     }
     slots_.swap(slots);
   }
 
   std::deque<Entry> entries_;
-  // The deque's own count takes several reads to work out.
-  size_t count_ = 0;
+  // The entries by number: one read, where the deque's indexing takes
+  // several.
+  std::vector<Entry*> byNumber_;
   std::vector<Slot> slots_;
 };
 
@@ -243,14 +306,31 @@ class ParsedTable {
 // Each keeps the hash the member index files it under, so that checking a
 // class body for a name it already holds compares whole numbers first.
 struct ParsedName {
+  // The first 16 bytes of a name and zeros after it: names that short, most
+  // of them, are told apart in two comparisons.
+  static constexpr size_t kHeadBytes = 16;
+
+  // The text's first bytes, eight of which past its end can be read.
+  void SetHead(const char* text) {
+    head[0] = LoadTail(text, std::min<size_t>(length, 8), true, 0);
+    head[1] = length > 8 ? LoadTail(text + 8, std::min<size_t>(length - 8, 8), true, 0) : 0;
+  }
+  // Whether the text of this name's length, eight bytes past whose end can
+  // be read, is this name.
+  bool Matches(const char* text) const {
+    if (length > kHeadBytes) return std::memcmp(interned.CStr(), text, length) == 0;
+    if (LoadTail(text, std::min<size_t>(length, 8), true, 0) != head[0]) return false;
+    return length <= 8 || LoadTail(text + 8, length - 8, true, 0) == head[1];
+  }
+
   InternedString interned;
+  uint64_t head[2] = {0, 0};
   uint32_t hash = 0;
   uint32_t foldedHash = 0;
   size_t length = 0;
   // Whether the file's arena keeps the name for the values and arrays that
   // point at it.
   mutable bool kept = false;
-  const char* Chars() const { return interned.CStr(); }
 };
 
 // Longer texts seldom repeat; they are not looked up.
@@ -277,14 +357,15 @@ class TextPool {
   ~TextPool() { Forget(); }
 
   // The text read ends at a zero byte, as a value's text does.
-  RString Get(const char* text, size_t read) {
+  // Padded: eight bytes past the text's end can be read.
+  RString Get(const char* text, size_t read, bool padded) {
     if (read > kLongestPooledText) return RString(text);
     bool sawZero = false;
-    uint32_t hash = ValueTextHash(text, read, sawZero);
+    uint32_t hash = ValueTextHash(text, read, padded, sawZero);
     size_t length = read;
     if (sawZero) {
       length = std::strlen(text);
-      hash = ValueTextHash(text, length, sawZero);
+      hash = ValueTextHash(text, length, padded, sawZero);
     }
     Slot* slot = &SlotFor(hash);
     if (slot->hash == hash && slot->length == length && !slot->text.IsNull() &&
@@ -392,25 +473,26 @@ class TextParser {
 
   ParamArena& Arena() { return arena_; }
 
-  // The read position is a pointer into the stream's current piece, kept
-  // here rather than read and written back through the stream for every
-  // byte; the stream's own offset is brought up to date (Sync) before the
-  // stream moves to another piece and when parsing ends.
+  // The read position is a pointer into the stream's scan window, kept here
+  // rather than read and written back through the stream for every byte;
+  // the stream is brought up to date (Sync) before it moves to another
+  // piece, before it is asked for the line or given one, and when parsing
+  // ends.
   void LoadPiece() {
-    const PosQIStreamBuffer& piece = in_.CurrentPiece();
-    const char* const data = piece.Data();
-    const uint64_t offset = in_.ReadOffset();
-    if (data == nullptr || offset > piece.length) {
-      // Nothing to read here: every read goes to the stream.
-      pieceBegin_ = pieceAt_ = pieceEnd_ = nullptr;
-      return;
-    }
-    pieceBegin_ = data;
-    pieceAt_ = data + offset;
-    pieceEnd_ = data + piece.length;
+    const QIStream::ScanWindow window = in_.GetScanWindow();
+    pieceBegin_ = window.begin;
+    pieceAt_ = synced_ = window.at;
+    pieceEnd_ = window.end;
+    putBackAt_ = nullptr;
   }
   void Sync() {
-    if (pieceBegin_ != nullptr) in_.SetReadOffset(static_cast<uint64_t>(pieceAt_ - pieceBegin_));
+    if (pieceBegin_ == nullptr) return;
+    // The stream counts lines by the furthest byte read, which is the one
+    // put back when that was the last move.
+    const char* const readEnd = pieceAt_ == putBackAt_ ? pieceAt_ + 1 : pieceAt_;
+    if (readEnd > synced_) in_.Consume(static_cast<uint64_t>(readEnd - synced_));
+    in_.SetReadOffset(static_cast<uint64_t>(pieceAt_ - pieceBegin_));
+    synced_ = pieceAt_;
   }
   int Get() {
     if (pieceAt_ < pieceEnd_) return static_cast<unsigned char>(*pieceAt_++);
@@ -425,12 +507,22 @@ class TextParser {
   // Nothing is put back at the end of input; a byte is put back only inside
   // the current piece, as the stream's Unget does.
   void PutBack(int c) {
-    if (c >= 0 && pieceAt_ > pieceBegin_) --pieceAt_;
+    if (c >= 0 && pieceAt_ > pieceBegin_) putBackAt_ = --pieceAt_;
   }
+  // The first character after white space (read).
   int SkipSpace() {
     for (;;) {
-      SkipRun([](unsigned char c) { return kSpaceChars[c]; });
-      const int c = Get();
+      const char* at = pieceAt_;
+      const char* const end = pieceEnd_;
+      while (at < end) {
+        const auto c = static_cast<unsigned char>(*at++);
+        if (!kSpaceChars[c]) {
+          pieceAt_ = at;
+          return c;
+        }
+      }
+      pieceAt_ = at;
+      const int c = GetFromNextPiece();
       if (!IsSpace(c)) return c;
     }
   }
@@ -449,29 +541,58 @@ class TextParser {
   template <class Keep>
   void TakeRun(TokenBuffer& text, Keep keep) {
     const std::string_view run = SkipRun(keep);
-    text.Append(run.data(), run.size());
+    if (pieceEnd_ - run.data() >= 16) {
+      text.AppendFromLonger(run.data(), run.size());
+    } else {
+      text.Append(run.data(), run.size());
+    }
   }
   // After a "}" or a statement that may be followed by stray ";".
   void SkipSpaceAndSemicolons() {
+    const char* at = pieceAt_;
+    while (at < pieceEnd_ && kSpaceOrSemicolonChars[static_cast<unsigned char>(*at)]) ++at;
+    if (at < pieceEnd_) {
+      // The character after them counts as read and put back.
+      pieceAt_ = putBackAt_ = at;
+      return;
+    }
+    pieceAt_ = at;
     int c = Get();
     while (IsSpace(c) || c == ';') c = Get();
     PutBack(c);
   }
+  // Skips white space; the next character is left to be read, counting as
+  // read and put back.
+  void SkipSpaceToNext() {
+    const char* at = pieceAt_;
+    while (at < pieceEnd_ && kSpaceChars[static_cast<unsigned char>(*at)]) ++at;
+    if (at < pieceEnd_) {
+      pieceAt_ = putBackAt_ = at;
+      return;
+    }
+    pieceAt_ = at;
+    PutBack(SkipSpace());
+  }
 
-  // The word's character hash (as the name table files it).
+  // The word's NameHash, as the name table files it.
   uint32_t ReadWord(TokenBuffer& word);
   // The word just read into word_, interned.
   const ParsedName& WordName(uint32_t exactHash) {
     const char* const word = word_.CStr();
     return names_.Get(word, static_cast<size_t>(word_.Size()), exactHash,
                       [word](ParsedName& added) {
+                        added.SetHead(word);
                         InternString(added.interned, word);
                         added.foldedHash = ParamEntryIndex::HashName(word);
                       });
   }
   // The value text just read into value_, or the given one, pooled.
-  RString ValueText() { return texts_.Get(value_.CStr(), static_cast<size_t>(value_.Size())); }
-  RString PooledText(const char* text) { return texts_.Get(text, std::strlen(text)); }
+  RString ValueText() {
+    return texts_.Get(value_.CStr(), static_cast<size_t>(value_.Size()), true);
+  }
+  RString PooledText(const char* text) {
+    return texts_.Get(text, std::strlen(text), text == value_.CStr());
+  }
   // A text or expression item of the file's arena.
   template <class Raw>
   Ref<IParamArrayValue> TextItem(RString text) {
@@ -512,6 +633,9 @@ class TextParser {
   const char* pieceBegin_ = nullptr;
   const char* pieceAt_ = nullptr;
   const char* pieceEnd_ = nullptr;
+  // Where the stream's own read position stands.
+  const char* synced_ = nullptr;
+  const char* putBackAt_ = nullptr;
   ParamFile& file_;
   ParamArena& arena_;
   Evaluator* const evaluator_;
@@ -537,6 +661,7 @@ class TextParser {
 void TextParser::Report(bool fatal, const char* format, va_list args) {
   char message[512];
   std::vsnprintf(message, sizeof message, format, args);
+  Sync();
   RString fileName;
   int32_t line = 1;
   in_.GetLineInfo(fileName, line);
@@ -578,31 +703,19 @@ bool TextParser::EnterNesting(const ParamClass& current) {
 
 uint32_t TextParser::ReadWord(TokenBuffer& word) {
   word.Clear();
-  // Hashed as it is read: each byte added to 33 times the hash so far.
-  uint32_t hash = 0;
-  PutBack(SkipSpace());
+  SkipSpaceToNext();
   for (;;) {
-    const char* const from = pieceAt_;
-    const char* const end = pieceEnd_;
-    const char* at = from;
-    uint32_t runHash = hash;
-    while (at < end && kWordChars[static_cast<unsigned char>(*at)]) {
-      runHash = runHash * 33u + static_cast<unsigned char>(*at);
-      ++at;
-    }
-    hash = runHash;
-    pieceAt_ = at;
-    word.Append(from, static_cast<size_t>(at - from));
-    if (at < end) return hash;
+    TakeRun(word, [](unsigned char c) { return kWordChars[c]; });
+    if (pieceAt_ < pieceEnd_) break;
     // The word may go on in the next piece.
     const int c = GetFromNextPiece();
     if (!IsWordChar(c)) {
       PutBack(c);
-      return hash;
+      break;
     }
-    hash = hash * 33u + static_cast<unsigned char>(c);
     word.Add(c);
   }
+  return NameHash(word.CStr(), static_cast<size_t>(word.Size()));
 }
 
 bool TextParser::ReadQuoted(TokenBuffer& text) {
@@ -619,7 +732,7 @@ bool TextParser::ReadQuoted(TokenBuffer& text) {
     }
     if (c != '"') {
       text.Add(c);
-      TakeRun(text, [](unsigned char ch) { return ch != '"' && ch != '\n' && ch != '\r'; });
+      TakeRun(text, [](unsigned char ch) { return kQuotedRunChars[ch]; });
       continue;
     }
     c = Get();
@@ -657,6 +770,23 @@ bool TextParser::ReadValueText(TokenBuffer& text, const Terminators& terminators
     return ReadQuoted(text);
   }
   if (quoted != nullptr) *quoted = false;
+  if (c >= 0 && !terminators.EndsRun(static_cast<unsigned char>(c)) && pieceAt_ > pieceBegin_) {
+    // Most values end at a terminator on their own line, in the same piece:
+    // taken in one run, the terminator counting as read and put back.
+    const char* const start = pieceAt_ - 1;
+    const char* at = pieceAt_;
+    while (at < pieceEnd_ && !terminators.EndsRun(static_cast<unsigned char>(*at))) ++at;
+    if (at < pieceEnd_ && terminators.Has(static_cast<unsigned char>(*at))) {
+      if (pieceEnd_ - start >= 16) {
+        text.AppendFromLonger(start, static_cast<size_t>(at - start));
+      } else {
+        text.Append(start, static_cast<size_t>(at - start));
+      }
+      pieceAt_ = putBackAt_ = at;
+      text.TrimTrailingSpace();
+      return !text.IsEmpty();
+    }
+  }
   for (;;) {
     if (c < 0) break;
     if (terminators.Has(c)) {
@@ -696,6 +826,7 @@ bool TextParser::ParseDirective() {
   int32_t line = 0;
   if (!ScanConfigInt(directive_.CStr(), line) || line < 0 || line > kMaxLineNumber) return false;
   ReadLineFileName(directive_);
+  Sync();
   in_.SetLineInfo(RString(directive_.CStr()), line - 1);
   return true;
 }

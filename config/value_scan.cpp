@@ -32,47 +32,79 @@ bool ScanHex(const char* text, uint32_t& out) {
 }
 
 // Powers of ten that a double holds exactly.
-constexpr double kExactPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-// Up to this many digits the digits make an exact double, and dividing it by
-// an exact power of ten rounds once, correctly, as the C library's
-// conversion does.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kLargestExactPower = 22;
+// Up to this many digits the digits make an exact double, and multiplying
+// or dividing it by an exact power of ten rounds once, correctly, as the C
+// library's conversion does.
 constexpr int kDirectDigits = 15;
+// Longer exponents are left to the C library.
+constexpr int kDirectExponentDigits = 4;
 
-// A sign, at most kDirectDigits digits and at most one point, and nothing
-// else: the texts read here without the C library.
+// A sign, at most kDirectDigits digits with at most one point, and an
+// optional exponent: the texts read here without the C library.
 struct PlainDecimal {
   uint64_t digits = 0;
-  int fractionDigits = 0;
+  // The power of ten the digits are scaled by.
+  int exponent = 0;
   bool negative = false;
-  bool point = false;
+  // A point or an exponent: the text is no integer.
+  bool fractional = false;
 };
 
-// False for any other text (no digits, other characters, too many digits).
-bool ReadPlainDecimal(const char* text, PlainDecimal& out) {
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// False for any other text (no digits, other characters, too many digits,
+// a power of ten a double does not hold exactly).
+// Inlined: it is the whole of most number scans.
+[[gnu::always_inline]] inline bool ReadPlainDecimal(const char* text, PlainDecimal& out) {
   const char* p = text;
-  out.negative = *p == '-';
+  const bool negative = *p == '-';
   if (*p == '-' || *p == '+') ++p;
-  int digitCount = 0;
-  for (;; ++p) {
-    const char c = *p;
-    if (c >= '0' && c <= '9') {
-      if (++digitCount > kDirectDigits) return false;
-      out.digits = out.digits * 10u + static_cast<uint64_t>(c - '0');
-      if (out.point) ++out.fractionDigits;
-    } else if (c == '.' && !out.point) {
-      out.point = true;
-    } else {
-      break;
-    }
+  uint64_t digits = 0;
+  const char* const whole = p;
+  for (; IsDigit(*p); ++p) digits = digits * 10u + static_cast<uint64_t>(*p - '0');
+  int digitCount = static_cast<int>(p - whole);
+  int exponent = 0;
+  bool fractional = false;
+  if (*p == '.') {
+    fractional = true;
+    const char* const fraction = ++p;
+    for (; IsDigit(*p); ++p) digits = digits * 10u + static_cast<uint64_t>(*p - '0');
+    exponent = -static_cast<int>(p - fraction);
+    digitCount -= exponent;
   }
-  return *p == 0 && digitCount > 0;
+  // Wrapped digits are never used: too many of them fail here.
+  if (digitCount == 0 || digitCount > kDirectDigits) return false;
+  if (*p == 'e' || *p == 'E') {
+    fractional = true;
+    ++p;
+    const bool negativeExponent = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    const char* const power = p;
+    int value = 0;
+    for (; IsDigit(*p) && p - power < kDirectExponentDigits; ++p) value = value * 10 + (*p - '0');
+    if (p == power) return false;
+    exponent += negativeExponent ? -value : value;
+  }
+  if (*p != 0 || exponent < -kLargestExactPower || exponent > kLargestExactPower) return false;
+  out.digits = digits;
+  out.exponent = exponent;
+  out.negative = negative;
+  out.fractional = fractional;
+  return true;
 }
 
 // The double the C library's conversion gives for the text.
 double PlainDecimalValue(const PlainDecimal& number) {
-  const double magnitude =
-      static_cast<double>(number.digits) / kExactPowersOfTen[number.fractionDigits];
+  const auto digits = static_cast<double>(number.digits);
+  const double magnitude = number.exponent >= 0
+                               ? digits * kExactPowersOfTen[number.exponent]
+                               : digits / kExactPowersOfTen[-number.exponent];
   return number.negative ? -magnitude : magnitude;
 }
 
@@ -176,7 +208,7 @@ ConfigNumber ScanConfigNumber(const char* text, bool allowInt64) {
   if (!ReadPlainDecimal(text, plain)) return ScanConfigNumberSlowly(text, allowInt64);
 
   ConfigNumber number;
-  if (!plain.point) {
+  if (!plain.fractional) {
     const int64_t value =
         plain.negative ? -static_cast<int64_t>(plain.digits) : static_cast<int64_t>(plain.digits);
     if (value >= std::numeric_limits<int32_t>::min() &&

@@ -9,6 +9,12 @@ void QIStream::GetLineInfo(RString& fileName, int32_t& line) const {
   line = 1;
 }
 
+QIStream::ScanWindow QIStream::GetScanWindow() const {
+  const char* const data = piece_.Data();
+  if (data == nullptr || offset_ > piece_.length) return ScanWindow{};
+  return ScanWindow{data, data + offset_, data + piece_.length};
+}
+
 bool QIStream::Refill() {
   const uint64_t position = piece_.start + offset_;
   piece_ = ReadBuffer(piece_, position);

@@ -97,6 +97,23 @@ class QIStream {
   uint64_t ReadOffset() const { return offset_; }
   void SetReadOffset(uint64_t offset) { offset_ = offset; }
 
+  // For readers that scan long runs themselves: the bytes that can be
+  // scanned from the read position on without asking for another piece.
+  // Here that is the rest of the current piece; a stream that cuts its
+  // pieces finer than its data offers the whole run it cuts them from.
+  struct ScanWindow {
+    // Offset 0 of the current piece: SetReadOffset counts from here, and
+    // Unget goes back no further.
+    const char* begin = nullptr;
+    const char* at = nullptr;
+    const char* end = nullptr;
+  };
+  virtual ScanWindow GetScanWindow() const;
+  // Moves the read position over the next n bytes of the window, leaving the
+  // stream as reading them one by one with Get would have; the window's
+  // begin stays the current piece's offset 0.
+  virtual void Consume(uint64_t n) { offset_ += n; }
+
  protected:
   // The state a clone copies.
   void CopyStateFrom(const QIStream& other) {

@@ -32,10 +32,37 @@ class QIPreprocessedStream : public QIStream {
   // read, the next line reports line + 1.
   void SetLineInfo(RString fileName, int32_t line) override;
 
+  // The window runs to the end of the inner piece, across line feeds; the
+  // lines passed are counted when the reader consumes the bytes, all at once.
+  ScanWindow GetScanWindow() const override;
+  void Consume(uint64_t n) override;
+
  private:
+  // Whether the current piece is one cut from the inner piece (or the
+  // stream has not read yet and the inner piece starts where it stands).
+  bool CutsInnerPiece() const;
+  // Adds the line feeds of the bytes consumed but not yet counted.
+  void CountConsumedLines() const;
+  void AddLines(uint64_t n) const;
+
   std::unique_ptr<QIStream> inner_;
   PosQIStreamBuffer innerPiece_;
   RString fileName_;
-  int32_t line_ = 1;
+  // Bytes consumed in one go whose line feeds are added to the line only
+  // when it is asked for: the positions [start, end) of the buffer, which
+  // is held until then.
+  struct UncountedLines {
+    Ref<QIStreamBuffer> buffer;
+    uint64_t bufferStart = 0;
+    uint64_t start = 0;
+    uint64_t end = 0;
+    // The end of the piece the last call left: while it is still the
+    // current one and no piece was asked for since, the next bytes consumed
+    // extend the range.
+    uint64_t pieceEnd = 0;
+    bool open = false;
+  };
+  mutable int32_t line_ = 1;
+  mutable UncountedLines uncounted_;
   bool lineEndPending_ = false;
 };

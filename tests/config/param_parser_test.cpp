@@ -17,6 +17,7 @@
 #include "config/param_file.h"
 #include "config/param_value.h"
 #include "core/strings/interned_string.h"
+#include "tests/banks/pieced_stream.h"
 #include "tests/config/config_fixture.h"
 #include "tests/config/config_text.h"
 
@@ -813,6 +814,78 @@ TEST(ParamParserLineTest, LineMarkersInsideValuesAndArraysCount) {
             LSStructure);
   EXPECT_EQ(messages.Errors(),
             Strings{"File arr.h, line 21: Config: 'x' encountered instead of ','"});
+}
+
+}  // namespace
+
+namespace param_parser_test {
+
+// The stream as the parser met it before it scanned whole pieces: one line
+// at a time, a refill at each line's end.
+class LinePiecesStream final : public QIPreprocessedStream {
+ public:
+  using QIPreprocessedStream::QIPreprocessedStream;
+  ScanWindow GetScanWindow() const override { return QIStream::GetScanWindow(); }
+  void Consume(uint64_t n) override { QIStream::Consume(n); }
+};
+
+// Every message of parsing the text, reports and log lines, in order.
+Strings MessagesOfParsing(std::unique_ptr<QIStream> in) {
+  ParamFile file("cfg.cpp");
+  ParseMessages messages;
+  file.ParseStream(*in);
+  Strings all = messages.Errors();
+  const Strings lines = messages.Lines();
+  all.insert(all.end(), lines.begin(), lines.end());
+  return all;
+}
+
+}  // namespace param_parser_test
+
+namespace {
+
+TEST(ParamParserLineTest, MessagesNameTheSameLineHoweverTheTextIsCut) {
+  using param_parser_test::LinePiecesStream;
+  using param_parser_test::MessagesOfParsing;
+  using vorn::test::PiecedStream;
+  const std::string texts[] = {
+      "a = 1;\n\n\nb 2;\n",
+      "class A {\n",
+      "class A {",
+      "class A {\n  x = 1;\n\n",
+      "class B {};\n\nclass B {};\n",
+      "class B {};\nclass B {}\n;\n",
+      "x[] = {1,\n2,\n\n3 x\n4};",
+      "x[] = {1,\n2\n};\ny = 2\nz = 3;\n",
+      "a = \"one\"\n  \\n\n  \"two\" b = 1;\n",
+      "a = 5\n\n;\nb = 6\n\nc;\n",
+      "a = 5\n#line 40 \"m.h\"\n;\nb = 6\n\nc;\n",
+      "#line 5 \"h.h\"\nclass C\n\n{ c = 1; };\nclass C {};\n",
+      "enum {\nA,\nB = 2\nC };\n",
+      "delete X\n y;\n",
+      "class D : \nNone {};\n",
+      "a = \"open\n",
+      "}\nx = 1;\n",
+      // The first character of a line read and put back before the message.
+      "#\nx = 1;\n",
+      "class A {\n a = \"x\"\n};\n",
+  };
+  for (const std::string& text : texts) {
+    const auto memory = [&text] {
+      return std::make_unique<QIStrStream>(text.data(), static_cast<int32_t>(text.size()));
+    };
+    const Strings expected =
+        MessagesOfParsing(std::make_unique<LinePiecesStream>(memory()));
+    EXPECT_FALSE(expected.empty()) << text;
+    EXPECT_EQ(MessagesOfParsing(std::make_unique<QIPreprocessedStream>(memory())), expected)
+        << text;
+    for (const uint64_t pieceSize : {1u, 2u, 7u}) {
+      EXPECT_EQ(MessagesOfParsing(std::make_unique<QIPreprocessedStream>(
+                                            std::make_unique<PiecedStream>(text, pieceSize))),
+                expected)
+          << text << " in pieces of " << pieceSize;
+    }
+  }
 }
 
 // Evaluator statements

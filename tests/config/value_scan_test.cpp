@@ -109,6 +109,25 @@ TEST(ValueScanTest, NumbersReadAsTheLibraryReadsThem) {
       "-db-5",
       "db+3.5",
       "00000000000000000012",
+      // Exponents: read directly while the power of ten is exact.
+      "1e22",
+      "1e23",
+      "1e-22",
+      "1e-23",
+      "123456789012345e22",
+      "123456789012345e-22",
+      "5e+0",
+      "-0e5",
+      "1E0003",
+      "1e00003",
+      "1e+",
+      "1e-",
+      ".e1",
+      "1e1.5",
+      "1e2e3",
+      "3.4028235e38",
+      "3.4028236e38",
+      "1e-50",
   };
   for (const char* text : texts) ExpectSameAsTheLibrary(text);
 }
@@ -130,6 +149,10 @@ TEST(ValueScanTest, RandomDecimalsReadAsTheLibraryReadsThem) {
       text += static_cast<char>('0' + digit(random));
     }
     if (point == digits) text += '.';
+    if (form == 5 || form == 2) {
+      text += form == 5 ? "e-" : "E";
+      text += std::to_string(digit(random) * 3 + digit(random));
+    }
     ExpectSameAsTheLibrary(text);
     if (HasFatalFailure()) return;
   }

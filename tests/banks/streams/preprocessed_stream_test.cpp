@@ -117,6 +117,127 @@ TEST_P(PreprocessedStreamTest, LinesReadWholeAcrossInnerPieces) {
   EXPECT_FALSE(stream.ReadLine(buffer, sizeof(buffer)));
 }
 
+}  // namespace
+
+namespace preprocessed_stream_test {
+
+// Consumes the stream through its scan window in steps of at most step
+// bytes, asking for the line after every askEvery-th step and recording it
+// at the position of the last byte consumed (-1 elsewhere).
+std::vector<int32_t> ConsumeWithLines(QIStream& stream, uint64_t step, int askEvery,
+                                      size_t size) {
+  std::vector<int32_t> lines(size, -1);
+  for (int steps = 1;; ++steps) {
+    const QIStream::ScanWindow window = stream.GetScanWindow();
+    if (window.at == window.end) {
+      if (stream.Get() < 0) break;
+    } else {
+      stream.Consume(std::min<uint64_t>(step, static_cast<uint64_t>(window.end - window.at)));
+    }
+    if (steps % askEvery != 0) continue;
+    RString name;
+    int32_t line = 0;
+    stream.GetLineInfo(name, line);
+    lines.at(stream.Tell() - 1) = line;
+  }
+  return lines;
+}
+
+// Moves over n bytes through the scan window, by Get where it is empty.
+void ConsumeBytes(QIStream& stream, uint64_t n) {
+  while (n > 0) {
+    const QIStream::ScanWindow window = stream.GetScanWindow();
+    if (window.at == window.end) {
+      stream.Get();
+      --n;
+      continue;
+    }
+    const uint64_t step = std::min<uint64_t>(n, static_cast<uint64_t>(window.end - window.at));
+    stream.Consume(step);
+    n -= step;
+  }
+}
+
+}  // namespace preprocessed_stream_test
+
+namespace {
+
+using preprocessed_stream_test::ConsumeBytes;
+using preprocessed_stream_test::ConsumeWithLines;
+
+TEST_P(PreprocessedStreamTest, ConsumingThroughTheScanWindowCountsLinesAsGetDoes) {
+  const std::string texts[] = {"ab\ncde\nf\n", "\n\n\nx\n\ny", "one line", "a\n\n",
+                               "line one\nline two\n\nline four\nand five, longer than a piece\n"};
+  for (const std::string& text : texts) {
+    std::vector<int32_t> byByte;
+    ReadAllWithLines(Over(text), byByte);
+    for (const uint64_t step : {1u, 2u, 3u, 5u, 64u}) {
+      // Asked for at every step, or after lines were left uncounted.
+      for (const int askEvery : {1, 3}) {
+        QIPreprocessedStream& stream = Over(text);
+        const std::vector<int32_t> consumed =
+            ConsumeWithLines(stream, step, askEvery, text.size());
+        for (size_t i = 0; i < text.size(); ++i) {
+          if (consumed[i] >= 0) {
+            EXPECT_EQ(consumed[i], byByte[i])
+                << text << " step " << step << " asked every " << askEvery << " at " << i;
+          }
+        }
+        EXPECT_EQ(stream.Get(), -1);
+        EXPECT_TRUE(stream.IsEof());
+        EXPECT_EQ(Line(stream), byByte.back() + (text.back() == '\n' ? 1 : 0));
+      }
+    }
+  }
+}
+
+TEST_P(PreprocessedStreamTest, ScanWindowRunsAcrossLineFeeds) {
+  QIPreprocessedStream& stream = Over("ab\ncd\n");
+  ASSERT_EQ(stream.Get(), 'a');
+  const QIStream::ScanWindow window = stream.GetScanWindow();
+  ASSERT_NE(window.at, nullptr);
+  EXPECT_EQ(window.at - window.begin, 1);
+  EXPECT_EQ(std::string(window.at, window.end), "b\ncd\n");
+}
+
+TEST_P(PreprocessedStreamTest, LineMarkerAfterConsumingCountsOnFromItsLine) {
+  const std::string text = "a\nb\nc\n#line 30 \"m.h\"\nd\ne\n";
+  QIPreprocessedStream& stream = Over(text);
+  // Up to the marker's line feed, then the marker's line as the parser gives it.
+  ConsumeBytes(stream, text.find('d'));
+  stream.SetLineInfo("m.h", 29);
+  EXPECT_EQ(stream.Get(), 'd');
+  ConsumeBytes(stream, 2);
+  EXPECT_EQ(Line(stream), 31);
+  EXPECT_EQ(stream.Get(), '\n');
+  EXPECT_EQ(stream.Get(), -1);
+  EXPECT_EQ(Line(stream), 32);
+}
+
+TEST_P(PreprocessedStreamTest, UngetAfterConsumingKeepsTheLineOfTheFurthestByte) {
+  // As after Get: the first byte of a line, read and put back, leaves the
+  // count on that line, and a line marker given then holds for that line.
+  QIPreprocessedStream& byByte = Over("ab\ncd\n");
+  for (int i = 0; i < 4; ++i) byByte.Get();
+  byByte.Unget();
+  const int32_t lineByByte = Line(byByte);
+
+  QIPreprocessedStream& consumed = Over("ab\ncd\n");
+  consumed.Get();
+  ConsumeBytes(consumed, 3);
+  consumed.Unget();
+  EXPECT_EQ(consumed.Tell(), 3u);
+  EXPECT_EQ(Line(consumed), lineByByte);
+  EXPECT_EQ(Line(consumed), 2);
+  EXPECT_EQ(consumed.Get(), 'c');
+  consumed.SetLineInfo("f", 7);
+  EXPECT_EQ(consumed.Get(), 'd');
+  EXPECT_EQ(consumed.Get(), '\n');
+  EXPECT_EQ(Line(consumed), 7);
+  EXPECT_EQ(consumed.Get(), -1);
+  EXPECT_EQ(Line(consumed), 8);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sources, PreprocessedStreamTest,
                          ::testing::Values(Source{"Memory", 0}, Source{"Pieces7", 7},
                                            Source{"Pieces64", 64}),

@@ -58,19 +58,85 @@ class DestinationSink {
   }
   bool Copy(const Reference& ref, int32_t length) {
     if (ref.count > length - done) return Fail("LZW overflow");
+    CopyOwed(ref);
+    return true;
+  }
+  // A reference known to fit in what is owed.
+  void CopyOwed(const Reference& ref) {
     const int32_t back = ref.distance == 0 ? SSCompress::kRingSize : ref.distance;
-    for (const int32_t end = done + ref.count; done < end; ++done) {
-      const unsigned char c = done >= back ? out_[done - back] : kFill;
-      out_[done] = c;
+    unsigned char* to = out_ + done;
+    const unsigned char* const stop = to + ref.count;
+    done += ref.count;
+    // Past the first ring's worth of output every source byte is in the
+    // destination; before that the bytes ahead of it are the ring's spaces.
+    if (to - out_ < back) {
+      for (; to != stop && to - out_ < back; ++to) {
+        *to = kFill;
+        sum += kFill;
+      }
+    }
+    // Byte by byte: a reference may overlap the bytes it produces.
+    for (; to != stop; ++to) {
+      const unsigned char c = to[-back];
+      *to = c;
       sum += c;
     }
-    return true;
+  }
+
+  // Eight literals: the group's flag byte was 0xFF.
+  void Literals8(const unsigned char* in) {
+    const uint64_t bytes = Load8(in);
+    std::memcpy(out_ + done, &bytes, 8);
+    sum += ByteSum(bytes);
+    done += 8;
+  }
+  // CopyOwed for a caller that knows the destination has 7 bytes of room
+  // past the reference, so whole words may be written: a source at least
+  // eight bytes back moves a word at a time, each word written before the
+  // next is read, and a run of one byte (distance 1) is that byte repeated.
+  void CopyOwedWithRoom(const Reference& ref) {
+    const int32_t back = ref.distance == 0 ? SSCompress::kRingSize : ref.distance;
+    if (done < back || (back > 1 && back < 8)) {
+      CopyOwed(ref);
+      return;
+    }
+    unsigned char* to = out_ + done;
+    const int32_t count = ref.count;
+    done += count;
+    if (back == 1) {
+      const unsigned char c = to[-1];
+      const uint64_t repeated = c * 0x0101010101010101ull;
+      for (int32_t k = 0; k < count; k += 8) std::memcpy(to + k, &repeated, 8);
+      sum += c * static_cast<uint32_t>(count);
+      return;
+    }
+    for (int32_t left = count;; to += 8, left -= 8) {
+      const uint64_t bytes = Load8(to - back);
+      std::memcpy(to, &bytes, 8);
+      if (left <= 8) {
+        sum += ByteSum(bytes & (~uint64_t{0} >> (64 - 8 * left)));
+        return;
+      }
+      sum += ByteSum(bytes);
+    }
   }
 
   int32_t done = 0;
   uint32_t sum = 0;
 
  private:
+  static uint64_t Load8(const unsigned char* from) {
+    uint64_t bytes;
+    std::memcpy(&bytes, from, 8);
+    return bytes;
+  }
+  // The sum of a word's eight bytes.
+  static uint32_t ByteSum(uint64_t bytes) {
+    constexpr uint64_t kEvenBytes = 0x00FF00FF00FF00FFull;
+    const uint64_t pairs = (bytes & kEvenBytes) + ((bytes >> 8) & kEvenBytes);
+    return static_cast<uint32_t>((pairs * 0x0001000100010001ull) >> 48);
+  }
+
   unsigned char* const out_;
 };
 
@@ -90,6 +156,10 @@ class RingSink {
   }
   // A reference longer than what is owed is taken whole and ends the block.
   bool Copy(const Reference& ref, int32_t /*length*/) {
+    CopyOwed(ref);
+    return true;
+  }
+  void CopyOwed(const Reference& ref) {
     for (int32_t k = 0; k < ref.count; ++k) {
       const unsigned char c = window_[(r_ - ref.distance) & kRingMask];
       window_[r_] = c;
@@ -97,7 +167,10 @@ class RingSink {
       sum += c;
     }
     done += ref.count;
-    return true;
+  }
+  void CopyOwedWithRoom(const Reference& ref) { CopyOwed(ref); }
+  void Literals8(const unsigned char* in) {
+    for (int k = 0; k < 8; ++k) Literal(in[k]);
   }
 
   int32_t done = 0;
@@ -108,13 +181,44 @@ class RingSink {
   int32_t r_ = kFirstWrite;
 };
 
-// The flag-byte loop of both readers: groups of a flag byte and up to eight
-// items until length bytes are unpacked into the sink, then the checksum.
 // The next byte of a piece that has run out, or -1 at the end of data; the
 // loop's locals then cover the next piece.
 [[gnu::noinline]] int NextPiece(StreamPieceCursor& cursor, const unsigned char* at) {
   cursor.SetAt(at);
   return cursor.Get();
+}
+
+// A whole group (a flag byte and eight items of at most two bytes), and the
+// output owed that lets eight items of at most 18 bytes each write a word
+// past their end.
+constexpr ptrdiff_t kLongestGroup = 17;
+constexpr int32_t kGroupOutputRoom = 8 * 18 + 7;
+
+// Whole groups while the piece holds the longest group and more than a
+// group's worth of output is owed: no item can run past the input or the
+// output, so none is checked. Leaves at a group's start.
+template <class Sink>
+[[gnu::always_inline]] inline void UnpackWholeGroups(const unsigned char*& at,
+                                                     const unsigned char* end, int32_t length,
+                                                     Sink& sink) {
+  const unsigned char* in = at;
+  while (end - in >= kLongestGroup && length - sink.done >= kGroupOutputRoom) {
+    unsigned flags = *in++;
+    if (flags == 0xFF) {
+      sink.Literals8(in);
+      in += 8;
+      continue;
+    }
+    for (int item = 0; item < 8; ++item, flags >>= 1) {
+      if (flags & 1) {
+        sink.Literal(*in++);
+      } else {
+        sink.CopyOwedWithRoom(DecodeReference(in[0], in[1]));
+        in += 2;
+      }
+    }
+  }
+  at = in;
 }
 
 // The flag-byte loop of both readers: groups of a flag byte and up to eight
@@ -143,6 +247,8 @@ template <class Sink>
     while (sink.done < length) {
       flags >>= 1;
       if ((flags & 0x100) == 0) {
+        UnpackWholeGroups(at, end, length, sink);
+        if (sink.done >= length) break;
         const int c = next();
         if (c < 0) return leave(Fail("LZW: stream read failed"));
         flags = static_cast<uint32_t>(c) | 0xFF00;

@@ -32,12 +32,17 @@ struct ISmallBlockAllocator::Area {
 // A thread's free blocks of one allocator. Only its thread touches the
 // lists, except FreeAll, which runs when no thread uses the allocator; the
 // counts are atomics so that GetStats may read them from any thread.
-struct ISmallBlockAllocator::ThreadCache {
+struct alignas(64) ISmallBlockAllocator::ThreadCache {
   struct Bin {
     void* head = nullptr;
     std::atomic<uint32_t> count{0};
+    // The length past which a batch goes back to the class; 0 until the
+    // bin's first use sets it to two batches.
+    uint32_t limit = 0;
   };
   Bin bins[kClasses];
+  // What the bins' limits have grown past their first two batches.
+  size_t grownBytes = 0;
   // Null once the allocator is gone. Guarded by the cache registry lock, as
   // are the links.
   ISmallBlockAllocator* owner = nullptr;
@@ -116,14 +121,21 @@ std::mutex& CacheRegistryLock() {
   return *lock;
 }
 
-// Blocks moved between a thread's list and the class per lock taken, and
-// the list length past which half of that goes back: about 8 KB either way,
-// half a page, so that a thread that fills and empties containers of a few
-// hundred blocks takes the class lock a few times per round, not dozens of
-// times while the other threads wait for it.
+// Blocks moved between a thread's list and the class per lock taken: about
+// 8 KB, half a page, so that a thread that fills and empties containers of a
+// few hundred blocks takes the class lock a few times per round, not dozens
+// of times while the other threads wait for it.
 uint32_t BatchBlocks(size_t blockSize) {
   return static_cast<uint32_t>(std::clamp<size_t>(8192 / blockSize, 16, 128));
 }
+
+// A bin starts by holding two batches. A thread whose working set of a class
+// is larger (a few hundred blocks of 512 bytes is over 100 KB) would
+// otherwise pass every block of it through the class lock shared by all
+// threads, so each time the bin overflows its limit grows by a batch instead,
+// until the thread's bins have grown by this much in all; past that they
+// give batches back as before.
+constexpr size_t kThreadCacheGrowthBytes = 512 * 1024;
 
 // A thread's caches, by allocator id (ids are never reused). The reaper's
 // destructor retires them when the thread ends; after that the thread
@@ -219,8 +231,7 @@ void ISmallBlockAllocator::Free(void* block) {
   if (ThreadCache* const cache = CallerCache()) {
     ThreadCache::Bin& bin = cache->bins[index];
     PushBlock(bin, block);
-    const uint32_t batch = BatchBlocks(classes_[index].blockSize);
-    if (bin.count.load(std::memory_order_relaxed) > 2 * batch) Flush(*cache, index, batch);
+    if (bin.count.load(std::memory_order_relaxed) > bin.limit) Overflow(*cache, index);
     return;
   }
   SizeClass& sizeClass = classes_[index];
@@ -324,12 +335,31 @@ bool ISmallBlockAllocator::Refill(ThreadCache& cache, size_t index) {
   SizeClass& sizeClass = classes_[index];
   ThreadCache::Bin& bin = cache.bins[index];
   const uint32_t batch = BatchBlocks(sizeClass.blockSize);
+  if (bin.limit == 0) bin.limit = 2 * batch;
   // Only the pages the class already has: one fresh page is enough for now.
   for (uint32_t taken = 0; taken < batch && sizeClass.freePages.head != nullptr; ++taken) {
     PushBlock(bin, TakeLocked(sizeClass));
   }
   sizeClass.lock.Unlock();
   return true;
+}
+
+void ISmallBlockAllocator::Overflow(ThreadCache& cache, size_t index) {
+  ThreadCache::Bin& bin = cache.bins[index];
+  const size_t blockSize = classes_[index].blockSize;
+  const uint32_t batch = BatchBlocks(blockSize);
+  // A block freed on a thread that never allocated from this class.
+  if (bin.limit == 0) {
+    bin.limit = 2 * batch;
+    if (bin.count.load(std::memory_order_relaxed) <= bin.limit) return;
+  }
+  const size_t growth = size_t{batch} * blockSize;
+  if (cache.grownBytes + growth <= kThreadCacheGrowthBytes) {
+    cache.grownBytes += growth;
+    bin.limit += batch;
+    return;
+  }
+  Flush(cache, index, batch);
 }
 
 void ISmallBlockAllocator::Flush(ThreadCache& cache, size_t index, uint32_t count) {

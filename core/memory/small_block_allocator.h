@@ -4,11 +4,12 @@
 // obtained from MemAlloc. Blocks carry no header: a block's page (and so its
 // class) is found by masking its address. Larger requests belong to MemAlloc.
 //
-// With thread caching on (the program's instance), each thread keeps a short
-// list of free blocks per class: a block freed on a thread is handed out
-// again by that thread without a lock, and the class lock is taken once per
-// batch of blocks. A thread's cached blocks go back to their pages when the
-// thread ends.
+// With thread caching on (the program's instance), each thread keeps a list
+// of free blocks per class: a block freed on a thread is handed out again by
+// that thread without a lock, and the class lock is taken once per batch of
+// blocks. A list that keeps overflowing grows, within a bound per thread, to
+// hold the thread's working set. A thread's cached blocks go back to their
+// pages when the thread ends.
 
 #include <cstddef>
 #include <cstdint>
@@ -76,7 +77,9 @@ class ISmallBlockAllocator final : public SmallBlockAllocator {
     Area* head = nullptr;
     size_t count = 0;
   };
-  struct SizeClass {
+  // A class of its own cache line, so threads busy with neighbouring classes
+  // do not take each other's lock words from each other.
+  struct alignas(64) SizeClass {
     SharedSpinLock lock;
     uint16_t blockSize = 0;
     uint16_t blocksPerPage = 0;
@@ -102,6 +105,8 @@ class ISmallBlockAllocator final : public SmallBlockAllocator {
   ThreadCache* CallerCache();
   ThreadCache* AttachCallerCache();
   [[nodiscard]] bool Refill(ThreadCache& cache, size_t index);
+  // The bin of the class has passed its limit: it grows, or gives a batch back.
+  void Overflow(ThreadCache& cache, size_t index);
   // Gives back up to count blocks from the front of the cache's list.
   void Flush(ThreadCache& cache, size_t index, uint32_t count);
   void FlushAll(ThreadCache& cache);

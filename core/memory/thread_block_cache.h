@@ -29,8 +29,10 @@ namespace thread_block_cache_detail {
 
 // Bin b holds blocks of usable sizes 16b - 8 to 16b + 7: the C heap's sizes
 // are 16b - 8, so a request of s bytes finds its own size in bin
-// ceil((s + 8) / 16), whose every block holds at least s bytes.
-inline constexpr size_t kBins = 72;
+// ceil((s + 8) / 16), whose every block holds at least s bytes. Requests up
+// to a page are cached: past the C heap's own per-thread cache (about 1 KB)
+// each of its allocations costs twice what a cached block does.
+inline constexpr size_t kBins = 258;
 inline constexpr size_t kSmallestCached = 16;  // room for the link and the size
 inline constexpr size_t kLargestUsable = 16 * (kBins - 1) + 7;
 inline constexpr size_t kLargestRequest = 16 * (kBins - 1) - 8;

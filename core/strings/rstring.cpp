@@ -82,7 +82,9 @@ typename RStringCT<Char>::Block* RStringCT<Char>::CreateDataFromChars(const Char
 
 template <class Char>
 void RStringCT<Char>::Take(Block* block) {
-  AddRef(block);
+  // No other thread can see a block made a moment ago: its first reference
+  // needs no atomic addition.
+  if (block != nullptr) block->count.store(1, std::memory_order_relaxed);
   Block* const old = block_;
   block_ = block;
   ReleaseBlock(old);

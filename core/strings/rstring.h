@@ -115,6 +115,7 @@ class RStringCT {
   static Block* NewBlock(uint64_t size);
   static Block* CreateData(const Char* text);
   static Block* CreateDataFromChars(const Char* chars, size_t n);
+  // Takes a block just made, which holds no reference yet.
   void Take(Block* block);
 
   static constexpr Char kEmpty[1] = {0};

@@ -20,18 +20,24 @@ template <class Traits>
 RString RStringBankT<Traits>::FindOrAdd(const char* text) {
   const char* const key = text != nullptr ? text : "";
   const uint32_t hash = Table::KeyHash(key);
+  uint64_t seenAdditions = 0;
   {
     const std::lock_guard<BankLock> lock(lock_);
     const BankEntry& found = table_.GetHashed(key, hash);
     if (!table_.IsNull(found)) return found.text;
+    seenAdditions = additions_;
   }
   // A block is made only for a text the table did not list, and outside the
-  // lock; another thread may have listed the text meanwhile.
+  // lock; another thread may have listed the text meanwhile, which only an
+  // addition since the search can have done.
   RString made(key);
   const std::lock_guard<BankLock> lock(lock_);
-  const BankEntry& found = table_.GetHashed(key, hash);
-  if (!table_.IsNull(found)) return found.text;
+  if (additions_ != seenAdditions) {
+    const BankEntry& found = table_.GetHashed(key, hash);
+    if (!table_.IsNull(found)) return found.text;
+  }
   table_.AddAbsentHashed(BankEntry{made, hash}, hash);
+  ++additions_;
   return made;
 }
 

@@ -86,6 +86,9 @@ class RStringBankT {
 
   mutable BankLock lock_;
   Table table_;
+  // Texts added so far, so that an addition can tell whether another was made
+  // while its lock was let go.
+  uint64_t additions_ = 0;
 };
 
 extern template class RStringBankT<MapClassTraits<RString>>;

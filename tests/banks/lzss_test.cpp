@@ -206,12 +206,16 @@ TEST_P(SSCompressRoundTrip, DecodeRestoresTheInputAndSkipStopsAtTheSamePlace) {
   EXPECT_TRUE(skipped.ok);
   EXPECT_EQ(skipped.position, packed.size());
 
-  // The same block read through small pieces.
-  vorn::test::PiecedStream pieces(stream, 7);
-  const DecodeResult pieced = DecodeFrom(pieces, length);
-  EXPECT_TRUE(pieced.ok);
-  EXPECT_TRUE(pieced.output == input);
-  EXPECT_EQ(pieces.ReadInt32(), 0x4C494154);
+  // The same block read through pieces shorter than a group, and through
+  // pieces that hold a few whole groups with one split at each end.
+  for (const int pieceSize : {7, 61}) {
+    SCOPED_TRACE(pieceSize);
+    vorn::test::PiecedStream pieces(stream, pieceSize);
+    const DecodeResult pieced = DecodeFrom(pieces, length);
+    EXPECT_TRUE(pieced.ok);
+    EXPECT_TRUE(pieced.output == input);
+    EXPECT_EQ(pieces.ReadInt32(), 0x4C494154);
+  }
 }
 
 std::vector<RoundTrip> RoundTrips() {

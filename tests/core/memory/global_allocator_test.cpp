@@ -138,12 +138,13 @@ TEST(ThreadBlockCache, ReusedBlocksHoldTheRequestAndAreCountedAtTheirOwnSize) {
   // Sizes around the bin edges and past the largest cached request.
   for (const size_t size : {size_t{0}, size_t{1}, size_t{8}, size_t{16}, size_t{24}, size_t{25},
                             size_t{40}, size_t{41}, size_t{100}, size_t{1000}, size_t{1024},
-                            size_t{1110}, size_t{1111}, size_t{1200}, size_t{5000}}) {
+                            size_t{1110}, size_t{1111}, size_t{1200}, size_t{4096},
+                            size_t{4104}, size_t{4105}, size_t{5000}}) {
     SCOPED_TRACE(size);
     // Blocks of many sizes are freed first, so the cache offers blocks of
     // neighbouring bins.
     std::vector<void*> freed;
-    for (size_t other = 1; other < 1300; other += 7) freed.push_back(MemAlloc(other));
+    for (size_t other = 1; other < 4300; other += 7) freed.push_back(MemAlloc(other));
     for (void* block : freed) MemFree(block);
 
     std::vector<void*> live;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <latch>
 #include <memory>
@@ -254,6 +255,41 @@ TEST(SmallBlockAllocator, AThreadMayOutliveTheAllocatorItCachedFor) {
   next.Free(block);
   allocatorGone.count_down();
   worker.join();
+}
+
+// 256 blocks of 512 bytes are eight batches: the thread's list grows to hold
+// them all, so the second round is served from the cache, last freed first,
+// instead of from the pages in their own order.
+TEST(SmallBlockAllocator, AThreadsWorkingSetLargerThanTwoBatchesStaysInItsCache) {
+  ISmallBlockAllocator allocator(ISmallBlockAllocator::ThreadCaching::On);
+  std::vector<void*> firstRound;
+  for (int round = 0; round < 3; ++round) {
+    std::vector<void*> blocks = AllocateMany(allocator, 512, 256);
+    if (round == 2) {
+      std::reverse(firstRound.begin(), firstRound.end());
+      EXPECT_EQ(blocks, firstRound);
+    }
+    FreeAll(allocator, blocks);
+    firstRound = std::move(blocks);
+  }
+  EXPECT_EQ(Stats(allocator).blocksInUse, 0u);
+  allocator.FlushThreadCache();
+  allocator.ReleaseEmptyPages();
+  EXPECT_EQ(allocator.Areas(), 0u);
+}
+
+// Growth is bounded per thread: freeing 4 MB of blocks leaves the cache with
+// about its 512 KB and gives the rest of the pages back.
+TEST(SmallBlockAllocator, AThreadsCacheGrowsOnlyWithinItsBound) {
+  ISmallBlockAllocator allocator(ISmallBlockAllocator::ThreadCaching::On);
+  std::thread worker([&allocator] {
+    FreeAll(allocator, AllocateMany(allocator, 512, 8192));
+    const SmallBlockStats stats = Stats(allocator);
+    EXPECT_EQ(stats.blocksInUse, 0u);
+    EXPECT_LE(stats.pages * kPage, 600u * 1024) << stats.pages << " pages kept";
+  });
+  worker.join();
+  EXPECT_EQ(Stats(allocator).pages, 1u);
 }
 
 TEST(SmallBlockAllocator, GlobalInstanceExistsOnceCreated) {

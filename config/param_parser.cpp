@@ -472,13 +472,6 @@ class TextParser {
   // The value text just read into value_, or the given one, pooled.
   RString ValueText() { return texts_.Get(value_.CStr(), static_cast<size_t>(value_.Size())); }
   RString PooledText(const char* text) { return texts_.Get(text, std::strlen(text)); }
-  // A text or expression item of the file's arena.
-  template <class Raw>
-  Ref<IParamArrayValue> TextItem(RString text) {
-    Ref<IParamArrayValue> item = Arena().NewItem<ParamArrayValueSpec<Raw>>(nullptr);
-    static_cast<ParamArrayValueSpec<Raw>*>(item.Get())->SetSharedText(std::move(text));
-    return item;
-  }
   bool ReadValueText(TokenBuffer& text, const Terminators& terminators, bool* quoted);
   bool ReadQuoted(TokenBuffer& text);
   bool ParseDirective();
@@ -1048,19 +1041,19 @@ LSError TextParser::ParseItems(ParamRawArray& into, size_t depth) {
       c = SkipSpace();
       const bool separated = c == ',' || c == ';';
       if (expression) {
-        items.Append(TextItem<ParamRawValueExpression>(ValueText()));
+        items.Append(Arena().ExpressionItem(ValueText()));
       } else if (quoted) {
-        items.Append(TextItem<ParamRawValue>(ValueText()));
+        items.Append(Arena().TextItem(ValueText()));
       } else if (!value_.IsEmpty() || separated) {
         RString evaluated;
         const char* const text = UnquotedText(value_, evaluated);
         const ConfigNumber number = ScanConfigNumber(text, false);
         if (number.kind == ConfigNumberKind::Int) {
-          items.Append(Arena().NewItem<ParamArrayValueSpec<ParamRawValueInt>>(number.i));
+          items.Append(Arena().IntItem(number.i));
         } else if (number.kind == ConfigNumberKind::Float) {
-          items.Append(Arena().NewItem<ParamArrayValueSpec<ParamRawValueFloat>>(number.f));
+          items.Append(Arena().FloatItem(number.f));
         } else {
-          items.Append(TextItem<ParamRawValue>(PooledText(text)));
+          items.Append(Arena().TextItem(PooledText(text)));
         }
       }
       if (c == ';') Warning("Config: ';' used as a separator in the array");

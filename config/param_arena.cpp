@@ -104,6 +104,34 @@ Ref<IParamArrayValue> ParamArena::ExpressionItem(RString text) {
   });
 }
 
+Ref<IParamArrayValue> ParamArena::NestedItem(ParamRawArray& gathered) {
+  const int count = gathered.GetItemCount();
+  uint64_t key = static_cast<uint64_t>(count);
+  for (int i = 0; i < count; ++i) {
+    key = (key ^ reinterpret_cast<uintptr_t>(&gathered.Item(i))) * 0x100000001B3u;
+  }
+  if (recentItems_ == nullptr) {
+    recentItems_ = std::make_unique<RecentItem[]>(size_t{1} << kRecentItemBits);
+  }
+  const uint64_t mixed = (key + static_cast<uint64_t>(ItemKind::Nested)) * 0x9E3779B97F4A7C15u;
+  RecentItem& recent = recentItems_[mixed >> (64 - kRecentItemBits)];
+  if (recent.kind == ItemKind::Nested && recent.key == key &&
+      recent.item->GetItemCount() == count) {
+    bool same = true;
+    for (int i = 0; i < count && same; ++i) same = recent.item->GetItem(i) == &gathered.Item(i);
+    if (same) {
+      gathered.EmptyItems();
+      return recent.item;
+    }
+  }
+  Ref<IParamArrayValue> made = NewItem<ParamArrayValueArray>();
+  static_cast<ParamArrayValueArray*>(made.Get())->TakeItems(gathered, this);
+  recent.item = made;
+  recent.kind = ItemKind::Nested;
+  recent.key = key;
+  return made;
+}
+
 ParamArena::ParamArena() = default;
 
 ParamArena::~ParamArena() {

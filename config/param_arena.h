@@ -86,6 +86,10 @@ class ParamArena {
   // The text is the parser's pooled one: equal texts share a block lately.
   Ref<IParamArrayValue> TextItem(RString text);
   Ref<IParamArrayValue> ExpressionItem(RString text);
+  // A nested array of the items gathered (which the call takes, leaving the
+  // list empty with its room kept): one made lately of the same item nodes
+  // is shared. Arrays change no nested array they hold.
+  Ref<IParamArrayValue> NestedItem(ParamRawArray& gathered);
   // A list block of bytes after a header of header bytes, held like an item
   // until ItemGone; null when it is too long for the arena's nodes.
   void* NewList(size_t header, size_t bytes);
@@ -115,7 +119,7 @@ class ParamArena {
   struct Block;
   struct Chunk;
   struct RecentItem;
-  enum class ItemKind : uint8_t { None, Int, Float, Text, Expression };
+  enum class ItemKind : uint8_t { None, Int, Float, Text, Expression, Nested };
   // The recent item of that kind and key, made by make when there is none.
   template <class Make>
   Ref<IParamArrayValue> RecentOrNew(ItemKind kind, uint64_t key, Make make);

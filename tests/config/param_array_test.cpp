@@ -219,7 +219,7 @@ TEST(ParamArrayTest, ItemsHeldPastTheirFileReadAsTextsOfNoFile) {
 TEST(ParamArrayTest, SharedItemsHeldPastTheirFileReadAsTextsOfNoFile) {
   auto file = std::make_unique<ParamFile>("shared.cpp");
   ASSERT_EQ(vorn::test::ParseConfigText(
-                *file, "a[] = {\"abc\", {\"def\", 2}};\nclass C { b[] = {\"abc\", \"def\", 2}; };\n"),
+                *file, "a[] = {\"abc\", {\"def\", 2}};\nclass C { b[] = {\"abc\", {\"def\", 2}, 2}; };\n"),
             LSOK);
   Ref<const IParamArrayValue> text;
   Ref<const IParamArrayValue> nested;
@@ -227,6 +227,7 @@ TEST(ParamArrayTest, SharedItemsHeldPastTheirFileReadAsTextsOfNoFile) {
     const ParamEntryPtr list = file->FindEntry("a");
     text = &list->GetItem(0);
     nested = &list->GetItem(1);
+    EXPECT_EQ(nested.Get(), &file->FindClassByPath("C")->GetEntry("b")->GetItem(1));
   }
   file.reset();
 

@@ -1,6 +1,7 @@
 #include "config/param_arena.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -35,6 +36,103 @@ struct ParamArena::Chunk {
   size_t size;
   bool aligned;
 };
+
+// A leaf item and what it was made from: a number's bits, or a text's
+// block, which the item holds and so keeps from being reused.
+struct ParamArena::RecentItem {
+  uint64_t key = 0;
+  ItemKind kind = ItemKind::None;
+  Ref<IParamArrayValue> item;
+};
+
+namespace {
+
+// A small direct-mapped table: equal items of a text lie close together.
+constexpr unsigned kRecentItemBits = 9;
+
+uint64_t FloatBits(float value) {
+  uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+uint64_t TextKey(const RString& text) {
+  return reinterpret_cast<uintptr_t>(text.CStr());
+}
+
+}  // namespace
+
+template <class Make>
+Ref<IParamArrayValue> ParamArena::RecentOrNew(ItemKind kind, uint64_t key, Make make) {
+  if (recentItems_ == nullptr) {
+    recentItems_ = std::make_unique<RecentItem[]>(size_t{1} << kRecentItemBits);
+  }
+  const uint64_t mixed = (key + static_cast<uint64_t>(kind)) * 0x9E3779B97F4A7C15u;
+  RecentItem& recent = recentItems_[mixed >> (64 - kRecentItemBits)];
+  if (recent.kind != kind || recent.key != key) {
+    recent.item = make();
+    recent.kind = kind;
+    recent.key = key;
+  }
+  return recent.item;
+}
+
+Ref<IParamArrayValue> ParamArena::IntItem(int32_t value) {
+  return RecentOrNew(ItemKind::Int, static_cast<uint32_t>(value),
+                     [&] { return NewItem<ParamArrayValueSpec<ParamRawValueInt>>(value); });
+}
+
+Ref<IParamArrayValue> ParamArena::FloatItem(float value) {
+  return RecentOrNew(ItemKind::Float, FloatBits(value),
+                     [&] { return NewItem<ParamArrayValueSpec<ParamRawValueFloat>>(value); });
+}
+
+Ref<IParamArrayValue> ParamArena::TextItem(RString text) {
+  return RecentOrNew(ItemKind::Text, TextKey(text), [&] {
+    Ref<IParamArrayValue> item = NewItem<ParamArrayValueSpec<ParamRawValue>>(nullptr);
+    static_cast<ParamArrayValueSpec<ParamRawValue>*>(item.Get())->SetSharedText(std::move(text));
+    return item;
+  });
+}
+
+Ref<IParamArrayValue> ParamArena::ExpressionItem(RString text) {
+  return RecentOrNew(ItemKind::Expression, TextKey(text), [&] {
+    Ref<IParamArrayValue> item = NewItem<ParamArrayValueSpec<ParamRawValueExpression>>(nullptr);
+    static_cast<ParamArrayValueSpec<ParamRawValueExpression>*>(item.Get())
+        ->SetSharedText(std::move(text));
+    return item;
+  });
+}
+
+Ref<IParamArrayValue> ParamArena::NestedItem(ParamRawArray& gathered) {
+  const int count = gathered.GetItemCount();
+  uint64_t key = static_cast<uint64_t>(count);
+  for (int i = 0; i < count; ++i) {
+    key = (key ^ reinterpret_cast<uintptr_t>(&gathered.Item(i))) * 0x100000001B3u;
+  }
+  if (recentItems_ == nullptr) {
+    recentItems_ = std::make_unique<RecentItem[]>(size_t{1} << kRecentItemBits);
+  }
+  const uint64_t mixed = (key + static_cast<uint64_t>(ItemKind::Nested)) * 0x9E3779B97F4A7C15u;
+  RecentItem& recent = recentItems_[mixed >> (64 - kRecentItemBits)];
+  if (recent.kind == ItemKind::Nested && recent.key == key &&
+      recent.item->GetItemCount() == count) {
+    bool same = true;
+    for (int i = 0; i < count && same; ++i) same = recent.item->GetItem(i) == &gathered.Item(i);
+    if (same) {
+      gathered.EmptyItems();
+      return recent.item;
+    }
+  }
+  Ref<IParamArrayValue> made = NewItem<ParamArrayValueArray>();
+  static_cast<ParamArrayValueArray*>(made.Get())->TakeItems(gathered, this);
+  recent.item = made;
+  recent.kind = ItemKind::Nested;
+  recent.key = key;
+  return made;
+}
+
+ParamArena::ParamArena() = default;
 
 ParamArena::~ParamArena() {
   while (chunks_ != nullptr) {
@@ -184,7 +282,14 @@ void ParamArena::ReleaseNames() {
   std::vector<RString>().swap(names_);
 }
 
+void ParamArena::FinishBuilding() {
+  names_.shrink_to_fit();
+  recentItems_.reset();
+}
+
 void ParamArena::Abandon() {
+  // Items go before the count of those gone is taken.
+  recentItems_.reset();
   // The members, which point at the names, are gone.
   ReleaseNames();
   abandoned_ = true;

@@ -61,8 +61,9 @@ class ParamArena {
   // Keeps a reference to a name that members built here will point at
   // uncounted (ParamEntry::SetArenaKeptName).
   void KeepName(const RString& name) { names_.push_back(name); }
-  // Building is done: the list of kept names takes only the room it needs.
-  void FinishBuilding() { names_.shrink_to_fit(); }
+  // Building is done: the list of kept names takes only the room it needs,
+  // and the items made lately are no longer held for sharing.
+  void FinishBuilding();
   // What the nodes were given, as NodeBytes counts them.
   size_t GetAllocatedBytes() const { return allocated_; }
   // The bytes a node of this size takes in a block.
@@ -76,6 +77,19 @@ class ParamArena {
   bool IsPlainMember(const ParamEntry* entry) const;
   template <class T, class... Args>
   Ref<IParamArrayValue> NewItem(Args&&... args);
+  // Leaf array items for the parser. An item equal to one made lately here
+  // is that item again, one more holder on it: a large text repeats the same
+  // few items in thousands of arrays. An array copies a shared item before
+  // it changes it (ParamRawArray::ItemToChange).
+  Ref<IParamArrayValue> IntItem(int32_t value);
+  Ref<IParamArrayValue> FloatItem(float value);
+  // The text is the parser's pooled one: equal texts share a block lately.
+  Ref<IParamArrayValue> TextItem(RString text);
+  Ref<IParamArrayValue> ExpressionItem(RString text);
+  // A nested array of the items gathered (which the call takes, leaving the
+  // list empty with its room kept): one made lately of the same item nodes
+  // is shared. Arrays change no nested array they hold.
+  Ref<IParamArrayValue> NestedItem(ParamRawArray& gathered);
   // A list block of bytes after a header of header bytes, held like an item
   // until ItemGone; null when it is too long for the arena's nodes.
   void* NewList(size_t header, size_t bytes);
@@ -104,6 +118,11 @@ class ParamArena {
   static constexpr int64_t kCreatorHold = int64_t{1} << 62;
   struct Block;
   struct Chunk;
+  struct RecentItem;
+  enum class ItemKind : uint8_t { None, Int, Float, Text, Expression, Nested };
+  // The recent item of that kind and key, made by make when there is none.
+  template <class Make>
+  Ref<IParamArrayValue> RecentOrNew(ItemKind kind, uint64_t key, Make make);
   // Free room in the block being filled.
   struct Cursor {
     char* next = nullptr;
@@ -115,7 +134,7 @@ class ParamArena {
                                        std::is_same_v<T, ParamValueSpec<ParamRawValueFloat>> ||
                                        std::is_same_v<T, ParamValueSpec<ParamRawValueInt64>>;
 
-  ParamArena() = default;
+  ParamArena();
   ~ParamArena();
   // size bytes aligned for any node; never null (running out of memory ends
   // the program as a failed new does).
@@ -136,6 +155,9 @@ class ParamArena {
   // The heap allocations that hold the blocks.
   Chunk* chunks_ = nullptr;
   std::vector<RString> names_;
+  // The leaf items made lately, by the hash of kind and key, while the
+  // parser builds.
+  std::unique_ptr<RecentItem[]> recentItems_;
   // The blocks of the current chunk not yet started.
   char* nextBlock_ = nullptr;
   char* chunkEnd_ = nullptr;

@@ -55,6 +55,11 @@ bool ParamArrayValueSpec<Raw>::IsTextValue() const {
 }
 
 template <class Raw>
+Ref<IParamArrayValue> ParamArrayValueSpec<Raw>::CopyScalar() const {
+  return Ref<IParamArrayValue>(new ParamArrayValueSpec<Raw>(*this));
+}
+
+template <class Raw>
 void ParamArrayValueSpec<Raw>::SaveText(QOStream& out, int, const char*) const {
   WriteParamScalar(out, static_cast<const Raw&>(*this));
 }
@@ -117,7 +122,7 @@ void ParamRawArray::SetValueAt(int index, int32_t value) {
   if (index < 0) return;
   FillTo(index);
   if (index < items_.Size()) {
-    items_[index]->SetValue(value);
+    ItemToChange(index).SetValue(value);
   } else {
     AppendFloat(static_cast<float>(value));
   }
@@ -127,7 +132,7 @@ void ParamRawArray::SetValueAt(int index, float value) {
   if (index < 0) return;
   FillTo(index);
   if (index < items_.Size()) {
-    items_[index]->SetValue(value);
+    ItemToChange(index).SetValue(value);
   } else {
     AppendFloat(value);
   }
@@ -137,10 +142,18 @@ void ParamRawArray::SetValueAt(int index, const char* value) {
   if (index < 0) return;
   FillTo(index);
   if (index < items_.Size()) {
-    items_[index]->SetValue(value);
+    ItemToChange(index).SetValue(value);
   } else {
     AppendText(value);
   }
+}
+
+IParamArrayValue& ParamRawArray::ItemToChange(int index) {
+  Ref<IParamArrayValue>& item = items_[index];
+  if (item->RefCounter() > 1) {
+    if (Ref<IParamArrayValue> own = item->CopyScalar()) item = std::move(own);
+  }
+  return *item;
 }
 
 void ParamRawArray::DeleteItem(int index) {
@@ -153,6 +166,24 @@ void ParamRawArray::SetItemsFile(ParamFile* file) {
 
 void ParamRawArray::ForgetItemsFile(const ParamFile& file) {
   for (Ref<IParamArrayValue>& item : items_) item->ForgetFile(file);
+}
+
+void ParamRawArray::ReleaseItemsForgettingFile(const ParamFile& file) {
+  for (Ref<IParamArrayValue>& slot : items_) {
+    IParamArrayValue* const item = slot.Detach();
+    // Nobody can take a new reference to an item only this list holds: the
+    // tree is this thread's.
+    if (item->RefCounter() != 1) {
+      item->ForgetFile(file);
+      item->Release();
+      continue;
+    }
+    if (item->IsArrayValue()) {
+      static_cast<ParamArrayValueArray*>(item)->ReleaseItemsForgettingFile(file);
+    }
+    item->OnUsedZero();
+  }
+  items_.Clear();
 }
 
 size_t ParamRawArray::ItemsMemoryUsed() const {

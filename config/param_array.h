@@ -39,6 +39,9 @@ class IParamArrayValue : public RefCount {
   virtual bool IsArrayValue() const { return false; }
   virtual bool IsExpression() const { return false; }
   virtual bool IsInt64Value() const { return false; }
+  // A new item of the same kind and value that nothing holds yet; nested
+  // arrays, which no two arrays of a text share, give none.
+  virtual Ref<IParamArrayValue> CopyScalar() const { return Ref<IParamArrayValue>(); }
   // The heap the item takes, its text and nested items included.
   virtual size_t GetItemMemorySize() const = 0;
   // Writes the item as configuration text; a nested list at the given level.
@@ -84,6 +87,7 @@ class ParamArrayValueSpec : public IParamArrayValue, public Raw {
   bool IsIntValue() const override { return Raw::kKind == ParamValueKind::Int; }
   bool IsExpression() const override { return Raw::kKind == ParamValueKind::Expression; }
   bool IsInt64Value() const override { return Raw::kKind == ParamValueKind::Int64; }
+  Ref<IParamArrayValue> CopyScalar() const override;
   size_t GetItemMemorySize() const override {
     return ParamHeapBlockBytes(sizeof(*this)) + Raw::HeldBytes();
   }
@@ -123,6 +127,11 @@ class ParamRawArray {
   void SetValueAt(int index, float value);
   void SetValueAt(int index, const char* value);
   void DeleteItem(int index);
+  // Item index to be changed: one that others hold too (equal items of a
+  // parsed text share one node, merged items are shared with their addon)
+  // is first replaced by a copy of its own, so the change stays in this
+  // array.
+  IParamArrayValue& ItemToChange(int index);
   void ClearItems() { items_.Clear(); }
   // Drops the items and keeps their room.
   void EmptyItems() { items_.Resize(0); }
@@ -133,6 +142,10 @@ class ParamRawArray {
 
   void SetItemsFile(ParamFile* file);
   void ForgetItemsFile(const ParamFile& file);
+  // The file is going and takes the list with it: items held elsewhere too
+  // forget the file and lose this list's reference; an item the list alone
+  // holds is taken apart at once, without the atomic count or the file.
+  void ReleaseItemsForgettingFile(const ParamFile& file);
   size_t ItemsMemoryUsed() const;
   void AddItemsToHash(IVerifiedContentSink& sink) const;
 

@@ -581,10 +581,21 @@ void ParamClass::ReleaseLinksRecursive() {
 bool ParamClass::DestroyMembersReleasingLinks(const ParamArena* arena, const ParamFile& file) {
   // The index would name members already gone.
   if (IParamEntryIndex* const index = Index()) index->Clear();
-  for (int last = members_.Size() - 1; last >= 0; --last) {
-    // The members lie where the parser made them, seldom in the cache by
-    // now: the next ones are fetched while this one is taken apart.
-    if (last >= 2) __builtin_prefetch(members_[last - 2].get());
+  // The base, given up after the members, lies anywhere in the tree, and so
+  // does the name's block, released as the class goes: both are fetched
+  // while the members are taken apart.
+  if (base_ != nullptr) __builtin_prefetch(base_, 1);
+  if (!GetName().IsNull()) __builtin_prefetch(GetName().CStr(), 1);
+  // The members lie where the parser made them, seldom in the cache by now,
+  // and most take little work: several are fetched at once, the next ones
+  // while one is taken apart.
+  constexpr int kAhead = 8;
+  const int count = members_.Size();
+  for (int ahead = count - 1; ahead >= 0 && ahead >= count - kAhead; --ahead) {
+    __builtin_prefetch(members_[ahead].get());
+  }
+  for (int last = count - 1; last >= 0; --last) {
+    if (last >= kAhead) __builtin_prefetch(members_[last - kAhead].get());
     std::unique_ptr<ParamEntry>& member = members_[last];
     if (arena != nullptr && arena->IsPlainMember(member.get())) {
       // Its memory goes with the arena.
@@ -595,8 +606,8 @@ bool ParamClass::DestroyMembersReleasingLinks(const ParamArena* arena, const Par
       }
       nested->ReleaseOwnLinks();
       nested->linksReleased_ = 1;
-    } else {
-      member->ForgetFile(file);
+    } else if (member->IsArray()) {
+      static_cast<ParamArray&>(*member).ReleaseItemsForgettingFile(file);
     }
     members_.Resize(last);
   }

@@ -593,13 +593,6 @@ class TextParser {
   RString PooledText(const char* text) {
     return texts_.Get(text, std::strlen(text), text == value_.CStr());
   }
-  // A text or expression item of the file's arena.
-  template <class Raw>
-  Ref<IParamArrayValue> TextItem(RString text) {
-    Ref<IParamArrayValue> item = Arena().NewItem<ParamArrayValueSpec<Raw>>(nullptr);
-    static_cast<ParamArrayValueSpec<Raw>*>(item.Get())->SetSharedText(std::move(text));
-    return item;
-  }
   bool ReadValueText(TokenBuffer& text, const Terminators& terminators, bool* quoted);
   bool ReadQuoted(TokenBuffer& text);
   bool ParseDirective();
@@ -612,8 +605,10 @@ class TextParser {
   LSError ParseMember(ParamClass& current, const ParsedName& name);
   LSError ParseArrayMember(ParamClass& current, const ParsedName& name);
   // Reads a braced item list into items; the items gather in a list kept
-  // for each depth, so that each array takes one block of its size.
-  LSError ParseItems(ParamRawArray& into, size_t depth);
+  // for each depth, so that each array takes one block of its size. Without
+  // into they are left in that list (a nested array's, whose node is made
+  // or shared once its items are known).
+  LSError ParseItems(ParamRawArray* into, size_t depth);
   // Checks the name and appends the entry; false after "Member already
   // defined.", the entry then discarded with its links.
   bool AddMember(ParamClass& current, std::unique_ptr<ParamEntry> entry, const ParsedName& name);
@@ -1136,7 +1131,7 @@ LSError TextParser::ParseArrayMember(ParamClass& current, const ParsedName& pars
   }
   auto array = Arena().New<ParamArray>(nullptr);
   if (!EnterNesting(current)) return LSStructure;
-  const LSError result = ParseItems(*array, 0);
+  const LSError result = ParseItems(array.get(), 0);
   --nesting_;
   if (result != LSOK) return result;
   c = SkipSpace();
@@ -1146,7 +1141,7 @@ LSError TextParser::ParseArrayMember(ParamClass& current, const ParsedName& pars
   return AddMember(current, std::move(array), parsed) ? LSOK : LSStructure;
 }
 
-LSError TextParser::ParseItems(ParamRawArray& into, size_t depth) {
+LSError TextParser::ParseItems(ParamRawArray* into, size_t depth) {
   int c = SkipSpace();
   if (c != '{') return Error("Config: '%c' encountered instead of '{'", Shown(c));
   if (itemLists_.size() <= depth) itemLists_.resize(depth + 1);
@@ -1159,13 +1154,11 @@ LSError TextParser::ParseItems(ParamRawArray& into, size_t depth) {
         return Error("Config: Arrays nested deeper than %d levels", kMaxNesting);
       }
       ++nesting_;
-      Ref<IParamArrayValue> made = Arena().NewItem<ParamArrayValueArray>();
-      auto* const nested = static_cast<ParamArrayValueArray*>(made.Get());
-      items.Append(std::move(made));
       PutBack(c);
-      const LSError result = ParseItems(*nested, depth + 1);
+      const LSError result = ParseItems(nullptr, depth + 1);
       --nesting_;
       if (result != LSOK) return result;
+      items.Append(Arena().NestedItem(itemLists_[depth + 1]));
       c = SkipSpace();
     } else if (c == '#') {
       if (!ParseDirective()) return Error("Config: Wrong # directive");
@@ -1179,19 +1172,19 @@ LSError TextParser::ParseItems(ParamRawArray& into, size_t depth) {
       c = SkipSpace();
       const bool separated = c == ',' || c == ';';
       if (expression) {
-        items.Append(TextItem<ParamRawValueExpression>(ValueText()));
+        items.Append(Arena().ExpressionItem(ValueText()));
       } else if (quoted) {
-        items.Append(TextItem<ParamRawValue>(ValueText()));
+        items.Append(Arena().TextItem(ValueText()));
       } else if (!value_.IsEmpty() || separated) {
         RString evaluated;
         const char* const text = UnquotedText(value_, evaluated);
         const ConfigNumber number = ScanConfigNumber(text, false);
         if (number.kind == ConfigNumberKind::Int) {
-          items.Append(Arena().NewItem<ParamArrayValueSpec<ParamRawValueInt>>(number.i));
+          items.Append(Arena().IntItem(number.i));
         } else if (number.kind == ConfigNumberKind::Float) {
-          items.Append(Arena().NewItem<ParamArrayValueSpec<ParamRawValueFloat>>(number.f));
+          items.Append(Arena().FloatItem(number.f));
         } else {
-          items.Append(TextItem<ParamRawValue>(PooledText(text)));
+          items.Append(Arena().TextItem(PooledText(text)));
         }
       }
       if (c == ';') Warning("Config: ';' used as a separator in the array");
@@ -1200,7 +1193,7 @@ LSError TextParser::ParseItems(ParamRawArray& into, size_t depth) {
     if (c == ',' || c == ';') continue;
     if (c == '}') {
       PutBack(SkipSpace());
-      into.TakeItems(items, &Arena());
+      if (into != nullptr) into->TakeItems(items, &Arena());
       return LSOK;
     }
     return Error("Config: '%c' encountered instead of ','", Shown(c));

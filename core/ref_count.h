@@ -112,6 +112,14 @@ class Ref {
     if (old != nullptr) old->Release();
   }
 
+  // Lets go of the object without releasing it: the caller takes over the
+  // reference.
+  T* Detach() {
+    T* const object = object_;
+    object_ = nullptr;
+    return object;
+  }
+
   T* Get() const { return object_; }
   T* operator->() const { return object_; }
   T& operator*() const { return *object_; }

@@ -214,6 +214,34 @@ TEST(ParamArrayTest, ItemsHeldPastTheirFileReadAsTextsOfNoFile) {
                                        "Cannot evaluate 'def' - no file"}));
 }
 
+// Items the parser shares among arrays and nested arrays held past the file
+// forget it too, and a nested array held from outside keeps its items.
+TEST(ParamArrayTest, SharedItemsHeldPastTheirFileReadAsTextsOfNoFile) {
+  auto file = std::make_unique<ParamFile>("shared.cpp");
+  ASSERT_EQ(vorn::test::ParseConfigText(
+                *file, "a[] = {\"abc\", {\"def\", 2}};\nclass C { b[] = {\"abc\", {\"def\", 2}, 2}; };\n"),
+            LSOK);
+  Ref<const IParamArrayValue> text;
+  Ref<const IParamArrayValue> nested;
+  {
+    const ParamEntryPtr list = file->FindEntry("a");
+    text = &list->GetItem(0);
+    nested = &list->GetItem(1);
+    EXPECT_EQ(nested.Get(), &file->FindClassByPath("C")->GetEntry("b")->GetItem(1));
+  }
+  file.reset();
+
+  vorn::test::ParseMessages messages;
+  EXPECT_EQ(text->GetInt(), 0);
+  ASSERT_EQ(nested->GetItemCount(), 2);
+  EXPECT_EQ(nested->GetItem(0)->GetInt(), 0);
+  EXPECT_EQ(nested->GetItem(1)->GetInt(), 2);
+  EXPECT_EQ(text->RefCounter(), 1);
+  EXPECT_EQ(nested->GetItem(1)->RefCounter(), 1);
+  EXPECT_EQ(messages.Lines(), (Strings{"Cannot evaluate 'abc' - no file",
+                                       "Cannot evaluate 'def' - no file"}));
+}
+
 TEST(ParamArrayTest, ClearingTheFileLetsHeldItemsGoOfItToo) {
   auto file = std::make_unique<ParamFile>("cleared.cpp");
   ASSERT_EQ(vorn::test::ParseConfigText(*file, "list[] = {\"abc\"};\n"), LSOK);

@@ -197,6 +197,37 @@ TEST(ParamParserValueTest, RepeatedTextsShareABlockUntilOneIsChanged) {
   EXPECT_STREQ(a->GetEntry("l")->GetItem(0).GetValueRaw().CStr(), "wheel");
 }
 
+// Equal leaf items of a text, and nested arrays of the same items, are one
+// node held by every array that has it; changing an item through one array
+// gives that array an item of its own of the same kind and leaves the others
+// as they were.
+TEST(ParamParserArrayTest, EqualItemsShareANodeUntilOneIsChanged) {
+  ParamFile file("cfg.cpp");
+  ASSERT_EQ(ParseConfigText(file,
+                            "a[] = {1, 1, 2.5, \"x\", @\"y\", x, {1}};\n"
+                            "class B { b[] = {1, 2.5, \"x\", @\"y\", {1}}; };\n"),
+            LSOK);
+  const ParamEntryPtr a = file.GetEntry("a");
+  const ParamEntryPtr b = file.GetEntry("B")->GetEntry("b");
+  EXPECT_EQ(&a->GetItem(0), &a->GetItem(1));
+  EXPECT_EQ(&a->GetItem(0), &b->GetItem(0));
+  EXPECT_EQ(&a->GetItem(0), a->GetItem(6).GetItem(0));
+  EXPECT_EQ(&a->GetItem(2), &b->GetItem(1));
+  EXPECT_EQ(&a->GetItem(3), &b->GetItem(2));
+  EXPECT_EQ(&a->GetItem(3), &a->GetItem(5));
+  EXPECT_EQ(&a->GetItem(4), &b->GetItem(3));
+  EXPECT_EQ(&a->GetItem(6), &b->GetItem(4));
+  EXPECT_EQ(a->GetItem(0).RefCounter(), 4);
+
+  a->SetValue(1, 7.25f);
+  a->SetValue(2, 3);
+  a->SetValue(3, "z");
+  b->SetValue(3, "w");
+  EXPECT_EQ(DescribeArray(*a), "[i:1,i:7,f:3,t:z,e:y,t:x,[i:1]]");
+  EXPECT_EQ(DescribeArray(*b), "[i:1,f:2.5,t:x,e:w,[i:1]]");
+  EXPECT_EQ(a->GetItem(0).RefCounter(), 3);
+}
+
 // A value's text ends at a zero byte, whatever follows it on the line.
 TEST(ParamParserValueTest, TextsEndAtAZeroByte) {
   ParamFile file("cfg.cpp");

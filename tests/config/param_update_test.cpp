@@ -278,6 +278,26 @@ TEST(ParamUpdateTest, MergedItemsOutliveTheAddonFile) {
   EXPECT_EQ(global.GetEntryCount(), 0);
 }
 
+// A merged array shares its items with the addon's; a value set in one of
+// the two arrays afterwards stays in that array.
+TEST(ParamUpdateTest, AValueSetInAMergedArrayStaysInThatArray) {
+  ParamFile global("global.cpp");
+  Parse(global, "class X { l[] = {0}; };");
+  ParamFile addon("addon.cpp");
+  Parse(addon, "class X { l[] = {1, \"two\"}; };");
+  global.Update(addon);
+  const ParamEntryPtr merged = global.FindClassByPath("X")->GetEntry("l");
+  const ParamEntryPtr own = addon.FindClassByPath("X")->GetEntry("l");
+  ASSERT_EQ(&merged->GetItem(1), &own->GetItem(1));
+
+  merged->SetValue(1, "TWO");
+  own->SetValue(0, 5);
+  EXPECT_STREQ(merged->GetItem(1).GetValueRaw().CStr(), "TWO");
+  EXPECT_STREQ(own->GetItem(1).GetValueRaw().CStr(), "two");
+  EXPECT_EQ(merged->GetItem(0).GetInt(), 1);
+  EXPECT_EQ(own->GetItem(0).GetInt(), 5);
+}
+
 TEST(ParamUpdateTest, DeletionStopsTheClassFromStreaming) {
   ParamFile global("global.cpp");
   Parse(global, "class X { class A {}; class B {}; };");

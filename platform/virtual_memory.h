@@ -21,6 +21,10 @@ bool CommitPages(void* address, size_t size);
 // Gives the memory of whole pages back to the system and makes them
 // inaccessible again; the range stays reserved.
 bool DecommitPages(void* address, size_t size);
+// Gives the memory of whole pages back to the system; they stay readable
+// and writable and read as zero afterwards. Unlike DecommitPages it never
+// splits the mapping, so any run of pages costs one call.
+bool DiscardPages(void* address, size_t size);
 // Gives a reserved range (or a part of one) back.
 bool ReleaseAddressSpace(void* address, size_t size);
 

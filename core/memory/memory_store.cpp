@@ -22,10 +22,18 @@ bool MemoryStore::Init(size_t size) {
   if (base_ != nullptr) return false;
   const size_t pages = size / kPageSize;
   if (pages == 0 || pages > static_cast<size_t>(INT32_MAX)) return false;
-  void* const base = platform::ReserveAddressSpace(pages * kPageSize);
-  if (base == nullptr) return false;
-  base_ = static_cast<char*>(base);
-  reservedSize_ = pages * kPageSize;
+  // Reserved one run larger, then cut to a range that starts on a run.
+  const size_t rangeSize = pages * kPageSize;
+  void* const reserved = platform::ReserveAddressSpace(rangeSize + kCommitGranularity);
+  if (reserved == nullptr) return false;
+  const auto start = reinterpret_cast<uintptr_t>(reserved);
+  const uintptr_t aligned = (start + kCommitGranularity - 1) & ~(uintptr_t{kCommitGranularity} - 1);
+  if (aligned > start) platform::ReleaseAddressSpace(reserved, aligned - start);
+  const size_t tail = kCommitGranularity - (aligned - start);
+  if (tail > 0) platform::ReleaseAddressSpace(reinterpret_cast<char*>(aligned) + rangeSize, tail);
+  base_ = reinterpret_cast<char*>(aligned);
+  reservedSize_ = rangeSize;
+  platform::AdviseHugePages(base_, reservedSize_);
   pageCount_ = static_cast<int>(pages);
   runCount_ = static_cast<int>((pages + kPagesPerRun - 1) / kPagesPerRun);
   MemFunctions& memory = TheMemFunctions();

@@ -4,8 +4,10 @@
 // server keeps its cache in one). The range is made accessible in aligned
 // runs of kCommitGranularity bytes as its pages are first handed out, so a
 // cache that fills pays one system call per run and the mapping stays in a
-// few thousand parts, far below the kernel's limit on them, however pages
-// come and go. A page whose last use goes keeps its memory while at most
+// few hundred parts, far below the kernel's limit on them, however pages
+// come and go. Runs are huge-page sized and aligned, and the range asks for
+// huge pages: a cache filling up takes one page fault per 2 MiB, not one
+// per page, which on a virtual machine costs more than the read itself. A page whose last use goes keeps its memory while at most
 // kKeptFreePages free pages do, so that a cache that evicts and refills
 // pays neither a system call nor a fresh zeroed page per page; once
 // kReleaseBatch more have gathered, the oldest free ones give their memory
@@ -22,7 +24,7 @@
 class MemoryStore {
  public:
   static constexpr size_t kPageSize = 4096;
-  static constexpr size_t kCommitGranularity = 65536;
+  static constexpr size_t kCommitGranularity = size_t{2} << 20;
   static constexpr int kPagesPerRun = static_cast<int>(kCommitGranularity / kPageSize);
   // Free pages kept with their memory for reuse, at most (16 MiB)...
   static constexpr int kKeptFreePages = 4096;

@@ -118,7 +118,7 @@ size_t MappingPartsIn(const void* address, size_t size) {
 TEST(MemoryStore, EveryOtherPageInUseKeepsTheMappingInFewParts) {
   // Protecting pages one by one would split the mapping once per page and
   // run into the kernel's limit on parts for a large cache.
-  constexpr int kPages = 64 * MemoryStore::kPagesPerRun;
+  constexpr int kPages = 6 * MemoryStore::kPagesPerRun;
   MemoryStore store;
   ASSERT_TRUE(store.Init(kPages * MemoryStore::kPageSize));
   for (int i = 0; i < kPages; ++i) {
@@ -127,14 +127,14 @@ TEST(MemoryStore, EveryOtherPageInUseKeepsTheMappingInFewParts) {
   }
   for (int i = 1; i < kPages; i += 2) store.Free(i);
   // Free whole runs at the front so that some runs close.
-  for (int i = 0; i < 8 * MemoryStore::kPagesPerRun; i += 2) store.Free(i);
+  for (int i = 0; i < 2 * MemoryStore::kPagesPerRun; i += 2) store.Free(i);
   store.ReleaseFreePages();
   EXPECT_LE(MappingPartsIn(store.Address(0), kPages * MemoryStore::kPageSize), 3u);
   EXPECT_EQ(platform::ResidentPages(store.Address(1), MemoryStore::kPageSize), 0u);
-  EXPECT_EQ(static_cast<unsigned char*>(store.Address(8 * MemoryStore::kPagesPerRun))[0], 1);
+  EXPECT_EQ(static_cast<unsigned char*>(store.Address(2 * MemoryStore::kPagesPerRun))[0], 1);
   // A page of a closed run is accessible again when handed out.
   int index = -1;
-  while ((index = store.Alloc()) >= 8 * MemoryStore::kPagesPerRun) {
+  while ((index = store.Alloc()) >= 2 * MemoryStore::kPagesPerRun) {
   }
   ASSERT_GE(index, 0);
   static_cast<unsigned char*>(store.Address(index))[0] = 2;

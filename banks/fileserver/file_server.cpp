@@ -329,6 +329,7 @@ bool FileServerST::FlushReadHandle(const char* name) {
   WaitAllRequests();
   {
     platform::ScopedLock lock(cacheLock_);
+    const MemoryStore::ReleaseBatch batch(memoryStore_);
     ApplyTouches();
     for (FileCacheItem* const item : ItemsOldestFirst()) {
       if (item->Handle() == handle.Get()) DeleteItem(item);
@@ -412,6 +413,7 @@ PosQIStreamBuffer FileServerST::ItemBuffer(const FileCacheItem* item) const {
 
 void FileServerST::DropIdleItems(const ReadHandleInfo* handle) {
   platform::ScopedLock lock(cacheLock_);
+  const MemoryStore::ReleaseBatch batch(memoryStore_);
   ApplyTouches();
   for (FileCacheItem* const item : ItemsOldestFirst()) {
     if (item->Handle() == handle && item->waiting.empty() && item->locks == 0) DeleteItem(item);
@@ -425,6 +427,7 @@ void FileServerST::ApplyTouches() const {
 void FileServerST::FlushBankItems(_fileServerHandle* bankFile) {
   if (bankFile == nullptr) return;
   platform::ScopedLock lock(cacheLock_);
+  const MemoryStore::ReleaseBatch batch(memoryStore_);
   ApplyTouches();
   for (FileCacheItem* const item : ItemsOldestFirst()) {
     if (item->Handle() == bankFile) DeleteItem(item);
@@ -434,6 +437,7 @@ void FileServerST::FlushBankItems(_fileServerHandle* bankFile) {
 void FileServerST::Maintain() {
   ProfilerScope scope("fsMnn", "FileServerST::Maintain");
   platform::ScopedLock lock(cacheLock_);
+  const MemoryStore::ReleaseBatch batch(memoryStore_);
   while (store_->TotalBytes() > cacheSizeLimit_ && store_->TotalCount() > 1) {
     if (FreeOneItemLocked() == 0) break;
   }
@@ -1313,6 +1317,7 @@ void FileServerST::Stop() {
   }
   {
     platform::ScopedLock lock(cacheLock_);
+    const MemoryStore::ReleaseBatch batch(memoryStore_);
     ApplyTouches();
     for (FileCacheItem* const item : ItemsOldestFirst()) {
       if (item->waiting.empty() && item->locks == 0 && !item->Handle()->keepCached)
@@ -1343,6 +1348,7 @@ void FileServerST::Clear() {
   std::vector<Ref<FileRequest>> waiting;
   {
     platform::ScopedLock lock(cacheLock_);
+    const MemoryStore::ReleaseBatch batch(memoryStore_);
     while (FreeOneItemLocked() != 0) {
     }
     for (FileCacheItem* const item : items_.Items()) {

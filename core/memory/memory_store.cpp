@@ -116,7 +116,20 @@ void MemoryStore::Free(int index) {
   ++keptFree_;
   GiveBack(index);
   --pagesInUse_;
-  if (keptFree_ > kKeptFreePages + kReleaseBatch) TrimKept(kKeptFreePages);
+  if (batches_ == 0 && keptFree_ > kKeptFreePages + kReleaseBatch) TrimKept(kKeptFreePages);
+}
+
+MemoryStore::ReleaseBatch::ReleaseBatch(MemoryStore& store) : store_(store) {
+  platform::ScopedLock lock(store_.section_);
+  ++store_.batches_;
+}
+
+MemoryStore::ReleaseBatch::~ReleaseBatch() {
+  platform::ScopedLock lock(store_.section_);
+  if (--store_.batches_ == 0 && store_.scratch_ != nullptr &&
+      store_.keptFree_ > kKeptFreePages + kReleaseBatch) {
+    store_.TrimKept(kKeptFreePages);
+  }
 }
 
 void MemoryStore::TrimKept(int keep) {

@@ -49,6 +49,20 @@ class MemoryStore {
   // Gives back the memory of every free page and makes the runs of the
   // range that hold no page in use inaccessible again.
   void ReleaseFreePages();
+  // While one lives, freed pages keep their memory; when the last goes,
+  // what exceeds the kept pages is given back at once (as Free would have
+  // given it back over time), sorted into runs, so
+  // that emptying a cache in any order costs a call per run, not per page.
+  class ReleaseBatch {
+   public:
+    explicit ReleaseBatch(MemoryStore& store);
+    ~ReleaseBatch();
+    ReleaseBatch(const ReleaseBatch&) = delete;
+    ReleaseBatch& operator=(const ReleaseBatch&) = delete;
+
+   private:
+    MemoryStore& store_;
+  };
   void AddRef(int index);
   void* Address(int index) const { return base_ + static_cast<size_t>(index) * kPageSize; }
 
@@ -87,4 +101,5 @@ class MemoryStore {
   int residentEnd_ = 0;
   int pagesInUse_ = 0;
   int keptFree_ = 0;
+  int batches_ = 0;  // ReleaseBatch objects alive
 };

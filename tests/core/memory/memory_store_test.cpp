@@ -98,6 +98,28 @@ TEST(MemoryStore, FreePagesBeyondTheKeptOnesGiveTheirMemoryBackOldestFirstInOneB
   EXPECT_EQ(platform::ResidentPages(store.Address(0), kPages * MemoryStore::kPageSize), 0u);
 }
 
+TEST(MemoryStore, PagesFreedInABatchGiveTheirMemoryBackWhenItEnds) {
+  constexpr int kPages = 3 * MemoryStore::kKeptFreePages;
+  MemoryStore store;
+  ASSERT_TRUE(store.Init(kPages * MemoryStore::kPageSize));
+  for (int i = 0; i < kPages; ++i) {
+    ASSERT_EQ(store.Alloc(), i);
+    static_cast<unsigned char*>(store.Address(i))[0] = 1;
+  }
+  {
+    const MemoryStore::ReleaseBatch batch(store);
+    // Scattered, as a cache's pages come back.
+    for (int i = 0; i < kPages; ++i) store.Free((i * 7919) % kPages);
+    EXPECT_EQ(store.KeptFreePages(), kPages);
+  }
+  EXPECT_EQ(store.KeptFreePages(), MemoryStore::kKeptFreePages);
+  EXPECT_EQ(platform::ResidentPages(store.Address(0), kPages * MemoryStore::kPageSize),
+            static_cast<size_t>(MemoryStore::kKeptFreePages));
+  // The pages handed out next are among those kept.
+  const int index = store.Alloc();
+  EXPECT_EQ(static_cast<unsigned char*>(store.Address(index))[0], 1);
+}
+
 // The parts of the process's mapping that overlap the range.
 size_t MappingPartsIn(const void* address, size_t size) {
   const auto begin = reinterpret_cast<uintptr_t>(address);

@@ -999,7 +999,13 @@ PosQIStreamBuffer FileServerST::Read(_fileServerHandle* handle, uint64_t positio
 bool FileServerST::TryRead(_fileServerHandle* handle, uint64_t position, uint64_t size,
                            PosQIStreamBuffer& piece) {
   if (!HandleIsValid(handle) || !ownerLock_.TryEnter()) return false;
-  bool idle = started_ && worker_.IsRunning() && !worker_.NextOperation();
+  // Only a reader going on where its last window ended: it misses once per
+  // window, and gains most from the bytes landing in its own processor's
+  // cache; scattered misses keep the owner's thread.
+  const ReadHandleInfo* const info = ReadHandleInfo::From(handle);
+  const bool sequential = info->readAheadWindow != 0 && position >= info->readAheadStart &&
+                          position <= info->readAheadEnd;
+  bool idle = sequential && started_ && worker_.IsRunning() && !worker_.NextOperation();
   if (idle) {
     platform::ScopedLock lock(cacheLock_);
     idle = queue_.empty() && FindItem(ReadHandleInfo::From(handle), position, size) == nullptr;

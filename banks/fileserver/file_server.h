@@ -67,10 +67,11 @@ class FileServerST : public QIFileServerFunctions,
   // and loaded (it is then marked most recently used).
   bool ReadCached(_fileServerHandle* handle, uint64_t position, uint64_t size,
                   PosQIStreamBuffer& piece);
-  // Any thread: Read on the calling thread when that waits for nothing but
-  // its own read: the server is started, no other thread drives it at the
-  // moment, the worker and the queue are idle and no request loads the
-  // piece. False, without waiting, otherwise.
+  // Any thread: Read on the calling thread for a reader that goes on
+  // sequentially, when that waits for nothing but its own read: the server
+  // is started, no other thread drives it at the moment, the worker and the
+  // queue are idle and no request loads the piece. False, without waiting,
+  // otherwise.
   bool TryRead(_fileServerHandle* handle, uint64_t position, uint64_t size,
                PosQIStreamBuffer& piece);
   PosQIStreamBuffer GetRequestData(FileReqRef request, uint64_t size, uint64_t position) override;

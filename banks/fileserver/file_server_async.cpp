@@ -396,11 +396,11 @@ PosQIStreamBuffer FileServerActObj::Read(_fileServerHandle* handle, uint64_t pos
         return piece;
     }
   }
-  // While the front end has no command to run and the server is idle the
-  // read runs here, as the plain server runs a caller's read: two thread
-  // wake-ups cost more than reading a piece the system has cached, and the
-  // bytes land in this thread's processor cache, where the caller reads
-  // them next.
+  // A sequential reader's miss runs here while the front end has no command
+  // to run and the server is idle, as the plain server runs a caller's
+  // read: two thread wake-ups per window cost more than reading a window the
+  // system has cached, and the bytes land in this thread's processor cache,
+  // where the caller reads them next.
   PosQIStreamBuffer piece;
   if (unrunCommands_.load(std::memory_order_seq_cst) != 0 ||
       !server_.TryRead(handle, position, size, piece)) {

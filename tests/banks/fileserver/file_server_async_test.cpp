@@ -329,20 +329,28 @@ TEST_F(FileServerAsyncTest, ACachedPageIsReadOnTheCallersThreadWithoutACommand) 
   frontEnd_.CloseReadHandle(handle);
 }
 
-TEST_F(FileServerAsyncTest, MissesWhileTheFrontEndIsIdleAreReadOnTheCallersThread) {
-  const std::string name = Write("a.bin", 64 * kPage);
+TEST_F(FileServerAsyncTest, ASequentialReadersMissesWhileTheFrontEndIsIdleAreReadOnItsThread) {
+  constexpr uint64_t kPages = 256;
+  const std::string name = Write("a.bin", kPages * kPage);
   _fileServerHandle* const handle = frontEnd_.OpenReadHandle(name.c_str());
   frontEnd_.Sync(handle);
   frontEnd_.ClearLog();
-  // Each read misses (16 pages apart, past the read-ahead). With no command
-  // queued the caller reads itself; only a moment when the front end's
-  // thread drives the server sends one through a command.
-  for (uint64_t page = 0; page < 64; page += 16) {
+  // A scattered miss goes through a command.
+  EXPECT_EQ(Text(frontEnd_.Read(handle, 200 * kPage, kPage)),
+            Expected(200 * kPage, kPage, kPages * kPage));
+  EXPECT_EQ(frontEnd_.Count(Number::kRead), 1);
+  frontEnd_.ClearLog();
+  // Read in order, the file misses at the start of each window. With no
+  // command queued the reader reads itself; only a moment when the front
+  // end's thread drives the server sends one through a command.
+  int misses = 0;
+  for (uint64_t page = 0; page < 192; ++page) {
+    if (!server_.IsCached(handle, page * kPage, kPage)) ++misses;
     EXPECT_EQ(Text(frontEnd_.Read(handle, page * kPage, kPage)),
-              Expected(page * kPage, kPage, 64 * kPage));
-    EXPECT_TRUE(server_.IsCached(handle, page * kPage, kPage));
+              Expected(page * kPage, kPage, kPages * kPage));
   }
-  EXPECT_LT(frontEnd_.Count(Number::kRead), 4);
+  EXPECT_GE(misses, 3);
+  EXPECT_LT(frontEnd_.Count(Number::kRead), misses);
   frontEnd_.CloseReadHandle(handle);
 }
 

@@ -32,6 +32,14 @@ bool DecommitPages(void* address, size_t size) {
   return mprotect(address, size, PROT_NONE) == 0;
 }
 
+bool DiscardPages(void* address, size_t size) {
+  return madvise(address, size, MADV_DONTNEED) == 0;
+}
+
+bool AdviseHugePages(void* address, size_t size) {
+  return madvise(address, size, MADV_HUGEPAGE) == 0;
+}
+
 bool ReleaseAddressSpace(void* address, size_t size) {
   return munmap(address, size) == 0;
 }

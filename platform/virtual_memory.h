@@ -21,6 +21,16 @@ bool CommitPages(void* address, size_t size);
 // Gives the memory of whole pages back to the system and makes them
 // inaccessible again; the range stays reserved.
 bool DecommitPages(void* address, size_t size);
+// Gives the memory of whole pages back to the system; they stay readable
+// and writable and read as zero afterwards. Unlike DecommitPages it never
+// splits the mapping, so any run of pages costs one call.
+bool DiscardPages(void* address, size_t size);
+// Asks for the range to be backed by huge pages where the system offers
+// them (one fault and one TLB entry per 2 MiB instead of per page); false
+// when it does not, which changes nothing else.
+bool AdviseHugePages(void* address, size_t size);
+// The size of a huge page where the system backs memory with them.
+constexpr size_t kHugePageSize = size_t{2} << 20;
 // Gives a reserved range (or a part of one) back.
 bool ReleaseAddressSpace(void* address, size_t size);
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -34,7 +35,8 @@ class FileCacheIndex {
   FileCacheItem* Find(const Key& key) const;
   void Insert(const Ref<FileCacheItem>& item);
   void Erase(const FileCacheItem* item);
-  // Gives a loading piece its page, where readers see it.
+  // Gives a loading piece its page, where readers see it; the piece takes
+  // over the caller's use of the page.
   void SetPage(FileCacheItem* item, int page);
   std::vector<FileCacheItem*> Items() const;
   void Clear();
@@ -45,18 +47,43 @@ class FileCacheIndex {
   bool FindLoaded(const Key& key, PosQIStreamBuffer& piece, FileCacheItem** touch) const;
 
  private:
-  struct KeyHash {
-    size_t operator()(const Key& key) const;
+  // Neighbouring pieces of a file share a block, so that a reader going
+  // through a file finds the next piece in memory it has just touched
+  // instead of in a node of its own somewhere in the heap.
+  static constexpr uint64_t kBlockPieces = 32;
+  static constexpr uint64_t kPieceSize = 4096;
+  struct BlockKey {
+    const ReadHandleInfo* handle;
+    uint64_t block;
+    friend bool operator==(const BlockKey&, const BlockKey&) = default;
   };
-  using Map = std::unordered_map<Key, Ref<FileCacheItem>, KeyHash>;
+  struct BlockKeyHash {
+    size_t operator()(const BlockKey& key) const;
+  };
+  struct Block {
+    Ref<FileCacheItem> pieces[kBlockPieces];
+    uint32_t count = 0;
+  };
+  using Map = std::unordered_map<BlockKey, std::unique_ptr<Block>, BlockKeyHash>;
   struct alignas(64) Shard {
     mutable platform::CriticalSection lock;
     Map map;
   };
   static constexpr size_t kShards = 64;
 
-  const Shard& ShardOf(const Key& key) const { return shards_[KeyHash()(key) % kShards]; }
-  Shard& ShardOf(const Key& key) { return shards_[KeyHash()(key) % kShards]; }
+  static BlockKey BlockOf(const Key& key) {
+    return BlockKey{key.handle, key.position / (kPieceSize * kBlockPieces)};
+  }
+  static size_t SlotOf(uint64_t position) {
+    return static_cast<size_t>(position / kPieceSize % kBlockPieces);
+  }
+  const Shard& ShardOf(const BlockKey& key) const {
+    return shards_[BlockKeyHash()(key) % kShards];
+  }
+  Shard& ShardOf(const BlockKey& key) { return shards_[BlockKeyHash()(key) % kShards]; }
+  // The piece stored for the key, or null; the shard's lock or the cache
+  // lock held.
+  FileCacheItem* FindIn(const Shard& shard, const Key& key) const;
 
   Shard shards_[kShards];
 };

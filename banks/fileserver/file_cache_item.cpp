@@ -21,8 +21,11 @@ FileCacheItem::~FileCacheItem() {
 }
 
 void FileCacheItem::SetPage(int page) {
-  if (buffer_) return;
-  buffer_ = new QIStreamBufferMapped(store_, page);
+  if (buffer_) {
+    store_.Free(page);
+    return;
+  }
+  buffer_ = new QIStreamBufferMapped(store_, page, QIStreamBufferMapped::AdoptUse());
   page_ = page;
   charged_ = sizeof(FileCacheItem) + MemoryStore::kPageSize;
 }

@@ -28,9 +28,12 @@ class FileCacheItem : public RefCount {
   FileCacheItem& operator=(const FileCacheItem&) = delete;
 
   bool IsLoaded() const { return page_ >= 0; }
+  // In the cache's store, and so in its index (both change together).
+  bool IsStored() const { return frame_ != kNotStored; }
   int Page() const { return page_; }
-  // Gives the loading item its page; the item's buffer takes a use of it.
-  // The cache index does this where readers on other threads see it.
+  // Gives the loading item its page; the item's buffer takes over the
+  // caller's use of it. The cache index does this where readers on other
+  // threads see it.
   void SetPage(int page);
   // Any thread: true when the item was not yet waiting to be marked most
   // recently used, and now is.

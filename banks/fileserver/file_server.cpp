@@ -329,8 +329,9 @@ bool FileServerST::FlushReadHandle(const char* name) {
   WaitAllRequests();
   {
     platform::ScopedLock lock(cacheLock_);
+    const MemoryStore::ReleaseBatch batch(memoryStore_);
     ApplyTouches();
-    for (FileCacheItem* const item : items_.Items()) {
+    for (FileCacheItem* const item : ItemsOldestFirst()) {
       if (item->Handle() == handle.Get()) DeleteItem(item);
     }
   }
@@ -363,14 +364,19 @@ void FileServerST::InsertItem(const Ref<FileCacheItem>& item) {
   store_->Add(item.Get());
 }
 
-FileCacheItem* FileServerST::GetOrCreateItem(ReadHandleInfo* handle, uint64_t position,
-                                             uint64_t size) {
-  FileCacheItem* const found = FindItem(handle, position, size);
-  if (found != nullptr) return found;
+FileCacheItem* FileServerST::CreateItem(ReadHandleInfo* handle, uint64_t position,
+                                        uint64_t size) {
   Ref<FileCacheItem> item = new FileCacheItem(handle, position, size, memoryStore_);
   InsertItem(item);
   AddUse(handle, true);
   return item.Get();
+}
+
+std::vector<FileCacheItem*> FileServerST::ItemsOldestFirst() const {
+  std::vector<FileCacheItem*> items;
+  for (FileCacheItem* item = store_->First(); item != nullptr; item = store_->Next(item))
+    items.push_back(item);
+  return items;
 }
 
 void FileServerST::DeleteItem(FileCacheItem* item) {
@@ -407,8 +413,9 @@ PosQIStreamBuffer FileServerST::ItemBuffer(const FileCacheItem* item) const {
 
 void FileServerST::DropIdleItems(const ReadHandleInfo* handle) {
   platform::ScopedLock lock(cacheLock_);
+  const MemoryStore::ReleaseBatch batch(memoryStore_);
   ApplyTouches();
-  for (FileCacheItem* const item : items_.Items()) {
+  for (FileCacheItem* const item : ItemsOldestFirst()) {
     if (item->Handle() == handle && item->waiting.empty() && item->locks == 0) DeleteItem(item);
   }
 }
@@ -420,8 +427,9 @@ void FileServerST::ApplyTouches() const {
 void FileServerST::FlushBankItems(_fileServerHandle* bankFile) {
   if (bankFile == nullptr) return;
   platform::ScopedLock lock(cacheLock_);
+  const MemoryStore::ReleaseBatch batch(memoryStore_);
   ApplyTouches();
-  for (FileCacheItem* const item : items_.Items()) {
+  for (FileCacheItem* const item : ItemsOldestFirst()) {
     if (item->Handle() == bankFile) DeleteItem(item);
   }
 }
@@ -429,6 +437,7 @@ void FileServerST::FlushBankItems(_fileServerHandle* bankFile) {
 void FileServerST::Maintain() {
   ProfilerScope scope("fsMnn", "FileServerST::Maintain");
   platform::ScopedLock lock(cacheLock_);
+  const MemoryStore::ReleaseBatch batch(memoryStore_);
   while (store_->TotalBytes() > cacheSizeLimit_ && store_->TotalCount() > 1) {
     if (FreeOneItemLocked() == 0) break;
   }
@@ -626,8 +635,9 @@ Ref<FileRequest> FileServerST::AddRequest(const Ref<FileRequest>& request, int32
     platform::ScopedLock lock(cacheLock_);
     for (uint64_t piece = start; piece < end; piece += pageSize_) {
       const uint64_t pieceSize = std::min(pageSize_, end - piece);
-      const bool existed = FindItem(handle, piece, pieceSize) != nullptr;
-      FileCacheItem* const item = GetOrCreateItem(handle, piece, pieceSize);
+      FileCacheItem* item = FindItem(handle, piece, pieceSize);
+      const bool existed = item != nullptr;
+      if (!existed) item = CreateItem(handle, piece, pieceSize);
       request->pieces_[static_cast<size_t>((piece - request->fullStart_) / pageSize_)] = item;
       if (!existed) {
         // This request reads the piece; pieces that already exist are read
@@ -670,7 +680,7 @@ void FileServerST::UnlockItems(FileRequest* request) {
     for (const Ref<FileCacheItem>& item : request->pieces_) {
       if (!item) continue;
       // A piece deleted meanwhile holds nothing any more.
-      if (FindItem(item->Handle(), item->Position(), item->Size()) != item.Get()) continue;
+      if (!item->IsStored()) continue;
       --item->locks;
       --request->pagesLocked_;
     }
@@ -752,13 +762,19 @@ void FileServerST::PageDone(MappedTargetPage* target, ReadHandleInfo* handle, ui
                             uint64_t size, bool failed, bool complete, FileRequest* request,
                             std::vector<Ref<FileRequest>>& finished) {
   platform::ScopedLock lock(cacheLock_);
-  FileCacheItem* const item = FindItem(handle, position, size);
+  // The request's own slot names the piece unless it was deleted meanwhile.
+  const Ref<FileCacheItem>& slot =
+      request->pieces_[static_cast<size_t>((position - request->fullStart_) / pageSize_)];
+  FileCacheItem* const item = slot && slot->IsStored() && slot->Position() == position &&
+                                      slot->Size() == size && slot->Handle() == handle
+                                  ? slot.Get()
+                                  : FindItem(handle, position, size);
   const bool hasPage = target != nullptr && target->Page() >= 0;
   if (item == nullptr) {
     if (complete && hasPage) {
       ErrF("Item should be already created");
       Ref<FileCacheItem> created = new FileCacheItem(handle, position, size, memoryStore_);
-      created->SetPage(target->Page());  // not yet seen by any reader
+      created->SetPage(target->TakePage());  // not yet seen by any reader
       InsertItem(created);
       AddUse(handle, true);
     }
@@ -771,7 +787,7 @@ void FileServerST::PageDone(MappedTargetPage* target, ReadHandleInfo* handle, ui
   const bool delivered = complete && hasPage;
   if (delivered) {
     store_->Remove(item);
-    items_.SetPage(item, target->Page());
+    items_.SetPage(item, target->TakePage());
     store_->Add(item);
   }
   std::vector<Ref<FileRequest>> waiting = std::move(item->waiting);
@@ -978,6 +994,25 @@ PosQIStreamBuffer FileServerST::Read(_fileServerHandle* handle, uint64_t positio
   if (ReadCached(handle, position, size, piece)) return piece;
   platform::ScopedLock owner(ownerLock_);
   return ReadUncached(ReadHandleInfo::From(handle), position, size);
+}
+
+bool FileServerST::TryRead(_fileServerHandle* handle, uint64_t position, uint64_t size,
+                           PosQIStreamBuffer& piece) {
+  if (!HandleIsValid(handle) || !ownerLock_.TryEnter()) return false;
+  // Only a reader going on where its last window ended: it misses once per
+  // window, and gains most from the bytes landing in its own processor's
+  // cache; scattered misses keep the owner's thread.
+  const ReadHandleInfo* const info = ReadHandleInfo::From(handle);
+  const bool sequential = info->readAheadWindow != 0 && position >= info->readAheadStart &&
+                          position <= info->readAheadEnd;
+  bool idle = sequential && started_ && worker_.IsRunning() && !worker_.NextOperation();
+  if (idle) {
+    platform::ScopedLock lock(cacheLock_);
+    idle = queue_.empty() && FindItem(ReadHandleInfo::From(handle), position, size) == nullptr;
+  }
+  if (idle) piece = Read(handle, position, size);
+  ownerLock_.Leave();
+  return idle;
 }
 
 uint64_t FileServerST::ReadInto(_fileServerHandle* handle, uint64_t position, uint64_t size,
@@ -1288,8 +1323,9 @@ void FileServerST::Stop() {
   }
   {
     platform::ScopedLock lock(cacheLock_);
+    const MemoryStore::ReleaseBatch batch(memoryStore_);
     ApplyTouches();
-    for (FileCacheItem* const item : items_.Items()) {
+    for (FileCacheItem* const item : ItemsOldestFirst()) {
       if (item->waiting.empty() && item->locks == 0 && !item->Handle()->keepCached)
         DeleteItem(item);
     }
@@ -1318,6 +1354,7 @@ void FileServerST::Clear() {
   std::vector<Ref<FileRequest>> waiting;
   {
     platform::ScopedLock lock(cacheLock_);
+    const MemoryStore::ReleaseBatch batch(memoryStore_);
     while (FreeOneItemLocked() != 0) {
     }
     for (FileCacheItem* const item : items_.Items()) {

@@ -67,6 +67,13 @@ class FileServerST : public QIFileServerFunctions,
   // and loaded (it is then marked most recently used).
   bool ReadCached(_fileServerHandle* handle, uint64_t position, uint64_t size,
                   PosQIStreamBuffer& piece);
+  // Any thread: Read on the calling thread for a reader that goes on
+  // sequentially, when that waits for nothing but its own read: the server
+  // is started, no other thread drives it at the moment, the worker and the
+  // queue are idle and no request loads the piece. False, without waiting,
+  // otherwise.
+  bool TryRead(_fileServerHandle* handle, uint64_t position, uint64_t size,
+               PosQIStreamBuffer& piece);
   PosQIStreamBuffer GetRequestData(FileReqRef request, uint64_t size, uint64_t position) override;
   FileRequestRange GetRequestRange(const FileReqRef& request) override;
   _fileServerHandle* OpenReadHandle(const char* name) override;
@@ -196,7 +203,10 @@ class FileServerST : public QIFileServerFunctions,
 
   // Items (under the cache lock).
   FileCacheItem* FindItem(const ReadHandleInfo* handle, uint64_t position, uint64_t size) const;
-  FileCacheItem* GetOrCreateItem(ReadHandleInfo* handle, uint64_t position, uint64_t size);
+  FileCacheItem* CreateItem(ReadHandleInfo* handle, uint64_t position, uint64_t size);
+  // Every item, least recently used first: deleting them in this order
+  // gives the store back its pages in runs of neighbours.
+  std::vector<FileCacheItem*> ItemsOldestFirst() const;
   void InsertItem(const Ref<FileCacheItem>& item);
   void DeleteItem(FileCacheItem* item);
   // Drops the handle's pieces that no request waits for and none locks.

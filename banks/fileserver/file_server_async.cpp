@@ -222,13 +222,17 @@ void FileServerActObj::Queue(std::unique_ptr<Command> command) {
     Execute(*command);
     return;
   }
+  unrunCommands_.fetch_add(1, std::memory_order_seq_cst);
   commands_->Push(std::move(command));
   commandEvent_.Set();
   if (!running_.load(std::memory_order_seq_cst)) ExecuteCommands();
 }
 
 void FileServerActObj::ExecuteCommands() {
-  commands_->TakeAll([this](std::unique_ptr<Command>&& command) { Execute(*command); });
+  commands_->TakeAll([this](std::unique_ptr<Command>&& command) {
+    Execute(*command);
+    unrunCommands_.fetch_sub(1, std::memory_order_seq_cst);
+  });
 }
 
 void FileServerActObj::Execute(Command& command) {
@@ -392,8 +396,14 @@ PosQIStreamBuffer FileServerActObj::Read(_fileServerHandle* handle, uint64_t pos
         return piece;
     }
   }
+  // A sequential reader's miss runs here while the front end has no command
+  // to run and the server is idle, as the plain server runs a caller's
+  // read: two thread wake-ups per window cost more than reading a window the
+  // system has cached, and the bytes land in this thread's processor cache,
+  // where the caller reads them next.
   PosQIStreamBuffer piece;
-  {
+  if (unrunCommands_.load(std::memory_order_seq_cst) != 0 ||
+      !server_.TryRead(handle, position, size, piece)) {
     ProfilerScope queued("FileServerActObj_ReadAsync", "FileServerActObj::Read");
     piece = Call(kRead,
                  [this, handle, position, size] { return server_.Read(handle, position, size); });

@@ -162,6 +162,9 @@ class FileServerActObj : public FileServerAsync {
   // Set while the thread takes commands; cleared before its last pass.
   std::atomic<bool> running_{false};
   std::atomic<bool> stop_{false};
+  // Commands queued and not yet run: a read may run on its caller's thread
+  // only when none is, so that it never overtakes one.
+  std::atomic<int32_t> unrunCommands_{0};
   mutable platform::CriticalSection indexLock_;
   std::unique_ptr<RequestIndex> index_;
   // Requesters of preloads, released on the main thread.

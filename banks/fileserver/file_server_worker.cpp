@@ -246,6 +246,9 @@ FileServerWorkerThread::CallerPerform FileServerWorkerThread::PerformOnCaller(
   {
     WorkerLock lock(lock_);
     if (performed) {
+      // The worker's next read goes on from where this one ended, without a
+      // seek: a read ahead must not wait for urgent work because of it.
+      lastRead_ = callerLastRead_;
       FinishOperation(*operation);
     } else {
       // Short of memory: the worker takes it with its stall and retry.

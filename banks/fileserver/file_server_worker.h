@@ -97,7 +97,8 @@ class FileServerWorkerThread {
   platform::Semaphore work_{0, 0x7FFFFFFF};
   platform::Event stalled_{platform::EventReset::Auto};
   platform::Event resume_{platform::EventReset::Auto};
-  LastRead lastRead_;                      // the worker thread's own
+  // The worker thread's, and the owner's after it performed an operation.
+  LastRead lastRead_;
   // Set (under lock_) while an owner performs the next operation itself;
   // the worker takes nothing meanwhile and waits for callerDone_.
   bool callerPerforming_ = false;

@@ -18,6 +18,11 @@ QIStreamBufferMapped::QIStreamBufferMapped(MemoryStore& store, int page)
   store_.AddRef(page_);
 }
 
+QIStreamBufferMapped::QIStreamBufferMapped(MemoryStore& store, int page, AdoptUse)
+    : QIStreamBuffer(static_cast<char*>(store.Address(page)), MemoryStore::kPageSize),
+      store_(store),
+      page_(page) {}
+
 QIStreamBufferMapped::~QIStreamBufferMapped() {
   store_.Free(page_);
 }

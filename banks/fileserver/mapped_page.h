@@ -20,6 +20,12 @@ class MappedTargetPage : public RefCount {
   MappedTargetPage& operator=(const MappedTargetPage&) = delete;
 
   int Page() const { return page_; }
+  // Hands the page's use over to the caller; the target holds none after.
+  int TakePage() {
+    const int page = page_;
+    page_ = -1;
+    return page;
+  }
   // The page's address while a read operation targets it.
   char* Mapped() const { return mapped_; }
   char* Map();
@@ -27,7 +33,7 @@ class MappedTargetPage : public RefCount {
 
  private:
   MemoryStore& store_;
-  const int page_;
+  int page_;
   char* mapped_ = nullptr;
 };
 
@@ -35,6 +41,9 @@ class QIStreamBufferMapped : public QIStreamBuffer {
  public:
   // Takes a use of the page; the buffer's size is the store's page size.
   QIStreamBufferMapped(MemoryStore& store, int page);
+  struct AdoptUse {};
+  // Takes over a use the caller holds.
+  QIStreamBufferMapped(MemoryStore& store, int page, AdoptUse);
   ~QIStreamBufferMapped() override;
 
  private:

@@ -226,11 +226,13 @@ const std::string& LargeFilePath() {
 
 // Every page of a file four times the cache's size, in order.
 void BM_SequentialLargeFile(benchmark::State& state) {
+  // Written once, before any timing: the first pass would time it too.
+  const std::string& path = LargeFilePath();
   std::vector<char> out(kPage);
   for (auto _ : state) {
     FreshServers fresh(state);
     QIFileServerFunctions& functions = fresh.Get().Functions();
-    _fileServerHandle* const handle = functions.OpenReadHandle(LargeFilePath().c_str());
+    _fileServerHandle* const handle = functions.OpenReadHandle(path.c_str());
     for (uint64_t position = 0; position < kLargeFileSize; position += kPage) {
       const PosQIStreamBuffer piece = functions.Read(handle, position, kPage);
       std::memcpy(out.data(), piece.Data(), static_cast<size_t>(piece.length));
@@ -245,11 +247,12 @@ BENCHMARK(BM_SequentialLargeFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 
 // The same file through a stream in 64 KiB reads, as a loader reads it.
 void BM_StreamLargeFile(benchmark::State& state) {
+  const std::string& path = LargeFilePath();
   std::vector<char> out(64 << 10);
   for (auto _ : state) {
     FreshServers fresh(state);
     QIFStream in;
-    in.Open(LargeFilePath().c_str());
+    in.Open(path.c_str());
     uint64_t total = 0;
     for (uint64_t got; (got = in.Read(out.data(), out.size())) > 0;) {
       total += got;

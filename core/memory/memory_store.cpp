@@ -1,5 +1,6 @@
 #include "core/memory/memory_store.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/diagnostics.h"
@@ -10,8 +11,10 @@
 MemoryStore::~MemoryStore() {
   if (base_ != nullptr) platform::ReleaseAddressSpace(base_, reservedSize_);
   TheMemFunctions().Free(useCounts_);
-  TheMemFunctions().Free(committed_);
+  TheMemFunctions().Free(resident_);
+  TheMemFunctions().Free(runOpen_);
   TheMemFunctions().Free(freeIndices_);
+  TheMemFunctions().Free(scratch_);
 }
 
 bool MemoryStore::Init(size_t size) {
@@ -19,21 +22,36 @@ bool MemoryStore::Init(size_t size) {
   if (base_ != nullptr) return false;
   const size_t pages = size / kPageSize;
   if (pages == 0 || pages > static_cast<size_t>(INT32_MAX)) return false;
-  void* const base = platform::ReserveAddressSpace(pages * kPageSize);
-  if (base == nullptr) return false;
-  base_ = static_cast<char*>(base);
-  reservedSize_ = pages * kPageSize;
+  // Reserved one run larger, then cut to a range that starts on a run.
+  const size_t rangeSize = pages * kPageSize;
+  void* const reserved = platform::ReserveAddressSpace(rangeSize + kCommitGranularity);
+  if (reserved == nullptr) return false;
+  const auto start = reinterpret_cast<uintptr_t>(reserved);
+  const uintptr_t aligned = (start + kCommitGranularity - 1) & ~(uintptr_t{kCommitGranularity} - 1);
+  if (aligned > start) platform::ReleaseAddressSpace(reserved, aligned - start);
+  const size_t tail = kCommitGranularity - (aligned - start);
+  if (tail > 0) platform::ReleaseAddressSpace(reinterpret_cast<char*>(aligned) + rangeSize, tail);
+  base_ = reinterpret_cast<char*>(aligned);
+  reservedSize_ = rangeSize;
+  platform::AdviseHugePages(base_, reservedSize_);
   pageCount_ = static_cast<int>(pages);
-  useCounts_ = static_cast<uint8_t*>(TheMemFunctions().Alloc(pages));
-  committed_ = static_cast<uint8_t*>(TheMemFunctions().Alloc(pages));
-  freeIndices_ = static_cast<int*>(TheMemFunctions().Alloc(pages * sizeof(int)));
+  runCount_ = static_cast<int>((pages + kPagesPerRun - 1) / kPagesPerRun);
+  MemFunctions& memory = TheMemFunctions();
+  useCounts_ = static_cast<uint8_t*>(memory.Alloc(pages));
+  resident_ = static_cast<uint8_t*>(memory.Alloc(pages));
+  runOpen_ = static_cast<uint8_t*>(memory.Alloc(static_cast<size_t>(runCount_)));
+  freeIndices_ = static_cast<int*>(memory.Alloc(pages * sizeof(int)));
+  scratch_ = static_cast<int*>(memory.Alloc(pages * sizeof(int)));
   if (useCounts_ != nullptr) std::memset(useCounts_, 0, pages);
-  if (committed_ != nullptr) std::memset(committed_, 0, pages);
+  if (resident_ != nullptr) std::memset(resident_, 0, pages);
+  if (runOpen_ != nullptr) std::memset(runOpen_, 0, static_cast<size_t>(runCount_));
   freeCount_ = 0;
   highWater_ = 0;
+  residentEnd_ = 0;
   pagesInUse_ = 0;
   keptFree_ = 0;
-  return useCounts_ != nullptr && committed_ != nullptr && freeIndices_ != nullptr;
+  return useCounts_ != nullptr && resident_ != nullptr && runOpen_ != nullptr &&
+         freeIndices_ != nullptr && scratch_ != nullptr;
 }
 
 void MemoryStore::GiveBack(int index) {
@@ -44,10 +62,23 @@ void MemoryStore::GiveBack(int index) {
   }
 }
 
+bool MemoryStore::OpenRunOf(int index) {
+  const int run = index / kPagesPerRun;
+  if (runOpen_[run] != 0) return true;
+  const int first = run * kPagesPerRun;
+  const int count = std::min(kPagesPerRun, pageCount_ - first);
+  if (!platform::CommitPages(Address(first), static_cast<size_t>(count) * kPageSize)) return false;
+  runOpen_[run] = 1;
+  return true;
+}
+
 int MemoryStore::Alloc() {
   ProfilerScope scope("msVAC", "MemoryStore::Alloc");
   platform::ScopedLock lock(section_);
-  if (useCounts_ == nullptr || committed_ == nullptr || freeIndices_ == nullptr) return -1;
+  if (useCounts_ == nullptr || resident_ == nullptr || runOpen_ == nullptr ||
+      freeIndices_ == nullptr || scratch_ == nullptr) {
+    return -1;
+  }
   int index = -1;
   if (freeCount_ > 0) {
     index = freeIndices_[--freeCount_];
@@ -56,18 +87,20 @@ int MemoryStore::Alloc() {
   } else {
     return -1;
   }
-  if (useCounts_[index] == 0) {
-    if (committed_[index] != 0) {
-      --keptFree_;
-    } else if (platform::CommitPages(Address(index), kPageSize)) {
-      committed_[index] = 1;
-    } else {
-      GiveBack(index);
-      return -1;
-    }
+  if (!OpenRunOf(index)) {
+    GiveBack(index);
+    return -1;
   }
   // A page handed out again while still referenced is counted once.
-  if (useCounts_[index] == 0) ++pagesInUse_;
+  if (useCounts_[index] == 0) {
+    if (resident_[index] != 0) {
+      --keptFree_;
+    } else {
+      resident_[index] = 1;
+      residentEnd_ = std::max(residentEnd_, index + 1);
+    }
+    ++pagesInUse_;
+  }
   ++useCounts_[index];
   return index;
 }
@@ -80,28 +113,80 @@ void MemoryStore::Free(int index) {
     return;
   }
   if (--useCounts_[index] != 0) return;
-  if (keptFree_ < kKeptFreePages) {
-    ++keptFree_;
-  } else {
-    platform::DecommitPages(Address(index), kPageSize);
-    committed_[index] = 0;
-  }
+  ++keptFree_;
   GiveBack(index);
   --pagesInUse_;
+  if (batches_ == 0 && keptFree_ > kKeptFreePages + kReleaseBatch) TrimKept(kKeptFreePages);
+}
+
+MemoryStore::ReleaseBatch::ReleaseBatch(MemoryStore& store) : store_(store) {
+  platform::ScopedLock lock(store_.section_);
+  ++store_.batches_;
+}
+
+MemoryStore::ReleaseBatch::~ReleaseBatch() {
+  platform::ScopedLock lock(store_.section_);
+  if (--store_.batches_ == 0 && store_.scratch_ != nullptr &&
+      store_.keptFree_ > kKeptFreePages + kReleaseBatch) {
+    store_.TrimKept(kKeptFreePages);
+  }
+}
+
+void MemoryStore::TrimKept(int keep) {
+  const int wanted = keptFree_ - keep;
+  if (wanted <= 0) return;
+  // Free pages lie at and above the high-water index, handed out last, and
+  // on the free stack, where the bottom ones wait longest.
+  int gathered = 0;
+  for (int index = highWater_; index < residentEnd_ && gathered < wanted; ++index) {
+    if (resident_[index] != 0) scratch_[gathered++] = index;
+  }
+  for (int i = 0; i < freeCount_ && gathered < wanted; ++i) {
+    const int index = freeIndices_[i];
+    if (resident_[index] != 0 && useCounts_[index] == 0) scratch_[gathered++] = index;
+  }
+  std::sort(scratch_, scratch_ + gathered);
+  for (int first = 0; first < gathered;) {
+    int end = first + 1;
+    while (end < gathered && scratch_[end] == scratch_[end - 1] + 1) ++end;
+    const int count = end - first;
+    platform::DiscardPages(Address(scratch_[first]), static_cast<size_t>(count) * kPageSize);
+    for (int i = first; i < end; ++i) resident_[scratch_[i]] = 0;
+    first = end;
+  }
+  keptFree_ -= gathered;
+}
+
+void MemoryStore::CloseFreeRuns() {
+  const auto runIsFree = [this](int run) {
+    if (runOpen_[run] == 0) return false;
+    const int first = run * kPagesPerRun;
+    const int end = std::min(first + kPagesPerRun, pageCount_);
+    for (int index = first; index < end; ++index) {
+      if (useCounts_[index] != 0) return false;
+    }
+    return true;
+  };
+  for (int run = 0; run < runCount_;) {
+    if (!runIsFree(run)) {
+      ++run;
+      continue;
+    }
+    int end = run + 1;
+    while (end < runCount_ && runIsFree(end)) ++end;
+    const int first = run * kPagesPerRun;
+    const int last = std::min(end * kPagesPerRun, pageCount_);
+    platform::DecommitPages(Address(first), static_cast<size_t>(last - first) * kPageSize);
+    for (int closed = run; closed < end; ++closed) runOpen_[closed] = 0;
+    run = end;
+  }
 }
 
 void MemoryStore::ReleaseFreePages() {
   platform::ScopedLock lock(section_);
-  if (keptFree_ == 0) return;
-  // Free pages lie on the free stack or at and above the high-water index.
-  const auto release = [this](int index) {
-    if (useCounts_[index] != 0 || committed_[index] == 0) return;
-    platform::DecommitPages(Address(index), kPageSize);
-    committed_[index] = 0;
-    --keptFree_;
-  };
-  for (int i = 0; i < freeCount_; ++i) release(freeIndices_[i]);
-  for (int index = highWater_; index < pageCount_ && keptFree_ > 0; ++index) release(index);
+  if (runOpen_ == nullptr || scratch_ == nullptr) return;
+  TrimKept(0);
+  CloseFreeRuns();
 }
 
 void MemoryStore::AddRef(int index) {

@@ -1,11 +1,19 @@
 #pragma once
 // A store of 4,096-byte pages inside one reserved address range, handed out
 // by index and committed only while in use or kept for reuse (the file
-// server keeps its cache in one). A page whose last use goes stays committed
-// while fewer than kKeptFreePages free pages are, so that a cache that
-// evicts and refills does not pay a system call and a fresh zeroed page for
-// every page; the others are decommitted at once, and ReleaseFreePages
-// decommits the kept ones. A page handed out holds whatever it held before.
+// server keeps its cache in one). The range is made accessible in aligned
+// runs of kCommitGranularity bytes as its pages are first handed out, so a
+// cache that fills pays one system call per run and the mapping stays in a
+// few hundred parts, far below the kernel's limit on them, however pages
+// come and go. Runs are huge-page sized and aligned, and the range asks for
+// huge pages: a cache filling up takes one page fault per 2 MiB, not one
+// per page, which on a virtual machine costs more than the read itself. A page whose last use goes keeps its memory while at most
+// kKeptFreePages free pages do, so that a cache that evicts and refills
+// pays neither a system call nor a fresh zeroed page per page; once
+// kReleaseBatch more have gathered, the oldest free ones give their memory
+// back together, one call per run of neighbouring pages. ReleaseFreePages
+// gives back the memory of every free page and closes the runs left with
+// no page in use. A page handed out holds whatever it held before.
 // Alloc, Free and AddRef are serialised; Address needs no lock.
 
 #include <cstddef>
@@ -16,10 +24,12 @@
 class MemoryStore {
  public:
   static constexpr size_t kPageSize = 4096;
-  // Kept for the record; pages are committed one by one.
-  static constexpr size_t kCommitGranularity = 65536;
-  // Free pages kept committed for reuse, at most (16 MiB).
+  static constexpr size_t kCommitGranularity = size_t{2} << 20;
+  static constexpr int kPagesPerRun = static_cast<int>(kCommitGranularity / kPageSize);
+  // Free pages kept with their memory for reuse, at most (16 MiB)...
   static constexpr int kKeptFreePages = 4096;
+  // ...give it back once this many more have gathered (1 MiB).
+  static constexpr int kReleaseBatch = 256;
 
   MemoryStore() = default;
   ~MemoryStore();
@@ -34,32 +44,62 @@ class MemoryStore {
   // the page cannot be committed.
   int Alloc();
   // Lowers the page's use count; at zero its index can be handed out again,
-  // and the page is decommitted unless it is kept for reuse.
+  // and its memory is kept for reuse or given back with others.
   void Free(int index);
-  // Decommits every free page kept for reuse.
+  // Gives back the memory of every free page and makes the runs of the
+  // range that hold no page in use inaccessible again.
   void ReleaseFreePages();
+  // While one lives, freed pages keep their memory; when the last goes,
+  // what exceeds the kept pages is given back at once (as Free would have
+  // given it back over time), sorted into runs, so
+  // that emptying a cache in any order costs a call per run, not per page.
+  class ReleaseBatch {
+   public:
+    explicit ReleaseBatch(MemoryStore& store);
+    ~ReleaseBatch();
+    ReleaseBatch(const ReleaseBatch&) = delete;
+    ReleaseBatch& operator=(const ReleaseBatch&) = delete;
+
+   private:
+    MemoryStore& store_;
+  };
   void AddRef(int index);
   void* Address(int index) const { return base_ + static_cast<size_t>(index) * kPageSize; }
 
   int PageCount() const { return pageCount_; }
   int PagesInUse() const { return pagesInUse_; }
-  // Free pages that are still committed.
+  // Free pages that still hold memory.
   int KeptFreePages() const { return keptFree_; }
   // Pages below this index have been handed out at least once.
   int HighWaterIndex() const { return highWater_; }
 
  private:
   void GiveBack(int index);
+  // Makes the run that holds the page accessible; false when it cannot be.
+  bool OpenRunOf(int index);
+  // Gives back the memory of the oldest free pages until at most keep
+  // free pages hold memory.
+  void TrimKept(int keep);
+  // Makes every run whose pages are all free inaccessible.
+  void CloseFreeRuns();
 
   platform::CriticalSection section_;
   char* base_ = nullptr;
   size_t reservedSize_ = 0;
   int pageCount_ = 0;
-  uint8_t* useCounts_ = nullptr;  // in the table's memory, one per page
-  uint8_t* committed_ = nullptr;  // in the table's memory, one per page
-  int* freeIndices_ = nullptr;    // a stack, in the table's memory
+  int runCount_ = 0;
+  // In the table's memory, one per page: uses, and whether it holds memory
+  // (in use, or free and kept).
+  uint8_t* useCounts_ = nullptr;
+  uint8_t* resident_ = nullptr;
+  uint8_t* runOpen_ = nullptr;  // one per run
+  int* freeIndices_ = nullptr;  // a stack, oldest at the bottom
+  int* scratch_ = nullptr;      // pages gathered for one release
   int freeCount_ = 0;
   int highWater_ = 0;
+  // No page at or above this index holds memory.
+  int residentEnd_ = 0;
   int pagesInUse_ = 0;
   int keptFree_ = 0;
+  int batches_ = 0;  // ReleaseBatch objects alive
 };

@@ -300,29 +300,57 @@ TEST_F(FileServerAsyncTest, ReadsOfAFinishedPreloadNeedNoCommand) {
   WaitUntil([&] { return server_.IsCached(handle, 7 * kPage, kPage); });
   EXPECT_EQ(Text(frontEnd_.Read(handle, 7 * kPage, kPage)), Expected(7 * kPage, kPage, 8 * kPage));
   EXPECT_EQ(frontEnd_.Count(Number::kRead), 0);
-  // Outside the preloads: a command.
+  // Outside the preloads: read on this thread while the front end is idle,
+  // else by a command.
   EXPECT_EQ(Text(frontEnd_.Read(handle, 6 * kPage, kPage)), Expected(6 * kPage, kPage, 8 * kPage));
-  EXPECT_EQ(frontEnd_.Count(Number::kRead), 1);
+  EXPECT_LE(frontEnd_.Count(Number::kRead), 1);
   frontEnd_.CloseReadHandle(handle);
 }
 
 TEST_F(FileServerAsyncTest, ACachedPageIsReadOnTheCallersThreadWithoutACommand) {
   const std::string name = Write("a.bin", 16 * kPage);
   _fileServerHandle* const handle = frontEnd_.OpenReadHandle(name.c_str());
-  // The first read misses: a command, which reads 32 KiB and 32 KiB ahead.
+  // The first read misses: it reads 32 KiB and 32 KiB ahead, on this thread
+  // while the front end is idle, else by a command.
   EXPECT_EQ(Text(frontEnd_.Read(handle, 0, kPage)), Expected(0, kPage, 16 * kPage));
-  EXPECT_EQ(frontEnd_.Count(Number::kRead), 1);
+  const int commands = frontEnd_.Count(Number::kRead);
+  EXPECT_LE(commands, 1);
   WaitUntil([&] { return server_.IsCached(handle, 15 * kPage, kPage); });
   for (uint64_t page = 1; page < 16; ++page) {
     EXPECT_EQ(Text(frontEnd_.Read(handle, page * kPage, kPage)),
               Expected(page * kPage, kPage, 16 * kPage));
   }
-  EXPECT_EQ(frontEnd_.Count(Number::kRead), 1);
+  EXPECT_EQ(frontEnd_.Count(Number::kRead), commands);
   // Large reads go past the cache on the caller's thread too.
   std::string bytes(10 * kPage, '\0');
   EXPECT_EQ(frontEnd_.ReadInto(handle, 3, bytes.size(), bytes.data()), bytes.size());
   EXPECT_EQ(bytes, Expected(3, bytes.size(), 16 * kPage));
+  EXPECT_EQ(frontEnd_.Count(Number::kRead), commands);
+  frontEnd_.CloseReadHandle(handle);
+}
+
+TEST_F(FileServerAsyncTest, ASequentialReadersMissesWhileTheFrontEndIsIdleAreReadOnItsThread) {
+  constexpr uint64_t kPages = 256;
+  const std::string name = Write("a.bin", kPages * kPage);
+  _fileServerHandle* const handle = frontEnd_.OpenReadHandle(name.c_str());
+  frontEnd_.Sync(handle);
+  frontEnd_.ClearLog();
+  // A scattered miss goes through a command.
+  EXPECT_EQ(Text(frontEnd_.Read(handle, 200 * kPage, kPage)),
+            Expected(200 * kPage, kPage, kPages * kPage));
   EXPECT_EQ(frontEnd_.Count(Number::kRead), 1);
+  frontEnd_.ClearLog();
+  // Read in order, the file misses at the start of each window. With no
+  // command queued the reader reads itself; only a moment when the front
+  // end's thread drives the server sends one through a command.
+  int misses = 0;
+  for (uint64_t page = 0; page < 192; ++page) {
+    if (!server_.IsCached(handle, page * kPage, kPage)) ++misses;
+    EXPECT_EQ(Text(frontEnd_.Read(handle, page * kPage, kPage)),
+              Expected(page * kPage, kPage, kPages * kPage));
+  }
+  EXPECT_GE(misses, 3);
+  EXPECT_LT(frontEnd_.Count(Number::kRead), misses);
   frontEnd_.CloseReadHandle(handle);
 }
 

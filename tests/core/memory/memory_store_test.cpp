@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "platform/virtual_memory.h"
 
-namespace {
+namespace memory_store_test {
 
 TEST(MemoryStore, HandsOutCommittedPagesUntilFull) {
   MemoryStore store;
@@ -69,21 +73,94 @@ TEST(MemoryStore, AFreedPageIsKeptForReuseUntilTheKeptPagesAreReleased) {
   EXPECT_EQ(static_cast<unsigned char*>(store.Address(index))[100], 0);
 }
 
-TEST(MemoryStore, FreePagesBeyondTheKeptOnesAreDecommittedAtOnce) {
-  constexpr int kPages = MemoryStore::kKeptFreePages + 2;
+TEST(MemoryStore, FreePagesBeyondTheKeptOnesGiveTheirMemoryBackOldestFirstInOneBatch) {
+  constexpr int kPages = MemoryStore::kKeptFreePages + MemoryStore::kReleaseBatch + 1;
   MemoryStore store;
   ASSERT_TRUE(store.Init(kPages * MemoryStore::kPageSize));
   for (int i = 0; i < kPages; ++i) {
     ASSERT_EQ(store.Alloc(), i);
     static_cast<unsigned char*>(store.Address(i))[0] = 1;
   }
-  for (int i = 0; i < kPages; ++i) store.Free(i);
+  // Page 0 is freed first and waits longest; the last one freed lowers
+  // the high-water mark and is handed out only after all others.
+  for (int i = 0; i < kPages - 1; ++i) store.Free(i);
+  EXPECT_EQ(store.KeptFreePages(), kPages - 1);
+  store.Free(kPages - 1);
   EXPECT_EQ(store.KeptFreePages(), MemoryStore::kKeptFreePages);
+  const size_t oldest = MemoryStore::kReleaseBatch;
+  EXPECT_EQ(platform::ResidentPages(store.Address(0), oldest * MemoryStore::kPageSize), 0u);
   EXPECT_EQ(platform::ResidentPages(store.Address(kPages - 1), MemoryStore::kPageSize), 0u);
-  EXPECT_EQ(platform::ResidentPages(store.Address(kPages - 2), MemoryStore::kPageSize), 0u);
+  EXPECT_EQ(platform::ResidentPages(store.Address(static_cast<int>(oldest)),
+                                    (kPages - 1 - oldest) * MemoryStore::kPageSize),
+            static_cast<size_t>(MemoryStore::kKeptFreePages));
   store.ReleaseFreePages();
   EXPECT_EQ(store.KeptFreePages(), 0);
-  EXPECT_EQ(platform::ResidentPages(store.Address(0), MemoryStore::kPageSize), 0u);
+  EXPECT_EQ(platform::ResidentPages(store.Address(0), kPages * MemoryStore::kPageSize), 0u);
+}
+
+TEST(MemoryStore, PagesFreedInABatchGiveTheirMemoryBackWhenItEnds) {
+  constexpr int kPages = 3 * MemoryStore::kKeptFreePages;
+  MemoryStore store;
+  ASSERT_TRUE(store.Init(kPages * MemoryStore::kPageSize));
+  for (int i = 0; i < kPages; ++i) {
+    ASSERT_EQ(store.Alloc(), i);
+    static_cast<unsigned char*>(store.Address(i))[0] = 1;
+  }
+  {
+    const MemoryStore::ReleaseBatch batch(store);
+    // Scattered, as a cache's pages come back.
+    for (int i = 0; i < kPages; ++i) store.Free((i * 7919) % kPages);
+    EXPECT_EQ(store.KeptFreePages(), kPages);
+  }
+  EXPECT_EQ(store.KeptFreePages(), MemoryStore::kKeptFreePages);
+  EXPECT_EQ(platform::ResidentPages(store.Address(0), kPages * MemoryStore::kPageSize),
+            static_cast<size_t>(MemoryStore::kKeptFreePages));
+  // The pages handed out next are among those kept.
+  const int index = store.Alloc();
+  EXPECT_EQ(static_cast<unsigned char*>(store.Address(index))[0], 1);
+}
+
+// The parts of the process's mapping that overlap the range.
+size_t MappingPartsIn(const void* address, size_t size) {
+  const auto begin = reinterpret_cast<uintptr_t>(address);
+  const uintptr_t end = begin + size;
+  std::ifstream maps("/proc/self/maps");
+  size_t parts = 0;
+  for (std::string line; std::getline(maps, line);) {
+    uintptr_t from = 0;
+    uintptr_t to = 0;
+    char dash = 0;
+    std::istringstream fields(line);
+    fields >> std::hex >> from >> dash >> to;
+    if (from < end && to > begin) ++parts;
+  }
+  return parts;
+}
+
+TEST(MemoryStore, EveryOtherPageInUseKeepsTheMappingInFewParts) {
+  // Protecting pages one by one would split the mapping once per page and
+  // run into the kernel's limit on parts for a large cache.
+  constexpr int kPages = 6 * MemoryStore::kPagesPerRun;
+  MemoryStore store;
+  ASSERT_TRUE(store.Init(kPages * MemoryStore::kPageSize));
+  for (int i = 0; i < kPages; ++i) {
+    ASSERT_EQ(store.Alloc(), i);
+    static_cast<unsigned char*>(store.Address(i))[0] = 1;
+  }
+  for (int i = 1; i < kPages; i += 2) store.Free(i);
+  // Free whole runs at the front so that some runs close.
+  for (int i = 0; i < 2 * MemoryStore::kPagesPerRun; i += 2) store.Free(i);
+  store.ReleaseFreePages();
+  EXPECT_LE(MappingPartsIn(store.Address(0), kPages * MemoryStore::kPageSize), 3u);
+  EXPECT_EQ(platform::ResidentPages(store.Address(1), MemoryStore::kPageSize), 0u);
+  EXPECT_EQ(static_cast<unsigned char*>(store.Address(2 * MemoryStore::kPagesPerRun))[0], 1);
+  // A page of a closed run is accessible again when handed out.
+  int index = -1;
+  while ((index = store.Alloc()) >= 2 * MemoryStore::kPagesPerRun) {
+  }
+  ASSERT_GE(index, 0);
+  static_cast<unsigned char*>(store.Address(index))[0] = 2;
+  EXPECT_EQ(static_cast<unsigned char*>(store.Address(index))[0], 2);
 }
 
 TEST(MemoryStore, RefusesIndicesItDidNotHandOut) {
@@ -102,4 +179,4 @@ TEST(MemoryStore, AStoreSmallerThanAPageHasNoPages) {
   EXPECT_EQ(store.Alloc(), -1);
 }
 
-}  // namespace
+}  // namespace memory_store_test

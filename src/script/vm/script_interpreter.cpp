@@ -467,6 +467,11 @@ struct Interpreter {
     void* addresses[kLightArguments];
     const Collected collected = CollectAddresses(ops, list, function, addresses);
     if (collected != Collected::kOk) return collected == Collected::kSkip;
+    // A profiled run times every handler under its frame.
+    if (function.leaf != nullptr && context.profiling_ == 0 &&
+        function.leaf(instance, addresses, function.result)) {
+      return true;
+    }
     const int32_t depth = ++thread.depth;
     CallFrame& native = thread.frames[depth];
     native.position = static_cast<const uint8_t*>(function.code);

@@ -467,11 +467,6 @@ struct Interpreter {
     void* addresses[kLightArguments];
     const Collected collected = CollectAddresses(ops, list, function, addresses);
     if (collected != Collected::kOk) return collected == Collected::kSkip;
-    // A profiled run times every handler under its frame.
-    if (function.leaf != nullptr && context.profiling_ == 0 &&
-        function.leaf(instance, addresses, function.result)) {
-      return true;
-    }
     const int32_t depth = ++thread.depth;
     CallFrame& native = thread.frames[depth];
     native.position = static_cast<const uint8_t*>(function.code);
@@ -1292,6 +1287,17 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
           VM_FAIL(kNotLinked);
         }
         ++calls_;
+        // A handler's frameless form touches neither this nor the locals;
+        // a profiled run times every handler under its frame.
+        if (function->leaf != nullptr && !frameless && profiling_ == 0 &&
+            function->paramCount <= kLightArguments) {
+          void* addresses[kLightArguments];
+          if (Interpreter::CollectAddresses(ops, pc + 4, *function, addresses) == Collected::kOk &&
+              function->leaf(instance, addresses, function->result)) {
+            pc += byLength(pc);
+            VM_NEXT();
+          }
+        }
         void* const savedThis = this_->value.p;
         // Handlers read their arguments' declared records through these.
         nativeOperands_ = reinterpret_cast<const uint16_t*>(pc + 4);

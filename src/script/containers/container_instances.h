@@ -97,6 +97,10 @@ class BaseScriptedMap : public ManagedInstance {
   virtual int32_t Copy(Instance* other) = 0;
   virtual void GetIteratorElement(Variable& result, uint32_t it) = 0;
   virtual void GetIteratorKey(Variable& result, uint32_t it) = 0;
+  // As the two above for a used entry; for any other it they write nothing,
+  // report nothing and answer false.
+  virtual bool TryIteratorElement(Variable& result, uint32_t it) = 0;
+  virtual bool TryIteratorKey(Variable& result, uint32_t it) = 0;
   virtual uint32_t Begin() = 0;
   // The capacity of the entry table.
   virtual uint32_t End() = 0;
@@ -162,6 +166,8 @@ class MapT final : public BaseScriptedMap, public Storage {
   int32_t Copy(Instance* other) override;
   void GetIteratorElement(Variable& result, uint32_t it) override;
   void GetIteratorKey(Variable& result, uint32_t it) override;
+  bool TryIteratorElement(Variable& result, uint32_t it) override;
+  bool TryIteratorKey(Variable& result, uint32_t it) override;
   uint32_t Begin() override;
   uint32_t End() override;
   uint32_t Next(uint32_t it) override;

@@ -220,52 +220,154 @@ void MapGetIteratorKey(Instance* self, void** arguments, Variable* result) {
   }
 }
 
+// --- frameless forms ---------------------------------------------------------
+// The commonest calls, run without the handler's frame when they cannot
+// fail: a receiver of the container's kind, a result record, elements of no
+// class kind (whose references arrive as trackers and whose release can run
+// script code) and, for a read by index, an index inside the elements.
+// Anything else answers false untouched and goes through the handler above.
+
+template <typename Container>
+inline Container* PlainReceiver(Instance* receiver, const Variable* result) {
+  if (receiver == nullptr || result == nullptr ||
+      receiver->NativeKindTag() != Container::kKindTag) {
+    return nullptr;
+  }
+  auto* container = static_cast<Container*>(receiver);
+  return container->HoldsClassCells() ? nullptr : container;
+}
+
+bool ArrayCountLeaf(Instance* self, void**, Variable* result) {
+  Array* a = PlainReceiver<Array>(self, result);
+  if (a == nullptr) return false;
+  result->value.i = a->Count();
+  return true;
+}
+bool ArrayGetLeaf(Instance* self, void** arguments, Variable* result) {
+  Array* a = PlainReceiver<Array>(self, result);
+  if (a == nullptr) return false;
+  const int32_t index = IntArg(arguments, 0);
+  if (index < 0 || index >= a->Count()) return false;
+  a->Get(*result, index);
+  return true;
+}
+bool ArrayInsertLeaf(Instance* self, void** arguments, Variable* result) {
+  Array* a = PlainReceiver<Array>(self, result);
+  if (a == nullptr) return false;
+  result->value.i = a->Insert(arguments[0]);
+  return true;
+}
+bool ArrayFindLeaf(Instance* self, void** arguments, Variable* result) {
+  Array* a = PlainReceiver<Array>(self, result);
+  if (a == nullptr) return false;
+  a->Find(*result, arguments[0]);
+  return true;
+}
+bool MapCountLeaf(Instance* self, void**, Variable* result) {
+  Map* m = PlainReceiver<Map>(self, result);
+  if (m == nullptr) return false;
+  result->value.i = m->Count();
+  return true;
+}
+bool MapGetLeaf(Instance* self, void** arguments, Variable* result) {
+  Map* m = PlainReceiver<Map>(self, result);
+  if (m == nullptr) return false;
+  m->Get(*result, arguments[0]);
+  return true;
+}
+bool MapContainsLeaf(Instance* self, void** arguments, Variable* result) {
+  Map* m = PlainReceiver<Map>(self, result);
+  if (m == nullptr) return false;
+  m->Contains(*result, arguments[0]);
+  return true;
+}
+bool MapInsertLeaf(Instance* self, void** arguments, Variable* result) {
+  Map* m = PlainReceiver<Map>(self, result);
+  if (m == nullptr) return false;
+  result->value.i = m->Insert(arguments[0], arguments[1]) ? 1 : 0;
+  return true;
+}
+bool MapBeginLeaf(Instance* self, void**, Variable* result) {
+  Map* m = PlainReceiver<Map>(self, result);
+  if (m == nullptr) return false;
+  result->value.i = static_cast<int32_t>(m->Begin());
+  return true;
+}
+bool MapEndLeaf(Instance* self, void**, Variable* result) {
+  Map* m = PlainReceiver<Map>(self, result);
+  if (m == nullptr) return false;
+  result->value.i = static_cast<int32_t>(m->End());
+  return true;
+}
+// Next reports an iterator at or past the end.
+bool MapNextLeaf(Instance* self, void** arguments, Variable* result) {
+  Map* m = PlainReceiver<Map>(self, result);
+  if (m == nullptr) return false;
+  const auto it = static_cast<uint32_t>(IntArg(arguments, 0));
+  if (it >= m->End()) return false;
+  result->value.i = static_cast<int32_t>(m->Next(it));
+  return true;
+}
+bool MapGetIteratorElementLeaf(Instance* self, void** arguments, Variable* result) {
+  Map* m = PlainReceiver<Map>(self, result);
+  return m != nullptr &&
+         m->TryIteratorElement(*result, static_cast<uint32_t>(IntArg(arguments, 0)));
+}
+bool MapGetIteratorKeyLeaf(Instance* self, void** arguments, Variable* result) {
+  Map* m = PlainReceiver<Map>(self, result);
+  return m != nullptr && m->TryIteratorKey(*result, static_cast<uint32_t>(IntArg(arguments, 0)));
+}
+
 using Handler = void (*)(Instance*, void**, Variable*);
+using Leaf = bool (*)(Instance*, void**, Variable*);
 struct Binding {
   const char* name;
   Handler handler;
+  Leaf leaf = nullptr;
 };
 
 // "Get" is bound twice, as the engine always did; the second changes nothing.
 constexpr Binding kArrayBindings[] = {
-    {"Get", &ArrayGet},
+    {"Get", &ArrayGet, &ArrayGetLeaf},
     {"Swap", &ArraySwap},
     {"Copy", &ArrayCopy},
     {"Init", &ArrayInit},
-    {"Get", &ArrayGet},
+    {"Get", &ArrayGet, &ArrayGetLeaf},
     {"Set", &ArraySet},
-    {"Insert", &ArrayInsert},
+    {"Insert", &ArrayInsert, &ArrayInsertLeaf},
     {"InsertAt", &ArrayInsertAt},
-    {"Find", &ArrayFind},
+    {"Find", &ArrayFind, &ArrayFindLeaf},
     {"Remove", &ArrayRemove},
     {"RemoveOrdered", &ArrayRemoveOrdered},
-    {"Count", &ArrayCount},
+    {"Count", &ArrayCount, &ArrayCountLeaf},
     {"Clear", &ArrayClear},
 };
 
 constexpr Binding kMapBindings[] = {
     {"Copy", &MapCopy},
-    {"Get", &MapGet},
+    {"Get", &MapGet, &MapGetLeaf},
     {"GetElement", &MapGetElement},
     {"GetKey", &MapGetKey},
     {"Set", &MapSet},
-    {"Insert", &MapInsert},
+    {"Insert", &MapInsert, &MapInsertLeaf},
     {"Remove", &MapRemove},
     {"RemoveElement", &MapRemoveElement},
-    {"Count", &MapCount},
+    {"Count", &MapCount, &MapCountLeaf},
     {"Clear", &MapClear},
-    {"Contains", &MapContains},
-    {"Begin", &MapBegin},
-    {"End", &MapEnd},
-    {"Next", &MapNext},
-    {"GetIteratorElement", &MapGetIteratorElement},
-    {"GetIteratorKey", &MapGetIteratorKey},
+    {"Contains", &MapContains, &MapContainsLeaf},
+    {"Begin", &MapBegin, &MapBeginLeaf},
+    {"End", &MapEnd, &MapEndLeaf},
+    {"Next", &MapNext, &MapNextLeaf},
+    {"GetIteratorElement", &MapGetIteratorElement, &MapGetIteratorElementLeaf},
+    {"GetIteratorKey", &MapGetIteratorKey, &MapGetIteratorKeyLeaf},
 };
 
 template <size_t N>
 void Bind(ScriptContext& context, TemplatedClass& generic, const Binding (&bindings)[N]) {
   for (const Binding& binding : bindings) {
-    context.RegisterInternalMethod(generic, binding.name, binding.handler, true);
+    FunctionRecord* const bound =
+        context.RegisterInternalMethod(generic, binding.name, binding.handler, true);
+    if (bound != nullptr) bound->leaf = binding.leaf;
   }
 }
 

@@ -15,6 +15,7 @@ void TakeHandler(FunctionRecord* declared, const Class& concrete) {
     const FunctionRecord& generic = *base->Functions()[static_cast<size_t>(index)];
     if (generic.code == nullptr) return;
     declared->code = generic.code;
+    declared->leaf = generic.leaf;
     declared->flags = (declared->flags & ~(kFuncNative | kFuncInternal)) |
                       (generic.flags & (kFuncNative | kFuncInternal | kFuncCodeFinished));
     return;

@@ -109,6 +109,22 @@ void MapT<Storage, K, V, KeyTrait, ValueTrait, Id>::GetIteratorKey(Variable& res
 }
 
 template <typename Storage, typename K, typename V, typename KeyTrait, typename ValueTrait, int Id>
+bool MapT<Storage, K, V, KeyTrait, ValueTrait, Id>::TryIteratorElement(Variable& result,
+                                                                       uint32_t it) {
+  if (it >= Elements().End() || Elements().StateAt(it) != Storage::kUsed) return false;
+  container_cells::Cell<ValueTrait>::Write(result,
+                                           ValueTrait::Read(Elements().Entries()[it].value));
+  return true;
+}
+
+template <typename Storage, typename K, typename V, typename KeyTrait, typename ValueTrait, int Id>
+bool MapT<Storage, K, V, KeyTrait, ValueTrait, Id>::TryIteratorKey(Variable& result, uint32_t it) {
+  if (it >= Elements().End() || Elements().StateAt(it) != Storage::kUsed) return false;
+  container_cells::Cell<KeyTrait>::Write(result, KeyTrait::Read(Elements().Entries()[it].key));
+  return true;
+}
+
+template <typename Storage, typename K, typename V, typename KeyTrait, typename ValueTrait, int Id>
 uint32_t MapT<Storage, K, V, KeyTrait, ValueTrait, Id>::Begin() {
   return Elements().Begin();
 }

@@ -173,6 +173,7 @@ FunctionRecord* BindableMethod(ScriptModule& module, Class& cls, const char* nam
 
 void BindInternal(FunctionRecord& function, void* handler) {
   function.code = handler;
+  function.leaf = nullptr;
   function.flags = (function.flags & ~kFuncNative) | kFuncInternal | kFuncCodeFinished;
   function.native = NativePlan{};
   function.pendingSignature.reset();

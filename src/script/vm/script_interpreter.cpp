@@ -1287,6 +1287,17 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
           VM_FAIL(kNotLinked);
         }
         ++calls_;
+        // A handler's frameless form touches neither this nor the locals;
+        // a profiled run times every handler under its frame.
+        if (function->leaf != nullptr && !frameless && profiling_ == 0 &&
+            function->paramCount <= kLightArguments) {
+          void* addresses[kLightArguments];
+          if (Interpreter::CollectAddresses(ops, pc + 4, *function, addresses) == Collected::kOk &&
+              function->leaf(instance, addresses, function->result)) {
+            pc += byLength(pc);
+            VM_NEXT();
+          }
+        }
         void* const savedThis = this_->value.p;
         // Handlers read their arguments' declared records through these.
         nativeOperands_ = reinterpret_cast<const uint16_t*>(pc + 4);

@@ -14,6 +14,7 @@
 
 namespace zrn {
 
+class Instance;
 class Class;
 struct CParserToken;
 struct NativeSignature;
@@ -155,6 +156,11 @@ struct FunctionRecord {
   const char* name = nullptr;
   uint32_t reserved = 0;
   uint64_t profileTicks = 0;
+  // A second form of an internal method handler, run without a frame of its
+  // own: it does the call and answers true only when the call can neither
+  // report an error (which names the frame) nor reach script code; else it
+  // answers false having done nothing, and the framed handler runs.
+  bool (*leaf)(Instance* instance, void** arguments, Variable* result) = nullptr;
   NativePlan native;
   // The marshalled handler's signature while the record is a forward
   // declaration: checked once a declaration completes the record.

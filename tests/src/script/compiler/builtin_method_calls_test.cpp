@@ -348,5 +348,92 @@ TEST_F(MethodCallFixture, PseudoClassErrors) {
       << Errors();
 }
 
+// The commonest container methods run without a frame of their own when
+// the call cannot fail; a call that fails takes the handler's frame and
+// reports exactly as a profiled run, where every handler keeps its frame.
+struct FailingCall {
+  const char* name;
+  const char* body;
+  const char* error;
+};
+
+void PrintTo(const FailingCall& c, std::ostream* out) {
+  *out << c.name;
+}
+
+// Keeps the whole report of each error, its stack trace included.
+struct ReportKeeper : ScriptErrorHandler {
+  std::string reports;
+  int32_t OnScriptError(const char* text, int32_t) override {
+    reports += text;
+    reports += "\n";
+    return 3;
+  }
+};
+
+struct FailingCalls : MethodCallFixture, ::testing::WithParamInterface<FailingCall> {};
+
+// The containers live in globals, freed by a second call: a failed run
+// leaves its locals behind.
+TEST_P(FailingCalls, ReportAsUnderTheHandlersFrame) {
+  const std::string text =
+      "array<int> g_Array;\nmap<int, int> g_Map;\n"
+      "int main()\n{\n g_Array = new array<int>();\n g_Array.Insert(1); g_Array.Insert(2);\n"
+      " g_Map = new map<int, int>();\n g_Map.Set(1, 10); g_Map.Set(2, 20);\n" +
+      std::string(GetParam().body) +
+      "\n return 0;\n}\nvoid Free() { delete g_Array; delete g_Map; }\n";
+  ReportKeeper frameless;
+  context.SetErrorHandler(&frameless);
+  Run(text);
+  EXPECT_NE(runError.find(GetParam().error), std::string::npos) << runError << listing;
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(RunGlobal(context, *module, "Free"), "");
+  ReportKeeper framed;
+  context.SetErrorHandler(&framed);
+  context.SetProfiling(true);
+  Run(text);
+  context.SetProfiling(false);
+  context.SetErrorHandler(nullptr);
+  EXPECT_EQ(frameless.reports, framed.reports);
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(RunGlobal(context, *module, "Free"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ContainerMethods, FailingCalls,
+    ::testing::Values(
+        FailingCall{"ArrayGetBelowZero", "int v = g_Array.Get(-1);", "Wrong parameter value"},
+        FailingCall{"ArrayGetAtCount", "int v = g_Array.Get(g_Array.Count());",
+                    "Wrong parameter value"},
+        FailingCall{"IteratorOfARemovedEntry",
+                    "int it = g_Map.Begin();\n g_Map.Remove(g_Map.GetIteratorKey(it));\n"
+                    "int v = g_Map.GetIteratorElement(it);",
+                    "Wrong parameter value"},
+        FailingCall{"IteratorKeyAtTheEnd", "int k = g_Map.GetIteratorKey(g_Map.End());",
+                    "Wrong parameter value"},
+        FailingCall{"NextPastTheEnd", "int it = g_Map.Next(g_Map.End() + 1);",
+                    "Wrong parameter value"},
+        FailingCall{"CountOfNoArray", "array<int> a;\n int n = a.Count();",
+                    "NULL pointer to instance"}),
+    [](const ::testing::TestParamInfo<FailingCall>& info) { return std::string(info.param.name); });
+
+// Elements of class kind arrive as trackers and are read by the handler.
+TEST_F(MethodCallFixture, ContainersOfInstances) {
+  const std::string item = "class Item\n{\n}\nint main()\n{\n";
+  EXPECT_EQ(Run(item + "autoptr Item x = new Item();\n autoptr Item y = new Item();\n"
+                       "autoptr array<Item> a = new array<Item>();\n a.Insert(x); a.Insert(y);\n"
+                       "if (a.Get(1) != y) return -1;\n return a.Find(y) * 10 + a.Count();\n}\n"),
+            12)
+      << Errors() << listing;
+  EXPECT_EQ(runError, "");
+  EXPECT_EQ(Run(item + "autoptr Item x = new Item();\n"
+                       "autoptr map<int, Item> m = new map<int, Item>();\n m.Insert(3, x);\n"
+                       "int found = 0;\n foreach (int k, Item v : m)\n if (v == x) found += k;\n"
+                       "return found * 10 + m.Contains(3) + (m.Get(3) == x);\n}\n"),
+            32)
+      << Errors() << listing;
+  EXPECT_EQ(runError, "");
+}
+
 }  // namespace
 }  // namespace zrn::test

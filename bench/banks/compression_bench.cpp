@@ -21,6 +21,7 @@
 #include "banks/streams/output_stream.h"
 #include "core/zrn/buffered_stream_reader.h"
 #include "core/zrn/input_stream.h"
+#include "tests/support/plain_lzss_decoder.h"
 #include "tests/banks/sample_bytes.h"
 
 namespace {
@@ -119,46 +120,13 @@ void BM_LzssDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_LzssDecode)->DenseRange(0, 2);
 
-// The peer of BM_LzssDecode: the same format decoded from a plain pointer
-// over the whole packed block, output and checksum included.
-bool PlainPointerLzssDecode(const unsigned char* in, const unsigned char* end, unsigned char* out,
-                            int32_t length) {
-  int32_t done = 0;
-  uint32_t sum = 0;
-  uint32_t flags = 0;
-  while (done < length) {
-    flags >>= 1;
-    if ((flags & 0x100) == 0) {
-      if (in == end) return false;
-      flags = *in++ | 0xFF00u;
-    }
-    if (flags & 1) {
-      if (in == end) return false;
-      sum += out[done++] = *in++;
-      continue;
-    }
-    if (end - in < 2) return false;
-    const int32_t distance = in[0] | ((in[1] & 0xF0) << 4);
-    const int32_t count = (in[1] & 0x0F) + 3;
-    in += 2;
-    if (count > length - done) return false;
-    const int32_t back = distance == 0 ? SSCompress::kRingSize : distance;
-    for (const int32_t stop = done + count; done < stop; ++done) {
-      const unsigned char c = done >= back ? out[done - back] : ' ';
-      sum += out[done] = c;
-    }
-  }
-  if (end - in < 4) return false;
-  return (in[0] | in[1] << 8 | in[2] << 16 | static_cast<uint32_t>(in[3]) << 24) == sum;
-}
-
 void BM_LzssPlainPointerDecode(benchmark::State& state) {
   const std::string& plain = Plain(KindOf(state));
   const std::string packed = PackLzss(plain);
   std::string out(plain.size(), '\0');
   const auto* const begin = reinterpret_cast<const unsigned char*>(packed.data());
   for (auto _ : state) {
-    const bool decoded = PlainPointerLzssDecode(begin, begin + packed.size(),
+    const bool decoded = PlainLzssDecode(begin, begin + packed.size(),
                                                 reinterpret_cast<unsigned char*>(out.data()),
                                                 static_cast<int32_t>(out.size()));
     if (!decoded) state.SkipWithError("the block did not decode");

@@ -11,43 +11,7 @@
 #include "banks/lzss.h"
 #include "banks/streams/input_stream.h"
 #include "banks/streams/output_stream.h"
-
-namespace lzss_fuzz {
-
-// The format decoded one byte at a time from a plain pointer: what Decode,
-// whatever shortcuts it takes, must agree with.
-bool ByteByByteDecode(const unsigned char* in, const unsigned char* end, unsigned char* out,
-                      int32_t length) {
-  if (length < 1) return true;
-  int32_t done = 0;
-  uint32_t sum = 0;
-  uint32_t flags = 0;
-  while (done < length) {
-    flags >>= 1;
-    if ((flags & 0x100) == 0) {
-      if (in == end) return false;
-      flags = *in++ | 0xFF00u;
-    }
-    if (flags & 1) {
-      if (in == end) return false;
-      sum += out[done++] = *in++;
-      continue;
-    }
-    if (end - in < 2) return false;
-    const int32_t distance = in[0] | ((in[1] & 0xF0) << 4);
-    const int32_t count = (in[1] & 0x0F) + 3;
-    in += 2;
-    if (count > length - done) return false;
-    const int32_t back = distance == 0 ? SSCompress::kRingSize : distance;
-    for (const int32_t stop = done + count; done < stop; ++done) {
-      sum += out[done] = done >= back ? out[done - back] : ' ';
-    }
-  }
-  if (end - in < 4) return false;
-  return (in[0] | in[1] << 8 | in[2] << 16 | static_cast<uint32_t>(in[3]) << 24) == sum;
-}
-
-}  // namespace lzss_fuzz
+#include "tests/support/plain_lzss_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
@@ -63,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool skipped = SSCompress::Skip(ring, length, skipIn);
   std::string expected(static_cast<size_t>(length), '\0');
   const auto* const packedBytes = reinterpret_cast<const unsigned char*>(packed);
-  const bool expectedOk = lzss_fuzz::ByteByByteDecode(
+  const bool expectedOk = PlainLzssDecode(
       packedBytes, packedBytes + packedSize, reinterpret_cast<unsigned char*>(expected.data()),
       length);
   if (decoded != expectedOk || (decoded && output != expected)) std::abort();

@@ -84,6 +84,9 @@ class ParamEntry {
   // destroying a large tree changes no name's count per value. Classes, whose
   // names are mostly their own, and entries off the arena hold a reference.
   void SetArenaKeptName(const RString& name);
+  // The same for a value or array the parser has just made in the arena,
+  // still unnamed: the parser knows what it made, so nothing is asked of it.
+  void PointAtArenaKeptName(const RString& name) { name_.PointUncountedAt(name); }
   // The path every message quotes: the node's name behind those of its
   // enclosing classes, joined by "/", with ".name" at the end when a name is
   // given ("config.cpp/CfgVehicles/Car.maxSpeed"), "/" at the end otherwise.

@@ -610,8 +610,10 @@ class TextParser {
   // or shared once its items are known).
   LSError ParseItems(ParamRawArray* into, size_t depth);
   // Checks the name and appends the entry; false after "Member already
-  // defined.", the entry then discarded with its links.
-  bool AddMember(ParamClass& current, std::unique_ptr<ParamEntry> entry, const ParsedName& name);
+  // defined.", the entry then discarded with its links. A class comes named;
+  // a value or array comes unnamed and points at the name the arena keeps.
+  bool AddMember(ParamClass& current, std::unique_ptr<ParamEntry> entry, const ParsedName& name,
+                 bool isClass);
   // Whether the body being read holds the name already. Every body starts
   // empty, so the folded hashes of its members, kept beside, rule out most
   // names without comparing a character.
@@ -864,23 +866,23 @@ bool TextParser::BodyHolds(const ParamClass& current, const ParsedName& name) co
 }
 
 bool TextParser::AddMember(ParamClass& current, std::unique_ptr<ParamEntry> entry,
-                           const ParsedName& name) {
+                           const ParsedName& name, bool isClass) {
   if (BodyHolds(current, name)) {
     Error("%s: Member already defined.", current.GetContext(name.interned.CStr()).CStr());
     return false;
   }
   // Values read through the file's evaluator; a class's members have theirs
   // already.
-  if (!entry->IsClass()) {
+  if (!isClass) {
     entry->SetFile(&file_);
     if (!name.kept) {
       arena_.KeepName(name.interned);
       name.kept = true;
     }
+    entry->PointAtArenaKeptName(name.interned);
   }
   if (name.length == 6 && std::memcmp(name.interned.CStr(), "access", 6) == 0)
     current.SetAccess(entry->GetInt());
-  entry->SetArenaKeptName(name.interned);
   current.AddEntry(std::move(entry));
   bodyHashes_.push_back(name.foldedHash);
   return true;
@@ -945,7 +947,8 @@ LSError TextParser::ParseClass(ParamClass& current) {
   int c = SkipSpace();
   if (c == ';') {
     auto declaration = Arena().New<ParamClassDecl>(nullptr);
-    return AddMember(current, std::move(declaration), name) ? LSOK : LSStructure;
+    declaration->SetArenaKeptName(name.interned);
+    return AddMember(current, std::move(declaration), name, true) ? LSOK : LSStructure;
   }
   ParamClass* base = nullptr;
   if (c == ':') {
@@ -981,7 +984,7 @@ LSError TextParser::ParseClass(ParamClass& current) {
   const LSError result = ParseBody(*added, false);
   --nesting_;
   if (result != LSOK) return result;
-  return AddMember(current, std::move(added), name) ? LSOK : LSStructure;
+  return AddMember(current, std::move(added), name, true) ? LSOK : LSStructure;
 }
 
 LSError TextParser::ParseDelete(ParamClass& current) {
@@ -992,7 +995,8 @@ LSError TextParser::ParseDelete(ParamClass& current) {
                  current.GetContext(name.interned.CStr()).CStr(), Shown(c));
   }
   auto deletion = Arena().New<ParamClassDelete>(nullptr);
-  return AddMember(current, std::move(deletion), name) ? LSOK : LSStructure;
+  deletion->SetArenaKeptName(name.interned);
+  return AddMember(current, std::move(deletion), name, true) ? LSOK : LSStructure;
 }
 
 // Named numbers for the evaluator: each item is the previous one plus 1, or
@@ -1114,7 +1118,7 @@ LSError TextParser::ParseMember(ParamClass& current, const ParsedName& parsed) {
       }
     }
   }
-  return AddMember(current, std::move(entry), parsed) ? LSOK : LSStructure;
+  return AddMember(current, std::move(entry), parsed, false) ? LSOK : LSStructure;
 }
 
 LSError TextParser::ParseArrayMember(ParamClass& current, const ParsedName& parsed) {
@@ -1138,7 +1142,7 @@ LSError TextParser::ParseArrayMember(ParamClass& current, const ParsedName& pars
   if (c != ';') {
     return Error("%s: '%c' encountered instead of ';'", current.GetContext(name).CStr(), Shown(c));
   }
-  return AddMember(current, std::move(array), parsed) ? LSOK : LSStructure;
+  return AddMember(current, std::move(array), parsed, false) ? LSOK : LSStructure;
 }
 
 LSError TextParser::ParseItems(ParamRawArray* into, size_t depth) {

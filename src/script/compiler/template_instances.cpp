@@ -305,7 +305,7 @@ VarType* ScriptCompiler::InstantiateBuiltinTemplate(FunctionCompileState& state,
     Error("Template error");
     return nullptr;
   }
-  context_->AddType(instance);
+  context_->AddInstantiation(*instance);
   templated.instantiations.push_back(instance);
   return instance;
 }

@@ -178,6 +178,8 @@ void ScriptModule::Unload() {
     delete function;
   }
   functions_.clear();
+  // Before this module's types go: the instantiations' records still read them.
+  if (context_ != nullptr && context_ != this) context_->DropInstantiationsUsing(*this);
   // Derived classes come after their bases, so each one still sees its
   // bases' tables until every table is done.
   for (auto type = types_.rbegin(); type != types_.rend(); ++type) {
@@ -209,6 +211,82 @@ void ScriptModule::Unload() {
   operands_.Clear();
   callSites_.clear();
   callbacks_.clear();
+}
+
+namespace {
+
+// True when the record's type is one of the module's, or an instantiation
+// already marked as dropped.
+bool ReadsDroppedType(const Variable* record, const ScriptModule& module,
+                      const ScriptContext& context, const std::vector<bool>& dropped) {
+  if (record == nullptr) return false;
+  if (record->module == &module) return true;
+  const uint16_t index = TypeWordIndex(record->type);
+  return record->module == &context && index < dropped.size() && dropped[index];
+}
+
+bool UsesDroppedType(const VarType& type, const ScriptModule& module,
+                     const ScriptContext& context, const std::vector<bool>& dropped) {
+  for (const FunctionRecord* function : type.Functions()) {
+    if (function == nullptr) continue;
+    if (ReadsDroppedType(function->result, module, context, dropped)) return true;
+    for (const Variable* local : function->locals) {
+      if (ReadsDroppedType(local, module, context, dropped)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void ScriptContext::DropInstantiationsUsing(const ScriptModule& module) {
+  std::vector<bool> dropped(types_.size(), false);
+  for (const uint16_t slot : freeTypeSlots_) dropped[slot] = true;
+  std::vector<Class*> taken;
+  // An array of arrays of the module's class reads the inner array's slot,
+  // so marking repeats until nothing more depends on a marked slot.
+  for (bool marked = true; marked;) {
+    marked = false;
+    for (size_t n = 0; n < types_.size(); ++n) {
+      VarType* const type = types_[n];
+      if (dropped[n] || type == nullptr || type->Kind() != kKindClass ||
+          (type->Flags() & kTypeTemplated) == 0 || !UsesDroppedType(*type, module, *this, dropped)) {
+        continue;
+      }
+      dropped[n] = marked = true;
+      taken.push_back(static_cast<Class*>(type));
+    }
+  }
+  for (Class* const cls : taken) {
+    FreePooledInstancesOf(*cls);
+    for (FunctionRecord* function : cls->TakeFunctionsOf(this)) {
+      ReleaseFunctionValues(*function);
+      delete function;
+    }
+    ScriptModule::typeMap_.erase(cls->Name());
+    freeTypeSlots_.push_back(TypeWordIndex(cls->TypeWord()));
+    for (VarType* const type : types_) {
+      auto* const templated = dynamic_cast<TemplatedClass*>(type);
+      if (templated == nullptr) continue;
+      std::vector<Class*>& made = templated->instantiations;
+      made.erase(std::remove(made.begin(), made.end(), cls), made.end());
+    }
+  }
+}
+
+void ScriptContext::AddInstantiation(Class& instance) {
+  if (freeTypeSlots_.empty()) {
+    AddType(&instance);
+    return;
+  }
+  const uint16_t slot = freeTypeSlots_.back();
+  freeTypeSlots_.pop_back();
+  delete types_[slot];
+  types_[slot] = &instance;
+  instance.SetTypeIndex(slot);
+  ScriptModule::typeMap_.emplace(instance.Name(), slot);
+  // The slot's type constant already has this kind and index.
+  if (typeConstants_[slot] != nullptr) typeConstants_[slot]->name = instance.Name();
 }
 
 void ScriptModule::CountScriptReference() {
@@ -403,6 +481,7 @@ void ScriptContext::Cleanup() {
   if (modules_.size() <= 1) {
     // The last module: the root part unloads, built-in types included.
     ScriptModule::Unload();
+    freeTypeSlots_.clear();
     ForgetBuiltinTypes();
   } else {
     // Child modules still read the built-in types.

@@ -413,6 +413,15 @@ class ScriptContext : public ScriptModule, public SerializeHandler {
   void UnregisterModule(ScriptModule& module);
   void FreePooledInstances(ScriptModule& module);
   void FreePooledInstancesOf(Class& cls);
+  // Container instantiations whose element, key or value type belongs to
+  // the module, directly or through another such instantiation, go with
+  // it: their method records are freed and their names forgotten, so a
+  // later compile makes them anew. The emptied class keeps its slot, since
+  // type words hold indexes, until AddInstantiation reuses it.
+  void DropInstantiationsUsing(const ScriptModule& module);
+  // Registers a new container instantiation, in a dropped one's slot when
+  // there is one.
+  void AddInstantiation(Class& instance);
   // Returns the suspended threads of a dying module to the free list
   // without running them (the module's count is already gone).
   void DropThreadsOf(ScriptModule& module);
@@ -591,6 +600,7 @@ class ScriptContext : public ScriptModule, public SerializeHandler {
   void ReleaseMembers(Class& cls, Instance& instance);
   Variable* DeclareGlobalConstant(const char* name, VarType* type, uint32_t flags);
 
+  std::vector<uint16_t> freeTypeSlots_;
   Variable* registers_[5][kRegisterCount] = {};
   float* vectorRegisterStorage_ = nullptr;
   Variable* this_ = nullptr;

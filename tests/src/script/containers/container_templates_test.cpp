@@ -122,6 +122,49 @@ TEST_F(ContainerTemplates, ScriptsNameContainersAndDeriveFromThem) {
   context.DeleteInstance(dynamic_cast<Instance*>(numbers_tracker->Target()), false);
 }
 
+// A context outlives the modules compiled into it: an instantiation of a
+// module's class goes with the module, one of built-in types stays.
+TEST_F(ContainerTemplates, ModuleClassInstantiationsGoWithTheModule) {
+  const std::string program =
+      "class Item\n{\n}\n"
+      "int main()\n{\n"
+      "autoptr Item x = new Item();\n"
+      "autoptr array<Item> a = new array<Item>();\n"
+      "a.Insert(x);\n"
+      "autoptr array<array<Item>> nested = new array<array<Item>>();\n"
+      "nested.Insert(a);\n"
+      "autoptr map<string, int> m = new map<string, int>();\n"
+      "m.Insert(\"a\", 1);\n"
+      "return a.Find(x) + m.Get(\"a\") + m.Contains(\"b\") + nested.Count();\n}\n";
+  Class* keptMap = nullptr;
+  size_t typesAfterFirst = 0;
+  for (int compile = 0; compile < 3; ++compile) {
+    SCOPED_TRACE(compile);
+    const CompiledModule compiled = CompileSource(context, nullptr, {{"items.c", program}});
+    for (const std::string& error : compiled.errors) ADD_FAILURE() << error;
+    ASSERT_TRUE(compiled.ok);
+    ASSERT_EQ(RunGlobal(context, *compiled.module, "main"), "");
+    EXPECT_EQ(ResultOf(*compiled.module, "main")->value.i, 2);
+    ASSERT_NE(context.FindClass("array<Item>", true), nullptr);
+    compiled.module->ReleaseRef();
+
+    EXPECT_EQ(context.FindClass("array<Item>", true), nullptr);
+    EXPECT_EQ(context.FindClass("array<array<Item>>", true), nullptr);
+    for (const Class* made : context.ArrayTemplate()->instantiations) {
+      EXPECT_STRNE(made->Name(), "array<Item>");
+    }
+    Class* const map = context.FindClass("map<string,int>", true);
+    ASSERT_NE(map, nullptr);
+    if (compile == 0) {
+      keptMap = map;
+      typesAfterFirst = context.Types().size();
+    }
+    EXPECT_EQ(map, keptMap);
+    // The dropped instantiations' slots are reused, not added to.
+    EXPECT_EQ(context.Types().size(), typesAfterFirst);
+  }
+}
+
 TEST_F(ContainerTemplates, GenericContainerCannotBeABase) {
   const CompiledModule compiled =
       CompileSource(context, nullptr, {{"bad.c", "class Plain : map\n{\n int m_N;\n};\n"}}, true);

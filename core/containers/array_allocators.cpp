@@ -20,6 +20,10 @@ bool MemAllocD::ResizeInPlace(void* block, int, int count, size_t elementSize) {
   return FitsBetweenHalfAndAll(MemBlockSize(block), static_cast<size_t>(count) * elementSize);
 }
 
+void* MemAllocD::Grow(void* block, int, int& count, size_t elementSize) {
+  return MemRealloc(block, static_cast<size_t>(count) * elementSize);
+}
+
 void* MemAllocSA::Alloc(int& count, size_t elementSize) {
   const size_t fits = elementSize != 0 ? bytes_ / elementSize : 0;
   if (buffer_ != nullptr && !inUse_ && static_cast<size_t>(count) <= fits) {

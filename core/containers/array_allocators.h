@@ -10,6 +10,11 @@
 //   static int GrowthStep(int capacity)
 //   kStealableStorage: a block may be handed to another array unchanged
 //   kRelocatableState: the policy object may be moved with a raw copy
+// and may offer:
+//   void* Grow(void* block, int capacity, int& count, size_t elementSize)
+//     a block of at least count elements holding the old block's bytes,
+//     where the old one lay when the heap can extend it; null (the old block
+//     untouched) when this block cannot grow that way
 
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +41,7 @@ struct MemAllocD : DefaultArrayGrowth {
   // Keeps the block when the new size lies between half and all of its
   // usable size.
   bool ResizeInPlace(void* block, int capacity, int count, size_t elementSize);
+  void* Grow(void* block, int capacity, int& count, size_t elementSize);
 };
 
 // Blocks aligned to Alignment bytes, never resized in place.
@@ -121,6 +127,10 @@ class MemAllocLocal : public Growth {
   bool ResizeInPlace(void* block, int capacity, int count, size_t elementSize) {
     if (IsLocal(block)) return count <= N;
     return heap_.ResizeInPlace(block, capacity, count, elementSize);
+  }
+  void* Grow(void* block, int capacity, int& count, size_t elementSize) {
+    if (IsLocal(block)) return nullptr;
+    return heap_.Grow(block, capacity, count, elementSize);
   }
 
  private:

@@ -7,6 +7,7 @@
 // allows it (IsTriviallyRelocatable), otherwise move-constructed. An array is
 // not guarded: one thread uses it at a time.
 
+#include <concepts>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -87,7 +88,10 @@ class AutoArray {
     if (index >= capacity_) [[unlikely]] {
       // The arguments may refer to an element that the growth moves.
       T made(std::forward<Args>(args)...);
-      Reserve(index + 1, index + Allocator::GrowthStep(capacity_));
+      SetStorage(WithPolicy([&](Allocator& policy) {
+        return Reallocated(policy, data_, count_, capacity_,
+                           index + Allocator::GrowthStep(capacity_));
+      }));
       new (data_ + index) T(std::move(made));
     } else {
       new (data_ + index) T(std::forward<Args>(args)...);
@@ -142,16 +146,8 @@ class AutoArray {
     }
     if (n == capacity_) return;
     if (n < count_) Resize(n);
-    if (data_ != nullptr && n >= 1 && allocator_.ResizeInPlace(data_, capacity_, n, sizeof(T))) {
-      capacity_ = n;
-      return;
-    }
-    int granted = n;
-    T* const block = n > 0 ? static_cast<T*>(allocator_.Alloc(granted, sizeof(T))) : nullptr;
-    auto_array_detail::Relocate(block, data_, count_);
-    if (data_ != nullptr) allocator_.Free(data_, capacity_, sizeof(T));
-    data_ = block;
-    capacity_ = block != nullptr ? granted : 0;
+    SetStorage(WithPolicy(
+        [&](Allocator& policy) { return Reallocated(policy, data_, count_, capacity_, n); }));
   }
 
   // Moves the elements into block, which has room for capacity of them (no
@@ -182,7 +178,9 @@ class AutoArray {
   void Clear() {
     auto_array_detail::Destroy(data_, count_);
     count_ = 0;
-    if (data_ != nullptr) allocator_.Free(data_, capacity_, sizeof(T));
+    if (data_ != nullptr) {
+      WithPolicy([&](Allocator& policy) { policy.Free(data_, capacity_, sizeof(T)); });
+    }
     data_ = nullptr;
     capacity_ = 0;
   }
@@ -243,6 +241,55 @@ class AutoArray {
   const Allocator& GetAllocator() const { return allocator_; }
 
  private:
+  struct Storage {
+    T* data;
+    int capacity;
+  };
+
+  // Stateless policies are called through a copy of their own: the array's
+  // address then never reaches an out-of-line call, so a local array's
+  // fields can stay in registers while elements are stored (an element of
+  // type int could otherwise be the count itself).
+  template <class Call>
+  decltype(auto) WithPolicy(Call&& call) {
+    if constexpr (std::is_empty_v<Allocator>) {
+      Allocator stateless;
+      return call(stateless);
+    } else {
+      return call(allocator_);
+    }
+  }
+
+  void SetStorage(const Storage& storage) {
+    data_ = storage.data;
+    capacity_ = storage.capacity;
+  }
+
+  // The storage of n slots (at least count) holding the count elements of
+  // data, whose block of capacity slots is given up unless it was kept.
+  static Storage Reallocated(Allocator& policy, T* data, int count, int capacity, int n) {
+    if constexpr (kIsTriviallyRelocatable<T> && requires(int& granted) {
+                    { policy.Grow(data, capacity, granted, sizeof(T)) } -> std::same_as<void*>;
+                  }) {
+      // A mostly full block that must grow: the heap may extend it where it
+      // lies; when it moves it, the whole old block is copied, which costs
+      // little more than copying the live elements.
+      if (data != nullptr && n > capacity && count > capacity / 2) {
+        int granted = n;
+        if (void* const grown = policy.Grow(data, capacity, granted, sizeof(T))) {
+          return {static_cast<T*>(grown), granted};
+        }
+      }
+    }
+    if (data != nullptr && n >= 1 && policy.ResizeInPlace(data, capacity, n, sizeof(T)))
+      return {data, n};
+    int granted = n;
+    T* const block = n > 0 ? static_cast<T*>(policy.Alloc(granted, sizeof(T))) : nullptr;
+    auto_array_detail::Relocate(block, data, count);
+    if (data != nullptr) policy.Free(data, capacity, sizeof(T));
+    return {block, block != nullptr ? granted : 0};
+  }
+
   void TakeFrom(AutoArray& other) {
     if constexpr (Allocator::kStealableStorage) {
       data_ = other.data_;

@@ -132,6 +132,31 @@ void MemFree(void* block) {
 void* MemRealloc(void* block, size_t size) {
   if (block == nullptr) return MemAlloc(size);
   ValidateIfAsked();
+  // A block of the C runtime heap that must grow anyway: a small one moves
+  // through the thread's block cache (MemAlloc has already been through the
+  // out-of-memory rounds when it fails), a large one is grown by the heap
+  // itself, which extends it where it lies when the memory after it is free
+  // instead of copying it; should that fail, the general path below tries
+  // again with its out-of-memory rounds.
+  if (const MemoryEntryPoints* const entries = ProgramTableEntryPoints();
+      entries != nullptr && !entries->loaded) [[likely]] {
+    const size_t oldUsable = malloc_usable_size(block);
+    if (size > oldUsable && oldUsable <= thread_block_cache_detail::kLargestUsable) {
+      void* const moved = MemAlloc(size);
+      if (moved != nullptr) [[likely]] {
+        std::memcpy(moved, block, oldUsable);
+        MemFree(block);
+      }
+      return moved;
+    }
+    if (size > oldUsable) {
+      if (void* const grown = std::realloc(block, size)) [[likely]] {
+        const int64_t delta = Signed(malloc_usable_size(grown)) - Signed(oldUsable);
+        AddHeapCounters(delta, delta, 0);
+        return grown;
+      }
+    }
+  }
   MemFunctions* const table = &TheMemFunctions();
   const int64_t oldSize = Signed(table->Size(block));
   void* const moved = RetryWhileHandled(size, [&] { return table->Realloc(block, size); });

@@ -51,6 +51,44 @@ TEST(AutoArrayTest, AppendsGrowBy32WhileSmallThenByHalf) {
   for (int i = 0; i < array.Size(); ++i) ASSERT_EQ(array[i], i);
 }
 
+// Large blocks grow through the heap's own reallocation, which may extend
+// them where they lie: the rule, the elements and their references must come
+// out as they would through a fresh block.
+TEST(AutoArrayTest, LargeGrowthKeepsTheRuleTheElementsAndTheirReferences) {
+  AutoArray<int> numbers;
+  int steps = 0;
+  for (int i = 0; i < 300000; ++i) {
+    const int before = numbers.MaxSize();
+    numbers.Add(i);
+    if (numbers.MaxSize() == before) continue;
+    ++steps;
+    EXPECT_EQ(numbers.MaxSize(), before < 64 ? i + 32 : before + before / 2) << i;
+  }
+  EXPECT_EQ(steps, 23);
+  for (int i = 0; i < numbers.Size(); ++i) ASSERT_EQ(numbers[i], i);
+
+  const RString name("held by many");
+  {
+    AutoArray<RString> names;
+    for (int i = 0; i < 20000; ++i) names.Add(name);
+    EXPECT_EQ(name.BlockRefCount(), 20001);
+    for (const RString& held : names) ASSERT_TRUE(held.SharesBlockWith(name));
+  }
+  EXPECT_EQ(name.BlockRefCount(), 1);
+}
+
+// A block holding few live elements is not grown as a whole: only the live
+// ones move, and nothing beyond them is read.
+TEST(AutoArrayTest, ReallocOfAMostlyEmptyBlockMovesOnlyTheLiveElements) {
+  AutoArray<int> numbers;
+  for (int i = 0; i < 5000; ++i) numbers.Add(i);
+  numbers.Resize(10);
+  numbers.Realloc(20000);
+  EXPECT_EQ(numbers.MaxSize(), 20000);
+  ASSERT_EQ(numbers.Size(), 10);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(numbers[i], i);
+}
+
 TEST(AutoArrayTest, ResizeReservesTheStepAheadAndZeroFillsNewSlots) {
   AutoArray<void*> pointers;
   pointers.Resize(10);
@@ -240,6 +278,15 @@ TEST(AutoArrayPolicyTest, InlineBufferMovesToTheHeapAtItsSize) {
   array.Realloc(4);  // small enough for the inline storage again
   EXPECT_TRUE(array.GetAllocator().IsLocal(array.Data()));
   EXPECT_EQ(array[3], 3.0f);
+
+  // Past the inline storage the heap block grows like any other.
+  for (int i = 4; i < 100000; ++i) array.Add(static_cast<float>(i));
+  EXPECT_FALSE(array.GetAllocator().IsLocal(array.Data()));
+  EXPECT_EQ(array[0], 0.5f);
+  for (int i = 1; i < array.Size(); ++i) ASSERT_EQ(array[i], static_cast<float>(i));
+  array.Resize(4);
+  array.Realloc(4);
+  ASSERT_TRUE(array.GetAllocator().IsLocal(array.Data()));
 
   // A moved array keeps its elements in its own storage.
   AutoArray<float, MemAllocLocal<float, 32, HalvingArrayGrowth>> moved(std::move(array));

@@ -79,6 +79,33 @@ TEST(GlobalAllocatorCounters, ReturnToTheStartAfterAnyMixAndNullFreesChangeNothi
   ExpectUnchanged(before);
 }
 
+// A growing block keeps its bytes whether it moves through the thread's
+// cache, is extended where it lies or is copied by the heap, and stays one
+// block counted with its new size.
+TEST(GlobalAllocatorRealloc, GrowingKeepsTheBytesAndCountsOneBlock) {
+  const Counters before;
+  size_t size = 24;
+  void* block = MemAlloc(size);
+  Fill(block, size, 7);
+  // A live block right after it, so that some growth cannot stay in place.
+  void* const neighbour = MemAlloc(64);
+  for (const size_t next :
+       {size_t{200}, size_t{4000}, size_t{4200}, size_t{70000}, size_t{1} << 21}) {
+    block = MemRealloc(block, next);
+    ASSERT_NE(block, nullptr);
+    EXPECT_TRUE(Holds(block, size, 7)) << next;
+    EXPECT_GE(MemBlockSize(block), next);
+    EXPECT_EQ(MemAllocatedBlocks(), before.blocks + 2);
+    EXPECT_EQ(MemAllocatedBytes(),
+              before.bytes + static_cast<int64_t>(MemBlockSize(block) + MemBlockSize(neighbour)));
+    Fill(block, next, 7);
+    size = next;
+  }
+  MemFree(block);
+  MemFree(neighbour);
+  ExpectUnchanged(before);
+}
+
 // Each thread counts in a slot of its own, and a slot passes to a later
 // thread when its thread ends: blocks made on threads that have ended and
 // freed on others must still bring every counter back to its start.

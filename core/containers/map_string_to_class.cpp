@@ -25,12 +25,20 @@ uint32_t Times33(const unsigned char* text, size_t length, Fold fold) {
 
 }  // namespace
 
-uint32_t HashKeyExact(const char* key) {
-  return Times33(reinterpret_cast<const unsigned char*>(key), std::strlen(key),
+uint32_t HashKeyExact(const char* key, size_t length) {
+  return Times33(reinterpret_cast<const unsigned char*>(key), length,
                  [](unsigned char c) -> uint32_t { return c; });
 }
 
-uint32_t HashKeyFolded(const char* key) {
-  return Times33(reinterpret_cast<const unsigned char*>(key), std::strlen(key),
+uint32_t HashKeyFolded(const char* key, size_t length) {
+  return Times33(reinterpret_cast<const unsigned char*>(key), length,
                  [](unsigned char c) -> uint32_t { return c >= 'A' && c <= 'Z' ? c + 32u : c; });
+}
+
+uint32_t HashKeyExact(const char* key) {
+  return HashKeyExact(key, std::strlen(key));
+}
+
+uint32_t HashKeyFolded(const char* key) {
+  return HashKeyFolded(key, std::strlen(key));
 }

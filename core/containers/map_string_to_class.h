@@ -24,6 +24,9 @@
 uint32_t HashKeyExact(const char* key);
 // The same over the key with A to Z folded to lower case.
 uint32_t HashKeyFolded(const char* key);
+// The two hashes of a key whose length is known.
+uint32_t HashKeyExact(const char* key, size_t length);
+uint32_t HashKeyFolded(const char* key, size_t length);
 
 // How an item's key is found, hashed and compared. The key of an item is
 // what its GetKey () answers; Ref items are keyed by their object's key and
@@ -46,6 +49,9 @@ template <>
 struct MapClassTraits<RString> {
   static const char* GetKey(const RString& item) { return item.CStr(); }
   static uint32_t CalculateHashValue(const char* key) { return HashKeyExact(key); }
+  static uint32_t CalculateHashValue(const char* key, size_t length) {
+    return HashKeyExact(key, length);
+  }
   static bool Equal(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 };
 
@@ -53,6 +59,9 @@ struct MapClassTraits<RString> {
 template <class T>
 struct MapClassTraitsNoCase : MapClassTraits<T> {
   static uint32_t CalculateHashValue(const char* key) { return HashKeyFolded(key); }
+  static uint32_t CalculateHashValue(const char* key, size_t length) {
+    return HashKeyFolded(key, length);
+  }
   static bool Equal(const char* a, const char* b) { return StrICmp(a, b) == 0; }
 };
 

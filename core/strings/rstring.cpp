@@ -53,6 +53,7 @@ typename RStringCT<Char>::Block* RStringCT<Char>::NewBlock(uint64_t size) {
   void* const memory = MemAlloc(sizeof(Block) + size * sizeof(Char));
   Block* const block = new (memory) Block;
   block->count.store(0, std::memory_order_relaxed);
+  block->tag = 0;
   block->size = size;
   return block;
 }

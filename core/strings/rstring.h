@@ -74,6 +74,14 @@ class RStringCT {
   // true when it dropped it or the handle was null.
   bool ReleaseIfCountAbove(int32_t floor);
 
+  // A 32-bit value kept in the block for the table that lists it (a string
+  // bank keeps the text's hash there); 0 for a new block and the null
+  // handle. It is set only while no other thread can reach the block.
+  uint32_t BlockTag() const { return block_ != nullptr ? block_->tag : 0; }
+  void SetUnpublishedBlockTag(uint32_t tag) {
+    if (block_ != nullptr) block_->tag = tag;
+  }
+
   void Release() {
     Block* const old = block_;
     block_ = nullptr;
@@ -96,6 +104,7 @@ class RStringCT {
   // The header of a block; the characters follow it in the same allocation.
   struct Block {
     std::atomic<int32_t> count;
+    uint32_t tag;  // in what would be padding
     uint64_t size;
   };
   static_assert(sizeof(Block) % alignof(Char) == 0);

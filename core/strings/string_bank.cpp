@@ -1,5 +1,6 @@
 #include "core/strings/string_bank.h"
 
+#include <cstring>
 #include <mutex>
 #include <utility>
 
@@ -19,7 +20,8 @@ void BankLock::LockSlow() {
 template <class Traits>
 RString RStringBankT<Traits>::FindOrAdd(const char* text) {
   const char* const key = text != nullptr ? text : "";
-  const uint32_t hash = Table::KeyHash(key);
+  const size_t length = std::strlen(key);
+  const uint32_t hash = BankEntryTraits<Traits>::CalculateHashValue(key, length);
   uint64_t seenAdditions = 0;
   {
     const std::lock_guard<BankLock> lock(lock_);
@@ -29,8 +31,10 @@ RString RStringBankT<Traits>::FindOrAdd(const char* text) {
   }
   // A block is made only for a text the table did not list, and outside the
   // lock; another thread may have listed the text meanwhile, which only an
-  // addition since the search can have done.
+  // addition since the search can have done. The block carries its hash for
+  // the release of its last holder.
   RString made(key);
+  made.SetUnpublishedBlockTag(hash);
   const std::lock_guard<BankLock> lock(lock_);
   if (additions_ != seenAdditions) {
     const BankEntry& found = table_.GetHashed(key, hash);
@@ -70,7 +74,9 @@ void RStringBankT<Traits>::ReleaseInterned(RString& handle) {
   // Above two references (the bank's and this one) another holder remains
   // and the block stays listed, whatever the others do meanwhile.
   if (handle.ReleaseIfCountAbove(2)) return;
-  const uint32_t hash = Table::KeyHash(handle.CStr());
+  // The bank tagged each block it made with its text's hash; a block it did
+  // not make matches no entry below, whatever its tag.
+  const uint32_t hash = handle.BlockTag();
   // Freed once the lock is let go.
   RString last;
   {

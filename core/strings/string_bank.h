@@ -30,6 +30,9 @@ template <class Traits>
 struct BankEntryTraits {
   static const char* GetKey(const BankEntry& entry) { return entry.GetKey(); }
   static uint32_t CalculateHashValue(const char* key) { return Traits::CalculateHashValue(key); }
+  static uint32_t CalculateHashValue(const char* key, size_t length) {
+    return Traits::CalculateHashValue(key, length);
+  }
   static bool Equal(const char* a, const char* b) { return Traits::Equal(a, b); }
   static uint32_t ItemHash(const BankEntry& entry) { return entry.hash; }
 };

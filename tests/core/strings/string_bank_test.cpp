@@ -82,6 +82,35 @@ TEST(StringBankTest, FoldingBankSharesCaseVariants) {
   EXPECT_EQ(FoldingStringBank().BucketCount(), 15);
 }
 
+// The last holder finds the listed entry by the hash its block carries; a
+// block the bank did not make must leave the listing alone, even when its
+// text is listed, and is released like any string.
+TEST(StringBankTest, ReleasingABlockTheBankDidNotMakeLeavesTheListingAlone) {
+  RStringBank bank;
+  RString listed;
+  bank.Intern(listed, "Listed");
+  RString plain("Listed");
+  bank.ReleaseInterned(plain);
+  EXPECT_TRUE(plain.IsNull());
+  EXPECT_EQ(bank.Count(), 1);
+  EXPECT_TRUE(bank.Lists(listed));
+
+  // Nor does a block made by another bank for the same text.
+  RStringBankNoCase folding;
+  RString foreign;
+  folding.Intern(foreign, "Listed");
+  RString extra = foreign;
+  folding.ReleaseInterned(extra);  // the folding bank still holds it
+  bank.ReleaseInterned(foreign);
+  EXPECT_EQ(bank.Count(), 1);
+  EXPECT_EQ(folding.Count(), 1);
+
+  // A rehash moves entries but not the hash their blocks carry.
+  bank.Rehash(63);
+  bank.ReleaseInterned(listed);
+  EXPECT_EQ(bank.Count(), 0);
+}
+
 TEST(StringBankTest, ReserveSizesTheTableAheadOfTheLoad) {
   RStringBank bank;
   EXPECT_EQ(bank.BucketCount(), 15);

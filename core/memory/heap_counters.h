@@ -53,8 +53,10 @@ inline Slot* ThreadSlot() {
 
 }  // namespace heap_counters_detail
 
-// Adds the three deltas at once, in the order of HeapCounter.
-inline void AddHeapCounters(int64_t tableBytes, int64_t allocatedBytes, int64_t allocatedBlocks) {
+// Adds the three deltas at once, in the order of HeapCounter. Every MemAlloc
+// and MemFree calls it, so it is always inlined: left to itself the compiler
+// makes it a call that saves and restores registers around three additions.
+[[gnu::always_inline]] inline void AddHeapCounters(int64_t tableBytes, int64_t allocatedBytes, int64_t allocatedBlocks) {
   using namespace heap_counters_detail;
   Slot* const slot = ThreadSlot();
   if (!slot->shared) [[likely]] {

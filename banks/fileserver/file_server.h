@@ -192,8 +192,9 @@ class FileServerST : public QIFileServerFunctions,
   friend class FileRequest;
 
   // Handles (under the handle lock).
-  void AddUse(ReadHandleInfo* handle, bool item);
-  void CloseUse(ReadHandleInfo* handle, bool item);
+  // count is only for item uses.
+  void AddUse(ReadHandleInfo* handle, bool item, int32_t count = 1);
+  void CloseUse(ReadHandleInfo* handle, bool item, int32_t count = 1);
   void TrimUnusedHandles();
   void LinkNewest(ReadHandleInfo* handle);
   void Unlink(ReadHandleInfo* handle);
@@ -203,15 +204,31 @@ class FileServerST : public QIFileServerFunctions,
 
   // Items (under the cache lock).
   FileCacheItem* FindItem(const ReadHandleInfo* handle, uint64_t position, uint64_t size) const;
+  // The caller adds the item use of the handle.
   FileCacheItem* CreateItem(ReadHandleInfo* handle, uint64_t position, uint64_t size);
+  // Closes the item uses of deleted pieces together, one call per run of
+  // pieces of the same handle.
+  class ItemUseCloser {
+   public:
+    ItemUseCloser() = default;
+    ItemUseCloser(const ItemUseCloser&) = delete;
+    ItemUseCloser& operator=(const ItemUseCloser&) = delete;
+    void Add(FileServerST& server, ReadHandleInfo* handle);
+    void Flush(FileServerST& server);
+
+   private:
+    Ref<ReadHandleInfo> handle_;
+    int32_t count_ = 0;
+  };
   // Every item, least recently used first: deleting them in this order
   // gives the store back its pages in runs of neighbours.
   std::vector<FileCacheItem*> ItemsOldestFirst() const;
   void InsertItem(const Ref<FileCacheItem>& item);
-  void DeleteItem(FileCacheItem* item);
+  // With a closer the item use of the handle is closed when it flushes.
+  void DeleteItem(FileCacheItem* item, ItemUseCloser* closer = nullptr);
   // Drops the handle's pieces that no request waits for and none locks.
   void DropIdleItems(const ReadHandleInfo* handle);
-  size_t FreeOneItemLocked();
+  size_t FreeOneItemLocked(ItemUseCloser* closer = nullptr);
   PosQIStreamBuffer ItemBuffer(const FileCacheItem* item) const;
   // Marks the items readers found off the lock most recently used, and
   // lets go of those deleted meanwhile (with their pages).
@@ -236,9 +253,10 @@ class FileServerST : public QIFileServerFunctions,
   void DispatchHandler(bool immediateAllowed, Ref<RequestableObject> handler,
                        std::unique_ptr<RequestContext> context, bool failed);
   void DispatchHandlers(FileRequest* request, bool immediateAllowed, bool failed);
-  void PageDone(MappedTargetPage* target, ReadHandleInfo* handle, uint64_t position, uint64_t size,
-                bool failed, bool complete, FileRequest* request,
-                std::vector<Ref<FileRequest>>& finished);
+  // Under the cache lock. Takes the page (setting it to -1) when a piece
+  // keeps it.
+  void PageDone(int& page, ReadHandleInfo* handle, uint64_t position, uint64_t size, bool failed,
+                bool complete, FileRequest* request, std::vector<Ref<FileRequest>>& finished);
   void ReleaseRequestResources(FileRequest* request);
   bool RequestIsDone(FileRequest* request);
   bool WaitRequest(FileRequest* request, int32_t timeoutMs);

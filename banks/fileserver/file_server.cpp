@@ -1032,12 +1032,40 @@ bool FileServerST::TryRead(_fileServerHandle* handle, uint64_t position, uint64_
                           position <= info->readAheadEnd;
   bool idle = sequential && started_ && worker_.IsRunning() && !worker_.NextOperation();
   if (idle) {
+    // Asked before the cache lock, which the worker's lock never joins;
+    // while this thread holds the owner lock only the worker changes it,
+    // and only by finishing operations.
+    const bool oneOperation = worker_.OperationCount() == 1;
     platform::ScopedLock lock(cacheLock_);
-    idle = queue_.empty() && FindItem(ReadHandleInfo::From(handle), position, size) == nullptr;
+    const FileCacheItem* const item = FindItem(info, position, size);
+    idle = (queue_.empty() && item == nullptr) || LoadsOnlyForReader(info, item, oneOperation);
   }
   if (idle) piece = Read(handle, position, size);
   ownerLock_.Leave();
   return idle;
+}
+
+bool FileServerST::LoadsOnlyForReader(const ReadHandleInfo* handle, const FileCacheItem* item,
+                                      bool oneOperation) const {
+  if (item == nullptr || item->IsLoaded() || item->waiting.size() != 1) return false;
+  // Reading it, or completing its finished read, completes nothing but that
+  // request: nothing else is queued or with the worker, nobody is told of
+  // its arrival and no other request waits for any of its pieces. A read
+  // the worker is still performing is left to the owner: a reader waiting
+  // for it here would hold the owner up meanwhile.
+  const FileRequest* const request = item->waiting.begin()->Get();
+  const bool onlyQueued = queue_.size() == 1 && queue_.front().Get() == request;
+  const bool onlyFinished = queue_.empty() && oneOperation && request->readOperation_ &&
+                            request->readOperation_->IsDone();
+  if ((!onlyQueued && !onlyFinished) || request->handle_.Get() != handle ||
+      !request->handlers_.empty() || !request->dependencies_.empty()) {
+    return false;
+  }
+  for (const Ref<FileCacheItem>& piece : request->pieces_) {
+    if (!piece || piece->IsLoaded()) continue;
+    if (piece->waiting.size() != 1 || piece->waiting.begin()->Get() != request) return false;
+  }
+  return true;
 }
 
 uint64_t FileServerST::ReadInto(_fileServerHandle* handle, uint64_t position, uint64_t size,

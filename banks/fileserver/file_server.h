@@ -70,8 +70,10 @@ class FileServerST : public QIFileServerFunctions,
   // Any thread: Read on the calling thread for a reader that goes on
   // sequentially, when that waits for nothing but its own read: the server
   // is started, no other thread drives it at the moment, the worker and the
-  // queue are idle and no request loads the piece. False, without waiting,
-  // otherwise.
+  // queue are idle and no request loads the piece, or the piece is loaded
+  // by nothing but one request queued or just read (such as the reader's
+  // own read ahead), which tells no one of its arrival. False,
+  // without waiting, otherwise.
   bool TryRead(_fileServerHandle* handle, uint64_t position, uint64_t size,
                PosQIStreamBuffer& piece);
   PosQIStreamBuffer GetRequestData(FileReqRef request, uint64_t size, uint64_t position) override;
@@ -234,6 +236,14 @@ class FileServerST : public QIFileServerFunctions,
   // lets go of those deleted meanwhile (with their pages).
   void ApplyTouches() const;
   PosQIStreamBuffer ReadUncached(ReadHandleInfo* handle, uint64_t position, uint64_t size);
+  // Under the owner and cache locks, the worker with nothing left to
+  // perform: whether the loading piece is read by nothing but one request,
+  // the only one queued or the one whose finished read is the worker's only
+  // operation, which tells no one of its arrival and whose pieces no other
+  // request waits for, so that a reader may read or complete it on its own
+  // thread.
+  bool LoadsOnlyForReader(const ReadHandleInfo* handle, const FileCacheItem* item,
+                          bool oneOperation) const;
 
   // Requests.
   Ref<FileRequest> RequestUncached(const Ref<FileRequest>& request, int32_t priority,

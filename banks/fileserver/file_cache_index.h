@@ -84,6 +84,14 @@ class FileCacheIndex {
   // The piece stored for the key, or null; the shard's lock or the cache
   // lock held.
   FileCacheItem* FindIn(const Shard& shard, const Key& key) const;
+  // Under the cache lock: the block, or null. Neighbouring pieces are asked
+  // for one after the other, so the block found last answers most lookups
+  // without the hash.
+  Block* BlockAt(const BlockKey& key) const;
+  static const Ref<FileCacheItem>* SlotIn(const Block* block, const Key& key);
 
   Shard shards_[kShards];
+  // Under the cache lock: the block found last, while it is in the map.
+  mutable BlockKey cursorKey_{nullptr, 0};
+  mutable Block* cursorBlock_ = nullptr;
 };

@@ -9,16 +9,6 @@ size_t FileCacheIndex::BlockKeyHash::operator()(const BlockKey& key) const {
   return static_cast<size_t>(mixed ^ (mixed >> 29));
 }
 
-FileCacheItem* FileCacheIndex::FindIn(const Shard& shard, const Key& key) const {
-  static_assert(kPieceSize == MemoryStore::kPageSize, "a piece is one store page");
-  const auto found = shard.map.find(BlockOf(key));
-  if (found == shard.map.end()) return nullptr;
-  FileCacheItem* const item = found->second->pieces[SlotOf(key.position)].Get();
-  if (item == nullptr || item->Position() != key.position || item->Size() != key.size)
-    return nullptr;
-  return item;
-}
-
 FileCacheIndex::Block* FileCacheIndex::BlockAt(const BlockKey& key) const {
   if (cursorBlock_ != nullptr && cursorKey_ == key) return cursorBlock_;
   // Every change is made under the cache lock, which the caller holds, so
@@ -32,6 +22,7 @@ FileCacheIndex::Block* FileCacheIndex::BlockAt(const BlockKey& key) const {
 }
 
 const Ref<FileCacheItem>* FileCacheIndex::SlotIn(const Block* block, const Key& key) {
+  static_assert(kPieceSize == MemoryStore::kPageSize, "a piece is one store page");
   if (block == nullptr) return nullptr;
   const Ref<FileCacheItem>& slot = block->pieces[SlotOf(key.position)];
   if (!slot || slot->Position() != key.position || slot->Size() != key.size) return nullptr;
@@ -82,6 +73,7 @@ void FileCacheIndex::Erase(const FileCacheItem* item) {
       emptied = std::move(found->second);
       shard.map.erase(found);
       if (cursorBlock_ == block) cursorBlock_ = nullptr;
+      if (shard.lastBlock == block) shard.lastBlock = nullptr;
     }
   }
 }
@@ -110,6 +102,7 @@ void FileCacheIndex::Clear() {
     Map cleared;
     {
       platform::ScopedLock lock(shard.lock);
+      shard.lastBlock = nullptr;
       cleared.swap(shard.map);
     }
   }
@@ -117,9 +110,17 @@ void FileCacheIndex::Clear() {
 
 bool FileCacheIndex::FindLoaded(const Key& key, PosQIStreamBuffer& piece,
                                 FileCacheItem** touch) const {
-  const Shard& shard = ShardOf(BlockOf(key));
+  const BlockKey blockKey = BlockOf(key);
+  const Shard& shard = ShardOf(blockKey);
   platform::ScopedLock lock(shard.lock);
-  FileCacheItem* const item = FindIn(shard, key);
+  if (shard.lastBlock == nullptr || !(shard.lastKey == blockKey)) {
+    const auto found = shard.map.find(blockKey);
+    if (found == shard.map.end()) return false;
+    shard.lastKey = blockKey;
+    shard.lastBlock = found->second.get();
+  }
+  const Ref<FileCacheItem>* const slot = SlotIn(shard.lastBlock, key);
+  FileCacheItem* const item = slot != nullptr ? slot->Get() : nullptr;
   if (item == nullptr || !item->IsLoaded()) return false;
   piece = PosQIStreamBuffer(item->Buffer(), item->Position(), item->Size());
   if (item->QueueTouch()) {

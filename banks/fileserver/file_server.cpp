@@ -454,10 +454,15 @@ void FileServerST::FlushBankItems(_fileServerHandle* bankFile) {
 void FileServerST::Maintain() {
   ProfilerScope scope("fsMnn", "FileServerST::Maintain");
   platform::ScopedLock lock(cacheLock_);
+  const auto overLimit = [this] {
+    return store_->TotalBytes() > cacheSizeLimit_ && store_->TotalCount() > 1;
+  };
+  // Called every frame, and mostly with nothing to evict.
+  if (!overLimit()) return;
   const MemoryStore::ReleaseBatch batch(memoryStore_);
   // Evicted pieces of one file close their uses of its handle together.
   ItemUseCloser closer;
-  while (store_->TotalBytes() > cacheSizeLimit_ && store_->TotalCount() > 1) {
+  while (overLimit()) {
     if (FreeOneItemLocked(&closer) == 0) break;
   }
   closer.Flush(*this);

@@ -9,28 +9,44 @@ size_t FileCacheIndex::BlockKeyHash::operator()(const BlockKey& key) const {
   return static_cast<size_t>(mixed ^ (mixed >> 29));
 }
 
-FileCacheItem* FileCacheIndex::FindIn(const Shard& shard, const Key& key) const {
-  static_assert(kPieceSize == MemoryStore::kPageSize, "a piece is one store page");
-  const auto found = shard.map.find(BlockOf(key));
+FileCacheIndex::Block* FileCacheIndex::BlockAt(const BlockKey& key) const {
+  if (cursorBlock_ != nullptr && cursorKey_ == key) return cursorBlock_;
+  // Every change is made under the cache lock, which the caller holds, so
+  // the map is read without the shard's lock.
+  const Shard& shard = ShardOf(key);
+  const auto found = shard.map.find(key);
   if (found == shard.map.end()) return nullptr;
-  FileCacheItem* const item = found->second->pieces[SlotOf(key.position)].Get();
-  if (item == nullptr || item->Position() != key.position || item->Size() != key.size)
-    return nullptr;
-  return item;
+  cursorKey_ = key;
+  cursorBlock_ = found->second.get();
+  return cursorBlock_;
+}
+
+const Ref<FileCacheItem>* FileCacheIndex::SlotIn(const Block* block, const Key& key) {
+  static_assert(kPieceSize == MemoryStore::kPageSize, "a piece is one store page");
+  if (block == nullptr) return nullptr;
+  const Ref<FileCacheItem>& slot = block->pieces[SlotOf(key.position)];
+  if (!slot || slot->Position() != key.position || slot->Size() != key.size) return nullptr;
+  return &slot;
 }
 
 FileCacheItem* FileCacheIndex::Find(const Key& key) const {
-  // Every change is made under the cache lock, which the caller holds.
-  return FindIn(ShardOf(BlockOf(key)), key);
+  const Ref<FileCacheItem>* const slot = SlotIn(BlockAt(BlockOf(key)), key);
+  return slot != nullptr ? slot->Get() : nullptr;
 }
 
 void FileCacheIndex::Insert(const Ref<FileCacheItem>& item) {
   const Key key{item->Handle(), item->Position(), item->Size()};
   const BlockKey blockKey = BlockOf(key);
   Shard& shard = ShardOf(blockKey);
+  Block* block = BlockAt(blockKey);
   platform::ScopedLock lock(shard.lock);
-  std::unique_ptr<Block>& block = shard.map[blockKey];
-  if (!block) block = std::make_unique<Block>();
+  if (block == nullptr) {
+    std::unique_ptr<Block>& made = shard.map[blockKey];
+    made = std::make_unique<Block>();
+    block = made.get();
+    cursorKey_ = blockKey;
+    cursorBlock_ = block;
+  }
   // Pieces start at whole pages, one per slot; a slot already taken keeps
   // its piece, as a second insertion of a key keeps the first.
   Ref<FileCacheItem>& slot = block->pieces[SlotOf(key.position)];
@@ -42,19 +58,22 @@ void FileCacheIndex::Insert(const Ref<FileCacheItem>& item) {
 void FileCacheIndex::Erase(const FileCacheItem* item) {
   const Key key{item->Handle(), item->Position(), item->Size()};
   const BlockKey blockKey = BlockOf(key);
+  Block* const block = BlockAt(blockKey);
+  if (block == nullptr) return;
   Shard& shard = ShardOf(blockKey);
   Ref<FileCacheItem> erased;
   std::unique_ptr<Block> emptied;
   {
     platform::ScopedLock lock(shard.lock);
-    const auto found = shard.map.find(blockKey);
-    if (found == shard.map.end()) return;
-    Ref<FileCacheItem>& slot = found->second->pieces[SlotOf(key.position)];
+    Ref<FileCacheItem>& slot = block->pieces[SlotOf(key.position)];
     if (slot.Get() != item) return;
     erased = std::move(slot);
-    if (--found->second->count == 0) {
+    if (--block->count == 0) {
+      const auto found = shard.map.find(blockKey);
       emptied = std::move(found->second);
       shard.map.erase(found);
+      if (cursorBlock_ == block) cursorBlock_ = nullptr;
+      if (shard.lastBlock == block) shard.lastBlock = nullptr;
     }
   }
 }
@@ -78,10 +97,12 @@ std::vector<FileCacheItem*> FileCacheIndex::Items() const {
 }
 
 void FileCacheIndex::Clear() {
+  cursorBlock_ = nullptr;
   for (Shard& shard : shards_) {
     Map cleared;
     {
       platform::ScopedLock lock(shard.lock);
+      shard.lastBlock = nullptr;
       cleared.swap(shard.map);
     }
   }
@@ -89,9 +110,17 @@ void FileCacheIndex::Clear() {
 
 bool FileCacheIndex::FindLoaded(const Key& key, PosQIStreamBuffer& piece,
                                 FileCacheItem** touch) const {
-  const Shard& shard = ShardOf(BlockOf(key));
+  const BlockKey blockKey = BlockOf(key);
+  const Shard& shard = ShardOf(blockKey);
   platform::ScopedLock lock(shard.lock);
-  FileCacheItem* const item = FindIn(shard, key);
+  if (shard.lastBlock == nullptr || !(shard.lastKey == blockKey)) {
+    const auto found = shard.map.find(blockKey);
+    if (found == shard.map.end()) return false;
+    shard.lastKey = blockKey;
+    shard.lastBlock = found->second.get();
+  }
+  const Ref<FileCacheItem>* const slot = SlotIn(shard.lastBlock, key);
+  FileCacheItem* const item = slot != nullptr ? slot->Get() : nullptr;
   if (item == nullptr || !item->IsLoaded()) return false;
   piece = PosQIStreamBuffer(item->Buffer(), item->Position(), item->Size());
   if (item->QueueTouch()) {

@@ -68,6 +68,10 @@ class FileCacheIndex {
   struct alignas(64) Shard {
     mutable platform::CriticalSection lock;
     Map map;
+    // Under the lock: the block a reader found last, while it is in the
+    // map; a reader going through a file finds its next piece there.
+    mutable BlockKey lastKey{nullptr, 0};
+    mutable Block* lastBlock = nullptr;
   };
   static constexpr size_t kShards = 64;
 
@@ -81,9 +85,14 @@ class FileCacheIndex {
     return shards_[BlockKeyHash()(key) % kShards];
   }
   Shard& ShardOf(const BlockKey& key) { return shards_[BlockKeyHash()(key) % kShards]; }
-  // The piece stored for the key, or null; the shard's lock or the cache
-  // lock held.
-  FileCacheItem* FindIn(const Shard& shard, const Key& key) const;
+  // Under the cache lock: the block, or null. Neighbouring pieces are asked
+  // for one after the other, so the block found last answers most lookups
+  // without the hash.
+  Block* BlockAt(const BlockKey& key) const;
+  static const Ref<FileCacheItem>* SlotIn(const Block* block, const Key& key);
 
   Shard shards_[kShards];
+  // Under the cache lock: the block found last, while it is in the map.
+  mutable BlockKey cursorKey_{nullptr, 0};
+  mutable Block* cursorBlock_ = nullptr;
 };

@@ -7,27 +7,56 @@
 #include "core/memory/memory_store.h"
 #include "core/profiler/profiler.h"
 
+WaitingRequests::WaitingRequests(WaitingRequests&& other) noexcept {
+  *this = std::move(other);
+}
+
+WaitingRequests& WaitingRequests::operator=(WaitingRequests&& other) noexcept {
+  if (this == &other) return *this;
+  clear();
+  for (size_t i = 0; i < kInline; ++i) inline_[i] = std::move(other.inline_[i]);
+  spilled_ = std::move(other.spilled_);
+  other.spilled_.clear();
+  count_ = other.count_;
+  other.count_ = 0;
+  return *this;
+}
+
+void WaitingRequests::push_back(const Ref<FileRequest>& request) {
+  if (spilled_.empty() && count_ < kInline) {
+    inline_[count_++] = request;
+    return;
+  }
+  if (spilled_.empty()) {
+    spilled_.reserve(2 * kInline);
+    for (size_t i = 0; i < count_; ++i) spilled_.push_back(std::move(inline_[i]));
+  }
+  spilled_.push_back(request);
+  ++count_;
+}
+
+void WaitingRequests::clear() {
+  for (Ref<FileRequest>& request : inline_) request.Free();
+  spilled_.clear();
+  count_ = 0;
+}
+
 FileCacheItem::FileCacheItem(Ref<ReadHandleInfo> handle, uint64_t position, uint64_t size,
                              MemoryStore& store)
-    : handle_(std::move(handle)),
+    : QIStreamBufferMapped(store),
+      handle_(std::move(handle)),
       position_(position),
       size_(size),
-      store_(store),
       charged_(sizeof(FileCacheItem)) {}
 
 FileCacheItem::~FileCacheItem() {
   ProfilerScope scope("fsCDs", "FileServerST::FileInCache::~FileInCache");
-  buffer_.Free();
 }
 
 void FileCacheItem::SetPage(int page) {
-  if (buffer_) {
-    store_.Free(page);
-    return;
-  }
-  buffer_ = new QIStreamBufferMapped(store_, page, QIStreamBufferMapped::AdoptUse());
-  page_ = page;
-  charged_ = sizeof(FileCacheItem) + MemoryStore::kPageSize;
+  const bool had = IsLoaded();
+  Adopt(page);
+  if (!had && IsLoaded()) charged_ = sizeof(FileCacheItem) + MemoryStore::kPageSize;
 }
 
 // FileCacheTouches

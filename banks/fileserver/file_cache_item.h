@@ -17,29 +17,59 @@
 class FileCacheStore;
 class MemoryStore;
 
-class FileCacheItem : public RefCount {
+// The requests that wait for one piece. Nearly always one, kept inline, so
+// that a piece being read costs no allocation of its own for its waiters.
+class WaitingRequests {
+ public:
+  WaitingRequests() = default;
+  WaitingRequests(WaitingRequests&& other) noexcept;
+  WaitingRequests& operator=(WaitingRequests&& other) noexcept;
+  WaitingRequests(const WaitingRequests&) = delete;
+  WaitingRequests& operator=(const WaitingRequests&) = delete;
+
+  bool empty() const { return count_ == 0; }
+  size_t size() const { return count_; }
+  Ref<FileRequest>* begin() { return spilled_.empty() ? inline_ : spilled_.data(); }
+  Ref<FileRequest>* end() { return begin() + count_; }
+  const Ref<FileRequest>* begin() const { return spilled_.empty() ? inline_ : spilled_.data(); }
+  const Ref<FileRequest>* end() const { return begin() + count_; }
+  void push_back(const Ref<FileRequest>& request);
+  void clear();
+
+ private:
+  static constexpr size_t kInline = 2;
+  Ref<FileRequest> inline_[kInline];
+  // All of them once more than kInline wait.
+  std::vector<Ref<FileRequest>> spilled_;
+  size_t count_ = 0;
+};
+
+// The item is also the buffer readers get for its piece: a reader's
+// reference keeps the page (and the item's record) after an eviction.
+class FileCacheItem : public QIStreamBufferMapped {
  public:
   static constexpr int32_t kNotStored = INT32_MIN;
 
   FileCacheItem(Ref<ReadHandleInfo> handle, uint64_t position, uint64_t size, MemoryStore& store);
-  // Drops the item's buffer; its page stays while readers hold it.
+  // Gives its page back unless readers still hold it.
   ~FileCacheItem() override;
   FileCacheItem(const FileCacheItem&) = delete;
   FileCacheItem& operator=(const FileCacheItem&) = delete;
 
-  bool IsLoaded() const { return page_ >= 0; }
+  bool IsLoaded() const { return HasPage(); }
   // In the cache's store, and so in its index (both change together).
   bool IsStored() const { return frame_ != kNotStored; }
-  int Page() const { return page_; }
-  // Gives the loading item its page; the item's buffer takes over the
-  // caller's use of it. The cache index does this where readers on other
-  // threads see it.
+  // Gives the loading item its page; the item takes over the caller's use
+  // of it. The cache index does this where readers on other threads see it.
   void SetPage(int page);
   // Any thread: true when the item was not yet waiting to be marked most
   // recently used, and now is.
   bool QueueTouch() { return !touchQueued_.exchange(true, std::memory_order_acq_rel); }
-  // The buffer every reader of the piece shares; null while loading.
-  const Ref<QIStreamBufferMapped>& Buffer() const { return buffer_; }
+  // The buffer every reader of the piece shares (the item itself); null
+  // while loading.
+  Ref<QIStreamBuffer> Buffer() const {
+    return IsLoaded() ? Ref<QIStreamBuffer>(const_cast<FileCacheItem*>(this)) : Ref<QIStreamBuffer>();
+  }
 
   ReadHandleInfo* Handle() const { return handle_.Get(); }
   uint64_t Position() const { return position_; }
@@ -49,7 +79,7 @@ class FileCacheItem : public RefCount {
 
   // Requests that wait for the piece, each holding a reference until it
   // arrives or the item is deleted.
-  std::vector<Ref<FileRequest>> waiting;
+  WaitingRequests waiting;
   // While above 0 the item is not evicted.
   int32_t locks = 0;
 
@@ -59,9 +89,6 @@ class FileCacheItem : public RefCount {
   Ref<ReadHandleInfo> handle_;
   uint64_t position_;
   uint64_t size_;
-  MemoryStore& store_;
-  int page_ = -1;
-  Ref<QIStreamBufferMapped> buffer_;
   uint64_t charged_;
 
   // Store links and the frame at which it was last put in.

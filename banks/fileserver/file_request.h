@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "banks/fileserver/mapped_page.h"
 #include "banks/fileserver/requestable_object.h"
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
@@ -22,7 +23,6 @@ using FileReqRef = Ref<FileRequestCompletionRefCount>;
 class FileCacheItem;
 class FileServerST;
 class IOverlapped;
-class MappedTargetPage;
 class ReadHandleInfo;
 
 class FileRequest : public FileRequestCompletionRefCount {
@@ -84,7 +84,7 @@ class FileRequest : public FileRequestCompletionRefCount {
   // Per page of the read range: whether this request reads it (pieces that
   // already existed are read by whoever created them), and its target.
   std::vector<bool> ownsPage_;
-  std::vector<Ref<MappedTargetPage>> targets_;
+  MappedTargetPages targets_;
   int32_t pending_ = 0;
   std::vector<Ref<FileCacheItem>> pieces_;  // one slot per page of the full range
   bool queued_ = false;

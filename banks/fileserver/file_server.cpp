@@ -144,31 +144,33 @@ ReadHandleInfo* FileServerST::FindHandle(const std::string& diskPath) const {
   return nullptr;
 }
 
-void FileServerST::AddUse(ReadHandleInfo* handle, bool item) {
+void FileServerST::AddUse(ReadHandleInfo* handle, bool item, int32_t count) {
   platform::ScopedLock lock(handleLock_);
   const bool hadClientUse = handle->uses > handle->itemUses;
   if (handle->uses == 0 && handle->listed_) --unusedHandles_;
-  ++handle->uses;
   if (item) {
-    ++handle->itemUses;
+    handle->uses += count;
+    handle->itemUses += count;
   } else {
+    ++handle->uses;
     handle->AddRef();
     if (!hadClientUse && handle->listed_) ++clientUsedHandles_;
   }
 }
 
-void FileServerST::CloseUse(ReadHandleInfo* handle, bool item) {
+void FileServerST::CloseUse(ReadHandleInfo* handle, bool item, int32_t count) {
   platform::ScopedLock lock(handleLock_);
   if (handle == nullptr || !handle->IsValid() || handle->uses <= 0 ||
-      (!item && handle->uses <= handle->itemUses) || (item && handle->itemUses <= 0)) {
+      (!item && handle->uses <= handle->itemUses) || (item && handle->itemUses < count)) {
     ErrF("Invalid _handle closed");
     return;
   }
-  --handle->uses;
   if (item) {
-    --handle->itemUses;
-  } else if (handle->uses == handle->itemUses && handle->listed_) {
-    --clientUsedHandles_;
+    handle->uses -= count;
+    handle->itemUses -= count;
+  } else {
+    --handle->uses;
+    if (handle->uses == handle->itemUses && handle->listed_) --clientUsedHandles_;
   }
   if (handle->uses == 0 && handle->listed_) {
     ++unusedHandles_;
@@ -368,7 +370,6 @@ FileCacheItem* FileServerST::CreateItem(ReadHandleInfo* handle, uint64_t positio
                                         uint64_t size) {
   Ref<FileCacheItem> item = new FileCacheItem(handle, position, size, memoryStore_);
   InsertItem(item);
-  AddUse(handle, true);
   return item.Get();
 }
 
@@ -379,20 +380,36 @@ std::vector<FileCacheItem*> FileServerST::ItemsOldestFirst() const {
   return items;
 }
 
-void FileServerST::DeleteItem(FileCacheItem* item) {
+void FileServerST::ItemUseCloser::Add(FileServerST& server, ReadHandleInfo* handle) {
+  if (handle_.Get() != handle) Flush(server);
+  if (!handle_) handle_ = handle;
+  ++count_;
+}
+
+void FileServerST::ItemUseCloser::Flush(FileServerST& server) {
+  if (handle_) server.CloseUse(handle_.Get(), true, count_);
+  handle_.Free();
+  count_ = 0;
+}
+
+void FileServerST::DeleteItem(FileCacheItem* item, ItemUseCloser* closer) {
   ProfilerScope scope("fsFre", "FileServerST::DeleteItem");
   const Ref<FileCacheItem> keep = item;
   store_->Remove(item);
   items_.Erase(item);
-  CloseUse(item->Handle(), true);
+  if (closer != nullptr) {
+    closer->Add(*this, item->Handle());
+  } else {
+    CloseUse(item->Handle(), true);
+  }
 }
 
-size_t FileServerST::FreeOneItemLocked() {
+size_t FileServerST::FreeOneItemLocked(ItemUseCloser* closer) {
   ApplyTouches();
   for (FileCacheItem* item = store_->First(); item != nullptr; item = store_->Next(item)) {
     if (!item->waiting.empty() || item->locks > 0) continue;
     const size_t charged = static_cast<size_t>(item->Charged());
-    DeleteItem(item);
+    DeleteItem(item, closer);
     return charged;
   }
   return 0;
@@ -437,10 +454,18 @@ void FileServerST::FlushBankItems(_fileServerHandle* bankFile) {
 void FileServerST::Maintain() {
   ProfilerScope scope("fsMnn", "FileServerST::Maintain");
   platform::ScopedLock lock(cacheLock_);
+  const auto overLimit = [this] {
+    return store_->TotalBytes() > cacheSizeLimit_ && store_->TotalCount() > 1;
+  };
+  // Called every frame, and mostly with nothing to evict.
+  if (!overLimit()) return;
   const MemoryStore::ReleaseBatch batch(memoryStore_);
-  while (store_->TotalBytes() > cacheSizeLimit_ && store_->TotalCount() > 1) {
-    if (FreeOneItemLocked() == 0) break;
+  // Evicted pieces of one file close their uses of its handle together.
+  ItemUseCloser closer;
+  while (overLimit()) {
+    if (FreeOneItemLocked(&closer) == 0) break;
   }
+  closer.Flush(*this);
 }
 
 void FileServerST::SetCacheSize(uint64_t bytes) {
@@ -627,17 +652,19 @@ Ref<FileRequest> FileServerST::AddRequest(const Ref<FileRequest>& request, int32
   request->size_ = end - start;
   request->priority_.store(priority, std::memory_order_relaxed);
   request->creationTime_ = NowMs();
-  request->targets_.assign(static_cast<size_t>((end - start + pageSize_ - 1) / pageSize_),
-                           Ref<MappedTargetPage>());
-  request->ownsPage_.assign(request->targets_.size(), false);
+  request->ownsPage_.assign(static_cast<size_t>((end - start + pageSize_ - 1) / pageSize_), false);
   int64_t owned = 0;
   {
     platform::ScopedLock lock(cacheLock_);
+    int32_t created = 0;
     for (uint64_t piece = start; piece < end; piece += pageSize_) {
       const uint64_t pieceSize = std::min(pageSize_, end - piece);
       FileCacheItem* item = FindItem(handle, piece, pieceSize);
       const bool existed = item != nullptr;
-      if (!existed) item = CreateItem(handle, piece, pieceSize);
+      if (!existed) {
+        item = CreateItem(handle, piece, pieceSize);
+        ++created;
+      }
       request->pieces_[static_cast<size_t>((piece - request->fullStart_) / pageSize_)] = item;
       if (!existed) {
         // This request reads the piece; pieces that already exist are read
@@ -647,6 +674,8 @@ Ref<FileRequest> FileServerST::AddRequest(const Ref<FileRequest>& request, int32
       }
       if (!item->IsLoaded()) WaitForPiece(request.Get(), item);
     }
+    // Each new piece holds an item use of the handle.
+    if (created > 0) AddUse(handle, true, created);
     request->byteCount_ = static_cast<int32_t>(owned);
     request->queued_ = true;
   }
@@ -758,10 +787,9 @@ void FileServerST::AttachHandler(Ref<FileRequest>& request, RequestableObject* h
   AddHandler(held.Get(), handler, std::move(context));
 }
 
-void FileServerST::PageDone(MappedTargetPage* target, ReadHandleInfo* handle, uint64_t position,
-                            uint64_t size, bool failed, bool complete, FileRequest* request,
+void FileServerST::PageDone(int& page, ReadHandleInfo* handle, uint64_t position, uint64_t size,
+                            bool failed, bool complete, FileRequest* request,
                             std::vector<Ref<FileRequest>>& finished) {
-  platform::ScopedLock lock(cacheLock_);
   // The request's own slot names the piece unless it was deleted meanwhile.
   const Ref<FileCacheItem>& slot =
       request->pieces_[static_cast<size_t>((position - request->fullStart_) / pageSize_)];
@@ -769,12 +797,12 @@ void FileServerST::PageDone(MappedTargetPage* target, ReadHandleInfo* handle, ui
                                       slot->Size() == size && slot->Handle() == handle
                                   ? slot.Get()
                                   : FindItem(handle, position, size);
-  const bool hasPage = target != nullptr && target->Page() >= 0;
+  const bool hasPage = page >= 0;
   if (item == nullptr) {
     if (complete && hasPage) {
       ErrF("Item should be already created");
       Ref<FileCacheItem> created = new FileCacheItem(handle, position, size, memoryStore_);
-      created->SetPage(target->TakePage());  // not yet seen by any reader
+      created->SetPage(std::exchange(page, -1));  // not yet seen by any reader
       InsertItem(created);
       AddUse(handle, true);
     }
@@ -787,11 +815,10 @@ void FileServerST::PageDone(MappedTargetPage* target, ReadHandleInfo* handle, ui
   const bool delivered = complete && hasPage;
   if (delivered) {
     store_->Remove(item);
-    items_.SetPage(item, target->TakePage());
+    items_.SetPage(item, std::exchange(page, -1));
     store_->Add(item);
   }
-  std::vector<Ref<FileRequest>> waiting = std::move(item->waiting);
-  item->waiting.clear();
+  WaitingRequests waiting = std::move(item->waiting);
   for (const Ref<FileRequest>& other : waiting) {
     if (!delivered) other->piecesFailed_ = true;
     auto& dependencies = other->dependencies_;
@@ -824,17 +851,20 @@ void FileServerST::RequestDone(FileRequest* request, uint64_t bytesRead, bool fa
 
   std::vector<Ref<FileRequest>> finished;
   const uint64_t end = request->start_ + request->size_;
-  for (size_t i = 0; i < request->ownsPage_.size(); ++i) {
-    if (!request->ownsPage_[i]) continue;
-    const uint64_t position = request->start_ + i * pageSize_;
-    MappedTargetPage* const target =
-        i < request->targets_.size() ? request->targets_[i].Get() : nullptr;
-    if (target != nullptr) target->Unmap();
-    PageDone(target, request->handle_.Get(), position, std::min(pageSize_, end - position), failed,
-             complete, request, finished);
+  {
+    platform::ScopedLock lock(cacheLock_);
+    for (size_t i = 0; i < request->ownsPage_.size(); ++i) {
+      if (!request->ownsPage_[i]) continue;
+      const uint64_t position = request->start_ + i * pageSize_;
+      int page = i < request->targets_.Count() ? request->targets_.Take(i) : -1;
+      PageDone(page, request->handle_.Get(), position, std::min(pageSize_, end - position),
+               failed, complete, request, finished);
+      // A page no piece took goes back to the store.
+      if (page >= 0) request->targets_.Set(i, page);
+    }
   }
   // The pages now belong to the cached pieces.
-  request->targets_.clear();
+  request->targets_.Clear();
   if (request->pending_ == 0 && !request->handlers_.empty() &&
       std::find(finished.begin(), finished.end(), held) == finished.end()) {
     finished.push_back(held);
@@ -1007,12 +1037,40 @@ bool FileServerST::TryRead(_fileServerHandle* handle, uint64_t position, uint64_
                           position <= info->readAheadEnd;
   bool idle = sequential && started_ && worker_.IsRunning() && !worker_.NextOperation();
   if (idle) {
+    // Asked before the cache lock, which the worker's lock never joins;
+    // while this thread holds the owner lock only the worker changes it,
+    // and only by finishing operations.
+    const bool oneOperation = worker_.OperationCount() == 1;
     platform::ScopedLock lock(cacheLock_);
-    idle = queue_.empty() && FindItem(ReadHandleInfo::From(handle), position, size) == nullptr;
+    const FileCacheItem* const item = FindItem(info, position, size);
+    idle = (queue_.empty() && item == nullptr) || LoadsOnlyForReader(info, item, oneOperation);
   }
   if (idle) piece = Read(handle, position, size);
   ownerLock_.Leave();
   return idle;
+}
+
+bool FileServerST::LoadsOnlyForReader(const ReadHandleInfo* handle, const FileCacheItem* item,
+                                      bool oneOperation) const {
+  if (item == nullptr || item->IsLoaded() || item->waiting.size() != 1) return false;
+  // Reading it, or completing its finished read, completes nothing but that
+  // request: nothing else is queued or with the worker, nobody is told of
+  // its arrival and no other request waits for any of its pieces. A read
+  // the worker is still performing is left to the owner: a reader waiting
+  // for it here would hold the owner up meanwhile.
+  const FileRequest* const request = item->waiting.begin()->Get();
+  const bool onlyQueued = queue_.size() == 1 && queue_.front().Get() == request;
+  const bool onlyFinished = queue_.empty() && oneOperation && request->readOperation_ &&
+                            request->readOperation_->IsDone();
+  if ((!onlyQueued && !onlyFinished) || request->handle_.Get() != handle ||
+      !request->handlers_.empty() || !request->dependencies_.empty()) {
+    return false;
+  }
+  for (const Ref<FileCacheItem>& piece : request->pieces_) {
+    if (!piece || piece->IsLoaded()) continue;
+    if (piece->waiting.size() != 1 || piece->waiting.begin()->Get() != request) return false;
+  }
+  return true;
 }
 
 uint64_t FileServerST::ReadInto(_fileServerHandle* handle, uint64_t position, uint64_t size,
@@ -1219,8 +1277,20 @@ void FileServerST::SubmitRequest(const Ref<FileRequest>& request, bool urgent) {
   for (int32_t excess = memoryStore_.PagesInUse() + pages - capacity; excess > 0; --excess) {
     if (FreeOneItem() == 0) break;
   }
+  request->targets_.Reset(memoryStore_, request->ownsPage_.size());
+  // The pages the store has room for come under one hold of its lock; the
+  // rest one by one, making room as they go.
+  std::vector<int> fresh(static_cast<size_t>(
+      std::clamp(capacity - memoryStore_.PagesInUse(), 0, pages)));
+  fresh.resize(static_cast<size_t>(
+      memoryStore_.AllocMany(fresh.data(), static_cast<int>(fresh.size()))));
+  size_t nextFresh = 0;
   for (size_t i = 0; i < request->ownsPage_.size(); ++i) {
     if (!request->ownsPage_[i]) continue;
+    if (nextFresh < fresh.size()) {
+      request->targets_.Set(i, fresh[nextFresh++]);
+      continue;
+    }
     int page = -1;
     for (;;) {
       if (memoryStore_.PagesInUse() < capacity) page = memoryStore_.Alloc();
@@ -1231,7 +1301,7 @@ void FileServerST::SubmitRequest(const Ref<FileRequest>& request, bool urgent) {
       ErrorMessageF("Fatal error: Out of memory in the file operation");
       break;
     }
-    request->targets_[i] = new MappedTargetPage(memoryStore_, page);
+    request->targets_.Set(i, page);
   }
   request->submitted_ = true;
   ++inFlightCount_;

@@ -70,8 +70,10 @@ class FileServerST : public QIFileServerFunctions,
   // Any thread: Read on the calling thread for a reader that goes on
   // sequentially, when that waits for nothing but its own read: the server
   // is started, no other thread drives it at the moment, the worker and the
-  // queue are idle and no request loads the piece. False, without waiting,
-  // otherwise.
+  // queue are idle and no request loads the piece, or the piece is loaded
+  // by nothing but one request queued or just read (such as the reader's
+  // own read ahead), which tells no one of its arrival. False,
+  // without waiting, otherwise.
   bool TryRead(_fileServerHandle* handle, uint64_t position, uint64_t size,
                PosQIStreamBuffer& piece);
   PosQIStreamBuffer GetRequestData(FileReqRef request, uint64_t size, uint64_t position) override;
@@ -192,8 +194,9 @@ class FileServerST : public QIFileServerFunctions,
   friend class FileRequest;
 
   // Handles (under the handle lock).
-  void AddUse(ReadHandleInfo* handle, bool item);
-  void CloseUse(ReadHandleInfo* handle, bool item);
+  // count is only for item uses.
+  void AddUse(ReadHandleInfo* handle, bool item, int32_t count = 1);
+  void CloseUse(ReadHandleInfo* handle, bool item, int32_t count = 1);
   void TrimUnusedHandles();
   void LinkNewest(ReadHandleInfo* handle);
   void Unlink(ReadHandleInfo* handle);
@@ -203,20 +206,44 @@ class FileServerST : public QIFileServerFunctions,
 
   // Items (under the cache lock).
   FileCacheItem* FindItem(const ReadHandleInfo* handle, uint64_t position, uint64_t size) const;
+  // The caller adds the item use of the handle.
   FileCacheItem* CreateItem(ReadHandleInfo* handle, uint64_t position, uint64_t size);
+  // Closes the item uses of deleted pieces together, one call per run of
+  // pieces of the same handle.
+  class ItemUseCloser {
+   public:
+    ItemUseCloser() = default;
+    ItemUseCloser(const ItemUseCloser&) = delete;
+    ItemUseCloser& operator=(const ItemUseCloser&) = delete;
+    void Add(FileServerST& server, ReadHandleInfo* handle);
+    void Flush(FileServerST& server);
+
+   private:
+    Ref<ReadHandleInfo> handle_;
+    int32_t count_ = 0;
+  };
   // Every item, least recently used first: deleting them in this order
   // gives the store back its pages in runs of neighbours.
   std::vector<FileCacheItem*> ItemsOldestFirst() const;
   void InsertItem(const Ref<FileCacheItem>& item);
-  void DeleteItem(FileCacheItem* item);
+  // With a closer the item use of the handle is closed when it flushes.
+  void DeleteItem(FileCacheItem* item, ItemUseCloser* closer = nullptr);
   // Drops the handle's pieces that no request waits for and none locks.
   void DropIdleItems(const ReadHandleInfo* handle);
-  size_t FreeOneItemLocked();
+  size_t FreeOneItemLocked(ItemUseCloser* closer = nullptr);
   PosQIStreamBuffer ItemBuffer(const FileCacheItem* item) const;
   // Marks the items readers found off the lock most recently used, and
   // lets go of those deleted meanwhile (with their pages).
   void ApplyTouches() const;
   PosQIStreamBuffer ReadUncached(ReadHandleInfo* handle, uint64_t position, uint64_t size);
+  // Under the owner and cache locks, the worker with nothing left to
+  // perform: whether the loading piece is read by nothing but one request,
+  // the only one queued or the one whose finished read is the worker's only
+  // operation, which tells no one of its arrival and whose pieces no other
+  // request waits for, so that a reader may read or complete it on its own
+  // thread.
+  bool LoadsOnlyForReader(const ReadHandleInfo* handle, const FileCacheItem* item,
+                          bool oneOperation) const;
 
   // Requests.
   Ref<FileRequest> RequestUncached(const Ref<FileRequest>& request, int32_t priority,
@@ -236,9 +263,10 @@ class FileServerST : public QIFileServerFunctions,
   void DispatchHandler(bool immediateAllowed, Ref<RequestableObject> handler,
                        std::unique_ptr<RequestContext> context, bool failed);
   void DispatchHandlers(FileRequest* request, bool immediateAllowed, bool failed);
-  void PageDone(MappedTargetPage* target, ReadHandleInfo* handle, uint64_t position, uint64_t size,
-                bool failed, bool complete, FileRequest* request,
-                std::vector<Ref<FileRequest>>& finished);
+  // Under the cache lock. Takes the page (setting it to -1) when a piece
+  // keeps it.
+  void PageDone(int& page, ReadHandleInfo* handle, uint64_t position, uint64_t size, bool failed,
+                bool complete, FileRequest* request, std::vector<Ref<FileRequest>>& finished);
   void ReleaseRequestResources(FileRequest* request);
   bool RequestIsDone(FileRequest* request);
   bool WaitRequest(FileRequest* request, int32_t timeoutMs);

@@ -2,27 +2,34 @@
 
 #include "core/memory/memory_store.h"
 
-MappedTargetPage::~MappedTargetPage() {
+void MappedTargetPages::Reset(MemoryStore& store, size_t count) {
+  Clear();
+  store_ = &store;
+  pages_.assign(count, -1);
+}
+
+char* MappedTargetPages::Address(size_t slot) const {
+  const int page = pages_[slot];
+  return page >= 0 ? static_cast<char*>(store_->Address(page)) : nullptr;
+}
+
+void MappedTargetPages::Clear() {
+  for (const int page : pages_) {
+    if (page >= 0) store_->Free(page);
+  }
+  pages_.clear();
+}
+
+QIStreamBufferMapped::~QIStreamBufferMapped() {
   if (page_ >= 0) store_.Free(page_);
 }
 
-char* MappedTargetPage::Map() {
-  if (page_ >= 0) mapped_ = static_cast<char*>(store_.Address(page_));
-  return mapped_;
-}
-
-QIStreamBufferMapped::QIStreamBufferMapped(MemoryStore& store, int page)
-    : QIStreamBuffer(static_cast<char*>(store.Address(page)), MemoryStore::kPageSize),
-      store_(store),
-      page_(page) {
-  store_.AddRef(page_);
-}
-
-QIStreamBufferMapped::QIStreamBufferMapped(MemoryStore& store, int page, AdoptUse)
-    : QIStreamBuffer(static_cast<char*>(store.Address(page)), MemoryStore::kPageSize),
-      store_(store),
-      page_(page) {}
-
-QIStreamBufferMapped::~QIStreamBufferMapped() {
-  store_.Free(page_);
+void QIStreamBufferMapped::Adopt(int page) {
+  if (page < 0) return;
+  if (page_ >= 0) {
+    store_.Free(page);
+    return;
+  }
+  Borrow(static_cast<char*>(store_.Address(page)), MemoryStore::kPageSize);
+  page_ = page;
 }

@@ -1,52 +1,67 @@
 #pragma once
-// Memory-store pages seen from the file server: the page a request reads
-// into, and the stream buffer handed out for a cached piece. Each holds one
-// use of its store page, so evicting a piece never invalidates data a
+// Memory-store pages seen from the file server: the pages a request reads
+// into, and the stream buffer handed out for a cached piece. Each page is
+// held by one use of the store, so evicting a piece never invalidates data a
 // stream still reads.
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "banks/streams/stream_buffer.h"
 #include "core/ref_count.h"
 
 class MemoryStore;
 
-class MappedTargetPage : public RefCount {
+// The pages one request reads into, one slot per page of its read range;
+// a slot is -1 when no page could be had or once the page has been handed
+// on. The pages still held go back to the store with the object.
+class MappedTargetPages {
  public:
-  // page is a fresh store page with one use, or -1 when none could be had.
-  MappedTargetPage(MemoryStore& store, int page) : store_(store), page_(page) {}
-  ~MappedTargetPage() override;
-  MappedTargetPage(const MappedTargetPage&) = delete;
-  MappedTargetPage& operator=(const MappedTargetPage&) = delete;
+  MappedTargetPages() = default;
+  ~MappedTargetPages() { Clear(); }
+  MappedTargetPages(const MappedTargetPages&) = delete;
+  MappedTargetPages& operator=(const MappedTargetPages&) = delete;
 
-  int Page() const { return page_; }
-  // Hands the page's use over to the caller; the target holds none after.
-  int TakePage() {
-    const int page = page_;
-    page_ = -1;
+  // Frees the pages held and makes count empty slots in the store.
+  void Reset(MemoryStore& store, size_t count);
+  size_t Count() const { return pages_.size(); }
+  int Page(size_t slot) const { return pages_[slot]; }
+  // The slot takes over a fresh page's use.
+  void Set(size_t slot, int page) { pages_[slot] = page; }
+  // Hands the slot's page use over to the caller; -1 when it holds none.
+  int Take(size_t slot) {
+    const int page = pages_[slot];
+    pages_[slot] = -1;
     return page;
   }
-  // The page's address while a read operation targets it.
-  char* Mapped() const { return mapped_; }
-  char* Map();
-  void Unmap() { mapped_ = nullptr; }
+  // The slot's page address, or null.
+  char* Address(size_t slot) const;
+  // Frees the pages still held and drops the slots.
+  void Clear();
 
  private:
-  MemoryStore& store_;
-  int page_;
-  char* mapped_ = nullptr;
+  MemoryStore* store_ = nullptr;
+  std::vector<int> pages_;
 };
 
+// The buffer of one store page. Made without a page, it is empty until
+// Adopt gives it one; it holds that page's use for its own lifetime.
 class QIStreamBufferMapped : public QIStreamBuffer {
  public:
-  // Takes a use of the page; the buffer's size is the store's page size.
-  QIStreamBufferMapped(MemoryStore& store, int page);
-  struct AdoptUse {};
-  // Takes over a use the caller holds.
-  QIStreamBufferMapped(MemoryStore& store, int page, AdoptUse);
+  explicit QIStreamBufferMapped(MemoryStore& store) : QIStreamBuffer(nullptr, 0), store_(store) {}
   ~QIStreamBufferMapped() override;
+
+  // Takes over a use of the page the caller holds; once, while empty (a
+  // second page is given back at once).
+  void Adopt(int page);
+  bool HasPage() const { return page_ >= 0; }
+  int Page() const { return page_; }
+
+ protected:
+  MemoryStore& Store() const { return store_; }
 
  private:
   MemoryStore& store_;
-  const int page_;
+  int page_ = -1;
 };

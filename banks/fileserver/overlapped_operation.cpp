@@ -95,15 +95,15 @@ OverlappedReadScatter::OverlappedReadScatter(Ref<OverlappedOpen> open, Ref<FileR
       position_(request_->start_),
       byteCount_(request_->byteCount_) {
   const uint64_t end = request_->start_ + request_->size_;
-  for (size_t i = 0; i < request_->targets_.size(); ++i) {
-    MappedTargetPage* const target = request_->targets_[i].Get();
-    if (target == nullptr || target->Page() < 0) continue;
+  for (size_t i = 0; i < request_->targets_.Count(); ++i) {
+    char* const address = request_->targets_.Address(i);
+    if (address == nullptr) continue;
     const uint64_t position = request_->start_ + i * pageSize_;
     const uint64_t bytes = std::min(pageSize_, end - position);
     if (runs_.empty() || runs_.back().position + runs_.back().count * pageSize_ != position) {
       runs_.push_back(Run{position, segments_.size(), 0, 0});
     }
-    segments_.push_back(target->Map());
+    segments_.push_back(address);
     ++runs_.back().count;
     runs_.back().bytes += bytes;
   }
@@ -115,9 +115,6 @@ OverlappedReadScatter::~OverlappedReadScatter() {
 
 void OverlappedReadScatter::OnDropped() {
   if (!request_) return;
-  for (const Ref<MappedTargetPage>& target : request_->targets_) {
-    if (target) target->Unmap();
-  }
   if (request_->readOperation_.Get() == this) {
     // The request's reference to this operation must not outlive it.
     Ref<FileRequest> request = std::move(request_);

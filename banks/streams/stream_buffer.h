@@ -32,6 +32,12 @@ class QIStreamBuffer : public RefCount {
  protected:
   // Refers to memory someone else owns; it is never freed here.
   QIStreamBuffer(char* borrowed, uint64_t size) : data_(borrowed), size_(size), owned_(false) {}
+  // Gives a borrowing buffer made without memory the memory it refers to;
+  // done once, before the buffer is handed to anyone.
+  void Borrow(char* borrowed, uint64_t size) {
+    data_ = borrowed;
+    size_ = size;
+  }
 
  private:
   char* data_ = nullptr;

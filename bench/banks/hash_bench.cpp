@@ -25,6 +25,7 @@
 #include "banks/bank_hash_job.h"
 #include "banks/bank_registry.h"
 #include "banks/bank_signature.h"
+#include "banks/fileserver/file_server_start.h"
 #include "banks/gcrypt_library.h"
 #include "banks/hash_calculator.h"
 #include "tools/bank_writer/bank_writer.h"
@@ -123,7 +124,16 @@ const LargeBank& TheLargeBank() {
   return bank;
 }
 
-void RunBankHashJob(benchmark::State& state, BankHashJob::Mode mode) {
+// How the job's owner drives it between steps.
+enum class Owner {
+  // Nothing but the job's steps.
+  kStepsOnly,
+  // The owner submits every queued read after each step, as a loading
+  // screen does, so that background reads do not wait their delay.
+  kSubmitsAll,
+};
+
+void RunBankHashJob(benchmark::State& state, BankHashJob::Mode mode, Owner owner) {
   const LargeBank& large = TheLargeBank();
   const Ref<QFBank> bank = new QFBank();
   if (!bank->OpenBankFile(large.Path().c_str(), nullptr, nullptr)) {
@@ -135,6 +145,7 @@ void RunBankHashJob(benchmark::State& state, BankHashJob::Mode mode) {
   for (auto _ : state) {
     BankHashJob job(0, mode);
     while (!job.Advance()) {
+      if (owner == Owner::kSubmitsAll) GFileServerSubmitAll();
     }
     if (!job.Verify()) state.SkipWithError("the bank did not verify");
   }
@@ -143,19 +154,36 @@ void RunBankHashJob(benchmark::State& state, BankHashJob::Mode mode) {
 }
 
 void BM_BankHashJobOneBlockPerStep(benchmark::State& state) {
-  RunBankHashJob(state, BankHashJob::Mode::kOneBlockPerStep);
+  RunBankHashJob(state, BankHashJob::Mode::kOneBlockPerStep, Owner::kStepsOnly);
 }
 BENCHMARK(BM_BankHashJobOneBlockPerStep)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();
 
+// The loaded-blocks-only mode hashes what the file server has loaded and
+// asks for the rest at background priority; here the owner submits those
+// reads after each step, so this is the job's own cost beside the file
+// server's reads.
 void BM_BankHashJobLoadedBlocksOnly(benchmark::State& state) {
-  RunBankHashJob(state, BankHashJob::Mode::kLoadedBlocksOnly);
+  RunBankHashJob(state, BankHashJob::Mode::kLoadedBlocksOnly, Owner::kSubmitsAll);
 }
 BENCHMARK(BM_BankHashJobLoadedBlocksOnly)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
+    ->UseRealTime();
+
+// The same mode left to the background pace: a background read waits a
+// second after it was asked for before the server reads it, and the job asks
+// kLookAhead ahead, so a bank larger than that takes about a second per
+// kLookAhead. One pass: a second pass would find the blocks of a bank smaller
+// than the cache still loaded.
+void BM_BankHashJobLoadedBlocksOnlyBackgroundPace(benchmark::State& state) {
+  RunBankHashJob(state, BankHashJob::Mode::kLoadedBlocksOnly, Owner::kStepsOnly);
+}
+BENCHMARK(BM_BankHashJobLoadedBlocksOnlyBackgroundPace)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
     ->UseRealTime();
 
 // QFBank::HashContent over the bank's one large entry.

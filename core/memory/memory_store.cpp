@@ -75,6 +75,22 @@ bool MemoryStore::OpenRunOf(int index) {
 int MemoryStore::Alloc() {
   ProfilerScope scope("msVAC", "MemoryStore::Alloc");
   platform::ScopedLock lock(section_);
+  return AllocLocked();
+}
+
+int MemoryStore::AllocMany(int* pages, int count) {
+  ProfilerScope scope("msVAC", "MemoryStore::Alloc");
+  platform::ScopedLock lock(section_);
+  int got = 0;
+  while (got < count) {
+    const int page = AllocLocked();
+    if (page < 0) break;
+    pages[got++] = page;
+  }
+  return got;
+}
+
+int MemoryStore::AllocLocked() {
   if (useCounts_ == nullptr || resident_ == nullptr || runOpen_ == nullptr ||
       freeIndices_ == nullptr || scratch_ == nullptr) {
     return -1;

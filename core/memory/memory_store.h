@@ -43,6 +43,9 @@ class MemoryStore {
   // A page index with a use count of one, or -1 when the store is full or
   // the page cannot be committed.
   int Alloc();
+  // Up to count pages as Alloc hands them out, under one hold of the lock;
+  // stops at the first Alloc would refuse. Returns how many it wrote.
+  int AllocMany(int* pages, int count);
   // Lowers the page's use count; at zero its index can be handed out again,
   // and its memory is kept for reuse or given back with others.
   void Free(int index);
@@ -74,6 +77,7 @@ class MemoryStore {
   int HighWaterIndex() const { return highWater_; }
 
  private:
+  int AllocLocked();
   void GiveBack(int index);
   // Makes the run that holds the page accessible; false when it cannot be.
   bool OpenRunOf(int index);

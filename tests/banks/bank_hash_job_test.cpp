@@ -16,6 +16,7 @@
 #include "banks/bank_registry.h"
 #include "banks/bank_signature_check.h"
 #include "banks/fileserver/file_functions.h"
+#include "banks/fileserver/file_server.h"
 #include "banks/fileserver/file_server_start.h"
 #include "tests/banks/bank_fixture.h"
 #include "tests/banks/signature_fixture.h"
@@ -261,6 +262,35 @@ TEST_F(BankHashJobTest, LoadedBlocksOnlyModeWaitsForItsBlocksOnceNotOncePerBlock
     EXPECT_EQ(stepsWaiting, 1);
   }
   EXPECT_TRUE(job.Verify());
+}
+
+// A job that only hashes loaded blocks takes all of them in one step: with
+// the whole bank in the file server's cache it needs one step per range and
+// one to end, and never waits for a read.
+TEST_F(BankHashJobTest, LoadedBlocksOnlyModeHashesEveryLoadedBlockInOneStep) {
+  for (const uint8_t order : {uint8_t{0}, uint8_t{1}}) {
+    SCOPED_TRACE(testing::Message() << "order " << int{order});
+    ClearBanks();
+    const std::string name = "loaded" + std::to_string(order);
+    folder_.WriteBank(name, ThreeBlockBank(order));
+    const int index = List(name);
+    const Ref<IFileBuffer> file = GetBank(index)->GetDataFile();
+    ASSERT_TRUE(file);
+    FileReqRef request;
+    bool loaded = false;
+    for (int frame = 0; frame < 100 && !loaded; ++frame) {
+      loaded =
+          file->PreloadBuffer(request, nullptr, nullptr, FileServerST::kUrgent, 0, file->GetSize());
+      if (!loaded) NextFrame();
+    }
+    ASSERT_TRUE(loaded);
+
+    BankHashJob job(index, Mode::kLoadedBlocksOnly);
+    const int ranges = order == 0 ? 1 : 2;
+    int steps = 1;
+    while (!job.Advance()) ASSERT_LE(++steps, ranges + 1);
+    EXPECT_EQ(job.Outcome(), BankHashOutcome::kMatch);
+  }
 }
 
 TEST_F(BankHashJobTest, AJobWithoutItsBankChecksNothing) {

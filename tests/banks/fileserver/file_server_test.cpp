@@ -9,6 +9,7 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "banks/fileserver/file_server_async.h"
@@ -296,6 +297,44 @@ TEST_F(FileServerTest, ASequentialReaderMissesOncePerWindowAndTheWindowsGrow) {
   server_.WaitAllRequests();
   EXPECT_EQ(io_.Reads(), (std::vector<RecordedIo>{{true, 40 * kPage, 32768},
                                                   {true, 40 * kPage + 32768, 32768}}));
+  server_.CloseReadHandle(handle);
+}
+
+TEST_F(FileServerTest, AReaderReadsItsQueuedReadAheadItselfUnlessSomeoneWaitsToBeTold) {
+  constexpr size_t kSize = 64 * kPage;
+  const std::string name = Write("a.bin", kSize);
+  _fileServerHandle* const handle = server_.OpenReadHandle(name.c_str());
+  // The first miss reads its window and has the next one read ahead.
+  ASSERT_EQ(Text(server_.Read(handle, 0, kPage)), Expected(0, kPage, kSize));
+  while (server_.Worker().NextOperation()) std::this_thread::yield();
+  const auto tryReadElsewhere = [&](uint64_t position, PosQIStreamBuffer& piece) {
+    bool taken = false;
+    platform::Thread reader("reader",
+                            [&] { taken = server_.TryRead(handle, position, kPage, piece); });
+    reader.Join();
+    return taken;
+  };
+  // Nobody else waits for that window: the reader completes it on its own
+  // thread, without the owner.
+  PosQIStreamBuffer piece;
+  EXPECT_TRUE(tryReadElsewhere(8 * kPage, piece));
+  EXPECT_EQ(Text(piece), Expected(8 * kPage, kPage, kSize));
+  EXPECT_EQ(server_.Worker().OperationCount(), 0);
+  EXPECT_EQ(io_.Reads(), (std::vector<RecordedIo>{{true, 0, 32768}, {true, 32768, 32768}}));
+
+  // The next window's read ahead now has a handler to tell: it is left to
+  // the owner, whose thread the handler expects.
+  ASSERT_EQ(Text(server_.Read(handle, 16 * kPage, kPage)), Expected(16 * kPage, kPage, kSize));
+  const Ref<RecordingHandler> handler = new RecordingHandler(0);
+  Ref<FileRequest> joined = server_.Request(handler.Get(), nullptr, 2, handle, 32 * kPage, kPage);
+  while (server_.Worker().NextOperation()) std::this_thread::yield();
+  PosQIStreamBuffer untouched;
+  EXPECT_FALSE(tryReadElsewhere(32 * kPage, untouched));
+  EXPECT_FALSE(untouched.buffer);
+  EXPECT_TRUE(server_.WaitUntilDone(joined));
+  server_.ProcessHandlers(0);
+  ASSERT_EQ(handler->Calls().size(), 1u);
+  EXPECT_EQ(handler->Calls()[0].thread, platform::CurrentThreadId());
   server_.CloseReadHandle(handle);
 }
 

@@ -610,7 +610,8 @@ class TextParser {
   // or shared once its items are known).
   LSError ParseItems(ParamRawArray* into, size_t depth);
   // Checks the name and appends the entry; false after "Member already
-  // defined.", the entry then discarded with its links. A class comes named;
+  // defined.", the entry then discarded with its links. A class comes named
+  // and with current as its parent;
   // a value or array comes unnamed and points at the name the arena keeps.
   bool AddMember(ParamClass& current, std::unique_ptr<ParamEntry> entry, const ParsedName& name,
                  bool isClass);
@@ -883,7 +884,7 @@ bool TextParser::AddMember(ParamClass& current, std::unique_ptr<ParamEntry> entr
   }
   if (name.length == 6 && std::memcmp(name.interned.CStr(), "access", 6) == 0)
     current.SetAccess(entry->GetInt());
-  current.AddEntry(std::move(entry));
+  current.AppendParsedMember(std::move(entry));
   bodyHashes_.push_back(name.foldedHash);
   return true;
 }
@@ -947,7 +948,8 @@ LSError TextParser::ParseClass(ParamClass& current) {
   int c = SkipSpace();
   if (c == ';') {
     auto declaration = Arena().New<ParamClassDecl>(nullptr);
-    declaration->SetArenaKeptName(name.interned);
+    declaration->HoldNameOfParsedClass(name.interned);
+    declaration->SetParent(&current);
     return AddMember(current, std::move(declaration), name, true) ? LSOK : LSStructure;
   }
   ParamClass* base = nullptr;
@@ -977,7 +979,7 @@ LSError TextParser::ParseClass(ParamClass& current) {
     spareLists_.pop_back();
   }
   // Named before its body is read, for the messages about it.
-  added->SetArenaKeptName(name.interned);
+  added->HoldNameOfParsedClass(name.interned);
   added->SetParent(&current);
   if (base != nullptr) added->SetBase(base);
   if (!EnterNesting(*added)) return LSStructure;
@@ -995,7 +997,8 @@ LSError TextParser::ParseDelete(ParamClass& current) {
                  current.GetContext(name.interned.CStr()).CStr(), Shown(c));
   }
   auto deletion = Arena().New<ParamClassDelete>(nullptr);
-  deletion->SetArenaKeptName(name.interned);
+  deletion->HoldNameOfParsedClass(name.interned);
+  deletion->SetParent(&current);
   return AddMember(current, std::move(deletion), name, true) ? LSOK : LSStructure;
 }
 

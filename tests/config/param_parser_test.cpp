@@ -581,6 +581,12 @@ TEST(ParamParserClassTest, ClassesLinkBasesFoundThroughEnclosingClasses) {
   EXPECT_FALSE(cfg->GetEntryByIndex(1)->IsDefined());
   EXPECT_FALSE(cfg->GetEntryByIndex(1)->IsDelete());
   EXPECT_TRUE(cfg->GetEntryByIndex(2)->IsDelete());
+  // Declared and deleted classes are members like any other: their enclosing
+  // class is locked and named in their paths.
+  EXPECT_EQ(cfg->GetEntryByIndex(1)->GetClassInterface()->GetParentClass(), cfg);
+  EXPECT_EQ(cfg->GetEntryByIndex(2)->GetClassInterface()->GetParentClass(), cfg);
+  EXPECT_STREQ(cfg->GetEntryByIndex(2)->GetContext().CStr(), "cfg.cpp/CfgX/Gone/");
+  EXPECT_EQ(cfg->GetLockCount(), 4u);
   const ParamEntryPtr deep = cfg->GetEntry("Inner")->GetEntry("Deep");
   EXPECT_EQ(deep->GetClassInterface()->GetBaseClass(), derived);
   EXPECT_STREQ(deep->GetContext().CStr(), "cfg.cpp/CfgX/Inner/Deep/");

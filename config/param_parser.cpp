@@ -15,6 +15,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "banks/streams/input_stream.h"
 #include "banks/streams/output_stream.h"
 #include "banks/streams/preprocessed_stream.h"
@@ -83,6 +87,60 @@ constexpr std::array<bool, 256> kWordChars = [] {
 bool IsWordChar(int c) {
   return c >= 0 && kWordChars[static_cast<size_t>(c)];
 }
+
+// The end of the run of word characters, or of quoted-text characters, from
+// at, no further than end. Sixteen bytes a step where they can be read: the
+// run is most of what a statement holds.
+#if defined(__SSE2__)
+// The bytes of block between lo and hi, as one bit each.
+__m128i InRange(__m128i block, char lo, char hi) {
+  // Moved so that lo is the smallest signed byte: one signed comparison then
+  // tells the range.
+  const __m128i moved = _mm_add_epi8(block, _mm_set1_epi8(static_cast<char>(-128 - lo)));
+  return _mm_cmplt_epi8(moved, _mm_set1_epi8(static_cast<char>(-128 + (hi - lo) + 1)));
+}
+
+const char* WordRunEnd(const char* at, const char* end) {
+  while (end - at >= 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    // Letters of either case in one range.
+    const __m128i letter = InRange(_mm_or_si128(block, _mm_set1_epi8(0x20)), 'a', 'z');
+    const __m128i word =
+        _mm_or_si128(_mm_or_si128(letter, InRange(block, '0', '9')),
+                     _mm_cmpeq_epi8(block, _mm_set1_epi8('_')));
+    const auto others = static_cast<unsigned>(~_mm_movemask_epi8(word)) & 0xFFFFu;
+    if (others != 0) return at + __builtin_ctz(others);
+    at += 16;
+  }
+  while (at < end && kWordChars[static_cast<unsigned char>(*at)]) ++at;
+  return at;
+}
+
+const char* QuotedRunEnd(const char* at, const char* end) {
+  while (end - at >= 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i stops = _mm_or_si128(
+        _mm_cmpeq_epi8(block, _mm_set1_epi8('"')),
+        _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n')),
+                     _mm_cmpeq_epi8(block, _mm_set1_epi8('\r'))));
+    const auto found = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    if (found != 0) return at + __builtin_ctz(found);
+    at += 16;
+  }
+  while (at < end && kQuotedRunChars[static_cast<unsigned char>(*at)]) ++at;
+  return at;
+}
+#else
+const char* WordRunEnd(const char* at, const char* end) {
+  while (at < end && kWordChars[static_cast<unsigned char>(*at)]) ++at;
+  return at;
+}
+
+const char* QuotedRunEnd(const char* at, const char* end) {
+  while (at < end && kQuotedRunChars[static_cast<unsigned char>(*at)]) ++at;
+  return at;
+}
+#endif
 
 // The characters that end an unquoted value; the zero byte never does.
 class Terminators {
@@ -540,7 +598,16 @@ class TextParser {
   }
   template <class Keep>
   void TakeRun(TokenBuffer& text, Keep keep) {
-    const std::string_view run = SkipRun(keep);
+    AppendRun(text, SkipRun(keep));
+  }
+  // The same with the run's end found by RunEnd(from, end).
+  template <const char* (*RunEnd)(const char*, const char*)>
+  void TakeRunTo(TokenBuffer& text) {
+    const char* const from = pieceAt_;
+    pieceAt_ = RunEnd(from, pieceEnd_);
+    AppendRun(text, std::string_view(from, static_cast<size_t>(pieceAt_ - from)));
+  }
+  void AppendRun(TokenBuffer& text, std::string_view run) {
     if (pieceEnd_ - run.data() >= 16) {
       text.AppendFromLonger(run.data(), run.size());
     } else {
@@ -703,7 +770,7 @@ uint32_t TextParser::ReadWord(TokenBuffer& word) {
   word.Clear();
   SkipSpaceToNext();
   for (;;) {
-    TakeRun(word, [](unsigned char c) { return kWordChars[c]; });
+    TakeRunTo<WordRunEnd>(word);
     if (pieceAt_ < pieceEnd_) break;
     // The word may go on in the next piece.
     const int c = GetFromNextPiece();
@@ -730,7 +797,7 @@ bool TextParser::ReadQuoted(TokenBuffer& text) {
     }
     if (c != '"') {
       text.Add(c);
-      TakeRun(text, [](unsigned char ch) { return kQuotedRunChars[ch]; });
+      TakeRunTo<QuotedRunEnd>(text);
       continue;
     }
     c = Get();

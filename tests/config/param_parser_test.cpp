@@ -628,6 +628,49 @@ TEST(ParamParserClassTest, ClassStatementErrorsAreFatal) {
   }
 }
 
+// Words and quoted texts are scanned many bytes a step: each must end at
+// its first foreign byte wherever that falls in a step.
+TEST(ParamParserClassTest, WordsAndQuotedTextsEndWhereverTheyFallInTheText) {
+  const std::string wordChars = "aZ9_qM0z";
+  const std::string textChars = "ab c/d'e\\f";
+  for (int indent = 0; indent < 17; ++indent) {
+    SCOPED_TRACE(indent);
+    std::string text;
+    Strings names;
+    Strings texts;
+    for (int n = 1; n <= 40; ++n) {
+      std::string name = "w";
+      for (int i = 1; i < n; ++i) name += wordChars[static_cast<size_t>(i) % wordChars.size()];
+      name += std::to_string(n);
+      std::string value;
+      for (int i = 0; i < n; ++i) value += textChars[static_cast<size_t>(i) % textChars.size()];
+      std::string quoted = value;
+      quoted.insert(static_cast<size_t>(n) / 2, "\"\"");
+      value.insert(static_cast<size_t>(n) / 2, "\"");
+      text += std::string(static_cast<size_t>(indent), ' ') + name + "=\"" + quoted + "\";\n";
+      names.push_back(name);
+      texts.push_back(value);
+    }
+    ParamFile file("cfg.cpp");
+    ParseMessages messages;
+    ASSERT_EQ(ParseConfigText(file, text), LSOK);
+    ASSERT_EQ(MemberNames(file), names);
+    for (size_t i = 0; i < names.size(); ++i)
+      EXPECT_EQ(file.GetEntry(names[i].c_str())->GetValueRaw().CStr(), texts[i]);
+  }
+  // The bytes just outside the ranges of word characters end a word.
+  for (const char stop : {'/', ':', '@', '`', '{', '.', '-', '\x7f', '\x80', '\xdf', '\xff'}) {
+    for (size_t at = 1; at <= 20; ++at) {
+      SCOPED_TRACE(testing::Message() << static_cast<int>(stop) << " at " << at);
+      const std::string word = std::string("abcdefghijklmnopqrstuvwxyz").substr(0, at);
+      ParamFile file("cfg.cpp");
+      ParseMessages messages;
+      EXPECT_EQ(ParseConfigText(file, word + stop + "bcdefghijklmnopqrstuvwxyz = 1;"), LSStructure);
+      ExpectSingleError(messages, "'cfg.cpp." + word + "': '" + stop + "' encountered instead of '='");
+    }
+  }
+}
+
 // A class body of n members "m0 = 0;" ... with the extra statements after them.
 std::string BodyWith(int n, const std::string& extra) {
   std::string text = "class C {\n";

@@ -300,6 +300,13 @@ uint32_t NameHash(const char* name, size_t length) {
   return static_cast<uint32_t>(hash);
 }
 
+// The bit of a body's member filter that a folded name hash sets: six bits
+// of it mixed, as the case-folding hash of a short name leaves its top bits
+// clear.
+uint64_t BodyFilterBit(uint32_t foldedHash) {
+  return uint64_t{1} << ((foldedHash * 0x9E3779B1u) >> 26);
+}
+
 // Open addressing over the entries one parse collects, each filed once under
 // its hash. Entry keeps its length and hash and tells whether a text of the
 // same length is its own (Matches).
@@ -314,15 +321,7 @@ class ParsedTable {
     const size_t mask = slots_.size() - 1;
     for (size_t at = Home(hash, mask);; at = (at + 1) & mask) {
       Slot& slot = slots_[at];
-      if (slot.number == 0) {
-        Entry& added = entries_.emplace_back();
-        added.hash = hash;
-        added.length = length;
-        make(added);
-        byNumber_.push_back(&added);
-        slot = Slot{static_cast<uint32_t>(byNumber_.size()), hash};
-        return added;
-      }
+      if (slot.number == 0) return Add(slot, length, hash, make);
       if (slot.hash != hash) continue;
       const Entry& entry = *byNumber_[slot.number - 1];
       if (entry.length == length && entry.Matches(text)) return entry;
@@ -339,6 +338,19 @@ class ParsedTable {
   };
 
   static size_t Home(uint32_t hash, size_t mask) { return (hash * 0x9E3779B1u >> 7) & mask; }
+
+  // Apart from the lookup, which most texts end in: a lookup that does not
+  // make an entry keeps few registers.
+  template <class Make>
+  [[gnu::noinline]] const Entry& Add(Slot& slot, size_t length, uint32_t hash, Make& make) {
+    Entry& added = entries_.emplace_back();
+    added.hash = hash;
+    added.length = length;
+    make(added);
+    byNumber_.push_back(&added);
+    slot = Slot{static_cast<uint32_t>(byNumber_.size()), hash};
+    return added;
+  }
 
   void Grow() {
     std::vector<Slot> slots(slots_.empty() ? 256 : slots_.size() * 2);
@@ -518,7 +530,8 @@ class TextParser {
     BodyIndex(const BodyIndex&) = delete;
     BodyIndex& operator=(const BodyIndex&) = delete;
     void MemberAdded() {
-      if (hadIndex_ || built_ || body_.GetEntryCount() < kIndexedBodySize) return;
+      // Asked of the class as such: every body read is a plain class's.
+      if (hadIndex_ || built_ || body_.ParamClass::GetEntryCount() < kIndexedBodySize) return;
       body_.OptimizeFind();
       built_ = body_.GetMemberIndex() != nullptr;
     }
@@ -712,6 +725,9 @@ class TextParser {
   // The folded name hashes of the members of every body being read, the
   // innermost body's from bodyStart_ on.
   std::vector<uint32_t> bodyHashes_;
+  // One bit for each of the innermost body's hashes (BodyFilterBit): a name
+  // whose bit is clear is none of its members'.
+  uint64_t bodyFilter_ = 0;
   std::deque<ParamRawArray> itemLists_;
   // Heap blocks that finished class bodies moved out of, each filled again
   // by a class read later rather than given back and taken anew.
@@ -927,6 +943,7 @@ const char* TextParser::UnquotedText(TokenBuffer& text, RString& evaluated) {
 
 bool TextParser::BodyHolds(const ParamClass& current, const ParsedName& name) const {
   if (current.GetMemberIndex() != nullptr) return current.HasOwnMember(name.interned.CStr());
+  if ((bodyFilter_ & BodyFilterBit(name.foldedHash)) == 0) return false;
   for (size_t i = bodyStart_; i < bodyHashes_.size(); ++i) {
     if (bodyHashes_[i] == name.foldedHash) return current.HasOwnMember(name.interned.CStr());
   }
@@ -953,6 +970,7 @@ bool TextParser::AddMember(ParamClass& current, std::unique_ptr<ParamEntry> entr
     current.SetAccess(entry->GetInt());
   current.AppendParsedMember(std::move(entry));
   bodyHashes_.push_back(name.foldedHash);
+  bodyFilter_ |= BodyFilterBit(name.foldedHash);
   return true;
 }
 
@@ -960,15 +978,19 @@ LSError TextParser::ParseBody(ParamClass& current, bool root) {
   BodyIndex index(current);
   // The enclosing body's hashes are kept; this body's go when it is done.
   const size_t enclosingStart = bodyStart_;
+  const uint64_t enclosingFilter = bodyFilter_;
   bodyStart_ = bodyHashes_.size();
+  bodyFilter_ = 0;
   struct RestoreBody {
     TextParser& parser;
     size_t enclosingStart;
+    uint64_t enclosingFilter;
     ~RestoreBody() {
       parser.bodyHashes_.resize(parser.bodyStart_);
       parser.bodyStart_ = enclosingStart;
+      parser.bodyFilter_ = enclosingFilter;
     }
-  } restore{*this, enclosingStart};
+  } restore{*this, enclosingStart, enclosingFilter};
   for (;;) {
     const int c = SkipSpace();
     if (in_.IsFail()) {

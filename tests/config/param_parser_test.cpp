@@ -694,6 +694,11 @@ TEST(ParamParserClassTest, DuplicateNamesAreFoundInBodiesOfEverySize) {
       {3, "az = 1;\nc8 = 2;\n", nullptr},
       {40, "az = 1;\nc8 = 2;\n", nullptr},
       {40, "az = 1;\nC8 = 2;\nAZ = 3;\n", "cfg.cpp/C.AZ: Member already defined."},
+      // A nested body has members of its own; the enclosing body's are
+      // checked again after it.
+      {3, "class N { m0 = 1; m1 = 2; };\nm2 = 5;\n", "cfg.cpp/C.m2: Member already defined."},
+      {3, "class N { class D { x = 1; }; };\nM0 = 5;\n", "cfg.cpp/C.M0: Member already defined."},
+      {3, "class N { m0 = 1; class D { m0 = 1; }; m0 = 2; };\n", "cfg.cpp/C/N.m0: Member already defined."},
   };
   for (const Case& c : cases) {
     const std::string text = BodyWith(c.members, c.extra);

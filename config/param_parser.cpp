@@ -654,14 +654,21 @@ class TextParser {
     PutBack(SkipSpace());
   }
 
-  // The word's NameHash, as the name table files it.
-  uint32_t ReadWord(TokenBuffer& word);
+  // A word as read: its NameHash, as the name table files it, and where its
+  // characters can be read with eight bytes more after them: in the text
+  // itself when it lies there whole, which spares reading back the bytes
+  // just stored into the buffer.
+  struct WordRead {
+    uint32_t hash;
+    const char* chars;
+  };
+  WordRead ReadWord(TokenBuffer& word);
   // The word just read into word_, interned.
-  const ParsedName& WordName(uint32_t exactHash) {
+  const ParsedName& WordName(WordRead read) {
     const char* const word = word_.CStr();
-    return names_.Get(word, static_cast<size_t>(word_.Size()), exactHash,
-                      [word](ParsedName& added) {
-                        added.SetHead(word);
+    return names_.Get(read.chars, static_cast<size_t>(word_.Size()), read.hash,
+                      [word, read](ParsedName& added) {
+                        added.SetHead(read.chars);
                         InternString(added.interned, word);
                         added.foldedHash = ParamEntryIndex::HashName(word);
                       });
@@ -782,9 +789,18 @@ bool TextParser::EnterNesting(const ParamClass& current) {
 
 // Tokens.
 
-uint32_t TextParser::ReadWord(TokenBuffer& word) {
+TextParser::WordRead TextParser::ReadWord(TokenBuffer& word) {
   word.Clear();
   SkipSpaceToNext();
+  const char* const from = pieceAt_;
+  const char* const end = WordRunEnd(from, pieceEnd_);
+  if (pieceEnd_ - end >= static_cast<ptrdiff_t>(TokenBuffer::kReadableAfter)) {
+    // The word ends in this piece, with the bytes hashing reads past it.
+    pieceAt_ = end;
+    const auto length = static_cast<size_t>(end - from);
+    AppendRun(word, std::string_view(from, length));
+    return WordRead{NameHash(from, length), from};
+  }
   for (;;) {
     TakeRunTo<WordRunEnd>(word);
     if (pieceAt_ < pieceEnd_) break;
@@ -796,7 +812,7 @@ uint32_t TextParser::ReadWord(TokenBuffer& word) {
     }
     word.Add(c);
   }
-  return NameHash(word.CStr(), static_cast<size_t>(word.Size()));
+  return WordRead{NameHash(word.CStr(), static_cast<size_t>(word.Size())), word.CStr()};
 }
 
 bool TextParser::ReadQuoted(TokenBuffer& text) {
@@ -1014,7 +1030,7 @@ LSError TextParser::ParseBody(ParamClass& current, bool root) {
       return LSOK;
     }
     PutBack(c);
-    const uint32_t hash = ReadWord(word_);
+    const WordRead read = ReadWord(word_);
     LSError result;
     if (word_.Is("class")) {
       result = ParseClass(current);
@@ -1025,7 +1041,7 @@ LSError TextParser::ParseBody(ParamClass& current, bool root) {
     } else if (word_.Is("__EXEC")) {
       result = ParseExec(current);
     } else {
-      result = ParseMember(current, WordName(hash));
+      result = ParseMember(current, WordName(read));
     }
     if (result != LSOK) return result;
     index.MemberAdded();

@@ -317,24 +317,23 @@ class ParsedTable {
   // in place while the table lives.
   template <class Make>
   const Entry& Get(const char* text, size_t length, uint32_t hash, Make make) {
-    if ((byNumber_.size() + 1) * 2 > slots_.size()) Grow();
+    if ((count_ + 1) * 2 > slots_.size()) Grow();
     const size_t mask = slots_.size() - 1;
     for (size_t at = Home(hash, mask);; at = (at + 1) & mask) {
       Slot& slot = slots_[at];
-      if (slot.number == 0) return Add(slot, length, hash, make);
-      if (slot.hash != hash) continue;
-      const Entry& entry = *byNumber_[slot.number - 1];
-      if (entry.length == length && entry.Matches(text)) return entry;
+      if (slot.entry == nullptr) return Add(slot, length, hash, make);
+      if (slot.hash != hash || slot.length != static_cast<uint32_t>(length)) continue;
+      if (slot.entry->length == length && slot.entry->Matches(text)) return *slot.entry;
     }
   }
 
  private:
-  // The entry's number (its index plus one; 0: free) and its hash, so that
-  // a probe past other entries does not read them. Eight bytes, so that the
-  // table of a file with many distinct names stays in the processor's cache.
+  // The entry (null: free) with its hash and length, so that a probe past
+  // other entries does not read them, and a match reads the entry at once.
   struct Slot {
-    uint32_t number = 0;
+    Entry* entry = nullptr;
     uint32_t hash = 0;
+    uint32_t length = 0;
   };
 
   static size_t Home(uint32_t hash, size_t mask) { return (hash * 0x9E3779B1u >> 7) & mask; }
@@ -347,8 +346,8 @@ class ParsedTable {
     added.hash = hash;
     added.length = length;
     make(added);
-    byNumber_.push_back(&added);
-    slot = Slot{static_cast<uint32_t>(byNumber_.size()), hash};
+    ++count_;
+    slot = Slot{&added, hash, static_cast<uint32_t>(length)};
     return added;
   }
 
@@ -356,18 +355,16 @@ class ParsedTable {
     std::vector<Slot> slots(slots_.empty() ? 256 : slots_.size() * 2);
     const size_t mask = slots.size() - 1;
     for (const Slot& slot : slots_) {
-      if (slot.number == 0) continue;
+      if (slot.entry == nullptr) continue;
       size_t at = Home(slot.hash, mask);
-      while (slots[at].number != 0) at = (at + 1) & mask;
+      while (slots[at].entry != nullptr) at = (at + 1) & mask;
       slots[at] = slot;
     }
     slots_.swap(slots);
   }
 
   std::deque<Entry> entries_;
-  // The entries by number: one read, where the deque's indexing takes
-  // several.
-  std::vector<Entry*> byNumber_;
+  size_t count_ = 0;
   std::vector<Slot> slots_;
 };
 

@@ -105,9 +105,8 @@ const char* WordRunEnd(const char* at, const char* end) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     // Letters of either case in one range.
     const __m128i letter = InRange(_mm_or_si128(block, _mm_set1_epi8(0x20)), 'a', 'z');
-    const __m128i word =
-        _mm_or_si128(_mm_or_si128(letter, InRange(block, '0', '9')),
-                     _mm_cmpeq_epi8(block, _mm_set1_epi8('_')));
+    const __m128i word = _mm_or_si128(_mm_or_si128(letter, InRange(block, '0', '9')),
+                                      _mm_cmpeq_epi8(block, _mm_set1_epi8('_')));
     const auto others = static_cast<unsigned>(~_mm_movemask_epi8(word)) & 0xFFFFu;
     if (others != 0) return at + __builtin_ctz(others);
     at += 16;
@@ -119,10 +118,9 @@ const char* WordRunEnd(const char* at, const char* end) {
 const char* QuotedRunEnd(const char* at, const char* end) {
   while (end - at >= 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const __m128i stops = _mm_or_si128(
-        _mm_cmpeq_epi8(block, _mm_set1_epi8('"')),
-        _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n')),
-                     _mm_cmpeq_epi8(block, _mm_set1_epi8('\r'))));
+    const __m128i stops = _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('"')),
+                                       _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n')),
+                                                    _mm_cmpeq_epi8(block, _mm_set1_epi8('\r'))));
     const auto found = static_cast<unsigned>(_mm_movemask_epi8(stops));
     if (found != 0) return at + __builtin_ctz(found);
     at += 16;
@@ -695,8 +693,8 @@ class TextParser {
   LSError ParseItems(ParamRawArray* into, size_t depth);
   // Checks the name and appends the entry; false after "Member already
   // defined.", the entry then discarded with its links. A class comes named
-  // and with current as its parent;
-  // a value or array comes unnamed and points at the name the arena keeps.
+  // and with current as its parent; a value or array comes unnamed and
+  // points at the name the arena keeps.
   bool AddMember(ParamClass& current, std::unique_ptr<ParamEntry> entry, const ParsedName& name,
                  bool isClass);
   // Whether the body being read holds the name already. Every body starts

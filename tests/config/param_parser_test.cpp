@@ -666,7 +666,8 @@ TEST(ParamParserClassTest, WordsAndQuotedTextsEndWhereverTheyFallInTheText) {
       ParamFile file("cfg.cpp");
       ParseMessages messages;
       EXPECT_EQ(ParseConfigText(file, word + stop + "bcdefghijklmnopqrstuvwxyz = 1;"), LSStructure);
-      ExpectSingleError(messages, "'cfg.cpp." + word + "': '" + stop + "' encountered instead of '='");
+      ExpectSingleError(messages,
+                        "'cfg.cpp." + word + "': '" + stop + "' encountered instead of '='");
     }
   }
 }
@@ -698,7 +699,8 @@ TEST(ParamParserClassTest, DuplicateNamesAreFoundInBodiesOfEverySize) {
       // checked again after it.
       {3, "class N { m0 = 1; m1 = 2; };\nm2 = 5;\n", "cfg.cpp/C.m2: Member already defined."},
       {3, "class N { class D { x = 1; }; };\nM0 = 5;\n", "cfg.cpp/C.M0: Member already defined."},
-      {3, "class N { m0 = 1; class D { m0 = 1; }; m0 = 2; };\n", "cfg.cpp/C/N.m0: Member already defined."},
+      {3, "class N { m0 = 1; class D { m0 = 1; }; m0 = 2; };\n",
+       "cfg.cpp/C/N.m0: Member already defined."},
   };
   for (const Case& c : cases) {
     const std::string text = BodyWith(c.members, c.extra);

@@ -422,11 +422,15 @@ class TextPool {
   ~TextPool() { Forget(); }
 
   // The text read ends at a zero byte, as a value's text does.
-  // Padded: eight bytes past the text's end can be read.
-  RString Get(const char* text, size_t read, bool padded) {
-    if (read > kLongestPooledText) return RString(text);
+  // Padded: eight bytes past the text's end can be read. hash is left
+  // depending on the text's content alone.
+  RString Get(const char* text, size_t read, bool padded, uint32_t& hash) {
+    if (read > kLongestPooledText) {
+      hash = static_cast<uint32_t>(read);
+      return RString(text);
+    }
     bool sawZero = false;
-    uint32_t hash = ValueTextHash(text, read, padded, sawZero);
+    hash = ValueTextHash(text, read, padded, sawZero);
     size_t length = read;
     if (sawZero) {
       length = std::strlen(text);
@@ -670,10 +674,18 @@ class TextParser {
   }
   // The value text just read into value_, or the given one, pooled.
   RString ValueText() {
-    return texts_.Get(value_.CStr(), static_cast<size_t>(value_.Size()), true);
+    uint32_t hash = 0;
+    return ValueText(hash);
+  }
+  RString ValueText(uint32_t& hash) {
+    return texts_.Get(value_.CStr(), static_cast<size_t>(value_.Size()), true, hash);
   }
   RString PooledText(const char* text) {
-    return texts_.Get(text, std::strlen(text), text == value_.CStr());
+    uint32_t hash = 0;
+    return PooledText(text, hash);
+  }
+  RString PooledText(const char* text, uint32_t& hash) {
+    return texts_.Get(text, std::strlen(text), text == value_.CStr(), hash);
   }
   bool ReadValueText(TokenBuffer& text, const Terminators& terminators, bool* quoted);
   bool ReadQuoted(TokenBuffer& text);
@@ -689,8 +701,9 @@ class TextParser {
   // Reads a braced item list into items; the items gather in a list kept
   // for each depth, so that each array takes one block of its size. Without
   // into they are left in that list (a nested array's, whose node is made
-  // or shared once its items are known).
-  LSError ParseItems(ParamRawArray* into, size_t depth);
+  // or shared once its items are known, by the key of their content left
+  // in itemsKey).
+  LSError ParseItems(ParamRawArray* into, size_t depth, uint64_t& itemsKey);
   // Checks the name and appends the entry; false after "Member already
   // defined.", the entry then discarded with its links. A class comes named
   // and with current as its parent; a value or array comes unnamed and
@@ -1238,7 +1251,8 @@ LSError TextParser::ParseArrayMember(ParamClass& current, const ParsedName& pars
   }
   auto array = Arena().New<ParamArray>(nullptr);
   if (!EnterNesting(current)) return LSStructure;
-  const LSError result = ParseItems(array.get(), 0);
+  uint64_t itemsKey = 0;
+  const LSError result = ParseItems(array.get(), 0, itemsKey);
   --nesting_;
   if (result != LSOK) return result;
   c = SkipSpace();
@@ -1248,12 +1262,13 @@ LSError TextParser::ParseArrayMember(ParamClass& current, const ParsedName& pars
   return AddMember(current, std::move(array), parsed, false) ? LSOK : LSStructure;
 }
 
-LSError TextParser::ParseItems(ParamRawArray* into, size_t depth) {
+LSError TextParser::ParseItems(ParamRawArray* into, size_t depth, uint64_t& itemsKey) {
   int c = SkipSpace();
   if (c != '{') return Error("Config: '%c' encountered instead of '{'", Shown(c));
   if (itemLists_.size() <= depth) itemLists_.resize(depth + 1);
   ParamRawArray& items = itemLists_[depth];
   items.EmptyItems();
+  itemsKey = 0;
   for (;;) {
     c = SkipSpace();
     if (c == '{') {
@@ -1262,10 +1277,11 @@ LSError TextParser::ParseItems(ParamRawArray* into, size_t depth) {
       }
       ++nesting_;
       PutBack(c);
-      const LSError result = ParseItems(nullptr, depth + 1);
+      uint64_t nestedKey = 0;
+      const LSError result = ParseItems(nullptr, depth + 1, nestedKey);
       --nesting_;
       if (result != LSOK) return result;
-      items.Append(Arena().NestedItem(itemLists_[depth + 1]));
+      items.Append(Arena().NestedItem(itemLists_[depth + 1], nestedKey, itemsKey));
       c = SkipSpace();
     } else if (c == '#') {
       if (!ParseDirective()) return Error("Config: Wrong # directive");
@@ -1278,20 +1294,24 @@ LSError TextParser::ParseItems(ParamRawArray* into, size_t depth) {
       if (failed_) return LSStructure;
       c = SkipSpace();
       const bool separated = c == ',' || c == ';';
+      uint32_t textHash = 0;
       if (expression) {
-        items.Append(Arena().ExpressionItem(ValueText()));
+        RString text = ValueText(textHash);
+        items.Append(Arena().ExpressionItem(std::move(text), textHash, itemsKey));
       } else if (quoted) {
-        items.Append(Arena().TextItem(ValueText()));
+        RString text = ValueText(textHash);
+        items.Append(Arena().TextItem(std::move(text), textHash, itemsKey));
       } else if (!value_.IsEmpty() || separated) {
         RString evaluated;
         const char* const text = UnquotedText(value_, evaluated);
         const ConfigNumber number = ScanConfigNumber(text, false);
         if (number.kind == ConfigNumberKind::Int) {
-          items.Append(Arena().IntItem(number.i));
+          items.Append(Arena().IntItem(number.i, itemsKey));
         } else if (number.kind == ConfigNumberKind::Float) {
-          items.Append(Arena().FloatItem(number.f));
+          items.Append(Arena().FloatItem(number.f, itemsKey));
         } else {
-          items.Append(Arena().TextItem(PooledText(text)));
+          RString pooled = PooledText(text, textHash);
+          items.Append(Arena().TextItem(std::move(pooled), textHash, itemsKey));
         }
       }
       if (c == ';') Warning("Config: ';' used as a separator in the array");

@@ -37,8 +37,9 @@ struct ParamArena::Chunk {
   bool aligned;
 };
 
-// A leaf item and what it was made from: a number's bits, or a text's
-// block, which the item holds and so keeps from being reused.
+// An item and what it was made from: a number's bits, a text's block,
+// which the item holds and so keeps from being reused, or a nested array's
+// content key.
 struct ParamArena::RecentItem {
   uint64_t key = 0;
   ItemKind kind = ItemKind::None;
@@ -46,9 +47,6 @@ struct ParamArena::RecentItem {
 };
 
 namespace {
-
-// A small direct-mapped table: equal items of a text lie close together.
-constexpr unsigned kRecentItemBits = 9;
 
 uint64_t FloatBits(float value) {
   uint32_t bits = 0;
@@ -62,41 +60,62 @@ uint64_t TextKey(const RString& text) {
 
 }  // namespace
 
-template <class Make>
-Ref<IParamArrayValue> ParamArena::RecentOrNew(ItemKind kind, uint64_t key, Make make) {
+ParamArena::RecentItem* ParamArena::RecentSet(ItemKind kind, uint64_t content, uint64_t& listKey) {
   if (recentItems_ == nullptr) {
-    recentItems_ = std::make_unique<RecentItem[]>(size_t{1} << kRecentItemBits);
+    recentItems_ = std::make_unique<RecentItem[]>(size_t{kRecentWays} << kRecentSetBits);
   }
-  const uint64_t mixed = (key + static_cast<uint64_t>(kind)) * 0x9E3779B97F4A7C15u;
-  RecentItem& recent = recentItems_[mixed >> (64 - kRecentItemBits)];
-  if (recent.kind != kind || recent.key != key) {
-    recent.item = make();
-    recent.kind = kind;
-    recent.key = key;
+  const uint64_t mixed = (content + static_cast<uint64_t>(kind)) * 0x9E3779B97F4A7C15u;
+  listKey = (listKey ^ mixed) * 0x100000001B3u;
+  return &recentItems_[(mixed >> (64 - kRecentSetBits)) * kRecentWays];
+}
+
+ParamArena::RecentItem& ParamArena::Found(RecentItem* set, size_t way) {
+  if (way != 0) std::swap(set[0], set[way]);
+  return set[0];
+}
+
+ParamArena::RecentItem& ParamArena::PlaceForNew(RecentItem* set) {
+  for (size_t way = kRecentWays - 1; way > 0; --way) set[way] = std::move(set[way - 1]);
+  return set[0];
+}
+
+template <class Make>
+Ref<IParamArrayValue> ParamArena::RecentOrNew(ItemKind kind, uint64_t content, uint64_t identity,
+                                              uint64_t& listKey, Make make) {
+  RecentItem* const set = RecentSet(kind, content, listKey);
+  for (size_t way = 0; way < kRecentWays; ++way) {
+    if (set[way].kind == kind && set[way].key == identity) return Found(set, way).item;
   }
+  RecentItem& recent = PlaceForNew(set);
+  recent.item = make();
+  recent.kind = kind;
+  recent.key = identity;
   return recent.item;
 }
 
-Ref<IParamArrayValue> ParamArena::IntItem(int32_t value) {
-  return RecentOrNew(ItemKind::Int, static_cast<uint32_t>(value),
+Ref<IParamArrayValue> ParamArena::IntItem(int32_t value, uint64_t& listKey) {
+  const uint64_t bits = static_cast<uint32_t>(value);
+  return RecentOrNew(ItemKind::Int, bits, bits, listKey,
                      [&] { return NewItem<ParamArrayValueSpec<ParamRawValueInt>>(value); });
 }
 
-Ref<IParamArrayValue> ParamArena::FloatItem(float value) {
-  return RecentOrNew(ItemKind::Float, FloatBits(value),
+Ref<IParamArrayValue> ParamArena::FloatItem(float value, uint64_t& listKey) {
+  const uint64_t bits = FloatBits(value);
+  return RecentOrNew(ItemKind::Float, bits, bits, listKey,
                      [&] { return NewItem<ParamArrayValueSpec<ParamRawValueFloat>>(value); });
 }
 
-Ref<IParamArrayValue> ParamArena::TextItem(RString text) {
-  return RecentOrNew(ItemKind::Text, TextKey(text), [&] {
+Ref<IParamArrayValue> ParamArena::TextItem(RString text, uint32_t textHash, uint64_t& listKey) {
+  return RecentOrNew(ItemKind::Text, textHash, TextKey(text), listKey, [&] {
     Ref<IParamArrayValue> item = NewItem<ParamArrayValueSpec<ParamRawValue>>(nullptr);
     static_cast<ParamArrayValueSpec<ParamRawValue>*>(item.Get())->SetSharedText(std::move(text));
     return item;
   });
 }
 
-Ref<IParamArrayValue> ParamArena::ExpressionItem(RString text) {
-  return RecentOrNew(ItemKind::Expression, TextKey(text), [&] {
+Ref<IParamArrayValue> ParamArena::ExpressionItem(RString text, uint32_t textHash,
+                                                 uint64_t& listKey) {
+  return RecentOrNew(ItemKind::Expression, textHash, TextKey(text), listKey, [&] {
     Ref<IParamArrayValue> item = NewItem<ParamArrayValueSpec<ParamRawValueExpression>>(nullptr);
     static_cast<ParamArrayValueSpec<ParamRawValueExpression>*>(item.Get())
         ->SetSharedText(std::move(text));
@@ -104,31 +123,29 @@ Ref<IParamArrayValue> ParamArena::ExpressionItem(RString text) {
   });
 }
 
-Ref<IParamArrayValue> ParamArena::NestedItem(ParamRawArray& gathered) {
+Ref<IParamArrayValue> ParamArena::NestedItem(ParamRawArray& gathered, uint64_t gatheredKey,
+                                             uint64_t& listKey) {
   const int count = gathered.GetItemCount();
-  uint64_t key = static_cast<uint64_t>(count);
-  for (int i = 0; i < count; ++i) {
-    key = (key ^ reinterpret_cast<uintptr_t>(&gathered.Item(i))) * 0x100000001B3u;
-  }
-  if (recentItems_ == nullptr) {
-    recentItems_ = std::make_unique<RecentItem[]>(size_t{1} << kRecentItemBits);
-  }
-  const uint64_t mixed = (key + static_cast<uint64_t>(ItemKind::Nested)) * 0x9E3779B97F4A7C15u;
-  RecentItem& recent = recentItems_[mixed >> (64 - kRecentItemBits)];
-  if (recent.kind == ItemKind::Nested && recent.key == key &&
-      recent.item->GetItemCount() == count) {
+  RecentItem* const set = RecentSet(ItemKind::Nested, gatheredKey, listKey);
+  // Equal content is not enough: the same item nodes are.
+  for (size_t way = 0; way < kRecentWays; ++way) {
+    const RecentItem& recent = set[way];
+    if (recent.kind != ItemKind::Nested || recent.key != gatheredKey ||
+        recent.item->GetItemCount() != count)
+      continue;
     bool same = true;
     for (int i = 0; i < count && same; ++i) same = recent.item->GetItem(i) == &gathered.Item(i);
     if (same) {
       gathered.EmptyItems();
-      return recent.item;
+      return Found(set, way).item;
     }
   }
   Ref<IParamArrayValue> made = NewItem<ParamArrayValueArray>();
   static_cast<ParamArrayValueArray*>(made.Get())->TakeItems(gathered, this);
+  RecentItem& recent = PlaceForNew(set);
   recent.item = made;
   recent.kind = ItemKind::Nested;
-  recent.key = key;
+  recent.key = gatheredKey;
   return made;
 }
 

@@ -81,15 +81,22 @@ class ParamArena {
   // is that item again, one more holder on it: a large text repeats the same
   // few items in thousands of arrays. An array copies a shared item before
   // it changes it (ParamRawArray::ItemToChange).
-  Ref<IParamArrayValue> IntItem(int32_t value);
-  Ref<IParamArrayValue> FloatItem(float value);
-  // The text is the parser's pooled one: equal texts share a block lately.
-  Ref<IParamArrayValue> TextItem(RString text);
-  Ref<IParamArrayValue> ExpressionItem(RString text);
+  // Where an item is looked for depends on its content alone (never on an
+  // address), so that one text shares the same items on every run; each
+  // call folds the item's content into listKey, the key of the list the
+  // item joins.
+  Ref<IParamArrayValue> IntItem(int32_t value, uint64_t& listKey);
+  Ref<IParamArrayValue> FloatItem(float value, uint64_t& listKey);
+  // The text is the parser's pooled one (equal texts share a block lately),
+  // with the hash of its content.
+  Ref<IParamArrayValue> TextItem(RString text, uint32_t textHash, uint64_t& listKey);
+  Ref<IParamArrayValue> ExpressionItem(RString text, uint32_t textHash, uint64_t& listKey);
   // A nested array of the items gathered (which the call takes, leaving the
-  // list empty with its room kept): one made lately of the same item nodes
-  // is shared. Arrays change no nested array they hold.
-  Ref<IParamArrayValue> NestedItem(ParamRawArray& gathered);
+  // list empty with its room kept), whose content the calls that made them
+  // folded into gatheredKey: one made lately of the same item nodes is
+  // shared. Arrays change no nested array they hold.
+  Ref<IParamArrayValue> NestedItem(ParamRawArray& gathered, uint64_t gatheredKey,
+                                   uint64_t& listKey);
   // A list block of bytes after a header of header bytes, held like an item
   // until ItemGone; null when it is too long for the arena's nodes.
   void* NewList(size_t header, size_t bytes);
@@ -120,9 +127,25 @@ class ParamArena {
   struct Chunk;
   struct RecentItem;
   enum class ItemKind : uint8_t { None, Int, Float, Text, Expression, Nested };
-  // The recent item of that kind and key, made by make when there is none.
+  // A small table of sets of a few items each: equal items of a text lie
+  // close together, and a set holds the few that keep coming back together
+  // however their contents hash.
+  static constexpr unsigned kRecentSetBits = 8;
+  static constexpr size_t kRecentWays = 2;
+  // The set in the table of recent items for that kind and content, the
+  // content folded into listKey.
+  RecentItem* RecentSet(ItemKind kind, uint64_t content, uint64_t& listKey);
+  // The item found at way of its set, moved to the front: the set lets go
+  // of the item used longest ago first.
+  static RecentItem& Found(RecentItem* set, size_t way);
+  // The front of the set emptied for a new item, the one used longest ago
+  // gone.
+  static RecentItem& PlaceForNew(RecentItem* set);
+  // The recent item of that kind and identity (a number's bits, a text's
+  // block), made by make when there is none.
   template <class Make>
-  Ref<IParamArrayValue> RecentOrNew(ItemKind kind, uint64_t key, Make make);
+  Ref<IParamArrayValue> RecentOrNew(ItemKind kind, uint64_t content, uint64_t identity,
+                                    uint64_t& listKey, Make make);
   // Free room in the block being filled.
   struct Cursor {
     char* next = nullptr;
@@ -155,7 +178,7 @@ class ParamArena {
   // The heap allocations that hold the blocks.
   Chunk* chunks_ = nullptr;
   std::vector<RString> names_;
-  // The leaf items made lately, by the hash of kind and key, while the
+  // The items made lately, by the hash of kind and content, while the
   // parser builds.
   std::unique_ptr<RecentItem[]> recentItems_;
   // The blocks of the current chunk not yet started.

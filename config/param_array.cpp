@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "config/param_writer.h"
 #include "core/diagnostics.h"
@@ -106,10 +107,13 @@ void ParamRawArray::TakeItems(ParamRawArray& from, ParamArena* arena) {
                           ? ParamListStorage::AllocInArena(*arena, count, sizeof(items_[0]))
                           : nullptr;
   if (block != nullptr) {
-    items_.MoveToBlock(static_cast<Ref<IParamArrayValue>*>(block), count);
-  } else {
-    items_.Realloc(count);
+    // The items move to the block in one step, and from keeps its own block,
+    // empty, for the next list it gathers.
+    from.items_.MoveToBlockHandingOld(static_cast<Ref<IParamArrayValue>*>(block), count, items_);
+    std::swap(items_, from.items_);
+    return;
   }
+  items_.Realloc(count);
   for (Ref<IParamArrayValue>& item : from.items_) items_.Add(std::move(item));
   from.EmptyItems();
 }

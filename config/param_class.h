@@ -99,6 +99,10 @@ class ParamClass : public ParamEntry {
   // Appends a ready-made member, as the readers of stored trees do; a class
   // member takes this class as its parent.
   void AddEntry(std::unique_ptr<ParamEntry> entry);
+  // The same for a member the parser has just made, which it knows: not
+  // null, not a placeholder, and a class already with this class as its
+  // parent (SetParent), so nothing is asked of the member.
+  void AppendParsedMember(std::unique_ptr<ParamEntry> entry) { AppendMember(std::move(entry)); }
   int GetEntryCount() const override { return members_.Size(); }
   ParamEntryPtr GetEntryByIndex(int index) const override;
   void OptimizeFind() override;

@@ -87,6 +87,9 @@ class ParamEntry {
   // The same for a value or array the parser has just made in the arena,
   // still unnamed: the parser knows what it made, so nothing is asked of it.
   void PointAtArenaKeptName(const RString& name) { name_.PointUncountedAt(name); }
+  // The same for a class the parser has just made, which holds a reference
+  // to its name of its own.
+  void HoldNameOfParsedClass(const RString& name) { name_ = name; }
   // The path every message quotes: the node's name behind those of its
   // enclosing classes, joined by "/", with ".name" at the end when a name is
   // given ("config.cpp/CfgVehicles/Car.maxSpeed"), "/" at the end otherwise.

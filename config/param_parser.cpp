@@ -15,6 +15,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "banks/streams/input_stream.h"
 #include "banks/streams/output_stream.h"
 #include "banks/streams/preprocessed_stream.h"
@@ -83,6 +87,58 @@ constexpr std::array<bool, 256> kWordChars = [] {
 bool IsWordChar(int c) {
   return c >= 0 && kWordChars[static_cast<size_t>(c)];
 }
+
+// The end of the run of word characters, or of quoted-text characters, from
+// at, no further than end. Sixteen bytes a step where they can be read: the
+// run is most of what a statement holds.
+#if defined(__SSE2__)
+// The bytes of block between lo and hi, as one bit each.
+__m128i InRange(__m128i block, char lo, char hi) {
+  // Moved so that lo is the smallest signed byte: one signed comparison then
+  // tells the range.
+  const __m128i moved = _mm_add_epi8(block, _mm_set1_epi8(static_cast<char>(-128 - lo)));
+  return _mm_cmplt_epi8(moved, _mm_set1_epi8(static_cast<char>(-128 + (hi - lo) + 1)));
+}
+
+const char* WordRunEnd(const char* at, const char* end) {
+  while (end - at >= 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    // Letters of either case in one range.
+    const __m128i letter = InRange(_mm_or_si128(block, _mm_set1_epi8(0x20)), 'a', 'z');
+    const __m128i word = _mm_or_si128(_mm_or_si128(letter, InRange(block, '0', '9')),
+                                      _mm_cmpeq_epi8(block, _mm_set1_epi8('_')));
+    const auto others = static_cast<unsigned>(~_mm_movemask_epi8(word)) & 0xFFFFu;
+    if (others != 0) return at + __builtin_ctz(others);
+    at += 16;
+  }
+  while (at < end && kWordChars[static_cast<unsigned char>(*at)]) ++at;
+  return at;
+}
+
+const char* QuotedRunEnd(const char* at, const char* end) {
+  while (end - at >= 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i stops = _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('"')),
+                                       _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n')),
+                                                    _mm_cmpeq_epi8(block, _mm_set1_epi8('\r'))));
+    const auto found = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    if (found != 0) return at + __builtin_ctz(found);
+    at += 16;
+  }
+  while (at < end && kQuotedRunChars[static_cast<unsigned char>(*at)]) ++at;
+  return at;
+}
+#else
+const char* WordRunEnd(const char* at, const char* end) {
+  while (at < end && kWordChars[static_cast<unsigned char>(*at)]) ++at;
+  return at;
+}
+
+const char* QuotedRunEnd(const char* at, const char* end) {
+  while (at < end && kQuotedRunChars[static_cast<unsigned char>(*at)]) ++at;
+  return at;
+}
+#endif
 
 // The characters that end an unquoted value; the zero byte never does.
 class Terminators {
@@ -242,6 +298,13 @@ uint32_t NameHash(const char* name, size_t length) {
   return static_cast<uint32_t>(hash);
 }
 
+// The bit of a body's member filter that a folded name hash sets: six bits
+// of it mixed, as the case-folding hash of a short name leaves its top bits
+// clear.
+uint64_t BodyFilterBit(uint32_t foldedHash) {
+  return uint64_t{1} << ((foldedHash * 0x9E3779B1u) >> 26);
+}
+
 // Open addressing over the entries one parse collects, each filed once under
 // its hash. Entry keeps its length and hash and tells whether a text of the
 // same length is its own (Matches).
@@ -252,52 +315,54 @@ class ParsedTable {
   // in place while the table lives.
   template <class Make>
   const Entry& Get(const char* text, size_t length, uint32_t hash, Make make) {
-    if ((byNumber_.size() + 1) * 2 > slots_.size()) Grow();
+    if ((count_ + 1) * 2 > slots_.size()) Grow();
     const size_t mask = slots_.size() - 1;
     for (size_t at = Home(hash, mask);; at = (at + 1) & mask) {
       Slot& slot = slots_[at];
-      if (slot.number == 0) {
-        Entry& added = entries_.emplace_back();
-        added.hash = hash;
-        added.length = length;
-        make(added);
-        byNumber_.push_back(&added);
-        slot = Slot{static_cast<uint32_t>(byNumber_.size()), hash};
-        return added;
-      }
-      if (slot.hash != hash) continue;
-      const Entry& entry = *byNumber_[slot.number - 1];
-      if (entry.length == length && entry.Matches(text)) return entry;
+      if (slot.entry == nullptr) return Add(slot, length, hash, make);
+      if (slot.hash != hash || slot.length != static_cast<uint32_t>(length)) continue;
+      if (slot.entry->length == length && slot.entry->Matches(text)) return *slot.entry;
     }
   }
 
  private:
-  // The entry's number (its index plus one; 0: free) and its hash, so that
-  // a probe past other entries does not read them. Eight bytes, so that the
-  // table of a file with many distinct names stays in the processor's cache.
+  // The entry (null: free) with its hash and length, so that a probe past
+  // other entries does not read them, and a match reads the entry at once.
   struct Slot {
-    uint32_t number = 0;
+    Entry* entry = nullptr;
     uint32_t hash = 0;
+    uint32_t length = 0;
   };
 
   static size_t Home(uint32_t hash, size_t mask) { return (hash * 0x9E3779B1u >> 7) & mask; }
+
+  // Apart from the lookup, which most texts end in: a lookup that does not
+  // make an entry keeps few registers.
+  template <class Make>
+  [[gnu::noinline]] const Entry& Add(Slot& slot, size_t length, uint32_t hash, Make& make) {
+    Entry& added = entries_.emplace_back();
+    added.hash = hash;
+    added.length = length;
+    make(added);
+    ++count_;
+    slot = Slot{&added, hash, static_cast<uint32_t>(length)};
+    return added;
+  }
 
   void Grow() {
     std::vector<Slot> slots(slots_.empty() ? 256 : slots_.size() * 2);
     const size_t mask = slots.size() - 1;
     for (const Slot& slot : slots_) {
-      if (slot.number == 0) continue;
+      if (slot.entry == nullptr) continue;
       size_t at = Home(slot.hash, mask);
-      while (slots[at].number != 0) at = (at + 1) & mask;
+      while (slots[at].entry != nullptr) at = (at + 1) & mask;
       slots[at] = slot;
     }
     slots_.swap(slots);
   }
 
   std::deque<Entry> entries_;
-  // The entries by number: one read, where the deque's indexing takes
-  // several.
-  std::vector<Entry*> byNumber_;
+  size_t count_ = 0;
   std::vector<Slot> slots_;
 };
 
@@ -357,11 +422,15 @@ class TextPool {
   ~TextPool() { Forget(); }
 
   // The text read ends at a zero byte, as a value's text does.
-  // Padded: eight bytes past the text's end can be read.
-  RString Get(const char* text, size_t read, bool padded) {
-    if (read > kLongestPooledText) return RString(text);
+  // Padded: eight bytes past the text's end can be read. hash is left
+  // depending on the text's content alone.
+  RString Get(const char* text, size_t read, bool padded, uint32_t& hash) {
+    if (read > kLongestPooledText) {
+      hash = static_cast<uint32_t>(read);
+      return RString(text);
+    }
     bool sawZero = false;
-    uint32_t hash = ValueTextHash(text, read, padded, sawZero);
+    hash = ValueTextHash(text, read, padded, sawZero);
     size_t length = read;
     if (sawZero) {
       length = std::strlen(text);
@@ -460,7 +529,8 @@ class TextParser {
     BodyIndex(const BodyIndex&) = delete;
     BodyIndex& operator=(const BodyIndex&) = delete;
     void MemberAdded() {
-      if (hadIndex_ || built_ || body_.GetEntryCount() < kIndexedBodySize) return;
+      // Asked of the class as such: every body read is a plain class's.
+      if (hadIndex_ || built_ || body_.ParamClass::GetEntryCount() < kIndexedBodySize) return;
       body_.OptimizeFind();
       built_ = body_.GetMemberIndex() != nullptr;
     }
@@ -540,7 +610,16 @@ class TextParser {
   }
   template <class Keep>
   void TakeRun(TokenBuffer& text, Keep keep) {
-    const std::string_view run = SkipRun(keep);
+    AppendRun(text, SkipRun(keep));
+  }
+  // The same with the run's end found by RunEnd(from, end).
+  template <const char* (*RunEnd)(const char*, const char*)>
+  void TakeRunTo(TokenBuffer& text) {
+    const char* const from = pieceAt_;
+    pieceAt_ = RunEnd(from, pieceEnd_);
+    AppendRun(text, std::string_view(from, static_cast<size_t>(pieceAt_ - from)));
+  }
+  void AppendRun(TokenBuffer& text, std::string_view run) {
     if (pieceEnd_ - run.data() >= 16) {
       text.AppendFromLonger(run.data(), run.size());
     } else {
@@ -574,24 +653,39 @@ class TextParser {
     PutBack(SkipSpace());
   }
 
-  // The word's NameHash, as the name table files it.
-  uint32_t ReadWord(TokenBuffer& word);
+  // A word as read: its NameHash, as the name table files it, and where its
+  // characters can be read with eight bytes more after them: in the text
+  // itself when it lies there whole, which spares reading back the bytes
+  // just stored into the buffer.
+  struct WordRead {
+    uint32_t hash;
+    const char* chars;
+  };
+  WordRead ReadWord(TokenBuffer& word);
   // The word just read into word_, interned.
-  const ParsedName& WordName(uint32_t exactHash) {
+  const ParsedName& WordName(WordRead read) {
     const char* const word = word_.CStr();
-    return names_.Get(word, static_cast<size_t>(word_.Size()), exactHash,
-                      [word](ParsedName& added) {
-                        added.SetHead(word);
+    return names_.Get(read.chars, static_cast<size_t>(word_.Size()), read.hash,
+                      [word, read](ParsedName& added) {
+                        added.SetHead(read.chars);
                         InternString(added.interned, word);
                         added.foldedHash = ParamEntryIndex::HashName(word);
                       });
   }
   // The value text just read into value_, or the given one, pooled.
   RString ValueText() {
-    return texts_.Get(value_.CStr(), static_cast<size_t>(value_.Size()), true);
+    uint32_t hash = 0;
+    return ValueText(hash);
+  }
+  RString ValueText(uint32_t& hash) {
+    return texts_.Get(value_.CStr(), static_cast<size_t>(value_.Size()), true, hash);
   }
   RString PooledText(const char* text) {
-    return texts_.Get(text, std::strlen(text), text == value_.CStr());
+    uint32_t hash = 0;
+    return PooledText(text, hash);
+  }
+  RString PooledText(const char* text, uint32_t& hash) {
+    return texts_.Get(text, std::strlen(text), text == value_.CStr(), hash);
   }
   bool ReadValueText(TokenBuffer& text, const Terminators& terminators, bool* quoted);
   bool ReadQuoted(TokenBuffer& text);
@@ -607,11 +701,13 @@ class TextParser {
   // Reads a braced item list into items; the items gather in a list kept
   // for each depth, so that each array takes one block of its size. Without
   // into they are left in that list (a nested array's, whose node is made
-  // or shared once its items are known).
-  LSError ParseItems(ParamRawArray* into, size_t depth);
+  // or shared once its items are known, by the key of their content left
+  // in itemsKey).
+  LSError ParseItems(ParamRawArray* into, size_t depth, uint64_t& itemsKey);
   // Checks the name and appends the entry; false after "Member already
-  // defined.", the entry then discarded with its links. A class comes named;
-  // a value or array comes unnamed and points at the name the arena keeps.
+  // defined.", the entry then discarded with its links. A class comes named
+  // and with current as its parent; a value or array comes unnamed and
+  // points at the name the arena keeps.
   bool AddMember(ParamClass& current, std::unique_ptr<ParamEntry> entry, const ParsedName& name,
                  bool isClass);
   // Whether the body being read holds the name already. Every body starts
@@ -644,6 +740,9 @@ class TextParser {
   // The folded name hashes of the members of every body being read, the
   // innermost body's from bodyStart_ on.
   std::vector<uint32_t> bodyHashes_;
+  // One bit for each of the innermost body's hashes (BodyFilterBit): a name
+  // whose bit is clear is none of its members'.
+  uint64_t bodyFilter_ = 0;
   std::deque<ParamRawArray> itemLists_;
   // Heap blocks that finished class bodies moved out of, each filled again
   // by a class read later rather than given back and taken anew.
@@ -698,11 +797,20 @@ bool TextParser::EnterNesting(const ParamClass& current) {
 
 // Tokens.
 
-uint32_t TextParser::ReadWord(TokenBuffer& word) {
+TextParser::WordRead TextParser::ReadWord(TokenBuffer& word) {
   word.Clear();
   SkipSpaceToNext();
+  const char* const from = pieceAt_;
+  const char* const end = WordRunEnd(from, pieceEnd_);
+  if (pieceEnd_ - end >= static_cast<ptrdiff_t>(TokenBuffer::kReadableAfter)) {
+    // The word ends in this piece, with the bytes hashing reads past it.
+    pieceAt_ = end;
+    const auto length = static_cast<size_t>(end - from);
+    AppendRun(word, std::string_view(from, length));
+    return WordRead{NameHash(from, length), from};
+  }
   for (;;) {
-    TakeRun(word, [](unsigned char c) { return kWordChars[c]; });
+    TakeRunTo<WordRunEnd>(word);
     if (pieceAt_ < pieceEnd_) break;
     // The word may go on in the next piece.
     const int c = GetFromNextPiece();
@@ -712,7 +820,7 @@ uint32_t TextParser::ReadWord(TokenBuffer& word) {
     }
     word.Add(c);
   }
-  return NameHash(word.CStr(), static_cast<size_t>(word.Size()));
+  return WordRead{NameHash(word.CStr(), static_cast<size_t>(word.Size())), word.CStr()};
 }
 
 bool TextParser::ReadQuoted(TokenBuffer& text) {
@@ -729,7 +837,7 @@ bool TextParser::ReadQuoted(TokenBuffer& text) {
     }
     if (c != '"') {
       text.Add(c);
-      TakeRun(text, [](unsigned char ch) { return kQuotedRunChars[ch]; });
+      TakeRunTo<QuotedRunEnd>(text);
       continue;
     }
     c = Get();
@@ -859,6 +967,7 @@ const char* TextParser::UnquotedText(TokenBuffer& text, RString& evaluated) {
 
 bool TextParser::BodyHolds(const ParamClass& current, const ParsedName& name) const {
   if (current.GetMemberIndex() != nullptr) return current.HasOwnMember(name.interned.CStr());
+  if ((bodyFilter_ & BodyFilterBit(name.foldedHash)) == 0) return false;
   for (size_t i = bodyStart_; i < bodyHashes_.size(); ++i) {
     if (bodyHashes_[i] == name.foldedHash) return current.HasOwnMember(name.interned.CStr());
   }
@@ -883,8 +992,9 @@ bool TextParser::AddMember(ParamClass& current, std::unique_ptr<ParamEntry> entr
   }
   if (name.length == 6 && std::memcmp(name.interned.CStr(), "access", 6) == 0)
     current.SetAccess(entry->GetInt());
-  current.AddEntry(std::move(entry));
+  current.AppendParsedMember(std::move(entry));
   bodyHashes_.push_back(name.foldedHash);
+  bodyFilter_ |= BodyFilterBit(name.foldedHash);
   return true;
 }
 
@@ -892,15 +1002,19 @@ LSError TextParser::ParseBody(ParamClass& current, bool root) {
   BodyIndex index(current);
   // The enclosing body's hashes are kept; this body's go when it is done.
   const size_t enclosingStart = bodyStart_;
+  const uint64_t enclosingFilter = bodyFilter_;
   bodyStart_ = bodyHashes_.size();
+  bodyFilter_ = 0;
   struct RestoreBody {
     TextParser& parser;
     size_t enclosingStart;
+    uint64_t enclosingFilter;
     ~RestoreBody() {
       parser.bodyHashes_.resize(parser.bodyStart_);
       parser.bodyStart_ = enclosingStart;
+      parser.bodyFilter_ = enclosingFilter;
     }
-  } restore{*this, enclosingStart};
+  } restore{*this, enclosingStart, enclosingFilter};
   for (;;) {
     const int c = SkipSpace();
     if (in_.IsFail()) {
@@ -924,7 +1038,7 @@ LSError TextParser::ParseBody(ParamClass& current, bool root) {
       return LSOK;
     }
     PutBack(c);
-    const uint32_t hash = ReadWord(word_);
+    const WordRead read = ReadWord(word_);
     LSError result;
     if (word_.Is("class")) {
       result = ParseClass(current);
@@ -935,7 +1049,7 @@ LSError TextParser::ParseBody(ParamClass& current, bool root) {
     } else if (word_.Is("__EXEC")) {
       result = ParseExec(current);
     } else {
-      result = ParseMember(current, WordName(hash));
+      result = ParseMember(current, WordName(read));
     }
     if (result != LSOK) return result;
     index.MemberAdded();
@@ -947,7 +1061,8 @@ LSError TextParser::ParseClass(ParamClass& current) {
   int c = SkipSpace();
   if (c == ';') {
     auto declaration = Arena().New<ParamClassDecl>(nullptr);
-    declaration->SetArenaKeptName(name.interned);
+    declaration->HoldNameOfParsedClass(name.interned);
+    declaration->SetParent(&current);
     return AddMember(current, std::move(declaration), name, true) ? LSOK : LSStructure;
   }
   ParamClass* base = nullptr;
@@ -977,7 +1092,7 @@ LSError TextParser::ParseClass(ParamClass& current) {
     spareLists_.pop_back();
   }
   // Named before its body is read, for the messages about it.
-  added->SetArenaKeptName(name.interned);
+  added->HoldNameOfParsedClass(name.interned);
   added->SetParent(&current);
   if (base != nullptr) added->SetBase(base);
   if (!EnterNesting(*added)) return LSStructure;
@@ -995,7 +1110,8 @@ LSError TextParser::ParseDelete(ParamClass& current) {
                  current.GetContext(name.interned.CStr()).CStr(), Shown(c));
   }
   auto deletion = Arena().New<ParamClassDelete>(nullptr);
-  deletion->SetArenaKeptName(name.interned);
+  deletion->HoldNameOfParsedClass(name.interned);
+  deletion->SetParent(&current);
   return AddMember(current, std::move(deletion), name, true) ? LSOK : LSStructure;
 }
 
@@ -1135,7 +1251,8 @@ LSError TextParser::ParseArrayMember(ParamClass& current, const ParsedName& pars
   }
   auto array = Arena().New<ParamArray>(nullptr);
   if (!EnterNesting(current)) return LSStructure;
-  const LSError result = ParseItems(array.get(), 0);
+  uint64_t itemsKey = 0;
+  const LSError result = ParseItems(array.get(), 0, itemsKey);
   --nesting_;
   if (result != LSOK) return result;
   c = SkipSpace();
@@ -1145,12 +1262,13 @@ LSError TextParser::ParseArrayMember(ParamClass& current, const ParsedName& pars
   return AddMember(current, std::move(array), parsed, false) ? LSOK : LSStructure;
 }
 
-LSError TextParser::ParseItems(ParamRawArray* into, size_t depth) {
+LSError TextParser::ParseItems(ParamRawArray* into, size_t depth, uint64_t& itemsKey) {
   int c = SkipSpace();
   if (c != '{') return Error("Config: '%c' encountered instead of '{'", Shown(c));
   if (itemLists_.size() <= depth) itemLists_.resize(depth + 1);
   ParamRawArray& items = itemLists_[depth];
   items.EmptyItems();
+  itemsKey = 0;
   for (;;) {
     c = SkipSpace();
     if (c == '{') {
@@ -1159,10 +1277,11 @@ LSError TextParser::ParseItems(ParamRawArray* into, size_t depth) {
       }
       ++nesting_;
       PutBack(c);
-      const LSError result = ParseItems(nullptr, depth + 1);
+      uint64_t nestedKey = 0;
+      const LSError result = ParseItems(nullptr, depth + 1, nestedKey);
       --nesting_;
       if (result != LSOK) return result;
-      items.Append(Arena().NestedItem(itemLists_[depth + 1]));
+      items.Append(Arena().NestedItem(itemLists_[depth + 1], nestedKey, itemsKey));
       c = SkipSpace();
     } else if (c == '#') {
       if (!ParseDirective()) return Error("Config: Wrong # directive");
@@ -1175,20 +1294,24 @@ LSError TextParser::ParseItems(ParamRawArray* into, size_t depth) {
       if (failed_) return LSStructure;
       c = SkipSpace();
       const bool separated = c == ',' || c == ';';
+      uint32_t textHash = 0;
       if (expression) {
-        items.Append(Arena().ExpressionItem(ValueText()));
+        RString text = ValueText(textHash);
+        items.Append(Arena().ExpressionItem(std::move(text), textHash, itemsKey));
       } else if (quoted) {
-        items.Append(Arena().TextItem(ValueText()));
+        RString text = ValueText(textHash);
+        items.Append(Arena().TextItem(std::move(text), textHash, itemsKey));
       } else if (!value_.IsEmpty() || separated) {
         RString evaluated;
         const char* const text = UnquotedText(value_, evaluated);
         const ConfigNumber number = ScanConfigNumber(text, false);
         if (number.kind == ConfigNumberKind::Int) {
-          items.Append(Arena().IntItem(number.i));
+          items.Append(Arena().IntItem(number.i, itemsKey));
         } else if (number.kind == ConfigNumberKind::Float) {
-          items.Append(Arena().FloatItem(number.f));
+          items.Append(Arena().FloatItem(number.f, itemsKey));
         } else {
-          items.Append(Arena().TextItem(PooledText(text)));
+          RString pooled = PooledText(text, textHash);
+          items.Append(Arena().TextItem(std::move(pooled), textHash, itemsKey));
         }
       }
       if (c == ';') Warning("Config: ';' used as a separator in the array");

@@ -581,6 +581,12 @@ TEST(ParamParserClassTest, ClassesLinkBasesFoundThroughEnclosingClasses) {
   EXPECT_FALSE(cfg->GetEntryByIndex(1)->IsDefined());
   EXPECT_FALSE(cfg->GetEntryByIndex(1)->IsDelete());
   EXPECT_TRUE(cfg->GetEntryByIndex(2)->IsDelete());
+  // Declared and deleted classes are members like any other: their enclosing
+  // class is locked and named in their paths.
+  EXPECT_EQ(cfg->GetEntryByIndex(1)->GetClassInterface()->GetParentClass(), cfg);
+  EXPECT_EQ(cfg->GetEntryByIndex(2)->GetClassInterface()->GetParentClass(), cfg);
+  EXPECT_STREQ(cfg->GetEntryByIndex(2)->GetContext().CStr(), "cfg.cpp/CfgX/Gone/");
+  EXPECT_EQ(cfg->GetLockCount(), 4u);
   const ParamEntryPtr deep = cfg->GetEntry("Inner")->GetEntry("Deep");
   EXPECT_EQ(deep->GetClassInterface()->GetBaseClass(), derived);
   EXPECT_STREQ(deep->GetContext().CStr(), "cfg.cpp/CfgX/Inner/Deep/");
@@ -622,6 +628,50 @@ TEST(ParamParserClassTest, ClassStatementErrorsAreFatal) {
   }
 }
 
+// Words and quoted texts are scanned many bytes a step: each must end at
+// its first foreign byte wherever that falls in a step.
+TEST(ParamParserClassTest, WordsAndQuotedTextsEndWhereverTheyFallInTheText) {
+  const std::string wordChars = "aZ9_qM0z";
+  const std::string textChars = "ab c/d'e\\f";
+  for (int indent = 0; indent < 17; ++indent) {
+    SCOPED_TRACE(indent);
+    std::string text;
+    Strings names;
+    Strings texts;
+    for (int n = 1; n <= 40; ++n) {
+      std::string name = "w";
+      for (int i = 1; i < n; ++i) name += wordChars[static_cast<size_t>(i) % wordChars.size()];
+      name += std::to_string(n);
+      std::string value;
+      for (int i = 0; i < n; ++i) value += textChars[static_cast<size_t>(i) % textChars.size()];
+      std::string quoted = value;
+      quoted.insert(static_cast<size_t>(n) / 2, "\"\"");
+      value.insert(static_cast<size_t>(n) / 2, "\"");
+      text += std::string(static_cast<size_t>(indent), ' ') + name + "=\"" + quoted + "\";\n";
+      names.push_back(name);
+      texts.push_back(value);
+    }
+    ParamFile file("cfg.cpp");
+    ParseMessages messages;
+    ASSERT_EQ(ParseConfigText(file, text), LSOK);
+    ASSERT_EQ(MemberNames(file), names);
+    for (size_t i = 0; i < names.size(); ++i)
+      EXPECT_EQ(file.GetEntry(names[i].c_str())->GetValueRaw().CStr(), texts[i]);
+  }
+  // The bytes just outside the ranges of word characters end a word.
+  for (const char stop : {'/', ':', '@', '`', '{', '.', '-', '\x7f', '\x80', '\xdf', '\xff'}) {
+    for (size_t at = 1; at <= 20; ++at) {
+      SCOPED_TRACE(testing::Message() << static_cast<int>(stop) << " at " << at);
+      const std::string word = std::string("abcdefghijklmnopqrstuvwxyz").substr(0, at);
+      ParamFile file("cfg.cpp");
+      ParseMessages messages;
+      EXPECT_EQ(ParseConfigText(file, word + stop + "bcdefghijklmnopqrstuvwxyz = 1;"), LSStructure);
+      ExpectSingleError(messages,
+                        "'cfg.cpp." + word + "': '" + stop + "' encountered instead of '='");
+    }
+  }
+}
+
 // A class body of n members "m0 = 0;" ... with the extra statements after them.
 std::string BodyWith(int n, const std::string& extra) {
   std::string text = "class C {\n";
@@ -645,6 +695,12 @@ TEST(ParamParserClassTest, DuplicateNamesAreFoundInBodiesOfEverySize) {
       {3, "az = 1;\nc8 = 2;\n", nullptr},
       {40, "az = 1;\nc8 = 2;\n", nullptr},
       {40, "az = 1;\nC8 = 2;\nAZ = 3;\n", "cfg.cpp/C.AZ: Member already defined."},
+      // A nested body has members of its own; the enclosing body's are
+      // checked again after it.
+      {3, "class N { m0 = 1; m1 = 2; };\nm2 = 5;\n", "cfg.cpp/C.m2: Member already defined."},
+      {3, "class N { class D { x = 1; }; };\nM0 = 5;\n", "cfg.cpp/C.M0: Member already defined."},
+      {3, "class N { m0 = 1; class D { m0 = 1; }; m0 = 2; };\n",
+       "cfg.cpp/C/N.m0: Member already defined."},
   };
   for (const Case& c : cases) {
     const std::string text = BodyWith(c.members, c.extra);

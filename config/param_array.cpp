@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "config/param_teardown.h"
 #include "config/param_writer.h"
 #include "core/diagnostics.h"
 
@@ -228,6 +229,17 @@ void ParamArray::AddValue(float value) {
 }
 IParamArrayValue* ParamArray::AddArrayValue() {
   return CanAppend() ? AppendArray() : nullptr;
+}
+
+bool ParamArray::TearDownHeld(ParamTeardown& teardown) {
+  ReleaseItemsForgettingFile(teardown.File());
+  return true;
+}
+
+bool ParamArray::TearDown(ParamTeardown& teardown) {
+  TearDownHeld(teardown);
+  delete this;
+  return true;
 }
 
 const IParamArrayValue& ParamArray::GetItem(int index) const {

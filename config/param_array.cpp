@@ -169,18 +169,17 @@ void ParamRawArray::ForgetItemsFile(const ParamFile& file) {
   for (Ref<IParamArrayValue>& item : items_) item->ForgetFile(file);
 }
 
-void ParamRawArray::ReleaseItemsForgettingFile(const ParamFile& file) {
+void ParamRawArray::ReleaseItemsForgettingFile(ParamTeardown& teardown) {
   for (Ref<IParamArrayValue>& slot : items_) {
     IParamArrayValue* const item = slot.Detach();
     // Nobody can take a new reference to an item only this list holds: the
     // tree is this thread's.
     if (item->RefCounter() != 1) {
-      item->ForgetFile(file);
-      item->Release();
+      teardown.ReleaseShared(*item);
       continue;
     }
     if (item->IsArrayValue()) {
-      static_cast<ParamArrayValueArray*>(item)->ReleaseItemsForgettingFile(file);
+      static_cast<ParamArrayValueArray*>(item)->ReleaseItemsForgettingFile(teardown);
     }
     item->OnUsedZero();
   }
@@ -232,7 +231,7 @@ IParamArrayValue* ParamArray::AddArrayValue() {
 }
 
 bool ParamArray::TearDownHeld(ParamTeardown& teardown) {
-  ReleaseItemsForgettingFile(teardown.File());
+  ReleaseItemsForgettingFile(teardown);
   return true;
 }
 

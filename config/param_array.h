@@ -145,7 +145,7 @@ class ParamRawArray {
   // The file is going and takes the list with it: items held elsewhere too
   // forget the file and lose this list's reference; an item the list alone
   // holds is taken apart at once, without the atomic count or the file.
-  void ReleaseItemsForgettingFile(const ParamFile& file);
+  void ReleaseItemsForgettingFile(ParamTeardown& teardown);
   size_t ItemsMemoryUsed() const;
   void AddItemsToHash(IVerifiedContentSink& sink) const;
 

@@ -42,7 +42,8 @@ ParamClass::~ParamClass() {
   // Links first, so that no member gives up a lock on a sibling that is
   // already gone.
   if (!linksReleased_) ReleaseLinksRecursive();
-  DestroyMembers();
+  // A class taken apart by its file's teardown has nothing left here.
+  if (members_.Data() != nullptr || extras_ != nullptr) DestroyMembers();
   extras_.reset();
 }
 

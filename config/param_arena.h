@@ -75,6 +75,11 @@ class ParamArena {
   // memory goes with the arena. Decided from the address alone; any address
   // may be asked about.
   bool IsPlainMember(const ParamEntry* entry) const;
+  // The block an address lies in, were it in one: what plain membership
+  // is decided by.
+  static uintptr_t BlockOf(const void* at) {
+    return reinterpret_cast<uintptr_t>(at) & ~uintptr_t{kBlockSize - 1};
+  }
   template <class T, class... Args>
   Ref<IParamArrayValue> NewItem(Args&&... args);
   // Leaf array items for the parser. An item equal to one made lately here
@@ -218,6 +223,13 @@ class ParamArenaBorn final : public T {
     if constexpr (!std::is_base_of_v<ParamClass, T>) this->ForgetArenaKeptName();
   }
   bool IsArenaBorn() const override { return true; }
+  // The type is known here: no further virtual call, and the memory goes
+  // with the arena.
+  bool TearDown(ParamTeardown& teardown) override {
+    if (!this->T::TearDownHeld(teardown)) return false;
+    this->ParamArenaBorn::~ParamArenaBorn();
+    return true;
+  }
 };
 
 // An array item of type T that lives in an arena.

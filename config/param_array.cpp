@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "config/param_teardown.h"
 #include "config/param_writer.h"
 #include "core/diagnostics.h"
 
@@ -172,18 +173,17 @@ void ParamRawArray::ForgetItemsFile(const ParamFile& file) {
   for (Ref<IParamArrayValue>& item : items_) item->ForgetFile(file);
 }
 
-void ParamRawArray::ReleaseItemsForgettingFile(const ParamFile& file) {
+void ParamRawArray::ReleaseItemsForgettingFile(ParamTeardown& teardown) {
   for (Ref<IParamArrayValue>& slot : items_) {
     IParamArrayValue* const item = slot.Detach();
     // Nobody can take a new reference to an item only this list holds: the
     // tree is this thread's.
     if (item->RefCounter() != 1) {
-      item->ForgetFile(file);
-      item->Release();
+      teardown.ReleaseShared(*item);
       continue;
     }
     if (item->IsArrayValue()) {
-      static_cast<ParamArrayValueArray*>(item)->ReleaseItemsForgettingFile(file);
+      static_cast<ParamArrayValueArray*>(item)->ReleaseItemsForgettingFile(teardown);
     }
     item->OnUsedZero();
   }
@@ -232,6 +232,17 @@ void ParamArray::AddValue(float value) {
 }
 IParamArrayValue* ParamArray::AddArrayValue() {
   return CanAppend() ? AppendArray() : nullptr;
+}
+
+bool ParamArray::TearDownHeld(ParamTeardown& teardown) {
+  ReleaseItemsForgettingFile(teardown);
+  return true;
+}
+
+bool ParamArray::TearDown(ParamTeardown& teardown) {
+  TearDownHeld(teardown);
+  delete this;
+  return true;
 }
 
 const IParamArrayValue& ParamArray::GetItem(int index) const {

@@ -145,7 +145,7 @@ class ParamRawArray {
   // The file is going and takes the list with it: items held elsewhere too
   // forget the file and lose this list's reference; an item the list alone
   // holds is taken apart at once, without the atomic count or the file.
-  void ReleaseItemsForgettingFile(const ParamFile& file);
+  void ReleaseItemsForgettingFile(ParamTeardown& teardown);
   size_t ItemsMemoryUsed() const;
   void AddItemsToHash(IVerifiedContentSink& sink) const;
 
@@ -202,6 +202,7 @@ class ParamArray : public ParamEntry, public ParamRawArray {
   void SetValue(int index, const char* value) override { SetValueAt(index, value); }
   void SetFile(ParamFile* file) override { SetItemsFile(file); }
   void ForgetFile(const ParamFile& file) override { ForgetItemsFile(file); }
+  bool TearDown(ParamTeardown& teardown) override;
   void Clear() override { ClearItems(); }
   void AddValue(const char* value) override;
   void AddValue(int64_t value) override;
@@ -217,6 +218,10 @@ class ParamArray : public ParamEntry, public ParamRawArray {
   void Compact() override { CompactItems(); }
   void AddVerifiedContentToHash(IVerifiedContentSink& sink) const override { AddItemsToHash(sink); }
   void SaveText(QOStream& out, int indent, const char* lineEnd) const override;
+
+ protected:
+  // The items released, forgetting the file, as the array is about to go.
+  bool TearDownHeld(ParamTeardown& teardown);
 
  private:
   // False, with the report line, when the access level forbids appends.

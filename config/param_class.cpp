@@ -9,6 +9,7 @@
 #include "config/param_array.h"
 #include "config/param_entry_index.h"
 #include "config/param_file.h"
+#include "config/param_teardown.h"
 #include "config/param_value.h"
 #include "core/diagnostics.h"
 #include "core/strings/c_string.h"
@@ -41,7 +42,8 @@ ParamClass::~ParamClass() {
   // Links first, so that no member gives up a lock on a sibling that is
   // already gone.
   if (!linksReleased_) ReleaseLinksRecursive();
-  DestroyMembers();
+  // A class taken apart by its file's teardown has nothing left here.
+  if (members_.Data() != nullptr || extras_ != nullptr) DestroyMembers();
   extras_.reset();
 }
 
@@ -578,7 +580,7 @@ void ParamClass::ReleaseLinksRecursive() {
 // to it, so no later release reaches a class that is gone. Members before
 // the class, and a class's base before it in the text, make this order the
 // one that never stops on a parsed tree.
-bool ParamClass::DestroyMembersReleasingLinks(const ParamArena* arena, const ParamFile& file) {
+bool ParamClass::DestroyMembersReleasingLinks(ParamTeardown& teardown) {
   // The index would name members already gone.
   if (IParamEntryIndex* const index = Index()) index->Clear();
   // The base, given up after the members, lies anywhere in the tree, and so
@@ -591,26 +593,35 @@ bool ParamClass::DestroyMembersReleasingLinks(const ParamArena* arena, const Par
   // while one is taken apart.
   constexpr int kAhead = 8;
   const int count = members_.Size();
+  std::unique_ptr<ParamEntry>* const slots = members_.Data();
   for (int ahead = count - 1; ahead >= 0 && ahead >= count - kAhead; --ahead) {
-    __builtin_prefetch(members_[ahead].get());
+    __builtin_prefetch(slots[ahead].get());
   }
   for (int last = count - 1; last >= 0; --last) {
-    if (last >= kAhead) __builtin_prefetch(members_[last - kAhead].get());
-    std::unique_ptr<ParamEntry>& member = members_[last];
-    if (arena != nullptr && arena->IsPlainMember(member.get())) {
-      // Its memory goes with the arena.
-      static_cast<void>(member.release());
-    } else if (ParamClass* nested = LoadedClass(*member)) {
-      if (!nested->DestroyMembersReleasingLinks(arena, file) || nested->lockCount_ != 0) {
-        return false;
-      }
-      nested->ReleaseOwnLinks();
-      nested->linksReleased_ = 1;
-    } else if (member->IsArray()) {
-      static_cast<ParamArray&>(*member).ReleaseItemsForgettingFile(file);
+    if (last >= kAhead) __builtin_prefetch(slots[last - kAhead].get());
+    ParamEntry* const member = slots[last].get();
+    if (!teardown.IsPlain(member) && !member->TearDown(teardown)) {
+      // The members after it are gone; their slots are empty.
+      members_.Resize(last + 1);
+      return false;
     }
-    members_.Resize(last);
+    // Gone, or a plain member whose memory goes with the arena.
+    static_cast<void>(slots[last].release());
   }
+  members_.Clear();
+  return true;
+}
+
+bool ParamClass::TearDownHeld(ParamTeardown& teardown) {
+  if (!DestroyMembersReleasingLinks(teardown) || lockCount_ != 0) return false;
+  ReleaseOwnLinks();
+  linksReleased_ = 1;
+  return true;
+}
+
+bool ParamClass::TearDown(ParamTeardown& teardown) {
+  if (!TearDownHeld(teardown)) return false;
+  delete this;
   return true;
 }
 

@@ -86,6 +86,7 @@ class ParamClass : public ParamEntry {
   bool IsVisible(const IParamVisibleTest& test) const override;
   void SetFile(ParamFile* file) override;
   void ForgetFile(const ParamFile& file) override;
+  bool TearDown(ParamTeardown& teardown) override;
 
   using ParamEntry::AddValue;
   using ParamEntry::SetValue;
@@ -183,9 +184,12 @@ class ParamClass : public ParamEntry {
   // what is not yet destroyed in place with its links, at a class that
   // something still links to (a base after the class derived from it, or a
   // lock held from outside); false then. Members that the arena tells need
-  // no destructor (ParamArena::IsPlainMember) are let go without being read.
-  // Array items, which readers may hold beyond the walk, forget the file.
-  bool DestroyMembersReleasingLinks(const ParamArena* arena, const ParamFile& file);
+  // no destructor (ParamArena::IsPlainMember) are let go without being read;
+  // every other member takes itself apart in one call (TearDown). Array
+  // items, which readers may hold beyond the walk, forget the file.
+  bool DestroyMembersReleasingLinks(ParamTeardown& teardown);
+  // The members gone and the links given up, as the class is about to go.
+  bool TearDownHeld(ParamTeardown& teardown);
   void DestroyMembers();
   void ReleaseSource();
   void LeaveUnloadList() const;

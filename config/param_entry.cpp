@@ -39,6 +39,11 @@ void ParamEntry::operator delete(ParamEntry* entry, std::destroying_delete_t) {
   ::operator delete(storage);
 }
 
+bool ParamEntry::TearDown(ParamTeardown&) {
+  delete this;
+  return true;
+}
+
 size_t ParamHeapBlockBytes(size_t size) {
   if (size == 0) return 0;
   constexpr size_t kHeader = 8;

@@ -20,6 +20,7 @@ class ParamClassPlaceholder;
 class ParamEntry;
 class ParamEntryPtr;
 class ParamFile;
+class ParamTeardown;
 class QOStream;
 
 // Decides which members lookups may see. ParamEntryAllVisible sees all.
@@ -153,6 +154,10 @@ class ParamEntry {
   virtual void SetFile(ParamFile* file) {}
   // The file is going: shareable parts that still name it let go of it.
   virtual void ForgetFile(const ParamFile& file) {}
+  // The whole tree is being taken apart as its file goes (param_teardown.h):
+  // the entry gives up what it holds and is destroyed. False, leaving it in
+  // place, when a class in it is still linked to.
+  virtual bool TearDown(ParamTeardown& teardown);
 
   // Arrays.
   virtual void SetValue(int index, int32_t value);
@@ -211,6 +216,9 @@ class ParamEntry {
   // An arena-born value or array lets go of its name without releasing it:
   // the arena holds the reference.
   void ForgetArenaKeptName() { name_.ForgetUncounted(); }
+  // What TearDown gives up before the entry goes; kinds that hold members or
+  // items hide it with their own, which the arena's members call by name.
+  bool TearDownHeld(ParamTeardown&) { return true; }
 
  private:
   RString name_;

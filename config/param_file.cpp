@@ -2,6 +2,7 @@
 
 #include "config/evaluator.h"
 #include "config/param_arena.h"
+#include "config/param_teardown.h"
 
 ParamFile::ParamFile(const char* name) : ParamClass(name) {}
 
@@ -13,7 +14,12 @@ ParamFile::~ParamFile() {
 void ParamFile::Clear() {
   // What the one walk leaves: the file's own links, and the rest of the tree
   // when it stopped early.
-  if (!DestroyMembersReleasingLinks(arena_.get(), *this)) ForgetFile(*this);
+  {
+    // Gives up the references it holds as it goes, before the arena is let
+    // go below.
+    ParamTeardown teardown(arena_.get(), *this);
+    if (!DestroyMembersReleasingLinks(teardown)) ForgetFile(*this);
+  }
   ReleaseLinksRecursive();
   DestroyMembers();
   // After the members: the arena holds the parsed ones.

@@ -23,6 +23,7 @@ class AtomicCount {
   int32_t Increment() { return value_.fetch_add(1, std::memory_order_relaxed) + 1; }
   // Returns the count before the decrement.
   int32_t Decrement() { return value_.fetch_sub(1, std::memory_order_acq_rel); }
+  int32_t Subtract(int32_t n) { return value_.fetch_sub(n, std::memory_order_acq_rel); }
   int32_t Load() const { return value_.load(std::memory_order_acquire); }
 
  private:
@@ -49,6 +50,12 @@ class RefCountSafe {
     const int32_t before = count_.Decrement();
     if (before == 1) OnUsedZero();
     return before - 1;
+  }
+  // Gives up n references at once, as n releases in a row would.
+  int32_t ReleaseMany(int32_t n) const {
+    const int32_t before = count_.Subtract(n);
+    if (before == n) OnUsedZero();
+    return before - n;
   }
   int32_t RefCounter() const { return count_.Load(); }
 

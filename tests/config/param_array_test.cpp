@@ -210,8 +210,8 @@ TEST(ParamArrayTest, ItemsHeldPastTheirFileReadAsTextsOfNoFile) {
   EXPECT_EQ(text->GetInt(), 0);
   EXPECT_EQ(nested->GetItem(0)->GetFloat(), 0.0f);
   EXPECT_EQ(number->GetInt(), 7);
-  EXPECT_EQ(messages.Lines(), (Strings{"Cannot evaluate 'abc' - no file",
-                                       "Cannot evaluate 'def' - no file"}));
+  EXPECT_EQ(messages.Lines(),
+            (Strings{"Cannot evaluate 'abc' - no file", "Cannot evaluate 'def' - no file"}));
 }
 
 // Items the parser shares among arrays and nested arrays held past the file
@@ -219,7 +219,8 @@ TEST(ParamArrayTest, ItemsHeldPastTheirFileReadAsTextsOfNoFile) {
 TEST(ParamArrayTest, SharedItemsHeldPastTheirFileReadAsTextsOfNoFile) {
   auto file = std::make_unique<ParamFile>("shared.cpp");
   ASSERT_EQ(vorn::test::ParseConfigText(
-                *file, "a[] = {\"abc\", {\"def\", 2}};\nclass C { b[] = {\"abc\", {\"def\", 2}, 2}; };\n"),
+                *file,
+                "a[] = {\"abc\", {\"def\", 2}};\nclass C { b[] = {\"abc\", {\"def\", 2}, 2}; };\n"),
             LSOK);
   Ref<const IParamArrayValue> text;
   Ref<const IParamArrayValue> nested;
@@ -238,8 +239,36 @@ TEST(ParamArrayTest, SharedItemsHeldPastTheirFileReadAsTextsOfNoFile) {
   EXPECT_EQ(nested->GetItem(1)->GetInt(), 2);
   EXPECT_EQ(text->RefCounter(), 1);
   EXPECT_EQ(nested->GetItem(1)->RefCounter(), 1);
-  EXPECT_EQ(messages.Lines(), (Strings{"Cannot evaluate 'abc' - no file",
-                                       "Cannot evaluate 'def' - no file"}));
+  EXPECT_EQ(messages.Lines(),
+            (Strings{"Cannot evaluate 'abc' - no file", "Cannot evaluate 'def' - no file"}));
+}
+
+// The arrays of a large text share many different items: the file's end
+// gives up every reference its arrays hold to them, however many there are,
+// and the items a reader holds stay, forgetting the file.
+TEST(ParamArrayTest, ManySharedItemsGoWithTheirFileExceptThoseHeld) {
+  std::string text;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string n = std::to_string(i);
+    text += "a" + n + "[] = {\"t" + n + "\", \"t" + n + "\", " + n + ", " + n + "};\n";
+  }
+  auto file = std::make_unique<ParamFile>("many.cpp");
+  ASSERT_EQ(vorn::test::ParseConfigText(*file, text), LSOK);
+  std::vector<Ref<const IParamArrayValue>> held;
+  for (const char* name : {"a0", "a999", "a1999"}) {
+    const ParamEntryPtr list = file->FindEntry(name);
+    ASSERT_EQ(&list->GetItem(0), &list->GetItem(1));
+    held.emplace_back(&list->GetItem(0));
+    held.emplace_back(&list->GetItem(2));
+  }
+  file.reset();
+
+  vorn::test::ParseMessages messages;
+  for (const Ref<const IParamArrayValue>& item : held) EXPECT_EQ(item->RefCounter(), 1);
+  EXPECT_EQ(held[0]->GetInt(), 0);
+  EXPECT_EQ(held[3]->GetInt(), 999);
+  EXPECT_EQ(held[5]->GetInt(), 1999);
+  EXPECT_EQ(messages.Lines(), Strings{"Cannot evaluate 't0' - no file"});
 }
 
 TEST(ParamArrayTest, ClearingTheFileLetsHeldItemsGoOfItToo) {

@@ -12,6 +12,7 @@
 #include "config/param_value.h"
 #include "core/diagnostics.h"
 #include "tests/config/config_fixture.h"
+#include "tests/config/config_text.h"
 
 namespace {
 
@@ -652,6 +653,42 @@ TEST(ParamClassLockTest, ClearingAFileGivesUpItsLocksOnClassesOfOtherFiles) {
   held.Clear();
   EXPECT_EQ(held.GetEntryCount(), 0);
   EXPECT_EQ(outside->GetLockCount(), 0u);
+}
+
+// A parsed tree whose members lie in its file's arena, mixed with members
+// added after parsing on the heap, goes whole: a class locked from outside
+// in the middle stops the single walk with members on both sides of it
+// already gone, and the file still lets go of every link. ASan reports any
+// member destroyed twice or touched after it went.
+TEST(ParamClassLockTest, ClearingAParsedTreeMixedWithAddedMembersGoesWhole) {
+  std::string text;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string n = std::to_string(i);
+    text += "class C" + n + (i > 0 ? " : C" + std::to_string(i / 2) : std::string()) +
+            " { a = " + n + "; b = " + n + ".5; t = \"text " + n + "\"; l[] = {" + n +
+            ", \"x\"}; class D { e = 1; }; };\n";
+  }
+  ParamFile other("other.cpp");
+  ParamClass* const outside = other.AddClass("Outside");
+  for (const bool lockOne : {false, true}) {
+    SCOPED_TRACE(lockOne ? "a class locked from outside" : "nothing held");
+    ParamFile file("cfg.cpp");
+    ASSERT_EQ(vorn::test::ParseConfigText(file, text), LSOK);
+    ParamClass* const middle = file.GetEntry("C1500")->GetClassInterface();
+    ASSERT_NE(middle, nullptr);
+    ParamClass* const added = middle->AddClass("Added");
+    added->SetBase(outside);
+    added->AddInt("k", 7);
+    added->Add("s", "added text");
+    middle->AddArray("m")->AddValue("v");
+    middle->AddFloat("f", 2.5f);
+    file.GetEntry("C2999")->GetClassInterface()->SetBase(outside);
+    if (lockOne) file.GetEntry("C2000")->GetClassInterface()->Lock();
+    EXPECT_EQ(outside->GetLockCount(), 2u);
+    file.Clear();
+    EXPECT_EQ(file.GetEntryCount(), 0);
+    EXPECT_EQ(outside->GetLockCount(), 0u);
+  }
 }
 
 // Verified content

@@ -83,6 +83,17 @@ TEST(RefTest, ReleaseAtZeroRunsTheObjectsOwnOperation) {
   EXPECT_EQ(object.RefCounter(), 0);
 }
 
+// Several references given up at once count as that many releases: the
+// object's release runs only when they bring the count to zero.
+TEST(RefTest, ReleasingManyAtOnceRunsTheReleaseOnlyAtZero) {
+  Recycled object;
+  for (int i = 0; i < 5; ++i) object.AddRef();
+  EXPECT_EQ(object.ReleaseMany(3), 2);
+  EXPECT_EQ(object.recycled, 0);
+  EXPECT_EQ(object.ReleaseMany(2), 0);
+  EXPECT_EQ(object.recycled, 1);
+}
+
 TEST(RefTest, CountsAnInnerCountedPart) {
   int alive = 0;
   Ref<Inner> ref = new Inner(&alive);

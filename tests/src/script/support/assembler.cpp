@@ -193,8 +193,10 @@ FunctionRecord& Assembler::Declare(const char* name, const std::vector<Decl>& pa
 
 void Assembler::Define(FunctionRecord& function, const char* listing) {
   const std::vector<uint32_t> words = Assemble(function, listing);
-  function.code = module_.Pool().AllocCopy(static_cast<uint32_t>(words.size() * 4), words.data());
+  const auto bytes = static_cast<uint32_t>(words.size() * 4);
+  function.code = module_.Pool().AllocCopy(bytes, words.data());
   if (function.code == nullptr) Fail("module pool is full");
+  function.codeBytes = bytes;
 }
 
 FunctionRecord& Assembler::Function(const char* name, const std::vector<Decl>& params,

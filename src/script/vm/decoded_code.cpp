@@ -96,6 +96,12 @@ uint32_t BytesRead(DecodedForm form) {
   return span.count == 0 ? kWordSize : kWordSize * (span.first + span.count) + 2;
 }
 
+// Where a jump or branch goes, as the interpreter reads it from the word.
+void DescribeJump(uint32_t word, DecodedEntry& entry) {
+  entry.offset = static_cast<uintptr_t>(intptr_t{InstructionImm(word)} * kWordSize);
+  entry.frameMask = static_cast<int32_t>(AdvanceOf(word));
+}
+
 bool OwnsLocals(const FunctionRecord& function) {
   return (function.flags & kFuncScript) != 0 && !function.locals.empty();
 }
@@ -122,7 +128,7 @@ DecodedCode::DecodedCode(const FunctionRecord& function, const OperandTable& ope
     : codeStart_(reinterpret_cast<uintptr_t>(function.code)),
       bytes_(function.codeBytes),
       generation_(operands.Generation()),
-      entries_(std::make_unique<DecodedOperand[]>(bytes_ / kWordSize + 1)) {
+      entries_(std::make_unique<DecodedEntry[]>(bytes_ / kWordSize + 1)) {
   closed_ = Decode(function, operands, localsLocation);
   if (!closed_) entries_.reset();
 }
@@ -156,7 +162,7 @@ bool DecodedCode::Decode(const FunctionRecord& function, const OperandTable& ope
   // Locals are read from the frame only where the frame surely has an area
   // of its own; elsewhere such operands go through the table as before.
   const bool framed = OwnsLocals(function);
-  const auto decodeOperand = [&](uint16_t index, DecodedOperand& out) {
+  const auto decodeOperand = [&](uint16_t index, DecodedEntry& out) {
     if (index == 0 || index >= operands.Size()) return false;
     const OperandRecord& record = operands[index];
     if (record.member != 0) return false;
@@ -182,7 +188,7 @@ bool DecodedCode::Decode(const FunctionRecord& function, const OperandTable& ope
     const uint32_t read = BytesRead(form);
     if (read > AdvanceOf(word) || offset + read > bytes_) continue;
     const OperandSpan span = SpanOf(form);
-    DecodedOperand decoded[3];
+    DecodedEntry decoded[3];
     bool resolved = true;
     for (uint32_t k = 0; k < span.count && resolved; ++k) {
       const uint32_t entry = span.first + k;
@@ -190,14 +196,23 @@ bool DecodedCode::Decode(const FunctionRecord& function, const OperandTable& ope
                                decoded[k]);
     }
     if (!resolved) continue;
-    if ((form == kFormCmpi || form == kFormCmpf) && offset + kPairSize + kWordSize <= bytes_) {
-      const uint8_t next = InstructionOpcode(LoadValue<uint32_t>(code + offset + kPairSize));
-      if (next >= kOpBge && next <= kOpBne) form = FusedForm(form, next);
-    }
     const uint32_t at = offset / kWordSize;
     for (uint32_t k = 0; k < span.count; ++k) {
       entries_[at + span.first + k].offset = decoded[k].offset;
       entries_[at + span.first + k].frameMask = decoded[k].frameMask;
+    }
+    if (form <= kFormBne) {
+      DescribeJump(word, entries_[at]);
+    } else if (form == kFormImove) {
+      entries_[at].offset = LoadValue<uint32_t>(code + offset + kWordSize);
+      entries_[at].frameMask = static_cast<int32_t>(AdvanceOf(word));
+    } else if ((form == kFormCmpi || form == kFormCmpf) && offset + kPairSize + kWordSize <= bytes_) {
+      const auto next = LoadValue<uint32_t>(code + offset + kPairSize);
+      const uint8_t branch = InstructionOpcode(next);
+      if (branch >= kOpBge && branch <= kOpBne) {
+        form = FusedForm(form, branch);
+        DescribeJump(next, entries_[at + 2]);
+      }
     }
     entries_[at].form = form;
   }

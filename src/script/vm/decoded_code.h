@@ -14,13 +14,17 @@ namespace zrn {
 class OperandTable;
 struct FunctionRecord;
 
-// One entry per 4-byte word of code. The entry of an instruction's first
-// word holds its form; operand k (A, B, C at bytes 4, 8, 12) of a form that
-// reads operands is at entry w + k, its address (frame locals & frameMask) +
+// One entry per 4-byte word of code; the entry of an instruction's first
+// word holds its form. Operand k (A, B, C at bytes 4, 8, 12) of a form that
+// reads operands is entry w + k, its address (frame locals & frameMask) +
 // offset: a local or parameter has an all-ones mask and its cell's offset in
 // the locals area, a global, register or constant a zero mask and its
-// absolute address.
-struct DecodedOperand {
+// absolute address. Entries no operand takes hold what the form would read
+// from the instruction word: a jump's or branch's first entry the byte
+// distance to its target in offset and its length (where it goes when not
+// taken) in frameMask, as entry 2 of a compare fused with the branch after
+// it does for that branch; imove's first entry its immediate and length.
+struct DecodedEntry {
   uintptr_t offset = 0;
   int32_t frameMask = 0;
   uint8_t form = 0;
@@ -113,7 +117,7 @@ class DecodedCode {
   bool Closed() const { return closed_; }
   uintptr_t CodeStart() const { return codeStart_; }
   // Entry w describes the word at CodeStart() + 4 w.
-  const DecodedOperand* Entries() const { return entries_.get(); }
+  const DecodedEntry* Entries() const { return entries_.get(); }
 
  private:
   bool Describes(const FunctionRecord& function, uint32_t generation) const;
@@ -124,7 +128,7 @@ class DecodedCode {
   uintptr_t codeStart_ = 0;
   uint32_t bytes_ = 0;
   uint32_t generation_ = 0;
-  std::unique_ptr<DecodedOperand[]> entries_;
+  std::unique_ptr<DecodedEntry[]> entries_;
   bool closed_ = false;
 };
 

@@ -1090,7 +1090,7 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
   // instruction at pc lies (pc - codeStart) x 4 bytes past entries. Code
   // without a closed decoded form runs from its words: the mask then takes
   // every position to the one entry, which says so.
-  static constexpr DecodedOperand kRawEntry{};
+  static constexpr DecodedEntry kRawEntry{};
   uintptr_t codeStart = 0;
   uintptr_t entryMask = 0;
   uintptr_t entries = 0;
@@ -1164,8 +1164,7 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
     char* const a = VM_OPERAND(0); \
     char* const b = VM_OPERAND(1); \
     body;                          \
-    pc += kPairSize;               \
-    VM_NEXT();                     \
+    VM_FAST_ADVANCE(kPairSize);    \
   }
 #define VM_FAST_TRIPLE(body)       \
   {                                \
@@ -1173,18 +1172,18 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
     char* const b = VM_OPERAND(1); \
     char* const c = VM_OPERAND(2); \
     body;                          \
-    pc += kPairSize;               \
-    VM_NEXT();                     \
+    VM_FAST_ADVANCE(kPairSize);    \
   }
   // A decoded compare and the branch after it: the branch is counted and
   // run as it would be on its own.
-#define VM_FUSED_BRANCH(compare, taken)                         \
-  {                                                             \
-    flags = compare(VM_OPERAND(0), VM_OPERAND(1));              \
-    pc += kPairSize;                                            \
-    ++counted.executed;                                         \
-    imm = InstructionImm(LoadValue<uint32_t>(pc));              \
-    VM_BRANCH(taken);                                           \
+#define VM_FUSED_BRANCH(compare, taken)                                            \
+  {                                                                                \
+    flags = compare(VM_OPERAND(0), VM_OPERAND(1));                                 \
+    const DecodedEntry* const compared = entry;                                    \
+    pc += kPairSize;                                                               \
+    entry += kPairSize / 4;                                                        \
+    ++counted.executed;                                                            \
+    VM_FAST_BRANCH(taken, compared[2]);                                            \
   }
 #define VM_TAKEN_BGE ((flags & kFlagLess) == 0)
 #define VM_TAKEN_BGT (flags == 0)
@@ -1279,11 +1278,33 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
   uint8_t opcode = 0;
   int16_t imm = 0;
   // The decoded entry of the instruction at pc.
-  const DecodedOperand* entry = &kRawEntry;
+  const DecodedEntry* entry = &kRawEntry;
+  // From a decoded form to the instruction bytes on: the entries are as
+  // contiguous as the code, and a closed form only runs code whose every
+  // instruction has one.
+#define VM_FAST_ADVANCE(bytes)                                                   \
+  do {                                                                           \
+    const intptr_t distance = (bytes);                                           \
+    pc += distance;                                                              \
+    entry = reinterpret_cast<const DecodedEntry*>(reinterpret_cast<uintptr_t>(entry) + \
+                                                  distance * 4);                 \
+    ++counted.executed;                                                          \
+    goto* kForms[entry->form];                                                   \
+  } while (0)
+  // A decoded jump or branch described by to: the clock is read on the way
+  // back, as for the instruction word's form.
+#define VM_FAST_BRANCH(taken, to)                                                   \
+  {                                                                                 \
+    const DecodedEntry& jump = (to);                                                \
+    if (!(taken)) VM_FAST_ADVANCE(jump.frameMask);                                  \
+    if (static_cast<intptr_t>(jump.offset) <= 0 && checkClock())                    \
+      VM_FAIL("Script time limit exceeded");                                        \
+    VM_FAST_ADVANCE(static_cast<intptr_t>(jump.offset));                            \
+  }
 #define VM_NEXT()                                                                       \
   do {                                                                                  \
     ++counted.executed;                                                                 \
-    entry = reinterpret_cast<const DecodedOperand*>(                                    \
+    entry = reinterpret_cast<const DecodedEntry*>(                                    \
         entries + (((reinterpret_cast<uintptr_t>(pc) - codeStart) << 2) & entryMask)); \
     goto* kForms[entry->form];                                                          \
   } while (0)
@@ -1302,26 +1323,19 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
 
   // The decoded forms. Their operands always have an address.
   fast_jump:
-    VM_READ_WORD();
-    goto vm_jump;
+    VM_FAST_BRANCH(true, *entry);
   fast_bge:
-    VM_READ_WORD();
-    goto vm_bge;
+    VM_FAST_BRANCH(VM_TAKEN_BGE, *entry);
   fast_bgt:
-    VM_READ_WORD();
-    goto vm_bgt;
+    VM_FAST_BRANCH(VM_TAKEN_BGT, *entry);
   fast_ble:
-    VM_READ_WORD();
-    goto vm_ble;
+    VM_FAST_BRANCH(VM_TAKEN_BLE, *entry);
   fast_blt:
-    VM_READ_WORD();
-    goto vm_blt;
+    VM_FAST_BRANCH(VM_TAKEN_BLT, *entry);
   fast_beq:
-    VM_READ_WORD();
-    goto vm_beq;
+    VM_FAST_BRANCH(VM_TAKEN_BEQ, *entry);
   fast_bne:
-    VM_READ_WORD();
-    goto vm_bne;
+    VM_FAST_BRANCH(VM_TAKEN_BNE, *entry);
   fast_call:
     VM_READ_WORD();
     goto vm_call;
@@ -1337,19 +1351,16 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
   fast_inc: {
     char* const a = VM_OPERAND(0);
     StoreValue(a, LoadValue<uint32_t>(a) + 1);
-    pc += kShortSize;
-    VM_NEXT();
+    VM_FAST_ADVANCE(kShortSize);
   }
   fast_dec: {
     char* const a = VM_OPERAND(0);
     StoreValue(a, LoadValue<uint32_t>(a) - 1);
-    pc += kShortSize;
-    VM_NEXT();
+    VM_FAST_ADVANCE(kShortSize);
   }
   fast_imove:
-    std::memcpy(VM_OPERAND(1), pc + 4, 4);
-    pc += byLength(pc);
-    VM_NEXT();
+    StoreValue(VM_OPERAND(1), static_cast<uint32_t>(entry->offset));
+    VM_FAST_ADVANCE(entry->frameMask);
   fast_move:
     VM_FAST_PAIR(StoreValue(b, LoadValue<uint32_t>(a)));
   fast_movec:
@@ -2131,6 +2142,8 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
 #undef VM_FAST_PAIR
 #undef VM_FAST_TRIPLE
 #undef VM_FUSED_BRANCH
+#undef VM_FAST_ADVANCE
+#undef VM_FAST_BRANCH
 #undef VM_TAKEN_BGE
 #undef VM_TAKEN_BGT
 #undef VM_TAKEN_BLE

@@ -112,15 +112,11 @@ const DecodedCode* DecodedCode::For(FunctionRecord& function, const OperandTable
                                     const void* const* localsLocation) {
   if (function.code == nullptr || function.codeBytes == 0) return nullptr;
   const DecodedCode* held = function.decoded.get();
-  if (held == nullptr || !held->Describes(function, operands.Generation())) {
+  if (held == nullptr ||
+      !held->Describes(function.code, function.codeBytes, operands.Generation())) {
     function.decoded = std::make_shared<const DecodedCode>(function, operands, localsLocation);
   }
   return function.decoded.get();
-}
-
-bool DecodedCode::Describes(const FunctionRecord& function, uint32_t generation) const {
-  return codeStart_ == reinterpret_cast<uintptr_t>(function.code) &&
-         bytes_ == function.codeBytes && generation_ == generation;
 }
 
 DecodedCode::DecodedCode(const FunctionRecord& function, const OperandTable& operands,

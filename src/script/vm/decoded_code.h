@@ -104,6 +104,12 @@ class DecodedCode {
   // for other code or an operand table since cleared is made anew.
   static const DecodedCode* For(FunctionRecord& function, const OperandTable& operands,
                                 const void* const* localsLocation);
+  // Whether this is the form of code at start, size bytes long, for a table
+  // of that generation: the check every entry into a function makes.
+  bool Describes(const void* start, uint32_t size, uint32_t generation) const {
+    return codeStart_ == reinterpret_cast<uintptr_t>(start) && bytes_ == size &&
+           generation_ == generation;
+  }
 
   DecodedCode(const FunctionRecord& function, const OperandTable& operands,
               const void* const* localsLocation);
@@ -120,7 +126,6 @@ class DecodedCode {
   const DecodedEntry* Entries() const { return entries_.get(); }
 
  private:
-  bool Describes(const FunctionRecord& function, uint32_t generation) const;
   // Fills the entries; false when the code is not closed.
   bool Decode(const FunctionRecord& function, const OperandTable& operands,
               const void* const* localsLocation);

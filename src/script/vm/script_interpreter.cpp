@@ -1097,8 +1097,12 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
   // The frame's locals area, which local operands are relative to.
   uintptr_t localsWord = 0;
   auto decode = [&](CallFrame& running) {
-    const DecodedCode* decoded =
-        DecodedCode::For(*running.function, module->operands_, CurrentLocalsLocation());
+    FunctionRecord& function = *running.function;
+    const DecodedCode* decoded = function.decoded.get();
+    if (decoded == nullptr ||
+        !decoded->Describes(function.code, function.codeBytes, module->operands_.Generation())) {
+      decoded = DecodedCode::For(function, module->operands_, CurrentLocalsLocation());
+    }
     const bool closed = decoded != nullptr && decoded->Closed();
     codeStart = closed ? decoded->CodeStart() : 0;
     entryMask = closed ? ~uintptr_t{0} : 0;

@@ -32,8 +32,10 @@ class Code {
   int16_t Back(uint32_t target) const {
     return static_cast<int16_t>((static_cast<int32_t>(target) - static_cast<int32_t>(Here())) / 4);
   }
-  void* Into(IStaticBuffer& pool) const {
-    return pool.AllocCopy(static_cast<uint32_t>(bytes_.size()), bytes_.data());
+  // The function's code becomes a copy of these bytes in pool.
+  void InstallIn(FunctionRecord& function, IStaticBuffer& pool) const {
+    function.code = pool.AllocCopy(static_cast<uint32_t>(bytes_.size()), bytes_.data());
+    function.codeBytes = static_cast<uint32_t>(bytes_.size());
   }
 
  private:
@@ -97,7 +99,7 @@ void BM_ScriptIntegerLoop(benchmark::State& state) {
   code.Triple(kOpCmpi, nOp, iOp, 0);
   code.Op(kOpBlt, 4, code.Back(loop));
   code.Op(kOpRts, 4, 0);
-  machine.Function({}, 0)->code = code.Into(machine.module->Pool());
+  code.InstallIn(*machine.Function({}, 0), machine.module->Pool());
   uint64_t instructions = 0;
   for (auto _ : state) {
     const uint32_t before = machine.context.InstructionCount();
@@ -164,13 +166,13 @@ void BM_ScriptRecursion(benchmark::State& state) {
   code.Put32(tOp);
   code.Triple(kOpAddi, rOp, aOp, rOp);
   code.Op(kOpRts, 4, 0);
-  fib->code = code.Into(machine.module->Pool());
+  code.InstallIn(*fib, machine.module->Pool());
   Code entry;
   entry.Op(kOpCall, 12, static_cast<int16_t>(self));
   entry.Put32(0);
   entry.Put32(argOp);
   entry.Op(kOpRts, 4, 0);
-  machine.Function({}, 0)->code = entry.Into(machine.module->Pool());
+  entry.InstallIn(*machine.Function({}, 0), machine.module->Pool());
   uint64_t instructions = 0;
   for (auto _ : state) {
     const uint32_t before = context.InstructionCount();
@@ -201,7 +203,7 @@ void BM_ScriptThreadStartEnd(benchmark::State& state) {
   Machine machine;
   Code code;
   code.Op(kOpRts, 4, 0);
-  machine.Function({}, 0)->code = code.Into(machine.module->Pool());
+  code.InstallIn(*machine.Function({}, 0), machine.module->Pool());
   machine.Run(1);
   const int64_t bytes = machine.context.ScriptBytes();
   for (auto _ : state) machine.Run(1);
@@ -228,7 +230,7 @@ void BM_ScriptProcessSleepingThreads(benchmark::State& state) {
   code.Put16(sleepOp);
   code.Put16(0);
   code.Op(kOpRts, 4, 0);
-  machine.Function({}, 0)->code = code.Into(machine.module->Pool());
+  code.InstallIn(*machine.Function({}, 0), machine.module->Pool());
   for (int n = 0; n < 10000; ++n) machine.Run(1);
   for (auto _ : state) machine.context.ProcessThreads(16, nullptr);
   state.SetItemsProcessed(state.iterations() * 10000);

@@ -74,7 +74,11 @@ class Code {
     while (bytes_.size() < size) bytes_.push_back(0);
   }
   uint32_t Size() const { return static_cast<uint32_t>(bytes_.size()); }
-  void* CopyInto(IStaticBuffer& pool) const { return pool.AllocCopy(Size(), bytes_.data()); }
+  // The function's code becomes a copy of these bytes in pool, its size known.
+  void InstallIn(FunctionRecord& function, IStaticBuffer& pool) const {
+    function.code = pool.AllocCopy(Size(), bytes_.data());
+    function.codeBytes = Size();
+  }
 
  private:
   void Put(const void* data, size_t size) {
@@ -224,7 +228,7 @@ struct Fixture {
     Emit(gCode, kOpAdds, gb, gb, gb);
     Emit(gCode, kOpAddi, ga, ga, ga);
     gCode.Word(kOpRts, 4, 0);
-    g->code = gCode.CopyInto(module->Pool());
+    gCode.InstallIn(*g, module->Pool());
 
     // Fz::set(int p): this.x = p; also the class's constructor.
     std::vector<Variable*> setLocals = {Local(context.IntType())};
@@ -235,7 +239,7 @@ struct Fixture {
     Code setCode;
     Emit(setCode, kOpMove, p, thisX, 0);
     setCode.Word(kOpRts, 4, 0);
-    set->code = setCode.CopyInto(module->Pool());
+    setCode.InstallIn(*set, module->Pool());
     cls->SetConstructor(0);
 
     std::vector<Variable*> nativeLocals = {Local(context.IntType())};
@@ -400,7 +404,7 @@ class Decoder {
   Decoder(Fixture& fixture, const uint8_t* data, size_t size)
       : fixture_(fixture), data_(data), size_(size) {}
 
-  void* Decode() {
+  Code Decode() {
     const size_t count = std::min(kMaxInstructions, size_ / kRecordBytes);
     // Sizes first, so jumps can land on instruction starts.
     std::vector<uint32_t> offsets;
@@ -416,7 +420,7 @@ class Decoder {
       code.PadTo(offsets[n + 1]);
     }
     code.Word(kOpRts, 4, 0);
-    return code.CopyInto(fixture_.module->Pool());
+    return code;
   }
 
  private:
@@ -546,7 +550,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)silenced;
   gClock = 0;
   auto fixture = std::make_unique<Fixture>();
-  fixture->main->code = Decoder(*fixture, data, size).Decode();
+  Decoder(*fixture, data, size).Decode().InstallIn(*fixture->main, fixture->module->Pool());
+  // Odd-sized inputs run as code of unknown size does: from its words alone.
+  if (size % 2 != 0) fixture->main->codeBytes = 0;
   ScriptContext& context = fixture->context;
   ScriptThread* thread = context.NewThread(false, *fixture->module);
   fixture->module->RunFunction(*thread, 1, nullptr, nullptr, nullptr);

@@ -103,6 +103,7 @@ bool ScriptCompiler::FinishFunction(FunctionCompileState& state, FunctionRecord&
   ResolveGotos(state, ok);
   function.flags |= kFuncCodeFinished;
   function.code = nullptr;
+  function.codeBytes = 0;
   const uint8_t* const code = state.Code();
   const bool onlyReturn = state.writePosition == 8 &&
                           InstructionOpcode(*reinterpret_cast<const uint32_t*>(code)) == kOpRts;
@@ -119,6 +120,7 @@ bool ScriptCompiler::FinishFunction(FunctionCompileState& state, FunctionRecord&
       ok = false;
     } else {
       function.code = copy;
+      function.codeBytes = size;
       codeBytes_ += size;
       if (keepDebugInfo_ && !state.lineEntries.empty()) {
         ModuleLineTable* const table = ModuleLineTable::Of(*module_, true);

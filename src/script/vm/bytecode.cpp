@@ -57,6 +57,7 @@ void OperandTable::Clear() {
   records_.resize(1);
   index_.assign(kFirstIndexSlots, 0);
   indexed_ = 0;
+  ++generation_;
 }
 
 uint16_t OperandTable::Find(const OperandRecord& key) const {

@@ -209,6 +209,9 @@ class OperandTable {
   uint32_t Size() const { return static_cast<uint32_t>(records_.size()); }
   // Back to the reserved entry alone.
   void Clear();
+  // Changes with every Clear, so what was made from the entries (the
+  // interpreter's decoded code) knows when they stand for other operands.
+  uint32_t Generation() const { return generation_; }
 
  private:
   // Open-addressing index of the entries by what they read, so a compile
@@ -219,6 +222,7 @@ class OperandTable {
   std::vector<OperandRecord> records_;
   std::vector<uint32_t> index_;
   uint32_t indexed_ = 0;
+  uint32_t generation_ = 0;
 };
 
 // The value of a `func` constant: a named function, with the variable of

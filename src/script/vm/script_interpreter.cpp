@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/clock.h"
+#include "src/script/vm/decoded_code.h"
 #include "src/script/vm/native_binding.h"
 #include "src/script/vm/script_context.h"
 
@@ -121,6 +122,82 @@ int32_t TruncateToInt(float value) {
   if (!(value > -2147483904.0f && value < 2147483648.0f))
     return std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(value);
+}
+
+// The bodies the opcodes share between the decoded forms and the run from
+// the instruction word; a and b are the A and B operands' addresses.
+
+inline uint8_t CompareInts(const char* a, const char* b) {
+  const auto x = LoadValue<int32_t>(a);
+  const auto y = LoadValue<int32_t>(b);
+  return y == x ? kFlagEqual : y < x ? kFlagLess : 0;
+}
+
+inline uint8_t CompareFloats(const char* a, const char* b) {
+  const float d = LoadValue<float>(b) - LoadValue<float>(a);
+  return (d == 0 || std::isnan(d)) ? kFlagEqual : d < 0 ? kFlagLess : 0;
+}
+
+// Flags of andi and ori from their result.
+inline uint8_t LogicFlags(uint32_t result) {
+  return result == 0 ? kFlagEqual : static_cast<int32_t>(result) < 0 ? kFlagLess : 0;
+}
+
+// divi or modi into c; false, storing nothing, on a zero divisor.
+inline bool DivideInts(bool remainder, const char* a, const char* b, char* c) {
+  const auto x = LoadValue<int32_t>(a);
+  const auto y = LoadValue<int32_t>(b);
+  if (y == 0) return false;
+  int32_t result = 0;
+  if (y == -1) {
+    // INT_MIN / -1 wraps instead of trapping.
+    result = remainder ? 0 : static_cast<int32_t>(0u - static_cast<uint32_t>(x));
+  } else {
+    result = remainder ? x % y : x / y;
+  }
+  StoreValue(c, result);
+  return true;
+}
+
+// divf into c; false, storing nothing, for a divisor of 0 or NaN.
+inline bool DivideFloats(const char* a, const char* b, char* c) {
+  const auto y = LoadValue<float>(b);
+  if (y == 0 || std::isnan(y)) return false;
+  StoreValue(c, LoadValue<float>(a) / y);
+  return true;
+}
+
+// addv, subv or crossv of the vectors the value words a and b point to.
+inline void CombineVectors(uint8_t opcode, const char* a, const char* b, char* c) {
+  float x[3];
+  float y[3];
+  std::memcpy(x, LoadValue<char*>(a), 12);
+  std::memcpy(y, LoadValue<char*>(b), 12);
+  float r[3];
+  if (opcode == kOpCrossv) {
+    r[0] = x[1] * y[2] - x[2] * y[1];
+    r[1] = x[2] * y[0] - x[0] * y[2];
+    r[2] = x[0] * y[1] - x[1] * y[0];
+  } else {
+    for (int n = 0; n < 3; ++n) r[n] = opcode == kOpAddv ? x[n] + y[n] : x[n] - y[n];
+  }
+  std::memcpy(LoadValue<char*>(c), r, 12);
+}
+
+inline void ScaleVector(const char* a, const char* b, char* c) {
+  float x[3];
+  std::memcpy(x, LoadValue<char*>(a), 12);
+  const auto scale = LoadValue<float>(b);
+  for (float& component : x) component *= scale;
+  std::memcpy(LoadValue<char*>(c), x, 12);
+}
+
+inline void DotVectors(const char* a, const char* b, char* c) {
+  float x[3];
+  float y[3];
+  std::memcpy(x, LoadValue<char*>(a), 12);
+  std::memcpy(y, LoadValue<char*>(b), 12);
+  StoreValue(c, x[0] * y[0] + x[1] * y[1] + x[2] * y[2]);
 }
 
 // Argument addresses and records of one call: room for 16 inside, heap
@@ -1009,6 +1086,30 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
   const OperandRecord* ops = frame->function->module->operands_.Data();
   const CallSiteRecord* sites = frame->function->module->callSites_.data();
   ScriptModule* module = frame->function->module;
+  // The decoded form of the running function's code: the entry of the
+  // instruction at pc lies (pc - codeStart) x 4 bytes past entries. Code
+  // without a closed decoded form runs from its words: the mask then takes
+  // every position to the one entry, which says so.
+  static constexpr DecodedEntry kRawEntry{};
+  uintptr_t codeStart = 0;
+  uintptr_t entryMask = 0;
+  uintptr_t entries = 0;
+  // The frame's locals area, which local operands are relative to.
+  uintptr_t localsWord = 0;
+  auto decode = [&](CallFrame& running) {
+    FunctionRecord& function = *running.function;
+    const DecodedCode* decoded = function.decoded.get();
+    if (decoded == nullptr ||
+        !decoded->Describes(function.code, function.codeBytes, module->operands_.Generation())) {
+      decoded = DecodedCode::For(function, module->operands_, CurrentLocalsLocation());
+    }
+    const bool closed = decoded != nullptr && decoded->Closed();
+    codeStart = closed ? decoded->CodeStart() : 0;
+    entryMask = closed ? ~uintptr_t{0} : 0;
+    entries = reinterpret_cast<uintptr_t>(closed ? decoded->Entries() : &kRawEntry);
+    localsWord = reinterpret_cast<uintptr_t>(running.locals);
+  };
+  decode(*frame);
 
   // Makes the thread's top frame the one being executed.
   auto enter = [&](CallFrame* next) {
@@ -1017,6 +1118,7 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
     module = next->function->module;
     ops = module->operands_.Data();
     sites = module->callSites_.data();
+    decode(*next);
   };
   auto byLength = [](const uint8_t* at) {
     return std::max<uint32_t>(InstructionLength(LoadValue<uint32_t>(at)), 4);
@@ -1055,6 +1157,44 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
     pc += kPairSize;                                                   \
     VM_NEXT();                                                         \
   }
+  // Operand k of a decoded instruction (A, B, C for 0, 1, 2).
+#define VM_OPERAND(k)                                                                    \
+  reinterpret_cast<char*>((localsWord & static_cast<uintptr_t>(                          \
+                                            static_cast<intptr_t>(entry[k].frameMask))) + \
+                          entry[k].offset)
+  // A decoded operand pair or triple: body runs with a, b and c.
+#define VM_FAST_PAIR(body)         \
+  {                                \
+    char* const a = VM_OPERAND(0); \
+    char* const b = VM_OPERAND(1); \
+    body;                          \
+    VM_FAST_ADVANCE(kPairSize);    \
+  }
+#define VM_FAST_TRIPLE(body)       \
+  {                                \
+    char* const a = VM_OPERAND(0); \
+    char* const b = VM_OPERAND(1); \
+    char* const c = VM_OPERAND(2); \
+    body;                          \
+    VM_FAST_ADVANCE(kPairSize);    \
+  }
+  // A decoded compare and the branch after it: the branch is counted and
+  // run as it would be on its own.
+#define VM_FUSED_BRANCH(compare, taken)                                            \
+  {                                                                                \
+    flags = compare(VM_OPERAND(0), VM_OPERAND(1));                                 \
+    const DecodedEntry* const compared = entry;                                    \
+    pc += kPairSize;                                                               \
+    entry += kPairSize / 4;                                                        \
+    ++counted.executed;                                                            \
+    VM_FAST_BRANCH(taken, compared[2]);                                            \
+  }
+#define VM_TAKEN_BGE ((flags & kFlagLess) == 0)
+#define VM_TAKEN_BGT (flags == 0)
+#define VM_TAKEN_BLE ((flags & (kFlagLess | kFlagEqual)) != 0)
+#define VM_TAKEN_BLT (flags == kFlagLess)
+#define VM_TAKEN_BEQ (flags == kFlagEqual)
+#define VM_TAKEN_BNE ((flags & kFlagEqual) == 0)
 
   // The hot opcodes are reached straight from this table, each case ending
   // in a dispatch of its own; the others go through the switch.
@@ -1116,20 +1256,202 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
       // clang-format on
   };
 
+  // Each decoded form is reached straight from this table; kFormRaw reads
+  // the instruction word and goes on through kDispatch.
+  static const void* const kForms[] = {
+      // clang-format off
+      &&vm_raw,
+      &&fast_jump, &&fast_bge, &&fast_bgt, &&fast_ble, &&fast_blt, &&fast_beq, &&fast_bne,
+      &&fast_call, &&fast_icall, &&fast_ncall, &&fast_rts,
+      &&fast_inc, &&fast_dec, &&fast_imove,
+      &&fast_move, &&fast_movec, &&fast_movev, &&fast_citf, &&fast_cfti, &&fast_noti,
+      &&fast_cmpi, &&fast_cmpf,
+      &&fast_cmpi_bge, &&fast_cmpi_bgt, &&fast_cmpi_ble, &&fast_cmpi_blt, &&fast_cmpi_beq,
+      &&fast_cmpi_bne,
+      &&fast_cmpf_bge, &&fast_cmpf_bgt, &&fast_cmpf_ble, &&fast_cmpf_blt, &&fast_cmpf_beq,
+      &&fast_cmpf_bne,
+      &&fast_addi, &&fast_subi, &&fast_muli, &&fast_divi, &&fast_modi, &&fast_andi, &&fast_ori,
+      &&fast_eori, &&fast_lsli, &&fast_asri,
+      &&fast_addf, &&fast_subf, &&fast_mulf, &&fast_divf,
+      &&fast_addv, &&fast_subv, &&fast_crossv, &&fast_scalev, &&fast_dotv,
+      // clang-format on
+  };
+  static_assert(std::size(kForms) == kFormCount);
+
   uint32_t word = 0;
   uint8_t opcode = 0;
   int16_t imm = 0;
-#define VM_NEXT()                     \
+  // The decoded entry of the instruction at pc.
+  const DecodedEntry* entry = &kRawEntry;
+  // From a decoded form to the instruction bytes on: the entries are as
+  // contiguous as the code, and a closed form only runs code whose every
+  // instruction has one.
+#define VM_FAST_ADVANCE(bytes)                                                   \
+  do {                                                                           \
+    const intptr_t distance = (bytes);                                           \
+    pc += distance;                                                              \
+    entry = reinterpret_cast<const DecodedEntry*>(reinterpret_cast<uintptr_t>(entry) + \
+                                                  distance * 4);                 \
+    ++counted.executed;                                                          \
+    goto* kForms[entry->form];                                                   \
+  } while (0)
+  // A decoded jump or branch described by to: the clock is read on the way
+  // back, as for the instruction word's form.
+#define VM_FAST_BRANCH(taken, to)                                                   \
+  {                                                                                 \
+    const DecodedEntry& jump = (to);                                                \
+    if (!(taken)) VM_FAST_ADVANCE(jump.frameMask);                                  \
+    if (static_cast<intptr_t>(jump.offset) <= 0 && checkClock())                    \
+      VM_FAIL("Script time limit exceeded");                                        \
+    VM_FAST_ADVANCE(static_cast<intptr_t>(jump.offset));                            \
+  }
+#define VM_NEXT()                                                                       \
+  do {                                                                                  \
+    ++counted.executed;                                                                 \
+    entry = reinterpret_cast<const DecodedEntry*>(                                    \
+        entries + (((reinterpret_cast<uintptr_t>(pc) - codeStart) << 2) & entryMask)); \
+    goto* kForms[entry->form];                                                          \
+  } while (0)
+#define VM_READ_WORD()                \
   do {                                \
-    ++counted.executed;               \
     word = LoadValue<uint32_t>(pc);   \
     opcode = InstructionOpcode(word); \
     imm = InstructionImm(word);       \
-    goto* kDispatch[opcode];          \
   } while (0)
 
   for (;;) {
     VM_NEXT();
+  vm_raw:
+    VM_READ_WORD();
+    goto* kDispatch[opcode];
+
+  // The decoded forms. Their operands always have an address.
+  fast_jump:
+    VM_FAST_BRANCH(true, *entry);
+  fast_bge:
+    VM_FAST_BRANCH(VM_TAKEN_BGE, *entry);
+  fast_bgt:
+    VM_FAST_BRANCH(VM_TAKEN_BGT, *entry);
+  fast_ble:
+    VM_FAST_BRANCH(VM_TAKEN_BLE, *entry);
+  fast_blt:
+    VM_FAST_BRANCH(VM_TAKEN_BLT, *entry);
+  fast_beq:
+    VM_FAST_BRANCH(VM_TAKEN_BEQ, *entry);
+  fast_bne:
+    VM_FAST_BRANCH(VM_TAKEN_BNE, *entry);
+  fast_call:
+    VM_READ_WORD();
+    goto vm_call;
+  fast_icall:
+    VM_READ_WORD();
+    goto vm_icall;
+  fast_ncall:
+    VM_READ_WORD();
+    goto vm_ncall;
+  fast_rts:
+    VM_READ_WORD();
+    goto vm_rts;
+  fast_inc: {
+    char* const a = VM_OPERAND(0);
+    StoreValue(a, LoadValue<uint32_t>(a) + 1);
+    VM_FAST_ADVANCE(kShortSize);
+  }
+  fast_dec: {
+    char* const a = VM_OPERAND(0);
+    StoreValue(a, LoadValue<uint32_t>(a) - 1);
+    VM_FAST_ADVANCE(kShortSize);
+  }
+  fast_imove:
+    StoreValue(VM_OPERAND(1), static_cast<uint32_t>(entry->offset));
+    VM_FAST_ADVANCE(entry->frameMask);
+  fast_move:
+    VM_FAST_PAIR(StoreValue(b, LoadValue<uint32_t>(a)));
+  fast_movec:
+    VM_FAST_PAIR(StoreValue(b, LoadValue<uint64_t>(a)));
+  fast_movev:
+    VM_FAST_PAIR(std::memmove(LoadValue<char*>(b), LoadValue<char*>(a), 12));
+  fast_citf:
+    VM_FAST_PAIR(StoreValue(b, static_cast<float>(LoadValue<int32_t>(a))));
+  fast_cfti:
+    VM_FAST_PAIR(StoreValue(b, TruncateToInt(LoadValue<float>(a))));
+  fast_noti:
+    VM_FAST_PAIR(StoreValue(b, ~LoadValue<uint32_t>(a)));
+  fast_cmpi:
+    VM_FAST_PAIR(flags = CompareInts(a, b));
+  fast_cmpf:
+    VM_FAST_PAIR(flags = CompareFloats(a, b));
+  fast_cmpi_bge:
+    VM_FUSED_BRANCH(CompareInts, VM_TAKEN_BGE);
+  fast_cmpi_bgt:
+    VM_FUSED_BRANCH(CompareInts, VM_TAKEN_BGT);
+  fast_cmpi_ble:
+    VM_FUSED_BRANCH(CompareInts, VM_TAKEN_BLE);
+  fast_cmpi_blt:
+    VM_FUSED_BRANCH(CompareInts, VM_TAKEN_BLT);
+  fast_cmpi_beq:
+    VM_FUSED_BRANCH(CompareInts, VM_TAKEN_BEQ);
+  fast_cmpi_bne:
+    VM_FUSED_BRANCH(CompareInts, VM_TAKEN_BNE);
+  fast_cmpf_bge:
+    VM_FUSED_BRANCH(CompareFloats, VM_TAKEN_BGE);
+  fast_cmpf_bgt:
+    VM_FUSED_BRANCH(CompareFloats, VM_TAKEN_BGT);
+  fast_cmpf_ble:
+    VM_FUSED_BRANCH(CompareFloats, VM_TAKEN_BLE);
+  fast_cmpf_blt:
+    VM_FUSED_BRANCH(CompareFloats, VM_TAKEN_BLT);
+  fast_cmpf_beq:
+    VM_FUSED_BRANCH(CompareFloats, VM_TAKEN_BEQ);
+  fast_cmpf_bne:
+    VM_FUSED_BRANCH(CompareFloats, VM_TAKEN_BNE);
+  fast_addi:
+    VM_FAST_TRIPLE(StoreValue(c, LoadValue<uint32_t>(a) + LoadValue<uint32_t>(b)));
+  fast_subi:
+    VM_FAST_TRIPLE(StoreValue(c, LoadValue<uint32_t>(a) - LoadValue<uint32_t>(b)));
+  fast_muli:
+    VM_FAST_TRIPLE(StoreValue(c, LoadValue<uint32_t>(a) * LoadValue<uint32_t>(b)));
+  fast_divi:
+    VM_FAST_TRIPLE(if (!DivideInts(false, a, b, c)) VM_FAIL(kDivisionByZero));
+  fast_modi:
+    VM_FAST_TRIPLE(if (!DivideInts(true, a, b, c)) VM_FAIL(kDivisionByZero));
+  fast_andi:
+    VM_FAST_TRIPLE({
+      const uint32_t result = LoadValue<uint32_t>(a) & LoadValue<uint32_t>(b);
+      StoreValue(c, result);
+      flags = LogicFlags(result);
+    });
+  fast_ori:
+    VM_FAST_TRIPLE({
+      const uint32_t result = LoadValue<uint32_t>(a) | LoadValue<uint32_t>(b);
+      StoreValue(c, result);
+      flags = LogicFlags(result);
+    });
+  fast_eori:
+    VM_FAST_TRIPLE(StoreValue(c, LoadValue<uint32_t>(a) ^ LoadValue<uint32_t>(b)));
+  fast_lsli:
+    VM_FAST_TRIPLE(StoreValue(c, LoadValue<uint32_t>(a) << (LoadValue<uint32_t>(b) & 31)));
+  fast_asri:
+    VM_FAST_TRIPLE(StoreValue(c, LoadValue<int32_t>(a) >> (LoadValue<uint32_t>(b) & 31)));
+  fast_addf:
+    VM_FAST_TRIPLE(StoreValue(c, LoadValue<float>(a) + LoadValue<float>(b)));
+  fast_subf:
+    VM_FAST_TRIPLE(StoreValue(c, LoadValue<float>(a) - LoadValue<float>(b)));
+  fast_mulf:
+    VM_FAST_TRIPLE(StoreValue(c, LoadValue<float>(a) * LoadValue<float>(b)));
+  fast_divf:
+    VM_FAST_TRIPLE(if (!DivideFloats(a, b, c)) VM_FAIL(kDivisionByZero));
+  fast_addv:
+    VM_FAST_TRIPLE(CombineVectors(kOpAddv, a, b, c));
+  fast_subv:
+    VM_FAST_TRIPLE(CombineVectors(kOpSubv, a, b, c));
+  fast_crossv:
+    VM_FAST_TRIPLE(CombineVectors(kOpCrossv, a, b, c));
+  fast_scalev:
+    VM_FAST_TRIPLE(ScaleVector(a, b, c));
+  fast_dotv:
+    VM_FAST_TRIPLE(DotVectors(a, b, c));
+
   vm_any:
     switch (opcode) {
       case kOpWait: {
@@ -1386,22 +1708,22 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
       // dispatch per instruction instead of a second switch inside a group.
       vm_bge:
       case kOpBge:
-        VM_BRANCH((flags & kFlagLess) == 0);
+        VM_BRANCH(VM_TAKEN_BGE);
       vm_bgt:
       case kOpBgt:
-        VM_BRANCH(flags == 0);
+        VM_BRANCH(VM_TAKEN_BGT);
       vm_ble:
       case kOpBle:
-        VM_BRANCH((flags & (kFlagLess | kFlagEqual)) != 0);
+        VM_BRANCH(VM_TAKEN_BLE);
       vm_blt:
       case kOpBlt:
-        VM_BRANCH(flags == kFlagLess);
+        VM_BRANCH(VM_TAKEN_BLT);
       vm_beq:
       case kOpBeq:
-        VM_BRANCH(flags == kFlagEqual);
+        VM_BRANCH(VM_TAKEN_BEQ);
       vm_bne:
       case kOpBne:
-        VM_BRANCH((flags & kFlagEqual) == 0);
+        VM_BRANCH(VM_TAKEN_BNE);
       vm_move:
       case kOpMove: {
         char* a = VM_A();
@@ -1414,11 +1736,7 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
       case kOpCmpi: {
         char* a = VM_A();
         char* b = VM_B();
-        if (a != nullptr && b != nullptr) {
-          const auto x = LoadValue<int32_t>(a);
-          const auto y = LoadValue<int32_t>(b);
-          flags = y == x ? kFlagEqual : y < x ? kFlagLess : 0;
-        }
+        if (a != nullptr && b != nullptr) flags = CompareInts(a, b);
         pc += kPairSize;
         VM_NEXT();
       }
@@ -1438,18 +1756,9 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
         char* a = VM_A();
         char* b = VM_B();
         char* c = VM_C();
-        if (a != nullptr && b != nullptr && c != nullptr) {
-          const auto x = LoadValue<int32_t>(a);
-          const auto y = LoadValue<int32_t>(b);
-          if (y == 0) VM_FAIL(kDivisionByZero);
-          int32_t result = 0;
-          if (y == -1) {
-            // INT_MIN / -1 wraps instead of trapping.
-            result = opcode == kOpDivi ? static_cast<int32_t>(0u - static_cast<uint32_t>(x)) : 0;
-          } else {
-            result = opcode == kOpDivi ? x / y : x % y;
-          }
-          StoreValue(c, result);
+        if (a != nullptr && b != nullptr && c != nullptr &&
+            !DivideInts(opcode == kOpModi, a, b, c)) {
+          VM_FAIL(kDivisionByZero);
         }
         pc += kPairSize;
         VM_NEXT();
@@ -1657,11 +1966,9 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
           case kOpCmpmc:
             flags = CompareAddresses(TargetOf(LoadValue<void*>(a)), LoadValue<void*>(b));
             break;
-          case kOpCmpf: {
-            const float d = LoadValue<float>(b) - LoadValue<float>(a);
-            flags = (d == 0 || std::isnan(d)) ? kFlagEqual : d < 0 ? kFlagLess : 0;
+          case kOpCmpf:
+            flags = CompareFloats(a, b);
             break;
-          }
           case kOpCmpv: {
             const auto* x = LoadValue<const float*>(a);
             const auto* y = LoadValue<const float*>(b);
@@ -1730,7 +2037,7 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
                                         ? LoadValue<uint32_t>(a) & LoadValue<uint32_t>(b)
                                         : LoadValue<uint32_t>(a) | LoadValue<uint32_t>(b);
             StoreValue(c, result);
-            flags = result == 0 ? kFlagEqual : static_cast<int32_t>(result) < 0 ? kFlagLess : 0;
+            flags = LogicFlags(result);
             break;
           }
           case kOpEori:
@@ -1751,12 +2058,9 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
           case kOpMulf:
             StoreValue(c, LoadValue<float>(a) * LoadValue<float>(b));
             break;
-          case kOpDivf: {
-            const auto y = LoadValue<float>(b);
-            if (y == 0 || std::isnan(y)) VM_FAIL(kDivisionByZero);
-            StoreValue(c, LoadValue<float>(a) / y);
+          case kOpDivf:
+            if (!DivideFloats(a, b, c)) VM_FAIL(kDivisionByZero);
             break;
-          }
           case kOpClampf: {
             const auto low = LoadValue<float>(a);
             const auto high = LoadValue<float>(b);
@@ -1779,38 +2083,15 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
           }
           case kOpAddv:
           case kOpSubv:
-          case kOpCrossv: {
-            float x[3];
-            float y[3];
-            std::memcpy(x, LoadValue<char*>(a), 12);
-            std::memcpy(y, LoadValue<char*>(b), 12);
-            float r[3];
-            if (opcode == kOpCrossv) {
-              r[0] = x[1] * y[2] - x[2] * y[1];
-              r[1] = x[2] * y[0] - x[0] * y[2];
-              r[2] = x[0] * y[1] - x[1] * y[0];
-            } else {
-              for (int n = 0; n < 3; ++n) r[n] = opcode == kOpAddv ? x[n] + y[n] : x[n] - y[n];
-            }
-            std::memcpy(LoadValue<char*>(c), r, 12);
+          case kOpCrossv:
+            CombineVectors(opcode, a, b, c);
             break;
-          }
-          case kOpScalev: {
-            float x[3];
-            std::memcpy(x, LoadValue<char*>(a), 12);
-            const auto scale = LoadValue<float>(b);
-            for (float& component : x) component *= scale;
-            std::memcpy(LoadValue<char*>(c), x, 12);
+          case kOpScalev:
+            ScaleVector(a, b, c);
             break;
-          }
-          case kOpDotv: {
-            float x[3];
-            float y[3];
-            std::memcpy(x, LoadValue<char*>(a), 12);
-            std::memcpy(y, LoadValue<char*>(b), 12);
-            StoreValue(c, x[0] * y[0] + x[1] * y[1] + x[2] * y[2]);
+          case kOpDotv:
+            DotVectors(a, b, c);
             break;
-          }
           case kOpFfv:
           case kOpFtv: {
             const auto component = LoadValue<int32_t>(c);
@@ -1861,6 +2142,19 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
 #undef VM_BRANCH
 #undef VM_NEXT
 #undef VM_INT_TRIPLE
+#undef VM_OPERAND
+#undef VM_FAST_PAIR
+#undef VM_FAST_TRIPLE
+#undef VM_FUSED_BRANCH
+#undef VM_FAST_ADVANCE
+#undef VM_FAST_BRANCH
+#undef VM_TAKEN_BGE
+#undef VM_TAKEN_BGT
+#undef VM_TAKEN_BLE
+#undef VM_TAKEN_BLT
+#undef VM_TAKEN_BEQ
+#undef VM_TAKEN_BNE
+#undef VM_READ_WORD
 }
 
 }  // namespace zrn

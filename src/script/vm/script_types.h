@@ -16,6 +16,7 @@ namespace zrn {
 
 class Instance;
 class Class;
+class DecodedCode;
 struct CParserToken;
 struct NativeSignature;
 class ScriptContext;
@@ -165,6 +166,11 @@ struct FunctionRecord {
   // The marshalled handler's signature while the record is a forward
   // declaration: checked once a declaration completes the record.
   std::shared_ptr<const NativeSignature> pendingSignature;
+  // Bytes of bytecode at code, 0 when not known (the interpreter then runs
+  // the code from its words alone).
+  uint32_t codeBytes = 0;
+  // The interpreter's decoded form of the code, made on the first run.
+  std::shared_ptr<const DecodedCode> decoded;
 };
 
 inline bool IsForwardMethod(const FunctionRecord& function) {

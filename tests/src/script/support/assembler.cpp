@@ -193,8 +193,11 @@ FunctionRecord& Assembler::Declare(const char* name, const std::vector<Decl>& pa
 
 void Assembler::Define(FunctionRecord& function, const char* listing) {
   const std::vector<uint32_t> words = Assemble(function, listing);
-  function.code = module_.Pool().AllocCopy(static_cast<uint32_t>(words.size() * 4), words.data());
+  function.code =
+      module_.Pool().AllocCopy(static_cast<uint32_t>(words.size() * 4), words.data());
   if (function.code == nullptr) Fail("module pool is full");
+  // The last word is a zero guard after the listing's code, no part of it.
+  function.codeBytes = static_cast<uint32_t>((words.size() - 1) * 4);
 }
 
 FunctionRecord& Assembler::Function(const char* name, const std::vector<Decl>& params,

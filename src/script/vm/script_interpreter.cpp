@@ -459,6 +459,29 @@ struct Interpreter {
     return nullViolation ? Collected::kNullViolation : Collected::kOk;
   }
 
+  // The argument addresses of a frameless call, unrolled for the short lists
+  // container methods take; false when one is missing or a notnull parameter
+  // is given null, which the framed call then handles.
+  [[gnu::always_inline]] static bool LeafAddresses(const OperandRecord* ops, const uint8_t* list,
+                                                   const FunctionRecord& function,
+                                                   void** addresses) {
+    const uint32_t count = function.paramCount;
+    if (count > 2) return CollectAddresses(ops, list, function, addresses) == Collected::kOk;
+    const Variable* const* declared = function.locals.data();
+    const size_t checked = function.locals.size();
+    const auto take = [&](uint32_t n) {
+      char* address = Resolve(ops[LoadValue<uint16_t>(list + n * 2)]);
+      if (address == nullptr) return false;
+      if (n < checked && (declared[n]->flags & kVarNotnull) != 0 &&
+          LoadValue<void*>(address) == nullptr) {
+        return false;
+      }
+      addresses[n] = address;
+      return true;
+    };
+    return (count < 1 || take(0)) && (count < 2 || take(1));
+  }
+
   // The call itself, with the argument list resolved and the frame pushed.
   // False when a notnull parameter was given null (nothing was called then).
   [[gnu::always_inline]] static bool CallUnderLightFrame(
@@ -1292,7 +1315,7 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
         if (function->leaf != nullptr && !frameless && profiling_ == 0 &&
             function->paramCount <= kLightArguments) {
           void* addresses[kLightArguments];
-          if (Interpreter::CollectAddresses(ops, pc + 4, *function, addresses) == Collected::kOk &&
+          if (Interpreter::LeafAddresses(ops, pc + 4, *function, addresses) &&
               function->leaf(instance, addresses, function->result)) {
             pc += byLength(pc);
             VM_NEXT();

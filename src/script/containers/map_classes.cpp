@@ -139,7 +139,8 @@ bool MapT<Storage, K, V, KeyTrait, ValueTrait, Id>::QuickContains(Variable& resu
   if constexpr (IsClassTrait<KeyTrait>() || IsClassTrait<ValueTrait>()) {
     return false;
   } else {
-    Contains(result, keyCell);
+    const container_cells::Argument<KeyTrait> key(keyCell);
+    result.value.i = Elements().Contains(*key) ? 1 : 0;
     return true;
   }
 }
@@ -150,7 +151,8 @@ bool MapT<Storage, K, V, KeyTrait, ValueTrait, Id>::QuickGet(Variable& result,
   if constexpr (IsClassTrait<KeyTrait>() || IsClassTrait<ValueTrait>()) {
     return false;
   } else {
-    Get(result, keyCell);
+    const container_cells::Argument<KeyTrait> key(keyCell);
+    container_cells::Cell<ValueTrait>::Write(result, Elements().Get(*key));
     return true;
   }
 }
@@ -162,7 +164,9 @@ bool MapT<Storage, K, V, KeyTrait, ValueTrait, Id>::QuickInsert(Variable& result
   if constexpr (IsClassTrait<KeyTrait>() || IsClassTrait<ValueTrait>()) {
     return false;
   } else {
-    result.value.i = Insert(keyCell, valueCell) ? 1 : 0;
+    const container_cells::Argument<KeyTrait> key(keyCell);
+    const container_cells::Argument<ValueTrait> value(valueCell);
+    result.value.i = Elements().Insert(*key, *value) ? 1 : 0;
     return true;
   }
 }

@@ -1318,6 +1318,15 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
           if (Interpreter::LeafAddresses(ops, pc + 4, *function, addresses) &&
               function->leaf(instance, addresses, function->result)) {
             pc += byLength(pc);
+            // The move that takes the result out of the return record usually
+            // follows; it runs here, without a dispatch of its own.
+            if (InstructionOpcode(LoadValue<uint32_t>(pc)) == kOpMove) {
+              ++counted.executed;
+              char* a = VM_A();
+              char* b = VM_B();
+              if (a != nullptr && b != nullptr) std::memcpy(b, a, 4);
+              pc += kPairSize;
+            }
             VM_NEXT();
           }
         }

@@ -1297,11 +1297,17 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
                                : instance != nullptr       ? instance->GetClass()
                                : site.valueType != nullptr ? site.valueType
                                                            : nullptr;
-        const std::vector<FunctionRecord*>& functions =
-            owner != nullptr ? owner->Functions() : site.module->Functions();
-        FunctionRecord* function = site.function != 0 && site.function <= functions.size()
-                                       ? functions[site.function - 1u]
-                                       : nullptr;
+        FunctionRecord* function = site.cachedFunction;
+        if (site.cachedGeneration != functionGeneration_ || site.cachedOwner != owner) {
+          const std::vector<FunctionRecord*>& functions =
+              owner != nullptr ? owner->Functions() : site.module->Functions();
+          function = site.function != 0 && site.function <= functions.size()
+                         ? functions[site.function - 1u]
+                         : nullptr;
+          site.cachedOwner = owner;
+          site.cachedFunction = function;
+          site.cachedGeneration = functionGeneration_;
+        }
         // Only a handler bound as internal has the form this call makes;
         // anything else under the name (a script function, a marshalled
         // native) would be entered at an address that is no such handler.

@@ -342,6 +342,7 @@ void ScriptCompiler::AddFunctionRecord(FunctionCompileState& state, FunctionReco
                                        VarType* cls) {
   const char* const canonical = function->name;
   if (cls != nullptr) {
+    context_->FunctionTablesChanged();
     std::vector<FunctionRecord*>& table = FunctionTableAccess::Of(*cls);
     const int32_t own = cls->LocalFunctionIndex(canonical);
     int32_t position;
@@ -402,6 +403,7 @@ void ScriptCompiler::InheritTables(VarType& cls, VarType& base) {
   // Natives the engine registered for the class before the compile stay,
   // in the place of an inherited method of their name.
   const std::vector<FunctionRecord*> registered = cls.Functions();
+  context_->FunctionTablesChanged();
   FunctionTableAccess::CopyTables(cls, base);
   std::vector<FunctionRecord*>& table = FunctionTableAccess::Of(cls);
   for (FunctionRecord*& entry : table) {

@@ -91,6 +91,28 @@ int32_t ArrayT<Storage, T, Trait, Id>::Insert(const void* valueCell) {
 }
 
 template <typename Storage, typename T, typename Trait, int Id>
+bool ArrayT<Storage, T, Trait, Id>::QuickGet(Variable& result, int32_t index) {
+  if constexpr (IsClassTrait<Trait>()) {
+    return false;
+  } else {
+    if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(Elements().Count())) return false;
+    container_cells::Cell<Trait>::Write(result, Elements().Get(index));
+    return true;
+  }
+}
+
+template <typename Storage, typename T, typename Trait, int Id>
+bool ArrayT<Storage, T, Trait, Id>::QuickInsert(Variable& result, const void* valueCell) {
+  if constexpr (IsClassTrait<Trait>()) {
+    return false;
+  } else {
+    const container_cells::Argument<Trait> value(valueCell);
+    result.value.i = container_cells::InsertBody(Elements(), *value);
+    return true;
+  }
+}
+
+template <typename Storage, typename T, typename Trait, int Id>
 int32_t ArrayT<Storage, T, Trait, Id>::InsertAt(const void* valueCell, int32_t index) {
   const container_cells::Argument<Trait> value(valueCell);
   return Elements().InsertAt(*value, index);

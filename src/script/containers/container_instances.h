@@ -63,6 +63,14 @@ class BaseScriptedArray : public ManagedInstance {
   // elements are tracker references); n.
   virtual int32_t Init(const void* elements, int32_t n) = 0;
 
+  // Frameless forms of the calls loops make most, whole in one call: each
+  // answers false, having done nothing, when the call could report an error
+  // or run script code (class elements, which arrive as trackers and whose
+  // release can run script code; an index outside the elements), and the
+  // framed handler then makes the call.
+  virtual bool QuickGet(Variable& result, int32_t index) = 0;
+  virtual bool QuickInsert(Variable& result, const void* valueCell) = 0;
+
   // The instantiation's index in the name table.
   virtual int32_t InstantiationId() const = 0;
   // Bytes of one element in its stored form.
@@ -97,10 +105,15 @@ class BaseScriptedMap : public ManagedInstance {
   virtual int32_t Copy(Instance* other) = 0;
   virtual void GetIteratorElement(Variable& result, uint32_t it) = 0;
   virtual void GetIteratorKey(Variable& result, uint32_t it) = 0;
-  // As the two above for a used entry; for any other it they write nothing,
-  // report nothing and answer false.
+  // Frameless forms, as for arrays: false, having done nothing, for a map
+  // that holds class references and, for the iterator reads, an iterator
+  // that is not a used entry, and for Next, one at or past the end.
   virtual bool TryIteratorElement(Variable& result, uint32_t it) = 0;
   virtual bool TryIteratorKey(Variable& result, uint32_t it) = 0;
+  virtual bool QuickContains(Variable& result, const void* keyCell) = 0;
+  virtual bool QuickGet(Variable& result, const void* keyCell) = 0;
+  virtual bool QuickInsert(Variable& result, const void* keyCell, const void* valueCell) = 0;
+  virtual bool QuickNext(Variable& result, uint32_t it) = 0;
   virtual uint32_t Begin() = 0;
   // The capacity of the entry table.
   virtual uint32_t End() = 0;
@@ -138,6 +151,8 @@ class ArrayT final : public BaseScriptedArray, public Storage {
   int32_t InsertAt(const void* valueCell, int32_t index) override;
   int32_t Copy(Instance* other) override;
   int32_t Init(const void* elements, int32_t n) override;
+  bool QuickGet(Variable& result, int32_t index) override;
+  bool QuickInsert(Variable& result, const void* valueCell) override;
   int32_t InstantiationId() const override { return Id; }
   uint32_t ElementBytes() const override { return sizeof(T); }
   bool HoldsClassCells() const override { return IsClassTrait<Trait>(); }
@@ -168,6 +183,10 @@ class MapT final : public BaseScriptedMap, public Storage {
   void GetIteratorKey(Variable& result, uint32_t it) override;
   bool TryIteratorElement(Variable& result, uint32_t it) override;
   bool TryIteratorKey(Variable& result, uint32_t it) override;
+  bool QuickContains(Variable& result, const void* keyCell) override;
+  bool QuickGet(Variable& result, const void* keyCell) override;
+  bool QuickInsert(Variable& result, const void* keyCell, const void* valueCell) override;
+  bool QuickNext(Variable& result, uint32_t it) override;
   uint32_t Begin() override;
   uint32_t End() override;
   uint32_t Next(uint32_t it) override;

@@ -226,15 +226,22 @@ void MapGetIteratorKey(Instance* self, void** arguments, Variable* result) {
 // class kind (whose references arrive as trackers and whose release can run
 // script code) and, for a read by index, an index inside the elements.
 // Anything else answers false untouched and goes through the handler above.
+// The calls a loop makes per element are one virtual call of the container,
+// which does its whole work inline.
 
 template <typename Container>
-inline Container* PlainReceiver(Instance* receiver, const Variable* result) {
+inline Container* LeafReceiver(Instance* receiver, const Variable* result) {
   if (receiver == nullptr || result == nullptr ||
       receiver->NativeKindTag() != Container::kKindTag) {
     return nullptr;
   }
-  auto* container = static_cast<Container*>(receiver);
-  return container->HoldsClassCells() ? nullptr : container;
+  return static_cast<Container*>(receiver);
+}
+
+template <typename Container>
+inline Container* PlainReceiver(Instance* receiver, const Variable* result) {
+  Container* container = LeafReceiver<Container>(receiver, result);
+  return container != nullptr && !container->HoldsClassCells() ? container : nullptr;
 }
 
 bool ArrayCountLeaf(Instance* self, void**, Variable* result) {
@@ -244,18 +251,12 @@ bool ArrayCountLeaf(Instance* self, void**, Variable* result) {
   return true;
 }
 bool ArrayGetLeaf(Instance* self, void** arguments, Variable* result) {
-  Array* a = PlainReceiver<Array>(self, result);
-  if (a == nullptr) return false;
-  const int32_t index = IntArg(arguments, 0);
-  if (index < 0 || index >= a->Count()) return false;
-  a->Get(*result, index);
-  return true;
+  Array* a = LeafReceiver<Array>(self, result);
+  return a != nullptr && a->QuickGet(*result, IntArg(arguments, 0));
 }
 bool ArrayInsertLeaf(Instance* self, void** arguments, Variable* result) {
-  Array* a = PlainReceiver<Array>(self, result);
-  if (a == nullptr) return false;
-  result->value.i = a->Insert(arguments[0]);
-  return true;
+  Array* a = LeafReceiver<Array>(self, result);
+  return a != nullptr && a->QuickInsert(*result, arguments[0]);
 }
 bool ArrayFindLeaf(Instance* self, void** arguments, Variable* result) {
   Array* a = PlainReceiver<Array>(self, result);
@@ -270,22 +271,16 @@ bool MapCountLeaf(Instance* self, void**, Variable* result) {
   return true;
 }
 bool MapGetLeaf(Instance* self, void** arguments, Variable* result) {
-  Map* m = PlainReceiver<Map>(self, result);
-  if (m == nullptr) return false;
-  m->Get(*result, arguments[0]);
-  return true;
+  Map* m = LeafReceiver<Map>(self, result);
+  return m != nullptr && m->QuickGet(*result, arguments[0]);
 }
 bool MapContainsLeaf(Instance* self, void** arguments, Variable* result) {
-  Map* m = PlainReceiver<Map>(self, result);
-  if (m == nullptr) return false;
-  m->Contains(*result, arguments[0]);
-  return true;
+  Map* m = LeafReceiver<Map>(self, result);
+  return m != nullptr && m->QuickContains(*result, arguments[0]);
 }
 bool MapInsertLeaf(Instance* self, void** arguments, Variable* result) {
-  Map* m = PlainReceiver<Map>(self, result);
-  if (m == nullptr) return false;
-  result->value.i = m->Insert(arguments[0], arguments[1]) ? 1 : 0;
-  return true;
+  Map* m = LeafReceiver<Map>(self, result);
+  return m != nullptr && m->QuickInsert(*result, arguments[0], arguments[1]);
 }
 bool MapBeginLeaf(Instance* self, void**, Variable* result) {
   Map* m = PlainReceiver<Map>(self, result);
@@ -299,22 +294,17 @@ bool MapEndLeaf(Instance* self, void**, Variable* result) {
   result->value.i = static_cast<int32_t>(m->End());
   return true;
 }
-// Next reports an iterator at or past the end.
 bool MapNextLeaf(Instance* self, void** arguments, Variable* result) {
-  Map* m = PlainReceiver<Map>(self, result);
-  if (m == nullptr) return false;
-  const auto it = static_cast<uint32_t>(IntArg(arguments, 0));
-  if (it >= m->End()) return false;
-  result->value.i = static_cast<int32_t>(m->Next(it));
-  return true;
+  Map* m = LeafReceiver<Map>(self, result);
+  return m != nullptr && m->QuickNext(*result, static_cast<uint32_t>(IntArg(arguments, 0)));
 }
 bool MapGetIteratorElementLeaf(Instance* self, void** arguments, Variable* result) {
-  Map* m = PlainReceiver<Map>(self, result);
+  Map* m = LeafReceiver<Map>(self, result);
   return m != nullptr &&
          m->TryIteratorElement(*result, static_cast<uint32_t>(IntArg(arguments, 0)));
 }
 bool MapGetIteratorKeyLeaf(Instance* self, void** arguments, Variable* result) {
-  Map* m = PlainReceiver<Map>(self, result);
+  Map* m = LeafReceiver<Map>(self, result);
   return m != nullptr && m->TryIteratorKey(*result, static_cast<uint32_t>(IntArg(arguments, 0)));
 }
 

@@ -108,20 +108,79 @@ void MapT<Storage, K, V, KeyTrait, ValueTrait, Id>::GetIteratorKey(Variable& res
   container_cells::Cell<KeyTrait>::Write(result, Elements().KeyAt(it));
 }
 
+// The frameless forms. A map holding class references takes none of them.
 template <typename Storage, typename K, typename V, typename KeyTrait, typename ValueTrait, int Id>
 bool MapT<Storage, K, V, KeyTrait, ValueTrait, Id>::TryIteratorElement(Variable& result,
                                                                        uint32_t it) {
-  if (it >= Elements().End() || Elements().StateAt(it) != Storage::kUsed) return false;
-  container_cells::Cell<ValueTrait>::Write(result,
-                                           ValueTrait::Read(Elements().Entries()[it].value));
-  return true;
+  if constexpr (IsClassTrait<KeyTrait>() || IsClassTrait<ValueTrait>()) {
+    return false;
+  } else {
+    if (it >= Elements().End() || Elements().StateAt(it) != Storage::kUsed) return false;
+    container_cells::Cell<ValueTrait>::Write(result,
+                                             ValueTrait::Read(Elements().Entries()[it].value));
+    return true;
+  }
 }
 
 template <typename Storage, typename K, typename V, typename KeyTrait, typename ValueTrait, int Id>
 bool MapT<Storage, K, V, KeyTrait, ValueTrait, Id>::TryIteratorKey(Variable& result, uint32_t it) {
-  if (it >= Elements().End() || Elements().StateAt(it) != Storage::kUsed) return false;
-  container_cells::Cell<KeyTrait>::Write(result, KeyTrait::Read(Elements().Entries()[it].key));
-  return true;
+  if constexpr (IsClassTrait<KeyTrait>() || IsClassTrait<ValueTrait>()) {
+    return false;
+  } else {
+    if (it >= Elements().End() || Elements().StateAt(it) != Storage::kUsed) return false;
+    container_cells::Cell<KeyTrait>::Write(result, KeyTrait::Read(Elements().Entries()[it].key));
+    return true;
+  }
+}
+
+template <typename Storage, typename K, typename V, typename KeyTrait, typename ValueTrait, int Id>
+bool MapT<Storage, K, V, KeyTrait, ValueTrait, Id>::QuickContains(Variable& result,
+                                                                  const void* keyCell) {
+  if constexpr (IsClassTrait<KeyTrait>() || IsClassTrait<ValueTrait>()) {
+    return false;
+  } else {
+    const container_cells::Argument<KeyTrait> key(keyCell);
+    result.value.i = Elements().Contains(*key) ? 1 : 0;
+    return true;
+  }
+}
+
+template <typename Storage, typename K, typename V, typename KeyTrait, typename ValueTrait, int Id>
+bool MapT<Storage, K, V, KeyTrait, ValueTrait, Id>::QuickGet(Variable& result,
+                                                             const void* keyCell) {
+  if constexpr (IsClassTrait<KeyTrait>() || IsClassTrait<ValueTrait>()) {
+    return false;
+  } else {
+    const container_cells::Argument<KeyTrait> key(keyCell);
+    container_cells::Cell<ValueTrait>::Write(result, Elements().Get(*key));
+    return true;
+  }
+}
+
+template <typename Storage, typename K, typename V, typename KeyTrait, typename ValueTrait, int Id>
+bool MapT<Storage, K, V, KeyTrait, ValueTrait, Id>::QuickInsert(Variable& result,
+                                                                const void* keyCell,
+                                                                const void* valueCell) {
+  if constexpr (IsClassTrait<KeyTrait>() || IsClassTrait<ValueTrait>()) {
+    return false;
+  } else {
+    const container_cells::Argument<KeyTrait> key(keyCell);
+    const container_cells::Argument<ValueTrait> value(valueCell);
+    result.value.i = Elements().Insert(*key, *value) ? 1 : 0;
+    return true;
+  }
+}
+
+template <typename Storage, typename K, typename V, typename KeyTrait, typename ValueTrait, int Id>
+bool MapT<Storage, K, V, KeyTrait, ValueTrait, Id>::QuickNext(Variable& result, uint32_t it) {
+  if constexpr (IsClassTrait<KeyTrait>() || IsClassTrait<ValueTrait>()) {
+    return false;
+  } else {
+    // Next reports an iterator at or past the end.
+    if (it >= Elements().End()) return false;
+    result.value.i = static_cast<int32_t>(Elements().Next(it));
+    return true;
+  }
 }
 
 template <typename Storage, typename K, typename V, typename KeyTrait, typename ValueTrait, int Id>

@@ -14,6 +14,7 @@ class Class;
 class VarType;
 class ScriptModule;
 struct Variable;
+struct FunctionRecord;
 
 enum Opcode : uint8_t {
   kOpNop = 0,
@@ -242,6 +243,12 @@ struct CallSiteRecord {
   uint16_t instanceOperand = 0;  // operand index + 1; 0 for none
   // The built-in value type whose method a call without instance names.
   const VarType* valueType = nullptr;
+  // What the last call through this site resolved to, kept in memory only:
+  // valid while `cachedGeneration` equals the context's function-table
+  // generation and the call's owner type is `cachedOwner`.
+  mutable const void* cachedOwner = nullptr;
+  mutable FunctionRecord* cachedFunction = nullptr;
+  mutable uint32_t cachedGeneration = 0;
 };
 
 template <typename T>

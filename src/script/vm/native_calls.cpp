@@ -87,8 +87,16 @@ void ReportMissing(ScriptContext* context, const char* name) {
   context->VMError(FormatString1024(message, "Linking non-existing fuction '%s'", name));
 }
 
+// Call sites that resolved this function check it again.
+void HandlerChanged(const FunctionRecord& function) {
+  if (function.module != nullptr && function.module->Context() != nullptr) {
+    function.module->Context()->FunctionTablesChanged();
+  }
+}
+
 bool Bind(FunctionRecord& function, const char* owner, NativeTrampoline trampoline,
           const NativeSignature& signature) {
+  HandlerChanged(function);
   if ((function.flags & kFuncBindable) != 0) {
     // Nothing declares the method yet: its declaration is checked later.
     function.code = reinterpret_cast<void*>(trampoline);
@@ -172,6 +180,7 @@ FunctionRecord* BindableMethod(ScriptModule& module, Class& cls, const char* nam
 }
 
 void BindInternal(FunctionRecord& function, void* handler) {
+  HandlerChanged(function);
   function.code = handler;
   function.leaf = nullptr;
   function.flags = (function.flags & ~kFuncNative) | kFuncInternal | kFuncCodeFinished;
@@ -183,6 +192,7 @@ void BindInternal(FunctionRecord& function, void* handler) {
 
 bool ScriptModule::CompleteForwardMethod(const char* className, FunctionRecord& forward,
                                          FunctionRecord& declared) {
+  HandlerChanged(forward);
   void* const handler = forward.code;
   const bool internal = (forward.flags & kFuncInternal) != 0;
   const std::shared_ptr<const NativeSignature> signature = std::move(forward.pendingSignature);

@@ -160,6 +160,7 @@ void ScriptModule::ReleaseValues() {
 }
 
 void ScriptModule::Unload() {
+  if (context_ != nullptr && context_ != this) context_->FunctionTablesChanged();
   // Methods this module added to the context's built-in value types go
   // with it: their records live in this module's pool.
   if (context_ != nullptr && context_ != this) {
@@ -240,6 +241,7 @@ bool UsesDroppedType(const VarType& type, const ScriptModule& module,
 }  // namespace
 
 void ScriptContext::DropInstantiationsUsing(const ScriptModule& module) {
+  FunctionTablesChanged();
   std::vector<bool> dropped(types_.size(), false);
   for (const uint16_t slot : freeTypeSlots_) dropped[slot] = true;
   std::vector<Class*> taken;

@@ -529,6 +529,12 @@ class ScriptContext : public ScriptModule, public SerializeHandler {
   // class of its instance.
   void SetProfiling(bool on) { profiling_ = on ? 1 : 0; }
   uint32_t CallCount() const { return calls_; }
+  // Called wherever a function table, a bound handler or a type that owns
+  // one changes or goes: every call site's resolved function is stale.
+  void FunctionTablesChanged() {
+    // Never back to a site's initial stamp.
+    if (++functionGeneration_ == 0) functionGeneration_ = 1;
+  }
 
   // Native calls (ncall, ncalli) go through this hook; without one they
   // report "Function not linked".
@@ -649,6 +655,8 @@ class ScriptContext : public ScriptModule, public SerializeHandler {
   uint8_t profiling_ = 0;
   uint32_t instructions_ = 0;
   uint32_t calls_ = 0;
+  // Starts above the call sites' initial stamp, so no site starts resolved.
+  uint32_t functionGeneration_ = 1;
   uint32_t processedThreads_ = 0;
   std::string lastError_;
   ScriptErrorHandler* errorHandler_ = nullptr;

@@ -536,6 +536,29 @@ struct Interpreter {
     return nullViolation ? Collected::kNullViolation : Collected::kOk;
   }
 
+  // The argument addresses of a frameless call, unrolled for the short lists
+  // container methods take; false when one is missing or a notnull parameter
+  // is given null, which the framed call then handles.
+  [[gnu::always_inline]] static bool LeafAddresses(const OperandRecord* ops, const uint8_t* list,
+                                                   const FunctionRecord& function,
+                                                   void** addresses) {
+    const uint32_t count = function.paramCount;
+    if (count > 2) return CollectAddresses(ops, list, function, addresses) == Collected::kOk;
+    const Variable* const* declared = function.locals.data();
+    const size_t checked = function.locals.size();
+    const auto take = [&](uint32_t n) {
+      char* address = Resolve(ops[LoadValue<uint16_t>(list + n * 2)]);
+      if (address == nullptr) return false;
+      if (n < checked && (declared[n]->flags & kVarNotnull) != 0 &&
+          LoadValue<void*>(address) == nullptr) {
+        return false;
+      }
+      addresses[n] = address;
+      return true;
+    };
+    return (count < 1 || take(0)) && (count < 2 || take(1));
+  }
+
   // The call itself, with the argument list resolved and the frame pushed.
   // False when a notnull parameter was given null (nothing was called then).
   [[gnu::always_inline]] static bool CallUnderLightFrame(
@@ -1596,11 +1619,17 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
                                : instance != nullptr       ? instance->GetClass()
                                : site.valueType != nullptr ? site.valueType
                                                            : nullptr;
-        const std::vector<FunctionRecord*>& functions =
-            owner != nullptr ? owner->Functions() : site.module->Functions();
-        FunctionRecord* function = site.function != 0 && site.function <= functions.size()
-                                       ? functions[site.function - 1u]
-                                       : nullptr;
+        FunctionRecord* function = site.cachedFunction;
+        if (site.cachedGeneration != functionGeneration_ || site.cachedOwner != owner) {
+          const std::vector<FunctionRecord*>& functions =
+              owner != nullptr ? owner->Functions() : site.module->Functions();
+          function = site.function != 0 && site.function <= functions.size()
+                         ? functions[site.function - 1u]
+                         : nullptr;
+          site.cachedOwner = owner;
+          site.cachedFunction = function;
+          site.cachedGeneration = functionGeneration_;
+        }
         // Only a handler bound as internal has the form this call makes;
         // anything else under the name (a script function, a marshalled
         // native) would be entered at an address that is no such handler.
@@ -1614,9 +1643,18 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
         if (function->leaf != nullptr && !frameless && profiling_ == 0 &&
             function->paramCount <= kLightArguments) {
           void* addresses[kLightArguments];
-          if (Interpreter::CollectAddresses(ops, pc + 4, *function, addresses) == Collected::kOk &&
+          if (Interpreter::LeafAddresses(ops, pc + 4, *function, addresses) &&
               function->leaf(instance, addresses, function->result)) {
             pc += byLength(pc);
+            // The move that takes the result out of the return record usually
+            // follows; it runs here, without a dispatch of its own.
+            if (InstructionOpcode(LoadValue<uint32_t>(pc)) == kOpMove) {
+              ++counted.executed;
+              char* a = VM_A();
+              char* b = VM_B();
+              if (a != nullptr && b != nullptr) std::memcpy(b, a, 4);
+              pc += kPairSize;
+            }
             VM_NEXT();
           }
         }

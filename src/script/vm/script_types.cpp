@@ -39,6 +39,8 @@ int32_t VarType::LocalFunctionIndex(std::string_view name) const {
 }
 
 std::vector<FunctionRecord*> VarType::TakeFunctionsOf(const ScriptModule* module) {
+  if (module_ != nullptr && module_->Context() != nullptr)
+    module_->Context()->FunctionTablesChanged();
   std::vector<FunctionRecord*> taken;
   std::vector<FunctionRecord*> kept;
   for (FunctionRecord* function : functions_) {
@@ -160,6 +162,8 @@ Class* Class::CreateDerivedClass(ScriptContext&, const char* name, uint32_t flag
 }
 
 void Class::TakeCompiledTables(Class& other) {
+  if (module_ != nullptr && module_->Context() != nullptr)
+    module_->Context()->FunctionTablesChanged();
   std::swap(members_, other.members_);
   std::swap(memberMap_, other.memberMap_);
   std::swap(functions_, other.functions_);

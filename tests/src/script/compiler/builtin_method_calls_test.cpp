@@ -435,5 +435,33 @@ TEST_F(MethodCallFixture, ContainersOfInstances) {
   EXPECT_EQ(runError, "");
 }
 
+// Container calls in loops run without a frame of their own, and the move
+// that takes their result runs with the call. A profiled run takes the framed
+// handlers and dispatches every move: both must agree on the results, on
+// where they land (locals, members, globals) and on the instructions counted.
+TEST_F(MethodCallFixture, FramelessCallsAgreeWithFramedOnes) {
+  const std::string source =
+      "class Holder\n{\n int m_Got;\n int m_Has;\n}\nint g_Last;\n"
+      "int main()\n{\n autoptr Holder h = new Holder();\n"
+      " autoptr map<int, int> m = new map<int, int>();\n"
+      " autoptr array<int> a = new array<int>();\n"
+      " for (int i = 0; i < 5; i++) {\n a.Insert(i * 2);\n m.Insert(i, a.Get(i) + 1);\n }\n"
+      " h.m_Got = m.Get(4);\n h.m_Has = m.Contains(9);\n g_Last = a.Get(3);\n int walked = 0;\n"
+      " foreach (int k, int v : m)\n walked += k * v;\n foreach (int e : a)\n walked += e;\n"
+      " return h.m_Got * 10000 + h.m_Has * 1000 + g_Last * 100 + walked;\n}\n";
+  // walked: sum of k * (2k + 1) for k < 5 is 70, the elements add 20.
+  const int32_t expected = 9 * 10000 + 0 + 6 * 100 + 90;
+  const uint32_t before = context.InstructionCount();
+  EXPECT_EQ(Run(source), expected) << Errors() << listing;
+  EXPECT_EQ(runError, "");
+  const uint32_t frameless = context.InstructionCount() - before;
+
+  context.SetProfiling(true);
+  const uint32_t framedBefore = context.InstructionCount();
+  EXPECT_EQ(Run(source), expected) << Errors() << listing;
+  EXPECT_EQ(runError, "");
+  context.SetProfiling(false);
+  EXPECT_EQ(context.InstructionCount() - framedBefore, frameless);
+}
 }  // namespace
 }  // namespace zrn::test

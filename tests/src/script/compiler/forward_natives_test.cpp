@@ -152,5 +152,37 @@ TEST_F(ForwardNativesTest, ADerivedClassMethodTakesTheNameOfAnUndeclaredNative) 
   EXPECT_TRUE(IsForwardMethod(*sum));
 }
 
+void StringWeight(Instance*, void**, Variable* result) {
+  result->value.i = 7;
+}
+
+// A call site keeps the function it resolved only while no function table
+// changed: a method a module added to a value type goes with the module, and
+// a site that called it then reports it unlinked, never reaching the freed
+// record.
+TEST_F(ForwardNativesTest, CallSitesForgetMethodsOfAnUnloadedModule) {
+  CompiledModule adder = test::CompileSource(
+      context, nullptr, {{"adder.c", "class string\n{\n proto native int Weight();\n}\n"}});
+  ASSERT_TRUE(adder.ok) << Errors(adder);
+  ASSERT_NE(
+      adder.module->RegisterInternalTypeMethod(*context.StringType(), "Weight", &StringWeight),
+      nullptr);
+  const CompiledModule caller = test::CompileSource(
+      context, nullptr,
+      {{"caller.c",
+        "int Run()\n{\n string s = \"abc\";\n int sum = 0;\n"
+        " for (int i = 0; i < 3; i++)\n  sum += s.Weight();\n return sum;\n}\n"}});
+  ASSERT_TRUE(caller.ok) << Errors(caller);
+  ASSERT_NE(caller.listing.find("icall"), std::string::npos) << caller.listing;
+  std::string error;
+  EXPECT_EQ(RunResult(caller, error), 21);
+  EXPECT_EQ(error, "");
+
+  adder.module->ReleaseRef();
+  ASSERT_FALSE(context.HasModule(adder.module));
+  RunResult(caller, error);
+  EXPECT_NE(error.find("Function not linked"), std::string::npos) << error;
+}
+
 }  // namespace
 }  // namespace zrn

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "src/script/vm/bytecode.h"
+#include "src/script/vm/script_context.h"
 #include "src/script/vm/script_types.h"
 
 namespace zrn {
@@ -176,11 +177,50 @@ bool DecodedCode::Decode(const FunctionRecord& function, const OperandTable& ope
     }
     return false;
   };
+  // A method call is decoded when its site names an instance operand with
+  // an address; its arguments as far as the leading ones have addresses.
+  const std::vector<CallSiteRecord>* sites =
+      function.module != nullptr ? &function.module->CallSites() : nullptr;
+  const auto decodeCall = [&](uint32_t at, uint32_t word, DecodedCall& call) {
+    const auto imm = static_cast<uint16_t>(InstructionImm(word));
+    if (sites == nullptr || (imm & kImmFrameless) != 0) return false;
+    call.site = static_cast<uint16_t>(imm & kCallSiteMask);
+    if (call.site >= sites->size()) return false;
+    call.instanceOperand = (*sites)[call.site].instanceOperand;
+    if (call.instanceOperand == 0 ||
+        !decodeOperand(static_cast<uint16_t>(call.instanceOperand - 1u), call.instance)) {
+      return false;
+    }
+    call.managed = (imm & kImmManaged) != 0;
+    call.length = static_cast<uint16_t>(AdvanceOf(word));
+    const uint32_t listEnd = std::min(at + call.length, bytes_);
+    for (uint32_t slot = at + kWordSize;
+         slot + 2 <= listEnd && call.argumentCount < DecodedCall::kMaxArguments; slot += 2) {
+      if (!decodeOperand(LoadValue<uint16_t>(code + slot), call.arguments[call.argumentCount])) {
+        break;
+      }
+      ++call.argumentCount;
+    }
+    return true;
+  };
+  // Where each decoded call's form is, to point it at its record once the
+  // records no longer move.
+  std::vector<uint32_t> callEntries;
   for (offset = 0; offset + kWordSize <= bytes_; offset += kWordSize) {
     if (!starts[offset / kWordSize]) continue;
     const auto word = LoadValue<uint32_t>(code + offset);
     DecodedForm form = PlainForm(InstructionOpcode(word));
     if (form == kFormRaw) continue;
+    if (form == kFormIcall) {
+      DecodedCall call;
+      if (decodeCall(offset, word, call)) {
+        form = kFormMethodCall;
+        calls_.push_back(call);
+        callEntries.push_back(offset / kWordSize);
+      }
+      entries_[offset / kWordSize].form = form;
+      continue;
+    }
     const uint32_t read = BytesRead(form);
     if (read > AdvanceOf(word) || offset + read > bytes_) continue;
     const OperandSpan span = SpanOf(form);
@@ -211,6 +251,9 @@ bool DecodedCode::Decode(const FunctionRecord& function, const OperandTable& ope
       }
     }
     entries_[at].form = form;
+  }
+  for (size_t n = 0; n < calls_.size(); ++n) {
+    entries_[callEntries[n]].offset = reinterpret_cast<uintptr_t>(&calls_[n]);
   }
   return true;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace zrn {
 
@@ -30,6 +31,21 @@ struct DecodedEntry {
   uint8_t form = 0;
 };
 
+// What a method call's form reads: the address of the cell holding the
+// instance and of its leading arguments, each as an operand entry is, and
+// what the run checks the call site still says. The call resolves its
+// function at run time as any icall does.
+struct DecodedCall {
+  static constexpr uint32_t kMaxArguments = 2;
+  DecodedEntry instance;
+  DecodedEntry arguments[kMaxArguments];
+  uint16_t site = 0;             // index in the module's call sites
+  uint16_t instanceOperand = 0;  // the site's, operand index + 1
+  uint8_t argumentCount = 0;     // leading operands resolved
+  bool managed = false;          // the instance cell holds a managed reference
+  uint16_t length = 0;           // bytes to the next instruction
+};
+
 // kFormRaw reads the instruction word and dispatches on its opcode, with
 // operands resolved through the table; every other form has its operands
 // here, none of them an instance member, so each resolves to an address.
@@ -45,6 +61,9 @@ enum DecodedForm : uint8_t {
   kFormBne,
   kFormCall,
   kFormIcall,
+  // An icall on an instance a local or global holds, its instance and
+  // arguments resolved in the DecodedCall its first entry's offset points at.
+  kFormMethodCall,
   kFormNcall,
   kFormRts,
   // One operand.
@@ -124,6 +143,8 @@ class DecodedCode {
   uintptr_t CodeStart() const { return codeStart_; }
   // Entry w describes the word at CodeStart() + 4 w.
   const DecodedEntry* Entries() const { return entries_.get(); }
+  // The method calls of kFormMethodCall entries, in code order.
+  const std::vector<DecodedCall>& Calls() const { return calls_; }
 
  private:
   // Fills the entries; false when the code is not closed.
@@ -134,6 +155,7 @@ class DecodedCode {
   uint32_t bytes_ = 0;
   uint32_t generation_ = 0;
   std::unique_ptr<DecodedEntry[]> entries_;
+  std::vector<DecodedCall> calls_;
   bool closed_ = false;
 };
 

@@ -1285,7 +1285,7 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
       // clang-format off
       &&vm_raw,
       &&fast_jump, &&fast_bge, &&fast_bgt, &&fast_ble, &&fast_blt, &&fast_beq, &&fast_bne,
-      &&fast_call, &&fast_icall, &&fast_ncall, &&fast_rts,
+      &&fast_call, &&fast_icall, &&fast_method_call, &&fast_ncall, &&fast_rts,
       &&fast_inc, &&fast_dec, &&fast_imove,
       &&fast_move, &&fast_movec, &&fast_movev, &&fast_citf, &&fast_cfti, &&fast_noti,
       &&fast_cmpi, &&fast_cmpf,
@@ -1367,6 +1367,58 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
     VM_READ_WORD();
     goto vm_call;
   fast_icall:
+    VM_READ_WORD();
+    goto vm_icall;
+  // A container method with a leaf handler, called the way the icall below
+  // calls it; anything that call would do otherwise (a null instance, a
+  // function not yet resolved for this owner, a leaf that declines) is left
+  // to it, from the start, before anything is changed.
+  fast_method_call: {
+    const auto& call = *reinterpret_cast<const DecodedCall*>(entry->offset);
+    const CallSiteRecord& site = sites[call.site];
+    if (site.instanceOperand != call.instanceOperand || profiling_ != 0) goto method_call_words;
+    const auto* const at = &call.instance;
+    void* const held = LoadValue<void*>(
+        reinterpret_cast<char*>((localsWord & static_cast<uintptr_t>(
+                                                  static_cast<intptr_t>(at->frameMask))) +
+                                at->offset));
+    Instance* const instance = call.managed ? TargetOf(held) : static_cast<Instance*>(held);
+    if (instance == nullptr) goto method_call_words;
+    const VarType* const owner = site.cls != nullptr ? site.cls : instance->GetClass();
+    FunctionRecord* const function = site.cachedFunction;
+    if (site.cachedGeneration != functionGeneration_ || site.cachedOwner != owner ||
+        function == nullptr || function->leaf == nullptr || function->code == nullptr ||
+        (function->flags & kFuncInternal) == 0 || function->paramCount > call.argumentCount) {
+      goto method_call_words;
+    }
+    void* addresses[DecodedCall::kMaxArguments];
+    const Variable* const* declared = function->locals.data();
+    const size_t checked = function->locals.size();
+    for (uint32_t n = 0; n < function->paramCount; ++n) {
+      const DecodedEntry& argument = call.arguments[n];
+      char* const address =
+          reinterpret_cast<char*>((localsWord & static_cast<uintptr_t>(
+                                                    static_cast<intptr_t>(argument.frameMask))) +
+                                  argument.offset);
+      if (n < checked && (declared[n]->flags & kVarNotnull) != 0 &&
+          LoadValue<void*>(address) == nullptr) {
+        goto method_call_words;
+      }
+      addresses[n] = address;
+    }
+    frame->position = pc;
+    if (!function->leaf(instance, addresses, function->result)) goto method_call_words;
+    ++calls_;
+    pc += call.length;
+    entry = reinterpret_cast<const DecodedEntry*>(reinterpret_cast<uintptr_t>(entry) +
+                                                  uintptr_t{call.length} * 4);
+    ++counted.executed;
+    // The move that takes the result out of the return record, as the
+    // icall runs it.
+    if (entry->form == kFormMove) VM_FAST_PAIR(StoreValue(b, LoadValue<uint32_t>(a)));
+    goto* kForms[entry->form];
+  }
+  method_call_words:
     VM_READ_WORD();
     goto vm_icall;
   fast_ncall:

@@ -3,6 +3,7 @@
 #include <string.h>  // strnlen
 
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -136,10 +137,12 @@ void IntAsciiToString(Instance*, void** arguments, Variable* result) {
   ResultText(result, std::string_view(&c, c == '\0' ? 0 : 1));
 }
 
+// The text "%d" gives, without the formatter's parsing of its pattern.
 void IntToString(Instance*, void** arguments, Variable* result) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%d", Arg<int32_t>(arguments, 0));
-  ResultText(result, text);
+  char text[16];
+  const std::to_chars_result written =
+      std::to_chars(text, text + sizeof text, Arg<int32_t>(arguments, 0));
+  ResultText(result, std::string_view(text, static_cast<size_t>(written.ptr - text)));
 }
 
 void FloatToString(Instance*, void** arguments, Variable* result) {

@@ -80,6 +80,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "if (s != \"n=42\") return 1;\n"
                    "return n.ToString().Length();",
                    2},
+        MethodCase{"IntToStringSignsAndLimits",
+                   "int a = -7; int z = 0; int lo = -2147483647 - 1; int hi = 2147483647;\n"
+                   "if (a.ToString() != \"-7\") return 1;\n"
+                   "if (z.ToString() != \"0\") return 2;\n"
+                   "if (lo.ToString() != \"-2147483648\") return 3;\n"
+                   "if (hi.ToString() != \"2147483647\") return 4;\n return 0;",
+                   0},
         MethodCase{"ToIntToFloat",
                    "string a = \"12abc\"; string b = \"abc\"; string e = \"\";\n"
                    "float f = e.ToFloat();\n if (f != 0) return 100;\n"

@@ -279,17 +279,15 @@ TEST_F(FileServerTest, ASequentialReaderMissesOncePerWindowAndTheWindowsGrow) {
   for (uint64_t position = 0; position < kSize; position += kPage)
     ASSERT_EQ(Text(server_.Read(handle, position, kPage)), Expected(position, kPage, kSize));
   server_.WaitAllRequests();
-  // Each miss lands where the last read-ahead ended: the read and its
-  // read-ahead double, up to 512 KiB, and no byte is read twice.
+  // The first miss reads 32 KiB and 32 KiB ahead; from then on each time
+  // the reader reaches the range read ahead, the window after it is asked
+  // for, twice as large, up to 512 KiB, and no byte is read twice.
   EXPECT_EQ(io_.Reads(), (std::vector<RecordedIo>{{true, 0, 32768},
                                                   {true, 32768, 32768},
                                                   {true, 65536, 65536},
-                                                  {true, 131072, 65536},
-                                                  {true, 196608, 131072},
-                                                  {true, 327680, 131072},
-                                                  {true, 458752, 262144},
-                                                  {true, 720896, 262144},
-                                                  {true, 983040, 65536}}));
+                                                  {true, 131072, 131072},
+                                                  {true, 262144, 262144},
+                                                  {true, 524288, 524288}}));
   // A miss anywhere else starts again with 32 KiB.
   server_.FlushBankItems(handle);
   io_.ClearReads();
@@ -315,12 +313,14 @@ TEST_F(FileServerTest, AReaderReadsItsQueuedReadAheadItselfUnlessSomeoneWaitsToB
     return taken;
   };
   // Nobody else waits for that window: the reader completes it on its own
-  // thread, without the owner.
+  // thread, without the owner, and asks for the next one.
   PosQIStreamBuffer piece;
   EXPECT_TRUE(tryReadElsewhere(8 * kPage, piece));
   EXPECT_EQ(Text(piece), Expected(8 * kPage, kPage, kSize));
-  EXPECT_EQ(server_.Worker().OperationCount(), 0);
-  EXPECT_EQ(io_.Reads(), (std::vector<RecordedIo>{{true, 0, 32768}, {true, 32768, 32768}}));
+  EXPECT_TRUE(server_.IsCached(handle, 15 * kPage, kPage));
+  server_.WaitAllRequests();
+  EXPECT_EQ(io_.Reads(), (std::vector<RecordedIo>{
+                             {true, 0, 32768}, {true, 32768, 32768}, {true, 65536, 65536}}));
 
   // The next window's read ahead now has a handler to tell: it is left to
   // the owner, whose thread the handler expects.

@@ -71,7 +71,8 @@ std::optional<std::string> HandleKey(const char* name) {
 }  // namespace
 
 FileServerST::FileServerST(FileServerIo& io)
-    : io_(io),
+    : itemPool_(std::make_unique<FileCacheItemPool>()),
+      io_(io),
       worker_(io),
       store_(std::make_unique<FileCacheStore>()),
       touches_(std::make_unique<FileCacheTouches>()),
@@ -368,7 +369,7 @@ void FileServerST::InsertItem(const Ref<FileCacheItem>& item) {
 
 FileCacheItem* FileServerST::CreateItem(ReadHandleInfo* handle, uint64_t position,
                                         uint64_t size) {
-  Ref<FileCacheItem> item = new FileCacheItem(handle, position, size, memoryStore_);
+  Ref<FileCacheItem> item = new (*itemPool_) FileCacheItem(handle, position, size, memoryStore_);
   InsertItem(item);
   return item.Get();
 }
@@ -803,7 +804,8 @@ void FileServerST::PageDone(int& page, ReadHandleInfo* handle, uint64_t position
   if (item == nullptr) {
     if (complete && hasPage) {
       ErrF("Item should be already created");
-      Ref<FileCacheItem> created = new FileCacheItem(handle, position, size, memoryStore_);
+      Ref<FileCacheItem> created =
+          new (*itemPool_) FileCacheItem(handle, position, size, memoryStore_);
       created->SetPage(std::exchange(page, -1));  // not yet seen by any reader
       InsertItem(created);
       AddUse(handle, true);

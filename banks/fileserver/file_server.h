@@ -28,6 +28,7 @@
 #include "platform/sync.h"
 
 class FileCacheItem;
+class FileCacheItemPool;
 class FileCacheStore;
 class FileCacheTouches;
 class ReadHandleInfo;
@@ -302,6 +303,10 @@ class FileServerST : public QIFileServerFunctions,
 
   void RemoveKeepAlive();
   void SetOwner(uint32_t thread);
+
+  // The rooms of the cached pieces' records (under cacheLock_), first so
+  // that it goes after everything that may hold a piece.
+  const std::unique_ptr<FileCacheItemPool> itemPool_;
 
   // Owner side.
   mutable platform::CriticalSection ownerLock_;

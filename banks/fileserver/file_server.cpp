@@ -1037,7 +1037,10 @@ PosQIStreamBuffer FileServerST::Read(_fileServerHandle* handle, uint64_t positio
 
 void FileServerST::ReadAheadIfReached(_fileServerHandle* handle, uint64_t position) {
   ReadHandleInfo* const info = ReadHandleInfo::From(handle);
-  if (position < info->readAheadTrigger.load(std::memory_order_relaxed)) return;
+  // Only a reader that goes through every page reaches the first page read
+  // ahead: a stream reading most of its bytes past the cache touches pages
+  // here and there, and asking ahead for it would read what it never takes.
+  if (position != info->readAheadTrigger.load(std::memory_order_relaxed)) return;
   // Another thread driving the server is not waited for: the reader's next
   // page asks again.
   if (!ownerLock_.TryEnter()) return;
@@ -1174,7 +1177,7 @@ PosQIStreamBuffer FileServerST::ReadUncached(ReadHandleInfo* info, uint64_t posi
   }
   Ref<FileRequest> request;
   if (loading) {
-    ReadAheadFrom(info, position);
+    if (position == info->readAheadStart) ReadAheadFrom(info, position);
     request = Request(nullptr, nullptr, kReadPriority, handle, position, size);
   } else {
     const uint64_t chunk = RoundUp(std::max(kReadChunk, pageSize_), pageSize_);

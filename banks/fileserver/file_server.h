@@ -84,9 +84,9 @@ class FileServerST : public QIFileServerFunctions,
   // there is no such read.
   enum class ReadWait { kNone, kBusy, kWaited };
   ReadWait WaitForWorkerRead(_fileServerHandle* handle, uint64_t position, uint64_t size);
-  // Any thread, without waiting: when a read at the position has reached
-  // the range read ahead for a sequential reader of the handle, asks for
-  // the window after it.
+  // Any thread, without waiting: when a read of the page at the position
+  // has reached the range read ahead for a reader of the handle going
+  // through every page, asks for the window after it.
   void ReadAheadIfReached(_fileServerHandle* handle, uint64_t position);
   PosQIStreamBuffer GetRequestData(FileReqRef request, uint64_t size, uint64_t position) override;
   FileRequestRange GetRequestRange(const FileReqRef& request) override;

@@ -266,9 +266,17 @@ TEST_F(FileServerTest, ReadAsksFor32KiBAndReadsTheNext32KiBAhead) {
   EXPECT_EQ(Text(piece), Expected(0, kPage, 100000));
   server_.WaitAllRequests();
   EXPECT_EQ(io_.Reads(), (std::vector<RecordedIo>{{true, 0, 32768}, {true, 32768, 32768}}));
-  // Every page of both is cached now: the next reads touch no disk.
+  // Every page of both is cached now: the next reads touch no disk, and a
+  // page read ahead that is not the first one asks for nothing more.
   EXPECT_EQ(Text(server_.Read(handle, 61440, kPage)), Expected(61440, kPage, 100000));
+  server_.WaitAllRequests();
   EXPECT_EQ(io_.Reads().size(), 2u);
+  // Reaching the first page read ahead asks for the next window, up to the
+  // end of the file.
+  EXPECT_EQ(Text(server_.Read(handle, 32768, kPage)), Expected(32768, kPage, 100000));
+  server_.WaitAllRequests();
+  EXPECT_EQ(io_.Reads(), (std::vector<RecordedIo>{
+                             {true, 0, 32768}, {true, 32768, 32768}, {true, 65536, 9 * kPage}}));
   server_.CloseReadHandle(handle);
 }
 

@@ -41,6 +41,82 @@ void WaitingRequests::clear() {
   count_ = 0;
 }
 
+// FileCacheItemPool
+
+namespace {
+
+// Every record starts with the pool it came from (null for the heap), in
+// a header that keeps the record aligned as the heap would.
+constexpr size_t kRecordHeader = alignof(std::max_align_t);
+
+size_t RoomSize(size_t size) {
+  return (kRecordHeader + size + kRecordHeader - 1) / kRecordHeader * kRecordHeader;
+}
+
+}  // namespace
+
+FileCacheItemPool::~FileCacheItemPool() = default;
+
+void* FileCacheItemPool::Take(size_t size) {
+  const size_t roomSize = RoomSize(size);
+  if (roomSize_ == 0) roomSize_ = roomSize;
+  // One size of record only; any other is the heap's.
+  if (roomSize != roomSize_) return nullptr;
+  if (free_ == nullptr) free_ = given_.exchange(nullptr, std::memory_order_acquire);
+  if (free_ == nullptr) {
+    blocks_.push_back(std::make_unique<std::byte[]>(roomSize_ * kRoomsPerBlock));
+    std::byte* const block = blocks_.back().get();
+    for (size_t i = kRoomsPerBlock; i-- > 0;) {
+      Room* const room = reinterpret_cast<Room*>(block + i * roomSize_);
+      room->next = free_;
+      free_ = room;
+    }
+  }
+  Room* const room = free_;
+  free_ = room->next;
+  return room;
+}
+
+void FileCacheItemPool::Give(void* given) {
+  // Only pushed here; the cache lock's holder takes the whole list at
+  // once, so a room is never taken while another thread pushes past it.
+  Room* const room = static_cast<Room*>(given);
+  room->next = given_.load(std::memory_order_relaxed);
+  while (!given_.compare_exchange_weak(room->next, room, std::memory_order_release,
+                                       std::memory_order_relaxed)) {
+  }
+}
+
+// FileCacheItem
+
+void* FileCacheItem::operator new(size_t size, FileCacheItemPool& pool) {
+  void* const room = pool.Take(size);
+  if (room == nullptr) return operator new(size);
+  *static_cast<FileCacheItemPool**>(room) = &pool;
+  return static_cast<std::byte*>(room) + kRecordHeader;
+}
+
+void* FileCacheItem::operator new(size_t size) {
+  void* const room = ::operator new(RoomSize(size));
+  *static_cast<FileCacheItemPool**>(room) = nullptr;
+  return static_cast<std::byte*>(room) + kRecordHeader;
+}
+
+void FileCacheItem::operator delete(void* record) {
+  if (record == nullptr) return;
+  void* const room = static_cast<std::byte*>(record) - kRecordHeader;
+  FileCacheItemPool* const pool = *static_cast<FileCacheItemPool**>(room);
+  if (pool != nullptr) {
+    pool->Give(room);
+  } else {
+    ::operator delete(room);
+  }
+}
+
+void FileCacheItem::operator delete(void* record, FileCacheItemPool&) {
+  operator delete(record);
+}
+
 FileCacheItem::FileCacheItem(Ref<ReadHandleInfo> handle, uint64_t position, uint64_t size,
                              MemoryStore& store)
     : QIStreamBufferMapped(store),

@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "banks/fileserver/file_request.h"
@@ -44,11 +46,47 @@ class WaitingRequests {
   size_t count_ = 0;
 };
 
+// Room for the records of cached pieces, reused: a cache that fills and
+// evicts would otherwise allocate and free one record per page. Records
+// are made under the cache lock; the last reference to one may go on any
+// thread, which gives its room back without a lock. The rooms are kept
+// until the pool goes, which is after every record.
+class FileCacheItemPool {
+ public:
+  FileCacheItemPool() = default;
+  ~FileCacheItemPool();
+  FileCacheItemPool(const FileCacheItemPool&) = delete;
+  FileCacheItemPool& operator=(const FileCacheItemPool&) = delete;
+
+  // Under the cache lock: room for one record of the size.
+  void* Take(size_t size);
+  // Any thread: the room of a record that has gone.
+  void Give(void* room);
+
+ private:
+  struct Room {
+    Room* next;
+  };
+  static constexpr size_t kRoomsPerBlock = 256;
+
+  std::atomic<Room*> given_{nullptr};
+  Room* free_ = nullptr;  // under the cache lock
+  size_t roomSize_ = 0;
+  std::vector<std::unique_ptr<std::byte[]>> blocks_;
+};
+
 // The item is also the buffer readers get for its piece: a reader's
 // reference keeps the page (and the item's record) after an eviction.
 class FileCacheItem : public QIStreamBufferMapped {
  public:
   static constexpr int32_t kNotStored = INT32_MIN;
+
+  // Made in the pool's room (under the cache lock), or on the heap.
+  static void* operator new(size_t size, FileCacheItemPool& pool);
+  static void* operator new(size_t size);
+  // Gives the room back to whichever pool it came from.
+  static void operator delete(void* record);
+  static void operator delete(void* record, FileCacheItemPool& pool);
 
   FileCacheItem(Ref<ReadHandleInfo> handle, uint64_t position, uint64_t size, MemoryStore& store);
   // Gives its page back unless readers still hold it.

@@ -71,7 +71,8 @@ std::optional<std::string> HandleKey(const char* name) {
 }  // namespace
 
 FileServerST::FileServerST(FileServerIo& io)
-    : io_(io),
+    : itemPool_(std::make_unique<FileCacheItemPool>()),
+      io_(io),
       worker_(io),
       store_(std::make_unique<FileCacheStore>()),
       touches_(std::make_unique<FileCacheTouches>()),
@@ -368,7 +369,7 @@ void FileServerST::InsertItem(const Ref<FileCacheItem>& item) {
 
 FileCacheItem* FileServerST::CreateItem(ReadHandleInfo* handle, uint64_t position,
                                         uint64_t size) {
-  Ref<FileCacheItem> item = new FileCacheItem(handle, position, size, memoryStore_);
+  Ref<FileCacheItem> item = new (*itemPool_) FileCacheItem(handle, position, size, memoryStore_);
   InsertItem(item);
   return item.Get();
 }
@@ -404,8 +405,8 @@ void FileServerST::DeleteItem(FileCacheItem* item, ItemUseCloser* closer) {
   }
 }
 
-size_t FileServerST::FreeOneItemLocked(ItemUseCloser* closer) {
-  ApplyTouches();
+size_t FileServerST::FreeOneItemLocked(ItemUseCloser* closer, bool applyTouches) {
+  if (applyTouches) ApplyTouches();
   for (FileCacheItem* item = store_->First(); item != nullptr; item = store_->Next(item)) {
     if (!item->waiting.empty() || item->locks > 0) continue;
     const size_t charged = static_cast<size_t>(item->Charged());
@@ -462,8 +463,10 @@ void FileServerST::Maintain() {
   const MemoryStore::ReleaseBatch batch(memoryStore_);
   // Evicted pieces of one file close their uses of its handle together.
   ItemUseCloser closer;
+  // Readers' marks are applied once for the pass, not once per eviction.
+  ApplyTouches();
   while (overLimit()) {
-    if (FreeOneItemLocked(&closer) == 0) break;
+    if (FreeOneItemLocked(&closer, false) == 0) break;
   }
   closer.Flush(*this);
 }
@@ -801,7 +804,8 @@ void FileServerST::PageDone(int& page, ReadHandleInfo* handle, uint64_t position
   if (item == nullptr) {
     if (complete && hasPage) {
       ErrF("Item should be already created");
-      Ref<FileCacheItem> created = new FileCacheItem(handle, position, size, memoryStore_);
+      Ref<FileCacheItem> created =
+          new (*itemPool_) FileCacheItem(handle, position, size, memoryStore_);
       created->SetPage(std::exchange(page, -1));  // not yet seen by any reader
       InsertItem(created);
       AddUse(handle, true);
@@ -818,14 +822,16 @@ void FileServerST::PageDone(int& page, ReadHandleInfo* handle, uint64_t position
     items_.SetPage(item, std::exchange(page, -1));
     store_->Add(item);
   }
-  WaitingRequests waiting = std::move(item->waiting);
-  for (const Ref<FileRequest>& other : waiting) {
+  for (const Ref<FileRequest>& other : item->waiting) {
     if (!delivered) other->piecesFailed_ = true;
     auto& dependencies = other->dependencies_;
-    dependencies.erase(std::remove(dependencies.begin(), dependencies.end(), request),
-                       dependencies.end());
+    if (!dependencies.empty()) {
+      dependencies.erase(std::remove(dependencies.begin(), dependencies.end(), request),
+                         dependencies.end());
+    }
     if (--other->pending_ == 0) finished.push_back(other);
   }
+  item->waiting.clear();
   if (!delivered) DeleteItem(item);
 }
 
@@ -1021,9 +1027,47 @@ PosQIStreamBuffer FileServerST::Read(_fileServerHandle* handle, uint64_t positio
   ProfilerScope scope("fsRd", "FileServerST::Read");
   if (!HandleIsValid(handle)) return PosQIStreamBuffer();
   PosQIStreamBuffer piece;
-  if (ReadCached(handle, position, size, piece)) return piece;
+  if (ReadCached(handle, position, size, piece)) {
+    ReadAheadIfReached(handle, position);
+    return piece;
+  }
   platform::ScopedLock owner(ownerLock_);
   return ReadUncached(ReadHandleInfo::From(handle), position, size);
+}
+
+void FileServerST::ReadAheadIfReached(_fileServerHandle* handle, uint64_t position) {
+  ReadHandleInfo* const info = ReadHandleInfo::From(handle);
+  // Only a reader that goes through every page reaches the first page read
+  // ahead: a stream reading most of its bytes past the cache touches pages
+  // here and there, and asking ahead for it would read what it never takes.
+  if (position != info->readAheadTrigger.load(std::memory_order_relaxed)) return;
+  // Another thread driving the server is not waited for: the reader's next
+  // page asks again.
+  if (!ownerLock_.TryEnter()) return;
+  ReadAheadFrom(info, position);
+  ownerLock_.Leave();
+}
+
+void FileServerST::ReadAheadFrom(ReadHandleInfo* info, uint64_t position) {
+  if (info->readAheadWindow == 0 || position < info->readAheadStart) return;
+  if (position >= info->readAheadEnd) {
+    // Past the range read ahead: the next miss decides afresh.
+    info->readAheadTrigger.store(UINT64_MAX, std::memory_order_relaxed);
+    return;
+  }
+  // The reader has reached the range read ahead: the window after it is
+  // asked for now, so that it is read while the reader goes through this
+  // one, and the reader finds it in memory instead of waiting at its start.
+  const uint64_t window = std::min(info->readAheadWindow * 2, kMaxReadAheadWindow);
+  const uint64_t start = info->readAheadEnd;
+  info->readAheadWindow = window;
+  info->readAheadStart = start;
+  info->readAheadEnd = start + window;
+  const bool more = start < info->Size();
+  info->readAheadTrigger.store(more ? start : UINT64_MAX, std::memory_order_relaxed);
+  if (!more) return;
+  Request(nullptr, nullptr, kReadAheadPriority, info, start, window);
+  SubmitQueued(kReadAheadPriority, 0x7FFFFFFF, false);
 }
 
 bool FileServerST::TryRead(_fileServerHandle* handle, uint64_t position, uint64_t size,
@@ -1048,6 +1092,29 @@ bool FileServerST::TryRead(_fileServerHandle* handle, uint64_t position, uint64_
   if (idle) piece = Read(handle, position, size);
   ownerLock_.Leave();
   return idle;
+}
+
+FileServerST::ReadWait FileServerST::WaitForWorkerRead(_fileServerHandle* handle,
+                                                       uint64_t position, uint64_t size) {
+  if (!HandleIsValid(handle)) return ReadWait::kNone;
+  if (!ownerLock_.TryEnter()) return ReadWait::kBusy;
+  const ReadHandleInfo* const info = ReadHandleInfo::From(handle);
+  Ref<IOverlapped> operation;
+  if (started_ && info->readAheadWindow != 0 && position >= info->readAheadStart &&
+      position <= info->readAheadEnd) {
+    platform::ScopedLock lock(cacheLock_);
+    const FileCacheItem* const item = FindItem(info, position, size);
+    if (item != nullptr && !item->IsLoaded() && item->waiting.size() == 1) {
+      const FileRequest* const request = item->waiting.begin()->Get();
+      if (request->readOperation_ && !request->readOperation_->IsDone())
+        operation = request->readOperation_;
+    }
+  }
+  ownerLock_.Leave();
+  if (!operation) return ReadWait::kNone;
+  // Without the owner lock: the owner goes on meanwhile.
+  operation->WaitPerformed();
+  return ReadWait::kWaited;
 }
 
 bool FileServerST::LoadsOnlyForReader(const ReadHandleInfo* handle, const FileCacheItem* item,
@@ -1110,6 +1177,7 @@ PosQIStreamBuffer FileServerST::ReadUncached(ReadHandleInfo* info, uint64_t posi
   }
   Ref<FileRequest> request;
   if (loading) {
+    if (position == info->readAheadStart) ReadAheadFrom(info, position);
     request = Request(nullptr, nullptr, kReadPriority, handle, position, size);
   } else {
     const uint64_t chunk = RoundUp(std::max(kReadChunk, pageSize_), pageSize_);
@@ -1126,6 +1194,8 @@ PosQIStreamBuffer FileServerST::ReadUncached(ReadHandleInfo* info, uint64_t posi
     info->readAheadWindow = window;
     info->readAheadStart = position + window;
     info->readAheadEnd = position + 2 * window;
+    info->readAheadTrigger.store(position + window < info->Size() ? position + window : UINT64_MAX,
+                                 std::memory_order_relaxed);
   }
   if (request) {
     Ref<FileRequest> waited = request;

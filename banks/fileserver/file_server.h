@@ -28,6 +28,7 @@
 #include "platform/sync.h"
 
 class FileCacheItem;
+class FileCacheItemPool;
 class FileCacheStore;
 class FileCacheTouches;
 class ReadHandleInfo;
@@ -76,6 +77,17 @@ class FileServerST : public QIFileServerFunctions,
   // without waiting, otherwise.
   bool TryRead(_fileServerHandle* handle, uint64_t position, uint64_t size,
                PosQIStreamBuffer& piece);
+  // Any thread, for a reader going on sequentially whose piece the worker
+  // is reading for one request alone: waits until that read has been
+  // performed (not completed), so that TryRead may then take it. kBusy,
+  // without waiting, while another thread drives the server; kNone when
+  // there is no such read.
+  enum class ReadWait { kNone, kBusy, kWaited };
+  ReadWait WaitForWorkerRead(_fileServerHandle* handle, uint64_t position, uint64_t size);
+  // Any thread, without waiting: when a read of the page at the position
+  // has reached the range read ahead for a reader of the handle going
+  // through every page, asks for the window after it.
+  void ReadAheadIfReached(_fileServerHandle* handle, uint64_t position);
   PosQIStreamBuffer GetRequestData(FileReqRef request, uint64_t size, uint64_t position) override;
   FileRequestRange GetRequestRange(const FileReqRef& request) override;
   _fileServerHandle* OpenReadHandle(const char* name) override;
@@ -230,12 +242,15 @@ class FileServerST : public QIFileServerFunctions,
   void DeleteItem(FileCacheItem* item, ItemUseCloser* closer = nullptr);
   // Drops the handle's pieces that no request waits for and none locks.
   void DropIdleItems(const ReadHandleInfo* handle);
-  size_t FreeOneItemLocked(ItemUseCloser* closer = nullptr);
+  size_t FreeOneItemLocked(ItemUseCloser* closer = nullptr, bool applyTouches = true);
   PosQIStreamBuffer ItemBuffer(const FileCacheItem* item) const;
   // Marks the items readers found off the lock most recently used, and
   // lets go of those deleted meanwhile (with their pages).
   void ApplyTouches() const;
   PosQIStreamBuffer ReadUncached(ReadHandleInfo* handle, uint64_t position, uint64_t size);
+  // Under the owner lock: asks for the next window when the position lies
+  // in the range read ahead, and forgets the read-ahead otherwise.
+  void ReadAheadFrom(ReadHandleInfo* handle, uint64_t position);
   // Under the owner and cache locks, the worker with nothing left to
   // perform: whether the loading piece is read by nothing but one request,
   // the only one queued or the one whose finished read is the worker's only
@@ -288,6 +303,10 @@ class FileServerST : public QIFileServerFunctions,
 
   void RemoveKeepAlive();
   void SetOwner(uint32_t thread);
+
+  // The rooms of the cached pieces' records (under cacheLock_), first so
+  // that it goes after everything that may hold a piece.
+  const std::unique_ptr<FileCacheItemPool> itemPool_;
 
   // Owner side.
   mutable platform::CriticalSection ownerLock_;

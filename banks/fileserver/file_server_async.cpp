@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <list>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -375,7 +376,10 @@ PosQIStreamBuffer FileServerActObj::Read(_fileServerHandle* handle, uint64_t pos
   // A cached piece is the same bytes whichever request brought it: it is
   // taken on the caller's thread, without a round trip.
   PosQIStreamBuffer cached;
-  if (server_.ReadCached(handle, position, size, cached)) return cached;
+  if (server_.ReadCached(handle, position, size, cached)) {
+    server_.ReadAheadIfReached(handle, position);
+    return cached;
+  }
   const RString name = server_.GetReadHandleName(handle);
   Ref<RequestCompletion> preloaded;
   {
@@ -398,12 +402,10 @@ PosQIStreamBuffer FileServerActObj::Read(_fileServerHandle* handle, uint64_t pos
   }
   // A sequential reader's miss runs here while the front end has no command
   // to run and the server is idle, as the plain server runs a caller's
-  // read: two thread wake-ups per window cost more than reading a window the
-  // system has cached, and the bytes land in this thread's processor cache,
-  // where the caller reads them next.
+  // read; the bytes land in this thread's processor cache, where the caller
+  // reads them next.
   PosQIStreamBuffer piece;
-  if (unrunCommands_.load(std::memory_order_seq_cst) != 0 ||
-      !server_.TryRead(handle, position, size, piece)) {
+  if (!ReadOnCallerThread(handle, position, size, piece)) {
     ProfilerScope queued("FileServerActObj_ReadAsync", "FileServerActObj::Read");
     piece = Call(kRead,
                  [this, handle, position, size] { return server_.Read(handle, position, size); });
@@ -416,6 +418,26 @@ PosQIStreamBuffer FileServerActObj::Read(_fileServerHandle* handle, uint64_t pos
     if (!preloaded->IsDone() && preloaded->Request()) preloaded->MarkDone();
   }
   return piece;
+}
+
+bool FileServerActObj::ReadOnCallerThread(_fileServerHandle* handle, uint64_t position,
+                                          uint64_t size, PosQIStreamBuffer& piece) {
+  // A window the worker is reading is waited for here, and then taken on
+  // this thread, instead of asking the front end's thread to wait for it.
+  // A front end busy at that moment is given a few turns: it is mostly
+  // completing this very window.
+  constexpr int kBusyTurns = 64;
+  for (int busy = 0; unrunCommands_.load(std::memory_order_seq_cst) == 0;) {
+    if (server_.TryRead(handle, position, size, piece)) return true;
+    const FileServerST::ReadWait waited = server_.WaitForWorkerRead(handle, position, size);
+    if (waited == FileServerST::ReadWait::kNone) return false;
+    if (waited == FileServerST::ReadWait::kBusy) {
+      if (++busy > kBusyTurns) return false;
+      std::this_thread::yield();
+    }
+    if (server_.ReadCached(handle, position, size, piece)) return true;
+  }
+  return false;
 }
 
 void FileServerActObj::ProcessMainThreadWork() {

@@ -150,6 +150,12 @@ class FileServerActObj : public FileServerAsync {
   // Asks the plain server whether the completion's request has all its
   // pieces, and marks it done when so.
   bool RefreshDone(RequestCompletion& completion);
+  // A sequential reader's miss, read on the calling thread while the front
+  // end has no command to run: two thread wake-ups per window cost more
+  // than reading a window the system has cached. False when it is left to
+  // the front end's thread.
+  bool ReadOnCallerThread(_fileServerHandle* handle, uint64_t position, uint64_t size,
+                          PosQIStreamBuffer& piece);
   void QueuePreload(const Ref<RequestCompletion>& completion, RequestableObject* requester,
                     std::unique_ptr<RequestableObject::RequestContext> context);
 

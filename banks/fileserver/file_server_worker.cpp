@@ -51,7 +51,10 @@ FileServerWorkerThread::~FileServerWorkerThread() {
     nextIndex_ = 0;
     startedCount_ = 0;
   }
-  for (const Ref<IOverlapped>& operation : left) operation->OnDropped();
+  for (const Ref<IOverlapped>& operation : left) {
+    operation->Settle();
+    operation->OnDropped();
+  }
 }
 
 void FileServerWorkerThread::StartWorkerThread() {

@@ -50,6 +50,8 @@ class IOverlapped : public RefCount {
 
   // Performed, and ready for the owner's maintenance to complete it.
   bool IsDone() const { return done_.load(std::memory_order_acquire); }
+  // Any thread: returns once it has been performed, or dropped unperformed.
+  void WaitPerformed() const { settled_.wait(false, std::memory_order_acquire); }
   FileServerWorkerThread* Worker() const { return worker_; }
   // Whether the request it serves is urgent.
   bool ServesUrgentRequest() const;
@@ -57,10 +59,19 @@ class IOverlapped : public RefCount {
  private:
   friend class FileServerWorkerThread;
   // Publishes the operation's results to the threads that test IsDone.
-  void MarkDone() { done_.store(true, std::memory_order_release); }
+  void MarkDone() {
+    done_.store(true, std::memory_order_release);
+    Settle();
+  }
+  // Wakes the threads in WaitPerformed.
+  void Settle() {
+    settled_.store(true, std::memory_order_release);
+    settled_.notify_all();
+  }
 
   FileServerWorkerThread* worker_ = nullptr;
   std::atomic<bool> done_{false};
+  std::atomic<bool> settled_{false};
 };
 
 // Opens a file for reading; its result is the read handle's file.

@@ -4,6 +4,7 @@
 // in its handle cache after the last use so that a file many streams read is
 // opened once. The file is opened by an operation on the worker thread.
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -48,6 +49,10 @@ class ReadHandleInfo : public _fileServerHandle, public RefCount {
   uint64_t readAheadWindow = 0;
   uint64_t readAheadStart = 0;
   uint64_t readAheadEnd = 0;
+  // Any thread: a read of the page at this position has reached the range
+  // read ahead, and the next window should be asked for; the maximum while
+  // no read-ahead waits to be reached. Written under the owner lock.
+  std::atomic<uint64_t> readAheadTrigger{UINT64_MAX};
 
  private:
   friend class FileServerST;

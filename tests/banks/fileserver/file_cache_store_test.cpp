@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "banks/fileserver/file_cache_item.h"
@@ -61,3 +63,27 @@ TEST_F(FileCacheStoreTest, OlderFramesAreEvictedFirstAndUseMakesAnItemYoung) {
 }
 
 }  // namespace
+
+TEST(FileCacheItemPoolTest, RecordsDroppedOnAnyThreadGiveTheirRoomsToTheNextOnes) {
+  MemoryStore pages;
+  FileCacheItemPool pool;
+  constexpr int kCount = 1000;
+  constexpr int kRounds = 10;
+  std::set<const FileCacheItem*> rooms;
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<Ref<FileCacheItem>> items;
+    for (int i = 0; i < kCount; ++i) {
+      items.push_back(new (pool) FileCacheItem(nullptr, i * 4096u, 4096, pages));
+      ASSERT_EQ(items.back()->Position(), i * 4096u);
+      rooms.insert(items.back().Get());
+    }
+    // A reader on another thread drops the last references.
+    std::thread reader([held = std::move(items)]() mutable { held.clear(); });
+    reader.join();
+  }
+  // Every round after the first lives in the rooms of the ones before.
+  EXPECT_LE(rooms.size(), 2u * kCount);
+  // Records made on the heap go back to the heap.
+  const Ref<FileCacheItem> loose = new FileCacheItem(nullptr, 0, 4096, pages);
+  EXPECT_EQ(rooms.count(loose.Get()), 0u);
+}

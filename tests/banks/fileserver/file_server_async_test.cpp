@@ -349,8 +349,36 @@ TEST_F(FileServerAsyncTest, ASequentialReadersMissesWhileTheFrontEndIsIdleAreRea
     EXPECT_EQ(Text(frontEnd_.Read(handle, page * kPage, kPage)),
               Expected(page * kPage, kPage, kPages * kPage));
   }
-  EXPECT_GE(misses, 3);
-  EXPECT_LT(frontEnd_.Count(Number::kRead), misses);
+  // Six windows: the next is asked for as the reader reaches each, so it
+  // may be loaded already; those it is not are read or waited for on the
+  // reader's thread.
+  EXPECT_LE(frontEnd_.Count(Number::kRead), misses);
+  EXPECT_LT(frontEnd_.Count(Number::kRead), 6);
+  frontEnd_.CloseReadHandle(handle);
+}
+
+TEST_F(FileServerAsyncTest, ASequentialReaderWaitsForTheWorkersReadOfItsNextWindowWithoutACommand) {
+  constexpr uint64_t kPages = 64;
+  const std::string name = Write("a.bin", kPages * kPage);
+  _fileServerHandle* const handle = frontEnd_.OpenReadHandle(name.c_str());
+  // The first miss reads 8 pages and 8 ahead.
+  EXPECT_EQ(Text(frontEnd_.Read(handle, 0, kPage)), Expected(0, kPage, kPages * kPage));
+  WaitUntil([&] { return server_.IsCached(handle, 15 * kPage, kPage); });
+  frontEnd_.ClearLog();
+  // Reaching the pages read ahead asks for the next window, which the
+  // worker now holds at the gate.
+  io_.CloseGate();
+  for (uint64_t page = 8; page < 16; ++page) {
+    EXPECT_EQ(Text(frontEnd_.Read(handle, page * kPage, kPage)),
+              Expected(page * kPage, kPage, kPages * kPage));
+  }
+  PosQIStreamBuffer piece;
+  platform::Thread reader("reader", [&] { piece = frontEnd_.Read(handle, 16 * kPage, kPage); });
+  io_.WaitForReadAtGate();
+  io_.OpenGate();
+  reader.Join();
+  EXPECT_EQ(Text(piece), Expected(16 * kPage, kPage, kPages * kPage));
+  EXPECT_EQ(frontEnd_.Count(Number::kRead), 0);
   frontEnd_.CloseReadHandle(handle);
 }
 

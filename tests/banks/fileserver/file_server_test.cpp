@@ -266,9 +266,17 @@ TEST_F(FileServerTest, ReadAsksFor32KiBAndReadsTheNext32KiBAhead) {
   EXPECT_EQ(Text(piece), Expected(0, kPage, 100000));
   server_.WaitAllRequests();
   EXPECT_EQ(io_.Reads(), (std::vector<RecordedIo>{{true, 0, 32768}, {true, 32768, 32768}}));
-  // Every page of both is cached now: the next reads touch no disk.
+  // Every page of both is cached now: the next reads touch no disk, and a
+  // page read ahead that is not the first one asks for nothing more.
   EXPECT_EQ(Text(server_.Read(handle, 61440, kPage)), Expected(61440, kPage, 100000));
+  server_.WaitAllRequests();
   EXPECT_EQ(io_.Reads().size(), 2u);
+  // Reaching the first page read ahead asks for the next window, up to the
+  // end of the file.
+  EXPECT_EQ(Text(server_.Read(handle, 32768, kPage)), Expected(32768, kPage, 100000));
+  server_.WaitAllRequests();
+  EXPECT_EQ(io_.Reads(), (std::vector<RecordedIo>{
+                             {true, 0, 32768}, {true, 32768, 32768}, {true, 65536, 9 * kPage}}));
   server_.CloseReadHandle(handle);
 }
 
@@ -279,17 +287,15 @@ TEST_F(FileServerTest, ASequentialReaderMissesOncePerWindowAndTheWindowsGrow) {
   for (uint64_t position = 0; position < kSize; position += kPage)
     ASSERT_EQ(Text(server_.Read(handle, position, kPage)), Expected(position, kPage, kSize));
   server_.WaitAllRequests();
-  // Each miss lands where the last read-ahead ended: the read and its
-  // read-ahead double, up to 512 KiB, and no byte is read twice.
+  // The first miss reads 32 KiB and 32 KiB ahead; from then on each time
+  // the reader reaches the range read ahead, the window after it is asked
+  // for, twice as large, up to 512 KiB, and no byte is read twice.
   EXPECT_EQ(io_.Reads(), (std::vector<RecordedIo>{{true, 0, 32768},
                                                   {true, 32768, 32768},
                                                   {true, 65536, 65536},
-                                                  {true, 131072, 65536},
-                                                  {true, 196608, 131072},
-                                                  {true, 327680, 131072},
-                                                  {true, 458752, 262144},
-                                                  {true, 720896, 262144},
-                                                  {true, 983040, 65536}}));
+                                                  {true, 131072, 131072},
+                                                  {true, 262144, 262144},
+                                                  {true, 524288, 524288}}));
   // A miss anywhere else starts again with 32 KiB.
   server_.FlushBankItems(handle);
   io_.ClearReads();
@@ -315,12 +321,14 @@ TEST_F(FileServerTest, AReaderReadsItsQueuedReadAheadItselfUnlessSomeoneWaitsToB
     return taken;
   };
   // Nobody else waits for that window: the reader completes it on its own
-  // thread, without the owner.
+  // thread, without the owner, and asks for the next one.
   PosQIStreamBuffer piece;
   EXPECT_TRUE(tryReadElsewhere(8 * kPage, piece));
   EXPECT_EQ(Text(piece), Expected(8 * kPage, kPage, kSize));
-  EXPECT_EQ(server_.Worker().OperationCount(), 0);
-  EXPECT_EQ(io_.Reads(), (std::vector<RecordedIo>{{true, 0, 32768}, {true, 32768, 32768}}));
+  EXPECT_TRUE(server_.IsCached(handle, 15 * kPage, kPage));
+  server_.WaitAllRequests();
+  EXPECT_EQ(io_.Reads(), (std::vector<RecordedIo>{
+                             {true, 0, 32768}, {true, 32768, 32768}, {true, 65536, 65536}}));
 
   // The next window's read ahead now has a handler to tell: it is left to
   // the owner, whose thread the handler expects.

@@ -187,7 +187,7 @@ void ParamRawArray::ReleaseItemsForgettingFile(ParamTeardown& teardown) {
     }
     item->OnUsedZero();
   }
-  items_.Clear();
+  items_.ClearGivenUp();
 }
 
 size_t ParamRawArray::ItemsMemoryUsed() const {

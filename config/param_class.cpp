@@ -1,5 +1,6 @@
 #include "config/param_class.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -30,6 +31,25 @@ ParamEntryPtr ErrorPair() {
 // for the walks that visit every member).
 ParamClass* LoadedClass(ParamEntry& entry) {
   return entry.GetClassInterface();
+}
+
+// A parser builds a member with all it holds (nested members, lists, items)
+// before the next one, in one stretch of its arena: what lies between a
+// member and the next is the earlier one's part of the tree. Taking the tree
+// apart, that part is fetched while the later member goes, so that walking
+// it does not wait for one node, then its list, then a nested node, in turn.
+// Members apart from each other (in different blocks, or not built by a
+// parser) give no stretch, or one too long to be theirs, and are left alone.
+void PrefetchBuiltBetween(const ParamEntry* earlier, const ParamEntry* later) {
+  constexpr uintptr_t kLine = 64;
+  constexpr uintptr_t kLongest = 4096;
+  const auto from = reinterpret_cast<uintptr_t>(earlier);
+  const auto to = reinterpret_cast<uintptr_t>(later);
+  // The earlier member itself is fetched ahead already; one line is all
+  // that most members take.
+  if (to <= from + 2 * kLine || to - from > kLongest) return;
+  for (uintptr_t at = from + kLine; at < to; at += kLine)
+    __builtin_prefetch(reinterpret_cast<const void*>(at), 1);
 }
 
 }  // namespace
@@ -594,12 +614,13 @@ bool ParamClass::DestroyMembersReleasingLinks(ParamTeardown& teardown) {
   constexpr int kAhead = 8;
   const int count = members_.Size();
   std::unique_ptr<ParamEntry>* const slots = members_.Data();
-  for (int ahead = count - 1; ahead >= 0 && ahead >= count - kAhead; --ahead) {
+  for (int ahead = count - 1, stop = std::max(0, count - kAhead); ahead >= stop; --ahead) {
     __builtin_prefetch(slots[ahead].get());
   }
   for (int last = count - 1; last >= 0; --last) {
     if (last >= kAhead) __builtin_prefetch(slots[last - kAhead].get());
     ParamEntry* const member = slots[last].get();
+    if (last > 0) PrefetchBuiltBetween(slots[last - 1].get(), member);
     if (!teardown.IsPlain(member) && !member->TearDown(teardown)) {
       // The members after it are gone; their slots are empty.
       members_.Resize(last + 1);
@@ -608,7 +629,7 @@ bool ParamClass::DestroyMembersReleasingLinks(ParamTeardown& teardown) {
     // Gone, or a plain member whose memory goes with the arena.
     static_cast<void>(slots[last].release());
   }
-  members_.Clear();
+  members_.ClearGivenUp();
   return true;
 }
 

@@ -185,6 +185,18 @@ class AutoArray {
     capacity_ = 0;
   }
 
+  // Frees the storage of elements that were each moved from or given up
+  // already, so that they need no destructor (a released owner, a detached
+  // handle): Clear without the pass over them.
+  void ClearGivenUp() {
+    count_ = 0;
+    if (data_ != nullptr) {
+      WithPolicy([&](Allocator& policy) { policy.Free(data_, capacity_, sizeof(T)); });
+    }
+    data_ = nullptr;
+    capacity_ = 0;
+  }
+
   // Removes n elements at index and closes the gap, keeping the order of the
   // rest. A range outside the array (or a negative n) is reported and
   // changes nothing.

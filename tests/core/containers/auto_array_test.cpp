@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,22 @@ TEST(AutoArrayTest, ReallocToZeroFreesTheStorage) {
   EXPECT_EQ(array.Data(), nullptr);
   EXPECT_EQ(array.Size(), 0);
   EXPECT_EQ(array.MaxSize(), 0);
+}
+
+// Owners already given up need no destructor: the block goes back all the
+// same (the leak checker reports it otherwise) and the array is empty.
+TEST(AutoArrayTest, ClearGivenUpFreesTheBlockOfReleasedOwners) {
+  AutoArray<std::unique_ptr<int>> array;
+  std::vector<std::unique_ptr<int>> taken;
+  for (int i = 0; i < 40; ++i) array.Add(std::make_unique<int>(i));
+  for (int i = 0; i < array.Size(); ++i) taken.emplace_back(array[i].release());
+  array.ClearGivenUp();
+  EXPECT_EQ(array.Data(), nullptr);
+  EXPECT_EQ(array.Size(), 0);
+  EXPECT_EQ(array.MaxSize(), 0);
+  array.Add(std::make_unique<int>(7));
+  EXPECT_EQ(*array[0], 7);
+  EXPECT_EQ(*taken[39], 39);
 }
 
 TEST(AutoArrayTest, AddingAnElementOfAFullArrayCopiesItBeforeGrowing) {

@@ -42,7 +42,7 @@ NetMessage::~NetMessage() {
 }
 
 void NetMessage::Reset() {
-  state_ = net_message_state::kIdle;
+  SetState(net_message_state::kIdle);
   handler_ = nullptr;
   context_ = nullptr;
   threshold_ = net_message_state::kIdle;
@@ -73,7 +73,7 @@ bool NetMessage::SetFromDatagram(const uint8_t* datagram, uint64_t now) {
 void NetMessage::CopyFrom(const NetMessage& other) {
   channel_ = other.channel_;
   address_ = other.address_;
-  state_ = other.state_;
+  SetState(other.GetState());
   const uint8_t* from = other.buffer_.get();
   uint8_t* to = buffer_.get();
   WriteLe16(to + kFlagsOffset,
@@ -162,7 +162,7 @@ void NetMessage::Cancel() {
 }
 
 void NetMessage::Notify(uint32_t state) {
-  state_ = state;
+  SetState(state);
   if (handler_ != nullptr && NetMessageNotificationWanted(state, threshold_)) {
     threshold_ = handler_(*this, state, context_);
   }
@@ -170,5 +170,6 @@ void NetMessage::Notify(uint32_t state) {
 
 bool NetMessage::IsFinished() const {
   using namespace net_message_state;
-  return state_ == kSent || state_ == kSentAgain || state_ == kAcknowledged;
+  const uint32_t state = GetState();
+  return state == kSent || state == kSentAgain || state == kAcknowledged;
 }

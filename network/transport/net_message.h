@@ -4,6 +4,7 @@
 // unacknowledged, and an optional handler told about its progress. Messages
 // come from the NetMessagePool and are held by counted reference.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -90,8 +91,8 @@ class NetMessage : public RefCountSafe {
   NetMessageChannel* GetChannel() const { return channel_; }
   uint64_t GetTime() const { return time_; }
   void SetTime(uint64_t time) { time_ = time; }
-  uint32_t GetState() const { return state_; }
-  void SetState(uint32_t state) { state_ = state; }
+  uint32_t GetState() const { return state_.load(std::memory_order_acquire); }
+  void SetState(uint32_t state) { state_.store(state, std::memory_order_release); }
   bool IsFinished() const;
 
   uint32_t Capacity() const { return capacity_; }
@@ -128,7 +129,9 @@ class NetMessage : public RefCountSafe {
 
   NetMessageChannel* channel_ = nullptr;
   NetAddress address_;
-  uint32_t state_ = net_message_state::kIdle;
+  // The listener sets it once the datagram left, without the channel lock
+  // that other threads read it under (the channel statistics).
+  std::atomic<uint32_t> state_ = net_message_state::kIdle;
   std::unique_ptr<uint8_t[]> buffer_;
   uint32_t capacity_ = 0;
   uint32_t size_ = 0;

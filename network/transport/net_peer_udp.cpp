@@ -236,7 +236,8 @@ void NetPeerUDP::ScrambleBody(const uint8_t* clearHeader, uint8_t* datagram) con
                           ReadLe16(clearHeader + kLengthOffset));
 }
 
-bool NetPeerUDP::SealLocked(NetMessage& message, const NetAddress& to, uint8_t* wire) {
+bool NetPeerUDP::SealLocked(NetMessage& message, const NetAddress& to, uint64_t sendTime,
+                            uint8_t* wire) {
   uint8_t* const clear = message.GetHeader();
   const uint32_t size = message.Size();
   if (size < kDatagramHeaderSize || size > kMaxDatagram || ReadLe16(clear) != size) return false;
@@ -245,8 +246,7 @@ bool NetPeerUDP::SealLocked(NetMessage& message, const NetAddress& to, uint8_t* 
   ScrambleBody(clear, wire);
   ScrambleHeader(wire);
   if (tap_ != nullptr) {
-    tap_->OnDatagram(TapDirection::kSent, to, clock_.NowMicroseconds(), message.GetHeader(), wire,
-                     size);
+    tap_->OnDatagram(TapDirection::kSent, to, sendTime, message.GetHeader(), wire, size);
   }
   return true;
 }
@@ -255,7 +255,7 @@ uint32_t NetPeerUDP::SendDatagram(NetMessage& message, const NetAddress& to) {
   std::lock_guard guard(lock_);
   if (socketClosed_) return kSendFailed;
   uint8_t wire[kMaxDatagram];
-  if (!SealLocked(message, to, wire)) return kSendFailed;
+  if (!SealLocked(message, to, clock_.NowMicroseconds(), wire)) return kSendFailed;
   if (muted_.load()) return kSent;
   // Linux reports no connection resets for unconnected UDP sockets (and
   // has no switch to turn them off): a failed send is simply a failure.
@@ -456,7 +456,10 @@ int NetPeerUDP::SendPhase() {
       const NetAddress to =
           channel->IsConnectionless() ? message->GetAddress() : channel->GetRemoteAddress();
       uint8_t* const wire = sendBuffers_.get() + batched * kMaxDatagram;
-      send.batched = SealLocked(*message, to, wire);
+      // The capture shows the send time the channel stamped and keeps its
+      // rules by, not a later reading of the clock, which a thread
+      // preempted in between would push back.
+      send.batched = SealLocked(*message, to, sendTime, wire);
       if (send.batched) batch[batched++] = {wire, message->Size(), to};
       send.message = std::move(message);
     }

@@ -157,9 +157,9 @@ class NetPeerUDP final : public NetPeer {
   };
   int SendPhase();
   // Checksums, copies and scrambles the message's datagram into `wire`
-  // (kMaxDatagram bytes) and shows it to the tap; false when its size is
-  // wrong. Peer lock held.
-  bool SealLocked(NetMessage& message, const NetAddress& to, uint8_t* wire);
+  // (kMaxDatagram bytes) and shows it to the tap as sent at `sendTime`;
+  // false when its size is wrong. Peer lock held.
+  bool SealLocked(NetMessage& message, const NetAddress& to, uint64_t sendTime, uint8_t* wire);
   // Sends a pass's datagrams; delivered[i] tells whether the i-th left.
   void SendBatchLocked(const OutgoingDatagram* batch, size_t count, bool* delivered);
   // The next datagram to send, taken from its channel (`from`), or none;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -163,7 +164,7 @@ std::unique_ptr<DatagramSocket> BoundLinkSocket(LinkSimulator& link) {
 }
 
 // A peer over `socket` whose passes the test runs on `clock`.
-Ref<NetPeerUDP> PeerOver(std::unique_ptr<DatagramSocket> socket, const ManualNetClock& clock,
+Ref<NetPeerUDP> PeerOver(std::unique_ptr<DatagramSocket> socket, const NetClock& clock,
                          RawDatagramHandler raw = {}) {
   NetPeerUdpSettings settings;
   settings.clock = &clock;
@@ -274,6 +275,65 @@ TEST(NetPeerUdpPassTest, EachDatagramOfAPassGetsItsOwnSendResult) {
     }
     EXPECT_EQ(socket.left, (std::vector<size_t>{messages[0]->Size(), messages[2]->Size()}));
     EXPECT_EQ(peer->GetFigures().sent, 2u);
+    channel->Close();
+    peer->Close();
+  }
+  NetTransportConfig::Apply(NetTransportConfig{});
+}
+
+// A clock one microsecond further on at every reading: no two readings agree.
+class TickingNetClock final : public NetClock {
+ public:
+  uint64_t NowMicroseconds() const override { return ++now_; }
+
+ private:
+  mutable std::atomic<uint64_t> now_{1000000};
+};
+
+// The time the tap gives each datagram the peer sent, by serial.
+class SendTimeTap final : public DatagramTap {
+ public:
+  void OnDatagram(TapDirection direction, const NetAddress&, uint64_t time, const uint8_t* clear,
+                  const uint8_t*, size_t) override {
+    if (direction == TapDirection::kSent) {
+      sent.push_back({DatagramHeader::Decode(clear).serial, time});
+    }
+  }
+  struct Sent {
+    uint32_t serial;
+    uint64_t time;
+  };
+  std::vector<Sent> sent;
+};
+
+// A capture shows each datagram at the send time its channel stamped and
+// keeps its rules by (timing requests at least 3 s apart), not at a later
+// reading of the clock, which a preempted listener would push back.
+TEST(NetPeerUdpPassTest, TheTapSeesEachSentDatagramAtItsChannelsSendTime) {
+  NetTransportConfig lifted;
+  lifted.initBandwidth = lifted.maxBandwidth;
+  NetTransportConfig::Apply(lifted);
+  {
+    TickingNetClock clock;
+    LinkSimulator link(clock, LinkSettings{}, 1);
+    const Ref<NetPeerUDP> peer = PeerOver(BoundLinkSocket(link), clock);
+    SendTimeTap tap;
+    peer->SetTap(&tap);
+    const Ref<NetChannelBasic> channel(new NetChannelBasic(false, clock));
+    ASSERT_EQ(channel->Open(peer.Get(), NetAddress{0x0A000009, 7000}), channel_open::kOpened);
+    for (int n = 0; n < 3; ++n) {
+      const Ref<NetMessage> message = GlobalNetMessagePool().newMessage(8, channel.Get());
+      message->SetFlags(0, net_flags::kGuaranteed);
+      ASSERT_TRUE(channel->Enqueue(*message, false));
+    }
+    peer->RunListenerPass(clock.NowMicroseconds());
+
+    ASSERT_EQ(tap.sent.size(), 3u);
+    for (const SendTimeTap::Sent& sent : tap.sent) {
+      EXPECT_NE(sent.time, 0u) << sent.serial;
+      EXPECT_EQ(sent.time, channel->GetSendTime(sent.serial)) << sent.serial;
+    }
+    peer->SetTap(nullptr);
     channel->Close();
     peer->Close();
   }

@@ -2,7 +2,7 @@
 // run of guaranteed messages, clean and through 20 % loss, checked in order
 // and captured for the wire checker; binding to the candidate ports; and
 // closing while a handler on the listener waits for a lock the closing
-// thread took.
+// thread took; statistics read while the listener sends.
 
 #include <gtest/gtest.h>
 
@@ -221,6 +221,65 @@ TEST_P(UdpPeerExchangeTest, TenThousandGuaranteedMessagesArriveInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CleanAndLossy, UdpPeerExchangeTest, ::testing::Values(0.0, 0.2));
+
+// Session threads read a channel's statistics while its listener sends: the
+// state a sent message gets once its datagram left is read meanwhile under
+// the channel lock (the thread sanitizer checks that the two agree).
+TEST(UdpPeerStatisticsTest, PendingStatisticsAreReadWhileTheListenerSends) {
+  NetTransportConfig lifted;
+  lifted.initBandwidth = lifted.maxBandwidth;
+  lifted.rcvBufSize = 1 << 20;
+  NetTransportConfig::Apply(lifted);
+  {
+    constexpr uint32_t kMessages = 2000;
+    constexpr uint32_t kWindow = 128;
+    const Ref<NetPeerUDP> sender = StartPeer(0.0, 13);
+    const Ref<NetPeerUDP> receiver = StartPeer(0.0, 14);
+    const Ref<NetChannelBasic> out(new NetChannelBasic(false));
+    const Ref<NetChannelBasic> in(new NetChannelBasic(false));
+    OrderedInbox inbox;
+    in->SetReceiveHandler(&OrderedInbox::Handler, &inbox);
+    ASSERT_EQ(in->Open(receiver.Get(), NetAddress::Loopback(sender->GetPort())),
+              channel_open::kOpened);
+    ASSERT_EQ(out->Open(sender.Get(), NetAddress::Loopback(receiver->GetPort())),
+              channel_open::kOpened);
+
+    std::atomic<bool> sending{true};
+    std::atomic<uint32_t> mostUnacknowledged{0};
+    std::thread reader([&] {
+      while (sending.load()) {
+        PendingStats stats;
+        out->GetPendingStats(stats);
+        if (stats.unacknowledged > mostUnacknowledged.load()) {
+          mostUnacknowledged.store(stats.unacknowledged);
+        }
+        platform::YieldThread();
+      }
+    });
+    // No assertion may leave while the reader runs.
+    bool queued = true;
+    for (uint32_t index = 0; queued && index < kMessages; ++index) {
+      inbox.WaitBelow(index, kWindow);
+      const Ref<NetMessage> message = GlobalNetMessagePool().newMessage(32, out.Get());
+      std::vector<uint8_t> body(32, 0);
+      std::memcpy(body.data(), &index, sizeof index);
+      message->setData(body.data(), body.size());
+      message->SetFlags(0, net_flags::kGuaranteed);
+      queued = out->Enqueue(*message, false);
+    }
+    if (queued) inbox.WaitBelow(kMessages, 1);
+    sending.store(false);
+    reader.join();
+    EXPECT_TRUE(queued);
+    EXPECT_EQ(inbox.Count(), kMessages);
+    EXPECT_GT(mostUnacknowledged.load(), 0u);
+    out->Close();
+    in->Close();
+    sender->Close();
+    receiver->Close();
+  }
+  NetTransportConfig::Apply(NetTransportConfig{});
+}
 
 TEST(UdpPeerBindTest, TakenCandidateIsSkippedAndPidTriesOnlyTheConfiguredPort) {
   const uint16_t port = FreePort(12);

@@ -157,6 +157,17 @@ void CheckWithTshark(const std::filesystem::path& capture) {
   EXPECT_GT(packets, 0);
 }
 
+// A guaranteed 32-byte message on the channel whose body starts with its
+// index, so the receiver can tell the order it arrived in.
+Ref<NetMessage> NumberedGuaranteedMessage(NetChannelBasic& channel, uint32_t index) {
+  const Ref<NetMessage> message = GlobalNetMessagePool().newMessage(32, &channel);
+  std::vector<uint8_t> body(32, 0);
+  std::memcpy(body.data(), &index, sizeof index);
+  message->setData(body.data(), body.size());
+  message->SetFlags(0, net_flags::kGuaranteed);
+  return message;
+}
+
 class UdpPeerExchangeTest : public ::testing::TestWithParam<double> {
  protected:
   void SetUp() override {
@@ -197,11 +208,7 @@ TEST_P(UdpPeerExchangeTest, TenThousandGuaranteedMessagesArriveInOrder) {
 
   for (uint32_t index = 0; index < kMessages; ++index) {
     inbox.WaitBelow(index, kWindow);
-    const Ref<NetMessage> message = GlobalNetMessagePool().newMessage(32, out.Get());
-    std::vector<uint8_t> body(32, 0);
-    std::memcpy(body.data(), &index, sizeof index);
-    message->setData(body.data(), body.size());
-    message->SetFlags(0, net_flags::kGuaranteed);
+    const Ref<NetMessage> message = NumberedGuaranteedMessage(*out, index);
     message->OrderAfterPrevious();
     ASSERT_TRUE(out->Enqueue(*message, false));
   }
@@ -260,11 +267,7 @@ TEST(UdpPeerStatisticsTest, PendingStatisticsAreReadWhileTheListenerSends) {
     bool queued = true;
     for (uint32_t index = 0; queued && index < kMessages; ++index) {
       inbox.WaitBelow(index, kWindow);
-      const Ref<NetMessage> message = GlobalNetMessagePool().newMessage(32, out.Get());
-      std::vector<uint8_t> body(32, 0);
-      std::memcpy(body.data(), &index, sizeof index);
-      message->setData(body.data(), body.size());
-      message->SetFlags(0, net_flags::kGuaranteed);
+      const Ref<NetMessage> message = NumberedGuaranteedMessage(*out, index);
       queued = out->Enqueue(*message, false);
     }
     if (queued) inbox.WaitBelow(kMessages, 1);

@@ -36,39 +36,51 @@ function(vorn_add_gtest target)
   set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 900)
 endfunction()
 
+# vorn_unity_batches(<target>)
+#
+# Compiles the sources of <target> in unity batches of VORN_UNITY_BATCH_SIZE
+# files: headers are parsed and templates instantiated once per batch.
+# Neighbours in the folder order go to different batches: files on one
+# subject tend to name their helpers alike, files on different subjects
+# rarely do. A source that cannot share a batch sets
+# SKIP_UNITY_BUILD_INCLUSION; one with compile options or definitions of its
+# own is left out too, as a batch is compiled with one set of flags.
+function(vorn_unity_batches target)
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  set(batched)
+  foreach(source ${sources})
+    get_source_file_property(skip ${source} SKIP_UNITY_BUILD_INCLUSION)
+    get_source_file_property(options ${source} COMPILE_OPTIONS)
+    get_source_file_property(definitions ${source} COMPILE_DEFINITIONS)
+    get_source_file_property(flags ${source} COMPILE_FLAGS)
+    if(NOT skip AND NOT options AND NOT definitions AND NOT flags)
+      list(APPEND batched ${source})
+    endif()
+  endforeach()
+  list(LENGTH batched count)
+  if(count EQUAL 0)
+    return()
+  endif()
+  math(EXPR batches "(${count} + ${VORN_UNITY_BATCH_SIZE} - 1) / ${VORN_UNITY_BATCH_SIZE}")
+  set(index 0)
+  foreach(source ${batched})
+    math(EXPR batch "${index} % ${batches}")
+    set_source_files_properties(${source} PROPERTIES UNITY_GROUP ${target}_${batch})
+    math(EXPR index "${index} + 1")
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()
+
 # vorn_speed_up_compiling(<target>)
 #
 # For test and benchmark executables, whose compile time is mostly the code
 # the test macros expand to under the sanitizers: sources are compiled in
-# unity batches (headers parsed and templates instantiated once per batch)
-# and with line tables only (enough for sanitizer reports and backtraces).
-# Neighbours in the folder order go to different batches: files on one
-# subject tend to name their helpers alike, files on different subjects
-# rarely do. A source that cannot share a batch sets
-# SKIP_UNITY_BUILD_INCLUSION.
+# unity batches (above) and with line tables only (enough for sanitizer
+# reports and backtraces).
 function(vorn_speed_up_compiling target)
   if(VORN_UNITY_TESTS)
-    get_target_property(sources ${target} SOURCES)
-    list(FILTER sources INCLUDE REGEX "\\.cpp$")
-    set(batched)
-    foreach(source ${sources})
-      get_source_file_property(skip ${source} SKIP_UNITY_BUILD_INCLUSION)
-      if(NOT skip)
-        list(APPEND batched ${source})
-      endif()
-    endforeach()
-    list(LENGTH batched count)
-    if(count EQUAL 0)
-      return()
-    endif()
-    math(EXPR batches "(${count} + ${VORN_UNITY_BATCH_SIZE} - 1) / ${VORN_UNITY_BATCH_SIZE}")
-    set(index 0)
-    foreach(source ${batched})
-      math(EXPR batch "${index} % ${batches}")
-      set_source_files_properties(${source} PROPERTIES UNITY_GROUP ${target}_${batch})
-      math(EXPR index "${index} + 1")
-    endforeach()
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    vorn_unity_batches(${target})
   endif()
   if(VORN_TEST_DEBUG_INFO)
     target_compile_options(${target} PRIVATE ${VORN_TEST_DEBUG_INFO})
@@ -168,6 +180,12 @@ function(vorn_subsystem folder)
   endforeach()
   add_library(${target} STATIC ${sources})
   target_link_libraries(${target} PUBLIC vorn_options ${ARG_DEPS})
+  # A library source averages tens of thousands of preprocessed lines, most
+  # of them the same headers as its neighbours'. Source properties that keep
+  # a file out of the batches must be set before the subsystem is declared.
+  if(VORN_UNITY_LIBRARIES)
+    vorn_unity_batches(${target})
+  endif()
 
   set(test_dir ${PROJECT_SOURCE_DIR}/tests/${folder})
   if(VORN_BUILD_TESTS AND EXISTS ${test_dir})

@@ -16,7 +16,7 @@
 namespace {
 
 template <typename Row>
-std::vector<Row> Join(std::initializer_list<std::span<const Row>> groups) {
+std::vector<Row> JoinRows(std::initializer_list<std::span<const Row>> groups) {
   std::vector<Row> rows;
   for (const std::span<const Row> group : groups) rows.insert(rows.end(), group.begin(), group.end());
   return rows;
@@ -25,17 +25,21 @@ std::vector<Row> Join(std::initializer_list<std::span<const Row>> groups) {
 }  // namespace
 
 std::span<const UnaryOperatorInfo> CoreUnaryRows() {
-  static const std::vector<UnaryOperatorInfo> rows = Join({NumberUnaryRows(), ArrayUnaryRows(), StringUnaryRows(), VariableUnaryRows(), ControlUnaryRows()});
+  static const std::vector<UnaryOperatorInfo> rows =
+      JoinRows({NumberUnaryRows(), ArrayUnaryRows(), StringUnaryRows(), VariableUnaryRows(),
+                ControlUnaryRows()});
   return rows;
 }
 
 std::span<const BinaryOperatorInfo> CoreBinaryRows() {
-  static const std::vector<BinaryOperatorInfo> rows = Join({NumberBinaryRows(), ArrayBinaryRows(), StringBinaryRows(), VariableBinaryRows(), ControlBinaryRows()});
+  static const std::vector<BinaryOperatorInfo> rows =
+      JoinRows({NumberBinaryRows(), ArrayBinaryRows(), StringBinaryRows(), VariableBinaryRows(),
+                ControlBinaryRows()});
   return rows;
 }
 
 std::span<const NularOperatorInfo> CoreNularRows() {
-  static const std::vector<NularOperatorInfo> rows = Join({ControlNularRows()});
+  static const std::vector<NularOperatorInfo> rows = JoinRows({ControlNularRows()});
   return rows;
 }
 

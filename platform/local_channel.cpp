@@ -33,7 +33,7 @@ bool PollFor(int socket, short events, uint32_t timeoutMs) {
   }
 }
 
-bool FillAddress(const std::string& path, sockaddr_un* address) {
+bool FillLocalAddress(const std::string& path, sockaddr_un* address) {
   *address = {};
   address->sun_family = AF_UNIX;
   if (path.empty() || path.size() >= sizeof(address->sun_path)) return false;
@@ -157,7 +157,7 @@ LocalChannelListener& LocalChannelListener::operator=(LocalChannelListener&& oth
 bool LocalChannelListener::Listen(const std::string& path, std::string* error) {
   Close();
   sockaddr_un address;
-  if (!FillAddress(path, &address)) {
+  if (!FillLocalAddress(path, &address)) {
     *error = "the socket path \"" + path + "\" is empty or too long";
     return false;
   }
@@ -222,7 +222,7 @@ void LocalChannelListener::Close() {
 
 LocalChannel ConnectLocalChannel(const std::string& path) {
   sockaddr_un address;
-  if (!FillAddress(path, &address)) return {};
+  if (!FillLocalAddress(path, &address)) return {};
   const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (socket < 0) return {};
   if (connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {

@@ -24,7 +24,7 @@ struct KernelDirectoryEntry {
   char name[1];
 };
 
-bool IsFolder(int folderDescriptor, const KernelDirectoryEntry& entry) {
+bool IsFolderEntry(int folderDescriptor, const KernelDirectoryEntry& entry) {
   if (entry.type != DT_UNKNOWN) return entry.type == DT_DIR;
   struct stat status {};
   return ::fstatat(folderDescriptor, entry.name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -71,7 +71,7 @@ bool ForEachFolderEntrySignalSafe(const char* folder, FolderEntryVisitor visit, 
       const auto& entry = *reinterpret_cast<const KernelDirectoryEntry*>(buffer + offset);
       offset += entry.recordLength;
       if (std::strcmp(entry.name, ".") == 0 || std::strcmp(entry.name, "..") == 0) continue;
-      stopped = visit(entry.name, IsFolder(descriptor, entry), user);
+      stopped = visit(entry.name, IsFolderEntry(descriptor, entry), user);
     }
   }
   ::close(descriptor);

@@ -8,7 +8,9 @@
 #include "core/memory/mem_table.h"
 #include "platform/virtual_memory.h"
 
-namespace {
+// Named rather than anonymous: the pool, a class the header declares, holds
+// chunk lists as members.
+namespace fast_alloc_chunks {
 
 // Written at the start of every chunk, in the chunk's own memory.
 struct ChunkHeader {
@@ -22,28 +24,6 @@ struct ChunkHeader {
   ChunkHeader* previous;
 };
 static_assert(sizeof(ChunkHeader) == 48);
-
-// A free element holds the next free element and its chunk. Elements may be
-// only 4-byte aligned, so the links are copied rather than dereferenced.
-void* LoadNext(const void* element) {
-  void* next = nullptr;
-  std::memcpy(&next, element, sizeof next);
-  return next;
-}
-void StoreFreeLinks(void* element, void* next, ChunkHeader* chunk) {
-  std::memcpy(element, &next, sizeof next);
-  std::memcpy(static_cast<char*>(element) + sizeof next, &chunk, sizeof chunk);
-}
-
-size_t RoundUp(size_t value, size_t unit) {
-  return (value + unit - 1) / unit * unit;
-}
-
-size_t NextPowerOfTwo(size_t value) {
-  size_t power = 1;
-  while (power < value) power <<= 1;
-  return power;
-}
 
 class ChunkList {
  public:
@@ -71,6 +51,35 @@ class ChunkList {
   ChunkHeader* first_ = nullptr;
   size_t count_ = 0;
 };
+
+}  // namespace fast_alloc_chunks
+
+namespace {
+
+using fast_alloc_chunks::ChunkHeader;
+using fast_alloc_chunks::ChunkList;
+
+// A free element holds the next free element and its chunk. Elements may be
+// only 4-byte aligned, so the links are copied rather than dereferenced.
+void* LoadNext(const void* element) {
+  void* next = nullptr;
+  std::memcpy(&next, element, sizeof next);
+  return next;
+}
+void StoreFreeLinks(void* element, void* next, ChunkHeader* chunk) {
+  std::memcpy(element, &next, sizeof next);
+  std::memcpy(static_cast<char*>(element) + sizeof next, &chunk, sizeof chunk);
+}
+
+size_t RoundUp(size_t value, size_t unit) {
+  return (value + unit - 1) / unit * unit;
+}
+
+size_t NextPowerOfTwo(size_t value) {
+  size_t power = 1;
+  while (power < value) power <<= 1;
+  return power;
+}
 
 std::mutex gTableMutex;
 FastCAlloc* gTable[FastCAlloc::kMaxFastCAllocs];

@@ -17,7 +17,7 @@ constexpr uint64_t kSmallAddressSpace = 3221225472ull;
 constexpr int64_t kMinimumMb = 256;
 constexpr int64_t kMaximumMb = 3071;
 
-bool StartsWithNoCase(const char* text, const char* end, const char* prefix) {
+bool RangeStartsWithNoCase(const char* text, const char* end, const char* prefix) {
   for (; *prefix != '\0'; ++text, ++prefix) {
     if (text == end) return false;
     char c = *text;
@@ -88,7 +88,7 @@ bool FindMaxMemOption(const char* rawCommandLine, size_t length, int& megabytes)
     const char* next = argument;
     while (next < end && *next != '\0') ++next;
     if (argument < next && (*argument == '-' || *argument == '/') &&
-        StartsWithNoCase(argument + 1, next, "maxmem=")) {
+        RangeStartsWithNoCase(argument + 1, next, "maxmem=")) {
       // The argument is NUL-terminated within the raw command line, or at
       // its cut end; copy it so that atoi never reads past it.
       char value[32] = {};

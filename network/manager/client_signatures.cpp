@@ -16,7 +16,6 @@ namespace {
 
 constexpr int32_t kDataAnswerType = 110;
 constexpr int32_t kFileAnswerType = 140;
-constexpr uint32_t kBankCountChannelFlag = 0x80000000u;
 constexpr char kMissingSignatureText[] = "STR_SIGNATURE_MISSING";
 
 NetworkRawData Raw(const AutoArray<uint8_t>& bytes) {

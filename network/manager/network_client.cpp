@@ -51,8 +51,6 @@ constexpr StateName kClientStateNames[] = {
 
 // The chat channel of system lines.
 constexpr int32_t kSystemChatChannel = 17;
-// The server announces this bank count in a chat channel with the top bit.
-constexpr uint32_t kBankCountChannelFlag = 0x80000000u;
 
 class ReportLogDisplay final : public ClientMessageDisplay {};
 

@@ -38,6 +38,9 @@ class ClientSignatures;
 class MissionHeaderMessage;
 class NetworkSimpleObject;
 
+// The server announces its bank count in a chat channel with the top bit.
+inline constexpr uint32_t kBankCountChannelFlag = 0x80000000u;
+
 // Client states; 1 has no name.
 namespace client_state {
 inline constexpr int32_t kNone = 0;

@@ -20,9 +20,7 @@ namespace {
 
 using Link = NetworkPlayerObjectInfo::BubbleLink;
 
-constexpr int32_t kClientStateMissionReceived = 8;
 constexpr int32_t kClientStatePlaying = 10;
-constexpr int32_t kUpdateClientInfoDpid = 133;
 constexpr int32_t kUpdateStrategyV3 = 3;
 constexpr int32_t kCreateClientCameraPositionType = 137;
 constexpr int32_t kNoWorldList = 5;

@@ -19,7 +19,7 @@ namespace {
 
 constexpr int32_t kClientState = 5;
 constexpr int32_t kPlayerClientState = 6;
-constexpr int32_t kLogin = 13;
+constexpr int32_t kLoginMessage = 13;
 constexpr int32_t kTransferFileToServer = 25;
 constexpr int32_t kCustomFilesWanted = 128;
 
@@ -33,7 +33,7 @@ bool PlayerMessageRows::Handles(int32_t type) {
   switch (type) {
     case kClientState:
     case kPlayerClientState:
-    case kLogin:
+    case kLoginMessage:
     case kTransferFileToServer:
     case kCustomFilesWanted:
     case kPublicKeyType:
@@ -58,7 +58,7 @@ bool PlayerMessageRows::OnMessage(int32_t from, NetworkMessage& message, int32_t
       connections_.OnPlayerClientState(from, body.dpnid, body.clientState);
       return true;
     }
-    case kLogin: {
+    case kLoginMessage: {
       PlayerIdentity identity;
       if (!Read(message, identity)) return false;
       logins_.OnLogin(from, identity);
@@ -106,7 +106,7 @@ void AddPlayerConnectionServerMessageRows(ServerMessageTable& table) {
       connections->OnMessage(from, message, type);
     }
   };
-  for (const int32_t type : {kClientState, kPlayerClientState, kLogin, kTransferFileToServer,
+  for (const int32_t type : {kClientState, kPlayerClientState, kLoginMessage, kTransferFileToServer,
                              kCustomFilesWanted, kPublicKeyType, kPublicKeyAckType}) {
     table.Set(type, handler);
   }

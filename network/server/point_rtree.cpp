@@ -4,7 +4,9 @@
 #include <cfloat>
 #include <numbers>
 
-namespace {
+// Named rather than anonymous: the tree's nodes, a class the header declares,
+// hold boxes as members.
+namespace point_rtree_boxes {
 
 struct Box {
   float minX = FLT_MAX;
@@ -29,6 +31,12 @@ struct Box {
   bool Contains(float x, float z) const { return x >= minX && x <= maxX && z >= minZ && z <= maxZ; }
   bool operator==(const Box&) const = default;
 };
+
+}  // namespace point_rtree_boxes
+
+namespace {
+
+using point_rtree_boxes::Box;
 
 }  // namespace
 

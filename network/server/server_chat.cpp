@@ -94,7 +94,6 @@ constexpr int32_t kChatRowTypes[] = {
 };
 
 constexpr int32_t kClientStateConnected = 3;
-constexpr int32_t kClientStateMissionReceived = 8;
 constexpr int32_t kClientStateGameLoaded = 9;
 constexpr int32_t kClientStatePlaying = 10;
 constexpr int32_t kStaticMapObject = 1;

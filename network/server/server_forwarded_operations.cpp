@@ -28,8 +28,6 @@
 
 namespace {
 
-// A player whose client has its mission: scripts may refer to its objects.
-constexpr int32_t kClientStateMissionReceived = 8;
 // The update class whose message an object sends straight after its step.
 constexpr int32_t kUpdateBacktracking = 4;
 

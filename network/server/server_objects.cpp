@@ -22,12 +22,10 @@ namespace {
 
 constexpr int32_t kStateLoadingGame = 5;
 constexpr int32_t kStatePlaying = 6;
-constexpr int32_t kClientStateMissionReceived = 8;
 constexpr int32_t kCreateClientCameraPosition = 137;
 constexpr int32_t kCreateShot = 49;
 constexpr int32_t kUpdateMan = 61;
 constexpr int32_t kUpdatePositionTurret = 113;
-constexpr int32_t kUpdateClientInfoDpid = 133;
 constexpr int32_t kHeadingPositionType = 224;
 // How far a person may stand from a vehicle it asks about, on each side of
 // the two bounding boxes.

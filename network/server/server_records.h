@@ -25,6 +25,10 @@ class TrackSoftLinks;
 
 // The lowest float in every component: no position.
 inline constexpr float kNoPositionComponent = -FLT_MAX;
+// The client state of a player whose client has received the mission.
+inline constexpr int32_t kClientStateMissionReceived = 8;
+// The message type of a client's own info update.
+inline constexpr int32_t kUpdateClientInfoDpid = 133;
 
 // Minimum, maximum, sum, count and last sample of one statistic.
 struct PlayerStatistic {

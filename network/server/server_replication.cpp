@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr int32_t kClientStateMissionReceived = 8;
 constexpr int32_t kStateSendingMission = 4;
 constexpr int32_t kStateLoadingGame = 5;
 // The status kind under which a joining player is told the storage

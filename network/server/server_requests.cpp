@@ -63,7 +63,6 @@ constexpr int32_t kPlayerAction = 205;
 constexpr int32_t kPlayerActionSpecificContext = 206;
 }  // namespace type
 
-constexpr int32_t kClientStateMissionReceived = 8;
 constexpr int32_t kClientStateCreated = 2;
 // What a stored character's record usually needs.
 constexpr size_t kStoredCharacterReserve = 1024;

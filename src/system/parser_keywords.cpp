@@ -44,7 +44,7 @@ KeywordTable& Table() {
   return table;
 }
 
-bool IsWordCharacter(char c) {
+bool IsWordLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
 
@@ -110,7 +110,7 @@ const char* MatchSymbol(const char* text, const char* limit, uint32_t& length) {
        node != nullptr; node = node->next) {
     const uint32_t n = node->length;
     if (n > available || std::memcmp(node->text, text, n) != 0) continue;
-    if (n < available && IsWordCharacter(node->text[n - 1]) && IsWordCharacter(text[n])) continue;
+    if (n < available && IsWordLetter(node->text[n - 1]) && IsWordLetter(text[n])) continue;
     length = n;
     return node->text;
   }
@@ -124,7 +124,7 @@ const char* MatchSymbol(const char* text, uint32_t& length) {
     // Compares up to the entry's end; a shorter text differs at its zero.
     const uint32_t n = node->length;
     if (std::strncmp(node->text, text, n) != 0) continue;
-    if (IsWordCharacter(node->text[n - 1]) && IsWordCharacter(text[n])) continue;
+    if (IsWordLetter(node->text[n - 1]) && IsWordLetter(text[n])) continue;
     length = n;
     return node->text;
   }

@@ -10,7 +10,6 @@ namespace {
 
 constexpr int32_t kCollectionIndex = -2;
 constexpr int32_t kCollectionEnd = 20670;
-constexpr uint32_t kBankCountChannelFlag = 0x80000000u;
 
 NetworkRawData Raw(const std::vector<uint8_t>& bytes) {
   NetworkRawData data;

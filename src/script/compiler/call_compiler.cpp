@@ -22,10 +22,6 @@ constexpr uint32_t kMaxArguments = 16;
 constexpr uint16_t kImmDefaults = 0x4000;
 constexpr uint16_t kImmUnoptimised = 0xC000;
 
-const char* TextOf(const CParserToken* token) {
-  return token != nullptr && token->text != nullptr ? token->text : "";
-}
-
 const char* TypeNameOf(const Variable& variable) {
   const VarType* const type = VarType::GetTypeInfo(variable);
   return type != nullptr ? type->Name() : "?";
@@ -306,7 +302,7 @@ Variable* ScriptCompiler::EmitCall(FunctionCompileState& state, FunctionRecord& 
 Variable* ScriptCompiler::CompileCallOp(FunctionCompileState& state, const CallOp& call,
                                         Variable* instance, VarType* cls, bool thread,
                                         bool staticAccess) {
-  const char* const name = TextOf(call.name);
+  const char* const name = ParserTokenText(call.name);
   lastName_ = name;
   VarType* const scope =
       cls != nullptr ? cls : (instance != nullptr ? VarType::GetTypeInfo(*instance) : nullptr);

@@ -56,12 +56,8 @@ bool IsBuiltinContainer(const ScriptContext& context, const Class& cls) {
 
 constexpr uint32_t kMaxParameters = 16;
 
-const char* TextOf(const CParserToken* token) {
-  return token != nullptr && token->text != nullptr ? token->text : "";
-}
-
 bool IsAuto(const VarNode& node) {
-  return node.type != nullptr && std::strcmp(TextOf(node.type->name), "auto") == 0;
+  return node.type != nullptr && std::strcmp(ParserTokenText(node.type->name), "auto") == 0;
 }
 
 void DefaultRunner(ScriptModule& module, FunctionRecord& function, Class* cls, void*) {
@@ -188,7 +184,7 @@ bool ModulePasses::OrderByBase(const Definition* node,
                                const std::unordered_map<std::string, const Definition*>& nodes,
                                std::vector<const Definition*>& order,
                                std::unordered_map<std::string, int>& marks, const char* what) {
-  const std::string name = TextOf(node->name);
+  const std::string name = ParserTokenText(node->name);
   if (marks[name] == 2) return true;
   if (marks[name] == 1) {
     At(node);
@@ -197,7 +193,7 @@ bool ModulePasses::OrderByBase(const Definition* node,
   }
   marks[name] = 1;
   if (node->base != nullptr) {
-    const auto base = nodes.find(TextOf(node->base->name));
+    const auto base = nodes.find(ParserTokenText(node->base->name));
     // A class changing a parent module's class of its own name has no base here.
     bool ownParentsClass = false;
     if constexpr (std::is_same_v<Definition, ClassDefNode>) {
@@ -215,7 +211,7 @@ bool ModulePasses::OrderByBase(const Definition* node,
 bool ModulePasses::DefineEnum(const EnumDefNode& node) {
   At(&node);
   ScriptModule& module = *compiler_.Module();
-  const char* const name = compiler_.CanonicalName(TextOf(node.name));
+  const char* const name = compiler_.CanonicalName(ParserTokenText(node.name));
   if (name == nullptr) return false;
   if (compiler_.LookupType(state_, name) != nullptr) {
     compiler_.Error("Class '%s' already exists", name);
@@ -223,10 +219,10 @@ bool ModulePasses::DefineEnum(const EnumDefNode& node) {
   }
   Class* base = nullptr;
   if (node.base != nullptr) {
-    VarType* const written = compiler_.LookupType(state_, TextOf(node.base->name));
+    VarType* const written = compiler_.LookupType(state_, ParserTokenText(node.base->name));
     if (written == nullptr || written->Kind() != kKindClass ||
         (written->Flags() & kTypeEnum) == 0) {
-      compiler_.Error("Can't inherit class '%s'", TextOf(node.base->name));
+      compiler_.Error("Can't inherit class '%s'", ParserTokenText(node.base->name));
       return false;
     }
     base = static_cast<Class*>(written);
@@ -260,9 +256,10 @@ bool ModulePasses::DefineEnum(const EnumDefNode& node) {
       if (value == nullptr) continue;
     }
     if (itemName == nullptr) continue;
-    if (value != nullptr) next = static_cast<int32_t>(std::strtol(TextOf(value), nullptr, 0));
+    if (value != nullptr)
+      next = static_cast<int32_t>(std::strtol(ParserTokenText(value), nullptr, 0));
     Variable* const member =
-        compiler_.CreateVariable(state_, TextOf(itemName), *compiler_.Context()->IntType(),
+        compiler_.CreateVariable(state_, ParserTokenText(itemName), *compiler_.Context()->IntType(),
                                  kVarStatic | kVarConst, nullptr, cls, 1);
     if (member == nullptr) return false;
     member->value.i = next++;
@@ -278,7 +275,7 @@ bool ModulePasses::DefineTypedef(const TypeDefNode& node) {
   }
   DeclaredType target;
   if (compiler_.ResolveDeclaredType(state_, *node.type, target, nullptr, 0) < 0) return false;
-  const char* const name = compiler_.CanonicalName(TextOf(node.name));
+  const char* const name = compiler_.CanonicalName(ParserTokenText(node.name));
   if (name == nullptr) return false;
   // Declared in the module, so that modules compiled later see it too.
   TypedefType* const typedefType = compiler_.Module()->DeclareTypedef(name);
@@ -296,7 +293,7 @@ bool ModulePasses::EvalArraySize(const VarNode& node, uint32_t& count) {
     compiler_.Error("Wrong array size");
     return false;
   }
-  const char* const text = TextOf(static_cast<const LeafNode*>(node.arraySize)->token);
+  const char* const text = ParserTokenText(static_cast<const LeafNode*>(node.arraySize)->token);
   long size = 0;
   if (text[0] >= '0' && text[0] <= '9') {
     size = std::strtol(text, nullptr, 0);
@@ -324,7 +321,7 @@ bool ModulePasses::TakeInitialiser(const VarNode& node, Variable& variable) {
     return false;
   }
   const CParserToken* const token = static_cast<const LeafNode*>(node.initializer)->token;
-  const char* const text = TextOf(token);
+  const char* const text = ParserTokenText(token);
   const bool number =
       (text[0] >= '0' && text[0] <= '9') || ((text[0] == '-' || text[0] == '.') && text[1] != '\0');
   switch (variable.Kind()) {
@@ -391,7 +388,7 @@ bool ModulePasses::DeclareVariable(const VarNode& node, FunctionRecord* function
     declared.type = VarType::GetTypeInfo(*autoValue);
     declared.flags = modifiers;
     if (declared.type == nullptr || declared.type->Kind() == kKindVoid) {
-      compiler_.Error("Incompatible parameter '%s'", TextOf(node.name));
+      compiler_.Error("Incompatible parameter '%s'", ParserTokenText(node.name));
       return false;
     }
   } else if (compiler_.ResolveDeclaredType(state_, *node.type, declared, node.firstModifier,
@@ -403,7 +400,7 @@ bool ModulePasses::DeclareVariable(const VarNode& node, FunctionRecord* function
     compiler_.Error("inout/out/notnull can be used only on function parameters");
     return false;
   }
-  const char* const name = TextOf(node.name);
+  const char* const name = ParserTokenText(node.name);
   if (node.name == nullptr || node.name->type != kTokenString) {
     compiler_.Error("Expected name, not a keyword '%s'", name);
     return false;
@@ -490,8 +487,8 @@ bool ModulePasses::DeclareVariable(const VarNode& node, FunctionRecord* function
   if (literal) {
     const CParserToken* const token = static_cast<const LeafNode*>(node.initializer)->token;
     const bool isName = token != nullptr && token->type == kTokenString;
-    if (!isName ||
-        compiler_.LookupVariable(state_, TextOf(token), nullptr, nullptr, false) != nullptr) {
+    if (!isName || compiler_.LookupVariable(state_, ParserTokenText(token), nullptr, nullptr,
+                                            false) != nullptr) {
       return TakeInitialiser(node, *variable);
     }
   }
@@ -537,7 +534,7 @@ bool ModulePasses::DeclareParameters(const FuncDefNode& node, FunctionRecord& fu
     if (parameter->initializer != nullptr) {
       sawDefault = true;
     } else if (sawDefault) {
-      compiler_.Error("Misplaced non-default parameter %s", TextOf(parameter->name));
+      compiler_.Error("Misplaced non-default parameter %s", ParserTokenText(parameter->name));
       return false;
     } else {
       ++function.requiredCount;
@@ -550,7 +547,7 @@ bool ModulePasses::DeclareParameters(const FuncDefNode& node, FunctionRecord& fu
         (earlier->result == nullptr || earlier->result->Kind() == function.result->Kind());
     if (!resultsMatch || !SameSignature(*earlier, function)) {
       At(&node);
-      compiler_.Error("Overloaded function '%s' not compatible", TextOf(node.name));
+      compiler_.Error("Overloaded function '%s' not compatible", ParserTokenText(node.name));
       return false;
     }
   }
@@ -584,13 +581,13 @@ FunctionRecord* ModulePasses::DeclareFunction(const FuncDefNode& node, VarType* 
   bool isProto = false;
   bool isNative = false;
   for (uint32_t i = 0; i < node.modifierCount; ++i) {
-    const char* const word = TextOf(node.firstModifier + i);
+    const char* const word = ParserTokenText(node.firstModifier + i);
     isOverride |= std::strcmp(word, "override") == 0;
     isProto |= std::strcmp(word, "proto") == 0;
     isNative |= std::strcmp(word, "native") == 0;
   }
   if (cls == nullptr && (functionFlags & (kFuncPrivate | kFuncProtected)) != 0) {
-    compiler_.Error("Function '%s' cannot be private/protected", TextOf(node.name));
+    compiler_.Error("Function '%s' cannot be private/protected", ParserTokenText(node.name));
     return nullptr;
   }
   VarType* returnType = nullptr;
@@ -603,7 +600,7 @@ FunctionRecord* ModulePasses::DeclareFunction(const FuncDefNode& node, VarType* 
   }
   uint32_t flags = functionFlags | kFuncScript;
   if (isProto) flags = (flags & ~kFuncScript) | (isNative ? kFuncNative : kFuncInternal);
-  const char* const name = TextOf(node.name);
+  const char* const name = ParserTokenText(node.name);
   // What a native hands back is its own: an instance is not counted, a
   // text is read only (and freed by the caller when declared owned).
   uint32_t resultFlags = 0;
@@ -734,7 +731,7 @@ bool ModulePasses::CompileFunctionBody(const FuncDefNode& node, VarType* cls) {
   const auto found = declared_.find(&node);
   if (found == declared_.end()) {
     if (tokenizer_.ErrorCount() == 0)
-      compiler_.Error("Cannot find function '%s'", TextOf(node.name));
+      compiler_.Error("Cannot find function '%s'", ParserTokenText(node.name));
     return false;
   }
   FunctionRecord& function = *found->second;
@@ -773,7 +770,7 @@ bool ModulePasses::CompileMemberInitializers(const ClassDefNode& node, VarType& 
     if (member->kind != kVar) continue;
     const auto& var = static_cast<const VarNode&>(*member);
     if (var.initializer == nullptr) continue;
-    MemberVariable* const target = static_cast<Class&>(cls).FindVariable(TextOf(var.name));
+    MemberVariable* const target = static_cast<Class&>(cls).FindVariable(ParserTokenText(var.name));
     if (target == nullptr || !target->IsInstanceMember()) continue;
     At(member);
     compiler_.ResetTemps();
@@ -806,8 +803,8 @@ bool ModulePasses::CompileClassBodies(const ClassDefNode& node, VarType& cls) {
       if (member->kind != kVar || static_cast<const VarNode*>(member)->initializer == nullptr) {
         continue;
       }
-      const MemberVariable* const target =
-          static_cast<Class&>(cls).FindVariable(TextOf(static_cast<const VarNode*>(member)->name));
+      const MemberVariable* const target = static_cast<Class&>(cls).FindVariable(
+          ParserTokenText(static_cast<const VarNode*>(member)->name));
       needsConstructor |= target != nullptr && target->IsInstanceMember();
     }
     if (!hasConstructor && needsConstructor) {
@@ -905,7 +902,7 @@ bool ModulePasses::DefineClass(const ClassDefNode& node) {
   At(&node);
   ScriptModule& module = *compiler_.Module();
   ScriptContext& context = *compiler_.Context();
-  const char* const name = compiler_.CanonicalName(TextOf(node.name));
+  const char* const name = compiler_.CanonicalName(ParserTokenText(node.name));
   if (name == nullptr) return false;
   if (node.templateParams != nullptr) {
     if (compiler_.LookupType(state_, name) != nullptr) return true;
@@ -913,14 +910,14 @@ bool ModulePasses::DefineClass(const ClassDefNode& node) {
     for (const Node* parameter = node.templateParams; parameter != nullptr;
          parameter = parameter->next) {
       const auto& var = static_cast<const VarNode&>(*parameter);
-      const char* const typeName = var.type != nullptr ? TextOf(var.type->name) : "";
+      const char* const typeName = var.type != nullptr ? ParserTokenText(var.type->name) : "";
       VarType* const type = compiler_.LookupType(state_, typeName);
       if (type == nullptr) {
         compiler_.Error("Bad type '%s'", typeName);
         return false;
       }
       ScriptCompiler::TemplateParameter& entry = parameters.emplace_back();
-      entry.name = compiler_.CanonicalName(TextOf(var.name));
+      entry.name = compiler_.CanonicalName(ParserTokenText(var.name));
       if (entry.name == nullptr) return false;
       // A class parameter takes a type; any other a value of its type.
       if (type->Kind() != kKindClass) entry.value = type;
@@ -955,11 +952,11 @@ bool ModulePasses::DefineClass(const ClassDefNode& node) {
       if (compiler_.ResolveDeclaredType(state_, *node.base, instance, nullptr, 0) < 0) return false;
       written = instance.type;
     } else {
-      written = compiler_.LookupType(state_, TextOf(node.base->name));
+      written = compiler_.LookupType(state_, ParserTokenText(node.base->name));
     }
     if (written == nullptr || written->Kind() != kKindClass ||
         (written->Flags() & kTypeEnum) != 0) {
-      compiler_.Error("Can't inherit class '%s'", TextOf(node.base->name));
+      compiler_.Error("Can't inherit class '%s'", ParserTokenText(node.base->name));
       return false;
     }
     base = static_cast<Class*>(written);
@@ -995,7 +992,7 @@ bool ModulePasses::DefineClass(const ClassDefNode& node) {
 // written base lends its table when it is a type of the same kind and size.
 bool ModulePasses::DefinePseudoClass(const ClassDefNode& node, VarType& type) {
   if (node.base != nullptr) {
-    const char* const baseName = TextOf(node.base->name);
+    const char* const baseName = ParserTokenText(node.base->name);
     VarType* const base = compiler_.LookupType(state_, baseName);
     if (base == nullptr) {
       compiler_.Error("Unknown type '%s'", baseName);
@@ -1055,12 +1052,12 @@ bool ModulePasses::Declare(const StatementNode& tree) {
   for (const Node* node = tree.body; node != nullptr; node = node->next) {
     if (node->kind == kEnumDef) {
       const auto* const e = static_cast<const EnumDefNode*>(node);
-      enumNodes_[TextOf(e->name)] = e;
+      enumNodes_[ParserTokenText(e->name)] = e;
       enums.push_back(e);
     } else if (node->kind == kClassDef) {
       const auto* const c = static_cast<const ClassDefNode*>(node);
-      if (c->classBody != nullptr || classNodes_.count(TextOf(c->name)) == 0) {
-        classNodes_[TextOf(c->name)] = c;
+      if (c->classBody != nullptr || classNodes_.count(ParserTokenText(c->name)) == 0) {
+        classNodes_[ParserTokenText(c->name)] = c;
       }
       classes.push_back(c);
     }
@@ -1070,7 +1067,8 @@ bool ModulePasses::Declare(const StatementNode& tree) {
   // this module defines waits until the class exists.
   const auto namesModuleClass = [this](const Node* node) {
     const auto* const typedefNode = static_cast<const TypeDefNode*>(node);
-    return typedefNode->type != nullptr && classNodes_.count(TextOf(typedefNode->type->name)) != 0;
+    return typedefNode->type != nullptr &&
+           classNodes_.count(ParserTokenText(typedefNode->type->name)) != 0;
   };
   for (const Node* node = tree.body; node != nullptr; node = node->next) {
     if (node->kind == kTypeDef && !namesModuleClass(node)) {
@@ -1086,7 +1084,7 @@ bool ModulePasses::Declare(const StatementNode& tree) {
   // Int globals first, so that they can size arrays declared before them.
   const auto isInt = [](const Node* node) {
     const auto* const var = static_cast<const VarNode*>(node);
-    return var->type != nullptr && std::strcmp(TextOf(var->type->name), "int") == 0;
+    return var->type != nullptr && std::strcmp(ParserTokenText(var->type->name), "int") == 0;
   };
   for (const Node* node = tree.body; node != nullptr; node = node->next) {
     if (node->kind == kVar && isInt(node)) {
@@ -1096,7 +1094,8 @@ bool ModulePasses::Declare(const StatementNode& tree) {
   std::vector<const ClassDefNode*> classOrder;
   marks.clear();
   for (const ClassDefNode* c : classes) {
-    if (!OrderByBase(classNodes_[TextOf(c->name)], classNodes_, classOrder, marks, "class")) {
+    if (!OrderByBase(classNodes_[ParserTokenText(c->name)], classNodes_, classOrder, marks,
+                     "class")) {
       return false;
     }
   }
@@ -1106,7 +1105,7 @@ bool ModulePasses::Declare(const StatementNode& tree) {
     if (c->base == nullptr || c->base->firstArg == nullptr || c->templateParams != nullptr) {
       return false;
     }
-    const VarType* const generic = compiler_.LookupType(state_, TextOf(c->base->name));
+    const VarType* const generic = compiler_.LookupType(state_, ParserTokenText(c->base->name));
     return generic == nullptr || generic->Kind() != kKindClass ||
            !IsBuiltinContainer(context, *static_cast<const Class*>(generic));
   };
@@ -1135,7 +1134,7 @@ bool ModulePasses::Declare(const StatementNode& tree) {
           var->type == nullptr) {
         continue;
       }
-      VarType* const type = compiler_.LookupType(state_, TextOf(var->type->name));
+      VarType* const type = compiler_.LookupType(state_, ParserTokenText(var->type->name));
       if (type == nullptr || type->Kind() != kKindClass) continue;
       At(member);
       if (!compiler_.CheckDestructorAccess(*type, true)) return false;
@@ -1161,7 +1160,7 @@ bool ModulePasses::CompileBodies(const StatementNode& tree) {
       const auto* const c = static_cast<const ClassDefNode*>(node);
       // A template's bodies are compiled per instance.
       if (c->classBody == nullptr || c->templateParams != nullptr) continue;
-      VarType* const cls = compiler_.LookupType(state_, TextOf(c->name));
+      VarType* const cls = compiler_.LookupType(state_, ParserTokenText(c->name));
       if (cls == nullptr) continue;
       if (!CompileClassBodies(*c, *cls)) return false;
     }
@@ -1178,7 +1177,7 @@ int ScriptCompiler::ResolveDeclaredType(FunctionCompileState& state,
   result = DeclaredType{};
   state.functionModifiers = 0;
   uint32_t flags = ModifierFlags(state.functionModifiers, firstModifier, modifierCount);
-  const char* const name = TextOf(node.name);
+  const char* const name = ParserTokenText(node.name);
   flags |= TypedefModifiers(state, name);
   VarType* const type = LookupType(state, name);
   if (type == nullptr) {

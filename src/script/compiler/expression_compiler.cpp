@@ -70,12 +70,8 @@ constexpr OperatorRow kOperators[] = {
     {">=", 0, kOpBlt},
 };
 
-const char* TextOf(const CParserToken* token) {
-  return token != nullptr && token->text != nullptr ? token->text : "";
-}
-
 bool Is(const CParserToken* token, const char* text) {
-  return std::strcmp(TextOf(token), text) == 0;
+  return std::strcmp(ParserTokenText(token), text) == 0;
 }
 
 bool IsComparison(const char* op) {
@@ -265,7 +261,7 @@ void ScriptCompiler::LandJumps(FunctionCompileState& state, ScopeRecord& scope, 
 Variable* ScriptCompiler::CompileLeaf(FunctionCompileState& state, const Node& node,
                                       VarType* expected) {
   const CParserToken* const token = static_cast<const LeafNode&>(node).token;
-  const char* const text = TextOf(token);
+  const char* const text = ParserTokenText(token);
   lastName_ = text;
   const uint16_t expectedKind =
       expected != nullptr ? expected->Kind() : static_cast<uint16_t>(kKindVoid);
@@ -330,7 +326,7 @@ Variable* ScriptCompiler::CompileExpression(FunctionCompileState& state, const N
       return CompileLeaf(state, *node, expected);
     case kCall: {
       const auto& call = static_cast<const CallOp&>(*node);
-      VarType* const type = LookupType(state, TextOf(call.name));
+      VarType* const type = LookupType(state, ParserTokenText(call.name));
       if (type != nullptr && type->Kind() == kKindClass && (type->Flags() & kTypeEnum) == 0) {
         return CompileNew(state, call.firstArgument, static_cast<Class&>(*type));
       }
@@ -349,7 +345,7 @@ Variable* ScriptCompiler::CompileExpression(FunctionCompileState& state, const N
       DeclaredType declared;
       if (ResolveDeclaredType(state, *made.type, declared, nullptr, 0) < 0) return nullptr;
       if (declared.type == nullptr || declared.type->Kind() != kKindClass) {
-        Error("Can't find class %s", TextOf(made.type->name));
+        Error("Can't find class %s", ParserTokenText(made.type->name));
         return nullptr;
       }
       return CompileNew(state, made.firstArgument, static_cast<Class&>(*declared.type));
@@ -410,7 +406,7 @@ Variable* ScriptCompiler::CompileCast(FunctionCompileState& state, const Node& n
 
 Variable* ScriptCompiler::CompileBinary(FunctionCompileState& state, const BinaryOp& node,
                                         VarType* expected, Variable* target, Variable** index) {
-  const char* const op = TextOf(node.op);
+  const char* const op = ParserTokenText(node.op);
   if (std::strcmp(op, "[") == 0) {
     Variable* elementIndex = nullptr;
     Variable* const array = CompileIndex(state, node, &elementIndex);
@@ -513,7 +509,7 @@ Variable* ScriptCompiler::FoldConstants(uint8_t opcode, const Variable& left, co
 
 Variable* ScriptCompiler::CompileArithmetic(FunctionCompileState& state, const BinaryOp& node,
                                             VarType* expected, Variable* target) {
-  const char* const op = TextOf(node.op);
+  const char* const op = ParserTokenText(node.op);
   if (expected != nullptr && expected->Kind() == kKindVoid) expected = nullptr;
   VarType* const operandExpected =
       expected != nullptr && expected->Kind() != kKindInt ? expected : nullptr;
@@ -671,7 +667,7 @@ Variable* ScriptCompiler::CompileTruthValue(FunctionCompileState& state, const N
 
 Variable* ScriptCompiler::CompileUnary(FunctionCompileState& state, const UnaryOp& node,
                                        VarType* expected, Variable* target) {
-  const char* const op = TextOf(node.op);
+  const char* const op = ParserTokenText(node.op);
   if (std::strcmp(op, "!") == 0) {
     return CompileTruthValue(state, *node.operand, expected, target, true);
   }
@@ -804,7 +800,7 @@ Variable* ScriptCompiler::CompileIndex(FunctionCompileState& state, const Binary
   // A container named directly takes its own key type (a map's key).
   VarType* keyType = nullptr;
   if (count == 1 && base != nullptr && base->kind == kLeaf) {
-    const char* const name = TextOf(static_cast<const LeafNode*>(base)->token);
+    const char* const name = ParserTokenText(static_cast<const LeafNode*>(base)->token);
     const Variable* const named = module_->Pool().Find(name) != nullptr
                                       ? LookupVariable(state, name, nullptr, state.function, false)
                                       : nullptr;
@@ -939,7 +935,7 @@ Variable* ScriptCompiler::CompileMember(FunctionCompileState& state, const Binar
   Variable* instance = nullptr;
   bool staticAccess = false;
   if (node.left != nullptr && node.left->kind == kLeaf) {
-    const char* const name = TextOf(static_cast<const LeafNode*>(node.left)->token);
+    const char* const name = ParserTokenText(static_cast<const LeafNode*>(node.left)->token);
     const char* const canonical = module_->Pool().Find(name);
     const bool isVariable = canonical != nullptr && std::strcmp(name, "this") != 0 &&
                             std::strcmp(name, "super") != 0 &&
@@ -977,7 +973,7 @@ Variable* ScriptCompiler::CompileMember(FunctionCompileState& state, const Binar
     Error("Syntax error");
     return nullptr;
   }
-  const char* const name = TextOf(static_cast<const LeafNode*>(node.right)->token);
+  const char* const name = ParserTokenText(static_cast<const LeafNode*>(node.right)->token);
   lastName_ = name;
   MemberVariable* const member =
       scope->Kind() == kKindClass ? static_cast<Class*>(scope)->FindVariable(name) : nullptr;
@@ -1042,7 +1038,7 @@ bool ScriptCompiler::CompileAssignValue(FunctionCompileState& state, Variable* t
   const bool singleValue =
       !target->IsStaticArray() || (target->Kind() == kKindVector && target->dim2 <= 1);
   if (value->kind == kBinary && singleValue) {
-    const char* const op = TextOf(static_cast<const BinaryOp*>(value)->op);
+    const char* const op = ParserTokenText(static_cast<const BinaryOp*>(value)->op);
     if (std::strcmp(op, "[") != 0 && std::strcmp(op, ".") != 0 && std::strcmp(op, "=") != 0 &&
         !IsCompound(op)) {
       return CompileBinary(state, static_cast<const BinaryOp&>(*value), type, target, nullptr) !=
@@ -1114,7 +1110,7 @@ Variable* ScriptCompiler::CompileContainerStore(FunctionCompileState& state, Var
 }
 
 Variable* ScriptCompiler::CompileAssignment(FunctionCompileState& state, const BinaryOp& node) {
-  const char* const op = TextOf(node.op);
+  const char* const op = ParserTokenText(node.op);
   Variable* index = nullptr;
   containerTarget_ = std::strcmp(op, "=") == 0;
   lastIndexIsContainer_ = false;
@@ -1211,7 +1207,7 @@ bool ScriptCompiler::CompileCompare(FunctionCompileState& state, const BinaryOp&
   if (compare == nullptr) return false;
   SetOperand(compare, 1, OperandIndex(state, right));
   SetOperand(compare, 2, OperandIndex(state, left));
-  uint8_t branch = LookupOperator(TextOf(node.op), 0);
+  uint8_t branch = LookupOperator(ParserTokenText(node.op), 0);
   if (jumpWhen != negated) branch = InvertBranch(branch);
   uint32_t* const jump = Emit(state, branch, 0);
   if (jump == nullptr) return false;
@@ -1229,7 +1225,7 @@ bool ScriptCompiler::CompileCondition(FunctionCompileState& state, const Node* n
   const int list = jumpWhen ? 1 : 0;
   if (node->kind == kBinary) {
     const auto& binary = static_cast<const BinaryOp&>(*node);
-    const char* const op = TextOf(binary.op);
+    const char* const op = ParserTokenText(binary.op);
     const bool written = std::strcmp(op, "&&") == 0;
     if (written || std::strcmp(op, "||") == 0) {
       // Under a negation "&&" works as "||" and the other way round.

@@ -30,10 +30,6 @@ enum KeywordCode : int {
 constexpr uint32_t kMaxGotos = 256;
 constexpr uint32_t kDebugMark = 0x4000;
 
-const char* TextOf(const CParserToken* token) {
-  return token != nullptr && token->text != nullptr ? token->text : "";
-}
-
 void SetOperand(uint32_t* instruction, int slot, uint16_t index) {
   reinterpret_cast<uint16_t*>(instruction)[slot * 2] = index;
 }
@@ -277,14 +273,15 @@ bool ScriptCompiler::CompileForeach(FunctionCompileState& state, const Node& nod
     elementProbe.module = elementType->Module();
     if (!localDeclarer_(localDeclarerUser_, *loop.valueVar, &elementProbe)) break;
     Variable* const element =
-        LookupVariable(state, TextOf(loop.valueVar->name), nullptr, state.function, false);
+        LookupVariable(state, ParserTokenText(loop.valueVar->name), nullptr, state.function, false);
     Variable* key = nullptr;
     if (loop.keyVar != nullptr) {
       Variable keyProbe;
       keyProbe.type = context_->IntType()->TypeWord();
       keyProbe.module = context_->IntType()->Module();
       if (!localDeclarer_(localDeclarerUser_, *loop.keyVar, &keyProbe)) break;
-      key = LookupVariable(state, TextOf(loop.keyVar->name), nullptr, state.function, false);
+      key =
+          LookupVariable(state, ParserTokenText(loop.keyVar->name), nullptr, state.function, false);
     } else {
       std::snprintf(name, sizeof name, "#key%d_%u", line, depth);
       key = CreateVariable(state, name, *context_->IntType(), 0, state.function, nullptr, 1);
@@ -412,7 +409,7 @@ bool ScriptCompiler::CompileContainerForeach(FunctionCompileState& state, const 
     probe.type = typed.type;
     probe.module = typed.module;
     if (!localDeclarer_(localDeclarerUser_, written, &probe)) return nullptr;
-    return LookupVariable(state, TextOf(written.name), nullptr, state.function, false);
+    return LookupVariable(state, ParserTokenText(written.name), nullptr, state.function, false);
   };
   Variable* const element = declare(*loop.valueVar, *getElement->result);
   Variable* key = nullptr;
@@ -624,7 +621,7 @@ bool ScriptCompiler::CompileWait(FunctionCompileState& state, const Node* condit
 
 bool ScriptCompiler::CompileCommand(FunctionCompileState& state, const Node& node) {
   const auto& command = static_cast<const CommandNode&>(node);
-  const char* const word = TextOf(command.keyword);
+  const char* const word = ParserTokenText(command.keyword);
   switch (KeywordCode(word)) {
     case kKeywordBreak:
       return CompileBreakContinue(state, true);
@@ -654,7 +651,7 @@ bool ScriptCompiler::CompileCommand(FunctionCompileState& state, const Node& nod
                              false) != nullptr;
       }
       if (call != nullptr && call->kind == kBinary &&
-          std::strcmp(TextOf(static_cast<const BinaryOp*>(call)->op), ".") == 0 &&
+          std::strcmp(ParserTokenText(static_cast<const BinaryOp*>(call)->op), ".") == 0 &&
           static_cast<const BinaryOp*>(call)->right != nullptr &&
           static_cast<const BinaryOp*>(call)->right->kind == kCall) {
         const auto& access = static_cast<const BinaryOp&>(*call);
@@ -689,7 +686,7 @@ bool ScriptCompiler::CompileCommand(FunctionCompileState& state, const Node& nod
       if (jump == nullptr) return false;
       const char* label = "";
       if (command.argument != nullptr && command.argument->kind == kLeaf) {
-        label = TextOf(static_cast<const LeafNode*>(command.argument)->token);
+        label = ParserTokenText(static_cast<const LeafNode*>(command.argument)->token);
       }
       gotos_.push_back(GotoEntry{label, jump, node.line});
       return true;

@@ -6,6 +6,14 @@
 #include "core/memory/global_allocator.h"
 #include "src/system/cparser.h"
 
+namespace zrn {
+
+const char* ParserTokenText(const CParserToken* token) {
+  return token != nullptr && token->text != nullptr ? token->text : "";
+}
+
+}  // namespace zrn
+
 namespace zrn::SyntaxtTree {
 
 namespace {

@@ -16,6 +16,9 @@ class CParser;
 struct CParserLine;
 struct CParserToken;
 
+// The text of a token; empty when there is no token or it has no text.
+const char* ParserTokenText(const CParserToken* token);
+
 // The part by which a node list records its nodes.
 struct SyntaxtTreeNodeBase {
   SyntaxtTreeNodeBase* listNext = nullptr;

@@ -25,10 +25,6 @@ using namespace SyntaxtTree;
 
 namespace {
 
-const char* TextOf(const CParserToken* token) {
-  return token != nullptr && token->text != nullptr ? token->text : "";
-}
-
 bool IsPlainWord(const char* text) {
   if (*text == '\0') return false;
   for (const char* c = text; *c != '\0'; ++c) {
@@ -72,7 +68,7 @@ bool CopySourceLines(const CParser& source, uint32_t firstLine, uint32_t endLine
     if (line != firstLine && writtenLine > record.sourceLine) return false;
     for (uint32_t n = 0; n < record.tokenCount; ++n) {
       const CParserToken& token = source.TokenAt(record.firstToken + n);
-      const char* const tokenText = TextOf(&token);
+      const char* const tokenText = ParserTokenText(&token);
       if (token.type == kTokenQuotedString || token.type == kTokenUnclosedString) {
         text += "\"s\"";
         replaced.emplace_back(tokenCount, tokenText);
@@ -211,7 +207,7 @@ bool ScriptCompiler::CompileInstance(const PendingInstance& pending) {
 
 VarType* ScriptCompiler::ResolveTemplateInstance(FunctionCompileState& state,
                                                  const TypeNode& node) {
-  const char* const name = TextOf(node.name);
+  const char* const name = ParserTokenText(node.name);
   VarType* const named = LookupType(state, name);
   const ScriptTemplate* entry = nullptr;
   TemplatedClass* templated = nullptr;
@@ -240,13 +236,14 @@ VarType* ScriptCompiler::ResolveTemplateInstance(FunctionCompileState& state,
       const CParserToken* const token = argument->name;
       Variable* const value =
           token != nullptr && !argument->isArray
-              ? module_->ConstantFromToken(parameter->value, TextOf(token), token->type, false)
+              ? module_->ConstantFromToken(parameter->value, ParserTokenText(token), token->type,
+                                           false)
               : nullptr;
       if (value == nullptr) {
-        Error("Incompatible parameter '%s'", TextOf(token));
+        Error("Incompatible parameter '%s'", ParserTokenText(token));
         return nullptr;
       }
-      instanceName += TextOf(token);
+      instanceName += ParserTokenText(token);
       arguments.push_back({nullptr, value});
       continue;
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "src/script/containers/container_instances.h"
+#include "src/script/engine/native_arguments.h"
 #include "src/script/vm/script_context.h"
 #include "src/script/vm/weak_ptr.h"
 
@@ -13,10 +14,6 @@ namespace {
 
 ScriptContext* Context() {
   return ScriptContext::Current();
-}
-
-void SetResultInt(Variable* result, int32_t value) {
-  if (result != nullptr) result->value.i = value;
 }
 
 int32_t IntArg(void** arguments, int n) {

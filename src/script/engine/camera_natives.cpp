@@ -14,8 +14,6 @@
 namespace zrn {
 namespace {
 
-constexpr float kDegreesToRadians = std::numbers::pi_v<float> / 180.0f;
-
 // The current world when it has camera slot index.
 BaseWorld* CameraWorld(int32_t index) {
   BaseWorld* const world = CurrentWorld();

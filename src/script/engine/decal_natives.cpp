@@ -15,7 +15,6 @@
 namespace zrn {
 namespace {
 
-constexpr float kDegreesToRadians = std::numbers::pi_v<float> / 180.0f;
 constexpr float kNoLandMarkPoint = -65535.0f;
 // A point farther than this times the maximum segment length (squared)
 // from the last one starts a new track.

@@ -23,7 +23,6 @@
 namespace zrn {
 namespace {
 
-constexpr float kDegreesToRadians = std::numbers::pi_v<float> / 180.0f;
 constexpr float kRadiansToDegrees = 180.0f / std::numbers::pi_v<float>;
 constexpr char kWrongParameter[] = "Wrong parameter value";
 

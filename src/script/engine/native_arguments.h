@@ -5,10 +5,14 @@
 // and, for a fixed-size array, how many elements its storage holds.
 
 #include <cstdint>
+#include <numbers>
 
 #include "src/script/vm/script_context.h"
 
 namespace zrn {
+
+// Natives take their angles in degrees.
+inline constexpr float kDegreesToRadians = std::numbers::pi_v<float> / 180.0f;
 
 class Entity;
 

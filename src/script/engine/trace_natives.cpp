@@ -21,7 +21,6 @@ namespace {
 
 constexpr uint32_t kTraceEntities = 16;
 constexpr uint32_t kTraceWorld = 64;
-constexpr float kDegreesToRadians = std::numbers::pi_v<float> / 180.0f;
 
 void CopyVector(float to[3], const float* from) {
   std::memcpy(to, from, 3 * sizeof(float));

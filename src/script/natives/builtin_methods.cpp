@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "src/script/engine/native_arguments.h"
 #include "src/script/natives/core_natives.h"
 #include "src/script/natives/string_tokenizers.h"
 #include "src/script/vm/script_context.h"
@@ -77,10 +78,6 @@ bool HasLength(const char* text, size_t needed) {
       context != nullptr ? context->StoredTextLength(text) : std::string_view::npos;
   if (stored != std::string_view::npos) return stored >= needed;
   return ::strnlen(text, needed) >= needed;
-}
-
-void SetResultInt(Variable* result, int32_t value) {
-  if (result != nullptr) result->value.i = value;
 }
 
 // --- Class ------------------------------------------------------------------

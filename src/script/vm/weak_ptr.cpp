@@ -6,7 +6,7 @@ namespace zrn {
 namespace {
 
 // Guards tracker creation only; lookups of an existing tracker take no lock.
-platform::CriticalSection& TrackerCreationLock() {
+platform::CriticalSection& WeakPtrTrackerCreationLock() {
   static platform::CriticalSection lock;
   return lock;
 }
@@ -14,7 +14,7 @@ platform::CriticalSection& TrackerCreationLock() {
 WeakPtrTracker* TrackerOf(WeakPtrBase* object, std::atomic<WeakPtrTracker*>& slot) {
   WeakPtrTracker* tracker = slot.load(std::memory_order_acquire);
   if (tracker != nullptr) return tracker;
-  platform::ScopedLock guard(TrackerCreationLock());
+  platform::ScopedLock guard(WeakPtrTrackerCreationLock());
   tracker = slot.load(std::memory_order_acquire);
   if (tracker == nullptr) {
     tracker = new WeakPtrTracker(object);

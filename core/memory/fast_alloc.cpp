@@ -6,6 +6,7 @@
 
 #include "core/diagnostics.h"
 #include "core/memory/mem_table.h"
+#include "core/memory/size_rounding.h"
 #include "platform/virtual_memory.h"
 
 // Named rather than anonymous: the pool, a class the header declares, holds
@@ -71,15 +72,8 @@ void StoreFreeLinks(void* element, void* next, ChunkHeader* chunk) {
   std::memcpy(static_cast<char*>(element) + sizeof next, &chunk, sizeof chunk);
 }
 
-size_t RoundUp(size_t value, size_t unit) {
-  return (value + unit - 1) / unit * unit;
-}
-
-size_t NextPowerOfTwo(size_t value) {
-  size_t power = 1;
-  while (power < value) power <<= 1;
-  return power;
-}
+using memory_sizes::NextPowerOfTwo;
+using memory_sizes::RoundUp;
 
 std::mutex gTableMutex;
 FastCAlloc* gTable[FastCAlloc::kMaxFastCAllocs];

@@ -11,6 +11,7 @@
 #include "core/memory/free_on_demand.h"
 #include "core/memory/mem_table.h"
 #include "core/memory/memory_limits.h"
+#include "core/memory/size_rounding.h"
 #include "core/profiler/profiler.h"
 #include "platform/virtual_memory.h"
 
@@ -28,15 +29,8 @@ constexpr PageStateMatch kCommittingPage{page_state::kCommitting, 0};
 constexpr PageStateMatch kAnyPage{};
 constexpr uint8_t kHandedOut = page_state::kHeapPage | page_state::kInUse | page_state::kCommitted;
 
-size_t RoundUp(size_t value, size_t unit) {
-  return (value + unit - 1) / unit * unit;
-}
-
-size_t NextPowerOfTwo(size_t value) {
-  size_t power = 1;
-  while (power < value) power <<= 1;
-  return power;
-}
+using memory_sizes::NextPowerOfTwo;
+using memory_sizes::RoundUp;
 
 int Log2(size_t power) {
   int shift = 0;

@@ -5,6 +5,7 @@
 
 #include "banks/fileserver/mapped_page.h"
 #include "core/memory/memory_store.h"
+#include "core/memory/size_rounding.h"
 #include "core/profiler/profiler.h"
 
 WaitingRequests::WaitingRequests(WaitingRequests&& other) noexcept {
@@ -50,7 +51,7 @@ namespace {
 constexpr size_t kRecordHeader = alignof(std::max_align_t);
 
 size_t RoomSize(size_t size) {
-  return (kRecordHeader + size + kRecordHeader - 1) / kRecordHeader * kRecordHeader;
+  return memory_sizes::RoundUp(kRecordHeader + size, kRecordHeader);
 }
 
 }  // namespace

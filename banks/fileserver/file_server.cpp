@@ -12,6 +12,7 @@
 #include "core/clock.h"
 #include "core/diagnostics.h"
 #include "core/memory/free_on_demand.h"
+#include "core/memory/size_rounding.h"
 #include "core/profiler/profiler.h"
 #include "platform/clock.h"
 #include "platform/path_resolver.h"
@@ -49,9 +50,7 @@ int32_t NowMs() {
   return static_cast<int32_t>(platform::TickCount64() - ClockStartTickCount());
 }
 
-uint64_t RoundUp(uint64_t value, uint64_t page) {
-  return (value + page - 1) / page * page;
-}
+using memory_sizes::RoundUp;
 
 // The key of a file's handle: the file on disk, so that names that differ
 // only in letter case share a handle when they name the same file, and not

@@ -13,13 +13,12 @@
 #include "core/diagnostics.h"
 #include "core/global_alive.h"
 #include "core/memory/free_on_demand.h"
+#include "core/memory/size_rounding.h"
 #include "core/profiler/profiler.h"
 
 namespace {
 
-uint64_t RoundUp(uint64_t value, uint64_t page) {
-  return (value + page - 1) / page * page;
-}
+using memory_sizes::RoundUp;
 
 std::string IndexKey(const char* name) {
   std::string key = name != nullptr ? name : "";

@@ -177,12 +177,7 @@ class AutoArray {
   // Destroys every element and frees the storage.
   void Clear() {
     auto_array_detail::Destroy(data_, count_);
-    count_ = 0;
-    if (data_ != nullptr) {
-      WithPolicy([&](Allocator& policy) { policy.Free(data_, capacity_, sizeof(T)); });
-    }
-    data_ = nullptr;
-    capacity_ = 0;
+    ClearGivenUp();
   }
 
   // Frees the storage of elements that were each moved from or given up

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +48,10 @@ class ServerProcess {
  public:
   ServerProcess(const fs::path& folder, const std::vector<std::string>& arguments)
       : output_(folder / "stdout.txt"), errors_(folder / "stderr.txt") {
+    // The output file exists before the child runs, so that a watch on it
+    // set up at once does not miss the first write.
+    const int created = ::open(output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (created >= 0) ::close(created);
     std::vector<std::string> all{VORN_SERVER_PATH};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -103,16 +108,23 @@ class ServerProcess {
   }
 
   // Waits until the process's console output satisfies `condition`, woken
-  // by each write to the output file.
+  // by each write to the output file. Without a watch (the system's limit on
+  // them reached) it looks again every few milliseconds instead.
   bool WaitForOutput(const std::function<bool(const std::string&)>& condition,
                      std::chrono::milliseconds limit) const {
     const int watch = ::inotify_init1(IN_CLOEXEC);
-    if (watch >= 0) ::inotify_add_watch(watch, output_.c_str(), IN_MODIFY | IN_CLOSE_WRITE);
+    const bool watching =
+        watch >= 0 && ::inotify_add_watch(watch, output_.c_str(), IN_MODIFY | IN_CLOSE_WRITE) >= 0;
     const Clock::time_point end = Clock::now() + limit;
     bool met = condition(Output());
-    while (!met && watch >= 0) {
+    while (!met) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
       if (left.count() <= 0) break;
+      if (!watching) {
+        std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(20)));
+        met = condition(Output());
+        continue;
+      }
       pollfd written{watch, POLLIN, 0};
       if (::poll(&written, 1, static_cast<int>(left.count())) > 0) {
         char events[4096];

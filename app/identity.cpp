@@ -20,7 +20,7 @@ ParamEntryPtr ClassOf(const ParamClass& owner, const char* name) {
 
 }  // namespace
 
-void SetIdentityDefaults(const ParamClass& config, bool korean, PlayerIdentity& identity,
+void SetIdentityDefaults(const ParamClass& config, bool korean, ProfileIdentity& identity,
                          ProfileOptions& options) {
   identity.face = "Default";
   identity.glasses = "None";
@@ -41,7 +41,7 @@ void SetIdentityDefaults(const ParamClass& config, bool korean, PlayerIdentity& 
   options.blood = korean ? 0 : 1;
 }
 
-void ApplyProfile(const ParamClass& profile, PlayerIdentity& identity, ProfileOptions& options) {
+void ApplyProfile(const ParamClass& profile, ProfileIdentity& identity, ProfileOptions& options) {
   if (const ParamEntryPtr saved = ClassOf(profile, "Identity")) {
     const auto text = [&saved](const char* key, std::string& value) {
       if (const ParamEntryPtr entry = saved->FindEntry(key)) value = entry->GetValueString().CStr();

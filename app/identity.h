@@ -7,7 +7,9 @@
 class ParamClass;
 class ParamFile;
 
-struct PlayerIdentity {
+// The player's look and voice as the user profile's "Identity" class gives
+// them; the network's identity of a connected player is another type.
+struct ProfileIdentity {
   std::string face = "Default";
   std::string glasses = "None";
   std::string speaker;
@@ -27,10 +29,10 @@ struct ProfileOptions {
 // face "Default", glasses "None", the first class of "CfgVoiceTypes" as the
 // speaker, pitch 1, the first member of "CfgVoiceMask" as the mask; blood 1,
 // or 0 in Korean.
-void SetIdentityDefaults(const ParamClass& config, bool korean, PlayerIdentity& identity,
+void SetIdentityDefaults(const ParamClass& config, bool korean, ProfileIdentity& identity,
                          ProfileOptions& options);
 // The profile's "Identity" values and top-level options, each when present.
-void ApplyProfile(const ParamClass& profile, PlayerIdentity& identity, ProfileOptions& options);
+void ApplyProfile(const ParamClass& profile, ProfileIdentity& identity, ProfileOptions& options);
 // 1 when "CfgPatches" has "vorn", 2 when a class of it has "vorn" in its
 // name (with case), else 0.
 int ProductContentMarker(const ParamClass& config);

@@ -15,7 +15,7 @@ class QFBank;
 // The values this step sets.
 struct AddonWorldState {
   DefaultWorldName defaultWorld;
-  PlayerIdentity identity;
+  ProfileIdentity identity;
   ProfileOptions options;
   std::string scriptsPath;
   // 1 the product's own patch is loaded, 2 a patch named after it, 0 none.

@@ -151,7 +151,7 @@ TEST_F(DifficultyTest, ProfileChangesOnlyChangeableFlags) {
   EXPECT_EQ(saved.GetEntry("showRadio")->GetInt(), 0);
 
   // What is saved reads back the same.
-  PlayerIdentity identity;
+  ProfileIdentity identity;
   ProfileOptions readBack;
   ApplyProfile(saved, identity, readBack);
   EXPECT_EQ(readBack.useImperialSysteme, 1);

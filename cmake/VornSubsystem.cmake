@@ -2,20 +2,24 @@
 # targets. Everything that keeps the build fast as the code grows is applied
 # here, so that each subsystem declared with vorn_subsystem gets it.
 
-# vorn_add_gtest(<target> [NAME <test name>] [ENV <name=value>...] [ARGS <arguments>...])
+# vorn_add_gtest(<target> [NAME <test name>] [SHARDS <count>] [ENV <name=value>...]
+#                [ARGS <arguments>...])
 #
 # Registers a GoogleTest executable as one ctest test, named after the target
 # unless NAME gives another (to run one executable a second time in another
 # mode, set by ENV). Running each test of an executable in a process of its
 # own costs a sanitized process start per test, which dominates the run once
-# there are thousands of tests.
+# there are thousands of tests. An executable whose tests mostly wait on real
+# time (servers and clients over loopback) runs as SHARDS tests <name>_<i>,
+# each a GoogleTest shard of its tests, so that ctest spreads them instead of
+# one long run deciding the suite's time.
 #
 # Under the thread sanitizer the death tests (suites named *DeathTest, which
 # fork while other threads may run) of an executable registered without ARGS
 # run as a test of their own, <name>_death, alone and in the thread-safe
 # style that starts the executable afresh instead of forking it.
 function(vorn_add_gtest target)
-  cmake_parse_arguments(ARG "" "NAME" "ENV;ARGS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;SHARDS" "ENV;ARGS" ${ARGN})
   set(test_name ${target})
   if(ARG_NAME)
     set(test_name ${ARG_NAME})
@@ -32,8 +36,17 @@ function(vorn_add_gtest target)
       set(ARG_ARGS --gtest_filter=-*DeathTest.*:*DeathTest/*)
     endif()
   endif()
-  add_test(NAME ${test_name} COMMAND ${target} ${ARG_ARGS})
-  set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 900)
+  if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
+    add_test(NAME ${test_name} COMMAND ${target} ${ARG_ARGS})
+    set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 900)
+    return()
+  endif()
+  math(EXPR last_shard "${ARG_SHARDS} - 1")
+  foreach(shard RANGE ${last_shard})
+    add_test(NAME ${test_name}_${shard} COMMAND ${target} ${ARG_ARGS})
+    set_tests_properties(${test_name}_${shard} PROPERTIES TIMEOUT 900 ENVIRONMENT
+      "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
+  endforeach()
 endfunction()
 
 # vorn_unity_batches(<target>)
@@ -74,16 +87,21 @@ endfunction()
 
 # vorn_speed_up_compiling(<target>)
 #
-# For test and benchmark executables, whose compile time is mostly the code
-# the test macros expand to under the sanitizers: sources are compiled in
-# unity batches (above) and with line tables only (enough for sanitizer
-# reports and backtraces).
+# For test executables, whose compile time is mostly the code the test
+# macros expand to under the sanitizers: sources are compiled in unity
+# batches (above), with line tables only (enough for sanitizer reports and
+# backtraces) and without optimisation, which halves the code generation of
+# that expanded code while the code under test, in the libraries, keeps the
+# build type's optimisation.
 function(vorn_speed_up_compiling target)
   if(VORN_UNITY_TESTS)
     vorn_unity_batches(${target})
   endif()
   if(VORN_TEST_DEBUG_INFO)
     target_compile_options(${target} PRIVATE ${VORN_TEST_DEBUG_INFO})
+  endif()
+  if(VORN_TEST_OPTIMIZATION)
+    target_compile_options(${target} PRIVATE ${VORN_TEST_OPTIMIZATION})
   endif()
 endfunction()
 
@@ -92,11 +110,11 @@ endfunction()
 # A GoogleTest executable with the compile speed-ups above, registered with
 # ctest.
 function(vorn_test_executable target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} vorn_test_support GTest::gtest_main)
   vorn_speed_up_compiling(${target})
-  vorn_add_gtest(${target})
+  vorn_add_gtest(${target} SHARDS ${ARG_SHARDS})
 endfunction()
 
 # vorn_gtest_filter(<variable> <sources>...)
@@ -143,13 +161,16 @@ function(vorn_fuzz_targets folder)
       if(VORN_TEST_DEBUG_INFO)
         target_compile_options(${fuzz_name} PRIVATE ${VORN_TEST_DEBUG_INFO})
       endif()
+      if(VORN_TEST_OPTIMIZATION)
+        target_compile_options(${fuzz_name} PRIVATE ${VORN_TEST_OPTIMIZATION})
+      endif()
     endif()
   endforeach()
 endfunction()
 
 # vorn_subsystem(<folder> [DEPS <targets>...] [EXCLUDE <subfolders>...]
 #                [TEST_DEPS <targets>...] [ASYNC_TESTS <paths>...]
-#                [REFERENCE_TESTS <paths>...])
+#                [REFERENCE_TESTS <paths>...] [TEST_SHARDS <count>])
 #
 # Declares the static library vorn_<name> from every source below <folder>
 # (the name is the folder with "/" turned into "_"). When the matching folders
@@ -166,8 +187,10 @@ endfunction()
 # our code against a reference library such as Eigen: they are compiled
 # without sanitizer instrumentation (the code under test keeps it), as
 # instrumenting the reference's templates costs more than all other tests.
+# TEST_SHARDS runs the test executable as that many ctest tests (see
+# vorn_add_gtest).
 function(vorn_subsystem folder)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE;TEST_DEPS;ASYNC_TESTS;REFERENCE_TESTS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TEST_SHARDS" "DEPS;EXCLUDE;TEST_DEPS;ASYNC_TESTS;REFERENCE_TESTS" ${ARGN})
   string(REPLACE "/" "_" name "${folder}")
   set(target vorn_${name})
 
@@ -198,7 +221,8 @@ function(vorn_subsystem folder)
         set_source_files_properties(${test_dir}/${reference} PROPERTIES
           COMPILE_OPTIONS -fno-sanitize=all SKIP_UNITY_BUILD_INCLUSION ON)
       endforeach()
-      vorn_test_executable(${target}_tests SOURCES ${test_sources} LIBRARIES ${target} ${ARG_TEST_DEPS})
+      vorn_test_executable(${target}_tests SOURCES ${test_sources} LIBRARIES ${target} ${ARG_TEST_DEPS}
+                           SHARDS ${ARG_TEST_SHARDS})
       if(ARG_ASYNC_TESTS)
         set(async_sources)
         foreach(path ${ARG_ASYNC_TESTS})

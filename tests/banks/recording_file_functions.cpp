@@ -51,8 +51,15 @@ void RecordingFileFunctions::ReportSize(const std::string& name, uint64_t size) 
 }
 
 std::string RecordingFileFunctions::Pattern(size_t size) {
+  return PatternRange(0, size);
+}
+
+std::string RecordingFileFunctions::PatternRange(uint64_t position, size_t size) {
   std::string bytes(size, 0);
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+  for (size_t i = 0; i < size; ++i) {
+    const uint64_t at = position + i;
+    bytes[i] = static_cast<char>((at * 7 + at / 251) & 0xFF);
+  }
   return bytes;
 }
 

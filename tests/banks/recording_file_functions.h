@@ -37,6 +37,8 @@ class RecordingFileFunctions : public QIFileServerFunctions {
   void ReportSize(const std::string& name, uint64_t size);
   // Bytes of the pattern used by PatternFile: byte i is (i * 7 + i / 251) & 0xFF.
   static std::string Pattern(size_t size);
+  // Bytes [position, position + size) of that pattern.
+  static std::string PatternRange(uint64_t position, size_t size);
 
   const std::vector<RecordedPreload>& Preloads() const { return preloads_; }
   const std::vector<RecordedRead>& Reads() const { return reads_; }

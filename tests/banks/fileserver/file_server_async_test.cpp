@@ -159,7 +159,9 @@ class FileServerAsyncTest : public ::testing::Test {
     return dir_.Write(name, RecordingFileFunctions::Pattern(size)).string();
   }
   static std::string Expected(uint64_t position, uint64_t size, size_t fileSize) {
-    return RecordingFileFunctions::Pattern(fileSize).substr(position, size);
+    // What the file holds there, the read cut at its end.
+    const uint64_t length = position < fileSize ? std::min<uint64_t>(size, fileSize - position) : 0;
+    return RecordingFileFunctions::PatternRange(position, static_cast<size_t>(length));
   }
   platform::ThreadId FrontEndThread() const {
     const auto log = frontEnd_.Log();

@@ -9,6 +9,44 @@ size_t FileCacheIndex::BlockKeyHash::operator()(const BlockKey& key) const {
   return static_cast<size_t>(mixed ^ (mixed >> 29));
 }
 
+FileCacheIndex::~FileCacheIndex() {
+  LeaveHeld();
+}
+
+FileCacheIndex::ShardHold::ShardHold(FileCacheIndex& index, Shard& shard)
+    : index_(index), shard_(&shard) {
+  if (index_.batches_ == 0) {
+    shard.lock.Enter();
+    return;
+  }
+  shard_ = nullptr;
+  if (index_.held_ == &shard) return;
+  index_.LeaveHeld();
+  shard.lock.Enter();
+  index_.held_ = &shard;
+}
+
+FileCacheIndex::ShardHold::~ShardHold() {
+  if (shard_ != nullptr) shard_->lock.Leave();
+}
+
+void FileCacheIndex::LeaveHeld() {
+  if (held_ != nullptr) {
+    held_->lock.Leave();
+    held_ = nullptr;
+  }
+  // Their last references may go here, with no shard lock held.
+  std::vector<Ref<FileCacheItem>> erased;
+  erased.swap(erased_);
+  std::vector<std::unique_ptr<Block>> emptied;
+  emptied.swap(emptied_);
+  erased.clear();
+  // The vectors' rooms are kept for the next batch.
+  if (erased_.empty()) erased_.swap(erased);
+  emptied.clear();
+  if (emptied_.empty()) emptied_.swap(emptied);
+}
+
 FileCacheIndex::Block* FileCacheIndex::BlockAt(const BlockKey& key) const {
   if (cursorBlock_ != nullptr && cursorKey_ == key) return cursorBlock_;
   // Every change is made under the cache lock, which the caller holds, so
@@ -39,7 +77,7 @@ void FileCacheIndex::Insert(const Ref<FileCacheItem>& item) {
   const BlockKey blockKey = BlockOf(key);
   Shard& shard = ShardOf(blockKey);
   Block* block = BlockAt(blockKey);
-  platform::ScopedLock lock(shard.lock);
+  const ShardHold hold(*this, shard);
   if (block == nullptr) {
     std::unique_ptr<Block>& made = shard.map[blockKey];
     made = std::make_unique<Block>();
@@ -61,10 +99,12 @@ void FileCacheIndex::Erase(const FileCacheItem* item) {
   Block* const block = BlockAt(blockKey);
   if (block == nullptr) return;
   Shard& shard = ShardOf(blockKey);
+  // Let go of after the shard's lock: the last reference to the piece
+  // gives its page back.
   Ref<FileCacheItem> erased;
   std::unique_ptr<Block> emptied;
   {
-    platform::ScopedLock lock(shard.lock);
+    const ShardHold hold(*this, shard);
     Ref<FileCacheItem>& slot = block->pieces[SlotOf(key.position)];
     if (slot.Get() != item) return;
     erased = std::move(slot);
@@ -75,12 +115,16 @@ void FileCacheIndex::Erase(const FileCacheItem* item) {
       if (cursorBlock_ == block) cursorBlock_ = nullptr;
       if (shard.lastBlock == block) shard.lastBlock = nullptr;
     }
+    if (batches_ > 0) {
+      erased_.push_back(std::move(erased));
+      if (emptied) emptied_.push_back(std::move(emptied));
+    }
   }
 }
 
 void FileCacheIndex::SetPage(FileCacheItem* item, int page) {
   Shard& shard = ShardOf(BlockOf(Key{item->Handle(), item->Position(), item->Size()}));
-  platform::ScopedLock lock(shard.lock);
+  const ShardHold hold(*this, shard);
   item->SetPage(page);
 }
 
@@ -97,6 +141,7 @@ std::vector<FileCacheItem*> FileCacheIndex::Items() const {
 }
 
 void FileCacheIndex::Clear() {
+  LeaveHeld();
   cursorBlock_ = nullptr;
   for (Shard& shard : shards_) {
     Map cleared;

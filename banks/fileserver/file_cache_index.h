@@ -28,8 +28,27 @@ class FileCacheIndex {
   };
 
   FileCacheIndex() = default;
+  ~FileCacheIndex();
   FileCacheIndex(const FileCacheIndex&) = delete;
   FileCacheIndex& operator=(const FileCacheIndex&) = delete;
+
+  // Under the cache lock, for a run of changes to neighbouring pieces: while
+  // one lives, a change keeps its shard's lock until a change in another
+  // shard or the batch's end, instead of taking it once per piece; the
+  // pieces it erases are let go once the lock is left. Readers of that
+  // shard wait meanwhile, so a batch never spans a wait.
+  class Batch {
+   public:
+    explicit Batch(FileCacheIndex& index) : index_(index) { ++index_.batches_; }
+    ~Batch() {
+      if (--index_.batches_ == 0) index_.LeaveHeld();
+    }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    FileCacheIndex& index_;
+  };
 
   // The rest runs under the server's cache lock.
   FileCacheItem* Find(const Key& key) const;
@@ -91,7 +110,29 @@ class FileCacheIndex {
   Block* BlockAt(const BlockKey& key) const;
   static const Ref<FileCacheItem>* SlotIn(const Block* block, const Key& key);
 
+  // Takes the shard's lock for a change: at once and until the returned
+  // hold goes, or, in a batch, until the batch moves on or ends.
+  class ShardHold {
+   public:
+    ShardHold(FileCacheIndex& index, Shard& shard);
+    ~ShardHold();
+    ShardHold(const ShardHold&) = delete;
+    ShardHold& operator=(const ShardHold&) = delete;
+
+   private:
+    FileCacheIndex& index_;
+    Shard* shard_;  // null in a batch
+  };
+  // Leaves the shard lock a batch holds and lets go of what it erased.
+  void LeaveHeld();
+
   Shard shards_[kShards];
+  // Under the cache lock: the open batches, the shard lock they hold, and
+  // what they erased under it.
+  int batches_ = 0;
+  Shard* held_ = nullptr;
+  std::vector<Ref<FileCacheItem>> erased_;
+  std::vector<std::unique_ptr<Block>> emptied_;
   // Under the cache lock: the block found last, while it is in the map.
   mutable BlockKey cursorKey_{nullptr, 0};
   mutable Block* cursorBlock_ = nullptr;

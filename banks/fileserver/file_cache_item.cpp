@@ -245,6 +245,15 @@ void FileCacheStore::Remove(FileCacheItem* item) {
 }
 
 void FileCacheStore::Touch(FileCacheItem* item) {
+  // Put in since the last frame step: it moves to the young end of its
+  // list, and no total changes.
+  if (item->frame_ == frame_) {
+    if (item != lists_[0].last) {
+      Unlink(lists_[0], item);
+      Append(lists_[0], item);
+    }
+    return;
+  }
   Remove(item);
   Add(item);
 }

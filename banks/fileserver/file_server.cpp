@@ -332,6 +332,7 @@ bool FileServerST::FlushReadHandle(const char* name) {
   {
     platform::ScopedLock lock(cacheLock_);
     const MemoryStore::ReleaseBatch batch(memoryStore_);
+    const FileCacheIndex::Batch indexBatch(items_);
     ApplyTouches();
     for (FileCacheItem* const item : ItemsOldestFirst()) {
       if (item->Handle() == handle.Get()) DeleteItem(item);
@@ -431,6 +432,7 @@ PosQIStreamBuffer FileServerST::ItemBuffer(const FileCacheItem* item) const {
 void FileServerST::DropIdleItems(const ReadHandleInfo* handle) {
   platform::ScopedLock lock(cacheLock_);
   const MemoryStore::ReleaseBatch batch(memoryStore_);
+  const FileCacheIndex::Batch indexBatch(items_);
   ApplyTouches();
   for (FileCacheItem* const item : ItemsOldestFirst()) {
     if (item->Handle() == handle && item->waiting.empty() && item->locks == 0) DeleteItem(item);
@@ -445,6 +447,7 @@ void FileServerST::FlushBankItems(_fileServerHandle* bankFile) {
   if (bankFile == nullptr) return;
   platform::ScopedLock lock(cacheLock_);
   const MemoryStore::ReleaseBatch batch(memoryStore_);
+  const FileCacheIndex::Batch indexBatch(items_);
   ApplyTouches();
   for (FileCacheItem* const item : ItemsOldestFirst()) {
     if (item->Handle() == bankFile) DeleteItem(item);
@@ -460,6 +463,7 @@ void FileServerST::Maintain() {
   // Called every frame, and mostly with nothing to evict.
   if (!overLimit()) return;
   const MemoryStore::ReleaseBatch batch(memoryStore_);
+  const FileCacheIndex::Batch indexBatch(items_);
   // Evicted pieces of one file close their uses of its handle together.
   ItemUseCloser closer;
   // Readers' marks are applied once for the pass, not once per eviction.
@@ -658,6 +662,8 @@ Ref<FileRequest> FileServerST::AddRequest(const Ref<FileRequest>& request, int32
   int64_t owned = 0;
   {
     platform::ScopedLock lock(cacheLock_);
+    // The new pieces go into the index a block at a time.
+    const FileCacheIndex::Batch indexBatch(items_);
     int32_t created = 0;
     for (uint64_t piece = start; piece < end; piece += pageSize_) {
       const uint64_t pieceSize = std::min(pageSize_, end - piece);
@@ -858,6 +864,8 @@ void FileServerST::RequestDone(FileRequest* request, uint64_t bytesRead, bool fa
   const uint64_t end = request->start_ + request->size_;
   {
     platform::ScopedLock lock(cacheLock_);
+    // The pages are published a block at a time.
+    const FileCacheIndex::Batch indexBatch(items_);
     for (size_t i = 0; i < request->ownsPage_.size(); ++i) {
       if (!request->ownsPage_[i]) continue;
       const uint64_t position = request->start_ + i * pageSize_;
@@ -1040,9 +1048,15 @@ void FileServerST::ReadAheadIfReached(_fileServerHandle* handle, uint64_t positi
   // ahead: a stream reading most of its bytes past the cache touches pages
   // here and there, and asking ahead for it would read what it never takes.
   if (position != info->readAheadTrigger.load(std::memory_order_relaxed)) return;
+  uint64_t trigger = position;
   // Another thread driving the server is not waited for: the reader's next
   // page asks again.
-  if (!ownerLock_.TryEnter()) return;
+  if (!ownerLock_.TryEnter()) {
+    const uint64_t next = position + pageSize_;
+    info->readAheadTrigger.compare_exchange_strong(trigger, next < info->Size() ? next : UINT64_MAX,
+                                                   std::memory_order_relaxed);
+    return;
+  }
   ReadAheadFrom(info, position);
   ownerLock_.Leave();
 }
@@ -1076,17 +1090,16 @@ bool FileServerST::TryRead(_fileServerHandle* handle, uint64_t position, uint64_
   // window, and gains most from the bytes landing in its own processor's
   // cache; scattered misses keep the owner's thread.
   const ReadHandleInfo* const info = ReadHandleInfo::From(handle);
-  const bool sequential = info->readAheadWindow != 0 && position >= info->readAheadStart &&
-                          position <= info->readAheadEnd;
-  bool idle = sequential && started_ && worker_.IsRunning() && !worker_.NextOperation();
+  bool idle = ReadsOnSequentially(info, position) && started_ && worker_.IsRunning();
   if (idle) {
     // Asked before the cache lock, which the worker's lock never joins;
     // while this thread holds the owner lock only the worker changes it,
     // and only by finishing operations.
-    const bool oneOperation = worker_.OperationCount() == 1;
+    const bool workerIdle = !worker_.NextOperation();
     platform::ScopedLock lock(cacheLock_);
     const FileCacheItem* const item = FindItem(info, position, size);
-    idle = (queue_.empty() && item == nullptr) || LoadsOnlyForReader(info, item, oneOperation);
+    idle = (workerIdle && queue_.empty() && item == nullptr) ||
+           LoadsOnlyForReader(info, item, workerIdle);
   }
   if (idle) piece = Read(handle, position, size);
   ownerLock_.Leave();
@@ -1099,36 +1112,46 @@ FileServerST::ReadWait FileServerST::WaitForWorkerRead(_fileServerHandle* handle
   if (!ownerLock_.TryEnter()) return ReadWait::kBusy;
   const ReadHandleInfo* const info = ReadHandleInfo::From(handle);
   Ref<IOverlapped> operation;
-  if (started_ && info->readAheadWindow != 0 && position >= info->readAheadStart &&
-      position <= info->readAheadEnd) {
+  if (started_ && ReadsOnSequentially(info, position)) {
     platform::ScopedLock lock(cacheLock_);
     const FileCacheItem* const item = FindItem(info, position, size);
     if (item != nullptr && !item->IsLoaded() && item->waiting.size() == 1) {
       const FileRequest* const request = item->waiting.begin()->Get();
-      if (request->readOperation_ && !request->readOperation_->IsDone())
-        operation = request->readOperation_;
+      if (request->readOperation_) operation = request->readOperation_;
     }
   }
   ownerLock_.Leave();
   if (!operation) return ReadWait::kNone;
+  // Performed and not yet completed: the owner, told by the worker,
+  // completes it in a moment.
+  if (operation->IsDone()) return ReadWait::kBusy;
   // Without the owner lock: the owner goes on meanwhile.
   operation->WaitPerformed();
   return ReadWait::kWaited;
 }
 
+bool FileServerST::ReadsOnSequentially(const ReadHandleInfo* info, uint64_t position) {
+  // The window the reader is in may already have asked for the one after
+  // it, which moved the range read ahead on by a window.
+  return info->readAheadWindow != 0 && position + info->readAheadWindow >= info->readAheadStart &&
+         position <= info->readAheadEnd;
+}
+
 bool FileServerST::LoadsOnlyForReader(const ReadHandleInfo* handle, const FileCacheItem* item,
-                                      bool oneOperation) const {
+                                      bool workerIdle) const {
   if (item == nullptr || item->IsLoaded() || item->waiting.size() != 1) return false;
   // Reading it, or completing its finished read, completes nothing but that
-  // request: nothing else is queued or with the worker, nobody is told of
-  // its arrival and no other request waits for any of its pieces. A read
-  // the worker is still performing is left to the owner: a reader waiting
-  // for it here would hold the owner up meanwhile.
+  // request: nobody is told of its arrival and no other request waits for
+  // any of its pieces. It is read here only when it is the only request
+  // queued and the worker is idle; a read the worker is still performing is
+  // left to the owner: a reader waiting for it here would hold the owner up
+  // meanwhile. A read the worker has performed is completed here, also
+  // while the worker reads on (the window read ahead after it): completing
+  // it waits for nothing.
   const FileRequest* const request = item->waiting.begin()->Get();
-  const bool onlyQueued = queue_.size() == 1 && queue_.front().Get() == request;
-  const bool onlyFinished = queue_.empty() && oneOperation && request->readOperation_ &&
-                            request->readOperation_->IsDone();
-  if ((!onlyQueued && !onlyFinished) || request->handle_.Get() != handle ||
+  const bool onlyQueued = workerIdle && queue_.size() == 1 && queue_.front().Get() == request;
+  const bool performed = request->readOperation_ && request->readOperation_->IsDone();
+  if ((!onlyQueued && !performed) || request->handle_.Get() != handle ||
       !request->handlers_.empty() || !request->dependencies_.empty()) {
     return false;
   }
@@ -1463,6 +1486,7 @@ void FileServerST::Stop() {
   {
     platform::ScopedLock lock(cacheLock_);
     const MemoryStore::ReleaseBatch batch(memoryStore_);
+    const FileCacheIndex::Batch indexBatch(items_);
     ApplyTouches();
     for (FileCacheItem* const item : ItemsOldestFirst()) {
       if (item->waiting.empty() && item->locks == 0 && !item->Handle()->keepCached)
@@ -1527,10 +1551,14 @@ void FileServerST::Shutdown() {
 }
 
 void FileServerST::Update() {
-  platform::ScopedLock owner(ownerLock_);
-  ServiceQueue();
-  ProcessHandlers(-1);
-  if (RunsOnMainThread()) ProcessHandlers(0);
+  {
+    platform::ScopedLock owner(ownerLock_);
+    ServiceQueue();
+    ProcessHandlers(-1);
+    if (RunsOnMainThread()) ProcessHandlers(0);
+  }
+  // Eviction needs the cache lock alone: readers on other threads may ask
+  // for their read-ahead meanwhile.
   Maintain();
 }
 

@@ -72,9 +72,9 @@ class FileServerST : public QIFileServerFunctions,
   // sequentially, when that waits for nothing but its own read: the server
   // is started, no other thread drives it at the moment, the worker and the
   // queue are idle and no request loads the piece, or the piece is loaded
-  // by nothing but one request queued or just read (such as the reader's
-  // own read ahead), which tells no one of its arrival. False,
-  // without waiting, otherwise.
+  // by nothing but one request, queued while the worker is idle or whose
+  // read the worker has performed (such as the reader's own read ahead),
+  // which tells no one of its arrival. False, without waiting, otherwise.
   bool TryRead(_fileServerHandle* handle, uint64_t position, uint64_t size,
                PosQIStreamBuffer& piece);
   // Any thread, for a reader going on sequentially whose piece the worker
@@ -251,14 +251,16 @@ class FileServerST : public QIFileServerFunctions,
   // Under the owner lock: asks for the next window when the position lies
   // in the range read ahead, and forgets the read-ahead otherwise.
   void ReadAheadFrom(ReadHandleInfo* handle, uint64_t position);
-  // Under the owner and cache locks, the worker with nothing left to
-  // perform: whether the loading piece is read by nothing but one request,
-  // the only one queued or the one whose finished read is the worker's only
-  // operation, which tells no one of its arrival and whose pieces no other
-  // request waits for, so that a reader may read or complete it on its own
-  // thread.
+  // Under the owner lock: whether a reader at the position goes on where
+  // its last window or the range read ahead after it lies.
+  static bool ReadsOnSequentially(const ReadHandleInfo* info, uint64_t position);
+  // Under the owner and cache locks: whether the loading piece is read by
+  // nothing but one request, the only one queued while the worker has
+  // nothing left to perform, or one whose read the worker has performed,
+  // which tells no one of its arrival and whose pieces no other request
+  // waits for, so that a reader may read or complete it on its own thread.
   bool LoadsOnlyForReader(const ReadHandleInfo* handle, const FileCacheItem* item,
-                          bool oneOperation) const;
+                          bool workerIdle) const;
 
   // Requests.
   Ref<FileRequest> RequestUncached(const Ref<FileRequest>& request, int32_t priority,

@@ -426,6 +426,9 @@ bool FileServerActObj::ReadOnCallerThread(_fileServerHandle* handle, uint64_t po
   // A front end busy at that moment is given a few turns: it is mostly
   // completing this very window.
   constexpr int kBusyTurns = 64;
+  // Reaching the range read ahead asks for the next window before this one
+  // is waited for, so that the worker reads on without a pause.
+  server_.ReadAheadIfReached(handle, position);
   for (int busy = 0; unrunCommands_.load(std::memory_order_seq_cst) == 0;) {
     if (server_.TryRead(handle, position, size, piece)) return true;
     const FileServerST::ReadWait waited = server_.WaitForWorkerRead(handle, position, size);
@@ -434,7 +437,12 @@ bool FileServerActObj::ReadOnCallerThread(_fileServerHandle* handle, uint64_t po
       if (++busy > kBusyTurns) return false;
       std::this_thread::yield();
     }
-    if (server_.ReadCached(handle, position, size, piece)) return true;
+    if (server_.ReadCached(handle, position, size, piece)) {
+      // Found as a cached read finds it: at the range read ahead, the next
+      // window is asked for.
+      server_.ReadAheadIfReached(handle, position);
+      return true;
+    }
   }
   return false;
 }

@@ -149,6 +149,37 @@ MemoryStore::ReleaseBatch::~ReleaseBatch() {
 }
 
 void MemoryStore::TrimKept(int keep) {
+  // Whole runs with no page in use first: their memory goes back in one
+  // piece, and a huge page that is not split comes back with one fault when
+  // it is used again, not with one per page.
+  bool discardedRuns = false;
+  for (int run = 0; run < runCount_ && keptFree_ - keep >= kPagesPerRun; ++run) {
+    const int first = run * kPagesPerRun;
+    if (runOpen_[run] == 0 || pageCount_ - first < kPagesPerRun) continue;
+    int kept = 0;
+    bool free = true;
+    for (int index = first; index < first + kPagesPerRun && free; ++index) {
+      free = useCounts_[index] == 0;
+      kept += resident_[index];
+    }
+    if (!free || kept == 0 || kept > keptFree_ - keep) continue;
+    platform::DiscardPages(Address(first), kCommitGranularity);
+    std::memset(resident_ + first, 0, kPagesPerRun);
+    keptFree_ -= kept;
+    discardedRuns = true;
+  }
+  // The pages that kept their memory are handed out first: they go to the
+  // top of the free stack, each part in its order.
+  if (discardedRuns) {
+    int placed = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int i = 0; i < freeCount_; ++i) {
+        const int index = freeIndices_[i];
+        if ((resident_[index] != 0) == (pass == 1)) scratch_[placed++] = index;
+      }
+    }
+    std::memcpy(freeIndices_, scratch_, static_cast<size_t>(freeCount_) * sizeof(int));
+  }
   const int wanted = keptFree_ - keep;
   if (wanted <= 0) return;
   // Free pages lie at and above the high-water index, handed out last, and

@@ -81,8 +81,9 @@ class MemoryStore {
   void GiveBack(int index);
   // Makes the run that holds the page accessible; false when it cannot be.
   bool OpenRunOf(int index);
-  // Gives back the memory of the oldest free pages until at most keep
-  // free pages hold memory.
+  // Gives back the memory of free pages until at most keep free pages hold
+  // memory: whole runs with no page in use first, then the oldest free
+  // pages.
   void TrimKept(int keep);
   // Makes every run whose pages are all free inaccessible.
   void CloseFreeRuns();

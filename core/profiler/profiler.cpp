@@ -87,9 +87,25 @@ struct Profiler::State {
 Profiler::State& ProfilerStateOf(Profiler& profiler) { return *profiler.state_; }
 
 Profiler::Profiler(ProfilerSettings settings) : state_(std::make_unique<State>(std::move(settings))) {}
-Profiler::~Profiler() = default;
+Profiler::~Profiler() {
+  if (state_->enabled.load()) profiler_detail::gEnabledProfilers.fetch_sub(1);
+}
 
-void Profiler::SetEnabled(bool enabled) { state_->enabled.store(enabled); }
+namespace profiler_detail {
+std::atomic<int> gEnabledProfilers{0};
+}  // namespace profiler_detail
+
+namespace {
+
+// Counts the profilers that are enabled, so that scopes skip the call while
+// none is.
+void StoreEnabled(std::atomic<bool>& flag, bool enabled) {
+  if (flag.exchange(enabled) != enabled) profiler_detail::gEnabledProfilers.fetch_add(enabled ? 1 : -1);
+}
+
+}  // namespace
+
+void Profiler::SetEnabled(bool enabled) { StoreEnabled(state_->enabled, enabled); }
 bool Profiler::Enabled() const { return state_->enabled.load(); }
 bool Profiler::Recording() const { return state_->recording.load(); }
 uint16_t Profiler::ListeningPort() const { return state_->link.ListeningPort(); }
@@ -280,7 +296,7 @@ bool ProfilerStartListening(Profiler& profiler, int portChoice) {
   if (!state.settings.listenAllowed) return false;
   if (!state.link.Listen(portChoice)) return false;
   // A listener that nobody services would take viewers and never answer.
-  state.enabled.store(true);
+  StoreEnabled(state.enabled, true);
   if (!IsLoopbackAddress(state.settings.listenAddress)) {
     LstF("Warning: the profiler listens on %s port %u, which other machines can reach; "
          "it sends what the server does to whoever connects.",

@@ -6,6 +6,7 @@
 // Scopes are matched by the address of their tag, not its text: pass
 // literals, or ask for the text to be interned.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -80,18 +81,34 @@ ProfilerFrame ProfilerService(Profiler& profiler);
 void ProfilerThreadExit(Profiler& profiler);
 void ProfilerSetFilter(Profiler& profiler, const char* text);
 
+namespace profiler_detail {
+// The profilers enabled now: while none is, a scope costs one load.
+extern std::atomic<int> gEnabledProfilers;
+}  // namespace profiler_detail
+
 // Opens a scope for its lifetime. Tag and description must outlive the
-// profiler's use of them (literals).
+// profiler's use of them (literals). A scope opened while no profiler is
+// enabled is not recorded, and not closed either.
 class ProfilerScope {
  public:
-  ProfilerScope(const char* tag, const char* description, Profiler& profiler = TheProfiler())
-      : profiler_(profiler) {
-    ProfilerScopeBegin(profiler_, tag, description, false);
+  ProfilerScope(const char* tag, const char* description)
+      : profiler_(AnyEnabled() ? &TheProfiler() : nullptr) {
+    if (profiler_ != nullptr) ProfilerScopeBegin(*profiler_, tag, description, false);
   }
-  ~ProfilerScope() { ProfilerScopeEnd(profiler_); }
+  ProfilerScope(const char* tag, const char* description, Profiler& profiler)
+      : profiler_(AnyEnabled() ? &profiler : nullptr) {
+    if (profiler_ != nullptr) ProfilerScopeBegin(*profiler_, tag, description, false);
+  }
+  ~ProfilerScope() {
+    if (profiler_ != nullptr) ProfilerScopeEnd(*profiler_);
+  }
   ProfilerScope(const ProfilerScope&) = delete;
   ProfilerScope& operator=(const ProfilerScope&) = delete;
 
  private:
-  Profiler& profiler_;
+  static bool AnyEnabled() {
+    return profiler_detail::gEnabledProfilers.load(std::memory_order_relaxed) != 0;
+  }
+
+  Profiler* profiler_;
 };

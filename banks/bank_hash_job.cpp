@@ -77,11 +77,17 @@ bool BankHashJob::Step(QFBank& bank) {
   }
 
   const Range range = ranges_[currentRange_];
+  // What was ready in an earlier step may have left the cache since.
+  uint64_t readyEnd = 0;
   while (position_ < range.end) {
-    if (mode_ == Mode::kLoadedBlocksOnly) {
+    if (mode_ == Mode::kLoadedBlocksOnly && position_ >= readyEnd) {
       AskAhead(bank, range);
-      if (!stream_.PreloadBuffer(nullptr, nullptr, kPreloadPriority, position_, kBlockSize))
+      const uint64_t runEnd = RunEnd(position_, range);
+      if (!stream_.PreloadBuffer(nullptr, nullptr, kPreloadPriority, position_,
+                                 runEnd - position_)) {
         return false;
+      }
+      readyEnd = runEnd;
     }
     if (!HashBlock(range)) {
       // A file shorter than its table says: the digest cannot match.
@@ -93,14 +99,25 @@ bool BankHashJob::Step(QFBank& bank) {
   return false;
 }
 
+uint64_t BankHashJob::RunEnd(uint64_t position, const Range& range) {
+  const uint64_t lastBlockEnd = (uint64_t{range.end} + kBlockSize - 1) / kBlockSize * kBlockSize;
+  return std::min(lastBlockEnd, (position / kAskSize + 1) * kAskSize);
+}
+
 void BankHashJob::AskAhead(QFBank& bank, const Range& range) {
   const Ref<IFileBuffer>& file = bank.GetDataFile();
-  const uint64_t limit = std::min<uint64_t>(range.end, uint64_t{position_} + kLookAhead);
-  uint64_t next = std::max<uint64_t>(askedEnd_, uint64_t{position_} + kBlockSize);
-  for (; next < limit; next += kBlockSize) {
-    // A request of its own, so that the stream keeps the one of its block.
+  const uint64_t lookAheadEnd = uint64_t{position_} + kLookAhead;
+  const uint64_t limit = std::min<uint64_t>(range.end, lookAheadEnd);
+  uint64_t next = std::max(askedEnd_, RunEnd(position_, range));
+  while (next < limit) {
+    const uint64_t end = RunEnd(next, range);
+    // A run reaching past the look-ahead waits until the position moves on;
+    // the range's last run is asked whole.
+    if (end > lookAheadEnd && range.end > lookAheadEnd) break;
+    // A request of its own, so that the stream keeps the one of its run.
     FileReqRef request;
-    file->PreloadBuffer(request, nullptr, nullptr, kPreloadPriority, next, kBlockSize);
+    file->PreloadBuffer(request, nullptr, nullptr, kPreloadPriority, next, end - next);
+    next = end;
   }
   askedEnd_ = std::max(askedEnd_, next);
 }

@@ -44,6 +44,10 @@ class BankHashJob {
   // position: background requests wait a while before they are read, and
   // asked together they wait that while once, not once per block.
   static constexpr uint32_t kLookAhead = 32u << 20;
+  // Loaded-blocks-only mode asks for the blocks, and whether they are
+  // loaded, in runs this long on multiples of it: one request and one answer
+  // per run, not per block.
+  static constexpr uint32_t kAskSize = 1u << 20;
 
   // Sets the job up for the bank at that index of the bank list.
   BankHashJob(int bankIndex, Mode mode);
@@ -68,8 +72,11 @@ class BankHashJob {
   bool Step(QFBank& bank);
   // Hashes one block at the position; false when nothing could be read.
   bool HashBlock(const Range& range);
-  // Asks for the blocks of the range within kLookAhead after the position
-  // that were not asked for yet.
+  // The end of the run of blocks that holds the position, the range's last
+  // block at most.
+  static uint64_t RunEnd(uint64_t position, const Range& range);
+  // Asks for the runs of the range after the one at the position, within
+  // kLookAhead after the position, that were not asked for yet.
   void AskAhead(QFBank& bank, const Range& range);
 
   RString prefix_;

@@ -34,11 +34,16 @@ class SlowPreloads : public QIFileServerFunctions {
 
   int NotReadyAnswers() const { return notReady_; }
   int ReadsNotReady() const { return readsNotReady_; }
+  // Every range asked for, whatever the answer, and the priorities asked at.
+  const std::vector<std::pair<uint64_t, uint64_t>>& AskedRanges() const { return askedRanges_; }
+  const std::set<int32_t>& AskedPriorities() const { return priorities_; }
 
   bool Preload(FileReqRef& request, RequestableObject* handler,
                std::unique_ptr<RequestableObject::RequestContext> context, int32_t priority,
                _fileServerHandle* handle, uint64_t position, uint64_t size) override {
     inner_->Preload(request, handler, std::move(context), priority, handle, position, size);
+    askedRanges_.emplace_back(position, position + size);
+    priorities_.insert(priority);
     if (asked_.insert(position).second) {
       ++notReady_;
       return false;
@@ -89,6 +94,8 @@ class SlowPreloads : public QIFileServerFunctions {
   QIFileServerFunctions* inner_;
   std::set<uint64_t> asked_;
   std::vector<std::pair<uint64_t, uint64_t>> ready_;
+  std::vector<std::pair<uint64_t, uint64_t>> askedRanges_;
+  std::set<int32_t> priorities_;
   int notReady_ = 0;
   int readsNotReady_ = 0;
 };
@@ -109,6 +116,28 @@ bank_writer::Bank ThreeBlockBank(uint8_t orderByte) {
   bank.trailer = true;
   bank.orderByte = orderByte;
   return bank;
+}
+
+// About 2.3 MB behind a short header: the data spans three of the runs the
+// loaded-blocks-only mode asks for, and ends off a block boundary.
+bank_writer::Bank ThreeRunBank(uint8_t orderByte) {
+  bank_writer::Bank bank = ExtendedBank(
+      {{"prefix", "test"}},
+      {BankEntry("a.bin", Filler(1200000, 3)), BankEntry("b.bin", Filler(1100000, 4))});
+  bank.trailer = true;
+  bank.orderByte = orderByte;
+  return bank;
+}
+
+// Whether the ranges together cover [0, end).
+bool CoverFromStart(std::vector<std::pair<uint64_t, uint64_t>> ranges, uint64_t end) {
+  std::sort(ranges.begin(), ranges.end());
+  uint64_t covered = 0;
+  for (const auto& [start, stop] : ranges) {
+    if (start > covered) break;
+    covered = std::max(covered, stop);
+  }
+  return covered >= end;
 }
 
 using Mode = BankHashJob::Mode;
@@ -151,20 +180,28 @@ class BankHashJobTest : public ::testing::Test {
 };
 
 TEST_F(BankHashJobTest, VerifiesBothByteOrdersInBothModes) {
-  for (const uint8_t order : {uint8_t{0}, uint8_t{1}}) {
-    for (const Mode mode : {Mode::kOneBlockPerStep, Mode::kLoadedBlocksOnly}) {
-      SCOPED_TRACE(testing::Message()
-                   << "order " << int{order} << " mode " << static_cast<int>(mode));
-      ClearBanks();
-      // A new file for each case: files are not rewritten under a reader.
-      const std::string name =
-          "ordered" + std::to_string(order) + std::to_string(static_cast<int>(mode));
-      folder_.WriteBank(name, ThreeBlockBank(order));
-      const JobRun run = RunJob(List(name), mode);
-      EXPECT_EQ(run.outcome, BankHashOutcome::kMatch);
-      if (mode == Mode::kOneBlockPerStep) {
-        // One block per step: at least the three blocks of the data.
-        EXPECT_GE(run.steps, 3);
+  struct Shape {
+    const char* what;
+    bank_writer::Bank (*make)(uint8_t);
+    int blocks;
+  };
+  const Shape shapes[] = {{"blocks", ThreeBlockBank, 3}, {"runs", ThreeRunBank, 35}};
+  for (const Shape& shape : shapes) {
+    for (const uint8_t order : {uint8_t{0}, uint8_t{1}}) {
+      for (const Mode mode : {Mode::kOneBlockPerStep, Mode::kLoadedBlocksOnly}) {
+        SCOPED_TRACE(testing::Message() << shape.what << " order " << int{order} << " mode "
+                                        << static_cast<int>(mode));
+        ClearBanks();
+        // A new file for each case: files are not rewritten under a reader.
+        const std::string name = std::string(shape.what) + std::to_string(order) +
+                                 std::to_string(static_cast<int>(mode));
+        folder_.WriteBank(name, shape.make(order));
+        const JobRun run = RunJob(List(name), mode);
+        EXPECT_EQ(run.outcome, BankHashOutcome::kMatch);
+        // One block per step: at least the blocks of the data.
+        if (mode == Mode::kOneBlockPerStep) {
+          EXPECT_GE(run.steps, shape.blocks);
+        }
       }
     }
   }
@@ -243,25 +280,39 @@ TEST_F(BankHashJobTest, BanksWithoutAStoredHashDoNotVerify) {
 
 // Background reads wait a while before they are read; the job asks for the
 // blocks ahead together, so that a bank waits that while once, not once per
-// block.
+// block or per run of blocks, and it asks for every byte it hashes.
 TEST_F(BankHashJobTest, LoadedBlocksOnlyModeWaitsForItsBlocksOnceNotOncePerBlock) {
-  folder_.WriteBank("slow", ThreeBlockBank(1));
-  BankHashJob job(List("slow"), Mode::kLoadedBlocksOnly);
-  int stepsWaiting = 0;
-  {
-    SlowPreloads preloads;
-    for (bool done = false; !done;) {
-      const int notReadyBefore = preloads.NotReadyAnswers();
-      done = job.Advance();
-      if (preloads.NotReadyAnswers() > notReadyBefore) ++stepsWaiting;
+  for (const uint8_t order : {uint8_t{0}, uint8_t{1}}) {
+    SCOPED_TRACE(testing::Message() << "order " << int{order});
+    ClearBanks();
+    const std::string name = "slow" + std::to_string(order);
+    folder_.WriteBank(name, ThreeRunBank(order));
+    const int index = List(name);
+    const uint64_t fileSize = GetBank(index)->GetDataFile()->GetSize();
+    BankHashJob job(index, Mode::kLoadedBlocksOnly);
+    int stepsWaiting = 0;
+    {
+      SlowPreloads preloads;
+      for (bool done = false; !done;) {
+        const int notReadyBefore = preloads.NotReadyAnswers();
+        done = job.Advance();
+        if (preloads.NotReadyAnswers() > notReadyBefore) ++stepsWaiting;
+      }
+      // Each run was asked for once in vain; nothing was read before it was
+      // reported ready.
+      EXPECT_GE(preloads.NotReadyAnswers(), 3);
+      EXPECT_EQ(preloads.ReadsNotReady(), 0);
+      EXPECT_EQ(stepsWaiting, 1);
+      // Up to the order byte, the stored hash behind it is not hashed.
+      EXPECT_TRUE(CoverFromStart(preloads.AskedRanges(), fileSize - kSha1DigestSize - 1));
+      for (const auto& [start, end] : preloads.AskedRanges()) {
+        EXPECT_EQ(start % BankHashJob::kBlockSize, 0u);
+        EXPECT_LE(end, fileSize);
+      }
+      EXPECT_EQ(preloads.AskedPriorities(), std::set<int32_t>{BankHashJob::kPreloadPriority});
     }
-    // Each block was asked for once in vain; nothing was read before it was
-    // reported ready.
-    EXPECT_GE(preloads.NotReadyAnswers(), 3);
-    EXPECT_EQ(preloads.ReadsNotReady(), 0);
-    EXPECT_EQ(stepsWaiting, 1);
+    EXPECT_TRUE(job.Verify());
   }
-  EXPECT_TRUE(job.Verify());
 }
 
 // A job that only hashes loaded blocks takes all of them in one step: with

@@ -579,8 +579,23 @@ class TextParser {
   void PutBack(int c) {
     if (c >= 0 && pieceAt_ > pieceBegin_) putBackAt_ = --pieceAt_;
   }
-  // The first character after white space (read).
+  // The first character after white space (read). Most tokens follow no
+  // white space or a single blank: those take no call.
   int SkipSpace() {
+    const char* at = pieceAt_;
+    if (pieceEnd_ - at >= 2) {
+      auto c = static_cast<unsigned char>(at[0]);
+      if (kSpaceChars[c]) {
+        c = static_cast<unsigned char>(at[1]);
+        if (kSpaceChars[c]) return SkipLongerSpace();
+        ++at;
+      }
+      pieceAt_ = at + 1;
+      return c;
+    }
+    return SkipLongerSpace();
+  }
+  [[gnu::noinline]] int SkipLongerSpace() {
     for (;;) {
       const char* at = pieceAt_;
       const char* const end = pieceEnd_;

@@ -1,5 +1,6 @@
 #include "config/value_scan.h"
 
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -115,6 +116,25 @@ float ToFloat(double value) {
   return static_cast<float>(value);
 }
 
+// Whole decibels from -kDecibelSpan to kDecibelSpan, the most common form
+// ("db-10"), are read from a table of the same library results rather than
+// by a power taken for each value.
+constexpr int kDecibelSpan = 128;
+
+float DecibelsToFactor(double decibels) {
+  return ToFloat(std::pow(10.0, decibels * 0.05));
+}
+
+float WholeDecibelsToFactor(int decibels) {
+  static const auto table = [] {
+    std::array<float, 2 * kDecibelSpan + 1> factors{};
+    for (int d = -kDecibelSpan; d <= kDecibelSpan; ++d)
+      factors[static_cast<size_t>(d + kDecibelSpan)] = DecibelsToFactor(static_cast<double>(d));
+    return factors;
+  }();
+  return table[static_cast<size_t>(decibels + kDecibelSpan)];
+}
+
 }  // namespace
 
 bool ScanConfigInt(const char* text, int32_t& out) {
@@ -155,9 +175,17 @@ bool ScanConfigFloat(const char* text, float& out) {
   // No number starts with "db", so the conversion would stop at once.
   if (text[0] == 'd' && text[1] == 'b') {
     PlainDecimal plain;
-    const double decibels = ReadPlainDecimal(text + 2, plain) ? PlainDecimalValue(plain)
-                                                              : std::strtod(text + 2, nullptr);
-    out = ToFloat(std::pow(10.0, decibels * 0.05));
+    if (!ReadPlainDecimal(text + 2, plain)) {
+      out = DecibelsToFactor(std::strtod(text + 2, nullptr));
+      return true;
+    }
+    // A signed zero gives the same power either way.
+    if (!plain.fractional && plain.digits <= static_cast<uint64_t>(kDecibelSpan)) {
+      const int whole = static_cast<int>(plain.digits);
+      out = WholeDecibelsToFactor(plain.negative ? -whole : whole);
+      return true;
+    }
+    out = DecibelsToFactor(PlainDecimalValue(plain));
     return true;
   }
   char* end = nullptr;

@@ -189,4 +189,17 @@ TEST(ValueScanTest, DecibelsReadTheirNumberAsTheLibraryDoes) {
   }
 }
 
+// Whole decibels, on both sides of the range read from a table, give the
+// library's power to the bit.
+TEST(ValueScanTest, WholeDecibelsReadAsTheLibraryDoes) {
+  for (int decibels = -300; decibels <= 300; ++decibels) {
+    SCOPED_TRACE(decibels);
+    const std::string text = "db" + std::to_string(decibels);
+    const float expected = static_cast<float>(std::pow(10.0, decibels * 0.05));
+    float got = 0.0f;
+    ASSERT_TRUE(ScanConfigFloat(text.c_str(), got));
+    EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << got << " " << expected;
+  }
+}
+
 }  // namespace

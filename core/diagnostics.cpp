@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <new>
 
 #include "core/clock.h"
 #include "platform/debug_output.h"
@@ -13,8 +14,17 @@ namespace {
 constexpr size_t kDebugOutputBuffer = 512;
 constexpr size_t kEngineTextBuffer = 512;
 
-AppFrameFunctions gBaseFrameFunctions;
-std::atomic<AppFrameFunctions*> gFrameFunctions{&gBaseFrameFunctions};
+// Built in static storage and never destroyed: the destructors of other
+// static objects still log through it at exit, in whatever order the
+// objects were made.
+AppFrameFunctions& BaseFrameFunctions() {
+  alignas(AppFrameFunctions) static unsigned char storage[sizeof(AppFrameFunctions)];
+  static AppFrameFunctions* const base = new (storage) AppFrameFunctions();
+  return *base;
+}
+
+// Null while the base functions are the installed ones.
+std::atomic<AppFrameFunctions*> gFrameFunctions{nullptr};
 
 // The thread that runs static initialisation is the main thread.
 std::atomic<uint32_t> gMainThreadId{platform::CurrentThreadId()};
@@ -60,10 +70,14 @@ void AppFrameFunctions::SetMainThread() { gMainThreadId = platform::CurrentThrea
 
 uint32_t AppFrameFunctions::GetMainThread() const { return gMainThreadId.load(); }
 
-AppFrameFunctions& FrameFunctions() { return *gFrameFunctions.load(std::memory_order_acquire); }
+AppFrameFunctions& FrameFunctions() {
+  AppFrameFunctions* const installed = gFrameFunctions.load(std::memory_order_acquire);
+  return installed != nullptr ? *installed : BaseFrameFunctions();
+}
 
 AppFrameFunctions* InstallFrameFunctions(AppFrameFunctions* functions) {
-  return gFrameFunctions.exchange(functions ? functions : &gBaseFrameFunctions);
+  AppFrameFunctions* const previous = gFrameFunctions.exchange(functions);
+  return previous != nullptr ? previous : &BaseFrameFunctions();
 }
 
 void ForgetMainThread() { gMainThreadId = 0; }

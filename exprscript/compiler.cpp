@@ -8,6 +8,7 @@
 
 #include "banks/stringtable/stringtable_set.h"
 #include "core/diagnostics.h"
+#include "exprscript/nesting_level.h"
 #include "exprscript/game_data_code.h"
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_state.h"
@@ -255,21 +256,6 @@ void GameState::CompileBinary(const SourceDoc& doc, SourceDocPos& position,
   }
   openOperators_.Resize(base);
 }
-
-namespace {
-
-class NestingLevel {
- public:
-  explicit NestingLevel(int& nesting) : nesting_(nesting) { ++nesting_; }
-  ~NestingLevel() { --nesting_; }
-  NestingLevel(const NestingLevel&) = delete;
-  NestingLevel& operator=(const NestingLevel&) = delete;
-
- private:
-  int& nesting_;
-};
-
-}  // namespace
 
 void GameState::CompileOperand(const SourceDoc& doc, SourceDocPos& position,
                                GameInstructionList& output) {

@@ -3,6 +3,7 @@
 
 #include "core/diagnostics.h"
 #include "core/profiler/profiler.h"
+#include "exprscript/nesting_level.h"
 #include "exprscript/call_stack_items.h"
 #include "exprscript/eval_interrupt.h"
 #include "exprscript/game_data_core.h"
@@ -12,17 +13,6 @@
 #include "exprscript/vm_context.h"
 
 namespace {
-
-class NestingLevel {
- public:
-  explicit NestingLevel(int& level) : level_(level) { ++level_; }
-  ~NestingLevel() { --level_; }
-  NestingLevel(const NestingLevel&) = delete;
-  NestingLevel& operator=(const NestingLevel&) = delete;
-
- private:
-  int& level_;
-};
 
 bool IsBool(const GameValue& value) {
   return value.GetType() == GameBool;

@@ -15,11 +15,11 @@ GameValue Concat(GameState*, const GameValue& left, const GameValue& right) {
   return GameValue(RString::Concat(left.GetString().CStr(), right.GetString().CStr()));
 }
 
-GameValue Equal(GameState*, const GameValue& left, const GameValue& right) {
+GameValue TextEqual(GameState*, const GameValue& left, const GameValue& right) {
   return GameValue(StrICmp(left.GetString().CStr(), right.GetString().CStr()) == 0);
 }
 
-GameValue NotEqual(GameState*, const GameValue& left, const GameValue& right) {
+GameValue TextNotEqual(GameState*, const GameValue& left, const GameValue& right) {
   return GameValue(StrICmp(left.GetString().CStr(), right.GetString().CStr()) != 0);
 }
 
@@ -78,8 +78,8 @@ std::span<const UnaryOperatorInfo> StringUnaryRows() {
 std::span<const BinaryOperatorInfo> StringBinaryRows() {
   static const BinaryOperatorInfo rows[] = {
       {GameString, "+", 9, Concat, GameString, GameString, "a", "b"},
-      {GameBool, "==", 5, Equal, GameString, GameString, "a", "b"},
-      {GameBool, "!=", 5, NotEqual, GameString, GameString, "a", "b"},
+      {GameBool, "==", 5, TextEqual, GameString, GameString, "a", "b"},
+      {GameBool, "!=", 5, TextNotEqual, GameString, GameString, "a", "b"},
   };
   return rows;
 }

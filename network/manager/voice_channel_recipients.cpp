@@ -8,7 +8,8 @@
 
 namespace {
 
-constexpr int32_t kNoPlayer = 1;
+// The player id of a unit no player controls.
+constexpr int32_t kUncontrolledUnit = 1;
 constexpr int32_t kGlobalChannel = 0;
 constexpr int32_t kVehicleChannel = 1;
 constexpr int32_t kRadioChannel = 2;
@@ -56,7 +57,7 @@ void VoiceChannelRecipients::GetChannelPlayers(std::vector<int32_t>& players,
       return;
     case kVehicleChannel:
       for (const IVoiceWorld::CrewMember& member : world_.LocalVehicleCrew()) {
-        if (member.lifeState == kUnitDead || member.player == kNoPlayer) continue;
+        if (member.lifeState == kUnitDead || member.player == kUncontrolledUnit) continue;
         if (member.player == ownPlayer_) continue;
         players.push_back(member.player);
       }
@@ -87,7 +88,7 @@ void VoiceChannelRecipients::GetChannelPlayers(std::vector<int32_t>& players,
   }
   if (channel < kFirstCustomChannel || channel > kLastCustomChannel) return;
   for (const int32_t player : world_.CustomChannelPlayers(channel - kFirstCustomChannel)) {
-    if (player != kNoPlayer) players.push_back(player);
+    if (player != kUncontrolledUnit) players.push_back(player);
   }
 }
 

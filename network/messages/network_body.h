@@ -133,3 +133,8 @@ int32_t SendNetworkBody(NetworkBodyRecordSend& send, int32_t player, NetworkSimp
 int32_t ReceiveNetworkBody(NetworkMessage& record, NetworkComponent* component,
                            NetworkSimpleObject& body, NetworkMessageDropSink* drops = nullptr,
                            const DropSource* source = nullptr);
+// True when the body was filled and is to be acted on.
+inline bool ReadNetworkBody(NetworkMessage& record, NetworkComponent* component,
+                            NetworkSimpleObject& body) {
+  return ReceiveNetworkBody(record, component, body) < 2;
+}

@@ -23,10 +23,6 @@ constexpr int32_t kLoginMessage = 13;
 constexpr int32_t kTransferFileToServer = 25;
 constexpr int32_t kCustomFilesWanted = 128;
 
-bool Read(NetworkMessage& message, NetworkSimpleObject& body) {
-  return ReceiveNetworkBody(message, nullptr, body) < 2;
-}
-
 }  // namespace
 
 bool PlayerMessageRows::Handles(int32_t type) {
@@ -48,25 +44,25 @@ bool PlayerMessageRows::OnMessage(int32_t from, NetworkMessage& message, int32_t
   switch (type) {
     case kClientState: {
       ClientStateMessage body;
-      if (!Read(message, body)) return false;
+      if (!ReadNetworkBody(message, nullptr, body)) return false;
       connections_.OnClientStateChanged(from, body.clientState);
       return true;
     }
     case kPlayerClientState: {
       PlayerClientStateMessage body;
-      if (!Read(message, body)) return false;
+      if (!ReadNetworkBody(message, nullptr, body)) return false;
       connections_.OnPlayerClientState(from, body.dpnid, body.clientState);
       return true;
     }
     case kLoginMessage: {
       PlayerIdentity identity;
-      if (!Read(message, identity)) return false;
+      if (!ReadNetworkBody(message, nullptr, identity)) return false;
       logins_.OnLogin(from, identity);
       return true;
     }
     case kTransferFileToServer: {
       TransferFileToServerMessage body;
-      if (!Read(message, body)) return false;
+      if (!ReadNetworkBody(message, nullptr, body)) return false;
       FileChunk chunk;
       chunk.path = body.path.CStr();
       chunk.data =
@@ -80,7 +76,7 @@ bool PlayerMessageRows::OnMessage(int32_t from, NetworkMessage& message, int32_t
     }
     case kCustomFilesWanted: {
       CustomFilesWantedMessage body;
-      if (!Read(message, body)) return false;
+      if (!ReadNetworkBody(message, nullptr, body)) return false;
       files_.OnCustomFilesWanted(
           from, body.player,
           std::span<const int32_t>(body.filesWanted.Data(),

@@ -4,13 +4,13 @@
 
 #include "app/app_links.h"
 #include "core/diagnostics.h"
+#include "network/manager/network_client.h"
 #include "network/messages/network_bodies.h"
 #include "network/server/player_names.h"
 #include "network/server/server_records.h"
 
 namespace {
 
-constexpr int32_t kClientPlaying = 10;
 constexpr int32_t kLocalPlayer = 2;
 constexpr float kStatusChange = 0.01f;
 
@@ -51,7 +51,7 @@ void PlayerStatus::SendPlayerStatus(const std::vector<Ref<NetworkPlayerInfo>>& p
                                     const InGame& inGame, const Send& send) {
   for (const Ref<NetworkPlayerInfo>& player : players) {
     const auto id = static_cast<int32_t>(player->player);
-    if (id == kLocalPlayer || player->clientState != kClientPlaying || !inGame(*player)) continue;
+    if (id == kLocalPlayer || player->clientState != client_state::kPlaying || !inGame(*player)) continue;
     const NetworkId& person = player->person;
     if (person.creator == 0 || !characters_.IsPerson(person)) continue;
     const float blood = characters_.Scalar(person, "blood");

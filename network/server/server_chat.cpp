@@ -13,6 +13,7 @@
 #include "network/formats/system/mission_and_file_transfer_messages.h"
 #include "network/formats/system/player_action_messages.h"
 #include "network/formats/system/script_and_action_messages.h"
+#include "network/manager/network_client.h"
 #include "network/messages/player_identity.h"
 #include "network/messages/script_value.h"
 #include "network/server/chat_recipients.h"
@@ -93,9 +94,6 @@ constexpr int32_t kChatRowTypes[] = {
     kWeatherStorm,
 };
 
-constexpr int32_t kClientStateConnected = 3;
-constexpr int32_t kClientStateGameLoaded = 9;
-constexpr int32_t kClientStatePlaying = 10;
 constexpr int32_t kStaticMapObject = 1;
 constexpr int32_t kNoCreator = 0;
 
@@ -290,7 +288,7 @@ void ServerChat::OnMessage(int32_t from, NetworkMessage& message, int32_t type) 
       OnPlaySound(from, message, type);
       return;
     case kSoundState:
-      server_.Relay(from, message, type, kClientStatePlaying, true);
+      server_.Relay(from, message, type, client_state::kPlaying, true);
       return;
     case kSubscribeRadios:
     case kSubscribePASReceivers:
@@ -317,7 +315,7 @@ void ServerChat::OnMessage(int32_t from, NetworkMessage& message, int32_t type) 
     case kRadioChannelUnits:
       if (from != kLocalPlayerId) return Drop(from, chat_drop_reason::kServerOnly);
       AddInitAndRemoveOverridden(type, message);
-      server_.Relay(from, message, type, kClientStateConnected);
+      server_.Relay(from, message, type, client_state::kConnected);
       return;
     case kSendAUMsg:
       OnSendAUMsg(from, message, type);
@@ -333,7 +331,7 @@ void ServerChat::OnMessage(int32_t from, NetworkMessage& message, int32_t type) 
     case kWeatherStorm:
       if (from != kLocalPlayerId) return Drop(from, chat_drop_reason::kServerOnly);
       AddInitAndRemoveOverridden(type, message);
-      server_.Relay(from, message, type, kClientStatePlaying, true);
+      server_.Relay(from, message, type, client_state::kPlaying, true);
       return;
     case kWeatherInit:
       OnWeatherInit(from, message, type);
@@ -477,7 +475,7 @@ void ServerChat::OnMarkerDelete(int32_t from, NetworkMessage& message, int32_t t
   if (markers_.CheckDelete(from, IsPrivileged(from), name) != MapMarkers::Result::Done) {
     return Drop(from, chat_drop_reason::kMarkerOwner);
   }
-  server_.Relay(from, message, type, kClientStateGameLoaded);
+  server_.Relay(from, message, type, client_state::kGameLoaded);
   markers_.Delete(name);
 }
 
@@ -491,7 +489,7 @@ void ServerChat::OnPlaySound(int32_t from, NetworkMessage& message, int32_t type
   const std::vector<Ref<NetworkPlayerInfo>> players = server_.Players();
   for (const Ref<NetworkPlayerInfo>& player : players) {
     const auto id = static_cast<int32_t>(player->player);
-    if (id == from || player->clientState != kClientStatePlaying || player->person.IsNull()) {
+    if (id == from || player->clientState != client_state::kPlaying || player->person.IsNull()) {
       continue;
     }
     const std::optional<Vector3> position = positions.PersonPosition(id);
@@ -522,7 +520,7 @@ void ServerChat::OnSubscription(int32_t from, NetworkMessage& message, int32_t t
   VoiceSubscriptionTable& table =
       type == kSubscribeRadios ? subscriptions_.radios : subscriptions_.receivers;
   if (!table.Replace(player, bits)) return Drop(from, chat_drop_reason::kSubscriptionSize);
-  server_.Relay(from, message, type, kClientStatePlaying, true);
+  server_.Relay(from, message, type, client_state::kPlaying, true);
 }
 
 void ServerChat::OnMissionParams(int32_t from, NetworkMessage& message, int32_t type) {
@@ -531,7 +529,7 @@ void ServerChat::OnMissionParams(int32_t from, NetworkMessage& message, int32_t 
   if (!IsPrivileged(from)) return Drop(from, chat_drop_reason::kNotPermitted);
   missionParams_[0] = params->param1;
   missionParams_[1] = params->param2;
-  server_.Relay(from, message, type, kClientStateConnected);
+  server_.Relay(from, message, type, client_state::kConnected);
 }
 
 void ServerChat::OnAnimationPhase(int32_t from, NetworkMessage& message, int32_t type) {
@@ -554,7 +552,7 @@ void ServerChat::OnAnimationPhase(int32_t from, NetworkMessage& message, int32_t
   const std::vector<Ref<NetworkPlayerInfo>> players = server_.Players();
   for (const Ref<NetworkPlayerInfo>& player : players) {
     const auto id = static_cast<int32_t>(player->player);
-    if (id == from || player->clientState != kClientStatePlaying) continue;
+    if (id == from || player->clientState != client_state::kPlaying) continue;
     server_.SendMessage(id, message, type, 0);
   }
 }
@@ -590,7 +588,7 @@ void ServerChat::OnVoiceOn(int32_t from, NetworkMessage& message, int32_t type) 
   if (from != kLocalPlayerId && voice->dpnid != from) {
     return Drop(from, chat_drop_reason::kForgedPlayer);
   }
-  server_.Relay(from, message, type, kClientStateConnected);
+  server_.Relay(from, message, type, client_state::kConnected);
 }
 
 void ServerChat::OnAskConnectVoice(int32_t from, NetworkMessage& message, int32_t) {
@@ -648,7 +646,7 @@ void ServerChat::OnSendAUMsg(int32_t from, NetworkMessage& message, int32_t type
       if (id == from) continue;
       if (!(sent < wanted)) break;
       sent += 1.0;
-      if (player->clientState >= kClientStateConnected) {
+      if (player->clientState >= client_state::kConnected) {
         server_.SendMessage(id, message, type, network_send_flag::kGuaranteed);
       }
     }
@@ -657,7 +655,7 @@ void ServerChat::OnSendAUMsg(int32_t from, NetworkMessage& message, int32_t type
   if (whom.kind != ScriptValueKind::Array) return;
   for (const Ref<NetworkPlayerInfo>& player : players) {
     const auto id = static_cast<int32_t>(player->player);
-    if (id == from || player->clientState < kClientStateConnected) continue;
+    if (id == from || player->clientState < client_state::kConnected) continue;
     const PlayerIdentity* const identity = server_.FindIdentity(id);
     const std::string name = identity != nullptr ? identity->name.CStr() : player->name;
     const bool named = std::any_of(

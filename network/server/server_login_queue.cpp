@@ -33,10 +33,6 @@ constexpr int32_t kVersionMajor = 0;
 constexpr int32_t kVersionMinor = 62;
 constexpr int32_t kVersionBuild = 142963;
 
-bool Read(NetworkMessage& message, NetworkSimpleObject& body) {
-  return ReceiveNetworkBody(message, nullptr, body) < 2;
-}
-
 std::string IdText(const PlayerIdentity& identity) {
   return ClientText(identity.id.CStr());
 }
@@ -419,7 +415,7 @@ namespace {
 void OnRequestRespawnRow(NetworkServer& server, int32_t from, NetworkMessage& message, int32_t) {
   ServerLoginQueue* part = server.LoginQueue();
   RequestRespawnMessage body;
-  if (part == nullptr || !Read(message, body)) return;
+  if (part == nullptr || !ReadNetworkBody(message, nullptr, body)) return;
   if (body.dpid != from) {
     server.CountDrop(from, login_queue_drop::kOtherPlayer);
     return;
@@ -430,14 +426,14 @@ void OnRequestRespawnRow(NetworkServer& server, int32_t from, NetworkMessage& me
 void OnWaitDoneRow(NetworkServer& server, int32_t from, NetworkMessage& message, int32_t) {
   ServerLoginQueue* part = server.LoginQueue();
   LoginQueueWaitDoneMessage body;
-  if (part == nullptr || !Read(message, body)) return;
+  if (part == nullptr || !ReadNetworkBody(message, nullptr, body)) return;
   part->OnWaitDone(from, body.dpid);
 }
 
 void OnPreloadCamDoneRow(NetworkServer& server, int32_t from, NetworkMessage& message, int32_t) {
   ServerLoginQueue* part = server.LoginQueue();
   LoginQueuePreloadCamDoneMessage body;
-  if (part == nullptr || !Read(message, body)) return;
+  if (part == nullptr || !ReadNetworkBody(message, nullptr, body)) return;
   part->OnPreloadCamDone(from, body.dpid,
                          NewCharacterChoice{body.topN, body.bottomN, body.shoeN, body.charTypeN});
 }

@@ -28,17 +28,12 @@ constexpr int32_t kAssigningPlayers = 3;
 constexpr int32_t kLoadingGame = 5;
 constexpr int32_t kMissionAborted = 7;
 constexpr int32_t kGameLoaded = 9;
-constexpr int32_t kClientPlaying = 10;
-
-bool Read(NetworkServer& server, NetworkMessage& message, NetworkSimpleObject& body) {
-  return ReceiveNetworkBody(message, &server, body) < 2;
-}
 
 void OnAskMissionFile(NetworkServer& server, int32_t from, NetworkMessage& message, int32_t) {
   AskMissionFileMessage body;
   ServerMissionCycle* part = server.MissionCycle();
   if (part == nullptr) return;
-  if (!Read(server, message, body)) {
+  if (!ReadNetworkBody(message, &server, body)) {
     server.CountDrop(from, "unreadable mission file request");
     return;
   }
@@ -50,7 +45,7 @@ void OnVoteMission(NetworkServer& server, int32_t from, NetworkMessage& message,
   VoteMissionMessage body;
   ServerMissionCycle* part = server.MissionCycle();
   if (part == nullptr) return;
-  if (!Read(server, message, body)) {
+  if (!ReadNetworkBody(message, &server, body)) {
     server.CountDrop(from, "unreadable mission vote");
     return;
   }
@@ -84,7 +79,7 @@ class ServerMissionCycle::ServerSide final : public IMissionCycleServer {
       // Every playing character is saved and let go.
       std::vector<int32_t> playing;
       for (const Ref<NetworkPlayerInfo>& player : server_.Players()) {
-        if (player->clientState == kClientPlaying) playing.push_back(int32_t(player->player));
+        if (player->clientState == client_state::kPlaying) playing.push_back(int32_t(player->player));
       }
       for (const int32_t id : playing) Connections().Connections().OnPlayerDisconnected(id);
     }

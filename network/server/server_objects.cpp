@@ -59,11 +59,6 @@ std::string ObjectName(const NetworkObjectInfo& record) {
   return record.id.ToString();
 }
 
-template <class Body>
-bool ReadBody(NetworkServer& server, NetworkMessage& message, Body& body) {
-  return ReceiveNetworkBody(message, &server, body) < 2;
-}
-
 // One report line per creation type that has no message class to copy into.
 void ReportMissingClass(int32_t type) {
   static bool reported[kNetworkMessageTypeCount] = {};
@@ -365,7 +360,7 @@ void ServerObjects::OnUpdateMessage(int32_t from, NetworkMessage& message, int32
 void ServerObjects::OnDeleteObject(int32_t from, NetworkMessage& message) {
   if (server_.State() < kStateLoadingGame) return;
   DeleteObjectMessage body;
-  if (!ReadBody(server_, message, body)) return;
+  if (!ReadNetworkBody(message, &server_, body)) return;
   const NetworkId id(body.creator, body.id);
   if (from != kLocalPlayerId) {
     LstF("Object %d:%" PRId64 " delete requested from client %d", id.creator, id.id, from);
@@ -378,7 +373,7 @@ void ServerObjects::OnDeleteObject(int32_t from, NetworkMessage& message) {
 void ServerObjects::OnDeletedObject(int32_t from, NetworkMessage& message) {
   if (server_.State() < kStateLoadingGame) return;
   DeletedObjectMessage body;
-  if (!ReadBody(server_, message, body)) return;
+  if (!ReadNetworkBody(message, &server_, body)) return;
   const NetworkId id(body.creator, body.id);
   const std::optional<DeletedObjectMap::Deletion> deletion = deleted_.Find(id);
   if (!deletion) return;
@@ -404,7 +399,7 @@ void ServerObjects::OnForceDeleteObject(int32_t from, NetworkMessage& message, i
 void ServerObjects::OnDeleteRemotedShot(int32_t from, NetworkMessage& message) {
   if (server_.State() < kStateLoadingGame) return;
   DeleteRemotedShotMessage body;
-  if (!ReadBody(server_, message, body)) return;
+  if (!ReadNetworkBody(message, &server_, body)) return;
   const NetworkId id(body.creator, body.id);
   const NetworkObjectInfo* const record = server_.FindObjectInfo(id);
   if (record == nullptr || record->creationType != kCreateShot) return;

@@ -77,10 +77,6 @@ bool IsLocal(int32_t player) {
   return player == kLocalPlayerId;
 }
 
-bool Read(NetworkMessage& message, NetworkSimpleObject& body) {
-  return ReceiveNetworkBody(message, nullptr, body) < 2;
-}
-
 NetworkId IdItem(NetworkMessage& message, int32_t messageType, const char* name) {
   return MessageRef(message, messageType, name);
 }
@@ -338,7 +334,7 @@ void ServerRequests::OnItemRequest(int32_t from, NetworkMessage& message, int32_
 
 void ServerRequests::OnShot(int32_t from, NetworkMessage& message, int32_t type) {
   FireWeaponMessage body;
-  if (!Read(message, body) || !TextWithin(message, type, "ammoType", kMaxNameLength))
+  if (!ReadNetworkBody(message, nullptr, body) || !TextWithin(message, type, "ammoType", kMaxNameLength))
     return Refuse(from, request_drop::kUnreadable);
   const NetworkId shooter = IdItem(message, type, "vehicle");
   const bool validWeapon = !IdItem(message, type, "weapon").IsNull() &&
@@ -387,7 +383,7 @@ void ServerRequests::OnDamage(int32_t from, NetworkMessage& message, int32_t typ
     }
     case type::kExplosionDamage: {
       ExplosionDamageMessage body;
-      if (!Read(message, body) || !TextWithin(message, type, "type", kMaxNameLength))
+      if (!ReadNetworkBody(message, nullptr, body) || !TextWithin(message, type, "type", kMaxNameLength))
         return Refuse(from, request_drop::kUnreadable);
       const NetworkId owner = IdItem(message, type, "owner");
       const int32_t stamp = Int(message, type, "shotTimestamp");
@@ -405,7 +401,7 @@ void ServerRequests::OnDamage(int32_t from, NetworkMessage& message, int32_t typ
     }
     case type::kAskForDamageOnImpulse: {
       AskForDamageOnImpulseMessage body;
-      if (!Read(message, body)) return Refuse(from, request_drop::kUnreadable);
+      if (!ReadNetworkBody(message, nullptr, body)) return Refuse(from, request_drop::kUnreadable);
       if (!local && !checks_.ActsForSender(from, IdItem(message, type, "responsible")))
         return Refuse(from, request_drop::kRefused);
       return ForwardToLocal(message, type);

@@ -11,6 +11,7 @@
 #include "core/diagnostics.h"
 #include "network/formats/network_message_codec.h"
 #include "network/manager/local_client_link.h"
+#include "network/manager/network_client.h"
 #include "network/manager/traffic_statistics.h"
 #include "network/messages/network_bodies.h"
 #include "network/messages/network_object.h"
@@ -22,8 +23,6 @@ namespace {
 
 constexpr int32_t kMsgFormatItemType = 0;
 constexpr int32_t kMsgFormatType = 1;
-constexpr int32_t kClientStateConnected = 3;
-constexpr int32_t kClientStatePlaying = 10;
 
 bool IsGuaranteed(int32_t flags) {
   return (flags & network_send_flag::kGuaranteed) != 0;
@@ -48,7 +47,7 @@ int32_t NetworkServer::SendMsg(int32_t to, NetworkMessage& message, int32_t type
     LstF("Server: cannot send message - player %d is not known.", to);
     return -1;
   }
-  if (player->clientState < kClientStateConnected && type != kMsgFormatItemType &&
+  if (player->clientState < client_state::kConnected && type != kMsgFormatItemType &&
       type != kMsgFormatType) {
     LstF("Server: cannot send message - player's %s messages are not registred yet.",
          player->name.c_str());
@@ -235,7 +234,7 @@ void NetworkServer::Relay(int32_t from, NetworkMessage& message, int32_t type, i
   for (const Ref<NetworkPlayerInfo>& player : players_) {
     const auto id = static_cast<int32_t>(player->player);
     if (id == from) continue;
-    if (exactPlaying ? player->clientState != kClientStatePlaying
+    if (exactPlaying ? player->clientState != client_state::kPlaying
                      : player->clientState < minState) {
       continue;
     }
@@ -264,7 +263,7 @@ void NetworkServer::DelayedRelay(int32_t from, NetworkMessage& message, int32_t 
       SendMessage(id, message, type, network_send_flag::kGuaranteed);
       continue;
     }
-    if (player->clientState != kClientStatePlaying || body == nullptr) continue;
+    if (player->clientState != client_state::kPlaying || body == nullptr) continue;
     const int64_t now = CurrentNetworkGameClock().NowMs();
     Ref<DelayedMessageInfo> delayed(new DelayedMessageInfo(
         NetworkMessageRef(&message), type, *body, static_cast<int32_t>(now), world));
@@ -315,7 +314,7 @@ void NetworkServer::ConsoleMessage(const char* format, ...) {
 void NetworkServer::SendToAllConnected(NetworkSimpleObject& body) {
   const std::vector<Ref<NetworkPlayerInfo>> players = players_;
   for (const Ref<NetworkPlayerInfo>& player : players) {
-    if (player->clientState < kClientStateConnected) continue;
+    if (player->clientState < client_state::kConnected) continue;
     SendMsg(static_cast<int32_t>(player->player), &body, network_send_flag::kGuaranteed);
   }
 }

@@ -13,10 +13,6 @@
 
 namespace {
 
-bool Read(NetworkMessage& message, NetworkSimpleObject& body) {
-  return ReceiveNetworkBody(message, nullptr, body) < 2;
-}
-
 void CountUnreadable(NetworkServer& server, int32_t from, const char* reason) {
   if (ServerConnectionHost* connections = server.Connections()) {
     connections->CountDrop(from, reason);
@@ -73,7 +69,7 @@ void OnDataSignatureAnswerRow(NetworkServer& server, int32_t from, NetworkMessag
   DataSignatureAnswerMessage body;
   // With the checks off nothing was asked: an answer is ignored.
   if (part == nullptr || !part->Checks().Enabled()) return;
-  if (!Read(message, body)) return CountUnreadable(server, from, "unreadable signature answer");
+  if (!ReadNetworkBody(message, nullptr, body)) return CountUnreadable(server, from, "unreadable signature answer");
   part->EnsureCollectionStarted(from);
   part->Checks().OnDataSignatureAnswer(from, body);
 }
@@ -83,7 +79,7 @@ void OnFileSignatureAnswerRow(NetworkServer& server, int32_t from, NetworkMessag
   ServerSignatures* part = server.Signatures();
   FileSignatureAnswerMessage body;
   if (part == nullptr || !part->Checks().Enabled()) return;
-  if (!Read(message, body)) return CountUnreadable(server, from, "unreadable signature answer");
+  if (!ReadNetworkBody(message, nullptr, body)) return CountUnreadable(server, from, "unreadable signature answer");
   part->EnsureCollectionStarted(from);
   part->Checks().OnFileSignatureAnswer(from, body);
 }
@@ -92,7 +88,7 @@ void OnHackedDataRow(NetworkServer& server, int32_t from, NetworkMessage& messag
   ServerSignatures* part = server.Signatures();
   HackedDataMessage body;
   if (part == nullptr) return;
-  if (!Read(message, body)) return CountUnreadable(server, from, "unreadable hacked-data report");
+  if (!ReadNetworkBody(message, nullptr, body)) return CountUnreadable(server, from, "unreadable hacked-data report");
   part->Checks().OnHackedData(from, body.type, body.filename.CStr() ? body.filename.CStr() : "");
 }
 

@@ -1,5 +1,9 @@
 #include "tests/config/config_fixture.h"
 
+#include <gtest/gtest.h>
+
+#include "config/class_db.h"
+
 namespace vorn::test {
 
 VehicleConfig::VehicleConfig() {
@@ -29,6 +33,17 @@ std::vector<std::string> MemberNames(const ParamClass& owner) {
   for (int i = 0; i < owner.GetEntryCount(); ++i)
     names.emplace_back(owner.GetEntryByIndex(i)->GetName().CStr());
   return names;
+}
+
+ParamClass& SavedRoot(const ParamArchive& archive) {
+  const auto* entry = dynamic_cast<const ParamClassEntry*>(archive.GetCurrentClass());
+  EXPECT_NE(entry, nullptr);
+  return *entry->GetEntry()->GetClassInterface();
+}
+
+std::unique_ptr<ParamArchiveLoadEntry> LoadFrom(ParamClass& root) {
+  return std::make_unique<ParamArchiveLoadEntry>(
+      std::make_unique<ParamClassEntry>(ParamEntryPtr(&root, &root)));
 }
 
 }  // namespace vorn::test

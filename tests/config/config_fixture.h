@@ -2,9 +2,11 @@
 // Small trees for the configuration tests, built through the tree's own API,
 // and a recorder of the configuration warnings.
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "config/param_archive.h"
 #include "config/param_array.h"
 #include "config/param_class.h"
 #include "config/param_entry_ptr.h"
@@ -31,5 +33,11 @@ std::vector<std::string> Warnings(const RecordingFrameFunctions& recorder);
 
 // The member names of a class in member order.
 std::vector<std::string> MemberNames(const ParamClass& owner);
+
+// The tree a save archive over a class has written.
+ParamClass& SavedRoot(const ParamArchive& archive);
+
+// A loading archive over a tree.
+std::unique_ptr<ParamArchiveLoadEntry> LoadFrom(ParamClass& root);
 
 }  // namespace vorn::test

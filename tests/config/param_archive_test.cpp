@@ -20,22 +20,12 @@ namespace {
 using vorn::test::RecordingFrameFunctions;
 using vorn::test::Slot;
 
-// The tree a save archive has written.
-const ParamClass& SavedRoot(const ParamArchive& archive) {
-  const auto* entry = dynamic_cast<const ParamClassEntry*>(archive.GetCurrentClass());
-  EXPECT_NE(entry, nullptr);
-  return *entry->GetEntry()->GetClassInterface();
-}
-
-// A loading archive over a tree built by the test.
-std::unique_ptr<ParamArchiveLoadEntry> LoadFrom(ParamClass& root) {
-  return std::make_unique<ParamArchiveLoadEntry>(
-      std::make_unique<ParamClassEntry>(ParamEntryPtr(&root, &root)));
-}
+using vorn::test::LoadFrom;
+using vorn::test::SavedRoot;
 
 // A loading archive over what a save archive wrote.
 std::unique_ptr<ParamArchiveLoadEntry> LoadFrom(const ParamArchive& saved) {
-  return LoadFrom(const_cast<ParamClass&>(SavedRoot(saved)));
+  return LoadFrom(SavedRoot(saved));
 }
 
 // Report-log lines are written only while the logs are not silenced.

@@ -33,11 +33,11 @@ void BuildOpcodeSizes() {
   for (int opcode = kOpClampf; opcode <= kOpDivf; ++opcode) g_opcodeSizes[opcode] = 16;
 }
 
-struct Keyword {
+struct KeywordEntry {
   const char* text;
   int code;
 };
-constexpr Keyword kKeywords[] = {
+constexpr KeywordEntry kKeywords[] = {
     {"if", 1},      {"else", 2},  {"break", 4},   {"continue", 5}, {"switch", 6},   {"case", 7},
     {"default", 8}, {"goto", 9},  {"return", 10}, {"proto", 11},   {"class", 12},   {"delete", 13},
     {"clamp", 14},  {"for", 15},  {"while", 16},  {"debug", 17},   {"typedef", 18}, {"thread", 19},
@@ -82,7 +82,7 @@ void ScriptCompiler::Init() {
     g_tablesBuilt = true;
   }
   *this = ScriptCompiler{};
-  for (const Keyword& keyword : kKeywords)
+  for (const KeywordEntry& keyword : kKeywords)
     StringHashMapInsert(keywords_, keyword.text, keyword.code);
   optimisation_ = kDefaultOptimisation;
 }

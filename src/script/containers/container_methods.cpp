@@ -65,25 +65,25 @@ inline Container* Receiver(Instance* receiver) {
 
 // --- arrays and sets --------------------------------------------------------
 
-using Array = BaseScriptedArray;
+using ScriptedArray = BaseScriptedArray;
 
 void ArrayGet(Instance* self, void** arguments, Variable* result) {
-  if (Array* a = Receiver<Array>(self); a != nullptr && result != nullptr)
+  if (ScriptedArray* a = Receiver<ScriptedArray>(self); a != nullptr && result != nullptr)
     a->Get(*result, IntArg(arguments, 0));
 }
 void ArraySwap(Instance* self, void** arguments, Variable* result) {
-  if (Array* a = Receiver<Array>(self); a != nullptr && result != nullptr) {
+  if (ScriptedArray* a = Receiver<ScriptedArray>(self); a != nullptr && result != nullptr) {
     a->Swap(*result, InstanceArg(arguments, 0));
   }
 }
 void ArrayCopy(Instance* self, void** arguments, Variable* result) {
-  if (Array* a = Receiver<Array>(self)) SetResultInt(result, a->Copy(InstanceArg(arguments, 0)));
+  if (ScriptedArray* a = Receiver<ScriptedArray>(self)) SetResultInt(result, a->Copy(InstanceArg(arguments, 0)));
 }
 // The count is the declared element count of the static array passed, never
 // more elements than its storage holds: a vector array's record counts
 // components (3 per vector) while the container takes whole vectors.
 void ArrayInit(Instance* self, void** arguments, Variable* result) {
-  Array* a = Receiver<Array>(self);
+  ScriptedArray* a = Receiver<ScriptedArray>(self);
   ScriptContext* context = Context();
   const Variable* declared = context != nullptr ? context->GetNativeArgType(0) : nullptr;
   if (a == nullptr || declared == nullptr || !declared->IsStaticArray()) {
@@ -101,39 +101,39 @@ void ArrayInit(Instance* self, void** arguments, Variable* result) {
 }
 void ArraySet(Instance* self, void** arguments, Variable*) {
   Instance* scratch = nullptr;
-  if (Array* a = Receiver<Array>(self))
+  if (ScriptedArray* a = Receiver<ScriptedArray>(self))
     a->Set(IntArg(arguments, 0), CellArg(arguments, 1, scratch, a->HoldsClassCells()));
 }
 void ArrayInsert(Instance* self, void** arguments, Variable* result) {
   Instance* scratch = nullptr;
-  if (Array* a = Receiver<Array>(self))
+  if (ScriptedArray* a = Receiver<ScriptedArray>(self))
     SetResultInt(result, a->Insert(CellArg(arguments, 0, scratch, a->HoldsClassCells())));
 }
 void ArrayInsertAt(Instance* self, void** arguments, Variable* result) {
   Instance* scratch = nullptr;
-  if (Array* a = Receiver<Array>(self)) {
+  if (ScriptedArray* a = Receiver<ScriptedArray>(self)) {
     SetResultInt(result, a->InsertAt(CellArg(arguments, 0, scratch, a->HoldsClassCells()),
                                      IntArg(arguments, 1)));
   }
 }
 void ArrayFind(Instance* self, void** arguments, Variable* result) {
   Instance* scratch = nullptr;
-  if (Array* a = Receiver<Array>(self); a != nullptr && result != nullptr) {
+  if (ScriptedArray* a = Receiver<ScriptedArray>(self); a != nullptr && result != nullptr) {
     a->Find(*result, CellArg(arguments, 0, scratch, a->HoldsClassCells()));
   }
 }
 void ArrayRemove(Instance* self, void** arguments, Variable* result) {
-  if (Array* a = Receiver<Array>(self)) SetResultInt(result, a->Remove(IntArg(arguments, 0)));
+  if (ScriptedArray* a = Receiver<ScriptedArray>(self)) SetResultInt(result, a->Remove(IntArg(arguments, 0)));
 }
 void ArrayRemoveOrdered(Instance* self, void** arguments, Variable* result) {
-  if (Array* a = Receiver<Array>(self))
+  if (ScriptedArray* a = Receiver<ScriptedArray>(self))
     SetResultInt(result, a->RemoveOrdered(IntArg(arguments, 0)));
 }
 void ArrayCount(Instance* self, void**, Variable* result) {
-  if (Array* a = Receiver<Array>(self)) SetResultInt(result, a->Count());
+  if (ScriptedArray* a = Receiver<ScriptedArray>(self)) SetResultInt(result, a->Count());
 }
 void ArrayClear(Instance* self, void**, Variable*) {
-  if (Array* a = Receiver<Array>(self)) a->Clear();
+  if (ScriptedArray* a = Receiver<ScriptedArray>(self)) a->Clear();
 }
 
 // --- maps -------------------------------------------------------------------
@@ -242,21 +242,21 @@ inline Container* PlainReceiver(Instance* receiver, const Variable* result) {
 }
 
 bool ArrayCountLeaf(Instance* self, void**, Variable* result) {
-  Array* a = PlainReceiver<Array>(self, result);
+  ScriptedArray* a = PlainReceiver<ScriptedArray>(self, result);
   if (a == nullptr) return false;
   result->value.i = a->Count();
   return true;
 }
 bool ArrayGetLeaf(Instance* self, void** arguments, Variable* result) {
-  Array* a = LeafReceiver<Array>(self, result);
+  ScriptedArray* a = LeafReceiver<ScriptedArray>(self, result);
   return a != nullptr && a->QuickGet(*result, IntArg(arguments, 0));
 }
 bool ArrayInsertLeaf(Instance* self, void** arguments, Variable* result) {
-  Array* a = LeafReceiver<Array>(self, result);
+  ScriptedArray* a = LeafReceiver<ScriptedArray>(self, result);
   return a != nullptr && a->QuickInsert(*result, arguments[0]);
 }
 bool ArrayFindLeaf(Instance* self, void** arguments, Variable* result) {
-  Array* a = PlainReceiver<Array>(self, result);
+  ScriptedArray* a = PlainReceiver<ScriptedArray>(self, result);
   if (a == nullptr) return false;
   a->Find(*result, arguments[0]);
   return true;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "src/script/natives/core_natives.h"
+#include "src/script/natives/native_argument.h"
 #include "src/script/vm/script_context.h"
 #include "src/script/vm/weak_ptr.h"
 #include "src/system/cparser.h"
@@ -11,13 +12,6 @@
 
 namespace zrn::core_natives {
 namespace {
-
-template <typename T>
-T ArgumentValue(void** arguments, int n) {
-  T value{};
-  if (arguments[n] != nullptr) std::memcpy(&value, arguments[n], sizeof value);
-  return value;
-}
 
 // The instance an instance argument names; strong references hold its
 // tracker.
@@ -149,9 +143,9 @@ void GetClassVar(void** arguments, Variable* result) {
   if (context == nullptr || arguments == nullptr) return;
   const Variable* outDeclared = context->GetNativeArgType(3);
   if (outDeclared == nullptr) return;
-  Instance* instance = InstanceOf(ArgumentValue<void*>(arguments, 0), context->GetNativeArgType(0));
-  const bool found = GetClassVar(*context, instance, ArgumentValue<const char*>(arguments, 1),
-                                 ArgumentValue<int32_t>(arguments, 2), arguments[3], *outDeclared);
+  Instance* instance = InstanceOf(NativeArgument<void*>(arguments, 0), context->GetNativeArgType(0));
+  const bool found = GetClassVar(*context, instance, NativeArgument<const char*>(arguments, 1),
+                                 NativeArgument<int32_t>(arguments, 2), arguments[3], *outDeclared);
   if (result != nullptr) result->value.i = found ? 1 : 0;
 }
 
@@ -214,10 +208,10 @@ void SetClassVar(void** arguments, Variable* result) {
   if (context == nullptr || arguments == nullptr) return;
   const Variable* valueDeclared = context->GetNativeArgType(3);
   if (valueDeclared == nullptr) return;
-  Instance* instance = InstanceOf(ArgumentValue<void*>(arguments, 0), context->GetNativeArgType(0));
+  Instance* instance = InstanceOf(NativeArgument<void*>(arguments, 0), context->GetNativeArgType(0));
   const bool stored =
-      SetClassVar(*context, instance, ArgumentValue<const char*>(arguments, 1),
-                  ArgumentValue<int32_t>(arguments, 2), arguments[3], *valueDeclared);
+      SetClassVar(*context, instance, NativeArgument<const char*>(arguments, 1),
+                  NativeArgument<int32_t>(arguments, 2), arguments[3], *valueDeclared);
   if (result != nullptr) result->value.i = stored ? 1 : 0;
 }
 
@@ -255,7 +249,7 @@ void SetVar(void** arguments, Variable* result) {
   const Variable* declared = context->GetNativeArgType(0);
   if (declared == nullptr) return;
   const bool parsed =
-      SetVar(*context, arguments[0], *declared, ArgumentValue<const char*>(arguments, 1));
+      SetVar(*context, arguments[0], *declared, NativeArgument<const char*>(arguments, 1));
   if (result != nullptr) result->value.i = parsed ? 1 : 0;
 }
 

@@ -4,20 +4,12 @@
 #include <cstring>
 
 #include "src/script/natives/core_natives.h"
+#include "src/script/natives/native_argument.h"
 #include "src/script/vm/script_context.h"
 #include "src/script/vm/value_printer.h"
 
 namespace zrn::core_natives {
 namespace {
-
-template <typename T>
-T ArgumentValue(void** arguments, int n) {
-  T value{};
-  if (arguments != nullptr && arguments[n] != nullptr) {
-    std::memcpy(&value, arguments[n], sizeof value);
-  }
-  return value;
-}
 
 void ResultText(ScriptContext& context, Variable* result, const char* text) {
   if (result == nullptr) return;
@@ -42,7 +34,7 @@ void TypenameSpawn(Instance*, void** arguments, Variable* result) {
   if (result == nullptr) return;
   result->value.p = nullptr;
   ScriptContext* context = ScriptContext::Current();
-  auto* type = ArgumentValue<VarType*>(arguments, 0);
+  auto* type = NativeArgument<VarType*>(arguments, 0);
   if (context == nullptr || type == nullptr || type->Kind() != kKindClass) return;
   auto& cls = static_cast<Class&>(*type);
   // Enums are class records that never have instances.
@@ -65,7 +57,7 @@ void TypenameSpawn(Instance*, void** arguments, Variable* result) {
 void TypenameToString(Instance*, void** arguments, Variable* result) {
   ScriptContext* context = ScriptContext::Current();
   if (context == nullptr) return;
-  const auto* type = ArgumentValue<const VarType*>(arguments, 0);
+  const auto* type = NativeArgument<const VarType*>(arguments, 0);
   ResultText(*context, result, type != nullptr && type->Name() != nullptr ? type->Name() : "");
 }
 
@@ -73,7 +65,7 @@ void StringToType(Instance*, void** arguments, Variable* result) {
   if (result == nullptr) return;
   result->value.p = nullptr;
   ScriptContext* context = ScriptContext::Current();
-  const char* name = ArgumentValue<const char*>(arguments, 0);
+  const char* name = NativeArgument<const char*>(arguments, 0);
   if (context == nullptr || name == nullptr || *name == '\0') return;
   result->value.p = context->LookupName(name, true, false).first;
 }
@@ -91,8 +83,8 @@ void StringToString(void** arguments, Variable* result) {
   printed.value.raw = 0;
   if (arguments[0] != nullptr) std::memcpy(&printed.value, arguments[0], ValueBytes(printed));
   char text[kValueTextLength];
-  ValueToText(*context, printed, text, sizeof text, ArgumentValue<int32_t>(arguments, 1) != 0,
-              ArgumentValue<int32_t>(arguments, 2) != 0);
+  ValueToText(*context, printed, text, sizeof text, NativeArgument<int32_t>(arguments, 1) != 0,
+              NativeArgument<int32_t>(arguments, 2) != 0);
   ResultText(*context, result, text);
 }
 

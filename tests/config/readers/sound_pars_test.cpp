@@ -10,24 +10,15 @@
 #include "config/param_archive.h"
 #include "config/param_array.h"
 #include "config/param_file.h"
+#include "tests/config/config_fixture.h"
 #include "tests/support/recording_frame_functions.h"
 
 namespace {
 
 using vorn::test::RecordingFrameFunctions;
 
-// The tree a save archive has written.
-ParamClass& SavedRoot(const ParamArchive& archive) {
-  const auto* entry = dynamic_cast<const ParamClassEntry*>(archive.GetCurrentClass());
-  EXPECT_NE(entry, nullptr);
-  return *entry->GetEntry()->GetClassInterface();
-}
-
-// A loading archive over a tree.
-std::unique_ptr<ParamArchiveLoadEntry> LoadFrom(ParamClass& root) {
-  return std::make_unique<ParamArchiveLoadEntry>(
-      std::make_unique<ParamClassEntry>(ParamEntryPtr(&root, &root)));
-}
+using vorn::test::LoadFrom;
+using vorn::test::SavedRoot;
 
 SoundPars Filled() {
   SoundPars sound;

@@ -29,7 +29,7 @@ using session_test::SessionWorld;
 
 // Where the client peer listens: the configured port + 2.
 const NetAddress kClientPeer = NetAddress::Loopback(kServerPort + 2);
-constexpr uint64_t kSecond = 1000000;
+constexpr uint64_t kSecondUs = 1000000;
 constexpr uint64_t kMs = 1000;
 
 SessionDescription Description(const std::string& name) {
@@ -172,7 +172,7 @@ TEST_F(NetSessionEnumTest, ARecentlySeenServerIsNotQueriedAgainOnAnyOfItsPorts) 
     RawRemote server(world_, {ip, static_cast<uint16_t>(kBase + 12 * k)});
     Discover(server, "seen");
     const std::string base = NetAddress{ip, kBase}.Text();
-    world_.Clock().Advance(3 * kSecond);
+    world_.Clock().Advance(3 * kSecondUs);
     EXPECT_FALSE(enumerator_->StartSearch(base, 0));
     world_.Clock().Advance(999 * kMs);
     EXPECT_FALSE(enumerator_->StartSearch(base, 0));
@@ -185,7 +185,7 @@ TEST_F(NetSessionEnumTest, PortsOutsideTheCandidatesAndOtherAddressesAreStillQue
   constexpr uint16_t kBase = 3000;
   RawRemote server(world_, {0x0A000005, kBase + 24});
   Discover(server, "seen");
-  world_.Clock().Advance(1 * kSecond);
+  world_.Clock().Advance(1 * kSecondUs);
   struct Case {
     std::string address;
     bool queried;
@@ -219,9 +219,9 @@ TEST_F(NetSessionEnumTest, ASeventeenthServerIsIgnoredUntilAnEntryExpires) {
     servers.push_back(std::make_unique<RawRemote>(world_, NetAddress{0x0A000200 + n, kServerPort}));
   }
   Discover(*servers[0], "server 0");
-  world_.Clock().Advance(5 * kSecond);
+  world_.Clock().Advance(5 * kSecondUs);
   for (size_t n = 1; n < 16; ++n) Discover(*servers[n], "server " + std::to_string(n));
-  world_.Clock().Advance(5 * kSecond);
+  world_.Clock().Advance(5 * kSecondUs);
   Discover(*servers[16], "server 16");
   EXPECT_EQ(enumerator_->GetSessionCount(), 16);
   std::vector<SessionInfo> sessions = Sessions();
@@ -245,7 +245,7 @@ TEST_F(NetSessionEnumTest, AShortDescriptionClearsTheModTextAndFlag) {
   EXPECT_EQ(sessions[0].modText, "@vorn");
   EXPECT_TRUE(sessions[0].modTextMustMatch);
 
-  world_.Clock().Advance(5 * kSecond);
+  world_.Clock().Advance(5 * kSecondUs);
   Discover(server, "modded", session_size::kShortSessionDescription);
   sessions = Sessions();
   ASSERT_EQ(sessions.size(), 1u);
@@ -286,7 +286,7 @@ TEST_F(NetSessionEnumTest, RoundTripTimeComesFromTheEchoedQueryAndIsSmoothed) {
   ASSERT_EQ(Answer(server, Description("timed")), 1u);
   EXPECT_EQ(Sessions().at(0).roundTripMs, 80);
 
-  world_.Clock().Advance(4 * kSecond);
+  world_.Clock().Advance(4 * kSecondUs);
   ASSERT_TRUE(enumerator_->StartSearch(server.Address().Text(), 0));
   world_.Passes();
   world_.Clock().Advance(40 * kMs);

@@ -8,7 +8,7 @@
 
 #include "banks/stringtable/stringtable_set.h"
 #include "core/diagnostics.h"
-#include "exprscript/nesting_level.h"
+#include "core/nesting_level.h"
 #include "exprscript/game_data_code.h"
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_state.h"

@@ -2,8 +2,8 @@
 // on a machine of its own to the end at once.
 
 #include "core/diagnostics.h"
+#include "core/nesting_level.h"
 #include "core/profiler/profiler.h"
-#include "exprscript/nesting_level.h"
 #include "exprscript/call_stack_items.h"
 #include "exprscript/eval_interrupt.h"
 #include "exprscript/game_data_core.h"

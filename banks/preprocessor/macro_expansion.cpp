@@ -6,6 +6,7 @@
 #include "banks/preprocessor/preproc.h"
 #include "banks/preprocessor/preproc_internal.h"
 #include "core/diagnostics.h"
+#include "core/nesting_level.h"
 
 namespace {
 
@@ -16,18 +17,6 @@ std::string Trimmed(const std::string& text) {
   while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
   return text.substr(begin, end - begin);
 }
-
-// Counts a nesting level for as long as it lives.
-class DepthGuard {
- public:
-  explicit DepthGuard(int32_t& depth) : depth_(depth) { ++depth_; }
-  ~DepthGuard() { --depth_; }
-  DepthGuard(const DepthGuard&) = delete;
-  DepthGuard& operator=(const DepthGuard&) = delete;
-
- private:
-  int32_t& depth_;
-};
 
 }  // namespace
 
@@ -78,7 +67,7 @@ bool Preproc::ExpandIdentifier() {
     SetError(kPreprocExpansionTooDeep);
     return false;
   }
-  const DepthGuard depth(expansionDepth_);
+  const NestingLevel depth(expansionDepth_);
 
   ArgumentFrame frame;
   frame.macro = macro.Get();

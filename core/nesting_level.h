@@ -1,6 +1,7 @@
 #pragma once
-// Counts one level of nesting (compiling or evaluating a nested expression)
-// for its lifetime, so that every way out of the level gives it back.
+// Counts one level of nesting (a nested expression, a macro expanded inside
+// another) for its lifetime, so that every way out of the level gives it
+// back.
 
 class NestingLevel {
  public:

@@ -11,8 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -108,23 +110,22 @@ class ServerProcess {
   }
 
   // Waits until the process's console output satisfies `condition`, woken
-  // by each write to the output file. Without a watch (the system's limit on
-  // them reached) it looks again every few milliseconds instead.
+  // by each write to the output file. A watch that cannot be set (the
+  // system's limit on them reached) is said on standard error, and only the
+  // output written so far is looked at.
   bool WaitForOutput(const std::function<bool(const std::string&)>& condition,
                      std::chrono::milliseconds limit) const {
     const int watch = ::inotify_init1(IN_CLOEXEC);
     const bool watching =
         watch >= 0 && ::inotify_add_watch(watch, output_.c_str(), IN_MODIFY | IN_CLOSE_WRITE) >= 0;
+    if (!watching) {
+      std::fprintf(stderr, "cannot watch %s: %s\n", output_.c_str(), std::strerror(errno));
+    }
     const Clock::time_point end = Clock::now() + limit;
     bool met = condition(Output());
-    while (!met) {
+    while (!met && watching) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
       if (left.count() <= 0) break;
-      if (!watching) {
-        std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(20)));
-        met = condition(Output());
-        continue;
-      }
       pollfd written{watch, POLLIN, 0};
       if (::poll(&written, 1, static_cast<int>(left.count())) > 0) {
         char events[4096];

@@ -21,7 +21,6 @@
 #include "network/formats/network_format_description.h"
 #include "network/formats/network_message_registry.h"
 #include "network/formats/system/login_and_server_state_messages.h"
-#include "network/manager/client_body_read.h"
 #include "network/manager/client_file_transfers.h"
 #include "network/manager/client_objects.h"
 #include "network/manager/network_client.h"
@@ -38,7 +37,7 @@ int32_t RandomEmptyChatCount() {
 }
 
 bool Read(NetworkMessage& message, NetworkComponent& component, NetworkSimpleObject& body) {
-  return ReadClientBody(message, component, body);
+  return ReadNetworkBody(message, &component, body);
 }
 
 // The arguments of a server command, read in order from its content.

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/diagnostics.h"
-#include "network/manager/client_body_read.h"
+#include "network/messages/network_bodies.h"
 #include "network/manager/network_client.h"
 
 namespace {
@@ -54,14 +54,14 @@ bool NetworkClient::DispatchChat(NetworkMessage& message, int32_t type) {
       return true;
     case RadioChatMessage::kType: {
       RadioChatMessage body;
-      if (!ReadClientBody(message, *this, body)) return true;
+      if (!ReadNetworkBody(message, this, body)) return true;
       if (ChatChannelValid(body.channel, "NMTRadioChat"))
         ToGame(ClientGamePart::Chat, message, type);
       return true;
     }
     case RadioChatWaveMessage::kType: {
       RadioChatWaveMessage body;
-      if (!ReadClientBody(message, *this, body)) return true;
+      if (!ReadNetworkBody(message, this, body)) return true;
       if (ChatChannelValid(body.channel, "NMTRadioChatWave")) {
         ToGame(ClientGamePart::Chat, message, type);
       }
@@ -69,7 +69,7 @@ bool NetworkClient::DispatchChat(NetworkMessage& message, int32_t type) {
     }
     case LocalizedChatMessage::kType: {
       LocalizedChatMessage body;
-      if (!ReadClientBody(message, *this, body)) return true;
+      if (!ReadNetworkBody(message, this, body)) return true;
       if (ChatChannelValid(body.channel, "NMTLocalizedChat")) {
         ToGame(ClientGamePart::Chat, message, type);
       }
@@ -87,18 +87,18 @@ bool NetworkClient::DispatchChat(NetworkMessage& message, int32_t type) {
       int32_t number = -1;
       if (type == CreateRadioChannelMessage::kType) {
         CreateRadioChannelMessage body;
-        if (!ReadClientBody(message, *this, body)) return true;
+        if (!ReadNetworkBody(message, this, body)) return true;
         number = body.channel;
       } else if (type == RadioChannelLabelMessage::kType) {
-        if (!ReadClientBody(message, *this, channel)) return true;
+        if (!ReadNetworkBody(message, this, channel)) return true;
         number = channel.channel;
       } else if (type == RadioChannelCallSignMessage::kType) {
         RadioChannelCallSignMessage body;
-        if (!ReadClientBody(message, *this, body)) return true;
+        if (!ReadNetworkBody(message, this, body)) return true;
         number = body.channel;
       } else {
         RadioChannelUnitsMessage body;
-        if (!ReadClientBody(message, *this, body)) return true;
+        if (!ReadNetworkBody(message, this, body)) return true;
         number = body.channel;
       }
       if (number >= kFirstCustomRadioChannel && number <= kLastCustomRadioChannel) {
@@ -111,11 +111,11 @@ bool NetworkClient::DispatchChat(NetworkMessage& message, int32_t type) {
       int32_t player = 0;
       if (type == SubscribeRadiosMessage::kType) {
         SubscribeRadiosMessage body;
-        if (!ReadClientBody(message, *this, body)) return true;
+        if (!ReadNetworkBody(message, this, body)) return true;
         player = body.player;
       } else {
         SubscribePASReceiversMessage body;
-        if (!ReadClientBody(message, *this, body)) return true;
+        if (!ReadNetworkBody(message, this, body)) return true;
         player = body.player;
       }
       if (FindIdentity(player) != nullptr) ToGame(ClientGamePart::Voice, message, type);
@@ -123,7 +123,7 @@ bool NetworkClient::DispatchChat(NetworkMessage& message, int32_t type) {
     }
     case StatusChatMessage::kType: {
       StatusChatMessage body;
-      if (ReadClientBody(message, *this, body)) ToGame(ClientGamePart::Chat, message, type);
+      if (ReadNetworkBody(message, this, body)) ToGame(ClientGamePart::Chat, message, type);
       return true;
     }
     case ConnectVoiceDirectMessage::kType:
@@ -137,7 +137,7 @@ bool NetworkClient::DispatchChat(NetworkMessage& message, int32_t type) {
 
 void NetworkClient::OnChat(NetworkMessage& message) {
   ChatMessage body;
-  if (!ReadClientBody(message, *this, body)) return;
+  if (!ReadNetworkBody(message, this, body)) return;
   if (!ChatChannelValid(body.channel, "NMTChat")) return;
   // Persons and their names come with the world: the message's own name
   // stands for the sender until then.
@@ -146,7 +146,7 @@ void NetworkClient::OnChat(NetworkMessage& message) {
 
 void NetworkClient::OnTransmitterChat(NetworkMessage& message) {
   TransmitterChatMessage body;
-  if (!ReadClientBody(message, *this, body)) return;
+  if (!ReadNetworkBody(message, this, body)) return;
   const float loss = TransmitterGarbleProbability(body.distanceSqr, audibleDistanceSqr_);
   std::string text = ChatText(body.text);
   if (loss > 0.0f) {

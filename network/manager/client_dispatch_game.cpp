@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/diagnostics.h"
-#include "network/manager/client_body_read.h"
+#include "network/messages/network_bodies.h"
 #include "network/manager/client_file_transfers.h"
 #include "network/manager/client_signatures.h"
 #include "network/manager/custom_file_cleanup.h"
@@ -150,7 +150,7 @@ void NetworkClient::OnServerOrder(NetworkMessage& message, int32_t type, bool in
 
 void NetworkClient::OnDeleteCustomFiles(NetworkMessage& message) {
   DeleteCustomFilesMessage body;
-  if (!ReadClientBody(message, *this, body)) return;
+  if (!ReadNetworkBody(message, this, body)) return;
   std::vector<std::string> names;
   for (int i = 0; i < body.list.Size(); ++i) names.emplace_back(body.list[i].CStr());
   DeletePlayersCustomFiles(ClientDataFolder(), names);
@@ -158,7 +158,7 @@ void NetworkClient::OnDeleteCustomFiles(NetworkMessage& message) {
 
 void NetworkClient::OnTransferFile(NetworkMessage& message) {
   TransferFileMessage body;
-  if (!ReadClientBody(message, *this, body)) return;
+  if (!ReadNetworkBody(message, this, body)) return;
   FileChunk chunk;
   chunk.path = body.path.CStr();
   chunk.data = std::span<const uint8_t>(body.data.Data(), static_cast<size_t>(body.data.Size()));
@@ -180,7 +180,7 @@ void NetworkClient::OnTransferFile(NetworkMessage& message) {
 
 void NetworkClient::OnSpawnForPlayer(NetworkMessage& message) {
   SpawnForPlayerMessage body;
-  if (!ReadClientBody(message, *this, body)) return;
+  if (!ReadNetworkBody(message, this, body)) return;
   // Only the server this client logged in to knows the token its Player
   // message carried.
   if (!hasSpawnToken_ || body.verifyToken != spawnToken_) return;

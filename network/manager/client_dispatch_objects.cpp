@@ -8,7 +8,7 @@
 #include "network/formats/network_message_catalogue.h"
 #include "network/formats/network_message_drops.h"
 #include "network/formats/network_message_registry.h"
-#include "network/manager/client_body_read.h"
+#include "network/messages/network_bodies.h"
 #include "network/manager/client_objects.h"
 #include "network/manager/network_client.h"
 
@@ -163,7 +163,7 @@ void NetworkClient::OnBacktrackingState(NetworkMessage& message, int32_t type) {
 
 void NetworkClient::OnDeleteObject(NetworkMessage& message) {
   DeleteObjectMessage body;
-  if (!ReadClientBody(message, *this, body) || !IsInGame()) return;
+  if (!ReadNetworkBody(message, this, body) || !IsInGame()) return;
   RemoteObjects::Entry removed;
   if (!objects_.Remove(NetworkId(body.creator, body.id), &removed)) return;
   if (removed.object) removed.object->DestroyObject();
@@ -176,7 +176,7 @@ void NetworkClient::OnDeleteObject(NetworkMessage& message) {
 
 void NetworkClient::OnForceDeleteObject(NetworkMessage& message) {
   ForceDeleteObjectMessage body;
-  if (!ReadClientBody(message, *this, body)) return;
+  if (!ReadNetworkBody(message, this, body)) return;
   NetworkObject* const object = body.object.Get();
   if (object == nullptr) return;
   const Ref<NetworkObject> keep(object);
@@ -186,7 +186,7 @@ void NetworkClient::OnForceDeleteObject(NetworkMessage& message) {
 
 void NetworkClient::OnCleanupPlayer(NetworkMessage& message) {
   CleanupPlayerMessage body;
-  if (!ReadClientBody(message, *this, body)) return;
+  if (!ReadNetworkBody(message, this, body)) return;
   clientObjects_->CleanupPlayer(body.dpnid, NetworkId(body.creator, body.id));
   objects_.RemoveCreatedBy(body.dpnid, [](RemoteObjects::Entry& entry) {
     if (entry.object) entry.object->DestroyObject();
@@ -195,7 +195,7 @@ void NetworkClient::OnCleanupPlayer(NetworkMessage& message) {
 
 void NetworkClient::OnDiagObjectInfoAsk(NetworkMessage& message) {
   DiagObjectInfoAskMessage body;
-  if (!ReadClientBody(message, *this, body)) return;
+  if (!ReadNetworkBody(message, this, body)) return;
   char text[512];
   if (NetworkObject* const object = GetObject(NetworkId(body.creator, body.id))) {
     const Vector3 position = object->GetNetworkPosition();

@@ -8,7 +8,6 @@
 #include "banks/bank_registry.h"
 #include "banks/hash_calculator.h"
 #include "core/diagnostics.h"
-#include "network/manager/client_body_read.h"
 #include "network/manager/network_client.h"
 #include "network/messages/network_bodies.h"
 
@@ -57,7 +56,7 @@ void ClientSignatures::OnMessage(int32_t type, NetworkMessage& message) {
       RString name;
       NetworkRawData content;
       AcceptedKeyMessage body(name, content);
-      if (!ReadClientBody(message, client_, body)) return;
+      if (!ReadNetworkBody(message, &client_, body)) return;
       SignatureKey key;
       key.name = name;
       key.key = content;
@@ -67,7 +66,7 @@ void ClientSignatures::OnMessage(int32_t type, NetworkMessage& message) {
     case AdditionalSignedFilesMessage::kType: {
       NetworkStringArray list;
       AdditionalSignedFilesMessage body(list);
-      if (!ReadClientBody(message, client_, body)) return;
+      if (!ReadNetworkBody(message, &client_, body)) return;
       std::vector<std::string> files;
       for (int i = 0; i < list.Size(); ++i) files.emplace_back(TextOf(list[i]));
       SetAdditionalFiles(std::move(files));
@@ -75,12 +74,12 @@ void ClientSignatures::OnMessage(int32_t type, NetworkMessage& message) {
     }
     case DataSignatureAskMessage::kType: {
       DataSignatureAskMessage body;
-      if (ReadClientBody(message, client_, body)) OnDataSignatureAsk(body.index, body.level);
+      if (ReadNetworkBody(message, &client_, body)) OnDataSignatureAsk(body.index, body.level);
       return;
     }
     case FileSignatureAskMessage::kType: {
       FileSignatureAskMessage body;
-      if (ReadClientBody(message, client_, body)) OnFileSignatureAsk(TextOf(body.file), body.level);
+      if (ReadNetworkBody(message, &client_, body)) OnFileSignatureAsk(TextOf(body.file), body.level);
       return;
     }
     default:

@@ -6,6 +6,16 @@ target_compile_options(vorn_options INTERFACE
 if(VORN_WERROR)
   target_compile_options(vorn_options INTERFACE -Werror)
 endif()
+# LLVM's linker links the sanitized test and fuzz executables in about a
+# third of the time of the default one; without it the default is used.
+set(VORN_LINKER "lld" CACHE STRING "Linker for -fuse-ld= when the compiler accepts it (empty: the default)")
+if(VORN_LINKER)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=${VORN_LINKER} VORN_LINKER_WORKS)
+  if(VORN_LINKER_WORKS)
+    add_link_options(-fuse-ld=${VORN_LINKER})
+  endif()
+endif()
 find_package(Threads REQUIRED)
 target_link_libraries(vorn_options INTERFACE Threads::Threads ${CMAKE_DL_LIBS})
 

@@ -14,6 +14,9 @@
 # each a GoogleTest shard of its tests, so that ctest spreads them instead of
 # one long run deciding the suite's time.
 #
+# The names of the ctest tests registered under <test name> are kept in the
+# global property VORN_CTESTS_<test name>, for properties set on all of them.
+#
 # Under the thread sanitizer the death tests (suites named *DeathTest, which
 # fork while other threads may run) of an executable registered without ARGS
 # run as a test of their own, <name>_death, alone and in the thread-safe
@@ -33,12 +36,14 @@ function(vorn_add_gtest target)
                                                          --gtest_death_test_style=threadsafe)
       set_tests_properties(${test_name}_death PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 900
                                                          RUN_SERIAL ON)
+      set_property(GLOBAL APPEND PROPERTY VORN_CTESTS_${test_name} ${test_name}_death)
       set(ARG_ARGS --gtest_filter=-*DeathTest.*:*DeathTest/*)
     endif()
   endif()
   if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
     add_test(NAME ${test_name} COMMAND ${target} ${ARG_ARGS})
     set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 900)
+    set_property(GLOBAL APPEND PROPERTY VORN_CTESTS_${test_name} ${test_name})
     return()
   endif()
   math(EXPR last_shard "${ARG_SHARDS} - 1")
@@ -46,6 +51,7 @@ function(vorn_add_gtest target)
     add_test(NAME ${test_name}_${shard} COMMAND ${target} ${ARG_ARGS})
     set_tests_properties(${test_name}_${shard} PROPERTIES TIMEOUT 900 ENVIRONMENT
       "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    set_property(GLOBAL APPEND PROPERTY VORN_CTESTS_${test_name} ${test_name}_${shard})
   endforeach()
 endfunction()
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "config/class_streaming.h"
+#include "config/param_array.h"
 #include "config/param_class.h"
 #include "config/param_class_owner.h"
 #include "config/param_entry_ptr.h"

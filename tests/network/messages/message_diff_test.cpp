@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "network/formats/network_message_catalogue.h"
 #include "network/formats/network_message_codec.h"
 #include "network/formats/network_message_registry.h"
 #include "tests/network/formats/codec_test_support.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "network/formats/network_message_catalogue.h"
 #include "network/formats/network_message_error.h"
 #include "network/formats/network_message_registry.h"
 

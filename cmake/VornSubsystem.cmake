@@ -144,6 +144,33 @@ function(vorn_test_compile_options target)
   endif()
 endfunction()
 
+# vorn_bench_compile_options(<target>)
+#
+# Benchmark executables built beside the tests are there only to keep them
+# compiling, never run: they are compiled as fast as the compiler can, in
+# unity batches (above), without optimisation, debug information or
+# sanitizers, and with one precompiled header of Google Benchmark and the
+# common standard headers (bench/support). Without the tests (the release
+# build) each source is compiled alone with the build type's flags, so that
+# what a benchmark measures does not depend on which sources share its batch.
+function(vorn_bench_compile_options target)
+  if(NOT VORN_BUILD_TESTS)
+    return()
+  endif()
+  vorn_bench_check_options(${target})
+  if(VORN_UNITY_TESTS)
+    vorn_unity_batches(${target})
+  endif()
+  if(TARGET vorn_bench_precompiled)
+    target_precompile_headers(${target} REUSE_FROM vorn_bench_precompiled)
+  endif()
+endfunction()
+
+# The flags of benchmark sources built beside the tests.
+function(vorn_bench_check_options target)
+  target_compile_options(${target} PRIVATE -O0 -g0 -fno-sanitize=all)
+endfunction()
+
 # vorn_test_executable(<target> SOURCES <files>... LIBRARIES <targets>...)
 #
 # A GoogleTest executable with the compile speed-ups above, registered with
@@ -283,11 +310,7 @@ function(vorn_subsystem folder)
     if(bench_sources)
       add_executable(${target}_bench ${bench_sources})
       target_link_libraries(${target}_bench PRIVATE ${target} benchmark::benchmark_main ${ARG_TEST_DEPS})
-      if(VORN_BUILD_TESTS)
-        # Built beside the tests only to keep them compiling, never run
-        # there: compiled as fast as the compiler can.
-        target_compile_options(${target}_bench PRIVATE -O0 -g0 -fno-sanitize=all)
-      endif()
+      vorn_bench_compile_options(${target}_bench)
     endif()
   endif()
 

@@ -5,6 +5,11 @@
 #include <cstdint>
 #include <string>
 
+// The file server benchmarks read in pages of this size, and their large file
+// is four times the 256 MiB cache they give their servers.
+inline constexpr uint64_t kPage = 4096;
+inline constexpr uint64_t kLargeFileSize = 1ull << 30;
+
 class BenchFile {
  public:
   // The name starts with the prefix; the path is empty when the file could

@@ -33,7 +33,6 @@
 
 namespace {
 
-constexpr uint64_t kPage = 4096;
 constexpr uint64_t kFileSize = 32ull << 20;
 
 const std::string& FilePath() {
@@ -216,8 +215,6 @@ class FreshServers {
   std::unique_ptr<Servers> servers_;
   std::unique_ptr<InstalledFunctions> installed_;
 };
-
-constexpr uint64_t kLargeFileSize = 1ull << 30;
 
 const std::string& LargeFilePath() {
   static const BenchFile file("vorn_file_server_async_bench_large", kLargeFileSize);

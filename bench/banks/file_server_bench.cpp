@@ -18,9 +18,7 @@
 
 namespace {
 
-constexpr uint64_t kPage = 4096;
 constexpr uint64_t kSmallFileSize = 64ull << 20;
-constexpr uint64_t kLargeFileSize = 1ull << 30;
 
 const BenchFile& SmallFile() {
   static const BenchFile file("vorn_file_server_bench", kSmallFileSize);

@@ -17,7 +17,7 @@
 namespace {
 
 constexpr size_t kMemorySize = 1 << 20;
-constexpr size_t kFileSize = 64 << 20;
+constexpr size_t kStreamFileSize = 64 << 20;
 
 const std::vector<char>& MemoryData() {
   static const std::vector<char> data = [] {
@@ -87,7 +87,7 @@ void BM_RawPointerPerByte(benchmark::State& state) {
 BENCHMARK(BM_RawPointerPerByte);
 
 const BenchFile& TheLargeFile() {
-  static const BenchFile file("vorn_stream_bench", kFileSize);
+  static const BenchFile file("vorn_stream_bench", kStreamFileSize);
   return file;
 }
 
@@ -102,7 +102,7 @@ void BM_FileStreamSequential(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(kFileSize));
+                          static_cast<int64_t>(kStreamFileSize));
 }
 BENCHMARK(BM_FileStreamSequential)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -112,7 +112,7 @@ void BM_CatToDevNull(benchmark::State& state) {
     if (std::system(command.c_str()) != 0) state.SkipWithError("cat failed");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(kFileSize));
+                          static_cast<int64_t>(kStreamFileSize));
 }
 BENCHMARK(BM_CatToDevNull)->Unit(benchmark::kMillisecond)->UseRealTime();
 

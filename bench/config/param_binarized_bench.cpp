@@ -107,9 +107,9 @@ void BM_SaveBinarized(benchmark::State& state) {
 BENCHMARK(BM_SaveBinarized)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // A binarized file on disk, written once per process.
-class BenchFile {
+class BinarizedFile {
  public:
-  explicit BenchFile(int classes) {
+  explicit BinarizedFile(int classes) {
     path_ = (std::filesystem::temp_directory_path() /
              ("vorn_param_bench_" + std::to_string(classes) + ".bin"))
                 .string();
@@ -118,7 +118,7 @@ class BenchFile {
     source.SaveBin(path_.c_str());
     size_ = static_cast<int64_t>(std::filesystem::file_size(path_));
   }
-  ~BenchFile() { std::filesystem::remove(path_); }
+  ~BinarizedFile() { std::filesystem::remove(path_); }
   const std::string& Path() const { return path_; }
   int64_t Size() const { return size_; }
 
@@ -128,7 +128,7 @@ class BenchFile {
 };
 
 void BM_LoadBinarizedFile(benchmark::State& state) {
-  const BenchFile bench(static_cast<int>(state.range(0)));
+  const BinarizedFile bench(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     ParamFile file;
     benchmark::DoNotOptimize(file.LoadBin(bench.Path().c_str()));
@@ -140,7 +140,7 @@ BENCHMARK(BM_LoadBinarizedFile)->Arg(10000)->Unit(benchmark::kMillisecond);
 // The bandwidth the load cannot beat: the same file's bytes read through the
 // same stream, and through the C++ library.
 void BM_ReadFileStream(benchmark::State& state) {
-  const BenchFile bench(static_cast<int>(state.range(0)));
+  const BinarizedFile bench(static_cast<int>(state.range(0)));
   std::vector<char> buffer(static_cast<size_t>(bench.Size()));
   for (auto _ : state) {
     QIFStreamB in;
@@ -153,7 +153,7 @@ void BM_ReadFileStream(benchmark::State& state) {
 BENCHMARK(BM_ReadFileStream)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_ReadFileStd(benchmark::State& state) {
-  const BenchFile bench(static_cast<int>(state.range(0)));
+  const BinarizedFile bench(static_cast<int>(state.range(0)));
   std::vector<char> buffer(static_cast<size_t>(bench.Size()));
   for (auto _ : state) {
     std::ifstream in(bench.Path(), std::ios::binary);

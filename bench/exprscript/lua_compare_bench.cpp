@@ -143,7 +143,7 @@ bool SameResult(const Program& program) {
 }
 
 template <class Side>
-void Time(benchmark::State& state, const char* text) {
+void TimeSide(benchmark::State& state, const char* text) {
   Side side(text);
   double result = 0.0;
   for (auto _ : state) {
@@ -163,9 +163,9 @@ void RunProgram(benchmark::State& state, const Program* program, Language langua
     return;
   }
   if (language == Language::kExpression) {
-    Time<ExpressionSide>(state, program->expression);
+    TimeSide<ExpressionSide>(state, program->expression);
   } else {
-    Time<LuaSide>(state, program->lua);
+    TimeSide<LuaSide>(state, program->lua);
   }
 }
 

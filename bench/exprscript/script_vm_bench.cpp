@@ -31,8 +31,8 @@ constexpr int kVariables = 1000;
 // The outermost frame, eight calls and the wait.
 constexpr int kNestedCalls = 8;
 
-struct Interpreter {
-  Interpreter() : space(new GameDataNamespace(&state, "bench")) {
+struct SpawningInterpreter {
+  SpawningInterpreter() : space(new GameDataNamespace(&state, "bench")) {
     machine_commands::Register(state);
   }
   Ref<ScriptVM> Spawn(const std::string& text) {
@@ -44,7 +44,7 @@ struct Interpreter {
 };
 
 void BM_IdleScriptsRound(benchmark::State& state) {
-  Interpreter interpreter;
+  SpawningInterpreter interpreter;
   ScriptScheduler scheduler;
   for (int i = 0; i < kScripts; ++i) scheduler.Add(interpreter.Spawn("waitUntil {false}"), false);
   for (auto _ : state) scheduler.Simulate(0.02f, 1.0f);
@@ -86,7 +86,7 @@ std::string BigScript() {
 }
 
 void BM_ScriptSaveLoad(benchmark::State& state) {
-  Interpreter interpreter;
+  SpawningInterpreter interpreter;
   const Ref<ScriptVM> script = interpreter.Spawn(BigScript());
   if (script->Simulate(10.0f) || script->Context().CallStackSize() != kNestedCalls + 2) {
     state.SkipWithError("the script did not wait as expected");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/network/server/server_bench.h"
 #include "network/formats/network_message_catalogue.h"
 #include "network/formats/network_message_codec.h"
 #include "network/formats/network_message_registry.h"
@@ -18,9 +19,6 @@
 
 namespace {
 
-constexpr int32_t kPlayers = 100;
-constexpr int32_t kFirstPlayer = 10;
-constexpr int32_t kChatType = 15;
 // Queues are emptied this often, as the frame's flush would.
 constexpr int64_t kFlushEvery = 256;
 

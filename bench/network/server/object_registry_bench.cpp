@@ -18,7 +18,7 @@ namespace {
 
 constexpr int64_t kRecordCount = 100000;
 constexpr int64_t kFiledCount = 50000;
-constexpr float kWorldSize = 15000.0f;
+constexpr float kFiledWorldSize = 15000.0f;
 
 struct IdHash {
   size_t operator()(const NetworkId& id) const { return NetworkIdHash(id); }
@@ -90,7 +90,7 @@ BENCHMARK(UnorderedMapInsertRemove)->Unit(benchmark::kMillisecond);
 struct FiledPoints {
   FiledPoints() {
     std::mt19937 random(11);
-    std::uniform_real_distribution<float> coordinate(0.0f, kWorldSize);
+    std::uniform_real_distribution<float> coordinate(0.0f, kFiledWorldSize);
     const std::vector<Ref<NetworkObjectInfo>>& records = Records();
     for (int64_t i = 0; i < kFiledCount; ++i) {
       const RTree::Point point{coordinate(random), coordinate(random),

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/network/server/server_bench.h"
 #include "config/param_file.h"
 #include "core/diagnostics.h"
 #include "network/formats/network_message_codec.h"
@@ -34,8 +35,6 @@ namespace {
 
 using vorn::test::ReplicatedTestObject;
 
-constexpr int32_t kPlayers = 100;
-constexpr int32_t kFirstPlayer = 10;
 constexpr int kObjects = 20000;
 constexpr int kMovingPerFrame = 1000;
 constexpr float kWorldSize = 10000.0f;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/network/server/server_bench.h"
 #include "config/param_file.h"
 #include "network/formats/network_message_codec.h"
 #include "network/formats/network_message_registry.h"
@@ -29,11 +30,8 @@
 
 namespace {
 
-constexpr int32_t kPlayers = 100;
-constexpr int32_t kFirstPlayer = 10;
 constexpr int kQueued = 1000;
 constexpr int32_t kMessageSize = 40;
-constexpr int32_t kChatType = 15;
 
 // A server on the in-process link simulator, on a clock that stands still.
 struct BenchServer : vorn::test::SimulatedServer {

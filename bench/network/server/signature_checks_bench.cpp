@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/network/server/server_bench.h"
 #include "network/manager/network_client.h"
 #include "network/messages/player_identity.h"
 #include "network/server/network_server.h"
@@ -18,8 +19,6 @@
 
 namespace {
 
-constexpr int32_t kPlayers = 100;
-constexpr int32_t kFirstPlayer = 10;
 constexpr uint64_t kFrameMicroseconds = 16000;
 
 class QuietOutput final : public SignatureCheckOutput {

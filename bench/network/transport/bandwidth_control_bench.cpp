@@ -14,13 +14,13 @@
 
 namespace {
 
-constexpr uint64_t kStart = 100000000;
+constexpr uint64_t kClockStart = 100000000;
 
 // One pass as the listener makes it when no channel has anything to send,
 // the case in which every channel is asked.
 void BM_ListenerSchedulingPass(benchmark::State& state) {
   const auto channels = static_cast<int>(state.range(0));
-  ManualNetClock clock(kStart);
+  ManualNetClock clock(kClockStart);
   LinkSimulator link(clock, LinkSettings{}, 1);
   const Ref<LinkedPeer> peer(new LinkedPeer(link.CreateSocket(), clock));
   std::vector<Ref<NetChannelBasic>> open;
@@ -86,13 +86,13 @@ void BM_RampToMaxBandwidth(benchmark::State& state) {
   static const std::vector<uint8_t> body(1000, 0x42);
   double seconds = 0;
   for (auto _ : state) {
-    ManualNetClock clock(kStart);
+    ManualNetClock clock(kClockStart);
     ChannelPairHarness::Options options;
     options.link.delay = 20000;
     ChannelPairHarness pair(clock, options);
-    uint64_t now = kStart;
+    uint64_t now = kClockStart;
     while (pair.A().GetBandwidth(nullptr) < static_cast<uint32_t>(tunables.maxBandwidth) &&
-           now - kStart < 120000000) {
+           now - kClockStart < 120000000) {
       while (pair.A().GetQueueStats().guaranteedCount < 64) {
         const Ref<NetMessage> message = GlobalNetMessagePool().newMessage(1000, &pair.A());
         message->setData(body.data(), 1000);
@@ -101,7 +101,7 @@ void BM_RampToMaxBandwidth(benchmark::State& state) {
       }
       pair.RunPass(now += 100);
     }
-    seconds = static_cast<double>(now - kStart) / 1e6;
+    seconds = static_cast<double>(now - kClockStart) / 1e6;
   }
   state.counters["ramp_seconds"] = seconds;
   NetTransportConfig::Apply(defaults);

@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kClasses = 2000;
 
-const std::string& GeneratedModule() {
+const std::string& GeneratedDeclarations() {
   static const std::string text = [] {
     std::string source;
     for (int c = 0; c < kClasses; ++c) {
@@ -37,7 +37,7 @@ const std::string& GeneratedModule() {
 }
 
 void BM_DeclarationPass(benchmark::State& state) {
-  const std::string& text = GeneratedModule();
+  const std::string& text = GeneratedDeclarations();
   for (auto _ : state) {
     state.PauseTiming();
     auto context = std::make_unique<zrn::ScriptContext>(zrn::CreateStaticBuffer(1 << 20, false));
@@ -61,7 +61,7 @@ BENCHMARK(BM_DeclarationPass)->Unit(benchmark::kMillisecond);
 
 // The peer: tokenizing and parsing the same source without the back end.
 void BM_TokenizeAndParseOnly(benchmark::State& state) {
-  const std::string& text = GeneratedModule();
+  const std::string& text = GeneratedDeclarations();
   for (auto _ : state) {
     zrn::CParser tokenizer;
     tokenizer.AddSource("bench.c", text.data(), static_cast<uint32_t>(text.size()));

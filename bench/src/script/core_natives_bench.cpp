@@ -22,13 +22,13 @@ namespace {
 
 using namespace zrn;
 
-constexpr int kElements = 100000;
+constexpr int kSortedElements = 100000;
 constexpr size_t kTextBytes = 1 << 20;
 
 const std::vector<int32_t>& Ints() {
   static const std::vector<int32_t> ints = [] {
     std::mt19937 random(7);
-    std::vector<int32_t> made(kElements);
+    std::vector<int32_t> made(kSortedElements);
     for (int32_t& value : made) value = static_cast<int32_t>(random());
     return made;
   }();
@@ -38,7 +38,7 @@ const std::vector<int32_t>& Ints() {
 const std::vector<std::string>& Words() {
   static const std::vector<std::string> words = [] {
     std::mt19937 random(11);
-    std::vector<std::string> made(kElements);
+    std::vector<std::string> made(kSortedElements);
     for (std::string& word : made) {
       const size_t length = 4 + random() % 12;
       for (size_t n = 0; n < length; ++n) {
@@ -61,10 +61,10 @@ void SortIntsNative(benchmark::State& state) {
   std::vector<int32_t> work;
   for (auto _ : state) {
     work = Ints();
-    core_natives::SortElements(work.data(), kKindInt, kElements);
+    core_natives::SortElements(work.data(), kKindInt, kSortedElements);
     benchmark::DoNotOptimize(work.data());
   }
-  state.SetItemsProcessed(state.iterations() * kElements);
+  state.SetItemsProcessed(state.iterations() * kSortedElements);
 }
 BENCHMARK(SortIntsNative)->Unit(benchmark::kMillisecond);
 
@@ -75,7 +75,7 @@ void SortIntsStd(benchmark::State& state) {
     std::sort(work.begin(), work.end());
     benchmark::DoNotOptimize(work.data());
   }
-  state.SetItemsProcessed(state.iterations() * kElements);
+  state.SetItemsProcessed(state.iterations() * kSortedElements);
 }
 BENCHMARK(SortIntsStd)->Unit(benchmark::kMillisecond);
 
@@ -84,10 +84,10 @@ void SortStringsNative(benchmark::State& state) {
   std::vector<const char*> work;
   for (auto _ : state) {
     work = original;
-    core_natives::SortElements(work.data(), kKindString, kElements);
+    core_natives::SortElements(work.data(), kKindString, kSortedElements);
     benchmark::DoNotOptimize(work.data());
   }
-  state.SetItemsProcessed(state.iterations() * kElements);
+  state.SetItemsProcessed(state.iterations() * kSortedElements);
 }
 BENCHMARK(SortStringsNative)->Unit(benchmark::kMillisecond);
 
@@ -100,7 +100,7 @@ void SortStringsStd(benchmark::State& state) {
               [](const char* a, const char* b) { return StrICmp(a, b) < 0; });
     benchmark::DoNotOptimize(work.data());
   }
-  state.SetItemsProcessed(state.iterations() * kElements);
+  state.SetItemsProcessed(state.iterations() * kSortedElements);
 }
 BENCHMARK(SortStringsStd)->Unit(benchmark::kMillisecond);
 

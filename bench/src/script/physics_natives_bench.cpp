@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
+#include "bench/src/script/bench_support.h"
 #include "src/script/engine/entity.h"
 #include "src/script/engine/physics_controller.h"
 #include "src/script/engine/physics_natives.h"
@@ -29,9 +29,10 @@ namespace {
 
 using namespace zrn;
 
-constexpr int32_t kCalls = 1'000'000;
+constexpr int32_t kPhysicsCalls = 1'000'000;
 
-void Quiet(uint32_t, uint32_t, const char*) {}
+using bench::PerCall;
+using bench::Quiet;
 
 // Counts the calls it receives and keeps the last force, as a recording
 // fake would, without formatting anything.
@@ -58,13 +59,7 @@ void BindFloor(QuillonScriptContext& context) {
   BindNative<&Floor>(context, "BenchFloor");
 }
 
-std::string ReadSource(const std::string& relative) {
-  const char* const root = std::getenv("VORN_SOURCE_DIR");
-  std::ifstream in(std::string(root != nullptr ? root : ".") + "/" + relative, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using bench::ReadSource;
 
 // The engine's physics declarations and the loops, compiled from a
 // temporary data folder with one entity with physics in g_body.
@@ -138,14 +133,12 @@ class PhysicsBench {
   bool ok_ = false;
 };
 
-void PerCall(benchmark::State& state, int64_t calls, int64_t expected) {
+void CheckedPerCall(benchmark::State& state, int64_t calls, int64_t expected) {
   if (calls != expected) state.SkipWithError("the loop did not reach every call");
-  state.counters["ns_per_call"] =
-      benchmark::Counter(static_cast<double>(kCalls) * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  PerCall(state, kPhysicsCalls);
 }
 
-void ScriptLoop(benchmark::State& state, const char* loop) {
+void PhysicsScriptLoop(benchmark::State& state, const char* loop) {
   PhysicsBench bench;
   if (!bench.Ok()) {
     state.SkipWithError("the bench program did not compile");
@@ -156,21 +149,21 @@ void ScriptLoop(benchmark::State& state, const char* loop) {
   for (auto _ : state) bench.Run(loop);
   if (bench.Failed()) state.SkipWithError("the script stopped with an error");
   const int64_t calls = std::string(loop) == "FloorLoop" ? gFloorCalls : bench.Controller().calls;
-  PerCall(state, calls, kCalls * static_cast<int64_t>(state.iterations()));
+  CheckedPerCall(state, calls, kPhysicsCalls * static_cast<int64_t>(state.iterations()));
 }
 
 void BM_ApplyForceFromScript(benchmark::State& state) {
-  ScriptLoop(state, "Push");
+  PhysicsScriptLoop(state, "Push");
 }
 BENCHMARK(BM_ApplyForceFromScript)->Unit(benchmark::kMillisecond);
 
 void BM_GetVelocityFromScript(benchmark::State& state) {
-  ScriptLoop(state, "Read");
+  PhysicsScriptLoop(state, "Read");
 }
 BENCHMARK(BM_GetVelocityFromScript)->Unit(benchmark::kMillisecond);
 
 void BM_TrampolineFloorFromScript(benchmark::State& state) {
-  ScriptLoop(state, "FloorLoop");
+  PhysicsScriptLoop(state, "FloorLoop");
 }
 BENCHMARK(BM_TrampolineFloorFromScript)->Unit(benchmark::kMillisecond);
 
@@ -179,9 +172,9 @@ void BM_ApplyForceDirect(benchmark::State& state) {
   PhysicsController* volatile body = &controller;
   const Vector3 force{0, 1, 0};
   for (auto _ : state) {
-    for (int32_t n = 0; n < kCalls; ++n) body->ApplyForce(force);
+    for (int32_t n = 0; n < kPhysicsCalls; ++n) body->ApplyForce(force);
   }
-  PerCall(state, controller.calls, kCalls * static_cast<int64_t>(state.iterations()));
+  CheckedPerCall(state, controller.calls, kPhysicsCalls * static_cast<int64_t>(state.iterations()));
 }
 BENCHMARK(BM_ApplyForceDirect)->Unit(benchmark::kMillisecond);
 

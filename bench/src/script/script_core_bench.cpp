@@ -11,15 +11,15 @@
 
 namespace {
 
-struct BenchContext {
+struct StringVariableContext {
   zrn::ScriptContext context{zrn::CreateStaticBuffer(1 << 16, false)};
   zrn::Variable* variable = context.NewVariable(context.StringType(), 0, 1, true, "s");
   const char* literal = context.Pool().Intern("a pooled literal of the module");
-  ~BenchContext() { zrn::VarType::ReleaseValue(*variable, nullptr); }
+  ~StringVariableContext() { zrn::VarType::ReleaseValue(*variable, nullptr); }
 };
 
 void BM_ScriptStringLiteralShare(benchmark::State& state) {
-  BenchContext bench;
+  StringVariableContext bench;
   for (auto _ : state) {
     bench.context.SetString(bench.literal, bench.variable, &bench.variable->value.text, false);
     benchmark::DoNotOptimize(bench.variable->value.text);
@@ -28,7 +28,7 @@ void BM_ScriptStringLiteralShare(benchmark::State& state) {
 BENCHMARK(BM_ScriptStringLiteralShare);
 
 void BM_ScriptStringCopyInPlace(benchmark::State& state) {
-  BenchContext bench;
+  StringVariableContext bench;
   const std::string source = "a text copied into an owned block";
   for (auto _ : state) {
     bench.context.SetString(source.c_str(), bench.variable, &bench.variable->value.text, true);
@@ -38,7 +38,7 @@ void BM_ScriptStringCopyInPlace(benchmark::State& state) {
 BENCHMARK(BM_ScriptStringCopyInPlace);
 
 void BM_ScriptStringConcat(benchmark::State& state) {
-  BenchContext bench;
+  StringVariableContext bench;
   for (auto _ : state) {
     bench.context.ConcatStrings("first half, ", "second half", &bench.variable->value.text);
     benchmark::DoNotOptimize(bench.variable->value.text);

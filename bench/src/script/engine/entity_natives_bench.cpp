@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "bench/src/script/bench_support.h"
 #include "src/script/compiler/script_compiler.h"
 #include "src/script/engine/managed_classes.h"
 #include "src/script/engine/native_arguments.h"
@@ -20,7 +21,7 @@ namespace {
 
 using namespace zrn;
 
-constexpr int32_t kCalls = 10'000'000;
+constexpr int32_t kEntityCalls = 10'000'000;
 
 constexpr char kScript[] = R"(
 class IEntity
@@ -56,7 +57,8 @@ void SetLoop()
 }
 )";
 
-void Quiet(uint32_t, uint32_t, const char*) {}
+using bench::PerCall;
+using bench::Quiet;
 
 // One entity whose transform the operations keep without a lookup.
 class OneEntityOperations final : public test::FakeEntityOperations {
@@ -90,7 +92,7 @@ class Host {
       if (global != nullptr) StoreInstance(*global, &global->value.p, entity_);
     }
     context_.SetScriptTimeLimit(0xFFFFFFFFu);
-    if (Variable* const laps = context_.FindGlobal("g_Laps")) laps->value.i = kCalls;
+    if (Variable* const laps = context_.FindGlobal("g_Laps")) laps->value.i = kEntityCalls;
   }
   ~Host() {
     if (Variable* const global = context_.FindGlobal("g_Entity"))
@@ -125,12 +127,6 @@ class Host {
   bool ok_ = false;
 };
 
-void PerCall(benchmark::State& state) {
-  state.counters["ns_per_call"] =
-      benchmark::Counter(static_cast<double>(kCalls) * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
 template <size_t N>
 void ScriptLoop(benchmark::State& state, const char (&function)[N]) {
   Host host;
@@ -142,7 +138,7 @@ void ScriptLoop(benchmark::State& state, const char (&function)[N]) {
     if (!host.Run(function)) state.SkipWithError("the loop did not run");
   }
   if (const char* const error = host.Error()) state.SkipWithError(error);
-  PerCall(state);
+  PerCall(state, kEntityCalls);
 }
 
 void BM_ScriptEmptyLoop(benchmark::State& state) {
@@ -166,13 +162,13 @@ void BM_DirectGetOrigin(benchmark::State& state) {
   Entity& entity = host.TheEntity();
   float sum[3] = {};
   for (auto _ : state) {
-    for (int32_t n = 0; n < kCalls; ++n) {
+    for (int32_t n = 0; n < kEntityCalls; ++n) {
       const Matrix4 transform = operations->Transform(entity);
       std::memcpy(sum, &transform.position, sizeof sum);
       benchmark::DoNotOptimize(sum);
     }
   }
-  PerCall(state);
+  PerCall(state, kEntityCalls);
 }
 BENCHMARK(BM_DirectGetOrigin)->Unit(benchmark::kMillisecond);
 
@@ -182,10 +178,10 @@ void BM_DirectSetOrigin(benchmark::State& state) {
   Entity& entity = host.TheEntity();
   const float at[3] = {1, 2, 3};
   for (auto _ : state) {
-    for (int32_t n = 0; n < kCalls; ++n)
+    for (int32_t n = 0; n < kEntityCalls; ++n)
       benchmark::DoNotOptimize(operations->SetOrigin(entity, at));
   }
-  PerCall(state);
+  PerCall(state, kEntityCalls);
 }
 BENCHMARK(BM_DirectSetOrigin)->Unit(benchmark::kMillisecond);
 

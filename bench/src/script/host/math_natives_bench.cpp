@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/src/script/bench_support.h"
 #include "src/script/engine/math_natives.h"
 #include "src/script/host/quillon_script_context.h"
 #include "src/system/engine_log.h"
@@ -24,7 +25,8 @@ using namespace zrn;
 
 constexpr int32_t kCalls = 100'000;
 
-void Quiet(uint32_t, uint32_t, const char*) {}
+using bench::PerCall;
+using bench::Quiet;
 
 constexpr char kProgram[] = R"(
 float NormalizeLoop(int count)
@@ -63,11 +65,7 @@ float MultiplyLoop(int count)
 }
 )";
 
-std::string ReadSource(const std::string& relative) {
-  const char* const root = std::getenv("VORN_SOURCE_DIR");
-  std::ifstream in(std::string(root != nullptr ? root : ".") + "/" + relative, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using bench::ReadSource;
 
 // A root context compiled from the sample Engine project and the program, with the engine file
 // system on a temporary folder.
@@ -111,19 +109,13 @@ class MathScripts {
   bool ok_ = false;
 };
 
-void PerCall(benchmark::State& state) {
-  state.counters["ns_per_call"] =
-      benchmark::Counter(static_cast<double>(kCalls) * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
 void BM_ScriptNormalize(benchmark::State& state) {
   MathScripts scripts;
   if (!scripts.Ok()) state.SkipWithError("the program did not compile");
   float total = 0;
   for (auto _ : state) total = scripts.Run("NormalizeLoop", kCalls);
   if (total != 5.0f * kCalls) state.SkipWithError("wrong total");
-  PerCall(state);
+  PerCall(state, kCalls);
 }
 BENCHMARK(BM_ScriptNormalize)->Unit(benchmark::kMillisecond);
 
@@ -139,7 +131,7 @@ void BM_CppNormalize(benchmark::State& state) {
     benchmark::DoNotOptimize(total);
   }
   if (total != 5.0f * kCalls) state.SkipWithError("wrong total");
-  PerCall(state);
+  PerCall(state, kCalls);
 }
 BENCHMARK(BM_CppNormalize)->Unit(benchmark::kMillisecond);
 
@@ -149,7 +141,7 @@ void BM_ScriptMatrixMultiply4(benchmark::State& state) {
   float z = 0;
   for (auto _ : state) z = scripts.Run("MultiplyLoop", kCalls);
   if (z != 3.0f * kCalls) state.SkipWithError("wrong product");
-  PerCall(state);
+  PerCall(state, kCalls);
 }
 BENCHMARK(BM_ScriptMatrixMultiply4)->Unit(benchmark::kMillisecond);
 
@@ -166,7 +158,7 @@ void BM_CppMatrixMultiply4(benchmark::State& state) {
     benchmark::DoNotOptimize(b);
   }
   if (b.position.z != 3.0f * kCalls) state.SkipWithError("wrong product");
-  PerCall(state);
+  PerCall(state, kCalls);
 }
 BENCHMARK(BM_CppMatrixMultiply4)->Unit(benchmark::kMillisecond);
 

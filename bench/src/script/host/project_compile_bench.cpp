@@ -18,6 +18,7 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include "bench/src/script/bench_support.h"
 #include "src/script/host/quillon_script_context.h"
 #include "src/script/projects/script_project.h"
 #include "src/system/engine_log.h"
@@ -32,7 +33,7 @@ using namespace zrn;
 constexpr int kFiles = 200;
 constexpr int kFunctionsPerFile = 50;  // ten lines each: 100,000 lines
 
-void Quiet(uint32_t, uint32_t, const char*) {}
+using bench::Quiet;
 
 // A data folder mounted as the engine file system for the benchmark's life.
 class BenchFolder {

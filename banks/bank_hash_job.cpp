@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "banks/bank_registry.h"
+#include "banks/fileserver/file_functions.h"
 #include "core/profiler/profiler.h"
 
 BankHashJob::BankHashJob(int bankIndex, Mode mode) : bankIndex_(bankIndex), mode_(mode) {
@@ -73,7 +74,10 @@ bool BankHashJob::Step(QFBank& bank) {
       readFailed_ = true;
       return true;
     }
-    if (stream_.GetSource().Get() != bank.GetDataFile().Get()) stream_.Attach(bank.GetDataFile());
+    if (runSource_ != bank.GetDataFile()) {
+      runSource_ = bank.GetDataFile();
+      runRequest_.Free();
+    }
   }
 
   const Range range = ranges_[currentRange_];
@@ -83,13 +87,14 @@ bool BankHashJob::Step(QFBank& bank) {
     if (mode_ == Mode::kLoadedBlocksOnly && position_ >= readyEnd) {
       AskAhead(bank, range);
       const uint64_t runEnd = RunEnd(position_, range);
-      if (!stream_.PreloadBuffer(nullptr, nullptr, kPreloadPriority, position_,
-                                 runEnd - position_)) {
-        return false;
-      }
+      if (!RunIsReady(runEnd)) return false;
       readyEnd = runEnd;
     }
-    if (!HashBlock(range)) {
+    // Blocks known to be ready are read together: fewer, larger reads.
+    const uint64_t readEnd = mode_ == Mode::kLoadedBlocksOnly
+                                 ? std::min<uint64_t>(readyEnd, uint64_t{position_} + kReadSize)
+                                 : uint64_t{position_} + kBlockSize;
+    if (!HashBlocks(range, readEnd)) {
       // A file shorter than its table says: the digest cannot match.
       readFailed_ = true;
       return true;
@@ -104,6 +109,19 @@ uint64_t BankHashJob::RunEnd(uint64_t position, const Range& range) {
   return std::min(lastBlockEnd, (position / kAskSize + 1) * kAskSize);
 }
 
+bool BankHashJob::RunIsReady(uint64_t runEnd) {
+  const uint64_t size = runEnd - position_;
+  // Finding the run loaded is one look at each of its pages under one lock;
+  // asking for it again would make a request over them all.
+  _fileServerHandle* const handle = runSource_->GetFileHandle();
+  if (handle != nullptr && GFileServerFunctions->IsLoaded(handle, position_, size)) {
+    runRequest_.Free();
+    return true;
+  }
+  return runSource_->PreloadBuffer(runRequest_, nullptr, nullptr, kPreloadPriority, position_,
+                                   size);
+}
+
 void BankHashJob::AskAhead(QFBank& bank, const Range& range) {
   const Ref<IFileBuffer>& file = bank.GetDataFile();
   const uint64_t lookAheadEnd = uint64_t{position_} + kLookAhead;
@@ -114,7 +132,8 @@ void BankHashJob::AskAhead(QFBank& bank, const Range& range) {
     // A run reaching past the look-ahead waits until the position moves on;
     // the range's last run is asked whole.
     if (end > lookAheadEnd && range.end > lookAheadEnd) break;
-    // A request of its own, so that the stream keeps the one of its run.
+    // A request of its own, so that the one kept for the run at the
+    // position stays.
     FileReqRef request;
     file->PreloadBuffer(request, nullptr, nullptr, kPreloadPriority, next, end - next);
     next = end;
@@ -122,11 +141,11 @@ void BankHashJob::AskAhead(QFBank& bank, const Range& range) {
   askedEnd_ = std::max(askedEnd_, next);
 }
 
-bool BankHashJob::HashBlock(const Range& range) {
+bool BankHashJob::HashBlocks(const Range& range, uint64_t readEnd) {
   const uint64_t at = std::min<uint64_t>(position_, fileSize_);
-  const uint64_t wanted = std::min<uint64_t>(kBlockSize, fileSize_ - at);
+  const uint64_t wanted = std::min<uint64_t>(readEnd, fileSize_) - std::min(at, readEnd);
   if (wanted == 0) return false;
-  block_.resize(kBlockSize);
+  if (block_.size() < wanted) block_.resize(wanted);
   if (file_.ReadAt(block_.data(), at, wanted) != wanted) return false;
   const uint64_t from = range.start > at ? range.start - at : 0;
   const uint64_t to = std::min<uint64_t>(wanted, range.end - at);

@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "banks/fileserver/file_request.h"
 #include "banks/hash_calculator.h"
-#include "banks/streams/data_source_stream.h"
+#include "banks/streams/file_buffer.h"
 #include "core/containers/auto_array.h"
 #include "core/strings/rstring.h"
 #include "platform/file.h"
@@ -48,6 +49,10 @@ class BankHashJob {
   // loaded, in runs this long on multiples of it: one request and one answer
   // per run, not per block.
   static constexpr uint32_t kAskSize = 1u << 20;
+  // Loaded-blocks-only mode reads the blocks it found ready from the file
+  // this much at a time: fewer reads than one per block, into a buffer that
+  // the digest still finds in the core's cache.
+  static constexpr uint32_t kReadSize = 4 * kBlockSize;
 
   // Sets the job up for the bank at that index of the bank list.
   BankHashJob(int bankIndex, Mode mode);
@@ -70,11 +75,16 @@ class BankHashJob {
   // The listed bank with the kept prefix, or null.
   QFBank* CurrentBank() const;
   bool Step(QFBank& bank);
-  // Hashes one block at the position; false when nothing could be read.
-  bool HashBlock(const Range& range);
+  // Reads the blocks from the position up to readEnd (cut at the file's
+  // end) with one read and hashes what of them lies in the range; false
+  // when the file gave fewer bytes or none.
+  bool HashBlocks(const Range& range, uint64_t readEnd);
   // The end of the run of blocks that holds the position, the range's last
   // block at most.
   static uint64_t RunEnd(uint64_t position, const Range& range);
+  // Whether the run from the position to runEnd is loaded; asks for it
+  // when not.
+  bool RunIsReady(uint64_t runEnd);
   // Asks for the runs of the range after the one at the position, within
   // kLookAhead after the position, that were not asked for yet.
   void AskAhead(QFBank& bank, const Range& range);
@@ -92,8 +102,10 @@ class BankHashJob {
   bool done_ = false;
   bool readFailed_ = false;
   BankHashOutcome outcome_ = BankHashOutcome::kPending;
-  // Loaded-blocks-only mode asks through it whether a block is loaded.
-  QIStreamDataSource stream_;
+  // Loaded-blocks-only mode: the bank's data file it asks whether a run is
+  // loaded, and the request of the last run it asked for there.
+  Ref<IFileBuffer> runSource_;
+  FileReqRef runRequest_;
   platform::ReadOnlyFile file_;
   // The file's size when the bank was opened: its table describes that file.
   uint64_t fileSize_ = 0;

@@ -43,6 +43,13 @@ class QIFileServerFunctions {
   virtual bool Preload(FileReqRef& request, RequestableObject* handler,
                        std::unique_ptr<RequestableObject::RequestContext> context, int32_t priority,
                        _fileServerHandle* handle, uint64_t position, uint64_t size) = 0;
+  // Whether every page of the range is cached and loaded, so that a Preload
+  // of it would answer true at once; asks for nothing. False for an empty
+  // range or one past the end. The base always answers false: callers then
+  // ask Preload.
+  virtual bool IsLoaded(_fileServerHandle* handle, uint64_t position, uint64_t size) {
+    return false;
+  }
   // The piece holding the range; empty when it could not be read.
   virtual PosQIStreamBuffer Read(_fileServerHandle* handle, uint64_t position, uint64_t size) = 0;
   // Copies up to size bytes from the position straight into the caller's

@@ -1616,6 +1616,20 @@ bool FileServerST::IsCached(_fileServerHandle* handle, uint64_t position, uint64
   return item != nullptr && item->IsLoaded();
 }
 
+bool FileServerST::IsLoaded(_fileServerHandle* handle, uint64_t position, uint64_t size) {
+  if (!HandleIsValid(handle)) return false;
+  const ReadHandleInfo* const info = ReadHandleInfo::From(handle);
+  const uint64_t fileSize = info->Size();
+  if (size == 0 || position >= fileSize) return false;
+  const uint64_t end = position + std::min(size, fileSize - position);
+  platform::ScopedLock lock(cacheLock_);
+  for (uint64_t piece = position / pageSize_ * pageSize_; piece < end; piece += pageSize_) {
+    const FileCacheItem* const item = FindItem(info, piece, std::min(pageSize_, fileSize - piece));
+    if (item == nullptr || !item->IsLoaded()) return false;
+  }
+  return true;
+}
+
 // The program's file server
 
 namespace {

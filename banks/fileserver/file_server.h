@@ -59,6 +59,8 @@ class FileServerST : public QIFileServerFunctions,
   bool Preload(FileReqRef& request, RequestableObject* handler,
                std::unique_ptr<RequestContext> context, int32_t priority, _fileServerHandle* handle,
                uint64_t position, uint64_t size) override;
+  // Any thread: one hold of the cache lock for the whole range.
+  bool IsLoaded(_fileServerHandle* handle, uint64_t position, uint64_t size) override;
   PosQIStreamBuffer Read(_fileServerHandle* handle, uint64_t position, uint64_t size) override;
   // Any thread: a positioned read of the handle's file on the calling
   // thread, past the cache; 0 for an invalid handle or a read error.

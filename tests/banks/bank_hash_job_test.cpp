@@ -208,17 +208,30 @@ TEST_F(BankHashJobTest, VerifiesBothByteOrdersInBothModes) {
 }
 
 TEST_F(BankHashJobTest, DetectsChangedBytes) {
-  for (const uint8_t order : {uint8_t{0}, uint8_t{1}}) {
-    std::string image = bank_writer::BuildBank(ThreeBlockBank(order));
-    // A byte of b.bin in the second block, and, separately, one in the header.
-    for (const size_t at : {size_t{100000}, size_t{3}}) {
-      SCOPED_TRACE(testing::Message() << "order " << int{order} << " byte " << at);
-      ClearBanks();
-      std::string changed = image;
-      changed[at] ^= 0x01;
-      folder_.WriteFile("changed.pbo", changed);
-      EXPECT_EQ(RunJob(List("changed"), Mode::kOneBlockPerStep).outcome,
-                BankHashOutcome::kMismatch);
+  struct Shape {
+    const char* what;
+    bank_writer::Bank (*make)(uint8_t);
+    // A byte of the data past the first block or run, and one in the header.
+    size_t data;
+  };
+  const Shape shapes[] = {{"blocks", ThreeBlockBank, 100000}, {"runs", ThreeRunBank, 1500000}};
+  int cases = 0;
+  for (const Shape& shape : shapes) {
+    for (const uint8_t order : {uint8_t{0}, uint8_t{1}}) {
+      const std::string image = bank_writer::BuildBank(shape.make(order));
+      for (const size_t at : {shape.data, size_t{3}}) {
+        for (const Mode mode : {Mode::kOneBlockPerStep, Mode::kLoadedBlocksOnly}) {
+          SCOPED_TRACE(testing::Message() << shape.what << " order " << int{order} << " byte " << at
+                                          << " mode " << static_cast<int>(mode));
+          ClearBanks();
+          std::string changed = image;
+          changed[at] ^= 0x01;
+          // A new file for each case: files are not rewritten under a reader.
+          const std::string name = "changed" + std::to_string(++cases);
+          folder_.WriteFile(name + ".pbo", changed);
+          EXPECT_EQ(RunJob(List(name), mode).outcome, BankHashOutcome::kMismatch);
+        }
+      }
     }
   }
 }

@@ -444,6 +444,52 @@ TEST_F(FileServerTest, QueueIsSubmittedUpToPriority500OnceLongAndUrgentWorkAtOnc
   server_.CloseReadHandle(handle);
 }
 
+// A range counts as loaded only when every page it touches is cached and
+// loaded; the last page of the file is the short piece, and a range running
+// past the end counts up to it, as a preload of it would.
+TEST_F(FileServerTest, ARangeIsLoadedOnlyWhenEveryPageItTouchesIs) {
+  const uint64_t fileSize = 6 * kPage + 100;
+  const std::string name = Write("a.bin", fileSize);
+  _fileServerHandle* const handle = server_.OpenReadHandle(name.c_str());
+  EXPECT_FALSE(server_.IsLoaded(handle, 0, kPage));
+  // Pages 0 to 2 loaded, page 3 asked for but queued, the short page 6 loaded.
+  ASSERT_TRUE(Wait(server_.Request(nullptr, nullptr, 1, handle, 0, 3 * kPage)));
+  ASSERT_TRUE(Wait(server_.Request(nullptr, nullptr, 1, handle, 6 * kPage, 100)));
+  Ref<FileRequest> queued = server_.Request(nullptr, nullptr, 600, handle, 3 * kPage, kPage);
+  ASSERT_TRUE(queued && queued->IsQueued());
+
+  struct Case {
+    const char* what;
+    uint64_t position;
+    uint64_t size;
+    bool loaded;
+  };
+  const Case cases[] = {
+      {"whole loaded pages", 0, 3 * kPage, true},
+      {"inside a page, off its start", kPage + 10, 20, true},
+      {"into the queued page", 2 * kPage, kPage + 1, false},
+      {"the queued page", 3 * kPage, kPage, false},
+      {"a page never asked for", 4 * kPage, 1, false},
+      {"the short last page", 6 * kPage, 100, true},
+      {"past the end from the last page", 6 * kPage + 50, 10 * kPage, true},
+      {"past the end over a missing page", 5 * kPage, 10 * kPage, false},
+      {"empty", 0, 0, false},
+      {"at the end", fileSize, kPage, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(server_.IsLoaded(handle, c.position, c.size), c.loaded);
+  }
+  EXPECT_FALSE(server_.IsLoaded(nullptr, 0, kPage));
+  // Asking changed nothing: the queued request still waits.
+  EXPECT_TRUE(queued->IsQueued());
+  ASSERT_TRUE(Wait(std::move(queued)));
+  EXPECT_TRUE(server_.IsLoaded(handle, 0, 4 * kPage));
+  server_.FlushBankItems(handle);
+  EXPECT_FALSE(server_.IsLoaded(handle, 0, kPage));
+  server_.CloseReadHandle(handle);
+}
+
 TEST_F(FileServerTest, FullyCachedRangeGivesACompleteRequestOffTheMainThreadAndNullOnIt) {
   for (const bool mainThread : {false, true}) {
     MainThreadScope scope(mainThread);

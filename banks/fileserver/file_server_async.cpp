@@ -200,9 +200,6 @@ bool FileServerActObj::DoWork(uint32_t timeoutMs) {
   // While reads are under way the thread looks at the worker's results
   // every millisecond, so that finished preloads complete promptly.
   const bool serverBusy = server_.Worker().OperationCount() > 0 || server_.QueuedRequests() > 0;
-  // A command or a finished read that follows at once is taken without a
-  // sleep, and the thread that signals it pays no wake-up.
-  if (serverBusy) SpinForHandOff([this] { return commandEvent_.IsSet(); });
   if (commandEvent_.Wait(serverBusy ? 1 : timeoutMs)) {
     {
       ProfilerScope scope("fsATU", "FileServerActObj::DoWork");

@@ -93,4 +93,11 @@ bool Semaphore::Wait(uint32_t timeoutMs) {
   return true;
 }
 
+bool Semaphore::TryWait() {
+  std::lock_guard lock(mutex_);
+  if (count_ <= 0) return false;
+  --count_;
+  return true;
+}
+
 }  // namespace platform

@@ -81,6 +81,8 @@ class Semaphore {
   // Adds to the count; false (and nothing added) when it would pass the maximum.
   bool Release(int32_t count = 1);
   bool Wait(uint32_t timeoutMs = kInfinite);
+  // Takes one from the count when it is above zero, without waiting.
+  bool TryWait();
 
  private:
   int32_t count_;

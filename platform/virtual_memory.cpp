@@ -40,6 +40,16 @@ bool AdviseHugePages(void* address, size_t size) {
   return madvise(address, size, MADV_HUGEPAGE) == 0;
 }
 
+bool PopulatePages(void* address, size_t size) {
+#ifdef MADV_POPULATE_WRITE
+  return madvise(address, size, MADV_POPULATE_WRITE) == 0;
+#else
+  (void)address;
+  (void)size;
+  return false;
+#endif
+}
+
 bool ReleaseAddressSpace(void* address, size_t size) {
   return munmap(address, size) == 0;
 }

@@ -29,6 +29,10 @@ bool DiscardPages(void* address, size_t size);
 // them (one fault and one TLB entry per 2 MiB instead of per page); false
 // when it does not, which changes nothing else.
 bool AdviseHugePages(void* address, size_t size);
+// Gives whole pages of a committed range their memory now, as writing to
+// them would, so that the first write finds it there; false when the
+// system cannot, which changes nothing else.
+bool PopulatePages(void* address, size_t size);
 // The size of a huge page where the system backs memory with them.
 constexpr size_t kHugePageSize = size_t{2} << 20;
 // Gives a reserved range (or a part of one) back.

@@ -145,7 +145,7 @@ void FileServerWorkerThread::PrioritizeRequest(const FileRequest* request) {
 
 void FileServerWorkerThread::DoWork() {
   for (;;) {
-    work_.Wait();
+    AwaitWork();
     if (terminate_.load(std::memory_order_seq_cst)) break;
     // The operation is taken and marked started under one hold of the lock:
     // from then on additions and priority changes go after it. Between two
@@ -210,6 +210,11 @@ void FileServerWorkerThread::DoWork() {
     --startedCount_;
   }
   ProfilerThreadExit(TheProfiler());
+}
+
+void FileServerWorkerThread::AwaitWork() {
+  if (SpinForHandOff([this] { return work_.TryWait(); })) return;
+  work_.Wait();
 }
 
 void FileServerWorkerThread::WaitWhileCallerPerforms() {
@@ -320,6 +325,9 @@ bool FileServerWorkerThread::Wait(const Ref<IOverlapped>& operation, int32_t tim
       mayPerform = performed == CallerPerform::kNotTaken;
     }
     const double started = NowMs();
+    // Finished within a moment: no sleep and no wake-up.
+    const double spinMs = timeoutMs < 0 ? std::numeric_limits<double>::infinity() : remaining;
+    if (SpinForHandOff([&held] { return held->IsDone(); }, spinMs)) continue;
     const uint32_t wait = timeoutMs < 0 ? platform::kInfinite : static_cast<uint32_t>(remaining);
     if (!operationDone_.Wait(wait)) return held->IsDone();
     if (timeoutMs >= 0) remaining = std::max(0.0, remaining - (NowMs() - started));

@@ -82,6 +82,8 @@ class FileServerWorkerThread {
   void FinishOperation(IOverlapped& operation);
   // Under the lock: lets it go while an owner performs the next operation.
   void WaitWhileCallerPerforms();
+  // Takes a token of work_, spinning a moment before the thread sleeps.
+  void AwaitWork();
 
   FileServerIo& io_;
   platform::Thread thread_;

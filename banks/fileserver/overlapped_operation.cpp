@@ -9,9 +9,36 @@
 #include "banks/fileserver/file_server_io.h"
 #include "banks/fileserver/mapped_page.h"
 #include "banks/fileserver/read_handle.h"
+#include "core/clock.h"
 #include "core/diagnostics.h"
+#include "core/spin_lock.h"
 #include "platform/memory_region.h"
 #include "platform/system_error.h"
+
+namespace {
+
+// Long enough for the worker to read a window the system has cached.
+constexpr double kHandOffSpinMs = 0.05;
+
+}  // namespace
+
+bool SpinForHandOff(const std::function<bool()>& ready, double maxMs) {
+  if (ready()) return true;
+  const double spinMs = std::min(kHandOffSpinMs, maxMs);
+  if (spinMs <= 0) return false;
+  const double until = GetPerformanceTime(1000.0) + spinMs;
+  for (unsigned spins = 1;; ++spins) {
+    SpinBackoff(0);
+    if (ready()) return true;
+    // The clock is asked now and then: a pause is far shorter.
+    if (spins % 16 == 0 && GetPerformanceTime(1000.0) >= until) return false;
+  }
+}
+
+void IOverlapped::WaitPerformed() const {
+  if (SpinForHandOff([this] { return settled_.load(std::memory_order_acquire); })) return;
+  settled_.wait(false, std::memory_order_acquire);
+}
 
 namespace {
 

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,17 @@
 class FileRequest;
 class FileServerIo;
 class FileServerWorkerThread;
+
+// A thread of the file server about to sleep until another hands it work
+// or a result spins a moment first: a sequential reader asks for its next
+// window, and waits for the one the worker reads, a fraction of a
+// millisecond apart; sleeping and being woken each time costs tens of
+// microseconds on a busy or virtual machine, more than the spin, and the
+// thread that hands over pays a system call only for a sleeper. Spins until
+// ready() answers true or the spin's moment (or maxMs, when shorter) has
+// passed; whether ready() answered true.
+bool SpinForHandOff(const std::function<bool()>& ready,
+                    double maxMs = std::numeric_limits<double>::infinity());
 
 // Where the worker's previous read ended; a read that starts elsewhere seeks.
 struct LastRead {
@@ -51,7 +64,7 @@ class IOverlapped : public RefCount {
   // Performed, and ready for the owner's maintenance to complete it.
   bool IsDone() const { return done_.load(std::memory_order_acquire); }
   // Any thread: returns once it has been performed, or dropped unperformed.
-  void WaitPerformed() const { settled_.wait(false, std::memory_order_acquire); }
+  void WaitPerformed() const;
   FileServerWorkerThread* Worker() const { return worker_; }
   // Whether the request it serves is urgent.
   bool ServesUrgentRequest() const;

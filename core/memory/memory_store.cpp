@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "core/diagnostics.h"
 #include "core/memory/mem_table.h"
@@ -13,6 +14,7 @@ MemoryStore::~MemoryStore() {
   TheMemFunctions().Free(useCounts_);
   TheMemFunctions().Free(resident_);
   TheMemFunctions().Free(runOpen_);
+  TheMemFunctions().Free(runResident_);
   TheMemFunctions().Free(freeIndices_);
   TheMemFunctions().Free(scratch_);
 }
@@ -40,18 +42,21 @@ bool MemoryStore::Init(size_t size) {
   useCounts_ = static_cast<uint8_t*>(memory.Alloc(pages));
   resident_ = static_cast<uint8_t*>(memory.Alloc(pages));
   runOpen_ = static_cast<uint8_t*>(memory.Alloc(static_cast<size_t>(runCount_)));
+  runResident_ = static_cast<uint16_t*>(memory.Alloc(static_cast<size_t>(runCount_) * sizeof(uint16_t)));
   freeIndices_ = static_cast<int*>(memory.Alloc(pages * sizeof(int)));
   scratch_ = static_cast<int*>(memory.Alloc(pages * sizeof(int)));
   if (useCounts_ != nullptr) std::memset(useCounts_, 0, pages);
   if (resident_ != nullptr) std::memset(resident_, 0, pages);
   if (runOpen_ != nullptr) std::memset(runOpen_, 0, static_cast<size_t>(runCount_));
+  if (runResident_ != nullptr)
+    std::memset(runResident_, 0, static_cast<size_t>(runCount_) * sizeof(uint16_t));
   freeCount_ = 0;
   highWater_ = 0;
   residentEnd_ = 0;
   pagesInUse_ = 0;
   keptFree_ = 0;
   return useCounts_ != nullptr && resident_ != nullptr && runOpen_ != nullptr &&
-         freeIndices_ != nullptr && scratch_ != nullptr;
+         runResident_ != nullptr && freeIndices_ != nullptr && scratch_ != nullptr;
 }
 
 void MemoryStore::GiveBack(int index) {
@@ -74,25 +79,45 @@ bool MemoryStore::OpenRunOf(int index) {
 
 int MemoryStore::Alloc() {
   ProfilerScope scope("msVAC", "MemoryStore::Alloc");
-  platform::ScopedLock lock(section_);
-  return AllocLocked();
+  int opened = -1;
+  int index = -1;
+  {
+    platform::ScopedLock lock(section_);
+    index = AllocLocked(&opened);
+  }
+  if (opened >= 0) platform::PopulatePages(Address(opened), kPageSize);
+  return index;
 }
 
 int MemoryStore::AllocMany(int* pages, int count) {
   ProfilerScope scope("msVAC", "MemoryStore::Alloc");
-  platform::ScopedLock lock(section_);
+  // A window of a read opens a run or two; the lock is left to fill the
+  // runs opened after every few.
+  int opened[8];
   int got = 0;
-  while (got < count) {
-    const int page = AllocLocked();
-    if (page < 0) break;
-    pages[got++] = page;
+  for (bool refused = false; got < count && !refused;) {
+    int openedCount = 0;
+    {
+      platform::ScopedLock lock(section_);
+      while (got < count && openedCount < static_cast<int>(std::size(opened))) {
+        int openedPage = -1;
+        const int page = AllocLocked(&openedPage);
+        if (page < 0) {
+          refused = true;
+          break;
+        }
+        pages[got++] = page;
+        if (openedPage >= 0) opened[openedCount++] = openedPage;
+      }
+    }
+    for (int i = 0; i < openedCount; ++i) platform::PopulatePages(Address(opened[i]), kPageSize);
   }
   return got;
 }
 
-int MemoryStore::AllocLocked() {
+int MemoryStore::AllocLocked(int* opened) {
   if (useCounts_ == nullptr || resident_ == nullptr || runOpen_ == nullptr ||
-      freeIndices_ == nullptr || scratch_ == nullptr) {
+      runResident_ == nullptr || freeIndices_ == nullptr || scratch_ == nullptr) {
     return -1;
   }
   int index = -1;
@@ -112,6 +137,9 @@ int MemoryStore::AllocLocked() {
     if (resident_[index] != 0) {
       --keptFree_;
     } else {
+      // The first page of a run to hold memory again: the whole run is
+      // filled at once where huge pages back it.
+      if (runResident_[index / kPagesPerRun]++ == 0) *opened = index;
       resident_[index] = 1;
       residentEnd_ = std::max(residentEnd_, index + 1);
     }
@@ -165,6 +193,7 @@ void MemoryStore::TrimKept(int keep) {
     if (!free || kept == 0 || kept > keptFree_ - keep) continue;
     platform::DiscardPages(Address(first), kCommitGranularity);
     std::memset(resident_ + first, 0, kPagesPerRun);
+    runResident_[run] = 0;
     keptFree_ -= kept;
     discardedRuns = true;
   }
@@ -198,7 +227,10 @@ void MemoryStore::TrimKept(int keep) {
     while (end < gathered && scratch_[end] == scratch_[end - 1] + 1) ++end;
     const int count = end - first;
     platform::DiscardPages(Address(scratch_[first]), static_cast<size_t>(count) * kPageSize);
-    for (int i = first; i < end; ++i) resident_[scratch_[i]] = 0;
+    for (int i = first; i < end; ++i) {
+      resident_[scratch_[i]] = 0;
+      --runResident_[scratch_[i] / kPagesPerRun];
+    }
     first = end;
   }
   keptFree_ -= gathered;

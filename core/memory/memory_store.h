@@ -7,9 +7,14 @@
 // few hundred parts, far below the kernel's limit on them, however pages
 // come and go. Runs are huge-page sized and aligned, and the range asks for
 // huge pages: a cache filling up takes one page fault per 2 MiB, not one
-// per page, which on a virtual machine costs more than the read itself. A page whose last use goes keeps its memory while at most
-// kKeptFreePages free pages do, so that a cache that evicts and refills
-// pays neither a system call nor a fresh zeroed page per page; once
+// per page, which on a virtual machine costs more than the read itself.
+// That fault is taken when a run gets memory again (it opens, or all of its
+// memory went back), by the thread that asked for the page and after the
+// lock, not by the first write: the file server's worker then reads into
+// memory that is already there, while the thread that queued the read
+// finds and clears it. A page whose last use goes keeps its memory while at
+// most kKeptFreePages free pages do, so that a cache that evicts and
+// refills pays neither a system call nor a fresh zeroed page per page; once
 // kReleaseBatch more have gathered, the oldest free ones give their memory
 // back together, one call per run of neighbouring pages. ReleaseFreePages
 // gives back the memory of every free page and closes the runs left with
@@ -43,8 +48,9 @@ class MemoryStore {
   // A page index with a use count of one, or -1 when the store is full or
   // the page cannot be committed.
   int Alloc();
-  // Up to count pages as Alloc hands them out, under one hold of the lock;
-  // stops at the first Alloc would refuse. Returns how many it wrote.
+  // Up to count pages as Alloc hands them out, under one hold of the lock
+  // for every few runs they open; stops at the first Alloc would refuse.
+  // Returns how many it wrote.
   int AllocMany(int* pages, int count);
   // Lowers the page's use count; at zero its index can be handed out again,
   // and its memory is kept for reuse or given back with others.
@@ -77,7 +83,9 @@ class MemoryStore {
   int HighWaterIndex() const { return highWater_; }
 
  private:
-  int AllocLocked();
+  // *opened gets the index when it is the first page of its run to hold
+  // memory (a run just opened, or one whose memory all went back).
+  int AllocLocked(int* opened);
   void GiveBack(int index);
   // Makes the run that holds the page accessible; false when it cannot be.
   bool OpenRunOf(int index);
@@ -98,6 +106,7 @@ class MemoryStore {
   uint8_t* useCounts_ = nullptr;
   uint8_t* resident_ = nullptr;
   uint8_t* runOpen_ = nullptr;  // one per run
+  uint16_t* runResident_ = nullptr;  // one per run: its pages that hold memory
   int* freeIndices_ = nullptr;  // a stack, oldest at the bottom
   int* scratch_ = nullptr;      // pages gathered for one release
   int freeCount_ = 0;

@@ -45,6 +45,15 @@ TEST(Semaphores, CountsAndRefusesToPassTheMaximum) {
   EXPECT_FALSE(semaphore.Wait(0));
 }
 
+TEST(Semaphores, TryWaitTakesOneWithoutWaitingAndRefusesAtZero) {
+  platform::Semaphore semaphore(0, 4);
+  EXPECT_FALSE(semaphore.TryWait());
+  EXPECT_TRUE(semaphore.Release(2));
+  EXPECT_TRUE(semaphore.TryWait());
+  EXPECT_TRUE(semaphore.Wait(0));
+  EXPECT_FALSE(semaphore.TryWait());
+}
+
 TEST(CriticalSections, AreRecursiveOnOneThreadAndExclusiveAcrossThreads) {
   platform::CriticalSection section;
   platform::ScopedLock outer(section);

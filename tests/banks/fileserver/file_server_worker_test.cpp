@@ -229,6 +229,23 @@ TEST_F(FileServerWorkerTest, WaitGivesUpAfterItsTimeOut) {
   EXPECT_TRUE(worker_.CheckLockOwners());
 }
 
+TEST(HandOffSpin, TakesAHandOffThatComesWhileItSpinsAndGivesUpOnOneThatDoesNot) {
+  int asked = 0;
+  EXPECT_TRUE(SpinForHandOff([&asked] { return ++asked == 3; }));
+  EXPECT_EQ(asked, 3);
+  // Never coming: the spin ends, and the caller goes to sleep instead.
+  EXPECT_FALSE(SpinForHandOff([] { return false; }));
+  // No time left to spin: asked once.
+  asked = 0;
+  EXPECT_FALSE(SpinForHandOff(
+      [&asked] {
+        ++asked;
+        return false;
+      },
+      0));
+  EXPECT_EQ(asked, 1);
+}
+
 // A waiting owner performs the next operation itself when the worker has not
 // taken it; whoever performs it, every operation runs once, in list order,
 // and completes once, also when the worker wakes meanwhile and finds its

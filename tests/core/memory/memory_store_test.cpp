@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/virtual_memory.h"
 
@@ -118,6 +119,51 @@ TEST(MemoryStore, PagesFreedInABatchGiveTheirMemoryBackWhenItEnds) {
   // The pages handed out next are among those kept.
   const int index = store.Alloc();
   EXPECT_EQ(static_cast<unsigned char*>(store.Address(index))[0], 1);
+}
+
+// Whether the system fills committed pages on request; where it does not,
+// the first write fills them and nothing is filled ahead.
+bool SystemPopulatesPages() {
+  const size_t size = platform::VirtualPageSize();
+  void* const range = platform::ReserveAddressSpace(size);
+  if (range == nullptr) return false;
+  const bool populated =
+      platform::CommitPages(range, size) && platform::PopulatePages(range, size);
+  platform::ReleaseAddressSpace(range, size);
+  return populated;
+}
+
+bool Resident(const MemoryStore& store, int index) {
+  return platform::ResidentPages(store.Address(index), MemoryStore::kPageSize) == 1;
+}
+
+TEST(MemoryStore, APageOfARunWithoutMemoryHoldsMemoryWhenHandedOut) {
+  if (!SystemPopulatesPages()) GTEST_SKIP() << "pages are filled on first write here";
+  constexpr int kPages = 3 * MemoryStore::kKeptFreePages;
+  MemoryStore store;
+  ASSERT_TRUE(store.Init(kPages * MemoryStore::kPageSize));
+  // A run that opens, alone and in a batch, and its memory is fresh.
+  const int first = store.Alloc();
+  EXPECT_TRUE(Resident(store, first));
+  EXPECT_EQ(static_cast<unsigned char*>(store.Address(first))[0], 0);
+  std::vector<int> pages(kPages - 1);
+  ASSERT_EQ(store.AllocMany(pages.data(), kPages - 1), kPages - 1);
+  EXPECT_TRUE(Resident(store, MemoryStore::kPagesPerRun));
+  EXPECT_TRUE(Resident(store, kPages - 1));
+  for (int i = 0; i < kPages; ++i) static_cast<unsigned char*>(store.Address(i))[0] = 1;
+  {
+    // Whole runs give their memory back and stay open.
+    const MemoryStore::ReleaseBatch batch(store);
+    for (int i = 0; i < kPages; ++i) store.Free(i);
+  }
+  ASSERT_EQ(store.KeptFreePages(), MemoryStore::kKeptFreePages);
+  // The kept pages come first; the next one is from a run that gave its
+  // memory back, and has it again before it is written.
+  for (int i = 0; i < MemoryStore::kKeptFreePages; ++i) ASSERT_GE(store.Alloc(), 0);
+  const int again = store.Alloc();
+  ASSERT_GE(again, 0);
+  EXPECT_TRUE(Resident(store, again));
+  EXPECT_EQ(static_cast<unsigned char*>(store.Address(again))[0], 0);
 }
 
 // The parts of the process's mapping that overlap the range.

@@ -9,7 +9,7 @@ namespace {
 // small settings file; then each chunk is a run of full blocks, taken from
 // the heap in one allocation so that a large tree costs few of them.
 constexpr size_t kFirstBlockSize = 4 * 1024;
-constexpr size_t kBlocksPerRun = 8;
+constexpr size_t kBlocksPerRun = 4;
 
 // The place of a block's address in the set of plain blocks.
 size_t BlockSlot(uintptr_t block, size_t mask) {

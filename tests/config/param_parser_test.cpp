@@ -162,12 +162,29 @@ TEST(ParamParserValueTest, ValuesKeepTheFileSoExpressionsUseItsEvaluator) {
   EXPECT_EQ(evaluators.Log().contextsOpen, 0);
 }
 
-TEST(ParamParserValueTest, MemberNamesAreInterned) {
+// Every member of a file named alike holds one block of the name, classes
+// and the base a class names too; another file has its own.
+TEST(ParamParserValueTest, NamesOfAFileShareOneBlock) {
   ParamFile file("cfg.cpp");
-  ASSERT_EQ(ParseConfigText(file, "class A { speed = 1; };\nclass B { speed = 2; };\n"), LSOK);
-  const ParamEntryPtr a = file.GetEntry("A")->GetEntry("speed");
-  const ParamEntryPtr b = file.GetEntry("B")->GetEntry("speed");
-  EXPECT_TRUE(a->GetName().SharesBlockWith(b->GetName()));
+  ASSERT_EQ(ParseConfigText(file,
+                            "class A { speed = 1; class Wheel {}; };\n"
+                            "class B : A { speed = 2; class Wheel {}; };\n"
+                            "class C { class A { speed = 3; }; };\n"),
+            LSOK);
+  const ParamEntryPtr a = file.GetEntry("A");
+  const ParamEntryPtr b = file.GetEntry("B");
+  const ParamEntryPtr innerA = file.GetEntry("C")->GetEntry("A");
+  EXPECT_TRUE(a->GetEntry("speed")->GetName().SharesBlockWith(b->GetEntry("speed")->GetName()));
+  EXPECT_TRUE(
+      a->GetEntry("speed")->GetName().SharesBlockWith(innerA->GetEntry("speed")->GetName()));
+  EXPECT_TRUE(a->GetEntry("Wheel")->GetName().SharesBlockWith(b->GetEntry("Wheel")->GetName()));
+  EXPECT_TRUE(a->GetName().SharesBlockWith(innerA->GetName()));
+  EXPECT_TRUE(a->GetName().SharesBlockWith(b->GetBase()->GetName()));
+
+  ParamFile other("other.cpp");
+  ASSERT_EQ(ParseConfigText(other, "class A { speed = 1; };\n"), LSOK);
+  EXPECT_STREQ(other.GetEntry("A")->GetName().CStr(), "A");
+  EXPECT_FALSE(other.GetEntry("A")->GetName().SharesBlockWith(a->GetName()));
 }
 
 // Repeated value texts are read into one block; a value changed later gets
@@ -271,6 +288,8 @@ TEST(ParamParserFileTest, NamesStayWithTheTreeAndCopiesOutliveIt) {
   auto outside = std::make_unique<InternedString>("Zq7OnlyHere");
   auto outsideMember = std::make_unique<InternedString>("zq7Member");
   RString copied;
+  RString copiedClass;
+  RString copiedNested;
   {
     ParamFile file("cfg.cpp");
     ASSERT_EQ(ParseConfigText(file,
@@ -284,8 +303,13 @@ TEST(ParamParserFileTest, NamesStayWithTheTreeAndCopiesOutliveIt) {
     EXPECT_STREQ(a->GetEntry("zq7Member")->GetName().CStr(), "zq7Member");
     EXPECT_EQ(file.GetEntry("B")->GetBase()->GetName(), "Zq7OnlyHere");
     copied = file.GetEntry("B")->GetEntry("zq7Member")->GetName();
+    copiedClass = a->GetName();
+    copiedNested = file.GetEntry("B")->GetBase()->GetName();
   }
   EXPECT_STREQ(copied.CStr(), "zq7Member");
+  EXPECT_STREQ(copiedClass.CStr(), "Zq7OnlyHere");
+  EXPECT_STREQ(copiedNested.CStr(), "Zq7OnlyHere");
+  EXPECT_EQ(copiedClass.BlockRefCount(), 2);
 }
 
 // A parsed member given a new name keeps it for the rest of its life,

@@ -17,6 +17,7 @@
 #include "config/param_file.h"
 #include "config/param_value.h"
 #include "core/strings/interned_string.h"
+#include "core/strings/string_bank.h"
 #include "tests/banks/pieced_stream.h"
 #include "tests/config/config_fixture.h"
 #include "tests/config/config_text.h"
@@ -162,9 +163,9 @@ TEST(ParamParserValueTest, ValuesKeepTheFileSoExpressionsUseItsEvaluator) {
   EXPECT_EQ(evaluators.Log().contextsOpen, 0);
 }
 
-// Every member of a file named alike holds one block of the name, classes
-// and the base a class names too; another file has its own.
-TEST(ParamParserValueTest, NamesOfAFileShareOneBlock) {
+// Names are interned: every member named alike holds one block of the
+// name, classes and the base a class names too, in any file.
+TEST(ParamParserValueTest, NamesAreInterned) {
   ParamFile file("cfg.cpp");
   ASSERT_EQ(ParseConfigText(file,
                             "class A { speed = 1; class Wheel {}; };\n"
@@ -184,7 +185,9 @@ TEST(ParamParserValueTest, NamesOfAFileShareOneBlock) {
   ParamFile other("other.cpp");
   ASSERT_EQ(ParseConfigText(other, "class A { speed = 1; };\n"), LSOK);
   EXPECT_STREQ(other.GetEntry("A")->GetName().CStr(), "A");
-  EXPECT_FALSE(other.GetEntry("A")->GetName().SharesBlockWith(a->GetName()));
+  EXPECT_TRUE(other.GetEntry("A")->GetName().SharesBlockWith(a->GetName()));
+  EXPECT_TRUE(TheStringBank().Lists(a->GetName()));
+  EXPECT_TRUE(TheStringBank().Lists(a->GetEntry("speed")->GetName()));
 }
 
 // Repeated value texts are read into one block; a value changed later gets
@@ -309,7 +312,6 @@ TEST(ParamParserFileTest, NamesStayWithTheTreeAndCopiesOutliveIt) {
   EXPECT_STREQ(copied.CStr(), "zq7Member");
   EXPECT_STREQ(copiedClass.CStr(), "Zq7OnlyHere");
   EXPECT_STREQ(copiedNested.CStr(), "Zq7OnlyHere");
-  EXPECT_EQ(copiedClass.BlockRefCount(), 2);
 }
 
 // A parsed member given a new name keeps it for the rest of its life,

@@ -83,6 +83,17 @@ class ParamArena {
   static uintptr_t BlockOf(const void* at) {
     return reinterpret_cast<uintptr_t>(at) & ~uintptr_t{kBlockSize - 1};
   }
+  // The bytes a run of blocks is allocated with, and the end of its last
+  // block when the allocation starts at run: inside the allocation wherever
+  // the heap puts it.
+  static size_t RunBytes();
+  static uintptr_t RunBlocksEnd(uintptr_t run);
+  // Nodes are placed in blocks of at most this size, each starting at a
+  // multiple of it, so that an item finds its block's header, and so its
+  // arena, from its own address.
+  static constexpr size_t kBlockSize = 64 * 1024;
+  // The blocks of one run.
+  static constexpr size_t kBlocksPerRun = 4;
   template <class T, class... Args>
   Ref<IParamArrayValue> NewItem(Args&&... args);
   // Leaf array items for the parser. An item equal to one made lately here
@@ -123,10 +134,6 @@ class ParamArena {
 
  private:
   static constexpr size_t kAlign = alignof(void*);
-  // Nodes are placed in blocks of at most this size, each starting at a
-  // multiple of it, so that an item finds its block's header, and so its
-  // arena, from its own address.
-  static constexpr size_t kBlockSize = 64 * 1024;
   static constexpr size_t kLargestNode = 1024;
   // The creator's hold: far more than any arena has items, so that the items
   // that go before the creator lets go never bring the count to zero.

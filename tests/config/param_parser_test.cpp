@@ -11,6 +11,7 @@
 
 #include "banks/streams/input_stream.h"
 #include "banks/streams/preprocessed_stream.h"
+#include "config/param_arena.h"
 #include "config/param_array.h"
 #include "config/param_class.h"
 #include "config/param_class_source.h"
@@ -161,6 +162,24 @@ TEST(ParamParserValueTest, ValuesKeepTheFileSoExpressionsUseItsEvaluator) {
   EXPECT_EQ(file.GetEntry("A")->GetEntry("sum")->GetFloat(), 5.0f);
   // The evaluation context opened for the parse was closed again.
   EXPECT_EQ(evaluators.Log().contextsOpen, 0);
+}
+
+// A run of arena blocks lies inside its allocation wherever the heap puts
+// it, a run that starts just short of a block boundary included: its first
+// block then starts a whole block later.
+TEST(ParamArenaTest, RunBlocksLieInsideTheRunWhereverItStarts) {
+  constexpr uintptr_t kBlock = ParamArena::kBlockSize;
+  const uintptr_t boundary = uintptr_t{64} * kBlock;
+  for (const uintptr_t offset : {uintptr_t{0}, uintptr_t{16}, kBlock / 2, kBlock - 32, kBlock - 16,
+                                 kBlock - 8}) {
+    SCOPED_TRACE(offset);
+    const uintptr_t run = boundary + offset;
+    const uintptr_t end = ParamArena::RunBlocksEnd(run);
+    const uintptr_t first = end - ParamArena::kBlocksPerRun * kBlock;
+    EXPECT_EQ(first % kBlock, 0u);
+    EXPECT_GT(first, run);
+    EXPECT_LE(end, run + ParamArena::RunBytes());
+  }
 }
 
 // Names are interned: every member named alike holds one block of the

@@ -155,7 +155,7 @@ bool ParamClassStreaming::UnloadMember(ParamClass& parent, int index) {
   entry->ReleaseLinksRecursive();
   entry->LeaveUnloadList();
   auto placeholder = std::make_unique<ParamClassPlaceholder>(
-      nullptr, entry->source_.Get(), entry->sourceOffset_, entry->sourceSize_);
+      nullptr, entry->source_.Get(), entry->GetSourceOffset(), entry->GetSourceSize());
   placeholder->SetSharedName(entry->GetName());
   parent.members_[index] = std::move(placeholder);
   return true;

@@ -9,7 +9,6 @@ namespace {
 // small settings file; then each chunk is a run of full blocks, taken from
 // the heap in one allocation so that a large tree costs few of them.
 constexpr size_t kFirstBlockSize = 4 * 1024;
-constexpr size_t kBlocksPerRun = 8;
 
 // The place of a block's address in the set of plain blocks.
 size_t BlockSlot(uintptr_t block, size_t mask) {
@@ -254,23 +253,34 @@ void ParamArena::NextBlock(Cursor& cursor) {
     cursor.next = reinterpret_cast<char*>(chunk) + NodeBytes(sizeof(Chunk));
     return;
   }
-  // A run: the allocation is a block longer than its blocks, so that they
-  // fit after the first boundary wherever the heap puts it. The pieces
-  // before the first boundary and after the last block hold nodes that never
-  // need to find their arena from their address (members and lists).
-  const size_t runSize = (kBlocksPerRun + 1) * kBlockSize;
+  // A run: the pieces before the first boundary and after the last block
+  // hold nodes that never need to find their arena from their address
+  // (members and lists).
+  const size_t runSize = RunBytes();
   char* const run = static_cast<char*>(::operator new(runSize));
   auto* const chunk = reinterpret_cast<Chunk*>(run);
   *chunk = Chunk{chunks_, runSize, false};
   chunks_ = chunk;
   nextBlock_ = AlignUp(run + sizeof(Chunk), kBlockSize);
-  chunkEnd_ = nextBlock_ + kBlocksPerRun * kBlockSize;
+  chunkEnd_ = reinterpret_cast<char*>(RunBlocksEnd(reinterpret_cast<uintptr_t>(run)));
   looseNext_ = AlignUp(run + sizeof(Chunk), kAlign);
   looseEnd_ = nextBlock_;
   spareLoose_ = chunkEnd_;
   spareLooseEnd_ = run + runSize;
   StartBlock(nextBlock_, kBlockSize, cursor);
   nextBlock_ += kBlockSize;
+}
+
+// A block longer than its blocks and the header, so that they fit after the
+// first boundary past the header wherever the heap puts the run: a run that
+// starts just short of a boundary has its first block a whole block later.
+size_t ParamArena::RunBytes() {
+  return (kBlocksPerRun + 1) * kBlockSize + sizeof(Chunk);
+}
+
+uintptr_t ParamArena::RunBlocksEnd(uintptr_t run) {
+  const uintptr_t first = (run + sizeof(Chunk) + kBlockSize - 1) & ~uintptr_t{kBlockSize - 1};
+  return first + kBlocksPerRun * kBlockSize;
 }
 
 void* ParamArena::NewList(size_t header, size_t bytes) {

@@ -7,10 +7,11 @@
 // Members (ParamArenaBorn<T>): deleting one (a member removed, a class
 // replaced) runs its destructor and leaves its bytes to the arena. Members
 // never move between files, so they are all gone before their file lets go
-// of the arena. The names of values and arrays, which repeat from class to
-// class, are kept by the arena, one reference for each distinct name, and
-// the members point at them uncounted; the arena lets go of the names when
-// its file lets go of it. Classes hold their own names.
+// of the arena. The members' names, which repeat from class to class, are
+// kept by the arena, one reference for each distinct name, and the members
+// point at them uncounted; the arena lets go of the names, one after another
+// in the order they came, when its file lets go of it. A name handed out
+// from a member (GetName) is a counted handle of its own and outlives them.
 //
 // Members that hold nothing outside themselves (integer and float values,
 // whose names the arena keeps) fill blocks of their own, so that taking the
@@ -59,8 +60,10 @@ class ParamArena {
   size_t GetNamesMemoryUsed() const;
 
   // Keeps a reference to a name that members built here will point at
-  // uncounted (ParamEntry::SetArenaKeptName).
-  void KeepName(const RString& name) { names_.push_back(name); }
+  // uncounted (ParamEntry::SetArenaKeptName); the kept handle, which stays
+  // valid until the next name is kept.
+  const RString& KeepName(const RString& name) { return names_.emplace_back(name); }
+  const RString& KeepName(RString&& name) { return names_.emplace_back(std::move(name)); }
   // Building is done: the list of kept names takes only the room it needs,
   // and the items made lately are no longer held for sharing.
   void FinishBuilding();
@@ -80,6 +83,17 @@ class ParamArena {
   static uintptr_t BlockOf(const void* at) {
     return reinterpret_cast<uintptr_t>(at) & ~uintptr_t{kBlockSize - 1};
   }
+  // The bytes a run of blocks is allocated with, and the end of its last
+  // block when the allocation starts at run: inside the allocation wherever
+  // the heap puts it.
+  static size_t RunBytes();
+  static uintptr_t RunBlocksEnd(uintptr_t run);
+  // Nodes are placed in blocks of at most this size, each starting at a
+  // multiple of it, so that an item finds its block's header, and so its
+  // arena, from its own address.
+  static constexpr size_t kBlockSize = 64 * 1024;
+  // The blocks of one run.
+  static constexpr size_t kBlocksPerRun = 4;
   template <class T, class... Args>
   Ref<IParamArrayValue> NewItem(Args&&... args);
   // Leaf array items for the parser. An item equal to one made lately here
@@ -120,10 +134,6 @@ class ParamArena {
 
  private:
   static constexpr size_t kAlign = alignof(void*);
-  // Nodes are placed in blocks of at most this size, each starting at a
-  // multiple of it, so that an item finds its block's header, and so its
-  // arena, from its own address.
-  static constexpr size_t kBlockSize = 64 * 1024;
   static constexpr size_t kLargestNode = 1024;
   // The creator's hold: far more than any arena has items, so that the items
   // that go before the creator lets go never bring the count to zero.
@@ -219,9 +229,7 @@ template <class T>
 class ParamArenaBorn final : public T {
  public:
   using T::T;
-  ~ParamArenaBorn() override {
-    if constexpr (!std::is_base_of_v<ParamClass, T>) this->ForgetArenaKeptName();
-  }
+  ~ParamArenaBorn() override { this->ForgetArenaKeptName(); }
   bool IsArenaBorn() const override { return true; }
   // The type is known here: no further virtual call, and the memory goes
   // with the arena.

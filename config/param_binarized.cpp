@@ -456,16 +456,16 @@ bool ParamBinarizedReader::ReadBody(ParamClass& target, uint64_t limit, int dept
         if (version >= 7) {
           int32_t offset = 0;
           if (!ReadName(name) || !ReadInt32(offset)) return false;
-          auto added = std::make_unique<ParamClass>(nullptr);
+          auto added = std::make_unique<ParamRegionClass>(nullptr);
           added->SetSharedName(name);
           slots[k] = offset;
           classes.Add(ClassSlot{k, target.members_.Size()});
           target.AddEntry(std::move(added));
         } else {
           // Older files hold the body in place; it starts with the name.
-          auto added = std::make_unique<ParamClass>(nullptr);
+          auto added = std::make_unique<ParamRegionClass>(nullptr);
           added->SetParent(&target);
-          added->sourceOffset_ = static_cast<int32_t>(in_.Tell());
+          added->SetSourceRegion(static_cast<int32_t>(in_.Tell()), added->GetSourceSize());
           ParamClass& body = *added;
           const bool read = ReadBody(body, limit, depth + 1);
           target.AddEntry(std::move(added));
@@ -543,9 +543,10 @@ bool ParamBinarizedReader::ReadBody(ParamClass& target, uint64_t limit, int dept
       }
       ParamClass& nested = static_cast<ParamClass&>(*member);
       in_.Seek(static_cast<uint32_t>(offset));
-      nested.sourceOffset_ = offset;
+      nested.SetSourceRegion(offset, nested.GetSourceSize());
       const bool read = ReadBody(nested, static_cast<uint64_t>(next), depth + 1);
-      nested.sourceSize_ = static_cast<uint32_t>(in_.Tell() - static_cast<uint64_t>(offset));
+      nested.SetSourceRegion(offset,
+                             static_cast<uint32_t>(in_.Tell() - static_cast<uint64_t>(offset)));
       if (!read) return false;
     }
     in_.Seek(static_cast<uint32_t>(end));

@@ -75,9 +75,9 @@ size_t ParamClass::GetMemoryUsed() const {
     const bool arenaBorn = member->IsArenaBorn();
     bytes += member->GetMemoryUsed() + (arenaBorn ? ParamArena::NodeBytes(member->GetObjectSize())
                                                   : ParamHeapBlockBytes(member->GetObjectSize()));
-    // The names of arena-born values and arrays are counted with the arena
-    // that keeps them.
-    if (!arenaBorn || member->IsClass()) bytes += ParamTextBytes(member->GetName());
+    // The names of arena-born members are counted with the arena that keeps
+    // them.
+    if (!arenaBorn) bytes += ParamTextBytes(member->GetName());
   }
   return bytes;
 }
@@ -95,8 +95,22 @@ void ParamClass::CopySource(const ParamEntry& from) {
     return;
   }
   source_ = other->source_;
-  sourceOffset_ = other->sourceOffset_;
-  sourceSize_ = other->sourceSize_;
+  SetSourceRegion(other->GetSourceOffset(), other->GetSourceSize());
+}
+
+int32_t ParamClass::GetSourceOffset() const {
+  return extras_ != nullptr ? extras_->sourceOffset : -1;
+}
+
+uint32_t ParamClass::GetSourceSize() const {
+  return extras_ != nullptr ? extras_->sourceSize : 0;
+}
+
+void ParamClass::SetSourceRegion(int32_t offset, uint32_t size) {
+  // No region needs no room.
+  if (extras_ == nullptr && offset == -1 && size == 0) return;
+  Extras().sourceOffset = offset;
+  Extras().sourceSize = size;
 }
 
 void ParamClass::SetSource(IParamClassSource* source, bool recursive) {
@@ -239,11 +253,10 @@ ParamEntry* ParamClass::LoadedMember(int index) const {
   // demand does everywhere.
   ParamClass* const self = const_cast<ParamClass*>(this);
   // The class read back shares the name block it had before.
-  auto loaded = std::make_unique<ParamClass>(nullptr);
+  auto loaded = std::make_unique<ParamRegionClass>(nullptr);
   loaded->SetSharedName(placeholder->GetName());
   loaded->source_ = placeholder->GetPlaceholderSource();
-  loaded->sourceOffset_ = placeholder->GetSourceOffset();
-  loaded->sourceSize_ = placeholder->GetSourceSize();
+  loaded->SetSourceRegion(placeholder->GetSourceOffset(), placeholder->GetSourceSize());
   loaded->parent_ = self;
   loaded->linksReleased_ = 0;
   Lock();

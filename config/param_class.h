@@ -29,8 +29,9 @@ struct ParamClassUnloadLinks {
 };
 
 // What few classes need, kept apart so that the many classes of a parsed
-// text do without it: the member index of a class that has one, and the
-// unload-list links of one that was ever in an unload list.
+// text do without it: the member index of a class that has one, the
+// unload-list links of one that was ever in an unload list, and the source
+// region of one that took a region without keeping it in place.
 struct ParamClassExtras {
   ParamClassExtras();
   ~ParamClassExtras();
@@ -39,6 +40,9 @@ struct ParamClassExtras {
 
   std::unique_ptr<IParamEntryIndex> index;
   ParamClassUnloadLinks unload;
+  // The source region of a class that keeps none in place.
+  int32_t sourceOffset = -1;
+  uint32_t sourceSize = 0;
 };
 
 // A unique_ptr with the default deleter is one plain pointer.
@@ -68,12 +72,13 @@ class ParamClass : public ParamEntry {
   IParamClassSource* GetSource() const override { return source_.Get(); }
   RString GetOwnerName() const override;
   RString GetOwnerDescription() const override;
-  int32_t GetSourceOffset() const { return sourceOffset_; }
-  uint32_t GetSourceSize() const { return sourceSize_; }
-  void SetSourceRegion(int32_t offset, uint32_t size) {
-    sourceOffset_ = offset;
-    sourceSize_ = size;
-  }
+  // The region of the binarized source file the class's body was read from
+  // (offset -1 and size 0 when none). Classes read from binarized files keep
+  // it in place (ParamRegionClass); any other class, which seldom has one,
+  // keeps it beside (ParamClassExtras).
+  virtual int32_t GetSourceOffset() const;
+  virtual uint32_t GetSourceSize() const;
+  virtual void SetSourceRegion(int32_t offset, uint32_t size);
 
   void SetAccess(int level) override { access_ = level; }
   void SetAccessRecursive(int level) override;
@@ -236,6 +241,24 @@ class ParamClass : public ParamEntry {
   // tree again.
   uint32_t linksReleased_ : 1 = 0;
   Ref<IParamClassSource> source_;
+};
+
+// A class read from a binarized file (or read back into the tree from one,
+// or merged from one by an addon update): every such class has a source
+// region, kept in place. Classes of parsed text, which have none, do
+// without the room.
+class ParamRegionClass : public ParamClass {
+ public:
+  explicit ParamRegionClass(const char* name) : ParamClass(name) {}
+  size_t GetObjectSize() const override { return sizeof(*this); }
+  int32_t GetSourceOffset() const override { return sourceOffset_; }
+  uint32_t GetSourceSize() const override { return sourceSize_; }
+  void SetSourceRegion(int32_t offset, uint32_t size) override {
+    sourceOffset_ = offset;
+    sourceSize_ = size;
+  }
+
+ private:
   int32_t sourceOffset_ = -1;
   uint32_t sourceSize_ = 0;
 };

@@ -10,7 +10,7 @@
 #include "core/diagnostics.h"
 
 void ParamEntry::SetSharedName(const RString& name) {
-  if (!IsArenaBorn() || IsClass()) {
+  if (!IsArenaBorn()) {
     name_ = name;
     return;
   }
@@ -20,7 +20,7 @@ void ParamEntry::SetSharedName(const RString& name) {
 }
 
 void ParamEntry::SetArenaKeptName(const RString& name) {
-  if (!IsArenaBorn() || IsClass()) {
+  if (!IsArenaBorn()) {
     name_ = name;
     return;
   }

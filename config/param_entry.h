@@ -79,18 +79,15 @@ class ParamEntry {
   // Takes a name block shared with other holders (an interned name), as the
   // readers do before they add the entry to a class.
   void SetSharedName(const RString& name);
-  // For the parser's arena-born values and arrays, whose file's arena keeps
-  // one reference to each name they share (ParamArena::KeepName): the entry
+  // For the parser's arena-born members, whose file's arena keeps one
+  // reference to each name they share (ParamArena::KeepName): the entry
   // points at the name without a reference of its own, so that building and
-  // destroying a large tree changes no name's count per value. Classes, whose
-  // names are mostly their own, and entries off the arena hold a reference.
+  // destroying a large tree changes no name's count per member. Entries off
+  // the arena hold a reference.
   void SetArenaKeptName(const RString& name);
-  // The same for a value or array the parser has just made in the arena,
-  // still unnamed: the parser knows what it made, so nothing is asked of it.
+  // The same for a member the parser has just made in the arena, still
+  // unnamed: the parser knows what it made, so nothing is asked of it.
   void PointAtArenaKeptName(const RString& name) { name_.PointUncountedAt(name); }
-  // The same for a class the parser has just made, which holds a reference
-  // to its name of its own.
-  void HoldNameOfParsedClass(const RString& name) { name_ = name; }
   // The path every message quotes: the node's name behind those of its
   // enclosing classes, joined by "/", with ".name" at the end when a name is
   // given ("config.cpp/CfgVehicles/Car.maxSpeed"), "/" at the end otherwise.
@@ -213,8 +210,8 @@ class ParamEntry {
   void ReportMisuse(const char* format) const;
   void ReportMisuse(const char* format, const char* second) const;
   void SetName(const RString& name) { SetSharedName(name); }
-  // An arena-born value or array lets go of its name without releasing it:
-  // the arena holds the reference.
+  // An arena-born member lets go of its name without releasing it: the
+  // arena holds the reference.
   void ForgetArenaKeptName() { name_.ForgetUncounted(); }
   // What TearDown gives up before the entry goes; kinds that hold members or
   // items hide it with their own, which the arena's members call by name.

@@ -366,11 +366,23 @@ class ParsedTable {
   std::vector<Slot> slots_;
 };
 
-// The names one parse reads, each interned once: member names repeat in
-// every class, and this table answers them without the global bank's lock.
-// Each keeps the hash the member index files it under, so that checking a
-// class body for a name it already holds compares whole numbers first.
+// The names one parse reads, each made once: member names repeat in every
+// class, and every holder of a name in the file shares its block, so that
+// the member index recognises a name by its block. The global string bank is
+// not asked: nothing compares a tree's names with other texts by identity,
+// and a bank lookup for each of the thousands of class names a large file
+// brings costs more than reading them. Each keeps the hash the member index
+// files it under, so that checking a class body for a name it already holds
+// compares whole numbers first.
 struct ParsedName {
+  ParsedName() = default;
+  ParsedName(const ParsedName&) = delete;
+  ParsedName& operator=(const ParsedName&) = delete;
+  // A name handed to the arena is the arena's reference.
+  ~ParsedName() {
+    if (kept) text.ForgetUncounted();
+  }
+
   // The first 16 bytes of a name and zeros after it: names that short, most
   // of them, are told apart in two comparisons.
   static constexpr size_t kHeadBytes = 16;
@@ -383,18 +395,19 @@ struct ParsedName {
   // Whether the text of this name's length, eight bytes past whose end can
   // be read, is this name.
   bool Matches(const char* text) const {
-    if (length > kHeadBytes) return std::memcmp(interned.CStr(), text, length) == 0;
+    if (length > kHeadBytes) return std::memcmp(this->text.CStr(), text, length) == 0;
     if (LoadTail(text, std::min<size_t>(length, 8), true, 0) != head[0]) return false;
     return length <= 8 || LoadTail(text + 8, length - 8, true, 0) == head[1];
   }
 
-  InternedString interned;
+  // Counted until the arena keeps it (kept), uncounted after.
+  mutable RString text;
   uint64_t head[2] = {0, 0};
   uint32_t hash = 0;
   uint32_t foldedHash = 0;
   size_t length = 0;
-  // Whether the file's arena keeps the name for the values and arrays that
-  // point at it.
+  // Whether the file's arena keeps the name for the members that point at
+  // it.
   mutable bool kept = false;
 };
 
@@ -677,15 +690,25 @@ class TextParser {
     const char* chars;
   };
   WordRead ReadWord(TokenBuffer& word);
-  // The word just read into word_, interned.
+  // The word just read into word_, as the file's one block of that name.
   const ParsedName& WordName(WordRead read) {
     const char* const word = word_.CStr();
     return names_.Get(read.chars, static_cast<size_t>(word_.Size()), read.hash,
                       [word, read](ParsedName& added) {
                         added.SetHead(read.chars);
-                        InternString(added.interned, word);
+                        added.text = RString(word);
                         added.foldedHash = ParamEntryIndex::HashName(word);
                       });
+  }
+  // The name for a member made in the arena to point at: the arena keeps
+  // the parse's reference to it from its first member on.
+  const RString& KeptName(const ParsedName& name) {
+    if (!name.kept) {
+      const RString& kept = arena_.KeepName(std::move(name.text));
+      name.text.PointUncountedAt(kept);
+      name.kept = true;
+    }
+    return name.text;
   }
   // The value text just read into value_, or the given one, pooled.
   RString ValueText() {
@@ -721,8 +744,8 @@ class TextParser {
   LSError ParseItems(ParamRawArray* into, size_t depth, uint64_t& itemsKey);
   // Checks the name and appends the entry; false after "Member already
   // defined.", the entry then discarded with its links. A class comes named
-  // and with current as its parent; a value or array comes unnamed and
-  // points at the name the arena keeps.
+  // (pointing at the name the arena keeps) and with current as its parent; a
+  // value or array comes unnamed and is pointed at the kept name here.
   bool AddMember(ParamClass& current, std::unique_ptr<ParamEntry> entry, const ParsedName& name,
                  bool isClass);
   // Whether the body being read holds the name already. Every body starts
@@ -981,10 +1004,10 @@ const char* TextParser::UnquotedText(TokenBuffer& text, RString& evaluated) {
 // Statements.
 
 bool TextParser::BodyHolds(const ParamClass& current, const ParsedName& name) const {
-  if (current.GetMemberIndex() != nullptr) return current.HasOwnMember(name.interned.CStr());
+  if (current.GetMemberIndex() != nullptr) return current.HasOwnMember(name.text.CStr());
   if ((bodyFilter_ & BodyFilterBit(name.foldedHash)) == 0) return false;
   for (size_t i = bodyStart_; i < bodyHashes_.size(); ++i) {
-    if (bodyHashes_[i] == name.foldedHash) return current.HasOwnMember(name.interned.CStr());
+    if (bodyHashes_[i] == name.foldedHash) return current.HasOwnMember(name.text.CStr());
   }
   return false;
 }
@@ -992,20 +1015,16 @@ bool TextParser::BodyHolds(const ParamClass& current, const ParsedName& name) co
 bool TextParser::AddMember(ParamClass& current, std::unique_ptr<ParamEntry> entry,
                            const ParsedName& name, bool isClass) {
   if (BodyHolds(current, name)) {
-    Error("%s: Member already defined.", current.GetContext(name.interned.CStr()).CStr());
+    Error("%s: Member already defined.", current.GetContext(name.text.CStr()).CStr());
     return false;
   }
   // Values read through the file's evaluator; a class's members have theirs
-  // already.
+  // already, and a class is named as it is made.
   if (!isClass) {
     entry->SetFile(&file_);
-    if (!name.kept) {
-      arena_.KeepName(name.interned);
-      name.kept = true;
-    }
-    entry->PointAtArenaKeptName(name.interned);
+    entry->PointAtArenaKeptName(KeptName(name));
   }
-  if (name.length == 6 && std::memcmp(name.interned.CStr(), "access", 6) == 0)
+  if (name.length == 6 && std::memcmp(name.text.CStr(), "access", 6) == 0)
     current.SetAccess(entry->GetInt());
   current.AppendParsedMember(std::move(entry));
   bodyHashes_.push_back(name.foldedHash);
@@ -1076,30 +1095,30 @@ LSError TextParser::ParseClass(ParamClass& current) {
   int c = SkipSpace();
   if (c == ';') {
     auto declaration = Arena().New<ParamClassDecl>(nullptr);
-    declaration->HoldNameOfParsedClass(name.interned);
+    declaration->PointAtArenaKeptName(KeptName(name));
     declaration->SetParent(&current);
     return AddMember(current, std::move(declaration), name, true) ? LSOK : LSStructure;
   }
   ParamClass* base = nullptr;
   if (c == ':') {
-    // Interned, so that a member index holding the base's name matches it
-    // by identity.
+    // The file's one block of the name, which a member index holding the
+    // base's name matches by identity.
     const ParsedName& baseName = WordName(ReadWord(word_));
-    const ParamEntryPtr found = current.FindEntryWithParents(baseName.interned.CStr());
+    const ParamEntryPtr found = current.FindEntryWithParents(baseName.text.CStr());
     if (!found) {
-      return Error("%s: Undefined base class '%s'", current.GetContext(name.interned.CStr()).CStr(),
+      return Error("%s: Undefined base class '%s'", current.GetContext(name.text.CStr()).CStr(),
                    word_.CStr());
     }
     base = found->GetClassInterface();
     if (base == nullptr) {
-      return Error("%s: '%s' is not class", current.GetContext(name.interned.CStr()).CStr(),
+      return Error("%s: '%s' is not class", current.GetContext(name.text.CStr()).CStr(),
                    word_.CStr());
     }
     c = SkipSpace();
   }
   if (c != '{') {
     return Error("%s: '%c' encountered instead of '{'",
-                 current.GetContext(name.interned.CStr()).CStr(), Shown(c));
+                 current.GetContext(name.text.CStr()).CStr(), Shown(c));
   }
   auto added = Arena().New<ParamClass>(nullptr);
   if (!spareLists_.empty()) {
@@ -1107,7 +1126,7 @@ LSError TextParser::ParseClass(ParamClass& current) {
     spareLists_.pop_back();
   }
   // Named before its body is read, for the messages about it.
-  added->HoldNameOfParsedClass(name.interned);
+  added->PointAtArenaKeptName(KeptName(name));
   added->SetParent(&current);
   if (base != nullptr) added->SetBase(base);
   if (!EnterNesting(*added)) return LSStructure;
@@ -1122,10 +1141,10 @@ LSError TextParser::ParseDelete(ParamClass& current) {
   const int c = SkipSpace();
   if (c != ';') {
     return Error("%s: '%c' encountered instead of ';'",
-                 current.GetContext(name.interned.CStr()).CStr(), Shown(c));
+                 current.GetContext(name.text.CStr()).CStr(), Shown(c));
   }
   auto deletion = Arena().New<ParamClassDelete>(nullptr);
-  deletion->HoldNameOfParsedClass(name.interned);
+  deletion->PointAtArenaKeptName(KeptName(name));
   deletion->SetParent(&current);
   return AddMember(current, std::move(deletion), name, true) ? LSOK : LSStructure;
 }
@@ -1184,7 +1203,7 @@ LSError TextParser::ParseExec(ParamClass& current) {
 }
 
 LSError TextParser::ParseMember(ParamClass& current, const ParsedName& parsed) {
-  const char* const name = parsed.interned.CStr();
+  const char* const name = parsed.text.CStr();
   int c = Get();
   if (c == '[') return ParseArrayMember(current, parsed);
   PutBack(c);
@@ -1253,7 +1272,7 @@ LSError TextParser::ParseMember(ParamClass& current, const ParsedName& parsed) {
 }
 
 LSError TextParser::ParseArrayMember(ParamClass& current, const ParsedName& parsed) {
-  const char* const name = parsed.interned.CStr();
+  const char* const name = parsed.text.CStr();
   int c = SkipSpace();
   if (c != ']') {
     return Error("Config: %s: '%c' encountered instead of ']'", current.GetContext(name).CStr(),

@@ -162,7 +162,8 @@ ParamClass* ParamClassUpdater::DefineDeclaration(ParamClass& target, int index) 
   }
   if (declaration.lockCount_ != derived.size() + memberClasses) return &declaration;
 
-  auto defined = std::make_unique<ParamClass>(nullptr);
+  // Merged from an addon's file, it takes that file's region.
+  auto defined = std::make_unique<ParamRegionClass>(nullptr);
   defined->SetSharedName(declaration.GetName());
   defined->access_ = declaration.access_;
   defined->SetParent(&target);
@@ -232,7 +233,7 @@ bool ParamClassUpdater::Update(ParamClass& target, const ParamClass& source, boo
       if (existing == nullptr) {
         std::unique_ptr<ParamClass> added;
         if (member.IsDefined()) {
-          added = std::make_unique<ParamClass>(nullptr);
+          added = std::make_unique<ParamRegionClass>(nullptr);
         } else {
           added = std::make_unique<ParamClassDecl>(nullptr);
         }

@@ -11,6 +11,7 @@
 
 #include "banks/streams/input_stream.h"
 #include "banks/streams/preprocessed_stream.h"
+#include "config/param_arena.h"
 #include "config/param_array.h"
 #include "config/param_class.h"
 #include "config/param_class_source.h"
@@ -162,12 +163,47 @@ TEST(ParamParserValueTest, ValuesKeepTheFileSoExpressionsUseItsEvaluator) {
   EXPECT_EQ(evaluators.Log().contextsOpen, 0);
 }
 
-TEST(ParamParserValueTest, MemberNamesAreInterned) {
+// A run of arena blocks lies inside its allocation wherever the heap puts
+// it, a run that starts just short of a block boundary included: its first
+// block then starts a whole block later.
+TEST(ParamArenaTest, RunBlocksLieInsideTheRunWhereverItStarts) {
+  constexpr uintptr_t kBlock = ParamArena::kBlockSize;
+  const uintptr_t boundary = uintptr_t{64} * kBlock;
+  for (const uintptr_t offset : {uintptr_t{0}, uintptr_t{16}, kBlock / 2, kBlock - 32, kBlock - 16,
+                                 kBlock - 8}) {
+    SCOPED_TRACE(offset);
+    const uintptr_t run = boundary + offset;
+    const uintptr_t end = ParamArena::RunBlocksEnd(run);
+    const uintptr_t first = end - ParamArena::kBlocksPerRun * kBlock;
+    EXPECT_EQ(first % kBlock, 0u);
+    EXPECT_GT(first, run);
+    EXPECT_LE(end, run + ParamArena::RunBytes());
+  }
+}
+
+// Every member of a file named alike holds one block of the name, classes
+// and the base a class names too; another file has its own.
+TEST(ParamParserValueTest, NamesOfAFileShareOneBlock) {
   ParamFile file("cfg.cpp");
-  ASSERT_EQ(ParseConfigText(file, "class A { speed = 1; };\nclass B { speed = 2; };\n"), LSOK);
-  const ParamEntryPtr a = file.GetEntry("A")->GetEntry("speed");
-  const ParamEntryPtr b = file.GetEntry("B")->GetEntry("speed");
-  EXPECT_TRUE(a->GetName().SharesBlockWith(b->GetName()));
+  ASSERT_EQ(ParseConfigText(file,
+                            "class A { speed = 1; class Wheel {}; };\n"
+                            "class B : A { speed = 2; class Wheel {}; };\n"
+                            "class C { class A { speed = 3; }; };\n"),
+            LSOK);
+  const ParamEntryPtr a = file.GetEntry("A");
+  const ParamEntryPtr b = file.GetEntry("B");
+  const ParamEntryPtr innerA = file.GetEntry("C")->GetEntry("A");
+  EXPECT_TRUE(a->GetEntry("speed")->GetName().SharesBlockWith(b->GetEntry("speed")->GetName()));
+  EXPECT_TRUE(
+      a->GetEntry("speed")->GetName().SharesBlockWith(innerA->GetEntry("speed")->GetName()));
+  EXPECT_TRUE(a->GetEntry("Wheel")->GetName().SharesBlockWith(b->GetEntry("Wheel")->GetName()));
+  EXPECT_TRUE(a->GetName().SharesBlockWith(innerA->GetName()));
+  EXPECT_TRUE(a->GetName().SharesBlockWith(b->GetBase()->GetName()));
+
+  ParamFile other("other.cpp");
+  ASSERT_EQ(ParseConfigText(other, "class A { speed = 1; };\n"), LSOK);
+  EXPECT_STREQ(other.GetEntry("A")->GetName().CStr(), "A");
+  EXPECT_FALSE(other.GetEntry("A")->GetName().SharesBlockWith(a->GetName()));
 }
 
 // Repeated value texts are read into one block; a value changed later gets
@@ -271,6 +307,8 @@ TEST(ParamParserFileTest, NamesStayWithTheTreeAndCopiesOutliveIt) {
   auto outside = std::make_unique<InternedString>("Zq7OnlyHere");
   auto outsideMember = std::make_unique<InternedString>("zq7Member");
   RString copied;
+  RString copiedClass;
+  RString copiedNested;
   {
     ParamFile file("cfg.cpp");
     ASSERT_EQ(ParseConfigText(file,
@@ -284,8 +322,14 @@ TEST(ParamParserFileTest, NamesStayWithTheTreeAndCopiesOutliveIt) {
     EXPECT_STREQ(a->GetEntry("zq7Member")->GetName().CStr(), "zq7Member");
     EXPECT_EQ(file.GetEntry("B")->GetBase()->GetName(), "Zq7OnlyHere");
     copied = file.GetEntry("B")->GetEntry("zq7Member")->GetName();
+    copiedClass = a->GetName();
+    copiedNested = file.GetEntry("B")->GetBase()->GetName();
   }
   EXPECT_STREQ(copied.CStr(), "zq7Member");
+  EXPECT_STREQ(copiedClass.CStr(), "Zq7OnlyHere");
+  EXPECT_STREQ(copiedNested.CStr(), "Zq7OnlyHere");
+  // The two copies are all that hold the name now.
+  EXPECT_EQ(copiedClass.BlockRefCount(), 2);
 }
 
 // A parsed member given a new name keeps it for the rest of its life,

@@ -378,6 +378,42 @@ TEST(ParamUpdateTest, MergedClassesKeepTheFileTheyCanBeReadFrom) {
   EXPECT_EQ(DescribeTree(global), merged);
 }
 
+// A class of a parsed text keeps no source region of its own; merged from a
+// binarized addon, it takes the addon class's region all the same, and an
+// unloaded class reads back from there.
+TEST(ParamUpdateTest, ParsedClassesTakeTheRegionOfTheAddonClassTheyBecome) {
+  TempDir dir;
+  ParamFile saved("first.bin");
+  Parse(saved, "class B { w = 1; class Inner { v = 1; }; }; class E { e = 1; };");
+  const std::string path = dir.File("first.bin").string();
+  ASSERT_TRUE(saved.SaveBin(path.c_str()));
+
+  ParamFile global("global.cpp");
+  Parse(global, "class B {}; class E { e = 1; };");
+  EXPECT_EQ(global.FindClassByPath("B")->GetClassInterface()->GetSourceOffset(), -1);
+  EXPECT_EQ(global.FindClassByPath("B")->GetClassInterface()->GetSourceSize(), 0u);
+  const Ref<IParamClassSource> source(new ParamClassOwnerFilename("first", path.c_str(), &global));
+  {
+    ParamFile addon;
+    ASSERT_EQ(addon.LoadBin(path.c_str(), source.Get()), LSOK);
+    MergeAddonConfig(global, addon);
+    for (const char* name : {"B", "E"}) {
+      SCOPED_TRACE(name);
+      const ParamClass* const from = addon.FindClassByPath(name)->GetClassInterface();
+      const ParamClass* const into = global.FindClassByPath(name)->GetClassInterface();
+      EXPECT_EQ(into->GetSource(), source.Get());
+      EXPECT_GT(from->GetSourceOffset(), 0);
+      EXPECT_EQ(into->GetSourceOffset(), from->GetSourceOffset());
+      EXPECT_EQ(into->GetSourceSize(), from->GetSourceSize());
+    }
+  }
+  const std::string merged = DescribeTree(global);
+  int released = 0;
+  while (global.ReleaseOneClass() != 0 && released < 100) ++released;
+  EXPECT_GT(released, 0);
+  EXPECT_EQ(DescribeTree(global), merged);
+}
+
 TEST(ParamUpdateTest, OwnerListShowsListedAndUnownedEntries) {
   ParamFile file("owners.cpp");
   Parse(file, "class Mine { v = 1; }; class Theirs { v = 2; }; class Nobody {}; x = 3;");

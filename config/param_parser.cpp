@@ -37,6 +37,7 @@
 #include "core/diagnostics.h"
 #include "core/strings/c_string.h"
 #include "core/strings/interned_string.h"
+#include "core/strings/string_bank.h"
 
 namespace {
 
@@ -366,21 +367,22 @@ class ParsedTable {
   std::vector<Slot> slots_;
 };
 
-// The names one parse reads, each made once: member names repeat in every
-// class, and every holder of a name in the file shares its block, so that
-// the member index recognises a name by its block. The global string bank is
-// not asked: nothing compares a tree's names with other texts by identity,
-// and a bank lookup for each of the thousands of class names a large file
-// brings costs more than reading them. Each keeps the hash the member index
-// files it under, so that checking a class body for a name it already holds
-// compares whole numbers first.
+// The names one parse reads, each interned once: member names repeat in
+// every class, and this table answers them without the global bank's lock.
+// Each keeps the hash the member index files it under, so that checking a
+// class body for a name it already holds compares whole numbers first.
 struct ParsedName {
   ParsedName() = default;
   ParsedName(const ParsedName&) = delete;
   ParsedName& operator=(const ParsedName&) = delete;
-  // A name handed to the arena is the arena's reference.
+  // A name handed to the arena is the arena's reference; one no member took
+  // goes back to the bank as an interned string does.
   ~ParsedName() {
-    if (kept) text.ForgetUncounted();
+    if (kept) {
+      text.ForgetUncounted();
+    } else {
+      TheStringBank().ReleaseInterned(text);
+    }
   }
 
   // The first 16 bytes of a name and zeros after it: names that short, most
@@ -400,7 +402,8 @@ struct ParsedName {
     return length <= 8 || LoadTail(text + 8, length - 8, true, 0) == head[1];
   }
 
-  // Counted until the arena keeps it (kept), uncounted after.
+  // The bank's block, counted until the arena keeps it (kept), uncounted
+  // after.
   mutable RString text;
   uint64_t head[2] = {0, 0};
   uint32_t hash = 0;
@@ -690,13 +693,13 @@ class TextParser {
     const char* chars;
   };
   WordRead ReadWord(TokenBuffer& word);
-  // The word just read into word_, as the file's one block of that name.
+  // The word just read into word_, interned.
   const ParsedName& WordName(WordRead read) {
     const char* const word = word_.CStr();
     return names_.Get(read.chars, static_cast<size_t>(word_.Size()), read.hash,
                       [word, read](ParsedName& added) {
                         added.SetHead(read.chars);
-                        added.text = RString(word);
+                        added.text = TheStringBank().FindOrAdd(word);
                         added.foldedHash = ParamEntryIndex::HashName(word);
                       });
   }
@@ -1101,8 +1104,8 @@ LSError TextParser::ParseClass(ParamClass& current) {
   }
   ParamClass* base = nullptr;
   if (c == ':') {
-    // The file's one block of the name, which a member index holding the
-    // base's name matches by identity.
+    // Interned, so that a member index holding the base's name matches it
+    // by identity.
     const ParsedName& baseName = WordName(ReadWord(word_));
     const ParamEntryPtr found = current.FindEntryWithParents(baseName.text.CStr());
     if (!found) {

@@ -18,6 +18,7 @@
 #include "config/param_file.h"
 #include "config/param_value.h"
 #include "core/strings/interned_string.h"
+#include "core/strings/string_bank.h"
 #include "tests/banks/pieced_stream.h"
 #include "tests/config/config_fixture.h"
 #include "tests/config/config_text.h"
@@ -181,9 +182,9 @@ TEST(ParamArenaTest, RunBlocksLieInsideTheRunWhereverItStarts) {
   }
 }
 
-// Every member of a file named alike holds one block of the name, classes
-// and the base a class names too; another file has its own.
-TEST(ParamParserValueTest, NamesOfAFileShareOneBlock) {
+// Names are interned: every member named alike holds one block of the
+// name, classes and the base a class names too, in any file.
+TEST(ParamParserValueTest, NamesAreInterned) {
   ParamFile file("cfg.cpp");
   ASSERT_EQ(ParseConfigText(file,
                             "class A { speed = 1; class Wheel {}; };\n"
@@ -203,7 +204,9 @@ TEST(ParamParserValueTest, NamesOfAFileShareOneBlock) {
   ParamFile other("other.cpp");
   ASSERT_EQ(ParseConfigText(other, "class A { speed = 1; };\n"), LSOK);
   EXPECT_STREQ(other.GetEntry("A")->GetName().CStr(), "A");
-  EXPECT_FALSE(other.GetEntry("A")->GetName().SharesBlockWith(a->GetName()));
+  EXPECT_TRUE(other.GetEntry("A")->GetName().SharesBlockWith(a->GetName()));
+  EXPECT_TRUE(TheStringBank().Lists(a->GetName()));
+  EXPECT_TRUE(TheStringBank().Lists(a->GetEntry("speed")->GetName()));
 }
 
 // Repeated value texts are read into one block; a value changed later gets
@@ -328,8 +331,6 @@ TEST(ParamParserFileTest, NamesStayWithTheTreeAndCopiesOutliveIt) {
   EXPECT_STREQ(copied.CStr(), "zq7Member");
   EXPECT_STREQ(copiedClass.CStr(), "Zq7OnlyHere");
   EXPECT_STREQ(copiedNested.CStr(), "Zq7OnlyHere");
-  // The two copies are all that hold the name now.
-  EXPECT_EQ(copiedClass.BlockRefCount(), 2);
 }
 
 // A parsed member given a new name keeps it for the rest of its life,

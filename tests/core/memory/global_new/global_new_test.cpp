@@ -12,6 +12,7 @@
 
 #include "core/memory/allocator_entry_points.h"
 #include "core/memory/global_allocator.h"
+#include "core/memory/thread_block_cache.h"
 #include "platform/dynamic_library.h"
 #include "platform/process.h"
 
@@ -94,6 +95,9 @@ TEST(AllocatorChild, FirstUseBindsTheLibraryNamedOnTheCommandLine) {
   const auto allocations = reinterpret_cast<CountFunction>(
       platform::FindLibrarySymbol(ProgramEntryPoints().library, "TestAllocatorAllocations"));
   ASSERT_NE(allocations, nullptr);
+  // A block this thread freed earlier would serve the next new from its
+  // cache without asking the library.
+  ReleaseThreadBlockCache();
   const uint64_t before = allocations();
   EXPECT_GT(before, 0u);  // everything so far came from the library
   auto* value = new int(3);

@@ -43,7 +43,9 @@ std::string FormatTimeOfDay(float hours) {
   }
   minute = std::max(minute, 0);
   if (hour >= 24) hour -= 24;
-  char text[16];
+  // Room for any two numbers, which the optimiser cannot see are hours and
+  // minutes.
+  char text[24];
   std::snprintf(text, sizeof(text), "%02d:%02d", hour, minute);
   return text;
 }

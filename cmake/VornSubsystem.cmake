@@ -134,13 +134,23 @@ function(vorn_speed_up_compiling target)
   endif()
 endfunction()
 
-# The debug information and optimisation flags of test sources.
+# The debug information, optimisation and sanitizer flags of test sources.
+# The undefined-behaviour checks of every pointer use and member access
+# (alignment, null, vptr, object size, pointer overflow) were four tenths of
+# a test batch's compile time; in test code they check the test's own
+# pointers, while the library code the tests drive keeps them all. The
+# cheaper checks (overflow, shifts, bounds, enums) and the address sanitizer
+# stay on test code.
 function(vorn_test_compile_options target)
   if(VORN_TEST_DEBUG_INFO)
     target_compile_options(${target} PRIVATE ${VORN_TEST_DEBUG_INFO})
   endif()
   if(VORN_TEST_OPTIMIZATION)
     target_compile_options(${target} PRIVATE ${VORN_TEST_OPTIMIZATION})
+  endif()
+  if("undefined" IN_LIST VORN_SANITIZE AND VORN_TEST_UNCHECKED_UNDEFINED)
+    list(JOIN VORN_TEST_UNCHECKED_UNDEFINED "," unchecked)
+    target_compile_options(${target} PRIVATE -fno-sanitize=${unchecked})
   endif()
 endfunction()
 

@@ -137,10 +137,13 @@ endfunction()
 # The debug information, optimisation and sanitizer flags of test sources.
 # The undefined-behaviour checks of every pointer use and member access
 # (alignment, null, vptr, object size, pointer overflow) were four tenths of
-# a test batch's compile time; in test code they check the test's own
-# pointers, while the library code the tests drive keeps them all. The
-# cheaper checks (overflow, shifts, bounds, enums) and the address sanitizer
-# stay on test code.
+# a test batch's compile time, and the address sanitizer's poisoning of each
+# stack variable at the end of its scope a sixth of the rest: in test code
+# they check the test's own pointers and temporaries, while the library code
+# the tests drive keeps them all. The address sanitizer's redzones (a
+# library call overrunning a test's buffer is caught) and the cheaper
+# undefined-behaviour checks (overflow, shifts, bounds, enums) stay on test
+# code.
 function(vorn_test_compile_options target)
   if(VORN_TEST_DEBUG_INFO)
     target_compile_options(${target} PRIVATE ${VORN_TEST_DEBUG_INFO})
@@ -148,9 +151,14 @@ function(vorn_test_compile_options target)
   if(VORN_TEST_OPTIMIZATION)
     target_compile_options(${target} PRIVATE ${VORN_TEST_OPTIMIZATION})
   endif()
-  if("undefined" IN_LIST VORN_SANITIZE AND VORN_TEST_UNCHECKED_UNDEFINED)
-    list(JOIN VORN_TEST_UNCHECKED_UNDEFINED "," unchecked)
-    target_compile_options(${target} PRIVATE -fno-sanitize=${unchecked})
+  if(VORN_TEST_LIGHT_CHECKS)
+    if("undefined" IN_LIST VORN_SANITIZE)
+      target_compile_options(${target} PRIVATE
+        -fno-sanitize=alignment,vptr,null,object-size,pointer-overflow)
+    endif()
+    if("address" IN_LIST VORN_SANITIZE)
+      target_compile_options(${target} PRIVATE -fno-sanitize-address-use-after-scope)
+    endif()
   endif()
 endfunction()
 
@@ -235,6 +243,9 @@ function(vorn_fuzz_targets folder)
     else()
       target_link_libraries(${fuzz_name} PRIVATE vorn_fuzz_driver)
       vorn_test_compile_options(${fuzz_name})
+      if(TARGET vorn_fuzz_precompiled)
+        target_precompile_headers(${fuzz_name} REUSE_FROM vorn_fuzz_precompiled)
+      endif()
     endif()
   endforeach()
 endfunction()
@@ -279,6 +290,9 @@ function(vorn_subsystem folder)
   # a file out of the batches must be set before the subsystem is declared.
   if(VORN_UNITY_LIBRARIES)
     vorn_unity_batches(${target})
+  endif()
+  if(VORN_LIBRARY_PRECOMPILED_HEADER)
+    target_precompile_headers(${target} REUSE_FROM vorn_library_precompiled)
   endif()
 
   set(test_dir ${PROJECT_SOURCE_DIR}/tests/${folder})

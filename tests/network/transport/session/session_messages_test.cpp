@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <numeric>
 
 #include "network/transport/net_drop_counters.h"
@@ -374,11 +375,9 @@ TEST(SentNotificationsTest, DeliveredOnlyForSentSentAgainAndAcknowledged) {
   // A report for a list that is gone finds nothing, and an ignoring list
   // keeps nothing.
   const Ref<NetMessage> late = GlobalNetMessagePool().newMessage(1, nullptr);
-  void* gone = nullptr;
-  {
-    SentNotifications dead;
-    gone = &dead;
-  }
+  auto dead = std::make_unique<SentNotifications>();
+  void* const gone = dead.get();
+  dead.reset();
   SentNotifications::OnMessageFinished(*late, net_message_state::kSent, gone);
   list.SetIgnoring(true);
   SentNotifications::OnMessageFinished(*late, net_message_state::kSent, &list);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "banks/bank_registry.h"
+#include "banks/file_range_hasher.h"
 #include "banks/fileserver/file_functions.h"
 #include "core/profiler/profiler.h"
 
@@ -43,6 +44,10 @@ BankHashJob::BankHashJob(int bankIndex, Mode mode) : bankIndex_(bankIndex), mode
   }
 }
 
+static_assert(BankHashJob::kReadSize <= FileRangeHasher::kMaxPieceSize);
+
+BankHashJob::~BankHashJob() = default;
+
 QFBank* BankHashJob::CurrentBank() const {
   QFBank* const bank = GetBank(bankIndex_);
   if (bank == nullptr || !(bank->GetPrefix() == prefix_)) return nullptr;
@@ -55,11 +60,21 @@ bool BankHashJob::Advance() {
   if (bank == nullptr) {
     notChecked_ = true;
     done_ = true;
+    // What was handed out is of no use any more.
+    hasher_.reset();
     return true;
   }
   ProfilerScope scope("bnkHJ", "BankHashJob::Advance");
   done_ = Step(*bank);
+  if (done_ && !FinishHashing()) readFailed_ = true;
   return done_;
+}
+
+bool BankHashJob::FinishHashing() {
+  if (!hasher_) return true;
+  const bool complete = hasher_->Drain();
+  hasher_.reset();
+  return complete;
 }
 
 bool BankHashJob::Step(QFBank& bank) {
@@ -81,25 +96,42 @@ bool BankHashJob::Step(QFBank& bank) {
   }
 
   const Range range = ranges_[currentRange_];
+  if (mode_ == Mode::kLoadedBlocksOnly) return HashLoadedBlocks(bank, range);
+  if (!HashBlocks(range, uint64_t{position_} + kBlockSize)) {
+    // A file shorter than its table says: the digest cannot match.
+    readFailed_ = true;
+    return true;
+  }
+  return false;
+}
+
+bool BankHashJob::HashLoadedBlocks(QFBank& bank, const Range& range) {
+  if (!hasher_) hasher_ = std::make_unique<FileRangeHasher>(file_, hash_);
   // What was ready in an earlier step may have left the cache since.
   uint64_t readyEnd = 0;
   while (position_ < range.end) {
-    if (mode_ == Mode::kLoadedBlocksOnly && position_ >= readyEnd) {
+    // A file shorter than its table says: the digest cannot match.
+    if (hasher_->Failed()) return true;
+    if (position_ >= readyEnd) {
       AskAhead(bank, range);
       const uint64_t runEnd = RunEnd(position_, range);
       if (!RunIsReady(runEnd)) return false;
       readyEnd = runEnd;
     }
+    // Woken once a lead's worth is hashed, not once a piece.
+    if (hasher_->Pending() >= 2 * uint64_t{kHashLead}) hasher_->WaitUntilPendingAtMost(kHashLead);
     // Blocks known to be ready are read together: fewer, larger reads.
-    const uint64_t readEnd = mode_ == Mode::kLoadedBlocksOnly
-                                 ? std::min<uint64_t>(readyEnd, uint64_t{position_} + kReadSize)
-                                 : uint64_t{position_} + kBlockSize;
-    if (!HashBlocks(range, readEnd)) {
-      // A file shorter than its table says: the digest cannot match.
+    const uint64_t readEnd = std::min<uint64_t>(readyEnd, uint64_t{position_} + kReadSize);
+    const uint64_t at = std::min<uint64_t>(position_, fileSize_);
+    const uint64_t wanted = std::min<uint64_t>(readEnd, fileSize_) - std::min(at, readEnd);
+    if (wanted == 0) {
       readFailed_ = true;
       return true;
     }
-    if (mode_ == Mode::kOneBlockPerStep) return false;
+    const uint64_t from = range.start > at ? range.start - at : 0;
+    const uint64_t to = std::min<uint64_t>(wanted, range.end - at);
+    hasher_->Add(at, wanted, from, std::max(from, to));
+    position_ = static_cast<uint32_t>(at + wanted);
   }
   return false;
 }

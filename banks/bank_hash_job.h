@@ -5,6 +5,7 @@
 // pieces, so that a bank changed on disk cannot pass with its old bytes.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "banks/fileserver/file_request.h"
@@ -14,6 +15,7 @@
 #include "core/strings/rstring.h"
 #include "platform/file.h"
 
+class FileRangeHasher;
 class QFBank;
 
 enum class BankHashOutcome {
@@ -35,7 +37,12 @@ class BankHashJob {
     // One block per step.
     kOneBlockPerStep = 0,
     // Every block that is already loaded; the first missing one is asked for
-    // and the step ends, so a step never waits.
+    // and the step ends, so a step never waits for a read. The step hands
+    // the blocks to a thread of the job's own, which reads them from the
+    // file and hashes them while the owner goes on and the file server
+    // loads the next ones. A step waits for that thread only while more
+    // than twice kHashLead is left to hash (until kHashLead is), and the
+    // last step until all is hashed: a few milliseconds of hashing at most.
     kLoadedBlocksOnly = 1,
   };
 
@@ -53,9 +60,15 @@ class BankHashJob {
   // this much at a time: fewer reads than one per block, into a buffer that
   // the digest still finds in the core's cache.
   static constexpr uint32_t kReadSize = 4 * kBlockSize;
+  // Loaded-blocks-only mode hands out blocks while less than twice this
+  // much of what it handed out is still to be hashed, and then waits until
+  // this much is left.
+  static constexpr uint32_t kHashLead = 4 * kAskSize;
 
   // Sets the job up for the bank at that index of the bank list.
   BankHashJob(int bankIndex, Mode mode);
+  // Stops the hashing of what an unfinished job handed out.
+  ~BankHashJob();
   BankHashJob(const BankHashJob&) = delete;
   BankHashJob& operator=(const BankHashJob&) = delete;
 
@@ -75,6 +88,11 @@ class BankHashJob {
   // The listed bank with the kept prefix, or null.
   QFBank* CurrentBank() const;
   bool Step(QFBank& bank);
+  // The loaded-blocks-only step over the current range.
+  bool HashLoadedBlocks(QFBank& bank, const Range& range);
+  // Waits until every block handed out is hashed; false when the file gave
+  // fewer bytes than asked for.
+  bool FinishHashing();
   // Reads the blocks from the position up to readEnd (cut at the file's
   // end) with one read and hashes what of them lies in the range; false
   // when the file gave fewer bytes or none.
@@ -110,4 +128,7 @@ class BankHashJob {
   // The file's size when the bank was opened: its table describes that file.
   uint64_t fileSize_ = 0;
   std::vector<uint8_t> block_;
+  // Loaded-blocks-only mode: reads file_ and feeds hash_, made at its first
+  // step and dropped when the job ends.
+  std::unique_ptr<FileRangeHasher> hasher_;
 };

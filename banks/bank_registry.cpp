@@ -46,7 +46,7 @@ Registry& TheRegistry() {
   return registry;
 }
 
-const RString& EmptyText() {
+const RString& EmptyRegistryText() {
   static const RString empty;
   return empty;
 }
@@ -127,12 +127,12 @@ QFBank* GetBank(int index) {
 
 const RString& GetBankOpenName(int index) {
   const QFBank* const bank = GetBank(index);
-  return bank != nullptr ? bank->GetOpenName() : EmptyText();
+  return bank != nullptr ? bank->GetOpenName() : EmptyRegistryText();
 }
 
 const RString& GetBankPrefix(int index) {
   const QFBank* const bank = GetBank(index);
-  return bank != nullptr ? bank->GetPrefix() : EmptyText();
+  return bank != nullptr ? bank->GetPrefix() : EmptyRegistryText();
 }
 
 int FindBankIndex(const QFBank* bank) {

@@ -29,7 +29,7 @@ class WorkerLock {
   platform::CriticalSection& section_;
 };
 
-double NowMs() {
+double WorkerNowMs() {
   return GetPerformanceTime(1000.0);
 }
 
@@ -324,13 +324,13 @@ bool FileServerWorkerThread::Wait(const Ref<IOverlapped>& operation, int32_t tim
       if (performed == CallerPerform::kPerformed) continue;
       mayPerform = performed == CallerPerform::kNotTaken;
     }
-    const double started = NowMs();
+    const double started = WorkerNowMs();
     // Finished within a moment: no sleep and no wake-up.
     const double spinMs = timeoutMs < 0 ? std::numeric_limits<double>::infinity() : remaining;
     if (SpinForHandOff([&held] { return held->IsDone(); }, spinMs)) continue;
     const uint32_t wait = timeoutMs < 0 ? platform::kInfinite : static_cast<uint32_t>(remaining);
     if (!operationDone_.Wait(wait)) return held->IsDone();
-    if (timeoutMs >= 0) remaining = std::max(0.0, remaining - (NowMs() - started));
+    if (timeoutMs >= 0) remaining = std::max(0.0, remaining - (WorkerNowMs() - started));
   }
 }
 

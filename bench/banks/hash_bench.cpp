@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <gcrypt.h>
 #include <stdlib.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -124,6 +125,30 @@ const LargeBank& TheLargeBank() {
   return bank;
 }
 
+// The CPU time of the whole process (the file server's worker and any other
+// thread included) per iteration, beside the benchmark's CPU time of the
+// thread that runs it.
+class ProcessCpuCounter {
+ public:
+  explicit ProcessCpuCounter(benchmark::State& state) : state_(state), start_(Now()) {}
+  ~ProcessCpuCounter() {
+    state_.counters["process_cpu_ms"] =
+        benchmark::Counter((Now() - start_) * 1e3, benchmark::Counter::kAvgIterations);
+  }
+  ProcessCpuCounter(const ProcessCpuCounter&) = delete;
+  ProcessCpuCounter& operator=(const ProcessCpuCounter&) = delete;
+
+ private:
+  static double Now() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+  }
+
+  benchmark::State& state_;
+  double start_;
+};
+
 // How the job's owner drives it between steps.
 enum class Owner {
   // Nothing but the job's steps.
@@ -142,6 +167,7 @@ void RunBankHashJob(benchmark::State& state, BankHashJob::Mode mode, Owner owner
   }
   ClearBanks();
   AddBank(bank.Get());
+  const ProcessCpuCounter cpu(state);
   for (auto _ : state) {
     BankHashJob job(0, mode);
     while (!job.Advance()) {
@@ -194,6 +220,7 @@ void BM_BankHashContent(benchmark::State& state) {
     state.SkipWithError("the bank could not be opened");
     return;
   }
+  const ProcessCpuCounter cpu(state);
   for (auto _ : state) {
     AutoArray<uint8_t> digest;
     if (!bank->HashContent(digest)) state.SkipWithError("the content did not hash");
@@ -209,6 +236,7 @@ void BM_ReadAndSha1SameBank(benchmark::State& state) {
   const std::string path = large.Path() + ".pbo";
   EnsureGcryptInitialized();
   std::vector<char> piece(131072);
+  const ProcessCpuCounter cpu(state);
   for (auto _ : state) {
     const int descriptor = open(path.c_str(), O_RDONLY);
     gcry_md_hd_t sha1 = nullptr;

@@ -378,6 +378,20 @@ TEST_F(BankHashJobTest, AJobWithoutItsBankChecksNothing) {
     EXPECT_EQ(job.Outcome(), BankHashOutcome::kNotChecked);
   }
   {
+    // Gone while blocks it took are still being hashed.
+    folder_.WriteBank("gone_runs", ThreeRunBank(0));
+    const int index = List("gone_runs");
+    BankHashJob job(index, Mode::kLoadedBlocksOnly);
+    // The first step finds nothing loaded; the second takes what is.
+    for (int step = 0; step < 2; ++step) {
+      EXPECT_FALSE(job.Advance());
+      NextFrame();
+    }
+    ClearBanks();
+    EXPECT_TRUE(job.Advance());
+    EXPECT_EQ(job.Outcome(), BankHashOutcome::kNotChecked);
+  }
+  {
     // Gone after the last step, before the verdict.
     BankHashJob job(List("gone"), Mode::kOneBlockPerStep);
     while (!job.Advance()) {

@@ -18,7 +18,7 @@ namespace {
 using vorn::test::RecordingFileFunctions;
 using vorn::test::TempDir;
 
-std::string Bytes(size_t size, int seed) {
+std::string PatternBytes(size_t size, int seed) {
   std::string bytes(size, 0);
   for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 13 + seed) & 0xFF);
   return bytes;
@@ -32,7 +32,7 @@ uint64_t DiskSize(const std::filesystem::path& file) {
 
 TEST(QOStrStreamTest, GrowsByDoublingAndKeepsEverything) {
   QOStrStream out;
-  const std::string data = Bytes(200000, 1);
+  const std::string data = PatternBytes(200000, 1);
   out.Write(data.data(), 1000);
   out.Write(data.data() + 1000, data.size() - 1000);
   EXPECT_EQ(out.GetBuffer()->GetSize(), 262144u);
@@ -51,7 +51,7 @@ TEST(QOStrStreamTest, PutGrowsPastTheFirstBuffer) {
 
 TEST(QOStrStreamTest, SeekBackOverwritesAndKeepsTheLength) {
   QOStrStream out;
-  const std::string data = Bytes(100, 2);
+  const std::string data = PatternBytes(100, 2);
   out.Write(data.data(), data.size());
   out.Seek(10);
   out.Write("VWXYZ", 5);
@@ -81,7 +81,7 @@ class QOFStreamTest : public ::testing::Test {
 
 // A new file is written beside its place and appears whole at Close.
 TEST_F(QOFStreamTest, WritesFullBuffersThenTheRestAtClose) {
-  const std::string data = Bytes(70000, 3);
+  const std::string data = PatternBytes(70000, 3);
   QOFStream out(Name("out.bin").c_str());
   ASSERT_FALSE(out.IsFail());
   const auto writtenSoFar = [this] {
@@ -105,7 +105,7 @@ TEST_F(QOFStreamTest, WritesFullBuffersThenTheRestAtClose) {
 }
 
 TEST_F(QOFStreamTest, SeekBackInsideTheBufferOverwrites) {
-  const std::string data = Bytes(100, 4);
+  const std::string data = PatternBytes(100, 4);
   {
     QOFStream out(Name("out.bin").c_str());
     out.Write(data.data(), data.size());
@@ -119,7 +119,7 @@ TEST_F(QOFStreamTest, SeekBackInsideTheBufferOverwrites) {
 }
 
 TEST_F(QOFStreamTest, SeekBackIntoWrittenBlocksKeepsWhatFollows) {
-  const std::string data = Bytes(150000, 5);
+  const std::string data = PatternBytes(150000, 5);
   QOFStream out(Name("out.bin").c_str());
   out.Write(data.data(), data.size());
   out.Seek(10);
@@ -147,7 +147,7 @@ TEST_F(QOFStreamTest, AFullDiskFailsWithDiskFull) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   QOFStream out("/dev/full");
   ASSERT_FALSE(out.IsFail());
-  const std::string data = Bytes(70000, 6);
+  const std::string data = PatternBytes(70000, 6);
   out.Write(data.data(), data.size());
   EXPECT_TRUE(out.IsFail());
   EXPECT_EQ(out.GetError(), LSDiskFull);
@@ -196,7 +196,7 @@ TEST_F(QOFStreamTest, FailedReplacementLeavesTheOldFile) {
   limited.rlim_cur = 65536 + 100;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
 
-  const std::string data = Bytes(300000, 7);
+  const std::string data = PatternBytes(300000, 7);
   QOFStream out(Name("cfg.txt").c_str());
   out.Write(data.data(), data.size());
   out.Close();
@@ -226,7 +226,7 @@ TEST(MapSystemErrorToLSErrorTest, MapsTheWindowsNumbers) {
 class CopyFileByStreamsTest : public QOFStreamTest {};
 
 TEST_F(CopyFileByStreamsTest, CopiesTheWholeFile) {
-  const std::string data = Bytes(3 * 4096 + 17, 8);
+  const std::string data = PatternBytes(3 * 4096 + 17, 8);
   dir_.Write("a.bin", data);
   CopyFileByStreams(Name("a.bin").c_str(), Name("b.bin").c_str());
   EXPECT_EQ(TempDir::Read(dir_.File("b.bin")), data);

@@ -331,7 +331,9 @@ bool FileServerST::FlushReadHandle(const char* name) {
   WaitAllRequests();
   {
     platform::ScopedLock lock(cacheLock_);
-    const MemoryStore::ReleaseBatch batch(memoryStore_);
+    // The file is often read again at once: its pages keep their memory
+    // a moment for that.
+    const MemoryStore::ReleaseBatch batch(memoryStore_, platform::TickCount64());
     const FileCacheIndex::Batch indexBatch(items_);
     ApplyTouches();
     for (FileCacheItem* const item : ItemsOldestFirst()) {
@@ -431,7 +433,9 @@ PosQIStreamBuffer FileServerST::ItemBuffer(const FileCacheItem* item) const {
 
 void FileServerST::DropIdleItems(const ReadHandleInfo* handle) {
   platform::ScopedLock lock(cacheLock_);
-  const MemoryStore::ReleaseBatch batch(memoryStore_);
+  // The file is often read again at once: its pages keep their memory
+  // a moment for that.
+  const MemoryStore::ReleaseBatch batch(memoryStore_, platform::TickCount64());
   const FileCacheIndex::Batch indexBatch(items_);
   ApplyTouches();
   for (FileCacheItem* const item : ItemsOldestFirst()) {
@@ -446,7 +450,9 @@ void FileServerST::ApplyTouches() const {
 void FileServerST::FlushBankItems(_fileServerHandle* bankFile) {
   if (bankFile == nullptr) return;
   platform::ScopedLock lock(cacheLock_);
-  const MemoryStore::ReleaseBatch batch(memoryStore_);
+  // The file is often read again at once: its pages keep their memory
+  // a moment for that.
+  const MemoryStore::ReleaseBatch batch(memoryStore_, platform::TickCount64());
   const FileCacheIndex::Batch indexBatch(items_);
   ApplyTouches();
   for (FileCacheItem* const item : ItemsOldestFirst()) {
@@ -456,6 +462,7 @@ void FileServerST::FlushBankItems(_fileServerHandle* bankFile) {
 
 void FileServerST::Maintain() {
   ProfilerScope scope("fsMnn", "FileServerST::Maintain");
+  if (memoryStore_.HasIdlePages()) memoryStore_.TrimIdle(platform::TickCount64());
   platform::ScopedLock lock(cacheLock_);
   const auto overLimit = [this] {
     return store_->TotalBytes() > cacheSizeLimit_ && store_->TotalCount() > 1;
@@ -1062,24 +1069,34 @@ void FileServerST::ReadAheadIfReached(_fileServerHandle* handle, uint64_t positi
 }
 
 void FileServerST::ReadAheadFrom(ReadHandleInfo* info, uint64_t position) {
-  if (info->readAheadWindow == 0 || position < info->readAheadStart) return;
+  if (info->readAheadWindow == 0 || position < info->readAheadPrevious) return;
   if (position >= info->readAheadEnd) {
     // Past the range read ahead: the next miss decides afresh.
     info->readAheadTrigger.store(UINT64_MAX, std::memory_order_relaxed);
     return;
   }
-  // The reader has reached the range read ahead: the window after it is
-  // asked for now, so that it is read while the reader goes through this
-  // one, and the reader finds it in memory instead of waiting at its start.
-  const uint64_t window = std::min(info->readAheadWindow * 2, kMaxReadAheadWindow);
-  const uint64_t start = info->readAheadEnd;
-  info->readAheadWindow = window;
-  info->readAheadStart = start;
-  info->readAheadEnd = start + window;
-  const bool more = start < info->Size();
-  info->readAheadTrigger.store(more ? start : UINT64_MAX, std::memory_order_relaxed);
-  if (!more) return;
-  Request(nullptr, nullptr, kReadAheadPriority, info, start, window);
+  // Reads the worker has performed are completed first: their pages are
+  // published before the reader gets to them, and their bytes no longer
+  // count as in flight, so that the windows asked for now are submitted.
+  worker_.Maintain();
+  // The reader has reached the range read ahead: windows are asked for
+  // until two lie ahead of the one it is in, so that the worker has the
+  // next one to read while the reader takes in the one before, and the
+  // reader finds them in memory instead of waiting at their start.
+  for (int asked = 0; asked < 2 && info->readAheadPrevious <= position; ++asked) {
+    const uint64_t start = info->readAheadEnd;
+    if (start >= info->Size()) {
+      info->readAheadTrigger.store(UINT64_MAX, std::memory_order_relaxed);
+      return;
+    }
+    const uint64_t window = std::min(info->readAheadWindow * 2, kMaxReadAheadWindow);
+    info->readAheadPrevious = info->readAheadStart;
+    info->readAheadWindow = window;
+    info->readAheadStart = start;
+    info->readAheadEnd = start + window;
+    Request(nullptr, nullptr, kReadAheadPriority, info, start, window);
+  }
+  info->readAheadTrigger.store(info->readAheadPrevious, std::memory_order_relaxed);
   SubmitQueued(kReadAheadPriority, 0x7FFFFFFF, false);
 }
 
@@ -1131,9 +1148,9 @@ FileServerST::ReadWait FileServerST::WaitForWorkerRead(_fileServerHandle* handle
 }
 
 bool FileServerST::ReadsOnSequentially(const ReadHandleInfo* info, uint64_t position) {
-  // The window the reader is in may already have asked for the one after
-  // it, which moved the range read ahead on by a window.
-  return info->readAheadWindow != 0 && position + info->readAheadWindow >= info->readAheadStart &&
+  // The range read ahead lies up to two windows past the one the reader
+  // is in, the window before it starting at most a window ahead.
+  return info->readAheadWindow != 0 && position + info->readAheadWindow >= info->readAheadPrevious &&
          position <= info->readAheadEnd;
 }
 
@@ -1187,19 +1204,34 @@ bool FileServerST::ReadCached(_fileServerHandle* handle, uint64_t position, uint
 PosQIStreamBuffer FileServerST::ReadUncached(ReadHandleInfo* info, uint64_t position,
                                              uint64_t size) {
   _fileServerHandle* const handle = info;
-  bool loading = false;
-  {
+  // Whether the piece is loading; a loaded one is taken at once.
+  const auto findLoading = [&](PosQIStreamBuffer& piece) {
     platform::ScopedLock lock(cacheLock_);
     FileCacheItem* const item = FindItem(info, position, size);
     if (item != nullptr && item->IsLoaded()) {
       store_->Touch(item);
-      return ItemBuffer(item);
+      piece = ItemBuffer(item);
     }
-    loading = item != nullptr;
-  }
+    return item != nullptr;
+  };
+  PosQIStreamBuffer found;
+  bool loading = findLoading(found);
+  if (found.buffer) return found;
   Ref<FileRequest> request;
   if (loading) {
-    if (position == info->readAheadStart) ReadAheadFrom(info, position);
+    // Most often the worker has read the piece already and only its
+    // completion is missing: completing what the worker has performed (as
+    // reaching the range read ahead does) gives it without a request or a
+    // wait of its own.
+    if (position == info->readAheadTrigger.load(std::memory_order_relaxed)) {
+      ReadAheadFrom(info, position);
+    } else {
+      worker_.Maintain();
+    }
+    loading = findLoading(found);
+    if (found.buffer) return found;
+  }
+  if (loading) {
     request = Request(nullptr, nullptr, kReadPriority, handle, position, size);
   } else {
     const uint64_t chunk = RoundUp(std::max(kReadChunk, pageSize_), pageSize_);
@@ -1216,6 +1248,7 @@ PosQIStreamBuffer FileServerST::ReadUncached(ReadHandleInfo* info, uint64_t posi
     info->readAheadWindow = window;
     info->readAheadStart = position + window;
     info->readAheadEnd = position + 2 * window;
+    info->readAheadPrevious = position;
     info->readAheadTrigger.store(position + window < info->Size() ? position + window : UINT64_MAX,
                                  std::memory_order_relaxed);
   }
@@ -1302,6 +1335,7 @@ void FileServerST::HeapMoveDown(size_t index) {
 
 void FileServerST::HeapPush(const Ref<FileRequest>& request) {
   queue_.push_back(request);
+  queueLength_.store(queue_.size(), std::memory_order_relaxed);
   HeapMoveUp(queue_.size() - 1);
 }
 
@@ -1309,6 +1343,7 @@ Ref<FileRequest> FileServerST::HeapPop() {
   Ref<FileRequest> first = std::move(queue_.front());
   queue_.front() = std::move(queue_.back());
   queue_.pop_back();
+  queueLength_.store(queue_.size(), std::memory_order_relaxed);
   if (!queue_.empty()) HeapMoveDown(0);
   return first;
 }
@@ -1319,6 +1354,7 @@ void FileServerST::HeapRemove(FileRequest* request) {
     const Ref<FileRequest> removed = std::move(queue_[i]);
     queue_[i] = std::move(queue_.back());
     queue_.pop_back();
+    queueLength_.store(queue_.size(), std::memory_order_relaxed);
     if (i < queue_.size()) {
       HeapMoveDown(i);
       HeapMoveUp(i);
@@ -1338,6 +1374,8 @@ int32_t FileServerST::QueuedRequests() const {
 
 void FileServerST::SubmitQueued(int32_t priorityLimit, int32_t maxCount, bool force) {
   const int32_t inFlightLimit = RunsOnMainThread() ? kInFlightMainThread : kInFlightOtherThread;
+  // The queue is filled under the owner lock, which the caller holds.
+  if (queueLength_.load(std::memory_order_relaxed) == 0) return;
   for (; maxCount > 0; --maxCount) {
     if (priorityLimit != 0 && (inFlightCount_ > inFlightLimit || inFlightBytes_ > kInFlightBytes))
       return;
@@ -1414,6 +1452,7 @@ void FileServerST::ReleaseQueued() {
   {
     platform::ScopedLock lock(cacheLock_);
     queued.swap(queue_);
+    queueLength_.store(0, std::memory_order_relaxed);
     queuedBytes_ = 0;
   }
   for (const Ref<FileRequest>& request : queued) request->queued_ = false;

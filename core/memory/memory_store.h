@@ -21,6 +21,7 @@
 // no page in use. A page handed out holds whatever it held before.
 // Alloc, Free and AddRef are serialised; Address needs no lock.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -35,6 +36,9 @@ class MemoryStore {
   static constexpr int kKeptFreePages = 4096;
   // ...give it back once this many more have gathered (1 MiB).
   static constexpr int kReleaseBatch = 256;
+  // How long the pages a deferring batch frees beyond the kept ones keep
+  // their memory, at least (see ReleaseBatch).
+  static constexpr uint64_t kIdleReleaseMs = 1000;
 
   MemoryStore() = default;
   ~MemoryStore();
@@ -65,6 +69,15 @@ class MemoryStore {
   class ReleaseBatch {
    public:
     explicit ReleaseBatch(MemoryStore& store);
+    // A deferring batch: what exceeds the kept pages when the last batch
+    // ends keeps its memory until TrimIdle finds it still free
+    // kIdleReleaseMs after nowMs (milliseconds of the caller's clock), so
+    // that pages freed to be filled again at once (a file dropped from a
+    // cache and read anew) come back with their memory, not as fresh
+    // zeroed pages, which a virtual machine hands out slowly. A page freed
+    // outside a batch, or a batch that does not defer, gives it back at
+    // once, as ReleaseFreePages does.
+    ReleaseBatch(MemoryStore& store, uint64_t nowMs);
     ~ReleaseBatch();
     ReleaseBatch(const ReleaseBatch&) = delete;
     ReleaseBatch& operator=(const ReleaseBatch&) = delete;
@@ -72,6 +85,12 @@ class MemoryStore {
    private:
     MemoryStore& store_;
   };
+  // Gives back what a deferring batch left beyond the kept pages once
+  // kIdleReleaseMs have passed since it ended (nowMs on its clock).
+  void TrimIdle(uint64_t nowMs);
+  // Whether free pages beyond the kept ones wait for TrimIdle; any thread,
+  // without the lock.
+  bool HasIdlePages() const { return idleSince_.load(std::memory_order_relaxed) != kNotIdle; }
   void AddRef(int index);
   void* Address(int index) const { return base_ + static_cast<size_t>(index) * kPageSize; }
 
@@ -116,4 +135,10 @@ class MemoryStore {
   int pagesInUse_ = 0;
   int keptFree_ = 0;
   int batches_ = 0;  // ReleaseBatch objects alive
+  // While batches live: whether one defers, and its clock's time.
+  bool batchDefers_ = false;
+  uint64_t batchDeferredAt_ = 0;
+  // Since when free pages beyond the kept ones wait for TrimIdle.
+  static constexpr uint64_t kNotIdle = UINT64_MAX;
+  std::atomic<uint64_t> idleSince_{kNotIdle};
 };

@@ -1409,11 +1409,14 @@ void FileServerST::SubmitRequest(const Ref<FileRequest>& request, bool urgent) {
   }
   request->targets_.Reset(memoryStore_, request->ownsPage_.size());
   // The pages the store has room for come under one hold of its lock; the
-  // rest one by one, making room as they go.
+  // rest one by one, making room as they go. The runs the first ones open
+  // get their memory once the read is on its way (below).
   std::vector<int> fresh(static_cast<size_t>(
       std::clamp(capacity - memoryStore_.PagesInUse(), 0, pages)));
-  fresh.resize(static_cast<size_t>(
-      memoryStore_.AllocMany(fresh.data(), static_cast<int>(fresh.size()))));
+  std::vector<int> opened(fresh.size());
+  int openedCount = 0;
+  fresh.resize(static_cast<size_t>(memoryStore_.AllocManyUnfilled(
+      fresh.data(), static_cast<int>(fresh.size()), opened.data(), &openedCount)));
   size_t nextFresh = 0;
   for (size_t i = 0; i < request->ownsPage_.size(); ++i) {
     if (!request->ownsPage_[i]) continue;
@@ -1440,6 +1443,10 @@ void FileServerST::SubmitRequest(const Ref<FileRequest>& request, bool urgent) {
       new OverlappedReadScatter(request->handle_->OpenOperation(), request, pageSize_);
   request->readOperation_ = read;
   worker_.AddOperation(read, urgent);
+  // Fresh memory comes slowly on a virtual machine: while this thread
+  // fills the runs the read opened, the worker reads into the pages that
+  // already have memory, and fills a run itself where it gets there first.
+  for (int i = 0; i < openedCount; ++i) memoryStore_.Fill(opened[static_cast<size_t>(i)]);
 }
 
 void FileServerST::ServiceQueue(int32_t maxCount, bool force) {

@@ -86,7 +86,7 @@ int MemoryStore::Alloc() {
     platform::ScopedLock lock(section_);
     index = AllocLocked(&opened);
   }
-  if (opened >= 0) platform::PopulatePages(Address(opened), kPageSize);
+  if (opened >= 0) Fill(opened);
   return index;
 }
 
@@ -111,9 +111,28 @@ int MemoryStore::AllocMany(int* pages, int count) {
         if (openedPage >= 0) opened[openedCount++] = openedPage;
       }
     }
-    for (int i = 0; i < openedCount; ++i) platform::PopulatePages(Address(opened[i]), kPageSize);
+    for (int i = 0; i < openedCount; ++i) Fill(opened[i]);
   }
   return got;
+}
+
+int MemoryStore::AllocManyUnfilled(int* pages, int count, int* opened, int* openedCount) {
+  ProfilerScope scope("msVAC", "MemoryStore::Alloc");
+  platform::ScopedLock lock(section_);
+  int got = 0;
+  *openedCount = 0;
+  while (got < count) {
+    int openedPage = -1;
+    const int page = AllocLocked(&openedPage);
+    if (page < 0) break;
+    pages[got++] = page;
+    if (openedPage >= 0) opened[(*openedCount)++] = openedPage;
+  }
+  return got;
+}
+
+void MemoryStore::Fill(int index) const {
+  platform::PopulatePages(Address(index), kPageSize);
 }
 
 int MemoryStore::AllocLocked(int* opened) {

@@ -10,9 +10,10 @@
 // per page, which on a virtual machine costs more than the read itself.
 // That fault is taken when a run gets memory again (it opens, or all of its
 // memory went back), by the thread that asked for the page and after the
-// lock, not by the first write: the file server's worker then reads into
-// memory that is already there, while the thread that queued the read
-// finds and clears it. A page whose last use goes keeps its memory while at
+// lock, not by the first write; or, for pages handed out unfilled, by the
+// caller's Fill or the first write, whichever comes first: the file
+// server's worker then starts reading while the thread that queued the
+// read fills the runs it opened. A page whose last use goes keeps its memory while at
 // most kKeptFreePages free pages do, so that a cache that evicts and
 // refills pays neither a system call nor a fresh zeroed page per page; once
 // kReleaseBatch more have gathered, the oldest free ones give their memory
@@ -56,6 +57,14 @@ class MemoryStore {
   // for every few runs they open; stops at the first Alloc would refuse.
   // Returns how many it wrote.
   int AllocMany(int* pages, int count);
+  // As AllocMany, but the runs the pages open are left for the caller to
+  // Fill: their first pages go to opened (room for count), *openedCount
+  // gets how many. A caller that hands the pages to another thread to
+  // write first and fills the runs meanwhile has both threads take the
+  // faults, the writer where it gets to a run first.
+  int AllocManyUnfilled(int* pages, int count, int* opened, int* openedCount);
+  // Gives the run of the page its memory now (see the top).
+  void Fill(int index) const;
   // Lowers the page's use count; at zero its index can be handed out again,
   // and its memory is kept for reuse or given back with others.
   void Free(int index);

@@ -269,6 +269,31 @@ size_t MappingPartsIn(const void* address, size_t size) {
   return parts;
 }
 
+TEST(MemoryStore, PagesHandedOutUnfilledNameTheRunsTheyOpenForTheCallerToFill) {
+  if (!SystemPopulatesPages()) GTEST_SKIP() << "pages are filled on first write here";
+  constexpr int kPages = 2 * MemoryStore::kPagesPerRun + 8;
+  MemoryStore store;
+  ASSERT_TRUE(store.Init(kPages * MemoryStore::kPageSize));
+  // Three runs open: each is named once, by its first page handed out,
+  // and holds no memory until filled.
+  std::vector<int> pages(kPages);
+  std::vector<int> opened(kPages);
+  int openedCount = -1;
+  ASSERT_EQ(store.AllocManyUnfilled(pages.data(), kPages, opened.data(), &openedCount), kPages);
+  ASSERT_EQ(openedCount, 3);
+  EXPECT_EQ(opened[0], 0);
+  EXPECT_EQ(opened[1], MemoryStore::kPagesPerRun);
+  EXPECT_EQ(opened[2], 2 * MemoryStore::kPagesPerRun);
+  EXPECT_FALSE(Resident(store, MemoryStore::kPagesPerRun));
+  store.Fill(opened[1]);
+  EXPECT_TRUE(Resident(store, MemoryStore::kPagesPerRun));
+  EXPECT_EQ(static_cast<unsigned char*>(store.Address(MemoryStore::kPagesPerRun))[0], 0);
+  // Pages of a run that already holds memory name nothing.
+  store.Free(pages[5]);
+  ASSERT_EQ(store.AllocManyUnfilled(pages.data(), 1, opened.data(), &openedCount), 1);
+  EXPECT_EQ(openedCount, 0);
+}
+
 TEST(MemoryStore, EveryOtherPageInUseKeepsTheMappingInFewParts) {
   // Protecting pages one by one would split the mapping once per page and
   // run into the kernel's limit on parts for a large cache.

@@ -25,15 +25,16 @@ constexpr uint64_t kReadChunk = 32768;
 constexpr int32_t kReadPriority = 1;
 constexpr int32_t kReadAheadPriority = 2;
 // A sequential reader is read in windows that double up to this.
-constexpr uint64_t kMaxReadAheadWindow = 512 << 10;
+constexpr uint64_t kMaxReadAheadWindow = 1 << 20;
 // More queued requests than this submit the queue up to kSubmitPriorityLimit.
 constexpr size_t kMaxQueued = 50;
 constexpr int32_t kSubmitPriorityLimit = 500;
 constexpr int32_t kSubmitAllPriority = 100;
-// In-flight limits: requests on the main thread, elsewhere, and bytes.
+// In-flight limits: requests on the main thread, elsewhere, and bytes (the
+// two windows a sequential reader keeps ahead).
 constexpr int32_t kInFlightMainThread = 64;
 constexpr int32_t kInFlightOtherThread = 2;
-constexpr int64_t kInFlightBytes = 0x80000;
+constexpr int64_t kInFlightBytes = 2 * kMaxReadAheadWindow;
 // Background requests wait this long before they may be submitted.
 constexpr int32_t kBackgroundDelayMs = 1000;
 // The memory store is this much larger than the cache, up to a maximum.

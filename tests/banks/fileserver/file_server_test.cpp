@@ -283,7 +283,7 @@ TEST_F(FileServerTest, ReadAsksFor32KiBAndReadsTheNext32KiBAhead) {
 }
 
 TEST_F(FileServerTest, ASequentialReaderMissesOncePerWindowAndTheWindowsGrow) {
-  constexpr size_t kSize = 1 << 20;
+  constexpr size_t kSize = 3 << 20;
   const std::string name = Write("a.bin", kSize);
   _fileServerHandle* const handle = server_.OpenReadHandle(name.c_str());
   for (uint64_t position = 0; position < kSize; position += kPage)
@@ -291,14 +291,16 @@ TEST_F(FileServerTest, ASequentialReaderMissesOncePerWindowAndTheWindowsGrow) {
   server_.WaitAllRequests();
   // The first miss reads 32 KiB and 32 KiB ahead; from then on windows
   // are asked for as the reader goes, each twice as large as the one
-  // before, up to 512 KiB, two of them ahead of the one it reads, and no
+  // before, up to 1 MiB, two of them ahead of the one it reads, and no
   // byte is read twice.
   EXPECT_EQ(io_.Reads(), (std::vector<RecordedIo>{{true, 0, 32768},
                                                   {true, 32768, 32768},
                                                   {true, 65536, 65536},
                                                   {true, 131072, 131072},
                                                   {true, 262144, 262144},
-                                                  {true, 524288, 524288}}));
+                                                  {true, 524288, 524288},
+                                                  {true, 1 << 20, 1 << 20},
+                                                  {true, 2 << 20, 1 << 20}}));
   // A miss anywhere else starts again with 32 KiB.
   server_.FlushBankItems(handle);
   io_.ClearReads();

@@ -25,15 +25,16 @@ constexpr uint64_t kReadChunk = 32768;
 constexpr int32_t kReadPriority = 1;
 constexpr int32_t kReadAheadPriority = 2;
 // A sequential reader is read in windows that double up to this.
-constexpr uint64_t kMaxReadAheadWindow = 512 << 10;
+constexpr uint64_t kMaxReadAheadWindow = 1 << 20;
 // More queued requests than this submit the queue up to kSubmitPriorityLimit.
 constexpr size_t kMaxQueued = 50;
 constexpr int32_t kSubmitPriorityLimit = 500;
 constexpr int32_t kSubmitAllPriority = 100;
-// In-flight limits: requests on the main thread, elsewhere, and bytes.
+// In-flight limits: requests on the main thread, elsewhere, and bytes (the
+// two windows a sequential reader keeps ahead).
 constexpr int32_t kInFlightMainThread = 64;
 constexpr int32_t kInFlightOtherThread = 2;
-constexpr int64_t kInFlightBytes = 0x80000;
+constexpr int64_t kInFlightBytes = 2 * kMaxReadAheadWindow;
 // Background requests wait this long before they may be submitted.
 constexpr int32_t kBackgroundDelayMs = 1000;
 // The memory store is this much larger than the cache, up to a maximum.
@@ -331,7 +332,9 @@ bool FileServerST::FlushReadHandle(const char* name) {
   WaitAllRequests();
   {
     platform::ScopedLock lock(cacheLock_);
-    const MemoryStore::ReleaseBatch batch(memoryStore_);
+    // The file is often read again at once: its pages keep their memory
+    // a moment for that.
+    const MemoryStore::ReleaseBatch batch(memoryStore_, platform::TickCount64());
     const FileCacheIndex::Batch indexBatch(items_);
     ApplyTouches();
     for (FileCacheItem* const item : ItemsOldestFirst()) {
@@ -431,7 +434,9 @@ PosQIStreamBuffer FileServerST::ItemBuffer(const FileCacheItem* item) const {
 
 void FileServerST::DropIdleItems(const ReadHandleInfo* handle) {
   platform::ScopedLock lock(cacheLock_);
-  const MemoryStore::ReleaseBatch batch(memoryStore_);
+  // The file is often read again at once: its pages keep their memory
+  // a moment for that.
+  const MemoryStore::ReleaseBatch batch(memoryStore_, platform::TickCount64());
   const FileCacheIndex::Batch indexBatch(items_);
   ApplyTouches();
   for (FileCacheItem* const item : ItemsOldestFirst()) {
@@ -446,7 +451,9 @@ void FileServerST::ApplyTouches() const {
 void FileServerST::FlushBankItems(_fileServerHandle* bankFile) {
   if (bankFile == nullptr) return;
   platform::ScopedLock lock(cacheLock_);
-  const MemoryStore::ReleaseBatch batch(memoryStore_);
+  // The file is often read again at once: its pages keep their memory
+  // a moment for that.
+  const MemoryStore::ReleaseBatch batch(memoryStore_, platform::TickCount64());
   const FileCacheIndex::Batch indexBatch(items_);
   ApplyTouches();
   for (FileCacheItem* const item : ItemsOldestFirst()) {
@@ -456,6 +463,7 @@ void FileServerST::FlushBankItems(_fileServerHandle* bankFile) {
 
 void FileServerST::Maintain() {
   ProfilerScope scope("fsMnn", "FileServerST::Maintain");
+  if (memoryStore_.HasIdlePages()) memoryStore_.TrimIdle(platform::TickCount64());
   platform::ScopedLock lock(cacheLock_);
   const auto overLimit = [this] {
     return store_->TotalBytes() > cacheSizeLimit_ && store_->TotalCount() > 1;
@@ -1062,24 +1070,34 @@ void FileServerST::ReadAheadIfReached(_fileServerHandle* handle, uint64_t positi
 }
 
 void FileServerST::ReadAheadFrom(ReadHandleInfo* info, uint64_t position) {
-  if (info->readAheadWindow == 0 || position < info->readAheadStart) return;
+  if (info->readAheadWindow == 0 || position < info->readAheadPrevious) return;
   if (position >= info->readAheadEnd) {
     // Past the range read ahead: the next miss decides afresh.
     info->readAheadTrigger.store(UINT64_MAX, std::memory_order_relaxed);
     return;
   }
-  // The reader has reached the range read ahead: the window after it is
-  // asked for now, so that it is read while the reader goes through this
-  // one, and the reader finds it in memory instead of waiting at its start.
-  const uint64_t window = std::min(info->readAheadWindow * 2, kMaxReadAheadWindow);
-  const uint64_t start = info->readAheadEnd;
-  info->readAheadWindow = window;
-  info->readAheadStart = start;
-  info->readAheadEnd = start + window;
-  const bool more = start < info->Size();
-  info->readAheadTrigger.store(more ? start : UINT64_MAX, std::memory_order_relaxed);
-  if (!more) return;
-  Request(nullptr, nullptr, kReadAheadPriority, info, start, window);
+  // Reads the worker has performed are completed first: their pages are
+  // published before the reader gets to them, and their bytes no longer
+  // count as in flight, so that the windows asked for now are submitted.
+  worker_.Maintain();
+  // The reader has reached the range read ahead: windows are asked for
+  // until two lie ahead of the one it is in, so that the worker has the
+  // next one to read while the reader takes in the one before, and the
+  // reader finds them in memory instead of waiting at their start.
+  for (int asked = 0; asked < 2 && info->readAheadPrevious <= position; ++asked) {
+    const uint64_t start = info->readAheadEnd;
+    if (start >= info->Size()) {
+      info->readAheadTrigger.store(UINT64_MAX, std::memory_order_relaxed);
+      return;
+    }
+    const uint64_t window = std::min(info->readAheadWindow * 2, kMaxReadAheadWindow);
+    info->readAheadPrevious = info->readAheadStart;
+    info->readAheadWindow = window;
+    info->readAheadStart = start;
+    info->readAheadEnd = start + window;
+    Request(nullptr, nullptr, kReadAheadPriority, info, start, window);
+  }
+  info->readAheadTrigger.store(info->readAheadPrevious, std::memory_order_relaxed);
   SubmitQueued(kReadAheadPriority, 0x7FFFFFFF, false);
 }
 
@@ -1131,9 +1149,9 @@ FileServerST::ReadWait FileServerST::WaitForWorkerRead(_fileServerHandle* handle
 }
 
 bool FileServerST::ReadsOnSequentially(const ReadHandleInfo* info, uint64_t position) {
-  // The window the reader is in may already have asked for the one after
-  // it, which moved the range read ahead on by a window.
-  return info->readAheadWindow != 0 && position + info->readAheadWindow >= info->readAheadStart &&
+  // The range read ahead lies up to two windows past the one the reader
+  // is in, the window before it starting at most a window ahead.
+  return info->readAheadWindow != 0 && position + info->readAheadWindow >= info->readAheadPrevious &&
          position <= info->readAheadEnd;
 }
 
@@ -1187,19 +1205,34 @@ bool FileServerST::ReadCached(_fileServerHandle* handle, uint64_t position, uint
 PosQIStreamBuffer FileServerST::ReadUncached(ReadHandleInfo* info, uint64_t position,
                                              uint64_t size) {
   _fileServerHandle* const handle = info;
-  bool loading = false;
-  {
+  // Whether the piece is loading; a loaded one is taken at once.
+  const auto findLoading = [&](PosQIStreamBuffer& piece) {
     platform::ScopedLock lock(cacheLock_);
     FileCacheItem* const item = FindItem(info, position, size);
     if (item != nullptr && item->IsLoaded()) {
       store_->Touch(item);
-      return ItemBuffer(item);
+      piece = ItemBuffer(item);
     }
-    loading = item != nullptr;
-  }
+    return item != nullptr;
+  };
+  PosQIStreamBuffer found;
+  bool loading = findLoading(found);
+  if (found.buffer) return found;
   Ref<FileRequest> request;
   if (loading) {
-    if (position == info->readAheadStart) ReadAheadFrom(info, position);
+    // Most often the worker has read the piece already and only its
+    // completion is missing: completing what the worker has performed (as
+    // reaching the range read ahead does) gives it without a request or a
+    // wait of its own.
+    if (position == info->readAheadTrigger.load(std::memory_order_relaxed)) {
+      ReadAheadFrom(info, position);
+    } else {
+      worker_.Maintain();
+    }
+    loading = findLoading(found);
+    if (found.buffer) return found;
+  }
+  if (loading) {
     request = Request(nullptr, nullptr, kReadPriority, handle, position, size);
   } else {
     const uint64_t chunk = RoundUp(std::max(kReadChunk, pageSize_), pageSize_);
@@ -1216,6 +1249,7 @@ PosQIStreamBuffer FileServerST::ReadUncached(ReadHandleInfo* info, uint64_t posi
     info->readAheadWindow = window;
     info->readAheadStart = position + window;
     info->readAheadEnd = position + 2 * window;
+    info->readAheadPrevious = position;
     info->readAheadTrigger.store(position + window < info->Size() ? position + window : UINT64_MAX,
                                  std::memory_order_relaxed);
   }
@@ -1302,6 +1336,7 @@ void FileServerST::HeapMoveDown(size_t index) {
 
 void FileServerST::HeapPush(const Ref<FileRequest>& request) {
   queue_.push_back(request);
+  queueLength_.store(queue_.size(), std::memory_order_relaxed);
   HeapMoveUp(queue_.size() - 1);
 }
 
@@ -1309,6 +1344,7 @@ Ref<FileRequest> FileServerST::HeapPop() {
   Ref<FileRequest> first = std::move(queue_.front());
   queue_.front() = std::move(queue_.back());
   queue_.pop_back();
+  queueLength_.store(queue_.size(), std::memory_order_relaxed);
   if (!queue_.empty()) HeapMoveDown(0);
   return first;
 }
@@ -1319,6 +1355,7 @@ void FileServerST::HeapRemove(FileRequest* request) {
     const Ref<FileRequest> removed = std::move(queue_[i]);
     queue_[i] = std::move(queue_.back());
     queue_.pop_back();
+    queueLength_.store(queue_.size(), std::memory_order_relaxed);
     if (i < queue_.size()) {
       HeapMoveDown(i);
       HeapMoveUp(i);
@@ -1338,6 +1375,8 @@ int32_t FileServerST::QueuedRequests() const {
 
 void FileServerST::SubmitQueued(int32_t priorityLimit, int32_t maxCount, bool force) {
   const int32_t inFlightLimit = RunsOnMainThread() ? kInFlightMainThread : kInFlightOtherThread;
+  // The queue is filled under the owner lock, which the caller holds.
+  if (queueLength_.load(std::memory_order_relaxed) == 0) return;
   for (; maxCount > 0; --maxCount) {
     if (priorityLimit != 0 && (inFlightCount_ > inFlightLimit || inFlightBytes_ > kInFlightBytes))
       return;
@@ -1371,11 +1410,14 @@ void FileServerST::SubmitRequest(const Ref<FileRequest>& request, bool urgent) {
   }
   request->targets_.Reset(memoryStore_, request->ownsPage_.size());
   // The pages the store has room for come under one hold of its lock; the
-  // rest one by one, making room as they go.
+  // rest one by one, making room as they go. The runs the first ones open
+  // get their memory once the read is on its way (below).
   std::vector<int> fresh(static_cast<size_t>(
       std::clamp(capacity - memoryStore_.PagesInUse(), 0, pages)));
-  fresh.resize(static_cast<size_t>(
-      memoryStore_.AllocMany(fresh.data(), static_cast<int>(fresh.size()))));
+  std::vector<int> opened(fresh.size());
+  int openedCount = 0;
+  fresh.resize(static_cast<size_t>(memoryStore_.AllocManyUnfilled(
+      fresh.data(), static_cast<int>(fresh.size()), opened.data(), &openedCount)));
   size_t nextFresh = 0;
   for (size_t i = 0; i < request->ownsPage_.size(); ++i) {
     if (!request->ownsPage_[i]) continue;
@@ -1402,6 +1444,10 @@ void FileServerST::SubmitRequest(const Ref<FileRequest>& request, bool urgent) {
       new OverlappedReadScatter(request->handle_->OpenOperation(), request, pageSize_);
   request->readOperation_ = read;
   worker_.AddOperation(read, urgent);
+  // Fresh memory comes slowly on a virtual machine: while this thread
+  // fills the runs the read opened, the worker reads into the pages that
+  // already have memory, and fills a run itself where it gets there first.
+  for (int i = 0; i < openedCount; ++i) memoryStore_.Fill(opened[static_cast<size_t>(i)]);
 }
 
 void FileServerST::ServiceQueue(int32_t maxCount, bool force) {
@@ -1414,6 +1460,7 @@ void FileServerST::ReleaseQueued() {
   {
     platform::ScopedLock lock(cacheLock_);
     queued.swap(queue_);
+    queueLength_.store(0, std::memory_order_relaxed);
     queuedBytes_ = 0;
   }
   for (const Ref<FileRequest>& request : queued) request->queued_ = false;

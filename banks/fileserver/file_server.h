@@ -12,6 +12,7 @@
 // priorities, and may also be taken by the free-on-demand system; the worker
 // lock is never held together with it.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -331,6 +332,9 @@ class FileServerST : public QIFileServerFunctions,
   FileCacheIndex items_;
   std::unique_ptr<FileCacheTouches> touches_;
   std::vector<Ref<FileRequest>> queue_;
+  // The queue's length, written under the cache lock and read without it:
+  // submitting finds an empty queue without taking the lock.
+  std::atomic<size_t> queueLength_{0};
   int64_t queuedBytes_ = 0;
 
   int32_t inFlightCount_ = 0;

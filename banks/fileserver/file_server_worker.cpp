@@ -198,6 +198,8 @@ void FileServerWorkerThread::DoWork() {
     // would find no stall to resume and wait for ever.
     operation.Free();
     stalled_.Set();
+    // After the stall: a maintenance that clears the mark then finds it.
+    maintenanceDue_.store(true, std::memory_order_seq_cst);
     operationDone_.Set();
     {
       WorkerLock lock(lock_);
@@ -229,6 +231,7 @@ void FileServerWorkerThread::FinishOperation(IOverlapped& operation) {
   // Done only once maintenance can collect it, so that a waiter who sees it
   // done finds its completion at the next maintenance.
   ++nextIndex_;
+  maintenanceDue_.store(true, std::memory_order_release);
   operation.MarkDone();
   if (doneNotify_ != nullptr) doneNotify_->Set();
 }
@@ -284,6 +287,12 @@ void FileServerWorkerThread::StartOperation(const IOverlapped& operation) {
 }
 
 void FileServerWorkerThread::Maintain() {
+  // Cleared before looking: what finishes or stalls meanwhile marks it
+  // again for the next call.
+  if (!maintenanceDue_.load(std::memory_order_acquire) ||
+      !maintenanceDue_.exchange(false, std::memory_order_seq_cst)) {
+    return;
+  }
   ProfilerScope scope("fsSWD", "FileServerWorkerThread::Maintain");
   if (stalled_.IsSet() && stalled_.Wait(0)) {
     Ref<IOverlapped> stalled;

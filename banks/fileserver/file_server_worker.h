@@ -10,6 +10,7 @@
 // itself: waking the worker and being woken by it cost more than a read from
 // the system's cache, and far more when the machine is busy.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -98,6 +99,11 @@ class FileServerWorkerThread {
   mutable platform::CriticalSection lock_;
   platform::Semaphore work_{0, 0x7FFFFFFF};
   platform::Event stalled_{platform::EventReset::Auto};
+  // Set once an operation has finished or the worker has stalled, and
+  // cleared by the maintenance that looks: while it is clear, Maintain has
+  // nothing to do and takes no lock (the owner asks every frame, and a
+  // reader at every window).
+  std::atomic<bool> maintenanceDue_{false};
   platform::Event resume_{platform::EventReset::Auto};
   // The worker thread's, and the owner's after it performed an operation.
   LastRead lastRead_;

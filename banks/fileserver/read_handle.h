@@ -45,10 +45,14 @@ class ReadHandleInfo : public _fileServerHandle, public RefCount {
   bool keepCached = false;
 
   // The last read that missed (the owner's): its window and the range its
-  // read-ahead asked for; a miss in that range reads on sequentially.
+  // read-ahead asked for last; a miss in that range reads on sequentially.
   uint64_t readAheadWindow = 0;
   uint64_t readAheadStart = 0;
   uint64_t readAheadEnd = 0;
+  // Where the window before the last one asked for starts: a reader that
+  // reaches it asks for the next, so that two windows are on their way
+  // ahead of the one it reads.
+  uint64_t readAheadPrevious = 0;
   // Any thread: a read of the page at this position has reached the range
   // read ahead, and the next window should be asked for; the maximum while
   // no read-ahead waits to be reached. Written under the owner lock.

@@ -36,6 +36,9 @@ class LocklessList {
   // next call. Returns how many were taken.
   template <class Visit>
   int TakeAll(Visit&& visit) {
+    // An empty list is seen without a write (owners ask every frame); the
+    // load is ordered as the exchange would be.
+    if (head_.load(std::memory_order_seq_cst) == nullptr) return 0;
     // The list is a stack: reversed, it gives the order of the pushes.
     Node* stack = head_.exchange(nullptr, std::memory_order_seq_cst);
     Node* ordered = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 #include "core/diagnostics.h"
 #include "core/memory/mem_table.h"
@@ -85,7 +86,7 @@ int MemoryStore::Alloc() {
     platform::ScopedLock lock(section_);
     index = AllocLocked(&opened);
   }
-  if (opened >= 0) platform::PopulatePages(Address(opened), kPageSize);
+  if (opened >= 0) Fill(opened);
   return index;
 }
 
@@ -110,9 +111,28 @@ int MemoryStore::AllocMany(int* pages, int count) {
         if (openedPage >= 0) opened[openedCount++] = openedPage;
       }
     }
-    for (int i = 0; i < openedCount; ++i) platform::PopulatePages(Address(opened[i]), kPageSize);
+    for (int i = 0; i < openedCount; ++i) Fill(opened[i]);
   }
   return got;
+}
+
+int MemoryStore::AllocManyUnfilled(int* pages, int count, int* opened, int* openedCount) {
+  ProfilerScope scope("msVAC", "MemoryStore::Alloc");
+  platform::ScopedLock lock(section_);
+  int got = 0;
+  *openedCount = 0;
+  while (got < count) {
+    int openedPage = -1;
+    const int page = AllocLocked(&openedPage);
+    if (page < 0) break;
+    pages[got++] = page;
+    if (openedPage >= 0) opened[(*openedCount)++] = openedPage;
+  }
+  return got;
+}
+
+void MemoryStore::Fill(int index) const {
+  platform::PopulatePages(Address(index), kPageSize);
 }
 
 int MemoryStore::AllocLocked(int* opened) {
@@ -135,7 +155,9 @@ int MemoryStore::AllocLocked(int* opened) {
   // A page handed out again while still referenced is counted once.
   if (useCounts_[index] == 0) {
     if (resident_[index] != 0) {
-      --keptFree_;
+      // The pages waiting for TrimIdle are being filled again.
+      if (--keptFree_ <= kKeptFreePages + kReleaseBatch)
+        idleSince_.store(kNotIdle, std::memory_order_relaxed);
     } else {
       // The first page of a run to hold memory again: the whole run is
       // filled at once where huge pages back it.
@@ -160,7 +182,10 @@ void MemoryStore::Free(int index) {
   ++keptFree_;
   GiveBack(index);
   --pagesInUse_;
-  if (batches_ == 0 && keptFree_ > kKeptFreePages + kReleaseBatch) TrimKept(kKeptFreePages);
+  if (batches_ == 0 && keptFree_ > kKeptFreePages + kReleaseBatch) {
+    TrimKept(kKeptFreePages);
+    idleSince_.store(kNotIdle, std::memory_order_relaxed);
+  }
 }
 
 MemoryStore::ReleaseBatch::ReleaseBatch(MemoryStore& store) : store_(store) {
@@ -168,12 +193,33 @@ MemoryStore::ReleaseBatch::ReleaseBatch(MemoryStore& store) : store_(store) {
   ++store_.batches_;
 }
 
+MemoryStore::ReleaseBatch::ReleaseBatch(MemoryStore& store, uint64_t nowMs) : store_(store) {
+  platform::ScopedLock lock(store_.section_);
+  ++store_.batches_;
+  store_.batchDefers_ = true;
+  store_.batchDeferredAt_ = nowMs;
+}
+
 MemoryStore::ReleaseBatch::~ReleaseBatch() {
   platform::ScopedLock lock(store_.section_);
-  if (--store_.batches_ == 0 && store_.scratch_ != nullptr &&
-      store_.keptFree_ > kKeptFreePages + kReleaseBatch) {
+  if (--store_.batches_ != 0) return;
+  const bool defers = std::exchange(store_.batchDefers_, false);
+  if (store_.scratch_ == nullptr || store_.keptFree_ <= kKeptFreePages + kReleaseBatch) return;
+  if (!defers) {
     store_.TrimKept(kKeptFreePages);
+    store_.idleSince_.store(kNotIdle, std::memory_order_relaxed);
+  } else if (!store_.HasIdlePages()) {
+    store_.idleSince_.store(store_.batchDeferredAt_, std::memory_order_relaxed);
   }
+}
+
+void MemoryStore::TrimIdle(uint64_t nowMs) {
+  const uint64_t since = idleSince_.load(std::memory_order_relaxed);
+  if (since == kNotIdle || nowMs < since + kIdleReleaseMs) return;
+  platform::ScopedLock lock(section_);
+  if (batches_ != 0 || scratch_ == nullptr) return;
+  if (keptFree_ > kKeptFreePages + kReleaseBatch) TrimKept(kKeptFreePages);
+  idleSince_.store(kNotIdle, std::memory_order_relaxed);
 }
 
 void MemoryStore::TrimKept(int keep) {
@@ -265,6 +311,7 @@ void MemoryStore::ReleaseFreePages() {
   platform::ScopedLock lock(section_);
   if (runOpen_ == nullptr || scratch_ == nullptr) return;
   TrimKept(0);
+  idleSince_.store(kNotIdle, std::memory_order_relaxed);
   CloseFreeRuns();
 }
 

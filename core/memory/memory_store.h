@@ -10,9 +10,10 @@
 // per page, which on a virtual machine costs more than the read itself.
 // That fault is taken when a run gets memory again (it opens, or all of its
 // memory went back), by the thread that asked for the page and after the
-// lock, not by the first write: the file server's worker then reads into
-// memory that is already there, while the thread that queued the read
-// finds and clears it. A page whose last use goes keeps its memory while at
+// lock, not by the first write; or, for pages handed out unfilled, by the
+// caller's Fill or the first write, whichever comes first: the file
+// server's worker then starts reading while the thread that queued the
+// read fills the runs it opened. A page whose last use goes keeps its memory while at
 // most kKeptFreePages free pages do, so that a cache that evicts and
 // refills pays neither a system call nor a fresh zeroed page per page; once
 // kReleaseBatch more have gathered, the oldest free ones give their memory
@@ -21,6 +22,7 @@
 // no page in use. A page handed out holds whatever it held before.
 // Alloc, Free and AddRef are serialised; Address needs no lock.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -35,6 +37,9 @@ class MemoryStore {
   static constexpr int kKeptFreePages = 4096;
   // ...give it back once this many more have gathered (1 MiB).
   static constexpr int kReleaseBatch = 256;
+  // How long the pages a deferring batch frees beyond the kept ones keep
+  // their memory, at least (see ReleaseBatch).
+  static constexpr uint64_t kIdleReleaseMs = 1000;
 
   MemoryStore() = default;
   ~MemoryStore();
@@ -52,6 +57,14 @@ class MemoryStore {
   // for every few runs they open; stops at the first Alloc would refuse.
   // Returns how many it wrote.
   int AllocMany(int* pages, int count);
+  // As AllocMany, but the runs the pages open are left for the caller to
+  // Fill: their first pages go to opened (room for count), *openedCount
+  // gets how many. A caller that hands the pages to another thread to
+  // write first and fills the runs meanwhile has both threads take the
+  // faults, the writer where it gets to a run first.
+  int AllocManyUnfilled(int* pages, int count, int* opened, int* openedCount);
+  // Gives the run of the page its memory now (see the top).
+  void Fill(int index) const;
   // Lowers the page's use count; at zero its index can be handed out again,
   // and its memory is kept for reuse or given back with others.
   void Free(int index);
@@ -65,6 +78,15 @@ class MemoryStore {
   class ReleaseBatch {
    public:
     explicit ReleaseBatch(MemoryStore& store);
+    // A deferring batch: what exceeds the kept pages when the last batch
+    // ends keeps its memory until TrimIdle finds it still free
+    // kIdleReleaseMs after nowMs (milliseconds of the caller's clock), so
+    // that pages freed to be filled again at once (a file dropped from a
+    // cache and read anew) come back with their memory, not as fresh
+    // zeroed pages, which a virtual machine hands out slowly. A page freed
+    // outside a batch, or a batch that does not defer, gives it back at
+    // once, as ReleaseFreePages does.
+    ReleaseBatch(MemoryStore& store, uint64_t nowMs);
     ~ReleaseBatch();
     ReleaseBatch(const ReleaseBatch&) = delete;
     ReleaseBatch& operator=(const ReleaseBatch&) = delete;
@@ -72,6 +94,12 @@ class MemoryStore {
    private:
     MemoryStore& store_;
   };
+  // Gives back what a deferring batch left beyond the kept pages once
+  // kIdleReleaseMs have passed since it ended (nowMs on its clock).
+  void TrimIdle(uint64_t nowMs);
+  // Whether free pages beyond the kept ones wait for TrimIdle; any thread,
+  // without the lock.
+  bool HasIdlePages() const { return idleSince_.load(std::memory_order_relaxed) != kNotIdle; }
   void AddRef(int index);
   void* Address(int index) const { return base_ + static_cast<size_t>(index) * kPageSize; }
 
@@ -116,4 +144,10 @@ class MemoryStore {
   int pagesInUse_ = 0;
   int keptFree_ = 0;
   int batches_ = 0;  // ReleaseBatch objects alive
+  // While batches live: whether one defers, and its clock's time.
+  bool batchDefers_ = false;
+  uint64_t batchDeferredAt_ = 0;
+  // Since when free pages beyond the kept ones wait for TrimIdle.
+  static constexpr uint64_t kNotIdle = UINT64_MAX;
+  std::atomic<uint64_t> idleSince_{kNotIdle};
 };

@@ -283,21 +283,24 @@ TEST_F(FileServerTest, ReadAsksFor32KiBAndReadsTheNext32KiBAhead) {
 }
 
 TEST_F(FileServerTest, ASequentialReaderMissesOncePerWindowAndTheWindowsGrow) {
-  constexpr size_t kSize = 1 << 20;
+  constexpr size_t kSize = 3 << 20;
   const std::string name = Write("a.bin", kSize);
   _fileServerHandle* const handle = server_.OpenReadHandle(name.c_str());
   for (uint64_t position = 0; position < kSize; position += kPage)
     ASSERT_EQ(Text(server_.Read(handle, position, kPage)), Expected(position, kPage, kSize));
   server_.WaitAllRequests();
-  // The first miss reads 32 KiB and 32 KiB ahead; from then on each time
-  // the reader reaches the range read ahead, the window after it is asked
-  // for, twice as large, up to 512 KiB, and no byte is read twice.
+  // The first miss reads 32 KiB and 32 KiB ahead; from then on windows
+  // are asked for as the reader goes, each twice as large as the one
+  // before, up to 1 MiB, two of them ahead of the one it reads, and no
+  // byte is read twice.
   EXPECT_EQ(io_.Reads(), (std::vector<RecordedIo>{{true, 0, 32768},
                                                   {true, 32768, 32768},
                                                   {true, 65536, 65536},
                                                   {true, 131072, 131072},
                                                   {true, 262144, 262144},
-                                                  {true, 524288, 524288}}));
+                                                  {true, 524288, 524288},
+                                                  {true, 1 << 20, 1 << 20},
+                                                  {true, 2 << 20, 1 << 20}}));
   // A miss anywhere else starts again with 32 KiB.
   server_.FlushBankItems(handle);
   io_.ClearReads();
@@ -309,7 +312,7 @@ TEST_F(FileServerTest, ASequentialReaderMissesOncePerWindowAndTheWindowsGrow) {
 }
 
 TEST_F(FileServerTest, AReaderReadsItsQueuedReadAheadItselfUnlessSomeoneWaitsToBeTold) {
-  constexpr size_t kSize = 64 * kPage;
+  constexpr size_t kSize = 128 * kPage;
   const std::string name = Write("a.bin", kSize);
   _fileServerHandle* const handle = server_.OpenReadHandle(name.c_str());
   // The first miss reads its window and has the next one read ahead.
@@ -323,23 +326,25 @@ TEST_F(FileServerTest, AReaderReadsItsQueuedReadAheadItselfUnlessSomeoneWaitsToB
     return taken;
   };
   // Nobody else waits for that window: the reader completes it on its own
-  // thread, without the owner, and asks for the next one.
+  // thread, without the owner, and asks for the next two.
   PosQIStreamBuffer piece;
   EXPECT_TRUE(tryReadElsewhere(8 * kPage, piece));
   EXPECT_EQ(Text(piece), Expected(8 * kPage, kPage, kSize));
   EXPECT_TRUE(server_.IsCached(handle, 15 * kPage, kPage));
   server_.WaitAllRequests();
-  EXPECT_EQ(io_.Reads(), (std::vector<RecordedIo>{
-                             {true, 0, 32768}, {true, 32768, 32768}, {true, 65536, 65536}}));
+  EXPECT_EQ(io_.Reads(), (std::vector<RecordedIo>{{true, 0, 32768},
+                                                  {true, 32768, 32768},
+                                                  {true, 65536, 65536},
+                                                  {true, 131072, 131072}}));
 
-  // The next window's read ahead now has a handler to tell: it is left to
-  // the owner, whose thread the handler expects.
+  // The window asked for next has a handler to tell: it is left to the
+  // owner, whose thread the handler expects.
   ASSERT_EQ(Text(server_.Read(handle, 16 * kPage, kPage)), Expected(16 * kPage, kPage, kSize));
   const Ref<RecordingHandler> handler = new RecordingHandler(0);
-  Ref<FileRequest> joined = server_.Request(handler.Get(), nullptr, 2, handle, 32 * kPage, kPage);
+  Ref<FileRequest> joined = server_.Request(handler.Get(), nullptr, 2, handle, 64 * kPage, kPage);
   while (server_.Worker().NextOperation()) std::this_thread::yield();
   PosQIStreamBuffer untouched;
-  EXPECT_FALSE(tryReadElsewhere(32 * kPage, untouched));
+  EXPECT_FALSE(tryReadElsewhere(64 * kPage, untouched));
   EXPECT_FALSE(untouched.buffer);
   EXPECT_TRUE(server_.WaitUntilDone(joined));
   server_.ProcessHandlers(0);

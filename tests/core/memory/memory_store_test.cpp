@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -121,6 +122,91 @@ TEST(MemoryStore, PagesFreedInABatchGiveTheirMemoryBackWhenItEnds) {
   EXPECT_EQ(static_cast<unsigned char*>(store.Address(index))[0], 1);
 }
 
+// A store of three times the kept pages, every page handed out and marked.
+class FullStore {
+ public:
+  static constexpr int kPages = 3 * MemoryStore::kKeptFreePages;
+  FullStore() {
+    if (!store.Init(kPages * MemoryStore::kPageSize)) return;
+    for (int i = 0; i < kPages; ++i) {
+      if (store.Alloc() != i) return;
+      static_cast<unsigned char*>(store.Address(i))[0] = 1;
+    }
+    filled = true;
+  }
+  void FreeAllInDeferringBatch(uint64_t nowMs) {
+    const MemoryStore::ReleaseBatch batch(store, nowMs);
+    for (int i = 0; i < kPages; ++i) store.Free(i);
+  }
+  size_t Resident() const {
+    return platform::ResidentPages(store.Address(0), kPages * MemoryStore::kPageSize);
+  }
+
+  MemoryStore store;
+  bool filled = false;
+};
+
+TEST(MemoryStore, ADeferringBatchKeepsEveryFreedPageUntilItHasStayedFreeForAWhile) {
+  FullStore full;
+  ASSERT_TRUE(full.filled);
+  full.FreeAllInDeferringBatch(5000);
+  EXPECT_TRUE(full.store.HasIdlePages());
+  EXPECT_EQ(full.store.KeptFreePages(), FullStore::kPages);
+  // Too early: nothing goes back.
+  full.store.TrimIdle(5000 + MemoryStore::kIdleReleaseMs - 1);
+  EXPECT_EQ(full.store.KeptFreePages(), FullStore::kPages);
+  EXPECT_EQ(full.Resident(), static_cast<size_t>(FullStore::kPages));
+  // Later, all but the kept pages give their memory back.
+  full.store.TrimIdle(5000 + MemoryStore::kIdleReleaseMs);
+  EXPECT_FALSE(full.store.HasIdlePages());
+  EXPECT_EQ(full.store.KeptFreePages(), MemoryStore::kKeptFreePages);
+  EXPECT_EQ(full.Resident(), static_cast<size_t>(MemoryStore::kKeptFreePages));
+}
+
+TEST(MemoryStore, PagesADeferringBatchFreedComeBackWithTheirMemoryWhenFilledAgainAtOnce) {
+  FullStore full;
+  ASSERT_TRUE(full.filled);
+  full.FreeAllInDeferringBatch(0);
+  for (int i = 0; i < FullStore::kPages; ++i) {
+    const int index = full.store.Alloc();
+    ASSERT_GE(index, 0);
+    // What it held: not a fresh zeroed page.
+    ASSERT_EQ(static_cast<unsigned char*>(full.store.Address(index))[0], 1);
+  }
+  EXPECT_FALSE(full.store.HasIdlePages());
+  // Nothing waits any more: a late trim gives nothing back.
+  full.store.TrimIdle(10 * MemoryStore::kIdleReleaseMs);
+  EXPECT_EQ(full.Resident(), static_cast<size_t>(FullStore::kPages));
+}
+
+TEST(MemoryStore, AReleaseThatDoesNotDeferGivesBackWhatADeferringBatchKept) {
+  // A page freed alone (as the free-on-demand system frees one), a batch
+  // that does not defer, and a release of every free page each give back
+  // at once what waits.
+  const std::vector<std::function<void(MemoryStore&)>> releases = {
+      [](MemoryStore& store) {
+        const int index = store.Alloc();
+        store.Free(index);
+      },
+      [](MemoryStore& store) {
+        const int index = store.Alloc();
+        const MemoryStore::ReleaseBatch batch(store);
+        store.Free(index);
+      },
+      [](MemoryStore& store) { store.ReleaseFreePages(); },
+  };
+  for (size_t i = 0; i < releases.size(); ++i) {
+    SCOPED_TRACE(i);
+    FullStore full;
+    ASSERT_TRUE(full.filled);
+    full.FreeAllInDeferringBatch(0);
+    releases[i](full.store);
+    EXPECT_FALSE(full.store.HasIdlePages());
+    EXPECT_LE(full.store.KeptFreePages(), MemoryStore::kKeptFreePages);
+    EXPECT_LE(full.Resident(), static_cast<size_t>(MemoryStore::kKeptFreePages));
+  }
+}
+
 // Whether the system fills committed pages on request; where it does not,
 // the first write fills them and nothing is filled ahead.
 bool SystemPopulatesPages() {
@@ -181,6 +267,31 @@ size_t MappingPartsIn(const void* address, size_t size) {
     if (from < end && to > begin) ++parts;
   }
   return parts;
+}
+
+TEST(MemoryStore, PagesHandedOutUnfilledNameTheRunsTheyOpenForTheCallerToFill) {
+  if (!SystemPopulatesPages()) GTEST_SKIP() << "pages are filled on first write here";
+  constexpr int kPages = 2 * MemoryStore::kPagesPerRun + 8;
+  MemoryStore store;
+  ASSERT_TRUE(store.Init(kPages * MemoryStore::kPageSize));
+  // Three runs open: each is named once, by its first page handed out,
+  // and holds no memory until filled.
+  std::vector<int> pages(kPages);
+  std::vector<int> opened(kPages);
+  int openedCount = -1;
+  ASSERT_EQ(store.AllocManyUnfilled(pages.data(), kPages, opened.data(), &openedCount), kPages);
+  ASSERT_EQ(openedCount, 3);
+  EXPECT_EQ(opened[0], 0);
+  EXPECT_EQ(opened[1], MemoryStore::kPagesPerRun);
+  EXPECT_EQ(opened[2], 2 * MemoryStore::kPagesPerRun);
+  EXPECT_FALSE(Resident(store, MemoryStore::kPagesPerRun));
+  store.Fill(opened[1]);
+  EXPECT_TRUE(Resident(store, MemoryStore::kPagesPerRun));
+  EXPECT_EQ(static_cast<unsigned char*>(store.Address(MemoryStore::kPagesPerRun))[0], 0);
+  // Pages of a run that already holds memory name nothing.
+  store.Free(pages[5]);
+  ASSERT_EQ(store.AllocManyUnfilled(pages.data(), 1, opened.data(), &openedCount), 1);
+  EXPECT_EQ(openedCount, 0);
 }
 
 TEST(MemoryStore, EveryOtherPageInUseKeepsTheMappingInFewParts) {

@@ -19,9 +19,9 @@ namespace {
 
 // Reads the fields of signature and key files. Running out of data in the
 // middle of a field, or before a field that must be there, spoils the read.
-class FieldReader {
+class SignatureFieldReader {
  public:
-  explicit FieldReader(QIStream& in) : in_(in) {}
+  explicit SignatureFieldReader(QIStream& in) : in_(in) {}
 
   bool Ok() const { return ok_ && !in_.IsFail(); }
   bool AtEnd() const { return in_.Tell() >= in_.GetDataSize(); }
@@ -134,7 +134,7 @@ bool LoadSignatureFile(SignatureRecord& record, const char* path) {
   QIFStream in;
   in.Open(path);
   if (in.IsFail()) return false;
-  FieldReader fields(in);
+  SignatureFieldReader fields(in);
   fields.Key(record.signer);
   fields.ByteArray(record.signature1);
   record.signature2.Resize(0);
@@ -157,7 +157,7 @@ bool LoadKeyFile(SignatureKey& key, const char* path) {
   QIFStream in;
   in.Open(path);
   if (in.IsFail()) return false;
-  FieldReader fields(in);
+  SignatureFieldReader fields(in);
   fields.Key(key);
   return fields.Ok();
 }
@@ -200,7 +200,7 @@ bool RsaPublicOp(uint8_t* result, const uint8_t* signature, int signatureLength,
                  const uint8_t* keyFromExponent, int modulusLength) {
   if (modulusLength <= 0 || signatureLength < 0) return false;
   EnsureGcryptInitialized();
-  const uint32_t exponentValue = FieldReader::ReadLittleEndian32(keyFromExponent);
+  const uint32_t exponentValue = SignatureFieldReader::ReadLittleEndian32(keyFromExponent);
   // An even exponent is no RSA key; exponent 1 makes every number its own
   // signature.
   if (exponentValue < 3 || exponentValue % 2 == 0) return false;

@@ -10,16 +10,16 @@
 
 namespace {
 
-constexpr uint64_t kCopyChunk = 4096;
+constexpr uint64_t kPreprocessCopyChunk = 4096;
 
 CPreprocessorFunctions gPreprocessorFunctions;
 
 void CopyStream(QIStream& input, QOStream& output) {
-  char chunk[kCopyChunk];
+  char chunk[kPreprocessCopyChunk];
   for (;;) {
-    const uint64_t count = input.Read(chunk, kCopyChunk);
+    const uint64_t count = input.Read(chunk, kPreprocessCopyChunk);
     output.Write(chunk, count);
-    if (count < kCopyChunk || input.IsEof() || input.IsFail()) break;
+    if (count < kPreprocessCopyChunk || input.IsEof() || input.IsFail()) break;
   }
 }
 

@@ -13,20 +13,11 @@
 
 #include "banks/hash_calculator.h"
 #include "platform/file.h"
+#include "tests/banks/filler_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace vorn::test {
 namespace {
-
-std::string HasherFiller(size_t size) {
-  std::string bytes(size, 0);
-  uint32_t state = 7;
-  for (char& byte : bytes) {
-    state = state * 1103515245u + 12345u;
-    byte = static_cast<char>(state >> 24);
-  }
-  return bytes;
-}
 
 std::vector<uint8_t> DigestOf(HashCalculator& hash) {
   AutoArray<uint8_t> digest;
@@ -45,7 +36,7 @@ class FileRangeHasherTest : public ::testing::Test {
   static constexpr size_t kFileSize = 3 * FileRangeHasher::kMaxPieceSize + 1234;
 
   FileRangeHasherTest()
-      : bytes_(HasherFiller(kFileSize)),
+      : bytes_(FillerBytes(kFileSize)),
         file_(platform::ReadOnlyFile::Open(dir_.Write("data.bin", bytes_).string())) {}
 
   TempDir dir_;

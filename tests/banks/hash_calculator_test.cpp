@@ -10,6 +10,7 @@
 #include "banks/search_paths.h"
 #include "core/random/seeded_bytes.h"
 #include "tests/banks/bank_fixture.h"
+#include "tests/banks/filler_bytes.h"
 #include "tests/banks/signature_fixture.h"
 
 namespace vorn::test {
@@ -29,23 +30,13 @@ std::string Hex(const AutoArray<uint8_t>& bytes) {
   return HexString(bytes.Data(), bytes.Size(), true).CStr();
 }
 
-std::string Contents(size_t size) {
-  std::string bytes(size, 0);
-  uint32_t state = 12345;
-  for (char& byte : bytes) {
-    state = state * 1103515245u + 12345u;
-    byte = static_cast<char>(state >> 23);
-  }
-  return bytes;
-}
-
 TEST(HashFileSha1, EqualsSha1sum) {
   BankDataFolder folder;
   const size_t sizes[] = {0, 1, 63, 64, 4095, 4096, 4097, 8192, 65537, 10 * 1000 * 1000 + 3};
   for (const size_t size : sizes) {
     SCOPED_TRACE(size);
     const std::string name = "file_" + std::to_string(size) + ".bin";
-    folder.WriteFile(name, Contents(size));
+    folder.WriteFile(name, FillerBytes(size));
     AutoArray<uint8_t> digest;
     ASSERT_TRUE(HashFileSha1(digest, name.c_str()));
     ASSERT_EQ(digest.Size(), 20);
@@ -61,7 +52,7 @@ TEST(HashFileSha1, FailsForAMissingFile) {
 }
 
 TEST(HashCalculator, PiecesGiveTheDigestOfTheWhole) {
-  const std::string text = Contents(1000);
+  const std::string text = FillerBytes(1000);
   HashCalculator hash;
   for (size_t at = 0; at < text.size(); at += 37)
     hash.Update(text.data() + at, std::min<size_t>(37, text.size() - at));

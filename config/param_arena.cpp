@@ -295,30 +295,37 @@ ParamArena& ParamArena::Of(const void* item) {
   return *reinterpret_cast<const Block*>(address & ~uintptr_t{kBlockSize - 1})->owner;
 }
 
-void ParamArena::ReleaseNames() {
-  // Each name is a block of its own, most of them not read since they were
-  // made: fetched ahead, so that the releases do not wait for one after
-  // another.
+void ParamArena::ReleaseKept() {
+  // Each name and text is a block of its own, most of them not read since
+  // they were made: fetched ahead, so that the releases do not wait for one
+  // after another.
   constexpr size_t kAhead = 8;
-  RString* const names = names_.data();
-  const size_t count = names_.size();
+  RString* const kept = kept_.data();
+  const size_t count = kept_.size();
   for (size_t i = 0; i < count; ++i) {
-    if (i + kAhead < count) __builtin_prefetch(names[i + kAhead].CStr(), 1);
-    names[i].Release();
+    if (i + kAhead < count) __builtin_prefetch(kept[i + kAhead].CStr(), 1);
+    kept[i].Release();
   }
-  std::vector<RString>().swap(names_);
+  std::vector<RString>().swap(kept_);
+  std::unordered_map<const ParamEntry*, RString>().swap(textsSet_);
+}
+
+const RString& ParamArena::KeepTextOf(const ParamEntry* member, RString&& text) {
+  RString& kept = textsSet_[member];
+  kept = std::move(text);
+  return kept;
 }
 
 void ParamArena::FinishBuilding() {
-  names_.shrink_to_fit();
+  kept_.shrink_to_fit();
   recentItems_.reset();
 }
 
 void ParamArena::Abandon() {
   // Items go before the count of those gone is taken.
   recentItems_.reset();
-  // The members, which point at the names, are gone.
-  ReleaseNames();
+  // The members, which point at the names and texts, are gone.
+  ReleaseKept();
   abandoned_ = true;
   Drop(kCreatorHold - itemsBuilt_ + goneOnCreator_);
 }
@@ -328,8 +335,15 @@ void ParamArena::Drop(int64_t holds) {
 }
 
 size_t ParamArena::GetNamesMemoryUsed() const {
-  size_t bytes = ParamHeapBlockBytes(names_.capacity() * sizeof(RString));
-  for (const RString& name : names_) bytes += ParamTextBytes(name);
+  size_t bytes = ParamHeapBlockBytes(kept_.capacity() * sizeof(RString));
+  for (const RString& kept : kept_) bytes += ParamTextBytes(kept);
+  for (const auto& [member, text] : textsSet_) {
+    // A node of the map: its links and hash, the key and the handle.
+    bytes +=
+        ParamHeapBlockBytes(2 * sizeof(void*) + sizeof(member) + sizeof(text) + sizeof(size_t));
+    bytes += ParamTextBytes(text);
+  }
+  if (!textsSet_.empty()) bytes += ParamHeapBlockBytes(textsSet_.bucket_count() * sizeof(void*));
   return bytes;
 }
 

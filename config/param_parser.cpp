@@ -425,25 +425,25 @@ constexpr size_t kLongestPooledText = 256;
 // enough to stay in the processor's cache, where a table of every text
 // read costs a cache miss for each one seen for the first time.
 //
-// A place holds no reference: the value that took the text holds it, and
-// the values of a parse live until it ends. Letting a text go from its place
-// therefore costs nothing, where a release would read its block again long
-// after it was made. What could destroy a value while the parse goes on (an
-// evaluator that runs script) is followed by Forget.
+// Every text read is kept by the file's arena (ParamArena::KeepText), which
+// the members that take it point at; a place holds no reference of its own.
+// Letting a text go from its place therefore costs nothing, where a release
+// would read its block again long after it was made.
 class TextPool {
  public:
-  TextPool() = default;
+  explicit TextPool(ParamArena& arena) : arena_(arena) {}
   TextPool(const TextPool&) = delete;
   TextPool& operator=(const TextPool&) = delete;
   ~TextPool() { Forget(); }
 
   // The text read ends at a zero byte, as a value's text does.
   // Padded: eight bytes past the text's end can be read. hash is left
-  // depending on the text's content alone.
-  RString Get(const char* text, size_t read, bool padded, uint32_t& hash) {
+  // depending on the text's content alone. The handle the arena keeps,
+  // valid until the next text is kept.
+  const RString& Get(const char* text, size_t read, bool padded, uint32_t& hash) {
     if (read > kLongestPooledText) {
       hash = static_cast<uint32_t>(read);
-      return RString(text);
+      return arena_.KeepText(RString(text));
     }
     bool sawZero = false;
     hash = ValueTextHash(text, read, padded, sawZero);
@@ -462,14 +462,14 @@ class TextPool {
       Grow();
       slot = &SlotFor(hash);
     }
-    RString made(text);
-    slot->text.PointUncountedAt(made);
+    const RString& kept = arena_.KeepText(RString(text));
+    slot->text.PointUncountedAt(kept);
     slot->hash = hash;
     slot->length = static_cast<uint32_t>(length);
-    return made;
+    return kept;
   }
 
-  // Every place let go, for when a value may have gone.
+ private:
   void Forget() {
     for (size_t i = 0; i < slotCount_; ++i) {
       slots_[i].text.ForgetUncounted();
@@ -478,7 +478,6 @@ class TextPool {
     }
   }
 
- private:
   static constexpr size_t kFirstSlots = 256;
   static constexpr size_t kMostSlots = 8192;
   struct Slot {
@@ -507,6 +506,7 @@ class TextPool {
     added_ = 0;
   }
 
+  ParamArena& arena_;
   size_t slotCount_ = kFirstSlots;
   std::unique_ptr<Slot[]> slots_ = std::make_unique<Slot[]>(kFirstSlots);
   size_t added_ = 0;
@@ -713,19 +713,20 @@ class TextParser {
     }
     return name.text;
   }
-  // The value text just read into value_, or the given one, pooled.
-  RString ValueText() {
+  // The value text just read into value_, or the given one, pooled and kept
+  // by the arena; the handle is valid until the next text is kept.
+  const RString& ValueText() {
     uint32_t hash = 0;
     return ValueText(hash);
   }
-  RString ValueText(uint32_t& hash) {
+  const RString& ValueText(uint32_t& hash) {
     return texts_.Get(value_.CStr(), static_cast<size_t>(value_.Size()), true, hash);
   }
-  RString PooledText(const char* text) {
+  const RString& PooledText(const char* text) {
     uint32_t hash = 0;
     return PooledText(text, hash);
   }
-  RString PooledText(const char* text, uint32_t& hash) {
+  const RString& PooledText(const char* text, uint32_t& hash) {
     return texts_.Get(text, std::strlen(text), text == value_.CStr(), hash);
   }
   bool ReadValueText(TokenBuffer& text, const Terminators& terminators, bool* quoted);
@@ -777,7 +778,7 @@ class TextParser {
   TokenBuffer value_;
   TokenBuffer directive_;
   ParsedTable<ParsedName> names_;
-  TextPool texts_;
+  TextPool texts_{arena_};
   // The folded name hashes of the members of every body being read, the
   // innermost body's from bodyStart_ on.
   std::vector<uint32_t> bodyHashes_;
@@ -999,8 +1000,6 @@ const char* TextParser::UnquotedText(TokenBuffer& text, RString& evaluated) {
   if (raw[0] != '_' || std::strncmp(raw, "__EVAL", 6) != 0) return raw;
   if (evaluator_ == nullptr) return "";
   evaluated = evaluator_->EvaluateString(raw + 6);
-  // Script may have changed values read before.
-  texts_.Forget();
   return evaluated.CStr();
 }
 
@@ -1168,10 +1167,7 @@ LSError TextParser::ParseEnum(ParamClass& current) {
       ReadValueText(value_, kEnumValueEnd, nullptr);
       if (failed_) return LSStructure;
       float value = 0.0f;
-      if (evaluator_ != nullptr) {
-        value = evaluator_->EvaluateMultipleFloat(value_.CStr());
-        texts_.Forget();
-      }
+      if (evaluator_ != nullptr) value = evaluator_->EvaluateMultipleFloat(value_.CStr());
       counter = RoundToInt32(value);
       c = SkipSpace();
     }
@@ -1198,10 +1194,7 @@ LSError TextParser::ParseExec(ParamClass& current) {
     return Error("%s: '%c' encountered instead of ')'", current.GetContext().CStr(), Shown(c));
   }
   SkipSpaceAndSemicolons();
-  if (evaluator_ != nullptr) {
-    evaluator_->Execute(value_.CStr());
-    texts_.Forget();
-  }
+  if (evaluator_ != nullptr) evaluator_->Execute(value_.CStr());
   return LSOK;
 }
 
@@ -1242,13 +1235,9 @@ LSError TextParser::ParseMember(ParamClass& current, const ParsedName& parsed) {
 
   std::unique_ptr<ParamEntry> entry;
   if (expression) {
-    auto value = Arena().New<ParamValueExpression>(nullptr, nullptr);
-    value->SetSharedText(ValueText());
-    entry = std::move(value);
+    entry = Arena().NewText<ParamRawValueExpression>(ValueText());
   } else if (quoted) {
-    auto value = Arena().New<ParamValueText>(nullptr, nullptr);
-    value->SetSharedText(ValueText());
-    entry = std::move(value);
+    entry = Arena().NewText<ParamRawValue>(ValueText());
   } else {
     RString evaluated;
     const char* const text = UnquotedText(value_, evaluated);
@@ -1263,12 +1252,9 @@ LSError TextParser::ParseMember(ParamClass& current, const ParsedName& parsed) {
       case ConfigNumberKind::Float:
         entry = Arena().New<ParamValueFloat>(nullptr, number.f);
         break;
-      case ConfigNumberKind::None: {
-        auto value = Arena().New<ParamValueText>(nullptr, nullptr);
-        value->SetSharedText(PooledText(text));
-        entry = std::move(value);
+      case ConfigNumberKind::None:
+        entry = Arena().NewText<ParamRawValue>(PooledText(text));
         break;
-      }
     }
   }
   return AddMember(current, std::move(entry), parsed, false) ? LSOK : LSStructure;

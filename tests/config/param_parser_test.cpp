@@ -393,6 +393,63 @@ TEST(ParamParserFileTest, TakingATreeApartLetsGoOfItsTextsAndItems) {
                ("only in l" + std::to_string(kClasses - 1)).c_str());
 }
 
+// Texts set on parsed text and expression members, in a small tree and in
+// one large enough that its texts lie in blocks of their own: a member reads
+// what was set on it last, holds one text however often it is set, and lets
+// go of it when it is removed or its tree goes.
+TEST(ParamParserFileTest, ATextSetOnAParsedMemberIsHeldOnceUntilTheMemberGoes) {
+  for (const int classes : {1, 3000}) {
+    SCOPED_TRACE(classes);
+    std::string text;
+    for (int i = 0; i < classes; ++i) {
+      const std::string k = std::to_string(i);
+      text += "class A" + k + " { s = \"first " + k + "\"; e = @\"x\"; u = word; n = 1; };\n";
+    }
+    RString removed;
+    RString kept;
+    {
+      ParamFile file("cfg.cpp");
+      ASSERT_EQ(ParseConfigText(file, text), LSOK);
+      ParamClass* const a = file.GetEntry("A0")->GetClassInterface();
+      ASSERT_NE(a, nullptr);
+      const ParamEntryPtr s = a->GetEntry("s");
+      s->SetValue(7);
+      EXPECT_STREQ(s->GetValueRaw().CStr(), "7");
+      s->SetValue(int64_t{5000000000});
+      EXPECT_STREQ(s->GetValueRaw().CStr(), "5000000000");
+      s->SetValue(2.5f);
+      EXPECT_FLOAT_EQ(s->GetFloat(), 2.5f);
+      s->SetValue(s->GetValueRaw().CStr());
+      EXPECT_FLOAT_EQ(s->GetFloat(), 2.5f);
+      a->GetEntry("u")->SetValue("other");
+      EXPECT_STREQ(a->GetEntry("u")->GetValueRaw().CStr(), "other");
+      if (classes > 1) {
+        EXPECT_STREQ(file.GetEntry("A1")->GetEntry("u")->GetValueRaw().CStr(), "word");
+      }
+
+      const std::string longText(1000, 'z');
+      s->SetValue(longText.c_str());
+      const size_t afterOne = file.GetMemoryUsed();
+      for (int round = 0; round < 200; ++round) s->SetValue((longText + "!").c_str());
+      EXPECT_LT(file.GetMemoryUsed(), afterOne + 100);
+      removed = s->GetValueRaw();
+      EXPECT_EQ(removed.BlockRefCount(), 2);
+      a->DeleteMember("s");
+      EXPECT_EQ(removed.BlockRefCount(), 1);
+
+      const ParamEntryPtr e = a->GetEntry("e");
+      e->SetValue("y + 1");
+      EXPECT_TRUE(e->IsExpression());
+      EXPECT_STREQ(e->GetValueRaw().CStr(), "y + 1");
+      kept = e->GetValueRaw();
+      EXPECT_EQ(kept.BlockRefCount(), 2);
+    }
+    EXPECT_EQ(kept.BlockRefCount(), 1);
+    EXPECT_STREQ(removed.CStr(), (std::string(1000, 'z') + "!").c_str());
+    EXPECT_STREQ(kept.CStr(), "y + 1");
+  }
+}
+
 // Members removed from a parsed tree, members added to it by hand and a
 // second parse into the same file: each node is destroyed exactly once,
 // whether the parser built it or not.
@@ -1049,8 +1106,8 @@ TEST(ParamParserEvaluatorTest, ExecRunsItsTextAndAddsNoMember) {
 }
 
 // Script run while a file is read may remove values read before it: a text
-// read afterwards is made afresh, never taken from a value that went.
-TEST(ParamParserEvaluatorTest, TextsOfValuesThatScriptRemovedAreNotSharedAgain) {
+// read afterwards is whole, whether or not a value that went held it too.
+TEST(ParamParserEvaluatorTest, TextsOfValuesThatScriptRemovedStayWholeForLaterValues) {
   ScriptedEvaluators evaluators;
   ParamFile file("cfg.cpp");
   evaluators.Log().onExecute = [&file](const char*) {

@@ -38,11 +38,12 @@ struct ParamArena::Chunk {
 
 // An item and what it was made from: a number's bits, a text's block,
 // which the item holds and so keeps from being reused, or a nested array's
-// content key.
+// content key. The place holds no reference: the arrays that took the item
+// hold it while the parse goes on (ForgetRecentItems).
 struct ParamArena::RecentItem {
   uint64_t key = 0;
   ItemKind kind = ItemKind::None;
-  Ref<IParamArrayValue> item;
+  IParamArrayValue* item = nullptr;
 };
 
 namespace {
@@ -74,7 +75,7 @@ ParamArena::RecentItem& ParamArena::Found(RecentItem* set, size_t way) {
 }
 
 ParamArena::RecentItem& ParamArena::PlaceForNew(RecentItem* set) {
-  for (size_t way = kRecentWays - 1; way > 0; --way) set[way] = std::move(set[way - 1]);
+  for (size_t way = kRecentWays - 1; way > 0; --way) set[way] = set[way - 1];
   return set[0];
 }
 
@@ -83,13 +84,15 @@ Ref<IParamArrayValue> ParamArena::RecentOrNew(ItemKind kind, uint64_t content, u
                                               uint64_t& listKey, Make make) {
   RecentItem* const set = RecentSet(kind, content, listKey);
   for (size_t way = 0; way < kRecentWays; ++way) {
-    if (set[way].kind == kind && set[way].key == identity) return Found(set, way).item;
+    if (set[way].kind == kind && set[way].key == identity)
+      return Ref<IParamArrayValue>(Found(set, way).item);
   }
+  Ref<IParamArrayValue> made = make();
   RecentItem& recent = PlaceForNew(set);
-  recent.item = make();
+  recent.item = made.Get();
   recent.kind = kind;
   recent.key = identity;
-  return recent.item;
+  return made;
 }
 
 Ref<IParamArrayValue> ParamArena::IntItem(int32_t value, uint64_t& listKey) {
@@ -104,20 +107,24 @@ Ref<IParamArrayValue> ParamArena::FloatItem(float value, uint64_t& listKey) {
                      [&] { return NewItem<ParamArrayValueSpec<ParamRawValueFloat>>(value); });
 }
 
-Ref<IParamArrayValue> ParamArena::TextItem(RString text, uint32_t textHash, uint64_t& listKey) {
+Ref<IParamArrayValue> ParamArena::TextItem(const RString& text, uint32_t textHash,
+                                           ParamFile* file, uint64_t& listKey) {
   return RecentOrNew(ItemKind::Text, textHash, TextKey(text), listKey, [&] {
     Ref<IParamArrayValue> item = NewItem<ParamArrayValueSpec<ParamRawValue>>(nullptr);
-    static_cast<ParamArrayValueSpec<ParamRawValue>*>(item.Get())->SetSharedText(std::move(text));
+    auto* const made = static_cast<ParamArrayValueSpec<ParamRawValue>*>(item.Get());
+    made->SetSharedText(text);
+    made->ParamRawValue::SetFile(file);
     return item;
   });
 }
 
-Ref<IParamArrayValue> ParamArena::ExpressionItem(RString text, uint32_t textHash,
-                                                 uint64_t& listKey) {
+Ref<IParamArrayValue> ParamArena::ExpressionItem(const RString& text, uint32_t textHash,
+                                                 ParamFile* file, uint64_t& listKey) {
   return RecentOrNew(ItemKind::Expression, textHash, TextKey(text), listKey, [&] {
     Ref<IParamArrayValue> item = NewItem<ParamArrayValueSpec<ParamRawValueExpression>>(nullptr);
-    static_cast<ParamArrayValueSpec<ParamRawValueExpression>*>(item.Get())
-        ->SetSharedText(std::move(text));
+    auto* const made = static_cast<ParamArrayValueSpec<ParamRawValueExpression>*>(item.Get());
+    made->SetSharedText(text);
+    made->ParamRawValueExpression::SetFile(file);
     return item;
   });
 }
@@ -136,13 +143,13 @@ Ref<IParamArrayValue> ParamArena::NestedItem(ParamRawArray& gathered, uint64_t g
     for (int i = 0; i < count && same; ++i) same = recent.item->GetItem(i) == &gathered.Item(i);
     if (same) {
       gathered.EmptyItems();
-      return Found(set, way).item;
+      return Ref<IParamArrayValue>(Found(set, way).item);
     }
   }
   Ref<IParamArrayValue> made = NewItem<ParamArrayValueArray>();
   static_cast<ParamArrayValueArray*>(made.Get())->TakeItems(gathered, this);
   RecentItem& recent = PlaceForNew(set);
-  recent.item = made;
+  recent.item = made.Get();
   recent.kind = ItemKind::Nested;
   recent.key = gatheredKey;
   return made;
@@ -319,6 +326,11 @@ const RString& ParamArena::KeepTextOf(const ParamEntry* member, RString&& text) 
 void ParamArena::FinishBuilding() {
   kept_.shrink_to_fit();
   recentItems_.reset();
+}
+
+void ParamArena::ForgetRecentItems() {
+  if (recentItems_ == nullptr) return;
+  std::fill_n(recentItems_.get(), size_t{kRecentWays} << kRecentSetBits, RecentItem());
 }
 
 void ParamArena::Abandon() {

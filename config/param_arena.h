@@ -80,6 +80,9 @@ class ParamArena {
   // Building is done: the list of kept names takes only the room it needs,
   // and the items made lately are no longer held for sharing.
   void FinishBuilding();
+  // The items made lately are not handed out again: what could have
+  // destroyed one (an evaluator that runs script) has run.
+  void ForgetRecentItems();
   // What the nodes were given, as NodeBytes counts them.
   size_t GetAllocatedBytes() const { return allocated_; }
   // The bytes a node of this size takes in a block.
@@ -88,9 +91,9 @@ class ParamArena {
   template <class T, class... Args>
   std::unique_ptr<T> New(Args&&... args);
   // A text or expression member (ParamValueSpec<Raw>) pointing at a text
-  // kept here (KeepText).
+  // kept here (KeepText), read through the file's evaluator.
   template <class Raw>
-  std::unique_ptr<ParamValueSpec<Raw>> NewText(const RString& kept);
+  std::unique_ptr<ParamValueSpec<Raw>> NewText(const RString& kept, ParamFile* file);
   // Whether the entry is a member built here that needs no destructor: its
   // memory goes with the arena. Decided from the address alone; any address
   // may be asked about.
@@ -124,9 +127,12 @@ class ParamArena {
   Ref<IParamArrayValue> IntItem(int32_t value, uint64_t& listKey);
   Ref<IParamArrayValue> FloatItem(float value, uint64_t& listKey);
   // The text is the parser's pooled one (equal texts share a block lately),
-  // with the hash of its content.
-  Ref<IParamArrayValue> TextItem(RString text, uint32_t textHash, uint64_t& listKey);
-  Ref<IParamArrayValue> ExpressionItem(RString text, uint32_t textHash, uint64_t& listKey);
+  // with the hash of its content; the item reads it through the file's
+  // evaluator.
+  Ref<IParamArrayValue> TextItem(const RString& text, uint32_t textHash, ParamFile* file,
+                                 uint64_t& listKey);
+  Ref<IParamArrayValue> ExpressionItem(const RString& text, uint32_t textHash, ParamFile* file,
+                                       uint64_t& listKey);
   // A nested array of the items gathered (which the call takes, leaving the
   // list empty with its room kept), whose content the calls that made them
   // folded into gatheredKey: one made lately of the same item nodes is
@@ -339,11 +345,13 @@ std::unique_ptr<T> ParamArena::New(Args&&... args) {
 }
 
 template <class Raw>
-std::unique_ptr<ParamValueSpec<Raw>> ParamArena::NewText(const RString& kept) {
+std::unique_ptr<ParamValueSpec<Raw>> ParamArena::NewText(const RString& kept, ParamFile* file) {
   static_assert(alignof(ParamArenaText<Raw>) <= kAlign);
   // In a block, so that a text set later finds the arena that keeps it.
   void* const storage = AllocateMember(sizeof(ParamArenaText<Raw>), true);
-  return std::unique_ptr<ParamValueSpec<Raw>>(new (storage) ParamArenaText<Raw>(kept));
+  auto* const made = new (storage) ParamArenaText<Raw>(kept);
+  made->Raw::SetFile(file);
+  return std::unique_ptr<ParamValueSpec<Raw>>(made);
 }
 
 template <class T, class... Args>

@@ -221,7 +221,7 @@ class TokenBuffer {
   }
   // The same for a run that has at least 16 readable bytes from its start:
   // a short run is moved in two fixed steps rather than by a library call.
-  void AppendFromLonger(const char* chars, size_t n) {
+  [[gnu::always_inline]] void AppendFromLonger(const char* chars, size_t n) {
     if (n > 16 || size_ + 17 > capacity_) return Append(chars, n);
     char* const to = chars_ + size_;
     std::memcpy(to, chars, 8);
@@ -650,7 +650,7 @@ class TextParser {
     pieceAt_ = RunEnd(from, pieceEnd_);
     AppendRun(text, std::string_view(from, static_cast<size_t>(pieceAt_ - from)));
   }
-  void AppendRun(TokenBuffer& text, std::string_view run) {
+  [[gnu::always_inline]] void AppendRun(TokenBuffer& text, std::string_view run) {
     if (pieceEnd_ - run.data() >= 16) {
       text.AppendFromLonger(run.data(), run.size());
     } else {
@@ -739,6 +739,15 @@ class TextParser {
   LSError ParseEnum(ParamClass& current);
   LSError ParseExec(ParamClass& current);
   LSError ParseMember(ParamClass& current, const ParsedName& name);
+  // How a scalar member's value was written.
+  enum class ValueForm { Unquoted, Quoted, Expression };
+  // The common forms of a scalar member's statement after its name, read
+  // straight from the current piece: "=", then an unquoted value, a quoted
+  // text or "@" and a quoted text, then ";", with white space between. The
+  // value lands in value_ and the read position after the ";", as the
+  // general path leaves them; false, with nothing read, for any other form
+  // or one that runs past the piece.
+  bool ReadMemberValueQuickly(ValueForm& form);
   LSError ParseArrayMember(ParamClass& current, const ParsedName& name);
   // Reads a braced item list into items; the items gather in a list kept
   // for each depth, so that each array takes one block of its size. Without
@@ -1000,6 +1009,8 @@ const char* TextParser::UnquotedText(TokenBuffer& text, RString& evaluated) {
   if (raw[0] != '_' || std::strncmp(raw, "__EVAL", 6) != 0) return raw;
   if (evaluator_ == nullptr) return "";
   evaluated = evaluator_->EvaluateString(raw + 6);
+  // Script may have removed items made before.
+  arena_.ForgetRecentItems();
   return evaluated.CStr();
 }
 
@@ -1020,12 +1031,9 @@ bool TextParser::AddMember(ParamClass& current, std::unique_ptr<ParamEntry> entr
     Error("%s: Member already defined.", current.GetContext(name.text.CStr()).CStr());
     return false;
   }
-  // Values read through the file's evaluator; a class's members have theirs
-  // already, and a class is named as it is made.
-  if (!isClass) {
-    entry->SetFile(&file_);
-    entry->PointAtArenaKeptName(KeptName(name));
-  }
+  // A class is named as it is made. Values and items were given the file,
+  // whose evaluator reads them, as they were made.
+  if (!isClass) entry->PointAtArenaKeptName(KeptName(name));
   if (name.length == 6 && std::memcmp(name.text.CStr(), "access", 6) == 0)
     current.SetAccess(entry->GetInt());
   current.AppendParsedMember(std::move(entry));
@@ -1167,7 +1175,10 @@ LSError TextParser::ParseEnum(ParamClass& current) {
       ReadValueText(value_, kEnumValueEnd, nullptr);
       if (failed_) return LSStructure;
       float value = 0.0f;
-      if (evaluator_ != nullptr) value = evaluator_->EvaluateMultipleFloat(value_.CStr());
+      if (evaluator_ != nullptr) {
+        value = evaluator_->EvaluateMultipleFloat(value_.CStr());
+        arena_.ForgetRecentItems();
+      }
       counter = RoundToInt32(value);
       c = SkipSpace();
     }
@@ -1194,8 +1205,51 @@ LSError TextParser::ParseExec(ParamClass& current) {
     return Error("%s: '%c' encountered instead of ')'", current.GetContext().CStr(), Shown(c));
   }
   SkipSpaceAndSemicolons();
-  if (evaluator_ != nullptr) evaluator_->Execute(value_.CStr());
+  if (evaluator_ != nullptr) {
+    evaluator_->Execute(value_.CStr());
+    arena_.ForgetRecentItems();
+  }
   return LSOK;
+}
+
+bool TextParser::ReadMemberValueQuickly(ValueForm& form) {
+  const char* at = pieceAt_;
+  const char* const end = pieceEnd_;
+  const auto skipSpace = [&at, end] {
+    while (at < end && kSpaceChars[static_cast<unsigned char>(*at)]) ++at;
+    return at < end;
+  };
+  if (!skipSpace() || *at != '=') return false;
+  ++at;
+  if (!skipSpace()) return false;
+  form = ValueForm::Unquoted;
+  if (*at == '@') {
+    form = ValueForm::Expression;
+    ++at;
+    if (!skipSpace() || *at != '"') return false;
+  }
+  if (*at == '"') {
+    if (form != ValueForm::Expression) form = ValueForm::Quoted;
+    const char* const text = at + 1;
+    const char* const close = QuotedRunEnd(text, end);
+    // A line end, a doubled quote or the piece's end: the general path.
+    if (close == end || *close != '"') return false;
+    at = close + 1;
+    if (at < end && *at == '"') return false;
+    if (!skipSpace() || *at != ';') return false;
+    value_.Clear();
+    AppendRun(value_, std::string_view(text, static_cast<size_t>(close - text)));
+    pieceAt_ = at + 1;
+    return true;
+  }
+  const char* const text = at;
+  while (at < end && !kMemberValueEnd.EndsRun(static_cast<unsigned char>(*at))) ++at;
+  if (at == text || at == end || *at != ';') return false;
+  value_.Clear();
+  AppendRun(value_, std::string_view(text, static_cast<size_t>(at - text)));
+  value_.TrimTrailingSpace();
+  pieceAt_ = at + 1;
+  return true;
 }
 
 LSError TextParser::ParseMember(ParamClass& current, const ParsedName& parsed) {
@@ -1203,41 +1257,45 @@ LSError TextParser::ParseMember(ParamClass& current, const ParsedName& parsed) {
   int c = Get();
   if (c == '[') return ParseArrayMember(current, parsed);
   PutBack(c);
-  c = SkipSpace();
-  if (c != '=') {
-    PutBack(c);
-    ReadValueText(value_, kLineEnd, nullptr);
-    LstF("Error context %s", value_.CStr());
-    return Error("'%s': '%c' encountered instead of '='", current.GetContext(name).CStr(),
-                 Shown(c));
-  }
-  c = SkipSpace();
-  const bool expression = c == '@';
-  if (!expression) PutBack(c);
-  bool quoted = false;
-  ReadValueText(value_, kMemberValueEnd, &quoted);
-  if (failed_) return LSStructure;
-
-  c = Get();
-  if (c == '\n' || c == '\r') {
-    Warning("'%s': Missing ';' at the end of line", current.GetContext(name).CStr());
-  } else if (c == '}') {
-    PutBack(c);
-    Warning("'%s': Missing ';' prior '}'", current.GetContext(name).CStr());
-  } else if (c != ';') {
-    if (!quoted) {
-      return Error("'%s': '%c' encountered instead of ';'", current.GetContext(name).CStr(),
+  ValueForm form = ValueForm::Unquoted;
+  if (!ReadMemberValueQuickly(form)) {
+    c = SkipSpace();
+    if (c != '=') {
+      PutBack(c);
+      ReadValueText(value_, kLineEnd, nullptr);
+      LstF("Error context %s", value_.CStr());
+      return Error("'%s': '%c' encountered instead of '='", current.GetContext(name).CStr(),
                    Shown(c));
     }
-    PutBack(c);
-    Warning("'%s': Missing ';' at the end of line", current.GetContext(name).CStr());
+    c = SkipSpace();
+    const bool expression = c == '@';
+    if (!expression) PutBack(c);
+    bool quoted = false;
+    ReadValueText(value_, kMemberValueEnd, &quoted);
+    if (failed_) return LSStructure;
+
+    c = Get();
+    if (c == '\n' || c == '\r') {
+      Warning("'%s': Missing ';' at the end of line", current.GetContext(name).CStr());
+    } else if (c == '}') {
+      PutBack(c);
+      Warning("'%s': Missing ';' prior '}'", current.GetContext(name).CStr());
+    } else if (c != ';') {
+      if (!quoted) {
+        return Error("'%s': '%c' encountered instead of ';'", current.GetContext(name).CStr(),
+                     Shown(c));
+      }
+      PutBack(c);
+      Warning("'%s': Missing ';' at the end of line", current.GetContext(name).CStr());
+    }
+    form = expression ? ValueForm::Expression : quoted ? ValueForm::Quoted : ValueForm::Unquoted;
   }
 
   std::unique_ptr<ParamEntry> entry;
-  if (expression) {
-    entry = Arena().NewText<ParamRawValueExpression>(ValueText());
-  } else if (quoted) {
-    entry = Arena().NewText<ParamRawValue>(ValueText());
+  if (form == ValueForm::Expression) {
+    entry = Arena().NewText<ParamRawValueExpression>(ValueText(), &file_);
+  } else if (form == ValueForm::Quoted) {
+    entry = Arena().NewText<ParamRawValue>(ValueText(), &file_);
   } else {
     RString evaluated;
     const char* const text = UnquotedText(value_, evaluated);
@@ -1253,7 +1311,7 @@ LSError TextParser::ParseMember(ParamClass& current, const ParsedName& parsed) {
         entry = Arena().New<ParamValueFloat>(nullptr, number.f);
         break;
       case ConfigNumberKind::None:
-        entry = Arena().NewText<ParamRawValue>(PooledText(text));
+        entry = Arena().NewText<ParamRawValue>(PooledText(text), &file_);
         break;
     }
   }
@@ -1319,11 +1377,11 @@ LSError TextParser::ParseItems(ParamRawArray* into, size_t depth, uint64_t& item
       const bool separated = c == ',' || c == ';';
       uint32_t textHash = 0;
       if (expression) {
-        RString text = ValueText(textHash);
-        items.Append(Arena().ExpressionItem(std::move(text), textHash, itemsKey));
+        const RString& text = ValueText(textHash);
+        items.Append(Arena().ExpressionItem(text, textHash, &file_, itemsKey));
       } else if (quoted) {
-        RString text = ValueText(textHash);
-        items.Append(Arena().TextItem(std::move(text), textHash, itemsKey));
+        const RString& text = ValueText(textHash);
+        items.Append(Arena().TextItem(text, textHash, &file_, itemsKey));
       } else if (!value_.IsEmpty() || separated) {
         RString evaluated;
         const char* const text = UnquotedText(value_, evaluated);
@@ -1333,8 +1391,8 @@ LSError TextParser::ParseItems(ParamRawArray* into, size_t depth, uint64_t& item
         } else if (number.kind == ConfigNumberKind::Float) {
           items.Append(Arena().FloatItem(number.f, itemsKey));
         } else {
-          RString pooled = PooledText(text, textHash);
-          items.Append(Arena().TextItem(std::move(pooled), textHash, itemsKey));
+          const RString& pooled = PooledText(text, textHash);
+          items.Append(Arena().TextItem(pooled, textHash, &file_, itemsKey));
         }
       }
       if (c == ';') Warning("Config: ';' used as a separator in the array");

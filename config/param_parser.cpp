@@ -748,6 +748,10 @@ class TextParser {
   // general path leaves them; false, with nothing read, for any other form
   // or one that runs past the piece.
   bool ReadMemberValueQuickly(ValueForm& form);
+  // The same for an array item, its first character c read and not "@": a
+  // quoted text or an unquoted value, then white space and the character
+  // after it, which lands in next as the general path leaves it.
+  bool ReadItemQuickly(int c, bool& quoted, int& next);
   LSError ParseArrayMember(ParamClass& current, const ParsedName& name);
   // Reads a braced item list into items; the items gather in a list kept
   // for each depth, so that each array takes one block of its size. Without
@@ -1318,6 +1322,38 @@ LSError TextParser::ParseMember(ParamClass& current, const ParsedName& parsed) {
   return AddMember(current, std::move(entry), parsed, false) ? LSOK : LSStructure;
 }
 
+bool TextParser::ReadItemQuickly(int c, bool& quoted, int& next) {
+  const char* at = pieceAt_;
+  const char* const end = pieceEnd_;
+  // The general path reads the first character again after putting it back,
+  // which it can only inside the piece.
+  if (c < 0 || at == pieceBegin_) return false;
+  const char* text = at - 1;
+  const char* stop = nullptr;
+  if (c == '"') {
+    text = at;
+    stop = QuotedRunEnd(text, end);
+    // A line end, a doubled quote or the piece's end: the general path.
+    if (stop == end || *stop != '"') return false;
+    at = stop + 1;
+    if (at < end && *at == '"') return false;
+    while (at < end && kSpaceChars[static_cast<unsigned char>(*at)]) ++at;
+    if (at == end || *at == '\\') return false;
+  } else {
+    if (kItemEnd.EndsRun(static_cast<unsigned char>(c))) return false;
+    while (at < end && !kItemEnd.EndsRun(static_cast<unsigned char>(*at))) ++at;
+    if (at == end || !kItemEnd.Has(static_cast<unsigned char>(*at))) return false;
+    stop = at;
+  }
+  value_.Clear();
+  AppendRun(value_, std::string_view(text, static_cast<size_t>(stop - text)));
+  quoted = c == '"';
+  if (!quoted) value_.TrimTrailingSpace();
+  next = static_cast<unsigned char>(*at);
+  pieceAt_ = at + 1;
+  return true;
+}
+
 LSError TextParser::ParseArrayMember(ParamClass& current, const ParsedName& parsed) {
   const char* const name = parsed.text.CStr();
   int c = SkipSpace();
@@ -1369,11 +1405,16 @@ LSError TextParser::ParseItems(ParamRawArray* into, size_t depth, uint64_t& item
       continue;
     } else {
       const bool expression = c == '@';
-      if (!expression) PutBack(c);
       bool quoted = false;
-      ReadValueText(value_, kItemEnd, &quoted);
-      if (failed_) return LSStructure;
-      c = SkipSpace();
+      int next = 0;
+      if (!expression && ReadItemQuickly(c, quoted, next)) {
+        c = next;
+      } else {
+        if (!expression) PutBack(c);
+        ReadValueText(value_, kItemEnd, &quoted);
+        if (failed_) return LSStructure;
+        c = SkipSpace();
+      }
       const bool separated = c == ',' || c == ';';
       uint32_t textHash = 0;
       if (expression) {

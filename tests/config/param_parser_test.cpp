@@ -958,6 +958,51 @@ TEST(ParamParserFileTest, PieceEndsAnywhereInTheTextChangeNothing) {
   }
 }
 
+// The common statements are read straight from the stream's piece when they
+// lie in it whole; every form close to them reads as it does one byte at a
+// time: the same result, tree, lines logged and first error.
+TEST(ParamParserFileTest, StatementsReadWholeOrByteByByteAgree) {
+  using std::string_literals::operator""s;
+  const std::string statements[] = {
+      "a = 1;", "a=1;", "a = 1 ;", "a =\t-2.5e3  ;", "a = x y ;", "a = 3000000000;",
+      "a = \"t\";", "a = \"t\" ;", "a = \"\";", "a = \"\"\"\";", "a = \"t\"\"u\";",
+      "a = \"t\" \\n \"u\";", "a = \"t\" \\x;", "a = @\"x < 1\";", "a = @ \"x\";", "a = @x;",
+      "a = \"t\"x;", "a = 1}", "a = 1\n;", "a = ;", "a = \"t\nu\";", "a = \"t\"", "a = 1",
+      "a = \"x\0y\";"s, "a = x\0y;"s, "a 1;", "a = 1;;", "a = \"t\"\n;",
+      "l[] = {1, 2};", "l[] = {1 , \"t\" , x y };", "l[] = {\"t\"\"u\", \"a\" \\n \"b\"};",
+      "l[] = {,};", "l[] = {};", "l[] = {1;2};", "l[] = {\"t\"x};", "l[] = {1\n, 2};",
+      "l[] = {@\"e\", \"q\"};", "l[] = {{1, \"t\"}, {}};", "l[] = {1 2};", "l[] = {\"t\"",
+      "l[] = {\"x\0y\", z\0w};"s, "l[] = {\"t\" \\x};", "l[] = {db-10, 0x1F, 1.5e2};",
+  };
+  for (const std::string& statement : statements) {
+    for (const std::string& text :
+         {statement, "class C {\n  " + statement + "\n  b = 2;\n};\nd = 3;\n"}) {
+      SCOPED_TRACE(text);
+      std::string wholeError;
+      std::string wholeTree;
+      Strings wholeLines;
+      LSError wholeResult = LSOK;
+      {
+        ParseMessages messages;
+        ParamFile file("cfg.cpp");
+        file.ReturnSyntaxErrorsTo(&wholeError);
+        wholeResult = ParseConfigText(file, text);
+        wholeTree = SaveConfigText(file);
+        wholeLines = messages.Lines();
+      }
+      ParseMessages messages;
+      ParamFile file("cfg.cpp");
+      std::string error;
+      file.ReturnSyntaxErrorsTo(&error);
+      QIPreprocessedStream in(std::make_unique<vorn::test::PiecedStream>(text, 1));
+      EXPECT_EQ(file.ParseStream(in), wholeResult);
+      EXPECT_EQ(error, wholeError);
+      EXPECT_EQ(SaveConfigText(file), wholeTree);
+      EXPECT_EQ(messages.Lines(), wholeLines);
+    }
+  }
+}
+
 TEST(ParamParserFileTest, InputAfterTheEndIsFoundAcrossPieceEnds) {
   for (const uint64_t pieceSize : {1u, 2u, 4u, 64u}) {
     SCOPED_TRACE(pieceSize);

@@ -306,7 +306,7 @@ void ParamArena::ReleaseKept() {
   // Each name and text is a block of its own, most of them not read since
   // they were made: fetched ahead, so that the releases do not wait for one
   // after another.
-  constexpr size_t kAhead = 8;
+  constexpr size_t kAhead = 16;
   RString* const kept = kept_.data();
   const size_t count = kept_.size();
   for (size_t i = 0; i < count; ++i) {

@@ -693,15 +693,47 @@ class TextParser {
     const char* chars;
   };
   WordRead ReadWord(TokenBuffer& word);
+  // The word that starts a statement, its first character c read: straight
+  // from the piece when it lies there whole with the bytes hashing reads
+  // past it, else through word_.
+  struct StatementWord {
+    WordRead read;
+    size_t length;
+    template <size_t N>
+    bool Is(const char (&keyword)[N]) const {
+      return length == N - 1 && std::memcmp(read.chars, keyword, N - 1) == 0;
+    }
+  };
+  StatementWord ReadStatementWord(int c) {
+    const char* const from = pieceAt_ - 1;
+    if (c >= 0 && kWordChars[static_cast<size_t>(c)] && pieceAt_ > pieceBegin_) {
+      const char* const end = WordRunEnd(pieceAt_, pieceEnd_);
+      if (pieceEnd_ - end >= static_cast<ptrdiff_t>(TokenBuffer::kReadableAfter)) {
+        pieceAt_ = end;
+        const auto length = static_cast<size_t>(end - from);
+        return StatementWord{WordRead{NameHash(from, length), from}, length};
+      }
+    }
+    PutBack(c);
+    const WordRead read = ReadWord(word_);
+    return StatementWord{read, static_cast<size_t>(word_.Size())};
+  }
   // The word just read into word_, interned.
   const ParsedName& WordName(WordRead read) {
-    const char* const word = word_.CStr();
-    return names_.Get(read.chars, static_cast<size_t>(word_.Size()), read.hash,
-                      [word, read](ParsedName& added) {
-                        added.SetHead(read.chars);
-                        added.text = TheStringBank().FindOrAdd(word);
-                        added.foldedHash = ParamEntryIndex::HashName(word);
-                      });
+    return WordName(read, static_cast<size_t>(word_.Size()));
+  }
+  // The same for a word of that length read anywhere.
+  const ParsedName& WordName(WordRead read, size_t length) {
+    return names_.Get(read.chars, length, read.hash, [this, read, length](ParsedName& added) {
+      if (read.chars != word_.CStr()) {
+        word_.Clear();
+        word_.Append(read.chars, length);
+      }
+      const char* const word = word_.CStr();
+      added.SetHead(read.chars);
+      added.text = TheStringBank().FindOrAdd(word);
+      added.foldedHash = ParamEntryIndex::HashName(word);
+    });
   }
   // The name for a member made in the arena to point at: the arena keeps
   // the parse's reference to it from its first member on.
@@ -1085,19 +1117,18 @@ LSError TextParser::ParseBody(ParamClass& current, bool root) {
       current.ResolveAccess();
       return LSOK;
     }
-    PutBack(c);
-    const WordRead read = ReadWord(word_);
+    const StatementWord word = ReadStatementWord(c);
     LSError result;
-    if (word_.Is("class")) {
+    if (word.Is("class")) {
       result = ParseClass(current);
-    } else if (word_.Is("delete")) {
+    } else if (word.Is("delete")) {
       result = ParseDelete(current);
-    } else if (word_.Is("enum")) {
+    } else if (word.Is("enum")) {
       result = ParseEnum(current);
-    } else if (word_.Is("__EXEC")) {
+    } else if (word.Is("__EXEC")) {
       result = ParseExec(current);
     } else {
-      result = ParseMember(current, WordName(read));
+      result = ParseMember(current, WordName(word.read, word.length));
     }
     if (result != LSOK) return result;
     index.MemberAdded();
@@ -1262,7 +1293,11 @@ LSError TextParser::ParseMember(ParamClass& current, const ParsedName& parsed) {
   if (c == '[') return ParseArrayMember(current, parsed);
   PutBack(c);
   ValueForm form = ValueForm::Unquoted;
-  if (!ReadMemberValueQuickly(form)) {
+  if (ReadMemberValueQuickly(form)) {
+    // An error reported earlier by a step that went on ends the parse here,
+    // as it does after the general path.
+    if (failed_) return LSStructure;
+  } else {
     c = SkipSpace();
     if (c != '=') {
       PutBack(c);
@@ -1408,6 +1443,9 @@ LSError TextParser::ParseItems(ParamRawArray* into, size_t depth, uint64_t& item
       bool quoted = false;
       int next = 0;
       if (!expression && ReadItemQuickly(c, quoted, next)) {
+        // An error reported earlier by a step that went on ends the parse
+        // here, as it does after the general path.
+        if (failed_) return LSStructure;
         c = next;
       } else {
         if (!expression) PutBack(c);

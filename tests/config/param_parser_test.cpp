@@ -973,6 +973,8 @@ TEST(ParamParserFileTest, StatementsReadWholeOrByteByByteAgree) {
       "l[] = {,};", "l[] = {};", "l[] = {1;2};", "l[] = {\"t\"x};", "l[] = {1\n, 2};",
       "l[] = {@\"e\", \"q\"};", "l[] = {{1, \"t\"}, {}};", "l[] = {1 2};", "l[] = {\"t\"",
       "l[] = {\"x\0y\", z\0w};"s, "l[] = {\"t\" \\x};", "l[] = {db-10, 0x1F, 1.5e2};",
+      // A line marker whose error the parse goes on after, up to the next value.
+      "#line \"7\0x\na = 1;"s, "#line \"7\0x\nl[] = {1};"s,
   };
   for (const std::string& statement : statements) {
     for (const std::string& text :

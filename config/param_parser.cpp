@@ -705,8 +705,8 @@ class TextParser {
     }
   };
   StatementWord ReadStatementWord(int c) {
-    const char* const from = pieceAt_ - 1;
     if (c >= 0 && kWordChars[static_cast<size_t>(c)] && pieceAt_ > pieceBegin_) {
+      const char* const from = pieceAt_ - 1;
       const char* const end = WordRunEnd(pieceAt_, pieceEnd_);
       if (pieceEnd_ - end >= static_cast<ptrdiff_t>(TokenBuffer::kReadableAfter)) {
         pieceAt_ = end;

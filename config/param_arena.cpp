@@ -38,11 +38,12 @@ struct ParamArena::Chunk {
 
 // An item and what it was made from: a number's bits, a text's block,
 // which the item holds and so keeps from being reused, or a nested array's
-// content key.
+// content key. The place holds no reference: the arrays that took the item
+// hold it while the parse goes on (ForgetRecentItems).
 struct ParamArena::RecentItem {
   uint64_t key = 0;
   ItemKind kind = ItemKind::None;
-  Ref<IParamArrayValue> item;
+  IParamArrayValue* item = nullptr;
 };
 
 namespace {
@@ -74,7 +75,7 @@ ParamArena::RecentItem& ParamArena::Found(RecentItem* set, size_t way) {
 }
 
 ParamArena::RecentItem& ParamArena::PlaceForNew(RecentItem* set) {
-  for (size_t way = kRecentWays - 1; way > 0; --way) set[way] = std::move(set[way - 1]);
+  for (size_t way = kRecentWays - 1; way > 0; --way) set[way] = set[way - 1];
   return set[0];
 }
 
@@ -83,13 +84,15 @@ Ref<IParamArrayValue> ParamArena::RecentOrNew(ItemKind kind, uint64_t content, u
                                               uint64_t& listKey, Make make) {
   RecentItem* const set = RecentSet(kind, content, listKey);
   for (size_t way = 0; way < kRecentWays; ++way) {
-    if (set[way].kind == kind && set[way].key == identity) return Found(set, way).item;
+    if (set[way].kind == kind && set[way].key == identity)
+      return Ref<IParamArrayValue>(Found(set, way).item);
   }
+  Ref<IParamArrayValue> made = make();
   RecentItem& recent = PlaceForNew(set);
-  recent.item = make();
+  recent.item = made.Get();
   recent.kind = kind;
   recent.key = identity;
-  return recent.item;
+  return made;
 }
 
 Ref<IParamArrayValue> ParamArena::IntItem(int32_t value, uint64_t& listKey) {
@@ -104,20 +107,24 @@ Ref<IParamArrayValue> ParamArena::FloatItem(float value, uint64_t& listKey) {
                      [&] { return NewItem<ParamArrayValueSpec<ParamRawValueFloat>>(value); });
 }
 
-Ref<IParamArrayValue> ParamArena::TextItem(RString text, uint32_t textHash, uint64_t& listKey) {
+Ref<IParamArrayValue> ParamArena::TextItem(const RString& text, uint32_t textHash,
+                                           ParamFile* file, uint64_t& listKey) {
   return RecentOrNew(ItemKind::Text, textHash, TextKey(text), listKey, [&] {
     Ref<IParamArrayValue> item = NewItem<ParamArrayValueSpec<ParamRawValue>>(nullptr);
-    static_cast<ParamArrayValueSpec<ParamRawValue>*>(item.Get())->SetSharedText(std::move(text));
+    auto* const made = static_cast<ParamArrayValueSpec<ParamRawValue>*>(item.Get());
+    made->SetSharedText(text);
+    made->ParamRawValue::SetFile(file);
     return item;
   });
 }
 
-Ref<IParamArrayValue> ParamArena::ExpressionItem(RString text, uint32_t textHash,
-                                                 uint64_t& listKey) {
+Ref<IParamArrayValue> ParamArena::ExpressionItem(const RString& text, uint32_t textHash,
+                                                 ParamFile* file, uint64_t& listKey) {
   return RecentOrNew(ItemKind::Expression, textHash, TextKey(text), listKey, [&] {
     Ref<IParamArrayValue> item = NewItem<ParamArrayValueSpec<ParamRawValueExpression>>(nullptr);
-    static_cast<ParamArrayValueSpec<ParamRawValueExpression>*>(item.Get())
-        ->SetSharedText(std::move(text));
+    auto* const made = static_cast<ParamArrayValueSpec<ParamRawValueExpression>*>(item.Get());
+    made->SetSharedText(text);
+    made->ParamRawValueExpression::SetFile(file);
     return item;
   });
 }
@@ -136,13 +143,13 @@ Ref<IParamArrayValue> ParamArena::NestedItem(ParamRawArray& gathered, uint64_t g
     for (int i = 0; i < count && same; ++i) same = recent.item->GetItem(i) == &gathered.Item(i);
     if (same) {
       gathered.EmptyItems();
-      return Found(set, way).item;
+      return Ref<IParamArrayValue>(Found(set, way).item);
     }
   }
   Ref<IParamArrayValue> made = NewItem<ParamArrayValueArray>();
   static_cast<ParamArrayValueArray*>(made.Get())->TakeItems(gathered, this);
   RecentItem& recent = PlaceForNew(set);
-  recent.item = made;
+  recent.item = made.Get();
   recent.kind = ItemKind::Nested;
   recent.key = gatheredKey;
   return made;
@@ -295,30 +302,42 @@ ParamArena& ParamArena::Of(const void* item) {
   return *reinterpret_cast<const Block*>(address & ~uintptr_t{kBlockSize - 1})->owner;
 }
 
-void ParamArena::ReleaseNames() {
-  // Each name is a block of its own, most of them not read since they were
-  // made: fetched ahead, so that the releases do not wait for one after
-  // another.
-  constexpr size_t kAhead = 8;
-  RString* const names = names_.data();
-  const size_t count = names_.size();
+void ParamArena::ReleaseKept() {
+  // Each name and text is a block of its own, most of them not read since
+  // they were made: fetched ahead, so that the releases do not wait for one
+  // after another.
+  constexpr size_t kAhead = 16;
+  RString* const kept = kept_.data();
+  const size_t count = kept_.size();
   for (size_t i = 0; i < count; ++i) {
-    if (i + kAhead < count) __builtin_prefetch(names[i + kAhead].CStr(), 1);
-    names[i].Release();
+    if (i + kAhead < count) __builtin_prefetch(kept[i + kAhead].CStr(), 1);
+    kept[i].Release();
   }
-  std::vector<RString>().swap(names_);
+  std::vector<RString>().swap(kept_);
+  std::unordered_map<const ParamEntry*, RString>().swap(textsSet_);
+}
+
+const RString& ParamArena::KeepTextOf(const ParamEntry* member, RString&& text) {
+  RString& kept = textsSet_[member];
+  kept = std::move(text);
+  return kept;
 }
 
 void ParamArena::FinishBuilding() {
-  names_.shrink_to_fit();
+  kept_.shrink_to_fit();
   recentItems_.reset();
+}
+
+void ParamArena::ForgetRecentItems() {
+  if (recentItems_ == nullptr) return;
+  std::fill_n(recentItems_.get(), size_t{kRecentWays} << kRecentSetBits, RecentItem());
 }
 
 void ParamArena::Abandon() {
   // Items go before the count of those gone is taken.
   recentItems_.reset();
-  // The members, which point at the names, are gone.
-  ReleaseNames();
+  // The members, which point at the names and texts, are gone.
+  ReleaseKept();
   abandoned_ = true;
   Drop(kCreatorHold - itemsBuilt_ + goneOnCreator_);
 }
@@ -328,8 +347,15 @@ void ParamArena::Drop(int64_t holds) {
 }
 
 size_t ParamArena::GetNamesMemoryUsed() const {
-  size_t bytes = ParamHeapBlockBytes(names_.capacity() * sizeof(RString));
-  for (const RString& name : names_) bytes += ParamTextBytes(name);
+  size_t bytes = ParamHeapBlockBytes(kept_.capacity() * sizeof(RString));
+  for (const RString& kept : kept_) bytes += ParamTextBytes(kept);
+  for (const auto& [member, text] : textsSet_) {
+    // A node of the map: its links and hash, the key and the handle.
+    bytes +=
+        ParamHeapBlockBytes(2 * sizeof(void*) + sizeof(member) + sizeof(text) + sizeof(size_t));
+    bytes += ParamTextBytes(text);
+  }
+  if (!textsSet_.empty()) bytes += ParamHeapBlockBytes(textsSet_.bucket_count() * sizeof(void*));
   return bytes;
 }
 

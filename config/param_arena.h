@@ -12,11 +12,13 @@
 // point at them uncounted; the arena lets go of the names, one after another
 // in the order they came, when its file lets go of it. A name handed out
 // from a member (GetName) is a counted handle of its own and outlives them.
+// The texts of text and expression members (ParamArenaText<Raw>) are kept
+// the same way, one reference for each distinct text block.
 //
-// Members that hold nothing outside themselves (integer and float values,
-// whose names the arena keeps) fill blocks of their own, so that taking the
-// tree apart can pass them over by their address alone, without reading them
-// (IsPlainMember).
+// Members that hold nothing outside themselves (numbers, and texts, whose
+// names and texts the arena keeps) fill blocks of their own, so that taking
+// the tree apart can pass them over by their address alone, without reading
+// them (IsPlainMember).
 //
 // Finished member and item lists (ParamListStorage) are counted as items are.
 //
@@ -31,6 +33,7 @@
 #include <memory>
 #include <new>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -55,18 +58,31 @@ class ParamArena {
 
   // The heap the blocks take, as the heap counts them.
   size_t GetMemoryUsed() const;
-  // The heap the kept names take: each name's block shared out among its
-  // holders, and the list of them.
+  // The heap the kept names and texts take: each block shared out among its
+  // holders, and the lists of them.
   size_t GetNamesMemoryUsed() const;
 
   // Keeps a reference to a name that members built here will point at
   // uncounted (ParamEntry::SetArenaKeptName); the kept handle, which stays
-  // valid until the next name is kept.
-  const RString& KeepName(const RString& name) { return names_.emplace_back(name); }
-  const RString& KeepName(RString&& name) { return names_.emplace_back(std::move(name)); }
+  // valid until the next name or text is kept.
+  const RString& KeepName(const RString& name) { return kept_.emplace_back(name); }
+  const RString& KeepName(RString&& name) { return kept_.emplace_back(std::move(name)); }
+  // The same for the text of text and expression members (NewText).
+  const RString& KeepText(RString&& text) { return kept_.emplace_back(std::move(text)); }
+  // The text set on a member after it was built, kept for it in place of
+  // the one set before; the handle stays valid until the member is given
+  // another text or goes (ForgetText).
+  const RString& KeepTextOf(const ParamEntry* member, RString&& text);
+  // The member is going: the text kept for it goes too.
+  void ForgetText(const ParamEntry* member) {
+    if (!textsSet_.empty()) textsSet_.erase(member);
+  }
   // Building is done: the list of kept names takes only the room it needs,
   // and the items made lately are no longer held for sharing.
   void FinishBuilding();
+  // The items made lately are not handed out again: what could have
+  // destroyed one (an evaluator that runs script) has run.
+  void ForgetRecentItems();
   // What the nodes were given, as NodeBytes counts them.
   size_t GetAllocatedBytes() const { return allocated_; }
   // The bytes a node of this size takes in a block.
@@ -74,6 +90,10 @@ class ParamArena {
 
   template <class T, class... Args>
   std::unique_ptr<T> New(Args&&... args);
+  // A text or expression member (ParamValueSpec<Raw>) pointing at a text
+  // kept here (KeepText), read through the file's evaluator.
+  template <class Raw>
+  std::unique_ptr<ParamValueSpec<Raw>> NewText(const RString& kept, ParamFile* file);
   // Whether the entry is a member built here that needs no destructor: its
   // memory goes with the arena. Decided from the address alone; any address
   // may be asked about.
@@ -107,9 +127,12 @@ class ParamArena {
   Ref<IParamArrayValue> IntItem(int32_t value, uint64_t& listKey);
   Ref<IParamArrayValue> FloatItem(float value, uint64_t& listKey);
   // The text is the parser's pooled one (equal texts share a block lately),
-  // with the hash of its content.
-  Ref<IParamArrayValue> TextItem(RString text, uint32_t textHash, uint64_t& listKey);
-  Ref<IParamArrayValue> ExpressionItem(RString text, uint32_t textHash, uint64_t& listKey);
+  // with the hash of its content; the item reads it through the file's
+  // evaluator.
+  Ref<IParamArrayValue> TextItem(const RString& text, uint32_t textHash, ParamFile* file,
+                                 uint64_t& listKey);
+  Ref<IParamArrayValue> ExpressionItem(const RString& text, uint32_t textHash, ParamFile* file,
+                                       uint64_t& listKey);
   // A nested array of the items gathered (which the call takes, leaving the
   // list empty with its room kept), whose content the calls that made them
   // folded into gatheredKey: one made lately of the same item nodes is
@@ -166,7 +189,8 @@ class ParamArena {
     char* next = nullptr;
     char* end = nullptr;
   };
-  // The member kinds that hold nothing outside themselves.
+  // The member kinds that hold nothing outside themselves (texts, which
+  // do, are made by NewText).
   template <class T>
   static constexpr bool kPlainMember = std::is_same_v<T, ParamValueSpec<ParamRawValueInt>> ||
                                        std::is_same_v<T, ParamValueSpec<ParamRawValueFloat>> ||
@@ -188,11 +212,19 @@ class ParamArena {
   void StartBlock(char* block, size_t size, Cursor& cursor);
   void AddPlainBlock(uintptr_t block);
   void Drop(int64_t holds);
-  void ReleaseNames();
+  void ReleaseKept();
+  void* AllocateMember(size_t size, bool plain) {
+    // Plain members get blocks of their own once the arena fills whole runs
+    // of blocks: a small file keeps to the few blocks it needs.
+    return plain && chunkEnd_ != nullptr ? AllocatePlain(size) : Allocate(size);
+  }
 
   // The heap allocations that hold the blocks.
   Chunk* chunks_ = nullptr;
-  std::vector<RString> names_;
+  // The names and texts the members point at.
+  std::vector<RString> kept_;
+  // The texts set on members after they were built, by member.
+  std::unordered_map<const ParamEntry*, RString> textsSet_;
   // The items made lately, by the hash of kind and content, while the
   // parser builds.
   std::unique_ptr<RecentItem[]> recentItems_;
@@ -240,6 +272,56 @@ class ParamArenaBorn final : public T {
   }
 };
 
+// A text or expression member that lives in an arena and points at a text
+// the arena keeps, without a reference of its own: building and taking apart
+// a large tree changes no text's count per member, and the member needs no
+// destructor of its own as the tree goes. A text set on it later is kept by
+// the arena for this member, replacing the one set on it before.
+template <class Raw>
+class ParamArenaText final : public ParamValueSpec<Raw> {
+ public:
+  explicit ParamArenaText(const RString& kept) : ParamValueSpec<Raw>(nullptr, nullptr) {
+    this->text_.PointUncountedAt(kept);
+  }
+  ~ParamArenaText() override {
+    ParamArena::Of(this).ForgetText(this);
+    this->text_.ForgetUncounted();
+    this->ForgetArenaKeptName();
+  }
+  bool IsArenaBorn() const override { return true; }
+  // The text is counted with the arena that keeps it.
+  size_t GetMemoryUsed() const override { return 0; }
+  bool TearDown(ParamTeardown&) override {
+    this->ParamArenaText::~ParamArenaText();
+    return true;
+  }
+
+  using ParamValueSpec<Raw>::SetValue;
+  void SetValue(int64_t value) override {
+    SetText([&] { this->Raw::SetValue(value); });
+  }
+  void SetValue(int32_t value) override {
+    SetText([&] { this->Raw::SetValue(value); });
+  }
+  void SetValue(float value) override {
+    SetText([&] { this->Raw::SetValue(value); });
+  }
+  void SetValue(const char* value) override {
+    SetText([&] { this->Raw::SetValue(value); });
+  }
+
+ private:
+  // The holder's own setter makes the new text into the emptied handle,
+  // which the arena then keeps for this member.
+  template <class Set>
+  void SetText(Set set) {
+    this->text_.ForgetUncounted();
+    set();
+    const RString& kept = ParamArena::Of(this).KeepTextOf(this, std::move(this->text_));
+    this->text_.PointUncountedAt(kept);
+  }
+};
+
 // An array item of type T that lives in an arena.
 template <class T>
 class ParamArenaBornItem final : public T {
@@ -258,12 +340,18 @@ std::unique_ptr<T> ParamArena::New(Args&&... args) {
   static_assert(alignof(ParamArenaBorn<T>) <= kAlign && sizeof(ParamArenaBorn<T>) <= kLargestNode);
   // In a block, so that a member renamed later finds the arena that keeps
   // its new name.
-  // Plain members get blocks of their own once the arena fills whole runs
-  // of blocks: a small file keeps to the few blocks it needs.
-  void* const storage = kPlainMember<T> && chunkEnd_ != nullptr
-                            ? AllocatePlain(sizeof(ParamArenaBorn<T>))
-                            : Allocate(sizeof(ParamArenaBorn<T>));
+  void* const storage = AllocateMember(sizeof(ParamArenaBorn<T>), kPlainMember<T>);
   return std::unique_ptr<T>(new (storage) ParamArenaBorn<T>(std::forward<Args>(args)...));
+}
+
+template <class Raw>
+std::unique_ptr<ParamValueSpec<Raw>> ParamArena::NewText(const RString& kept, ParamFile* file) {
+  static_assert(alignof(ParamArenaText<Raw>) <= kAlign);
+  // In a block, so that a text set later finds the arena that keeps it.
+  void* const storage = AllocateMember(sizeof(ParamArenaText<Raw>), true);
+  auto* const made = new (storage) ParamArenaText<Raw>(kept);
+  made->Raw::SetFile(file);
+  return std::unique_ptr<ParamValueSpec<Raw>>(made);
 }
 
 template <class T, class... Args>

@@ -52,6 +52,20 @@ void PrefetchBuiltBetween(const ParamEntry* earlier, const ParamEntry* later) {
     __builtin_prefetch(reinterpret_cast<const void*>(at), 1);
 }
 
+// The parser finishes the lists of a class's nested members (their member
+// and item lists) before the class's own, one after another in a stretch of
+// its arena: they lie just before the class's list, which is where taking
+// the class apart reads them next. Fetching from before a list that lies
+// elsewhere only wastes the fetch.
+void PrefetchListsBefore(const void* list) {
+  constexpr uintptr_t kLine = 64;
+  constexpr uintptr_t kLines = 8;
+  const auto at = reinterpret_cast<uintptr_t>(list);
+  if (at < kLines * kLine) return;
+  for (uintptr_t line = 1; line <= kLines; ++line)
+    __builtin_prefetch(reinterpret_cast<const void*>(at - line * kLine), 1);
+}
+
 }  // namespace
 
 ParamClass::ParamClass(const char* name) : ParamEntry(name) {}
@@ -627,6 +641,7 @@ bool ParamClass::DestroyMembersReleasingLinks(ParamTeardown& teardown) {
   constexpr int kAhead = 8;
   const int count = members_.Size();
   std::unique_ptr<ParamEntry>* const slots = members_.Data();
+  if (slots != nullptr) PrefetchListsBefore(slots);
   for (int ahead = count - 1, stop = std::max(0, count - kAhead); ahead >= stop; --ahead) {
     __builtin_prefetch(slots[ahead].get());
   }

@@ -221,7 +221,7 @@ class TokenBuffer {
   }
   // The same for a run that has at least 16 readable bytes from its start:
   // a short run is moved in two fixed steps rather than by a library call.
-  void AppendFromLonger(const char* chars, size_t n) {
+  [[gnu::always_inline]] void AppendFromLonger(const char* chars, size_t n) {
     if (n > 16 || size_ + 17 > capacity_) return Append(chars, n);
     char* const to = chars_ + size_;
     std::memcpy(to, chars, 8);
@@ -425,25 +425,25 @@ constexpr size_t kLongestPooledText = 256;
 // enough to stay in the processor's cache, where a table of every text
 // read costs a cache miss for each one seen for the first time.
 //
-// A place holds no reference: the value that took the text holds it, and
-// the values of a parse live until it ends. Letting a text go from its place
-// therefore costs nothing, where a release would read its block again long
-// after it was made. What could destroy a value while the parse goes on (an
-// evaluator that runs script) is followed by Forget.
+// Every text read is kept by the file's arena (ParamArena::KeepText), which
+// the members that take it point at; a place holds no reference of its own.
+// Letting a text go from its place therefore costs nothing, where a release
+// would read its block again long after it was made.
 class TextPool {
  public:
-  TextPool() = default;
+  explicit TextPool(ParamArena& arena) : arena_(arena) {}
   TextPool(const TextPool&) = delete;
   TextPool& operator=(const TextPool&) = delete;
   ~TextPool() { Forget(); }
 
   // The text read ends at a zero byte, as a value's text does.
   // Padded: eight bytes past the text's end can be read. hash is left
-  // depending on the text's content alone.
-  RString Get(const char* text, size_t read, bool padded, uint32_t& hash) {
+  // depending on the text's content alone. The handle the arena keeps,
+  // valid until the next text is kept.
+  const RString& Get(const char* text, size_t read, bool padded, uint32_t& hash) {
     if (read > kLongestPooledText) {
       hash = static_cast<uint32_t>(read);
-      return RString(text);
+      return arena_.KeepText(RString(text));
     }
     bool sawZero = false;
     hash = ValueTextHash(text, read, padded, sawZero);
@@ -462,14 +462,14 @@ class TextPool {
       Grow();
       slot = &SlotFor(hash);
     }
-    RString made(text);
-    slot->text.PointUncountedAt(made);
+    const RString& kept = arena_.KeepText(RString(text));
+    slot->text.PointUncountedAt(kept);
     slot->hash = hash;
     slot->length = static_cast<uint32_t>(length);
-    return made;
+    return kept;
   }
 
-  // Every place let go, for when a value may have gone.
+ private:
   void Forget() {
     for (size_t i = 0; i < slotCount_; ++i) {
       slots_[i].text.ForgetUncounted();
@@ -478,7 +478,6 @@ class TextPool {
     }
   }
 
- private:
   static constexpr size_t kFirstSlots = 256;
   static constexpr size_t kMostSlots = 8192;
   struct Slot {
@@ -507,6 +506,7 @@ class TextPool {
     added_ = 0;
   }
 
+  ParamArena& arena_;
   size_t slotCount_ = kFirstSlots;
   std::unique_ptr<Slot[]> slots_ = std::make_unique<Slot[]>(kFirstSlots);
   size_t added_ = 0;
@@ -650,7 +650,7 @@ class TextParser {
     pieceAt_ = RunEnd(from, pieceEnd_);
     AppendRun(text, std::string_view(from, static_cast<size_t>(pieceAt_ - from)));
   }
-  void AppendRun(TokenBuffer& text, std::string_view run) {
+  [[gnu::always_inline]] void AppendRun(TokenBuffer& text, std::string_view run) {
     if (pieceEnd_ - run.data() >= 16) {
       text.AppendFromLonger(run.data(), run.size());
     } else {
@@ -693,15 +693,47 @@ class TextParser {
     const char* chars;
   };
   WordRead ReadWord(TokenBuffer& word);
+  // The word that starts a statement, its first character c read: straight
+  // from the piece when it lies there whole with the bytes hashing reads
+  // past it, else through word_.
+  struct StatementWord {
+    WordRead read;
+    size_t length;
+    template <size_t N>
+    bool Is(const char (&keyword)[N]) const {
+      return length == N - 1 && std::memcmp(read.chars, keyword, N - 1) == 0;
+    }
+  };
+  StatementWord ReadStatementWord(int c) {
+    if (c >= 0 && kWordChars[static_cast<size_t>(c)] && pieceAt_ > pieceBegin_) {
+      const char* const from = pieceAt_ - 1;
+      const char* const end = WordRunEnd(pieceAt_, pieceEnd_);
+      if (pieceEnd_ - end >= static_cast<ptrdiff_t>(TokenBuffer::kReadableAfter)) {
+        pieceAt_ = end;
+        const auto length = static_cast<size_t>(end - from);
+        return StatementWord{WordRead{NameHash(from, length), from}, length};
+      }
+    }
+    PutBack(c);
+    const WordRead read = ReadWord(word_);
+    return StatementWord{read, static_cast<size_t>(word_.Size())};
+  }
   // The word just read into word_, interned.
   const ParsedName& WordName(WordRead read) {
-    const char* const word = word_.CStr();
-    return names_.Get(read.chars, static_cast<size_t>(word_.Size()), read.hash,
-                      [word, read](ParsedName& added) {
-                        added.SetHead(read.chars);
-                        added.text = TheStringBank().FindOrAdd(word);
-                        added.foldedHash = ParamEntryIndex::HashName(word);
-                      });
+    return WordName(read, static_cast<size_t>(word_.Size()));
+  }
+  // The same for a word of that length read anywhere.
+  const ParsedName& WordName(WordRead read, size_t length) {
+    return names_.Get(read.chars, length, read.hash, [this, read, length](ParsedName& added) {
+      if (read.chars != word_.CStr()) {
+        word_.Clear();
+        word_.Append(read.chars, length);
+      }
+      const char* const word = word_.CStr();
+      added.SetHead(read.chars);
+      added.text = TheStringBank().FindOrAdd(word);
+      added.foldedHash = ParamEntryIndex::HashName(word);
+    });
   }
   // The name for a member made in the arena to point at: the arena keeps
   // the parse's reference to it from its first member on.
@@ -713,19 +745,20 @@ class TextParser {
     }
     return name.text;
   }
-  // The value text just read into value_, or the given one, pooled.
-  RString ValueText() {
+  // The value text just read into value_, or the given one, pooled and kept
+  // by the arena; the handle is valid until the next text is kept.
+  const RString& ValueText() {
     uint32_t hash = 0;
     return ValueText(hash);
   }
-  RString ValueText(uint32_t& hash) {
+  const RString& ValueText(uint32_t& hash) {
     return texts_.Get(value_.CStr(), static_cast<size_t>(value_.Size()), true, hash);
   }
-  RString PooledText(const char* text) {
+  const RString& PooledText(const char* text) {
     uint32_t hash = 0;
     return PooledText(text, hash);
   }
-  RString PooledText(const char* text, uint32_t& hash) {
+  const RString& PooledText(const char* text, uint32_t& hash) {
     return texts_.Get(text, std::strlen(text), text == value_.CStr(), hash);
   }
   bool ReadValueText(TokenBuffer& text, const Terminators& terminators, bool* quoted);
@@ -738,6 +771,19 @@ class TextParser {
   LSError ParseEnum(ParamClass& current);
   LSError ParseExec(ParamClass& current);
   LSError ParseMember(ParamClass& current, const ParsedName& name);
+  // How a scalar member's value was written.
+  enum class ValueForm { Unquoted, Quoted, Expression };
+  // The common forms of a scalar member's statement after its name, read
+  // straight from the current piece: "=", then an unquoted value, a quoted
+  // text or "@" and a quoted text, then ";", with white space between. The
+  // value lands in value_ and the read position after the ";", as the
+  // general path leaves them; false, with nothing read, for any other form
+  // or one that runs past the piece.
+  bool ReadMemberValueQuickly(ValueForm& form);
+  // The same for an array item, its first character c read and not "@": a
+  // quoted text or an unquoted value, then white space and the character
+  // after it, which lands in next as the general path leaves it.
+  bool ReadItemQuickly(int c, bool& quoted, int& next);
   LSError ParseArrayMember(ParamClass& current, const ParsedName& name);
   // Reads a braced item list into items; the items gather in a list kept
   // for each depth, so that each array takes one block of its size. Without
@@ -777,7 +823,7 @@ class TextParser {
   TokenBuffer value_;
   TokenBuffer directive_;
   ParsedTable<ParsedName> names_;
-  TextPool texts_;
+  TextPool texts_{arena_};
   // The folded name hashes of the members of every body being read, the
   // innermost body's from bodyStart_ on.
   std::vector<uint32_t> bodyHashes_;
@@ -999,8 +1045,8 @@ const char* TextParser::UnquotedText(TokenBuffer& text, RString& evaluated) {
   if (raw[0] != '_' || std::strncmp(raw, "__EVAL", 6) != 0) return raw;
   if (evaluator_ == nullptr) return "";
   evaluated = evaluator_->EvaluateString(raw + 6);
-  // Script may have changed values read before.
-  texts_.Forget();
+  // Script may have removed items made before.
+  arena_.ForgetRecentItems();
   return evaluated.CStr();
 }
 
@@ -1021,12 +1067,9 @@ bool TextParser::AddMember(ParamClass& current, std::unique_ptr<ParamEntry> entr
     Error("%s: Member already defined.", current.GetContext(name.text.CStr()).CStr());
     return false;
   }
-  // Values read through the file's evaluator; a class's members have theirs
-  // already, and a class is named as it is made.
-  if (!isClass) {
-    entry->SetFile(&file_);
-    entry->PointAtArenaKeptName(KeptName(name));
-  }
+  // A class is named as it is made. Values and items were given the file,
+  // whose evaluator reads them, as they were made.
+  if (!isClass) entry->PointAtArenaKeptName(KeptName(name));
   if (name.length == 6 && std::memcmp(name.text.CStr(), "access", 6) == 0)
     current.SetAccess(entry->GetInt());
   current.AppendParsedMember(std::move(entry));
@@ -1074,19 +1117,18 @@ LSError TextParser::ParseBody(ParamClass& current, bool root) {
       current.ResolveAccess();
       return LSOK;
     }
-    PutBack(c);
-    const WordRead read = ReadWord(word_);
+    const StatementWord word = ReadStatementWord(c);
     LSError result;
-    if (word_.Is("class")) {
+    if (word.Is("class")) {
       result = ParseClass(current);
-    } else if (word_.Is("delete")) {
+    } else if (word.Is("delete")) {
       result = ParseDelete(current);
-    } else if (word_.Is("enum")) {
+    } else if (word.Is("enum")) {
       result = ParseEnum(current);
-    } else if (word_.Is("__EXEC")) {
+    } else if (word.Is("__EXEC")) {
       result = ParseExec(current);
     } else {
-      result = ParseMember(current, WordName(read));
+      result = ParseMember(current, WordName(word.read, word.length));
     }
     if (result != LSOK) return result;
     index.MemberAdded();
@@ -1170,7 +1212,7 @@ LSError TextParser::ParseEnum(ParamClass& current) {
       float value = 0.0f;
       if (evaluator_ != nullptr) {
         value = evaluator_->EvaluateMultipleFloat(value_.CStr());
-        texts_.Forget();
+        arena_.ForgetRecentItems();
       }
       counter = RoundToInt32(value);
       c = SkipSpace();
@@ -1200,9 +1242,49 @@ LSError TextParser::ParseExec(ParamClass& current) {
   SkipSpaceAndSemicolons();
   if (evaluator_ != nullptr) {
     evaluator_->Execute(value_.CStr());
-    texts_.Forget();
+    arena_.ForgetRecentItems();
   }
   return LSOK;
+}
+
+bool TextParser::ReadMemberValueQuickly(ValueForm& form) {
+  const char* at = pieceAt_;
+  const char* const end = pieceEnd_;
+  const auto skipSpace = [&at, end] {
+    while (at < end && kSpaceChars[static_cast<unsigned char>(*at)]) ++at;
+    return at < end;
+  };
+  if (!skipSpace() || *at != '=') return false;
+  ++at;
+  if (!skipSpace()) return false;
+  form = ValueForm::Unquoted;
+  if (*at == '@') {
+    form = ValueForm::Expression;
+    ++at;
+    if (!skipSpace() || *at != '"') return false;
+  }
+  if (*at == '"') {
+    if (form != ValueForm::Expression) form = ValueForm::Quoted;
+    const char* const text = at + 1;
+    const char* const close = QuotedRunEnd(text, end);
+    // A line end, a doubled quote or the piece's end: the general path.
+    if (close == end || *close != '"') return false;
+    at = close + 1;
+    if (at < end && *at == '"') return false;
+    if (!skipSpace() || *at != ';') return false;
+    value_.Clear();
+    AppendRun(value_, std::string_view(text, static_cast<size_t>(close - text)));
+    pieceAt_ = at + 1;
+    return true;
+  }
+  const char* const text = at;
+  while (at < end && !kMemberValueEnd.EndsRun(static_cast<unsigned char>(*at))) ++at;
+  if (at == text || at == end || *at != ';') return false;
+  value_.Clear();
+  AppendRun(value_, std::string_view(text, static_cast<size_t>(at - text)));
+  value_.TrimTrailingSpace();
+  pieceAt_ = at + 1;
+  return true;
 }
 
 LSError TextParser::ParseMember(ParamClass& current, const ParsedName& parsed) {
@@ -1210,45 +1292,49 @@ LSError TextParser::ParseMember(ParamClass& current, const ParsedName& parsed) {
   int c = Get();
   if (c == '[') return ParseArrayMember(current, parsed);
   PutBack(c);
-  c = SkipSpace();
-  if (c != '=') {
-    PutBack(c);
-    ReadValueText(value_, kLineEnd, nullptr);
-    LstF("Error context %s", value_.CStr());
-    return Error("'%s': '%c' encountered instead of '='", current.GetContext(name).CStr(),
-                 Shown(c));
-  }
-  c = SkipSpace();
-  const bool expression = c == '@';
-  if (!expression) PutBack(c);
-  bool quoted = false;
-  ReadValueText(value_, kMemberValueEnd, &quoted);
-  if (failed_) return LSStructure;
-
-  c = Get();
-  if (c == '\n' || c == '\r') {
-    Warning("'%s': Missing ';' at the end of line", current.GetContext(name).CStr());
-  } else if (c == '}') {
-    PutBack(c);
-    Warning("'%s': Missing ';' prior '}'", current.GetContext(name).CStr());
-  } else if (c != ';') {
-    if (!quoted) {
-      return Error("'%s': '%c' encountered instead of ';'", current.GetContext(name).CStr(),
+  ValueForm form = ValueForm::Unquoted;
+  if (ReadMemberValueQuickly(form)) {
+    // An error reported earlier by a step that went on ends the parse here,
+    // as it does after the general path.
+    if (failed_) return LSStructure;
+  } else {
+    c = SkipSpace();
+    if (c != '=') {
+      PutBack(c);
+      ReadValueText(value_, kLineEnd, nullptr);
+      LstF("Error context %s", value_.CStr());
+      return Error("'%s': '%c' encountered instead of '='", current.GetContext(name).CStr(),
                    Shown(c));
     }
-    PutBack(c);
-    Warning("'%s': Missing ';' at the end of line", current.GetContext(name).CStr());
+    c = SkipSpace();
+    const bool expression = c == '@';
+    if (!expression) PutBack(c);
+    bool quoted = false;
+    ReadValueText(value_, kMemberValueEnd, &quoted);
+    if (failed_) return LSStructure;
+
+    c = Get();
+    if (c == '\n' || c == '\r') {
+      Warning("'%s': Missing ';' at the end of line", current.GetContext(name).CStr());
+    } else if (c == '}') {
+      PutBack(c);
+      Warning("'%s': Missing ';' prior '}'", current.GetContext(name).CStr());
+    } else if (c != ';') {
+      if (!quoted) {
+        return Error("'%s': '%c' encountered instead of ';'", current.GetContext(name).CStr(),
+                     Shown(c));
+      }
+      PutBack(c);
+      Warning("'%s': Missing ';' at the end of line", current.GetContext(name).CStr());
+    }
+    form = expression ? ValueForm::Expression : quoted ? ValueForm::Quoted : ValueForm::Unquoted;
   }
 
   std::unique_ptr<ParamEntry> entry;
-  if (expression) {
-    auto value = Arena().New<ParamValueExpression>(nullptr, nullptr);
-    value->SetSharedText(ValueText());
-    entry = std::move(value);
-  } else if (quoted) {
-    auto value = Arena().New<ParamValueText>(nullptr, nullptr);
-    value->SetSharedText(ValueText());
-    entry = std::move(value);
+  if (form == ValueForm::Expression) {
+    entry = Arena().NewText<ParamRawValueExpression>(ValueText(), &file_);
+  } else if (form == ValueForm::Quoted) {
+    entry = Arena().NewText<ParamRawValue>(ValueText(), &file_);
   } else {
     RString evaluated;
     const char* const text = UnquotedText(value_, evaluated);
@@ -1263,15 +1349,44 @@ LSError TextParser::ParseMember(ParamClass& current, const ParsedName& parsed) {
       case ConfigNumberKind::Float:
         entry = Arena().New<ParamValueFloat>(nullptr, number.f);
         break;
-      case ConfigNumberKind::None: {
-        auto value = Arena().New<ParamValueText>(nullptr, nullptr);
-        value->SetSharedText(PooledText(text));
-        entry = std::move(value);
+      case ConfigNumberKind::None:
+        entry = Arena().NewText<ParamRawValue>(PooledText(text), &file_);
         break;
-      }
     }
   }
   return AddMember(current, std::move(entry), parsed, false) ? LSOK : LSStructure;
+}
+
+bool TextParser::ReadItemQuickly(int c, bool& quoted, int& next) {
+  const char* at = pieceAt_;
+  const char* const end = pieceEnd_;
+  // The general path reads the first character again after putting it back,
+  // which it can only inside the piece.
+  if (c < 0 || at == pieceBegin_) return false;
+  const char* text = at - 1;
+  const char* stop = nullptr;
+  if (c == '"') {
+    text = at;
+    stop = QuotedRunEnd(text, end);
+    // A line end, a doubled quote or the piece's end: the general path.
+    if (stop == end || *stop != '"') return false;
+    at = stop + 1;
+    if (at < end && *at == '"') return false;
+    while (at < end && kSpaceChars[static_cast<unsigned char>(*at)]) ++at;
+    if (at == end || *at == '\\') return false;
+  } else {
+    if (kItemEnd.EndsRun(static_cast<unsigned char>(c))) return false;
+    while (at < end && !kItemEnd.EndsRun(static_cast<unsigned char>(*at))) ++at;
+    if (at == end || !kItemEnd.Has(static_cast<unsigned char>(*at))) return false;
+    stop = at;
+  }
+  value_.Clear();
+  AppendRun(value_, std::string_view(text, static_cast<size_t>(stop - text)));
+  quoted = c == '"';
+  if (!quoted) value_.TrimTrailingSpace();
+  next = static_cast<unsigned char>(*at);
+  pieceAt_ = at + 1;
+  return true;
 }
 
 LSError TextParser::ParseArrayMember(ParamClass& current, const ParsedName& parsed) {
@@ -1325,19 +1440,27 @@ LSError TextParser::ParseItems(ParamRawArray* into, size_t depth, uint64_t& item
       continue;
     } else {
       const bool expression = c == '@';
-      if (!expression) PutBack(c);
       bool quoted = false;
-      ReadValueText(value_, kItemEnd, &quoted);
-      if (failed_) return LSStructure;
-      c = SkipSpace();
+      int next = 0;
+      if (!expression && ReadItemQuickly(c, quoted, next)) {
+        // An error reported earlier by a step that went on ends the parse
+        // here, as it does after the general path.
+        if (failed_) return LSStructure;
+        c = next;
+      } else {
+        if (!expression) PutBack(c);
+        ReadValueText(value_, kItemEnd, &quoted);
+        if (failed_) return LSStructure;
+        c = SkipSpace();
+      }
       const bool separated = c == ',' || c == ';';
       uint32_t textHash = 0;
       if (expression) {
-        RString text = ValueText(textHash);
-        items.Append(Arena().ExpressionItem(std::move(text), textHash, itemsKey));
+        const RString& text = ValueText(textHash);
+        items.Append(Arena().ExpressionItem(text, textHash, &file_, itemsKey));
       } else if (quoted) {
-        RString text = ValueText(textHash);
-        items.Append(Arena().TextItem(std::move(text), textHash, itemsKey));
+        const RString& text = ValueText(textHash);
+        items.Append(Arena().TextItem(text, textHash, &file_, itemsKey));
       } else if (!value_.IsEmpty() || separated) {
         RString evaluated;
         const char* const text = UnquotedText(value_, evaluated);
@@ -1347,8 +1470,8 @@ LSError TextParser::ParseItems(ParamRawArray* into, size_t depth, uint64_t& item
         } else if (number.kind == ConfigNumberKind::Float) {
           items.Append(Arena().FloatItem(number.f, itemsKey));
         } else {
-          RString pooled = PooledText(text, textHash);
-          items.Append(Arena().TextItem(std::move(pooled), textHash, itemsKey));
+          const RString& pooled = PooledText(text, textHash);
+          items.Append(Arena().TextItem(pooled, textHash, &file_, itemsKey));
         }
       }
       if (c == ';') Warning("Config: ';' used as a separator in the array");

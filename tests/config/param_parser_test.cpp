@@ -393,6 +393,63 @@ TEST(ParamParserFileTest, TakingATreeApartLetsGoOfItsTextsAndItems) {
                ("only in l" + std::to_string(kClasses - 1)).c_str());
 }
 
+// Texts set on parsed text and expression members, in a small tree and in
+// one large enough that its texts lie in blocks of their own: a member reads
+// what was set on it last, holds one text however often it is set, and lets
+// go of it when it is removed or its tree goes.
+TEST(ParamParserFileTest, ATextSetOnAParsedMemberIsHeldOnceUntilTheMemberGoes) {
+  for (const int classes : {1, 3000}) {
+    SCOPED_TRACE(classes);
+    std::string text;
+    for (int i = 0; i < classes; ++i) {
+      const std::string k = std::to_string(i);
+      text += "class A" + k + " { s = \"first " + k + "\"; e = @\"x\"; u = word; n = 1; };\n";
+    }
+    RString removed;
+    RString kept;
+    {
+      ParamFile file("cfg.cpp");
+      ASSERT_EQ(ParseConfigText(file, text), LSOK);
+      ParamClass* const a = file.GetEntry("A0")->GetClassInterface();
+      ASSERT_NE(a, nullptr);
+      const ParamEntryPtr s = a->GetEntry("s");
+      s->SetValue(7);
+      EXPECT_STREQ(s->GetValueRaw().CStr(), "7");
+      s->SetValue(int64_t{5000000000});
+      EXPECT_STREQ(s->GetValueRaw().CStr(), "5000000000");
+      s->SetValue(2.5f);
+      EXPECT_FLOAT_EQ(s->GetFloat(), 2.5f);
+      s->SetValue(s->GetValueRaw().CStr());
+      EXPECT_FLOAT_EQ(s->GetFloat(), 2.5f);
+      a->GetEntry("u")->SetValue("other");
+      EXPECT_STREQ(a->GetEntry("u")->GetValueRaw().CStr(), "other");
+      if (classes > 1) {
+        EXPECT_STREQ(file.GetEntry("A1")->GetEntry("u")->GetValueRaw().CStr(), "word");
+      }
+
+      const std::string longText(1000, 'z');
+      s->SetValue(longText.c_str());
+      const size_t afterOne = file.GetMemoryUsed();
+      for (int round = 0; round < 200; ++round) s->SetValue((longText + "!").c_str());
+      EXPECT_LT(file.GetMemoryUsed(), afterOne + 100);
+      removed = s->GetValueRaw();
+      EXPECT_EQ(removed.BlockRefCount(), 2);
+      a->DeleteMember("s");
+      EXPECT_EQ(removed.BlockRefCount(), 1);
+
+      const ParamEntryPtr e = a->GetEntry("e");
+      e->SetValue("y + 1");
+      EXPECT_TRUE(e->IsExpression());
+      EXPECT_STREQ(e->GetValueRaw().CStr(), "y + 1");
+      kept = e->GetValueRaw();
+      EXPECT_EQ(kept.BlockRefCount(), 2);
+    }
+    EXPECT_EQ(kept.BlockRefCount(), 1);
+    EXPECT_STREQ(removed.CStr(), (std::string(1000, 'z') + "!").c_str());
+    EXPECT_STREQ(kept.CStr(), "y + 1");
+  }
+}
+
 // Members removed from a parsed tree, members added to it by hand and a
 // second parse into the same file: each node is destroyed exactly once,
 // whether the parser built it or not.
@@ -901,6 +958,53 @@ TEST(ParamParserFileTest, PieceEndsAnywhereInTheTextChangeNothing) {
   }
 }
 
+// The common statements are read straight from the stream's piece when they
+// lie in it whole; every form close to them reads as it does one byte at a
+// time: the same result, tree, lines logged and first error.
+TEST(ParamParserFileTest, StatementsReadWholeOrByteByByteAgree) {
+  using std::string_literals::operator""s;
+  const std::string statements[] = {
+      "a = 1;", "a=1;", "a = 1 ;", "a =\t-2.5e3  ;", "a = x y ;", "a = 3000000000;",
+      "a = \"t\";", "a = \"t\" ;", "a = \"\";", "a = \"\"\"\";", "a = \"t\"\"u\";",
+      "a = \"t\" \\n \"u\";", "a = \"t\" \\x;", "a = @\"x < 1\";", "a = @ \"x\";", "a = @x;",
+      "a = \"t\"x;", "a = 1}", "a = 1\n;", "a = ;", "a = \"t\nu\";", "a = \"t\"", "a = 1",
+      "a = \"x\0y\";"s, "a = x\0y;"s, "a 1;", "a = 1;;", "a = \"t\"\n;",
+      "l[] = {1, 2};", "l[] = {1 , \"t\" , x y };", "l[] = {\"t\"\"u\", \"a\" \\n \"b\"};",
+      "l[] = {,};", "l[] = {};", "l[] = {1;2};", "l[] = {\"t\"x};", "l[] = {1\n, 2};",
+      "l[] = {@\"e\", \"q\"};", "l[] = {{1, \"t\"}, {}};", "l[] = {1 2};", "l[] = {\"t\"",
+      "l[] = {\"x\0y\", z\0w};"s, "l[] = {\"t\" \\x};", "l[] = {db-10, 0x1F, 1.5e2};",
+      // A line marker whose error the parse goes on after, up to the next value.
+      "#line \"7\0x\na = 1;"s, "#line \"7\0x\nl[] = {1};"s,
+  };
+  for (const std::string& statement : statements) {
+    for (const std::string& text :
+         {statement, "class C {\n  " + statement + "\n  b = 2;\n};\nd = 3;\n"}) {
+      SCOPED_TRACE(text);
+      std::string wholeError;
+      std::string wholeTree;
+      Strings wholeLines;
+      LSError wholeResult = LSOK;
+      {
+        ParseMessages messages;
+        ParamFile file("cfg.cpp");
+        file.ReturnSyntaxErrorsTo(&wholeError);
+        wholeResult = ParseConfigText(file, text);
+        wholeTree = SaveConfigText(file);
+        wholeLines = messages.Lines();
+      }
+      ParseMessages messages;
+      ParamFile file("cfg.cpp");
+      std::string error;
+      file.ReturnSyntaxErrorsTo(&error);
+      QIPreprocessedStream in(std::make_unique<vorn::test::PiecedStream>(text, 1));
+      EXPECT_EQ(file.ParseStream(in), wholeResult);
+      EXPECT_EQ(error, wholeError);
+      EXPECT_EQ(SaveConfigText(file), wholeTree);
+      EXPECT_EQ(messages.Lines(), wholeLines);
+    }
+  }
+}
+
 TEST(ParamParserFileTest, InputAfterTheEndIsFoundAcrossPieceEnds) {
   for (const uint64_t pieceSize : {1u, 2u, 4u, 64u}) {
     SCOPED_TRACE(pieceSize);
@@ -1049,8 +1153,8 @@ TEST(ParamParserEvaluatorTest, ExecRunsItsTextAndAddsNoMember) {
 }
 
 // Script run while a file is read may remove values read before it: a text
-// read afterwards is made afresh, never taken from a value that went.
-TEST(ParamParserEvaluatorTest, TextsOfValuesThatScriptRemovedAreNotSharedAgain) {
+// read afterwards is whole, whether or not a value that went held it too.
+TEST(ParamParserEvaluatorTest, TextsOfValuesThatScriptRemovedStayWholeForLaterValues) {
   ScriptedEvaluators evaluators;
   ParamFile file("cfg.cpp");
   evaluators.Log().onExecute = [&file](const char*) {

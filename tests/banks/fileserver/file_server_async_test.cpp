@@ -374,9 +374,12 @@ TEST_F(FileServerAsyncTest, ASequentialReaderWaitsForTheWorkersReadOfItsNextWind
     EXPECT_EQ(Text(frontEnd_.Read(handle, page * kPage, kPage)),
               Expected(page * kPage, kPage, kPages * kPage));
   }
+  // The worker holds the window's read before the reader comes to it: a
+  // reader that came first would find the window asked for but not yet
+  // taken by the worker, and rightly ask the front end for it.
+  io_.WaitForReadAtGate();
   PosQIStreamBuffer piece;
   platform::Thread reader("reader", [&] { piece = frontEnd_.Read(handle, 16 * kPage, kPage); });
-  io_.WaitForReadAtGate();
   io_.OpenGate();
   reader.Join();
   EXPECT_EQ(Text(piece), Expected(16 * kPage, kPage, kPages * kPage));

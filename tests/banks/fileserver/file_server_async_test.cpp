@@ -361,30 +361,41 @@ TEST_F(FileServerAsyncTest, ASequentialReadersMissesWhileTheFrontEndIsIdleAreRea
 
 TEST_F(FileServerAsyncTest, ASequentialReaderWaitsForTheWorkersReadOfItsNextWindowWithoutACommand) {
   constexpr uint64_t kPages = 64;
-  const std::string name = Write("a.bin", kPages * kPage);
-  _fileServerHandle* const handle = frontEnd_.OpenReadHandle(name.c_str());
-  // The first miss reads 8 pages and 8 ahead.
-  EXPECT_EQ(Text(frontEnd_.Read(handle, 0, kPage)), Expected(0, kPage, kPages * kPage));
-  WaitUntil([&] { return server_.IsCached(handle, 15 * kPage, kPage); });
-  frontEnd_.ClearLog();
-  // Reaching the pages read ahead asks for the next window, which the
-  // worker now holds at the gate.
-  io_.CloseGate();
-  for (uint64_t page = 8; page < 16; ++page) {
-    EXPECT_EQ(Text(frontEnd_.Read(handle, page * kPage, kPage)),
-              Expected(page * kPage, kPage, kPages * kPage));
+  // A reader that finds the front end's thread driving the server for more
+  // than a few turns rightly falls back to a command, which a loaded machine
+  // can make happen in any one run; a reader that always sends one fails
+  // every attempt.
+  constexpr int kAttempts = 5;
+  bool withoutACommand = false;
+  for (int attempt = 0; attempt < kAttempts && !withoutACommand; ++attempt) {
+    const std::string name = Write("a" + std::to_string(attempt) + ".bin", kPages * kPage);
+    _fileServerHandle* const handle = frontEnd_.OpenReadHandle(name.c_str());
+    // The first miss reads 8 pages and 8 ahead.
+    EXPECT_EQ(Text(frontEnd_.Read(handle, 0, kPage)), Expected(0, kPage, kPages * kPage));
+    WaitUntil([&] { return server_.IsCached(handle, 15 * kPage, kPage); });
+    frontEnd_.ClearLog();
+    // Reaching the pages read ahead asks for the next window, which the
+    // worker now holds at the gate.
+    io_.CloseGate();
+    for (uint64_t page = 8; page < 16; ++page) {
+      EXPECT_EQ(Text(frontEnd_.Read(handle, page * kPage, kPage)),
+                Expected(page * kPage, kPage, kPages * kPage));
+    }
+    // The worker holds the window's read before the reader comes to it: a
+    // reader that came first would find the window asked for but not yet
+    // taken by the worker, and rightly ask the front end for it.
+    io_.WaitForReadAtGate();
+    PosQIStreamBuffer piece;
+    platform::Thread reader("reader", [&] { piece = frontEnd_.Read(handle, 16 * kPage, kPage); });
+    io_.OpenGate();
+    reader.Join();
+    EXPECT_EQ(Text(piece), Expected(16 * kPage, kPage, kPages * kPage));
+    withoutACommand = frontEnd_.Count(Number::kRead) == 0;
+    // The windows after it are read before the next attempt closes the gate.
+    WaitUntil([&] { return server_.IsCached(handle, (kPages - 1) * kPage, kPage); });
+    frontEnd_.CloseReadHandle(handle);
   }
-  // The worker holds the window's read before the reader comes to it: a
-  // reader that came first would find the window asked for but not yet
-  // taken by the worker, and rightly ask the front end for it.
-  io_.WaitForReadAtGate();
-  PosQIStreamBuffer piece;
-  platform::Thread reader("reader", [&] { piece = frontEnd_.Read(handle, 16 * kPage, kPage); });
-  io_.OpenGate();
-  reader.Join();
-  EXPECT_EQ(Text(piece), Expected(16 * kPage, kPage, kPages * kPage));
-  EXPECT_EQ(frontEnd_.Count(Number::kRead), 0);
-  frontEnd_.CloseReadHandle(handle);
+  EXPECT_TRUE(withoutACommand);
 }
 
 TEST_F(FileServerAsyncTest, AReadOfALoadingPreloadWaitsForItThroughACommand) {

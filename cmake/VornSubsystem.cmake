@@ -55,6 +55,25 @@ function(vorn_add_gtest target)
   endforeach()
 endfunction()
 
+# vorn_precompiled_header(<target> <source> [LIBRARIES <targets>...] HEADERS <headers>...)
+#
+# An object library compiled from <source> whose precompiled header holds
+# HEADERS, for executables and libraries of the same flags to reuse
+# (target_precompile_headers REUSE_FROM). The caller gives it those flags.
+function(vorn_precompiled_header target source)
+  cmake_parse_arguments(ARG "" "" "LIBRARIES;HEADERS" ${ARGN})
+  add_library(${target} OBJECT ${source})
+  target_link_libraries(${target} PRIVATE vorn_options ${ARG_LIBRARIES})
+  target_precompile_headers(${target} PRIVATE ${ARG_HEADERS})
+endfunction()
+
+# The standard headers nearly every library source, and the library headers
+# a fuzz target includes, use.
+set(VORN_COMMON_STANDARD_HEADERS
+  <algorithm> <array> <atomic> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <functional>
+  <map> <memory> <mutex> <new> <optional> <span> <string> <string_view> <unordered_map>
+  <utility> <vector>)
+
 # vorn_unity_batches(<target>)
 #
 # Compiles the sources of <target> in unity batches of VORN_UNITY_BATCH_SIZE

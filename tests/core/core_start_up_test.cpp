@@ -6,16 +6,19 @@
 
 namespace {
 
-// The only place of this test program that runs the core layer's start-up.
+// The only place of this test program that runs the core layer's start-up;
+// a repeated run of the program's tests finds it run already.
 TEST(CoreStartUpTest, InternsTheEmptyTextInTheCaseFoldingBankOnce) {
+  const bool installedBefore = FoldingStringBank().Lists(FoldingBankEmptyString());
   const int before = FoldingStringBank().Count();
   InstallCoreStartUp();
+  const int after = FoldingStringBank().Count();
   // The empty text is listed as the null item and the constant holds it.
-  EXPECT_EQ(FoldingStringBank().Count(), before + 1);
+  EXPECT_EQ(after, installedBefore ? before : before + 1);
   EXPECT_TRUE(FoldingBankEmptyString().IsEmpty());
   EXPECT_TRUE(FoldingStringBank().Lists(FoldingBankEmptyString()));
   InstallCoreStartUp();
-  EXPECT_EQ(FoldingStringBank().Count(), before + 1);
+  EXPECT_EQ(FoldingStringBank().Count(), after);
 }
 
 }  // namespace

@@ -457,7 +457,7 @@ void FileServerST::FlushBankItems(_fileServerHandle* bankFile) {
   const FileCacheIndex::Batch indexBatch(items_);
   ApplyTouches();
   for (FileCacheItem* const item : ItemsOldestFirst()) {
-    if (item->Handle() == bankFile) DeleteItem(item);
+    if (item->Handle() == bankFile && item->waiting.empty() && item->locks == 0) DeleteItem(item);
   }
 }
 

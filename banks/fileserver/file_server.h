@@ -163,7 +163,10 @@ class FileServerST : public QIFileServerFunctions,
   // Evicts the oldest pieces while the cache holds more than its limit,
   // never the last one, a locked one or one a request waits for.
   void Maintain();
-  // Drops every cached piece of the bank's data file (its read handle).
+  // Drops every cached piece of the bank's data file (its read handle),
+  // except a piece a request still waits for: deleting that one would leave
+  // the request waiting for ever. It stays until it is evicted or flushed
+  // again once loaded.
   void FlushBankItems(_fileServerHandle* bankFile);
   uint64_t MemoryStoreBytesInUse() const;
 

@@ -495,6 +495,33 @@ TEST_F(FileServerTest, ARangeIsLoadedOnlyWhenEveryPageItTouchesIs) {
   server_.CloseReadHandle(handle);
 }
 
+// A flush while a piece is being read leaves that piece to its request,
+// which completes with the file's bytes; the next flush drops it.
+TEST_F(FileServerTest, FlushingABankLeavesThePieceARequestWaitsFor) {
+  const std::string name = Write("a.bin", 4 * kPage);
+  _fileServerHandle* const handle = server_.OpenReadHandle(name.c_str());
+  ASSERT_TRUE(Wait(server_.Request(nullptr, nullptr, 1, handle, 0, kPage)));
+  io_.CloseGate();
+  const Ref<RecordingHandler> handler = new RecordingHandler(-1);
+  Ref<FileRequest> reading = server_.Request(handler.Get(), nullptr, 1, handle, 2 * kPage, kPage);
+  ASSERT_TRUE(reading);
+  server_.SubmitAll();
+  io_.WaitForReadAtGate();
+  server_.FlushBankItems(handle);
+  EXPECT_FALSE(server_.IsCached(handle, 0, kPage));
+  io_.OpenGate();
+  ASSERT_TRUE(Wait(reading));
+  server_.ProcessHandlers(-1);
+  ASSERT_EQ(handler->Calls().size(), 1u);
+  EXPECT_FALSE(handler->Calls().front().failed);
+  EXPECT_EQ(Text(server_.GetRequestData(reading, kPage, 2 * kPage)),
+            Expected(2 * kPage, kPage, 4 * kPage));
+  reading = nullptr;
+  server_.FlushBankItems(handle);
+  EXPECT_FALSE(server_.IsCached(handle, 2 * kPage, kPage));
+  server_.CloseReadHandle(handle);
+}
+
 TEST_F(FileServerTest, FullyCachedRangeGivesACompleteRequestOffTheMainThreadAndNullOnIt) {
   for (const bool mainThread : {false, true}) {
     MainThreadScope scope(mainThread);

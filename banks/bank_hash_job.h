@@ -38,9 +38,9 @@ class BankHashJob {
     kOneBlockPerStep = 0,
     // Every block that is already loaded; the first missing one is asked for
     // and the step ends, so a step never waits for a read. The step hands
-    // the blocks to a thread of the job's own, which reads them from the
-    // file and hashes them while the owner goes on and the file server
-    // loads the next ones. A step waits for that thread only while more
+    // the blocks to threads of the job's own, which read them from the file
+    // and hash them while the owner goes on and the file server loads the
+    // next ones. A step waits for the hashing only while more
     // than twice kHashLead is left to hash (until kHashLead is), and the
     // last step until all is hashed: a few milliseconds of hashing at most.
     kLoadedBlocksOnly = 1,

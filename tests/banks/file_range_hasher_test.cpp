@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,7 @@ TEST_F(FileRangeHasherTest, HashesThePartsOfThePiecesInTheOrderGiven) {
     const char* what;
     std::vector<Piece> pieces;
   };
-  const Case cases[] = {
+  Case cases[] = {
       {"the whole file", {{0, kMax, 0, kMax},
                           {kMax, kMax, 0, kMax},
                           {2 * kMax, kMax, 0, kMax},
@@ -68,7 +69,17 @@ TEST_F(FileRangeHasherTest, HashesThePartsOfThePiecesInTheOrderGiven) {
       {"pieces out of file order", {{2 * kMax, 1000, 0, 1000}, {10, 20, 0, 20}}},
       {"a piece with nothing to hash", {{0, 4096, 10, 10}, {4096, 4096, 0, 4096}}},
       {"nothing given", {}},
+      {"more pieces than are read ahead, of changing sizes", {}},
   };
+  // The last case: each piece's buffer held a piece of another size before,
+  // and the reading runs ahead of the hashing around the ring.
+  std::vector<Piece>& many = cases[std::size(cases) - 1].pieces;
+  const uint64_t sizes[] = {kMax, 1000, 70000, 4096, kMax - 1, 1};
+  for (uint64_t i = 0; i < 40; ++i) {
+    const uint64_t size = sizes[i % std::size(sizes)];
+    const uint64_t position = (i * 37011) % (kFileSize - size);
+    many.push_back({position, size, i % 3 == 0 ? size / 4 : 0, size - (i % 2)});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string expected;
@@ -104,21 +115,30 @@ TEST_F(FileRangeHasherTest, WaitingForPartOfTheWorkKeepsTheOrder) {
 }
 
 // A piece past the end of the file reads fewer bytes than asked for: the
-// hasher fails, takes nothing more, and says so to every waiter.
+// hasher fails, takes nothing more, and says so to every waiter; once it
+// says so the digest is the caller's again, also when the short read came
+// while pieces before it were still to be hashed.
 TEST_F(FileRangeHasherTest, AShortReadFailsAndDropsWhatFollows) {
   ASSERT_TRUE(file_.IsOpen());
-  HashCalculator hash;
-  FileRangeHasher hasher(file_, hash);
-  hasher.Add(0, 4096, 0, 4096);
-  hasher.Add(kFileSize - 100, 200, 0, 200);
-  hasher.Add(4096, 4096, 0, 4096);
-  EXPECT_FALSE(hasher.Drain());
-  EXPECT_TRUE(hasher.Failed());
-  EXPECT_EQ(hasher.Pending(), 0u);
-  hasher.Add(8192, 4096, 0, 4096);
-  EXPECT_EQ(hasher.Pending(), 0u);
-  hasher.WaitUntilPendingAtMost(0);
-  EXPECT_FALSE(hasher.Drain());
+  for (const int piecesBefore : {1, 24}) {
+    SCOPED_TRACE(piecesBefore);
+    HashCalculator hash;
+    FileRangeHasher hasher(file_, hash);
+    for (int i = 0; i < piecesBefore; ++i)
+      hasher.Add(0, FileRangeHasher::kMaxPieceSize, 0, FileRangeHasher::kMaxPieceSize);
+    hasher.Add(kFileSize - 100, 200, 0, 200);
+    hasher.Add(4096, 4096, 0, 4096);
+    EXPECT_FALSE(hasher.Drain());
+    EXPECT_TRUE(hasher.Failed());
+    EXPECT_EQ(hasher.Pending(), 0u);
+    hasher.Add(8192, 4096, 0, 4096);
+    EXPECT_EQ(hasher.Pending(), 0u);
+    hasher.WaitUntilPendingAtMost(0);
+    EXPECT_FALSE(hasher.Drain());
+    hash.Reset();
+    hash.Update(bytes_.data(), 10);
+    EXPECT_EQ(DigestOf(hash), DigestOf(bytes_.substr(0, 10)));
+  }
 }
 
 // A hasher dropped with work still given ends without hashing all of it.

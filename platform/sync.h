@@ -26,16 +26,39 @@ void WakeAllOnWord(std::atomic<uint32_t>& word);
 class CriticalSection {
  public:
   CriticalSection() = default;
+  // Enter tries again this many times, pausing between tries, before it
+  // sleeps: for a lock that threads handing work to each other hold for a
+  // few microseconds at a time, where sleeping and being woken costs more
+  // than the wait.
+  explicit CriticalSection(int spinCount) : spinCount_(spinCount) {}
   CriticalSection(const CriticalSection&) = delete;
   CriticalSection& operator=(const CriticalSection&) = delete;
 
-  void Enter() { mutex_.lock(); }
+  void Enter() {
+    if (mutex_.try_lock()) return;
+    for (int spins = 0; spins < spinCount_; ++spins) {
+      PauseForSpin();
+      if (mutex_.try_lock()) return;
+    }
+    mutex_.lock();
+  }
   bool TryEnter() { return mutex_.try_lock(); }
   void Leave() { mutex_.unlock(); }
 
  private:
+  static void PauseForSpin() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+
   std::recursive_mutex mutex_;
+  const int spinCount_ = 0;
 };
+
+// The spin count of the locks that the file server's threads hand work
+// through (about 50 microseconds of tries on a current processor).
+inline constexpr int kHandOffSpinCount = 2000;
 
 class ScopedLock {
  public:

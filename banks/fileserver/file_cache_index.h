@@ -85,7 +85,7 @@ class FileCacheIndex {
   };
   using Map = std::unordered_map<BlockKey, std::unique_ptr<Block>, BlockKeyHash>;
   struct alignas(64) Shard {
-    mutable platform::CriticalSection lock;
+    mutable platform::CriticalSection lock{platform::kHandOffSpinCount};
     Map map;
     // Under the lock: the block a reader found last, while it is in the
     // map; a reader going through a file finds its next piece there.

@@ -231,6 +231,7 @@ void FileCacheStore::Add(FileCacheItem* item) {
     bytes_[k] += item->charged_;
     ++counts_[k];
   }
+  Publish();
 }
 
 void FileCacheStore::Remove(FileCacheItem* item) {
@@ -242,6 +243,7 @@ void FileCacheStore::Remove(FileCacheItem* item) {
     bytes_[k] -= item->charged_;
     --counts_[k];
   }
+  Publish();
 }
 
 void FileCacheStore::Touch(FileCacheItem* item) {

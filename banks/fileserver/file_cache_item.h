@@ -191,6 +191,13 @@ class FileCacheStore {
   int32_t Count(int k) const { return counts_[k]; }
   uint64_t TotalBytes() const { return bytes_[2]; }
   int32_t TotalCount() const { return counts_[2]; }
+  // Any thread, without the cache lock: whether the store held more than
+  // the bytes and more than one item when last changed; the owner asks
+  // every frame, mostly to find nothing to evict.
+  bool MayExceed(uint64_t bytes) const {
+    return seenBytes_.load(std::memory_order_relaxed) > bytes &&
+           seenCount_.load(std::memory_order_relaxed) > 1;
+  }
   int32_t Frame() const { return frame_; }
   // The list an item is in, -1 when in none.
   int ListOf(const FileCacheItem* item) const;
@@ -206,8 +213,16 @@ class FileCacheStore {
   // Moves all of from to the end of to.
   static void Splice(List& from, List& to);
 
+  // Copies bytes_[2] and counts_[2] for MayExceed.
+  void Publish() {
+    seenBytes_.store(bytes_[2], std::memory_order_relaxed);
+    seenCount_.store(counts_[2], std::memory_order_relaxed);
+  }
+
   List lists_[3];
   uint64_t bytes_[3] = {};
   int32_t counts_[3] = {};
   int32_t frame_;
+  std::atomic<uint64_t> seenBytes_{0};
+  std::atomic<int32_t> seenCount_{0};
 };

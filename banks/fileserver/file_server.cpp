@@ -464,11 +464,13 @@ void FileServerST::FlushBankItems(_fileServerHandle* bankFile) {
 void FileServerST::Maintain() {
   ProfilerScope scope("fsMnn", "FileServerST::Maintain");
   if (memoryStore_.HasIdlePages()) memoryStore_.TrimIdle(platform::TickCount64());
+  // Called every frame, and mostly with nothing to evict: seen without the
+  // lock.
+  if (!store_->MayExceed(cacheSizeLimit_)) return;
   platform::ScopedLock lock(cacheLock_);
   const auto overLimit = [this] {
     return store_->TotalBytes() > cacheSizeLimit_ && store_->TotalCount() > 1;
   };
-  // Called every frame, and mostly with nothing to evict.
   if (!overLimit()) return;
   const MemoryStore::ReleaseBatch batch(memoryStore_);
   const FileCacheIndex::Batch indexBatch(items_);
@@ -1597,7 +1599,20 @@ void FileServerST::Shutdown() {
   shutDown_ = true;
 }
 
+bool FileServerST::UpdateFindsNothing() const {
+  return !worker_.MaintenanceDue() && queueLength_.load(std::memory_order_relaxed) == 0 &&
+         handlerLists_[0].Empty() && handlerLists_[1].Empty() &&
+         TheFileHandlerReleaseList().Empty();
+}
+
 void FileServerST::Update() {
+  // A reader may call it after every page: with no read finished, nothing
+  // queued and no handler waiting, only the eviction step has anything to
+  // look at, and the owner lock is not taken.
+  if (UpdateFindsNothing()) {
+    Maintain();
+    return;
+  }
   {
     platform::ScopedLock owner(ownerLock_);
     ServiceQueue();

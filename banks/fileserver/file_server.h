@@ -309,6 +309,10 @@ class FileServerST : public QIFileServerFunctions,
   void ServiceQueue(int32_t maxCount = 0x7FFFFFFF, bool force = false);
   void ReleaseQueued();
 
+  // Lock-free: whether Update would find nothing to do before its
+  // eviction step (no finished read, no queued request, no handler call or
+  // handler reference waiting).
+  bool UpdateFindsNothing() const;
   void RemoveKeepAlive();
   void SetOwner(uint32_t thread);
 
@@ -317,7 +321,7 @@ class FileServerST : public QIFileServerFunctions,
   const std::unique_ptr<FileCacheItemPool> itemPool_;
 
   // Owner side.
-  mutable platform::CriticalSection ownerLock_;
+  mutable platform::CriticalSection ownerLock_{platform::kHandOffSpinCount};
   FileServerIo& io_;
   FileServerWorkerThread worker_;
 
@@ -330,7 +334,7 @@ class FileServerST : public QIFileServerFunctions,
   int32_t clientUsedHandles_ = 0;
 
   // Cache (under cacheLock_).
-  mutable platform::CriticalSection cacheLock_;
+  mutable platform::CriticalSection cacheLock_{platform::kHandOffSpinCount};
   std::unique_ptr<FileCacheStore> store_;
   FileCacheIndex items_;
   std::unique_ptr<FileCacheTouches> touches_;

@@ -43,6 +43,8 @@ class FileServerWorkerThread {
   IOverlapped* AddOperation(const Ref<IOverlapped>& operation, bool urgent);
   // Owner thread: resumes a stalled worker and completes finished operations.
   void Maintain();
+  // Any thread: whether Maintain has anything to look at.
+  bool MaintenanceDue() const { return maintenanceDue_.load(std::memory_order_acquire); }
   // Owner thread: true when the operation finished within the time-out (ms;
   // negative waits without one). When it is next in line and the worker has
   // not taken it, the calling thread performs it.
@@ -96,7 +98,7 @@ class FileServerWorkerThread {
   bool stopped_ = false;
   platform::Event operationDone_{platform::EventReset::Auto};
   platform::Semaphore urgent_{0, 0x7FFFFFFF};
-  mutable platform::CriticalSection lock_;
+  mutable platform::CriticalSection lock_{platform::kHandOffSpinCount};
   platform::Semaphore work_{0, 0x7FFFFFFF};
   platform::Event stalled_{platform::EventReset::Auto};
   // Set once an operation has finished or the worker has stalled, and

@@ -30,6 +30,8 @@ class HandlerCallList {
   // context is destroyed after its call and each handler reference goes to
   // the release list. Returns the number of calls.
   int Run(DeferredReleaseList& releases);
+  // Any thread: whether no call waits.
+  bool Empty() const { return calls_.Empty(); }
 
  private:
   struct Call {

@@ -31,6 +31,9 @@ class LocklessList {
     }
   }
 
+  // Any thread: whether nothing is listed, ordered as TakeAll's look is.
+  bool Empty() const { return head_.load(std::memory_order_seq_cst) == nullptr; }
+
   // Takes every value pushed so far and hands each to visit, in the order
   // they were pushed. Values pushed meanwhile (also by visit) wait for the
   // next call. Returns how many were taken.
@@ -76,6 +79,7 @@ class LocklessReleaseList {
   void Add(Ref<T> item) {
     if (item) items_.Push(std::move(item));
   }
+  bool Empty() const { return items_.Empty(); }
   // Releases every reference added so far; returns how many.
   int Drain() {
     return items_.TakeAll([](Ref<T>&&) {});

@@ -124,7 +124,7 @@ class MemoryStore {
   // Makes every run whose pages are all free inaccessible.
   void CloseFreeRuns();
 
-  platform::CriticalSection section_;
+  platform::CriticalSection section_{platform::kHandOffSpinCount};
   char* base_ = nullptr;
   size_t reservedSize_ = 0;
   int pageCount_ = 0;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "platform/thread.h"
@@ -54,14 +56,41 @@ TEST(Semaphores, TryWaitTakesOneWithoutWaitingAndRefusesAtZero) {
   EXPECT_FALSE(semaphore.TryWait());
 }
 
+// With or without tries before sleeping.
 TEST(CriticalSections, AreRecursiveOnOneThreadAndExclusiveAcrossThreads) {
-  platform::CriticalSection section;
-  platform::ScopedLock outer(section);
-  platform::ScopedLock inner(section);
-  std::atomic<bool> entered{true};
-  platform::Thread other("Other", [&] { entered = section.TryEnter(); });
-  other.Join();
-  EXPECT_FALSE(entered);
+  for (const int spinCount : {0, platform::kHandOffSpinCount}) {
+    platform::CriticalSection section(spinCount);
+    platform::ScopedLock outer(section);
+    platform::ScopedLock inner(section);
+    std::atomic<bool> entered{true};
+    platform::Thread other("Other", [&] { entered = section.TryEnter(); });
+    other.Join();
+    EXPECT_FALSE(entered) << spinCount;
+  }
+}
+
+// Threads that find a spinning section taken, some while it is held for a
+// moment and some for longer than their tries, each enter it only once it
+// is free: no increment is lost.
+TEST(CriticalSections, ASpinningSectionIsEnteredByOneThreadAtATime) {
+  platform::CriticalSection section(platform::kHandOffSpinCount);
+  int64_t counter = 0;  // under the section
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 2000;
+  std::vector<platform::Thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back("Contender", [&, t] {
+      for (int round = 0; round < kRounds; ++round) {
+        platform::ScopedLock lock(section);
+        const int64_t seen = counter;
+        // Now and then held past the others' tries, so that they sleep.
+        if (round % 500 == t) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        counter = seen + 1;
+      }
+    });
+  }
+  for (platform::Thread& thread : threads) thread.Join();
+  EXPECT_EQ(counter, int64_t{kThreads} * kRounds);
 }
 
 TEST(WordWaits, AWaitOnAWordThatNoLongerHoldsTheExpectedValueReturnsAtOnce) {

@@ -696,6 +696,28 @@ TEST_F(FileServerTest, MaintainKeepsTheLastALockedAndAnAwaitedPiece) {
   server_.CloseReadHandle(handle);
 }
 
+// Reads completed while the owner waited leave the cache over its limit;
+// the next Update, which finds nothing else to do, evicts the oldest pieces
+// down to it.
+TEST_F(FileServerTest, UpdateEvictsWhatReadsCompletedElsewhereAddedBeyondTheLimit) {
+  const std::string name = Write("a.bin", 8 * kPage);
+  _fileServerHandle* const handle = server_.OpenReadHandle(name.c_str());
+  EXPECT_TRUE(Wait(server_.Request(nullptr, nullptr, 1, handle, 0, kPage)));
+  const uint64_t perPiece = server_.CachedBytes();
+  server_.SetCacheSize(2 * perPiece);
+  for (uint64_t page = 1; page < 4; ++page)
+    EXPECT_TRUE(Wait(server_.Request(nullptr, nullptr, 1, handle, page * kPage, kPage)));
+  EXPECT_EQ(server_.CachedItemCount(), 4);
+  server_.Update();
+  EXPECT_EQ(server_.CachedItemCount(), 2);
+  EXPECT_FALSE(server_.IsCached(handle, 0, kPage));
+  EXPECT_FALSE(server_.IsCached(handle, kPage, kPage));
+  EXPECT_TRUE(server_.IsCached(handle, 3 * kPage, kPage));
+  server_.Update();
+  EXPECT_EQ(server_.CachedItemCount(), 2);
+  server_.CloseReadHandle(handle);
+}
+
 TEST_F(FileServerTest, FreeOnDemandFaceAgesAndReleasesTheCache) {
   const std::string name = Write("a.bin", 4 * kPage);
   _fileServerHandle* const handle = server_.OpenReadHandle(name.c_str());

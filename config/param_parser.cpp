@@ -425,7 +425,7 @@ constexpr size_t kLongestPooledText = 256;
 // enough to stay in the processor's cache, where a table of every text
 // read costs a cache miss for each one seen for the first time.
 //
-// Every text read is kept by the file's arena (ParamArena::KeepText), which
+// Every text read is kept by the file's arena (ParamArena::KeepNewText), which
 // the members that take it point at; a place holds no reference of its own.
 // Letting a text go from its place therefore costs nothing, where a release
 // would read its block again long after it was made.
@@ -443,7 +443,7 @@ class TextPool {
   const RString& Get(const char* text, size_t read, bool padded, uint32_t& hash) {
     if (read > kLongestPooledText) {
       hash = static_cast<uint32_t>(read);
-      return arena_.KeepText(RString(text));
+      return arena_.KeepNewText(text, std::strlen(text));
     }
     bool sawZero = false;
     hash = ValueTextHash(text, read, padded, sawZero);
@@ -462,7 +462,7 @@ class TextPool {
       Grow();
       slot = &SlotFor(hash);
     }
-    const RString& kept = arena_.KeepText(RString(text));
+    const RString& kept = arena_.KeepNewText(text, length);
     slot->text.PointUncountedAt(kept);
     slot->hash = hash;
     slot->length = static_cast<uint32_t>(length);

@@ -877,6 +877,49 @@ TEST(ParamParserFileTest, ALargeFileParsedAgainHoldsOnlyTheNewText) {
   EXPECT_EQ(file.FindEntry("m149")->GetInt(), -149);
 }
 
+// A body long enough to be read through a member index: the index must
+// refuse a name already there in any case, find bases by it, and hold every
+// member at its place once the body is read.
+TEST(ParamParserClassTest, ALongBodyFindsItsMembersAndBasesThroughItsIndex) {
+  std::string body = "class Outer {\n";
+  for (int i = 0; i < 80; ++i) {
+    const std::string n = std::to_string(i);
+    body += "class C" + n + (i == 0 ? std::string() : " : c" + std::to_string(i / 2)) + " { v = " +
+            n + "; };\nm" + n + " = " + n + ";\n";
+  }
+  {
+    ParamFile file("cfg.cpp");
+    ParseMessages messages;
+    ASSERT_EQ(ParseConfigText(file, body + "};\n"), LSOK);
+    EXPECT_TRUE(messages.Errors().empty());
+    const ParamClass* const outer = file.GetEntry("Outer")->GetClassInterface();
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(outer->GetEntryCount(), 160);
+    for (int i = 0; i < 80; ++i) {
+      const std::string n = std::to_string(i);
+      EXPECT_EQ(std::string(outer->GetEntryByIndex(2 * i + 1)->GetName().CStr()), "m" + n);
+      EXPECT_EQ(outer->FindEntry(("M" + n).c_str())->GetInt(), i);
+      const ParamClass* const c = outer->FindEntry(("c" + n).c_str())->GetClassInterface();
+      ASSERT_NE(c, nullptr);
+      const ParamClass* const base = c->GetBaseClass();
+      if (i == 0) {
+        EXPECT_EQ(base, nullptr);
+      } else {
+        ASSERT_NE(base, nullptr);
+        EXPECT_EQ(std::string(base->GetName().CStr()), "C" + std::to_string(i / 2));
+      }
+    }
+  }
+  for (const char* repeated : {"M70 = 1;", "class c75 {};", "class C3;"}) {
+    SCOPED_TRACE(repeated);
+    ParamFile file("cfg.cpp");
+    ParseMessages messages;
+    EXPECT_EQ(ParseConfigText(file, body + repeated + "\n};\n"), LSStructure);
+    ASSERT_EQ(messages.Errors().size(), 1u);
+    EXPECT_NE(messages.Errors()[0].find("Member already defined."), std::string::npos);
+  }
+}
+
 TEST(ParamParserClassTest, AMemberWithoutEqualsLogsTheRestOfItsLine) {
   ParamFile file("cfg.cpp");
   ParseMessages messages;

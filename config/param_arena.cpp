@@ -317,6 +317,20 @@ void ParamArena::ReleaseKept() {
   std::unordered_map<const ParamEntry*, RString>().swap(textsSet_);
 }
 
+const RString& ParamArena::KeepNewText(const char* text, size_t length) {
+  RString& kept = kept_.emplace_back();
+  if (length == 0) return kept;
+  const size_t bytes = RString::LentBytes(length);
+  if (bytes > kLargestNode) {
+    kept.AssignChars(text, length);
+    return kept;
+  }
+  kept.MakeInLentMemory(AllocateMember(bytes, true), text, length, *this);
+  // Held like an item: a handle kept beyond the tree keeps the memory.
+  ++itemsBuilt_;
+  return kept;
+}
+
 const RString& ParamArena::KeepTextOf(const ParamEntry* member, RString&& text) {
   RString& kept = textsSet_[member];
   kept = std::move(text);
@@ -348,7 +362,11 @@ void ParamArena::Drop(int64_t holds) {
 
 size_t ParamArena::GetNamesMemoryUsed() const {
   size_t bytes = ParamHeapBlockBytes(kept_.capacity() * sizeof(RString));
-  for (const RString& kept : kept_) bytes += ParamTextBytes(kept);
+  for (const RString& kept : kept_) {
+    // A text made in the arena takes a node's room in its blocks.
+    bytes += kept.IsLent() ? NodeBytes(RString::LentBytes(kept.BlockSize() - 1))
+                           : ParamTextBytes(kept);
+  }
   for (const auto& [member, text] : textsSet_) {
     // A node of the map: its links and hash, the key and the handle.
     bytes +=

@@ -45,7 +45,7 @@
 #include "core/strings/rstring.h"
 #include "platform/thread.h"
 
-class ParamArena {
+class ParamArena final : public IRStringLender {
  public:
   ParamArena(const ParamArena&) = delete;
   ParamArena& operator=(const ParamArena&) = delete;
@@ -67,8 +67,14 @@ class ParamArena {
   // valid until the next name or text is kept.
   const RString& KeepName(const RString& name) { return kept_.emplace_back(name); }
   const RString& KeepName(RString&& name) { return kept_.emplace_back(std::move(name)); }
-  // The same for the text of text and expression members (NewText).
-  const RString& KeepText(RString&& text) { return kept_.emplace_back(std::move(text)); }
+  // The same for the text of text and expression members (NewText), of
+  // length characters (no terminator among them) not yet in a block: a
+  // short one is made in the arena's memory, so that
+  // neither making nor letting go of it is a heap call. A handle taken from
+  // it beyond the tree keeps the arena's memory until it lets go.
+  const RString& KeepNewText(const char* text, size_t length);
+  // A block made by KeepNewText has lost its last handle.
+  void LentBlockGone() override { ItemGone(); }
   // The text set on a member after it was built, kept for it in place of
   // the one set before; the handle stays valid until the member is given
   // another text or goes (ForgetText).
@@ -91,7 +97,7 @@ class ParamArena {
   template <class T, class... Args>
   std::unique_ptr<T> New(Args&&... args);
   // A text or expression member (ParamValueSpec<Raw>) pointing at a text
-  // kept here (KeepText), read through the file's evaluator.
+  // kept here (KeepNewText), read through the file's evaluator.
   template <class Raw>
   std::unique_ptr<ParamValueSpec<Raw>> NewText(const RString& kept, ParamFile* file);
   // Whether the entry is a member built here that needs no destructor: its
@@ -197,6 +203,7 @@ class ParamArena {
                                        std::is_same_v<T, ParamValueSpec<ParamRawValueInt64>>;
 
   ParamArena();
+  // Deleted through Drop alone.
   ~ParamArena();
   // size bytes aligned for any node; never null (running out of memory ends
   // the program as a failed new does).

@@ -249,8 +249,11 @@ void ParamClass::ForgetFile(const ParamFile& file) {
 
 // Members.
 
-int ParamClass::FindOwnIndex(const char* name) const {
-  if (const IParamEntryIndex* const index = Index()) return index->Find(NameText(name));
+int ParamClass::FindOwnIndex(const char* name, const uint32_t* foldedHash) const {
+  if (const IParamEntryIndex* const index = Index()) {
+    return foldedHash != nullptr ? index->FindHashed(NameText(name), *foldedHash)
+                                 : index->Find(NameText(name));
+  }
   const char* const wanted = NameText(name);
   for (int i = 0; i < members_.Size(); ++i) {
     if (StrICmp(members_[i]->GetName().CStr(), wanted) == 0) return i;
@@ -283,6 +286,12 @@ ParamEntry* ParamClass::LoadedMember(int index) const {
 void ParamClass::AppendMember(std::unique_ptr<ParamEntry> entry) {
   const int position = members_.Add(std::move(entry));
   if (IParamEntryIndex* const index = Index()) index->Add(members_[position]->GetName(), position);
+}
+
+void ParamClass::AppendParsedMember(std::unique_ptr<ParamEntry> entry, uint32_t foldedHash) {
+  const int position = members_.Add(std::move(entry));
+  if (IParamEntryIndex* const index = Index())
+    index->AddAbsent(members_[position]->GetName(), foldedHash, position);
 }
 
 void ParamClass::AddEntry(std::unique_ptr<ParamEntry> entry) {
@@ -439,18 +448,18 @@ void ParamClass::RebuildIndex() {
 // Lookups.
 
 ParamEntryPtr ParamClass::Lookup(const char* name, const IParamVisibleTest& test, bool bases,
-                                 bool parents) const {
-  const int index = FindOwnIndex(name);
+                                 bool parents, const uint32_t* foldedHash) const {
+  const int index = FindOwnIndex(name, foldedHash);
   if (index >= 0 && test.IsVisible(*this, *members_[index])) {
     ParamEntry* const entry = LoadedMember(index);
     if (ParamClass* member = entry->GetClassInterface()) return ParamEntryPtr(member, member);
     return ParamEntryPtr(const_cast<ParamClass*>(this), entry);
   }
   if (bases && base_ != nullptr) {
-    ParamEntryPtr inherited = base_->Lookup(name, test, true, false);
+    ParamEntryPtr inherited = base_->Lookup(name, test, true, false, foldedHash);
     if (inherited) return inherited;
   }
-  if (parents && parent_ != nullptr) return parent_->Lookup(name, test, bases, parents);
+  if (parents && parent_ != nullptr) return parent_->Lookup(name, test, bases, parents, foldedHash);
   return ParamEntryPtr();
 }
 
@@ -466,6 +475,10 @@ ParamEntryPtr ParamClass::FindEntry(const char* name, const IParamVisibleTest& t
 ParamEntryPtr ParamClass::FindEntryWithParents(const char* name,
                                                const IParamVisibleTest& test) const {
   return Lookup(name, test, true, true);
+}
+
+ParamEntryPtr ParamClass::FindEntryWithParents(const char* name, uint32_t foldedHash) const {
+  return Lookup(name, ParamEntryAllVisible::Instance(), true, true, &foldedHash);
 }
 
 ParamEntryPtr ParamClass::GetEntry(const char* name) const {

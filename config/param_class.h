@@ -107,8 +107,10 @@ class ParamClass : public ParamEntry {
   void AddEntry(std::unique_ptr<ParamEntry> entry);
   // The same for a member the parser has just made, which it knows: not
   // null, not a placeholder, and a class already with this class as its
-  // parent (SetParent), so nothing is asked of the member.
-  void AppendParsedMember(std::unique_ptr<ParamEntry> entry) { AppendMember(std::move(entry)); }
+  // parent (SetParent), so nothing is asked of the member; nor is a member
+  // of its name already here, and foldedHash is its name's
+  // ParamEntryIndex::HashName, so a member index takes it in one probe.
+  void AppendParsedMember(std::unique_ptr<ParamEntry> entry, uint32_t foldedHash);
   int GetEntryCount() const override { return members_.Size(); }
   ParamEntryPtr GetEntryByIndex(int index) const override;
   void OptimizeFind() override;
@@ -124,6 +126,8 @@ class ParamClass : public ParamEntry {
   // Also climbs the enclosing classes: the search that links base classes.
   ParamEntryPtr FindEntryWithParents(
       const char* name, const IParamVisibleTest& test = ParamEntryAllVisible::Instance()) const;
+  // The same for a name whose ParamEntryIndex::HashName the caller holds.
+  ParamEntryPtr FindEntryWithParents(const char* name, uint32_t foldedHash) const;
   bool VisitEntries(const char* name, IParamEntryVisitor& visitor) const override;
   ParamEntryPtr FindClassByPath(const char* path) const override;
   ParamEntryPtr GetEntry(const char* name) const override;
@@ -137,7 +141,11 @@ class ParamClass : public ParamEntry {
   // The same for the enclosing class, for readers that fill a class before
   // they add it to its parent.
   void SetParent(ParamClass* parent);
-  bool HasOwnMember(const char* name) const { return FindOwnIndex(name) >= 0; }
+  bool HasOwnMember(const char* name) const { return FindOwnIndex(name, nullptr) >= 0; }
+  // The same for a name whose ParamEntryIndex::HashName the caller holds.
+  bool HasOwnMember(const char* name, uint32_t foldedHash) const {
+    return FindOwnIndex(name, &foldedHash) >= 0;
+  }
 
   using MemberList = AutoArray<std::unique_ptr<ParamEntry>, ParamListStorage>;
 
@@ -210,15 +218,17 @@ class ParamClass : public ParamEntry {
   friend class ParamClassUpdater;
   friend class MergeIndex;
 
-  int FindOwnIndex(const char* name) const;
+  int FindOwnIndex(const char* name) const { return FindOwnIndex(name, nullptr); }
+  // With the name's ParamEntryIndex::HashName when the caller has it.
+  int FindOwnIndex(const char* name, const uint32_t* foldedHash) const;
   // The member at index, with a placeholder first read back from its source.
   ParamEntry* LoadedMember(int index) const;
   void AppendMember(std::unique_ptr<ParamEntry> entry);
   // Indexes the members as they stand, whatever the class's source.
   void BuildMemberIndex();
   void RebuildIndex();
-  ParamEntryPtr Lookup(const char* name, const IParamVisibleTest& test, bool bases,
-                       bool parents) const;
+  ParamEntryPtr Lookup(const char* name, const IParamVisibleTest& test, bool bases, bool parents,
+                       const uint32_t* foldedHash = nullptr) const;
   void JoinUnloadList() const;
   bool RequestPlaceholderRegions(bool withBases) const;
 

@@ -54,7 +54,8 @@ size_t ParamHeapBlockBytes(size_t size) {
 }
 
 size_t ParamTextBytes(const RString& text) {
-  if (text.IsNull()) return 0;
+  // A text made in an arena is counted with the arena's blocks.
+  if (text.IsNull() || text.IsLent()) return 0;
   // The block header: the reference count and the size.
   constexpr size_t kTextHeader = 2 * sizeof(uint64_t);
   const size_t block = ParamHeapBlockBytes(kTextHeader + text.BlockSize());

@@ -47,7 +47,11 @@ int ParamEntryIndex::FindSlot(const char* name, uint32_t hash) const {
 }
 
 int ParamEntryIndex::Find(const char* name) const {
-  const int at = FindSlot(name, HashName(name));
+  return FindHashed(name, HashName(name));
+}
+
+int ParamEntryIndex::FindHashed(const char* name, uint32_t hash) const {
+  const int at = FindSlot(name, hash);
   return at >= 0 ? slots_[at].index : -1;
 }
 
@@ -84,6 +88,14 @@ void ParamEntryIndex::Add(const RString& name, int index) {
     slots_[at].index = index;
     return;
   }
+  Insert(name, hash, index);
+}
+
+void ParamEntryIndex::AddAbsent(const RString& name, uint32_t hash, int index) {
+  Insert(name, hash, index);
+}
+
+void ParamEntryIndex::Insert(const RString& name, uint32_t hash, int index) {
   if (slots_ == nullptr || static_cast<uint32_t>(count_ + 1) * 2u > mask_ + 1) Reserve(count_ + 1);
   Slot slot;
   slot.name = name;

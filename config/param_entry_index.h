@@ -12,12 +12,17 @@ class IParamEntryIndex {
   virtual ~IParamEntryIndex() = default;
   // The member position, or -1.
   virtual int Find(const char* name) const = 0;
+  // The same for a name whose HashName the caller already holds.
+  virtual int FindHashed(const char* name, uint32_t hash) const = 0;
   virtual void Remove(const char* name) = 0;
   // A name that is already present takes the new position.
   virtual void Add(const char* name, int index) = 0;
   // The same, keeping a reference to the name's block rather than a copy:
   // the member's own name, which lookups with it then match by identity.
   virtual void Add(const RString& name, int index) = 0;
+  // The same for a name the caller knows is absent, with its HashName: one
+  // probe for the free slot rather than a lookup first.
+  virtual void AddAbsent(const RString& name, uint32_t hash, int index) = 0;
   virtual void Clear() = 0;
   // The heap the index takes.
   virtual size_t GetMemoryUsed() const = 0;
@@ -36,9 +41,11 @@ class ParamEntryIndex final : public IParamEntryIndex {
   ~ParamEntryIndex() override;
 
   int Find(const char* name) const override;
+  int FindHashed(const char* name, uint32_t hash) const override;
   void Remove(const char* name) override;
   void Add(const char* name, int index) override;
   void Add(const RString& name, int index) override;
+  void AddAbsent(const RString& name, uint32_t hash, int index) override;
   void Clear() override;
   size_t GetMemoryUsed() const override;
 
@@ -60,6 +67,7 @@ class ParamEntryIndex final : public IParamEntryIndex {
   int FindSlot(const char* name, uint32_t hash) const;
   void Resize(uint32_t slotCount);
   void Place(Slot&& slot);
+  void Insert(const RString& name, uint32_t hash, int index);
 
   Slot* slots_ = nullptr;
   // Slot count minus one; the count is a power of two or there are no slots.

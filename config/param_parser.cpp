@@ -425,7 +425,7 @@ constexpr size_t kLongestPooledText = 256;
 // enough to stay in the processor's cache, where a table of every text
 // read costs a cache miss for each one seen for the first time.
 //
-// Every text read is kept by the file's arena (ParamArena::KeepText), which
+// Every text read is kept by the file's arena (ParamArena::KeepNewText), which
 // the members that take it point at; a place holds no reference of its own.
 // Letting a text go from its place therefore costs nothing, where a release
 // would read its block again long after it was made.
@@ -443,7 +443,7 @@ class TextPool {
   const RString& Get(const char* text, size_t read, bool padded, uint32_t& hash) {
     if (read > kLongestPooledText) {
       hash = static_cast<uint32_t>(read);
-      return arena_.KeepText(RString(text));
+      return arena_.KeepNewText(text, std::strlen(text));
     }
     bool sawZero = false;
     hash = ValueTextHash(text, read, padded, sawZero);
@@ -462,7 +462,7 @@ class TextPool {
       Grow();
       slot = &SlotFor(hash);
     }
-    const RString& kept = arena_.KeepText(RString(text));
+    const RString& kept = arena_.KeepNewText(text, length);
     slot->text.PointUncountedAt(kept);
     slot->hash = hash;
     slot->length = static_cast<uint32_t>(length);
@@ -1053,7 +1053,8 @@ const char* TextParser::UnquotedText(TokenBuffer& text, RString& evaluated) {
 // Statements.
 
 bool TextParser::BodyHolds(const ParamClass& current, const ParsedName& name) const {
-  if (current.GetMemberIndex() != nullptr) return current.HasOwnMember(name.text.CStr());
+  if (current.GetMemberIndex() != nullptr)
+    return current.HasOwnMember(name.text.CStr(), name.foldedHash);
   if ((bodyFilter_ & BodyFilterBit(name.foldedHash)) == 0) return false;
   for (size_t i = bodyStart_; i < bodyHashes_.size(); ++i) {
     if (bodyHashes_[i] == name.foldedHash) return current.HasOwnMember(name.text.CStr());
@@ -1072,7 +1073,7 @@ bool TextParser::AddMember(ParamClass& current, std::unique_ptr<ParamEntry> entr
   if (!isClass) entry->PointAtArenaKeptName(KeptName(name));
   if (name.length == 6 && std::memcmp(name.text.CStr(), "access", 6) == 0)
     current.SetAccess(entry->GetInt());
-  current.AppendParsedMember(std::move(entry));
+  current.AppendParsedMember(std::move(entry), name.foldedHash);
   bodyHashes_.push_back(name.foldedHash);
   bodyFilter_ |= BodyFilterBit(name.foldedHash);
   return true;
@@ -1149,7 +1150,7 @@ LSError TextParser::ParseClass(ParamClass& current) {
     // Interned, so that a member index holding the base's name matches it
     // by identity.
     const ParsedName& baseName = WordName(ReadWord(word_));
-    const ParamEntryPtr found = current.FindEntryWithParents(baseName.text.CStr());
+    const ParamEntryPtr found = current.FindEntryWithParents(baseName.text.CStr(), baseName.foldedHash);
     if (!found) {
       return Error("%s: Undefined base class '%s'", current.GetContext(name.text.CStr()).CStr(),
                    word_.CStr());

@@ -36,8 +36,29 @@ RStringCT<Char>& RStringCT<Char>::operator=(const Char* text) {
 
 template <class Char>
 void RStringCT<Char>::FreeBlock(Block* block) {
+  const bool lent = (block->size & kLentBit) != 0;
   block->~Block();
+  if (lent) {
+    IRStringLender* lender = nullptr;
+    std::memcpy(&lender, reinterpret_cast<char*>(block) - sizeof lender, sizeof lender);
+    lender->LentBlockGone();
+    return;
+  }
   MemFree(block);
+}
+
+template <class Char>
+void RStringCT<Char>::MakeInLentMemory(void* memory, const Char* chars, size_t length,
+                                       IRStringLender& lender) {
+  IRStringLender* const keeper = &lender;
+  std::memcpy(memory, &keeper, sizeof keeper);
+  Block* const block = new (static_cast<char*>(memory) + sizeof keeper) Block;
+  block->count.store(0, std::memory_order_relaxed);
+  block->tag = 0;
+  block->size = (length + 1) | kLentBit;
+  std::memcpy(Chars(block), chars, length * sizeof(Char));
+  Chars(block)[length] = 0;
+  Take(block);
 }
 
 template <class Char>

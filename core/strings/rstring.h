@@ -13,6 +13,17 @@
 
 #include "core/containers/relocatable.h"
 
+// The owner of memory that texts are made in (RStringCT::MakeInLentMemory)
+// rather than taken from the heap: a block there goes back to it, not to the
+// heap, when its last handle lets go, on whatever thread that happens.
+class IRStringLender {
+ public:
+  virtual void LentBlockGone() = 0;
+
+ protected:
+  ~IRStringLender() = default;
+};
+
 template <class Char>
 class RStringCT {
  public:
@@ -67,7 +78,19 @@ class RStringCT {
   bool SharesBlockWith(const RStringCT& other) const { return block_ == other.block_; }
   int32_t BlockRefCount() const { return block_ != nullptr ? block_->count.load(std::memory_order_acquire) : 0; }
   // Character slots of the block including the terminator; 0 for null.
-  uint64_t BlockSize() const { return block_ != nullptr ? block_->size : 0; }
+  uint64_t BlockSize() const { return block_ != nullptr ? block_->size & ~kLentBit : 0; }
+  // Whether the block lies in a lender's memory rather than on the heap.
+  bool IsLent() const { return block_ != nullptr && (block_->size & kLentBit) != 0; }
+
+  // The bytes, aligned for a pointer, that a text of length characters
+  // (length > 0) takes in lent memory.
+  static size_t LentBytes(size_t length) {
+    return sizeof(IRStringLender*) + sizeof(Block) + (length + 1) * sizeof(Char);
+  }
+  // Takes a new block made in memory (LentBytes(length) bytes, aligned for
+  // a pointer) holding the length characters, which hold no terminator;
+  // the lender is told when the block's last handle lets go of it.
+  void MakeInLentMemory(void* memory, const Char* chars, size_t length, IRStringLender& lender);
 
   // Drops this handle's reference only while the block has more than floor
   // (at least 1) references, so that this release can never be the last;
@@ -108,6 +131,10 @@ class RStringCT {
     uint64_t size;
   };
   static_assert(sizeof(Block) % alignof(Char) == 0);
+
+  // Set in a block's size when the block lies in lent memory, just after the
+  // pointer to its lender.
+  static constexpr uint64_t kLentBit = uint64_t{1} << 63;
 
   static Char* Chars(Block* block) { return reinterpret_cast<Char*>(block + 1); }
   static void AddRef(Block* block) {

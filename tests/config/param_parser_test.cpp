@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "banks/streams/input_stream.h"
@@ -391,6 +392,41 @@ TEST(ParamParserFileTest, TakingATreeApartLetsGoOfItsTextsAndItems) {
   EXPECT_STREQ(texts.back().CStr(), ("only in B" + std::to_string(kClasses - 1)).c_str());
   EXPECT_STREQ(items.back()->GetValueRaw().CStr(),
                ("only in l" + std::to_string(kClasses - 1)).c_str());
+}
+
+// The texts a parse reads lie in its file's memory; one taken from the tree
+// (a member's text, an item's, or the same text shared by both) stays
+// readable after the file is gone, in a small file and in one large enough
+// to fill whole runs of blocks, and the memory goes with the last of them,
+// on another thread (ASan tells a text read after its memory went, or
+// memory never given back).
+TEST(ParamParserFileTest, TextsTakenFromATreeOutliveItOnAnyThread) {
+  for (const int classes : {1, 6000}) {
+    SCOPED_TRACE(classes);
+    std::string text;
+    for (int i = 0; i < classes; ++i) {
+      const std::string n = std::to_string(i);
+      text += "class C" + n + " { t = \"text " + n + "\"; e = @\"expr " + n +
+              "\"; u = plain" + n + "; l[] = {\"item " + n + "\", \"text " + n + "\"}; };\n";
+    }
+    std::vector<RString> held;
+    {
+      ParamFile file("cfg.cpp");
+      ASSERT_EQ(ParseConfigText(file, text), LSOK);
+      const ParamEntryPtr last = file.GetEntry(("C" + std::to_string(classes - 1)).c_str());
+      held.push_back(last->GetEntry("t")->GetValueRaw());
+      held.push_back(last->GetEntry("e")->GetValueRaw());
+      held.push_back(last->GetEntry("u")->GetValueRaw());
+      held.push_back(last->GetEntry("l")->GetItem(0).GetValueRaw());
+      held.push_back(last->GetEntry("l")->GetItem(1).GetValueRaw());
+      EXPECT_TRUE(held[0].SharesBlockWith(held[4]));
+    }
+    const std::string n = std::to_string(classes - 1);
+    const std::vector<std::string> wanted = {"text " + n, "expr " + n, "plain" + n, "item " + n,
+                                             "text " + n};
+    for (size_t i = 0; i < held.size(); ++i) EXPECT_EQ(std::string(held[i].CStr()), wanted[i]);
+    std::thread([&held] { held.clear(); }).join();
+  }
 }
 
 // Texts set on parsed text and expression members, in a small tree and in
@@ -839,6 +875,49 @@ TEST(ParamParserFileTest, ALargeFileParsedAgainHoldsOnlyTheNewText) {
   EXPECT_FALSE(file.FindEntry("m10"));
   EXPECT_EQ(file.FindEntry("m60")->GetInt(), -60);
   EXPECT_EQ(file.FindEntry("m149")->GetInt(), -149);
+}
+
+// A body long enough to be read through a member index: the index must
+// refuse a name already there in any case, find bases by it, and hold every
+// member at its place once the body is read.
+TEST(ParamParserClassTest, ALongBodyFindsItsMembersAndBasesThroughItsIndex) {
+  std::string body = "class Outer {\n";
+  for (int i = 0; i < 80; ++i) {
+    const std::string n = std::to_string(i);
+    body += "class C" + n + (i == 0 ? std::string() : " : c" + std::to_string(i / 2)) + " { v = " +
+            n + "; };\nm" + n + " = " + n + ";\n";
+  }
+  {
+    ParamFile file("cfg.cpp");
+    ParseMessages messages;
+    ASSERT_EQ(ParseConfigText(file, body + "};\n"), LSOK);
+    EXPECT_TRUE(messages.Errors().empty());
+    const ParamClass* const outer = file.GetEntry("Outer")->GetClassInterface();
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(outer->GetEntryCount(), 160);
+    for (int i = 0; i < 80; ++i) {
+      const std::string n = std::to_string(i);
+      EXPECT_EQ(std::string(outer->GetEntryByIndex(2 * i + 1)->GetName().CStr()), "m" + n);
+      EXPECT_EQ(outer->FindEntry(("M" + n).c_str())->GetInt(), i);
+      const ParamClass* const c = outer->FindEntry(("c" + n).c_str())->GetClassInterface();
+      ASSERT_NE(c, nullptr);
+      const ParamClass* const base = c->GetBaseClass();
+      if (i == 0) {
+        EXPECT_EQ(base, nullptr);
+      } else {
+        ASSERT_NE(base, nullptr);
+        EXPECT_EQ(std::string(base->GetName().CStr()), "C" + std::to_string(i / 2));
+      }
+    }
+  }
+  for (const char* repeated : {"M70 = 1;", "class c75 {};", "class C3;"}) {
+    SCOPED_TRACE(repeated);
+    ParamFile file("cfg.cpp");
+    ParseMessages messages;
+    EXPECT_EQ(ParseConfigText(file, body + repeated + "\n};\n"), LSStructure);
+    ASSERT_EQ(messages.Errors().size(), 1u);
+    EXPECT_NE(messages.Errors()[0].find("Member already defined."), std::string::npos);
+  }
 }
 
 TEST(ParamParserClassTest, AMemberWithoutEqualsLogsTheRestOfItsLine) {

@@ -154,6 +154,44 @@ TEST(RStringTest, LowerCopiesOnlyWhenItMustAndFoldsOnlyAsciiLetters) {
   EXPECT_TRUE(null.IsNull());
 }
 
+// Counts the blocks given back to it; the memory is the test's.
+class CountingLender final : public IRStringLender {
+ public:
+  void LentBlockGone() override { ++gone; }
+  int gone = 0;
+};
+
+// A block made in lent memory reads like any other, is shared by copies
+// and is changed as any shared block is (a copy first); the lender hears of
+// it once, when its last holder lets go, and the heap never sees it.
+TEST(RStringTest, ALentBlockGoesBackToItsLenderWithItsLastHolder) {
+  CountingLender lender;
+  alignas(void*) char memory[64];
+  ASSERT_LE(RString::LentBytes(6), sizeof memory);
+  RString lent;
+  lent.MakeInLentMemory(memory, "Config and more", 6, lender);
+  EXPECT_STREQ(lent.CStr(), "Config");
+  EXPECT_EQ(lent.GetLength(), 6u);
+  EXPECT_EQ(lent.BlockSize(), 7u);
+  EXPECT_TRUE(lent.IsLent());
+  EXPECT_FALSE(RString("Config").IsLent());
+  EXPECT_FALSE(RString().IsLent());
+
+  RString copy = lent;
+  RString lowered = lent;
+  lowered.Lower();
+  EXPECT_STREQ(lowered.CStr(), "config");
+  EXPECT_FALSE(lowered.IsLent());
+  EXPECT_STREQ(lent.CStr(), "Config");
+  EXPECT_EQ(lent.BlockRefCount(), 2);
+
+  lent.Release();
+  EXPECT_EQ(lender.gone, 0);
+  EXPECT_STREQ(copy.CStr(), "Config");
+  copy = "other";
+  EXPECT_EQ(lender.gone, 1);
+}
+
 TEST(RStringTest, ComparesByText) {
   EXPECT_EQ(RString("abc"), RString("abc"));
   EXPECT_FALSE(RString("abc") == RString("abd"));

@@ -220,6 +220,26 @@ function(vorn_test_executable target)
   vorn_add_gtest(${target} SHARDS ${ARG_SHARDS})
 endfunction()
 
+# vorn_test_library(<target>)
+#
+# A library of test sources that several test executables share (fixtures):
+# compiled as test sources are, and its sources recorded, so that the test
+# executable of the folder that holds them links the library instead of
+# compiling them a second time (see vorn_subsystem).
+function(vorn_test_library target)
+  vorn_test_compile_options(${target})
+  if(VORN_TEST_PRECOMPILED_HEADER)
+    target_precompile_headers(${target} REUSE_FROM vorn_test_precompiled)
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(folder ${target} SOURCE_DIR)
+  foreach(source ${sources})
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${folder} NORMALIZE OUTPUT_VARIABLE absolute)
+    set_property(GLOBAL APPEND PROPERTY VORN_TEST_LIBRARY_SOURCES ${absolute})
+    set_property(GLOBAL PROPERTY VORN_TEST_LIBRARY_OF_${absolute} ${target})
+  endforeach()
+endfunction()
+
 # vorn_gtest_filter(<variable> <sources>...)
 #
 # Sets <variable> to a --gtest_filter pattern matching every test suite the
@@ -369,12 +389,24 @@ function(vorn_subsystem folder)
     foreach(excluded ${ARG_EXCLUDE})
       list(FILTER test_sources EXCLUDE REGEX "/tests/${folder}/${excluded}/")
     endforeach()
+    # Sources a test library compiles are linked from it, not compiled again.
+    get_property(library_sources GLOBAL PROPERTY VORN_TEST_LIBRARY_SOURCES)
+    set(test_libraries)
+    foreach(source ${test_sources})
+      if(source IN_LIST library_sources)
+        get_property(library GLOBAL PROPERTY VORN_TEST_LIBRARY_OF_${source})
+        list(APPEND test_libraries ${library})
+        list(REMOVE_ITEM test_sources ${source})
+      endif()
+    endforeach()
+    list(REMOVE_DUPLICATES test_libraries)
     if(test_sources)
       foreach(reference ${ARG_REFERENCE_TESTS})
         set_source_files_properties(${test_dir}/${reference} PROPERTIES
           COMPILE_OPTIONS -fno-sanitize=all SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
       endforeach()
-      vorn_test_executable(${target}_tests SOURCES ${test_sources} LIBRARIES ${target} ${ARG_TEST_DEPS}
+      vorn_test_executable(${target}_tests SOURCES ${test_sources}
+                           LIBRARIES ${target} ${ARG_TEST_DEPS} ${test_libraries}
                            SHARDS ${ARG_TEST_SHARDS})
       if(ARG_ASYNC_TESTS)
         set(async_sources)

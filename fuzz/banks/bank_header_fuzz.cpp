@@ -13,7 +13,10 @@
 #include "banks/bank.h"
 #include "banks/bank_services.h"
 #include "banks/fileserver/file_functions.h"
+#include "fuzz/support/fuzz_entry.h"
 #include "platform/path_resolver.h"
+
+namespace bank_header_fuzz {
 
 namespace {
 
@@ -27,7 +30,7 @@ std::string MakeDataFolder() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(bank_header_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   static const std::string folder = MakeDataFolder();
   {
     std::ofstream out(folder + "/f.pbo", std::ios::binary | std::ios::trunc);
@@ -62,3 +65,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bank->Unload();
   return 0;
 }
+
+}  // namespace bank_header_fuzz

@@ -14,6 +14,9 @@
 
 #include "banks/lz4_frame_reader.h"
 #include "core/zrn/input_stream.h"
+#include "fuzz/support/fuzz_entry.h"
+
+namespace lz4_frame_fuzz {
 
 namespace {
 
@@ -51,7 +54,7 @@ std::string Frame(const std::string& body) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(lz4_frame_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
   const std::string body(reinterpret_cast<const char*>(data + 3), size - 3);
   if ((data[0] & 1) == 0) {
@@ -78,3 +81,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Read(damaged, output);
   return 0;
 }
+
+}  // namespace lz4_frame_fuzz

@@ -16,6 +16,9 @@
 #include "banks/streams/input_stream.h"
 #include "core/zrn/buffered_stream_reader.h"
 #include "core/zrn/input_stream.h"
+#include "fuzz/support/fuzz_entry.h"
+
+namespace lzo_fuzz {
 
 namespace {
 
@@ -55,7 +58,7 @@ void Compare(const std::string& packed, size_t capacity) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(lzo_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   static const bool initialised = lzo_init() == LZO_E_OK;
   if (!initialised || size < 3) return 0;
   const size_t capacity = data[1] | static_cast<size_t>(data[2]) << 8;
@@ -79,3 +82,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+}  // namespace lzo_fuzz

@@ -11,9 +11,12 @@
 #include "banks/lzss.h"
 #include "banks/streams/input_stream.h"
 #include "banks/streams/output_stream.h"
+#include "fuzz/support/fuzz_entry.h"
 #include "tests/support/plain_lzss_decoder.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace lzss_fuzz {
+
+extern "C" int VORN_FUZZ_ENTRY(lzss_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const int32_t length = data[0] | (data[1] & 0x7F) << 8;
   const char* packed = reinterpret_cast<const char*>(data + 2);
@@ -45,3 +48,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (in.Tell() != out.GetTotal()) std::abort();
   return 0;
 }
+
+}  // namespace lzss_fuzz

@@ -10,8 +10,12 @@
 #include "banks/preprocessor/string_preprocessor.h"
 #include "banks/streams/output_stream.h"
 #include "core/diagnostics.h"
+#include "fuzz/support/fuzz_entry.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace source_preprocessor_fuzz {
+
+extern "C" int VORN_FUZZ_ENTRY(source_preprocessor_fuzz, TestOneInput)(const uint8_t* data,
+                                                                       size_t size) {
   static const bool silenced = (SetLogsSilenced(true), true);
   (void)silenced;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -29,3 +33,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (output.GetTotal() > 2 * size + limits.expansionBytes + 16) std::abort();
   return 0;
 }
+
+}  // namespace source_preprocessor_fuzz

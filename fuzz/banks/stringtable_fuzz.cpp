@@ -7,8 +7,11 @@
 
 #include "banks/streams/input_stream.h"
 #include "banks/stringtable/stringtable_set.h"
+#include "fuzz/support/fuzz_entry.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace stringtable_fuzz {
+
+extern "C" int VORN_FUZZ_ENTRY(stringtable_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
   for (const StringtableForm form :
        {StringtableForm::Text, StringtableForm::Xml, StringtableForm::Binarized}) {
@@ -18,3 +21,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FindLocalizedText("STR_A");
   return 0;
 }
+
+}  // namespace stringtable_fuzz

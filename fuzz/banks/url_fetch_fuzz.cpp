@@ -15,8 +15,11 @@
 #include <string>
 
 #include "banks/url_fetch.h"
+#include "fuzz/support/fuzz_entry.h"
 #include "platform/socket.h"
 #include "platform/thread.h"
+
+namespace url_fetch_fuzz {
 
 namespace {
 
@@ -95,7 +98,7 @@ constexpr size_t kCaps[] = {0,
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(url_fetch_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   if (size < 1 || size > (1u << 20)) return 0;
   const uint8_t flags = data[0];
   const std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
@@ -129,3 +132,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+}  // namespace url_fetch_fuzz

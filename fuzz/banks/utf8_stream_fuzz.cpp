@@ -11,6 +11,9 @@
 #include "banks/streams/input_stream.h"
 #include "banks/streams/output_stream.h"
 #include "banks/streams/utf8_stream.h"
+#include "fuzz/support/fuzz_entry.h"
+
+namespace utf8_stream_fuzz {
 
 namespace {
 
@@ -77,7 +80,7 @@ std::string ConvertInChunks(const uint8_t* data, size_t size, bool bigEndian, ui
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(utf8_stream_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   if (size < 1 || size > (1u << 20)) return 0;
   const uint8_t seed = data[0];
   ++data;
@@ -101,3 +104,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+}  // namespace utf8_stream_fuzz

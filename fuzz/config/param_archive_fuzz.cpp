@@ -16,6 +16,9 @@
 #include "core/math/matrix4.h"
 #include "core/math/vector3.h"
 #include "core/strings/enum_name_table.h"
+#include "fuzz/support/fuzz_entry.h"
+
+namespace param_archive_fuzz {
 
 namespace {
 
@@ -117,7 +120,7 @@ std::string SaveText(Everything& object) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(param_archive_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   if (size < 1 || size > (1u << 20)) return 0;
   const bool binarized = (data[0] & 1) != 0;
   Everything loaded;
@@ -132,3 +135,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (SaveText(settled) != second) std::abort();
   return 0;
 }
+
+}  // namespace param_archive_fuzz

@@ -12,6 +12,9 @@
 #include "banks/streams/input_stream.h"
 #include "banks/streams/output_stream.h"
 #include "config/param_file.h"
+#include "fuzz/support/fuzz_entry.h"
+
+namespace param_binarized_fuzz {
 
 namespace {
 
@@ -28,7 +31,8 @@ std::string Save(ParamFile& file) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(param_binarized_fuzz, TestOneInput)(const uint8_t* data,
+                                                                   size_t size) {
   if (size > (1u << 20)) return 0;
   ParamFile file("fuzz.bin");
   if (Load(file, reinterpret_cast<const char*>(data), size) != LSOK) return 0;
@@ -47,3 +51,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+}  // namespace param_binarized_fuzz

@@ -17,6 +17,9 @@
 #include "banks/streams/preprocessed_stream.h"
 #include "config/param_file.h"
 #include "config/param_update.h"
+#include "fuzz/support/fuzz_entry.h"
+
+namespace param_parser_fuzz {
 
 namespace param_parser_fuzz {
 
@@ -83,7 +86,7 @@ void ExpectSameInPieces(const char* data, size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(param_parser_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
   ExpectSameInPieces(reinterpret_cast<const char*>(data), size);
   ParamFile file("fuzz.cpp");
@@ -107,3 +110,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Write(third);
   return 0;
 }
+
+}  // namespace param_parser_fuzz

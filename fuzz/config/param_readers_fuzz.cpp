@@ -17,10 +17,13 @@
 #include "config/readers/sound_pars.h"
 #include "config/value_scan.h"
 #include "core/ref_count.h"
+#include "fuzz/support/fuzz_entry.h"
 
 // The script layer above the configuration defines the instructions; without
 // an installed compiler none is ever made.
 class GameInstruction : public RefCount {};
+
+namespace param_readers_fuzz {
 
 namespace {
 
@@ -103,7 +106,7 @@ void ReadEntry(const ParamEntry& owner, const ParamEntry& entry, int depth) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(param_readers_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
   ParamFile file("fuzz.cpp");
   auto memory = std::make_unique<QIStrStream>(data, static_cast<int32_t>(size));
@@ -115,3 +118,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+}  // namespace param_readers_fuzz

@@ -5,13 +5,17 @@
 #include <string>
 
 #include "core/diagnostics.h"
+#include "fuzz/support/fuzz_entry.h"
 #include "platform/debug_output.h"
+
+namespace diagnostics_format_fuzz {
 
 namespace {
 void Discard(std::string_view) {}
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(diagnostics_format_fuzz, TestOneInput)(const uint8_t* data,
+                                                                      size_t size) {
   static const bool quiet = (platform::SetDebugOutputSink(&Discard), SetLogsSilenced(false), true);
   (void)quiet;
   const std::string text(reinterpret_cast<const char*>(data), size);
@@ -23,3 +27,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   InstallFrameFunctions(nullptr);
   return 0;
 }
+
+}  // namespace diagnostics_format_fuzz

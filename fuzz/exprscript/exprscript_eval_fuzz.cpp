@@ -15,8 +15,11 @@
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_state.h"
 #include "exprscript/game_var_space.h"
+#include "fuzz/support/fuzz_entry.h"
 #include "tests/exprscript/machine_commands.h"
 #include "tests/exprscript/script_grammar.h"
+
+namespace exprscript_eval_fuzz {
 
 namespace {
 
@@ -72,7 +75,8 @@ void RunAll(GameState& state, GameDataNamespace* space, const std::string& text)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(exprscript_eval_fuzz, TestOneInput)(const uint8_t* data,
+                                                                   size_t size) {
   if (size > 1 << 16) return 0;
   const std::string text(reinterpret_cast<const char*>(data), size);
   {
@@ -93,3 +97,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   space->Reset();
   return 0;
 }
+
+}  // namespace exprscript_eval_fuzz

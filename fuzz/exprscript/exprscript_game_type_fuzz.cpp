@@ -12,6 +12,9 @@
 #include "config/param_archive.h"
 #include "core/diagnostics.h"
 #include "exprscript/game_type.h"
+#include "fuzz/support/fuzz_entry.h"
+
+namespace exprscript_game_type_fuzz {
 
 namespace {
 
@@ -41,7 +44,8 @@ std::string SaveText(TypeHolder& holder) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(exprscript_game_type_fuzz, TestOneInput)(const uint8_t* data,
+                                                                        size_t size) {
   if (size < 1 || size > (1u << 20)) return 0;
   SetLogsSilenced(true);
   const bool binarized = (data[0] & 1) != 0;
@@ -57,3 +61,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!(again.type == loaded.type)) std::abort();
   return 0;
 }
+
+}  // namespace exprscript_game_type_fuzz

@@ -15,7 +15,10 @@
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_state.h"
 #include "exprscript/script_vm.h"
+#include "fuzz/support/fuzz_entry.h"
 #include "tests/exprscript/machine_commands.h"
+
+namespace exprscript_script_state_fuzz {
 
 namespace {
 
@@ -52,7 +55,8 @@ void Load(GameState& state, GameDataNamespace* space, const char* data, size_t s
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(exprscript_script_state_fuzz, TestOneInput)(const uint8_t* data,
+                                                                           size_t size) {
   if (size < 1 || size > (1u << 20)) return 0;
   SetLogsSilenced(true);
   Interpreter& interpreter = TheInterpreter();
@@ -77,3 +81,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   interpreter.space->Reset();
   return 0;
 }
+
+}  // namespace exprscript_script_state_fuzz

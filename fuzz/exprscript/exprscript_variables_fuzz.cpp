@@ -12,6 +12,9 @@
 #include "config/param_archive.h"
 #include "core/diagnostics.h"
 #include "exprscript/game_var_space.h"
+#include "fuzz/support/fuzz_entry.h"
+
+namespace exprscript_variables_fuzz {
 
 namespace {
 
@@ -38,7 +41,8 @@ std::string SaveText(GameVarSpace& space) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(exprscript_variables_fuzz, TestOneInput)(const uint8_t* data,
+                                                                        size_t size) {
   if (size < 1 || size > (1u << 20)) return 0;
   SetLogsSilenced(true);
   const bool binarized = (data[0] & 1) != 0;
@@ -60,3 +64,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!same) std::abort();
   return 0;
 }
+
+}  // namespace exprscript_variables_fuzz

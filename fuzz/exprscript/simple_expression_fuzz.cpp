@@ -12,6 +12,9 @@
 
 #include "exprscript/game_state.h"
 #include "exprscript/simple_expression.h"
+#include "fuzz/support/fuzz_entry.h"
+
+namespace simple_expression_fuzz {
 
 namespace {
 
@@ -21,7 +24,8 @@ void Check(bool condition) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(simple_expression_fuzz, TestOneInput)(const uint8_t* data,
+                                                                     size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   // Loops whose end the formula decides can run without end; a formula
   // has no use for them.
@@ -46,3 +50,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+}  // namespace simple_expression_fuzz

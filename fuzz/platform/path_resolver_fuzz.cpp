@@ -16,7 +16,10 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/support/fuzz_entry.h"
 #include "platform/path_resolver.h"
+
+namespace path_resolver_fuzz {
 
 namespace {
 
@@ -50,7 +53,7 @@ bool InsideRoot(const std::string& path, const std::string& root) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(path_resolver_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   static const std::string root = MakeDataFolder();
   static platform::PathResolver resolver;
   static const bool configured = [] {
@@ -72,3 +75,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+}  // namespace path_resolver_fuzz

@@ -338,9 +338,13 @@ void AdditionalSignedFilesMessage::VisitFields(NetworkBodyFieldVisitor& visitor)
 
 namespace {
 
-#define NETWORK_BODY(Name, Type) \
-  {Type, #Name "Message",        \
-   []() -> std::unique_ptr<NetworkBody> { return std::make_unique<Name##Message>(); }},
+// Each body is made straight into the table's pointer type: std::make_unique
+// would instantiate its own templates, with their sanitizer checks, for
+// every body class, which was nearly half of this file's compile time.
+#define NETWORK_BODY(Name, Type)                                 \
+  {Type, #Name "Message", []() -> std::unique_ptr<NetworkBody> { \
+     return std::unique_ptr<NetworkBody>(new Name##Message());   \
+   }},
 #define NETWORK_BODY_INT(name)
 #define NETWORK_BODY_INT64(name)
 #define NETWORK_BODY_FLOAT(name)

@@ -6,16 +6,19 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz/support/fuzz_entry.h"
 #include "network/formats/network_format_description.h"
 #include "network/formats/network_message_catalogue.h"
 #include "network/formats/network_message_codec.h"
 #include "network/formats/network_message_registry.h"
 
+namespace decode_items_fuzz {
+
 namespace {
 void Discard(void*, const char*) {}
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(decode_items_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   static const bool registered = (RegisterNetworkFormats(), true);
   (void)registered;
   if (size < 2) return 0;
@@ -56,3 +59,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+}  // namespace decode_items_fuzz

@@ -4,8 +4,11 @@
 #include <span>
 
 #include "core/diagnostics.h"
+#include "fuzz/support/fuzz_entry.h"
 #include "network/formats/framing.h"
 #include "network/formats/network_message_catalogue.h"
+
+namespace frame_fuzz {
 
 namespace {
 
@@ -23,7 +26,7 @@ class QuietFrameFunctions final : public AppFrameFunctions {};
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(frame_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   static const bool registered = [] {
     static QuietFrameFunctions quiet;
     InstallFrameFunctions(&quiet);
@@ -43,3 +46,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FramingReader(times).ReadFrame(std::span(data, size), sink);
   return 0;
 }
+
+}  // namespace frame_fuzz

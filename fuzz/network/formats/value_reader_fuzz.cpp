@@ -10,8 +10,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz/support/fuzz_entry.h"
 #include "network/formats/network_format_value.h"
 #include "network/formats/network_value_codec.h"
+
+namespace value_reader_fuzz {
 
 namespace {
 
@@ -43,7 +46,7 @@ void CheckWriteBack(const NetworkFormatValue& value) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(value_reader_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
   const int pairs = 1 + data[0] % 8;
   const size_t header = 1 + 2 * static_cast<size_t>(pairs);
@@ -66,3 +69,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+}  // namespace value_reader_fuzz

@@ -11,11 +11,14 @@
 #include <vector>
 
 #include "fuzz/network/manager/client_fuzz_support.h"
+#include "fuzz/support/fuzz_entry.h"
 #include "network/manager/client_game.h"
 #include "network/manager/format_registry.h"
 #include "network/manager/network_client.h"
 #include "network/manager/packet_protection.h"
 #include "network/messages/channel_key_data.h"
+
+namespace client_dispatch_fuzz {
 
 namespace {
 
@@ -50,7 +53,8 @@ class FuzzGame final : public IClientGame {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(client_dispatch_fuzz, TestOneInput)(const uint8_t* data,
+                                                                   size_t size) {
   if (size < 1) return 0;
   RegisterFormats();
   const int32_t state = data[0] % 12;
@@ -89,3 +93,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+}  // namespace client_dispatch_fuzz

@@ -10,14 +10,18 @@
 #include <vector>
 
 #include "fuzz/network/manager/client_fuzz_support.h"
+#include "fuzz/support/fuzz_entry.h"
 #include "network/manager/format_registry.h"
 #include "network/manager/network_client.h"
 #include "network/manager/packet_protection.h"
 #include "network/messages/channel_key_data.h"
 
+namespace client_receive_fuzz {
+
 using vorn::fuzz::kFuzzClientId;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(client_receive_fuzz, TestOneInput)(const uint8_t* data,
+                                                                  size_t size) {
   if (size < 1) return 0;
   RegisterFormats();
   const int32_t state = data[0] % 12;
@@ -46,3 +50,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   client.OnSimulateDone(0.05f);
   return 0;
 }
+
+}  // namespace client_receive_fuzz

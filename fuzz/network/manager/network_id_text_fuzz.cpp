@@ -9,10 +9,13 @@
 #include <memory>
 #include <string>
 
+#include "fuzz/support/fuzz_entry.h"
 #include "network/manager/network_manager.h"
 #include "network/messages/network_id.h"
 #include "network/messages/network_object.h"
 #include "tests/network/manager/fixed_id_object.h"
+
+namespace network_id_text_fuzz {
 
 namespace {
 
@@ -29,7 +32,8 @@ class OneObjectClient final : public NetworkClientHalf {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(network_id_text_fuzz, TestOneInput)(const uint8_t* data,
+                                                                   size_t size) {
   if (size < 12) return 0;
   FixedIdObject object;
   int32_t creator = 0;
@@ -54,3 +58,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+}  // namespace network_id_text_fuzz

@@ -9,11 +9,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "fuzz/support/fuzz_entry.h"
 #include "network/formats/framing.h"
 #include "network/manager/format_registry.h"
 #include "network/manager/network_component.h"
 #include "network/transport/net_clock.h"
 #include "network/transport/net_drop_counters.h"
+
+namespace packet_receive_fuzz {
 // The session layer's frame reader stands in through the tests' reader.
 
 namespace {
@@ -46,7 +49,8 @@ AeadKey TestKey() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(packet_receive_fuzz, TestOneInput)(const uint8_t* data,
+                                                                  size_t size) {
   if (size < 1) return 0;
   RegisterFormats();
   ManualNetClock clock(1);
@@ -81,3 +85,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   server.ReceiveMessage(kPlayer, packet);
   return 0;
 }
+
+}  // namespace packet_receive_fuzz

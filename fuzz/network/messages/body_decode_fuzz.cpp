@@ -6,10 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz/support/fuzz_entry.h"
 #include "network/formats/network_message_catalogue.h"
 #include "network/formats/network_message_codec.h"
 #include "network/formats/network_message_registry.h"
 #include "network/messages/network_bodies.h"
+
+namespace body_decode_fuzz {
 
 namespace {
 
@@ -66,7 +69,7 @@ bool Setup() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(body_decode_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   static const bool ready = Setup();
   (void)ready;
   if (size < 1) return 0;
@@ -87,3 +90,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SendNetworkBody(send, 1, body.get(), 0);
   return 0;
 }
+
+}  // namespace body_decode_fuzz

@@ -13,9 +13,12 @@
 #include "core/containers/auto_array.h"
 #include "core/math/vector3.h"
 #include "core/strings/rstring.h"
+#include "fuzz/support/fuzz_entry.h"
 #include "network/formats/network_message_catalogue.h"
 #include "network/formats/network_message_codec.h"
 #include "network/formats/network_message_registry.h"
+
+namespace record_decode_fuzz {
 
 namespace {
 
@@ -90,7 +93,7 @@ bool Decode(NetworkMessage& message, const uint8_t* data, int size,
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(record_decode_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   static const bool registered = (RegisterNetworkFormats(), RegisterProbe(), true);
   (void)registered;
   if (size < 2) return 0;
@@ -139,3 +142,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     __builtin_trap();
   return 0;
 }
+
+}  // namespace record_decode_fuzz

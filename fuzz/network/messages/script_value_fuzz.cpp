@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "fuzz/support/fuzz_entry.h"
 #include "network/messages/script_value.h"
+
+namespace script_value_fuzz {
 
 namespace {
 
@@ -19,7 +22,7 @@ class FewObjects final : public ScriptValueObjects {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(script_value_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   static const FewObjects objects;
   ScriptValueReadOptions options;
@@ -45,3 +48,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+}  // namespace script_value_fuzz

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/diagnostics.h"
+#include "fuzz/support/fuzz_entry.h"
 #include "network/formats/network_message_codec.h"
 #include "network/formats/network_message_reader.h"
 #include "network/formats/network_message_registry.h"
@@ -27,6 +28,8 @@
 #include "network/server/server_chat.h"
 #include "tests/network/server/support/fuzz_record.h"
 #include "tests/network/server/support/simulated_server.h"
+
+namespace dispatch_chat_fuzz {
 
 namespace {
 
@@ -61,7 +64,6 @@ class DiscardingInbox final : public LocalClientInbox {
   void DeliverFromServer(NetworkMessage&, int32_t type) override { types ^= type; }
   int32_t types = 0;
 };
-
 
 struct ChatFuzzServer {
   ChatFuzzServer()
@@ -105,7 +107,7 @@ void AddPlayer(NetworkServer& server, int32_t id, const char* name, int32_t stat
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(dispatch_chat_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   ChatFuzzServer& fuzz = Fuzz();
   NetworkServer& server = *fuzz.simulated.server;
   server.SetState(NetworkServerState::Playing);
@@ -145,3 +147,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   server.Chat()->ClearJoinState();
   return 0;
 }
+
+}  // namespace dispatch_chat_fuzz

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <string>
 
+#include "fuzz/support/fuzz_entry.h"
 #include "network/formats/network_message_catalogue.h"
 #include "network/formats/network_message_codec.h"
 #include "network/formats/network_message_registry.h"
@@ -37,6 +38,8 @@
 #include "tests/network/server/fake_connection_host.h"
 #include "tests/network/server/support/fuzz_record.h"
 #include "tests/network/server/support/simulated_server.h"
+
+namespace login_fuzz {
 
 namespace {
 
@@ -90,7 +93,6 @@ class AcceptingValidator final : public ICustomFileValidator {
   bool SoundOpens(const std::string&) override { return true; }
 };
 
-
 const std::string& Folder() {
   static const std::string folder = [] {
     const std::string made =
@@ -109,7 +111,7 @@ bool Setup() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(login_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   static const bool ready = Setup();
   (void)ready;
   std::error_code error;
@@ -157,3 +159,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   queued.Leave();
   return 0;
 }
+
+}  // namespace login_fuzz

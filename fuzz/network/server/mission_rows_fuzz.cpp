@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz/support/fuzz_entry.h"
 #include "network/formats/network_message_catalogue.h"
 #include "network/formats/network_message_codec.h"
 #include "network/formats/network_message_registry.h"
@@ -16,11 +17,12 @@
 #include "tests/network/server/support/fuzz_record.h"
 #include "tests/network/server/support/simulated_server.h"
 
+namespace mission_rows_fuzz {
+
 namespace {
 
 constexpr int32_t kTypes[] = {AskMissionFileMessage::kType, VoteMissionMessage::kType};
 constexpr int32_t kSenders[] = {5, 6, 7, 2};
-
 
 struct MissionRowsServer : vorn::test::SimulatedServer {
   MissionRowsServer() : SimulatedServer("vorn_mission_rows_fuzz", 16) {
@@ -42,7 +44,7 @@ MissionRowsServer& Server() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(mission_rows_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   MissionRowsServer& simulated = Server();
   NetworkServer& server = *simulated.server;
   size_t at = 0;
@@ -61,3 +63,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+}  // namespace mission_rows_fuzz

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "config/param_file.h"
+#include "fuzz/support/fuzz_entry.h"
 #include "network/formats/network_message_codec.h"
 #include "network/formats/network_message_reader.h"
 #include "network/formats/network_message_registry.h"
@@ -30,6 +31,8 @@
 #include "network/server/server_administration.h"
 #include "network/server/server_mission_cycle.h"
 #include "tests/network/server/support/simulated_server.h"
+
+namespace network_command_fuzz {
 
 namespace {
 
@@ -88,7 +91,8 @@ bool FromBody(NetworkServer& server, int32_t type, const uint8_t* bytes, size_t 
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(network_command_fuzz, TestOneInput)(const uint8_t* data,
+                                                                   size_t size) {
   CommandFuzzServer& fuzz = Fuzz();
   NetworkServer& server = *fuzz.server;
   AddPlayer(server, kOrdinary, "Ordinary", "7");
@@ -143,3 +147,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   server.DisconnectPlayer(kAdministrator, false);
   return 0;
 }
+
+}  // namespace network_command_fuzz

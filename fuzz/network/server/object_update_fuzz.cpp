@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "core/diagnostics.h"
+#include "fuzz/support/fuzz_entry.h"
 #include "network/formats/network_message_codec.h"
 #include "network/formats/network_message_reader.h"
 #include "network/formats/network_message_registry.h"
@@ -20,6 +21,8 @@
 #include "network/server/server_objects.h"
 #include "tests/network/server/support/fuzz_record.h"
 #include "tests/network/server/support/simulated_server.h"
+
+namespace object_update_fuzz {
 
 namespace {
 
@@ -34,7 +37,6 @@ constexpr int32_t kTypes[] = {
     31, 40, 41, 90, 133, 136, 141};
 constexpr NetworkId kKnown[] = {NetworkId(2, 1), NetworkId(2, 2), NetworkId(2, 3),
                                 NetworkId(kSenderNumber, 1)};
-
 
 struct FuzzServer : vorn::test::SimulatedServer {
   FuzzServer() : SimulatedServer("vorn_object_update_fuzz", 8) {
@@ -62,7 +64,7 @@ void Create(NetworkServer& server, int32_t from, int32_t type, const NetworkId& 
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(object_update_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   static const ReportLinesWhileSilenced quiet;
   NetworkServer& server = *Fuzz().server;
   ServerObjects& objects = *server.Objects();
@@ -98,3 +100,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+}  // namespace object_update_fuzz

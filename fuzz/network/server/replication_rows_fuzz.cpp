@@ -13,6 +13,7 @@
 #include <iterator>
 
 #include "core/diagnostics.h"
+#include "fuzz/support/fuzz_entry.h"
 #include "network/formats/network_message_registry.h"
 #include "network/manager/network_component.h"
 #include "network/messages/network_bodies.h"
@@ -24,6 +25,8 @@
 #include "tests/network/server/support/fuzz_record.h"
 #include "tests/network/server/support/replicated_test_object.h"
 #include "tests/network/server/support/simulated_server.h"
+
+namespace replication_rows_fuzz {
 
 namespace {
 
@@ -109,7 +112,8 @@ void NameKnown(NetworkMessage& record, int32_t type, uint8_t selector) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(replication_rows_fuzz, TestOneInput)(const uint8_t* data,
+                                                                    size_t size) {
   static const ReportLinesWhileSilenced quiet;
   FuzzServer& fuzz = Fuzz();
   NetworkServer& server = *fuzz.server;
@@ -141,3 +145,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+}  // namespace replication_rows_fuzz

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/support/fuzz_entry.h"
 #include "network/formats/network_message_codec.h"
 #include "network/formats/network_message_registry.h"
 #include "network/manager/input_steppable.h"
@@ -19,6 +20,8 @@
 #include "tests/network/server/request_inventory_fake.h"
 #include "tests/network/server/support/fuzz_record.h"
 #include "tests/network/server/support/simulated_server.h"
+
+namespace request_fuzz {
 
 namespace {
 
@@ -33,7 +36,6 @@ class DiscardingInbox final : public LocalClientInbox {
  public:
   void DeliverFromServer(NetworkMessage&, int32_t) override {}
 };
-
 
 struct FuzzWorld {
   FuzzWorld() {
@@ -63,7 +65,7 @@ struct FuzzRequestServer {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(request_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   static FuzzRequestServer* const fuzz = new FuzzRequestServer();
   NetworkServer& server = *fuzz->sim.server;
   size_t at = 0;
@@ -82,3 +84,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+}  // namespace request_fuzz

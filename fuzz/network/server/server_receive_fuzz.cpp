@@ -17,6 +17,7 @@
 
 #include "config/param_file.h"
 #include "core/diagnostics.h"
+#include "fuzz/support/fuzz_entry.h"
 #include "network/manager/format_registry.h"
 #include "network/manager/local_client_link.h"
 #include "network/manager/network_manager.h"
@@ -29,6 +30,8 @@
 #include "network/transport/net_random.h"
 #include "network/transport/session_transport.h"
 #include "tests/network/server/support/simulated_server.h"
+
+namespace server_receive_fuzz {
 
 namespace {
 
@@ -59,7 +62,8 @@ FuzzServer& Server() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(server_receive_fuzz, TestOneInput)(const uint8_t* data,
+                                                                  size_t size) {
   if (size < 1) return 0;
   FuzzServer& fuzz = Server();
   NetworkServer& server = *fuzz.server;
@@ -91,3 +95,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   server.DisconnectPlayer(kSender, false);
   return 0;
 }
+
+}  // namespace server_receive_fuzz

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/diagnostics.h"
+#include "fuzz/support/fuzz_entry.h"
 #include "network/formats/network_message_codec.h"
 #include "network/formats/network_message_registry.h"
 #include "network/messages/network_bodies.h"
@@ -23,6 +24,8 @@
 #include "network/server/signature_state.h"
 #include "tests/network/server/support/fuzz_record.h"
 #include "tests/network/server/support/simulated_server.h"
+
+namespace signature_answer_fuzz {
 
 namespace {
 
@@ -58,7 +61,6 @@ SignatureKey FuzzKey() {
   key.key[key.key.Size() - 1] |= 0x80;
   return key;
 }
-
 
 struct FuzzServer : vorn::test::SimulatedServer {
   FuzzServer() : SimulatedServer("vorn_signature_answer_fuzz", 8) {
@@ -114,7 +116,8 @@ void Compare(PlayerSignatureState& state, int32_t type, NetworkMessage& record) 
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(signature_answer_fuzz, TestOneInput)(const uint8_t* data,
+                                                                    size_t size) {
   if (size < 1) return 0;
   FuzzServer& fuzz = Server();
   NetworkServer& server = *fuzz.server;
@@ -168,3 +171,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 [](const PlayerIdentity& entry) { return entry.dpnid == kSender; });
   return 0;
 }
+
+}  // namespace signature_answer_fuzz

@@ -13,10 +13,13 @@
 #include <unordered_set>
 #include <vector>
 
+#include "fuzz/support/fuzz_entry.h"
 #include "network/transport/channel_pair_harness.h"
 #include "network/transport/datagram.h"
 #include "network/transport/datagram_crc32.h"
 #include "network/transport/net_message_pool.h"
+
+namespace channel_receive_fuzz {
 
 namespace {
 
@@ -36,7 +39,8 @@ uint32_t Record(NetMessage& message, uint32_t state, void* context) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(channel_receive_fuzz, TestOneInput)(const uint8_t* data,
+                                                                   size_t size) {
   ManualNetClock clock(100000000);
   LinkSimulator link(clock, LinkSettings{}, 1);
   const Ref<LinkedPeer> peer(new LinkedPeer(link.CreateSocket(), clock));
@@ -73,3 +77,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   peer->Close();
   return 0;
 }
+
+}  // namespace channel_receive_fuzz

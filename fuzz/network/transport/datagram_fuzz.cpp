@@ -8,9 +8,12 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/support/fuzz_entry.h"
 #include "network/transport/datagram.h"
 #include "network/transport/datagram_codec.h"
 #include "network/transport/datagram_scrambler.h"
+
+namespace datagram_fuzz {
 
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
 
@@ -23,8 +26,8 @@ const DatagramScrambler& Scrambler() {
 
 }  // namespace
 
-extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize,
-                                          unsigned int seed) {
+extern "C" size_t VORN_FUZZ_ENTRY(datagram_fuzz, CustomMutator)(uint8_t* data, size_t size,
+                                                                size_t maxSize, unsigned int seed) {
   size = LLVMFuzzerMutate(data, size, maxSize);
   if ((seed & 1) != 0 || size < kDatagramHeaderSize || size > 0xFFFF) return size;
   // Treat the bytes as a clear datagram and seal it as a peer would.
@@ -34,7 +37,7 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
   return size;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(datagram_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   if (size > kMaxReceivedDatagram + 1) return 0;
   std::vector<uint8_t> bytes(data, data + size);
   AcceptedDatagram accepted;
@@ -57,3 +60,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+}  // namespace datagram_fuzz

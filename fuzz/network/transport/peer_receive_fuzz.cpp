@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "fuzz/support/fuzz_entry.h"
 #include "network/transport/datagram.h"
 #include "network/transport/datagram_codec.h"
 #include "network/transport/datagram_scrambler.h"
@@ -25,7 +26,9 @@
 #include "network/transport/net_clock.h"
 #include "network/transport/net_peer_udp.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace peer_receive_fuzz {
+
+extern "C" int VORN_FUZZ_ENTRY(peer_receive_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   ManualNetClock clock(1000000000);
   LinkSimulator link(clock, LinkSettings{}, 1);
   std::unique_ptr<DatagramSocket> socket = link.CreateSocket();
@@ -80,3 +83,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sources.clear();
   return 0;
 }
+
+}  // namespace peer_receive_fuzz

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "fuzz/network/transport/simulated_session_link.h"
+#include "fuzz/support/fuzz_entry.h"
 #include "network/transport/datagram.h"
 #include "network/transport/datagram_socket.h"
 #include "network/transport/datagram_tap.h"
@@ -28,6 +29,8 @@
 #include "network/transport/net_pool.h"
 #include "network/transport/session/net_session_enum.h"
 #include "network/transport/session_transport.h"
+
+namespace session_enum_fuzz {
 
 namespace {
 
@@ -97,7 +100,7 @@ class FuzzWorld {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(session_enum_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   // The session objects are the process's: made once, as in a program.
   static FuzzWorld* const world = new FuzzWorld;
   size_t offset = 0;
@@ -113,3 +116,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   world->AfterInput();
   return 0;
 }
+
+}  // namespace session_enum_fuzz

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "fuzz/network/transport/simulated_session_link.h"
+#include "fuzz/support/fuzz_entry.h"
 #include "network/transport/datagram.h"
 #include "network/transport/datagram_socket.h"
 #include "network/transport/link_simulator.h"
@@ -34,6 +35,8 @@
 #include "network/transport/session/net_client.h"
 #include "network/transport/session/net_server.h"
 #include "network/transport/session_transport.h"
+
+namespace session_receive_fuzz {
 
 namespace {
 
@@ -125,7 +128,8 @@ class FuzzWorld {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(session_receive_fuzz, TestOneInput)(const uint8_t* data,
+                                                                   size_t size) {
   // The session objects are the process's: made once, as in a server.
   static FuzzWorld* const world = new FuzzWorld;
   world->EnsurePlayer();
@@ -144,3 +148,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   world->AfterInput();
   return 0;
 }
+
+}  // namespace session_receive_fuzz

@@ -19,8 +19,11 @@
 #include <vector>
 
 #include "core/diagnostics.h"
+#include "fuzz/support/fuzz_entry.h"
 #include "src/script/vm/script_context.h"
 #include "src/system/static_buffer.h"
+
+namespace bytecode_fuzz {
 
 namespace {
 
@@ -545,7 +548,7 @@ class Decoder {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(bytecode_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   static const bool silenced = (SetLogsSilenced(true), true);
   (void)silenced;
   gClock = 0;
@@ -560,3 +563,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int pass = 0; pass < 3; ++pass) context.ProcessThreads(250.0f, nullptr);
   return 0;
 }
+
+}  // namespace bytecode_fuzz

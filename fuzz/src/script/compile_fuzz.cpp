@@ -10,10 +10,13 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/support/fuzz_entry.h"
 #include "src/script/compiler/script_compiler.h"
 #include "src/script/vm/script_context.h"
 #include "src/system/cparser.h"
 #include "src/system/static_buffer.h"
+
+namespace compile_fuzz {
 
 namespace {
 
@@ -50,7 +53,7 @@ void RunMain(zrn::ScriptContext& context, zrn::ScriptModule& module) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(compile_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   zrn::ScriptContext& context = Context();
   CountedErrors handler;
   zrn::CParser tokenizer;
@@ -68,3 +71,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   module->ReleaseRef();
   return 0;
 }
+
+}  // namespace compile_fuzz

@@ -15,10 +15,13 @@
 #include <vector>
 
 #include "core/diagnostics.h"
+#include "fuzz/support/fuzz_entry.h"
 #include "src/script/containers/container_instances.h"
 #include "src/script/vm/script_context.h"
 #include "src/script/vm/weak_ptr.h"
 #include "src/system/static_buffer.h"
+
+namespace container_class_fuzz {
 
 namespace {
 
@@ -355,7 +358,8 @@ struct Run {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(container_class_fuzz, TestOneInput)(const uint8_t* data,
+                                                                   size_t size) {
   static Fixture fixture;
   Run run(fixture);
   for (int slot = 0; slot < kSlots; ++slot) run.instances.Make(slot, fixture.thing);
@@ -364,3 +368,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+}  // namespace container_class_fuzz

@@ -9,9 +9,12 @@
 #include <string>
 
 #include "core/diagnostics.h"
+#include "fuzz/support/fuzz_entry.h"
 #include "src/script/containers/container_instances.h"
 #include "src/script/vm/script_context.h"
 #include "src/system/static_buffer.h"
+
+namespace container_name_fuzz {
 
 namespace {
 
@@ -21,7 +24,8 @@ void Check(bool condition) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(container_name_fuzz, TestOneInput)(const uint8_t* data,
+                                                                  size_t size) {
   if (size == 0 || size > 256) return 0;
   SetLogsSilenced(true);
   // A fresh context each time: every instantiation takes pool space.
@@ -54,3 +58,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+}  // namespace container_name_fuzz

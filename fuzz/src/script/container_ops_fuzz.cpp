@@ -13,10 +13,13 @@
 #include <vector>
 
 #include "core/diagnostics.h"
+#include "fuzz/support/fuzz_entry.h"
 #include "src/script/containers/script_array.h"
 #include "src/script/containers/script_map.h"
 #include "src/script/vm/script_context.h"
 #include "src/system/static_buffer.h"
+
+namespace container_ops_fuzz {
 
 namespace {
 
@@ -231,7 +234,7 @@ struct Fixture {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(container_ops_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   static Fixture fixture;
   Containers<zrn::IntTrait, int32_t, IntOf> ints;
   Containers<zrn::StringTrait, std::string, TextOfByte> strings;
@@ -244,3 +247,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+}  // namespace container_ops_fuzz

@@ -14,11 +14,14 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/support/fuzz_entry.h"
 #include "src/script/compiler/script_compiler.h"
 #include "src/script/debugger/script_debugger_link.h"
 #include "src/script/vm/script_context.h"
 #include "src/system/cparser.h"
 #include "src/system/static_buffer.h"
+
+namespace debugger_command_fuzz {
 
 namespace {
 
@@ -159,7 +162,8 @@ void Substitute(std::vector<uint8_t>& bytes, uint8_t marker, const ScriptModule*
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(debugger_command_fuzz, TestOneInput)(const uint8_t* data,
+                                                                    size_t size) {
   Fixture& fixture = TheFixture();
   ScriptContext& context = *fixture.context;
   std::vector<uint8_t> stream(data, data + std::min(size, kLongestInput));
@@ -186,3 +190,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TheScriptStepState() = ScriptStepState{};
   return 0;
 }
+
+}  // namespace debugger_command_fuzz

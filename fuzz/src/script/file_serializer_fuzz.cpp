@@ -9,11 +9,14 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz/support/fuzz_entry.h"
 #include "src/script/engine/file_script_serializer.h"
 #include "src/script/vm/script_context.h"
 #include "src/script/vm/script_path_rule.h"
 #include "src/system/file_system_posix.h"
 #include "src/system/static_buffer.h"
+
+namespace file_serializer_fuzz {
 
 namespace {
 
@@ -54,7 +57,8 @@ Fixture& TheFixture() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(file_serializer_fuzz, TestOneInput)(const uint8_t* data,
+                                                                   size_t size) {
   Fixture& fixture = TheFixture();
   {
     std::ofstream out(fixture.folder / "input.bin", std::ios::binary | std::ios::trunc);
@@ -97,3 +101,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   variable->value.p = nullptr;
   return 0;
 }
+
+}  // namespace file_serializer_fuzz

@@ -6,9 +6,12 @@
 
 #include "core/diagnostics.h"
 #include "core/zrn/input_stream.h"
+#include "fuzz/support/fuzz_entry.h"
 #include "src/script/vm/script_context.h"
 #include "src/system/serialize_adapters.h"
 #include "src/system/static_buffer.h"
+
+namespace member_deserialize_fuzz {
 
 namespace {
 
@@ -43,7 +46,8 @@ struct Fixture {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(member_deserialize_fuzz, TestOneInput)(const uint8_t* data,
+                                                                      size_t size) {
   static Fixture fixture;
   zrn::Instance* instance = fixture.context.CreateClassInstance(*fixture.cls, false);
   zrn::CBufferInputStream stream(data, size);
@@ -52,3 +56,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   instance->Release();
   return 0;
 }
+
+}  // namespace member_deserialize_fuzz

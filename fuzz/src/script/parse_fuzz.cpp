@@ -11,9 +11,12 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz/support/fuzz_entry.h"
 #include "src/script/compiler/script_parser.h"
 #include "src/script/compiler/syntax_tree.h"
 #include "src/system/cparser.h"
+
+namespace parse_fuzz {
 
 namespace {
 
@@ -33,7 +36,7 @@ class CheckedErrors final : public zrn::CParseErrorHandler {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(parse_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   CheckedErrors handler;
   zrn::CParser tokenizer;
   tokenizer.SetErrorHandler(&handler);
@@ -58,3 +61,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+}  // namespace parse_fuzz

@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "core/diagnostics.h"
+#include "fuzz/support/fuzz_entry.h"
 #include "src/script/natives/string_tokenizers.h"
 #include "src/script/vm/script_context.h"
 #include "src/system/static_buffer.h"
+
+namespace parse_string_fuzz {
 
 namespace {
 
@@ -30,7 +33,7 @@ zrn::ScriptContext& Context() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(parse_string_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   if (size == 0 || size > 4096) return 0;
   zrn::ScriptContext& context = Context();
   const uint32_t room = data[0] % 65;
@@ -58,3 +61,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   context.FreeString(token);
   return 0;
 }
+
+}  // namespace parse_string_fuzz

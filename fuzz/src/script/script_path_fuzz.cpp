@@ -11,9 +11,12 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/support/fuzz_entry.h"
 #include "src/script/vm/script_path_rule.h"
 #include "src/system/engine_path.h"
 #include "src/system/file_system_posix.h"
+
+namespace script_path_fuzz {
 
 namespace {
 
@@ -51,7 +54,7 @@ bool IsBelow(const std::filesystem::path& path, const std::filesystem::path& fol
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(script_path_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   static constexpr uint32_t kModes[] = {kScriptFileRead, kScriptFileWrite, kScriptFileAppend, 0, 2};
   const uint32_t mode = kModes[data[0] % std::size(kModes)];
@@ -78,3 +81,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!IsBelow(resolved, sandbox.profile) && !IsBelow(resolved, sandbox.saves)) std::abort();
   return 0;
 }
+
+}  // namespace script_path_fuzz

@@ -10,10 +10,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/support/fuzz_entry.h"
 #include "src/script/projects/script_project.h"
 #include "src/script/projects/script_project_manager.h"
 #include "src/system/engine_log.h"
 #include "src/system/utf8.h"
+
+namespace script_project_fuzz {
 
 namespace {
 
@@ -27,7 +30,8 @@ void Check(bool condition) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(script_project_fuzz, TestOneInput)(const uint8_t* data,
+                                                                  size_t size) {
   SetEngineLogSink(&Quiet);
   const std::string text(reinterpret_cast<const char*>(data), size);
   ScriptProjectManager manager;
@@ -59,3 +63,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetEngineLogSink(nullptr);
   return 0;
 }
+
+}  // namespace script_project_fuzz

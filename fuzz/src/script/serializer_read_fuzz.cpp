@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "core/diagnostics.h"
+#include "fuzz/support/fuzz_entry.h"
 #include "src/script/containers/container_instances.h"
 #include "src/script/containers/container_variants.h"
 #include "src/script/vm/script_context.h"
 #include "src/system/static_buffer.h"
 #include "tests/src/script/vm/memory_serializer.h"
+
+namespace serializer_read_fuzz {
 
 namespace {
 
@@ -152,7 +155,8 @@ struct Fixture {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(serializer_read_fuzz, TestOneInput)(const uint8_t* data,
+                                                                   size_t size) {
   static Fixture fixture;
   test::MemorySerializer reader;
   reader.Load(std::vector<uint8_t>(data, data + size));
@@ -162,3 +166,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fixture.Reset();
   return 0;
 }
+
+}  // namespace serializer_read_fuzz

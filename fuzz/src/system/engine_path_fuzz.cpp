@@ -14,10 +14,13 @@
 #include <string>
 
 #include "core/strings/text_match.h"
+#include "fuzz/support/fuzz_entry.h"
 #include "platform/path_resolver.h"
 #include "src/system/engine_path.h"
 #include "src/system/file_system_posix.h"
 #include "src/system/wildcard.h"
+
+namespace engine_path_fuzz {
 
 namespace {
 
@@ -53,7 +56,7 @@ struct Sandbox {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(engine_path_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   static Sandbox sandbox;
   const std::string input(reinterpret_cast<const char*>(data), size);
   const std::string path = input.substr(0, input.find('\0'));
@@ -80,3 +83,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sandbox.fileSystem.MakeVirtualPath(path.c_str(), virtualPath);
   return 0;
 }
+
+}  // namespace engine_path_fuzz

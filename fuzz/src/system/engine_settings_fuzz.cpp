@@ -13,9 +13,12 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/support/fuzz_entry.h"
 #include "src/system/engine_parameters.h"
 #include "src/system/engine_start_up.h"
 #include "src/system/video_settings.h"
+
+namespace engine_settings_fuzz {
 
 namespace {
 
@@ -51,7 +54,8 @@ void CheckSettings(const std::string& text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(engine_settings_fuzz, TestOneInput)(const uint8_t* data,
+                                                                   size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const size_t lineEnd = input.find('\n');
   CheckParameters(input.substr(0, lineEnd));
@@ -62,3 +66,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+}  // namespace engine_settings_fuzz

@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/support/fuzz_entry.h"
 #include "src/system/file_system_posix.h"
+
+namespace file_system_config_fuzz {
 
 namespace {
 
@@ -31,7 +34,8 @@ class RecordingFileSystem final : public zrn::IFileSystemPosix {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(file_system_config_fuzz, TestOneInput)(const uint8_t* data,
+                                                                      size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   TiXmlDocument document;
   document.Parse(text.c_str());
@@ -40,3 +44,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fileSystem.ReadConfig(document.RootElement());
   return 0;
 }
+
+}  // namespace file_system_config_fuzz

@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/support/fuzz_entry.h"
 #include "src/system/cparser.h"
 #include "src/system/engine_log.h"
 #include "src/system/file_access.h"
 #include "src/system/parser_keywords.h"
 #include "src/system/text_file_reader.h"
+
+namespace system_cparser_fuzz {
 
 namespace {
 
@@ -103,7 +106,8 @@ void ReadAsTextFile(const std::string& source) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(system_cparser_fuzz, TestOneInput)(const uint8_t* data,
+                                                                  size_t size) {
   static const bool setUp = (zrn::SetEngineLogSink(&Discard), zrn::AddScriptDefine("SERVER"), true);
   (void)setUp;
   std::vector<std::string> pieces(1);
@@ -131,3 +135,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReadAsTextFile(pieces.front());
   return 0;
 }
+
+}  // namespace system_cparser_fuzz

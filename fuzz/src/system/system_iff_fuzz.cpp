@@ -7,7 +7,10 @@
 #include "core/memory/global_allocator.h"
 #include "core/zrn/input_stream.h"
 #include "core/zrn/short_string.h"
+#include "fuzz/support/fuzz_entry.h"
 #include "src/system/iff_input.h"
+
+namespace system_iff_fuzz {
 
 namespace {
 
@@ -52,10 +55,12 @@ void WalkLevel(zrn::IFFInput& iff, uint32_t level) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(system_iff_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   zrn::CBufferInputStream stream(data, size);
   zrn::IFFInput iff;
   char formType[4];
   if (iff.Open(&stream, formType)) WalkLevel(iff, 0);
   return 0;
 }
+
+}  // namespace system_iff_fuzz

@@ -8,9 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/support/fuzz_entry.h"
 #include "src/system/system_info.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace system_info_fuzz {
+
+extern "C" int VORN_FUZZ_ENTRY(system_info_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
   zrn::ProcessorInfo processor;
@@ -39,3 +42,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zrn::ComputerNameOrUnknown(text);
   return 0;
 }
+
+}  // namespace system_info_fuzz

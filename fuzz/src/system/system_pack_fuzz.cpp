@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/support/fuzz_entry.h"
 #include "src/system/file_system_posix.h"
 #include "src/system/pack_file.h"
+
+namespace system_pack_fuzz {
 
 namespace {
 
@@ -87,7 +90,7 @@ void ReadEntry(zrn::VFile& file) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(system_pack_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   static zrn::IFileSystemPosix* const fileSystem = new zrn::IFileSystemPosix(false, 4);
   auto* const source = new MemoryFile(data, size);
   const std::unique_ptr<zrn::PackFile> archive = zrn::OpenPackArchive(source);
@@ -111,3 +114,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+}  // namespace system_pack_fuzz

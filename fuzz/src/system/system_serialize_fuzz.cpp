@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "core/zrn/input_stream.h"
+#include "fuzz/support/fuzz_entry.h"
 #include "src/system/engine_log.h"
 #include "src/system/serialize_adapters.h"
+
+namespace system_serialize_fuzz {
 
 namespace {
 
@@ -35,7 +38,8 @@ class Bytes {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(system_serialize_fuzz, TestOneInput)(const uint8_t* data,
+                                                                    size_t size) {
   static const bool quiet = (zrn::SetEngineLogSink(&Discard), true);
   (void)quiet;
   Bytes input(data, size);
@@ -105,3 +109,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+}  // namespace system_serialize_fuzz

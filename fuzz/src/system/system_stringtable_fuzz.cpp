@@ -7,7 +7,10 @@
 #include <string_view>
 
 #include "core/zrn/generic_class.h"
+#include "fuzz/support/fuzz_entry.h"
 #include "src/system/string_table.h"
+
+namespace system_stringtable_fuzz {
 
 namespace {
 
@@ -35,7 +38,8 @@ void Exercise(zrn::StringTable& table, std::string_view text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(system_stringtable_fuzz, TestOneInput)(const uint8_t* data,
+                                                                      size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   zrn::StringTable* const readOnly = zrn::CreateStringTable(true);
   Exercise(*readOnly, text);
@@ -47,3 +51,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   editable->Release();
   return 0;
 }
+
+}  // namespace system_stringtable_fuzz

@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "core/zrn/short_string.h"
+#include "fuzz/support/fuzz_entry.h"
 #include "src/system/utf8.h"
 #include "src/system/wide_string.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace system_utf8_fuzz {
+
+extern "C" int VORN_FUZZ_ENTRY(system_utf8_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   // A heap copy without terminator: any read past the end is caught.
   std::vector<char> bytes(data, data + size);
@@ -38,3 +41,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   return 0;
 }
+
+}  // namespace system_utf8_fuzz

@@ -10,8 +10,11 @@
 #include <string>
 
 #include "core/profiler/profiler.h"
+#include "fuzz/support/fuzz_entry.h"
 #include "platform/socket.h"
 #include "tools/profiler_viewer/stream_decoder.h"
+
+namespace profiler_link_fuzz {
 
 namespace {
 
@@ -88,7 +91,7 @@ class Viewer {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(profiler_link_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;
   Profiler& profiler = TheFuzzedProfiler();
   Viewer viewer;
@@ -136,3 +139,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+}  // namespace profiler_link_fuzz

@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/support/fuzz_entry.h"
 #include "tools/profiler_viewer/stream_decoder.h"
+
+namespace stream_decoder_fuzz {
 
 namespace {
 
@@ -71,7 +74,8 @@ bool Drain(StreamDecoder& decoder, std::string& log) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(stream_decoder_fuzz, TestOneInput)(const uint8_t* data,
+                                                                  size_t size) {
   if (size < 1 || size > (1u << 20)) return 0;
   const uint8_t seed = data[0];
   ++data;
@@ -97,3 +101,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (wholeLog != piecesLog) std::abort();
   return 0;
 }
+
+}  // namespace stream_decoder_fuzz

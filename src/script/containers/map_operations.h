@@ -229,4 +229,28 @@ void HashMap<KeyTrait, ValueTrait>::Destroy() {
   removed_ = 0;
 }
 
+// The maps of every key and value kind, instantiated in script_map.cpp
+// (Instantiation: template) for every other user of the storage.
+#define VORN_SCRIPT_MAPS_OF_KEY(Instantiation, Key)       \
+  Instantiation class HashMap<Key, IntTrait>;             \
+  Instantiation class HashMap<Key, FloatTrait>;           \
+  Instantiation class HashMap<Key, VectorTrait>;          \
+  Instantiation class HashMap<Key, StringTrait>;          \
+  Instantiation class HashMap<Key, InstanceTrait>;        \
+  Instantiation class HashMap<Key, ManagedInstanceTrait>; \
+  Instantiation class HashMap<Key, TypenameTrait>;
+#define VORN_SCRIPT_MAPS(Instantiation)                        \
+  VORN_SCRIPT_MAPS_OF_KEY(Instantiation, IntTrait)             \
+  VORN_SCRIPT_MAPS_OF_KEY(Instantiation, StringTrait)          \
+  VORN_SCRIPT_MAPS_OF_KEY(Instantiation, InstanceTrait)        \
+  VORN_SCRIPT_MAPS_OF_KEY(Instantiation, ManagedInstanceTrait) \
+  VORN_SCRIPT_MAPS_OF_KEY(Instantiation, TypenameTrait)
+
+#if defined(VORN_SCRIPT_MAPS_OUT_OF_LINE)
+// A build that inlines none of the storage operations anyway (the debug
+// builds) calls the ones script_map.cpp instantiates instead of compiling
+// all the maps a second time, under the sanitizers, for the container classes.
+VORN_SCRIPT_MAPS(extern template)
+#endif
+
 }  // namespace zrn

@@ -74,10 +74,11 @@ set(VORN_COMMON_STANDARD_HEADERS
   <map> <memory> <mutex> <new> <optional> <span> <string> <string_view> <unordered_map>
   <utility> <vector>)
 
-# vorn_unity_batches(<target>)
+# vorn_unity_batches(<target> [SIZE <files>])
 #
-# Compiles the sources of <target> in unity batches of VORN_UNITY_BATCH_SIZE
-# files: headers are parsed and templates instantiated once per batch.
+# Compiles the sources of <target> in unity batches of SIZE files
+# (VORN_UNITY_BATCH_SIZE unless given): headers are parsed and templates
+# instantiated once per batch.
 # Neighbours in the folder order go to different batches: files on one
 # subject tend to name their helpers alike, files on different subjects
 # rarely do. A source that cannot share a batch sets
@@ -89,6 +90,11 @@ set(VORN_COMMON_STANDARD_HEADERS
 # absolute path: a clone in another folder then compiles the same text, so
 # that ccache can serve it what an earlier clone compiled.
 function(vorn_unity_batches target)
+  cmake_parse_arguments(ARG "" "SIZE" "" ${ARGN})
+  set(batch_size ${VORN_UNITY_BATCH_SIZE})
+  if(ARG_SIZE)
+    set(batch_size ${ARG_SIZE})
+  endif()
   get_target_property(sources ${target} SOURCES)
   get_target_property(target_folder ${target} SOURCE_DIR)
   set(batched)
@@ -108,7 +114,7 @@ function(vorn_unity_batches target)
   if(count EQUAL 0)
     return()
   endif()
-  math(EXPR batches "(${count} + ${VORN_UNITY_BATCH_SIZE} - 1) / ${VORN_UNITY_BATCH_SIZE}")
+  math(EXPR batches "(${count} + ${batch_size} - 1) / ${batch_size}")
   set(index 0)
   foreach(source ${batched})
     math(EXPR batch "${index} % ${batches}")
@@ -136,13 +142,15 @@ endfunction()
 #
 # For test executables, whose compile time is mostly the code the test
 # macros expand to under the sanitizers: sources are compiled in unity
-# batches (above), with line tables only (enough for sanitizer reports and
+# batches (above) of VORN_TEST_UNITY_BATCH_SIZE files (two batches of 16
+# compiled as one took a fifth less time; the libraries gained little from
+# larger batches), with line tables only (enough for sanitizer reports and
 # backtraces) and without optimisation, which halves the code generation of
 # that expanded code while the code under test, in the libraries, keeps the
 # build type's optimisation.
 function(vorn_speed_up_compiling target)
   if(VORN_UNITY_TESTS)
-    vorn_unity_batches(${target})
+    vorn_unity_batches(${target} SIZE ${VORN_TEST_UNITY_BATCH_SIZE})
   endif()
   vorn_test_compile_options(${target})
   # Parsing the test framework and the standard headers was a sixth of each

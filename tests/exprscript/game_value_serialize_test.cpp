@@ -13,9 +13,12 @@
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_state.h"
 #include "exprscript/game_value_archive.h"
+#include "tests/exprscript/game_value_literals.h"
 #include "tests/support/recording_frame_functions.h"
 
 namespace {
+
+using vorn::test::ArrayValue;
 
 using vorn::test::RecordingFrameFunctions;
 using vorn::test::Slot;
@@ -72,12 +75,6 @@ class ValueArchiveFixture : public ::testing::Test {
   GameState state;
 };
 
-GameValue Array(std::initializer_list<GameValue> elements) {
-  GameArrayType array;
-  for (const GameValue& element : elements) array.Add(element);
-  return GameValue(array);
-}
-
 TEST_F(ValueArchiveFixture, RoundTrips) {
   Ref<GameDataNamespace> mission = new GameDataNamespace(&state, "mission");
   struct Case {
@@ -133,7 +130,7 @@ TEST_F(ValueArchiveFixture, RoundTrips) {
        }},
       {"bool and if",
        [] {
-         return Array({GameValue(true), GameValue(new GameDataIf(true))});
+         return ArrayValue({GameValue(true), GameValue(new GameDataIf(true))});
        },
        {"type[]={\"BOOL\"};", "type[]={\"IF\"};"},
        {},
@@ -150,7 +147,7 @@ TEST_F(ValueArchiveFixture, RoundTrips) {
        [](const GameValue& v) { EXPECT_STREQ(v.GetString().CStr(), "alpha \"beta\""); }},
       {"nested array",
        [] {
-         return Array({GameValue(1.0f), GameValue("a"), Array({GameValue(true)}), GameValue()});
+         return ArrayValue({GameValue(1.0f), GameValue("a"), ArrayValue({GameValue(true)}), GameValue()});
        },
        {"class value", "items=4;", "class Item0", "class Item3"},
        {},
@@ -159,7 +156,7 @@ TEST_F(ValueArchiveFixture, RoundTrips) {
          EXPECT_STREQ(v.GetText().CStr(), "[1,\"a\",[true],<null>]");
        }},
       {"empty array",
-       [] { return Array({}); },
+       [] { return ArrayValue({}); },
        {"type[]={\"ARRAY\"};"},
        {"class value"},
        [](const GameValue& v) {

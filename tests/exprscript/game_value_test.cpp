@@ -8,18 +8,15 @@
 
 #include "exprscript/game_data_core.h"
 #include "exprscript/number_text.h"
+#include "tests/exprscript/game_value_literals.h"
 #include "tests/support/recording_frame_functions.h"
 
 namespace {
 
+using vorn::test::ArrayValue;
+
 using vorn::test::RecordingFrameFunctions;
 using vorn::test::Slot;
-
-GameValue Array(std::initializer_list<GameValue> elements) {
-  GameArrayType list;
-  for (const GameValue& element : elements) list.Add(element);
-  return GameValue(list);
-}
 
 GameValue Nil(const GameType& type) {
   return GameValue(new GameDataNil(type));
@@ -50,9 +47,9 @@ TEST(GameValueTextTest, TextForms) {
       {GameValue(new GameDataIf(false)), "false"},
       {GameValue("say \"hi\""), "\"say \"hi\"\""},
       {GameValue(static_cast<const char*>(nullptr)), "\"\""},
-      {Array({GameValue(1.0f), GameValue("a"), GameValue()}), "[1,\"a\",<null>]"},
-      {Array({}), "[]"},
-      {Array({Array({GameValue(2)}), GameValue(false)}), "[[2],false]"},
+      {ArrayValue({GameValue(1.0f), GameValue("a"), GameValue()}), "[1,\"a\",<null>]"},
+      {ArrayValue({}), "[]"},
+      {ArrayValue({ArrayValue({GameValue(2)}), GameValue(false)}), "[[2],false]"},
       {Nil(GameAny), "any"},
       {Nil(GameScalar), "scalar"},
       {Nil(GameString | GameScalar), "scalar string"},
@@ -104,7 +101,7 @@ TEST(GameValueTextTest, DebugTextNamesTheClass) {
 // Nested arrays: self-reference, cycles and depth.
 
 TEST(GameValueNestingTest, AnArrayHoldingItselfPrintsDots) {
-  GameValue array = Array({GameValue(1)});
+  GameValue array = ArrayValue({GameValue(1)});
   array.GetArray().Add(array);
   EXPECT_EQ(array.GetText(), "[1,...]");
   array.GetArray().Clear();  // break the cycle so the datum is freed
@@ -112,14 +109,14 @@ TEST(GameValueNestingTest, AnArrayHoldingItselfPrintsDots) {
 
 TEST(GameValueNestingTest, CyclesThroughTwoArraysStop) {
   RecordingFrameFunctions recorded;
-  GameValue a = Array({GameValue(1)});
-  GameValue b = Array({a, a});
+  GameValue a = ArrayValue({GameValue(1)});
+  GameValue b = ArrayValue({a, a});
   a.GetArray().Add(b);
   a.GetArray().Add(b);
   EXPECT_EQ(a.GetText(), "[1,[...,...],[...,...]]");
 
-  GameValue c = Array({GameValue(1)});
-  GameValue d = Array({c, c});
+  GameValue c = ArrayValue({GameValue(1)});
+  GameValue d = ArrayValue({c, c});
   c.GetArray().Add(d);
   c.GetArray().Add(d);
   EXPECT_FALSE(a.IsEqualTo(c));
@@ -137,16 +134,16 @@ TEST(GameValueNestingTest, CyclesThroughTwoArraysStop) {
 
 TEST(GameValueNestingTest, DeepNestingIsBoundedWithOneReport) {
   RecordingFrameFunctions recorded;
-  GameValue deep = Array({});
-  for (int i = 0; i < 5000; ++i) deep = Array({deep});
+  GameValue deep = ArrayValue({});
+  for (int i = 0; i < 5000; ++i) deep = ArrayValue({deep});
   const std::string text = deep.GetText().CStr();
   EXPECT_EQ(text.substr(0, 3), "[[[");
   EXPECT_NE(text.find("..."), std::string::npos);
   EXPECT_LT(text.size(), 2100u);
   EXPECT_EQ(recorded.Texts(Slot::ErrF).size(), 1u);
 
-  GameValue other = Array({});
-  for (int i = 0; i < 5000; ++i) other = Array({other});
+  GameValue other = ArrayValue({});
+  for (int i = 0; i < 5000; ++i) other = ArrayValue({other});
   EXPECT_FALSE(deep.IsEqualTo(other));
 
   const GameValue copy(deep.GetData()->Clone());
@@ -158,8 +155,8 @@ TEST(GameValueNestingTest, DeepNestingIsBoundedWithOneReport) {
 TEST(GameValueNestingTest, WideSharingIsBoundedToo) {
   // Each level holds the one below twice: 2^40 paths if walked naively.
   RecordingFrameFunctions recorded;
-  GameValue level = Array({GameValue(1)});
-  for (int i = 0; i < 40; ++i) level = Array({level, level});
+  GameValue level = ArrayValue({GameValue(1)});
+  for (int i = 0; i < 40; ++i) level = ArrayValue({level, level});
   const std::string text = level.GetText().CStr();
   EXPECT_NE(text.find("..."), std::string::npos);
   EXPECT_FALSE(recorded.Texts(Slot::ErrF).empty());
@@ -188,10 +185,10 @@ TEST(GameValueEqualityTest, EqualityByType) {
       {"namespace and itself", space, space, false},
       {"nothing", GameValue(new GameDataNothing()), GameValue(new GameDataNothing()), false},
       {"empty values", GameValue(), GameValue(), false},
-      {"arrays by element", Array({GameValue(1), GameValue("x")}),
-       Array({GameValue(1), GameValue("x")}), true},
-      {"arrays of other length", Array({GameValue(1)}), Array({GameValue(1), GameValue(1)}), false},
-      {"arrays with nil", Array({nil}), Array({nil}), false},
+      {"arrays by element", ArrayValue({GameValue(1), GameValue("x")}),
+       ArrayValue({GameValue(1), GameValue("x")}), true},
+      {"arrays of other length", ArrayValue({GameValue(1)}), ArrayValue({GameValue(1), GameValue(1)}), false},
+      {"arrays with nil", ArrayValue({nil}), ArrayValue({nil}), false},
       {"while on equal code", GameValue(new GameDataWhile(new GameDataString("c"))),
        GameValue(new GameDataWhile(new GameDataString("c"))), true},
       {"while without code", GameValue(new GameDataWhile()), GameValue(new GameDataWhile()), false},
@@ -204,8 +201,8 @@ TEST(GameValueEqualityTest, EqualityByType) {
 // Copies.
 
 TEST(GameValueCloneTest, ArraysAreCopiedDeeplyAndWritable) {
-  GameValue inner = Array({GameValue(1)});
-  GameValue outer = Array({inner, GameValue()});
+  GameValue inner = ArrayValue({GameValue(1)});
+  GameValue outer = ArrayValue({inner, GameValue()});
   outer.GetData()->SetReadOnly(true);
   const GameValue copy(outer.GetData()->Clone());
   EXPECT_FALSE(copy.GetData()->IsReadOnly());
@@ -217,7 +214,7 @@ TEST(GameValueCloneTest, ArraysAreCopiedDeeplyAndWritable) {
 
 TEST(GameValueCloneTest, NamespaceElementsBecomeNilOfAny) {
   RecordingFrameFunctions recorded;
-  const GameValue array = Array({Namespace(), GameValue("s")});
+  const GameValue array = ArrayValue({Namespace(), GameValue("s")});
   const GameValue copy(array.GetData()->Clone());
   const GameArrayType& elements = copy.GetArray();
   ASSERT_EQ(elements.Size(), 2);
@@ -261,7 +258,7 @@ TEST(GameValueConversionTest, UnsupportedConversionsReportAndGiveNeutralValues) 
        [](const GameValue& v) { return v.GetInt32() == 0; }},
       {"Bad conversion: int64", GameValue("1"),
        [](const GameValue& v) { return v.GetInt64() == 0; }},
-      {"Bad conversion: scalar", Array({}),
+      {"Bad conversion: scalar", ArrayValue({}),
        [](const GameValue& v) { return v.GetScalar() == 0.0f; }},
       {"Bad conversion: string", GameValue(1.0f),
        [](const GameValue& v) { return v.GetString().IsEmpty(); }},
@@ -313,7 +310,7 @@ TEST(GameValueHandleTest, CopiesShareTheDatum) {
 }
 
 TEST(GameValueHandleTest, DebuggerViewOfArrays) {
-  const GameValue array = Array({GameValue(1.5f), GameValue()});
+  const GameValue array = ArrayValue({GameValue(1.5f), GameValue()});
   const IDebugValue& view = *array.GetData();
   EXPECT_TRUE(view.IsArray());
   ASSERT_EQ(view.ItemCount(), 2);

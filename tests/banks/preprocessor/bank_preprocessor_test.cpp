@@ -7,12 +7,13 @@
 
 #include "banks/bank.h"
 #include "banks/bank_registry.h"
-#include "banks/preprocessor/file_preprocessor.h"
 #include "banks/bank_services.h"
+#include "banks/preprocessor/file_preprocessor.h"
 #include "banks/preprocessor/preprocessor_functions.h"
 #include "banks/streams/output_stream.h"
 #include "core/diagnostics.h"
 #include "tests/banks/bank_fixture.h"
+#include "tests/banks/preprocessor/preprocess_outcome.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/report_log_open.h"
 
@@ -29,11 +30,7 @@ using Strings = std::vector<std::string>;
 // before the bank is opened: nothing is rewritten while the file server may
 // hold pages of it.
 
-struct Outcome {
-  bool ok;
-  PreprocError error;
-  std::string output;
-};
+using Outcome = vorn::test::PreprocessOutcome;
 
 Outcome PreprocessInBank(QFBank& bank, const char* name,
                          const PreprocessorDefines* defines = nullptr) {

@@ -14,6 +14,7 @@
 #include "banks/streams/output_stream.h"
 #include "platform/path_resolver.h"
 #include "tests/banks/pieced_stream.h"
+#include "tests/banks/preprocessor/preprocess_outcome.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/temp_dir.h"
 
@@ -50,11 +51,7 @@ class DataRoot {
   std::vector<std::string> previous_;
 };
 
-struct Outcome {
-  bool ok;
-  PreprocError error;
-  std::string output;
-};
+using Outcome = vorn::test::PreprocessOutcome;
 
 Outcome PreprocessFile(const char* path, const PreprocessorDefines* defines = nullptr,
                        const PreprocLimits& limits = PreprocLimits()) {

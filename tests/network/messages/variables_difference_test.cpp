@@ -12,8 +12,11 @@
 #include "network/formats/network_message_catalogue.h"
 #include "network/formats/network_message_error.h"
 #include "network/formats/network_message_registry.h"
+#include "tests/network/messages/script_value_literals.h"
 
 namespace {
+
+using vorn::test::ScalarValue;
 
 using K = ScriptValueKind;
 
@@ -26,12 +29,6 @@ NetworkVariable Entry(const char* name, const ScriptValue& value) {
   return entry;
 }
 
-ScriptValue Scalar(float number) {
-  ScriptValue value;
-  value.kind = K::Scalar;
-  value.scalar = number;
-  return value;
-}
 ScriptValue Text(const char* text) {
   ScriptValue value;
   value.kind = K::String;
@@ -54,18 +51,18 @@ class VariablesDifferenceTest : public ::testing::Test {
 TEST_F(VariablesDifferenceTest, WeighsEachListedVariableByItsImportance) {
   NetworkVariables before;
   before.owner = {2, 42};
-  before.variables.Add(Entry("fuel", Scalar(1.0f)));
+  before.variables.Add(Entry("fuel", ScalarValue(1.0f)));
   before.variables.Add(Entry("label", Text("a")));
   before.variables.Add(Entry("gone", Text("x")));
   NetworkVariables after = before;
   EXPECT_EQ(VariablesDifference(after, before), 0.0f);
 
   after.variables.Clear();
-  after.variables.Add(Entry("FUEL", Scalar(1.5f)));
+  after.variables.Add(Entry("FUEL", ScalarValue(1.5f)));
   after.variables.Add(Entry("label", Text("b")));
   // fuel 0.5 × 2, label changed 3, gone removed 5; absent on both sides 0;
   // an unlisted variable weighs nothing.
-  after.variables.Add(Entry("unlisted", Scalar(9.0f)));
+  after.variables.Add(Entry("unlisted", ScalarValue(9.0f)));
   EXPECT_FLOAT_EQ(VariablesDifference(after, before), 1.0f + 3.0f + 5.0f);
 
   // A scalar turning into a string is a change of its whole importance.
@@ -77,7 +74,7 @@ TEST_F(VariablesDifferenceTest, WeighsEachListedVariableByItsImportance) {
 TEST_F(VariablesDifferenceTest, OtherObjectsAndNonEntitiesWeighNothing) {
   NetworkVariables a;
   a.owner = {2, 42};
-  a.variables.Add(Entry("fuel", Scalar(1.0f)));
+  a.variables.Add(Entry("fuel", ScalarValue(1.0f)));
   NetworkVariables b;
   b.owner = {2, 43};
   EXPECT_EQ(VariablesDifference(a, b), 0.0f);
@@ -96,8 +93,8 @@ TEST_F(VariablesDifferenceTest, UpdatesWeighVariablesOnceEnabled) {
     auto& a = *static_cast<NetworkVariables*>(after->Field(format.Item(i).offset));
     auto& b = *static_cast<NetworkVariables*>(before->Field(format.Item(i).offset));
     a.owner = b.owner = {2, 42};
-    a.variables.Add(Entry("fuel", Scalar(4.0f)));
-    b.variables.Add(Entry("fuel", Scalar(1.0f)));
+    a.variables.Add(Entry("fuel", ScalarValue(4.0f)));
+    b.variables.Add(Entry("fuel", ScalarValue(1.0f)));
   }
   EXPECT_FLOAT_EQ(after->CalculateError(*before), 6.0f);
   InstallNetworkVariablesDifference(nullptr);
@@ -105,8 +102,8 @@ TEST_F(VariablesDifferenceTest, UpdatesWeighVariablesOnceEnabled) {
 
 TEST(FindVariable, FindsTheFirstEntryIgnoringLetterCase) {
   NetworkVariables variables;
-  variables.variables.Add(Entry("Speed", Scalar(3.0f)));
-  variables.variables.Add(Entry("speed", Scalar(4.0f)));
+  variables.variables.Add(Entry("Speed", ScalarValue(3.0f)));
+  variables.variables.Add(Entry("speed", ScalarValue(4.0f)));
   EXPECT_EQ(FindVariable(variables, "SPEED").scalar, 3.0f);
   EXPECT_EQ(FindVariable(variables, "spee").kind, K::Empty);
   EXPECT_EQ(FindVariable(variables, "speedy").kind, K::Empty);

@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/network/messages/script_value_literals.h"
 #include "tests/network/messages/test_network_object.h"
 
 namespace {
+
+using vorn::test::ScalarValue;
 
 using VariablesOwner = vorn::test::TestNetworkObject;
 
@@ -40,13 +43,6 @@ NetworkVariableSpace* FindFakeSpace(NetworkObject& object) {
   return &object == spaceOwner ? installedSpace : nullptr;
 }
 
-ScriptValue Scalar(float number) {
-  ScriptValue value;
-  value.kind = ScriptValueKind::Scalar;
-  value.scalar = number;
-  return value;
-}
-
 class VariablesRecordTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -68,7 +64,7 @@ TEST_F(VariablesRecordTest, CaptureTakesTheHeldNamesWhoseValuesTheWriterTakes) {
   ScriptValue member;
   member.kind = ScriptValueKind::TeamMember;
   space.names = {"fuel", "missing", "crew", "locked"};
-  space.values = {{"fuel", Scalar(0.5f)}, {"crew", member}, {"locked", Scalar(1.0f)}};
+  space.values = {{"fuel", ScalarValue(0.5f)}, {"crew", member}, {"locked", ScalarValue(1.0f)}};
   NetworkVariables record;
   record.variables.Add(NetworkVariable{RString("stale"), {}});
   CaptureVariables(record, &owner);
@@ -95,7 +91,7 @@ TEST_F(VariablesRecordTest, CaptureWithoutObjectOrSpaceLeavesOnlyTheOwner) {
 
 TEST_F(VariablesRecordTest, ApplySetsTheEntriesThatReadAndSkipsTheOthers) {
   space.names = {"fuel", "locked"};
-  space.values = {{"fuel", Scalar(0.25f)}, {"locked", Scalar(1.0f)}};
+  space.values = {{"fuel", ScalarValue(0.25f)}, {"locked", ScalarValue(1.0f)}};
   NetworkVariables record;
   CaptureVariables(record, &owner);
   // An entry in between that names an unknown type index.
@@ -110,12 +106,12 @@ TEST_F(VariablesRecordTest, ApplySetsTheEntriesThatReadAndSkipsTheOthers) {
 
   ApplyVariables(record, owner);
   EXPECT_EQ(space.setOrder, (std::vector<std::string>{"fuel", "locked"}));
-  EXPECT_EQ(space.values["fuel"], Scalar(0.25f));
+  EXPECT_EQ(space.values["fuel"], ScalarValue(0.25f));
 }
 
 TEST_F(VariablesRecordTest, ARecordOfAnotherObjectSetsNothing) {
   space.names = {"fuel"};
-  space.values = {{"fuel", Scalar(0.25f)}};
+  space.values = {{"fuel", ScalarValue(0.25f)}};
   NetworkVariables record;
   CaptureVariables(record, &owner);
   record.owner = NetworkRef{2, 99};

@@ -9,11 +9,11 @@
 
 namespace {
 
+using session_test::kReplyTime;
 using session_test::RawRemote;
 using session_test::Received;
 using session_test::SessionWorld;
 
-constexpr uint64_t kReplyTime = 20000;
 
 NetClientLogin Request(const std::string& password = {}) {
   NetClientLogin login;

@@ -13,12 +13,12 @@
 
 namespace {
 
+using session_test::kReplyTime;
 using session_test::RawRemote;
 using session_test::Received;
 using session_test::SessionWorld;
 
 constexpr int32_t kBase = 5000;
-constexpr uint64_t kReplyTime = 20000;
 
 NetServerSettings Settings() {
   NetServerSettings settings;

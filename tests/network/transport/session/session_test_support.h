@@ -31,6 +31,8 @@ namespace session_test {
 inline constexpr uint16_t kServerPort = 2302;
 inline constexpr uint64_t kStart = 1000000000;
 inline constexpr uint64_t kStep = 1000;
+// How long the clock runs for a peer to answer a request.
+inline constexpr uint64_t kReplyTime = 20000;
 
 // A datagram as a remote end saw it.
 struct Received {

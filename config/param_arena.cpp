@@ -131,17 +131,13 @@ Ref<IParamArrayValue> ParamArena::ExpressionItem(const RString& text, uint32_t t
 
 Ref<IParamArrayValue> ParamArena::NestedItem(ParamRawArray& gathered, uint64_t gatheredKey,
                                              uint64_t& listKey) {
-  const int count = gathered.GetItemCount();
   RecentItem* const set = RecentSet(ItemKind::Nested, gatheredKey, listKey);
-  // Equal content is not enough: the same item nodes are.
+  // Equal content is not enough: the same item nodes are. A nested recent
+  // item is always an array made below.
   for (size_t way = 0; way < kRecentWays; ++way) {
     const RecentItem& recent = set[way];
-    if (recent.kind != ItemKind::Nested || recent.key != gatheredKey ||
-        recent.item->GetItemCount() != count)
-      continue;
-    bool same = true;
-    for (int i = 0; i < count && same; ++i) same = recent.item->GetItem(i) == &gathered.Item(i);
-    if (same) {
+    if (recent.kind != ItemKind::Nested || recent.key != gatheredKey) continue;
+    if (static_cast<const ParamArrayValueArray*>(recent.item)->HoldsSameItems(gathered)) {
       gathered.EmptyItems();
       return Ref<IParamArrayValue>(Found(set, way).item);
     }

@@ -119,6 +119,15 @@ void ParamRawArray::TakeItems(ParamRawArray& from, ParamArena* arena) {
   from.EmptyItems();
 }
 
+bool ParamRawArray::HoldsSameItems(const ParamRawArray& other) const {
+  const int count = items_.Size();
+  if (other.items_.Size() != count) return false;
+  for (int i = 0; i < count; ++i) {
+    if (items_[i].Get() != other.items_[i].Get()) return false;
+  }
+  return true;
+}
+
 void ParamRawArray::FillTo(int index) {
   while (items_.Size() < index) AppendText("");
 }

@@ -135,6 +135,8 @@ class ParamRawArray {
   void ClearItems() { items_.Clear(); }
   // Drops the items and keeps their room.
   void EmptyItems() { items_.Resize(0); }
+  // Whether other holds the very same item nodes, in the same order.
+  bool HoldsSameItems(const ParamRawArray& other) const;
   void CompactItems() { items_.Realloc(items_.Size()); }
   void ReserveItemCount(int n) {
     if (n > items_.MaxSize()) items_.Realloc(n);

@@ -283,20 +283,52 @@ uint32_t ValueTextHash(const char* text, size_t length, bool padded, bool& sawZe
   return static_cast<uint32_t>(hash);
 }
 
-// The hash the names one parse reads are filed under, eight bytes a step;
-// eight bytes past the name's end must be readable.
-uint32_t NameHash(const char* name, size_t length) {
+// The bytes of a word kept from its low end: the first n of eight.
+constexpr std::array<uint64_t, 9> kLowBytes = [] {
+  std::array<uint64_t, 9> masks{};
+  for (size_t n = 0; n < 8; ++n) masks[n] = (uint64_t{1} << (8 * n)) - 1;
+  masks[8] = ~uint64_t{0};
+  return masks;
+}();
+
+// A name as the names one parse reads are filed: its hash and, for a name
+// of up to 16 bytes (most of them), its bytes as two words with zeros after
+// it, so that it is told apart from a name of that length in two
+// comparisons, with no second reading of its bytes.
+struct NameKey {
+  static constexpr size_t kHeadBytes = 16;
+  uint32_t hash = 0;
+  uint64_t head[2] = {0, 0};
+};
+
+// Eight bytes past the name's end must be readable.
+NameKey NameKeyOf(const char* name, size_t length) {
+  NameKey key;
   uint64_t hash = length * 0x9E3779B97F4A7C15u;
-  size_t at = 0;
-  for (; at + 8 <= length; at += 8) {
+  if (length <= NameKey::kHeadBytes) {
     uint64_t word;
-    std::memcpy(&word, name + at, 8);
-    hash = (hash ^ word) * 0xFF51AFD7ED558CCDu;
+    std::memcpy(&word, name, 8);
+    key.head[0] = word & kLowBytes[std::min<size_t>(length, 8)];
+    if (length > 8) {
+      std::memcpy(&word, name + 8, 8);
+      key.head[1] = word & kLowBytes[length - 8];
+    }
+    hash = (hash ^ key.head[0]) * 0xFF51AFD7ED558CCDu;
     hash ^= hash >> 29;
+    hash = (hash ^ key.head[1]) * 0xFF51AFD7ED558CCDu;
+  } else {
+    size_t at = 0;
+    for (; at + 8 <= length; at += 8) {
+      uint64_t word;
+      std::memcpy(&word, name + at, 8);
+      hash = (hash ^ word) * 0xFF51AFD7ED558CCDu;
+      hash ^= hash >> 29;
+    }
+    hash = (hash ^ LoadTail(name + at, length - at, true, 0)) * 0xFF51AFD7ED558CCDu;
   }
-  hash = (hash ^ LoadTail(name + at, length - at, true, 0)) * 0xFF51AFD7ED558CCDu;
   hash ^= hash >> 32;
-  return static_cast<uint32_t>(hash);
+  key.hash = static_cast<uint32_t>(hash);
+  return key;
 }
 
 // The bit of a body's member filter that a folded name hash sets: six bits
@@ -308,21 +340,22 @@ uint64_t BodyFilterBit(uint32_t foldedHash) {
 
 // Open addressing over the entries one parse collects, each filed once under
 // its hash. Entry keeps its length and hash and tells whether a text of the
-// same length is its own (Matches).
+// same length, with its NameKey, is its own (Matches).
 template <class Entry>
 class ParsedTable {
  public:
   // The entry for the text, made by make(entry) on first sight; entries stay
   // in place while the table lives.
   template <class Make>
-  const Entry& Get(const char* text, size_t length, uint32_t hash, Make make) {
+  const Entry& Get(const char* text, size_t length, const NameKey& key, Make make) {
     if ((count_ + 1) * 2 > slots_.size()) Grow();
     const size_t mask = slots_.size() - 1;
+    const uint32_t hash = key.hash;
     for (size_t at = Home(hash, mask);; at = (at + 1) & mask) {
       Slot& slot = slots_[at];
       if (slot.entry == nullptr) return Add(slot, length, hash, make);
       if (slot.hash != hash || slot.length != static_cast<uint32_t>(length)) continue;
-      if (slot.entry->length == length && slot.entry->Matches(text)) return *slot.entry;
+      if (slot.entry->length == length && slot.entry->Matches(text, key)) return *slot.entry;
     }
   }
 
@@ -385,29 +418,23 @@ struct ParsedName {
     }
   }
 
-  // The first 16 bytes of a name and zeros after it: names that short, most
-  // of them, are told apart in two comparisons.
-  static constexpr size_t kHeadBytes = 16;
-
-  // The text's first bytes, eight of which past its end can be read.
-  void SetHead(const char* text) {
-    head[0] = LoadTail(text, std::min<size_t>(length, 8), true, 0);
-    head[1] = length > 8 ? LoadTail(text + 8, std::min<size_t>(length - 8, 8), true, 0) : 0;
-  }
-  // Whether the text of this name's length, eight bytes past whose end can
-  // be read, is this name.
-  bool Matches(const char* text) const {
-    if (length > kHeadBytes) return std::memcmp(this->text.CStr(), text, length) == 0;
-    if (LoadTail(text, std::min<size_t>(length, 8), true, 0) != head[0]) return false;
-    return length <= 8 || LoadTail(text + 8, length - 8, true, 0) == head[1];
+  // Whether the text of this name's length, with its key, is this name.
+  bool Matches(const char* text, const NameKey& key) const {
+    if (length > NameKey::kHeadBytes) return std::memcmp(this->text.CStr(), text, length) == 0;
+    return key.head[0] == head[0] && key.head[1] == head[1];
   }
 
   // The bank's block, counted until the arena keeps it (kept), uncounted
   // after.
   mutable RString text;
+  // Its NameKey's head.
   uint64_t head[2] = {0, 0};
   uint32_t hash = 0;
   uint32_t foldedHash = 0;
+  // BodyFilterBit(foldedHash), which every member added looks at twice.
+  uint64_t filterBit = 0;
+  // Whether the name is "access", whose value sets the class's access.
+  bool isAccess = false;
   size_t length = 0;
   // Whether the file's arena keeps the name for the members that point at
   // it.
@@ -684,12 +711,12 @@ class TextParser {
     PutBack(SkipSpace());
   }
 
-  // A word as read: its NameHash, as the name table files it, and where its
+  // A word as read: its NameKeyOf, as the name table files it, and where its
   // characters can be read with eight bytes more after them: in the text
   // itself when it lies there whole, which spares reading back the bytes
   // just stored into the buffer.
   struct WordRead {
-    uint32_t hash;
+    NameKey key;
     const char* chars;
   };
   WordRead ReadWord(TokenBuffer& word);
@@ -711,7 +738,7 @@ class TextParser {
       if (pieceEnd_ - end >= static_cast<ptrdiff_t>(TokenBuffer::kReadableAfter)) {
         pieceAt_ = end;
         const auto length = static_cast<size_t>(end - from);
-        return StatementWord{WordRead{NameHash(from, length), from}, length};
+        return StatementWord{WordRead{NameKeyOf(from, length), from}, length};
       }
     }
     PutBack(c);
@@ -719,20 +746,23 @@ class TextParser {
     return StatementWord{read, static_cast<size_t>(word_.Size())};
   }
   // The word just read into word_, interned.
-  const ParsedName& WordName(WordRead read) {
+  const ParsedName& WordName(const WordRead& read) {
     return WordName(read, static_cast<size_t>(word_.Size()));
   }
   // The same for a word of that length read anywhere.
-  const ParsedName& WordName(WordRead read, size_t length) {
-    return names_.Get(read.chars, length, read.hash, [this, read, length](ParsedName& added) {
+  const ParsedName& WordName(const WordRead& read, size_t length) {
+    return names_.Get(read.chars, length, read.key, [this, &read, length](ParsedName& added) {
       if (read.chars != word_.CStr()) {
         word_.Clear();
         word_.Append(read.chars, length);
       }
       const char* const word = word_.CStr();
-      added.SetHead(read.chars);
+      added.head[0] = read.key.head[0];
+      added.head[1] = read.key.head[1];
       added.text = TheStringBank().FindOrAdd(word);
       added.foldedHash = ParamEntryIndex::HashName(word);
+      added.filterBit = BodyFilterBit(added.foldedHash);
+      added.isAccess = length == 6 && std::memcmp(word, "access", 6) == 0;
     });
   }
   // The name for a member made in the arena to point at: the arena keeps
@@ -795,14 +825,29 @@ class TextParser {
   // defined.", the entry then discarded with its links. A class comes named
   // (pointing at the name the arena keeps) and with current as its parent; a
   // value or array comes unnamed and is pointed at the kept name here.
-  bool AddMember(ParamClass& current, std::unique_ptr<ParamEntry> entry, const ParsedName& name,
-                 bool isClass);
+  // Inlined: it is the end of every statement, and a call costs it more
+  // than its own work.
+  [[gnu::always_inline]] inline bool AddMember(ParamClass& current,
+                                               std::unique_ptr<ParamEntry>&& entry,
+                                               const ParsedName& name, bool isClass);
+  [[gnu::noinline]] bool ReportDefinedAlready(const ParamClass& current, const ParsedName& name);
   // Whether the body being read holds the name already. Every body starts
   // empty, so the folded hashes of its members, kept beside, rule out most
   // names without comparing a character.
   bool BodyHolds(const ParamClass& current, const ParsedName& name) const;
   // The text of an unquoted value after "__EVAL" has been applied.
-  const char* UnquotedText(TokenBuffer& text, RString& evaluated);
+  const char* UnquotedText(TokenBuffer& text, RString& evaluated) {
+    const char* const raw = text.CStr();
+    return raw[0] != '_' ? raw : EvaluatedText(raw, evaluated);
+  }
+  const char* EvaluatedText(const char* raw, RString& evaluated);
+  // What an unquoted value's text reads as; the text read into value_ is
+  // scanned over the length known.
+  ConfigNumber ScanNumber(const char* text, bool allowInt64) const {
+    if (text == value_.CStr())
+      return ScanConfigNumber(text, static_cast<size_t>(value_.Size()), allowInt64);
+    return ScanConfigNumber(text, allowInt64);
+  }
 
   LSError Error(const char* format, ...) VORN_PRINTF(2, 3);
   void Warning(const char* format, ...) VORN_PRINTF(2, 3);
@@ -894,7 +939,7 @@ TextParser::WordRead TextParser::ReadWord(TokenBuffer& word) {
     pieceAt_ = end;
     const auto length = static_cast<size_t>(end - from);
     AppendRun(word, std::string_view(from, length));
-    return WordRead{NameHash(from, length), from};
+    return WordRead{NameKeyOf(from, length), from};
   }
   for (;;) {
     TakeRunTo<WordRunEnd>(word);
@@ -907,7 +952,7 @@ TextParser::WordRead TextParser::ReadWord(TokenBuffer& word) {
     }
     word.Add(c);
   }
-  return WordRead{NameHash(word.CStr(), static_cast<size_t>(word.Size())), word.CStr()};
+  return WordRead{NameKeyOf(word.CStr(), static_cast<size_t>(word.Size())), word.CStr()};
 }
 
 bool TextParser::ReadQuoted(TokenBuffer& text) {
@@ -1040,9 +1085,8 @@ void TextParser::ReadLineFileName(TokenBuffer& name) {
   PutBack(c);
 }
 
-const char* TextParser::UnquotedText(TokenBuffer& text, RString& evaluated) {
-  const char* const raw = text.CStr();
-  if (raw[0] != '_' || std::strncmp(raw, "__EVAL", 6) != 0) return raw;
+const char* TextParser::EvaluatedText(const char* raw, RString& evaluated) {
+  if (std::strncmp(raw, "__EVAL", 6) != 0) return raw;
   if (evaluator_ == nullptr) return "";
   evaluated = evaluator_->EvaluateString(raw + 6);
   // Script may have removed items made before.
@@ -1052,30 +1096,31 @@ const char* TextParser::UnquotedText(TokenBuffer& text, RString& evaluated) {
 
 // Statements.
 
+bool TextParser::ReportDefinedAlready(const ParamClass& current, const ParsedName& name) {
+  Error("%s: Member already defined.", current.GetContext(name.text.CStr()).CStr());
+  return false;
+}
+
 bool TextParser::BodyHolds(const ParamClass& current, const ParsedName& name) const {
   if (current.GetMemberIndex() != nullptr)
     return current.HasOwnMember(name.text.CStr(), name.foldedHash);
-  if ((bodyFilter_ & BodyFilterBit(name.foldedHash)) == 0) return false;
+  if ((bodyFilter_ & name.filterBit) == 0) return false;
   for (size_t i = bodyStart_; i < bodyHashes_.size(); ++i) {
     if (bodyHashes_[i] == name.foldedHash) return current.HasOwnMember(name.text.CStr());
   }
   return false;
 }
 
-bool TextParser::AddMember(ParamClass& current, std::unique_ptr<ParamEntry> entry,
-                           const ParsedName& name, bool isClass) {
-  if (BodyHolds(current, name)) {
-    Error("%s: Member already defined.", current.GetContext(name.text.CStr()).CStr());
-    return false;
-  }
+inline bool TextParser::AddMember(ParamClass& current, std::unique_ptr<ParamEntry>&& entry,
+                                  const ParsedName& name, bool isClass) {
+  if (BodyHolds(current, name)) return ReportDefinedAlready(current, name);
   // A class is named as it is made. Values and items were given the file,
   // whose evaluator reads them, as they were made.
   if (!isClass) entry->PointAtArenaKeptName(KeptName(name));
-  if (name.length == 6 && std::memcmp(name.text.CStr(), "access", 6) == 0)
-    current.SetAccess(entry->GetInt());
+  if (name.isAccess) current.SetAccess(entry->GetInt());
   current.AppendParsedMember(std::move(entry), name.foldedHash);
   bodyHashes_.push_back(name.foldedHash);
-  bodyFilter_ |= BodyFilterBit(name.foldedHash);
+  bodyFilter_ |= name.filterBit;
   return true;
 }
 
@@ -1255,9 +1300,15 @@ bool TextParser::ReadMemberValueQuickly(ValueForm& form) {
     while (at < end && kSpaceChars[static_cast<unsigned char>(*at)]) ++at;
     return at < end;
   };
-  if (!skipSpace() || *at != '=') return false;
-  ++at;
-  if (!skipSpace()) return false;
+  // " = ", as nearly every statement is written, in one comparison.
+  if (end - at >= 4 && std::memcmp(at, " = ", 3) == 0 &&
+      !kSpaceChars[static_cast<unsigned char>(at[3])]) {
+    at += 3;
+  } else {
+    if (!skipSpace() || *at != '=') return false;
+    ++at;
+    if (!skipSpace()) return false;
+  }
   form = ValueForm::Unquoted;
   if (*at == '@') {
     form = ValueForm::Expression;
@@ -1339,7 +1390,7 @@ LSError TextParser::ParseMember(ParamClass& current, const ParsedName& parsed) {
   } else {
     RString evaluated;
     const char* const text = UnquotedText(value_, evaluated);
-    const ConfigNumber number = ScanConfigNumber(text, true);
+    const ConfigNumber number = ScanNumber(text, true);
     switch (number.kind) {
       case ConfigNumberKind::Int:
         entry = Arena().New<ParamValueInt>(nullptr, number.i);
@@ -1465,7 +1516,7 @@ LSError TextParser::ParseItems(ParamRawArray* into, size_t depth, uint64_t& item
       } else if (!value_.IsEmpty() || separated) {
         RString evaluated;
         const char* const text = UnquotedText(value_, evaluated);
-        const ConfigNumber number = ScanConfigNumber(text, false);
+        const ConfigNumber number = ScanNumber(text, false);
         if (number.kind == ConfigNumberKind::Int) {
           items.Append(Arena().IntItem(number.i, itemsKey));
         } else if (number.kind == ConfigNumberKind::Float) {

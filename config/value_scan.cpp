@@ -100,6 +100,37 @@ bool IsDigit(char c) {
   return true;
 }
 
+// The same reading for a text of known length made of nothing but a sign,
+// digits and at most one point, which most values are: one pass, no
+// exponent. False for anything else, which ReadPlainDecimal then reads.
+[[gnu::always_inline]] inline bool ReadShortDecimal(const char* text, const char* end,
+                                                    PlainDecimal& out) {
+  const char* p = text;
+  if (p == end) return false;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  const char* const first = p;
+  const char* point = nullptr;
+  uint64_t digits = 0;
+  for (; p != end; ++p) {
+    const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+    if (digit < 10u) {
+      digits = digits * 10u + digit;
+      continue;
+    }
+    if (*p != '.' || point != nullptr) return false;
+    point = p;
+  }
+  // Wrapped digits are never used: too many of them fail here.
+  const auto digitCount = static_cast<int>(end - first) - (point != nullptr ? 1 : 0);
+  if (digitCount == 0 || digitCount > kDirectDigits) return false;
+  out.digits = digits;
+  out.exponent = point != nullptr ? -static_cast<int>(end - point - 1) : 0;
+  out.negative = negative;
+  out.fractional = point != nullptr;
+  return true;
+}
+
 // The double the C library's conversion gives for the text.
 double PlainDecimalValue(const PlainDecimal& number) {
   const auto digits = static_cast<double>(number.digits);
@@ -230,11 +261,11 @@ ConfigNumber ScanConfigNumberSlowly(const char* text, bool allowInt64) {
 
 }  // namespace
 
-ConfigNumber ScanConfigNumber(const char* text, bool allowInt64) {
-  if (text == nullptr) return ConfigNumber();
-  PlainDecimal plain;
-  if (!ReadPlainDecimal(text, plain)) return ScanConfigNumberSlowly(text, allowInt64);
+namespace {
 
+// What a plain decimal reads as. Inlined: it is the rest of most scans.
+[[gnu::always_inline]] inline ConfigNumber PlainDecimalNumber(const PlainDecimal& plain,
+                                                              bool allowInt64) {
   ConfigNumber number;
   if (!plain.fractional) {
     const int64_t value =
@@ -255,6 +286,31 @@ ConfigNumber ScanConfigNumber(const char* text, bool allowInt64) {
   number.kind = ConfigNumberKind::Float;
   number.f = ToFloat(PlainDecimalValue(plain));
   return number;
+}
+
+}  // namespace
+
+ConfigNumber ScanConfigNumber(const char* text, bool allowInt64) {
+  if (text == nullptr) return ConfigNumber();
+  PlainDecimal plain;
+  if (!ReadPlainDecimal(text, plain)) return ScanConfigNumberSlowly(text, allowInt64);
+  return PlainDecimalNumber(plain, allowInt64);
+}
+
+ConfigNumber ScanConfigNumberOfLength(const char* text, size_t length, bool allowInt64) {
+  PlainDecimal plain;
+  const char* const end = text + length;
+  if (ReadShortDecimal(text, end, plain)) return PlainDecimalNumber(plain, allowInt64);
+  // Whole decibels ("db-10"), as ScanConfigFloat reads them.
+  if (length > 2 && text[0] == 'd' && text[1] == 'b' && ReadShortDecimal(text + 2, end, plain) &&
+      !plain.fractional && plain.digits <= static_cast<uint64_t>(kDecibelSpan)) {
+    ConfigNumber number;
+    number.kind = ConfigNumberKind::Float;
+    const int whole = static_cast<int>(plain.digits);
+    number.f = WholeDecibelsToFactor(plain.negative ? -whole : whole);
+    return number;
+  }
+  return ScanConfigNumber(text, allowInt64);
 }
 
 int32_t RoundToInt32(float value) {

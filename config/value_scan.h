@@ -3,6 +3,7 @@
 // values of one kind are read as another. Except for the decibel form the
 // whole text must be the number.
 
+#include <cstddef>
 #include <cstdint>
 
 // Decimal with an optional sign inside the 32-bit range, or "0x"/"0X" and
@@ -27,6 +28,22 @@ struct ConfigNumber {
   float f = 0.0f;
 };
 ConfigNumber ScanConfigNumber(const char* text, bool allowInt64);
+// The same for a text of length characters followed by a zero byte: the
+// common forms are read in one pass over the known length, a single digit,
+// the most common value of all, without a call.
+ConfigNumber ScanConfigNumberOfLength(const char* text, size_t length, bool allowInt64);
+inline ConfigNumber ScanConfigNumber(const char* text, size_t length, bool allowInt64) {
+  if (length == 1) {
+    const unsigned digit = static_cast<unsigned char>(text[0]) - unsigned{'0'};
+    if (digit < 10u) {
+      ConfigNumber number;
+      number.kind = ConfigNumberKind::Int;
+      number.i = static_cast<int32_t>(digit);
+      return number;
+    }
+  }
+  return ScanConfigNumberOfLength(text, length, allowInt64);
+}
 
 // Nearest integer, halves to even, as the processor converts by default; a
 // value outside the 32-bit range (or not a number) gives INT32_MIN as the

@@ -210,6 +210,45 @@ TEST(ParamParserValueTest, NamesAreInterned) {
   EXPECT_TRUE(TheStringBank().Lists(a->GetEntry("speed")->GetName()));
 }
 
+// Names are told apart by their bytes whatever their length: names that
+// share their first 8 or 16 bytes, or one that is the start of another, each
+// keep their own member, in every class they come back in; a name read again
+// in the same body is found.
+TEST(ParamParserValueTest, NamesThatShareTheirStartStayApart) {
+  const std::string prefix = "abcdefghijklmnopqrst";
+  Strings names;
+  for (size_t length = 1; length <= prefix.size(); ++length) {
+    names.push_back(prefix.substr(0, length));
+    names.push_back(prefix.substr(0, length - 1) + "Z");
+  }
+  std::string body;
+  for (size_t i = 0; i < names.size(); ++i) body += names[i] + " = " + std::to_string(i) + ";\n";
+  ParamFile file("cfg.cpp");
+  ASSERT_EQ(ParseConfigText(file, "class A {\n" + body + "};\nclass B {\n" + body + "};\n"), LSOK);
+  for (const char* owner : {"A", "B"}) {
+    const ParamEntryPtr holder = file.GetEntry(owner);
+    ASSERT_EQ(holder->GetEntryCount(), static_cast<int>(names.size()));
+    for (size_t i = 0; i < names.size(); ++i) {
+      SCOPED_TRACE(names[i]);
+      const ParamEntryPtr member = holder->GetEntryByIndex(static_cast<int>(i));
+      EXPECT_EQ(member->GetName().CStr(), names[i]);
+      EXPECT_EQ(member->GetInt(), static_cast<int>(i));
+      EXPECT_EQ(holder->GetEntry(names[i].c_str())->GetInt(), static_cast<int>(i));
+    }
+  }
+  for (const std::string& name :
+       {prefix.substr(0, 8), prefix.substr(0, 16), prefix.substr(0, 17)}) {
+    SCOPED_TRACE(name);
+    ParamFile twice("cfg.cpp");
+    std::string error;
+    twice.ReturnSyntaxErrorsTo(&error);
+    EXPECT_EQ(ParseConfigText(twice, "class C {\n" + body + name + " = 1;\n};\n"), LSStructure);
+    const std::string expected = "cfg.cpp/C." + name + ": Member already defined.";
+    ASSERT_GE(error.size(), expected.size()) << error;
+    EXPECT_EQ(error.substr(error.size() - expected.size()), expected);
+  }
+}
+
 // Repeated value texts are read into one block; a value changed later gets
 // its own text and leaves the others as they were.
 TEST(ParamParserValueTest, RepeatedTextsShareABlockUntilOneIsChanged) {

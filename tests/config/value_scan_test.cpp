@@ -26,26 +26,32 @@ ConfigNumber ThroughTheLibrary(const char* text, bool allowInt64) {
   return number;
 }
 
+void ExpectSameNumber(const ConfigNumber& got, const ConfigNumber& expected) {
+  ASSERT_EQ(got.kind, expected.kind);
+  switch (got.kind) {
+    case ConfigNumberKind::Int:
+      EXPECT_EQ(got.i, expected.i);
+      break;
+    case ConfigNumberKind::Int64:
+      EXPECT_EQ(got.i64, expected.i64);
+      break;
+    case ConfigNumberKind::Float:
+      // Bit for bit: the sign of zero and the last place count.
+      EXPECT_EQ(std::memcmp(&got.f, &expected.f, sizeof got.f), 0) << got.f << " " << expected.f;
+      break;
+    case ConfigNumberKind::None:
+      break;
+  }
+}
+
+// Both scans, the one that finds the text's end and the one told its
+// length, against the library.
 void ExpectSameAsTheLibrary(const std::string& text) {
   for (const bool allowInt64 : {true, false}) {
     SCOPED_TRACE(text + (allowInt64 ? " (member)" : " (array item)"));
     const ConfigNumber expected = ThroughTheLibrary(text.c_str(), allowInt64);
-    const ConfigNumber got = ScanConfigNumber(text.c_str(), allowInt64);
-    ASSERT_EQ(got.kind, expected.kind);
-    switch (got.kind) {
-      case ConfigNumberKind::Int:
-        EXPECT_EQ(got.i, expected.i);
-        break;
-      case ConfigNumberKind::Int64:
-        EXPECT_EQ(got.i64, expected.i64);
-        break;
-      case ConfigNumberKind::Float:
-        // Bit for bit: the sign of zero and the last place count.
-        EXPECT_EQ(std::memcmp(&got.f, &expected.f, sizeof got.f), 0) << got.f << " " << expected.f;
-        break;
-      case ConfigNumberKind::None:
-        break;
-    }
+    ExpectSameNumber(ScanConfigNumber(text.c_str(), allowInt64), expected);
+    ExpectSameNumber(ScanConfigNumber(text.c_str(), text.size(), allowInt64), expected);
   }
 }
 
@@ -158,6 +164,38 @@ TEST(ValueScanTest, RandomDecimalsReadAsTheLibraryReadsThem) {
   }
 }
 
+// The scan told the length reads what the other reads up to the first zero
+// byte, whatever lies in the text after it, and every one-byte text as it.
+TEST(ValueScanTest, ScanOfKnownLengthStopsAtAZeroByteAsTheOtherDoes) {
+  const std::string zero(1, '\0');
+  const std::string texts[] = {
+      "12" + zero + "34", "1.5" + zero + "x",   "-" + zero + "5",    zero,
+      "7" + zero,         "db-10" + zero + "5", "db" + zero + "-10", "0x" + zero + "1F",
+      "5." + zero + "5",  "." + zero + "5",     "1e" + zero + "3",   "123456789" + zero + "12"};
+  for (const std::string& text : texts) {
+    for (const bool allowInt64 : {true, false}) {
+      SCOPED_TRACE(testing::PrintToString(text) + (allowInt64 ? " (member)" : " (array item)"));
+      ExpectSameNumber(ScanConfigNumber(text.c_str(), text.size(), allowInt64),
+                       ScanConfigNumber(text.c_str(), allowInt64));
+    }
+  }
+  for (int c = 1; c < 256; ++c) ExpectSameAsTheLibrary(std::string(1, static_cast<char>(c)));
+}
+
+// Texts made of the characters numbers are written with, in any order.
+TEST(ValueScanTest, RandomNumberLikeTextsReadAsTheLibraryReadsThem) {
+  const char alphabet[] = "0123456789.-+eExXdb ";
+  std::mt19937 random(20261219);
+  std::uniform_int_distribution<size_t> pick(0, sizeof alphabet - 2);
+  std::uniform_int_distribution<int> length(1, 20);
+  for (int n = 0; n < 20000; ++n) {
+    std::string text;
+    for (int i = length(random); i > 0; --i) text += alphabet[pick(random)];
+    ExpectSameAsTheLibrary(text);
+    if (HasFatalFailure()) return;
+  }
+}
+
 // Decibels: "db" and a number, which reads as 10 to the power of a
 // twentieth of it, the number read as the C library reads it.
 TEST(ValueScanTest, DecibelsReadTheirNumberAsTheLibraryDoes) {
@@ -186,6 +224,9 @@ TEST(ValueScanTest, DecibelsReadTheirNumberAsTheLibraryDoes) {
     const ConfigNumber number = ScanConfigNumber(text, true);
     ASSERT_EQ(number.kind, ConfigNumberKind::Float);
     EXPECT_EQ(std::memcmp(&number.f, &expected, sizeof expected), 0);
+    const ConfigNumber counted = ScanConfigNumber(text, std::strlen(text), false);
+    ASSERT_EQ(counted.kind, ConfigNumberKind::Float);
+    EXPECT_EQ(std::memcmp(&counted.f, &expected, sizeof expected), 0);
   }
 }
 

@@ -40,11 +40,26 @@ void FileCacheIndex::LeaveHeld() {
   erased.swap(erased_);
   std::vector<std::unique_ptr<Block>> emptied;
   emptied.swap(emptied_);
+  FreePagesTogether(erased);
   erased.clear();
   // The vectors' rooms are kept for the next batch.
   if (erased_.empty()) erased_.swap(erased);
   emptied.clear();
   if (emptied_.empty()) emptied_.swap(emptied);
+}
+
+void FileCacheIndex::FreePagesTogether(const std::vector<Ref<FileCacheItem>>& erased) {
+  // Out of the index, a piece is reached only through a reference: one
+  // that holds the last gives its page back here, before the piece goes.
+  // A piece a reader still holds keeps its page until the reader lets go.
+  MemoryStore* store = nullptr;
+  freedPages_.clear();
+  for (const Ref<FileCacheItem>& item : erased) {
+    if (!item->HasPage() || item->RefCounter() != 1) continue;
+    if (store == nullptr) store = &item->Store();
+    if (&item->Store() == store) freedPages_.push_back(item->TakePageOfLast());
+  }
+  if (store != nullptr) store->FreeMany(freedPages_.data(), static_cast<int>(freedPages_.size()));
 }
 
 FileCacheIndex::Block* FileCacheIndex::BlockAt(const BlockKey& key) const {

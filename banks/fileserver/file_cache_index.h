@@ -125,6 +125,9 @@ class FileCacheIndex {
   };
   // Leaves the shard lock a batch holds and lets go of what it erased.
   void LeaveHeld();
+  // The pages of the erased pieces held by nothing else go back to the
+  // store under one hold of its lock.
+  void FreePagesTogether(const std::vector<Ref<FileCacheItem>>& erased);
 
   Shard shards_[kShards];
   // Under the cache lock: the open batches, the shard lock they hold, and
@@ -133,6 +136,7 @@ class FileCacheIndex {
   Shard* held_ = nullptr;
   std::vector<Ref<FileCacheItem>> erased_;
   std::vector<std::unique_ptr<Block>> emptied_;
+  std::vector<int> freedPages_;
   // Under the cache lock: the block found last, while it is in the map.
   mutable BlockKey cursorKey_{nullptr, 0};
   mutable Block* cursorBlock_ = nullptr;

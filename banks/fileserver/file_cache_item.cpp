@@ -65,7 +65,8 @@ void* FileCacheItemPool::Take(size_t size) {
   if (roomSize != roomSize_) return nullptr;
   if (free_ == nullptr) free_ = given_.exchange(nullptr, std::memory_order_acquire);
   if (free_ == nullptr) {
-    blocks_.push_back(std::make_unique<std::byte[]>(roomSize_ * kRoomsPerBlock));
+    // Rooms are written before use: the block needs no zeroing.
+    blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(roomSize_ * kRoomsPerBlock));
     std::byte* const block = blocks_.back().get();
     for (size_t i = kRoomsPerBlock; i-- > 0;) {
       Room* const room = reinterpret_cast<Room*>(block + i * roomSize_);
@@ -258,6 +259,28 @@ void FileCacheStore::Touch(FileCacheItem* item) {
   }
   Remove(item);
   Add(item);
+}
+
+void FileCacheStore::Loaded(FileCacheItem* item, uint64_t chargedBefore) {
+  const int list = ListOf(item);
+  if (list < 0) {
+    Add(item);
+    return;
+  }
+  if (list != 0 || item != lists_[0].last) {
+    Unlink(lists_[list], item);
+    Append(lists_[0], item);
+  }
+  item->frame_ = frame_;
+  // Lists 0 to k together: those below its old list gain the item, the
+  // others only its added charge.
+  const uint64_t added = item->charged_ - chargedBefore;
+  for (int k = 0; k < list; ++k) {
+    bytes_[k] += item->charged_;
+    ++counts_[k];
+  }
+  for (int k = list; k < 3; ++k) bytes_[k] += added;
+  Publish();
 }
 
 void FileCacheStore::FrameStep() {

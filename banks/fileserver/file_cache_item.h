@@ -178,6 +178,10 @@ class FileCacheStore {
   void Remove(FileCacheItem* item);
   // Marks the item most recently used.
   void Touch(FileCacheItem* item);
+  // The stored item now charges more than the chargedBefore it was put in
+  // with (its page arrived): as Remove and Add, in place (an item not
+  // stored is added).
+  void Loaded(FileCacheItem* item, uint64_t chargedBefore);
   // Ages every list by one frame.
   void FrameStep();
 

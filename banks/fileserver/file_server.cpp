@@ -833,9 +833,9 @@ void FileServerST::PageDone(int& page, ReadHandleInfo* handle, uint64_t position
   }
   const bool delivered = complete && hasPage;
   if (delivered) {
-    store_->Remove(item);
+    const uint64_t chargedLoading = item->Charged();
     items_.SetPage(item, std::exchange(page, -1));
-    store_->Add(item);
+    store_->Loaded(item, chargedLoading);
   }
   for (const Ref<FileRequest>& other : item->waiting) {
     if (!delivered) other->piecesFailed_ = true;
@@ -1536,11 +1536,14 @@ void FileServerST::Stop() {
     platform::ScopedLock lock(cacheLock_);
     const MemoryStore::ReleaseBatch batch(memoryStore_);
     const FileCacheIndex::Batch indexBatch(items_);
+    // The dropped pieces of one file close their uses of its handle together.
+    ItemUseCloser closer;
     ApplyTouches();
     for (FileCacheItem* const item : ItemsOldestFirst()) {
       if (item->waiting.empty() && item->locks == 0 && !item->Handle()->keepCached)
-        DeleteItem(item);
+        DeleteItem(item, &closer);
     }
+    closer.Flush(*this);
   }
   {
     platform::ScopedLock lock(handleLock_);

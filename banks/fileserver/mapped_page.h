@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "banks/streams/stream_buffer.h"
@@ -57,9 +58,11 @@ class QIStreamBufferMapped : public QIStreamBuffer {
   void Adopt(int page);
   bool HasPage() const { return page_ >= 0; }
   int Page() const { return page_; }
-
- protected:
   MemoryStore& Store() const { return store_; }
+  // For the last holder, about to let go of the buffer: hands the page's
+  // use over to the caller, who gives many such pages back together
+  // (MemoryStore::FreeMany). The buffer's bytes are not read again.
+  int TakePageOfLast() { return std::exchange(page_, -1); }
 
  private:
   MemoryStore& store_;

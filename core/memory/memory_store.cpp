@@ -174,6 +174,16 @@ int MemoryStore::AllocLocked(int* opened) {
 void MemoryStore::Free(int index) {
   ProfilerScope scope("msVFC", "MemoryStore::Free");
   platform::ScopedLock lock(section_);
+  FreeLocked(index);
+}
+
+void MemoryStore::FreeMany(const int* pages, int count) {
+  ProfilerScope scope("msVFC", "MemoryStore::Free");
+  platform::ScopedLock lock(section_);
+  for (int i = 0; i < count; ++i) FreeLocked(pages[i]);
+}
+
+void MemoryStore::FreeLocked(int index) {
   if (index < 0 || index >= highWater_ || useCounts_[index] == 0) {
     ErrF("MemoryStore: page %d is not in use", index);
     return;

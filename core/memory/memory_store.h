@@ -68,6 +68,9 @@ class MemoryStore {
   // Lowers the page's use count; at zero its index can be handed out again,
   // and its memory is kept for reuse or given back with others.
   void Free(int index);
+  // Free for each page in turn, under one hold of the lock: a cache that
+  // evicts many pages at once gives them back together.
+  void FreeMany(const int* pages, int count);
   // Gives back the memory of every free page and makes the runs of the
   // range that hold no page in use inaccessible again.
   void ReleaseFreePages();
@@ -114,6 +117,7 @@ class MemoryStore {
   // *opened gets the index when it is the first page of its run to hold
   // memory (a run just opened, or one whose memory all went back).
   int AllocLocked(int* opened);
+  void FreeLocked(int index);
   void GiveBack(int index);
   // Makes the run that holds the page accessible; false when it cannot be.
   bool OpenRunOf(int index);

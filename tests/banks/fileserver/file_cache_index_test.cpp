@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "banks/fileserver/file_cache_item.h"
 #include "core/memory/memory_store.h"
 
@@ -73,6 +75,31 @@ TEST_F(FileCacheIndexTest, LookupsMovingBetweenBlocksFindEachBlocksPieces) {
   index_.Erase(there.Get());
   EXPECT_EQ(FoundByReader(kNextBlock), nullptr);
   EXPECT_EQ(FoundByReader(kSameBlock), here.Get());
+}
+
+// Pieces erased in a batch give their pages back together when it ends;
+// one a reader still holds keeps its page, and its bytes, until the reader
+// lets go.
+TEST_F(FileCacheIndexTest, ErasedPiecesGiveBackTheirPagesUnlessAReaderStillHoldsThem) {
+  PosQIStreamBuffer held;
+  {
+    const FileCacheIndex::Batch batch(index_);
+    Ref<FileCacheItem> read = Loaded(0);
+    Ref<FileCacheItem> dropped = Loaded(kSameBlock);
+    Ref<FileCacheItem> elsewhere = Loaded(2 * kPage);  // the batch stays in one block
+    std::memset(pages_.Address(read->Page()), 9, kPage);
+    FileCacheItem* touch = nullptr;
+    ASSERT_TRUE(index_.FindLoaded(Key(0), held, &touch));
+    if (touch != nullptr) touch->Release();
+    for (Ref<FileCacheItem>* item : {&read, &dropped, &elsewhere}) index_.Erase(item->Get());
+    for (Ref<FileCacheItem>* item : {&read, &dropped, &elsewhere}) item->Free();
+    // Let go of when the batch ends.
+    EXPECT_EQ(pages_.PagesInUse(), 3);
+  }
+  EXPECT_EQ(pages_.PagesInUse(), 1);
+  EXPECT_EQ(held.Data()[kPage - 1], 9);
+  held = PosQIStreamBuffer();
+  EXPECT_EQ(pages_.PagesInUse(), 0);
 }
 
 }  // namespace file_cache_index_test

@@ -62,6 +62,64 @@ TEST_F(FileCacheStoreTest, OlderFramesAreEvictedFirstAndUseMakesAnItemYoung) {
   EXPECT_EQ(EvictionOrder(), (std::vector<const FileCacheItem*>{b, d, a}));
 }
 
+// A piece whose page arrives charges more and becomes the youngest, from
+// whichever list it was in: in place, exactly as taking it out and putting
+// it back in would.
+TEST(FileCacheStoreLoadedTest, APieceLoadedInPlaceIsAsOneTakenOutAndPutBack) {
+  MemoryStore pages;
+  ASSERT_TRUE(pages.Init(16 * 4096));
+  struct Case {
+    const char* name;
+    int loaded;  // of the items below
+  };
+  // a is in list 2, b in list 1, c and d in list 0 (d the youngest).
+  for (const Case& c : {Case{"oldest list", 0}, Case{"previous frame", 1},
+                        Case{"this frame", 2}, Case{"the youngest", 3}}) {
+    SCOPED_TRACE(c.name);
+    FileCacheStore expected{100};
+    FileCacheStore inPlace{100};
+    std::vector<Ref<FileCacheItem>> items[2];
+    const auto fill = [&](FileCacheStore& store, std::vector<Ref<FileCacheItem>>& made) {
+      for (int i = 0; i < 4; ++i) made.push_back(new FileCacheItem(nullptr, i * 4096, 4096, pages));
+      store.Add(made[0].Get());
+      store.FrameStep();
+      store.Add(made[1].Get());
+      store.FrameStep();
+      store.Add(made[2].Get());
+      store.Add(made[3].Get());
+    };
+    fill(expected, items[0]);
+    fill(inPlace, items[1]);
+    FileCacheItem* const out = items[0][static_cast<size_t>(c.loaded)].Get();
+    expected.Remove(out);
+    out->SetPage(pages.Alloc());
+    expected.Add(out);
+    FileCacheItem* const loaded = items[1][static_cast<size_t>(c.loaded)].Get();
+    const uint64_t before = loaded->Charged();
+    loaded->SetPage(pages.Alloc());
+    ASSERT_GT(loaded->Charged(), before);
+    inPlace.Loaded(loaded, before);
+
+    const auto order = [](const FileCacheStore& store) {
+      std::vector<uint64_t> positions;
+      for (const FileCacheItem* item = store.First(); item != nullptr; item = store.Next(item))
+        positions.push_back(item->Position());
+      return positions;
+    };
+    EXPECT_EQ(order(inPlace), order(expected));
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(inPlace.Bytes(k), expected.Bytes(k)) << "lists 0 to " << k;
+      EXPECT_EQ(inPlace.Count(k), expected.Count(k)) << "lists 0 to " << k;
+    }
+    EXPECT_EQ(inPlace.ListOf(loaded), 0);
+    EXPECT_TRUE(inPlace.MayExceed(inPlace.TotalBytes() - 1));
+    for (int side = 0; side < 2; ++side) {
+      for (const Ref<FileCacheItem>& item : items[side])
+        (side == 0 ? expected : inPlace).Remove(item.Get());
+    }
+  }
+}
+
 }  // namespace
 
 TEST(FileCacheItemPoolTest, RecordsDroppedOnAnyThreadGiveTheirRoomsToTheNextOnes) {

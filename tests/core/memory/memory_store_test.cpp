@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -318,6 +319,50 @@ TEST(MemoryStore, EveryOtherPageInUseKeepsTheMappingInFewParts) {
   ASSERT_GE(index, 0);
   static_cast<unsigned char*>(store.Address(index))[0] = 2;
   EXPECT_EQ(static_cast<unsigned char*>(store.Address(index))[0], 2);
+}
+
+// Freeing pages together must leave the store as freeing them one by one
+// does: uses counted, refusals, the high-water mark, what is kept and what
+// is given back beyond the kept pages, and the order pages come back in.
+TEST(MemoryStore, FreeingPagesTogetherIsFreeingEachInTurn) {
+  constexpr int kPages = MemoryStore::kKeptFreePages + MemoryStore::kReleaseBatch + 8;
+  struct Case {
+    const char* name;
+    bool inBatch;
+  };
+  for (const Case& c : {Case{"alone", false}, Case{"in a release batch", true}}) {
+    SCOPED_TRACE(c.name);
+    MemoryStore oneByOne;
+    MemoryStore together;
+    for (MemoryStore* store : {&oneByOne, &together}) {
+      ASSERT_TRUE(store->Init(kPages * MemoryStore::kPageSize));
+      for (int i = 0; i < kPages - 2; ++i) ASSERT_EQ(store->Alloc(), i);
+      store->AddRef(3);  // still in use after one free
+    }
+    // Every page but one in use, page 3 twice, the last one handed out
+    // (which lowers the mark), and one never handed out (refused).
+    std::vector<int> freed;
+    for (int i = 0; i < kPages - 3; ++i) freed.push_back(i);
+    freed.push_back(kPages - 3);
+    freed.push_back(kPages - 1);
+    {
+      const std::unique_ptr<MemoryStore::ReleaseBatch> first =
+          c.inBatch ? std::make_unique<MemoryStore::ReleaseBatch>(oneByOne) : nullptr;
+      const std::unique_ptr<MemoryStore::ReleaseBatch> second =
+          c.inBatch ? std::make_unique<MemoryStore::ReleaseBatch>(together) : nullptr;
+      for (const int page : freed) oneByOne.Free(page);
+      together.FreeMany(freed.data(), static_cast<int>(freed.size()));
+      EXPECT_EQ(together.KeptFreePages(), oneByOne.KeptFreePages());
+    }
+    EXPECT_EQ(together.PagesInUse(), 1);
+    EXPECT_EQ(together.PagesInUse(), oneByOne.PagesInUse());
+    EXPECT_EQ(together.HighWaterIndex(), oneByOne.HighWaterIndex());
+    EXPECT_EQ(together.KeptFreePages(), oneByOne.KeptFreePages());
+    EXPECT_LT(together.KeptFreePages(), kPages - 3);  // beyond the kept ones given back
+    EXPECT_EQ(platform::ResidentPages(together.Address(0), kPages * MemoryStore::kPageSize),
+              platform::ResidentPages(oneByOne.Address(0), kPages * MemoryStore::kPageSize));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(together.Alloc(), oneByOne.Alloc());
+  }
 }
 
 TEST(MemoryStore, RefusesIndicesItDidNotHandOut) {

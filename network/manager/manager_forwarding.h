@@ -25,7 +25,7 @@ class NetworkObject;
 class NetworkSimpleObject;
 class SerializeBinStream;
 struct InputAction;
-struct PlayerIdentity;
+class PlayerIdentity;
 struct PlayerVoiceState;
 
 // What the server half answers about its players and does for the game.

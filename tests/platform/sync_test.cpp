@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -69,28 +68,40 @@ TEST(CriticalSections, AreRecursiveOnOneThreadAndExclusiveAcrossThreads) {
   }
 }
 
-// Threads that find a spinning section taken, some while it is held for a
-// moment and some for longer than their tries, each enter it only once it
-// is free: no increment is lost.
+// Threads that find a section taken each enter it only once it is free, no
+// increment lost: with no tries (every contender sleeps), with one try (a
+// contender sleeps once it is gone) and with the hand-off's tries. Now and
+// then a thread holds the section until every other thread still running
+// waits for it, so that each round of waiting is really contended.
 TEST(CriticalSections, ASpinningSectionIsEnteredByOneThreadAtATime) {
-  platform::CriticalSection section(platform::kHandOffSpinCount);
-  int64_t counter = 0;  // under the section
-  constexpr int kThreads = 4;
-  constexpr int kRounds = 2000;
-  std::vector<platform::Thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back("Contender", [&, t] {
-      for (int round = 0; round < kRounds; ++round) {
-        platform::ScopedLock lock(section);
-        const int64_t seen = counter;
-        // Now and then held past the others' tries, so that they sleep.
-        if (round % 500 == t) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        counter = seen + 1;
-      }
-    });
+  for (const int spinCount : {0, 1, platform::kHandOffSpinCount}) {
+    platform::CriticalSection section(spinCount);
+    int64_t counter = 0;  // under the section
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 2000;
+    std::atomic<int> waiting{0};
+    std::atomic<int> running{kThreads};
+    std::vector<platform::Thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back("Contender", [&, t] {
+        for (int round = 0; round < kRounds; ++round) {
+          waiting.fetch_add(1);
+          platform::ScopedLock lock(section);
+          waiting.fetch_sub(1);
+          const int64_t seen = counter;
+          if (round % 500 == t) {
+            // The others cannot finish a round meanwhile, so each one still
+            // running comes to wait.
+            while (waiting.load() < running.load() - 1) std::this_thread::yield();
+          }
+          counter = seen + 1;
+        }
+        running.fetch_sub(1);
+      });
+    }
+    for (platform::Thread& thread : threads) thread.Join();
+    EXPECT_EQ(counter, int64_t{kThreads} * kRounds) << spinCount;
   }
-  for (platform::Thread& thread : threads) thread.Join();
-  EXPECT_EQ(counter, int64_t{kThreads} * kRounds);
 }
 
 TEST(WordWaits, AWaitOnAWordThatNoLongerHoldsTheExpectedValueReturnsAtOnce) {

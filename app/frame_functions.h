@@ -46,16 +46,16 @@ class ZklFrameFunctions : public AppFrameFunctions {
   void SuppressMessageBoxes(bool suppress);
   std::string LastWarning() const;
 
-  void ErrF(const char* format, va_list args) override;
-  void LstF(const char* format, va_list args) override;
-  void LstFDebugOnly(const char* format, va_list args) override;
-  void ErrorMessage(const char* format, va_list args) override;
-  void ErrorMessageLevel(int level, const char* format, va_list args) override;
-  void WarningMessage(const char* format, va_list args) override;
+  VORN_PRINTF(2, 0) void ErrF(const char* format, va_list args) override;
+  VORN_PRINTF(2, 0) void LstF(const char* format, va_list args) override;
+  VORN_PRINTF(2, 0) void LstFDebugOnly(const char* format, va_list args) override;
+  VORN_PRINTF(2, 0) void ErrorMessage(const char* format, va_list args) override;
+  VORN_PRINTF(3, 0) void ErrorMessageLevel(int level, const char* format, va_list args) override;
+  VORN_PRINTF(2, 0) void WarningMessage(const char* format, va_list args) override;
   void GetCommandLine(std::string& out) override;
 
  private:
-  void Warning(int level, const char* format, va_list args);
+  VORN_PRINTF(3, 0) void Warning(int level, const char* format, va_list args);
   void WriteReportLine(const char* text);
   size_t FormatTimePrefix(char* buffer, size_t size) const;
 

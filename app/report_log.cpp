@@ -31,7 +31,7 @@ std::string_view Clipped(std::string_view text, size_t limit) {
 
 // printf into a buffer of `limit` characters (and the terminator); answers the
 // text, cut when it was longer.
-std::string FormatClipped(size_t limit, const char* format, va_list args) {
+VORN_PRINTF(2, 0) std::string FormatClipped(size_t limit, const char* format, va_list args) {
   std::string text(limit + 1, '\0');
   const int written = std::vsnprintf(text.data(), text.size(), format, args);
   text.resize(written < 0 ? 0 : std::min(static_cast<size_t>(written), limit));

@@ -13,15 +13,15 @@ class AppFrameFunctions {
  public:
   virtual ~AppFrameFunctions() = default;
 
-  virtual void ErrF(const char* format, va_list args) {}
-  virtual void LstF(const char* format, va_list args) {}
-  virtual void LstFDebugOnly(const char* format, va_list args) {}
+  VORN_PRINTF(2, 0) virtual void ErrF(const char* format, va_list args) {}
+  VORN_PRINTF(2, 0) virtual void LstF(const char* format, va_list args) {}
+  VORN_PRINTF(2, 0) virtual void LstFDebugOnly(const char* format, va_list args) {}
   // Formats at most 511 characters, adds a newline when there is room and
   // sends the text to the debugger output.
-  virtual void DebugOutputF(const char* format, va_list args);
-  virtual void ErrorMessage(const char* format, va_list args) {}
-  virtual void ErrorMessageLevel(int level, const char* format, va_list args) {}
-  virtual void WarningMessage(const char* format, va_list args) {}
+  VORN_PRINTF(2, 0) virtual void DebugOutputF(const char* format, va_list args);
+  VORN_PRINTF(2, 0) virtual void ErrorMessage(const char* format, va_list args) {}
+  VORN_PRINTF(3, 0) virtual void ErrorMessageLevel(int level, const char* format, va_list args) {}
+  VORN_PRINTF(2, 0) virtual void WarningMessage(const char* format, va_list args) {}
   virtual void ShowEngineText(int level, const char* text) {}
   virtual void GetCommandLine(std::string& out) { out.clear(); }
 

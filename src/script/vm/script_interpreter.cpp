@@ -67,9 +67,11 @@ inline Variable& CellOf(const OperandRecord& operand, char* address) {
 }
 
 // The floats a vector operand holds: three per vector of a static array of
-// vectors, which the compiler indexes as one run of components.
+// vectors, which the compiler indexes as one run of components. A vector
+// record holds its three floats in dim1 and its number of vectors in dim2.
 inline int32_t VectorComponents(const OperandRecord& operand, char* address) {
-  return 3 * static_cast<int32_t>(CellOf(operand, address).ElementCount());
+  const Variable& cell = CellOf(operand, address);
+  return 3 * std::max<int32_t>(cell.dim2, 1);
 }
 
 inline uint16_t OperandAt(const uint8_t* pc, uint32_t byte) {

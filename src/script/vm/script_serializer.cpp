@@ -1,5 +1,6 @@
 #include "src/script/vm/script_serializer.h"
 
+#include <cstddef>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -130,6 +131,7 @@ struct ValueCell {
   uint64_t word = 0;
   float xyz[3] = {};
   std::string text;
+  // The instance a class item was read into, also when the read failed.
   Instance* created = nullptr;
 
   void SetInt(int32_t value) { std::memcpy(&word, &value, sizeof(value)); }
@@ -138,7 +140,64 @@ struct ValueCell {
   const void* Address() const { return &word; }
 };
 
+// A reference whose holder gives its target back when it goes.
+bool IsOwningReference(const Variable& variable) {
+  return variable.Kind() == kKindClass &&
+         (variable.flags & (kVarAutoptr | kVarStatic | kVarConst)) == kVarAutoptr;
+}
+
 }  // namespace
+
+class ScriptSerializer::EntryScope {
+ public:
+  explicit EntryScope(ScriptSerializer& owner)
+      : owner_(owner), mark_(owner.entryReads_.size()) {
+    ++owner_.openEntries_;
+  }
+  ~EntryScope() {
+    --owner_.openEntries_;
+    if (!kept_) GiveBack();
+    // Outside every entry nothing gives them back any more: what was kept
+    // belongs to the values read.
+    if (owner_.openEntries_ == 0) owner_.entryReads_.resize(mark_);
+  }
+  EntryScope(const EntryScope&) = delete;
+  EntryScope& operator=(const EntryScope&) = delete;
+
+  // The instance an item of the entry was read into, held by the container.
+  void AddItem(Instance* instance) {
+    if (instance != nullptr) {
+      owner_.entryReads_.push_back({instance, ContextOf(instance->GetClass()), false});
+    }
+  }
+  // The container took the entry.
+  void Keep() { kept_ = true; }
+
+ private:
+  // Holders go before what they hold (each was noted after its contents),
+  // so a destructor that deletes what its instance refers to finds it still
+  // there; what such a destructor gave back is no longer live and is left.
+  void GiveBack() {
+    const std::vector<EntryRead> reads(owner_.entryReads_.begin() + static_cast<ptrdiff_t>(mark_),
+                                       owner_.entryReads_.end());
+    owner_.entryReads_.resize(mark_);
+    for (auto read = reads.rbegin(); read != reads.rend(); ++read) {
+      if (read->owned || read->context == nullptr) continue;
+      if (read->context->IsLiveInstance(read->instance)) read->instance->Release();
+    }
+  }
+
+  ScriptSerializer& owner_;
+  const size_t mark_;
+  bool kept_ = false;
+};
+
+void ScriptSerializer::NoteStored(Instance* instance, const Variable& variable,
+                                  bool staticArrayCell) {
+  if (openEntries_ == 0 || instance == nullptr) return;
+  const bool owned = !staticArrayCell && IsOwningReference(variable);
+  entryReads_.push_back({instance, ContextOf(instance->GetClass()), owned});
+}
 
 ScriptSerializer::ScriptSerializer() : Instance(InstanceNoClass) {
   ScriptContext* context = ScriptContext::Current();
@@ -466,10 +525,8 @@ bool ReadItem(ScriptSerializer& in, const VarType& type, ValueCell& cell) {
       Instance* instance = nullptr;
       const bool ok =
           in.ReadInstance(instance, const_cast<Class&>(static_cast<const Class&>(type)));
-      if (!ok) {
-        if (instance != nullptr) instance->Release();
-        return false;
-      }
+      cell.created = instance;
+      if (!ok) return false;
       cell.SetPointer(instance);
       return true;
     }
@@ -510,9 +567,14 @@ bool ScriptSerializer::ReadArray(Instance*& array, Class& cls) {
   // Nothing is reserved ahead of the count: the storage grows as items
   // arrive, so a forged count costs no more than the items really present.
   for (int32_t n = 0; n < count; ++n) {
+    EntryScope entry(*this);
     ValueCell cell;
-    if (!ReadItem(*this, *types.first, cell)) return false;
+    const bool read = ReadItem(*this, *types.first, cell);
+    entry.AddItem(cell.created);
+    if (!read) return false;
+    const int32_t before = existing->Count();
     existing->Insert(cell.Address());
+    if (existing->Count() > before) entry.Keep();
   }
   return true;
 }
@@ -535,9 +597,15 @@ bool ScriptSerializer::ReadSet(Instance*& set, Class& cls) {
   }
   set = container;
   for (int32_t n = 0; n < count; ++n) {
+    EntryScope entry(*this);
     ValueCell cell;
-    if (!ReadItem(*this, *types.first, cell)) return false;
+    const bool read = ReadItem(*this, *types.first, cell);
+    entry.AddItem(cell.created);
+    if (!read) return false;
+    // A set keeps one of equal elements.
+    const int32_t before = container->Count();
     container->Insert(cell.Address());
+    if (container->Count() > before) entry.Keep();
   }
   return true;
 }
@@ -560,12 +628,16 @@ bool ScriptSerializer::ReadMap(Instance*& map, Class& cls) {
   }
   map = container;
   for (int32_t n = 0; n < count; ++n) {
+    EntryScope entry(*this);
     ValueCell key;
     ValueCell value;
-    if (!ReadItem(*this, *types.first, key) || !ReadItem(*this, *types.second, value)) {
-      return false;
-    }
-    container->Insert(key.Address(), value.Address());
+    const bool keyRead = ReadItem(*this, *types.first, key);
+    entry.AddItem(key.created);
+    const bool valueRead = keyRead && ReadItem(*this, *types.second, value);
+    entry.AddItem(value.created);
+    if (!valueRead) return false;
+    // A key read again keeps its first value.
+    if (container->Insert(key.Address(), value.Address())) entry.Keep();
   }
   return true;
 }
@@ -625,7 +697,10 @@ bool ScriptSerializer::ReadStaticArray(void* address, const Variable& variable) 
         Instance* current = ReferencedInstance(variable, cell);
         Instance* instance = current;
         ok = ReadInstance(instance, *cls) && ok;
-        if (instance != current) StoreReference(variable, cell, instance);
+        if (instance != current) {
+          StoreReference(variable, cell, instance);
+          NoteStored(instance, variable, true);
+        }
       }
       return ok;
     }
@@ -713,7 +788,10 @@ bool ScriptSerializer::ReadValue(void* address, const Variable& variable) {
           ok = ReadInstance(instance, cls);
           break;
       }
-      if (instance != current) StoreReference(variable, address, instance);
+      if (instance != current) {
+        StoreReference(variable, address, instance);
+        NoteStored(instance, variable, false);
+      }
       return ok;
     }
     default:

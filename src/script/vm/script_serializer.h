@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "src/script/vm/script_types.h"
 
@@ -67,8 +68,25 @@ class ScriptSerializer : public Instance {
  private:
   // Counts instance forms entered on the current path.
   class DepthGuard;
+  // The instances read for one container entry (an element, or a key and
+  // its value): an entry that fails, or that its container refuses, gives
+  // them back, as nothing else refers to them.
+  class EntryScope;
+  struct EntryRead {
+    Instance* instance;
+    ScriptContext* context;
+    // Held by an owning member, which gives it back with its holder.
+    bool owned;
+  };
+  // An instance a read stored in a cell of variable's kind.
+  void NoteStored(Instance* instance, const Variable& variable, bool staticArrayCell);
+
   int32_t depth_ = 0;
   ScriptContext* attachedTo_ = nullptr;
+  // Entries open on the current path and the instances read inside them,
+  // each after those it holds.
+  int32_t openEntries_ = 0;
+  std::vector<EntryRead> entryReads_;
 };
 
 // The descriptor that replaces the scripts' "Serializer" class; classes

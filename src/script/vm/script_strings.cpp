@@ -18,6 +18,10 @@ constexpr uint32_t kHeapTextHeader = 8;
 constexpr uint32_t kUnknownLength = 0xFFFFFFFFu;
 // Past this a growing text takes only what it needs.
 constexpr uint32_t kMaxGrownText = 1u << 30;
+// The largest block a text may take, its terminator included: its capacity
+// and the header together still count in 32 bits, and every length stays
+// below kUnknownLength.
+constexpr uint32_t kMaxTextBlock = 0xFFFFFFFFu - kHeapTextHeader;
 constexpr uint32_t kKeptPerClass[ScriptContext::kStringClasses] = {32, 32, 64, 24, 16, 12, 8, 8,
                                                                    8,  6,  5,  4,  4,  4,  0, 0};
 
@@ -81,6 +85,8 @@ void ScriptContext::ForgetHeapTextLength(const char* text) {
 }
 
 char* ScriptContext::AllocString(uint32_t size, const char* copy) {
+  // Beyond that as if the memory were not there.
+  if (size > kMaxTextBlock) return nullptr;
   const int sizeClass = SizeClass(size);
   char** link = &freeHeads_[sizeClass];
   while (*link != nullptr) {
@@ -182,6 +188,9 @@ void ScriptContext::ConcatStrings(const char* first, const char* second, const c
   const bool heap = IsHeapText(old);
   const size_t firstLength = heap && old == first ? HeapTextLength(first) : std::strlen(first);
   const size_t secondLength = std::strlen(second);
+  // A text too long for a block is refused as one that finds no memory is:
+  // the destination keeps its text.
+  if (firstLength + secondLength >= kMaxTextBlock) return;
   const auto size = static_cast<uint32_t>(firstLength + secondLength + 1);
   if (heap && old == first) {
     // Appending to a text the destination owns: in place while it fits,

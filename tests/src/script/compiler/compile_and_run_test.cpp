@@ -96,6 +96,25 @@ TEST_F(RunFixture, ComponentsOfLaterVectorsInAnArray) {
       << listing;
 }
 
+// A variable index past the vector's own floats is refused at run time
+// instead of reaching the memory behind them.
+TEST_F(RunFixture, VariableComponentIndexPastTheVectorIsRefused) {
+  const CompiledModule compiled = CompileSource(
+      context, nullptr,
+      {{"index.c",
+        "vector g_Lone;\nvector g_Next;\n"
+        "int main()\n{\n g_Next = \"4 5 6\";\n int i = 5;\n g_Lone[i] = 1.5;\n"
+        " return 1;\n}\n"}},
+      true);
+  for (const std::string& error : compiled.errors) ADD_FAILURE() << error;
+  ASSERT_TRUE(compiled.ok);
+  EXPECT_TRUE(Has(compiled.listing, "ftv")) << compiled.listing;
+  EXPECT_EQ(RunGlobal(context, *compiled.module, "main"), "Array index out of range");
+  const auto* next = static_cast<const float*>(GlobalOf(*compiled.module, "g_Next")->value.p);
+  EXPECT_EQ(next[0], 4.0f);
+  EXPECT_EQ(next[2], 6.0f);
+}
+
 TEST_F(RunFixture, SwitchForeachAndGlobals) {
   EXPECT_EQ(RunMain("int g_Base = Seven() * 2;\nint Seven() { return 7; }\n"
                     "int Pick(int n)\n{\n switch (n)\n {\n  case 1:\n   return 10;\n  case 2:\n"

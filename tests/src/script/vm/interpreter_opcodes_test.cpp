@@ -189,6 +189,68 @@ TEST_F(VmFixture, VectorOpcodes) {
   EXPECT_EQ(component.value.f, 9.0f);
 }
 
+struct ComponentCase {
+  const char* code;
+  const char* error;
+  float got;  // -1: nothing read
+};
+
+// A vector's value word points at its three floats, an array of vectors' at
+// three per vector; an index past them must neither read nor write the
+// storage that lies behind.
+TEST_F(VmFixture, VectorComponentIndexesStayInsideTheirVectors) {
+  const ComponentCase cases[] = {
+      {"ftv value lone 2", "", -1},
+      {"ffv lone got 2", "", 3},
+      {"ftv value lone 3", "Array index out of range", -1},
+      {"ftv value lone 5", "Array index out of range", -1},
+      {"ftv value lone 8", "Array index out of range", -1},
+      {"ffv lone got 3", "Array index out of range", -1},
+      {"ffv lone got 8", "Array index out of range", -1},
+      {"ftv value lone -1", "Array index out of range", -1},
+      {"ftv value pair 5", "", -1},
+      {"ffv pair got 5", "", 15},
+      {"ftv value pair 6", "Array index out of range", -1},
+      {"ffv pair got 17", "Array index out of range", -1},
+      {"itv value lone #3", "", -1},
+      {"itv value lone #8", "", -1},
+      {"ifv lone got #1", "", 2},
+      {"ifv lone got #5", "", -1},
+      {"itv value pair #5", "", -1},
+  };
+  Variable& lone = as.Vector("lone", 1, 2, 3);
+  Variable& pair = as.Global("pair", context.VectorType(), 0, 2);
+  Variable& after = as.Vector("after", 7, 8, 9);
+  as.Float("value", 0.5f);
+  Variable& got = as.Float("got", -1);
+  Variable* const records[] = {&lone, &pair, &after};
+  void* const storage[] = {lone.value.p, pair.value.p, after.value.p};
+  int number = 0;
+  for (const ComponentCase& c : cases) {
+    SCOPED_TRACE(c.code);
+    auto* xyz = static_cast<float*>(lone.value.p);
+    xyz[0] = 1;
+    xyz[1] = 2;
+    xyz[2] = 3;
+    auto* six = static_cast<float*>(pair.value.p);
+    for (int n = 0; n < 6; ++n) six[n] = static_cast<float>(10 + n);
+    got.value.f = -1;
+    const std::string name = "f" + std::to_string(number++);
+    const std::string code = std::string(c.code) + "\n rts";
+    FunctionRecord& f = as.Function(module->Pool().Intern(name.c_str()), {}, {}, code.c_str());
+    EXPECT_EQ(Run(f), c.error);
+    EXPECT_EQ(got.value.f, c.got);
+    context.ClearErrorFlag();
+    for (int n = 0; n < 3; ++n) ASSERT_EQ(records[n]->value.p, storage[n]);
+    const auto* rest = static_cast<const float*>(after.value.p);
+    EXPECT_EQ(rest[0], 7.0f);
+    EXPECT_EQ(rest[1], 8.0f);
+    EXPECT_EQ(rest[2], 9.0f);
+  }
+  // The in-range cases landed where they belong.
+  EXPECT_EQ(static_cast<const float*>(pair.value.p)[5], 0.5f);
+}
+
 TEST_F(VmFixture, ArrayElementsCopyByKindAndRefuseIndexesOutside) {
   Variable& ints = as.Global("ints", context.IntType(), 0, 3);
   Variable& texts = as.Global("texts", context.StringType(), 0, 2);

@@ -316,6 +316,16 @@ TEST_F(ContextFixture, FreeListLimits) {
   EXPECT_EQ(context.FreeListLength(14), 0u);
 }
 
+// A block size whose header would carry it past 32 bits finds no memory
+// instead of a block a few bytes long.
+TEST_F(ContextFixture, TextBlocksPastThirtyTwoBitsAreRefused) {
+  const int64_t before = context.ScriptBytes();
+  for (const uint32_t size : {0xFFFFFFFFu, 0xFFFFFFFFu - 3, 0xFFFFFFF8u}) {
+    EXPECT_EQ(context.AllocString(size, nullptr), nullptr) << size;
+  }
+  EXPECT_EQ(context.ScriptBytes(), before);
+}
+
 TEST_F(ContextFixture, ParseValueText) {
   Variable* vec = context.NewVariable(context.VectorType(), 0, 1, true, "v");
   EXPECT_FALSE(VarType::ParseValueText(*vec, "1 2", nullptr, 0));

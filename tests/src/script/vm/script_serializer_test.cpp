@@ -385,6 +385,151 @@ TEST_F(SerializerTest, ManagedElementsAreWrittenAsTheirTargetsAndReadBackAsRefer
   EXPECT_EQ(storage.Items()[1].Get(), nullptr);
 }
 
+// Nodes with a plain reference to another node, an owning reference to a
+// leaf and an array of nodes, read as container entries.
+class EntryReadTest : public SerializerTest {
+ protected:
+  void SetUp() override {
+    leaf = Script("Leaf");
+    Member(*leaf, context.IntType(), 0, 1, "i");
+    node = Script("Node");
+    Member(*node, context.IntType(), 0, 1, "value");
+    Member(*node, node, 0, 1, "next");
+    Member(*node, leaf, kVarAutoptr, 1, "owned");
+    nodes = Container(ContainerInstantiation(ContainerKind::kArray, ElementVariant::kClass),
+                      "array<Node>", node);
+    Member(*node, nodes, 0, 1, "children");
+    byKey = Container(
+        ContainerInstantiation(ContainerKind::kMap, ElementVariant::kInt, ElementVariant::kClass),
+        "map<int,Node>", context.IntType(), node);
+  }
+
+  // Releases instance and everything its plain references and containers
+  // reach, holders first; an owning member's target goes with its holder.
+  void ReleaseTree(Instance* instance) {
+    std::vector<Instance*> reached;
+    Gather(instance, false, reached);
+    for (Instance* each : reached) each->Release();
+  }
+
+  Class* leaf = nullptr;
+  Class* node = nullptr;
+  Class* nodes = nullptr;
+  Class* byKey = nullptr;
+
+ private:
+  void Gather(Instance* instance, bool owned, std::vector<Instance*>& reached) {
+    if (instance == nullptr) return;
+    if (!owned) reached.push_back(instance);
+    if (auto* items = dynamic_cast<BaseArray<InstanceTrait>*>(instance)) {
+      for (int32_t n = 0; n < items->Count(); ++n) Gather(items->Items()[n], false, reached);
+    }
+    if (auto* map = dynamic_cast<HashMap<IntTrait, InstanceTrait>*>(instance)) {
+      for (uint32_t n = 0; n < map->Capacity(); ++n) {
+        if (map->StateAt(n) == 1) Gather(map->Entries()[n].value, false, reached);
+      }
+    }
+    for (MemberVariable* member : instance->GetClass()->ChainInstanceMembers()) {
+      if (member->Kind() != kKindClass) continue;
+      auto* cell = static_cast<Variable*>(
+          ScriptContext::GetVarPtrAtOffset(*instance, member->offset * 4u));
+      Variable view = *member;
+      view.value.p = *reinterpret_cast<void**>(cell);
+      Gather(Held(view), (member->flags & kVarAutoptr) != 0, reached);
+    }
+  }
+};
+
+struct EntryCase {
+  const char* name;
+  bool map;  // map<int,Node>, else array<Node>
+  std::initializer_list<int32_t> ints;
+  bool read;
+  // Instances the read leaves behind, the container included: those an entry
+  // it gave up on had read are gone again.
+  size_t live;
+};
+
+// Node form: 4, value, next, owned, children; leaf form: 1, i; -1 is null.
+TEST_F(EntryReadTest, EntriesThatFailOrAreRefusedGiveBackEverythingReadForThem) {
+  const EntryCase cases[] = {
+      {"whole tree kept", false, {1, 4, 7, 4, 8, -1, -1, -1, 1, 5, 1, 4, 9, -1, -1, -1}, true, 6},
+      {"ends after a nested node", false, {1, 4, 7, 4, 8, -1, -1, -1}, false, 1},
+      {"ends after an owned leaf", false, {1, 4, 7, 4, 8, -1, -1, -1, 1, 5}, false, 1},
+      {"nested entry fails", false, {1, 4, 7, -1, -1, 1, 4, 9, 4, 10, -1, -1, -1}, false, 1},
+      {"second entry fails", false, {2, 4, 1, -1, -1, -1, 4, 2, 4, 3, -1, -1, -1}, false, 2},
+      {"duplicate key refused",
+       true,
+       {2, 3, 4, 1, -1, -1, -1, 3, 4, 2, 4, 20, -1, -1, -1, 1, 6, -1},
+       true,
+       2},
+      {"value ends after its key", true, {1, 3, 4, 1, 4, 2, -1, -1, -1}, false, 1},
+  };
+  for (const EntryCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t before = context.LiveInstanceCount();
+    Variable* variable = Var(c.map ? byKey : nodes);
+    serializer.Load(IntBytes(c.ints));
+    EXPECT_EQ(serializer.ReadValue(&variable->value, *variable), c.read);
+    EXPECT_EQ(context.LiveInstanceCount() - before, c.live);
+    Instance* container = Held(*variable);
+    ASSERT_NE(container, nullptr);
+    VarType::ReleaseValue(*variable, nullptr);
+    VarType::ClearValue(*variable, nullptr);
+    ReleaseTree(container);
+    EXPECT_EQ(context.LiveInstanceCount(), before);
+  }
+}
+
+// What the refused entry read is given back, and the kept entry is the first.
+TEST_F(EntryReadTest, DuplicateKeyKeepsTheFirstValue) {
+  Variable* variable = Var(byKey);
+  serializer.Load(IntBytes({2, 3, 4, 1, -1, -1, -1, 3, 4, 2, -1, -1, -1}));
+  ASSERT_TRUE(serializer.ReadValue(&variable->value, *variable));
+  Instance* map = Held(*variable);
+  ASSERT_NE(map, nullptr);
+  auto& storage = dynamic_cast<HashMap<IntTrait, InstanceTrait>&>(*map);
+  ASSERT_EQ(storage.Count(), 1u);
+  Instance* first = storage.Get(3);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(*static_cast<int32_t*>(first->FindVarPtr("value")), 1);
+  VarType::ReleaseValue(*variable, nullptr);
+  VarType::ClearValue(*variable, nullptr);
+  ReleaseTree(map);
+}
+
+// A node's destructor as a script's "delete next" runs it.
+void DeleteNextOfNode(ScriptContext&, FunctionRecord&, Instance* instance, void*) {
+  auto** next = static_cast<Instance**>(instance->FindVarPtr("next"));
+  Instance* target = *next;
+  *next = nullptr;
+  if (target != nullptr) target->Release();
+}
+
+// An entry given back releases its node first; the nodes that node's
+// destructor deleted are not released again.
+TEST_F(EntryReadTest, NodesADestructorDeletedAreNotReleasedTwice) {
+  auto* destructor = new FunctionRecord();
+  destructor->name = "~Node";
+  destructor->code = destructor;
+  node->SetDestructor(node->AddFunction(destructor));
+  context.SetFunctionRunner(&DeleteNextOfNode, nullptr);
+  const size_t before = context.LiveInstanceCount();
+  const uint32_t counted = context.InstanceCount();
+  Variable* variable = Var(nodes);
+  serializer.Load(IntBytes({1, 4, 7, 4, 8, 4, 9, -1, -1, -1, -1, -1, -1}));
+  EXPECT_FALSE(serializer.ReadValue(&variable->value, *variable));
+  EXPECT_EQ(context.LiveInstanceCount() - before, 1u);
+  EXPECT_EQ(context.InstanceCount() - counted, 1u);
+  Instance* array = Held(*variable);
+  ASSERT_NE(array, nullptr);
+  EXPECT_EQ(dynamic_cast<BaseScriptedArray&>(*array).Count(), 0);
+  VarType::ReleaseValue(*variable, nullptr);
+  VarType::ClearValue(*variable, nullptr);
+  array->Release();
+  EXPECT_EQ(context.InstanceCount(), counted);
+}
+
 TEST_F(SerializerTest, RefusedTypesFailReadsWithTheCheckErrorAndWriteNothing) {
   Variable* variable = Var(context.IntType());
   serializer.refused = context.IntType();

@@ -320,8 +320,12 @@ class FileServerST : public QIFileServerFunctions,
   // that it goes after everything that may hold a piece.
   const std::unique_ptr<FileCacheItemPool> itemPool_;
 
-  // Owner side.
-  mutable platform::CriticalSection ownerLock_{platform::kHandOffSpinCount};
+  // Owner side. The owner lock is held for a window's submission or
+  // completion, far longer than a hand-off: a waiter tries a moment and then
+  // sleeps, leaving the processor to the holder (the front end's thread and
+  // a reader reading on its own thread share two processors with the worker).
+  static constexpr int kOwnerLockSpinCount = 100;
+  mutable platform::CriticalSection ownerLock_{kOwnerLockSpinCount};
   FileServerIo& io_;
   FileServerWorkerThread worker_;
 

@@ -98,7 +98,10 @@ class FileServerWorkerThread {
   bool stopped_ = false;
   platform::Event operationDone_{platform::EventReset::Auto};
   platform::Semaphore urgent_{0, 0x7FFFFFFF};
-  mutable platform::CriticalSection lock_{platform::kHandOffSpinCount};
+  // Held a moment at a time: a waiter that has tried this often finds its
+  // holder kept off a processor, and sleeps instead of keeping it off longer.
+  static constexpr int kLockSpinCount = 200;
+  mutable platform::CriticalSection lock_{kLockSpinCount};
   platform::Semaphore work_{0, 0x7FFFFFFF};
   platform::Event stalled_{platform::EventReset::Auto};
   // Set once an operation has finished or the worker has stalled, and

@@ -311,6 +311,118 @@ TEST_F(FileServerTest, ASequentialReaderMissesOncePerWindowAndTheWindowsGrow) {
   server_.CloseReadHandle(handle);
 }
 
+// Each read of the worker fills a window of pieces at once; a range asked
+// for anywhere, across two windows or at a window's or the file's last byte,
+// gets the file's bytes from the pieces of whichever windows hold them,
+// and no byte is read twice.
+TEST_F(FileServerTest, RangesAtAndAcrossWindowEdgesGetTheFilesBytes) {
+  constexpr uint64_t kSize = 100000;
+  const std::string name = Write("a.bin", kSize);
+  _fileServerHandle* const handle = server_.OpenReadHandle(name.c_str());
+  // Windows [0, 32 KiB) and [32 KiB, 64 KiB); then the file's tail.
+  ASSERT_EQ(Text(server_.Read(handle, 0, kPage)), Expected(0, kPage, kSize));
+  ASSERT_EQ(Text(server_.Read(handle, 32768, kPage)), Expected(32768, kPage, kSize));
+  server_.WaitAllRequests();
+  ASSERT_EQ(io_.Reads(), (std::vector<RecordedIo>{
+                             {true, 0, 32768}, {true, 32768, 32768}, {true, 65536, 9 * kPage}}));
+
+  struct Case {
+    const char* what;
+    uint64_t position;
+    uint64_t size;
+  };
+  const Case cases[] = {
+      {"a window's last byte", 32767, 1},
+      {"a window's last page", 32768 - kPage, kPage},
+      {"across two windows", 32768 - 10, 20},
+      {"across two windows, whole pages", 32768 - kPage, 2 * kPage},
+      {"the next window's first byte", 65536, 1},
+      {"the file's last byte", kSize - 1, 1},
+      {"over the file's end", kSize - 10, kPage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_TRUE(server_.IsLoaded(handle, c.position, c.size));
+    Ref<FileRequest> request = server_.Request(nullptr, nullptr, 1, handle, c.position, c.size);
+    std::string got;
+    const uint64_t end = std::min(c.position + c.size, kSize);
+    for (uint64_t page = c.position / kPage * kPage; page < end; page += kPage) {
+      const PosQIStreamBuffer piece = request ? server_.GetRequestData(request, kPage, page)
+                                              : server_.Read(handle, page, std::min(kPage, kSize - page));
+      ASSERT_TRUE(piece.buffer) << page;
+      ASSERT_EQ(piece.start, page);
+      const uint64_t from = std::max(c.position, page);
+      const uint64_t to = std::min(end, page + piece.length);
+      got += std::string(piece.Data() + (from - page), static_cast<size_t>(to - from));
+    }
+    EXPECT_EQ(got, Expected(c.position, c.size, kSize));
+  }
+  EXPECT_EQ(io_.Reads().size(), 3u);
+  server_.CloseReadHandle(handle);
+}
+
+// A file shorter than the first window is read once, to its end, with
+// nothing asked for past it; its short last piece is the rest of the file.
+TEST_F(FileServerTest, AFileShorterThanAWindowIsReadOnceToItsEnd) {
+  constexpr uint64_t kSize = 2 * kPage + 100;
+  const std::string name = Write("a.bin", kSize);
+  _fileServerHandle* const handle = server_.OpenReadHandle(name.c_str());
+  EXPECT_EQ(Text(server_.Read(handle, 0, kPage)), Expected(0, kPage, kSize));
+  server_.WaitAllRequests();
+  EXPECT_EQ(io_.Reads(), (std::vector<RecordedIo>{{true, 0, 3 * kPage}}));
+  EXPECT_EQ(Text(server_.Read(handle, kPage, kPage)), Expected(kPage, kPage, kSize));
+  EXPECT_EQ(Text(server_.Read(handle, 2 * kPage, 100)), Expected(2 * kPage, 100, kSize));
+  EXPECT_TRUE(server_.IsLoaded(handle, kSize - 1, 1));
+  server_.WaitAllRequests();
+  EXPECT_EQ(io_.Reads().size(), 1u);
+  server_.CloseReadHandle(handle);
+}
+
+// A request over a loaded window and one still being read holds the
+// pieces of the first it needs while it waits: evicting or flushing takes
+// the window's other pieces, and the request completes with every byte.
+TEST_F(FileServerTest, AWindowPartlyDroppedWhileARequestWaitsKeepsThePiecesItNeeds) {
+  struct Case {
+    const char* what;
+    void (*drop)(FileServerST& server, _fileServerHandle* handle);
+  };
+  const Case cases[] = {
+      {"evicted", [](FileServerST& server, _fileServerHandle*) { server.SetCacheSize(0); }},
+      {"flushed",
+       [](FileServerST& server, _fileServerHandle* handle) { server.FlushBankItems(handle); }},
+  };
+  constexpr uint64_t kSize = 8 * kPage;
+  const std::string name = Write("a.bin", kSize);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    server_.SetCacheSize(16 << 20);
+    _fileServerHandle* const handle = server_.OpenReadHandle(name.c_str());
+    ASSERT_TRUE(Wait(server_.Request(nullptr, nullptr, 1, handle, 0, 4 * kPage)));
+    io_.CloseGate();
+    Ref<FileRequest> waiting = server_.Request(nullptr, nullptr, 0, handle, 2 * kPage, 4 * kPage);
+    ASSERT_TRUE(waiting);
+    io_.WaitForReadAtGate();
+    c.drop(server_, handle);
+    EXPECT_FALSE(server_.IsCached(handle, 0, kPage));
+    EXPECT_FALSE(server_.IsCached(handle, kPage, kPage));
+    EXPECT_TRUE(server_.IsCached(handle, 2 * kPage, kPage));
+    EXPECT_TRUE(server_.IsCached(handle, 3 * kPage, kPage));
+    io_.OpenGate();
+    ASSERT_TRUE(Wait(waiting));
+    for (uint64_t page = 2; page < 6; ++page) {
+      EXPECT_EQ(Text(server_.GetRequestData(waiting, kPage, page * kPage)),
+                Expected(page * kPage, kPage, kSize))
+          << page;
+    }
+    // Only the pages the first request did not read were read again.
+    EXPECT_EQ(io_.Reads().back(), (RecordedIo{true, 4 * kPage, 2 * kPage}));
+    waiting = nullptr;
+    server_.CloseReadHandle(handle);
+    server_.Clear();
+    io_.ClearReads();
+  }
+}
+
 TEST_F(FileServerTest, AReaderReadsItsQueuedReadAheadItselfUnlessSomeoneWaitsToBeTold) {
   constexpr size_t kSize = 128 * kPage;
   const std::string name = Write("a.bin", kSize);

@@ -180,6 +180,16 @@ class ParamClass : public ParamEntry {
   // class (on its parent) and every derived class (on its base) holds one.
   void Lock() const;
   void Unlock() const;
+  // Unlock for a lock that is held, which leaves more held, or the class
+  // with nothing to rejoin an unload list for, as the classes of a parsed
+  // tree going away do: a plain count then.
+  void UnlockHeld() const {
+    if (lockCount_ > 1 || (lockCount_ == 1 && source_.IsNull())) {
+      --lockCount_;
+    } else {
+      Unlock();
+    }
+  }
   void LockRecursive() const;
   void UnlockRecursive() const;
   uint32_t GetLockCount() const { return lockCount_; }
@@ -203,6 +213,10 @@ class ParamClass : public ParamEntry {
   bool DestroyMembersReleasingLinks(ParamTeardown& teardown);
   // The members gone and the links given up, as the class is about to go.
   bool TearDownHeld(ParamTeardown& teardown);
+  // The same for a class in its file's arena. One that holds nothing but
+  // what the arena does (no extras, no source) gives up its links without
+  // clearing them and is left as it is.
+  ArenaTearDown TearDownInArena(ParamTeardown& teardown);
   void DestroyMembers();
   void ReleaseSource();
   void LeaveUnloadList() const;

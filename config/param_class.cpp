@@ -48,8 +48,12 @@ void PrefetchBuiltBetween(const ParamEntry* earlier, const ParamEntry* later) {
   // The earlier member itself is fetched ahead already; one line is all
   // that most members take.
   if (to <= from + 2 * kLine || to - from > kLongest) return;
-  for (uintptr_t at = from + kLine; at < to; at += kLine)
-    __builtin_prefetch(reinterpret_cast<const void*>(at), 1);
+  for (uintptr_t at = from + kLine; at < to; at += kLine) {
+    __builtin_prefetch(reinterpret_cast<const void*>(at));
+    // The compiler counts a fetch as doing nothing and drops a loop of
+    // nothing else, fetches and all: the empty statement keeps it.
+    asm volatile("" : : "r"(at));
+  }
 }
 
 }  // namespace

@@ -180,16 +180,6 @@ class ParamClass : public ParamEntry {
   // class (on its parent) and every derived class (on its base) holds one.
   void Lock() const;
   void Unlock() const;
-  // Unlock for a lock that is held, which leaves more held, or the class
-  // with nothing to rejoin an unload list for, as the classes of a parsed
-  // tree going away do: a plain count then.
-  void UnlockHeld() const {
-    if (lockCount_ > 1 || (lockCount_ == 1 && source_.IsNull())) {
-      --lockCount_;
-    } else {
-      Unlock();
-    }
-  }
   void LockRecursive() const;
   void UnlockRecursive() const;
   uint32_t GetLockCount() const { return lockCount_; }
@@ -249,6 +239,16 @@ class ParamClass : public ParamEntry {
   ParamClassUnloadLinks& UnloadLinks() const;
   // Gives up the locks on the base and the enclosing class.
   void ReleaseOwnLinks();
+  // Unlock for a lock that is held, which leaves more held, or the class
+  // with nothing to rejoin an unload list for, as the classes of a parsed
+  // tree going away do: a plain count then.
+  void UnlockHeld() const {
+    if (lockCount_ > 1 || (lockCount_ == 1 && source_.IsNull())) {
+      --lockCount_;
+    } else {
+      Unlock();
+    }
+  }
 
   IParamEntryIndex* Index() const { return extras_ != nullptr ? extras_->index.get() : nullptr; }
   ParamClassExtras& Extras() const;

@@ -301,8 +301,8 @@ ParamArena& ParamArena::Of(const void* item) {
 int64_t ParamArena::ReleaseKept() {
   // Each name and text is a block of its own, most of them not read since
   // they were made: fetched ahead, so that the releases do not wait for one
-  // after another.
-  constexpr size_t kAhead = 16;
+  // after another; far ahead, since most texts take only a few instructions.
+  constexpr size_t kAhead = 64;
   RString* const kept = kept_.data();
   const size_t count = kept_.size();
   int64_t lentGone = 0;

@@ -245,11 +245,6 @@ IParamArrayValue* ParamArray::AddArrayValue() {
   return CanAppend() ? AppendArray() : nullptr;
 }
 
-bool ParamArray::TearDownHeld(ParamTeardown& teardown) {
-  ReleaseItemsForgettingFile(teardown);
-  return true;
-}
-
 bool ParamArray::TearDown(ParamTeardown& teardown) {
   TearDownHeld(teardown);
   delete this;

@@ -669,16 +669,6 @@ bool ParamClass::TearDownHeld(ParamTeardown& teardown) {
   return true;
 }
 
-ParamEntry::ArenaTearDown ParamClass::TearDownInArena(ParamTeardown& teardown) {
-  if (extras_ != nullptr || !source_.IsNull()) {
-    return TearDownHeld(teardown) ? ArenaTearDown::RunDestructor : ArenaTearDown::Stopped;
-  }
-  if (!DestroyMembersReleasingLinks(teardown) || lockCount_ != 0) return ArenaTearDown::Stopped;
-  if (base_ != nullptr) base_->UnlockHeld();
-  if (parent_ != nullptr) parent_->UnlockHeld();
-  return ArenaTearDown::Gone;
-}
-
 bool ParamClass::TearDown(ParamTeardown& teardown) {
   // The name's block, released as the class goes, lies anywhere in the
   // heap: fetched while the members are taken apart.

@@ -205,8 +205,17 @@ class ParamClass : public ParamEntry {
   bool TearDownHeld(ParamTeardown& teardown);
   // The same for a class in its file's arena. One that holds nothing but
   // what the arena does (no extras, no source) gives up its links without
-  // clearing them and is left as it is.
-  ArenaTearDown TearDownInArena(ParamTeardown& teardown);
+  // clearing them and is left as it is. Inline: every parsed class comes
+  // here from its arena node's TearDown.
+  ArenaTearDown TearDownInArena(ParamTeardown& teardown) {
+    if (extras_ != nullptr || !source_.IsNull()) {
+      return TearDownHeld(teardown) ? ArenaTearDown::RunDestructor : ArenaTearDown::Stopped;
+    }
+    if (!DestroyMembersReleasingLinks(teardown) || lockCount_ != 0) return ArenaTearDown::Stopped;
+    if (base_ != nullptr) base_->UnlockHeld();
+    if (parent_ != nullptr) parent_->UnlockHeld();
+    return ArenaTearDown::Gone;
+  }
   void DestroyMembers();
   void ReleaseSource();
   void LeaveUnloadList() const;

@@ -298,19 +298,29 @@ ParamArena& ParamArena::Of(const void* item) {
   return *reinterpret_cast<const Block*>(address & ~uintptr_t{kBlockSize - 1})->owner;
 }
 
-void ParamArena::ReleaseKept() {
+int64_t ParamArena::ReleaseKept() {
   // Each name and text is a block of its own, most of them not read since
   // they were made: fetched ahead, so that the releases do not wait for one
-  // after another.
-  constexpr size_t kAhead = 16;
+  // after another; far ahead, since most texts take only a few instructions.
+  constexpr size_t kAhead = 64;
   RString* const kept = kept_.data();
   const size_t count = kept_.size();
+  int64_t lentGone = 0;
   for (size_t i = 0; i < count; ++i) {
     if (i + kAhead < count) __builtin_prefetch(kept[i + kAhead].CStr(), 1);
-    kept[i].Release();
+    // A text made here that no handle beyond the tree took has no other
+    // holder, and with the members gone nobody can take one: it goes with
+    // the memory, without the atomic count or a call per text.
+    if (kept[i].IsLent() && kept[i].BlockRefCount() == 1) {
+      kept[i].ForgetUncounted();
+      ++lentGone;
+    } else {
+      kept[i].Release();
+    }
   }
   std::vector<RString>().swap(kept_);
   std::unordered_map<const ParamEntry*, RString>().swap(textsSet_);
+  return lentGone;
 }
 
 const RString& ParamArena::KeepNewText(const char* text, size_t length) {
@@ -347,9 +357,9 @@ void ParamArena::Abandon() {
   // Items go before the count of those gone is taken.
   recentItems_.reset();
   // The members, which point at the names and texts, are gone.
-  ReleaseKept();
+  const int64_t lentGone = ReleaseKept();
   abandoned_ = true;
-  Drop(kCreatorHold - itemsBuilt_ + goneOnCreator_);
+  Drop(kCreatorHold - itemsBuilt_ + goneOnCreator_ + lentGone);
 }
 
 void ParamArena::Drop(int64_t holds) {

@@ -219,7 +219,8 @@ class ParamArena final : public IRStringLender {
   void StartBlock(char* block, size_t size, Cursor& cursor);
   void AddPlainBlock(uintptr_t block);
   void Drop(int64_t holds);
-  void ReleaseKept();
+  // The number of texts made here that went with it, uncounted.
+  int64_t ReleaseKept();
   void* AllocateMember(size_t size, bool plain) {
     // Plain members get blocks of their own once the arena fills whole runs
     // of blocks: a small file keeps to the few blocks it needs.
@@ -273,8 +274,15 @@ class ParamArenaBorn final : public T {
   // The type is known here: no further virtual call, and the memory goes
   // with the arena.
   bool TearDown(ParamTeardown& teardown) override {
-    if (!this->T::TearDownHeld(teardown)) return false;
-    this->ParamArenaBorn::~ParamArenaBorn();
+    switch (this->T::TearDownInArena(teardown)) {
+      case ParamEntry::ArenaTearDown::Stopped:
+        return false;
+      case ParamEntry::ArenaTearDown::RunDestructor:
+        this->ParamArenaBorn::~ParamArenaBorn();
+        return true;
+      case ParamEntry::ArenaTearDown::Gone:
+        break;
+    }
     return true;
   }
 };

@@ -183,8 +183,10 @@ void ParamRawArray::ForgetItemsFile(const ParamFile& file) {
 }
 
 void ParamRawArray::ReleaseItemsForgettingFile(ParamTeardown& teardown) {
-  for (Ref<IParamArrayValue>& slot : items_) {
-    IParamArrayValue* const item = slot.Detach();
+  // The slots are let go with their list, unread and unwritten: the list
+  // goes without a pass over them.
+  for (const Ref<IParamArrayValue>& slot : items_) {
+    IParamArrayValue* const item = slot.Get();
     // Nobody can take a new reference to an item only this list holds: the
     // tree is this thread's.
     if (item->RefCounter() != 1) {
@@ -241,11 +243,6 @@ void ParamArray::AddValue(float value) {
 }
 IParamArrayValue* ParamArray::AddArrayValue() {
   return CanAppend() ? AppendArray() : nullptr;
-}
-
-bool ParamArray::TearDownHeld(ParamTeardown& teardown) {
-  ReleaseItemsForgettingFile(teardown);
-  return true;
 }
 
 bool ParamArray::TearDown(ParamTeardown& teardown) {

@@ -223,7 +223,15 @@ class ParamArray : public ParamEntry, public ParamRawArray {
 
  protected:
   // The items released, forgetting the file, as the array is about to go.
-  bool TearDownHeld(ParamTeardown& teardown);
+  bool TearDownHeld(ParamTeardown& teardown) {
+    ReleaseItemsForgettingFile(teardown);
+    return true;
+  }
+  // Nothing is left for the destructor once the items are released.
+  ArenaTearDown TearDownInArena(ParamTeardown& teardown) {
+    TearDownHeld(teardown);
+    return ArenaTearDown::Gone;
+  }
 
  private:
   // False, with the report line, when the access level forbids appends.

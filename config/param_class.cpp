@@ -48,22 +48,12 @@ void PrefetchBuiltBetween(const ParamEntry* earlier, const ParamEntry* later) {
   // The earlier member itself is fetched ahead already; one line is all
   // that most members take.
   if (to <= from + 2 * kLine || to - from > kLongest) return;
-  for (uintptr_t at = from + kLine; at < to; at += kLine)
-    __builtin_prefetch(reinterpret_cast<const void*>(at), 1);
-}
-
-// The parser finishes the lists of a class's nested members (their member
-// and item lists) before the class's own, one after another in a stretch of
-// its arena: they lie just before the class's list, which is where taking
-// the class apart reads them next. Fetching from before a list that lies
-// elsewhere only wastes the fetch.
-void PrefetchListsBefore(const void* list) {
-  constexpr uintptr_t kLine = 64;
-  constexpr uintptr_t kLines = 8;
-  const auto at = reinterpret_cast<uintptr_t>(list);
-  if (at < kLines * kLine) return;
-  for (uintptr_t line = 1; line <= kLines; ++line)
-    __builtin_prefetch(reinterpret_cast<const void*>(at - line * kLine), 1);
+  for (uintptr_t at = from + kLine; at < to; at += kLine) {
+    __builtin_prefetch(reinterpret_cast<const void*>(at));
+    // The compiler counts a fetch as doing nothing and drops a loop of
+    // nothing else, fetches and all: the empty statement keeps it.
+    asm volatile("" : : "r"(at));
+  }
 }
 
 }  // namespace
@@ -643,18 +633,15 @@ void ParamClass::ReleaseLinksRecursive() {
 bool ParamClass::DestroyMembersReleasingLinks(ParamTeardown& teardown) {
   // The index would name members already gone.
   if (IParamEntryIndex* const index = Index()) index->Clear();
-  // The base, given up after the members, lies anywhere in the tree, and so
-  // does the name's block, released as the class goes: both are fetched
-  // while the members are taken apart.
+  // The base, given up after the members, lies anywhere in the tree: it is
+  // fetched while the members are taken apart.
   if (base_ != nullptr) __builtin_prefetch(base_, 1);
-  if (!GetName().IsNull()) __builtin_prefetch(GetName().CStr(), 1);
   // The members lie where the parser made them, seldom in the cache by now,
   // and most take little work: several are fetched at once, the next ones
   // while one is taken apart.
   constexpr int kAhead = 8;
   const int count = members_.Size();
   std::unique_ptr<ParamEntry>* const slots = members_.Data();
-  if (slots != nullptr) PrefetchListsBefore(slots);
   for (int ahead = count - 1, stop = std::max(0, count - kAhead); ahead >= stop; --ahead) {
     __builtin_prefetch(slots[ahead].get());
   }
@@ -663,12 +650,13 @@ bool ParamClass::DestroyMembersReleasingLinks(ParamTeardown& teardown) {
     ParamEntry* const member = slots[last].get();
     if (last > 0) PrefetchBuiltBetween(slots[last - 1].get(), member);
     if (!teardown.IsPlain(member) && !member->TearDown(teardown)) {
-      // The members after it are gone; their slots are empty.
+      // The members after it are gone, or plain members whose memory goes
+      // with the arena: their slots are given up before the list is cut.
+      for (int gone = last + 1; gone < count; ++gone) static_cast<void>(slots[gone].release());
       members_.Resize(last + 1);
       return false;
     }
-    // Gone, or a plain member whose memory goes with the arena.
-    static_cast<void>(slots[last].release());
+    // Gone, or a plain member: the slot goes with the list, unwritten.
   }
   members_.ClearGivenUp();
   return true;
@@ -682,6 +670,9 @@ bool ParamClass::TearDownHeld(ParamTeardown& teardown) {
 }
 
 bool ParamClass::TearDown(ParamTeardown& teardown) {
+  // The name's block, released as the class goes, lies anywhere in the
+  // heap: fetched while the members are taken apart.
+  if (!GetName().IsNull()) __builtin_prefetch(GetName().CStr(), 1);
   if (!TearDownHeld(teardown)) return false;
   delete this;
   return true;

@@ -203,6 +203,19 @@ class ParamClass : public ParamEntry {
   bool DestroyMembersReleasingLinks(ParamTeardown& teardown);
   // The members gone and the links given up, as the class is about to go.
   bool TearDownHeld(ParamTeardown& teardown);
+  // The same for a class in its file's arena. One that holds nothing but
+  // what the arena does (no extras, no source) gives up its links without
+  // clearing them and is left as it is. Inline: every parsed class comes
+  // here from its arena node's TearDown.
+  ArenaTearDown TearDownInArena(ParamTeardown& teardown) {
+    if (extras_ != nullptr || !source_.IsNull()) {
+      return TearDownHeld(teardown) ? ArenaTearDown::RunDestructor : ArenaTearDown::Stopped;
+    }
+    if (!DestroyMembersReleasingLinks(teardown) || lockCount_ != 0) return ArenaTearDown::Stopped;
+    if (base_ != nullptr) base_->UnlockHeld();
+    if (parent_ != nullptr) parent_->UnlockHeld();
+    return ArenaTearDown::Gone;
+  }
   void DestroyMembers();
   void ReleaseSource();
   void LeaveUnloadList() const;
@@ -235,6 +248,16 @@ class ParamClass : public ParamEntry {
   ParamClassUnloadLinks& UnloadLinks() const;
   // Gives up the locks on the base and the enclosing class.
   void ReleaseOwnLinks();
+  // Unlock for a lock that is held, which leaves more held, or the class
+  // with nothing to rejoin an unload list for, as the classes of a parsed
+  // tree going away do: a plain count then.
+  void UnlockHeld() const {
+    if (lockCount_ > 1 || (lockCount_ == 1 && source_.IsNull())) {
+      --lockCount_;
+    } else {
+      Unlock();
+    }
+  }
 
   IParamEntryIndex* Index() const { return extras_ != nullptr ? extras_->index.get() : nullptr; }
   ParamClassExtras& Extras() const;

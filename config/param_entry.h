@@ -216,6 +216,14 @@ class ParamEntry {
   // What TearDown gives up before the entry goes; kinds that hold members or
   // items hide it with their own, which the arena's members call by name.
   bool TearDownHeld(ParamTeardown&) { return true; }
+  // The same for an entry whose memory goes with its file's arena, which
+  // then needs its destructor only when it still holds something the arena
+  // does not: otherwise the node is left as it is, never read again, and
+  // no byte of the memory being given back is written to.
+  enum class ArenaTearDown : uint8_t { Stopped, RunDestructor, Gone };
+  ArenaTearDown TearDownInArena(ParamTeardown& teardown) {
+    return TearDownHeld(teardown) ? ArenaTearDown::RunDestructor : ArenaTearDown::Stopped;
+  }
 
  private:
   RString name_;

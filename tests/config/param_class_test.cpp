@@ -691,6 +691,47 @@ TEST(ParamClassLockTest, ClearingAParsedTreeMixedWithAddedMembersGoesWhole) {
   }
 }
 
+// Parsed classes that hold something their arena does not (a member index,
+// a source and with it a place in the unload list) give it up as their tree
+// goes, in the middle of the tree and in classes that are bases of others;
+// LeakSanitizer reports an index or extras left behind.
+TEST(ParamClassLockTest, ParsedClassesHoldingMoreThanTheArenaLetItGoWithTheTree) {
+  std::string text;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string n = std::to_string(i);
+    text += "class C" + n + (i > 0 ? " : C" + std::to_string(i / 2) : std::string()) + " { a = " +
+            n + "; l[] = {" + n + "}; class D { e = 1; f = 2; }; };\n";
+  }
+  struct Case {
+    const char* name;
+    std::function<void(ParamClass&, IParamClassSource&)> hold;
+  };
+  const std::vector<Case> cases = {
+      {"a member index", [](ParamClass& c, IParamClassSource&) { c.OptimizeFind(); }},
+      {"a source", [](ParamClass& c, IParamClassSource& s) { c.SetSource(&s, false); }},
+      {"a source on the nested class",
+       [](ParamClass& c, IParamClassSource& s) {
+         c.GetEntry("D")->GetClassInterface()->SetSource(&s, false);
+       }},
+  };
+  for (const Case& held : cases) {
+    SCOPED_TRACE(held.name);
+    ParamFile file("cfg.cpp");
+    ASSERT_EQ(vorn::test::ParseConfigText(file, text), LSOK);
+    Ref<FakeSource> source(new FakeSource(&file));
+    // C1 and C2 are bases of later classes; C1500 of none.
+    for (const char* name : {"C1", "C2", "C1500"}) {
+      ParamClass* const member = file.GetEntry(name)->GetClassInterface();
+      ASSERT_NE(member, nullptr);
+      held.hold(*member, *source);
+    }
+    file.Clear();
+    EXPECT_EQ(file.GetEntryCount(), 0);
+    EXPECT_EQ(file.GetUnloadListCount(), 0);
+    EXPECT_EQ(source->RefCounter(), 1);
+  }
+}
+
 // Verified content
 
 class CollectingSink final : public IVerifiedContentSink {

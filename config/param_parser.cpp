@@ -851,7 +851,7 @@ class TextParser {
 
   LSError Error(const char* format, ...) VORN_PRINTF(2, 3);
   void Warning(const char* format, ...) VORN_PRINTF(2, 3);
-  void Report(bool fatal, const char* format, va_list args);
+  VORN_PRINTF(3, 0) void Report(bool fatal, const char* format, va_list args);
   bool EnterNesting(const ParamClass& current);
 
   QIStream& in_;

@@ -367,7 +367,8 @@ Variable* ScriptModule::ConstantFromToken(VarType* target, const char* text, int
 namespace {
 
 template <size_t N>
-char* FormatInto(char (&buffer)[N], const char* format, va_list arguments) {
+__attribute__((format(printf, 2, 0))) char* FormatInto(char (&buffer)[N], const char* format,
+                                                       va_list arguments) {
   if (std::vsnprintf(buffer, N, format, arguments) < 0) buffer[0] = '\0';
   return buffer;
 }

@@ -366,6 +366,8 @@ TEST_F(FileServerAsyncTest, ASequentialReaderWaitsForTheWorkersReadOfItsNextWind
   // can make happen in any one run; a reader that always sends one fails
   // every attempt.
   constexpr int kAttempts = 5;
+  // Far longer than the worker takes to come to a read it was given.
+  constexpr uint32_t kNoReadAtGateMs = 10000;
   bool withoutACommand = false;
   for (int attempt = 0; attempt < kAttempts && !withoutACommand; ++attempt) {
     const std::string name = Write("a" + std::to_string(attempt) + ".bin", kPages * kPage);
@@ -383,8 +385,15 @@ TEST_F(FileServerAsyncTest, ASequentialReaderWaitsForTheWorkersReadOfItsNextWind
     }
     // The worker holds the window's read before the reader comes to it: a
     // reader that came first would find the window asked for but not yet
-    // taken by the worker, and rightly ask the front end for it.
-    io_.WaitForReadAtGate();
+    // taken by the worker, and rightly ask the front end for it. A reader
+    // that found the front end's thread holding the server at every page
+    // of the window leaves the next one to its first miss: no read comes to
+    // the gate, and the attempt shows nothing.
+    if (!io_.WaitForReadAtGate(kNoReadAtGateMs)) {
+      io_.OpenGate();
+      frontEnd_.CloseReadHandle(handle);
+      continue;
+    }
     PosQIStreamBuffer piece;
     platform::Thread reader("reader", [&] { piece = frontEnd_.Read(handle, 16 * kPage, kPage); });
     io_.OpenGate();

@@ -17,14 +17,17 @@ void ScriptedFileServerIo::FailPage(uint32_t error) {
 
 void ScriptedFileServerIo::CloseGate() {
   gate_.Reset();
+  // A read that reached the gate just as it was opened must not pass for
+  // one that waits at it now.
+  atGate_.Reset();
 }
 
 void ScriptedFileServerIo::OpenGate() {
   gate_.Set();
 }
 
-void ScriptedFileServerIo::WaitForReadAtGate() {
-  atGate_.Wait();
+bool ScriptedFileServerIo::WaitForReadAtGate(uint32_t timeoutMs) {
+  return atGate_.Wait(timeoutMs);
 }
 
 void ScriptedFileServerIo::PassGate() {

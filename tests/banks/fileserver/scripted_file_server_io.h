@@ -30,8 +30,9 @@ class ScriptedFileServerIo : public FileServerIo {
   // Reads wait at the gate while it is closed.
   void CloseGate();
   void OpenGate();
-  // Waits until a read waits at the gate.
-  void WaitForReadAtGate();
+  // Waits until a read waits at the gate, at most timeoutMs: whether one
+  // came.
+  bool WaitForReadAtGate(uint32_t timeoutMs = platform::kInfinite);
 
   std::vector<RecordedIo> Reads() const;
   void ClearReads();

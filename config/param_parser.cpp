@@ -129,7 +129,32 @@ const char* QuotedRunEnd(const char* at, const char* end) {
   while (at < end && kQuotedRunChars[static_cast<unsigned char>(*at)]) ++at;
   return at;
 }
+// The end of the run of white space, and of semicolons too with
+// kSemicolons, from at, no further than end.
+template <bool kSemicolons>
+[[gnu::always_inline]] inline const char* SpaceRunEnd(const char* at, const char* end) {
+  while (end - at >= 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    __m128i space =
+        _mm_or_si128(InRange(block, '\t', '\r'), _mm_cmpeq_epi8(block, _mm_set1_epi8(' ')));
+    if constexpr (kSemicolons)
+      space = _mm_or_si128(space, _mm_cmpeq_epi8(block, _mm_set1_epi8(';')));
+    const auto others = static_cast<unsigned>(~_mm_movemask_epi8(space)) & 0xFFFFu;
+    if (others != 0) return at + __builtin_ctz(others);
+    at += 16;
+  }
+  const std::array<bool, 256>& run = kSemicolons ? kSpaceOrSemicolonChars : kSpaceChars;
+  while (at < end && run[static_cast<unsigned char>(*at)]) ++at;
+  return at;
+}
 #else
+template <bool kSemicolons>
+[[gnu::always_inline]] inline const char* SpaceRunEnd(const char* at, const char* end) {
+  const std::array<bool, 256>& run = kSemicolons ? kSpaceOrSemicolonChars : kSpaceChars;
+  while (at < end && run[static_cast<unsigned char>(*at)]) ++at;
+  return at;
+}
+
 const char* WordRunEnd(const char* at, const char* end) {
   while (at < end && kWordChars[static_cast<unsigned char>(*at)]) ++at;
   return at;
@@ -301,10 +326,19 @@ struct NameKey {
   uint64_t head[2] = {0, 0};
 };
 
+// The hash of a name of up to 16 bytes from its length and head.
+uint32_t HeadHash(size_t length, uint64_t head0, uint64_t head1) {
+  uint64_t hash = length * 0x9E3779B97F4A7C15u;
+  hash = (hash ^ head0) * 0xFF51AFD7ED558CCDu;
+  hash ^= hash >> 29;
+  hash = (hash ^ head1) * 0xFF51AFD7ED558CCDu;
+  hash ^= hash >> 32;
+  return static_cast<uint32_t>(hash);
+}
+
 // Eight bytes past the name's end must be readable.
 NameKey NameKeyOf(const char* name, size_t length) {
   NameKey key;
-  uint64_t hash = length * 0x9E3779B97F4A7C15u;
   if (length <= NameKey::kHeadBytes) {
     uint64_t word;
     std::memcpy(&word, name, 8);
@@ -313,23 +347,59 @@ NameKey NameKeyOf(const char* name, size_t length) {
       std::memcpy(&word, name + 8, 8);
       key.head[1] = word & kLowBytes[length - 8];
     }
-    hash = (hash ^ key.head[0]) * 0xFF51AFD7ED558CCDu;
-    hash ^= hash >> 29;
-    hash = (hash ^ key.head[1]) * 0xFF51AFD7ED558CCDu;
-  } else {
-    size_t at = 0;
-    for (; at + 8 <= length; at += 8) {
-      uint64_t word;
-      std::memcpy(&word, name + at, 8);
-      hash = (hash ^ word) * 0xFF51AFD7ED558CCDu;
-      hash ^= hash >> 29;
-    }
-    hash = (hash ^ LoadTail(name + at, length - at, true, 0)) * 0xFF51AFD7ED558CCDu;
+    key.hash = HeadHash(length, key.head[0], key.head[1]);
+    return key;
   }
+  uint64_t hash = length * 0x9E3779B97F4A7C15u;
+  size_t at = 0;
+  for (; at + 8 <= length; at += 8) {
+    uint64_t word;
+    std::memcpy(&word, name + at, 8);
+    hash = (hash ^ word) * 0xFF51AFD7ED558CCDu;
+    hash ^= hash >> 29;
+  }
+  hash = (hash ^ LoadTail(name + at, length - at, true, 0)) * 0xFF51AFD7ED558CCDu;
   hash ^= hash >> 32;
   key.hash = static_cast<uint32_t>(hash);
   return key;
 }
+
+// The bytes a short word's one load needs from its start: its sixteen and
+// the eight that NameKeyOf may read past a word of fifteen.
+constexpr ptrdiff_t kShortWordReach = 32;
+
+// A word of at most 15 characters from at (kShortWordReach bytes readable
+// there), measured and keyed from one load of its bytes, as WordRunEnd and
+// NameKeyOf would: nearly every name is that short. False, with nothing
+// set, for a longer word.
+#if defined(__SSE2__)
+[[gnu::always_inline]] inline bool ShortWordAt(const char* at, size_t& length, NameKey& key) {
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i letter = InRange(_mm_or_si128(block, _mm_set1_epi8(0x20)), 'a', 'z');
+  const __m128i word = _mm_or_si128(_mm_or_si128(letter, InRange(block, '0', '9')),
+                                    _mm_cmpeq_epi8(block, _mm_set1_epi8('_')));
+  const auto others = static_cast<unsigned>(~_mm_movemask_epi8(word)) & 0xFFFFu;
+  if (others == 0) return false;
+  length = static_cast<size_t>(__builtin_ctz(others));
+  const auto low = static_cast<uint64_t>(_mm_cvtsi128_si64(block));
+  key.head[0] = low & kLowBytes[std::min<size_t>(length, 8)];
+  key.head[1] = 0;
+  if (length > 8) {
+    const auto high = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_srli_si128(block, 8)));
+    key.head[1] = high & kLowBytes[length - 8];
+  }
+  key.hash = HeadHash(length, key.head[0], key.head[1]);
+  return true;
+}
+#else
+bool ShortWordAt(const char* at, size_t& length, NameKey& key) {
+  const char* const end = WordRunEnd(at, at + 16);
+  if (end == at + 16) return false;
+  length = static_cast<size_t>(end - at);
+  key = NameKeyOf(at, length);
+  return true;
+}
+#endif
 
 // The bit of a body's member filter that a folded name hash sets: six bits
 // of it mixed, as the case-folding hash of a short name leaves its top bits
@@ -348,12 +418,12 @@ class ParsedTable {
   // in place while the table lives.
   template <class Make>
   const Entry& Get(const char* text, size_t length, const NameKey& key, Make make) {
-    if ((count_ + 1) * 2 > slots_.size()) Grow();
+    if (slots_.empty()) Grow();
     const size_t mask = slots_.size() - 1;
     const uint32_t hash = key.hash;
     for (size_t at = Home(hash, mask);; at = (at + 1) & mask) {
       Slot& slot = slots_[at];
-      if (slot.entry == nullptr) return Add(slot, length, hash, make);
+      if (slot.entry == nullptr) return Add(at, length, hash, make);
       if (slot.hash != hash || slot.length != static_cast<uint32_t>(length)) continue;
       if (slot.entry->length == length && slot.entry->Matches(text, key)) return *slot.entry;
     }
@@ -372,14 +442,23 @@ class ParsedTable {
 
   // Apart from the lookup, which most texts end in: a lookup that does not
   // make an entry keeps few registers.
+  // The table is kept at most half full: one that the entry would fill
+  // further grows first, and the entry takes the free slot its probe then
+  // comes to.
   template <class Make>
-  [[gnu::noinline]] const Entry& Add(Slot& slot, size_t length, uint32_t hash, Make& make) {
+  [[gnu::noinline]] const Entry& Add(size_t at, size_t length, uint32_t hash, Make& make) {
+    if ((count_ + 1) * 2 > slots_.size()) {
+      Grow();
+      const size_t mask = slots_.size() - 1;
+      at = Home(hash, mask);
+      while (slots_[at].entry != nullptr) at = (at + 1) & mask;
+    }
     Entry& added = entries_.emplace_back();
     added.hash = hash;
     added.length = length;
     make(added);
     ++count_;
-    slot = Slot{&added, hash, static_cast<uint32_t>(length)};
+    slots_[at] = Slot{&added, hash, static_cast<uint32_t>(length)};
     return added;
   }
 
@@ -542,7 +621,12 @@ class TextPool {
 class TextParser {
  public:
   TextParser(QIStream& in, ParamFile& file, Evaluator* evaluator)
-      : in_(in), file_(file), arena_(file.GetArena()), evaluator_(evaluator) {
+      : in_(in),
+        file_(file),
+        arena_(file.GetArena()),
+        evaluator_(evaluator),
+        accessGiven_(file.ParamClass::GetAccess() >= 0 || file.GetParentClass() != nullptr ||
+                     file.GetBaseClass() != nullptr) {
     LoadPiece();
   }
 
@@ -640,14 +724,10 @@ class TextParser {
   }
   [[gnu::noinline]] int SkipLongerSpace() {
     for (;;) {
-      const char* at = pieceAt_;
-      const char* const end = pieceEnd_;
-      while (at < end) {
-        const auto c = static_cast<unsigned char>(*at++);
-        if (!kSpaceChars[c]) {
-          pieceAt_ = at;
-          return c;
-        }
+      const char* const at = SpaceRunEnd<false>(pieceAt_, pieceEnd_);
+      if (at < pieceEnd_) {
+        pieceAt_ = at + 1;
+        return static_cast<unsigned char>(*at);
       }
       pieceAt_ = at;
       const int c = GetFromNextPiece();
@@ -686,8 +766,7 @@ class TextParser {
   }
   // After a "}" or a statement that may be followed by stray ";".
   void SkipSpaceAndSemicolons() {
-    const char* at = pieceAt_;
-    while (at < pieceEnd_ && kSpaceOrSemicolonChars[static_cast<unsigned char>(*at)]) ++at;
+    const char* const at = SpaceRunEnd<true>(pieceAt_, pieceEnd_);
     if (at < pieceEnd_) {
       // The character after them counts as read and put back.
       pieceAt_ = putBackAt_ = at;
@@ -701,8 +780,7 @@ class TextParser {
   // Skips white space; the next character is left to be read, counting as
   // read and put back.
   void SkipSpaceToNext() {
-    const char* at = pieceAt_;
-    while (at < pieceEnd_ && kSpaceChars[static_cast<unsigned char>(*at)]) ++at;
+    const char* const at = SpaceRunEnd<false>(pieceAt_, pieceEnd_);
     if (at < pieceEnd_) {
       pieceAt_ = putBackAt_ = at;
       return;
@@ -734,6 +812,13 @@ class TextParser {
   StatementWord ReadStatementWord(int c) {
     if (c >= 0 && kWordChars[static_cast<size_t>(c)] && pieceAt_ > pieceBegin_) {
       const char* const from = pieceAt_ - 1;
+      if (pieceEnd_ - from >= kShortWordReach) {
+        StatementWord word{WordRead{NameKey{}, from}, 0};
+        if (ShortWordAt(from, word.length, word.read.key)) {
+          pieceAt_ = from + word.length;
+          return word;
+        }
+      }
       const char* const end = WordRunEnd(pieceAt_, pieceEnd_);
       if (pieceEnd_ - end >= static_cast<ptrdiff_t>(TokenBuffer::kReadableAfter)) {
         pieceAt_ = end;
@@ -833,8 +918,12 @@ class TextParser {
   [[gnu::noinline]] bool ReportDefinedAlready(const ParamClass& current, const ParsedName& name);
   // Whether the body being read holds the name already. Every body starts
   // empty, so the folded hashes of its members, kept beside, rule out most
-  // names without comparing a character.
-  bool BodyHolds(const ParamClass& current, const ParsedName& name) const;
+  // names without comparing a character: a name whose filter bit is clear
+  // is none of its members', with a member index or without.
+  bool BodyHolds(const ParamClass& current, const ParsedName& name) const {
+    return (bodyFilter_ & name.filterBit) != 0 && BodyHoldsFiltered(current, name);
+  }
+  [[gnu::noinline]] bool BodyHoldsFiltered(const ParamClass& current, const ParsedName& name) const;
   // The text of an unquoted value after "__EVAL" has been applied.
   const char* UnquotedText(TokenBuffer& text, RString& evaluated) {
     const char* const raw = text.CStr();
@@ -880,6 +969,11 @@ class TextParser {
   // by a class read later rather than given back and taken anew.
   std::vector<ParamClass::MemberList> spareLists_;
   size_t bodyStart_ = 0;
+  // Whether a class of the tree may hold an access level: one an "access"
+  // member set, or the root's or one above it. Until then every class
+  // resolves its access to none, and is left so without a walk up its
+  // enclosing classes.
+  bool accessGiven_;
   int nesting_ = 0;
   bool failed_ = false;
 };
@@ -933,6 +1027,15 @@ TextParser::WordRead TextParser::ReadWord(TokenBuffer& word) {
   word.Clear();
   SkipSpaceToNext();
   const char* const from = pieceAt_;
+  if (pieceEnd_ - from >= kShortWordReach) {
+    WordRead read{NameKey{}, from};
+    size_t length = 0;
+    if (ShortWordAt(from, length, read.key)) {
+      pieceAt_ = from + length;
+      AppendRun(word, std::string_view(from, length));
+      return read;
+    }
+  }
   const char* const end = WordRunEnd(from, pieceEnd_);
   if (pieceEnd_ - end >= static_cast<ptrdiff_t>(TokenBuffer::kReadableAfter)) {
     // The word ends in this piece, with the bytes hashing reads past it.
@@ -1101,10 +1204,9 @@ bool TextParser::ReportDefinedAlready(const ParamClass& current, const ParsedNam
   return false;
 }
 
-bool TextParser::BodyHolds(const ParamClass& current, const ParsedName& name) const {
+bool TextParser::BodyHoldsFiltered(const ParamClass& current, const ParsedName& name) const {
   if (current.GetMemberIndex() != nullptr)
     return current.HasOwnMember(name.text.CStr(), name.foldedHash);
-  if ((bodyFilter_ & name.filterBit) == 0) return false;
   for (size_t i = bodyStart_; i < bodyHashes_.size(); ++i) {
     if (bodyHashes_[i] == name.foldedHash) return current.HasOwnMember(name.text.CStr());
   }
@@ -1117,7 +1219,10 @@ inline bool TextParser::AddMember(ParamClass& current, std::unique_ptr<ParamEntr
   // A class is named as it is made. Values and items were given the file,
   // whose evaluator reads them, as they were made.
   if (!isClass) entry->PointAtArenaKeptName(KeptName(name));
-  if (name.isAccess) current.SetAccess(entry->GetInt());
+  if (name.isAccess) {
+    current.SetAccess(entry->GetInt());
+    accessGiven_ = true;
+  }
   current.AppendParsedMember(std::move(entry), name.foldedHash);
   bodyHashes_.push_back(name.foldedHash);
   bodyFilter_ |= name.filterBit;
@@ -1160,7 +1265,7 @@ LSError TextParser::ParseBody(ParamClass& current, bool root) {
       ParamClass::MemberList spare;
       current.CompactInto(Arena(), &spare);
       if (spare.MaxSize() > 0) spareLists_.push_back(std::move(spare));
-      current.ResolveAccess();
+      if (accessGiven_) current.ResolveAccess();
       return LSOK;
     }
     const StatementWord word = ReadStatementWord(c);

@@ -994,6 +994,25 @@ TEST(ParamParserClassTest, AccessLevelsComeFromTheMemberThenFromBasesAndEnclosin
   EXPECT_EQ(level("D/E"), -1);
   // Only the exact name sets the level.
   EXPECT_EQ(level("F"), -1);
+
+  // The first level set late in the text: the classes finished before it
+  // keep none, the ones after it take it through bases and enclosing classes.
+  ParamFile late("cfg.cpp");
+  ASSERT_EQ(ParseConfigText(late,
+                            "class A { class B {}; };\n"
+                            "class G { class H {}; access = 2; class I {}; };\n"
+                            "class J : G { class K {}; };\n"
+                            "class L : A {};\n"),
+            LSOK);
+  const auto lateLevel = [&](const char* path) { return late.FindClassByPath(path)->GetAccess(); };
+  EXPECT_EQ(lateLevel("A"), -1);
+  EXPECT_EQ(lateLevel("A/B"), -1);
+  EXPECT_EQ(lateLevel("G/H"), -1);
+  EXPECT_EQ(lateLevel("G"), 2);
+  EXPECT_EQ(lateLevel("G/I"), 2);
+  EXPECT_EQ(lateLevel("J"), 2);
+  EXPECT_EQ(lateLevel("J/K"), 2);
+  EXPECT_EQ(lateLevel("L"), -1);
 }
 
 // The end of the text

@@ -60,7 +60,8 @@ uint64_t TextKey(const RString& text) {
 
 }  // namespace
 
-ParamArena::RecentItem* ParamArena::RecentSet(ItemKind kind, uint64_t content, uint64_t& listKey) {
+inline ParamArena::RecentItem* ParamArena::RecentSet(ItemKind kind, uint64_t content,
+                                                     uint64_t& listKey) {
   if (recentItems_ == nullptr) {
     recentItems_ = std::make_unique<RecentItem[]>(size_t{kRecentWays} << kRecentSetBits);
   }

@@ -343,6 +343,29 @@ TEST(ParamParserValueTest, RepeatedTextsShareABlockUpToThePooledLength) {
   }
 }
 
+// A quoted text read straight from the stream's piece and the same text
+// read through the general path (here after a value that misses its ";")
+// share one block, in members and items alike.
+TEST(ParamParserValueTest, TextsReadEitherWayShareABlock) {
+  for (const size_t length : {1, 4, 8, 9, 16, 17, 256}) {
+    SCOPED_TRACE(length);
+    std::string text;
+    for (size_t i = 0; i < length; ++i) text += static_cast<char>('a' + i % 26);
+    ParamFile file("cfg.cpp");
+    ParseMessages messages;
+    ASSERT_EQ(ParseConfigText(file, "class C { a = \"" + text + "\"; b = \"" + text +
+                                        "\" };\nl[] = {\"" + text + "\", @\"e\"};\n"),
+              LSOK);
+    const ParamEntryPtr c = file.GetEntry("C");
+    const RString a = c->GetEntry("a")->GetValueRaw();
+    const RString b = c->GetEntry("b")->GetValueRaw();
+    const RString item = file.GetEntry("l")->GetItem(0).GetValueRaw();
+    EXPECT_EQ(std::string(b.CStr()), text);
+    EXPECT_TRUE(a.SharesBlockWith(b));
+    EXPECT_TRUE(a.SharesBlockWith(item));
+  }
+}
+
 // Parsed members point at the names their file keeps: a name stays readable
 // while the tree lives, even when every holder of it outside the tree lets
 // go, and a copy taken from the tree outlives it.
@@ -1110,6 +1133,10 @@ TEST(ParamParserFileTest, StatementsReadWholeOrByteByByteAgree) {
       "l[] = {,};", "l[] = {};", "l[] = {1;2};", "l[] = {\"t\"x};", "l[] = {1\n, 2};",
       "l[] = {@\"e\", \"q\"};", "l[] = {{1, \"t\"}, {}};", "l[] = {1 2};", "l[] = {\"t\"",
       "l[] = {\"x\0y\", z\0w};"s, "l[] = {\"t\" \\x};", "l[] = {db-10, 0x1F, 1.5e2};",
+      "a = 1.25e3;", "a = 2E-3 ;", "a = 1e23;", "a = 3e;", "a = db-5;", "a = -.5\t;",
+      "a = \"a text of seventeen\";", "a = \"sixteen bytes ok\" ;", "a = 1 2\0;"s,
+      "l[] = {1.25e3, 2E-3 , 1e99999, 3e, db+5, -.5 };", "l[] = {1\0, \"t\0\"};"s,
+      "l[] = {\"a text of seventeen\", \"sixteen bytes ok\"};",
       // A line marker whose error the parse goes on after, up to the next value.
       "#line \"7\0x\na = 1;"s, "#line \"7\0x\nl[] = {1};"s,
   };

@@ -705,6 +705,33 @@ class TextPool {
   size_t added_ = 0;
 };
 
+// The folded name hashes of the members of every body being read, in the
+// order they were added: pushed for every member, so the push takes no call.
+class HashStack {
+ public:
+  size_t Size() const { return size_; }
+  uint32_t operator[](size_t at) const { return hashes_[at]; }
+  void Push(uint32_t hash) {
+    if (size_ == capacity_) Grow();
+    hashes_[size_++] = hash;
+  }
+  // Drops the hashes from size on.
+  void CutTo(size_t size) { size_ = size; }
+
+ private:
+  [[gnu::noinline]] void Grow() {
+    const size_t capacity = capacity_ == 0 ? 256 : capacity_ * 2;
+    auto grown = std::make_unique<uint32_t[]>(capacity);
+    if (size_ > 0) std::memcpy(grown.get(), hashes_.get(), size_ * sizeof(uint32_t));
+    hashes_ = std::move(grown);
+    capacity_ = capacity;
+  }
+
+  std::unique_ptr<uint32_t[]> hashes_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
 class TextParser {
  public:
   TextParser(QIStream& in, ParamFile& file, Evaluator* evaluator)
@@ -794,17 +821,22 @@ class TextParser {
     if (c >= 0 && pieceAt_ > pieceBegin_) putBackAt_ = --pieceAt_;
   }
   // The first character after white space (read). Most tokens follow no
-  // white space or a run shorter than sixteen bytes (a line end and the
-  // next line's indent): those take no call.
-  int SkipSpace() {
+  // white space, a single blank or a run shorter than sixteen bytes (a line
+  // end and the next line's indent): those take no call.
+  [[gnu::always_inline]] int SkipSpace() {
     const char* at = pieceAt_;
-    if (pieceEnd_ - at > 16) {
-      const auto c = static_cast<unsigned char>(at[0]);
+    if (pieceEnd_ - at > 17) {
+      auto c = static_cast<unsigned char>(at[0]);
       if (!kSpaceChars[c]) {
         pieceAt_ = at + 1;
         return c;
       }
-      at = ShortSpaceRunEnd(at + 1);
+      c = static_cast<unsigned char>(at[1]);
+      if (!kSpaceChars[c]) {
+        pieceAt_ = at + 2;
+        return c;
+      }
+      at = ShortSpaceRunEnd(at + 2);
       if (at != nullptr) {
         pieceAt_ = at + 1;
         return static_cast<unsigned char>(*at);
@@ -904,7 +936,7 @@ class TextParser {
       return length == N - 1 && std::memcmp(read.chars, keyword, N - 1) == 0;
     }
   };
-  StatementWord ReadStatementWord(int c) {
+  [[gnu::always_inline]] StatementWord ReadStatementWord(int c) {
     if (c >= 0 && kWordChars[static_cast<size_t>(c)] && pieceAt_ > pieceBegin_) {
       const char* const from = pieceAt_ - 1;
       if (pieceEnd_ - from >= kShortWordReach) {
@@ -924,6 +956,12 @@ class TextParser {
     PutBack(c);
     const WordRead read = ReadWord(word_);
     return StatementWord{read, static_cast<size_t>(word_.Size())};
+  }
+  // The next word after white space, interned: read as a statement's first
+  // word is, straight from the piece when it lies there.
+  const ParsedName& ReadName() {
+    const StatementWord word = ReadStatementWord(SkipSpace());
+    return WordName(word.read, word.length);
   }
   // The word just read into word_, interned.
   const ParsedName& WordName(const WordRead& read) {
@@ -967,12 +1005,15 @@ class TextParser {
   // The same for a quoted text read straight from the piece, hashed there
   // rather than read back from a copy just made; value_ is left as it was
   // unless the text needs the general path.
-  const RString& PieceText(std::string_view text, uint32_t& hash) {
+  [[gnu::always_inline]] const RString& PieceText(std::string_view text, uint32_t& hash) {
     const ptrdiff_t readable = pieceEnd_ - text.data();
     if (readable >= 16 && readable - static_cast<ptrdiff_t>(text.size()) >= 8) {
       if (const RString* const pooled = texts_.GetUnterminated(text.data(), text.size(), hash))
         return *pooled;
     }
+    return CopiedPieceText(text, hash);
+  }
+  [[gnu::noinline]] const RString& CopiedPieceText(std::string_view text, uint32_t& hash) {
     value_.Clear();
     AppendRun(value_, text);
     return ValueText(hash);
@@ -1083,7 +1124,7 @@ class TextParser {
   TextPool texts_{arena_};
   // The folded name hashes of the members of every body being read, the
   // innermost body's from bodyStart_ on.
-  std::vector<uint32_t> bodyHashes_;
+  HashStack bodyHashes_;
   // One bit for each of the innermost body's hashes (BodyFilterBit): a name
   // whose bit is clear is none of its members'.
   uint64_t bodyFilter_ = 0;
@@ -1330,7 +1371,7 @@ bool TextParser::ReportDefinedAlready(const ParamClass& current, const ParsedNam
 bool TextParser::BodyHoldsFiltered(const ParamClass& current, const ParsedName& name) const {
   if (current.GetMemberIndex() != nullptr)
     return current.HasOwnMember(name.text.CStr(), name.foldedHash);
-  for (size_t i = bodyStart_; i < bodyHashes_.size(); ++i) {
+  for (size_t i = bodyStart_; i < bodyHashes_.Size(); ++i) {
     if (bodyHashes_[i] == name.foldedHash) return current.HasOwnMember(name.text.CStr());
   }
   return false;
@@ -1347,7 +1388,7 @@ inline bool TextParser::AddMember(ParamClass& current, std::unique_ptr<ParamEntr
     accessGiven_ = true;
   }
   current.AppendParsedMember(std::move(entry), name.foldedHash);
-  bodyHashes_.push_back(name.foldedHash);
+  bodyHashes_.Push(name.foldedHash);
   bodyFilter_ |= name.filterBit;
   return true;
 }
@@ -1357,14 +1398,14 @@ LSError TextParser::ParseBody(ParamClass& current, bool root) {
   // The enclosing body's hashes are kept; this body's go when it is done.
   const size_t enclosingStart = bodyStart_;
   const uint64_t enclosingFilter = bodyFilter_;
-  bodyStart_ = bodyHashes_.size();
+  bodyStart_ = bodyHashes_.Size();
   bodyFilter_ = 0;
   struct RestoreBody {
     TextParser& parser;
     size_t enclosingStart;
     uint64_t enclosingFilter;
     ~RestoreBody() {
-      parser.bodyHashes_.resize(parser.bodyStart_);
+      parser.bodyHashes_.CutTo(parser.bodyStart_);
       parser.bodyStart_ = enclosingStart;
       parser.bodyFilter_ = enclosingFilter;
     }
@@ -1410,7 +1451,7 @@ LSError TextParser::ParseBody(ParamClass& current, bool root) {
 }
 
 LSError TextParser::ParseClass(ParamClass& current) {
-  const ParsedName& name = WordName(ReadWord(word_));
+  const ParsedName& name = ReadName();
   int c = SkipSpace();
   if (c == ';') {
     auto declaration = Arena().New<ParamClassDecl>(nullptr);
@@ -1422,16 +1463,16 @@ LSError TextParser::ParseClass(ParamClass& current) {
   if (c == ':') {
     // Interned, so that a member index holding the base's name matches it
     // by identity.
-    const ParsedName& baseName = WordName(ReadWord(word_));
+    const ParsedName& baseName = ReadName();
     const ParamEntryPtr found = current.FindEntryWithParents(baseName.text.CStr(), baseName.foldedHash);
     if (!found) {
       return Error("%s: Undefined base class '%s'", current.GetContext(name.text.CStr()).CStr(),
-                   word_.CStr());
+                   baseName.text.CStr());
     }
     base = found->GetClassInterface();
     if (base == nullptr) {
       return Error("%s: '%s' is not class", current.GetContext(name.text.CStr()).CStr(),
-                   word_.CStr());
+                   baseName.text.CStr());
     }
     c = SkipSpace();
   }
@@ -1579,9 +1620,20 @@ std::unique_ptr<ParamEntry> TextParser::NumberMember(const ConfigNumber& number)
 
 LSError TextParser::ParseMember(ParamClass& current, const ParsedName& parsed) {
   const char* const name = parsed.text.CStr();
-  int c = Get();
-  if (c == '[') return ParseArrayMember(current, parsed);
-  PutBack(c);
+  // The next byte, looked at where it lies, counts as read and put back
+  // unless it opens an array.
+  if (pieceAt_ < pieceEnd_) {
+    if (*pieceAt_ == '[') {
+      ++pieceAt_;
+      return ParseArrayMember(current, parsed);
+    }
+    putBackAt_ = pieceAt_;
+  } else {
+    const int c = Get();
+    if (c == '[') return ParseArrayMember(current, parsed);
+    PutBack(c);
+  }
+  int c = 0;
   ValueForm form = ValueForm::Unquoted;
   std::string_view run;
   std::unique_ptr<ParamEntry> entry;

@@ -318,7 +318,7 @@ ConfigNumber ScanConfigNumber(const char* text, bool allowInt64) {
   return PlainDecimalNumber(plain, allowInt64);
 }
 
-bool ScanShortConfigNumber(const char* text, size_t length, bool allowInt64, ConfigNumber& out) {
+bool ScanCommonConfigNumber(const char* text, size_t length, bool allowInt64, ConfigNumber& out) {
   PlainDecimal plain;
   const char* const end = text + length;
   if (ReadShortDecimal(text, end, plain)) {
@@ -339,7 +339,7 @@ bool ScanShortConfigNumber(const char* text, size_t length, bool allowInt64, Con
 
 ConfigNumber ScanConfigNumberOfLength(const char* text, size_t length, bool allowInt64) {
   ConfigNumber number;
-  if (ScanShortConfigNumber(text, length, allowInt64, number)) return number;
+  if (ScanCommonConfigNumber(text, length, allowInt64, number)) return number;
   return ScanConfigNumber(text, allowInt64);
 }
 

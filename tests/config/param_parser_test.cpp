@@ -1137,6 +1137,9 @@ TEST(ParamParserFileTest, StatementsReadWholeOrByteByByteAgree) {
       "a = \"a text of seventeen\";", "a = \"sixteen bytes ok\" ;", "a = 1 2\0;"s,
       "l[] = {1.25e3, 2E-3 , 1e99999, 3e, db+5, -.5 };", "l[] = {1\0, \"t\0\"};"s,
       "l[] = {\"a text of seventeen\", \"sixteen bytes ok\"};",
+      "class E {};", "class E;", "class E : Z {};", "class E : {};", "class {};",
+      "class F {}; class E : F { x = 1; };", "class F {}; class E:F{};", "x = 1; class E : x {};",
+      "a[]= {1};", "a [] = {1};", "a\n[] = {1};",
       // A line marker whose error the parse goes on after, up to the next value.
       "#line \"7\0x\na = 1;"s, "#line \"7\0x\nl[] = {1};"s,
   };

@@ -167,21 +167,9 @@ ParamArena::~ParamArena() {
   }
 }
 
-void* ParamArena::Allocate(size_t size, Cursor& cursor) {
-  const size_t bytes = NodeBytes(size);
-  if (static_cast<size_t>(cursor.end - cursor.next) < bytes) NextBlock(cursor);
-  void* const storage = cursor.next;
-  cursor.next += bytes;
-  allocated_ += bytes;
-  return storage;
-}
-
-void* ParamArena::AllocatePlain(size_t size) {
-  const size_t bytes = NodeBytes(size);
-  if (static_cast<size_t>(plain_.end - plain_.next) < bytes) {
-    NextBlock(plain_);
-    AddPlainBlock(reinterpret_cast<uintptr_t>(plain_.next) & ~uintptr_t{kBlockSize - 1});
-  }
+void* ParamArena::AllocatePlainInNewBlock(size_t bytes) {
+  NextBlock(plain_);
+  AddPlainBlock(reinterpret_cast<uintptr_t>(plain_.next) & ~uintptr_t{kBlockSize - 1});
   void* const storage = plain_.next;
   plain_.next += bytes;
   allocated_ += bytes;

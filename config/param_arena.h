@@ -208,8 +208,26 @@ class ParamArena final : public IRStringLender {
   // size bytes aligned for any node; never null (running out of memory ends
   // the program as a failed new does).
   void* Allocate(size_t size) { return Allocate(size, main_); }
-  void* Allocate(size_t size, Cursor& cursor);
-  void* AllocatePlain(size_t size);
+  void* Allocate(size_t size, Cursor& cursor) {
+    const size_t bytes = NodeBytes(size);
+    if (static_cast<size_t>(cursor.end - cursor.next) < bytes) NextBlock(cursor);
+    void* const storage = cursor.next;
+    cursor.next += bytes;
+    allocated_ += bytes;
+    return storage;
+  }
+  // Both inline while the block has room: the parser makes most of its
+  // members and items here.
+  void* AllocatePlain(size_t size) {
+    const size_t bytes = NodeBytes(size);
+    if (static_cast<size_t>(plain_.end - plain_.next) < bytes)
+      return AllocatePlainInNewBlock(bytes);
+    void* const storage = plain_.next;
+    plain_.next += bytes;
+    allocated_ += bytes;
+    return storage;
+  }
+  void* AllocatePlainInNewBlock(size_t bytes);
   // The same for a node that never looks for its arena from its address:
   // it may lie outside the blocks.
   void* AllocateLoose(size_t size);

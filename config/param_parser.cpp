@@ -1619,7 +1619,6 @@ std::unique_ptr<ParamEntry> TextParser::NumberMember(const ConfigNumber& number)
 }
 
 LSError TextParser::ParseMember(ParamClass& current, const ParsedName& parsed) {
-  const char* const name = parsed.text.CStr();
   // The next byte, looked at where it lies, counts as read and put back
   // unless it opens an array.
   if (pieceAt_ < pieceEnd_) {
@@ -1659,8 +1658,8 @@ LSError TextParser::ParseMember(ParamClass& current, const ParsedName& parsed) {
       PutBack(c);
       ReadValueText(value_, kLineEnd, nullptr);
       LstF("Error context %s", value_.CStr());
-      return Error("'%s': '%c' encountered instead of '='", current.GetContext(name).CStr(),
-                   Shown(c));
+      return Error("'%s': '%c' encountered instead of '='",
+                   current.GetContext(parsed.text.CStr()).CStr(), Shown(c));
     }
     c = SkipSpace();
     const bool expression = c == '@';
@@ -1671,17 +1670,19 @@ LSError TextParser::ParseMember(ParamClass& current, const ParsedName& parsed) {
 
     c = Get();
     if (c == '\n' || c == '\r') {
-      Warning("'%s': Missing ';' at the end of line", current.GetContext(name).CStr());
+      Warning("'%s': Missing ';' at the end of line",
+              current.GetContext(parsed.text.CStr()).CStr());
     } else if (c == '}') {
       PutBack(c);
-      Warning("'%s': Missing ';' prior '}'", current.GetContext(name).CStr());
+      Warning("'%s': Missing ';' prior '}'", current.GetContext(parsed.text.CStr()).CStr());
     } else if (c != ';') {
       if (!quoted) {
-        return Error("'%s': '%c' encountered instead of ';'", current.GetContext(name).CStr(),
-                     Shown(c));
+        return Error("'%s': '%c' encountered instead of ';'",
+                     current.GetContext(parsed.text.CStr()).CStr(), Shown(c));
       }
       PutBack(c);
-      Warning("'%s': Missing ';' at the end of line", current.GetContext(name).CStr());
+      Warning("'%s': Missing ';' at the end of line",
+              current.GetContext(parsed.text.CStr()).CStr());
     }
     form = expression ? ValueForm::Expression : quoted ? ValueForm::Quoted : ValueForm::Unquoted;
   }

@@ -645,7 +645,7 @@ class TextPool {
   }
 
  private:
-  const RString& Pooled(const char* text, size_t length, uint32_t hash) {
+  [[gnu::always_inline]] const RString& Pooled(const char* text, size_t length, uint32_t hash) {
     Slot* slot = &SlotFor(hash);
     if (slot->hash == hash && slot->length == length && !slot->text.IsNull() &&
         SameBytes(slot->text.CStr(), text, length))

@@ -763,7 +763,7 @@ class TextParser {
   class BodyIndex {
    public:
     explicit BodyIndex(ParamClass& body)
-        : body_(body), hadIndex_(body.GetMemberIndex() != nullptr) {}
+        : body_(body), watching_(body.GetMemberIndex() == nullptr) {}
     ~BodyIndex() {
       if (built_) body_.DropMemberIndex();
     }
@@ -771,14 +771,16 @@ class TextParser {
     BodyIndex& operator=(const BodyIndex&) = delete;
     void MemberAdded() {
       // Asked of the class as such: every body read is a plain class's.
-      if (hadIndex_ || built_ || body_.ParamClass::GetEntryCount() < kIndexedBodySize) return;
+      if (!watching_ || body_.ParamClass::GetEntryCount() < kIndexedBodySize) return;
       body_.OptimizeFind();
       built_ = body_.GetMemberIndex() != nullptr;
+      watching_ = !built_;
     }
 
    private:
     ParamClass& body_;
-    const bool hadIndex_;
+    // Until the body has been given its index, unless it came with one.
+    bool watching_;
     bool built_ = false;
   };
 
@@ -1105,7 +1107,12 @@ class TextParser {
   LSError Error(const char* format, ...) VORN_PRINTF(2, 3);
   void Warning(const char* format, ...) VORN_PRINTF(2, 3);
   VORN_PRINTF(3, 0) void Report(bool fatal, const char* format, va_list args);
-  bool EnterNesting(const ParamClass& current);
+  bool EnterNesting(const ParamClass& current) {
+    if (nesting_ >= kMaxNesting) return ReportNestedTooDeep(current);
+    ++nesting_;
+    return true;
+  }
+  [[gnu::noinline]] bool ReportNestedTooDeep(const ParamClass& current);
 
   QIStream& in_;
   const char* pieceBegin_ = nullptr;
@@ -1176,13 +1183,9 @@ void TextParser::Warning(const char* format, ...) {
   va_end(args);
 }
 
-bool TextParser::EnterNesting(const ParamClass& current) {
-  if (nesting_ >= kMaxNesting) {
-    Error("Classes nested deeper than %d levels in %s", kMaxNesting, current.GetContext().CStr());
-    return false;
-  }
-  ++nesting_;
-  return true;
+bool TextParser::ReportNestedTooDeep(const ParamClass& current) {
+  Error("Classes nested deeper than %d levels in %s", kMaxNesting, current.GetContext().CStr());
+  return false;
 }
 
 // Tokens.
@@ -1433,14 +1436,16 @@ LSError TextParser::ParseBody(ParamClass& current, bool root) {
       return LSOK;
     }
     const StatementWord word = ReadStatementWord(c);
+    // Every keyword is four to six characters long.
+    const bool mayBeKeyword = word.length - 4 <= 2;
     LSError result;
-    if (word.Is("class")) {
+    if (mayBeKeyword && word.Is("class")) {
       result = ParseClass(current);
-    } else if (word.Is("delete")) {
+    } else if (mayBeKeyword && word.Is("delete")) {
       result = ParseDelete(current);
-    } else if (word.Is("enum")) {
+    } else if (mayBeKeyword && word.Is("enum")) {
       result = ParseEnum(current);
-    } else if (word.Is("__EXEC")) {
+    } else if (mayBeKeyword && word.Is("__EXEC")) {
       result = ParseExec(current);
     } else {
       result = ParseMember(current, WordName(word.read, word.length));
@@ -1766,7 +1771,9 @@ LSError TextParser::ParseItems(ParamRawArray* into, size_t depth, uint64_t& item
   if (c != '{') return Error("Config: '%c' encountered instead of '{'", Shown(c));
   if (itemLists_.size() <= depth) itemLists_.resize(depth + 1);
   ParamRawArray& items = itemLists_[depth];
-  items.EmptyItems();
+  // Left empty by the array that took its items, unless an error cut the
+  // list short.
+  if (items.GetItemCount() != 0) items.EmptyItems();
   itemsKey = 0;
   for (;;) {
     c = SkipSpace();

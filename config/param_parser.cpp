@@ -636,7 +636,8 @@ class TextPool {
   // byte, sixteen bytes from its start and eight past its end readable:
   // null, with nothing kept, for a text that holds a zero byte or is longer
   // than any pooled, which only Get reads.
-  const RString* GetUnterminated(const char* text, size_t length, uint32_t& hash) {
+  [[gnu::always_inline]] const RString* GetUnterminated(const char* text, size_t length,
+                                                        uint32_t& hash) {
     if (length > kLongestPooledText) return nullptr;
     bool sawZero = false;
     hash = ValueTextHash(text, length, true, sawZero);

@@ -154,12 +154,17 @@ class ParamArena final : public IRStringLender {
   // Taking a tree apart releases every item and list in turn: on the
   // creator's thread, before it lets go, that is a plain count.
   void ItemGone() {
-    if (platform::CurrentThreadId() == creator_ && !abandoned_) {
+    if (ItemsGoUncounted()) {
       ++goneOnCreator_;
       return;
     }
     Drop(1);
   }
+  // Whether ItemGone is a plain count on this thread, now.
+  bool ItemsGoUncounted() const { return platform::CurrentThreadId() == creator_ && !abandoned_; }
+  // Items and lists that went on the creator's thread before it let go,
+  // told together (ItemsGoUncounted held as they went).
+  void ItemsGoneUncounted(int64_t gone) { goneOnCreator_ += gone; }
 
  private:
   static constexpr size_t kAlign = alignof(void*);
@@ -304,6 +309,11 @@ class ParamArenaBorn final : public T {
     return true;
   }
 };
+
+// Every class of a parsed tree passes here as it goes: the class's whole
+// teardown inline (param_class.cpp).
+template <>
+bool ParamArenaBorn<ParamClass>::TearDown(ParamTeardown& teardown);
 
 // A text or expression member that lives in an arena and points at a text
 // the arena keeps, without a reference of its own: building and taking apart

@@ -596,32 +596,42 @@ TEST(ParamParserFileTest, FinishedListsStayEditable) {
 
 // A tree that fills many of its file's blocks: items held from anywhere in
 // it stay readable after the file is gone, while the members and lists
-// placed between and around the blocks go with the file.
+// placed between and around the blocks go with the file, whether the file
+// goes on the thread that parsed it or on another (ASan tells memory given
+// back too early, or never).
 TEST(ParamParserFileTest, ItemsHeldFromALargeTreeOutliveTheFile) {
   constexpr int kClasses = 6000;
   std::string text;
   for (int i = 0; i < kClasses; ++i) {
     const std::string n = std::to_string(i);
     text += "class C" + n + " { v = " + n + "; t = \"text " + n + "\"; l[] = {" + n + ", {\"x" + n +
-            "\", 1.5}}; };\n";
+            "\", 1.5}}; class D { w = 1; m[] = {2}; }; };\n";
   }
   const std::vector<int> picked = {0, 1, kClasses / 2, kClasses - 1};
-  std::vector<Ref<IParamArrayValue>> held;
-  {
-    ParamFile file("cfg.cpp");
-    ASSERT_EQ(ParseConfigText(file, text), LSOK);
-    for (const int i : picked) {
-      const ParamEntryPtr list = file.GetEntry(("C" + std::to_string(i)).c_str())->GetEntry("l");
-      ASSERT_EQ(list->GetSize(), 2);
-      for (int k = 0; k < 2; ++k)
-        held.emplace_back(const_cast<IParamArrayValue*>(&list->GetItem(k)));
+  for (const bool elsewhere : {false, true}) {
+    SCOPED_TRACE(elsewhere ? "taken apart on another thread" : "taken apart where parsed");
+    std::vector<Ref<IParamArrayValue>> held;
+    {
+      auto file = std::make_unique<ParamFile>("cfg.cpp");
+      ASSERT_EQ(ParseConfigText(*file, text), LSOK);
+      for (const int i : picked) {
+        const ParamEntryPtr list = file->GetEntry(("C" + std::to_string(i)).c_str())->GetEntry("l");
+        ASSERT_EQ(list->GetSize(), 2);
+        for (int k = 0; k < 2; ++k)
+          held.emplace_back(const_cast<IParamArrayValue*>(&list->GetItem(k)));
+      }
+      EXPECT_EQ(file->GetEntry("C4321")->GetEntry("t")->GetValueRaw(), "text 4321");
+      if (elsewhere) {
+        std::thread([&file] { file.reset(); }).join();
+      } else {
+        file.reset();
+      }
     }
-    EXPECT_EQ(file.GetEntry("C4321")->GetEntry("t")->GetValueRaw(), "text 4321");
-  }
-  for (size_t p = 0; p < picked.size(); ++p) {
-    const std::string n = std::to_string(picked[p]);
-    EXPECT_EQ(DescribeItem(*held[2 * p]), "i:" + n);
-    EXPECT_EQ(DescribeItem(*held[2 * p + 1]), "[t:x" + n + ",f:1.5]");
+    for (size_t p = 0; p < picked.size(); ++p) {
+      const std::string n = std::to_string(picked[p]);
+      EXPECT_EQ(DescribeItem(*held[2 * p]), "i:" + n);
+      EXPECT_EQ(DescribeItem(*held[2 * p + 1]), "[t:x" + n + ",f:1.5]");
+    }
   }
 }
 

@@ -60,7 +60,8 @@ uint64_t TextKey(const RString& text) {
 
 }  // namespace
 
-ParamArena::RecentItem* ParamArena::RecentSet(ItemKind kind, uint64_t content, uint64_t& listKey) {
+inline ParamArena::RecentItem* ParamArena::RecentSet(ItemKind kind, uint64_t content,
+                                                     uint64_t& listKey) {
   if (recentItems_ == nullptr) {
     recentItems_ = std::make_unique<RecentItem[]>(size_t{kRecentWays} << kRecentSetBits);
   }
@@ -166,21 +167,9 @@ ParamArena::~ParamArena() {
   }
 }
 
-void* ParamArena::Allocate(size_t size, Cursor& cursor) {
-  const size_t bytes = NodeBytes(size);
-  if (static_cast<size_t>(cursor.end - cursor.next) < bytes) NextBlock(cursor);
-  void* const storage = cursor.next;
-  cursor.next += bytes;
-  allocated_ += bytes;
-  return storage;
-}
-
-void* ParamArena::AllocatePlain(size_t size) {
-  const size_t bytes = NodeBytes(size);
-  if (static_cast<size_t>(plain_.end - plain_.next) < bytes) {
-    NextBlock(plain_);
-    AddPlainBlock(reinterpret_cast<uintptr_t>(plain_.next) & ~uintptr_t{kBlockSize - 1});
-  }
+void* ParamArena::AllocatePlainInNewBlock(size_t bytes) {
+  NextBlock(plain_);
+  AddPlainBlock(reinterpret_cast<uintptr_t>(plain_.next) & ~uintptr_t{kBlockSize - 1});
   void* const storage = plain_.next;
   plain_.next += bytes;
   allocated_ += bytes;

@@ -154,12 +154,17 @@ class ParamArena final : public IRStringLender {
   // Taking a tree apart releases every item and list in turn: on the
   // creator's thread, before it lets go, that is a plain count.
   void ItemGone() {
-    if (platform::CurrentThreadId() == creator_ && !abandoned_) {
+    if (ItemsGoUncounted()) {
       ++goneOnCreator_;
       return;
     }
     Drop(1);
   }
+  // Whether ItemGone is a plain count on this thread, now.
+  bool ItemsGoUncounted() const { return platform::CurrentThreadId() == creator_ && !abandoned_; }
+  // Items and lists that went on the creator's thread before it let go,
+  // told together (ItemsGoUncounted held as they went).
+  void ItemsGoneUncounted(int64_t gone) { goneOnCreator_ += gone; }
 
  private:
   static constexpr size_t kAlign = alignof(void*);
@@ -208,8 +213,26 @@ class ParamArena final : public IRStringLender {
   // size bytes aligned for any node; never null (running out of memory ends
   // the program as a failed new does).
   void* Allocate(size_t size) { return Allocate(size, main_); }
-  void* Allocate(size_t size, Cursor& cursor);
-  void* AllocatePlain(size_t size);
+  void* Allocate(size_t size, Cursor& cursor) {
+    const size_t bytes = NodeBytes(size);
+    if (static_cast<size_t>(cursor.end - cursor.next) < bytes) NextBlock(cursor);
+    void* const storage = cursor.next;
+    cursor.next += bytes;
+    allocated_ += bytes;
+    return storage;
+  }
+  // Both inline while the block has room: the parser makes most of its
+  // members and items here.
+  void* AllocatePlain(size_t size) {
+    const size_t bytes = NodeBytes(size);
+    if (static_cast<size_t>(plain_.end - plain_.next) < bytes)
+      return AllocatePlainInNewBlock(bytes);
+    void* const storage = plain_.next;
+    plain_.next += bytes;
+    allocated_ += bytes;
+    return storage;
+  }
+  void* AllocatePlainInNewBlock(size_t bytes);
   // The same for a node that never looks for its arena from its address:
   // it may lie outside the blocks.
   void* AllocateLoose(size_t size);
@@ -286,6 +309,11 @@ class ParamArenaBorn final : public T {
     return true;
   }
 };
+
+// Every class of a parsed tree passes here as it goes: the class's whole
+// teardown inline (param_class.cpp).
+template <>
+bool ParamArenaBorn<ParamClass>::TearDown(ParamTeardown& teardown);
 
 // A text or expression member that lives in an arena and points at a text
 // the arena keeps, without a reference of its own: building and taking apart

@@ -183,6 +183,16 @@ void ParamRawArray::ForgetItemsFile(const ParamFile& file) {
 }
 
 void ParamRawArray::ReleaseItemsForgettingFile(ParamTeardown& teardown) {
+  ReleaseEachItem(teardown);
+  items_.ClearGivenUp();
+}
+
+void ParamRawArray::ReleaseItemsLeavingArray(ParamTeardown& teardown) {
+  ReleaseEachItem(teardown);
+  teardown.ListGone(items_.Data(), items_.MaxSize(), sizeof(void*));
+}
+
+void ParamRawArray::ReleaseEachItem(ParamTeardown& teardown) {
   // The slots are let go with their list, unread and unwritten: the list
   // goes without a pass over them.
   for (const Ref<IParamArrayValue>& slot : items_) {
@@ -198,7 +208,6 @@ void ParamRawArray::ReleaseItemsForgettingFile(ParamTeardown& teardown) {
     }
     item->OnUsedZero();
   }
-  items_.ClearGivenUp();
 }
 
 size_t ParamRawArray::ItemsMemoryUsed() const {

@@ -148,11 +148,16 @@ class ParamRawArray {
   // forget the file and lose this list's reference; an item the list alone
   // holds is taken apart at once, without the atomic count or the file.
   void ReleaseItemsForgettingFile(ParamTeardown& teardown);
+  // The same for an array the walk leaves unwritten: its list goes through
+  // the walk (ParamTeardown::ListGone).
+  void ReleaseItemsLeavingArray(ParamTeardown& teardown);
   size_t ItemsMemoryUsed() const;
   void AddItemsToHash(IVerifiedContentSink& sink) const;
 
  private:
   void FillTo(int index);
+  // The items released, the slots left given up in the list.
+  void ReleaseEachItem(ParamTeardown& teardown);
 
   AutoArray<Ref<IParamArrayValue>, ParamListStorage> items_;
 };
@@ -229,7 +234,7 @@ class ParamArray : public ParamEntry, public ParamRawArray {
   }
   // Nothing is left for the destructor once the items are released.
   ArenaTearDown TearDownInArena(ParamTeardown& teardown) {
-    TearDownHeld(teardown);
+    ReleaseItemsLeavingArray(teardown);
     return ArenaTearDown::Gone;
   }
 

@@ -630,35 +630,89 @@ void ParamClass::ReleaseLinksRecursive() {
 // to it, so no later release reaches a class that is gone. Members before
 // the class, and a class's base before it in the text, make this order the
 // one that never stops on a parsed tree.
-bool ParamClass::DestroyMembersReleasingLinks(ParamTeardown& teardown) {
-  // The index would name members already gone.
-  if (IParamEntryIndex* const index = Index()) index->Clear();
+// Inline in both of its callers: every class of a parsed tree passes here.
+[[gnu::always_inline]] inline bool ParamClass::DestroyMembersKeepingList(ParamTeardown& teardown) {
   // The base, given up after the members, lies anywhere in the tree: it is
   // fetched while the members are taken apart.
   if (base_ != nullptr) __builtin_prefetch(base_, 1);
-  // The members lie where the parser made them, seldom in the cache by now,
-  // and most take little work: several are fetched at once, the next ones
-  // while one is taken apart.
-  constexpr int kAhead = 8;
-  const int count = members_.Size();
-  std::unique_ptr<ParamEntry>* const slots = members_.Data();
-  for (int ahead = count - 1, stop = std::max(0, count - kAhead); ahead >= stop; --ahead) {
-    __builtin_prefetch(slots[ahead].get());
-  }
-  for (int last = count - 1; last >= 0; --last) {
-    if (last >= kAhead) __builtin_prefetch(slots[last - kAhead].get());
-    ParamEntry* const member = slots[last].get();
-    if (last > 0) PrefetchBuiltBetween(slots[last - 1].get(), member);
-    if (!teardown.IsPlain(member) && !member->TearDown(teardown)) {
-      // The members after it are gone, or plain members whose memory goes
-      // with the arena: their slots are given up before the list is cut.
-      for (int gone = last + 1; gone < count; ++gone) static_cast<void>(slots[gone].release());
-      members_.Resize(last + 1);
-      return false;
+  // Plain members are passed over by their address, never read; the others
+  // lie where the parser made them, seldom in the cache by now. The slots
+  // are scanned a batch of other members at a time, last first, each
+  // fetched as it is found, then the batch is taken apart in that order.
+  constexpr int kBatch = 8;
+  std::unique_ptr<ParamEntry>* const first = members_.Data();
+  std::unique_ptr<ParamEntry>* const end = first + members_.Size();
+  std::unique_ptr<ParamEntry>* next = end;
+  std::unique_ptr<ParamEntry>* found[kBatch];
+  while (next != first) {
+    int batch = 0;
+    while (next != first) {
+      --next;
+      const ParamEntry* const member = next->get();
+      if (teardown.IsPlain(member)) continue;
+      __builtin_prefetch(member);
+      found[batch] = next;
+      if (++batch == kBatch) break;
     }
-    // Gone, or a plain member: the slot goes with the list, unwritten.
+    for (int i = 0; i < batch; ++i) {
+      std::unique_ptr<ParamEntry>* const slot = found[i];
+      ParamEntry* const member = slot->get();
+      if (slot != first) PrefetchBuiltBetween(slot[-1].get(), member);
+      if (!member->TearDown(teardown)) {
+        // The members after it are gone, or plain members whose memory goes
+        // with the arena: their slots are given up before the list is cut.
+        for (std::unique_ptr<ParamEntry>* gone = slot + 1; gone != end; ++gone) {
+          static_cast<void>(gone->release());
+        }
+        members_.Resize(static_cast<int>(slot - first) + 1);
+        return false;
+      }
+    }
+    // Gone, or plain members: the slots go with the list, unwritten.
   }
+  return true;
+}
+
+bool ParamClass::DestroyMembersReleasingLinks(ParamTeardown& teardown) {
+  // The index would name members already gone.
+  if (IParamEntryIndex* const index = Index()) index->Clear();
+  if (!DestroyMembersKeepingList(teardown)) return false;
   members_.ClearGivenUp();
+  return true;
+}
+
+[[gnu::always_inline]] inline ParamEntry::ArenaTearDown ParamClass::TearDownInArenaHere(
+    ParamTeardown& teardown) {
+  if (extras_ != nullptr || !source_.IsNull()) {
+    return TearDownHeld(teardown) ? ArenaTearDown::RunDestructor : ArenaTearDown::Stopped;
+  }
+  // No extras: no index to clear.
+  if (!DestroyMembersKeepingList(teardown)) return ArenaTearDown::Stopped;
+  if (lockCount_ != 0) {
+    members_.ClearGivenUp();
+    return ArenaTearDown::Stopped;
+  }
+  teardown.ListGone(members_.Data(), members_.MaxSize(), sizeof(void*));
+  if (base_ != nullptr) base_->UnlockHeld();
+  if (parent_ != nullptr) parent_->UnlockHeld();
+  return ArenaTearDown::Gone;
+}
+
+ParamEntry::ArenaTearDown ParamClass::TearDownInArena(ParamTeardown& teardown) {
+  return TearDownInArenaHere(teardown);
+}
+
+template <>
+bool ParamArenaBorn<ParamClass>::TearDown(ParamTeardown& teardown) {
+  switch (TearDownInArenaHere(teardown)) {
+    case ParamEntry::ArenaTearDown::Stopped:
+      return false;
+    case ParamEntry::ArenaTearDown::RunDestructor:
+      this->ParamArenaBorn::~ParamArenaBorn();
+      return true;
+    case ParamEntry::ArenaTearDown::Gone:
+      break;
+  }
   return true;
 }
 

@@ -205,19 +205,18 @@ class ParamClass : public ParamEntry {
   bool TearDownHeld(ParamTeardown& teardown);
   // The same for a class in its file's arena. One that holds nothing but
   // what the arena does (no extras, no source) gives up its links without
-  // clearing them and is left as it is. Inline: every parsed class comes
-  // here from its arena node's TearDown.
-  ArenaTearDown TearDownInArena(ParamTeardown& teardown) {
-    if (extras_ != nullptr || !source_.IsNull()) {
-      return TearDownHeld(teardown) ? ArenaTearDown::RunDestructor : ArenaTearDown::Stopped;
-    }
-    if (!DestroyMembersReleasingLinks(teardown) || lockCount_ != 0) return ArenaTearDown::Stopped;
-    if (base_ != nullptr) base_->UnlockHeld();
-    if (parent_ != nullptr) parent_->UnlockHeld();
-    return ArenaTearDown::Gone;
-  }
+  // clearing them and is left as it is, its member list going through the
+  // walk (ParamTeardown::ListGone). Every parsed class comes here from its
+  // arena node's TearDown, which has it inline (param_class.cpp).
+  ArenaTearDown TearDownInArena(ParamTeardown& teardown);
   void DestroyMembers();
   void ReleaseSource();
+  // TearDownInArena and DestroyMembersReleasingLinks, inline where the
+  // walk passes every class (param_class.cpp alone calls them).
+  ArenaTearDown TearDownInArenaHere(ParamTeardown& teardown);
+  // DestroyMembersReleasingLinks up to the list, which is left holding
+  // slots given up only when every member went; the index is left too.
+  bool DestroyMembersKeepingList(ParamTeardown& teardown);
   void LeaveUnloadList() const;
 
  private:
@@ -251,7 +250,7 @@ class ParamClass : public ParamEntry {
   // Unlock for a lock that is held, which leaves more held, or the class
   // with nothing to rejoin an unload list for, as the classes of a parsed
   // tree going away do: a plain count then.
-  void UnlockHeld() const {
+  [[gnu::always_inline]] void UnlockHeld() const {
     if (lockCount_ > 1 || (lockCount_ == 1 && source_.IsNull())) {
       --lockCount_;
     } else {

@@ -25,6 +25,10 @@ struct ParamListStorage : DefaultArrayGrowth {
   static void* AllocInArena(ParamArena& arena, int capacity, size_t elementSize);
   // Whether the block lives in an arena rather than on the heap.
   static bool InArena(const void* block);
+  // The arena that holds the block, or null for the heap.
+  static ParamArena* OwnerOf(const void* block) {
+    return *reinterpret_cast<ParamArena* const*>(static_cast<const char*>(block) - sizeof(void*));
+  }
   // The memory a list's block takes, as the heap or the arena counts it.
   static size_t BlockBytes(const void* block, int capacity, size_t elementSize);
 };

@@ -147,7 +147,23 @@ template <bool kSemicolons>
   while (at < end && run[static_cast<unsigned char>(*at)]) ++at;
   return at;
 }
+// The end of the run of white space from at within the sixteen bytes
+// there, which can be read; null when they are all white space.
+[[gnu::always_inline]] inline const char* ShortSpaceRunEnd(const char* at) {
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i space =
+      _mm_or_si128(InRange(block, '\t', '\r'), _mm_cmpeq_epi8(block, _mm_set1_epi8(' ')));
+  const auto others = static_cast<unsigned>(~_mm_movemask_epi8(space)) & 0xFFFFu;
+  return others != 0 ? at + __builtin_ctz(others) : nullptr;
+}
 #else
+inline const char* ShortSpaceRunEnd(const char* at) {
+  for (const char* const end = at + 16; at < end; ++at) {
+    if (!kSpaceChars[static_cast<unsigned char>(*at)]) return at;
+  }
+  return nullptr;
+}
+
 template <bool kSemicolons>
 [[gnu::always_inline]] inline const char* SpaceRunEnd(const char* at, const char* end) {
   const std::array<bool, 256>& run = kSemicolons ? kSpaceOrSemicolonChars : kSpaceChars;
@@ -213,7 +229,8 @@ uint64_t LoadTail(const char* p, size_t n, bool eightReadable, uint64_t fill) {
 
 // Words and value texts: the first 1,024 bytes stay in place, longer texts
 // grow on the heap. Always terminated, so that reading one costs nothing,
-// and followed by eight readable bytes, so that hashing it reads whole words.
+// and followed by eight readable bytes, so that hashing it reads whole words;
+// its first sixteen bytes can always be read.
 class TokenBuffer {
  public:
   static constexpr size_t kReadableAfter = 8;
@@ -279,10 +296,35 @@ class TokenBuffer {
   size_t capacity_ = sizeof inline_ - kReadableAfter;
 };
 
-// The hash the value texts are pooled under, eight bytes a step; sawZero
-// tells whether a zero byte was among them. With padded set, eight bytes
-// can be read past the text's end.
-uint32_t ValueTextHash(const char* text, size_t length, bool padded, bool& sawZero) {
+// The bytes of a word kept from its low end: the first n of eight.
+constexpr std::array<uint64_t, 9> kLowBytes = [] {
+  std::array<uint64_t, 9> masks{};
+  for (size_t n = 0; n < 8; ++n) masks[n] = (uint64_t{1} << (8 * n)) - 1;
+  masks[8] = ~uint64_t{0};
+  return masks;
+}();
+
+// Whether any byte of the word is zero.
+constexpr bool HasZeroByte(uint64_t word) {
+  return ((word - 0x0101010101010101u) & ~word & 0x8080808080808080u) != 0;
+}
+
+// The hash of a name of up to 16 bytes from its length and head.
+uint32_t HeadHash(size_t length, uint64_t head0, uint64_t head1) {
+  uint64_t hash = length * 0x9E3779B97F4A7C15u;
+  hash = (hash ^ head0) * 0xFF51AFD7ED558CCDu;
+  hash ^= hash >> 29;
+  hash = (hash ^ head1) * 0xFF51AFD7ED558CCDu;
+  hash ^= hash >> 32;
+  return static_cast<uint32_t>(hash);
+}
+
+// The hash the value texts are pooled under; sawZero tells whether a zero
+// byte was among them. With padded set, sixteen bytes from the text's start
+// and eight past its end can be read. A text of up to 16 bytes, as most
+// are, is hashed from its two words as a name is; a longer one eight bytes
+// a step.
+uint32_t LongValueTextHash(const char* text, size_t length, bool padded, bool& sawZero) {
   constexpr uint64_t kOnes = 0x0101010101010101u;
   uint64_t hash = length * 0x9E3779B97F4A7C15u;
   uint64_t zeros = 0;
@@ -308,13 +350,52 @@ uint32_t ValueTextHash(const char* text, size_t length, bool padded, bool& sawZe
   return static_cast<uint32_t>(hash);
 }
 
-// The bytes of a word kept from its low end: the first n of eight.
-constexpr std::array<uint64_t, 9> kLowBytes = [] {
-  std::array<uint64_t, 9> masks{};
-  for (size_t n = 0; n < 8; ++n) masks[n] = (uint64_t{1} << (8 * n)) - 1;
-  masks[8] = ~uint64_t{0};
-  return masks;
-}();
+[[gnu::always_inline]] inline uint32_t ValueTextHash(const char* text, size_t length, bool padded,
+                                                     bool& sawZero) {
+  if (length > 16) return LongValueTextHash(text, length, padded, sawZero);
+  const uint64_t low = kLowBytes[std::min<size_t>(length, 8)];
+  const uint64_t high = kLowBytes[length > 8 ? length - 8 : 0];
+  uint64_t head0 = 0;
+  uint64_t head1 = 0;
+  if (padded) {
+    std::memcpy(&head0, text, 8);
+    std::memcpy(&head1, text + 8, 8);
+  } else {
+    head0 = LoadTail(text, std::min<size_t>(length, 8), false, 0);
+    if (length > 8) head1 = LoadTail(text + 8, length - 8, false, 0);
+  }
+  head0 &= low;
+  head1 &= high;
+  // The bytes past the end read as 0xFF, which no zero test catches.
+  sawZero = HasZeroByte(head0 | ~low) || HasZeroByte(head1 | ~high);
+  return HeadHash(length, head0, head1);
+}
+
+// Whether the n bytes at a and at b are the same, reading none past either:
+// a short text in at most two overlapping loads of each.
+[[gnu::always_inline]] inline bool SameBytes(const char* a, const char* b, size_t n) {
+  if (n > 16) return std::memcmp(a, b, n) == 0;
+  if (n >= 8) {
+    uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 8);
+    std::memcpy(&b0, b, 8);
+    std::memcpy(&a1, a + n - 8, 8);
+    std::memcpy(&b1, b + n - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  if (n >= 4) {
+    uint32_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 4);
+    std::memcpy(&b0, b, 4);
+    std::memcpy(&a1, a + n - 4, 4);
+    std::memcpy(&b1, b + n - 4, 4);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
 
 // A name as the names one parse reads are filed: its hash and, for a name
 // of up to 16 bytes (most of them), its bytes as two words with zeros after
@@ -325,16 +406,6 @@ struct NameKey {
   uint32_t hash = 0;
   uint64_t head[2] = {0, 0};
 };
-
-// The hash of a name of up to 16 bytes from its length and head.
-uint32_t HeadHash(size_t length, uint64_t head0, uint64_t head1) {
-  uint64_t hash = length * 0x9E3779B97F4A7C15u;
-  hash = (hash ^ head0) * 0xFF51AFD7ED558CCDu;
-  hash ^= hash >> 29;
-  hash = (hash ^ head1) * 0xFF51AFD7ED558CCDu;
-  hash ^= hash >> 32;
-  return static_cast<uint32_t>(hash);
-}
 
 // Eight bytes past the name's end must be readable.
 NameKey NameKeyOf(const char* name, size_t length) {
@@ -543,7 +614,8 @@ class TextPool {
   ~TextPool() { Forget(); }
 
   // The text read ends at a zero byte, as a value's text does.
-  // Padded: eight bytes past the text's end can be read. hash is left
+  // Padded: sixteen bytes from the text's start and eight past its end can
+  // be read, as in a TokenBuffer. hash is left
   // depending on the text's content alone. The handle the arena keeps,
   // valid until the next text is kept.
   const RString& Get(const char* text, size_t read, bool padded, uint32_t& hash) {
@@ -558,9 +630,26 @@ class TextPool {
       length = std::strlen(text);
       hash = ValueTextHash(text, length, padded, sawZero);
     }
+    return Pooled(text, length, hash);
+  }
+  // The same for the length bytes at text, which need not end at a zero
+  // byte, sixteen bytes from its start and eight past its end readable:
+  // null, with nothing kept, for a text that holds a zero byte or is longer
+  // than any pooled, which only Get reads.
+  [[gnu::always_inline]] const RString* GetUnterminated(const char* text, size_t length,
+                                                        uint32_t& hash) {
+    if (length > kLongestPooledText) return nullptr;
+    bool sawZero = false;
+    hash = ValueTextHash(text, length, true, sawZero);
+    if (sawZero) return nullptr;
+    return &Pooled(text, length, hash);
+  }
+
+ private:
+  [[gnu::always_inline]] const RString& Pooled(const char* text, size_t length, uint32_t hash) {
     Slot* slot = &SlotFor(hash);
     if (slot->hash == hash && slot->length == length && !slot->text.IsNull() &&
-        std::memcmp(slot->text.CStr(), text, length) == 0)
+        SameBytes(slot->text.CStr(), text, length))
       return slot->text;
     // A small file keeps a small table; one that brings many texts gets
     // more places, up to the most that stay in the cache.
@@ -575,7 +664,6 @@ class TextPool {
     return kept;
   }
 
- private:
   void Forget() {
     for (size_t i = 0; i < slotCount_; ++i) {
       slots_[i].text.ForgetUncounted();
@@ -618,6 +706,33 @@ class TextPool {
   size_t added_ = 0;
 };
 
+// The folded name hashes of the members of every body being read, in the
+// order they were added: pushed for every member, so the push takes no call.
+class HashStack {
+ public:
+  size_t Size() const { return size_; }
+  uint32_t operator[](size_t at) const { return hashes_[at]; }
+  void Push(uint32_t hash) {
+    if (size_ == capacity_) Grow();
+    hashes_[size_++] = hash;
+  }
+  // Drops the hashes from size on.
+  void CutTo(size_t size) { size_ = size; }
+
+ private:
+  [[gnu::noinline]] void Grow() {
+    const size_t capacity = capacity_ == 0 ? 256 : capacity_ * 2;
+    auto grown = std::make_unique<uint32_t[]>(capacity);
+    if (size_ > 0) std::memcpy(grown.get(), hashes_.get(), size_ * sizeof(uint32_t));
+    hashes_ = std::move(grown);
+    capacity_ = capacity;
+  }
+
+  std::unique_ptr<uint32_t[]> hashes_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
 class TextParser {
  public:
   TextParser(QIStream& in, ParamFile& file, Evaluator* evaluator)
@@ -649,7 +764,7 @@ class TextParser {
   class BodyIndex {
    public:
     explicit BodyIndex(ParamClass& body)
-        : body_(body), hadIndex_(body.GetMemberIndex() != nullptr) {}
+        : body_(body), watching_(body.GetMemberIndex() == nullptr) {}
     ~BodyIndex() {
       if (built_) body_.DropMemberIndex();
     }
@@ -657,14 +772,16 @@ class TextParser {
     BodyIndex& operator=(const BodyIndex&) = delete;
     void MemberAdded() {
       // Asked of the class as such: every body read is a plain class's.
-      if (hadIndex_ || built_ || body_.ParamClass::GetEntryCount() < kIndexedBodySize) return;
+      if (!watching_ || body_.ParamClass::GetEntryCount() < kIndexedBodySize) return;
       body_.OptimizeFind();
       built_ = body_.GetMemberIndex() != nullptr;
+      watching_ = !built_;
     }
 
    private:
     ParamClass& body_;
-    const bool hadIndex_;
+    // Until the body has been given its index, unless it came with one.
+    bool watching_;
     bool built_ = false;
   };
 
@@ -707,18 +824,26 @@ class TextParser {
     if (c >= 0 && pieceAt_ > pieceBegin_) putBackAt_ = --pieceAt_;
   }
   // The first character after white space (read). Most tokens follow no
-  // white space or a single blank: those take no call.
-  int SkipSpace() {
+  // white space, a single blank or a run shorter than sixteen bytes (a line
+  // end and the next line's indent): those take no call.
+  [[gnu::always_inline]] int SkipSpace() {
     const char* at = pieceAt_;
-    if (pieceEnd_ - at >= 2) {
+    if (pieceEnd_ - at > 17) {
       auto c = static_cast<unsigned char>(at[0]);
-      if (kSpaceChars[c]) {
-        c = static_cast<unsigned char>(at[1]);
-        if (kSpaceChars[c]) return SkipLongerSpace();
-        ++at;
+      if (!kSpaceChars[c]) {
+        pieceAt_ = at + 1;
+        return c;
       }
-      pieceAt_ = at + 1;
-      return c;
+      c = static_cast<unsigned char>(at[1]);
+      if (!kSpaceChars[c]) {
+        pieceAt_ = at + 2;
+        return c;
+      }
+      at = ShortSpaceRunEnd(at + 2);
+      if (at != nullptr) {
+        pieceAt_ = at + 1;
+        return static_cast<unsigned char>(*at);
+      }
     }
     return SkipLongerSpace();
   }
@@ -763,6 +888,11 @@ class TextParser {
     } else {
       text.Append(run.data(), run.size());
     }
+  }
+  // The run from from to to without the white space at its end.
+  static std::string_view TrimmedRun(const char* from, const char* to) {
+    while (to > from && kSpaceChars[static_cast<unsigned char>(to[-1])]) --to;
+    return std::string_view(from, static_cast<size_t>(to - from));
   }
   // After a "}" or a statement that may be followed by stray ";".
   void SkipSpaceAndSemicolons() {
@@ -809,7 +939,7 @@ class TextParser {
       return length == N - 1 && std::memcmp(read.chars, keyword, N - 1) == 0;
     }
   };
-  StatementWord ReadStatementWord(int c) {
+  [[gnu::always_inline]] StatementWord ReadStatementWord(int c) {
     if (c >= 0 && kWordChars[static_cast<size_t>(c)] && pieceAt_ > pieceBegin_) {
       const char* const from = pieceAt_ - 1;
       if (pieceEnd_ - from >= kShortWordReach) {
@@ -829,6 +959,12 @@ class TextParser {
     PutBack(c);
     const WordRead read = ReadWord(word_);
     return StatementWord{read, static_cast<size_t>(word_.Size())};
+  }
+  // The next word after white space, interned: read as a statement's first
+  // word is, straight from the piece when it lies there.
+  const ParsedName& ReadName() {
+    const StatementWord word = ReadStatementWord(SkipSpace());
+    return WordName(word.read, word.length);
   }
   // The word just read into word_, interned.
   const ParsedName& WordName(const WordRead& read) {
@@ -869,6 +1005,26 @@ class TextParser {
   const RString& ValueText(uint32_t& hash) {
     return texts_.Get(value_.CStr(), static_cast<size_t>(value_.Size()), true, hash);
   }
+  // The same for a quoted text read straight from the piece, hashed there
+  // rather than read back from a copy just made; value_ is left as it was
+  // unless the text needs the general path.
+  [[gnu::always_inline]] const RString& PieceText(std::string_view text, uint32_t& hash) {
+    const ptrdiff_t readable = pieceEnd_ - text.data();
+    if (readable >= 16 && readable - static_cast<ptrdiff_t>(text.size()) >= 8) {
+      if (const RString* const pooled = texts_.GetUnterminated(text.data(), text.size(), hash))
+        return *pooled;
+    }
+    return CopiedPieceText(text, hash);
+  }
+  [[gnu::noinline]] const RString& CopiedPieceText(std::string_view text, uint32_t& hash) {
+    value_.Clear();
+    AppendRun(value_, text);
+    return ValueText(hash);
+  }
+  const RString& PieceText(std::string_view text) {
+    uint32_t hash = 0;
+    return PieceText(text, hash);
+  }
   const RString& PooledText(const char* text) {
     uint32_t hash = 0;
     return PooledText(text, hash);
@@ -891,14 +1047,25 @@ class TextParser {
   // The common forms of a scalar member's statement after its name, read
   // straight from the current piece: "=", then an unquoted value, a quoted
   // text or "@" and a quoted text, then ";", with white space between. The
-  // value lands in value_ and the read position after the ";", as the
-  // general path leaves them; false, with nothing read, for any other form
-  // or one that runs past the piece.
-  bool ReadMemberValueQuickly(ValueForm& form);
+  // value is left in run, where it lies in the piece (an unquoted one
+  // without the trailing white space the general path trims), and the read
+  // position after the ";", as the general path leaves it. False, with
+  // nothing read, for any other form or one that runs past the piece.
+  bool ReadMemberValueQuickly(ValueForm& form, std::string_view& run);
   // The same for an array item, its first character c read and not "@": a
-  // quoted text or an unquoted value, then white space and the character
-  // after it, which lands in next as the general path leaves it.
-  bool ReadItemQuickly(int c, bool& quoted, int& next);
+  // quoted text or an unquoted value, left in run as above, then white space
+  // and the character after it, which lands in next as the general path
+  // leaves it.
+  bool ReadItemQuickly(int c, bool& quoted, int& next, std::string_view& run);
+  // The unquoted value that ScanShortConfigNumber has read as a number:
+  // most of them, read straight from the piece, are not copied into value_.
+  std::unique_ptr<ParamEntry> NumberMember(const ConfigNumber& number);
+  // The run of the piece into value_, where the general path would have
+  // left it.
+  void TakeUnquoted(std::string_view unquoted) {
+    value_.Clear();
+    AppendRun(value_, unquoted);
+  }
   LSError ParseArrayMember(ParamClass& current, const ParsedName& name);
   // Reads a braced item list into items; the items gather in a list kept
   // for each depth, so that each array takes one block of its size. Without
@@ -941,7 +1108,12 @@ class TextParser {
   LSError Error(const char* format, ...) VORN_PRINTF(2, 3);
   void Warning(const char* format, ...) VORN_PRINTF(2, 3);
   VORN_PRINTF(3, 0) void Report(bool fatal, const char* format, va_list args);
-  bool EnterNesting(const ParamClass& current);
+  bool EnterNesting(const ParamClass& current) {
+    if (nesting_ >= kMaxNesting) return ReportNestedTooDeep(current);
+    ++nesting_;
+    return true;
+  }
+  [[gnu::noinline]] bool ReportNestedTooDeep(const ParamClass& current);
 
   QIStream& in_;
   const char* pieceBegin_ = nullptr;
@@ -960,7 +1132,7 @@ class TextParser {
   TextPool texts_{arena_};
   // The folded name hashes of the members of every body being read, the
   // innermost body's from bodyStart_ on.
-  std::vector<uint32_t> bodyHashes_;
+  HashStack bodyHashes_;
   // One bit for each of the innermost body's hashes (BodyFilterBit): a name
   // whose bit is clear is none of its members'.
   uint64_t bodyFilter_ = 0;
@@ -1012,13 +1184,9 @@ void TextParser::Warning(const char* format, ...) {
   va_end(args);
 }
 
-bool TextParser::EnterNesting(const ParamClass& current) {
-  if (nesting_ >= kMaxNesting) {
-    Error("Classes nested deeper than %d levels in %s", kMaxNesting, current.GetContext().CStr());
-    return false;
-  }
-  ++nesting_;
-  return true;
+bool TextParser::ReportNestedTooDeep(const ParamClass& current) {
+  Error("Classes nested deeper than %d levels in %s", kMaxNesting, current.GetContext().CStr());
+  return false;
 }
 
 // Tokens.
@@ -1207,7 +1375,7 @@ bool TextParser::ReportDefinedAlready(const ParamClass& current, const ParsedNam
 bool TextParser::BodyHoldsFiltered(const ParamClass& current, const ParsedName& name) const {
   if (current.GetMemberIndex() != nullptr)
     return current.HasOwnMember(name.text.CStr(), name.foldedHash);
-  for (size_t i = bodyStart_; i < bodyHashes_.size(); ++i) {
+  for (size_t i = bodyStart_; i < bodyHashes_.Size(); ++i) {
     if (bodyHashes_[i] == name.foldedHash) return current.HasOwnMember(name.text.CStr());
   }
   return false;
@@ -1224,7 +1392,7 @@ inline bool TextParser::AddMember(ParamClass& current, std::unique_ptr<ParamEntr
     accessGiven_ = true;
   }
   current.AppendParsedMember(std::move(entry), name.foldedHash);
-  bodyHashes_.push_back(name.foldedHash);
+  bodyHashes_.Push(name.foldedHash);
   bodyFilter_ |= name.filterBit;
   return true;
 }
@@ -1234,14 +1402,14 @@ LSError TextParser::ParseBody(ParamClass& current, bool root) {
   // The enclosing body's hashes are kept; this body's go when it is done.
   const size_t enclosingStart = bodyStart_;
   const uint64_t enclosingFilter = bodyFilter_;
-  bodyStart_ = bodyHashes_.size();
+  bodyStart_ = bodyHashes_.Size();
   bodyFilter_ = 0;
   struct RestoreBody {
     TextParser& parser;
     size_t enclosingStart;
     uint64_t enclosingFilter;
     ~RestoreBody() {
-      parser.bodyHashes_.resize(parser.bodyStart_);
+      parser.bodyHashes_.CutTo(parser.bodyStart_);
       parser.bodyStart_ = enclosingStart;
       parser.bodyFilter_ = enclosingFilter;
     }
@@ -1269,14 +1437,16 @@ LSError TextParser::ParseBody(ParamClass& current, bool root) {
       return LSOK;
     }
     const StatementWord word = ReadStatementWord(c);
+    // Every keyword is four to six characters long.
+    const bool mayBeKeyword = word.length - 4 <= 2;
     LSError result;
-    if (word.Is("class")) {
+    if (mayBeKeyword && word.Is("class")) {
       result = ParseClass(current);
-    } else if (word.Is("delete")) {
+    } else if (mayBeKeyword && word.Is("delete")) {
       result = ParseDelete(current);
-    } else if (word.Is("enum")) {
+    } else if (mayBeKeyword && word.Is("enum")) {
       result = ParseEnum(current);
-    } else if (word.Is("__EXEC")) {
+    } else if (mayBeKeyword && word.Is("__EXEC")) {
       result = ParseExec(current);
     } else {
       result = ParseMember(current, WordName(word.read, word.length));
@@ -1287,7 +1457,7 @@ LSError TextParser::ParseBody(ParamClass& current, bool root) {
 }
 
 LSError TextParser::ParseClass(ParamClass& current) {
-  const ParsedName& name = WordName(ReadWord(word_));
+  const ParsedName& name = ReadName();
   int c = SkipSpace();
   if (c == ';') {
     auto declaration = Arena().New<ParamClassDecl>(nullptr);
@@ -1299,16 +1469,16 @@ LSError TextParser::ParseClass(ParamClass& current) {
   if (c == ':') {
     // Interned, so that a member index holding the base's name matches it
     // by identity.
-    const ParsedName& baseName = WordName(ReadWord(word_));
+    const ParsedName& baseName = ReadName();
     const ParamEntryPtr found = current.FindEntryWithParents(baseName.text.CStr(), baseName.foldedHash);
     if (!found) {
       return Error("%s: Undefined base class '%s'", current.GetContext(name.text.CStr()).CStr(),
-                   word_.CStr());
+                   baseName.text.CStr());
     }
     base = found->GetClassInterface();
     if (base == nullptr) {
       return Error("%s: '%s' is not class", current.GetContext(name.text.CStr()).CStr(),
-                   word_.CStr());
+                   baseName.text.CStr());
     }
     c = SkipSpace();
   }
@@ -1398,7 +1568,7 @@ LSError TextParser::ParseExec(ParamClass& current) {
   return LSOK;
 }
 
-bool TextParser::ReadMemberValueQuickly(ValueForm& form) {
+bool TextParser::ReadMemberValueQuickly(ValueForm& form, std::string_view& run) {
   const char* at = pieceAt_;
   const char* const end = pieceEnd_;
   const auto skipSpace = [&at, end] {
@@ -1429,39 +1599,73 @@ bool TextParser::ReadMemberValueQuickly(ValueForm& form) {
     at = close + 1;
     if (at < end && *at == '"') return false;
     if (!skipSpace() || *at != ';') return false;
-    value_.Clear();
-    AppendRun(value_, std::string_view(text, static_cast<size_t>(close - text)));
+    run = std::string_view(text, static_cast<size_t>(close - text));
     pieceAt_ = at + 1;
     return true;
   }
   const char* const text = at;
   while (at < end && !kMemberValueEnd.EndsRun(static_cast<unsigned char>(*at))) ++at;
   if (at == text || at == end || *at != ';') return false;
-  value_.Clear();
-  AppendRun(value_, std::string_view(text, static_cast<size_t>(at - text)));
-  value_.TrimTrailingSpace();
+  run = TrimmedRun(text, at);
   pieceAt_ = at + 1;
   return true;
 }
 
+std::unique_ptr<ParamEntry> TextParser::NumberMember(const ConfigNumber& number) {
+  switch (number.kind) {
+    case ConfigNumberKind::Int:
+      return Arena().New<ParamValueInt>(nullptr, number.i);
+    case ConfigNumberKind::Int64:
+      return Arena().New<ParamValueInt64>(nullptr, number.i64);
+    case ConfigNumberKind::Float:
+    case ConfigNumberKind::None:
+      break;
+  }
+  return Arena().New<ParamValueFloat>(nullptr, number.f);
+}
+
 LSError TextParser::ParseMember(ParamClass& current, const ParsedName& parsed) {
-  const char* const name = parsed.text.CStr();
-  int c = Get();
-  if (c == '[') return ParseArrayMember(current, parsed);
-  PutBack(c);
+  // The next byte, looked at where it lies, counts as read and put back
+  // unless it opens an array.
+  if (pieceAt_ < pieceEnd_) {
+    if (*pieceAt_ == '[') {
+      ++pieceAt_;
+      return ParseArrayMember(current, parsed);
+    }
+    putBackAt_ = pieceAt_;
+  } else {
+    const int c = Get();
+    if (c == '[') return ParseArrayMember(current, parsed);
+    PutBack(c);
+  }
+  int c = 0;
   ValueForm form = ValueForm::Unquoted;
-  if (ReadMemberValueQuickly(form)) {
+  std::string_view run;
+  std::unique_ptr<ParamEntry> entry;
+  if (ReadMemberValueQuickly(form, run)) {
     // An error reported earlier by a step that went on ends the parse here,
     // as it does after the general path.
     if (failed_) return LSStructure;
+    if (form == ValueForm::Expression) {
+      entry = Arena().NewText<ParamRawValueExpression>(PieceText(run), &file_);
+    } else if (form == ValueForm::Quoted) {
+      entry = Arena().NewText<ParamRawValue>(PieceText(run), &file_);
+    } else {
+      ConfigNumber number;
+      if (ScanShortConfigNumber(run.data(), run.size(), true, number)) {
+        entry = NumberMember(number);
+      } else {
+        TakeUnquoted(run);
+      }
+    }
   } else {
     c = SkipSpace();
     if (c != '=') {
       PutBack(c);
       ReadValueText(value_, kLineEnd, nullptr);
       LstF("Error context %s", value_.CStr());
-      return Error("'%s': '%c' encountered instead of '='", current.GetContext(name).CStr(),
-                   Shown(c));
+      return Error("'%s': '%c' encountered instead of '='",
+                   current.GetContext(parsed.text.CStr()).CStr(), Shown(c));
     }
     c = SkipSpace();
     const bool expression = c == '@';
@@ -1472,23 +1676,26 @@ LSError TextParser::ParseMember(ParamClass& current, const ParsedName& parsed) {
 
     c = Get();
     if (c == '\n' || c == '\r') {
-      Warning("'%s': Missing ';' at the end of line", current.GetContext(name).CStr());
+      Warning("'%s': Missing ';' at the end of line",
+              current.GetContext(parsed.text.CStr()).CStr());
     } else if (c == '}') {
       PutBack(c);
-      Warning("'%s': Missing ';' prior '}'", current.GetContext(name).CStr());
+      Warning("'%s': Missing ';' prior '}'", current.GetContext(parsed.text.CStr()).CStr());
     } else if (c != ';') {
       if (!quoted) {
-        return Error("'%s': '%c' encountered instead of ';'", current.GetContext(name).CStr(),
-                     Shown(c));
+        return Error("'%s': '%c' encountered instead of ';'",
+                     current.GetContext(parsed.text.CStr()).CStr(), Shown(c));
       }
       PutBack(c);
-      Warning("'%s': Missing ';' at the end of line", current.GetContext(name).CStr());
+      Warning("'%s': Missing ';' at the end of line",
+              current.GetContext(parsed.text.CStr()).CStr());
     }
     form = expression ? ValueForm::Expression : quoted ? ValueForm::Quoted : ValueForm::Unquoted;
   }
 
-  std::unique_ptr<ParamEntry> entry;
-  if (form == ValueForm::Expression) {
+  if (entry != nullptr) {
+    // Read straight from the piece.
+  } else if (form == ValueForm::Expression) {
     entry = Arena().NewText<ParamRawValueExpression>(ValueText(), &file_);
   } else if (form == ValueForm::Quoted) {
     entry = Arena().NewText<ParamRawValue>(ValueText(), &file_);
@@ -1496,25 +1703,16 @@ LSError TextParser::ParseMember(ParamClass& current, const ParsedName& parsed) {
     RString evaluated;
     const char* const text = UnquotedText(value_, evaluated);
     const ConfigNumber number = ScanNumber(text, true);
-    switch (number.kind) {
-      case ConfigNumberKind::Int:
-        entry = Arena().New<ParamValueInt>(nullptr, number.i);
-        break;
-      case ConfigNumberKind::Int64:
-        entry = Arena().New<ParamValueInt64>(nullptr, number.i64);
-        break;
-      case ConfigNumberKind::Float:
-        entry = Arena().New<ParamValueFloat>(nullptr, number.f);
-        break;
-      case ConfigNumberKind::None:
-        entry = Arena().NewText<ParamRawValue>(PooledText(text), &file_);
-        break;
+    if (number.kind == ConfigNumberKind::None) {
+      entry = Arena().NewText<ParamRawValue>(PooledText(text), &file_);
+    } else {
+      entry = NumberMember(number);
     }
   }
   return AddMember(current, std::move(entry), parsed, false) ? LSOK : LSStructure;
 }
 
-bool TextParser::ReadItemQuickly(int c, bool& quoted, int& next) {
+bool TextParser::ReadItemQuickly(int c, bool& quoted, int& next, std::string_view& run) {
   const char* at = pieceAt_;
   const char* const end = pieceEnd_;
   // The general path reads the first character again after putting it back,
@@ -1537,10 +1735,8 @@ bool TextParser::ReadItemQuickly(int c, bool& quoted, int& next) {
     if (at == end || !kItemEnd.Has(static_cast<unsigned char>(*at))) return false;
     stop = at;
   }
-  value_.Clear();
-  AppendRun(value_, std::string_view(text, static_cast<size_t>(stop - text)));
   quoted = c == '"';
-  if (!quoted) value_.TrimTrailingSpace();
+  run = quoted ? std::string_view(text, static_cast<size_t>(stop - text)) : TrimmedRun(text, stop);
   next = static_cast<unsigned char>(*at);
   pieceAt_ = at + 1;
   return true;
@@ -1576,7 +1772,9 @@ LSError TextParser::ParseItems(ParamRawArray* into, size_t depth, uint64_t& item
   if (c != '{') return Error("Config: '%c' encountered instead of '{'", Shown(c));
   if (itemLists_.size() <= depth) itemLists_.resize(depth + 1);
   ParamRawArray& items = itemLists_[depth];
-  items.EmptyItems();
+  // Left empty by the array that took its items, unless an error cut the
+  // list short.
+  if (items.GetItemCount() != 0) items.EmptyItems();
   itemsKey = 0;
   for (;;) {
     c = SkipSpace();
@@ -1599,11 +1797,22 @@ LSError TextParser::ParseItems(ParamRawArray* into, size_t depth, uint64_t& item
       const bool expression = c == '@';
       bool quoted = false;
       int next = 0;
-      if (!expression && ReadItemQuickly(c, quoted, next)) {
+      std::string_view run;
+      // A number or quoted text read straight from the piece.
+      ConfigNumber number;
+      bool numberRead = false;
+      bool textRead = false;
+      if (!expression && ReadItemQuickly(c, quoted, next, run)) {
         // An error reported earlier by a step that went on ends the parse
         // here, as it does after the general path.
         if (failed_) return LSStructure;
         c = next;
+        if (quoted) {
+          textRead = true;
+        } else {
+          numberRead = !run.empty() && ScanShortConfigNumber(run.data(), run.size(), false, number);
+          if (!numberRead) TakeUnquoted(run);
+        }
       } else {
         if (!expression) PutBack(c);
         ReadValueText(value_, kItemEnd, &quoted);
@@ -1612,7 +1821,13 @@ LSError TextParser::ParseItems(ParamRawArray* into, size_t depth, uint64_t& item
       }
       const bool separated = c == ',' || c == ';';
       uint32_t textHash = 0;
-      if (expression) {
+      if (numberRead) {
+        items.Append(number.kind == ConfigNumberKind::Int ? Arena().IntItem(number.i, itemsKey)
+                                                          : Arena().FloatItem(number.f, itemsKey));
+      } else if (textRead) {
+        const RString& text = PieceText(run, textHash);
+        items.Append(Arena().TextItem(text, textHash, &file_, itemsKey));
+      } else if (expression) {
         const RString& text = ValueText(textHash);
         items.Append(Arena().ExpressionItem(text, textHash, &file_, itemsKey));
       } else if (quoted) {
@@ -1621,7 +1836,7 @@ LSError TextParser::ParseItems(ParamRawArray* into, size_t depth, uint64_t& item
       } else if (!value_.IsEmpty() || separated) {
         RString evaluated;
         const char* const text = UnquotedText(value_, evaluated);
-        const ConfigNumber number = ScanNumber(text, false);
+        number = ScanNumber(text, false);
         if (number.kind == ConfigNumberKind::Int) {
           items.Append(Arena().IntItem(number.i, itemsKey));
         } else if (number.kind == ConfigNumberKind::Float) {

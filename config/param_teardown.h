@@ -10,16 +10,19 @@
 #include <cstdint>
 
 #include "config/param_arena.h"
+#include "config/param_list_storage.h"
 
 class ParamTeardown {
  public:
-  ParamTeardown(const ParamArena* arena, const ParamFile& file) : arena_(arena), file_(file) {}
+  ParamTeardown(ParamArena* arena, const ParamFile& file)
+      : arena_(arena), file_(file), listsCountedHere_(arena != nullptr && arena->ItemsGoUncounted()) {}
   ParamTeardown(const ParamTeardown&) = delete;
   ParamTeardown& operator=(const ParamTeardown&) = delete;
 
   // The references the walk has not yet given up (ReleaseShared).
   ~ParamTeardown() {
     for (PendingRelease& pending : pending_) pending.Flush();
+    if (listsGone_ != 0) arena_->ItemsGoneUncounted(listsGone_);
   }
 
   const ParamFile& File() const { return file_; }
@@ -40,14 +43,23 @@ class ParamTeardown {
   }
 
   // ParamArena::IsPlainMember: the member needs no teardown of its own.
+  // Most members lie in the block found plain last: one test then.
   bool IsPlain(const ParamEntry* member) {
-    if (arena_ == nullptr) return false;
     const uintptr_t block = ParamArena::BlockOf(member);
     if (block == plainBlock_) return true;
-    if (block == otherBlock_) return false;
-    const bool plain = arena_->IsPlainMember(member);
-    (plain ? plainBlock_ : otherBlock_) = block;
-    return plain;
+    return IsPlainElsewhere(member, block);
+  }
+
+  // The finished list block of a class or array that the walk leaves
+  // unwritten. One of the walk's arena, which only the tree's own thread
+  // lets go of, is counted here and told to the arena as the walk ends.
+  void ListGone(void* block, int capacity, size_t elementSize) {
+    if (block == nullptr) return;
+    if (listsCountedHere_ && ParamListStorage::OwnerOf(block) == arena_) {
+      ++listsGone_;
+    } else {
+      ParamListStorage().Free(block, capacity, elementSize);
+    }
   }
 
  private:
@@ -67,8 +79,18 @@ class ParamTeardown {
     return static_cast<size_t>((address * 0x9E3779B97F4A7C15u) >> (64 - kPendingBits));
   }
 
-  const ParamArena* const arena_;
+  bool IsPlainElsewhere(const ParamEntry* member, uintptr_t block) {
+    if (arena_ == nullptr || block == otherBlock_) return false;
+    const bool plain = arena_->IsPlainMember(member);
+    (plain ? plainBlock_ : otherBlock_) = block;
+    return plain;
+  }
+
+  ParamArena* const arena_;
   const ParamFile& file_;
+  // The walk runs on the arena's creator thread before it lets go.
+  const bool listsCountedHere_;
+  int64_t listsGone_ = 0;
   // The last block found to hold plain members, and the last found not to;
   // no member lies in block 0.
   uintptr_t plainBlock_ = 0;

@@ -101,8 +101,9 @@ bool IsDigit(char c) {
 }
 
 // The same reading for a text of known length made of nothing but a sign,
-// digits and at most one point, which most values are: one pass, no
-// exponent. False for anything else, which ReadPlainDecimal then reads.
+// digits with at most one point and an exponent, which most values are: one
+// pass, reading nothing past the end. False for anything else (a zero byte
+// too), which ReadPlainDecimal then reads.
 [[gnu::always_inline]] inline bool ReadShortDecimal(const char* text, const char* end,
                                                     PlainDecimal& out) {
   const char* p = text;
@@ -118,25 +119,45 @@ bool IsDigit(char c) {
       digits = digits * 10u + digit;
       continue;
     }
+    if (*p == 'e' || *p == 'E') break;
     if (*p != '.' || point != nullptr) return false;
     point = p;
   }
+  const char* const mantissaEnd = p;
   // Wrapped digits are never used: too many of them fail here.
-  const auto digitCount = static_cast<int>(end - first) - (point != nullptr ? 1 : 0);
+  const auto digitCount = static_cast<int>(mantissaEnd - first) - (point != nullptr ? 1 : 0);
   if (digitCount == 0 || digitCount > kDirectDigits) return false;
+  int exponent = point != nullptr ? -static_cast<int>(mantissaEnd - point - 1) : 0;
+  bool fractional = point != nullptr;
+  if (p != end) {
+    // An exponent, as ReadPlainDecimal reads it: a sign and one to
+    // kDirectExponentDigits digits that end the text.
+    fractional = true;
+    ++p;
+    const bool negativeExponent = p != end && *p == '-';
+    if (p != end && (*p == '-' || *p == '+')) ++p;
+    if (p == end || end - p > kDirectExponentDigits) return false;
+    int value = 0;
+    for (; p != end; ++p) {
+      const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+      if (digit >= 10u) return false;
+      value = value * 10 + static_cast<int>(digit);
+    }
+    exponent += negativeExponent ? -value : value;
+    if (exponent < -kLargestExactPower || exponent > kLargestExactPower) return false;
+  }
   out.digits = digits;
-  out.exponent = point != nullptr ? -static_cast<int>(end - point - 1) : 0;
+  out.exponent = exponent;
   out.negative = negative;
-  out.fractional = point != nullptr;
+  out.fractional = fractional;
   return true;
 }
 
 // The double the C library's conversion gives for the text.
 double PlainDecimalValue(const PlainDecimal& number) {
   const auto digits = static_cast<double>(number.digits);
-  const double magnitude = number.exponent >= 0
-                               ? digits * kExactPowersOfTen[number.exponent]
-                               : digits / kExactPowersOfTen[-number.exponent];
+  const double magnitude = number.exponent >= 0 ? digits * kExactPowersOfTen[number.exponent]
+                                                : digits / kExactPowersOfTen[-number.exponent];
   return number.negative ? -magnitude : magnitude;
 }
 
@@ -297,19 +318,28 @@ ConfigNumber ScanConfigNumber(const char* text, bool allowInt64) {
   return PlainDecimalNumber(plain, allowInt64);
 }
 
-ConfigNumber ScanConfigNumberOfLength(const char* text, size_t length, bool allowInt64) {
+bool ScanCommonConfigNumber(const char* text, size_t length, bool allowInt64, ConfigNumber& out) {
   PlainDecimal plain;
   const char* const end = text + length;
-  if (ReadShortDecimal(text, end, plain)) return PlainDecimalNumber(plain, allowInt64);
+  if (ReadShortDecimal(text, end, plain)) {
+    out = PlainDecimalNumber(plain, allowInt64);
+    return true;
+  }
   // Whole decibels ("db-10"), as ScanConfigFloat reads them.
   if (length > 2 && text[0] == 'd' && text[1] == 'b' && ReadShortDecimal(text + 2, end, plain) &&
       !plain.fractional && plain.digits <= static_cast<uint64_t>(kDecibelSpan)) {
-    ConfigNumber number;
-    number.kind = ConfigNumberKind::Float;
+    out = ConfigNumber();
+    out.kind = ConfigNumberKind::Float;
     const int whole = static_cast<int>(plain.digits);
-    number.f = WholeDecibelsToFactor(plain.negative ? -whole : whole);
-    return number;
+    out.f = WholeDecibelsToFactor(plain.negative ? -whole : whole);
+    return true;
   }
+  return false;
+}
+
+ConfigNumber ScanConfigNumberOfLength(const char* text, size_t length, bool allowInt64) {
+  ConfigNumber number;
+  if (ScanCommonConfigNumber(text, length, allowInt64, number)) return number;
   return ScanConfigNumber(text, allowInt64);
 }
 

@@ -32,6 +32,25 @@ ConfigNumber ScanConfigNumber(const char* text, bool allowInt64);
 // common forms are read in one pass over the known length, a single digit,
 // the most common value of all, without a call.
 ConfigNumber ScanConfigNumberOfLength(const char* text, size_t length, bool allowInt64);
+// The common forms alone, read from the length characters at text, which
+// need not be followed by a zero byte: true with out set as the scans above
+// set it; false for a text that only they can tell (no byte past the length
+// is read). A single digit, as often written as all other numbers
+// together, is read without a call.
+bool ScanCommonConfigNumber(const char* text, size_t length, bool allowInt64, ConfigNumber& out);
+inline bool ScanShortConfigNumber(const char* text, size_t length, bool allowInt64,
+                                  ConfigNumber& out) {
+  if (length == 1) {
+    const unsigned digit = static_cast<unsigned char>(text[0]) - unsigned{'0'};
+    if (digit < 10u) {
+      out = ConfigNumber();
+      out.kind = ConfigNumberKind::Int;
+      out.i = static_cast<int32_t>(digit);
+      return true;
+    }
+  }
+  return ScanCommonConfigNumber(text, length, allowInt64, out);
+}
 inline ConfigNumber ScanConfigNumber(const char* text, size_t length, bool allowInt64) {
   if (length == 1) {
     const unsigned digit = static_cast<unsigned char>(text[0]) - unsigned{'0'};

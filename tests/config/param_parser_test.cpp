@@ -343,6 +343,29 @@ TEST(ParamParserValueTest, RepeatedTextsShareABlockUpToThePooledLength) {
   }
 }
 
+// A quoted text read straight from the stream's piece and the same text
+// read through the general path (here after a value that misses its ";")
+// share one block, in members and items alike.
+TEST(ParamParserValueTest, TextsReadEitherWayShareABlock) {
+  for (const size_t length : {1, 4, 8, 9, 16, 17, 256}) {
+    SCOPED_TRACE(length);
+    std::string text;
+    for (size_t i = 0; i < length; ++i) text += static_cast<char>('a' + i % 26);
+    ParamFile file("cfg.cpp");
+    ParseMessages messages;
+    ASSERT_EQ(ParseConfigText(file, "class C { a = \"" + text + "\"; b = \"" + text +
+                                        "\" };\nl[] = {\"" + text + "\", @\"e\"};\n"),
+              LSOK);
+    const ParamEntryPtr c = file.GetEntry("C");
+    const RString a = c->GetEntry("a")->GetValueRaw();
+    const RString b = c->GetEntry("b")->GetValueRaw();
+    const RString item = file.GetEntry("l")->GetItem(0).GetValueRaw();
+    EXPECT_EQ(std::string(b.CStr()), text);
+    EXPECT_TRUE(a.SharesBlockWith(b));
+    EXPECT_TRUE(a.SharesBlockWith(item));
+  }
+}
+
 // Parsed members point at the names their file keeps: a name stays readable
 // while the tree lives, even when every holder of it outside the tree lets
 // go, and a copy taken from the tree outlives it.
@@ -573,32 +596,42 @@ TEST(ParamParserFileTest, FinishedListsStayEditable) {
 
 // A tree that fills many of its file's blocks: items held from anywhere in
 // it stay readable after the file is gone, while the members and lists
-// placed between and around the blocks go with the file.
+// placed between and around the blocks go with the file, whether the file
+// goes on the thread that parsed it or on another (ASan tells memory given
+// back too early, or never).
 TEST(ParamParserFileTest, ItemsHeldFromALargeTreeOutliveTheFile) {
   constexpr int kClasses = 6000;
   std::string text;
   for (int i = 0; i < kClasses; ++i) {
     const std::string n = std::to_string(i);
     text += "class C" + n + " { v = " + n + "; t = \"text " + n + "\"; l[] = {" + n + ", {\"x" + n +
-            "\", 1.5}}; };\n";
+            "\", 1.5}}; class D { w = 1; m[] = {2}; }; };\n";
   }
   const std::vector<int> picked = {0, 1, kClasses / 2, kClasses - 1};
-  std::vector<Ref<IParamArrayValue>> held;
-  {
-    ParamFile file("cfg.cpp");
-    ASSERT_EQ(ParseConfigText(file, text), LSOK);
-    for (const int i : picked) {
-      const ParamEntryPtr list = file.GetEntry(("C" + std::to_string(i)).c_str())->GetEntry("l");
-      ASSERT_EQ(list->GetSize(), 2);
-      for (int k = 0; k < 2; ++k)
-        held.emplace_back(const_cast<IParamArrayValue*>(&list->GetItem(k)));
+  for (const bool elsewhere : {false, true}) {
+    SCOPED_TRACE(elsewhere ? "taken apart on another thread" : "taken apart where parsed");
+    std::vector<Ref<IParamArrayValue>> held;
+    {
+      auto file = std::make_unique<ParamFile>("cfg.cpp");
+      ASSERT_EQ(ParseConfigText(*file, text), LSOK);
+      for (const int i : picked) {
+        const ParamEntryPtr list = file->GetEntry(("C" + std::to_string(i)).c_str())->GetEntry("l");
+        ASSERT_EQ(list->GetSize(), 2);
+        for (int k = 0; k < 2; ++k)
+          held.emplace_back(const_cast<IParamArrayValue*>(&list->GetItem(k)));
+      }
+      EXPECT_EQ(file->GetEntry("C4321")->GetEntry("t")->GetValueRaw(), "text 4321");
+      if (elsewhere) {
+        std::thread([&file] { file.reset(); }).join();
+      } else {
+        file.reset();
+      }
     }
-    EXPECT_EQ(file.GetEntry("C4321")->GetEntry("t")->GetValueRaw(), "text 4321");
-  }
-  for (size_t p = 0; p < picked.size(); ++p) {
-    const std::string n = std::to_string(picked[p]);
-    EXPECT_EQ(DescribeItem(*held[2 * p]), "i:" + n);
-    EXPECT_EQ(DescribeItem(*held[2 * p + 1]), "[t:x" + n + ",f:1.5]");
+    for (size_t p = 0; p < picked.size(); ++p) {
+      const std::string n = std::to_string(picked[p]);
+      EXPECT_EQ(DescribeItem(*held[2 * p]), "i:" + n);
+      EXPECT_EQ(DescribeItem(*held[2 * p + 1]), "[t:x" + n + ",f:1.5]");
+    }
   }
 }
 
@@ -1110,6 +1143,13 @@ TEST(ParamParserFileTest, StatementsReadWholeOrByteByByteAgree) {
       "l[] = {,};", "l[] = {};", "l[] = {1;2};", "l[] = {\"t\"x};", "l[] = {1\n, 2};",
       "l[] = {@\"e\", \"q\"};", "l[] = {{1, \"t\"}, {}};", "l[] = {1 2};", "l[] = {\"t\"",
       "l[] = {\"x\0y\", z\0w};"s, "l[] = {\"t\" \\x};", "l[] = {db-10, 0x1F, 1.5e2};",
+      "a = 1.25e3;", "a = 2E-3 ;", "a = 1e23;", "a = 3e;", "a = db-5;", "a = -.5\t;",
+      "a = \"a text of seventeen\";", "a = \"sixteen bytes ok\" ;", "a = 1 2\0;"s,
+      "l[] = {1.25e3, 2E-3 , 1e99999, 3e, db+5, -.5 };", "l[] = {1\0, \"t\0\"};"s,
+      "l[] = {\"a text of seventeen\", \"sixteen bytes ok\"};",
+      "class E {};", "class E;", "class E : Z {};", "class E : {};", "class {};",
+      "class F {}; class E : F { x = 1; };", "class F {}; class E:F{};", "x = 1; class E : x {};",
+      "a[]= {1};", "a [] = {1};", "a\n[] = {1};",
       // A line marker whose error the parse goes on after, up to the next value.
       "#line \"7\0x\na = 1;"s, "#line \"7\0x\nl[] = {1};"s,
   };

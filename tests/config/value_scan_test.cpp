@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -45,13 +46,19 @@ void ExpectSameNumber(const ConfigNumber& got, const ConfigNumber& expected) {
 }
 
 // Both scans, the one that finds the text's end and the one told its
-// length, against the library.
+// length, against the library; and the reading of the common forms alone,
+// from a copy of the text with nothing after it, wherever it tells the text.
 void ExpectSameAsTheLibrary(const std::string& text) {
+  const std::unique_ptr<char[]> unterminated = std::make_unique<char[]>(text.size());
+  std::memcpy(unterminated.get(), text.data(), text.size());
   for (const bool allowInt64 : {true, false}) {
     SCOPED_TRACE(text + (allowInt64 ? " (member)" : " (array item)"));
     const ConfigNumber expected = ThroughTheLibrary(text.c_str(), allowInt64);
     ExpectSameNumber(ScanConfigNumber(text.c_str(), allowInt64), expected);
     ExpectSameNumber(ScanConfigNumber(text.c_str(), text.size(), allowInt64), expected);
+    ConfigNumber common;
+    if (ScanShortConfigNumber(unterminated.get(), text.size(), allowInt64, common))
+      ExpectSameNumber(common, expected);
   }
 }
 
@@ -180,6 +187,40 @@ TEST(ValueScanTest, ScanOfKnownLengthStopsAtAZeroByteAsTheOtherDoes) {
     }
   }
   for (int c = 1; c < 256; ++c) ExpectSameAsTheLibrary(std::string(1, static_cast<char>(c)));
+}
+
+// The forms values are mostly written in, exponents and whole decibels too,
+// are read without a zero byte after them; a text that holds one, or needs
+// the library, is left to the scans above.
+TEST(ValueScanTest, CommonFormsAreReadWithoutTheirEnd) {
+  const char* const common[] = {"0",    "-7",     "+12",    "2.5",        "-.5",   "5.",   "1.25e3",
+                                "2E-3", "-1e+22", "3e0004", "3000000000", "db-10", "db+5", "db0"};
+  for (const char* text : common) {
+    SCOPED_TRACE(text);
+    ConfigNumber number;
+    EXPECT_TRUE(ScanShortConfigNumber(text, std::strlen(text), true, number));
+    ExpectSameNumber(number, ScanConfigNumber(text, true));
+  }
+  using std::string_literals::operator""s;
+  const std::string others[] = {"1" + "\0"s + "2",
+                                "1e\0"s + "3",
+                                "1e23",
+                                "1e-23",
+                                "1e00001",
+                                "1e",
+                                "e5",
+                                ".",
+                                "0x1F",
+                                "db-0.5",
+                                "db1e2",
+                                "1234567890123456",
+                                "",
+                                "x"};
+  for (const std::string& text : others) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    ConfigNumber number;
+    EXPECT_FALSE(ScanShortConfigNumber(text.data(), text.size(), true, number));
+  }
 }
 
 // Texts made of the characters numbers are written with, in any order.

@@ -297,7 +297,13 @@ class ParamArenaBorn final : public T {
   // The type is known here: no further virtual call, and the memory goes
   // with the arena.
   bool TearDown(ParamTeardown& teardown) override {
-    switch (this->T::TearDownInArena(teardown)) {
+    return FinishTearDown(this->T::TearDownInArena(teardown));
+  }
+
+ private:
+  // What is left after the node's own teardown step; false when it stopped.
+  bool FinishTearDown(ParamEntry::ArenaTearDown step) {
+    switch (step) {
       case ParamEntry::ArenaTearDown::Stopped:
         return false;
       case ParamEntry::ArenaTearDown::RunDestructor:

@@ -704,16 +704,7 @@ ParamEntry::ArenaTearDown ParamClass::TearDownInArena(ParamTeardown& teardown) {
 
 template <>
 bool ParamArenaBorn<ParamClass>::TearDown(ParamTeardown& teardown) {
-  switch (TearDownInArenaHere(teardown)) {
-    case ParamEntry::ArenaTearDown::Stopped:
-      return false;
-    case ParamEntry::ArenaTearDown::RunDestructor:
-      this->ParamArenaBorn::~ParamArenaBorn();
-      return true;
-    case ParamEntry::ArenaTearDown::Gone:
-      break;
-  }
-  return true;
+  return FinishTearDown(TearDownInArenaHere(teardown));
 }
 
 bool ParamClass::TearDownHeld(ParamTeardown& teardown) {

@@ -359,6 +359,28 @@ TEST_F(FileServerAsyncTest, ASequentialReadersMissesWhileTheFrontEndIsIdleAreRea
   frontEnd_.CloseReadHandle(handle);
 }
 
+TEST_F(FileServerAsyncTest, AReaderWokenByACommandsAnswerReadsItsNextMissOnItsOwnThread) {
+  constexpr uint64_t kPages = 256;
+  const std::string name = Write("a.bin", kPages * kPage);
+  _fileServerHandle* const handle = frontEnd_.OpenReadHandle(name.c_str());
+  // The first read of the file goes through a command: 8 pages and 8 ahead.
+  EXPECT_EQ(Text(frontEnd_.Read(handle, 0, kPage)), Expected(0, kPage, kPages * kPage));
+  frontEnd_.ClearLog();
+  // Each miss where the pages read ahead end starts the next, doubled,
+  // window and reads as much again ahead; it comes with the server idle,
+  // right after another command's answer, and is read on the reader's
+  // thread: the answered command no longer counts as unrun.
+  for (const uint64_t miss : {16u, 48u, 112u}) {
+    WaitUntil([&] { return server_.IsCached(handle, (miss - 1) * kPage, kPage); });
+    EXPECT_TRUE(frontEnd_.CheckReadHandle(handle));
+    EXPECT_EQ(Text(frontEnd_.Read(handle, miss * kPage, kPage)),
+              Expected(miss * kPage, kPage, kPages * kPage));
+  }
+  EXPECT_EQ(frontEnd_.Count(Number::kCheckReadHandle), 3);
+  EXPECT_EQ(frontEnd_.Count(Number::kRead), 0);
+  frontEnd_.CloseReadHandle(handle);
+}
+
 TEST_F(FileServerAsyncTest, ASequentialReaderWaitsForTheWorkersReadOfItsNextWindowWithoutACommand) {
   constexpr uint64_t kPages = 64;
   // A reader that finds the front end's thread driving the server for more

@@ -589,9 +589,17 @@ Ref<FileRequest> FileServerST::RequestUncached(const Ref<FileRequest>& request, 
   return AddRequest(request, priority, start, size, handler, context);
 }
 
+void FileServerST::TellOwnerOfArrival(FileRequest* loader) {
+  if (loader->othersWait_) return;
+  loader->othersWait_ = true;
+  IOverlapped* const read = loader->readOperation_.Get();
+  if (read != nullptr && !read->TellsOwner()) worker_.TellOwnerOf(*read);
+}
+
 void FileServerST::WaitForPiece(FileRequest* request, FileCacheItem* item) {
   for (const Ref<FileRequest>& loader : item->waiting) {
     if (loader.Get() == request) return;
+    TellOwnerOfArrival(loader.Get());
     const auto& dependencies = request->dependencies_;
     if (std::find(dependencies.begin(), dependencies.end(), loader) == dependencies.end())
       request->dependencies_.push_back(loader);
@@ -637,6 +645,7 @@ Ref<FileRequest> FileServerST::AddRequest(const Ref<FileRequest>& request, int32
             continue;
           }
           const Ref<FileRequest> joined = other;
+          TellOwnerOfArrival(joined.Get());
           if (priority < joined->Priority()) SetPriority(joined.Get(), priority);
           if (handler != nullptr) AddHandler(joined.Get(), handler, std::move(context));
           return joined;
@@ -745,6 +754,7 @@ void FileServerST::ReleaseRequestResources(FileRequest* request) {
 
 void FileServerST::AddHandler(FileRequest* request, RequestableObject* handler,
                               std::unique_ptr<RequestContext> context) {
+  TellOwnerOfArrival(request);
   request->handlers_.push_back(FileRequest::HandlerBinding{handler, std::move(context)});
 }
 
@@ -1142,9 +1152,14 @@ FileServerST::ReadWait FileServerST::WaitForWorkerRead(_fileServerHandle* handle
   }
   ownerLock_.Leave();
   if (!operation) return ReadWait::kNone;
-  // Performed and not yet completed: the owner, told by the worker,
-  // completes it in a moment.
-  if (operation->IsDone()) return ReadWait::kBusy;
+  if (operation->IsDone()) {
+    // Performed and not yet completed: the owner, told by the worker,
+    // completes it in a moment; a read nobody told the owner of is
+    // completed here.
+    if (operation->TellsOwner()) return ReadWait::kBusy;
+    worker_.Maintain();
+    return ReadWait::kWaited;
+  }
   // Without the owner lock: the owner goes on meanwhile.
   operation->WaitPerformed();
   return ReadWait::kWaited;
@@ -1445,6 +1460,15 @@ void FileServerST::SubmitRequest(const Ref<FileRequest>& request, bool urgent) {
   Ref<OverlappedReadScatter> read =
       new OverlappedReadScatter(request->handle_->OpenOperation(), request, pageSize_);
   request->readOperation_ = read;
+  // A window a sequential reader asked for ahead on its own thread, which
+  // nobody else waits for, is completed by that reader when it gets there
+  // (or by the owner's next update): the worker does not wake the owner's
+  // thread for it, which on a machine with few processors would take one
+  // from the reader or the worker.
+  if (request->Priority() == kReadAheadPriority && !request->othersWait_ &&
+      request->handlers_.empty() && platform::CurrentThreadId() != ownerThread_) {
+    read->SetQuiet();
+  }
   worker_.AddOperation(read, urgent);
   // Fresh memory comes slowly on a virtual machine: while this thread
   // fills the runs the read opened, the worker reads into the pages that

@@ -1469,11 +1469,21 @@ void FileServerST::SubmitRequest(const Ref<FileRequest>& request, bool urgent) {
       request->handlers_.empty() && platform::CurrentThreadId() != ownerThread_) {
     read->SetQuiet();
   }
+  // Fresh memory comes slowly on a virtual machine. A worker still busy
+  // with earlier reads would come to these pages only after this thread
+  // has filled the runs the read opened, so they are filled first, and the
+  // worker, which reads on without a pause, never waits for them or fills
+  // one itself. An idle worker is handed the read at once, and reads into
+  // the pages that already have memory while this thread fills the runs,
+  // filling one itself where it gets there first.
+  const bool workerBusy = openedCount > 0 && worker_.NextOperation();
+  if (workerBusy) {
+    for (int i = 0; i < openedCount; ++i) memoryStore_.Fill(opened[static_cast<size_t>(i)]);
+  }
   worker_.AddOperation(read, urgent);
-  // Fresh memory comes slowly on a virtual machine: while this thread
-  // fills the runs the read opened, the worker reads into the pages that
-  // already have memory, and fills a run itself where it gets there first.
-  for (int i = 0; i < openedCount; ++i) memoryStore_.Fill(opened[static_cast<size_t>(i)]);
+  if (!workerBusy) {
+    for (int i = 0; i < openedCount; ++i) memoryStore_.Fill(opened[static_cast<size_t>(i)]);
+  }
 }
 
 void FileServerST::ServiceQueue(int32_t maxCount, bool force) {

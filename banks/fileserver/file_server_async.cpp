@@ -457,10 +457,15 @@ bool FileServerActObj::ReadOnCallerThread(_fileServerHandle* handle, uint64_t po
   // Reaching the range read ahead asks for the next window before this one
   // is waited for, so that the worker reads on without a pause.
   server_.ReadAheadIfReached(handle, position);
+  // That completes the windows the worker has read, this one among them
+  // when the worker told nobody of it.
+  if (server_.ReadCached(handle, position, size, piece)) return true;
   for (int busy = 0; unrunCommands_.load(std::memory_order_seq_cst) == 0;) {
     if (server_.TryRead(handle, position, size, piece)) return true;
     const FileServerST::ReadWait waited = server_.WaitForWorkerRead(handle, position, size);
-    if (waited == FileServerST::ReadWait::kNone) return false;
+    // No read to wait for: the piece may have been completed meanwhile.
+    if (waited == FileServerST::ReadWait::kNone)
+      return server_.ReadCached(handle, position, size, piece);
     if (waited == FileServerST::ReadWait::kBusy) {
       if (++busy > kBusyTurns) return false;
       std::this_thread::yield();

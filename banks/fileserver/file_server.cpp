@@ -596,14 +596,20 @@ void FileServerST::TellOwnerOfArrival(FileRequest* loader) {
   if (read != nullptr && !read->TellsOwner()) worker_.TellOwnerOf(*read);
 }
 
-void FileServerST::WaitForPiece(FileRequest* request, FileCacheItem* item) {
+bool FileServerST::DependOnLoaders(FileRequest* request, const FileCacheItem* item) {
   for (const Ref<FileRequest>& loader : item->waiting) {
-    if (loader.Get() == request) return;
+    if (loader.Get() == request) return false;
     TellOwnerOfArrival(loader.Get());
     const auto& dependencies = request->dependencies_;
     if (std::find(dependencies.begin(), dependencies.end(), loader) == dependencies.end())
       request->dependencies_.push_back(loader);
   }
+  return true;
+}
+
+void FileServerST::WaitForPiece(FileRequest* request, FileCacheItem* item) {
+  // A piece just made, the common case, has no waiters to depend on.
+  if (!item->waiting.empty() && !DependOnLoaders(request, item)) return;
   item->waiting.push_back(request);
   ++request->pending_;
 }

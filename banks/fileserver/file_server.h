@@ -282,6 +282,9 @@ class FileServerST : public QIFileServerFunctions,
   // been already.
   void TellOwnerOfArrival(FileRequest* loader);
   void WaitForPiece(FileRequest* request, FileCacheItem* item);
+  // The request depends on the piece's waiters that read it; false when it
+  // is one of them already.
+  bool DependOnLoaders(FileRequest* request, const FileCacheItem* item);
   void LockItems(FileRequest* request);
   void UnlockItems(FileRequest* request);
   void AddHandler(FileRequest* request, RequestableObject* handler,

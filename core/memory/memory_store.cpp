@@ -136,7 +136,7 @@ void MemoryStore::Fill(int index) const {
   platform::PopulatePages(Address(index), kPageSize);
 }
 
-int MemoryStore::AllocLocked(int* opened) {
+inline int MemoryStore::AllocLocked(int* opened) {
   if (!tablesReady_) return -1;
   int index = -1;
   if (freeCount_ > 0) {

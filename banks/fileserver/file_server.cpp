@@ -1156,16 +1156,18 @@ FileServerST::ReadWait FileServerST::WaitForWorkerRead(_fileServerHandle* handle
       if (request->readOperation_) operation = request->readOperation_;
     }
   }
-  ownerLock_.Leave();
-  if (!operation) return ReadWait::kNone;
-  if (operation->IsDone()) {
-    // Performed and not yet completed: the owner, told by the worker,
-    // completes it in a moment; a read nobody told the owner of is
-    // completed here.
-    if (operation->TellsOwner()) return ReadWait::kBusy;
+  if (operation && operation->IsDone() && !operation->TellsOwner()) {
+    // Performed, and nobody told the owner of it: completed here, as the
+    // owner completes what it is told of, under the owner lock.
     worker_.Maintain();
+    ownerLock_.Leave();
     return ReadWait::kWaited;
   }
+  ownerLock_.Leave();
+  if (!operation) return ReadWait::kNone;
+  // Performed and not yet completed: the owner, told by the worker,
+  // completes it in a moment.
+  if (operation->IsDone()) return ReadWait::kBusy;
   // Without the owner lock: the owner goes on meanwhile.
   operation->WaitPerformed();
   return ReadWait::kWaited;

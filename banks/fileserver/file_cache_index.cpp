@@ -2,6 +2,7 @@
 
 #include "banks/fileserver/file_cache_item.h"
 #include "core/memory/memory_store.h"
+#include "platform/thread.h"
 
 size_t FileCacheIndex::BlockKeyHash::operator()(const BlockKey& key) const {
   const uint64_t mixed =
@@ -13,20 +14,77 @@ FileCacheIndex::~FileCacheIndex() {
   LeaveHeld();
 }
 
-FileCacheIndex::ShardHold::ShardHold(FileCacheIndex& index, Shard& shard)
-    : index_(index), shard_(&shard) {
-  if (index_.batches_ == 0) {
-    shard.lock.Enter();
+inline void FileCacheIndex::ShardLock::EnterToRead() {
+  uint32_t expected = kFree;
+  if (word_.compare_exchange_strong(expected, kHeld, std::memory_order_acquire,
+                                    std::memory_order_relaxed)) {
     return;
   }
-  shard_ = nullptr;
-  if (index_.held_ == &shard) return;
+  // Only this thread stores its own id, and clears it before leaving.
+  if (owner_.load(std::memory_order_relaxed) == platform::CurrentThreadId()) {
+    ++depth_;
+    return;
+  }
+  EnterContended();
+}
+
+inline void FileCacheIndex::ShardLock::EnterToChange() {
+  static_assert(sizeof(platform::ThreadId) == sizeof(uint32_t));
+  uint32_t expected = kFree;
+  if (!word_.compare_exchange_strong(expected, kHeld, std::memory_order_acquire,
+                                     std::memory_order_relaxed)) {
+    EnterContended();
+  }
+  owner_.store(platform::CurrentThreadId(), std::memory_order_relaxed);
+}
+
+inline void FileCacheIndex::ShardLock::Leave() {
+  if (depth_ > 0) {
+    --depth_;
+    return;
+  }
+  owner_.store(kNoOwner, std::memory_order_relaxed);
+  if (word_.exchange(kFree, std::memory_order_release) == kHeldWithSleepers)
+    platform::WakeOneOnWord(word_);
+}
+
+void FileCacheIndex::ShardLock::EnterContended() {
+  for (int tries = 0; tries < platform::kHandOffSpinCount; ++tries) {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+    uint32_t expected = kFree;
+    if (word_.load(std::memory_order_relaxed) == kFree &&
+        word_.compare_exchange_weak(expected, kHeld, std::memory_order_acquire,
+                                    std::memory_order_relaxed)) {
+      return;
+    }
+  }
+  // Marked as slept on, so that the holder's Leave wakes a sleeper; the
+  // lock taken this way stays marked, which at worst wakes nobody once.
+  while (word_.exchange(kHeldWithSleepers, std::memory_order_acquire) != kFree)
+    platform::WaitOnWord(word_, kHeldWithSleepers);
+}
+
+inline FileCacheIndex::ShardHold::ShardHold(FileCacheIndex& index, Shard& shard)
+    : index_(index), shard_(nullptr) {
+  // Most changes of a batch are in the shard it holds already.
+  if (index_.batches_ > 0 && index_.held_ == &shard) return;
+  Take(shard);
+}
+
+void FileCacheIndex::ShardHold::Take(Shard& shard) {
+  if (index_.batches_ == 0) {
+    shard.lock.EnterToChange();
+    shard_ = &shard;
+    return;
+  }
   index_.LeaveHeld();
-  shard.lock.Enter();
+  shard.lock.EnterToChange();
   index_.held_ = &shard;
 }
 
-FileCacheIndex::ShardHold::~ShardHold() {
+inline FileCacheIndex::ShardHold::~ShardHold() {
   if (shard_ != nullptr) shard_->lock.Leave();
 }
 
@@ -62,16 +120,16 @@ void FileCacheIndex::FreePagesTogether(const std::vector<Ref<FileCacheItem>>& er
   if (store != nullptr) store->FreeMany(freedPages_.data(), static_cast<int>(freedPages_.size()));
 }
 
-FileCacheIndex::Block* FileCacheIndex::BlockAt(const BlockKey& key) const {
-  if (cursorBlock_ != nullptr && cursorKey_ == key) return cursorBlock_;
+FileCacheIndex::Place FileCacheIndex::PlaceFound(const BlockKey& key) const {
   // Every change is made under the cache lock, which the caller holds, so
   // the map is read without the shard's lock.
-  const Shard& shard = ShardOf(key);
-  const auto found = shard.map.find(key);
-  if (found == shard.map.end()) return nullptr;
+  const size_t shard = ShardIndexOf(key);
+  const auto found = shards_[shard].map.find(key);
+  if (found == shards_[shard].map.end()) return Place{shard, nullptr};
   cursorKey_ = key;
   cursorBlock_ = found->second.get();
-  return cursorBlock_;
+  cursorShard_ = shard;
+  return Place{shard, cursorBlock_};
 }
 
 const Ref<FileCacheItem>* FileCacheIndex::SlotIn(const Block* block, const Key& key) {
@@ -83,15 +141,16 @@ const Ref<FileCacheItem>* FileCacheIndex::SlotIn(const Block* block, const Key& 
 }
 
 FileCacheItem* FileCacheIndex::Find(const Key& key) const {
-  const Ref<FileCacheItem>* const slot = SlotIn(BlockAt(BlockOf(key)), key);
+  const Ref<FileCacheItem>* const slot = SlotIn(PlaceOf(BlockOf(key)).block, key);
   return slot != nullptr ? slot->Get() : nullptr;
 }
 
 void FileCacheIndex::Insert(const Ref<FileCacheItem>& item) {
   const Key key{item->Handle(), item->Position(), item->Size()};
   const BlockKey blockKey = BlockOf(key);
-  Shard& shard = ShardOf(blockKey);
-  Block* block = BlockAt(blockKey);
+  const Place place = PlaceOf(blockKey);
+  Shard& shard = shards_[place.shard];
+  Block* block = place.block;
   const ShardHold hold(*this, shard);
   if (block == nullptr) {
     std::unique_ptr<Block>& made = shard.map[blockKey];
@@ -99,6 +158,7 @@ void FileCacheIndex::Insert(const Ref<FileCacheItem>& item) {
     block = made.get();
     cursorKey_ = blockKey;
     cursorBlock_ = block;
+    cursorShard_ = place.shard;
   }
   // Pieces start at whole pages, one per slot; a slot already taken keeps
   // its piece, as a second insertion of a key keeps the first.
@@ -111,9 +171,10 @@ void FileCacheIndex::Insert(const Ref<FileCacheItem>& item) {
 void FileCacheIndex::Erase(const FileCacheItem* item) {
   const Key key{item->Handle(), item->Position(), item->Size()};
   const BlockKey blockKey = BlockOf(key);
-  Block* const block = BlockAt(blockKey);
+  const Place place = PlaceOf(blockKey);
+  Block* const block = place.block;
   if (block == nullptr) return;
-  Shard& shard = ShardOf(blockKey);
+  Shard& shard = shards_[place.shard];
   // Let go of after the shard's lock: the last reference to the piece
   // gives its page back.
   Ref<FileCacheItem> erased;
@@ -138,7 +199,7 @@ void FileCacheIndex::Erase(const FileCacheItem* item) {
 }
 
 void FileCacheIndex::SetPage(FileCacheItem* item, int page) {
-  Shard& shard = ShardOf(BlockOf(Key{item->Handle(), item->Position(), item->Size()}));
+  Shard& shard = shards_[PlaceOf(BlockOf(Key{item->Handle(), item->Position(), item->Size()})).shard];
   const ShardHold hold(*this, shard);
   item->SetPage(page);
 }
@@ -161,7 +222,7 @@ void FileCacheIndex::Clear() {
   for (Shard& shard : shards_) {
     Map cleared;
     {
-      platform::ScopedLock lock(shard.lock);
+      const ShardLockHold lock(shard.lock);
       shard.lastBlock = nullptr;
       cleared.swap(shard.map);
     }
@@ -172,7 +233,7 @@ bool FileCacheIndex::FindLoaded(const Key& key, PosQIStreamBuffer& piece,
                                 FileCacheItem** touch) const {
   const BlockKey blockKey = BlockOf(key);
   const Shard& shard = ShardOf(blockKey);
-  platform::ScopedLock lock(shard.lock);
+  const ShardLockHold lock(shard.lock);
   if (shard.lastBlock == nullptr || !(shard.lastKey == blockKey)) {
     const auto found = shard.map.find(blockKey);
     if (found == shard.map.end()) return false;

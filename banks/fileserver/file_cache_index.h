@@ -5,6 +5,7 @@
 // shard's lock alone, so reading a cached page never waits for the cache
 // lock or the server's owner.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -84,8 +85,42 @@ class FileCacheIndex {
     uint32_t count = 0;
   };
   using Map = std::unordered_map<BlockKey, std::unique_ptr<Block>, BlockKeyHash>;
+  // A shard's lock, taken by a reader once per page: a word taken with one
+  // exchange and left with another, where a recursive mutex cost a library
+  // call each way. A reader on the thread of a change that holds the shard
+  // (a batch's) enters again. A waiter tries for a moment, then sleeps on
+  // the word. Used in the index's own source only, where the calls inline.
+  class ShardLock {
+   public:
+    // For a lookup, which enters nothing else before it leaves.
+    void EnterToRead();
+    // For changes, which a lookup on the same thread may join.
+    void EnterToChange();
+    void Leave();
+
+   private:
+    static constexpr uint32_t kFree = 0;
+    static constexpr uint32_t kHeld = 1;
+    static constexpr uint32_t kHeldWithSleepers = 2;
+    static constexpr uint32_t kNoOwner = 0;
+    void EnterContended();
+    std::atomic<uint32_t> word_{kFree};
+    // The thread id of a holder that entered to change, else kNoOwner.
+    std::atomic<uint32_t> owner_{kNoOwner};
+    uint32_t depth_ = 0;  // entries past the first, by the holder
+  };
+  class ShardLockHold {
+   public:
+    explicit ShardLockHold(ShardLock& lock) : lock_(lock) { lock_.EnterToRead(); }
+    ~ShardLockHold() { lock_.Leave(); }
+    ShardLockHold(const ShardLockHold&) = delete;
+    ShardLockHold& operator=(const ShardLockHold&) = delete;
+
+   private:
+    ShardLock& lock_;
+  };
   struct alignas(64) Shard {
-    mutable platform::CriticalSection lock{platform::kHandOffSpinCount};
+    mutable ShardLock lock;
     Map map;
     // Under the lock: the block a reader found last, while it is in the
     // map; a reader going through a file finds its next piece there.
@@ -100,14 +135,21 @@ class FileCacheIndex {
   static size_t SlotOf(uint64_t position) {
     return static_cast<size_t>(position / kPieceSize % kBlockPieces);
   }
-  const Shard& ShardOf(const BlockKey& key) const {
-    return shards_[BlockKeyHash()(key) % kShards];
+  static size_t ShardIndexOf(const BlockKey& key) { return BlockKeyHash()(key) % kShards; }
+  const Shard& ShardOf(const BlockKey& key) const { return shards_[ShardIndexOf(key)]; }
+  // Under the cache lock: the shard of a block, and the block, or null.
+  // Neighbouring pieces are asked for one after the other, so the block
+  // found last answers most lookups without the hash.
+  struct Place {
+    size_t shard;
+    Block* block;  // null when the map has no such block
+  };
+  Place PlaceOf(const BlockKey& key) const {
+    if (cursorBlock_ != nullptr && cursorKey_ == key) return Place{cursorShard_, cursorBlock_};
+    return PlaceFound(key);
   }
-  Shard& ShardOf(const BlockKey& key) { return shards_[BlockKeyHash()(key) % kShards]; }
-  // Under the cache lock: the block, or null. Neighbouring pieces are asked
-  // for one after the other, so the block found last answers most lookups
-  // without the hash.
-  Block* BlockAt(const BlockKey& key) const;
+  // PlaceOf past the block found last: through the hash.
+  Place PlaceFound(const BlockKey& key) const;
   static const Ref<FileCacheItem>* SlotIn(const Block* block, const Key& key);
 
   // Takes the shard's lock for a change: at once and until the returned
@@ -120,6 +162,9 @@ class FileCacheIndex {
     ShardHold& operator=(const ShardHold&) = delete;
 
    private:
+    // The lock is not yet held by a batch: takes it.
+    void Take(Shard& shard);
+
     FileCacheIndex& index_;
     Shard* shard_;  // null in a batch
   };
@@ -137,7 +182,9 @@ class FileCacheIndex {
   std::vector<Ref<FileCacheItem>> erased_;
   std::vector<std::unique_ptr<Block>> emptied_;
   std::vector<int> freedPages_;
-  // Under the cache lock: the block found last, while it is in the map.
+  // Under the cache lock: the block found last, while it is in the map,
+  // and its shard.
   mutable BlockKey cursorKey_{nullptr, 0};
   mutable Block* cursorBlock_ = nullptr;
+  mutable size_t cursorShard_ = 0;
 };

@@ -23,23 +23,13 @@ WaitingRequests& WaitingRequests::operator=(WaitingRequests&& other) noexcept {
   return *this;
 }
 
-void WaitingRequests::push_back(const Ref<FileRequest>& request) {
-  if (spilled_.empty() && count_ < kInline) {
-    inline_[count_++] = request;
-    return;
-  }
+void WaitingRequests::PushSpilled(const Ref<FileRequest>& request) {
   if (spilled_.empty()) {
     spilled_.reserve(2 * kInline);
     for (size_t i = 0; i < count_; ++i) spilled_.push_back(std::move(inline_[i]));
   }
   spilled_.push_back(request);
   ++count_;
-}
-
-void WaitingRequests::clear() {
-  for (Ref<FileRequest>& request : inline_) request.Free();
-  spilled_.clear();
-  count_ = 0;
 }
 
 // FileCacheItemPool

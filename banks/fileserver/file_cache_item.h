@@ -35,10 +35,27 @@ class WaitingRequests {
   Ref<FileRequest>* end() { return begin() + count_; }
   const Ref<FileRequest>* begin() const { return spilled_.empty() ? inline_ : spilled_.data(); }
   const Ref<FileRequest>* end() const { return begin() + count_; }
-  void push_back(const Ref<FileRequest>& request);
-  void clear();
+  // Inline while few wait: the common case costs no call.
+  void push_back(const Ref<FileRequest>& request) {
+    if (spilled_.empty() && count_ < kInline) {
+      inline_[count_++] = request;
+      return;
+    }
+    PushSpilled(request);
+  }
+  void clear() {
+    // Spilled, the inline slots were moved from and hold nothing.
+    if (spilled_.empty()) {
+      for (size_t i = 0; i < count_; ++i) inline_[i].Free();
+    } else {
+      spilled_.clear();
+    }
+    count_ = 0;
+  }
 
  private:
+  void PushSpilled(const Ref<FileRequest>& request);
+
   static constexpr size_t kInline = 2;
   Ref<FileRequest> inline_[kInline];
   // All of them once more than kInline wait.

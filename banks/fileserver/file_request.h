@@ -94,5 +94,8 @@ class FileRequest : public FileRequestCompletionRefCount {
   bool complete_ = false;
   // A piece it waited for could not be read.
   bool piecesFailed_ = false;
+  // Another request, a handler or a caller waits for what it reads: its
+  // read wakes the owner when performed.
+  bool othersWait_ = false;
   Ref<IOverlapped> readOperation_;
 };

@@ -589,13 +589,27 @@ Ref<FileRequest> FileServerST::RequestUncached(const Ref<FileRequest>& request, 
   return AddRequest(request, priority, start, size, handler, context);
 }
 
-void FileServerST::WaitForPiece(FileRequest* request, FileCacheItem* item) {
+void FileServerST::TellOwnerOfArrival(FileRequest* loader) {
+  if (loader->othersWait_) return;
+  loader->othersWait_ = true;
+  IOverlapped* const read = loader->readOperation_.Get();
+  if (read != nullptr && !read->TellsOwner()) worker_.TellOwnerOf(*read);
+}
+
+bool FileServerST::DependOnLoaders(FileRequest* request, const FileCacheItem* item) {
   for (const Ref<FileRequest>& loader : item->waiting) {
-    if (loader.Get() == request) return;
+    if (loader.Get() == request) return false;
+    TellOwnerOfArrival(loader.Get());
     const auto& dependencies = request->dependencies_;
     if (std::find(dependencies.begin(), dependencies.end(), loader) == dependencies.end())
       request->dependencies_.push_back(loader);
   }
+  return true;
+}
+
+void FileServerST::WaitForPiece(FileRequest* request, FileCacheItem* item) {
+  // A piece just made, the common case, has no waiters to depend on.
+  if (!item->waiting.empty() && !DependOnLoaders(request, item)) return;
   item->waiting.push_back(request);
   ++request->pending_;
 }
@@ -637,6 +651,7 @@ Ref<FileRequest> FileServerST::AddRequest(const Ref<FileRequest>& request, int32
             continue;
           }
           const Ref<FileRequest> joined = other;
+          TellOwnerOfArrival(joined.Get());
           if (priority < joined->Priority()) SetPriority(joined.Get(), priority);
           if (handler != nullptr) AddHandler(joined.Get(), handler, std::move(context));
           return joined;
@@ -745,6 +760,7 @@ void FileServerST::ReleaseRequestResources(FileRequest* request) {
 
 void FileServerST::AddHandler(FileRequest* request, RequestableObject* handler,
                               std::unique_ptr<RequestContext> context) {
+  TellOwnerOfArrival(request);
   request->handlers_.push_back(FileRequest::HandlerBinding{handler, std::move(context)});
 }
 
@@ -1140,6 +1156,13 @@ FileServerST::ReadWait FileServerST::WaitForWorkerRead(_fileServerHandle* handle
       if (request->readOperation_) operation = request->readOperation_;
     }
   }
+  if (operation && operation->IsDone() && !operation->TellsOwner()) {
+    // Performed, and nobody told the owner of it: completed here, as the
+    // owner completes what it is told of, under the owner lock.
+    worker_.Maintain();
+    ownerLock_.Leave();
+    return ReadWait::kWaited;
+  }
   ownerLock_.Leave();
   if (!operation) return ReadWait::kNone;
   // Performed and not yet completed: the owner, told by the worker,
@@ -1445,11 +1468,30 @@ void FileServerST::SubmitRequest(const Ref<FileRequest>& request, bool urgent) {
   Ref<OverlappedReadScatter> read =
       new OverlappedReadScatter(request->handle_->OpenOperation(), request, pageSize_);
   request->readOperation_ = read;
+  // A window a sequential reader asked for ahead on its own thread, which
+  // nobody else waits for, is completed by that reader when it gets there
+  // (or by the owner's next update): the worker does not wake the owner's
+  // thread for it, which on a machine with few processors would take one
+  // from the reader or the worker.
+  if (request->Priority() == kReadAheadPriority && !request->othersWait_ &&
+      request->handlers_.empty() && platform::CurrentThreadId() != ownerThread_) {
+    read->SetQuiet();
+  }
+  // Fresh memory comes slowly on a virtual machine. A worker still busy
+  // with earlier reads would come to these pages only after this thread
+  // has filled the runs the read opened, so they are filled first, and the
+  // worker, which reads on without a pause, never waits for them or fills
+  // one itself. An idle worker is handed the read at once, and reads into
+  // the pages that already have memory while this thread fills the runs,
+  // filling one itself where it gets there first.
+  const bool workerBusy = openedCount > 0 && worker_.NextOperation();
+  if (workerBusy) {
+    for (int i = 0; i < openedCount; ++i) memoryStore_.Fill(opened[static_cast<size_t>(i)]);
+  }
   worker_.AddOperation(read, urgent);
-  // Fresh memory comes slowly on a virtual machine: while this thread
-  // fills the runs the read opened, the worker reads into the pages that
-  // already have memory, and fills a run itself where it gets there first.
-  for (int i = 0; i < openedCount; ++i) memoryStore_.Fill(opened[static_cast<size_t>(i)]);
+  if (!workerBusy) {
+    for (int i = 0; i < openedCount; ++i) memoryStore_.Fill(opened[static_cast<size_t>(i)]);
+  }
 }
 
 void FileServerST::ServiceQueue(int32_t maxCount, bool force) {

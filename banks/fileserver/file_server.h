@@ -82,9 +82,10 @@ class FileServerST : public QIFileServerFunctions,
                PosQIStreamBuffer& piece);
   // Any thread, for a reader going on sequentially whose piece the worker
   // is reading for one request alone: waits until that read has been
-  // performed (not completed), so that TryRead may then take it. kBusy,
-  // without waiting, while another thread drives the server; kNone when
-  // there is no such read.
+  // performed (not completed), so that TryRead may then take it; a
+  // performed read the worker did not tell the owner of is completed here.
+  // kBusy, without waiting, while another thread drives the server or is
+  // told to complete the read; kNone when there is no such read.
   enum class ReadWait { kNone, kBusy, kWaited };
   ReadWait WaitForWorkerRead(_fileServerHandle* handle, uint64_t position, uint64_t size);
   // Any thread, without waiting: when a read of the page at the position
@@ -276,7 +277,14 @@ class FileServerST : public QIFileServerFunctions,
                               uint64_t size, RequestableObject* handler,
                               std::unique_ptr<RequestContext>& context);
   void AttachToPieces(FileRequest* request, uint64_t from, uint64_t to);
+  // Someone besides the reader that asked for it now waits for the
+  // request: its read wakes the owner when performed, at once when it has
+  // been already.
+  void TellOwnerOfArrival(FileRequest* loader);
   void WaitForPiece(FileRequest* request, FileCacheItem* item);
+  // The request depends on the piece's waiters that read it; false when it
+  // is one of them already.
+  bool DependOnLoaders(FileRequest* request, const FileCacheItem* item);
   void LockItems(FileRequest* request);
   void UnlockItems(FileRequest* request);
   void AddHandler(FileRequest* request, RequestableObject* handler,

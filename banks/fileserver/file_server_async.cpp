@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <list>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -39,6 +40,9 @@ class FileServerActObj::Command {
   explicit Command(int32_t numberIn) : number(numberIn) {}
   virtual ~Command() = default;
   virtual void Run() = 0;
+  // After Run, once the command no longer counts as unrun: hands its result
+  // to the caller waiting for it.
+  virtual void Publish() {}
 
   const int32_t number;
 };
@@ -53,6 +57,28 @@ class BodyCommand final : public FileServerActObj::Command {
 
  private:
   Body body_;
+};
+
+// A command whose caller waits for its result. The caller wakes only once
+// the command has stopped counting as unrun: one woken before would find
+// it still counted, and its next read, which may run on its own thread only
+// while no command is unrun, would go through a command too, and the one
+// after that, and so on.
+template <class Body>
+class CallCommand final : public FileServerActObj::Command {
+ public:
+  using Result = decltype(std::declval<Body&>()());
+  CallCommand(int32_t number, Body body, Ref<FutureValue<Result>> result)
+      : Command(number), body_(std::move(body)), result_(std::move(result)) {}
+  void Run() override { value_.emplace(body_()); }
+  void Publish() override {
+    if (value_) result_->SetResult(std::move(*value_));
+  }
+
+ private:
+  Body body_;
+  const Ref<FutureValue<Result>> result_;
+  std::optional<Result> value_;
 };
 
 }  // namespace
@@ -70,7 +96,7 @@ template <class Body>
 auto FileServerActObj::Call(int32_t number, Body body) {
   using Result = decltype(body());
   const Ref<FutureValue<Result>> result = new FutureValue<Result>();
-  Post(number, [result, body = std::move(body)]() mutable { result->SetResult(body()); });
+  Queue(std::make_unique<CallCommand<Body>>(number, std::move(body), result));
   return result->GetResult();
 }
 
@@ -220,6 +246,7 @@ bool FileServerActObj::DoWork(uint32_t timeoutMs) {
 void FileServerActObj::Queue(std::unique_ptr<Command> command) {
   if (OnFrontEndThread()) {
     Execute(*command);
+    command->Publish();
     return;
   }
   unrunCommands_.fetch_add(1, std::memory_order_seq_cst);
@@ -232,6 +259,7 @@ void FileServerActObj::ExecuteCommands() {
   commands_->TakeAll([this](std::unique_ptr<Command>&& command) {
     Execute(*command);
     unrunCommands_.fetch_sub(1, std::memory_order_seq_cst);
+    command->Publish();
   });
 }
 
@@ -429,10 +457,15 @@ bool FileServerActObj::ReadOnCallerThread(_fileServerHandle* handle, uint64_t po
   // Reaching the range read ahead asks for the next window before this one
   // is waited for, so that the worker reads on without a pause.
   server_.ReadAheadIfReached(handle, position);
+  // That completes the windows the worker has read, this one among them
+  // when the worker told nobody of it.
+  if (server_.ReadCached(handle, position, size, piece)) return true;
   for (int busy = 0; unrunCommands_.load(std::memory_order_seq_cst) == 0;) {
     if (server_.TryRead(handle, position, size, piece)) return true;
     const FileServerST::ReadWait waited = server_.WaitForWorkerRead(handle, position, size);
-    if (waited == FileServerST::ReadWait::kNone) return false;
+    // No read to wait for: the piece may have been completed meanwhile.
+    if (waited == FileServerST::ReadWait::kNone)
+      return server_.ReadCached(handle, position, size, piece);
     if (waited == FileServerST::ReadWait::kBusy) {
       if (++busy > kBusyTurns) return false;
       std::this_thread::yield();

@@ -233,7 +233,7 @@ void FileServerWorkerThread::FinishOperation(IOverlapped& operation) {
   ++nextIndex_;
   maintenanceDue_.store(true, std::memory_order_release);
   operation.MarkDone();
-  if (doneNotify_ != nullptr) doneNotify_->Set();
+  if (doneNotify_ != nullptr && operation.TellsOwner()) doneNotify_->Set();
 }
 
 FileServerWorkerThread::CallerPerform FileServerWorkerThread::PerformOnCaller(
@@ -346,6 +346,14 @@ bool FileServerWorkerThread::Wait(const Ref<IOverlapped>& operation, int32_t tim
 void FileServerWorkerThread::SetDoneNotify(platform::Event* event) {
   WorkerLock lock(lock_);
   doneNotify_ = event;
+}
+
+void FileServerWorkerThread::TellOwnerOf(IOverlapped& operation) {
+  // Under the lock that finishing takes: either the finish sees the mark,
+  // or this sees the operation done.
+  WorkerLock lock(lock_);
+  operation.TellOwner();
+  if (operation.IsDone() && doneNotify_ != nullptr) doneNotify_->Set();
 }
 
 int32_t FileServerWorkerThread::OperationCount() const {

@@ -64,6 +64,9 @@ class FileServerWorkerThread {
   // operation; null for none. Once this returns, the worker no longer
   // touches the previous one.
   void SetDoneNotify(platform::Event* event);
+  // From now on the operation wakes the owner when performed; at once when
+  // it has been already.
+  void TellOwnerOf(IOverlapped& operation);
   // Test seam: runs on the worker thread after it has taken an operation and
   // before it performs it, with no lock held. Set before the work starts.
   void SetTakenHook(std::function<void()> hook) { takenHook_ = std::move(hook); }

@@ -122,6 +122,7 @@ OverlappedReadScatter::OverlappedReadScatter(Ref<OverlappedOpen> open, Ref<FileR
       position_(request_->start_),
       byteCount_(request_->byteCount_) {
   const uint64_t end = request_->start_ + request_->size_;
+  segments_.reserve(request_->targets_.Count());
   for (size_t i = 0; i < request_->targets_.Count(); ++i) {
     char* const address = request_->targets_.Address(i);
     if (address == nullptr) continue;

@@ -68,6 +68,12 @@ class IOverlapped : public RefCount {
   FileServerWorkerThread* Worker() const { return worker_; }
   // Whether the request it serves is urgent.
   bool ServesUrgentRequest() const;
+  // Whether the worker wakes the owner when it has performed it (the owner
+  // asked for that): true unless the one waiting for it completes it on its
+  // own thread, such as a sequential reader reaching its read ahead. Made
+  // quiet before it is added; told again through the worker's TellOwnerOf.
+  bool TellsOwner() const { return tellsOwner_.load(std::memory_order_acquire); }
+  void SetQuiet() { tellsOwner_.store(false, std::memory_order_release); }
 
  private:
   friend class FileServerWorkerThread;
@@ -76,6 +82,7 @@ class IOverlapped : public RefCount {
     done_.store(true, std::memory_order_release);
     Settle();
   }
+  void TellOwner() { tellsOwner_.store(true, std::memory_order_release); }
   // Wakes the threads in WaitPerformed.
   void Settle() {
     settled_.store(true, std::memory_order_release);
@@ -85,6 +92,7 @@ class IOverlapped : public RefCount {
   FileServerWorkerThread* worker_ = nullptr;
   std::atomic<bool> done_{false};
   std::atomic<bool> settled_{false};
+  std::atomic<bool> tellsOwner_{true};
 };
 
 // Opens a file for reading; its result is the read handle's file.

@@ -56,8 +56,9 @@ bool MemoryStore::Init(size_t size) {
   residentEnd_ = 0;
   pagesInUse_ = 0;
   keptFree_ = 0;
-  return useCounts_ != nullptr && resident_ != nullptr && runOpen_ != nullptr &&
-         runResident_ != nullptr && freeIndices_ != nullptr && scratch_ != nullptr;
+  tablesReady_ = useCounts_ != nullptr && resident_ != nullptr && runOpen_ != nullptr &&
+                 runResident_ != nullptr && freeIndices_ != nullptr && scratch_ != nullptr;
+  return tablesReady_;
 }
 
 void MemoryStore::GiveBack(int index) {
@@ -135,11 +136,8 @@ void MemoryStore::Fill(int index) const {
   platform::PopulatePages(Address(index), kPageSize);
 }
 
-int MemoryStore::AllocLocked(int* opened) {
-  if (useCounts_ == nullptr || resident_ == nullptr || runOpen_ == nullptr ||
-      runResident_ == nullptr || freeIndices_ == nullptr || scratch_ == nullptr) {
-    return -1;
-  }
+inline int MemoryStore::AllocLocked(int* opened) {
+  if (!tablesReady_) return -1;
   int index = -1;
   if (freeCount_ > 0) {
     index = freeIndices_[--freeCount_];
@@ -148,7 +146,7 @@ int MemoryStore::AllocLocked(int* opened) {
   } else {
     return -1;
   }
-  if (!OpenRunOf(index)) {
+  if (runOpen_[index / kPagesPerRun] == 0 && !OpenRunOf(index)) {
     GiveBack(index);
     return -1;
   }

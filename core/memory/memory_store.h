@@ -147,6 +147,8 @@ class MemoryStore {
   int residentEnd_ = 0;
   int pagesInUse_ = 0;
   int keptFree_ = 0;
+  // Every table above was allocated: pages can be handed out.
+  bool tablesReady_ = false;
   int batches_ = 0;  // ReleaseBatch objects alive
   // While batches live: whether one defers, and its clock's time.
   bool batchDefers_ = false;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "banks/fileserver/file_cache_item.h"
 #include "core/memory/memory_store.h"
@@ -100,6 +103,91 @@ TEST_F(FileCacheIndexTest, ErasedPiecesGiveBackTheirPagesUnlessAReaderStillHolds
   EXPECT_EQ(held.Data()[kPage - 1], 9);
   held = PosQIStreamBuffer();
   EXPECT_EQ(pages_.PagesInUse(), 0);
+}
+
+// Changes remember the block and shard used last: pieces on either side
+// of block edges, changed in and out of batches in an order that moves
+// between blocks, are each found where they are and nowhere else.
+TEST_F(FileCacheIndexTest, PiecesAtBlockEdgesAreFoundAfterChangesMovingBetweenBlocks) {
+  const uint64_t kEdges[] = {0, 31 * kPage, 32 * kPage, 33 * kPage, 63 * kPage, 64 * kPage};
+  std::vector<Ref<FileCacheItem>> items;
+  for (const uint64_t position : kEdges) items.push_back(Loaded(position));
+  const auto expectFound = [&](const std::vector<bool>& present) {
+    for (size_t i = 0; i < items.size(); ++i) {
+      const FileCacheItem* const expected = present[i] ? items[i].Get() : nullptr;
+      EXPECT_EQ(index_.Find(Key(kEdges[i])), expected) << kEdges[i] / kPage;
+      EXPECT_EQ(FoundByReader(kEdges[i]), expected) << kEdges[i] / kPage;
+    }
+  };
+  expectFound({true, true, true, true, true, true});
+  {
+    // Erasing the last piece of a block drops the block the batch found
+    // last; the next change is in a block of another shard.
+    const FileCacheIndex::Batch batch(index_);
+    index_.Erase(items[2].Get());
+    index_.Erase(items[3].Get());
+    index_.Erase(items[5].Get());
+    index_.Erase(items[0].Get());
+  }
+  expectFound({false, true, false, false, true, false});
+  {
+    const FileCacheIndex::Batch batch(index_);
+    for (const size_t i : {size_t{3}, size_t{0}, size_t{5}}) {
+      index_.Insert(items[i]);
+      EXPECT_EQ(index_.Find(Key(kEdges[i])), items[i].Get());
+    }
+  }
+  expectFound({true, true, false, true, true, true});
+  index_.Erase(items[1].Get());
+  index_.Erase(items[4].Get());
+  expectFound({true, false, false, true, false, true});
+}
+
+// Readers on other threads look up pieces while the owner changes their
+// shard in batches that hold its lock: each reader waits for the batch,
+// and finds every piece either whole and loaded or not at all.
+TEST_F(FileCacheIndexTest, ReadersOnOtherThreadsWaitForABatchHoldingTheShard) {
+  constexpr int kReaders = 3;
+  constexpr int kRounds = 200;
+  constexpr uint64_t kPieces = 4;  // in one block, so one shard
+  std::atomic<bool> done{false};
+  std::atomic<int> found{0};
+  std::vector<std::thread> readers;
+  for (int r = 0; r < kReaders; ++r) {
+    readers.emplace_back([&] {
+      while (!done.load(std::memory_order_acquire)) {
+        for (uint64_t piece = 0; piece < kPieces; ++piece) {
+          PosQIStreamBuffer buffer;
+          FileCacheItem* touch = nullptr;
+          if (!index_.FindLoaded(Key(piece * kPage), buffer, &touch)) continue;
+          if (touch != nullptr) touch->Release();
+          EXPECT_EQ(buffer.start, piece * kPage);
+          EXPECT_EQ(buffer.length, kPage);
+          EXPECT_NE(buffer.Data(), nullptr);
+          found.fetch_add(1, std::memory_order_relaxed);
+        }
+      }
+    });
+  }
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<Ref<FileCacheItem>> items;
+    {
+      const FileCacheIndex::Batch batch(index_);
+      for (uint64_t piece = 0; piece < kPieces; ++piece) items.push_back(Loaded(piece * kPage));
+      // A lookup on the batch's own thread enters the shard it holds.
+      EXPECT_EQ(FoundByReader(0), items[0].Get());
+    }
+    const FileCacheIndex::Batch batch(index_);
+    for (const Ref<FileCacheItem>& item : items) index_.Erase(item.Get());
+  }
+  // Every reader gets a last look at pieces that stay.
+  std::vector<Ref<FileCacheItem>> kept;
+  for (uint64_t piece = 0; piece < kPieces; ++piece) kept.push_back(Loaded(piece * kPage));
+  const int before = found.load(std::memory_order_relaxed);
+  while (found.load(std::memory_order_relaxed) < before + kReaders * static_cast<int>(kPieces))
+    std::this_thread::yield();
+  done.store(true, std::memory_order_release);
+  for (std::thread& reader : readers) reader.join();
 }
 
 }  // namespace file_cache_index_test

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "banks/fileserver/file_cache_item.h"
+#include "banks/fileserver/file_request.h"
 #include "core/memory/memory_store.h"
 
 namespace {
@@ -144,4 +145,25 @@ TEST(FileCacheItemPoolTest, RecordsDroppedOnAnyThreadGiveTheirRoomsToTheNextOnes
   // Records made on the heap go back to the heap.
   const Ref<FileCacheItem> loose = new FileCacheItem(nullptr, 0, 4096, pages);
   EXPECT_EQ(rooms.count(loose.Get()), 0u);
+}
+
+// Waiters are kept inline until more come than fit: past that they move
+// to a list, and clearing either way lets go of every one, so that a
+// piece's next waiters start inline again.
+TEST(WaitingRequestsTest, WaitersKeepTheirOrderAcrossTheSpillAndAreReleasedWhenCleared) {
+  std::vector<Ref<FileRequest>> requests;
+  for (int i = 0; i < 5; ++i) requests.push_back(new FileRequest(i));
+  WaitingRequests waiting;
+  for (const size_t count : {size_t{1}, size_t{2}, size_t{3}, size_t{5}, size_t{1}}) {
+    for (size_t i = 0; i < count; ++i) waiting.push_back(requests[i]);
+    ASSERT_EQ(waiting.size(), count);
+    size_t at = 0;
+    for (const Ref<FileRequest>& request : waiting) EXPECT_EQ(request.Get(), requests[at++].Get());
+    EXPECT_EQ(at, count);
+    for (size_t i = 0; i < requests.size(); ++i)
+      EXPECT_EQ(requests[i]->RefCounter(), i < count ? 2 : 1) << count << " waiting, request " << i;
+    waiting.clear();
+    EXPECT_TRUE(waiting.empty());
+    for (const Ref<FileRequest>& request : requests) EXPECT_EQ(request->RefCounter(), 1);
+  }
 }

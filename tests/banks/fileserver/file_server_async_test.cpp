@@ -13,6 +13,8 @@
 
 #include "banks/fileserver/file_server.h"
 #include "banks/fileserver/file_server_start.h"
+#include "banks/fileserver/overlapped_operation.h"
+#include "banks/fileserver/request_completion.h"
 #include "core/diagnostics.h"
 #include "core/global_alive.h"
 #include "core/jobs/cpu_count.h"
@@ -357,6 +359,57 @@ TEST_F(FileServerAsyncTest, ASequentialReadersMissesWhileTheFrontEndIsIdleAreRea
   EXPECT_LE(frontEnd_.Count(Number::kRead), misses);
   EXPECT_LT(frontEnd_.Count(Number::kRead), 6);
   frontEnd_.CloseReadHandle(handle);
+}
+
+TEST_F(FileServerAsyncTest, APreloadJoiningAReadersReadAheadHasItsReadWakeTheFrontEnd) {
+  constexpr uint64_t kPages = 64;
+  // As below: a reader that finds the front end's thread driving the server
+  // at every page of a window asks for nothing ahead, and the attempt shows
+  // nothing.
+  constexpr int kAttempts = 5;
+  constexpr uint32_t kNoReadAtGateMs = 10000;
+  bool joined = false;
+  for (int attempt = 0; attempt < kAttempts && !joined; ++attempt) {
+    const std::string name = Write("a" + std::to_string(attempt) + ".bin", kPages * kPage);
+    _fileServerHandle* const handle = frontEnd_.OpenReadHandle(name.c_str());
+    // The first miss reads 8 pages and 8 ahead.
+    EXPECT_EQ(Text(frontEnd_.Read(handle, 0, kPage)), Expected(0, kPage, kPages * kPage));
+    WaitUntil([&] { return server_.IsCached(handle, 15 * kPage, kPage); });
+    // Reaching the pages read ahead asks on this thread for 16 pages and 32
+    // after them, which only this reader waits for: their reads would not
+    // wake the front end. The worker holds the first at the gate.
+    io_.CloseGate();
+    for (uint64_t page = 8; page < 16; ++page) {
+      EXPECT_EQ(Text(frontEnd_.Read(handle, page * kPage, kPage)),
+                Expected(page * kPage, kPage, kPages * kPage));
+    }
+    if (!io_.WaitForReadAtGate(kNoReadAtGateMs)) {
+      io_.OpenGate();
+      frontEnd_.CloseReadHandle(handle);
+      continue;
+    }
+    // A preload of exactly that window joins its request, whose read now
+    // wakes the front end when performed, which tells the requester.
+    const Ref<RecordingHandler> requester = new RecordingHandler(0);
+    FileReqRef completion;
+    EXPECT_FALSE(frontEnd_.Preload(completion, requester.Get(), nullptr, 5, handle, 16 * kPage,
+                                   16 * kPage));
+    frontEnd_.Sync(handle);
+    const auto* const preloaded = dynamic_cast<const RequestCompletion*>(completion.Get());
+    ASSERT_NE(preloaded, nullptr);
+    ASSERT_TRUE(preloaded->Request());
+    EXPECT_EQ(preloaded->Request()->FullStart(), 16 * kPage);
+    const Ref<IOverlapped> read = preloaded->Request()->ReadOperation();
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->TellsOwner());
+    joined = true;
+    io_.OpenGate();
+    EXPECT_TRUE(PreloadUntilDone(frontEnd_, completion, requester.Get(), 5, handle, 16 * kPage,
+                                 16 * kPage));
+    WaitUntil([&] { return server_.IsCached(handle, (kPages - 1) * kPage, kPage); });
+    frontEnd_.CloseReadHandle(handle);
+  }
+  EXPECT_TRUE(joined);
 }
 
 TEST_F(FileServerAsyncTest, ASequentialReaderWaitsForTheWorkersReadOfItsNextWindowWithoutACommand) {

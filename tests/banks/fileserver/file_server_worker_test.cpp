@@ -192,6 +192,32 @@ TEST(FileServerWorkerRaceTest, OperationsAddedWhileTheWorkerTakesOneAreAllPerfor
   }
 }
 
+TEST_F(FileServerWorkerTest, AQuietOperationWakesTheOwnerOnlyOnceToldTo) {
+  platform::Event owner{platform::EventReset::Manual};
+  worker_.SetDoneNotify(&owner);
+  const Ref<TestOperation> quiet = new TestOperation("read ahead", log_);
+  quiet->SetQuiet();
+  worker_.AddOperation(quiet, false);
+  ASSERT_TRUE(worker_.Wait(quiet, -1));
+  // Whoever performed it told the owner, or not, under the worker's lock,
+  // which this takes after it.
+  worker_.OperationCount();
+  EXPECT_FALSE(owner.Wait(0));
+  // Told after it was performed: the owner is woken on the spot.
+  worker_.TellOwnerOf(*quiet);
+  EXPECT_TRUE(owner.Wait(0));
+  owner.Reset();
+  // An operation that tells the owner wakes it when performed.
+  const Ref<TestOperation> told = Add("read", false);
+  ASSERT_TRUE(worker_.Wait(told, -1));
+  worker_.OperationCount();
+  EXPECT_TRUE(owner.Wait(0));
+  worker_.Maintain();
+  EXPECT_EQ(quiet->DoneCalls(), 1);
+  EXPECT_EQ(told->DoneCalls(), 1);
+  worker_.SetDoneNotify(nullptr);
+}
+
 TEST_F(FileServerWorkerTest, StalledOperationIsRetriedOnlyAfterMaintenance) {
   const Ref<TestOperation> operation = new TestOperation("short of memory", log_);
   operation->StallTimes(1);

@@ -165,6 +165,32 @@ class FileServerAsyncTest : public ::testing::Test {
     const uint64_t length = position < fileSize ? std::min<uint64_t>(size, fileSize - position) : 0;
     return RecordingFileFunctions::PatternRange(position, static_cast<size_t>(length));
   }
+  // A reader of a fresh file of the pages (the attempt names it) that has
+  // read its first two windows, having reached the second asked for the
+  // next, whose read the worker holds at the closed gate. Null, with the
+  // gate open and the handle closed, when no read came to the gate: a
+  // reader that found the front end's thread holding the server at every
+  // page of a window leaves the next one to its first miss, which a loaded
+  // machine can make happen in any one attempt.
+  _fileServerHandle* ReaderAtGatedWindow(int attempt, uint64_t pages) {
+    // Far longer than the worker takes to come to a read it was given.
+    constexpr uint32_t kNoReadAtGateMs = 10000;
+    const std::string name = Write("a" + std::to_string(attempt) + ".bin", pages * kPage);
+    _fileServerHandle* const handle = frontEnd_.OpenReadHandle(name.c_str());
+    // The first miss reads 8 pages and 8 ahead.
+    EXPECT_EQ(Text(frontEnd_.Read(handle, 0, kPage)), Expected(0, kPage, pages * kPage));
+    WaitUntil([&] { return server_.IsCached(handle, 15 * kPage, kPage); });
+    frontEnd_.ClearLog();
+    io_.CloseGate();
+    for (uint64_t page = 8; page < 16; ++page) {
+      EXPECT_EQ(Text(frontEnd_.Read(handle, page * kPage, kPage)),
+                Expected(page * kPage, kPage, pages * kPage));
+    }
+    if (io_.WaitForReadAtGate(kNoReadAtGateMs)) return handle;
+    io_.OpenGate();
+    frontEnd_.CloseReadHandle(handle);
+    return nullptr;
+  }
   platform::ThreadId FrontEndThread() const {
     const auto log = frontEnd_.Log();
     return log.empty() ? 0 : log.front().thread;
@@ -363,31 +389,14 @@ TEST_F(FileServerAsyncTest, ASequentialReadersMissesWhileTheFrontEndIsIdleAreRea
 
 TEST_F(FileServerAsyncTest, APreloadJoiningAReadersReadAheadHasItsReadWakeTheFrontEnd) {
   constexpr uint64_t kPages = 64;
-  // As below: a reader that finds the front end's thread driving the server
-  // at every page of a window asks for nothing ahead, and the attempt shows
-  // nothing.
   constexpr int kAttempts = 5;
-  constexpr uint32_t kNoReadAtGateMs = 10000;
   bool joined = false;
   for (int attempt = 0; attempt < kAttempts && !joined; ++attempt) {
-    const std::string name = Write("a" + std::to_string(attempt) + ".bin", kPages * kPage);
-    _fileServerHandle* const handle = frontEnd_.OpenReadHandle(name.c_str());
-    // The first miss reads 8 pages and 8 ahead.
-    EXPECT_EQ(Text(frontEnd_.Read(handle, 0, kPage)), Expected(0, kPage, kPages * kPage));
-    WaitUntil([&] { return server_.IsCached(handle, 15 * kPage, kPage); });
-    // Reaching the pages read ahead asks on this thread for 16 pages and 32
-    // after them, which only this reader waits for: their reads would not
-    // wake the front end. The worker holds the first at the gate.
-    io_.CloseGate();
-    for (uint64_t page = 8; page < 16; ++page) {
-      EXPECT_EQ(Text(frontEnd_.Read(handle, page * kPage, kPage)),
-                Expected(page * kPage, kPage, kPages * kPage));
-    }
-    if (!io_.WaitForReadAtGate(kNoReadAtGateMs)) {
-      io_.OpenGate();
-      frontEnd_.CloseReadHandle(handle);
-      continue;
-    }
+    // Reaching the pages read ahead asked on this thread for 16 pages and
+    // 32 after them, which only this reader waits for: their reads would
+    // not wake the front end.
+    _fileServerHandle* const handle = ReaderAtGatedWindow(attempt, kPages);
+    if (handle == nullptr) continue;
     // A preload of exactly that window joins its request, whose read now
     // wakes the front end when performed, which tells the requester.
     const Ref<RecordingHandler> requester = new RecordingHandler(0);
@@ -419,34 +428,13 @@ TEST_F(FileServerAsyncTest, ASequentialReaderWaitsForTheWorkersReadOfItsNextWind
   // can make happen in any one run; a reader that always sends one fails
   // every attempt.
   constexpr int kAttempts = 5;
-  // Far longer than the worker takes to come to a read it was given.
-  constexpr uint32_t kNoReadAtGateMs = 10000;
   bool withoutACommand = false;
   for (int attempt = 0; attempt < kAttempts && !withoutACommand; ++attempt) {
-    const std::string name = Write("a" + std::to_string(attempt) + ".bin", kPages * kPage);
-    _fileServerHandle* const handle = frontEnd_.OpenReadHandle(name.c_str());
-    // The first miss reads 8 pages and 8 ahead.
-    EXPECT_EQ(Text(frontEnd_.Read(handle, 0, kPage)), Expected(0, kPage, kPages * kPage));
-    WaitUntil([&] { return server_.IsCached(handle, 15 * kPage, kPage); });
-    frontEnd_.ClearLog();
-    // Reaching the pages read ahead asks for the next window, which the
-    // worker now holds at the gate.
-    io_.CloseGate();
-    for (uint64_t page = 8; page < 16; ++page) {
-      EXPECT_EQ(Text(frontEnd_.Read(handle, page * kPage, kPage)),
-                Expected(page * kPage, kPage, kPages * kPage));
-    }
     // The worker holds the window's read before the reader comes to it: a
     // reader that came first would find the window asked for but not yet
-    // taken by the worker, and rightly ask the front end for it. A reader
-    // that found the front end's thread holding the server at every page
-    // of the window leaves the next one to its first miss: no read comes to
-    // the gate, and the attempt shows nothing.
-    if (!io_.WaitForReadAtGate(kNoReadAtGateMs)) {
-      io_.OpenGate();
-      frontEnd_.CloseReadHandle(handle);
-      continue;
-    }
+    // taken by the worker, and rightly ask the front end for it.
+    _fileServerHandle* const handle = ReaderAtGatedWindow(attempt, kPages);
+    if (handle == nullptr) continue;
     PosQIStreamBuffer piece;
     platform::Thread reader("reader", [&] { piece = frontEnd_.Read(handle, 16 * kPage, kPage); });
     io_.OpenGate();

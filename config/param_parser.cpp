@@ -1015,8 +1015,7 @@ class TextParser {
     return CopiedPieceText(text, hash);
   }
   [[gnu::noinline]] const RString& CopiedPieceText(std::string_view text, uint32_t& hash) {
-    value_.Clear();
-    AppendRun(value_, text);
+    SetValueToRun(text);
     return ValueText(hash);
   }
   const RString& PieceText(std::string_view text) {
@@ -1060,9 +1059,9 @@ class TextParser {
   std::unique_ptr<ParamEntry> NumberMember(const ConfigNumber& number);
   // The run of the piece into value_, where the general path would have
   // left it.
-  void TakeUnquoted(std::string_view unquoted) {
+  void SetValueToRun(std::string_view run) {
     value_.Clear();
-    AppendRun(value_, unquoted);
+    AppendRun(value_, run);
   }
   LSError ParseArrayMember(ParamClass& current, const ParsedName& name);
   // Reads a braced item list into items; the items gather in a list kept
@@ -1653,7 +1652,7 @@ LSError TextParser::ParseMember(ParamClass& current, const ParsedName& parsed) {
       if (ScanShortConfigNumber(run.data(), run.size(), true, number)) {
         entry = NumberMember(number);
       } else {
-        TakeUnquoted(run);
+        SetValueToRun(run);
       }
     }
   } else {
@@ -1809,7 +1808,7 @@ LSError TextParser::ParseItems(ParamRawArray* into, size_t depth, uint64_t& item
           textRead = true;
         } else {
           numberRead = !run.empty() && ScanShortConfigNumber(run.data(), run.size(), false, number);
-          if (!numberRead) TakeUnquoted(run);
+          if (!numberRead) SetValueToRun(run);
         }
       } else {
         if (!expression) PutBack(c);

@@ -1484,14 +1484,13 @@ void FileServerST::SubmitRequest(const Ref<FileRequest>& request, bool urgent) {
   // one itself. An idle worker is handed the read at once, and reads into
   // the pages that already have memory while this thread fills the runs,
   // filling one itself where it gets there first.
+  const auto fillOpenedRuns = [&] {
+    for (int i = 0; i < openedCount; ++i) memoryStore_.Fill(opened[static_cast<size_t>(i)]);
+  };
   const bool workerBusy = openedCount > 0 && worker_.NextOperation();
-  if (workerBusy) {
-    for (int i = 0; i < openedCount; ++i) memoryStore_.Fill(opened[static_cast<size_t>(i)]);
-  }
+  if (workerBusy) fillOpenedRuns();
   worker_.AddOperation(read, urgent);
-  if (!workerBusy) {
-    for (int i = 0; i < openedCount; ++i) memoryStore_.Fill(opened[static_cast<size_t>(i)]);
-  }
+  if (!workerBusy) fillOpenedRuns();
 }
 
 void FileServerST::ServiceQueue(int32_t maxCount, bool force) {

@@ -85,6 +85,11 @@ FileServerST::FileServerST(FileServerIo& io)
   // cache size only sets how much of it is used.
   memoryStore_.Init(kMaxStoreSize);
   storeSize_ = kDefaultCacheSize + kStoreHeadroom;
+  // Fresh memory comes slowly on a virtual machine: a worker waiting for
+  // the next read fills the next fresh runs of a cache still growing,
+  // which the thread asking for reads would otherwise fill.
+  memoryStore_.SetFillAheadLimit(static_cast<int>(storeSize_ / MemoryStore::kPageSize));
+  worker_.SetIdleWork([this] { return memoryStore_.FillAhead(); });
   RegisterFreeOnDemand(this);
 }
 
@@ -472,7 +477,12 @@ void FileServerST::Maintain() {
     return store_->TotalBytes() > cacheSizeLimit_ && store_->TotalCount() > 1;
   };
   if (!overLimit()) return;
-  const MemoryStore::ReleaseBatch batch(memoryStore_);
+  // What the limit evicts is mostly filled again at once by the reads
+  // that pushed the cache over it: the pages keep their memory a moment
+  // for them. Given back at once, a sequential reader would take each back
+  // as fresh zeroed memory, and pages given back one by one split the huge
+  // pages they lie in, which then come back a page fault at a time.
+  const MemoryStore::ReleaseBatch batch(memoryStore_, platform::TickCount64());
   const FileCacheIndex::Batch indexBatch(items_);
   // Evicted pieces of one file close their uses of its handle together.
   ItemUseCloser closer;
@@ -487,6 +497,7 @@ void FileServerST::Maintain() {
 void FileServerST::SetCacheSize(uint64_t bytes) {
   const uint64_t storeSize = std::min(bytes + kStoreHeadroom, kMaxStoreSize);
   storeSize_ = storeSize;
+  memoryStore_.SetFillAheadLimit(static_cast<int>(storeSize / MemoryStore::kPageSize));
   cacheSizeLimit_ = std::min(bytes, storeSize);
   Maintain();
 }

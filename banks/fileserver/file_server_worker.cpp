@@ -215,6 +215,10 @@ void FileServerWorkerThread::DoWork() {
 }
 
 void FileServerWorkerThread::AwaitWork() {
+  for (;;) {
+    if (work_.TryWait()) return;
+    if (!idleWork_ || !idleWork_()) break;
+  }
   if (SpinForHandOff([this] { return work_.TryWait(); })) return;
   work_.Wait();
 }

@@ -70,6 +70,10 @@ class FileServerWorkerThread {
   // Test seam: runs on the worker thread after it has taken an operation and
   // before it performs it, with no lock held. Set before the work starts.
   void SetTakenHook(std::function<void()> hook) { takenHook_ = std::move(hook); }
+  // Work for the thread while no operation waits: steps run one at a time,
+  // with a look for an operation before each, until a step returns false.
+  // Set before the thread starts.
+  void SetIdleWork(std::function<bool()> step) { idleWork_ = std::move(step); }
 
  private:
   void DoWork();
@@ -122,4 +126,5 @@ class FileServerWorkerThread {
   platform::Event callerDone_{platform::EventReset::Auto};
   platform::Event* doneNotify_ = nullptr;  // under lock_
   std::function<void()> takenHook_;
+  std::function<bool()> idleWork_;
 };

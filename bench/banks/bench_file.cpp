@@ -15,6 +15,10 @@ BenchFile::BenchFile(const char* prefix, uint64_t size) {
   for (uint64_t written = 0; written < size; written += block.size()) {
     if (write(descriptor, block.data(), block.size()) != static_cast<ssize_t>(block.size())) break;
   }
+  // On disk before any timing: otherwise the kernel writes the fresh file
+  // back during whichever benchmark runs some seconds later, on the cores
+  // that benchmark measures.
+  fdatasync(descriptor);
   close(descriptor);
 }
 

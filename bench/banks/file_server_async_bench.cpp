@@ -221,7 +221,8 @@ const std::string& LargeFilePath() {
   return file.Path();
 }
 
-// Every page of a file four times the cache's size, in order.
+// Every page of a file four times the cache's size, in order; the CPU time
+// is the whole process's, the server's threads with the reader.
 void BM_SequentialLargeFile(benchmark::State& state) {
   // Written once, before any timing: the first pass would time it too.
   const std::string& path = LargeFilePath();
@@ -240,7 +241,7 @@ void BM_SequentialLargeFile(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kLargeFileSize));
 }
-BENCHMARK(BM_SequentialLargeFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SequentialLargeFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // The same file through a stream in 64 KiB reads, as a loader reads it.
 void BM_StreamLargeFile(benchmark::State& state) {

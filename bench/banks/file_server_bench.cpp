@@ -97,7 +97,7 @@ void BM_FileServerSequential1GiB(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kLargeFileSize));
 }
-BENCHMARK(BM_FileServerSequential1GiB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FileServerSequential1GiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_Cat1GiB(benchmark::State& state) {
   const std::string command = "cat '" + LargeFile().Path() + "' > /dev/null";

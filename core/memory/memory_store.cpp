@@ -71,11 +71,36 @@ void MemoryStore::GiveBack(int index) {
 
 bool MemoryStore::OpenRunOf(int index) {
   const int run = index / kPagesPerRun;
-  if (runOpen_[run] != 0) return true;
+  if (runOpen_[run] != kRunClosed) return true;
   const int first = run * kPagesPerRun;
   const int count = std::min(kPagesPerRun, pageCount_ - first);
   if (!platform::CommitPages(Address(first), static_cast<size_t>(count) * kPageSize)) return false;
-  runOpen_[run] = 1;
+  runOpen_[run] = kRunOpen;
+  return true;
+}
+
+bool MemoryStore::FillAhead() {
+  int first = 0;
+  int count = 0;
+  {
+    platform::ScopedLock lock(section_);
+    if (!tablesReady_ || freeCount_ > 0) return false;
+    const int limit = std::min(fillAheadLimit_.load(std::memory_order_relaxed), pageCount_);
+    // The run the next fresh page opens: the high-water page's own when
+    // it starts one, else the one after.
+    const int next = (highWater_ + kPagesPerRun - 1) / kPagesPerRun;
+    int run = next;
+    while (run < next + kRunsFilledAhead && run < runCount_ && runOpen_[run] != kRunClosed) ++run;
+    first = run * kPagesPerRun;
+    if (run >= next + kRunsFilledAhead || run >= runCount_ || first >= limit) return false;
+    if (!OpenRunOf(first)) return false;
+    runOpen_[run] = kRunFilledAhead;
+    count = std::min(kPagesPerRun, pageCount_ - first);
+  }
+  // Outside the lock: the fill takes as long as a read. Filling pages that
+  // already hold memory leaves them as they are, so a run handed out or
+  // closed meanwhile comes to no harm.
+  platform::PopulatePages(Address(first), static_cast<size_t>(count) * kPageSize);
   return true;
 }
 
@@ -146,7 +171,7 @@ inline int MemoryStore::AllocLocked(int* opened) {
   } else {
     return -1;
   }
-  if (runOpen_[index / kPagesPerRun] == 0 && !OpenRunOf(index)) {
+  if (runOpen_[index / kPagesPerRun] == kRunClosed && !OpenRunOf(index)) {
     GiveBack(index);
     return -1;
   }
@@ -159,7 +184,15 @@ inline int MemoryStore::AllocLocked(int* opened) {
     } else {
       // The first page of a run to hold memory again: the whole run is
       // filled at once where huge pages back it.
-      if (runResident_[index / kPagesPerRun]++ == 0) *opened = index;
+      const int run = index / kPagesPerRun;
+      if (runResident_[run]++ == 0) {
+        // A run filled ahead has its memory already.
+        if (runOpen_[run] == kRunFilledAhead) {
+          runOpen_[run] = kRunOpen;
+        } else {
+          *opened = index;
+        }
+      }
       resident_[index] = 1;
       residentEnd_ = std::max(residentEnd_, index + 1);
     }
@@ -237,7 +270,7 @@ void MemoryStore::TrimKept(int keep) {
   bool discardedRuns = false;
   for (int run = 0; run < runCount_ && keptFree_ - keep >= kPagesPerRun; ++run) {
     const int first = run * kPagesPerRun;
-    if (runOpen_[run] == 0 || pageCount_ - first < kPagesPerRun) continue;
+    if (runOpen_[run] == kRunClosed || pageCount_ - first < kPagesPerRun) continue;
     int kept = 0;
     bool free = true;
     for (int index = first; index < first + kPagesPerRun && free; ++index) {
@@ -292,7 +325,7 @@ void MemoryStore::TrimKept(int keep) {
 
 void MemoryStore::CloseFreeRuns() {
   const auto runIsFree = [this](int run) {
-    if (runOpen_[run] == 0) return false;
+    if (runOpen_[run] == kRunClosed) return false;
     const int first = run * kPagesPerRun;
     const int end = std::min(first + kPagesPerRun, pageCount_);
     for (int index = first; index < end; ++index) {
@@ -310,7 +343,7 @@ void MemoryStore::CloseFreeRuns() {
     const int first = run * kPagesPerRun;
     const int last = std::min(end * kPagesPerRun, pageCount_);
     platform::DecommitPages(Address(first), static_cast<size_t>(last - first) * kPageSize);
-    for (int closed = run; closed < end; ++closed) runOpen_[closed] = 0;
+    for (int closed = run; closed < end; ++closed) runOpen_[closed] = kRunClosed;
     run = end;
   }
 }

@@ -65,6 +65,19 @@ class MemoryStore {
   int AllocManyUnfilled(int* pages, int count, int* opened, int* openedCount);
   // Gives the run of the page its memory now (see the top).
   void Fill(int index) const;
+  // A store still growing into fresh runs can have them filled ahead by a
+  // thread that would otherwise wait idle (the file server's worker between
+  // reads), so that the thread handing pages out finds their memory there
+  // and fills nothing itself. Runs that start at or past the limit (in
+  // pages; zero, the default, for none) are never filled ahead: a cache
+  // commits no memory beyond its size. Any thread.
+  void SetFillAheadLimit(int pages) { fillAheadLimit_.store(pages, std::memory_order_relaxed); }
+  // Opens and fills the first fresh run past the high-water index while
+  // fewer than kRunsFilledAhead runs there are open and no free page would
+  // be handed out first; false when there was none to fill. Any thread,
+  // without holding the lock while the memory comes.
+  bool FillAhead();
+  static constexpr int kRunsFilledAhead = 2;
   // Lowers the page's use count; at zero its index can be handed out again,
   // and its memory is kept for reuse or given back with others.
   void Free(int index);
@@ -137,7 +150,13 @@ class MemoryStore {
   // (in use, or free and kept).
   uint8_t* useCounts_ = nullptr;
   uint8_t* resident_ = nullptr;
-  uint8_t* runOpen_ = nullptr;  // one per run
+  // One per run: kRunClosed, kRunOpen, or kRunFilledAhead while it was
+  // opened and filled ahead and has handed out no page since.
+  uint8_t* runOpen_ = nullptr;
+  static constexpr uint8_t kRunClosed = 0;
+  static constexpr uint8_t kRunOpen = 1;
+  static constexpr uint8_t kRunFilledAhead = 2;
+  std::atomic<int> fillAheadLimit_{0};
   uint16_t* runResident_ = nullptr;  // one per run: its pages that hold memory
   int* freeIndices_ = nullptr;  // a stack, oldest at the bottom
   int* scratch_ = nullptr;      // pages gathered for one release

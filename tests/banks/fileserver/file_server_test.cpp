@@ -17,8 +17,10 @@
 #include "banks/fileserver/file_server_start.h"
 #include "banks/streams/data_source_stream.h"
 #include "core/diagnostics.h"
+#include "core/memory/memory_store.h"
 #include "platform/system_error.h"
 #include "platform/thread.h"
+#include "platform/virtual_memory.h"
 #include "tests/banks/fileserver/scripted_file_server_io.h"
 #include "tests/banks/recording_file_functions.h"
 #include "tests/support/recording_frame_functions.h"
@@ -827,6 +829,29 @@ TEST_F(FileServerTest, UpdateEvictsWhatReadsCompletedElsewhereAddedBeyondTheLimi
   EXPECT_TRUE(server_.IsCached(handle, 3 * kPage, kPage));
   server_.Update();
   EXPECT_EQ(server_.CachedItemCount(), 2);
+  server_.CloseReadHandle(handle);
+}
+
+// A sequential reader pushes the cache over its limit window by window, and
+// fills what the limit evicts again at once: evicted pages keep their
+// memory a moment, more of them than a cache keeps at other times.
+TEST_F(FileServerTest, PagesTheLimitEvictsKeepTheirMemoryForTheReadsThatFollow) {
+  constexpr int kPages = MemoryStore::kKeptFreePages + MemoryStore::kReleaseBatch +
+                         2 * MemoryStore::kPagesPerRun;
+  const std::string name = Write("a.bin", kPages * kPage);
+  _fileServerHandle* const handle = server_.OpenReadHandle(name.c_str());
+  EXPECT_TRUE(Wait(server_.Request(nullptr, nullptr, 1, handle, 0, kPages * kPage)));
+  std::vector<const char*> memory;
+  for (int page = 0; page < kPages; ++page) {
+    const PosQIStreamBuffer piece = server_.Read(handle, page * kPage, kPage);
+    ASSERT_NE(piece.buffer, nullptr);
+    memory.push_back(piece.Data());
+  }
+  server_.SetCacheSize(0);
+  ASSERT_EQ(server_.CachedItemCount(), 1);
+  size_t resident = 0;
+  for (const char* const page : memory) resident += platform::ResidentPages(page, kPage);
+  EXPECT_EQ(resident, static_cast<size_t>(kPages));
   server_.CloseReadHandle(handle);
 }
 

@@ -330,4 +330,39 @@ TEST(FileServerWorkerRaceTest, OperationsTakenByWaitingOwnersRunOnceAndInOrder) 
   EXPECT_NE(last->Performer(), platform::CurrentThreadId());
 }
 
+TEST(FileServerWorkerIdleTest, IdleStepsRunWhileNoOperationWaitsAndNeverHoldOneUp) {
+  PerformLog log;
+  FileServerWorkerThread worker(SystemFileServerIo());
+  // Three steps, then one with nothing left; later steps find work for
+  // ever until told otherwise, as a step that is always busy would.
+  std::atomic<int> steps{0};
+  std::atomic<bool> endless{false};
+  platform::Event firstRunDone{platform::EventReset::Manual};
+  std::atomic<platform::ThreadId> stepThread{0};
+  worker.SetIdleWork([&] {
+    stepThread.store(platform::CurrentThreadId());
+    if (endless.load()) return true;
+    if (++steps < 4) return true;
+    firstRunDone.Set();
+    return false;
+  });
+  worker.StartWorkerThread();
+  firstRunDone.Wait();
+  EXPECT_EQ(steps.load(), 4);
+  // Only an operation starts them again; busy steps do not keep it waiting.
+  endless = true;
+  const Ref<TestOperation> read = new TestOperation("read", log);
+  read->HoldAtGate();
+  worker.AddOperation(read, false);
+  // Taken by the worker: the wait below does not perform it itself.
+  read->WaitUntilEntered();
+  read->OpenGate();
+  ASSERT_TRUE(worker.Wait(read, -1));
+  EXPECT_NE(read->Performer(), platform::CurrentThreadId());
+  EXPECT_EQ(read->Performer(), stepThread.load());
+  endless = false;
+  worker.StopWorkerThread();
+  EXPECT_EQ(log.Names(), std::vector<std::string>{"read"});
+}
+
 }  // namespace

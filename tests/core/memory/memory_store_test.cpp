@@ -295,6 +295,68 @@ TEST(MemoryStore, PagesHandedOutUnfilledNameTheRunsTheyOpenForTheCallerToFill) {
   EXPECT_EQ(openedCount, 0);
 }
 
+TEST(MemoryStore, RunsFilledAheadHoldMemoryBeforeTheirPagesAreHandedOutAndNameNothing) {
+  if (!SystemPopulatesPages()) GTEST_SKIP() << "pages are filled on first write here";
+  constexpr int kRun = MemoryStore::kPagesPerRun;
+  MemoryStore store;
+  ASSERT_TRUE(store.Init(6 * kRun * MemoryStore::kPageSize));
+  // No limit set: nothing is filled ahead.
+  EXPECT_FALSE(store.FillAhead());
+  store.SetFillAheadLimit(4 * kRun);
+  // From an empty store: the first runs, as many as are filled ahead.
+  for (int run = 0; run < MemoryStore::kRunsFilledAhead; ++run) {
+    EXPECT_TRUE(store.FillAhead());
+    EXPECT_TRUE(Resident(store, run * kRun + kRun - 1));
+    EXPECT_EQ(static_cast<unsigned char*>(store.Address(run * kRun))[0], 0);
+  }
+  EXPECT_FALSE(store.FillAhead());
+  EXPECT_FALSE(Resident(store, MemoryStore::kRunsFilledAhead * kRun));
+  // Pages handed out of runs filled ahead name no run for the caller.
+  std::vector<int> pages(kRun + 1);
+  std::vector<int> opened(pages.size());
+  int openedCount = -1;
+  ASSERT_EQ(store.AllocManyUnfilled(pages.data(), kRun + 1, opened.data(), &openedCount), kRun + 1);
+  EXPECT_EQ(openedCount, 0);
+  // The high-water page is in the second run: the third is filled next,
+  // then the fourth; the fifth starts at the limit.
+  EXPECT_TRUE(store.FillAhead());
+  EXPECT_TRUE(Resident(store, 2 * kRun));
+  EXPECT_TRUE(store.FillAhead());
+  EXPECT_TRUE(Resident(store, 3 * kRun));
+  ASSERT_EQ(store.AllocManyUnfilled(pages.data(), kRun, opened.data(), &openedCount), kRun);
+  EXPECT_EQ(openedCount, 0);
+  EXPECT_FALSE(store.FillAhead());
+  EXPECT_FALSE(Resident(store, 4 * kRun));
+  // A free page would be handed out before any fresh one: nothing is filled.
+  store.SetFillAheadLimit(6 * kRun);
+  store.Free(pages[0]);
+  EXPECT_FALSE(store.FillAhead());
+  ASSERT_EQ(store.Alloc(), pages[0]);
+  EXPECT_TRUE(store.FillAhead());
+}
+
+TEST(MemoryStore, ReleasingFreePagesGivesBackTheMemoryOfRunsFilledAhead) {
+  if (!SystemPopulatesPages()) GTEST_SKIP() << "pages are filled on first write here";
+  constexpr int kRun = MemoryStore::kPagesPerRun;
+  MemoryStore store;
+  ASSERT_TRUE(store.Init(4 * kRun * MemoryStore::kPageSize));
+  store.SetFillAheadLimit(4 * kRun);
+  const int first = store.Alloc();
+  ASSERT_TRUE(store.FillAhead());
+  ASSERT_TRUE(Resident(store, kRun));
+  store.ReleaseFreePages();
+  EXPECT_EQ(platform::ResidentPages(store.Address(kRun), kRun * MemoryStore::kPageSize), 0u);
+  EXPECT_TRUE(Resident(store, first));
+  // Closed, the run opens again as any fresh run does, and is named for
+  // the caller to fill.
+  std::vector<int> pages(kRun);
+  std::vector<int> opened(pages.size());
+  int openedCount = -1;
+  ASSERT_EQ(store.AllocManyUnfilled(pages.data(), kRun, opened.data(), &openedCount), kRun);
+  ASSERT_EQ(openedCount, 1);
+  EXPECT_EQ(opened[0], kRun);
+}
+
 TEST(MemoryStore, EveryOtherPageInUseKeepsTheMappingInFewParts) {
   // Protecting pages one by one would split the mapping once per page and
   // run into the kernel's limit on parts for a large cache.

@@ -94,13 +94,16 @@ bool MemoryStore::FillAhead() {
     first = run * kPagesPerRun;
     if (run >= next + kRunsFilledAhead || run >= runCount_ || first >= limit) return false;
     if (!OpenRunOf(first)) return false;
-    runOpen_[run] = kRunFilledAhead;
+    runOpen_[run] = kRunFilling;
     count = std::min(kPagesPerRun, pageCount_ - first);
   }
   // Outside the lock: the fill takes as long as a read. Filling pages that
-  // already hold memory leaves them as they are, so a run handed out or
-  // closed meanwhile comes to no harm.
+  // already hold memory leaves them as they are, so pages handed out
+  // meanwhile keep what was written to them.
   platform::PopulatePages(Address(first), static_cast<size_t>(count) * kPageSize);
+  platform::ScopedLock lock(section_);
+  const int run = first / kPagesPerRun;
+  runOpen_[run] = runResident_[run] > 0 ? kRunOpen : kRunFilledAhead;
   return true;
 }
 
@@ -186,10 +189,11 @@ inline int MemoryStore::AllocLocked(int* opened) {
       // filled at once where huge pages back it.
       const int run = index / kPagesPerRun;
       if (runResident_[run]++ == 0) {
-        // A run filled ahead has its memory already.
+        // A run filled ahead has its memory already, or has it coming (and
+        // stays open until the fill is over).
         if (runOpen_[run] == kRunFilledAhead) {
           runOpen_[run] = kRunOpen;
-        } else {
+        } else if (runOpen_[run] != kRunFilling) {
           *opened = index;
         }
       }
@@ -325,7 +329,7 @@ void MemoryStore::TrimKept(int keep) {
 
 void MemoryStore::CloseFreeRuns() {
   const auto runIsFree = [this](int run) {
-    if (runOpen_[run] == kRunClosed) return false;
+    if (runOpen_[run] == kRunClosed || runOpen_[run] == kRunFilling) return false;
     const int first = run * kPagesPerRun;
     const int end = std::min(first + kPagesPerRun, pageCount_);
     for (int index = first; index < end; ++index) {

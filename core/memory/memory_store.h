@@ -150,12 +150,14 @@ class MemoryStore {
   // (in use, or free and kept).
   uint8_t* useCounts_ = nullptr;
   uint8_t* resident_ = nullptr;
-  // One per run: kRunClosed, kRunOpen, or kRunFilledAhead while it was
-  // opened and filled ahead and has handed out no page since.
+  // One per run: kRunClosed, kRunOpen, kRunFilling while FillAhead gives
+  // it memory (it is not closed meanwhile), or kRunFilledAhead once it has
+  // and no page of it has been handed out since.
   uint8_t* runOpen_ = nullptr;
   static constexpr uint8_t kRunClosed = 0;
   static constexpr uint8_t kRunOpen = 1;
-  static constexpr uint8_t kRunFilledAhead = 2;
+  static constexpr uint8_t kRunFilling = 2;
+  static constexpr uint8_t kRunFilledAhead = 3;
   std::atomic<int> fillAheadLimit_{0};
   uint16_t* runResident_ = nullptr;  // one per run: its pages that hold memory
   int* freeIndices_ = nullptr;  // a stack, oldest at the bottom

@@ -84,11 +84,10 @@ FileServerST::FileServerST(FileServerIo& io)
   // The whole address range a cache may ever use is reserved once; the
   // cache size only sets how much of it is used.
   memoryStore_.Init(kMaxStoreSize);
-  storeSize_ = kDefaultCacheSize + kStoreHeadroom;
+  SetStoreSize(kDefaultCacheSize + kStoreHeadroom);
   // Fresh memory comes slowly on a virtual machine: a worker waiting for
   // the next read fills the next fresh runs of a cache still growing,
   // which the thread asking for reads would otherwise fill.
-  memoryStore_.SetFillAheadLimit(static_cast<int>(storeSize_ / MemoryStore::kPageSize));
   worker_.SetIdleWork([this] { return memoryStore_.FillAhead(); });
   RegisterFreeOnDemand(this);
 }
@@ -496,10 +495,14 @@ void FileServerST::Maintain() {
 
 void FileServerST::SetCacheSize(uint64_t bytes) {
   const uint64_t storeSize = std::min(bytes + kStoreHeadroom, kMaxStoreSize);
-  storeSize_ = storeSize;
-  memoryStore_.SetFillAheadLimit(static_cast<int>(storeSize / MemoryStore::kPageSize));
+  SetStoreSize(storeSize);
   cacheSizeLimit_ = std::min(bytes, storeSize);
   Maintain();
+}
+
+void FileServerST::SetStoreSize(uint64_t bytes) {
+  storeSize_ = bytes;
+  memoryStore_.SetFillAheadLimit(static_cast<int>(bytes / MemoryStore::kPageSize));
 }
 
 uint64_t FileServerST::MemoryStoreBytesInUse() const {

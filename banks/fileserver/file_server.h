@@ -250,6 +250,8 @@ class FileServerST : public QIFileServerFunctions,
   // Drops the handle's pieces that no request waits for and none locks.
   void DropIdleItems(const ReadHandleInfo* handle);
   size_t FreeOneItemLocked(ItemUseCloser* closer = nullptr, bool applyTouches = true);
+  // The pages the cache may hold, and as far as its memory is filled ahead.
+  void SetStoreSize(uint64_t bytes);
   PosQIStreamBuffer ItemBuffer(const FileCacheItem* item) const;
   // Marks the items readers found off the lock most recently used, and
   // lets go of those deleted meanwhile (with their pages).

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -221,6 +222,23 @@ const std::string& LargeFilePath() {
   return file.Path();
 }
 
+// Every page of the large file, in order, through the server's functions.
+void ReadLargeFilePages(Servers& servers, const std::string& path, std::vector<char>& out) {
+  QIFileServerFunctions& functions = servers.Functions();
+  _fileServerHandle* const handle = functions.OpenReadHandle(path.c_str());
+  for (uint64_t position = 0; position < kLargeFileSize; position += kPage) {
+    const PosQIStreamBuffer piece = functions.Read(handle, position, kPage);
+    std::memcpy(out.data(), piece.Data(), static_cast<size_t>(piece.length));
+    if (position % (1 << 20) == 0) servers.Frame();
+  }
+  benchmark::DoNotOptimize(out.data());
+  functions.CloseReadHandle(handle);
+}
+
+std::string CatCommand(const std::string& path) {
+  return "cat '" + path + "' > /dev/null";
+}
+
 // Every page of a file four times the cache's size, in order; the CPU time
 // is the whole process's, the server's threads with the reader.
 void BM_SequentialLargeFile(benchmark::State& state) {
@@ -229,19 +247,54 @@ void BM_SequentialLargeFile(benchmark::State& state) {
   std::vector<char> out(kPage);
   for (auto _ : state) {
     FreshServers fresh(state);
-    QIFileServerFunctions& functions = fresh.Get().Functions();
-    _fileServerHandle* const handle = functions.OpenReadHandle(path.c_str());
-    for (uint64_t position = 0; position < kLargeFileSize; position += kPage) {
-      const PosQIStreamBuffer piece = functions.Read(handle, position, kPage);
-      std::memcpy(out.data(), piece.Data(), static_cast<size_t>(piece.length));
-      if (position % (1 << 20) == 0) fresh.Get().Frame();
-    }
-    benchmark::DoNotOptimize(out.data());
-    functions.CloseReadHandle(handle);
+    ReadLargeFilePages(fresh.Get(), path, out);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kLargeFileSize));
 }
-BENCHMARK(BM_SequentialLargeFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_SequentialLargeFile)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+// cat and the same page reads into a fresh server, one right after the
+// other in every pass (argument 0 plain, 1 the front end). A virtual
+// machine's speed drifts from one second to the next, so the ratio of two
+// benchmarks run apart moves with it; the ratio within each pair moves
+// less. The time is the server's pass; vs_cat is the median of the pairs'
+// throughput ratios (ours to cat's).
+void BM_LargeFileAgainstCat(benchmark::State& state) {
+  const std::string& path = LargeFilePath();
+  const std::string command = CatCommand(path);
+  std::vector<char> out(kPage);
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    const auto catStart = std::chrono::steady_clock::now();
+    if (std::system(command.c_str()) != 0) state.SkipWithError("cat failed");
+    const double catMs = MillisecondsSince(catStart);
+    Servers servers(state.range(0) != 0);
+    const auto start = std::chrono::steady_clock::now();
+    ReadLargeFilePages(servers, path, out);
+    const double oursMs = MillisecondsSince(start);
+    state.SetIterationTime(oursMs / 1000.0);
+    ratios.push_back(catMs / oursMs);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  if (!ratios.empty()) state.counters["vs_cat"] = ratios[ratios.size() / 2];
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kLargeFileSize));
+}
+BENCHMARK(BM_LargeFileAgainstCat)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 // The same file through a stream in 64 KiB reads, as a loader reads it.
 void BM_StreamLargeFile(benchmark::State& state) {
@@ -263,7 +316,7 @@ void BM_StreamLargeFile(benchmark::State& state) {
 BENCHMARK(BM_StreamLargeFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CatLargeFile(benchmark::State& state) {
-  const std::string command = "cat '" + LargeFilePath() + "' > /dev/null";
+  const std::string command = CatCommand(LargeFilePath());
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) state.SkipWithError("cat failed");
   }

@@ -94,6 +94,19 @@ class InstalledFunctions {
   QIFileServerFunctions* previous_;
 };
 
+// Every page of an open file of the size, in order, each copied out as a
+// reader takes it, with the server's frame step after every MiB.
+void ReadEveryPage(Servers& servers, _fileServerHandle* handle, uint64_t size,
+                   std::vector<char>& out) {
+  QIFileServerFunctions& functions = servers.Functions();
+  for (uint64_t position = 0; position < size; position += kPage) {
+    const PosQIStreamBuffer piece = functions.Read(handle, position, kPage);
+    std::memcpy(out.data(), piece.Data(), static_cast<size_t>(piece.length));
+    if (position % (1 << 20) == 0) servers.Frame();
+  }
+  benchmark::DoNotOptimize(out.data());
+}
+
 void BM_PlainCall(benchmark::State& state) {
   Servers servers(false);
   _fileServerHandle* const handle = servers.Plain().OpenReadHandle(FilePath().c_str());
@@ -122,12 +135,7 @@ void BM_SequentialPageReads(benchmark::State& state) {
     functions.FlushReadHandle(FilePath().c_str());
     _fileServerHandle* const handle = functions.OpenReadHandle(FilePath().c_str());
     state.ResumeTiming();
-    for (uint64_t position = 0; position < kFileSize; position += kPage) {
-      const PosQIStreamBuffer piece = functions.Read(handle, position, kPage);
-      std::memcpy(out.data(), piece.Data(), static_cast<size_t>(piece.length));
-      if (position % (1 << 20) == 0) servers.Frame();
-    }
-    benchmark::DoNotOptimize(out.data());
+    ReadEveryPage(servers, handle, kFileSize, out);
     functions.CloseReadHandle(handle);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
@@ -222,16 +230,11 @@ const std::string& LargeFilePath() {
   return file.Path();
 }
 
-// Every page of the large file, in order, through the server's functions.
+// Every page of the large file, opened and closed here.
 void ReadLargeFilePages(Servers& servers, const std::string& path, std::vector<char>& out) {
   QIFileServerFunctions& functions = servers.Functions();
   _fileServerHandle* const handle = functions.OpenReadHandle(path.c_str());
-  for (uint64_t position = 0; position < kLargeFileSize; position += kPage) {
-    const PosQIStreamBuffer piece = functions.Read(handle, position, kPage);
-    std::memcpy(out.data(), piece.Data(), static_cast<size_t>(piece.length));
-    if (position % (1 << 20) == 0) servers.Frame();
-  }
-  benchmark::DoNotOptimize(out.data());
+  ReadEveryPage(servers, handle, kLargeFileSize, out);
   functions.CloseReadHandle(handle);
 }
 

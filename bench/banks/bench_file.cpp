@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <new>
 #include <vector>
 
 BenchFile::BenchFile(const char* prefix, uint64_t size) {
@@ -24,4 +26,17 @@ BenchFile::BenchFile(const char* prefix, uint64_t size) {
 
 BenchFile::~BenchFile() {
   if (!path_.empty()) unlink(path_.c_str());
+}
+
+PageBuffer::PageBuffer(size_t size) : size_(size) {
+  const size_t rounded = (size + kPage - 1) / kPage * kPage;
+  char* const bytes = static_cast<char*>(std::aligned_alloc(kPage, rounded == 0 ? kPage : rounded));
+  if (bytes == nullptr) throw std::bad_alloc();
+  // Touched before any timing.
+  std::memset(bytes, 0, rounded);
+  bytes_.reset(bytes);
+}
+
+void PageBuffer::Free::operator()(char* bytes) const {
+  std::free(bytes);
 }

@@ -13,12 +13,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "banks/bank.h"
@@ -29,6 +31,7 @@
 #include "banks/streams/input_stream.h"
 #include "banks/streams/output_stream.h"
 #include "bench/banks/bench_file.h"
+#include "core/spin_lock.h"
 #include "tests/banks/sample_bytes.h"
 #include "tools/bank_writer/bank_writer.h"
 
@@ -96,8 +99,7 @@ class InstalledFunctions {
 
 // Every page of an open file of the size, in order, each copied out as a
 // reader takes it, with the server's frame step after every MiB.
-void ReadEveryPage(Servers& servers, _fileServerHandle* handle, uint64_t size,
-                   std::vector<char>& out) {
+void ReadEveryPage(Servers& servers, _fileServerHandle* handle, uint64_t size, PageBuffer& out) {
   QIFileServerFunctions& functions = servers.Functions();
   for (uint64_t position = 0; position < size; position += kPage) {
     const PosQIStreamBuffer piece = functions.Read(handle, position, kPage);
@@ -129,7 +131,7 @@ BENCHMARK(BM_CommandRoundTrip)->UseRealTime();
 void BM_SequentialPageReads(benchmark::State& state) {
   Servers servers(state.range(0) != 0);
   QIFileServerFunctions& functions = servers.Functions();
-  std::vector<char> out(kPage);
+  PageBuffer out(kPage);
   for (auto _ : state) {
     state.PauseTiming();
     functions.FlushReadHandle(FilePath().c_str());
@@ -146,7 +148,7 @@ BENCHMARK(BM_SequentialPageReads)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 void BM_SequentialStreamRead(benchmark::State& state) {
   Servers servers(state.range(0) != 0);
   const InstalledFunctions installed(servers.Functions());
-  std::vector<char> out(1 << 16);
+  PageBuffer out(1 << 16);
   for (auto _ : state) {
     state.PauseTiming();
     servers.Functions().FlushReadHandle(FilePath().c_str());
@@ -183,7 +185,7 @@ void BM_EightReaderThreads(benchmark::State& state) {
   const uint64_t share = kFileSize / static_cast<uint64_t>(state.threads());
   const uint64_t first = share * static_cast<uint64_t>(state.thread_index());
   _fileServerHandle* const handle = functions.OpenReadHandle(FilePath().c_str());
-  std::vector<char> out(kPage);
+  PageBuffer out(kPage);
   uint64_t position = first;
   for (auto _ : state) {
     const PosQIStreamBuffer piece = functions.Read(handle, position, kPage);
@@ -231,7 +233,7 @@ const std::string& LargeFilePath() {
 }
 
 // Every page of the large file, opened and closed here.
-void ReadLargeFilePages(Servers& servers, const std::string& path, std::vector<char>& out) {
+void ReadLargeFilePages(Servers& servers, const std::string& path, PageBuffer& out) {
   QIFileServerFunctions& functions = servers.Functions();
   _fileServerHandle* const handle = functions.OpenReadHandle(path.c_str());
   ReadEveryPage(servers, handle, kLargeFileSize, out);
@@ -247,7 +249,7 @@ std::string CatCommand(const std::string& path) {
 void BM_SequentialLargeFile(benchmark::State& state) {
   // Written once, before any timing: the first pass would time it too.
   const std::string& path = LargeFilePath();
-  std::vector<char> out(kPage);
+  PageBuffer out(kPage);
   for (auto _ : state) {
     FreshServers fresh(state);
     ReadLargeFilePages(fresh.Get(), path, out);
@@ -275,7 +277,7 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start) {
 void BM_LargeFileAgainstCat(benchmark::State& state) {
   const std::string& path = LargeFilePath();
   const std::string command = CatCommand(path);
-  std::vector<char> out(kPage);
+  PageBuffer out(kPage);
   std::vector<double> ratios;
   for (auto _ : state) {
     const auto catStart = std::chrono::steady_clock::now();
@@ -302,7 +304,7 @@ BENCHMARK(BM_LargeFileAgainstCat)
 // The same file through a stream in 64 KiB reads, as a loader reads it.
 void BM_StreamLargeFile(benchmark::State& state) {
   const std::string& path = LargeFilePath();
-  std::vector<char> out(64 << 10);
+  PageBuffer out(64 << 10);
   for (auto _ : state) {
     FreshServers fresh(state);
     QIFStream in;
@@ -326,6 +328,53 @@ void BM_CatLargeFile(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kLargeFileSize));
 }
 BENCHMARK(BM_CatLargeFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor of any cache that copies what it reads, on this machine: a
+// second thread reads the large file with pread in 1 MiB windows into a
+// ring as large as the servers' cache, and this thread copies each page
+// out, with no record of anything and only a spin between the two. Beside
+// cat it shows what the two copies on two processors cost by themselves.
+void BM_TwoThreadCopyLargeFile(benchmark::State& state) {
+  constexpr size_t kWindow = 1 << 20;
+  constexpr size_t kRingWindows = (256u << 20) / kWindow;
+  constexpr size_t kWindows = kLargeFileSize / kWindow;
+  const int fd = open(LargeFilePath().c_str(), O_RDONLY);
+  if (fd < 0) {
+    state.SkipWithError("cannot open the large file");
+    return;
+  }
+  // Page-aligned as the servers' cache is, and touched before any pass.
+  const PageBuffer ring(kRingWindows * kWindow);
+  PageBuffer out(kPage);
+  for (auto _ : state) {
+    std::atomic<size_t> read{0};
+    std::atomic<size_t> taken{0};
+    std::atomic<bool> failed{false};
+    std::thread reader([&] {
+      for (size_t window = 0; window < kWindows; ++window) {
+        while (window - taken.load(std::memory_order_acquire) >= kRingWindows) SpinBackoff(0);
+        char* const target = ring.data() + window % kRingWindows * kWindow;
+        const off_t offset = static_cast<off_t>(window * kWindow);
+        if (pread(fd, target, kWindow, offset) != static_cast<ssize_t>(kWindow)) failed = true;
+        read.store(window + 1, std::memory_order_release);
+      }
+    });
+    for (size_t window = 0; window < kWindows; ++window) {
+      while (read.load(std::memory_order_acquire) <= window) SpinBackoff(0);
+      const char* const source = ring.data() + window % kRingWindows * kWindow;
+      for (size_t page = 0; page < kWindow; page += kPage) {
+        std::memcpy(out.data(), source + page, kPage);
+        benchmark::ClobberMemory();
+      }
+      taken.store(window + 1, std::memory_order_release);
+    }
+    reader.join();
+    if (failed) state.SkipWithError("short read");
+  }
+  close(fd);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kLargeFileSize));
+}
+BENCHMARK(BM_TwoThreadCopyLargeFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 constexpr int kStoredEntries = 1000;
 constexpr int kPackedEntries = 200;
@@ -416,7 +465,7 @@ uint64_t StoredBytes() {
 uint64_t ReadEveryEntry(const char* bankPath, int count, std::string (*name)(int)) {
   const Ref<QFBank> bank = new QFBank();
   bank->OpenBankFile(bankPath, nullptr, nullptr);
-  std::vector<char> out(64 << 10);
+  PageBuffer out(64 << 10);
   uint64_t total = 0;
   for (int i = 0; i < count; ++i) {
     QIFStream in;
@@ -441,7 +490,7 @@ BENCHMARK(BM_BankFirstFullRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->
 // The peer: the same entries as loose files, each opened, read whole in
 // 64 KiB pieces and closed.
 void BM_LooseFilesFullRead(benchmark::State& state) {
-  std::vector<char> out(64 << 10);
+  PageBuffer out(64 << 10);
   for (auto _ : state) {
     uint64_t total = 0;
     for (const std::string& path : Banks().LoosePaths()) {
@@ -477,7 +526,7 @@ BENCHMARK(BM_PackedBankFullRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)-
 // The peer: the decoder alone over the same packed bytes in memory.
 void BM_LzssDecodePackedEntries(benchmark::State& state) {
   const std::vector<std::string>& blocks = Banks().PackedBlocks();
-  std::vector<char> out(kPackedEntrySize);
+  PageBuffer out(kPackedEntrySize);
   char ring[SSCompress::kRingSize];
   for (auto _ : state) {
     for (const std::string& block : blocks) {

@@ -53,7 +53,7 @@ void BM_FileServerCachedPage(benchmark::State& state) {
   constexpr uint64_t kPages = 256;
   for (uint64_t page = 0; page < kPages; ++page)
     bench.server.Read(bench.handle, page * kPage, kPage);
-  std::vector<char> out(kPage);
+  PageBuffer out(kPage);
   uint64_t page = 0;
   for (auto _ : state) {
     const PosQIStreamBuffer piece = bench.server.Read(bench.handle, page * kPage, kPage);
@@ -68,10 +68,11 @@ BENCHMARK(BM_FileServerCachedPage);
 // The baseline: one hash lookup and a copy of the page.
 void BM_HashLookupAndMemcpy(benchmark::State& state) {
   constexpr uint64_t kPages = 256;
-  std::vector<char> memory(kPages * kPage, 'x');
+  const PageBuffer memory(kPages * kPage);
+  std::memset(memory.data(), 'x', memory.size());
   std::unordered_map<uint64_t, const char*> pages;
   for (uint64_t page = 0; page < kPages; ++page) pages[page * kPage] = memory.data() + page * kPage;
-  std::vector<char> out(kPage);
+  PageBuffer out(kPage);
   uint64_t page = 0;
   for (auto _ : state) {
     const char* const data = pages.find(page * kPage)->second;
@@ -85,7 +86,7 @@ BENCHMARK(BM_HashLookupAndMemcpy);
 
 void BM_FileServerSequential1GiB(benchmark::State& state) {
   const std::string& path = LargeFile().Path();
-  std::vector<char> out(kPage);
+  PageBuffer out(kPage);
   for (auto _ : state) {
     BenchServer bench(path);
     for (uint64_t position = 0; position < kLargeFileSize; position += kPage) {
@@ -97,7 +98,10 @@ void BM_FileServerSequential1GiB(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kLargeFileSize));
 }
-BENCHMARK(BM_FileServerSequential1GiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_FileServerSequential1GiB)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 void BM_Cat1GiB(benchmark::State& state) {
   const std::string command = "cat '" + LargeFile().Path() + "' > /dev/null";
@@ -124,7 +128,7 @@ void BM_FileServerRandomPageHit(benchmark::State& state) {
   BenchServer& bench = CachedSmallFile();
   constexpr uint64_t kPages = kSmallFileSize / kPage;
   std::mt19937_64 random(12345);
-  std::vector<char> out(kPage);
+  PageBuffer out(kPage);
   for (auto _ : state) {
     const uint64_t page = random() % kPages;
     const PosQIStreamBuffer piece = bench.server.Read(bench.handle, page * kPage, kPage);
@@ -140,7 +144,7 @@ void BM_FileServerRandomPageMiss(benchmark::State& state) {
   BenchServer bench(SmallFile().Path());
   constexpr uint64_t kPages = kSmallFileSize / kPage;
   std::mt19937_64 random(12345);
-  std::vector<char> out(kPage);
+  PageBuffer out(kPage);
   for (auto _ : state) {
     const uint64_t page = random() % kPages;
     const PosQIStreamBuffer piece = bench.server.Read(bench.handle, page * kPage, kPage);

@@ -268,8 +268,10 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start) {
       .count();
 }
 
-// cat and the same page reads into a fresh server, one right after the
-// other in every pass (argument 0 plain, 1 the front end). A virtual
+// cat and the same page reads, one right after the other in every pass
+// (first argument 0 plain, 1 the front end; second argument 0 a fresh server
+// for each pass, as at start-up, 1 one server for all passes with the file
+// dropped from its cache before each, as a running server reads). A virtual
 // machine's speed drifts from one second to the next, so the ratio of two
 // benchmarks run apart moves with it; the ratio within each pair moves
 // less. The time is the server's pass; vs_cat is the median of the pairs'
@@ -277,15 +279,23 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start) {
 void BM_LargeFileAgainstCat(benchmark::State& state) {
   const std::string& path = LargeFilePath();
   const std::string command = CatCommand(path);
+  const bool async = state.range(0) != 0;
+  const bool running = state.range(1) != 0;
   PageBuffer out(kPage);
   std::vector<double> ratios;
+  std::unique_ptr<Servers> servers;
   for (auto _ : state) {
     const auto catStart = std::chrono::steady_clock::now();
     if (std::system(command.c_str()) != 0) state.SkipWithError("cat failed");
     const double catMs = MillisecondsSince(catStart);
-    Servers servers(state.range(0) != 0);
+    if (running && servers) {
+      servers->Functions().FlushReadHandle(path.c_str());
+    } else {
+      servers.reset();
+      servers = std::make_unique<Servers>(async);
+    }
     const auto start = std::chrono::steady_clock::now();
-    ReadLargeFilePages(servers, path, out);
+    ReadLargeFilePages(*servers, path, out);
     const double oursMs = MillisecondsSince(start);
     state.SetIterationTime(oursMs / 1000.0);
     ratios.push_back(catMs / oursMs);
@@ -295,8 +305,10 @@ void BM_LargeFileAgainstCat(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kLargeFileSize));
 }
 BENCHMARK(BM_LargeFileAgainstCat)
-    ->Arg(0)
-    ->Arg(1)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
     ->Iterations(15)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();

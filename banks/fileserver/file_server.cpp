@@ -423,6 +423,23 @@ size_t FileServerST::FreeOneItemLocked(ItemUseCloser* closer, bool applyTouches)
   return 0;
 }
 
+void FileServerST::EvictForPages(int32_t count) {
+  if (count <= 0) return;
+  platform::ScopedLock lock(cacheLock_);
+  // The request takes the pages at once: they keep their memory for it.
+  // Given back one by one, they would split the huge pages they lie in and
+  // come back as fresh zeroed memory, and so would the pages the cache
+  // keeps for the reads that follow.
+  const MemoryStore::ReleaseBatch batch(memoryStore_, platform::TickCount64());
+  const FileCacheIndex::Batch indexBatch(items_);
+  ItemUseCloser closer;
+  ApplyTouches();
+  for (; count > 0; --count) {
+    if (FreeOneItemLocked(&closer, false) == 0) break;
+  }
+  closer.Flush(*this);
+}
+
 size_t FileServerST::FreeOneItem() {
   platform::ScopedLock lock(cacheLock_);
   return FreeOneItemLocked();
@@ -1112,6 +1129,12 @@ void FileServerST::ReadAheadFrom(ReadHandleInfo* info, uint64_t position) {
   // published before the reader gets to them, and their bytes no longer
   // count as in flight, so that the windows asked for now are submitted.
   worker_.Maintain();
+  // What those pushed the cache over its limit by is evicted before the
+  // next windows take their pages: a reader going through a file larger
+  // than the cache keeps it within its limit between frames, and its
+  // windows take the evicted pages' memory instead of growing the store to
+  // its size and evicting a piece at a time there.
+  Maintain();
   // The reader has reached the range read ahead: windows are asked for
   // until two lie ahead of the one it is in, so that the worker has the
   // next one to read while the reader takes in the one before, and the
@@ -1444,9 +1467,7 @@ void FileServerST::SubmitRequest(const Ref<FileRequest>& request, bool urgent) {
   for (const bool owned : request->ownsPage_) pages += owned ? 1 : 0;
 
   const int32_t capacity = static_cast<int32_t>(storeSize_ / MemoryStore::kPageSize);
-  for (int32_t excess = memoryStore_.PagesInUse() + pages - capacity; excess > 0; --excess) {
-    if (FreeOneItem() == 0) break;
-  }
+  EvictForPages(memoryStore_.PagesInUse() + pages - capacity);
   request->targets_.Reset(memoryStore_, request->ownsPage_.size());
   // The pages the store has room for come under one hold of its lock; the
   // rest one by one, making room as they go. The runs the first ones open

@@ -250,6 +250,9 @@ class FileServerST : public QIFileServerFunctions,
   // Drops the handle's pieces that no request waits for and none locks.
   void DropIdleItems(const ReadHandleInfo* handle);
   size_t FreeOneItemLocked(ItemUseCloser* closer = nullptr, bool applyTouches = true);
+  // Evicts up to count items, oldest first, for the pages a request is
+  // about to take.
+  void EvictForPages(int32_t count);
   // The pages the cache may hold, and as far as its memory is filled ahead.
   void SetStoreSize(uint64_t bytes);
   PosQIStreamBuffer ItemBuffer(const FileCacheItem* item) const;

@@ -855,6 +855,61 @@ TEST_F(FileServerTest, PagesTheLimitEvictsKeepTheirMemoryForTheReadsThatFollow) 
   server_.CloseReadHandle(handle);
 }
 
+// A reader going through a file larger than the cache, with no frame step,
+// keeps the cache within its limit but for the windows read ahead.
+TEST_F(FileServerTest, ASequentialReaderKeepsTheCacheWithinItsLimitBetweenFrames) {
+  constexpr uint64_t kLimit = 1 << 20;
+  constexpr uint64_t kSize = 16 << 20;
+  server_.SetCacheSize(kLimit);
+  const std::string name = Write("a.bin", kSize);
+  _fileServerHandle* const handle = server_.OpenReadHandle(name.c_str());
+  uint64_t most = 0;
+  for (uint64_t page = 0; page < kSize; page += kPage) {
+    const PosQIStreamBuffer piece = server_.Read(handle, page, kPage);
+    ASSERT_NE(piece.buffer, nullptr) << page;
+    most = std::max(most, server_.CachedBytes());
+  }
+  // Beyond the limit: the window the reader is in and the two asked for
+  // ahead of it, of at most 1 MiB each, with their records.
+  EXPECT_LE(most, kLimit + 4 * (1 << 20)) << most;
+  server_.CloseReadHandle(handle);
+}
+
+// Reads that bring the store to its size evict the oldest pieces for the
+// pages they take; those pages, and the free ones the cache keeps for the
+// reads that follow, keep their memory.
+TEST_F(FileServerTest, PagesEvictedForAFullStoreKeepTheirMemory) {
+  // Once the cache's size is 0 the store holds its headroom alone; the file
+  // leaves more pages kept free than a store keeps at other times when the
+  // store is full again.
+  constexpr uint64_t kHeadroom = 64ull << 20;
+  constexpr int kStorePages = static_cast<int>(kHeadroom / kPage);
+  constexpr int kWindowPages = 256;
+  constexpr int kPages = kStorePages + MemoryStore::kKeptFreePages + 4 * kWindowPages;
+  server_.SetCacheSize(kPages * kPage - kHeadroom);
+  const std::string name = Write("a.bin", kPages * kPage);
+  _fileServerHandle* const handle = server_.OpenReadHandle(name.c_str());
+  EXPECT_TRUE(Wait(server_.Request(nullptr, nullptr, 1, handle, 0, kPages * kPage)));
+  std::vector<const char*> memory;
+  for (int page = 0; page < kPages; ++page) {
+    const PosQIStreamBuffer piece = server_.Read(handle, page * kPage, kPage);
+    ASSERT_NE(piece.buffer, nullptr);
+    memory.push_back(piece.Data());
+  }
+  // Every piece but one is evicted, and its page kept free.
+  server_.SetCacheSize(0);
+  // The file again, a window at a time and with no frame step between: past
+  // the store's size each window evicts the oldest pieces.
+  for (int page = 0; page < kStorePages + 2 * kWindowPages; page += kWindowPages) {
+    ASSERT_TRUE(
+        Wait(server_.Request(nullptr, nullptr, 1, handle, page * kPage, kWindowPages * kPage)));
+  }
+  size_t resident = 0;
+  for (const char* const page : memory) resident += platform::ResidentPages(page, kPage);
+  EXPECT_EQ(resident, static_cast<size_t>(kPages));
+  server_.CloseReadHandle(handle);
+}
+
 TEST_F(FileServerTest, FreeOnDemandFaceAgesAndReleasesTheCache) {
   const std::string name = Write("a.bin", 4 * kPage);
   _fileServerHandle* const handle = server_.OpenReadHandle(name.c_str());

@@ -423,21 +423,28 @@ size_t FileServerST::FreeOneItemLocked(ItemUseCloser* closer, bool applyTouches)
   return 0;
 }
 
-void FileServerST::EvictForPages(int32_t count) {
-  if (count <= 0) return;
-  platform::ScopedLock lock(cacheLock_);
-  // The request takes the pages at once: they keep their memory for it.
-  // Given back one by one, they would split the huge pages they lie in and
-  // come back as fresh zeroed memory, and so would the pages the cache
-  // keeps for the reads that follow.
+void FileServerST::EvictOldestWhile(const std::function<bool()>& more) {
+  // What is evicted is mostly filled again at once by the reads that made
+  // room necessary: the pages keep their memory a moment for them. Given
+  // back at once, a sequential reader would take each back as fresh zeroed
+  // memory, and pages given back one by one split the huge pages they lie
+  // in, which then come back a page fault at a time.
   const MemoryStore::ReleaseBatch batch(memoryStore_, platform::TickCount64());
   const FileCacheIndex::Batch indexBatch(items_);
+  // Evicted pieces of one file close their uses of its handle together.
   ItemUseCloser closer;
+  // Readers' marks are applied once for the pass, not once per eviction.
   ApplyTouches();
-  for (; count > 0; --count) {
+  while (more()) {
     if (FreeOneItemLocked(&closer, false) == 0) break;
   }
   closer.Flush(*this);
+}
+
+void FileServerST::EvictForPages(int32_t count) {
+  if (count <= 0) return;
+  platform::ScopedLock lock(cacheLock_);
+  EvictOldestWhile([&count] { return count-- > 0; });
 }
 
 size_t FileServerST::FreeOneItem() {
@@ -492,22 +499,7 @@ void FileServerST::Maintain() {
   const auto overLimit = [this] {
     return store_->TotalBytes() > cacheSizeLimit_ && store_->TotalCount() > 1;
   };
-  if (!overLimit()) return;
-  // What the limit evicts is mostly filled again at once by the reads
-  // that pushed the cache over it: the pages keep their memory a moment
-  // for them. Given back at once, a sequential reader would take each back
-  // as fresh zeroed memory, and pages given back one by one split the huge
-  // pages they lie in, which then come back a page fault at a time.
-  const MemoryStore::ReleaseBatch batch(memoryStore_, platform::TickCount64());
-  const FileCacheIndex::Batch indexBatch(items_);
-  // Evicted pieces of one file close their uses of its handle together.
-  ItemUseCloser closer;
-  // Readers' marks are applied once for the pass, not once per eviction.
-  ApplyTouches();
-  while (overLimit()) {
-    if (FreeOneItemLocked(&closer, false) == 0) break;
-  }
-  closer.Flush(*this);
+  if (overLimit()) EvictOldestWhile(overLimit);
 }
 
 void FileServerST::SetCacheSize(uint64_t bytes) {

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -250,6 +251,9 @@ class FileServerST : public QIFileServerFunctions,
   // Drops the handle's pieces that no request waits for and none locks.
   void DropIdleItems(const ReadHandleInfo* handle);
   size_t FreeOneItemLocked(ItemUseCloser* closer = nullptr, bool applyTouches = true);
+  // Under the cache lock: evicts the oldest items that can go while more()
+  // answers true.
+  void EvictOldestWhile(const std::function<bool()>& more);
   // Evicts up to count items, oldest first, for the pages a request is
   // about to take.
   void EvictForPages(int32_t count);

@@ -1121,12 +1121,6 @@ void FileServerST::ReadAheadFrom(ReadHandleInfo* info, uint64_t position) {
   // published before the reader gets to them, and their bytes no longer
   // count as in flight, so that the windows asked for now are submitted.
   worker_.Maintain();
-  // What those pushed the cache over its limit by is evicted before the
-  // next windows take their pages: a reader going through a file larger
-  // than the cache keeps it within its limit between frames, and its
-  // windows take the evicted pages' memory instead of growing the store to
-  // its size and evicting a piece at a time there.
-  Maintain();
   // The reader has reached the range read ahead: windows are asked for
   // until two lie ahead of the one it is in, so that the worker has the
   // next one to read while the reader takes in the one before, and the
@@ -1146,6 +1140,12 @@ void FileServerST::ReadAheadFrom(ReadHandleInfo* info, uint64_t position) {
   }
   info->readAheadTrigger.store(info->readAheadPrevious, std::memory_order_relaxed);
   SubmitQueued(kReadAheadPriority, 0x7FFFFFFF, false);
+  // Once the worker has them, what the reads pushed the cache over its
+  // limit by is evicted: a reader going through a file larger than the
+  // cache keeps it within its limit between frames, and its next windows
+  // take the evicted pages' memory instead of growing the store to its
+  // size and evicting there a piece at a time.
+  Maintain();
 }
 
 bool FileServerST::TryRead(_fileServerHandle* handle, uint64_t position, uint64_t size,

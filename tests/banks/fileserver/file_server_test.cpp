@@ -136,6 +136,23 @@ class FileServerTest : public ::testing::Test {
   }
   // Waits for the request and takes the reference.
   bool Wait(Ref<FileRequest> request) { return server_.WaitUntilDone(request); }
+  // Reads the first pages of the file into the cache with one request and
+  // gives each page's memory; empty when a page is missing.
+  std::vector<const char*> CachePages(_fileServerHandle* handle, int pages) {
+    std::vector<const char*> memory;
+    if (!Wait(server_.Request(nullptr, nullptr, 1, handle, 0, pages * kPage))) return memory;
+    for (int page = 0; page < pages; ++page) {
+      const PosQIStreamBuffer piece = server_.Read(handle, page * kPage, kPage);
+      if (!piece.buffer) return {};
+      memory.push_back(piece.Data());
+    }
+    return memory;
+  }
+  static size_t Resident(const std::vector<const char*>& memory) {
+    size_t resident = 0;
+    for (const char* const page : memory) resident += platform::ResidentPages(page, kPage);
+    return resident;
+  }
 
   MainThreadScope mainThread_{true};
   TempDir dir_;
@@ -840,18 +857,11 @@ TEST_F(FileServerTest, PagesTheLimitEvictsKeepTheirMemoryForTheReadsThatFollow) 
                          2 * MemoryStore::kPagesPerRun;
   const std::string name = Write("a.bin", kPages * kPage);
   _fileServerHandle* const handle = server_.OpenReadHandle(name.c_str());
-  EXPECT_TRUE(Wait(server_.Request(nullptr, nullptr, 1, handle, 0, kPages * kPage)));
-  std::vector<const char*> memory;
-  for (int page = 0; page < kPages; ++page) {
-    const PosQIStreamBuffer piece = server_.Read(handle, page * kPage, kPage);
-    ASSERT_NE(piece.buffer, nullptr);
-    memory.push_back(piece.Data());
-  }
+  const std::vector<const char*> memory = CachePages(handle, kPages);
+  ASSERT_EQ(memory.size(), static_cast<size_t>(kPages));
   server_.SetCacheSize(0);
   ASSERT_EQ(server_.CachedItemCount(), 1);
-  size_t resident = 0;
-  for (const char* const page : memory) resident += platform::ResidentPages(page, kPage);
-  EXPECT_EQ(resident, static_cast<size_t>(kPages));
+  EXPECT_EQ(Resident(memory), static_cast<size_t>(kPages));
   server_.CloseReadHandle(handle);
 }
 
@@ -889,13 +899,8 @@ TEST_F(FileServerTest, PagesEvictedForAFullStoreKeepTheirMemory) {
   server_.SetCacheSize(kPages * kPage - kHeadroom);
   const std::string name = Write("a.bin", kPages * kPage);
   _fileServerHandle* const handle = server_.OpenReadHandle(name.c_str());
-  EXPECT_TRUE(Wait(server_.Request(nullptr, nullptr, 1, handle, 0, kPages * kPage)));
-  std::vector<const char*> memory;
-  for (int page = 0; page < kPages; ++page) {
-    const PosQIStreamBuffer piece = server_.Read(handle, page * kPage, kPage);
-    ASSERT_NE(piece.buffer, nullptr);
-    memory.push_back(piece.Data());
-  }
+  const std::vector<const char*> memory = CachePages(handle, kPages);
+  ASSERT_EQ(memory.size(), static_cast<size_t>(kPages));
   // Every piece but one is evicted, and its page kept free.
   server_.SetCacheSize(0);
   // The file again, a window at a time and with no frame step between: past
@@ -904,9 +909,7 @@ TEST_F(FileServerTest, PagesEvictedForAFullStoreKeepTheirMemory) {
     ASSERT_TRUE(
         Wait(server_.Request(nullptr, nullptr, 1, handle, page * kPage, kWindowPages * kPage)));
   }
-  size_t resident = 0;
-  for (const char* const page : memory) resident += platform::ResidentPages(page, kPage);
-  EXPECT_EQ(resident, static_cast<size_t>(kPages));
+  EXPECT_EQ(Resident(memory), static_cast<size_t>(kPages));
   server_.CloseReadHandle(handle);
 }
 

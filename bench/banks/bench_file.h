@@ -34,7 +34,8 @@ class BenchFile {
 class PageBuffer {
  public:
   explicit PageBuffer(size_t size);
-  char* data() const { return bytes_.get(); }
+  char* data() { return bytes_.get(); }
+  const char* data() const { return bytes_.get(); }
   size_t size() const { return size_; }
 
  private:

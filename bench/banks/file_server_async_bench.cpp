@@ -3,7 +3,9 @@
 // each (page reads, and a stream that preloads ahead), and eight threads
 // reading at once through the front end. Then the file server in both modes
 // (argument 0 plain, 1 the front end) against its peers: a large file read
-// page by page against cat, the first read of every entry of a stored bank
+// page by page against cat, in passes of their own and paired with cat in
+// every pass, beside two threads that only read and copy (the floor of any
+// cache that copies); the first read of every entry of a stored bank
 // against the same files read loose with open/read/close, and every entry of
 // an LZSS-packed bank against the decoder alone on the same packed bytes.
 
@@ -356,7 +358,7 @@ void BM_TwoThreadCopyLargeFile(benchmark::State& state) {
     return;
   }
   // Page-aligned as the servers' cache is, and touched before any pass.
-  const PageBuffer ring(kRingWindows * kWindow);
+  PageBuffer ring(kRingWindows * kWindow);
   PageBuffer out(kPage);
   for (auto _ : state) {
     std::atomic<size_t> read{0};

@@ -68,7 +68,7 @@ BENCHMARK(BM_FileServerCachedPage);
 // The baseline: one hash lookup and a copy of the page.
 void BM_HashLookupAndMemcpy(benchmark::State& state) {
   constexpr uint64_t kPages = 256;
-  const PageBuffer memory(kPages * kPage);
+  PageBuffer memory(kPages * kPage);
   std::memset(memory.data(), 'x', memory.size());
   std::unordered_map<uint64_t, const char*> pages;
   for (uint64_t page = 0; page < kPages; ++page) pages[page * kPage] = memory.data() + page * kPage;

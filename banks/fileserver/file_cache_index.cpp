@@ -145,7 +145,7 @@ FileCacheItem* FileCacheIndex::Find(const Key& key) const {
   return slot != nullptr ? slot->Get() : nullptr;
 }
 
-void FileCacheIndex::Insert(const Ref<FileCacheItem>& item) {
+void FileCacheIndex::Insert(Ref<FileCacheItem> item) {
   const Key key{item->Handle(), item->Position(), item->Size()};
   const BlockKey blockKey = BlockOf(key);
   const Place place = PlaceOf(blockKey);
@@ -164,7 +164,7 @@ void FileCacheIndex::Insert(const Ref<FileCacheItem>& item) {
   // its piece, as a second insertion of a key keeps the first.
   Ref<FileCacheItem>& slot = block->pieces[SlotOf(key.position)];
   if (slot) return;
-  slot = item;
+  slot = std::move(item);
   ++block->count;
 }
 

@@ -52,8 +52,11 @@ class FileCacheIndex {
   };
 
   // The rest runs under the server's cache lock.
+  // While a batch lives, an erased piece is let go of only at its end.
+  bool InBatch() const { return batches_ > 0; }
   FileCacheItem* Find(const Key& key) const;
-  void Insert(const Ref<FileCacheItem>& item);
+  // Takes the caller's reference into the piece's slot.
+  void Insert(Ref<FileCacheItem> item);
   void Erase(const FileCacheItem* item);
   // Gives a loading piece its page, where readers see it; the piece takes
   // over the caller's use of the page.

@@ -369,16 +369,17 @@ FileCacheItem* FileServerST::FindItem(const ReadHandleInfo* handle, uint64_t pos
   return items_.Find(FileCacheIndex::Key{handle, position, size});
 }
 
-void FileServerST::InsertItem(const Ref<FileCacheItem>& item) {
-  items_.Insert(item);
+void FileServerST::InsertItem(Ref<FileCacheItem> item) {
   store_->Add(item.Get());
+  // The index's slot holds the item's one reference: a piece made for a
+  // window counts no reference up and down on its way in.
+  items_.Insert(std::move(item));
 }
 
-FileCacheItem* FileServerST::CreateItem(ReadHandleInfo* handle, uint64_t position,
-                                        uint64_t size) {
-  Ref<FileCacheItem> item = new (*itemPool_) FileCacheItem(handle, position, size, memoryStore_);
-  InsertItem(item);
-  return item.Get();
+FileCacheItem* FileServerST::CreateItem(ReadHandleInfo* handle, uint64_t position, uint64_t size) {
+  FileCacheItem* const item = new (*itemPool_) FileCacheItem(handle, position, size, memoryStore_);
+  InsertItem(Ref<FileCacheItem>(item));
+  return item;
 }
 
 std::vector<FileCacheItem*> FileServerST::ItemsOldestFirst() const {
@@ -402,7 +403,11 @@ void FileServerST::ItemUseCloser::Flush(FileServerST& server) {
 
 void FileServerST::DeleteItem(FileCacheItem* item, ItemUseCloser* closer) {
   ProfilerScope scope("fsFre", "FileServerST::DeleteItem");
-  const Ref<FileCacheItem> keep = item;
+  // Outside a batch, erasing lets go of the index's reference at once; in
+  // one, the batch keeps the item until it ends, and an eviction pass
+  // counts no reference of its own.
+  Ref<FileCacheItem> keep;
+  if (!items_.InBatch()) keep = item;
   store_->Remove(item);
   items_.Erase(item);
   if (closer != nullptr) {

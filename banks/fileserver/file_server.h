@@ -245,7 +245,7 @@ class FileServerST : public QIFileServerFunctions,
   // Every item, least recently used first: deleting them in this order
   // gives the store back its pages in runs of neighbours.
   std::vector<FileCacheItem*> ItemsOldestFirst() const;
-  void InsertItem(const Ref<FileCacheItem>& item);
+  void InsertItem(Ref<FileCacheItem> item);
   // With a closer the item use of the handle is closed when it flushes.
   void DeleteItem(FileCacheItem* item, ItemUseCloser* closer = nullptr);
   // Drops the handle's pieces that no request waits for and none locks.

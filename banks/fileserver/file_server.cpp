@@ -1475,6 +1475,14 @@ void FileServerST::SubmitRequest(const Ref<FileRequest>& request, bool urgent) {
   int openedCount = 0;
   fresh.resize(static_cast<size_t>(memoryStore_.AllocManyUnfilled(
       fresh.data(), static_cast<int>(fresh.size()), opened.data(), &openedCount)));
+  // The file's bytes go into the pages in ascending address order. Pages
+  // freed by the eviction of an earlier read come back from the store in
+  // the reverse of their order, and the kernel copies a read into pages
+  // that run backwards about a tenth slower.
+  if (!std::is_sorted(fresh.begin(), fresh.end())) {
+    std::reverse(fresh.begin(), fresh.end());
+    if (!std::is_sorted(fresh.begin(), fresh.end())) std::sort(fresh.begin(), fresh.end());
+  }
   size_t nextFresh = 0;
   for (size_t i = 0; i < request->ownsPage_.size(); ++i) {
     if (!request->ownsPage_[i]) continue;

@@ -885,6 +885,31 @@ TEST_F(FileServerTest, ASequentialReaderKeepsTheCacheWithinItsLimitBetweenFrames
   server_.CloseReadHandle(handle);
 }
 
+// A read that reuses the pages of evicted pieces takes them in ascending
+// address order, whatever order the store gives them back in.
+TEST_F(FileServerTest, AReadTakesTheEvictedPagesInAscendingAddressOrder) {
+  constexpr int kWindowPages = 256;
+  server_.SetCacheSize(kWindowPages * kPage);
+  const std::string name = Write("a.bin", 2 * kWindowPages * kPage);
+  _fileServerHandle* const handle = server_.OpenReadHandle(name.c_str());
+  const std::vector<const char*> first = CachePages(handle, kWindowPages);
+  ASSERT_EQ(first.size(), static_cast<size_t>(kWindowPages));
+  // Every piece but one is evicted, oldest first, and its page kept free.
+  server_.SetCacheSize(0);
+  ASSERT_TRUE(Wait(
+      server_.Request(nullptr, nullptr, 1, handle, kWindowPages * kPage, kWindowPages * kPage)));
+  std::vector<const char*> second;
+  for (int page = kWindowPages; page < 2 * kWindowPages; ++page) {
+    const PosQIStreamBuffer piece = server_.Read(handle, page * kPage, kPage);
+    ASSERT_NE(piece.buffer, nullptr) << page;
+    second.push_back(piece.Data());
+  }
+  // The second read did reuse the first one's pages.
+  EXPECT_LT(*std::min_element(second.begin(), second.end()), first.back());
+  EXPECT_TRUE(std::is_sorted(second.begin(), second.end()));
+  server_.CloseReadHandle(handle);
+}
+
 // Reads that bring the store to its size evict the oldest pieces for the
 // pages they take; those pages, and the free ones the cache keeps for the
 // reads that follow, keep their memory.

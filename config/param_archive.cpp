@@ -393,10 +393,9 @@ LSError ParamArchive::SerializeEnum(const char* name, int32_t& value, int minVer
 
 LSError ParamArchive::SerializeTime(const char* name, Time& time, int minVersion) {
   if (Skipped(minVersion)) return LSOK;
-  const int64_t now = GlobalGameTime.Milliseconds();
+  // Saved as seconds relative to the game's current time.
   if (saving_) {
-    const int64_t difference = int64_t{time.Milliseconds()} - now;
-    float seconds = static_cast<float>(static_cast<double>(difference) * 0.001);
+    float seconds = time.Diff(GlobalGameTime);
     return SerializeFloat(name, seconds, minVersion);
   }
   if (pass_ != 1) return LSOK;
@@ -405,9 +404,13 @@ LSError ParamArchive::SerializeTime(const char* name, Time& time, int minVersion
   if (result != LSOK) return result;
   const float milliseconds = seconds * 1000.0f;
   if (std::isnan(milliseconds)) return BadValue(name);
-  const double total = static_cast<double>(now) + std::trunc(static_cast<double>(milliseconds));
-  const double limit = Time::kMax;
-  time = Time(static_cast<int32_t>(total > limit ? limit : (total < -limit ? -limit : total)));
+  const double total = static_cast<double>(GlobalGameTime.Milliseconds()) +
+                       std::trunc(static_cast<double>(milliseconds));
+  // 2^63, the first double beyond the 64-bit range.
+  constexpr double kBeyond = 9223372036854775808.0;
+  time = total >= kBeyond   ? Time(Time::kMax)
+         : total <= -kBeyond ? Time(Time::kMin)
+                             : Time(static_cast<int64_t>(total));
   return LSOK;
 }
 

@@ -1,20 +1,23 @@
 #pragma once
 // Game time in whole milliseconds, and time stamps of records. Durations are
-// float seconds; every sum saturates to the range -2,147,483,647 to
-// 2,147,483,647 milliseconds.
+// float seconds. The count is 64 bits wide, so a server that runs for weeks
+// (or centuries) keeps its clock moving; every sum saturates to the range
+// -9,223,372,036,854,775,807 to 9,223,372,036,854,775,807 milliseconds.
+// A 32-bit field of a wire format takes the count modulo 2^32.
 
 #include <compare>
 #include <cstdint>
 
 class Time {
  public:
-  static constexpr int32_t kMax = INT32_MAX;
-  static constexpr int32_t kMin = -INT32_MAX;
+  static constexpr int64_t kMax = INT64_MAX;
+  static constexpr int64_t kMin = -INT64_MAX;
 
   constexpr Time() = default;
-  constexpr explicit Time(int32_t milliseconds) : ms_(milliseconds) {}
+  // The one value below kMin is taken as kMin, so that negating stays exact.
+  constexpr explicit Time(int64_t milliseconds) : ms_(milliseconds < kMin ? kMin : milliseconds) {}
 
-  constexpr int32_t Milliseconds() const { return ms_; }
+  constexpr int64_t Milliseconds() const { return ms_; }
 
   // Adds the duration rounded half up to whole milliseconds.
   Time& operator+=(float seconds);
@@ -34,7 +37,7 @@ class Time {
   friend constexpr auto operator<=>(Time a, Time b) = default;
 
  private:
-  int32_t ms_ = 0;
+  int64_t ms_ = 0;
 };
 
 // The game's current time, advanced by the world.

@@ -41,9 +41,9 @@ class LogsOpen {
 // Sets the game's clock for a test and restores it.
 class GameClock {
  public:
-  explicit GameClock(int32_t now) : was_(GlobalGameTime) { GlobalGameTime = Time(now); }
+  explicit GameClock(int64_t now) : was_(GlobalGameTime) { GlobalGameTime = Time(now); }
   ~GameClock() { GlobalGameTime = was_; }
-  void Set(int32_t now) { GlobalGameTime = Time(now); }
+  void Set(int64_t now) { GlobalGameTime = Time(now); }
 
  private:
   Time was_;
@@ -241,32 +241,36 @@ TEST(ParamArchiveEnumTest, UndefinedValueSavesAsErrorWithAReportLine) {
 // Times.
 
 TEST(ParamArchiveTimeTest, TimesAreStoredRelativeToNow) {
-  GameClock clock(10000);
-  ParamArchiveSave save(1);
-  Time stamp(11500);
-  Time past(9250);
-  ASSERT_EQ(save.SerializeTime("when", stamp, 0), LSOK);
-  ASSERT_EQ(save.SerializeTime("past", past, 0), LSOK);
-  EXPECT_EQ(SavedRoot(save).FindEntry("when")->GetFloat(), 1.5f);
-  EXPECT_EQ(SavedRoot(save).FindEntry("past")->GetFloat(), -0.75f);
+  // The same saves on a fresh clock and one that has run far past 2^32 ms.
+  for (const int64_t base : {int64_t{0}, int64_t{1} << 33}) {
+    SCOPED_TRACE(base);
+    GameClock clock(base + 10000);
+    ParamArchiveSave save(1);
+    Time stamp(base + 11500);
+    Time past(base + 9250);
+    ASSERT_EQ(save.SerializeTime("when", stamp, 0), LSOK);
+    ASSERT_EQ(save.SerializeTime("past", past, 0), LSOK);
+    EXPECT_EQ(SavedRoot(save).FindEntry("when")->GetFloat(), 1.5f);
+    EXPECT_EQ(SavedRoot(save).FindEntry("past")->GetFloat(), -0.75f);
 
-  clock.Set(50000);
-  auto load = LoadFrom(save);
-  Time loaded;
-  ASSERT_EQ(load->SerializeTime("when", loaded, 0), LSOK);
-  EXPECT_EQ(loaded.Milliseconds(), 51500);
-  ASSERT_EQ(load->SerializeTime("past", loaded, 0), LSOK);
-  EXPECT_EQ(loaded.Milliseconds(), 49250);
+    clock.Set(base + 50000);
+    auto load = LoadFrom(save);
+    Time loaded;
+    ASSERT_EQ(load->SerializeTime("when", loaded, 0), LSOK);
+    EXPECT_EQ(loaded.Milliseconds(), base + 51500);
+    ASSERT_EQ(load->SerializeTime("past", loaded, 0), LSOK);
+    EXPECT_EQ(loaded.Milliseconds(), base + 49250);
+  }
 }
 
 TEST(ParamArchiveTimeTest, LoadedTimesSaturateAndRejectNotANumber) {
   GameClock clock(2000000000);
   struct Case {
     float seconds;
-    int32_t expected;
+    int64_t expected;
   };
-  for (const Case& c :
-       {Case{1.0e9f, Time::kMax}, Case{-5.0e9f, Time::kMin}, Case{0.7f, 2000000700}}) {
+  for (const Case& c : {Case{1.0e17f, Time::kMax}, Case{-5.0e17f, Time::kMin},
+                        Case{0.7f, 2000000700}, Case{1.0e7f, 12000000000}}) {
     ParamFile file;
     file.AddFloat("when", c.seconds);
     Time loaded;

@@ -30,16 +30,21 @@ Time Apply(Time t, Op op, float seconds) {
 
 TEST(TimeTest, ArithmeticRoundsAndSaturates) {
   struct Case {
-    int32_t start;
+    int64_t start;
     Op op;
     float seconds;
-    int32_t expected;
+    int64_t expected;
   };
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
   for (const Case c : {
-           Case{2147483000, Op::Add, 1.0f, Time::kMax},
-           Case{2147483000, Op::AddCopy, 0.5f, 2147483500},
+           // Past the 32-bit range the count goes on.
+           Case{2147483000, Op::Add, 1.0f, 2147484000},
+           Case{4294967000, Op::AddCopy, 0.5f, 4294967500},
+           Case{-2147483000, Op::Sub, 1000.0f, -2148483000},
+           Case{Time::kMax - 1000, Op::Add, 1.0f, Time::kMax},
+           Case{Time::kMax - 1000, Op::AddCopy, 0.5f, Time::kMax - 500},
+           Case{Time::kMin + 1000, Op::Sub, 2.0f, Time::kMin},
            Case{0, Op::Add, 0.0005f, 1},  // half up
            Case{0, Op::Add, -0.0005f, 0},
            Case{0, Op::Add, 0.0014f, 1},
@@ -49,9 +54,11 @@ TEST(TimeTest, ArithmeticRoundsAndSaturates) {
            Case{10, Op::Sub, 0.0005f, 9},
            Case{10, Op::SubCopy, 0.0025f, 7},
            Case{10, Op::SubRoundedCopy, 0.0025f, 8},
-           Case{-2147483000, Op::Sub, 1000.0f, Time::kMin},
            Case{-2147483000, Op::SubCopy, 1e30f, Time::kMin},
            Case{0, Op::AddCopy, 1e30f, Time::kMax},
+           // A duration beyond the whole range saturates from either end.
+           Case{Time::kMax, Op::Add, -1e30f, Time::kMin},
+           Case{Time::kMin, Op::SubRoundedCopy, -1e30f, Time::kMax},
            Case{0, Op::Add, -inf, Time::kMin},
            Case{5, Op::AddRounded, -inf, Time::kMin},
            Case{1234, Op::Add, nan, 1234},  // not a number changes nothing
@@ -77,9 +84,44 @@ TEST(TimeTest, DifferencesInSeconds) {
   EXPECT_FLOAT_EQ(Time(1000).Diff(Time(2500)), -1.5f);
   EXPECT_FLOAT_EQ(Time(1000).DiffSeconds(Time(2500)), -1.5f);
   // Diff saturates the difference, DiffSeconds does not (and must not wrap).
-  EXPECT_FLOAT_EQ(Time(Time::kMax).Diff(Time(Time::kMin)), 2147483.647f);
-  EXPECT_FLOAT_EQ(Time(Time::kMax).DiffSeconds(Time(Time::kMin)), 4294967.294f);
-  EXPECT_FLOAT_EQ(Time(Time::kMin).DiffSeconds(Time(Time::kMax)), -4294967.294f);
+  EXPECT_FLOAT_EQ(Time(Time::kMax).Diff(Time(Time::kMin)), 9.223372e15f);
+  EXPECT_FLOAT_EQ(Time(Time::kMax).DiffSeconds(Time(Time::kMin)), 1.8446744e16f);
+  EXPECT_FLOAT_EQ(Time(Time::kMin).DiffSeconds(Time(Time::kMax)), -1.8446744e16f);
+  // Times beyond the 32-bit range are apart by what lies between them.
+  EXPECT_FLOAT_EQ(Time(int64_t{3} << 32).Diff(Time(int64_t{INT32_MAX} - 500)),
+                  10737418.241f);
+}
+
+TEST(TimeTest, TheLowestCountIsTakenAsTheRangeMinimum) {
+  EXPECT_EQ(Time(INT64_MIN).Milliseconds(), Time::kMin);
+  EXPECT_EQ(Time(INT64_MIN), Time(Time::kMin));
+}
+
+// The game's clock advanced frame by frame from a clock the test steps, as
+// the world advances it, keeps moving through 2^31 and 2^32 milliseconds.
+TEST(TimeTest, GameTimeKeepsMovingPastTheThirtyTwoBitRange) {
+  const Time saved = GlobalGameTime;
+  struct SteppedClock {
+    int64_t ms;
+    int64_t Next() { return ms += 16; }
+  };
+  for (const int64_t start : {int64_t{INT32_MAX} - 800, int64_t{UINT32_MAX} - 800}) {
+    SteppedClock clock{start};
+    GlobalGameTime = Time(start);
+    TimeStamp first;
+    first.SetNow();
+    int64_t last = clock.ms;
+    for (int frame = 0; frame < 100; ++frame) {
+      const int64_t now = clock.Next();
+      GlobalGameTime += static_cast<float>(now - last) * 0.001f;
+      last = now;
+      ASSERT_EQ(GlobalGameTime.Milliseconds(), now) << "frame " << frame << " from " << start;
+    }
+    EXPECT_EQ(GlobalGameTime.Milliseconds(), start + 1600);
+    EXPECT_FLOAT_EQ(GlobalGameTime.Diff(first.Get()), 1.6f);
+    EXPECT_GT(GlobalGameTime, first.Get());
+  }
+  GlobalGameTime = saved;
 }
 
 TEST(TimeStampTest, SetNowTakesTheGameTime) {

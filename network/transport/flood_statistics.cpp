@@ -31,8 +31,19 @@ std::string FloodStatistics::Text(uint32_t ip, uint16_t port) {
   return NetAddress{ip, port}.Text();
 }
 
+bool FloodStatistics::CountFlags(Counter (&counters)[kCounters], uint16_t flags) {
+  bool limited = false;
+  for (Counter& counter : counters) {
+    if ((counter.mask & flags) == 0) continue;
+    if (counter.count >= counter.threshold) limited = true;
+    ++counter.count;
+  }
+  return limited;
+}
+
 FloodStatistics::Verdict FloodStatistics::Count(const NetAddress& source, uint16_t flags,
-                                                bool ownsChannel) {
+                                                Origin origin) {
+  if (origin == Origin::kChannel) return CountChannel(source, flags);
   const auto found = sources_.find(source.ip);
   if (found == sources_.end()) {
     AddSource(source);
@@ -42,13 +53,42 @@ FloodStatistics::Verdict FloodStatistics::Count(const NetAddress& source, uint16
   record.lastPort = source.port;
   record.idlePasses = 0;
   recency_.splice(recency_.end(), recency_, record.recency);
-  bool limited = false;
-  for (Counter& counter : record.counters) {
-    if ((counter.mask & flags) == 0) continue;
-    if (ownsChannel && counter.count >= counter.threshold) limited = true;
-    ++counter.count;
+  const bool limited = CountFlags(record.counters, flags);
+  return limited && origin == Origin::kAddressOfAChannel ? Verdict::kRateLimited
+                                                         : Verdict::kAccept;
+}
+
+FloodStatistics::Verdict FloodStatistics::CountChannel(const NetAddress& source, uint16_t flags) {
+  auto found = channels_.find(source.Key());
+  if (found == channels_.end()) {
+    // Channels are bounded by the peer's channel table; the idle ones go
+    // at the alert pass.
+    found = channels_.emplace(source.Key(), ChannelSource{source, 0, {}}).first;
+    for (int n = 0; n < kCounters; ++n) found->second.counters[n] = kNewCounters[n];
   }
-  return limited ? Verdict::kRateLimited : Verdict::kAccept;
+  found->second.idlePasses = 0;
+  return CountFlags(found->second.counters, flags) ? Verdict::kRateLimited : Verdict::kAccept;
+}
+
+void FloodStatistics::ChannelAlertPass(uint64_t now) {
+  for (auto entry = channels_.begin(); entry != channels_.end();) {
+    ChannelSource& record = entry->second;
+    bool silent = true;
+    for (Counter& counter : record.counters) {
+      if (counter.count > counter.highest) counter.highest = counter.count;
+      if (counter.count != 0) silent = false;
+      if (counter.count >= counter.threshold) {
+        Line(now, "DDOS: New alert from: %s (counter: %d)",
+             record.address.Text().c_str(), counter.count);
+      }
+      counter.count = 0;
+    }
+    if (silent && ++record.idlePasses > kIdlePasses) {
+      entry = channels_.erase(entry);
+      continue;
+    }
+    ++entry;
+  }
 }
 
 void FloodStatistics::AddSource(const NetAddress& source) {
@@ -86,6 +126,7 @@ void FloodStatistics::Unblock(uint32_t ip) {
 
 void FloodStatistics::AlertPass(uint64_t now, const std::function<bool(uint32_t ip)>& ownsChannel) {
   RollLineWindow(now);
+  ChannelAlertPass(now);
   for (auto entry = sources_.begin(); entry != sources_.end();) {
     const uint32_t ip = entry->first;
     Source& record = entry->second;
@@ -129,17 +170,23 @@ void FloodStatistics::AlertPass(uint64_t now, const std::function<bool(uint32_t 
   }
 }
 
+void FloodStatistics::StatisticsLine(uint64_t now, const std::string& source,
+                                     Counter (&counters)[kCounters]) {
+  std::string line = "DDOS: Stats for " + source + " flag";
+  for (Counter& counter : counters) {
+    char part[32];
+    std::snprintf(part, sizeof part, " %hu:%d", counter.mask, counter.highest);
+    line += part;
+    counter.highest = 0;
+  }
+  Line(now, "%s", line.c_str());
+}
+
 void FloodStatistics::StatisticsPass(uint64_t now) {
   RollLineWindow(now);
-  for (auto& [ip, record] : sources_) {
-    std::string line = "DDOS: Stats for " + Text(ip, record.lastPort) + " flag";
-    for (Counter& counter : record.counters) {
-      char part[32];
-      std::snprintf(part, sizeof part, " %hu:%d", counter.mask, counter.highest);
-      line += part;
-      counter.highest = 0;
-    }
-    Line(now, "%s", line.c_str());
+  for (auto& [ip, record] : sources_) StatisticsLine(now, Text(ip, record.lastPort), record.counters);
+  for (auto& [key, record] : channels_) {
+    StatisticsLine(now, record.address.Text(), record.counters);
   }
 }
 

@@ -6,11 +6,15 @@
 // one and blocks them, and once a minute the statistics pass reports the
 // highest counts.
 //
-// Sources are counted per IP address, not per port, so that rotating ports
-// does not escape a limit. An address that owns a channel is never blocked,
-// since forged datagrams "from" a player would otherwise disconnect him:
-// while it is under alert, its datagrams that carry a counted flag beyond
-// the threshold are dropped instead.
+// Sources without a channel are counted per IP address, not per port, so
+// that rotating ports does not escape a limit. A datagram from the address
+// and port of an established channel counts against that channel's own
+// counters instead, so that the players behind one address (a home router,
+// a LAN party) do not add up to a flood; over a threshold only that
+// channel's counted datagrams are dropped for the pass. An address that owns
+// a channel is never blocked, since forged datagrams "from" a player would
+// otherwise disconnect him: while it is under alert, its datagrams that
+// carry a counted flag beyond the threshold are dropped instead.
 //
 // Both tables are bounded; when full, the source idle for longest makes
 // room. Their hash is keyed with a secret drawn at creation, so that
@@ -48,15 +52,21 @@ class FloodStatistics {
   };
 
   enum class Verdict { kAccept, kRateLimited };
+  // What the peer knows of a datagram's source.
+  enum class Origin {
+    kStranger,            // no channel on its IP address
+    kAddressOfAChannel,   // its IP address owns a channel on another port
+    kChannel,             // the address and port of an established channel
+  };
 
   explicit FloodStatistics(uint64_t hashKey);
 
   // Whether datagrams from this address are dropped unread.
   bool IsBlocked(uint32_t ip) const { return blocked_.find(ip) != blocked_.end(); }
   // Counts one accepted datagram; kRateLimited when the source owns a
-  // channel and has already reached a threshold this pass with one of the
-  // datagram's flags.
-  Verdict Count(const NetAddress& source, uint16_t flags, bool ownsChannel);
+  // channel (or is one) and has already reached a threshold this pass with
+  // one of the datagram's flags.
+  Verdict Count(const NetAddress& source, uint16_t flags, Origin origin);
   // The pass of each second; `ownsChannel` tells whether an IP address has
   // a channel on the peer.
   void AlertPass(uint64_t now, const std::function<bool(uint32_t ip)>& ownsChannel);
@@ -66,6 +76,9 @@ class FloodStatistics {
   size_t Sources() const { return sources_.size(); }
   size_t BlockedCount() const { return blocked_.size(); }
   bool HasSource(uint32_t ip) const { return sources_.find(ip) != sources_.end(); }
+  bool HasChannelSource(const NetAddress& source) const {
+    return channels_.find(source.Key()) != channels_.end();
+  }
 
  private:
   struct KeyedHash {
@@ -79,6 +92,11 @@ class FloodStatistics {
     Counter counters[kCounters];
     std::list<uint32_t>::iterator recency;
   };
+  struct ChannelSource {
+    NetAddress address;
+    int32_t idlePasses = 0;
+    Counter counters[kCounters];
+  };
   struct Blocked {
     // Passes since the alert, for a source whose record was evicted.
     int32_t age = 0;
@@ -86,6 +104,13 @@ class FloodStatistics {
   };
 
   void AddSource(const NetAddress& source);
+  Verdict CountChannel(const NetAddress& source, uint16_t flags);
+  void ChannelAlertPass(uint64_t now);
+  // Counts the datagram's flags; true when one of them had reached its
+  // threshold already.
+  static bool CountFlags(Counter (&counters)[kCounters], uint16_t flags);
+  // The statistics line of one source; the highest counts start again.
+  void StatisticsLine(uint64_t now, const std::string& source, Counter (&counters)[kCounters]);
   void Block(uint32_t ip);
   void Unblock(uint32_t ip);
   void Line(uint64_t now, const char* format, ...) __attribute__((format(printf, 3, 4)));
@@ -98,6 +123,8 @@ class FloodStatistics {
   std::unordered_map<uint32_t, Blocked, KeyedHash> blocked_;
   // Oldest block first.
   std::list<uint32_t> blockOrder_;
+  // By address and port; a record goes once its channel is idle.
+  std::unordered_map<uint64_t, ChannelSource> channels_;
 
   uint64_t lineWindowStart_ = 0;
   bool lineWindowStarted_ = false;

@@ -375,10 +375,13 @@ void NetPeerUDP::Accept(uint8_t* clear, const uint8_t* wire, size_t size, const 
   Ref<NetChannel> channel;
   {
     std::lock_guard guard(lock_);
+    channel = FindChannel(from);
     if (flood_) {
-      const FloodStatistics::Verdict verdict =
-          flood_->Count(from, flags, OwnsChannelLocked(from.ip));
-      if (verdict == FloodStatistics::Verdict::kRateLimited) {
+      using Origin = FloodStatistics::Origin;
+      const Origin origin = channel                     ? Origin::kChannel
+                            : OwnsChannelLocked(from.ip) ? Origin::kAddressOfAChannel
+                                                         : Origin::kStranger;
+      if (flood_->Count(from, flags, origin) == FloodStatistics::Verdict::kRateLimited) {
         drops_.Count(DropSource::FromAddress(from), net_drop_reason::kRateLimited);
         return;
       }
@@ -387,8 +390,7 @@ void NetPeerUDP::Accept(uint8_t* clear, const uint8_t* wire, size_t size, const 
     if (tap_ != nullptr) {
       tap_->OnDatagram(TapDirection::kReceived, from, clock_.NowMicroseconds(), clear, wire, size);
     }
-    if ((flags & net_flags::kSetUp) == 0) channel = FindChannel(from);
-    if (!channel) channel = GetDefaultChannel();
+    if ((flags & net_flags::kSetUp) != 0 || !channel) channel = GetDefaultChannel();
   }
   accepted_.fetch_add(1, std::memory_order_relaxed);
   if (channel) channel->ProcessIncoming(clear, from);

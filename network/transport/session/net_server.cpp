@@ -167,11 +167,6 @@ uint64_t NetServer::ReInitDropped() const {
   return reInitDropped_;
 }
 
-size_t NetServer::LoginKeyCount() const {
-  std::lock_guard guard(lock_);
-  return loginKeys_.Size();
-}
-
 void NetServer::CancelAllMessages() {
   std::lock_guard guard(lock_);
   for (auto& [id, channel] : users_) channel->CancelQueued();
@@ -393,7 +388,6 @@ void NetServer::ProcessSystemMessages(const CreateCallback& onCreate,
                                       const DestroyCallback& onDestroy) {
   std::lock_guard guard(lock_);
   RunQueuedDestroysLocked();
-  loginKeys_.PurgeIfDue(services_.Now());
   for (const int32_t id : destroyed_) {
     RemoveVoicePlayer(id);
     if (onDestroy) onDestroy(id);
@@ -511,8 +505,7 @@ void NetServer::OnHello(const NetMessage& message, const NetAddress& source) {
     if (!accepting_ || hello->sessionMagic != sessionMagic_) return;
     const uint64_t now = services_.Now();
     if (lockout_.IsLocked(source.ip, now)) return;
-    loginKeys_.PurgeExpired(now);
-    key = loginKeys_.KeyFor(source, now, services_.Random());
+    key = loginKeys_.KeyFor(source, now);
   }
   if (key) SendToAddress(EncodeHelloReply(*key), source, session_flags::kSetUp);
 }
@@ -586,7 +579,9 @@ void NetServer::OnLogin(const NetMessage& message, const NetAddress& source) {
     std::lock_guard guard(lock_);
     const uint64_t now = services_.Now();
     if (lockout_.IsLocked(source.ip, now)) return;
-    if (!loginKeys_.Consume(source, login->loginKey, now)) return;
+    // A key stays valid after a login: a repeated login of a player meets
+    // the rules of AdmitLocked, and a source without a player logs in anew.
+    if (!loginKeys_.Accepts(source, login->loginKey, now)) return;
     // Ids are signed: a base whose range would pass the largest id is as
     // foreign as one below the network players'.
     if (login->sessionMagic != sessionMagic_ || login->playerIdBase < kFirstNetworkPlayerId ||

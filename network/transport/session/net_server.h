@@ -175,7 +175,6 @@ class NetServer final : public NetSessionServer, public NetTranspServer, public 
   int32_t PlayerCount() const;
   // Re-init requests dropped: the feature is gone.
   uint64_t ReInitDropped() const;
-  size_t LoginKeyCount() const;
 
   // Listener thread: the server peer's default channel and the players'
   // channels.
@@ -235,7 +234,7 @@ class NetServer final : public NetSessionServer, public NetTranspServer, public 
   std::vector<int32_t> destroyed_;
   std::vector<std::pair<int32_t, const NetMessageChannel*>> kicked_;
   std::unordered_map<int32_t, QueueAlive> queueAlive_;
-  LoginKeyTable loginKeys_;
+  LoginKeys loginKeys_;
   QueryReplyLimiter queryLimiter_;
   LoginLockout lockout_;
   int32_t hostPlayerId_ = kNoPlayer;

@@ -1,6 +1,13 @@
 #include "network/transport/session/session_source_limits.h"
 
-#include "network/transport/net_random.h"
+#include <gcrypt.h>
+
+#include <cstring>
+
+#include "banks/gcrypt_library.h"
+#include "core/diagnostics.h"
+#include "core/random/secure_random.h"
+#include "network/transport/datagram.h"
 
 bool IsAnswerableSource(const NetAddress& source) {
   if (source.port == 0) return false;
@@ -10,44 +17,67 @@ bool IsAnswerableSource(const NetAddress& source) {
   return firstOctet != 0 && firstOctet < 224;
 }
 
-std::optional<uint32_t> LoginKeyTable::KeyFor(const NetAddress& source, uint64_t now,
-                                              NetRandom& random) {
-  const auto found = keys_.find(source.Key());
-  if (found != keys_.end()) {
-    if (!Expired(found->second, now)) return found->second.key;
-    keys_.erase(found);
+namespace {
+
+constexpr size_t kSecretBytes = 32;
+
+gcry_mac_hd_t Handle(void* handle) {
+  return static_cast<gcry_mac_hd_t>(handle);
+}
+
+}  // namespace
+
+LoginKeys::LoginKeys() {
+  EnsureGcryptInitialized();
+  uint8_t secret[kSecretBytes];
+  for (size_t n = 0; n < kSecretBytes; n += 4) {
+    const uint32_t word = SecureRandom::NextU32();
+    std::memcpy(secret + n, &word, sizeof(word));
   }
-  if (keys_.size() >= kCapacity) PurgeExpired(now);
-  if (keys_.size() >= kCapacity) return std::nullopt;
-  const uint32_t key = random.NextU32();
-  keys_.emplace(source.Key(), Entry{key, now});
-  return key;
-}
-
-bool LoginKeyTable::Consume(const NetAddress& source, uint32_t key, uint64_t now) {
-  const auto found = keys_.find(source.Key());
-  if (found == keys_.end()) return false;
-  if (Expired(found->second, now)) {
-    keys_.erase(found);
-    return false;
+  gcry_mac_hd_t raw = nullptr;
+  if (gcry_mac_open(&raw, GCRY_MAC_HMAC_SHA256, 0, nullptr) != 0) raw = nullptr;
+  if (raw != nullptr && gcry_mac_setkey(raw, secret, sizeof(secret)) != 0) {
+    gcry_mac_close(raw);
+    raw = nullptr;
   }
-  if (found->second.key != key) return false;
-  keys_.erase(found);
-  return true;
+  explicit_bzero(secret, sizeof(secret));
+  if (raw == nullptr) LstF("NetServer: the login key MAC could not be set up; no login can succeed");
+  handle_ = raw;
 }
 
-void LoginKeyTable::ForgetIp(uint32_t ip) {
-  std::erase_if(keys_,
-                [ip](const auto& entry) { return static_cast<uint32_t>(entry.first) == ip; });
+LoginKeys::~LoginKeys() {
+  if (handle_ != nullptr) gcry_mac_close(Handle(handle_));
 }
 
-void LoginKeyTable::PurgeExpired(uint64_t now) {
-  lastPurge_ = now;
-  std::erase_if(keys_, [&](const auto& entry) { return Expired(entry.second, now); });
+std::optional<uint32_t> LoginKeys::KeyIn(const NetAddress& source, uint64_t window) {
+  if (handle_ == nullptr) return std::nullopt;
+  uint8_t message[14];
+  WriteLe32(message, source.ip);
+  WriteLe16(message + 4, source.port);
+  WriteLe64(message + 6, window);
+  uint8_t mac[32];
+  size_t length = sizeof(mac);
+  const gcry_mac_hd_t handle = Handle(handle_);
+  if (gcry_mac_reset(handle) != 0 || gcry_mac_write(handle, message, sizeof(message)) != 0 ||
+      gcry_mac_read(handle, mac, &length) != 0 || length < 4) {
+    return std::nullopt;
+  }
+  return ReadLe32(mac);
 }
 
-void LoginKeyTable::PurgeIfDue(uint64_t now) {
-  if (now - lastPurge_ >= kPurgeInterval) PurgeExpired(now);
+std::optional<uint32_t> LoginKeys::KeyFor(const NetAddress& source, uint64_t now) {
+  return KeyIn(source, now / kWindow);
+}
+
+bool LoginKeys::Accepts(const NetAddress& source, uint32_t key, uint64_t now) {
+  const uint64_t window = now / kWindow;
+  bool accepted = false;
+  // Both windows are always computed, so that the time taken tells nothing.
+  for (const uint64_t candidate : {window, window == 0 ? window : window - 1}) {
+    const std::optional<uint32_t> expected = KeyIn(source, candidate);
+    if (expected) accepted |= (*expected ^ key) == 0;
+  }
+  return accepted;
 }
 
 bool QueryReplyLimiter::Take(Window& window, uint32_t limit, uint64_t now) {

@@ -2,8 +2,9 @@
 // What keeps the server's handshake from serving as a tool against others or
 // against itself: the login keys handed out by hellos, the rate of session
 // query replies, and the lock-out of addresses that keep guessing passwords.
-// Each counts per IPv4 address (never per port: a port costs nothing), on
-// the session's clock in microseconds; the session lock guards them.
+// The limits count per IPv4 address (never per port: a port costs
+// nothing), on the session's clock in microseconds; the session lock guards
+// them.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,41 +14,36 @@
 
 #include "network/transport/net_address.h"
 
-class NetRandom;
-
 // Whether a reply may go to this source at all: never to broadcast,
 // multicast or reserved addresses, to an address 0.x.x.x or to port 0.
 bool IsAnswerableSource(const NetAddress& source);
 
-// The key each hello draws, per source address, until it expires.
-class LoginKeyTable {
+// The login keys of hellos, checked at login without being kept: the key
+// of a source is a MAC, under a secret drawn when the server starts, over
+// its IPv4 address, its port and the number of the 8 s window it asked in.
+// A key is taken in its own window and the next, so it lives 8 to 16 s; a
+// flood of hellos costs no memory.
+class LoginKeys {
  public:
-  static constexpr uint64_t kLifetime = 8000000;
-  static constexpr size_t kCapacity = 4096;
-  static constexpr uint64_t kPurgeInterval = 1000000;
+  static constexpr uint64_t kWindow = 8000000;
 
-  // The live key of the source, or a new one drawn from `random` when there
-  // is none; a key keeps the time it was made. None when the table is full.
-  std::optional<uint32_t> KeyFor(const NetAddress& source, uint64_t now, NetRandom& random);
-  // Takes the source's key away when it is live and equals `key`.
-  bool Consume(const NetAddress& source, uint32_t key, uint64_t now);
-  // Forgets every key of this IPv4 address.
-  void ForgetIp(uint32_t ip);
-  void PurgeExpired(uint64_t now);
-  // Purges when the last purge is a second old.
-  void PurgeIfDue(uint64_t now);
-  size_t Size() const { return keys_.size(); }
-  bool Has(const NetAddress& source) const { return keys_.count(source.Key()) != 0; }
+  LoginKeys();
+  ~LoginKeys();
+  LoginKeys(const LoginKeys&) = delete;
+  LoginKeys& operator=(const LoginKeys&) = delete;
+
+  // The key of the source for the window of `now`; none only when the MAC
+  // could not be computed.
+  std::optional<uint32_t> KeyFor(const NetAddress& source, uint64_t now);
+  // Whether `key` is the source's key of the window of `now` or of the one
+  // before it.
+  bool Accepts(const NetAddress& source, uint32_t key, uint64_t now);
 
  private:
-  struct Entry {
-    uint32_t key;
-    uint64_t created;
-  };
-  bool Expired(const Entry& entry, uint64_t now) const { return now - entry.created > kLifetime; }
+  std::optional<uint32_t> KeyIn(const NetAddress& source, uint64_t window);
 
-  std::unordered_map<uint64_t, Entry> keys_;
-  uint64_t lastPurge_ = 0;
+  // The library's MAC handle with the secret set, reset before each key.
+  void* handle_ = nullptr;
 };
 
 // At most 2 query replies a second to one IPv4 address and 100 a second in

@@ -127,8 +127,6 @@ TEST_F(NetServerTest, HandshakeAdmitsAPlayerOnItsOwnChannel) {
   NetAddress address;
   ASSERT_TRUE(server_->GetPlayerAddress(kBase, address));
   EXPECT_EQ(address, remote.Address());
-  // The key was used up.
-  EXPECT_EQ(server_->LoginKeyCount(), 0u);
 }
 
 TEST_F(NetServerTest, RefusedLoginsGetTheirResultAndIdThroughTheDefaultChannel) {
@@ -211,11 +209,10 @@ TEST_F(NetServerTest, TwelvePlayersOnOneBaseLeaveNoIdForTheThirteenth) {
   EXPECT_EQ(reply->playerId, kBase + 11);
 }
 
-TEST_F(NetServerTest, MalformedAndForeignHandshakesDrawNothingAndKeepNoKey) {
+TEST_F(NetServerTest, MalformedAndForeignHandshakesDrawNothing) {
   RawRemote remote(world_, Address(kRemoteIp, 4300));
   // A hello of another session.
   EXPECT_FALSE(Hello(remote, 0x12345678));
-  EXPECT_EQ(server_->LoginKeyCount(), 0u);
   // A hello without the session flag, and one of the wrong size.
   remote.Send(EncodeHello({kVornSessionMagic, 62}), 0x0800);
   std::vector<uint8_t> longHello = EncodeHello({kVornSessionMagic, 62});
@@ -223,9 +220,8 @@ TEST_F(NetServerTest, MalformedAndForeignHandshakesDrawNothingAndKeepNoKey) {
   remote.Send(longHello, session_flags::kSetUp);
   world_.Run(kReplyTime);
   EXPECT_TRUE(remote.Take().empty());
-  EXPECT_EQ(server_->LoginKeyCount(), 0u);
 
-  // A login of 194 bytes, with a valid key: dropped, and the key kept.
+  // A login of 194 bytes, with a valid key: dropped.
   const std::optional<uint32_t> key = Hello(remote);
   ASSERT_TRUE(key);
   std::vector<uint8_t> shortLogin = EncodeLogin(Login(*key));
@@ -233,10 +229,14 @@ TEST_F(NetServerTest, MalformedAndForeignHandshakesDrawNothingAndKeepNoKey) {
   remote.Send(shortLogin, session_flags::kSetUp);
   world_.Run(kReplyTime);
   EXPECT_TRUE(remote.Take().empty());
-  EXPECT_EQ(server_->LoginKeyCount(), 1u);
-  // A login with a key it was not given: dropped.
+  // A login with a key it was not given, or with the key of another port:
+  // dropped.
   EXPECT_TRUE(SendLogin(remote, Login(*key + 1)).empty());
+  RawRemote neighbour(world_, Address(kRemoteIp, 4301));
+  EXPECT_TRUE(SendLogin(neighbour, Login(*key)).empty());
   EXPECT_EQ(server_->PlayerCount(), 0);
+  // The key of the short login still serves.
+  EXPECT_EQ(SendLogin(remote, Login(*key)).size(), 1u);
 }
 
 TEST_F(NetServerTest, IdBasesOutsideTheNetworkRangeAreDropped) {
@@ -252,29 +252,64 @@ TEST_F(NetServerTest, IdBasesOutsideTheNetworkRangeAreDropped) {
   EXPECT_EQ(highest->playerId, INT32_MAX - 11);
 }
 
-TEST_F(NetServerTest, RepeatedHelloKeepsTheKeyWithoutExtendingItsLife) {
+TEST_F(NetServerTest, HelloKeysFollowEightSecondWindowsAndLiveIntoTheNext) {
   RawRemote remote(world_, Address(kRemoteIp, 4500));
+  // Start at the beginning of a window.
+  world_.Run(LoginKeys::kWindow - world_.Now() % LoginKeys::kWindow);
   const std::optional<uint32_t> first = Hello(remote);
   ASSERT_TRUE(first);
   world_.Run(5000000);
   EXPECT_EQ(Hello(remote), first);
-  // 8 s after the first hello the key is gone, though the second came later.
+  // In the next window a new key; the first is still taken.
   world_.Run(3000000);
-  EXPECT_TRUE(SendLogin(remote, Login(*first)).empty());
-  const std::optional<uint32_t> renewed = Hello(remote);
-  ASSERT_TRUE(renewed);
-  EXPECT_NE(renewed, first);
+  const std::optional<uint32_t> second = Hello(remote);
+  ASSERT_TRUE(second);
+  EXPECT_NE(second, first);
+  world_.Run(7000000);
+  ASSERT_EQ(SendLogin(remote, Login(*first)).size(), 1u);
+  // Two windows after it was drawn a key is refused.
+  RawRemote late(world_, Address(kRemoteIp + 1, 4500));
+  const std::optional<uint32_t> lateKey = Hello(late);
+  ASSERT_TRUE(lateKey);
+  world_.Run(2 * LoginKeys::kWindow);
+  EXPECT_TRUE(SendLogin(late, Login(*lateKey)).empty());
 }
 
-TEST_F(NetServerTest, OldKeysArePurgedByTheNextHelloFromAnyAddress) {
-  RawRemote early(world_, Address(kRemoteIp, 4600));
-  RawRemote late(world_, Address(kRemoteIp + 1, 4600));
-  const std::optional<uint32_t> key = Hello(early);
+TEST_F(NetServerTest, FloodOfForgedHellosLeavesARealClientLoggingInAtOnce) {
+  // 100,000 hellos from 1,000 addresses, each hello from a fresh port.
+  for (uint32_t n = 0; n < 100000; ++n) {
+    const std::vector<uint8_t> body = EncodeHello({kVornSessionMagic, 62});
+    const Ref<NetMessage> message =
+        GlobalNetMessagePool().newMessage(static_cast<uint32_t>(body.size()), nullptr);
+    ASSERT_TRUE(message);
+    message->setData(body.data(), static_cast<uint32_t>(body.size()));
+    message->SetRawFlags(session_flags::kSetUp);
+    message->SetAddress(Address(0x0B000000 + n % 1000, static_cast<uint16_t>(1024 + n / 1000)));
+    server_->OnConnection(*message);
+    if (n % 1000 == 999) world_.Run(kReplyTime);
+  }
+  RawRemote player(world_, Address(kRemoteIp, 4550));
+  const std::optional<LoginReplyRecord> reply = Join(player);
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->result, login_result::kAccepted);
+}
+
+TEST_F(NetServerTest, UsedKeyLogsInAnewOnceThePlayerIsGone) {
+  RawRemote remote(world_, Address(kRemoteIp, 4560));
+  const std::optional<uint32_t> key = Hello(remote);
   ASSERT_TRUE(key);
-  world_.Run(8100000);
-  ASSERT_TRUE(Hello(late));
-  EXPECT_EQ(server_->LoginKeyCount(), 1u);
-  EXPECT_TRUE(SendLogin(early, Login(*key)).empty());
+  ASSERT_EQ(SendLogin(remote, Login(*key)).size(), 1u);
+  Created();
+  // While the player is there, the same login is answered with nothing.
+  EXPECT_TRUE(SendLogin(remote, Login(*key)).empty());
+  remote.Send(EncodeDestroyPlayer(), session_flags::kOnChannel);
+  world_.Run(kReplyTime);
+  server_->ProcessSystemMessages({}, {});
+  ASSERT_EQ(server_->PlayerCount(), 0);
+  const std::vector<Received> again = SendLogin(remote, Login(*key));
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(DecodeLoginReply(again[0].body.data(), again[0].body.size())->result,
+            login_result::kAccepted);
 }
 
 TEST_F(NetServerTest, HelloAndRefusalRepliesAreNeverLargerThanWhatDrewThem) {

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "network/transport/net_random.h"
 
 namespace {
 
@@ -32,26 +31,52 @@ TEST(SessionSourceLimitsTest, RepliesGoOnlyToOrdinaryUnicastSources) {
   }
 }
 
-TEST(SessionSourceLimitsTest, KeyTableIsBoundedAndMakesRoomOnlyFromExpiredKeys) {
-  LoginKeyTable keys;
-  SeededNetRandom random(3);
-  for (uint32_t n = 0; n < LoginKeyTable::kCapacity; ++n) {
-    ASSERT_TRUE(keys.KeyFor({0x0A000000 + n, 2304}, 1000, random));
+TEST(SessionSourceLimitsTest, LoginKeysLiveInTheirOwnWindowAndTheNext) {
+  LoginKeys keys;
+  const NetAddress source{0x0A000001, 2304};
+  const uint64_t window = LoginKeys::kWindow;
+  const uint64_t start = 100 * window;
+  const std::optional<uint32_t> key = keys.KeyFor(source, start + 10);
+  ASSERT_TRUE(key);
+  // Another hello within the window gets the same key.
+  EXPECT_EQ(keys.KeyFor(source, start + window - 1), key);
+  struct Case {
+    uint64_t at;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {start - 1, false},               // the window before it was drawn
+      {start, true},                    // its own window
+      {start + window - 1, true},       // the end of its own window
+      {start + window, true},           // the next window
+      {start + 2 * window - 1, true},   // the end of the next window
+      {start + 2 * window, false},      // two windows on
+      {start + 50 * window, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(keys.Accepts(source, *key, c.at), c.accepted) << (c.at - start);
   }
-  EXPECT_FALSE(keys.KeyFor({0x0B000000, 2304}, 2000, random));
-  // A source that holds a key keeps getting it while the table is full.
-  EXPECT_TRUE(keys.KeyFor({0x0A000000, 2304}, 2000, random));
-  // Once the keys expired, a new source finds room.
-  EXPECT_TRUE(keys.KeyFor({0x0B000000, 2304}, 1000 + LoginKeyTable::kLifetime + 1, random));
-  EXPECT_EQ(keys.Size(), 1u);
+  // Across the edge a new key, and both are taken.
+  const std::optional<uint32_t> next = keys.KeyFor(source, start + window);
+  ASSERT_TRUE(next);
+  EXPECT_NE(next, key);
+  EXPECT_TRUE(keys.Accepts(source, *next, start + window + 1));
+  EXPECT_TRUE(keys.Accepts(source, *key, start + window + 1));
 }
 
-TEST(SessionSourceLimitsTest, KeyTablePurgesOnceASecondWhenAsked) {
-  LoginKeyTable keys;
-  SeededNetRandom random(4);
-  ASSERT_TRUE(keys.KeyFor({0x0A000001, 2304}, 5000000, random));
-  keys.PurgeIfDue(5000000 + LoginKeyTable::kLifetime + 1);
-  EXPECT_EQ(keys.Size(), 0u);
+TEST(SessionSourceLimitsTest, LoginKeyBelongsToItsAddressPortAndServer) {
+  LoginKeys keys;
+  const uint64_t now = 7 * LoginKeys::kWindow;
+  const NetAddress source{0x0A000001, 2304};
+  const uint32_t key = keys.KeyFor(source, now).value();
+  for (const NetAddress other : {NetAddress{0x0A000002, 2304}, NetAddress{0x0A000001, 2305},
+                                 NetAddress{0x0B000001, 2304}}) {
+    EXPECT_FALSE(keys.Accepts(other, key, now)) << other.Text();
+  }
+  // Another server start draws another secret.
+  LoginKeys restarted;
+  EXPECT_FALSE(restarted.Accepts(source, key, now));
+  EXPECT_FALSE(keys.Accepts(source, key ^ 1, now));
 }
 
 TEST(SessionSourceLimitsTest, QueryRepliesAreLimitedPerAddressAndInAll) {

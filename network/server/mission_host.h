@@ -14,6 +14,8 @@
 
 #include "network/server/server_config.h"
 
+class DifficultySettings;
+
 // One multiplayer mission on offer.
 struct MPMissionEntry {
   std::string name;
@@ -78,6 +80,8 @@ struct MissionDifficulty {
   std::string name;
   std::array<uint8_t, kMissionDifficultyFlagCount> flags{};
   uint8_t extendedInfoType = 0;
+
+  friend bool operator==(const MissionDifficulty&, const MissionDifficulty&) = default;
 };
 
 class IMissionHost {
@@ -123,9 +127,15 @@ class IMissionHost {
 inline constexpr const char* kBuiltInEmptyMission = "Empty";
 
 // The interim host the server runs until the missions layer exists: one
-// built-in empty mission, found in every world.
+// built-in empty mission, found in every world, played on the game's own
+// difficulty levels.
 class BuiltInEmptyMissionHost final : public IMissionHost {
  public:
+  // The levels and the current index are the settings' own, read when asked.
+  explicit BuiltInEmptyMissionHost(const DifficultySettings& difficulties);
+  // The game's difficulty settings.
+  BuiltInEmptyMissionHost();
+
   std::vector<MPMissionEntry> EnumerateMPMissions() override;
   MissionLocation Locate(const std::string& name, const std::string& world) override;
   bool LoadDescription(const std::string& world, const std::string& name,
@@ -143,14 +153,18 @@ class BuiltInEmptyMissionHost final : public IMissionHost {
     level = 0;
     return std::string();
   }
-  const std::vector<MissionDifficulty>& Difficulties() const override { return difficulties_; }
-  int32_t CurrentDifficulty() const override { return 0; }
+  // One row per level of the settings; rows stay in place while the levels
+  // do not change.
+  const std::vector<MissionDifficulty>& Difficulties() const override;
+  // The settings' selected level.
+  int32_t CurrentDifficulty() const override;
   void SetDate(const ServerStartTime& date) override { date_ = date; }
   ServerStartTime Date() const override { return date_; }
 
  private:
+  const DifficultySettings& settings_;
   MissionDescription description_;
-  std::vector<MissionDifficulty> difficulties_;
+  mutable std::vector<MissionDifficulty> difficulties_;
   std::string world_;
   bool loaded_ = false;
   ServerStartTime date_;

@@ -88,6 +88,8 @@ TEST(ServerProcess, RunsOnTheSampleDataAndStopsOnSigtermThroughTheShutdown) {
   EXPECT_EQ(reportText.find("is not registered"), std::string::npos);
   EXPECT_NE(server.Output().find("Dedicated host created."), std::string::npos) << server.Output();
   EXPECT_EQ(reportText.find("Refused the path"), std::string::npos) << reportText;
+  // The mission entry's difficulty names one of the game's levels.
+  EXPECT_EQ(reportText.find("Unknown difficulty"), std::string::npos) << reportText;
 
   EXPECT_NE(TempDir::Read(admin).find("AdminLog started"), std::string::npos);
   EXPECT_TRUE(FindFile(dir.File("profile"), "Vorn.cfg").has_value()) << "no settings file";

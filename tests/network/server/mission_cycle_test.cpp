@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/difficulty.h"
+#include "config/param_file.h"
 #include "network/messages/voting_mission_progress.h"
 #include "network/server/mission_host.h"
 #include "network/server/server_records.h"
@@ -678,6 +680,87 @@ TEST(MissionCycle, AnAbortedMissionWaitsForThePlayersToFinish) {
   rig.server.Find(2)->clientState = 11;
   rig.cycle.SimulateDS();
   EXPECT_EQ(rig.server.state, kSelecting);
+}
+
+// The interim host plays the built-in empty mission on the game's own
+// difficulty levels: Recruit (armor and the extended info on), Regular (the
+// map on), Veteran (nothing on).
+class InterimHostDifficulties : public ::testing::Test {
+ protected:
+  InterimHostDifficulties() {
+    ParamClass* const list = config_.AddClass("CfgDifficulties");
+    list->Add("default", "Regular");
+    for (const char* name : {"Recruit", "Regular", "Veteran"}) {
+      ParamClass* const level = list->AddClass(name);
+      level->Add("displayName", name);
+      ParamClass* const flags = level->AddClass("Flags");
+      const auto on = [&](const char* flag) { flags->AddArray(flag)->AddValue(1); };
+      if (std::string(name) == "Recruit") {
+        on("Armor");
+        on("ExtendetInfoType");
+      }
+      if (std::string(name) == "Regular") on("Map");
+    }
+    settings_.LoadDifficulties(config_);
+  }
+
+  // The header of the first configured mission, "Empty" of the world "Isle".
+  const MissionHeaderMessage& HeaderFor(std::optional<std::string> difficulty) {
+    ConfiguredMission entry = Entry("Empty.Isle");
+    entry.difficulty = std::move(difficulty);
+    server_.state = kSelecting;
+    cycle_ = std::make_unique<MissionCycle>(server_, host_, Persistent(),
+                                            std::vector<ConfiguredMission>{entry});
+    for (int i = 0; i < 20 && server_.state != kAssigning; ++i) cycle_->SimulateDS();
+    EXPECT_EQ(server_.state, kAssigning);
+    return cycle_->Header();
+  }
+
+  ParamFile config_;
+  DifficultySettings settings_;
+  MissionCycleServerFake server_;
+  BuiltInEmptyMissionHost host_{settings_};
+  std::unique_ptr<MissionCycle> cycle_;
+};
+
+TEST_F(InterimHostDifficulties, TheHeaderCarriesTheConfiguredLevelAndItsFlags) {
+  struct Case {
+    const char* configured;
+    const char* name;
+    bool armor;
+    bool map;
+    bool extendedInfo;
+  };
+  for (const Case& c : {Case{"Regular", "Regular", false, true, false},
+                        Case{"recruit", "Recruit", true, false, true},
+                        Case{"Veteran", "Veteran", false, false, false}}) {
+    SCOPED_TRACE(c.configured);
+    const MissionHeaderMessage& header = HeaderFor(c.configured);
+    EXPECT_STREQ(header.diffName.CStr(), c.name);
+    EXPECT_EQ(header.diffArmor, c.armor);
+    EXPECT_EQ(header.diffMap, c.map);
+    EXPECT_EQ(header.diffExtendetInfoType, c.extendedInfo);
+  }
+}
+
+TEST_F(InterimHostDifficulties, AnUnknownLevelKeepsTheSelectedOne) {
+  settings_.SetSelectedIndex(2);
+  EXPECT_EQ(host_.CurrentDifficulty(), 2);
+  EXPECT_STREQ(HeaderFor("Nightmare").diffName.CStr(), "Veteran");
+  EXPECT_EQ(cycle_->Difficulty(), 2);
+}
+
+TEST_F(InterimHostDifficulties, RowsFollowTheLevelsAndStayPutWhileTheyDoNot) {
+  const std::vector<MissionDifficulty>& rows = host_.Difficulties();
+  ASSERT_EQ(rows.size(), 3u);
+  const MissionDifficulty* const first = rows.data();
+  host_.Difficulties();
+  EXPECT_EQ(rows.data(), first);
+  // Levels read again (a reloaded configuration) are what the host answers.
+  config_.AddClass("CfgDifficulties")->AddClass("Nightmare")->Add("displayName", "Nightmare");
+  settings_.LoadDifficulties(config_);
+  ASSERT_EQ(host_.Difficulties().size(), 4u);
+  EXPECT_EQ(host_.Difficulties().back().name, "Nightmare");
 }
 
 }  // namespace mission_cycle_test

@@ -231,7 +231,10 @@ uint16_t ScriptCompiler::OperandIndex(FunctionCompileState& state, const Variabl
     key.slot = held.slot;
     key.memberOffset = entry.offset;
     key.declared = entry.member;
-    key.member = 1;
+    // `this` holds the instance itself, never a tracker.
+    key.member = entry.instance != context_->This() && VarType::IsStrongClassRef(*entry.instance)
+                     ? kMemberThroughTracker
+                     : kMemberOfInstance;
     return FindOrAddOperand(key);
   }
   const FunctionRecord* function = state.function;

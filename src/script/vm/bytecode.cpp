@@ -145,7 +145,7 @@ uint16_t OperandTable::AddMember(uint16_t holder, uint16_t offset, Variable& dec
   record.location = records_[holder].location;
   record.slot = records_[holder].slot;
   record.memberOffset = offset;
-  record.member = 1;
+  record.member = kMemberOfInstance;
   record.declared = &declared;
   return Add(record);
 }

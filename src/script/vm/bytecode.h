@@ -185,8 +185,14 @@ struct OperandRecord {
   void* reserved = nullptr;
   uint16_t memberOffset = 0;  // 4-byte units
   uint16_t slot = 0;          // 32-byte cells
+  // 0 for a direct or local operand, else a kMember... form.
   uint8_t member = 0;
 };
+
+// A member operand reads its instance from the holder's cell: the instance
+// itself, or the tracker a strong reference to a managed class holds.
+constexpr uint8_t kMemberOfInstance = 1;
+constexpr uint8_t kMemberThroughTracker = 2;
 
 // Module operand table. Direct operands point their location at their own
 // base field, so growing the table moves those pointers with the records.

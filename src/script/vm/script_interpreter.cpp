@@ -49,12 +49,20 @@ uint32_t Align8(uint32_t value) {
   return (value + 7u) & ~7u;
 }
 
+Instance* TargetOf(const void* tracker) {
+  return tracker == nullptr ? nullptr
+                            : static_cast<const WeakPtrTracker*>(tracker)->TargetInstance();
+}
+
 inline char* Resolve(const OperandRecord& operand) {
   char* base = static_cast<char*>(*operand.location);
   if (base == nullptr) return nullptr;
   char* cell = base + operand.slot * kCellSize;
   if (operand.member == 0) return cell;
-  auto* instance = LoadValue<Instance*>(cell);
+  // A strong reference to a managed class holds the instance's tracker.
+  Instance* instance = operand.member == kMemberThroughTracker
+                           ? TargetOf(LoadValue<const void*>(cell))
+                           : LoadValue<Instance*>(cell);
   if (instance == nullptr) return nullptr;
   return reinterpret_cast<char*>(instance) + instance->GetClass()->NativeSize() +
          operand.memberOffset * 4u;
@@ -76,11 +84,6 @@ inline int32_t VectorComponents(const OperandRecord& operand, char* address) {
 
 inline uint16_t OperandAt(const uint8_t* pc, uint32_t byte) {
   return LoadValue<uint16_t>(pc + byte);
-}
-
-Instance* TargetOf(const void* tracker) {
-  return tracker == nullptr ? nullptr
-                            : static_cast<const WeakPtrTracker*>(tracker)->TargetInstance();
 }
 
 uint8_t CompareAddresses(const void* a, const void* b) {

@@ -138,6 +138,53 @@ TEST_F(EngineClassTest, BindPutsAnEntityDescriptorInTheScriptClassPlaceAndBelowI
   EXPECT_NE(derived->FindVariable("m_Open"), nullptr) << "the compiled members move over";
 }
 
+// Members are read and written through a strong reference, which holds the
+// instance's tracker: a local, a global and a member holding the reference.
+// Once the instance is gone the reference reads as a null one: the access
+// finds no member, stores nothing and the script goes on.
+TEST_F(EngineClassTest, MembersAreReachedThroughTheTrackerOfAManagedReference) {
+  struct Case {
+    const char* body;
+    int expected;
+  };
+  const Case cases[] = {
+      {"Box box = new Box(); box.m_Value = 7; box.m_Scale = 2.5; "
+       "int seen = box.m_Value + box.m_Scale; delete box; return seen;",
+       9},
+      {"g_Box = new Box(); g_Box.m_Value = 5; g_Box.m_Name = \"lid\"; int seen = g_Box.m_Value; "
+       "if (g_Box.m_Name == \"lid\") seen++; delete g_Box; return seen;",
+       6},
+      {"Box box = new Box(); Box other = box; other.m_Value = 3; "
+       "int seen = box.m_Value; delete box; return seen;",
+       3},
+      {"Holder holder = new Holder(); holder.m_Box = new Box(); holder.m_Box.m_Value = 4; "
+       "int seen = holder.m_Box.m_Value; delete holder.m_Box; delete holder; return seen;",
+       4},
+      {"Box box = new Box(); Box seen = box; delete box; int read = 8; read = seen.m_Value; "
+       "return read;",
+       8},
+      {"g_Box = new Box(); Box seen = g_Box; delete seen; g_Box.m_Value = 1; g_Box.m_Name = \"x\"; "
+       "return 2;",
+       2},
+      {"Plain plain; int read = 8; read = plain.m_Value; plain.m_Value = 1; return read;", 8},
+  };
+  for (const Case& each : cases) {
+    const std::string source = std::string(
+                                   "class Box : Managed { int m_Value; float m_Scale; "
+                                   "string m_Name; };\n"
+                                   "class Holder : Managed { Box m_Box; };\n"
+                                   "class Plain { int m_Value; };\n"
+                                   "Box g_Box;\n"
+                                   "int Probe() { ") +
+                               each.body + " }\n";
+    const test::CompiledModule compiled = CompileSource(context, nullptr, {{"test.c", source}});
+    ASSERT_TRUE(compiled.ok) << each.body << ": "
+                             << (compiled.errors.empty() ? "" : compiled.errors[0]);
+    EXPECT_EQ(test::RunGlobal(context, *compiled.module, "Probe"), "") << each.body;
+    EXPECT_EQ(test::ResultOf(*compiled.module, "Probe")->value.i, each.expected) << each.body;
+  }
+}
+
 struct PropertyCase {
   const char* label;
   const char* property;

@@ -624,13 +624,17 @@ struct Interpreter {
     uint32_t count = 0;
   };
 
-  // Where the values of operand address live and how many of size fit there.
-  static BlockView ValuesOf(const Variable& cell, char* address, uint32_t size, int16_t imm) {
+  // Where the values of an operand at address live and how many of size fit
+  // there. The count an instruction gives is never trusted past the cell's
+  // own storage: a scalar's value, or the elements of a static array, which
+  // a member holds in the instance and any other cell behind its value word.
+  static BlockView ValuesOf(const OperandRecord& operand, const Variable& cell, char* address,
+                            uint32_t size, int16_t imm) {
     BlockView view;
-    uint32_t capacity = 8;
+    uint32_t capacity = ValueSizeOf(cell);
     view.values = address;
     if (cell.IsStaticArray()) {
-      view.values = LoadValue<char*>(address);
+      if (operand.member == 0) view.values = LoadValue<char*>(address);
       capacity = view.values == nullptr ? 0 : StorageBytes(cell);
     }
     view.count = imm <= 0 ? 0 : std::min<uint32_t>(static_cast<uint32_t>(imm), capacity / size);
@@ -675,7 +679,7 @@ struct Interpreter {
         if (kind != kKindInt && kind != kKindFloat) kind = kKindInt;
         break;
     }
-    const BlockView view = ValuesOf(cell, address, size, imm);
+    const BlockView view = ValuesOf(operand, cell, address, size, imm);
     const uint32_t bytes = 4 + view.count * size;
     if (thread.stackOffset + bytes > ScriptThread::kStackSize) {
       context.VMError(kStackOverflow);
@@ -707,7 +711,7 @@ struct Interpreter {
     if (address == nullptr) return true;
     Variable& cell = CellOf(operand, address);
     const uint32_t size = opcode == kOpPopv ? 12 : opcode == kOpPop ? 4 : 8;
-    const BlockView view = ValuesOf(cell, address, size, imm);
+    const BlockView view = ValuesOf(operand, cell, address, size, imm);
     const uint32_t bytes = 4 + view.count * size;
     const uint32_t floor = BlocksBase(frame);
     if (thread.stackOffset < floor + bytes) {

@@ -465,5 +465,73 @@ TEST_F(VmFixture, MismatchedPopAndOverfullStackStopWithoutTouchingMemory) {
   EXPECT_EQ(Run(overflow), "Stack overflow");
 }
 
+// A push or pop moves at most what the operand's storage holds, whatever
+// count the instruction gives: a block from one instance's member, passed
+// through a local of the same type, lands in another instance's member and
+// leaves the member after it as it was.
+TEST_F(VmFixture, PushAndPopCountsAreBoundedByTheOperandsStorage) {
+  struct Case {
+    const char* push;
+    const char* pop;
+    VarType* type;
+  };
+  const Case cases[] = {
+      {"push", "pop", context.IntType()},
+      {"push", "pop", context.FloatType()},
+      {"pushs", "pops", context.StringType()},
+      {"pushv", "popv", context.VectorType()},
+  };
+  const int16_t counts[] = {0, 1, 2, 0x7FFF};
+  int n = 0;
+  for (const Case& each : cases) {
+    const std::string suffix = std::to_string(n++);
+    Class& cls = NewClass(("Holder" + suffix).c_str());
+    Member(cls, each.type, 0, 1, "value");
+    Member(cls, context.IntType(), 0, 1, "next");
+    Variable& from = Ref(("from" + suffix).c_str(), cls);
+    Variable& to = Ref(("to" + suffix).c_str(), cls);
+    for (const int16_t count : counts) {
+      SCOPED_TRACE(std::string(each.push) + " #" + std::to_string(count));
+      Instance* source = context.CreateClassInstance(cls, false);
+      Instance* target = context.CreateClassInstance(cls, false);
+      from.value.p = source;
+      to.value.p = target;
+      void* sourceValue = source->FindVarPtr("value");
+      if (each.type == context.StringType()) {
+        context.AssignString("moved text", static_cast<const char**>(sourceValue), true);
+      } else {
+        const float components[3] = {1.5f, 2.5f, 3.5f};
+        std::memcpy(sourceValue, components, each.type == context.VectorType() ? 12u : 4u);
+      }
+      *static_cast<int32_t*>(source->FindVarPtr("next")) = 111;
+      *static_cast<int32_t*>(target->FindVarPtr("next")) = 222;
+      const size_t valueBytes = each.type == context.VectorType() ? 12 : 4;
+      char before[12];
+      std::memcpy(before, target->FindVarPtr("value"), valueBytes);
+      const std::string name = "move" + suffix + "_" + std::to_string(count);
+      const std::string program = std::string(each.push) + " from" + suffix + ".value #" +
+                                  std::to_string(count) + "\n " + each.pop + " local #" +
+                                  std::to_string(count) + "\n " + each.push + " local #" +
+                                  std::to_string(count) + "\n " + each.pop + " to" + suffix +
+                                  ".value #" + std::to_string(count) + "\n rts";
+      FunctionRecord& move = as.Function(name.c_str(), {}, {{"local", each.type}},
+                                         program.c_str(), nullptr, kFuncScript | kFuncReleaseLocals);
+      EXPECT_EQ(Run(move), "");
+      EXPECT_EQ(*static_cast<int32_t*>(target->FindVarPtr("next")), 222);
+      const void* targetValue = target->FindVarPtr("value");
+      if (each.type == context.StringType()) {
+        const char* text = *static_cast<const char* const*>(targetValue);
+        EXPECT_STREQ(text != nullptr ? text : "", count == 0 ? "" : "moved text");
+      } else {
+        EXPECT_EQ(std::memcmp(targetValue, count == 0 ? before : sourceValue, valueBytes), 0);
+      }
+      context.DeleteInstance(source, false);
+      context.DeleteInstance(target, false);
+      from.value.p = nullptr;
+      to.value.p = nullptr;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zrn

@@ -1,0 +1,63 @@
+#include "models/model_engine_link.h"
+
+#include <atomic>
+
+#include "models/model_stand_ins.h"
+
+namespace {
+
+// The vertex shaders the server's engine refuses: "Water", "WaterSimple",
+// "Point", "Shore" and "CalmWater".
+constexpr int32_t kUnsupportedVertexShaders[] = {7, 8, 10, 21, 30};
+
+constexpr const char* kEngineStep = "Answer the models' drawing engine queries";
+
+class StandInModelEngineLink final : public ModelEngineLink {
+ public:
+  bool IsLevelResident(const Shape& level) override {
+    ReportModelStandIn(kEngineStep);
+    return ModelEngineLink::IsLevelResident(level);
+  }
+  bool KeepsEveryLevelResident() override {
+    ReportModelStandIn(kEngineStep);
+    return ModelEngineLink::KeepsEveryLevelResident();
+  }
+  bool IsVertexShaderSupported(int32_t vertexShaderId) override {
+    ReportModelStandIn(kEngineStep);
+    return ModelEngineLink::IsVertexShaderSupported(vertexShaderId);
+  }
+  uint32_t MaterialEngineFlags(const TexMaterial* material) override {
+    ReportModelStandIn(kEngineStep);
+    return ModelEngineLink::MaterialEngineFlags(material);
+  }
+  bool CanUseShadowBuffer(int32_t quality) override {
+    ReportModelStandIn(kEngineStep);
+    return ModelEngineLink::CanUseShadowBuffer(quality);
+  }
+  bool CanUseShadowVolume(int32_t quality) override {
+    ReportModelStandIn(kEngineStep);
+    return ModelEngineLink::CanUseShadowVolume(quality);
+  }
+  void ReleaseVertexBuffer(EngineVertexBuffer* buffer) override { ReportModelStandIn(kEngineStep); }
+};
+
+std::atomic<ModelEngineLink*> installedEngineLink{nullptr};
+
+}  // namespace
+
+bool ModelEngineLink::IsVertexShaderSupported(int32_t vertexShaderId) {
+  for (const int32_t unsupported : kUnsupportedVertexShaders) {
+    if (vertexShaderId == unsupported) return false;
+  }
+  return true;
+}
+
+ModelEngineLink& GetModelEngineLink() {
+  static StandInModelEngineLink standIn;
+  ModelEngineLink* const link = installedEngineLink.load(std::memory_order_acquire);
+  return link != nullptr ? *link : standIn;
+}
+
+ModelEngineLink* InstallModelEngineLink(ModelEngineLink* link) {
+  return installedEngineLink.exchange(link, std::memory_order_acq_rel);
+}

@@ -1,0 +1,43 @@
+#pragma once
+// What the models ask of the drawing engine, which lives in a layer above
+// them. The base class gives the answers of the dedicated server's engine,
+// which draws nothing: no level is resident in video memory, every level is
+// counted when locked, the water and point shaders are not supported, no
+// material needs engine flags, no shadows, and releasing a buffer does
+// nothing. The engine installs itself through InstallModelEngineLink.
+
+#include <cstdint>
+
+#include "core/ref_count.h"
+
+class Shape;
+class TexMaterial;
+class VertexTable;
+
+// A drawing buffer made from a vertex table; the server's engine makes none.
+class EngineVertexBuffer : public RefCount {
+ public:
+  // The table the buffer was made from lets go of it.
+  virtual void DetachFromTable(const VertexTable& table) {}
+};
+
+class ModelEngineLink {
+ public:
+  virtual ~ModelEngineLink() = default;
+
+  // Whether the level's geometry is held by the engine itself.
+  virtual bool IsLevelResident(const Shape& level) { return false; }
+  // When on, level and geometry locks are not counted and every level counts
+  // as locked.
+  virtual bool KeepsEveryLevelResident() { return false; }
+  virtual bool IsVertexShaderSupported(int32_t vertexShaderId);
+  virtual uint32_t MaterialEngineFlags(const TexMaterial* material) { return 0; }
+  virtual bool CanUseShadowBuffer(int32_t quality) { return false; }
+  virtual bool CanUseShadowVolume(int32_t quality) { return false; }
+  virtual void ReleaseVertexBuffer(EngineVertexBuffer* buffer) {}
+};
+
+// The installed link, else a stand-in with the base answers that reports its
+// first use. Installing returns the previous link (null for the stand-in).
+ModelEngineLink& GetModelEngineLink();
+ModelEngineLink* InstallModelEngineLink(ModelEngineLink* link);

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "textures/tex_material.h"
+#include "textures/texture.h"
+
+namespace {
+
+TEST(TextBankTest, OneSharedTextureForEveryCasingOfAName) {
+  TextBankDummy bank;
+  const Ref<Texture> first = bank.Load("Data\\Wood_CO.paa");
+  const Ref<Texture> second = bank.Load("data\\wood_co.PAA");
+  ASSERT_NE(first.Get(), nullptr);
+  EXPECT_EQ(first.Get(), second.Get());
+  EXPECT_STREQ(first->GetName().CStr(), "data\\wood_co.paa");
+  EXPECT_NE(bank.Load("data\\stone_co.paa").Get(), first.Get());
+  EXPECT_EQ(bank.Load("").Get(), nullptr);
+  EXPECT_EQ(bank.Load(nullptr).Get(), nullptr);
+}
+
+TEST(TextBankTest, TheServersTexturesAnswerAsOpaqueWhiteWithoutSize) {
+  const Ref<Texture> texture = LoadTexture("data\\server_answers.paa");
+  ASSERT_NE(texture.Get(), nullptr);
+  EXPECT_FALSE(texture->HasAlpha());
+  EXPECT_FALSE(texture->IsTransparent());
+  EXPECT_EQ(texture->AverageColor(), Color(1.0f, 1.0f, 1.0f, 1.0f));
+  EXPECT_EQ(texture->AnimatedParent(), nullptr);
+  EXPECT_EQ(texture->Width(), 0);
+  EXPECT_EQ(texture->Height(), 0);
+  EXPECT_EQ(texture->PixelFormat(), 0);
+  EXPECT_EQ(texture->Surface(), nullptr);
+  texture->SetUsageClass(100);
+}
+
+TEST(TextBankTest, LoadTextureAsksTheInstalledBankUntilItIsRemoved) {
+  class CountingBank final : public AbstractTextBank {
+   public:
+    Ref<Texture> Load(const char* name) override {
+      ++requests;
+      return new TextureDummy(RString(name));
+    }
+    int requests = 0;
+  };
+  CountingBank bank;
+  AbstractTextBank* const previous = InstallTextBank(&bank);
+  const Ref<Texture> counted = LoadTexture("a.paa");
+  EXPECT_EQ(bank.requests, 1);
+  InstallTextBank(previous);
+  const Ref<Texture> shared = LoadTexture("a.paa");
+  EXPECT_EQ(bank.requests, 1);
+  EXPECT_NE(counted.Get(), shared.Get());
+}
+
+TEST(TexMaterialBankTest, RequestsShareOneMaterialPerLowerCasedNameAndType) {
+  TexMaterialBank bank;
+  const Ref<TexMaterial> material = bank.Request("Data\\Metal.RVMAT");
+  EXPECT_EQ(material.Get(), bank.Request("data\\metal.rvmat").Get());
+  EXPECT_STREQ(material->GetName().CStr(), "data\\metal.rvmat");
+  EXPECT_NE(material.Get(), bank.Request("data\\glass.rvmat").Get());
+  EXPECT_EQ(bank.MaterialForTexture(LoadTexture("data\\metal_co.paa").Get()).Get(), nullptr);
+}
+
+TEST(TexMaterialTest, ReadingAShaderLoadsTheMaterialFirst) {
+  TexMaterial material(RString("m.rvmat"), MaterialType::Default);
+  EXPECT_FALSE(material.IsLoaded());
+  EXPECT_LT(material.LoadState(), TexMaterial::kLoaded);
+  material.vertexShaderId = 21;
+  EXPECT_EQ(material.VertexShaderId(), 21);
+  EXPECT_TRUE(material.IsLoaded());
+  EXPECT_EQ(material.LoadState(), TexMaterial::kLoaded);
+}
+
+TEST(TexMaterialTest, AlphaShadersAreExactlyTheBlendingPixelShaders) {
+  const int32_t alpha[] = {1, 3, 58, 60, 61, 107, 108, 109, 114, 115, 116, 117, 120, 129};
+  const int32_t opaque[] = {0, 2, 4, 59, 62, 106, 110, 113, 118, 119, 121, 128, 130, -1};
+  TexMaterial material(RString("shader.rvmat"), MaterialType::Default);
+  for (const int32_t shader : alpha) {
+    material.pixelShaderId = shader;
+    EXPECT_TRUE(material.IsAlphaShader()) << shader;
+  }
+  for (const int32_t shader : opaque) {
+    material.pixelShaderId = shader;
+    EXPECT_FALSE(material.IsAlphaShader()) << shader;
+  }
+  EXPECT_TRUE(material.IsLoaded());
+}
+
+TEST(TexMaterialTest, AStageReadsItsSourceAndDeterminantsThroughItsTransform) {
+  TexMaterial material(RString("stages.rvmat"), MaterialType::Default);
+  material.stages[2].transformIndex = 1;
+  material.transforms[1].uvSource = UVSource::Tex1;
+  material.transforms[1].transform.orientation.SetScale(2.0f, 3.0f, 4.0f);
+  EXPECT_EQ(material.StageUVSource(2), UVSource::Tex1);
+  EXPECT_FLOAT_EQ(material.StageUVDeterminant2(2), 6.0f);
+  EXPECT_FLOAT_EQ(material.StageUVDeterminant3(2), 24.0f);
+  // A transform index outside the table reads as no source.
+  material.stages[3].transformIndex = TexMaterial::kTransformCount;
+  EXPECT_EQ(material.StageUVSource(3), UVSource::None);
+  EXPECT_EQ(material.StageUVDeterminant2(3), 0.0f);
+  EXPECT_EQ(material.StageUVSource(0), UVSource::Tex);
+  EXPECT_FLOAT_EQ(material.StageUVDeterminant2(0), 1.0f);
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+#pragma once
+// Materials: the shader kinds, colours and texture stages a model's sections
+// name, shared by name through the material bank. On the server a material
+// holds what its record says; it never makes shaders.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "core/math/color.h"
+#include "core/math/matrix4.h"
+#include "core/ref_count.h"
+#include "core/strings/rstring.h"
+#include "textures/texture.h"
+
+// Where a texture stage takes its coordinates from.
+enum class UVSource : int32_t {
+  None = 0,
+  Tex = 1,
+  TexWaterAnim = 2,
+  Pos = 3,
+  Norm = 4,
+  Tex1 = 5,
+  WorldPos = 6,
+  WorldNorm = 7,
+  TexShoreAnim = 8,
+};
+
+struct TexStage {
+  Ref<Texture> texture;
+  int32_t filter = 3;
+  // Which of the material's transforms maps the stage's coordinates.
+  int32_t transformIndex = 0;
+  uint8_t recordByte = 0;
+};
+
+struct TexStageTransform {
+  UVSource uvSource = UVSource::Tex;
+  Matrix4 transform = IdentityTransform();
+
+  static Matrix4 IdentityTransform() {
+    Matrix4 identity;
+    identity.SetIdentity();
+    return identity;
+  }
+};
+
+// The material kinds the bank keys materials by; the models use the default.
+enum class MaterialType : int32_t { Default = 0 };
+
+class TexMaterial : public RefCount {
+ public:
+  static constexpr int kStageCount = 15;
+  static constexpr int kTransformCount = 8;
+  // The load state once the definition is in.
+  static constexpr int32_t kLoaded = 2;
+
+  TexMaterial(RString name, MaterialType type) : name_(std::move(name)), type_(type) {}
+
+  const RString& GetName() const { return name_; }
+  MaterialType GetType() const { return type_; }
+
+  // Reads the definition once; the state is kLoaded afterwards.
+  void Load();
+  bool IsLoaded() const { return loadState_ >= kLoaded; }
+  int32_t LoadState() const { return loadState_; }
+
+  // The shader identifiers, read after the definition is loaded.
+  int32_t PixelShaderId() {
+    Load();
+    return pixelShaderId;
+  }
+  int32_t VertexShaderId() {
+    Load();
+    return vertexShaderId;
+  }
+  // Whether the pixel shader blends by alpha.
+  bool IsAlphaShader();
+
+  // The UV source and the determinants of the 2x2 (u, v) and 3x3 parts of
+  // a stage's coordinate transform.
+  UVSource StageUVSource(int stage) const;
+  float StageUVDeterminant2(int stage) const;
+  float StageUVDeterminant3(int stage) const;
+
+  // The fields of the material record, in its order.
+  Color emissive{0.0f, 0.0f, 0.0f, 1.0f};
+  Color ambient{1.0f, 1.0f, 1.0f, 1.0f};
+  Color diffuse{1.0f, 1.0f, 1.0f, 1.0f};
+  Color forcedDiffuse{0.0f, 0.0f, 0.0f, 0.0f};
+  Color fifthColor{0.0f, 0.0f, 0.0f, 0.0f};
+  Color sixthColor{0.0f, 0.0f, 0.0f, 1.0f};
+  Color seventhColor{0.0f, 0.0f, 0.3f, 0.99f};
+  float recordFloat = 0.0f;
+  int32_t pixelShaderId = 0;
+  int32_t vertexShaderId = 0;
+  std::array<int32_t, 2> recordValues{};
+  RString surfaceName;
+  uint32_t flagWord = 0;
+  // Stages used after stage 0.
+  int32_t stageCount = 0;
+  std::array<TexStage, kStageCount> stages;
+  std::array<TexStageTransform, kTransformCount> transforms;
+  TexStage extraStage;
+  // The material of the next drawing pass; null for the last one.
+  Ref<TexMaterial> nextPass;
+
+ private:
+  RString name_;
+  MaterialType type_;
+  int32_t loadState_ = 0;
+};
+
+// The program-wide material bank: one material per lower-cased name and type,
+// made on the first request and kept for the life of the bank.
+class TexMaterialBank {
+ public:
+  Ref<TexMaterial> Request(const char* name, MaterialType type = MaterialType::Default);
+  // The material the texture-to-material table names for a texture; the
+  // server's table is empty.
+  Ref<TexMaterial> MaterialForTexture(const Texture* texture) const { return nullptr; }
+
+ private:
+  std::mutex lock_;
+  std::map<std::pair<std::string, MaterialType>, Ref<TexMaterial>> materials_;
+};
+
+TexMaterialBank& GetMaterialBank();

@@ -81,10 +81,15 @@ const RString* StringtableSet::FindText(const char* key, const Stringtable** tab
   return nullptr;
 }
 
-int32_t StringtableSet::RegisterStringId(const char* key) {
+int32_t StringtableSet::RegisterStringId(const char* key, bool* lacking) {
+  if (lacking != nullptr) *lacking = false;
   const Stringtable* const global = FindTable("Global");
   if (global == nullptr) {
-    LstF("Cannot register string %s - global stringtable not found", key);
+    if (lacking != nullptr) {
+      *lacking = true;
+    } else {
+      LstF("Cannot register string %s - global stringtable not found", key);
+    }
     return -1;
   }
   RegisteredString registered;
@@ -92,7 +97,11 @@ int32_t StringtableSet::RegisterStringId(const char* key) {
     registered.key = entry->key;
     registered.text = entry->text;
   } else {
-    LstF("Cannot register unknown string %s", key);
+    if (lacking != nullptr) {
+      *lacking = true;
+    } else {
+      LstF("Cannot register unknown string %s", key);
+    }
     registered.key = RString(key);
     FormatString(registered.text, "Missing string %s", key);
   }

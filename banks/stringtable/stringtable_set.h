@@ -55,7 +55,9 @@ class StringtableSet {
 
   // Copies the "Global" table's text of the key under a new id; -1 without
   // a "Global" table. A key that "Global" lacks gets a "Missing string" text.
-  int32_t RegisterStringId(const char* key);
+  // Each lacking key (or table) is reported, unless the caller takes the
+  // answer in `lacking` and reports for itself.
+  int32_t RegisterStringId(const char* key, bool* lacking = nullptr);
   // The registered text; empty (reported) for an id never handed out.
   RString LocalizeString(int32_t id) const;
   int RegisteredCount() const { return registered_.Size(); }

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +36,12 @@ bool IsTimeStamped(const std::string& line) {
          digit(6) && digit(7) && line[8] == ' ';
 }
 
+// "STR_" and upper-case letters, digits and underscores only.
+bool IsBareStringId(const std::string& text) {
+  return text.rfind("STR_", 0) == 0 &&
+         text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") == std::string::npos;
+}
+
 constexpr auto kStartLimit = std::chrono::seconds(60);
 
 TEST(ServerProcess, RunsOnTheSampleDataAndStopsOnSigtermThroughTheShutdown) {
@@ -49,6 +56,11 @@ TEST(ServerProcess, RunsOnTheSampleDataAndStopsOnSigtermThroughTheShutdown) {
   const fs::path admin = dir.File("profile") / "vorn_server.ADM";
   // The console's first line comes once the start-up is over.
   ASSERT_TRUE(server.WaitForOutput([](const std::string& output) { return !output.empty(); }, kStartLimit)) << "the server printed nothing";
+  // The mission cycle reads the configured mission and says so in words.
+  EXPECT_TRUE(server.WaitForOutput(
+      [](const std::string& output) { return output.find("Mission read: the game is on.") != std::string::npos; },
+      kStartLimit))
+      << server.Output();
   // It keeps running: the loop does not end by itself.
   EXPECT_FALSE(server.WaitForExit(std::chrono::milliseconds(1000)).has_value());
 
@@ -82,8 +94,11 @@ TEST(ServerProcess, RunsOnTheSampleDataAndStopsOnSigtermThroughTheShutdown) {
   const std::string hash = reportText.substr(hashAt + hashLine.size(), 41);
   EXPECT_EQ(hash.find_first_not_of("0123456789abcdef"), 40u) << hash;
   // The localised string ids were registered against the sample mod's
-  // global string table, and the console's greeting came through its id.
-  EXPECT_NE(reportText.find("Cannot register unknown string STR_SUNDAY"), std::string::npos);
+  // global string table, the ids it lacks summed up in one line, and the
+  // console's greeting came through its id.
+  EXPECT_NE(reportText.find(" built-in string ids have no text in the loaded tables, e.g. STR_SUNDAY"),
+            std::string::npos);
+  EXPECT_EQ(reportText.find("Cannot register"), std::string::npos);
   EXPECT_EQ(reportText.find("STR_DS_SERVER_CREATED"), std::string::npos);
   EXPECT_EQ(reportText.find("is not registered"), std::string::npos);
   EXPECT_NE(server.Output().find("Dedicated host created."), std::string::npos) << server.Output();
@@ -98,6 +113,8 @@ TEST(ServerProcess, RunsOnTheSampleDataAndStopsOnSigtermThroughTheShutdown) {
   int lines = 0;
   for (std::string line; std::getline(output, line); ++lines) {
     EXPECT_TRUE(IsTimeStamped(line)) << line;
+    // Every console line is a text: none is a string id the tables lack.
+    EXPECT_FALSE(IsBareStringId(line.substr(std::min<size_t>(line.size(), 9)))) << line;
   }
   EXPECT_GT(lines, 0);
 }

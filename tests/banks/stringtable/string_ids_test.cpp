@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -44,15 +45,57 @@ TEST_F(StringIdTest, EveryKeyGetsTheIdOfItsRow) {
   EXPECT_STREQ(LocalizeString(STR_SUNDAY).CStr(), "Sunday");
   EXPECT_STREQ(LocalizeString(STR_UI_INVENTORY_BODY).CStr(), "Body");
   EXPECT_STREQ(LocalizeString(STR_MONDAY).CStr(), "Missing string STR_MONDAY");
-  EXPECT_TRUE(recorder_.Contains(Slot::LstF, "Cannot register unknown string STR_MONDAY"));
-  EXPECT_EQ(recorder_.Texts(Slot::LstF).size(), 1854u) << "one report per key that Global lacks";
+}
+
+// The keys Global lacks are summed up in one line, never one line per key.
+TEST_F(StringIdTest, LackingKeysAreReportedInOneLine) {
+  // Every key but the ones the case leaves out.
+  const auto tableWithout = [](std::vector<std::string> leftOut) {
+    std::string table = "LANGUAGE,English\n";
+    for (int i = 0; i < StringIdCount(); ++i) {
+      const std::string key = StringIdTable()[i].key;
+      if (std::find(leftOut.begin(), leftOut.end(), key) == leftOut.end()) {
+        table += key + "," + key + " text\n";
+      }
+    }
+    return table;
+  };
+  struct Case {
+    std::vector<std::string> leftOut;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {{"STR_MONDAY"},
+       {"1 built-in string ids have no text in the loaded tables, e.g. STR_MONDAY"}},
+      {{"STR_MONDAY", "STR_SUNDAY", "STR_UI_INVENTORY_BODY"},
+       {"3 built-in string ids have no text in the loaded tables, e.g. STR_SUNDAY, STR_MONDAY, "
+        "STR_UI_INVENTORY_BODY"}},
+      {{"STR_MONDAY", "STR_SUNDAY", "STR_TUESDAY", "STR_UI_INVENTORY_BODY"},
+       {"4 built-in string ids have no text in the loaded tables, e.g. STR_SUNDAY, STR_MONDAY, "
+        "STR_TUESDAY, ..."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.leftOut.size());
+    ClearStringtables();
+    LoadData("Global", tableWithout(c.leftOut), 0, false);
+    recorder_.Clear();
+    RegisterStringIds();
+    EXPECT_EQ(recorder_.Texts(Slot::LstF), c.lines);
+    EXPECT_STREQ(LocalizeString(STR_TUESDAY).CStr(),
+                 c.leftOut.size() == 4 ? "Missing string STR_TUESDAY" : "STR_TUESDAY text");
+  }
 }
 
 TEST_F(StringIdTest, WithoutGlobalEveryIdIsMinusOne) {
   LoadData("Mission", "LANGUAGE,English\nSTR_SUNDAY,Sunday\n", 2, false);
+  recorder_.Clear();
   RegisterStringIds();
   for (int i = 0; i < StringIdCount(); ++i)
     ASSERT_EQ(*StringIdTable()[i].id, -1) << StringIdTable()[i].key;
+  EXPECT_EQ(recorder_.Texts(Slot::LstF),
+            std::vector<std::string>{
+                "Cannot register the 1856 built-in string ids - global stringtable not found"});
   recorder_.Clear();
   EXPECT_TRUE(LocalizeString(STR_SUNDAY).IsEmpty());
   EXPECT_EQ(recorder_.Texts(Slot::LstF),

@@ -20,11 +20,14 @@ double RoundIndex(float value) {
   return std::nearbyint(static_cast<double>(value));
 }
 
-bool Contains(const GameArrayType& elements, const GameValue& value) {
-  for (const GameValue& element : elements) {
-    if (element.IsEqualTo(value)) return true;
+// The index of the first element equal to the value, -1 when none; DIM
+// for arrays nested too deeply to compare stops the search (-1).
+int IndexOfEqual(const GameArrayType& elements, const GameValue& value, EvalError& stopped) {
+  for (int i = 0; i < elements.Size(); ++i) {
+    if (elements[i].IsEqualTo(value, stopped)) return i;
+    if (stopped != EvalOK) return -1;
   }
-  return false;
+  return -1;
 }
 
 // Whether `value` is the array `target` or holds it at any depth. Shared
@@ -61,25 +64,38 @@ GameValue Join(GameState*, const GameValue& left, const GameValue& right) {
   return GameValue(elements);
 }
 
-GameValue Subtract(GameState*, const GameValue& left, const GameValue& right) {
+GameValue Subtract(GameState* state, const GameValue& left, const GameValue& right) {
   GameArrayType elements;
   const GameArrayType& removed = right.GetArray();
   for (const GameValue& element : left.GetArray()) {
-    if (!Contains(removed, element)) elements.Add(element);
+    EvalError stopped = EvalOK;
+    if (IndexOfEqual(removed, element, stopped) < 0) elements.Add(element);
+    if (stopped != EvalOK) {
+      state->SetError(stopped);
+      return {};
+    }
   }
   return GameValue(elements);
 }
 
-GameValue In(GameState*, const GameValue& value, const GameValue& array) {
-  return GameValue(Contains(array.GetArray(), value));
+GameValue In(GameState* state, const GameValue& value, const GameValue& array) {
+  EvalError stopped = EvalOK;
+  const bool found = IndexOfEqual(array.GetArray(), value, stopped) >= 0;
+  if (stopped != EvalOK) {
+    state->SetError(stopped);
+    return {};
+  }
+  return GameValue(found);
 }
 
-GameValue Find(GameState*, const GameValue& array, const GameValue& value) {
-  const GameArrayType& elements = array.GetArray();
-  for (int i = 0; i < elements.Size(); ++i) {
-    if (elements[i].IsEqualTo(value)) return GameValue(static_cast<float>(i));
+GameValue Find(GameState* state, const GameValue& array, const GameValue& value) {
+  EvalError stopped = EvalOK;
+  const int index = IndexOfEqual(array.GetArray(), value, stopped);
+  if (stopped != EvalOK) {
+    state->SetError(stopped);
+    return {};
   }
-  return GameValue(-1.0f);
+  return GameValue(static_cast<float>(index));
 }
 
 GameValue SelectAt(GameState* state, const GameArrayType& elements, double index) {

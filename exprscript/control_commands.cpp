@@ -168,7 +168,13 @@ GameValue SwitchDo(GameState* state, const GameValue& value, const GameValue& bl
 GameValue Case(GameState* state, const GameValue& value) {
   GameDataSwitch* const data = CurrentSwitch(state);
   if (data == nullptr) return Nothing();
-  if (data->state == 0 && data->tested.IsEqualTo(value)) data->state = 1;
+  if (data->state != 0) return GameValue(data);
+  EvalError stopped = EvalOK;
+  if (data->tested.IsEqualTo(value, stopped)) data->state = 1;
+  if (stopped != EvalOK) {
+    state->SetError(stopped);
+    return {};
+  }
   return GameValue(data);
 }
 

@@ -11,6 +11,7 @@
 #include "core/memory/fast_alloc.h"
 #include "exprscript/core_type_defaults.h"
 #include "exprscript/game_state.h"
+#include "exprscript/nested_arrays.h"
 #include "exprscript/number_text.h"
 #include "exprscript/recycled_blocks.h"
 
@@ -80,70 +81,6 @@ VORN_DATUM_ALLOCATION(GameDataException,
                       DatumAllocator<sizeof(GameDataException)>("GameDataException"))
 
 #undef VORN_DATUM_ALLOCATION
-
-// Nested arrays: scripts can nest them to any depth and make cycles through
-// several arrays, so every walk over them is bounded. The walk state lives
-// for the outermost array operation of the thread.
-
-namespace {
-
-constexpr int kMaxNestedDepth = 1000;
-// Arrays entered in one walk (their elements are not counted).
-constexpr int64_t kMaxNestedVisits = 65536;
-
-class NestedWalk {
- public:
-  // Enters an array; false when the walk must stop there (a cycle back to an
-  // array being walked, or beyond the bounds).
-  static bool Enter(const GameDataArray* array) {
-    NestedWalk& walk = Current();
-    if (walk.path_.Size() >= kMaxNestedDepth || ++walk.visits_ > kMaxNestedVisits) {
-      if (!walk.reported_) ErrF("Array nesting too deep or too large, walk stopped");
-      walk.reported_ = true;
-      return false;
-    }
-    for (const GameDataArray* open : walk.path_) {
-      if (open == array) return false;
-    }
-    walk.path_.Add(array);
-    return true;
-  }
-  static void Leave() {
-    NestedWalk& walk = Current();
-    walk.path_.Resize(walk.path_.Size() - 1);
-    if (walk.path_.Size() == 0) {
-      walk.visits_ = 0;
-      walk.reported_ = false;
-    }
-  }
-
- private:
-  static NestedWalk& Current() {
-    thread_local NestedWalk walk;
-    return walk;
-  }
-
-  AutoArray<const GameDataArray*> path_;
-  int64_t visits_ = 0;
-  bool reported_ = false;
-};
-
-// Holds one level of a nested walk.
-class NestedLevel {
- public:
-  explicit NestedLevel(const GameDataArray* array) : entered_(NestedWalk::Enter(array)) {}
-  ~NestedLevel() {
-    if (entered_) NestedWalk::Leave();
-  }
-  NestedLevel(const NestedLevel&) = delete;
-  NestedLevel& operator=(const NestedLevel&) = delete;
-  bool Entered() const { return entered_; }
-
- private:
-  const bool entered_;
-};
-
-}  // namespace
 
 // Scalars and integers.
 
@@ -215,56 +152,25 @@ bool GameDataString::IsEqualTo(const GameData& other) const {
 
 // Arrays.
 
+// The walks over nested arrays stop at their bounds: the copy is then none
+// (its holder puts nil in its place), the text empty and the arrays unequal.
+
 Ref<GameData> GameDataArray::Clone() const {
-  Ref<GameDataArray> copy = new GameDataArray();
-  // A nested array beyond the walk's bounds is not copied; its holder puts
-  // nil in its place.
-  const NestedLevel level(this);
-  if (!level.Entered()) return nullptr;
-  GameArrayType& elements = copy->elements_;
-  elements.Resize(elements_.Size());
-  for (int i = 0; i < elements_.Size(); ++i) {
-    const GameValue& element = elements_[i];
-    if (element.IsNull()) continue;
-    Ref<GameData> cloned = element.GetData()->Clone();
-    if (!cloned) {
-      ErrF("Data not cloned: %s", element.GetDebugText().CStr());
-      cloned = new GameDataNil(GameAny);
-    }
-    elements[i] = GameValue(std::move(cloned));
-  }
+  Ref<GameData> copy;
+  CopyArray(elements_, copy);
   return copy;
 }
 
 RString GameDataArray::GetText() const {
-  const NestedLevel level(this);
-  if (!level.Entered()) return "...";
-  std::string text = "[";
-  for (int i = 0; i < elements_.Size(); ++i) {
-    if (i > 0) text += ',';
-    const GameValue& element = elements_[i];
-    const GameData* const data = element.GetData();
-    // An element sharing this array's own list is this array.
-    if (data != nullptr && data->IsArray() && &data->GetArray() == &elements_) {
-      text += "...";
-    } else {
-      text += element.GetText().CStr();
-    }
-  }
-  text += ']';
+  std::string text;
+  if (AppendArrayText(elements_, text) != EvalOK) return RString();
   return text.c_str();
 }
 
 bool GameDataArray::IsEqualTo(const GameData& other) const {
-  const GameArrayType& others = other.GetArray();
-  if (&others == &elements_) return true;
-  if (others.Size() != elements_.Size()) return false;
-  const NestedLevel level(this);
-  if (!level.Entered()) return false;
-  for (int i = 0; i < elements_.Size(); ++i) {
-    if (!elements_[i].IsEqualTo(others[i])) return false;
-  }
-  return true;
+  bool equal = false;
+  CompareArrays(elements_, other.GetArray(), equal);
+  return equal;
 }
 
 const IDebugValue* GameDataArray::GetItem(int index) const {
@@ -353,6 +259,10 @@ GameDataSwitch::GameDataSwitch()
     : tested(new GameDataNil(GameAny)),
       selected(new GameDataNil(GameAny)),
       fallback(new GameDataNil(GameAny)) {}
+
+RString GameDataSwitch::GetText() const {
+  return UnwrapSwitches(tested).GetText();
+}
 
 Ref<GameData> GameDataSwitch::Clone() const {
   Ref<GameDataSwitch> copy = new GameDataSwitch();

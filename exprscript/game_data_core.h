@@ -271,7 +271,8 @@ class GameDataSwitch final : public GameData {
   GameDataSwitch();
   const GameType& GetType() const override { return GameSwitch; }
   Ref<GameData> Clone() const override;
-  RString GetText() const override { return tested.GetText(); }
+  // The tested value's text (a switch may test a switch, to any depth).
+  RString GetText() const override;
   const char* GetTypeName() const override { return "Switch <invisible>"; }
 
   // 0 searching, 1 a case matched, 2 its block chosen.

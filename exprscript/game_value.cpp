@@ -2,11 +2,59 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "core/diagnostics.h"
 #include "exprscript/game_data_core.h"
 #include "exprscript/game_type_table.h"
+#include "exprscript/nested_arrays.h"
+
+// Freeing.
+
+namespace {
+
+// Frees this deep on the C++ stack run at once; deeper ones wait in the
+// list of the outermost free of the thread.
+constexpr int kDirectFreeDepth = 16;
+
+struct DatumFrees {
+  int depth = 0;
+  std::vector<const GameData*>* waiting = nullptr;
+};
+constinit thread_local DatumFrees tDatumFrees;
+
+}  // namespace
+
+void GameData::OnUsedZero() const {
+  DatumFrees& frees = tDatumFrees;
+  if (frees.depth >= kDirectFreeDepth) {
+    try {
+      frees.waiting->push_back(this);
+      return;
+    } catch (const std::bad_alloc&) {
+      // No room to wait: freed at once, a little deeper.
+    }
+  }
+  if (frees.depth > 0) {
+    ++frees.depth;
+    delete this;
+    --frees.depth;
+    return;
+  }
+  std::vector<const GameData*> waiting;
+  frees.waiting = &waiting;
+  frees.depth = 1;
+  delete this;
+  while (!waiting.empty()) {
+    const GameData* const next = waiting.back();
+    waiting.pop_back();
+    delete next;
+  }
+  frees.depth = 0;
+  frees.waiting = nullptr;
+}
 
 // The datum base: conversions the class does not support.
 
@@ -118,6 +166,21 @@ RString GameValue::GetText() const {
   return data_ ? data_->GetText() : "<null>";
 }
 
+RString GameValue::GetText(EvalError& stopped) const {
+  stopped = EvalOK;
+  const GameValue& shown = UnwrapSwitches(*this);
+  const GameData* const data = shown.GetData();
+  if (data != nullptr && data->IsArray()) {
+    std::string text;
+    stopped = AppendArrayText(data->GetArray(), text);
+    return stopped == EvalOK ? RString(text.c_str()) : RString();
+  }
+  RString text = shown.GetText();
+  if (text.GetLength() <= kMaxStringLength) return text;
+  stopped = EvalGen;
+  return RString();
+}
+
 RString GameValue::GetDebugText() const {
   if (!data_) return "<null>";
   std::string text = data_->GetTypeName();
@@ -131,6 +194,18 @@ bool GameValue::IsEqualTo(const GameValue& other) const {
   if (!other.data_ || other.data_->IsNil()) return false;
   if (!(GetType() == other.GetType())) return false;
   return data_->IsEqualTo(*other.data_);
+}
+
+bool GameValue::IsEqualTo(const GameValue& other, EvalError& stopped) const {
+  stopped = EvalOK;
+  const GameData* const data = data_.Get();
+  const GameData* const otherData = other.data_.Get();
+  if (data == nullptr || otherData == nullptr || !data->IsArray() || !otherData->IsArray()) {
+    return IsEqualTo(other);
+  }
+  bool equal = false;
+  stopped = CompareArrays(data->GetArray(), otherData->GetArray(), equal);
+  return equal;
 }
 
 GameDataNamespace* GameValue::GetNamespace() const {

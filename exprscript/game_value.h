@@ -11,6 +11,7 @@
 #include "core/containers/auto_array.h"
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
+#include "exprscript/eval_error.h"
 #include "exprscript/game_array_storage.h"
 #include "exprscript/game_type.h"
 
@@ -41,6 +42,12 @@ class IDebugValue {
 
 class GameData : public RefCount, public IDebugValue {
  public:
+  // Freeing a datum frees what it holds, and arrays nest to any depth: a
+  // datum whose last reference goes while other datums are being freed
+  // deeply on the thread waits, and the outermost free deletes the waiting
+  // ones in turn, so that freeing never recurses far.
+  void OnUsedZero() const override;
+
   virtual const GameType& GetType() const = 0;
 
   // Conversions the class does not support report "Bad conversion: ..."
@@ -109,12 +116,18 @@ class GameValue {
   const GameArrayType& GetArray() const;
   GameArrayType& GetArray();
 
-  // "<null>" for the empty value.
+  // "<null>" for the empty value. Empty for an array nested too deeply or
+  // whose text would be too long (see nested_arrays.h).
   RString GetText() const;
+  // The same, with the error that stopped the text: DIM for nesting, GEN
+  // for length.
+  RString GetText(EvalError& stopped) const;
   // The class name, a blank and the text form ("float 1.5").
   RString GetDebugText() const;
   // Empty values and nils are never equal; types must be equal.
   bool IsEqualTo(const GameValue& other) const;
+  // The same, with DIM for arrays nested too deeply to compare (unequal).
+  bool IsEqualTo(const GameValue& other, EvalError& stopped) const;
   // The namespace datum when the value is a namespace, else null.
   GameDataNamespace* GetNamespace() const;
   // Whether the value can be saved with a game; the empty value can.

@@ -12,6 +12,12 @@
 class GameData;
 class ParamArchive;
 
+// The member class name of an element or a variable: "Item%d" with its index.
+struct ItemName {
+  explicit ItemName(int index);
+  char text[32];
+};
+
 // Saves, loads or re-reads one datum as the member class `name`. A class
 // missing in pass 1 is no error: the datum becomes none.
 LSError SerializeGameData(ParamArchive& archive, const char* name, Ref<GameData>& data,

@@ -14,11 +14,6 @@
 
 namespace {
 
-struct ItemName {
-  char text[32];
-  explicit ItemName(int index) { std::snprintf(text, sizeof text, "Item%d", index); }
-};
-
 // Typed members are read in pass 1 only; in pass 2 a datum re-reads nothing
 // of its own.
 bool ReadsMembers(const ParamArchive& archive) {
@@ -82,6 +77,10 @@ LSError RereadArray(ParamArchive& values, GameArrayType& array) {
 }
 
 }  // namespace
+
+ItemName::ItemName(int index) {
+  std::snprintf(text, sizeof text, "Item%d", index);
+}
 
 LSError SerializeGameData(ParamArchive& archive, const char* name, Ref<GameData>& data,
                           int minVersion) {

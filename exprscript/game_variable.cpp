@@ -7,6 +7,7 @@
 #include "config/param_archive.h"
 #include "core/diagnostics.h"
 #include "core/strings/c_string.h"
+#include "exprscript/game_value_archive.h"
 
 void GameVariable::GetName(char* buffer, size_t size) const {
   if (size == 0) return;
@@ -28,10 +29,6 @@ namespace {
 // save must not make the loader allocate without bound.
 constexpr int kMaxSavedSlots = 1 << 16;
 
-void ItemName(char (&buffer)[32], int index) {
-  std::snprintf(buffer, sizeof(buffer), "Item%d", index);
-}
-
 LSError SaveVariable(ParamArchive& item, GameVariable& variable) {
   LSError result = item.SerializeString("name", variable.name, 0);
   if (result != LSOK) return result;
@@ -51,11 +48,10 @@ LSError Save(ParamArchive& table, GameVarTable& variables) {
   int index = 0;
   for (int b = 0; b < variables.BucketCount() && result == LSOK; ++b) {
     for (GameVariable& variable : variables.BucketAt(b)) {
-      char name[32];
-      ItemName(name, index++);
+      const ItemName name(index++);
       ParamArchive item;
       // Every name is new: no lookup among the classes already written.
-      if (!table.OpenSubclass(name, item, true)) return table.OnError(LSNoEntry, name);
+      if (!table.OpenSubclass(name.text, item, true)) return table.OnError(LSNoEntry, name.text);
       result = SaveVariable(item, variable);
       table.CloseSubclass(item);
       if (result != LSOK) break;
@@ -74,10 +70,9 @@ LSError LoadFirstPass(ParamArchive& table, GameVarTable& variables) {
   if (items < 0) return table.OnError(LSStructure, "items");
   variables.Reset(std::clamp(slots, 1, kMaxSavedSlots));
   for (int i = 0; i < items; ++i) {
-    char name[32];
-    ItemName(name, i);
+    const ItemName name(i);
     ParamArchive item;
-    if (!table.OpenSubclass(name, item)) return table.OnError(LSNoEntry, name);
+    if (!table.OpenSubclass(name.text, item)) return table.OnError(LSNoEntry, name.text);
     GameVariable variable;
     result = SaveVariable(item, variable);
     table.CloseSubclass(item);
@@ -93,10 +88,9 @@ LSError LoadSecondPass(ParamArchive& table, GameVarTable& variables) {
   int index = 0;
   for (int b = 0; b < variables.BucketCount(); ++b) {
     for (GameVariable& variable : variables.BucketAt(b)) {
-      char name[32];
-      ItemName(name, index++);
+      const ItemName name(index++);
       ParamArchive item;
-      if (!table.OpenSubclass(name, item)) return table.OnError(LSNoEntry, name);
+      if (!table.OpenSubclass(name.text, item)) return table.OnError(LSNoEntry, name.text);
       // Typed entries are read in the first pass only; the name is read
       // again as in the first pass.
       RString savedName;

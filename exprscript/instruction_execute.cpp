@@ -2,6 +2,8 @@
 // instruction checks that the values it takes lie above the top frame's
 // stack bottom: a frame's indices are never trusted.
 
+#include <new>
+
 #include "core/diagnostics.h"
 #include "exprscript/call_stack_item.h"
 #include "exprscript/game_data_core.h"
@@ -49,6 +51,18 @@ int ValuesAboveBottom(const VMContext& vm) {
   const int bottom = top != nullptr ? top->StackBottom() : 0;
   if (bottom < 0 || bottom > vm.StackDepth()) return -1;
   return vm.StackDepth() - bottom;
+}
+
+// A handler that runs out of memory fails with GEN and an empty result
+// rather than ending the program.
+template <class Call>
+GameValue CallGuarded(GameState& state, Call call) {
+  try {
+    return call();
+  } catch (const std::bad_alloc&) {
+    state.SetError(EvalGen);
+    return {};
+  }
 }
 
 // GEN when fewer than count values lie above the bottom.
@@ -168,7 +182,7 @@ bool GameInstructionOperator::Execute(GameState& state, VMContext& vm) const {
       if (IsNil(left) || IsNil(right) || row->handler == nullptr) {
         result = Nil(row->resultType);
       } else {
-        result = row->handler(&state, left, right);
+        result = CallGuarded(state, [&] { return row->handler(&state, left, right); });
       }
       break;
     }
@@ -206,7 +220,7 @@ bool GameInstructionFunction::Execute(GameState& state, VMContext& vm) const {
       if (IsNil(operand) || row->handler == nullptr) {
         result = Nil(row->resultType);
       } else {
-        result = row->handler(&state, operand);
+        result = CallGuarded(state, [&] { return row->handler(&state, operand); });
       }
       break;
     }

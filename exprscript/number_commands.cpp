@@ -6,6 +6,7 @@
 
 #include "core/random/random_generator.h"
 #include "exprscript/game_state.h"
+#include "exprscript/nested_arrays.h"
 
 namespace {
 
@@ -78,9 +79,20 @@ GameValue ParseNumber(GameState*, const GameValue& text) {
   return Scalar(std::strtof(text.GetString().CStr(), nullptr));
 }
 
-// A copy: a new scalar, or a deep copy of an array.
-GameValue Copy(GameState*, const GameValue& operand) {
-  Ref<GameData> copy = operand.GetData()->Clone();
+// A copy: a new scalar, or a deep copy of an array (nothing when the
+// array is nested too deeply).
+GameValue Copy(GameState* state, const GameValue& operand) {
+  const GameData* const data = operand.GetData();
+  Ref<GameData> copy;
+  if (data->IsArray()) {
+    const EvalError stopped = CopyArray(data->GetArray(), copy);
+    if (stopped != EvalOK) {
+      state->SetError(stopped);
+      return {};
+    }
+  } else {
+    copy = data->Clone();
+  }
   return copy.IsNull() ? GameValue() : GameValue(std::move(copy));
 }
 

@@ -5,14 +5,22 @@
 
 #include "core/strings/c_string.h"
 #include "exprscript/game_state.h"
+#include "exprscript/nested_arrays.h"
 #include "exprscript/utf16_text.h"
 
 namespace {
 
 constexpr uint16_t kReplacementUnit = 0xFFFD;
 
-GameValue Concat(GameState*, const GameValue& left, const GameValue& right) {
-  return GameValue(RString::Concat(left.GetString().CStr(), right.GetString().CStr()));
+// A string that would pass kMaxStringLength is GEN and an empty string.
+GameValue Concat(GameState* state, const GameValue& left, const GameValue& right) {
+  const RString first = left.GetString();
+  const RString second = right.GetString();
+  if (first.GetLength() + second.GetLength() > kMaxStringLength) {
+    state->SetError(EvalGen);
+    return GameValue(RString());
+  }
+  return GameValue(RString::Concat(first.CStr(), second.CStr()));
 }
 
 GameValue TextEqual(GameState*, const GameValue& left, const GameValue& right) {
@@ -23,19 +31,26 @@ GameValue TextNotEqual(GameState*, const GameValue& left, const GameValue& right
   return GameValue(StrICmp(left.GetString().CStr(), right.GetString().CStr()) != 0);
 }
 
-GameValue MapTextCase(const GameValue& text, LetterCase target) {
+// Mapped letters may take more bytes than the originals: a result beyond
+// kMaxStringLength is GEN and an empty string.
+GameValue MapTextCase(GameState* state, const GameValue& text, LetterCase target) {
   const RString source = text.GetString();
   std::vector<uint16_t> units = Utf8ToUtf16({source.CStr(), source.GetLength()});
   MapCase(units, target);
-  return GameValue(RString(Utf16ToUtf8(units).c_str()));
+  const std::string mapped = Utf16ToUtf8(units);
+  if (mapped.size() > kMaxStringLength) {
+    state->SetError(EvalGen);
+    return GameValue(RString());
+  }
+  return GameValue(RString(mapped.c_str()));
 }
 
-GameValue ToUpper(GameState*, const GameValue& text) {
-  return MapTextCase(text, LetterCase::kUpper);
+GameValue ToUpper(GameState* state, const GameValue& text) {
+  return MapTextCase(state, text, LetterCase::kUpper);
 }
 
-GameValue ToLower(GameState*, const GameValue& text) {
-  return MapTextCase(text, LetterCase::kLower);
+GameValue ToLower(GameState* state, const GameValue& text) {
+  return MapTextCase(state, text, LetterCase::kLower);
 }
 
 GameValue ToArray(GameState*, const GameValue& text) {

@@ -33,8 +33,12 @@ bool CheckNamePair(GameState* state, const GameArrayType& pair) {
   return true;
 }
 
-GameValue Str(GameState*, const GameValue& value) {
-  return GameValue(value.GetText());
+// A text beyond the bounds of nested arrays or strings is an empty string.
+GameValue Str(GameState* state, const GameValue& value) {
+  EvalError stopped = EvalOK;
+  RString text = value.GetText(stopped);
+  if (stopped != EvalOK) state->SetError(stopped);
+  return GameValue(text);
 }
 
 GameValue TypeName(GameState* state, const GameValue& value) {

@@ -15,11 +15,6 @@
 
 namespace {
 
-struct ItemName {
-  char text[32];
-  explicit ItemName(int index) { std::snprintf(text, sizeof text, "Item%d", index); }
-};
-
 // The count of a list class: "items", bounded by the classes that can hold
 // the elements and by the machine's own limit.
 LSError ReadCount(ParamArchive& list, int limit, int& count) {

@@ -72,6 +72,7 @@ bool RStringCT<Char>::Equal(const Char* a, const Char* b) {
 template <class Char>
 typename RStringCT<Char>::Block* RStringCT<Char>::NewBlock(uint64_t size) {
   void* const memory = MemAlloc(sizeof(Block) + size * sizeof(Char));
+  if (memory == nullptr) throw std::bad_alloc();
   Block* const block = new (memory) Block;
   block->count.store(0, std::memory_order_relaxed);
   block->tag = 0;

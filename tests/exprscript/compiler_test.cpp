@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_state.h"
 #include "tests/exprscript/script_grammar.h"
+#include "tests/exprscript/small_stack.h"
 
 namespace {
 
@@ -323,25 +323,7 @@ TEST_F(CompilerTest, DeepNestingStopsAtTheLimit) {
 }
 
 TEST_F(CompilerTest, DeepNestingStopsOnASmallWorkerStack) {
-  struct Job {
-    GameState* state;
-    GameDataNamespace* space;
-  } job{&state_, space_.Get()};
-  pthread_attr_t attributes;
-  ASSERT_EQ(pthread_attr_init(&attributes), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attributes, 256 * 1024), 0);
-  pthread_t thread;
-  ASSERT_EQ(pthread_create(
-                &thread, &attributes,
-                [](void* argument) -> void* {
-                  auto* j = static_cast<Job*>(argument);
-                  ExpectNestingLimit(*j->state, j->space);
-                  return nullptr;
-                },
-                &job),
-            0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attributes);
+  vorn::test::RunOnSmallStack([this] { ExpectNestingLimit(state_, space_.Get()); });
 }
 
 TEST_F(CompilerTest, LongQuotedTextInMessagesIsCut) {

@@ -8,7 +8,9 @@
 
 #include "exprscript/game_data_core.h"
 #include "exprscript/number_text.h"
+#include "exprscript/nested_arrays.h"
 #include "tests/exprscript/game_value_literals.h"
+#include "tests/exprscript/small_stack.h"
 #include "tests/support/recording_frame_functions.h"
 
 namespace {
@@ -132,33 +134,86 @@ TEST(GameValueNestingTest, CyclesThroughTwoArraysStop) {
   c.GetArray().Clear();
 }
 
-TEST(GameValueNestingTest, DeepNestingIsBoundedWithOneReport) {
-  RecordingFrameFunctions recorded;
-  GameValue deep = ArrayValue({});
-  for (int i = 0; i < 5000; ++i) deep = ArrayValue({deep});
-  const std::string text = deep.GetText().CStr();
-  EXPECT_EQ(text.substr(0, 3), "[[[");
-  EXPECT_NE(text.find("..."), std::string::npos);
-  EXPECT_LT(text.size(), 2100u);
-  EXPECT_EQ(recorded.Texts(Slot::ErrF).size(), 1u);
+// Nested arrays: `depth` arrays, each holding the next, the innermost
+// holding the leaf.
+GameValue Chain(int depth, const GameValue& leaf = GameValue(1)) {
+  GameValue chain = ArrayValue({leaf});
+  for (int i = 1; i < depth; ++i) chain = ArrayValue({chain});
+  return chain;
+}
 
-  GameValue other = ArrayValue({});
-  for (int i = 0; i < 5000; ++i) other = ArrayValue({other});
-  EXPECT_FALSE(deep.IsEqualTo(other));
+TEST(GameValueNestingTest, WalksHoldAtTheNestingLimitAndStopBeyondIt) {
+  vorn::test::RunOnSmallStack([] {
+    RecordingFrameFunctions recorded;
+    const GameValue atLimit = Chain(kMaxValueNesting);
+    const GameValue beyond = Chain(kMaxValueNesting + 1);
 
-  const GameValue copy(deep.GetData()->Clone());
-  EXPECT_EQ(copy.GetArray().Size(), 1);
-  // Freeing a chain this deep walks it recursively in the destructors; keep
-  // it short enough for the sanitizers' stack.
+    EvalError stopped = EvalOK;
+    const std::string text = atLimit.GetText(stopped).CStr();
+    EXPECT_EQ(stopped, EvalOK);
+    EXPECT_EQ(text, std::string(kMaxValueNesting, '[') + "1" + std::string(kMaxValueNesting, ']'));
+    EXPECT_TRUE(atLimit.IsEqualTo(Chain(kMaxValueNesting), stopped));
+    EXPECT_EQ(stopped, EvalOK);
+    const GameValue copy(atLimit.GetData()->Clone());
+    EXPECT_NE(copy.GetData(), atLimit.GetData());
+    EXPECT_TRUE(copy.IsEqualTo(atLimit));
+    EXPECT_TRUE(recorded.Texts(Slot::ErrF).empty());
+
+    EXPECT_EQ(beyond.GetText(stopped), "");
+    EXPECT_EQ(stopped, EvalDim);
+    EXPECT_EQ(beyond.GetText(), "");
+    EXPECT_FALSE(beyond.IsEqualTo(Chain(kMaxValueNesting + 1), stopped));
+    EXPECT_EQ(stopped, EvalDim);
+    EXPECT_TRUE(beyond.GetData()->Clone().IsNull());
+    EXPECT_TRUE(recorded.Contains(Slot::ErrF, "Array nesting too deep or too large, walk stopped"));
+  });
+}
+
+TEST(GameValueNestingTest, FreeingAnyDepthNeedsNoDeepStack) {
+  vorn::test::RunOnSmallStack([] {
+    GameValue arrays = Chain(1000000);
+    arrays = GameValue();
+    // Switch values test a value, which can be a switch again, or an array
+    // holding one.
+    GameValue switches;
+    for (int i = 0; i < 200000; ++i) {
+      Ref<GameDataSwitch> tested = new GameDataSwitch();
+      tested->tested = i % 2 == 0 ? switches : ArrayValue({switches});
+      switches = GameValue(Ref<GameData>(tested.Get()));
+    }
+    switches = GameValue();
+  });
+}
+
+TEST(GameValueNestingTest, ASwitchShowsTheValueItTestsAtAnyDepth) {
+  vorn::test::RunOnSmallStack([] {
+    GameValue switches = GameValue("x");
+    for (int i = 0; i < 200000; ++i) {
+      Ref<GameDataSwitch> tested = new GameDataSwitch();
+      tested->tested = switches;
+      switches = GameValue(Ref<GameData>(tested.Get()));
+    }
+    EXPECT_EQ(switches.GetText(), "\"x\"");
+    Ref<GameDataSwitch> inArray = new GameDataSwitch();
+    inArray->tested = ArrayValue({GameValue(2)});
+    EXPECT_EQ(ArrayValue({GameValue(Ref<GameData>(inArray.Get()))}).GetText(), "[[2]]");
+  });
 }
 
 TEST(GameValueNestingTest, WideSharingIsBoundedToo) {
   // Each level holds the one below twice: 2^40 paths if walked naively.
   RecordingFrameFunctions recorded;
-  GameValue level = ArrayValue({GameValue(1)});
-  for (int i = 0; i < 40; ++i) level = ArrayValue({level, level});
-  const std::string text = level.GetText().CStr();
-  EXPECT_NE(text.find("..."), std::string::npos);
+  GameArrayType leaf;
+  for (int i = 0; i < 1000; ++i) leaf.Add(GameValue(1.0f));
+  GameValue left(leaf);
+  GameValue right(leaf);
+  for (int i = 0; i < 40; ++i) {
+    left = ArrayValue({left, left});
+    right = ArrayValue({right, right});
+  }
+  EvalError stopped = EvalOK;
+  EXPECT_FALSE(left.IsEqualTo(right, stopped));
+  EXPECT_EQ(stopped, EvalDim);
   EXPECT_FALSE(recorded.Texts(Slot::ErrF).empty());
 }
 

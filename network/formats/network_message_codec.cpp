@@ -69,9 +69,10 @@ bool Encoder::Spec(const NetworkFormatValue& itemSpec) {
   writer.WriteVarUInt(static_cast<uint32_t>(itemSpec.DataType()));
   writer.WriteVarUInt(static_cast<uint32_t>(itemSpec.Compression()));
   writer.WriteBool(itemSpec.Diff(), NetworkCompression::None);
+  // An item description of item descriptions has no wire form.
   if (itemSpec.DataType() == T::ItemSpec) {
-    ErrF("%s", "Unsupported");
-    return true;
+    ErrF("Cannot encode an item description of type ItemSpec");
+    return false;
   }
   if (!itemSpec.HasStorage()) {
     ErrF("Cannot encode an item description without a default");
@@ -189,14 +190,10 @@ bool Decoder::Spec(NetworkFormatValue& itemSpec) {
   }
   const auto dataType = static_cast<T>(type);
   const auto method = static_cast<NetworkCompression>(compression);
-  if (dataType == T::ItemSpec) {
-    itemSpec.Set(dataType, method, diff);
-    ErrF("%s", "Unsupported");
-    return true;
-  }
-  // Only types with storage and a wire form, with a method they accept.
+  // Only types with storage and a wire form, with a method they accept; an
+  // item description of item descriptions has none.
   if (type >= static_cast<uint32_t>(kNetworkDataTypeCount) || dataType == T::Reserved24 ||
-      !NetworkAcceptsCompression(dataType, method)) {
+      dataType == T::ItemSpec || !NetworkAcceptsCompression(dataType, method)) {
     return false;
   }
   itemSpec.Set(dataType, method, diff);

@@ -298,6 +298,11 @@ bool NetworkMessageReader::ReadStringParts(NetworkCompression method,
       return guard.Keep();
     }
   }
+  // A reader over nothing (possibly a null pointer) has no text to search.
+  if (position_ >= size_) {
+    ranOut_ = true;
+    return false;
+  }
   const uint8_t* const start = data_ + position_;
   const void* const end = std::memchr(start, 0, static_cast<size_t>(size_ - position_));
   if (end == nullptr) {

@@ -86,8 +86,23 @@ bool CreateDedicatedServer(int32_t port, const std::string& configPath) {
   const std::shared_ptr<ParamFile> config = ParseServerConfig(configPath);
   bool created = false;
   if (config) {
-    const SetUpConfig setUp = ReadSetUpConfig(*config);
-    created = manager.CreateServer("", setUp.password, setUp.maxPlayers + 1, port, true, config);
+    SetUpConfig setUp;
+    std::string error;
+    if (!ReadSetUpConfig(*config, configPath, setUp, error)) {
+      ConsolePrintF("%s", error.c_str());
+      LstF("%s", error.c_str());
+      return false;
+    }
+    if (!setUp.warning.empty()) {
+      ConsolePrintF("%s", setUp.warning.c_str());
+      LstF("%s", setUp.warning.c_str());
+    }
+    // The command line's password, when it gives one, stands before the
+    // configuration's.
+    const std::string commandLinePassword = GetPasswordOption();
+    const std::string& password =
+        commandLinePassword.empty() ? setUp.password : commandLinePassword;
+    created = manager.CreateServer("", password, setUp.maxPlayers + 1, port, true, config);
   }
   if (!created || manager.Server() == nullptr) {
     ConsolePrintF("Server creation failed : %d", port);

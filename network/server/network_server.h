@@ -256,6 +256,9 @@ class NetworkServer final : private NetworkServerComponentParts,
   // until the login queue takes it over; null when it exists already.
   NetworkPlayerInfo* AddPlayer(int32_t player, const std::string& name);
   void DisconnectPlayer(int32_t player, bool dropSessionPlayer);
+  // Tells the session how many players are in the game, for query answers;
+  // those waiting in the login queue are not.
+  void PublishPlayersInGame();
   void KickPlayer(int32_t player, int32_t reason, const std::string& text);
   const std::vector<Ref<NetworkPlayerInfo>>& Players() const { return players_; }
   // Every networked object's record and every player's character go; the

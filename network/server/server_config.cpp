@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <climits>
 #include <cstdio>
 
 #include "config/param_array.h"
@@ -72,14 +74,41 @@ std::string Lower(std::string text) {
   return text;
 }
 
+// A whole decimal number as written, sign allowed; none for any other text
+// or one beyond 64 bits.
+std::optional<int64_t> WholeNumber(const std::string& text) {
+  const char* begin = text.data();
+  const char* const end = begin + text.size();
+  if (begin != end && *begin == '+') ++begin;
+  int64_t value = 0;
+  const auto [stop, failure] = std::from_chars(begin, end, value);
+  if (failure != std::errc() || stop != end) return std::nullopt;
+  return value;
+}
+
 }  // namespace
 
-SetUpConfig ReadSetUpConfig(const ParamFile& file) {
+bool ReadSetUpConfig(const ParamFile& file, const std::string& fileName, SetUpConfig& config,
+                     std::string& error) {
   const KeyReader keys(file);
-  SetUpConfig config;
+  config = SetUpConfig{};
   config.password = keys.Text("password");
-  config.maxPlayers = keys.Int("maxPlayers", kDefaultMaxPlayers);
-  return config;
+  if (!keys.Has("maxPlayers")) return true;
+  // The text, not the tree's integer: that wraps what does not fit 32 bits,
+  // and reads a word as 0.
+  const std::string written = keys.Text("maxPlayers");
+  const std::optional<int64_t> value = WholeNumber(written);
+  const std::string named = fileName + ": maxPlayers = " + written;
+  if (!value || *value < 1 || *value > INT32_MAX) {
+    error = "Error: " + named + " must be a number from 1 to " + std::to_string(kMaxServerPlayers);
+    return false;
+  }
+  config.maxPlayers = static_cast<int32_t>(std::min<int64_t>(*value, kMaxServerPlayers));
+  if (*value > kMaxServerPlayers) {
+    config.warning = "Warning: " + named + " is above " + std::to_string(kMaxServerPlayers) +
+                     "; the server takes " + std::to_string(kMaxServerPlayers) + " players";
+  }
+  return true;
 }
 
 SessionCreationConfig ReadSessionCreationConfig(const ParamFile& file) {

@@ -29,8 +29,14 @@ inline constexpr size_t kMaxMotdLines = 32;
 struct SetUpConfig {
   std::string password;
   int32_t maxPlayers = kDefaultMaxPlayers;
+  // The line that tells of a maxPlayers cut to the largest; empty without.
+  std::string warning;
 };
-SetUpConfig ReadSetUpConfig(const ParamFile& file);
+// False, with the line in `error` naming the file, the key and the value as
+// written, for a maxPlayers that is not a whole number from 1 up that fits
+// 32 bits; one above kMaxServerPlayers becomes it, with a warning.
+bool ReadSetUpConfig(const ParamFile& file, const std::string& fileName, SetUpConfig& config,
+                     std::string& error);
 
 // Session creation.
 struct SessionCreationConfig {

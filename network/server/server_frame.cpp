@@ -188,6 +188,15 @@ NetworkPlayerInfo* NetworkServer::AddPlayer(int32_t player, const std::string& n
   return added;
 }
 
+void NetworkServer::PublishPlayersInGame() {
+  if (!session_) return;
+  int32_t inGame = 0;
+  for (const Ref<NetworkPlayerInfo>& info : players_) {
+    if (info->inGame && static_cast<int32_t>(info->player) != kLocalPlayerId) ++inGame;
+  }
+  session_->SetCurrentPlayers(inGame);
+}
+
 void NetworkServer::DisconnectPlayer(int32_t player, bool dropSessionPlayer) {
   if (player == kLocalPlayerId) return;
   if (hooks_.disconnectPlayer) {
@@ -198,6 +207,7 @@ void NetworkServer::DisconnectPlayer(int32_t player, bool dropSessionPlayer) {
     return static_cast<int32_t>(info->player) == player;
   });
   NotifyPlayerRemoved(player);
+  PublishPlayersInGame();
   std::erase_if(Identities(),
                 [player](const PlayerIdentity& identity) { return identity.dpnid == player; });
   CloseChannel(player);

@@ -331,6 +331,7 @@ bool ServerLoginQueue::RunNewCharacterScript(const LoginQueueEntry& entry,
 
 void ServerLoginQueue::SetPlayerInGame(int32_t player) {
   if (NetworkPlayerInfo* record = server_.FindPlayerInfo(player)) record->inGame = true;
+  server_.PublishPlayersInGame();
 }
 
 void ServerLoginQueue::Kick(int32_t player) {

@@ -123,7 +123,8 @@ TEST(SessionProcess, ClientsJoinQueryLeaveAndAreKickedWhenTheServerStops) {
     EXPECT_EQ(description->name, "Vorn sample server");
     EXPECT_EQ(description->port, *port);
     EXPECT_EQ(description->maxPlayers, 8);
-    EXPECT_EQ(description->currentPlayers, 1);
+    // A session player who never entered the game is not counted.
+    EXPECT_EQ(description->currentPlayers, 0);
     client.Disconnect();
   }
 

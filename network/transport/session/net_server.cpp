@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 
@@ -118,6 +119,11 @@ bool NetServer::Init(const NetServerSettings& settings) {
 void NetServer::SetMaxPlayers(int32_t maxPlayers) {
   std::lock_guard guard(lock_);
   description_.maxPlayers = maxPlayers;
+}
+
+void NetServer::SetCurrentPlayers(int32_t count) {
+  std::lock_guard guard(lock_);
+  description_.currentPlayers = std::max(count, 0);
 }
 
 void NetServer::SetSessionFlags(bool flag, bool password) {
@@ -391,13 +397,10 @@ void NetServer::ProcessSystemMessages(const CreateCallback& onCreate,
   for (const int32_t id : destroyed_) {
     RemoveVoicePlayer(id);
     if (onDestroy) onDestroy(id);
-    --description_.currentPlayers;
   }
-  if (description_.currentPlayers < 0) description_.currentPlayers = 0;
   destroyed_.clear();
   for (const CreatedPlayer& player : created_) {
     if (onCreate) onCreate(player);
-    ++description_.currentPlayers;
   }
   created_.clear();
 }
@@ -542,10 +545,11 @@ void NetServer::OnSessionQuery(const NetMessage& message, const NetAddress& sour
     if (!queryLimiter_.Allow(source.ip, services_.Now())) return;
     SessionDescription answer = description_;
     answer.echoedSerial = static_cast<int32_t>(message.GetSerial());
-    answer.currentPlayers = static_cast<int32_t>(users_.size());
     answer.timeOfDay = timeOfDay_ ? timeOfDay_() : 0.0f;
     // A dedicated server does not count its own client as a free place.
     answer.maxPlayers = description_.maxPlayers - 1;
+    answer.currentPlayers =
+        std::clamp(description_.currentPlayers, 0, std::max(answer.maxPlayers, 0));
     body = EncodeSessionDescription(answer);
   }
   SendToAddress(body, source, session_flags::kSetUp);

@@ -91,6 +91,9 @@ class NetServer final : public NetSessionServer, public NetTranspServer, public 
   // be bound.
   bool Init(const NetServerSettings& settings) override;
   void SetMaxPlayers(int32_t maxPlayers) override;
+  // The players in the game, as the network server counts them: query
+  // answers give them, never more than the places.
+  void SetCurrentPlayers(int32_t count);
   void SetSessionFlags(bool flag, bool password) override;
   void SetServerFlag(uint8_t flag) override;
   void SetThirdPersonDisabled(bool disabled) override;

@@ -472,6 +472,7 @@ TEST_F(MessageCodec, ItemSpecsWithoutAWireFormOrWithAForeignMethodAreRefused) {
   CapturedReports reports;
   const Bytes cases[] = {
       {0x18, 0x00, 0x00},        // Reserved24
+      {0x19, 0x00, 0x00},        // ItemSpec: no description of descriptions
       {0x23, 0x00, 0x00},        // 35
       {0x04, 0x01, 0x00, 0x00},  // Float with VarUInt
       {0x09, 0x0C, 0x00},        // Vector with Orientation

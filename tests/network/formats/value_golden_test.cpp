@@ -420,6 +420,15 @@ TEST(Strings, TextWithoutTerminatorFails) {
   EXPECT_EQ(reader.Position(), 0);
 }
 
+TEST(Strings, AReaderOverNothingRunsOutBeforeLookingForText) {
+  // A reader over no bytes at all, as over an empty buffer's null pointer.
+  NetworkMessageReader reader(nullptr, 0);
+  RString text;
+  EXPECT_FALSE(reader.ReadText(text));
+  EXPECT_TRUE(reader.RanOut());
+  EXPECT_EQ(reader.Position(), 0);
+}
+
 TEST(Reserved24, HasNoWireFormAndTheMessageGoesOn) {
   CapturedReports reports;
   NetworkFormatValue value = Holder(T::Reserved24, M::None);

@@ -24,6 +24,7 @@
 #include "network/manager/network_manager.h"
 #include "network/messages/network_bodies.h"
 #include "network/server/economy_settings.h"
+#include "network/transport/session/net_client.h"
 #include "network/transport/session/net_server.h"
 #include "network/transport/session_transport.h"
 #include "tests/support/recording_frame_functions.h"
@@ -359,6 +360,72 @@ TEST_F(DedicatedServerTest, ATooLongHostNameFailsTheCreationWithItsTwoLines) {
   EXPECT_LT(tooLong, failed);
   EXPECT_EQ(GetNetworkManager().Server(), nullptr);
   EXPECT_EQ(GetNetworkManager().Client(), nullptr);
+}
+
+TEST_F(DedicatedServerTest, AMaxPlayersOutOfRangeEndsTheStartAndOneAboveTheLimitIsCut) {
+  const fs::path refused = dir_.Write("refused.cfg", "hostName = \"M\";\nmaxPlayers = -5;\n");
+  EXPECT_FALSE(CreateDedicatedServer(RunPort(), refused.string()));
+  EXPECT_NE(Console().find("Error: " + refused.string() +
+                           ": maxPlayers = -5 must be a number from 1 to 127\n"),
+            std::string::npos)
+      << Console();
+  EXPECT_EQ(GetNetworkManager().Server(), nullptr);
+
+  const fs::path cut = dir_.Write("cut.cfg", "hostName = \"M\";\nmaxPlayers = 200;\n");
+  ASSERT_TRUE(CreateDedicatedServer(RunPort(), cut.string()));
+  EXPECT_NE(Console().find("Warning: " + cut.string() +
+                           ": maxPlayers = 200 is above 127; the server takes 127 players\n"),
+            std::string::npos)
+      << Console();
+  // The places and the server's own client.
+  const NetServer* session = static_cast<NetworkServer*>(GetNetworkManager().Server())->Session();
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(session->GetDescription().maxPlayers, 128);
+}
+
+TEST_F(DedicatedServerTest, TheSessionPasswordIsTheCommandLinesElseTheConfigurations) {
+  struct Case {
+    const char* commandLine;
+    const char* configured;
+    const char* right;
+    const char* wrong;
+  };
+  const Case cases[] = {
+      {"pw-Cmd-7", "", "pw-Cmd-7", "pw-Cfg-7"},
+      {"pw-Cmd-7", "pw-Cfg-7", "pw-Cmd-7", "pw-Cfg-7"},
+      {"", "pw-Cfg-7", "pw-Cfg-7", "pw-Cmd-7"},
+  };
+  for (const Case& c : cases) {
+    TheLaunchSettings().sessionPassword = c.commandLine;
+    const fs::path config =
+        dir_.Write("server.cfg", std::string("hostName = \"P\";\npassword = \"") + c.configured +
+                                     "\";\n");
+    ASSERT_TRUE(CreateDedicatedServer(RunPort(), config.string())) << Console();
+    const auto* server = static_cast<NetworkServer*>(GetNetworkManager().Server());
+    EXPECT_TRUE(server->PasswordSet()) << c.commandLine << " " << c.configured;
+    EXPECT_NE(server->Session()->GetDescription().sessionFlags &
+                  session_flag_bits::kPasswordRequired,
+              0);
+    for (const char* password : {c.wrong, "", c.right}) {
+      NetClient client;
+      NetClientLogin login;
+      login.playerName = "Tester";
+      login.password = password;
+      login.versions = {62, 62, 0, 0, ""};
+      uint16_t port = static_cast<uint16_t>(server->SessionPort());
+      const int32_t result = client.Connect("127.0.0.1", port, login);
+      EXPECT_EQ(result, password == c.right ? login_result::kAccepted
+                                            : login_result::kWrongPassword)
+          << "'" << password << "' with " << c.commandLine << " / " << c.configured;
+      client.Disconnect();
+    }
+    GetNetworkManager().Close();
+  }
+  std::string reportLog;
+  for (const auto& call : frames_.Calls()) reportLog += call.text + "\n";
+  for (const std::string& text : {Console(), reportLog}) {
+    EXPECT_EQ(text.find("pw-C"), std::string::npos) << text;
+  }
 }
 
 TEST_F(DedicatedServerTest, AnUnreadableConfigurationFailsTheCreation) {

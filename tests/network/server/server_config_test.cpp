@@ -109,8 +109,11 @@ TEST_F(ServerConfigTest, SessionKeysTakeTheirDefaultsAndTheComputerName) {
   EXPECT_EQ(config.requiredBuild, 0);
   EXPECT_FALSE(economy.instanceIdPresent);
 
-  const SetUpConfig setUp = ReadSetUpConfig(file_);
+  SetUpConfig setUp;
+  std::string setUpError;
+  ASSERT_TRUE(ReadSetUpConfig(file_, "server.cfg", setUp, setUpError));
   EXPECT_EQ(setUp.maxPlayers, 64);
+  EXPECT_EQ(setUp.warning, "");
   EXPECT_EQ(setUp.password, "");
   const SessionCreationConfig creation = ReadSessionCreationConfig(file_);
   EXPECT_EQ(creation.longitude, kNoGeoLocation);
@@ -140,8 +143,50 @@ TEST_F(ServerConfigTest, KeptValuesAreClampedWhereTheServerHasLimits) {
   EXPECT_EQ(kept.maxPlayers, 127);
   EXPECT_EQ(kept.requiredBuild, 142963);
   EXPECT_EQ(kept.allowedBuild, 999999);
-  // The set-up step reads the value as written: the session is made for it.
-  EXPECT_EQ(ReadSetUpConfig(file_).maxPlayers, 200);
+}
+
+TEST_F(ServerConfigTest, MaxPlayersIsAWholeNumberFromOneAndAboveTheLimitBecomesIt) {
+  struct Case {
+    const char* written;
+    int32_t players;  // 0: the start ends
+    const char* line;
+  };
+  const Case cases[] = {
+      {"1", 1, ""},
+      {"64", 64, ""},
+      {"127", 127, ""},
+      {"\"12\"", 12, ""},
+      {"200", 127,
+       "Warning: server.cfg: maxPlayers = 200 is above 127; the server takes 127 players"},
+      {"2147483647", 127,
+       "Warning: server.cfg: maxPlayers = 2147483647 is above 127; the server takes 127 players"},
+      {"0", 0, "Error: server.cfg: maxPlayers = 0 must be a number from 1 to 127"},
+      {"-5", 0, "Error: server.cfg: maxPlayers = -5 must be a number from 1 to 127"},
+      {"\"lots\"", 0, "Error: server.cfg: maxPlayers = lots must be a number from 1 to 127"},
+      {"2147483648", 0,
+       "Error: server.cfg: maxPlayers = 2147483648 must be a number from 1 to 127"},
+      // 2^32 + 1, which a cut to 32 bits would take for 1.
+      {"4294967297", 0,
+       "Error: server.cfg: maxPlayers = 4294967297 must be a number from 1 to 127"},
+      {"99999999999999", 0,
+       "Error: server.cfg: maxPlayers = 99999999999999 must be a number from 1 to 127"},
+      {"12.5", 0, "Error: server.cfg: maxPlayers = 12.5 must be a number from 1 to 127"},
+  };
+  for (const Case& c : cases) {
+    ParamFile file;
+    const auto path = dir_.Write("players.cfg", std::string("maxPlayers = ") + c.written + ";\n");
+    ASSERT_EQ(file.Parse(path.c_str()), LSOK) << c.written;
+    SetUpConfig setUp;
+    std::string error;
+    const bool accepted = ReadSetUpConfig(file, "server.cfg", setUp, error);
+    EXPECT_EQ(accepted, c.players != 0) << c.written;
+    if (accepted) {
+      EXPECT_EQ(setUp.maxPlayers, c.players) << c.written;
+      EXPECT_EQ(setUp.warning, c.line) << c.written;
+    } else {
+      EXPECT_EQ(error, c.line) << c.written;
+    }
+  }
 }
 
 TEST_F(ServerConfigTest, KeptDefaultsWithAnEmptyFile) {

@@ -373,7 +373,6 @@ TEST_F(NetServerTest, DestroyedPlayersComeBeforeCreatedOnesAndAQuickPairCancels)
       [&](const CreatedPlayer& p) { order.push_back("create " + std::to_string(p.id)); },
       [&](int32_t id) { order.push_back("destroy " + std::to_string(id)); });
   EXPECT_EQ(order, (std::vector<std::string>{"destroy 5000", "create 5100"}));
-  EXPECT_EQ(server_->GetDescription().currentPlayers, 1);
 }
 
 TEST_F(NetServerTest, RepeatedLoginOfAPlayerIsAnsweredWithNothing) {
@@ -470,6 +469,24 @@ TEST_F(NetServerTest, QueriesAreAnsweredOnlyWhenPaddedAndAtMostTwiceASecondPerAd
   EXPECT_EQ(d->maxPlayers, 8);
   EXPECT_EQ(d->echoedSerial, 42);
   EXPECT_EQ(server_->GetDescription().maxPlayers, 9);
+
+  // The players in the game are what the network server says, never more
+  // than the places; a session player alone does not count.
+  RawRemote player(world_, Address(kRemoteIp + 3, 5502));
+  ASSERT_EQ(Join(player)->result, login_result::kAccepted);
+  const auto currentPlayers = [&](RawRemote& asking) {
+    asking.Send(EncodeSessionQuery(kVornSessionMagic, 476), session_flags::kSetUp);
+    world_.Run(kReplyTime);
+    const std::vector<Received> got = asking.Take();
+    return got.size() == 1 ? DecodeSessionDescription(got[0].body.data(), got[0].body.size())
+                                 ->currentPlayers
+                           : -1;
+  };
+  RawRemote asking(world_, Address(kRemoteIp + 4, 5503));
+  EXPECT_EQ(currentPlayers(asking), 0);
+  server_->SetCurrentPlayers(250);
+  RawRemote askingAgain(world_, Address(kRemoteIp + 5, 5503));
+  EXPECT_EQ(currentPlayers(askingAgain), 8);
 
   // A second port of the same address shares its allowance.
   RawRemote sameIp(world_, Address(kRemoteIp, 5501));

@@ -425,6 +425,10 @@ class ScriptContext : public ScriptModule, public SerializeHandler {
   // Returns the suspended threads of a dying module to the free list
   // without running them (the module's count is already gone).
   void DropThreadsOf(ScriptModule& module);
+  // Marks every suspended thread with a frame running on instance, which is
+  // being destroyed: such a thread never runs on, and its resume reports a
+  // null instance and ends it.
+  void EndSuspendedThreadsOf(const Instance& instance);
 
   // Errors raised by running scripts: sets the error flag, which stops the
   // interpreter after the current instruction, records the message and asks

@@ -171,6 +171,7 @@ void ScriptContext::FreePooledInstancesOf(Class& cls) {
 void ScriptContext::DeleteInstance(Instance* instance, bool allowPooling) {
   if (instance == nullptr) return;
   Class* cls = instance->class_;
+  EndSuspendedThreadsOf(*instance);
   liveInstances_.erase(instance);
   instance->~Instance();
   if (allowPooling && cls->pooledCount_ < cls->poolLimit_) {

@@ -12,6 +12,7 @@ namespace zrn {
 namespace {
 
 constexpr char kProcessTag[] = "PROCESSTHREADS";
+constexpr char kNullInstanceText[] = "NULL pointer to instance";
 constexpr char kProcessScope[] = "zrn::ScriptContext::ProcessThreads";
 
 void ProfilerScope(const char* tag, const char* description, bool begin, void*) {
@@ -51,6 +52,7 @@ ScriptThread* ScriptContext::NewThread(bool mainThread, ScriptModule& module) {
   thread->depth = 0;
   thread->stackOffset = 0;
   thread->activations = 0;
+  thread->instanceLost = false;
   thread->module = &module;
   module.AddRef();
   thread->state = mainThread ? kThreadMain : kThreadRunning;
@@ -100,6 +102,19 @@ void ScriptContext::DropThreadsOf(ScriptModule& module) {
       thread->reserved = nullptr;
       thread->next = freeThreads_;
       freeThreads_ = thread;
+    }
+  }
+}
+
+void ScriptContext::EndSuspendedThreadsOf(const Instance& instance) {
+  for (ScriptThread* list : {suspended_, processing_}) {
+    for (ScriptThread* thread = list; thread != nullptr; thread = thread->next) {
+      for (int32_t depth = 1; depth <= thread->depth; ++depth) {
+        CallFrame& frame = thread->frames[depth];
+        if (frame.instance != &instance) continue;
+        frame.instance = nullptr;
+        thread->instanceLost = true;
+      }
     }
   }
 }
@@ -193,7 +208,10 @@ void ScriptContext::ProcessThreads(float elapsedMs, void* owner) {
     thread->state = kThreadRunning;
     thread->previous = kept;
     currentThread_ = thread;
-    if (thread->depth > thread->baseDepth) {
+    if (thread->instanceLost) {
+      this_->value.p = nullptr;
+      VMError(kNullInstanceText);
+    } else if (thread->depth > thread->baseDepth) {
       Execute(*thread, thread->Top(), thread->baseDepth);
     }
     EndCurrentThread();

@@ -49,6 +49,9 @@ struct ScriptThread {
   // Runs of the interpreter on this thread now in progress; a thread that is
   // also running further down the native stack must not wait.
   uint32_t activations = 0;
+  // Set when an instance one of its frames runs on was destroyed while the
+  // thread was suspended; its frames' instances are cleared.
+  bool instanceLost = false;
   CallFrame frames[kFrameCount];
   alignas(16) char stack[kStackSize];
 

@@ -114,6 +114,47 @@ TEST_F(VmFixture, ThreadOfADyingModuleIsFreedAndNeverResumed) {
   EXPECT_EQ(r.value.i, 0);
 }
 
+// A thread asleep in a method of an instance another script deletes would
+// wake with its `this` gone: it is ended instead, and its resume reports
+// the error of a null instance. A thread of another instance goes on.
+TEST_F(VmFixture, SleepingThreadOfADeletedInstanceReportsANullInstanceAndNeverRuns) {
+  struct Case {
+    const char* entry;  // the method the thread starts in
+    int32_t survivorCount;
+  };
+  const Case cases[] = {
+      {"Nap", 5},    // asleep in the method itself
+      {"Outer", 6},  // asleep in a method the first one called
+  };
+  Class& cls = NewClass("Napper");
+  Member(cls, context.IntType(), 0, 1, "m_Count");
+  Variable& doomed = Ref("doomed", cls);
+  Variable& r = as.Int("r", 0);
+  as.Function("Nap", {}, {}, "wait\n imove 5 this.m_Count\n inc r\n rts", &cls);
+  as.Function("Outer", {}, {}, "call this:Nap\n imove 6 this.m_Count\n rts", &cls);
+  FunctionRecord& remove = as.Function("remove", {}, {}, "delete doomed\n rts");
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.entry);
+    Instance* victim = context.CreateClassInstance(cls, false);
+    Instance* survivor = context.CreateClassInstance(cls, false);
+    doomed.value.p = victim;
+    r.value.i = 0;
+    FunctionRecord& entry = *cls.Functions()[cls.LocalFunctionIndex(each.entry)];
+    // Suspended threads resume newest first: the survivor's, then the victim's.
+    EXPECT_EQ(Run(entry, victim, &cls), "");
+    EXPECT_EQ(Run(entry, survivor, &cls), "");
+    EXPECT_EQ(Run(remove), "");
+    EXPECT_EQ(doomed.value.p, nullptr);
+    context.ProcessThreads(16, nullptr);
+    EXPECT_EQ(ErrorText(), "NULL pointer to instance");
+    EXPECT_EQ(*static_cast<int32_t*>(survivor->FindVarPtr("m_Count")), each.survivorCount);
+    EXPECT_EQ(r.value.i, 1) << "only the survivor's thread ran on";
+    EXPECT_EQ(context.SuspendedThreads(), nullptr);
+    EXPECT_NE(context.FreeThreads(), nullptr) << "the ended thread is kept for reuse";
+    context.DeleteInstance(survivor, false);
+  }
+}
+
 TEST_F(VmFixture, WaitOnTheMainThreadIsRefused) {
   Variable& r = as.Int("r", 0);
   FunctionRecord& f = as.Function("f", {}, {}, "wait\n imove 1 r\n rts");

@@ -345,6 +345,12 @@ bool ModulePasses::TakeInitialiser(const VarNode& node, Variable& variable) {
         return true;
       }
       break;
+    case kKindVector:
+      // A vector literal is a string of its three components.
+      if (token->type == kTokenQuotedString && VarType::ParseValue(variable, *token, nullptr, 0)) {
+        return true;
+      }
+      break;
     default:
       break;
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -259,6 +260,42 @@ TEST_F(RunFixture, MissingTrailingArgumentTakesTheDefault) {
                     "int main()\n{\n return Add(1) * 100 + Add(1, 2);\n}\n"),
             603)
       << listing;
+}
+
+// A vector parameter's default may be written as a string of components,
+// as a vector literal anywhere else may.
+TEST_F(RunFixture, VectorParameterDefaultsTakeAStringOfComponents) {
+  struct Case {
+    const char* declaration;
+    const char* call;
+    float expected;
+  };
+  const Case cases[] = {
+      {"float Sum(vector v = \"1 2 3\")", "Sum()", 6.0f},
+      {"float Sum(vector v = \"1 2 3\")", "Sum(\"4 4 4\")", 12.0f},
+      {"float Sum(vector v = \"0.5 -1 4\")", "Sum()", 3.5f},
+      {"float Sum(int n, vector v = \"2 0 1\")", "Sum(1)", 4.0f},
+      {"float Sum(vector v = \"1 1 1\", float s = 2)", "Sum()", 6.0f},
+  };
+  for (const Case& each : cases) {
+    const std::string text = std::string(each.declaration) +
+                             "\n{\n float total = v[0] + v[1] + v[2];\n" +
+                             (std::strstr(each.declaration, "float s") != nullptr ? " total *= s;\n"
+                              : std::strstr(each.declaration, "int n") != nullptr
+                                  ? " total += n;\n"
+                                  : "") +
+                             " return total;\n}\nfloat main() { return " + each.call + "; }\n";
+    EXPECT_FLOAT_EQ(RunMainFloat(text), each.expected) << each.declaration << listing;
+  }
+  for (const char* refused : {"\"1 2\"", "\"one two three\"", "5"}) {
+    const CompiledModule compiled = CompileSource(
+        context, nullptr,
+        {{"run.c", std::string("float Sum(vector v = ") + refused + ") { return v[0]; }\n"}});
+    EXPECT_FALSE(compiled.ok) << refused;
+    ASSERT_FALSE(compiled.errors.empty()) << refused;
+    EXPECT_NE(compiled.errors[0].find("Incompatible parameter 'v'"), std::string::npos)
+        << compiled.errors[0];
+  }
 }
 
 // A call compiled against the base method reaches the override with the

@@ -233,7 +233,8 @@ void RegisterSerializer(ScriptContext& context) {
   if (descriptor == nullptr) {
     auto* replacement =
         new ScriptSerializerClass(declared->Name(), declared->Module(),
-                                  TypeWordIndex(declared->TypeWord()), declared->BaseClass());
+                                  TypeWordIndex(declared->TypeWord()), declared->BaseClass(),
+                                  ScriptSerializerClass::kNativeSize);
     if (!context.ReplaceClass(declared, replacement, 0)) {
       delete replacement;
       return;

@@ -8,6 +8,7 @@
 
 #include "src/script/vm/script_context.h"
 #include "src/system/cparser.h"
+#include "src/system/engine_log.h"
 #include "src/system/static_buffer.h"
 
 namespace zrn {
@@ -199,6 +200,14 @@ bool ScriptModule::OwnsClass(const Class* cls) const {
 bool ScriptContext::ReplaceClass(Class* scriptClass, Class* descriptor, uint32_t flags) {
   if (scriptClass == nullptr || descriptor == nullptr ||
       scriptClass->Module() != descriptor->Module() || scriptClass->Module() == nullptr) {
+    return false;
+  }
+  // Members lie past the native object: a descriptor too small to hold even
+  // the instance header does not know its object's size.
+  if (descriptor->NativeSize() < sizeof(Instance)) {
+    EngineLog(kLogError, kLogChannelScript,
+              "Native class '%s' does not give the size of its native object and is not bound",
+              scriptClass->Name());
     return false;
   }
   ScriptModule& module = *scriptClass->Module();

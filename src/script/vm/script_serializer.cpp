@@ -800,7 +800,8 @@ bool ScriptSerializer::ReadValue(void* address, const Variable& variable) {
 }
 
 Class* ScriptSerializerClass::CreateDerivedClass(ScriptContext&, const char* name, uint32_t flags) {
-  auto* derived = new ScriptSerializerClass(name, module_, module_->NextTypeIndex(), this);
+  auto* derived =
+      new ScriptSerializerClass(name, module_, module_->NextTypeIndex(), this, NativeSize());
   derived->AddFlags(flags);
   module_->AddType(derived);
   return derived;

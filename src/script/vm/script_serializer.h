@@ -93,10 +93,11 @@ class ScriptSerializer : public Instance {
 // derived from it get descriptors of the same kind.
 class ScriptSerializerClass : public Class {
  public:
-  static constexpr uint32_t kNativeSize = 16;
-  // Derived descriptors whose native object extends the serializer give its size.
+  // An instance's members lie past its whole native object.
+  static constexpr uint32_t kNativeSize = sizeof(ScriptSerializer);
+  // Descriptors whose native object extends the serializer give its size.
   ScriptSerializerClass(const char* name, ScriptModule* module, uint16_t index, Class* base,
-                        uint32_t nativeSize = kNativeSize)
+                        uint32_t nativeSize)
       : Class(name, module, index, base, nativeSize) {}
   Class* CreateDerivedClass(ScriptContext& context, const char* name, uint32_t flags) override;
 };

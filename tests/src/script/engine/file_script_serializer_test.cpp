@@ -237,7 +237,8 @@ TEST_F(FileSerializerTest, DamagedFilesFailTheReadWithoutOverrunOrGrowth) {
 
 TEST_F(FileSerializerTest, DescriptorBuildsFileSerializersAndBindsTheScriptMethods) {
   auto* base = new ScriptSerializerClass(context_->CanonicalName("Serializer"), context_,
-                                         context_->NextTypeIndex(), context_->RootClass());
+                                         context_->NextTypeIndex(), context_->RootClass(),
+                                         ScriptSerializerClass::kNativeSize);
   ASSERT_TRUE(context_->RegisterClass(base, kTypeEngineDeclared));
   Class* scriptClass = context_->DeclareClass("FileSerializer", base, 0, 16);
   ASSERT_NE(scriptClass, nullptr);

@@ -190,6 +190,42 @@ TEST_F(CoreNativesFromScript, SerializerClassIsReplacedOnceAndReadsAndWritesFrom
   EXPECT_EQ(read->value.i, 0);
 }
 
+// A script class below "Serializer" keeps its members past the whole
+// native serializer object, not inside it.
+TEST_F(CoreNativesFromScript, ClassesBelowSerializerKeepTheirMembersPastTheNativeObject) {
+  Write("main.c",
+        CorpusModule() + "\nclass CountingSerializer : Serializer\n{\n\tint m_Count;\n};\n");
+  ASSERT_TRUE(CompileRoot({"main.c"})) << LoggedText();
+  for (const char* name : {"Serializer", "CountingSerializer"}) {
+    Class* const cls = context_->FindClass(name, false);
+    ASSERT_NE(dynamic_cast<ScriptSerializerClass*>(cls), nullptr) << name;
+    EXPECT_GE(cls->NativeSize(), sizeof(ScriptSerializer)) << name;
+  }
+  Class& counting = *context_->FindClass("CountingSerializer", false);
+  test::MemorySerializer probe(&counting);
+  const auto* member = static_cast<const char*>(probe.FindVarPtr("m_Count"));
+  EXPECT_GE(member - reinterpret_cast<const char*>(static_cast<ScriptSerializer*>(&probe)),
+            static_cast<std::ptrdiff_t>(sizeof(ScriptSerializer)));
+}
+
+// Binding a native descriptor that does not know its object's size would
+// lay the script's members over the object: it is refused, with one line.
+TEST_F(CoreNativesFromScript, DescriptorWithoutANativeSizeIsRefused) {
+  Write("main.c", CorpusModule() + "\nclass Plain\n{\n\tint m_Value;\n};\n");
+  ASSERT_TRUE(CompileRoot({"main.c"})) << LoggedText();
+  Class* const declared = context_->FindClass("Plain", false);
+  ASSERT_NE(declared, nullptr);
+  ClearLogs();
+  auto* sizeless = new Class(declared->Name(), declared->Module(),
+                             TypeWordIndex(declared->TypeWord()), declared->BaseClass(), 0);
+  EXPECT_FALSE(context_->ReplaceClass(declared, sizeless, 0));
+  delete sizeless;
+  EXPECT_EQ(context_->FindClass("Plain", false), declared);
+  const std::vector<std::string> errors = ScriptLines(kLogError);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("'Plain'"), std::string::npos) << errors[0];
+}
+
 TEST_F(CoreNativesFromScript, UndeclaredClassesAreSkippedSilentlyAndMissingNativesReported) {
   Write("bare.c",
         "proto native void Idle();\nclass Math\n{\n\tstatic proto native int AbsInt(int v);\n};\n"

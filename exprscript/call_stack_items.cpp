@@ -314,16 +314,14 @@ GameInstruction* CallStackItemForBASIC::GetNextInstruction(FrameStep& status, Ga
     if (!ExpectDepth(state, vm, StackBottom() + 1)) return nullptr;
     // The body may change the variable; a loop whose variable is gone or
     // no number any more ends quietly.
-    GameValue current;
-    if (!Variables().VarGet(varName_.CStr(), current) || !(current.GetType() == GameScalar)) {
-      return nullptr;
-    }
-    varValue_ = current.GetScalar() + step_;
+    const GameVariable* const current = Variables().FindInChain(varName_.CStr(), counterLookup_);
+    if (current == nullptr || !(current->value.GetType() == GameScalar)) return nullptr;
+    varValue_ = current->value.GetScalar() + step_;
   }
   const bool more = step_ >= 0.0f ? varValue_ < to_ : varValue_ > to_;
   if (!more) return nullptr;
   PushChild(vm, code_, vm.StackDepth() - 1);
-  Bind(&Variables(), varName_.CStr(), GameValue(varValue_), false);
+  Variables().Bind(varName_.CStr(), GameValue(varValue_), false, counter_);
   passed_ = true;
   status = FrameStep::Again;
   return nullptr;

@@ -178,6 +178,8 @@ class CallStackItemForBASIC final : public CallStackItem {
   float to_;
   float step_;
   GameValue code_;
+  VariableLookupCache counterLookup_;
+  OwnVariableCache counter_;
   bool passed_ = false;
   bool breaked_ = false;
 };

@@ -11,6 +11,7 @@
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
 #include "exprscript/game_value.h"
+#include "exprscript/game_var_space.h"
 #include "exprscript/source_doc.h"
 
 class GameState;
@@ -72,6 +73,8 @@ class GameInstructionVariable final : public GameInstruction {
 
  private:
   RString name_;
+  // Where a local name was found the last time.
+  mutable VariableLookupCache lookup_;
 };
 
 class GameInstructionOperator final : public GameInstruction {
@@ -133,6 +136,7 @@ class GameInstructionAssignment final : public GameInstruction {
  private:
   RString name_;
   bool local_;
+  mutable VariableLookupCache lookup_;
 };
 
 // The start of a statement: where the statement's text begins and ends.

@@ -2,8 +2,32 @@
 // A local variable scope: the names that start with "_", one space per
 // call-stack frame, chained to the space of the enclosing frame.
 
+#include <cstdint>
+
 #include "config/serialize_class.h"
 #include "exprscript/game_variable.h"
+
+class GameVarSpace;
+
+// Where one instruction last found its variable in the space chain: the
+// spaces that held any variable from the innermost up to the one holding
+// it, each with its stamp. While the chain has the same spaces with the
+// same stamps (empty spaces hide nothing and are passed over), the lookup
+// ends at the same variable.
+struct VariableLookupCache {
+  static constexpr int kMaxSpaces = 4;
+  const GameVarSpace* spaces[kMaxSpaces] = {};
+  uint64_t stamps[kMaxSpaces] = {};
+  int count = 0;
+  GameVariable* found = nullptr;
+};
+
+// A variable a frame binds in its own space again and again (a loop's
+// counter), found again only when the space's stamp changed.
+struct OwnVariableCache {
+  GameVariable* variable = nullptr;
+  uint64_t stamp = 0;
+};
 
 class GameVarSpace final : public SerializeClass {
  public:
@@ -15,14 +39,24 @@ class GameVarSpace final : public SerializeClass {
 
   // This space, then each parent in turn; a miss gives the empty value.
   bool VarGet(const char* name, GameValue& value) const;
+  // The variable VarGet would read, or null; the cache remembers the way.
+  GameVariable* FindInChain(const char* name, VariableLookupCache& cache);
   // Declares the name in this space (not its parents) when it is absent.
   void VarLocal(const char* name);
+  // VarLocal, then VarSet of the name, which is then found in this space.
+  void Bind(const char* name, const GameValue& value, bool readOnly, OwnVariableCache& cache);
   // Forgets every variable of this space (not its parents').
-  void Clear() { variables_.Clear(); }
+  void Clear() {
+    variables_.Clear();
+    NewStamp();
+  }
   // Sets the first space of the chain that holds the name, or adds it here;
   // true when it was added. A value that cannot be saved stored into a
   // saved space is reported (naming the running script) and stored anyway.
   bool VarSet(const char* name, const GameValue& value, bool readOnly, const char* scriptName = "");
+  // The same, finding the variable through the cache.
+  bool VarSet(const char* name, const GameValue& value, bool readOnly, const char* scriptName,
+              VariableLookupCache& cache);
 
   // Fills at most capacity slots with this space's variables, bucket by
   // bucket; true when the array filled up before the end.
@@ -32,12 +66,21 @@ class GameVarSpace final : public SerializeClass {
   bool Serializes() const { return serialize_; }
   void SetSerializes(bool serialize) { serialize_ = serialize; }
   const GameVarTable& Variables() const { return variables_; }
+  // Changes whenever a variable is added or removed, to a number no space
+  // had before (0 while the space never held any).
+  uint64_t Stamp() const { return stamp_; }
 
   // The variables under "Variables".
   LSError Serialize(ParamArchive& archive) override;
 
  private:
+  void NewStamp();
+  // Warns when a value that cannot be saved goes into a saved space.
+  void CheckSerializable(const char* name, const GameValue& value, const char* scriptName) const;
+  GameVariable& Add(const char* name, const GameValue& value, bool readOnly);
+
   GameVarTable variables_;
   GameVarSpace* parent_;
+  uint64_t stamp_ = 0;
   bool serialize_;
 };

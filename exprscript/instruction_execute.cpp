@@ -89,7 +89,9 @@ bool GameInstructionVariable::Execute(GameState& state, VMContext& vm) const {
       state.SetError(EvalNamespace);
       return true;
     }
-    local->VarGet(name_.CStr(), value);
+    if (const GameVariable* found = local->FindInChain(name_.CStr(), lookup_)) {
+      value = found->value;
+    }
   } else {
     GameDataNamespace* const space = state.CurrentNamespace();
     if (space == nullptr) {
@@ -277,6 +279,13 @@ bool GameInstructionAssignment::Execute(GameState& state, VMContext& vm) const {
   }
   if (local_ || vm.localOnly) {
     state.VarSetLocal(name_.CStr(), value, false, false);
+  } else if (name_.CStr()[0] == '_' && state.CurrentNamespace() != nullptr) {
+    GameVarSpace* const local = state.GetLocalVariables();
+    if (local == nullptr) {
+      state.SetError(EvalNamespace);
+      return true;
+    }
+    local->VarSet(name_.CStr(), value, false, state.RunningScriptName().CStr(), lookup_);
   } else if (GameDataNamespace* space = state.CurrentNamespace()) {
     state.VarSet(name_.CStr(), value, false, false, space);
   } else {

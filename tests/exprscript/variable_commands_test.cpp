@@ -27,6 +27,30 @@ class VariableCommandTest : public MachineFixture {
   Ref<GameDataNamespace> other_;
 };
 
+// One read or assignment runs again and again, from other callers and in
+// other frames: each run finds what a lookup through the current chain of
+// local spaces finds.
+TEST_F(VariableCommandTest, RepeatedLookupsFollowTheCurrentChain) {
+  const VariableCase cases[] = {
+      // A called code value sees its caller's locals, the nearest first.
+      {"_f = {_x}; _r = []; _x = 1; _r set [0, call _f];"
+       "call {private \"_x\"; _x = 2; _r set [1, call _f]}; _r set [2, call _f]; _r",
+       "[1,2,1]"},
+      {"_f = {_v = _v + 1}; _v = 0; _w = 0; call _f; call {private \"_v\"; _v = 10; call _f; _w = _v};"
+       "call _f; [_v, _w]",
+       "[2,11]"},
+      // A name made in one pass of a loop body is gone in the next.
+      {"_out = []; for \"_i\" from 0 to 2 do {_out set [_i, _t]; _t = _i}; _out",
+       "[any,any,any]"},
+      {"_out = []; _n = 0; while {_n < 3} do {_out set [_n, _t]; _t = _n; _n = _n + 1}; _out",
+       "[any,any,any]"},
+      // The body may change the loop's counter.
+      {"_r = []; for \"_i\" from 0 to 5 do {_i = _i + 1; _r = _r + [_i]}; _r", "[1,3,5]"},
+      {"_r = []; {_r = _r + [_x + _forEachIndex]} forEach [10, 20]; _r", "[10,21]"},
+  };
+  for (const VariableCase& c : cases) EXPECT_EQ(Result(c.text), c.result) << c.text;
+}
+
 TEST_F(VariableCommandTest, NamespaceVariablesIgnoreCaseAndNilRemoves) {
   EXPECT_EQ(Result("ns setVariable ['Foo', 1]; ns getVariable 'FOO'"), "1");
   EXPECT_EQ(Other("foo").GetText(), "1");

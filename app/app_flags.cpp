@@ -8,6 +8,9 @@ std::atomic<bool> AppReady{false};
 std::atomic<bool> AppActive{false};
 std::atomic<bool> InitStarted{false};
 std::atomic<int> LoopPhase{0};
+std::atomic<bool> ViewerModeFlag{false};
+std::atomic<bool> AppInactive{false};
+std::atomic<int> AppExitCode{0};
 
 void RequestServerStop() {
   AppQuit.store(true);
@@ -16,8 +19,10 @@ void RequestServerStop() {
 
 void ResetAppFlags() {
   for (std::atomic<bool>* flag :
-       {&AppQuit, &AppExitRequested, &RunQuit, &RestartRequested, &AppReady, &AppActive, &InitStarted}) {
+       {&AppQuit, &AppExitRequested, &RunQuit, &RestartRequested, &AppReady, &AppActive, &InitStarted,
+        &ViewerModeFlag, &AppInactive}) {
     flag->store(false);
   }
   LoopPhase.store(0);
+  AppExitCode.store(0);
 }

@@ -30,6 +30,15 @@ extern std::atomic<bool> AppActive;
 // The initialisation has begun; the shutdown does nothing without it.
 extern std::atomic<bool> InitStarted;
 
+// The process runs as the world viewer (never this build's server): the
+// world's run-state tests then answer yes.
+extern std::atomic<bool> ViewerModeFlag;
+// The application's window is inactive; a server without a window never is.
+extern std::atomic<bool> AppInactive;
+// The code the process ends with after its shutdown: 0, or 1 when a fault
+// found in play stopped the server.
+extern std::atomic<int> AppExitCode;
+
 // Which loop is running: 1 in the server loop and the plain message pump, 2
 // inside a limited pump or while the world is created, 0 once the world
 // exists during start-up.

@@ -95,7 +95,7 @@ void DedicatedServerLoop() {
   StopServerConsole();
   StopProcessThreads();
   platform::SleepMs(kExitPauseMs);
-  std::exit(0);
+  std::exit(AppExitCode.load());
 }
 
 void AppCleanup() {

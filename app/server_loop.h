@@ -2,7 +2,7 @@
 // The dedicated server's main loop: every pass measures the time since the
 // last one, re-arms the freeze watchdog and runs one world frame, until
 // AppQuit is set; then the process shuts down in a fixed order and ends with
-// exit code 0.
+// AppExitCode (0 unless a fault found in play stopped it).
 
 #include <cstdint>
 #include <functional>
@@ -54,8 +54,8 @@ void AppSimulateFrame(float deltaT, bool enableDraw, bool enableSceneDraw);
 // Passes until AppQuit is set, then the shutdown steps (radio, AppCleanup,
 // AppDone); returns instead of ending the process.
 void RunServerLoopUntilQuit(ServerFrameTimer& timer);
-// The loop of the server process: never returns; ends the process with exit
-// code 0 after the shutdown and a pause of kExitPauseMs.
+// The loop of the server process: never returns; ends the process with
+// AppExitCode after the shutdown and a pause of kExitPauseMs.
 [[noreturn]] void DedicatedServerLoop();
 
 // The two halves of the shutdown.

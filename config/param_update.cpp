@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "config/class_streaming.h"
@@ -11,6 +12,7 @@
 #include "config/param_file.h"
 #include "core/diagnostics.h"
 #include "core/profiler/profiler.h"
+#include "core/strings/c_string.h"
 
 class ParamClassUpdater {
  public:
@@ -321,6 +323,16 @@ void ParamOwnerList::Add(const char* owner) {
   InternedString name;
   InternString(name, owner != nullptr ? owner : "");
   owners_.Add(name);
+}
+
+bool ParamOwnerList::AddUnique(const char* owner) {
+  std::string lower = owner != nullptr ? owner : "";
+  StrLwr(lower.data());
+  for (const InternedString& listed : owners_) {
+    if (StrICmp(listed.CStr(), lower.c_str()) == 0) return false;
+  }
+  Add(lower.c_str());
+  return true;
 }
 
 namespace {

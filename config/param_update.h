@@ -21,6 +21,12 @@ bool MergeAddonConfig(ParamFile& global, const ParamFile& addon);
 class ParamOwnerList final : public IParamVisibleTest {
  public:
   void Add(const char* owner);
+  // Adds the name lower-cased unless the list holds it in any letter case;
+  // false when it was there.
+  bool AddUnique(const char* owner);
+  void Clear() { owners_.Clear(); }
+  int Count() const { return owners_.Size(); }
+  const char* Name(int index) const { return owners_[index].CStr(); }
 
   bool IsVisible(const ParamClass& context, const ParamEntry& entry) const override;
   bool IsRootVisible(const ParamClass& root) const override;

@@ -29,55 +29,108 @@ ScriptScheduler::~ScriptScheduler() {
 }
 
 void ScriptScheduler::Clear() {
-  entries_.Clear();
+  // Moved out first: a script released here may end in code that asks the
+  // scheduler about its entries.
+  for (std::vector<Entry>& lane : lanes_) {
+    std::vector<Entry> released = std::move(lane);
+    lane.clear();
+  }
+}
+
+int ScriptScheduler::Count() const {
+  const std::vector<Entry>& lane = Lane(Kind::kScheduledScript);
+  return static_cast<int>(std::count_if(lane.begin(), lane.end(),
+                                        [](const Entry& entry) { return entry.identity != nullptr; }));
 }
 
 ScriptVM* ScriptScheduler::At(int index) const {
-  return entries_[index].script.Get();
-}
-
-float ScriptScheduler::WaitingTime(int index) const {
-  return entries_[index].waiting;
+  return Lane(Kind::kScheduledScript)[index].script.Get();
 }
 
 void ScriptScheduler::Add(Ref<ScriptVM> script, bool runNow) {
   if (script.IsNull()) return;
-  if (runNow) {
-    script->Prepare();
-    if (script->Simulate(kRunNowSlice)) return;
-  }
-  entries_.Add(Entry{std::move(script), 0.0f});
+  if (runNow) script->Prepare();
+  Entry entry;
+  entry.identity = script.Get();
+  entry.script = std::move(script);
+  AppendAndRun(Kind::kScheduledScript, std::move(entry), runNow, kRunNowSlice);
 }
 
-void ScriptScheduler::Compact() {
-  int kept = 0;
-  for (int i = 0; i < entries_.Size(); ++i) {
-    if (entries_[i].script.IsNull()) continue;
-    if (kept != i) entries_[kept] = std::move(entries_[i]);
-    ++kept;
+void ScriptScheduler::AddTask(Kind kind, std::unique_ptr<ScheduledTask> task, bool runNow) {
+  if (task == nullptr || kind == Kind::kScheduledScript) return;
+  Entry entry;
+  entry.identity = task.get();
+  entry.task = std::move(task);
+  AppendAndRun(kind, std::move(entry), runNow, kRunNowSlice);
+}
+
+void ScriptScheduler::AppendAndRun(Kind kind, Entry entry, bool runNow, float slice) {
+  std::vector<Entry>& lane = Lane(kind);
+  const void* const identity = entry.identity;
+  lane.push_back(std::move(entry));
+  const int index = static_cast<int>(lane.size()) - 1;
+  if (!runNow || !RunEntry(kind, index, identity, slice)) return;
+  std::vector<Entry>& after = Lane(kind);
+  if (after[index].identity == nullptr) after.erase(after.begin() + index);
+}
+
+bool ScriptScheduler::RunEntry(Kind kind, int index, const void* identity, float slice) {
+  std::vector<Entry>* lane = &Lane(kind);
+  if (index >= static_cast<int>(lane->size()) || (*lane)[index].identity != identity) return false;
+  bool done = false;
+  // The script runs on a reference or an ownership of its own: what it does
+  // to the arrays (adding scripts, emptying them) cannot pull it away from
+  // under itself.
+  std::unique_ptr<ScheduledTask> running;
+  if (kind == Kind::kScheduledScript) {
+    const Ref<ScriptVM> script = (*lane)[index].script;
+    done = script->Simulate(slice);
+  } else {
+    running = std::move((*lane)[index].task);
+    done = running->Run();
   }
-  entries_.Resize(kept);
+  lane = &Lane(kind);
+  if (index >= static_cast<int>(lane->size()) || (*lane)[index].identity != identity) return false;
+  Entry& entry = (*lane)[index];
+  entry.waiting = 0.0f;
+  if (done) {
+    entry.script = nullptr;
+    entry.identity = nullptr;
+  } else if (running != nullptr) {
+    entry.task = std::move(running);
+  }
+  return true;
+}
+
+void ScriptScheduler::Gather(float frameTime) {
+  work_.clear();
+  for (int k = 0; k < kKinds; ++k) {
+    std::vector<Entry>& lane = lanes_[k];
+    std::erase_if(lane, [](const Entry& entry) { return entry.identity == nullptr; });
+    for (int i = 0; i < static_cast<int>(lane.size()); ++i) {
+      lane[i].waiting += frameTime;
+      work_.push_back(WorkItem{static_cast<Kind>(k), i, lane[i].waiting, lane[i].identity});
+    }
+  }
 }
 
 void ScriptScheduler::Simulate(float frameTime, float budgetSeconds) {
   const ProfilerScope profile("siScr", "World::SimulateScripts");
   const double start = clock_.Now();
-  Compact();
-  if (entries_.Empty()) return;
-  for (Entry& entry : entries_) entry.waiting += frameTime;
-  // Longest waiting first; equal waits keep the order they were added in.
-  std::stable_sort(entries_.begin(), entries_.end(),
-                   [](const Entry& a, const Entry& b) { return a.waiting > b.waiting; });
+  Gather(frameTime);
+  if (work_.empty()) return;
+  // Longest waiting first; equal waits keep the order of the arrays.
+  std::stable_sort(work_.begin(), work_.end(),
+                   [](const WorkItem& a, const WorkItem& b) { return a.waiting > b.waiting; });
   const double left = budgetSeconds - (clock_.Now() - start);
   const float slice = std::max(static_cast<float>(left), kMinSlice);
-  // Scripts added while the round runs (a script spawning another) wait
-  // for the next round; the list may grow, so entries go by index.
-  const int count = entries_.Size();
-  for (int i = 0; i < count; ++i) {
-    const Ref<ScriptVM> script = entries_[i].script;
-    entries_[i].waiting = 0.0f;
-    if (script->Simulate(slice)) entries_[i].script = nullptr;
+  // A script may add scripts while the round runs, so the round works from
+  // its own copy of the list.
+  std::vector<WorkItem> work = std::move(work_);
+  for (const WorkItem& item : work) {
+    if (!RunEntry(item.kind, item.index, item.identity, slice)) break;
     if (clock_.Now() - start >= budgetSeconds) break;
   }
-  Compact();
+  work_ = std::move(work);
+  work_.clear();
 }

@@ -125,7 +125,9 @@ TEST_F(SchedulerTest, LongestWaitingRunsFirstUntilTheBudgetIsSpent) {
   EXPECT_FLOAT_EQ(scheduler_.WaitingTime(2), 0.02f);
   // c has waited two frames now and goes first.
   EXPECT_EQ(Frame(0.003f), (std::vector<std::string>{"c@30", "a@30"}));
-  EXPECT_EQ(Frame(0.003f), (std::vector<std::string>{"b@30", "c@30"}));
+  // b has waited two frames; a and c one each, and equal waits go in the
+  // order the scripts were added.
+  EXPECT_EQ(Frame(0.003f), (std::vector<std::string>{"b@30", "a@30"}));
 }
 
 TEST_F(SchedulerTest, EveryScriptGetsTheSameSliceOfAtLeastHalfAMillisecond) {

@@ -1,0 +1,45 @@
+#include "tests/world/world_fixture.h"
+
+#include <sstream>
+
+namespace vorn::test {
+
+std::string Event(const char* name, double value) {
+  std::ostringstream text;
+  text << name << ':' << value;
+  return text.str();
+}
+
+WorldSeams::WorldSeams()
+    : previousNetwork_(InstallWorldNetwork(&network)),
+      previousHost_(InstallWorldScriptHost(&host)),
+      previousAI_(InstallWorldAI(&ai)),
+      previousScene_(InstallWorldScene(&scene)),
+      previousLandscape_(InstallWorldLandscape(&landscape)),
+      previousEconomy_(InstallWorldEconomy(&economy)),
+      previousPrediction_(InstallWorldFramePrediction(&prediction)),
+      previousGameTime_(GlobalGameTime),
+      previousGlobals_(TheWorldFrameGlobals()) {
+  ResetAppFlags();
+}
+
+WorldSeams::~WorldSeams() {
+  InstallWorldNetwork(previousNetwork_);
+  InstallWorldScriptHost(previousHost_);
+  InstallWorldAI(previousAI_);
+  InstallWorldScene(previousScene_);
+  InstallWorldLandscape(previousLandscape_);
+  InstallWorldEconomy(previousEconomy_);
+  InstallWorldFramePrediction(previousPrediction_);
+  GlobalGameTime = previousGameTime_;
+  TheWorldFrameGlobals() = previousGlobals_;
+  ResetAppFlags();
+}
+
+void RunFrame(World& world, float deltaT) {
+  bool draw = false;
+  bool drawScene = false;
+  world.Simulate(deltaT, draw, drawScene);
+}
+
+}  // namespace vorn::test

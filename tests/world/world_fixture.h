@@ -1,0 +1,192 @@
+#pragma once
+// Recording stand-ins for every seam the World reaches, writing one shared
+// log of what the World asked for, and a fixture that installs them for a
+// test and puts the previous ones back.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_flags.h"
+#include "core/time.h"
+#include "exprscript/script_scheduler.h"
+#include "world/world.h"
+#include "world/world_ai.h"
+#include "world/world_economy.h"
+#include "world/world_frame_globals.h"
+#include "world/world_frame_prediction.h"
+#include "world/world_landscape.h"
+#include "world/world_network.h"
+#include "world/world_scene.h"
+#include "world/world_script_host.h"
+#include "world/world_scripts.h"
+
+namespace vorn::test {
+
+using WorldLog = std::vector<std::string>;
+
+// Events with their time argument, "name:value".
+std::string Event(const char* name, double value);
+
+class RecordingWorldNetwork final : public WorldNetwork {
+ public:
+  explicit RecordingWorldNetwork(WorldLog& log) : log_(log) {}
+  bool IsServer() override { return authority; }
+  bool HasClient() override { return client; }
+  bool HasServer() override { return server; }
+  int32_t GameState() override { return gameState; }
+  int32_t ClientState() override { return clientState; }
+  int32_t LocalPlayerId() override { return 2; }
+  void FastUpdate() override { log_.push_back("FastUpdate"); }
+  void OnSimulate() override { log_.push_back("OnSimulate"); }
+  void OnSimulateDone(float deltaT) override { log_.push_back(Event("OnSimulateDone", deltaT)); }
+  void BeginStorageFrame() override { log_.push_back("BeginStorageFrame"); }
+  void EndStorageFrame() override { log_.push_back("EndStorageFrame"); }
+  void ReportBadBank(const char* bankName) override { badBanks.emplace_back(bankName); }
+
+  // A running server with its local client in game.
+  bool authority = true;
+  bool client = true;
+  bool server = true;
+  int32_t gameState = kGameRunning;
+  int32_t clientState = kClientInGame;
+  std::vector<std::string> badBanks;
+
+ private:
+  WorldLog& log_;
+};
+
+class RecordingScriptHost final : public WorldScriptHost {
+ public:
+  explicit RecordingScriptHost(WorldLog& log) : log_(log) {}
+  void UpdateGame(bool simulating, float deltaT) override {
+    log_.push_back(Event(simulating ? "UpdateGame(sim)" : "UpdateGame", deltaT));
+  }
+  bool IsGameClient() override { return gameClient; }
+  int32_t ExitCode() override {
+    log_.push_back("ExitCode");
+    return exitCode;
+  }
+  void ProcessThreads(float milliseconds) override {
+    log_.push_back(Event("ProcessThreads", milliseconds));
+    if (onThreads) onThreads();
+  }
+
+  bool gameClient = false;
+  int32_t exitCode = kNoExitCode;
+  std::function<void()> onThreads;
+
+ private:
+  WorldLog& log_;
+};
+
+class RecordingAI final : public WorldAI {
+ public:
+  explicit RecordingAI(WorldLog& log) : log_(log) {}
+  bool HasAIWorld() override { return true; }
+  void SimulateAIWorld(float deltaT) override { log_.push_back(Event("AIWorld", deltaT)); }
+  bool HasTracking() override { return true; }
+  void SimulateTracking(float deltaT) override { log_.push_back(Event("Tracking", deltaT)); }
+  bool HasPathGraph() override { return true; }
+  void SimulatePathGraph(float deltaT) override { log_.push_back(Event("PathGraph", deltaT)); }
+  bool HasRemoteLink() override { return true; }
+  void PollRemoteLink() override { log_.push_back("PollRemoteLink"); }
+
+ private:
+  WorldLog& log_;
+};
+
+class RecordingScene final : public WorldScene {
+ public:
+  explicit RecordingScene(WorldLog& log) : log_(log) {}
+  void RecalculateLighting() override { log_.push_back("RecalculateLighting"); }
+  void EndAnimationFrame() override { log_.push_back("EndAnimationFrame"); }
+  void PerformAnimationLoading() override { log_.push_back("PerformAnimationLoading"); }
+  bool HasEngine() override { return true; }
+  void UpdateEngineInput() override { log_.push_back("UpdateEngineInput"); }
+  void StartEngineSimulation(bool, float deltaT) override {
+    log_.push_back(Event("StartEngineSimulation", deltaT));
+  }
+
+ private:
+  WorldLog& log_;
+};
+
+class RecordingLandscape final : public WorldLandscape {
+ public:
+  explicit RecordingLandscape(WorldLog& log) : log_(log) {}
+  bool Exists() override { return true; }
+  void Advance(float deltaT, double) override { log_.push_back(Event("LandscapeAdvance", deltaT)); }
+  void MarkLightingUpdate() override { log_.push_back("MarkLightingUpdate"); }
+  void FlushShapes(int mask) override { log_.push_back(Event("FlushShapes", mask)); }
+
+ private:
+  WorldLog& log_;
+};
+
+class RecordingEconomy final : public WorldEconomy {
+ public:
+  explicit RecordingEconomy(WorldLog& log) : log_(log) {}
+  void Tick(Time gameTime) override {
+    log_.push_back("EconomyTick");
+    ticks.push_back(gameTime);
+  }
+
+  std::vector<Time> ticks;
+
+ private:
+  WorldLog& log_;
+};
+
+class RecordingPrediction final : public WorldFramePrediction {
+ public:
+  explicit RecordingPrediction(WorldLog& log) : log_(log) {}
+  void Reset(float expectedSeconds) override { log_.push_back(Event("PredictorReset", expectedSeconds)); }
+
+ private:
+  WorldLog& log_;
+};
+
+// A clock the test moves.
+class ManualScriptClock final : public ScriptClock {
+ public:
+  double Now() const override { return now; }
+  double now = 0.0;
+};
+
+// Every seam replaced by its recorder for the test's life; the process's
+// game time, frame values and application flags are put back afterwards.
+class WorldSeams {
+ public:
+  WorldSeams();
+  ~WorldSeams();
+  WorldSeams(const WorldSeams&) = delete;
+  WorldSeams& operator=(const WorldSeams&) = delete;
+
+  WorldLog log;
+  RecordingWorldNetwork network{log};
+  RecordingScriptHost host{log};
+  RecordingAI ai{log};
+  RecordingScene scene{log};
+  RecordingLandscape landscape{log};
+  RecordingEconomy economy{log};
+  RecordingPrediction prediction{log};
+  ManualScriptClock clock;
+
+ private:
+  WorldNetwork* previousNetwork_;
+  WorldScriptHost* previousHost_;
+  WorldAI* previousAI_;
+  WorldScene* previousScene_;
+  WorldLandscape* previousLandscape_;
+  WorldEconomy* previousEconomy_;
+  WorldFramePrediction* previousPrediction_;
+  Time previousGameTime_;
+  WorldFrameGlobals previousGlobals_;
+};
+
+// Runs one frame with both draw flags clear.
+void RunFrame(World& world, float deltaT);
+
+}  // namespace vorn::test

@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/app_flags.h"
+#include "network/manager/network_manager.h"
+#include "network/manager/storage_lock.h"
+#include "tests/world/world_fixture.h"
+#include "world/world.h"
+
+namespace vorn::test {
+namespace {
+
+class LoggingListener final : public FrameListener {
+ public:
+  LoggingListener(WorldLog& log, const char* name) : log_(log), name_(name) {}
+  void OnFrame() override { log_.push_back(name_); }
+
+ private:
+  WorldLog& log_;
+  const char* name_;
+};
+
+class WorldFrameTest : public ::testing::Test {
+ protected:
+  WorldFrameTest() { world_.AddFrameListener(&listener_); }
+
+  WorldLog Frame(float deltaT) {
+    seams_.log.clear();
+    RunFrame(world_, deltaT);
+    return seams_.log;
+  }
+
+  WorldSeams seams_;
+  World world_{nullptr, false, &seams_.clock};
+  LoggingListener listener_{seams_.log, "FrameListener"};
+};
+
+TEST_F(WorldFrameTest, ASimulatingServerFrameRunsItsStepsInOrder) {
+  world_.SetMode(World::kModeNetware);
+  const WorldLog expected = {
+      "PredictorReset:0.05",        // 2
+      "FastUpdate",                 // 5
+      "OnSimulate",                 // 6
+      "AIWorld:0.05",               // 8
+      "Tracking:0.05",              // 8
+      "PathGraph:0.05",             // 9
+      "PollRemoteLink",             // 10
+      "UpdateEngineInput",          // 11
+      "UpdateGame(sim):0.05",       // 11
+      "ExitCode",                   // 12
+      "EndAnimationFrame",          // 13
+      "OnSimulateDone:0.05",        // 14
+      "FastUpdate",                 // 15
+      "LandscapeAdvance:0.05",      // 16
+      "BeginStorageFrame",          // 18
+      "ProcessThreads:50",          // 19
+      "EconomyTick",                // 20
+      "EndStorageFrame",            // 23
+      "FrameListener",              // 25
+      "MarkLightingUpdate",         // 28
+      "RecalculateLighting",        // 28
+      "StartEngineSimulation:0.05", // 29
+      "PerformAnimationLoading",    // 30
+      "FlushShapes:32",             // 31
+      "RecalculateLighting",        // 33
+  };
+  EXPECT_EQ(Frame(0.05f), expected);
+  EXPECT_TRUE(world_.SimulatesThisFrame());
+}
+
+TEST_F(WorldFrameTest, StepsThatNeedSimulationWaitForTheLocalClientInGame) {
+  world_.SetMode(World::kModeNetware);
+  struct Case {
+    int32_t gameState;
+    int32_t clientState;
+    const char* uiUpdate;
+  };
+  // While the local client loads, the game's scripts update as if it
+  // simulated; before that they do not.
+  const Case cases[] = {{WorldNetwork::kGameRunning, WorldNetwork::kClientLoading, "UpdateGame(sim):0.05"},
+                        {0, 0, "UpdateGame:0.05"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clientState);
+    seams_.network.gameState = c.gameState;
+    seams_.network.clientState = c.clientState;
+    const WorldLog log = Frame(0.05f);
+    EXPECT_FALSE(world_.SimulatesThisFrame());
+    for (const char* skipped : {"AIWorld:0.05", "Tracking:0.05", "PollRemoteLink", "LandscapeAdvance:0.05"}) {
+      EXPECT_EQ(std::count(log.begin(), log.end(), skipped), 0) << skipped;
+    }
+    for (const char* kept : {"PathGraph:0.05", c.uiUpdate, "FrameListener"}) {
+      EXPECT_EQ(std::count(log.begin(), log.end(), kept), 1) << kept;
+    }
+  }
+}
+
+TEST_F(WorldFrameTest, WithoutAClientTheNetworkStepsOfTheFrameAreSkipped) {
+  world_.SetMode(World::kModeNetware);
+  seams_.network.client = false;
+  const WorldLog log = Frame(0.05f);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "OnSimulate"), 0);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "OnSimulateDone:0.05"), 0);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "FastUpdate"), 2);
+}
+
+TEST_F(WorldFrameTest, ALongFrameStepsAtMostATenthButTheClocksFollowTheFrameTime) {
+  world_.SetMode(World::kModeNetware);
+  struct Case {
+    bool client;
+    int32_t gameTimeStep;
+  };
+  // The game time follows the frame time wherever a client exists (always
+  // on the server), else the clamped step.
+  for (const Case c : {Case{true, 300}, Case{false, 100}}) {
+    SCOPED_TRACE(c.client);
+    seams_.network.client = c.client;
+    const Time gameTime = GlobalGameTime;
+    const Time realTime = TheWorldFrameGlobals().realTime;
+    const int64_t frames = TheWorldFrameGlobals().frameCounter;
+    const WorldLog log = Frame(0.3f);
+    for (const char* clamped : {"AIWorld:0.1", "PathGraph:0.1", "UpdateGame(sim):0.1", "ProcessThreads:100",
+                                "LandscapeAdvance:0.1"}) {
+      EXPECT_EQ(std::count(log.begin(), log.end(), clamped), 1) << clamped;
+    }
+    EXPECT_EQ(GlobalGameTime.Milliseconds() - gameTime.Milliseconds(), c.gameTimeStep);
+    EXPECT_EQ(TheWorldFrameGlobals().realTime.Milliseconds() - realTime.Milliseconds(), 300);
+    EXPECT_EQ(TheWorldFrameGlobals().frameCounter, frames + 1);
+    EXPECT_FLOAT_EQ(TheWorldFrameGlobals().lastFrameStep, 0.1f);
+  }
+}
+
+TEST_F(WorldFrameTest, TheEconomyTicksOncePerTenthOfGameTime) {
+  world_.SetMode(World::kModeNetware);
+  // Four 0.03 s frames: a tick at the first, the next once 0.1 s passed.
+  for (int i = 0; i < 5; ++i) Frame(0.03f);
+  ASSERT_EQ(seams_.economy.ticks.size(), 2u);
+  EXPECT_EQ(seams_.economy.ticks[1].Milliseconds() - seams_.economy.ticks[0].Milliseconds(), 120);
+}
+
+TEST_F(WorldFrameTest, OnlyTheExitCodeThatAsksForGoodRaisesTheExitRequest) {
+  struct Case {
+    int32_t code;
+    bool requested;
+  };
+  for (const Case c : {Case{106, true}, Case{0, false}, Case{-1, false}, Case{1, false}}) {
+    SCOPED_TRACE(c.code);
+    AppExitRequested.store(false);
+    seams_.host.exitCode = c.code;
+    Frame(0.05f);
+    EXPECT_EQ(AppExitRequested.load(), c.requested);
+  }
+}
+
+TEST_F(WorldFrameTest, DrawFlagsAreClearedWithoutADrawingEngine) {
+  bool draw = true;
+  bool drawScene = true;
+  world_.Simulate(0.05f, draw, drawScene);
+  EXPECT_FALSE(draw);
+  EXPECT_FALSE(drawScene);
+  EXPECT_FALSE(TheWorldFrameGlobals().lastDrawScene);
+}
+
+TEST_F(WorldFrameTest, AFrameListenerMayRemoveItselfWhileTheListenersAreCalled) {
+  // The listener after a self-removing one is still called, once.
+  class SelfRemoving final : public FrameListener {
+   public:
+    SelfRemoving(World& world, WorldLog& log) : world_(world), log_(log) {}
+    void OnFrame() override {
+      log_.push_back("self");
+      world_.RemoveFrameListener(this);
+    }
+
+   private:
+    World& world_;
+    WorldLog& log_;
+  };
+  world_.RemoveFrameListener(&listener_);
+  SelfRemoving first(world_, seams_.log);
+  LoggingListener second(seams_.log, "second");
+  world_.AddFrameListener(&first);
+  world_.AddFrameListener(&second);
+  seams_.log.clear();
+  world_.CallFrameListeners();
+  EXPECT_EQ(seams_.log, (WorldLog{"self", "second"}));
+  seams_.log.clear();
+  world_.CallFrameListeners();
+  EXPECT_EQ(seams_.log, WorldLog{"second"});
+}
+
+// The storage queue's lock over the network manager itself.
+class StorageFrameTest : public ::testing::Test {
+ protected:
+  class RecordingStorageLock final : public IStorageLock {
+   public:
+    explicit RecordingStorageLock(WorldLog& log) : log_(log) {}
+    void Lock() override { log_.push_back("Lock"); }
+    void Unlock() override { log_.push_back("Unlock"); }
+    void StartSaveThread() override {}
+    void Finish() override {}
+
+   private:
+    WorldLog& log_;
+  };
+
+  StorageFrameTest() : managerNetwork_(&manager_), previous_(InstallWorldNetwork(&managerNetwork_)) {
+    manager_.SetStorageLock(&lock_);
+    world_.AddFrameListener(&listener_);
+  }
+  ~StorageFrameTest() override {
+    world_.RemoveFrameListener(&listener_);
+    InstallWorldNetwork(previous_);
+  }
+
+  WorldLog Frame() {
+    seams_.log.clear();
+    RunFrame(world_, 0.05f);
+    return seams_.log;
+  }
+
+  WorldSeams seams_;
+  NetworkManager manager_;
+  WorldNetwork managerNetwork_;
+  WorldNetwork* previous_;
+  RecordingStorageLock lock_{seams_.log};
+  World world_{nullptr, false, &seams_.clock};
+  LoggingListener listener_{seams_.log, "FrameListener"};
+};
+
+TEST_F(StorageFrameTest, TheLockIsHeldFromTheScriptsToTheCameraStep) {
+  // A manager without a client owns the game.
+  ASSERT_TRUE(manager_.IsServer());
+  const WorldLog log = Frame();
+  const auto lock = std::find(log.begin(), log.end(), "Lock");
+  const auto unlock = std::find(log.begin(), log.end(), "Unlock");
+  ASSERT_NE(lock, log.end());
+  ASSERT_NE(unlock, log.end());
+  EXPECT_EQ(*(lock - 1), "EndAnimationFrame");
+  EXPECT_EQ(WorldLog(lock + 1, unlock), (WorldLog{"ProcessThreads:50", "EconomyTick"}));
+  EXPECT_EQ(*(unlock + 1), "FrameListener");
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Lock"), 1);
+  EXPECT_FALSE(manager_.HoldsStorageLock());
+}
+
+TEST_F(StorageFrameTest, AStopAskedForDuringTheScriptsStillReleasesTheLock) {
+  seams_.host.onThreads = [] { AppQuit.store(true); };
+  const WorldLog log = Frame();
+  const auto unlock = std::find(log.begin(), log.end(), "Unlock");
+  ASSERT_NE(unlock, log.end());
+  EXPECT_EQ(*(unlock - 1), "ProcessThreads:50");
+  EXPECT_EQ(std::count(log.begin(), log.end(), "EconomyTick"), 0);
+  EXPECT_FALSE(manager_.HoldsStorageLock());
+  // The rest of the frame still runs.
+  EXPECT_EQ(*(unlock + 1), "FrameListener");
+}
+
+}  // namespace
+}  // namespace vorn::test

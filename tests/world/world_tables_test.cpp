@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "missions/records/arcade_intel.h"
+#include "tests/world/world_fixture.h"
+#include "world/world.h"
+#include "world/world_enums.h"
+#include "world/world_mission.h"
+
+namespace vorn::test {
+namespace {
+
+TEST(WorldEnumsTest, LookupsByValueAndByName) {
+  struct Case {
+    const EnumName* table;
+    int32_t value;
+    const char* name;
+  };
+  const Case byValue[] = {
+      {GetMissionEndModeNames(), 0, "CONTINUE"}, {GetMissionEndModeNames(), 9, "END6"},
+      {GetMissionEndModeNames(), 10, ""},        {GetMissionEndModeNames(), -1, ""},
+      {GetCombatModeNames(), -1, "NO CHANGE"},   {GetCombatModeNames(), 3, "YELLOW"},
+      {GetSaveKindNames(), 2, "Continue"},       {GetSaveKindNames(), 8, ""},
+  };
+  for (const Case& c : byValue) {
+    SCOPED_TRACE(c.value);
+    EXPECT_STREQ(EnumValueName(c.table, c.value).CStr(), c.name);
+  }
+  const Case byName[] = {
+      {GetMissionEndModeNames(), 1, "killed"},
+      {GetMissionEndModeNames(), EnumNameTable::kNotFound, "nobody"},
+      {GetMissionEndModeNames(), EnumNameTable::kNotFound, ""},
+      {GetCombatModeNames(), 3, "yellow"},
+      {GetCombatModeNames(), -1, "No Change"},
+      {GetSaveKindNames(), 7, "USERSAVE6"},
+  };
+  for (const Case& c : byName) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(EnumNameTable::GetValue(c.table, c.name), c.value);
+  }
+  EXPECT_STREQ(MissionEndModeName(10).CStr(), "");
+  EXPECT_EQ(MissionEndModeValue("killed"), 1);
+  EXPECT_EQ(MissionEndModeValue("unknown"), -2147483647 - 1);
+  EXPECT_STREQ(static_cast<const char*>(GetSaveKindNames()[3].extra), "save2.");
+  EXPECT_STREQ(static_cast<const char*>(GetCombatModeNames()[4].extra), "STR_CONTACT");
+}
+
+TEST(ArcadeIntelTest, AFreshIntelHasTheDefaultDateAndWeather) {
+  const ArcadeIntel intel;
+  EXPECT_FLOAT_EQ(intel.startWeather, 0.5f);
+  EXPECT_FLOAT_EQ(intel.startFog, 0.0f);
+  EXPECT_FLOAT_EQ(intel.startWind, 0.1f);
+  EXPECT_FLOAT_EQ(intel.forecastWeather, 0.5f);
+  EXPECT_FLOAT_EQ(intel.forecastFog, 0.0f);
+  EXPECT_FLOAT_EQ(intel.forecastWind, 0.1f);
+  EXPECT_FLOAT_EQ(intel.viewDistance, 0.0f);
+  EXPECT_EQ(intel.year, 1985);
+  EXPECT_EQ(intel.month, 5);
+  EXPECT_EQ(intel.day, 10);
+  EXPECT_EQ(intel.hour, 7);
+  EXPECT_EQ(intel.minute, 30);
+}
+
+// Counts its deletions.
+class CountedMission final : public IMission {
+ public:
+  explicit CountedMission(int& deleted) : deleted_(deleted) {}
+  ~CountedMission() override { ++deleted_; }
+  int32_t GetId() const override { return 7; }
+  ArcadeIntel GetIntel() const override { return {}; }
+  void CreateVehicles(AutoArray<VehicleInit>&, int32_t) override {}
+  void PreloadAddons(RString) override {}
+  void SetMode(int32_t) override {}
+  void AddMarkers() override {}
+  AutoArray<RString> GetAddons() const override { return {}; }
+  bool Load(const char*, const char*) override { return true; }
+  bool IsEmpty() const override { return false; }
+  bool ReadAddons(const char*, const AutoArray<RString>&) override { return true; }
+
+ private:
+  int& deleted_;
+};
+
+TEST(CurrentMissionTest, InstallingDeletesThePreviousMissionButNeverTheCurrentOne) {
+  EXPECT_EQ(CurrentMission().GetId(), 0);
+  EXPECT_TRUE(CurrentMission().IsEmpty());
+  int deleted = 0;
+  InstallCurrentMission(std::make_unique<CountedMission>(deleted));
+  ASSERT_EQ(CurrentMission().GetId(), 7);
+  InstallCurrentMission(std::unique_ptr<IMission>(&CurrentMission()));
+  EXPECT_EQ(deleted, 0);
+  EXPECT_EQ(CurrentMission().GetId(), 7);
+  InstallCurrentMission(std::make_unique<DummyMission>());
+  EXPECT_EQ(deleted, 1);
+  EXPECT_EQ(CurrentMission().GetId(), 0);
+}
+
+TEST(DummyMissionTest, AnswersNothingAndStoresOnlyTheMode) {
+  WorldSeams seams;
+  World world(nullptr, false, &seams.clock);
+  DummyMission mission;
+  AutoArray<VehicleInit> inits;
+  mission.CreateVehicles(inits, World::kModeNetware);
+  EXPECT_TRUE(inits.Empty());
+  EXPECT_FALSE(mission.Load("mission.sqm", "Mission"));
+  EXPECT_TRUE(mission.ReadAddons("mission.sqm", {}));
+  EXPECT_TRUE(mission.GetAddons().Empty());
+  const ArcadeIntel intel = mission.GetIntel();
+  EXPECT_EQ(intel.year, ArcadeIntel().year);
+  // The server's mission cycle passes the networked mode, which makes the
+  // server simulate once its local client is in game.
+  mission.SetMode(World::kModeNetware);
+  EXPECT_EQ(world.Mode(), World::kModeNetware);
+  EXPECT_TRUE(world.IsSimulationEnabled());
+}
+
+}  // namespace
+}  // namespace vorn::test

@@ -1,0 +1,275 @@
+#include "world/world.h"
+
+#include <cmath>
+#include <ctime>
+#include <numbers>
+
+#include "config/global_config.h"
+#include "config/param_array.h"
+#include "config/param_class.h"
+#include "config/param_file.h"
+#include "core/clock.h"
+#include "core/diagnostics.h"
+#include "core/random/random_generator.h"
+#include "core/profiler/profiler.h"
+#include "core/strings/c_string.h"
+#include "exprscript/game_namespace.h"
+#include "exprscript/game_state.h"
+#include "exprscript/script_vm.h"
+#include "world/world_ai.h"
+#include "world/world_network.h"
+#include "world/world_scene.h"
+#include "world/world_script_host.h"
+
+namespace {
+
+World* processWorld = nullptr;
+
+constexpr float DegreesToRadians(float degrees) {
+  return degrees * std::numbers::pi_v<float> / 180.0f;
+}
+
+// A line script or state machine as the scheduler runs it, through the
+// steps the script layer installed.
+class LineScriptTask final : public ScheduledTask {
+ public:
+  explicit LineScriptTask(Ref<Script> script) : script_(std::move(script)) {}
+  bool Run() override { return TheWorldLineScripts().Simulate(*script_); }
+
+ private:
+  Ref<Script> script_;
+};
+
+class StateMachineTask final : public ScheduledTask {
+ public:
+  explicit StateMachineTask(std::unique_ptr<FSMScripted> machine) : machine_(std::move(machine)) {}
+  bool Run() override { return TheWorldLineScripts().Update(*machine_); }
+
+ private:
+  std::unique_ptr<FSMScripted> machine_;
+};
+
+WorldRectangle ReadRectangle(const char* className) {
+  WorldRectangle rectangle;
+  const ParamEntryPtr entry = GlobalConfig().FindEntry(className);
+  if (!entry || !entry->IsClass()) {
+    LstF("World: the configuration has no class %s", className);
+    return rectangle;
+  }
+  const auto read = [&entry](const char* key, float& value) {
+    const ParamEntryPtr member = entry->FindEntry(key);
+    if (member) value = member->GetFloat();
+  };
+  read("x", rectangle.x);
+  read("y", rectangle.y);
+  read("w", rectangle.w);
+  read("h", rectangle.h);
+  read("z", rectangle.z);
+  return rectangle;
+}
+
+// A text member of a class, lower-cased; empty when absent.
+RString LowerTextMember(const ParamEntryPtr& owner, const char* key) {
+  if (!owner) return RString();
+  const ParamEntryPtr member = owner->FindEntry(key);
+  if (!member) return RString();
+  std::string text = member->GetValueString().CStr();
+  StrLwr(text.data());
+  return RString(text.c_str());
+}
+
+void SeedRandomFromClock() {
+  std::tm local{};
+  const int second = LocalTime(static_cast<int64_t>(std::time(nullptr)), local) ? local.tm_sec : 0;
+  const auto ms = static_cast<int64_t>(GetPerformanceTime(1000.0));
+  GlobalRandomGenerator().SetSeed(static_cast<uint32_t>(second + ms));
+}
+
+}  // namespace
+
+World* GetWorld() {
+  return processWorld;
+}
+
+World::World(Engine* engine, bool startUp, const ScriptClock* scriptClock)
+    : zrn::Instance(zrn::Instance::InstanceNoClass),
+      engine_(engine),
+      scripts_(scriptClock),
+      latitude_(-DegreesToRadians(40.0f)),
+      longitude_(DegreesToRadians(15.0f)),
+      startUp_(startUp) {
+  if (processWorld == nullptr) processWorld = this;
+  TheWorldScriptHost().AttachWorld(*this);
+  // The AI world exists where the game is owned. The path agents' remote
+  // link is not made: it would listen on the network for local tools only.
+  if (TheWorldNetwork().IsServer()) TheWorldAI().CreateAIWorld();
+  missionNamespace_ = new GameDataNamespace(&GlobalGameState(), "mission", false);
+  profileNamespace_ = new GameDataNamespace(nullptr, "profile", true);
+  characterNamespace_ = new GameDataNamespace(nullptr, "character", true);
+  ReadRectangles();
+  const ParamEntryPtr defaultWorld = [] {
+    const ParamEntryPtr worlds = GlobalConfig().FindEntry("CfgWorlds");
+    return worlds ? worlds->FindEntry("DefaultWorld") : ParamEntryPtr();
+  }();
+  TheWorldScene().LoadCoreData(LowerTextMember(defaultWorld, "skyTexture").CStr(),
+                               LowerTextMember(defaultWorld, "skyTextureR").CStr());
+  SeedRandomFromClock();
+  TheWorldScene().UpdateSunMoon();
+  CleanUp();
+  mode_ = kModeArcade;
+  TheWorldScene().ResetSoundScene();
+}
+
+World::~World() {
+  if (display_ != nullptr) display_->Close();
+  display_.reset();
+  Reset();
+  if (profileNamespace_ != nullptr) profileNamespace_->Reset();
+  if (characterNamespace_ != nullptr) characterNamespace_->Reset();
+  TheWorldScene().Clear();
+  TheWorldAI().DeleteAll();
+  TheWorldScriptHost().DetachWorld(*this);
+  if (processWorld == this) processWorld = nullptr;
+}
+
+void World::ReadRectangles() {
+  watch_ = ReadRectangle("RscWatch");
+  compass_ = ReadRectangle("RscCompass");
+}
+
+void World::CleanUp() {
+  if (TheWorldScene().HasEngine()) TheWorldScene().PostWorldCleanUp();
+  Reset();
+}
+
+void World::Reset() {
+  TheWorldScene().ResetSoundScene();
+  scripts_.Clear();
+  cameraScript_ = nullptr;
+  nextFSMId_ = 1;
+  playerSuspended_ = false;
+  if (missionNamespace_ != nullptr) missionNamespace_->Reset();
+  // Dropped without running: they belong to the mission that ends.
+  postponedEvents_.Clear();
+  TheWorldScene().Reset();
+  artilleryEnabled_ = true;
+  enableItemsDropping_ = true;
+}
+
+void World::PrepareShutdown() {
+  TheWorldScene().ResetSoundScene();
+}
+
+void World::PreloadAddons(const AutoArray<RString>& names, RString worldName) {
+  addons_.Clear();
+  const ParamFile& config = GlobalConfig();
+  const ParamEntryPtr addonsClass = config.FindEntry("CfgAddons");
+  const ParamEntryPtr preload = addonsClass ? addonsClass->FindEntry("PreloadAddons") : ParamEntryPtr();
+  const auto addArray = [this](const ParamEntryPtr& array) {
+    if (!array || !array->IsArray()) return;
+    for (int i = 0; i < array->GetSize(); ++i) addons_.AddUnique(array->GetItem(i).GetValue().CStr());
+  };
+  if (preload && preload->IsClass()) {
+    for (int i = 0; i < preload->GetEntryCount(); ++i) {
+      const ParamEntryPtr entry = preload->GetEntryByIndex(i);
+      if (entry && entry->IsClass()) addArray(entry->FindEntry("list"));
+    }
+  }
+  for (const RString& name : names) addons_.AddUnique(name.CStr());
+  if (!worldName.IsEmpty()) {
+    const ParamEntryPtr worlds = config.FindEntry("CfgWorlds");
+    const ParamEntryPtr world = worlds ? worlds->FindEntry(worldName.CStr()) : ParamEntryPtr();
+    if (world && world->IsClass()) {
+      const RString owner = world->GetOwnerName();
+      if (!owner.IsEmpty()) addons_.AddUnique(owner.CStr());
+    }
+  }
+  // Names added during the walk are walked too; each name is added once,
+  // so a cycle of required addons ends.
+  const ParamEntryPtr patches = config.FindEntry("CfgPatches");
+  if (!patches || !patches->IsClass()) return;
+  for (int i = 0; i < addons_.Count(); ++i) {
+    const ParamEntryPtr patch = patches->FindEntry(addons_.Name(i));
+    if (patch && patch->IsClass()) addArray(patch->FindEntry("requiredAddons"));
+  }
+}
+
+void World::AddScript(Ref<Script> script, bool startNow) {
+  if (script.IsNull()) return;
+  if (startNow) TheWorldLineScripts().Load(*script);
+  scripts_.AddTask(ScriptScheduler::Kind::kLineScript, std::make_unique<LineScriptTask>(std::move(script)),
+                   startNow);
+}
+
+void World::AddScriptVM(Ref<ScriptVM> script, bool startNow) {
+  scripts_.Add(std::move(script), startNow);
+}
+
+void World::AddFSM(std::unique_ptr<FSMScripted> machine) {
+  if (machine == nullptr) return;
+  scripts_.AddTask(ScriptScheduler::Kind::kStateMachine,
+                   std::make_unique<StateMachineTask>(std::move(machine)), false);
+}
+
+void World::StartScript(Ref<Script> script) {
+  if (Script* const current = cameraScript_.Get()) TheWorldLineScripts().Terminate(*current);
+  cameraScript_ = script.Get();
+  AddScript(std::move(script), true);
+}
+
+void World::AddFrameListener(FrameListener* listener) {
+  if (listener != nullptr) frameListeners_.Add(listener);
+}
+
+void World::RemoveFrameListener(FrameListener* listener) {
+  for (int i = 0; i < frameListeners_.Size(); ++i) {
+    if (frameListeners_[i] != listener) continue;
+    frameListeners_.Delete(i);
+    if (frameListenerIndex_ >= 0 && i <= frameListenerIndex_) --frameListenerIndex_;
+    return;
+  }
+}
+
+void World::CallFrameListeners() {
+  // A listener that calls the listeners again would restart the walk.
+  if (frameListenerIndex_ >= 0) return;
+  for (frameListenerIndex_ = 0; frameListenerIndex_ < frameListeners_.Size(); ++frameListenerIndex_) {
+    frameListeners_[frameListenerIndex_]->OnFrame();
+  }
+  frameListenerIndex_ = -1;
+}
+
+void World::SetRealPlayer(Entity* person) {
+  if (person == realPlayer_) return;
+  realPlayer_ = person;
+}
+
+void World::SetDisplay(std::unique_ptr<WorldDisplay> display) {
+  if (display_ != nullptr) display_->Close();
+  display_ = std::move(display);
+  if (display_ != nullptr) display_->Open();
+}
+
+void World::RequestAutoSave(bool noSavingAfter) {
+  autoSaveRequest_ = true;
+  noSavingAfter_ = noSavingAfter;
+}
+
+bool World::IsAutoSaveAllowed() const {
+  // The networked game saves through its storage, never by auto-save.
+  return savingEnabled_ && mode_ != kModeNetware;
+}
+
+void World::AddPostponedEvent(Ref<PostponedEvent> event) {
+  if (!event.IsNull()) postponedEvents_.Add(std::move(event));
+}
+
+void World::EvalPostponedEvents() {
+  const ProfilerScope scope("WorldEvalPostponedEvents", "World::EvalPostponedEvents");
+  // Events posted while one runs are run in the same call.
+  for (int i = 0; i < postponedEvents_.Size(); ++i) {
+    const Ref<PostponedEvent> event = std::move(postponedEvents_[i]);
+    event->Run();
+  }
+  postponedEvents_.Clear();
+}

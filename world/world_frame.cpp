@@ -1,0 +1,267 @@
+// One World frame: everything that changes with time runs from here, in a
+// fixed order.
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/app_flags.h"
+#include "app/app_links.h"
+#include "core/clock.h"
+#include "core/memory/free_on_demand.h"
+#include "core/profiler/profiler.h"
+#include "world/world.h"
+#include "world/world_ai.h"
+#include "world/world_economy.h"
+#include "world/world_frame_globals.h"
+#include "world/world_frame_prediction.h"
+#include "world/world_frame_handler.h"
+#include "world/world_landscape.h"
+#include "world/world_network.h"
+#include "world/world_scene.h"
+#include "world/world_script_host.h"
+
+namespace {
+
+constexpr const char* kFrameName = "World::Simulate";
+
+uint32_t TickMs() {
+  return static_cast<uint32_t>(GetPerformanceTime(1000.0));
+}
+
+}  // namespace
+
+void World::Simulate(float deltaT, bool& enableDraw, bool& enableSceneDraw) {
+  const ProfilerScope frameScope("wSimu", kFrameName);
+  WorldNetwork& network = TheWorldNetwork();
+  WorldScene& scene = TheWorldScene();
+  WorldLandscape& landscape = TheWorldLandscape();
+  WorldAI& ai = TheWorldAI();
+  WorldFrameGlobals& globals = TheWorldFrameGlobals();
+
+  // 1.
+  {
+    const ProfilerScope scope("FreeOnDemand", kFrameName);
+    FreeOnDemandGarbageCollectMain();
+  }
+  // 2. Nothing is drawn on the server, so the frame is expected to take
+  // its full length.
+  {
+    const ProfilerScope scope("FrameDurationPrediction", kFrameName);
+    float expected = kExpectedFrame;
+    if (enableDraw || enableSceneDraw) {
+      WorldFramePrediction& prediction = TheWorldFramePrediction();
+      expected = std::max(kExpectedFrame - (prediction.Elapsed() - prediction.SpentTotal()),
+                          kMinExpectedFrame);
+    }
+    TheWorldFramePrediction().Reset(expected);
+    globals.frameStatistic = 0.0f;
+  }
+  // 3. Entities and scripts get at most 0.1 s; the clocks follow the
+  // frame time itself.
+  const float frameTime = deltaT;
+  bool simulating = false;
+  {
+    const ProfilerScope scope("Input", kFrameName);
+    deltaT = std::min(deltaT, kMaxInputStep);
+    simulating = IsSimulationEnabled();
+    simulatingThisFrame_ = simulating;
+  }
+  // 4.
+  {
+    const ProfilerScope scope("FreeOnDemand", kFrameName);
+    FreeOnDemandFrame();
+  }
+  // 5.
+  network.FastUpdate();
+  const bool clientPresent = network.HasClient();
+  const bool authority = network.IsServer();
+  // 6.
+  if (clientPresent) {
+    const ProfilerScope scope("netwT", kFrameName);
+    network.OnSimulate();
+    EvalPostponedEvents();
+  }
+  // 7.
+  EvalCameraPosition();
+  // 8.
+  if (simulating) {
+    if (authority && ai.HasAIWorld()) ai.SimulateAIWorld(deltaT);
+    if (ai.HasTracking()) ai.SimulateTracking(deltaT);
+  }
+  // 9.
+  if (ai.HasPathGraph()) ai.SimulatePathGraph(deltaT);
+  // 10. The watchdog stays armed: a peer that stalls the poll is a frozen
+  // main thread like any other.
+  if (simulating && ai.HasRemoteLink()) ai.PollRemoteLink();
+  // 11. The step of the player's own entity comes with the entities.
+  SimulateWithoutPlayer(deltaT, simulating);
+  // 12.
+  ApplyExitCode();
+  // 13.
+  scene.EndAnimationFrame();
+  // 14.
+  if (clientPresent) network.OnSimulateDone(deltaT);
+  // 15.
+  network.FastUpdate();
+  // 16.
+  AdvanceClocks(frameTime, deltaT, clientPresent, simulating);
+  // 17.
+  const float budget = modal_ != nullptr ? kModalScriptBudget : globals.scriptBudget;
+  // 18 to 23.
+  SimulateLockedSteps(deltaT, budget);
+  // 24. The turret post effect belongs to a process with a display: the
+  // server never runs it.
+  // 25.
+  {
+    const ProfilerScope scope("wsSet", kFrameName);
+    CallFrameListeners();
+    SimulateLandscape(deltaT);
+    SimulateTemperature(deltaT, cameraFlag1_);
+  }
+  // 26.
+  if (simulating) {
+    const ProfilerScope scope("simAm", kFrameName);
+    SimulateAmbientLife(deltaT);
+  }
+  // 27. The camera entity's lighting and weather step serves a player's
+  // own view: never where a server runs.
+  // 28.
+  if (landscape.Exists()) landscape.MarkLightingUpdate();
+  scene.RecalculateLighting();
+  // 29. The drawing entry point runs the sound pass on the server's
+  // engine, which cannot use waiting time.
+  if (scene.HasEngine()) {
+    const ProfilerScope scope("MarrowinSimulationStart", "StartZrnSimulation");
+    scene.StartEngineSimulation(simulating, deltaT);
+  }
+  // 30.
+  scene.PerformAnimationLoading();
+  // 31. Without a drawing engine nothing can be drawn.
+  if ((enableDraw || enableSceneDraw) && engine_ == nullptr) {
+    enableDraw = false;
+    enableSceneDraw = false;
+  }
+  if (!enableSceneDraw && landscape.Exists()) landscape.FlushShapes(kOneFrameShapes);
+  // 32.
+  PauseVideoBuffers(!simulating);
+  // 33.
+  scene.RecalculateLighting();
+  SimulateCamera(deltaT);
+  // 34.
+  globals.lastDrawScene = enableSceneDraw;
+  RenderAll(enableDraw, enableSceneDraw, deltaT, simulating);
+  // 35.
+  bankChecks_.Step(network);
+  // 36.
+  {
+    const ProfilerScope scope("postprocessUpdate", kFrameName);
+    UpdatePostProcessFades();
+  }
+  // 37.
+  globals.lastFrameStep = deltaT;
+}
+
+void World::SimulateWithoutPlayer(float deltaT, bool simulating) {
+  WorldScene& scene = TheWorldScene();
+  if (scene.HasEngine()) scene.UpdateEngineInput();
+  Links().input->Update(TickMs(), 1);
+  {
+    const ProfilerScope scope("SimulateDisplays", kFrameName);
+    SimulateDisplays(deltaT);
+  }
+  {
+    const ProfilerScope scope("ZrnUi", kFrameName);
+    // While the local client loads, the game's scripts run their loading
+    // screens as if it simulated.
+    WorldNetwork& network = TheWorldNetwork();
+    const bool loading = network.GameState() == WorldNetwork::kGameRunning &&
+                         network.ClientState() == WorldNetwork::kClientLoading;
+    TheWorldScriptHost().UpdateGame(loading || simulating, deltaT);
+  }
+  {
+    const ProfilerScope scope("SimulateOldUI", kFrameName);
+    SimulateOldUI(deltaT);
+  }
+  if (simulating) {
+    SimulateAllVehicles(deltaT);
+  } else {
+    EvalPostponedEvents();
+  }
+}
+
+void World::ApplyExitCode() {
+  const int32_t code = TheWorldScriptHost().ExitCode();
+  if (code == WorldScriptHost::kPersistentExitCode) AppExitRequested.store(true);
+}
+
+void World::AdvanceClocks(float frameTime, float clampedStep, bool clientPresent, bool simulating) {
+  WorldFrameGlobals& globals = TheWorldFrameGlobals();
+  globals.realTime.AddRounded(frameTime);
+  ++globals.frameCounter;
+  GlobalGameTime += clientPresent ? frameTime : clampedStep;
+  WorldLandscape& landscape = TheWorldLandscape();
+  if (simulating && landscape.Exists()) {
+    landscape.Advance(std::min(frameTime, kMaxInputStep),
+                      static_cast<double>(globals.realTime.Milliseconds()) * 0.001);
+  }
+}
+
+void World::SimulateLockedSteps(float deltaT, float budget) {
+  WorldNetwork& network = TheWorldNetwork();
+  // 18. The storage queue's lock, while the process owns the game; released
+  // on every way out of these steps.
+  const StorageFrameHold hold(network);
+  // 19.
+  SimulateScripts(deltaT, budget);
+  TheWorldScriptHost().ProcessThreads(deltaT * 1000.0f);
+  AISimulationLODScheduler(deltaT);
+  PlayerCorpseScheduler();
+  // A stop asked for meanwhile ends the frame's work for the world here:
+  // the loop ends after this pass and the shutdown follows.
+  if (AppQuit.load()) return;
+  // 20.
+  {
+    const ProfilerScope scope("WorldResScheduler", kFrameName);
+    WorldResScheduler(deltaT);
+  }
+  // 21. No camera effect runs on the server.
+  // 22.
+  AutoSaveStep();
+  // 23.
+  SelectCameraType(deltaT);
+  if (TheWorldNetwork().HasServer() || !simulatingThisFrame_ || !IsUIEnabled() || uiOff_) {
+    cameraFlag0_ = false;
+    cameraFlag1_ = false;
+  }
+}
+
+void World::WorldResScheduler(float) {
+  if (GlobalGameTime < nextResourceTick_) return;
+  nextResourceTick_ = GlobalGameTime.AddSeconds(kResourceTickPeriod);
+  TheWorldEconomy().Tick(GlobalGameTime);
+}
+
+void World::AutoSaveStep() {
+  {
+    const ProfilerScope scope("autoSaveRequest", kFrameName);
+    if (autoSaveRequest_) {
+      if (IsAutoSaveAllowed() && noSavingAfter_) savingEnabled_ = false;
+      autoSaveRequest_ = false;
+      noSavingAfter_ = false;
+    }
+  }
+  const ProfilerScope scope("loadAutoSaveRequest", kFrameName);
+  loadAutoSaveRequest_ = false;
+}
+
+void World::SimulateScripts(float deltaT, float budgetSeconds) {
+  if (scriptsRunning_) return;
+  const ProfilerScope scope("WorldSimulateScripts", "World::SimulateScripts");
+  scriptsRunning_ = true;
+  {
+    const ProfilerScope handlerScope("siFEH", "World::SimulateScripts");
+    if (TheWorldNetwork().IsServer()) RunMissionFrameHandler(missionNamespace_.Get());
+  }
+  scripts_.Simulate(deltaT, budgetSeconds);
+  scriptsRunning_ = false;
+}

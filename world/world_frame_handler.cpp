@@ -1,0 +1,32 @@
+#include "world/world_frame_handler.h"
+
+#include "exprscript/game_data_code.h"
+#include "exprscript/game_state.h"
+#include "exprscript/game_type.h"
+
+GameValue& MissionFrameHandler() {
+  static GameValue handler;
+  return handler;
+}
+
+void RunMissionFrameHandler(GameDataNamespace* space) {
+  // A copy: the handler may replace itself while it runs.
+  const GameValue handler = MissionFrameHandler();
+  GameData* const data = handler.GetData();
+  if (data == nullptr || data->IsNil()) return;
+  GameState& state = GlobalGameState();
+  if (data->GetType() == GameCode) {
+    const auto& code = static_cast<const GameDataCode&>(*data);
+    if (code.Instructions().Empty()) return;
+    const uint32_t context = state.BeginContext(nullptr);
+    state.ExecuteCompiled(code.Text().CStr(), code.Instructions(), false, false, space,
+                          "onEachFrame", "");
+    state.EndContext(context);
+  } else if (data->GetType() == GameString) {
+    const RString text = data->GetString();
+    if (text.IsEmpty()) return;
+    const uint32_t context = state.BeginContext(nullptr);
+    state.Execute(text.CStr(), nullptr, space);
+    state.EndContext(context);
+  }
+}

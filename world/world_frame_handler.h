@@ -1,0 +1,14 @@
+#pragma once
+// The mission's per-frame event handler: a script value the mission's
+// scripts set, code or an expression text, run once a frame before the
+// scheduled scripts.
+
+#include "exprscript/game_value.h"
+
+class GameDataNamespace;
+
+// The handler; nil when the mission set none.
+GameValue& MissionFrameHandler();
+// Runs the handler, when it is not empty, in the namespace inside an
+// evaluation context of its own.
+void RunMissionFrameHandler(GameDataNamespace* space);

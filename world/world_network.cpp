@@ -1,0 +1,80 @@
+#include "world/world_network.h"
+
+#include "core/diagnostics.h"
+#include "network/manager/manager_forwarding.h"
+#include "network/manager/network_manager.h"
+#include "world/missing_step.h"
+
+namespace {
+
+WorldNetwork* installedNetwork = nullptr;
+
+MissingStepNotice badBankNotice("Report a bank whose hash does not match to the network server");
+
+}  // namespace
+
+NetworkManager& WorldNetwork::Manager() {
+  return manager_ != nullptr ? *manager_ : GetNetworkManager();
+}
+
+bool WorldNetwork::IsServer() {
+  return Manager().IsServer();
+}
+
+bool WorldNetwork::HasClient() {
+  return Manager().Client() != nullptr;
+}
+
+bool WorldNetwork::HasServer() {
+  return Manager().Server() != nullptr;
+}
+
+int32_t WorldNetwork::GameState() {
+  return NetworkManagerForwarding::Of(Manager()).GetClientGameState();
+}
+
+int32_t WorldNetwork::ClientState() {
+  return NetworkManagerForwarding::Of(Manager()).GetClientState();
+}
+
+int32_t WorldNetwork::LocalPlayerId() {
+  return NetworkManagerForwarding::Of(Manager()).GetLocalPlayerId();
+}
+
+void WorldNetwork::FastUpdate() {
+  Manager().FastUpdate();
+}
+
+void WorldNetwork::OnSimulate() {
+  Manager().OnSimulate();
+}
+
+void WorldNetwork::OnSimulateDone(float deltaT) {
+  Manager().OnSimulateDone(deltaT);
+}
+
+void WorldNetwork::BeginStorageFrame() {
+  Manager().BeginStorageFrame();
+}
+
+void WorldNetwork::EndStorageFrame() {
+  Manager().EndStorageFrame();
+}
+
+void WorldNetwork::ReportBadBank(const char* bankName) {
+  // The server's answer to a player whose bank differs comes with the
+  // server's signature checks; the mismatch is never silent meanwhile.
+  LstF("Bank %s does not match its stored hash", bankName);
+  badBankNotice.Report();
+}
+
+WorldNetwork& TheWorldNetwork() {
+  static WorldNetwork processNetwork;
+  return installedNetwork != nullptr ? *installedNetwork : processNetwork;
+}
+
+WorldNetwork* InstallWorldNetwork(WorldNetwork* network) {
+  WorldNetwork* const previous = installedNetwork;
+  installedNetwork = network;
+  return previous;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The line scripts and scripted state machines as the World holds them.
+// Their language lives in a layer above the World: it derives its scripts
+// from these classes and installs the steps that load, run and end them.
+// Until it does, the stand-in finishes every script at its first step.
+
+#include "core/links/llink.h"
+
+// A running line script; the World holds it by reference and keeps a link
+// that reads null once it is gone to the camera script.
+class Script : public RemoveLLinks {
+ public:
+  ~Script() override = default;
+};
+
+// A running scripted state machine; the World owns it.
+class FSMScripted {
+ public:
+  virtual ~FSMScripted() = default;
+};
+
+class WorldLineScripts {
+ public:
+  virtual ~WorldLineScripts() = default;
+  // Reads the script's file before its first step.
+  virtual void Load(Script& script);
+  // One step of the script; true when it has finished.
+  virtual bool Simulate(Script& script);
+  // Ends the script and the scripts it started.
+  virtual void Terminate(Script& script);
+  // One step of the state machine; true when it has finished.
+  virtual bool Update(FSMScripted& machine);
+};
+
+// The installed steps; never null.
+WorldLineScripts& TheWorldLineScripts();
+// Installs them (null: the stand-in again) and returns the previous.
+WorldLineScripts* InstallWorldLineScripts(WorldLineScripts* scripts);

@@ -327,5 +327,5 @@ void VertexTable::OrClipFlags(uint32_t mask) {
 }
 
 double VertexTable::MemoryUsed(bool withData) const {
-  return kVertexTableBytes + (withData ? DataMemoryUsed() : 0.0);
+  return kVertexTableBytes + (withData ? VertexTable::DataMemoryUsed() : 0.0);
 }

@@ -128,7 +128,7 @@ class VertexTable : public RefCount {
   void AndClipFlags(uint32_t mask);
   void OrClipFlags(uint32_t mask);
 
-  // 112 bytes for the table, plus the data's when asked and present.
+  // 112 bytes for the table, plus its vertex data's when asked and present.
   double MemoryUsed(bool withData) const;
   const VertexBoneRecord& BoneRecordAt(int32_t index) const { return data_->boneRecords[index]; }
 

@@ -1,0 +1,243 @@
+#pragma once
+// One level of a model: a resolution's geometry with its faces and
+// sections, textures, named selections, named properties, proxies and
+// keyframe phases. A level is a script instance (attached to the level
+// class when the script host registered one), a vertex table, and a member
+// of the model bank's usage list.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "core/containers/auto_array.h"
+#include "core/links/link_bidir_frame_store.h"
+#include "core/math/vector3.h"
+#include "core/ref_count.h"
+#include "core/strings/interned_string.h"
+#include "models/face_data.h"
+#include "models/named_selection.h"
+#include "models/proxy_object.h"
+#include "models/vertex_table.h"
+#include "src/script/vm/script_types.h"
+
+class ShapeRef;
+
+// Where a level's geometry is loaded again from after it was dropped; the
+// binarized reader provides it.
+class ShapeLoadSource {
+ public:
+  virtual ~ShapeLoadSource() = default;
+};
+
+// A collision shape built from a level and cached with it; the physics side
+// provides it.
+class LevelPhysicsGeometry {
+ public:
+  virtual ~LevelPhysicsGeometry() = default;
+};
+
+// A keyframe: its time and one position per vertex.
+struct AnimationPhase {
+  float time = 0.0f;
+  AutoArray<Vector3> points;
+};
+
+// A named property of a level; both texts lower case and interned.
+struct ShapeProperty {
+  InternedString name;
+  InternedString value;
+};
+
+// A face's plane: a point p lies on the inner side when normal . p + d >= 0.
+struct FacePlane {
+  Vector3 normal;
+  float d = 0.0f;
+  constexpr bool operator==(const FacePlane&) const = default;
+};
+
+// The largest texel density seen per texture.
+struct TexelDensity {
+  Ref<Texture> texture;
+  float density = 0.0f;
+  uint8_t flag = 0;
+};
+
+struct TexelDensities {
+  // A texture seen again keeps the larger density and takes a set flag.
+  void Record(Texture* texture, float density, bool flag);
+  void Reset();
+
+  AutoArray<TexelDensity> entries;
+  bool computed = false;
+  // How many entries came from the sections' own textures.
+  int32_t sectionTextureEntries = 0;
+};
+
+// Up to four bones of a vertex, each with a weight byte.
+struct VertexBoneList {
+  static constexpr int kMaxBones = 4;
+  // The entry's index; -1 when the list is full.
+  int32_t Add(uint8_t bone, uint8_t weight);
+
+  int32_t count = 0;
+  uint8_t bones[kMaxBones] = {};
+  uint8_t weights[kMaxBones] = {};
+};
+
+// The neighbours of a vertex along the faces of its level.
+struct VertexNeighbours {
+  int16_t next = -1;
+  int16_t previous = -1;
+  VertexBoneList nextBones;
+  VertexBoneList previousBones;
+};
+
+// A face with its properties and vertices, for editing.
+struct ExportedPolygon {
+  static constexpr int kMaxVertices = 32;
+  struct Vertex {
+    Vector3 position;
+    Vector3 normal;
+    UVPair uv0;
+    UVPair uv1;
+    uint32_t clipFlags = 0;
+    int16_t point = 0;
+    int16_t vertex = 0;
+  };
+
+  PolyProperties properties;
+  Vertex vertices[kMaxVertices];
+  int32_t vertexCount = 0;
+};
+
+// A set of bones that keeps each bone once.
+struct BoneSet {
+  bool Contains(int32_t bone) const;
+  // False when the bone was there already.
+  bool AddOnce(int32_t bone);
+
+  AutoArray<int32_t> bones;
+};
+
+// Adds the bones of a vertex's list (255 is none) that the item's own set
+// lacks to newBones, each bone to allBones, and with each bone the other
+// bones of every bone group that holds it.
+void CollectBones(const VertexBoneList& vertexBones, const BoneSet& itemBones, BoneSet& newBones, BoneSet& allBones,
+                  const AutoArray<AutoArray<int32_t>>& boneGroups);
+
+class Shape : public zrn::Instance, public VertexTable, public LinkBidirWithFrameStoreT<FrameStoreTraits> {
+ public:
+  // The count's release, not the script instance's.
+  using VertexTable::Release;
+
+  Shape();
+  // A copy of the source's geometry, faces, sections, textures and
+  // properties; named selections and phases only when asked, each proxy
+  // copied into a new one. The vertex option copies the bone and 32-byte
+  // records, copySelections the tangents and the second UV set too.
+  Shape(const Shape& source, bool copyPhases, bool copySelections, bool vertexOption);
+  Shape& operator=(const Shape&) = delete;
+  ~Shape() override;
+
+  // The level's whole memory: vertex table, faces and every array.
+  double DataMemoryUsed() const override;
+  // Without a load source the geometry is always there; with one it stays
+  // while the engine holds it or somebody locks it.
+  bool IsGeometryLocked() const override;
+
+  // Empties the geometry so that it can be loaded again.
+  void Clear();
+  void Compact();
+  void ClearSpecialFlags(uint32_t mask);
+  void AddSpecialFlags(uint32_t bits);
+  // Keeps the phases in time order, a phase after those of equal time.
+  void AddPhase(const AnimationPhase& phase);
+  // Refused while the level has named selections, which would not follow.
+  void AddSection(const ShapeSection& section);
+  bool IsGeometryLoaded() const { return VertexCount() == 0 || HasData(); }
+
+  FaceData* Faces() const { return polygons.Faces(); }
+  int32_t FaceCount() const { return polygons.FaceCount(); }
+  PolygonStore::Sections& Sections() { return polygons.GetSections(); }
+  const PolygonStore::Sections& Sections() const { return polygons.GetSections(); }
+  // The byte offset of every face, rebuilt when its length differs from the
+  // face count.
+  const AutoArray<int32_t>& FaceOffsets() const;
+  // Sorts the sections and rebuilds the faces in their order.
+  void SortSections(SectionOrder order);
+
+  // Named selections and properties, names compared without regard to
+  // case; -1 or the empty text when absent.
+  int32_t FindNamedSel(const char* name) const;
+  int32_t FindNamedSelAlt(const char* name, const char* alternative) const;
+  void AddNamedSel(const NamedSelection& selection);
+  int32_t FindProperty(const char* name) const;
+  int32_t FindProperty(const RString& name) const { return FindProperty(name.CStr()); }
+  const RString& GetPropertyValue(const char* name) const;
+  const RString& GetPropertyValue(const RString& name) const { return GetPropertyValue(name.CStr()); }
+  void SetProperty(const char* name, const char* value);
+  void ComputeSelectionSections();
+
+  // Faces without any wrap flag get the clamp flags of their texture's
+  // coordinates, or 0x2000 when both wrap.
+  void UpdateTextureWrap();
+  // Sections of one texture keep the wrap flags common to all of them.
+  void UnifyTextureWrap();
+  void UpdateTexelDensities();
+  void ComputeColors();
+  void ExportPolygons(AutoArray<ExportedPolygon>& out, bool withSecondUV);
+  // The next and previous vertex of every vertex along the faces; model and
+  // resolution name the level in the warning about degenerate faces.
+  void BuildVertexNeighbours(const AutoArray<VertexBoneList>& boneLists, AutoArray<VertexNeighbours>& out,
+                             const char* modelName, const char* resolutionName) const;
+
+  // The physics side's cached shapes of the level.
+  void SetPhysicsGeometries(std::unique_ptr<std::unique_ptr<LevelPhysicsGeometry>[]> geometries, int32_t count);
+  int32_t PhysicsGeometryCount() const { return physicsGeometryCount_; }
+  LevelPhysicsGeometry* PhysicsGeometry(int32_t i) const { return physicsGeometries_[i].get(); }
+
+  AutoArray<int32_t> subSkeletonToSkeleton;
+  AutoArray<AutoArray<int32_t>> skeletonToSubSkeleton;
+  AutoArray<int32_t> boneTable;
+  AutoArray<int32_t> boneList;
+  // The level's own permanent reference; the reference owns the level.
+  ShapeRef* permanentRef = nullptr;
+  std::unique_ptr<ShapeLoadSource> loadSource;
+  std::atomic<int32_t> geometryLockCount{0};
+
+ private:
+  std::unique_ptr<std::unique_ptr<LevelPhysicsGeometry>[]> physicsGeometries_;
+  int32_t physicsGeometryCount_ = 0;
+
+ public:
+  PolygonStore polygons;
+  TexelDensities texelDensities;
+  float faceArea = 0.0f;
+  uint32_t vertexDeclaration = 2;
+  uint32_t materialEngineFlags = 0;
+  bool vertexDeclarationChosen = true;
+  bool shadersSupported = true;
+  bool facesUnsorted = true;
+  AutoArray<PolyProperties> faceProperties;
+  AutoArray<FacePlane> facePlanes;
+  AutoArray<Ref<Texture>> textures;
+  AutoArray<uint16_t> pointToVertex;
+  AutoArray<uint16_t> vertexToPoint;
+
+ private:
+  mutable AutoArray<int32_t> faceOffsets_;
+
+ public:
+  AutoArray<NamedSelection> namedSelections;
+  AutoArray<ShapeProperty> properties;
+  AutoArray<AnimationPhase> phases;
+  uint32_t colorTop = 0xff000000u;
+  uint32_t color = 0xff000000u;
+  uint32_t special = 0;
+  bool facePlanesValid = false;
+  bool hasLoadWarnings = false;
+  AutoArray<Ref<ProxyObject>> proxies;
+
+ private:
+  void ClearPhysicsGeometries();
+};

@@ -1,0 +1,361 @@
+// The operations of a level that walk its faces: texture wrap flags, texel
+// densities, the level's colours, the polygon export and the vertex
+// neighbour table.
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "core/diagnostics.h"
+#include "models/shape.h"
+#include "models/vertex_encodings.h"
+
+namespace {
+
+// Calls visit(offset, faceIndex) for every whole face record of the store.
+template <class Visit>
+void ForEachFace(const FaceData& faces, Visit visit) {
+  int32_t offset = 0;
+  for (int32_t face = 0; face < faces.faceCount && faces.HasFaceAt(offset); ++face) {
+    visit(offset, face);
+    offset = faces.NextFace(offset);
+  }
+}
+
+// Calls visit(offset) for every face starting within the section.
+template <class Visit>
+void ForEachSectionFace(const FaceData& faces, const ShapeSection& section, Visit visit) {
+  for (int32_t offset = std::max(section.begin, 0); offset < section.end && faces.HasFaceAt(offset);
+       offset = faces.NextFace(offset)) {
+    visit(offset);
+  }
+}
+
+// Whether every vertex of the face indexes an existing position.
+bool FaceInTable(const FaceData& faces, int32_t offset, int32_t vertexCount) {
+  const int16_t n = faces.VertexCountAt(offset);
+  for (int32_t i = 0; i < n; ++i) {
+    if (faces.VertexAt(offset, i) >= vertexCount) return false;
+  }
+  return true;
+}
+
+struct FaceAreas {
+  float total = 0.0f;
+  // The part facing up, projected on the horizontal plane.
+  float upward = 0.0f;
+};
+
+// The fan from the first vertex; a triangle faces up when the cross
+// product of its edges from the first vertex points up (faces are wound so
+// that it points out of the solid).
+FaceAreas FanAreas(const FaceData& faces, int32_t offset, const AutoArray<Vector3>& positions) {
+  FaceAreas areas;
+  const int16_t n = faces.VertexCountAt(offset);
+  if (n < 3) return areas;
+  const Vector3& first = positions[faces.VertexAt(offset, 0)];
+  for (int32_t k = 2; k < n; ++k) {
+    const Vector3 cross = (positions[faces.VertexAt(offset, k - 1)] - first)
+                              .Cross(positions[faces.VertexAt(offset, k)] - first);
+    areas.total += 0.5f * cross.Size();
+    if (cross.y > 0.0f) areas.upward += 0.5f * cross.y;
+  }
+  return areas;
+}
+
+uint32_t PackChannel(float value) {
+  const float scaled = std::nearbyint(value * 255.0f);
+  if (!(scaled > 0.0f)) return 0;
+  if (scaled > 255.0f) return 255;
+  return static_cast<uint32_t>(scaled);
+}
+
+uint32_t PackColor(const float rgb[3], float alpha) {
+  return PackChannel(alpha) << 24 | PackChannel(rgb[0]) << 16 | PackChannel(rgb[1]) << 8 | PackChannel(rgb[2]);
+}
+
+constexpr float kWrapMargin = 1.0f / 128.0f;
+
+}  // namespace
+
+void Shape::UpdateTextureWrap() {
+  const FaceData* const faces = Faces();
+  const VertexTableData* const data = Data();
+  if (faces == nullptr || data == nullptr) return;
+  const int32_t vertexCount = data->uv0.Size();
+  struct WrapMarks {
+    bool u = false;
+    bool v = false;
+  };
+  AutoArray<WrapMarks> marks;
+  marks.Resize(textures.Size());
+  AutoArray<int32_t> faceTexture;
+  faceTexture.Resize(faces->faceCount);
+
+  ForEachFace(*faces, [&](int32_t offset, int32_t face) {
+    faceTexture[face] = -2;
+    if (face >= faceProperties.Size()) return;
+    const PolyProperties& properties = faceProperties[face];
+    if (properties.special & face_flags::kWrapMask) return;
+    faceTexture[face] = -1;
+    if (!properties.texture) return;
+    int32_t index = -1;
+    for (int32_t i = 0; i < textures.Size(); ++i) {
+      if (textures[i] == properties.texture) {
+        index = i;
+        break;
+      }
+    }
+    if (index < 0) {
+      LstF("Texture?");
+      faceTexture[face] = -2;
+      return;
+    }
+    if (!FaceInTable(*faces, offset, vertexCount)) {
+      faceTexture[face] = -2;
+      return;
+    }
+    faceTexture[face] = index;
+    const int16_t n = faces->VertexCountAt(offset);
+    for (int32_t i = 0; i < n; ++i) {
+      const UVPair uv = data->uv0.GetUV(faces->VertexAt(offset, i));
+      if (uv.u < -kWrapMargin || uv.u > 1.0f + kWrapMargin) marks[index].u = true;
+      if (uv.v < -kWrapMargin || uv.v > 1.0f + kWrapMargin) marks[index].v = true;
+    }
+  });
+
+  for (int32_t face = 0; face < faceTexture.Size(); ++face) {
+    const int32_t index = faceTexture[face];
+    if (index == -2) continue;
+    uint32_t bits = 0;
+    if (index >= 0) {
+      if (!marks[index].u) bits |= face_flags::kClampU;
+      if (!marks[index].v) bits |= face_flags::kClampV;
+    }
+    faceProperties[face].special |= bits != 0 ? bits : face_flags::kWrapBoth;
+  }
+}
+
+void Shape::UnifyTextureWrap() {
+  PolygonStore::Sections& sections = Sections();
+  for (int32_t i = 0; i < sections.Size(); ++i) {
+    for (int32_t j = i + 1; j < sections.Size(); ++j) {
+      if (sections[i].texture != sections[j].texture) continue;
+      uint32_t common = sections[i].special & sections[j].special & face_flags::kWrapMask;
+      if (common == 0) common = face_flags::kWrapBoth;
+      sections[i].special = (sections[i].special & ~face_flags::kWrapMask) | common;
+      sections[j].special = (sections[j].special & ~face_flags::kWrapMask) | common;
+    }
+  }
+}
+
+void Shape::UpdateTexelDensities() {
+  if (texelDensities.computed) return;
+  for (const ShapeSection& section : Sections()) {
+    if (section.texture) texelDensities.Record(section.texture.Get(), section.areaOverTex[0], false);
+  }
+  texelDensities.sectionTextureEntries = texelDensities.entries.Size();
+  for (const ShapeSection& section : Sections()) {
+    TexMaterial* const material = section.material.Get();
+    if (material == nullptr) continue;
+    material->Load();
+    for (int32_t stage = 0; stage < TexMaterial::kStageCount; ++stage) {
+      Texture* const texture = material->stages[stage].texture.Get();
+      if (texture == nullptr) continue;
+      const float d = std::fabs(material->StageUVDeterminant2(stage));
+      float density = 0.0f;
+      switch (material->StageUVSource(stage)) {
+        case UVSource::None:
+          density = FLT_MAX;
+          break;
+        case UVSource::Tex:
+        case UVSource::TexWaterAnim:
+        case UVSource::TexShoreAnim:
+          density = section.areaOverTex[0] / d;
+          break;
+        case UVSource::Tex1:
+          density = section.areaOverTex[1] / d;
+          break;
+        case UVSource::Pos:
+        case UVSource::WorldPos:
+          density = 1.0f / std::pow(std::fabs(material->StageUVDeterminant3(stage)), 2.0f / 3.0f);
+          break;
+        default:
+          LstF("UVSource not implemented");
+          density = 0.0f;
+          break;
+      }
+      texelDensities.Record(texture, density, stage > 0 && !texture->SourceFlag());
+    }
+  }
+  texelDensities.entries.Realloc(texelDensities.entries.Size());
+  texelDensities.computed = true;
+}
+
+void Shape::ComputeColors() {
+  double sumT = 0.0, sumU = 0.0, sumB = 0.0, sumD = 0.0;
+  double colorB[3] = {0.0, 0.0, 0.0};
+  double colorD[3] = {0.0, 0.0, 0.0};
+  const FaceData* const faces = Faces();
+  const VertexTableData* const data = Data();
+  if (faces != nullptr && data != nullptr) {
+    const AutoArray<Vector3>& positions = data->positions;
+    for (const ShapeSection& section : Sections()) {
+      const Color c = section.texture ? section.texture->AverageColor() : Color(1.0f, 1.0f, 1.0f, 1.0f);
+      float m[3] = {1.0f, 1.0f, 1.0f};
+      if (TexMaterial* const material = section.material.Get()) {
+        const Color& e = material->emissive;
+        const Color& a = material->ambient;
+        const Color& d = material->diffuse;
+        const Color& f = material->forcedDiffuse;
+        m[0] = e.r + 0.75f * a.r + 0.25f * (d.r + f.r);
+        m[1] = e.g + 0.75f * a.g + 0.25f * (d.g + f.g);
+        m[2] = e.b + 0.75f * a.b + 0.25f * (d.b + f.b);
+      }
+      const float cm[3] = {c.r * m[0], c.g * m[1], c.b * m[2]};
+      const bool opaqueTexture = section.texture && !section.texture->IsTransparent();
+      ForEachSectionFace(*faces, section, [&](int32_t offset) {
+        if (!FaceInTable(*faces, offset, positions.Size())) return;
+        FaceAreas areas = FanAreas(*faces, offset, positions);
+        float weight = c.a;
+        if (opaqueTexture) {
+          areas.total *= c.a;
+          areas.upward *= c.a;
+          weight = 1.0f;
+        }
+        const double b = weight * areas.total;
+        const double d = weight * areas.upward;
+        sumT += areas.total;
+        sumU += areas.upward;
+        sumB += b;
+        sumD += d;
+        for (int channel = 0; channel < 3; ++channel) {
+          colorB[channel] += cm[channel] * b;
+          colorD[channel] += cm[channel] * d;
+        }
+      });
+    }
+  }
+  float rgbB[3], rgbD[3];
+  for (int channel = 0; channel < 3; ++channel) {
+    rgbB[channel] = sumB != 0.0 ? static_cast<float>(colorB[channel] / sumB) : 0.0f;
+    rgbD[channel] = sumD != 0.0 ? static_cast<float>(colorD[channel] / sumD) : 0.0f;
+  }
+  color = PackColor(rgbB, sumT != 0.0 ? static_cast<float>(sumB / sumT) : 1.0f);
+  colorTop = PackColor(rgbD, sumU != 0.0 ? static_cast<float>(sumD / sumU) : 1.0f);
+}
+
+void Shape::ExportPolygons(AutoArray<ExportedPolygon>& out, bool withSecondUV) {
+  out.Resize(0);
+  const FaceData* const faces = Faces();
+  if (faces == nullptr) return;
+  const VertexTableData* const data = Data();
+  const int32_t vertexCount = data != nullptr ? data->positions.Size() : 0;
+  const bool secondUV = withSecondUV && data != nullptr && data->uv1.Size() >= vertexCount;
+  out.Realloc(faces->faceCount);
+  ForEachFace(*faces, [&](int32_t offset, int32_t face) {
+    ExportedPolygon& polygon = out[out.Emplace()];
+    if (face < faceProperties.Size()) polygon.properties = faceProperties[face];
+    int32_t n = faces->VertexCountAt(offset);
+    if (n > ExportedPolygon::kMaxVertices) {
+      // The record holds 32 vertices; the rest of the face is dropped.
+      n = ExportedPolygon::kMaxVertices;
+      hasLoadWarnings = true;
+    }
+    polygon.vertexCount = std::max(n, 0);
+    for (int32_t i = 0; i < polygon.vertexCount; ++i) {
+      ExportedPolygon::Vertex& vertex = polygon.vertices[i];
+      const uint16_t index = faces->VertexAt(offset, i);
+      vertex.vertex = static_cast<int16_t>(index);
+      vertex.point = index < vertexToPoint.Size() ? static_cast<int16_t>(vertexToPoint[index])
+                                                  : static_cast<int16_t>(index);
+      if (index >= vertexCount) continue;
+      vertex.position = data->positions[index];
+      vertex.normal = UnpackNormal101010(data->normals[index]);
+      if (index < data->uv0.Size()) vertex.uv0 = data->uv0.GetUV(index);
+      if (secondUV) vertex.uv1 = data->uv1.GetUV(index);
+      if (index < data->clipFlags.Size()) vertex.clipFlags = data->clipFlags[index];
+    }
+  });
+}
+
+void Shape::BuildVertexNeighbours(const AutoArray<VertexBoneList>& boneLists, AutoArray<VertexNeighbours>& out,
+                                  const char* modelName, const char* resolutionName) const {
+  const VertexTableData* const data = Data();
+  const int32_t vertexCount = data != nullptr ? data->positions.Size() : 0;
+  out.Resize(0);
+  out.Resize(VertexCount() > 0 ? VertexCount() : 0);
+  const FaceData* const faces = Faces();
+  const auto bonesOf = [&](int32_t vertex) {
+    return vertex < boneLists.Size() ? boneLists[vertex] : VertexBoneList{};
+  };
+  if (faces != nullptr && data != nullptr && !(special & face_flags::kNoArea)) {
+    const AutoArray<Vector3>& positions = data->positions;
+    for (const ShapeSection& section : Sections()) {
+      ForEachSectionFace(*faces, section, [&](int32_t offset) {
+        if (!FaceInTable(*faces, offset, std::min(vertexCount, out.Size()))) return;
+        const int16_t n = faces->VertexCountAt(offset);
+        for (int32_t i = 0; i < n; ++i) {
+          const uint16_t v = faces->VertexAt(offset, i);
+          const uint16_t w = faces->VertexAt(offset, (i + 1) % n);
+          const uint16_t p = faces->VertexAt(offset, (i + n - 1) % n);
+          if (positions[v] == positions[w] || positions[v] == positions[p] || positions[w] == positions[p]) {
+            continue;
+          }
+          VertexNeighbours& entry = out[v];
+          entry.next = static_cast<int16_t>(w);
+          entry.previous = static_cast<int16_t>(p);
+          entry.nextBones = bonesOf(w);
+          entry.previousBones = bonesOf(p);
+        }
+      });
+    }
+  }
+  bool degenerate = false;
+  for (VertexNeighbours& entry : out) {
+    if (entry.next >= 0 && entry.previous >= 0) continue;
+    entry.next = 0;
+    entry.previous = 0;
+    degenerate = true;
+  }
+  if (degenerate) {
+    LstF("Warning: Degenerated faces found in model %s:%s ", modelName != nullptr ? modelName : "",
+         resolutionName != nullptr ? resolutionName : "");
+  }
+}
+
+int32_t VertexBoneList::Add(uint8_t bone, uint8_t weight) {
+  if (count >= kMaxBones) return -1;
+  bones[count] = bone;
+  weights[count] = weight;
+  return count++;
+}
+
+bool BoneSet::Contains(int32_t bone) const {
+  return std::find(bones.begin(), bones.end(), bone) != bones.end();
+}
+
+bool BoneSet::AddOnce(int32_t bone) {
+  if (Contains(bone)) return false;
+  bones.Add(bone);
+  return true;
+}
+
+void CollectBones(const VertexBoneList& vertexBones, const BoneSet& itemBones, BoneSet& newBones, BoneSet& allBones,
+                  const AutoArray<AutoArray<int32_t>>& boneGroups) {
+  const auto collect = [&](int32_t bone) {
+    if (!itemBones.Contains(bone)) newBones.AddOnce(bone);
+    allBones.AddOnce(bone);
+  };
+  for (int32_t i = 0; i < vertexBones.count && i < VertexBoneList::kMaxBones; ++i) {
+    const int32_t bone = vertexBones.bones[i] == 255 ? -1 : vertexBones.bones[i];
+    if (bone < 0) continue;
+    collect(bone);
+    for (const AutoArray<int32_t>& group : boneGroups) {
+      if (std::find(group.begin(), group.end(), bone) == group.end()) continue;
+      for (const int32_t other : group) {
+        if (other != bone) collect(other);
+      }
+    }
+  }
+}

@@ -314,31 +314,28 @@ TEST(LevelColorsTest, ColoursWeighFacesByAreaAndTheTopColourOnlyFacesLookingUp) 
 }
 
 TEST(LevelColorsTest, TransparencyWeighsColourWhileOpaqueAlphaOnlyScalesArea) {
-  Shape level;
-  LevelBuilder builder(level);
-  builder.Vertex({0, 0, 0});
-  builder.Vertex({0, 0, 1});
-  builder.Vertex({1, 0, 0});
-  const Ref<TexMaterial> material = new TexMaterial(RString("dim"), MaterialType::Default);
-  material->ambient = Color(0.4f, 0.4f, 0.4f, 1.0f);
-  material->diffuse = Color(0.8f, 0.8f, 0.8f, 1.0f);
-  builder.Face({0, 1, 2});
-  const Ref<Texture> glass = new TintedTexture(Color(1.0f, 1.0f, 1.0f, 0.5f), true);
-  builder.Close(Surface(glass.Get(), material.Get()));
-  level.ComputeColors();
-  // m = 0.75 x 0.4 + 0.25 x 0.8 = 0.5; alpha = 0.5 x t / t.
-  EXPECT_EQ(level.color, 0x80808080u);
-
-  Shape opaque;
-  LevelBuilder opaqueBuilder(opaque);
-  opaqueBuilder.Vertex({0, 0, 0});
-  opaqueBuilder.Vertex({0, 0, 1});
-  opaqueBuilder.Vertex({1, 0, 0});
-  opaqueBuilder.Face({0, 1, 2});
-  const Ref<Texture> halfAlpha = new TintedTexture(Color(0.2f, 0.4f, 0.6f, 0.5f), false);
-  opaqueBuilder.Close(Surface(halfAlpha.Get()));
-  opaque.ComputeColors();
-  EXPECT_EQ(opaque.color, 0xff336699u);
+  const Ref<TexMaterial> dim = new TexMaterial(RString("dim"), MaterialType::Default);
+  dim->ambient = Color(0.4f, 0.4f, 0.4f, 1.0f);
+  dim->diffuse = Color(0.8f, 0.8f, 0.8f, 1.0f);
+  const struct {
+    Ref<Texture> texture;
+    TexMaterial* material;
+    uint32_t color;
+  } cases[] = {
+      // m = 0.75 x 0.4 + 0.25 x 0.8 = 0.5; alpha is the texture's.
+      {new TintedTexture(Color(1.0f, 1.0f, 1.0f, 0.5f), true), dim.Get(), 0x80808080u},
+      // An opaque texture's alpha scales the area alone.
+      {new TintedTexture(Color(0.2f, 0.4f, 0.6f, 0.5f), false), nullptr, 0xff336699u},
+  };
+  for (const auto& c : cases) {
+    Shape level;
+    LevelBuilder builder(level);
+    builder.UpwardTriangle();
+    builder.Close(Surface(c.texture.Get(), c.material));
+    level.ComputeColors();
+    EXPECT_EQ(level.color, c.color);
+    EXPECT_EQ(level.colorTop, c.color);
+  }
 }
 
 TEST(TexelDensityTest, EachStageUsesTheDensityOfItsCoordinateSource) {

@@ -31,6 +31,13 @@ class LevelBuilder {
     level_.faceProperties.Add(properties);
     return Face(vertices);
   }
+  // A triangle of area 0.5 facing up, on three vertices of its own.
+  void UpwardTriangle() {
+    const auto a = static_cast<uint16_t>(Vertex({0.0f, 0.0f, 0.0f}));
+    const auto b = static_cast<uint16_t>(Vertex({0.0f, 0.0f, 1.0f}));
+    const auto c = static_cast<uint16_t>(Vertex({1.0f, 0.0f, 0.0f}));
+    Face({a, b, c});
+  }
   void Close(const PolyProperties& properties, bool noMerge = false) {
     level_.polygons.CloseSection(properties, noMerge);
   }

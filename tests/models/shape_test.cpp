@@ -138,10 +138,7 @@ TEST(LevelTest, ClearEmptiesTheGeometryAndKeepsTheFaceStore) {
   };
   Shape level;
   LevelBuilder builder(level);
-  builder.Vertex({0, 0, 0});
-  builder.Vertex({1, 0, 0});
-  builder.Vertex({0, 0, 1});
-  builder.Face({0, 1, 2});
+  builder.UpwardTriangle();
   builder.Close(Surface(nullptr));
   level.textures.Add(LoadTexture("clear\\a.paa"));
   level.SetProperty("lodnoshadow", "1");

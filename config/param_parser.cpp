@@ -1917,7 +1917,13 @@ LSError ParamFile::Parse(const char* path, IParamClassSource* source, GameVarSpa
   SetName(path);
   if (!ConfigFileExists(path)) return LSNoFile;
   QOStrStream text;
-  if (!PreprocessConfigFile(text, path)) return LSStructure;
+  // A caller that takes the syntax errors takes the preprocessor's too.
+  std::string located;
+  if (syntaxErrors_ == nullptr ? !PreprocessConfigFile(text, path)
+                               : !PreprocessConfigFile(text, path, located)) {
+    if (!located.empty()) ReportSyntaxError(located.c_str());
+    return LSStructure;
+  }
   return ParsePreprocessed(text, path, source, parent, space);
 }
 

@@ -13,6 +13,16 @@ bool PreprocessConfigFile(QOStream& out, const char* path) {
   return GPreprocessorFunctions->Preprocess(out, path, nullptr);
 }
 
+bool PreprocessConfigFile(QOStream& out, const char* path, std::string& located) {
+  PreprocessFailure failure;
+  if (GPreprocessorFunctions->Preprocess(out, path, nullptr, failure)) return true;
+  const std::string& file = failure.file.empty() ? std::string(path) : failure.file;
+  located = "File " + file;
+  if (failure.line > 0) located += ", line " + std::to_string(failure.line);
+  located += ": " + failure.text;
+  return false;
+}
+
 bool ConfigBankFileExists(QFBank& bank, const char* name) {
   return bank.FileExists(name);
 }

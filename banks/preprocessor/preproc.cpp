@@ -79,6 +79,8 @@ const char* PreprocErrorText(PreprocError error) {
       return "macros expanded to too much text";
     case kPreprocReadFailed:
       return "the text cannot be read";
+    case kPreprocUnclosedComment:
+      return "a /* comment is not closed by */";
   }
   return "unknown error";
 }
@@ -472,11 +474,20 @@ void Preproc::SkipLineComment() {
 
 // Skips to the "*/". Line ends inside are counted and written, directly or,
 // where text of the same line must stay together, at the next line start.
+// A comment the source never closes would swallow the rest of it silently:
+// that is an error at the line the comment opens on.
 void Preproc::SkipBlockComment(bool output, bool lineFeedsPending) {
+  const int32_t openedOnLine = line_ + 1;
   int previous = 0;
   for (;;) {
     const int c = NextChar();
-    if (c < 0) return;
+    if (c < 0) {
+      if (error_ == kPreprocOk) {
+        SetError(kPreprocUnclosedComment);
+        errorLine_ = openedOnLine;
+      }
+      return;
+    }
     if (c == '/' && previous == '*') return;
     if (c == '\n') {
       LineEnd();

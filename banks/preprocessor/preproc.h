@@ -36,6 +36,7 @@ enum PreprocError : int32_t {
   kPreprocExpansionTooDeep = 14,   // macro uses nested beyond the limit
   kPreprocExpansionTooLong = 15,   // macros expanded to more text than the limit
   kPreprocReadFailed = 16,         // a source could not be read to its end
+  kPreprocUnclosedComment = 17,    // a "/*" comment not closed by "*/"
 };
 
 // What went wrong, in words, for messages.

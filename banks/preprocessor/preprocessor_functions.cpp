@@ -52,6 +52,14 @@ bool PreprocessorFunctions::Preprocess(QOStream& output, const char* path,
   return true;
 }
 
+bool PreprocessorFunctions::Preprocess(QOStream& output, const char* path,
+                                       const PreprocessorDefines* defines,
+                                       PreprocessFailure& failure) {
+  if (Preprocess(output, path, defines)) return true;
+  failure = PreprocessFailure{PreprocErrorText(kPreprocCannotOpen), std::string(), 0};
+  return false;
+}
+
 bool PreprocessorFunctions::PreprocessBank(QOStream& output, QFBank& bank, const char* name,
                                            const PreprocessorDefines*) {
   if (!bank.FileExists(name)) return false;
@@ -65,6 +73,17 @@ bool CPreprocessorFunctions::Preprocess(QOStream& output, const char* path,
                                         const PreprocessorDefines* defines) {
   FilePreprocessor preprocessor(defines);
   return RunReportingFailure(preprocessor, output, path);
+}
+
+bool CPreprocessorFunctions::Preprocess(QOStream& output, const char* path,
+                                        const PreprocessorDefines* defines,
+                                        PreprocessFailure& failure) {
+  FilePreprocessor preprocessor(defines);
+  if (preprocessor.Process(output, path)) return true;
+  failure.text = PreprocErrorText(preprocessor.Error());
+  failure.file = preprocessor.ErrorFile().CStr();
+  failure.line = preprocessor.ErrorLine();
+  return false;
 }
 
 bool CPreprocessorFunctions::PreprocessBank(QOStream& output, QFBank& bank, const char* name,

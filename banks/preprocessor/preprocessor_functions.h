@@ -1,10 +1,21 @@
 #pragma once
 // The program-wide entry point through which loaders preprocess a file.
 
+#include <cstdint>
+#include <string>
+
 #include "banks/preprocessor/preprocessor_defines.h"
 
 class QFBank;
 class QOStream;
+
+// Why and where a run failed, for a caller that reports it in its own words.
+struct PreprocessFailure {
+  std::string text;
+  // The source being read and its line; empty and 0 when not known.
+  std::string file;
+  int32_t line = 0;
+};
 
 class PreprocessorFunctions {
  public:
@@ -14,6 +25,9 @@ class PreprocessorFunctions {
   // failure. This base copies the file unchanged (false when it does not
   // exist).
   virtual bool Preprocess(QOStream& output, const char* path, const PreprocessorDefines* defines);
+  // The same; a failure is described in `failure` instead of reported.
+  virtual bool Preprocess(QOStream& output, const char* path, const PreprocessorDefines* defines,
+                          PreprocessFailure& failure);
   // The same for an entry of the bank, whose includes are read from that
   // bank as well. This base copies the entry (false when the bank lacks it).
   virtual bool PreprocessBank(QOStream& output, QFBank& bank, const char* name,
@@ -25,6 +39,8 @@ class PreprocessorFunctions {
 class CPreprocessorFunctions : public PreprocessorFunctions {
  public:
   bool Preprocess(QOStream& output, const char* path, const PreprocessorDefines* defines) override;
+  bool Preprocess(QOStream& output, const char* path, const PreprocessorDefines* defines,
+                  PreprocessFailure& failure) override;
   bool PreprocessBank(QOStream& output, QFBank& bank, const char* name,
                       const PreprocessorDefines* defines) override;
 };

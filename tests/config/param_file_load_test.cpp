@@ -77,6 +77,30 @@ TEST(ParamFileParseTest, APreprocessorFailureFailsTheParse) {
   EXPECT_TRUE(messages.Errors().empty());
 }
 
+// A caller that takes the syntax errors (the server's start-up) takes the
+// preprocessor's in the same form, naming the file and line, and nothing is
+// reported besides.
+TEST(ParamFileParseTest, APreprocessorFailureIsTheFirstSyntaxErrorOfACallerThatTakesThem) {
+  TempDir dir;
+  struct Case {
+    const char* text;
+    const char* located;
+  };
+  for (const Case& c : {Case{"a = 1;\n/* the rest\nb = 2;\n", ", line 2: a /* comment is not closed by */"},
+                        Case{"a = 1;\n\n#bogus\n", ", line 3: unknown directive"}}) {
+    SCOPED_TRACE(c.text);
+    const std::string path = dir.Write("server.cfg", c.text).string();
+    ParamFile file;
+    std::string firstError;
+    file.ReturnSyntaxErrorsTo(&firstError);
+    ParseMessages messages;
+    EXPECT_EQ(file.Parse(path.c_str()), LSStructure);
+    EXPECT_EQ(firstError, "File " + path + c.located);
+    EXPECT_TRUE(messages.Warnings().empty());
+    EXPECT_TRUE(messages.Errors().empty());
+  }
+}
+
 // Parameter files of plain lines
 
 TEST(ParamFileParseLinesTest, EachNonEmptyLineBecomesATrimmedTextMember) {

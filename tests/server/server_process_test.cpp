@@ -199,6 +199,11 @@ TEST(ServerProcess, StartFilesThatCannotBeUsedEndTheStartWithOneLine) {
       // crash, so no crash report or dump note follows.
       {"settings file damaged", {"-cfg=broken.cfg"}, nullptr, "File broken.cfg, line 2: "},
       {"server configuration damaged", {}, "hostname = \"x\";\nbroken = ;;{\n", "File server.cfg, line 2: "},
+      // A comment never closed would swallow the rest of the settings.
+      {"server configuration comment not closed",
+       {},
+       "hostname = \"x\";\n/* the rest\nmaxPlayers = 10;\n",
+       "File server.cfg, line 2: a /* comment is not closed by */"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -336,6 +336,20 @@ TEST_F(PreprocessorFunctionsTest, ErrorInAnIncludedFileNamesThatFile) {
                 "endif outside a conditional."});
 }
 
+// A caller that reports in its own words is told what and where, and
+// nothing is reported for it.
+TEST_F(PreprocessorFunctionsTest, AFailureTheCallerTakesIsDescribedNotReported) {
+  data_.Write("main.cpp", "a\n#include \"sub.hpp\"\n");
+  data_.Write("sub.hpp", "s\n/* never closed\n");
+  QOStrStream output;
+  PreprocessFailure failure;
+  EXPECT_FALSE(GPreprocessorFunctions->Preprocess(output, "main.cpp", nullptr, failure));
+  EXPECT_EQ(failure.text, "a /* comment is not closed by */");
+  EXPECT_EQ(failure.file, "sub.hpp");
+  EXPECT_EQ(failure.line, 2);
+  EXPECT_TRUE(frames_.Calls().empty());
+}
+
 TEST_F(PreprocessorFunctionsTest, MissingTopFileGivesTheShortReport) {
   QOStrStream output;
   EXPECT_FALSE(GPreprocessorFunctions->Preprocess(output, "nothere.cpp", nullptr));

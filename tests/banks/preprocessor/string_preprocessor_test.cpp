@@ -160,6 +160,12 @@ TEST(StringPreprocessorTest, ErrorsStopProcessing) {
       {"second else", "#ifdef A\n#else\n#else\n#endif", kPreprocMissingEndif, "\n\n"},
       {"include without a name", "#include sub.hpp", kPreprocBadInclude, ""},
       {"include name not closed", "#include \"sub.hpp\nx", kPreprocBadInclude, ""},
+      // A comment never closed would swallow the rest of the text.
+      {"comment not closed", "a\n/* b\nc = 1;", kPreprocUnclosedComment, "a\n\n"},
+      {"comment not closed in a define", "#define A 1 /* b\nA", kPreprocUnclosedComment, "\n"},
+      {"comment not closed in a call", "#define F(a) a\nF(1 /* )", kPreprocUnclosedComment, "\n"},
+      {"comment not closed in a skipped branch", "#ifdef NO\n/* x\n#endif\n",
+       kPreprocUnclosedComment, "\n\n\n"},
   };
   for (const Failure& c : cases) {
     const Result result = Preprocess(c.input);
@@ -202,6 +208,19 @@ TEST(StringPreprocessorTest, ErrorPositionIsKept) {
   EXPECT_EQ(preprocessor.Error(), kPreprocTooFewArguments);
   EXPECT_STREQ(preprocessor.ErrorFile().CStr(), "mission.sqm");
   EXPECT_EQ(preprocessor.ErrorLine(), 4);
+}
+
+// An unclosed comment is placed at the line it opens on, not at the end.
+TEST(StringPreprocessorTest, AnUnclosedCommentIsPlacedWhereItOpens) {
+  StringPreprocessor preprocessor("a = 1;\nb = 2; /* the rest\nc = 3;\nd = 4;\n");
+  QOStrStream output;
+  EXPECT_FALSE(preprocessor.Process(output, "server.cfg"));
+  EXPECT_EQ(preprocessor.Error(), kPreprocUnclosedComment);
+  EXPECT_EQ(preprocessor.ErrorLine(), 2);
+  // Closed comments, across lines too, and "/*" inside a text pass.
+  StringPreprocessor closed("a = 1; /* x\n y */ b = \"/* not a comment\";\n");
+  QOStrStream closedOutput;
+  EXPECT_TRUE(closed.Process(closedOutput, "server.cfg")) << closed.Error();
 }
 
 TEST(StringPreprocessorTest, IncludeIsNotSupported) {

@@ -35,14 +35,14 @@ int IndexOfEqual(const GameArrayType& elements, const GameValue& value, EvalErro
 bool HoldsArray(const GameValue& value, const GameData* target) {
   std::vector<const GameData*> pending;
   std::unordered_set<const GameData*> seen;
-  if (value.GetData() != nullptr) pending.push_back(value.GetData());
+  if (value.GetType() == GameArray) pending.push_back(value.GetData());
   while (!pending.empty()) {
     const GameData* data = pending.back();
     pending.pop_back();
     if (data == target) return true;
     if (data->GetType() != GameArray || !seen.insert(data).second) continue;
     for (const GameValue& element : data->GetArray()) {
-      if (element.GetData() != nullptr && element.GetType() == GameArray) {
+      if (element.GetType() == GameArray) {
         pending.push_back(element.GetData());
       }
     }

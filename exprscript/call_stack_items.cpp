@@ -24,6 +24,7 @@ RecycledBlocks& FrameBlocks(const char* name) {
 }
 
 GameDataCode* AsCode(const GameValue& value) {
+  if (value.IsInline()) return nullptr;
   GameData* const data = value.GetData();
   if (data == nullptr || !(data->GetType() == GameCode)) return nullptr;
   return static_cast<GameDataCode*>(data);
@@ -440,7 +441,7 @@ GameInstruction* CallStackItemSwitch::GetNextInstruction(FrameStep& status, Game
     }
     const auto& switchData = static_cast<const GameDataSwitch&>(*value.GetData());
     const GameValue chosen = switchData.state == 2 ? switchData.selected : switchData.fallback;
-    if (chosen.IsNull() || chosen.GetData()->IsNil()) {
+    if (chosen.IsNilOrEmpty()) {
       vm.Push(GameValue(true));
       return nullptr;
     }

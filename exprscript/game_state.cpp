@@ -334,7 +334,7 @@ void GameState::VarSet(const char* name, const GameValue& value, bool readOnly, 
   }
   GameDataNamespace* const found = ResolveNamespace(space);
   if (found == nullptr) return;
-  if (value.IsNull() || value.GetData()->IsNil()) {
+  if (value.IsNilOrEmpty()) {
     found->VarRemove(key.CStr());
   } else {
     found->VarSet(key.CStr(), value, readOnly);

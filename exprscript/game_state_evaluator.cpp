@@ -12,7 +12,7 @@
 namespace {
 
 bool IsEmptyOrNil(const GameValue& value) {
-  return value.IsNull() || value.GetData()->IsNil();
+  return value.IsNilOrEmpty();
 }
 
 // Opens a context on the evaluator's variables for one call.

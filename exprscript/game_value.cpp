@@ -10,6 +10,7 @@
 #include "exprscript/game_data_core.h"
 #include "exprscript/game_type_table.h"
 #include "exprscript/nested_arrays.h"
+#include "exprscript/number_text.h"
 
 // Freeing.
 
@@ -127,47 +128,56 @@ void GameData::GetValueText(char* buffer, size_t size) const {
 
 // The handle.
 
-GameValue::GameValue(float value) : data_(new GameDataScalar(value)) {}
-GameValue::GameValue(bool value) : data_(new GameDataBool(value)) {}
+void GameValue::MakeDatum() const {
+  if (kind_ == Kind::kScalar) {
+    data_ = new GameDataScalar(number_);
+  } else {
+    data_ = new GameDataBool(number_ != 0.0f);
+  }
+  kind_ = Kind::kDatum;
+}
+
 GameValue::GameValue(int32_t value) : data_(new GameDataInt32(value)) {}
 GameValue::GameValue(const char* text) : data_(new GameDataString(RString(text))) {}
 GameValue::GameValue(const RString& text) : data_(new GameDataString(text)) {}
 GameValue::GameValue(const GameArrayType& elements) : data_(new GameDataArray(elements)) {}
 
-const GameType& GameValue::GetType() const {
-  return data_ ? data_->GetType() : GameAny;
-}
-bool GameValue::GetBool() const {
-  return data_ ? data_->GetBool() : false;
-}
 int32_t GameValue::GetInt32() const {
-  return data_ ? data_->GetInt32() : 0;
+  const GameData* const data = GetData();
+  return data ? data->GetInt32() : 0;
 }
 int64_t GameValue::GetInt64() const {
-  return data_ ? data_->GetInt64() : 0;
-}
-float GameValue::GetScalar() const {
-  return data_ ? data_->GetScalar() : 0.0f;
+  const GameData* const data = GetData();
+  return data ? data->GetInt64() : 0;
 }
 RString GameValue::GetString() const {
-  return data_ ? data_->GetString() : RString();
+  const GameData* const data = GetData();
+  return data ? data->GetString() : RString();
 }
 
 const GameArrayType& GameValue::GetArray() const {
-  const GameData* const data = data_.Get();
+  const GameData* const data = GetData();
   return data != nullptr ? data->GetArray() : GameData::EmptyReadOnlyArray();
 }
 
 GameArrayType& GameValue::GetArray() {
-  return data_ ? data_->GetArray() : GameData::EmptyScratchArray();
+  GameData* const data = GetData();
+  return data != nullptr ? data->GetArray() : GameData::EmptyScratchArray();
 }
 
 RString GameValue::GetText() const {
+  if (kind_ == Kind::kScalar) {
+    char text[48];
+    FormatScalar(number_, text, sizeof(text));
+    return text;
+  }
+  if (kind_ == Kind::kBool) return number_ != 0.0f ? "true" : "false";
   return data_ ? data_->GetText() : "<null>";
 }
 
 RString GameValue::GetText(EvalError& stopped) const {
   stopped = EvalOK;
+  if (IsInline()) return GetText();
   const GameValue& shown = UnwrapSwitches(*this);
   const GameData* const data = shown.GetData();
   if (data != nullptr && data->IsArray()) {
@@ -182,22 +192,25 @@ RString GameValue::GetText(EvalError& stopped) const {
 }
 
 RString GameValue::GetDebugText() const {
-  if (!data_) return "<null>";
-  std::string text = data_->GetTypeName();
+  const GameData* const data = GetData();
+  if (data == nullptr) return "<null>";
+  std::string text = data->GetTypeName();
   text += ' ';
-  text += data_->GetText().CStr();
+  text += data->GetText().CStr();
   return text.c_str();
 }
 
 bool GameValue::IsEqualTo(const GameValue& other) const {
-  if (!data_ || data_->IsNil()) return false;
-  if (!other.data_ || other.data_->IsNil()) return false;
+  if (IsNilOrEmpty() || other.IsNilOrEmpty()) return false;
   if (!(GetType() == other.GetType())) return false;
-  return data_->IsEqualTo(*other.data_);
+  // The same type: both held in their handles, or both datums.
+  if (kind_ != Kind::kDatum && other.kind_ != Kind::kDatum) return number_ == other.number_;
+  return GetData()->IsEqualTo(*other.GetData());
 }
 
 bool GameValue::IsEqualTo(const GameValue& other, EvalError& stopped) const {
   stopped = EvalOK;
+  if (IsInline() || other.IsInline()) return IsEqualTo(other);
   const GameData* const data = data_.Get();
   const GameData* const otherData = other.data_.Get();
   if (data == nullptr || otherData == nullptr || !data->IsArray() || !otherData->IsArray()) {
@@ -209,6 +222,6 @@ bool GameValue::IsEqualTo(const GameValue& other, EvalError& stopped) const {
 }
 
 GameDataNamespace* GameValue::GetNamespace() const {
-  if (!data_ || !(data_->GetType() == GameNamespace)) return nullptr;
+  if (kind_ != Kind::kDatum || !data_ || !(data_->GetType() == GameNamespace)) return nullptr;
   return static_cast<GameDataNamespace*>(data_.Get());
 }

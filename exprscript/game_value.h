@@ -91,27 +91,63 @@ class GameData : public RefCount, public IDebugValue {
   static GameArrayType& EmptyScratchArray();
 };
 
+// Numbers and truth values, made and dropped on nearly every step, live in
+// the handle itself: no datum, no reference count. A caller that asks for
+// the datum of such a value gets one, made then and kept by the handle.
 class GameValue {
  public:
   GameValue() = default;
   GameValue(GameData* data) : data_(data) {}                 // NOLINT: a value shares its datum
   GameValue(Ref<GameData> data) : data_(std::move(data)) {}  // NOLINT
-  GameValue(float value);                                    // NOLINT: a scalar
-  GameValue(bool value);                                     // NOLINT
+  GameValue(float value) : number_(value), kind_(Kind::kScalar) {}  // NOLINT: a scalar
+  GameValue(bool value) : number_(value ? 1.0f : 0.0f), kind_(Kind::kBool) {}  // NOLINT
   GameValue(int32_t value);                                  // NOLINT
   GameValue(const char* text);                               // NOLINT: null gives an empty string
   GameValue(const RString& text);                            // NOLINT
   GameValue(const GameArrayType& elements);                  // NOLINT: a new writable array
+  GameValue(const GameValue&) = default;
+  GameValue& operator=(const GameValue&) = default;
+  // The moved-from value is empty.
+  GameValue(GameValue&& other) noexcept
+      : data_(std::move(other.data_)), number_(other.number_), kind_(other.kind_) {
+    other.kind_ = Kind::kDatum;
+  }
+  GameValue& operator=(GameValue&& other) noexcept {
+    if (this != &other) {
+      data_ = std::move(other.data_);
+      number_ = other.number_;
+      kind_ = other.kind_;
+      other.kind_ = Kind::kDatum;
+    }
+    return *this;
+  }
 
-  GameData* GetData() const { return data_.Get(); }
-  bool IsNull() const { return data_.IsNull(); }
+  GameData* GetData() const {
+    if (kind_ != Kind::kDatum) [[unlikely]] MakeDatum();
+    return data_.Get();
+  }
+  bool IsNull() const { return kind_ == Kind::kDatum && data_.IsNull(); }
+  // A scalar or bool held in the handle (it has no datum until asked).
+  bool IsInline() const { return kind_ != Kind::kDatum; }
+  // The empty value or a nil.
+  bool IsNilOrEmpty() const { return kind_ == Kind::kDatum && (data_.IsNull() || data_->IsNil()); }
 
   // Any for the empty value.
-  const GameType& GetType() const;
-  bool GetBool() const;
+  const GameType& GetType() const {
+    if (kind_ == Kind::kScalar) return GameScalar;
+    if (kind_ == Kind::kBool) return GameBool;
+    return data_ ? data_->GetType() : GameAny;
+  }
+  bool GetBool() const {
+    if (kind_ != Kind::kDatum) return number_ != 0.0f;
+    return data_ ? data_->GetBool() : false;
+  }
   int32_t GetInt32() const;
   int64_t GetInt64() const;
-  float GetScalar() const;
+  float GetScalar() const {
+    if (kind_ != Kind::kDatum) return number_;
+    return data_ ? data_->GetScalar() : 0.0f;
+  }
   RString GetString() const;
   const GameArrayType& GetArray() const;
   GameArrayType& GetArray();
@@ -131,13 +167,23 @@ class GameValue {
   // The namespace datum when the value is a namespace, else null.
   GameDataNamespace* GetNamespace() const;
   // Whether the value can be saved with a game; the empty value can.
-  bool CanSerialize() const { return data_.IsNull() || data_->CanSerialize(); }
+  bool CanSerialize() const {
+    return kind_ != Kind::kDatum || data_.IsNull() || data_->CanSerialize();
+  }
 
   // Saves or loads the value as the member class "data".
   LSError Serialize(ParamArchive& archive);
 
  private:
-  Ref<GameData> data_;
+  enum class Kind : uint8_t { kDatum, kScalar, kBool };
+
+  // Gives a scalar or bool held in the handle its datum.
+  void MakeDatum() const;
+
+  mutable Ref<GameData> data_;
+  // The scalar, or 1 and 0 for true and false.
+  mutable float number_ = 0.0f;
+  mutable Kind kind_ = Kind::kDatum;
 };
 
 template <>

@@ -163,6 +163,7 @@ LSError SerializeValueMember(ParamArchive& archive, const char* name, GameValue&
 // GameValue
 
 LSError GameValue::Serialize(ParamArchive& archive) {
+  GetData();
   // An empty value has nothing to re-read: it was saved as nothing, or its
   // saved type is no longer known.
   if (archive.IsLoading() && archive.GetPass() != 1 && data_.IsNull()) return LSOK;

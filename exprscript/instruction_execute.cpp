@@ -29,7 +29,7 @@ bool LiesWithin(const GameType& type, const GameType& set) {
 }
 
 bool IsNil(const GameValue& value) {
-  return value.IsNull() || value.GetData()->IsNil();
+  return value.IsNilOrEmpty();
 }
 
 GameValue Nil(const GameType& type) {
@@ -265,7 +265,7 @@ bool GameInstructionAssignment::Execute(GameState& state, VMContext& vm) const {
     return false;
   }
   GameValue value = vm.StackTop();
-  GameData* const data = value.GetData();
+  GameData* const data = value.IsInline() ? nullptr : value.GetData();
   // Arrays and namespaces are assigned by reference; any other shared datum
   // is copied so that the variable never changes with another holder.
   if (data != nullptr && data->RefCounter() > 2 && !(data->GetType() == GameArray) &&

@@ -45,6 +45,7 @@ class WalkPath {
 
 // The array a value holds, or null.
 const GameArrayType* HeldArray(const GameValue& value) {
+  if (value.IsInline()) return nullptr;
   const GameData* const data = value.GetData();
   return data != nullptr && data->IsArray() ? &data->GetArray() : nullptr;
 }
@@ -177,6 +178,10 @@ EvalError CopyArrayWalk(const GameArrayType& source, Ref<GameData>& copy) {
       if (!path.Enter({inner, innerCopy, 0}, inner)) return EvalDim;
       continue;
     }
+    if (element.IsInline()) {
+      target = element;
+      continue;
+    }
     Ref<GameData> cloned = element.GetData()->Clone();
     target = cloned.IsNull() ? NotCloned(element) : GameValue(std::move(cloned));
   }
@@ -216,7 +221,7 @@ EvalError CopyArray(const GameArrayType& source, Ref<GameData>& copy) {
 
 const GameValue& UnwrapSwitches(const GameValue& value) {
   const GameValue* current = &value;
-  while (current->GetData() != nullptr && current->GetType() == GameSwitch) {
+  while (current->GetType() == GameSwitch) {
     current = &static_cast<const GameDataSwitch*>(current->GetData())->tested;
   }
   return *current;

@@ -82,6 +82,7 @@ GameValue ParseNumber(GameState*, const GameValue& text) {
 // A copy: a new scalar, or a deep copy of an array (nothing when the
 // array is nested too deeply).
 GameValue Copy(GameState* state, const GameValue& operand) {
+  if (operand.IsInline()) return operand;
   const GameData* const data = operand.GetData();
   Ref<GameData> copy;
   if (data->IsArray()) {

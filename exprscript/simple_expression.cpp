@@ -281,7 +281,7 @@ bool CompileSimpleExpression(SimpleExpressionCode& code, const char* text, const
   }
   code.inputs.Clear();
   code.neededInputs = 0;
-  if (result.IsNull() || result.GetData()->IsNil()) {
+  if (result.IsNilOrEmpty()) {
     code.steps.Clear();
     return false;
   }

@@ -11,7 +11,7 @@
 namespace {
 
 bool IsNothing(const GameValue& value) {
-  return value.IsNull() || value.GetData()->IsNil();
+  return value.IsNilOrEmpty();
 }
 
 RString LowerName(const GameValue& name) {

@@ -351,7 +351,7 @@ TEST(GameValueConversionTest, WritingIntoAFailedConversionDoesNotLeak) {
 // The handle and the debugger view.
 
 TEST(GameValueHandleTest, CopiesShareTheDatum) {
-  const GameValue a(2.0f);
+  const GameValue a("shared");
   GameValue b = a;
   EXPECT_EQ(a.GetData(), b.GetData());
   EXPECT_EQ(a.GetData()->RefCounter(), 2);
@@ -362,6 +362,56 @@ TEST(GameValueHandleTest, CopiesShareTheDatum) {
   EXPECT_TRUE(GameValue().GetType().IsAny());
   EXPECT_TRUE(GameValue(Namespace()).GetNamespace() != nullptr);
   EXPECT_EQ(GameValue(1.0f).GetNamespace(), nullptr);
+}
+
+// Numbers and truth values live in the handle; each behaves as its datum
+// would, and gets one when asked.
+TEST(GameValueHandleTest, NumbersAndTruthValuesActAsTheirDatums) {
+  RecordingFrameFunctions recorded;
+  struct Case {
+    GameValue inHandle;
+    GameValue asDatum;
+  };
+  const Case cases[] = {
+      {GameValue(1.5f), GameValue(new GameDataScalar(1.5f))},
+      {GameValue(-3e9f), GameValue(new GameDataScalar(-3e9f))},
+      {GameValue(0.0f), GameValue(new GameDataScalar(0.0f))},
+      {GameValue(true), GameValue(new GameDataBool(true))},
+      {GameValue(false), GameValue(new GameDataBool(false))},
+  };
+  for (const Case& c : cases) {
+    const GameValue& v = c.inHandle;
+    const GameValue& d = c.asDatum;
+    const std::string text = d.GetText().CStr();
+    EXPECT_EQ(v.GetType(), d.GetType()) << text;
+    EXPECT_EQ(v.GetText(), d.GetText()) << text;
+    EXPECT_EQ(v.GetDebugText(), d.GetDebugText()) << text;
+    EXPECT_EQ(v.GetBool(), d.GetBool()) << text;
+    EXPECT_EQ(v.GetInt32(), d.GetInt32()) << text;
+    EXPECT_EQ(v.GetInt64(), d.GetInt64()) << text;
+    EXPECT_EQ(v.GetScalar(), d.GetScalar()) << text;
+    EXPECT_TRUE(v.IsEqualTo(d)) << text;
+    EXPECT_TRUE(d.IsEqualTo(v)) << text;
+    EXPECT_FALSE(v.IsNull());
+    EXPECT_FALSE(v.IsNilOrEmpty());
+    // Asked for, the datum is made once and then shared by copies.
+    const GameValue copy = v;
+    GameData* const made = copy.GetData();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(std::string(made->GetTypeName()), d.GetData()->GetTypeName());
+    EXPECT_EQ(made->GetText(), text.c_str());
+    const GameValue shared = copy;
+    EXPECT_EQ(shared.GetData(), made);
+  }
+  EXPECT_FALSE(GameValue(1.0f).IsEqualTo(GameValue(true)));
+  EXPECT_FALSE(GameValue(1.0f).IsEqualTo(GameValue(2.0f)));
+  EXPECT_TRUE(recorded.Texts(Slot::ErrF).empty());
+  EXPECT_EQ(GameValue(2.0f).GetString(), "");
+  EXPECT_TRUE(recorded.Contains(Slot::ErrF, "Bad conversion: string"));
+  GameValue moved(2.0f);
+  const GameValue target = std::move(moved);
+  EXPECT_TRUE(moved.IsNull());  // NOLINT: the moved-from value is empty
+  EXPECT_EQ(target.GetScalar(), 2.0f);
 }
 
 TEST(GameValueHandleTest, DebuggerViewOfArrays) {

@@ -2,7 +2,6 @@
 // classes and enums defined, globals and functions declared, bodies
 // compiled, and the module initialiser run.
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -630,8 +629,13 @@ FunctionRecord* ModulePasses::DeclareFunction(const FuncDefNode& node, VarType* 
       foundInBase = type != cls || compiler_.IsInheritedCopy(found);
     }
     // A base's native that no script declared is neither overridden nor
-    // overloaded: the new method takes its place in this class.
-    if (found != nullptr && foundInBase && IsForwardMethod(*found)) {
+    // overloaded: the new method takes its place in this class. So does a
+    // native of the root class, which every class has whether or not its
+    // scripts declare it.
+    if (found != nullptr &&
+        ((foundInBase && IsForwardMethod(*found)) ||
+         (cls != compiler_.Context()->RootClass() &&
+          IsRootClassNative(*compiler_.Context(), *found)))) {
       found = nullptr;
       foundInBase = false;
     }
@@ -945,7 +949,12 @@ bool ModulePasses::DefineClass(const ClassDefNode& node) {
       existing = nullptr;  // the parent's class becomes the base below
     } else if (existing->Kind() != kKindClass || !IsOpenDeclaration(*existing) ||
                existing->Module() != &module) {
-      return true;  // defined already: skipped
+      // Defined already: skipped. The root class is the engine's, and a
+      // script's own definition of it would otherwise vanish unnoticed.
+      if (existing == context.RootClass()) {
+        compiler_.Warning("Class '%s' is defined by the engine: this definition is skipped", name);
+      }
+      return true;
     } else {
       cls = static_cast<Class*>(existing);
     }

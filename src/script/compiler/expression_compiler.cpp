@@ -295,7 +295,11 @@ Variable* ScriptCompiler::CompileLeaf(FunctionCompileState& state, const Node& n
       Error("Can't get typename from forward declaration '%s'. Use Type(\"name\") instead", text);
       return nullptr;
     }
-    Variable* constant = type->Module()->TypeConstant(TypeWordIndex(type->TypeWord()));
+    // Where a typename is expected the name is the type itself, never the
+    // class constant that stands for the class in other expressions.
+    Variable* constant = expectedKind == kKindTypename
+                             ? nullptr
+                             : type->Module()->TypeConstant(TypeWordIndex(type->TypeWord()));
     if (constant == nullptr) {
       constant = module_->NewVariable(context_->TypenameType(), kVarConst, 1, true, nullptr);
       if (constant == nullptr) return nullptr;

@@ -128,6 +128,16 @@ void ScriptCompiler::Error(const char* format, ...) const {
   }
 }
 
+void ScriptCompiler::Warning(const char* format, ...) const {
+  if (tokenizer_ == nullptr) return;
+  char message[4096];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(message, sizeof message, format, args);
+  va_end(args);
+  ParserWarning(*tokenizer_, "%s", message);
+}
+
 uint32_t* ScriptCompiler::Emit(FunctionCompileState& state, uint8_t opcode, uint32_t extraBytes) {
   if (opcode == kOpNop) return nullptr;
   const uint32_t size = (OpcodeBaseSize(opcode) + extraBytes + 7u) & ~7u;
@@ -341,6 +351,18 @@ FunctionRecord* ScriptCompiler::CreateFunction(FunctionCompileState& state, cons
   return function;
 }
 
+bool IsRootClassNative(const ScriptContext& context, const FunctionRecord& function) {
+  const Class* root = context.RootClass();
+  if ((function.flags & (kFuncNative | kFuncInternal)) == 0 || root == nullptr ||
+      function.name == nullptr) {
+    return false;
+  }
+  const int32_t index = root->LocalFunctionIndex(function.name);
+  if (index < 0 || static_cast<size_t>(index) >= root->Functions().size()) return false;
+  const FunctionRecord* own = root->Functions()[static_cast<size_t>(index)];
+  return own != nullptr && (own->flags & (kFuncNative | kFuncInternal)) != 0;
+}
+
 void ScriptCompiler::AddFunctionRecord(FunctionCompileState& state, FunctionRecord* function,
                                        VarType* cls) {
   const char* const canonical = function->name;
@@ -353,7 +375,9 @@ void ScriptCompiler::AddFunctionRecord(FunctionCompileState& state, FunctionReco
       // An override of the class's own entry keeps its slot; the replaced
       // record stays owned by the module's list of replaced functions.
       FunctionRecord*& slot = table[static_cast<size_t>(own)];
-      if (!IsForwardMethod(*slot)) function->result = slot->result;
+      if (!IsForwardMethod(*slot) && !IsRootClassNative(*context_, *slot)) {
+        function->result = slot->result;
+      }
       function->flags |= kFuncMethod;
       for (auto copy = inheritedCopies_.begin(); copy != inheritedCopies_.end(); ++copy) {
         if (copy->first != slot) continue;
@@ -368,7 +392,9 @@ void ScriptCompiler::AddFunctionRecord(FunctionCompileState& state, FunctionReco
         const int32_t inherited = base->LocalFunctionIndex(canonical);
         if (inherited < 0) continue;
         const FunctionRecord& earlier = *base->Functions()[static_cast<size_t>(inherited)];
-        if (!IsForwardMethod(earlier)) function->result = earlier.result;
+        if (!IsForwardMethod(earlier) && !IsRootClassNative(*context_, earlier)) {
+          function->result = earlier.result;
+        }
         break;
       }
       position = cls->AddFunction(function);

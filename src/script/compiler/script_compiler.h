@@ -156,6 +156,11 @@ struct FunctionCompileState {
   bool liftWriteProtection = false;
 };
 
+// Whether function is a native method of the root class, or a derived
+// class's copy of one: every class has these, and a class's own method of
+// the name takes the place of it rather than overriding it.
+bool IsRootClassNative(const ScriptContext& context, const FunctionRecord& function);
+
 class ScriptCompiler {
  public:
   static constexpr uint32_t kMaxVariableBytes = 131072;
@@ -193,6 +198,8 @@ class ScriptCompiler {
 
   // Reports an error at the tokenizer's current position and counts it.
   void Error(const char* format, ...) const VORN_PRINTF(2, 3);
+  // A warning at the current position; the compile goes on.
+  void Warning(const char* format, ...) const VORN_PRINTF(2, 3);
 
   // Null for opcode 0 or when the function's code buffer is full.
   uint32_t* Emit(FunctionCompileState& state, uint8_t opcode, uint32_t extraBytes);

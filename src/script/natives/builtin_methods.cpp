@@ -14,6 +14,7 @@
 #include "src/script/engine/native_arguments.h"
 #include "src/script/natives/core_natives.h"
 #include "src/script/natives/string_tokenizers.h"
+#include "src/script/vm/native_declarations.h"
 #include "src/script/vm/script_context.h"
 #include "src/script/vm/value_printer.h"
 
@@ -352,9 +353,16 @@ namespace zrn {
 void RegisterClassMethods(ScriptContext& context) {
   Class* root = context.FindClass("Class", false);
   if (root == nullptr) return;
-  // Only methods the class declares are bound: a made-up method has no
-  // signature for calls to match, and would clash with script classes that
-  // declare a method of that name themselves.
+  // A method the class does not declare yet is made with its signature, so
+  // every script can call it and calls are checked against it.
+  VarType* const text = context.StringType();
+  VarType* const typeName = context.TypenameType();
+  if (text != nullptr && typeName != nullptr && context.BoolType() != nullptr) {
+    DeclareNativeMethod(context, *root, "IsInherited", context.BoolType(), {{typeName, "type"}});
+    DeclareNativeMethod(context, *root, "ClassName", text, {});
+    DeclareNativeMethod(context, *root, "Type", typeName, {});
+    DeclareNativeMethod(context, *root, "ToString", text, {});
+  }
   for (const builtin_methods::Binding& binding : builtin_methods::kClassBindings) {
     if (root->FindFunctionIndex(binding.name) < 0) continue;
     context.RegisterInternalMethod(*root, binding.name, binding.handler, false);

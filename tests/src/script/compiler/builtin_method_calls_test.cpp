@@ -470,5 +470,68 @@ TEST_F(MethodCallFixture, FramelessCallsAgreeWithFramedOnes) {
   context.SetProfiling(false);
   EXPECT_EQ(context.InstructionCount() - framedBefore, frameless);
 }
+// The methods of the root class are there for every script, which declares
+// none of them: on a class of its own, through a base reference, and on
+// `Class` itself.
+TEST_F(MethodCallFixture, RootClassMethodsAreCallableFromAnyScript) {
+  const std::string classes = "class Crate\n{\n int m_Size;\n}\nclass Barrel : Crate\n{\n}\n";
+  const MethodCase cases[] = {
+      {"ClassName", "Crate c = new Barrel(); string n = c.ClassName(); delete c;\n"
+                    "if (n != \"Barrel\") return 1;\n return 0;",
+       0},
+      {"IsInherited", "Barrel b = new Barrel(); Crate c = new Crate(); int r = 0;\n"
+                      "if (b.IsInherited(Crate)) r += 1;\n if (b.IsInherited(Class)) r += 2;\n"
+                      "if (c.IsInherited(Barrel)) r += 4;\n if (c.IsInherited(Crate)) r += 8;\n"
+                      "delete b; delete c;\n return r;",
+       11},
+      {"Type", "Crate c = new Barrel(); typename t = c.Type(); delete c;\n"
+               "if (t != Barrel) return 1;\n if (!t.IsInherited(Crate)) return 2;\n return 0;",
+       0},
+      {"IsInherited of a typename variable",
+       "typename crate = Crate; Barrel b = new Barrel(); bool r = b.IsInherited(crate);\n"
+       "delete b;\n if (r) return 7;\n return 3;",
+       7},
+      {"ToString", "Crate c = new Crate(); string s = c.ToString(); delete c;\n"
+                   "if (s.IndexOf(\"Crate\") < 0) return 1;\n return 0;",
+       0},
+      {"through Class", "Class c = new Crate(); string n = c.ClassName(); delete c;\n"
+                        "if (n != \"Crate\") return 1;\n return 0;",
+       0},
+  };
+  for (const MethodCase& each : cases) {
+    EXPECT_EQ(Run(classes + "int main()\n{\n" + each.body + "\n}\n"), each.expected)
+        << each.name << "\n" << Errors() << listing;
+    EXPECT_EQ(runError, "") << each.name;
+    if (!runError.empty()) return;
+  }
+  Run(classes + "int main()\n{\n Crate c;\n string n = c.ClassName();\n return 5;\n}\n");
+  EXPECT_EQ(runError, "NULL pointer to instance");
+  EXPECT_EQ(RunBody("Crate c = new Crate(); int n = c.IsInherited(5); return n;"), INT32_MIN);
+  EXPECT_FALSE(errors.empty()) << "the argument is checked against the method's parameter";
+}
+
+// A script that defines the root class again is told so once, with the
+// file; the engine's class and its methods stay. Other classes defined
+// twice across modules stay silent.
+TEST_F(MethodCallFixture, RedefiningTheRootClassIsWarnedAboutOnce) {
+  const CompiledModule compiled = CompileSource(
+      context, nullptr,
+      {{"root.c", "class Class\n{\n int m_Extra;\n}\nint main()\n{\n return 1;\n}\n"}});
+  EXPECT_TRUE(compiled.ok) << (compiled.errors.empty() ? "" : compiled.errors[0]);
+  ASSERT_EQ(compiled.warnings.size(), 1u);
+  EXPECT_NE(compiled.warnings[0].find("root.c"), std::string::npos) << compiled.warnings[0];
+  EXPECT_NE(compiled.warnings[0].find("'Class'"), std::string::npos) << compiled.warnings[0];
+  EXPECT_EQ(context.RootClass()->FindVariable("m_Extra"), nullptr);
+  EXPECT_GE(context.RootClass()->FindFunctionIndex("ClassName"), 0);
+
+  const CompiledModule first =
+      CompileSource(context, nullptr, {{"first.c", "class Shared\n{\n}\n"}});
+  ASSERT_TRUE(first.ok);
+  const CompiledModule second =
+      CompileSource(context, first.module, {{"second.c", "class Shared\n{\n}\n"}});
+  EXPECT_TRUE(second.ok);
+  EXPECT_TRUE(second.warnings.empty()) << second.warnings[0];
+}
+
 }  // namespace
 }  // namespace zrn::test

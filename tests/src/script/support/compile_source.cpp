@@ -52,6 +52,7 @@ CompiledModule CompileInto(ScriptContext& context, ScriptModule& module,
   result.ok = compiler.CompileModule(tokenizer, context, *result.module);
   result.listing = listing.str();
   result.errors = messages.errors;
+  result.warnings = messages.warnings;
   return result;
 }
 

@@ -21,6 +21,7 @@ struct CompiledModule {
   bool ok = false;
   ScriptModule* module = nullptr;
   std::vector<std::string> errors;
+  std::vector<std::string> warnings;
   // The initialisers run, by function name.
   std::vector<std::string> initialisers;
   // The bytecode listing of every compiled function.

@@ -140,6 +140,22 @@ TEST_F(WorldFrameTest, TheEconomyTicksOncePerTenthOfGameTime) {
   EXPECT_EQ(seams_.economy.ticks[1].Milliseconds() - seams_.economy.ticks[0].Milliseconds(), 120);
 }
 
+TEST_F(WorldFrameTest, TheTimedStepsGoOnPastTwoToTheThirtyFirstMilliseconds) {
+  // A server up for 24.8 days.
+  constexpr int64_t kEdge = int64_t{1} << 31;
+  world_.SetMode(World::kModeNetware);
+  GlobalGameTime = Time(kEdge - 1000);
+  for (int i = 0; i < 10; ++i) Frame(0.3f);
+  EXPECT_EQ(GlobalGameTime.Milliseconds(), kEdge + 2000);
+  const std::vector<Time>& ticks = seams_.economy.ticks;
+  ASSERT_EQ(ticks.size(), 10u);
+  for (size_t i = 1; i < ticks.size(); ++i) {
+    EXPECT_EQ(ticks[i].Milliseconds() - ticks[i - 1].Milliseconds(), 300) << i;
+  }
+  EXPECT_EQ(ticks.back().Milliseconds(), kEdge + 2000);
+  EXPECT_FLOAT_EQ(ticks.back().Diff(Time(kEdge)), 2.0f);
+}
+
 TEST_F(WorldFrameTest, OnlyTheExitCodeThatAsksForGoodRaisesTheExitRequest) {
   struct Case {
     int32_t code;

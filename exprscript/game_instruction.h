@@ -16,12 +16,21 @@
 
 class GameState;
 class VMContext;
+struct BinaryOperatorInfo;
 struct GameFunctions;
 struct GameOperators;
+struct UnaryOperatorInfo;
 
 class GameInstruction : public RefCount {
  public:
-  explicit GameInstruction(SourceDocPos position) : position_(std::move(position)) {}
+  // How the instruction changes the value-stack depth, read by the run loop
+  // before every instruction: a number, or back to the frame's bottom.
+  struct StackEffect {
+    int adjust = 0;
+    bool toFrameBottom = false;
+  };
+  GameInstruction(SourceDocPos position, StackEffect effect, bool suspensionPoint = false)
+      : position_(std::move(position)), effect_(effect), suspensionPoint_(suspensionPoint) {}
   ~GameInstruction() override = default;
   GameInstruction(const GameInstruction&) = delete;
   GameInstruction& operator=(const GameInstruction&) = delete;
@@ -31,13 +40,23 @@ class GameInstruction : public RefCount {
   // execution must stop (an error was recorded).
   virtual bool Execute(GameState& state, VMContext& vm) const = 0;
   // How the instruction changes the value-stack depth.
-  virtual int StackAdjust(const VMContext& vm) const = 0;
+  int StackAdjust(const VMContext& vm) const {
+    return effect_.toFrameBottom ? AdjustToFrameBottom(vm) : effect_.adjust;
+  }
   // Whether a scheduled script may suspend before it.
-  virtual bool IsSuspensionPoint() const { return false; }
+  bool IsSuspensionPoint() const { return suspensionPoint_; }
   virtual RString GetDebugText() const = 0;
 
+ protected:
+  void SetStackAdjust(int adjust) { effect_.adjust = adjust; }
+
  private:
+  // Back to the top frame's stack bottom (never upwards).
+  static int AdjustToFrameBottom(const VMContext& vm);
+
   SourceDocPos position_;
+  StackEffect effect_;
+  bool suspensionPoint_;
 };
 
 using GameInstructionList = AutoArray<Ref<GameInstruction>>;
@@ -50,10 +69,9 @@ class GameInstructionConst final : public GameInstruction {
  public:
   VORN_INSTRUCTION_ALLOCATION;
   GameInstructionConst(SourceDocPos position, GameValue value)
-      : GameInstruction(std::move(position)), value_(std::move(value)) {}
+      : GameInstruction(std::move(position), {1}), value_(std::move(value)) {}
   const GameValue& Value() const { return value_; }
   bool Execute(GameState& state, VMContext& vm) const override;
-  int StackAdjust(const VMContext&) const override { return 1; }
   RString GetDebugText() const override;
 
  private:
@@ -65,10 +83,9 @@ class GameInstructionVariable final : public GameInstruction {
   VORN_INSTRUCTION_ALLOCATION;
   // The name in lower case.
   GameInstructionVariable(SourceDocPos position, RString name)
-      : GameInstruction(std::move(position)), name_(std::move(name)) {}
+      : GameInstruction(std::move(position), {1}), name_(std::move(name)) {}
   const RString& Name() const { return name_; }
   bool Execute(GameState& state, VMContext& vm) const override;
-  int StackAdjust(const VMContext&) const override { return 1; }
   RString GetDebugText() const override;
 
  private:
@@ -82,40 +99,52 @@ class GameInstructionOperator final : public GameInstruction {
   VORN_INSTRUCTION_ALLOCATION;
   // The entry lives in the interpreter's table for the interpreter's life.
   GameInstructionOperator(SourceDocPos position, const GameOperators* entry)
-      : GameInstruction(std::move(position)), entry_(entry) {}
+      : GameInstruction(std::move(position), {-1}), entry_(entry) {}
   const GameOperators& Entry() const { return *entry_; }
   bool Execute(GameState& state, VMContext& vm) const override;
-  int StackAdjust(const VMContext&) const override { return -1; }
   RString GetDebugText() const override;
 
  private:
+  // The first overload that takes operands of these types, or null.
+  const BinaryOperatorInfo* Choose(const GameType& left, const GameType& right) const;
+
   const GameOperators* entry_;
+  // The overload chosen last, for operands of single types: the same types
+  // choose the same overload.
+  mutable const GameTypeInfo* chosenLeft_ = nullptr;
+  mutable const GameTypeInfo* chosenRight_ = nullptr;
+  mutable const BinaryOperatorInfo* chosen_ = nullptr;
 };
 
 class GameInstructionFunction final : public GameInstruction {
  public:
   VORN_INSTRUCTION_ALLOCATION;
   GameInstructionFunction(SourceDocPos position, const GameFunctions* entry)
-      : GameInstruction(std::move(position)), entry_(entry) {}
+      : GameInstruction(std::move(position), {0}), entry_(entry) {}
   const GameFunctions& Entry() const { return *entry_; }
   bool Execute(GameState& state, VMContext& vm) const override;
-  int StackAdjust(const VMContext&) const override { return 0; }
   RString GetDebugText() const override;
 
  private:
+  const UnaryOperatorInfo* Choose(const GameType& operand) const;
+
   const GameFunctions* entry_;
+  mutable const GameTypeInfo* chosenType_ = nullptr;
+  mutable const UnaryOperatorInfo* chosen_ = nullptr;
 };
 
 class GameInstructionArray final : public GameInstruction {
  public:
   VORN_INSTRUCTION_ALLOCATION;
   GameInstructionArray(SourceDocPos position, int count)
-      : GameInstruction(std::move(position)), count_(count) {}
+      : GameInstruction(std::move(position), {1 - count}), count_(count) {}
   int Count() const { return count_; }
   // The compiler knows the count only after the elements.
-  void SetCount(int count) { count_ = count; }
+  void SetCount(int count) {
+    count_ = count;
+    SetStackAdjust(1 - count);
+  }
   bool Execute(GameState& state, VMContext& vm) const override;
-  int StackAdjust(const VMContext&) const override { return 1 - count_; }
   RString GetDebugText() const override;
 
  private:
@@ -126,11 +155,10 @@ class GameInstructionAssignment final : public GameInstruction {
  public:
   VORN_INSTRUCTION_ALLOCATION;
   GameInstructionAssignment(SourceDocPos position, RString name, bool local)
-      : GameInstruction(std::move(position)), name_(std::move(name)), local_(local) {}
+      : GameInstruction(std::move(position), {-1}), name_(std::move(name)), local_(local) {}
   const RString& Name() const { return name_; }
   bool IsLocal() const { return local_; }
   bool Execute(GameState& state, VMContext& vm) const override;
-  int StackAdjust(const VMContext&) const override { return -1; }
   RString GetDebugText() const override;
 
  private:
@@ -144,7 +172,7 @@ class GameInstructionNewExpression final : public GameInstruction {
  public:
   VORN_INSTRUCTION_ALLOCATION;
   explicit GameInstructionNewExpression(SourceDocPos position)
-      : GameInstruction(std::move(position)) {}
+      : GameInstruction(std::move(position), {0, true}, true) {}
   void SetTextRange(int32_t begin, int32_t end) {
     begin_ = begin;
     end_ = end;
@@ -152,9 +180,6 @@ class GameInstructionNewExpression final : public GameInstruction {
   int32_t TextBegin() const { return begin_; }
   int32_t TextEnd() const { return end_; }
   bool Execute(GameState& state, VMContext& vm) const override;
-  // Back to the frame's stack bottom.
-  int StackAdjust(const VMContext& vm) const override;
-  bool IsSuspensionPoint() const override { return true; }
   RString GetDebugText() const override { return "new command"; }
 
  private:

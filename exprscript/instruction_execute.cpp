@@ -157,6 +157,39 @@ void FunctionTypeError(GameState& state, const GameFunctions& entry, const GameT
 
 }  // namespace
 
+const BinaryOperatorInfo* GameInstructionOperator::Choose(const GameType& left,
+                                                          const GameType& right) const {
+  const bool single = left.IsSimple() && right.IsSimple();
+  if (single && chosen_ != nullptr && left.Single() == chosenLeft_ &&
+      right.Single() == chosenRight_) {
+    return chosen_;
+  }
+  for (const BinaryOperatorInfo* row : entry_->overloads) {
+    if (!Intersects(left, row->leftType) || !Intersects(right, row->rightType)) continue;
+    if (single) {
+      chosenLeft_ = left.Single();
+      chosenRight_ = right.Single();
+      chosen_ = row;
+    }
+    return row;
+  }
+  return nullptr;
+}
+
+const UnaryOperatorInfo* GameInstructionFunction::Choose(const GameType& operand) const {
+  const bool single = operand.IsSimple();
+  if (single && chosen_ != nullptr && operand.Single() == chosenType_) return chosen_;
+  for (const UnaryOperatorInfo* row : entry_->overloads) {
+    if (!Intersects(operand, row->argumentType)) continue;
+    if (single) {
+      chosenType_ = operand.Single();
+      chosen_ = row;
+    }
+    return row;
+  }
+  return nullptr;
+}
+
 bool GameInstructionOperator::Execute(GameState& state, VMContext& vm) const {
   if (!HasOperands(state, vm, 2)) return true;
   const int depth = vm.StackDepth();
@@ -177,16 +210,12 @@ bool GameInstructionOperator::Execute(GameState& state, VMContext& vm) const {
       }
     }
     if (matched) result = Nil(results);
-  } else {
-    for (const BinaryOperatorInfo* row : entry_->overloads) {
-      if (!Intersects(leftType, row->leftType) || !Intersects(rightType, row->rightType)) continue;
-      matched = true;
-      if (IsNil(left) || IsNil(right) || row->handler == nullptr) {
-        result = Nil(row->resultType);
-      } else {
-        result = CallGuarded(state, [&] { return row->handler(&state, left, right); });
-      }
-      break;
+  } else if (const BinaryOperatorInfo* const row = Choose(leftType, rightType)) {
+    matched = true;
+    if (IsNil(left) || IsNil(right) || row->handler == nullptr) {
+      result = Nil(row->resultType);
+    } else {
+      result = CallGuarded(state, [&] { return row->handler(&state, left, right); });
     }
   }
   if (!matched) {
@@ -215,16 +244,12 @@ bool GameInstructionFunction::Execute(GameState& state, VMContext& vm) const {
       }
     }
     if (matched) result = Nil(results);
-  } else {
-    for (const UnaryOperatorInfo* row : entry_->overloads) {
-      if (!Intersects(type, row->argumentType)) continue;
-      matched = true;
-      if (IsNil(operand) || row->handler == nullptr) {
-        result = Nil(row->resultType);
-      } else {
-        result = CallGuarded(state, [&] { return row->handler(&state, operand); });
-      }
-      break;
+  } else if (const UnaryOperatorInfo* const row = Choose(type)) {
+    matched = true;
+    if (IsNil(operand) || row->handler == nullptr) {
+      result = Nil(row->resultType);
+    } else {
+      result = CallGuarded(state, [&] { return row->handler(&state, operand); });
     }
   }
   if (!matched) {
@@ -296,7 +321,7 @@ bool GameInstructionAssignment::Execute(GameState& state, VMContext& vm) const {
   return Stopped(state);
 }
 
-int GameInstructionNewExpression::StackAdjust(const VMContext& vm) const {
+int GameInstruction::AdjustToFrameBottom(const VMContext& vm) {
   const CallStackItem* const top = vm.TopItem();
   const int difference = (top != nullptr ? top->StackBottom() : 0) - vm.StackDepth();
   return difference < 1 ? difference : 0;

@@ -87,6 +87,45 @@ TEST_F(MachineInstructionTest, NoMatchingOverloadNamesTheOperandThatFitsNothing)
   }
 }
 
+// One operator or function instruction runs again with operands of other
+// types: each run takes the overload its own operands choose.
+TEST_F(MachineInstructionTest, ARepeatedInstructionChoosesTheOverloadOfEachRun) {
+  struct Case {
+    const char* text;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"_f = {(_this select 0) + (_this select 1)}; _r = [];"
+       "{_r set [count _r, _x call _f]} forEach [[1, 2], ['a', 'b'], [[1], [2]], [3, 4]]; _r",
+       "[3,\"ab\",[1,2],7]"},
+      {"_f = {+_a}; [[[1]] call {_a = _this select 0; call _f}, 2 call {_a = _this; call _f}]",
+       "[[1],2]"},
+      {"_f = {_a + _b}; _a = 1; _b = 2; call _f; _a = 'x'; _b = 'y'; call _f", "\"xy\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Result(c.text), c.result) << c.text;
+  // After runs with numbers, operands no overload takes both of.
+  Run("_f = {_a + _b}; _a = 1; _b = 2; call _f; _b = 'y'; call _f");
+  EXPECT_EQ(state_.GetLastErrorCode(), EvalGen);
+}
+
+// A loop body runs as a new frame on every pass: its names and its scope
+// name start afresh.
+TEST_F(MachineInstructionTest, EveryPassOfALoopBodyStartsAFreshFrame) {
+  struct Case {
+    const char* text;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"_n = 0; for \"_i\" from 1 to 3 do {scopeName \"pass\"; _n = _n + 1}; _n", "3"},
+      {"_n = 0; {scopeName \"pass\"; _n = _n + _x} forEach [1, 2]; _n", "3"},
+      {"_r = []; for \"_i\" from 1 to 3 do {private \"_p\"; _r set [count _r, isNil \"_p\"];"
+       "_p = _i}; _r",
+       "[true,true,true]"},
+      {"_n = 0; while {_n < 3} do {scopeName \"pass\"; _n = _n + 1}; _n", "3"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Result(c.text), c.result) << c.text;
+}
+
 TEST_F(MachineInstructionTest, UndefinedLocalIsAnErrorOnlyWithoutTheQuietFlag) {
   Run("_undefined");
   EXPECT_EQ(state_.GetLastErrorCode(), EvalOK);

@@ -26,6 +26,15 @@ CallStackItem::CallStackItem(const FrameOrigin& origin, int stackBottom)
       stackBottom_(stackBottom),
       stackLast_(stackBottom + 1) {}
 
+CallStackItem::~CallStackItem() = default;
+
+void CallStackItem::Restart(const FrameOrigin& origin, int stackBottom) {
+  variables_.Restart(origin.serialize);
+  stackBottom_ = stackBottom;
+  stackLast_ = stackBottom + 1;
+  scopeName_ = RString();
+}
+
 FrameOrigin CallStackItem::RunningOrigin(const VMContext& vm) {
   CallStackItem* const top = vm.TopItem();
   return FrameOrigin{top, top != nullptr ? &top->variables_ : nullptr, vm.Serializes()};
@@ -73,7 +82,14 @@ bool CallStackItem::SetScopeName(const char* name) {
 }
 
 GameVarSpace* CallStackItem::PushChild(VMContext& vm, const GameValue& code, int stackBottom) {
-  Ref<CallStackItemData> child = new CallStackItemData(ChildOrigin(vm), stackBottom, code);
+  Ref<CallStackItemData> child;
+  if (lastChild_ && lastChild_->RefCounter() == 1) {
+    child = lastChild_;
+    child->Restart(ChildOrigin(vm), stackBottom, code);
+  } else {
+    child = new CallStackItemData(ChildOrigin(vm), stackBottom, code);
+    lastChild_ = child;
+  }
   GameVarSpace* const variables = &child->Variables();
   if (!vm.PushItem(Ref<CallStackItem>(child.Get()))) return nullptr;
   return variables;

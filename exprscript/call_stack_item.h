@@ -13,6 +13,7 @@
 #include "exprscript/game_var_space.h"
 
 class CallStackItem;
+class CallStackItemData;
 class GameInstruction;
 class ParamArchive;
 class GameState;
@@ -37,7 +38,7 @@ struct FrameOrigin {
 class CallStackItem : public RefCount, public IDebugScope {
  public:
   CallStackItem(const FrameOrigin& origin, int stackBottom);
-  ~CallStackItem() override = default;
+  ~CallStackItem() override;
   CallStackItem(const CallStackItem&) = delete;
   CallStackItem& operator=(const CallStackItem&) = delete;
 
@@ -87,7 +88,9 @@ class CallStackItem : public RefCount, public IDebugScope {
  protected:
   // Pushes a frame running code (when it is a code value) with this frame
   // as parent; the child's variables are returned for the caller to bind
-  // names in (null when nothing was pushed).
+  // names in (null when nothing was pushed). Loops push one child after the
+  // other: a child that has finished and that nothing else holds is made
+  // new again and pushed instead of a new one.
   GameVarSpace* PushChild(VMContext& vm, const GameValue& code, int stackBottom);
   // A loop that takes a break ends with the break value as its own value,
   // where its placeholder lies (not where the last instruction of a part
@@ -96,10 +99,17 @@ class CallStackItem : public RefCount, public IDebugScope {
   // The depth check every phase starts with: GEN and false when it fails.
   bool ExpectDepth(GameState& state, const VMContext& vm, int depth);
 
+ protected:
+  // As a new frame with this origin and stack bottom (the origin's parent
+  // and variables are the ones the frame has).
+  void Restart(const FrameOrigin& origin, int stackBottom);
+
  private:
   CallStackItem* parent_;
   GameVarSpace variables_;
   int stackBottom_;
   int stackLast_;
   RString scopeName_;
+  // The last child pushed by PushChild (it lives no longer than this frame).
+  Ref<CallStackItemData> lastChild_;
 };

@@ -124,6 +124,13 @@ CallStackItemData::CallStackItemData(const FrameOrigin& origin, int stackBottom,
                                      const GameValue& code)
     : CallStackItem(origin, stackBottom), code_(AsCode(code)) {}
 
+void CallStackItemData::Restart(const FrameOrigin& origin, int stackBottom,
+                                const GameValue& code) {
+  CallStackItem::Restart(origin, stackBottom);
+  code_ = AsCode(code);
+  ip_ = 0;
+}
+
 GameInstruction* CallStackItemData::NextOfCode() {
   return InstructionAt(code_.Get(), ip_);
 }

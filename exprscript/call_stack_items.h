@@ -54,6 +54,8 @@ class CallStackItemData : public CallStackItem {
   VORN_FRAME_ALLOCATION;
   // Anything other than a code value runs nothing.
   CallStackItemData(const FrameOrigin& origin, int stackBottom, const GameValue& code);
+  // As newly made with these arguments.
+  void Restart(const FrameOrigin& origin, int stackBottom, const GameValue& code);
   GameInstruction* GetNextInstruction(FrameStep& status, GameState& state,
                                       VMContext& vm) override;
   const char* GetTypeName() const override { return "data"; }

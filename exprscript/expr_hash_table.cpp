@@ -112,6 +112,17 @@ void ExprHashTable<Entry, KeyTraits>::Clear() {
   Reset(kInitialBuckets);
 }
 
+template <class Entry, class KeyTraits>
+void ExprHashTable<Entry, KeyTraits>::Empty() {
+  if (bucketCount_ != kInitialBuckets) {
+    Clear();
+    return;
+  }
+  for (Bucket& bucket : buckets_) bucket.Resize(0);
+  for (Hashes& hashes : hashes_) hashes.Resize(0);
+  count_ = 0;
+}
+
 // The count only: storage waits for the first entry.
 template <class Entry, class KeyTraits>
 void ExprHashTable<Entry, KeyTraits>::SetBucketCount(int count) {

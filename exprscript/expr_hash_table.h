@@ -52,6 +52,9 @@ class ExprHashTable {
   bool Remove(const char* key);
   // Back to the initial empty buckets.
   void Clear();
+  // The same, keeping the storage of the initial buckets for the entries
+  // that follow (a table emptied and filled again and again).
+  void Empty();
   // Empties the table and gives it the bucket count (at least 1), so that
   // entries added again in saved order take their saved places.
   void Reset(int bucketCount);

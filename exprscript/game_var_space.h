@@ -50,6 +50,14 @@ class GameVarSpace final : public SerializeClass {
     variables_.Clear();
     NewStamp();
   }
+  // The space as a new one with the same parent: no variables, the flag.
+  void Restart(bool serialize) {
+    if (variables_.Size() != 0) {
+      variables_.Empty();
+      NewStamp();
+    }
+    serialize_ = serialize;
+  }
   // Sets the first space of the chain that holds the name, or adds it here;
   // true when it was added. A value that cannot be saved stored into a
   // saved space is reported (naming the running script) and stored anyway.

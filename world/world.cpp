@@ -118,6 +118,10 @@ World::World(Engine* engine, bool startUp, const ScriptClock* scriptClock)
   CleanUp();
   mode_ = kModeArcade;
   TheWorldScene().ResetSoundScene();
+  // The World is made after the start-up check of the banks' signatures;
+  // in play every signed bank is checked again, a mismatch stopping the
+  // server.
+  QueueStartupBankChecks();
 }
 
 World::~World() {

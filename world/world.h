@@ -87,6 +87,7 @@ class World : public zrn::Instance {
   // With a null engine (until the drawing engine exists) the frame skips
   // every engine call. The clock measures the script budget (null: the
   // performance counter). The first World made becomes the process's.
+  // Every World queues each signed bank for its check in play.
   World(Engine* engine, bool startUp, const ScriptClock* scriptClock = nullptr);
   ~World() override;
   World(const World&) = delete;

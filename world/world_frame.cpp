@@ -9,11 +9,11 @@
 #include "core/clock.h"
 #include "core/memory/free_on_demand.h"
 #include "core/profiler/profiler.h"
+#include "models/frame_duration_predictor.h"
 #include "world/world.h"
 #include "world/world_ai.h"
 #include "world/world_economy.h"
 #include "world/world_frame_globals.h"
-#include "world/world_frame_prediction.h"
 #include "world/world_frame_handler.h"
 #include "world/world_landscape.h"
 #include "world/world_network.h"
@@ -47,13 +47,13 @@ void World::Simulate(float deltaT, bool& enableDraw, bool& enableSceneDraw) {
   // its full length.
   {
     const ProfilerScope scope("FrameDurationPrediction", kFrameName);
+    FrameDurationPredictor& prediction = GetFrameDurationPredictor();
     float expected = kExpectedFrame;
     if (enableDraw || enableSceneDraw) {
-      WorldFramePrediction& prediction = TheWorldFramePrediction();
       expected = std::max(kExpectedFrame - (prediction.Elapsed() - prediction.SpentTotal()),
                           kMinExpectedFrame);
     }
-    TheWorldFramePrediction().Reset(expected);
+    prediction.Reset(expected);
     globals.frameStatistic = 0.0f;
   }
   // 3. Entities and scripts get at most 0.1 s; the clocks follow the

@@ -11,6 +11,7 @@
 #include "banks/fileserver/file_server_start.h"
 #include "tests/banks/bank_fixture.h"
 #include "tests/world/world_fixture.h"
+#include "world/world.h"
 
 namespace vorn::test {
 namespace {
@@ -73,6 +74,16 @@ TEST_F(BankCheckQueueTest, AllSignedQueuesEachSignedBankOnceAndOnlyWhenIdle) {
   // A second request while banks are queued adds nothing.
   queue_.Queue(BankCheckQueue::kAllSigned, BankCheckQueue::kReport);
   EXPECT_EQ(queue_.Entries().size(), 2u);
+}
+
+TEST_F(BankCheckQueueTest, ANewWorldChecksEverySignedBankAgainAndStopsOnAMismatch) {
+  const int a = List("a", true);
+  List("b", false);
+  const World world(nullptr, false, &seams_.clock);
+  const std::vector<BankCheckQueue::Entry>& entries = world.BankChecks().Entries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].bank, a);
+  EXPECT_EQ(entries[0].kind, BankCheckQueue::kFatal);
 }
 
 TEST_F(BankCheckQueueTest, OneBankMovesBehindTheHeadAndIsNeverQueuedTwice) {

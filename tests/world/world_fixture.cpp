@@ -17,7 +17,6 @@ WorldSeams::WorldSeams()
       previousScene_(InstallWorldScene(&scene)),
       previousLandscape_(InstallWorldLandscape(&landscape)),
       previousEconomy_(InstallWorldEconomy(&economy)),
-      previousPrediction_(InstallWorldFramePrediction(&prediction)),
       previousGameTime_(GlobalGameTime),
       previousGlobals_(TheWorldFrameGlobals()) {
   ResetAppFlags();
@@ -30,7 +29,6 @@ WorldSeams::~WorldSeams() {
   InstallWorldScene(previousScene_);
   InstallWorldLandscape(previousLandscape_);
   InstallWorldEconomy(previousEconomy_);
-  InstallWorldFramePrediction(previousPrediction_);
   GlobalGameTime = previousGameTime_;
   TheWorldFrameGlobals() = previousGlobals_;
   ResetAppFlags();

@@ -15,7 +15,6 @@
 #include "world/world_ai.h"
 #include "world/world_economy.h"
 #include "world/world_frame_globals.h"
-#include "world/world_frame_prediction.h"
 #include "world/world_landscape.h"
 #include "world/world_network.h"
 #include "world/world_scene.h"
@@ -139,15 +138,6 @@ class RecordingEconomy final : public WorldEconomy {
   WorldLog& log_;
 };
 
-class RecordingPrediction final : public WorldFramePrediction {
- public:
-  explicit RecordingPrediction(WorldLog& log) : log_(log) {}
-  void Reset(float expectedSeconds) override { log_.push_back(Event("PredictorReset", expectedSeconds)); }
-
- private:
-  WorldLog& log_;
-};
-
 // A clock the test moves.
 class ManualScriptClock final : public ScriptClock {
  public:
@@ -171,7 +161,6 @@ class WorldSeams {
   RecordingScene scene{log};
   RecordingLandscape landscape{log};
   RecordingEconomy economy{log};
-  RecordingPrediction prediction{log};
   ManualScriptClock clock;
 
  private:
@@ -181,7 +170,6 @@ class WorldSeams {
   WorldScene* previousScene_;
   WorldLandscape* previousLandscape_;
   WorldEconomy* previousEconomy_;
-  WorldFramePrediction* previousPrediction_;
   Time previousGameTime_;
   WorldFrameGlobals previousGlobals_;
 };

@@ -7,6 +7,7 @@
 #include "app/app_flags.h"
 #include "network/manager/network_manager.h"
 #include "network/manager/storage_lock.h"
+#include "models/frame_duration_predictor.h"
 #include "tests/world/world_fixture.h"
 #include "world/world.h"
 
@@ -41,7 +42,6 @@ class WorldFrameTest : public ::testing::Test {
 TEST_F(WorldFrameTest, ASimulatingServerFrameRunsItsStepsInOrder) {
   world_.SetMode(World::kModeNetware);
   const WorldLog expected = {
-      "PredictorReset:0.05",        // 2
       "FastUpdate",                 // 5
       "OnSimulate",                 // 6
       "AIWorld:0.05",               // 8
@@ -69,6 +69,9 @@ TEST_F(WorldFrameTest, ASimulatingServerFrameRunsItsStepsInOrder) {
   };
   EXPECT_EQ(Frame(0.05f), expected);
   EXPECT_TRUE(world_.SimulatesThisFrame());
+  // 2: the frame budget was reset for a whole frame of 0.05 s, three fifths
+  // of it in the common pool.
+  EXPECT_NEAR(GetFrameDurationPredictor().Pool(), 0.03f, 1e-6f);
 }
 
 TEST_F(WorldFrameTest, StepsThatNeedSimulationWaitForTheLocalClientInGame) {

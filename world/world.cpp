@@ -156,6 +156,7 @@ void World::Reset() {
   // Dropped without running: they belong to the mission that ends.
   postponedEvents_.Clear();
   TheWorldScene().Reset();
+  entityCategories_.Reset();
   artilleryEnabled_ = true;
   enableItemsDropping_ = true;
 }

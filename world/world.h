@@ -17,6 +17,7 @@
 #include "exprscript/script_scheduler.h"
 #include "src/script/vm/script_types.h"
 #include "world/bank_check_queue.h"
+#include "world/entity_category_table.h"
 #include "world/world_mission.h"
 #include "world/world_scripts.h"
 
@@ -177,6 +178,7 @@ class World : public zrn::Instance {
   bool PlayerSuspended() const { return playerSuspended_; }
   void SetPlayerSuspended(bool suspended) { playerSuspended_ = suspended; }
 
+  EntityCategoryTable& EntityCategories() { return entityCategories_; }
   GameDataNamespace* MissionNamespace() const { return missionNamespace_.Get(); }
   GameDataNamespace* ProfileNamespace() const { return profileNamespace_.Get(); }
   GameDataNamespace* CharacterNamespace() const { return characterNamespace_.Get(); }
@@ -228,6 +230,7 @@ class World : public zrn::Instance {
   bool simulatingThisFrame_ = false;
   bool cameraFlag0_ = false;
   bool cameraFlag1_ = false;
+  EntityCategoryTable entityCategories_;
   AutoArray<FrameListener*> frameListeners_;
   // The listener being called; -1 outside CallFrameListeners. Lowered when
   // an entry before it goes, so that the loop neither skips nor repeats.

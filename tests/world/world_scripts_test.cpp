@@ -189,6 +189,7 @@ TEST_F(WorldScriptsTest, AResetEmptiesTheScriptsAndStartsTheMachineIdsAgain) {
   world_.SetArtilleryEnabled(false);
   world_.SetItemsDroppingEnabled(false);
   world_.SetPlayerSuspended(true);
+  world_.EntityCategories().Category("food");
   world_.Reset();
   EXPECT_EQ(world_.NextFSMId(), 1);
   for (const Kind kind : {Kind::kLineScript, Kind::kScheduledScript, Kind::kStateMachine}) {
@@ -197,6 +198,8 @@ TEST_F(WorldScriptsTest, AResetEmptiesTheScriptsAndStartsTheMachineIdsAgain) {
   EXPECT_TRUE(world_.ArtilleryEnabled());
   EXPECT_TRUE(world_.ItemsDroppingEnabled());
   EXPECT_FALSE(world_.PlayerSuspended());
+  EXPECT_EQ(world_.EntityCategories().Count(), 1);
+  EXPECT_EQ(world_.EntityCategories().Find("food"), DynEnum::kNotFound);
 }
 
 }  // namespace

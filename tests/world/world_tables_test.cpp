@@ -5,6 +5,7 @@
 #include "missions/records/arcade_intel.h"
 #include "tests/world/world_fixture.h"
 #include "world/world.h"
+#include "world/entity_category_table.h"
 #include "world/world_enums.h"
 #include "world/world_mission.h"
 
@@ -113,6 +114,39 @@ TEST(DummyMissionTest, AnswersNothingAndStoresOnlyTheMode) {
   mission.SetMode(World::kModeNetware);
   EXPECT_EQ(world.Mode(), World::kModeNetware);
   EXPECT_TRUE(world.IsSimulationEnabled());
+}
+
+}  // namespace
+}  // namespace vorn::test
+
+namespace vorn::test {
+namespace {
+
+TEST(EntityCategoryTableTest, ANewNameGrowsTheSquareTableKeepingItsValues) {
+  EntityCategoryTable table;
+  ASSERT_EQ(table.Count(), 1);
+  EXPECT_EQ(table.Find(""), 0);
+  const int32_t food = table.Category("Food");
+  EXPECT_EQ(food, 1);
+  table.SetValue(0, 1, 5);
+  table.SetValue(1, 1, 7);
+  const int32_t tools = table.Category("tools");
+  EXPECT_EQ(tools, 2);
+  EXPECT_EQ(table.Category("FOOD"), food);
+  ASSERT_EQ(table.Count(), 3);
+  EXPECT_EQ(table.Value(0, 1), 5);
+  EXPECT_EQ(table.Value(1, 1), 7);
+  EXPECT_EQ(table.Value(2, 2), 0);
+  EXPECT_EQ(table.Value(1, 2), 0);
+  // Ids outside the table are neither read nor written.
+  table.SetValue(3, 0, 9);
+  table.SetValue(-1, 0, 9);
+  EXPECT_EQ(table.Value(3, 0), 0);
+  EXPECT_EQ(table.Value(0, -1), 0);
+  table.Reset();
+  EXPECT_EQ(table.Count(), 1);
+  EXPECT_EQ(table.Find("food"), DynEnum::kNotFound);
+  EXPECT_EQ(table.Value(0, 0), 0);
 }
 
 }  // namespace

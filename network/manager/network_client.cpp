@@ -223,6 +223,7 @@ void NetworkClient::InitCommon() {
 }
 
 NetworkClient::~NetworkClient() {
+  drops.ReportAll();
   if (session_) session_->DropSystemMessages();
   CloseSession();
   signatureJob_.reset();

@@ -122,6 +122,7 @@ NetworkServer::NetworkServer(NetworkManager& owner, const ServerHalfArguments& a
 }
 
 NetworkServer::~NetworkServer() {
+  drops.ReportAll();
   statistics_.reset();
   signatures_.reset();
   requests_.reset();

@@ -414,6 +414,7 @@ void NetworkServer::ReportDrops() {
       connected.push_back(static_cast<int32_t>(player->player));
     }
   }
+  drops.ReportEndedPeriods();
   dropsReport_.Step(Now(), drops, connected,
                     [](const std::string& line) { LstF("%s", line.c_str()); });
 }

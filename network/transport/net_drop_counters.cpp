@@ -3,6 +3,12 @@
 #include "core/diagnostics.h"
 #include "network/transport/net_clock.h"
 
+void NetDropCounters::ReportLocked(const Key& key, Entry& entry) {
+  LstF("Dropped %llu datagrams from %s: %s", static_cast<unsigned long long>(entry.inPeriod),
+       key.first.c_str(), key.second.c_str());
+  entry.inPeriod = 0;
+}
+
 void NetDropCounters::Count(const DropSource& source, const char* reason) {
   const uint64_t now = clock_.NowMicroseconds();
   std::lock_guard guard(lock_);
@@ -15,13 +21,26 @@ void NetDropCounters::Count(const DropSource& source, const char* reason) {
   if (added) ++sourceEntries_[sourceText];
   Entry& e = entry->second;
   ++e.total;
-  ++e.sinceReport;
-  if (e.reported && now - e.lastReport < kReportInterval) return;
-  LstF("Dropped %llu datagrams from %s: %s", static_cast<unsigned long long>(e.sinceReport),
-       sourceText.c_str(), reason);
-  e.reported = true;
-  e.lastReport = now;
-  e.sinceReport = 0;
+  if (e.inPeriod != 0 && now - e.periodStart >= kReportInterval) ReportLocked(entry->first, e);
+  if (e.inPeriod == 0) e.periodStart = now;
+  ++e.inPeriod;
+}
+
+void NetDropCounters::ReportEndedPeriods() {
+  const uint64_t now = clock_.NowMicroseconds();
+  std::lock_guard guard(lock_);
+  if (now < nextScan_) return;
+  nextScan_ = now + kScanInterval;
+  for (auto& [key, entry] : entries_) {
+    if (entry.inPeriod != 0 && now - entry.periodStart >= kReportInterval) ReportLocked(key, entry);
+  }
+}
+
+void NetDropCounters::ReportAll() {
+  std::lock_guard guard(lock_);
+  for (auto& [key, entry] : entries_) {
+    if (entry.inPeriod != 0) ReportLocked(key, entry);
+  }
 }
 
 uint64_t NetDropCounters::Total() const {

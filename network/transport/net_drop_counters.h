@@ -1,7 +1,9 @@
 #pragma once
 // Counts of dropped datagrams by reason, per source (an address, or a player
-// once one is known) and in total. Each (source, reason) pair writes a report
-// line at most every 10 seconds, with its count since the last one.
+// once one is known) and in total. A (source, reason) pair's first drop
+// opens a period of 10 seconds; at its end one report line gives the true
+// count of the period, written by the owner's periodic phase (or the next
+// drop, whichever comes first), and what is pending is written at shutdown.
 
 #include <cstdint>
 #include <map>
@@ -37,6 +39,10 @@ class NetDropCounters {
   explicit NetDropCounters(const NetClock& clock) : clock_(clock) {}
 
   void Count(const DropSource& source, const char* reason);
+  // Writes the lines of the periods that are over; cheap when called often.
+  void ReportEndedPeriods();
+  // Writes every count not yet reported, at shutdown.
+  void ReportAll();
 
   uint64_t Total() const;
   uint64_t TotalFor(const std::string& reason) const;
@@ -48,14 +54,18 @@ class NetDropCounters {
  private:
   struct Entry {
     uint64_t total = 0;
-    uint64_t sinceReport = 0;
-    uint64_t lastReport = 0;
-    bool reported = false;
+    uint64_t inPeriod = 0;
+    uint64_t periodStart = 0;
   };
+  using Key = std::pair<std::string, std::string>;
+  static void ReportLocked(const Key& key, Entry& entry);
+  // How often ReportEndedPeriods looks through the table.
+  static constexpr uint64_t kScanInterval = 1000000;
 
   const NetClock& clock_;
   mutable std::mutex lock_;
-  std::map<std::pair<std::string, std::string>, Entry> entries_;
+  std::map<Key, Entry> entries_;
+  uint64_t nextScan_ = 0;
   std::map<std::string, uint64_t> totals_;
   std::map<std::string, int> sourceEntries_;
 };

@@ -205,6 +205,7 @@ void NetPeerUDP::Close() {
   }
   if (socket_) StopThreads();
   std::lock_guard guard(lock_);
+  if (!socketClosed_) drops_.ReportAll();
   if (socket_ && !socketClosed_) socket_->Close();
   socketClosed_ = true;
 }
@@ -499,6 +500,7 @@ void NetPeerUDP::SendBatchLocked(const OutgoingDatagram* batch, size_t count, bo
 }
 
 void NetPeerUDP::PeriodicWork(uint64_t now) {
+  drops_.ReportEndedPeriods();
   const bool tick = tickCountdown_ == 0;
   tickCountdown_ = tick ? kTickCountdown : tickCountdown_ - 1;
   const bool control = controlCountdown_ == 0;

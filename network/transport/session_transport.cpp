@@ -122,11 +122,15 @@ void SetSessionFactoryMaker(std::function<Ref<PeerChannelFactory>()> maker) {
 }
 
 PortSet ServerPortSet(const TransportOptions& options) {
+  // Port 0 asks for any free port, not for the ports above 0: those are
+  // privileged, and every process asking for 0 would share them.
+  if (options.configuredPort == 0) return PortSet{0};
   if (options.pidFileGiven) return PortsFrom(options.configuredPort, 1);
   return PortsFrom(options.configuredPort, kCandidatePorts);
 }
 
 PortSet ClientPortSet(const TransportOptions& options) {
+  if (options.configuredPort == 0) return PortSet{0};
   return PortsFrom(uint32_t{options.configuredPort} + kClientPortOffset, kCandidatePorts);
 }
 

@@ -198,9 +198,10 @@ TEST_F(NetworkComponentTest, AMessageWithoutAFormatEndsItsContainerAndIsCountedO
   EXPECT_STREQ(ChatText(server.received[0].message), "first");
   EXPECT_STREQ(ChatText(server.received[1].message), "first");
   EXPECT_EQ(Drops(network_drop_reason::kNoFormat), 3u);
-  // One line per player and reason every 10 s.
+  // One line per player and reason for each 10 s, with the period's count.
+  drops.ReportAll();
   EXPECT_EQ(recorded.Texts(Slot::LstF),
-            std::vector<std::string>{"Dropped 1 datagrams from player 5: no format"});
+            std::vector<std::string>{"Dropped 3 datagrams from player 5: no format"});
 }
 
 // Protects a hand-made frame as the client would.

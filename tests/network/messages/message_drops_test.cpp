@@ -67,8 +67,10 @@ TEST(MessageDrops, DropsAreCountedAndReportedByReason) {
   const char* const base = NetworkMessageDropReasonText(NetworkMessageDropReason::MissingBase);
   EXPECT_EQ(counters.TotalFor(mask), 1u);
   EXPECT_EQ(counters.For(player, base), 2u);
-  ASSERT_FALSE(reports.Lines().empty());
-  EXPECT_EQ(reports.Lines()[0], std::string("Dropped 1 datagrams from player 5: ") + mask);
+  counters.ReportAll();
+  EXPECT_EQ(reports.Lines(),
+            (std::vector<std::string>{std::string("Dropped 1 datagrams from player 5: ") + mask,
+                                      std::string("Dropped 2 datagrams from player 5: ") + base}));
   // Every reason has a text of its own.
   EXPECT_STRNE(mask, base);
   EXPECT_EQ(DropReasonOf(NetworkDecodeFailure::Truncated), NetworkMessageDropReason::Truncated);

@@ -28,25 +28,35 @@ TEST(NetDropCountersTest, CountsPerSourceAndReasonAndInTotal) {
   EXPECT_EQ(drops.Total(), 4u);
 }
 
-TEST(NetDropCountersTest, ReportsEachPairAtMostEveryTenSecondsWithItsCountSince) {
+TEST(NetDropCountersTest, EachPairReportsTheTrueCountOfItsTenSecondPeriodWhenItEnds) {
   vorn::test::RecordingFrameFunctions recorded;
   ReportLinesWhileSilenced reportLines;
   ManualNetClock clock(1000);
   NetDropCounters drops(clock);
   const auto a = DropSource::FromAddress(NetAddress::Loopback(2302));
   const auto b = DropSource::FromAddress(NetAddress::Loopback(2303));
-  drops.Count(a, net_drop_reason::kBadChecksum);  // first: reported at once
-  drops.Count(b, net_drop_reason::kBadChecksum);  // another pair: its own line
-  for (int n = 0; n < 5; ++n) drops.Count(a, net_drop_reason::kBadChecksum);
-  clock.Advance(NetDropCounters::kReportInterval - 1);
-  drops.Count(a, net_drop_reason::kBadChecksum);
-  clock.Advance(1);
-  drops.Count(a, net_drop_reason::kBadChecksum);
+  // A burst, then nothing more from it.
+  for (int n = 0; n < 20000; ++n) drops.Count(a, net_drop_reason::kBadChecksum);
+  clock.Advance(2000000);
+  drops.Count(b, net_drop_reason::kBadChecksum);
+  drops.Count(a, net_drop_reason::kNotTransport);
+  drops.ReportEndedPeriods();
+  EXPECT_TRUE(recorded.Texts(vorn::test::Slot::LstF).empty());
+  clock.Advance(NetDropCounters::kReportInterval - 2000000);
+  drops.ReportEndedPeriods();
+  // The next drop of a pair whose period is over writes it first.
+  clock.Advance(2000000);
+  drops.Count(b, net_drop_reason::kBadChecksum);
+  drops.Count(b, net_drop_reason::kBadChecksum);
+  // Shutdown writes what is pending.
+  drops.ReportAll();
+  drops.ReportAll();
   EXPECT_EQ(recorded.Texts(vorn::test::Slot::LstF),
             (std::vector<std::string>{
-                "Dropped 1 datagrams from 127.0.0.1:2302: bad checksum",
+                "Dropped 20000 datagrams from 127.0.0.1:2302: bad checksum",
                 "Dropped 1 datagrams from 127.0.0.1:2303: bad checksum",
-                "Dropped 7 datagrams from 127.0.0.1:2302: bad checksum",
+                "Dropped 1 datagrams from 127.0.0.1:2302: not a transport datagram",
+                "Dropped 2 datagrams from 127.0.0.1:2303: bad checksum",
             }));
 }
 

@@ -138,6 +138,9 @@ TEST(SessionPortSetTest, CandidatePortsFollowTheOptions) {
        {2304, 2316, 2328, 2340, 2352, 2364, 2376, 2388, 2400, 2412, 2424, 2436, 2448, 2460, 2472}},
       // Ports past 65,535 are left out, never wrapped round.
       {65500, false, {65500, 65512, 65524}, {65502, 65514, 65526}},
+      // Port 0: any free port, for both peers.
+      {0, false, {0}, {0}},
+      {0, true, {0}, {0}},
   };
   for (const Case& c : cases) {
     TransportOptions options;

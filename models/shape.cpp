@@ -87,6 +87,26 @@ double Shape::DataMemoryUsed() const {
   return bytes;
 }
 
+uint64_t Shape::MemoryUsed(bool withFaces) const {
+  double bytes = VertexTable::DataMemoryUsed();
+  if (withFaces) {
+    if (const FaceData* const faces = Faces()) bytes += static_cast<double>(faces->bytes.MaxSize());
+    bytes += Capacity(Sections(), sizeof(ShapeSection));
+  }
+  bytes += Capacity(pointToVertex, sizeof(uint16_t)) + Capacity(vertexToPoint, sizeof(uint16_t));
+  bytes += Capacity(faceOffsets_, sizeof(int32_t));
+  bytes += Capacity(faceProperties, sizeof(PolyProperties));
+  bytes += Capacity(facePlanes, sizeof(FacePlane));
+  bytes += Capacity(namedSelections, sizeof(NamedSelection));
+  for (const NamedSelection& selection : namedSelections) bytes += selection.GetMemoryUsed();
+  bytes += Capacity(textures, sizeof(Ref<Texture>));
+  bytes += Capacity(proxies, sizeof(Ref<ProxyObject>));
+  bytes += Capacity(properties, sizeof(ShapeProperty));
+  bytes += Capacity(phases, sizeof(AnimationPhase));
+  bytes += sizeof(Shape);
+  return static_cast<uint64_t>(bytes);
+}
+
 bool Shape::IsGeometryLocked() const {
   if (!loadSource) return true;
   if (GetModelEngineLink().IsLevelResident(*this)) return true;

@@ -20,7 +20,7 @@
 #include "models/vertex_table.h"
 #include "src/script/vm/script_types.h"
 
-class ShapeRef;
+#include "models/shape_ref.h"
 
 // Where a level's geometry is loaded again from after it was dropped; the
 // binarized reader provides it.
@@ -190,6 +190,22 @@ class Shape : public zrn::Instance, public VertexTable, public LinkBidirWithFram
   // resolution name the level in the warning about degenerate faces.
   void BuildVertexNeighbours(const AutoArray<VertexBoneList>& boneLists, AutoArray<VertexNeighbours>& out,
                              const char* modelName, const char* resolutionName) const;
+
+  // The level's own permanent reference, made on the first request.
+  Ref<ShapeRef> GetShapeRef();
+  // The memory the level holds for the model bank's budget: its vertex data,
+  // with the switch also its faces and sections, its arrays and itself.
+  uint64_t MemoryUsed(bool withFaces) const;
+
+  // Face planes: with full, the normal and distance of every face, else
+  // only the distances from the stored normals (nothing when the planes were
+  // never computed). A face of fewer than three vertices gets (0, 0, 0, 0).
+  void RecalculateFacePlanes(bool full);
+  // Computes the planes when there are none.
+  void EnsureFacePlanes();
+  // The area of the faces outside proxy sections, double-sided sections
+  // counted twice.
+  void ComputeFaceArea();
 
   // The physics side's cached shapes of the level.
   void SetPhysicsGeometries(std::unique_ptr<std::unique_ptr<LevelPhysicsGeometry>[]> geometries, int32_t count);

@@ -359,3 +359,94 @@ void CollectBones(const VertexBoneList& vertexBones, const BoneSet& itemBones, B
     }
   }
 }
+
+namespace {
+
+// The plane through a face: the normal from the sums over its edges,
+// pointing to the inner side, and d = -n . (mean of the vertices).
+FacePlane PlaneOfFace(const FaceData& faces, int32_t offset, const AutoArray<Vector3>& positions) {
+  const int16_t n = faces.VertexCountAt(offset);
+  if (n < 3) return {};
+  Vector3 normal;
+  Vector3 mean;
+  for (int32_t i = 0; i < n; ++i) {
+    const Vector3& p = positions[faces.VertexAt(offset, i)];
+    const Vector3& q = positions[faces.VertexAt(offset, (i + 1) % n)];
+    normal.x += (q.y - p.y) * (p.z + q.z);
+    normal.y += (p.x + q.x) * (q.z - p.z);
+    normal.z += (q.x - p.x) * (p.y + q.y);
+    mean += p;
+  }
+  normal.Normalize();
+  mean *= 1.0f / static_cast<float>(n);
+  return {normal, -normal.Dot(mean)};
+}
+
+float MeanDistance(const FaceData& faces, int32_t offset, const AutoArray<Vector3>& positions, const Vector3& normal) {
+  const int16_t n = faces.VertexCountAt(offset);
+  if (n < 3) return 0.0f;
+  Vector3 mean;
+  for (int32_t i = 0; i < n; ++i) mean += positions[faces.VertexAt(offset, i)];
+  mean *= 1.0f / static_cast<float>(n);
+  return -normal.Dot(mean);
+}
+
+}  // namespace
+
+void Shape::RecalculateFacePlanes(bool full) {
+  if (!full && facePlanes.Empty()) return;
+  const FaceData* const faces = Faces();
+  const int32_t faceCount = faces != nullptr ? faces->faceCount : 0;
+  if (facePlanes.Size() != faceCount) facePlanes.Resize(faceCount);
+  const VertexTableData* const data = Data();
+  if (faces != nullptr) {
+    const int32_t vertexCount = data != nullptr ? data->positions.Size() : 0;
+    ForEachFace(*faces, [&](int32_t offset, int32_t face) {
+      FacePlane& plane = facePlanes[face];
+      if (!FaceInTable(*faces, offset, vertexCount)) {
+        plane = {};
+        return;
+      }
+      if (full) {
+        plane = PlaneOfFace(*faces, offset, data->positions);
+      } else if (faces->VertexCountAt(offset) < 3) {
+        plane = {};
+      } else {
+        plane.d = MeanDistance(*faces, offset, data->positions, plane.normal);
+      }
+    });
+  }
+  facePlanesValid = true;
+}
+
+void Shape::EnsureFacePlanes() {
+  if (facePlanes.Empty()) RecalculateFacePlanes(true);
+}
+
+void Shape::ComputeFaceArea() {
+  double area = 0.0;
+  const FaceData* const faces = Faces();
+  const VertexTableData* const data = Data();
+  if (faces != nullptr && data != nullptr) {
+    const AutoArray<Vector3>& positions = data->positions;
+    for (const ShapeSection& section : Sections()) {
+      if (section.special & face_flags::kNoArea) continue;
+      const double sides = (section.special & face_flags::kDoubleSided) ? 2.0 : 1.0;
+      ForEachSectionFace(*faces, section, [&](int32_t offset) {
+        if (!FaceInTable(*faces, offset, positions.Size())) return;
+        const int16_t n = faces->VertexCountAt(offset);
+        if (n < 3) return;
+        const Vector3& first = positions[faces->VertexAt(offset, 0)];
+        double twice = 0.0;
+        for (int32_t k = 2; k < n; ++k) {
+          const Vector3 cross = (positions[faces->VertexAt(offset, k - 1)] - first)
+                                    .Cross(positions[faces->VertexAt(offset, k)] - first);
+          const float squared = cross.SquaredSize();
+          if (squared > FLT_MIN) twice += std::sqrt(squared);
+        }
+        area += sides * 0.5 * twice;
+      });
+    }
+  }
+  faceArea = static_cast<float>(area);
+}

@@ -1,0 +1,289 @@
+#pragma once
+// One model: up to 32 levels, each a visual level of detail or a special
+// level named by its resolution, and the model-wide data the world's
+// objects read without touching a level (bounds, mass and inertia, the
+// special-level indices, convex components, shadow and map properties).
+// Every object of a type shares one model through Ref<LODShape>.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "core/containers/auto_array.h"
+#include "core/links/link_bidir_frame_store.h"
+#include "core/links/llink.h"
+#include "core/math/matrix3.h"
+#include "core/math/vector3.h"
+#include "core/strings/rstring.h"
+#include "models/convex_components.h"
+#include "models/model_physics_link.h"
+#include "models/shape.h"
+#include "models/shape_ref.h"
+
+class LODShape;
+class ParamEntry;
+class ProxyObject;
+
+// What the drawing side asks a model: two values of its own and three
+// queries.
+class EngineShapeProperties {
+ public:
+  virtual ~EngineShapeProperties() = default;
+  virtual void* QueryNull() const { return nullptr; }
+  // The tree crown box (minimum, maximum).
+  virtual void GetTreeCrown(Vector3 box[2]);
+  virtual float GetShadowOffset() const { return 0.0f; }
+
+  int32_t drawValues[2] = {-1, -1};
+};
+
+// A listener told when a model or one of its levels comes or goes.
+class LODShapeLoadHandler {
+ public:
+  virtual void ShapeLoaded(LODShape* model) {}
+  virtual void ShapeUnloaded(LODShape* model) {}
+  virtual void LevelLoaded(LODShape* model, int32_t level) = 0;
+  virtual void LevelUnloaded(LODShape* model, int32_t level) = 0;
+  // Whether what the level's proxies need is ready.
+  virtual bool PreloadLevel(LODShape* model, int32_t level, const Ref<ProxyObject>* proxies, int32_t proxyCount,
+                            bool flag) {
+    return true;
+  }
+  virtual ~LODShapeLoadHandler() = default;
+};
+
+// Walkable faces of a roadway level; filled by the roadway builder.
+class RoadwayFaces : public RefCount {};
+// Occluder data of the view geometry and of the occluder selections.
+struct ModelOccluder {
+  Vector3 min;
+  Vector3 max;
+  int32_t kind = 0;
+};
+// Kept for the drawing side; the model only deletes it.
+struct ModelDrawData {
+  AutoArray<int32_t> first;
+  AutoArray<int32_t> second;
+};
+// The skeleton description the levels use and the skeleton the model's
+// objects share; the model animation fills them.
+class ModelSkeletonSource : public RefCount {};
+class ModelSkeleton : public RefCount {};
+// The model's animations.
+class ModelAnimations {
+ public:
+  virtual ~ModelAnimations() = default;
+};
+
+class LODShape : public RemoveLLinks,
+                 public LinkBidirWithFrameStoreT<FrameStoreTraits>,
+                 public EngineShapeProperties {
+ public:
+  static constexpr int kMaxLevels = 32;
+
+  // A model with no levels.
+  LODShape();
+  // Loads the file name.
+  LODShape(const char* name, bool mirror, int32_t maxBones, int32_t autoCenterMode, int32_t loadOption);
+  // A copy; see the source for what it takes.
+  LODShape(const LODShape& source, bool copyDerived, bool copyLevels, bool copySelections, bool vertexOption);
+  LODShape& operator=(const LODShape&) = delete;
+  ~LODShape() override;
+
+  // A named model goes back to the model bank; an unnamed one is destroyed.
+  void OnUsedZero() const override;
+  // The memory of the loaded levels.
+  virtual double MemoryUsed() const;
+  void GetTreeCrown(Vector3 box[2]) override;
+  float GetShadowOffset() const override { return shadowOffset; }
+
+  // Reads the model file; the readers fill it in.
+  void LoadFile(const char* name, bool mirror, int32_t maxBones, int32_t autoCenterMode, int32_t loadOption);
+
+  // Every field back to its default.
+  void Reset();
+
+  // Levels.
+  int32_t LevelCount() const { return levelCount; }
+  // The new level's index; -1, with an error line, for a full model.
+  int32_t AddLevel(Shape* shape, float resolution);
+  void StorePermanentLevel(int32_t index, Shape* shape);
+  // Stores the level's own permanent reference; empties the slot for null.
+  void StoreOwnPermanentLevel(int32_t index, Shape* shape);
+  // The level's Shape; null for an index outside the levels or an empty
+  // slot.
+  Shape* LevelShape(int32_t index) const;
+  ShapeRef* LevelRef(int32_t index) const;
+  void ClearSpecialFlags(uint32_t mask);
+  void AddSpecialFlags(uint32_t bits);
+  // The model bank's flag on every model it makes.
+  void AddBankSpecialFlag() { special |= 0x20; }
+  void UpdateLevelFlags();
+  void ApplyConfigProperties(const ParamEntry& configClass);
+
+  // Special levels and resolutions.
+  void FindSpecialLevels();
+  const char* GetLevelName(const Shape* level) const;
+  bool LevelMatches(int32_t index, float resolution) const;
+  int32_t FindNearestLevel(float resolution, bool skipFlagged) const;
+  int32_t LevelByResolution(float resolution) const;
+  int32_t FindLevelsInRange(float low, float high, uint8_t& count) const;
+  bool IsShadowVolumeLevel(int32_t index) const;
+  bool IsViewLevel(int32_t index) const;
+
+  // Model-wide properties.
+  void ApplyGeometryProperties();
+  void UpdateHybridShadow();
+  void ReadArmorAndImportance();
+  void UpdateMeanRadius();
+  void UpdateLodDensityRatio();
+  // The value of a named property of the geometry level; empty without one.
+  RString GeometryProperty(const char* name) const;
+  Ref<ModelPhysicsGeometry> GetPhysicsGeometry(float value, bool option);
+  bool CanUseShadowBuffer(int32_t quality) const;
+  bool CanUseShadowVolume(int32_t quality) const;
+  // On-demand levels become permanent ones (none before the binarized
+  // reader makes levels on demand).
+  void MakeLevelsPermanent(bool keepInBank = false);
+
+  // Bounds, re-centring and mass.
+  void CalculateMinMax(bool rebuildLevelBounds);
+  void CalculateVisualMinMax();
+  void AutoCenter(bool recomputeSphere);
+  void CalculateBoundingSphere();
+  void CalculateMass();
+  void CalculateTreeCrown();
+  void DefaultShadowOffset();
+
+  // Load handlers, in registration order; the model does not own them.
+  void AddLoadHandler(LODShapeLoadHandler* handler);
+  void RemoveLoadHandler(LODShapeLoadHandler* handler);
+  bool HasLoadHandler(const LODShapeLoadHandler* handler) const;
+
+  // Identity and levels.
+  uint32_t special = 0;
+  float boundingSphere = 0.0f;
+  float geometrySphere = 0.0f;
+  Vector3 minMax[2];
+  float meanRadius = 0.0f;
+  float drawImportance = 1.0f;
+  Vector3 minMaxVisual[2];
+  int32_t loadFlags = 0;
+  uint32_t andHints = 0;
+  uint32_t orHints = 0;
+  bool levelsOnDemand = false;
+  Vector3 geometryCenter;
+  uint32_t color = 0xff000000u;
+  uint32_t colorTop = 0xff000000u;
+  float viewDensity = -100.0f;
+  std::array<float, kMaxLevels> resolutions{};
+  std::array<Ref<ShapeRef>, kMaxLevels> levels;
+  int32_t levelCount = 0;
+  RString name;
+
+  // Centres, physics and thermal values.
+  Vector3 boundingCenter;
+  Vector3 boundingCenterCheck;
+  Vector3 boundingCenterLoaded;
+  Vector3 geometryBoxCenter;
+  Ref<ModelPhysicsGeometry> physicsGeometryAlt;
+  Ref<ModelPhysicsGeometry> physicsGeometry;
+  Vector3 centerOfMass;
+  Matrix3 invInertia = IdentityMatrix();
+  Matrix3 inertia = IdentityMatrix();
+  float lodDensityRatio = 1.0f;
+  std::array<float, 6> thermal{};
+  float mass = 0.0f;
+  float invMass = 1e10f;
+  float armor = 200.0f;
+  float invArmor = 0.005f;
+  float logArmor = 0.0f;
+  AutoArray<float> pointMasses;
+
+  // Special levels.
+  int8_t memoryLevel = -1;
+  int8_t geometryLevel = -1;
+  int8_t fireGeometryLevel = -1;
+  int8_t viewGeometryLevel = -1;
+  int8_t viewPilotGeometryLevel = -1;
+  int8_t viewGunnerGeometryLevel = -1;
+  int8_t viewCargoGeometryLevel = -1;
+  std::array<int8_t, 3> extraSpecialLevels{-1, -1, -1};
+  int8_t landContactLevel = -1;
+  int8_t roadwayLevel = -1;
+  int8_t pathsLevel = -1;
+  int8_t hitpointsLevel = -1;
+  int8_t firstShadowVolumeLevel = -1;
+  int8_t shadowVolumeLevelCount = 0;
+  int8_t firstShadowBufferLevel = -1;
+  int8_t shadowBufferLevelCount = 0;
+  int8_t wreckLevel = -1;
+  int8_t shadowLevel = 0;
+  bool hybridShadow = false;
+  int8_t firstSpecialLevel = 0;
+
+  // Drawing, shadow and map properties.
+  bool autoCenter = true;
+  bool lockAutoCenter = false;
+  bool canOcclude = false;
+  bool canBeOccluded = false;
+  bool generateOffMeshConnections = true;
+  bool forceNotAlpha = false;
+  int32_t shadowBufferSource = 0;
+  bool shadowVolumeAllowed = true;
+  float shadowOffset = 3.4028235e38f;
+  int32_t animationType = 0;
+  Ref<ModelSkeletonSource> skeletonSource;
+  Ref<ModelSkeleton> skeleton;
+  int32_t skeletonUses = 0;
+  std::unique_ptr<ModelAnimations> animationHolder;
+  std::unique_ptr<std::array<Vector3, 2>> treeCrown;
+  bool usesSpecialMaterials = false;
+  RString className;
+  RString damageType;
+  bool frequent = false;
+  uint8_t mapType = 22;
+
+  // Derived data.
+  Ref<ConvexComponents> geometryComponents;
+  Ref<ConvexComponents> viewComponents;
+  Ref<ConvexComponents> fireComponents;
+  Ref<ConvexComponents> viewPilotComponents;
+  Ref<ConvexComponents> viewGunnerComponents;
+  Ref<ConvexComponents> viewCargoComponents;
+  Ref<RoadwayFaces> roadwayFaces;
+  AutoArray<ModelOccluder> viewOccluders;
+  AutoArray<ModelOccluder> occluders;
+  AutoArray<ModelOccluder> proxyOccluders;
+  AutoArray<LODShapeLoadHandler*> loadHandlers;
+  std::unique_ptr<ModelDrawData> drawData;
+
+ private:
+  static Matrix3 IdentityMatrix() {
+    Matrix3 identity;
+    identity.SetIdentity();
+    return identity;
+  }
+  // Releases every level reference; no levels afterwards.
+  void ReleaseLevels();
+  // Every special-level index, -1 when absent, and firstSpecialLevel.
+  void ClearSpecialLevels();
+  // Each distinct loaded level once, in slot order.
+  template <class Visit>
+  void ForEachLoadedLevel(Visit visit) const;
+
+  // While the destructor tells the load handlers, a reference they take
+  // and give back must not release the model again.
+  mutable bool destroying_ = false;
+};
+
+template <class Visit>
+inline void LODShape::ForEachLoadedLevel(Visit visit) const {
+  for (int32_t i = 0; i < levelCount; ++i) {
+    Shape* const level = LevelShape(i);
+    if (level == nullptr) continue;
+    bool seen = false;
+    for (int32_t j = 0; j < i && !seen; ++j) seen = LevelShape(j) == level;
+    if (!seen) visit(i, *level);
+  }
+}

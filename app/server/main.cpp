@@ -5,8 +5,10 @@
 #include "app/server_start_up.h"
 #include "exprscript/script_link/script_link.h"
 #include "network/server/server_network_link.h"
+#include "src/base_world/base_world_start_up.h"
 #include "src/script/debugger/script_break_wait_handler.h"
 #include "src/script/debugger/script_debugger_link.h"
+#include "src/script/engine/engine_natives.h"
 #include "src/script/host/engine_script_host.h"
 #include "src/system/engine_link/engine_link.h"
 
@@ -23,5 +25,8 @@ int main(int argc, char** argv) {
   static zrn::ScriptBreakWaitHandler watchdogFeeder([] { TheFreezeCheck().Alive(); });
   zrn::SetScriptDebuggerPort(zrn::kDedicatedServerScriptDebuggerPort);
   zrn::InstallEngineScriptContextFactory(&watchdogFeeder);
+  // The entity layer and the engine natives lie above the script host.
+  zrn::InstallBaseWorld();
+  zrn::InstallEngineNatives();
   return RunApplication(MakeStartupRecord(argc, argv));
 }

@@ -3,6 +3,8 @@
 // entity components. A type descriptor is compared by address: a class
 // answers IsKindOf only for its own descriptor.
 
+#include <cstdint>
+
 namespace zrn {
 
 struct TypeInfo {
@@ -29,6 +31,8 @@ class EntityComponent : public BaseItem {
   bool IsKindOf(const TypeInfo* type) const override { return type == &kTypeInfo; }
   const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
   const char* GetClassName() const override { return "EntityComponent"; }
+  // The EntityEvent bits the component asks its entity to receive.
+  virtual uint32_t EventMask() const { return 0; }
 };
 
 }  // namespace zrn

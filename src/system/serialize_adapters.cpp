@@ -298,6 +298,15 @@ const char* SerializeInputAdapter::ReadString() {
   return text_.get();
 }
 
+void* SerializeInputAdapter::ReadTypedReference(uint32_t type) {
+  ReadTag();
+  const auto id = static_cast<uint32_t>(ReadInt());
+  if (id == 0) return nullptr;
+  const int32_t index = FindEntry(id);
+  if (index < 0 || toc_[index].type != type || !toc_[index].stored) return nullptr;
+  return created_[index];
+}
+
 void* SerializeInputAdapter::ReadReference(uint32_t expectedType) {
   ReadTag();
   const auto id = static_cast<uint32_t>(ReadInt());

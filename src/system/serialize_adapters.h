@@ -141,6 +141,8 @@ class SerializeInputAdapter {
   // The created object of the referenced entry, or null (logged when the
   // reference cannot be resolved).
   void* ReadReference(uint32_t expectedType);
+  // The same, null for an entry stored under another type.
+  void* ReadTypedReference(uint32_t type);
 
   // Set by a short read, a string longer than the buffer or an index outside
   // the string list; the values read since are undefined.

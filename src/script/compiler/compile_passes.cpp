@@ -17,7 +17,7 @@
 #include "src/script/compiler/script_compiler.h"
 #include "src/script/compiler/script_parser.h"
 #include "src/script/compiler/syntax_tree.h"
-#include "src/script/engine/managed_classes.h"
+#include "src/script/classes/managed_classes.h"
 #include "src/script/vm/script_context.h"
 #include "src/system/cparser.h"
 #include "src/system/static_buffer.h"

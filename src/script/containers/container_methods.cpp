@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "src/script/containers/container_instances.h"
-#include "src/script/engine/native_arguments.h"
+#include "src/script/classes/native_arguments.h"
 #include "src/script/vm/script_context.h"
 #include "src/script/vm/weak_ptr.h"
 

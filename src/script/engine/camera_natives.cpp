@@ -5,10 +5,10 @@
 #include <numbers>
 
 #include "core/math/matrix3.h"
-#include "src/script/engine/base_world.h"
-#include "src/script/engine/entity.h"
-#include "src/script/engine/entity_operations.h"
-#include "src/script/engine/native_arguments.h"
+#include "src/base_world/base_world.h"
+#include "src/base_world/entity.h"
+#include "src/base_world/visual_object.h"
+#include "src/script/classes/native_arguments.h"
 #include "src/script/engine/world_native_groups.h"
 
 namespace zrn {
@@ -77,14 +77,14 @@ void SetCameraType(void** arguments, Variable*) {
 // widget clears it.
 void SetGUIWidget(void** arguments, Variable*) {
   const NativeArguments args(arguments);
-  Entity* const entity = args.EntityAt(0);
+  Entity* const entity = EntityArg(args, 0);
   CheckEntityAlive(entity);
-  EntityOperations* const operations = GetEntityOperations();
-  if (entity == nullptr || operations == nullptr) return;
+  VisualObject* const visual = entity != nullptr ? entity->GetVisualObject() : nullptr;
+  if (visual == nullptr) return;
   Instance* widget = args.InstanceAt(2);
   const Class* const cls = widget != nullptr ? widget->GetClass() : nullptr;
   if (cls == nullptr || !cls->IsInheritedByName("RTTextureWidget")) widget = nullptr;
-  operations->SetScreenWidget(*entity, widget);
+  visual->SetScreenWidget(widget);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "core/clock.h"
 #include "src/script/engine/engine_natives.h"
 #include "src/script/engine/input_device.h"
-#include "src/script/engine/native_args.h"
+#include "src/script/classes/native_args.h"
 #include "src/script/host/script_services.h"
 #include "src/script/vm/native_binding.h"
 #include "src/script/vm/value_printer.h"

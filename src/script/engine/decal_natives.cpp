@@ -5,11 +5,12 @@
 #include <cmath>
 #include <numbers>
 
-#include "src/script/engine/base_world.h"
-#include "src/script/engine/entity.h"
-#include "src/script/engine/entity_operations.h"
+#include "src/base_world/base_world.h"
+#include "src/script/engine/landmark_params.h"
+#include "src/base_world/entity.h"
+#include "src/base_world/visual_object.h"
 #include "src/script/engine/material_manager.h"
-#include "src/script/engine/native_arguments.h"
+#include "src/script/classes/native_arguments.h"
 #include "src/script/engine/world_native_groups.h"
 
 namespace zrn {
@@ -60,12 +61,10 @@ bool LandMarkOf(const NativeArguments& args, BaseWorld*& world, Decal*& decal,
 void CreateDecal(void** arguments, Variable* result) {
   const NativeArguments args(arguments);
   SetResultPointer(result, nullptr);
-  Entity* const entity = args.EntityAt(0);
+  Entity* const entity = EntityArg(args, 0);
   CheckEntityAlive(entity);
   BaseWorld* const world = CurrentWorld();
-  EntityOperations* const operations = GetEntityOperations();
-  if (world == nullptr || entity == nullptr || operations == nullptr ||
-      operations->GetVisualObject(*entity) == nullptr) {
+  if (world == nullptr || entity == nullptr || entity->GetVisualObject() == nullptr) {
     return;
   }
   const LoadedMaterial material(args.Text(6));
@@ -85,7 +84,7 @@ void RemoveDecal(void** arguments, Variable*) {
 void CreateLandMarkDecal(void** arguments, Variable* result) {
   const NativeArguments args(arguments);
   SetResultPointer(result, nullptr);
-  Entity* const entity = args.EntityAt(0);
+  Entity* const entity = EntityArg(args, 0);
   CheckEntityAlive(entity);
   BaseWorld* const world = CurrentWorld();
   if (world == nullptr || entity == nullptr) return;
@@ -110,7 +109,7 @@ void CanAddToLandMarkDecal(void** arguments, Variable* result) {
   Decal* decal = nullptr;
   LandMarkState state;
   if (!LandMarkOf(args, world, decal, state)) return;
-  const Entity* const entity = args.EntityAt(1);
+  const Entity* const entity = EntityArg(args, 1);
   CheckEntityAlive(entity);
   const LoadedMaterial material(args.Text(2));
   if (material.Get() == nullptr) return;

@@ -26,6 +26,10 @@ FunctionRecord* BindGlobal(ScriptContext& context, const char* name,
 
 }  // namespace engine_natives
 
+void InstallEngineNatives() {
+  SetNativeRegistration(NativeRegistration::kEngine, &RegisterEngineNatives);
+}
+
 void RegisterEngineNatives(QuillonScriptContext& context) {
   using namespace engine_natives;
   // Step 1, the core natives, is done by the time this runs.

@@ -26,6 +26,9 @@ namespace zrn {
 class QuillonScriptContext;
 
 void RegisterEngineNatives(QuillonScriptContext& context);
+// Installs RegisterEngineNatives as the script host's engine registration;
+// the composition root calls it once at start-up.
+void InstallEngineNatives();
 
 namespace engine_natives {
 

@@ -9,12 +9,12 @@
 
 #include "core/math/matrix3.h"
 #include "core/math/matrix4.h"
-#include "src/script/engine/entity.h"
-#include "src/script/engine/entity_operations.h"
-#include "src/script/engine/native_arguments.h"
-#include "src/script/engine/physics_controller.h"
+#include "src/base_world/entity.h"
+#include "src/base_world/entity_hierarchy.h"
+#include "src/base_world/physics_controller.h"
+#include "src/base_world/visual_object.h"
+#include "src/script/classes/native_arguments.h"
 #include "src/script/engine/resource_manager.h"
-#include "src/script/engine/visual_object.h"
 #include "src/script/engine/world_native_groups.h"
 #include "src/script/host/entity_events.h"
 #include "src/script/host/quillon_script_context.h"
@@ -27,18 +27,9 @@ constexpr float kRadiansToDegrees = 180.0f / std::numbers::pi_v<float>;
 constexpr char kWrongParameter[] = "Wrong parameter value";
 
 Entity& Self(Instance* self) {
-  auto& entity = static_cast<Entity&>(*self);
+  Entity& entity = *AsEntity(self);
   CheckEntityAlive(&entity);
   return entity;
-}
-
-EntityOperations* Operations() {
-  return GetEntityOperations();
-}
-
-VisualObject* VisualOf(const Entity& entity) {
-  EntityOperations* const operations = Operations();
-  return operations != nullptr ? operations->GetVisualObject(entity) : nullptr;
 }
 
 bool AllFinite(const float* values, int count) {
@@ -58,19 +49,11 @@ Vector3 FromFloats(const float* xyz) {
   return {xyz[0], xyz[1], xyz[2]};
 }
 
-Matrix4 TransformOf(const Entity& entity) {
-  if (EntityOperations* const operations = Operations()) return operations->Transform(entity);
-  Matrix4 identity;
-  identity.SetIdentity();
-  return identity;
-}
-
 // The inverse rotation of the entity's frame: the transpose, or for a scaled
 // transform the inverted matrix.
 Matrix3 InverseOrientation(const Entity& entity, const Matrix4& transform) {
   Matrix3 inverse;
-  EntityOperations* const operations = Operations();
-  if (operations != nullptr && operations->HasScaledTransform(entity)) {
+  if ((entity.Flags() & EntityFlags::kScaledTransform) != 0) {
     inverse.SetInvertScaled(transform.orientation);
   } else {
     inverse.SetTransposed(transform.orientation);
@@ -83,34 +66,34 @@ Matrix3 InverseOrientation(const Entity& entity, const Matrix4& transform) {
 void AddChild(Instance* self, void** arguments, Variable* result) {
   Entity& parent = Self(self);
   const NativeArguments args(arguments);
-  Entity* const child = args.EntityAt(0);
+  Entity* const child = EntityArg(args, 0);
   CheckEntityAlive(child);
   SetResultInt(result, 0);
   if (child == &parent) {
     ScriptError("Entity::AddChild: Child == Parent");
     return;
   }
-  EntityOperations* const operations = Operations();
-  if (child == nullptr || operations == nullptr) return;
-  if (!operations->AddChild(parent, *child, args.Int(1))) return;
-  if (PhysicsController* const physics = operations->Physics(*child)) physics->OnBecameChild();
+  if (child == nullptr || !Entity::AddChild(parent, *child, static_cast<uint32_t>(args.Int(1))))
+    return;
+  // A body carried by a parent sleeps and stops responding to contacts.
+  if (PhysicsController* const physics = child->GetPhysicsController()) {
+    physics->SetActive(0);
+    physics->SetDynamic(false);
+  }
   SetResultInt(result, 1);
 }
 
 void RemoveChild(Instance* self, void** arguments, Variable* result) {
   Entity& parent = Self(self);
-  Entity* const child = NativeArguments(arguments).EntityAt(0);
+  Entity* const child = EntityArg(NativeArguments(arguments), 0);
   CheckEntityAlive(child);
-  EntityOperations* const operations = Operations();
-  SetResultInt(
-      result, child != nullptr && operations != nullptr && operations->RemoveChild(parent, *child));
+  SetResultInt(result, child != nullptr && Entity::RemoveChild(parent, *child, false));
 }
 
-template <Entity* (EntityOperations::*Link)(const Entity&) const>
+template <Entity* (Entity::*Link)() const>
 void HierarchyLink(Instance* self, void**, Variable* result) {
   const Entity& entity = Self(self);
-  EntityOperations* const operations = Operations();
-  SetResultInstance(result, operations != nullptr ? (operations->*Link)(entity) : nullptr);
+  SetResultInstance(result, (entity.*Link)());
 }
 
 // --- animation ----------------------------------------------------------------
@@ -121,7 +104,7 @@ float ClampAmount(float amount) {
 
 void Animate(Instance* self, void** arguments, Variable* result) {
   const NativeArguments args(arguments);
-  VisualObject* const visual = VisualOf(Self(self));
+  VisualObject* const visual = Self(self).GetVisualObject();
   SetResultInt(result, visual != nullptr
                            ? visual->Animate(ClampAmount(args.Float(0)), args.Int(1), nullptr)
                            : 0);
@@ -129,7 +112,7 @@ void Animate(Instance* self, void** arguments, Variable* result) {
 
 void AnimateEx(Instance* self, void** arguments, Variable* result) {
   const NativeArguments args(arguments);
-  VisualObject* const visual = VisualOf(Self(self));
+  VisualObject* const visual = Self(self).GetVisualObject();
   float moves[2][3] = {};
   int32_t answer = 0;
   if (visual != nullptr) answer = visual->Animate(ClampAmount(args.Float(0)), args.Int(1), moves);
@@ -141,7 +124,7 @@ void AnimateEx(Instance* self, void** arguments, Variable* result) {
 // --- frames -------------------------------------------------------------------
 
 void VectorToParent(Instance* self, void** arguments, Variable* result) {
-  const Matrix4 transform = TransformOf(Self(self));
+  const Matrix4 transform = Self(self).GetTransform();
   float out[3];
   ToFloats(transform.orientation * FromFloats(NativeArguments(arguments).Vector(0)), out);
   SetResultVector(result, out);
@@ -149,7 +132,7 @@ void VectorToParent(Instance* self, void** arguments, Variable* result) {
 
 void VectorToLocal(Instance* self, void** arguments, Variable* result) {
   const Entity& entity = Self(self);
-  const Matrix4 transform = TransformOf(entity);
+  const Matrix4 transform = entity.GetTransform();
   float out[3];
   ToFloats(InverseOrientation(entity, transform) * FromFloats(NativeArguments(arguments).Vector(0)),
            out);
@@ -157,7 +140,7 @@ void VectorToLocal(Instance* self, void** arguments, Variable* result) {
 }
 
 void CoordToParent(Instance* self, void** arguments, Variable* result) {
-  const Matrix4 transform = TransformOf(Self(self));
+  const Matrix4 transform = Self(self).GetTransform();
   float out[3];
   ToFloats(transform.TransformPoint(FromFloats(NativeArguments(arguments).Vector(0))), out);
   SetResultVector(result, out);
@@ -165,7 +148,7 @@ void CoordToParent(Instance* self, void** arguments, Variable* result) {
 
 void CoordToLocal(Instance* self, void** arguments, Variable* result) {
   const Entity& entity = Self(self);
-  const Matrix4 transform = TransformOf(entity);
+  const Matrix4 transform = entity.GetTransform();
   const Vector3 offset = FromFloats(NativeArguments(arguments).Vector(0)) - transform.position;
   float out[3];
   ToFloats(InverseOrientation(entity, transform) * offset, out);
@@ -185,7 +168,7 @@ void GetTransform(Instance* self, void** arguments, Variable*) {
     ScriptError(kWrongParameter);
     return;
   }
-  const Matrix4 transform = TransformOf(entity);
+  const Matrix4 transform = entity.GetTransform();
   auto* const out = reinterpret_cast<float*>(rows.storage);
   for (uint32_t row = 0; row < rows.count && row < 4; ++row) {
     std::memcpy(out + 3 * row, TransformRow(transform, static_cast<int>(row)), 3 * sizeof(float));
@@ -201,7 +184,7 @@ void GetTransformAxis(Instance* self, void** arguments, Variable* result) {
     SetResultVector(result, kZero);
     return;
   }
-  const Matrix4 transform = TransformOf(entity);
+  const Matrix4 transform = entity.GetTransform();
   SetResultVector(result, TransformRow(transform, static_cast<int>(axis)));
 }
 
@@ -216,33 +199,29 @@ void SetTransform(Instance* self, void** arguments, Variable* result) {
   Matrix4 transform;
   std::memcpy(&transform, rows.storage, sizeof transform);
   static_assert(sizeof(Matrix4) == 12 * sizeof(float));
+  // A NaN or an infinity would reach the body, the broadphase and the
+  // clients: the entity stays where it is.
   if (!AllFinite(reinterpret_cast<const float*>(&transform), 12)) {
     ScriptError("Entity::SetTransform() contains NAN");
     return;
   }
-  EntityOperations* const operations = Operations();
-  SetResultInt(result, operations != nullptr && operations->SetTransform(entity, transform));
+  SetResultInt(result, entity.SetTransform(transform));
 }
 
 void GetOrigin(Instance* self, void**, Variable* result) {
-  const Entity& entity = Self(self);
-  EntityOperations* const operations = Operations();
-  if (operations == nullptr) {
-    constexpr float kZero[3] = {0, 0, 0};
-    SetResultVector(result, kZero);
-    return;
-  }
-  const Matrix4 transform = operations->Transform(entity);
+  const Matrix4 transform = Self(self).GetTransform();
   SetResultVector(result, &transform.position.x);
 }
 
-template <Matrix3 (EntityOperations::*Orientation)(const Entity&) const>
-void Angles(Instance* self, void**, Variable* result) {
-  const Entity& entity = Self(self);
-  float out[3] = {0, 0, 0};
-  if (EntityOperations* const operations = Operations()) {
-    ToFloats((operations->*Orientation)(entity).GetYawPitchRoll() * kRadiansToDegrees, out);
-  }
+void GetAngles(Instance* self, void**, Variable* result) {
+  float out[3];
+  ToFloats(Self(self).GetTransform().orientation.GetYawPitchRoll() * kRadiansToDegrees, out);
+  SetResultVector(result, out);
+}
+
+void GetLocalAngles(Instance* self, void**, Variable* result) {
+  float out[3];
+  ToFloats(Self(self).LocalTransform().orientation.GetYawPitchRoll() * kRadiansToDegrees, out);
   SetResultVector(result, out);
 }
 
@@ -253,7 +232,7 @@ void SetOrigin(Instance* self, void** arguments, Variable*) {
     ScriptError("Entity.SetOrigin() has NAN origin");
     return;
   }
-  if (EntityOperations* const operations = Operations()) operations->SetOrigin(entity, origin);
+  entity.SetOrigin(FromFloats(origin));
 }
 
 void SetAngles(Instance* self, void** arguments, Variable*) {
@@ -263,9 +242,8 @@ void SetAngles(Instance* self, void** arguments, Variable*) {
     ScriptError("Entity.SetAngles() has NAN angles");
     return;
   }
-  const float radians[3] = {degrees[0] * kDegreesToRadians, degrees[1] * kDegreesToRadians,
-                            degrees[2] * kDegreesToRadians};
-  if (EntityOperations* const operations = Operations()) operations->SetAngles(entity, radians);
+  entity.SetAngles(Vector3{degrees[0] * kDegreesToRadians, degrees[1] * kDegreesToRadians,
+                           degrees[2] * kDegreesToRadians});
 }
 
 // --- bounds and the visual object ----------------------------------------------
@@ -276,81 +254,70 @@ void WriteBounds(const NativeArguments& args, const Bounds& bounds) {
 }
 
 void GetBounds(Instance* self, void** arguments, Variable*) {
-  const VisualObject* const visual = VisualOf(Self(self));
+  const VisualObject* const visual = Self(self).GetVisualObject();
   WriteBounds(NativeArguments(arguments), visual != nullptr ? visual->LocalBounds() : Bounds{});
 }
 
 void GetWorldBounds(Instance* self, void** arguments, Variable*) {
-  const Entity& entity = Self(self);
-  EntityOperations* const operations = Operations();
-  WriteBounds(NativeArguments(arguments),
-              operations != nullptr ? operations->WorldBounds(entity) : Bounds{});
+  WriteBounds(NativeArguments(arguments), Self(self).GetWorldBounds());
 }
 
 void GetID(Instance* self, void**, Variable* result) {
   SetResultInt(result, static_cast<int32_t>(Self(self).Id()));
 }
 
-// The object must be a live resource of the resource manager; any other
-// value shows nothing.
+// The object must be a live visual resource of the resource manager; any
+// other value shows nothing.
 void SetObject(Instance* self, void** arguments, Variable* result) {
   Entity& entity = Self(self);
   const NativeArguments args(arguments);
   auto* object = static_cast<ResourceObject*>(args.Word(0));
   const ResourceManager* const resources = GetResourceManager();
   if (resources == nullptr || !resources->IsLive(object)) object = nullptr;
-  EntityOperations* const operations = Operations();
-  SetResultPointer(result, operations != nullptr
-                               ? operations->SetVisualObject(entity, object, args.Int(1))
-                               : nullptr);
+  auto* const visual = dynamic_cast<VisualResource*>(object);
+  SetResultPointer(result, entity.SetVisualObject(visual, ""));
 }
 
 void GetVObject(Instance* self, void**, Variable* result) {
-  SetResultPointer(result, VisualOf(Self(self)));
+  SetResultPointer(result, Self(self).GetVisualObject());
 }
 
-void Update(Instance* self, void**, Variable*) {
+void Update(Instance* self, void**, Variable* result) {
   Entity& entity = Self(self);
-  EntityOperations* const operations = Operations();
-  if (operations == nullptr) return;
-  if (PhysicsController* const physics = operations->Physics(entity)) physics->Update();
-  operations->Update(entity);
+  if (PhysicsController* const physics = entity.GetPhysicsController()) physics->RefreshBody();
+  SetResultInt(result, static_cast<int32_t>(entity.Update()));
 }
 
 // --- flags and events ------------------------------------------------------------
 
-template <void (Entity::*Change)(uint32_t)>
-void ChangeFlags(Entity& entity, uint32_t flags, bool recursive) {
-  (entity.*Change)(flags);
-  EntityOperations* const operations = Operations();
-  if (!recursive || operations == nullptr) return;
-  for (Entity* child = operations->FirstChild(entity); child != nullptr;
-       child = operations->NextSibling(*child)) {
-    ChangeFlags<Change>(*child, flags, true);
-  }
-}
-
-template <void (Entity::*Change)(uint32_t)>
-void FlagsNative(Instance* self, void** arguments, Variable* result) {
+void SetEntityFlags(Instance* self, void** arguments, Variable* result) {
   Entity& entity = Self(self);
   const NativeArguments args(arguments);
-  const uint32_t old = entity.Flags();
-  ChangeFlags<Change>(entity, static_cast<uint32_t>(args.Int(0)), args.Int(1) != 0);
+  const uint32_t old = entity.Flags() & EntityFlags::kScriptMask;
+  entity.SetFlags(static_cast<uint32_t>(args.Int(0)) & EntityFlags::kScriptMask, args.Int(1) != 0);
   SetResultInt(result, static_cast<int32_t>(old));
 }
 
+void ClearEntityFlags(Instance* self, void** arguments, Variable* result) {
+  Entity& entity = Self(self);
+  const NativeArguments args(arguments);
+  SetResultInt(result, static_cast<int32_t>(entity.ClearFlags(
+                           static_cast<uint32_t>(args.Int(0)) & EntityFlags::kScriptMask,
+                           args.Int(1) != 0)));
+}
+
 void GetFlags(Instance* self, void**, Variable* result) {
-  SetResultInt(result, static_cast<int32_t>(Self(self).Flags()));
+  SetResultInt(result, static_cast<int32_t>(Self(self).Flags() & EntityFlags::kScriptMask));
 }
 
 void SetEventMask(Instance* self, void** arguments, Variable* result) {
   Entity& entity = Self(self);
   const auto bits = static_cast<uint32_t>(NativeArguments(arguments).Int(0));
-  SetResultInt(result, static_cast<int32_t>(entity.AddEventMask(bits)));
+  SetResultInt(result, static_cast<int32_t>(entity.SetEventMask(bits)));
 }
 
 void GetEventMask(Instance* self, void**, Variable* result) {
-  SetResultInt(result, static_cast<int32_t>(Self(self).EventMask()));
+  SetResultInt(result, static_cast<int32_t>(Self(self).EffectiveEventMask()));
 }
 
 void ClearEventMask(Instance* self, void** arguments, Variable* result) {
@@ -360,36 +327,30 @@ void ClearEventMask(Instance* self, void** arguments, Variable* result) {
 }
 
 void SetCameraMask(Instance* self, void** arguments, Variable* result) {
-  VisualObject* const visual = VisualOf(Self(self));
+  VisualObject* const visual = Self(self).GetVisualObject();
   if (visual == nullptr) {
     SetResultInt(result, 0);
     return;
   }
   const uint32_t old = visual->CameraMask();
-  visual->SetCameraMask(static_cast<uint32_t>(NativeArguments(arguments).Int(0)));
+  const auto mask = static_cast<uint32_t>(NativeArguments(arguments).Int(0));
+  if (mask != old) visual->SetCameraMask(mask);
   SetResultInt(result, static_cast<int32_t>(old));
-}
-
-QuillonScriptContext* EventContext(const Entity& entity) {
-  const Class* const cls = entity.GetClass();
-  ScriptModule* const module = cls != nullptr ? cls->Module() : nullptr;
-  auto* const own =
-      module != nullptr ? dynamic_cast<QuillonScriptContext*>(module->Context()) : nullptr;
-  return own != nullptr ? own : QuillonScriptContext::Global();
 }
 
 void SendEvent(Instance* self, void** arguments, Variable* result) {
   Entity& entity = Self(self);
   const NativeArguments args(arguments);
-  Entity* const other = args.EntityAt(0);
+  Entity* const other = EntityArg(args, 0);
   CheckEntityAlive(other);
   const auto event = static_cast<uint32_t>(args.Int(1));
   SetResultInt(result, 0);
-  if ((entity.EventMask() & event) == 0) return;
-  QuillonScriptContext* const context = EventContext(entity);
-  if (context == nullptr) return;
-  const EntityEventRecord record{&entity, other, event, args.Int(2)};
-  SetResultInt(result, context->EntityEventHandler().HandleEvent(record));
+  if ((entity.EffectiveEventMask() & event) == 0) return;
+  // A script integer is never an engine record: the events whose handlers
+  // take a pointer get null.
+  const int64_t argument =
+      (event & EntityEvents::kPointerArgument) != 0 ? 0 : static_cast<int64_t>(args.Int(2));
+  SetResultInt(result, entity.SendEvent(other, event, argument));
 }
 
 using Handler = void (*)(Instance*, void**, Variable*);
@@ -412,22 +373,22 @@ constexpr MethodRow kEntityMethods[] = {
     {"GetTransformAxis", &GetTransformAxis},
     {"SetTransform", &SetTransform},
     {"GetOrigin", &GetOrigin},
-    {"GetAngles", &Angles<&EntityOperations::WorldOrientation>},
-    {"GetLocalAngles", &Angles<&EntityOperations::LocalOrientation>},
+    {"GetAngles", &GetAngles},
+    {"GetLocalAngles", &GetLocalAngles},
     {"SetOrigin", &SetOrigin},
     {"SetAngles", &SetAngles},
     {"GetBounds", &GetBounds},
     {"GetWorldBounds", &GetWorldBounds},
     {"GetID", &GetID},
-    {"GetParent", &HierarchyLink<&EntityOperations::Parent>},
-    {"GetChildren", &HierarchyLink<&EntityOperations::FirstChild>},
-    {"GetSibling", &HierarchyLink<&EntityOperations::NextSibling>},
+    {"GetParent", &HierarchyLink<&Entity::Parent>},
+    {"GetChildren", &HierarchyLink<&Entity::FirstChild>},
+    {"GetSibling", &HierarchyLink<&Entity::NextSibling>},
     {"SetObject", &SetObject},
     {"GetVObject", &GetVObject},
     {"Update", &Update},
-    {"SetFlags", &FlagsNative<&Entity::SetFlags>},
+    {"SetFlags", &SetEntityFlags},
     {"GetFlags", &GetFlags},
-    {"ClearFlags", &FlagsNative<&Entity::ClearFlags>},
+    {"ClearFlags", &ClearEntityFlags},
     {"SetEventMask", &SetEventMask},
     {"GetEventMask", &GetEventMask},
     {"ClearEventMask", &ClearEventMask},
@@ -436,6 +397,11 @@ constexpr MethodRow kEntityMethods[] = {
 };
 
 }  // namespace
+
+Entity* EntityArg(const NativeArguments& args, uint32_t n) {
+  Instance* const instance = args.EntityAt(n);
+  return instance != nullptr ? AsEntity(instance) : nullptr;
+}
 
 void CheckEntityAlive(const Entity* entity) {
   if (entity != nullptr && entity->IsDeleted()) ScriptError("Entity is already deleted");

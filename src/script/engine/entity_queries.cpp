@@ -93,7 +93,7 @@ bool MTraceScriptCallback::Accept(Entity& entity, const MTrace& trace) {
 }
 
 bool SphereEntityIterator::Accept(Entity& entity) {
-  return (entity.FlagWord() & requiredFlags_) == requiredFlags_;
+  return (entity.Flags() & requiredFlags_) == requiredFlags_;
 }
 
 bool SphereEntityIterator::Push(Entity& entity) {

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "src/script/engine/engine_natives.h"
-#include "src/script/engine/native_args.h"
+#include "src/script/classes/native_args.h"
 #include "src/script/vm/script_context.h"
 #include "src/script/vm/script_path_rule.h"
 #include "src/system/cparser.h"

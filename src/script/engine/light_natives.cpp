@@ -2,11 +2,10 @@
 // are handles of the current world: every light native but "AddLight" acts
 // only on a light the current world still owns.
 
-#include "src/script/engine/base_world.h"
-#include "src/script/engine/entity.h"
-#include "src/script/engine/entity_operations.h"
-#include "src/script/engine/landscape.h"
-#include "src/script/engine/native_arguments.h"
+#include "src/base_world/base_world.h"
+#include "src/base_world/entity.h"
+#include "src/base_world/landscape.h"
+#include "src/script/classes/native_arguments.h"
 #include "src/script/engine/world_native_groups.h"
 
 namespace zrn {
@@ -30,7 +29,7 @@ void SetCurrentWorldNative(void** arguments, Variable* result) {
 void AddLight(void** arguments, Variable* result) {
   const NativeArguments args(arguments);
   SetResultPointer(result, nullptr);
-  Entity* const owner = args.EntityAt(0);
+  Entity* const owner = EntityArg(args, 0);
   CheckEntityAlive(owner);
   BaseWorld* const landscape = GetLandscape();
   if (owner == nullptr || landscape == nullptr) return;
@@ -43,10 +42,7 @@ void AddLight(void** arguments, Variable* result) {
     SetResultPointer(result, landscape->CreateDynamicLight(*owner, type, flags, radius, color));
     return;
   }
-  EntityOperations* const operations = GetEntityOperations();
-  Matrix4 transform;
-  transform.SetIdentity();
-  if (operations != nullptr) transform = operations->Transform(*owner);
+  const Matrix4 transform = owner->GetTransform();
   const Vector3 direction = transform.orientation.Direction();
   const float spot[3] = {direction.x, direction.y, direction.z};
   SetResultPointer(result,

@@ -4,7 +4,7 @@
 // nothing.
 
 #include "src/script/engine/material_manager.h"
-#include "src/script/engine/native_arguments.h"
+#include "src/script/classes/native_arguments.h"
 #include "src/script/engine/world_native_groups.h"
 
 namespace zrn {

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "src/script/engine/engine_natives.h"
-#include "src/script/engine/native_args.h"
+#include "src/script/classes/native_args.h"
 #include "src/script/host/script_services.h"
 #include "src/script/vm/native_binding.h"
 #include "src/script/vm/script_context.h"

@@ -4,11 +4,10 @@
 
 #include <cstring>
 
-#include "src/script/engine/entity.h"
-#include "src/script/engine/entity_operations.h"
-#include "src/script/engine/native_arguments.h"
+#include "src/base_world/entity.h"
+#include "src/script/classes/native_arguments.h"
 #include "src/script/engine/resource_manager.h"
-#include "src/script/engine/visual_object.h"
+#include "src/base_world/visual_object.h"
 #include "src/script/engine/world_native_groups.h"
 #include "src/script/host/script_services.h"
 
@@ -50,15 +49,14 @@ void ReleaseObject(void** arguments, Variable*) {
 
 ParticleEffect* EffectOf(const Entity* entity) {
   CheckEntityAlive(entity);
-  EntityOperations* const operations = GetEntityOperations();
-  if (entity == nullptr || operations == nullptr) return nullptr;
-  VisualObject* const visual = operations->GetVisualObject(*entity);
+  if (entity == nullptr) return nullptr;
+  VisualObject* const visual = entity->GetVisualObject();
   return visual != nullptr ? visual->AsParticleEffect() : nullptr;
 }
 
 void SetParticleParm(void** arguments, Variable* result) {
   const NativeArguments args(arguments);
-  ParticleEffect* const effect = EffectOf(args.EntityAt(0));
+  ParticleEffect* const effect = EffectOf(EntityArg(args, 0));
   SetResultInt(result,
                effect != nullptr && effect->SetParam(args.Int(1), args.Int(2), args.Float(3)));
 }
@@ -66,7 +64,7 @@ void SetParticleParm(void** arguments, Variable* result) {
 template <bool (ParticleEffect::*Read)(int32_t, int32_t, float&) const>
 void ReadParticleParm(void** arguments, Variable* result) {
   const NativeArguments args(arguments);
-  const ParticleEffect* const effect = EffectOf(args.EntityAt(0));
+  const ParticleEffect* const effect = EffectOf(EntityArg(args, 0));
   float value = 0.0f;
   const bool read = effect != nullptr && (effect->*Read)(args.Int(1), args.Int(2), value);
   if (read) args.SetFloat(3, value);
@@ -79,7 +77,7 @@ void GetParticleEmitors(void** arguments, Variable* result) {
   constexpr int32_t kMaxEmitters = 64;
   const NativeArguments args(arguments);
   SetResultInt(result, 0);
-  const ParticleEffect* const effect = EffectOf(args.EntityAt(0));
+  const ParticleEffect* const effect = EffectOf(EntityArg(args, 0));
   const bool onlyCount = args.Word(1) == nullptr;
   if (!onlyCount && !args.Writable(1)) return;
   if (effect == nullptr) return;
@@ -98,15 +96,15 @@ void GetParticleEmitors(void** arguments, Variable* result) {
 }
 
 void ResetParticlePosition(void** arguments, Variable*) {
-  Entity* const entity = NativeArguments(arguments).EntityAt(0);
+  Entity* const entity = EntityArg(NativeArguments(arguments), 0);
   ParticleEffect* const effect = EffectOf(entity);
   if (effect == nullptr) return;
-  const Matrix4 transform = GetEntityOperations()->Transform(*entity);
+  const Matrix4 transform = entity->GetTransform();
   effect->ResetPosition(&transform.position.x);
 }
 
 void GetParticleCount(void** arguments, Variable* result) {
-  const ParticleEffect* const effect = EffectOf(NativeArguments(arguments).EntityAt(0));
+  const ParticleEffect* const effect = EffectOf(EntityArg(NativeArguments(arguments), 0));
   SetResultInt(result, effect != nullptr ? effect->LiveParticleCount() : 0);
 }
 

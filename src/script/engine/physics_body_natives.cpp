@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "src/script/engine/entity.h"
-#include "src/script/engine/instance_layout.h"
+#include "src/base_world/entity.h"
+#include "src/script/classes/instance_layout.h"
 #include "src/script/engine/physics_manager.h"
 #include "src/script/engine/physics_native_args.h"
 #include "src/script/engine/physics_natives_groups.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "src/script/engine/entity.h"
+#include "src/base_world/entity.h"
 #include "src/script/engine/physics_joint.h"
 #include "src/script/engine/physics_manager.h"
 #include "src/script/engine/physics_native_args.h"

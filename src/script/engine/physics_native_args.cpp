@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "src/script/engine/base_world.h"
+#include "src/base_world/base_world.h"
 #include "src/script/engine/bullet_vehicle_controller.h"
-#include "src/script/engine/entity.h"
-#include "src/script/engine/entity_operations.h"
-#include "src/script/engine/landscape.h"
-#include "src/script/engine/visual_object.h"
+#include "src/base_world/entity.h"
+#include "src/script/classes/native_arguments.h"
+#include "src/base_world/landscape.h"
+#include "src/base_world/visual_object.h"
 #include "src/script/host/script_services.h"
 #include "src/script/vm/script_context.h"
 #include "src/script/vm/weak_ptr.h"
@@ -39,7 +39,8 @@ Instance* InstanceAt(void* word, uint32_t n) {
 }
 
 Entity* EntityAt(void* word, uint32_t n) {
-  return dynamic_cast<Entity*>(InstanceAt(word, n));
+  Instance* const instance = InstanceAt(word, n);
+  return IsEntityInstance(instance) ? AsEntity(instance) : nullptr;
 }
 
 Entity* CheckedEntityAt(void* const* arguments, uint32_t n) {
@@ -51,14 +52,11 @@ Entity* CheckedEntityAt(void* const* arguments, uint32_t n) {
 }
 
 PhysicsController* ControllerOf(const Entity* entity) {
-  const EntityOperations* const operations = GetEntityOperations();
-  return entity != nullptr && operations != nullptr ? operations->Physics(*entity) : nullptr;
+  return entity != nullptr ? entity->GetPhysicsController() : nullptr;
 }
 
 VisualModel* ModelOf(const Entity& entity) {
-  const EntityOperations* const operations = GetEntityOperations();
-  const VisualObject* const visual =
-      operations != nullptr ? operations->GetVisualObject(entity) : nullptr;
+  const VisualObject* const visual = entity.GetVisualObject();
   return visual != nullptr ? visual->Model() : nullptr;
 }
 

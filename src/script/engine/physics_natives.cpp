@@ -1,4 +1,5 @@
 #include "src/script/engine/physics_natives.h"
+#include "src/script/classes/contact.h"
 
 #include "src/script/engine/entity_queries.h"
 #include "src/script/engine/physics_natives_groups.h"

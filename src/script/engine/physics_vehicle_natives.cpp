@@ -5,9 +5,10 @@
 #include <cstring>
 
 #include "src/script/engine/bullet_vehicle_controller.h"
-#include "src/script/engine/entity.h"
+#include "src/base_world/entity.h"
+#include "src/script/classes/contact.h"
 #include "src/script/engine/entity_queries.h"
-#include "src/script/engine/instance_layout.h"
+#include "src/script/classes/instance_layout.h"
 #include "src/script/engine/physics_manager.h"
 #include "src/script/engine/physics_native_args.h"
 #include "src/script/engine/physics_natives_groups.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "core/math/vector3.h"
-#include "src/script/engine/physics_controller.h"
+#include "src/base_world/physics_controller.h"
 
 namespace zrn {
 

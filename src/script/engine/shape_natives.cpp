@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "src/script/engine/debug_shapes.h"
-#include "src/script/engine/native_arguments.h"
+#include "src/script/classes/native_arguments.h"
 #include "src/script/engine/world_native_groups.h"
 #include "src/script/vm/script_context.h"
 

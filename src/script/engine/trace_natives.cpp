@@ -7,12 +7,11 @@
 #include <numbers>
 #include <vector>
 
-#include "src/script/engine/base_world.h"
-#include "src/script/engine/entity.h"
-#include "src/script/engine/entity_operations.h"
+#include "src/base_world/base_world.h"
+#include "src/base_world/entity.h"
 #include "src/script/engine/entity_queries.h"
-#include "src/script/engine/native_arguments.h"
-#include "src/script/engine/visual_object.h"
+#include "src/script/classes/native_arguments.h"
+#include "src/base_world/visual_object.h"
 #include "src/script/engine/world_native_groups.h"
 #include "src/script/vm/bytecode.h"
 
@@ -49,11 +48,9 @@ void WriteTraceResults(const NativeArguments& args, const TraceOutputs& at, cons
 void TraceLineToEntity(void** arguments, Variable* result) {
   const NativeArguments args(arguments);
   SetResultInt(result, 0);
-  Entity* const entity = args.EntityAt(0);
+  Entity* const entity = EntityArg(args, 0);
   CheckEntityAlive(entity);
-  EntityOperations* const operations = GetEntityOperations();
-  VisualObject* const visual =
-      entity != nullptr && operations != nullptr ? operations->GetVisualObject(*entity) : nullptr;
+  VisualObject* const visual = entity != nullptr ? entity->GetVisualObject() : nullptr;
   if (visual == nullptr) return;
   MTrace trace;
   CopyVector(trace.start, args.Vector(1));
@@ -73,7 +70,7 @@ void TraceLine(void** arguments, Variable* result) {
   if (world == nullptr) return;
   args.Snapshot(7);
   MTrace trace;
-  trace.ignore = args.EntityAt(0);
+  trace.ignore = EntityArg(args, 0);
   CheckEntityAlive(trace.ignore);
   CopyVector(trace.start, args.Vector(1));
   CopyVector(trace.end, args.Vector(2));

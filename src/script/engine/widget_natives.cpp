@@ -13,7 +13,7 @@
 #include "src/script/engine/engine_natives.h"
 #include "src/script/engine/input_device.h"
 #include "src/script/engine/landscape_world.h"
-#include "src/script/engine/native_args.h"
+#include "src/script/classes/native_args.h"
 #include "src/script/engine/widget_toolkit.h"
 #include "src/script/host/script_services.h"
 #include "src/script/vm/script_context.h"

@@ -3,11 +3,17 @@
 // declared; world_natives.cpp calls them at their places in the engine
 // native registration.
 
+#include <cstdint>
+
 namespace zrn {
 
 class Class;
 class Entity;
+class NativeArguments;
 class ScriptContext;
+
+// The entity argument n names, null for anything else.
+Entity* EntityArg(const NativeArguments& args, uint32_t n);
 
 // Reports "Entity is already deleted" for an entity marked deleted; the
 // native goes on either way.

@@ -1,6 +1,6 @@
 #include "src/script/engine/world_natives.h"
 
-#include "src/script/engine/managed_classes.h"
+#include "src/script/classes/managed_classes.h"
 #include "src/script/engine/world_native_groups.h"
 #include "src/script/host/quillon_script_context.h"
 

@@ -1,81 +1,27 @@
-// The installed world services; each is null until its layer installs it.
+// The installed world services the natives reach; each is null until its
+// layer installs it.
 
 #include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <vector>
 
-#include "src/script/engine/base_world.h"
 #include "src/script/engine/debug_shapes.h"
-#include "src/script/engine/entity_operations.h"
-#include "src/script/engine/landscape.h"
+#include "src/script/engine/landmark_params.h"
 #include "src/script/engine/material_manager.h"
 #include "src/script/engine/resource_manager.h"
 
 namespace zrn {
 namespace {
 
-std::atomic<EntityOperations*> gEntityOperations{nullptr};
-std::atomic<BaseWorld*> gCurrentWorld{nullptr};
-std::atomic<BaseWorld*> gLandscape{nullptr};
 std::atomic<ResourceManager*> gResourceManager{nullptr};
 std::atomic<ShapeFactory*> gShapeFactory{nullptr};
 std::atomic<MaterialManager*> gMaterialManager{nullptr};
-
-std::mutex gWorldsLock;
-std::vector<const BaseWorld*> gKnownWorlds;
-
-void RememberWorld(const BaseWorld* world) {
-  if (world == nullptr) return;
-  const std::lock_guard<std::mutex> lock(gWorldsLock);
-  if (std::find(gKnownWorlds.begin(), gKnownWorlds.end(), world) == gKnownWorlds.end())
-    gKnownWorlds.push_back(world);
-}
 
 std::mutex gLandMarkLock;
 LandMarkParams gLandMarkParams;
 
 }  // namespace
-
-EntityOperations* GetEntityOperations() {
-  return gEntityOperations.load(std::memory_order_acquire);
-}
-void SetEntityOperations(EntityOperations* operations) {
-  gEntityOperations.store(operations, std::memory_order_release);
-}
-
-BaseWorld* SetCurrentWorld(BaseWorld* world) {
-  RememberWorld(world);
-  return gCurrentWorld.exchange(world, std::memory_order_acq_rel);
-}
-BaseWorld* CurrentWorld() {
-  return gCurrentWorld.load(std::memory_order_acquire);
-}
-
-BaseWorld* GetLandscape() {
-  return gLandscape.load(std::memory_order_acquire);
-}
-void SetLandscape(BaseWorld* landscape) {
-  RememberWorld(landscape);
-  gLandscape.store(landscape, std::memory_order_release);
-}
-
-bool IsKnownWorld(const BaseWorld* world) {
-  if (world == nullptr) return false;
-  const std::lock_guard<std::mutex> lock(gWorldsLock);
-  return std::find(gKnownWorlds.begin(), gKnownWorlds.end(), world) != gKnownWorlds.end();
-}
-
-void ForgetWorld(const BaseWorld* world) {
-  if (world == nullptr) return;
-  BaseWorld* expected = const_cast<BaseWorld*>(world);
-  gCurrentWorld.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
-  expected = const_cast<BaseWorld*>(world);
-  gLandscape.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
-  const std::lock_guard<std::mutex> lock(gWorldsLock);
-  gKnownWorlds.erase(std::remove(gKnownWorlds.begin(), gKnownWorlds.end(), world),
-                     gKnownWorlds.end());
-}
 
 LandMarkParams GetLandMarkParams() {
   const std::lock_guard<std::mutex> lock(gLandMarkLock);

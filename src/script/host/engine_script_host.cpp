@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "src/script/engine/physics_natives.h"
 #include "src/script/host/quillon_script_context.h"
 #include "src/script/host/script_services.h"
 #include "src/script/vm/script_args.h"
@@ -166,9 +165,6 @@ std::unique_ptr<EngineScriptContext> CreateEngineScriptContext(IStaticBuffer&) {
 void InstallEngineScriptContextFactory(EventHandler* scriptEventHandler) {
   gScriptEventHandler.store(scriptEventHandler);
   SetScriptContextFactory(&CreateEngineScriptContext);
-  // The engine natives bind the physics natives in their middle; until they
-  // exist the context binds them after the core natives.
-  SetNativeRegistration(NativeRegistration::kPhysics, &RegisterPhysicsNatives);
 }
 
 QuillonScriptContext* HostedContext(EngineScriptContext* context) {

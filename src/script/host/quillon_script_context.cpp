@@ -9,9 +9,8 @@
 #include <string>
 
 #include "src/script/compiler/script_compiler.h"
-#include "src/script/engine/engine_natives.h"
-#include "src/script/engine/engine_types.h"
-#include "src/script/engine/entity_queries.h"
+#include "src/script/classes/engine_types.h"
+#include "src/script/classes/contact.h"
 #include "src/script/host/parse_error_handler.h"
 #include "src/script/vm/bytecode_listing.h"
 #include "src/system/cparser.h"
@@ -26,6 +25,7 @@ namespace {
 
 std::array<std::atomic<NativeRegistrationFunction>, 4> gRegistrations{};
 std::atomic<QuillonScriptContext*> gGlobalContext{nullptr};
+std::atomic<bool> gMissingEngineNativesReported{false};
 
 // A name longer than two characters ending in ".c" or ".h".
 bool IsSourceFileName(const char* name) {
@@ -139,13 +139,12 @@ bool QuillonScriptContext::DescribeInstance(Instance& instance, std::string& tex
 void QuillonScriptContext::RegisterNatives() {
   ScriptContext::RegisterNatives();
   RunNativeRegistration(NativeRegistration::kCore, *this);
-  // A registration set in the engine slot stands in for the engine's own
-  // (a host with other natives, or a test); the engine natives bind the
-  // physics natives in their middle.
+  // The engine natives lie above the script host: the composition root
+  // installs them in the engine slot (a test may install others).
   if (gRegistrations[static_cast<size_t>(NativeRegistration::kEngine)].load() != nullptr) {
     RunNativeRegistration(NativeRegistration::kEngine, *this);
-  } else {
-    RegisterEngineNatives(*this);
+  } else if (!gMissingEngineNativesReported.exchange(true)) {
+    EngineLog(kLogWarning, kLogChannelScript, "No engine natives are installed: none are bound");
   }
 }
 

@@ -24,7 +24,7 @@ class Contact;
 // Registrations that later layers fill; each is empty until one is set.
 enum class NativeRegistration : int {
   kCore = 0,      // additions to the core natives
-  kEngine = 1,    // in place of the engine natives (debug, files, math)
+  kEngine = 1,    // the engine natives (installed by the composition root)
   kPhysics = 2,   // additions to the physics natives, bound in their step
   kEngineTypes = 3,  // the engine's script classes, globals and enums
 };

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "src/script/engine/native_arguments.h"
+#include "src/script/classes/native_arguments.h"
 #include "src/script/natives/core_natives.h"
 #include "src/script/natives/string_tokenizers.h"
 #include "src/script/vm/native_declarations.h"

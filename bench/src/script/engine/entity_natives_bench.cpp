@@ -8,14 +8,15 @@
 
 #include "bench/src/script/bench_support.h"
 #include "src/script/compiler/script_compiler.h"
-#include "src/script/engine/managed_classes.h"
-#include "src/script/engine/native_arguments.h"
+#include "src/script/classes/managed_classes.h"
+#include "src/script/classes/native_arguments.h"
 #include "src/script/engine/world_natives.h"
 #include "src/script/host/quillon_script_context.h"
 #include "src/system/cparser.h"
 #include "src/system/engine_log.h"
 #include "src/system/static_buffer.h"
-#include "tests/src/script/engine/world_fakes.h"
+#include "src/base_world/base_world_start_up.h"
+#include "tests/src/base_world/support/placed_entity.h"
 
 namespace {
 
@@ -60,24 +61,12 @@ void SetLoop()
 using bench::PerCall;
 using bench::Quiet;
 
-// One entity whose transform the operations keep without a lookup.
-class OneEntityOperations final : public test::FakeEntityOperations {
- public:
-  Matrix4 Transform(const Entity&) const override { return transform; }
-  bool SetOrigin(Entity&, const float origin[3]) override {
-    transform.position = {origin[0], origin[1], origin[2]};
-    return true;
-  }
-  Matrix4 transform = Identity();
-};
-
 // A host context with the loops compiled and the entity methods bound.
 class Host {
  public:
-  Host() : context_(CreateStaticBuffer(1u << 20, false)) {
+  Host() : installed_(Install()), context_(CreateStaticBuffer(1u << 20, false)) {
     SetEngineLogSink(&Quiet);
     QuillonScriptContext::SetGlobal(&context_);
-    SetEntityOperations(&operations_);
     context_.RegisterEngineTypes();
     CParser parser;
     parser.AddSource("bench.c", kScript, sizeof kScript - 1);
@@ -98,7 +87,6 @@ class Host {
     if (Variable* const global = context_.FindGlobal("g_Entity"))
       StoreInstance(*global, &global->value.p, nullptr);
     if (entity_ != nullptr) context_.DeleteInstance(entity_, false);
-    SetEntityOperations(nullptr);
     QuillonScriptContext::SetGlobal(nullptr);
     SetEngineLogSink(nullptr);
   }
@@ -116,13 +104,19 @@ class Host {
     context_.EndCurrentThread();
     return !context_.ErrorFlag();
   }
-  Entity& TheEntity() { return static_cast<Entity&>(*entity_); }
-  OneEntityOperations& Operations() { return operations_; }
+  Entity& TheEntity() { return *AsEntity(entity_); }
   const char* Error() const { return context_.ErrorFlag() ? context_.LastError() : nullptr; }
 
  private:
+  // Entities that keep their transform, as world objects do; installed
+  // before the context declares the entity class.
+  static bool Install() {
+    InstallBaseWorld();
+    test::InstallPlacedEntities();
+    return true;
+  }
+  bool installed_;
   QuillonScriptContext context_;
-  OneEntityOperations operations_;
   Instance* entity_ = nullptr;
   bool ok_ = false;
 };
@@ -158,12 +152,11 @@ BENCHMARK(BM_ScriptSetOrigin)->Unit(benchmark::kMillisecond);
 
 void BM_DirectGetOrigin(benchmark::State& state) {
   Host host;
-  EntityOperations* volatile operations = &host.Operations();
-  Entity& entity = host.TheEntity();
+  Entity* volatile entity = &host.TheEntity();
   float sum[3] = {};
   for (auto _ : state) {
     for (int32_t n = 0; n < kEntityCalls; ++n) {
-      const Matrix4 transform = operations->Transform(entity);
+      const Matrix4 transform = entity->GetTransform();
       std::memcpy(sum, &transform.position, sizeof sum);
       benchmark::DoNotOptimize(sum);
     }
@@ -174,12 +167,10 @@ BENCHMARK(BM_DirectGetOrigin)->Unit(benchmark::kMillisecond);
 
 void BM_DirectSetOrigin(benchmark::State& state) {
   Host host;
-  EntityOperations* volatile operations = &host.Operations();
-  Entity& entity = host.TheEntity();
-  const float at[3] = {1, 2, 3};
+  Entity* volatile entity = &host.TheEntity();
+  const Vector3 at{1, 2, 3};
   for (auto _ : state) {
-    for (int32_t n = 0; n < kEntityCalls; ++n)
-      benchmark::DoNotOptimize(operations->SetOrigin(entity, at));
+    for (int32_t n = 0; n < kEntityCalls; ++n) benchmark::DoNotOptimize(entity->SetOrigin(at));
   }
   PerCall(state, kEntityCalls);
 }

@@ -1,4 +1,4 @@
-#include "src/script/engine/engine_types.h"
+#include "src/script/classes/engine_types.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "src/script/engine/file_script_serializer.h"
-#include "src/script/engine/scripted_olink.h"
+#include "src/script/classes/scripted_olink.h"
 #include "src/script/host/quillon_script_context.h"
 #include "tests/src/script/support/compile_source.h"
 #include "tests/src/script/support/host_fixture.h"

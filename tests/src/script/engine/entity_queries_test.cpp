@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "src/script/engine/managed_classes.h"
+#include "src/script/classes/contact.h"
+#include "src/script/classes/managed_classes.h"
+#include "tests/src/base_world/support/placed_entity.h"
 #include "src/script/host/quillon_script_context.h"
 #include "tests/src/script/support/compile_source.h"
 #include "tests/src/script/support/host_fixture.h"
@@ -20,13 +22,13 @@ class EntityQueriesTest : public test::HostFixture {
   ~EntityQueriesTest() override {
     for (Instance* entity : entities_) context_->DeleteInstance(entity, false);
   }
-  Entity& NewEntity(const char* className, uint32_t flags = 0) {
+  test::PlacedEntity& NewEntity(const char* className, uint32_t flags = 0) {
     Class* cls = context_->FindClass(className, false);
     EXPECT_NE(cls, nullptr) << className;
     Instance* instance = context_->CreateClassInstance(*cls, false);
     entities_.push_back(instance);
-    auto& entity = dynamic_cast<Entity&>(*instance);
-    entity.SetFlags(flags);
+    auto& entity = test::Placed(*instance);
+    entity.SetFlags(flags, false);
     return entity;
   }
   uint16_t GlobalNumber(const char* name) const {
@@ -89,7 +91,7 @@ TEST_F(EntityQueriesTest, SphereIteratorKeepsCapacityAndRequiredFlags) {
   std::vector<Entity*> matching;
   for (int n = 0; n < 5; ++n) matching.push_back(&NewEntity("IEntity", kVisible | kSolid));
   Entity& visibleOnly = NewEntity("IEntity", kVisible);
-  Entity& deletedButSolid = NewEntity("IEntity", kSolid);
+  test::PlacedEntity& deletedButSolid = NewEntity("IEntity", kSolid);
   deletedButSolid.MarkDeleted();
 
   Entity* output[3] = {};

@@ -1,4 +1,4 @@
-#include "src/script/engine/managed_classes.h"
+#include "src/script/classes/managed_classes.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,8 @@ TEST_F(EngineClassTest,
   ASSERT_NE(dynamic_cast<EntityClass*>(crate), nullptr);
   ASSERT_NE(dynamic_cast<EntityClass*>(bigCrate), nullptr);
   EXPECT_TRUE(bigCrate->IsManaged());
-  EXPECT_EQ(bigCrate->NativeSize(), sizeof(Entity));
+  EXPECT_EQ(bigCrate->NativeSize(), InstalledEntityConstruction()->nativeSize)
+      << "room for the entity layer's entity";
 
   Instance* instance = context.CreateClassInstance(*bigCrate, false);
   auto* entity = dynamic_cast<Entity*>(instance);

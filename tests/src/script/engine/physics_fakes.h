@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "src/script/engine/bullet_vehicle_controller.h"
-#include "src/script/engine/landscape.h"
+#include "src/base_world/landscape.h"
 #include "src/script/engine/physics_joint.h"
 #include "src/script/engine/physics_manager.h"
 #include "src/script/engine/physics_world.h"
@@ -425,31 +425,40 @@ class FakePhysicsLayer {
  public:
   FakePhysicsLayer() : manager(log), world(log, manager) {
     landscape.physics = &world;
-    visual.model = &model;
-    SetEntityOperations(&entities);
     SetLandscape(&landscape);
     SetPhysicsManager(&manager);
   }
   ~FakePhysicsLayer() {
     SetPhysicsManager(nullptr);
     SetLandscape(nullptr);
-    SetEntityOperations(nullptr);
   }
   FakePhysicsLayer(const FakePhysicsLayer&) = delete;
   FakePhysicsLayer& operator=(const FakePhysicsLayer&) = delete;
 
-  void Give(const Entity& entity, PhysicsController* controller) {
-    entities.states[&entity].physics = controller;
+  // The entity holds the test's controller until ReturnAll.
+  void Give(Entity& entity, PhysicsController* controller) {
+    Return(entity);
+    if (controller == nullptr) return;
+    entity.SetPhysicsController(std::unique_ptr<PhysicsController>(controller));
+    given.insert(&entity);
   }
-  void GiveModel(const Entity& entity) { entities.states[&entity].visual = &visual; }
+  void Return(Entity& entity) {
+    if (given.erase(&entity) == 0) return;
+    // The controller stays the test's.
+    static_cast<void>(entity.TakePhysicsController().release());
+  }
+  // Takes the test's controllers back before the entities go.
+  void ReturnAll() {
+    while (!given.empty()) Return(**given.begin());
+  }
+  void GiveModel(Entity& entity) { ShowFakeVisual(entity).model = &model; }
   void SetWorldPresent(bool present) { landscape.physics = present ? &world : nullptr; }
 
   CallLog log;
   FakePhysicsManager manager;
   FakePhysicsWorld world;
-  FakeEntityOperations entities;
+  std::set<Entity*> given;
   FakeWorld landscape;
-  FakeVisual visual;
   VisualModel model;
 };
 

@@ -2,6 +2,7 @@
 // from script against recording fakes of the physics layer.
 
 #include "src/script/engine/physics_natives.h"
+#include "tests/src/base_world/support/placed_entity.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "src/script/engine/entity.h"
+#include "src/base_world/entity.h"
 #include "src/script/engine/entity_queries.h"
 #include "src/script/host/entity_events.h"
 #include "src/script/host/quillon_script_context.h"
@@ -54,6 +55,7 @@ class PhysicsNativesTest : public test::HostFixture {
   }
   ~PhysicsNativesTest() override {
     for (WeakPtrTracker* tracker : trackers_) tracker->Release();
+    if (physics_ != nullptr) physics_->ReturnAll();
     for (Instance* entity : entities_) context_->DeleteInstance(entity, false);
     SetNativeRegistration(NativeRegistration::kPhysics, nullptr);
   }
@@ -82,7 +84,7 @@ class PhysicsNativesTest : public test::HostFixture {
     Instance* instance =
         context_->CreateClassInstance(*context_->FindClass("IEntity", false), false);
     entities_.push_back(instance);
-    return dynamic_cast<Entity&>(*instance);
+    return *AsEntity(instance);
   }
   // Sets the script's IEntity global to the entity (null clears it).
   void SetEntity(const char* global, Entity* entity) {
@@ -271,26 +273,13 @@ TEST_F(PhysicsNativesTest, BodyResultsComeFromTheController) {
   EXPECT_EQ(IntResult("IsSet"), 1);
 }
 
-// Reads the deleted mark of the entities the natives are given.
-class EntityFlagAccess final : public ScriptEntityAccess {
- public:
-  bool IsDeleted(const Instance& entity) const override {
-    const auto* as = dynamic_cast<const Entity*>(&entity);
-    return as != nullptr && as->IsDeleted();
-  }
-  bool Describe(const Instance&, std::string&, int64_t&) const override { return false; }
-};
-
 TEST_F(PhysicsNativesTest, AnEntityMarkedDeletedIsReportedAndTheCallGoesOn) {
-  EntityFlagAccess access;
-  SetScriptEntityAccess(&access);
   Body();
   Compile("void Push() { dBodyApplyForce(g_a, g_v); }\n");
-  dynamic_cast<Entity&>(*entities_.back()).MarkDeleted();
+  test::Placed(*entities_.back()).MarkDeleted();
   SetVector("g_v", {0, 9, 0});
   EXPECT_EQ(Run("Push"), "Entity is already deleted");
   EXPECT_EQ(physics_->log.Last(), "ApplyForce(0 9 0)");
-  SetScriptEntityAccess(nullptr);
 }
 
 TEST_F(PhysicsNativesTest, JointSettersFollowTheirIndexAndSwitchRules) {

@@ -8,24 +8,34 @@
 #include <string>
 #include <vector>
 
-#include "src/script/engine/base_world.h"
+#include "src/base_world/base_world.h"
+#include "src/base_world/entity.h"
+#include "src/base_world/physics_controller.h"
+#include "src/base_world/visual_object.h"
 #include "src/script/engine/debug_shapes.h"
-#include "src/script/engine/entity.h"
-#include "src/script/engine/entity_operations.h"
 #include "src/script/engine/entity_queries.h"
 #include "src/script/engine/material_manager.h"
-#include "src/script/engine/physics_controller.h"
 #include "src/script/engine/resource_manager.h"
-#include "src/script/engine/visual_object.h"
 
 namespace zrn::test {
 
+// Records what the entity and the natives tell the body.
 class FakePhysics final : public PhysicsController {
  public:
-  void OnBecameChild() override { ++becameChild; }
-  void Update() override { ++updates; }
-  int becameChild = 0;
-  int updates = 0;
+  bool SetActive(int32_t mode) override {
+    activations.push_back(mode);
+    return false;
+  }
+  bool SetDynamic(bool dynamic) override {
+    dynamicSwitches.push_back(dynamic);
+    return false;
+  }
+  void RefreshBody() override { ++refreshes; }
+  void SetTransform(const Matrix4& transform) override { bodyTransforms.push_back(transform); }
+  std::vector<int32_t> activations;
+  std::vector<bool> dynamicSwitches;
+  std::vector<Matrix4> bodyTransforms;
+  int refreshes = 0;
 };
 
 class FakeParticles final : public ParticleEffect {
@@ -82,108 +92,37 @@ class FakeVisual final : public VisualObject {
   VisualModel* model = nullptr;
 };
 
-// Entity state kept by entity: transform, hierarchy, visual, physics.
-class FakeEntityOperations : public EntityOperations {
+// A visual resource handing the entity a visual object made beforehand; the
+// test keeps a pointer to it, the entity owns it.
+class FakeVisualResource final : public VisualResource {
  public:
-  struct State {
-    Matrix4 transform = Identity();
-    Entity* parent = nullptr;
-    std::vector<Entity*> children;
-    VisualObject* visual = nullptr;
-    PhysicsController* physics = nullptr;
-    Instance* screen = nullptr;
-    int updates = 0;
-    bool scaled = false;
-  };
-  static Matrix4 Identity() {
-    Matrix4 identity;
-    identity.SetIdentity();
-    return identity;
+  std::unique_ptr<VisualObject> CreateVisualObject(Entity&, const char*) override {
+    ++created;
+    return std::move(next);
   }
-
-  bool AddChild(Entity& parent, Entity& child, int32_t) override {
-    ++addChildCalls;
-    if (refuseChildren) return false;
-    states[&parent].children.push_back(&child);
-    states[&child].parent = &parent;
-    return true;
-  }
-  bool RemoveChild(Entity& parent, Entity& child) override {
-    auto& children = states[&parent].children;
-    for (auto it = children.begin(); it != children.end(); ++it) {
-      if (*it != &child) continue;
-      children.erase(it);
-      states[&child].parent = nullptr;
-      return true;
-    }
-    return false;
-  }
-  Entity* Parent(const Entity& entity) const override { return Of(entity).parent; }
-  Entity* FirstChild(const Entity& entity) const override {
-    const State& state = Of(entity);
-    return state.children.empty() ? nullptr : state.children.front();
-  }
-  Entity* NextSibling(const Entity& entity) const override {
-    const Entity* const parent = Of(entity).parent;
-    if (parent == nullptr) return nullptr;
-    const auto& siblings = Of(*parent).children;
-    for (size_t n = 0; n + 1 < siblings.size(); ++n)
-      if (siblings[n] == &entity) return siblings[n + 1];
-    return nullptr;
-  }
-  Matrix4 Transform(const Entity& entity) const override { return Of(entity).transform; }
-  bool HasScaledTransform(const Entity& entity) const override { return Of(entity).scaled; }
-  bool SetTransform(Entity& entity, const Matrix4& transform) override {
-    ++moves;
-    const bool changed = !(states[&entity].transform == transform);
-    states[&entity].transform = transform;
-    return changed;
-  }
-  bool SetOrigin(Entity& entity, const float origin[3]) override {
-    ++moves;
-    states[&entity].transform.position = {origin[0], origin[1], origin[2]};
-    return true;
-  }
-  bool SetAngles(Entity& entity, const float radians[3]) override {
-    ++moves;
-    states[&entity].transform.orientation.SetFromYawPitchRoll(radians[0], radians[1], radians[2]);
-    return true;
-  }
-  Matrix3 WorldOrientation(const Entity& entity) const override {
-    return Of(entity).transform.orientation;
-  }
-  Matrix3 LocalOrientation(const Entity& entity) const override {
-    return Of(entity).transform.orientation;
-  }
-  Bounds WorldBounds(const Entity&) const override { return worldBounds; }
-  VisualObject* GetVisualObject(const Entity& entity) const override { return Of(entity).visual; }
-  VisualObject* SetVisualObject(Entity& entity, ResourceObject* resource, int32_t) override {
-    shownResource = resource;
-    return states[&entity].visual;
-  }
-  void SetScreenWidget(Entity& entity, Instance* widget) override {
-    states[&entity].screen = widget;
-  }
-  PhysicsController* Physics(const Entity& entity) const override { return Of(entity).physics; }
-  void Update(Entity& entity) override { ++states[&entity].updates; }
-
-  const State& Of(const Entity& entity) const {
-    static const State kNone;
-    const auto found = states.find(&entity);
-    return found != states.end() ? found->second : kNone;
-  }
-
-  std::map<const Entity*, State> states;
-  Bounds worldBounds;
-  ResourceObject* shownResource = nullptr;
-  bool refuseChildren = false;
-  int addChildCalls = 0;
-  int moves = 0;
+  std::unique_ptr<VisualObject> next;
+  int created = 0;
 };
 
-class FakeResource final : public ResourceObject {
+// Gives entity a fake visual object; the pointer stays valid while the
+// entity keeps it.
+inline FakeVisual& ShowFakeVisual(Entity& entity) {
+  FakeVisualResource resource;
+  auto visual = std::make_unique<FakeVisual>();
+  FakeVisual& kept = *visual;
+  resource.next = std::move(visual);
+  entity.SetVisualObject(&resource, "");
+  return kept;
+}
+
+class FakeResource final : public ResourceObject, public VisualResource {
  public:
   explicit FakeResource(bool resource) : resource_(resource) {}
+  std::unique_ptr<VisualObject> CreateVisualObject(Entity&, const char*) override {
+    ++shown;
+    return std::make_unique<FakeVisual>();
+  }
+  int shown = 0;
   bool IsResourceObject() const override { return resource_; }
   int32_t RefCount() const override { return references; }
   void MarkForUnload() override { unload = true; }
@@ -340,18 +279,43 @@ struct FakeDecal final : Decal {
   LandMarkState state;
 };
 
+// The entities of a fake world, in the order they were added.
+class AddedEntities final : public EntityIterator {
+ public:
+  explicit AddedEntities(std::vector<Entity*> entities) : entities_(std::move(entities)) {}
+  Entity* Next() override { return next_ < entities_.size() ? entities_[next_++] : nullptr; }
+
+ private:
+  std::vector<Entity*> entities_;
+  size_t next_ = 0;
+};
+
+// A real engine world with fake lights, cameras, traces, queries and
+// decals. Its entities are the active ones (the fakes' candidates).
 class FakeWorld final : public BaseWorld {
  public:
+  // The entities belong to the test: it unregisters them before they go.
+  void RemoveAll() {
+    for (Entity* entity : added)
+      if (entity->World() == this) RemoveEntity(*entity);
+    added.clear();
+  }
   PhysicsWorld* Physics() const override { return physics; }
   PhysicsWorld* physics = nullptr;
-  float Time() const override { return time; }
-  int32_t ActiveEntityCount() const override { return static_cast<int32_t>(active.size()); }
-  Entity* ActiveEntity(int32_t index) const override { return active[static_cast<size_t>(index)]; }
-  Entity* FindEntityByName(const char* name) const override {
-    for (Entity* entity : active)
-      if (entity->EntityName() == name) return entity;
-    return nullptr;
+  void AddEntity(Entity& entity, std::string_view name) override {
+    added.push_back(&entity);
+    BaseWorld::AddEntity(entity, name);
   }
+  // Adds the entity as an active one.
+  void AddActive(Entity& entity, std::string_view name = {}) {
+    entity.SetFlags(EntityFlags::kActive, false);
+    AddEntity(entity, name);
+  }
+  std::unique_ptr<EntityIterator> CreateEntityIterator() override {
+    return std::make_unique<AddedEntities>(added);
+  }
+  std::vector<Entity*> added;
+  const std::vector<Entity*>& active = ActiveList();
   Light* CreateDynamicLight(Entity& owner, int32_t type, int32_t flags, float radius,
                             const float color[4]) override {
     FakeLight* const light = NewLight(type, flags, radius, color);
@@ -473,8 +437,6 @@ class FakeWorld final : public BaseWorld {
     return decal;
   }
 
-  float time = 0;
-  std::vector<Entity*> active;
   std::vector<Entity*> candidates;
   std::vector<std::unique_ptr<FakeLight>> lights;
   std::set<Light*> liveLights;

@@ -11,9 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "src/script/engine/landscape.h"
-#include "src/script/engine/native_arguments.h"
+#include "src/base_world/landscape.h"
+#include "src/base_world/entity_hierarchy.h"
+#include "src/script/classes/native_arguments.h"
+#include "src/script/engine/engine_natives.h"
+#include "src/script/engine/landmark_params.h"
 #include "src/system/engine_log.h"
+#include "tests/src/base_world/support/placed_entity.h"
 #include "tests/src/script/engine/world_fakes.h"
 #include "tests/src/script/support/compile_source.h"
 #include "tests/src/script/support/host_fixture.h"
@@ -24,7 +28,7 @@ namespace {
 using test::GlobalOf;
 using test::ResultOf;
 
-std::string SourceFile(const char* relative) {
+std::string WorldSourceFile(const char* relative) {
   const char* const root = std::getenv("VORN_SOURCE_DIR");
   std::ifstream in(std::filesystem::path(root != nullptr ? root : ".") / relative,
                    std::ios::binary);
@@ -41,9 +45,9 @@ void BindNoEngineNatives(QuillonScriptContext&) {}
 class WorldNativesTest : public test::HostFixture {
  protected:
   ~WorldNativesTest() override {
+    world_.RemoveAll();
     for (Instance* entity : entities_) context_->DeleteInstance(entity, false);
     if (module_ != nullptr) module_->ReleaseRef();
-    SetEntityOperations(nullptr);
     SetShapeFactory(nullptr);
     SetResourceManager(nullptr);
     SetMaterialManager(nullptr);
@@ -52,7 +56,6 @@ class WorldNativesTest : public test::HostFixture {
 
   // Installs the fakes: the server with a world.
   void InstallWorld() {
-    SetEntityOperations(&operations_);
     SetShapeFactory(&shapes_);
     SetResourceManager(&resources_);
     SetMaterialManager(&materials_);
@@ -65,7 +68,7 @@ class WorldNativesTest : public test::HostFixture {
   void Compile(const std::string& script) {
     for (const char* file : {"core.c", "world_natives.c"}) {
       const std::string text =
-          SourceFile((std::string("data/sample/scripts/engine/") + file).c_str());
+          WorldSourceFile((std::string("data/sample/scripts/engine/") + file).c_str());
       ASSERT_FALSE(text.empty()) << "the sample Engine project's " << file << " was not found";
       Write(std::string("engine/") + file, text);
     }
@@ -73,7 +76,7 @@ class WorldNativesTest : public test::HostFixture {
     // engine's registration stands aside.
     SetNativeRegistration(NativeRegistration::kEngine, &BindNoEngineNatives);
     const bool compiled = CompileRoot({"engine"});
-    SetNativeRegistration(NativeRegistration::kEngine, nullptr);
+    InstallEngineNatives();
     ASSERT_TRUE(compiled) << ::testing::PrintToString(ScriptLines(kLogError));
     RegisterShapeMethods(*context_);
     RegisterObjectNatives(*context_);
@@ -91,12 +94,12 @@ class WorldNativesTest : public test::HostFixture {
     ASSERT_TRUE(context_->CompileChildModule(&path, 1, *module_, true, nullptr)) << LoggedText();
   }
 
-  Entity& NewEntity(const char* className = "IEntity") {
+  test::PlacedEntity& NewEntity(const char* className = "IEntity") {
     Class* const cls = module_->FindClass(className, false);
     EXPECT_NE(cls, nullptr) << className;
     Instance* const instance = context_->CreateClassInstance(*cls, false);
     entities_.push_back(instance);
-    return dynamic_cast<Entity&>(*instance);
+    return test::Placed(*instance);
   }
 
   void SetGlobal(const char* name, Instance* value) {
@@ -133,7 +136,6 @@ class WorldNativesTest : public test::HostFixture {
     return error;
   }
 
-  test::FakeEntityOperations operations_;
   test::FakeShapeFactory shapes_;
   test::FakeResourceManager resources_;
   test::FakeMaterialManager materials_;
@@ -155,7 +157,7 @@ class WorldNativesTest : public test::HostFixture {
 };
 
 TEST_F(WorldNativesTest, WithoutAWorldEveryGroupAnswersItsNeutralValueAndLogsNothing) {
-  Compile(SourceFile("tests/src/script/corpus/run/engine/world_natives.c"));
+  Compile(WorldSourceFile("tests/src/script/corpus/run/engine/world_natives.c"));
   SetGlobal("g_Entity", &NewEntity());
   SetGlobal("g_Other", &NewEntity());
   EXPECT_EQ(RunInt("main"), 0) << "the number of the first failing check";
@@ -187,6 +189,14 @@ vobject g_object;
 class Crate : IEntity
 {
 	override int EOnTouch(IEntity other, int extra) { return 0x7FFF0000 + extra; }
+};
+
+class Echo : IEntity
+{
+	override int EOnTouch(IEntity other, int extra) { return extra; }
+	override int EOnAnimEvent(IEntity other, int extra) { return extra; }
+	override int EOnSoundEvent(IEntity other, int extra) { return extra; }
+	override int EOnContact(IEntity other, int extra) { return extra; }
 };
 
 vector Axis() { return g_a.GetTransformAxis(g_axis); }
@@ -266,7 +276,7 @@ TEST_F(WorldNativesTest, GetTransformAxisGivesTheAxesThenThePosition) {
   Matrix4 transform;
   transform.orientation.SetRotationZ(0.5f);
   transform.position = {7, 8, 9};
-  operations_.states[&entity].transform = transform;
+  entity.SetTransform(transform);
   const Vector3 expected[] = {transform.orientation.Column(0), transform.orientation.Column(1),
                               transform.orientation.Column(2), transform.position};
   for (int axis = 0; axis < 4; ++axis) {
@@ -285,9 +295,10 @@ TEST_F(WorldNativesTest, GetTransformAxisGivesTheAxesThenThePosition) {
 TEST_F(WorldNativesTest, ANonFiniteOriginAnglesOrTransformIsReportedAndChangesNothing) {
   InstallWorld();
   Compile(kScript);
-  Entity& entity = NewEntity();
+  test::PlacedEntity& entity = NewEntity();
   SetGlobal("g_a", &entity);
-  operations_.states[&entity].transform.position = {1, 2, 3};
+  entity.SetOrigin({1, 2, 3});
+  entity.moves = 0;
   const float nan = std::numeric_limits<float>::quiet_NaN();
   SetVector("g_v", {0, nan, std::numeric_limits<float>::infinity()});
   auto* const rows = static_cast<float*>(Global("g_mat").value.p);
@@ -302,12 +313,13 @@ TEST_F(WorldNativesTest, ANonFiniteOriginAnglesOrTransformIsReportedAndChangesNo
                {"NanTransform", "Entity::SetTransform() contains NAN"}};
   for (const auto& row : cases) {
     EXPECT_EQ(RunError(row.function), row.message);
-    EXPECT_EQ(operations_.moves, 0) << row.function << " reached the entity";
-    EXPECT_EQ(operations_.states[&entity].transform.position, (Vector3{1, 2, 3}));
+    EXPECT_EQ(entity.moves, 0) << row.function << " reached the entity";
+    EXPECT_EQ(entity.GetTransform().position, (Vector3{1, 2, 3}));
+    EXPECT_EQ(entity.GetTransform().orientation, kIdentityMatrix3);
   }
   SetVector("g_v", {4, 5, 6});
   Run("MoveTo");
-  EXPECT_EQ(operations_.moves, 1) << "a finite origin moves the entity";
+  EXPECT_EQ(entity.moves, 1) << "a finite origin moves the entity";
 }
 
 TEST_F(WorldNativesTest, ClearingUnsetEventBitsAnswersZeroAndSendEventAnswersTheHandler) {
@@ -319,7 +331,8 @@ TEST_F(WorldNativesTest, ClearingUnsetEventBitsAnswersZeroAndSendEventAnswersThe
   SetGlobal("g_b", &other);
   constexpr uint32_t kTouch = 1;
   constexpr uint32_t kInit = 2;
-  crate.AddEventMask(kTouch);
+  crate.SetEventMask(kTouch);
+  world_.AddEntity(crate, "");
 
   Global("g_i").value.i = kInit;
   EXPECT_EQ(RunInt("ClearMask"), 0);
@@ -332,18 +345,41 @@ TEST_F(WorldNativesTest, ClearingUnsetEventBitsAnswersZeroAndSendEventAnswersThe
   EXPECT_EQ(crate.EventMask(), 0u);
 }
 
+TEST_F(WorldNativesTest, EventsThatCarryAnEngineRecordGetNoScriptInteger) {
+  InstallWorld();
+  Compile(kScript);
+  Entity& echo = NewEntity("Echo");
+  Entity& other = NewEntity();
+  SetGlobal("g_a", &echo);
+  SetGlobal("g_b", &other);
+  world_.AddEntity(echo, "");
+  const struct {
+    uint32_t event;
+    int32_t answer;
+  } cases[] = {{EntityEvents::kTouch, 5},
+               {EntityEvents::kAnimEvent, 0},
+               {EntityEvents::kSoundEvent, 0},
+               {EntityEvents::kContact, 0}};
+  for (const auto& row : cases) {
+    echo.SetEventMask(row.event);
+    Global("g_i").value.i = static_cast<int32_t>(row.event);
+    EXPECT_EQ(RunInt("Send"), row.answer) << "event " << row.event;
+  }
+}
+
 TEST_F(WorldNativesTest, ADeletedEntityIsReportedAndTheCallStillDoesItsWork) {
   InstallWorld();
   Compile(kScript);
-  Entity& entity = NewEntity();
+  test::PlacedEntity& entity = NewEntity();
   SetGlobal("g_a", &entity);
+  entity.ForceFlags(0);
   entity.MarkDeleted();
   EXPECT_EQ(RunError("RaiseFlags"), "Entity is already deleted");
-  EXPECT_EQ(entity.Flags(), 2u) << "the flags are still set";
+  EXPECT_EQ(entity.Flags() & EntityFlags::kScriptMask, 2u) << "the flags are still set";
 
   SetVector("g_v", {4, 5, 6});
   EXPECT_EQ(RunError("MoveTo"), "Entity is already deleted");
-  EXPECT_EQ(operations_.states[&entity].transform.position, (Vector3{4, 5, 6}));
+  EXPECT_EQ(entity.GetTransform().position, (Vector3{4, 5, 6}));
 }
 
 TEST_F(WorldNativesTest, AnEntityIsNotItsOwnChildAndANewChildTellsItsPhysics) {
@@ -353,31 +389,33 @@ TEST_F(WorldNativesTest, AnEntityIsNotItsOwnChildAndANewChildTellsItsPhysics) {
   Entity& child = NewEntity();
   SetGlobal("g_a", &parent);
   SetGlobal("g_b", &child);
-  test::FakePhysics physics;
-  operations_.states[&child].physics = &physics;
+  auto owned = std::make_unique<test::FakePhysics>();
+  test::FakePhysics& physics = *owned;
+  child.SetPhysicsController(std::move(owned));
 
   EXPECT_EQ(RunError("AddSelf"), "Entity::AddChild: Child == Parent");
   EXPECT_EQ(ResultOf(*module_, "AddSelf")->value.i, 0);
-  EXPECT_EQ(operations_.addChildCalls, 0);
+  EXPECT_EQ(parent.Hierarchy(), nullptr) << "nothing was linked";
 
-  operations_.refuseChildren = true;
-  EXPECT_EQ(RunInt("AddOther"), 0);
-  EXPECT_EQ(physics.becameChild, 0) << "a refused link tells nobody";
-  operations_.refuseChildren = false;
   EXPECT_EQ(RunInt("AddOther"), 1);
-  EXPECT_EQ(physics.becameChild, 1);
+  EXPECT_EQ(physics.activations, std::vector<int32_t>{0}) << "the carried body sleeps";
+  EXPECT_EQ(physics.dynamicSwitches, std::vector<bool>{false});
+  EXPECT_EQ(RunInt("AddOther"), 0) << "a child is added once";
+  EXPECT_EQ(physics.activations.size(), 1u) << "a refused link tells nobody";
   const Variable& parentOfB = Run("ParentOfB");
   EXPECT_EQ(LoadInstance(parentOfB, &parentOfB.value.p), &parent);
 
+  ASSERT_NE(child.Flags() & EntityFlags::kDirty, 0u);
   Run("UpdateB");
-  EXPECT_EQ(physics.updates, 1);
-  EXPECT_EQ(operations_.states[&child].updates, 1);
+  EXPECT_EQ(physics.refreshes, 1) << "the body is brought up to date first";
+  EXPECT_EQ(child.Flags() & EntityFlags::kDirty, 0u) << "then the tree is updated";
+  EXPECT_EQ(parent.Flags() & EntityFlags::kDirty, 0u) << "from its root";
 }
 
 TEST_F(WorldNativesTest, QueriesFillNoMoreThanTheMaximumOrTheArrayHolds) {
   InstallWorld();
   Compile(kScript);
-  for (int n = 0; n < 5; ++n) world_.active.push_back(&NewEntity());
+  for (int n = 0; n < 5; ++n) world_.AddActive(NewEntity());
   const struct {
     const char* function;
     int32_t maximum;
@@ -489,8 +527,7 @@ TEST_F(WorldNativesTest, ParticleNativesNeedARunningEffectAndNamesStayInsideTheA
   Compile(kScript);
   Entity& entity = NewEntity();
   SetGlobal("g_a", &entity);
-  test::FakeVisual visual;
-  operations_.states[&entity].visual = &visual;
+  test::FakeVisual& visual = test::ShowFakeVisual(entity);
   EXPECT_EQ(RunInt("WriteParticle"), 0) << "a visual object that is no particle effect";
 
   test::FakeParticles particles;
@@ -510,8 +547,10 @@ TEST_F(WorldNativesTest, LightsAreMadeOnTheLandscapeAndARemovedLightIsRefused) {
   Compile(kScript);
   Entity& owner = NewEntity();
   SetGlobal("g_a", &owner);
-  operations_.states[&owner].transform.position = {1, 2, 3};
-  operations_.states[&owner].transform.orientation.SetRotationX(0.5f);
+  Matrix4 placed;
+  placed.orientation.SetRotationX(0.5f);
+  placed.position = {1, 2, 3};
+  owner.SetTransform(placed);
   constexpr int32_t kPoint = 2;
   constexpr int32_t kSpot = 3;
   constexpr int32_t kDynamic = 134217728;
@@ -523,7 +562,7 @@ TEST_F(WorldNativesTest, LightsAreMadeOnTheLandscapeAndARemovedLightIsRefused) {
   EXPECT_FALSE(spot->dynamic);
   EXPECT_EQ(spot->origin, (Vector3{1, 2, 3}));
   EXPECT_TRUE(spot->spot);
-  EXPECT_EQ(spot->direction, operations_.states[&owner].transform.orientation.Direction());
+  EXPECT_EQ(spot->direction, placed.orientation.Direction());
   EXPECT_EQ(spot->color[3], 1.0f);
 
   Global("g_type").value.i = kPoint;
@@ -547,14 +586,16 @@ TEST_F(WorldNativesTest, LightsAreMadeOnTheLandscapeAndARemovedLightIsRefused) {
 TEST_F(WorldNativesTest, AWorldArgumentSelectsTheLandscape) {
   InstallWorld();
   Compile(kScript);
+  Entity& first = NewEntity();
   Entity& gate = NewEntity();
-  gate.SetEntityName("gate");
-  world_.active = {&NewEntity(), &gate};
+  world_.AddActive(first);
+  world_.AddActive(gate, "gate");
+  const int32_t gateIndex = world_.active[1] == &gate ? 1 : 0;
   // Any non-null world value stands for the landscape.
   int stand = 0;
   Global("g_world").value.p = &stand;
   EXPECT_EQ(RunInt("Active"), 2);
-  Global("g_i").value.i = 1;
+  Global("g_i").value.i = gateIndex;
   const Variable& second = Run("ActiveAt");
   EXPECT_EQ(LoadInstance(second, &second.value.p), &gate);
   Global("g_i").value.i = 2;
@@ -574,8 +615,7 @@ TEST_F(WorldNativesTest, CanAddToLandMarkDecalAnswersByDistanceStateEntityAndMat
   materials_.materials["decals/other.emat"] = std::make_unique<test::FakeMaterial>();
   Entity& wheel = NewEntity();
   Entity& other = NewEntity();
-  test::FakeVisual visual;
-  operations_.states[&wheel].visual = &visual;
+  test::ShowFakeVisual(wheel);
   SetGlobal("g_a", &wheel);
   SetLandMarkParams({0, 4.0f, 1.0f});
 
@@ -685,11 +725,13 @@ TEST_F(WorldNativesTest, AWorldOrResourceAScriptHandsBackIsUsedOnlyWhenItIsLive)
   resources_.kinds = {{"objects/crate.xob", true}};
   void* const crate = Run("Fetch").value.p;
   Global("g_object").value.p = &stranger;
-  Run("Show");
-  EXPECT_EQ(operations_.shownResource, nullptr) << "not a live resource";
+  EXPECT_EQ(Run("Show").value.p, nullptr) << "not a live resource";
+  EXPECT_EQ(entity.GetVisualObject(), nullptr);
   Global("g_object").value.p = crate;
-  Run("Show");
-  EXPECT_EQ(operations_.shownResource, crate);
+  void* const shown = Run("Show").value.p;
+  EXPECT_NE(shown, nullptr);
+  EXPECT_EQ(shown, entity.GetVisualObject()) << "the entity shows the resource's new object";
+  EXPECT_EQ(static_cast<test::FakeResource*>(static_cast<ResourceObject*>(crate))->shown, 1);
 }
 
 }  // namespace

@@ -117,7 +117,8 @@ TEST_F(CompileEntryPointsTest, OnlyASuccessfulRootCompileBindsTheNativesCoreFirs
   EXPECT_FALSE(CompileRoot({"scripts/bad.c"}));
   EXPECT_EQ(gRegistrations, "");
   ASSERT_TRUE(CompileRoot({"scripts/good.c"}));
-  EXPECT_EQ(gRegistrations, "core physics ") << "the physics natives stand in for the engine's";
+  EXPECT_EQ(gRegistrations, "core ")
+      << "without engine natives installed the core natives alone are bound";
 
   gRegistrations.clear();
   SetNativeRegistration(NativeRegistration::kEngine, &RecordEngine);
@@ -127,7 +128,7 @@ TEST_F(CompileEntryPointsTest, OnlyASuccessfulRootCompileBindsTheNativesCoreFirs
   ASSERT_TRUE(CompileChild(*child, {"scripts/child.c"}));
   EXPECT_EQ(gRegistrations, "") << "a child module binds nothing";
   ASSERT_TRUE(CompileRoot({"scripts/more.c"}));
-  EXPECT_EQ(gRegistrations, "core engine ") << "the engine natives bind the physics natives";
+  EXPECT_EQ(gRegistrations, "core engine ") << "the installed engine natives follow the core";
 
   SetNativeRegistration(NativeRegistration::kCore, nullptr);
   SetNativeRegistration(NativeRegistration::kEngine, nullptr);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 
+#include "src/script/classes/managed_classes.h"
 #include "src/script/host/entity_events.h"
 #include "src/script/host/quillon_script_context.h"
 #include "src/system/log_print.h"
@@ -31,6 +33,14 @@ class MemberDeletedAccess final : public ScriptEntityAccess {
     return true;
   }
 };
+
+// The entity layer lies above the script host: here an entity class builds
+// a plain managed instance.
+Instance* ConstructManagedEntity(void* memory) {
+  return new (memory) ManagedInstance(nullptr);
+}
+const EntityConstruction kManagedEntityConstruction{static_cast<uint32_t>(sizeof(ManagedInstance)),
+                                                    &ConstructManagedEntity};
 
 constexpr const char* kEntityClasses =
     "int g_log;\n"
@@ -68,9 +78,13 @@ constexpr const char* kEntityClasses =
 
 class EntityEventsTest : public test::HostFixture {
  protected:
-  void SetUp() override { SetScriptEntityAccess(&access_); }
+  void SetUp() override {
+    SetScriptEntityAccess(&access_);
+    InstallEntityConstruction(&kManagedEntityConstruction);
+  }
   void TearDown() override {
     for (Instance* instance : instances_) context_->DeleteInstance(instance, false);
+    InstallEntityConstruction(nullptr);
     SetScriptEntityAccess(nullptr);
   }
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "src/script/engine/managed_classes.h"
+#include "src/script/classes/managed_classes.h"
 #include "src/script/host/engine_script_host.h"
 #include "src/script/host/quillon_script_context.h"
 #include "src/script/projects/script_project_manager.h"

@@ -1,11 +1,12 @@
 // expect: 0
 // The entity and world natives on a server without a world: compiled with
 // the sample Engine project's declarations (data/sample/scripts/engine/
-// world_natives.c), no world, entity operations, renderer, resource manager
-// or material system present. The host gives two entities in g_Entity and
-// g_Other (entities belong to the world, which makes and frees them). Each
-// group answers its neutral values; main answers 0, or the number of the
-// first check that failed.
+// world_natives.c), no world, visual object, physics, renderer, resource
+// manager or material system present. The host gives two entities in
+// g_Entity and g_Other, which keep their transforms (entities belong to the
+// world, which makes and frees them). The entity methods act on the
+// entities; every other group answers its neutral values; main answers 0,
+// or the number of the first check that failed.
 
 IEntity g_Entity;
 IEntity g_Other;
@@ -19,7 +20,9 @@ int CheckEntities()
 {
 	IEntity ent = g_Entity;
 	IEntity other = g_Other;
-	if (ent.AddChild(other, 0) || ent.RemoveChild(other))
+	if (!ent.AddChild(other, 0) || other.GetParent() != ent || ent.AddChild(other, 0))
+		return 1;
+	if (!ent.RemoveChild(other) || other.GetParent() || ent.RemoveChild(other))
 		return 1;
 	if (ent.Animate(0.5, 0) != 0)
 		return 2;
@@ -36,8 +39,7 @@ int CheckEntities()
 	if (ent.SetTransform(mat))
 		return 6;
 	ent.SetOrigin("1 2 3");
-	ent.SetAngles("10 20 30");
-	if (!IsZero(ent.GetOrigin()) || ent.CoordToParent("1 2 3") != "1 2 3")
+	if (ent.GetOrigin() != "1 2 3" || ent.CoordToParent("1 0 0") != "2 2 3")
 		return 7;
 	vector mins = "1 1 1";
 	vector maxs = "1 1 1";

@@ -1,10 +1,16 @@
 #pragma once
-// An entity's physics controller as the script natives see it. The physics
-// layer implements it; until then no entity has one.
+// An entity's physics controller: the component that keeps the entity's
+// body in the physics world. The entity moves the body with its transform,
+// puts it to sleep when a parent carries it, and tells it which events the
+// entity wants; the script natives reach the rest. The physics layer
+// derives its controllers from it; until then no entity has one.
 
 #include <cstdint>
 
+#include "core/math/matrix4.h"
 #include "core/math/vector3.h"
+#include "core/zrn/base_item.h"
+#include "src/base_world/bounds.h"
 
 namespace zrn {
 
@@ -19,15 +25,27 @@ struct PhysicsTransform {
 // The controller classes the physics natives tell apart.
 enum class PhysicsControllerType : uint8_t { kBullet, kBulletVehicle };
 
-class PhysicsController {
+class PhysicsController : public EntityComponent {
  public:
-  virtual ~PhysicsController() = default;
+  static const TypeInfo kTypeInfo;
 
-  // --- the entity's hierarchy and frame steps ---
-  // The entity was linked below a parent.
-  virtual void OnBecameChild() {}
-  // Runs before the entity's own update.
-  virtual void Update() {}
+  bool IsKindOf(const TypeInfo* type) const override {
+    return type == &kTypeInfo || EntityComponent::IsKindOf(type);
+  }
+  const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
+  const char* GetClassName() const override { return "PhysicsController"; }
+
+  // --- what the entity calls ---
+  // Moves the body to the entity's world transform.
+  virtual void SetTransform(const Matrix4& /*transform*/) {}
+  // The body's world box.
+  virtual Bounds GetBounds() const { return {}; }
+  // The entity's effective event mask changed (the physics world keeps the
+  // entities that want SIMULATE).
+  virtual void OnEventMaskChanged(Entity& /*entity*/, uint32_t /*oldMask*/, uint32_t /*newMask*/) {}
+  // Brings the body up to date before a scripted update. Rebuilding the
+  // broadphase entry here would drop the body's contact pairs.
+  virtual void RefreshBody() {}
 
   // ---- What the physics natives call. Every operation answers as a body
   // without simulation would until the physics layer overrides it.

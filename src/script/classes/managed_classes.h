@@ -2,9 +2,11 @@
 // Class descriptors of engine objects that scripts extend: managed classes,
 // whose instances references reach through weak-pointer trackers, and the
 // entity classes, whose instances the world owns. A script class derived
-// from one gets a descriptor of the same kind.
+// from one gets a descriptor of the same kind. The entity layer lies above
+// the script host: it tells the entity classes the size of its entity and
+// how to build one in place (InstallEntityConstruction).
 
-#include "src/script/engine/entity.h"
+#include "src/script/classes/entity_properties.h"
 #include "src/script/vm/script_types.h"
 
 namespace zrn {
@@ -21,10 +23,22 @@ class ManagedClass : public Class {
   Class* CreateDerivedClass(ScriptContext& context, const char* name, uint32_t flags) override;
 };
 
+// How the entity layer builds its entity in memory the script context
+// allocated: the native size and an in-place constructor.
+struct EntityConstruction {
+  uint32_t nativeSize = 0;
+  Instance* (*construct)(void* memory) = nullptr;
+};
+// Installed once at start-up by the entity layer; null removes it.
+void InstallEntityConstruction(const EntityConstruction* construction);
+const EntityConstruction* InstalledEntityConstruction();
+
 class EntityClass : public ManagedClass {
  public:
   EntityClass(const char* name, ScriptModule* module, uint16_t index, Class* base);
 
+  // Null, with one report-log line, while no entity layer is installed.
+  Instance* NewInstance(ScriptContext& context) override;
   Instance* ConstructInstance(void* memory) override;
   // An entity in place; with properties its script members start from them.
   Instance* ConstructEntity(void* memory, const EntityPropertySet* properties);

@@ -14,8 +14,6 @@ namespace zrn {
 // Natives take their angles in degrees.
 inline constexpr float kDegreesToRadians = std::numbers::pi_v<float> / 180.0f;
 
-class Entity;
-
 class NativeArguments {
  public:
   explicit NativeArguments(void** arguments) : arguments_(arguments) {}
@@ -30,7 +28,9 @@ class NativeArguments {
   // The instance a class reference names (through its tracker when the
   // reference is counted); null when there is none or it is gone.
   Instance* InstanceAt(uint32_t n) const;
-  Entity* EntityAt(uint32_t n) const;
+  // The instance when its class is the context's entity class or derives
+  // from it (its native part is then the entity layer's entity); else null.
+  Instance* EntityAt(uint32_t n) const;
 
   // The caller's record of argument n; null outside a script call.
   const Variable* Declared(uint32_t n) const;
@@ -65,6 +65,10 @@ class NativeArguments {
   uint32_t kept_ = 0;
   const Variable* keptRecords_[kMaxKept] = {};
 };
+
+// Whether the instance's class is its context's entity class or one
+// derived from it.
+bool IsEntityInstance(const Instance* instance);
 
 // Stores an instance into a class-reference cell of record: the tracker for
 // a counted reference (releasing what the cell held), else the pointer.

@@ -1,12 +1,31 @@
-#include "src/script/engine/managed_classes.h"
+#include "src/script/classes/managed_classes.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
 #include "src/script/vm/script_context.h"
+#include "src/system/engine_log.h"
 
 namespace zrn {
 namespace {
+
+std::atomic<const EntityConstruction*> gEntityConstruction{nullptr};
+std::atomic<bool> gMissingEntityReported{false};
+
+// The entity class's native size: the installed entity's, else that of a
+// managed instance (the class then refuses to build instances).
+uint32_t EntityNativeSize() {
+  const EntityConstruction* const construction = InstalledEntityConstruction();
+  return construction != nullptr ? construction->nativeSize
+                                 : static_cast<uint32_t>(sizeof(ManagedInstance));
+}
+
+void ReportMissingEntityLayer() {
+  if (!gMissingEntityReported.exchange(true))
+    EngineLog(kLogWarning, kLogChannelScript,
+              "No entity layer is installed: entity classes build no instances");
+}
 
 const EntityPropertyValue& EmptyValue() {
   static const EntityPropertyValue empty;
@@ -82,16 +101,42 @@ Class* ManagedClass::CreateDerivedClass(ScriptContext&, const char* name, uint32
   return derived;
 }
 
+void InstallEntityConstruction(const EntityConstruction* construction) {
+  gEntityConstruction.store(construction, std::memory_order_release);
+}
+
+const EntityConstruction* InstalledEntityConstruction() {
+  return gEntityConstruction.load(std::memory_order_acquire);
+}
+
 EntityClass::EntityClass(const char* name, ScriptModule* module, uint16_t index, Class* base)
-    : ManagedClass(name, module, index, base, sizeof(Entity)) {}
+    : ManagedClass(name, module, index, base, EntityNativeSize()) {}
+
+Instance* EntityClass::NewInstance(ScriptContext& context) {
+  const EntityConstruction* const construction = InstalledEntityConstruction();
+  // A class declared before the entity layer was installed has no room for
+  // the entity's native part.
+  if (construction == nullptr || construction->construct == nullptr ||
+      construction->nativeSize != NativeSize()) {
+    ReportMissingEntityLayer();
+    return nullptr;
+  }
+  return ManagedClass::NewInstance(context);
+}
 
 Instance* EntityClass::ConstructInstance(void* memory) {
   return ConstructEntity(memory, nullptr);
 }
 
 Instance* EntityClass::ConstructEntity(void* memory, const EntityPropertySet* properties) {
-  if (memory == nullptr) return nullptr;
-  auto* entity = new (memory) Entity(this);
+  const EntityConstruction* const construction = InstalledEntityConstruction();
+  if (memory == nullptr || construction == nullptr || construction->construct == nullptr ||
+      construction->nativeSize != NativeSize()) {
+    ReportMissingEntityLayer();
+    return nullptr;
+  }
+  Instance* const entity = construction->construct(memory);
+  entity->SetClass(this);
   InitFromProperties(*entity, properties);
   return entity;
 }

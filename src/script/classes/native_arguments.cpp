@@ -1,8 +1,9 @@
-#include "src/script/engine/native_arguments.h"
+#include "src/script/classes/native_arguments.h"
 
 #include <cstring>
 
-#include "src/script/engine/entity.h"
+#include "src/script/classes/managed_classes.h"
+#include "src/script/host/quillon_script_context.h"
 #include "src/script/vm/script_context.h"
 
 namespace zrn {
@@ -72,8 +73,19 @@ Instance* NativeArguments::InstanceAt(uint32_t n) const {
   return LoadInstance(*declared, cell);
 }
 
-Entity* NativeArguments::EntityAt(uint32_t n) const {
-  return dynamic_cast<Entity*>(InstanceAt(n));
+Instance* NativeArguments::EntityAt(uint32_t n) const {
+  Instance* const instance = InstanceAt(n);
+  return IsEntityInstance(instance) ? instance : nullptr;
+}
+
+bool IsEntityInstance(const Instance* instance) {
+  const Class* const cls = instance != nullptr ? instance->GetClass() : nullptr;
+  if (cls == nullptr || dynamic_cast<const EntityClass*>(cls) == nullptr) return false;
+  const ScriptModule* const module = cls->Module();
+  const auto* const context =
+      module != nullptr ? dynamic_cast<const QuillonScriptContext*>(module->Context()) : nullptr;
+  const Class* const entityClass = context != nullptr ? context->EntityClass() : nullptr;
+  return entityClass != nullptr && (cls == entityClass || cls->IsInherited(entityClass));
 }
 
 void NativeArguments::SetInt(uint32_t n, int32_t value) const {

@@ -1,4 +1,4 @@
-#include "src/script/engine/instance_layout.h"
+#include "src/script/classes/instance_layout.h"
 
 #include "src/script/vm/script_types.h"
 

@@ -1,4 +1,4 @@
-#include "src/script/engine/native_args.h"
+#include "src/script/classes/native_args.h"
 
 #include <string>
 

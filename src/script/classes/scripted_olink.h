@@ -3,7 +3,7 @@
 // world object, so scripts keep a reference that reads null once the object
 // is gone. Every instantiation Link<T> keeps the native link.
 
-#include "src/script/engine/object_soft_link.h"
+#include "src/script/classes/object_soft_link.h"
 #include "src/script/vm/script_types.h"
 
 namespace zrn {

@@ -1,10 +1,10 @@
-#include "src/script/engine/engine_types.h"
+#include "src/script/classes/engine_types.h"
 
 #include <atomic>
 #include <cfloat>
 #include <span>
 
-#include "src/script/engine/scripted_olink.h"
+#include "src/script/classes/scripted_olink.h"
 #include "src/script/host/quillon_script_context.h"
 
 namespace zrn {

@@ -1,4 +1,4 @@
-#include "src/script/engine/scripted_olink.h"
+#include "src/script/classes/scripted_olink.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "src/script/engine/object_soft_link.h"
+#include "src/script/classes/object_soft_link.h"
 
 #include "platform/sync.h"
 

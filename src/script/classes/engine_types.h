@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "src/script/engine/managed_classes.h"
+#include "src/script/classes/managed_classes.h"
 
 namespace zrn {
 

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "bench/src/script/bench_support.h"
-#include "src/script/engine/entity.h"
-#include "src/script/engine/physics_controller.h"
+#include "src/base_world/entity.h"
+#include "src/base_world/physics_controller.h"
 #include "src/script/engine/physics_natives.h"
 #include "src/script/host/quillon_script_context.h"
 #include "src/script/vm/native_binding.h"
@@ -23,7 +23,8 @@
 #include "src/system/file_access.h"
 #include "src/system/file_system_posix.h"
 #include "src/system/static_buffer.h"
-#include "tests/src/script/engine/world_fakes.h"
+#include "src/base_world/base_world_start_up.h"
+#include "src/script/engine/engine_natives.h"
 
 namespace {
 
@@ -85,14 +86,18 @@ class PhysicsBench {
            "void FloorLoop()\n{\n\tvector f = \"0 1 0\";\n"
            "\tfor (int n = 0; n < 1000000; n++)\n\t\tBenchFloor(g_body, f);\n}\n";
     SetNativeRegistration(NativeRegistration::kPhysics, &BindFloor);
-    SetEntityOperations(&entities_);
+    InstallBaseWorld();
+    InstallEngineNatives();
     context_ = std::make_unique<QuillonScriptContext>(CreateStaticBuffer(1u << 20, false));
     const char* const paths[] = {"physics"};
     ok_ = context_->Compile(paths, 1, false, nullptr);
     context_->SetScriptTimeLimit(0xFFFFFFFFu);
-    entity_ = dynamic_cast<Entity*>(
-        context_->CreateClassInstance(*context_->FindClass("IEntity", false), false));
-    entities_.states[entity_].physics = &controller_;
+    Instance* const instance =
+        context_->CreateClassInstance(*context_->FindClass("IEntity", false), false);
+    entity_ = instance != nullptr ? AsEntity(instance) : nullptr;
+    // The controller stays the benchmark's; the entity holds it until the end.
+    if (entity_ != nullptr)
+      entity_->SetPhysicsController(std::unique_ptr<PhysicsController>(&controller_));
     for (Variable* global : context_->Globals()) {
       if (std::string(global->name) == "g_body")
         WeakPtrTracker::Get(reinterpret_cast<WeakPtrTracker*&>(global->value.p), entity_);
@@ -103,9 +108,11 @@ class PhysicsBench {
       if (std::string(global->name) == "g_body")
         WeakPtrTracker::Get(reinterpret_cast<WeakPtrTracker*&>(global->value.p), nullptr);
     }
-    context_->DeleteInstance(entity_, false);
+    if (entity_ != nullptr) {
+      static_cast<void>(entity_->TakePhysicsController().release());
+      context_->DeleteInstance(entity_, false);
+    }
     context_.reset();
-    SetEntityOperations(nullptr);
     SetNativeRegistration(NativeRegistration::kPhysics, nullptr);
     SetEngineLogSink(nullptr);
     SetFileSystem(nullptr);
@@ -126,7 +133,6 @@ class PhysicsBench {
  private:
   std::string root_;
   IFileSystemPosix fileSystem_{false};
-  test::FakeEntityOperations entities_;
   CountingController controller_;
   std::unique_ptr<QuillonScriptContext> context_;
   Entity* entity_ = nullptr;

@@ -1,0 +1,315 @@
+#include "src/base_world/base_world.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "src/base_world/entity_queries.h"
+#include "src/base_world/physics_controller.h"
+#include "src/script/host/quillon_script_context.h"
+#include "src/system/engine_events.h"
+
+namespace zrn {
+
+const TypeInfo BaseWorld::kTypeInfo{"BaseWorld"};
+
+namespace {
+
+std::atomic<BaseWorld*> gCurrentWorld{nullptr};
+std::atomic<BaseWorld*> gLandscape{nullptr};
+
+std::mutex gWorldsLock;
+std::vector<const BaseWorld*> gKnownWorlds;
+
+void RememberWorld(const BaseWorld* world) {
+  if (world == nullptr) return;
+  const std::lock_guard<std::mutex> lock(gWorldsLock);
+  if (std::find(gKnownWorlds.begin(), gKnownWorlds.end(), world) == gKnownWorlds.end())
+    gKnownWorlds.push_back(world);
+}
+
+bool ById(const Entity* a, int64_t id) {
+  return a->Id() < id;
+}
+
+}  // namespace
+
+// --- the sorted lists -------------------------------------------------------------
+
+bool SortedEntityList::Insert(Entity* entity) {
+  const auto at = std::lower_bound(entities_.begin(), entities_.end(), entity, std::less<>());
+  if (at != entities_.end() && *at == entity) return false;
+  entities_.insert(at, entity);
+  return true;
+}
+
+bool SortedEntityList::Remove(const Entity* entity) {
+  const auto at = std::lower_bound(entities_.begin(), entities_.end(), entity, std::less<>());
+  if (at == entities_.end() || *at != entity) return false;
+  entities_.erase(at);
+  return true;
+}
+
+bool SortedEntityList::Contains(const Entity* entity) const {
+  return std::binary_search(entities_.begin(), entities_.end(), entity, std::less<>());
+}
+
+// --- construction -------------------------------------------------------------------
+
+// The listener finds the entity's script context when the event comes, so
+// a world made before the context still routes events to scripts.
+BaseWorld::BaseWorld() : entityEventListener_(&scriptListener_) {}
+
+BaseWorld::~BaseWorld() {
+  ForgetWorld(this);
+  nameIndex_.Clear();
+}
+
+void BaseWorld::Release() {
+  if (references_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+}
+
+// --- registration -------------------------------------------------------------------
+
+std::vector<BaseWorld::NamedEntity>::iterator BaseWorld::FindNamed(const Entity& entity) {
+  const auto at = std::lower_bound(
+      entityNames_.begin(), entityNames_.end(), &entity,
+      [](const NamedEntity& record, const Entity* key) { return std::less<>()(record.entity, key); });
+  return at != entityNames_.end() && at->entity == &entity ? at : entityNames_.end();
+}
+
+std::vector<BaseWorld::NamedEntity>::const_iterator BaseWorld::FindNamed(
+    const Entity& entity) const {
+  return const_cast<BaseWorld*>(this)->FindNamed(entity);
+}
+
+void BaseWorld::AddEntity(Entity& entity, std::string_view name) {
+  entity.SetWorld(this);
+  if (entity.Id() != 0) {
+    const auto at =
+        std::lower_bound(entitiesById_.begin(), entitiesById_.end(), entity.Id(), ById);
+    if (at == entitiesById_.end() || (*at)->Id() != entity.Id()) entitiesById_.insert(at, &entity);
+  }
+  if (!name.empty() && FindNamed(entity) == entityNames_.end()) {
+    auto copy = std::make_unique<char[]>(name.size() + 1);
+    std::memcpy(copy.get(), name.data(), name.size());
+    copy[name.size()] = 0;
+    nameIndex_.Insert(copy.get(), &entity);
+    const auto at = std::lower_bound(
+        entityNames_.begin(), entityNames_.end(), &entity,
+        [](const NamedEntity& record, const Entity* key) { return std::less<>()(record.entity, key); });
+    entityNames_.insert(at, NamedEntity{&entity, std::move(copy)});
+  }
+  if ((entity.Flags() & EntityFlags::kActive) != 0) active_.Insert(&entity);
+  ++entityCount_;
+}
+
+void BaseWorld::RemoveFromIdList(const Entity& entity) {
+  if (entity.Id() == 0) return;
+  const auto at = std::lower_bound(entitiesById_.begin(), entitiesById_.end(), entity.Id(), ById);
+  // Only this entity: a second entity of the same id was never indexed.
+  if (at != entitiesById_.end() && *at == &entity) entitiesById_.erase(at);
+}
+
+void BaseWorld::TakeOffLists(Entity& entity) {
+  notVisible_.Remove(&entity);
+  active_.Remove(&entity);
+  RemoveFromIdList(entity);
+  const auto named = FindNamed(entity);
+  if (named != entityNames_.end()) {
+    nameIndex_.Remove(named->name.get(), &entity);
+    entityNames_.erase(named);
+  }
+}
+
+void BaseWorld::ForgetEntity(Entity& entity) {
+  TakeOffLists(entity);
+  const auto pending = std::find(pendingRemoval_.begin(), pendingRemoval_.end(), &entity);
+  if (pending != pendingRemoval_.end()) pendingRemoval_.erase(pending);
+  --entityCount_;
+  entity.SetWorld(nullptr);
+}
+
+void BaseWorld::RemoveEntity(Entity& entity) {
+  if (entity.World() != this) return;
+  notVisible_.Remove(&entity);
+  active_.Remove(&entity);
+  OnEntityChanged(entity, true);
+  TakeOffLists(entity);
+  // A deleted entity removed here is no longer the flush's to free.
+  pendingRemoval_.erase(std::remove(pendingRemoval_.begin(), pendingRemoval_.end(), &entity),
+                        pendingRemoval_.end());
+  --entityCount_;
+  entity.SetPhysicsController(nullptr);
+  entity.SetWorld(nullptr);
+}
+
+Entity* BaseWorld::FindEntityByName(const char* name) const {
+  return nameIndex_.Find(name);
+}
+
+Entity* BaseWorld::FindEntityById(int64_t id) const {
+  const auto at = std::lower_bound(entitiesById_.begin(), entitiesById_.end(), id, ById);
+  return at != entitiesById_.end() && (*at)->Id() == id ? *at : nullptr;
+}
+
+std::string_view BaseWorld::EntityName(const Entity& entity) const {
+  const auto named = FindNamed(entity);
+  return named != entityNames_.end() ? std::string_view(named->name.get()) : std::string_view();
+}
+
+void BaseWorld::FinishRemoval(Entity& entity) {
+  --entityCount_;
+  entity.SetWorld(nullptr);
+  Entity::Destroy(&entity);
+}
+
+void BaseWorld::FlushPendingRemovals() {
+  std::vector<Entity*> pending;
+  pending.swap(pendingRemoval_);
+  for (Entity* const entity : pending) FinishRemoval(*entity);
+}
+
+void BaseWorld::DeleteAllEntities() {
+  BaseWorld* const previous = SetCurrentWorld(this);
+  notVisible_.Clear();
+  active_.Clear();
+  if (std::unique_ptr<EntityIterator> entities = CreateEntityIterator()) {
+    // Collected first: releasing an entity may change what the derived
+    // world's iteration walks.
+    std::vector<Entity*> all;
+    while (Entity* const entity = entities->Next()) all.push_back(entity);
+    for (Entity* const entity : all) {
+      // A deleted entity waits in the pending list and is freed with it.
+      if (entity->IsDeleted() || entity->World() != this) continue;
+      entity->Release();
+      RemoveEntity(*entity);
+      Entity::Destroy(entity);
+    }
+  }
+  FlushPendingRemovals();
+  heldWithEntities_.clear();
+  entityCount_ = 0;
+  SetCurrentWorld(previous);
+}
+
+void BaseWorld::Clear() {
+  SetCurrentWorld(this);
+  lightStamp_ = 1;
+  ReleaseCameras();
+  DeleteAllEntities();
+  heldWithEntities_.clear();
+  RemoveLightsAndDecals();
+  heldUntilClear_.clear();
+  visQueryCounter_ = 1;
+}
+
+// --- clock, events, attached objects ---------------------------------------------------
+
+double BaseWorld::Step(double step, double engineTime) {
+  step = std::min(step, kLongestStep);
+  frameStep_ = step;
+  engineTime_ = engineTime;
+  worldTime_ += step;
+  return step;
+}
+
+void BaseWorld::AttachObject(int32_t flag, AttachedLink& node) {
+  if (flag == 0) {
+    node.next = attached_;
+    attached_ = &node;
+  }
+  node.owner = this;
+}
+
+void BaseWorld::PostWorldEvent(const Event& event) {
+  if (worldEventSink_ != nullptr) worldEventSink_->OnEvent(event);
+}
+
+int32_t BaseWorld::TraceParticle(void*, MTrace& trace, const Vector3&, const Vector3& to) {
+  trace.end[0] = to.x;
+  trace.end[1] = to.y;
+  trace.end[2] = to.z;
+  return 0;
+}
+
+// --- not present in the base world ---------------------------------------------------
+
+Light* BaseWorld::CreateDynamicLight(Entity&, int32_t, int32_t, float, const float[4]) {
+  return nullptr;
+}
+Light* BaseWorld::CreateStaticLight(int32_t, int32_t, float, const float[3], const float*,
+                                    const float[4]) {
+  return nullptr;
+}
+bool BaseWorld::OwnsLight(const Light*) const { return false; }
+void BaseWorld::RemoveLight(Light*) {}
+void BaseWorld::AddLightFlags(Light*, int32_t) {}
+int32_t BaseWorld::ClearLightFlags(Light*, int32_t) { return 0; }
+void BaseWorld::SetLightColors(Light*, const float[4], const float[4]) {}
+void BaseWorld::SetLightRadius(Light*, float) {}
+void BaseWorld::SetLightConeAngle(Light*, float) {}
+
+bool BaseWorld::HasCamera(int32_t) const { return false; }
+Matrix4 BaseWorld::CameraTransform(int32_t) const { return kIdentityMatrix4; }
+void BaseWorld::SetCameraTransform(int32_t, const Matrix4&) {}
+void BaseWorld::SetCameraVerticalFov(int32_t, float) {}
+void BaseWorld::SetCameraNearPlane(int32_t, float) {}
+void BaseWorld::SetCameraFarPlane(int32_t, float) {}
+void BaseWorld::SetCameraType(int32_t, int32_t) {}
+
+void BaseWorld::TraceLine(MTrace&, EntityTraceFilter*) {}
+int32_t BaseWorld::VisibleEntities(const float[3], const float[3], float, float, Entity**, int32_t,
+                                   int32_t) {
+  return 0;
+}
+void BaseWorld::SphereQuery(const float[3], float, QueryEntityIterator&) {}
+
+Decal* BaseWorld::CreateDecal(Entity&, const float[3], const float[3], float, float, float,
+                              Material&, int32_t, int32_t) {
+  return nullptr;
+}
+Decal* BaseWorld::CreateLandMarkDecal(Entity&, const float[3], const float[3], float, float,
+                                      Material&, Decal*) {
+  return nullptr;
+}
+bool BaseWorld::OwnsDecal(const Decal*) const { return false; }
+void BaseWorld::RemoveDecal(Decal*) {}
+bool BaseWorld::LandMark(const Decal*, LandMarkState&) const { return false; }
+void BaseWorld::FinalizeLandMark(Decal*, bool) {}
+
+// --- the current world and the landscape ------------------------------------------------
+
+BaseWorld* SetCurrentWorld(BaseWorld* world) {
+  RememberWorld(world);
+  return gCurrentWorld.exchange(world, std::memory_order_acq_rel);
+}
+BaseWorld* CurrentWorld() {
+  return gCurrentWorld.load(std::memory_order_acquire);
+}
+
+BaseWorld* GetLandscape() {
+  return gLandscape.load(std::memory_order_acquire);
+}
+void SetLandscape(BaseWorld* landscape) {
+  RememberWorld(landscape);
+  gLandscape.store(landscape, std::memory_order_release);
+}
+
+bool IsKnownWorld(const BaseWorld* world) {
+  if (world == nullptr) return false;
+  const std::lock_guard<std::mutex> lock(gWorldsLock);
+  return std::find(gKnownWorlds.begin(), gKnownWorlds.end(), world) != gKnownWorlds.end();
+}
+
+void ForgetWorld(const BaseWorld* world) {
+  if (world == nullptr) return;
+  BaseWorld* expected = const_cast<BaseWorld*>(world);
+  gCurrentWorld.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
+  expected = const_cast<BaseWorld*>(world);
+  gLandscape.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
+  const std::lock_guard<std::mutex> lock(gWorldsLock);
+  gKnownWorlds.erase(std::remove(gKnownWorlds.begin(), gKnownWorlds.end(), world),
+                     gKnownWorlds.end());
+}
+
+}  // namespace zrn

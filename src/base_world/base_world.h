@@ -1,0 +1,285 @@
+#pragma once
+// The engine world: it registers entities and indexes them by id, by name
+// and by state (the active entities, those that want NOTVISIBLE events),
+// keeps the entities whose deletion waits for the next flush, runs the
+// world clock and hands entity events to its listener. The older layer's
+// landscape derives from it; a process-wide current world selects the world
+// that script natives address. Lights, cameras, decals, traces and entity
+// queries are the derived world's: here each answers "not present".
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <vector>
+
+#include "core/math/matrix4.h"
+#include "core/zrn/base_item.h"
+#include "src/base_world/bounds.h"
+#include "src/base_world/entity.h"
+#include "src/base_world/name_index.h"
+
+namespace zrn {
+
+class EntityTraceFilter;
+class EventHandler;
+class Material;
+class PhysicsWorld;
+class QueryEntityIterator;
+struct MTrace;
+
+// Handles the world hands out and owns; scripts hold them as references.
+class Light {
+ public:
+  virtual ~Light() = default;
+};
+class Decal {
+ public:
+  virtual ~Decal() = default;
+};
+
+// What a landmark decal (a track drawn point by point) tells of itself.
+struct LandMarkState {
+  bool finalized = false;
+  const Entity* entity = nullptr;
+  const Material* material = nullptr;
+  float lastPoint[3] = {0, 0, 0};
+};
+
+// The entities of a world, one at a time; null at the end.
+class EntityIterator {
+ public:
+  virtual ~EntityIterator() = default;
+  virtual Entity* Next() = 0;
+};
+
+// A node of the world's intrusive list of attached objects.
+struct AttachedLink {
+  AttachedLink* next = nullptr;
+  class BaseWorld* owner = nullptr;
+};
+
+// Hands entity events to the script context's entity event handler.
+class ScriptEntityEventListener final : public EntityEventListener {
+ public:
+  int32_t OnEntityEvent(const EntityEvent& event) override;
+};
+
+// Entity pointers sorted by address, without duplicates.
+class SortedEntityList {
+ public:
+  // False when already present.
+  bool Insert(Entity* entity);
+  // False when absent.
+  bool Remove(const Entity* entity);
+  bool Contains(const Entity* entity) const;
+  void Clear() { entities_.clear(); }
+  const std::vector<Entity*>& Entities() const { return entities_; }
+
+ private:
+  std::vector<Entity*> entities_;
+};
+
+class BaseWorld : public BaseItem {
+ public:
+  static const TypeInfo kTypeInfo;
+  // The longest step the clock takes, in seconds.
+  static constexpr double kLongestStep = 0.1;
+
+  BaseWorld();
+  ~BaseWorld() override;
+  BaseWorld(const BaseWorld&) = delete;
+  BaseWorld& operator=(const BaseWorld&) = delete;
+
+  bool IsKindOf(const TypeInfo* type) const override { return type == &kTypeInfo; }
+  const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
+  const char* GetClassName() const override { return "BaseWorld"; }
+
+  // The world is a counted object: the last release deletes it.
+  void AddRef() { references_.fetch_add(1, std::memory_order_relaxed); }
+  void Release();
+
+  // --- registration ---
+  virtual void AddEntity(Entity& entity, std::string_view name);
+  virtual void RemoveEntity(Entity& entity);
+  virtual Entity* FindEntityByName(const char* name) const;
+  // The entity of that id, or null.
+  Entity* FindEntityById(int64_t id) const;
+  // The name the entity was added with; empty outside this world.
+  std::string_view EntityName(const Entity& entity) const;
+  // Releases and frees every entity the iterator yields, then the pending
+  // ones; the lists and the count end empty.
+  virtual void DeleteAllEntities();
+  // Finishes the removal of the entities deleted since the last flush and
+  // frees them.
+  virtual void FlushPendingRemovals();
+  // Empties the world for a world switch.
+  virtual void Clear();
+  // The derived world's entities.
+  virtual std::unique_ptr<EntityIterator> CreateEntityIterator() = 0;
+
+  int32_t EntityCount() const { return entityCount_; }
+  const std::vector<Entity*>& ActiveList() const { return active_.Entities(); }
+  const std::vector<Entity*>& NotVisibleList() const { return notVisible_.Entities(); }
+  const std::vector<Entity*>& PendingRemovals() const { return pendingRemoval_; }
+  int32_t ActiveEntityCount() const { return static_cast<int32_t>(active_.Entities().size()); }
+  // 0 <= index < ActiveEntityCount().
+  Entity* ActiveEntity(int32_t index) const { return active_.Entities()[static_cast<size_t>(index)]; }
+
+  // --- what entities keep up to date ---
+  void AddToActiveList(Entity& entity) { active_.Insert(&entity); }
+  void RemoveFromActiveList(const Entity& entity) { active_.Remove(&entity); }
+  void AddToNotVisibleList(Entity& entity) { notVisible_.Insert(&entity); }
+  void RemoveFromNotVisibleList(const Entity& entity) { notVisible_.Remove(&entity); }
+  // Takes a deleted entity off the active, NOTVISIBLE, id and name lists.
+  void TakeOffLists(Entity& entity);
+  void QueuePendingRemoval(Entity& entity) { pendingRemoval_.push_back(&entity); }
+  // An entity going without being removed: nothing of the world keeps it.
+  void ForgetEntity(Entity& entity);
+  virtual void OnEntityChanged(Entity& /*entity*/, bool /*removing*/) {}
+  virtual void OnEntityBounds(Entity& /*entity*/, const Bounds& /*bounds*/) {}
+  // Where entity events go after their handler ran; the script context's
+  // entity event handler unless the owner sets another.
+  EntityEventListener* EventListener() const { return entityEventListener_; }
+  void SetEventListener(EntityEventListener* listener) { entityEventListener_ = listener; }
+  std::mutex& Lock() { return lock_; }
+
+  // --- clock ---
+  // The step clamped to kLongestStep, which the world time advances by.
+  double Step(double step, double engineTime);
+  // Seconds.
+  float Time() const { return static_cast<float>(worldTime_); }
+  double WorldTime() const { return worldTime_; }
+  double EngineTime() const { return engineTime_; }
+  double FrameStep() const { return frameStep_; }
+
+  // --- events and attached objects ---
+  // Links a node at the head of the attached list when flag is 0; the node's
+  // owner becomes this world either way.
+  virtual void AttachObject(int32_t flag, AttachedLink& node);
+  const AttachedLink* Attached() const { return attached_; }
+  virtual void PostWorldEvent(const Event& event);
+  void SetWorldEventSink(EventHandler* sink) { worldEventSink_ = sink; }
+
+  // Objects held for the world's owners: released when the entities go, or
+  // when the world is cleared.
+  void HoldWithEntities(std::shared_ptr<void> object) { heldWithEntities_.push_back(std::move(object)); }
+  void HoldUntilClear(std::shared_ptr<void> object) { heldUntilClear_.push_back(std::move(object)); }
+
+  uint32_t LightStamp() const { return lightStamp_; }
+  uint32_t VisQueryCounter() const { return visQueryCounter_; }
+  const Bounds& WorldBox() const { return worldBox_; }
+
+  // --- particles ---
+  virtual void* GetParticleCollisionContext(const Bounds& /*box*/, bool /*flag*/) { return nullptr; }
+  // Whether the particle's path hits; trace.end is the hit point, or the
+  // target when nothing is hit.
+  virtual int32_t TraceParticle(void* context, MTrace& trace, const Vector3& from,
+                                const Vector3& to);
+
+  // --- what the derived world supplies; "not present" here ---
+  // The world's physics; null for a world without one.
+  virtual PhysicsWorld* Physics() const { return nullptr; }
+
+  // Lights. Colours are four floats; a light's handle stays the world's.
+  virtual Light* CreateDynamicLight(Entity& owner, int32_t type, int32_t flags, float radius,
+                                    const float color[4]);
+  // direction is null unless the light is a spot light.
+  virtual Light* CreateStaticLight(int32_t type, int32_t flags, float radius, const float origin[3],
+                                   const float* direction, const float color[4]);
+  virtual bool OwnsLight(const Light* light) const;
+  virtual void RemoveLight(Light* light);
+  virtual void AddLightFlags(Light* light, int32_t flags);
+  // Which of the bits were set.
+  virtual int32_t ClearLightFlags(Light* light, int32_t flags);
+  virtual void SetLightColors(Light* light, const float first[4], const float second[4]);
+  virtual void SetLightRadius(Light* light, float radius);
+  virtual void SetLightConeAngle(Light* light, float degrees);
+
+  // Camera slots; false for an index the table does not have.
+  virtual bool HasCamera(int32_t index) const;
+  virtual Matrix4 CameraTransform(int32_t index) const;
+  virtual void SetCameraTransform(int32_t index, const Matrix4& transform);
+  virtual void SetCameraVerticalFov(int32_t index, float degrees);
+  virtual void SetCameraNearPlane(int32_t index, float distance);
+  virtual void SetCameraFarPlane(int32_t index, float distance);
+  virtual void SetCameraType(int32_t index, int32_t type);
+
+  // Traces the line of the record and fills its results; filter (may be
+  // null) is asked for every candidate entity. Nothing is hit here.
+  virtual void TraceLine(MTrace& trace, EntityTraceFilter* filter);
+  // Entities within halfAngle (radians) around direction and within range,
+  // at most max of them into output; the number written.
+  virtual int32_t VisibleEntities(const float origin[3], const float direction[3], float halfAngle,
+                                  float range, Entity** output, int32_t max, int32_t flags);
+  // Offers the entities in the sphere to the iterator; none here.
+  virtual void SphereQuery(const float centre[3], float radius, QueryEntityIterator& iterator);
+
+  // Decals of the world's decal manager.
+  virtual Decal* CreateDecal(Entity& entity, const float origin[3], const float direction[3],
+                             float size, float angle, float lifetime, Material& material,
+                             int32_t first, int32_t second);
+  virtual Decal* CreateLandMarkDecal(Entity& entity, const float origin[3], const float normal[3],
+                                     float width, float lifetime, Material& material,
+                                     Decal* previous);
+  virtual bool OwnsDecal(const Decal* decal) const;
+  virtual void RemoveDecal(Decal* decal);
+  // False when the decal is not a landmark.
+  virtual bool LandMark(const Decal* decal, LandMarkState& state) const;
+  // With close, ends the track at its last point.
+  virtual void FinalizeLandMark(Decal* decal, bool close);
+
+ protected:
+  // The clean-ups of Clear that the camera and light layers fill.
+  virtual void ReleaseCameras() {}
+  virtual void RemoveLightsAndDecals() {}
+
+ private:
+  struct NamedEntity {
+    Entity* entity;
+    std::unique_ptr<char[]> name;
+  };
+
+  // The named record of entity, or the end.
+  std::vector<NamedEntity>::iterator FindNamed(const Entity& entity);
+  std::vector<NamedEntity>::const_iterator FindNamed(const Entity& entity) const;
+  void RemoveFromIdList(const Entity& entity);
+  void FinishRemoval(Entity& entity);
+
+  std::atomic<int32_t> references_{1};
+  std::vector<Entity*> entitiesById_;
+  std::vector<NamedEntity> entityNames_;
+  EntityNameIndex nameIndex_;
+  uint32_t lightStamp_ = 1;
+  std::mutex lock_;
+  double engineTime_ = 0;
+  double worldTime_ = 0;
+  double frameStep_ = 0;
+  Bounds worldBox_{{-100000, -100000, -100000}, {100000, 100000, 100000}};
+  SortedEntityList notVisible_;
+  SortedEntityList active_;
+  std::vector<std::shared_ptr<void>> heldWithEntities_;
+  std::vector<std::shared_ptr<void>> heldUntilClear_;
+  AttachedLink* attached_ = nullptr;
+  ScriptEntityEventListener scriptListener_;
+  EntityEventListener* entityEventListener_;
+  EventHandler* worldEventSink_ = nullptr;
+  uint32_t visQueryCounter_ = 0;
+  std::vector<Entity*> pendingRemoval_;
+  int32_t entityCount_ = 0;
+};
+
+// Makes world current (null: none); the world that was current. A world
+// made current, or stored as the landscape, is known to the natives until
+// it is forgotten.
+BaseWorld* SetCurrentWorld(BaseWorld* world);
+BaseWorld* CurrentWorld();
+// Whether world is one the engine made current or stored as the landscape:
+// a script can only hand back such a world.
+bool IsKnownWorld(const BaseWorld* world);
+// The world's owner calls this before the world goes; it stops being
+// current, the landscape or known.
+void ForgetWorld(const BaseWorld* world);
+
+}  // namespace zrn

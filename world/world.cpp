@@ -230,18 +230,19 @@ void World::RemoveFrameListener(FrameListener* listener) {
   for (int i = 0; i < frameListeners_.Size(); ++i) {
     if (frameListeners_[i] != listener) continue;
     frameListeners_.Delete(i);
-    if (frameListenerIndex_ >= 0 && i <= frameListenerIndex_) --frameListenerIndex_;
+    if (callingListeners_ && i <= frameListenerIndex_) --frameListenerIndex_;
     return;
   }
 }
 
 void World::CallFrameListeners() {
   // A listener that calls the listeners again would restart the walk.
-  if (frameListenerIndex_ >= 0) return;
+  if (callingListeners_) return;
+  callingListeners_ = true;
   for (frameListenerIndex_ = 0; frameListenerIndex_ < frameListeners_.Size(); ++frameListenerIndex_) {
     frameListeners_[frameListenerIndex_]->OnFrame();
   }
-  frameListenerIndex_ = -1;
+  callingListeners_ = false;
 }
 
 void World::SetRealPlayer(Entity* person) {

@@ -232,9 +232,10 @@ class World : public zrn::Instance {
   bool cameraFlag1_ = false;
   EntityCategoryTable entityCategories_;
   AutoArray<FrameListener*> frameListeners_;
-  // The listener being called; -1 outside CallFrameListeners. Lowered when
-  // an entry before it goes, so that the loop neither skips nor repeats.
-  int frameListenerIndex_ = -1;
+  // The listener being called, lowered when an entry before it (or it
+  // itself) goes, so that the loop neither skips nor repeats.
+  int frameListenerIndex_ = 0;
+  bool callingListeners_ = false;
   bool artilleryEnabled_ = true;
   bool enableItemsDropping_ = true;
   // Not owned; the entity layer's links take their place.

@@ -134,6 +134,37 @@ TEST_F(WorldObjectTest, AListenerRemovingAnEarlierOneLetsTheLoopGoOnAtTheNext) {
   EXPECT_EQ(log, (WorldLog{"a", "b", "d"}));
 }
 
+TEST_F(WorldObjectTest, TheFirstListenerRemovingItselfAndCallingTheListenersRunsEachOnce) {
+  WorldLog& log = seams_.log;
+  class Reentering final : public FrameListener {
+   public:
+    Reentering(World& world, WorldLog& log) : world_(world), log_(log) {}
+    void OnFrame() override {
+      log_.push_back("first");
+      world_.RemoveFrameListener(this);
+      world_.CallFrameListeners();
+    }
+
+   private:
+    World& world_;
+    WorldLog& log_;
+  };
+  class Plain final : public FrameListener {
+   public:
+    explicit Plain(WorldLog& log) : log_(log) {}
+    void OnFrame() override { log_.push_back("second"); }
+
+   private:
+    WorldLog& log_;
+  };
+  Reentering first(world_, log);
+  Plain second(log);
+  world_.AddFrameListener(&first);
+  world_.AddFrameListener(&second);
+  world_.CallFrameListeners();
+  EXPECT_EQ(log, (WorldLog{"first", "second"}));
+}
+
 TEST_F(WorldObjectTest, ADisplayIsOpenedWhenItBecomesCurrentAndClosedWhenReplaced) {
   class Display final : public WorldDisplay {
    public:

@@ -118,9 +118,13 @@ void ExprHashTable<Entry, KeyTraits>::Empty() {
     Clear();
     return;
   }
-  for (Bucket& bucket : buckets_) bucket.Resize(0);
-  for (Hashes& hashes : hashes_) hashes.Resize(0);
-  count_ = 0;
+  for (int b = 0; b < buckets_.Size() && count_ > 0; ++b) {
+    const int entries = buckets_[b].Size();
+    if (entries == 0) continue;
+    buckets_[b].Resize(0);
+    hashes_[b].Resize(0);
+    count_ -= entries;
+  }
 }
 
 // The count only: storage waits for the first entry.

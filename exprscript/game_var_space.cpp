@@ -29,34 +29,41 @@ bool GameVarSpace::VarGet(const char* name, GameValue& value) const {
 }
 
 GameVariable* GameVarSpace::FindInChain(const char* name, VariableLookupCache& cache) {
-  if (cache.count > 0) {
+  if (cache.valid) {
+    // Each space that holds variables is either the next remembered one,
+    // unchanged (so it does not hold the name, or holds it as remembered),
+    // or is looked into now (a loop body's new names, a caller's frame).
     int matched = 0;
-    for (const GameVarSpace* space = this; space != nullptr; space = space->parent_) {
+    for (GameVarSpace* space = this; space != nullptr; space = space->parent_) {
       if (space->variables_.Size() == 0) continue;
-      if (space != cache.spaces[matched] || space->stamp_ != cache.stamps[matched]) break;
-      if (++matched == cache.count) return cache.found;
+      if (matched < cache.count && space == cache.spaces[matched] &&
+          space->stamp_ == cache.stamps[matched]) {
+        if (++matched == cache.count && cache.found != nullptr) return cache.found;
+        continue;
+      }
+      if (GameVariable* const found = space->variables_.Find(name)) return found;
     }
+    if (cache.found == nullptr && matched == cache.count) return nullptr;
   }
-  cache.count = 0;
+  cache.valid = false;
   int passed = 0;
-  for (GameVarSpace* space = this; space != nullptr; space = space->parent_) {
+  GameVariable* found = nullptr;
+  for (GameVarSpace* space = this; space != nullptr && found == nullptr; space = space->parent_) {
     if (space->variables_.Size() == 0) continue;
-    GameVariable* const found = space->variables_.Find(name);
+    found = space->variables_.Find(name);
     if (passed < VariableLookupCache::kMaxSpaces) {
       cache.spaces[passed] = space;
       cache.stamps[passed] = space->stamp_;
     }
     ++passed;
-    if (found != nullptr) {
-      // A way longer than the cache holds is looked up again each time.
-      if (passed <= VariableLookupCache::kMaxSpaces) {
-        cache.count = passed;
-        cache.found = found;
-      }
-      return found;
-    }
   }
-  return nullptr;
+  // A way longer than the cache holds is looked up again each time.
+  if (passed <= VariableLookupCache::kMaxSpaces) {
+    cache.count = passed;
+    cache.found = found;
+    cache.valid = true;
+  }
+  return found;
 }
 
 void GameVarSpace::VarLocal(const char* name) {

@@ -11,14 +11,16 @@ class GameVarSpace;
 
 // Where one instruction last found its variable in the space chain: the
 // spaces that held any variable from the innermost up to the one holding
-// it, each with its stamp. While the chain has the same spaces with the
-// same stamps (empty spaces hide nothing and are passed over), the lookup
-// ends at the same variable.
+// it (or to the end, when none held it), each with its stamp. While the
+// chain has the same spaces with the same stamps (empty spaces hide nothing
+// and are passed over, other spaces are looked into), the lookup ends at
+// the same variable, or finds none again.
 struct VariableLookupCache {
   static constexpr int kMaxSpaces = 4;
   const GameVarSpace* spaces[kMaxSpaces] = {};
   uint64_t stamps[kMaxSpaces] = {};
   int count = 0;
+  bool valid = false;
   GameVariable* found = nullptr;
 };
 

@@ -1,9 +1,37 @@
 #include "exprscript/number_text.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+// Whole numbers below a million, what scripts print most, are written as
+// "%g" writes them (plain digits, a minus sign) without the C library's
+// general conversion. Negative zero keeps its sign only there.
+bool FormatWholeNumber(double value, char* buffer, size_t size, size_t& length) {
+  if (!(value > -1e6 && value < 1e6) || value == 0.0) return false;
+  const int32_t whole = static_cast<int32_t>(value);
+  if (static_cast<double>(whole) != value || size < 9) return false;
+  char digits[8];
+  int count = 0;
+  uint32_t rest = static_cast<uint32_t>(whole < 0 ? -whole : whole);
+  while (rest != 0) {
+    digits[count++] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  }
+  length = 0;
+  if (whole < 0) buffer[length++] = '-';
+  while (count > 0) buffer[length++] = digits[--count];
+  buffer[length] = 0;
+  return true;
+}
+
+}  // namespace
+
 size_t FormatScalar(double value, char* buffer, size_t size) {
+  size_t whole = 0;
+  if (FormatWholeNumber(value, buffer, size, whole)) return whole;
   const int written = std::snprintf(buffer, size, "%g", value);
   if (written <= 0) return 0;
   size_t length = static_cast<size_t>(written) < size ? static_cast<size_t>(written) : size - 1;

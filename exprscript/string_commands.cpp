@@ -1,6 +1,7 @@
 #include "exprscript/string_commands.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "core/strings/c_string.h"
@@ -16,11 +17,18 @@ constexpr uint16_t kReplacementUnit = 0xFFFD;
 GameValue Concat(GameState* state, const GameValue& left, const GameValue& right) {
   const RString first = left.GetString();
   const RString second = right.GetString();
-  if (first.GetLength() + second.GetLength() > kMaxStringLength) {
+  const size_t firstLength = first.GetLength();
+  const size_t secondLength = second.GetLength();
+  if (firstLength + secondLength > kMaxStringLength) {
     state->SetError(EvalGen);
     return GameValue(RString());
   }
-  return GameValue(RString::Concat(first.CStr(), second.CStr()));
+  RString joined;
+  if (char* const text = joined.CreateBuffer(firstLength + secondLength)) {
+    std::memcpy(text, first.CStr(), firstLength);
+    std::memcpy(text + firstLength, second.CStr(), secondLength);
+  }
+  return GameValue(joined);
 }
 
 GameValue TextEqual(GameState*, const GameValue& left, const GameValue& right) {

@@ -17,6 +17,7 @@
 #include "core/strings/rstring.h"
 #include "models/convex_components.h"
 #include "models/model_physics_link.h"
+#include "models/physics_model_source.h"
 #include "models/shape.h"
 #include "models/shape_ref.h"
 
@@ -77,7 +78,8 @@ class ModelAnimations {
 
 class LODShape : public RemoveLLinks,
                  public LinkBidirWithFrameStoreT<FrameStoreTraits>,
-                 public EngineShapeProperties {
+                 public EngineShapeProperties,
+                 public PhysicsModelSource {
  public:
   static constexpr int kMaxLevels = 32;
 
@@ -154,6 +156,26 @@ class LODShape : public RemoveLLinks,
   void CalculateMass();
   void CalculateTreeCrown();
   void DefaultShadowOffset();
+
+  // What the physics layer reads.
+  const char* PhysicsModelName() const override { return name.CStr(); }
+  void PhysicsBoundingBox(Vector3& minimum, Vector3& maximum) const override;
+  int32_t PhysicsGeometryLevel() const override { return geometryLevel; }
+  int32_t PhysicsFireGeometryLevel() const override { return fireGeometryLevel; }
+  int32_t PhysicsRoadwayLevel() const override { return roadwayLevel; }
+  const ConvexComponents* PhysicsComponents(int32_t level) const override;
+  int32_t PhysicsPointCount(int32_t level) const override;
+  Vector3 PhysicsPoint(int32_t level, int32_t point) const override;
+  int32_t PhysicsPolygonCount(int32_t level) const override;
+  void PhysicsPolygon(int32_t level, int32_t polygon, AutoArray<uint16_t>& vertices) const override;
+  int32_t PhysicsSectionCount(int32_t level) const override;
+  Section PhysicsSection(int32_t level, int32_t section) const override;
+  SkinWeights PhysicsSkinWeights(int32_t level, int32_t point) const override;
+  Vector3 PhysicsReferencePoint(int32_t level) const override;
+  Ref<ModelPhysicsGeometry> CachedPhysicsGeometry() const override { return physicsGeometry; }
+  void SetCachedPhysicsGeometry(Ref<ModelPhysicsGeometry> geometry) override { physicsGeometry = std::move(geometry); }
+  Ref<ModelPhysicsGeometry> CachedFireGeometry() const override { return physicsGeometryAlt; }
+  void SetCachedFireGeometry(Ref<ModelPhysicsGeometry> geometry) override { physicsGeometryAlt = std::move(geometry); }
 
   // Load handlers, in registration order; the model does not own them.
   void AddLoadHandler(LODShapeLoadHandler* handler);

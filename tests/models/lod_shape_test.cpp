@@ -667,3 +667,81 @@ TEST(ShapeRefTest, ALevelsOwnReferenceIsMadeOnceAndForgottenWhenItGoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a physics loader would build from a model: the geometry level's
+// polygons by section, its points and its components.
+struct FakePhysicsConsumer {
+  explicit FakePhysicsConsumer(PhysicsModelSource& source) {
+    name = source.PhysicsModelName();
+    source.PhysicsBoundingBox(minimum, maximum);
+    const int32_t level = source.PhysicsGeometryLevel();
+    fireLevel = source.PhysicsFireGeometryLevel();
+    roadwayLevel = source.PhysicsRoadwayLevel();
+    for (int32_t i = 0; i < source.PhysicsPointCount(level); ++i) points.push_back(source.PhysicsPoint(level, i));
+    for (int32_t s = 0; s < source.PhysicsSectionCount(level); ++s) {
+      const PhysicsModelSource::Section section = source.PhysicsSection(level, s);
+      for (int32_t p = section.firstPolygon; p < section.endPolygon; ++p) {
+        AutoArray<uint16_t> vertices;
+        source.PhysicsPolygon(level, p, vertices);
+        polygons.emplace_back(vertices.begin(), vertices.end());
+        polygonSections.push_back(s);
+      }
+    }
+    const ConvexComponents* const components = source.PhysicsComponents(level);
+    componentCount = components != nullptr ? components->Size() : -1;
+    noComponents = source.PhysicsComponents(0) == nullptr;
+    reference = source.PhysicsReferencePoint(level);
+    if (!source.CachedPhysicsGeometry()) source.SetCachedPhysicsGeometry(new ModelPhysicsGeometry);
+    if (!source.CachedFireGeometry()) source.SetCachedFireGeometry(new ModelPhysicsGeometry);
+  }
+
+  std::string name;
+  Vector3 minimum, maximum, reference;
+  int32_t fireLevel = 0, roadwayLevel = 0, componentCount = 0;
+  bool noComponents = false;
+  std::vector<Vector3> points;
+  std::vector<std::vector<uint16_t>> polygons;
+  std::vector<int32_t> polygonSections;
+};
+
+TEST(PhysicsModelSourceTest, APhysicsLoaderReadsTheGeometryLevelAndKeepsItsGeometryInTheModel) {
+  Ref<LODShape> model = new LODShape;
+  model->AddLevel(Box(1.0f), 0.0f);
+  Shape* const geometry = new Shape;
+  LevelBuilder builder(*geometry);
+  for (int i = 0; i < 4; ++i) builder.Vertex({static_cast<float>(i), 2.0f, 0.0f});
+  const Ref<Texture> stone = LoadTexture("physics\\stone.paa");
+  builder.Face({0, 1, 2});
+  builder.Close(Surface(nullptr));
+  builder.Face({1, 2, 3});
+  builder.Face({0, 2, 3, 1});
+  builder.Close(Surface(stone.Get()));
+  geometry->RecalculateBounds();
+  model->AddLevel(geometry, 1e13f);
+  Ref<ConvexComponent> component = new ConvexComponent;
+  model->geometryComponents->Add(component);
+  model->name = RString("rock.p3d");
+  model->CalculateMinMax(false);
+
+  const FakePhysicsConsumer consumer(*model);
+  EXPECT_EQ(consumer.name, "rock.p3d");
+  EXPECT_EQ(consumer.maximum, model->minMax[1]);
+  EXPECT_EQ(consumer.fireLevel, 1);
+  EXPECT_EQ(consumer.roadwayLevel, -1);
+  ASSERT_EQ(consumer.points.size(), 4u);
+  EXPECT_EQ(consumer.points[3], geometry->Data()->positions[3]);
+  EXPECT_EQ(consumer.polygons,
+            (std::vector<std::vector<uint16_t>>{{0, 1, 2}, {1, 2, 3}, {0, 2, 3, 1}}));
+  EXPECT_EQ(consumer.polygonSections, (std::vector<int32_t>{0, 1, 1}));
+  EXPECT_EQ(consumer.componentCount, 1);
+  EXPECT_TRUE(consumer.noComponents);
+  EXPECT_EQ(consumer.reference, geometry->SphereCenter());
+  ASSERT_TRUE(model->physicsGeometry);
+  EXPECT_EQ(model->GetPhysicsGeometry(1.0f, false).Get(), model->physicsGeometry.Get());
+  EXPECT_TRUE(model->physicsGeometryAlt);
+  model->name = RString();
+}
+
+}  // namespace

@@ -69,6 +69,7 @@ bool AdminLog::Open(const std::string& path, bool reopening) {
 bool AdminLog::OpenLocked(const std::string& path, bool reopening) {
   file_ = platform::File::OpenForAppending(path, kPermissions);
   if (!file_.IsOpen()) return false;
+  path_ = path;
   const SystemClock::time_point now = clock_();
 
   if (!reopening) {
@@ -85,7 +86,7 @@ bool AdminLog::OpenLocked(const std::string& path, bool reopening) {
     }
   }
 
-  file_.Write(std::string_view(kStartBanner).data(), std::string_view(kStartBanner).size());
+  WriteLocked(kStartBanner);
   std::string started = "AdminLog started ";
   if (const std::optional<LocalClockTime> local = ToLocal(now)) {
     char when[128];
@@ -94,8 +95,8 @@ bool AdminLog::OpenLocked(const std::string& path, bool reopening) {
   }
   started = started.substr(0, kMaxMessage);
   started += '\n';
-  file_.Write(started);
-  file_.Flush();
+  WriteLocked(started);
+  if (!file_.Flush()) writeFailures_.After(false, path_, file_.LastError());
   return true;
 }
 
@@ -112,12 +113,17 @@ void AdminLog::WriteLine(std::string_view message) {
   }
   line += '\n';
   std::lock_guard lock(mutex_);
-  if (file_.IsOpen()) file_.Write(line);
+  if (file_.IsOpen()) WriteLocked(line);
+}
+
+void AdminLog::WriteLocked(std::string_view piece) {
+  const bool written = file_.Write(piece.data(), piece.size());
+  writeFailures_.After(written, path_, file_.LastError());
 }
 
 void AdminLog::Flush() {
   std::lock_guard lock(mutex_);
-  if (file_.IsOpen()) file_.Flush();
+  if (file_.IsOpen() && !file_.Flush()) writeFailures_.After(false, path_, file_.LastError());
 }
 
 void AdminLog::Close() {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/report_log.h"
 #include "core/diagnostics.h"
 #include "platform/disk_file.h"
 
@@ -43,10 +44,14 @@ class AdminLog {
 
  private:
   bool OpenLocked(const std::string& path, bool reopening);
+  // Writes the piece and tells of a failure.
+  void WriteLocked(std::string_view piece);
 
   const Clock clock_;
   mutable std::mutex mutex_;
   platform::File file_;
+  std::string path_;
+  WriteFailureNotice writeFailures_{"the admin log", true};
 };
 
 // The name under which an old admin log is moved aside: the file name gets

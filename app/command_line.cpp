@@ -216,13 +216,28 @@ const std::string* CommandLineParams::Find(std::string_view name) const {
   return nullptr;
 }
 
-int ConvertOptionInt(std::string_view text, int fallback) {
+namespace {
+
+// The leading decimal digits of the text (after blanks and a sign); false
+// when there are none or they do not fit 32 bits.
+bool ReadOptionInt(std::string_view text, int& value, bool& hasDigits) {
   const std::string copy(text);
   errno = 0;
   char* end = nullptr;
-  const long value = std::strtol(copy.c_str(), &end, 10);
-  if (errno == ERANGE || value < INT_MIN || value > INT_MAX) return fallback;
-  return static_cast<int>(value);
+  const long read = std::strtol(copy.c_str(), &end, 10);
+  hasDigits = end != copy.c_str();
+  if (!hasDigits || errno == ERANGE || read < INT_MIN || read > INT_MAX) return false;
+  value = static_cast<int>(read);
+  return true;
+}
+
+}  // namespace
+
+int ConvertOptionInt(std::string_view text, int fallback) {
+  int value = 0;
+  bool hasDigits = false;
+  if (ReadOptionInt(text, value, hasDigits)) return value;
+  return hasDigits ? fallback : 0;
 }
 
 bool OptionSource::HasFlag(std::string_view name) const {
@@ -237,12 +252,24 @@ bool OptionSource::GetString(std::string_view name, std::string& out) const {
 }
 
 int OptionSource::GetInt(std::string_view name, int defaultValue) const {
+  // A value that is no number is ignored, and said so: taken as 0 it would
+  // set, for instance, a window of width 0 without a word.
+  const auto take = [name](const std::string& text, int& value) {
+    int read = 0;
+    bool hasDigits = false;
+    if (ReadOptionInt(text, read, hasDigits)) {
+      value = read;
+      return;
+    }
+    ReportAlways("Warning: the option -" + std::string(name) + " expects a number, not \"" +
+                 text + "\"; the value is ignored.");
+  };
   int value = defaultValue;
   if (const std::string* const fromFile = optionFile_.Find(name); fromFile && !fromFile->empty()) {
-    value = ConvertOptionInt(*fromFile, value);
+    take(*fromFile, value);
   }
   if (const std::string* const fromCommandLine = commandLine_.Find(name)) {
-    value = ConvertOptionInt(*fromCommandLine, value);
+    take(*fromCommandLine, value);
   }
   return value;
 }

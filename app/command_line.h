@@ -64,8 +64,9 @@ class OptionSource {
   // string unchanged when the option is in neither.
   bool GetString(std::string_view name, std::string& out) const;
   // The option file's value replaces the default when it is not empty; the
-  // command line's value (an empty one gives 0) replaces that. A number that
-  // does not fit keeps the value before it.
+  // command line's value replaces that. A value without a number (an empty
+  // one too) or with one that does not fit keeps the value before it, with
+  // a warning naming the option and the value.
   int GetInt(std::string_view name, int defaultValue) const;
   // The raw value, command line first.
   std::optional<std::string> GetText(std::string_view name) const;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/report_log.h"
 #include "config/param_file.h"
 #include "config/param_update.h"
 #include "core/diagnostics.h"
@@ -96,8 +97,9 @@ bool WriteNewUserProfile(const std::string& path, const ParamClass& config) {
   uint32_t systemError = 0;
   const LSError saved = profile.Save(path.c_str(), &systemError);
   if (saved != LSOK) {
-    LstF("Cannot write the user profile %s: %s", path.c_str(),
-         systemError != 0 ? platform::SystemErrorDescription(systemError) : LoadSaveErrorText(saved));
+    ReportWriteFailure("Cannot write the user profile " + path + ": " +
+                       (systemError != 0 ? platform::SystemErrorDescription(systemError)
+                                         : LoadSaveErrorText(saved)));
     return false;
   }
   return true;

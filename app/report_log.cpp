@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <system_error>
 #include <vector>
 
 #include "core/strings/password_mask.h"
@@ -186,13 +187,14 @@ void ReportFile::WriteHeaderLocked() {
 
 int ReportFile::WritePieceLocked(std::string_view piece) {
   if (!file_.IsOpen()) return 0;
-  file_.Write(piece.data(), piece.size());
+  const bool written = file_.Write(piece.data(), piece.size());
+  writeFailures_.After(written, path_, file_.LastError());
   if (writesSinceFlush_++ >= kFlushAfterWrites) FlushLocked();
   return static_cast<int>(piece.size());
 }
 
 void ReportFile::FlushLocked() {
-  file_.Flush();
+  if (file_.IsOpen() && !file_.Flush()) writeFailures_.After(false, path_, file_.LastError());
   writesSinceFlush_ = 0;
 }
 
@@ -253,6 +255,27 @@ void ReportFile::Close() {
 int ReportFile::WritesSinceFlush() const {
   std::lock_guard lock(mutex_);
   return writesSinceFlush_;
+}
+
+void ReportWriteFailure(const std::string& line) {
+  LstF("%s", line.c_str());
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+void WriteFailureNotice::After(bool written, const std::string& path, int error) {
+  if (written) {
+    told_ = false;
+    return;
+  }
+  if (told_) return;
+  told_ = true;
+  const std::string line = std::string("Error: cannot write ") + what_ + " " + path + ": " +
+                           std::generic_category().message(error);
+  if (inReportLog_) {
+    ReportWriteFailure(line);
+  } else {
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
 }
 
 ReportFile& TheReportFile() {

@@ -12,6 +12,28 @@
 #include "core/diagnostics.h"
 #include "platform/disk_file.h"
 
+// A line about a file the server could not write, with the system's words:
+// in the report log and on the standard error, for the report log may lie
+// on the very disk that is full.
+void ReportWriteFailure(const std::string& line);
+
+// Tells of failed writes to one log file once per run of failures (a full
+// disk would repeat the same line at every write), on the standard error
+// and, unless the file is the report log itself, in the report log.
+class WriteFailureNotice {
+ public:
+  // `what` names the file for the operator: "the report log".
+  WriteFailureNotice(const char* what, bool inReportLog) : what_(what), inReportLog_(inReportLog) {}
+  // After each write of the file at the path, and after a failed flush (a
+  // flush that succeeds says nothing of the writes before it).
+  void After(bool written, const std::string& path, int error);
+
+ private:
+  const char* what_;
+  bool inReportLog_;
+  bool told_ = false;
+};
+
 // What the header tells about the program.
 struct ReportHeaderFacts {
   std::string executablePath;
@@ -92,6 +114,7 @@ class ReportFile {
   platform::File file_;
   bool headerWritten_ = false;
   int writesSinceFlush_ = 0;
+  WriteFailureNotice writeFailures_{"the report log", false};
   ReportHeaderFacts facts_;
   bool crashDescriptorKept_ = false;
   bool pathChosen_ = false;

@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include "app/cpu_performance.h"
+#include "app/report_log.h"
 #include "app/startup_options.h"
 #include "banks/fileserver/create_path.h"
 #include "banks/streams/file_helpers.h"
@@ -96,6 +100,19 @@ constexpr std::array<LocaleLanguage, 10> kLocaleLanguages = {{
 constexpr std::array<const char*, 9> kLanguageFolders = {
     "French", "Spanish", "Italian", "German", "Russian", "Polish", "Czech", "Hungarian", "Japanese"};
 
+// Why the path cannot be a settings file although something is there (a
+// folder, a pipe, a device); empty for a file or nothing at all. Read
+// through the file layer, a folder passes for a file nobody may read.
+std::string WhyNotAFile(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (error || !std::filesystem::exists(status) || std::filesystem::is_regular_file(status)) {
+    return std::string();
+  }
+  if (std::filesystem::is_directory(status)) return std::generic_category().message(EISDIR);
+  return "not a regular file";
+}
+
 }  // namespace
 
 EngineSettings& TheEngineSettings() {
@@ -114,8 +131,9 @@ LSError SaveCfgFile(const ParamFile& tree, const std::string& path) {
   uint32_t systemError = 0;
   const LSError saved = tree.Save(path.c_str(), &systemError);
   if (saved != LSOK) {
-    LstF("Cannot write the settings file %s: %s", path.c_str(),
-         systemError != 0 ? platform::SystemErrorDescription(systemError) : LoadSaveErrorText(saved));
+    ReportWriteFailure("Cannot write the settings file " + path + ": " +
+                       (systemError != 0 ? platform::SystemErrorDescription(systemError)
+                                         : LoadSaveErrorText(saved)));
   }
   return saved;
 }
@@ -139,6 +157,11 @@ LSError UpdateCfgFile(const std::string& path, const std::function<void(ParamFil
 bool LoadEngineConfig(EngineSettings& settings, const std::string& path,
                       const std::function<int()>& measurePerformance, std::string* reason) {
   PutStartValues(settings);
+  if (const std::string why = WhyNotAFile(path); !why.empty()) {
+    LstF("Settings file %s cannot be read (%s).", path.c_str(), why.c_str());
+    if (reason != nullptr) *reason = why;
+    return false;
+  }
   if (FileExistsOnDisk(path.c_str())) {
     ParamFile tree;
     std::string syntaxError;

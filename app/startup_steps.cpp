@@ -24,7 +24,7 @@ void StartupStepBuildModList() {
   AddModFoldersToDataRoots(modFolders);
 }
 void StartupStepLoadModStringtables() { StartupLoadModStringtables(); }
-void StartupStepLoadCoreConfig() { StartupLoadCoreConfig(); }
+bool StartupStepLoadCoreConfig() { return StartupLoadCoreConfig(); }
 void StartupStepLoadDifficultySettings() { StartupLoadDifficulties(); }
 void StartupStepLoadAddonBanks(bool openAddonBanks) {
   StartupLoadAddonsAndWorld(AddonWorldInputsFromLaunch(openAddonBanks));

@@ -12,8 +12,9 @@ void StartupStepLoadUserProfile();
 void StartupStepBuildModList();
 // Every mod's string tables.
 void StartupStepLoadModStringtables();
-// The core configuration from the first mod that has one, else the game's.
-void StartupStepLoadCoreConfig();
+// The core configuration from the first mod that has one, else the game's;
+// false when none has one.
+bool StartupStepLoadCoreConfig();
 void StartupStepLoadDifficultySettings();
 // The addon banks and the world configuration.
 void StartupStepLoadAddonBanks(bool openAddonBanks);

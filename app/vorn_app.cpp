@@ -243,6 +243,14 @@ bool VornApp::LoadModStringtables() {
   return true;
 }
 
+bool VornApp::FailStart(const std::string& line) {
+  const ReportLinesWhileSilenced always;
+  LstF("%s", line.c_str());
+  std::fprintf(stderr, "%s\n", line.c_str());
+  exitCode_ = 1;
+  return false;
+}
+
 bool VornApp::RunStartupInitFunctions() {
   RunInitFunctions();
   return true;
@@ -252,7 +260,13 @@ bool VornApp::LoadCoreConfig() {
   // "noLauncher" would hand over a mission bank named at start-up; a server
   // is never given one, so there is nothing to hand over.
   Links().scripts->ClearInterpreterTables();
-  StartupStepLoadCoreConfig();
+  // Without it there is no world, no difficulty and no profile to run on,
+  // yet the rest of the start would go on and admit players.
+  if (!StartupStepLoadCoreConfig()) {
+    return FailStart(
+        "Error: no core configuration was found: the core data bank \"dta/bin.pbo\" is missing "
+        "or holds neither \"config.cpp\" nor \"config.bin\".");
+  }
   return true;
 }
 
@@ -300,14 +314,9 @@ bool VornApp::InitStatistics() {
     config.ReturnSyntaxErrorsTo(&syntaxError);
     if (const LSError parsed = config.Parse(configFile.c_str()); parsed != LSOK) {
       // Running on part of it would drop the operator's settings silently.
-      const ReportLinesWhileSilenced always;
       const std::string why = syntaxError.empty() ? LoadSaveErrorText(parsed) : syntaxError;
-      LstF("Error: the server configuration %s cannot be read (%s).", configFile.c_str(),
-           why.c_str());
-      std::fprintf(stderr, "Error: the server configuration %s cannot be read (%s).\n",
-                   configFile.c_str(), why.c_str());
-      exitCode_ = 1;
-      return false;
+      return FailStart("Error: the server configuration " + configFile + " cannot be read (" +
+                       why + ").");
     }
     if (const ParamEntryPtr entry = config.FindEntry("statisticsEnabled");
         entry && entry->IsIntValue()) {

@@ -53,6 +53,9 @@ class VornApp {
   static const InitStep kInitSteps[];
 
   void Progress(int step) const;
+  // A start-up error the operator has to fix: one line in the report log
+  // and on the standard error, exit code 1; false, to end the start.
+  bool FailStart(const std::string& line);
 
   bool PublishStartupRecord();
   bool MarkInitStarted();

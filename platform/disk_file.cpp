@@ -13,14 +13,21 @@ File::~File() {
   Close();
 }
 
-File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+File::File(File&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), error_(std::exchange(other.error_, 0)) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = std::exchange(other.fd_, -1);
+    error_ = std::exchange(other.error_, 0);
   }
   return *this;
+}
+
+bool File::Failed(int error) {
+  error_ = error;
+  return false;
 }
 
 File File::OpenForReading(const std::string& path) {
@@ -64,7 +71,7 @@ bool File::Write(const void* data, size_t size) {
   while (total < size) {
     const ssize_t put = ::write(fd_, static_cast<const char*>(data) + total, size - total);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
+    if (put <= 0) return Failed(put < 0 ? errno : ENOSPC);
     total += static_cast<size_t>(put);
   }
   return true;
@@ -75,7 +82,9 @@ bool File::SetLength(int64_t length) {
 }
 
 bool File::Flush() {
-  return fd_ >= 0 && ::fdatasync(fd_) == 0;
+  if (fd_ < 0) return false;
+  // A file that cannot be synced (a pipe, a device) has nothing to push.
+  return ::fdatasync(fd_) == 0 || errno == EINVAL || Failed(errno);
 }
 
 void File::Close() {

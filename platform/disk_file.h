@@ -41,10 +41,15 @@ class File {
   // Pushes the written data to the disk.
   bool Flush();
   void Close();
+  // The system's error number of the last failed write or flush (ENOSPC
+  // for a disk that took nothing more), 0 while none failed.
+  int LastError() const { return error_; }
 
  private:
   explicit File(int fd) : fd_(fd) {}
+  bool Failed(int error);
   int fd_ = -1;
+  int error_ = 0;
 };
 
 }  // namespace platform

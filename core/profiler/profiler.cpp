@@ -294,7 +294,13 @@ bool IsLoopbackAddress(const std::string& address) {
 bool ProfilerStartListening(Profiler& profiler, int portChoice) {
   Profiler::State& state = ProfilerStateOf(profiler);
   if (!state.settings.listenAllowed) return false;
-  if (!state.link.Listen(portChoice)) return false;
+  if (!state.link.Listen(portChoice)) {
+    // Asked for on the command line, its absence must not pass unnoticed.
+    LstF("Warning: the profiler cannot listen on %s port %d (taken or not an address of this "
+         "machine); the server runs without it.",
+         state.link.Address().c_str(), state.link.PortFor(portChoice));
+    return false;
+  }
   // A listener that nobody services would take viewers and never answer.
   StoreEnabled(state.enabled, true);
   if (!IsLoopbackAddress(state.settings.listenAddress)) {

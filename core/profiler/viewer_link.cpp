@@ -21,7 +21,7 @@ uint32_t ReadU32(const uint8_t* bytes) {
 bool ViewerLink::Listen(int portChoice) {
   portChoice_ = portChoice;
   listening_ = true;
-  const int port = basePort_ == 0 ? 0 : basePort_ + portChoice;
+  const int port = PortFor(portChoice);
   if (port < 0 || port > 65535) return false;
   platform::Socket listener;
   if (!listener.CreateTcp() || !listener.Bind(address_, static_cast<uint16_t>(port)) ||

@@ -17,6 +17,9 @@ class ViewerLink {
 
   // Remembers the port choice and opens the listening socket.
   [[nodiscard]] bool Listen(int portChoice);
+  // The port a port choice listens on; 0 lets the system pick.
+  int PortFor(int portChoice) const { return basePort_ == 0 ? 0 : basePort_ + portChoice; }
+  const std::string& Address() const { return address_; }
   uint16_t ListeningPort() const { return listener_.LocalPort(); }
   bool Connected() const { return viewer_.IsValid(); }
   // Accepts a waiting viewer and stops listening; the output starts empty.

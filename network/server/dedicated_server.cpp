@@ -111,6 +111,13 @@ bool CreateDedicatedServer(int32_t port, const std::string& configPath) {
   }
   const int32_t boundPort = manager.Server()->SessionPort();
   SetActualPort(boundPort);
+  // Clients and firewalls are set up for the asked port: moving on without
+  // a word would leave the admin looking for a server that is not there.
+  if (port > 0 && boundPort != port) {
+    ConsolePrintF("Warning: port %d is taken; the server listens on port %d instead", port,
+                  boundPort);
+    LstF("Warning: port %d is taken; the server listens on port %d instead", port, boundPort);
+  }
   ConsolePrintF(NetworkServer::kBanner, boundPort);
   const std::string pidFile = GetPidFileName();
   if (!pidFile.empty()) WriteProcessIdFile(pidFile);

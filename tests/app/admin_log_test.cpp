@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/user_folders.h"
 #include "platform/process.h"
@@ -183,6 +184,23 @@ TEST_F(AdminLogTest, WhenTheOldFileCannotBeMovedTheLogGoesOnInItAndSaysSo) {
   EXPECT_EQ(TempDir::Read(path_),
             first + kEndBanner + kStartBanner + StartedLine(now_) + "08:00:00 | still logged\n");
   EXPECT_TRUE(recorder.Contains(Slot::LstF, path_));
+}
+
+// A full disk is told of in the report log and on the standard error,
+// once per run of failures.
+TEST_F(AdminLogTest, AFullDiskIsToldOfOnceInTheReportLogAndOnTheStandardError) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  vorn::test::RecordingFrameFunctions frames;
+  const bool silenced = LogsSilenced();
+  SetLogsSilenced(false);
+  const std::string line = "Error: cannot write the admin log /dev/full: No space left on device";
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(log_.Open("/dev/full", true));
+  log_.WriteLine("kicked someone");
+  log_.Flush();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), line + "\n");
+  EXPECT_EQ(frames.Texts(vorn::test::Slot::LstF), std::vector<std::string>{line});
+  SetLogsSilenced(silenced);
 }
 
 TEST_F(AdminLogTest, TheFileIsNotReadableByOthers) {

@@ -339,6 +339,42 @@ TEST_F(CommandLineTest, AnUnknownOptionGetsOneWarningNamingIt) {
   EXPECT_EQ(launch.configuredPort, 2401);
 }
 
+// A number option given no number keeps what it had and says so, naming
+// the option and the value.
+TEST_F(CommandLineTest, ANumberOptionWithoutANumberIsIgnoredWithAWarning) {
+  SetLogsSilenced(true);
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* optionFile;
+    int width;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {{"-x=1024"}, nullptr, 1024, {}},
+      {{"-x= 800 "}, nullptr, 800, {}},
+      {{"-x="}, nullptr, 1280,
+       {"Warning: the option -x expects a number, not \"\"; the value is ignored."}},
+      {{"-x=wide"}, nullptr, 1280,
+       {"Warning: the option -x expects a number, not \"wide\"; the value is ignored."}},
+      {{"-x=99999999999"}, nullptr, 1280,
+       {"Warning: the option -x expects a number, not \"99999999999\"; the value is ignored."}},
+      // The option file's bad value is ignored too; the command line's good
+      // one stands.
+      {{"-x=640"}, "-x=wide\n", 640,
+       {"Warning: the option -x expects a number, not \"wide\"; the value is ignored."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    frames.Clear();
+    launch = LaunchSettings();
+    std::vector<std::string> arguments = c.arguments;
+    if (c.optionFile != nullptr) arguments.push_back("-par=" + OptionFile(c.optionFile));
+    ASSERT_TRUE(Parse(arguments));
+    EXPECT_EQ(launch.windowWidth, c.width);
+    EXPECT_EQ(frames.Texts(Slot::LstF), c.lines);
+  }
+}
+
 TEST_F(CommandLineTest, UnusableFilesEndTheStartWithOneLineAndCodeOne) {
   const std::string regularFile = dir_.Write("profile.txt", "x").string();
   struct Case {

@@ -242,6 +242,22 @@ TEST_F(ReportFileTest, AFileThatCannotBeOpenedDropsWritesAndIsRetried) {
   EXPECT_NE(text.find("kept"), std::string::npos);
 }
 
+// A disk that takes no more (here /dev/full) is told of on the standard
+// error, where the operator sees it, since the report log itself cannot
+// say so; once per run of failures, not at every line.
+TEST_F(ReportFileTest, AFullDiskIsToldOfOnTheStandardErrorOnce) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  ReportFile report;
+  report.SetHeaderFacts(Facts("vorn_server"));
+  report.SetPath("/dev/full");
+  ::testing::internal::CaptureStderr();
+  report.WriteReportLine("first");
+  report.WriteReportLine("second");
+  report.Flush();
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(errors, "Error: cannot write the report log /dev/full: No space left on device\n");
+}
+
 struct TrimCase {
   const char* name;
   size_t size;

@@ -312,6 +312,39 @@ TEST(SettingsFileTest, AFileThatCannotBeReadFailsTheLoadAndStays) {
   SetLogsSilenced(silenced);
 }
 
+// Something that is not a file where the settings file goes is named for
+// what it is, and nothing is written in its place.
+TEST(SettingsFileTest, AFolderInPlaceOfTheFileFailsTheLoadWithTheSystemsText) {
+  RecordingFrameFunctions frames;
+  const bool silenced = LogsSilenced();
+  SetLogsSilenced(false);
+  TempDir dir;
+  const std::filesystem::path folder = dir.Path() / "Vorn.cfg";
+  std::filesystem::create_directory(folder);
+  EngineSettings settings;
+  std::string reason;
+  EXPECT_FALSE(LoadEngineConfig(settings, folder.string(), NoBenchmark, &reason));
+  EXPECT_EQ(reason, "Is a directory");
+  EXPECT_TRUE(frames.Contains(Slot::LstF, "Vorn.cfg cannot be read (Is a directory)"));
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  SetLogsSilenced(silenced);
+}
+
+// A settings file that cannot be written is told of on the standard error
+// too, with the system's words: the report log may lie on the same disk.
+TEST(SettingsFileTest, AFailedWriteReachesTheStandardErrorWithTheSystemsText) {
+  TempDir dir;
+  // A file where its folder should be.
+  const std::string path = (dir.Write("taken", "x") / "Vorn.cfg").string();
+  ParamFile tree;
+  tree.AddInt("adapter", 1);
+  ::testing::internal::CaptureStderr();
+  EXPECT_NE(SaveCfgFile(tree, path), LSOK);
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(errors.rfind("Cannot write the settings file " + path + ": ", 0), 0u) << errors;
+  EXPECT_NE(errors.find("directory"), std::string::npos) << errors;
+}
+
 // Rewrites within the same second are read anew: the write drops the file's
 // cached pages.
 TEST(SettingsFileTest, ARewriteIsReadAtOnceAlsoByARelativeName) {

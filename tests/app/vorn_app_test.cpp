@@ -40,10 +40,17 @@ std::vector<std::string> ReadLines(const std::filesystem::path& file) {
   return lines;
 }
 
-// Everything the child needs: doubles, its own watchdog, a quiet console and
-// a profile folder of its own.
+// Everything the child needs: doubles, its own watchdog, a quiet console, a
+// profile folder of its own and, unless the test leaves it out, a core
+// configuration in its working folder.
 struct ChildProcess {
-  explicit ChildProcess(const SharedFolder& dir) : watchdog({false, true, false}) {
+  explicit ChildProcess(const SharedFolder& dir, bool coreConfig = true)
+      : watchdog({false, true, false}) {
+    if (coreConfig) {
+      std::filesystem::create_directory(dir.File("bin"));
+      dir.Write("bin/config.cpp", "class CfgWorlds {};\n");
+    }
+    std::filesystem::current_path(dir.Path());
     InstallFreezeCheck(&watchdog);
     SetUserDataFolder(dir.File("profile").string());
     SetConsoleOutput(::open("/dev/null", O_WRONLY));
@@ -201,6 +208,27 @@ TEST(VornAppInit, AnUnreadableServerConfigurationStopsTheStart) {
       ::testing::ExitedWithCode(0), "cannot be read");
   EXPECT_EQ(ReadLines(out),
             (std::vector<std::string>{"init false", "1", "Initialise the statistics"}));
+}
+
+// Without a core configuration there is nothing to run on: the start stops
+// with code 1 and one line, before the server could admit anyone.
+TEST(VornAppInit, WithoutACoreConfigurationTheStartStops) {
+  SharedFolder dir;
+  const std::filesystem::path out = dir.File("run.txt");
+  EXPECT_EXIT(
+      {
+        ChildProcess child(dir, false);
+        VornApp app;
+        const bool initialised = app.Init(MakeStartupRecord(0, nullptr));
+        WriteLines(out, {initialised ? "init true" : "init false", std::to_string(app.ExitCode()),
+                         app.InitSteps().back()});
+        AppDone();
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "Error: no core configuration was found: the core data bank \"dta/bin.pbo\" is missing");
+  EXPECT_EQ(ReadLines(out),
+            (std::vector<std::string>{"init false", "1", "Load the core configuration"}));
 }
 
 struct FailedStartCase {

@@ -1,7 +1,10 @@
 // Starts the built server on a copy of the sample data with the arguments
 // scripts/run gives it, and stops it the way an operator does.
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -183,6 +186,39 @@ TEST(ServerProcess, ASecondServerOnTheSameProfileFolderRefusesToStart) {
   EXPECT_TRUE(WIFEXITED(*firstStatus));
 }
 
+// A port another program holds moves the server to a port beside it: the
+// console names both, so that the admin knows where the server listens.
+TEST(ServerProcess, ATakenPortIsNamedWithThePortTheServerTakesInstead) {
+  const int holder = ::socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(holder, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_ANY);
+  ASSERT_EQ(::bind(holder, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const int taken = ntohs(address.sin_port);
+  if (taken + 12 > 65535) {
+    ::close(holder);
+    GTEST_SKIP() << "the system gave a port too high to move from";
+  }
+
+  TempDir dir;
+  CopySample(dir);
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(taken));
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+  const std::string warning = "Warning: port " + std::to_string(taken) +
+                              " is taken; the server listens on port ";
+  EXPECT_TRUE(server.WaitForOutput(
+      [&](const std::string& output) { return output.find(warning) != std::string::npos; }, kStartLimit))
+      << server.Output();
+  server.Signal(SIGTERM);
+  EXPECT_TRUE(server.WaitForExit(std::chrono::seconds(60)).has_value());
+  ::close(holder);
+}
+
 // What the admin named must be usable: otherwise one line says what is wrong
 // and the start ends with code 1, leaving the files as they were.
 TEST(ServerProcess, StartFilesThatCannotBeUsedEndTheStartWithOneLine) {
@@ -191,6 +227,8 @@ TEST(ServerProcess, StartFilesThatCannotBeUsedEndTheStartWithOneLine) {
     std::vector<std::string> extraArguments;
     const char* brokenServerConfig;  // replaces server.cfg when set
     const char* expected;
+    const char* folder = nullptr;   // a folder made in the working folder
+    const char* removed = nullptr;  // a file of the sample taken away
   };
   const Case cases[] = {
       {"profiles names a file", {"-profiles=server.cfg"}, nullptr, "Error: the profile folder \"server.cfg\""},
@@ -198,6 +236,17 @@ TEST(ServerProcess, StartFilesThatCannotBeUsedEndTheStartWithOneLine) {
       // The parser's message names the file and line; a broken file is no
       // crash, so no crash report or dump note follows.
       {"settings file damaged", {"-cfg=broken.cfg"}, nullptr, "File broken.cfg, line 2: "},
+      {"core data bank missing",
+       {},
+       nullptr,
+       "Error: no core configuration was found: the core data bank \"dta/bin.pbo\" is missing",
+       nullptr,
+       "dta/bin.pbo"},
+      {"settings file is a folder",
+       {"-cfg=folder.cfg"},
+       nullptr,
+       "Error: the settings file \"folder.cfg\" cannot be read (Is a directory)",
+       "folder.cfg"},
       {"server configuration damaged", {}, "hostname = \"x\";\nbroken = ;;{\n", "File server.cfg, line 2: "},
       // A comment never closed would swallow the rest of the settings.
       {"server configuration comment not closed",
@@ -212,6 +261,8 @@ TEST(ServerProcess, StartFilesThatCannotBeUsedEndTheStartWithOneLine) {
     const std::string brokenSettings = "language = \"French\";\nbroken = ;;{\n";
     dir.Write("broken.cfg", brokenSettings);
     if (c.brokenServerConfig != nullptr) dir.Write("server.cfg", c.brokenServerConfig);
+    if (c.folder != nullptr) fs::create_directory(dir.File(c.folder));
+    if (c.removed != nullptr) fs::remove(dir.File(c.removed));
     std::vector<std::string> arguments = SampleArguments();
     arguments.insert(arguments.end(), c.extraArguments.begin(), c.extraArguments.end());
     ServerProcess server(dir.Path(), arguments);

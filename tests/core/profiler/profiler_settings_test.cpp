@@ -33,14 +33,41 @@ TEST(ProfilerSettings, LinkIsClosedAndOnLoopbackUnlessTheCommandLineSaysOtherwis
   }
 }
 
-TEST(ProfilerSettings, BadListenAddressFailsToListen) {
-  ProfilerSettings settings;
-  settings.listenAllowed = true;
-  settings.basePort = 0;
-  settings.listenAddress = "not-an-address";
-  Profiler profiler(settings);
-  EXPECT_FALSE(ProfilerStartListening(profiler, 1));
-  EXPECT_EQ(profiler.ListeningPort(), 0);
+// A link the admin asked for that cannot listen is a warning naming the
+// address and port, and the server goes on without it.
+TEST(ProfilerSettings, ALinkThatCannotListenIsReported) {
+  vorn::test::RecordingFrameFunctions frames;
+  const bool silenced = LogsSilenced();
+  SetLogsSilenced(false);
+  // A second profiler on the port the first one took.
+  ProfilerSettings first;
+  first.listenAllowed = true;
+  first.basePort = 0;
+  Profiler holder(first);
+  ASSERT_TRUE(ProfilerStartListening(holder, 1));
+  struct Case {
+    const char* address;
+    int basePort;
+    std::string warning;
+  };
+  const Case cases[] = {
+      {"not-an-address", 0, "Warning: the profiler cannot listen on not-an-address port 0 "},
+      {"127.0.0.1", holder.ListeningPort() - 1,
+       "Warning: the profiler cannot listen on 127.0.0.1 port " +
+           std::to_string(holder.ListeningPort()) + " "},
+  };
+  for (const Case& c : cases) {
+    frames.Clear();
+    ProfilerSettings settings;
+    settings.listenAllowed = true;
+    settings.basePort = c.basePort;
+    settings.listenAddress = c.address;
+    Profiler profiler(settings);
+    EXPECT_FALSE(ProfilerStartListening(profiler, 1)) << c.address;
+    EXPECT_EQ(profiler.ListeningPort(), 0);
+    EXPECT_TRUE(frames.Contains(vorn::test::Slot::LstF, c.warning)) << c.warning;
+  }
+  SetLogsSilenced(silenced);
 }
 
 // Only the admin can open the link to the network, and the report log says

@@ -173,6 +173,30 @@ TEST_F(WorldFrameTest, OnlyTheExitCodeThatAsksForGoodRaisesTheExitRequest) {
   }
 }
 
+TEST_F(WorldFrameTest, AnAutoSaveThatEndsSavingDoesSoOnlyWhereAutoSavesAreAllowed) {
+  struct Case {
+    int32_t mode;
+    bool noSavingAfter;
+    bool savingAfter;
+  };
+  // The networked game never saves by auto-save.
+  const Case cases[] = {{World::kModeArcade, true, false},
+                        {World::kModeArcade, false, true},
+                        {World::kModeNetware, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " no saving after " << c.noSavingAfter);
+    world_.SetMode(c.mode);
+    world_.SetSavingEnabled(true);
+    world_.RequestAutoSave(c.noSavingAfter);
+    Frame(0.05f);
+    EXPECT_EQ(world_.SavingEnabled(), c.savingAfter);
+    // The request is served once.
+    world_.SetSavingEnabled(true);
+    Frame(0.05f);
+    EXPECT_TRUE(world_.SavingEnabled());
+  }
+}
+
 TEST_F(WorldFrameTest, DrawFlagsAreClearedWithoutADrawingEngine) {
   bool draw = true;
   bool drawScene = true;

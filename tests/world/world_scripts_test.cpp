@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -123,6 +124,26 @@ TEST_F(WorldScriptsTest, ALongFirstScriptRunsAndTheRestWaitWithGrownTimes) {
   EXPECT_FLOAT_EQ(scripts.WaitingTime(Kind::kStateMachine, 0), 0.02f);
   // Next frame the two that waited go first.
   EXPECT_EQ(Frame(), (WorldLog{"vm", "machine", "long"}));
+}
+
+TEST_F(WorldScriptsTest, TheFrameGivesScriptsALargerBudgetWhileTheWorldHoldsItsModalObject) {
+  for (const char* name : {"a", "b", "c", "d", "e", "f"}) world_.AddScriptVM(VM({name, 0.011}), false);
+  const auto scriptsRun = [this] {
+    seams_.log.clear();
+    RunFrame(world_, 0.02f);
+    return std::count_if(seams_.log.begin(), seams_.log.end(),
+                         [](const std::string& entry) { return entry.size() == 1; });
+  };
+  // 3 ms: the first script alone; 50 ms: five of 11 ms each, the last
+  // running past it.
+  EXPECT_EQ(scriptsRun(), 1);
+  world_.SetModal(std::make_unique<WorldModal>());
+  EXPECT_EQ(scriptsRun(), 5);
+  // The process's budget is the one without the modal object.
+  world_.SetModal(nullptr);
+  const float previous = SetScriptBudget(0.025f);
+  EXPECT_EQ(scriptsRun(), 3);
+  SetScriptBudget(previous);
 }
 
 TEST_F(WorldScriptsTest, AFinishedEntryLeavesItsArrayAtTheNextGathering) {

@@ -89,11 +89,13 @@ void Shape::UpdateTextureWrap() {
   };
   AutoArray<WrapMarks> marks;
   marks.Resize(textures.Size());
+  // Per face: the index of its texture, -1 for none, -2 for a face that
+  // keeps its flags (also every face past a broken record).
   AutoArray<int32_t> faceTexture;
   faceTexture.Resize(faces->faceCount);
+  for (int32_t& index : faceTexture) index = -2;
 
   ForEachFace(*faces, [&](int32_t offset, int32_t face) {
-    faceTexture[face] = -2;
     if (face >= faceProperties.Size()) return;
     const PolyProperties& properties = faceProperties[face];
     if (properties.special & face_flags::kWrapMask) return;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -509,6 +510,63 @@ TEST(CollectBonesTest, BonesNewToTheItemAndTheirGroupsAreCollectedOnce) {
   const std::vector<int32_t> gotAll(allBones.bones.begin(), allBones.bones.end());
   EXPECT_EQ(gotNew, (std::vector<int32_t>{3, 4, 8}));
   EXPECT_EQ(gotAll, (std::vector<int32_t>{3, 4, 7, 8}));
+}
+
+}  // namespace
+
+namespace {
+
+// A level whose second face indexes a vertex it does not have and whose
+// third face record is cut short.
+class BrokenFacesTest : public ::testing::Test {
+ protected:
+  BrokenFacesTest() : builder(level) {
+    builder.Vertex({0, 0, 0});
+    builder.Vertex({0, 0, 1});
+    builder.Vertex({1, 0, 0});
+    level.textures.Add(wood);
+    builder.Face({0, 1, 2}, Surface(wood.Get()));
+    builder.Face({0, 1, 900}, Surface(wood.Get()));
+    FaceData& faces = *level.Faces();
+    const int32_t at = faces.ByteLength();
+    faces.bytes.Resize(at + 4);
+    const int16_t claimed = 5;
+    std::memcpy(faces.bytes.Data() + at, &claimed, sizeof claimed);
+    ++faces.faceCount;
+    level.faceProperties.Add(Surface(wood.Get()));
+    builder.Close(Surface(wood.Get()));
+  }
+
+  Shape level;
+  LevelBuilder builder;
+  const Ref<Texture> wood = LoadTexture("broken\\wood.paa");
+};
+
+TEST_F(BrokenFacesTest, FacesOutsideTheTableOrTheStoreArePassedOver) {
+  level.UpdateTextureWrap();
+  EXPECT_EQ(level.faceProperties[0].special, 0xC000u);
+  EXPECT_EQ(level.faceProperties[1].special, 0u);
+  EXPECT_EQ(level.faceProperties[2].special, 0u);
+
+  level.ComputeColors();
+  EXPECT_EQ(level.color, 0xffffffffu);
+  level.ComputeFaceArea();
+  EXPECT_FLOAT_EQ(level.faceArea, 0.5f);
+  level.RecalculateFacePlanes(true);
+  ASSERT_EQ(level.facePlanes.Size(), 3);
+  EXPECT_EQ(level.facePlanes[1], FacePlane{});
+
+  AutoArray<ExportedPolygon> polygons;
+  level.ExportPolygons(polygons, true);
+  ASSERT_EQ(polygons.Size(), 2);
+  EXPECT_EQ(polygons[1].vertices[2].vertex, 900);
+  EXPECT_EQ(polygons[1].vertices[2].position, Vector3());
+
+  AutoArray<VertexBoneList> bones;
+  AutoArray<VertexNeighbours> neighbours;
+  level.BuildVertexNeighbours(bones, neighbours, "broken.p3d", "1");
+  EXPECT_EQ(neighbours.Size(), 3);
+  EXPECT_EQ(level.FaceOffsets().Size(), 2);
 }
 
 }  // namespace

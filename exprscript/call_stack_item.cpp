@@ -28,8 +28,8 @@ CallStackItem::CallStackItem(const FrameOrigin& origin, int stackBottom)
 
 CallStackItem::~CallStackItem() = default;
 
-void CallStackItem::Restart(const FrameOrigin& origin, int stackBottom) {
-  variables_.Restart(origin.serialize);
+void CallStackItem::Restart(const FrameOrigin& origin, int stackBottom, const BoundNames* kept) {
+  variables_.Restart(origin.serialize, kept);
   stackBottom_ = stackBottom;
   stackLast_ = stackBottom + 1;
   scopeName_ = RString();
@@ -81,11 +81,12 @@ bool CallStackItem::SetScopeName(const char* name) {
   return StrICmp(scopeName_.CStr(), name) == 0;
 }
 
-GameVarSpace* CallStackItem::PushChild(VMContext& vm, const GameValue& code, int stackBottom) {
+GameVarSpace* CallStackItem::PushChild(VMContext& vm, const GameValue& code, int stackBottom,
+                                       const BoundNames* kept) {
   Ref<CallStackItemData> child;
   if (lastChild_ && lastChild_->RefCounter() == 1) {
     child = lastChild_;
-    child->Restart(ChildOrigin(vm), stackBottom, code);
+    child->Restart(ChildOrigin(vm), stackBottom, code, kept);
   } else {
     child = new CallStackItemData(ChildOrigin(vm), stackBottom, code);
     lastChild_ = child;

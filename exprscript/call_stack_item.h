@@ -91,7 +91,10 @@ class CallStackItem : public RefCount, public IDebugScope {
   // names in (null when nothing was pushed). Loops push one child after the
   // other: a child that has finished and that nothing else holds is made
   // new again and pushed instead of a new one.
-  GameVarSpace* PushChild(VMContext& vm, const GameValue& code, int stackBottom);
+  // A child made new again keeps the names the loop binds (see
+  // GameVarSpace::Restart).
+  GameVarSpace* PushChild(VMContext& vm, const GameValue& code, int stackBottom,
+                          const BoundNames* kept = nullptr);
   // A loop that takes a break ends with the break value as its own value,
   // where its placeholder lies (not where the last instruction of a part
   // it ran itself expected the stack).
@@ -102,7 +105,7 @@ class CallStackItem : public RefCount, public IDebugScope {
  protected:
   // As a new frame with this origin and stack bottom (the origin's parent
   // and variables are the ones the frame has).
-  void Restart(const FrameOrigin& origin, int stackBottom);
+  void Restart(const FrameOrigin& origin, int stackBottom, const BoundNames* kept);
 
  private:
   CallStackItem* parent_;

@@ -125,8 +125,8 @@ CallStackItemData::CallStackItemData(const FrameOrigin& origin, int stackBottom,
     : CallStackItem(origin, stackBottom), code_(AsCode(code)) {}
 
 void CallStackItemData::Restart(const FrameOrigin& origin, int stackBottom,
-                                const GameValue& code) {
-  CallStackItem::Restart(origin, stackBottom);
+                                const GameValue& code, const BoundNames* kept) {
+  CallStackItem::Restart(origin, stackBottom, kept);
   code_ = AsCode(code);
   ip_ = 0;
 }
@@ -254,8 +254,10 @@ GameInstruction* CallStackItemArrayCount::GetNextInstruction(FrameStep& status,
   // The code may change the array: its size is read at every step.
   const GameArrayType& elements = array_.GetArray();
   if (i_ < elements.Size()) {
-    GameVarSpace* const variables = PushChild(vm, code_, vm.StackDepth());
-    Bind(variables, "_x", elements[i_], true);
+    static const char* const kNames[] = {"_x"};
+    if (GameVarSpace* const variables = PushChild(vm, code_, vm.StackDepth(), &bound_)) {
+      variables->BindNames(kNames, &elements[i_], 1, true, bound_);
+    }
     ++i_;
     status = FrameStep::Again;
     return nullptr;
@@ -285,9 +287,11 @@ GameInstruction* CallStackItemArrayForEach::GetNextInstruction(FrameStep& status
   if (!ExpectDepth(state, vm, StackBottom() + 1)) return nullptr;
   const GameArrayType& elements = array_.GetArray();
   if (i_ < elements.Size()) {
-    GameVarSpace* const variables = PushChild(vm, code_, vm.StackDepth() - 1);
-    Bind(variables, "_x", elements[i_], true);
-    Bind(variables, "_foreachindex", GameValue(static_cast<float>(i_)), true);
+    static const char* const kNames[] = {"_x", "_foreachindex"};
+    if (GameVarSpace* const variables = PushChild(vm, code_, vm.StackDepth() - 1, &bound_)) {
+      const GameValue values[] = {elements[i_], GameValue(static_cast<float>(i_))};
+      variables->BindNames(kNames, values, 2, true, bound_);
+    }
     ++i_;
     status = FrameStep::Again;
   }

@@ -55,7 +55,8 @@ class CallStackItemData : public CallStackItem {
   // Anything other than a code value runs nothing.
   CallStackItemData(const FrameOrigin& origin, int stackBottom, const GameValue& code);
   // As newly made with these arguments.
-  void Restart(const FrameOrigin& origin, int stackBottom, const GameValue& code);
+  void Restart(const FrameOrigin& origin, int stackBottom, const GameValue& code,
+               const BoundNames* kept);
   GameInstruction* GetNextInstruction(FrameStep& status, GameState& state,
                                       VMContext& vm) override;
   const char* GetTypeName() const override { return "data"; }
@@ -135,6 +136,7 @@ class CallStackItemArrayCount final : public CallStackItem {
  private:
   GameValue code_;
   GameValue array_;
+  BoundNames bound_;
   int i_ = 0;
   int result_ = 0;
   bool breaked_ = false;
@@ -156,6 +158,7 @@ class CallStackItemArrayForEach final : public CallStackItem {
  private:
   GameValue code_;
   GameValue array_;
+  BoundNames bound_;
   int i_ = 0;
   bool breaked_ = false;
 };

@@ -5,9 +5,32 @@
 #include "core/diagnostics.h"
 
 void GameVarSpace::NewStamp() {
-  // Spaces of interpreters on other threads (tools, tests) take numbers too.
-  static std::atomic<uint64_t> next{1};
-  stamp_ = next.fetch_add(1, std::memory_order_relaxed);
+  // Each thread (interpreters of tools and tests run on other threads too)
+  // takes its numbers in blocks from one counter.
+  constexpr uint64_t kBlock = uint64_t{1} << 20;
+  static std::atomic<uint64_t> nextBlock{1};
+  thread_local uint64_t next = 0;
+  thread_local uint64_t end = 0;
+  if (next == end) {
+    next = nextBlock.fetch_add(1, std::memory_order_relaxed) * kBlock;
+    end = next + kBlock;
+  }
+  stamp_ = next++;
+}
+
+void GameVarSpace::BindNames(const char* const* names, const GameValue* values, int count,
+                             bool readOnly, BoundNames& bound) {
+  if (bound.count != count || bound.stamp != stamp_) {
+    for (int i = 0; i < count; ++i) VarLocal(names[i]);
+    for (int i = 0; i < count; ++i) bound.variables[i] = variables_.Find(names[i]);
+    bound.count = count;
+    bound.stamp = stamp_;
+  }
+  for (int i = 0; i < count; ++i) {
+    CheckSerializable(names[i], values[i], "");
+    bound.variables[i]->value = values[i];
+    bound.variables[i]->readOnly = readOnly;
+  }
 }
 
 GameVariable& GameVarSpace::Add(const char* name, const GameValue& value, bool readOnly) {

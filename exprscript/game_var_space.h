@@ -31,6 +31,15 @@ struct OwnVariableCache {
   uint64_t stamp = 0;
 };
 
+// The names a loop binds in the space of each pass's frame, with their
+// variables found once: valid while that space keeps the stamp.
+struct BoundNames {
+  static constexpr int kMaxNames = 2;
+  GameVariable* variables[kMaxNames] = {};
+  int count = 0;
+  uint64_t stamp = 0;
+};
+
 class GameVarSpace final : public SerializeClass {
  public:
   // The parent is not owned: a frame never outlives the frames below it.
@@ -53,13 +62,21 @@ class GameVarSpace final : public SerializeClass {
     NewStamp();
   }
   // The space as a new one with the same parent: no variables, the flag.
-  void Restart(bool serialize) {
-    if (variables_.Size() != 0) {
+  // A space that holds just the bound names, unchanged since they were
+  // bound, keeps them: they are bound again at once.
+  void Restart(bool serialize, const BoundNames* kept = nullptr) {
+    const bool keep =
+        kept != nullptr && kept->count == variables_.Size() && kept->stamp == stamp_;
+    if (variables_.Size() != 0 && !keep) {
       variables_.Empty();
       NewStamp();
     }
     serialize_ = serialize;
   }
+  // Binds each name in this space (Bind of each), finding the variables
+  // again only when the stamp changed.
+  void BindNames(const char* const* names, const GameValue* values, int count, bool readOnly,
+                 BoundNames& bound);
   // Sets the first space of the chain that holds the name, or adds it here;
   // true when it was added. A value that cannot be saved stored into a
   // saved space is reported (naming the running script) and stored anyway.

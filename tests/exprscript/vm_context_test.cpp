@@ -122,6 +122,13 @@ TEST_F(MachineInstructionTest, EveryPassOfALoopBodyStartsAFreshFrame) {
        "_p = _i}; _r",
        "[true,true,true]"},
       {"_n = 0; while {_n < 3} do {scopeName \"pass\"; _n = _n + 1}; _n", "3"},
+      {"_r = []; {_r set [count _r, isNil \"_p\"]; _p = _x} forEach [1, 2, 3]; _r",
+       "[true,true,true]"},
+      {"_r = []; {_r set [count _r, [_x, _forEachIndex]]; _x = 5; _forEachIndex = 9} forEach [1, 2];"
+       "_r",
+       "[[1,0],[2,1]]"},
+      {"_r = []; _n = {_r set [count _r, isNil \"_q\"]; _q = 1; _x > 1} count [1, 2, 3]; [_n, _r]",
+       "[2,[true,true,true]]"},
   };
   for (const Case& c : cases) EXPECT_EQ(Result(c.text), c.result) << c.text;
 }

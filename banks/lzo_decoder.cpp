@@ -9,6 +9,39 @@
 
 namespace {
 
+// Copies n bytes that do not overlap. Most literal runs and matches of
+// densely packed blocks are 1 to 16 bytes long: those are copied with two
+// fixed-size moves that overlap each other, inline, rather than by a call.
+inline void CopyBytes(unsigned char* to, const unsigned char* from, size_t n) {
+  if (n >= 8) {
+    if (n > 16) {
+      std::memcpy(to, from, n);
+      return;
+    }
+    uint64_t head;
+    uint64_t tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    uint32_t head;
+    uint32_t tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else if (n > 0) {
+    // 1 to 3 bytes: the first, the middle and the last (some the same).
+    const unsigned char first = from[0];
+    const unsigned char middle = from[n / 2];
+    const unsigned char last = from[n - 1];
+    to[0] = first;
+    to[n / 2] = middle;
+    to[n - 1] = last;
+  }
+}
+
 // Takes bytes from the reader's window through local pointers (stores into
 // the output could otherwise alias the reader's fields and force every
 // position to be reloaded), writing the position back before every refill
@@ -36,6 +69,10 @@ class BufferedSource {
     Load();
     return complete;
   }
+  // The unread bytes of the window, and the position to continue from.
+  const unsigned char* At() const { return cur_; }
+  const unsigned char* End() const { return end_; }
+  void SetAt(const unsigned char* at) { cur_ = at; }
 
  private:
   void Load() {
@@ -71,7 +108,7 @@ inline void CopyMatch(unsigned char* out, size_t op, size_t distance, size_t cou
   unsigned char* to = out + op;
   const unsigned char* from = to - distance;
   if (distance >= count) {
-    std::memcpy(to, from, count);
+    CopyBytes(to, from, count);
     return;
   }
   if (distance >= 8) {
@@ -83,6 +120,20 @@ inline void CopyMatch(unsigned char* out, size_t op, size_t distance, size_t cou
     }
   }
   while (count-- > 0) *to++ = *from++;
+}
+
+// Copies n literals to the output, straight from the source's piece when it
+// holds them all. Inlined at each of its three uses, which GCC would
+// otherwise share as one call.
+template <class Source>
+[[gnu::always_inline]] inline bool ReadLiterals(Source& source, unsigned char* to, size_t n) {
+  const unsigned char* const at = source.At();
+  if (static_cast<size_t>(source.End() - at) >= n) {
+    CopyBytes(to, at, n);
+    source.SetAt(at + n);
+    return true;
+  }
+  return source.Read(to, n);
 }
 
 // Reads an extended length: zero bytes add 255 each, the first other byte
@@ -121,7 +172,7 @@ int Decode(Source& source, unsigned char* out, size_t& length) {
     t = b - 17;
     if (t < 4) goto match_next;
     if (capacity - op < t) goto output_overrun;
-    if (!source.Read(out + op, t)) goto input_overrun;
+    if (!ReadLiterals(source, out + op, t)) goto input_overrun;
     op += t;
     goto first_literal_run;
   }
@@ -136,7 +187,7 @@ int Decode(Source& source, unsigned char* out, size_t& length) {
     if (t == 0 && !ReadLength(source, 15, t)) goto input_overrun;
     t += 3;
     if (capacity - op < t) goto output_overrun;
-    if (!source.Read(out + op, t)) goto input_overrun;
+    if (!ReadLiterals(source, out + op, t)) goto input_overrun;
     op += t;
 
   first_literal_run:
@@ -196,7 +247,7 @@ int Decode(Source& source, unsigned char* out, size_t& length) {
       if (t == 0) break;
     match_next:
       if (capacity - op < t) goto output_overrun;
-      if (!source.Read(out + op, t)) goto input_overrun;
+      if (!ReadLiterals(source, out + op, t)) goto input_overrun;
       op += t;
       if (!source.Byte(b)) goto input_overrun;
     }

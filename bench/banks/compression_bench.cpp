@@ -3,13 +3,16 @@
 // liblzo2's decoder on the same data, the LZO1X decoders (over an input
 // stream and over a buffered reader) against lzo1x_decompress_safe on the
 // same blocks, and the LZ4 block sequence reader against the raw streaming
-// decoder.
+// decoder. The LZO1X blocks are packed both by lzo1x_1 (long matches found
+// fast) and by lzo1x_999 (the densest packing: on binary records, mostly
+// short matches between a few literals, the decoder's costliest shape).
 
 #include <benchmark/benchmark.h>
 #include <lz4.h>
 #include <lzo/lzo1x.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,11 +39,15 @@ SampleKind KindOf(const benchmark::State& state) {
 }
 
 const std::string& Plain(SampleKind kind) {
-  static const std::string data[] = {SampleBytes(SampleKind::Random, kDataSize),
-                                     SampleBytes(SampleKind::Runs, kDataSize),
-                                     SampleBytes(SampleKind::Text, kDataSize)};
+  static const std::string data[] = {
+      SampleBytes(SampleKind::Random, kDataSize), SampleBytes(SampleKind::Runs, kDataSize),
+      SampleBytes(SampleKind::Text, kDataSize), SampleBytes(SampleKind::Binary, kDataSize)};
   return data[static_cast<int>(kind)];
 }
+
+// The sample kinds, as the first argument of every decoder benchmark.
+constexpr int kFirstKind = static_cast<int>(SampleKind::Random);
+constexpr int kLastKind = static_cast<int>(SampleKind::Binary);
 
 std::string PackLzss(const std::string& plain) {
   auto coder = std::make_unique<SSCompress>();
@@ -49,15 +56,42 @@ std::string PackLzss(const std::string& plain) {
   return std::string(out.GetData(), out.GetTotal());
 }
 
-std::string PackLzo(const std::string& plain) {
+// The LZO1X packers, as the second argument of the LZO1X benchmarks.
+enum LzoPacker : int64_t { kLzo1x1 = 1, kLzo1x999 = 999 };
+
+std::string PackLzo(const std::string& plain, int64_t packer) {
   lzo_init();
-  std::vector<unsigned char> work(LZO1X_1_MEM_COMPRESS);
+  std::vector<unsigned char> work(packer == kLzo1x999 ? LZO1X_999_MEM_COMPRESS
+                                                      : LZO1X_1_MEM_COMPRESS);
   std::string packed(plain.size() + plain.size() / 16 + 67, '\0');
   lzo_uint size = packed.size();
-  lzo1x_1_compress(reinterpret_cast<const unsigned char*>(plain.data()), plain.size(),
-                   reinterpret_cast<unsigned char*>(packed.data()), &size, work.data());
+  const auto* const from = reinterpret_cast<const unsigned char*>(plain.data());
+  auto* const to = reinterpret_cast<unsigned char*>(packed.data());
+  if (packer == kLzo1x999) {
+    lzo1x_999_compress(from, plain.size(), to, &size, work.data());
+  } else {
+    lzo1x_1_compress(from, plain.size(), to, &size, work.data());
+  }
   packed.resize(size);
   return packed;
+}
+
+// lzo1x_999 takes about a second for a megabyte: each block is packed once
+// per run, not once per benchmark.
+const std::string& PackedLzo(const benchmark::State& state) {
+  static std::map<std::pair<int64_t, int64_t>, std::string> packed;
+  const std::pair<int64_t, int64_t> key(state.range(0), state.range(1));
+  auto found = packed.find(key);
+  if (found == packed.end()) {
+    found = packed.emplace(key, PackLzo(Plain(KindOf(state)), state.range(1))).first;
+  }
+  return found->second;
+}
+
+void LzoInputs(benchmark::internal::Benchmark* benchmark) {
+  benchmark->ArgNames({"kind", "packer"})
+      ->ArgsProduct({benchmark::CreateDenseRange(kFirstKind, kLastKind, 1),
+                     {kLzo1x1, kLzo1x999}});
 }
 
 void AppendUint32(std::string& out, uint32_t value) {
@@ -118,7 +152,7 @@ void BM_LzssDecode(benchmark::State& state) {
   }
   SetOutputBytes(state);
 }
-BENCHMARK(BM_LzssDecode)->DenseRange(0, 2);
+BENCHMARK(BM_LzssDecode)->DenseRange(kFirstKind, kLastKind);
 
 void BM_LzssPlainPointerDecode(benchmark::State& state) {
   const std::string& plain = Plain(KindOf(state));
@@ -134,7 +168,7 @@ void BM_LzssPlainPointerDecode(benchmark::State& state) {
   }
   SetOutputBytes(state);
 }
-BENCHMARK(BM_LzssPlainPointerDecode)->DenseRange(0, 2);
+BENCHMARK(BM_LzssPlainPointerDecode)->DenseRange(kFirstKind, kLastKind);
 
 void BM_LzssSkip(benchmark::State& state) {
   const std::string& plain = Plain(KindOf(state));
@@ -146,7 +180,7 @@ void BM_LzssSkip(benchmark::State& state) {
   }
   SetOutputBytes(state);
 }
-BENCHMARK(BM_LzssSkip)->DenseRange(0, 2);
+BENCHMARK(BM_LzssSkip)->DenseRange(kFirstKind, kLastKind);
 
 void BM_LzssEncode(benchmark::State& state) {
   const std::string& plain = Plain(KindOf(state));
@@ -158,13 +192,13 @@ void BM_LzssEncode(benchmark::State& state) {
   }
   SetOutputBytes(state);
 }
-BENCHMARK(BM_LzssEncode)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LzssEncode)->DenseRange(kFirstKind, kLastKind)->Unit(benchmark::kMillisecond);
 
 // liblzo2's decoder on the same data: the practical ceiling for LZSS, and
 // the baseline of the LZO1X stream decoder.
 void BM_LibraryLzoDecode(benchmark::State& state) {
   const std::string& plain = Plain(KindOf(state));
-  const std::string packed = PackLzo(plain);
+  const std::string& packed = PackedLzo(state);
   std::string out(plain.size(), '\0');
   for (auto _ : state) {
     lzo_uint length = out.size();
@@ -174,11 +208,11 @@ void BM_LibraryLzoDecode(benchmark::State& state) {
   }
   SetOutputBytes(state);
 }
-BENCHMARK(BM_LibraryLzoDecode)->DenseRange(0, 2);
+BENCHMARK(BM_LibraryLzoDecode)->Apply(LzoInputs);
 
 void BM_LzoStreamDecode(benchmark::State& state) {
   const std::string& plain = Plain(KindOf(state));
-  const std::string packed = PackLzo(plain);
+  const std::string& packed = PackedLzo(state);
   std::string out(plain.size(), '\0');
   for (auto _ : state) {
     QIStrStream in(packed.data(), static_cast<int32_t>(packed.size()));
@@ -187,11 +221,11 @@ void BM_LzoStreamDecode(benchmark::State& state) {
   }
   SetOutputBytes(state);
 }
-BENCHMARK(BM_LzoStreamDecode)->DenseRange(0, 2);
+BENCHMARK(BM_LzoStreamDecode)->Apply(LzoInputs);
 
 void BM_LzoBufferedReaderDecode(benchmark::State& state) {
   const std::string& plain = Plain(KindOf(state));
-  const std::string packed = PackLzo(plain);
+  const std::string& packed = PackedLzo(state);
   std::string out(plain.size(), '\0');
   for (auto _ : state) {
     zrn::CBufferInputStream source(packed.data(), packed.size());
@@ -201,7 +235,7 @@ void BM_LzoBufferedReaderDecode(benchmark::State& state) {
   }
   SetOutputBytes(state);
 }
-BENCHMARK(BM_LzoBufferedReaderDecode)->DenseRange(0, 2);
+BENCHMARK(BM_LzoBufferedReaderDecode)->Apply(LzoInputs);
 
 void BM_LibraryLz4Decode(benchmark::State& state) {
   const std::string& plain = Plain(KindOf(state));
@@ -219,7 +253,7 @@ void BM_LibraryLz4Decode(benchmark::State& state) {
   }
   SetOutputBytes(state);
 }
-BENCHMARK(BM_LibraryLz4Decode)->DenseRange(0, 2);
+BENCHMARK(BM_LibraryLz4Decode)->DenseRange(kFirstKind, kLastKind);
 
 void BM_Lz4FrameReader(benchmark::State& state) {
   const std::string& plain = Plain(KindOf(state));
@@ -231,6 +265,6 @@ void BM_Lz4FrameReader(benchmark::State& state) {
   }
   SetOutputBytes(state);
 }
-BENCHMARK(BM_Lz4FrameReader)->DenseRange(0, 2);
+BENCHMARK(BM_Lz4FrameReader)->DenseRange(kFirstKind, kLastKind);
 
 }  // namespace

@@ -114,7 +114,8 @@ TEST_P(Lzo1xLibraryBlocks, DecodeToTheInputAndStopRightAfterTheMarker) {
 std::vector<BlockCase> BlockCases() {
   std::vector<BlockCase> cases;
   for (Compressor compressor : {Compressor::Fast, Compressor::Best}) {
-    for (SampleKind kind : {SampleKind::Random, SampleKind::Runs, SampleKind::Text}) {
+    for (SampleKind kind :
+         {SampleKind::Random, SampleKind::Runs, SampleKind::Text, SampleKind::Binary}) {
       for (size_t size : {0u, 1u, 3u, 4u, 17u, 18u, 300u, 4096u, 70000u}) {
         cases.push_back({compressor, kind, size});
       }

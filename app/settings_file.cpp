@@ -14,6 +14,7 @@
 #include "app/report_log.h"
 #include "app/startup_options.h"
 #include "banks/fileserver/create_path.h"
+#include "banks/hash_calculator.h"
 #include "banks/streams/file_helpers.h"
 #include "banks/streams/output_stream.h"
 #include "config/param_file.h"
@@ -36,10 +37,41 @@ void ReadFloat(const ParamFile& tree, const char* name, float& target) {
   if (const ParamEntry* const entry = Key(tree, name)) target = entry->GetFloat();
 }
 
-std::string TreeText(const ParamFile& tree) {
-  QOStrStream text;
-  tree.SaveText(text, 0, "\n");
-  return std::string(text.GetData(), text.GetTotal());
+// The SHA-1 digest of what is written, which keeps no more of the text than
+// the stream's buffer: a settings file may be tens of megabytes, and its
+// tree is held beside it.
+class TextDigest final : public QOStream {
+ public:
+  TextDigest() : failed_(!hash_.Reset()) {}
+
+  void Flush(uint64_t) override { TakeBuffer(); }
+  void Seek(uint64_t) override { failed_ = true; }
+
+  // The 20 bytes; empty when no digest could be made.
+  std::string Result() {
+    TakeBuffer();
+    uint8_t digest[kSha1DigestSize];
+    if (failed_ || !hash_.Final(digest)) return std::string();
+    return std::string(reinterpret_cast<const char*>(digest), sizeof digest);
+  }
+
+ private:
+  void TakeBuffer() {
+    if (!hash_.Update(GetBuffer()->GetData(), static_cast<size_t>(used_))) failed_ = true;
+    bufferStart_ += used_;
+    position_ = 0;
+    used_ = 0;
+  }
+
+  Sha1Hash hash_;
+  bool failed_;
+};
+
+// Empty when it cannot be had: the tree then counts as changed.
+std::string TreeDigest(const ParamFile& tree) {
+  TextDigest digest;
+  tree.SaveText(digest, 0, "\n");
+  return digest.Result();
 }
 
 void PutStartValues(EngineSettings& settings) {
@@ -146,11 +178,11 @@ LSError UpdateCfgFile(const std::string& path, const std::function<void(ParamFil
          LoadSaveErrorText(parsed));
     return parsed;
   }
-  const std::string before = parsed == LSOK ? TreeText(tree) : std::string();
+  const std::string before = parsed == LSOK ? TreeDigest(tree) : std::string();
   edit(tree);
   // An edit that changes no value leaves the file as the operator wrote it,
   // comments and layout included.
-  if (parsed == LSOK && TreeText(tree) == before) return LSOK;
+  if (!before.empty() && TreeDigest(tree) == before) return LSOK;
   return SaveCfgFile(tree, path);
 }
 

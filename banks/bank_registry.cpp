@@ -231,6 +231,13 @@ void QIFStreamB::AutoOpen(const char* path, uint64_t start, uint64_t size) {
   Attach(OpenFileBufferInBanks(path, start, size), 0, kRestOfFile);
 }
 
+void QIFStreamB::AutoOpenToReadOnce(const char* path) {
+  ProfilerScope scope("qfAOp", "QIFStreamB::AutoOpenToReadOnce");
+  const BankOfPath found = FindBankOfPath(path);
+  Attach(found.bank != nullptr ? found.bank->Read(found.part) : OpenFileBufferReadThrough(path), 0,
+         kRestOfFile);
+}
+
 Ref<QFBank> OpenBank(const char* folder, const char* prefixBase, const char* name,
                      bool prefixFromName, BankAddonCheck check, BankScanCallback scan,
                      Ref<BankContextBase> context) {

@@ -68,6 +68,9 @@ Ref<QFBankPointer> MakeFilePointer(const char* path, uint64_t start = 0,
 class QIFStreamB : public QIStreamDataSource {
  public:
   void AutoOpen(const char* path, uint64_t start = 0, uint64_t size = kRestOfFile);
+  // For a text read once from start to end: a file on disk is read through,
+  // past the file cache (FileBufferReadThrough); a bank entry as AutoOpen.
+  void AutoOpenToReadOnce(const char* path);
 };
 
 // How the banks of a folder are opened.

@@ -17,7 +17,7 @@ class GameDataNamespace;
 class ParamArena;
 class QFBank;
 class QIStream;
-class QOStrStream;
+class QOPieceStream;
 
 class ParamFile : public ParamClass {
  public:
@@ -124,8 +124,9 @@ class ParamFile : public ParamClass {
  private:
   friend class ParamClass;
 
-  // Parses the preprocessor's output and names the file again after it.
-  LSError ParsePreprocessed(const QOStrStream& text, const char* name, IParamClassSource* source,
+  // Parses the preprocessor's output, letting each piece of it go once
+  // parsed, and names the file again after it.
+  LSError ParsePreprocessed(QOPieceStream& text, const char* name, IParamClassSource* source,
                             GameVarSpace* parent, GameDataNamespace* space);
 
   void AppendToUnloadList(const ParamClass& entry);

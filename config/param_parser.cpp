@@ -21,6 +21,7 @@
 
 #include "banks/streams/input_stream.h"
 #include "banks/streams/output_stream.h"
+#include "banks/streams/piece_stream.h"
 #include "banks/streams/preprocessed_stream.h"
 #include "config/evaluator.h"
 #include "config/param_arena.h"
@@ -1900,12 +1901,12 @@ LSError ParamFile::ParseStream(QIStream& in, IParamClassSource* source, GameVarS
   return result;
 }
 
-LSError ParamFile::ParsePreprocessed(const QOStrStream& text, const char* name,
+LSError ParamFile::ParsePreprocessed(QOPieceStream& text, const char* name,
                                      IParamClassSource* source, GameVarSpace* parent,
                                      GameDataNamespace* space) {
-  auto memory = std::make_unique<QIStrStream>();
-  memory->Init(text);
-  QIPreprocessedStream in(std::move(memory));
+  // The text is let go as it is parsed: the tree and the whole text are
+  // never held at once.
+  QIPreprocessedStream in(std::make_unique<QIPieceStream>(text.TakePieces()));
   const LSError result = ParseStream(in, source, parent, space);
   SetName(name);
   if (in.IsFail()) return in.GetError();
@@ -1916,7 +1917,7 @@ LSError ParamFile::Parse(const char* path, IParamClassSource* source, GameVarSpa
                          GameDataNamespace* space) {
   SetName(path);
   if (!ConfigFileExists(path)) return LSNoFile;
-  QOStrStream text;
+  QOPieceStream text;
   // A caller that takes the syntax errors takes the preprocessor's too.
   std::string located;
   if (syntaxErrors_ == nullptr ? !PreprocessConfigFile(text, path)
@@ -1931,7 +1932,7 @@ LSError ParamFile::ParseBank(QFBank& bank, const char* name, GameVarSpace* paren
                              GameDataNamespace* space) {
   SetName(name);
   if (!ConfigBankFileExists(bank, name)) return LSNoFile;
-  QOStrStream text;
+  QOPieceStream text;
   if (!PreprocessConfigBankFile(text, bank, name)) return LSStructure;
   const Ref<IParamClassSource> source(new ParamClassOwnerNoUnload(""));
   return ParsePreprocessed(text, name, source.Get(), parent, space);

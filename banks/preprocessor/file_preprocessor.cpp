@@ -65,7 +65,10 @@ bool FilePreprocessor::SourceExists(const char* path) {
 }
 
 std::unique_ptr<QIStream> FilePreprocessor::OpenSourceStream(const char* path) {
+  // A source is read once, start to end: caching it would keep the whole
+  // text in the file cache beside the preprocessed copy and what is parsed
+  // from that.
   auto stream = std::make_unique<QIFStreamB>();
-  stream->AutoOpen(path);
+  stream->AutoOpenToReadOnce(path);
   return stream;
 }

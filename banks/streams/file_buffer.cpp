@@ -77,6 +77,22 @@ uint64_t FileBufferLoading::ReadDirect(void* destination, uint64_t position, uin
                                         destination);
 }
 
+// FileBufferReadThrough
+
+PosQIStreamBuffer FileBufferReadThrough::ReadBuffer(FileReqRef& request, PosQIStreamBuffer& current,
+                                                    uint64_t position) const {
+  current.buffer.Free();
+  const uint64_t size = GetSize();
+  if (position >= size) return EmptyPiece(position);
+  const uint64_t wanted = std::min(size - position, kMemoryPieceSize);
+  Ref<QIStreamBuffer> piece(new QIStreamBuffer(wanted));
+  const uint64_t got = ReadDirect(piece->GetWritableData(), position, wanted);
+  // File functions that cannot read straight into memory, or a read that
+  // failed, go the cached way, which reports the failure.
+  if (got == 0) return FileBufferLoading::ReadBuffer(request, current, position);
+  return PosQIStreamBuffer(std::move(piece), position, got);
+}
+
 bool FileBufferLoading::PreloadBuffer(FileReqRef& request, RequestableObject* handler,
                                       std::unique_ptr<RequestableObject::RequestContext> context,
                                       int32_t priority, uint64_t position, uint64_t size) const {
@@ -193,4 +209,8 @@ Ref<IFileBuffer> WrapFileBufferRange(const Ref<IFileBuffer>& buffer, uint64_t st
 
 Ref<IFileBuffer> OpenFileBuffer(const char* name, uint64_t start, uint64_t size) {
   return WrapFileBufferRange(new FileBufferLoading(name), start, size);
+}
+
+Ref<IFileBuffer> OpenFileBufferReadThrough(const char* name) {
+  return new FileBufferReadThrough(name);
 }

@@ -75,6 +75,27 @@ class FileBufferLoading : public IFileBuffer {
   uint64_t size_ = 0;
 };
 
+// A file on disk read once from start to end (the source of a configuration
+// text): each piece is read straight from the file into a buffer of its own,
+// past the file cache, so that the text is not kept whole in the cache
+// beside what is made of it. Preloading has nothing to do.
+class FileBufferReadThrough : public FileBufferLoading {
+ public:
+  explicit FileBufferReadThrough(const char* name) : FileBufferLoading(name) {}
+
+  PosQIStreamBuffer ReadBuffer(FileReqRef& request, PosQIStreamBuffer& current,
+                               uint64_t position) const override;
+  bool PreloadBuffer(FileReqRef& request, RequestableObject* handler,
+                     std::unique_ptr<RequestableObject::RequestContext> context, int32_t priority,
+                     uint64_t position, uint64_t size) const override {
+    return true;
+  }
+  void PreRead(uint64_t position, uint64_t size) const override {}
+  bool IsRequested(const FileReqRef& request, uint64_t position, uint64_t size) const override {
+    return false;
+  }
+};
+
 // A whole file in memory (a decompressed bank entry), served in copies of at
 // most 64 KiB so that a stream never pins more than that besides the block.
 class FileBufferMemory : public IFileBuffer {
@@ -165,3 +186,5 @@ inline constexpr uint64_t kRestOfFile = 0xFFFFFFFE;
 Ref<IFileBuffer> WrapFileBufferRange(const Ref<IFileBuffer>& buffer, uint64_t start, uint64_t size);
 // The file on disk, or the range of it.
 Ref<IFileBuffer> OpenFileBuffer(const char* name, uint64_t start = 0, uint64_t size = kRestOfFile);
+// The file on disk, read through (FileBufferReadThrough).
+Ref<IFileBuffer> OpenFileBufferReadThrough(const char* name);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,48 @@ TEST(ParamFileParseTest, APreprocessorFailureIsTheFirstSyntaxErrorOfACallerThatT
 }
 
 // Parameter files of plain lines
+
+// The preprocessed text reaches the parser in pieces of 64 KiB: names,
+// numbers, texts and arrays fall across their ends at every offset.
+TEST(ParamFileParseTest, ALargeFileIsParsedWholeAcrossTheTextsPieces) {
+  TempDir dir;
+  std::string text;
+  int count = 0;
+  while (text.size() < 300000) {
+    const std::string n = std::to_string(count);
+    text += "class Entry" + n + "\n{\n\tnumber = " + n + ";\n\tlabel = \"label " +
+            std::string(static_cast<size_t>(count % 37), 'x') + n + "\";\n\titems[] = {" + n +
+            ", \"" + n + "\", {" + n + "}};\n};\n";
+    ++count;
+  }
+  // A fault after the last piece's end names its line.
+  text += "broken 1;\n";
+  const int lastLine = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  const std::string path = dir.Write("large.cpp", text).string();
+
+  ParamFile file;
+  ParseMessages messages;
+  EXPECT_EQ(file.Parse(path.c_str()), LSStructure);
+  ASSERT_EQ(file.GetEntryCount(), count);
+  for (int i = 0; i < count; ++i) {
+    const std::string n = std::to_string(i);
+    const ParamEntryPtr entry = file.FindClassByPath(("Entry" + n).c_str());
+    ASSERT_TRUE(entry) << n;
+    EXPECT_EQ(entry->GetEntry("number")->GetInt(), i);
+    EXPECT_EQ(std::string(entry->GetEntry("label")->GetValueRaw().CStr()),
+              "label " + std::string(static_cast<size_t>(i % 37), 'x') + n);
+    const ParamEntryPtr items = entry->GetEntry("items");
+    ASSERT_EQ(items->GetSize(), 3) << n;
+    EXPECT_EQ(items->GetItem(0).GetInt(), i);
+    EXPECT_EQ(std::string(items->GetItem(1).GetValueRaw().CStr()), n);
+    ASSERT_NE(items->GetItem(2).GetItem(0), nullptr) << n;
+    EXPECT_EQ(items->GetItem(2).GetItem(0)->GetInt(), i);
+  }
+  ASSERT_EQ(messages.Errors().size(), 1u);
+  EXPECT_NE(messages.Errors()[0].find("File " + path + ", line " + std::to_string(lastLine) + ":"),
+            std::string::npos)
+      << messages.Errors()[0];
+}
 
 TEST(ParamFileParseLinesTest, EachNonEmptyLineBecomesATrimmedTextMember) {
   TempDir dir;

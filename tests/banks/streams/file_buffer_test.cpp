@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "banks/fileserver/file_server.h"
 #include "banks/streams/data_source_stream.h"
 #include "tests/banks/recording_file_functions.h"
 #include "tests/support/recording_frame_functions.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -293,6 +295,51 @@ TEST(QIStreamDataSourceTest, CloneSharesTheSourceAndMovesOnItsOwn) {
   EXPECT_EQ(ReadAll(*clone), "6789");
   EXPECT_EQ(in.Get(), '6');
   EXPECT_EQ(static_cast<QIStreamDataSource&>(*clone).GetSource().Get(), in.GetSource().Get());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FileBufferReadThroughTest, AFileIsReadWholeWithoutFillingTheFileCache) {
+  vorn::test::TempDir dir;
+  const std::string text = RecordingFileFunctions::Pattern(200000);
+  const std::string path = dir.Write("big.txt", text).string();
+  const int32_t cached = TheFileServer().CachedItemCount();
+  {
+    QIStreamDataSource in;
+    in.Attach(OpenFileBufferReadThrough(path.c_str()));
+    EXPECT_EQ(in.GetDataSize(), text.size());
+    EXPECT_EQ(ReadAll(in), text);
+    EXPECT_FALSE(in.IsFail());
+  }
+  EXPECT_EQ(TheFileServer().CachedItemCount(), cached);
+  // Read the cached way, the same file leaves its pages behind.
+  {
+    QIFStream in;
+    in.Open(path.c_str());
+    EXPECT_EQ(ReadAll(in), text);
+  }
+  EXPECT_GT(TheFileServer().CachedItemCount(), cached);
+  GFileServerFunctions->FlushReadHandle(path.c_str());
+}
+
+TEST(FileBufferReadThroughTest, FileFunctionsThatCannotReadIntoMemoryAreReadTheCachedWay) {
+  RecordingFileFunctions files(4096);
+  files.AddFile("x.bin", RecordingFileFunctions::Pattern(10000));
+  QIStreamDataSource in;
+  in.Attach(OpenFileBufferReadThrough("x.bin"));
+  EXPECT_EQ(ReadAll(in), RecordingFileFunctions::Pattern(10000));
+  EXPECT_EQ(files.Reads(), (std::vector<RecordedRead>{{0, 4096}, {4096, 4096}, {8192, 1808}}));
+}
+
+TEST(FileBufferReadThroughTest, AMissingFileIsAnError) {
+  RecordingFileFunctions files;
+  const Ref<IFileBuffer> buffer = OpenFileBufferReadThrough("missing.bin");
+  EXPECT_TRUE(buffer->IsError());
+  QIStreamDataSource in;
+  in.Attach(buffer);
+  EXPECT_LT(in.Get(), 0);
 }
 
 }  // namespace

@@ -27,31 +27,7 @@ void RememberWorld(const BaseWorld* world) {
     gKnownWorlds.push_back(world);
 }
 
-bool ById(const Entity* a, int64_t id) {
-  return a->Id() < id;
-}
-
 }  // namespace
-
-// --- the sorted lists -------------------------------------------------------------
-
-bool SortedEntityList::Insert(Entity* entity) {
-  const auto at = std::lower_bound(entities_.begin(), entities_.end(), entity, std::less<>());
-  if (at != entities_.end() && *at == entity) return false;
-  entities_.insert(at, entity);
-  return true;
-}
-
-bool SortedEntityList::Remove(const Entity* entity) {
-  const auto at = std::lower_bound(entities_.begin(), entities_.end(), entity, std::less<>());
-  if (at == entities_.end() || *at != entity) return false;
-  entities_.erase(at);
-  return true;
-}
-
-bool SortedEntityList::Contains(const Entity* entity) const {
-  return std::binary_search(entities_.begin(), entities_.end(), entity, std::less<>());
-}
 
 // --- construction -------------------------------------------------------------------
 
@@ -84,11 +60,7 @@ std::vector<BaseWorld::NamedEntity>::const_iterator BaseWorld::FindNamed(
 
 void BaseWorld::AddEntity(Entity& entity, std::string_view name) {
   entity.SetWorld(this);
-  if (entity.Id() != 0) {
-    const auto at =
-        std::lower_bound(entitiesById_.begin(), entitiesById_.end(), entity.Id(), ById);
-    if (at == entitiesById_.end() || (*at)->Id() != entity.Id()) entitiesById_.insert(at, &entity);
-  }
+  if (entity.Id() != 0) entitiesById_.Insert(IdEntry{entity.Id(), &entity});
   if (!name.empty() && FindNamed(entity) == entityNames_.end()) {
     auto copy = std::make_unique<char[]>(name.size() + 1);
     std::memcpy(copy.get(), name.data(), name.size());
@@ -103,16 +75,18 @@ void BaseWorld::AddEntity(Entity& entity, std::string_view name) {
   ++entityCount_;
 }
 
-void BaseWorld::RemoveFromIdList(const Entity& entity) {
-  if (entity.Id() == 0) return;
-  const auto at = std::lower_bound(entitiesById_.begin(), entitiesById_.end(), entity.Id(), ById);
+void BaseWorld::RemoveFromIdList(Entity& entity) {
   // Only this entity: a second entity of the same id was never indexed.
-  if (at != entitiesById_.end() && *at == &entity) entitiesById_.erase(at);
+  if (entity.Id() != 0) entitiesById_.Erase(IdEntry{entity.Id(), &entity});
 }
 
 void BaseWorld::TakeOffLists(Entity& entity) {
-  notVisible_.Remove(&entity);
-  active_.Remove(&entity);
+  notVisible_.Erase(&entity);
+  active_.Erase(&entity);
+  TakeOffIndexes(entity);
+}
+
+void BaseWorld::TakeOffIndexes(Entity& entity) {
   RemoveFromIdList(entity);
   const auto named = FindNamed(entity);
   if (named != entityNames_.end()) {
@@ -131,10 +105,10 @@ void BaseWorld::ForgetEntity(Entity& entity) {
 
 void BaseWorld::RemoveEntity(Entity& entity) {
   if (entity.World() != this) return;
-  notVisible_.Remove(&entity);
-  active_.Remove(&entity);
+  notVisible_.Erase(&entity);
+  active_.Erase(&entity);
   OnEntityChanged(entity, true);
-  TakeOffLists(entity);
+  TakeOffIndexes(entity);
   // A deleted entity removed here is no longer the flush's to free.
   pendingRemoval_.erase(std::remove(pendingRemoval_.begin(), pendingRemoval_.end(), &entity),
                         pendingRemoval_.end());
@@ -148,8 +122,7 @@ Entity* BaseWorld::FindEntityByName(const char* name) const {
 }
 
 Entity* BaseWorld::FindEntityById(int64_t id) const {
-  const auto at = std::lower_bound(entitiesById_.begin(), entitiesById_.end(), id, ById);
-  return at != entitiesById_.end() && (*at)->Id() == id ? *at : nullptr;
+  return id != 0 ? entitiesById_.Find(id).entity : nullptr;
 }
 
 std::string_view BaseWorld::EntityName(const Entity& entity) const {

@@ -19,6 +19,7 @@
 #include "src/base_world/bounds.h"
 #include "src/base_world/entity.h"
 #include "src/base_world/name_index.h"
+#include "src/base_world/sorted_block_list.h"
 
 namespace zrn {
 
@@ -66,20 +67,21 @@ class ScriptEntityEventListener final : public EntityEventListener {
   int32_t OnEntityEvent(const EntityEvent& event) override;
 };
 
-// Entity pointers sorted by address, without duplicates.
-class SortedEntityList {
- public:
-  // False when already present.
-  bool Insert(Entity* entity);
-  // False when absent.
-  bool Remove(const Entity* entity);
-  bool Contains(const Entity* entity) const;
-  void Clear() { entities_.clear(); }
-  const std::vector<Entity*>& Entities() const { return entities_; }
-
- private:
-  std::vector<Entity*> entities_;
+struct EntityAddress {
+  uintptr_t operator()(const Entity* entity) const { return reinterpret_cast<uintptr_t>(entity); }
 };
+// An entity beside its id, so that the id list is searched without reading
+// the entities.
+struct IdEntry {
+  int64_t id = 0;
+  Entity* entity = nullptr;
+  bool operator==(const IdEntry&) const = default;
+};
+struct IdEntryKey {
+  int64_t operator()(const IdEntry& entry) const { return entry.id; }
+};
+// Entity pointers sorted by address, without duplicates.
+using SortedEntityList = SortedBlockList<Entity*, EntityAddress>;
 
 class BaseWorld : public BaseItem {
  public:
@@ -120,18 +122,19 @@ class BaseWorld : public BaseItem {
   virtual std::unique_ptr<EntityIterator> CreateEntityIterator() = 0;
 
   int32_t EntityCount() const { return entityCount_; }
-  const std::vector<Entity*>& ActiveList() const { return active_.Entities(); }
-  const std::vector<Entity*>& NotVisibleList() const { return notVisible_.Entities(); }
+  // In address order.
+  std::vector<Entity*> ActiveList() const { return active_.Values(); }
+  std::vector<Entity*> NotVisibleList() const { return notVisible_.Values(); }
   const std::vector<Entity*>& PendingRemovals() const { return pendingRemoval_; }
-  int32_t ActiveEntityCount() const { return static_cast<int32_t>(active_.Entities().size()); }
+  int32_t ActiveEntityCount() const { return static_cast<int32_t>(active_.Size()); }
   // 0 <= index < ActiveEntityCount().
-  Entity* ActiveEntity(int32_t index) const { return active_.Entities()[static_cast<size_t>(index)]; }
+  Entity* ActiveEntity(int32_t index) const { return active_.At(static_cast<size_t>(index)); }
 
   // --- what entities keep up to date ---
   void AddToActiveList(Entity& entity) { active_.Insert(&entity); }
-  void RemoveFromActiveList(const Entity& entity) { active_.Remove(&entity); }
+  void RemoveFromActiveList(Entity& entity) { active_.Erase(&entity); }
   void AddToNotVisibleList(Entity& entity) { notVisible_.Insert(&entity); }
-  void RemoveFromNotVisibleList(const Entity& entity) { notVisible_.Remove(&entity); }
+  void RemoveFromNotVisibleList(Entity& entity) { notVisible_.Erase(&entity); }
   // Takes a deleted entity off the active, NOTVISIBLE, id and name lists.
   void TakeOffLists(Entity& entity);
   void QueuePendingRemoval(Entity& entity) { pendingRemoval_.push_back(&entity); }
@@ -244,11 +247,14 @@ class BaseWorld : public BaseItem {
   // The named record of entity, or the end.
   std::vector<NamedEntity>::iterator FindNamed(const Entity& entity);
   std::vector<NamedEntity>::const_iterator FindNamed(const Entity& entity) const;
-  void RemoveFromIdList(const Entity& entity);
+  void RemoveFromIdList(Entity& entity);
+  // The id and name indexes.
+  void TakeOffIndexes(Entity& entity);
   void FinishRemoval(Entity& entity);
 
   std::atomic<int32_t> references_{1};
-  std::vector<Entity*> entitiesById_;
+  // Only entities with a non-zero id, the first of each id.
+  SortedBlockList<IdEntry, IdEntryKey> entitiesById_;
   std::vector<NamedEntity> entityNames_;
   EntityNameIndex nameIndex_;
   uint32_t lightStamp_ = 1;

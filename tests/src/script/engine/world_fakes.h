@@ -315,7 +315,6 @@ class FakeWorld final : public BaseWorld {
     return std::make_unique<AddedEntities>(added);
   }
   std::vector<Entity*> added;
-  const std::vector<Entity*>& active = ActiveList();
   Light* CreateDynamicLight(Entity& owner, int32_t type, int32_t flags, float radius,
                             const float color[4]) override {
     FakeLight* const light = NewLight(type, flags, radius, color);
@@ -381,7 +380,7 @@ class FakeWorld final : public BaseWorld {
     lastHalfAngle = halfAngle;
     lastMax = max;
     int32_t count = 0;
-    for (Entity* entity : active) {
+    for (Entity* entity : ActiveList()) {
       if (count == max) break;
       output[count++] = entity;
     }
@@ -389,7 +388,7 @@ class FakeWorld final : public BaseWorld {
   }
   void SphereQuery(const float*, float, QueryEntityIterator& iterator) override {
     ++sphereQueries;
-    for (Entity* entity : active) {
+    for (Entity* entity : ActiveList()) {
       if (iterator.Accept(*entity)) iterator.Push(*entity);
     }
   }

@@ -430,7 +430,7 @@ TEST_F(WorldNativesTest, QueriesFillNoMoreThanTheMaximumOrTheArrayHolds) {
     EXPECT_EQ(RunInt(row.function), row.found);
     for (int n = 0; n < 3; ++n) {
       const Instance* const held = LoadInstance(Global("g_few"), &cells[n]);
-      EXPECT_EQ(held, n < row.found ? world_.active[static_cast<size_t>(n)] : nullptr) << n;
+      EXPECT_EQ(held, n < row.found ? world_.ActiveList()[static_cast<size_t>(n)] : nullptr) << n;
     }
   }
   EXPECT_EQ(world_.lastMax, 3) << "the world is asked for what the array holds, not 32";
@@ -590,7 +590,7 @@ TEST_F(WorldNativesTest, AWorldArgumentSelectsTheLandscape) {
   Entity& gate = NewEntity();
   world_.AddActive(first);
   world_.AddActive(gate, "gate");
-  const int32_t gateIndex = world_.active[1] == &gate ? 1 : 0;
+  const int32_t gateIndex = world_.ActiveList()[1] == &gate ? 1 : 0;
   // Any non-null world value stands for the landscape.
   int stand = 0;
   Global("g_world").value.p = &stand;

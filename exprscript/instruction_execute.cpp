@@ -224,7 +224,7 @@ bool GameInstructionOperator::Execute(GameState& state, VMContext& vm) const {
     vm.ValueAt(depth - 1) = std::move(right);
     return true;
   }
-  vm.Pop();
+  vm.DropTop();
   vm.StackTop() = std::move(result);
   return Stopped(state);
 }
@@ -317,7 +317,7 @@ bool GameInstructionAssignment::Execute(GameState& state, VMContext& vm) const {
     state.SetError(EvalNamespace);
     return true;
   }
-  vm.Pop();
+  vm.DropTop();
   return Stopped(state);
 }
 

@@ -137,13 +137,30 @@ GameValue Divide(GameState* state, const GameValue& left, const GameValue& right
   return Scalar(left.GetScalar() / b);
 }
 
+// Whole numbers that single precision holds exactly, what scripts take the
+// remainder of nearly always, divide as integers: the remainder is exact
+// either way, and a zero keeps the dividend's sign as fmod gives it.
+bool WholeRemainder(float a, float b, float& remainder) {
+  constexpr float kExact = 16777216.0f;
+  if (!(a > -kExact && a < kExact && b > -kExact && b < kExact)) return false;
+  const auto wholeA = static_cast<int32_t>(a);
+  const auto wholeB = static_cast<int32_t>(b);
+  if (static_cast<float>(wholeA) != a || static_cast<float>(wholeB) != b) return false;
+  const int32_t whole = wholeA % wholeB;
+  remainder = whole != 0 ? static_cast<float>(whole) : std::copysign(0.0f, a);
+  return true;
+}
+
 GameValue Remainder(GameState* state, const GameValue& left, const GameValue& right) {
   const float b = right.GetScalar();
   if (b == 0.0f || std::isnan(b)) {
     state->SetError(EvalDivZero);
     return Scalar(0.0f);
   }
-  return Scalar(std::fmod(left.GetScalar(), b));
+  const float a = left.GetScalar();
+  float remainder = 0.0f;
+  if (WholeRemainder(a, b, remainder)) return Scalar(remainder);
+  return Scalar(std::fmod(a, b));
 }
 
 #define VORN_BIT_OPERATOR(Name, expression)                                   \

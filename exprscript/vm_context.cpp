@@ -64,21 +64,9 @@ bool VMContext::PushItem(Ref<CallStackItem> item) {
   return true;
 }
 
-CallStackItem* VMContext::TopItem() const {
-  return callStack_.Empty() ? nullptr : callStack_[callStack_.Size() - 1].Get();
-}
-
 void VMContext::ClearCallStack() {
   // Top first: a frame never outlives the frames below it.
   while (!callStack_.Empty()) callStack_.Delete(callStack_.Size() - 1);
-}
-
-void VMContext::Push(GameValue value) {
-  if (values_.Size() >= kMaxValueStackDepth) {
-    overflowed_ = true;
-    return;
-  }
-  values_.Add(std::move(value));
 }
 
 GameValue VMContext::Pop() {

@@ -42,7 +42,9 @@ class VMContext {
   // run loop stop with STACK OVERFLOW.
   bool PushItem(Ref<CallStackItem> item);
   int CallStackSize() const { return callStack_.Size(); }
-  CallStackItem* TopItem() const;
+  CallStackItem* TopItem() const {
+    return callStack_.Empty() ? nullptr : callStack_[callStack_.Size() - 1].Get();
+  }
   CallStackItem& ItemAt(int index) const { return *callStack_[index]; }
   // Drops every frame (the With frames give their namespace back).
   void ClearCallStack();
@@ -50,8 +52,23 @@ class VMContext {
   // Value stack. A push beyond the bound drops the value and makes the run
   // loop stop with STACK OVERFLOW.
   int StackDepth() const { return values_.Size(); }
-  void Push(GameValue value);
+  void Push(const GameValue& value) {
+    if (values_.Size() >= kMaxValueStackDepth) [[unlikely]] {
+      overflowed_ = true;
+      return;
+    }
+    values_.Add(value);
+  }
+  void Push(GameValue&& value) {
+    if (values_.Size() >= kMaxValueStackDepth) [[unlikely]] {
+      overflowed_ = true;
+      return;
+    }
+    values_.Add(std::move(value));
+  }
   GameValue Pop();
+  // Drops the top value (there is one).
+  void DropTop() { values_.Resize(values_.Size() - 1); }
   GameValue& ValueAt(int index) { return values_[index]; }
   const GameValue& ValueAt(int index) const { return values_[index]; }
   GameValue& StackTop() { return values_[values_.Size() - 1]; }

@@ -2,16 +2,51 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
 #include "tests/exprscript/machine_fixture.h"
 
 namespace {
 
-using NumberCommandTest = MachineFixture;
+class NumberCommandTest : public MachineFixture {
+ protected:
+  // The handler of the scalar overload of an operator, called directly.
+  GameValue OperatorHandler(const char* key, float left, float right) {
+    for (const BinaryOperatorInfo* row : state_.FindOperator(key)->overloads) {
+      if (row->leftType == GameScalar && row->rightType == GameScalar) {
+        return row->handler(&state_, GameValue(left), GameValue(right));
+      }
+    }
+    ADD_FAILURE() << key;
+    return {};
+  }
+};
 
 struct TextCase {
   const char* text;
   const char* result;
 };
+
+// The remainder is the C library's fmod of the two floats, bit for bit,
+// the sign of a zero result included.
+TEST_F(NumberCommandTest, RemainderIsFmodOfTheOperands) {
+  const float pairs[][2] = {
+      {5, 3},          {-5, 3},        {5, -3},         {-5, -3},       {-4, 2},
+      {4, -2},         {0, 7},         {-0.0f, 7},      {5.5f, 2},      {-7.25f, 0.5f},
+      {16777215, 7},   {16777216, 7},  {-16777215, 16777215}, {3e7f, 7}, {1e30f, 3},
+      {7, 16777215},   {1, 1e-3f},     {-1009, 1009},   {2147483520, 3}, {123456, -789},
+  };
+  for (const auto& pair : pairs) {
+    const float expected = std::fmod(pair[0], pair[1]);
+    state_.SetError(EvalOK);
+    const GameValue result = OperatorHandler("%", pair[0], pair[1]);
+    ASSERT_EQ(state_.GetLastErrorCode(), EvalOK);
+    EXPECT_EQ(std::bit_cast<uint32_t>(result.GetScalar()), std::bit_cast<uint32_t>(expected))
+        << pair[0] << " % " << pair[1];
+  }
+}
 
 TEST_F(NumberCommandTest, AnglesAreInDegrees) {
   const TextCase cases[] = {

@@ -51,6 +51,7 @@ class TransportClientSession final : public ClientSession {
   std::string EndText() const override { return client_->GetDisconnectText(); }
   void Disconnect() override { client_->Disconnect(); }
   int32_t PlayerId() const override { return client_->GetPlayerId(); }
+  int32_t QueuePosition() const override { return client_->GetQueuePosition(); }
   bool SetSilent(bool silent) override { return client_->SetSilent(silent); }
   bool LocalAddress(uint32_t& ip, uint16_t& port) const override {
     return client_->GetLocalAddress(ip, port);

@@ -37,6 +37,8 @@ class ClientSession {
   virtual void Disconnect() = 0;
   // The player id the server gave the connection; 0 before one.
   virtual int32_t PlayerId() const { return 0; }
+  // The place the server last gave it in its login queue; -1 before one.
+  virtual int32_t QueuePosition() const { return -1; }
   // Latency and packet loss for the connection-quality levels.
   virtual float PacketLoss() const { return 0.0f; }
   // The address the session uses on this side.

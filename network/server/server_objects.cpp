@@ -175,12 +175,12 @@ NetworkObjectInfo& ServerObjects::RegisterObjectInfo(const NetworkId& id, int32_
     record->flag = view->Tracked();
   }
   registry.Add(record);
-  OnOwnerChanged(*record, kLocalPlayerId, id);
+  OnOwnerChanged(*record, kLocalPlayerId, id, OwnerConfirmation::kRegistration);
   return *record;
 }
 
 void ServerObjects::OnOwnerChanged(NetworkObjectInfo& record, int32_t confirming,
-                                   const NetworkId& id) {
+                                   const NetworkId& id, OwnerConfirmation confirmation) {
   const std::vector<int32_t>& slots = server_.PlayerSlots();
   if (server_.FindPlayerInfo(record.pendingOwner) == nullptr) {
     record.pendingOwner = kLocalPlayerId;
@@ -193,8 +193,12 @@ void ServerObjects::OnOwnerChanged(NetworkObjectInfo& record, int32_t confirming
     if (record.updates[updateClass].message) record.updates[updateClass].message->time = 0;
   }
   if (record.owner != confirming) {
-    LstF("Server: OwnerChanged of %d:%" PRId64 " arrived from non owner %d", id.creator, id.id,
-         confirming);
+    // A client's object registers as confirmed by the server's own client,
+    // and keeps the client as its owner: no fault of anyone's.
+    if (confirmation != OwnerConfirmation::kRegistration) {
+      LstF("Server: OwnerChanged of %d:%" PRId64 " arrived from non owner %d", id.creator, id.id,
+           confirming);
+    }
     return;
   }
   for (size_t i = 0; i < slots.size() && i < record.players.size(); ++i) {

@@ -45,7 +45,11 @@ class ServerObjects {
   // The record of an object a player created, made or refreshed.
   NetworkObjectInfo& RegisterObjectInfo(const NetworkId& id, int32_t player,
                                         NetworkMessage& message, int32_t type);
-  void OnOwnerChanged(NetworkObjectInfo& record, int32_t confirming, const NetworkId& id);
+  // Who confirms an owner change: a player's message, or the registration
+  // of the object, which the server's own client confirms.
+  enum class OwnerConfirmation { kMessage, kRegistration };
+  void OnOwnerChanged(NetworkObjectInfo& record, int32_t confirming, const NetworkId& id,
+                      OwnerConfirmation confirmation = OwnerConfirmation::kMessage);
   // A player's update of an object; the record, or null when refused.
   NetworkObjectInfo* UpdateObjectFromClient(const NetworkId& id, int32_t sender,
                                             NetworkMessage& message, int32_t type,

@@ -196,6 +196,12 @@ void NetworkServer::FlushQueue(NetworkPlayerInfo& player, bool guaranteed) {
   (guaranteed ? player.guaranteedBytes : player.nonGuaranteedBytes) = 0;
   if (queue.IsEmpty()) return;
   const auto to = static_cast<int32_t>(player.player);
+  // A player who left since this frame began goes with the session's next
+  // system messages; what was queued for him has nowhere to go.
+  if (to != kLocalPlayerId && session_ && session_->IsPlayerLeaving(to)) {
+    queue.Clear();
+    return;
+  }
   const int32_t queueFlags = guaranteed ? network_send_flag::kGuaranteed : 0;
   std::vector<FrameQueueEntry> entries;
   FlushNetworkMessageQueue(queue, guaranteed ? maxSizeGuaranteed_ : maxSizeNonguaranteed_,

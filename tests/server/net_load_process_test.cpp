@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,6 +81,51 @@ TEST(NetLoadProcess, FourClientsPlayTwentySecondsWithoutLossOrGrowth) {
   ASSERT_TRUE(report.residentSettled && report.residentEnd) << text;
   const double growth = *report.residentEnd - *report.residentSettled;
   EXPECT_FALSE(growth > *report.residentSettled * 0.10 && growth > 16.0 * 1048576) << text;
+  // Players behind one address are not taken for a flood.
+  EXPECT_TRUE(report.datagramDrops.empty()) << text;
+  EXPECT_EQ(report.queued, 0) << text;
+}
+
+TEST(NetLoadProcess, ClientsTheServerHasNoPlaceForAreReportedAsQueued) {
+  TempDir dir;
+  CopySample(dir);
+  {
+    std::ifstream in(dir.File("server.cfg"));
+    std::string config((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t at = config.find("maxPlayers = 8;");
+    ASSERT_NE(at, std::string::npos);
+    config.replace(at, 15, "maxPlayers = 2;");
+    std::ofstream(dir.File("server.cfg"), std::ios::trunc) << config;
+  }
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(LoadRunPort() + 200));
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+  std::optional<uint16_t> port;
+  ASSERT_TRUE(server.WaitForOutput(
+      [&](const std::string& output) { return (port = BannerPort(output)).has_value(); },
+      kStartLimit))
+      << server.Output();
+  TransportOptions transport;
+  transport.bindAddress = "127.0.0.1";
+  transport.configuredPort = 0;
+  SetSessionTransportOptions(transport);
+  net_load::Options options;
+  options.address = "127.0.0.1";
+  options.port = *port;
+  options.clients = 3;
+  options.durationSeconds = 3;
+  options.loginTimeoutSeconds = 30;
+  const net_load::Report report = net_load::Run(options);
+  ShutdownSessionTransport();
+  SetSessionTransportOptions({});
+  const std::string text = net_load::FormatReport(report);
+  EXPECT_EQ(report.playing, 2) << text;
+  EXPECT_EQ(report.queued, 1) << text;
+  EXPECT_GE(report.longestQueueSeconds, 3.0) << text;
+  EXPECT_NE(text.find("login queue: 1 clients still queued at the end, longest wait "),
+            std::string::npos)
+      << text;
 }
 
 TEST(NetLoadOptions, ArgumentsAreReadAndBadOnesNamed) {
@@ -109,6 +155,13 @@ TEST(NetLoadOptions, ArgumentsAreReadAndBadOnesNamed) {
     EXPECT_FALSE(net_load::ParseOptions(c.arguments, ignored, error));
     EXPECT_EQ(error, c.error);
   }
+  // Asking for help needs nothing else and reads nothing else.
+  for (const std::vector<std::string>& help :
+       {std::vector<std::string>{"--help"}, {"-h"}, {"127.0.0.1", "--clients", "--help"}}) {
+    net_load::Options asked;
+    EXPECT_TRUE(net_load::ParseOptions(help, asked, error)) << error;
+    EXPECT_TRUE(asked.help);
+  }
 }
 
 TEST(NetLoadReport, PercentilesAndTheDropLinesOfTheReportLog) {
@@ -129,6 +182,16 @@ TEST(NetLoadReport, PercentilesAndTheDropLinesOfTheReportLog) {
   follower.Poll();
   EXPECT_EQ(follower.LastTotals(), "total=10 bad_crc=4 unreadable=6");
   EXPECT_EQ(follower.TotalChange(), 7);
+  // The transport's and the session's lines, summed by reason.
+  std::ofstream(log, std::ios::app)
+      << "0\n12:00:31 Dropped 20000 datagrams from 127.0.0.1:4000: bad checksum\n"
+         "12:00:32 Dropped 3 datagrams from other sources: bad checksum\n"
+         "12:00:33 Dropped 2 datagrams from 10.0.0.1:5: rate limited under flood alert\n"
+         "12:00:34 Dropped many datagrams from x: bad checksum\n";
+  follower.Poll();
+  EXPECT_EQ(follower.DatagramDrops(),
+            (std::map<std::string, uint64_t>{{"bad checksum", 20003},
+                                             {"rate limited under flood alert", 2}}));
 
   const std::optional<net_load::ProcessSample> own = net_load::SampleProcess(::getpid());
   ASSERT_TRUE(own);

@@ -16,6 +16,7 @@
 #include "network/transport/session/session_control.h"
 #include "network/transport/session_transport.h"
 #include "platform/socket.h"
+#include "platform/thread.h"
 #include "tests/server/server_process_support.h"
 
 namespace {
@@ -151,6 +152,45 @@ TEST(SessionProcess, ClientsJoinQueryLeaveAndAreKickedWhenTheServerStops) {
   EXPECT_NE(report.find(first + " destroyed"), std::string::npos) << report;
   ShutdownSessionTransport();
   SetSessionTransportOptions({});
+}
+
+TEST(SessionProcess, PlayersWhoJoinAndLeaveAtOnceLeaveNoErrorLines) {
+  TempDir dir;
+  CopySample(dir);
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(RunPort() + 3));
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+  std::optional<uint16_t> port;
+  ASSERT_TRUE(server.WaitForOutput(
+      [&](const std::string& output) { return (port = ListeningPort(output)).has_value(); },
+      kSessionStartLimit))
+      << server.Output();
+  TransportOptions options;
+  options.bindAddress = "127.0.0.1";
+  options.configuredPort = 0;
+  SetSessionTransportOptions(options);
+  // Twenty players, each gone within a moment of its login, some before
+  // the server's next frame and some after it.
+  for (int n = 0; n < 20; ++n) {
+    NetClient client;
+    uint16_t serverPort = *port;
+    ASSERT_EQ(client.Connect("127.0.0.1", serverPort, Login("Brief" + std::to_string(n))),
+              login_result::kAccepted);
+    if (n % 2 == 1) platform::SleepMs(60);
+    client.Disconnect();
+  }
+  platform::SleepMs(500);
+  server.Signal(SIGTERM);
+  ASSERT_TRUE(server.WaitForExit(std::chrono::seconds(60)).has_value());
+  ShutdownSessionTransport();
+  SetSessionTransportOptions({});
+  const std::string report = TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+  EXPECT_NE(report.find("Session player"), std::string::npos) << report;
+  for (const char* fault : {"cannot find channel", "users.get failed", "Message not sent",
+                            "arrived from non owner", "rror"}) {
+    EXPECT_EQ(report.find(fault), std::string::npos) << fault << "\n" << report;
+  }
 }
 
 // The address, the port and the system's words, then the set-up's own line.

@@ -47,6 +47,7 @@ class WatchedSession final : public ClientSession {
   std::string EndText() const override { return inner_->EndText(); }
   void Disconnect() override { inner_->Disconnect(); }
   int32_t PlayerId() const override { return inner_->PlayerId(); }
+  int32_t QueuePosition() const override { return inner_->QueuePosition(); }
   float PacketLoss() const override { return inner_->PacketLoss(); }
   bool LocalAddress(uint32_t& ip, uint16_t& port) const override {
     return inner_->LocalAddress(ip, port);

@@ -22,6 +22,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vorn_net_load: %s\n%s", error.c_str(), net_load::Usage().c_str());
     return 2;
   }
+  if (options.help) {
+    std::fputs(net_load::Usage().c_str(), stdout);
+    return 0;
+  }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   const net_load::Report report = net_load::Run(options, &gStop);

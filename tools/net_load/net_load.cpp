@@ -98,6 +98,10 @@ struct LoadClient {
   std::unique_ptr<HeadlessClient> client;
   Clock::time_point connected;
   std::optional<double> loginSeconds;
+  // When the server first gave the client a place in its login queue, and
+  // how long it waited there.
+  std::optional<Clock::time_point> queuedSince;
+  double queueSeconds = 0.0;
   bool reported = false;
   uint64_t sequence = 0;
   double sendCredit = 0.0;
@@ -112,6 +116,12 @@ std::string Usage() {
 
 bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error) {
   std::vector<std::string> positional;
+  for (const std::string& argument : arguments) {
+    if (argument == "--help" || argument == "-h") {
+      options.help = true;
+      return true;
+    }
+  }
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (argument.rfind("--", 0) != 0) {
@@ -208,6 +218,21 @@ bool ParseNetDropsTotal(const std::string& line, std::string& pairs, int64_t& to
   return true;
 }
 
+bool ParseDatagramDrops(const std::string& line, uint64_t& count, std::string& reason) {
+  static const std::string kStart = "Dropped ";
+  const size_t at = line.find(kStart);
+  if (at == std::string::npos) return false;
+  char* end = nullptr;
+  const char* const digits = line.c_str() + at + kStart.size();
+  count = std::strtoull(digits, &end, 10);
+  if (end == digits || std::string(end).rfind(" datagrams from ", 0) != 0) return false;
+  const size_t colon = line.find(": ", static_cast<size_t>(end - line.c_str()));
+  if (colon == std::string::npos) return false;
+  reason = line.substr(colon + 2);
+  while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n')) reason.pop_back();
+  return !reason.empty();
+}
+
 void NetDropsFollower::Poll() {
   std::ifstream in(path_, std::ios::binary);
   if (!in) return;
@@ -221,9 +246,13 @@ void NetDropsFollower::Poll() {
   partial_ += chunk;
   size_t start = 0;
   for (size_t end; (end = partial_.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = partial_.substr(start, end - start);
+    uint64_t dropped = 0;
+    std::string reason;
+    if (ParseDatagramDrops(line, dropped, reason)) datagramDrops_[reason] += dropped;
     std::string pairs;
     int64_t total = 0;
-    if (!ParseNetDropsTotal(partial_.substr(start, end - start), pairs, total)) continue;
+    if (!ParseNetDropsTotal(line, pairs, total)) continue;
     if (first_.empty()) {
       first_ = pairs;
       firstTotal_ = total;
@@ -241,9 +270,12 @@ Report Run(const Options& given, const std::atomic<bool>* stop) {
   Report report;
   report.clients = options.clients;
   std::optional<NetDropsFollower> drops;
+  // What the log held before the run is not the run's.
+  std::map<std::string, uint64_t> dropsBefore;
   if (!options.reportLog.empty()) {
     drops.emplace(options.reportLog);
     drops->Poll();
+    dropsBefore = drops->DatagramDrops();
   }
 
   std::vector<LoadClient> clients(static_cast<size_t>(options.clients));
@@ -284,6 +316,7 @@ Report Run(const Options& given, const std::atomic<bool>* stop) {
   while (true) {
     const Clock::time_point frameStart = Clock::now();
     int playing = 0;
+    int queued = 0;
     for (size_t i = 0; i < clients.size(); ++i) {
       LoadClient& load = clients[i];
       HeadlessClient& client = *load.client;
@@ -291,6 +324,16 @@ Report Run(const Options& given, const std::atomic<bool>* stop) {
       NetworkClient* network = client.Client();
       const bool inPlay = network && network->HasSession() &&
                           network->ClientState() == client_state::kPlaying;
+      const bool inQueue = !inPlay && network && network->HasSession() &&
+                           network->Session()->QueuePosition() >= 0 && !client.Ended();
+      if (inQueue) {
+        ++queued;
+        if (!load.queuedSince) load.queuedSince = Clock::now();
+      }
+      if (load.queuedSince && (inPlay || client.Ended())) {
+        load.queueSeconds = SecondsSince(*load.queuedSince);
+        load.queuedSince.reset();
+      }
       if (inPlay) {
         ++playing;
         if (!load.loginSeconds) {
@@ -309,7 +352,8 @@ Report Run(const Options& given, const std::atomic<bool>* stop) {
     }
     const auto active = std::count_if(clients.begin(), clients.end(),
                                       [](const LoadClient& load) { return !load.reported; });
-    if (!allPlaying && playing == active && active > 0) {
+    // Clients the server keeps in its queue do not hold the others back.
+    if (!allPlaying && playing > 0 && playing + queued == active) {
       allPlaying = Clock::now();
       atPlayStart = collectTraffic();
     }
@@ -348,6 +392,12 @@ Report Run(const Options& given, const std::atomic<bool>* stop) {
   }
   for (const LoadClient& load : clients) {
     if (load.loginSeconds) report.loginSeconds.push_back(*load.loginSeconds);
+    double waited = load.queueSeconds;
+    if (load.queuedSince) {
+      ++report.queued;
+      waited = SecondsSince(*load.queuedSince);
+    }
+    report.longestQueueSeconds = std::max(report.longestQueueSeconds, waited);
     NetworkClient* network = load.client->Client();
     if (network && network->HasSession() && network->ClientState() == client_state::kPlaying) {
       ++report.playing;
@@ -360,6 +410,9 @@ Report Run(const Options& given, const std::atomic<bool>* stop) {
     report.dropsAvailable = true;
     report.dropsLast = drops->LastTotals();
     report.dropsChange = drops->TotalChange();
+    for (const auto& [reason, count] : drops->DatagramDrops()) {
+      if (count > dropsBefore[reason]) report.datagramDrops[reason] = count - dropsBefore[reason];
+    }
   }
   return report;
 }
@@ -389,6 +442,8 @@ std::string FormatReport(const Report& report) {
       << Percentile(report.loginSeconds, 90) << " s, p99 " << Percentile(report.loginSeconds, 99)
       << " s, max " << Percentile(report.loginSeconds, 100) << " s ("
       << report.loginSeconds.size() << " clients)\n";
+  out << "login queue: " << report.queued << " clients still queued at the end, longest wait "
+      << report.longestQueueSeconds << " s\n";
   for (const ClientEnd& end : report.ends) {
     out << "client " << end.client << " ended: code " << end.code << " (" << end.text << ")\n";
   }
@@ -397,6 +452,12 @@ std::string FormatReport(const Report& report) {
   } else {
     out << "drop counters: last " << (report.dropsLast.empty() ? "none" : report.dropsLast)
         << ", change over the run " << report.dropsChange << "\n";
+    out << "transport and session drops:";
+    if (report.datagramDrops.empty()) out << " none";
+    for (const auto& [reason, count] : report.datagramDrops) {
+      out << " " << count << " " << reason << ";";
+    }
+    out << "\n";
   }
   return out.str();
 }

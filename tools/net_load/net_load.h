@@ -5,10 +5,13 @@
 // and leave. It measures the traffic both ways, the server's CPU share and
 // resident memory (from /proc/<pid> every second), the login times, every
 // disconnect or kick, and the drop counters the server writes to its report
-// log ("NetDrops" lines).
+// log: the network server's ("NetDrops" lines) and the transport's and the
+// session's ("Dropped N datagrams from ...: reason"). Clients the server
+// keeps in its login queue are reported as queued, with the longest wait.
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,9 +31,11 @@ struct Options {
   std::string reportLog;
   // Longest wait for every client to reach PLAYING.
   int loginTimeoutSeconds = 60;
+  bool help = false;
 };
 
-// False with the reason for arguments it cannot use.
+// False with the reason for arguments it cannot use. "--help" or "-h"
+// sets `help` and reads nothing else.
 bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error);
 std::string Usage();
 
@@ -62,6 +67,9 @@ class NetDropsFollower {
   const std::string& FirstTotals() const { return first_; }
   // The change of the total count since the first line read.
   int64_t TotalChange() const { return lastTotal_ - firstTotal_; }
+  // The transport's and the session's drops by reason, summed over the
+  // "Dropped N datagrams" lines read.
+  const std::map<std::string, uint64_t>& DatagramDrops() const { return datagramDrops_; }
 
  private:
   std::string path_;
@@ -71,7 +79,11 @@ class NetDropsFollower {
   std::string last_;
   int64_t firstTotal_ = 0;
   int64_t lastTotal_ = 0;
+  std::map<std::string, uint64_t> datagramDrops_;
 };
+// The count and reason of a "Dropped N datagrams from S: reason" line;
+// false for any other line.
+bool ParseDatagramDrops(const std::string& line, uint64_t& count, std::string& reason);
 // The pairs of a "NetDrops total=..." line and its total; false for any
 // other line (a player's line included).
 bool ParseNetDropsTotal(const std::string& line, std::string& pairs, int64_t& total);
@@ -102,6 +114,11 @@ struct Report {
   bool dropsAvailable = false;
   std::string dropsLast;
   int64_t dropsChange = 0;
+  std::map<std::string, uint64_t> datagramDrops;
+  // Clients still in the login queue at the end, and the longest time any
+  // client spent there.
+  int queued = 0;
+  double longestQueueSeconds = 0.0;
 };
 
 // Runs the test; `stop` ends the playing time early.

@@ -445,6 +445,11 @@ bool NetServer::AccountPlayerTraffic(int32_t id, uint32_t bytes) {
   return true;
 }
 
+bool NetServer::IsPlayerLeaving(int32_t id) const {
+  std::lock_guard guard(lock_);
+  return std::find(destroyed_.begin(), destroyed_.end(), id) != destroyed_.end();
+}
+
 int32_t NetServer::FindPlayerByChannel(const NetChannel* channel) const {
   if (channel == nullptr) return kNoPlayer;
   std::lock_guard guard(lock_);

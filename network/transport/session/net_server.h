@@ -150,6 +150,8 @@ class NetServer final : public NetSessionServer, public NetTranspServer, public 
   void GetVoiceChannelPlayers(int32_t id, std::vector<int32_t>& players) const override;
   void SetVoiceChannelPlayers(int32_t id, const std::vector<int32_t>& players) override;
   int32_t FindPlayerByChannel(const NetChannel* channel) const;
+  // Whether the player was destroyed and the main thread not yet told.
+  bool IsPlayerLeaving(int32_t id) const;
 
   // Sends to one player, or to every player with id 0 (broadcast): the
   // last message queued, null (with a report line) when refused. Send

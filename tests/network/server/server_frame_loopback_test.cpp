@@ -1,10 +1,12 @@
 // The server's frame against headless clients over loopback: the periodic
 // identity updates, the drop report's player lines, the script's estimate of
-// the mission's end, the frame's time line in the report log and what the
-// session tells browsers of the mission.
+// the mission's end, the frame's time line in the report log, a player who
+// leaves within a frame, and what the session tells browsers of the mission.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "network/manager/network_client.h"
 #include "network/messages/network_bodies.h"
@@ -145,6 +147,32 @@ TEST(ServerFrameLoopbackTest, TheFirstQueueFlushOfAFrameStampsTheReportWithTheGa
   loop.Server().SendToAllConnected(chat);
   loop.ServerFrame();
   EXPECT_EQ(LinesStartingWith(loop, line), before + 2);
+}
+
+TEST(ServerFrameLoopbackTest, APlayerWhoLeavesWithinTheFrameHisMessagesWereQueuedInLeavesNoErrors) {
+  LoopbackServer loop(FrameOptions(false));
+  ASSERT_TRUE(loop.Create());
+  HeadlessClient& brief = loop.JoinAccepted("Brief", "76561190000000043");
+  const int32_t id = LoopbackServer::Id(brief);
+  loop.ServerFrame();
+  // The session loses the player after the frame's system messages were
+  // read, with messages queued for him.
+  ChatMessage chat;
+  chat.text = "to everyone";
+  loop.Server().SendToAllConnected(chat);
+  brief.Disconnect();
+  // No server frame meanwhile: the session's listener alone takes the leave.
+  for (int wait = 0; wait < 500 && loop.Server().Session()->PlayerCount() != 0; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(loop.Server().Session()->PlayerCount(), 0);
+  loop.Server().SendToAllConnected(chat);
+  loop.Server().OnSimulateDone(0.05f);
+  loop.ServerFrame();
+  EXPECT_EQ(loop.Server().FindPlayerInfo(id), nullptr);
+  for (const char* fault : {"cannot find channel", "users.get failed", "Message not sent"}) {
+    EXPECT_FALSE(loop.ReportHas(fault)) << fault;
+  }
 }
 
 TEST(ServerFrameLoopbackTest, BrowsersLearnTheGameTypeMissionAndIslandOnceAMissionRuns) {

@@ -205,7 +205,13 @@ TEST_F(ServerObjectsTest, ARemoteCameraObjectIsAcceptedOnceAndForwardedToTheLoca
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->owner, kRemote);
   EXPECT_EQ(record->creationType, 137);
+  // Registered as confirmed by the server's own client, the client keeps
+  // its object, and no fault is reported.
+  EXPECT_FALSE(ReportHas("arrived from non owner"));
+  // A confirmation from another than the owner is one.
+  Server().Objects()->OnOwnerChanged(*Server().FindObjectInfo(camera), kLocalPlayerId, camera);
   EXPECT_TRUE(ReportHas("OwnerChanged of 7:1 arrived from non owner 2"));
+  EXPECT_EQ(record->owner, kRemote);
   // The server's own client made its copy of the camera object.
   ASSERT_EQ(Client().Objects().CameraObjects().size(), 1u);
   EXPECT_EQ(Client().Objects().CameraObjects()[0]->dpnid, kRemote);

@@ -9,6 +9,10 @@ namespace {
 
 std::atomic<uint32_t> gNextContextHandle{0};
 
+uint32_t NextContextHandle() {
+  return gNextContextHandle.fetch_add(1, std::memory_order_relaxed);
+}
+
 // Never destroyed: a context held by a static interpreter may be released
 // during exit after this function's statics would have gone.
 RecycledBlocks& ContextBlocks() {
@@ -29,5 +33,15 @@ void GameEvaluator::operator delete(void* p, size_t size) {
 }
 
 GameEvaluator::GameEvaluator(GameVarSpace* localVariables)
-    : localVariables(localVariables),
-      handle(gNextContextHandle.fetch_add(1, std::memory_order_relaxed)) {}
+    : localVariables(localVariables), handle(NextContextHandle()) {}
+
+void GameEvaluator::Restart(GameVarSpace* variables) {
+  localVariables = variables;
+  handle = NextContextHandle();
+  checkOnly = false;
+  if (errorCode != EvalOK || !errorText.IsEmpty()) {
+    errorCode = EvalOK;
+    errorText = RString();
+  }
+  errorPosition = SourceDocPos();
+}

@@ -21,9 +21,12 @@ class GameEvaluator final : public RefCount {
 
   // Takes the next serial number of the process-wide counter as its handle.
   explicit GameEvaluator(GameVarSpace* localVariables);
+  // As newly made (with the next handle): contexts are opened and closed
+  // for every frame, so closed ones are kept and opened again.
+  void Restart(GameVarSpace* variables);
 
   GameVarSpace* localVariables;
-  const uint32_t handle;
+  uint32_t handle;
   // While set, evaluation computes result types and reports type errors
   // instead of running command handlers.
   bool checkOnly = false;

@@ -143,7 +143,14 @@ GameValue GameState::CreateValue(const GameType& type) const {
 // Contexts and errors.
 
 uint32_t GameState::BeginContext(GameVarSpace* localVariables) {
-  Ref<GameEvaluator> context = new GameEvaluator(localVariables);
+  Ref<GameEvaluator> context;
+  if (!closedContexts_.Empty()) {
+    context = std::move(closedContexts_[closedContexts_.Size() - 1]);
+    closedContexts_.Delete(closedContexts_.Size() - 1);
+    context->Restart(localVariables);
+  } else {
+    context = new GameEvaluator(localVariables);
+  }
   const uint32_t handle = context->handle;
   contexts_.Add(std::move(context));
   return handle;
@@ -164,14 +171,15 @@ void GameState::EndContextPassingError(uint32_t handle) {
     PopContext(handle);
     return;
   }
-  const Ref<GameEvaluator> closed = contexts_[contexts_.Size() - 1];
+  const GameEvaluator& closed = *contexts_[contexts_.Size() - 1];
+  GameEvaluator& below = *contexts_[contexts_.Size() - 2];
+  const EvalError code = closed.errorCode;
+  if (code != EvalOK && code != EvalHandled && below.errorCode == EvalOK) {
+    below.errorCode = code;
+    below.errorText = closed.errorText;
+    below.errorPosition = closed.errorPosition;
+  }
   PopContext(handle);
-  const EvalError code = closed->errorCode;
-  GameEvaluator& below = CurrentContext();
-  if (code == EvalOK || code == EvalHandled || below.errorCode != EvalOK) return;
-  below.errorCode = code;
-  below.errorText = closed->errorText;
-  below.errorPosition = closed->errorPosition;
 }
 
 void GameState::PopContext(uint32_t handle) {
@@ -186,6 +194,11 @@ void GameState::PopContext(uint32_t handle) {
     return;
   }
   if (CurrentContext().handle != handle) LstF("Error: Mismatched Begin/EndContexts");
+  Ref<GameEvaluator>& closed = contexts_[contexts_.Size() - 1];
+  // Kept for the next context when nothing else holds it.
+  if (closed->RefCounter() == 1 && closedContexts_.Size() < kKeptClosedContexts) {
+    closedContexts_.Add(std::move(closed));
+  }
   contexts_.Delete(contexts_.Size() - 1);
   if (contexts_.Size() < contexts_.MaxSize() / 2 && contexts_.MaxSize() > 64)
     contexts_.Realloc(contexts_.Size());

@@ -261,6 +261,9 @@ class GameState {
   ExprHashTable<GameOperators, ExactKeyTraits> operators_;
   ExprHashTable<GameNular, ExactKeyTraits> nulars_;
   ContextStack contexts_;
+  static constexpr int kKeptClosedContexts = 16;
+  AutoArray<Ref<GameEvaluator>, MemAllocLocal<Ref<GameEvaluator>, kKeptClosedContexts>>
+      closedContexts_;
   Ref<GameDataNamespace> currentNamespace_;
   // Not counted: a namespace removes itself when destroyed.
   AutoArray<GameDataNamespace*> namespaces_;

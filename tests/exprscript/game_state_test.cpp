@@ -237,6 +237,34 @@ TEST(GameStateContextTest, NewContextStartsWithoutError) {
   EXPECT_EQ(state.GetLastErrorCode(), EvalDivZero);
 }
 
+// Contexts closed with an error, in check mode or over other variables are
+// opened again as new ones.
+TEST(GameStateContextTest, EveryOpenedContextStartsAsANewOne) {
+  GameState state;
+  GameVarSpace first;
+  GameVarSpace second;
+  uint32_t previous = state.BeginContext(&first);
+  state.CurrentContext().checkOnly = true;
+  state.SetError(EvalType);
+  state.EndContext(previous);
+  for (int i = 0; i < 40; ++i) {
+    const uint32_t handle = state.BeginContext(i % 2 == 0 ? &second : &first);
+    EXPECT_NE(handle, previous);
+    EXPECT_EQ(state.GetLastErrorCode(), EvalOK);
+    EXPECT_EQ(state.GetLastErrorText(), "");
+    EXPECT_FALSE(state.CurrentContext().checkOnly);
+    EXPECT_EQ(state.GetLocalVariables(), i % 2 == 0 ? &second : &first);
+    state.SetError(EvalDivZero);
+    state.CurrentContext().checkOnly = true;
+    previous = handle;
+    // The error goes down to the bottom context, which is cleared again.
+    state.EndContextPassingError(handle);
+    EXPECT_EQ(state.GetLastErrorCode(), EvalDivZero);
+    state.SetError(EvalOK);
+  }
+  EXPECT_EQ(state.ContextDepth(), 1);
+}
+
 // Errors.
 
 TEST(GameStateErrorTest, FirstErrorWinsExceptOkAndHandled) {

@@ -9,7 +9,7 @@
 namespace {
 
 ApplicationInfoFunctions gBase;
-std::atomic<ApplicationInfoFunctions*> gInstalled{&gBase};
+std::atomic<ApplicationInfoFunctions*> gInstalledApplicationInfo{&gBase};
 
 // Interned once, before anything asks for a name.
 RString MakeName(const char* text) {
@@ -40,10 +40,10 @@ void ZklApplicationInfoFunctions::SetDisplay(int width, int height, int bitsPerP
   bitsPerPixel_.store(bitsPerPixel);
 }
 
-ApplicationInfoFunctions& ApplicationInfo() { return *gInstalled.load(); }
+ApplicationInfoFunctions& ApplicationInfo() { return *gInstalledApplicationInfo.load(); }
 
 ApplicationInfoFunctions* InstallApplicationInfo(ApplicationInfoFunctions* info) {
-  return gInstalled.exchange(info != nullptr ? info : &gBase);
+  return gInstalledApplicationInfo.exchange(info != nullptr ? info : &gBase);
 }
 
 ZklApplicationInfoFunctions& InstallServerApplicationInfo() {

@@ -7,14 +7,20 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <system_error>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "app/cpu_performance.h"
 #include "app/report_log.h"
+#include "app/settings_text.h"
 #include "app/startup_options.h"
 #include "banks/fileserver/create_path.h"
 #include "banks/hash_calculator.h"
+#include "banks/streams/data_source_stream.h"
 #include "banks/streams/file_helpers.h"
 #include "banks/streams/output_stream.h"
 #include "config/param_file.h"
@@ -72,6 +78,101 @@ std::string TreeDigest(const ParamFile& tree) {
   TextDigest digest;
   tree.SaveText(digest, 0, "\n");
   return digest.Result();
+}
+
+std::string EntryDigest(const ParamEntry& entry) {
+  TextDigest digest;
+  entry.SaveText(digest, 0, "\n");
+  return digest.Result();
+}
+
+std::string EntryText(const ParamEntry& entry) {
+  QOStrStream text;
+  entry.SaveText(text, 0, "\n");
+  return std::string(text.GetData(), text.GetTotal());
+}
+
+// Names compare without regard to the case of A to Z.
+std::string LowerCased(std::string name) {
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return name;
+}
+
+// The top-level members by name, each with the digest of its text.
+using MemberDigests = std::vector<std::pair<std::string, std::string>>;
+
+MemberDigests DigestMembers(const ParamFile& tree) {
+  MemberDigests members;
+  members.reserve(static_cast<size_t>(tree.GetEntryCount()));
+  for (int i = 0; i < tree.GetEntryCount(); ++i) {
+    const ParamEntry& entry = *tree.GetEntryByIndex(i);
+    members.emplace_back(entry.GetName().CStr(), EntryDigest(entry));
+  }
+  return members;
+}
+
+// What the edit changed, member by member; a member whose digest cannot be
+// had counts as changed.
+SettingsTextEdit EditOf(const MemberDigests& before, const ParamFile& after) {
+  SettingsTextEdit edit;
+  for (const auto& [name, digest] : before) {
+    const ParamEntryPtr now = after.FindEntryNoInheritance(name.c_str());
+    if (!now) {
+      edit.removed.push_back(name);
+    } else if (digest.empty() || EntryDigest(*now) != digest) {
+      std::string text = EntryText(*now);
+      if (!text.empty() && text.back() == '\n') text.pop_back();
+      edit.replaced.emplace_back(name, std::move(text));
+    }
+  }
+  std::unordered_set<std::string> known;
+  for (const auto& member : before) known.insert(LowerCased(member.first));
+  for (int i = 0; i < after.GetEntryCount(); ++i) {
+    const ParamEntry& entry = *after.GetEntryByIndex(i);
+    if (known.count(LowerCased(entry.GetName().CStr())) == 0) edit.appended += EntryText(entry);
+  }
+  return edit;
+}
+
+// The file's bytes; empty when it cannot be read to its end.
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  QIFStream in;
+  in.Open(path.c_str());
+  if (in.IsFail()) return std::nullopt;
+  std::string text(static_cast<size_t>(in.GetDataSize()), '\0');
+  if (in.Read(text.data(), text.size()) != text.size() || in.IsFail()) return std::nullopt;
+  return text;
+}
+
+bool WriteText(const std::string& path, std::string_view text) {
+  QOFStream out;
+  out.Open(path.c_str());
+  out.Write(text.data(), text.size());
+  out.Close();
+  return !out.IsFail();
+}
+
+// Makes the edit in the file's text, so that the operator's comments and
+// layout stay, and checks that the file reads back as the edited tree (of
+// the digest given). False, with the file as it was, when the edit cannot be
+// made in the text or the check fails: the caller then writes the whole
+// tree. The edited tree is gone by now: a settings file may be tens of
+// megabytes, and only its text is held beside the tree read back.
+bool WriteChangedStatements(const std::string& path, const SettingsTextEdit& edit,
+                            const std::string& editedDigest) {
+  if (editedDigest.empty()) return false;
+  const std::optional<std::string> text = ReadWholeFile(path);
+  if (!text) return false;
+  {
+    const std::optional<std::string> changed = SpliceSettingsText(*text, edit);
+    if (!changed || !WriteText(path, *changed)) return false;
+  }
+  ParamFile written;
+  if (ParseCfgFile(written, path) == LSOK && TreeDigest(written) == editedDigest) return true;
+  WriteText(path, *text);
+  return false;
 }
 
 void PutStartValues(EngineSettings& settings) {
@@ -171,18 +272,32 @@ LSError SaveCfgFile(const ParamFile& tree, const std::string& path) {
 }
 
 LSError UpdateCfgFile(const std::string& path, const std::function<void(ParamFile&)>& edit) {
-  ParamFile tree;
-  const LSError parsed = ParseCfgFile(tree, path);
-  if (parsed != LSOK && parsed != LSNoFile) {
-    LstF("Settings file %s has errors (%s); it is left unchanged.", path.c_str(),
-         LoadSaveErrorText(parsed));
-    return parsed;
+  SettingsTextEdit changes;
+  std::string editedDigest;
+  {
+    ParamFile tree;
+    const LSError parsed = ParseCfgFile(tree, path);
+    if (parsed != LSOK && parsed != LSNoFile) {
+      LstF("Settings file %s has errors (%s); it is left unchanged.", path.c_str(),
+           LoadSaveErrorText(parsed));
+      return parsed;
+    }
+    if (parsed == LSNoFile) {
+      edit(tree);
+      return SaveCfgFile(tree, path);
+    }
+    const MemberDigests before = DigestMembers(tree);
+    edit(tree);
+    changes = EditOf(before, tree);
+    // An edit that changes no value leaves the file as the operator wrote
+    // it, comments and layout included.
+    if (changes.Empty()) return LSOK;
+    editedDigest = TreeDigest(tree);
   }
-  const std::string before = parsed == LSOK ? TreeDigest(tree) : std::string();
+  if (WriteChangedStatements(path, changes, editedDigest)) return LSOK;
+  ParamFile tree;
+  if (const LSError parsed = ParseCfgFile(tree, path); parsed != LSOK) return parsed;
   edit(tree);
-  // An edit that changes no value leaves the file as the operator wrote it,
-  // comments and layout included.
-  if (!before.empty() && TreeDigest(tree) == before) return LSOK;
   return SaveCfgFile(tree, path);
 }
 

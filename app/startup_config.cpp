@@ -18,7 +18,7 @@
 namespace {
 
 StartupConfig gProgram;
-StartupConfig* gInstalled = &gProgram;
+StartupConfig* gInstalledStartupConfig = &gProgram;
 
 }  // namespace
 
@@ -70,10 +70,10 @@ void StartupConfig::DeletePidFile() {
   }
 }
 
-StartupConfig& TheStartupConfig() { return *gInstalled; }
+StartupConfig& TheStartupConfig() { return *gInstalledStartupConfig; }
 
 StartupConfig* InstallStartupConfig(StartupConfig* config) {
-  StartupConfig* const previous = gInstalled;
-  gInstalled = config != nullptr ? config : &gProgram;
+  StartupConfig* const previous = gInstalledStartupConfig;
+  gInstalledStartupConfig = config != nullptr ? config : &gProgram;
   return previous;
 }

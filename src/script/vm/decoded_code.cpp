@@ -128,6 +128,14 @@ DecodedCode::DecodedCode(const FunctionRecord& function, const OperandTable& ope
       entries_(std::make_unique<DecodedEntry[]>(bytes_ / kWordSize + 1)) {
   closed_ = Decode(function, operands, localsLocation);
   if (!closed_) entries_.reset();
+  plainFrame_ = (function.flags & (kFuncScript | kFuncPlainParams)) ==
+                (kFuncScript | kFuncPlainParams);
+  for (size_t n = function.paramCount; plainFrame_ && n < function.locals.size(); ++n) {
+    const Variable& local = *function.locals[n];
+    plainFrame_ = (function.flags & kFuncNoLocalStorage) != 0 || !local.IsStaticArray() ||
+                  local.ElementCount() == 0 || (local.flags & kVarConst) != 0;
+  }
+  plainFrame_ = plainFrame_ && function.paramCount <= function.locals.size();
 }
 
 bool DecodedCode::Decode(const FunctionRecord& function, const OperandTable& operands,

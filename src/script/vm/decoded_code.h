@@ -145,6 +145,10 @@ class DecodedCode {
   const DecodedEntry* Entries() const { return entries_.get(); }
   // The method calls of kFormMethodCall entries, in code order.
   const std::vector<DecodedCall>& Calls() const { return calls_; }
+  // Whether a call of the function sets up its frame by copying the locals'
+  // records and the arguments' value words alone: its parameters are plain
+  // values and no local needs storage of its own beside its cell.
+  bool PlainFrame() const { return plainFrame_; }
 
  private:
   // Fills the entries; false when the code is not closed.
@@ -157,6 +161,7 @@ class DecodedCode {
   std::unique_ptr<DecodedEntry[]> entries_;
   std::vector<DecodedCall> calls_;
   bool closed_ = false;
+  bool plainFrame_ = false;
 };
 
 }  // namespace zrn

@@ -111,7 +111,7 @@ uint32_t StorageBytes(const Variable& variable) {
 uint32_t SavedRegisterBytes(uint32_t mask) {
   static constexpr uint32_t kValueBytes[kRegisterBanks] = {8, 4, 8, 8, 12};
   uint32_t bytes = 0;
-  for (int bank = 0; bank < kRegisterBanks; ++bank) {
+  for (int bank = 0; bank < kRegisterBanks && (mask >> (bank * 4)) != 0; ++bank) {
     const uint32_t count = RegisterCount(mask, bank);
     if (count != 0) bytes += 4 + count * kValueBytes[bank];
   }
@@ -287,7 +287,7 @@ struct Interpreter {
 
   static void SaveRegisters(ScriptContext& context, ScriptThread& thread, uint32_t mask) {
     char* out = thread.stack + thread.stackOffset;
-    for (int bank = 0; bank < kRegisterBanks; ++bank) {
+    for (int bank = 0; bank < kRegisterBanks && (mask >> (bank * 4)) != 0; ++bank) {
       const uint32_t count = RegisterCount(mask, bank);
       if (count == 0) continue;
       static constexpr uint16_t kKinds[kRegisterBanks] = {kBlockSavedInts, kKindFloat, kKindClass,
@@ -329,7 +329,7 @@ struct Interpreter {
   static void RestoreRegisters(ScriptContext& context, ScriptThread& thread, uint32_t mask,
                                uint32_t offset) {
     const char* in = thread.stack + offset;
-    for (int bank = 0; bank < kRegisterBanks; ++bank) {
+    for (int bank = 0; bank < kRegisterBanks && (mask >> (bank * 4)) != 0; ++bank) {
       const uint32_t count = RegisterCount(mask, bank);
       if (count == 0) continue;
       in += 4;
@@ -491,6 +491,76 @@ struct Interpreter {
     return true;
   }
 
+  // The common call of a script function whose frame is plain: the frame is
+  // set up without the general code's walk over the locals. Null, having
+  // changed nothing, for any call the general form must make, which is
+  // every call that reports an error or is abandoned.
+  static CallFrame* EnterPlainFrame(ScriptContext& context, ScriptThread& thread,
+                                    FunctionRecord& function, Instance* instance,
+                                    const OperandRecord* ops, const uint8_t* list, uint32_t mask) {
+    const DecodedCode* const decoded = function.decoded.get();
+    if (decoded == nullptr || !decoded->PlainFrame() || function.code == nullptr ||
+        decoded->CodeStart() != reinterpret_cast<uintptr_t>(function.code) ||
+        context.profiling_ != 0 || thread.depth >= ScriptThread::kFrameCount - 1 ||
+        function.paramCount > kArgumentRoom) {
+      return nullptr;
+    }
+    const uint32_t count = function.paramCount;
+    const Variable* const* declared = function.locals.data();
+    void* addresses[kArgumentRoom];
+    for (uint32_t n = 0; n < count; ++n) {
+      char* address = Resolve(ops[LoadValue<uint16_t>(list + n * 2)]);
+      if (address == nullptr ||
+          ((declared[n]->flags & kVarNotnull) != 0 && LoadValue<void*>(address) == nullptr)) {
+        return nullptr;
+      }
+      addresses[n] = address;
+    }
+    const uint32_t start = thread.stackOffset;
+    const auto cells = static_cast<uint32_t>(function.locals.size());
+    const uint32_t area = cells == 0 ? start : Align8(start);
+    const uint32_t end = area + cells * kCellSize;
+    if (end + SavedRegisterBytes(mask) > ScriptThread::kStackSize) return nullptr;
+    ++context.calls_;
+    CallFrame& frame = thread.frames[++thread.depth];
+    frame.position = static_cast<const uint8_t*>(function.code);
+    frame.function = &function;
+    frame.instance = instance;
+    frame.registerMask = 0;
+    frame.entryOffset = start;
+    frame.startStamp = 0;
+    if (cells == 0) {
+      frame.locals = context.currentLocals_;
+      frame.localsSize = 0;
+      return &frame;
+    }
+    char* const locals = thread.stack + area;
+    for (uint32_t n = 0; n < cells; ++n) std::memcpy(locals + n * kCellSize, declared[n], kCellSize);
+    for (uint32_t n = 0; n < count; ++n) {
+      std::memcpy(&reinterpret_cast<Variable*>(locals + n * kCellSize)->value, addresses[n], 8);
+    }
+    thread.stackOffset = end;
+    frame.locals = locals;
+    frame.localsSize = end - start;
+    context.currentLocals_ = locals;
+    return &frame;
+  }
+
+  // The function a script call site names for instance (null for none),
+  // as PushCallFrame finds it; null where that would report an error.
+  static FunctionRecord* PlainCallTarget(const CallSiteRecord& site, Instance* instance) {
+    if (site.instanceOperand != 0 && instance == nullptr) return nullptr;
+    const VarType* owner = site.cls != nullptr        ? site.cls
+                           : instance != nullptr      ? instance->GetClass()
+                           : site.valueType != nullptr ? site.valueType
+                                                       : nullptr;
+    if (owner == nullptr && (instance != nullptr || site.module == nullptr)) return nullptr;
+    const std::vector<FunctionRecord*>& functions =
+        owner != nullptr ? owner->Functions() : site.module->Functions();
+    return site.function != 0 && site.function <= functions.size() ? functions[site.function - 1u]
+                                                                   : nullptr;
+  }
+
   // Runs the constructors of the chain, most basic first, with the argument
   // list of the nearest one; false once one of them raised an error.
   static bool RunConstructorChain(ScriptContext& context, ScriptThread& thread, Class* link,
@@ -631,7 +701,8 @@ struct Interpreter {
   static BlockView ValuesOf(const OperandRecord& operand, const Variable& cell, char* address,
                             uint32_t size, int16_t imm) {
     BlockView view;
-    uint32_t capacity = ValueSizeOf(cell);
+    const uint32_t kind = cell.Kind();
+    uint32_t capacity = kind == kKindInt || kind == kKindFloat ? 4u : ValueSizeOf(cell);
     view.values = address;
     if (cell.IsStaticArray()) {
       if (operand.member == 0) view.values = LoadValue<char*>(address);
@@ -702,6 +773,42 @@ struct Interpreter {
       if (tracker != nullptr) tracker->AddRef();
     }
     thread.stackOffset += bytes;
+    return true;
+  }
+
+  // The push and pop of one int or float held in a cell (the value a call
+  // result is kept in across a second call): the block is the one the
+  // general form makes and takes. False, having done nothing, for any other.
+  [[gnu::always_inline]] static bool PushNumber(ScriptThread& thread, const OperandRecord& operand,
+                                                int16_t imm) {
+    if (imm != 1 || operand.member != 0) return false;
+    char* const address = Resolve(operand);
+    if (address == nullptr) return false;
+    const auto& cell = *reinterpret_cast<const Variable*>(address);
+    const uint32_t kind = cell.Kind();
+    if ((kind != kKindInt && kind != kKindFloat) || cell.IsStaticArray() ||
+        thread.stackOffset + 8 > ScriptThread::kStackSize) {
+      return false;
+    }
+    char* const out = thread.stack + thread.stackOffset;
+    StoreValue(out, MakeBlockMarker(1, kind));
+    StoreValue(out + 4, cell.value.i);
+    thread.stackOffset += 8;
+    return true;
+  }
+  [[gnu::always_inline]] static bool PopNumber(ScriptThread& thread, const CallFrame& frame,
+                                               const OperandRecord& operand, int16_t imm) {
+    if (imm != 1 || operand.member != 0 || thread.stackOffset < BlocksBase(frame) + 8) return false;
+    char* const address = Resolve(operand);
+    if (address == nullptr) return false;
+    auto& cell = *reinterpret_cast<Variable*>(address);
+    const uint32_t kind = cell.Kind();
+    if ((kind != kKindInt && kind != kKindFloat) || cell.IsStaticArray()) return false;
+    const char* const in = thread.stack + thread.stackOffset - 8;
+    const auto marker = LoadValue<uint32_t>(in);
+    if (BlockCount(marker) != 1 || BlockValueSize(BlockKind(marker)) != 4) return false;
+    cell.value.i = LoadValue<int32_t>(in + 4);
+    thread.stackOffset -= 8;
     return true;
   }
 
@@ -1631,11 +1738,25 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
       case kOpCall: {
         frame->position = pc;
         if (checkClock()) VM_FAIL("Script time limit exceeded");
-        const CallSiteRecord& site = sites[static_cast<uint16_t>(imm) & kCallSiteMask];
+        // The immediate again from the word in cache, not from where the
+        // dispatch left it.
+        const uint32_t callImm = LoadValue<uint32_t>(pc) >> 16;
+        const CallSiteRecord& site = sites[callImm & kCallSiteMask];
         nativeOperands_ = reinterpret_cast<const uint16_t*>(pc + 8);
         Instance* instance = nullptr;
         if (site.instanceOperand != 0) {
-          instance = Interpreter::SiteInstance(ops, site, (imm & kImmManaged) != 0);
+          instance = Interpreter::SiteInstance(ops, site, (callImm & kImmManaged) != 0);
+        }
+        if (FunctionRecord* const target = Interpreter::PlainCallTarget(site, instance)) {
+          const auto mask = LoadValue<uint32_t>(pc + 4);
+          if (CallFrame* const entered = Interpreter::EnterPlainFrame(*this, thread, *target,
+                                                                      instance, ops, pc + 8, mask)) {
+            Interpreter::SaveRegisters(*this, thread, mask);
+            entered->registerMask = mask;
+            if (instance != nullptr) this_->value.p = instance;
+            enter(entered);
+            break;
+          }
         }
         CallFrame* callee =
             PushCallFrame(*site.module, thread, site.instanceOperand != 0 ? &instance : nullptr,
@@ -1937,6 +2058,11 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
         VM_NEXT();
       }
       case kOpPush:
+        if (Interpreter::PushNumber(thread, ops[OperandAt(pc, 4)], imm)) {
+          pc += kShortSize;
+          break;
+        }
+        [[fallthrough]];
       case kOpPushc:
       case kOpPushs:
       case kOpPushv:
@@ -1948,6 +2074,11 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
         pc += kShortSize;
         break;
       case kOpPop:
+        if (Interpreter::PopNumber(thread, *frame, ops[OperandAt(pc, 4)], imm)) {
+          pc += kShortSize;
+          break;
+        }
+        [[fallthrough]];
       case kOpPopc:
       case kOpPops:
       case kOpPopv:

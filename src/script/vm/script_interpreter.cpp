@@ -108,14 +108,17 @@ uint32_t StorageBytes(const Variable& variable) {
   return variable.ElementCount() * ValueSizeOf(variable);
 }
 
-uint32_t SavedRegisterBytes(uint32_t mask) {
-  static constexpr uint32_t kValueBytes[kRegisterBanks] = {8, 4, 8, 8, 12};
-  uint32_t bytes = 0;
-  for (int bank = 0; bank < kRegisterBanks && (mask >> (bank * 4)) != 0; ++bank) {
-    const uint32_t count = RegisterCount(mask, bank);
-    if (count != 0) bytes += 4 + count * kValueBytes[bank];
-  }
-  return bytes;
+// Each bank with saved registers takes a marker word and its values.
+constexpr uint32_t SavedBankBytes(uint32_t mask, int bank, uint32_t valueBytes) {
+  const uint32_t count = RegisterCount(mask, bank);
+  return count == 0 ? 0u : 4u + count * valueBytes;
+}
+
+inline uint32_t SavedRegisterBytes(uint32_t mask) {
+  if (mask <= 0xF) return mask == 0 ? 0u : 4u + mask * 8u;
+  return SavedBankBytes(mask, kBankInt, 8) + SavedBankBytes(mask, kBankFloat, 4) +
+         SavedBankBytes(mask, kBankClass, 8) + SavedBankBytes(mask, kBankString, 8) +
+         SavedBankBytes(mask, kBankVector, 12);
 }
 
 bool OwnsLocals(const FunctionRecord& function) {
@@ -287,6 +290,16 @@ struct Interpreter {
 
   static void SaveRegisters(ScriptContext& context, ScriptThread& thread, uint32_t mask) {
     char* out = thread.stack + thread.stackOffset;
+    if (mask <= 0xF) {
+      // Ints alone, the usual case, without the walk over the banks.
+      if (mask == 0) return;
+      StoreValue(out, MakeBlockMarker(mask, kBlockSavedInts));
+      out += 4;
+      Variable* const* const registers = context.registers_[kBankInt];
+      for (uint32_t n = 0; n < mask; ++n, out += 8) StoreValue(out, registers[n]->value.raw);
+      thread.stackOffset = static_cast<uint32_t>(out - thread.stack);
+      return;
+    }
     for (int bank = 0; bank < kRegisterBanks && (mask >> (bank * 4)) != 0; ++bank) {
       const uint32_t count = RegisterCount(mask, bank);
       if (count == 0) continue;
@@ -294,32 +307,26 @@ struct Interpreter {
                                                           kKindString, kKindVector};
       StoreValue(out, MakeBlockMarker(count, kKinds[bank]));
       out += 4;
-      Variable* const* registers = context.registers_[bank];
-      for (uint32_t n = 0; n < count; ++n) {
-        Variable& reg = *registers[n];
-        switch (bank) {
-          case kBankFloat:
-            StoreValue(out, reg.value.f);
-            out += 4;
-            break;
-          case kBankString: {
-            const char* text = reg.value.text;
+      Variable* const* const registers = context.registers_[bank];
+      switch (bank) {
+        case kBankFloat:
+          for (uint32_t n = 0; n < count; ++n, out += 4) StoreValue(out, registers[n]->value.f);
+          break;
+        case kBankString:
+          for (uint32_t n = 0; n < count; ++n, out += 8) {
+            const char* text = registers[n]->value.text;
             if (context.IsHeapText(text)) {
               text = context.AllocString(static_cast<uint32_t>(std::strlen(text) + 1), text);
             }
             StoreValue(out, text);
-            out += 8;
-            break;
           }
-          case kBankVector:
-            std::memcpy(out, reg.value.p, 12);
-            out += 12;
-            break;
-          default:  // ints keep their whole value word, class registers are not counted
-            StoreValue(out, reg.value.raw);
-            out += 8;
-            break;
-        }
+          break;
+        case kBankVector:
+          for (uint32_t n = 0; n < count; ++n, out += 12) std::memcpy(out, registers[n]->value.p, 12);
+          break;
+        default:  // ints keep their whole value word, class registers are not counted
+          for (uint32_t n = 0; n < count; ++n, out += 8) StoreValue(out, registers[n]->value.raw);
+          break;
       }
     }
     thread.stackOffset = static_cast<uint32_t>(out - thread.stack);
@@ -329,34 +336,37 @@ struct Interpreter {
   static void RestoreRegisters(ScriptContext& context, ScriptThread& thread, uint32_t mask,
                                uint32_t offset) {
     const char* in = thread.stack + offset;
+    if (mask <= 0xF) {
+      in += 4;
+      Variable* const* const registers = context.registers_[kBankInt];
+      for (uint32_t n = 0; n < mask; ++n, in += 8) registers[n]->value.raw = LoadValue<uint64_t>(in);
+      return;
+    }
     for (int bank = 0; bank < kRegisterBanks && (mask >> (bank * 4)) != 0; ++bank) {
       const uint32_t count = RegisterCount(mask, bank);
       if (count == 0) continue;
       in += 4;
-      Variable* const* registers = context.registers_[bank];
-      for (uint32_t n = 0; n < count; ++n) {
-        Variable& reg = *registers[n];
-        switch (bank) {
-          case kBankFloat:
-            reg.value.f = LoadValue<float>(in);
-            in += 4;
-            break;
-          case kBankString: {
+      Variable* const* const registers = context.registers_[bank];
+      switch (bank) {
+        case kBankFloat:
+          for (uint32_t n = 0; n < count; ++n, in += 4) registers[n]->value.f = LoadValue<float>(in);
+          break;
+        case kBankString:
+          for (uint32_t n = 0; n < count; ++n, in += 8) {
+            Variable& reg = *registers[n];
             const auto* saved = LoadValue<const char*>(in);
             context.SetString(saved, &reg, &reg.value.text, false);
             context.FreeString(saved);
-            in += 8;
-            break;
           }
-          case kBankVector:
-            std::memcpy(reg.value.p, in, 12);
-            in += 12;
-            break;
-          default:
-            reg.value.raw = LoadValue<uint64_t>(in);
-            in += 8;
-            break;
-        }
+          break;
+        case kBankVector:
+          for (uint32_t n = 0; n < count; ++n, in += 12) std::memcpy(registers[n]->value.p, in, 12);
+          break;
+        default:
+          for (uint32_t n = 0; n < count; ++n, in += 8) {
+            registers[n]->value.raw = LoadValue<uint64_t>(in);
+          }
+          break;
       }
     }
   }
@@ -544,6 +554,32 @@ struct Interpreter {
     frame.localsSize = end - start;
     context.currentLocals_ = locals;
     return &frame;
+  }
+
+  // The return from a frame that left nothing on the value stack above its
+  // saved registers and whose locals own nothing, into a caller this run
+  // goes on with; null, having changed nothing, for any other return.
+  [[gnu::always_inline]] static CallFrame* LeavePlainFrame(ScriptContext& context,
+                                                           ScriptThread& thread,
+                                                           int32_t baseDepth) {
+    if (thread.depth - 1 <= std::max(baseDepth, 0) || context.profiling_ != 0) return nullptr;
+    CallFrame& frame = thread.frames[thread.depth];
+    const FunctionRecord& function = *frame.function;
+    if ((function.flags & kFuncReleaseLocals) != 0 && frame.locals != nullptr &&
+        OwnsLocals(function)) {
+      return nullptr;
+    }
+    const uint32_t saved = frame.entryOffset + frame.localsSize;
+    if (thread.stackOffset != saved + SavedRegisterBytes(frame.registerMask)) return nullptr;
+    if (frame.registerMask != 0) RestoreRegisters(context, thread, frame.registerMask, saved);
+    thread.stackOffset = frame.entryOffset;
+    frame.function = nullptr;
+    frame.instance = nullptr;
+    frame.registerMask = 0;
+    CallFrame& top = thread.frames[--thread.depth];
+    context.this_->value.p = top.instance;
+    context.currentLocals_ = top.locals;
+    return &top;
   }
 
   // The function a script call site names for instance (null for none),
@@ -1865,6 +1901,11 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
       vm_rts:
       case kOpRts: {
         frame->position = pc;
+        if (CallFrame* const caller = Interpreter::LeavePlainFrame(*this, thread, baseDepth)) {
+          caller->position += byLength(caller->position);
+          enter(caller);
+          VM_NEXT();
+        }
         CallFrame* caller = ReturnFromFrame(thread);
         if (caller == nullptr || thread.depth <= baseDepth) return;
         caller->position += byLength(caller->position);

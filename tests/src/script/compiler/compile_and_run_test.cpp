@@ -262,6 +262,53 @@ TEST_F(RunFixture, MissingTrailingArgumentTakesTheDefault) {
       << listing;
 }
 
+// Calls of script functions with plain parameters take a shorter way in and
+// out of their frames; a profiled run takes the general one. Both give the
+// same results, count the same instructions and calls, and a call the short
+// way must not make (a null instance, a notnull parameter given null) is
+// still refused as the general way refuses it.
+TEST_F(RunFixture, PlainCallsAgreeWithTheGeneralCallForm) {
+  const std::string source =
+      "class Node\n{\n int m_Value;\n int Twice(int x) { return x * 2 + m_Value; }\n}\n"
+      "class Leaf : Node\n{\n override int Twice(int x) { return x * 3 + m_Value; }\n}\n"
+      "int Fib(int n)\n{\n if (n < 2)\n  return n;\n return Fib(n - 1) + Fib(n - 2);\n}\n"
+      "float Half(float f) { return f / 2; }\n"
+      "int Read(Node n) { return n.m_Value; }\n"
+      "int Sum(int a, int b, int c) { int scaled = a * 100; return scaled + b * 10 + c; }\n"
+      "int main()\n{\n Node n = new Node();\n n.m_Value = 1;\n Node l = new Leaf();\n"
+      " l.m_Value = 2;\n int total = Fib(12) + n.Twice(5) + l.Twice(5) + Read(n) + Read(l);\n"
+      " total = total + Sum(1, 2, 3) + Sum(Fib(3), Fib(4), Fib(5));\n"
+      " if (Half(9) == 4.5)\n  total = total + 4;\n"
+      " delete n;\n delete l;\n return total;\n}\n";
+  // Fib(12), the two methods, the two reads, two sums and the halving.
+  const int32_t expected = 144 + 11 + 17 + 1 + 2 + 123 + 235 + 4;
+  const uint32_t instructionsBefore = context.InstructionCount();
+  const uint32_t callsBefore = context.CallCount();
+  EXPECT_EQ(RunMain(source), expected) << listing;
+  const uint32_t instructions = context.InstructionCount() - instructionsBefore;
+  const uint32_t calls = context.CallCount() - callsBefore;
+
+  context.SetProfiling(true);
+  const uint32_t profiledInstructionsBefore = context.InstructionCount();
+  const uint32_t profiledCallsBefore = context.CallCount();
+  EXPECT_EQ(RunMain(source), expected) << listing;
+  context.SetProfiling(false);
+  EXPECT_EQ(context.InstructionCount() - profiledInstructionsBefore, instructions);
+  EXPECT_EQ(context.CallCount() - profiledCallsBefore, calls);
+
+  const CompiledModule refused = CompileSource(
+      context, nullptr,
+      {{"refused.c",
+        "class Node\n{\n int m_Value;\n int Get() { return m_Value; }\n}\n"
+        "int Strict(notnull Node n) { return 1; }\n"
+        "int CallNull() { Node n; return n.Get(); }\n"
+        "int PassNull() { Node n; return Strict(n); }\n"}},
+      true);
+  ASSERT_TRUE(refused.ok) << (refused.errors.empty() ? "" : refused.errors[0]);
+  EXPECT_EQ(RunGlobal(context, *refused.module, "CallNull"), "NULL pointer to instance");
+  EXPECT_EQ(RunGlobal(context, *refused.module, "PassNull"), "NULL pointer to instance");
+}
+
 // A vector parameter's default may be written as a string of components,
 // as a vector literal anywhere else may.
 TEST_F(RunFixture, VectorParameterDefaultsTakeAStringOfComponents) {

@@ -98,8 +98,9 @@ void HierarchyLink(Instance* self, void**, Variable* result) {
 
 // --- animation ----------------------------------------------------------------
 
+// Into [0, 1]; a NaN becomes 0.
 float ClampAmount(float amount) {
-  return amount < 0.0f ? 0.0f : (amount > 1.0f ? 1.0f : amount);
+  return !(amount > 0.0f) ? 0.0f : (amount > 1.0f ? 1.0f : amount);
 }
 
 void Animate(Instance* self, void** arguments, Variable* result) {

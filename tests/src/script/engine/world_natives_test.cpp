@@ -200,6 +200,7 @@ class Echo : IEntity
 };
 
 vector Axis() { return g_a.GetTransformAxis(g_axis); }
+int AnimateBy() { return g_a.Animate(g_f, 0); }
 vector Origin() { return g_a.GetOrigin(); }
 vector g_two[2];
 void TwoRows() { g_a.GetTransform(g_two); }
@@ -290,6 +291,28 @@ TEST_F(WorldNativesTest, GetTransformAxisGivesTheAxesThenThePosition) {
 
   Global("g_axis").value.i = 4;
   EXPECT_EQ(RunError("Axis"), "Wrong parameter value");
+}
+
+TEST_F(WorldNativesTest, AnimationTimesAreClampedToZeroToOne) {
+  InstallWorld();
+  Compile(kScript);
+  Entity& entity = NewEntity();
+  SetGlobal("g_a", &entity);
+  Global("g_f").value.f = 0.5f;
+  EXPECT_EQ(RunInt("AnimateBy"), 0) << "no visual object";
+  test::FakeVisual& visual = test::ShowFakeVisual(entity);
+  const struct {
+    float time;
+    float passed;
+  } cases[] = {{1.5f, 1.0f},
+               {-2.0f, 0.0f},
+               {0.25f, 0.25f},
+               {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
+  for (const auto& row : cases) {
+    Global("g_f").value.f = row.time;
+    EXPECT_EQ(RunInt("AnimateBy"), 1);
+    EXPECT_EQ(visual.lastAmount, row.passed) << row.time;
+  }
 }
 
 TEST_F(WorldNativesTest, ANonFiniteOriginAnglesOrTransformIsReportedAndChangesNothing) {

@@ -58,7 +58,7 @@ int EngineLink::LoadInitScript(const StartupRecord&) {
   return 1;
 }
 
-void ScriptLink::ClearInterpreterTables() { ReportMissingStep("Clear the interpreter's tables"); }
+void ScriptLink::CompactInterpreterTables() { ReportMissingStep("Compact the interpreter's tables"); }
 void ScriptLink::SetShowScriptErrors(bool) { ReportMissingStep("Show script errors"); }
 void ScriptLink::StopDebuggerLink() { ReportMissingStep("Stop the script debugger link"); }
 void ScriptLink::ReleaseCallStackKinds() { ReportMissingStep("Release the call-stack item kinds"); }

@@ -43,7 +43,8 @@ class EngineLink {
 class ScriptLink {
  public:
   virtual ~ScriptLink() = default;
-  virtual void ClearInterpreterTables();
+  // Trims the interpreter's tables once the start-up list has filled them.
+  virtual void CompactInterpreterTables();
   virtual void SetShowScriptErrors(bool show);
   virtual void StopDebuggerLink();
   virtual void ReleaseCallStackKinds();

@@ -259,7 +259,7 @@ bool VornApp::RunStartupInitFunctions() {
 bool VornApp::LoadCoreConfig() {
   // "noLauncher" would hand over a mission bank named at start-up; a server
   // is never given one, so there is nothing to hand over.
-  Links().scripts->ClearInterpreterTables();
+  Links().scripts->CompactInterpreterTables();
   // Without it there is no world, no difficulty and no profile to run on,
   // yet the rest of the start would go on and admit players.
   if (!StartupStepLoadCoreConfig()) {

@@ -395,6 +395,11 @@ GameDataNamespace& DefaultNamespace() {
   return *space;
 }
 
+GameDataNamespace& ParsingNamespace() {
+  static GameDataNamespace* const space = new GameDataNamespace(nullptr, "parsing", false, true);
+  return *space;
+}
+
 GameState& ArchiveGameState(const ParamArchive& archive) {
   void* const state = archive.GetParam(kArchiveGameStateParam);
   return state != nullptr ? *static_cast<GameState*>(state) : GlobalGameState();

@@ -287,6 +287,10 @@ GameState& GlobalGameState();
 // The namespace named "default", registered with the global interpreter,
 // saved with a game and never freed.
 GameDataNamespace& DefaultNamespace();
+// The namespace in which configuration files evaluate their expressions,
+// named "parsing", never saved and never freed. It enters the global
+// interpreter's namespace list only when the missions enter it.
+GameDataNamespace& ParsingNamespace();
 
 // Archives that load script values carry their interpreter as this context
 // parameter; without it the global interpreter is used.

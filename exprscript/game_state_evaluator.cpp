@@ -32,7 +32,7 @@ class ScopedContext {
 
 GameStateEvaluator::GameStateEvaluator(GameVarSpace* parent, GameDataNamespace* space,
                                        bool serialize)
-    : namespace_(space), variables_(std::make_unique<GameVarSpace>(parent, serialize)) {}
+    : namespace_(space != nullptr ? space : &ParsingNamespace()), variables_(std::make_unique<GameVarSpace>(parent, serialize)) {}
 
 GameStateEvaluator::~GameStateEvaluator() = default;
 

@@ -15,8 +15,9 @@ class GameVarSpace;
 
 class GameStateEvaluator final : public Evaluator {
  public:
-  // The parent space and the namespace may be null (the default namespace
-  // then serves global names); serialize marks the own space as saved.
+  // The parent space and the namespace may be null (the "parsing" namespace
+  // then serves global names, since the game's interpreter refuses
+  // evaluations without one once its tables are in); serialize marks the own space as saved.
   GameStateEvaluator(GameVarSpace* parent, GameDataNamespace* space, bool serialize);
   ~GameStateEvaluator() override;
 

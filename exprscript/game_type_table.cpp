@@ -21,6 +21,10 @@ RString Localize(const RString& name) {
 
 }  // namespace
 
+int32_t ReserveTypeOrder() {
+  return gNextTypeOrder.fetch_add(1);
+}
+
 GameTypeTable GameTypeTable::WithCoreTypes() {
   GameTypeTable table;
   for (int i = 0; i < kCoreTypeCount; ++i) table.Register(CoreTypeInfo(i));

@@ -3,6 +3,8 @@
 // the texts that name a type. The interpreter state owns one; the global
 // interpreter's table starts with the core records.
 
+#include <cstdint>
+
 #include "core/containers/auto_array.h"
 #include "core/strings/rstring.h"
 #include "exprscript/game_type.h"
@@ -42,6 +44,10 @@ class GameTypeTable {
 
   AutoArray<const GameTypeInfo*> types_;
 };
+
+// The next canonical position of a record; records that are built with one
+// keep it when they are registered.
+int32_t ReserveTypeOrder();
 
 // The table of the global interpreter.
 GameTypeTable& GlobalTypeTable();

@@ -242,10 +242,6 @@ GameState& SimpleExpressionGameState() {
   return *SimpleExpressionState();
 }
 
-InitFunctionRecord& SimpleExpressionGameStateInit() {
-  static InitFunctionRecord record(2, &CreateSimpleExpressionGameState);
-  return record;
-}
 
 // Compiling.
 

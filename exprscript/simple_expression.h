@@ -97,10 +97,9 @@ bool CompileSimpleExpression(SimpleExpressionCode& code, const char* text, const
 bool EvaluateSimpleExpression(const SimpleExpressionCode& code, float& out, const float* inputs,
                               int count);
 
-// The simple-expression interpreter: made by the start-up step (priority 2),
-// or on first use when none was made yet.
+// The simple-expression interpreter: made by the start-up step that the
+// command registry inserts, or on first use when none was made yet.
 GameState& SimpleExpressionGameState();
 // Makes a new one (replacing the previous) with the core language and the
 // EXPRESSION type, its 4 unary and 20 binary rows.
 void CreateSimpleExpressionGameState();
-InitFunctionRecord& SimpleExpressionGameStateInit();

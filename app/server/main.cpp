@@ -3,6 +3,7 @@
 #include "app/app_driver.h"
 #include "app/freeze_watchdog.h"
 #include "app/server_start_up.h"
+#include "exprscript/commands/registry/script_command_registration.h"
 #include "exprscript/script_link/script_link.h"
 #include "network/server/server_network_link.h"
 #include "src/base_world/base_world_start_up.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
   InstallServer(&stackBaseMarker);
   InstallServerEngineLink();
   InstallScriptLink(argc, argv);
+  InstallScriptCommandRegistry();
   InstallServerNetworkLink();
   // The engine makes its script context through this factory when it starts.
   // While a script break waits for the debugger (opt-in with "-debugger"),

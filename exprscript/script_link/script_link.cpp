@@ -5,15 +5,13 @@
 
 #include "app/command_line.h"
 #include "config/evaluator.h"
-#include "core/init_functions.h"
 #include "exprscript/debug_engine.h"
 #include "exprscript/game_state.h"
 #include "exprscript/game_state_evaluator.h"
 #include "exprscript/script_errors_switch.h"
-#include "exprscript/simple_expression.h"
 
-void ServerScriptLink::ClearInterpreterTables() {
-  GlobalGameState().Init();
+void ServerScriptLink::CompactInterpreterTables() {
+  GlobalGameState().CompactTables();
 }
 
 void ServerScriptLink::SetShowScriptErrors(bool show) {
@@ -30,7 +28,6 @@ void ServerScriptLink::ReleaseCallStackKinds() {
 
 void InstallScriptLink(int argc, const char* const* argv) {
   InstallEvaluatorFactory(&TheGameStateEvaluatorFunctions());
-  RegisterInitFunction(SimpleExpressionGameStateInit());
 
   static ServerScriptLink link;
   AppLinks links = Links();

@@ -1,7 +1,6 @@
 #pragma once
 // Wires the expression language into the application, which lies below it:
-// the configuration evaluator factory, the start-up step that makes the
-// simple-expression interpreter, the interpreter's operations of the
+// the configuration evaluator factory, the interpreter's operations of the
 // application's script link, and the script debugger when the command line
 // names its library with "-scriptDebuggerLibrary=<absolute path>".
 
@@ -9,9 +8,9 @@
 
 class ServerScriptLink final : public ScriptLink {
  public:
-  // Puts the global interpreter back to the core language: configuration
-  // read after this still evaluates its expressions.
-  void ClearInterpreterTables() override;
+  // Trims the global interpreter's tables to their counts; every table the
+  // start-up list filled stays.
+  void CompactInterpreterTables() override;
   void SetShowScriptErrors(bool show) override;
   void StopDebuggerLink() override;
   void ReleaseCallStackKinds() override;

@@ -34,7 +34,7 @@ class RecordingEngine : public EngineLink {
 class RecordingScripts : public ScriptLink {
  public:
   explicit RecordingScripts(Trace& trace) : trace_(trace) {}
-  void ClearInterpreterTables() override { trace_.push_back("scripts.ClearInterpreterTables"); }
+  void CompactInterpreterTables() override { trace_.push_back("scripts.CompactInterpreterTables"); }
   void SetShowScriptErrors(bool) override { trace_.push_back("scripts.SetShowScriptErrors"); }
   void StopDebuggerLink() override { trace_.push_back("scripts.StopDebuggerLink"); }
   // The shutdown empties the global enumeration just before this step.

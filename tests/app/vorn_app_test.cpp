@@ -150,7 +150,7 @@ TEST(VornAppInit, RunsItsStepsInOrder) {
                                       "config.ParseCommandLine",
                                       "config.RunOtherInstance",
                                       "config.InitLanguage",
-                                      "scripts.ClearInterpreterTables",
+                                      "scripts.CompactInterpreterTables",
                                       "scripts.SetShowScriptErrors",
                                       "statistics.Init configured=0",
                                       "statistics.SetEnabled 1",

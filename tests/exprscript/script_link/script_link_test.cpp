@@ -144,8 +144,16 @@ TEST_F(InstalledScriptLink, ConfigurationEvaluatesAndTheScriptOperationsReachThe
   scripts.SetShowScriptErrors(false);
   EXPECT_FALSE(ShowScriptErrors());
 
-  // Clearing the tables leaves the core language for the configuration.
-  scripts.ClearInterpreterTables();
+  // Compacting keeps what the start-up list registered beside the core.
+  static const NularOperatorInfo gameRow(
+      GameScalar, "linkTestNumber", [](GameState*) { return GameValue(42.0f); });
+  GlobalGameState().NewNularOp(gameRow);
+  scripts.CompactInterpreterTables();
+  EXPECT_STREQ(EvaluatorFactory()
+                   .CreateEvaluator(nullptr, nullptr, 1)
+                   ->EvaluateString("linkTestNumber * 2")
+                   .CStr(),
+               "84");
   EXPECT_STREQ(
       EvaluatorFactory().CreateEvaluator(nullptr, nullptr, 1)->EvaluateString("2*3").CStr(), "6");
   ASSERT_NE(GlobalGameState().FindCallStackItemKind("simple"), nullptr);

@@ -1,0 +1,12 @@
+#pragma once
+// The game's command tables: its unary commands, binary commands and
+// nulars, each in registration order. The rows are registered by reference
+// and live for the whole process.
+
+#include <span>
+
+#include "exprscript/game_functions.h"
+
+std::span<const UnaryOperatorInfo> GameUnaryRows();
+std::span<const BinaryOperatorInfo> GameBinaryRows();
+std::span<const NularOperatorInfo> GameNularRows();

@@ -1,0 +1,87 @@
+#include "exprscript/commands/registry/script_command_registration.h"
+
+#include <vector>
+
+#include "core/init_functions.h"
+#include "exprscript/commands/handlers/game_call_stack_kinds.h"
+#include "exprscript/commands/registry/game_command_tables.h"
+#include "exprscript/commands/values/game_types.h"
+#include "exprscript/game_state.h"
+#include "exprscript/simple_expression.h"
+
+namespace {
+
+std::vector<const char*>& StepsRun() {
+  static std::vector<const char*> steps;
+  return steps;
+}
+
+void NoteStep(const char* name) {
+  StepsRun().push_back(name);
+}
+
+void EnterParsingNamespace() {
+  NoteStep("parsing namespace");
+}
+
+void RegisterLocationScriptCommands() {
+  NoteStep("location commands");
+}
+
+void RegisterTaskScriptCommands() {
+  NoteStep("task commands");
+}
+
+void RegisterGameScriptCommandsStep() {
+  NoteStep("game commands");
+  RegisterGameScriptCommands();
+}
+
+void RegisterPostProcessScriptCommands() {
+  NoteStep("post-process commands");
+}
+
+void RegisterTargetQueryScriptCommands() {
+  NoteStep("target-query commands");
+}
+
+void CreateSimpleExpressionState() {
+  NoteStep("simple-expression interpreter");
+  CreateSimpleExpressionGameState();
+}
+
+InitFunctionRecord& StepRecord(int index) {
+  static InitFunctionRecord records[] = {
+      {kScriptCommandInitPriority, &EnterParsingNamespace},
+      {kScriptCommandInitPriority, &RegisterLocationScriptCommands},
+      {kScriptCommandInitPriority, &RegisterTaskScriptCommands},
+      {kScriptCommandInitPriority, &RegisterGameScriptCommandsStep},
+      {kScriptCommandInitPriority, &RegisterPostProcessScriptCommands},
+      {kScriptCommandInitPriority, &RegisterTargetQueryScriptCommands},
+      {kScriptCommandInitPriority, &CreateSimpleExpressionState},
+  };
+  return records[index];
+}
+
+constexpr int kStepCount = 7;
+
+}  // namespace
+
+void RegisterGameScriptCommands() {
+  GameState& state = GlobalGameState();
+  state.SetUsesDefaultNamespace(false);
+  for (int i = 0; i < kGameTypeCount; ++i) state.NewType(GameTypeInfoAt(i));
+  for (const UnaryOperatorInfo& row : GameUnaryRows()) state.NewFunction(row);
+  for (const BinaryOperatorInfo& row : GameBinaryRows()) state.NewOperator(row);
+  for (const NularOperatorInfo& row : GameNularRows()) state.NewNularOp(row);
+  for (const CallStackItemKind& kind : GameCallStackItemKinds())
+    state.NewCallStackItemKind(kind.name.CStr(), kind.factory);
+}
+
+void InstallScriptCommandRegistry() {
+  for (int i = 0; i < kStepCount; ++i) RegisterInitFunction(StepRecord(i));
+}
+
+std::span<const char* const> ScriptCommandStepsRun() {
+  return StepsRun();
+}

@@ -20,14 +20,24 @@ double RoundIndex(float value) {
   return std::nearbyint(static_cast<double>(value));
 }
 
-// The index of the first element equal to the value, -1 when none; DIM
-// for arrays nested too deeply to compare stops the search (-1).
-int IndexOfEqual(const GameArrayType& elements, const GameValue& value, EvalError& stopped) {
+// The index of the first element equal to the value, -1 when none. Arrays
+// nested too deeply to compare stop the search: false, with DIM recorded.
+bool SearchEqual(GameState* state, const GameArrayType& elements, const GameValue& value,
+                 int& index) {
+  index = -1;
   for (int i = 0; i < elements.Size(); ++i) {
-    if (elements[i].IsEqualTo(value, stopped)) return i;
-    if (stopped != EvalOK) return -1;
+    EvalError stopped = EvalOK;
+    const bool equal = elements[i].IsEqualTo(value, stopped);
+    if (stopped != EvalOK) {
+      state->SetError(stopped);
+      return false;
+    }
+    if (equal) {
+      index = i;
+      return true;
+    }
   }
-  return -1;
+  return true;
 }
 
 // Whether `value` is the array `target` or holds it at any depth. Shared
@@ -68,33 +78,22 @@ GameValue Subtract(GameState* state, const GameValue& left, const GameValue& rig
   GameArrayType elements;
   const GameArrayType& removed = right.GetArray();
   for (const GameValue& element : left.GetArray()) {
-    EvalError stopped = EvalOK;
-    if (IndexOfEqual(removed, element, stopped) < 0) elements.Add(element);
-    if (stopped != EvalOK) {
-      state->SetError(stopped);
-      return {};
-    }
+    int index = -1;
+    if (!SearchEqual(state, removed, element, index)) return {};
+    if (index < 0) elements.Add(element);
   }
   return GameValue(elements);
 }
 
 GameValue In(GameState* state, const GameValue& value, const GameValue& array) {
-  EvalError stopped = EvalOK;
-  const bool found = IndexOfEqual(array.GetArray(), value, stopped) >= 0;
-  if (stopped != EvalOK) {
-    state->SetError(stopped);
-    return {};
-  }
-  return GameValue(found);
+  int index = -1;
+  if (!SearchEqual(state, array.GetArray(), value, index)) return {};
+  return GameValue(index >= 0);
 }
 
 GameValue Find(GameState* state, const GameValue& array, const GameValue& value) {
-  EvalError stopped = EvalOK;
-  const int index = IndexOfEqual(array.GetArray(), value, stopped);
-  if (stopped != EvalOK) {
-    state->SetError(stopped);
-    return {};
-  }
+  int index = -1;
+  if (!SearchEqual(state, array.GetArray(), value, index)) return {};
   return GameValue(static_cast<float>(index));
 }
 

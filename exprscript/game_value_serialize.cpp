@@ -11,6 +11,7 @@
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_state.h"
 #include "exprscript/game_value_archive.h"
+#include "exprscript/nested_arrays.h"
 
 namespace {
 
@@ -229,10 +230,21 @@ LSError GameDataString::Serialize(ParamArchive& archive) {
   return archive.SerializeString("value", text_, 0);
 }
 
+// Saved arrays nest as deeply as the arrays: beyond the depth any walk over
+// nested arrays goes, saving or loading refuses the array rather than
+// recursing on.
 LSError GameDataArray::Serialize(ParamArchive& archive) {
+  thread_local int depth = 0;
+  if (depth >= kMaxValueNesting) {
+    LstF("Array nested more than %d deep, not saved or loaded", kMaxValueNesting);
+    return archive.OnError(LSStructure, "value");
+  }
   const LSError result = GameData::Serialize(archive);
   if (result != LSOK) return result;
-  return SerializeValueArray(archive, "value", elements_, 0);
+  ++depth;
+  const LSError elements = SerializeValueArray(archive, "value", elements_, 0);
+  --depth;
+  return elements;
 }
 
 LSError GameDataNil::Serialize(ParamArchive& archive) {

@@ -13,6 +13,7 @@
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_state.h"
 #include "exprscript/game_value_archive.h"
+#include "exprscript/nested_arrays.h"
 #include "tests/exprscript/game_value_literals.h"
 #include "tests/support/recording_frame_functions.h"
 
@@ -214,6 +215,20 @@ TEST_F(ValueArchiveFixture, RoundTrips) {
     ASSERT_EQ(Load(text, loaded), LSOK) << text;
     c.check(loaded);
   }
+}
+
+TEST_F(ValueArchiveFixture, ArraysNestedBeyondTheWalkDepthAreNotSaved) {
+  RecordingFrameFunctions recorded;
+  const ReportLinesWhileSilenced reported;
+  GameValue deep = ArrayValue({GameValue(1.0f)});
+  for (int i = 1; i < kMaxValueNesting + 1; ++i) deep = ArrayValue({deep});
+  ParamArchiveSave save(1, Params());
+  ParamArchive holder;
+  ASSERT_TRUE(save.OpenSubclass("holder", holder));
+  EXPECT_EQ(deep.Serialize(holder), LSStructure);
+  EXPECT_TRUE(recorded.Contains(Slot::LstF, "Array nested more than 1000 deep, not saved or loaded"));
+  // The depth is counted again from the top for the next value.
+  EXPECT_FALSE(Save(ArrayValue({ArrayValue({GameValue(2.0f)})})).empty());
 }
 
 TEST_F(ValueArchiveFixture, ArrayWithoutItemsLoadsInEntryOrder) {

@@ -38,6 +38,8 @@ BaseWorld::BaseWorld() : entityEventListener_(&scriptListener_) {}
 BaseWorld::~BaseWorld() {
   ForgetWorld(this);
   nameIndex_.Clear();
+  // Records still linked must not unlink through the head that goes now.
+  while (attached_ != nullptr) attached_->Unlink();
 }
 
 void BaseWorld::Release() {
@@ -186,12 +188,14 @@ double BaseWorld::Step(double step, double engineTime) {
   return step;
 }
 
-void BaseWorld::AttachObject(int32_t flag, AttachedLink& node) {
-  if (flag == 0) {
-    node.next = attached_;
-    attached_ = &node;
+void BaseWorld::AttachObject(int32_t flag, LinkRecord& record) {
+  if (flag == 0 && !record.Linked()) {
+    record.next = attached_;
+    if (attached_ != nullptr) attached_->back = &record.next;
+    attached_ = &record;
+    record.back = &attached_;
   }
-  node.owner = this;
+  record.owner = this;
 }
 
 void BaseWorld::PostWorldEvent(const Event& event) {

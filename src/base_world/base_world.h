@@ -55,10 +55,29 @@ class EntityIterator {
   virtual Entity* Next() = 0;
 };
 
-// A node of the world's intrusive list of attached objects.
-struct AttachedLink {
-  AttachedLink* next = nullptr;
+// A small world-link record an object keeps to be on its world's list:
+// the owning world, a word of the object's own, and the links. The record
+// unlinks itself through its own links.
+struct LinkRecord {
+  LinkRecord() = default;
+  LinkRecord(const LinkRecord&) = delete;
+  LinkRecord& operator=(const LinkRecord&) = delete;
+  // A record that goes leaves the list whole.
+  ~LinkRecord() { Unlink(); }
+
+  void Unlink() {
+    if (back != nullptr) *back = next;
+    if (next != nullptr) next->back = back;
+    next = nullptr;
+    back = nullptr;
+  }
+  bool Linked() const { return back != nullptr; }
+
   class BaseWorld* owner = nullptr;
+  uint64_t word = 0;
+  LinkRecord* next = nullptr;
+  // The link that points at this record.
+  LinkRecord** back = nullptr;
 };
 
 // Hands entity events to the script context's entity event handler.
@@ -158,10 +177,10 @@ class BaseWorld : public BaseItem {
   double FrameStep() const { return frameStep_; }
 
   // --- events and attached objects ---
-  // Links a node at the head of the attached list when flag is 0; the node's
-  // owner becomes this world either way.
-  virtual void AttachObject(int32_t flag, AttachedLink& node);
-  const AttachedLink* Attached() const { return attached_; }
+  // Links a record at the head of the attached list when flag is 0 and the
+  // record is not linked yet; its owner becomes this world either way.
+  virtual void AttachObject(int32_t flag, LinkRecord& record);
+  const LinkRecord* Attached() const { return attached_; }
   virtual void PostWorldEvent(const Event& event);
   void SetWorldEventSink(EventHandler* sink) { worldEventSink_ = sink; }
 
@@ -267,7 +286,7 @@ class BaseWorld : public BaseItem {
   SortedEntityList active_;
   std::vector<std::shared_ptr<void>> heldWithEntities_;
   std::vector<std::shared_ptr<void>> heldUntilClear_;
-  AttachedLink* attached_ = nullptr;
+  LinkRecord* attached_ = nullptr;
   ScriptEntityEventListener scriptListener_;
   EntityEventListener* entityEventListener_;
   EventHandler* worldEventSink_ = nullptr;

@@ -217,18 +217,28 @@ TEST(BaseWorldServicesTest, SetCurrentWorldAnswersThePreviousOne) {
   ForgetWorld(&second);
 }
 
-TEST(BaseWorldServicesTest, AttachedObjectsGoAtTheHeadOnlyForFlagZero) {
-  test::TestWorld world;
-  AttachedLink first;
-  AttachedLink second;
-  AttachedLink owned;
-  world.AttachObject(0, first);
-  world.AttachObject(0, second);
-  world.AttachObject(1, owned);
-  EXPECT_EQ(world.Attached(), &second);
-  EXPECT_EQ(second.next, &first);
-  EXPECT_EQ(owned.owner, &world);
-  EXPECT_EQ(owned.next, nullptr);
+TEST(BaseWorldServicesTest, LinkRecordsGoAtTheHeadOnlyForFlagZeroAndUnlinkThemselves) {
+  auto world = std::make_unique<test::TestWorld>();
+  LinkRecord first;
+  LinkRecord owned;
+  {
+    LinkRecord second;
+    world->AttachObject(0, first);
+    world->AttachObject(0, second);
+    world->AttachObject(0, second);
+    world->AttachObject(1, owned);
+    EXPECT_EQ(world->Attached(), &second);
+    EXPECT_EQ(second.next, &first) << "linked once";
+    EXPECT_EQ(owned.owner, world.get());
+    EXPECT_FALSE(owned.Linked());
+  }
+  EXPECT_EQ(world->Attached(), &first) << "a record that goes leaves the list";
+  EXPECT_TRUE(first.Linked());
+  LinkRecord last;
+  world->AttachObject(0, last);
+  world.reset();
+  EXPECT_FALSE(first.Linked()) << "the world going leaves its records unlinked";
+  EXPECT_FALSE(last.Linked());
 }
 
 class CountingSink final : public EventHandler {

@@ -187,17 +187,17 @@ TEST(VornAppInit, StatisticsFollowTheServerConfiguration) {
             (std::vector<std::string>{"statistics.Init configured=0", "statistics.SetEnabled 0"}));
 }
 
-// Running on part of a damaged server configuration would drop settings
-// silently: the start stops with code 1 at the statistics step.
-TEST(VornAppInit, AnUnreadableServerConfigurationStopsTheStart) {
-  SharedFolder dir;
-  const std::filesystem::path config =
-      dir.Write("server.cfg", "hostname = \"test\";\nstatisticsEnabled = ;;{\n");
+// Runs Init in a child over the folder, with the server configuration when
+// one is given; answers whether Init succeeded, its exit code and the last
+// step, and checks the standard error for the pattern.
+std::vector<std::string> StoppedStart(const SharedFolder& dir, bool coreConfig,
+                                      const std::filesystem::path& serverConfig,
+                                      const char* errorPattern) {
   const std::filesystem::path out = dir.File("run.txt");
   EXPECT_EXIT(
       {
-        ChildProcess child(dir);
-        TheLaunchSettings().serverConfigFile = config.string();
+        ChildProcess child(dir, coreConfig);
+        if (!serverConfig.empty()) TheLaunchSettings().serverConfigFile = serverConfig.string();
         VornApp app;
         const bool initialised = app.Init(MakeStartupRecord(0, nullptr));
         WriteLines(out, {initialised ? "init true" : "init false", std::to_string(app.ExitCode()),
@@ -205,8 +205,17 @@ TEST(VornAppInit, AnUnreadableServerConfigurationStopsTheStart) {
         AppDone();
         std::_Exit(0);
       },
-      ::testing::ExitedWithCode(0), "cannot be read");
-  EXPECT_EQ(ReadLines(out),
+      ::testing::ExitedWithCode(0), errorPattern);
+  return ReadLines(out);
+}
+
+// Running on part of a damaged server configuration would drop settings
+// silently: the start stops with code 1 at the statistics step.
+TEST(VornAppInit, AnUnreadableServerConfigurationStopsTheStart) {
+  SharedFolder dir;
+  const std::filesystem::path config =
+      dir.Write("server.cfg", "hostname = \"test\";\nstatisticsEnabled = ;;{\n");
+  EXPECT_EQ(StoppedStart(dir, true, config, "cannot be read"),
             (std::vector<std::string>{"init false", "1", "Initialise the statistics"}));
 }
 
@@ -214,20 +223,9 @@ TEST(VornAppInit, AnUnreadableServerConfigurationStopsTheStart) {
 // with code 1 and one line, before the server could admit anyone.
 TEST(VornAppInit, WithoutACoreConfigurationTheStartStops) {
   SharedFolder dir;
-  const std::filesystem::path out = dir.File("run.txt");
-  EXPECT_EXIT(
-      {
-        ChildProcess child(dir, false);
-        VornApp app;
-        const bool initialised = app.Init(MakeStartupRecord(0, nullptr));
-        WriteLines(out, {initialised ? "init true" : "init false", std::to_string(app.ExitCode()),
-                         app.InitSteps().back()});
-        AppDone();
-        std::_Exit(0);
-      },
-      ::testing::ExitedWithCode(0),
-      "Error: no core configuration was found: the core data bank \"dta/bin.pbo\" is missing");
-  EXPECT_EQ(ReadLines(out),
+  EXPECT_EQ(StoppedStart(dir, false, {},
+                         "Error: no core configuration was found: the core data bank "
+                         "\"dta/bin.pbo\" is missing"),
             (std::vector<std::string>{"init false", "1", "Load the core configuration"}));
 }
 

@@ -2,7 +2,10 @@
 // both ends in this process, both with their rate limits lifted (our
 // "initBandwidth" raised to "maxBandwidth", ENet hosts with bandwidth 0):
 // throughput and process CPU time per delivered 32-byte message, and the
-// latency of 100 messages a second under 5 % seeded loss on receive. Beside
+// latency of 100 messages a second under 5 % seeded loss on receive, on
+// loopback as it is and with a simulated round trip of 20, 50 and 100 ms
+// (our ImpairedSocket's delay; ENet's intercept holding datagrams back and
+// sending them again from the sender's socket). Beside
 // them: our rate with the default tunables, a plain sendto/recvfrom loop and
 // a plain sendmmsg/recvmmsg loop as the ceilings of one message per
 // datagram, a server's fan-out to 64 and 256 clients for both, and the
@@ -100,6 +103,8 @@ class NoWakeSocket final : public ForwardingSocket {
 
 struct PeerOptions {
   double loss = 0;
+  // Held back on receive, microseconds: each end's share of a round trip.
+  uint64_t delay = 0;
   bool wake = true;
 };
 
@@ -107,9 +112,10 @@ Ref<NetPeerUDP> StartPeer(const PeerOptions& options, uint32_t seed) {
   std::unique_ptr<DatagramSocket> socket = PeerChannelFactoryUDP::MakeSystemSocket();
   socket->Bind(NetAddress::Loopback(0));
   const uint16_t port = socket->LocalAddress().port;
-  if (options.loss > 0) {
+  if (options.loss > 0 || options.delay > 0) {
     LinkSettings link;
     link.lossRate = options.loss;
+    link.delay = options.delay;
     socket = std::make_unique<ImpairedSocket>(std::move(socket), SystemNetClock(), link, seed);
   }
   if (!options.wake) socket = std::make_unique<NoWakeSocket>(std::move(socket));
@@ -231,12 +237,15 @@ void BM_Ours_Throughput32_DefaultTunables(benchmark::State& state) {
   RunOurThroughput(state, false);
 }
 
+// 100 messages a second at 5 % loss; the argument is the simulated round
+// trip in milliseconds, half of it held back at each end's receive.
 void BM_Ours_Latency100PerSecondLoss5(benchmark::State& state) {
   for (auto _ : state) {
     ApplyTunables(true);
     {
       PeerOptions options;
       options.loss = kLatencyLoss;
+      options.delay = static_cast<uint64_t>(state.range(0)) * 500;
       OurLink link(options, true);
       const auto start = Clock::now();
       for (int n = 0; Clock::now() < start + kLatencyRun; ++n) {
@@ -365,10 +374,76 @@ struct EnetPair {
 
 // Each host is serviced by one thread: each thread draws its own seeded
 // sequence.
-int DropOnReceive(ENetHost*, ENetEvent*) {
+bool LostOnReceive() {
   thread_local std::mt19937 random(kLossSeed);
   std::uniform_real_distribution<double> uniform(0.0, 1.0);
-  return uniform(random) < kLatencyLoss ? 1 : 0;
+  return uniform(random) < kLatencyLoss;
+}
+
+int DropOnReceive(ENetHost*, ENetEvent*) {
+  return LostOnReceive() ? 1 : 0;
+}
+
+// A receiving host's share of a simulated round trip, through ENet's
+// intercept: what arrives (and is not lost) is taken away and held for the
+// delay, then sent again from the sender's own socket, so that it arrives
+// with its true source; the intercept lets that copy through.
+class EnetDelayLine {
+ public:
+  EnetDelayLine(uint64_t delayNs, ENetSocket senderSocket, ENetAddress receiver)
+      : delayNs_(delayNs), senderSocket_(senderSocket), receiver_(receiver) {}
+
+  // The intercept, on the receiving host's thread.
+  int Intercept(ENetHost* host) {
+    const uint8_t* data = host->receivedData;
+    const size_t size = host->receivedDataLength;
+    if (!released_.empty() && released_.front().size() == size &&
+        std::memcmp(released_.front().data(), data, size) == 0) {
+      released_.erase(released_.begin());
+      return 0;
+    }
+    if (LostOnReceive()) return 1;
+    held_.push_back({NowNanoseconds() + delayNs_, std::vector<uint8_t>(data, data + size)});
+    return 1;
+  }
+  // Sends what is due again; on the receiving host's thread.
+  void Release() {
+    const uint64_t now = NowNanoseconds();
+    while (!held_.empty() && held_.front().due <= now) {
+      ENetBuffer buffer;
+      buffer.data = held_.front().bytes.data();
+      buffer.dataLength = held_.front().bytes.size();
+      released_.push_back(std::move(held_.front().bytes));
+      held_.erase(held_.begin());
+      enet_socket_send(senderSocket_, &receiver_, &buffer, 1);
+    }
+  }
+
+ private:
+  struct Held {
+    uint64_t due;
+    std::vector<uint8_t> bytes;
+  };
+  const uint64_t delayNs_;
+  const ENetSocket senderSocket_;
+  const ENetAddress receiver_;
+  std::vector<Held> held_;
+  std::vector<std::vector<uint8_t>> released_;
+};
+
+EnetDelayLine* gServerDelay = nullptr;
+EnetDelayLine* gClientDelay = nullptr;
+
+int DelayServerReceive(ENetHost* host, ENetEvent*) {
+  return gServerDelay->Intercept(host);
+}
+int DelayClientReceive(ENetHost* host, ENetEvent*) {
+  return gClientDelay->Intercept(host);
+}
+
+void ReleaseDelayed(ENetHost* host) {
+  if (host->intercept == &DelayServerReceive) gServerDelay->Release();
+  if (host->intercept == &DelayClientReceive) gClientDelay->Release();
 }
 
 EnetPair ConnectEnet(bool lossy) {
@@ -409,6 +484,7 @@ class EnetServerThread {
       : thread_([this, host, &deliveries, timed] {
           ENetEvent event;
           while (!stop_.load(std::memory_order_acquire)) {
+            ReleaseDelayed(host);
             if (enet_host_service(host, &event, 1) <= 0) continue;
             do {
               if (event.type == ENET_EVENT_TYPE_RECEIVE) {
@@ -436,6 +512,7 @@ void SendEnet(ENetPeer* peer) {
 }
 
 void ServiceClient(ENetHost* client, uint32_t timeoutMs) {
+  ReleaseDelayed(client);
   ENetEvent event;
   while (enet_host_service(client, &event, timeoutMs) > 0) {
     if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
@@ -469,10 +546,29 @@ void BM_Enet_Throughput32(benchmark::State& state) {
   enet_deinitialize();
 }
 
+// As ours; the round trip's halves held back by each host's intercept,
+// once the connection is made.
 void BM_Enet_Latency100PerSecondLoss5(benchmark::State& state) {
   enet_initialize();
   for (auto _ : state) {
     EnetPair pair = ConnectEnet(true);
+    const uint64_t halfTripNs = static_cast<uint64_t>(state.range(0)) * 500000;
+    std::unique_ptr<EnetDelayLine> serverDelay;
+    std::unique_ptr<EnetDelayLine> clientDelay;
+    if (halfTripNs > 0) {
+      ENetAddress serverAddress{};
+      ENetAddress clientAddress{};
+      enet_socket_get_address(pair.server->socket, &serverAddress);
+      enet_socket_get_address(pair.client->socket, &clientAddress);
+      enet_address_set_host(&serverAddress, "127.0.0.1");
+      enet_address_set_host(&clientAddress, "127.0.0.1");
+      serverDelay = std::make_unique<EnetDelayLine>(halfTripNs, pair.client->socket, serverAddress);
+      clientDelay = std::make_unique<EnetDelayLine>(halfTripNs, pair.server->socket, clientAddress);
+      gServerDelay = serverDelay.get();
+      gClientDelay = clientDelay.get();
+      pair.server->intercept = &DelayServerReceive;
+      pair.client->intercept = &DelayClientReceive;
+    }
     Deliveries received;
     {
       EnetServerThread server(pair.server, received, true);
@@ -488,6 +584,8 @@ void BM_Enet_Latency100PerSecondLoss5(benchmark::State& state) {
     state.counters["p99_us"] = Percentile(received.latencies, 0.99);
     state.counters["delivered"] = static_cast<double>(received.latencies.size());
     CloseEnet(pair);
+    gServerDelay = nullptr;
+    gClientDelay = nullptr;
   }
   enet_deinitialize();
 }
@@ -702,8 +800,22 @@ BENCHMARK(BM_Ours_Throughput32_DefaultTunables)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
-BENCHMARK(BM_Ours_Latency100PerSecondLoss5)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_Enet_Latency100PerSecondLoss5)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_Ours_Latency100PerSecondLoss5)
+    ->Arg(0)
+    ->Arg(20)
+    ->Arg(50)
+    ->Arg(100)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_Enet_Latency100PerSecondLoss5)
+    ->Arg(0)
+    ->Arg(20)
+    ->Arg(50)
+    ->Arg(100)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 BENCHMARK(BM_Ours_QueueToDelivery_Wake)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_Ours_QueueToDelivery_NoWake)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_Ours_ServerFanOut)

@@ -445,6 +445,11 @@ bool NetServer::AccountPlayerTraffic(int32_t id, uint32_t bytes) {
   return true;
 }
 
+std::optional<uint32_t> NetServer::LoginKeyFor(const NetAddress& source) {
+  std::lock_guard guard(lock_);
+  return loginKeys_.KeyFor(source, services_.Now());
+}
+
 bool NetServer::IsPlayerLeaving(int32_t id) const {
   std::lock_guard guard(lock_);
   return std::find(destroyed_.begin(), destroyed_.end(), id) != destroyed_.end();

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -150,6 +151,8 @@ class NetServer final : public NetSessionServer, public NetTranspServer, public 
   void GetVoiceChannelPlayers(int32_t id, std::vector<int32_t>& players) const override;
   void SetVoiceChannelPlayers(int32_t id, const std::vector<int32_t>& players) override;
   int32_t FindPlayerByChannel(const NetChannel* channel) const;
+  // The key a hello from `source` draws now; none without a MAC.
+  std::optional<uint32_t> LoginKeyFor(const NetAddress& source);
   // Whether the player was destroyed and the main thread not yet told.
   bool IsPlayerLeaving(int32_t id) const;
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <string>
 
 #include "config/addons/addon_manager.h"
 #include "platform/process.h"
@@ -35,6 +36,23 @@ bool ReadWholeFile(VFile& file, std::string& text) {
   const uint32_t size = file.GetSize();
   text.resize(size);
   return size == 0 || file.Read(text.data(), size) == size;
+}
+
+// Whether the file's first byte after ASCII blanks is an ASCII character
+// other than '<': then it holds no XML document, whatever follows. A file
+// of blanks only, or one that starts with a byte-order mark or another
+// byte, is left to the parser. The file is read from its start.
+bool StartsWithoutMarkup(VFile& file) {
+  file.Seek(0, 0);
+  char piece[4096];
+  for (uint32_t n; (n = file.Read(piece, sizeof piece)) > 0;) {
+    for (uint32_t i = 0; i < n; ++i) {
+      const auto c = static_cast<unsigned char>(piece[i]);
+      if (c == ' ' || (c >= '\t' && c <= '\r')) continue;
+      return c < 0x80 && c != '<';
+    }
+  }
+  return false;
 }
 
 // The settings path may name a file directly, which the file system's
@@ -211,13 +229,20 @@ bool WinEngine::LoadSettingsPass(const std::string& requested, bool firstPass, b
     LogPrint(kLogError, kLogChannelEngine, "Config file deleted");
     return false;
   }
-  std::string text;
-  const bool read = ReadWholeFile(*file, text);
-  file->Close();
-
   std::string error;
   bool empty = false;
-  std::unique_ptr<TiXmlDocument> document = read ? ParseSettingsText(text, error, empty) : nullptr;
+  std::unique_ptr<TiXmlDocument> document;
+  if (StartsWithoutMarkup(*file)) {
+    // A file of another format (the older settings file may share the name,
+    // at tens of megabytes) is not read whole, nor into the file system's
+    // cache: it gets the parser's verdict on a text without markup.
+    ParseSettingsText(std::string(), error, empty);
+  } else {
+    file->Seek(0, 0);
+    std::string text;
+    if (ReadWholeFile(*file, text)) document = ParseSettingsText(text, error, empty);
+  }
+  file->Close();
   if (document != nullptr) {
     ReplaceSettingsDocument(std::move(document));
     SetSettingsPath(path);

@@ -168,6 +168,44 @@ TEST_F(EngineStartUp, AFileOfAnotherFormatIsNeitherDeletedNorWritten) {
   EXPECT_NE(ProfileLog("error.log").find("is kept as it is"), std::string::npos);
 }
 
+// Only what follows the leading blanks tells a settings document from a
+// file of another format, which is then not read further.
+TEST_F(EngineStartUp, TheFirstByteAfterBlanksTellsASettingsDocumentFromAnotherFormat) {
+  const std::string document =
+      "<?xml version=\"1.0\" ?>\n<config version=\"1.0\">"
+      "<video screenwidth=\"640\" screenheight=\"480\"/></config>\n";
+  const struct {
+    const char* name;
+    std::string text;
+    bool loaded;
+    const char* reason;  // in the error log when not loaded
+  } cases[] = {
+      {"a document", document, true, nullptr},
+      {"a document after blank lines and tabs", " \r\n\t\n" + document, true, nullptr},
+      {"a document after a byte-order mark", "\xEF\xBB\xBF" + document, true, nullptr},
+      {"another format", "language=\"English\";\n" + std::string(300000, 'x') + document, false,
+       "because of 'Error document empty.'"},
+      {"another format after blanks", "\n\n  class CfgOlder {};\n", false,
+       "because of 'Error document empty.'"},
+      {"blanks only", " \n\t \n", false, "because of 'Error document empty.'"},
+  };
+  for (const auto& c : cases) {
+    const std::filesystem::path named = folder_.Write("settings.cfg", c.text);
+    ASSERT_TRUE(Start("-cfg=" + named.string())) << c.name;
+    zrn::Engine& engine = *zrn::GetEngine();
+    EXPECT_EQ(!engine.SettingsPath().empty(), c.loaded) << c.name;
+    if (c.loaded) {
+      EXPECT_EQ(engine.Video().width, 640) << c.name;
+    }
+    const std::string log = ProfileLog("error.log");
+    link_.Destroy();
+    if (c.reason != nullptr) {
+      EXPECT_NE(log.find(c.reason), std::string::npos) << c.name << "\n" << log;
+    }
+    EXPECT_EQ(TempDir::Read(named), c.text) << c.name;
+  }
+}
+
 TEST_F(EngineStartUp, SavingNeverWritesOverAFileThatIsNotOurs) {
   const std::filesystem::path named = folder_.Write(
       "settings.xml", "<?xml version=\"1.0\" ?>\n<config version=\"1.0\"></config>\n");

@@ -1787,7 +1787,7 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
           const auto mask = LoadValue<uint32_t>(pc + 4);
           if (CallFrame* const entered = Interpreter::EnterPlainFrame(*this, thread, *target,
                                                                       instance, ops, pc + 8, mask)) {
-            Interpreter::SaveRegisters(*this, thread, mask);
+            if (mask != 0) Interpreter::SaveRegisters(*this, thread, mask);
             entered->registerMask = mask;
             if (instance != nullptr) this_->value.p = instance;
             enter(entered);

@@ -58,6 +58,8 @@ int EngineLink::LoadInitScript(const StartupRecord&) {
   return 1;
 }
 
+void EngineLink::BroadcastStartupEvent() { ReportMissingStep("Broadcast the start-up event"); }
+
 void ScriptLink::CompactInterpreterTables() { ReportMissingStep("Compact the interpreter's tables"); }
 void ScriptLink::SetShowScriptErrors(bool) { ReportMissingStep("Show script errors"); }
 void ScriptLink::StopDebuggerLink() { ReportMissingStep("Stop the script debugger link"); }
@@ -77,6 +79,12 @@ bool SoundLink::CreateSoundSystem(bool) {
 }
 void SoundLink::DeleteSoundSystem() { ReportMissingStep("Delete the sound system"); }
 
+void WorldLink::Create() { ReportMissingStep("Create the world"); }
+void WorldLink::LoadChatListLayout() { ReportMissingStep("Load the chat list layout"); }
+void WorldLink::LoadUserProfileSettings() { ReportMissingStep("Load the user profile settings"); }
+void WorldLink::IndexVehicleClasses() { ReportMissingStep("Index the vehicle classes"); }
+void WorldLink::LoadActionTables() { ReportMissingStep("Load the object and surface actions"); }
+void WorldLink::LoadRecipes() { ReportMissingStep("Load the crafting recipes"); }
 void WorldLink::StampStartTime() { ReportMissingStep("Store the global start time stamp"); }
 void WorldLink::DestroyEconomy() { ReportMissingStep("Destroy the central economy"); }
 void WorldLink::ReleaseGameTables() { ReportMissingStep("Release the mission and the game tables"); }

@@ -36,6 +36,8 @@ class EngineLink {
   // layer below cannot reach the engine itself); false when there is no
   // engine to tell.
   virtual bool BroadcastVoiceState(int32_t state) { return false; }
+  // Tells the engine's listeners that the game has started.
+  virtual void BroadcastStartupEvent();
 };
 
 // The older expression language's interpreter, its debugger link and the
@@ -79,6 +81,26 @@ class WorldLink {
  public:
   virtual ~WorldLink() = default;
   virtual bool Exists() const { return false; }
+  // Creates the World with the null drawing engine and makes it current.
+  virtual void Create();
+  // The start-up's steps on the World, in the order it takes them.
+  virtual void LoadPhysics() {}
+  virtual void InitMissionState(bool preloadVehicles, bool useNavMesh) {}
+  // Runs the "init" text in the World's script namespace.
+  virtual void RunInitText(const std::string& text) {}
+  virtual void OpenMission(const std::string& name) {}
+  virtual void SetupOnLandscape() {}
+  // A loading progress titled by the string-table text; one held before is
+  // released.
+  virtual void CreateProgress(const std::string& titleId) {}
+  // What the start-up loads for the game beside the World: the chat list's
+  // layout, the user profile's settings, the vehicle classes' index, the
+  // object and surface actions and the crafting recipes.
+  virtual void LoadChatListLayout();
+  virtual void LoadUserProfileSettings();
+  virtual void IndexVehicleClasses();
+  virtual void LoadActionTables();
+  virtual void LoadRecipes();
   // Evaluates the last frame's read-backs.
   virtual void PreSimulate() {}
   // One world frame; the drawing switches stay false on the server.

@@ -40,15 +40,15 @@ void StartupStepHashBanksAndModNames() {
   StartupHashLoadedBanks();
   StartupNameMods();
 }
-void StartupStepStartWorld() {
-  ReportMissingStep("Create the world and the landscape");
-  // The open banks are checked against the data signature key before any of
-  // their content is used by the world; a bank that fails ends the process.
+void StartupStepVerifyBanks() {
   GlobalAlive();
   ParamFile settings;
   ParseCfgFile(settings, SettingsFilePath());
   VerifyBankSignatures(ReadDataSignatureKey(settings));
   GlobalAlive();
+}
+
+void StartupStepPreload() {
   // Textures first, then the configuration classes; nothing receives the
   // textures and models until the texture bank exists.
   TexturePreloadTarget noTextures;

@@ -25,5 +25,8 @@ void StartupStepReadModInformation();
 void StartupStepReadModInformationReversed();
 // The combined hash of the loaded banks and the list of mod names.
 void StartupStepHashBanksAndModNames();
-// Creates the world and the landscape and loads the default world.
-void StartupStepStartWorld();
+// The open banks checked against the data signature key before the world
+// uses any of their content; a bank that fails ends the process.
+void StartupStepVerifyBanks();
+// The textures and then the configuration classes the preload lists name.
+void StartupStepPreload();

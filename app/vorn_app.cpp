@@ -6,6 +6,7 @@
 #include "app/app_flags.h"
 #include "app/app_links.h"
 #include "app/application_info.h"
+#include "app/command_line.h"
 #include "app/freeze_watchdog.h"
 #include "app/report_log.h"
 #include "app/server_loop.h"
@@ -20,6 +21,7 @@
 #include "config/param_entry.h"
 #include "config/param_file.h"
 #include "core/diagnostics.h"
+#include "core/global_alive.h"
 #include "core/init_functions.h"
 #include "core/jobs/job_manager.h"
 #include "core/memory/memory_limits.h"
@@ -33,6 +35,8 @@ namespace {
 constexpr const char* kEngineName = "Marrowin game engine";
 constexpr size_t kEngineStringBufferBytes = 0x800000;
 constexpr int kStringBankReserve = 16384;
+// The string-table text the server's loading progress shows.
+constexpr const char* kCreateServerTitle = "STR_CREATE_SERVER";
 
 VornApp* gApp = nullptr;
 const StartupRecord* gRecord = nullptr;
@@ -421,10 +425,43 @@ int VornApp::LoadInitScript() {
 }
 
 bool VornApp::InitGame() {
-  StartupStepStartWorld();
-  AppReady.store(true);
-  initScope_.reset();
+  GlobalAlive();
+  // The null drawing engine stands behind the World on the server.
+  WorldLink& world = *Links().world;
+  world.Create();
+  // Missing physics definitions never stop the start.
+  world.LoadPhysics();
+  StartupStepVerifyBanks();
+  StartWorld();
   return true;
+}
+
+void VornApp::StartWorld() {
+  const AppLinks& links = Links();
+  WorldLink& world = *links.world;
+  StartupStepPreload();
+  world.LoadChatListLayout();
+  // The landscape is made with the world's own streaming; until then the
+  // World runs without one.
+  if (!TheLaunchSettings().playerName.empty()) world.LoadUserProfileSettings();
+  if (links.engine->Exists()) links.engine->BroadcastStartupEvent();
+  // The configuration's "startupScript" belongs to a start with a display.
+  world.CreateProgress(kCreateServerTitle);
+  world.InitMissionState(options_.preloadVehicles, options_.navMesh);
+  GlobalAlive();
+  if (!options_.initScript.empty()) world.RunInitText(options_.initScript);
+  const CommandLineParams parameters(record_.arguments);
+  if (const std::string* mission = parameters.Find("mission")) world.OpenMission(*mission);
+  GlobalAlive();
+  world.SetupOnLandscape();
+  GlobalAlive();
+  world.IndexVehicleClasses();
+  GlobalAlive();
+  AppReady.store(true);
+  world.StampStartTime();
+  initScope_.reset();
+  world.LoadActionTables();
+  world.LoadRecipes();
 }
 
 bool VornApp::CustomInitialize() {

@@ -98,6 +98,10 @@ class VornApp {
   bool FillConsoleSettings();
   bool StartConsole();
   bool LoadInitScriptStep();
+  // The world's start after it was created: preloads, the loading
+  // progress, the "init" text, the mission named at start-up, the default
+  // world, then the application is ready.
+  void StartWorld();
 
   int exitCode_ = -1;
   StartupRecord record_;

@@ -144,6 +144,9 @@ void World::ReadRectangles() {
 void World::CleanUp() {
   if (TheWorldScene().HasEngine()) TheWorldScene().PostWorldCleanUp();
   Reset();
+  // The mission state starts over in the single-player mode: a networked
+  // game simulates again only once its next mission set the mode.
+  mode_ = kModeArcade;
 }
 
 void World::Reset() {

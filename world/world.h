@@ -135,6 +135,31 @@ class World : public zrn::Instance {
   int32_t Mode() const { return mode_; }
   void SetMode(int32_t mode) { mode_ = mode; }
 
+  // The start-up's steps on the World. The physics definitions answer
+  // nothing, so that missing files never stop the start.
+  void LoadPhysics(bool skipRagdolls);
+  // The switches of the start-up options.
+  void InitMissionState(bool flag, bool preloadVehicles, bool useNavMesh);
+  bool PreloadsVehicles() const { return preloadVehicles_; }
+  bool UsesNavMesh() const { return useNavMesh_; }
+  // The default world of "CfgWorlds" with its sky, actions and sounds.
+  void SetupOnLandscape();
+  void OpenMission(const RString& name, const RString& text);
+  const RString& OpenedMission() const { return openedMission_; }
+
+  // Switches to the world of that "CfgWorlds" class: the per-mission state
+  // is cleaned up, the game mode goes back to the single-player one, and
+  // without a landscape nothing more happens.
+  void SwitchLandscape(const char* worldName);
+  // Starts the mission on the loaded world; true when it started cleanly.
+  bool StartMission(IMission& mission);
+  // Whether the world's loading has finished, and whether the running
+  // mission has ended (an end mode other than "CONTINUE").
+  bool LoadingDone() const { return loadingDone_; }
+  bool MissionEnded() const { return endMode_ != 0; }
+  int32_t EndMode() const { return endMode_; }
+  void SetEndMode(int32_t mode) { endMode_ = mode; }
+
   // One frame. The server loop passes the frame time (at most 0.3 s) and
   // both draw flags false; the frame may clear them.
   void Simulate(float deltaT, bool& enableDraw, bool& enableSceneDraw);
@@ -227,6 +252,13 @@ class World : public zrn::Instance {
   bool scriptsRunning_ = false;
   ParamOwnerList addons_;
   int32_t mode_ = kModeArcade;
+  bool preloadVehicles_ = true;
+  bool useNavMesh_ = true;
+  RString openedMission_;
+  bool loadingDone_ = true;
+  // 0 is "CONTINUE": the mission runs.
+  int32_t endMode_ = 0;
+  bool endMissionCheated_ = false;
   bool simulatingThisFrame_ = false;
   bool cameraFlag0_ = false;
   bool cameraFlag1_ = false;

@@ -3,6 +3,7 @@
 #include "core/diagnostics.h"
 #include "network/manager/manager_forwarding.h"
 #include "network/manager/network_manager.h"
+#include "network/server/network_server.h"
 #include "world/missing_step.h"
 
 namespace {
@@ -39,6 +40,17 @@ int32_t WorldNetwork::ClientState() {
 
 int32_t WorldNetwork::LocalPlayerId() {
   return NetworkManagerForwarding::Of(Manager()).GetLocalPlayerId();
+}
+
+std::optional<NetworkComponentSettings> WorldNetwork::GetComponentSettings() {
+  const auto* const server = dynamic_cast<const NetworkServer*>(Manager().Server());
+  if (server == nullptr) return std::nullopt;
+  const KeptConfig& kept = server->Kept();
+  NetworkComponentSettings settings;
+  settings.disable3rdPerson = kept.disable3rdPerson;
+  settings.serverTimeAcceleration = kept.serverTimeAcceleration;
+  settings.maxFps = kept.maxFps;
+  return settings;
 }
 
 void WorldNetwork::FastUpdate() {

@@ -4,8 +4,18 @@
 // The default goes to the process's manager; tests install a recorder.
 
 #include <cstdint>
+#include <optional>
 
 class NetworkManager;
+
+// The settings of the network component the World reads: the server's
+// from its configuration.
+struct NetworkComponentSettings {
+  int32_t disable3rdPerson = 0;
+  float serverTimeAcceleration = 0.0f;
+  // The frame limit per second; 0: none.
+  int32_t maxFps = 100;
+};
 
 class WorldNetwork {
  public:
@@ -30,6 +40,8 @@ class WorldNetwork {
   // The client's connection state (0 without a client).
   virtual int32_t ClientState();
   virtual int32_t LocalPlayerId();
+  // The running server's settings; none without a server.
+  virtual std::optional<NetworkComponentSettings> GetComponentSettings();
 
   virtual void FastUpdate();
   // The receive step: every queued message received and dispatched.

@@ -12,6 +12,8 @@
 #include "src/script/engine/engine_natives.h"
 #include "src/script/host/engine_script_host.h"
 #include "src/system/engine_link/engine_link.h"
+#include "world/world_link/world_link.h"
+#include "world/world_link/world_mission_host.h"
 
 int main(int argc, char** argv) {
   // Crash dumps record where the main thread's stack starts.
@@ -20,7 +22,13 @@ int main(int argc, char** argv) {
   InstallServerEngineLink();
   InstallScriptLink(argc, argv);
   InstallScriptCommandRegistry();
-  InstallServerNetworkLink();
+  // The mission cycle reaches the World through its mission host; the
+  // built-in empty mission stays the one on offer.
+  static WorldMissionHost missions(TheBuiltInMissionHost());
+  ServerGameServices game;
+  game.missions = &missions;
+  InstallServerNetworkLink(PlayerServices{}, game);
+  InstallServerWorldLink();
   // The engine makes its script context through this factory when it starts.
   // While a script break waits for the debugger (opt-in with "-debugger"),
   // each wait counts as a sign of life for the freeze watchdog.

@@ -11,6 +11,7 @@
 #include "config/param_array.h"
 #include "config/param_entry.h"
 #include "config/param_file.h"
+#include "core/diagnostics.h"
 #include "network/server/economy_settings.h"
 
 namespace {
@@ -183,6 +184,11 @@ std::optional<TimeStampFormat> ParseTimeStampFormat(const std::string& text) {
   return std::nullopt;
 }
 
+int32_t ClampMaxFps(int32_t maxFps) {
+  if (maxFps == 0) return 0;
+  return std::clamp(maxFps, kMinMaxFps, kMaxMaxFps);
+}
+
 bool ReadKeptConfig(const ParamFile& file, KeptConfig& config,
                     const std::function<bool()>& startAntiCheat) {
   const KeyReader keys(file);
@@ -222,6 +228,12 @@ bool ReadKeptConfig(const ParamFile& file, KeptConfig& config,
   config.logAverageFps = keys.Int("logAverageFps", -1);
   config.logMemory = keys.Int("logMemory", -1);
   config.logPlayers = keys.Int("logPlayers", -1);
+  config.maxFps = keys.Int("maxFps", kDefaultMaxFps);
+  if (const int32_t clamped = ClampMaxFps(config.maxFps); clamped != config.maxFps) {
+    LstF("Server configuration: maxFps = %d is outside %d..%d; %d is used", config.maxFps,
+         kMinMaxFps, kMaxMaxFps, clamped);
+    config.maxFps = clamped;
+  }
   config.disableVac = keys.Bool("disableVAC", false);
   config.allowUnauthenticatedPlayers = keys.Bool("allowUnauthenticatedPlayers", false);
   config.localClients = keys.Texts("localClient");

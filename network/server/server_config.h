@@ -20,6 +20,12 @@ inline constexpr int32_t kProgramVersion = 62;
 inline constexpr int32_t kProgramBuild = 142963;
 inline constexpr int32_t kDefaultMaxPlayers = 64;
 inline constexpr int32_t kMaxServerPlayers = 127;
+// "maxFps": the world frames a second at most; 0 runs them back to back.
+inline constexpr int32_t kDefaultMaxFps = 100;
+inline constexpr int32_t kMinMaxFps = 10;
+inline constexpr int32_t kMaxMaxFps = 1000;
+// A limit other than 0 brought into 10..1000.
+int32_t ClampMaxFps(int32_t maxFps);
 inline constexpr size_t kMaxHostNameLength = 64;
 // What a message-of-the-day line may take on the wire, and how many lines.
 inline constexpr size_t kMaxMotdLineLength = 150;
@@ -107,6 +113,7 @@ struct KeptConfig {
   int32_t logAverageFps = -1;
   int32_t logMemory = -1;
   int32_t logPlayers = -1;
+  int32_t maxFps = kDefaultMaxFps;
   bool disableVac = false;
   // Admits players whose ticket no platform service checked, their ids
   // taken as sent.

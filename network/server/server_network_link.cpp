@@ -69,9 +69,12 @@ class ServerNetworkLink final : public NetworkLink {
 
 }  // namespace
 
-void InstallServerNetworkLink() {
+void InstallServerNetworkLink(const PlayerServices& players, const ServerGameServices& game) {
   static ServerNetworkLink link;
-  InstallNetworkServerFactory(GetNetworkManager());
+  ServerEnvironment environment;
+  environment.playerServices = players;
+  environment.game = game;
+  InstallNetworkServerFactory(GetNetworkManager(), std::move(environment));
   SetConsoleMirror(&CopyConsoleLineToNetworkLog);
   AppLinks links = Links();
   links.network = &link;

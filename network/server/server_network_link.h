@@ -3,6 +3,11 @@
 // made at server set-up from the launch settings and the server
 // configuration, and closed with the sessions and their transport.
 
+#include "network/server/game_services.h"
+#include "network/server/player_interfaces.h"
+
 // Installs the link into the application's links, the server factory into
-// the network manager and the network log as the console's second copy.
-void InstallServerNetworkLink();
+// the network manager (its servers calling the game layers given) and the
+// network log as the console's second copy.
+void InstallServerNetworkLink(const PlayerServices& players = {},
+                              const ServerGameServices& game = {});

@@ -34,6 +34,11 @@ void RecordingWorld::Simulate(float deltaT, bool enableDraw, bool enableSceneDra
   if (onFrame) onFrame();
 }
 
+void RecordingWorld::InitMissionState(bool preloadVehicles, bool useNavMesh) {
+  trace_.push_back(std::string("world.InitMissionState preloadVehicles=") +
+                   (preloadVehicles ? "1" : "0") + " navMesh=" + (useNavMesh ? "1" : "0"));
+}
+
 void RecordingWorld::Destroy() {
   trace_.push_back("world.Destroy");
   exists = false;

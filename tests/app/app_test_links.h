@@ -22,6 +22,7 @@ class RecordingEngine : public EngineLink {
   bool Create(const std::string& name, const std::string&, size_t bytes) override;
   bool Exists() const override { return exists; }
   int LoadInitScript(const StartupRecord&) override;
+  void BroadcastStartupEvent() override { trace_.push_back("engine.BroadcastStartupEvent"); }
   bool createSucceeds = true;
   bool exists = true;
   // Runs inside Create, to look at the process as the engine sees it.
@@ -78,6 +79,17 @@ class RecordingWorld : public WorldLink {
  public:
   explicit RecordingWorld(Trace& trace) : trace_(trace) {}
   bool Exists() const override { return exists; }
+  // The start-up's steps; the game tables beside the World (chat list,
+  // profile settings, vehicle classes, actions, recipes) keep the stand-ins.
+  void Create() override { trace_.push_back("world.Create"); }
+  void LoadPhysics() override { trace_.push_back("world.LoadPhysics"); }
+  void InitMissionState(bool preloadVehicles, bool useNavMesh) override;
+  void RunInitText(const std::string& text) override { trace_.push_back("world.RunInitText " + text); }
+  void OpenMission(const std::string& name) override { trace_.push_back("world.OpenMission " + name); }
+  void SetupOnLandscape() override { trace_.push_back("world.SetupOnLandscape"); }
+  void CreateProgress(const std::string& titleId) override {
+    trace_.push_back("world.CreateProgress " + titleId);
+  }
   void PreSimulate() override { trace_.push_back("world.PreSimulate"); }
   void Simulate(float deltaT, bool enableDraw, bool enableSceneDraw) override;
   void StampStartTime() override { trace_.push_back("world.StampStartTime"); }
@@ -134,9 +146,12 @@ class RecordingStartupConfig : public StartupConfig {
  public:
   explicit RecordingStartupConfig(Trace& trace) : trace_(trace) {}
   void LoadProductConfig() override { trace_.push_back("config.LoadProductConfig"); }
-  void ParseCommandLine(const StartupRecord&, StartupOptions&) override {
+  void ParseCommandLine(const StartupRecord&, StartupOptions& options) override {
     trace_.push_back("config.ParseCommandLine");
+    if (fillOptions) fillOptions(options);
   }
+  // Stands in for the options the command line would give.
+  std::function<void(StartupOptions&)> fillOptions;
   void InitLanguage() override { trace_.push_back("config.InitLanguage"); }
   void LoadDisplaySettings() override { trace_.push_back("config.LoadDisplaySettings"); }
   void WriteBackWindowed() override { trace_.push_back("config.WriteBackWindowed"); }

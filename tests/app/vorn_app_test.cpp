@@ -16,7 +16,9 @@
 #include "app/server_loop.h"
 #include "app/startup_options.h"
 #include "app/user_folders.h"
+#include "core/diagnostics.h"
 #include "tests/app/app_test_links.h"
+#include "tests/support/recording_frame_functions.h"
 #include "tests/support/shared_folder.h"
 
 namespace {
@@ -162,9 +164,72 @@ TEST(VornAppInit, RunsItsStepsInOrder) {
                                       "sound.CreateSoundSystem noOutput=1",
                                       "engine.LoadInitScript",
                                       "init true",
+                                      "world.Create",
+                                      "world.LoadPhysics",
+                                      "engine.BroadcastStartupEvent",
+                                      "world.CreateProgress STR_CREATE_SERVER",
+                                      "world.InitMissionState preloadVehicles=1 navMesh=1",
+                                      "world.SetupOnLandscape",
+                                      "world.StampStartTime",
                                       "ready 1",
                                       "network.CreateServer " + serverConfig,
                                       "watchdog 0"}));
+}
+
+// The world's start with an "init" text and a mission named on the command
+// line: the steps reach the links in their order, the text runs once, and
+// what has no layer behind it yet writes one report line each.
+TEST(VornAppStartWorld, TakesItsStepsInOrderAndRunsTheInitTextOnce) {
+  SharedFolder dir;
+  const std::filesystem::path out = dir.File("run.txt");
+  EXPECT_EXIT(
+      {
+        ChildProcess child(dir);
+        child.app.config.fillOptions = [](StartupOptions& options) {
+          options.initScript = "startedBy = 1";
+          options.navMesh = false;
+        };
+        TheLaunchSettings().playerName = "Admin";
+        VornApp app;
+        app.Init(MakeStartupRecord(
+            3, std::array<const char*, 3>{"vorn", "-mission=Empty.SampleIsland", "-x"}.data()));
+        vorn::test::RecordingFrameFunctions recorder;
+        const ReportLinesWhileSilenced logged;
+        ForgetReportedMissingSteps();
+        child.app.trace.clear();
+        app.InitGame();
+        child.app.trace.push_back("ready " + std::to_string(AppReady.load()));
+        std::vector<std::string> lines{"trace:"};
+        lines.insert(lines.end(), child.app.trace.begin(), child.app.trace.end());
+        lines.push_back("report:");
+        for (const std::string& line : recorder.Texts(vorn::test::Slot::LstF)) {
+          lines.push_back(line);
+        }
+        lines.push_back("end");
+        WriteLines(out, lines);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+
+  const std::vector<std::string> lines = ReadLines(out);
+  EXPECT_EQ(SliceBetween(lines, "trace:", "report:"),
+            (std::vector<std::string>{"world.Create",
+                                      "world.LoadPhysics",
+                                      "engine.BroadcastStartupEvent",
+                                      "world.CreateProgress STR_CREATE_SERVER",
+                                      "world.InitMissionState preloadVehicles=1 navMesh=0",
+                                      "world.RunInitText startedBy = 1",
+                                      "world.OpenMission Empty.SampleIsland",
+                                      "world.SetupOnLandscape",
+                                      "world.StampStartTime",
+                                      "ready 1"}));
+  const std::vector<std::string> report = SliceBetween(lines, "report:", "end");
+  for (const char* step : {"Load the chat list layout", "Load the user profile settings",
+                           "Index the vehicle classes", "Load the object and surface actions",
+                           "Load the crafting recipes"}) {
+    const std::string line = std::string(step) + ": nothing behind this step yet";
+    EXPECT_EQ(std::count(report.begin(), report.end(), line), 1) << line;
+  }
 }
 
 TEST(VornAppInit, StatisticsFollowTheServerConfiguration) {

@@ -29,7 +29,8 @@ using namespace server_process_test;
 
 // The steps whose work is done in the server itself: none may report that
 // nothing is behind it.
-constexpr const char* kCompletedSteps[] = {"Hash the loaded banks"};
+constexpr const char* kCompletedSteps[] = {"Hash the loaded banks", "Create the world and the landscape",
+                                           "Create the world"};
 
 // "hh:mm:ss " with the hour padded by a blank.
 bool IsTimeStamped(const std::string& line) {
@@ -90,6 +91,11 @@ TEST(ServerProcess, RunsOnTheSampleDataAndStopsOnSigtermThroughTheShutdown) {
   for (const char* step : kCompletedSteps) {
     EXPECT_EQ(reportText.find(std::string(step) + ": nothing behind this step yet"), std::string::npos) << step;
   }
+  // The World's frame ran: its economy step, which only the frame takes,
+  // found no economy behind it.
+  EXPECT_NE(reportText.find("Tick the central economy and storage: nothing behind this step yet"),
+            std::string::npos)
+      << reportText;
   // The combined hash of the sample banks: 40 lower-case hex digits.
   const std::string hashLine = "Combined hash of the loaded banks: ";
   const size_t hashAt = reportText.find(hashLine);
@@ -120,6 +126,42 @@ TEST(ServerProcess, RunsOnTheSampleDataAndStopsOnSigtermThroughTheShutdown) {
     EXPECT_FALSE(IsBareStringId(line.substr(std::min<size_t>(line.size(), 9)))) << line;
   }
   EXPECT_GT(lines, 0);
+}
+
+// The frame limit of the server configuration holds the World's frames
+// below it: no mean the report log gives is above it by more than the
+// measurement's slack.
+TEST(ServerProcess, TheConfiguredFrameLimitHoldsTheAverageFrameRate) {
+  TempDir dir;
+  CopySample(dir);
+  {
+    std::ofstream config(dir.File("server.cfg"), std::ios::app);
+    config << "\nmaxFps = 50;\nlogAverageFps = 10;\n";
+  }
+  ServerProcess server(dir.Path(), SampleArguments());
+  ASSERT_TRUE(server.Started());
+  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const auto averages = [&report] {
+    std::vector<double> values;
+    std::istringstream text(TempDir::Read(report));
+    const std::string key = "Average server FPS: ";
+    for (std::string line; std::getline(text, line);) {
+      const size_t at = line.find(key);
+      if (at != std::string::npos) values.push_back(std::stod(line.substr(at + key.size())));
+    }
+    return values;
+  };
+  EXPECT_TRUE(WaitFor([&] { return averages().size() >= 2; }, std::chrono::seconds(60)))
+      << TempDir::Read(report);
+  server.Signal(SIGTERM);
+  ASSERT_TRUE(server.WaitForExit(std::chrono::seconds(60)).has_value());
+  const std::vector<double> values = averages();
+  ASSERT_FALSE(values.empty());
+  for (const double value : values) {
+    EXPECT_LE(value, 52.5);
+    // Paced, not starved: the idle server still runs near its limit.
+    EXPECT_GE(value, 25.0);
+  }
 }
 
 // A bank in the data folder that is a symbolic link to a file outside every

@@ -1,0 +1,76 @@
+#include "world/world_link/world_link.h"
+
+#include "core/clock.h"
+#include "core/strings/rstring.h"
+#include "exprscript/game_state.h"
+#include "network/server/server_config.h"
+#include "world/world.h"
+#include "world/world_mission.h"
+#include "world/world_network.h"
+#include "world/world_progress.h"
+
+ServerWorldLink::ServerWorldLink() = default;
+ServerWorldLink::ServerWorldLink(FramePacer pacer) : pacer_(std::move(pacer)) {}
+ServerWorldLink::~ServerWorldLink() = default;
+
+void ServerWorldLink::Create() {
+  if (world_ != nullptr) return;
+  // Without a drawing engine the frame skips every engine call; the first
+  // World made becomes the process's.
+  world_ = std::make_unique<World>(nullptr, true);
+}
+
+void ServerWorldLink::LoadPhysics() {
+  if (world_ != nullptr) world_->LoadPhysics(false);
+}
+
+void ServerWorldLink::InitMissionState(bool preloadVehicles, bool useNavMesh) {
+  if (world_ != nullptr) world_->InitMissionState(false, preloadVehicles, useNavMesh);
+}
+
+void ServerWorldLink::RunInitText(const std::string& text) {
+  if (world_ == nullptr) return;
+  GlobalGameState().Execute(text.c_str(), nullptr, world_->MissionNamespace());
+}
+
+void ServerWorldLink::OpenMission(const std::string& name) {
+  if (world_ != nullptr) world_->OpenMission(RString(name.c_str()), RString());
+}
+
+void ServerWorldLink::SetupOnLandscape() {
+  if (world_ != nullptr) world_->SetupOnLandscape();
+}
+
+void ServerWorldLink::CreateProgress(const std::string& titleId) {
+  TheWorldProgress().CreateWithTitle(titleId.c_str());
+}
+
+void ServerWorldLink::Simulate(float deltaT, bool enableDraw, bool enableSceneDraw) {
+  if (world_ == nullptr) return;
+  world_->Simulate(deltaT, enableDraw, enableSceneDraw);
+  const std::optional<NetworkComponentSettings> settings = TheWorldNetwork().GetComponentSettings();
+  pacer_.EndFrame(settings ? settings->maxFps : kDefaultMaxFps);
+}
+
+void ServerWorldLink::StampStartTime() {
+  startTimeMs_ = static_cast<uint64_t>(GetPerformanceTime(1000.0));
+}
+
+void ServerWorldLink::Destroy() {
+  if (world_ == nullptr) return;
+  world_->PrepareShutdown();
+  world_.reset();
+  TheWorldProgress().Release();
+}
+
+void ServerWorldLink::ReleaseGameTables() {
+  InstallCurrentMission(std::make_unique<DummyMission>());
+}
+
+ServerWorldLink& InstallServerWorldLink() {
+  static ServerWorldLink link;
+  AppLinks links = Links();
+  links.world = &link;
+  InstallLinks(links);
+  return link;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The application's link to the World: the start-up creates the one World
+// of the process through it, the server loop runs its frame (paced by the
+// server's "maxFps") and the shutdown ends it.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/app_links.h"
+#include "world/world_link/frame_pacer.h"
+
+class World;
+
+class ServerWorldLink final : public WorldLink {
+ public:
+  ServerWorldLink();
+  explicit ServerWorldLink(FramePacer pacer);
+  ~ServerWorldLink() override;
+
+  bool Exists() const override { return world_ != nullptr; }
+  void Create() override;
+  void LoadPhysics() override;
+  void InitMissionState(bool preloadVehicles, bool useNavMesh) override;
+  void RunInitText(const std::string& text) override;
+  void OpenMission(const std::string& name) override;
+  void SetupOnLandscape() override;
+  void CreateProgress(const std::string& titleId) override;
+  // The drawing engine's read-backs of the last frame: none on the server.
+  void PreSimulate() override {}
+  void Simulate(float deltaT, bool enableDraw, bool enableSceneDraw) override;
+  void StampStartTime() override;
+  void Destroy() override;
+  void ReleaseGameTables() override;
+
+  World* Get() const { return world_.get(); }
+  // The time the start-up stamped, milliseconds of the program's clock.
+  uint64_t StartTimeMs() const { return startTimeMs_; }
+
+ private:
+  std::unique_ptr<World> world_;
+  FramePacer pacer_;
+  uint64_t startTimeMs_ = 0;
+};
+
+// Installs one process-wide ServerWorldLink as the application's world link.
+ServerWorldLink& InstallServerWorldLink();

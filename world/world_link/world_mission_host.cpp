@@ -1,0 +1,43 @@
+#include "world/world_link/world_mission_host.h"
+
+#include "exprscript/game_namespace.h"
+#include "exprscript/game_state.h"
+#include "exprscript/game_value.h"
+#include "world/world.h"
+#include "world/world_mission.h"
+
+bool WorldMissionHost::WorldLoadingDone() {
+  const World* const world = GetWorld();
+  return world != nullptr ? world->LoadingDone() : inner_.WorldLoadingDone();
+}
+
+void WorldMissionHost::SwitchWorld(const std::string& worldName) {
+  // The inner host keeps the world's name for its own lookups.
+  inner_.SwitchWorld(worldName);
+  if (World* const world = GetWorld()) world->SwitchLandscape(worldName.c_str());
+}
+
+void WorldMissionHost::SetScriptParameters(float param1, float param2,
+                                           const std::vector<float>& paramsArray) {
+  GameDataNamespace& global = DefaultNamespace();
+  global.VarSet("param1", GameValue(param1), false);
+  global.VarSet("param2", GameValue(param2), false);
+  GameArrayType values;
+  for (const float value : paramsArray) values.Add(GameValue(value));
+  global.VarSet("paramsarray", GameValue(values), false);
+}
+
+bool WorldMissionHost::StartMission() {
+  if (!inner_.StartMission()) return false;
+  World* const world = GetWorld();
+  if (world == nullptr) return true;
+  IMission& mission = CurrentMission();
+  // The server's game is the networked one, whatever the mission's intel says.
+  mission.SetMode(World::kModeNetware);
+  return world->StartMission(mission);
+}
+
+bool WorldMissionHost::MissionEnded() {
+  const World* const world = GetWorld();
+  return world != nullptr ? world->MissionEnded() : inner_.MissionEnded();
+}

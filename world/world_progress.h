@@ -1,0 +1,20 @@
+#pragma once
+// The loading progress the World shows while it loads: created with a
+// string-table title, refreshed by the keep-alive steps and released when
+// the load is over. The progress layer installs its own; the stand-in makes
+// none.
+
+class WorldProgress {
+ public:
+  virtual ~WorldProgress() = default;
+  // A progress titled by the text of that string-table id; one held before
+  // is released.
+  virtual void CreateWithTitle(const char* titleId);
+  virtual void Refresh() {}
+  virtual void Release() {}
+};
+
+// The installed progress; never null.
+WorldProgress& TheWorldProgress();
+// Installs one (null: the stand-in again) and returns the previous.
+WorldProgress* InstallWorldProgress(WorldProgress* progress);

@@ -2,16 +2,22 @@
 // binarized archive, chosen by the first byte's lowest bit) in both passes,
 // and resumes what loaded for a few short slices. Loading must check every
 // frame before it runs; the slices must leave no context open and no
-// machine running. Seeds: exprscript_script_state_seeds/, written by the
-// saved-state tests (VORN_WRITE_FUZZ_SEEDS).
+// machine running. The interpreter knows the game's value types, so saved
+// variables may hold objects, sides, configuration entries, scripts, AI
+// targets and team members, resolved against a small world of its own.
+// Seeds: exprscript_script_state_seeds/, written by the saved-state tests
+// (VORN_WRITE_FUZZ_SEEDS).
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "banks/streams/input_stream.h"
+#include "config/global_config.h"
 #include "config/param_archive.h"
+#include "config/param_file.h"
 #include "core/diagnostics.h"
+#include "exprscript/commands/values/game_value_types.h"
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_state.h"
 #include "exprscript/script_vm.h"
@@ -26,12 +32,58 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
+class FuzzObject final : public ScriptObject {
+ public:
+  explicit FuzzObject(ScriptNetworkId id) : id_(id) {}
+  RString GetDebugName() const override { return "fuzz object"; }
+  ScriptNetworkId GetNetworkId() const override { return id_; }
+
+ private:
+  ScriptNetworkId id_;
+};
+
+// Two objects to find by network id and two scheduled scripts, one of which
+// may not be saved.
+class FuzzWorld final : public GameObjectLinks, public ScheduledScriptList {
+ public:
+  explicit FuzzWorld(GameState& state)
+      : objects_{new FuzzObject({1, 1}), new FuzzObject({2, 0x100000000LL})},
+        scripts_{new ScriptVM(state), new ScriptVM(state)} {
+    scripts_[1]->Context().DisableSerialization();
+  }
+  ScriptObject* FindByNetworkId(const ParamArchive&, const ScriptNetworkId& id) override {
+    for (const Ref<FuzzObject>& object : objects_) {
+      if (object->GetNetworkId() == id) return object.Get();
+    }
+    return nullptr;
+  }
+  int Count() const override { return 2; }
+  ScriptVM* At(int index) const override {
+    return index >= 0 && index < 2 ? scripts_[index].Get() : nullptr;
+  }
+
+ private:
+  Ref<FuzzObject> objects_[2];
+  Ref<ScriptVM> scripts_[2];
+};
+
+void FillGameConfiguration() {
+  static const char kText[] = "class CfgVehicles { class Car { speed = 10; }; };";
+  QIStrStream in(kText, static_cast<int32_t>(sizeof kText - 1));
+  GlobalConfig().ParseStream(in);
+}
+
 struct Interpreter {
-  Interpreter() : space(new GameDataNamespace(&state, "fuzz")) {
+  Interpreter() : space(new GameDataNamespace(&state, "fuzz")), world(state) {
     machine_commands::Register(state);
+    for (int i = 0; i < kGameTypeCount; ++i) state.NewType(GameTypeInfoAt(i));
+    InstallGameObjectLinks(&world);
+    InstallScheduledScriptList(&world);
+    FillGameConfiguration();
   }
   GameState state;
   Ref<GameDataNamespace> space;
+  FuzzWorld world;
 };
 
 Interpreter& TheInterpreter() {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +14,8 @@
 #include "config/global_config.h"
 #include "config/param_archive.h"
 #include "config/param_file.h"
+#include "exprscript/game_data_code.h"
+#include "exprscript/game_namespace.h"
 #include "exprscript/game_state.h"
 #include "exprscript/script_vm.h"
 #include "tests/support/recording_frame_functions.h"
@@ -380,6 +384,58 @@ TEST_F(GameValueFixture, ScriptsSaveTheirPlaceAmongTheSavableScripts) {
   GameValue outside(new GameDataScript(&first));
   EXPECT_EQ(Load(SavedValue("SCRIPT", "value=5;"), outside), LSOK);
   EXPECT_STREQ(outside.GetText().CStr(), "<NULL-script>");
+}
+
+TEST_F(ConfigValueFixture, ARunningScriptKeepsItsGameValuesThroughASave) {
+  FixtureWorld world;
+  const Ref<GameDataNamespace> space = new GameDataNamespace(&state, "saved script");
+  ScriptVM other(state);
+  world.scripts = {&other};
+  Ref<FixtureObject> object = new FixtureObject("crate", {1, 2});
+  Ref<FixtureMember> member = new FixtureMember();
+  GameArrayType values;
+  values.Add(GameValueExt(TGuerrila));
+  values.Add(GameValueExt(Car()));
+  values.Add(GameValueExt(&other));
+  values.Add(GameValueExt(object.Get()));
+  values.Add(GameValue(new GameDataTarget()));
+  values.Add(GameValueExt(member.Get()));
+  const Ref<GameDataCode> code =
+      new GameDataCode(state, "_kept = _this; waitUntil {false}", space.Get());
+  const Ref<ScriptVM> script = new ScriptVM(state, *code, GameValue(values), space.Get(), false);
+  EXPECT_FALSE(script->Simulate(100.0f));
+
+  ParamArchiveSave save(1, Params());
+  EXPECT_EQ(save.SerializeObject("script", *script, 0), LSOK);
+  QOStrStream out;
+  ASSERT_TRUE(save.SaveStream(out));
+  const std::string saved(out.GetData(), out.GetTotal());
+  // With VORN_WRITE_FUZZ_SEEDS naming a folder the state is also a seed of
+  // the script state fuzz target, in text form as its first byte selects.
+  if (const char* const seeds = std::getenv("VORN_WRITE_FUZZ_SEEDS")) {
+    std::ofstream(std::string(seeds) + "/game_values.txt", std::ios::binary) << 't' << saved;
+  }
+
+  const Ref<ScriptVM> restored = new ScriptVM(state);
+  QIStrStream in(saved.data(), static_cast<int32_t>(saved.size()));
+  ParamArchiveLoad load;
+  ASSERT_TRUE(load.LoadStream(in));
+  load.SetParam(&state, kArchiveGameStateParam);
+  state.SetCurrentNamespace(space.Get());
+  for (int pass = 1; pass <= 2; ++pass) {
+    load.SetPass(pass);
+    ASSERT_EQ(load.SerializeObject("script", *restored, 0), LSOK);
+  }
+  const GameArrayType& loaded = restored->Argument().GetArray();
+  ASSERT_EQ(loaded.Size(), 6);
+  EXPECT_STREQ(loaded[0].GetText().CStr(), "GUER");
+  EXPECT_STREQ(loaded[1].GetText().CStr(), "config.bin/CfgVehicles/Car");
+  EXPECT_EQ(static_cast<const GameDataScript*>(loaded[2].GetData())->GetScript(), &other);
+  // Objects and team members are saved through layers not present here.
+  EXPECT_STREQ(loaded[3].GetText().CStr(), "<NULL-object>");
+  EXPECT_STREQ(loaded[4].GetText().CStr(), "<NULL-target>");
+  EXPECT_STREQ(loaded[5].GetText().CStr(), "<NULL - team member>");
+  state.SetCurrentNamespace(nullptr);
 }
 
 }  // namespace

@@ -23,18 +23,10 @@ using namespace server_process_test;
 
 constexpr auto kLoginStartLimit = std::chrono::seconds(60);
 constexpr auto kLoginLimit = std::chrono::seconds(60);
-constexpr const char* kBannerText = "Vorn Console version (64bit)0.62.142963 : port ";
 
 // A port range of this run's own, clear of the session test's.
 uint16_t LoginRunPort() {
   return static_cast<uint16_t>(22000 + (::getpid() % 1500) * 24);
-}
-
-std::optional<uint16_t> BannerPort(const std::string& output) {
-  const size_t at = output.find(kBannerText);
-  if (at == std::string::npos) return std::nullopt;
-  if (output.find('\n', at) == std::string::npos) return std::nullopt;
-  return static_cast<uint16_t>(std::atoi(output.c_str() + at + std::strlen(kBannerText)));
 }
 
 TEST(LoginProcess, AHeadlessClientLogsInToPlayingOnTheSampleServer) {
@@ -44,11 +36,8 @@ TEST(LoginProcess, AHeadlessClientLogsInToPlayingOnTheSampleServer) {
   arguments.push_back("-port=" + std::to_string(LoginRunPort()));
   ServerProcess server(dir.Path(), arguments);
   ASSERT_TRUE(server.Started());
-  std::optional<uint16_t> port;
-  ASSERT_TRUE(server.WaitForOutput(
-      [&](const std::string& output) { return (port = BannerPort(output)).has_value(); },
-      kLoginStartLimit))
-      << server.Output();
+  const std::optional<uint16_t> port = WaitForBannerPort(server, kLoginStartLimit);
+  ASSERT_TRUE(port) << server.Output();
 
   TransportOptions options;
   options.bindAddress = "127.0.0.1";

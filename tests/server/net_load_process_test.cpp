@@ -23,17 +23,33 @@ namespace net_load_process_test {
 using namespace server_process_test;
 
 constexpr auto kStartLimit = std::chrono::seconds(60);
-constexpr const char* kBannerText = "Vorn Console version (64bit)0.62.142963 : port ";
 
 // A port range of this run's own, apart from the session test's.
 uint16_t LoadRunPort() {
   return static_cast<uint16_t>(24000 + (::getpid() % 1500) * 24);
 }
 
-std::optional<uint16_t> BannerPort(const std::string& output) {
-  const size_t at = output.find(kBannerText);
-  if (at == std::string::npos || output.find('\n', at) == std::string::npos) return std::nullopt;
-  return static_cast<uint16_t>(std::atoi(output.c_str() + at + std::strlen(kBannerText)));
+net_load::Options LoadOptions(uint16_t port, int clients, int seconds) {
+  net_load::Options options;
+  options.address = "127.0.0.1";
+  options.port = port;
+  options.clients = clients;
+  options.durationSeconds = seconds;
+  options.loginTimeoutSeconds = 30;
+  return options;
+}
+
+// The run with this process's session transport on 127.0.0.1, at ports the
+// system picks.
+net_load::Report RunOnLoopback(const net_load::Options& options) {
+  TransportOptions transport;
+  transport.bindAddress = "127.0.0.1";
+  transport.configuredPort = 0;
+  SetSessionTransportOptions(transport);
+  const net_load::Report report = net_load::Run(options);
+  ShutdownSessionTransport();
+  SetSessionTransportOptions({});
+  return report;
 }
 
 TEST(NetLoadProcess, FourClientsPlayTwentySecondsWithoutLossOrGrowth) {
@@ -50,27 +66,13 @@ TEST(NetLoadProcess, FourClientsPlayTwentySecondsWithoutLossOrGrowth) {
   setenv("ASAN_OPTIONS", withoutQuarantine.c_str(), 1);
   ServerProcess server(dir.Path(), arguments);
   ASSERT_TRUE(server.Started());
-  std::optional<uint16_t> port;
-  ASSERT_TRUE(server.WaitForOutput(
-      [&](const std::string& output) { return (port = BannerPort(output)).has_value(); },
-      kStartLimit))
-      << server.Output();
+  const std::optional<uint16_t> port = WaitForBannerPort(server, kStartLimit);
+  ASSERT_TRUE(port) << server.Output();
 
-  TransportOptions transport;
-  transport.bindAddress = "127.0.0.1";
-  transport.configuredPort = 0;
-  SetSessionTransportOptions(transport);
-  net_load::Options options;
-  options.address = "127.0.0.1";
-  options.port = *port;
-  options.clients = 4;
-  options.durationSeconds = 20;
-  options.loginTimeoutSeconds = 30;
+  net_load::Options options = LoadOptions(*port, 4, 20);
   options.pid = server.Pid();
   options.reportLog = (dir.File("profile") / "vorn_server.RPT").string();
-  const net_load::Report report = net_load::Run(options);
-  ShutdownSessionTransport();
-  SetSessionTransportOptions({});
+  const net_load::Report report = RunOnLoopback(options);
   const std::string text = net_load::FormatReport(report);
 
   EXPECT_EQ(report.playing, 4) << text;
@@ -101,24 +103,9 @@ TEST(NetLoadProcess, ClientsTheServerHasNoPlaceForAreReportedAsQueued) {
   arguments.push_back("-port=" + std::to_string(LoadRunPort() + 200));
   ServerProcess server(dir.Path(), arguments);
   ASSERT_TRUE(server.Started());
-  std::optional<uint16_t> port;
-  ASSERT_TRUE(server.WaitForOutput(
-      [&](const std::string& output) { return (port = BannerPort(output)).has_value(); },
-      kStartLimit))
-      << server.Output();
-  TransportOptions transport;
-  transport.bindAddress = "127.0.0.1";
-  transport.configuredPort = 0;
-  SetSessionTransportOptions(transport);
-  net_load::Options options;
-  options.address = "127.0.0.1";
-  options.port = *port;
-  options.clients = 3;
-  options.durationSeconds = 3;
-  options.loginTimeoutSeconds = 30;
-  const net_load::Report report = net_load::Run(options);
-  ShutdownSessionTransport();
-  SetSessionTransportOptions({});
+  const std::optional<uint16_t> port = WaitForBannerPort(server, kStartLimit);
+  ASSERT_TRUE(port) << server.Output();
+  const net_load::Report report = RunOnLoopback(LoadOptions(*port, 3, 3));
   const std::string text = net_load::FormatReport(report);
   EXPECT_EQ(report.playing, 2) << text;
   EXPECT_EQ(report.queued, 1) << text;

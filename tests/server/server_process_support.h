@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -146,6 +147,24 @@ class ServerProcess {
 
 // For state that signals nothing (a client's view of its connection): checks
 // again as soon as other threads have run, until the condition or the limit.
+inline constexpr const char* kBannerText = "Vorn Console version (64bit)0.62.142963 : port ";
+
+// The port the console banner names, once its line is whole.
+inline std::optional<uint16_t> BannerPort(const std::string& output) {
+  const size_t at = output.find(kBannerText);
+  if (at == std::string::npos || output.find('\n', at) == std::string::npos) return std::nullopt;
+  return static_cast<uint16_t>(std::atoi(output.c_str() + at + std::strlen(kBannerText)));
+}
+
+// The port the server's banner names; none when it did not come in time.
+inline std::optional<uint16_t> WaitForBannerPort(ServerProcess& server,
+                                                 std::chrono::milliseconds limit) {
+  std::optional<uint16_t> port;
+  server.WaitForOutput(
+      [&](const std::string& output) { return (port = BannerPort(output)).has_value(); }, limit);
+  return port;
+}
+
 inline bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
   const Clock::time_point end = Clock::now() + limit;
   while (!condition()) {

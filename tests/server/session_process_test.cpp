@@ -24,21 +24,11 @@ namespace {
 using namespace server_process_test;
 
 constexpr auto kSessionStartLimit = std::chrono::seconds(60);
-constexpr const char* kBanner = "Vorn Console version (64bit)0.62.142963 : port ";
 
 // A port range of this test run's own, so that parallel runs on one machine
 // rarely meet; the server moves on to its next candidate if they do.
 uint16_t RunPort() {
   return static_cast<uint16_t>(20000 + (::getpid() % 1500) * 24);
-}
-
-// The port the console banner names, once it has.
-std::optional<uint16_t> ListeningPort(const std::string& output) {
-  const size_t at = output.find(kBanner);
-  if (at == std::string::npos) return std::nullopt;
-  const size_t end = output.find('\n', at);
-  if (end == std::string::npos) return std::nullopt;
-  return static_cast<uint16_t>(std::atoi(output.c_str() + at + std::strlen(kBanner)));
 }
 
 // The session query as a browser sends it, and the description it draws.
@@ -98,11 +88,8 @@ TEST(SessionProcess, ClientsJoinQueryLeaveAndAreKickedWhenTheServerStops) {
   arguments.push_back("-port=" + std::to_string(RunPort()));
   ServerProcess server(dir.Path(), arguments);
   ASSERT_TRUE(server.Started());
-  std::optional<uint16_t> port;
-  ASSERT_TRUE(server.WaitForOutput(
-      [&](const std::string& output) { return (port = ListeningPort(output)).has_value(); },
-      kSessionStartLimit))
-      << server.Output();
+  const std::optional<uint16_t> port = WaitForBannerPort(server, kSessionStartLimit);
+  ASSERT_TRUE(port) << server.Output();
 
   // This process's client peer keeps clear of the server's ports.
   TransportOptions options;
@@ -161,11 +148,8 @@ TEST(SessionProcess, PlayersWhoJoinAndLeaveAtOnceLeaveNoErrorLines) {
   arguments.push_back("-port=" + std::to_string(RunPort() + 3));
   ServerProcess server(dir.Path(), arguments);
   ASSERT_TRUE(server.Started());
-  std::optional<uint16_t> port;
-  ASSERT_TRUE(server.WaitForOutput(
-      [&](const std::string& output) { return (port = ListeningPort(output)).has_value(); },
-      kSessionStartLimit))
-      << server.Output();
+  const std::optional<uint16_t> port = WaitForBannerPort(server, kSessionStartLimit);
+  ASSERT_TRUE(port) << server.Output();
   TransportOptions options;
   options.bindAddress = "127.0.0.1";
   options.configuredPort = 0;
@@ -207,7 +191,7 @@ void ExpectStartRefused(ServerProcess& server, const TempDir& dir, const std::st
   EXPECT_LT(named, failed) << output;
   const std::string report = TempDir::Read(dir.File("profile") / "vorn_server.RPT");
   EXPECT_NE(report.find(line), std::string::npos) << report;
-  EXPECT_EQ(output.find(kBanner), std::string::npos) << output;
+  EXPECT_EQ(output.find(kBannerText), std::string::npos) << output;
 }
 
 TEST(SessionProcess, AnAddressNoInterfaceHasEndsTheStartWithCodeOne) {
@@ -248,11 +232,8 @@ TEST(SessionProcess, TheBannerNamesTheBoundPortAndThePidFileTheProcess) {
   arguments.push_back("-pid=" + dir.File("server.pid").string());
   ServerProcess server(dir.Path(), arguments);
   ASSERT_TRUE(server.Started());
-  std::optional<uint16_t> port;
-  ASSERT_TRUE(server.WaitForOutput(
-      [&](const std::string& output) { return (port = ListeningPort(output)).has_value(); },
-      kSessionStartLimit))
-      << server.Output();
+  const std::optional<uint16_t> port = WaitForBannerPort(server, kSessionStartLimit);
+  ASSERT_TRUE(port) << server.Output();
   // With a pid file the server takes the configured port or none.
   EXPECT_EQ(*port, RunPort());
   // The pid file is written right after the banner.

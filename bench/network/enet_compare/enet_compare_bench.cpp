@@ -800,22 +800,18 @@ BENCHMARK(BM_Ours_Throughput32_DefaultTunables)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
-BENCHMARK(BM_Ours_Latency100PerSecondLoss5)
-    ->Arg(0)
-    ->Arg(20)
-    ->Arg(50)
-    ->Arg(100)
-    ->Iterations(1)
-    ->UseRealTime()
-    ->Unit(benchmark::kSecond);
-BENCHMARK(BM_Enet_Latency100PerSecondLoss5)
-    ->Arg(0)
-    ->Arg(20)
-    ->Arg(50)
-    ->Arg(100)
-    ->Iterations(1)
-    ->UseRealTime()
-    ->Unit(benchmark::kSecond);
+namespace {
+
+// Loopback as it is, then the simulated round trips in milliseconds.
+void RoundTrips(benchmark::internal::Benchmark* run) {
+  for (const int milliseconds : {0, 20, 50, 100}) run->Arg(milliseconds);
+  run->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Ours_Latency100PerSecondLoss5)->Apply(RoundTrips);
+BENCHMARK(BM_Enet_Latency100PerSecondLoss5)->Apply(RoundTrips);
 BENCHMARK(BM_Ours_QueueToDelivery_Wake)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_Ours_QueueToDelivery_NoWake)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_Ours_ServerFanOut)

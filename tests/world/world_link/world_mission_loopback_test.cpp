@@ -1,0 +1,123 @@
+// The mission cycle of a real server on the loopback interface brings its
+// mission up on a World through the World's mission host: the World
+// simulates only once the mission started and the server's own client is
+// in game, and stops again when the mission ends and the world is switched.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "exprscript/game_namespace.h"
+#include "exprscript/game_state.h"
+#include "network/manager/network_manager.h"
+#include "network/server/network_server.h"
+#include "tests/network/server/support/loopback_server.h"
+#include "world/world.h"
+#include "world/world_link/world_mission_host.h"
+#include "world/world_network.h"
+
+namespace world_mission_loopback_test {
+
+using vorn::test::LoopbackServer;
+using vorn::test::LoopbackServerOptions;
+
+// Notes the mission cycle's calls in order before handing them on.
+class RecordingHost final : public IMissionHost {
+ public:
+  explicit RecordingHost(IMissionHost& next) : next_(next) {}
+  std::vector<MPMissionEntry> EnumerateMPMissions() override { return next_.EnumerateMPMissions(); }
+  MissionLocation Locate(const std::string& name, const std::string& world) override {
+    return next_.Locate(name, world);
+  }
+  bool LoadDescription(const std::string& world, const std::string& name,
+                       const std::string& currentName) override {
+    return next_.LoadDescription(world, name, currentName);
+  }
+  const MissionDescription& Description() const override { return next_.Description(); }
+  std::string CurrentBankFile() const override { return next_.CurrentBankFile(); }
+  bool LoadMainMission() override { return next_.LoadMainMission(); }
+  bool WorldLoadingDone() override { return Note("WorldLoadingDone", next_.WorldLoadingDone()); }
+  void SwitchWorld(const std::string& world) override {
+    next_.SwitchWorld(world);
+    Note("SwitchWorld " + world, true);
+    simulatingAfterSwitch.push_back(GetWorld()->IsSimulationEnabled());
+  }
+  void SetScriptParameters(float param1, float param2, const std::vector<float>& values) override {
+    next_.SetScriptParameters(param1, param2, values);
+    Note("SetScriptParameters", true);
+  }
+  bool StartMission() override { return Note("StartMission", next_.StartMission()); }
+  void RunStartScripts() override { next_.RunStartScripts(); }
+  bool MissionEnded() override { return Note("MissionEnded", next_.MissionEnded()); }
+  std::string TakeErrorText(int32_t& level) override { return next_.TakeErrorText(level); }
+  const std::vector<MissionDifficulty>& Difficulties() const override { return next_.Difficulties(); }
+  int32_t CurrentDifficulty() const override { return next_.CurrentDifficulty(); }
+  void SetDate(const ServerStartTime& date) override { next_.SetDate(date); }
+  ServerStartTime Date() const override { return next_.Date(); }
+
+  // Each call once, in the order first made.
+  std::vector<std::string> firstCalls;
+  std::vector<bool> simulatingAfterSwitch;
+
+ private:
+  bool Note(const std::string& call, bool answer) {
+    if (std::find(firstCalls.begin(), firstCalls.end(), call) == firstCalls.end()) {
+      firstCalls.push_back(call);
+    }
+    return answer;
+  }
+  IMissionHost& next_;
+};
+
+class WorldMissionLoopbackTest : public ::testing::Test {
+ protected:
+  LoopbackServerOptions Options() {
+    LoopbackServerOptions options;
+    options.config =
+        "persistent = 1;\n"
+        "class Missions { class Empty { template = \"Empty.SampleIsland\"; "
+        "difficulty = \"Regular\"; }; };\n";
+    options.adjust = [this](ServerEnvironment& environment) { environment.game.missions = &recorder_; };
+    return options;
+  }
+  bool Playing() {
+    return loop_.Server().State() == static_cast<int32_t>(NetworkServerState::Playing);
+  }
+
+  WorldMissionHost worldHost_{TheBuiltInMissionHost()};
+  RecordingHost recorder_{worldHost_};
+  LoopbackServer loop_{Options()};
+};
+
+TEST_F(WorldMissionLoopbackTest, TheWorldSimulatesFromTheMissionsStartUntilTheNextSwitch) {
+  ASSERT_TRUE(loop_.Create());
+  WorldNetwork network(&loop_.Manager());
+  WorldNetwork* const previousNetwork = InstallWorldNetwork(&network);
+  {
+    World world(nullptr, false);
+    EXPECT_FALSE(world.IsSimulationEnabled());
+    ASSERT_TRUE(loop_.PumpUntil([&] { return Playing(); }));
+    // The mission started and the server's own client is in game.
+    ASSERT_TRUE(loop_.PumpUntil([&] { return network.ClientState() == WorldNetwork::kClientInGame; }));
+    EXPECT_EQ(world.Mode(), World::kModeNetware);
+    EXPECT_TRUE(world.IsSimulationEnabled());
+    EXPECT_EQ(recorder_.simulatingAfterSwitch, std::vector<bool>{false});
+    GameValue param1;
+    EXPECT_TRUE(DefaultNamespace().VarGet("param1", param1));
+    GameValue values;
+    EXPECT_TRUE(DefaultNamespace().VarGet("paramsarray", values));
+
+    // The World ends the mission: the cycle sees it and starts over.
+    world.SetEndMode(1);
+    ASSERT_TRUE(loop_.PumpUntil([&] { return recorder_.simulatingAfterSwitch.size() == 2; }));
+    EXPECT_FALSE(recorder_.simulatingAfterSwitch[1]);
+    EXPECT_EQ(recorder_.firstCalls,
+              (std::vector<std::string>{"WorldLoadingDone", "SwitchWorld SampleIsland",
+                                        "SetScriptParameters", "StartMission", "MissionEnded"}));
+  }
+  InstallWorldNetwork(previousNetwork);
+}
+
+}  // namespace world_mission_loopback_test

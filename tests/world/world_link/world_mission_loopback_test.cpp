@@ -120,4 +120,35 @@ TEST_F(WorldMissionLoopbackTest, TheWorldSimulatesFromTheMissionsStartUntilTheNe
   InstallWorldNetwork(previousNetwork);
 }
 
+// The World reads the running server's settings; a frame limit outside
+// 10..1000 is brought into it with one report line naming the key.
+TEST(WorldComponentSettings, AreTheRunningServersWithTheFrameLimitClamped) {
+  struct Case {
+    const char* config;
+    int32_t maxFps;
+    bool reported;
+  };
+  const Case cases[] = {{"", 100, false},
+                        {"maxFps = 0;", 0, false},
+                        {"maxFps = 5;", 10, true},
+                        {"maxFps = 250;", 250, false},
+                        {"maxFps = 5000;", 1000, true}};
+  for (const Case& c : cases) {
+    LoopbackServerOptions options;
+    options.config = std::string(c.config) + "\ndisable3rdPerson = 1;\nserverTimeAcceleration = 4;\n";
+    LoopbackServer loop(options);
+    ASSERT_TRUE(loop.Create()) << c.config;
+    WorldNetwork network(&loop.Manager());
+    const std::optional<NetworkComponentSettings> settings = network.GetComponentSettings();
+    ASSERT_TRUE(settings.has_value());
+    EXPECT_EQ(settings->maxFps, c.maxFps) << c.config;
+    EXPECT_EQ(settings->disable3rdPerson, 1);
+    EXPECT_EQ(settings->serverTimeAcceleration, 4.0f);
+    EXPECT_EQ(loop.ReportLinesWith("maxFps"), c.reported ? 1u : 0u) << c.config;
+  }
+  // Without a server there are none.
+  NetworkManager manager;
+  EXPECT_FALSE(WorldNetwork(&manager).GetComponentSettings().has_value());
+}
+
 }  // namespace world_mission_loopback_test

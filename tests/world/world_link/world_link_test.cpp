@@ -1,0 +1,85 @@
+#include "world/world_link/world_link.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "tests/support/recording_frame_functions.h"
+#include "world/world.h"
+#include "world/world_frame_globals.h"
+#include "world/world_mission.h"
+
+namespace world_link_test {
+
+// A mission that notes that it was deleted.
+class NotingMission final : public IMission {
+ public:
+  explicit NotingMission(bool& deleted) : deleted_(deleted) {}
+  ~NotingMission() override { deleted_ = true; }
+  int32_t GetId() const override { return 7; }
+  ArcadeIntel GetIntel() const override { return ArcadeIntel(); }
+  void CreateVehicles(AutoArray<VehicleInit>&, int32_t) override {}
+  void PreloadAddons(RString) override {}
+  void SetMode(int32_t) override {}
+  void AddMarkers() override {}
+  AutoArray<RString> GetAddons() const override { return {}; }
+  bool Load(const char*, const char*) override { return true; }
+  bool IsEmpty() const override { return false; }
+  bool ReadAddons(const char*, const AutoArray<RString>&) override { return true; }
+
+ private:
+  bool& deleted_;
+};
+
+TEST(ServerWorldLink, RunsTheWorldsFramePacedFromCreationToDestruction) {
+  vorn::test::RecordingFrameFunctions log;
+  uint64_t now = 0;
+  std::vector<uint64_t> sleeps;
+  ServerWorldLink link(FramePacer([&now] { return now; },
+                                  [&](uint64_t microseconds) {
+                                    sleeps.push_back(microseconds);
+                                    now += microseconds;
+                                  }));
+  EXPECT_FALSE(link.Exists());
+  link.Create();
+  ASSERT_TRUE(link.Exists());
+  World* const world = GetWorld();
+  ASSERT_EQ(world, link.Get());
+  // A second creation keeps the World there is.
+  link.Create();
+  EXPECT_EQ(GetWorld(), world);
+
+  const int64_t framesBefore = TheWorldFrameGlobals().frameCounter;
+  now += 4000;
+  link.Simulate(0.004f, false, false);
+  EXPECT_EQ(TheWorldFrameGlobals().frameCounter, framesBefore + 1);
+  // Without a server the default limit of 100 frames a second holds.
+  EXPECT_EQ(sleeps, std::vector<uint64_t>{6000});
+
+  link.InitMissionState(false, true);
+  EXPECT_FALSE(world->PreloadsVehicles());
+  EXPECT_TRUE(world->UsesNavMesh());
+  link.OpenMission("Empty.SampleIsland");
+  EXPECT_STREQ(world->OpenedMission().CStr(), "Empty.SampleIsland");
+
+  link.Destroy();
+  EXPECT_FALSE(link.Exists());
+  EXPECT_EQ(GetWorld(), nullptr);
+  // Nothing is left to step or to end.
+  link.Simulate(0.01f, false, false);
+  link.Destroy();
+  EXPECT_EQ(sleeps.size(), 1u);
+}
+
+TEST(ServerWorldLink, ReleasingTheGameTablesPutsAnEmptyMissionInPlace) {
+  bool deleted = false;
+  InstallCurrentMission(std::make_unique<NotingMission>(deleted));
+  ASSERT_EQ(CurrentMission().GetId(), 7);
+  ServerWorldLink link;
+  link.ReleaseGameTables();
+  EXPECT_TRUE(deleted);
+  EXPECT_TRUE(CurrentMission().IsEmpty());
+}
+
+}  // namespace world_link_test

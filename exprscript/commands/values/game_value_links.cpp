@@ -33,6 +33,11 @@ ScriptTeamMember* GameObjectLinks::LoadTeamMember(ParamArchive&) {
   return nullptr;
 }
 
+int ScheduledScriptList::Count() const {
+  ReportMissingStep("Find the World's scheduled scripts for a script value");
+  return 0;
+}
+
 GameObjectLinks& TheGameObjectLinks() {
   static GameObjectLinks none;
   return installedObjectLinks != nullptr ? *installedObjectLinks : none;

@@ -68,7 +68,8 @@ class GameObjectLinks {
 class ScheduledScriptList {
  public:
   virtual ~ScheduledScriptList() = default;
-  virtual int Count() const { return 0; }
+  // The stand-in holds none.
+  virtual int Count() const;
   // Null outside the list.
   virtual ScriptVM* At(int index) const { return nullptr; }
 };

@@ -505,7 +505,7 @@ struct Interpreter {
   // set up without the general code's walk over the locals. Null, having
   // changed nothing, for any call the general form must make, which is
   // every call that reports an error or is abandoned.
-  static CallFrame* EnterPlainFrame(ScriptContext& context, ScriptThread& thread,
+  [[gnu::always_inline]] static CallFrame* EnterPlainFrame(ScriptContext& context, ScriptThread& thread,
                                     FunctionRecord& function, Instance* instance,
                                     const OperandRecord* ops, const uint8_t* list, uint32_t mask) {
     const DecodedCode* const decoded = function.decoded.get();

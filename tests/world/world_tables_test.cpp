@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "missions/records/arcade_intel.h"
+#include "tests/world/counted_mission.h"
 #include "tests/world/world_fixture.h"
 #include "world/world.h"
 #include "world/entity_category_table.h"
@@ -63,25 +64,7 @@ TEST(ArcadeIntelTest, AFreshIntelHasTheDefaultDateAndWeather) {
   EXPECT_EQ(intel.minute, 30);
 }
 
-// Counts its deletions.
-class CountedMission final : public IMission {
- public:
-  explicit CountedMission(int& deleted) : deleted_(deleted) {}
-  ~CountedMission() override { ++deleted_; }
-  int32_t GetId() const override { return 7; }
-  ArcadeIntel GetIntel() const override { return {}; }
-  void CreateVehicles(AutoArray<VehicleInit>&, int32_t) override {}
-  void PreloadAddons(RString) override {}
-  void SetMode(int32_t) override {}
-  void AddMarkers() override {}
-  AutoArray<RString> GetAddons() const override { return {}; }
-  bool Load(const char*, const char*) override { return true; }
-  bool IsEmpty() const override { return false; }
-  bool ReadAddons(const char*, const AutoArray<RString>&) override { return true; }
-
- private:
-  int& deleted_;
-};
+using vorn::test::CountedMission;
 
 TEST(CurrentMissionTest, InstallingDeletesThePreviousMissionButNeverTheCurrentOne) {
   EXPECT_EQ(CurrentMission().GetId(), 0);

@@ -5,32 +5,17 @@
 #include <memory>
 #include <vector>
 
+#include "exprscript/game_namespace.h"
+#include "exprscript/game_value.h"
 #include "tests/support/recording_frame_functions.h"
+#include "tests/world/counted_mission.h"
 #include "world/world.h"
 #include "world/world_frame_globals.h"
 #include "world/world_mission.h"
 
 namespace world_link_test {
 
-// A mission that notes that it was deleted.
-class NotingMission final : public IMission {
- public:
-  explicit NotingMission(bool& deleted) : deleted_(deleted) {}
-  ~NotingMission() override { deleted_ = true; }
-  int32_t GetId() const override { return 7; }
-  ArcadeIntel GetIntel() const override { return ArcadeIntel(); }
-  void CreateVehicles(AutoArray<VehicleInit>&, int32_t) override {}
-  void PreloadAddons(RString) override {}
-  void SetMode(int32_t) override {}
-  void AddMarkers() override {}
-  AutoArray<RString> GetAddons() const override { return {}; }
-  bool Load(const char*, const char*) override { return true; }
-  bool IsEmpty() const override { return false; }
-  bool ReadAddons(const char*, const AutoArray<RString>&) override { return true; }
-
- private:
-  bool& deleted_;
-};
+using vorn::test::CountedMission;
 
 TEST(ServerWorldLink, RunsTheWorldsFramePacedFromCreationToDestruction) {
   vorn::test::RecordingFrameFunctions log;
@@ -60,6 +45,11 @@ TEST(ServerWorldLink, RunsTheWorldsFramePacedFromCreationToDestruction) {
   link.InitMissionState(false, true);
   EXPECT_FALSE(world->PreloadsVehicles());
   EXPECT_TRUE(world->UsesNavMesh());
+  // The "init" text runs in the World's own namespace.
+  link.RunInitText("initRan = 5");
+  GameValue initRan;
+  ASSERT_TRUE(world->MissionNamespace()->VarGet("initran", initRan));
+  EXPECT_EQ(initRan.GetScalar(), 5.0f);
   link.OpenMission("Empty.SampleIsland");
   EXPECT_STREQ(world->OpenedMission().CStr(), "Empty.SampleIsland");
 
@@ -73,12 +63,12 @@ TEST(ServerWorldLink, RunsTheWorldsFramePacedFromCreationToDestruction) {
 }
 
 TEST(ServerWorldLink, ReleasingTheGameTablesPutsAnEmptyMissionInPlace) {
-  bool deleted = false;
-  InstallCurrentMission(std::make_unique<NotingMission>(deleted));
+  int deleted = 0;
+  InstallCurrentMission(std::make_unique<CountedMission>(deleted));
   ASSERT_EQ(CurrentMission().GetId(), 7);
   ServerWorldLink link;
   link.ReleaseGameTables();
-  EXPECT_TRUE(deleted);
+  EXPECT_EQ(deleted, 1);
   EXPECT_TRUE(CurrentMission().IsEmpty());
 }
 

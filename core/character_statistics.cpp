@@ -64,8 +64,8 @@ CharacterStatistic* CharacterStatistics::Add(std::string_view name, float total)
 bool CharacterStatistics::Read(ValuePackReader& reader) {
   int32_t stored[2];
   int32_t blockSize;
-  if (!reader.ReadInt32(stored[0]) || !reader.ReadInt32(stored[1]) ||
-      !reader.ReadInt32(blockSize)) {
+  if (!reader.ReadRawInt32(stored[0]) || !reader.ReadRawInt32(stored[1]) ||
+      !reader.ReadRawInt32(blockSize)) {
     return Refuse("the header is cut short");
   }
 
@@ -76,7 +76,7 @@ bool CharacterStatistics::Read(ValuePackReader& reader) {
       return Refuse("the block size exceeds the data");
     }
     int32_t count;
-    if (!block.ReadInt32(count)) return Refuse("the entry count is missing");
+    if (!block.ReadRawInt32(count)) return Refuse("the entry count is missing");
     if (count < 0 || static_cast<size_t>(count) > block.Remaining() / kMinEntrySize) {
       return Refuse("the entry count exceeds the block");
     }
@@ -86,7 +86,7 @@ bool CharacterStatistics::Read(ValuePackReader& reader) {
       float total;
       if (!block.ReadString(name, sizeof(name)))
         return Refuse("an entry name is malformed or too long");
-      if (!block.ReadFloat(total)) return Refuse("an entry total is cut short");
+      if (!block.ReadRawFloat(total)) return Refuse("an entry total is cut short");
       entries.push_back({name, total});
     }
     if (block.Remaining() != 0) return Refuse("the entries do not fill the block");
@@ -99,14 +99,14 @@ bool CharacterStatistics::Read(ValuePackReader& reader) {
 }
 
 void CharacterStatistics::Write(ValuePackWriter& writer) const {
-  writer.WriteInt32(stored_[0]);
-  writer.WriteInt32(stored_[1]);
+  writer.WriteRawInt32(stored_[0]);
+  writer.WriteRawInt32(stored_[1]);
   const size_t sizePosition = writer.Size();
-  writer.WriteInt32(0);
-  writer.WriteInt32(static_cast<int32_t>(records_.size()));
+  writer.WriteRawInt32(0);
+  writer.WriteRawInt32(static_cast<int32_t>(records_.size()));
   for (const auto& [name, record] : records_) {
     writer.WriteString(name.data(), name.size());
-    writer.WriteFloat(record.total);
+    writer.WriteRawFloat(record.total);
   }
   writer.PatchInt32(sizePosition, static_cast<int32_t>(writer.Size() - sizePosition - 4));
 }

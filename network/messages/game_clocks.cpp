@@ -22,12 +22,12 @@ GameClocks InitialGameClocks() {
 void WriteGameClocks(const GameClocks& clocks, std::vector<uint8_t>& out) {
   ValuePackWriter writer;
   for (const GameClockRecord& clock : clocks) {
-    writer.WriteFloat(clock.timeInYear);
-    writer.WriteInt32(clock.timeInYear32);
-    writer.WriteFloat(clock.changeTime);
-    writer.WriteFloat(clock.timeOfDay);
-    writer.WriteFloat(clock.timeMultiplier);
-    writer.WriteInt32(clock.year);
+    writer.WriteRawFloat(clock.timeInYear);
+    writer.WriteRawInt32(clock.timeInYear32);
+    writer.WriteRawFloat(clock.changeTime);
+    writer.WriteRawFloat(clock.timeOfDay);
+    writer.WriteRawFloat(clock.timeMultiplier);
+    writer.WriteRawInt32(clock.year);
   }
   out.insert(out.end(), writer.Data(), writer.Data() + writer.Size());
 }
@@ -36,9 +36,9 @@ void ReadGameClocks(std::span<const uint8_t> bytes, GameClocks& clocks) {
   // Once a value is missing, every later one is too: the clocks keep theirs.
   ValuePackReader reader(bytes.data(), bytes.size());
   for (GameClockRecord& clock : clocks) {
-    if (!reader.ReadFloat(clock.timeInYear) || !reader.ReadInt32(clock.timeInYear32) ||
-        !reader.ReadFloat(clock.changeTime) || !reader.ReadFloat(clock.timeOfDay) ||
-        !reader.ReadFloat(clock.timeMultiplier) || !reader.ReadInt32(clock.year)) {
+    if (!reader.ReadRawFloat(clock.timeInYear) || !reader.ReadRawInt32(clock.timeInYear32) ||
+        !reader.ReadRawFloat(clock.changeTime) || !reader.ReadRawFloat(clock.timeOfDay) ||
+        !reader.ReadRawFloat(clock.timeMultiplier) || !reader.ReadRawInt32(clock.year)) {
       return;
     }
   }

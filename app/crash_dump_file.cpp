@@ -136,8 +136,7 @@ void DeleteOldDumps(const char* reportPath, const char* extension, const CrashRe
 }
 
 uint32_t PageChecksum(const void* data, size_t size) {
-  if (data == nullptr) return 0;
-  return NameHashUpdate(kNameHashStart, data, size) ^ 0xFFFFFFFFu;
+  return DatagramCrc32(data, size);
 }
 
 bool WriteStackDumpFile(int descriptor, const StackDumpFacts& facts,

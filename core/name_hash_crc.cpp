@@ -1,28 +1,116 @@
 #include "core/name_hash_crc.h"
 
 #include <array>
+#include <cstring>
 
 namespace {
 
-constexpr std::array<uint32_t, 256> MakeNameHashTable() {
-  std::array<uint32_t, 256> table{};
+constexpr uint32_t kPolynomial = 0x04C11DB7u;
+constexpr uint64_t kPolynomial64 = 0x42F0E1EBA9EA3693ull;
+
+// Eight tables for slicing by 8 bytes: table 0 is the byte table of the
+// register, table k advances a byte through k more zero bytes.
+using Tables = std::array<std::array<uint32_t, 256>, 8>;
+
+constexpr Tables BuildTables() {
+  Tables tables{};
   for (uint32_t i = 0; i < 256; ++i) {
     uint32_t value = i << 24;
     for (int bit = 0; bit < 8; ++bit) {
-      value = (value & 0x80000000u) != 0 ? (value << 1) ^ 0x04C11DB7u : value << 1;
+      value = (value & 0x80000000u) != 0 ? (value << 1) ^ kPolynomial : value << 1;
+    }
+    tables[0][i] = value;
+  }
+  for (size_t k = 1; k < 8; ++k) {
+    for (uint32_t i = 0; i < 256; ++i) {
+      const uint32_t previous = tables[k - 1][i];
+      tables[k][i] = (previous << 8) ^ tables[0][previous >> 24];
+    }
+  }
+  return tables;
+}
+
+constexpr Tables kTables = BuildTables();
+
+constexpr std::array<uint64_t, 256> BuildTable64() {
+  std::array<uint64_t, 256> table{};
+  for (uint64_t i = 0; i < 256; ++i) {
+    uint64_t value = i << 56;
+    for (int bit = 0; bit < 8; ++bit) {
+      value = (value & 0x8000000000000000ull) != 0 ? (value << 1) ^ kPolynomial64 : value << 1;
     }
     table[i] = value;
   }
   return table;
 }
 
-// Built at compile time: a crash handler cannot build a table lazily.
-constexpr std::array<uint32_t, 256> kNameHashTable = MakeNameHashTable();
+constexpr std::array<uint64_t, 256> kTable64 = BuildTable64();
+static_assert(kTable64[1] == kPolynomial64 && kTable64[2] == 0x85E1C3D753D46D26ull);
+
+uint32_t BigEndianWord(const unsigned char* bytes) {
+  uint32_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return __builtin_bswap32(word);
+}
+
+// The conventional MSB-first CRC step, eight and four bytes at a time.
+uint32_t Conventional(uint32_t c, const unsigned char* bytes, size_t size) {
+  while (size >= 8) {
+    c ^= BigEndianWord(bytes);
+    c = kTables[7][c >> 24] ^ kTables[6][(c >> 16) & 0xFF] ^ kTables[5][(c >> 8) & 0xFF] ^
+        kTables[4][c & 0xFF] ^ kTables[3][bytes[4]] ^ kTables[2][bytes[5]] ^ kTables[1][bytes[6]] ^
+        kTables[0][bytes[7]];
+    bytes += 8;
+    size -= 8;
+  }
+  // Datagrams are mostly a few dozen bytes: the tail is a good part of the
+  // work, so four of its bytes go in one step too.
+  if (size >= 4) {
+    c ^= BigEndianWord(bytes);
+    c = kTables[3][c >> 24] ^ kTables[2][(c >> 16) & 0xFF] ^ kTables[1][(c >> 8) & 0xFF] ^
+        kTables[0][c & 0xFF];
+    bytes += 4;
+    size -= 4;
+  }
+  for (size_t i = 0; i < size; ++i) c = kTables[0][(c >> 24) ^ bytes[i]] ^ (c << 8);
+  return c;
+}
 
 }  // namespace
 
+// The shift-in register from r over a message m of at least 4 bytes equals
+// the conventional CRC of four zero bytes and then m without its last 4
+// bytes, started from r, with those last 4 bytes XORed in as a big-endian
+// word. The conventional form takes 8 bytes per step.
 uint32_t NameHashUpdate(uint32_t value, const void* data, size_t size) {
   const auto* bytes = static_cast<const unsigned char*>(data);
-  for (size_t i = 0; i < size; ++i) value = kNameHashTable[value >> 24] ^ ((value << 8) | bytes[i]);
-  return value;
+  if (size == 0 || reinterpret_cast<uintptr_t>(bytes) + size < reinterpret_cast<uintptr_t>(bytes))
+    return value;
+  if (size < 4) {
+    for (size_t i = 0; i < size; ++i) value = kTables[0][value >> 24] ^ ((value << 8) | bytes[i]);
+    return value;
+  }
+  static constexpr unsigned char kZeros[4] = {0, 0, 0, 0};
+  const uint32_t c = Conventional(value, kZeros, sizeof kZeros);
+  return Conventional(c, bytes, size - 4) ^ BigEndianWord(bytes + size - 4);
+}
+
+uint32_t DatagramCrc32(const void* data, size_t size) {
+  if (data == nullptr) return 0;
+  return ~NameHashUpdate(kNameHashStart, data, size);
+}
+
+uint32_t CalcNameHash(const char* text) {
+  if (text == nullptr) return 0;
+  return DatagramCrc32(text, std::strlen(text));
+}
+
+uint64_t NameHash64(const char* text) {
+  if (text == nullptr) return 0;
+  uint64_t r = ~0ull;
+  for (const auto* c = reinterpret_cast<const unsigned char*>(text); *c != 0; ++c) {
+    const unsigned char folded = *c >= 'a' && *c <= 'z' ? (*c & 0xDF) : *c;
+    r = kTable64[(r >> 56) ^ folded] ^ (r << 8);
+  }
+  return ~r;
 }

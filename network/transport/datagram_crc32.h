@@ -1,12 +1,11 @@
 #pragma once
-// The datagram checksum: a CRC over the polynomial 0x04C11DB7 that shifts
-// each byte in at the low end of the register (not the reflected CRC-32 of
-// zlib), started at all ones and inverted at the end.
+// The datagram checksum is the program's 32-bit CRC (DatagramCrc32 of
+// core/name_hash_crc.h: not the reflected CRC-32 of zlib).
 
 #include <cstddef>
 #include <cstdint>
 
-uint32_t DatagramCrc32(const void* data, size_t size);
+#include "core/name_hash_crc.h"
 
 // Stores the checksum of a whole datagram (length field's worth of bytes,
 // checksum field counted as zero) into its checksum field.

@@ -26,6 +26,7 @@ std::optional<std::string> ThreadName(ThreadId id);
 std::optional<ThreadId> FindThreadByName(const std::string& name);
 
 void SleepMs(uint32_t milliseconds);
+void SleepMicroseconds(uint64_t microseconds);
 // Offers the rest of the calling thread's time slice to another thread.
 void YieldThread();
 

@@ -1,25 +1,21 @@
 #include "world/world_link/frame_pacer.h"
 
-#include <chrono>
-#include <thread>
 #include <utility>
 
 #include "network/server/server_config.h"
+#include "platform/clock.h"
+#include "platform/thread.h"
 
 namespace {
 
-uint64_t SteadyMicroseconds() {
-  const auto now = std::chrono::steady_clock::now().time_since_epoch();
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
-}
-
-void SleepMicroseconds(uint64_t microseconds) {
-  std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
+uint64_t MonotonicMicroseconds() {
+  return static_cast<uint64_t>(platform::PerformanceCounter() /
+                               (platform::kPerformanceFrequency / 1000000));
 }
 
 }  // namespace
 
-FramePacer::FramePacer() : FramePacer(&SteadyMicroseconds, &SleepMicroseconds) {}
+FramePacer::FramePacer() : FramePacer(&MonotonicMicroseconds, &platform::SleepMicroseconds) {}
 
 FramePacer::FramePacer(Clock clock, Sleep sleep)
     : clock_(std::move(clock)), sleep_(std::move(sleep)), periodStart_(clock_()) {}

@@ -9,21 +9,45 @@ void NetDropCounters::ReportLocked(const Key& key, Entry& entry) {
   entry.inPeriod = 0;
 }
 
-void NetDropCounters::Count(const DropSource& source, const char* reason) {
-  const uint64_t now = clock_.NowMicroseconds();
-  std::lock_guard guard(lock_);
+void NetDropCounters::CountInEntry(Entries::value_type& entry, uint64_t now) {
+  Entry& e = entry.second;
+  ++e.total;
+  if (e.inPeriod != 0 && now - e.periodStart >= kReportInterval) ReportLocked(entry.first, e);
+  if (e.inPeriod == 0) e.periodStart = now;
+  ++e.inPeriod;
+}
+
+NetDropCounters::Entries::iterator NetDropCounters::CountLocked(const std::string& source,
+                                                                const char* reason, uint64_t now) {
   ++totals_[reason];
-  std::string sourceText = source.text;
+  std::string sourceText = source;
   if (sourceEntries_.count(sourceText) == 0 && sourceEntries_.size() >= kMaxSources) {
     sourceText = kOtherSources;
   }
   auto [entry, added] = entries_.try_emplace({sourceText, reason});
   if (added) ++sourceEntries_[sourceText];
-  Entry& e = entry->second;
-  ++e.total;
-  if (e.inPeriod != 0 && now - e.periodStart >= kReportInterval) ReportLocked(entry->first, e);
-  if (e.inPeriod == 0) e.periodStart = now;
-  ++e.inPeriod;
+  CountInEntry(*entry, now);
+  return entry;
+}
+
+void NetDropCounters::Count(const DropSource& source, const char* reason) {
+  const uint64_t now = clock_.NowMicroseconds();
+  std::lock_guard guard(lock_);
+  CountLocked(source.text, reason, now);
+}
+
+void NetDropCounters::CountFromAddress(const NetAddress& address, const char* reason) {
+  const uint64_t now = clock_.NowMicroseconds();
+  std::lock_guard guard(lock_);
+  // Entries are never erased, so the last one found stays valid.
+  if (lastReason_ == reason && lastAddress_ == address) {
+    ++totals_[reason];
+    CountInEntry(*lastEntry_, now);
+    return;
+  }
+  lastEntry_ = CountLocked(address.Text(), reason, now);
+  lastAddress_ = address;
+  lastReason_ = reason;
 }
 
 void NetDropCounters::ReportEndedPeriods() {

@@ -39,6 +39,9 @@ class NetDropCounters {
   explicit NetDropCounters(const NetClock& clock) : clock_(clock) {}
 
   void Count(const DropSource& source, const char* reason);
+  // The same as Count(DropSource::FromAddress(address), reason); a run of
+  // drops from one address for one reason formats the address only once.
+  void CountFromAddress(const NetAddress& address, const char* reason);
   // Writes the lines of the periods that are over; cheap when called often.
   void ReportEndedPeriods();
   // Writes every count not yet reported, at shutdown.
@@ -58,14 +61,22 @@ class NetDropCounters {
     uint64_t periodStart = 0;
   };
   using Key = std::pair<std::string, std::string>;
+  using Entries = std::map<Key, Entry>;
   static void ReportLocked(const Key& key, Entry& entry);
+  // Counts one drop of the source's text for the reason: its entry.
+  Entries::iterator CountLocked(const std::string& source, const char* reason, uint64_t now);
+  static void CountInEntry(Entries::value_type& entry, uint64_t now);
   // How often ReportEndedPeriods looks through the table.
   static constexpr uint64_t kScanInterval = 1000000;
 
   const NetClock& clock_;
   mutable std::mutex lock_;
-  std::map<Key, Entry> entries_;
+  Entries entries_;
   uint64_t nextScan_ = 0;
+  // The entry of the last drop counted from an address.
+  NetAddress lastAddress_;
+  const char* lastReason_ = nullptr;
+  Entries::iterator lastEntry_;
   std::map<std::string, uint64_t> totals_;
   std::map<std::string, int> sourceEntries_;
 };

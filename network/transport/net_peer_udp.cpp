@@ -346,12 +346,12 @@ bool NetPeerUDP::HandleReceived(size_t index) {
   const ReceivedDatagram& from = received_[index];
   const size_t size = from.size;
   if (size > kMaxDatagram) {
-    drops_.Count(DropSource::FromAddress(from.from), net_drop_reason::kTruncated);
+    drops_.CountFromAddress(from.from, net_drop_reason::kTruncated);
     return true;
   }
   if (!IsTransportDatagram(buffer, size)) {
     if (!rawHandler_ || !rawHandler_(buffer, size, from.from)) {
-      drops_.Count(DropSource::FromAddress(from.from), net_drop_reason::kNotTransport);
+      drops_.CountFromAddress(from.from, net_drop_reason::kNotTransport);
     }
     return true;
   }
@@ -364,7 +364,7 @@ bool NetPeerUDP::HandleReceived(size_t index) {
   ScrambleHeader(buffer);
   ScrambleBody(buffer, buffer);
   if (!DatagramChecksumMatches(buffer, size)) {
-    drops_.Count(DropSource::FromAddress(from.from), net_drop_reason::kBadChecksum);
+    drops_.CountFromAddress(from.from, net_drop_reason::kBadChecksum);
     return true;
   }
   Accept(buffer, wireCopy_.get(), size, from.from);
@@ -383,7 +383,7 @@ void NetPeerUDP::Accept(uint8_t* clear, const uint8_t* wire, size_t size, const 
                             : OwnsChannelLocked(from.ip) ? Origin::kAddressOfAChannel
                                                          : Origin::kStranger;
       if (flood_->Count(from, flags, origin) == FloodStatistics::Verdict::kRateLimited) {
-        drops_.Count(DropSource::FromAddress(from), net_drop_reason::kRateLimited);
+        drops_.CountFromAddress(from, net_drop_reason::kRateLimited);
         return;
       }
     }

@@ -3,7 +3,8 @@
 // one of 64 source addresses (answered with its login key), a datagram
 // from a flood-blocked address and one with a bad checksum (both dropped).
 // Each pass sends a batch with its timing paused, then times how long the
-// listener (or the bare loop) takes to read it all.
+// listener (or the bare loop) takes to read it all; the hellos' run stays
+// within one second, before an alert pass would block their senders.
 
 #include <benchmark/benchmark.h>
 #include <arpa/inet.h>
@@ -105,6 +106,8 @@ class ServerUnderTest {
   void ReadAll(uint64_t readBefore, size_t count) {
     while (Read() < readBefore + count) peer_->RunListenerPass(SystemNetClock().NowMicroseconds());
   }
+  // An alert pass at once.
+  void AlertPass() { peer_->RunListenerPass(SystemNetClock().NowMicroseconds() + 2000000); }
   uint64_t Read() const {
     const NetPeerUDP::Figures figures = peer_->GetFigures();
     NetDropCounters* drops = peer_->GetDropCounters();
@@ -125,7 +128,7 @@ void RunPeer(benchmark::State& state, const std::vector<uint8_t>& datagram, bool
     senders.Send(SealedBody(net_flags::kControl | net_flags::kTimingRequest, {}), server.Port(),
                  kSources * 16);
     server.ReadAll(server.Read(), kSources * 16);
-    server.Peer().RunListenerPass(SystemNetClock().NowMicroseconds() + 2000000);
+    server.AlertPass();
   }
   for (auto _ : state) {
     state.PauseTiming();
@@ -198,7 +201,9 @@ void BM_BareRecvmmsg(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kBatch));
 }
 
-BENCHMARK(BM_PeerHello);
+// Within the second before the next alert pass, which would block the
+// senders (their hellos pass the session-control threshold).
+BENCHMARK(BM_PeerHello)->Iterations(200);
 BENCHMARK(BM_PeerBlockedSourceDrop);
 BENCHMARK(BM_PeerBadChecksumDrop);
 BENCHMARK(BM_BareRecvmmsg);

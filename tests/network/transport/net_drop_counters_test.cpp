@@ -60,6 +60,29 @@ TEST(NetDropCountersTest, EachPairReportsTheTrueCountOfItsTenSecondPeriodWhenItE
             }));
 }
 
+TEST(NetDropCountersTest, CountingFromAnAddressIsCountingItsText) {
+  vorn::test::RecordingFrameFunctions recorded;
+  ReportLinesWhileSilenced reportLines;
+  ManualNetClock clock(1000);
+  NetDropCounters drops(clock);
+  const NetAddress a = NetAddress::Loopback(2302);
+  const NetAddress b = NetAddress::Loopback(2303);
+  // Runs of one address and reason, broken by others, and the text form.
+  for (int n = 0; n < 3; ++n) drops.CountFromAddress(a, net_drop_reason::kBadChecksum);
+  drops.CountFromAddress(b, net_drop_reason::kBadChecksum);
+  drops.CountFromAddress(a, net_drop_reason::kNotTransport);
+  drops.Count(DropSource::FromAddress(a), net_drop_reason::kBadChecksum);
+  drops.CountFromAddress(a, net_drop_reason::kBadChecksum);
+  EXPECT_EQ(drops.For(DropSource::FromAddress(a), net_drop_reason::kBadChecksum), 5u);
+  EXPECT_EQ(drops.For(DropSource::FromAddress(b), net_drop_reason::kBadChecksum), 1u);
+  EXPECT_EQ(drops.TotalFor(net_drop_reason::kBadChecksum), 6u);
+  EXPECT_EQ(drops.Total(), 7u);
+  clock.Advance(NetDropCounters::kReportInterval);
+  drops.CountFromAddress(a, net_drop_reason::kBadChecksum);
+  EXPECT_EQ(recorded.Texts(vorn::test::Slot::LstF),
+            std::vector<std::string>{"Dropped 5 datagrams from 127.0.0.1:2302: bad checksum"});
+}
+
 TEST(NetDropCountersTest, ForgedSourcesShareOneEntryBeyondTheLimit) {
   ManualNetClock clock;
   NetDropCounters drops(clock);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "src/base_world/entity_queries.h"
+#include "src/base_world/light.h"
 #include "src/base_world/physics_controller.h"
 #include "src/script/host/quillon_script_context.h"
 #include "src/system/engine_events.h"
@@ -33,7 +34,7 @@ void RememberWorld(const BaseWorld* world) {
 
 // The listener finds the entity's script context when the event comes, so
 // a world made before the context still routes events to scripts.
-BaseWorld::BaseWorld() : entityEventListener_(&scriptListener_) {}
+BaseWorld::BaseWorld() : entityEventListener_(&scriptListener_) { CreateWorldLight(); }
 
 BaseWorld::~BaseWorld() {
   ForgetWorld(this);
@@ -173,7 +174,8 @@ void BaseWorld::Clear() {
   ReleaseCameras();
   DeleteAllEntities();
   heldWithEntities_.clear();
-  RemoveLightsAndDecals();
+  RemoveDecals();
+  RemoveAllLights();
   heldUntilClear_.clear();
   visQueryCounter_ = 1;
 }
@@ -210,29 +212,6 @@ int32_t BaseWorld::TraceParticle(void*, MTrace& trace, const Vector3&, const Vec
 }
 
 // --- not present in the base world ---------------------------------------------------
-
-Light* BaseWorld::CreateDynamicLight(Entity&, int32_t, int32_t, float, const float[4]) {
-  return nullptr;
-}
-Light* BaseWorld::CreateStaticLight(int32_t, int32_t, float, const float[3], const float*,
-                                    const float[4]) {
-  return nullptr;
-}
-bool BaseWorld::OwnsLight(const Light*) const { return false; }
-void BaseWorld::RemoveLight(Light*) {}
-void BaseWorld::AddLightFlags(Light*, int32_t) {}
-int32_t BaseWorld::ClearLightFlags(Light*, int32_t) { return 0; }
-void BaseWorld::SetLightColors(Light*, const float[4], const float[4]) {}
-void BaseWorld::SetLightRadius(Light*, float) {}
-void BaseWorld::SetLightConeAngle(Light*, float) {}
-
-bool BaseWorld::HasCamera(int32_t) const { return false; }
-Matrix4 BaseWorld::CameraTransform(int32_t) const { return kIdentityMatrix4; }
-void BaseWorld::SetCameraTransform(int32_t, const Matrix4&) {}
-void BaseWorld::SetCameraVerticalFov(int32_t, float) {}
-void BaseWorld::SetCameraNearPlane(int32_t, float) {}
-void BaseWorld::SetCameraFarPlane(int32_t, float) {}
-void BaseWorld::SetCameraType(int32_t, int32_t) {}
 
 void BaseWorld::TraceLine(MTrace&, EntityTraceFilter*) {}
 int32_t BaseWorld::VisibleEntities(const float[3], const float[3], float, float, Entity**, int32_t,

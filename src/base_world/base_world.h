@@ -2,11 +2,13 @@
 // The engine world: it registers entities and indexes them by id, by name
 // and by state (the active entities, those that want NOTVISIBLE events),
 // keeps the entities whose deletion waits for the next flush, runs the
-// world clock and hands entity events to its listener. The older layer's
-// landscape derives from it; a process-wide current world selects the world
-// that script natives address. Lights, cameras, decals, traces and entity
-// queries are the derived world's: here each answers "not present".
+// world clock and hands entity events to its listener, and owns the world's
+// 32 cameras and its lights (light.h). The older layer's landscape derives
+// from it; a process-wide current world selects the world that script
+// natives address. Decals, traces and entity queries are the derived
+// world's: here each answers "not present".
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -17,13 +19,22 @@
 #include "core/math/matrix4.h"
 #include "core/zrn/base_item.h"
 #include "src/base_world/bounds.h"
+#include "src/base_world/camera.h"
 #include "src/base_world/entity.h"
 #include "src/base_world/name_index.h"
 #include "src/base_world/sorted_block_list.h"
 
 namespace zrn {
 
+struct ComponentLightList;
+class DynamicLight;
 class EntityTraceFilter;
+class Fog;
+class ILight;
+class LightView;
+class StaticLight;
+class WorldLight;
+struct LightComponent;
 class EventHandler;
 class Material;
 class PhysicsWorld;
@@ -31,6 +42,7 @@ class QueryEntityIterator;
 struct MTrace;
 
 // Handles the world hands out and owns; scripts hold them as references.
+// A light's handle is not always the light: see ResolveLight.
 class Light {
  public:
   virtual ~Light() = default;
@@ -204,27 +216,69 @@ class BaseWorld : public BaseItem {
   // The world's physics; null for a world without one.
   virtual PhysicsWorld* Physics() const { return nullptr; }
 
-  // Lights. Colours are four floats; a light's handle stays the world's.
+  // Lights. Colours are four floats. A dynamic light's handle is its slot
+  // plus one, a static light's the light itself.
+  static constexpr uint32_t kDynamicLightSlots = 256;
+  // Null when every slot is taken. The light holds its owner weakly.
+  Light* AddDynamicLight(int32_t type, Entity* owner, uint32_t flags, float radius,
+                         const float colour[4]);
   virtual Light* CreateDynamicLight(Entity& owner, int32_t type, int32_t flags, float radius,
                                     const float color[4]);
   // direction is null unless the light is a spot light.
   virtual Light* CreateStaticLight(int32_t type, int32_t flags, float radius, const float origin[3],
                                    const float* direction, const float color[4]);
+  // The light of a handle; null for a handle of no light of this world.
+  ILight* ResolveLight(const Light* handle) const;
   virtual bool OwnsLight(const Light* light) const;
   virtual void RemoveLight(Light* light);
+  // The light's flags after the bits are set; 0 for no light.
+  uint32_t SetLightFlags(Light* light, uint32_t bits);
   virtual void AddLightFlags(Light* light, int32_t flags);
   // Which of the bits were set.
   virtual int32_t ClearLightFlags(Light* light, int32_t flags);
+  void SetLightColour(Light* light, const std::array<float, 4>& colour);
+  void SetLightColour2(Light* light, const std::array<float, 4>& colour);
   virtual void SetLightColors(Light* light, const float first[4], const float second[4]);
   virtual void SetLightRadius(Light* light, float radius);
+  void SetLightDirection(Light* light, const Vector3& direction);
+  // The cone's half angle in degrees.
+  void SetLightCone(Light* light, float degrees);
   virtual void SetLightConeAngle(Light* light, float degrees);
+  // A static light was added, or filed again after a change.
+  virtual void OnLightAdded(ILight& /*light*/) {}
+  // A static light is about to change or go.
+  virtual void OnLightChanging(ILight& /*light*/) {}
+  // A component asked for its lights to be gathered again.
+  virtual void OnLightRefresh(LightView& /*view*/) {}
+  // The camera's exposure, from its measure or else the world light's.
+  float GetCameraExposure(int32_t cameraIndex);
+  // The world light's fixed exposure, or the camera's; stored in the light.
+  float GetExposure(int32_t cameraIndex);
+  // The lights of a drawn component the view takes, at most 64.
+  void GatherComponentLights(LightView& view, LightComponent& component, ComponentLightList& list);
+  WorldLight* SunLight() const { return sunLight_.get(); }
+  uint32_t DynamicLightCount() const { return dynamicLightCount_; }
+  // The aerial fog; the landscape's construction sets and initialises it.
+  Fog* GetFog() const { return fog_; }
+  void SetFog(Fog* fog) { fog_ = fog; }
 
-  // Camera slots; false for an index the table does not have.
+  // Cameras.
+  static constexpr int32_t kCameraCount = 32;
+  // Null outside 0..31.
+  WorldCamera* Camera(int32_t index);
+  const WorldCamera* Camera(int32_t index) const;
+  // -1: the first free camera, made PERSPECTIVE; -1 when none is free. An
+  // index: that camera, made PERSPECTIVE when free; -1 outside 0..31.
+  int32_t AllocateCamera(int32_t index);
+  void SetCameraEx(int32_t index, const Matrix4& transform);
   virtual bool HasCamera(int32_t index) const;
   virtual Matrix4 CameraTransform(int32_t index) const;
+  // Allocates the camera when free.
   virtual void SetCameraTransform(int32_t index, const Matrix4& transform);
   virtual void SetCameraVerticalFov(int32_t index, float degrees);
+  // 0 gives 0.1.
   virtual void SetCameraNearPlane(int32_t index, float distance);
+  // 0 gives 2000.
   virtual void SetCameraFarPlane(int32_t index, float distance);
   virtual void SetCameraType(int32_t index, int32_t type);
 
@@ -253,9 +307,8 @@ class BaseWorld : public BaseItem {
   virtual void FinalizeLandMark(Decal* decal, bool close);
 
  protected:
-  // The clean-ups of Clear that the camera and light layers fill.
-  virtual void ReleaseCameras() {}
-  virtual void RemoveLightsAndDecals() {}
+  // The clean-up of Clear that the decal layer fills.
+  virtual void RemoveDecals() {}
 
  private:
   struct NamedEntity {
@@ -270,6 +323,11 @@ class BaseWorld : public BaseItem {
   // The id and name indexes.
   void TakeOffIndexes(Entity& entity);
   void FinishRemoval(Entity& entity);
+  void CreateWorldLight();
+  void ReleaseCameras();
+  void RemoveAllLights();
+  template <typename Change>
+  void ChangeLightShape(Light* handle, Change change);
 
   std::atomic<int32_t> references_{1};
   // Only entities with a non-zero id, the first of each id.
@@ -278,10 +336,16 @@ class BaseWorld : public BaseItem {
   EntityNameIndex nameIndex_;
   uint32_t lightStamp_ = 1;
   std::mutex lock_;
+  std::array<WorldCamera, kCameraCount> cameras_;
   double engineTime_ = 0;
   double worldTime_ = 0;
   double frameStep_ = 0;
   Bounds worldBox_{{-100000, -100000, -100000}, {100000, 100000, 100000}};
+  std::unique_ptr<WorldLight> sunLight_;
+  Fog* fog_ = nullptr;
+  std::vector<std::unique_ptr<StaticLight>> staticLights_;
+  uint32_t dynamicLightCount_ = 0;
+  std::array<std::unique_ptr<DynamicLight>, kDynamicLightSlots> dynamicLights_;
   SortedEntityList notVisible_;
   SortedEntityList active_;
   std::vector<std::shared_ptr<void>> heldWithEntities_;

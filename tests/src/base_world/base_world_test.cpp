@@ -268,7 +268,6 @@ TEST(BaseWorldServicesTest, TheBaseWorldAnswersNotPresent) {
   EXPECT_EQ(trace.fraction, 1.0f);
   Entity* found[2] = {};
   EXPECT_EQ(world.VisibleEntities(trace.start, trace.end, 1, 10, found, 2, 0), 0);
-  EXPECT_FALSE(world.HasCamera(0));
   EXPECT_EQ(world.Physics(), nullptr);
 }
 

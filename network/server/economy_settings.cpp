@@ -15,11 +15,10 @@ bool IsAsciiAlphaNumeric(char c) {
 
 ShardId ValidateShardId(const std::string& text) {
   ShardId shard;
-  // Three-character ids are "0" and two digits; "1" and two digits ("123")
-  // is refused like any other three characters.
-  if (text.size() == 3 && text[0] == '0' && IsDigit(text[1]) && IsDigit(text[2])) {
+  if (text.size() == 3 && (text[0] == '0' || text[0] == '1') && IsDigit(text[1]) &&
+      IsDigit(text[2])) {
     std::copy(text.begin(), text.end(), shard.text.begin());
-    shard.kind = ShardId::kPrivate;
+    shard.kind = text[0] == '0' ? ShardId::kPrivate : ShardId::kPrivateOne;
   } else if (text.size() == 6) {
     for (size_t i = 0; i < text.size(); ++i) {
       if (!IsAsciiAlphaNumeric(text[i])) return ShardId{};
@@ -29,6 +28,8 @@ ShardId ValidateShardId(const std::string& text) {
   }
   return shard;
 }
+
+void ParseShardId(ShardId& target, const std::string& text) { target = ValidateShardId(text); }
 
 EconomySettings& TheEconomySettings() {
   static EconomySettings settings;

@@ -9,15 +9,20 @@
 
 // The shard record: up to six characters, a terminating zero and its kind.
 struct ShardId {
-  enum Kind : uint8_t { kPrivate = 0, kPublic = 2, kInvalid = 3 };
+  // kPrivate and kPrivateOne: three characters, "0" or "1" and two digits;
+  // kPublic: six letters and digits, kept in upper case.
+  enum Kind : uint8_t { kPrivate = 0, kPrivateOne = 1, kPublic = 2, kInvalid = 3 };
   std::array<char, 7> text{};
   uint8_t kind = kInvalid;
 
   std::string Text() const { return text.data(); }
 };
 
-// The kind and text of a configured shard id; kInvalid for a refused one.
+// The kind and text of a shard id; kInvalid and an empty text for a refused
+// one. The one rule for every place a shard id is given.
 ShardId ValidateShardId(const std::string& text);
+// Stores the shard id of text into target (empty, kInvalid when refused).
+void ParseShardId(ShardId& target, const std::string& text);
 
 struct EconomySettings {
   std::string serverName;
@@ -29,6 +34,8 @@ struct EconomySettings {
   std::optional<bool> storageAutoFix;
   std::optional<int32_t> shardSyncTimer;
   std::optional<int32_t> lootHistory;
+  // Cleared when the back end ends the server: no new player may join.
+  bool playerConnectEnabled = true;
 };
 
 // The process's economy settings.

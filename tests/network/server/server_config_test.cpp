@@ -38,9 +38,9 @@ struct ShardCase {
 
 TEST_F(ServerConfigTest, ShardIdsAreValidatedIntoTheEconomySettings) {
   const ShardCase cases[] = {
-      {"007", true, "007", 0},       {"123", false, "", 3},    {"0A1", false, "", 3},
+      {"007", true, "007", 0},       {"123", true, "123", 1},  {"0A1", false, "", 3},
       {"abc123", true, "ABC123", 2}, {"ab-123", false, "", 3}, {"1999", false, "", 3},
-      {"199", false, "", 3},         {"0123", false, "", 3},
+      {"199", true, "199", 1},       {"0123", false, "", 3},   {"1A1", false, "", 3},
   };
   for (const ShardCase& c : cases) {
     ParamFile file;

@@ -794,7 +794,13 @@ struct Interpreter {
     }
     char* out = thread.stack + thread.stackOffset;
     StoreValue(out, MakeBlockMarker(view.count, kind));
-    std::memcpy(out + 4, view.values, view.count * size);
+    if (opcode == kOpPushs && cell.Kind() != kKindString) {
+      // The bits of a cell that holds no text are no text: the block
+      // carries empty texts.
+      std::memset(out + 4, 0, view.count * size);
+    } else {
+      std::memcpy(out + 4, view.values, view.count * size);
+    }
     if (opcode == kOpPushs) {
       for (uint32_t n = 0; n < view.count; ++n) {
         const auto* text = LoadValue<const char*>(out + 4 + n * 8);
@@ -865,7 +871,9 @@ struct Interpreter {
     const auto marker = LoadValue<uint32_t>(thread.stack + start);
     const uint32_t kind = BlockKind(marker);
     bool matches = BlockCount(marker) == view.count && BlockValueSize(kind) == size;
-    if (opcode == kOpPops) matches = matches && kind == kKindString;
+    // Only a cell that holds texts takes texts: any other's bits are no text
+    // to free.
+    if (opcode == kOpPops) matches = matches && kind == kKindString && cell.Kind() == kKindString;
     if (opcode == kOpPopc) {
       const bool counted = CountsPushedReference(context, cell, view.count);
       matches = matches && kind == (counted ? kBlockCountedRefs : uint32_t{kKindClass});

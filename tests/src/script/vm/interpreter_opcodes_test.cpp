@@ -465,6 +465,43 @@ TEST_F(VmFixture, MismatchedPopAndOverfullStackStopWithoutTouchingMemory) {
   EXPECT_EQ(Run(overflow), "Stack overflow");
 }
 
+// A text push or pop on a cell that holds no text never takes the cell's
+// bits for a text: the push carries empty texts, the pop into such a cell
+// is a mismatched block and leaves the cell as it was.
+TEST_F(VmFixture, TextPushAndPopOnACellThatHoldsNoTextReadNoBitsAsText) {
+  Variable& text = as.String("text", "kept text");
+  Variable& words = as.Global("words", context.IntType(), 0, 4);
+  const int32_t bits[4] = {0x13572468, 0x24681357, 0x0BADF00D, 0x600DF00D};
+  Class& cls = NewClass("Holder");
+  Variable& ref = Ref("ref", cls);
+  Instance* instance = context.CreateClassInstance(cls, false);
+  ref.value.p = instance;
+  struct Case {
+    const char* program;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"pushs words #1\n pops text #1\n rts", ""},
+      {"pushs ref #1\n pops text #1\n rts", ""},
+      {"pushs text #1\n pops words #1\n rts", "Stack underflow"},
+      {"pushs text #1\n pops ref #1\n rts", "Stack underflow"},
+  };
+  int n = 0;
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.program);
+    context.AssignString("kept text", &text.value.text, true);
+    std::memcpy(words.value.p, bits, sizeof bits);
+    FunctionRecord& f = as.Function(("t" + std::to_string(n++)).c_str(), {}, {}, each.program);
+    EXPECT_EQ(Run(f), each.error);
+    EXPECT_EQ(std::memcmp(words.value.p, bits, sizeof bits), 0);
+    EXPECT_EQ(ref.value.p, instance);
+    const char* now = text.value.text;
+    EXPECT_STREQ(now != nullptr ? now : "", *each.error == 0 ? "" : "kept text");
+  }
+  ref.value.p = nullptr;
+  context.DeleteInstance(instance, false);
+}
+
 // A push or pop moves at most what the operand's storage holds, whatever
 // count the instruction gives: a block from one instance's member, passed
 // through a local of the same type, lands in another instance's member and

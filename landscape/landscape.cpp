@@ -1,0 +1,168 @@
+#include "landscape/landscape.h"
+
+#include <cinttypes>
+#include <cmath>
+
+#include "core/diagnostics.h"
+#include "landscape/landscape_world.h"
+#include "src/base_world/landscape.h"
+
+template class QuadTree<std::unique_ptr<ObjectList>>;
+template class QuadTree<std::unique_ptr<MapObjectList>>;
+
+Landscape::Landscape(Engine* engine, const LandscapeWorld* world, uint8_t creationFlag)
+    : _scenery(std::make_unique<Scenery>()), _creationFlag(creationFlag) {
+  _envValues.Dim(kInitialRange, kInitialRange);
+  _envValues.Init(0);
+  _objectGrid.Dim(kInitialRange, kInitialRange);
+  _mapObjectGrid.Dim(kInitialRange, kInitialRange);
+  _cellLayer.Dim(kInitialRange, kInitialRange);
+  _terrainCellFlags.Dim(kInitialRange, kInitialRange);
+  _clutterMask.Dim(kInitialRange, kInitialRange);
+  SetDimensions(kInitialRange, kInitialRange, kInitialRange, kInitialRange, kInitialLandGrid);
+  Setup(engine, world);
+  ResetClutterMask();
+  _cellLayer.Fill(0);
+}
+
+Landscape::~Landscape() {
+  ReleaseWorldData();
+  _objectGrid.Clear();
+  _mapObjectGrid.Clear();
+  ResetCaches();
+  _scenery.reset();
+  ReleasePhysicsWorld();
+  _weather.Free();
+}
+
+std::unique_ptr<zrn::EntityIterator> Landscape::CreateEntityIterator() {
+  return std::make_unique<LandscapeEntityIterator>(*this);
+}
+
+LSError Landscape::Serialize(ParamArchive& /*archive*/) { return LSOK; }
+
+void Landscape::Setup(Engine* engine, const LandscapeWorld* world) {
+  InitPhysicsWorld();
+  _engine = engine;
+  _world = world;
+  _scenery->_textures.clear();
+  ResetCaches();
+  _weather = new Weather;
+  _seaLevelBase = _seaLevel = 0;
+  _seaLevelFrequency = 0.08f;
+  _gameTime = WorldOrStandIn().GameTime();
+}
+
+const LandscapeWorld& Landscape::WorldOrStandIn() const {
+  return _world != nullptr ? *_world : TheLandscapeWorld();
+}
+
+bool Landscape::SetDimensions(int landRangeX, int landRangeZ, int terrainRangeX, int terrainRangeZ,
+                              float landGrid) {
+  const int landLog = FloorLog2(landRangeX);
+  const int terrainLog = FloorLog2(terrainRangeX);
+  if (landRangeX != landRangeZ) {
+    ErrorMessageF("Landscape dimensions %dx%d not rectangular", landRangeX, landRangeZ);
+    return false;
+  }
+  if (landRangeX != (1 << landLog)) {
+    ErrorMessageF("Landscape dimensions %dx%d not power of 2", landRangeX, landRangeZ);
+    return false;
+  }
+  if (terrainRangeZ != terrainRangeX) {
+    ErrorMessageF("Terrain dimensions %dx%d not rectangular", terrainRangeX, terrainRangeZ);
+    return false;
+  }
+  if (terrainRangeX != (1 << terrainLog)) {
+    ErrorMessageF("Terrain dimensions %dx%d not power of 2", terrainRangeX, terrainRangeZ);
+    return false;
+  }
+  ResetCaches();
+  _scenery->SetDimensions(landRangeX, terrainRangeX);
+  _scenery->_texIndex.Dim(landRangeX, landRangeX);
+  _envValues.Dim(landRangeX, landRangeX);
+  _objectGrid.Dim(landRangeX, landRangeX);
+  _mapObjectGrid.Dim(landRangeX, landRangeX);
+  _cellLayer.Dim(terrainRangeX, terrainRangeX);
+  _terrainCellFlags.Dim(terrainRangeX, terrainRangeX);
+  _clutterMask.Dim(terrainRangeX, terrainRangeX);
+  SizeSegmentTable();
+  ApplyLandGrid(landGrid);
+  return true;
+}
+
+void Landscape::SizeSegmentTable() {
+  const int segments = std::max(1, _scenery->_terrainRange / kSegmentSize);
+  _segMinMax.Dim(segments, segments);
+}
+
+void Landscape::ApplyLandGrid(float landGrid) {
+  Scenery& scenery = *_scenery;
+  scenery._landGrid = landGrid;
+  scenery._invLandGrid = 1.0f / landGrid;
+  const int finer = scenery._terrainRangeLog - scenery._landRangeLog;
+  scenery._terrainGrid = landGrid * (1.0f / static_cast<float>(1 << std::max(finer, 0)));
+  if (finer < 0) scenery._terrainGrid = landGrid * static_cast<float>(1 << -finer);
+  scenery._invTerrainGrid = 1.0f / scenery._terrainGrid;
+  UpdateTerrainLod();
+}
+
+bool Landscape::UpdateTerrainLod() {
+  const LandscapeWorld& world = WorldOrStandIn();
+  if (!world.Exists()) return false;
+  const float view = world.ViewDistance();
+  const float detail = std::min(world.TerrainViewDistance(), view / 60.0f);
+  const float bias = std::log2(detail / _scenery->_terrainGrid * 0.8f);
+  if (bias == _scenery->_terrainLodBias) return false;
+  _scenery->_terrainLodBias = bias;
+  FlushSegmentCache();
+  return true;
+}
+
+void Landscape::Clear() {
+  ResetCaches();
+  _segMinMax.Fill({0.0f, 0.0f});
+  _worldObjectsRead = false;
+  for (int z = 0; z < _objectGrid.Height(); ++z) {
+    for (int x = 0; x < _objectGrid.Width(); ++x) {
+      ObjectList* list = _objectGrid.Get(x, z);
+      if (list == nullptr) continue;
+      list->SetUseCount(0);
+      list->RemoveWorldObjects();
+    }
+  }
+  Scenery& scenery = *_scenery;
+  scenery._textures.clear();
+  scenery._textures.push_back(TerrainTextureEntry{});
+  scenery._texIndex.Clear();
+  scenery.ClearHeights();
+  _objectGrid.Clear();
+  _mapObjectGrid.Clear();
+}
+
+void Landscape::ReleaseWorldData() {
+  while (SoftLink* link = _softLinks.First()) {
+    LstF("Link to %" PRIx64 " (%s) not released", link->GetId().Value(), "");
+    _softLinks.Remove(*link);
+  }
+}
+
+void Landscape::FlushCaches() { FlushSegmentCache(); }
+
+void Landscape::ResetCaches() { FlushSegmentCache(); }
+
+void Landscape::FlushSegmentCache() {}
+
+bool Landscape::SetTerrainQuality(int level) {
+  if (_engine == nullptr || level == _terrainQuality) return false;
+  _terrainQuality = level;
+  return true;
+}
+
+void Landscape::ResetClutterMask() { _clutterMask.Fill(0); }
+
+LandscapeHandle CreateLandscape(Engine* engine, const LandscapeWorld* world) {
+  LandscapeHandle landscape(new Landscape(engine, world, 0));
+  zrn::SetLandscape(landscape.get());
+  return landscape;
+}

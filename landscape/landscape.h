@@ -1,0 +1,129 @@
+#pragma once
+// The terrain world of the older layer: the terrain data, the per-cell
+// object and map-object grids, the weather and sea level, and the counter
+// of object ids. One exists in the process, reached through GetLandscape;
+// it is also the newer engine's current world.
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+#include "config/serialize_class.h"
+#include "core/containers/quad_tree.h"
+#include "core/links/soft_link.h"
+#include "core/ref_count.h"
+#include "landscape/array_2d.h"
+#include "landscape/object_list.h"
+#include "landscape/scenery.h"
+#include "landscape/weather.h"
+#include "src/base_world/base_world.h"
+
+class Engine;
+class LandscapeWorld;
+
+extern template class QuadTree<std::unique_ptr<ObjectList>>;
+extern template class QuadTree<std::unique_ptr<MapObjectList>>;
+
+// The engine's iteration over the Landscape's entities: it has none.
+class LandscapeEntityIterator final : public zrn::EntityIterator {
+ public:
+  explicit LandscapeEntityIterator(const class Landscape& landscape) : landscape_(landscape) {}
+  zrn::Entity* Next() override { return nullptr; }
+  const Landscape& Owner() const { return landscape_; }
+
+ private:
+  const Landscape& landscape_;
+};
+
+class Landscape : public zrn::BaseWorld, public SerializeClass {
+ public:
+  // Land cells per side of a fresh Landscape, and their size in metres.
+  static constexpr int kInitialRange = 32;
+  static constexpr float kInitialLandGrid = 50.0f;
+  // Terrain points per terrain segment side.
+  static constexpr int kSegmentSize = 8;
+
+  Landscape(Engine* engine, const LandscapeWorld* world, uint8_t creationFlag);
+  ~Landscape() override;
+
+  const char* GetClassName() const override { return "Landscape"; }
+  std::unique_ptr<zrn::EntityIterator> CreateEntityIterator() override;
+  LSError Serialize(ParamArchive& archive) override;
+
+  // The second half of construction: the World, the caches and a new weather.
+  void Setup(Engine* engine, const LandscapeWorld* world);
+  // Sizes every grid. Sizes that are not square powers of two are reported
+  // through the fatal funnel and change nothing; false then.
+  bool SetDimensions(int landRangeX, int landRangeZ, int terrainRangeX, int terrainRangeZ, float landGrid);
+  void ApplyLandGrid(float landGrid);
+  // Whether the terrain detail bias changed.
+  bool UpdateTerrainLod();
+  void InitPhysicsWorld() {}
+  void ReleasePhysicsWorld() {}
+  // Empties the Landscape when the World goes: heights, textures, the
+  // world file's objects and every object list. It takes the place of the
+  // engine world's own clean-up, which would drop the engine entities too.
+  void Clear() override;
+  // Drops derived world data before a world switch and at destruction.
+  void ReleaseWorldData();
+  void FlushCaches();
+  void ResetCaches();
+  void FlushSegmentCache();
+  // With an engine, takes the terrain quality level when it differs;
+  // whether it did.
+  bool SetTerrainQuality(int level);
+  int TerrainQuality() const { return _terrainQuality; }
+
+  // Hands out the next object id.
+  int64_t NewObjectId() { return ++_lastObjectId; }
+
+  // The soft links that still point at static objects.
+  SoftLinkList& SoftLinks() { return _softLinks; }
+
+  Scenery& GetScenery() { return *_scenery; }
+  const Scenery& GetScenery() const { return *_scenery; }
+  Weather& GetWeather() const { return *_weather; }
+  const LandscapeWorld* World() const { return _world; }
+  Engine* GetEngine() const { return _engine; }
+
+  QuadTree<std::unique_ptr<ObjectList>> _objectGrid;
+  QuadTree<std::unique_ptr<MapObjectList>> _mapObjectGrid;
+  QuadTree<uint8_t> _envValues;
+  Array2D<int8_t> _cellLayer;
+  Array2D<std::pair<float, float>> _segMinMax;
+  Array2D<uint8_t> _terrainCellFlags;
+  Array2D<uint8_t> _clutterMask;
+  float _seaLevelBase = 0;
+  float _seaLevel = 0;
+  float _seaLevelFrequency = 0.08f;
+  double _gameTime = 0;
+  int64_t _lastObjectId = -1;
+  int64_t _maxWorldObjectId = -1;
+  bool _worldObjectsRead = false;
+  float _hazeDistCoef = -1.0f;
+  float _hazeFogCoef = -1.0f;
+
+ private:
+  void ResetClutterMask();
+  void SizeSegmentTable();
+  const LandscapeWorld& WorldOrStandIn() const;
+
+  std::unique_ptr<Scenery> _scenery;
+  Ref<Weather> _weather;
+  SoftLinkList _softLinks;
+  Engine* _engine = nullptr;
+  const LandscapeWorld* _world = nullptr;
+  uint8_t _creationFlag = 0;
+  int _terrainQuality = 0;
+};
+
+// Gives up the one reference a Landscape is created with.
+struct LandscapeRelease {
+  void operator()(Landscape* landscape) const { landscape->Release(); }
+};
+using LandscapeHandle = std::unique_ptr<Landscape, LandscapeRelease>;
+
+// Constructs the process's Landscape (flag 0) and stores it as the
+// landscape global; the caller makes it the current world, and forgets it
+// (zrn::ForgetWorld) before the handle goes.
+LandscapeHandle CreateLandscape(Engine* engine, const LandscapeWorld* world);

@@ -33,7 +33,6 @@
 #include "network/transport/session_transport.h"
 #include "platform/clock.h"
 #include "platform/process.h"
-#include "platform/socket.h"
 
 namespace {
 
@@ -47,10 +46,6 @@ constexpr const char* kEventNames[] = {"DoubleIdDetected", "OnUserConnected", "O
 constexpr int32_t kLanguageFlag = 0x10000;
 // The session keeps at most this much of the data digest.
 constexpr size_t kDataHashTextLimit = 79;
-
-std::string DottedIp(uint32_t hostOrder) {
-  return NetAddress{hostOrder, 0}.DottedIp();
-}
 
 std::tm SystemLocalTime() {
   const std::time_t now = std::time(nullptr);
@@ -195,27 +190,21 @@ std::unique_ptr<NetServer> CDPInitServer(const std::string& hostName, const std:
   init.shardText = economy.shard.Text();
   init.timeAcceleration = std::bit_cast<uint32_t>(settings.timeAcceleration);
   if (!session->Init(init)) {
-    const LaunchSettings& launch = TheLaunchSettings();
-    const uint32_t ip = HostOrderIp(launch.bindAddress);
-    const std::string address = DottedIp(ip);
-    const std::string reason = SessionBindErrorText(ip, static_cast<uint16_t>(port));
-    ConsolePrintF("Cannot start the session server on %s port %d: %s", address.c_str(), port,
+    // Where the transport tried to bind, which may differ from the launch
+    // options (tests, a port the set moved on from), and why it failed.
+    const ServerPeerProblem problem = MissingServerPeerProblem();
+    const std::string reason =
+        problem.reason.empty() ? "the session transport made no server peer" : problem.reason;
+    const std::string address = problem.address.empty() ? "0.0.0.0" : problem.address;
+    const int32_t shownPort = problem.address.empty() ? port : problem.port;
+    ConsolePrintF("Cannot start the session server on %s port %d: %s", address.c_str(), shownPort,
                   reason.c_str());
-    LstF("Cannot start the session server on %s port %d: %s", address.c_str(), port,
+    LstF("Cannot start the session server on %s port %d: %s", address.c_str(), shownPort,
          reason.c_str());
     return nullptr;
   }
   if (settings.voiceOverNet) session->CreateVoiceServer();
   return session;
-}
-
-std::string SessionBindErrorText(uint32_t ip, uint16_t port) {
-  platform::UdpSocket probe;
-  platform::UdpResult result = probe.Open();
-  if (result.status == platform::UdpStatus::kOk) result = probe.Bind(ip, port);
-  if (result.status == platform::UdpStatus::kOk) return "the port was taken while starting";
-  if (result.error == 0) return "the socket could not be opened";
-  return std::system_category().message(result.error);
 }
 
 bool NetworkServer::GetAddressText(std::string& text) const {

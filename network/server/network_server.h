@@ -455,8 +455,5 @@ std::unique_ptr<NetServer> CDPInitServer(const std::string& hostName, const std:
 // An IPv4 address given in network byte order, in host order.
 uint32_t HostOrderIp(uint32_t networkOrder);
 
-// What the system says when the address and port cannot be bound.
-std::string SessionBindErrorText(uint32_t ip, uint16_t port);
-
 // Installs the factory that makes NetworkServer into the manager.
 void InstallNetworkServerFactory(NetworkManager& manager, ServerEnvironment environment = {});

@@ -1,10 +1,12 @@
 #include "network/transport/session_transport.h"
 
 #include <mutex>
+#include <system_error>
 
 #include "network/transport/datagram_scrambler.h"
 #include "network/transport/net_transport_config.h"
 #include "network/transport/network_pool_lock.h"
+#include "platform/socket.h"
 
 namespace {
 
@@ -12,6 +14,7 @@ constexpr int kCandidatePorts = 15;
 constexpr uint32_t kPortStep = 12;
 constexpr uint32_t kClientPortOffset = 2;
 constexpr const char* kLoopbackText = "127.0.0.1";
+constexpr const char* kEveryInterfaceText = "0.0.0.0";
 
 struct SessionTransport {
   // Guards the fields beside the network pool lock, which may be absent.
@@ -32,6 +35,9 @@ struct SessionTransport {
   SessionPeerHandlers handlers;
   TransportOptions options;
   std::function<Ref<PeerChannelFactory>()> makeFactory;
+  // Why there is no server peer, once one was asked for and not made or
+  // taken away; cleared when one is made.
+  ServerPeerProblem serverPeerProblem;
 };
 
 SessionTransport& State() {
@@ -86,13 +92,43 @@ Ref<NetPeer> ClientPeerLocked(SessionTransport& state) {
   return state.clientPeer;
 }
 
+// What keeps the server peer from the first candidate port: the system's
+// words for the bind that fails, or what else went wrong when the port can
+// be bound now.
+std::string ServerPortRefusal(const std::string& address, const PortSet& ports) {
+  NetAddress parsed;
+  if (!address.empty() && !NetAddress::Parse(address, 0, parsed)) {
+    return "the address cannot be read";
+  }
+  if (ports.empty()) return "no candidate port is left";
+  platform::UdpSocket probe;
+  const platform::UdpResult opened = probe.Open();
+  if (opened.status != platform::UdpStatus::kOk) {
+    if (opened.error == 0) return "the socket could not be opened";
+    return std::system_category().message(opened.error);
+  }
+  const platform::UdpResult bound = probe.Bind(parsed.ip, ports.front());
+  if (bound.status != platform::UdpStatus::kOk && bound.error != 0) {
+    return std::system_category().message(bound.error);
+  }
+  return "the port can be bound, but the transport made no peer on it";
+}
+
 Ref<NetPeer> ServerPeerLocked(SessionTransport& state, bool create) {
   if (!state.serverPeer && create) {
     TransportOptions options = state.options;
     options.servesNetworkServer = true;
-    state.serverPeer =
-        MakePeer(state, ServerPortSet(options), options, state.handlers.serverConnection,
-                 state.handlers.serverConnectionContext);
+    const PortSet ports = ServerPortSet(options);
+    state.serverPeer = MakePeer(state, ports, options, state.handlers.serverConnection,
+                                state.handlers.serverConnectionContext);
+    if (state.serverPeer) {
+      state.serverPeerProblem = {};
+    } else {
+      state.serverPeerProblem.address =
+          options.bindAddress.empty() ? kEveryInterfaceText : options.bindAddress;
+      state.serverPeerProblem.port = ports.empty() ? options.configuredPort : ports.front();
+      state.serverPeerProblem.reason = ServerPortRefusal(options.bindAddress, ports);
+    }
   }
   return state.serverPeer;
 }
@@ -157,6 +193,14 @@ Ref<NetPeer> GetServerPeer(bool create) {
   SessionTransport& state = State();
   std::lock_guard guard(state.lock);
   return ServerPeerLocked(state, create);
+}
+
+ServerPeerProblem MissingServerPeerProblem() {
+  const NetworkPoolLockGuard poolGuard;
+  SessionTransport& state = State();
+  std::lock_guard guard(state.lock);
+  if (state.serverPeer) return {};
+  return state.serverPeerProblem;
 }
 
 Ref<NetPeer> MakeOwnClientPeer(const NetAddress& server, NetMessageHandler handler, void* context) {
@@ -229,6 +273,13 @@ void ShutdownSessionTransport() {
     std::lock_guard guard(state.lock);
     peers[0] = std::move(state.clientPeer);
     peers[1] = std::move(state.serverPeer);
+    if (peers[1]) {
+      // A server that asks for its peer from now on learns where it went.
+      state.serverPeerProblem.address =
+          state.options.bindAddress.empty() ? kEveryInterfaceText : state.options.bindAddress;
+      state.serverPeerProblem.port = peers[1]->GetPort();
+      state.serverPeerProblem.reason = "the session transport was shut down";
+    }
     voice = std::move(state.voice);
     pool = std::move(state.pool);
   }

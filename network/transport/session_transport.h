@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "core/ref_count.h"
 #include "network/transport/net_message.h"
@@ -72,6 +73,17 @@ Ref<NetPool> GetNetPool();
 Ref<NetPeer> GetClientPeer();
 // Made only when `create` and there is none yet.
 Ref<NetPeer> GetServerPeer(bool create);
+// Why there is no server peer: where the last attempt tried to bind it (the
+// address, "0.0.0.0" for every interface, and the first candidate port, 0
+// for any free one) and the system's words for what failed; or, when the
+// transport was shut down since the peer was made, that. Empty while there
+// is a server peer or none was asked for.
+struct ServerPeerProblem {
+  std::string address;
+  uint16_t port = 0;
+  std::string reason;
+};
+ServerPeerProblem MissingServerPeerProblem();
 // A client peer for one session client alone, on any free port, so that
 // several clients of one process each have their own address. It binds
 // where the client peer would when "ip" is given, else to 127.0.0.1 for a

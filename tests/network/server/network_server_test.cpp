@@ -216,6 +216,24 @@ TEST_F(NetworkServerTest, MaxPlayersIgnoresTheMissionUntilPlayersAreAssigned) {
   EXPECT_EQ(server.GetMaxPlayers(), 8);
 }
 
+TEST_F(NetworkServerTest, AServerWhoseSessionCannotBindNamesWhereTheTransportTriedAndWhy) {
+  const ReportLinesWhileSilenced reported;
+  // The transport binds where its own options say, not where the launch
+  // options (every interface here) would.
+  TransportOptions options;
+  options.bindAddress = "192.0.2.1";
+  options.configuredPort = 0;
+  options.servesNetworkServer = true;
+  SetSessionTransportOptions(options);
+  manager_ = std::make_unique<NetworkManager>();
+  InstallNetworkServerFactory(*manager_, environment_);
+  EXPECT_FALSE(manager_->CreateServer("", "", 8, 0, true, Config("")));
+  EXPECT_EQ(manager_->Server(), nullptr);
+  EXPECT_TRUE(frames_.Contains(
+      Slot::LstF,
+      "Cannot start the session server on 192.0.2.1 port 0: Cannot assign requested address"));
+}
+
 TEST_F(NetworkServerTest, UncheckedPlayersAreWarnedOfOnceWhileAllowed) {
   const ReportLinesWhileSilenced reported;
   const auto warnings = [this] {

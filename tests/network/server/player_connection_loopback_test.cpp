@@ -122,6 +122,13 @@ TEST(PlayerConnectionLoopbackTest, AJoiningClientGetsTheWelcomeInOrderAndExchang
   }
 }
 
+TEST(PlayerConnectionLoopbackTest, AServerNeverMadeEndsTheTestThatReachesForIt) {
+  LoopbackServer loop;
+  EXPECT_THROW(loop.Port(), vorn::test::MissingTestServer);
+  EXPECT_THROW(loop.Server(), vorn::test::MissingTestServer);
+  EXPECT_THROW(loop.LocalClient(), vorn::test::MissingTestServer);
+}
+
 TEST(PlayerConnectionLoopbackTest, NamesThatDifferOnlyInCaseAreNumbered) {
   LoopbackServer loop;
   ASSERT_TRUE(loop.Create());

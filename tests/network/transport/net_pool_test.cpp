@@ -16,6 +16,7 @@
 #include "network/transport/net_transport_config.h"
 #include "network/transport/network_pool_lock.h"
 #include "network/transport/session_transport.h"
+#include "platform/socket.h"
 
 namespace {
 
@@ -282,6 +283,77 @@ TEST_F(SessionTransportTest, OptionsSetTheSendSchedulingVariant) {
   EXPECT_EQ(BandwidthAlgorithm(), 2);
   SetSessionTransportOptions(TransportOptions{});
   EXPECT_EQ(BandwidthAlgorithm(), 1);
+}
+
+// The process's transport over the system's own sockets.
+class SystemSessionTransportTest : public ::testing::Test {
+ protected:
+  ~SystemSessionTransportTest() override {
+    RegisterNetServer(nullptr);
+    ShutdownSessionTransport();
+    SetSessionTransportOptions(TransportOptions{});
+  }
+};
+
+TEST_F(SystemSessionTransportTest, AServerPeerNotMadeSaysWhereItTriedAndWhatTheSystemAnswered) {
+  // A loopback port of our own, held for the whole test.
+  platform::UdpSocket holder;
+  ASSERT_EQ(holder.Open().status, platform::UdpStatus::kOk);
+  ASSERT_EQ(holder.Bind(0x7F000001u, 0).status, platform::UdpStatus::kOk);
+  uint32_t heldIp = 0;
+  uint16_t heldPort = 0;
+  ASSERT_TRUE(holder.LocalAddress(heldIp, heldPort));
+
+  struct Case {
+    const char* what;
+    std::string bindAddress;
+    uint16_t port;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a port held by another socket", "127.0.0.1", heldPort, "Address already in use"},
+      {"an address no interface has", "192.0.2.1", 0, "Cannot assign requested address"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TransportOptions options;
+    options.bindAddress = c.bindAddress;
+    options.configuredPort = c.port;
+    // The configured port alone, not the candidates above it.
+    options.pidFileGiven = true;
+    SetSessionTransportOptions(options);
+    RecordingServer server;
+    RegisterNetServer(&server);
+    EXPECT_FALSE(GetServerPeer(false));
+    const ServerPeerProblem problem = MissingServerPeerProblem();
+    EXPECT_EQ(problem.address, c.bindAddress);
+    EXPECT_EQ(problem.port, c.port);
+    EXPECT_EQ(problem.reason, c.reason);
+    RegisterNetServer(nullptr);
+    ShutdownSessionTransport();
+  }
+}
+
+TEST_F(SystemSessionTransportTest, AServerPeerTakenByTheShutdownSaysSoUntilTheNextIsMade) {
+  TransportOptions options;
+  options.bindAddress = "127.0.0.1";
+  options.configuredPort = 0;
+  SetSessionTransportOptions(options);
+  RecordingServer server;
+  RegisterNetServer(&server);
+  const Ref<NetPeer> made = GetServerPeer(false);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(MissingServerPeerProblem().reason, "");
+  const uint16_t port = made->GetPort();
+
+  ShutdownSessionTransport();
+  const ServerPeerProblem problem = MissingServerPeerProblem();
+  EXPECT_EQ(problem.address, "127.0.0.1");
+  EXPECT_EQ(problem.port, port);
+  EXPECT_EQ(problem.reason, "the session transport was shut down");
+
+  EXPECT_TRUE(GetServerPeer(true));
+  EXPECT_EQ(MissingServerPeerProblem().reason, "");
 }
 
 TEST(SocketAddressTest, HostTextsResolveToTransportAddresses) {

@@ -5,6 +5,7 @@
 #include "network/manager/network_client.h"
 #include "network/manager/network_manager.h"
 #include "network/transport/session_transport.h"
+#include "tests/network/server/support/missing_server.h"
 
 namespace vorn::test {
 
@@ -35,11 +36,17 @@ bool InProcessServer::Create(std::shared_ptr<const ParamFile> config) {
 }
 
 NetworkServer& InProcessServer::Server() const {
-  return *static_cast<NetworkServer*>(manager_->Server());
+  NetworkServerHalf* const server = manager_->Server();
+  if (server == nullptr) throw MissingTestServer("the test asked for a server that was never made");
+  return *static_cast<NetworkServer*>(server);
 }
 
 NetworkClient& InProcessServer::Client() const {
-  return *dynamic_cast<NetworkClient*>(manager_->Client());
+  auto* const client = dynamic_cast<NetworkClient*>(manager_->Client());
+  if (client == nullptr) {
+    throw MissingTestServer("the test asked for the local client of a server that was never made");
+  }
+  return *client;
 }
 
 }  // namespace vorn::test

@@ -40,6 +40,7 @@ class InProcessServer {
   bool Create(std::shared_ptr<const ParamFile> config);
 
   NetworkManager& Manager() const { return *manager_; }
+  // Each throws MissingTestServer when Create failed.
   NetworkServer& Server() const;
   NetworkClient& Client() const;
   const TempDir& Dir() const { return dir_; }

@@ -109,11 +109,22 @@ bool LoopbackServer::Create() {
 }
 
 NetworkServer& LoopbackServer::Server() const {
-  return *static_cast<NetworkServer*>(manager_->Server());
+  NetworkServerHalf* const server = manager_ ? manager_->Server() : nullptr;
+  if (server == nullptr) throw MissingTestServer("the test asked for a server that was never made");
+  return *static_cast<NetworkServer*>(server);
+}
+
+NetworkManager& LoopbackServer::Manager() const {
+  if (!manager_) throw MissingTestServer("the test asked for the manager before Create");
+  return *manager_;
 }
 
 NetworkClient& LoopbackServer::LocalClient() const {
-  return *dynamic_cast<NetworkClient*>(manager_->Client());
+  auto* const client = manager_ ? dynamic_cast<NetworkClient*>(manager_->Client()) : nullptr;
+  if (client == nullptr) {
+    throw MissingTestServer("the test asked for the local client of a server that was never made");
+  }
+  return *client;
 }
 
 uint16_t LoopbackServer::Port() const {

@@ -21,6 +21,7 @@
 #include "network/server/network_server.h"
 #include "network/server/platform_tickets.h"
 #include "network/transport/net_clock.h"
+#include "tests/network/server/support/missing_server.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/temp_dir.h"
 #include "tools/headless_client/headless_client.h"
@@ -104,9 +105,10 @@ class LoopbackServer {
   bool Create();
   bool Created() const { return created_; }
 
+  // The server, its manager, its own client (player 2) and its port; each
+  // throws MissingTestServer when Create failed.
   NetworkServer& Server() const;
-  NetworkManager& Manager() const { return *manager_; }
-  // The server's own client, player 2.
+  NetworkManager& Manager() const;
   NetworkClient& LocalClient() const;
   uint16_t Port() const;
 

@@ -3,24 +3,17 @@
 #include <utility>
 
 #include "core/value_pack.h"
+#include "economy/name_hash.h"
 
 namespace {
 
 constexpr uint32_t kFirstCapacity = 8;
 constexpr uint32_t kSmallestReadCapacity = 4;
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-uint32_t NameHash(std::string_view name) {
-  uint32_t hash = 0;
-  for (const char c : name) hash = hash * 37 + static_cast<uint8_t>(Lower(c));
-  return hash;
-}
-
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
+    if (EconomyLower(a[i]) != EconomyLower(b[i])) return false;
   }
   return true;
 }
@@ -28,7 +21,7 @@ bool SameName(std::string_view a, std::string_view b) {
 // The probe sequence of a name: home, home + step, ... modulo capacity.
 struct Probe {
   Probe(std::string_view name, uint32_t capacity)
-      : hash(NameHash(name)),
+      : hash(EconomyNameHash(name)),
         capacity(capacity),
         index(hash % capacity),
         step((2 * hash + 1) % capacity) {}

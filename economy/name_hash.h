@@ -1,0 +1,15 @@
+#pragma once
+// The economy's hash of a name: h = h * 37 + each character in ASCII lower
+// case, in 32-bit unsigned arithmetic. Class ids and the variables' table
+// use it.
+
+#include <cstdint>
+#include <string_view>
+
+constexpr char EconomyLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+constexpr uint32_t EconomyNameHash(std::string_view name) {
+  uint32_t hash = 0;
+  for (const char c : name) hash = hash * 37 + static_cast<uint8_t>(EconomyLower(c));
+  return hash;
+}

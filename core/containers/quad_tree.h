@@ -114,7 +114,7 @@ class QuadTree {
     requires(!Kind::kOwning)
   {
     Release(root_, rootIsNode_);
-    default_ = value;
+    default_ = Kind::Take(value);
     root_.leaf = Leaf::Filled(default_);
     rootIsNode_ = false;
   }

@@ -45,4 +45,13 @@ bool CalendarTimeFromLocal(const std::tm& local, std::time_t& out) {
   return true;
 }
 
+bool NormalizeLocalTime(std::tm& local) {
+  std::tm copy = local;
+  copy.tm_isdst = -1;
+  errno = 0;
+  if (std::mktime(&copy) == static_cast<std::time_t>(-1) && errno != 0) return false;
+  local = copy;
+  return true;
+}
+
 }  // namespace platform

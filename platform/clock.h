@@ -24,5 +24,9 @@ int64_t PerformanceFrequency();
 // The calendar time of a local broken-down time (fields out of range are
 // carried over); false when it cannot be represented.
 [[nodiscard]] bool CalendarTimeFromLocal(const std::tm& local, std::time_t& out);
+// Carries the fields of a local broken-down time over into range and fills
+// the weekday and day of year; false (and `local` unchanged) when the time
+// cannot be represented.
+[[nodiscard]] bool NormalizeLocalTime(std::tm& local);
 
 }  // namespace platform

@@ -2,44 +2,41 @@
 
 #include "core/value_pack.h"
 
-namespace {
-
-constexpr int32_t kTicksPerYear = 1'576'800'000;
-constexpr int32_t kTicksPerDay = 4'320'000;
-constexpr int32_t kTicksPerHour = 180'000;
-
-}  // namespace
-
 GameClocks InitialGameClocks() {
   GameClockRecord clock;
-  clock.timeInYear32 = 130 * kTicksPerDay + 8 * kTicksPerHour;
-  clock.timeInYear = static_cast<float>(static_cast<double>(clock.timeInYear32) / kTicksPerYear);
+  clock.timeInYear32 = 130 * kGameClockTicksPerDay + 8 * kGameClockTicksPerHour;
+  clock.timeInYear =
+      static_cast<float>(static_cast<double>(clock.timeInYear32) / kGameClockTicksPerYear);
   clock.timeOfDay = static_cast<float>(8.0 / 24.0);
   clock.year = 1985;
   return {clock, clock};
 }
 
+void WriteGameClock(const GameClockRecord& clock, ValuePackWriter& out) {
+  out.WriteRawFloat(clock.timeInYear);
+  out.WriteRawInt32(clock.timeInYear32);
+  out.WriteRawFloat(clock.changeTime);
+  out.WriteRawFloat(clock.timeOfDay);
+  out.WriteRawFloat(clock.timeMultiplier);
+  out.WriteRawInt32(clock.year);
+}
+
+bool ReadGameClock(ValuePackReader& in, GameClockRecord& clock) {
+  // Once a value is missing, every later one is too: the clock keeps them.
+  return in.ReadRawFloat(clock.timeInYear) && in.ReadRawInt32(clock.timeInYear32) &&
+         in.ReadRawFloat(clock.changeTime) && in.ReadRawFloat(clock.timeOfDay) &&
+         in.ReadRawFloat(clock.timeMultiplier) && in.ReadRawInt32(clock.year);
+}
+
 void WriteGameClocks(const GameClocks& clocks, std::vector<uint8_t>& out) {
   ValuePackWriter writer;
-  for (const GameClockRecord& clock : clocks) {
-    writer.WriteRawFloat(clock.timeInYear);
-    writer.WriteRawInt32(clock.timeInYear32);
-    writer.WriteRawFloat(clock.changeTime);
-    writer.WriteRawFloat(clock.timeOfDay);
-    writer.WriteRawFloat(clock.timeMultiplier);
-    writer.WriteRawInt32(clock.year);
-  }
+  for (const GameClockRecord& clock : clocks) WriteGameClock(clock, writer);
   out.insert(out.end(), writer.Data(), writer.Data() + writer.Size());
 }
 
 void ReadGameClocks(std::span<const uint8_t> bytes, GameClocks& clocks) {
-  // Once a value is missing, every later one is too: the clocks keep theirs.
   ValuePackReader reader(bytes.data(), bytes.size());
   for (GameClockRecord& clock : clocks) {
-    if (!reader.ReadRawFloat(clock.timeInYear) || !reader.ReadRawInt32(clock.timeInYear32) ||
-        !reader.ReadRawFloat(clock.changeTime) || !reader.ReadRawFloat(clock.timeOfDay) ||
-        !reader.ReadRawFloat(clock.timeMultiplier) || !reader.ReadRawInt32(clock.year)) {
-      return;
-    }
+    if (!ReadGameClock(reader, clock)) return;
   }
 }

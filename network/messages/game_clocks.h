@@ -10,6 +10,9 @@
 #include <span>
 #include <vector>
 
+class ValuePackReader;
+class ValuePackWriter;
+
 struct GameClockRecord {
   // Fraction of a 365-day year.
   float timeInYear = 0.0f;
@@ -28,10 +31,20 @@ struct GameClockRecord {
 using GameClocks = std::array<GameClockRecord, 2>;
 
 inline constexpr size_t kGameClockWireSize = 24;
+// A clock counts 365-day years in ticks of 1/50 s.
+inline constexpr int32_t kGameClockTicksPerYear = 1'576'800'000;
+inline constexpr int32_t kGameClockTicksPerDay = 4'320'000;
+inline constexpr int32_t kGameClockTicksPerHour = 180'000;
 
 // The date a world starts with, 08:00 of day 130 of 1985, on both clocks:
 // what a process without a world sends.
 GameClocks InitialGameClocks();
+
+// One clock's 24 bytes.
+void WriteGameClock(const GameClockRecord& clock, ValuePackWriter& out);
+// Reads one clock; a value is read only while 4 bytes remain and a missing
+// one keeps the clock's value. False once a value was missing.
+bool ReadGameClock(ValuePackReader& in, GameClockRecord& clock);
 
 // Appends both clocks to `out`.
 void WriteGameClocks(const GameClocks& clocks, std::vector<uint8_t>& out);

@@ -39,6 +39,10 @@ void GameEvaluator::Restart(GameVarSpace* variables) {
   localVariables = variables;
   handle = NextContextHandle();
   checkOnly = false;
+  ClearError();
+}
+
+void GameEvaluator::ClearError() {
   if (errorCode != EvalOK || !errorText.IsEmpty()) {
     errorCode = EvalOK;
     errorText = RString();

@@ -24,6 +24,8 @@ class GameEvaluator final : public RefCount {
   // As newly made (with the next handle): contexts are opened and closed
   // for every frame, so closed ones are kept and opened again.
   void Restart(GameVarSpace* variables);
+  // Drops the pending error and its text.
+  void ClearError();
 
   GameVarSpace* localVariables;
   uint32_t handle;

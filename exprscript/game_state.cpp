@@ -195,8 +195,11 @@ void GameState::PopContext(uint32_t handle) {
   }
   if (CurrentContext().handle != handle) LstF("Error: Mismatched Begin/EndContexts");
   Ref<GameEvaluator>& closed = contexts_[contexts_.Size() - 1];
-  // Kept for the next context when nothing else holds it.
+  // Kept for the next context when nothing else holds it, without the error
+  // it ended with: nothing reads that any more, and a kept context would hold
+  // its text for as long as the interpreter lives.
   if (closed->RefCounter() == 1 && closedContexts_.Size() < kKeptClosedContexts) {
+    closed->ClearError();
     closedContexts_.Add(std::move(closed));
   }
   contexts_.Delete(contexts_.Size() - 1);

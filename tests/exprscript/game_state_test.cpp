@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/memory/global_allocator.h"
 #include "exprscript/game_data_core.h"
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_var_space.h"
@@ -263,6 +264,29 @@ TEST(GameStateContextTest, EveryOpenedContextStartsAsANewOne) {
     state.SetError(EvalOK);
   }
   EXPECT_EQ(state.ContextDepth(), 1);
+}
+
+// A context kept for the next one lets go of the error it closed with: its
+// text would otherwise stay allocated for as long as the interpreter lives,
+// in a block nothing reads.
+TEST(GameStateContextTest, AClosedContextHoldsNoErrorText) {
+  GameState state;
+  state.EndContext(state.BeginContext(nullptr));
+  for (const bool passing : {false, true}) {
+    SCOPED_TRACE(passing ? "passing the error down" : "dropping the error");
+    const int64_t blocksBefore = MemAllocatedBlocks();
+    const uint32_t handle = state.BeginContext(nullptr);
+    state.SetError(EvalVar, {"undefinedName"});
+    ASSERT_NE(state.GetLastErrorText(), "");
+    if (passing) {
+      state.EndContextPassingError(handle);
+      ASSERT_NE(state.GetLastErrorText(), "");
+      state.SetError(EvalOK);
+    } else {
+      state.EndContext(handle);
+    }
+    EXPECT_EQ(MemAllocatedBlocks(), blocksBefore);
+  }
 }
 
 // Errors.

@@ -4,6 +4,7 @@
 #include "app/freeze_watchdog.h"
 #include "app/server_start_up.h"
 #include "exprscript/commands/registry/script_command_registration.h"
+#include "exprscript/commands/values/world_scheduled_scripts.h"
 #include "exprscript/script_link/script_link.h"
 #include "network/server/server_network_link.h"
 #include "src/base_world/base_world_start_up.h"
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
   game.missions = &missions;
   InstallServerNetworkLink(PlayerServices{}, game);
   InstallServerWorldLink();
+  // Saved script values name their script by its place among the World's.
+  InstallWorldScheduledScripts();
   // The engine makes its script context through this factory when it starts.
   // While a script break waits for the debugger (opt-in with "-debugger"),
   // each wait counts as a sign of life for the freeze watchdog.

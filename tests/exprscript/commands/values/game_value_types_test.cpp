@@ -14,12 +14,14 @@
 #include "config/global_config.h"
 #include "config/param_archive.h"
 #include "config/param_file.h"
+#include "exprscript/commands/values/world_scheduled_scripts.h"
 #include "exprscript/game_data_code.h"
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_state.h"
 #include "exprscript/script_vm.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/report_log_open.h"
+#include "world/world.h"
 
 namespace {
 
@@ -384,6 +386,41 @@ TEST_F(GameValueFixture, ScriptsSaveTheirPlaceAmongTheSavableScripts) {
   GameValue outside(new GameDataScript(&first));
   EXPECT_EQ(Load(SavedValue("SCRIPT", "value=5;"), outside), LSOK);
   EXPECT_STREQ(outside.GetText().CStr(), "<NULL-script>");
+}
+
+// The list over the process's World: a script value saves the place of
+// its script among the World's savable scheduled scripts and finds the
+// script there again when it loads.
+TEST_F(GameValueFixture, ScriptsSaveTheirPlaceAmongTheWorldsScheduledScripts) {
+  World world(nullptr, false);
+  ASSERT_EQ(GetWorld(), &world);
+  ScheduledScriptList* const previous = InstallWorldScheduledScripts();
+  const Ref<ScriptVM> notSaved = new ScriptVM(state);
+  notSaved->Context().DisableSerialization();
+  const Ref<ScriptVM> first = new ScriptVM(state);
+  const Ref<ScriptVM> second = new ScriptVM(state);
+  for (const Ref<ScriptVM>& script : {notSaved, first, second}) world.AddScriptVM(script, false);
+
+  struct Case {
+    const char* what;
+    ScriptVM* script;
+    const char* saved;
+  };
+  const Case cases[] = {
+      {"first savable", first.Get(), "value=0;"},
+      {"second savable", second.Get(), "value=1;"},
+      {"serialization disabled", notSaved.Get(), "value=-1;"},
+  };
+  for (const Case& c : cases) {
+    const std::string saved = Save(GameValueExt(c.script));
+    EXPECT_NE(OneLine(saved).find(c.saved), std::string::npos) << c.what << ": " << saved;
+    GameValue value(new GameDataScript(notSaved.Get()));
+    EXPECT_EQ(Load(saved, value), LSOK) << c.what;
+    EXPECT_EQ(static_cast<const GameDataScript*>(value.GetData())->GetScript(),
+              c.script == notSaved.Get() ? nullptr : c.script)
+        << c.what;
+  }
+  InstallScheduledScriptList(previous);
 }
 
 TEST_F(ConfigValueFixture, ARunningScriptKeepsItsGameValuesThroughASave) {

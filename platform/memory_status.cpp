@@ -192,6 +192,11 @@ uint64_t AddressSpaceLimit() {
   return kHighestAddress + 1 - kLowestAddress;
 }
 
+bool AddressSpaceLimited() {
+  rlimit limit{};
+  return getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur != RLIM_INFINITY;
+}
+
 void ValidateProcessHeap() {
   (void)mallinfo2();
 }

@@ -52,6 +52,8 @@ uint64_t LowestApplicationAddress();
 uint64_t HighestApplicationAddress();
 // The process's address-space limit (RLIMIT_AS) or the whole user range.
 uint64_t AddressSpaceLimit();
+// Whether the process's address space has a limit (RLIMIT_AS) at all.
+bool AddressSpaceLimited();
 
 // Walks the C runtime heap's bookkeeping; a damaged heap tends to stop the
 // process here rather than at some later, unrelated allocation.

@@ -13,6 +13,7 @@
 #include "core/memory/memory_limits.h"
 #include "core/memory/size_rounding.h"
 #include "core/profiler/profiler.h"
+#include "platform/memory_status.h"
 #include "platform/virtual_memory.h"
 
 namespace {
@@ -55,6 +56,7 @@ MemHeap::MemHeap(const char* name, uint64_t size, size_t, MemHeap** heapPointer)
                   static_cast<int>(systemPage), static_cast<int>(pageSize_));
   }
   pageShift_ = Log2(pageSize_);
+  reservationTrialNeeded_ = sizeof(void*) < 8 || platform::AddressSpaceLimited();
   granularity_ = std::max(platform::VirtualAllocationGranularity(), pageSize_);
 
   // Regions large enough for the whole budget to fit in the region table
@@ -311,8 +313,10 @@ size_t MemHeap::ReleaseSystemMemory(size_t amount) {
 
 bool MemHeap::CheckVirtualFree(size_t size) {
   ProfilerScope scope("vmVer", "MemHeap::CheckVirtualFree");
-  // A trial reservation answers even under a limit on the address space,
-  // where a free range of addresses may still not be reservable.
+  // A 64-bit address space without a limit always has a free range of a
+  // few megabytes to reserve. Under a limit a free range of addresses may
+  // still not be reservable, so a trial reservation answers.
+  if (!reservationTrialNeeded_) return true;
   ProfilerScope trial("vmVAl", "MemHeap::CheckVirtualFree");
   void* const address = platform::ReserveAddressSpace(size, lastTrialAddress_);
   if (address == nullptr) return false;

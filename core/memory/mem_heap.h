@@ -113,6 +113,8 @@ class MemHeap : public RefCount, public IFreeOnDemandEnumerator, public DefaultP
   int64_t minCommittedToKeep_ = 0;
   uint64_t extraBytes_ = 0;
   void* lastTrialAddress_ = nullptr;
+  // Whether CheckVirtualFree must try a reservation: read once, when made.
+  bool reservationTrialNeeded_ = true;
   MemHeap** heapPointer_;
 };
 

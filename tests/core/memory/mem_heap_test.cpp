@@ -1,13 +1,16 @@
 #include "core/memory/mem_heap.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "core/memory/mem_table.h"
 #include "core/memory/page_state_table.h"
+#include "platform/memory_status.h"
 #include "platform/virtual_memory.h"
 #include "tests/core/memory/memory_sizes.h"
 #include "tests/support/recording_frame_functions.h"
@@ -197,6 +200,24 @@ TEST(MemHeap, CheckVirtualFreeFindsRoomForAFewMegabytes) {
   Ref<MemHeap> heap(new MemHeap("Check", 16 * kMb, 0, nullptr));
   EXPECT_TRUE(heap->CheckVirtualFree(16 * kMb));
   EXPECT_TRUE(heap->CheckVirtualFree(16 * kMb));  // the second through the remembered address
+}
+
+// Under a limit on the address space a free range of addresses may not be
+// reservable: the check tries a reservation and answers no when the limit
+// leaves no room for it. Shown in a child, whose limit ends with it.
+TEST(MemHeapDeathTest, CheckVirtualFreeUnderAnAddressSpaceLimitTriesTheReservation) {
+  EXPECT_EXIT(
+      {
+        platform::ProcessMemoryStatus status;
+        if (!platform::ReadProcessMemoryStatus(status)) std::_Exit(2);
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = status.virtualSize + 8 * kMb;
+        if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
+        Ref<MemHeap> heap(new MemHeap("Limited", 2 * kMb, 0, nullptr));
+        std::_Exit(heap->CheckVirtualFree(16 * kMb) ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(DefaultMemHeap, IsCreatedOnFirstUseAndServesTheTablePages) {

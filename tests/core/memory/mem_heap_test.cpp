@@ -205,7 +205,7 @@ TEST(MemHeap, CheckVirtualFreeFindsRoomForAFewMegabytes) {
 // Under a limit on the address space a free range of addresses may not be
 // reservable: the check tries a reservation and answers no when the limit
 // leaves no room for it. Shown in a child, whose limit ends with it.
-TEST(MemHeapDeathTest, CheckVirtualFreeUnderAnAddressSpaceLimitTriesTheReservation) {
+TEST(AddressSpaceLimitDeathTest, CheckVirtualFreeTriesTheReservation) {
   EXPECT_EXIT(
       {
         platform::ProcessMemoryStatus status;

@@ -162,7 +162,7 @@ bool ValuePackBuffer::Reserve(size_t n) {
   return true;
 }
 
-bool ValuePackBuffer::Put(const void* bytes, size_t n) {
+bool ValuePackBuffer::PutGrowing(const void* bytes, size_t n) {
   if (!Reserve(n)) return false;
   if (n != 0) std::memcpy(data_ + position_, bytes, n);
   position_ += static_cast<int32_t>(n);
@@ -171,11 +171,6 @@ bool ValuePackBuffer::Put(const void* bytes, size_t n) {
 }
 
 ValuePackWriter::ValuePackWriter() : buffer_(&own_) {}
-
-void ValuePackWriter::Put(const void* bytes, size_t n) {
-  if (failed_) return;
-  if (!buffer_->Put(bytes, n)) failed_ = true;
-}
 
 void ValuePackWriter::PutCodeAndField(uint8_t code, uint32_t field, int fieldBytes) {
   uint8_t out[5];

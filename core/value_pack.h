@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -68,8 +69,15 @@ class ValuePackBuffer {
   // Makes room for n bytes at the position; false when the buffer may not
   // grow or the result would pass the 32-bit size.
   [[nodiscard]] bool Reserve(size_t n);
-  // Stores n bytes at the position and advances it (size follows).
-  [[nodiscard]] bool Put(const void* bytes, size_t n);
+  // Stores n bytes at the position and advances it (size follows). Inline:
+  // every value written goes through it.
+  [[nodiscard]] bool Put(const void* bytes, size_t n) {
+    if (n > static_cast<size_t>(capacity_ - position_)) return PutGrowing(bytes, n);
+    if (n != 0) std::memcpy(data_ + position_, bytes, n);
+    position_ += static_cast<int32_t>(n);
+    if (size_ < position_) size_ = position_;
+    return true;
+  }
 
   uint8_t* Data() { return data_; }
   const uint8_t* Data() const { return data_; }
@@ -79,6 +87,8 @@ class ValuePackBuffer {
   bool Owns() const { return owned_ != nullptr; }
 
  private:
+  [[nodiscard]] bool PutGrowing(const void* bytes, size_t n);
+
   std::unique_ptr<uint8_t[]> owned_;
   uint8_t* data_ = nullptr;
   int32_t capacity_ = 0;
@@ -154,7 +164,9 @@ class ValuePackWriter {
   ValuePackBuffer& Buffer() { return *buffer_; }
 
  private:
-  void Put(const void* bytes, size_t n);
+  void Put(const void* bytes, size_t n) {
+    if (!failed_ && !buffer_->Put(bytes, n)) failed_ = true;
+  }
   void PutCode(uint8_t code) { Put(&code, 1); }
   void PutCodeAndField(uint8_t code, uint32_t field, int fieldBytes);
 

@@ -6,6 +6,7 @@
 #include <msgpack.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -198,13 +199,14 @@ void BM_Lz4DirectRoundTrip(benchmark::State& state) {
   const ValuePackBuffer& source = FrameSource();
   const int size = source.Size();
   for (auto _ : state) {
-    std::vector<char> block(static_cast<size_t>(LZ4_compressBound(size)) + 4);
+    // Uninitialised, as the frame's own buffers are.
+    auto block = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(LZ4_compressBound(size)) + 4);
     const int compressed =
-        LZ4_compress_fast(reinterpret_cast<const char*>(source.Data()), block.data(), size,
+        LZ4_compress_fast(reinterpret_cast<const char*>(source.Data()), block.get(), size,
                           LZ4_compressBound(size), 1);
-    std::vector<char> back(static_cast<size_t>(size));
-    benchmark::DoNotOptimize(LZ4_decompress_safe(block.data(), back.data(), compressed, size));
-    benchmark::DoNotOptimize(back.data());
+    auto back = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(size));
+    benchmark::DoNotOptimize(LZ4_decompress_safe(block.get(), back.get(), compressed, size));
+    benchmark::DoNotOptimize(back.get());
   }
   state.SetBytesProcessed(state.iterations() * source.Size());
 }

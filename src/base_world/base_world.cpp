@@ -34,7 +34,10 @@ void RememberWorld(const BaseWorld* world) {
 
 // The listener finds the entity's script context when the event comes, so
 // a world made before the context still routes events to scripts.
-BaseWorld::BaseWorld() : entityEventListener_(&scriptListener_) { CreateWorldLight(); }
+BaseWorld::BaseWorld() : entityEventListener_(&scriptListener_) {
+  SetLoadProgressClock(nullptr);
+  CreateWorldLight();
+}
 
 BaseWorld::~BaseWorld() {
   ForgetWorld(this);
@@ -156,6 +159,7 @@ void BaseWorld::DeleteAllEntities() {
     while (Entity* const entity = entities->Next()) all.push_back(entity);
     for (Entity* const entity : all) {
       // A deleted entity waits in the pending list and is freed with it.
+      ReportLoadProgress(0, false);
       if (entity->IsDeleted() || entity->World() != this) continue;
       entity->Release();
       RemoveEntity(*entity);
@@ -170,6 +174,7 @@ void BaseWorld::DeleteAllEntities() {
 
 void BaseWorld::Clear() {
   SetCurrentWorld(this);
+  ReleasePostProcess();
   lightStamp_ = 1;
   ReleaseCameras();
   DeleteAllEntities();

@@ -20,6 +20,8 @@
 #include "core/zrn/base_item.h"
 #include "src/base_world/bounds.h"
 #include "src/base_world/camera.h"
+#include "src/base_world/post_process.h"
+#include "src/base_world/wind.h"
 #include "src/base_world/entity.h"
 #include "src/base_world/name_index.h"
 #include "src/base_world/sorted_block_list.h"
@@ -38,6 +40,7 @@ struct LightComponent;
 class EventHandler;
 class Material;
 class PhysicsWorld;
+class RenderTarget;
 class QueryEntityIterator;
 struct MTrace;
 
@@ -188,6 +191,45 @@ class BaseWorld : public BaseItem {
   double EngineTime() const { return engineTime_; }
   double FrameStep() const { return frameStep_; }
 
+  // --- wind ---
+  // Stores the wind and returns its average over the last second of engine
+  // time.
+  virtual Vector3 SetWind(float strength, float extra, float angle);
+  WindRecord GetWind() const { return wind_.Get(); }
+  WorldWind& Wind() { return wind_; }
+  const WorldWind& Wind() const { return wind_; }
+  uint32_t WindSourcesInBox(const Bounds& box) const { return wind_.SourcesInBox(box); }
+  void WindAt(float strengths[4], uint32_t mask, const Float4x3& points, const WindRecord& wind,
+              float time, Float4x3& directions, uint32_t queryFlags) const {
+    wind_.At(strengths, mask, points, wind, time, directions, queryFlags);
+  }
+
+  // --- loading progress ---
+  // The longest a load goes without a progress event, in milliseconds.
+  static constexpr double kLoadProgressInterval = 30;
+  // Broadcasts a LoadWorldProgressEvent through the engine when forced or
+  // when the interval passed since the last one; always true.
+  bool ReportLoadProgress(float value, bool force);
+  // Milliseconds of the performance counter; null restores it.
+  void SetLoadProgressClock(double (*milliseconds)());
+
+  // --- camera passes and post-process effects ---
+  static constexpr int32_t kPostProcessSlots = 20;
+  // Binds the effect with the material to the camera's slot; false (and a
+  // report line) when either cannot be had.
+  bool SetPostProcessEffect(int32_t camera, int32_t slot, const char* effectName,
+                            const char* materialName);
+  // 0 <= camera < 32, 0 <= slot < 20.
+  const PostProcessSlot& PostProcess(int32_t camera, int32_t slot) const;
+  // Renders the camera's scene and post-process chain into target; false
+  // for a free camera or while another pass runs.
+  virtual bool RenderCamera(RenderTarget* target, int32_t index);
+  virtual void RenderScene(RenderTarget* /*target*/, int32_t /*index*/) {}
+  // The frame a pass records as LastRenderedFrame; the renderer sets it.
+  void SetFrameNumber(uint32_t frame) { frameNumber_ = frame; }
+  uint32_t LastRenderedFrame() const { return lastRenderedFrame_; }
+  int32_t RenderNesting() const { return renderNesting_; }
+
   // --- events and attached objects ---
   // Links a record at the head of the attached list when flag is 0 and the
   // record is not linked yet; its owner becomes this world either way.
@@ -324,12 +366,17 @@ class BaseWorld : public BaseItem {
   void TakeOffIndexes(Entity& entity);
   void FinishRemoval(Entity& entity);
   void CreateWorldLight();
+  void ReleasePostProcess();
+  void RunPostProcessChain(RenderTarget* target, int32_t camera);
   void ReleaseCameras();
   void RemoveAllLights();
   template <typename Change>
   void ChangeLightShape(Light* handle, Change change);
 
   std::atomic<int32_t> references_{1};
+  int32_t renderNesting_ = 0;
+  int32_t renderDepth_ = 0;
+  float passValue_ = 0;
   // Only entities with a non-zero id, the first of each id.
   SortedBlockList<IdEntry, IdEntryKey> entitiesById_;
   std::vector<NamedEntity> entityNames_;
@@ -340,6 +387,7 @@ class BaseWorld : public BaseItem {
   double engineTime_ = 0;
   double worldTime_ = 0;
   double frameStep_ = 0;
+  std::array<std::array<PostProcessSlot, kPostProcessSlots>, kCameraCount> postProcess_;
   Bounds worldBox_{{-100000, -100000, -100000}, {100000, 100000, 100000}};
   std::unique_ptr<WorldLight> sunLight_;
   Fog* fog_ = nullptr;
@@ -354,7 +402,12 @@ class BaseWorld : public BaseItem {
   ScriptEntityEventListener scriptListener_;
   EntityEventListener* entityEventListener_;
   EventHandler* worldEventSink_ = nullptr;
+  WorldWind wind_;
   uint32_t visQueryCounter_ = 0;
+  uint32_t lastRenderedFrame_ = 0;
+  uint32_t frameNumber_ = 0;
+  double (*loadProgressClock_)();
+  double lastProgressReport_ = 0;
   std::vector<Entity*> pendingRemoval_;
   int32_t entityCount_ = 0;
 };

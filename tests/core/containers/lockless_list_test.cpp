@@ -58,13 +58,13 @@ TEST(LocklessListTest, ValuesPushedWhileTakingWaitForTheNextTakeAndLeftOnesAreDr
   EXPECT_EQ(alive.use_count(), 1) << "dropped with the list";
 }
 
-class Counted : public RefCount {};
+class CountedListItem : public RefCount {};
 
 TEST(LocklessReleaseListTest, ReferencesAreReleasedWhereTheListIsDrained) {
-  const Ref<Counted> item = new Counted();
-  LocklessReleaseList<Counted> releases;
+  const Ref<CountedListItem> item = new CountedListItem();
+  LocklessReleaseList<CountedListItem> releases;
   std::thread([&releases, copy = item]() mutable { releases.Add(std::move(copy)); }).join();
-  releases.Add(Ref<Counted>());
+  releases.Add(Ref<CountedListItem>());
   EXPECT_EQ(item->RefCounter(), 2) << "held by the list, not released on the pushing thread";
   EXPECT_EQ(releases.Drain(), 1) << "a null reference is not listed";
   EXPECT_EQ(item->RefCounter(), 1);

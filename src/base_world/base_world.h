@@ -313,6 +313,9 @@ class BaseWorld : public BaseItem {
   // index: that camera, made PERSPECTIVE when free; -1 outside 0..31.
   int32_t AllocateCamera(int32_t index);
   void SetCameraEx(int32_t index, const Matrix4& transform);
+  // The rotation from yaw, pitch and roll in degrees (all zero: the
+  // identity) at the position; a free camera becomes PERSPECTIVE.
+  void SetCamera(int32_t index, const Vector3& position, const Vector3& anglesDegrees);
   virtual bool HasCamera(int32_t index) const;
   virtual Matrix4 CameraTransform(int32_t index) const;
   // Allocates the camera when free.

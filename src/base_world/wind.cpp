@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 namespace zrn {
 
@@ -10,33 +15,60 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr float kTwoPi = 2.0f * kPi;
 
-// a brought into [-pi, pi].
-float ReduceToPeriod(float a) {
-  return a - kTwoPi * std::nearbyint(a * (1.0f / kTwoPi));
-}
+// Four lanes in one register.
+using F4 = float __attribute__((vector_size(16)));
+using I4 = int32_t __attribute__((vector_size(16)));
 
-// Four lanes; plain loops the compiler turns into vector instructions.
-struct Lanes {
-  float v[4];
-};
+inline F4 Splat(float v) { return F4{v, v, v, v}; }
+inline F4 Load(const float* v) {
+  F4 out;
+  std::memcpy(&out, v, sizeof out);
+  return out;
+}
+inline void Store(float* out, F4 v) { std::memcpy(out, &v, sizeof v); }
+inline F4 Sqrt(F4 v) {
+#if defined(__SSE2__)
+  return reinterpret_cast<F4>(_mm_sqrt_ps(reinterpret_cast<__m128>(v)));
+#else
+  return F4{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
+#endif
+}
+inline F4 Max(F4 a, F4 b) { return a > b ? a : b; }
+// Each lane brought into [-pi, pi].
+inline F4 ReduceToPeriod(F4 a) {
+  const F4 turns = a * Splat(1.0f / kTwoPi);
+#if defined(__SSE2__)
+  const F4 nearest = reinterpret_cast<F4>(
+      _mm_cvtepi32_ps(_mm_cvtps_epi32(reinterpret_cast<__m128>(turns))));
+#else
+  const F4 nearest{std::nearbyint(turns[0]), std::nearbyint(turns[1]), std::nearbyint(turns[2]),
+                   std::nearbyint(turns[3])};
+#endif
+  return a - Splat(kTwoPi) * nearest;
+}
+// The series of WindSin and WindCos over four lanes.
+inline void SinCos(F4 a, F4& sine, F4& cosine) {
+  const F4 x = ReduceToPeriod(a);
+  const F4 x2 = x * x;
+  F4 s = Splat(1), c = Splat(1);
+  for (int n = 23; n > 1; n -= 2) s = Splat(1) - x2 * Splat(1.0f / static_cast<float>(n * (n - 1))) * s;
+  for (int n = 22; n > 0; n -= 2) c = Splat(1) - x2 * Splat(1.0f / static_cast<float>(n * (n - 1))) * c;
+  sine = x * s;
+  cosine = c;
+}
 
 }  // namespace
 
 float WindSin(float a) {
-  const float x = ReduceToPeriod(a);
-  const float x2 = x * x;
-  // Horner over x, x^3/3!, ..., x^23/23!.
-  float term = 1.0f;
-  for (int n = 23; n > 1; n -= 2) term = 1.0f - x2 / static_cast<float>(n * (n - 1)) * term;
-  return x * term;
+  F4 sine, cosine;
+  SinCos(Splat(a), sine, cosine);
+  return sine[0];
 }
 
 float WindCos(float a) {
-  const float x = ReduceToPeriod(a);
-  const float x2 = x * x;
-  float term = 1.0f;
-  for (int n = 22; n > 0; n -= 2) term = 1.0f - x2 / static_cast<float>(n * (n - 1)) * term;
-  return term;
+  F4 sine, cosine;
+  SinCos(Splat(a), sine, cosine);
+  return cosine[0];
 }
 
 Vector3 WindHistory::Add(double time, const Vector3& wind) {
@@ -111,75 +143,66 @@ uint32_t WorldWind::SourcesInBox(const Bounds& box) const {
 void WorldWind::At(float strengths[4], uint32_t mask, const Float4x3& points,
                    const WindRecord& wind, float time, Float4x3& directions,
                    uint32_t queryFlags) const {
-  Lanes sx{}, sy{}, sz{};
-  Lanes keepVertical{};
+  const F4 px = Load(points.x), py = Load(points.y), pz = Load(points.z);
+  const F4 zero = Splat(0), one = Splat(1);
+  F4 sx = zero, sy = zero, sz = zero;
+  F4 keepVertical = zero;
   if (sourceCount_ < 32) mask &= (1u << sourceCount_) - 1;
   for (uint32_t bits = mask; bits != 0; bits &= bits - 1) {
     const WindSource& source = sources_[static_cast<uint32_t>(__builtin_ctz(bits))];
     const uint32_t combined = source.sourceFlags | queryFlags;
-    const bool cubic = (combined & WindFlags::kLinearFalloff) == 0;
     const float strength = (combined & WindFlags::kUse3D) != 0 ? source.strength3D : source.strengthFlat;
-    const float keep = (combined & WindFlags::kKeepVertical) != 0 ? 1.0f : 0.0f;
-    for (int l = 0; l < 4; ++l) {
-      const float dx = points.x[l] - source.position[0];
-      const float dy = points.y[l] - source.position[1];
-      const float dz = points.z[l] - source.position[2];
-      const float lengthSq = dx * dx + dy * dy + dz * dz;
-      const float inside = lengthSq * source.invRadiusSq <= 1.0f ? 1.0f : 0.0f;
-      const float length = std::sqrt(lengthSq);
-      const float inverse = length > 0 ? 1.0f / length : 0.0f;
-      float f = std::max(1.0f - source.invRadius * length, 0.0f);
-      if (cubic) f = f * f * f;
-      float e = f * strength * inside;
-      const float ux = dx * inverse, uy = dy * inverse, uz = dz * inverse;
-      float vx = ux, vy = uy, vz = uz;
+    const F4 dx = px - Splat(source.position[0]);
+    const F4 dy = py - Splat(source.position[1]);
+    const F4 dz = pz - Splat(source.position[2]);
+    const F4 lengthSq = dx * dx + dy * dy + dz * dz;
+    const I4 inside = lengthSq * Splat(source.invRadiusSq) <= one;
+    const F4 length = Sqrt(lengthSq);
+    const F4 inverse = length > zero ? one / Max(length, Splat(1e-30f)) : zero;
+    F4 f = Max(one - Splat(source.invRadius) * length, zero);
+    if ((combined & WindFlags::kLinearFalloff) == 0) f = f * f * f;
+    F4 e = inside ? f * Splat(strength) : zero;
+    const F4 ux = dx * inverse, uy = dy * inverse, uz = dz * inverse;
+    if (source.type == kWindRadial || source.type == kWindCone) {
       if (source.type == kWindCone) {
-        const float c = ux * source.axis[0] + uy * source.axis[1] + uz * source.axis[2];
-        e *= std::max((2.0f - c) * c * source.coneScale + source.coneBias, 0.0f);
-      } else if (source.type == kWindDirectional) {
-        vx = source.axis[0];
-        vy = source.axis[1];
-        vz = source.axis[2];
-      } else if (source.type != kWindRadial) {
-        e = 0;
+        const F4 c = ux * Splat(source.axis[0]) + uy * Splat(source.axis[1]) + uz * Splat(source.axis[2]);
+        e *= Max((Splat(2) - c) * c * Splat(source.coneScale) + Splat(source.coneBias), zero);
       }
-      sx.v[l] += vx * e;
-      sy.v[l] += vy * e;
-      sz.v[l] += vz * e;
-      keepVertical.v[l] = std::max(keepVertical.v[l], keep * inside);
+      sx += ux * e;
+      sy += uy * e;
+      sz += uz * e;
+    } else if (source.type == kWindDirectional) {
+      sx += Splat(source.axis[0]) * e;
+      sy += Splat(source.axis[1]) * e;
+      sz += Splat(source.axis[2]) * e;
     }
+    if ((combined & WindFlags::kKeepVertical) != 0) keepVertical = inside ? one : keepVertical;
   }
-  for (int l = 0; l < 4; ++l) {
-    sx.v[l] += wind.strength * wind.cos;
-    sy.v[l] += wind.strength * wind.sin;
-  }
+  sx += Splat(wind.strength * wind.cos);
+  sy += Splat(wind.strength * wind.sin);
   if ((queryFlags & WindFlags::kUse3D) != 0) {
-    for (int l = 0; l < 4; ++l) {
-      const float z = sz.v[l] * keepVertical.v[l];
-      const float s = std::sqrt(sx.v[l] * sx.v[l] + sy.v[l] * sy.v[l] + z * z);
-      const float inverse = s > 0 ? 1.0f / s : 0.0f;
-      strengths[l] = s;
-      directions.x[l] = sx.v[l] * inverse;
-      directions.y[l] = sy.v[l] * inverse;
-      directions.z[l] = z * inverse;
-    }
+    const F4 z = sz * keepVertical;
+    const F4 s = Sqrt(sx * sx + sy * sy + z * z);
+    const F4 inverse = s > zero ? one / Max(s, Splat(1e-30f)) : zero;
+    Store(strengths, s);
+    Store(directions.x, sx * inverse);
+    Store(directions.y, sy * inverse);
+    Store(directions.z, z * inverse);
     return;
   }
-  const bool positionPhase = (queryFlags & WindFlags::kNoPositionPhase) == 0;
-  for (int l = 0; l < 4; ++l) {
-    const float s = std::sqrt(sx.v[l] * sx.v[l] + sy.v[l] * sy.v[l]);
-    const float inverse = s > 0.001f ? 1.0f / s : 0.0f;
-    const float d1 = sx.v[l] * inverse;
-    const float d2 = sy.v[l] * inverse;
-    const float p = positionPhase ? 0.01f * (points.x[l] + points.z[l]) : 0.0f;
-    const float a = kTwoPi * (time * wind.frequency + p);
-    const float c = WindCos(a);
-    const float n = WindSin(a);
-    strengths[l] = s;
-    directions.x[l] = d1 * wind.amplitude * c + d2 * n;
-    directions.y[l] = d2 * wind.amplitude * c - d1 * n;
-    directions.z[l] = 0;
-  }
+  const F4 s = Sqrt(sx * sx + sy * sy);
+  const F4 inverse = s > Splat(0.001f) ? one / Max(s, Splat(0.001f)) : zero;
+  const F4 d1 = sx * inverse;
+  const F4 d2 = sy * inverse;
+  const F4 p = (queryFlags & WindFlags::kNoPositionPhase) == 0 ? Splat(0.01f) * (px + pz) : zero;
+  const F4 a = Splat(kTwoPi) * (Splat(time * wind.frequency) + p);
+  F4 c, n;
+  SinCos(a, n, c);
+  const F4 amplitude = Splat(wind.amplitude);
+  Store(strengths, s);
+  Store(directions.x, d1 * amplitude * c + d2 * n);
+  Store(directions.y, d2 * amplitude * c - d1 * n);
+  Store(directions.z, zero);
 }
 
 }  // namespace zrn

@@ -47,6 +47,16 @@ void BaseWorld::SetCameraEx(int32_t index, const Matrix4& transform) {
   cameras_[static_cast<size_t>(index)].transform = transform;
 }
 
+void BaseWorld::SetCamera(int32_t index, const Vector3& position, const Vector3& anglesDegrees) {
+  constexpr float kRadiansPerDegree = 3.14159265f / 180.0f;
+  Matrix4 transform;
+  transform.orientation.SetFromYawPitchRoll(anglesDegrees.x * kRadiansPerDegree,
+                                            anglesDegrees.y * kRadiansPerDegree,
+                                            anglesDegrees.z * kRadiansPerDegree);
+  transform.position = position;
+  SetCameraEx(index, transform);
+}
+
 void BaseWorld::SetCameraTransform(int32_t index, const Matrix4& transform) {
   SetCameraEx(index, transform);
 }

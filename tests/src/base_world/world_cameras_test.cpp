@@ -74,6 +74,12 @@ TEST(WorldCameras, SettingTheTransformAllocatesTheCamera) {
   world.SetCameraTransform(7, moved);
   EXPECT_EQ(world.CameraTransform(7), moved);
   EXPECT_EQ(world.Camera(7)->type, kCameraPerspective);
+  world.SetCamera(8, {4, 5, 6}, {0, 0, 0});
+  EXPECT_EQ(world.Camera(8)->transform.orientation, kIdentityMatrix3);
+  EXPECT_EQ(world.Camera(8)->transform.position, (Vector3{4, 5, 6}));
+  EXPECT_EQ(world.Camera(8)->type, kCameraPerspective);
+  world.SetCamera(8, {0, 0, 0}, {90, 0, 0});
+  EXPECT_NE(world.Camera(8)->transform.orientation, kIdentityMatrix3);
   world.SetCameraTransform(40, moved);
   EXPECT_EQ(world.CameraTransform(40), kIdentityMatrix4);
   EXPECT_TRUE(world.HasCamera(31));

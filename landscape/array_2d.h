@@ -22,6 +22,7 @@ class Array2D {
   T& operator()(int x, int z) { return items_[Index(x, z)]; }
   const T& operator()(int x, int z) const { return items_[Index(x, z)]; }
   const std::vector<T>& Items() const { return items_; }
+  T* Data() { return items_.data(); }
 
  private:
   size_t Index(int x, int z) const { return static_cast<size_t>(z) * static_cast<size_t>(width_) + static_cast<size_t>(x); }

@@ -4,9 +4,12 @@
 // of object ids. One exists in the process, reached through GetLandscape;
 // it is also the newer engine's current world.
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "config/serialize_class.h"
 #include "core/containers/quad_tree.h"
@@ -100,6 +103,11 @@ class Landscape : public zrn::BaseWorld, public SerializeClass {
   int64_t _lastObjectId = -1;
   int64_t _maxWorldObjectId = -1;
   bool _worldObjectsRead = false;
+  // The version of the world file last read; 0 before.
+  int32_t _worldVersion = 0;
+  // The world file's mountain tops (x, height, z) and object model names.
+  std::vector<std::array<float, 3>> _mountPoints;
+  std::vector<std::string> _modelNames;
   float _hazeDistCoef = -1.0f;
   float _hazeFogCoef = -1.0f;
 

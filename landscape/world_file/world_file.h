@@ -1,0 +1,62 @@
+#pragma once
+// The "OPRW" world file, versions 15 to 24, as far as the terrain goes: the
+// header, the land and terrain grid sizes, the per-cell grids, the mount
+// points, the heights, the terrain texture table and the model names. The
+// reader checks every size and count against named limits and the bytes
+// left before it sizes anything, and leaves the Landscape as it was when
+// the header is refused.
+
+#include <cstdint>
+#include <string>
+
+class Landscape;
+class SerializeBinStream;
+
+constexpr int32_t kWorldFileMagic = 0x5750524F;  // "OPRW"
+constexpr int32_t kWorldFileOldestVersion = 15;
+constexpr int32_t kWorldFileVersion = 24;
+
+struct WorldFileLimits {
+  static constexpr int kMaxLandRange = 4096;
+  static constexpr int kMaxTerrainRange = 8192;
+  // Terrain points per land cell side, at most.
+  static constexpr int kMaxTerrainPerLand = 64;
+  static constexpr float kMaxLandGrid = 1000.0f;
+  static constexpr int kMaxStringLength = 1024;
+
+  int maxLandRange = kMaxLandRange;
+  int maxTerrainRange = kMaxTerrainRange;
+};
+
+// Reads (a loading stream) or writes (a saving stream) the world file.
+// The result is the stream's error: 0 read or written, 1 not a world file,
+// 3 a version not read here, 2 a refused field (named, with the file, in
+// the report log), 4 a compressed block that does not decode. Writing
+// produces version 24 unless a test asks for an older one.
+class WorldFileSerializer {
+ public:
+  WorldFileSerializer(Landscape& landscape, std::string fileName, WorldFileLimits limits = {})
+      : landscape_(landscape), fileName_(std::move(fileName)), limits_(limits) {}
+
+  void Serialize(SerializeBinStream& stream, int32_t writeVersion = kWorldFileVersion);
+
+ private:
+  void Read(SerializeBinStream& stream);
+  void Write(SerializeBinStream& stream, int32_t version);
+  bool Refuse(SerializeBinStream& stream, const std::string& what);
+
+  Landscape& landscape_;
+  const std::string fileName_;
+  const WorldFileLimits limits_;
+};
+
+// A terrain tile texture name "p_XXX-ZZZ_suffix": its tile, the count of
+// underscores from the suffix's underscore up to the first "." or the end,
+// and the count of the letter n in that part.
+struct TileTextureName {
+  int tileX = 0;
+  int tileZ = 0;
+  int underscores = 0;
+  int letterN = 0;
+};
+bool ParseTileTextureName(const std::string& name, TileTextureName& tile);

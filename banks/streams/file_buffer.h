@@ -48,6 +48,24 @@ class IFileBuffer : public RefCount {
   uint64_t Read(void* destination, uint64_t position, uint64_t size) const;
 };
 
+// The request answers of a buffer whose reads never wait for a request:
+// every range is ready, nothing is loaded ahead and nothing is requested.
+template <class Base>
+class FileBufferWithoutRequests : public Base {
+ public:
+  using Base::Base;
+
+  bool PreloadBuffer(FileReqRef& request, RequestableObject* handler,
+                     std::unique_ptr<RequestableObject::RequestContext> context, int32_t priority,
+                     uint64_t position, uint64_t size) const override {
+    return true;
+  }
+  void PreRead(uint64_t position, uint64_t size) const override {}
+  bool IsRequested(const FileReqRef& request, uint64_t position, uint64_t size) const override {
+    return false;
+  }
+};
+
 // A file on disk, read one page at a time through the file functions.
 class FileBufferLoading : public IFileBuffer {
  public:
@@ -79,26 +97,17 @@ class FileBufferLoading : public IFileBuffer {
 // text): each piece is read straight from the file into a buffer of its own,
 // past the file cache, so that the text is not kept whole in the cache
 // beside what is made of it. Preloading has nothing to do.
-class FileBufferReadThrough : public FileBufferLoading {
+class FileBufferReadThrough : public FileBufferWithoutRequests<FileBufferLoading> {
  public:
-  explicit FileBufferReadThrough(const char* name) : FileBufferLoading(name) {}
+  explicit FileBufferReadThrough(const char* name) : FileBufferWithoutRequests(name) {}
 
   PosQIStreamBuffer ReadBuffer(FileReqRef& request, PosQIStreamBuffer& current,
                                uint64_t position) const override;
-  bool PreloadBuffer(FileReqRef& request, RequestableObject* handler,
-                     std::unique_ptr<RequestableObject::RequestContext> context, int32_t priority,
-                     uint64_t position, uint64_t size) const override {
-    return true;
-  }
-  void PreRead(uint64_t position, uint64_t size) const override {}
-  bool IsRequested(const FileReqRef& request, uint64_t position, uint64_t size) const override {
-    return false;
-  }
 };
 
 // A whole file in memory (a decompressed bank entry), served in copies of at
 // most 64 KiB so that a stream never pins more than that besides the block.
-class FileBufferMemory : public IFileBuffer {
+class FileBufferMemory : public FileBufferWithoutRequests<IFileBuffer> {
  public:
   // A block of the size; the creator fills it through GetWritableData.
   explicit FileBufferMemory(uint64_t size);
@@ -110,15 +119,6 @@ class FileBufferMemory : public IFileBuffer {
   uint64_t GetSize() const override { return block_->GetSize(); }
   PosQIStreamBuffer ReadBuffer(FileReqRef& request, PosQIStreamBuffer& current,
                                uint64_t position) const override;
-  bool PreloadBuffer(FileReqRef& request, RequestableObject* handler,
-                     std::unique_ptr<RequestableObject::RequestContext> context, int32_t priority,
-                     uint64_t position, uint64_t size) const override {
-    return true;
-  }
-  void PreRead(uint64_t position, uint64_t size) const override {}
-  bool IsRequested(const FileReqRef& request, uint64_t position, uint64_t size) const override {
-    return false;
-  }
   uint64_t ReadDirect(void* destination, uint64_t position, uint64_t size) const override;
 
  private:
@@ -161,22 +161,13 @@ class FileBufferSub : public IFileBuffer {
 };
 
 // A file that failed to open: no data.
-class FileBufferError : public IFileBuffer {
+class FileBufferError : public FileBufferWithoutRequests<IFileBuffer> {
  public:
   bool IsError() const override { return true; }
   const char* GetData() const override { return nullptr; }
   uint64_t GetSize() const override { return 0; }
   PosQIStreamBuffer ReadBuffer(FileReqRef& request, PosQIStreamBuffer& current,
                                uint64_t position) const override;
-  bool PreloadBuffer(FileReqRef& request, RequestableObject* handler,
-                     std::unique_ptr<RequestableObject::RequestContext> context, int32_t priority,
-                     uint64_t position, uint64_t size) const override {
-    return true;
-  }
-  void PreRead(uint64_t position, uint64_t size) const override {}
-  bool IsRequested(const FileReqRef& request, uint64_t position, uint64_t size) const override {
-    return false;
-  }
 };
 
 // The size that stands for "the rest of the file".

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 
@@ -166,6 +167,13 @@ SessionDescription NetServer::GetDescription() const {
 int32_t NetServer::PlayerCount() const {
   std::lock_guard guard(lock_);
   return static_cast<int32_t>(users_.size());
+}
+
+bool NetServer::WaitForPlayerCount(int32_t count, uint64_t timeoutMs) const {
+  std::unique_lock guard(lock_);
+  return playersChanged_.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] {
+    return static_cast<int32_t>(users_.size()) == count;
+  });
 }
 
 uint64_t NetServer::ReInitDropped() const {
@@ -343,6 +351,7 @@ void NetServer::DestroyLocked(int32_t id) {
   }
   const Ref<NetChannel> channel = std::move(found->second);
   users_.erase(found);
+  playersChanged_.notify_all();
   {
     std::lock_guard joinGuard(joinLock_);
     joins_.erase(channel->GetRemoteAddress().Key());
@@ -649,6 +658,7 @@ bool NetServer::AdmitLocked(const LoginRecord& login, const NetAddress& source,
     return true;
   }
   users_[id] = channel;
+  playersChanged_.notify_all();
   CreatedPlayer player;
   player.id = id;
   // Only a client on this machine can be the host's own.

@@ -13,6 +13,7 @@
 // server through the process-wide registration, whose own lock comes
 // before all three; no wait is ever made with the session lock held.
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -181,6 +182,10 @@ class NetServer final : public NetSessionServer, public NetTranspServer, public 
 
   SessionDescription GetDescription() const;
   int32_t PlayerCount() const;
+  // Waits until the session holds `count` players, woken as players are taken
+  // in or destroyed (by the listener as well as the frame); false when the
+  // count was not reached within the time.
+  bool WaitForPlayerCount(int32_t count, uint64_t timeoutMs) const;
   // Re-init requests dropped: the feature is gone.
   uint64_t ReInitDropped() const;
 
@@ -238,6 +243,8 @@ class NetServer final : public NetSessionServer, public NetTranspServer, public 
   int32_t sessionMagic_ = kVornSessionMagic;
   // Ordered, so that "the first player" is the lowest id.
   std::map<int32_t, Ref<NetChannel>> users_;
+  // Told whenever users_ gains or loses a player; waits on lock_.
+  mutable std::condition_variable_any playersChanged_;
   std::vector<CreatedPlayer> created_;
   std::vector<int32_t> destroyed_;
   std::vector<std::pair<int32_t, const NetMessageChannel*>> kicked_;

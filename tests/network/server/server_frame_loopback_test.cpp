@@ -4,9 +4,7 @@
 // leaves within a frame, and what the session tells browsers of the mission.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "network/manager/network_client.h"
 #include "network/messages/network_bodies.h"
@@ -162,10 +160,8 @@ TEST(ServerFrameLoopbackTest, APlayerWhoLeavesWithinTheFrameHisMessagesWereQueue
   loop.Server().SendToAllConnected(chat);
   brief.Disconnect();
   // No server frame meanwhile: the session's listener alone takes the leave.
-  for (int wait = 0; wait < 500 && loop.Server().Session()->PlayerCount() != 0; ++wait) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_EQ(loop.Server().Session()->PlayerCount(), 0);
+  ASSERT_TRUE(
+      loop.Server().Session()->WaitForPlayerCount(0, LoopbackServer::kDeliveryTimeoutMs));
   loop.Server().SendToAllConnected(chat);
   loop.Server().OnSimulateDone(0.05f);
   loop.ServerFrame();

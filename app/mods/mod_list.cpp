@@ -145,6 +145,10 @@ void ResolveModRequirements(ModList& list) {
       required.Delete(n);
     }
   }
+  // Every mod then requires its whole chain, the direct names first; the
+  // visited marks stop circular requirements.
+  list.ClearVisited();
+  for (int i = 0; i < list.Size(); ++i) list.CloseRequirements(i);
   for (int i = 0; i < list.Size(); ++i) {
     for (const RString& name : list[i].required) {
       const int other = list.FindByRegistryName(name.CStr());

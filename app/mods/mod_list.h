@@ -81,7 +81,8 @@ void LoadModLauncherList(ModLists& lists, const ModListInputs& inputs);
 void LoadModFromFolder(const char* name, ModRecord& record, const ModLists& lists,
                        const ModListInputs& inputs);
 // A mod whose requires list names an unregistered key cannot be disabled and
-// is switched off; the key is dropped. Every mod learns who requires it.
+// is switched off; the key is dropped. Every mod then requires what its
+// requirements require, and learns who requires it.
 void ResolveModRequirements(ModList& list);
 
 // Whether the engine path names an existing folder.

@@ -1,8 +1,11 @@
 #include "src/system/engine_link/engine_link.h"
 
+#include "app/mods/mod_list.h"
 #include "app/product_file.h"
+#include "app/startup_record.h"
 #include "app/user_folders.h"
 #include "config/addons/vorn_addon_manager.h"
+#include "config/param_file.h"
 #include "platform/file_system.h"
 #include "src/system/engine.h"
 #include "src/system/engine_events.h"
@@ -44,6 +47,8 @@ bool ServerEngineLink::Create(const std::string& name, const std::string& comman
                               size_t stringBufferBytes) {
   zrn::WinEngine* const engine =
       zrn::CreateEngine(name.c_str(), commandLine, false, static_cast<uint32_t>(stringBufferBytes));
+  if (engine == nullptr) return false;
+  started_ = false;
   const std::string profile = profileFolder_.empty() ? ProfileFolder(*engine) : profileFolder_;
   const std::string saves = savesFolder_.empty() ? SavesFolder(*engine) : savesFolder_;
   // Mounted before the settings file is read, so that its warnings already
@@ -52,10 +57,20 @@ bool ServerEngineLink::Create(const std::string& name, const std::string& comman
     Mount(fileSystem, profile, "profile", kProfileOrder);
     Mount(fileSystem, saves, "saves", kSavesOrder);
   });
-  return StartEngine(*engine);
+  return true;
 }
 
-bool ServerEngineLink::StartEngine(zrn::Engine& engine) {
+bool ServerEngineLink::InitEngine(const StartupRecord& record) {
+  zrn::Engine* const engine = zrn::GetEngine();
+  if (engine == nullptr) return false;
+  if (started_) return true;
+  if (!StartEngine(*engine, record)) return false;
+  CreateScriptProjectManager();
+  started_ = true;
+  return true;
+}
+
+bool ServerEngineLink::StartEngine(zrn::Engine& engine, const StartupRecord& record) {
   const char* const configured = engine.GetParam("cfg");
   const std::string settingsFile = configured != nullptr ? configured : kSettingsFile;
   if (engine.GetFileSystemModule() == nullptr) {
@@ -67,17 +82,29 @@ bool ServerEngineLink::StartEngine(zrn::Engine& engine) {
     zrn::LogPrint(zrn::kLogError, zrn::kLogChannelEngine, "Failed to create Marrowin engine");
     return false;
   }
-  InstallAddonManager(engine);
+  InstallAddonManager(engine, record.loadAddons);
   return true;
 }
 
-void ServerEngineLink::InstallAddonManager(zrn::Engine& engine) {
+void ServerEngineLink::InstallAddonManager(zrn::Engine& engine, bool loadAddons) {
+  if (!loadAddons) return;
   if (zrn::Module* plain = engine.FindModule(zrn::AddonManager::kTypeInfo)) {
     engine.RemoveModule(plain);
     plain->Release();
   }
   auto* const game = new VornAddonManager();
   engine.AddModule(game);
+  ModList& mods = TheModLists().active;
+  for (int i = 0; i < mods.Size(); ++i) {
+    ModRecord& mod = mods[i];
+    if (mod.folder.IsEmpty()) continue;
+    const std::string definition = std::string(mod.folder.CStr()) + "/mod.cpp";
+    if (!platform::FileExists(definition)) continue;
+    mod.hasDescriptionFile = true;
+    ParamFile description;
+    if (description.Parse(definition.c_str()) != LSOK) continue;
+    game->LoadModDescription(mod.folder.CStr(), mod.directoryName.CStr(), description);
+  }
   game->CheckDependencies();
 }
 
@@ -86,11 +113,18 @@ bool ServerEngineLink::Exists() const {
 }
 
 int ServerEngineLink::LoadInitScript(const StartupRecord& record) {
-  // The game's script projects come with the script layer.
-  return EngineLink::LoadInitScript(record);
+  if (!zrn::HasEngine()) return 1;
+  if (!InitEngine(record)) return -1;
+  ReportEngineCreated();
+  return 1;
+}
+
+void ServerEngineLink::ReportEngineCreated() {
+  zrn::LogPrint(zrn::kLogInformation, zrn::kLogChannelEngine, "Marrowin engine successfully created");
 }
 
 void ServerEngineLink::Destroy() {
+  started_ = false;
   zrn::DestroyEngine();
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/addons/addon_config.h"
@@ -224,6 +225,55 @@ TEST_F(ModListTest, MissingRequirementDisablesTheRegisteredMod) {
   ASSERT_EQ(lists_.registered[0].required.Size(), 1);
   ASSERT_EQ(lists_.registered[1].requiredBy.Size(), 1);
   EXPECT_STREQ(lists_.registered[1].requiredBy[0].CStr(), "regA");
+}
+
+// The requirements after resolving: each mod's whole chain, direct names
+// first, unknown names dropped with the mod's three flags set, and each mod
+// told who requires it.
+struct RequirementCase {
+  const char* what;
+  std::vector<std::pair<const char*, const char*>> mods;  // name, its "REQUIRE"
+  std::vector<std::string> required;                      // per mod, ';'-joined
+  std::vector<std::string> requiredBy;
+  std::vector<bool> missing;
+};
+
+std::string Joined(const AutoArray<RString>& names) {
+  std::string text;
+  for (const RString& name : names) text += (text.empty() ? "" : ";") + std::string(name.CStr());
+  return text;
+}
+
+TEST(ModRequirementsTest, RequirementsAreClosedBeforeTheirRequirersAreNoted) {
+  const std::vector<RequirementCase> cases = {
+      {"a chain", {{"A", "B"}, {"B", "C"}, {"C", ""}}, {"B;C", "C", ""}, {"", "A", "A;B"},
+       {false, false, false}},
+      {"an unregistered name", {{"A", "X;B"}, {"B", ""}}, {"B", ""}, {"", "A"}, {true, false}},
+      {"a circle", {{"A", "B"}, {"B", "A"}}, {"B;A", "A;B"}, {"A;B", "A;B"}, {false, false}},
+      {"names differing in case", {{"A", "b"}, {"B", "c"}, {"C", ""}}, {"b;c", "c", ""},
+       {"", "A", "A;B"}, {false, false, false}},
+      {"a requirement listed twice through the chain", {{"A", "B;C"}, {"B", "C"}, {"C", ""}},
+       {"B;C", "C", ""}, {"", "A", "A;B"}, {false, false, false}},
+  };
+  for (const RequirementCase& c : cases) {
+    ModList list;
+    for (const auto& [name, require] : c.mods) {
+      ModRecord record;
+      record.name = name;
+      record.registryName = name;
+      record.directoryName = name;
+      record.AddRequired(require);
+      ASSERT_GE(list.Add(record), 0) << c.what;
+    }
+    ResolveModRequirements(list);
+    for (int i = 0; i < list.Size(); ++i) {
+      EXPECT_EQ(Joined(list[i].required), c.required[i]) << c.what << ", mod " << i;
+      EXPECT_EQ(Joined(list[i].requiredBy), c.requiredBy[i]) << c.what << ", mod " << i;
+      EXPECT_EQ(list[i].missingRequirement, c.missing[i]) << c.what << ", mod " << i;
+      EXPECT_EQ(list[i].cannotBeDisabled, c.missing[i]) << c.what << ", mod " << i;
+      EXPECT_EQ(list[i].disabled, c.missing[i]) << c.what << ", mod " << i;
+    }
+  }
 }
 
 TEST_F(ModListTest, LauncherListSavedOnlyOverACompleteSettingsFile) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/mods/mod_list.h"
+#include "app/startup_record.h"
 #include "config/addons/vorn_addon_manager.h"
 #include "core/diagnostics.h"
 #include "src/system/engine_start_up.h"
@@ -45,13 +47,17 @@ class EngineStartUp : public ::testing::Test {
   std::filesystem::path Profile() const { return folder_.File("profile"); }
   std::filesystem::path Saves() const { return folder_.File("saves"); }
   std::string ProfileLog(const char* name) const { return TempDir::Read(Profile() / name); }
+  // The engine object early in the start-up, its content with the init
+  // script.
   bool Start(const std::string& commandLine) {
-    return link_.Create("Marrowin game engine", commandLine, kBufferBytes);
+    return link_.Create("Marrowin game engine", commandLine, kBufferBytes) &&
+           link_.LoadInitScript(record_) == 1;
   }
 
   const bool silenced_ = LogsSilenced();
   TempDir folder_;
   RecordingFrameFunctions report_;
+  StartupRecord record_;
   ServerEngineLink link_{Profile().string(), Saves().string()};
 };
 
@@ -108,6 +114,50 @@ TEST_F(EngineStartUp, StartsHeadlessWithItsMountsLogsAndJobManagers) {
   EXPECT_EQ(zrn::GetEngineFileSystem(), nullptr) << "the file system went with its module";
   link_.Destroy();
   EXPECT_FALSE(link_.Exists());
+}
+
+// The engine object comes early in the start-up; its content waits for the
+// init script, when the mods are known, and then takes every mod's script
+// module definitions into the game's addon manager.
+TEST_F(EngineStartUp, TheContentStartsWithTheInitScriptAndReadsTheModsDefinitions) {
+  folder_.Write("@mod/mod.cpp",
+                "class CfgMods { class samplemod { name = \"Sample\";\n"
+                "  class defs { class gameScriptModule { value = \"CreateGame\"; "
+                "files[] = {\"mod/scripts/Game\"}; }; }; }; };\n");
+  ModList& mods = TheModLists().active;
+  const ModList before = mods;
+  ModRecord mod;
+  mod.folder = folder_.File("@mod").string().c_str();
+  mod.directoryName = "samplemod";
+  ModRecord withoutFolder;
+  withoutFolder.directoryName = "nothing";
+  mods.Clear();
+  mods.Add(withoutFolder);
+  mods.Add(mod);
+
+  ASSERT_TRUE(link_.Create("Marrowin game engine", "-cfg=" + folder_.File("absent.xml").string(),
+                           kBufferBytes));
+  EXPECT_EQ(zrn::GetEngine()->GetFileSystemModule(), nullptr) << "no content before the init script";
+  EXPECT_FALSE(report_.Contains(Slot::LstF, "Marrowin engine successfully created"));
+  EXPECT_EQ(link_.LoadInitScript(record_), 1);
+  EXPECT_NE(zrn::GetEngine()->GetFileSystemModule(), nullptr);
+  EXPECT_TRUE(report_.Contains(Slot::LstF, "Marrowin engine successfully created"));
+  EXPECT_TRUE(mods[1].hasDescriptionFile);
+
+  const auto* const addons =
+      dynamic_cast<VornAddonManager*>(zrn::GetEngine()->FindModule(zrn::AddonManager::kTypeInfo));
+  ASSERT_NE(addons, nullptr);
+  const zrn::CPlugin* const plugin = addons->FindPlugin("samplemod");
+  ASSERT_NE(plugin, nullptr);
+  const zrn::AddonDef* const def = plugin->FindDef("gameScriptModule");
+  ASSERT_NE(def, nullptr);
+  EXPECT_STREQ(def->value.Chars(), "CreateGame");
+  ASSERT_EQ(def->files.size(), 1u);
+  EXPECT_STREQ(def->files[0].Chars(), "mod/scripts/Game");
+
+  EXPECT_EQ(link_.LoadInitScript(record_), 1) << "a second call starts nothing again";
+  EXPECT_EQ(addons, zrn::GetEngine()->FindModule(zrn::AddonManager::kTypeInfo));
+  mods = before;
 }
 
 // Hears the engine's events, as a module or a script handler would.

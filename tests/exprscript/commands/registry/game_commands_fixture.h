@@ -1,0 +1,31 @@
+#pragma once
+// The global interpreter with the game's types and tables registered once
+// for the test program, and helpers that evaluate script text in it with a
+// clean error state.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "exprscript/game_state.h"
+
+namespace vorn::test {
+
+class GameCommandsTest : public ::testing::Test {
+ protected:
+  // The global interpreter lives on after the test: an error left in its
+  // bottom context would hold its text to the end of the program.
+  void TearDown() override { State().SetError(EvalOK, SourceDocPos()); }
+
+  // The global interpreter, the game's vocabulary registered.
+  static GameState& State();
+
+  // Evaluates the statements with the error cleared first.
+  GameValue Run(const char* text);
+  // The result's text, or "error <code>" when the statements left an error.
+  std::string Text(const char* text);
+  EvalError Error() const { return State().GetLastErrorCode(); }
+  std::string ErrorText() const { return State().GetLastErrorText().CStr(); }
+};
+
+}  // namespace vorn::test

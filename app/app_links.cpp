@@ -62,6 +62,7 @@ void EngineLink::BroadcastStartupEvent() { ReportMissingStep("Broadcast the star
 
 void ScriptLink::CompactInterpreterTables() { ReportMissingStep("Compact the interpreter's tables"); }
 void ScriptLink::SetShowScriptErrors(bool) { ReportMissingStep("Show script errors"); }
+void ScriptLink::StartDebuggerLink() { ReportMissingStep("Start the script debugger link"); }
 void ScriptLink::StopDebuggerLink() { ReportMissingStep("Stop the script debugger link"); }
 void ScriptLink::ReleaseCallStackKinds() { ReportMissingStep("Release the call-stack item kinds"); }
 void ScriptLink::ReleaseGameScripts() { ReportMissingStep("Release the game's script interface"); }

@@ -48,6 +48,8 @@ class ScriptLink {
   // Trims the interpreter's tables once the start-up list has filled them.
   virtual void CompactInterpreterTables();
   virtual void SetShowScriptErrors(bool show);
+  // The optional script debugger: connected when one was asked for.
+  virtual void StartDebuggerLink();
   virtual void StopDebuggerLink();
   virtual void ReleaseCallStackKinds();
   // Deletes the game's script interface and empties the game layer's
@@ -121,6 +123,9 @@ class DrawingLink {
  public:
   virtual ~DrawingLink() = default;
   virtual void CreateNullEngine();
+  // The screen size the start-up settled on; without an engine nobody
+  // takes it.
+  virtual void SetScreenSize(int32_t width, int32_t height) {}
   virtual void ReleaseTextures();
   virtual void DeleteEngine();
 };

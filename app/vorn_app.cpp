@@ -425,6 +425,8 @@ int VornApp::LoadInitScript() {
 }
 
 bool VornApp::InitGame() {
+  // The console's choice is the one the shutdown writes back.
+  TheDisplaySettings().windowed = console_.windowed;
   GlobalAlive();
   // The null drawing engine stands behind the World on the server.
   WorldLink& world = *Links().world;
@@ -441,9 +443,16 @@ void VornApp::StartWorld() {
   WorldLink& world = *links.world;
   StartupStepPreload();
   world.LoadChatListLayout();
+  // The debugger link counts as part of creating the world; from then on
+  // the world exists.
+  LoopPhase.store(2);
+  links.scripts->StartDebuggerLink();
+  LoopPhase.store(0);
   // The landscape is made with the world's own streaming; until then the
   // World runs without one.
   if (!TheLaunchSettings().playerName.empty()) world.LoadUserProfileSettings();
+  links.drawing->SetScreenSize(console_.windowWidth, console_.windowHeight);
+  GlobalAlive();
   if (links.engine->Exists()) links.engine->BroadcastStartupEvent();
   // The configuration's "startupScript" belongs to a start with a display.
   world.CreateProgress(kCreateServerTitle);
@@ -456,6 +465,9 @@ void VornApp::StartWorld() {
   world.SetupOnLandscape();
   GlobalAlive();
   world.IndexVehicleClasses();
+  // What the start-up left queued is read and the cache trimmed to its
+  // limit before the first frame.
+  GFileServerUpdate();
   GlobalAlive();
   AppReady.store(true);
   world.StampStartTime();

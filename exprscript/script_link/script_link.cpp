@@ -18,6 +18,10 @@ void ServerScriptLink::SetShowScriptErrors(bool show) {
   ::SetShowScriptErrors(show);
 }
 
+void ServerScriptLink::StartDebuggerLink() {
+  if (!debuggerLibrary_.empty()) TheDebugEngineFunctions().Connect(debuggerLibrary_.c_str());
+}
+
 void ServerScriptLink::StopDebuggerLink() {
   TheDebugEngineFunctions().Stop();
 }
@@ -37,6 +41,6 @@ void InstallScriptLink(int argc, const char* const* argv) {
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const CommandLineParams commandLine(arguments);
   if (const std::string* library = commandLine.Find("scriptDebuggerLibrary")) {
-    TheDebugEngineFunctions().Connect(library->c_str());
+    link.SetDebuggerLibrary(*library);
   }
 }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "app/app_flags.h"
+
 namespace vorn::test {
 
 bool RecordingEngine::Create(const std::string& name, const std::string&, size_t bytes) {
@@ -13,6 +15,10 @@ bool RecordingEngine::Create(const std::string& name, const std::string&, size_t
 int RecordingEngine::LoadInitScript(const StartupRecord&) {
   trace_.push_back("engine.LoadInitScript");
   return 1;
+}
+
+void RecordingScripts::StartDebuggerLink() {
+  trace_.push_back("scripts.StartDebuggerLink phase=" + std::to_string(LoopPhase.load()));
 }
 
 void RecordingStatistics::Init(const std::string&, bool configured) {

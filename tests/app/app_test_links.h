@@ -37,6 +37,7 @@ class RecordingScripts : public ScriptLink {
   explicit RecordingScripts(Trace& trace) : trace_(trace) {}
   void CompactInterpreterTables() override { trace_.push_back("scripts.CompactInterpreterTables"); }
   void SetShowScriptErrors(bool) override { trace_.push_back("scripts.SetShowScriptErrors"); }
+  void StartDebuggerLink() override;
   void StopDebuggerLink() override { trace_.push_back("scripts.StopDebuggerLink"); }
   // The shutdown empties the global enumeration just before this step.
   void ReleaseCallStackKinds() override {
@@ -109,6 +110,9 @@ class RecordingDrawing : public DrawingLink {
  public:
   explicit RecordingDrawing(Trace& trace) : trace_(trace) {}
   void CreateNullEngine() override { trace_.push_back("drawing.CreateNullEngine"); }
+  void SetScreenSize(int32_t width, int32_t height) override {
+    trace_.push_back("drawing.SetScreenSize " + std::to_string(width) + "x" + std::to_string(height));
+  }
   void ReleaseTextures() override { trace_.push_back("drawing.ReleaseTextures"); }
   void DeleteEngine() override { trace_.push_back("drawing.DeleteEngine"); }
 

@@ -14,6 +14,7 @@
 #include "app/console.h"
 #include "app/freeze_watchdog.h"
 #include "app/server_loop.h"
+#include "app/settings_file.h"
 #include "app/startup_options.h"
 #include "app/user_folders.h"
 #include "core/diagnostics.h"
@@ -86,6 +87,7 @@ TEST(VornAppInit, RunsItsStepsInOrder) {
         child.app.trace.push_back(initialised ? "init true" : "init false");
         app.InitGame();
         child.app.trace.push_back("ready " + std::to_string(AppReady.load()));
+        child.app.trace.push_back("phase " + std::to_string(LoopPhase.load()));
         app.CustomInitialize();
         child.app.trace.push_back("watchdog " + std::to_string(child.watchdog.EnableCount()));
         std::vector<std::string> lines{"steps:"};
@@ -166,12 +168,15 @@ TEST(VornAppInit, RunsItsStepsInOrder) {
                                       "init true",
                                       "world.Create",
                                       "world.LoadPhysics",
+                                      "scripts.StartDebuggerLink phase=2",
+                                      "drawing.SetScreenSize 800x600",
                                       "engine.BroadcastStartupEvent",
                                       "world.CreateProgress STR_CREATE_SERVER",
                                       "world.InitMissionState preloadVehicles=1 navMesh=1",
                                       "world.SetupOnLandscape",
                                       "world.StampStartTime",
                                       "ready 1",
+                                      "phase 0",
                                       "network.CreateServer " + serverConfig,
                                       "watchdog 0"}));
 }
@@ -190,6 +195,10 @@ TEST(VornAppStartWorld, TakesItsStepsInOrderAndRunsTheInitTextOnce) {
           options.navMesh = false;
         };
         TheLaunchSettings().playerName = "Admin";
+        // A window forced on the command line is the flag the shutdown
+        // writes back.
+        TheLaunchSettings().windowForced = true;
+        TheLaunchSettings().windowed = true;
         VornApp app;
         app.Init(MakeStartupRecord(
             3, std::array<const char*, 3>{"vorn", "-mission=Empty.SampleIsland", "-x"}.data()));
@@ -199,6 +208,8 @@ TEST(VornAppStartWorld, TakesItsStepsInOrderAndRunsTheInitTextOnce) {
         child.app.trace.clear();
         app.InitGame();
         child.app.trace.push_back("ready " + std::to_string(AppReady.load()));
+        child.app.trace.push_back("phase " + std::to_string(LoopPhase.load()));
+        child.app.trace.push_back("windowed " + std::to_string(TheDisplaySettings().windowed));
         std::vector<std::string> lines{"trace:"};
         lines.insert(lines.end(), child.app.trace.begin(), child.app.trace.end());
         lines.push_back("report:");
@@ -215,6 +226,8 @@ TEST(VornAppStartWorld, TakesItsStepsInOrderAndRunsTheInitTextOnce) {
   EXPECT_EQ(SliceBetween(lines, "trace:", "report:"),
             (std::vector<std::string>{"world.Create",
                                       "world.LoadPhysics",
+                                      "scripts.StartDebuggerLink phase=2",
+                                      "drawing.SetScreenSize 800x600",
                                       "engine.BroadcastStartupEvent",
                                       "world.CreateProgress STR_CREATE_SERVER",
                                       "world.InitMissionState preloadVehicles=1 navMesh=0",
@@ -222,7 +235,9 @@ TEST(VornAppStartWorld, TakesItsStepsInOrderAndRunsTheInitTextOnce) {
                                       "world.OpenMission Empty.SampleIsland",
                                       "world.SetupOnLandscape",
                                       "world.StampStartTime",
-                                      "ready 1"}));
+                                      "ready 1",
+                                      "phase 0",
+                                      "windowed 1"}));
   const std::vector<std::string> report = SliceBetween(lines, "report:", "end");
   for (const char* step : {"Load the chat list layout", "Load the user profile settings",
                            "Index the vehicle classes", "Load the object and surface actions",

@@ -134,11 +134,14 @@ TEST_F(InstalledScriptLink, ConfigurationEvaluatesAndTheScriptOperationsReachThe
   const std::string option = std::string("-scriptDebuggerLibrary=") + VORN_STAND_IN_DEBUGGER;
   const char* const argv[] = {"vorn_server", "-port=2302", option.c_str()};
   InstallScriptLink(3, argv);
+  ScriptLink& scripts = *Links().scripts;
+  // The library is connected by the world's start-up, not when installed.
+  EXPECT_NE(TheDebugEngineFunctions().GetState(), KvDebugEngineFunctions::State::Connected);
+  scripts.StartDebuggerLink();
   EXPECT_EQ(TheDebugEngineFunctions().GetState(), KvDebugEngineFunctions::State::Connected);
   EXPECT_STREQ(
       EvaluatorFactory().CreateEvaluator(nullptr, nullptr, 1)->EvaluateString("1+1").CStr(), "2");
 
-  ScriptLink& scripts = *Links().scripts;
   scripts.SetShowScriptErrors(true);
   EXPECT_TRUE(ShowScriptErrors());
   scripts.SetShowScriptErrors(false);

@@ -80,6 +80,40 @@ void SerializeBinStream::Transfer(float& value) {
   }
 }
 
+void SerializeBinStream::Transfer(int16_t& value) {
+  if (IsLoading()) {
+    value = in_->ReadInt16();
+  } else {
+    const unsigned char bytes[2] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8)};
+    out_->Write(bytes, sizeof bytes);
+  }
+}
+
+void SerializeBinStream::Transfer(uint16_t& value) {
+  int16_t bits = static_cast<int16_t>(value);
+  Transfer(bits);
+  value = static_cast<uint16_t>(bits);
+}
+
+void SerializeBinStream::Transfer(int64_t& value) {
+  if (IsLoading()) {
+    value = in_->ReadInt64();
+  } else {
+    const uint64_t bits = static_cast<uint64_t>(value);
+    Put32(*out_, static_cast<uint32_t>(bits));
+    Put32(*out_, static_cast<uint32_t>(bits >> 32));
+  }
+}
+
+void SerializeBinStream::Transfer(uint8_t& value) {
+  if (IsLoading()) {
+    const int c = in_->Get();
+    value = c < 0 ? 0xFF : static_cast<uint8_t>(c);
+  } else {
+    out_->Write(&value, 1);
+  }
+}
+
 void SerializeBinStream::TransferBinary(void* data, int32_t n) {
   if (n <= 0) return;
   if (IsLoading()) {
@@ -204,6 +238,19 @@ void SerializeBinStream::LoadMatrix4(Matrix4& m) {
 void SerializeBinStream::SaveMatrix4(const Matrix4& m) {
   SaveVector3(m.position);
   for (int column = 2; column >= 0; --column) SaveVector3(m.orientation.Column(column));
+}
+
+void SerializeBinStream::TransferMatrix4(Matrix4& m) {
+  for (int column = 0; column < 3; ++column) {
+    Vector3 axis = m.orientation.Column(column);
+    Transfer(axis.x);
+    Transfer(axis.y);
+    Transfer(axis.z);
+    if (IsLoading()) m.orientation.SetColumn(column, axis);
+  }
+  Transfer(m.position.x);
+  Transfer(m.position.y);
+  Transfer(m.position.z);
 }
 
 void SerializeBinStream::SaveStreamContents(const QOStrStream& stream, bool compressed) {

@@ -58,6 +58,10 @@ class SerializeBinStream {
   void Transfer(int32_t& value);
   void Transfer(uint32_t& value);
   void Transfer(float& value);
+  void Transfer(int16_t& value);
+  void Transfer(uint16_t& value);
+  void Transfer(int64_t& value);
+  void Transfer(uint8_t& value);
   // n bytes as they are.
   void TransferBinary(void* data, int32_t n);
 
@@ -80,6 +84,9 @@ class SerializeBinStream {
   // Stored position first, then the direction, up and aside axes.
   void LoadMatrix4(Matrix4& m);
   void SaveMatrix4(const Matrix4& m);
+  // Both directions, in the order world files keep a transform: the aside,
+  // up and direction axes, then the position.
+  void TransferMatrix4(Matrix4& m);
   // Writes everything the memory stream holds as a block.
   void SaveStreamContents(const QOStrStream& stream, bool compressed);
 

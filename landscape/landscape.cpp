@@ -23,10 +23,12 @@ Landscape::Landscape(Engine* engine, const LandscapeWorld* world, uint8_t creati
   Setup(engine, world);
   ResetClutterMask();
   _cellLayer.Fill(0);
+  CreateObjectIndex();
 }
 
 Landscape::~Landscape() {
   ReleaseWorldData();
+  ReleaseObjectIndexes();
   _objectGrid.Clear();
   _mapObjectGrid.Clear();
   ResetCaches();
@@ -77,6 +79,7 @@ bool Landscape::SetDimensions(int landRangeX, int landRangeZ, int terrainRangeX,
     ErrorMessageF("Terrain dimensions %dx%d not power of 2", terrainRangeX, terrainRangeZ);
     return false;
   }
+  ReleaseObjectIndexes();
   ResetCaches();
   _scenery->SetDimensions(landRangeX, terrainRangeX);
   _scenery->_texIndex.Dim(landRangeX, landRangeX);
@@ -86,6 +89,7 @@ bool Landscape::SetDimensions(int landRangeX, int landRangeZ, int terrainRangeX,
   _cellLayer.Dim(terrainRangeX, terrainRangeX);
   _terrainCellFlags.Dim(terrainRangeX, terrainRangeX);
   _clutterMask.Dim(terrainRangeX, terrainRangeX);
+  _objectCellFlags.Dim(landRangeX, landRangeX);
   SizeSegmentTable();
   ApplyLandGrid(landGrid);
   return true;
@@ -121,6 +125,7 @@ bool Landscape::UpdateTerrainLod() {
 
 void Landscape::Clear() {
   ResetCaches();
+  ReleaseObjectIndexes();
   _segMinMax.Fill({0.0f, 0.0f});
   _worldObjectsRead = false;
   for (int z = 0; z < _objectGrid.Height(); ++z) {
@@ -138,9 +143,24 @@ void Landscape::Clear() {
   scenery.ClearHeights();
   _objectGrid.Clear();
   _mapObjectGrid.Clear();
+  _locations.clear();
+  _typedPlacements.clear();
+}
+
+void Landscape::CreateObjectIndex() {
+  _objectIndex = new ObjectRectIndex;
+  _objectIndex->Dim(_scenery->_landRange);
+}
+
+void Landscape::ReleaseObjectIndexes() {
+  _roadNet.reset();
+  _objectIndex = nullptr;
+  _mapObjectIndex = nullptr;
+  _objectsOnDemand = false;
 }
 
 void Landscape::ReleaseWorldData() {
+  _roadNet.reset();
   while (SoftLink* link = _softLinks.First()) {
     LstF("Link to %" PRIx64 " (%s) not released", link->GetId().Value(), "");
     _softLinks.Remove(*link);

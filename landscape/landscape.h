@@ -16,12 +16,16 @@
 #include "core/links/soft_link.h"
 #include "core/ref_count.h"
 #include "landscape/array_2d.h"
+#include "landscape/location_record.h"
 #include "landscape/object_list.h"
+#include "landscape/road_net.h"
 #include "landscape/scenery.h"
 #include "landscape/weather.h"
+#include "landscape/world_file/object_area.h"
 #include "src/base_world/base_world.h"
 
 class Engine;
+class SerializeBinStream;
 class LandscapeWorld;
 
 extern template class QuadTree<std::unique_ptr<ObjectList>>;
@@ -77,6 +81,11 @@ class Landscape : public zrn::BaseWorld, public SerializeClass {
   bool SetTerrainQuality(int level);
   int TerrainQuality() const { return _terrainQuality; }
 
+  // Writes the object records of the cells (a stream), or without one
+  // learns where each cell's records will start, the cell flag bytes and
+  // the highest file id, which becomes _maxWorldObjectId.
+  void WriteObjectRecords(SerializeBinStream* stream, const ObjectCells& cells, ObjectAreaLayout& layout);
+
   // Hands out the next object id.
   int64_t NewObjectId() { return ++_lastObjectId; }
 
@@ -105,14 +114,31 @@ class Landscape : public zrn::BaseWorld, public SerializeClass {
   bool _worldObjectsRead = false;
   // The version of the world file last read; 0 before.
   int32_t _worldVersion = 0;
-  // The world file's mountain tops (x, height, z) and object model names.
-  std::vector<std::array<float, 3>> _mountPoints;
+  // The named map locations; the world file keeps the "Mount" ones.
+  std::vector<LocationRecord> _locations;
+  // The world file's object model names and typed placements.
   std::vector<std::string> _modelNames;
+  std::vector<TypedObjectPlacement> _typedPlacements;
+  // Where each cell's object and map-object records lie in the world file;
+  // null when the objects are not loaded on demand.
+  Ref<ObjectRectIndex> _objectIndex;
+  Ref<MapObjectRectIndex> _mapObjectIndex;
+  bool _objectsOnDemand = false;
+  // Per land cell, which kinds of object the cell holds (the world file's
+  // flags for preloading).
+  Array2D<uint8_t> _objectCellFlags;
+  // Where the world file's terrain-sized grid that is never read starts.
+  int32_t _skippedGridPosition = -1;
+  std::unique_ptr<RoadNet> _roadNet;
   float _hazeDistCoef = -1.0f;
   float _hazeFogCoef = -1.0f;
 
  private:
   void ResetClutterMask();
+  // An empty index of the land range: every cell -1.
+  void CreateObjectIndex();
+  // Drops the road network and both record indexes.
+  void ReleaseObjectIndexes();
   void SizeSegmentTable();
   const LandscapeWorld& WorldOrStandIn() const;
 

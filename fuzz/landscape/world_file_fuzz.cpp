@@ -1,16 +1,19 @@
 // Reads arbitrary bytes as a world file into one Landscape of the target's
-// own, every version, with the grid sizes capped low; a file that reads is
-// written again and must read back.
+// own, every version, with the grid sizes capped low, then every cell's
+// object and map-object records; a file that reads is written again and
+// must read back.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "banks/serialize_bin_stream.h"
 #include "banks/streams/input_stream.h"
 #include "banks/streams/output_stream.h"
 #include "fuzz/support/fuzz_entry.h"
 #include "landscape/landscape.h"
+#include "landscape/world_file/object_area.h"
 #include "landscape/world_file/world_file.h"
 
 namespace world_file_fuzz {
@@ -24,6 +27,20 @@ extern "C" int VORN_FUZZ_ENTRY(world_file_fuzz, TestOneInput)(const uint8_t* dat
   SerializeBinStream reader(in);
   WorldFileSerializer(*landscape, "fuzz.wrp", limits).Serialize(reader);
   if (reader.GetError() != LSOK) return 0;
+  // Every cell's records, as the cells are used later.
+  std::vector<ObjectRecord> records;
+  std::vector<uint8_t> mapBytes;
+  const int range = landscape->GetScenery()._landRange;
+  for (int z = 0; z < range; ++z) {
+    for (int x = 0; x < range; ++x) {
+      QIStrStream cell(data, static_cast<int32_t>(size));
+      SerializeBinStream cellReader(cell);
+      if (landscape->_objectIndex != nullptr) ReadCellObjectRecords(cellReader, *landscape->_objectIndex, x, z, records);
+      if (landscape->_mapObjectIndex != nullptr) {
+        ReadCellMapObjectBytes(cellReader, *landscape->_mapObjectIndex, x, z, mapBytes);
+      }
+    }
+  }
 
   QOStrStream out;
   SerializeBinStream writer(out);

@@ -1,15 +1,21 @@
 #include "landscape/world_file/world_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "banks/serialize_bin_stream.h"
+#include "banks/streams/input_stream.h"
+#include "banks/streams/output_stream.h"
 #include "core/diagnostics.h"
 #include "core/strings/rstring.h"
 #include "landscape/landscape.h"
+#include "landscape/world_file/object_area.h"
 #include "landscape/world_file/quad_tree_grid_codec.h"
+#include "landscape/world_file/world_file_names.h"
 
 namespace {
 
@@ -73,21 +79,6 @@ std::vector<int> CanonicalTextureIndexes(const std::vector<TerrainTextureEntry>&
     if (found != lastPlain.end()) canonical[i] = found->second;
   }
   return canonical;
-}
-
-// Reads a zero-terminated name of at most the longest length; texture
-// names also end at 0xFF. False when the data ends first or the name is
-// longer.
-bool ReadName(SerializeBinStream& stream, bool endsAtFF, std::string& name) {
-  name.clear();
-  for (;;) {
-    if (!stream.CountFits(1, 1)) return false;
-    uint8_t byte = 0;
-    stream.TransferBinary(&byte, 1);
-    if (byte == 0 || (endsAtFF && byte == 0xFF)) return true;
-    if (name.size() == WorldFileLimits::kMaxStringLength) return false;
-    name.push_back(static_cast<char>(byte));
-  }
 }
 
 }  // namespace
@@ -193,9 +184,14 @@ void WorldFileSerializer::Read(SerializeBinStream& stream) {
     Refuse(stream, "mount point count " + std::to_string(mountCount) + " exceeds the data");
     return;
   }
-  landscape_._mountPoints.assign(static_cast<size_t>(mountCount), {});
-  for (auto& point : landscape_._mountPoints) {
-    for (float& coordinate : point) stream.Transfer(coordinate);
+  std::erase_if(landscape_._locations,
+                [](const LocationRecord& location) { return location.drawStyle == LocationDrawStyle::kMount; });
+  for (int32_t i = 0; i < mountCount; ++i) {
+    Vector3 top;
+    stream.Transfer(top.x);
+    stream.Transfer(top.y);
+    stream.Transfer(top.z);
+    landscape_._locations.push_back(MountLocation(top));
   }
 
   CellGrid texIndex(land, land, 2);
@@ -241,7 +237,7 @@ void WorldFileSerializer::Read(SerializeBinStream& stream) {
   std::vector<TerrainTextureEntry> names(static_cast<size_t>(textureCount));
   for (TerrainTextureEntry& entry : names) {
     uint8_t ignored = 0;
-    if (!ReadName(stream, true, entry.name) || !stream.CountFits(1, 1)) {
+    if (!ReadWorldFileName(stream, true, WorldFileLimits::kMaxStringLength, entry.name) || !stream.CountFits(1, 1)) {
       Refuse(stream, "a texture name is cut or longer than 1024 bytes");
       return;
     }
@@ -273,13 +269,153 @@ void WorldFileSerializer::Read(SerializeBinStream& stream) {
   landscape_._modelNames.clear();
   for (int32_t i = 0; i < modelCount; ++i) {
     std::string name;
-    if (!ReadName(stream, false, name)) {
+    if (!ReadWorldFileName(stream, false, WorldFileLimits::kMaxStringLength, name)) {
       Refuse(stream, "a model name is cut or longer than 1024 bytes");
       return;
     }
     landscape_._modelNames.push_back(std::move(name));
   }
-  if (stream.GetError() != LSOK) Refuse(stream, "the data ends inside the tables");
+  if (stream.GetError() != LSOK) {
+    Refuse(stream, "the data ends inside the tables");
+    return;
+  }
+  if (!ReadTypedPlacements(stream)) return;
+  ReadObjectArea(stream, version);
+}
+
+bool WorldFileSerializer::ReadTypedPlacements(SerializeBinStream& stream) {
+  int32_t count = 0;
+  stream.Transfer(count);
+  // Two empty names, the position and the id.
+  if (!stream.CountFits(count, 2 + 12 + 8)) return Refuse(stream, "typed placement count " + std::to_string(count) + " exceeds the data");
+  landscape_._typedPlacements.assign(static_cast<size_t>(count), {});
+  for (TypedObjectPlacement& placement : landscape_._typedPlacements) {
+    if (!ReadWorldFileName(stream, false, WorldFileLimits::kMaxStringLength, placement.className) ||
+        !ReadWorldFileName(stream, false, WorldFileLimits::kMaxStringLength, placement.modelName) ||
+        !stream.CountFits(1, 12 + 8)) {
+      return Refuse(stream, "a typed placement is cut or its name longer than 1024 bytes");
+    }
+    stream.Transfer(placement.position.x);
+    stream.Transfer(placement.position.y);
+    stream.Transfer(placement.position.z);
+    stream.Transfer(placement.objectId);
+  }
+  return true;
+}
+
+namespace {
+
+// Makes a grid of stored offsets absolute and checks them: each start -1 or
+// from the base up to the end, never below an earlier cell's in quad-tree
+// order. False with what is wrong.
+bool AbsoluteStarts(const CellGrid& stored, int64_t base, int64_t end, Array2D<int32_t>& starts,
+                    std::string& error) {
+  starts.Dim(stored.width, stored.height);
+  int64_t previous = base;
+  bool ordered = true;
+  ForEachCellInQuadTreeOrder(stored.width, stored.height, [&](int x, int z) {
+    const int32_t offset = static_cast<int32_t>(stored.At(x, z));
+    if (offset == -1) {
+      starts(x, z) = -1;
+      return;
+    }
+    const int64_t start = base + offset;
+    if (offset < 0 || start < previous || start > end) {
+      if (ordered) error = "offset " + std::to_string(offset) + " of cell " + std::to_string(x) + "," + std::to_string(z);
+      ordered = false;
+      return;
+    }
+    previous = start;
+    starts(x, z) = static_cast<int32_t>(start);
+  });
+  if (!ordered) error += " is out of order or outside the records";
+  return ordered;
+}
+
+}  // namespace
+
+void WorldFileSerializer::ReadObjectArea(SerializeBinStream& stream, int32_t version) {
+  const Scenery& scenery = landscape_.GetScenery();
+  const int32_t land = scenery._landRange;
+  const int32_t terrain = scenery._terrainRange;
+  std::string error;
+  CellGrid objectOffsets(land, land, 4);
+  if (!ReadQuadTreeGrid(stream, objectOffsets, error)) {
+    Refuse(stream, "object offsets: " + error);
+    return;
+  }
+  int32_t objectsEnd = 0;
+  stream.Transfer(objectsEnd);
+  CellGrid mapOffsets(land, land, 4);
+  if (!ReadQuadTreeGrid(stream, mapOffsets, error)) {
+    Refuse(stream, "map-object offsets: " + error);
+    return;
+  }
+  int32_t mapSize = 0;
+  stream.Transfer(mapSize);
+  landscape_._objectCellFlags.Dim(land, land);
+  stream.TransferBuffer(landscape_._objectCellFlags.Data(), land * land, true);
+  landscape_._skippedGridPosition = stream.ReportFileNotReadable();
+  stream.SkipCompressed(terrain * terrain, true);
+  int32_t maxFileId = -1;
+  int32_t roadSize = 0;
+  stream.Transfer(maxFileId);
+  stream.Transfer(roadSize);
+  if (stream.GetError() != LSOK) {
+    Refuse(stream, "the data ends inside the object area, or a block of it does not decode");
+    return;
+  }
+  const int64_t roadStart = stream.ReportFileNotReadable();
+  if (roadSize < 0 || !stream.CountFits(roadSize, 1)) {
+    Refuse(stream, "road block size " + std::to_string(roadSize) + " exceeds the data");
+    return;
+  }
+  auto roads = std::make_unique<RoadNet>(land);
+  if (!roads->Serialize(stream, version, WorldFileLimits::kMaxStringLength, error)) {
+    Refuse(stream, "road block: " + error);
+    return;
+  }
+  if (stream.ReportFileNotReadable() != roadStart + roadSize) {
+    Refuse(stream, "the road block does not end where its size says");
+    return;
+  }
+  const int64_t recordsStart = roadStart + roadSize;
+  const int64_t fileSize = stream.GetLoadStream()->GetDataSize();
+  const int64_t recordsEnd = objectsEnd < 0 ? -1 : recordsStart + objectsEnd;
+  if (recordsEnd > fileSize) {
+    Refuse(stream, "objects end " + std::to_string(objectsEnd) + " lies outside the file");
+    return;
+  }
+  Ref<ObjectRectIndex> objectIndex;
+  Array2D<int32_t> starts;
+  if (recordsEnd >= 0) {
+    if (!AbsoluteStarts(objectOffsets, recordsStart, recordsEnd, starts, error)) {
+      Refuse(stream, "object " + error);
+      return;
+    }
+    objectIndex = new ObjectRectIndex;
+    objectIndex->SetStarts(starts, static_cast<int32_t>(recordsEnd));
+  }
+  const int64_t mapStart = std::max(recordsEnd, recordsStart);
+  const int64_t mapEnd = mapStart + mapSize;
+  if (mapSize < 0 || mapEnd > fileSize) {
+    Refuse(stream, "map-object area size " + std::to_string(mapSize) + " lies outside the file");
+    return;
+  }
+  auto mapIndex = Ref<MapObjectRectIndex>(new MapObjectRectIndex);
+  if (!AbsoluteStarts(mapOffsets, mapStart, mapEnd, starts, error)) {
+    Refuse(stream, "map-object " + error);
+    return;
+  }
+  mapIndex->SetStarts(starts, static_cast<int32_t>(mapEnd));
+
+  landscape_._roadNet = std::move(roads);
+  landscape_._maxWorldObjectId = maxFileId;
+  landscape_._lastObjectId = maxFileId;
+  landscape_._mapObjectIndex = mapIndex;
+  // Without an end the cells are not loaded from the file on demand.
+  landscape_._objectIndex = objectIndex;
+  landscape_._objectsOnDemand = recordsEnd >= 0;
 }
 
 void WorldFileSerializer::Write(SerializeBinStream& stream, int32_t version) {
@@ -302,10 +438,17 @@ void WorldFileSerializer::Write(SerializeBinStream& stream, int32_t version) {
   }
   WriteQuadTreeGrid(stream, cellFlags);
   WriteQuadTreeGrid(stream, TreeToGrid(landscape_._envValues, land));
-  int32_t mountCount = static_cast<int32_t>(landscape_._mountPoints.size());
+  std::vector<Vector3> mounts;
+  for (const LocationRecord& location : landscape_._locations) {
+    if (location.drawStyle == LocationDrawStyle::kMount) mounts.push_back(location.position);
+  }
+  std::stable_sort(mounts.begin(), mounts.end(), [](const Vector3& a, const Vector3& b) { return a.y > b.y; });
+  int32_t mountCount = static_cast<int32_t>(mounts.size());
   stream.Transfer(mountCount);
-  for (auto& point : landscape_._mountPoints) {
-    for (float& coordinate : point) stream.Transfer(coordinate);
+  for (Vector3& top : mounts) {
+    stream.Transfer(top.x);
+    stream.Transfer(top.y);
+    stream.Transfer(top.z);
   }
   WriteQuadTreeGrid(stream, TreeToGrid(scenery._texIndex, land));
   const int32_t landCells = land * land;
@@ -327,10 +470,79 @@ void WorldFileSerializer::Write(SerializeBinStream& stream, int32_t version) {
     uint8_t zero = 0;
     stream.TransferBinary(&zero, 1);
   }
+  const NoWorldObjects none;
+  const ObjectCells cells = CollectObjectCells(objects_ != nullptr ? *objects_ : none, land);
+  for (const ObjectCell& cell : cells.cells) {
+    for (const WorldObject& object : cell.objects) {
+      if (std::find(landscape_._modelNames.begin(), landscape_._modelNames.end(), object.modelName) ==
+          landscape_._modelNames.end()) {
+        landscape_._modelNames.push_back(object.modelName);
+      }
+    }
+  }
   int32_t modelCount = static_cast<int32_t>(landscape_._modelNames.size());
   stream.Transfer(modelCount);
-  for (const std::string& model : landscape_._modelNames) {
-    RString name(model.c_str());
-    stream.TransferString(name);
+  for (const std::string& model : landscape_._modelNames) WriteWorldFileName(stream, model);
+
+  int32_t placementCount = static_cast<int32_t>(landscape_._typedPlacements.size());
+  stream.Transfer(placementCount);
+  for (TypedObjectPlacement placement : landscape_._typedPlacements) {
+    WriteWorldFileName(stream, placement.className);
+    WriteWorldFileName(stream, placement.modelName);
+    stream.Transfer(placement.position.x);
+    stream.Transfer(placement.position.y);
+    stream.Transfer(placement.position.z);
+    stream.Transfer(placement.objectId);
   }
+  WriteObjectArea(stream, version, cells);
+}
+
+void WorldFileSerializer::WriteObjectArea(SerializeBinStream& stream, int32_t version, const ObjectCells& cells) {
+  const Scenery& scenery = landscape_.GetScenery();
+  const int32_t land = scenery._landRange;
+  const int32_t terrain = scenery._terrainRange;
+  ObjectAreaLayout layout(land);
+  const int64_t keptMaxId = landscape_._maxWorldObjectId;
+  landscape_.WriteObjectRecords(nullptr, cells, layout);
+  // Without a source the objects are not known here: the highest id stays.
+  if (objects_ == nullptr) landscape_._maxWorldObjectId = keptMaxId;
+
+  // The map objects, cell after cell in quad-tree order.
+  const NoWorldObjects none;
+  const WorldObjectSource& source = objects_ != nullptr ? *objects_ : none;
+  CellGrid mapOffsets(land, land, 4);
+  std::vector<uint8_t> mapBytes;
+  ForEachCellInQuadTreeOrder(land, land, [&](int x, int z) {
+    mapOffsets.At(x, z) = static_cast<uint32_t>(mapBytes.size());
+    const std::vector<uint8_t> bytes = source.CellMapObjects(x, z);
+    mapBytes.insert(mapBytes.end(), bytes.begin(), bytes.end());
+  });
+  CellGrid objectOffsets(land, land, 4);
+  for (int z = 0; z < land; ++z) {
+    for (int x = 0; x < land; ++x) objectOffsets.At(x, z) = static_cast<uint32_t>(layout.starts(x, z));
+  }
+  WriteQuadTreeGrid(stream, objectOffsets);
+  int32_t objectsEnd = layout.objectsEnd;
+  stream.Transfer(objectsEnd);
+  WriteQuadTreeGrid(stream, mapOffsets);
+  int32_t mapSize = static_cast<int32_t>(mapBytes.size());
+  stream.Transfer(mapSize);
+  stream.TransferBuffer(layout.cellFlags.Data(), land * land, true);
+  std::vector<uint8_t> zeros(static_cast<size_t>(terrain) * static_cast<size_t>(terrain), 0);
+  stream.TransferBuffer(zeros.data(), terrain * terrain, true);
+  int32_t maxFileId = static_cast<int32_t>(landscape_._maxWorldObjectId);
+  stream.Transfer(maxFileId);
+
+  QOStrStream roadBytes;
+  SerializeBinStream roadStream(roadBytes);
+  std::string error;
+  RoadNet empty(land);
+  RoadNet& roads = landscape_._roadNet != nullptr ? *landscape_._roadNet : empty;
+  roads.Serialize(roadStream, version, WorldFileLimits::kMaxStringLength, error);
+  int32_t roadSize = static_cast<int32_t>(roadBytes.Tell());
+  stream.Transfer(roadSize);
+  stream.TransferBinary(const_cast<char*>(roadBytes.GetData()), roadSize);
+
+  landscape_.WriteObjectRecords(&stream, cells, layout);
+  stream.TransferBinary(mapBytes.data(), mapSize);
 }

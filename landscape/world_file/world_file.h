@@ -11,6 +11,8 @@
 
 class Landscape;
 class SerializeBinStream;
+class WorldObjectSource;
+struct ObjectCells;
 
 constexpr int32_t kWorldFileMagic = 0x5750524F;  // "OPRW"
 constexpr int32_t kWorldFileOldestVersion = 15;
@@ -38,16 +40,23 @@ class WorldFileSerializer {
   WorldFileSerializer(Landscape& landscape, std::string fileName, WorldFileLimits limits = {})
       : landscape_(landscape), fileName_(std::move(fileName)), limits_(limits) {}
 
+  // The objects the writer writes; none unless set. It stays the caller's.
+  void SetObjectSource(const WorldObjectSource* objects) { objects_ = objects; }
+
   void Serialize(SerializeBinStream& stream, int32_t writeVersion = kWorldFileVersion);
 
  private:
   void Read(SerializeBinStream& stream);
+  bool ReadTypedPlacements(SerializeBinStream& stream);
+  void ReadObjectArea(SerializeBinStream& stream, int32_t version);
   void Write(SerializeBinStream& stream, int32_t version);
+  void WriteObjectArea(SerializeBinStream& stream, int32_t version, const ObjectCells& cells);
   bool Refuse(SerializeBinStream& stream, const std::string& what);
 
   Landscape& landscape_;
   const std::string fileName_;
   const WorldFileLimits limits_;
+  const WorldObjectSource* objects_ = nullptr;
 };
 
 // A terrain tile texture name "p_XXX-ZZZ_suffix": its tile, the count of

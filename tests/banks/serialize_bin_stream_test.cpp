@@ -97,6 +97,58 @@ TEST(SerializeBinStreamEncoding, AMatrixStoresItsPositionFirstThenTheAxesBackwar
   EXPECT_EQ(back, m);
 }
 
+TEST(SerializeBinStreamEncoding, NarrowAndWideIntegersAreLittleEndianAndKeepTheirSign) {
+  Saved saved;
+  int16_t i16 = -3;
+  uint16_t u16 = 0xBEEF;
+  int64_t i64 = -0x0102030405060708LL;
+  uint8_t u8 = 0xA5;
+  saved.save.Transfer(i16);
+  saved.save.Transfer(u16);
+  saved.save.Transfer(i64);
+  saved.save.Transfer(u8);
+  const uint64_t wide = static_cast<uint64_t>(i64);
+  EXPECT_EQ(saved.Bytes(), std::string("\xFD\xFF\xEF\xBE", 4) + Le32(static_cast<uint32_t>(wide)) +
+                               Le32(static_cast<uint32_t>(wide >> 32)) + std::string("\xA5", 1));
+
+  Loaded loaded(saved.Bytes());
+  int16_t i16b = 0;
+  uint16_t u16b = 0;
+  int64_t i64b = 0;
+  uint8_t u8b = 0;
+  loaded.load.Transfer(i16b);
+  loaded.load.Transfer(u16b);
+  loaded.load.Transfer(i64b);
+  loaded.load.Transfer(u8b);
+  EXPECT_EQ(i16b, -3);
+  EXPECT_EQ(u16b, 0xBEEF);
+  EXPECT_EQ(i64b, i64);
+  EXPECT_EQ(u8b, 0xA5);
+  // Past the end a byte reads as 0xFF, like every other transfer.
+  uint8_t past = 0;
+  loaded.load.Transfer(past);
+  EXPECT_EQ(past, 0xFF);
+}
+
+TEST(SerializeBinStreamEncoding, ATransferredMatrixKeepsTheAxesInOrderThenThePosition) {
+  Matrix4 m;
+  for (int k = 0; k < 9; ++k) m.orientation.m[k] = static_cast<float>(k + 1);
+  m.position = Vector3(10.0f, 11.0f, 12.0f);
+  Saved saved;
+  Matrix4 copy = m;
+  saved.save.TransferMatrix4(copy);
+  std::string expected;
+  for (int k = 1; k <= 12; ++k) expected += FloatBytes(static_cast<float>(k));
+  EXPECT_EQ(saved.Bytes(), expected);
+  EXPECT_EQ(Vector3(1.0f, 2.0f, 3.0f), m.orientation.Aside());
+
+  Loaded loaded(saved.Bytes());
+  Matrix4 back;
+  back.SetIdentity();
+  loaded.load.TransferMatrix4(back);
+  EXPECT_EQ(back, m);
+}
+
 TEST(SerializeBinStreamStrings, TextComesBackUpToA0xFFByte) {
   Saved saved;
   RString plain("binarized \x01 text");

@@ -12,6 +12,7 @@
 #include "banks/streams/input_stream.h"
 #include "banks/streams/output_stream.h"
 #include "landscape/landscape.h"
+#include "landscape/world_file/object_area.h"
 #include "src/base_world/base_world.h"
 #include "tests/support/recording_frame_functions.h"
 
@@ -58,15 +59,19 @@ class WorldFileTest : public ::testing::Test {
         landscape._envValues.Set(x, z, static_cast<uint8_t>(z * 16 + x));
       }
     }
-    landscape._mountPoints = {{100, 40, 200}, {300, 20, 50}};
+    // Written highest first.
+    landscape._locations = {MountLocation({300, 20, 50}), MountLocation({100, 40, 200})};
     landscape._modelNames = {"structures\\house_small.p3d", "tree.p3d"};
     return landscape;
   }
 
-  static std::vector<char> Write(Landscape& landscape, int32_t version = kWorldFileVersion) {
+  static std::vector<char> Write(Landscape& landscape, int32_t version = kWorldFileVersion,
+                                 const WorldObjectSource* objects = nullptr) {
     QOStrStream out;
     SerializeBinStream stream(out);
-    WorldFileSerializer(landscape, "test.wrp").Serialize(stream, version);
+    WorldFileSerializer serializer(landscape, "test.wrp");
+    serializer.SetObjectSource(objects);
+    serializer.Serialize(stream, version);
     EXPECT_EQ(stream.GetError(), LSOK);
     return std::vector<char>(out.GetData(), out.GetData() + out.Tell());
   }
@@ -97,7 +102,13 @@ class WorldFileTest : public ::testing::Test {
     ASSERT_EQ(a._textures.size(), b._textures.size());
     for (size_t i = 0; i < a._textures.size(); ++i) EXPECT_EQ(a._textures[i].name, b._textures[i].name);
     EXPECT_EQ(read._modelNames, written._modelNames);
-    EXPECT_EQ(read._mountPoints, written._mountPoints);
+    std::vector<Vector3> mounts;
+    for (const LocationRecord& location : read._locations) {
+      EXPECT_EQ(location.drawStyle, LocationDrawStyle::kMount);
+      EXPECT_EQ(location.priority, location.position.y);
+      mounts.push_back(location.position);
+    }
+    EXPECT_EQ(mounts, (std::vector<Vector3>{{100, 40, 200}, {300, 20, 50}}));
     EXPECT_EQ(read._worldVersion, version);
   }
 

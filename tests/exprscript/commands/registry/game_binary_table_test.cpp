@@ -1,0 +1,120 @@
+// The game's binary table as written against the checked-in list of its
+// rows, and the table registered into the global interpreter.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "exprscript/commands/registry/game_command_tables.h"
+#include "exprscript/commands/values/game_types.h"
+#include "tests/exprscript/commands/registry/game_commands_fixture.h"
+#include "tests/support/recording_frame_functions.h"
+#include "tests/support/report_log_open.h"
+
+namespace vorn::test {
+namespace {
+
+// Union members in a fixed order, so that the list may name them in any.
+std::string Sorted(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : "|") + name;
+  return text;
+}
+
+std::string TypeText(const GameType& type) {
+  std::vector<std::string> names;
+  for (int i = 0; i < type.MemberCount(); ++i) names.emplace_back(type.Member(i)->typeName.CStr());
+  return Sorted(names);
+}
+
+std::string ListedTypes(const std::string& listed) {
+  std::vector<std::string> names;
+  std::stringstream in(listed);
+  for (std::string name; std::getline(in, name, '|');) names.push_back(name);
+  return Sorted(names);
+}
+
+std::vector<std::string> ListedRows() {
+  const char* const root = std::getenv("VORN_SOURCE_DIR");
+  if (root == nullptr) return {};
+  std::ifstream in(std::string(root) + "/tests/exprscript/commands/registry/game_binary_rows.txt");
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(in, line);) {
+    std::stringstream fields(line);
+    std::string left, name, right, arrow, result, priority, category;
+    fields >> left >> name >> right >> arrow >> result >> priority >> category;
+    rows.push_back(ListedTypes(left) + " " + name + " " + ListedTypes(right) + " -> " +
+                   ListedTypes(result) + " " + priority + " " + category);
+  }
+  return rows;
+}
+
+TEST(GameBinaryTable, EveryRowHasTheListedNameSignaturePriorityAndCategoryInOrder) {
+  const std::vector<std::string> listed = ListedRows();
+  ASSERT_EQ(listed.size(), 359u) << "the list of rows was not found or is incomplete";
+  const std::span<const BinaryOperatorInfo> rows = GameBinaryRows();
+  ASSERT_EQ(rows.size(), listed.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const BinaryOperatorInfo& row = rows[i];
+    const std::string written = TypeText(row.leftType) + " " + row.name.CStr() + " " +
+                                TypeText(row.rightType) + " -> " + TypeText(row.resultType) +
+                                " " + std::to_string(row.priority) + " " +
+                                row.texts.category.CStr();
+    EXPECT_EQ(written, listed[i]) << "row " << i;
+    EXPECT_NE(row.handler, nullptr) << row.name.CStr();
+    EXPECT_STREQ(row.key.CStr(), LowerCaseName(row.name.CStr()).CStr());
+  }
+}
+
+using GameBinaryRegistration = GameCommandsTest;
+
+TEST_F(GameBinaryRegistration, NamesReachTheirRowsInAnyCase) {
+  EXPECT_EQ(Text("supportInfo \"b:setpos*\""), "[\"b:OBJECT setpos ARRAY\"]");
+  const GameOperators* const entry = State().FindOperator("setpos");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_STREQ(entry->name.CStr(), "setPos");
+  // Each spelling compiles to the same command: a number on the right is
+  // refused by the one row's signature.
+  std::string first;
+  for (const char* spelling : {"[] SETPOS 1", "[] setpos 1", "[] setPos 1"}) {
+    Run(spelling);
+    EXPECT_EQ(Error(), EvalType) << spelling;
+    if (first.empty()) first = ErrorText();
+    EXPECT_EQ(ErrorText(), first) << spelling;
+  }
+}
+
+TEST_F(GameBinaryRegistration, KeysSharedWithTheCoreKeepTheCorePriorityAndAllOverloads) {
+  struct Case {
+    const char* key;
+    int priority;
+  };
+  // The core registered these first; the game's rows join as overloads.
+  const Case cases[] = {{">>", 8}, {"/", 10}, {"==", 5}, {"!=", 5}, {"select", 6}, {"#+", 9},
+                        {"#*", 10}};
+  for (const Case& c : cases) {
+    const GameOperators* const entry = State().FindOperator(c.key);
+    ASSERT_NE(entry, nullptr) << c.key;
+    EXPECT_EQ(entry->priority, c.priority) << c.key;
+  }
+  // OBJECT getVariable STRING and NAMESPACE getVariable STRING are one key;
+  // the left operand picks the row.
+  const GameOperators* const getVariable = State().FindOperator("getvariable");
+  ASSERT_NE(getVariable, nullptr);
+  bool object = false, space = false;
+  for (const BinaryOperatorInfo* row : getVariable->overloads) {
+    object = object || (row->leftType == GameObject && row->rightType == GameString);
+    space = space || (row->leftType == GameNamespace && row->rightType == GameString);
+  }
+  EXPECT_TRUE(object);
+  EXPECT_TRUE(space);
+}
+
+}  // namespace
+}  // namespace vorn::test

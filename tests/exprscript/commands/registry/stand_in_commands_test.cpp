@@ -1,0 +1,96 @@
+// Commands whose families are not written yet, and the commands that have
+// no effect on the server, as scripts call them.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "exprscript/commands/values/game_value_types.h"
+#include "exprscript/game_namespace.h"
+#include "tests/exprscript/commands/registry/game_commands_fixture.h"
+#include "tests/support/recording_frame_functions.h"
+#include "tests/support/report_log_open.h"
+
+namespace vorn::test {
+namespace {
+
+class StandInCommandsTest : public GameCommandsTest {
+ protected:
+  void SetUp() override {
+    // The null object, as a script would hold it.
+    State().VarSet("standInObject", GameValueExt(static_cast<ScriptObject*>(nullptr)), false,
+                   false, &DefaultNamespace());
+  }
+  // The default namespace outlives the test.
+  void TearDown() override {
+    for (const char* name : {"standInObject", "standInArray"})
+      State().VarSet(name, GameValue(), false, false, &DefaultNamespace());
+    GameCommandsTest::TearDown();
+  }
+
+  std::vector<std::string> LinesNaming(const std::string& name) const {
+    std::vector<std::string> lines;
+    for (const std::string& line : report_.Texts(Slot::LstF)) {
+      if (line.rfind(name + ":", 0) == 0) lines.push_back(line);
+    }
+    return lines;
+  }
+
+  ReportLogOpen open_;
+  RecordingFrameFunctions report_;
+};
+
+TEST_F(StandInCommandsTest, AStandInAnswersNothingAndSaysSoOnceWithoutAnError) {
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(Run("standInObject addWeapon \"Rifle\"").IsNull());
+    EXPECT_EQ(Error(), EvalOK);
+  }
+  EXPECT_EQ(LinesNaming("addWeapon"),
+            std::vector<std::string>{"addWeapon: nothing behind this command yet"});
+}
+
+TEST_F(StandInCommandsTest, EachStandInAnswersTheNeutralValueOfItsResultTypeUnderItsOwnName) {
+  struct Case {
+    const char* script;
+    const char* name;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"standInObject hasWeapon \"Rifle\"", "hasWeapon", "false"},
+      {"standInObject ammo \"Rifle\"", "ammo", "0"},
+      {"standInObject selectionPosition \"door\"", "selectionPosition", "[]"},
+      {"standInObject createInInventory \"Apple\"", "createInInventory", "<NULL-object>"},
+      {"0 execVM \"init.sqf\"", "execVM", "<NULL-script>"},
+      {"\"text\" substr [1]", "substr", "\"\""},
+      // ANY, and a union that holds NOTHING, answer nothing.
+      {"standInObject getVariable \"name\"", "getVariable", "<null>"},
+      {"standInObject addAction [\"open\"]", "addAction", "<null>"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Text(c.script), c.answer) << c.script;
+    EXPECT_EQ(LinesNaming(c.name).size(), 1u) << c.script;
+  }
+  // A written array answer is the script's own: writing into it changes no
+  // later answer.
+  EXPECT_EQ(Text("standInArray = standInObject selectionPosition \"x\"; standInArray set [0, 1]; "
+                 "standInObject selectionPosition \"x\""),
+            "[]");
+}
+
+TEST_F(StandInCommandsTest, InertCommandsAnswerNothingAndReportNothing) {
+  const char* const scripts[] = {
+      "standInObject addWeaponCargo [\"Rifle\", 1]",
+      "standInObject setPosASL2 [1, 2, 3]",
+      "standInObject moveToCargo standInObject",
+      "standInObject attachTo [standInObject, [0, 0, 1]]",
+      "\"fsm\" jExecFSM []",
+  };
+  for (const char* script : scripts) {
+    EXPECT_EQ(Text(script), "<null>") << script;
+  }
+  EXPECT_TRUE(report_.Calls().empty());
+}
+
+}  // namespace
+}  // namespace vorn::test

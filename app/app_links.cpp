@@ -21,6 +21,7 @@ WorldLink gNoWorld;
 DrawingLink gNoDrawing;
 InputLink gNoInput;
 NetworkLink gNoNetwork;
+void (*gEconomyShutdown)() = nullptr;
 
 AppLinks& Installed() {
   static AppLinks links{&gNoEngine, &gNoScripts, &gNoStatistics, &gNoSound,
@@ -87,7 +88,14 @@ void WorldLink::IndexVehicleClasses() { ReportMissingStep("Index the vehicle cla
 void WorldLink::LoadActionTables() { ReportMissingStep("Load the object and surface actions"); }
 void WorldLink::LoadRecipes() { ReportMissingStep("Load the crafting recipes"); }
 void WorldLink::StampStartTime() { ReportMissingStep("Store the global start time stamp"); }
-void WorldLink::DestroyEconomy() { ReportMissingStep("Destroy the central economy"); }
+void WorldLink::DestroyEconomy() {
+  if (gEconomyShutdown != nullptr) {
+    gEconomyShutdown();
+  } else {
+    ReportMissingStep("Destroy the central economy");
+  }
+}
+void InstallEconomyShutdown(void (*shutdown)()) { gEconomyShutdown = shutdown; }
 void WorldLink::ReleaseGameTables() { ReportMissingStep("Release the mission and the game tables"); }
 
 void DrawingLink::CreateNullEngine() { ReportMissingStep("Create the null drawing engine"); }

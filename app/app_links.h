@@ -118,6 +118,10 @@ class WorldLink {
   virtual void ReleaseGameTables();
 };
 
+// What WorldLink::DestroyEconomy runs: the central economy's shutdown, which
+// the economy layer above installs (null: none, the step is reported).
+void InstallEconomyShutdown(void (*shutdown)());
+
 // The drawing engine (a null engine on the server) and its textures.
 class DrawingLink {
  public:

@@ -1,15 +1,20 @@
 #pragma once
 // The economy's hash of a name: h = h * 37 + each character in ASCII lower
-// case, in 32-bit unsigned arithmetic. Class ids and the variables' table
-// use it.
+// case, in 32-bit wrap-around arithmetic. Each byte counts as a signed 8-bit
+// value, so bytes from 0x80 add -128 to -1. Every economy look-up by name
+// (classes, name tables, variables) uses it.
 
 #include <cstdint>
 #include <string_view>
 
-constexpr char EconomyLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char EconomyLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 constexpr uint32_t EconomyNameHash(std::string_view name) {
   uint32_t hash = 0;
-  for (const char c : name) hash = hash * 37 + static_cast<uint8_t>(EconomyLower(c));
+  for (const char c : name)
+    hash = hash * 37 +
+           static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(EconomyLower(c))));
   return hash;
 }

@@ -236,6 +236,9 @@ void World::SimulateLockedSteps(float deltaT, float budget) {
 }
 
 void World::WorldResScheduler(float) {
+  // A clock set back by more than 10 s starts the ticks again from now
+  // instead of pausing the economy until it catches up.
+  if (nextResourceTick_ > GlobalGameTime.AddSeconds(10.0f)) nextResourceTick_ = GlobalGameTime;
   if (GlobalGameTime < nextResourceTick_) return;
   nextResourceTick_ = GlobalGameTime.AddSeconds(kResourceTickPeriod);
   TheWorldEconomy().Tick(GlobalGameTime);

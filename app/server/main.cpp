@@ -3,6 +3,7 @@
 #include "app/app_driver.h"
 #include "app/freeze_watchdog.h"
 #include "app/server_start_up.h"
+#include "economy/economy_start_up.h"
 #include "exprscript/commands/registry/script_command_registration.h"
 #include "exprscript/commands/values/world_scheduled_scripts.h"
 #include "exprscript/script_link/script_link.h"
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
   game.missions = &missions;
   InstallServerNetworkLink(PlayerServices{}, game);
   InstallServerWorldLink();
+  // The World's frame ticks the economy; the shutdown destroys it.
+  InstallEconomy();
   // Saved script values name their script by its place among the World's.
   InstallWorldScheduledScripts();
   // The engine makes its script context through this factory when it starts.

@@ -1,0 +1,207 @@
+#pragma once
+// The single object that holds the whole loot economy of a running server:
+// the loot manager, the storage state, the type records, the dynamic events,
+// the player tracker, the clean-up queue, the debug object, the storage
+// categories, the job tree its tick runs, the name tables and the classes.
+// It exists from the storage layer's start-up sequence until the shutdown;
+// Get() is null before and after. Main thread only.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "core/central_economy.h"
+#include "economy/economy_job.h"
+#include "economy/int_key_hash_map.h"
+
+class CleanupQueue;
+class DynamicEvents;
+class EconomyBaseFileToken;
+class EconomyDebug;
+class EconomyStorageWriter;
+class EconomyTracker;
+class EconomyVariables;
+class Entity;
+class WRClassHierarchy;
+class WRLoot;
+class WRLootGroup;
+class WRNameTable;
+class WRStorage;
+struct CentralEconomySettings;
+struct EconomyLink;
+struct WRClass;
+struct WRStatItem;
+struct WRStorageCategory;
+
+// Decides which classes may fill a loot spawn: the loot matching test.
+class LootClassFilter {
+ public:
+  virtual ~LootClassFilter() = default;
+  virtual bool Accepts(int32_t category, const std::vector<int32_t>& tags) const = 0;
+};
+
+class CentralEconomy final : public ICentralEconomy {
+ public:
+  // The job ids.
+  enum JobId : int32_t {
+    kRootJob = 0,
+    kBeginJob = 1,
+    kEstimateJob = 2,
+    kCleanupJob = 3,
+    kMassRespawnJob = 4,
+    kUpdateJob = 5,
+    kDynamicEventsJob = 6,
+    kSaveJob = 7,
+    kSaveContentJob = 8,
+    kSaveBaseJob = 9,
+    kSavePlayerJob = 10,
+    kStatsJob = 11,
+    kDatabaseSyncJob = 12,
+    kStatisticsSyncJob = 13,
+  };
+  // The save flags.
+  enum SaveFlag : int32_t {
+    kSaveCore = 0x2,
+    kSaveTypes = 0x4,
+    kSaveBase = 0x8,
+    kSaveDynamicEvents = 0x10,
+    kSaveDynamic = 0x20,
+    kSaveStatic = 0x40,
+    kSaveAnimals = 0x80,
+    kSaveZombies = 0x100,
+    kSaveVehicles = 0x200,
+    kSaveWrecks = 0x400,
+    kSaveContainers = 0x800,
+    kSaveRandoms = 0x1000,
+    kSaveBuilding = 0x4000,
+    kSaveHouses = 0x8000,
+    kSavePlayer = 0x10000,
+    // Every cell of a split category at once instead of the next one.
+    kSaveAllCells = 0x100000,
+    // The flags come from the save rotation.
+    kSaveFromRotation = 0x200000,
+  };
+  static constexpr int32_t kCategoryFlags = 0x1FFE0;
+  static constexpr int32_t kFileFlags = kSaveCore | kSaveTypes | kSaveBase | kSaveDynamicEvents;
+  static constexpr int32_t kSaveContentFlags = 0x21FFE4;
+  static constexpr int32_t kSaveBaseFlags = kSaveCore | kSaveBase | kSaveDynamicEvents;
+  static constexpr int32_t kSaveEverythingFlags = 0x11FFFE;
+  static constexpr std::array<int32_t, 16> kSaveRotation = {
+      kSaveDynamic,       kSaveDynamic, kSaveDynamic,    kSaveStatic,   kSaveAnimals, kSaveZombies,
+      kSaveVehicles,      kSaveWrecks,  kSaveContainers, kSaveBuilding, kSaveHouses,  kSavePlayer,
+      kSaveDynamicEvents, kSaveBase,    kSaveTypes,      kSaveCore};
+
+  // The existing economy, else a new one made the process's (and the core's
+  // through SetCentralEconomy).
+  static CentralEconomy& Create();
+  // Destroys the economy if there is one; Get() is null afterwards.
+  static void Destroy();
+  // The economy, or null before Create and after Destroy.
+  static CentralEconomy* Get();
+
+  // The lower-case singular name of a kind entry, "invalid" outside 1 to 12.
+  static const char* KindName(int32_t kind);
+  // Sets the settings' queue time from the global "QueueTimeSameServer"
+  // (30 when absent) and answers it.
+  static int32_t ReadQueueTimeSameServer(CentralEconomySettings& settings,
+                                         const EconomyVariables& globals);
+
+  ~CentralEconomy() override;
+  CentralEconomy(const CentralEconomy&) = delete;
+  CentralEconomy& operator=(const CentralEconomy&) = delete;
+
+  float GetRunningTotal() const override { return totalTime_; }
+
+  void SetWorldSize(float size);
+  float WorldSize() const { return worldSize_; }
+
+  void AddClass(std::unique_ptr<WRClass> economyClass);
+  // Restored classes keep the hash stored with them.
+  void AddClassWithHash(std::unique_ptr<WRClass> economyClass, uint32_t hash);
+  WRClass& CreateRootClass();
+  WRClass* RootClass() const { return rootClass_; }
+  WRClass* GetClass(int32_t index) const;
+  int32_t ClassCount() const { return static_cast<int32_t>(classes_.size()); }
+  WRClass* FindClass(std::string_view name) const;
+  WRClass* FindClassByHash(uint32_t hash) const;
+  WRStorageCategory* FindStorageCategory(int32_t index) const;
+  // A new link for the named type's record; null when there is none.
+  std::unique_ptr<EconomyLink> CreateItemLink(std::string_view typeName);
+  std::unique_ptr<EconomyLink> CreateItemLink(WRStatItem& type);
+  // Appends, in class order, the spawnable classes the filter accepts.
+  void CollectLootClasses(const LootClassFilter& filter, std::vector<WRClass*>& out) const;
+  // One report-log line per class: "%03d %s".
+  void ListClasses() const;
+
+  // The world's notices of an entity entering its slow lists and leaving it.
+  void OnObjectAdded(Entity& entity);
+  WRLootGroup* OnObjectRemoved(Entity& entity);
+
+  // Advances the economy by dt and runs the job tree once.
+  void Tick(float dt);
+  // One step of an estimate pass over the band [start, end) of the world's
+  // edge; true when the step does not begin a pass and none is running.
+  bool EstimateStep(float elapsed, float start, float end);
+  // The save dispatcher; always true.
+  bool Save(int32_t flags);
+  void AddBeginJob();
+  void AddMassRespawnJob();
+
+  EconomyJob& Jobs() { return *jobs_; }
+  bool IsReady() const { return ready_; }
+  bool IsEstimating() const { return estimating_; }
+  int32_t SaveRotationStep() const { return saveRotationStep_; }
+  // Replaces the writer of the economy's files (null: its own).
+  void SetStorageWriter(std::unique_ptr<EconomyStorageWriter> writer);
+
+  WRLoot& Loot() { return *loot_; }
+  WRStorage& Storage() { return *storage_; }
+  WRClassHierarchy& ClassHierarchy() { return *classHierarchy_; }
+  DynamicEvents& Events() { return *dynamicEvents_; }
+  EconomyTracker& Tracker() { return *tracker_; }
+  CleanupQueue& Cleanup() { return *cleanupQueue_; }
+  EconomyDebug& Debug() { return *debug_; }
+  WRNameTable& CategoryNames() { return *categoryNames_; }
+  WRNameTable& TagNames() { return *tagNames_; }
+  WRNameTable& ClassNames() { return *classNames_; }
+  const EconomyBaseFileToken& BaseFileToken() const { return *baseFileToken_; }
+
+ private:
+  class OwnStorageWriter;
+
+  CentralEconomy();
+  void BuildJobTree();
+  void AppendClass(std::unique_ptr<WRClass> economyClass, bool hasKey, uint32_t hash);
+
+  bool RunEstimate(float elapsed, EconomyJob& job);
+  bool RunCleanup(float elapsed, EconomyJob& job);
+  bool RunMassRespawn(float elapsed);
+  bool RunSavePlayers();
+  bool RunDatabaseSync();
+  bool RunCycleReport();
+
+  float worldSize_ = 0.0f;
+  std::unique_ptr<EconomyBaseFileToken> baseFileToken_;
+  std::unique_ptr<WRLoot> loot_;
+  std::unique_ptr<WRStorage> storage_;
+  std::unique_ptr<WRClassHierarchy> classHierarchy_;
+  std::unique_ptr<DynamicEvents> dynamicEvents_;
+  std::unique_ptr<EconomyTracker> tracker_;
+  std::unique_ptr<CleanupQueue> cleanupQueue_;
+  std::unique_ptr<EconomyDebug> debug_;
+  float totalTime_ = 0.0f;
+  bool ready_ = false;
+  bool estimating_ = false;
+  int32_t saveRotationStep_ = 0;
+  std::vector<std::unique_ptr<WRStorageCategory>> storageCategories_;
+  std::unique_ptr<EconomyJob> jobs_;
+  std::unique_ptr<WRNameTable> categoryNames_;
+  std::unique_ptr<WRNameTable> tagNames_;
+  std::unique_ptr<WRNameTable> classNames_;
+  WRClass* rootClass_ = nullptr;
+  std::vector<std::unique_ptr<WRClass>> classes_;
+  IntKeyHashMap<WRClass> classLookup_;
+  std::unique_ptr<EconomyStorageWriter> storageWriter_;
+};

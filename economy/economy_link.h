@@ -1,0 +1,32 @@
+#pragma once
+// The economy's record on an entity: where the entity came from, how long it
+// may live and which type record and dynamic event it belongs to. The
+// entity owns it.
+
+#include <cstdint>
+
+struct WRStatItem;
+class DynamicEvent;
+class DynamicEventZone;
+
+struct EconomyLink {
+  // The source kinds the economy sets for what it spawns.
+  enum SourceKind : int32_t {
+    kForeign = 0,
+    kEventMainObject = 1,
+    kLoot = 2,
+    kVehicle = 3,
+    kCharacter = 4,
+    kAnimal = 5,
+  };
+
+  int32_t sourceKind = kForeign;
+  // Set by the dynamic events.
+  int32_t eventSpawnIndex = -1;
+  // Seconds; -1 marks the entity for the clean-up.
+  float lifetime = 0.0f;
+  WRStatItem* type = nullptr;
+  DynamicEventZone* zone = nullptr;
+  DynamicEvent* eventReference = nullptr;
+  DynamicEvent* event = nullptr;
+};

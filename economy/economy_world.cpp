@@ -1,0 +1,92 @@
+#include "economy/economy_world.h"
+
+#include "world/missing_step.h"
+
+namespace {
+
+IEconomyWorld* installedWorld = nullptr;
+
+MissingStepNotice sizeNotice("Give the economy the world size");
+MissingStepNotice entitiesNotice("Walk the world's entities for the economy");
+MissingStepNotice landscapeNotice("Walk the landscape's objects for the economy");
+MissingStepNotice cellsNotice("Walk the object grid cells for the economy");
+MissingStepNotice factsNotice("Tell the economy of an entity");
+MissingStepNotice playersNotice("List the players for the economy");
+MissingStepNotice variableNotice("Set a person's variable for the economy");
+MissingStepNotice missionNotice("Name the mission for the economy");
+MissingStepNotice noticesNotice("Keep the world's entity notices");
+
+}  // namespace
+
+float IEconomyWorld::TerrainWorldSize() const {
+  sizeNotice.Report();
+  return 0.0f;
+}
+
+void IEconomyWorld::VisitEntities(EconomyEntityVisitor&) {
+  entitiesNotice.Report();
+}
+
+void IEconomyWorld::VisitLandscapeObjects(EconomyEntityVisitor&) {
+  landscapeNotice.Report();
+}
+
+void IEconomyWorld::VisitCellObjects(EconomyEntityVisitor&) {
+  cellsNotice.Report();
+}
+
+EconomyEntityFacts IEconomyWorld::Facts(const Entity&) const {
+  factsNotice.Report();
+  return {};
+}
+
+bool IEconomyWorld::IsServer() const {
+  playersNotice.Report();
+  return false;
+}
+
+std::vector<EconomyPlayer> IEconomyWorld::Players() const {
+  playersNotice.Report();
+  return {};
+}
+
+void IEconomyWorld::SetPersonVariable(Entity&, const char*, bool) {
+  variableNotice.Report();
+}
+
+std::string IEconomyWorld::MissionName() const {
+  missionNotice.Report();
+  return {};
+}
+
+std::string IEconomyWorld::WorldName() const {
+  missionNotice.Report();
+  return {};
+}
+
+void IEconomyWorld::AddEntityNotice(void*, EntityNotice) {
+  noticesNotice.Report();
+}
+
+void IEconomyWorld::RemoveEntityNotice(void*) {
+  noticesNotice.Report();
+}
+
+void IEconomyWorld::AddEntityFlagNotice(void*, EntityFlagNotice) {
+  noticesNotice.Report();
+}
+
+void IEconomyWorld::RemoveEntityFlagNotice(void*) {
+  noticesNotice.Report();
+}
+
+IEconomyWorld& TheEconomyWorld() {
+  static IEconomyWorld standIn;
+  return installedWorld != nullptr ? *installedWorld : standIn;
+}
+
+IEconomyWorld* InstallEconomyWorld(IEconomyWorld* world) {
+  IEconomyWorld* const previous = installedWorld;
+  installedWorld = world;
+  return previous;
+}

@@ -1,0 +1,73 @@
+#pragma once
+// What the economy asks of the World: its size from the terrain grid, walks
+// over its entities and the landscape's objects, the facts it needs of one
+// entity, the players of the network server, the current mission's names
+// and the World's two entity notification lists. The World installs its
+// own; the stand-in has no world: it walks nothing, answers empty, and says
+// once per question in the report log that nothing is behind it.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/math/vector3.h"
+
+class Entity;
+
+// Handed each entity of a walk with its position.
+class EconomyEntityVisitor {
+ public:
+  virtual ~EconomyEntityVisitor() = default;
+  virtual void Visit(Entity& entity, const Vector3& position) = 0;
+};
+
+// What the economy's world notices need of an entity.
+struct EconomyEntityFacts {
+  bool inventoryItem = false;
+  std::string debugName;
+  Vector3 position{0.0f, 0.0f, 0.0f};
+};
+
+// A player of the network server and the person it plays, if any.
+struct EconomyPlayer {
+  Entity* person = nullptr;
+  bool dead = false;
+  // The life state of the person's brain; 3 is unconscious.
+  int32_t brainLifeState = 0;
+};
+
+class IEconomyWorld {
+ public:
+  // The notification lists' callbacks.
+  using EntityNotice = void (*)(void* user, Entity& entity);
+  using EntityFlagNotice = void (*)(void* user, Entity& entity, bool flag);
+
+  virtual ~IEconomyWorld() = default;
+  // The edge of the square world in metres: the terrain grid's count times
+  // its cell size. 0 without a world.
+  virtual float TerrainWorldSize() const;
+  // Every entity of the World's entity lists and sets, each once.
+  virtual void VisitEntities(EconomyEntityVisitor& visitor);
+  // Every static object of the landscape.
+  virtual void VisitLandscapeObjects(EconomyEntityVisitor& visitor);
+  // The objects of the landscape's object grid cells, for the census.
+  virtual void VisitCellObjects(EconomyEntityVisitor& visitor);
+  virtual EconomyEntityFacts Facts(const Entity& entity) const;
+  // Whether this process runs the network server.
+  virtual bool IsServer() const;
+  virtual std::vector<EconomyPlayer> Players() const;
+  virtual void SetPersonVariable(Entity& person, const char* name, bool value);
+  // The current mission's name (its template without extension) and the
+  // loaded world's name; empty without a mission.
+  virtual std::string MissionName() const;
+  virtual std::string WorldName() const;
+  virtual void AddEntityNotice(void* user, EntityNotice notice);
+  virtual void RemoveEntityNotice(void* user);
+  virtual void AddEntityFlagNotice(void* user, EntityFlagNotice notice);
+  virtual void RemoveEntityFlagNotice(void* user);
+};
+
+// The installed world; never null.
+IEconomyWorld& TheEconomyWorld();
+// Installs one (null: the stand-in again) and returns the previous.
+IEconomyWorld* InstallEconomyWorld(IEconomyWorld* world);

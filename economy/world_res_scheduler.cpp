@@ -1,0 +1,31 @@
+#include "economy/world_res_scheduler.h"
+
+#include "economy/central_economy.h"
+#include "economy/economy_hive.h"
+#include "world/missing_step.h"
+
+namespace {
+MissingStepNotice economyTickNotice("Tick the central economy and storage");
+}  // namespace
+
+bool WorldResScheduler::Run(Time gameTime) {
+  if (nextEconomyTime_ > gameTime.AddSeconds(kClockSetBack)) nextEconomyTime_ = gameTime;
+  if (gameTime < nextEconomyTime_) return false;
+  nextEconomyTime_ = gameTime.AddSeconds(kStep);
+  CentralEconomy* const economy = CentralEconomy::Get();
+  if (economy == nullptr) {
+    economyTickNotice.Report();
+  } else {
+    economy->Tick(kStep);
+  }
+  TheEconomyHive().TickEvents(kStep);
+  return true;
+}
+
+void WorldResScheduler::EntityAdded(Entity& entity) {
+  if (CentralEconomy* const economy = CentralEconomy::Get()) economy->OnObjectAdded(entity);
+}
+
+void WorldResScheduler::EntityMovedOut(Entity& entity) {
+  if (CentralEconomy* const economy = CentralEconomy::Get()) economy->OnObjectRemoved(entity);
+}

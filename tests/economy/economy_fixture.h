@@ -1,0 +1,141 @@
+#pragma once
+// A central economy over a fake world and a fake hive, with the process's
+// settings restored afterwards.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "economy/central_economy.h"
+#include "economy/central_economy_settings.h"
+#include "economy/economy_hive.h"
+#include "economy/economy_storage_writer.h"
+#include "economy/economy_world.h"
+
+// Stands for an entity of the world: the economy only hands entity pointers
+// back to the world, which here is the fake below.
+struct FakeEntity {
+  Vector3 position{0.0f, 0.0f, 0.0f};
+  bool inventoryItem = true;
+  std::string name = "item";
+  bool dead = false;
+  int32_t brainLifeState = 0;
+};
+
+inline Entity& AsEntity(FakeEntity& fake) {
+  return *reinterpret_cast<Entity*>(&fake);
+}
+inline FakeEntity& AsFake(const Entity& entity) {
+  return *reinterpret_cast<FakeEntity*>(const_cast<Entity*>(&entity));
+}
+
+class FakeEconomyWorld final : public IEconomyWorld {
+ public:
+  float TerrainWorldSize() const override { return worldSize; }
+  void VisitEntities(EconomyEntityVisitor& visitor) override {
+    ++walks;
+    for (FakeEntity& entity : entities) visitor.Visit(AsEntity(entity), entity.position);
+  }
+  EconomyEntityFacts Facts(const Entity& entity) const override {
+    const FakeEntity& fake = AsFake(entity);
+    return EconomyEntityFacts{fake.inventoryItem, fake.name, fake.position};
+  }
+  bool IsServer() const override { return server; }
+  std::vector<EconomyPlayer> Players() const override {
+    std::vector<EconomyPlayer> players;
+    for (FakeEntity* person : playerPersons) {
+      players.push_back(person == nullptr ? EconomyPlayer{}
+                                          : EconomyPlayer{&AsEntity(*person), person->dead,
+                                                          person->brainLifeState});
+    }
+    return players;
+  }
+  void SetPersonVariable(Entity& person, const char* name, bool value) override {
+    variables.push_back(AsFake(person).name + ":" + name + "=" + (value ? "true" : "false"));
+  }
+  std::string MissionName() const override { return missionName; }
+  std::string WorldName() const override { return worldName; }
+
+  float worldSize = 1200.0f;
+  std::vector<FakeEntity> entities;
+  int walks = 0;
+  bool server = true;
+  std::vector<FakeEntity*> playerPersons;
+  std::vector<std::string> variables;
+  std::string missionName = "mission";
+  std::string worldName = "world";
+};
+
+class FakeEconomyHive final : public IEconomyHive {
+ public:
+  bool SeparateData() const override { return separateData; }
+  bool IsReady() const override { return ready; }
+  bool Sync() override {
+    ++syncs;
+    return true;
+  }
+  bool StoreCharacterAlive(Entity& person) override {
+    stored.push_back(AsFake(person).name);
+    return true;
+  }
+  void TickEvents(float step) override { eventSteps.push_back(step); }
+
+  bool separateData = false;
+  bool ready = true;
+  int syncs = 0;
+  std::vector<std::string> stored;
+  std::vector<float> eventSteps;
+};
+
+// Records the files a save writes, in order.
+class RecordingStorageWriter final : public EconomyStorageWriter {
+ public:
+  explicit RecordingStorageWriter(std::vector<std::string>& log) : log_(log) {}
+  void SaveCategories(int32_t flags) override {
+    log_.push_back("categories:" + std::to_string(flags));
+  }
+  void SaveCoreFile() override { log_.push_back("core"); }
+  void SaveTypesFile() override { log_.push_back("types"); }
+  void SaveDynamicEventsFile() override { log_.push_back("events"); }
+  void SaveBaseFile() override { log_.push_back("base"); }
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+class EconomyFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedSettings_ = GetCentralEconomySettings();
+    previousWorld_ = InstallEconomyWorld(&world_);
+    previousHive_ = InstallEconomyHive(&hive_);
+  }
+  void TearDown() override {
+    CentralEconomy::Destroy();
+    InstallEconomyHive(previousHive_);
+    InstallEconomyWorld(previousWorld_);
+    GetCentralEconomySettings() = savedSettings_;
+  }
+  CentralEconomy& Economy() {
+    CentralEconomy& economy = CentralEconomy::Create();
+    if (!writerSet_) {
+      economy.SetStorageWriter(std::make_unique<RecordingStorageWriter>(saves_));
+      writerSet_ = true;
+    }
+    return economy;
+  }
+  // The next economy made gets a recording writer again.
+  void ResetWriter() { writerSet_ = false; }
+
+  FakeEconomyWorld world_;
+  FakeEconomyHive hive_;
+  std::vector<std::string> saves_;
+
+ private:
+  CentralEconomySettings savedSettings_;
+  IEconomyWorld* previousWorld_ = nullptr;
+  IEconomyHive* previousHive_ = nullptr;
+  bool writerSet_ = false;
+};

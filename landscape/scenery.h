@@ -53,5 +53,9 @@ class Scenery {
   float _terrainLodBias = 0;
 };
 
+// The terrain height under a point of the horizontal plane, between the
+// four grid points around it; outside the grid, that of the nearest edge.
+float TerrainHeightUnder(const Scenery& scenery, float x, float z);
+
 // The base-2 logarithm of a size, by halving while greater than 1.
 int FloorLog2(int size);

@@ -90,26 +90,6 @@ ObjectCells CollectObjectCells(const WorldObjectSource& source, int landRange) {
   return collected;
 }
 
-namespace {
-
-// The terrain height under a point, between the four grid points around it;
-// outside the grid, that of the nearest edge.
-float TerrainHeightUnder(const Scenery& scenery, float x, float z) {
-  const int last = scenery._terrainRange - 1;
-  const float gx = std::clamp(x * scenery._invTerrainGrid, 0.0f, static_cast<float>(last));
-  const float gz = std::clamp(z * scenery._invTerrainGrid, 0.0f, static_cast<float>(last));
-  const int x0 = static_cast<int>(gx);
-  const int z0 = static_cast<int>(gz);
-  const int x1 = std::min(x0 + 1, last);
-  const int z1 = std::min(z0 + 1, last);
-  const float fx = gx - static_cast<float>(x0);
-  const float fz = gz - static_cast<float>(z0);
-  const float near = scenery.Height(x0, z0) + (scenery.Height(x1, z0) - scenery.Height(x0, z0)) * fx;
-  const float far = scenery.Height(x0, z1) + (scenery.Height(x1, z1) - scenery.Height(x0, z1)) * fx;
-  return near + (far - near) * fz;
-}
-
-}  // namespace
 
 void Landscape::WriteObjectRecords(SerializeBinStream* stream, const ObjectCells& cells, ObjectAreaLayout& layout) {
   std::map<std::string, int32_t> modelIndexes;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -178,9 +181,17 @@ TEST_F(WorldFileObjectsTest, TheCurrentVersionRoundTripsRecordsPlacementsRoadsAn
 
 TEST_F(WorldFileObjectsTest, OlderVersionsKeepTheObjectAreaWithTheirRoadDifferences) {
   Landscape& written = World();
+  // The files of every version are the world file fuzz target's seeds.
+  const char* const seeds = std::getenv("VORN_WRITE_FUZZ_SEEDS");
   for (int32_t version = kWorldFileOldestVersion; version < kWorldFileVersion; ++version) {
     SCOPED_TRACE(version);
     const std::vector<char> bytes = Write(written, version);
+    if (seeds != nullptr) {
+      const std::filesystem::path folder = std::filesystem::path(seeds) / "world_file_fuzz_seeds";
+      std::filesystem::create_directories(folder);
+      std::ofstream(folder / ("version_" + std::to_string(version)), std::ios::binary)
+          .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
     Landscape& read = NewLandscape();
     ASSERT_EQ(Read(read, bytes), LSOK);
     EXPECT_EQ(CellRecords(read, bytes, 0, 0).size(), 3u);

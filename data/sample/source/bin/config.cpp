@@ -3,7 +3,12 @@
 class CfgWorlds
 {
 	initWorld = "SampleIsland";
-	class SampleIsland
+	// The parameters every world starts from; the Landscape applies them
+	// when it is made.
+	class DefaultWorld
+	{
+	};
+	class SampleIsland : DefaultWorld
 	{
 		description = "A small island for the sample server";
 	};

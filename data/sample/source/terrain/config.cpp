@@ -10,8 +10,10 @@ class CfgPatches
 };
 class CfgWorlds
 {
-	class SampleIsland
+	class DefaultWorld;
+	class SampleIsland : DefaultWorld
 	{
 		terrain = "meadows";
+		worldName = "sampleisland\sampleisland.wrp";
 	};
 };

@@ -1,0 +1,251 @@
+#include "tools/world_builder/world_description.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "banks/serialize_bin_stream.h"
+#include "banks/streams/input_stream.h"
+#include "landscape/landscape.h"
+#include "landscape/world_file/world_file.h"
+#include "src/base_world/base_world.h"
+
+namespace world_description_test {
+
+using world_builder::BuiltWorld;
+
+class WorldDescriptionTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    for (LandscapeHandle& landscape : landscapes_) zrn::ForgetWorld(landscape.get());
+  }
+  Landscape& NewLandscape() {
+    landscapes_.push_back(CreateLandscape(nullptr, nullptr));
+    return *landscapes_.back();
+  }
+  // A 4-cell world of 10 m, 8 terrain points a side, with the given
+  // members added.
+  static std::string Describe(const std::string& members) {
+    return R"({"landRange": 4, "terrainRange": 8, "landGrid": 10, "textures": ["a.paa", "b.paa"])" +
+           (members.empty() ? std::string() : ", " + members) + "}";
+  }
+  Landscape& Build(const std::string& json, BuiltWorld& built) {
+    Landscape& landscape = NewLandscape();
+    std::string error;
+    EXPECT_TRUE(world_builder::BuildWorld(json, "test.json", landscape, built, error)) << error;
+    return landscape;
+  }
+  std::string Refusal(const std::string& json) {
+    world_builder::BuiltWorld built;
+    std::string error;
+    EXPECT_FALSE(world_builder::BuildWorld(json, "test.json", NewLandscape(), built, error));
+    return error;
+  }
+ private:
+  std::vector<LandscapeHandle> landscapes_;
+};
+
+TEST_F(WorldDescriptionTest, HeightFormulasShapeTheTerrain) {
+  struct Case {
+    const char* name;
+    const char* heights;
+    int x, z;  // a terrain point (5 m apart)
+    float expected;
+  };
+  const Case cases[] = {
+      {"flat", R"({"kind": "flat", "height": -3})", 6, 2, -3},
+      {"ramp halfway", R"({"kind": "ramp", "from": [0, 0], "to": [20, 0], "rise": 8})", 2, 5, 4},
+      {"ramp beyond its end", R"({"kind": "ramp", "from": [0, 0], "to": [20, 0], "rise": 8})", 7, 0, 8},
+      {"island top", R"({"kind": "island", "center": [20, 20], "radius": 15, "height": 9, "depth": 3})", 4, 4, 9},
+      {"island coast under the sea", R"({"kind": "island", "center": [20, 20], "radius": 15, "height": 9, "depth": 3})",
+       0, 0, -3},
+      {"ridge on its line", R"({"kind": "ridge", "from": [0, 10], "to": [35, 10], "width": 5, "height": 6})", 5, 2, 6},
+      {"ridge beside it", R"({"kind": "ridge", "from": [0, 10], "to": [35, 10], "width": 5, "height": 6})", 5, 4, 0},
+      {"plateau lifts", R"({"kind": "flat", "height": 1}, {"kind": "plateau", "center": [10, 10], "radius": 6, "height": 4})",
+       2, 2, 4},
+      {"plateau keeps higher ground",
+       R"({"kind": "flat", "height": 7}, {"kind": "plateau", "center": [10, 10], "radius": 6, "height": 4})", 2, 2, 7},
+      {"plateau outside its radius",
+       R"({"kind": "flat", "height": 1}, {"kind": "plateau", "center": [10, 10], "radius": 6, "height": 4})", 6, 6, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BuiltWorld built;
+    Landscape& landscape = Build(Describe(std::string(R"("heights": [)") + c.heights + "]"), built);
+    EXPECT_NEAR(landscape.GetScenery().Height(c.x, c.z), c.expected, 1e-4);
+  }
+}
+
+TEST_F(WorldDescriptionTest, NoiseDependsOnlyOnItsSeedAndStaysWithinItsAmplitude) {
+  const auto heights = [&](int seed) {
+    BuiltWorld built;
+    Landscape& landscape = Build(
+        Describe(R"("heights": [{"kind": "noise", "seed": )" + std::to_string(seed) + R"(, "amplitude": 2, "scale": 7}])"),
+        built);
+    return landscape.GetScenery()._heights.Items();
+  };
+  const std::vector<float> first = heights(5);
+  EXPECT_EQ(first, heights(5));
+  EXPECT_NE(first, heights(6));
+  for (float height : first) EXPECT_LE(std::fabs(height), 2.0f);
+  EXPECT_GT(*std::max_element(first.begin(), first.end()) - *std::min_element(first.begin(), first.end()), 0.5f);
+}
+
+TEST_F(WorldDescriptionTest, TextureAreasPaintRectanglesAndLowGround) {
+  BuiltWorld built;
+  Landscape& landscape = Build(Describe(R"("heights": [{"kind": "ramp", "from": [0, 0], "to": [35, 0], "rise": 35}],
+      "textureAreas": [{"texture": 1, "cells": [3, 3, 2, 2]}, {"texture": 1, "below": 9.5}])"),
+                               built);
+  const Scenery& scenery = landscape.GetScenery();
+  // The low column (x 0 from 0 m up) is sand, the square of cells 2..3 too.
+  for (int z = 0; z < 4; ++z) {
+    for (int x = 0; x < 4; ++x) {
+      const bool sand = x == 0 || (x >= 2 && z >= 2);
+      EXPECT_EQ(scenery._texIndex.Get(x, z), sand ? 1 : 0) << x << "," << z;
+    }
+  }
+  EXPECT_EQ(scenery._textures[1].name, "b.paa");
+}
+
+TEST_F(WorldDescriptionTest, ObjectsStandOnTheTerrainWithTheirIdsHeadingsAndRoads) {
+  BuiltWorld built;
+  Landscape& landscape = Build(Describe(R"("heights": [{"kind": "flat", "height": 2}],
+      "objects": [
+        {"model": "a.p3d", "position": [12, 17], "heading": 90, "class": "house", "vehicleClass": "Land_a"},
+        {"id": 9, "model": "b.p3d", "position": [12, 17], "height": 5, "shapeFlags": 3},
+        {"id": 4, "model": "road.p3d", "position": [31, 2, 5], "road": [[30, 5], [32, 5]]}
+      ],
+      "mounts": [[20, 20], [1, 8, 1]])"),
+                               built);
+  const std::vector<WorldObject> cell = built.objects->CellObjects(1, 1);
+  ASSERT_EQ(cell.size(), 2u);
+  EXPECT_EQ(cell[0].fileId, 0);
+  EXPECT_EQ(cell[0].transform.position, Vector3(12, 2, 17));
+  EXPECT_NEAR(cell[0].transform.orientation.Direction().x, 1.0f, 1e-6);
+  EXPECT_EQ(cell[0].modelClass, "house");
+  EXPECT_EQ(cell[1].fileId, 9);
+  EXPECT_EQ(cell[1].transform.position, Vector3(12, 7, 17));
+  EXPECT_EQ(cell[1].shapeFlags, 3);
+
+  ASSERT_EQ(landscape._typedPlacements.size(), 1u);
+  EXPECT_EQ(landscape._typedPlacements[0].className, "Land_a");
+  EXPECT_EQ(ObjectId(static_cast<uint64_t>(landscape._typedPlacements[0].objectId)).GridX(), 1u);
+
+  const std::vector<WorldObject> roadCell = built.objects->CellObjects(3, 0);
+  ASSERT_EQ(roadCell.size(), 1u);
+  EXPECT_TRUE(roadCell[0].roadClass);
+  ASSERT_NE(landscape._roadNet, nullptr);
+  ASSERT_EQ(landscape._roadNet->Parts(3, 0).size(), 1u);
+  const RoadPart& road = landscape._roadNet->Parts(3, 0)[0];
+  EXPECT_EQ(road.points, (std::vector<Vector3>{{30, 2, 5}, {32, 2, 5}}));
+  EXPECT_EQ(road.modelName, "road.p3d");
+  EXPECT_EQ(ObjectId(static_cast<uint64_t>(road.objectId)).Index(), 4u);
+
+  ASSERT_EQ(landscape._locations.size(), 2u);
+  EXPECT_EQ(landscape._locations[0].position, Vector3(20, 2, 20));
+  EXPECT_EQ(landscape._locations[1].position, Vector3(1, 8, 1));
+}
+
+TEST_F(WorldDescriptionTest, ABadDescriptionIsRefusedNamingTheKey) {
+  struct Case {
+    std::string json;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"[1]", "test.json: (top): not an object"},
+      {"{", "test.json: not JSON at byte 1"},
+      {R"({"landRange": 6, "terrainRange": 8, "landGrid": 10, "textures": ["a"]})", "test.json: landRange: not a power of two"},
+      {R"({"landRange": 8192, "terrainRange": 8192, "landGrid": 10, "textures": ["a"]})",
+       "test.json: landRange: not a whole number from 1 to 4096"},
+      {R"({"landRange": 4, "terrainRange": 2, "landGrid": 10, "textures": ["a"]})", "test.json: terrainRange: not a power"},
+      {R"({"landRange": 4, "terrainRange": 8, "landGrid": 0, "textures": ["a"]})", "test.json: landGrid: not above 0"},
+      {R"({"landRange": 4, "terrainRange": 8, "landGrid": 10})", "test.json: textures: missing"},
+      {Describe(R"("heights": [{"kind": "volcano"}])"), "test.json: heights[0].kind: \"volcano\" is none of"},
+      {Describe(R"("heights": [{"kind": "flat"}])"), "test.json: heights[0].height: missing"},
+      {Describe(R"("heights": [{"kind": "flat", "height": 1, "hieght": 2}])"),
+       "test.json: heights[0].hieght: not a key of this place"},
+      {Describe(R"("heights": [{"kind": "noise", "seed": 1, "amplitude": 1, "scale": 0}])"),
+       "test.json: heights[0].scale: not above 0"},
+      {Describe(R"("textureAreas": [{"texture": 2}])"), "test.json: textureAreas[0].texture: not a whole number from 0 to 1"},
+      {Describe(R"("textureAreas": [{"texture": 1, "cells": [0, 0, 4, 1]}])"),
+       "test.json: textureAreas[0].cells: a corner outside the land grid"},
+      {Describe(R"("objects": [{"position": [1, 1]}])"), "test.json: objects[0].model: missing"},
+      {Describe(R"("objects": [{"model": "a", "position": [1]}])"), "test.json: objects[0].position: not [x, z]"},
+      {Describe(R"("objects": [{"model": "a", "position": [41, 1]}])"),
+       "test.json: objects[0].position: outside the land grid"},
+      {Describe(R"("objects": [{"model": "a", "position": [1, 1]}, {"id": 0, "model": "b", "position": [1, 1]}])"),
+       "test.json: objects[1].id: used by an earlier object"},
+      {Describe(R"("objects": [{"model": "a", "position": [1, 1], "id": -1}])"), "test.json: objects[0].id: not a whole"},
+      {Describe(R"("objects": [{"model": "a", "position": [1, 1], "road": [[1, 1]]}])"),
+       "test.json: objects[0].road: not an array of 2 to 64"},
+      {Describe(R"("mounts": [[1, 1], [50, 1]])"), "test.json: mounts[1]: outside the land grid"},
+      {Describe(R"("colour": 1)"), "test.json: colour: not a key of this place"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    const std::string error = Refusal(c.json);
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+  }
+}
+
+TEST_F(WorldDescriptionTest, TheSampleWorldFileReadsBackAsItsDescription) {
+  std::ifstream description(VORN_SAMPLE_WORLD_DESCRIPTION, std::ios::binary);
+  std::stringstream text;
+  text << description.rdbuf();
+  BuiltWorld built;
+  Landscape& expected = Build(text.str(), built);
+
+  std::ifstream file(VORN_SAMPLE_WORLD_FILE, std::ios::binary);
+  ASSERT_TRUE(file) << VORN_SAMPLE_WORLD_FILE;
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  Landscape& read = NewLandscape();
+  QIStrStream in(bytes.data(), static_cast<int32_t>(bytes.size()));
+  SerializeBinStream stream(in);
+  WorldFileSerializer(read, "sampleisland.wrp").Serialize(stream);
+  ASSERT_EQ(stream.GetError(), LSOK);
+
+  const Scenery& a = read.GetScenery();
+  const Scenery& b = expected.GetScenery();
+  ASSERT_EQ(a._landRange, 16);
+  ASSERT_EQ(a._terrainRange, 128);
+  EXPECT_EQ(a._heights.Items(), b._heights.Items());
+  // An island: a coast below the sea and ground well above it.
+  EXPECT_LT(a._minHeight, -5.0f);
+  EXPECT_GT(a._maxHeight, 20.0f);
+  ASSERT_EQ(a._textures.size(), 2u);
+  for (int z = 0; z < 16; ++z) {
+    for (int x = 0; x < 16; ++x) ASSERT_EQ(a._texIndex.Get(x, z), b._texIndex.Get(x, z));
+  }
+  EXPECT_EQ(a._texIndex.Get(0, 0), 1);  // sand in the sea
+
+  size_t objects = 0;
+  for (int z = 0; z < 16; ++z) {
+    for (int x = 0; x < 16; ++x) {
+      std::vector<ObjectRecord> records;
+      ASSERT_TRUE(ReadCellObjectRecords(stream, *read._objectIndex, x, z, records));
+      const std::vector<WorldObject> described = built.objects->CellObjects(x, z);
+      ASSERT_EQ(records.size(), described.size()) << x << "," << z;
+      for (const ObjectRecord& record : records) {
+        const auto match = std::find_if(described.begin(), described.end(),
+                                        [&](const WorldObject& object) { return object.fileId == record.fileId; });
+        ASSERT_NE(match, described.end());
+        EXPECT_EQ(read._modelNames[static_cast<size_t>(record.modelIndex)], match->modelName);
+        EXPECT_EQ(record.transform, match->transform);
+      }
+      objects += records.size();
+    }
+  }
+  EXPECT_EQ(objects, 9u);
+  EXPECT_EQ(read._maxWorldObjectId, 9);
+  ASSERT_NE(read._roadNet, nullptr);
+  EXPECT_EQ(read._roadNet->Parts(7, 9).size(), 1u);
+  ASSERT_EQ(read._locations.size(), 1u);
+}
+
+}  // namespace world_description_test

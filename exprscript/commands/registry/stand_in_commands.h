@@ -14,6 +14,7 @@
 #include <cstddef>
 
 #include "core/diagnostics.h"
+#include "exprscript/commands/values/handler_conventions.h"
 #include "exprscript/game_state.h"
 
 // A command's display name as a template argument.
@@ -54,6 +55,20 @@ void ReportStandInOnce() {
 template <CommandName Name, Neutral Result>
 GameValue StandInBinary(GameState*, const GameValue&, const GameValue&) {
   ReportStandInOnce<Name>();
+  return NeutralValue(Result);
+}
+
+// The same for a command that changes shared state: first the role test,
+// which elsewhere than on the server reports ACCESS with the access text.
+template <CommandName Name, Neutral Result, CommandName Access>
+GameValue ServerStandInBinary(GameState* state, const GameValue&, const GameValue&) {
+  if (CheckServerRole(*state, Access.text)) ReportStandInOnce<Name>();
+  return NeutralValue(Result);
+}
+
+template <CommandName Name, Neutral Result, CommandName Access>
+GameValue ServerStandInUnary(GameState* state, const GameValue&) {
+  if (CheckServerRole(*state, Access.text)) ReportStandInOnce<Name>();
   return NeutralValue(Result);
 }
 

@@ -11,6 +11,7 @@
 #include "tests/exprscript/commands/registry/game_commands_fixture.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/report_log_open.h"
+#include "world/world_network.h"
 
 namespace vorn::test {
 namespace {
@@ -76,6 +77,33 @@ TEST_F(StandInCommandsTest, EachStandInAnswersTheNeutralValueOfItsResultTypeUnde
   EXPECT_EQ(Text("standInArray = standInObject selectionPosition \"x\"; standInArray set [0, 1]; "
                  "standInObject selectionPosition \"x\""),
             "[]");
+}
+
+class ClientNetwork final : public WorldNetwork {
+ public:
+  bool IsServer() override { return false; }
+};
+
+TEST_F(StandInCommandsTest, ARoleTestedStandInRefusesWithItsAccessTextAwayFromTheServer) {
+  ClientNetwork client;
+  WorldNetwork* const previous = InstallWorldNetwork(&client);
+  struct Case {
+    const char* script;
+    const char* text;
+  };
+  // setDammage is refused under the name of its twin.
+  const Case cases[] = {{"standInObject setDamage 1", "setDamage"},
+                        {"standInObject setDammage 1", "setDamage"},
+                        {"standInObject addMagazineAmmoEx []", "AddMagazineAmmoEx"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(Text(c.script), "error " + std::to_string(EvalAccess)) << c.script;
+    EXPECT_NE(ErrorText().find(c.text), std::string::npos) << ErrorText();
+  }
+  InstallWorldNetwork(previous);
+  EXPECT_TRUE(LinesNaming("setDamage").empty());
+  // On the server the same command passes the test and names itself.
+  EXPECT_EQ(Text("standInObject setDamage 1"), "<null>");
+  EXPECT_EQ(LinesNaming("setDamage").size(), 1u);
 }
 
 TEST_F(StandInCommandsTest, InertCommandsAnswerNothingAndReportNothing) {

@@ -1,0 +1,62 @@
+#pragma once
+// What the game's commands need of the world objects a script value refers
+// to, while the object classes live in layers that do not exist yet: the
+// object as the handlers see it (its position), the class test that narrows
+// it to an AI entity, and the entity's side and commanding brain. Until the
+// objects' layer installs its classes every object value converts to null
+// (the stand-in says so once in the report log).
+
+#include <cstdint>
+
+#include "core/math/vector3.h"
+
+class ScriptEntityAI;
+class ScriptObject;
+
+// An AI brain as the side query reads it. The stand-in brain of every
+// entity until the AI exists: alive (life state 0), not captive, and the
+// entity's own.
+class ScriptBrain {
+ public:
+  virtual ~ScriptBrain() = default;
+  virtual int32_t LifeState() const { return 0; }
+  virtual int32_t CaptiveNumber() const { return 0; }
+  // The person the brain belongs to; null for the entity that asked.
+  virtual ScriptEntityAI* Person() const { return nullptr; }
+};
+
+// A world object of any class.
+class ScriptGameObject {
+ public:
+  virtual ~ScriptGameObject() = default;
+  // The position of the object's current visual state, in engine order
+  // (x, up, north).
+  virtual Vector3 VisualPosition() const = 0;
+  // Null for an object of another class.
+  virtual ScriptEntityAI* CastToEntityAI() { return nullptr; }
+};
+
+class ScriptEntityAI : public ScriptGameObject {
+ public:
+  ScriptEntityAI* CastToEntityAI() override { return this; }
+  // The destroyed flag; damage alone does not set it.
+  virtual bool IsDestroyed() const = 0;
+  // The entity's own side number.
+  virtual int32_t GetSideNumber() const = 0;
+  // The brain that commands the entity (its own, or the one of the unit
+  // that commands a vehicle); null for none.
+  virtual const ScriptBrain* GetCommandingBrain() const;
+};
+
+// The seam.
+class ScriptObjectClasses {
+ public:
+  virtual ~ScriptObjectClasses() = default;
+  // The object behind a script value's object; the stand-in has none.
+  virtual ScriptGameObject* AsGameObject(ScriptObject& object);
+};
+
+// The installed seam; never null. Installing null puts the stand-in back;
+// returns the previous one.
+ScriptObjectClasses& TheScriptObjectClasses();
+ScriptObjectClasses* InstallScriptObjectClasses(ScriptObjectClasses* classes);

@@ -32,7 +32,7 @@ void CallStackItem::Restart(const FrameOrigin& origin, int stackBottom, const Bo
   variables_.Restart(origin.serialize, kept);
   stackBottom_ = stackBottom;
   stackLast_ = stackBottom + 1;
-  scopeName_ = RString();
+  if (!scopeName_.IsNull()) scopeName_ = RString();
 }
 
 FrameOrigin CallStackItem::RunningOrigin(const VMContext& vm) {
@@ -94,6 +94,17 @@ GameVarSpace* CallStackItem::PushChild(VMContext& vm, const GameValue& code, int
   GameVarSpace* const variables = &child->Variables();
   if (!vm.PushItem(Ref<CallStackItem>(child.Get()))) return nullptr;
   return variables;
+}
+
+GameVarSpace* CallStackItem::RestartChildInPlace(VMContext& vm, CallStackItemData& child,
+                                                const GameValue& code, int stackBottom,
+                                                const BoundNames* kept) {
+  if (lastChild_.Get() != &child || child.RefCounter() != 2 || code.IsInline() ||
+      child.CodeDatum() != code.GetData()) {
+    return nullptr;
+  }
+  child.RestartSameCode(ChildOrigin(vm), stackBottom, kept);
+  return &child.Variables();
 }
 
 bool CallStackItem::ExpectDepth(GameState& state, const VMContext& vm, int depth) {

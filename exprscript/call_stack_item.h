@@ -51,6 +51,13 @@ class CallStackItem : public RefCount, public IDebugScope {
   // The next step; an instruction only with FrameStep::Run.
   virtual GameInstruction* GetNextInstruction(FrameStep& status, GameState& state,
                                               VMContext& vm) = 0;
+  // Called when child, a frame running code that this frame pushed, has
+  // just run its last instruction and is still on top: true when this frame
+  // started its next pass in the same child, which stays on the stack with
+  // its evaluation context (what removing the child and stepping this frame
+  // would have done, without the frame and context changes). False leaves
+  // everything to the ordinary removal and step.
+  virtual bool ContinueInPlace(GameState&, VMContext&, CallStackItemData&) { return false; }
   // True when the frame takes the pending exception.
   virtual bool OnException(GameState&, VMContext&) { return false; }
   // True when the pending break ends at this frame.
@@ -76,6 +83,10 @@ class CallStackItem : public RefCount, public IDebugScope {
   int StackBottom() const { return stackBottom_; }
   int StackLast() const { return stackLast_; }
   void SetStackLast(int depth) { stackLast_ = depth; }
+  // Whether the frame does nothing but hand out the instructions of one
+  // code value in turn (CallStackItemData::NextOfCode): the run loop then
+  // takes them itself, without a step of the frame for each.
+  bool RunsCodeOnly() const { return runsCodeOnly_; }
 
   // The debugger's view.
   void GetScopeName(char* buffer, size_t size) const override;
@@ -95,6 +106,12 @@ class CallStackItem : public RefCount, public IDebugScope {
   // GameVarSpace::Restart).
   GameVarSpace* PushChild(VMContext& vm, const GameValue& code, int stackBottom,
                           const BoundNames* kept = nullptr);
+  // PushChild's reuse of a finished child without removing it first: child
+  // made new again when it is the last one pushed and nothing but the stack
+  // and this frame holds it (its variables are returned), else null.
+  GameVarSpace* RestartChildInPlace(VMContext& vm, CallStackItemData& child,
+                                    const GameValue& code, int stackBottom,
+                                    const BoundNames* kept = nullptr);
   // A loop that takes a break ends with the break value as its own value,
   // where its placeholder lies (not where the last instruction of a part
   // it ran itself expected the stack).
@@ -106,6 +123,7 @@ class CallStackItem : public RefCount, public IDebugScope {
   // As a new frame with this origin and stack bottom (the origin's parent
   // and variables are the ones the frame has).
   void Restart(const FrameOrigin& origin, int stackBottom, const BoundNames* kept);
+  void SetRunsCodeOnly(bool only) { runsCodeOnly_ = only; }
 
  private:
   CallStackItem* parent_;
@@ -113,6 +131,7 @@ class CallStackItem : public RefCount, public IDebugScope {
   int stackBottom_;
   int stackLast_;
   RString scopeName_;
+  bool runsCodeOnly_ = false;
   // The last child pushed by PushChild (it lives no longer than this frame).
   Ref<CallStackItemData> lastChild_;
 };

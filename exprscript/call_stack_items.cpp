@@ -122,17 +122,15 @@ GameInstruction* CallStackItemSimple::GetNextInstruction(FrameStep& status, Game
 
 CallStackItemData::CallStackItemData(const FrameOrigin& origin, int stackBottom,
                                      const GameValue& code)
-    : CallStackItem(origin, stackBottom), code_(AsCode(code)) {}
+    : CallStackItem(origin, stackBottom), code_(AsCode(code)) {
+  SetRunsCodeOnly(true);
+}
 
 void CallStackItemData::Restart(const FrameOrigin& origin, int stackBottom,
                                 const GameValue& code, const BoundNames* kept) {
   CallStackItem::Restart(origin, stackBottom, kept);
   code_ = AsCode(code);
   ip_ = 0;
-}
-
-GameInstruction* CallStackItemData::NextOfCode() {
-  return InstructionAt(code_.Get(), ip_);
 }
 
 GameInstruction* CallStackItemData::GetNextInstruction(FrameStep& status, GameState&,
@@ -298,6 +296,23 @@ GameInstruction* CallStackItemArrayForEach::GetNextInstruction(FrameStep& status
   return nullptr;
 }
 
+bool CallStackItemArrayForEach::ContinueInPlace(GameState&, VMContext& vm,
+                                                CallStackItemData& child) {
+  if (breaked_) return false;
+  if (vm.StackDepth() == StackBottom()) vm.Push(GameValue());
+  if (vm.StackDepth() != StackBottom() + 1) return false;
+  const GameArrayType& elements = array_.GetArray();
+  if (i_ >= elements.Size()) return false;
+  GameVarSpace* const variables =
+      RestartChildInPlace(vm, child, code_, vm.StackDepth() - 1, &bound_);
+  if (variables == nullptr) return false;
+  static const char* const kNames[] = {"_x", "_foreachindex"};
+  const GameValue values[] = {elements[i_], GameValue(static_cast<float>(i_))};
+  variables->BindNames(kNames, values, 2, true, bound_);
+  ++i_;
+  return true;
+}
+
 bool CallStackItemArrayForEach::OnBreak(GameState& state, VMContext& vm) {
   if (!vm.BreakScope().IsEmpty()) return CallStackItem::OnBreak(state, vm);
   breaked_ = true;
@@ -337,6 +352,24 @@ GameInstruction* CallStackItemForBASIC::GetNextInstruction(FrameStep& status, Ga
   passed_ = true;
   status = FrameStep::Again;
   return nullptr;
+}
+
+bool CallStackItemForBASIC::ContinueInPlace(GameState&, VMContext& vm,
+                                            CallStackItemData& child) {
+  if (breaked_ || !passed_) return false;
+  if (vm.StackDepth() == StackBottom()) vm.Push(GameValue());
+  if (vm.StackDepth() != StackBottom() + 1) return false;
+  const GameVariable* const current = Variables().FindInChain(varName_.CStr(), counterLookup_);
+  if (current == nullptr ||
+      !(current->value.IsInlineScalar() || current->value.GetType() == GameScalar)) {
+    return false;
+  }
+  const float next = current->value.GetScalar() + step_;
+  if (!(step_ >= 0.0f ? next < to_ : next > to_)) return false;
+  if (RestartChildInPlace(vm, child, code_, vm.StackDepth() - 1) == nullptr) return false;
+  varValue_ = next;
+  Variables().Bind(varName_.CStr(), GameValue(varValue_), false, counter_);
+  return true;
 }
 
 bool CallStackItemForBASIC::OnBreak(GameState& state, VMContext& vm) {

@@ -57,15 +57,24 @@ class CallStackItemData : public CallStackItem {
   // As newly made with these arguments.
   void Restart(const FrameOrigin& origin, int stackBottom, const GameValue& code,
                const BoundNames* kept);
+  // The same, running the code it ran.
+  void RestartSameCode(const FrameOrigin& origin, int stackBottom, const BoundNames* kept) {
+    CallStackItem::Restart(origin, stackBottom, kept);
+    ip_ = 0;
+  }
+  // The code datum run, or null.
+  const GameData* CodeDatum() const { return code_.Get(); }
   GameInstruction* GetNextInstruction(FrameStep& status, GameState& state,
                                       VMContext& vm) override;
   const char* GetTypeName() const override { return "data"; }
   LSError Serialize(ParamArchive& archive) override;
   bool FitsLoadedMachine(const VMContext& vm) const override;
 
- protected:
   // The next instruction of the code, or null at its end.
-  GameInstruction* NextOfCode();
+  GameInstruction* NextOfCode() {
+    if (code_.IsNull() || ip_ >= code_->Instructions().Size()) return nullptr;
+    return code_->Instructions()[ip_++].Get();
+  }
 
  private:
   Ref<GameDataCode> code_;
@@ -76,7 +85,10 @@ class CallStackItemData : public CallStackItem {
 class CallStackItemDataBool final : public CallStackItemData {
  public:
   VORN_FRAME_ALLOCATION;
-  using CallStackItemData::CallStackItemData;
+  CallStackItemDataBool(const FrameOrigin& origin, int stackBottom, const GameValue& code)
+      : CallStackItemData(origin, stackBottom, code) {
+    SetRunsCodeOnly(false);
+  }
   GameInstruction* GetNextInstruction(FrameStep& status, GameState& state,
                                       VMContext& vm) override;
   const char* GetTypeName() const override { return "dataBool"; }
@@ -150,6 +162,7 @@ class CallStackItemArrayForEach final : public CallStackItem {
                             GameValue array);
   GameInstruction* GetNextInstruction(FrameStep& status, GameState& state,
                                       VMContext& vm) override;
+  bool ContinueInPlace(GameState& state, VMContext& vm, CallStackItemData& child) override;
   bool OnBreak(GameState& state, VMContext& vm) override;
   const char* GetTypeName() const override { return "arrayForEach"; }
   LSError Serialize(ParamArchive& archive) override;
@@ -172,6 +185,7 @@ class CallStackItemForBASIC final : public CallStackItem {
                         float from, float to, float step, GameValue code);
   GameInstruction* GetNextInstruction(FrameStep& status, GameState& state,
                                       VMContext& vm) override;
+  bool ContinueInPlace(GameState& state, VMContext& vm, CallStackItemData& child) override;
   bool OnBreak(GameState& state, VMContext& vm) override;
   const char* GetTypeName() const override { return "forBASIC"; }
   LSError Serialize(ParamArchive& archive) override;

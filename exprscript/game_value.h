@@ -129,6 +129,8 @@ class GameValue {
   bool IsNull() const { return kind_ == Kind::kDatum && data_.IsNull(); }
   // A scalar or bool held in the handle (it has no datum until asked).
   bool IsInline() const { return kind_ != Kind::kDatum; }
+  // A scalar held in the handle.
+  bool IsInlineScalar() const { return kind_ == Kind::kScalar; }
   // The empty value or a nil.
   bool IsNilOrEmpty() const { return kind_ == Kind::kDatum && (data_.IsNull() || data_->IsNil()); }
 

@@ -90,6 +90,11 @@ bool GameInstructionVariable::Execute(GameState& state, VMContext& vm) const {
       return true;
     }
     if (const GameVariable* found = local->FindInChain(name_.CStr(), lookup_)) {
+      // A number or truth value is never nil and needs no check.
+      if (found->value.IsInline()) {
+        vm.Push(found->value);
+        return vm.Overflowed() || Stopped(state);
+      }
       value = found->value;
     }
   } else {
@@ -193,6 +198,18 @@ const UnaryOperatorInfo* GameInstructionFunction::Choose(const GameType& operand
 bool GameInstructionOperator::Execute(GameState& state, VMContext& vm) const {
   if (!HasOperands(state, vm, 2)) return true;
   const int depth = vm.StackDepth();
+  // Two numbers held in their handles, for which the overload was chosen
+  // before: the same row as Choose would give, and neither is nil.
+  if (chosen_ != nullptr && chosen_->handler != nullptr && chosenLeft_ == GameScalar.Single() &&
+      chosenRight_ == GameScalar.Single() && vm.ValueAt(depth - 2).IsInlineScalar() &&
+      vm.ValueAt(depth - 1).IsInlineScalar() && !CheckOnly(state)) {
+    const GameValue left(vm.ValueAt(depth - 2).GetScalar());
+    const GameValue right(vm.ValueAt(depth - 1).GetScalar());
+    GameValue result = CallGuarded(state, [&] { return chosen_->handler(&state, left, right); });
+    vm.DropTop();
+    vm.StackTop() = std::move(result);
+    return Stopped(state);
+  }
   // Taken off the stack (a handler may push frames, and with them values,
   // while it runs); moving spares the reference counts a copy would touch.
   GameValue left = std::move(vm.ValueAt(depth - 2));
@@ -288,6 +305,19 @@ bool GameInstructionAssignment::Execute(GameState& state, VMContext& vm) const {
     }
     vm.Pop();
     return false;
+  }
+  // A number or truth value goes into a local of the chain without a copy
+  // of the handle: the variable space does not touch the value stack.
+  if (vm.StackTop().IsInline() && !local_ && !vm.localOnly && name_.CStr()[0] == '_' &&
+      state.CurrentNamespace() != nullptr) {
+    GameVarSpace* const local = state.GetLocalVariables();
+    if (local == nullptr) {
+      state.SetError(EvalNamespace);
+      return true;
+    }
+    local->VarSet(name_.CStr(), vm.StackTop(), false, state.RunningScriptName().CStr(), lookup_);
+    vm.DropTop();
+    return Stopped(state);
   }
   GameValue value = vm.StackTop();
   GameData* const data = value.IsInline() ? nullptr : value.GetData();

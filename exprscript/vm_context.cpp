@@ -2,6 +2,7 @@
 
 #include "core/diagnostics.h"
 #include "exprscript/call_stack_item.h"
+#include "exprscript/call_stack_items.h"
 #include "exprscript/eval_interrupt.h"
 #include "exprscript/game_instruction.h"
 #include "exprscript/game_state.h"
@@ -131,8 +132,8 @@ namespace {
 // line and offset change, and the shared strings (whose counts are atomic)
 // are left alone.
 void NoteInstruction(SourceDocPos& last, const SourceDocPos& next) {
-  if (last.sourceFile.CStr() != next.sourceFile.CStr()) last.sourceFile = next.sourceFile;
-  if (last.content.CStr() != next.content.CStr()) last.content = next.content;
+  if (!last.sourceFile.SharesBlockWith(next.sourceFile)) last.sourceFile = next.sourceFile;
+  if (!last.content.SharesBlockWith(next.content)) last.content = next.content;
   last.sourceLine = next.sourceLine;
   last.pos = next.pos;
 }
@@ -174,27 +175,63 @@ bool VMContext::EvaluateCore(GameState& state, int openedDepth, IEvalInterrupt& 
     const int top = callStack_.Size() - 1;
     opened.OpenUpTo(*this, top);
     CallStackItem& item = *callStack_[top];
-    FrameStep status = FrameStep::Again;
-    const GameInstruction* const instruction = item.GetNextInstruction(status, state, *this);
     bool suspend = false;
-    if (status == FrameStep::Run && instruction != nullptr) {
-      item.SetStackLast(values_.Size() + instruction->StackAdjust(*this));
-      NoteInstruction(lastInstruction_, instruction->Position());
-      if (instruction->Execute(state, *this)) {
-        if (overflowed_) RecordOverflow(state);
-        return stop();
+    if (item.RunsCodeOnly()) {
+      // The frame's instructions are taken here one after the other, as
+      // long as nothing asks for the loop's other cases: a frame pushed, an
+      // exception or break, an error, an overflow or a suspension.
+      CallStackItemData& frame = static_cast<CallStackItemData&>(item);
+      for (;;) {
+        const GameInstruction* instruction = frame.NextOfCode();
+        if (instruction == nullptr) {
+          // A loop's next pass in the same frame counts as the step of the
+          // loop it stands for.
+          if (top == 0 || frame.Parent() != callStack_[top - 1].Get() ||
+              !frame.Parent()->ContinueInPlace(state, *this, frame)) {
+            RemoveTop(opened);
+            break;
+          }
+          if (++stepsWithoutInstruction >= kStepsBetweenChecks) {
+            stepsWithoutInstruction = 0;
+            suspend = interrupt.Check();
+          }
+          if (suspend || overflowed_ || state.GetLastErrorCode() != EvalOK) break;
+          continue;
+        }
+        frame.SetStackLast(values_.Size() + instruction->StackAdjust(*this));
+        NoteInstruction(lastInstruction_, instruction->Position());
+        if (instruction->Execute(state, *this)) {
+          if (overflowed_) RecordOverflow(state);
+          return stop();
+        }
+        suspend = instruction->IsSuspensionPoint() && interrupt.Check();
+        if (suspend || overflowed_ || exceptionThrown_ || break_ ||
+            callStack_.Size() != top + 1 || state.GetLastErrorCode() != EvalOK) {
+          break;
+        }
       }
-      suspend = instruction->IsSuspensionPoint() && interrupt.Check();
-    } else if (status == FrameStep::Finished) {
-      RemoveTop(opened);
-    } else if (status == FrameStep::Suspend) {
-      suspend = true;
-    } else if (status == FrameStep::Again && ++stepsWithoutInstruction >= kStepsBetweenChecks) {
-      // Frames can loop among themselves without handing out a statement
-      // (a counted loop over empty code, step 0): the interrupt is asked
-      // now and then, so that such a script still ends its slice.
-      stepsWithoutInstruction = 0;
-      suspend = interrupt.Check();
+    } else {
+      FrameStep status = FrameStep::Again;
+      const GameInstruction* const instruction = item.GetNextInstruction(status, state, *this);
+      if (status == FrameStep::Run && instruction != nullptr) {
+        item.SetStackLast(values_.Size() + instruction->StackAdjust(*this));
+        NoteInstruction(lastInstruction_, instruction->Position());
+        if (instruction->Execute(state, *this)) {
+          if (overflowed_) RecordOverflow(state);
+          return stop();
+        }
+        suspend = instruction->IsSuspensionPoint() && interrupt.Check();
+      } else if (status == FrameStep::Finished) {
+        RemoveTop(opened);
+      } else if (status == FrameStep::Suspend) {
+        suspend = true;
+      } else if (status == FrameStep::Again && ++stepsWithoutInstruction >= kStepsBetweenChecks) {
+        // Frames can loop among themselves without handing out a statement
+        // (a counted loop over empty code, step 0): the interrupt is asked
+        // now and then, so that such a script still ends its slice.
+        stepsWithoutInstruction = 0;
+        suspend = interrupt.Check();
+      }
     }
     if (overflowed_) RecordOverflow(state);
     if (state.GetLastErrorCode() != EvalOK) return stop();

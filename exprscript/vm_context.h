@@ -68,7 +68,7 @@ class VMContext {
   }
   GameValue Pop();
   // Drops the top value (there is one).
-  void DropTop() { values_.Resize(values_.Size() - 1); }
+  void DropTop() { values_.Delete(values_.Size() - 1); }
   GameValue& ValueAt(int index) { return values_[index]; }
   const GameValue& ValueAt(int index) const { return values_[index]; }
   GameValue& StackTop() { return values_[values_.Size() - 1]; }

@@ -119,6 +119,42 @@ TEST_F(FrameTest, LoopsEndAtAnUnnamedBreak) {
   for (const Case& c : cases) EXPECT_EQ(Result(c.text), c.result) << c.text;
 }
 
+// Loops run each pass in the frame of the pass before: what a pass leaves,
+// pushes, throws or fails with is the same as in a frame of its own.
+TEST_F(FrameTest, LoopPassesInTheirReusedFrame) {
+  struct Case {
+    const char* text;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"for '_i' from 1 to 3 do {_i * 2}", "6"},
+      {"{_x + 1} forEach [1, 2, 3]", "4"},
+      {"_n = 0; for '_i' from 1 to 3 do {for '_j' from 1 to 2 do {_n = _n + call {_i * _j}}}; _n",
+       "18"},
+      {"_n = 0; {_y = _x; {_n = _n + _x * _y} forEach [1, 2]} forEach [10, 20]; _n", "90"},
+      {"_a = [1, 2]; _s = 0; {_s = _s + _x; if (_x == 1) then {_a set [2, 10]}} forEach _a; _s",
+       "13"},
+      {"try {for '_i' from 1 to 5 do {if (_i == 3) then {throw _i}}} catch {_exception}", "3"},
+      // A nil stops nothing; a type error stops the loop and the script.
+      {"_n = 0; for '_i' from 1 to 5 do {_n = _n + 1; if (_i == 2) then {_n = _n + _undefinedName}};"
+       "_n",
+       "scalar"},
+      {"_n = 0; {_n = _n + 1; if (_x == 2) then {1 + 'a'}} forEach [1, 2, 3]; _n", "error 1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Result(c.text), c.result) << c.text;
+
+  // A scheduled script suspended between two passes goes on with the next.
+  VMContext vm(true);
+  Prepare(vm, "n = 0; for '_i' from 1 to 5 do {n = n + _i}; done = true");
+  CountingInterrupt fourth(3);
+  EXPECT_FALSE(Slice(vm, fourth));
+  EXPECT_EQ(Global("n").GetScalar(), 1.0f);
+  EvalDoNotInterrupt never;
+  EXPECT_TRUE(Slice(vm, never));
+  EXPECT_EQ(Global("n").GetScalar(), 15.0f);
+  EXPECT_TRUE(Global("done").GetBool());
+}
+
 TEST_F(FrameTest, ExceptionsGoToTheNearestTryOutsideTheCatchCode) {
   struct Case {
     const char* text;

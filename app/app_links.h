@@ -36,6 +36,10 @@ class EngineLink {
   // layer below cannot reach the engine itself); false when there is no
   // engine to tell.
   virtual bool BroadcastVoiceState(int32_t state) { return false; }
+  // Tells the engine's listeners that the network server's state or the
+  // local client's state changed; false when there is no engine to tell.
+  enum class NetworkStateKind { kServer, kClient };
+  virtual bool BroadcastNetworkState(NetworkStateKind kind, int32_t state) { return false; }
   // Tells the engine's listeners that the game has started.
   virtual void BroadcastStartupEvent();
 };

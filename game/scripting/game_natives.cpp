@@ -1,0 +1,53 @@
+#include "game/scripting/game_natives.h"
+
+#include "game/scripting/event_params.h"
+#include "game/scripting/game_object.h"
+#include "game/scripting/quillon_api.h"
+#include "src/script/vm/native_binding.h"
+#include "src/system/engine.h"
+#include "src/system/engine_script_context.h"
+#include "src/system/script_console_handler.h"
+
+namespace game {
+
+namespace {
+
+CGame* NativeGetGame() {
+  return GetGame();
+}
+
+void InstallConsoleHandler() {
+  zrn::Engine* const engine = zrn::GetEngine();
+  if (engine == nullptr) return;
+  static zrn::ScriptConsoleHandler handler;
+  handler.Set(engine, zrn::GetScriptContext());
+  engine->AddEventHandler(&handler);
+}
+
+}  // namespace
+
+void RegisterGameDefines(zrn::ScriptModule& module, zrn::ScriptContext& context) {
+  const std::vector<EventTypeConstant>& constants = EventTypeConstants();
+  for (size_t n = 0; n < constants.size(); ++n) {
+    void* const value =
+        module.RegisterEnumValue(constants[n].name, context.IntType(), zrn::kVarConst, 1);
+    if (value != nullptr) *static_cast<int32_t*>(value) = static_cast<int32_t>(n + 1);
+  }
+}
+
+void RegisterGameNatives(zrn::ScriptModule& module, zrn::ScriptContext& context) {
+  // Natives the scripts do not declare are left unbound, without a report.
+  if (module.FindFunction("GetGame") != nullptr) zrn::BindNative<&NativeGetGame>(module, "GetGame");
+  CQuillonAPI& api = CQuillonAPI::Create();
+  if (CGameClass* const game = CGameClass::Bind("CGame", module)) {
+    api.SetClassEntry("CGame", game);
+    if (game->FindFunctionIndex("CreateMission") >= 0)
+      zrn::BindNativeMethod<&CGame::CreateMission>(module, *game, "CreateMission");
+  }
+  if (MissionClass* const mission = MissionClass::Bind("Mission", module))
+    api.SetClassEntry("Mission", mission);
+  (void)context;
+  InstallConsoleHandler();
+}
+
+}  // namespace game

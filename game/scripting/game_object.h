@@ -1,0 +1,196 @@
+#pragma once
+// The native part of the script game object and of the mission object. The
+// game's script classes derive from the native classes "CGame" and
+// "Mission"; their descriptors put a game::CGame (or game::Mission) at the
+// head of every instance. The game object is also an engine module: it
+// hands each engine event to its script method "OnEvent", and from the
+// start-up event on it hears input events too.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/zrn/module.h"
+#include "exprscript/game_var_space.h"
+#include "game/scripting/event_params.h"
+#include "src/base_world/call_queue.h"
+#include "src/script/vm/script_context.h"
+#include "src/script/vm/weak_ptr.h"
+#include "src/system/engine_events.h"
+
+namespace game {
+
+// The engine-event and input-event slots of the game object have the same
+// signature in their two bases; these give each its own name.
+class InputEventPart : public zrn::EventHandler {
+ public:
+  int32_t OnEvent(const zrn::Event& event) final { return OnInputEvent(event); }
+  virtual int32_t OnInputEvent(const zrn::Event& event) = 0;
+};
+
+class EngineModulePart : public zrn::Module {
+ public:
+  explicit EngineModulePart(std::string_view name) : zrn::Module(name) {}
+  int32_t OnEvent(const zrn::Event& event) final { return OnEngineEvent(event); }
+  virtual int32_t OnEngineEvent(const zrn::Event& event) = 0;
+};
+
+// The values of the multiplayer connection the connect natives fill.
+struct MultiplayerConnection {
+  std::string address;
+  std::string password;
+  std::string serverName;
+  int32_t port = 0;
+};
+
+class MultiplayerManager : public zrn::WeakPtrBase {
+ public:
+  MultiplayerManager() : connection_(std::make_unique<MultiplayerConnection>()) {}
+  ~MultiplayerManager() override;
+  MultiplayerConnection& Connection() { return *connection_; }
+
+ private:
+  std::unique_ptr<MultiplayerConnection> connection_;
+};
+
+// The game's user-action manager and its multiplayer launcher client: not
+// on the server yet, they stand empty.
+class ActionManager {};
+class MultiplayerLauncherClient {};
+
+// The script methods the native side calls, each found by name in the
+// instance's class once and then kept (-1: the class has none).
+class ScriptMethodIndex {
+ public:
+  explicit ScriptMethodIndex(const char* name) : name_(name) {}
+  int32_t Find(const zrn::Instance& instance);
+
+ private:
+  const char* name_;
+  const zrn::Class* cls_ = nullptr;
+  int32_t index_ = -1;
+};
+
+class CGame final : public zrn::Instance, public InputEventPart, public EngineModulePart {
+ public:
+  static const zrn::TypeInfo kTypeInfo;
+
+  explicit CGame(zrn::Class* cls);
+  // Out of the engine's handlers and modules, then the members in reverse.
+  ~CGame() override;
+
+  bool IsKindOf(const zrn::TypeInfo* type) const override;
+  const zrn::TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
+  const char* GetClassName() const override { return "CGame"; }
+
+  // Registers the module part with the engine; it hears every engine event
+  // from then on. False without an engine.
+  bool RegisterWithEngine();
+  bool IsRegistered() const { return registered_; }
+  // The engine-event dispatch to "OnEvent".
+  int32_t OnEngineEvent(const zrn::Event& event) override;
+  // Raw keys and mouse buttons to their script methods; always 0.
+  int32_t OnInputEvent(const zrn::Event& event) override;
+
+  // Script methods.
+  void CallOnAfterCreate();
+  void CallOnUpdate(bool simulating, float deltaT);
+
+  // Makes mission current (the one before destroyed first), takes one
+  // reference to its module and releases the caller's (module is emptied),
+  // then calls "OnInit" and "OnMissionStart".
+  void SetMission(zrn::Instance* mission, zrn::ScriptModule*& module);
+  // "OnMissionFinish", the module's "DestroyMission" with the mission, the
+  // call queue; then the module is released.
+  void DestroyMission();
+  zrn::Instance* Mission() const { return mission_; }
+  zrn::ScriptModule* MissionModule() const { return missionModule_; }
+
+  zrn::CallQueue& Calls() { return calls_; }
+  MultiplayerManager& Multiplayer() { return *multiplayer_; }
+  GameVarSpace& Variables() { return variables_; }
+  // The exit code the scripts asked for; -1 without one.
+  int32_t ExitCode() const { return exitCode_; }
+  void SetExitCode(int32_t code) { exitCode_ = code; }
+
+  // The script native "CreateMission": compiles the Mission project below
+  // the world's module (else the Game module) and makes its entry
+  // function's object the mission.
+  void CreateMission(const char* path);
+
+ private:
+  std::unique_ptr<ActionManager> actions_;
+  std::unique_ptr<MultiplayerManager> multiplayer_;
+  std::unique_ptr<MultiplayerLauncherClient> launcher_;
+  zrn::CallQueue calls_;
+  int32_t exitCode_ = -1;
+  zrn::Instance* mission_ = nullptr;
+  zrn::ScriptModule* missionModule_ = nullptr;
+  GameVarSpace variables_;
+  bool registered_ = false;
+  bool handlesInput_ = false;
+  bool hearingLogLine_ = false;
+  EventParamsBuilder params_;
+  ScriptMethodIndex onAfterCreate_{"OnAfterCreate"};
+  ScriptMethodIndex onUpdate_{"OnUpdate"};
+  ScriptMethodIndex onEvent_{"OnEvent"};
+  ScriptMethodIndex onKeyPress_{"OnKeyPress"};
+  ScriptMethodIndex onKeyRelease_{"OnKeyRelease"};
+  ScriptMethodIndex onMousePress_{"OnMouseButtonPress"};
+  ScriptMethodIndex onMouseRelease_{"OnMouseButtonRelease"};
+};
+
+// The native part of a mission object: nothing beyond the script instance.
+class Mission final : public zrn::Instance {
+ public:
+  explicit Mission(zrn::Class* cls) : zrn::Instance(cls) {}
+};
+
+// The descriptors that take the place of the compiled "CGame" and
+// "Mission" classes. Script classes that extend them get descriptors of
+// the same kind.
+template <typename Native>
+class NativeClassDescriptor final : public zrn::Class {
+ public:
+  NativeClassDescriptor(const char* name, zrn::ScriptModule* module, uint16_t index,
+                        zrn::Class* base)
+      : zrn::Class(name, module, index, base, sizeof(Native)) {}
+  zrn::Instance* ConstructInstance(void* memory) override {
+    auto* const native = new (memory) Native(this);
+    return native;
+  }
+  zrn::Class* CreateDerivedClass(zrn::ScriptContext&, const char* name, uint32_t flags) override {
+    auto* const derived = new NativeClassDescriptor(name, module_, module_->NextTypeIndex(), this);
+    derived->AddFlags(flags);
+    return derived;
+  }
+  // Binds the script class of that name, as module and its parents see it,
+  // to a new descriptor; null when the scripts declare no such class.
+  static NativeClassDescriptor* Bind(const char* name, zrn::ScriptModule& module);
+};
+
+using CGameClass = NativeClassDescriptor<CGame>;
+using MissionClass = NativeClassDescriptor<Mission>;
+
+template <typename Native>
+NativeClassDescriptor<Native>* NativeClassDescriptor<Native>::Bind(const char* name,
+                                                                  zrn::ScriptModule& module) {
+  zrn::Class* const scriptClass = module.FindClass(name, false);
+  if (scriptClass == nullptr || module.Context() == nullptr) return nullptr;
+  zrn::ScriptContext& context = *module.Context();
+  if (auto* const bound = dynamic_cast<NativeClassDescriptor*>(scriptClass)) return bound;
+  auto* const descriptor = new NativeClassDescriptor(scriptClass->Name(), scriptClass->Module(), 0,
+                                                     scriptClass->BaseClass());
+  if (!context.ReplaceClass(scriptClass, descriptor, 0)) {
+    delete descriptor;
+    return nullptr;
+  }
+  return descriptor;
+}
+
+// The game object of an instance, when its class is a game descriptor.
+CGame* AsGame(zrn::Instance* instance);
+// Stores the Game module into the game object's member "GameScript".
+void StoreGameModule(CGame& game, zrn::ScriptModule* module);
+
+}  // namespace game

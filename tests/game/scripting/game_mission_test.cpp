@@ -1,0 +1,106 @@
+// Missions made by the game object: compiled anew below the World module,
+// the running one finished and destroyed before the next starts, and a
+// mission that fails to load leaving the running one in place.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/scripting/game_object.h"
+#include "game/scripting/game_script_host.h"
+#include "game/scripting/quillon_api.h"
+#include "game/scripting/script_projects.h"
+#include "tests/game/scripting/game_scripts_fixture.h"
+#include "tests/src/script/support/compile_source.h"
+
+namespace game::test {
+namespace {
+
+using ::testing::PrintToString;
+
+class GameMissions : public GameScriptsTest {
+ protected:
+  void Start(const std::string& mission = kMissionSource) {
+    WriteSources(kCoreSource, kGameLibSource, kGameSource, kWorldSource, mission);
+    SetupProjects();
+    ASSERT_TRUE(LoadGame()) << PrintToString(Errors());
+    ASSERT_TRUE(host_.CreateChildContext()) << PrintToString(Errors());
+  }
+  std::string Trace() const {
+    const zrn::Variable* const trace = MissionGlobal("g_Trace");
+    return trace != nullptr && trace->value.text != nullptr ? trace->value.text : "";
+  }
+
+  GameWorldScriptHost host_;
+};
+
+TEST_F(GameMissions, ASecondMissionStartsOnlyAfterTheFirstFinishedAndWasDestroyed) {
+  Start();
+  host_.CreateMission("first");
+  CGame& game = *GetGame();
+  zrn::ScriptModule* const firstModule = game.MissionModule();
+  ASSERT_NE(firstModule, nullptr) << PrintToString(Errors());
+  EXPECT_EQ(firstModule->Parent(), GetQuillonAPI()->WorldModule());
+  EXPECT_EQ(Trace(), "init first;start first;");
+  // The first module's trace is where its end is written.
+  firstModule->AddRef();
+  host_.CreateMission("second");
+  const zrn::Variable* const firstTrace = zrn::test::GlobalOf(*firstModule, "g_Trace");
+  EXPECT_STREQ(firstTrace->value.text, "init first;start first;finish first;destroy;");
+  firstModule->ReleaseRef();
+  ASSERT_NE(game.MissionModule(), nullptr);
+  EXPECT_NE(game.MissionModule(), firstModule) << "compiled anew";
+  EXPECT_EQ(Trace(), "init second;start second;");
+
+  host_.DestroyMission();
+  EXPECT_EQ(game.Mission(), nullptr);
+  EXPECT_EQ(game.MissionModule(), nullptr);
+}
+
+TEST_F(GameMissions, SettingTheCurrentModuleAgainKeepsItsCount) {
+  Start();
+  host_.CreateMission("first");
+  CGame& game = *GetGame();
+  zrn::ScriptModule* module = game.MissionModule();
+  const int32_t before = module->RefCount();
+  module->AddRef();  // the caller's reference, which SetMission takes
+  const zrn::Variable* const made = module->CallFunction("CreateMission", {"again"});
+  ASSERT_NE(made, nullptr);
+  auto* const mission = static_cast<zrn::Instance*>(made->value.p);
+  ASSERT_NE(mission, nullptr);
+  zrn::ScriptModule* held = module;
+  game.SetMission(mission, held);
+  EXPECT_EQ(held, nullptr) << "the caller's slot is emptied";
+  EXPECT_EQ(module->RefCount(), before);
+  EXPECT_EQ(game.MissionModule(), module);
+}
+
+TEST_F(GameMissions, AMissionThatFailsToLoadLeavesTheRunningOne) {
+  Start();
+  host_.CreateMission("first");
+  CGame& game = *GetGame();
+  zrn::Instance* const running = game.Mission();
+  ASSERT_NE(running, nullptr);
+  const struct {
+    const char* what;
+    std::string source;
+    const char* entry;
+  } cases[] = {
+      {"a mission that does not compile", "int broken(\n", "CreateMission"},
+      {"an entry function that is missing", kMissionSource, "Missing"},
+      {"an entry function that makes no mission", std::string(kMissionSource) +
+       "Mission NoMission(string path) { return NULL; }\n", "NoMission"},
+  };
+  for (const auto& c : cases) {
+    ClearLogs();
+    Write("scripts/Mission/mission.c", c.source);
+    ScriptProjectMission::Instance()->SetEntryPoint(c.entry);
+    host_.CreateMission("next");
+    EXPECT_EQ(CountLines("Failed to load mission scripts!"), 1u) << c.what;
+    EXPECT_EQ(game.Mission(), running) << c.what;
+    EXPECT_EQ(Trace(), "init first;start first;") << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace game::test

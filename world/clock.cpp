@@ -56,15 +56,6 @@ void ReportNonFinite(const char* operation, const char* file, int line) {
        line);
 }
 
-// Day index in the year from the (clamped) month and day.
-int32_t DayIndex(int32_t year, int32_t month, int32_t day) {
-  const int32_t monthYear = std::clamp(year, 1000, 9999);
-  const int32_t monthIndex = std::clamp(month, 1, 12) - 1;
-  int32_t index = std::clamp(day, 1, 31) - 1;
-  for (int m = 0; m < monthIndex; ++m) index += Clock::DaysInMonth(monthYear, m);
-  return index;
-}
-
 // Reads an optionally signed decimal after white space, as "%d" does,
 // saturating instead of overflowing. False when no digit is there.
 bool ScanInt(const char*& text, int32_t& value) {
@@ -138,6 +129,14 @@ void Clock::SetTime(float timeOfDay, float date, int32_t year, const char* calle
   changeTime_ = static_cast<float>(((exactTime - static_cast<double>(timeTicks)) +
                                     (exactDate - static_cast<double>(dateTicks))) /
                                    kTicksPerYear);
+  UpdateDerived();
+}
+
+void Clock::SetTicks(int64_t ticks, int32_t year) {
+  year_ = std::clamp(year, 1800, 3000);
+  timeInYear32_ = 0;
+  AddTicks(ticks);
+  changeTime_ = 0.0f;
   UpdateDerived();
 }
 
@@ -316,8 +315,16 @@ void Clock::FromRecord(const GameClockRecord& record) {
   year_ = record.year;
 }
 
+int32_t ClockDayIndex(int32_t year, int32_t month, int32_t day) {
+  const int32_t monthYear = std::clamp(year, 1000, 9999);
+  const int32_t monthIndex = std::clamp(month, 1, 12) - 1;
+  int32_t index = std::clamp(day, 1, 31) - 1;
+  for (int m = 0; m < monthIndex; ++m) index += Clock::DaysInMonth(monthYear, m);
+  return index;
+}
+
 float DateToYearFraction(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute) {
-  const int32_t dayIndex = DayIndex(year, month, day);
+  const int32_t dayIndex = ClockDayIndex(year, month, day);
   return static_cast<float>(std::clamp(minute, 0, 60)) * kClockOneMinute +
          static_cast<float>(std::clamp(hour, 0, 24)) * kClockOneHour +
          static_cast<float>(dayIndex) / 365.0f + 0.5f * kClockOneSecond;

@@ -37,6 +37,11 @@ class Clock : public SerializeClass {
   void SetTime(float timeOfDay, float date, int32_t year, const char* callerFile = __builtin_FILE(),
                int callerLine = __builtin_LINE());
 
+  // Whole ticks from the start of the year (carried into the year), the
+  // year taken as 1800..3000; nothing pends. Dates set this way land on
+  // their tick, where year fractions in a float can miss it by a few.
+  void SetTicks(int64_t ticks, int32_t year);
+
   // The calendar fields; the weekday comes from the C runtime and stays as
   // the caller set it for a date it cannot represent. The time of day is
   // truncated to whole seconds; a non-finite one counts as midnight and
@@ -88,6 +93,10 @@ class Clock : public SerializeClass {
 // 1900). A percent sign before any other character gives nothing; one at
 // the end ends the text.
 void FormatClockTime(const char* format, std::span<char> buffer, const std::tm& tm);
+
+// The day of the year (0-based) of a date: the month taken as 1..12, the
+// day as 1..31; the year, taken as 1000..9999, decides February's length.
+int32_t ClockDayIndex(int32_t year, int32_t month, int32_t day);
 
 // The year fraction of a date: the month taken as 1..12, the day as 1..31,
 // hour and minute from 0 and at most 24 and 60; the year, taken as

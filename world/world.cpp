@@ -16,6 +16,8 @@
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_state.h"
 #include "exprscript/script_vm.h"
+#include "network/messages/network_object.h"
+#include "world/game_globals.h"
 #include "world/world_ai.h"
 #include "world/world_network.h"
 #include "world/world_scene.h"
@@ -85,6 +87,18 @@ void SeedRandomFromClock() {
   GlobalRandomGenerator().SetSeed(static_cast<uint32_t>(second + ms));
 }
 
+// The network's clock while a World exists: the game time of the clock it
+// replaced, the dates of the game globals' clocks.
+class WorldGameClock final : public NetworkGameClock {
+ public:
+  explicit WorldGameClock(const NetworkGameClock& times) : times_(times) {}
+  int64_t NowMs() const override { return times_.NowMs(); }
+  GameClocks Dates() const override { return TheGameGlobals().ClockRecords(); }
+
+ private:
+  const NetworkGameClock& times_;
+};
+
 }  // namespace
 
 World* GetWorld() {
@@ -98,7 +112,12 @@ World::World(Engine* engine, bool startUp, const ScriptClock* scriptClock)
       latitude_(-DegreesToRadians(40.0f)),
       longitude_(DegreesToRadians(15.0f)),
       startUp_(startUp) {
-  if (processWorld == nullptr) processWorld = this;
+  if (processWorld == nullptr) {
+    processWorld = this;
+    previousGameClock_ = &CurrentNetworkGameClock();
+    gameClock_ = std::make_unique<WorldGameClock>(*previousGameClock_);
+    InstallNetworkGameClock(gameClock_.get());
+  }
   TheWorldScriptHost().AttachWorld(*this);
   // The AI world exists where the game is owned. The path agents' remote
   // link is not made: it would listen on the network for local tools only.
@@ -114,6 +133,7 @@ World::World(Engine* engine, bool startUp, const ScriptClock* scriptClock)
   TheWorldScene().LoadCoreData(LowerTextMember(defaultWorld, "skyTexture").CStr(),
                                LowerTextMember(defaultWorld, "skyTextureR").CStr());
   SeedRandomFromClock();
+  ResetCustomChannels();
   TheWorldScene().UpdateSunMoon();
   CleanUp();
   mode_ = kModeArcade;
@@ -133,7 +153,11 @@ World::~World() {
   TheWorldScene().Clear();
   TheWorldAI().DeleteAll();
   TheWorldScriptHost().DetachWorld(*this);
+  ResetCustomChannels();
   if (processWorld == this) processWorld = nullptr;
+  if (gameClock_ != nullptr && &CurrentNetworkGameClock() == gameClock_.get()) {
+    InstallNetworkGameClock(previousGameClock_);
+  }
 }
 
 void World::ReadRectangles() {
@@ -146,7 +170,7 @@ void World::CleanUp() {
   Reset();
   // The mission state starts over in the single-player mode: a networked
   // game simulates again only once its next mission set the mode.
-  mode_ = kModeArcade;
+  ResetMissionState();
 }
 
 void World::Reset() {

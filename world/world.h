@@ -5,8 +5,10 @@
 // and reaches it through GetWorld; every neighbour the World drives is
 // reached through the seams of this folder.
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "config/param_update.h"
 #include "core/containers/auto_array.h"
@@ -23,6 +25,9 @@
 
 class Engine;
 class Entity;
+class NetworkGameClock;
+class ParamEntry;
+class WorldSky;
 class GameDataNamespace;
 class ScriptVM;
 
@@ -40,6 +45,8 @@ class WorldDisplay {
   virtual ~WorldDisplay() = default;
   virtual void Open() {}
   virtual void Close() {}
+  // Once a frame, with the performance timer in milliseconds.
+  virtual void Simulate(uint32_t nowMs) {}
 };
 
 // An object called once per World frame.
@@ -56,6 +63,26 @@ class FrameListener {
 class PostponedEvent : public RefCount {
  public:
   virtual void Run() = 0;
+};
+
+// The camera types a mission and the input choose between.
+enum class WorldCameraType : int32_t { kInternal = 0, kGunner = 1, kExternal = 2, kGroup = 3 };
+
+// A post-process fade: its parameter runs from 0 at the start to 1 at the
+// end (game time, milliseconds), and stays once finished.
+struct PostProcessFade {
+  int64_t startMs = 0;
+  int64_t endMs = 0;
+  bool finished = true;
+  bool paused = false;
+  float parameter = 0.0f;
+
+  void Start(int64_t fromMs, int64_t toMs) {
+    startMs = fromMs;
+    endMs = toMs;
+    finished = false;
+    parameter = 0.0f;
+  }
 };
 
 // A rectangle of the watch or the compass.
@@ -134,6 +161,94 @@ class World : public zrn::Instance {
 
   int32_t Mode() const { return mode_; }
   void SetMode(int32_t mode) { mode_ = mode; }
+
+  // Both game clocks of the game globals to that date: the month taken as
+  // 1..12, the day as 1..31, hour and minute from 0 and at most 24 and 60;
+  // the year decides February's length and the clocks take it as
+  // 1800..3000. The sun and moon follow and the shadow cache is dropped.
+  void SetDate(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute);
+  // Hands the newer engine's sky its time: the engine's running time, the
+  // inverse of the date clock's acceleration (at least 1), the time of day
+  // and the scene's main light. Nothing without a sky with a renderer.
+  void UpdateSkyTime(WorldSky* sky, double engineSeconds) const;
+  // Game time to add to the clocks in the next frame, year fractions.
+  void SkipTime(float yearFraction) { pendingTimeSkip_ += yearFraction; }
+
+  // What every clean-up ends with: the networked mode's start values, both
+  // clocks at 08:00 of day 130 of 1985, the date clock's acceleration from
+  // the server's "serverTimeAcceleration", the camera from its
+  // "disable3rdPerson", and "cheat0" to "cheat9" false.
+  void ResetMissionState();
+  // The chat channel changed: its time stamped and the engine told.
+  void RaiseChatChannelEvent();
+  // Switches to a usable chat channel when the current one is not.
+  void EnsureChatChannel();
+  // The loading progress of a mission (kind 2: an intro); the texts it
+  // would show are built as the mission's description (null: none) asks.
+  void StartLoadingProgress(const std::string& worldName, IMission& mission, int32_t kind,
+                            const ParamEntry* description);
+  const RString& LoadingText() const { return loadingText_; }
+  const std::string& LoadingDateLine() const { return loadingDateLine_; }
+  // A warning box for a game client's player; nothing on the server.
+  void ShowWarning(std::string text);
+  // A counter: true raises it (the keys are forgotten when it was 0),
+  // false lowers it.
+  void DisableUserInput(bool disable);
+  bool IsNativeConditionSet(int32_t index) const;
+  void SetNativeCondition(int32_t index);
+  void ClearNativeConditions();
+  int32_t LastChatChannelChangeMs() const { return lastChatChannelChange_; }
+  bool DisplayWait() const { return displayWait_; }
+  bool ForceMap() const { return forceMap_; }
+  void SetForceMap(bool force) { forceMap_ = force; }
+  float AccelerationFactor() const { return accFactor_; }
+  bool PlayerManual() const { return playerManual_; }
+
+  // The camera type with no transition running.
+  void SetCameraType(WorldCameraType type);
+  WorldCameraType CameraType() const { return camType_; }
+  WorldCameraType CurrentCameraType() const { return camTypeCur_; }
+  WorldCameraType PreviousCameraType() const { return camTypeOld_; }
+  bool CameraExternal() const { return cameraExternal_; }
+
+  // The effective view distance and terrain grid: in the networked mode
+  // (0) the scene's defaults, else the user's settings (a quarter of the
+  // default visibility with `quarter`); the mission's minimum and hard
+  // values applied, the distance taken as 200..40,000 m.
+  void GetViewDistance(float& viewDistance, float& terrainGrid, int32_t mode, bool quarter) const;
+  void ApplyViewDistance(int32_t mode);
+  // The distances the game globals derive from the current view distance.
+  void UpdateVisibilityDistances();
+  void SetTerrainGrid(float grid, bool preload);
+  // The script command "setViewDistance".
+  void SetViewDistance(float distance);
+  void SetViewDistanceMin(float distance) { viewDistMin_ = distance; }
+  float ViewDistanceHard() const { return viewDistHard_; }
+  float TerrainGridHard() const { return terrainGridHard_; }
+
+  // The entity the player now plays.
+  void SetPlayerOn(Entity* entity);
+  using PlayerChangeCallback = void (*)(void* user, Entity* player);
+  void AddPlayerChangeCallback(PlayerChangeCallback callback, void* user);
+
+  // The frame services, public for their tests.
+  void SimulateLandscape(float deltaT);
+  // A clock jump of more than about a minute rebuilds the table over the
+  // last ten days; otherwise it is smoothed by one step.
+  void SimulateTemperature(float deltaT, bool pass);
+  // Each of the 13 scales halves its distance to the temperatures every
+  // e^i seconds.
+  void UpdateTemperatureTable(float first, float second, float third, float step);
+  // t[k][j][i]: i the time scale, (j 0, k 0) and (j 0, k 1) the first
+  // temperature, (j 1, k 0) the second, (j 1, k 1) the third.
+  using TemperatureTableType = float[2][2][13];
+  const TemperatureTableType& TemperatureTable() const { return temperatureTable_; }
+  // The timed message: the display closes once it ends (at once on the
+  // server, where nothing is preloaded).
+  void ShowTimedMessage(int64_t endMs);
+  void SimulateDisplays(float deltaT);
+  void UpdatePostProcessFade(PostProcessFade& fade) const;
+  PostProcessFade& Fade(int index) { return fades_[static_cast<size_t>(index)]; }
 
   // The start-up's steps on the World. The physics definitions answer
   // nothing, so that missing files never stop the start.
@@ -225,17 +340,14 @@ class World : public zrn::Instance {
 
   // The passes that later parts of the World fill; empty until then.
   void SimulateAllVehicles(float) {}
-  void SimulateDisplays(float) {}
   void SimulateOldUI(float) {}
   void EvalCameraPosition() {}
   void SelectCameraType(float) {}
-  void SimulateLandscape(float) {}
-  void SimulateTemperature(float, bool) {}
   void SimulateAmbientLife(float) {}
   void PauseVideoBuffers(bool) {}
   void SimulateCamera(float) {}
   void RenderAll(bool, bool, float, bool) {}
-  void UpdatePostProcessFades() {}
+  void UpdatePostProcessFades();
   void AISimulationLODScheduler(float) {}
   void PlayerCorpseScheduler() {}
 
@@ -267,6 +379,8 @@ class World : public zrn::Instance {
   // The listener being called, lowered when an entry before it (or it
   // itself) goes, so that the loop neither skips nor repeats.
   int frameListenerIndex_ = 0;
+  // The same for the player-change callbacks, walked from the last.
+  int playerChangeIndex_ = 0;
   bool callingListeners_ = false;
   bool artilleryEnabled_ = true;
   bool enableItemsDropping_ = true;
@@ -286,7 +400,39 @@ class World : public zrn::Instance {
   int32_t inputDisableCount_ = 0;
   WorldRectangle watch_;
   WorldRectangle compass_;
-  float temperatureTable_[13][2][2] = {};
+  TemperatureTableType temperatureTable_ = {};
+  int64_t timedMessageEndMs_ = 0;
+  bool timedMessageUIOff_ = false;
+  // The date clock's time in the year at the last temperature pass; below
+  // 0 until the first, which therefore rebuilds.
+  float temperatureTimeInYear_ = -1.0f;
+  float pendingTimeSkip_ = 0.0f;
+  RString loadingText_;
+  std::string loadingDateLine_;
+  std::array<uint8_t, 1> nativeConditions_{};
+  bool displayWait_ = false;
+  bool forceMap_ = false;
+  bool playerManual_ = false;
+  float accFactor_ = 1.0f;
+  int32_t lastChatChannelChange_ = -2147483647;
+  WorldCameraType camType_ = WorldCameraType::kInternal;
+  WorldCameraType camTypeCur_ = WorldCameraType::kInternal;
+  WorldCameraType camTypeOld_ = WorldCameraType::kInternal;
+  float camTypeBlend_ = 1.0f;
+  float camTypeProgress_ = 1.0f;
+  bool cameraExternal_ = false;
+  float viewDistMin_ = 0.0f;
+  float viewDistHard_ = 0.0f;
+  float terrainGridHard_ = 0.0f;
+  std::array<PostProcessFade, 6> fades_;
+  struct PlayerChangeEntry {
+    PlayerChangeCallback callback;
+    void* user;
+  };
+  AutoArray<PlayerChangeEntry> playerChangeCallbacks_;
+  // The installed date clock of the network and the one it replaced.
+  std::unique_ptr<NetworkGameClock> gameClock_;
+  const NetworkGameClock* previousGameClock_ = nullptr;
   AutoArray<Ref<PostponedEvent>> postponedEvents_;
   BankCheckQueue bankChecks_;
   Time nextResourceTick_;
@@ -294,3 +440,26 @@ class World : public zrn::Instance {
 
 // The process's World; null until the application creates it.
 World* GetWorld();
+
+// The date of the game globals' date clock: month 1..12, day 1..31.
+void GetGameDateTime(int32_t& year, int32_t& month, int32_t& day, int32_t& hour, int32_t& minute);
+
+// A custom radio channel, one of ten (chat channels 6 to 15).
+struct CustomChannel {
+  static constexpr int32_t kCount = 10;
+  bool active = false;
+  RString label;
+  RString callSign;
+  // Packed colour of the channel's chat lines.
+  int32_t color = 0;
+  // The entities that may use the channel. Not owned; the entity layer's
+  // links take their place.
+  AutoArray<Entity*> units;
+};
+// Puts a descriptor back: inactive, labelled "CUSTOM<index + 1>", no call
+// sign and no units; its colour stays.
+void ResetCustomRadioDescriptor(CustomChannel& descriptor, int32_t index);
+// The process's ten custom channels.
+std::array<CustomChannel, CustomChannel::kCount>& CustomChannels();
+// Each of the ten put back, in index order.
+void ResetCustomChannels();

@@ -1,7 +1,10 @@
 #pragma once
 // The landscape as the world frame reaches it, until the frame calls the
 // landscape itself. Without a landscape (the stand-in) the steps that need
-// one are skipped.
+// one are skipped: no weather, temperatures of 0, a clear sky.
+
+#include <array>
+#include <string>
 
 class WorldLandscape {
  public:
@@ -12,7 +15,23 @@ class WorldLandscape {
   // The landscape's own time step (at most 0.1 s) with the engine's total
   // time in seconds.
   virtual void Advance(float deltaT, double totalSeconds) {}
+  // The flag that asks the scene to take the cloud cover again; taking it
+  // clears it.
   virtual void MarkLightingUpdate() {}
+  virtual bool TakeLightingUpdate() { return false; }
+  // 0 (clear) to 1 (overcast).
+  virtual float CloudCover() { return 0; }
+  // The weather and sea level advanced by game seconds.
+  virtual void SimulateWeather(float seconds) {}
+  // The weather's three temperatures `offsetDays` from now (negative: in
+  // the past).
+  virtual std::array<float, 3> Temperatures(float offsetDays) { return {0, 0, 0}; }
+  // The terrain's level of detail taken again from the terrain grid, and
+  // the object grid's cells loaded around the scene camera.
+  virtual void RefreshTerrainDetail() {}
+  virtual void PreloadObjectsAroundCamera() {}
+  // The world file the landscape was loaded from; empty without one.
+  virtual std::string WorldFileName() { return {}; }
   // Drops the one-frame debug shapes of the mask.
   virtual void FlushShapes(int mask) {}
 };

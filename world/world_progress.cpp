@@ -14,6 +14,10 @@ void WorldProgress::CreateWithTitle(const char*) {
   createNotice.Report();
 }
 
+void WorldProgress::CreateUntitled() {
+  createNotice.Report();
+}
+
 WorldProgress& TheWorldProgress() {
   static WorldProgress standIn;
   return installedProgress != nullptr ? *installedProgress : standIn;

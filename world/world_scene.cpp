@@ -1,10 +1,58 @@
 #include "world/world_scene.h"
 
+#include <algorithm>
+
+#include "config/global_config.h"
+#include "config/param_file.h"
+#include "world/game_globals.h"
+#include "world/world_landscape.h"
+
 namespace {
 
 WorldScene* installedScene = nullptr;
 
+// The fog never comes nearer than the visibility update allows beyond it.
+constexpr float kFogMargin = 20.0f;
+
+void ReadFloat(const ParamEntryPtr& owner, const char* key, float& value) {
+  if (!owner) return;
+  const ParamEntryPtr entry = owner->FindEntry(key);
+  if (entry && !entry->IsClass()) value = entry->GetFloat();
+}
+
 }  // namespace
+
+void WorldScene::RecalculateLighting() {
+  WorldLandscape& landscape = TheWorldLandscape();
+  if (landscape.Exists() && landscape.TakeLightingUpdate()) cloudCover_ = landscape.CloudCover();
+}
+
+SceneViewSettings WorldScene::ViewSettings() {
+  if (!settingsRead_) {
+    settingsRead_ = true;
+    const ParamEntryPtr defaults = GlobalConfig().FindEntry("CfgDefaultSettings");
+    if (defaults && defaults->IsClass()) {
+      ReadFloat(defaults, "viewDistance", settings_.userViewDistance);
+      ReadFloat(defaults, "terrainGrid", settings_.userTerrainGrid);
+      ReadFloat(defaults, "defaultVisibility", settings_.defaultVisibility);
+      ReadFloat(defaults, "defaultTerrainGrid", settings_.defaultTerrainGrid);
+      ReadFloat(defaults, "preferredObjectViewDistance", settings_.preferredObjectViewDistance);
+      ReadFloat(defaults, "shadowZDistance", settings_.shadowDistance);
+    }
+  }
+  return settings_;
+}
+
+void WorldScene::UpdateVisibility() {
+  VisibilitySettings& visibility = TheGameGlobals().visibility;
+  visibility.currentViewDistance =
+      std::min(visibility.wantedViewDistance, ViewSettings().fogDistance + kFogMargin);
+}
+
+void WorldScene::SetPreferredObjectViewDistance(float distance) {
+  ViewSettings();
+  settings_.preferredObjectViewDistance = std::min(distance, settings_.userViewDistance);
+}
 
 WorldScene& TheWorldScene() {
   static WorldScene none;

@@ -2,7 +2,25 @@
 // The scene side of the world: the scene with its lights and sky, the sound
 // scene, the animation system's per-frame work, and the hooks of the newer
 // engine that the frame calls. The drawing and engine layers install their
-// own; the stand-in has no scene and no engine, so nothing is done.
+// own; the stand-in has no scene and no engine, so nothing is drawn, and
+// holds the settings the view distance reads from "CfgDefaultSettings".
+
+#include <cstdint>
+
+#include "core/math/vector3.h"
+
+// The scene's settings the view distance is made of, metres.
+struct SceneViewSettings {
+  float userViewDistance = 1600.0f;
+  float userTerrainGrid = 12.5f;
+  float defaultVisibility = 1600.0f;
+  float defaultTerrainGrid = 12.5f;
+  // Negative: derived from the view distance.
+  float preferredObjectViewDistance = -1.0f;
+  float shadowDistance = 100.0f;
+  // The distance the fog allows; the stand-in has no fog limit.
+  float fogDistance = 1.0e10f;
+};
 
 class WorldScene {
  public:
@@ -16,7 +34,22 @@ class WorldScene {
   virtual void ResetSoundScene() {}
   // The sun and moon directions computed for the current date.
   virtual void UpdateSunMoon() {}
-  virtual void RecalculateLighting() {}
+  // The stand-in takes the landscape's cloud cover when the landscape was
+  // marked for a lighting update, and keeps it for the passes after.
+  virtual void RecalculateLighting();
+  // The light records back at their start values, and the shadow cache
+  // dropped.
+  virtual void ResetLightRecords() {}
+  virtual void ResetShadowCache(int32_t level) {}
+  // The main light's direction and intensity factor; false without a light.
+  virtual bool MainLight(Vector3& direction, float& intensity) { return false; }
+
+  // The view settings, and the visibility update: the current view
+  // distance of the game globals becomes the wanted one, at most the fog
+  // distance plus 20 m.
+  virtual SceneViewSettings ViewSettings();
+  virtual void UpdateVisibility();
+  virtual void SetPreferredObjectViewDistance(float distance);
   // The animation system's end of frame, and its real-time loading.
   virtual void EndAnimationFrame() {}
   virtual void PerformAnimationLoading() {}
@@ -28,6 +61,13 @@ class WorldScene {
   virtual void UpdateEngineInput() {}
   virtual void StartEngineSimulation(bool simulating, float deltaT) {}
   virtual void PostWorldCleanUp() {}
+  // The chat channel changed (the channel's number).
+  virtual void PostChatChannelEvent(int32_t channel) {}
+
+ private:
+  bool settingsRead_ = false;
+  SceneViewSettings settings_;
+  float cloudCover_ = 0.0f;
 };
 
 // The installed scene; never null.

@@ -6,6 +6,7 @@
 // layer installs its host, the stand-in runs no script and holds no game.
 
 #include <cstdint>
+#include <string>
 
 class World;
 
@@ -22,6 +23,8 @@ class WorldScriptHost {
   virtual void UpdateGame(bool simulating, float deltaT);
   // Whether this process runs a game client (never the dedicated server).
   virtual bool IsGameClient() { return false; }
+  // A dialog box of the game client's script interface.
+  virtual void ShowDialog(const char* caption, const std::string& text) {}
   // The exit code the game's scripts asked for.
   virtual int32_t ExitCode() { return kNoExitCode; }
   // The scheduler of the game's script threads.

@@ -3,8 +3,10 @@
 // log of what the World asked for, and a fixture that installs them for a
 // test and puts the previous ones back.
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,7 @@ class RecordingWorldNetwork final : public WorldNetwork {
   void BeginStorageFrame() override { log_.push_back("BeginStorageFrame"); }
   void EndStorageFrame() override { log_.push_back("EndStorageFrame"); }
   void ReportBadBank(const char* bankName) override { badBanks.emplace_back(bankName); }
+  std::optional<NetworkComponentSettings> GetComponentSettings() override { return settings; }
 
   // A running server with its local client in game.
   bool authority = true;
@@ -51,6 +54,8 @@ class RecordingWorldNetwork final : public WorldNetwork {
   int32_t gameState = kGameRunning;
   int32_t clientState = kClientInGame;
   std::vector<std::string> badBanks;
+  // The running server's settings; none: no server.
+  std::optional<NetworkComponentSettings> settings;
 
  private:
   WorldLog& log_;
@@ -117,8 +122,34 @@ class RecordingLandscape final : public WorldLandscape {
   explicit RecordingLandscape(WorldLog& log) : log_(log) {}
   bool Exists() override { return true; }
   void Advance(float deltaT, double) override { log_.push_back(Event("LandscapeAdvance", deltaT)); }
-  void MarkLightingUpdate() override { log_.push_back("MarkLightingUpdate"); }
+  void MarkLightingUpdate() override {
+    log_.push_back("MarkLightingUpdate");
+    ++lightingMarks;
+    lightingMarked = true;
+  }
+  bool TakeLightingUpdate() override {
+    const bool marked = lightingMarked;
+    lightingMarked = false;
+    return marked;
+  }
+  float CloudCover() override {
+    ++cloudCoverQueries;
+    return 0.75f;
+  }
+  void SimulateWeather(float seconds) override { weatherSteps.push_back(seconds); }
+  std::array<float, 3> Temperatures(float offsetDays) override {
+    temperatureOffsets.push_back(offsetDays);
+    return temperatures;
+  }
   void FlushShapes(int mask) override { log_.push_back(Event("FlushShapes", mask)); }
+
+  // Kept apart from the log, whose order the frame's tests read.
+  int lightingMarks = 0;
+  bool lightingMarked = false;
+  int cloudCoverQueries = 0;
+  std::vector<float> weatherSteps;
+  std::vector<float> temperatureOffsets;
+  std::array<float, 3> temperatures{10.0f, 20.0f, 30.0f};
 
  private:
   WorldLog& log_;

@@ -41,3 +41,15 @@ bool WorldMissionHost::MissionEnded() {
   const World* const world = GetWorld();
   return world != nullptr ? world->MissionEnded() : inner_.MissionEnded();
 }
+
+void WorldMissionHost::SetDate(const ServerStartTime& date) {
+  inner_.SetDate(date);
+  if (World* const world = GetWorld()) world->SetDate(date.year, date.month, date.day, date.hour, date.minute);
+}
+
+ServerStartTime WorldMissionHost::Date() const {
+  if (GetWorld() == nullptr) return inner_.Date();
+  ServerStartTime date;
+  GetGameDateTime(date.year, date.month, date.day, date.hour, date.minute);
+  return date;
+}

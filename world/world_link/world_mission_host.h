@@ -36,8 +36,9 @@ class WorldMissionHost final : public IMissionHost {
     return inner_.Difficulties();
   }
   int32_t CurrentDifficulty() const override { return inner_.CurrentDifficulty(); }
-  void SetDate(const ServerStartTime& date) override { inner_.SetDate(date); }
-  ServerStartTime Date() const override { return inner_.Date(); }
+  // The World's clocks, through World::SetDate and GetGameDateTime.
+  void SetDate(const ServerStartTime& date) override;
+  ServerStartTime Date() const override;
   void DeleteSaveGames() override { inner_.DeleteSaveGames(); }
 
  private:

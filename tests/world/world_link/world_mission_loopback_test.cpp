@@ -10,6 +10,12 @@
 #include <vector>
 
 #include "exprscript/game_namespace.h"
+#include "network/formats/system/login_and_server_state_messages.h"
+#include "network/manager/network_client.h"
+#include "network/messages/game_clocks.h"
+#include "network/messages/network_bodies.h"
+#include "tools/headless_client/headless_client.h"
+#include "world/clock.h"
 #include "exprscript/game_state.h"
 #include "network/manager/network_manager.h"
 #include "network/server/network_server.h"
@@ -118,6 +124,68 @@ TEST_F(WorldMissionLoopbackTest, TheWorldSimulatesFromTheMissionsStartUntilTheNe
                                         "SetScriptParameters", "StartMission", "MissionEnded"}));
   }
   InstallWorldNetwork(previousNetwork);
+}
+
+// A server started at "2010/6/15/12/0" with its date clock 64 times as fast
+// sends a client the World's clocks: 15 s of game time later the date
+// clock has moved 960 game seconds.
+TEST(WorldServerTimeLoopbackTest, ServerTimeCarriesTheConfiguredDateAndItsAcceleration) {
+  WorldMissionHost worldHost(TheBuiltInMissionHost());
+  LoopbackServerOptions options;
+  options.config =
+      "persistent = 1;\nserverTime = \"2010/6/15/12/0\";\nserverTimeAcceleration = 64;\n"
+      "class Missions { class Empty { template = \"Empty.SampleIsland\"; "
+      "difficulty = \"Regular\"; }; };\n";
+  options.adjust = [&worldHost](ServerEnvironment& environment) {
+    environment.game.missions = &worldHost;
+  };
+  LoopbackServer loop(options);
+  ASSERT_TRUE(loop.Create());
+  WorldNetwork network(&loop.Manager());
+  WorldNetwork* const previousNetwork = InstallWorldNetwork(&network);
+  {
+    World world(nullptr, false);
+    ASSERT_TRUE(loop.PumpUntil([&] { return network.ClientState() == WorldNetwork::kClientInGame; }));
+    ASSERT_TRUE(world.IsSimulationEnabled());
+    HeadlessClient& client = loop.Join("Timer");
+    const auto clocksOf = [&client](const RecordedMessage* message) {
+      ServerTimeMessage time;
+      EXPECT_LT(ReceiveNetworkBody(*message->record, client.Client(), time), 2);
+      GameClocks clocks;
+      ReadGameClocks(std::span<const uint8_t>(time.timeContent.Data(), time.timeContent.Size()),
+                     clocks);
+      return clocks;
+    };
+    const RecordedMessage* first = loop.PumpUntilReceived(client, ServerTimeMessage::kType);
+    ASSERT_NE(first, nullptr);
+    const GameClocks before = clocksOf(first);
+    // 15 s of frames for the World's clocks.
+    for (int i = 0; i < 300; ++i) world.SimulateLandscape(0.05f);
+    loop.AdvanceFrameClock(15000);
+    const RecordedMessage* second = loop.PumpUntilNext(client, ServerTimeMessage::kType);
+    ASSERT_NE(second, nullptr);
+    const GameClocks after = clocksOf(second);
+
+    Clock shown;
+    shown.FromRecord(before[1]);
+    std::tm tm{};
+    shown.GetTm(tm);
+    EXPECT_EQ(tm.tm_year + 1900, 2010);
+    EXPECT_EQ(tm.tm_mon + 1, 6);
+    EXPECT_EQ(tm.tm_mday, 15);
+    EXPECT_EQ(tm.tm_hour, 12);
+    const auto ticks = [](const GameClockRecord& clock) {
+      return static_cast<double>(clock.timeInYear32) +
+             static_cast<double>(clock.changeTime) * kGameClockTicksPerYear;
+    };
+    EXPECT_EQ(after[1].year, 2010);
+    EXPECT_NEAR(ticks(after[1]) - ticks(before[1]), 960.0 * 50.0, 1.0);
+    EXPECT_FLOAT_EQ(after[1].timeMultiplier, 64.0f);
+    // The saved clock keeps the game's own pace.
+    EXPECT_NEAR(ticks(after[0]) - ticks(before[0]), 15.0 * 50.0, 1.0);
+  }
+  InstallWorldNetwork(previousNetwork);
+  EXPECT_FALSE(loop.ReportHas("World game clocks"));
 }
 
 // The World reads the running server's settings; a frame limit outside

@@ -1,0 +1,47 @@
+#pragma once
+// The process-wide game state kept beside the World: the names of the world
+// and the mission in play, the two in-game clocks, the AI's feature level
+// and the visibility settings the scene and the view distance share. It
+// lives for the whole process and outlasts every World; it is read and
+// written on the main thread only.
+
+#include <array>
+#include <cstdint>
+
+#include "core/strings/rstring.h"
+#include "network/messages/game_clocks.h"
+#include "world/clock.h"
+
+struct VisibilitySettings {
+  // The view distance asked for and the one in force, metres.
+  float wantedViewDistance = 900.0f;
+  float currentViewDistance = 900.0f;
+  // Object view distances by kind of object, metres.
+  std::array<float, 4> objectViewDistances{600.0f, 600.0f, 600.0f, 600.0f};
+  float nearObjectDistance = 500.0f;
+  float nearDistance = 250.0f;
+  float inverseNearDistance = 1.0f / 250.0f;
+
+  // What a world switch puts back: 900 m of view, 600 m for objects, 250 m
+  // of near distance.
+  void ResetForWorldSwitch();
+};
+
+struct GameGlobals {
+  // The "CfgWorlds" class of the world in play; empty before the first.
+  RString worldName;
+  // The name of the mission in play.
+  RString missionName;
+  // The clock saved with the World.
+  Clock clock;
+  // The clock that answers the date, drives the sky and the sun and moon,
+  // and whose advance decides when those are recomputed.
+  Clock dateClock;
+  int32_t aiFeatures = 0;
+  VisibilitySettings visibility;
+
+  // Both clocks as the ServerTime message carries them.
+  GameClocks ClockRecords() const;
+};
+
+GameGlobals& TheGameGlobals();

@@ -1,3 +1,4 @@
+#include "exprscript/commands/handlers/config_commands.h"
 #include "exprscript/commands/registry/game_command_tables.h"
 #include "exprscript/commands/registry/game_type_sets.h"
 #include "exprscript/commands/registry/inert_commands.h"
@@ -428,11 +429,12 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       StandIn<"cutObj", Neutral::kNothing>(GameNothing, GameScalar, GameArray, "number", "array", kScreen),
       StandIn<"cutFadeOut", Neutral::kNothing>(GameNothing, GameScalar, GameScalar, "number", "number", kScreen),
       // Configuration access
-      StandIn<">>", Neutral::kNullConfig>(GameConfig, GameConfig, GameString, "config", "string", kConfig, 5),
-      StandIn<"/", Neutral::kNullConfig>(GameConfig, GameConfig, GameString, "config", "string", kConfig, 5),
-      StandIn<"select", Neutral::kNullConfig>(GameConfig, GameConfig, GameScalar, "config", "number", kConfig),
-      StandIn<"==", Neutral::kFalse>(GameBool, GameConfig, GameConfig, "config", "config", kConfig),
-      StandIn<"!=", Neutral::kFalse>(GameBool, GameConfig, GameConfig, "config", "config", kConfig),
+      // Both join keys the core registered first and parse at its levels.
+      Row(GameConfig, ">>", &ConfigMember, GameConfig, GameString, "config", "name", kConfig, 5),
+      Row(GameConfig, "/", &ConfigMember, GameConfig, GameString, "config", "name", kConfig, 5),
+      Row(GameConfig, "select", &ConfigSelect, GameConfig, GameScalar, "config", "index", kConfig),
+      Row(GameBool, "==", &ConfigEqual, GameConfig, GameConfig, "config", "config", kConfig),
+      Row(GameBool, "!=", &ConfigNotEqual, GameConfig, GameConfig, "config", "config", kConfig),
       // Particle sources
       StandIn<"setParticleParams", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kParticles),
       StandIn<"setParticleRandom", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kParticles),

@@ -96,6 +96,29 @@ void WorldLink::DestroyEconomy() {
   }
 }
 void InstallEconomyShutdown(void (*shutdown)()) { gEconomyShutdown = shutdown; }
+
+namespace {
+void (*gLandscapeCreate)() = nullptr;
+void (*gLandscapeDestroy)() = nullptr;
+}  // namespace
+void InstallLandscapeLifetime(void (*create)(), void (*destroy)()) {
+  gLandscapeCreate = create;
+  gLandscapeDestroy = destroy;
+}
+void CreateWorldLandscape() {
+  if (gLandscapeCreate != nullptr) {
+    gLandscapeCreate();
+  } else {
+    ReportMissingStep("Create the landscape");
+  }
+}
+void DestroyWorldLandscape() {
+  if (gLandscapeDestroy != nullptr) {
+    gLandscapeDestroy();
+  } else {
+    ReportMissingStep("Destroy the landscape");
+  }
+}
 void WorldLink::ReleaseGameTables() { ReportMissingStep("Release the mission and the game tables"); }
 
 void DrawingLink::CreateNullEngine() { ReportMissingStep("Create the null drawing engine"); }

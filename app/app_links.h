@@ -122,6 +122,13 @@ class WorldLink {
   virtual void ReleaseGameTables();
 };
 
+// The world's Landscape, which a layer above makes during the world start
+// and destroys at shutdown after the World (null: none; the steps are
+// reported).
+void InstallLandscapeLifetime(void (*create)(), void (*destroy)());
+void CreateWorldLandscape();
+void DestroyWorldLandscape();
+
 // What WorldLink::DestroyEconomy runs: the central economy's shutdown, which
 // the economy layer above installs (null: none, the step is reported).
 void InstallEconomyShutdown(void (*shutdown)());

@@ -109,6 +109,7 @@ void AppCleanup() {
     socketsCleaned = true;
   }
   if (links.world->Exists()) links.world->Destroy();
+  DestroyWorldLandscape();
   links.drawing->ReleaseTextures();
   links.sound->DeleteSoundSystem();
   links.input->Release();
@@ -131,6 +132,7 @@ void AppDone() {
   links.scripts->ReleaseCallStackKinds();
   links.world->DestroyEconomy();
   if (links.world->Exists()) links.world->Destroy();
+  DestroyWorldLandscape();
   links.sound->DeleteSoundSystem();
   links.scripts->ReleaseGameScripts();
   links.drawing->ReleaseTextures();

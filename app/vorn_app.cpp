@@ -448,8 +448,8 @@ void VornApp::StartWorld() {
   LoopPhase.store(2);
   links.scripts->StartDebuggerLink();
   LoopPhase.store(0);
-  // The landscape is made with the world's own streaming; until then the
-  // World runs without one.
+  // The Landscape, the terrain world the World plays on.
+  CreateWorldLandscape();
   if (!TheLaunchSettings().playerName.empty()) world.LoadUserProfileSettings();
   links.drawing->SetScreenSize(console_.windowWidth, console_.windowHeight);
   GlobalAlive();

@@ -3,15 +3,34 @@
 #include <cinttypes>
 #include <cmath>
 
+#include "config/global_config.h"
+#include "config/param_archive.h"
+#include "config/param_file.h"
 #include "core/diagnostics.h"
 #include "landscape/landscape_world.h"
+#include "landscape/world_file/world_file.h"
 #include "src/base_world/landscape.h"
 
 template class QuadTree<std::unique_ptr<ObjectList>>;
 template class QuadTree<std::unique_ptr<MapObjectList>>;
 
+namespace {
+
+// "CfgWorlds" >> "DefaultWorld" of the loaded configuration; null when the
+// configuration has none.
+const ParamEntry* DefaultWorldClass() {
+  const ParamEntryPtr worlds = GlobalConfig().FindEntry("CfgWorlds");
+  if (!worlds) return nullptr;
+  const ParamEntryPtr world = worlds->FindEntry("DefaultWorld");
+  return world ? &*world : nullptr;
+}
+
+}  // namespace
+
 Landscape::Landscape(Engine* engine, const LandscapeWorld* world, uint8_t creationFlag)
-    : _scenery(std::make_unique<Scenery>()), _creationFlag(creationFlag) {
+    : _aerialFog(std::make_unique<zrn::AerialFog>()), _scenery(std::make_unique<Scenery>()), _creationFlag(creationFlag) {
+  SetFog(_aerialFog.get());
+  _aerialFog->Init(this);
   _envValues.Dim(kInitialRange, kInitialRange);
   _envValues.Init(0);
   _objectGrid.Dim(kInitialRange, kInitialRange);
@@ -21,12 +40,16 @@ Landscape::Landscape(Engine* engine, const LandscapeWorld* world, uint8_t creati
   _clutterMask.Dim(kInitialRange, kInitialRange);
   SetDimensions(kInitialRange, kInitialRange, kInitialRange, kInitialRange, kInitialLandGrid);
   Setup(engine, world);
+  InitWorld(DefaultWorldClass());
   ResetClutterMask();
   _cellLayer.Fill(0);
+  _clouds = std::make_unique<CloudsCache>();
   CreateObjectIndex();
 }
 
 Landscape::~Landscape() {
+  SetFog(nullptr);
+  _aerialFog.reset();
   ReleaseWorldData();
   ReleaseObjectIndexes();
   _objectGrid.Clear();
@@ -41,7 +64,50 @@ std::unique_ptr<zrn::EntityIterator> Landscape::CreateEntityIterator() {
   return std::make_unique<LandscapeEntityIterator>(*this);
 }
 
-LSError Landscape::Serialize(ParamArchive& /*archive*/) { return LSOK; }
+LSError Landscape::Serialize(ParamArchive& archive) {
+  // The static objects' changed state joins this once the objects exist.
+  return archive.SerializeInt64("lastObjectID", _lastObjectId, 1);
+}
+
+void Landscape::InitWorld(const ParamEntry* /*worldClass*/) {
+  // The previous world's records and everything derived from them.
+  ResetCaches();
+  ReleaseObjectIndexes();
+  _segMinMax.Fill({0.0f, 0.0f});
+  _worldObjectsRead = false;
+  for (int z = 0; z < _objectGrid.Height(); ++z) {
+    for (int x = 0; x < _objectGrid.Width(); ++x) {
+      if (ObjectList* list = _objectGrid.Get(x, z)) list->RemoveWorldObjects();
+    }
+  }
+  // An empty terrain for the world file.
+  Scenery& scenery = *_scenery;
+  scenery._textures.clear();
+  scenery._textures.push_back(TerrainTextureEntry{});
+  scenery._texIndex.Init(0);
+  scenery.ClearHeights();
+  scenery._minHeight = scenery._maxHeight = 0;
+  _cellLayer.Dim(scenery._terrainRange, scenery._terrainRange);
+  _objectGrid.Clear();
+  _mapObjectGrid.Clear();
+  _lastObjectId = -1;
+  _maxWorldObjectId = -1;
+  RefreshLayout(true);
+}
+
+void Landscape::RefreshLayout(bool /*force*/) {
+  FlushSegmentCache();
+  Scenery& scenery = *_scenery;
+  if (!scenery._defaultTexture.name.empty()) return;
+  const size_t index = scenery._texIndex.Get(0, 0);
+  if (index < scenery._textures.size()) scenery._defaultTexture = scenery._textures[index];
+}
+
+void Landscape::SerializeWorldFile(SerializeBinStream& stream, const ParamEntry* worldClass) {
+  WorldFileSerializer serializer(*this, _worldName);
+  serializer.SetWorldClass(worldClass);
+  serializer.Serialize(stream);
+}
 
 void Landscape::Setup(Engine* engine, const LandscapeWorld* world) {
   InitPhysicsWorld();
@@ -136,6 +202,7 @@ void Landscape::Clear() {
       list->RemoveWorldObjects();
     }
   }
+  if (_clouds != nullptr) _clouds->Reset();
   Scenery& scenery = *_scenery;
   scenery._textures.clear();
   scenery._textures.push_back(TerrainTextureEntry{});

@@ -16,6 +16,7 @@
 #include "core/links/soft_link.h"
 #include "core/ref_count.h"
 #include "landscape/array_2d.h"
+#include "landscape/clouds_cache.h"
 #include "landscape/location_record.h"
 #include "landscape/object_list.h"
 #include "landscape/road_net.h"
@@ -23,8 +24,10 @@
 #include "landscape/weather.h"
 #include "landscape/world_file/object_area.h"
 #include "src/base_world/base_world.h"
+#include "src/base_world/light.h"
 
 class Engine;
+class ParamEntry;
 class SerializeBinStream;
 class LandscapeWorld;
 
@@ -59,6 +62,19 @@ class Landscape : public zrn::BaseWorld, public SerializeClass {
 
   // The second half of construction: the World, the caches and a new weather.
   void Setup(Engine* engine, const LandscapeWorld* world);
+  // Applies a world class of "CfgWorlds" (null: none) and empties the
+  // Landscape for the world file that follows: the previous world's
+  // records, indexes, road network and static objects go, the terrain is
+  // flat at 0 with the one empty texture entry, and the object ids start
+  // again.
+  void InitWorld(const ParamEntry* worldClass);
+  // Lets the derived terrain data follow a change; without a default
+  // texture entry yet, that of land cell (0, 0) becomes it.
+  void RefreshLayout(bool force);
+  // Reads (a loading stream) or writes the world file; the stream's error
+  // says how it went (see WorldFileSerializer). Reading applies the world
+  // class first.
+  void SerializeWorldFile(SerializeBinStream& stream, const ParamEntry* worldClass);
   // Sizes every grid. Sizes that are not square powers of two are reported
   // through the fatal funnel and change nothing; false then.
   bool SetDimensions(int landRangeX, int landRangeZ, int terrainRangeX, int terrainRangeZ, float landGrid);
@@ -132,6 +148,10 @@ class Landscape : public zrn::BaseWorld, public SerializeClass {
   std::unique_ptr<RoadNet> _roadNet;
   float _hazeDistCoef = -1.0f;
   float _hazeFogCoef = -1.0f;
+  // The world file's name, for its messages.
+  std::string _worldName;
+  // What the cloud drawing keeps between frames.
+  std::unique_ptr<CloudsCache> _clouds;
 
  private:
   void ResetClutterMask();
@@ -142,6 +162,7 @@ class Landscape : public zrn::BaseWorld, public SerializeClass {
   void SizeSegmentTable();
   const LandscapeWorld& WorldOrStandIn() const;
 
+  std::unique_ptr<zrn::AerialFog> _aerialFog;
   std::unique_ptr<Scenery> _scenery;
   Ref<Weather> _weather;
   SoftLinkList _softLinks;

@@ -7,6 +7,7 @@
 #include "exprscript/commands/registry/script_command_registration.h"
 #include "exprscript/commands/values/world_scheduled_scripts.h"
 #include "exprscript/script_link/script_link.h"
+#include "landscape/landscape_start_up.h"
 #include "network/server/server_network_link.h"
 #include "src/base_world/base_world_start_up.h"
 #include "src/script/debugger/script_break_wait_handler.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   game.missions = &missions;
   InstallServerNetworkLink(PlayerServices{}, game);
   InstallServerWorldLink();
+  InstallLandscapeLifetime(&StartServerLandscape, &StopServerLandscape);
   // The World's frame ticks the economy; the shutdown destroys it.
   InstallEconomy();
   // Saved script values name their script by its place among the World's.

@@ -155,6 +155,8 @@ void WorldFileSerializer::Read(SerializeBinStream& stream) {
     Refuse(stream, "landGrid " + std::to_string(landGrid) + " is not above 0 and at most 1000 m");
     return;
   }
+  // Only a header that reads and sizes that fit change the Landscape.
+  landscape_.InitWorld(worldClass_);
   landscape_._worldVersion = version;
   if (!landscape_.SetDimensions(land, land, terrain, terrain, landGrid)) return;
   landscape_.FlushCaches();

@@ -10,6 +10,7 @@
 #include <string>
 
 class Landscape;
+class ParamEntry;
 class SerializeBinStream;
 class WorldObjectSource;
 struct ObjectCells;
@@ -40,6 +41,8 @@ class WorldFileSerializer {
   WorldFileSerializer(Landscape& landscape, std::string fileName, WorldFileLimits limits = {})
       : landscape_(landscape), fileName_(std::move(fileName)), limits_(limits) {}
 
+  // The world class the reader applies before it fills the Landscape.
+  void SetWorldClass(const ParamEntry* worldClass) { worldClass_ = worldClass; }
   // The objects the writer writes; none unless set. It stays the caller's.
   void SetObjectSource(const WorldObjectSource* objects) { objects_ = objects; }
 
@@ -57,6 +60,7 @@ class WorldFileSerializer {
   const std::string fileName_;
   const WorldFileLimits limits_;
   const WorldObjectSource* objects_ = nullptr;
+  const ParamEntry* worldClass_ = nullptr;
 };
 
 // A terrain tile texture name "p_XXX-ZZZ_suffix": its tile, the count of

@@ -1,0 +1,29 @@
+#include "landscape/landscape_start_up.h"
+
+#include "landscape/landscape.h"
+#include "src/base_world/base_world.h"
+
+namespace {
+
+LandscapeHandle& TheServerLandscape() {
+  static LandscapeHandle landscape;
+  return landscape;
+}
+
+}  // namespace
+
+void StartServerLandscape() {
+  LandscapeHandle& landscape = TheServerLandscape();
+  if (landscape != nullptr) return;
+  landscape = CreateLandscape(nullptr, nullptr);
+  zrn::SetCurrentWorld(landscape.get());
+}
+
+void StopServerLandscape() {
+  LandscapeHandle& landscape = TheServerLandscape();
+  if (landscape == nullptr) return;
+  zrn::ForgetWorld(landscape.get());
+  landscape.reset();
+}
+
+Landscape* ServerLandscape() { return TheServerLandscape().get(); }

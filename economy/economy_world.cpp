@@ -11,6 +11,7 @@ MissingStepNotice entitiesNotice("Walk the world's entities for the economy");
 MissingStepNotice landscapeNotice("Walk the landscape's objects for the economy");
 MissingStepNotice cellsNotice("Walk the object grid cells for the economy");
 MissingStepNotice factsNotice("Tell the economy of an entity");
+MissingStepNotice kindNotice("Test an object's class for the economy");
 MissingStepNotice playersNotice("List the players for the economy");
 MissingStepNotice variableNotice("Set a person's variable for the economy");
 MissingStepNotice missionNotice("Name the mission for the economy");
@@ -38,6 +39,11 @@ void IEconomyWorld::VisitCellObjects(EconomyEntityVisitor&) {
 EconomyEntityFacts IEconomyWorld::Facts(const Entity&) const {
   factsNotice.Report();
   return {};
+}
+
+bool IEconomyWorld::IsKindOf(const Entity&, EconomyEntityClass) const {
+  kindNotice.Report();
+  return false;
 }
 
 bool IEconomyWorld::IsServer() const {

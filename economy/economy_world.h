@@ -36,6 +36,9 @@ struct EconomyPlayer {
   int32_t brainLifeState = 0;
 };
 
+// The classes the economy tells apart among the World's objects.
+enum class EconomyEntityClass { kAnimal, kSoldier, kZombie };
+
 class IEconomyWorld {
  public:
   // The notification lists' callbacks.
@@ -53,6 +56,8 @@ class IEconomyWorld {
   // The objects of the landscape's object grid cells, for the census.
   virtual void VisitCellObjects(EconomyEntityVisitor& visitor);
   virtual EconomyEntityFacts Facts(const Entity& entity) const;
+  // The object's class test: whether it is of that class or one derived.
+  virtual bool IsKindOf(const Entity& entity, EconomyEntityClass kind) const;
   // Whether this process runs the network server.
   virtual bool IsServer() const;
   virtual std::vector<EconomyPlayer> Players() const;

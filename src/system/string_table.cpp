@@ -12,6 +12,7 @@
 #include "src/system/name_hash_map.h"
 #include "src/system/streams.h"
 #include "src/system/utf8.h"
+#include "src/system/xml_nesting.h"
 
 namespace zrn {
 namespace {
@@ -111,54 +112,12 @@ class WhiteSpaceKept {
 // reader, like the table's own readers, descends one call per level.
 constexpr uint32_t kMaxElementDepth = 256;
 
-// Whether no element of the text lies deeper than the limit. Comments,
-// character data, declarations and quoted attribute values are stepped over.
-bool NestsWithin(std::string_view text, uint32_t limit) {
-  uint32_t depth = 0;
-  size_t i = 0;
-  const auto skipPast = [&](std::string_view end) {
-    const size_t found = text.find(end, i);
-    i = found == std::string_view::npos ? text.size() : found + end.size();
-  };
-  while ((i = text.find('<', i)) != std::string_view::npos) {
-    const std::string_view rest = text.substr(i);
-    if (rest.starts_with("<!--")) {
-      skipPast("-->");
-    } else if (rest.starts_with("<![CDATA[")) {
-      skipPast("]]>");
-    } else if (rest.starts_with("<?") || rest.starts_with("<!")) {
-      skipPast(">");
-    } else if (rest.starts_with("</")) {
-      if (depth > 0) --depth;
-      skipPast(">");
-    } else {
-      char quote = 0;
-      size_t end = i + 1;
-      for (; end < text.size(); ++end) {
-        const char c = text[end];
-        if (quote != 0) {
-          if (c == quote) quote = 0;
-        } else if (c == '"' || c == '\'') {
-          quote = c;
-        } else if (c == '>') {
-          break;
-        }
-      }
-      if (end >= text.size() || text[end - 1] != '/') {
-        if (++depth > limit) return false;
-      }
-      i = end + 1;
-    }
-    if (i >= text.size()) break;
-  }
-  return true;
-}
 
 // The document of the text, or null. The XML reader walks a multi-byte
 // character by the length its first byte announces, so text that is not
 // whole UTF-8 never reaches it.
 std::unique_ptr<TiXmlDocument> ParseTableText(std::string_view text) {
-  if (!IsWholeUtf8(text) || !NestsWithin(text, kMaxElementDepth)) return nullptr;
+  if (!IsWholeUtf8(text) || !XmlNestsWithin(text, kMaxElementDepth)) return nullptr;
   const std::string terminated(text);
   auto document = std::make_unique<TiXmlDocument>();
   document->Parse(terminated.c_str(), nullptr, TIXML_ENCODING_UTF8);

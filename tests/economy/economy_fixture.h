@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,7 +23,21 @@ struct FakeEntity {
   std::string name = "item";
   bool dead = false;
   int32_t brainLifeState = 0;
+  // The classes the object's class test accepts.
+  std::vector<EconomyEntityClass> classes;
 };
+
+inline FakeEntity EntityAt(float x) {
+  FakeEntity entity;
+  entity.position = Vector3(x, 0.0f, 0.0f);
+  return entity;
+}
+inline FakeEntity Person(std::string name) {
+  FakeEntity person;
+  person.inventoryItem = false;
+  person.name = std::move(name);
+  return person;
+}
 
 inline Entity& AsEntity(FakeEntity& fake) {
   return *reinterpret_cast<Entity*>(&fake);
@@ -41,6 +56,10 @@ class FakeEconomyWorld final : public IEconomyWorld {
   EconomyEntityFacts Facts(const Entity& entity) const override {
     const FakeEntity& fake = AsFake(entity);
     return EconomyEntityFacts{fake.inventoryItem, fake.name, fake.position};
+  }
+  bool IsKindOf(const Entity& entity, EconomyEntityClass kind) const override {
+    const std::vector<EconomyEntityClass>& classes = AsFake(entity).classes;
+    return std::find(classes.begin(), classes.end(), kind) != classes.end();
   }
   bool IsServer() const override { return server; }
   std::vector<EconomyPlayer> Players() const override {
@@ -109,6 +128,9 @@ class EconomyFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     savedSettings_ = GetCentralEconomySettings();
+    savedConfiguration_ = TheEconomySettings();
+    // A storage instance, so that making the economy warns of nothing.
+    TheEconomySettings().instanceId = 1;
     previousWorld_ = InstallEconomyWorld(&world_);
     previousHive_ = InstallEconomyHive(&hive_);
   }
@@ -117,6 +139,7 @@ class EconomyFixture : public ::testing::Test {
     InstallEconomyHive(previousHive_);
     InstallEconomyWorld(previousWorld_);
     GetCentralEconomySettings() = savedSettings_;
+    TheEconomySettings() = savedConfiguration_;
   }
   CentralEconomy& Economy() {
     CentralEconomy& economy = CentralEconomy::Create();
@@ -135,6 +158,7 @@ class EconomyFixture : public ::testing::Test {
 
  private:
   CentralEconomySettings savedSettings_;
+  EconomySettings savedConfiguration_;
   IEconomyWorld* previousWorld_ = nullptr;
   IEconomyHive* previousHive_ = nullptr;
   bool writerSet_ = false;

@@ -69,14 +69,14 @@ TEST_F(EconomyTickTest, TurnsRotateOverTheRootsChildrenInTheirOrder) {
 
 TEST_F(EconomyTickTest, TheFirstThreeTurnsEstimateThirdsOfTheWorldAndThenItIsReady) {
   const float size = world_.worldSize;
-  world_.entities = {{{-1.0f, 0, 0}},
-                     {{0.0f, 0, 0}},
-                     {{size / 3.0f - 1.0f, 0, 0}},
-                     {{size / 3.0f, 0, 0}},
-                     {{size * (2.0f / 3.0f), 0, 0}},
-                     {{size - 0.5f, 0, 0}},
-                     {{size, 0, 0}},
-                     {{size + 9.0f, 0, 0}}};
+  world_.entities = {EntityAt(-1.0f),
+                     EntityAt(0.0f),
+                     EntityAt(size / 3.0f - 1.0f),
+                     EntityAt(size / 3.0f),
+                     EntityAt(size * (2.0f / 3.0f)),
+                     EntityAt(size - 0.5f),
+                     EntityAt(size),
+                     EntityAt(size + 9.0f)};
   CentralEconomy& economy = Economy();
   WRClassHierarchy& hierarchy = economy.ClassHierarchy();
   std::vector<int32_t> counted;
@@ -94,7 +94,7 @@ TEST_F(EconomyTickTest, TheFirstThreeTurnsEstimateThirdsOfTheWorldAndThenItIsRea
 }
 
 TEST_F(EconomyTickTest, AStepThatBeginsNoPassDoesNothing) {
-  world_.entities = {{{10.0f, 0, 0}}};
+  world_.entities = {EntityAt(10.0f)};
   CentralEconomy& economy = Economy();
   EXPECT_TRUE(economy.EstimateStep(0.0f, 1.0f / 3.0f, 2.0f / 3.0f));
   EXPECT_EQ(world_.walks, 0);
@@ -105,7 +105,7 @@ TEST_F(EconomyTickTest, AStepThatBeginsNoPassDoesNothing) {
 
 TEST_F(EconomyTickTest, WithAMassRespawnEveryCleanupTurnRunsTwoFullPassesAndNoLifetimeCleanUp) {
   GetCentralEconomySettings().economyActive = true;
-  world_.entities = {{{1.0f, 0, 0}}, {{500.0f, 0, 0}}, {{1100.0f, 0, 0}}};
+  world_.entities = {EntityAt(1.0f), EntityAt(500.0f), EntityAt(1100.0f)};
   CentralEconomy& economy = Economy();
   economy.AddMassRespawnJob();
   EconomyJob& cleanup = *economy.Jobs().Find(CentralEconomy::kCleanupJob);
@@ -235,10 +235,10 @@ class EconomyPlayerSaveTest : public EconomyFixture {
 
 TEST_F(EconomyPlayerSaveTest, LivingPlayersAreHandedToTheHiveEvenOffline) {
   GetCentralEconomySettings().offline = true;
-  FakeEntity alive{{}, false, "alive"};
-  FakeEntity fainted{{}, false, "fainted"};
+  FakeEntity alive = Person("alive");
+  FakeEntity fainted = Person("fainted");
   fainted.brainLifeState = 3;
-  FakeEntity dead{{}, false, "dead"};
+  FakeEntity dead = Person("dead");
   dead.dead = true;
   world_.playerPersons = {&alive, nullptr, &fainted, &dead};
   RunPlayerSave();
@@ -248,7 +248,7 @@ TEST_F(EconomyPlayerSaveTest, LivingPlayersAreHandedToTheHiveEvenOffline) {
 }
 
 TEST_F(EconomyPlayerSaveTest, NoHiveOrNoServerSavesNothing) {
-  FakeEntity alive{{}, false, "alive"};
+  FakeEntity alive = Person("alive");
   world_.playerPersons = {&alive};
   struct Case {
     bool ready;

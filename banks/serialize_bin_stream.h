@@ -50,6 +50,8 @@ class SerializeBinStream {
   void SetContext(void* context) { context_ = context; }
   // The version last transferred by Version; -1 before.
   int32_t GetVersion() const { return version_; }
+  // For a stream over part of a file whose version was read elsewhere.
+  void SetVersion(int32_t version) { version_ = version; }
   // Compressed blocks use LZO1X instead of LZSS; set alike for both
   // directions.
   void SetUseLzo(bool useLzo) { useLzo_ = useLzo; }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "banks/bank.h"
+#include "banks/bank_registry.h"
 #include "config/param_array.h"
 #include "config/param_entry.h"
 #include "config/param_entry_ptr.h"
@@ -165,7 +167,24 @@ void LODShape::ReleaseLevels() {
 void LODShape::LoadFile(const char* fileName, bool mirror, int32_t maxBones, int32_t autoCenterMode,
                         int32_t loadOption) {
   name = RString(fileName);
-  ErrorMessageLevelF(1, "Cannot open object %s", fileName != nullptr ? fileName : "");
+  const char* const shown = fileName != nullptr ? fileName : "";
+  QIFStreamB in;
+  in.AutoOpen(shown);
+  if (in.IsFail()) {
+    ErrorMessageLevelF(1, "Cannot open object %s", shown);
+    return;
+  }
+  const Ref<QFBankPointer> file = MakeFilePointer(shown);
+  if (!LoadBin(in, *file)) {
+    // Source models are not read yet.
+    LstF("Error loading %s (Magic)", shown);
+    MakeFailed();
+    return;
+  }
+  if (mirror) {
+    Mirror();
+    loadFlags |= 1;
+  }
 }
 
 void LODShape::ClearSpecialLevels() {

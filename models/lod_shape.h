@@ -20,8 +20,14 @@
 #include "models/physics_model_source.h"
 #include "models/shape.h"
 #include "models/shape_ref.h"
+#include "modelanim/animation_holder.h"
+#include "modelanim/skeleton_source.h"
 
 class LODShape;
+class QFBankPointer;
+class QIStream;
+class QOStream;
+class SerializeBinStream;
 class ParamEntry;
 class ProxyObject;
 
@@ -68,13 +74,10 @@ struct ModelDrawData {
 };
 // The skeleton description the levels use and the skeleton the model's
 // objects share; the model animation fills them.
-class ModelSkeletonSource : public RefCount {};
+using ModelSkeletonSource = SkeletonSource;
 class ModelSkeleton : public RefCount {};
 // The model's animations.
-class ModelAnimations {
- public:
-  virtual ~ModelAnimations() = default;
-};
+using ModelAnimations = AnimationHolder;
 
 class LODShape : public RemoveLLinks,
                  public LinkBidirWithFrameStoreT<FrameStoreTraits>,
@@ -104,6 +107,36 @@ class LODShape : public RemoveLLinks,
 
   // Every field back to its default.
   void Reset();
+
+  // The binarized form (models/binarized). Files of versions 28 to 53 are
+  // read; 53 is written (older versions only for tests).
+  static constexpr int32_t kOldestBinVersion = 28;
+  static constexpr int32_t kBinVersion = 53;
+  enum class BinResult { Ok, NoMagic, BadVersion, BadFormat };
+  // Reads a model file from the stream over file (whose ranges the levels
+  // read on demand keep). False when the file is not binarized. A file that
+  // does not read is reported and leaves the model failed: one empty level
+  // at resolution 0.
+  bool LoadBin(QIStream& in, const QFBankPointer& file);
+  // The container both ways; reading needs the file for its ranges,
+  // writing needs every level loaded. versionRead gets the version read.
+  BinResult SerializeBin(SerializeBinStream& stream, const QFBankPointer* file, int32_t* versionRead = nullptr);
+  void SerializeBinHeader(SerializeBinStream& stream);
+  // Writes the model; false when the version is outside 28 to 53.
+  bool SaveBin(QOStream& out, int32_t version = kBinVersion);
+  // After a level was read: its materials, its engine flags, the tree
+  // crown, then the load handlers.
+  void OnLevelLoaded(int32_t level);
+  void OnLevelUnloaded(int32_t level);
+  // Turns the loaded model by 180 degrees about its vertical axis.
+  void Mirror();
+  // The "shadowoffset" property of the geometry level; the largest float
+  // without one.
+  float ReadShadowOffset() const;
+  // What a model left by a failed read holds: one empty level at 0.
+  void MakeFailed();
+  // The shadow level kept to levels that are not too detailed.
+  void CheckShadowLevel();
 
   // Levels.
   int32_t LevelCount() const { return levelCount; }

@@ -22,11 +22,29 @@
 
 #include "models/shape_ref.h"
 
+class LODShape;
+class SerializeBinStream;
+class Shape;
+
 // Where a level's geometry is loaded again from after it was dropped; the
 // binarized reader provides it.
 class ShapeLoadSource {
  public:
   virtual ~ShapeLoadSource() = default;
+  // Reads the level's vertex data and faces; false when they do not read
+  // (the level keeps no part of them).
+  virtual bool LoadGeometry(Shape& level) = 0;
+  // Whether the bytes of the geometry are in memory.
+  virtual bool RequestGeometry(Shape& level) = 0;
+  virtual RString SourceName() const = 0;
+};
+
+// Where a level body's face block and vertex-data block lie in its stream.
+struct LevelBlockRanges {
+  int32_t faceStart = 0;
+  int32_t faceEnd = 0;
+  int32_t vertexStart = 0;
+  int32_t vertexEnd = 0;
 };
 
 // A collision shape built from a level and cached with it; the physics side
@@ -206,6 +224,33 @@ class Shape : public zrn::Instance, public VertexTable, public LinkBidirWithFram
   // The area of the faces outside proxy sections, double-sided sections
   // counted twice.
   void ComputeFaceArea();
+
+  // The binarized level body, both ways (models/binarized). Full mode moves
+  // everything; summary mode reads all but the geometry, noting where the
+  // face and vertex-data blocks lie. False when the body does not read; the
+  // stream then carries the error.
+  bool SerializeBin(SerializeBinStream& stream, bool fullMode, LevelBlockRanges& ranges, const LODShape* model);
+  // The face block alone, into new face storage; nothing when the level has
+  // faces. False when it does not read.
+  bool LoadFaces(SerializeBinStream& stream);
+  // After a full read the point maps go, unless asked to keep them and
+  // they are not the identity.
+  void DropIdentityPointMaps(bool keepWhenNotIdentity);
+  // The ranges the geometry is read again from; a level without vertices
+  // keeps none.
+  void SetLoadSource(std::unique_ptr<ShapeLoadSource> source);
+  void DropLoadSource();
+  // Reads the geometry from the load source when it is absent; with a
+  // reference, the reference then updates its summary. False when it does
+  // not read.
+  bool LoadGeometry(ShapeRef* reference);
+  bool RequestGeometry();
+  // Reads the geometry and forgets the load source.
+  void MakeGeometryPermanent(ShapeRef* reference);
+  // Frees the faces and vertex data when the vertex table may release them.
+  void UnloadGeometry();
+  // Turns the level by 180 degrees about its vertical axis.
+  void Mirror();
 
   // The physics side's cached shapes of the level.
   void SetPhysicsGeometries(std::unique_ptr<std::unique_ptr<LevelPhysicsGeometry>[]> geometries, int32_t count);

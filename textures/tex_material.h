@@ -16,6 +16,8 @@
 #include "core/strings/rstring.h"
 #include "textures/texture.h"
 
+class SerializeBinStream;
+
 // Where a texture stage takes its coordinates from.
 enum class UVSource : int32_t {
   None = 0,
@@ -86,6 +88,14 @@ class TexMaterial : public RefCount {
   float StageUVDeterminant2(int stage) const;
   float StageUVDeterminant3(int stage) const;
 
+  // The material's binarized record, both ways: reading accepts versions up
+  // to 13 but 8, writing stores 13. False when the record is refused or does
+  // not fit (more stages, transforms or flag words than a material holds);
+  // the stream is then not consumed further. Afterwards the material counts
+  // as loaded.
+  bool SerializeBin(SerializeBinStream& stream);
+  static constexpr int32_t kRecordVersion = 13;
+
   // The fields of the material record, in its order.
   Color emissive{0.0f, 0.0f, 0.0f, 1.0f};
   Color ambient{1.0f, 1.0f, 1.0f, 1.0f};
@@ -119,6 +129,12 @@ class TexMaterial : public RefCount {
 class TexMaterialBank {
  public:
   Ref<TexMaterial> Request(const char* name, MaterialType type = MaterialType::Default);
+  // The bank's built-in material of that number (shadow volumes use 0).
+  Ref<TexMaterial> BuiltIn(int32_t number);
+  // The material of a model file's record: a material of that name already
+  // known reads the record into a temporary and is kept as it was; else a
+  // new one is made from the record. Null when the record is refused.
+  Ref<TexMaterial> RequestFromRecord(const char* name, SerializeBinStream& stream, const char* modelName);
   // The material the texture-to-material table names for a texture; the
   // server's table is empty.
   Ref<TexMaterial> MaterialForTexture(const Texture* texture) const { return nullptr; }

@@ -190,7 +190,12 @@ TEST(LevelTest, ALevelWithALoadSourceStaysWhileLockedOrHeldByTheEngine) {
   };
   Shape level;
   EXPECT_TRUE(level.IsGeometryLocked());
-  level.loadSource = std::make_unique<ShapeLoadSource>();
+  struct NoSource final : ShapeLoadSource {
+    bool LoadGeometry(Shape&) override { return false; }
+    bool RequestGeometry(Shape&) override { return true; }
+    RString SourceName() const override { return RString(); }
+  };
+  level.loadSource = std::make_unique<NoSource>();
   ResidentEngine engine;
   ModelEngineLink* const previous = InstallModelEngineLink(&engine);
   EXPECT_FALSE(level.IsGeometryLocked());

@@ -1,0 +1,349 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "banks/serialize_bin_stream.h"
+#include "core/diagnostics.h"
+#include "banks/streams/data_source_stream.h"
+#include "models/binarized/model_file_range.h"
+#include "models/binarized/shape_ref_loadable.h"
+#include "models/lod_shape.h"
+#include "models/resolutions.h"
+#include "tests/models/binarized/model_bytes.h"
+#include "tests/support/recording_frame_functions.h"
+
+namespace {
+
+using models_test::BuildSampleModel;
+using models_test::ExpectSameModel;
+using models_test::LoadModelBytes;
+using models_test::SaveModelBytes;
+using models_test::StripModel;
+using vorn::test::RecordingFrameFunctions;
+using vorn::test::Slot;
+
+std::string Le32(int32_t value) {
+  std::string bytes(4, '\0');
+  std::memcpy(bytes.data(), &value, 4);
+  return bytes;
+}
+
+bool IsOnDemand(const LODShape& model, int32_t level) {
+  return model.LevelRef(level) != nullptr && model.LevelRef(level)->AsManaged() != nullptr;
+}
+
+constexpr const char* kSamples[] = {"house_small", "crate", "tree", "proxy_loot"};
+
+TEST(BinarizedModelSamples, EverySampleReadsBackEqualToTheModelItWasWrittenFrom) {
+  for (const char* sample : kSamples) {
+    SCOPED_TRACE(sample);
+    Ref<LODShape> built = BuildSampleModel(sample);
+    ASSERT_TRUE(built);
+    const std::string bytes = SaveModelBytes(*built);
+    ASSERT_FALSE(bytes.empty());
+    bool binarized = false;
+    Ref<LODShape> read = LoadModelBytes(bytes, built->name.CStr(), &binarized);
+    ASSERT_TRUE(binarized);
+    ExpectSameModel(*built, *read, true);
+  }
+}
+
+TEST(BinarizedModelSamples, TheSmallHouseKeepsItsDetailedLevelOnDiskUntilLocked) {
+  Ref<LODShape> built = BuildSampleModel("house_small");
+  ASSERT_TRUE(built);
+  Ref<LODShape> read = LoadModelBytes(SaveModelBytes(*built), "structures\\house_small.p3d");
+  ASSERT_EQ(read->levelCount, 5);
+  EXPECT_EQ(read->resolutions[0], 1.0f);
+  ASSERT_TRUE(IsOnDemand(*read, 0));
+  EXPECT_FALSE(read->LevelRef(0)->IsLoaded());
+  EXPECT_EQ(read->LevelRef(0)->FaceCount(), built->LevelShape(0)->FaceCount());
+  EXPECT_FALSE(IsOnDemand(*read, 1));
+  EXPECT_GE(read->geometryLevel, 0);
+  EXPECT_GE(read->memoryLevel, 0);
+  EXPECT_GE(read->roadwayLevel, 0);
+  {
+    const ShapeRefLock lock(read->LevelRef(0));
+    Shape* const level = lock.GetShape();
+    ASSERT_NE(level, nullptr);
+    // The level is in, its geometry not yet.
+    EXPECT_FALSE(level->HasData());
+    EXPECT_EQ(level->Faces(), nullptr);
+    ASSERT_EQ(level->proxies.Size(), 1);
+    EXPECT_STREQ(level->proxies[0]->name.CStr(), "structures\\crate.p3d");
+    ASSERT_TRUE(level->LoadGeometry(read->LevelRef(0)));
+    EXPECT_EQ(level->FaceCount(), built->LevelShape(0)->FaceCount());
+    level->UnloadGeometry();
+    EXPECT_FALSE(level->HasData());
+    ASSERT_TRUE(level->LoadGeometry(read->LevelRef(0)));
+    EXPECT_TRUE(level->HasData());
+  }
+  // Until the model bank keeps idle levels, the last unlock keeps the level.
+  EXPECT_TRUE(read->LevelRef(0)->IsLoaded());
+  const Shape* const memory = read->LevelShape(read->memoryLevel);
+  for (const char* point : {"door_axis_begin", "door_axis_end", "loot_floor", "loot_shelf"}) {
+    EXPECT_GE(memory->FindNamedSel(point), 0) << point;
+  }
+  EXPECT_EQ(memory->namedSelections[memory->FindNamedSel("loot_floor")].Points().Size(), 3);
+  EXPECT_EQ(memory->namedSelections[memory->FindNamedSel("loot_shelf")].Faces().Size(), 2);
+  const Shape* const geometry = read->LevelShape(read->geometryLevel);
+  for (const char* component : {"component01", "component06", "component07", "door"}) {
+    EXPECT_GE(geometry->FindNamedSel(component), 0) << component;
+  }
+  EXPECT_STREQ(geometry->GetPropertyValue("class").CStr(), "house");
+  EXPECT_STREQ(geometry->GetPropertyValue("armor").CStr(), "500");
+  EXPECT_EQ(read->LevelShape(read->roadwayLevel)->FaceCount(), 2);
+}
+
+TEST(BinarizedModelSamples, TheCrateWeighsTwentyAndKeepsItsOnlyLevelWithTheModel) {
+  Ref<LODShape> built = BuildSampleModel("crate");
+  ASSERT_TRUE(built);
+  Ref<LODShape> read = LoadModelBytes(SaveModelBytes(*built), "structures\\crate.p3d");
+  EXPECT_FLOAT_EQ(read->mass, 20.0f);
+  EXPECT_FALSE(IsOnDemand(*read, 0));
+  EXPECT_STREQ(read->LevelShape(read->geometryLevel)->GetPropertyValue("physlayer").CStr(), "item_large");
+}
+
+TEST(BinarizedModelSamples, AVersion50CopyReportsTwiceItsFacesAsVerticesUntilRead) {
+  Ref<LODShape> built = BuildSampleModel("house_small");
+  ASSERT_TRUE(built);
+  Ref<LODShape> read = LoadModelBytes(SaveModelBytes(*built, 50), "structures\\house_small.p3d");
+  ShapeRef* const reference = read->LevelRef(0);
+  ASSERT_TRUE(IsOnDemand(*read, 0));
+  const int32_t faces = built->LevelShape(0)->FaceCount();
+  EXPECT_EQ(reference->VertexCount(), 2 * faces);
+  EXPECT_FALSE(reference->IsAreaExact());
+  {
+    const ShapeRefLock lock(reference);
+    ASSERT_TRUE(lock.GetShape()->LoadGeometry(reference));
+  }
+  EXPECT_EQ(reference->VertexCount(), built->LevelShape(0)->VertexCount());
+  EXPECT_TRUE(reference->IsAreaExact());
+  EXPECT_FLOAT_EQ(reference->FaceArea(), built->LevelShape(0)->faceArea);
+}
+
+TEST(BinarizedModelSamples, ATurnedLoadTurnsTheLevelWhenReadAndItsGeometryWhenRead) {
+  Ref<LODShape> built = BuildSampleModel("house_small");
+  ASSERT_TRUE(built);
+  const std::string bytes = SaveModelBytes(*built);
+  Ref<LODShape> turned = LoadModelBytes(bytes, "structures\\house_small.p3d");
+  turned->Mirror();
+  turned->loadFlags |= 1;
+  Ref<LODShape> plain = LoadModelBytes(bytes, "structures\\house_small.p3d");
+  const ShapeRefLock turnedLock(turned->LevelRef(0));
+  const ShapeRefLock plainLock(plain->LevelRef(0));
+  Shape* const a = plainLock.GetShape();
+  Shape* const b = turnedLock.GetShape();
+  ASSERT_TRUE(a != nullptr && b != nullptr);
+  const Vector3 p = a->proxies[0]->transform.position;
+  const Vector3 q = b->proxies[0]->transform.position;
+  EXPECT_FLOAT_EQ(q.x, -p.x);
+  EXPECT_FLOAT_EQ(q.y, p.y);
+  EXPECT_FLOAT_EQ(q.z, -p.z);
+  EXPECT_FLOAT_EQ(b->BoxMinimum().x, -a->BoxMaximum().x);
+  ASSERT_TRUE(a->LoadGeometry(plain->LevelRef(0)));
+  ASSERT_TRUE(b->LoadGeometry(turned->LevelRef(0)));
+  for (int32_t v = 0; v < a->VertexCount(); ++v) {
+    EXPECT_FLOAT_EQ(b->Data()->positions[v].x, -a->Data()->positions[v].x);
+    EXPECT_FLOAT_EQ(b->Data()->positions[v].z, -a->Data()->positions[v].z);
+  }
+  // Levels read with the model were turned at once.
+  const Shape* const geometry = turned->LevelShape(turned->geometryLevel);
+  const Shape* const plainGeometry = plain->LevelShape(plain->geometryLevel);
+  EXPECT_FLOAT_EQ(geometry->Data()->positions[0].x, -plainGeometry->Data()->positions[0].x);
+}
+
+// The versions whose forms differ; 53 is what production writes.
+constexpr int32_t kTestVersions[] = {28, 30, 31, 32, 33, 35, 36, 37, 38, 39, 40, 42,
+                                     43, 44, 45, 48, 50, 51, 52, 53};
+
+TEST(BinarizedModelVersions, AGeneratedModelReadsBackEqualAtEveryVersion) {
+  for (const int32_t version : kTestVersions) {
+    SCOPED_TRACE(version);
+    Ref<LODShape> built = BuildSampleModel("house_small");
+    ASSERT_TRUE(built);
+    const std::string bytes = SaveModelBytes(*built, version);
+    ASSERT_FALSE(bytes.empty());
+    bool binarized = false;
+    Ref<LODShape> read = LoadModelBytes(bytes, "house.p3d", &binarized);
+    ASSERT_TRUE(binarized);
+    ASSERT_EQ(read->levelCount, built->levelCount);
+    ExpectSameModel(*built, *read, version >= 45);
+  }
+}
+
+TEST(BinarizedModelVersions, LargeBlocksDecodeWithLzssBefore44AndLzoFrom44) {
+  for (const int32_t version : {43, 44}) {
+    Ref<LODShape> built = StripModel({600});
+    const std::string bytes = SaveModelBytes(*built, version);
+    Ref<LODShape> read = LoadModelBytes(bytes, "strip.p3d");
+    // Before 45 the coordinates are stored as floats and encoded again.
+    ExpectSameModel(*built, *read, false);
+  }
+  // The two coders store the same block differently.
+  Ref<LODShape> built = StripModel({600});
+  EXPECT_NE(SaveModelBytes(*built, 43).substr(200), SaveModelBytes(*built, 44).substr(200));
+}
+
+TEST(BinarizedModelContainer, AFileWithoutTheMagicIsNotBinarizedAndSaysNothing) {
+  RecordingFrameFunctions log;
+    const ReportLinesWhileSilenced reported;
+  bool binarized = true;
+  LoadModelBytes("MLOD" + Le32(53), "source.p3d", &binarized);
+  EXPECT_FALSE(binarized);
+  EXPECT_TRUE(log.Texts(Slot::LstF).empty());
+  EXPECT_TRUE(log.Texts(Slot::ErrF).empty());
+}
+
+TEST(BinarizedModelContainer, AVersionOutsideTheReadOnesFailsThatModelOnly) {
+  for (const int32_t version : {27, 54}) {
+    RecordingFrameFunctions log;
+    const ReportLinesWhileSilenced reported;
+    bool binarized = false;
+    Ref<LODShape> model = LoadModelBytes("ODOL" + Le32(version), "bad.p3d", &binarized);
+    EXPECT_TRUE(binarized);
+    EXPECT_TRUE(log.Contains(Slot::LstF, "Bad version " + std::to_string(version) + " in p3d file 'bad.p3d'"));
+    ASSERT_EQ(model->levelCount, 1);
+    EXPECT_EQ(model->resolutions[0], 0.0f);
+    EXPECT_EQ(model->LevelShape(0)->VertexCount(), 0);
+    EXPECT_STREQ(model->name.CStr(), "bad.p3d");
+  }
+}
+
+TEST(BinarizedModelContainer, ContainersThatDoNotFitAreABadFormat) {
+  Ref<LODShape> built = StripModel({4}, {resolution_codes::kGeometry});
+  const std::string good = SaveModelBytes(*built);
+  ASSERT_FALSE(good.empty());
+  // The level starts follow the header: find them after the resolutions.
+  const auto withLevelCount = [&](int32_t count) {
+    std::string bytes = good;
+    std::memcpy(bytes.data() + 8, &count, 4);
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"33 levels", withLevelCount(33)},
+      {"a negative level count", withLevelCount(-1)},
+      {"a file cut in its levels", good.substr(0, good.size() - 40)},
+      {"a file cut in its header", good.substr(0, 60)},
+  };
+  for (const Case& c : cases) {
+    RecordingFrameFunctions log;
+    const ReportLinesWhileSilenced reported;
+    Ref<LODShape> model = LoadModelBytes(c.bytes, "cut.p3d");
+    EXPECT_TRUE(log.Contains(Slot::LstF, "Bad file format in p3d file 'cut.p3d'.")) << c.what;
+    EXPECT_EQ(model->levelCount, 1) << c.what;
+  }
+}
+
+TEST(BinarizedModelContainer, OnlyTheLastOfSeveralGraphicalLevelsOrASmallOnlyOneIsReadWithTheModel) {
+  struct Case {
+    std::initializer_list<int32_t> faces;
+    bool lastPermanent;
+  };
+  const Case cases[] = {{{99}, true}, {{100}, false}, {{500, 400}, true}};
+  for (const Case& c : cases) {
+    Ref<LODShape> built = StripModel(c.faces, {resolution_codes::kGeometry});
+    Ref<LODShape> read = LoadModelBytes(SaveModelBytes(*built), "strip.p3d");
+    const int32_t last = static_cast<int32_t>(c.faces.size()) - 1;
+    EXPECT_EQ(!IsOnDemand(*read, last), c.lastPermanent) << *c.faces.begin();
+    if (last > 0) {
+      EXPECT_TRUE(IsOnDemand(*read, 0));
+    }
+    EXPECT_FALSE(IsOnDemand(*read, last + 1));
+  }
+}
+
+TEST(BinarizedModelContainer, AShadowLevelWithTooManyFacesMovesDownOrDisablesShadows) {
+  struct Case {
+    std::initializer_list<int32_t> faces;
+    int32_t shadowLevel;
+    bool reported;
+  };
+  // Each strip model ends with a geometry level.
+  const Case cases[] = {{{1500, 800}, 1, false}, {{1500}, 0, false}, {{2500}, 2, true}};
+  for (const Case& c : cases) {
+    RecordingFrameFunctions log;
+    const ReportLinesWhileSilenced reported;
+    Ref<LODShape> built = StripModel(c.faces, {resolution_codes::kGeometry});
+    Ref<LODShape> read = LoadModelBytes(SaveModelBytes(*built), "strip.p3d");
+    EXPECT_EQ(read->shadowLevel, c.shadowLevel) << *c.faces.begin();
+    EXPECT_EQ(log.Contains(Slot::LstF, "Too detailed shadow lod in strip.p3d (0:1.000000 : 2500) - shadows disabled"),
+              c.reported);
+  }
+}
+
+TEST(BinarizedModelContainer, ReadingGoesOnAfterTheBodyThatStartsLast) {
+  // The geometry level, the last in level order, is written first.
+  Ref<LODShape> built = StripModel({200, 150}, {resolution_codes::kGeometry});
+  const std::string bytes = SaveModelBytes(*built) + "TAIL";
+  Ref<QFBankPointer> file = new MemoryFilePointer(bytes.data(), bytes.size(), RString("strip.p3d"));
+  QIStreamDataSource in;
+  OpenRange(in, *file);
+  Ref<LODShape> model = new LODShape();
+  ASSERT_TRUE(model->LoadBin(in, *file));
+  EXPECT_EQ(model->levelCount, 3);
+  EXPECT_EQ(in.Tell(), bytes.size() - 4);
+}
+
+TEST(BinarizedModelContainer, AnOldHybridShadowGeometryClearsShadowVolumes) {
+  for (const int32_t version : {36, 37}) {
+    Ref<LODShape> built = StripModel({4}, {resolution_codes::kGeometry});
+    built->LevelShape(1)->SetProperty("shadow", "hybrid");
+    built->shadowVolumeAllowed = true;
+    Ref<LODShape> read = LoadModelBytes(SaveModelBytes(*built, version), "strip.p3d");
+    EXPECT_EQ(read->shadowVolumeAllowed, version >= 37) << version;
+  }
+}
+
+TEST(BinarizedModelContainer, SoftwareAnimationKeepingHeightIsReportedOncePerLoad) {
+  Ref<LODShape> built = StripModel({4});
+  built->animationType = 1;
+  built->orHints |= 0x800;
+  const std::string bytes = SaveModelBytes(*built);
+  RecordingFrameFunctions log;
+    const ReportLinesWhileSilenced reported;
+  Ref<LODShape> read = LoadModelBytes(bytes, "strip.p3d");
+  EXPECT_EQ(read->animationType, 1);
+  int lines = 0;
+  for (const std::string& line : log.Texts(Slot::LstF)) lines += line == "SW keep height animation used for strip.p3d";
+  EXPECT_EQ(lines, 1);
+}
+
+TEST(BinarizedModelOnDemand, ALevelWhoseBodyDoesNotReadStaysAbsentAndIsReportedOnce) {
+  Ref<LODShape> built = StripModel({300, 200}, {resolution_codes::kGeometry});
+  std::string bytes = SaveModelBytes(*built);
+  Ref<LODShape> probe = LoadModelBytes(bytes, "strip.p3d");
+  ASSERT_TRUE(IsOnDemand(*probe, 0));
+  // Level 0 is written last: its body ends the file. Damage its proxy count.
+  int32_t start = 0;
+  // Starts follow the header; the reader kept the range, so find it by
+  // writing a huge count at every candidate until the level fails.
+  const ShapeRefLock unused(nullptr);
+  for (size_t at = bytes.size() / 2; at + 4 < bytes.size(); ++at) {
+    std::string damaged = bytes;
+    const int32_t huge = 0x7FFFFFF0;
+    std::memcpy(damaged.data() + at, &huge, 4);
+    bool binarized = false;
+    RecordingFrameFunctions log;
+    const ReportLinesWhileSilenced reported;
+    Ref<LODShape> model = LoadModelBytes(damaged, "strip.p3d", &binarized);
+    if (model->levelCount != 3 || !IsOnDemand(*model, 0)) continue;
+    model->LevelRef(0)->Lock();
+    model->LevelRef(0)->Unlock();
+    if (model->LevelRef(0)->IsLoaded()) continue;
+    model->LevelRef(0)->Lock();
+    model->LevelRef(0)->Unlock();
+    int reports = 0;
+    for (const std::string& line : log.Texts(Slot::LstF)) reports += line.find("of strip.p3d does not read") != std::string::npos;
+    EXPECT_EQ(reports, 1);
+    start = static_cast<int32_t>(at);
+    break;
+  }
+  EXPECT_GT(start, 0);
+}
+
+}  // namespace

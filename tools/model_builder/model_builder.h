@@ -1,0 +1,26 @@
+#pragma once
+// Builds a model from a JSON description and writes it as a binarized
+// model file. A description lists levels by resolution (a number, or the
+// name of a special level: "geometry", "memory", "roadway", ...), each with
+// its vertices and faces or with boxes, prisms and quads, its textures,
+// named selections and points, properties, the total of its point masses
+// and its proxies. The README of this folder gives the fields.
+
+#include <cstdint>
+#include <string>
+
+#include "core/ref_count.h"
+#include "models/lod_shape.h"
+
+namespace model_builder {
+
+// The model the description makes, named name; null with the error (which
+// names the field at fault) when the description is refused.
+Ref<LODShape> BuildModel(const std::string& json, const char* name, std::string& error);
+// The binarized file of the model in the version (production writes 53).
+bool SaveModel(LODShape& model, const char* path, int32_t version, std::string& error);
+// Reads the description file, builds and writes the model named name.
+bool BuildModelFile(const char* descriptionPath, const char* name, const char* outputPath, int32_t version,
+                    std::string& error);
+
+}  // namespace model_builder

@@ -34,6 +34,16 @@ BinaryOperatorInfo::BinaryOperatorInfo(const GameType& resultType, const char* n
       rightName(rightName),
       texts(std::move(texts)) {}
 
+BinaryOperatorInfo::BinaryOperatorInfo(const GameType& resultType, const char* name, int priority,
+                                       BinaryFunction handler, NumberPairFunction numbers,
+                                       const GameType& leftType, const GameType& rightType,
+                                       const char* leftName, const char* rightName)
+    : BinaryOperatorInfo(resultType, name, priority, handler, leftType, rightType, leftName,
+                         rightName) {
+  this->numbers = numbers;
+  numbersGiveTruth = resultType == GameBool;
+}
+
 NularOperatorInfo::NularOperatorInfo(const GameType& resultType, const char* name,
                                      NularFunction handler, CommandRowTexts texts)
     : name(name),

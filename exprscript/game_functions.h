@@ -16,6 +16,9 @@ using UnaryFunction = GameValue (*)(GameState* state, const GameValue& operand);
 using BinaryFunction = GameValue (*)(GameState* state, const GameValue& left,
                                      const GameValue& right);
 using NularFunction = GameValue (*)(GameState* state);
+// What a binary handler does for two numbers, on the numbers themselves: a
+// number, or 1 and 0 for true and false when the row gives a truth value.
+using NumberPairFunction = float (*)(GameState* state, float left, float right);
 
 // The texts every row carries for help and documentation.
 struct CommandRowTexts {
@@ -45,11 +48,21 @@ struct BinaryOperatorInfo {
   BinaryOperatorInfo(const GameType& resultType, const char* name, int priority,
                      BinaryFunction handler, const GameType& leftType, const GameType& rightType,
                      const char* leftName, const char* rightName, CommandRowTexts texts = {});
+  // A row of two numbers whose handler has the same behaviour on the
+  // numbers themselves.
+  BinaryOperatorInfo(const GameType& resultType, const char* name, int priority,
+                     BinaryFunction handler, NumberPairFunction numbers,
+                     const GameType& leftType, const GameType& rightType, const char* leftName,
+                     const char* rightName);
 
   RString name;
   RString key;
   int priority;
   BinaryFunction handler;
+  // Set only on rows of two scalars: the machine calls it for two numbers
+  // held in their handles instead of the handler.
+  NumberPairFunction numbers = nullptr;
+  bool numbersGiveTruth = false;
   GameType resultType;
   GameType leftType;
   GameType rightType;

@@ -131,6 +131,17 @@ class GameValue {
   bool IsInline() const { return kind_ != Kind::kDatum; }
   // A scalar held in the handle.
   bool IsInlineScalar() const { return kind_ == Kind::kScalar; }
+  // The same as assigning GameValue(value), without a value to move.
+  void AssignScalar(float value) {
+    if (kind_ == Kind::kDatum) data_ = nullptr;
+    number_ = value;
+    kind_ = Kind::kScalar;
+  }
+  void AssignBool(bool value) {
+    if (kind_ == Kind::kDatum) data_ = nullptr;
+    number_ = value ? 1.0f : 0.0f;
+    kind_ = Kind::kBool;
+  }
   // The empty value or a nil.
   bool IsNilOrEmpty() const { return kind_ == Kind::kDatum && (data_.IsNull() || data_->IsNil()); }
 

@@ -199,16 +199,22 @@ bool GameInstructionOperator::Execute(GameState& state, VMContext& vm) const {
   if (!HasOperands(state, vm, 2)) return true;
   const int depth = vm.StackDepth();
   // Two numbers held in their handles, for which the overload was chosen
-  // before: the same row as Choose would give, and neither is nil.
-  if (chosen_ != nullptr && chosen_->handler != nullptr && chosenLeft_ == GameScalar.Single() &&
-      chosenRight_ == GameScalar.Single() && vm.ValueAt(depth - 2).IsInlineScalar() &&
-      vm.ValueAt(depth - 1).IsInlineScalar() && !CheckOnly(state)) {
-    const GameValue left(vm.ValueAt(depth - 2).GetScalar());
-    const GameValue right(vm.ValueAt(depth - 1).GetScalar());
-    GameValue result = CallGuarded(state, [&] { return chosen_->handler(&state, left, right); });
-    vm.DropTop();
-    vm.StackTop() = std::move(result);
-    return Stopped(state);
+  // before (the row Choose would give; neither is nil), meet the row's form
+  // for numbers: the result replaces the left operand in place.
+  if (chosen_ != nullptr && chosen_->numbers != nullptr && chosenLeft_ == GameScalar.Single() &&
+      chosenRight_ == GameScalar.Single()) {
+    GameValue& left = vm.ValueAt(depth - 2);
+    const GameValue& right = vm.ValueAt(depth - 1);
+    if (left.IsInlineScalar() && right.IsInlineScalar() && !CheckOnly(state)) {
+      const float result = chosen_->numbers(&state, left.GetScalar(), right.GetScalar());
+      if (chosen_->numbersGiveTruth) {
+        left.AssignBool(result != 0.0f);
+      } else {
+        left.AssignScalar(result);
+      }
+      vm.DropTop();
+      return Stopped(state);
+    }
   }
   // Taken off the stack (a handler may push frames, and with them values,
   // while it runs); moving spares the reference counts a copy would touch.

@@ -105,36 +105,46 @@ GameValue Not(GameState*, const GameValue& operand) {
   return GameValue(!operand.GetBool());
 }
 
-#define VORN_SCALAR_OPERATOR(Name, expression)                                  \
-  GameValue Name(GameState*, const GameValue& left, const GameValue& right) {   \
-    const float a = left.GetScalar();                                           \
-    const float b = right.GetScalar();                                          \
-    return expression;                                                          \
+// Each operator on two numbers in its two forms: on the numbers themselves,
+// and as the row's handler.
+#define VORN_SCALAR_OPERATOR(Name, expression)                                 \
+  float Name##OfNumbers(GameState*, float a, float b) { return expression; }   \
+  GameValue Name(GameState* state, const GameValue& left, const GameValue& right) { \
+    return Scalar(Name##OfNumbers(state, left.GetScalar(), right.GetScalar()));   \
+  }
+#define VORN_SCALAR_COMPARISON(Name, expression)                                      \
+  float Name##OfNumbers(GameState*, float a, float b) { return (expression) ? 1.0f : 0.0f; } \
+  GameValue Name(GameState* state, const GameValue& left, const GameValue& right) {   \
+    return GameValue(Name##OfNumbers(state, left.GetScalar(), right.GetScalar()) != 0.0f); \
   }
 
-VORN_SCALAR_OPERATOR(Plus, Scalar(a + b))
-VORN_SCALAR_OPERATOR(Minus, Scalar(a - b))
-VORN_SCALAR_OPERATOR(Times, Scalar(a * b))
-VORN_SCALAR_OPERATOR(Power, Scalar(std::pow(a, b)))
-VORN_SCALAR_OPERATOR(Atan2, Scalar(Deg(std::atan2(a, b))))
-VORN_SCALAR_OPERATOR(Min, Scalar(b <= a ? b : a))
-VORN_SCALAR_OPERATOR(Max, Scalar(b < a ? a : b))
-VORN_SCALAR_OPERATOR(Less, GameValue(a < b))
-VORN_SCALAR_OPERATOR(LessOrEqual, GameValue(a <= b))
-VORN_SCALAR_OPERATOR(Greater, GameValue(a > b))
-VORN_SCALAR_OPERATOR(GreaterOrEqual, GameValue(a >= b))
-VORN_SCALAR_OPERATOR(Equal, GameValue(a == b))
-VORN_SCALAR_OPERATOR(NotEqual, GameValue(a != b))
+VORN_SCALAR_OPERATOR(Plus, a + b)
+VORN_SCALAR_OPERATOR(Minus, a - b)
+VORN_SCALAR_OPERATOR(Times, a * b)
+VORN_SCALAR_OPERATOR(Power, std::pow(a, b))
+VORN_SCALAR_OPERATOR(Atan2, Deg(std::atan2(a, b)))
+VORN_SCALAR_OPERATOR(Min, b <= a ? b : a)
+VORN_SCALAR_OPERATOR(Max, b < a ? a : b)
+VORN_SCALAR_COMPARISON(Less, a < b)
+VORN_SCALAR_COMPARISON(LessOrEqual, a <= b)
+VORN_SCALAR_COMPARISON(Greater, a > b)
+VORN_SCALAR_COMPARISON(GreaterOrEqual, a >= b)
+VORN_SCALAR_COMPARISON(Equal, a == b)
+VORN_SCALAR_COMPARISON(NotEqual, a != b)
 
 #undef VORN_SCALAR_OPERATOR
+#undef VORN_SCALAR_COMPARISON
 
-GameValue Divide(GameState* state, const GameValue& left, const GameValue& right) {
-  const float b = right.GetScalar();
+float DivideOfNumbers(GameState* state, float a, float b) {
   if (b == 0.0f || std::isnan(b)) {
     state->SetError(EvalDivZero);
-    return Scalar(0.0f);
+    return 0.0f;
   }
-  return Scalar(left.GetScalar() / b);
+  return a / b;
+}
+
+GameValue Divide(GameState* state, const GameValue& left, const GameValue& right) {
+  return Scalar(DivideOfNumbers(state, left.GetScalar(), right.GetScalar()));
 }
 
 // Whole numbers that single precision holds exactly, what scripts take the
@@ -151,16 +161,18 @@ bool WholeRemainder(float a, float b, float& remainder) {
   return true;
 }
 
-GameValue Remainder(GameState* state, const GameValue& left, const GameValue& right) {
-  const float b = right.GetScalar();
+float RemainderOfNumbers(GameState* state, float a, float b) {
   if (b == 0.0f || std::isnan(b)) {
     state->SetError(EvalDivZero);
-    return Scalar(0.0f);
+    return 0.0f;
   }
-  const float a = left.GetScalar();
   float remainder = 0.0f;
-  if (WholeRemainder(a, b, remainder)) return Scalar(remainder);
-  return Scalar(std::fmod(a, b));
+  if (WholeRemainder(a, b, remainder)) return remainder;
+  return std::fmod(a, b);
+}
+
+GameValue Remainder(GameState* state, const GameValue& left, const GameValue& right) {
+  return Scalar(RemainderOfNumbers(state, left.GetScalar(), right.GetScalar()));
 }
 
 #define VORN_BIT_OPERATOR(Name, expression)                                   \
@@ -224,26 +236,26 @@ std::span<const UnaryOperatorInfo> NumberUnaryRows() {
 
 std::span<const BinaryOperatorInfo> NumberBinaryRows() {
   static const BinaryOperatorInfo rows[] = {
-      {GameScalar, "+", 9, Plus, GameScalar, GameScalar, "a", "b"},
-      {GameScalar, "-", 9, Minus, GameScalar, GameScalar, "a", "b"},
-      {GameScalar, "*", 10, Times, GameScalar, GameScalar, "a", "b"},
-      {GameScalar, "/", 10, Divide, GameScalar, GameScalar, "a", "b"},
-      {GameScalar, "%", 10, Remainder, GameScalar, GameScalar, "a", "b"},
-      {GameScalar, "mod", 10, Remainder, GameScalar, GameScalar, "a", "b"},
-      {GameScalar, "^", 12, Power, GameScalar, GameScalar, "a", "b"},
-      {GameScalar, "atan2", 10, Atan2, GameScalar, GameScalar, "x", "y"},
-      {GameScalar, "min", 9, Min, GameScalar, GameScalar, "a", "b"},
-      {GameScalar, "max", 9, Max, GameScalar, GameScalar, "a", "b"},
+      {GameScalar, "+", 9, Plus, PlusOfNumbers, GameScalar, GameScalar, "a", "b"},
+      {GameScalar, "-", 9, Minus, MinusOfNumbers, GameScalar, GameScalar, "a", "b"},
+      {GameScalar, "*", 10, Times, TimesOfNumbers, GameScalar, GameScalar, "a", "b"},
+      {GameScalar, "/", 10, Divide, DivideOfNumbers, GameScalar, GameScalar, "a", "b"},
+      {GameScalar, "%", 10, Remainder, RemainderOfNumbers, GameScalar, GameScalar, "a", "b"},
+      {GameScalar, "mod", 10, Remainder, RemainderOfNumbers, GameScalar, GameScalar, "a", "b"},
+      {GameScalar, "^", 12, Power, PowerOfNumbers, GameScalar, GameScalar, "a", "b"},
+      {GameScalar, "atan2", 10, Atan2, Atan2OfNumbers, GameScalar, GameScalar, "x", "y"},
+      {GameScalar, "min", 9, Min, MinOfNumbers, GameScalar, GameScalar, "a", "b"},
+      {GameScalar, "max", 9, Max, MaxOfNumbers, GameScalar, GameScalar, "a", "b"},
       {GameNumeric, "&", 4, BitAnd, GameNumeric, GameNumeric, "a", "b"},
       {GameNumeric, "|", 3, BitOr, GameNumeric, GameNumeric, "a", "b"},
       {GameNumeric, "<<", 8, ShiftLeft, GameNumeric, GameNumeric, "a", "b"},
       {GameNumeric, ">>", 8, ShiftRight, GameNumeric, GameNumeric, "a", "b"},
-      {GameBool, ">=", 5, GreaterOrEqual, GameScalar, GameScalar, "a", "b"},
-      {GameBool, "<=", 5, LessOrEqual, GameScalar, GameScalar, "a", "b"},
-      {GameBool, ">", 5, Greater, GameScalar, GameScalar, "a", "b"},
-      {GameBool, "<", 5, Less, GameScalar, GameScalar, "a", "b"},
-      {GameBool, "==", 5, Equal, GameScalar, GameScalar, "a", "b"},
-      {GameBool, "!=", 5, NotEqual, GameScalar, GameScalar, "a", "b"},
+      {GameBool, ">=", 5, GreaterOrEqual, GreaterOrEqualOfNumbers, GameScalar, GameScalar, "a", "b"},
+      {GameBool, "<=", 5, LessOrEqual, LessOrEqualOfNumbers, GameScalar, GameScalar, "a", "b"},
+      {GameBool, ">", 5, Greater, GreaterOfNumbers, GameScalar, GameScalar, "a", "b"},
+      {GameBool, "<", 5, Less, LessOfNumbers, GameScalar, GameScalar, "a", "b"},
+      {GameBool, "==", 5, Equal, EqualOfNumbers, GameScalar, GameScalar, "a", "b"},
+      {GameBool, "!=", 5, NotEqual, NotEqualOfNumbers, GameScalar, GameScalar, "a", "b"},
       {GameBool, "&&", 2, And, GameBool, GameBool, "a", "b"},
       {GameBool, "and", 2, And, GameBool, GameBool, "a", "b"},
       {GameBool, "||", 1, Or, GameBool, GameBool, "a", "b"},

@@ -66,6 +66,7 @@ bool VMContext::PushItem(Ref<CallStackItem> item) {
 }
 
 void VMContext::ClearCallStack() {
+  NotePendingInstruction();
   // Top first: a frame never outlives the frames below it.
   while (!callStack_.Empty()) callStack_.Delete(callStack_.Size() - 1);
 }
@@ -140,10 +141,17 @@ void NoteInstruction(SourceDocPos& last, const SourceDocPos& next) {
 
 }  // namespace
 
+void VMContext::NotePendingInstruction() const {
+  if (pendingInstruction_ == nullptr) return;
+  NoteInstruction(lastInstruction_, pendingInstruction_->Position());
+  pendingInstruction_ = nullptr;
+}
+
 bool VMContext::EvaluateCore(GameState& state, int openedDepth, IEvalInterrupt& interrupt) {
   if (openedDepth >= callStack_.Size()) openedDepth = callStack_.Size() - 1;
   OpenedContexts opened(state, openedDepth);
-  const auto stop = [&opened]() {
+  const auto stop = [this, &opened]() {
+    NotePendingInstruction();
     opened.CloseAll();
     return true;
   };
@@ -188,6 +196,7 @@ bool VMContext::EvaluateCore(GameState& state, int openedDepth, IEvalInterrupt& 
           // loop it stands for.
           if (top == 0 || frame.Parent() != callStack_[top - 1].Get() ||
               !frame.Parent()->ContinueInPlace(state, *this, frame)) {
+            NotePendingInstruction();
             RemoveTop(opened);
             break;
           }
@@ -199,7 +208,7 @@ bool VMContext::EvaluateCore(GameState& state, int openedDepth, IEvalInterrupt& 
           continue;
         }
         frame.SetStackLast(values_.Size() + instruction->StackAdjust(*this));
-        NoteInstruction(lastInstruction_, instruction->Position());
+        pendingInstruction_ = instruction;
         if (instruction->Execute(state, *this)) {
           if (overflowed_) RecordOverflow(state);
           return stop();
@@ -210,6 +219,7 @@ bool VMContext::EvaluateCore(GameState& state, int openedDepth, IEvalInterrupt& 
           break;
         }
       }
+      NotePendingInstruction();
     } else {
       FrameStep status = FrameStep::Again;
       const GameInstruction* const instruction = item.GetNextInstruction(status, state, *this);

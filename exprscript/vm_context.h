@@ -14,6 +14,7 @@
 #include "exprscript/source_doc.h"
 
 class CallStackItem;
+class GameInstruction;
 class GameState;
 class ParamArchive;
 class IEvalInterrupt;
@@ -82,7 +83,11 @@ class VMContext {
 
   SourceDoc& Doc() { return doc_; }
   const SourceDoc& Doc() const { return doc_; }
-  const SourceDocPos& LastInstruction() const { return lastInstruction_; }
+  // Where the last instruction run came from.
+  const SourceDocPos& LastInstruction() const {
+    NotePendingInstruction();
+    return lastInstruction_;
+  }
   const RString& Name() const { return name_; }
   void SetName(RString name) { name_ = std::move(name); }
 
@@ -127,6 +132,10 @@ class VMContext {
   template <typename Handler>
   bool Unwind(GameState& state, OpenedContexts& opened, Handler handler);
   void RecordOverflow(GameState& state);
+  // The run loop only remembers the instruction it runs; its position is
+  // copied when asked for and before the instruction can go away (its
+  // frame is removed, the loop returns).
+  void NotePendingInstruction() const;
   LSError SerializeFrames(ParamArchive& archive, GameState& state);
   LSError SerializeValues(ParamArchive& archive);
   // Empties the machine and reports why a loaded state was refused.
@@ -139,7 +148,8 @@ class VMContext {
   CallStack callStack_;
   bool serialize_;
   SourceDoc doc_;
-  SourceDocPos lastInstruction_;
+  mutable SourceDocPos lastInstruction_;
+  mutable const GameInstruction* pendingInstruction_ = nullptr;
   ValueStack values_;
   RString name_;
   bool exceptionThrown_ = false;

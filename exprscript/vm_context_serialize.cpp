@@ -31,6 +31,7 @@ LSError ReadCount(ParamArchive& list, int limit, int& count) {
 }  // namespace
 
 LSError VMContext::Serialize(ParamArchive& archive) {
+  NotePendingInstruction();
   GameState& state = ArchiveGameState(archive);
   // The namespace stays: frames loaded in the second pass may change it.
   const RunningMachineScope running(state, *this, state.CurrentNamespace(), name_);

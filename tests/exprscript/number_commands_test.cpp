@@ -48,6 +48,45 @@ TEST_F(NumberCommandTest, RemainderIsFmodOfTheOperands) {
   }
 }
 
+// The machine runs an operator on two numbers through the row's form for
+// numbers: it gives what the handler gives, bit for bit, truth values and
+// errors included.
+TEST_F(NumberCommandTest, NumberFormsOfOperatorsAgreeWithTheirHandlers) {
+  const float pairs[][2] = {
+      {7, 2},     {-7, 2},         {2.5f, -0.5f}, {1, 0},     {0, 0},      {-0.0f, 3},
+      {1e30f, 3}, {16777216, 7},   {3, 3},        {NAN, 1},   {1, NAN},    {INFINITY, 2},
+  };
+  int rowsWithNumbers = 0;
+  for (const BinaryOperatorInfo& row : NumberBinaryRows()) {
+    if (row.numbers == nullptr) continue;
+    ++rowsWithNumbers;
+    EXPECT_TRUE(row.leftType == GameScalar && row.rightType == GameScalar) << row.name.CStr();
+    EXPECT_EQ(row.numbersGiveTruth, row.resultType == GameBool) << row.name.CStr();
+    for (const auto& pair : pairs) {
+      state_.SetError(EvalOK);
+      const GameValue handled = row.handler(&state_, GameValue(pair[0]), GameValue(pair[1]));
+      const EvalError handlerError = state_.GetLastErrorCode();
+      state_.SetError(EvalOK);
+      const float number = row.numbers(&state_, pair[0], pair[1]);
+      EXPECT_EQ(state_.GetLastErrorCode(), handlerError) << row.name.CStr() << " " << pair[0];
+      if (row.numbersGiveTruth) {
+        EXPECT_EQ(number != 0.0f, handled.GetBool()) << row.name.CStr() << " " << pair[0];
+      } else {
+        EXPECT_EQ(std::bit_cast<uint32_t>(number), std::bit_cast<uint32_t>(handled.GetScalar()))
+            << row.name.CStr() << " " << pair[0] << " " << pair[1];
+      }
+    }
+  }
+  EXPECT_GT(rowsWithNumbers, 0);
+  state_.SetError(EvalOK);
+  // The first pass of a loop chooses the row, the later ones take its form
+  // for numbers: every pass gives the same.
+  EXPECT_EQ(Result("_r = []; {_r set [count _r, [_x % 3, _x / 4, _x < 2, _x max 1]]} forEach "
+                   "[1, 1, -5, -5]; _r"),
+            "[[1,0.25,true,1],[1,0.25,true,1],[-2,-1.25,true,1],[-2,-1.25,true,1]]");
+  EXPECT_EQ(Result("_n = 0; {_n = _n + 1 / _x} forEach [1, 0, 1]; _n"), "error 6");
+}
+
 TEST_F(NumberCommandTest, AnglesAreInDegrees) {
   const TextCase cases[] = {
       {"acos 0.5", "60"},   {"asin 1", "90"},     {"atan 1", "45"},    {"atg 1", "45"},

@@ -1,4 +1,5 @@
 #include "exprscript/commands/handlers/config_commands.h"
+#include "exprscript/commands/handlers/side_commands.h"
 #include "exprscript/commands/registry/game_command_tables.h"
 #include "exprscript/commands/registry/game_type_sets.h"
 #include "exprscript/commands/registry/inert_commands.h"
@@ -121,8 +122,8 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       StandIn<"removeAllEventHandlers", Neutral::kNothing>(GameNothing, GameObject, GameString, "object", "string", kObjectEvents),
       StandIn<"setVehicleInit", Neutral::kNothing>(GameNothing, GameObject, GameString, "object", "string", kObjectEvents),
       // Sides
-      StandIn<"==", Neutral::kFalse>(GameBool, GameSide, GameSide, "side", "side", kSides),
-      StandIn<"!=", Neutral::kFalse>(GameBool, GameSide, GameSide, "side", "side", kSides),
+      Row(GameBool, "==", &SideEqual, GameSide, GameSide, "side", "side", kSides),
+      Row(GameBool, "!=", &SideNotEqual, GameSide, GameSide, "side", "side", kSides),
       // Spatial queries and entity lists
       StandIn<"buildingPos", Neutral::kEmptyArray>(GameArray, GameObject, GameScalar, "object", "number", kSpatialQueries),
       StandIn<"countType", Neutral::kZero>(GameScalar, GameString, GameArray, "string", "array", kSpatialQueries),

@@ -1,4 +1,5 @@
 #include "exprscript/commands/handlers/config_commands.h"
+#include "exprscript/commands/handlers/side_commands.h"
 #include "exprscript/commands/handlers/storage_commands.h"
 #include "exprscript/commands/registry/game_command_tables.h"
 #include "exprscript/commands/values/game_types.h"
@@ -33,6 +34,9 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
        Texts("The text of a text entry.")},
       {GameArray, "getArray", &ConfigGetArray, GameConfig, "config",
        Texts("The items of an array entry.")},
+      // Sides.
+      {GameSide, "side", &ObjectSide, GameObject, "object",
+       Texts("The side of an object.", "side player")},
       // Storage.
       {GameNothing, "dbSelectShard", &SelectShard, GameString, "Shard identity",
        Texts("Set custom server shard id.", "dbSelectShard 099999")},

@@ -27,10 +27,7 @@ WRStatItem* WRClassHierarchy::FindType(std::string_view) {
   return nullptr;
 }
 
-void WRClassHierarchy::ResetCounts() {}
-
-void WRClassHierarchy::CountObject(Entity&, int32_t, float) {
-  ++countedInCycle_;
+void WRClassHierarchy::ResetCounts() {
   countNotice.Report();
 }
 

@@ -34,7 +34,8 @@ class WRClassHierarchy {
   // Null while no type records exist.
   WRStatItem* FindType(std::string_view typeName);
   void ResetCounts();
-  void CountObject(Entity& entity, int32_t countCode, float elapsed);
+  // Called for every entity of an estimate pass, so it stays inline.
+  void CountObject(Entity& entity, int32_t countCode, float elapsed) { ++countedInCycle_; }
   void ReportTotals();
   void StatisticsSync();
   void SaveTypesFile();

@@ -143,6 +143,20 @@ TEST_F(WorldFrameTest, TheEconomyTicksOncePerTenthOfGameTime) {
   EXPECT_EQ(seams_.economy.ticks[1].Milliseconds() - seams_.economy.ticks[0].Milliseconds(), 120);
 }
 
+TEST_F(WorldFrameTest, AGameClockSetBackByMoreThanTenSecondsTicksTheEconomyAtOnce) {
+  world_.SetMode(World::kModeNetware);
+  GlobalGameTime = Time(100000);
+  Frame(0.05f);
+  // Back by 5 s the economy waits; back by 20 s it ticks again from now.
+  GlobalGameTime = Time(95000);
+  Frame(0.05f);
+  ASSERT_EQ(seams_.economy.ticks.size(), 1u);
+  GlobalGameTime = Time(80000);
+  Frame(0.05f);
+  ASSERT_EQ(seams_.economy.ticks.size(), 2u);
+  EXPECT_LT(seams_.economy.ticks[1], Time(81000));
+}
+
 TEST_F(WorldFrameTest, TheTimedStepsGoOnPastTwoToTheThirtyFirstMilliseconds) {
   // A server up for 24.8 days.
   constexpr int64_t kEdge = int64_t{1} << 31;

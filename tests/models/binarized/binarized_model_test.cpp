@@ -13,7 +13,7 @@
 #include "tests/models/binarized/model_bytes.h"
 #include "tests/support/recording_frame_functions.h"
 
-namespace {
+namespace binarized_model_test {
 
 using models_test::BuildSampleModel;
 using models_test::ExpectSameModel;
@@ -346,4 +346,4 @@ TEST(BinarizedModelOnDemand, ALevelWhoseBodyDoesNotReadStaysAbsentAndIsReportedO
   EXPECT_GT(start, 0);
 }
 
-}  // namespace
+}  // namespace binarized_model_test

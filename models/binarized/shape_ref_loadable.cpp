@@ -73,7 +73,15 @@ ShapeRefLoadable::ShapeRefLoadable(Ref<QFBankPointer> range, LODShape* model, in
     stream.Transfer(summary_.vertexCount);
     stream.Transfer(summary_.faceArea);
     summary_.areaExact = 1;
-  } else {
+  }
+  if (summary_.faceCount < 0 || summary_.faceCount > binarized::kMaxElements || summary_.vertexCount < 0 ||
+      summary_.vertexCount > binarized::kMaxElements) {
+    binarized::FailFormat(stream, "level %d's summary has %d faces and %d vertices", level, summary_.faceCount,
+                          summary_.vertexCount);
+    summary_ = LevelSummary();
+    return;
+  }
+  if (version < 51) {
     summary_.vertexCount = 2 * summary_.faceCount;
     const float radius = model != nullptr ? model->meanRadius : 0.0f;
     summary_.faceArea = radius * radius;

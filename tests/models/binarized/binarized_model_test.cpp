@@ -313,6 +313,40 @@ TEST(BinarizedModelContainer, SoftwareAnimationKeepingHeightIsReportedOncePerLoa
   EXPECT_EQ(lines, 1);
 }
 
+TEST(BinarizedModelContainer, SkeletonAndAnimationsTravelWithTheModelAtEveryVersion) {
+  for (const int32_t version : {29, 30, 31, 32, 40, 41, 53}) {
+    Ref<LODShape> built = StripModel({4}, {resolution_codes::kGeometry});
+    Ref<SkeletonSource> skeleton = new SkeletonSource(RString(("strip_skeleton_" + std::to_string(version)).c_str()));
+    skeleton->bones.Add(SkeletonBone{InternedString("root"), InternedString("")});
+    built->skeletonSource = skeleton;
+    for (int32_t level = 0; level < built->levelCount; ++level) built->LevelShape(level)->subSkeletonToSkeleton.Add(0);
+    built->animationHolder = std::make_unique<AnimationHolder>();
+    AnimationRecord rotation;
+    InternString(rotation.name, "lid");
+    rotation.levels[1].selection = 0;
+    rotation.levels[1].axis[0] = Vector3(1, 0, 0);
+    built->animationHolder->animations.Add(rotation);
+    const std::string bytes = SaveModelBytes(*built, version) + "TAIL";
+    Ref<QFBankPointer> file = new MemoryFilePointer(bytes.data(), bytes.size(), RString("strip.p3d"));
+    QIStreamDataSource in;
+    OpenRange(in, *file);
+    Ref<LODShape> read = new LODShape();
+    read->name = RString("strip.p3d");
+    ASSERT_TRUE(read->LoadBin(in, *file));
+    ASSERT_EQ(read->levelCount, 2) << version;
+    ASSERT_TRUE(read->skeletonSource) << version;
+    EXPECT_EQ(read->skeletonSource->BoneCount(), 1);
+    EXPECT_EQ(read->animationType, 2);
+    EXPECT_EQ(in.Tell(), bytes.size() - 4) << version;
+    if (version >= 30) {
+      ASSERT_TRUE(read->animationHolder) << version;
+      EXPECT_EQ(read->animationHolder->animations[0].levels[1].axis[0], Vector3(1, 0, 0));
+    } else {
+      EXPECT_FALSE(read->animationHolder);
+    }
+  }
+}
+
 TEST(BinarizedModelOnDemand, ALevelWhoseBodyDoesNotReadStaysAbsentAndIsReportedOnce) {
   Ref<LODShape> built = StripModel({300, 200}, {resolution_codes::kGeometry});
   std::string bytes = SaveModelBytes(*built);

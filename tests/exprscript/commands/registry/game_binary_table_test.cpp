@@ -12,6 +12,8 @@
 
 #include "exprscript/commands/registry/game_command_tables.h"
 #include "exprscript/commands/values/game_types.h"
+#include "exprscript/commands/values/game_value_types.h"
+#include "exprscript/game_namespace.h"
 #include "tests/exprscript/commands/registry/game_commands_fixture.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/report_log_open.h"
@@ -114,6 +116,18 @@ TEST_F(GameBinaryRegistration, KeysSharedWithTheCoreKeepTheCorePriorityAndAllOve
   }
   EXPECT_TRUE(object);
   EXPECT_TRUE(space);
+
+  GameDataNamespace& names = DefaultNamespace();
+  const auto hold = [&](const char* name, const GameValue& value) {
+    State().VarSet(name, value, false, false, &names);
+  };
+  hold("probeSpace", GameValue(&names));
+  hold("probeObject", GameValueExt(static_cast<ScriptObject*>(nullptr)));
+  hold("probeValue", GameValue(7.0f));
+  EXPECT_EQ(Text("probeSpace getVariable \"probeValue\""), "7");
+  EXPECT_EQ(Text("probeObject getVariable \"probeValue\""), "<null>");
+  // The namespace holds itself: the variables go before the test ends.
+  for (const char* name : {"probeSpace", "probeObject", "probeValue"}) hold(name, GameValue());
 }
 
 }  // namespace

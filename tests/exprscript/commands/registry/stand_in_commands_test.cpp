@@ -65,7 +65,7 @@ TEST_F(StandInCommandsTest, EachStandInAnswersTheNeutralValueOfItsResultTypeUnde
       {"0 execVM \"init.sqf\"", "execVM", "<NULL-script>"},
       {"\"text\" substr [1]", "substr", "\"\""},
       // ANY, and a union that holds NOTHING, answer nothing.
-      {"standInObject getVariable \"name\"", "getVariable", "<null>"},
+      {"0 getFSMVariable \"name\"", "getFSMVariable", "<null>"},
       {"standInObject addAction [\"open\"]", "addAction", "<null>"},
   };
   for (const Case& c : cases) {

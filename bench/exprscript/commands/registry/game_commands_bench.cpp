@@ -1,0 +1,163 @@
+// The game's commands beside Lua 5.4 on the same work. (1) A binary game
+// command dispatched through the full game table: 10^5 two-level lookups
+// in the game's configuration, configFile >> "CfgVehicles" >> "Car", beside
+// the same two-level indexing of nested Lua tables in a Lua loop. (2) A
+// three-number position read by the shared conversion, beside a C function
+// reading three fields of a Lua table. Each side prepares its program or
+// value once, outside the timed loop.
+
+#include <benchmark/benchmark.h>
+
+#include <lua.hpp>
+
+#include "config/global_config.h"
+#include "config/param_file.h"
+#include "exprscript/commands/registry/script_command_registration.h"
+#include "exprscript/commands/values/handler_conventions.h"
+#include "exprscript/game_var_space.h"
+
+namespace {
+
+constexpr int kLookups = 100000;
+
+// The global interpreter with the game's vocabulary, once for the program,
+// and the configuration the lookups walk.
+GameState& GameCommandsState() {
+  static const bool registered = [] {
+    RegisterGameScriptCommands();
+    ParamClass* const vehicles = GlobalConfig().AddClass("CfgVehicles");
+    for (const char* name : {"Bicycle", "Car", "Truck", "Tank"}) {
+      ParamClass* const vehicle = vehicles->AddClass(name);
+      vehicle->AddInt("maxSpeed", 100);
+    }
+    return true;
+  }();
+  (void)registered;
+  return GlobalGameState();
+}
+
+class ExpressionLoop {
+ public:
+  explicit ExpressionLoop(const char* text) : state_(GameCommandsState()), text_(text) {
+    handle_ = state_.BeginContext(&locals_);
+    const SourceDoc doc(text);
+    SourceDocPos position(doc);
+    state_.CompileStatements(doc, position, code_, false, &DefaultNamespace());
+  }
+  ~ExpressionLoop() { state_.EndContext(handle_); }
+  ExpressionLoop(const ExpressionLoop&) = delete;
+  ExpressionLoop& operator=(const ExpressionLoop&) = delete;
+
+  // The text of the result, empty on an error.
+  RString Run() {
+    const GameValue value =
+        state_.Evaluate(text_, code_, false, true, &DefaultNamespace(), "", "");
+    return state_.GetLastErrorCode() == EvalOK ? value.GetText() : RString();
+  }
+
+ private:
+  GameState& state_;
+  const char* text_;
+  GameVarSpace locals_;
+  GameInstructionList code_;
+  uint32_t handle_ = 0;
+};
+
+void OursConfigLookup(benchmark::State& state) {
+  ExpressionLoop loop(
+      "_c = configFile;"
+      "for \"_i\" from 1 to 100000 do {_c = configFile >> \"CfgVehicles\" >> \"Car\"};"
+      "configName _c");
+  if (std::string(loop.Run().CStr()) != "\"Car\"") {
+    state.SkipWithError("the lookup failed");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(loop.Run());
+  state.SetItemsProcessed(state.iterations() * kLookups);
+}
+BENCHMARK(OursConfigLookup)->Unit(benchmark::kMillisecond);
+
+void LuaTableLookup(benchmark::State& state) {
+  lua_State* const lua = luaL_newstate();
+  luaL_openlibs(lua);
+  const char* const setup =
+      "configFile = {CfgVehicles = {Bicycle = {maxSpeed = 100}, Car = {maxSpeed = 100},"
+      " Truck = {maxSpeed = 100}, Tank = {maxSpeed = 100}}}";
+  const char* const program =
+      "local c = configFile\n"
+      "for i = 1, 100000 do c = configFile[\"CfgVehicles\"][\"Car\"] end\n"
+      "return c.maxSpeed";
+  if (luaL_dostring(lua, setup) != LUA_OK || luaL_loadstring(lua, program) != LUA_OK) {
+    state.SkipWithError("the Lua program failed to load");
+    lua_close(lua);
+    return;
+  }
+  const int chunk = luaL_ref(lua, LUA_REGISTRYINDEX);
+  for (auto _ : state) {
+    lua_rawgeti(lua, LUA_REGISTRYINDEX, chunk);
+    if (lua_pcall(lua, 0, 1, 0) != LUA_OK || lua_tonumber(lua, -1) != 100) {
+      state.SkipWithError("the Lua program failed");
+      break;
+    }
+    lua_pop(lua, 1);
+  }
+  state.SetItemsProcessed(state.iterations() * kLookups);
+  lua_close(lua);
+}
+BENCHMARK(LuaTableLookup)->Unit(benchmark::kMillisecond);
+
+void OursPositionRead(benchmark::State& state) {
+  GameState& interpreter = GameCommandsState();
+  GameArrayType numbers;
+  for (float n : {1.0f, 2.0f, 3.0f}) numbers.Add(GameValue(n));
+  const GameValue position(numbers);
+  for (auto _ : state) {
+    float sum = 0.0f;
+    for (int i = 0; i < kLookups; ++i) {
+      Vector3 point;
+      if (GetPosFromValue(&interpreter, point, position)) sum += point.x + point.y + point.z;
+    }
+    benchmark::DoNotOptimize(sum);
+    if (sum != 6.0f * kLookups) state.SkipWithError("wrong positions");
+  }
+  state.SetItemsProcessed(state.iterations() * kLookups);
+}
+BENCHMARK(OursPositionRead);
+
+// What a C function does to read [x, y, z] from its first argument.
+bool ReadLuaPosition(lua_State* lua, int index, float& x, float& y, float& z) {
+  if (!lua_istable(lua, index) || lua_rawlen(lua, index) != 3) return false;
+  float* const out[3] = {&x, &z, &y};
+  for (int i = 0; i < 3; ++i) {
+    int isNumber = 0;
+    lua_geti(lua, index, i + 1);
+    *out[i] = static_cast<float>(lua_tonumberx(lua, -1, &isNumber));
+    lua_pop(lua, 1);
+    if (isNumber == 0) return false;
+  }
+  return true;
+}
+
+void LuaPositionRead(benchmark::State& state) {
+  lua_State* const lua = luaL_newstate();
+  lua_createtable(lua, 3, 0);
+  for (int i = 1; i <= 3; ++i) {
+    lua_pushnumber(lua, i);
+    lua_rawseti(lua, -2, i);
+  }
+  const int table = lua_gettop(lua);
+  for (auto _ : state) {
+    float sum = 0.0f;
+    for (int i = 0; i < kLookups; ++i) {
+      float x = 0.0f, y = 0.0f, z = 0.0f;
+      if (ReadLuaPosition(lua, table, x, y, z)) sum += x + y + z;
+    }
+    benchmark::DoNotOptimize(sum);
+    if (sum != 6.0f * kLookups) state.SkipWithError("wrong positions");
+  }
+  state.SetItemsProcessed(state.iterations() * kLookups);
+  lua_close(lua);
+}
+BENCHMARK(LuaPositionRead);
+
+}  // namespace

@@ -359,7 +359,13 @@ bool CallStackItemForBASIC::ContinueInPlace(GameState&, VMContext& vm,
   if (breaked_ || !passed_) return false;
   if (vm.StackDepth() == StackBottom()) vm.Push(GameValue());
   if (vm.StackDepth() != StackBottom() + 1) return false;
-  const GameVariable* const current = Variables().FindInChain(varName_.CStr(), counterLookup_);
+  // While this frame's space keeps the stamp of the last bind, the counter
+  // bound there is what the lookup finds: the space is the first of the
+  // chain and holds the name.
+  const GameVariable* const current =
+      counter_.variable != nullptr && counter_.stamp == Variables().Stamp()
+          ? counter_.variable
+          : Variables().FindInChain(varName_.CStr(), counterLookup_);
   if (current == nullptr ||
       !(current->value.IsInlineScalar() || current->value.GetType() == GameScalar)) {
     return false;

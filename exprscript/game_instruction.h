@@ -29,8 +29,15 @@ class GameInstruction : public RefCount {
     int adjust = 0;
     bool toFrameBottom = false;
   };
-  GameInstruction(SourceDocPos position, StackEffect effect, bool suspensionPoint = false)
-      : position_(std::move(position)), effect_(effect), suspensionPoint_(suspensionPoint) {}
+  // The kinds the run loop runs itself, without a call of Execute, when
+  // their operands allow.
+  enum class Kind : uint8_t { kOther, kConst, kOperator, kNewExpression };
+  GameInstruction(SourceDocPos position, StackEffect effect, bool suspensionPoint = false,
+                  Kind kind = Kind::kOther)
+      : position_(std::move(position)),
+        effect_(effect),
+        suspensionPoint_(suspensionPoint),
+        kind_(kind) {}
   ~GameInstruction() override = default;
   GameInstruction(const GameInstruction&) = delete;
   GameInstruction& operator=(const GameInstruction&) = delete;
@@ -45,6 +52,7 @@ class GameInstruction : public RefCount {
   }
   // Whether a scheduled script may suspend before it.
   bool IsSuspensionPoint() const { return suspensionPoint_; }
+  Kind GetKind() const { return kind_; }
   virtual RString GetDebugText() const = 0;
 
  protected:
@@ -57,6 +65,7 @@ class GameInstruction : public RefCount {
   SourceDocPos position_;
   StackEffect effect_;
   bool suspensionPoint_;
+  Kind kind_;
 };
 
 using GameInstructionList = AutoArray<Ref<GameInstruction>>;
@@ -69,7 +78,7 @@ class GameInstructionConst final : public GameInstruction {
  public:
   VORN_INSTRUCTION_ALLOCATION;
   GameInstructionConst(SourceDocPos position, GameValue value)
-      : GameInstruction(std::move(position), {1}), value_(std::move(value)) {}
+      : GameInstruction(std::move(position), {1}, false, Kind::kConst), value_(std::move(value)) {}
   const GameValue& Value() const { return value_; }
   bool Execute(GameState& state, VMContext& vm) const override;
   RString GetDebugText() const override;
@@ -99,8 +108,12 @@ class GameInstructionOperator final : public GameInstruction {
   VORN_INSTRUCTION_ALLOCATION;
   // The entry lives in the interpreter's table for the interpreter's life.
   GameInstructionOperator(SourceDocPos position, const GameOperators* entry)
-      : GameInstruction(std::move(position), {-1}), entry_(entry) {}
+      : GameInstruction(std::move(position), {-1}, false, Kind::kOperator), entry_(entry) {}
   const GameOperators& Entry() const { return *entry_; }
+  // The row chosen before when it was chosen for two scalars and has a form
+  // for numbers: two numbers held in their handles take it (what Execute
+  // does for them).
+  const BinaryOperatorInfo* NumbersRow() const { return numbersRow_; }
   bool Execute(GameState& state, VMContext& vm) const override;
   RString GetDebugText() const override;
 
@@ -114,6 +127,7 @@ class GameInstructionOperator final : public GameInstruction {
   mutable const GameTypeInfo* chosenLeft_ = nullptr;
   mutable const GameTypeInfo* chosenRight_ = nullptr;
   mutable const BinaryOperatorInfo* chosen_ = nullptr;
+  mutable const BinaryOperatorInfo* numbersRow_ = nullptr;
 };
 
 class GameInstructionFunction final : public GameInstruction {
@@ -172,7 +186,7 @@ class GameInstructionNewExpression final : public GameInstruction {
  public:
   VORN_INSTRUCTION_ALLOCATION;
   explicit GameInstructionNewExpression(SourceDocPos position)
-      : GameInstruction(std::move(position), {0, true}, true) {}
+      : GameInstruction(std::move(position), {0, true}, true, Kind::kNewExpression) {}
   void SetTextRange(int32_t begin, int32_t end) {
     begin_ = begin;
     end_ = end;

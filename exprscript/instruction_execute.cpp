@@ -175,6 +175,9 @@ const BinaryOperatorInfo* GameInstructionOperator::Choose(const GameType& left,
       chosenLeft_ = left.Single();
       chosenRight_ = right.Single();
       chosen_ = row;
+      const bool numbers = row->numbers != nullptr && chosenLeft_ == GameScalar.Single() &&
+                           chosenRight_ == GameScalar.Single();
+      numbersRow_ = numbers ? row : nullptr;
     }
     return row;
   }
@@ -201,13 +204,12 @@ bool GameInstructionOperator::Execute(GameState& state, VMContext& vm) const {
   // Two numbers held in their handles, for which the overload was chosen
   // before (the row Choose would give; neither is nil), meet the row's form
   // for numbers: the result replaces the left operand in place.
-  if (chosen_ != nullptr && chosen_->numbers != nullptr && chosenLeft_ == GameScalar.Single() &&
-      chosenRight_ == GameScalar.Single()) {
+  if (numbersRow_ != nullptr) {
     GameValue& left = vm.ValueAt(depth - 2);
     const GameValue& right = vm.ValueAt(depth - 1);
     if (left.IsInlineScalar() && right.IsInlineScalar() && !CheckOnly(state)) {
-      const float result = chosen_->numbers(&state, left.GetScalar(), right.GetScalar());
-      if (chosen_->numbersGiveTruth) {
+      const float result = numbersRow_->numbers(&state, left.GetScalar(), right.GetScalar());
+      if (numbersRow_->numbersGiveTruth) {
         left.AssignBool(result != 0.0f);
       } else {
         left.AssignScalar(result);

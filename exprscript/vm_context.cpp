@@ -4,6 +4,7 @@
 #include "exprscript/call_stack_item.h"
 #include "exprscript/call_stack_items.h"
 #include "exprscript/eval_interrupt.h"
+#include "exprscript/game_functions.h"
 #include "exprscript/game_instruction.h"
 #include "exprscript/game_state.h"
 
@@ -141,6 +142,46 @@ void NoteInstruction(SourceDocPos& last, const SourceDocPos& next) {
 
 }  // namespace
 
+// The commonest instructions with their commonest operands are run here;
+// everything else, and every case that can fail, goes to Execute.
+[[gnu::always_inline]] inline bool VMContext::RunInstruction(GameState& state,
+                                                            const CallStackItem& frame,
+                                                            const GameInstruction& instruction) {
+  const int depth = values_.Size();
+  const int bottom = frame.StackBottom();
+  switch (instruction.GetKind()) {
+    case GameInstruction::Kind::kConst:
+      Push(static_cast<const GameInstructionConst&>(instruction).Value());
+      return overflowed_;
+    case GameInstruction::Kind::kOperator: {
+      const BinaryOperatorInfo* const row =
+          static_cast<const GameInstructionOperator&>(instruction).NumbersRow();
+      if (row == nullptr || bottom < 0 || depth - bottom < 2) break;
+      GameValue& left = values_[depth - 2];
+      const GameValue& right = values_[depth - 1];
+      if (!left.IsInlineScalar() || !right.IsInlineScalar() || state.CurrentContext().checkOnly) {
+        break;
+      }
+      const float result = row->numbers(&state, left.GetScalar(), right.GetScalar());
+      if (row->numbersGiveTruth) {
+        left.AssignBool(result != 0.0f);
+      } else {
+        left.AssignScalar(result);
+      }
+      DropTop();
+      return state.GetLastErrorCode() != EvalOK;
+    }
+    case GameInstruction::Kind::kNewExpression:
+      // The value of the statement before is dropped.
+      if (bottom < 0 || depth - bottom > 1 || state.CurrentContext().checkOnly) break;
+      if (depth - bottom == 1) DropTop();
+      return false;
+    case GameInstruction::Kind::kOther:
+      break;
+  }
+  return instruction.Execute(state, *this);
+}
+
 void VMContext::NotePendingInstruction() const {
   if (pendingInstruction_ == nullptr) return;
   NoteInstruction(lastInstruction_, pendingInstruction_->Position());
@@ -209,7 +250,7 @@ bool VMContext::EvaluateCore(GameState& state, int openedDepth, IEvalInterrupt& 
         }
         frame.SetStackLast(values_.Size() + instruction->StackAdjust(*this));
         pendingInstruction_ = instruction;
-        if (instruction->Execute(state, *this)) {
+        if (RunInstruction(state, frame, *instruction)) {
           if (overflowed_) RecordOverflow(state);
           return stop();
         }

@@ -136,6 +136,9 @@ class VMContext {
   // copied when asked for and before the instruction can go away (its
   // frame is removed, the loop returns).
   void NotePendingInstruction() const;
+  // Runs an instruction of the top frame; true when execution must stop.
+  bool RunInstruction(GameState& state, const CallStackItem& frame,
+                      const GameInstruction& instruction);
   LSError SerializeFrames(ParamArchive& archive, GameState& state);
   LSError SerializeValues(ParamArchive& archive);
   // Empties the machine and reports why a loaded state was refused.

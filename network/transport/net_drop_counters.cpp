@@ -17,9 +17,15 @@ void NetDropCounters::CountInEntry(Entries::value_type& entry, uint64_t now) {
   ++e.inPeriod;
 }
 
+uint64_t& NetDropCounters::TotalLocked(const char* reason) {
+  const auto [known, added] = totalsByPointer_.try_emplace(reason, nullptr);
+  if (added) known->second = &totals_[reason];
+  return *known->second;
+}
+
 NetDropCounters::Entries::iterator NetDropCounters::CountLocked(const std::string& source,
                                                                 const char* reason, uint64_t now) {
-  ++totals_[reason];
+  ++TotalLocked(reason);
   std::string sourceText = source;
   if (sourceEntries_.count(sourceText) == 0 && sourceEntries_.size() >= kMaxSources) {
     sourceText = kOtherSources;
@@ -39,15 +45,27 @@ void NetDropCounters::Count(const DropSource& source, const char* reason) {
 void NetDropCounters::CountFromAddress(const NetAddress& address, const char* reason) {
   const uint64_t now = clock_.NowMicroseconds();
   std::lock_guard guard(lock_);
-  // Entries are never erased, so the last one found stays valid.
-  if (lastReason_ == reason && lastAddress_ == address) {
-    ++totals_[reason];
-    CountInEntry(*lastEntry_, now);
+  const AddressReason key{address.Key(), reason};
+  if (const auto known = addressEntries_.find(key); known != addressEntries_.end()) {
+    ++TotalLocked(reason);
+    CountInEntry(*known->second, now);
     return;
   }
-  lastEntry_ = CountLocked(address.Text(), reason, now);
-  lastAddress_ = address;
-  lastReason_ = reason;
+  // A new address once the table is full counts among the other sources,
+  // whose entries are found by their text without formatting the address.
+  if (!addressSources_.contains(key.address) && sourceEntries_.size() >= kMaxSources) {
+    const AddressReason others{kOtherSourcesKey, reason};
+    if (const auto known = addressEntries_.find(others); known != addressEntries_.end()) {
+      ++TotalLocked(reason);
+      CountInEntry(*known->second, now);
+    } else {
+      addressEntries_.emplace(others, CountLocked(kOtherSources, reason, now));
+    }
+    return;
+  }
+  const Entries::iterator entry = CountLocked(address.Text(), reason, now);
+  addressSources_.insert(key.address);
+  addressEntries_.emplace(key, entry);
 }
 
 void NetDropCounters::ReportEndedPeriods() {

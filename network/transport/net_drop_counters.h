@@ -9,6 +9,8 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "network/transport/net_address.h"
@@ -39,8 +41,9 @@ class NetDropCounters {
   explicit NetDropCounters(const NetClock& clock) : clock_(clock) {}
 
   void Count(const DropSource& source, const char* reason);
-  // The same as Count(DropSource::FromAddress(address), reason); a run of
-  // drops from one address for one reason formats the address only once.
+  // The same as Count(DropSource::FromAddress(address), reason); an address
+  // is formatted only for its first drop of a reason, and not at all once
+  // it counts among the other sources.
   void CountFromAddress(const NetAddress& address, const char* reason);
   // Writes the lines of the periods that are over; cheap when called often.
   void ReportEndedPeriods();
@@ -65,6 +68,22 @@ class NetDropCounters {
   static void ReportLocked(const Key& key, Entry& entry);
   // Counts one drop of the source's text for the reason: its entry.
   Entries::iterator CountLocked(const std::string& source, const char* reason, uint64_t now);
+  // The reason's total, found by the reason's text once per text pointer.
+  uint64_t& TotalLocked(const char* reason);
+  // An address's entry for a reason, by the address's table key and the
+  // reason's pointer (reasons are the constants above and their likes).
+  struct AddressReason {
+    uint64_t address;
+    const char* reason;
+    bool operator==(const AddressReason&) const = default;
+  };
+  // Above every address's key (a port has 16 bits).
+  static constexpr uint64_t kOtherSourcesKey = ~uint64_t{0};
+  struct AddressReasonHash {
+    size_t operator()(const AddressReason& key) const {
+      return std::hash<uint64_t>()(key.address) ^ std::hash<const void*>()(key.reason);
+    }
+  };
   static void CountInEntry(Entries::value_type& entry, uint64_t now);
   // How often ReportEndedPeriods looks through the table.
   static constexpr uint64_t kScanInterval = 1000000;
@@ -73,10 +92,12 @@ class NetDropCounters {
   mutable std::mutex lock_;
   Entries entries_;
   uint64_t nextScan_ = 0;
-  // The entry of the last drop counted from an address.
-  NetAddress lastAddress_;
-  const char* lastReason_ = nullptr;
-  Entries::iterator lastEntry_;
   std::map<std::string, uint64_t> totals_;
   std::map<std::string, int> sourceEntries_;
+  // Entries are never erased, so the iterators and pointers below stay
+  // valid. Bounded: addresses with entries of their own are at most
+  // kMaxSources, reasons a handful.
+  std::unordered_map<AddressReason, Entries::iterator, AddressReasonHash> addressEntries_;
+  std::unordered_set<uint64_t> addressSources_;
+  std::unordered_map<const char*, uint64_t*> totalsByPointer_;
 };

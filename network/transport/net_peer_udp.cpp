@@ -42,7 +42,7 @@ NetPeerUDP::NetPeerUDP(std::unique_ptr<DatagramSocket> socket, uint16_t port, Ne
       socket_(std::move(socket)),
       channels_(std::make_unique<ChannelTable>(kChannelTableLoad, kChannelTableFirstEntries)),
       drops_(clock_),
-      receiveBuffers_(std::make_unique<uint8_t[]>(kReceivesPerPass * (kMaxDatagram + 1))),
+      receiveBuffers_(std::make_unique<uint8_t[]>(kReadAhead * (kMaxDatagram + 1))),
       wireCopy_(std::make_unique<uint8_t[]>(kMaxDatagram + 1)),
       sendBuffers_(std::make_unique<uint8_t[]>(kSendsPerPass * kMaxDatagram)) {
   const uint64_t now = clock_.NowMicroseconds();
@@ -281,28 +281,28 @@ bool NetPeerUDP::RunPass(uint64_t now) {
   ++passes_;
   if (flood_) RunFloodPasses(now);
 
-  // The datagrams waiting are read in batches of what the pass may still
-  // take, and handled one by one as if received one by one. A batch that
-  // came short emptied the socket: asking again at once would cost a system
-  // call for nothing, and the next pass reads what arrives meanwhile
-  // before it waits.
+  // The datagrams waiting are read ahead in batches of what one system call
+  // takes and handled one by one as if received one by one, at most
+  // kReceivesPerPass a pass, so that sending keeps its turn. A batch that
+  // came short emptied the socket: asking again in the same pass would cost
+  // a system call for nothing, and the next pass reads what arrives
+  // meanwhile before it waits.
   bool handled = false;
-  size_t asked = 0;
-  size_t batch = 0;
-  size_t next = 0;
   for (int received = 0; received < kReceivesPerPass; ++received) {
-    if (next == batch) {
-      if (batch < asked) break;
-      const uint64_t wait = busy_ || handled ? 0 : kIdleWait;
+    if (readNext_ == readCount_) {
+      if (received > 0 && !lastReadFull_) break;
+      const uint64_t wait = busy_ || handled || lastReadFull_ ? 0 : kIdleWait;
       if (wait != 0) idleWaits_.fetch_add(1, std::memory_order_relaxed);
-      next = 0;
-      asked = static_cast<size_t>(kReceivesPerPass - received);
-      if (!ReceiveBatch(wait, asked, batch)) {
+      readNext_ = readCount_ = 0;
+      const bool read = ReceiveBatch(wait, kReadAhead, readCount_);
+      lastReadFull_ = read && readCount_ == kReadAhead;
+      if (!read) {
+        readCount_ = 0;
         idle_ = wait != 0 ? idle_ + 5 : 0;
         break;
       }
     }
-    if (HandleReceived(next++)) {
+    if (HandleReceived(readNext_++)) {
       handled = true;
       idle_ = 0;
     }
@@ -332,7 +332,7 @@ void NetPeerUDP::RunFloodPasses(uint64_t now) {
 }
 
 bool NetPeerUDP::ReceiveBatch(uint64_t wait, size_t count, size_t& received) {
-  uint8_t* buffers[kReceivesPerPass];
+  uint8_t* buffers[kReadAhead];
   for (size_t n = 0; n < count; ++n) buffers[n] = receiveBuffers_.get() + n * (kMaxDatagram + 1);
   const SocketStatus status =
       socket_->ReceiveBatch(buffers, kMaxDatagram + 1, count, wait, received_, received);

@@ -32,6 +32,7 @@
 #include "network/transport/net_drop_counters.h"
 #include "network/transport/net_peer.h"
 #include "network/transport/transport_options.h"
+#include "platform/socket.h"
 #include "platform/thread.h"
 
 class DatagramTap;
@@ -59,6 +60,9 @@ struct NetPeerUdpSettings {
 class NetPeerUDP final : public NetPeer {
  public:
   static constexpr int kReceivesPerPass = 3;
+  // Datagrams one system call reads ahead; a pass still handles at most
+  // kReceivesPerPass of them before its send phase.
+  static constexpr size_t kReadAhead = platform::UdpSocket::kMaxBatch;
   static constexpr int kSendsPerPass = 3;
   // The wait for a datagram of a pass that follows an idle one.
   static constexpr uint64_t kIdleWait = 5000;
@@ -109,6 +113,9 @@ class NetPeerUDP final : public NetPeer {
   // three receives, up to three sends and the periodic work. True when the
   // pass was busy, so that the next one does not wait.
   bool RunListenerPass(uint64_t now);
+  // Datagrams read from the socket and not yet handled (listener thread,
+  // or the test driving the passes).
+  size_t ReadAheadWaiting() const { return readCount_ - readNext_; }
 
   bool IsListening() const { return running_.load(); }
   bool IsStopping() const { return stopping_.load(); }
@@ -191,9 +198,15 @@ class NetPeerUDP final : public NetPeer {
   int controlCountdown_ = kControlCountdown;
   uint64_t nextAlertPass_ = 0;
   uint64_t nextStatisticsPass_ = 0;
-  // One buffer per receive of a pass.
+  // The datagrams read ahead, one buffer each; [readNext_, readCount_) are
+  // still to be handled.
   std::unique_ptr<uint8_t[]> receiveBuffers_;
-  ReceivedDatagram received_[kReceivesPerPass];
+  ReceivedDatagram received_[kReadAhead];
+  size_t readNext_ = 0;
+  size_t readCount_ = 0;
+  // The last read filled every buffer: more is likely waiting, so the next
+  // read does not wait first.
+  bool lastReadFull_ = false;
   std::unique_ptr<uint8_t[]> wireCopy_;
   // One scrambled datagram per send of a pass.
   std::unique_ptr<uint8_t[]> sendBuffers_;

@@ -19,8 +19,8 @@
 #include "network/manager/network_component.h"
 #include "network/transport/net_clock.h"
 #include "network/transport/net_drop_counters.h"
-// The session layer's frame reader stands in through the tests' reader.
-#include "tests/network/manager/test_frames.cpp"
+// Frames built by hand, as the tests build them.
+#include "tests/network/formats/test_frames.h"
 
 namespace {
 

@@ -27,6 +27,7 @@
 #include "network/server/radio_channels.h"
 #include "network/server/server_chat.h"
 #include "tests/network/server/support/fuzz_record.h"
+#include "tests/network/server/support/fuzz_types.h"
 #include "tests/network/server/support/simulated_server.h"
 
 namespace dispatch_chat_fuzz {
@@ -37,9 +38,6 @@ constexpr int32_t kRemote = 7;
 constexpr int32_t kAdministrator = 8;
 constexpr int32_t kListener = 9;
 constexpr int32_t kSenders[] = {kRemote, kAdministrator, kLocalPlayerId, kRemote};
-constexpr int32_t kTypes[] = {15,  16,  17,  18,  22,  36,  37,  38,  39,  79,  86,
-                              89,  93,  94,  102, 118, 122, 142, 143, 144, 145, 146,
-                              148, 150, 158, 177, 178, 211, 212, 213, 214};
 
 class ChatFuzzWorld final : public IPersonPositions, public IRadioChannels {
  public:

@@ -37,13 +37,13 @@
 #include "network/server/session_lock.h"
 #include "tests/network/server/fake_connection_host.h"
 #include "tests/network/server/support/fuzz_record.h"
+#include "tests/network/server/support/fuzz_types.h"
 #include "tests/network/server/support/simulated_server.h"
 
 namespace login_fuzz {
 
 namespace {
 
-constexpr int32_t kTypes[] = {13, 5, 25, 128, 6, 23, 104, 216, 218, 220};
 constexpr size_t kFirstQueueType = 5;
 constexpr int32_t kQueuePlayer = 9;
 // Active states 1 to 9, then the respawn queue's NEW, GETCHARACTERINFO,

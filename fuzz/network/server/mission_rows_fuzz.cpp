@@ -15,13 +15,13 @@
 #include "network/messages/network_bodies.h"
 #include "network/server/network_server.h"
 #include "tests/network/server/support/fuzz_record.h"
+#include "tests/network/server/support/fuzz_types.h"
 #include "tests/network/server/support/simulated_server.h"
 
 namespace mission_rows_fuzz {
 
 namespace {
 
-constexpr int32_t kTypes[] = {AskMissionFileMessage::kType, VoteMissionMessage::kType};
 constexpr int32_t kSenders[] = {5, 6, 7, 2};
 
 struct MissionRowsServer : vorn::test::SimulatedServer {

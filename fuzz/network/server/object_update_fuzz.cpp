@@ -20,6 +20,7 @@
 #include "network/server/network_server.h"
 #include "network/server/server_objects.h"
 #include "tests/network/server/support/fuzz_record.h"
+#include "tests/network/server/support/fuzz_types.h"
 #include "tests/network/server/support/simulated_server.h"
 
 namespace object_update_fuzz {
@@ -28,13 +29,6 @@ namespace {
 
 constexpr int32_t kSender = 7;
 constexpr int32_t kSenderNumber = 7;
-constexpr int32_t kTypes[] = {
-    // Creations.
-    42, 44, 49, 51, 54, 55, 99, 137, 222, 225,
-    // General, position and damage updates.
-    43, 45, 61, 67, 138, 226, 46, 62, 113, 224, 227, 83, 84, 124,
-    // Deletions and the rest of the object rows.
-    31, 40, 41, 90, 133, 136, 141};
 constexpr NetworkId kKnown[] = {NetworkId(2, 1), NetworkId(2, 2), NetworkId(2, 3),
                                 NetworkId(kSenderNumber, 1)};
 

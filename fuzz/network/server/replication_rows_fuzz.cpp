@@ -23,6 +23,7 @@
 #include "network/server/server_objects.h"
 #include "network/server/server_replication.h"
 #include "tests/network/server/support/fuzz_record.h"
+#include "tests/network/server/support/fuzz_types.h"
 #include "tests/network/server/support/replicated_test_object.h"
 #include "tests/network/server/support/simulated_server.h"
 
@@ -34,7 +35,6 @@ using vorn::test::ReplicatedTestObject;
 
 constexpr int32_t kSender = 7;
 constexpr int32_t kWatcher = 8;
-constexpr int32_t kTypes[] = {28, 29, 30, 33, 32, 205, 206, 207, 208};
 constexpr NetworkId kKnown[] = {NetworkId(2, 1), NetworkId(2, 2), NetworkId(2, 3), NetworkId(9, 9)};
 
 struct FuzzServer : vorn::test::SimulatedServer {

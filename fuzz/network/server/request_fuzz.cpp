@@ -19,15 +19,13 @@
 #include "network/server/server_requests.h"
 #include "tests/network/server/request_inventory_fake.h"
 #include "tests/network/server/support/fuzz_record.h"
+#include "tests/network/server/support/fuzz_types.h"
 #include "tests/network/server/support/simulated_server.h"
 
 namespace request_fuzz {
 
 namespace {
 
-constexpr int32_t kTypes[] = {7,   10,  11,  32,  34,  159, 160, 161, 162, 163, 164, 165, 166,
-                              167, 168, 169, 170, 172, 173, 174, 179, 182, 190, 192, 193, 194,
-                              195, 196, 197, 198, 200, 201, 202, 203, 204, 205, 206};
 constexpr int32_t kSender = 3;
 
 using vorn::test::RequestInventoryWorld;

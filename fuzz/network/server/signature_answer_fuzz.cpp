@@ -23,6 +23,7 @@
 #include "network/server/signature_checks.h"
 #include "network/server/signature_state.h"
 #include "tests/network/server/support/fuzz_record.h"
+#include "tests/network/server/support/fuzz_types.h"
 #include "tests/network/server/support/simulated_server.h"
 
 namespace signature_answer_fuzz {
@@ -30,8 +31,6 @@ namespace signature_answer_fuzz {
 namespace {
 
 constexpr int32_t kSender = 7;
-constexpr int32_t kTypes[] = {DataSignatureAnswerMessage::kType, FileSignatureAnswerMessage::kType,
-                              HackedDataMessage::kType, ChatMessage::kType};
 constexpr int32_t kClientStates[] = {3, 7, 8, 9, 10, 11};
 
 class QuietOutput final : public SignatureCheckOutput {

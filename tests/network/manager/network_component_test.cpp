@@ -16,7 +16,7 @@
 #include "network/manager/network_drop_reasons.h"
 #include "network/transport/net_clock.h"
 #include "network/transport/net_drop_counters.h"
-#include "tests/network/manager/test_frames.h"
+#include "tests/network/formats/test_frames.h"
 #include "tests/support/recording_frame_functions.h"
 
 namespace {

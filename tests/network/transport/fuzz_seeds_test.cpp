@@ -7,9 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +14,7 @@
 #include "network/transport/datagram_codec.h"
 #include "network/transport/datagram_scrambler.h"
 #include "network/transport/session/session_control.h"
+#include "tests/support/fuzz_seed_writer.h"
 
 namespace {
 
@@ -151,14 +149,82 @@ std::vector<Seeds> TransportSeeds() {
     Append(answers, Record(0x07, {stranger.ip + n, static_cast<uint16_t>(2302 + n)}, answer));
   }
   browser.inputs.push_back(answers);
-  return {control, datagram, peer, browser};
+
+  Seeds channel{"channel_receive_fuzz", {}};
+  // A control byte (clock steps, send phase, tick, control check) and the
+  // clear datagram behind a u16 length; the target mends length and sum.
+  const auto channelRecord = [](uint8_t control, const Bytes& datagram) {
+    Bytes record{control, 0, 0};
+    WriteLe16(record.data() + 1, static_cast<uint16_t>(datagram.size()));
+    Append(record, datagram);
+    return record;
+  };
+  Bytes inOrder;
+  Bytes outOfOrder;
+  for (uint32_t n = 1; n <= 6; ++n) {
+    Append(inOrder, channelRecord(0x21, ClearDatagram(net_flags::kGuaranteed, n, {1, 2, 3})));
+    Append(outOfOrder,
+           channelRecord(0x61, ClearDatagram(net_flags::kGuaranteed, 7 - n, {4, 5, 6})));
+  }
+  channel.inputs.push_back(inOrder);
+  channel.inputs.push_back(outOfOrder);
+  Bytes mixedFlags;
+  serial = 1;
+  for (const uint16_t flags : flagSets) {
+    Append(mixedFlags, channelRecord(0xE3, ClearDatagram(flags, serial++, {7, 7, 7, 7})));
+  }
+  // Ordered after the one before it: the predecessor serial rides along.
+  const uint32_t ordered = serial++;
+  Append(mixedFlags, channelRecord(0x05, ClearDatagram(net_flags::kGuaranteed | net_flags::kOrdered,
+                                                       ordered, {8}, ordered - 1)));
+  Append(mixedFlags, channelRecord(0x1F, ClearDatagram(net_flags::kControl, serial++, {})));
+  channel.inputs.push_back(mixedFlags);
+
+  Seeds session{"session_receive_fuzz", {}};
+  // A control byte (channel, source, main-thread step, clock), the session
+  // flags, the serial and the body size, then the body.
+  const auto sessionRecord = [](uint8_t control, uint16_t flags, uint32_t serial,
+                                const Bytes& body) {
+    Bytes record(9);
+    record[0] = control;
+    WriteLe16(record.data() + 1, flags);
+    WriteLe32(record.data() + 3, serial);
+    WriteLe16(record.data() + 7, static_cast<uint16_t>(body.size()));
+    Append(record, body);
+    return record;
+  };
+  const Bytes part(600, 0x41);
+  const uint16_t split = net_flags::kGuaranteed | net_flags::kSplitPart;
+  for (const uint16_t urgency : {uint16_t{0}, net_flags::kUrgent}) {
+    Bytes joined;
+    for (uint32_t n = 0; n < 3; ++n) Append(joined, sessionRecord(0x00, split | urgency, 10 + n, part));
+    Append(joined, sessionRecord(0x04, split | urgency | net_flags::kLastPart, 13, {0x42}));
+    session.inputs.push_back(joined);
+  }
+  Bytes both;
+  for (uint32_t n = 0; n < 2; ++n) {
+    Append(both, sessionRecord(0x00, split, 20 + n, part));
+    Append(both, sessionRecord(0x00, split | net_flags::kUrgent, 30 + n, part));
+  }
+  Append(both, sessionRecord(0x00, split | net_flags::kLastPart, 22, {1}));
+  Append(both, sessionRecord(0x04, split | net_flags::kUrgent | net_flags::kLastPart, 32, {2}));
+  session.inputs.push_back(both);
+  Bytes whole;
+  Append(whole, sessionRecord(0x04, net_flags::kGuaranteed, 40, {3, 0x0F, 1, 2, 3, 4}));
+  Append(whole, sessionRecord(0x05, net_flags::kGuaranteed, 41, {3, 0x0F, 1, 2, 3, 4}));
+  Append(whole, sessionRecord(0x08, 0, 42, {9, 9}));
+  Append(whole, sessionRecord(0x0C, split, 43, part));
+  Append(whole, sessionRecord(0x06, split | net_flags::kLastPart, 44, part));
+  session.inputs.push_back(whole);
+  return {control, datagram, peer, browser, channel, session};
 }
 
 // Runs the records of a record seed to their end: every length must fit.
-bool RecordsFit(const Bytes& input) {
+// A record is `header` bytes with the u16 length at `lengthAt`.
+bool RecordsFit(const Bytes& input, size_t header = 9, size_t lengthAt = 7) {
   size_t offset = 0;
-  while (offset + 9 <= input.size()) {
-    offset += 9 + ReadLe16(input.data() + offset + 7);
+  while (offset + header <= input.size()) {
+    offset += header + ReadLe16(input.data() + offset + lengthAt);
   }
   return offset == input.size();
 }
@@ -174,6 +240,8 @@ TEST(TransportFuzzSeeds, AreValidInputsOfTheirTargets) {
         AcceptedDatagram accepted;
         EXPECT_EQ(AcceptDatagram(scrambler, copy.data(), copy.size(), accepted),
                   OpenResult::kOpened);
+      } else if (seeds.target == "channel_receive_fuzz") {
+        EXPECT_TRUE(RecordsFit(input, 3, 1)) << seeds.target;
       } else {
         EXPECT_TRUE(RecordsFit(input)) << seeds.target;
       }
@@ -184,17 +252,7 @@ TEST(TransportFuzzSeeds, AreValidInputsOfTheirTargets) {
   EXPECT_TRUE(DecodeHello(control.inputs[0].data() + 9, control.inputs[0].size() - 9));
   EXPECT_TRUE(DecodeLogin(control.inputs[1].data() + 9, control.inputs[1].size() - 9));
 
-  const char* const folder = std::getenv("VORN_WRITE_FUZZ_SEEDS");
-  if (folder == nullptr) return;
-  for (const Seeds& seeds : all) {
-    const std::filesystem::path target = std::filesystem::path(folder) / (seeds.target + "_seeds");
-    std::filesystem::create_directories(target);
-    for (size_t n = 0; n < seeds.inputs.size(); ++n) {
-      std::ofstream out(target / ("seed_" + std::to_string(n)), std::ios::binary);
-      out.write(reinterpret_cast<const char*>(seeds.inputs[n].data()),
-                static_cast<std::streamsize>(seeds.inputs[n].size()));
-    }
-  }
+  for (const Seeds& seeds : all) vorn::test::WriteFuzzSeedsOnRequest(seeds.target, seeds.inputs);
 }
 
 }  // namespace

@@ -84,15 +84,37 @@ TEST(NetDropCountersTest, CountingFromAnAddressIsCountingItsText) {
 }
 
 TEST(NetDropCountersTest, ForgedSourcesShareOneEntryBeyondTheLimit) {
-  ManualNetClock clock;
-  NetDropCounters drops(clock);
-  const size_t sources = NetDropCounters::kMaxSources + 50;
-  for (size_t n = 0; n < sources; ++n) {
-    drops.Count(DropSource::FromAddress({static_cast<uint32_t>(0x0A000000 + n), 1}),
-                net_drop_reason::kNotTransport);
+  // Counted by text and by address, the table holds the same.
+  for (const bool byAddress : {false, true}) {
+    SCOPED_TRACE(byAddress ? "by address" : "by text");
+    ManualNetClock clock;
+    NetDropCounters drops(clock);
+    const auto count = [&](const NetAddress& address, const char* reason) {
+      if (byAddress) {
+        drops.CountFromAddress(address, reason);
+      } else {
+        drops.Count(DropSource::FromAddress(address), reason);
+      }
+    };
+    const size_t sources = NetDropCounters::kMaxSources + 50;
+    // Twice over, from every source in turn.
+    for (int round = 0; round < 2; ++round) {
+      for (size_t n = 0; n < sources; ++n) {
+        count({static_cast<uint32_t>(0x0A000000 + n), 1}, net_drop_reason::kNotTransport);
+      }
+    }
+    const NetAddress first{0x0A000000, 1};
+    const NetAddress beyond{static_cast<uint32_t>(0x0A000000 + sources - 1), 1};
+    // A source with an entry keeps counting on its own for a new reason.
+    count(first, net_drop_reason::kBadChecksum);
+    count(beyond, net_drop_reason::kBadChecksum);
+    EXPECT_EQ(drops.Total(), 2 * sources + 2);
+    EXPECT_EQ(drops.For({NetDropCounters::kOtherSources}, net_drop_reason::kNotTransport), 100u);
+    EXPECT_EQ(drops.For({NetDropCounters::kOtherSources}, net_drop_reason::kBadChecksum), 1u);
+    EXPECT_EQ(drops.For(DropSource::FromAddress(first), net_drop_reason::kNotTransport), 2u);
+    EXPECT_EQ(drops.For(DropSource::FromAddress(first), net_drop_reason::kBadChecksum), 1u);
+    EXPECT_EQ(drops.TotalFor(net_drop_reason::kBadChecksum), 2u);
   }
-  EXPECT_EQ(drops.Total(), sources);
-  EXPECT_EQ(drops.For({NetDropCounters::kOtherSources}, net_drop_reason::kNotTransport), 50u);
 }
 
 }  // namespace

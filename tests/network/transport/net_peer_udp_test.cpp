@@ -395,9 +395,11 @@ class ReceiveCountingSocket final : public ForwardingSocket {
   int batches = 0;
 };
 
-// A pass takes at most three datagrams, and once a read came short the
-// socket is empty: the pass does not ask it again.
-TEST(NetPeerUdpPassTest, APassReadsAtMostThreeAndStopsAtAShortRead) {
+// A pass handles at most three datagrams of what one read takes; the rest
+// wait for the next passes without another read, and once a read came
+// short the socket is empty: no pass asks it again before it has handled
+// what it holds. A full read is followed by another at once.
+TEST(NetPeerUdpPassTest, APassHandlesAtMostThreeOfWhatOneReadTookAndStopsAtAShortRead) {
   ManualNetClock clock(1000000);
   LinkSimulator link(clock, LinkSettings{}, 1);
   auto counting = std::make_unique<ReceiveCountingSocket>(BoundLinkSocket(link));
@@ -426,9 +428,23 @@ TEST(NetPeerUdpPassTest, APassReadsAtMostThreeAndStopsAtAShortRead) {
   peer->RunListenerPass(clock.NowMicroseconds());
   EXPECT_EQ(taken, 4);
   EXPECT_EQ(socket.batches, 2);
+  EXPECT_EQ(peer->ReadAheadWaiting(), 2u);
   peer->RunListenerPass(clock.NowMicroseconds());
   EXPECT_EQ(taken, 6);
-  EXPECT_EQ(socket.batches, 3);
+  EXPECT_EQ(socket.batches, 2);
+
+  // One full read and two more datagrams: the pass that empties the read
+  // ahead reads again in the same pass.
+  const int full = static_cast<int>(NetPeerUDP::kReadAhead);
+  send(full + 2);
+  int passes = 0;
+  while (taken < 6 + full) {
+    peer->RunListenerPass(clock.NowMicroseconds());
+    ++passes;
+  }
+  EXPECT_EQ(socket.batches, 4);
+  EXPECT_EQ(passes, (full + NetPeerUDP::kReceivesPerPass - 1) / NetPeerUDP::kReceivesPerPass);
+  EXPECT_EQ(taken, 6 + full + (passes * NetPeerUDP::kReceivesPerPass - full));
   peer->Close();
 }
 

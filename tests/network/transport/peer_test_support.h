@@ -102,7 +102,9 @@ class SimulatedPeer {
   }
   // Passes until the peer has taken everything sent to it.
   void Drain() {
-    for (int pass = 0; pass < 1000 && !Empty(); ++pass) peer_->RunListenerPass(Now());
+    for (int pass = 0; pass < 1000 && (!Empty() || peer_->ReadAheadWaiting() > 0); ++pass) {
+      peer_->RunListenerPass(Now());
+    }
   }
   uint64_t Now() const { return clock_.NowMicroseconds(); }
   // One listener pass after the clock moved by `step`.

@@ -36,7 +36,8 @@ void RememberWorld(const BaseWorld* world) {
 // a world made before the context still routes events to scripts.
 BaseWorld::BaseWorld() : entityEventListener_(&scriptListener_) {
   SetLoadProgressClock(nullptr);
-  CreateWorldLight();
+  const float black[4] = {0, 0, 0, 1};
+  CreateWorldLight(black, black, black, Vector3{0, 0, -1});
 }
 
 BaseWorld::~BaseWorld() {

@@ -36,6 +36,7 @@ class ILight;
 class LightView;
 class StaticLight;
 class WorldLight;
+class WorldLightQuery;
 struct LightComponent;
 class EventHandler;
 class Material;
@@ -299,6 +300,13 @@ class BaseWorld : public BaseItem {
   // The lights of a drawn component the view takes, at most 64.
   void GatherComponentLights(LightView& view, LightComponent& component, ComponentLightList& list);
   WorldLight* SunLight() const { return sunLight_.get(); }
+  // Creates the world light when absent and sets its colours (alpha 1.0),
+  // quarter colours and direction: normalised, its vertical part clamped
+  // to [-1, the vertical limit] unless the world light query says keep it.
+  void CreateWorldLight(const float colour[4], const float colour2[4], const float colour3[4],
+                        const Vector3& direction);
+  void SetWorldLightQuery(const WorldLightQuery* query) { worldLightQuery_ = query; }
+  void SetWorldLightVerticalLimit(float limit) { worldLightVerticalLimit_ = limit; }
   uint32_t DynamicLightCount() const { return dynamicLightCount_; }
   // The aerial fog; the landscape's construction sets and initialises it.
   Fog* GetFog() const { return fog_; }
@@ -368,7 +376,6 @@ class BaseWorld : public BaseItem {
   // The id and name indexes.
   void TakeOffIndexes(Entity& entity);
   void FinishRemoval(Entity& entity);
-  void CreateWorldLight();
   void ReleasePostProcess();
   void RunPostProcessChain(RenderTarget* target, int32_t camera);
   void ReleaseCameras();
@@ -393,6 +400,10 @@ class BaseWorld : public BaseItem {
   std::array<std::array<PostProcessSlot, kPostProcessSlots>, kCameraCount> postProcess_;
   Bounds worldBox_{{-100000, -100000, -100000}, {100000, 100000, 100000}};
   std::unique_ptr<WorldLight> sunLight_;
+  const WorldLightQuery* worldLightQuery_ = nullptr;
+  // The highest vertical part of the world light's direction; the unit
+  // range until the game sets a lower one.
+  float worldLightVerticalLimit_ = 1.0f;
   Fog* fog_ = nullptr;
   std::vector<std::unique_ptr<StaticLight>> staticLights_;
   uint32_t dynamicLightCount_ = 0;

@@ -2,11 +2,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
+#include "core/memory/small_block_allocator.h"
 #include "src/base_world/entity.h"
 #include "src/script/vm/weak_ptr.h"
 
 namespace zrn {
+
+static_assert(sizeof(WorldLight) <= ISmallBlockAllocator::kMaxBlock &&
+                  sizeof(StaticLight) <= ISmallBlockAllocator::kMaxBlock &&
+                  sizeof(DynamicLight) <= ISmallBlockAllocator::kMaxBlock,
+              "a light must fit a small block");
+
+void* SmallBlockObject::operator new(size_t size) {
+  void* const block = TheSmallBlockAllocator().Alloc(size);
+  if (block == nullptr) throw std::bad_alloc();
+  return block;
+}
+
+void SmallBlockObject::operator delete(void* block) { TheSmallBlockAllocator().Free(block); }
 
 DynamicLight::DynamicLight(Entity* owner) {
   if (owner != nullptr) WeakPtrTracker::Acquire(owner_, owner);

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -54,8 +55,15 @@ struct LightParams {
   std::atomic<uint32_t> renderWord{0};
 };
 
+// Light memory comes from the engine's small-block allocator, not from the
+// general heap: lights and their links are many, small and short-lived.
+struct SmallBlockObject {
+  static void* operator new(size_t size);
+  static void operator delete(void* block);
+};
+
 // The world's handles are Light pointers: a light is one.
-class ILight : public Light, public LightParams {};
+class ILight : public Light, public LightParams, public SmallBlockObject {};
 
 class DynamicLight final : public ILight {
  public:
@@ -72,7 +80,7 @@ class DynamicLight final : public ILight {
 class StaticLight;
 // A link between a static light and a drawn component; it sits in the
 // light's list and in the component's.
-struct LightLink {
+struct LightLink : SmallBlockObject {
   StaticLight* light = nullptr;
   LightLink* nextOfLight = nullptr;
   LightLink** backOfLight = nullptr;
@@ -160,9 +168,23 @@ class LightView {
   virtual bool Accepts(const ILight& /*light*/) const { return true; }
 };
 
+// What a derived world may set for its world light: when its query with
+// the value 1.0 answers true, the light's direction keeps its vertical
+// part as given instead of having it clamped.
+class WorldLightQuery {
+ public:
+  virtual ~WorldLightQuery() = default;
+  virtual bool Query(float value) const = 0;
+};
+
+class VisualObject;
+
 // What a drawn component keeps of its lights.
 struct LightComponent {
   static constexpr uint32_t kRefreshLights = 0x20000;
+  // The visual object whose light links these are: told to release them
+  // when a refresh is asked for. None: nothing to release.
+  VisualObject* visual = nullptr;
   uint32_t flags = 0;
   LightLink* lightLinks = nullptr;
   uint32_t lightStamp = 0;

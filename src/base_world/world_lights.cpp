@@ -6,6 +6,7 @@
 
 #include "src/base_world/base_world.h"
 #include "src/base_world/light.h"
+#include "src/base_world/visual_object.h"
 
 namespace zrn {
 
@@ -21,22 +22,28 @@ Light* DynamicHandle(size_t slot) { return reinterpret_cast<Light*>(slot + 1); }
 
 }  // namespace
 
-void BaseWorld::CreateWorldLight() {
+void BaseWorld::CreateWorldLight(const float colour[4], const float colour2[4],
+                                 const float colour3[4], const Vector3& direction) {
   if (sunLight_ == nullptr) sunLight_ = std::make_unique<WorldLight>();
   WorldLight& light = *sunLight_;
   light.type = kLightDirectional;
-  const float black[4] = {0, 0, 0, 0};
-  light.colour = OpaqueColour(black);
-  light.colour2 = OpaqueColour(black);
-  light.colour3 = OpaqueColour(black);
+  light.colour = OpaqueColour(colour);
+  light.colour2 = OpaqueColour(colour2);
+  light.colour3 = OpaqueColour(colour3);
   for (int i = 0; i < 4; ++i) {
-    light.quarterColour[i] = black[i] * 0.25f;
-    light.quarterColour2[i] = black[i] * 0.25f;
+    light.quarterColour[i] = colour[i] * 0.25f;
+    light.quarterColour2[i] = colour2[i] * 0.25f;
   }
-  // The direction straight down needs no clamp of its vertical part.
-  light.direction[0] = 0;
-  light.direction[1] = 0;
-  light.direction[2] = -1;
+  // The third component is the vertical one; it is clamped before the
+  // direction is normalised.
+  Vector3 towards = direction;
+  const bool keepsVertical = worldLightQuery_ != nullptr && worldLightQuery_->Query(1.0f);
+  if (!keepsVertical) towards.z = std::clamp(towards.z, -1.0f, worldLightVerticalLimit_);
+  const float length = std::sqrt(towards.x * towards.x + towards.y * towards.y + towards.z * towards.z);
+  if (length > 0) towards = Vector3{towards.x / length, towards.y / length, towards.z / length};
+  light.direction[0] = towards.x;
+  light.direction[1] = towards.y;
+  light.direction[2] = towards.z;
   light.flags |= LightFlags::kWorld | LightFlags::kCastShadow;
 }
 
@@ -209,6 +216,7 @@ float BaseWorld::GetExposure(int32_t cameraIndex) {
 void BaseWorld::GatherComponentLights(LightView& view, LightComponent& component,
                                       ComponentLightList& list) {
   if ((component.flags & LightComponent::kRefreshLights) != 0) {
+    if (component.visual != nullptr) component.visual->ReleaseLights(0);
     OnLightRefresh(view);
     component.flags &= ~LightComponent::kRefreshLights;
   }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/memory/small_block_allocator.h"
 #include "src/base_world/light.h"
 #include "tests/src/base_world/support/test_world.h"
 
@@ -90,6 +91,118 @@ TEST(WorldLights, NewLightsTakeOpaqueColoursAndTheirKindsFlags) {
   EXPECT_EQ(sun->flags, LightFlags::kWorld | LightFlags::kCastShadow);
   EXPECT_EQ(sun->colour, (LightColour{0, 0, 0, 1}));
   EXPECT_EQ(sun->direction[2], -1);
+}
+
+uint64_t SmallBlocksInUse() {
+  SmallBlockStats stats;
+  TheSmallBlockAllocator().GetStats(stats);
+  return stats.blocksInUse;
+}
+
+TEST(WorldLights, LightsAndTheirLinksLiveInSmallBlocks) {
+  const uint64_t before = SmallBlocksInUse();
+  {
+    FilingWorld world;
+    EXPECT_EQ(SmallBlocksInUse(), before + 1) << "the world light";
+    Light* const fixed = world.CreateStaticLight(kLightPoint, 0, 1, kOrigin, nullptr, kWhite);
+    world.AddDynamicLight(kLightPoint, nullptr, 0, 1, kWhite);
+    LightComponent component;
+    static_cast<StaticLight*>(world.ResolveLight(fixed))->Link(component.lightLinks);
+    EXPECT_EQ(SmallBlocksInUse(), before + 4);
+    world.RemoveLight(fixed);
+    EXPECT_EQ(SmallBlocksInUse(), before + 2) << "the light went with its link";
+    EXPECT_EQ(component.lightLinks, nullptr);
+  }
+  EXPECT_EQ(SmallBlocksInUse(), before);
+}
+
+// Answers true for one value only.
+class ValueQuery final : public WorldLightQuery {
+ public:
+  explicit ValueQuery(float answersFor) : answersFor_(answersFor) {}
+  bool Query(float value) const override { return value == answersFor_; }
+
+ private:
+  float answersFor_;
+};
+
+TEST(WorldLights, TheWorldLightsDirectionIsNormalisedAfterItsVerticalPartIsClamped) {
+  const ValueQuery keeps(1.0f);
+  const ValueQuery other(2.0f);
+  struct Case {
+    const char* name;
+    Vector3 direction;
+    float limit;
+    const WorldLightQuery* query;
+    Vector3 expected;
+  };
+  const float s = 1.0f / std::sqrt(1.25f);
+  const float n = 1.0f / std::sqrt(0.61f);
+  const Case cases[] = {
+      {"straight down", {0, 0, -1}, -0.5f, nullptr, {0, 0, -1}},
+      {"level, clamped down", {1, 0, 0}, -0.5f, nullptr, {s, 0, -0.5f * s}},
+      {"level, kept by the query", {1, 0, 0}, -0.5f, &keeps, {1, 0, 0}},
+      {"a query for another value", {1, 0, 0}, -0.5f, &other, {s, 0, -0.5f * s}},
+      {"rising, clamped", {0, 0.6f, 0.8f}, 0.5f, nullptr, {0, 0.6f * n, 0.5f * n}},
+      {"below -1", {0, 0, -8}, 1.0f, nullptr, {0, 0, -1}},
+  };
+  const float colour[4] = {0.8f, 0.4f, 0.2f, 0.5f};
+  const float colour2[4] = {0.4f, 0.4f, 0.4f, 0};
+  for (const Case& c : cases) {
+    FilingWorld world;
+    world.SetWorldLightVerticalLimit(c.limit);
+    world.SetWorldLightQuery(c.query);
+    world.CreateWorldLight(colour, colour2, colour, c.direction);
+    const WorldLight& sun = *world.SunLight();
+    EXPECT_NEAR(sun.direction[0], c.expected.x, 1e-6f) << c.name;
+    EXPECT_NEAR(sun.direction[1], c.expected.y, 1e-6f) << c.name;
+    EXPECT_NEAR(sun.direction[2], c.expected.z, 1e-6f) << c.name;
+    EXPECT_EQ(sun.colour, (LightColour{0.8f, 0.4f, 0.2f, 1})) << c.name;
+    EXPECT_EQ(sun.colour2, (LightColour{0.4f, 0.4f, 0.4f, 1})) << c.name;
+    EXPECT_EQ(sun.quarterColour, (LightColour{0.2f, 0.1f, 0.05f, 0.125f})) << c.name;
+    EXPECT_EQ(sun.quarterColour2, (LightColour{0.1f, 0.1f, 0.1f, 0})) << c.name;
+  }
+}
+
+// Counts the releases of its light links.
+class LinkedVisual final : public VisualObject {
+ public:
+  int32_t Animate(float, int32_t, float (*)[3]) override { return 0; }
+  Bounds LocalBounds() const override { return {}; }
+  uint32_t CameraMask() const override { return 0; }
+  void SetCameraMask(uint32_t) override {}
+  bool TraceLine(MTrace&) override { return false; }
+  const char* ResourceName() const override { return "linked"; }
+  void ReleaseLights(uint32_t mark) override { marks.push_back(mark); }
+  std::vector<uint32_t> marks;
+};
+
+class RefreshingWorld final : public BaseWorld {
+ public:
+  std::unique_ptr<EntityIterator> CreateEntityIterator() override {
+    return std::make_unique<test::KeptEntities>(std::vector<Entity*>{});
+  }
+  void OnLightRefresh(LightView&) override { ++refreshes; }
+  int refreshes = 0;
+};
+
+TEST(WorldLights, AskedForARefreshGatheringReleasesTheLinksWithoutTheMarkFirst) {
+  RefreshingWorld world;
+  LinkedVisual visual;
+  LightComponent component;
+  component.visual = &visual;
+  component.flags = LightComponent::kRefreshLights | 0x1;
+  LightView view;
+  ComponentLightList list;
+  world.GatherComponentLights(view, component, list);
+  EXPECT_EQ(visual.marks, std::vector<uint32_t>{0});
+  EXPECT_EQ(world.refreshes, 1);
+  EXPECT_EQ(component.flags, 0x1u);
+  ComponentLightList again;
+  world.GatherComponentLights(view, component, again);
+  EXPECT_EQ(visual.marks.size(), 1u) << "no refresh asked: nothing released";
+  EXPECT_EQ(world.refreshes, 1);
+  EXPECT_TRUE(again.complete);
 }
 
 TEST(WorldLights, ShapeChangesOfAStaticLightAreFiledAgainOthersOnlyStore) {

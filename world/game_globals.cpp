@@ -2,12 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr float kSmallestNearDistance = 0.000001f;
-
-}  // namespace
-
 void VisibilitySettings::ResetForWorldSwitch() {
   wantedViewDistance = 900.0f;
   currentViewDistance = 900.0f;

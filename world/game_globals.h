@@ -12,6 +12,9 @@
 #include "network/messages/game_clocks.h"
 #include "world/clock.h"
 
+// The near distance its reciprocal is taken of is at least this.
+inline constexpr float kSmallestNearDistance = 0.000001f;
+
 struct VisibilitySettings {
   // The view distance asked for and the one in force, metres.
   float wantedViewDistance = 900.0f;

@@ -1,0 +1,185 @@
+// The World's chat-channel event, warnings, the user-input switch, the
+// native conditions and the loading progress of a mission.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "config/param_file.h"
+#include "tests/world/world_fixture.h"
+#include "world/game_globals.h"
+#include "world/world.h"
+#include "world/world_chat.h"
+#include "world/world_input.h"
+#include "world/world_mission.h"
+#include "world/world_progress.h"
+#include "world/world_scene.h"
+
+namespace world_mission_events_test {
+
+using vorn::test::WorldSeams;
+
+class RecordingChat final : public WorldChat {
+ public:
+  int32_t CurrentChannel() override { return channel; }
+  bool IsChannelUsable(int32_t value) override { return value == usable; }
+  void SelectUsableChannel() override {
+    ++selections;
+    channel = usable;
+  }
+  int32_t channel = 3;
+  int32_t usable = 3;
+  int selections = 0;
+};
+
+class EventScene final : public WorldScene {
+ public:
+  void PostChatChannelEvent(int32_t channel) override { channels.push_back(channel); }
+  std::vector<int32_t> channels;
+};
+
+class KeyInput final : public WorldInput {
+ public:
+  void ForgetPressedKeys() override { ++forgotten; }
+  int forgotten = 0;
+};
+
+class DialogHost final : public WorldScriptHost {
+ public:
+  bool IsGameClient() override { return gameClient; }
+  void ShowDialog(const char* caption, const std::string& text) override {
+    dialogs.push_back(std::string(caption) + ": " + text);
+  }
+  bool gameClient = false;
+  std::vector<std::string> dialogs;
+};
+
+class DatedMission final : public IMission {
+ public:
+  int32_t GetId() const override { return 1; }
+  ArcadeIntel GetIntel() const override {
+    ArcadeIntel intel;
+    intel.year = 2012;
+    intel.month = 8;
+    intel.day = 20;
+    intel.hour = 18;
+    intel.minute = 45;
+    return intel;
+  }
+  void CreateVehicles(AutoArray<VehicleInit>&, int32_t) override {}
+  void PreloadAddons(RString) override {}
+  void SetMode(int32_t) override {}
+  void AddMarkers() override {}
+  AutoArray<RString> GetAddons() const override { return {}; }
+  bool Load(const char*, const char*) override { return true; }
+  bool IsEmpty() const override { return false; }
+  bool ReadAddons(const char*, const AutoArray<RString>&) override { return true; }
+};
+
+class WorldEventsTest : public ::testing::Test {
+ protected:
+  WorldEventsTest()
+      : previousChat_(InstallWorldChat(&chat_)),
+        previousInput_(InstallWorldInput(&input_)) {
+    InstallWorldScene(&scene_);
+    InstallWorldScriptHost(&host_);
+  }
+  ~WorldEventsTest() override {
+    InstallWorldChat(previousChat_);
+    InstallWorldInput(previousInput_);
+  }
+
+  WorldSeams seams_;
+  RecordingChat chat_;
+  EventScene scene_;
+  KeyInput input_;
+  DialogHost host_;
+  WorldChat* previousChat_;
+  WorldInput* previousInput_;
+};
+
+TEST_F(WorldEventsTest, AnUnusableChatChannelIsReplacedAndTheChangeAnnounced) {
+  World world(nullptr, false, &seams_.clock);
+  GlobalGameTime = Time(123'456);
+  world.EnsureChatChannel();
+  EXPECT_EQ(chat_.selections, 0);
+  EXPECT_TRUE(scene_.channels.empty());
+  chat_.usable = 5;
+  world.EnsureChatChannel();
+  EXPECT_EQ(chat_.selections, 1);
+  EXPECT_EQ(scene_.channels, std::vector<int32_t>{5});
+  EXPECT_EQ(world.LastChatChannelChangeMs(), 123'456);
+}
+
+TEST_F(WorldEventsTest, AWarningReachesOnlyAGameClientsPlayer) {
+  World world(nullptr, false, &seams_.clock);
+  world.ShowWarning(std::string(4096, 'w'));
+  EXPECT_TRUE(host_.dialogs.empty());
+  host_.gameClient = true;
+  world.ShowWarning("Low on fuel");
+  EXPECT_EQ(host_.dialogs, std::vector<std::string>{"#menu_warning: Low on fuel"});
+}
+
+TEST_F(WorldEventsTest, DisablingUserInputCountsAndForgetsTheKeysOnTheFirstOnly) {
+  World world(nullptr, false, &seams_.clock);
+  world.DisableUserInput(true);
+  world.DisableUserInput(true);
+  EXPECT_EQ(input_.forgotten, 1);
+  EXPECT_FALSE(world.IsUserInputEnabled());
+  world.DisableUserInput(false);
+  EXPECT_FALSE(world.IsUserInputEnabled());
+  world.DisableUserInput(false);
+  EXPECT_TRUE(world.IsUserInputEnabled());
+  // Not kept from going below 0: one more enable needs one more disable.
+  world.DisableUserInput(false);
+  world.DisableUserInput(true);
+  EXPECT_EQ(input_.forgotten, 1);
+  EXPECT_TRUE(world.IsUserInputEnabled());
+}
+
+TEST_F(WorldEventsTest, NativeConditionsAreSetOneByOneAndClearedByEveryCleanUp) {
+  World world(nullptr, false, &seams_.clock);
+  EXPECT_FALSE(world.IsNativeConditionSet(0));
+  world.SetNativeCondition(0);
+  EXPECT_TRUE(world.IsNativeConditionSet(0));
+  // Outside the array nothing is set or read.
+  world.SetNativeCondition(1);
+  world.SetNativeCondition(-1);
+  EXPECT_FALSE(world.IsNativeConditionSet(1));
+  world.CleanUp();
+  EXPECT_FALSE(world.IsNativeConditionSet(0));
+}
+
+TEST_F(WorldEventsTest, AMissionLoadTakesTheIntelsDateUnlessTheDescriptionSaysOtherwise) {
+  World world(nullptr, false, &seams_.clock);
+  DatedMission mission;
+  struct Case {
+    int32_t kind;
+    const char* key;
+    int value;
+    bool applied;
+  };
+  const Case cases[] = {{0, nullptr, 0, true},
+                        {2, nullptr, 0, false},
+                        {0, "onLoadMissionTime", 0, false},
+                        {2, "onLoadIntroTime", 1, true}};
+  for (const Case& c : cases) {
+    world.CleanUp();
+    ParamFile description;
+    if (c.key != nullptr) description.AddInt(c.key, c.value);
+    description.Add(c.kind == 2 ? "onLoadIntro" : "onLoadMission", "Reinforcements arrive");
+    world.StartLoadingProgress("SampleIsland", mission, c.kind, &description);
+    EXPECT_STREQ(world.LoadingText().CStr(), "Reinforcements arrive");
+    EXPECT_EQ(TheGameGlobals().clock.Year() == 2012, c.applied) << c.kind << " " << (c.key ? c.key : "");
+    EXPECT_EQ(world.LoadingDateLine().empty(), !c.applied);
+    if (c.applied) {
+      EXPECT_NE(world.LoadingDateLine().find("18:45"), std::string::npos) << world.LoadingDateLine();
+    }
+  }
+  // Without a description the default text stands.
+  world.StartLoadingProgress("SampleIsland", mission, 0, nullptr);
+  EXPECT_FALSE(world.LoadingText().IsEmpty());
+}
+
+}  // namespace world_mission_events_test

@@ -25,6 +25,7 @@ bool ZklApplicationInfoFunctions::WriteCrashInfo(int descriptor) {
   facts.width = width_.load();
   facts.height = height_.load();
   facts.bitsPerPixel = bitsPerPixel_.load();
+  facts.graphics = graphics_.load();
   // Both are filled once at start-up and never change after.
   facts.addons = LoadedAddons(facts.addonCount);
   facts.mods = ModNamesText().c_str();

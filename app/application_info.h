@@ -26,6 +26,8 @@ class ApplicationInfoFunctions : public CrashInfoSource {
   virtual void ShutDown() {}
   // The display settings the crash information shows.
   virtual void SetDisplay(int width, int height, int bitsPerPixel) {}
+  // The graphics device's name it shows; the text must outlive the process.
+  virtual void SetGraphics(const char* deviceName) {}
 };
 
 // The server's answers: version 62 ("0.62"), build 142963, the display
@@ -40,8 +42,10 @@ class ZklApplicationInfoFunctions final : public ApplicationInfoFunctions {
 
   // Kept so that a signal handler can read them.
   void SetDisplay(int width, int height, int bitsPerPixel) override;
+  void SetGraphics(const char* deviceName) override { graphics_.store(deviceName); }
 
  private:
+  std::atomic<const char*> graphics_{""};
   std::atomic<int> width_{0};
   std::atomic<int> height_{0};
   std::atomic<int> bitsPerPixel_{0};

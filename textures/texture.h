@@ -1,22 +1,25 @@
 #pragma once
-// Textures as the models see them. The dedicated server never decodes a
-// texture: every texture is a named object that answers the queries of the
-// models with fixed values (no alpha, opaque, white on average, no size, no
-// surface). The texture bank hands out one shared object per lower-cased
-// file name.
+// Textures as the models and the drawing engine see them. The dedicated
+// server never decodes a texture: a texture is a named object whose size,
+// format and colours come from its source file on demand, and which never
+// holds pixels. The texture bank hands out one shared object per
+// lower-cased file name while it lives, and forgets it when it dies.
 
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <mutex>
-#include <string>
+#include <vector>
 
+#include "core/links/llink.h"
 #include "core/math/color.h"
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
 
 class SurfaceInfo;
+class TextBankDummy;
+class TextureSource;
 
-class Texture : public RefCount {
+class Texture : public RemoveLLinks {
  public:
   explicit Texture(RString name) : name_(std::move(name)) {}
 
@@ -42,10 +45,63 @@ class Texture : public RefCount {
   RString name_;
 };
 
-// The texture of the server's drawing engine.
+// A level's size and the format the headers hold.
+struct MipHeader {
+  uint16_t width = 0;
+  uint16_t height = 0;
+  int32_t format = 0;
+};
+
+// The texture of the server's drawing engine: its headers are read from
+// the source once, on the first query; without a source it stays
+// uninitialised (size 0, colour (0, 0, 0, 1)) and tries again on the next.
 class TextureDummy final : public Texture {
  public:
-  using Texture::Texture;
+  static constexpr int32_t kMaxMips = 10;
+
+  explicit TextureDummy(RString name);
+  // Takes the source and reads its headers at once.
+  TextureDummy(RString name, std::unique_ptr<TextureSource> source);
+  ~TextureDummy() override;
+
+  bool HasAlpha() const override;
+  bool IsTransparent() const override;
+  // The product of the source's two colours; (0, 0, 0, 1) without one.
+  // The models' AverageColor stays the base's white: their shading of a
+  // server's shapes does not follow pixels that are never loaded.
+  Color GetColor() const;
+  Color GetConstantColor() const { return Color(0.0f, 0.0f, 0.0f, 1.0f); }
+  int32_t Width() const override;
+  int32_t Height() const override;
+  int32_t PixelFormat() const override;
+  bool SourceFlag() const override;
+
+  int32_t SizeInPixels() const;
+  // Levels of at least 2 x 2 before the first smaller one.
+  int32_t MipCount() const;
+  bool IsInitialised() const;
+
+ private:
+  friend class TextBankDummy;
+  // The bank's lock guards the moment its last reference goes, so that the
+  // bank never hands out a texture being deleted.
+  void OnUsedZero() const override;
+  // -1 without a source.
+  int32_t Initialise() const;
+  int32_t InitialiseLocked() const;
+
+  mutable std::mutex lock_;
+  mutable std::unique_ptr<TextureSource> source_;
+  mutable MipHeader headers_[kMaxMips] = {};
+  mutable int32_t mipCount_ = 0;
+  mutable int32_t width_ = 0;
+  mutable int32_t height_ = 0;
+  mutable bool initialised_ = false;
+  // The bank that handed it out; null once the bank is gone. Under the
+  // bank's lock: how often the bank took the texture again after its last
+  // reference went and before that release took the lock.
+  TextBankDummy* bank_ = nullptr;
+  mutable int32_t revivals_ = 0;
 };
 
 class AbstractTextBank {
@@ -56,20 +112,39 @@ class AbstractTextBank {
   virtual Ref<Texture> Load(const char* name) = 0;
 };
 
-// The server's texture bank: one dummy texture per name, kept for the life of
-// the bank (a server names a bounded set of textures through its data).
+// The server's texture bank: one slot per texture handed out, holding it
+// weakly; a slot whose texture died reads null and is used again.
 class TextBankDummy final : public AbstractTextBank {
  public:
+  TextBankDummy() = default;
+  ~TextBankDummy() override;
+  TextBankDummy(const TextBankDummy&) = delete;
+  TextBankDummy& operator=(const TextBankDummy&) = delete;
+
   Ref<Texture> Load(const char* name) override;
+  // A texture over a given source, which it takes.
+  Ref<Texture> CreateTexture(RString name, std::unique_ptr<TextureSource> source);
+  // The bank's textures, one per slot (null for dead ones).
+  std::vector<Ref<Texture>> CopyList();
 
  private:
+  friend class TextureDummy;
+  void Store(Texture* texture);
+
   std::mutex lock_;
-  std::map<std::string, Ref<Texture>, std::less<>> textures_;
+  std::vector<LLink<Texture>> slots_;
 };
+
+// Asked when a texture of the bank dies: true when the drawing engine
+// forgot it. None by default.
+using TextureForgetHook = bool (*)(const Texture& texture);
+TextureForgetHook InstallTextureForgetHook(TextureForgetHook hook);
 
 // The bank LoadTexture asks: the installed one, else the process's
 // TextBankDummy. Installing returns the previous one (null for the default).
 AbstractTextBank& GetTextBank();
 AbstractTextBank* InstallTextBank(AbstractTextBank* bank);
+// The process's own TextBankDummy.
+TextBankDummy& ProcessTextBank();
 
 Ref<Texture> LoadTexture(const char* name);

@@ -9,6 +9,7 @@
 #include "core/clock.h"
 #include "core/profiler/profiler.h"
 #include "core/time.h"
+#include "engine/engine.h"
 #include "world/game_globals.h"
 #include "world/world.h"
 #include "world/world_chat.h"
@@ -104,9 +105,8 @@ void World::SimulateTemperature(float deltaT, bool pass) {
     UpdateTemperatureTable(t[0], t[1], t[2], deltaT);
   }
   temperatureTimeInYear_ = now;
-  // The drawing engine takes the table for its thermal view; the server's
-  // engine has none.
-  (void)pass;
+  // The drawing engine takes the table for its thermal view.
+  if (pass && engine_ != nullptr) engine_->SetTemperatureTable(&temperatureTable_[0][0][0], 2, 2, kScales);
 }
 
 void World::ShowTimedMessage(int64_t endMs) {

@@ -4,6 +4,7 @@
 #include "app/freeze_watchdog.h"
 #include "app/server_start_up.h"
 #include "economy/economy_start_up.h"
+#include "engine/null_engine/null_drawing_link.h"
 #include "exprscript/commands/registry/script_command_registration.h"
 #include "exprscript/commands/values/world_scheduled_scripts.h"
 #include "exprscript/script_link/script_link.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
   InstallServerNetworkLink(PlayerServices{}, game);
   InstallServerWorldLink();
   InstallLandscapeLifetime(&StartServerLandscape, &StopServerLandscape);
+  InstallNullDrawingLink();
   // The World's frame ticks the economy; the shutdown destroys it.
   InstallEconomy();
   // Saved script values name their script by its place among the World's.

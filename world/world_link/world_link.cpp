@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/strings/rstring.h"
+#include "engine/engine.h"
 #include "exprscript/game_state.h"
 #include "network/server/server_config.h"
 #include "world/world.h"
@@ -15,9 +16,9 @@ ServerWorldLink::~ServerWorldLink() = default;
 
 void ServerWorldLink::Create() {
   if (world_ != nullptr) return;
-  // Without a drawing engine the frame skips every engine call; the first
-  // World made becomes the process's.
-  world_ = std::make_unique<World>(nullptr, true);
+  // The null drawing engine the start-up made (without one the frame skips
+  // every engine call); the first World made becomes the process's.
+  world_ = std::make_unique<World>(GetDrawingEngine(), true);
 }
 
 void ServerWorldLink::LoadPhysics() {
@@ -54,6 +55,7 @@ void ServerWorldLink::Simulate(float deltaT, bool enableDraw, bool enableSceneDr
 
 void ServerWorldLink::StampStartTime() {
   startTimeMs_ = static_cast<uint64_t>(GetPerformanceTime(1000.0));
+  if (Engine* const engine = GetDrawingEngine()) engine->SetStartTimeMs(startTimeMs_);
 }
 
 void ServerWorldLink::Destroy() {

@@ -1,0 +1,56 @@
+#pragma once
+// The drawing engine as the World, the textures and the start-up reach it.
+// The dedicated server draws nothing: its engine is EngineDummy
+// (null_engine/), whose answers are fixed and harmless. What the base
+// itself keeps (its start time) is here; every other operation is the
+// implementation's.
+
+#include <cstdint>
+
+class AbstractTextBank;
+class Texture;
+
+class Engine {
+ public:
+  Engine() = default;
+  virtual ~Engine() = default;
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The time the start-up stamped, milliseconds of the program's clock.
+  uint64_t StartTimeMs() const { return startTimeMs_; }
+  void SetStartTimeMs(uint64_t ms) { startTimeMs_ = ms; }
+
+  virtual AbstractTextBank& TextBank() = 0;
+  // The graphics device's name, as the crash report prints it.
+  virtual const char* GraphicsDeviceName() const = 0;
+  virtual int32_t Width() const = 0;
+  virtual int32_t Height() const = 0;
+  // Bits per pixel.
+  virtual int32_t PixelSize() const = 0;
+  // The screen size the start-up settled on.
+  virtual void SetScreenSize(int32_t width, int32_t height) = 0;
+  // The depth range the projection maps to.
+  virtual void DepthRange(float& nearest, float& farthest) const = 0;
+  virtual bool IsWaterAnimated() const = 0;
+  virtual bool UsesPolarWaveMap() const = 0;
+  // Forgets a texture about to die; false when it still holds it.
+  virtual bool ForgetTexture(const Texture& texture) = 0;
+  // The World's temperature table, t[k][j][i] with i running fastest.
+  virtual void SetTemperatureTable(const float* table, int32_t kCount, int32_t jCount,
+                                   int32_t iCount) = 0;
+  // The two closing operations of a mission that allows saving, and the
+  // release of the engine's resources and world data at shutdown.
+  virtual void FinishMission() = 0;
+  virtual void FlushMission() = 0;
+  virtual void ReleaseResources() = 0;
+  virtual void ReleaseWorldData() = 0;
+
+ private:
+  uint64_t startTimeMs_ = 0;
+};
+
+// The process's drawing engine; null until the start-up makes it.
+Engine* GetDrawingEngine();
+// Makes an engine the process's (null: none) and returns the previous one.
+Engine* InstallDrawingEngine(Engine* engine);

@@ -1,0 +1,30 @@
+#pragma once
+// The application's drawing link on the server: the start-up makes the
+// null engine the process's drawing engine, its texture bank the one
+// textures load from, and its device name and resolution the crash
+// report's; the shutdown deletes it.
+
+#include <memory>
+
+#include "app/app_links.h"
+#include "engine/null_engine/engine_dummy.h"
+
+class NullDrawingLink final : public DrawingLink {
+ public:
+  NullDrawingLink();
+  ~NullDrawingLink() override;
+
+  void CreateNullEngine() override;
+  void SetScreenSize(int32_t width, int32_t height) override;
+  void DeleteEngine() override;
+
+  EngineDummy* Get() const { return engine_.get(); }
+
+ private:
+  std::unique_ptr<EngineDummy> engine_;
+  AbstractTextBank* previousTextBank_ = nullptr;
+};
+
+// Installs one process-wide NullDrawingLink as the application's drawing
+// link.
+NullDrawingLink& InstallNullDrawingLink();

@@ -1,0 +1,160 @@
+// The server's textures: headers read once from a source when one can be
+// opened, the bank's weak slots, and textures taken and dropped at once
+// from several threads.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "textures/texture.h"
+#include "textures/texture_source.h"
+
+namespace {
+
+// A source of square levels halving from `size`.
+class SquareSource final : public TextureSource {
+ public:
+  SquareSource(int32_t size, int32_t levels, int32_t format) : size_(size), levels_(levels), format_(format) {}
+  int32_t PixelFormat() const override { return format_; }
+  void PrepareAlternativeForm() override { ++*alternatives; }
+  int32_t MipLevels() const override { return levels_; }
+  void MipSize(int32_t level, int32_t& width, int32_t& height) const override {
+    width = height = std::max(size_ >> level, 1);
+  }
+  uint32_t AverageColor32() const override { return average; }
+  uint32_t MaxColor32() const override { return maximum; }
+
+  uint32_t average = 0xFFFFFFFFu;
+  uint32_t maximum = 0xFFFFFFFFu;
+  int* alternatives = &ownAlternatives;
+
+ private:
+  int32_t size_;
+  int32_t levels_;
+  int32_t format_;
+  int ownAlternatives = 0;
+};
+
+class SquareFactory final : public TextureSourceFactory {
+ public:
+  std::unique_ptr<TextureSource> Open(const char* name, int32_t maxMips) override {
+    ++opened;
+    lastMaxMips = maxMips;
+    return std::make_unique<SquareSource>(64, 12, 2);
+  }
+  int opened = 0;
+  int32_t lastMaxMips = 0;
+};
+
+TEST(TextureDummyTest, WithoutASourceFactoryATextureStaysUninitialised) {
+  TextBankDummy bank;
+  const Ref<Texture> texture = bank.Load("data\\rock_co.nofactory");
+  const auto& dummy = static_cast<const TextureDummy&>(*texture);
+  EXPECT_EQ(dummy.Width(), 0);
+  EXPECT_EQ(dummy.Height(), 0);
+  EXPECT_EQ(dummy.SizeInPixels(), 0);
+  EXPECT_EQ(dummy.MipCount(), 0);
+  EXPECT_EQ(dummy.GetColor(), Color(0.0f, 0.0f, 0.0f, 1.0f));
+  EXPECT_EQ(dummy.GetConstantColor(), Color(0.0f, 0.0f, 0.0f, 1.0f));
+  EXPECT_FALSE(dummy.HasAlpha());
+  EXPECT_FALSE(dummy.IsInitialised());
+}
+
+TEST(TextureDummyTest, TheFirstQueryOpensTheSourceOfTheExtensionOnce) {
+  SquareFactory factory;
+  TextureSourceFactory* const previous = RegisterTextureSourceFactory(".sqr", &factory);
+  TextBankDummy bank;
+  const Ref<Texture> texture = bank.Load("data\\Tile.SQR");
+  const auto& dummy = static_cast<const TextureDummy&>(*texture);
+  EXPECT_EQ(factory.opened, 0);
+  EXPECT_EQ(dummy.Width(), 64);
+  EXPECT_EQ(dummy.Height(), 64);
+  EXPECT_EQ(dummy.SizeInPixels(), 64 * 64);
+  // 64 down to 2: six levels; the source's twelve are cut to ten.
+  EXPECT_EQ(dummy.MipCount(), 6);
+  EXPECT_EQ(dummy.PixelFormat(), 2);
+  EXPECT_EQ(factory.opened, 1);
+  EXPECT_EQ(factory.lastMaxMips, TextureDummy::kMaxMips);
+  EXPECT_TRUE(dummy.IsInitialised());
+  RegisterTextureSourceFactory(".sqr", previous);
+}
+
+TEST(TextureDummyTest, HeadersFromAGivenSource) {
+  struct Case {
+    int32_t size;
+    int32_t levels;
+    int32_t format;
+    int32_t mips;
+    int32_t headerFormat;
+    int alternatives;
+  };
+  const Case cases[] = {{1, 1, 2, 0, 2, 0},   {4, 3, 0, 2, 3, 0},  {8, 2, 1, 2, 1, 1},
+                        {16, 5, 4, 4, 4, 1},  {2, 4, 5, 1, 5, 1},  {32, 1, 7, 1, 7, 0}};
+  TextBankDummy bank;
+  for (const Case& c : cases) {
+    int alternatives = 0;
+    auto source = std::make_unique<SquareSource>(c.size, c.levels, c.format);
+    source->alternatives = &alternatives;
+    const Ref<Texture> texture = bank.CreateTexture(RString("given"), std::move(source));
+    const auto& dummy = static_cast<const TextureDummy&>(*texture);
+    EXPECT_TRUE(dummy.IsInitialised()) << c.size;
+    EXPECT_EQ(dummy.MipCount(), c.mips) << c.size;
+    EXPECT_EQ(dummy.Width(), c.size) << c.size;
+    EXPECT_EQ(dummy.PixelFormat(), c.headerFormat) << c.size;
+    EXPECT_EQ(alternatives, c.alternatives) << c.size;
+  }
+}
+
+TEST(TextureDummyTest, TheColourIsTheProductOfTheSourcesTwoColours) {
+  TextBankDummy bank;
+  auto source = std::make_unique<SquareSource>(4, 1, 2);
+  // B, G, R, A from the lowest byte.
+  source->average = 0x80FF0000u;
+  source->maximum = 0xFFFF00FFu;
+  const Ref<Texture> texture = bank.CreateTexture(RString("red"), std::move(source));
+  const Color color = static_cast<const TextureDummy&>(*texture).GetColor();
+  EXPECT_FLOAT_EQ(color.r, 1.0f);
+  EXPECT_FLOAT_EQ(color.g, 0.0f);
+  EXPECT_FLOAT_EQ(color.b, 0.0f);
+  EXPECT_NEAR(color.a, 128.0f / 255.0f, 1e-6f);
+}
+
+TEST(TextBankDummyTest, ANameGivesTheSameTextureOnlyWhileItLives) {
+  TextBankDummy bank;
+  Ref<Texture> first = bank.Load("data\\wall.paa");
+  const Texture* const firstAddress = first.Get();
+  EXPECT_EQ(bank.Load("DATA\\WALL.PAA").Get(), firstAddress);
+  const Ref<Texture> other = bank.Load("data\\floor.paa");
+  ASSERT_EQ(bank.CopyList().size(), 2u);
+  // Once dropped, its slot reads null and the next texture takes it.
+  first = nullptr;
+  std::vector<Ref<Texture>> list = bank.CopyList();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].Get(), nullptr);
+  EXPECT_EQ(list[1].Get(), other.Get());
+  const Ref<Texture> again = bank.Load("data\\wall.paa");
+  ASSERT_NE(again.Get(), nullptr);
+  EXPECT_STREQ(again->GetName().CStr(), "data\\wall.paa");
+  EXPECT_EQ(bank.CopyList().size(), 2u);
+}
+
+TEST(TextBankDummyTest, TexturesTakenAndDroppedFromManyThreadsAreNeverHandedOutDead) {
+  TextBankDummy bank;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&bank] {
+      for (int i = 0; i < 3000; ++i) {
+        const Ref<Texture> texture = bank.Load(i % 2 == 0 ? "shared.paa" : "other.paa");
+        ASSERT_NE(texture.Get(), nullptr);
+        EXPECT_EQ(texture->Width(), 0);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  // Textures outliving their bank are still released cleanly.
+  const Ref<Texture> kept = bank.Load("kept.paa");
+  EXPECT_LE(bank.CopyList().size(), 3u);
+}
+
+}  // namespace

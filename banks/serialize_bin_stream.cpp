@@ -42,6 +42,13 @@ float BitsFloat(uint32_t bits) {
   return value;
 }
 
+// liblzo2's check of its build, run once: it costs more than decoding a
+// small block.
+bool LzoReady() {
+  static const bool ready = lzo_init() == LZO_E_OK;
+  return ready;
+}
+
 }  // namespace
 
 SerializeBinStream::SerializeBinStream(QIStream& in) : in_(&in) {}
@@ -362,7 +369,7 @@ void SerializeBinStream::SaveCompressed(const void* data, int32_t n) {
     coder->EncodeBuffer(*out_, data, n);
     return;
   }
-  if (lzo_init() != LZO_E_OK) {
+  if (!LzoReady()) {
     Fail(LSUnsupportedFormat);
     return;
   }
@@ -385,7 +392,7 @@ void SerializeBinStream::LoadCompressed(void* data, int32_t n) {
     return;
   }
   if (useLzo_) {
-    if (lzo_init() != LZO_E_OK) {
+    if (!LzoReady()) {
       Fail(LSUnsupportedFormat);
       return;
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "banks/serialize_bin_stream.h"
 #include "banks/streams/input_stream.h"
@@ -86,32 +87,49 @@ bool TransferFaceBlock(SerializeBinStream& stream, Shape& level) {
     FailFormat(stream, "face data of %d bytes does not fit %d faces or the data left", size, count);
     return false;
   }
+  // The file's faces in one read, then spread into the memory form (a
+  // 16-bit count before each face's indices) and checked in one pass.
+  const int32_t fileBytes = size - count;
+  const std::unique_ptr<uint8_t[]> packed(new uint8_t[static_cast<size_t>(fileBytes) + 1]);
+  stream.PreRead(fileBytes);
+  stream.TransferBinary(packed.get(), fileBytes);
+  if (Failed(stream) || stream.GetLoadStream()->IsFail()) {
+    FailFormat(stream, "the faces run past the end of the data");
+    return false;
+  }
   Ref<FaceData> faces = new FaceData();
-  faces->bytes.Realloc(size);
   faces->bytes.Resize(size);
-  stream.PreRead(size - count);
-  QIStream& in = *stream.GetLoadStream();
-  const int32_t vertexCount = level.VertexCount();
+  uint8_t* const out = faces->bytes.Data();
+  const uint32_t vertexCount = static_cast<uint32_t>(level.VertexCount());
+  int32_t from = 0;
   int32_t at = 0;
   for (int32_t face = 0; face < count; ++face) {
-    const int n = in.Get();
-    if (n < 0 || at + FaceData::FaceBytes(n) > size) {
+    const int32_t n = from < fileBytes ? packed[static_cast<size_t>(from)] : -1;
+    if (n < 0 || from + 1 + 2 * n > fileBytes || at + FaceData::FaceBytes(n) > size) {
       FailFormat(stream, "face %d runs past its face data", face);
       return false;
     }
     const int16_t stored = static_cast<int16_t>(n);
-    std::memcpy(faces->bytes.Data() + at, &stored, 2);
-    stream.TransferBinary(faces->bytes.Data() + at + 2, 2 * n);
-    if (Failed(stream)) return false;
-    for (int i = 0; i < n; ++i) {
-      if (faces->VertexAt(at, i) >= vertexCount) {
-        FailFormat(stream, "face %d names vertex %d of %d", face, faces->VertexAt(at, i), vertexCount);
-        return false;
-      }
+    std::memcpy(out + at, &stored, 2);
+    const uint8_t* const indices = packed.get() + from + 1;
+    uint8_t* const to = out + at + 2;
+    // Index by index: faces are short, and a copy call per face costs more
+    // than the face.
+    uint32_t highest = 0;
+    for (int32_t i = 0; i < n; ++i) {
+      uint16_t index;
+      std::memcpy(&index, indices + 2 * i, 2);
+      std::memcpy(to + 2 * i, &index, 2);
+      highest = std::max<uint32_t>(highest, index);
     }
+    if (n > 0 && highest >= vertexCount) {
+      FailFormat(stream, "face %d names vertex %u of %u", face, highest, vertexCount);
+      return false;
+    }
+    from += 1 + 2 * n;
     at += FaceData::FaceBytes(n);
   }
-  if (at != size) {
+  if (at != size || from != fileBytes) {
     FailFormat(stream, "%d faces take %d bytes, not the %d stated", count, at, size);
     return false;
   }

@@ -2,11 +2,19 @@
 
 #include "app/app_links.h"
 #include "config/param_archive.h"
+#include "exprscript/commands/values/seam_slot.h"
 
 namespace {
 
-GameObjectLinks* installedObjectLinks = nullptr;
-ScheduledScriptList* installedScriptList = nullptr;
+SeamSlot<GameObjectLinks>& ObjectLinksSlot() {
+  static SeamSlot<GameObjectLinks> slot;
+  return slot;
+}
+
+SeamSlot<ScheduledScriptList>& ScriptListSlot() {
+  static SeamSlot<ScheduledScriptList> slot;
+  return slot;
+}
 
 }  // namespace
 
@@ -39,23 +47,17 @@ int ScheduledScriptList::Count() const {
 }
 
 GameObjectLinks& TheGameObjectLinks() {
-  static GameObjectLinks none;
-  return installedObjectLinks != nullptr ? *installedObjectLinks : none;
+  return ObjectLinksSlot().Get();
 }
 
 GameObjectLinks* InstallGameObjectLinks(GameObjectLinks* links) {
-  GameObjectLinks* const previous = installedObjectLinks;
-  installedObjectLinks = links;
-  return previous;
+  return ObjectLinksSlot().Install(links);
 }
 
 ScheduledScriptList& TheScheduledScriptList() {
-  static ScheduledScriptList none;
-  return installedScriptList != nullptr ? *installedScriptList : none;
+  return ScriptListSlot().Get();
 }
 
 ScheduledScriptList* InstallScheduledScriptList(ScheduledScriptList* list) {
-  ScheduledScriptList* const previous = installedScriptList;
-  installedScriptList = list;
-  return previous;
+  return ScriptListSlot().Install(list);
 }

@@ -2,10 +2,14 @@
 
 #include "app/app_links.h"
 #include "config/global_config.h"
+#include "exprscript/commands/values/seam_slot.h"
 
 namespace {
 
-MissionDescription* installedDescription = nullptr;
+SeamSlot<MissionDescription>& DescriptionSlot() {
+  static SeamSlot<MissionDescription> slot;
+  return slot;
+}
 
 }  // namespace
 
@@ -15,12 +19,9 @@ ParamFile& MissionDescription::Root() {
 }
 
 MissionDescription& TheMissionDescription() {
-  static MissionDescription none;
-  return installedDescription != nullptr ? *installedDescription : none;
+  return DescriptionSlot().Get();
 }
 
 MissionDescription* InstallMissionDescription(MissionDescription* description) {
-  MissionDescription* const previous = installedDescription;
-  installedDescription = description;
-  return previous;
+  return DescriptionSlot().Install(description);
 }

@@ -1,10 +1,14 @@
 #include "exprscript/commands/values/script_object_classes.h"
 
 #include "app/app_links.h"
+#include "exprscript/commands/values/seam_slot.h"
 
 namespace {
 
-ScriptObjectClasses* installedClasses = nullptr;
+SeamSlot<ScriptObjectClasses>& ClassesSlot() {
+  static SeamSlot<ScriptObjectClasses> slot;
+  return slot;
+}
 
 }  // namespace
 
@@ -19,12 +23,9 @@ ScriptGameObject* ScriptObjectClasses::AsGameObject(ScriptObject&) {
 }
 
 ScriptObjectClasses& TheScriptObjectClasses() {
-  static ScriptObjectClasses none;
-  return installedClasses != nullptr ? *installedClasses : none;
+  return ClassesSlot().Get();
 }
 
 ScriptObjectClasses* InstallScriptObjectClasses(ScriptObjectClasses* classes) {
-  ScriptObjectClasses* const previous = installedClasses;
-  installedClasses = classes;
-  return previous;
+  return ClassesSlot().Install(classes);
 }

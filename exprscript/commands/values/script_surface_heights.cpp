@@ -1,10 +1,14 @@
 #include "exprscript/commands/values/script_surface_heights.h"
 
 #include "app/app_links.h"
+#include "exprscript/commands/values/seam_slot.h"
 
 namespace {
 
-ScriptSurfaceHeights* installedHeights = nullptr;
+SeamSlot<ScriptSurfaceHeights>& HeightsSlot() {
+  static SeamSlot<ScriptSurfaceHeights> slot;
+  return slot;
+}
 
 }  // namespace
 
@@ -19,12 +23,9 @@ float ScriptSurfaceHeights::SurfaceY(float, float) {
 }
 
 ScriptSurfaceHeights& TheScriptSurfaceHeights() {
-  static ScriptSurfaceHeights none;
-  return installedHeights != nullptr ? *installedHeights : none;
+  return HeightsSlot().Get();
 }
 
 ScriptSurfaceHeights* InstallScriptSurfaceHeights(ScriptSurfaceHeights* heights) {
-  ScriptSurfaceHeights* const previous = installedHeights;
-  installedHeights = heights;
-  return previous;
+  return HeightsSlot().Install(heights);
 }

@@ -1,10 +1,14 @@
 #include "exprscript/commands/values/script_team_members.h"
 
 #include "app/app_links.h"
+#include "exprscript/commands/values/seam_slot.h"
 
 namespace {
 
-ScriptTeamMembers* installedMembers = nullptr;
+SeamSlot<ScriptTeamMembers>& MembersSlot() {
+  static SeamSlot<ScriptTeamMembers> slot;
+  return slot;
+}
 
 }  // namespace
 
@@ -14,12 +18,9 @@ ScriptTeamMember* ScriptTeamMembers::AsAITeamMember(ScriptTeamMember&) {
 }
 
 ScriptTeamMembers& TheScriptTeamMembers() {
-  static ScriptTeamMembers none;
-  return installedMembers != nullptr ? *installedMembers : none;
+  return MembersSlot().Get();
 }
 
 ScriptTeamMembers* InstallScriptTeamMembers(ScriptTeamMembers* members) {
-  ScriptTeamMembers* const previous = installedMembers;
-  installedMembers = members;
-  return previous;
+  return MembersSlot().Install(members);
 }

@@ -7,6 +7,7 @@
 #include "config/param_archive.h"
 #include "config/param_file.h"
 #include "core/diagnostics.h"
+#include "core/memory/free_on_demand.h"
 #include "landscape/landscape_world.h"
 #include "landscape/world_file/world_file.h"
 #include "src/base_world/landscape.h"
@@ -52,6 +53,10 @@ Landscape::~Landscape() {
   _aerialFog.reset();
   ReleaseWorldData();
   ReleaseObjectIndexes();
+  // The caches point into the grids: they go first.
+  ReleaseObjectRecords();
+  _objectListCache.reset();
+  _mapObjectListCache.reset();
   _objectGrid.Clear();
   _mapObjectGrid.Clear();
   ResetCaches();
@@ -114,6 +119,9 @@ void Landscape::Setup(Engine* engine, const LandscapeWorld* world) {
   _engine = engine;
   _world = world;
   _scenery->_textures.clear();
+  CreateObjectListCaches();
+  _segCache = std::make_unique<LandCache>(_scenery->_terrainGrid);
+  RegisterFreeOnDemand(_segCache.get());
   ResetCaches();
   _weather = new Weather;
   _seaLevelBase = _seaLevel = 0;
@@ -234,11 +242,71 @@ void Landscape::ReleaseWorldData() {
   }
 }
 
-void Landscape::FlushCaches() { FlushSegmentCache(); }
+void Landscape::FlushCaches() {
+  ResetObjectListCaches();
+  FlushSegmentCache();
+}
 
-void Landscape::ResetCaches() { FlushSegmentCache(); }
+void Landscape::ResetCaches() {
+  ReleaseObjectRecords();
+  FlushSegmentCache();
+}
 
-void Landscape::FlushSegmentCache() {}
+void Landscape::FlushSegmentCache() {
+  if (_segCache != nullptr) _segCache->Flush();
+}
+
+void Landscape::CreateObjectListCaches() {
+  ReleaseObjectRecords();
+  _objectListCache = std::make_unique<ObjectListCache>(*this);
+  _mapObjectListCache = std::make_unique<MapObjectListCache>(*this);
+  RegisterFreeOnDemand(_objectListCache.get());
+  RegisterFreeOnDemand(_mapObjectListCache.get());
+}
+
+void Landscape::ResetObjectListCaches() { CreateObjectListCaches(); }
+
+void Landscape::ReleaseObjectRecords() {
+  if (_objectListCache != nullptr) _objectListCache->FreeAll();
+  if (_mapObjectListCache != nullptr) _mapObjectListCache->FreeAll();
+}
+
+void Landscape::TouchObjectList(int x, int z) {
+  ObjectList* list = _objectGrid.Get(x, z);
+  if (list == nullptr || _objectIndex == nullptr) return;
+  list->SetUseCount(list->UseCount() + 1);
+  if (_objectListCache != nullptr) _objectListCache->Remove(*list);
+}
+
+void Landscape::ReleaseObjectList(int x, int z) {
+  ObjectList* list = _objectGrid.Get(x, z);
+  if (list == nullptr) return;
+  if (_objectIndex != nullptr && _objectIndex->HasRecords(x, z) && _objectListCache != nullptr) {
+    _objectListCache->Add(*list, x, z, ObjectListMemorySize(*list));
+    list->SetUseCount(list->UseCount() - 1);
+    return;
+  }
+  list->SetUseCount(std::max(list->UseCount() - 1, 0));
+  if (list->UseCount() > 0) return;
+  list->RemoveWorldObjects();
+  if (list->Entries().empty()) _objectGrid.Set(x, z, nullptr);
+}
+
+void Landscape::CachedObjectListLeft(ObjectList& list, int x, int z, bool unloaded) {
+  list.SetUseCount(list.UseCount() - 1);
+  if (!unloaded) return;
+  if (list.UseCount() > 0) {
+    LstF("RefCount %d for %d, %d", list.UseCount(), x, z);
+    ErrF("%s", "Release expected to be done");
+    return;
+  }
+  list.RemoveWorldObjects();
+  if (list.Entries().empty()) _objectGrid.Set(x, z, nullptr);
+}
+
+void Landscape::CachedMapObjectListLeft(int x, int z, bool unloaded) {
+  if (unloaded) _mapObjectGrid.Set(x, z, nullptr);
+}
 
 bool Landscape::SetTerrainQuality(int level) {
   if (_engine == nullptr || level == _terrainQuality) return false;

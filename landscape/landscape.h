@@ -17,6 +17,8 @@
 #include "core/ref_count.h"
 #include "landscape/array_2d.h"
 #include "landscape/clouds_cache.h"
+#include "landscape/land_cache.h"
+#include "landscape/object_list_cache.h"
 #include "landscape/location_record.h"
 #include "landscape/object_list.h"
 #include "landscape/road_net.h"
@@ -87,11 +89,29 @@ class Landscape : public zrn::BaseWorld, public SerializeClass {
   // world file's objects and every object list. It takes the place of the
   // engine world's own clean-up, which would drop the engine entities too.
   void Clear() override;
+  // The clutter flags' working copy, back to its start.
+  void ResetClutterMask();
   // Drops derived world data before a world switch and at destruction.
   void ReleaseWorldData();
   void FlushCaches();
   void ResetCaches();
   void FlushSegmentCache();
+  // New empty object-list caches (the terrain changed), and the release of
+  // every cached list with the static entity records.
+  void ResetObjectListCaches();
+  void ReleaseObjectRecords();
+  // One more use of the cell's list; a cached list leaves the cache.
+  void TouchObjectList(int x, int z);
+  // Ends one use of the cell's list. The last use of a cell with records in
+  // the world file hands the list to the cache; of any other cell, it
+  // unloads the list's static objects and frees a list left empty.
+  void ReleaseObjectList(int x, int z);
+  // What the cache calls when its use of a list ends.
+  void CachedObjectListLeft(ObjectList& list, int x, int z, bool unloaded);
+  void CachedMapObjectListLeft(int x, int z, bool unloaded);
+  ObjectListCache* ObjectListsCached() const { return _objectListCache.get(); }
+  MapObjectListCache* MapObjectListsCached() const { return _mapObjectListCache.get(); }
+  LandCache* SegmentCache() const { return _segCache.get(); }
   // With an engine, takes the terrain quality level when it differs;
   // whether it did.
   bool SetTerrainQuality(int level);
@@ -154,7 +174,6 @@ class Landscape : public zrn::BaseWorld, public SerializeClass {
   std::unique_ptr<CloudsCache> _clouds;
 
  private:
-  void ResetClutterMask();
   // An empty index of the land range: every cell -1.
   void CreateObjectIndex();
   // Drops the road network and both record indexes.
@@ -162,7 +181,12 @@ class Landscape : public zrn::BaseWorld, public SerializeClass {
   void SizeSegmentTable();
   const LandscapeWorld& WorldOrStandIn() const;
 
+  void CreateObjectListCaches();
+
   std::unique_ptr<zrn::AerialFog> _aerialFog;
+  std::unique_ptr<ObjectListCache> _objectListCache;
+  std::unique_ptr<MapObjectListCache> _mapObjectListCache;
+  std::unique_ptr<LandCache> _segCache;
   std::unique_ptr<Scenery> _scenery;
   Ref<Weather> _weather;
   SoftLinkList _softLinks;

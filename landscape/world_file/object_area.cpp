@@ -18,20 +18,22 @@ void ObjectRectIndex::Dim(int range) {
   areaEnd_ = -1;
 }
 
-void ObjectRectIndex::SetStarts(const Array2D<int32_t>& starts, int32_t areaEnd) {
-  starts_ = starts;
-  ends_.Dim(starts.Width(), starts.Height());
+void ObjectRectIndex::SetStarts(Array2D<int32_t> starts, int32_t areaEnd) {
+  starts_ = std::move(starts);
+  ends_.Dim(starts_.Width(), starts_.Height());
   areaEnd_ = areaEnd;
-  std::vector<std::pair<int, int>> order;
-  order.reserve(starts.Items().size());
-  ForEachCellInQuadTreeOrder(starts.Width(), starts.Height(), [&](int x, int z) { order.emplace_back(x, z); });
-  // Backwards: each cell ends where the next cell with a start begins.
-  int32_t next = areaEnd;
-  for (auto cell = order.rbegin(); cell != order.rend(); ++cell) {
-    ends_(cell->first, cell->second) = next;
-    const int32_t start = starts_(cell->first, cell->second);
-    if (start >= 0) next = start;
-  }
+  // Each cell ends where the next cell with a start begins: the cells seen
+  // since the last start wait for the next one.
+  std::vector<std::pair<int, int>> waiting;
+  ForEachCellInQuadTreeOrder(starts_.Width(), starts_.Height(), [&](int x, int z) {
+    const int32_t start = starts_(x, z);
+    if (start >= 0) {
+      for (const auto& [wx, wz] : waiting) ends_(wx, wz) = start;
+      waiting.clear();
+    }
+    waiting.emplace_back(x, z);
+  });
+  for (const auto& [wx, wz] : waiting) ends_(wx, wz) = areaEnd;
 }
 
 uint8_t ObjectCellFlagByte(const WorldObject& object) {

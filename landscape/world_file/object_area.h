@@ -49,7 +49,7 @@ class ObjectRectIndex : public RefCount {
   int Range() const { return starts_.Width(); }
   // Takes the starts (absolute, -1 kept) and the end of the area and works
   // out where each cell's records end.
-  void SetStarts(const Array2D<int32_t>& starts, int32_t areaEnd);
+  void SetStarts(Array2D<int32_t> starts, int32_t areaEnd);
   int32_t Start(int x, int z) const { return Inside(x, z) ? starts_(x, z) : -1; }
   int32_t End(int x, int z) const { return Inside(x, z) ? ends_(x, z) : -1; }
   // A cell has records when its start is not -1 and below its end.

@@ -48,6 +48,13 @@ int CoveringSide(int width, int height);
 template <typename Visit>
 void VisitSquare(int x0, int z0, int side, int width, int height, Visit& visit) {
   if (x0 >= width || z0 >= height) return;
+  if (side == 4 && x0 + 4 <= width && z0 + 4 <= height) {
+    // A whole block of 16 cells, row by row.
+    for (int z = z0; z < z0 + 4; ++z) {
+      for (int x = x0; x < x0 + 4; ++x) visit(x, z);
+    }
+    return;
+  }
   if (side == 1) {
     visit(x0, z0);
     return;

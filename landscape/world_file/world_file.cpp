@@ -213,22 +213,35 @@ void WorldFileSerializer::Read(SerializeBinStream& stream) {
   } else {
     landscape_._cellLayer.Fill(0);
   }
-  std::vector<float> heights(static_cast<size_t>(terrainPoints));
-  if (stream.GetError() == LSOK) stream.TransferBuffer(heights.data(), 4 * terrainPoints, true);
+  // The heights go straight into the terrain, checked in one pass after.
+  float* const heights = scenery._heights.Data();
+  if (stream.GetError() == LSOK) stream.TransferBuffer(heights, 4 * terrainPoints, true);
   if (stream.GetError() != LSOK) {
     Refuse(stream, "a terrain block does not decode or the data ends inside it");
+    scenery.ClearHeights();
     return;
   }
-  for (int z = 0; z < terrain; ++z) {
-    for (int x = 0; x < terrain; ++x) {
-      const float height = heights[static_cast<size_t>(z) * terrain + x];
-      if (!std::isfinite(height)) {
-        Refuse(stream, "height at " + std::to_string(x) + "," + std::to_string(z) + " is not a number");
-        return;
-      }
-      scenery.SetHeight(x, z, height);
-    }
+  float lowest = 0;
+  float highest = 0;
+  bool finite = true;
+  for (int32_t i = 0; i < terrainPoints; ++i) {
+    const float height = heights[i];
+    finite &= std::isfinite(height);
+    lowest = std::min(lowest, height);
+    highest = std::max(highest, height);
   }
+  if (!finite) {
+    for (int32_t i = 0; i < terrainPoints; ++i) {
+      if (std::isfinite(heights[i])) continue;
+      Refuse(stream, "height at " + std::to_string(i % terrain) + "," + std::to_string(i / terrain) +
+                         " is not a number");
+      break;
+    }
+    scenery.ClearHeights();
+    return;
+  }
+  scenery._minHeight = lowest;
+  scenery._maxHeight = highest;
 
   int32_t textureCount = 0;
   stream.Transfer(textureCount);
@@ -358,7 +371,10 @@ void WorldFileSerializer::ReadObjectArea(SerializeBinStream& stream, int32_t ver
   landscape_._objectCellFlags.Dim(land, land);
   stream.TransferBuffer(landscape_._objectCellFlags.Data(), land * land, true);
   landscape_._skippedGridPosition = stream.ReportFileNotReadable();
-  stream.SkipCompressed(terrain * terrain, true);
+  // A compressed block is skipped by decoding it; the clutter mask, a
+  // terrain-sized working grid set again below, takes the bytes.
+  stream.TransferBuffer(landscape_._clutterMask.Data(), terrain * terrain, true);
+  landscape_.ResetClutterMask();
   int32_t maxFileId = -1;
   int32_t roadSize = 0;
   stream.Transfer(maxFileId);
@@ -396,7 +412,7 @@ void WorldFileSerializer::ReadObjectArea(SerializeBinStream& stream, int32_t ver
       return;
     }
     objectIndex = new ObjectRectIndex;
-    objectIndex->SetStarts(starts, static_cast<int32_t>(recordsEnd));
+    objectIndex->SetStarts(std::move(starts), static_cast<int32_t>(recordsEnd));
   }
   const int64_t mapStart = std::max(recordsEnd, recordsStart);
   const int64_t mapEnd = mapStart + mapSize;
@@ -409,7 +425,7 @@ void WorldFileSerializer::ReadObjectArea(SerializeBinStream& stream, int32_t ver
     Refuse(stream, "map-object " + error);
     return;
   }
-  mapIndex->SetStarts(starts, static_cast<int32_t>(mapEnd));
+  mapIndex->SetStarts(std::move(starts), static_cast<int32_t>(mapEnd));
 
   landscape_._roadNet = std::move(roads);
   landscape_._maxWorldObjectId = maxFileId;

@@ -90,10 +90,14 @@ int32_t ReadChildAttributeInt(const TiXmlNode* node, const char* child, const ch
 TiXmlElement* LoadXmlRoot(TiXmlDocument& document, std::string_view path) {
   std::string text;
   if (!ReadFileText(path, text)) return nullptr;
+  return ParseXmlRoot(document, text);
+}
+
+TiXmlElement* ParseXmlRoot(TiXmlDocument& document, const std::string& text) {
   // The reader walks a multi-byte character by the length its first byte
   // announces and descends once per level: neither may run away.
-  if (!zrn::IsWholeUtf8(text) || text.find('\0') != std::string::npos ||
-      !zrn::XmlNestsWithin(text, kMaxXmlDepth)) {
+  if (text.size() > kMaxEconomyXmlBytes || !zrn::IsWholeUtf8(text) ||
+      text.find('\0') != std::string::npos || !zrn::XmlNestsWithin(text, kMaxXmlDepth)) {
     return nullptr;
   }
   document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);

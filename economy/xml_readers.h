@@ -6,6 +6,7 @@
 // is 12), integers kept within 32 bits.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 class TiXmlDocument;
@@ -28,3 +29,5 @@ inline constexpr uint64_t kMaxEconomyXmlBytes = 64ull << 20;
 // "MPMissions\" path included) and answers its first child element; null
 // when the file cannot be read, is too long or does not parse.
 TiXmlElement* LoadXmlRoot(TiXmlDocument& document, std::string_view path);
+// The same for a file's text.
+TiXmlElement* ParseXmlRoot(TiXmlDocument& document, const std::string& text);

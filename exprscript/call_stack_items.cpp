@@ -374,7 +374,14 @@ bool CallStackItemForBASIC::ContinueInPlace(GameState&, VMContext& vm,
   if (!(step_ >= 0.0f ? next < to_ : next > to_)) return false;
   if (RestartChildInPlace(vm, child, code_, vm.StackDepth() - 1) == nullptr) return false;
   varValue_ = next;
-  Variables().Bind(varName_.CStr(), GameValue(varValue_), false, counter_);
+  if (counter_.variable != nullptr && counter_.stamp == Variables().Stamp()) {
+    // Bind of a number into the variable bound before (a number is always
+    // saved, so there is nothing to warn of).
+    counter_.variable->value.AssignScalar(varValue_);
+    counter_.variable->readOnly = false;
+  } else {
+    Variables().Bind(varName_.CStr(), GameValue(varValue_), false, counter_);
+  }
   return true;
 }
 

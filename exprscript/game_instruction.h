@@ -31,7 +31,7 @@ class GameInstruction : public RefCount {
   };
   // The kinds the run loop runs itself, without a call of Execute, when
   // their operands allow.
-  enum class Kind : uint8_t { kOther, kConst, kOperator, kNewExpression };
+  enum class Kind : uint8_t { kOther, kConst, kVariable, kOperator, kAssignment, kNewExpression };
   GameInstruction(SourceDocPos position, StackEffect effect, bool suspensionPoint = false,
                   Kind kind = Kind::kOther)
       : position_(std::move(position)),
@@ -92,8 +92,14 @@ class GameInstructionVariable final : public GameInstruction {
   VORN_INSTRUCTION_ALLOCATION;
   // The name in lower case.
   GameInstructionVariable(SourceDocPos position, RString name)
-      : GameInstruction(std::move(position), {1}), name_(std::move(name)) {}
+      : GameInstruction(std::move(position), {1}, false, Kind::kVariable), name_(std::move(name)) {}
   const RString& Name() const { return name_; }
+  // A local ("_") name, and the variable Execute reads for it from these
+  // local variables, or null.
+  bool ReadsLocal() const { return name_.CStr()[0] == '_'; }
+  GameVariable* FindLocal(GameVarSpace& locals) const {
+    return locals.FindInChain(name_.CStr(), lookup_);
+  }
   bool Execute(GameState& state, VMContext& vm) const override;
   RString GetDebugText() const override;
 
@@ -169,9 +175,17 @@ class GameInstructionAssignment final : public GameInstruction {
  public:
   VORN_INSTRUCTION_ALLOCATION;
   GameInstructionAssignment(SourceDocPos position, RString name, bool local)
-      : GameInstruction(std::move(position), {-1}), name_(std::move(name)), local_(local) {}
+      : GameInstruction(std::move(position), {-1}, false, Kind::kAssignment),
+        name_(std::move(name)),
+        local_(local) {}
   const RString& Name() const { return name_; }
   bool IsLocal() const { return local_; }
+  // A local ("_") name set wherever the chain of local variables holds it
+  // (not declared here as with IsLocal), and that setting.
+  bool SetsInChain() const { return !local_ && name_.CStr()[0] == '_'; }
+  void SetInChain(GameVarSpace& locals, const GameValue& value, const char* scriptName) const {
+    locals.VarSet(name_.CStr(), value, false, scriptName, lookup_);
+  }
   bool Execute(GameState& state, VMContext& vm) const override;
   RString GetDebugText() const override;
 

@@ -89,7 +89,7 @@ bool GameInstructionVariable::Execute(GameState& state, VMContext& vm) const {
       state.SetError(EvalNamespace);
       return true;
     }
-    if (const GameVariable* found = local->FindInChain(name_.CStr(), lookup_)) {
+    if (const GameVariable* found = FindLocal(*local)) {
       // A number or truth value is never nil and needs no check.
       if (found->value.IsInline()) {
         vm.Push(found->value);
@@ -316,14 +316,14 @@ bool GameInstructionAssignment::Execute(GameState& state, VMContext& vm) const {
   }
   // A number or truth value goes into a local of the chain without a copy
   // of the handle: the variable space does not touch the value stack.
-  if (vm.StackTop().IsInline() && !local_ && !vm.localOnly && name_.CStr()[0] == '_' &&
+  if (vm.StackTop().IsInline() && SetsInChain() && !vm.localOnly &&
       state.CurrentNamespace() != nullptr) {
     GameVarSpace* const local = state.GetLocalVariables();
     if (local == nullptr) {
       state.SetError(EvalNamespace);
       return true;
     }
-    local->VarSet(name_.CStr(), vm.StackTop(), false, state.RunningScriptName().CStr(), lookup_);
+    SetInChain(*local, vm.StackTop(), state.RunningScriptName().CStr());
     vm.DropTop();
     return Stopped(state);
   }

@@ -153,6 +153,30 @@ void NoteInstruction(SourceDocPos& last, const SourceDocPos& next) {
     case GameInstruction::Kind::kConst:
       Push(static_cast<const GameInstructionConst&>(instruction).Value());
       return overflowed_;
+    case GameInstruction::Kind::kVariable: {
+      // A local holding a number or truth value, which is never nil.
+      const auto& variable = static_cast<const GameInstructionVariable&>(instruction);
+      GameVarSpace* const locals = state.GetLocalVariables();
+      if (!variable.ReadsLocal() || locals == nullptr) break;
+      const GameVariable* const found = variable.FindLocal(*locals);
+      if (found == nullptr || !found->value.IsInline()) break;
+      Push(found->value);
+      return overflowed_;
+    }
+    case GameInstruction::Kind::kAssignment: {
+      // A number or truth value into a local of the chain.
+      const auto& assignment = static_cast<const GameInstructionAssignment&>(instruction);
+      if (!assignment.SetsInChain() || localOnly || bottom < 0 || depth - bottom != 1 ||
+          !values_[depth - 1].IsInline() || state.CurrentContext().checkOnly ||
+          state.CurrentNamespace() == nullptr) {
+        break;
+      }
+      GameVarSpace* const locals = state.GetLocalVariables();
+      if (locals == nullptr) break;
+      assignment.SetInChain(*locals, values_[depth - 1], state.RunningScriptName().CStr());
+      DropTop();
+      return state.GetLastErrorCode() != EvalOK;
+    }
     case GameInstruction::Kind::kOperator: {
       const BinaryOperatorInfo* const row =
           static_cast<const GameInstructionOperator&>(instruction).NumbersRow();

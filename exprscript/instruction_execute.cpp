@@ -292,11 +292,13 @@ bool GameInstructionArray::Execute(GameState& state, VMContext& vm) const {
     return true;
   }
   const int first = vm.StackDepth() - count_;
-  GameArrayType elements;
+  // The elements are moved straight into the new array's own storage.
+  const Ref<GameDataArray> array = new GameDataArray();
+  GameArrayType& elements = array->GetArray();
   elements.Realloc(count_);
   for (int i = 0; i < count_; ++i) elements.Add(std::move(vm.ValueAt(first + i)));
   vm.CutStack(first);
-  vm.Push(GameValue(elements));
+  vm.Push(GameValue(array.Get()));
   return vm.Overflowed();
 }
 

@@ -8,6 +8,9 @@
 #include "exprscript/commands/registry/script_command_registration.h"
 #include "exprscript/commands/values/world_scheduled_scripts.h"
 #include "exprscript/script_link/script_link.h"
+#include "game/scripting/game_engine_link.h"
+#include "game/scripting/game_script_host.h"
+#include "game/scripting/game_script_link.h"
 #include "landscape/landscape_start_up.h"
 #include "network/server/server_network_link.h"
 #include "src/base_world/base_world_start_up.h"
@@ -15,7 +18,6 @@
 #include "src/script/debugger/script_debugger_link.h"
 #include "src/script/engine/engine_natives.h"
 #include "src/script/host/engine_script_host.h"
-#include "src/system/engine_link/engine_link.h"
 #include "world/world_link/world_link.h"
 #include "world/world_link/world_mission_host.h"
 
@@ -23,8 +25,11 @@ int main(int argc, char** argv) {
   // Crash dumps record where the main thread's stack starts.
   const int stackBaseMarker = 0;
   InstallServer(&stackBaseMarker);
-  InstallServerEngineLink();
+  // The engine with the game's script layer: its content and the game
+  // scripts start with the init script.
+  game::InstallGameEngineLink();
   InstallScriptLink(argc, argv);
+  game::InstallGameScriptLink();
   InstallScriptCommandRegistry();
   // The mission cycle reaches the World through its mission host; the
   // built-in empty mission stays the one on offer.
@@ -35,6 +40,8 @@ int main(int argc, char** argv) {
   InstallServerWorldLink();
   InstallLandscapeLifetime(&StartServerLandscape, &StopServerLandscape);
   InstallNullDrawingLink();
+  // The World's frame runs the game object's update and script threads.
+  game::InstallGameWorldScriptHost();
   // The World's frame ticks the economy; the shutdown destroys it.
   InstallEconomy();
   // Saved script values name their script by its place among the World's.

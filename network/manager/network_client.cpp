@@ -6,6 +6,7 @@
 #include <climits>
 #include <iterator>
 
+#include "app/app_links.h"
 #include "app/user_folders.h"
 #include "banks/bank.h"
 #include "banks/bank_hashes.h"
@@ -284,6 +285,7 @@ void NetworkClient::SetClientState(int32_t state) {
     body.clientState = state;
     SendMsgToServer(&body, network_send_flag::kGuaranteed);
   }
+  Links().engine->BroadcastNetworkState(EngineLink::NetworkStateKind::kClient, state);
 }
 
 void NetworkClient::OnClientStateChanged(int32_t state) {
@@ -338,6 +340,7 @@ void NetworkClient::OnServerStateChanged(int32_t state) {
       break;
   }
   if (state != 1) missionList_ = false;
+  Links().engine->BroadcastNetworkState(EngineLink::NetworkStateKind::kServer, state);
 }
 
 void NetworkClient::EnterPlay() {

@@ -183,10 +183,10 @@ inline std::optional<fs::path> FindFile(const fs::path& folder, const std::strin
 }
 
 // The sample data the server reads (configuration, banks, signatures, the
-// mod), copied so that the run leaves the source tree untouched.
+// mod, the script projects), copied so that the run leaves the source tree untouched.
 inline void CopySample(const TempDir& dir) {
   fs::copy_file(SampleFolder() / "server.cfg", dir.File("server.cfg"));
-  for (const char* folder : {"dta", "addons", "samplemod", "Keys"}) {
+  for (const char* folder : {"dta", "addons", "samplemod", "Keys", "scripts"}) {
     fs::copy(SampleFolder() / folder, dir.File(folder), fs::copy_options::recursive);
   }
   fs::create_directories(dir.File("profile"));

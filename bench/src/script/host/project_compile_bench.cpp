@@ -93,11 +93,11 @@ void BM_CompileSampleProjectsCold(benchmark::State& state) {
   std::filesystem::copy(std::string(VORN_BENCH_PROGRAMS) + "/../../../../data/sample/scripts",
                         folder.Root() + "/scripts", std::filesystem::copy_options::recursive);
   ScriptProject engine("scripts/Engine.sproj");
-  engine.AddFile("scripts/engine");
+  engine.AddFile("scripts/Core");
   ScriptProject lib("scripts/GameLib.sproj");
-  lib.AddFile("scripts/gamelib");
+  lib.AddFile("scripts/GameLib");
   ScriptProject game("scripts/Game.sproj");
-  game.AddFile("scripts/game");
+  game.AddFile("scripts/Game");
   for (auto _ : state) {
     auto* const context = static_cast<QuillonScriptContext*>(CompileProject(engine, nullptr));
     ScriptModule* const libModule = context != nullptr ? CompileProject(lib, context) : nullptr;

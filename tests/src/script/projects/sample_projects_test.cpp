@@ -23,6 +23,26 @@ namespace {
 
 using test::GlobalOf;
 
+// The game's defines the sample's Game sources compare with, as the game's
+// own Game project registers them before its compile.
+class GameWithDefines final : public ScriptProject {
+ public:
+  using ScriptProject::ScriptProject;
+  void OnBeforeCompile(ScriptModule& module, ScriptContext& context) override {
+    void* const value = module.RegisterEnumValue("NetworkManagerServerEventTypeID",
+                                                 context.IntType(), kVarConst, 1);
+    if (value != nullptr) *static_cast<int32_t*>(value) = 8;
+  }
+};
+
+class SampleProjectManager final : public ScriptProjectManager {
+ public:
+  std::unique_ptr<ScriptProject> NewProject(const char* path) override {
+    if (std::string(path).ends_with("/Game.sproj")) return std::make_unique<GameWithDefines>(path);
+    return ScriptProjectManager::NewProject(path);
+  }
+};
+
 class SampleProjectsTest : public test::HostFixture {
  protected:
   void SetUp() override {
@@ -61,14 +81,14 @@ class SampleProjectsTest : public test::HostFixture {
   std::unique_ptr<IStaticBuffer> strings_;
   std::unique_ptr<EngineScriptContext> host_;
   QuillonScriptContext* engineContext_ = nullptr;
-  ScriptProjectManager manager_;
+  SampleProjectManager manager_;
   std::vector<ScriptModule*> modules_;
 };
 
 TEST_F(SampleProjectsTest, TheSampleProjectsCompileAsAChainAndRun) {
-  ScriptProject* const engineProject = Add("Engine", "scripts/engine", nullptr);
-  ScriptProject* const libProject = Add("GameLib", "scripts/gamelib", engineProject);
-  ScriptProject* const gameProject = Add("Game", "scripts/game", libProject);
+  ScriptProject* const engineProject = Add("Engine", "scripts/Core", nullptr);
+  ScriptProject* const libProject = Add("GameLib", "scripts/GameLib", engineProject);
+  ScriptProject* const gameProject = Add("Game", "scripts/Game", libProject);
 
   ScriptModule* const engine = Build(*engineProject, nullptr);
   ASSERT_EQ(engine, engineContext_) << ::testing::PrintToString(ScriptLines(kLogError));
@@ -76,7 +96,7 @@ TEST_F(SampleProjectsTest, TheSampleProjectsCompileAsAChainAndRun) {
   ASSERT_NE(lib, nullptr) << ::testing::PrintToString(ScriptLines(kLogError));
   ScriptModule* const game = Build(*gameProject, lib);
   ASSERT_NE(game, nullptr) << ::testing::PrintToString(ScriptLines(kLogError));
-  EXPECT_STREQ(game->Name(), "scripts/game");
+  EXPECT_STREQ(game->Name(), "scripts/Game");
 
   EXPECT_EQ(GlobalOf(*engine, "g_InitRuns")->value.i, 3) << "each module initialised once";
   EXPECT_EQ(GlobalOf(*lib, "g_LibReady")->value.i, 2);
@@ -143,13 +163,13 @@ TEST_F(SampleProjectsTest, TheLinkCheckNamesANativeNothingBound) {
 
 TEST_F(SampleProjectsTest, TheEngineContextIsTheGlobalOneAndTheRootProjectReusesIt) {
   EXPECT_EQ(QuillonScriptContext::Global(), engineContext_);
-  ScriptProject* const engineProject = Add("Engine", "scripts/engine", nullptr);
+  ScriptProject* const engineProject = Add("Engine", "scripts/Core", nullptr);
   const int32_t references = engineContext_->RefCount();
   ScriptModule* const engine = Build(*engineProject, nullptr);
   ASSERT_EQ(engine, engineContext_);
   EXPECT_EQ(engineContext_->RefCount(), references + 1);
   EXPECT_TRUE(engineContext_->Listing());
-  EXPECT_TRUE(std::filesystem::exists(ProfilePath("scripts/engine.lst")));
+  EXPECT_TRUE(std::filesystem::exists(ProfilePath("scripts/Core.lst")));
   host_->SetFrameTime(0);
   EXPECT_FLOAT_EQ(GlobalOf(*engine, "ftime")->value.f, 1.0f);
   host_->SetFrameTime(33);

@@ -1,0 +1,28 @@
+// The game object and the mission object: the engine drives the game's
+// scripts through them.
+
+class CGame
+{
+	ScriptModule GameScript;
+
+	proto native void CreateMission(string path);
+
+	void OnAfterCreate() {}
+	void OnUpdate(bool doSim, float timeslice) {}
+	void OnEvent(int eventTypeId, Param params) {}
+	void OnKeyPress(int key) {}
+	void OnKeyRelease(int key) {}
+	void OnMouseButtonPress(int button) {}
+	void OnMouseButtonRelease(int button) {}
+}
+
+class Mission
+{
+	ScriptModule MissionScript;
+
+	void OnInit() {}
+	void OnMissionStart() {}
+	void OnMissionFinish() {}
+}
+
+proto native CGame GetGame();

@@ -1,0 +1,34 @@
+// The sample game: it says when it was made, beats every ten seconds of
+// game time and tells each change of the server's state.
+
+class SampleGame extends CGame
+{
+	float m_SinceHeartbeat;
+
+	override void OnAfterCreate()
+	{
+		Print("Sample game: created");
+	}
+
+	override void OnUpdate(bool doSim, float timeslice)
+	{
+		m_SinceHeartbeat = m_SinceHeartbeat + timeslice;
+		if (m_SinceHeartbeat >= 10)
+		{
+			m_SinceHeartbeat = 0;
+			Print("Sample game: heartbeat");
+		}
+	}
+
+	override void OnEvent(int eventTypeId, Param params)
+	{
+		if (eventTypeId == NetworkManagerServerEventTypeID)
+			Print("Sample game: the server's state changed");
+	}
+}
+
+// The entry function of the Game module.
+CGame CreateGame()
+{
+	return new SampleGame();
+}

@@ -1,0 +1,70 @@
+// The game scripts of the sample data in the running server: compiled at
+// the init script, once the report log and the banks exist; the sample
+// game object made once, its heartbeat from the World's frame and a line
+// for each change of the server's state.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "tests/server/server_process_support.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using namespace server_process_test;
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+TEST(GameScriptsProcess, TheSampleGameStartsWithTheEngineAndRunsInTheWorldFrame) {
+  TempDir dir;
+  CopySample(dir);
+  ServerProcess server(dir.Path(), SampleArguments());
+  ASSERT_TRUE(server.Started());
+  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  ASSERT_TRUE(server.WaitForOutput(
+      [](const std::string& output) {
+        return output.find("Mission read: the game is on.") != std::string::npos;
+      },
+      std::chrono::seconds(60)))
+      << server.Output();
+  // Ten seconds of the World's time steps give a heartbeat.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  std::string text;
+  while (std::chrono::steady_clock::now() < deadline) {
+    text = TempDir::Read(report);
+    if (text.find("Sample game: heartbeat") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  server.Signal(SIGTERM);
+  const std::optional<int> status = server.WaitForExit(std::chrono::seconds(60));
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  text = TempDir::Read(report);
+
+  const size_t opened = text.find("== ");
+  const size_t banks = text.find("FileSystem: Adding package 'addons\\core.pbo'");
+  const size_t created = text.find("Sample game: created");
+  const size_t engine = text.find("Marrowin engine successfully created");
+  ASSERT_NE(engine, std::string::npos) << text;
+  EXPECT_LT(opened, engine) << "the engine starts once the report log is open";
+  EXPECT_LT(banks, created) << "the engine's file system holds the sample banks";
+  EXPECT_LT(created, engine);
+  EXPECT_EQ(Count(text, "Sample game: created"), 1u) << text;
+  EXPECT_GE(Count(text, "Sample game: heartbeat"), 1u) << text;
+  // The sample sets up, assigns, sends and plays: each change one line.
+  EXPECT_GE(Count(text, "Sample game: the server's state changed"), 3u) << text;
+  EXPECT_EQ(text.find("Failed to load"), std::string::npos) << text;
+  EXPECT_EQ(text.find("entry function"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Can't load init script"), std::string::npos) << text;
+}
+
+}  // namespace

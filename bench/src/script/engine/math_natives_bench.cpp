@@ -78,7 +78,7 @@ class MathScripts {
     for (const char* file :
          {"core.c", "engine.c", "engine_natives.c", "physics_natives.c", "world_natives.c"}) {
       std::ofstream(root_ + "/scripts/engine_" + file, std::ios::binary)
-          << ReadSource(std::string("data/sample/scripts/engine/") + file);
+          << ReadSource(std::string("data/sample/scripts/Core/") + file);
     }
     std::ofstream(root_ + "/scripts/b_program.c", std::ios::binary) << kProgram;
     fileSystem_.AddPath(root_.c_str(), 0, "data", 1, 0);

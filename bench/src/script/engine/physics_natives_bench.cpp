@@ -75,7 +75,7 @@ class PhysicsBench {
     SetEngineLogSink(&Quiet);
     std::filesystem::create_directories(root_ + "/physics");
     std::ofstream(root_ + "/physics/declarations.c")
-        << ReadSource("data/sample/scripts/engine/physics_natives.c");
+        << ReadSource("data/sample/scripts/Core/physics_natives.c");
     std::ofstream(root_ + "/physics/loops.c")
         << "IEntity g_body;\n"
            "proto native void BenchFloor(IEntity body, vector force);\n"

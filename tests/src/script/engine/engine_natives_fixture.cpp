@@ -24,7 +24,7 @@ bool EngineNativesFixture::CompileCorpus(const std::string& corpus, const std::s
   EXPECT_FALSE(program.empty()) << "the corpus program was not found";
   for (const char* file :
        {"core.c", "engine.c", "engine_natives.c", "physics_natives.c", "world_natives.c"}) {
-    const std::string text = SourceFile(std::string("data/sample/scripts/engine/") + file);
+    const std::string text = SourceFile(std::string("data/sample/scripts/Core/") + file);
     EXPECT_FALSE(text.empty()) << file << " of the sample Engine project was not found";
     Write(std::string("scripts/engine_") + file, text);
   }

@@ -50,7 +50,7 @@ class PhysicsNativesTest : public test::HostFixture {
  protected:
   PhysicsNativesTest() {
     SetNativeRegistration(NativeRegistration::kPhysics, &RegisterPhysicsNatives);
-    declarations_ = SourceFile("data/sample/scripts/engine/physics_natives.c");
+    declarations_ = SourceFile("data/sample/scripts/Core/physics_natives.c");
     EXPECT_FALSE(declarations_.empty()) << "the sample declarations were not found";
   }
   ~PhysicsNativesTest() override {

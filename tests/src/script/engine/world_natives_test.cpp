@@ -68,7 +68,7 @@ class WorldNativesTest : public test::HostFixture {
   void Compile(const std::string& script) {
     for (const char* file : {"core.c", "world_natives.c"}) {
       const std::string text =
-          WorldSourceFile((std::string("data/sample/scripts/engine/") + file).c_str());
+          WorldSourceFile((std::string("data/sample/scripts/Core/") + file).c_str());
       ASSERT_FALSE(text.empty()) << "the sample Engine project's " << file << " was not found";
       Write(std::string("engine/") + file, text);
     }

@@ -1,6 +1,6 @@
 // expect: 0
 // The entity and world natives on a server without a world: compiled with
-// the sample Engine project's declarations (data/sample/scripts/engine/
+// the sample Engine project's declarations (data/sample/scripts/Core/
 // world_natives.c), no world, visual object, physics, renderer, resource
 // manager or material system present. The host gives two entities in
 // g_Entity and g_Other, which keep their transforms (entities belong to the

@@ -1,0 +1,148 @@
+// The game object's per-frame update with an empty "OnUpdate" beside Lua 5.4
+// calling an empty function through lua_pcall, and the dispatch of a
+// progress event to "OnEvent" (its parameter object built and released)
+// beside Lua building a three-field table and calling a function with it.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+
+#include "game/scripting/events/game_events.h"
+#include "game/scripting/game_object.h"
+#include "game/scripting/quillon_api.h"
+#include "game/scripting/script_projects.h"
+#include "src/script/host/engine_script_host.h"
+#include "src/system/engine.h"
+#include "src/system/engine_log.h"
+#include "src/system/file_access.h"
+#include "src/system/file_system.h"
+#include "src/system/file_system_posix.h"
+#include "src/system/static_buffer.h"
+
+namespace {
+
+void Quiet(uint32_t, uint32_t, const char*) {}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// The game scripts of a data folder mounted as the engine file system: an
+// engine, its script context, the five projects and a game object whose
+// "OnUpdate" and "OnEvent" do nothing.
+class BenchGame {
+ public:
+  BenchGame() {
+    char pattern[] = "/tmp/vorn-bench-XXXXXX";
+    root_ = mkdtemp(pattern);
+    WriteFile(root_ + "/scripts/Core/core.c", "int g_Core;\n");
+    WriteFile(root_ + "/scripts/GameLib/params.c",
+              "class Param {}\n"
+              "class Param3<Class T1, Class T2, Class T3> extends Param\n"
+              "{ T1 param1; T2 param2; T3 param3; }\n"
+              "typedef Param3<int, float, string> ProgressParams;\n");
+    WriteFile(root_ + "/scripts/Game/game.c",
+              "class CGame\n"
+              "{\n"
+              "\tvoid OnUpdate(bool doSim, float timeslice) {}\n"
+              "\tvoid OnEvent(int eventTypeId, Param params) {}\n"
+              "}\n"
+              "class Mission {}\n"
+              "class BenchGame extends CGame {}\n"
+              "CGame CreateGame() { return new BenchGame(); }\n");
+    std::filesystem::create_directories(root_ + "/profile");
+    fileSystem_.AddPath(root_.c_str(), 0, "data", 1, 0);
+    fileSystem_.AddPath((root_ + "/profile").c_str(), 1, "profile", 1900, 0);
+    zrn::SetEngineFileSystem(&fileSystem_);
+    zrn::SetFileSystem(&fileSystem_);
+    zrn::SetEngineLogSink(&Quiet);
+    strings_ = zrn::CreateStaticBuffer(1024, false);
+    host_ = zrn::CreateEngineScriptContext(*strings_);
+    manager_.SetupProjects({{true, "game", "scripts/Game", "CreateGame"}}, nullptr);
+    game::CQuillonAPI& api = game::CQuillonAPI::Create();
+    ready_ = api.CompileEngineScripts() && api.LoadGameScripts();
+  }
+  ~BenchGame() {
+    game::CQuillonAPI::Destroy();
+    host_.reset();
+    zrn::SetEngineLogSink(nullptr);
+    zrn::SetFileSystem(nullptr);
+    zrn::ClearEngineFileSystem(&fileSystem_);
+    std::filesystem::remove_all(root_);
+  }
+  bool Ready() const { return ready_; }
+  zrn::Engine& Engine() { return engine_; }
+
+ private:
+  std::string root_;
+  zrn::IFileSystemPosix fileSystem_{false};
+  zrn::Engine engine_{nullptr, "", 1 << 16};
+  std::unique_ptr<zrn::IStaticBuffer> strings_;
+  std::unique_ptr<zrn::EngineScriptContext> host_;
+  game::ScriptProjectManagerGame manager_;
+  bool ready_ = false;
+};
+
+void BM_QuillonUpdateGame(benchmark::State& state) {
+  BenchGame bench;
+  if (!bench.Ready()) return state.SkipWithError("the game scripts did not load");
+  game::CQuillonAPI& api = *game::GetQuillonAPI();
+  for (auto _ : state) api.UpdateGame(true, 0.033f);
+}
+BENCHMARK(BM_QuillonUpdateGame);
+
+void BM_LuaPcallEmptyFunction(benchmark::State& state) {
+  lua_State* const lua = luaL_newstate();
+  luaL_openlibs(lua);
+  luaL_dostring(lua, "function OnUpdate(doSim, timeslice) end");
+  for (auto _ : state) {
+    lua_getglobal(lua, "OnUpdate");
+    lua_pushboolean(lua, 1);
+    lua_pushnumber(lua, 0.033);
+    if (lua_pcall(lua, 2, 0, 0) != LUA_OK) return state.SkipWithError("the call failed");
+  }
+  lua_close(lua);
+}
+BENCHMARK(BM_LuaPcallEmptyFunction);
+
+void BM_QuillonProgressEventDispatch(benchmark::State& state) {
+  BenchGame bench;
+  if (!bench.Ready()) return state.SkipWithError("the game scripts did not load");
+  game::CGame& target = *game::GetGame();
+  const game::ProgressEvent event(2, 0.5f, "x");
+  for (auto _ : state) target.OnEngineEvent(event);
+}
+BENCHMARK(BM_QuillonProgressEventDispatch);
+
+void BM_LuaThreeFieldTableCall(benchmark::State& state) {
+  lua_State* const lua = luaL_newstate();
+  luaL_openlibs(lua);
+  luaL_dostring(lua, "function OnEvent(eventTypeId, params) end");
+  for (auto _ : state) {
+    lua_getglobal(lua, "OnEvent");
+    lua_pushinteger(lua, 6);
+    lua_createtable(lua, 0, 3);
+    lua_pushinteger(lua, 2);
+    lua_setfield(lua, -2, "param1");
+    lua_pushnumber(lua, 0.5);
+    lua_setfield(lua, -2, "param2");
+    lua_pushstring(lua, "x");
+    lua_setfield(lua, -2, "param3");
+    if (lua_pcall(lua, 2, 0, 0) != LUA_OK) return state.SkipWithError("the call failed");
+  }
+  lua_close(lua);
+}
+BENCHMARK(BM_LuaThreeFieldTableCall);
+
+}  // namespace

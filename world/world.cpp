@@ -17,6 +17,7 @@
 #include "exprscript/game_state.h"
 #include "exprscript/script_vm.h"
 #include "network/messages/network_object.h"
+#include "src/system/engine.h"
 #include "world/game_globals.h"
 #include "world/world_ai.h"
 #include "world/world_network.h"
@@ -166,7 +167,8 @@ void World::ReadRectangles() {
 }
 
 void World::CleanUp() {
-  if (TheWorldScene().HasEngine()) TheWorldScene().PostWorldCleanUp();
+  // Posted only where the newer engine exists.
+  if (zrn::GetEngine() != nullptr || TheWorldScene().HasEngine()) TheWorldScene().PostWorldCleanUp();
   Reset();
   // The mission state starts over in the single-player mode: a networked
   // game simulates again only once its next mission set the mode.

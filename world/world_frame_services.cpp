@@ -2,6 +2,7 @@
 // temperature model, the displays, the post-process fades and the change
 // of the entity played.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -31,29 +32,49 @@ constexpr double kRebuildStepDays = 1.0 / 240.0;
 constexpr float kRebuildStepSeconds = 360.0f;
 constexpr int kScales = 13;
 
-using Factors = float[kScales];
+// The 13 scales padded to 16 lanes, so that a step is whole vectors.
+constexpr int kLanes = 16;
 
 // The share of the distance to the target left after `step` seconds at
-// each scale: half every e^i seconds.
-void SmoothingFactors(float step, Factors& factors) {
-  double scale = 1.0;
-  for (int i = 0; i < kScales; ++i) {
-    factors[i] = static_cast<float>(std::pow(0.5, static_cast<double>(step) / scale));
-    scale *= std::numbers::e;
-  }
-}
+// each scale (half every e^i seconds), and the share taken of the target.
+struct Factors {
+  alignas(16) float keep[kLanes] = {};
+  alignas(16) float take[kLanes] = {};
 
-void Smooth(World::TemperatureTableType& table, const Factors& factors, float first, float second,
-            float third) {
-  const float targets[2][2] = {{first, second}, {first, third}};
-  for (int k = 0; k < 2; ++k) {
-    for (int j = 0; j < 2; ++j) {
-      const float target = targets[k][j];
-      float* const row = table[k][j];
-      for (int i = 0; i < kScales; ++i) row[i] = (row[i] - target) * factors[i] + target;
+  explicit Factors(float step) {
+    double scale = 1.0;
+    for (int i = 0; i < kScales; ++i) {
+      keep[i] = static_cast<float>(std::pow(0.5, static_cast<double>(step) / scale));
+      take[i] = 1.0f - keep[i];
+      scale *= std::numbers::e;
     }
   }
-}
+};
+
+// The table's four rows in a local block while they are smoothed: the
+// first temperature, the second, the first again and the third.
+struct Rows {
+  alignas(16) float values[4][kLanes] = {};
+
+  explicit Rows(const World::TemperatureTableType& table) {
+    for (int k = 0; k < 2; ++k) {
+      for (int j = 0; j < 2; ++j) std::copy_n(table[k][j], kScales, values[k * 2 + j]);
+    }
+  }
+  void CopyTo(World::TemperatureTableType& table) const {
+    for (int k = 0; k < 2; ++k) {
+      for (int j = 0; j < 2; ++j) std::copy_n(values[k * 2 + j], kScales, table[k][j]);
+    }
+  }
+  void Smooth(const Factors& factors, float first, float second, float third) {
+    const float targets[4] = {first, second, first, third};
+    for (int row = 0; row < 4; ++row) {
+      const float target = targets[row];
+      float* const value = values[row];
+      for (int i = 0; i < kLanes; ++i) value[i] = value[i] * factors.keep[i] + target * factors.take[i];
+    }
+  }
+};
 
 }  // namespace
 
@@ -80,9 +101,9 @@ void World::SimulateLandscape(float deltaT) {
 }
 
 void World::UpdateTemperatureTable(float first, float second, float third, float step) {
-  Factors factors;
-  SmoothingFactors(step, factors);
-  Smooth(temperatureTable_, factors, first, second, third);
+  Rows rows(temperatureTable_);
+  rows.Smooth(Factors(step), first, second, third);
+  rows.CopyTo(temperatureTable_);
 }
 
 void World::SimulateTemperature(float deltaT, bool pass) {
@@ -93,13 +114,14 @@ void World::SimulateTemperature(float deltaT, bool pass) {
     // The clock jumped (a date change, a load, the first pass): the table
     // is made again over the last ten days. The step is the same each
     // time, so its factors are computed once.
-    Factors factors;
-    SmoothingFactors(kRebuildStepSeconds, factors);
+    const Factors factors(kRebuildStepSeconds);
+    Rows rows(temperatureTable_);
     for (int k = 1; k <= kRebuildSteps; ++k) {
       const auto offsetDays = static_cast<float>(-10.0 + k * kRebuildStepDays);
       const std::array<float, 3> t = landscape.Temperatures(offsetDays);
-      Smooth(temperatureTable_, factors, t[0], t[1], t[2]);
+      rows.Smooth(factors, t[0], t[1], t[2]);
     }
+    rows.CopyTo(temperatureTable_);
   } else {
     const std::array<float, 3> t = landscape.Temperatures(0.0f);
     UpdateTemperatureTable(t[0], t[1], t[2], deltaT);

@@ -4,6 +4,8 @@
 
 #include "config/global_config.h"
 #include "config/param_file.h"
+#include "game/scripting/events/game_events.h"
+#include "src/system/engine.h"
 #include "world/game_globals.h"
 #include "world/world_landscape.h"
 
@@ -25,6 +27,16 @@ void ReadFloat(const ParamEntryPtr& owner, const char* key, float& value) {
 void WorldScene::RecalculateLighting() {
   WorldLandscape& landscape = TheWorldLandscape();
   if (landscape.Exists() && landscape.TakeLightingUpdate()) cloudCover_ = landscape.CloudCover();
+}
+
+void WorldScene::PostWorldCleanUp() {
+  if (zrn::Engine* const engine = zrn::GetEngine()) engine->BroadcastEvent(game::WorldCleaupEvent());
+}
+
+void WorldScene::PostChatChannelEvent(int32_t channel) {
+  if (zrn::Engine* const engine = zrn::GetEngine()) {
+    engine->BroadcastEvent(game::ChatChannelEvent(channel));
+  }
 }
 
 SceneViewSettings WorldScene::ViewSettings() {

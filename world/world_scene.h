@@ -60,9 +60,11 @@ class WorldScene {
   virtual bool HasEngine() { return false; }
   virtual void UpdateEngineInput() {}
   virtual void StartEngineSimulation(bool simulating, float deltaT) {}
-  virtual void PostWorldCleanUp() {}
+  // The World's events, posted to the engine object when it exists (the
+  // stand-in too: the events are the game's, not the scene's).
+  virtual void PostWorldCleanUp();
   // The chat channel changed (the channel's number).
-  virtual void PostChatChannelEvent(int32_t channel) {}
+  virtual void PostChatChannelEvent(int32_t channel);
 
  private:
   bool settingsRead_ = false;

@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/world/no_network.h"
 #include "core/memory/free_on_demand.h"
 #include "core/profiler/profiler.h"
 #include "world/world.h"
@@ -14,21 +15,7 @@
 
 namespace {
 
-// A process without a network manager's halves.
-class NoNetwork final : public WorldNetwork {
- public:
-  bool IsServer() override { return false; }
-  bool HasClient() override { return false; }
-  bool HasServer() override { return false; }
-  int32_t GameState() override { return 0; }
-  int32_t ClientState() override { return 0; }
-  int32_t LocalPlayerId() override { return 0; }
-  void FastUpdate() override {}
-  void OnSimulate() override {}
-  void OnSimulateDone(float) override {}
-  void BeginStorageFrame() override {}
-  void EndStorageFrame() override {}
-};
+using vorn::bench::NoNetwork;
 
 // The profiler recording for the benchmark's run; its frames are dropped
 // every few thousand scopes, so that its arrays stay bounded.

@@ -15,6 +15,8 @@
 #include "world/game_globals.h"
 #include "world/world.h"
 #include "world/world_input.h"
+#include "world/world_scene.h"
+#include "world/world_sky.h"
 
 namespace world_clock_services_test {
 
@@ -279,3 +281,68 @@ TEST_F(WorldFrameClocksTest, AFadeRunsFromItsStartToItsEndAndStaysFinished) {
 }
 
 }  // namespace world_clock_services_test
+
+namespace world_sky_time_test {
+
+class RecordingSky final : public WorldSky {
+ public:
+  bool HasActiveRenderer() const override { return renderer; }
+  void SetTime(float engineSeconds, float timeScale, float timeOfDay, const Vector3& lightDirection,
+               float lightIntensity) override {
+    ++calls;
+    seconds = engineSeconds;
+    scale = timeScale;
+    day = timeOfDay;
+    direction = lightDirection;
+    intensity = lightIntensity;
+  }
+  bool renderer = true;
+  int calls = 0;
+  float seconds = 0.0f;
+  float scale = 0.0f;
+  float day = 0.0f;
+  Vector3 direction{9.0f, 9.0f, 9.0f};
+  float intensity = 0.0f;
+};
+
+class LitScene final : public WorldScene {
+ public:
+  bool MainLight(Vector3& direction, float& factor) override {
+    if (!lit) return false;
+    direction = Vector3(0.0f, -1.0f, 0.0f);
+    factor = 0.5f;
+    return true;
+  }
+  bool lit = false;
+};
+
+TEST(WorldSkyTimeTest, TheSkyTakesTheDateClocksTimeAndTheMainLight) {
+  vorn::test::WorldSeams seams;
+  LitScene scene;
+  InstallWorldScene(&scene);
+  World world(nullptr, false, &seams.clock);
+  world.SetDate(2010, 6, 15, 18, 0);
+  RecordingSky sky;
+  world.UpdateSkyTime(nullptr, 1.0);
+  sky.renderer = false;
+  world.UpdateSkyTime(&sky, 1.0);
+  EXPECT_EQ(sky.calls, 0);
+  sky.renderer = true;
+  // Without a light: no direction, full intensity; a slow clock counts as 1.
+  TheGameGlobals().dateClock.SetTimeMultiplier(0.1f);
+  world.UpdateSkyTime(&sky, 12.5);
+  EXPECT_EQ(sky.calls, 1);
+  EXPECT_FLOAT_EQ(sky.seconds, 12.5f);
+  EXPECT_FLOAT_EQ(sky.scale, 1.0f);
+  EXPECT_NEAR(sky.day, 0.75f, 1e-6f);
+  EXPECT_EQ(sky.direction, Vector3());
+  EXPECT_FLOAT_EQ(sky.intensity, 1.0f);
+  scene.lit = true;
+  TheGameGlobals().dateClock.SetTimeMultiplier(4.0f);
+  world.UpdateSkyTime(&sky, 13.0);
+  EXPECT_FLOAT_EQ(sky.scale, 0.25f);
+  EXPECT_EQ(sky.direction, Vector3(0.0f, -1.0f, 0.0f));
+  EXPECT_FLOAT_EQ(sky.intensity, 0.5f);
+}
+
+}  // namespace world_sky_time_test

@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "config/class_db.h"
 #include "config/global_config.h"
@@ -150,7 +151,8 @@ VORN_GAME_VALUE_BLOCKS(GameDataTeamMember)
 
 GameValueExt::GameValueExt(ScriptObject* object) : GameValue(new GameDataObject(object)) {}
 GameValueExt::GameValueExt(TargetSide side) : GameValue(new GameDataSide(side)) {}
-GameValueExt::GameValueExt(const ParamEntryPtr& entry) : GameValue(new GameDataConfig(entry)) {}
+GameValueExt::GameValueExt(ParamEntryPtr entry)
+    : GameValue(new GameDataConfig(std::move(entry))) {}
 GameValueExt::GameValueExt(ScriptVM* script) : GameValue(new GameDataScript(script)) {}
 GameValueExt::GameValueExt(ScriptTeamMember* member)
     : GameValue(new GameDataTeamMember(member)) {}

@@ -5,6 +5,7 @@
 // value then behaves as the null value of its type.
 
 #include <cstdint>
+#include <utility>
 
 #include "config/param_entry_ptr.h"
 #include "core/links/llink.h"
@@ -37,7 +38,7 @@ class GameValueExt : public GameValue {
   using GameValue::GameValue;
   explicit GameValueExt(ScriptObject* object);
   explicit GameValueExt(TargetSide side);
-  explicit GameValueExt(const ParamEntryPtr& entry);
+  explicit GameValueExt(ParamEntryPtr entry);
   explicit GameValueExt(ScriptVM* script);
   explicit GameValueExt(ScriptTeamMember* member);
 };
@@ -89,7 +90,7 @@ class GameDataConfig final : public GameData {
   static void operator delete(void* p, size_t size);
 
   GameDataConfig() = default;
-  explicit GameDataConfig(const ParamEntryPtr& entry) : entry_(entry) {}
+  explicit GameDataConfig(ParamEntryPtr entry) : entry_(std::move(entry)) {}
   const ParamEntryPtr& GetEntry() const { return entry_; }
 
   const GameType& GetType() const override { return GameConfig; }

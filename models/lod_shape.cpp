@@ -1,7 +1,10 @@
 #include "models/lod_shape.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "banks/bank.h"
 #include "banks/bank_registry.h"
@@ -164,27 +167,46 @@ void LODShape::ReleaseLevels() {
   levelCount = 0;
 }
 
-void LODShape::LoadFile(const char* fileName, bool mirror, int32_t maxBones, int32_t autoCenterMode,
+bool LODShape::LoadFile(const char* fileName, bool mirror, int32_t maxBones, int32_t autoCenterMode,
                         int32_t loadOption) {
-  name = RString(fileName);
-  const char* const shown = fileName != nullptr ? fileName : "";
+  const char* const given = fileName != nullptr ? fileName : "";
+  if (std::strlen(given) > kMaxNameLength) {
+    WarningMessageF("Name '%s' too long.", given);
+    return false;
+  }
+  std::string lowered(given);
+  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   QIFStreamB in;
-  in.AutoOpen(shown);
+  in.AutoOpen(lowered.c_str());
   if (in.IsFail()) {
-    ErrorMessageLevelF(1, "Cannot open object %s", shown);
-    return;
+    name = RString(lowered.c_str());
+    ErrorMessageLevelF(1, "Cannot open object %s", lowered.c_str());
+    return false;
   }
-  const Ref<QFBankPointer> file = MakeFilePointer(shown);
-  if (!LoadBin(in, *file)) {
-    // Source models are not read yet.
-    LstF("Error loading %s (Magic)", shown);
-    MakeFailed();
-    return;
+  const Ref<QFBankPointer> file = MakeFilePointer(lowered.c_str());
+  return LoadSource(in, *file, lowered.c_str(), mirror, maxBones, autoCenterMode);
+}
+
+bool LODShape::LoadSource(QIStream& in, const QFBankPointer& file, const char* sourceName, bool mirror,
+                          int32_t maxBones, int32_t autoCenterMode) {
+  Reset();
+  name = RString(sourceName);
+  if (autoCenterMode == 2) autoCenter = true;
+  if (autoCenterMode == 1) autoCenter = false;
+  const uint64_t start = in.Tell();
+  if (LoadBin(in, file)) {
+    if (failedRead_) return false;
+    if (mirror) {
+      Mirror();
+      loadFlags |= 1;
+    }
+    return true;
   }
-  if (mirror) {
-    Mirror();
-    loadFlags |= 1;
-  }
+  in.Seek(start);
+  // Source models are read by their own reader, which is not here yet.
+  WarningMessageF("Error loading %s (Magic)", name.CStr());
+  MakeFailed();
+  return false;
 }
 
 void LODShape::ClearSpecialLevels() {

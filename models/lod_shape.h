@@ -102,8 +102,16 @@ class LODShape : public RemoveLLinks,
   void GetTreeCrown(Vector3 box[2]) override;
   float GetShadowOffset() const override { return shadowOffset; }
 
-  // Reads the model file; the readers fill it in.
-  void LoadFile(const char* name, bool mirror, int32_t maxBones, int32_t autoCenterMode, int32_t loadOption);
+  // Reads the model file through the banks (the name lower-cased; at most
+  // kMaxNameLength characters); false when it could not be read, the model
+  // then holding one empty level at resolution 0 or, for a file that did
+  // not open, nothing.
+  static constexpr size_t kMaxNameLength = 1024;
+  bool LoadFile(const char* name, bool mirror, int32_t maxBones, int32_t autoCenterMode, int32_t loadOption);
+  // Reads an open model file: the binarized form, turned when asked; the
+  // autocenter mode 2 sets, 1 clears autoCenter.
+  bool LoadSource(QIStream& in, const QFBankPointer& file, const char* name, bool mirror, int32_t maxBones,
+                  int32_t autoCenterMode);
 
   // Every field back to its default.
   void Reset();
@@ -165,6 +173,15 @@ class LODShape : public RemoveLLinks,
   int32_t FindLevelsInRange(float low, float high, uint8_t& count) const;
   bool IsShadowVolumeLevel(int32_t index) const;
   bool IsViewLevel(int32_t index) const;
+
+  // Points by name (lod_shape_points.cpp): the position of the first
+  // vertex of the level's selection of that name, else of the alternative;
+  // the zero vector when neither is there. The level is locked meanwhile.
+  Vector3 NamedPoint(int32_t level, const char* name, const char* alternative);
+  // In the memory level; the zero vector unless its index is above 0.
+  Vector3 MemoryPoint(const char* name, const char* alternative);
+  // Whether the memory level is in memory and has the point; reads nothing.
+  bool HasMemoryPoint(const char* name) const;
 
   // Model-wide properties.
   void ApplyGeometryProperties();
@@ -327,6 +344,8 @@ class LODShape : public RemoveLLinks,
   template <class Visit>
   void ForEachLoadedLevel(Visit visit) const;
 
+  // The last binarized read failed and left the failed model.
+  bool failedRead_ = false;
   // While the destructor tells the load handlers, a reference they take
   // and give back must not release the model again.
   mutable bool destroying_ = false;

@@ -194,6 +194,9 @@ class Shape : public zrn::Instance, public VertexTable, public LinkBidirWithFram
   const RString& GetPropertyValue(const char* name) const;
   const RString& GetPropertyValue(const RString& name) const { return GetPropertyValue(name.CStr()); }
   void SetProperty(const char* name, const char* value);
+  // The first vertex of the named selection; -1 without one (a selection
+  // without vertices is reported).
+  int32_t PointIndex(const char* name) const;
   void ComputeSelectionSections();
 
   // Faces without any wrap flag get the clamp flags of their texture's

@@ -96,6 +96,23 @@ uint32_t NegatePackedNormal(uint32_t packed) {
   return result;
 }
 
+void MirrorVertexData(VertexTableData& data, bool withTangents) {
+  for (Vector3& position : data.positions) {
+    position.x = -position.x;
+    position.z = -position.z;
+  }
+  if (data.normals.IsCondensed()) {
+    data.normals.SetCondensed(MirrorPackedNormal(data.normals.CondensedValue()), data.normals.Size());
+  } else {
+    for (uint32_t& normal : data.normals.PlainArray()) normal = MirrorPackedNormal(normal);
+  }
+  if (!withTangents) return;
+  for (VertexTangentPair& pair : data.tangentPairs) {
+    pair.tangentU = MirrorPackedNormal(pair.tangentU);
+    pair.tangentV = MirrorPackedNormal(pair.tangentV);
+  }
+}
+
 bool ReadVertexData(SerializeBinStream& stream, VertexTable& table, int32_t vertexCount,
                     const CondensedArray<uint32_t>* oldClipFlags) {
   const int32_t version = stream.GetVersion();

@@ -23,6 +23,9 @@ bool ReadVertexData(SerializeBinStream& stream, VertexTable& table, int32_t vert
                     const CondensedArray<uint32_t>* oldClipFlags);
 // Writes the block's fields after its length in the stream's version.
 void WriteVertexData(SerializeBinStream& stream, VertexTable& table);
+// Turns the data by 180 degrees about the vertical axis: positions,
+// normals and, when asked, both words of every tangent pair.
+void MirrorVertexData(VertexTableData& data, bool withTangents);
 // Negates each 10-bit field of a packed normal.
 uint32_t NegatePackedNormal(uint32_t packed);
 

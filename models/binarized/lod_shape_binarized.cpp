@@ -393,9 +393,11 @@ bool LODShape::LoadBin(QIStream& in, const QFBankPointer& file) {
   binarized::ReadContext context;
   stream.SetContext(&context);
   int32_t version = -1;
+  failedRead_ = false;
   const BinResult result = SerializeBin(stream, &file, &version);
   if (result == BinResult::NoMagic) return false;
   if (result == BinResult::Ok && stream.GetError() == LSOK) return true;
+  failedRead_ = true;
   if (result == BinResult::BadVersion) {
     LstF("Bad version %d in p3d file '%s'", version, name.CStr());
   } else {

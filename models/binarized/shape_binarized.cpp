@@ -292,16 +292,24 @@ void ReadProxies(SerializeBinStream& stream, Shape& level) {
   }
 }
 
+// The count of an array of records: written from its size, or read,
+// checked (each record takes at least leastBytes) and the array sized to it.
+template <class Array>
+bool TransferRecordCount(SerializeBinStream& stream, Array& array, int32_t leastBytes, const char* what) {
+  int32_t count = array.Size();
+  if (stream.IsSaving()) {
+    stream.Transfer(count);
+    return true;
+  }
+  array.Clear();
+  if (!binarized::ReadCount(stream, count, kMaxElements, leastBytes, false, what)) return false;
+  array.Resize(count);
+  return true;
+}
+
 void TransferSkeletonMaps(SerializeBinStream& stream, Shape& level) {
   binarized::TransferIntArray(stream, level.subSkeletonToSkeleton, kMaxElements, "bone map");
-  int32_t count = level.skeletonToSubSkeleton.Size();
-  if (stream.IsLoading()) {
-    level.skeletonToSubSkeleton.Clear();
-    if (!binarized::ReadCount(stream, count, kMaxElements, 4, false, "skeleton map")) return;
-    level.skeletonToSubSkeleton.Resize(count);
-  } else {
-    stream.Transfer(count);
-  }
+  if (!TransferRecordCount(stream, level.skeletonToSubSkeleton, 4, "skeleton map")) return;
   for (AutoArray<int32_t>& list : level.skeletonToSubSkeleton) {
     if (Failed(stream)) return;
     binarized::TransferIntArray(stream, list, kMaxElements, "skeleton map");
@@ -374,15 +382,8 @@ void TransferSections(SerializeBinStream& stream, Shape& level, AutoArray<Ref<Te
 }
 
 void TransferSelections(SerializeBinStream& stream, Shape& level) {
-  int32_t count = level.namedSelections.Size();
-  if (stream.IsLoading()) {
-    level.namedSelections.Clear();
-    // A selection record takes 22 bytes at least.
-    if (!binarized::ReadCount(stream, count, kMaxElements, 22, false, "selections")) return;
-    level.namedSelections.Resize(count);
-  } else {
-    stream.Transfer(count);
-  }
+  // A selection record takes 22 bytes at least.
+  if (!TransferRecordCount(stream, level.namedSelections, 22, "selections")) return;
   for (NamedSelection& selection : level.namedSelections) {
     if (Failed(stream)) return;
     selection.SerializeBin(stream, stream.GetVersion());
@@ -391,14 +392,7 @@ void TransferSelections(SerializeBinStream& stream, Shape& level) {
 }
 
 void TransferProperties(SerializeBinStream& stream, Shape& level) {
-  int32_t count = level.properties.Size();
-  if (stream.IsLoading()) {
-    level.properties.Clear();
-    if (!binarized::ReadCount(stream, count, kMaxElements, 2, false, "properties")) return;
-    level.properties.Resize(count);
-  } else {
-    stream.Transfer(count);
-  }
+  if (!TransferRecordCount(stream, level.properties, 2, "properties")) return;
   for (ShapeProperty& property : level.properties) {
     binarized::TransferInternedString(stream, property.name);
     binarized::TransferInternedString(stream, property.value);
@@ -407,23 +401,10 @@ void TransferProperties(SerializeBinStream& stream, Shape& level) {
 }
 
 void TransferPhases(SerializeBinStream& stream, Shape& level) {
-  int32_t count = level.phases.Size();
-  if (stream.IsLoading()) {
-    level.phases.Clear();
-    if (!binarized::ReadCount(stream, count, kMaxElements, 8, false, "keyframes")) return;
-    level.phases.Resize(count);
-  } else {
-    stream.Transfer(count);
-  }
+  if (!TransferRecordCount(stream, level.phases, 8, "keyframes")) return;
   for (AnimationPhase& phase : level.phases) {
     stream.Transfer(phase.time);
-    int32_t points = phase.points.Size();
-    if (stream.IsLoading()) {
-      if (!binarized::ReadCount(stream, points, kMaxElements, 12, false, "keyframe points")) return;
-      phase.points.Resize(points);
-    } else {
-      stream.Transfer(points);
-    }
+    if (!TransferRecordCount(stream, phase.points, 12, "keyframe points")) return;
     for (Vector3& point : phase.points) binarized::TransferVector3(stream, point);
     if (Failed(stream)) return;
   }
@@ -632,21 +613,7 @@ void Shape::UnloadGeometry() {
 }
 
 void Shape::Mirror() {
-  if (VertexTableData* const data = Data()) {
-    for (Vector3& position : data->positions) {
-      position.x = -position.x;
-      position.z = -position.z;
-    }
-    if (data->normals.IsCondensed()) {
-      data->normals.SetCondensed(MirrorPackedNormal(data->normals.CondensedValue()), data->normals.Size());
-    } else {
-      for (uint32_t& normal : data->normals.PlainArray()) normal = MirrorPackedNormal(normal);
-    }
-    for (VertexTangentPair& pair : data->tangentPairs) {
-      pair.tangentU = MirrorPackedNormal(pair.tangentU);
-      pair.tangentV = MirrorPackedNormal(pair.tangentV);
-    }
-  }
+  if (VertexTableData* const data = Data()) binarized::MirrorVertexData(*data, true);
   Vector3 minimum = BoxMinimum();
   Vector3 maximum = BoxMaximum();
   MirrorBox(minimum, maximum);

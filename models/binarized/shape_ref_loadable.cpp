@@ -255,23 +255,7 @@ bool ShapeLoadSourceQFStreamB::LoadGeometry(Shape& level) {
   }
   VertexTableData& data = *level.Data();
   if (model_ != nullptr && vertexCount > 0) {
-    if ((model_->loadFlags & 1) != 0) {
-      for (Vector3& position : data.positions) {
-        position.x = -position.x;
-        position.z = -position.z;
-      }
-      if (data.normals.IsCondensed()) {
-        data.normals.SetCondensed(MirrorPackedNormal(data.normals.CondensedValue()), data.normals.Size());
-      } else {
-        for (uint32_t& normal : data.normals.PlainArray()) normal = MirrorPackedNormal(normal);
-      }
-      if (data.tangentPairs.Size() == vertexCount) {
-        for (VertexTangentPair& pair : data.tangentPairs) {
-          pair.tangentU = MirrorPackedNormal(pair.tangentU);
-          pair.tangentV = MirrorPackedNormal(pair.tangentV);
-        }
-      }
-    }
+    if ((model_->loadFlags & 1) != 0) binarized::MirrorVertexData(data, data.tangentPairs.Size() == vertexCount);
     const Vector3 shift = model_->boundingCenter - model_->boundingCenterLoaded;
     if (!(shift == Vector3())) {
       for (Vector3& position : data.positions) position = position - shift;

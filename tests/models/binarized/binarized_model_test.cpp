@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "banks/serialize_bin_stream.h"
@@ -12,6 +15,7 @@
 #include "models/resolutions.h"
 #include "tests/models/binarized/model_bytes.h"
 #include "tests/support/recording_frame_functions.h"
+#include "tests/support/temp_dir.h"
 
 namespace binarized_model_test {
 
@@ -151,6 +155,41 @@ TEST(BinarizedModelSamples, ATurnedLoadTurnsTheLevelWhenReadAndItsGeometryWhenRe
   const Shape* const geometry = turned->LevelShape(turned->geometryLevel);
   const Shape* const plainGeometry = plain->LevelShape(plain->geometryLevel);
   EXPECT_FLOAT_EQ(geometry->Data()->positions[0].x, -plainGeometry->Data()->positions[0].x);
+}
+
+TEST(BinarizedModelSamples, TheSmallHousesMemoryPointsAreItsMemoryLevelsVertices) {
+  Ref<LODShape> built = BuildSampleModel("house_small");
+  ASSERT_TRUE(built);
+  Ref<LODShape> read = LoadModelBytes(SaveModelBytes(*built), "structures\\house_small.p3d");
+  const Shape* const memory = built->LevelShape(built->memoryLevel);
+  const int32_t begin = memory->PointIndex("door_axis_begin");
+  ASSERT_GE(begin, 0);
+  EXPECT_EQ(read->MemoryPoint("door_axis_begin", nullptr), memory->Data()->positions[begin]);
+  EXPECT_TRUE(read->HasMemoryPoint("DOOR_AXIS_END"));
+  EXPECT_FALSE(read->HasMemoryPoint("door_handle"));
+  // A missing name falls back to the alternative; neither gives zero.
+  EXPECT_EQ(read->MemoryPoint("door_handle", "door_axis_begin"), memory->Data()->positions[begin]);
+  EXPECT_EQ(read->MemoryPoint("door_handle", "door_knob"), Vector3());
+}
+
+TEST(BinarizedModelSamples, AMemoryLevelAtIndex0GivesNoMemoryPointsThoughItHasThem) {
+  Ref<LODShape> model = new LODShape();
+  Ref<Shape> level = new Shape();
+  level->EnsureData();
+  const UVPair scale = level->Data()->uv0.InitRange({0, 0}, {1, 1});
+  level->AppendVertex({1, 2, 3}, {0, 1, 0}, 0, scale, 0, 0);
+  const WeightedIndex point[1] = {{0, 255}};
+  level->AddNamedSel(NamedSelection("spot", point, 1, nullptr, 0));
+  level->AddNamedSel(NamedSelection("empty", nullptr, 0, nullptr, 0));
+  model->AddLevel(level.Get(), resolution_codes::kMemory);
+  model->FindSpecialLevels();
+  ASSERT_EQ(model->memoryLevel, 0);
+  EXPECT_TRUE(model->HasMemoryPoint("spot"));
+  EXPECT_EQ(model->MemoryPoint("spot", nullptr), Vector3());
+  EXPECT_EQ(model->NamedPoint(0, "spot", nullptr), Vector3(1, 2, 3));
+  RecordingFrameFunctions log;
+  EXPECT_EQ(level->PointIndex("empty"), -1);
+  EXPECT_TRUE(log.Contains(Slot::ErrF, "No point in selection empty."));
 }
 
 // The versions whose forms differ; 53 is what production writes.
@@ -381,3 +420,58 @@ TEST(BinarizedModelOnDemand, ALevelWhoseBodyDoesNotReadStaysAbsentAndIsReportedO
 }
 
 }  // namespace binarized_model_test
+
+namespace binarized_model_file_test {
+
+using models_test::BuildSampleModel;
+using models_test::SaveModelBytes;
+using vorn::test::RecordingFrameFunctions;
+using vorn::test::Slot;
+
+std::string WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path.string();
+}
+
+TEST(LODShapeLoadFile, AFileOnDiskReadsTurnedWhenAskedAndItsLevelsComeFromTheFileLater) {
+  const vorn::test::TempDir folder;
+  Ref<LODShape> built = BuildSampleModel("house_small");
+  ASSERT_TRUE(built);
+  const std::string path = WriteFile(folder.Path() / "house_small.p3d", SaveModelBytes(*built));
+  Ref<LODShape> model = new LODShape();
+  ASSERT_TRUE(model->LoadFile(path.c_str(), true, 55, 0, 0));
+  EXPECT_EQ(model->loadFlags & 1, 1);
+  EXPECT_EQ(model->levelCount, 5);
+  ASSERT_FALSE(model->LevelRef(0)->IsLoaded());
+  const ShapeRefLock lock(model->LevelRef(0));
+  Shape* const level = lock.GetShape();
+  ASSERT_NE(level, nullptr);
+  ASSERT_TRUE(level->LoadGeometry(model->LevelRef(0)));
+  const Vector3 first = built->LevelShape(0)->Data()->positions[0];
+  EXPECT_FLOAT_EQ(level->Data()->positions[0].x, -first.x);
+  EXPECT_FLOAT_EQ(level->Data()->positions[0].y, first.y);
+}
+
+TEST(LODShapeLoadFile, FilesThatAreNotModelsOrNamesTooLongFailThatModel) {
+  const vorn::test::TempDir folder;
+  const std::string source = WriteFile(folder.Path() / "source.p3d", "MLOD" + std::string(12, '\0'));
+  RecordingFrameFunctions log;
+  const ReportLinesWhileSilenced reported;
+  Ref<LODShape> model = new LODShape();
+  EXPECT_FALSE(model->LoadFile(source.c_str(), false, 55, 0, 0));
+  // The name is lower-cased as the banks compare names.
+  std::string lowered = source;
+  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_TRUE(log.Contains(Slot::Warning, "Error loading " + lowered + " (Magic)"));
+  EXPECT_EQ(model->levelCount, 1);
+
+  const std::string bad = WriteFile(folder.Path() / "bad.p3d", "ODOL" + std::string(4, '\x7f'));
+  EXPECT_FALSE(model->LoadFile(bad.c_str(), false, 55, 0, 0));
+  EXPECT_EQ(model->levelCount, 1);
+
+  const std::string tooLong(LODShape::kMaxNameLength + 1, 'a');
+  EXPECT_FALSE(model->LoadFile(tooLong.c_str(), false, 55, 0, 0));
+  EXPECT_TRUE(log.Contains(Slot::Warning, "Name '" + tooLong + "' too long."));
+}
+
+}  // namespace binarized_model_file_test

@@ -1,6 +1,10 @@
 // world_builder: builds a world file from a JSON description.
 //
-//   world_builder <description.json> <world file>
+//   world_builder [--models <prefix> <folder>] <description.json> <world file>
+//     --models  the built models of the bank with that prefix: an object
+//               whose model is not among them is reported (the world file
+//               is still written; the server reports the model when it
+//               loads the object)
 
 #include <cstdio>
 #include <fstream>
@@ -12,13 +16,23 @@
 #include "tools/world_builder/world_description.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: world_builder <description.json> <world file>\n");
+  std::string modelPrefix;
+  std::string modelFolder;
+  int first = 1;
+  if (argc == 6 && std::string(argv[1]) == "--models") {
+    modelPrefix = argv[2];
+    modelFolder = argv[3];
+    first = 4;
+  }
+  if (argc - first != 2) {
+    std::fprintf(stderr, "usage: world_builder [--models <prefix> <folder>] <description.json> <world file>\n");
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
+  const char* const description = argv[first];
+  const char* const output = argv[first + 1];
+  std::ifstream in(description, std::ios::binary);
   if (!in) {
-    std::fprintf(stderr, "world_builder: cannot read %s\n", argv[1]);
+    std::fprintf(stderr, "world_builder: cannot read %s\n", description);
     return 1;
   }
   std::stringstream text;
@@ -26,8 +40,13 @@ int main(int argc, char** argv) {
   LandscapeHandle landscape = CreateLandscape(nullptr, nullptr);
   world_builder::BuiltWorld built;
   std::string error;
-  bool written = world_builder::BuildWorld(text.str(), argv[1], *landscape, built, error) &&
-                 world_builder::WriteWorldFile(*landscape, *built.objects, argv[2], error);
+  bool written = world_builder::BuildWorld(text.str(), description, *landscape, built, error) &&
+                 world_builder::WriteWorldFile(*landscape, *built.objects, output, error);
+  if (written && !modelFolder.empty()) {
+    for (const std::string& missing : world_builder::MissingModels(built, modelPrefix, modelFolder)) {
+      std::fprintf(stderr, "world_builder: %s: %s\n", description, missing.c_str());
+    }
+  }
   zrn::ForgetWorld(landscape.get());
   if (!written) {
     std::fprintf(stderr, "world_builder: %s\n", error.c_str());

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <numbers>
 #include <set>
@@ -244,7 +245,7 @@ class WorldReader {
     Fields fields(root, "", refusal_);
     if (!Sizes(fields) || !Heights(fields) || !Textures(fields)) return false;
     built.objects = std::make_unique<ListedWorldObjects>(range_, static_cast<float>(landGrid_));
-    return Objects(fields, *built.objects) && Mounts(fields) && fields.NoOthers();
+    return Objects(fields, built) && Mounts(fields) && fields.NoOthers();
   }
 
  private:
@@ -380,7 +381,8 @@ class WorldReader {
     return point[0] >= 0 && point[0] < size && point.back() >= 0 && point.back() < size;
   }
 
-  bool Objects(Fields& fields, ListedWorldObjects& objects) {
+  bool Objects(Fields& fields, BuiltWorld& built) {
+    ListedWorldObjects& objects = *built.objects;
     const Json* list = fields.Find("objects");
     if (list == nullptr) return true;
     if (!list->IsArray() || list->Size() > kMaxObjects) {
@@ -427,10 +429,12 @@ class WorldReader {
         landscape_._typedPlacements.push_back(
             {vehicleClass, placed.modelName, placed.transform.position, static_cast<int64_t>(staticId)});
       }
+      built.models.emplace_back(key + ".model", placed.modelName);
       objects.Add(std::move(placed));
     }
     return true;
   }
+
 
   // A road piece: its connection points, filed in the cell of the object.
   bool Road(const Json& value, const std::string& key, WorldObject& object, int cellX, int cellZ) {
@@ -493,6 +497,21 @@ bool BuildWorld(const std::string& json, const std::string& source, Landscape& l
     return false;
   }
   return true;
+}
+
+std::vector<std::string> MissingModels(const BuiltWorld& built, const std::string& prefix,
+                                       const std::string& folder) {
+  std::vector<std::string> missing;
+  for (const auto& [key, model] : built.models) {
+    const size_t slash = model.find('\\');
+    std::string file = slash == std::string::npos ? std::string() : model.substr(slash + 1);
+    std::replace(file.begin(), file.end(), '\\', '/');
+    const bool inBank = slash != std::string::npos && model.compare(0, slash, prefix) == 0;
+    if (!inBank || file.empty() || !std::filesystem::is_regular_file(std::filesystem::path(folder) / file)) {
+      missing.push_back(key + ": model " + model + " is not among the models of \"" + prefix + "\" in " + folder);
+    }
+  }
+  return missing;
 }
 
 bool WriteWorldFile(Landscape& landscape, const WorldObjectSource& objects, const std::string& path,

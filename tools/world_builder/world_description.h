@@ -6,6 +6,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "landscape/world_file/object_area.h"
 
@@ -19,7 +21,15 @@ constexpr int kMaxHeightTerms = 64;
 
 struct BuiltWorld {
   std::unique_ptr<ListedWorldObjects> objects;
+  // Each object's key in the description and its model.
+  std::vector<std::pair<std::string, std::string>> models;
 };
+
+// The objects whose model is not a file of the folder that holds the
+// models of the bank with the prefix ("structures\tree.p3d" is
+// <folder>/tree.p3d): one line each, naming the key and the model.
+std::vector<std::string> MissingModels(const BuiltWorld& built, const std::string& prefix,
+                                       const std::string& folder);
 
 // Builds the described world into the Landscape. A bad description is
 // refused: false, with "<source>: <key>: <what is wrong>" in error, the key

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <iterator>
 #include <fstream>
 #include <sstream>
@@ -152,6 +153,26 @@ TEST_F(WorldDescriptionTest, ObjectsStandOnTheTerrainWithTheirIdsHeadingsAndRoad
   EXPECT_EQ(landscape._locations[1].position, Vector3(1, 8, 1));
 }
 
+TEST_F(WorldDescriptionTest, ModelsMissingFromTheBanksFolderAreNamedByTheirKey) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "world_builder_models_test";
+  std::filesystem::create_directories(folder / "sub");
+  std::ofstream(folder / "here.p3d") << "x";
+  std::ofstream(folder / "sub" / "deep.p3d") << "x";
+  BuiltWorld built;
+  Build(Describe(R"("objects": [{"model": "structures\\here.p3d", "position": [1, 1]},
+      {"model": "structures\\gone.p3d", "position": [1, 1]},
+      {"model": "structures\\sub\\deep.p3d", "position": [1, 1]},
+      {"model": "other\\here.p3d", "position": [1, 1]}])"),
+        built);
+  EXPECT_EQ(world_builder::MissingModels(built, "structures", folder.string()),
+            (std::vector<std::string>{
+                "objects[1].model: model structures\\gone.p3d is not among the models of \"structures\" in " +
+                    folder.string(),
+                "objects[3].model: model other\\here.p3d is not among the models of \"structures\" in " +
+                    folder.string()}));
+  std::filesystem::remove_all(folder);
+}
+
 TEST_F(WorldDescriptionTest, ABadDescriptionIsRefusedNamingTheKey) {
   struct Case {
     std::string json;
@@ -242,6 +263,8 @@ TEST_F(WorldDescriptionTest, TheSampleWorldFileReadsBackAsItsDescription) {
     }
   }
   EXPECT_EQ(objects, 9u);
+  // Every model the sample world names is one of the sample models.
+  EXPECT_EQ(world_builder::MissingModels(built, "structures", VORN_SAMPLE_MODEL_FOLDER), std::vector<std::string>{});
   EXPECT_EQ(read._maxWorldObjectId, 9);
   ASSERT_NE(read._roadNet, nullptr);
   EXPECT_EQ(read._roadNet->Parts(7, 9).size(), 1u);

@@ -1,6 +1,7 @@
 #include "game/scripting/event_params.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "game/scripting/events/game_events.h"
 #include "src/script/vm/script_context.h"
@@ -55,20 +56,33 @@ const E* As(const zrn::Event& event) {
   return event.IsKindOf(&E::kTypeInfo) ? static_cast<const E*>(&event) : nullptr;
 }
 
-EventParams Generic(const char* prefix, std::vector<const char*> types,
-                    std::vector<EventValue> values) {
+EventParams Generic(const char* prefix, std::initializer_list<const char*> types,
+                    std::initializer_list<EventValue> values) {
   EventParams params;
   params.genericPrefix = prefix;
-  params.memberTypes = std::move(types);
-  params.values = std::move(values);
+  for (const char* type : types) params.memberTypes[params.memberTypeCount++] = type;
+  for (const EventValue& value : values) params.values[params.valueCount++] = value;
   return params;
 }
 
-EventParams Named(const char* name, std::vector<EventValue> values) {
+EventParams Named(const char* name, std::initializer_list<EventValue> values) {
   EventParams params;
   params.namedClass = name;
-  params.values = std::move(values);
+  for (const EventValue& value : values) params.values[params.valueCount++] = value;
   return params;
+}
+
+// A script string from a text that need not be terminated.
+void AssignText(const char** address, std::string_view text) {
+  char shortText[256];
+  if (text.size() < sizeof shortText) {
+    std::memcpy(shortText, text.data(), text.size());
+    shortText[text.size()] = '\0';
+    zrn::ScriptStringSet(address, shortText);
+    return;
+  }
+  const std::string longText(text);
+  zrn::ScriptStringSet(address, longText.c_str());
 }
 
 void WriteValue(zrn::ScriptContext& context, zrn::Instance& instance, const zrn::Class& cls,
@@ -93,10 +107,8 @@ void WriteValue(zrn::ScriptContext& context, zrn::Instance& instance, const zrn:
       if (type->Kind() == zrn::kKindFloat) std::memcpy(address, &value.real, sizeof value.real);
       break;
     case Kind::kString:
-      if (type->Kind() == zrn::kKindString) {
-        const std::string text(value.text);
-        zrn::ScriptStringSet(reinterpret_cast<const char**>(address), text.c_str());
-      }
+      if (type->Kind() == zrn::kKindString)
+        AssignText(reinterpret_cast<const char**>(address), value.text);
       break;
     case Kind::kVector:
       if (type->Kind() == zrn::kKindVector && value.vector != nullptr)
@@ -206,7 +218,7 @@ EventParams DescribeEventParams(const zrn::Event& event) {
 
 std::string GenericClassName(const EventParams& params) {
   std::string name = params.genericPrefix != nullptr ? params.genericPrefix : "";
-  for (size_t n = 0; n < params.memberTypes.size(); ++n) {
+  for (size_t n = 0; n < params.memberTypeCount; ++n) {
     if (n != 0) name += ',';
     name += params.memberTypes[n];
   }
@@ -233,10 +245,16 @@ zrn::Instance* EventParamsBuilder::Build(const zrn::Event& event, zrn::ScriptMod
   if (cls == nullptr || context == nullptr) return nullptr;
   zrn::Instance* const instance = context->CreateClassInstance(*cls, true);
   if (instance == nullptr) return nullptr;
-  const std::vector<zrn::MemberVariable*> members = cls->ChainInstanceMembers();
-  for (size_t n = 0; n < params.values.size() && n < members.size(); ++n)
+  const std::vector<zrn::MemberVariable*>& members = MembersOf(*cls);
+  for (size_t n = 0; n < params.valueCount && n < members.size(); ++n)
     WriteValue(*context, *instance, *cls, *members[n], params.values[n]);
   return instance;
+}
+
+const std::vector<zrn::MemberVariable*>& EventParamsBuilder::MembersOf(zrn::Class& cls) {
+  const auto found = members_.find(&cls);
+  if (found != members_.end()) return found->second;
+  return members_.emplace(&cls, cls.ChainInstanceMembers()).first->second;
 }
 
 }  // namespace game

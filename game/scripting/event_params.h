@@ -5,6 +5,7 @@
 // run time from their member types ("Param3<int,float,string>"); the others
 // have names of their own.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@ namespace zrn {
 class Class;
 class Event;
 class Instance;
+struct MemberVariable;
 class ScriptModule;
 struct TypeInfo;
 }  // namespace zrn
@@ -43,14 +45,19 @@ struct EventValue {
 };
 
 // The parameter class and values of an event; no class for events that
-// reach the scripts without parameters.
+// reach the scripts without parameters. Kept in place: an event is
+// described on every dispatch.
 struct EventParams {
+  static constexpr size_t kMaxValues = 6;
+  static constexpr size_t kMaxGenericMembers = 4;
   // A generic class: its prefix ("Param1<" ...) and its member types.
   const char* genericPrefix = nullptr;
-  std::vector<const char*> memberTypes;
+  std::array<const char*, kMaxGenericMembers> memberTypes{};
+  size_t memberTypeCount = 0;
   // Or a class of its own name.
   const char* namedClass = nullptr;
-  std::vector<EventValue> values;
+  std::array<EventValue, kMaxValues> values{};
+  size_t valueCount = 0;
   bool HasClass() const { return genericPrefix != nullptr || namedClass != nullptr; }
 };
 EventParams DescribeEventParams(const zrn::Event& event);
@@ -68,8 +75,11 @@ class EventParamsBuilder {
  private:
   zrn::Class* FindClass(const zrn::Event& event, const EventParams& params,
                         zrn::ScriptModule& gameModule);
+  // The instance members of a class, base members first, found once.
+  const std::vector<zrn::MemberVariable*>& MembersOf(zrn::Class& cls);
 
   std::unordered_map<const zrn::TypeInfo*, zrn::Class*> generic_;
+  std::unordered_map<const zrn::Class*, std::vector<zrn::MemberVariable*>> members_;
 };
 
 }  // namespace game

@@ -13,6 +13,7 @@ class GameScriptLink final : public ScriptLink {
 
   void CompactInterpreterTables() override { inner_.CompactInterpreterTables(); }
   void SetShowScriptErrors(bool show) override { inner_.SetShowScriptErrors(show); }
+  void StartDebuggerLink() override { inner_.StartDebuggerLink(); }
   void StopDebuggerLink() override { inner_.StopDebuggerLink(); }
   void ReleaseCallStackKinds() override { inner_.ReleaseCallStackKinds(); }
   // The game object is released (its mission first), then the host.

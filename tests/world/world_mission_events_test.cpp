@@ -183,3 +183,42 @@ TEST_F(WorldEventsTest, AMissionLoadTakesTheIntelsDateUnlessTheDescriptionSaysOt
 }
 
 }  // namespace world_mission_events_test
+
+namespace world_player_on_test {
+
+struct CallLog {
+  std::vector<std::string> calls;
+};
+
+void First(void* user, Entity*) { static_cast<CallLog*>(user)->calls.push_back("first"); }
+void Second(void* user, Entity*) { static_cast<CallLog*>(user)->calls.push_back("second"); }
+
+class RebuildingChat final : public WorldChat {
+ public:
+  void RebuildPlayerChannels(Entity* player) override { rebuilt.push_back(player); }
+  std::vector<Entity*> rebuilt;
+};
+
+TEST(WorldPlayerOnTest, TheCallbacksRunFromTheLastAndTheChatChannelsAreMadeAgain) {
+  vorn::test::WorldSeams seams;
+  RebuildingChat chat;
+  WorldChat* const previousChat = InstallWorldChat(&chat);
+  WorldInput input;
+  WorldInput* const previousInput = InstallWorldInput(&input);
+  {
+    World world(nullptr, false, &seams.clock);
+    CallLog log;
+    world.AddPlayerChangeCallback(&First, &log);
+    world.AddPlayerChangeCallback(&Second, &log);
+    world.AddPlayerChangeCallback(nullptr, &log);
+    world.SetPlayerOn(nullptr);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"second", "first"}));
+    EXPECT_EQ(world.GetPlayerOn(), nullptr);
+    EXPECT_FALSE(input.PlayerInput());
+    EXPECT_EQ(chat.rebuilt, std::vector<Entity*>{nullptr});
+  }
+  InstallWorldChat(previousChat);
+  InstallWorldInput(previousInput);
+}
+
+}  // namespace world_player_on_test

@@ -121,6 +121,22 @@ void FaceData::AppendFaces(const FaceData& from, int32_t begin, int32_t end, int
   faceCount += faceCountAdded;
 }
 
+void FaceData::Append(const uint8_t* faces, int32_t byteCount, int32_t faceCountAdded) {
+  if (byteCount <= 0) return;
+  const int32_t offset = bytes.Size();
+  bytes.Resize(offset + byteCount);
+  std::memcpy(bytes.Data() + offset, faces, static_cast<size_t>(byteCount));
+  faceCount += faceCountAdded;
+}
+
+void FaceData::MoveFrom(FaceData& other) {
+  if (&other == this) return;
+  bytes = std::move(other.bytes);
+  other.bytes.Clear();
+  faceCount = other.faceCount;
+  other.faceCount = 0;
+}
+
 void FaceData::Clear() {
   bytes.Clear();
   faceCount = 0;

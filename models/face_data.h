@@ -99,6 +99,10 @@ class FaceData : public RefCount {
 
   // Appends a face and returns its offset.
   int32_t AddFace(const uint16_t* vertices, int16_t n);
+  // Appends packed faces and adds to the face count.
+  void Append(const uint8_t* faces, int32_t byteCount, int32_t faceCountAdded);
+  // Takes over the other store's faces, leaving it empty.
+  void MoveFrom(FaceData& other);
   // Appends the bytes of faces [begin, end) of another store.
   void AppendFaces(const FaceData& from, int32_t begin, int32_t end, int32_t faceCountAdded);
   void Clear();
@@ -185,6 +189,12 @@ class PolygonStore {
   // merging neighbours that share texture, material and flags.
   void SortSections(SectionOrder order);
   void AddSection(const ShapeSection& section) { sections_.Add(section); }
+  // Takes over the other store's faces (its face store object), leaving it
+  // without; the sections stay each store's own.
+  void MoveFrom(PolygonStore& other) {
+    faces_ = std::move(other.faces_);
+    other.faces_.Free();
+  }
 
  private:
   void UseScratch(bool permanent);

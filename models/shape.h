@@ -255,6 +255,13 @@ class Shape : public zrn::Instance, public VertexTable, public LinkBidirWithFram
   // Turns the level by 180 degrees about its vertical axis.
   void Mirror();
 
+  // Appends the source's vertices (under the transform; normals turned by
+  // its orientation only, equal vertices merged), faces, sections and
+  // textures (shape_merge.cpp).
+  void AppendTransformed(const Shape& source, const Matrix4& transform);
+  // Every section's texture takes usage class 2.
+  void SetTextureUsage();
+
   // The physics side's cached shapes of the level.
   void SetPhysicsGeometries(std::unique_ptr<std::unique_ptr<LevelPhysicsGeometry>[]> geometries, int32_t count);
   int32_t PhysicsGeometryCount() const { return physicsGeometryCount_; }

@@ -9,9 +9,11 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/startup_record.h"
 #include "core/diagnostics.h"
+#include "game/scripting/events/game_events.h"
 #include "game/scripting/game_object.h"
 #include "game/scripting/quillon_api.h"
 #include "src/script/host/engine_script_host.h"
@@ -78,6 +80,35 @@ TEST_F(GameEngineStart, TheEngineProjectCompilesIntoTheEnginesContextThenTheGame
   link_.Destroy();
   EXPECT_EQ(GetQuillonAPI(), nullptr);
   EXPECT_EQ(GetGameScriptModule(), nullptr);
+}
+
+// Hears the game's start-up and network-state events as the game object's
+// module part would.
+struct StateListener final : zrn::EventHandler {
+  int32_t OnEvent(const zrn::Event& event) override {
+    if (event.IsKindOf(&NetworkManagerServerEvent::kTypeInfo))
+      heard.push_back("server " +
+                      std::to_string(static_cast<const NetworkManagerServerEvent&>(event).state));
+    if (event.IsKindOf(&NetworkManagerClientEvent::kTypeInfo))
+      heard.push_back("client " +
+                      std::to_string(static_cast<const NetworkManagerClientEvent&>(event).state));
+    if (event.IsKindOf(&StartupEvent::kTypeInfo)) heard.push_back("startup");
+    return 0;
+  }
+  std::vector<std::string> heard;
+};
+
+TEST_F(GameEngineStart, TheGamesEventsReachTheEnginesListenersWhileTheEngineRuns) {
+  EXPECT_FALSE(link_.BroadcastNetworkState(EngineLink::NetworkStateKind::kServer, 3));
+  WriteScripts(kCoreSource);
+  ASSERT_EQ(Start(), 1);
+  StateListener listener;
+  ASSERT_TRUE(zrn::GetEngine()->AddEventHandler(&listener));
+  EXPECT_TRUE(link_.BroadcastNetworkState(EngineLink::NetworkStateKind::kServer, 3));
+  EXPECT_TRUE(link_.BroadcastNetworkState(EngineLink::NetworkStateKind::kClient, 8));
+  link_.BroadcastStartupEvent();
+  EXPECT_EQ(listener.heard, (std::vector<std::string>{"server 3", "client 8", "startup"}));
+  zrn::GetEngine()->RemoveEventHandler(&listener);
 }
 
 }  // namespace

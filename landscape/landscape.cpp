@@ -75,16 +75,7 @@ LSError Landscape::Serialize(ParamArchive& archive) {
 }
 
 void Landscape::InitWorld(const ParamEntry* /*worldClass*/) {
-  // The previous world's records and everything derived from them.
-  ResetCaches();
-  ReleaseObjectIndexes();
-  _segMinMax.Fill({0.0f, 0.0f});
-  _worldObjectsRead = false;
-  for (int z = 0; z < _objectGrid.Height(); ++z) {
-    for (int x = 0; x < _objectGrid.Width(); ++x) {
-      if (ObjectList* list = _objectGrid.Get(x, z)) list->RemoveWorldObjects();
-    }
-  }
+  ReleaseWorldObjects(false);
   // An empty terrain for the world file.
   Scenery& scenery = *_scenery;
   scenery._textures.clear();
@@ -198,18 +189,7 @@ bool Landscape::UpdateTerrainLod() {
 }
 
 void Landscape::Clear() {
-  ResetCaches();
-  ReleaseObjectIndexes();
-  _segMinMax.Fill({0.0f, 0.0f});
-  _worldObjectsRead = false;
-  for (int z = 0; z < _objectGrid.Height(); ++z) {
-    for (int x = 0; x < _objectGrid.Width(); ++x) {
-      ObjectList* list = _objectGrid.Get(x, z);
-      if (list == nullptr) continue;
-      list->SetUseCount(0);
-      list->RemoveWorldObjects();
-    }
-  }
+  ReleaseWorldObjects(true);
   if (_clouds != nullptr) _clouds->Reset();
   Scenery& scenery = *_scenery;
   scenery._textures.clear();
@@ -220,6 +200,21 @@ void Landscape::Clear() {
   _mapObjectGrid.Clear();
   _locations.clear();
   _typedPlacements.clear();
+}
+
+void Landscape::ReleaseWorldObjects(bool endUses) {
+  ResetCaches();
+  ReleaseObjectIndexes();
+  _segMinMax.Fill({0.0f, 0.0f});
+  _worldObjectsRead = false;
+  for (int z = 0; z < _objectGrid.Height(); ++z) {
+    for (int x = 0; x < _objectGrid.Width(); ++x) {
+      ObjectList* list = _objectGrid.Get(x, z);
+      if (list == nullptr) continue;
+      if (endUses) list->SetUseCount(0);
+      list->RemoveWorldObjects();
+    }
+  }
 }
 
 void Landscape::CreateObjectIndex() {

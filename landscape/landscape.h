@@ -176,6 +176,9 @@ class Landscape : public zrn::BaseWorld, public SerializeClass {
  private:
   // An empty index of the land range: every cell -1.
   void CreateObjectIndex();
+  // Releases the previous world's records, caches and indexes and removes
+  // the world file's objects from every cell (ending the cells' uses too).
+  void ReleaseWorldObjects(bool endUses);
   // Drops the road network and both record indexes.
   void ReleaseObjectIndexes();
   void SizeSegmentTable();

@@ -12,19 +12,12 @@
 #include "landscape/landscape_start_up.h"
 #include "landscape/world_file/world_file.h"
 #include "src/base_world/landscape.h"
+#include "tests/landscape/landscape_fixture.h"
 
 namespace landscape_world_start_test {
 
-class LandscapeWorldStartTest : public ::testing::Test {
+class LandscapeWorldStartTest : public vorn::test::LandscapeFixture {
  protected:
-  void TearDown() override {
-    for (LandscapeHandle& landscape : landscapes_) zrn::ForgetWorld(landscape.get());
-  }
-  Landscape& NewLandscape() {
-    landscapes_.push_back(CreateLandscape(nullptr, nullptr));
-    return *landscapes_.back();
-  }
-
   // A world with terrain, textures, roads, a mountain top and objects, as
   // its world file gives it.
   Landscape& LoadedWorld() {
@@ -58,9 +51,6 @@ class LandscapeWorldStartTest : public ::testing::Test {
   }
 
   std::vector<char> bytes_;
-
- private:
-  std::vector<LandscapeHandle> landscapes_;
 };
 
 TEST_F(LandscapeWorldStartTest, InitWorldEmptiesTheLandscapeForTheNextWorldFile) {

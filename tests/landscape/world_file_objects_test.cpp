@@ -14,6 +14,7 @@
 #include "landscape/world_file/object_area.h"
 #include "landscape/world_file/world_file.h"
 #include "src/base_world/base_world.h"
+#include "tests/landscape/landscape_fixture.h"
 #include "tests/support/recording_frame_functions.h"
 
 namespace world_file_objects_test {
@@ -38,22 +39,8 @@ WorldObject Object(int32_t id, const char* model, float x, float z, const char* 
   return object;
 }
 
-class WorldFileObjectsTest : public ::testing::Test {
+class WorldFileObjectsTest : public vorn::test::LandscapeFixture {
  protected:
-  void SetUp() override {
-    silenced_ = LogsSilenced();
-    SetLogsSilenced(false);
-  }
-  void TearDown() override {
-    for (LandscapeHandle& landscape : landscapes_) zrn::ForgetWorld(landscape.get());
-    SetLogsSilenced(silenced_);
-  }
-
-  Landscape& NewLandscape() {
-    landscapes_.push_back(CreateLandscape(nullptr, nullptr));
-    return *landscapes_.back();
-  }
-
   // 8 by 8 land cells of 10 m on flat ground at 0, a few objects in three
   // cells (two models mixed in one), map objects in two, roads in two.
   Landscape& World() {
@@ -119,10 +106,6 @@ class WorldFileObjectsTest : public ::testing::Test {
   }
 
   ListedWorldObjects objects_{8, 10};
-
- private:
-  bool silenced_ = true;
-  std::vector<LandscapeHandle> landscapes_;
 };
 
 TEST_F(WorldFileObjectsTest, TheCurrentVersionRoundTripsRecordsPlacementsRoadsAndMapObjects) {

@@ -14,6 +14,7 @@
 #include "landscape/landscape.h"
 #include "landscape/world_file/object_area.h"
 #include "src/base_world/base_world.h"
+#include "tests/landscape/landscape_fixture.h"
 #include "tests/support/recording_frame_functions.h"
 
 namespace world_file_test {
@@ -21,22 +22,8 @@ namespace world_file_test {
 using vorn::test::RecordingFrameFunctions;
 using vorn::test::Slot;
 
-class WorldFileTest : public ::testing::Test {
+class WorldFileTest : public vorn::test::LandscapeFixture {
  protected:
-  void SetUp() override {
-    silenced_ = LogsSilenced();
-    SetLogsSilenced(false);
-  }
-  void TearDown() override {
-    for (LandscapeHandle& landscape : landscapes_) zrn::ForgetWorld(landscape.get());
-    SetLogsSilenced(silenced_);
-  }
-
-  Landscape& NewLandscape() {
-    landscapes_.push_back(CreateLandscape(nullptr, nullptr));
-    return *landscapes_.back();
-  }
-
   // A 16-cell world of 4 terrain points per cell side with something in
   // every part the file holds.
   Landscape& SampleWorld() {
@@ -111,10 +98,6 @@ class WorldFileTest : public ::testing::Test {
     EXPECT_EQ(mounts, (std::vector<Vector3>{{100, 40, 200}, {300, 20, 50}}));
     EXPECT_EQ(read._worldVersion, version);
   }
-
- private:
-  bool silenced_ = true;
-  std::vector<LandscapeHandle> landscapes_;
 };
 
 TEST_F(WorldFileTest, TheCurrentVersionRoundTripsTheTerrainAndTables) {

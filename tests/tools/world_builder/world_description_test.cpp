@@ -16,20 +16,14 @@
 #include "landscape/landscape.h"
 #include "landscape/world_file/world_file.h"
 #include "src/base_world/base_world.h"
+#include "tests/landscape/landscape_fixture.h"
 
 namespace world_description_test {
 
 using world_builder::BuiltWorld;
 
-class WorldDescriptionTest : public ::testing::Test {
+class WorldDescriptionTest : public vorn::test::LandscapeFixture {
  protected:
-  void TearDown() override {
-    for (LandscapeHandle& landscape : landscapes_) zrn::ForgetWorld(landscape.get());
-  }
-  Landscape& NewLandscape() {
-    landscapes_.push_back(CreateLandscape(nullptr, nullptr));
-    return *landscapes_.back();
-  }
   // A 4-cell world of 10 m, 8 terrain points a side, with the given
   // members added.
   static std::string Describe(const std::string& members) {
@@ -48,8 +42,6 @@ class WorldDescriptionTest : public ::testing::Test {
     EXPECT_FALSE(world_builder::BuildWorld(json, "test.json", NewLandscape(), built, error));
     return error;
   }
- private:
-  std::vector<LandscapeHandle> landscapes_;
 };
 
 TEST_F(WorldDescriptionTest, HeightFormulasShapeTheTerrain) {

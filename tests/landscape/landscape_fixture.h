@@ -1,0 +1,36 @@
+#pragma once
+// Landscapes made for one test, forgotten as the engine's worlds after it,
+// with the report log open while it runs.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/diagnostics.h"
+#include "landscape/landscape.h"
+#include "src/base_world/base_world.h"
+
+namespace vorn::test {
+
+class LandscapeFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    silenced_ = LogsSilenced();
+    SetLogsSilenced(false);
+  }
+  void TearDown() override {
+    for (LandscapeHandle& landscape : landscapes_) zrn::ForgetWorld(landscape.get());
+    SetLogsSilenced(silenced_);
+  }
+
+  Landscape& NewLandscape() {
+    landscapes_.push_back(CreateLandscape(nullptr, nullptr));
+    return *landscapes_.back();
+  }
+
+ private:
+  bool silenced_ = true;
+  std::vector<LandscapeHandle> landscapes_;
+};
+
+}  // namespace vorn::test

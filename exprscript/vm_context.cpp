@@ -144,15 +144,14 @@ void NoteInstruction(SourceDocPos& last, const SourceDocPos& next) {
 
 // The commonest instructions with their commonest operands are run here;
 // everything else, and every case that can fail, goes to Execute.
-[[gnu::always_inline]] inline bool VMContext::RunInstruction(GameState& state,
-                                                            const CallStackItem& frame,
-                                                            const GameInstruction& instruction) {
+[[gnu::always_inline]] inline VMContext::Ran VMContext::RunInstruction(
+    GameState& state, const CallStackItem& frame, const GameInstruction& instruction) {
   const int depth = values_.Size();
   const int bottom = frame.StackBottom();
   switch (instruction.GetKind()) {
     case GameInstruction::Kind::kConst:
       Push(static_cast<const GameInstructionConst&>(instruction).Value());
-      return overflowed_;
+      return overflowed_ ? Ran::kStop : Ran::kQuiet;
     case GameInstruction::Kind::kVariable: {
       // A local holding a number or truth value, which is never nil.
       const auto& variable = static_cast<const GameInstructionVariable&>(instruction);
@@ -161,7 +160,7 @@ void NoteInstruction(SourceDocPos& last, const SourceDocPos& next) {
       const GameVariable* const found = variable.FindLocal(*locals);
       if (found == nullptr || !found->value.IsInline()) break;
       Push(found->value);
-      return overflowed_;
+      return overflowed_ ? Ran::kStop : Ran::kQuiet;
     }
     case GameInstruction::Kind::kAssignment: {
       // A number or truth value into a local of the chain.
@@ -175,7 +174,7 @@ void NoteInstruction(SourceDocPos& last, const SourceDocPos& next) {
       if (locals == nullptr) break;
       assignment.SetInChain(*locals, values_[depth - 1], state.RunningScriptName().CStr());
       DropTop();
-      return state.GetLastErrorCode() != EvalOK;
+      return state.GetLastErrorCode() != EvalOK ? Ran::kStop : Ran::kQuiet;
     }
     case GameInstruction::Kind::kOperator: {
       const BinaryOperatorInfo* const row =
@@ -193,17 +192,17 @@ void NoteInstruction(SourceDocPos& last, const SourceDocPos& next) {
         left.AssignScalar(result);
       }
       DropTop();
-      return state.GetLastErrorCode() != EvalOK;
+      return state.GetLastErrorCode() != EvalOK ? Ran::kStop : Ran::kQuiet;
     }
     case GameInstruction::Kind::kNewExpression:
       // The value of the statement before is dropped.
       if (bottom < 0 || depth - bottom > 1 || state.CurrentContext().checkOnly) break;
       if (depth - bottom == 1) DropTop();
-      return false;
+      return Ran::kLook;
     case GameInstruction::Kind::kOther:
       break;
   }
-  return instruction.Execute(state, *this);
+  return instruction.Execute(state, *this) ? Ran::kStop : Ran::kLook;
 }
 
 void VMContext::NotePendingInstruction() const {
@@ -274,7 +273,9 @@ bool VMContext::EvaluateCore(GameState& state, int openedDepth, IEvalInterrupt& 
         }
         frame.SetStackLast(values_.Size() + instruction->StackAdjust(*this));
         pendingInstruction_ = instruction;
-        if (RunInstruction(state, frame, *instruction)) {
+        const Ran ran = RunInstruction(state, frame, *instruction);
+        if (ran == Ran::kQuiet) continue;
+        if (ran == Ran::kStop) {
           if (overflowed_) RecordOverflow(state);
           return stop();
         }

@@ -136,9 +136,13 @@ class VMContext {
   // copied when asked for and before the instruction can go away (its
   // frame is removed, the loop returns).
   void NotePendingInstruction() const;
-  // Runs an instruction of the top frame; true when execution must stop.
-  bool RunInstruction(GameState& state, const CallStackItem& frame,
-                      const GameInstruction& instruction);
+  // What running an instruction asks of the run loop: nothing (it pushed
+  // no frame, threw, broke, failed, overflowed or may suspend), a look at
+  // all of those, or to stop.
+  enum class Ran { kQuiet, kLook, kStop };
+  // Runs an instruction of the top frame.
+  Ran RunInstruction(GameState& state, const CallStackItem& frame,
+                     const GameInstruction& instruction);
   LSError SerializeFrames(ParamArchive& archive, GameState& state);
   LSError SerializeValues(ParamArchive& archive);
   // Empties the machine and reports why a loaded state was refused.

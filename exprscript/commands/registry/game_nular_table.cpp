@@ -1,36 +1,181 @@
 #include "exprscript/commands/handlers/config_commands.h"
 #include "exprscript/commands/handlers/side_commands.h"
 #include "exprscript/commands/registry/game_command_tables.h"
+#include "exprscript/commands/registry/inert_commands.h"
+#include "exprscript/commands/registry/stand_in_commands.h"
 #include "exprscript/commands/values/game_types.h"
 
-// The nular commands whose handlers exist, in the order the game registers
-// them.
+// The game's nular commands, grouped by the family whose handlers carry
+// them out. Families not written yet name the stand-in handler; the
+// commands that only concern a client's screen name the inert ones.
 
 namespace {
 
-CommandRowTexts NularTexts(const char* description, const char* example = "") {
-  return {description, example, "", "", "", "General"};
+// Each family's description; the tables of one library share a unit.
+namespace nular {
+
+constexpr const char* kObjectState = "The null object.";
+constexpr const char* kSides = "A side.";
+constexpr const char* kInput = "A mouse setting.";
+constexpr const char* kSpatialQueriesAndEntityLists = "Lists of entities and the elevation offset.";
+constexpr const char* kWeatherAndTime = "Reads the time, the date and the weather.";
+constexpr const char* kInventoryAndItems = "The air temperature.";
+constexpr const char* kSoundAndMusic = "Sound volumes.";
+constexpr const char* kScriptsNamespacesAndStrings = "The namespaces of variables.";
+constexpr const char* kMissionsAndMissionEvents = "The mission, the world and saving.";
+constexpr const char* kDiagnosticsAndSystem = "The server, its version, time and frame rate.";
+constexpr const char* kStorageAndEconomy = "Economy settings and the character's identity.";
+constexpr const char* kAiAgentsAndTeams = "AI agents and teams.";
+constexpr const char* kPlayersAndNetworkIdentity = "Players.";
+constexpr const char* kCameraAndCutscenes = "Cameras and cutscenes.";
+constexpr const char* kCommunication = "Clears the radio.";
+constexpr const char* kTitleEffectsAndScreen = "Screen and view settings.";
+constexpr const char* kConfigurationAccess = "A root of the configuration tree.";
+constexpr const char* kScriptRunner = "Ends a line script.";
+constexpr const char* kInert = "Has no effect on the server.";
+
+}  // namespace nular
+
+NularOperatorInfo Row(const GameType& result, const char* name, NularFunction handler,
+                      const char* description, const char* category = "General") {
+  return {result, name, handler, {description, "", "", "", "", category}};
+}
+
+template <CommandName Name, Neutral Result>
+NularOperatorInfo StandIn(const GameType& result, const char* description,
+                          const char* category = "General") {
+  return Row(result, Name.text, &StandInNular<Name, Result>, description, category);
 }
 
 }  // namespace
 
 std::span<const NularOperatorInfo> GameNularRows() {
   static const NularOperatorInfo rows[] = {
-      // Sides.
-      {GameSide, "east", &SideNular<TEast>, NularTexts("The East side.")},
-      {GameSide, "west", &SideNular<TWest>, NularTexts("The West side.")},
-      {GameSide, "resistance", &SideNular<TGuerrila>, NularTexts("The Resistance side.")},
-      {GameSide, "civilian", &SideNular<TCivilian>, NularTexts("The Civilian side.")},
-      {GameSide, "sideUnknown", &SideNular<TSideUnknown>, NularTexts("The unknown side.")},
-      {GameSide, "sideEnemy", &SideNular<TEnemy>, NularTexts("The Enemy side (used for renegades).")},
-      {GameSide, "sideFriendly", &SideNular<TFriendly>,
-       NularTexts("The Friendly side (used for captives).")},
-      {GameSide, "sideLogic", &SideNular<TLogic>, NularTexts("The Logic side.")},
-      // Configuration access.
-      {GameConfig, "configFile", &ConfigFileRoot,
-       NularTexts("The root of the game's configuration.", "configFile >> \"CfgVehicles\"")},
-      {GameConfig, "missionConfigFile", &MissionConfigFileRoot,
-       NularTexts("The root of the mission's description.", "missionConfigFile >> \"Header\"")},
+      // Object state
+      StandIn<"objNull", Neutral::kNullObject>(GameObject, nular::kObjectState),
+      // Sides
+      Row(GameSide, "west", &SideNular<TWest>, nular::kSides),
+      Row(GameSide, "east", &SideNular<TEast>, nular::kSides),
+      Row(GameSide, "civilian", &SideNular<TCivilian>, nular::kSides),
+      Row(GameSide, "resistance", &SideNular<TGuerrila>, nular::kSides),
+      Row(GameSide, "sideUnknown", &SideNular<TSideUnknown>, nular::kSides),
+      Row(GameSide, "sideLogic", &SideNular<TLogic>, nular::kSides),
+      Row(GameSide, "sideEnemy", &SideNular<TEnemy>, nular::kSides),
+      Row(GameSide, "sideFriendly", &SideNular<TFriendly>, nular::kSides),
+      // Input
+      StandIn<"reversedMouseY", Neutral::kFalse>(GameBool, nular::kInput),
+      // Spatial queries and entity lists
+      StandIn<"getElevationOffset", Neutral::kZero>(GameScalar, nular::kSpatialQueriesAndEntityLists),
+      StandIn<"vehicles", Neutral::kEmptyArray>(GameArray, nular::kSpatialQueriesAndEntityLists),
+      StandIn<"allDead", Neutral::kEmptyArray>(GameArray, nular::kSpatialQueriesAndEntityLists),
+      // Weather and time
+      StandIn<"time", Neutral::kZero>(GameScalar, nular::kWeatherAndTime),
+      StandIn<"dayTime", Neutral::kZero>(GameScalar, nular::kWeatherAndTime),
+      StandIn<"accTime", Neutral::kZero>(GameScalar, nular::kWeatherAndTime),
+      StandIn<"overcast", Neutral::kZero>(GameScalar, nular::kWeatherAndTime),
+      StandIn<"fog", Neutral::kZero>(GameScalar, nular::kWeatherAndTime),
+      StandIn<"rain", Neutral::kZero>(GameScalar, nular::kWeatherAndTime),
+      StandIn<"wind", Neutral::kEmptyArray>(GameArray, nular::kWeatherAndTime),
+      StandIn<"nextWeatherChange", Neutral::kZero>(GameScalar, nular::kWeatherAndTime),
+      StandIn<"nextRainChange", Neutral::kZero>(GameScalar, nular::kWeatherAndTime),
+      StandIn<"rainForecast", Neutral::kZero>(GameScalar, nular::kWeatherAndTime),
+      StandIn<"overcastForecast", Neutral::kZero>(GameScalar, nular::kWeatherAndTime),
+      StandIn<"fogForecast", Neutral::kZero>(GameScalar, nular::kWeatherAndTime),
+      StandIn<"date", Neutral::kEmptyArray>(GameArray, nular::kWeatherAndTime),
+      StandIn<"sunOrMoon", Neutral::kZero>(GameScalar, nular::kWeatherAndTime),
+      StandIn<"moonIntensity", Neutral::kZero>(GameScalar, nular::kWeatherAndTime),
+      StandIn<"publishForecast", Neutral::kNothing>(GameNothing, nular::kWeatherAndTime),
+      // Inventory and items
+      StandIn<"airTemperature", Neutral::kZero>(GameScalar, nular::kInventoryAndItems),
+      // Sound and music
+      StandIn<"musicVolume", Neutral::kZero>(GameScalar, nular::kSoundAndMusic),
+      StandIn<"soundVolume", Neutral::kZero>(GameScalar, nular::kSoundAndMusic),
+      StandIn<"radioVolume", Neutral::kZero>(GameScalar, nular::kSoundAndMusic),
+      StandIn<"VOIPVolume", Neutral::kZero>(GameScalar, nular::kSoundAndMusic),
+      // Scripts, namespaces and strings
+      StandIn<"missionNamespace", Neutral::kNothing>(GameNamespace, nular::kScriptsNamespacesAndStrings),
+      StandIn<"parsingNamespace", Neutral::kNothing>(GameNamespace, nular::kScriptsNamespacesAndStrings),
+      StandIn<"profileNamespace", Neutral::kNothing>(GameNamespace, nular::kScriptsNamespacesAndStrings),
+      StandIn<"saveProfileNamespace", Neutral::kNothing>(GameNothing, nular::kScriptsNamespacesAndStrings),
+      // Missions and mission events
+      StandIn<"listWorlds", Neutral::kEmptyArray>(GameArray, nular::kMissionsAndMissionEvents),
+      StandIn<"saveGame", Neutral::kNothing>(GameNothing, nular::kMissionsAndMissionEvents),
+      StandIn<"forceEnd", Neutral::kNothing>(GameNothing, nular::kMissionsAndMissionEvents),
+      StandIn<"missionName", Neutral::kEmptyText>(GameString, nular::kMissionsAndMissionEvents),
+      StandIn<"missionStart", Neutral::kEmptyArray>(GameArray, nular::kMissionsAndMissionEvents),
+      StandIn<"worldName", Neutral::kEmptyText>(GameString, nular::kMissionsAndMissionEvents),
+      StandIn<"savingEnabled", Neutral::kFalse>(GameBool, nular::kMissionsAndMissionEvents),
+      StandIn<"loadGame", Neutral::kNothing>(GameNothing, nular::kMissionsAndMissionEvents),
+      StandIn<"saveJoysticks", Neutral::kNothing>(GameNothing, nular::kMissionsAndMissionEvents),
+      // Diagnostics and system
+      StandIn<"isServer", Neutral::kFalse>(GameBool, nular::kDiagnosticsAndSystem),
+      StandIn<"isSGTicksEnabled", Neutral::kFalse>(GameBool, nular::kDiagnosticsAndSystem),
+      StandIn<"getServerMaxPlayers", Neutral::kZero>(GameScalar, nular::kDiagnosticsAndSystem),
+      StandIn<"getServerVersion", Neutral::kEmptyText>(GameString, nular::kDiagnosticsAndSystem),
+      StandIn<"exitGame", Neutral::kNothing>(GameNothing, nular::kDiagnosticsAndSystem),
+      StandIn<"getSystemTime", Neutral::kEmptyArray>(GameArray, nular::kDiagnosticsAndSystem),
+      StandIn<"getLocalTime", Neutral::kEmptyArray>(GameArray, nular::kDiagnosticsAndSystem),
+      StandIn<"productVersion", Neutral::kEmptyArray>(GameArray, nular::kDiagnosticsAndSystem),
+      StandIn<"copyFromClipboard", Neutral::kEmptyText>(GameString, nular::kDiagnosticsAndSystem),
+      StandIn<"diag_fps", Neutral::kZero>(GameScalar, nular::kDiagnosticsAndSystem),
+      StandIn<"diag_frameno", Neutral::kZero>(GameScalar, nular::kDiagnosticsAndSystem),
+      StandIn<"diag_fpsmin", Neutral::kZero>(GameScalar, nular::kDiagnosticsAndSystem),
+      StandIn<"diag_tickTime", Neutral::kZero>(GameScalar, nular::kDiagnosticsAndSystem),
+      StandIn<"isMultiplayer", Neutral::kFalse>(GameBool, nular::kDiagnosticsAndSystem),
+      StandIn<"isDedicated", Neutral::kFalse>(GameBool, nular::kDiagnosticsAndSystem),
+      StandIn<"serverTime", Neutral::kZero>(GameScalar, nular::kDiagnosticsAndSystem),
+      StandIn<"estimatedEndServerTime", Neutral::kZero>(GameScalar, nular::kDiagnosticsAndSystem),
+      StandIn<"systemOfUnits", Neutral::kZero>(GameScalar, nular::kDiagnosticsAndSystem),
+      StandIn<"libraryCredits", Neutral::kEmptyArray>(GameArray, nular::kDiagnosticsAndSystem),
+      StandIn<"libraryDisclaimers", Neutral::kEmptyArray>(GameArray, nular::kDiagnosticsAndSystem),
+      StandIn<"language", Neutral::kEmptyText>(GameString, nular::kDiagnosticsAndSystem),
+      StandIn<"isSceneReady", Neutral::kFalse>(GameBool, nular::kDiagnosticsAndSystem),
+      // Storage and economy
+      StandIn<"distributionRegion", Neutral::kZero>(GameScalar, nular::kStorageAndEconomy),
+      StandIn<"armoryPoints", Neutral::kZero>(GameScalar, nular::kStorageAndEconomy),
+      StandIn<"dbIdentifyCharacter", Neutral::kEmptyText>(GameString, nular::kStorageAndEconomy),
+      // AI agents and teams
+      StandIn<"teamMemberNull", Neutral::kNullTeamMember>(GameTeamMember, nular::kAiAgentsAndTeams, "Agents"),
+      StandIn<"agents", Neutral::kEmptyArray>(GameArray, nular::kAiAgentsAndTeams, "Agents"),
+      // Players and network identity
+      StandIn<"player", Neutral::kNullObject>(GameObject, nular::kPlayersAndNetworkIdentity),
+      StandIn<"players", Neutral::kEmptyArray>(GameArray, nular::kPlayersAndNetworkIdentity),
+      StandIn<"playerSide", Neutral::kSideUnknown>(GameSide, nular::kPlayersAndNetworkIdentity),
+      StandIn<"selectNoPlayer", Neutral::kNothing>(GameNothing, nular::kPlayersAndNetworkIdentity),
+      // Camera and cutscenes
+      StandIn<"cameraOn", Neutral::kNullObject>(GameObject, nular::kCameraAndCutscenes),
+      StandIn<"cameraView", Neutral::kEmptyText>(GameString, nular::kCameraAndCutscenes),
+      StandIn<"resetCamShake", Neutral::kNothing>(GameNothing, nular::kCameraAndCutscenes),
+      // Communication
+      StandIn<"clearRadio", Neutral::kNothing>(GameNothing, nular::kCommunication),
+      // Title effects and screen
+      StandIn<"cadetMode", Neutral::kFalse>(GameBool, nular::kTitleEffectsAndScreen),
+      StandIn<"benchmark", Neutral::kZero>(GameScalar, nular::kTitleEffectsAndScreen),
+      StandIn<"enableEndDialog", Neutral::kNothing>(GameNothing, nular::kTitleEffectsAndScreen),
+      StandIn<"SafeZoneX", Neutral::kZero>(GameScalar, nular::kTitleEffectsAndScreen),
+      StandIn<"SafeZoneY", Neutral::kZero>(GameScalar, nular::kTitleEffectsAndScreen),
+      StandIn<"SafeZoneW", Neutral::kZero>(GameScalar, nular::kTitleEffectsAndScreen),
+      StandIn<"SafeZoneH", Neutral::kZero>(GameScalar, nular::kTitleEffectsAndScreen),
+      StandIn<"SafeZoneXAbs", Neutral::kZero>(GameScalar, nular::kTitleEffectsAndScreen),
+      StandIn<"SafeZoneWAbs", Neutral::kZero>(GameScalar, nular::kTitleEffectsAndScreen),
+      StandIn<"getResolution", Neutral::kEmptyArray>(GameArray, nular::kTitleEffectsAndScreen),
+      StandIn<"endLoadingScreen", Neutral::kNothing>(GameNothing, nular::kTitleEffectsAndScreen),
+      StandIn<"viewDistance", Neutral::kZero>(GameScalar, nular::kTitleEffectsAndScreen),
+      StandIn<"HUDMovementLevels", Neutral::kEmptyArray>(GameArray, nular::kTitleEffectsAndScreen),
+      StandIn<"freeLook", Neutral::kFalse>(GameBool, nular::kTitleEffectsAndScreen),
+      StandIn<"isPipEnabled", Neutral::kFalse>(GameBool, nular::kTitleEffectsAndScreen),
+      // Configuration access
+      Row(GameConfig, "configFile", &ConfigFileRoot, nular::kConfigurationAccess),
+      Row(GameConfig, "missionConfigFile", &MissionConfigFileRoot, nular::kConfigurationAccess),
+      // Script runner
+      StandIn<"exit", Neutral::kNothing>(GameNothing, nular::kScriptRunner),
+      // Inert
+      Row(GameBool, "visibleMap", &FalseValue, nular::kInert),
+      Row(GameNothing, "openDSInterface", &EmptyValue, nular::kInert),
+      Row(GameBool, "isInventoryOpen", &FalseValue, nular::kInert),
+      Row(GameNothing, "jRemovePanel", &EmptyValue, nular::kInert),
+      Row(GameBool, "cheatsEnabled", &FalseValue, nular::kInert),
+      Row(GameNothing, "simulWeatherSync", &EmptyValue, nular::kInert),
   };
   return rows;
 }

@@ -3,9 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +11,7 @@
 #include "exprscript/commands/values/game_types.h"
 #include "exprscript/commands/values/game_value_types.h"
 #include "exprscript/game_namespace.h"
+#include "tests/exprscript/commands/registry/command_row_lists.h"
 #include "tests/exprscript/commands/registry/game_commands_fixture.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/report_log_open.h"
@@ -21,33 +19,9 @@
 namespace vorn::test {
 namespace {
 
-// Union members in a fixed order, so that the list may name them in any.
-std::string Sorted(std::vector<std::string> names) {
-  std::sort(names.begin(), names.end());
-  std::string text;
-  for (const std::string& name : names) text += (text.empty() ? "" : "|") + name;
-  return text;
-}
-
-std::string TypeText(const GameType& type) {
-  std::vector<std::string> names;
-  for (int i = 0; i < type.MemberCount(); ++i) names.emplace_back(type.Member(i)->typeName.CStr());
-  return Sorted(names);
-}
-
-std::string ListedTypes(const std::string& listed) {
-  std::vector<std::string> names;
-  std::stringstream in(listed);
-  for (std::string name; std::getline(in, name, '|');) names.push_back(name);
-  return Sorted(names);
-}
-
 std::vector<std::string> ListedRows() {
-  const char* const root = std::getenv("VORN_SOURCE_DIR");
-  if (root == nullptr) return {};
-  std::ifstream in(std::string(root) + "/tests/exprscript/commands/registry/game_binary_rows.txt");
   std::vector<std::string> rows;
-  for (std::string line; std::getline(in, line);) {
+  for (const std::string& line : ListedLines("game_binary_rows.txt")) {
     std::stringstream fields(line);
     std::string left, name, right, arrow, result, priority, category;
     fields >> left >> name >> right >> arrow >> result >> priority >> category;

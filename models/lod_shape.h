@@ -183,6 +183,16 @@ class LODShape : public RemoveLLinks,
   // Whether the memory level is in memory and has the point; reads nothing.
   bool HasMemoryPoint(const char* name) const;
 
+  // Preparation for drawing (lod_shape_prepare.cpp). Whether the level is
+  // in memory; with request, a level read on demand is read when the
+  // frame's level-loading budget has time.
+  bool CheckLevelLoaded(int32_t level, bool request);
+  // Locks the level; true when the frame's preparation budget had time.
+  bool PrepareLevelBuffer(int32_t level, float distance, bool flag);
+  // True without a shadow-buffer level; else whether the first one is in
+  // memory (read when there is time) and prepared.
+  bool PreloadShadowBufferLevel(float distance);
+
   // Model-wide properties.
   void ApplyGeometryProperties();
   void UpdateHybridShadow();

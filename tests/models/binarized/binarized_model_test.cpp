@@ -10,6 +10,7 @@
 #include "core/diagnostics.h"
 #include "banks/streams/data_source_stream.h"
 #include "models/binarized/model_file_range.h"
+#include "models/frame_duration_predictor.h"
 #include "models/binarized/shape_ref_loadable.h"
 #include "models/lod_shape.h"
 #include "models/resolutions.h"
@@ -475,3 +476,27 @@ TEST(LODShapeLoadFile, FilesThatAreNotModelsOrNamesTooLongFailThatModel) {
 }
 
 }  // namespace binarized_model_file_test
+
+namespace binarized_model_prepare_test {
+
+using models_test::LoadModelBytes;
+using models_test::SaveModelBytes;
+using models_test::StripModel;
+
+TEST(LODShapePrepare, AShadowBufferLevelIsReadAndPreparedOnlyWhenTheFrameHasTime) {
+  EXPECT_TRUE(StripModel({4})->PreloadShadowBufferLevel(10.0f));
+  Ref<LODShape> built = StripModel({200, 150}, {11000.0f, resolution_codes::kGeometry});
+  const std::string bytes = SaveModelBytes(*built);
+  for (const float frameTime : {0.0f, 1.0f}) {
+    Ref<LODShape> model = LoadModelBytes(bytes, "strip.p3d");
+    ASSERT_GE(model->firstShadowBufferLevel, 0);
+    ShapeRef* const reference = model->LevelRef(model->firstShadowBufferLevel);
+    ASSERT_FALSE(reference->IsLoaded());
+    GetFrameDurationPredictor().Reset(frameTime);
+    EXPECT_EQ(model->PreloadShadowBufferLevel(10.0f), frameTime > 0.0f) << frameTime;
+    EXPECT_EQ(reference->IsLoaded(), frameTime > 0.0f) << frameTime;
+  }
+  GetFrameDurationPredictor().Reset(0.0f);
+}
+
+}  // namespace binarized_model_prepare_test

@@ -1,5 +1,14 @@
 #include "economy/storage_category.h"
 
+#include <cstdarg>
+#include <cstdio>
+#include <optional>
+
+#include "core/diagnostics.h"
+#include "economy/mission_paths.h"
+#include "platform/file_system.h"
+#include "platform/path_resolver.h"
+
 std::array<WRStorageCategory, WRStorageCategory::kCount> DefaultStorageCategories() {
   struct Row {
     const char* name;
@@ -35,4 +44,84 @@ std::array<WRStorageCategory, WRStorageCategory::kCount> DefaultStorageCategorie
     categories[i].rotated = i != 0;
   }
   return categories;
+}
+
+namespace {
+
+std::string Formatted(const char* format, ...) VORN_PRINTF(1, 2);
+
+std::string Formatted(const char* format, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return text;
+}
+
+}  // namespace
+
+void WRStorageCategory::UpdatePath(std::string_view storageRoot) {
+  root = storageRoot;
+  UpdatePath();
+}
+
+void WRStorageCategory::UpdatePath() {
+  currentFilePath = PathOfCopy(rotationStep, -1);
+}
+
+std::string WRStorageCategory::PathOfCopy(int32_t step, int32_t cell) const {
+  if (root.empty()) return {};
+  if (rotated) {
+    return cell < 0 ? Formatted("%s%03d\\%s.bin", root.c_str(), step, name.c_str())
+                    : Formatted("%s%03d\\%s_%03d.bin", root.c_str(), step, name.c_str(), cell);
+  }
+  return cell < 0 ? Formatted("%s%s.bin", root.c_str(), name.c_str())
+                  : Formatted("%s%s_%03d.bin", root.c_str(), name.c_str(), cell);
+}
+
+const std::string& WRStorageCategory::GetPath(int32_t cell, bool recompute) {
+  if (cell < 0) return currentFilePath;
+  if (recompute) currentAreaPath = PathOfCopy(rotationStep, cell);
+  return currentAreaPath;
+}
+
+void WRStorageCategory::Advance(int32_t lootHistory) {
+  if (!rotated) return;
+  ++rotationStep;
+  if (rotationStep >= lootHistory) rotationStep = 0;
+  UpdatePath();
+}
+
+bool WRStorageCategory::CreateFolders(int32_t lootHistory) const {
+  if (!rotated) return true;
+  if (root.empty()) return false;
+  bool all = true;
+  for (int32_t copy = 0; copy < lootHistory; ++copy) {
+    const std::optional<std::string> disk =
+        platform::DiskPaths().Resolve(Formatted("%s%03d\\", root.c_str(), copy));
+    all = disk && platform::CreateFolderPath(*disk) && all;
+  }
+  return all;
+}
+
+std::string StorageRoot(int32_t instanceId) {
+  const std::string mission = MissionFolderName();
+  if (mission.empty()) return {};
+  return Formatted("storage_%d\\%s", instanceId, mission.c_str());
+}
+
+std::string StorageTextFilePath(std::string_view root, std::string_view subFolder,
+                                std::string_view name, std::string_view extension,
+                                int32_t sequence) {
+  std::string path(root);
+  if (!subFolder.empty()) {
+    path += subFolder;
+    path += '\\';
+  }
+  path += name;
+  if (sequence >= 0) path += Formatted("_%04d", sequence);
+  path += '.';
+  path += extension;
+  return path;
 }

@@ -45,6 +45,18 @@ uint32_t OpenError(int error, const std::string& path) {
   return SystemErrorFromErrno(error);
 }
 
+// Flushes the folder holding the path, so its entries reach the disk; false
+// with errno set when it cannot.
+bool SyncFolderOf(const std::string& path) {
+  const int descriptor = open(ParentFolder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  const bool synced = fsync(descriptor) == 0;
+  const int saved = errno;
+  close(descriptor);
+  errno = saved;
+  return synced;
+}
+
 // Creates a file of a free name beside the target, readable and writable as
 // the process's file mask allows; the descriptor, or -1 with errno set.
 int CreateBeside(const std::string& target, std::string& name) {
@@ -372,6 +384,12 @@ bool WritableFile::Close() {
       ok = false;
     }
     if (!ok) unlink(temporary_.c_str());
+    // The new name is an entry of the folder: until the folder is on disk a
+    // crash may bring back the old file, or no file at all.
+    if (ok && !SyncFolderOf(target_)) {
+      error_ = SystemErrorFromErrno(errno, IoKind::Write);
+      ok = false;
+    }
     temporary_.clear();
   }
   return ok;

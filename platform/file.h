@@ -103,8 +103,10 @@ class WritableFile {
   // fewer means a failure, which Error() holds.
   uint64_t Write(const void* data, uint64_t size);
   bool Seek(uint64_t position);
-  // Closes the file; a replacement takes the old file's place now. False when
-  // closing or replacing failed (the old file then stays as it was).
+  // Closes the file; a replacement takes the old file's place now, and its
+  // folder is synced so the new name survives a crash. False when closing or
+  // replacing failed (the old file then stays as it was), or when the folder
+  // could not be synced (the new file is in place, but may not survive).
   bool Close();
   // Closes the file; a replacement is thrown away and the old file stays.
   // A file written in place keeps what was written.

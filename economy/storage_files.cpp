@@ -1,0 +1,224 @@
+#include "economy/storage_files.h"
+
+#include <cstring>
+
+#include "economy/log_with_flags.h"
+#include "economy/storage_category.h"
+#include "platform/file.h"
+#include "platform/system_error.h"
+
+namespace {
+
+constexpr uint8_t kTrailer[4] = {0x5F, 0x45, 0x4F, 0x46};
+constexpr size_t kEndOffsetPosition = 4;
+
+// Reads little-endian values; bytes past the end read as 0xFF.
+class FilledReader {
+ public:
+  explicit FilledReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  uint8_t Byte() {
+    const uint8_t value = position_ < bytes_.size() ? bytes_[position_] : 0xFF;
+    ++position_;
+    return value;
+  }
+  int32_t Int32() {
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) value |= static_cast<uint32_t>(Byte()) << (8 * i);
+    return static_cast<int32_t>(value);
+  }
+  // The label: true when it is all there and equals the expected one.
+  bool LabelEquals(const std::string& expected) {
+    if (position_ + 2 > bytes_.size()) return false;
+    const size_t length = Byte() | static_cast<size_t>(Byte()) << 8;
+    if (length > bytes_.size() - position_) return false;
+    const bool equal = length == expected.size() &&
+                       std::memcmp(bytes_.data() + position_, expected.data(), length) == 0;
+    position_ += length;
+    return equal;
+  }
+  size_t Position() const { return position_; }
+
+ private:
+  std::span<const uint8_t> bytes_;
+  size_t position_ = 0;
+};
+
+bool ClosedAt(std::span<const uint8_t> bytes, int32_t endOffset, size_t contentStart) {
+  if (endOffset <= 0) return false;
+  const auto end = static_cast<size_t>(endOffset);
+  return end >= contentStart && end <= bytes.size() && bytes.size() - end >= sizeof kTrailer &&
+         std::memcmp(bytes.data() + end, kTrailer, sizeof kTrailer) == 0;
+}
+
+}  // namespace
+
+StorageFrame CheckStorageBytes(std::span<const uint8_t> bytes, const WRStorageCategory& category,
+                               bool strict, bool autoFix) {
+  StorageFrame frame;
+  if (!strict && bytes.empty()) {
+    frame.result = kStorageEmpty;
+    return frame;
+  }
+  FilledReader reader(bytes);
+  const int32_t version = reader.Int32();
+  if (strict && version != category.version) {
+    frame.result = kStorageTooOld;
+    return frame;
+  }
+  const int32_t endOffset = reader.Int32();
+  const bool labelEqual = reader.LabelEquals(category.label);
+  frame.contentStart = std::min(reader.Position(), bytes.size());
+  const bool closed = ClosedAt(bytes, endOffset, frame.contentStart);
+  if (!closed && autoFix) {
+    frame.result = kStorageNotClosed;
+    return frame;
+  }
+  if (!labelEqual) {
+    frame.result = kStorageCorrupted;
+    return frame;
+  }
+  if (version < category.version) {
+    frame.result = kStorageTooOld;
+    return frame;
+  }
+  frame.contentEnd = closed ? static_cast<size_t>(endOffset) : bytes.size();
+  frame.result = kStorageValid;
+  return frame;
+}
+
+const char* StorageCheckLine(int32_t result) {
+  switch (result) {
+    case kStorageNotClosed:
+      return "  File not closed...";
+    case kStorageCorrupted:
+      return "  File header corrupted...";
+    case kStorageTooOld:
+      return "  File version too old...";
+    case kStorageCannotOpen:
+      return "  File cannot be opened...";
+    case kStorageEmpty:
+      return "  File is empty...";
+    default:
+      return nullptr;
+  }
+}
+
+StorageFileOut::StorageFileOut(const WRStorageCategory& category) {
+  writer_.WriteRawInt32(category.version);
+  writer_.WriteRawInt32(0);
+  const auto length = static_cast<uint16_t>(category.label.size());
+  const uint8_t lengthBytes[2] = {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8)};
+  putFailed_ = !writer_.Buffer().Put(lengthBytes, sizeof lengthBytes) ||
+               !writer_.Buffer().Put(category.label.data(), length);
+}
+
+std::span<const uint8_t> StorageFileOut::Framed() {
+  if (!framed_) {
+    writer_.PatchInt32(kEndOffsetPosition, static_cast<int32_t>(writer_.Size()));
+    putFailed_ = !writer_.Buffer().Put(kTrailer, sizeof kTrailer) || putFailed_;
+    framed_ = true;
+  }
+  return {writer_.Data(), writer_.Size()};
+}
+
+bool StorageFileOut::Commit(const std::string& enginePath) {
+  if (writer_.Failed() || putFailed_ ||
+      writer_.Size() > static_cast<size_t>(INT32_MAX) - sizeof kTrailer || Framed().empty() ||
+      putFailed_) {
+    LogWithFlags(1, "!!! Failed to write [Storage] data to file \"%s\" - the data is too large.",
+                 enginePath.c_str());
+    return false;
+  }
+  const std::span<const uint8_t> bytes = Framed();
+  platform::WritableFile file =
+      platform::WritableFile::Open(enginePath, platform::WritableFile::Mode::Replace);
+  if (!file.IsOpen()) {
+    LogWithFlags(1, "!!! Failed to write [Storage] data to file \"%s\" - failed to open the file.",
+                 enginePath.c_str());
+    return false;
+  }
+  if (file.Write(bytes.data(), bytes.size()) != bytes.size()) {
+    const uint32_t error = file.Error();
+    file.Abandon();
+    LogWithFlags(1, "!!! Failed to write [Storage] data to file \"%s\" - %s", enginePath.c_str(),
+                 platform::SystemErrorDescription(error));
+    return false;
+  }
+  if (!file.Close()) {
+    LogWithFlags(1, "!!! Failed to write [Storage] data to file \"%s\" - %s", enginePath.c_str(),
+                 platform::SystemErrorDescription(file.Error()));
+    return false;
+  }
+  return true;
+}
+
+int32_t StorageFileIn::Read(const WRStorageCategory& category, const std::string& enginePath,
+                            bool strict, bool autoFix) {
+  path_ = enginePath;
+  bytes_.clear();
+  frame_ = StorageFrame{};
+  const platform::ReadOnlyFile file = platform::ReadOnlyFile::Open(enginePath);
+  if (!file.IsOpen()) return frame_.result = kStorageCannotOpen;
+  bytes_.resize(static_cast<size_t>(file.Size()));
+  if (file.ReadAt(bytes_.data(), 0, bytes_.size()) != bytes_.size()) {
+    bytes_.clear();
+    return frame_.result = kStorageCannotOpen;
+  }
+  frame_ = CheckStorageBytes(bytes_, category, strict, autoFix);
+  if (frame_.result != kStorageValid) bytes_.clear();
+  return frame_.result;
+}
+
+int32_t StorageFileIn::Open(const WRStorageCategory* category, const std::string& enginePath,
+                            bool autoFix) {
+  if (category == nullptr) return frame_.result = kStorageNoCategory;
+  const int32_t result = Read(*category, enginePath, false, autoFix);
+  if (const char* line = StorageCheckLine(result)) {
+    LogWithFlags(1, "!!! Failed to read [Storage] data file \"%s\".", enginePath.c_str());
+    LogWithFlags(1, "%s", line);
+  }
+  return result;
+}
+
+int32_t StorageFileIn::OpenStrict(const WRStorageCategory& category,
+                                  const std::string& enginePath, bool autoFix) {
+  const int32_t result = Read(category, enginePath, true, autoFix);
+  if (result >= kStorageNotClosed && result <= kStorageTooOld) {
+    LogWithFlags(1, "%s", StorageCheckLine(result));
+  }
+  return result;
+}
+
+ValuePackReader StorageFileIn::Content() const {
+  if (frame_.result != kStorageValid) return ValuePackReader(nullptr, 0);
+  return ValuePackReader(bytes_.data() + frame_.contentStart,
+                         frame_.contentEnd - frame_.contentStart);
+}
+
+int32_t WRStorageCategory::CheckHeader(bool strict, bool autoFix) const {
+  StorageFileIn in;
+  return strict ? in.OpenStrict(*this, currentFilePath, autoFix)
+                : in.Open(this, currentFilePath, autoFix);
+}
+
+int32_t OpenNewestStorageCopy(const WRStorageCategory& category, int32_t lootHistory,
+                              bool strict, bool autoFix, StorageFileIn& in,
+                              int32_t* loadedStep) {
+  const int32_t copies = category.rotated && lootHistory > 1 ? lootHistory : 1;
+  int32_t result = kStorageCannotOpen;
+  for (int32_t back = 1; back <= copies; ++back) {
+    const int32_t step = category.rotated ? ((category.rotationStep - back) % copies + copies) % copies
+                                          : 0;
+    const std::string path = category.PathOfCopy(step, -1);
+    result = strict ? in.OpenStrict(category, path, autoFix) : in.Open(&category, path, autoFix);
+    if (result == kStorageValid) {
+      if (loadedStep != nullptr) *loadedStep = step;
+      return result;
+    }
+    if (strict) {
+      LogWithFlags(1, "!!! Refused [Storage] data file \"%s\" (check result %d).", path.c_str(),
+                   result);
+    }
+  }
+  return result;
+}

@@ -1,0 +1,109 @@
+#pragma once
+// The framing of every storage file and its atomic writing and checked
+// reading. A file is: int32 version, int32 end offset, the label (16-bit
+// length and bytes), the content, and the four bytes "_EOF" at the end
+// offset; integers little-endian.
+//
+// A file is built whole in memory and written under a temporary name beside
+// its place, synced, renamed over the old file and its folder synced: a
+// crash at any point leaves the old copy or the new one, never a torn file.
+// Reading takes the whole file and checks its header; a bounded reader then
+// sees the content alone. Storage files are outside input: every count read
+// from them is checked against the bytes left.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/value_pack.h"
+
+struct WRStorageCategory;
+
+// The results of a header check.
+enum StorageCheckResult : int32_t {
+  kStorageValid = 0,
+  kStorageNotClosed = 1,
+  kStorageCorrupted = 2,
+  kStorageTooOld = 3,
+  kStorageCannotOpen = 5,
+  kStorageEmpty = 6,
+  kStorageNoCategory = 7,
+};
+
+// Where a checked file's content lies.
+struct StorageFrame {
+  int32_t result = kStorageCannotOpen;
+  size_t contentStart = 0;
+  size_t contentEnd = 0;
+};
+
+// Checks the header of a whole file's bytes. Strict: the version must equal
+// the category's and is compared first; otherwise an older one is refused.
+// An end offset of 0 or less, outside the file or without the trailer at
+// it is a file not closed while autoFix is on; with it off the content runs
+// to the end of the file. Bytes past the end read as 0xFF (an empty file's
+// version is -1). Logs nothing.
+StorageFrame CheckStorageBytes(std::span<const uint8_t> bytes, const WRStorageCategory& category,
+                               bool strict, bool autoFix);
+
+// The reason line of a check result; null for 0, 7 and unknown results.
+const char* StorageCheckLine(int32_t result);
+
+// A storage file being written: the header goes in at once, the content
+// through Content(), the end offset and trailer at Commit.
+class StorageFileOut {
+ public:
+  explicit StorageFileOut(const WRStorageCategory& category);
+  StorageFileOut(const StorageFileOut&) = delete;
+  StorageFileOut& operator=(const StorageFileOut&) = delete;
+
+  ValuePackWriter& Content() { return writer_; }
+  // Patches the end offset, appends the trailer and replaces the file at
+  // the engine path atomically. False, with the old file kept and
+  // "!!! Failed to write [Storage] data to file ..." logged, when the file
+  // could not be opened, written, synced or renamed.
+  bool Commit(const std::string& enginePath);
+  // The framed bytes as Commit writes them (Commit frames them first).
+  std::span<const uint8_t> Framed();
+
+ private:
+  ValuePackWriter writer_;
+  bool framed_ = false;
+  bool putFailed_ = false;
+};
+
+// A storage file read whole and checked.
+class StorageFileIn {
+ public:
+  // Reads the file, non-strict: on the results 1 to 6 logs
+  // "!!! Failed to read [Storage] data file ..." with the path, then the
+  // reason. A null category answers 7 at once.
+  int32_t Open(const WRStorageCategory* category, const std::string& enginePath, bool autoFix);
+  // Reads the file under the strict check, logging the reasons of 1, 2
+  // and 3 only.
+  int32_t OpenStrict(const WRStorageCategory& category, const std::string& enginePath,
+                     bool autoFix);
+
+  // The content of a file that opened with 0.
+  ValuePackReader Content() const;
+  const std::string& Path() const { return path_; }
+
+ private:
+  int32_t Read(const WRStorageCategory& category, const std::string& enginePath, bool strict,
+               bool autoFix);
+
+  std::vector<uint8_t> bytes_;
+  StorageFrame frame_;
+  std::string path_;
+};
+
+// Opens the copy of a category's file written last: the one before the
+// recorded rotation step, then each copy before that one in turn when a copy
+// is refused (one line names each refused file), through all the copies of
+// the loot history. The first result 0, else the last copy's result. The
+// copy loaded is put in *loadedStep when given.
+int32_t OpenNewestStorageCopy(const WRStorageCategory& category, int32_t lootHistory,
+                              bool strict, bool autoFix, StorageFileIn& in,
+                              int32_t* loadedStep = nullptr);

@@ -1,0 +1,90 @@
+#pragma once
+// The Bullet physics manager: hands Bullet the engine's allocator and
+// profiler, owns the collision configuration every world shares, makes the
+// collision shapes and keeps the physics materials.
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "src/physics/physics_manager.h"
+#include "src/physics/physics_material.h"
+
+class btDefaultCollisionConfiguration;
+
+namespace zrn {
+class CParser;
+}
+
+namespace zrn {
+
+class BulletManager final : public PhysicsManager {
+ public:
+  static const TypeInfo kTypeInfo;
+  static constexpr size_t kMaterialTypeCount = 256;
+
+  BulletManager();
+  ~BulletManager() override;
+
+  bool IsKindOf(const TypeInfo* type) const override {
+    return type == &kTypeInfo || PhysicsManager::IsKindOf(type);
+  }
+  const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
+  const char* GetClassName() const override { return "BulletManager"; }
+
+  void DestroyShape(btCollisionShape* shape) override;
+  btCollisionShape* CreateSphereShape(float radius) override;
+  btCollisionShape* CreateBoxShape(const Vector3& size) override;
+  btCollisionShape* CreatePlaneShape(const Vector3& normal, float constant) override;
+  btCollisionShape* CreateCapsuleShape(float radius, const Vector3& extent) override;
+  btCollisionShape* CreateCylinderShape(float radius, const Vector3& extent) override;
+  ShapeBounds GetShapeBounds(const btCollisionShape& shape) const override;
+
+  PhysicsMaterial* GetDefaultMaterial() override;
+  PhysicsMaterial* FindMaterial(std::string_view name) override;
+  PhysicsMaterial* GetOrCreateMaterial(std::string_view name) override;
+  // When the file cannot be read the built-in materials are loaded; false
+  // only on a parse error.
+  bool LoadMaterials(const char* fileName) override;
+  // The same, from text in memory.
+  bool LoadMaterialsFromText(const char* name, std::string_view text);
+
+  // Adds one reference and enters the material into the table; a material
+  // already present is not entered twice, and a name already taken keeps
+  // its first material.
+  void RegisterMaterial(PhysicsMaterial& material);
+  // The material of that type number, without a reference, or null.
+  PhysicsMaterial* MaterialOfType(uint32_t type) const;
+  size_t MaterialCount() const;
+  // Every material of the table, in table order, under the manager lock.
+  void ForEachMaterial(const std::function<void(const PhysicsMaterial&)>& visit) const;
+
+  btDefaultCollisionConfiguration& CollisionConfiguration() { return *collisionConfiguration_; }
+
+ private:
+  friend class MaterialFileReader;
+
+  bool LoadMaterialsFrom(CParser& parser, bool readable, const char* fileName);
+  void LoadBuiltInMaterials();
+  void RebuildMaterialTypes();
+  void ClearMaterials();
+  PhysicsMaterial* FindLocked(std::string_view name);
+
+  // The material table is also used by the mesh loader on the resource
+  // loader thread; lookups and creations take this lock.
+  mutable std::recursive_mutex lock_;
+  // Each entry holds one reference.
+  std::vector<PhysicsMaterial*> materials_;
+  std::unordered_map<std::string, PhysicsMaterial*> materialNames_;
+  // Each entry holds one reference.
+  std::array<PhysicsMaterial*, kMaterialTypeCount> materialByType_{};
+  PhysicsMaterial* defaultMaterial_ = nullptr;
+  std::unique_ptr<btDefaultCollisionConfiguration> collisionConfiguration_;
+};
+
+}  // namespace zrn

@@ -66,6 +66,17 @@ std::string ZklFrameFunctions::LastWarning() const {
   return lastWarning_;
 }
 
+int ZklFrameFunctions::MaxWarningLevel() const {
+  std::lock_guard lock(mutex_);
+  return highestWarningLevel_;
+}
+
+void ZklFrameFunctions::ResetWarnings() {
+  std::lock_guard lock(mutex_);
+  highestWarningLevel_ = 0;
+  lastWarning_.clear();
+}
+
 void ZklFrameFunctions::ErrF(const char* format, va_list args) {
   // Error lines are formatted (so that bad arguments show up in tests and
   // sanitizers the same way as elsewhere) but not written anywhere.
@@ -184,6 +195,28 @@ void ZklFrameFunctions::Warning(int level, const char* format, va_list args) {
 
 void ZklFrameFunctions::GetCommandLine(std::string& out) {
   out = platform::CommandLine();
+}
+
+namespace {
+
+ZklFrameFunctions* InstalledServerFunctions() {
+  return dynamic_cast<ZklFrameFunctions*>(&FrameFunctions());
+}
+
+}  // namespace
+
+int GetMaxWarningLevel() {
+  const ZklFrameFunctions* functions = InstalledServerFunctions();
+  return functions != nullptr ? functions->MaxWarningLevel() : 0;
+}
+
+std::string GetLastWarningMessage() {
+  const ZklFrameFunctions* functions = InstalledServerFunctions();
+  return functions != nullptr ? functions->LastWarning() : std::string();
+}
+
+void ResetWarnings() {
+  if (ZklFrameFunctions* functions = InstalledServerFunctions()) functions->ResetWarnings();
 }
 
 void WaitForParkedFatalCallers(int count) {

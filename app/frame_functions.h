@@ -45,6 +45,10 @@ class ZklFrameFunctions : public AppFrameFunctions {
   FrameFunctionHooks* InstallHooks(FrameFunctionHooks* hooks);
   void SuppressMessageBoxes(bool suppress);
   std::string LastWarning() const;
+  // The highest warning level raised since the last reset (0: none).
+  int MaxWarningLevel() const;
+  // Forgets the warnings: level 0 and an empty last text.
+  void ResetWarnings();
 
   VORN_PRINTF(2, 0) void ErrF(const char* format, va_list args) override;
   VORN_PRINTF(2, 0) void LstF(const char* format, va_list args) override;
@@ -68,6 +72,12 @@ class ZklFrameFunctions : public AppFrameFunctions {
   bool warningBoxOpen_ = false;
   std::string lastWarning_;
 };
+
+// The warning state of the installed frame-functions object; an installed
+// object of another kind keeps none (0, empty, nothing to reset).
+int GetMaxWarningLevel();
+std::string GetLastWarningMessage();
+void ResetWarnings();
 
 // Returns once at least count threads that raised a fatal error while
 // another thread was ending the process are held for good (tests).

@@ -12,6 +12,7 @@
 #include "game/scripting/game_script_host.h"
 #include "game/scripting/game_script_link.h"
 #include "landscape/landscape_start_up.h"
+#include "missions/global_alive_implementation.h"
 #include "network/server/server_network_link.h"
 #include "src/base_world/base_world_start_up.h"
 #include "src/script/debugger/script_break_wait_handler.h"
@@ -25,6 +26,9 @@ int main(int argc, char** argv) {
   // Crash dumps record where the main thread's stack starts.
   const int stackBaseMarker = 0;
   InstallServer(&stackBaseMarker);
+  // Long operations keep the process alive through it; the network manager
+  // and the file server register their steps with it once they start.
+  InstallServerGlobalAlive();
   // The engine with the game's script layer: its content and the game
   // scripts start with the init script.
   game::InstallGameEngineLink();

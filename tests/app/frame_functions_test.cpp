@@ -92,6 +92,24 @@ TEST_F(ServerFrameFunctions, WarningsAreReportedAndOnlyARisingLevelIsKept) {
   EXPECT_EQ(functions_.LastWarning(), "higher");
 }
 
+TEST_F(ServerFrameFunctions, WarningStateIsReadAndResetThroughTheInstalledObject) {
+  ErrorMessageLevelF(2, "first two");
+  ErrorMessageLevelF(2, "second two");
+  EXPECT_EQ(GetMaxWarningLevel(), 2);
+  EXPECT_EQ(GetLastWarningMessage(), "first two");
+  ErrorMessageLevelF(3, "three");
+  EXPECT_EQ(GetMaxWarningLevel(), 3);
+  EXPECT_EQ(GetLastWarningMessage(), "three");
+
+  ResetWarnings();
+  EXPECT_EQ(GetMaxWarningLevel(), 0);
+  EXPECT_EQ(GetLastWarningMessage(), "");
+  // After a reset the next warning counts again, whatever its level.
+  ErrorMessageLevelF(1, "after reset");
+  EXPECT_EQ(GetMaxWarningLevel(), 1);
+  EXPECT_EQ(GetLastWarningMessage(), "after reset");
+}
+
 TEST_F(ServerFrameFunctions, FatalErrorEndsTheProcessWithCodeOne) {
   EXPECT_EXIT(ErrorMessageF("boom %d", 7), ::testing::ExitedWithCode(1), "");
   EXPECT_NE(Report().find("ErrorMessage: boom 7"), std::string::npos);

@@ -65,10 +65,10 @@ class CentralEconomy::OwnStorageWriter final : public EconomyStorageWriter {
  public:
   explicit OwnStorageWriter(CentralEconomy& economy) : economy_(economy) {}
   void SaveCategories(int32_t flags) override { economy_.Storage().SaveCategories(flags); }
-  void SaveCoreFile() override { economy_.Storage().SaveCoreFile(); }
+  void SaveCoreFile() override { economy_.SaveCoreFile(); }
   void SaveTypesFile() override { economy_.ClassHierarchy().SaveTypesFile(); }
   void SaveDynamicEventsFile() override { economy_.Events().SaveFile(); }
-  void SaveBaseFile() override { economy_.Storage().SaveBaseFile(economy_.BaseFileToken()); }
+  void SaveBaseFile() override { economy_.SaveBaseFile(); }
 
  private:
   CentralEconomy& economy_;
@@ -113,6 +113,7 @@ CentralEconomy::CentralEconomy() {
   for (const WRStorageCategory& category : DefaultStorageCategories()) {
     storageCategories_.push_back(std::make_unique<WRStorageCategory>(category));
   }
+  UpdateStoragePaths();
   BuildJobTree();
   worldSize_ = TheEconomyWorld().TerrainWorldSize();
   baseFileToken_ = std::make_unique<EconomyBaseFileToken>();
@@ -228,7 +229,10 @@ void CentralEconomy::AppendClass(std::unique_ptr<WRClass> economyClass, bool has
   added.index = ClassCount();
   classes_.push_back(std::move(economyClass));
   // The first class of a hash keeps it.
-  if (hasKey) classLookup_.Insert(static_cast<int32_t>(hash), &added);
+  if (hasKey) {
+    added.nameHash = hash;
+    classLookup_.Insert(static_cast<int32_t>(hash), &added);
+  }
   if ((added.flags & (WRClass::kCrafted | WRClass::kPublic)) != 0) classHierarchy_->Register(added);
 }
 

@@ -153,6 +153,20 @@ class CentralEconomy final : public ICentralEconomy {
   bool IsReady() const { return ready_; }
   bool IsEstimating() const { return estimating_; }
   int32_t SaveRotationStep() const { return saveRotationStep_; }
+  // Sets every storage category's paths below the storage root of the
+  // instance and mission.
+  void UpdateStoragePaths();
+  // The base file: the categories' rotation steps and the world date.
+  bool SaveBaseFile();
+  // After the strict check; takes over the stored steps and hands the date
+  // on.
+  bool LoadBaseFile();
+  // The core file: the three name tables and every class record.
+  bool SaveCoreFile();
+  // Into an economy without classes, from the copy written last that passes
+  // the strict check; false, with nothing changed, when no copy is whole and
+  // consistent (the classes are then built from the configuration).
+  bool LoadCoreFile();
   // Replaces the writer of the economy's files (null: its own).
   void SetStorageWriter(std::unique_ptr<EconomyStorageWriter> writer);
 

@@ -15,6 +15,7 @@ MissingStepNotice kindNotice("Test an object's class for the economy");
 MissingStepNotice playersNotice("List the players for the economy");
 MissingStepNotice variableNotice("Set a person's variable for the economy");
 MissingStepNotice missionNotice("Name the mission for the economy");
+MissingStepNotice restoreDateNotice("Set the world clock from the economy's base file");
 MissingStepNotice noticesNotice("Keep the world's entity notices");
 
 }  // namespace
@@ -95,4 +96,12 @@ IEconomyWorld* InstallEconomyWorld(IEconomyWorld* world) {
   IEconomyWorld* const previous = installedWorld;
   installedWorld = world;
   return previous;
+}
+
+EconomyWorldDate IEconomyWorld::WorldDate() const {
+  return {};
+}
+
+void IEconomyWorld::RestoreWorldDate(const std::string&) {
+  restoreDateNotice.Report();
 }

@@ -39,6 +39,15 @@ struct EconomyPlayer {
 // The classes the economy tells apart among the World's objects.
 enum class EconomyEntityClass { kAnimal, kSoldier, kZombie };
 
+// The world clock's date and time to the minute.
+struct EconomyWorldDate {
+  int32_t year = 0;
+  int32_t month = 0;
+  int32_t day = 0;
+  int32_t hour = 0;
+  int32_t minute = 0;
+};
+
 class IEconomyWorld {
  public:
   // The notification lists' callbacks.
@@ -70,6 +79,11 @@ class IEconomyWorld {
   virtual void RemoveEntityNotice(void* user);
   virtual void AddEntityFlagNotice(void* user, EntityFlagNotice notice);
   virtual void RemoveEntityFlagNotice(void* user);
+  // The world clock now; all zero without a world.
+  virtual EconomyWorldDate WorldDate() const;
+  // Hands the date of the base file ("%d/%d/%d/%d/%d") to the network
+  // server, which sets the world clock from it when the time persists.
+  virtual void RestoreWorldDate(const std::string& date);
 };
 
 // The installed world; never null.

@@ -15,8 +15,6 @@ class WRStorage {
 
   // The storage categories of the flags' category bits.
   void SaveCategories(int32_t flags);
-  void SaveCoreFile();
-  void SaveBaseFile(const EconomyBaseFileToken& token);
 
  private:
   bool changed_ = false;

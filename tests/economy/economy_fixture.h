@@ -48,6 +48,10 @@ inline FakeEntity& AsFake(const Entity& entity) {
 
 class FakeEconomyWorld final : public IEconomyWorld {
  public:
+  EconomyWorldDate WorldDate() const override { return date; }
+  void RestoreWorldDate(const std::string& text) override { restoredDate = text; }
+  EconomyWorldDate date;
+  std::string restoredDate;
   float TerrainWorldSize() const override { return worldSize; }
   void VisitEntities(EconomyEntityVisitor& visitor) override {
     ++walks;

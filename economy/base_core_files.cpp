@@ -1,0 +1,196 @@
+// The economy's base and core files.
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "economy/central_economy.h"
+#include "economy/central_economy_settings.h"
+#include "economy/economy_class.h"
+#include "economy/economy_world.h"
+#include "economy/log_with_flags.h"
+#include "economy/name_table.h"
+#include "economy/storage_category.h"
+#include "economy/storage_files.h"
+
+namespace {
+
+constexpr int32_t kBaseCategory = 0;
+constexpr int32_t kCoreCategory = 1;
+// The fewest bytes a stored class record takes: its fixed fields, the name
+// flag, the parent index and five empty counts.
+constexpr size_t kSmallestClassRecord = 6 * 4 + 7 * 4 + 1 + 4 + 6 * 4;
+
+bool WriteStorageString(ValuePackWriter& writer, const std::string& text) {
+  if (text.size() > 0xFFFF) return false;
+  const uint8_t length[2] = {static_cast<uint8_t>(text.size()),
+                             static_cast<uint8_t>(text.size() >> 8)};
+  return writer.Buffer().Put(length, 2) && writer.Buffer().Put(text.data(), text.size());
+}
+
+bool ReadStorageString(ValuePackReader& reader, std::string& text) {
+  uint8_t length[2];
+  if (!reader.ReadBytesTo(2, length)) return false;
+  const size_t size = length[0] | static_cast<size_t>(length[1]) << 8;
+  if (size > reader.Remaining()) return false;
+  text = reader.ReadBytesAsString(size);
+  return true;
+}
+
+int32_t LootHistory() {
+  const int32_t history = GetCentralEconomySettings().lootHistory;
+  return history > 0 ? history : 1;
+}
+
+}  // namespace
+
+void CentralEconomy::UpdateStoragePaths() {
+  const std::string root = StorageRoot(GetCentralEconomySettings().instanceId);
+  for (const std::unique_ptr<WRStorageCategory>& category : storageCategories_) {
+    category->UpdatePath(root);
+  }
+}
+
+bool CentralEconomy::SaveBaseFile() {
+  WRStorageCategory& base = *FindStorageCategory(kBaseCategory);
+  if (base.root.empty()) UpdateStoragePaths();
+  StorageFileOut file(base);
+  ValuePackWriter& out = file.Content();
+  out.WriteRawInt32(static_cast<int32_t>(storageCategories_.size()));
+  for (const std::unique_ptr<WRStorageCategory>& category : storageCategories_) {
+    out.WriteRawInt32(category->index);
+    out.WriteRawInt32(category->version);
+    out.WriteRawInt32(category->rotationStep);
+  }
+  const EconomyWorldDate date = TheEconomyWorld().WorldDate();
+  char text[80];
+  std::snprintf(text, sizeof text, "%d/%d/%d/%d/%d", date.year, date.month, date.day, date.hour,
+                date.minute);
+  if (!WriteStorageString(out, text)) return false;
+  if (!file.Commit(base.currentFilePath)) return false;
+  base.Advance(LootHistory());
+  return true;
+}
+
+bool CentralEconomy::LoadBaseFile() {
+  WRStorageCategory& base = *FindStorageCategory(kBaseCategory);
+  if (base.root.empty()) UpdateStoragePaths();
+  StorageFileIn file;
+  if (file.OpenStrict(base, base.currentFilePath, GetCentralEconomySettings().storageAutoFix) !=
+      kStorageValid) {
+    return false;
+  }
+  ValuePackReader in = file.Content();
+  int32_t count;
+  if (!in.ReadRawInt32(count) || count < 0 || static_cast<size_t>(count) > in.Remaining() / 12) {
+    LogWithFlags(1, "!!! Base file [%s] is damaged: its category count is %d.", file.Path().c_str(),
+                 count);
+    return false;
+  }
+  struct Stored {
+    int32_t index;
+    int32_t version;
+    int32_t step;
+  };
+  std::vector<Stored> stored(static_cast<size_t>(count));
+  for (Stored& entry : stored) {
+    if (!in.ReadRawInt32(entry.index) || !in.ReadRawInt32(entry.version) ||
+        !in.ReadRawInt32(entry.step)) {
+      return false;
+    }
+  }
+  std::string date;
+  if (!ReadStorageString(in, date)) {
+    LogWithFlags(1, "!!! Base file [%s] is damaged: its date is cut.", file.Path().c_str());
+    return false;
+  }
+  const int32_t history = LootHistory();
+  for (const Stored& entry : stored) {
+    WRStorageCategory* category = FindStorageCategory(entry.index);
+    if (category == nullptr) continue;
+    // A history made shorter since the file was written starts again at 0.
+    category->rotationStep = entry.step >= 0 && entry.step < history ? entry.step : 0;
+    category->UpdatePath();
+  }
+  TheEconomyWorld().RestoreWorldDate(date);
+  return true;
+}
+
+bool CentralEconomy::SaveCoreFile() {
+  WRStorageCategory& core = *FindStorageCategory(kCoreCategory);
+  if (core.root.empty()) UpdateStoragePaths();
+  StorageFileOut file(core);
+  ValuePackWriter& out = file.Content();
+  if (!categoryNames_->Save(out) || !tagNames_->Save(out) || !classNames_->Save(out)) {
+    LogWithFlags(1, "!!! Failed to write [Storage] data to file \"%s\" - a name is too long.",
+                 core.currentFilePath.c_str());
+    return false;
+  }
+  out.WriteRawInt32(ClassCount());
+  for (const std::unique_ptr<WRClass>& record : classes_) {
+    if (!record->Save(out)) {
+      LogWithFlags(1, "!!! Failed to write [Storage] data to file \"%s\" - a name is too long.",
+                   core.currentFilePath.c_str());
+      return false;
+    }
+  }
+  if (!file.Commit(core.currentFilePath)) return false;
+  core.Advance(LootHistory());
+  return true;
+}
+
+bool CentralEconomy::LoadCoreFile() {
+  WRStorageCategory& core = *FindStorageCategory(kCoreCategory);
+  if (core.root.empty()) UpdateStoragePaths();
+  if (ClassCount() != 0) return false;
+  const CentralEconomySettings& settings = GetCentralEconomySettings();
+  StorageFileIn file;
+  if (OpenNewestStorageCopy(core, LootHistory(), true, settings.storageAutoFix, file) !=
+      kStorageValid) {
+    return false;
+  }
+  LogWithFlags(1, "Loading core file [%s]", file.Path().c_str());
+  const auto refuse = [&](const char* why) {
+    LogWithFlags(1, "!!! Core file [%s] refused: %s.", file.Path().c_str(), why);
+    return false;
+  };
+  ValuePackReader in = file.Content();
+  WRNameTable categories;
+  WRNameTable tags;
+  WRNameTable classNames;
+  if (!categories.Load(in) || !tags.Load(in) || !classNames.Load(in)) {
+    return refuse("a name table is cut");
+  }
+  int32_t count;
+  if (!in.ReadRawInt32(count) || count < 1 ||
+      static_cast<size_t>(count) > in.Remaining() / kSmallestClassRecord) {
+    return refuse("its class count does not fit the file");
+  }
+  std::vector<std::unique_ptr<WRClass>> loaded;
+  loaded.reserve(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) loaded.push_back(std::make_unique<WRClass>());
+  for (int32_t i = 0; i < count; ++i) {
+    if (!loaded[static_cast<size_t>(i)]->Load(in, loaded, i)) {
+      return refuse("a class record is cut or out of place");
+    }
+  }
+  // Each child names its parent back, so the records form one tree.
+  for (const std::unique_ptr<WRClass>& record : loaded) {
+    for (const WRClass* child : record->children) {
+      if (child->parent != record.get()) return refuse("a class's children do not name it");
+    }
+  }
+  *categoryNames_ = std::move(categories);
+  *tagNames_ = std::move(tags);
+  *classNames_ = std::move(classNames);
+  for (std::unique_ptr<WRClass>& record : loaded) {
+    const uint32_t hash = record->nameHash;
+    if (record->name.empty()) {
+      AddClass(std::move(record));
+    } else {
+      AddClassWithHash(std::move(record), hash);
+    }
+  }
+  rootClass_ = classes_.front().get();
+  return true;
+}

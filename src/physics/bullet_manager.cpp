@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "src/physics/bullet_hooks.h"
+#include "src/physics/bullet_world.h"
 #include "src/physics/material_type_names.h"
 
 namespace zrn {
@@ -65,6 +66,11 @@ BulletManager::BulletManager() {
 
 BulletManager::~BulletManager() {
   ClearMaterials();
+}
+
+std::unique_ptr<PhysicsWorld> BulletManager::CreateWorld(std::string_view) {
+  if (GetPhysicsManager() == nullptr) return nullptr;
+  return std::make_unique<BulletWorld>(*this);
 }
 
 void BulletManager::DestroyShape(btCollisionShape* shape) { delete shape; }

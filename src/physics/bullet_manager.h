@@ -37,6 +37,7 @@ class BulletManager final : public PhysicsManager {
   const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
   const char* GetClassName() const override { return "BulletManager"; }
 
+  std::unique_ptr<PhysicsWorld> CreateWorld(std::string_view name) override;
   void DestroyShape(btCollisionShape* shape) override;
   btCollisionShape* CreateSphereShape(float radius) override;
   btCollisionShape* CreateBoxShape(const Vector3& size) override;

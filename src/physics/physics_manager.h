@@ -4,17 +4,18 @@
 // answers every physics operation neutrally; BulletManager implements them.
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "core/math/vector3.h"
 #include "core/zrn/module.h"
+#include "src/physics/physics_world.h"
 
 class btCollisionShape;
 
 namespace zrn {
 
 class PhysicsMaterial;
-class PhysicsWorld;
 
 // Bounds under the identity transform: minimum x, y, z then maximum x, y, z.
 struct ShapeBounds {
@@ -35,7 +36,8 @@ class PhysicsManager : public Module {
   // Makes this manager the one GetPhysicsManager answers.
   virtual void RegisterGlobal();
 
-  virtual PhysicsWorld* CreateWorld(std::string_view name) { return nullptr; }
+  // The name is not used.
+  virtual std::unique_ptr<PhysicsWorld> CreateWorld(std::string_view name) { return nullptr; }
   // Deletes a shape made by one of the shape constructors; null is ignored.
   virtual void DestroyShape(btCollisionShape* shape) {}
   virtual btCollisionShape* CreateSphereShape(float radius) { return nullptr; }

@@ -1,0 +1,161 @@
+#pragma once
+// The physics controllers on Bullet: the controller of one collision object
+// (static and ghost bodies) and the controllers of rigid bodies, whose
+// motion state reports every move the simulation makes. Every vector,
+// matrix or number an operation takes is checked at this boundary: a
+// non-finite one makes the operation do nothing, as NaN in one body would
+// spread through its whole simulation island.
+
+#include <LinearMath/btMotionState.h>
+#include <LinearMath/btTransform.h>
+
+#include <memory>
+#include <vector>
+
+#include "src/base_world/physics_controller.h"
+#include "src/physics/collision_record.h"
+#include "src/physics/geometry_element.h"
+
+class btCollisionObject;
+class btCollisionShape;
+class btCompoundShape;
+class btRigidBody;
+
+namespace zrn {
+
+class BulletWorld;
+
+btTransform ToBullet(const Matrix4& matrix);
+btTransform ToBullet(const PhysicsTransform& transform);
+Matrix4 FromBullet(const btTransform& transform);
+bool IsFinite(const Vector3& v);
+bool IsFinite(const Matrix4& m);
+
+class BulletController : public PhysicsController {
+ public:
+  static const TypeInfo kTypeInfo;
+
+  // Takes the object; the controller deletes it (out of the world first).
+  BulletController(BulletWorld& world, Entity* entity, std::unique_ptr<btCollisionObject> object);
+  ~BulletController() override;
+  BulletController(const BulletController&) = delete;
+  BulletController& operator=(const BulletController&) = delete;
+
+  bool IsKindOf(const TypeInfo* type) const override {
+    return type == &kTypeInfo || PhysicsController::IsKindOf(type);
+  }
+  const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
+  const char* GetClassName() const override { return "BulletController"; }
+  bool IsOfType(PhysicsControllerType type) const override { return type == PhysicsControllerType::kBullet; }
+  Entity* Owner() const override { return record_.entity; }
+
+  void SetTransform(const Matrix4& transform) override;
+  void OnEventMaskChanged(Entity& entity, uint32_t oldMask, uint32_t newMask) override;
+  void SetInteractionLayer(int32_t mask, int32_t child) override;
+  int32_t GetInteractionLayer(int32_t child) const override;
+
+  // The body's transform as the entity's.
+  virtual Matrix4 GetEntityTransform() const;
+  // Places the body without the entity being told.
+  virtual void SetTransformDirect(const Matrix4& transform);
+  // Builds the body's shape from the elements (a compound of them); layer
+  // masks of -1 keep each element's own.
+  void SetGeometry(const GeometryElement* elements, int32_t count, int32_t layerMask);
+  // The rest time the base reports; bodies that never sleep keep it.
+  virtual float ConsumeRestTime() { return 1.0f; }
+
+  btCollisionObject& Object() { return *object_; }
+  const btCollisionObject& Object() const { return *object_; }
+  CollisionRecord& Record() { return record_; }
+  // Null once the world is gone.
+  BulletWorld* World() { return world_; }
+  void DetachWorld() { world_ = nullptr; }
+  bool HasShape() const;
+  bool InWorld() const { return inWorld_; }
+  void SetInWorld(bool in) { inWorld_ = in; }
+
+ protected:
+  BulletWorld* world_;
+  CollisionRecord record_;
+  std::unique_ptr<btCompoundShape> compound_;
+  std::unique_ptr<btCollisionObject> object_;
+  bool inWorld_ = false;
+};
+
+class BulletDynamicController : public BulletController, public btMotionState {
+ public:
+  static const TypeInfo kTypeInfo;
+
+  BulletDynamicController(BulletWorld& world, Entity* entity, std::unique_ptr<btRigidBody> body);
+
+  bool IsKindOf(const TypeInfo* type) const override {
+    return type == &kTypeInfo || BulletController::IsKindOf(type);
+  }
+  const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
+  const char* GetClassName() const override { return "BulletDynamicController"; }
+
+  // Bullet's motion state: the body's transform, and its moves.
+  void getWorldTransform(btTransform& transform) const override;
+  void setWorldTransform(const btTransform& transform) override;
+
+  void SetTransformDirect(const Matrix4& transform) override;
+  Matrix4 GetEntityTransform() const override;
+
+  void SetVelocity(const Vector3& velocity) override;
+  Vector3 GetVelocity() const override;
+  Vector3 GetVelocityAt(const Vector3& point) const override;
+  void SetAngularVelocity(const Vector3& velocity) override;
+  Vector3 GetAngularVelocity() const override;
+  void SetSleepingThresholds(float linear, float angular) override;
+  void SetLinearFactor(const Vector3& factor) override;
+  void SetDamping(float linear, float angular) override;
+  bool SetActive(int32_t mode) override;
+  bool IsActive() const override;
+  bool IsDynamic() const override;
+  bool EnableGravity(bool enable) override;
+  void SetMass(float mass) override;
+  float GetMass() const override;
+  void SetInertiaTensorV(const Vector3& diagonal) override;
+  Vector3 GetCenterOfMass() const override;
+  void ApplyForce(const Vector3& force) override;
+  void ApplyForceAt(const Vector3& point, const Vector3& force) override;
+  void ApplyTorque(const Vector3& torque) override;
+  void ApplyImpulse(const Vector3& impulse, bool wake) override;
+  void ApplyImpulseAt(const Vector3& point, const Vector3& impulse) override;
+
+  btRigidBody& Body();
+  const btRigidBody& Body() const;
+  // Whether the body was awake after the last step (the steady notice is
+  // sent when it falls asleep).
+  bool wasActive = true;
+
+ protected:
+  // The body's origin in entity space; zero but for the NC controller.
+  virtual Vector3 Offset() const { return {}; }
+  btTransform transform_ = btTransform::getIdentity();
+};
+
+// A rigid body whose centre of mass is not the entity's origin.
+class BulletDynamicControllerNC final : public BulletDynamicController {
+ public:
+  static const TypeInfo kTypeInfo;
+
+  BulletDynamicControllerNC(BulletWorld& world, Entity* entity, std::unique_ptr<btRigidBody> body,
+                            const Vector3& offset)
+      : BulletDynamicController(world, entity, std::move(body)), offset_(offset) {}
+
+  bool IsKindOf(const TypeInfo* type) const override {
+    return type == &kTypeInfo || BulletDynamicController::IsKindOf(type);
+  }
+  const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
+  const char* GetClassName() const override { return "BulletDynamicControllerNC"; }
+  Vector3 GetCenterOfMass() const override { return offset_; }
+
+ protected:
+  Vector3 Offset() const override { return offset_; }
+
+ private:
+  Vector3 offset_;
+};
+
+}  // namespace zrn

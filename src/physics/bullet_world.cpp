@@ -1,0 +1,450 @@
+#include "src/physics/bullet_world.h"
+
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
+#include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
+#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
+#include <BulletDynamics/Dynamics/btRigidBody.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/profiler/profiler.h"
+#include "src/base_world/base_world.h"
+#include "src/base_world/entity.h"
+#include "src/base_world/entity_flags.h"
+#include "src/base_world/landscape.h"
+#include "src/physics/bullet_controller.h"
+#include "src/physics/bullet_manager.h"
+
+namespace zrn {
+
+const TypeInfo PhysicsWorld::kTypeInfo{"PhysicsWorld"};
+const TypeInfo BulletWorld::kTypeInfo{"BulletWorld"};
+
+namespace {
+
+constexpr int kStaticGroup = btBroadphaseProxy::StaticFilter;
+constexpr int kStaticMask = ~btBroadphaseProxy::StaticFilter;
+constexpr int kDynamicGroup = btBroadphaseProxy::DefaultFilter;
+constexpr int kDynamicMask = btBroadphaseProxy::AllFilter;
+constexpr float kSettleSubstep = 1.0f / 60.0f;
+constexpr int kSettleMaxSubsteps = 1000000;
+
+int64_t FloatArgument(float value) {
+  uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return static_cast<int64_t>(bits);
+}
+
+void InsertSorted(std::vector<Entity*>& set, Entity* entity) {
+  const auto at = std::lower_bound(set.begin(), set.end(), entity, std::less<Entity*>());
+  if (at == set.end() || *at != entity) set.insert(at, entity);
+}
+
+void EraseSorted(std::vector<Entity*>& set, Entity* entity) {
+  const auto at = std::lower_bound(set.begin(), set.end(), entity, std::less<Entity*>());
+  if (at != set.end() && *at == entity) set.erase(at);
+}
+
+BulletController* ControllerOf(Entity* entity) {
+  if (entity == nullptr) return nullptr;
+  PhysicsController* const controller = entity->GetPhysicsController();
+  if (controller == nullptr || !controller->IsKindOf(&BulletController::kTypeInfo)) return nullptr;
+  return static_cast<BulletController*>(controller);
+}
+
+}  // namespace
+
+BulletWorld::BulletWorld(BulletManager& manager) : manager_(manager) {
+  btDefaultCollisionConfiguration& configuration = manager.CollisionConfiguration();
+  dispatcher_ = std::make_unique<btCollisionDispatcher>(&configuration);
+  broadphase_ = std::make_unique<btDbvtBroadphase>();
+  solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+  dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                        &configuration);
+  dynamics_->setGravity(btVector3(0.0f, -9.8f, 0.0f));
+  dynamics_->setInternalTickCallback(&BulletWorld::PreTickCallback, this, true);
+  dynamics_->setInternalTickCallback(&BulletWorld::PostTickCallback, this, false);
+  dynamics_->setForceUpdateAllAabbs(false);
+  dynamics_->getDispatchInfo().m_allowedCcdPenetration = 0.0001f;
+  ghostPairs_ = std::make_unique<btGhostPairCallback>();
+  btOverlappingPairCache* const pairs = broadphase_->getOverlappingPairCache();
+  pairs->setInternalGhostPairCallback(ghostPairs_.get());
+  pairs->setOverlapFilterCallback(&filter_);
+}
+
+BulletWorld::~BulletWorld() {
+  // Controllers still on entities outlive the world: they forget it, and
+  // their objects leave Bullet here.
+  for (BulletController* controller : controllers_) {
+    if (controller->InWorld()) dynamics_->removeCollisionObject(&controller->Object());
+    controller->SetInWorld(false);
+    controller->DetachWorld();
+  }
+  controllers_.clear();
+  for (Deferred& entry : deferred_) entry.add = nullptr;
+  deferred_.clear();
+}
+
+PhysicsManager* BulletWorld::GetManager() const { return &manager_; }
+
+std::mutex* BulletWorld::PhysicsLock() const {
+  if (BaseWorld* const landscape = GetLandscape()) return &landscape->Lock();
+  return owner_ != nullptr ? &owner_->Lock() : nullptr;
+}
+
+namespace {
+
+// Holds the physics lock when there is one.
+class PhysicsLockHold {
+ public:
+  explicit PhysicsLockHold(std::mutex* lock) : lock_(lock) {
+    if (lock_ != nullptr) lock_->lock();
+  }
+  ~PhysicsLockHold() {
+    if (lock_ != nullptr) lock_->unlock();
+  }
+  PhysicsLockHold(const PhysicsLockHold&) = delete;
+  PhysicsLockHold& operator=(const PhysicsLockHold&) = delete;
+
+ private:
+  std::mutex* lock_;
+};
+
+}  // namespace
+
+void BulletWorld::Enter(BulletController& controller, int group, int mask) {
+  if (Stepping()) {
+    deferred_.push_back(Deferred{&controller, group, mask, nullptr});
+    return;
+  }
+  if (controller.Object().getInternalType() == btCollisionObject::CO_RIGID_BODY) {
+    dynamics_->addRigidBody(&static_cast<btRigidBody&>(controller.Object()), group, mask);
+  } else {
+    dynamics_->addCollisionObject(&controller.Object(), group, mask);
+  }
+  controller.SetInWorld(true);
+}
+
+void BulletWorld::RunDeferred() {
+  if (Stepping()) return;
+  // Entries may be added while earlier ones run (a deletion's handlers).
+  for (size_t i = 0; i < deferred_.size(); ++i) {
+    Deferred entry = std::move(deferred_[i]);
+    if (entry.add != nullptr) Enter(*entry.add, entry.group, entry.mask);
+    entry.doomed.reset();
+  }
+  deferred_.clear();
+}
+
+PhysicsController* BulletWorld::CreateStaticBody(Entity* entity, const GeometryElement* elements, int32_t count) {
+  if (entity == nullptr) return nullptr;
+  const PhysicsLockHold hold(PhysicsLock());
+  const ProfilerScope scope("phys", "CreateStaticBody");
+  auto object = std::make_unique<btCollisionObject>();
+  object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_DISABLE_VISUALIZE_OBJECT);
+  object->setActivationState(ISLAND_SLEEPING);
+  auto made = std::make_unique<BulletController>(*this, entity, std::move(object));
+  BulletController* const controller = made.get();
+  controllers_.insert(controller);
+  entity->SetPhysicsController(std::move(made));
+  controller->SetTransformDirect(entity->GetTransform());
+  controller->SetGeometry(elements, count, -1);
+  if (controller->HasShape()) Enter(*controller, kStaticGroup, kStaticMask);
+  controller->OnEventMaskChanged(*entity, 0, entity->EffectiveEventMask());
+  return controller;
+}
+
+PhysicsController* BulletWorld::CreateGhostBody(Entity* entity, const GeometryElement* elements, int32_t count,
+                                                int32_t layerMask) {
+  if (entity == nullptr) return nullptr;
+  const PhysicsLockHold hold(PhysicsLock());
+  auto object = std::make_unique<btGhostObject>();
+  object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  object->forceActivationState(ACTIVE_TAG);
+  auto made = std::make_unique<BulletController>(*this, entity, std::move(object));
+  BulletController* const controller = made.get();
+  controllers_.insert(controller);
+  controller->Record().layerMask = static_cast<uint32_t>(layerMask);
+  controller->Record().engineFlags |= CollisionRecord::kNoContactResponse;
+  controller->SetGeometry(elements, count, layerMask);
+  controller->SetTransformDirect(entity->GetTransform());
+  if (controller->HasShape()) Enter(*controller, kDynamicGroup, kDynamicMask);
+  entity->SetPhysicsController(std::move(made));
+  controller->OnEventMaskChanged(*entity, 0, entity->EffectiveEventMask());
+  return controller;
+}
+
+PhysicsController* BulletWorld::CreateDynamicBody(Entity* entity, const GeometryElement* elements, int32_t count,
+                                                  const Vector3& centerOfMass, float mass) {
+  if (entity == nullptr || entity->GetPhysicsController() != nullptr) return nullptr;
+  if (!std::isfinite(mass) || mass < 0.0f || !IsFinite(centerOfMass)) return nullptr;
+  const PhysicsLockHold hold(PhysicsLock());
+  const ProfilerScope scope("phys", "CreateDynamicBody");
+  btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, nullptr, btVector3(0, 0, 0));
+  info.m_linearDamping = 0.1f;
+  info.m_angularDamping = 0.5f;
+  info.m_friction = 0.5f;
+  info.m_restitution = 0.0f;
+  info.m_linearSleepingThreshold = 0.8f;
+  info.m_angularSleepingThreshold = 1.0f;
+  info.m_additionalDamping = false;
+  info.m_additionalDampingFactor = 0.005f;
+  info.m_additionalLinearDampingThresholdSqr = 0.01f;
+  info.m_additionalAngularDampingThresholdSqr = 0.01f;
+  info.m_additionalAngularDampingFactor = 0.01f;
+  auto body = std::make_unique<btRigidBody>(info);
+  body->setCollisionFlags(mass == 0.0f ? btCollisionObject::CF_KINEMATIC_OBJECT : 0);
+  const bool centred = centerOfMass.x == 0.0f && centerOfMass.y == 0.0f && centerOfMass.z == 0.0f;
+  std::unique_ptr<BulletDynamicController> made =
+      centred ? std::make_unique<BulletDynamicController>(*this, entity, std::move(body))
+              : std::make_unique<BulletDynamicControllerNC>(*this, entity, std::move(body), centerOfMass);
+  BulletDynamicController* const controller = made.get();
+  controllers_.insert(controller);
+  entity->SetPhysicsController(std::move(made));
+  controller->SetTransformDirect(entity->GetTransform());
+  controller->SetGeometry(elements, count, -1);
+  btRigidBody& rigid = controller->Body();
+  if (controller->HasShape() && mass != 0.0f) {
+    btVector3 inertia(0, 0, 0);
+    rigid.getCollisionShape()->calculateLocalInertia(mass, inertia);
+    rigid.setMassProps(mass, inertia);
+  }
+  rigid.updateInertiaTensor();
+  if (controller->HasShape()) {
+    const bool moving = !rigid.isStaticOrKinematicObject();
+    Enter(*controller, moving ? kDynamicGroup : kStaticGroup, moving ? kDynamicMask : kStaticMask);
+  }
+  controller->OnEventMaskChanged(*entity, 0, entity->EffectiveEventMask());
+  return controller;
+}
+
+int32_t BulletWorld::GetNumDynamicBodies() const {
+  return dynamics_->getNonStaticRigidBodies().size();
+}
+
+PhysicsController* BulletWorld::GetDynamicController(int32_t index) const {
+  const auto& bodies = dynamics_->getNonStaticRigidBodies();
+  if (index < 0 || index >= bodies.size()) return nullptr;
+  const CollisionRecord* const record = RecordOf(bodies[index]);
+  if (record == nullptr || record->entity == nullptr) return nullptr;
+  return record->entity->GetPhysicsController();
+}
+
+void BulletWorld::RemoveBody(Entity* entity) {
+  if (entity == nullptr) return;
+  const PhysicsLockHold hold(PhysicsLock());
+  std::unique_ptr<PhysicsController> controller = entity->TakePhysicsController();
+  if (Stepping() && controller != nullptr) deferred_.push_back(Deferred{nullptr, 0, 0, std::move(controller)});
+}
+
+PhysicsCollisionBlock* BulletWorld::BlockCollisionChild(Entity* entity, int32_t child, Entity* other) {
+  BulletController* const first = ControllerOf(entity);
+  BulletController* const second = ControllerOf(other);
+  if (first == nullptr || second == nullptr) return nullptr;
+  const btCollisionShape* const shape = first->Object().getCollisionShape();
+  const bool hasChild = shape != nullptr && shape->isCompound() &&
+                        child >= 0 && child < static_cast<const btCompoundShape*>(shape)->getNumChildShapes();
+  // A child block matches only contacts of that child: the pair stays.
+  return filter_.AddBlock(&first->Object(), hasChild ? child : -1, &second->Object());
+}
+
+PhysicsCollisionBlock* BulletWorld::BlockCollision(Entity* entity, Entity* other) {
+  BulletController* const first = ControllerOf(entity);
+  BulletController* const second = ControllerOf(other);
+  if (first == nullptr || second == nullptr) return nullptr;
+  PhysicsCollisionBlock* const block = filter_.AddBlock(&first->Object(), -1, &second->Object());
+  btBroadphaseProxy* const a = first->Object().getBroadphaseHandle();
+  btBroadphaseProxy* const b = second->Object().getBroadphaseHandle();
+  if (a != nullptr && b != nullptr && !Stepping()) {
+    broadphase_->getOverlappingPairCache()->removeOverlappingPair(a, b, dispatcher_.get());
+  }
+  return block;
+}
+
+void BulletWorld::UnblockCollision(PhysicsCollisionBlock*& block) {
+  if (!filter_.IsLiveBlock(block)) {
+    block = nullptr;
+    return;
+  }
+  auto* const first = const_cast<btCollisionObject*>(block->first);
+  filter_.RemoveBlock(block);
+  block = nullptr;
+  // The pair comes back once the broadphase entry is made again.
+  if (!Stepping() && first->getBroadphaseHandle() != nullptr) RefreshProxy(*first);
+}
+
+bool BulletWorld::SetOwner(BaseWorld* owner) {
+  owner_ = owner;
+  return true;
+}
+
+void BulletWorld::AddMovedEntity(Entity* entity) {
+  if (entity != nullptr) InsertSorted(moved_, entity);
+}
+
+void BulletWorld::SetListening(Entity* entity, uint32_t oldMask, uint32_t newMask) {
+  (void)oldMask;
+  if ((newMask & EntityEvents::kSimulate) != 0) {
+    InsertSorted(simulateListeners_, entity);
+  } else {
+    EraseSorted(simulateListeners_, entity);
+  }
+  if ((newMask & EntityEvents::kPostSimulate) != 0) {
+    InsertSorted(postSimulateListeners_, entity);
+  } else {
+    EraseSorted(postSimulateListeners_, entity);
+  }
+}
+
+void BulletWorld::Forget(BulletController& controller) {
+  controllers_.erase(&controller);
+  btCollisionObject& object = controller.Object();
+  filter_.RemoveBlocksOf(&object);
+  if (controller.InWorld()) {
+    if (object.getInternalType() == btCollisionObject::CO_RIGID_BODY) {
+      dynamics_->removeRigidBody(&static_cast<btRigidBody&>(object));
+    } else {
+      dynamics_->removeCollisionObject(&object);
+    }
+    controller.SetInWorld(false);
+  }
+  for (Deferred& entry : deferred_) {
+    if (entry.add == &controller) entry.add = nullptr;
+  }
+  if (Entity* const entity = controller.Record().entity) {
+    EraseSorted(moved_, entity);
+    EraseSorted(simulateListeners_, entity);
+    EraseSorted(postSimulateListeners_, entity);
+  }
+}
+
+void BulletWorld::AddStaticObject(BulletController& controller) {
+  if (controller.HasShape() && !controller.InWorld()) Enter(controller, kStaticGroup, kStaticMask);
+}
+
+void BulletWorld::RefreshProxy(btCollisionObject& object) {
+  btBroadphaseProxy* const proxy = object.getBroadphaseHandle();
+  if (proxy == nullptr || object.getCollisionShape() == nullptr) return;
+  broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(proxy, dispatcher_.get());
+  broadphase_->destroyProxy(proxy, dispatcher_.get());
+  btVector3 minimum;
+  btVector3 maximum;
+  object.getCollisionShape()->getAabb(object.getWorldTransform(), minimum, maximum);
+  const bool moving = !object.isStaticOrKinematicObject();
+  object.setBroadphaseHandle(broadphase_->createProxy(minimum, maximum, object.getCollisionShape()->getShapeType(),
+                                                      &object, moving ? kDynamicGroup : kStaticGroup,
+                                                      moving ? kDynamicMask : kStaticMask, dispatcher_.get()));
+}
+
+void BulletWorld::SetGravity(const Vector3& gravity) {
+  if (IsFinite(gravity)) dynamics_->setGravity(btVector3(gravity.x, gravity.y, gravity.z));
+}
+
+Vector3 BulletWorld::GetGravity() const {
+  const btVector3 gravity = dynamics_->getGravity();
+  return Vector3(gravity.x(), gravity.y(), gravity.z());
+}
+
+void BulletWorld::SetLayerInteraction(bool enable, uint32_t layersA, uint32_t layersB) {
+  filter_.SetLayerInteraction(enable, layersA, layersB);
+}
+
+void BulletWorld::PreTickCallback(btDynamicsWorld* world, float substep) {
+  static_cast<BulletWorld*>(world->getWorldUserInfo())->PreTick(substep);
+}
+
+void BulletWorld::PostTickCallback(btDynamicsWorld* world, float substep) {
+  static_cast<BulletWorld*>(world->getWorldUserInfo())->PostTick(substep);
+}
+
+namespace {
+
+// Handlers may join or leave the set while it is walked: each send
+// re-reads the set and the receiver's mask.
+void SendToListeners(const std::vector<Entity*>& listeners, std::vector<Entity*>& scratch, uint32_t event,
+                     float substep) {
+  scratch.assign(listeners.begin(), listeners.end());
+  for (Entity* const entity : scratch) {
+    if (!std::binary_search(listeners.begin(), listeners.end(), entity, std::less<Entity*>())) continue;
+    if ((entity->EffectiveEventMask() & event) != 0) entity->SendEvent(entity, event, FloatArgument(substep));
+  }
+}
+
+}  // namespace
+
+void BulletWorld::PreTick(float substep) {
+  SendToListeners(simulateListeners_, scratch_, EntityEvents::kSimulate, substep);
+}
+
+void BulletWorld::PostTick(float substep) {
+  if (eventsSuppressed_) return;
+  SendToListeners(postSimulateListeners_, scratch_, EntityEvents::kPostSimulate, substep);
+}
+
+void BulletWorld::NotifySteady() {
+  const auto& bodies = dynamics_->getNonStaticRigidBodies();
+  steady_.clear();
+  for (int i = 0; i < bodies.size(); ++i) {
+    CollisionRecord* const record = RecordOf(bodies[i]);
+    if (record == nullptr || record->controller == nullptr ||
+        !record->controller->IsKindOf(&BulletDynamicController::kTypeInfo)) {
+      continue;
+    }
+    auto* const controller = static_cast<BulletDynamicController*>(record->controller);
+    const bool active = bodies[i]->isActive();
+    if (controller->wasActive && !active && record->entity != nullptr) steady_.push_back(record->entity);
+    controller->wasActive = active;
+  }
+  for (Entity* const entity : steady_) {
+    if ((entity->EffectiveEventMask() & EntityEvents::kPhysicsSteady) != 0) {
+      entity->SendEvent(entity, EntityEvents::kPhysicsSteady, 0);
+    }
+  }
+}
+
+void BulletWorld::Advance(float seconds) {
+  if (owner_ == nullptr || dynamics_->getNumCollisionObjects() == 0) return;
+  if (!std::isfinite(seconds)) return;
+  const float step = std::min(seconds, kLongestStep);
+  const ProfilerScope scope("bulletSim", "zrn::BulletWorld::Advance");
+  ++nesting_;
+  moved_.clear();
+  if (step > 0.0f) {
+    dynamics_->stepSimulation(step, kMaxSubsteps, kSubstep);
+    const ProfilerScope move("bulletMove", "zrn::BulletWorld::Advance");
+    // Handlers of PHYSICSMOVE may remove bodies; removals wait for the
+    // step's end, so the list stays as it is while it is walked.
+    for (size_t i = 0; i < moved_.size(); ++i) {
+      Entity* const entity = moved_[i];
+      BulletController* const controller = ControllerOf(entity);
+      if (controller == nullptr) continue;
+      entity->MoveWorldTransform(controller->GetEntityTransform());
+      if ((entity->EffectiveEventMask() & EntityEvents::kPhysicsMove) != 0) {
+        entity->SendEvent(entity, EntityEvents::kPhysicsMove, FloatArgument(step));
+      }
+    }
+    NotifySteady();
+  }
+  --nesting_;
+  RunDeferred();
+}
+
+void BulletWorld::Settle(float seconds) {
+  if (!std::isfinite(seconds)) return;
+  eventsSuppressed_ = true;
+  if (dynamics_->getNumCollisionObjects() > 0) {
+    ++nesting_;
+    moved_.clear();
+    dynamics_->stepSimulation(seconds, kSettleMaxSubsteps, kSettleSubstep);
+    --nesting_;
+  }
+  eventsSuppressed_ = false;
+  RunDeferred();
+}
+
+}  // namespace zrn

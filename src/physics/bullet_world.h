@@ -1,0 +1,122 @@
+#pragma once
+// The physics world on Bullet: a discrete dynamics world with the engine's
+// bodies, filters, entity events around every substep and the write-back of
+// simulated transforms into the entities. Bodies made or removed by event
+// handlers while a step runs enter or leave the Bullet world after the
+// step, in request order, as Bullet iterates its own lists during it.
+
+#include <memory>
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include "src/physics/collision_filter.h"
+#include "src/physics/physics_world.h"
+
+class btBroadphaseInterface;
+class btCollisionDispatcher;
+class btCollisionObject;
+class btDiscreteDynamicsWorld;
+class btDynamicsWorld;
+class btGhostPairCallback;
+class btRigidBody;
+class btSequentialImpulseConstraintSolver;
+
+namespace zrn {
+
+class BulletController;
+class BulletManager;
+
+class BulletWorld final : public PhysicsWorld {
+ public:
+  static const TypeInfo kTypeInfo;
+  static constexpr float kLongestStep = 0.5f;
+  static constexpr int kMaxSubsteps = 10;
+  static constexpr float kSubstep = 0.025f;
+
+  explicit BulletWorld(BulletManager& manager);
+  ~BulletWorld() override;
+  BulletWorld(const BulletWorld&) = delete;
+  BulletWorld& operator=(const BulletWorld&) = delete;
+
+  bool IsKindOf(const TypeInfo* type) const override {
+    return type == &kTypeInfo || PhysicsWorld::IsKindOf(type);
+  }
+  const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
+  const char* GetClassName() const override { return "BulletWorld"; }
+
+  PhysicsManager* GetManager() const override;
+  PhysicsController* CreateGhostBody(Entity* entity, const GeometryElement* elements, int32_t count,
+                                     int32_t layerMask) override;
+  PhysicsController* CreateStaticBody(Entity* entity, const GeometryElement* elements, int32_t count) override;
+  PhysicsController* CreateDynamicBody(Entity* entity, const GeometryElement* elements, int32_t count,
+                                       const Vector3& centerOfMass, float mass) override;
+  int32_t GetNumDynamicBodies() const override;
+  PhysicsController* GetDynamicController(int32_t index) const override;
+  void RemoveBody(Entity* entity) override;
+  PhysicsCollisionBlock* BlockCollisionChild(Entity* entity, int32_t child, Entity* other) override;
+  PhysicsCollisionBlock* BlockCollision(Entity* entity, Entity* other) override;
+  void UnblockCollision(PhysicsCollisionBlock*& block) override;
+  void Advance(float seconds) override;
+  bool SetOwner(BaseWorld* owner) override;
+  void Settle(float seconds) override;
+  void SetGravity(const Vector3& gravity) override;
+  Vector3 GetGravity() const override;
+  void SetLayerInteraction(bool enable, uint32_t layersA, uint32_t layersB) override;
+
+  // Adds a controller's object with the static group when it has a shape.
+  void AddStaticObject(BulletController& controller);
+  // Rebuilds the object's broadphase entry after a change of layers, flags
+  // or shape.
+  void RefreshProxy(btCollisionObject& object);
+  void AddMovedEntity(Entity* entity);
+  // Listener sets kept by the controllers.
+  void SetListening(Entity* entity, uint32_t oldMask, uint32_t newMask);
+  // A controller leaves the world: out of Bullet, its blocks and its
+  // listener entries gone.
+  void Forget(BulletController& controller);
+
+  btDiscreteDynamicsWorld& Dynamics() { return *dynamics_; }
+  CollisionFilter& Filter() { return filter_; }
+  bool Stepping() const { return nesting_ > 0; }
+  const std::vector<Entity*>& MovedEntities() const { return moved_; }
+
+ private:
+  struct Deferred {
+    BulletController* add = nullptr;
+    int group = 0;
+    int mask = 0;
+    std::unique_ptr<PhysicsController> doomed;
+  };
+
+  static void PreTickCallback(btDynamicsWorld* world, float substep);
+  static void PostTickCallback(btDynamicsWorld* world, float substep);
+  void PreTick(float substep);
+  void PostTick(float substep);
+  // Into Bullet now, or after the step when one runs.
+  void Enter(BulletController& controller, int group, int mask);
+  void RunDeferred();
+  void NotifySteady();
+  std::mutex* PhysicsLock() const;
+
+  int32_t nesting_ = 0;
+  BulletManager& manager_;
+  BaseWorld* owner_ = nullptr;
+  CollisionFilter filter_;
+  std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<btBroadphaseInterface> broadphase_;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+  std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
+  std::unique_ptr<btGhostPairCallback> ghostPairs_;
+  // Sorted by address, no duplicates.
+  std::vector<Entity*> moved_;
+  std::vector<Entity*> simulateListeners_;
+  std::vector<Entity*> postSimulateListeners_;
+  std::vector<Deferred> deferred_;
+  std::set<BulletController*> controllers_;
+  std::vector<Entity*> scratch_;
+  std::vector<Entity*> steady_;
+  bool eventsSuppressed_ = false;
+};
+
+}  // namespace zrn

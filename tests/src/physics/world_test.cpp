@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+
+#include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
+#include <BulletCollision/CollisionShapes/btCompoundShape.h>
+#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
+#include <BulletDynamics/Dynamics/btRigidBody.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "src/base_world/entity_flags.h"
+#include "src/physics/bullet_controller.h"
+#include "src/physics/bullet_manager.h"
+#include "src/physics/bullet_world.h"
+#include "tests/src/base_world/support/test_world.h"
+
+namespace zrn {
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// Counts the physics events it receives; a hook runs inside the chosen one.
+class EventEntity final : public test::PlacedEntity {
+ public:
+  void EOnSimulate(Entity*, float) override {
+    ++simulates;
+    if (onSimulate) onSimulate();
+  }
+  void EOnPostSimulate(Entity*, float) override { ++postSimulates; }
+  void EOnPhysicsMove(Entity*, int32_t) override { ++physicsMoves; }
+  void EOnPhysicsSteady(Entity*, int32_t) override { ++steadies; }
+
+  int simulates = 0;
+  int postSimulates = 0;
+  int physicsMoves = 0;
+  int steadies = 0;
+  std::function<void()> onSimulate;
+};
+
+Matrix4 At(float x, float y, float z) {
+  Matrix4 m = kIdentityMatrix4;
+  m.position = Vector3(x, y, z);
+  return m;
+}
+
+class WorldTest : public testing::Test {
+ protected:
+  WorldTest() : world(manager.CreateWorld("")), bullet(static_cast<BulletWorld&>(*world)) {
+    world->SetOwner(&owner);
+    box = manager.CreateBoxShape(Vector3(1.0f, 1.0f, 1.0f));
+    plane = manager.CreatePlaneShape(Vector3(0.0f, 1.0f, 0.0f), 0.0f);
+  }
+  ~WorldTest() override {
+    for (auto& entity : entities) entity->SetPhysicsController(nullptr);
+    manager.DestroyShape(box);
+    manager.DestroyShape(plane);
+  }
+
+  EventEntity& NewEntity(float x, float y, float z, uint32_t events = 0) {
+    entities.push_back(std::make_unique<EventEntity>());
+    EventEntity& entity = *entities.back();
+    entity.SetWorldTransform(At(x, y, z));
+    entity.moves = 0;
+    if (events != 0) entity.SetEventMask(events);
+    return entity;
+  }
+
+  GeometryElement Element(btCollisionShape* shape, int32_t layers = -1) {
+    GeometryElement element;
+    element.shape = shape;
+    element.layerMask = layers;
+    return element;
+  }
+
+  BulletDynamicController* Dynamic(EventEntity& entity, float mass, Vector3 centre = {}) {
+    const GeometryElement element = Element(box);
+    return static_cast<BulletDynamicController*>(world->CreateDynamicBody(&entity, &element, 1, centre, mass));
+  }
+
+  BulletController* Ground() {
+    EventEntity& ground = NewEntity(0, 0, 0);
+    const GeometryElement element = Element(plane);
+    return static_cast<BulletController*>(world->CreateStaticBody(&ground, &element, 1));
+  }
+
+  int Pairs() {
+    bullet.Dynamics().performDiscreteCollisionDetection();
+    return bullet.Dynamics().getBroadphase()->getOverlappingPairCache()->getNumOverlappingPairs();
+  }
+
+  BulletManager manager;
+  std::unique_ptr<PhysicsWorld> world;
+  BulletWorld& bullet;
+  test::TestWorld owner;
+  btCollisionShape* box = nullptr;
+  btCollisionShape* plane = nullptr;
+  std::vector<std::unique_ptr<EventEntity>> entities;
+};
+
+// --- bodies and filters ---------------------------------------------------------
+
+TEST_F(WorldTest, BodyKindsTakeTheirFlagsAndGroups) {
+  BulletController* const ground = Ground();
+  ASSERT_NE(ground, nullptr);
+  EXPECT_EQ(ground->Object().getCollisionFlags(), 0x21);
+  EXPECT_EQ(ground->Object().getBroadphaseHandle()->m_collisionFilterGroup, 2);
+
+  EventEntity& kinematic = NewEntity(0, 5, 0);
+  BulletDynamicController* const still = Dynamic(kinematic, 0.0f);
+  ASSERT_NE(still, nullptr);
+  EXPECT_TRUE(still->Body().isKinematicObject());
+  EXPECT_EQ(still->Object().getBroadphaseHandle()->m_collisionFilterGroup, 2);
+  EXPECT_EQ(still->Object().getBroadphaseHandle()->m_collisionFilterMask, -3);
+  EXPECT_FLOAT_EQ(still->GetMass(), 0.0f);
+
+  EventEntity& falling = NewEntity(0, 10, 0);
+  BulletDynamicController* const moving = Dynamic(falling, 2.0f);
+  ASSERT_NE(moving, nullptr);
+  EXPECT_EQ(moving->Object().getBroadphaseHandle()->m_collisionFilterGroup, 1);
+  EXPECT_FLOAT_EQ(moving->GetMass(), 2.0f);
+  EXPECT_FLOAT_EQ(moving->Body().getLinearDamping(), 0.1f);
+  EXPECT_FLOAT_EQ(moving->Body().getAngularDamping(), 0.5f);
+  EXPECT_FLOAT_EQ(moving->Body().getFriction(), 0.5f);
+
+  EXPECT_EQ(world->GetNumDynamicBodies(), 2) << "the kinematic body counts as non-static";
+  EXPECT_EQ(world->GetDynamicController(0), still);
+  EXPECT_EQ(world->GetDynamicController(2), nullptr);
+  EXPECT_EQ(world->GetDynamicController(-1), nullptr);
+  EXPECT_FLOAT_EQ(ground->ConsumeRestTime(), 1.0f);
+
+  EXPECT_EQ(Dynamic(falling, 1.0f), nullptr) << "one body per entity";
+  EXPECT_EQ(falling.GetPhysicsController(), moving);
+}
+
+TEST_F(WorldTest, BodyOffsetFromTheCentreOfMass) {
+  EventEntity& entity = NewEntity(3, 4, 5);
+  BulletDynamicController* const body = Dynamic(entity, 1.0f, Vector3(0.0f, 1.0f, 0.0f));
+  ASSERT_NE(body, nullptr);
+  EXPECT_TRUE(body->IsKindOf(&BulletDynamicControllerNC::kTypeInfo));
+  EXPECT_FLOAT_EQ(body->Body().getWorldTransform().getOrigin().y(), 5.0f);
+  EXPECT_FLOAT_EQ(body->GetEntityTransform().position.y, 4.0f);
+}
+
+TEST_F(WorldTest, LayerTableStartsDiagonalAndChangesBothWays) {
+  CollisionFilter& filter = bullet.Filter();
+  EXPECT_TRUE(filter.LayersInteract(1, 1));
+  EXPECT_FALSE(filter.LayersInteract(1, 2));
+  world->SetLayerInteraction(true, 1, 2);
+  EXPECT_TRUE(filter.LayersInteract(1, 2));
+  EXPECT_TRUE(filter.LayersInteract(2, 1));
+  EXPECT_FALSE(filter.LayersInteract(0, 0xFFFFFFFFu)) << "layer 0 collides with nothing";
+  world->SetLayerInteraction(false, 3, 1);
+  EXPECT_FALSE(filter.LayersInteract(1, 1)) << "shared bits clear a layer's own interaction";
+  EXPECT_FALSE(filter.LayersInteract(2, 1));
+}
+
+TEST_F(WorldTest, LayersDecideTheBroadphasePair) {
+  EventEntity& a = NewEntity(0, 10, 0);
+  EventEntity& b = NewEntity(0, 10.5f, 0);
+  BulletDynamicController* const first = Dynamic(a, 1.0f);
+  BulletDynamicController* const second = Dynamic(b, 1.0f);
+  first->SetInteractionLayer(1, -1);
+  second->SetInteractionLayer(2, -1);
+  EXPECT_EQ(Pairs(), 0);
+  world->SetLayerInteraction(true, 1, 2);
+  bullet.RefreshProxy(first->Object());
+  EXPECT_EQ(Pairs(), 1);
+  first->SetInteractionLayer(0, -1);
+  EXPECT_EQ(Pairs(), 0);
+  EXPECT_EQ(first->GetInteractionLayer(5), 0) << "a child outside the body";
+  first->SetInteractionLayer(1, 7);
+  EXPECT_EQ(first->GetInteractionLayer(-1), 0) << "an unknown child changes nothing";
+}
+
+TEST_F(WorldTest, BlocksSuppressPairsUntilRemoved) {
+  EventEntity& a = NewEntity(0, 10, 0);
+  EventEntity& b = NewEntity(0, 10.5f, 0);
+  Dynamic(a, 1.0f);
+  Dynamic(b, 1.0f);
+  ASSERT_EQ(Pairs(), 1);
+  PhysicsCollisionBlock* child = world->BlockCollisionChild(&a, 0, &b);
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(Pairs(), 1) << "a child block keeps the broadphase pair";
+  PhysicsCollisionBlock* whole = world->BlockCollision(&a, &b);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(Pairs(), 0);
+  world->UnblockCollision(whole);
+  EXPECT_EQ(whole, nullptr);
+  EXPECT_EQ(Pairs(), 1);
+  EventEntity& plain = NewEntity(0, 0, 0);
+  EXPECT_EQ(world->BlockCollision(&a, &plain), nullptr) << "both need a Bullet controller";
+
+  PhysicsCollisionBlock* again = world->BlockCollision(&a, &b);
+  world->RemoveBody(&b);
+  EXPECT_FALSE(bullet.Filter().IsLiveBlock(again)) << "removing a body removes its blocks";
+  EXPECT_FALSE(bullet.Filter().IsLiveBlock(child));
+  world->UnblockCollision(again);
+  EXPECT_EQ(again, nullptr);
+}
+
+// --- controllers -----------------------------------------------------------------
+
+TEST_F(WorldTest, ControllerOperationsIgnoreNonFiniteAndEmptyArguments) {
+  Ground();
+  EventEntity& entity = NewEntity(0, 0.5f, 0);
+  BulletDynamicController* const body = Dynamic(entity, 1.0f);
+  body->SetActive(0);
+  body->ApplyImpulse(Vector3(0, 0, 0), true);
+  EXPECT_FALSE(body->IsActive()) << "a zero impulse does not wake";
+  body->SetVelocity(Vector3(0, 0, 0));
+  EXPECT_FALSE(body->IsActive()) << "a zero velocity leaves a sleeper asleep";
+  body->ApplyImpulse(Vector3(kNaN, 0, 0), true);
+  body->SetVelocity(Vector3(0, kNaN, 0));
+  body->SetDamping(kNaN, 0.5f);
+  body->SetMass(-1.0f);
+  body->SetMass(kNaN);
+  EXPECT_FALSE(body->IsActive());
+  EXPECT_EQ(body->GetVelocity(), Vector3(0, 0, 0));
+  EXPECT_FLOAT_EQ(body->GetMass(), 1.0f);
+  EXPECT_FLOAT_EQ(body->Body().getLinearDamping(), 0.1f);
+  world->SetGravity(Vector3(0, kNaN, 0));
+  EXPECT_EQ(world->GetGravity(), Vector3(0, -9.8f, 0));
+  body->SetTransformDirect(At(kNaN, 0, 0));
+  EXPECT_FLOAT_EQ(body->GetEntityTransform().position.y, 0.5f);
+  EventEntity& other = NewEntity(0, 3, 0);
+  const GeometryElement element = Element(box);
+  EXPECT_EQ(world->CreateDynamicBody(&other, &element, 1, Vector3(), kNaN), nullptr);
+  EXPECT_EQ(world->CreateDynamicBody(&other, &element, 1, Vector3(kNaN, 0, 0), 1.0f), nullptr);
+
+  body->ApplyImpulse(Vector3(1, 0, 0), true);
+  EXPECT_TRUE(body->IsActive());
+  EXPECT_FLOAT_EQ(body->GetVelocity().x, 1.0f);
+}
+
+TEST_F(WorldTest, ManyPlainChildrenUseATree) {
+  std::vector<GeometryElement> elements(251, Element(box));
+  EventEntity& plain = NewEntity(0, 0, 0);
+  auto* const withTree = static_cast<BulletController*>(world->CreateStaticBody(&plain, elements.data(), 251));
+  const auto* const compound = static_cast<const btCompoundShape*>(withTree->Object().getCollisionShape());
+  EXPECT_NE(compound->getDynamicAabbTree(), nullptr);
+  EXPECT_EQ(compound->getNumChildShapes(), 251);
+  elements[100].flags = 1;
+  EventEntity& flagged = NewEntity(0, 0, 0);
+  auto* const noTree = static_cast<BulletController*>(world->CreateStaticBody(&flagged, elements.data(), 251));
+  EXPECT_EQ(static_cast<const btCompoundShape*>(noTree->Object().getCollisionShape())->getDynamicAabbTree(),
+            nullptr);
+  std::vector<GeometryElement> few(250, Element(box));
+  EventEntity& small = NewEntity(0, 0, 0);
+  auto* const fewer = static_cast<BulletController*>(world->CreateStaticBody(&small, few.data(), 250));
+  EXPECT_EQ(static_cast<const btCompoundShape*>(fewer->Object().getCollisionShape())->getDynamicAabbTree(),
+            nullptr);
+}
+
+// --- the step ----------------------------------------------------------------------
+
+TEST_F(WorldTest, DroppedBoxRestsOnThePlane) {
+  Ground();
+  EventEntity& entity = NewEntity(0, 3, 0, EntityEvents::kPhysicsMove | EntityEvents::kPhysicsSteady);
+  Dynamic(entity, 1.0f);
+  for (int frame = 0; frame < 600 && entity.steadies == 0; ++frame) world->Advance(1.0f / 30.0f);
+  EXPECT_EQ(entity.steadies, 1);
+  EXPECT_GT(entity.physicsMoves, 10);
+  EXPECT_EQ(entity.moves, entity.physicsMoves) << "every move is written back";
+  EXPECT_NEAR(entity.GetTransform().position.y, 0.5f, 0.05f);
+  const int moves = entity.physicsMoves;
+  for (int frame = 0; frame < 30; ++frame) world->Advance(1.0f / 30.0f);
+  EXPECT_EQ(entity.steadies, 1) << "steady once";
+  EXPECT_EQ(entity.physicsMoves, moves) << "a sleeping body does not move";
+}
+
+TEST_F(WorldTest, LongFramesAreClampedAndEmptyFramesMoveNothing) {
+  EventEntity& entity = NewEntity(0, 100, 0, EntityEvents::kSimulate | EntityEvents::kPostSimulate);
+  Dynamic(entity, 1.0f);
+  world->Advance(2.0f);
+  EXPECT_EQ(entity.simulates, 10) << "0.5 s is 20 substeps, of which Bullet runs 10";
+  EXPECT_EQ(entity.postSimulates, 10);
+  EXPECT_EQ(entity.moves, 1);
+  EXPECT_FALSE(bullet.MovedEntities().empty());
+  world->Advance(0.0f);
+  world->Advance(-1.0f);
+  world->Advance(kNaN);
+  EXPECT_EQ(entity.moves, 1);
+  EXPECT_EQ(entity.simulates, 10);
+  EXPECT_TRUE(bullet.MovedEntities().empty());
+}
+
+TEST_F(WorldTest, WithoutOwnerNothingSteps) {
+  EventEntity& entity = NewEntity(0, 100, 0, EntityEvents::kSimulate);
+  Dynamic(entity, 1.0f);
+  world->SetOwner(nullptr);
+  world->Advance(0.1f);
+  EXPECT_EQ(entity.simulates, 0);
+}
+
+TEST_F(WorldTest, SettleSendsOnlySimulateAndWritesNothing) {
+  EventEntity& entity = NewEntity(0, 100, 0,
+                                  EntityEvents::kSimulate | EntityEvents::kPostSimulate | EntityEvents::kPhysicsMove);
+  BulletDynamicController* const body = Dynamic(entity, 1.0f);
+  world->Settle(0.51f);
+  EXPECT_EQ(entity.simulates, 30) << "substeps of 1/60 s";
+  EXPECT_EQ(entity.postSimulates, 0);
+  EXPECT_EQ(entity.physicsMoves, 0);
+  EXPECT_EQ(entity.moves, 0);
+  EXPECT_LT(body->GetEntityTransform().position.y, 100.0f) << "the body itself fell";
+}
+
+TEST_F(WorldTest, BodiesMadeAndRemovedDuringTheStepWaitForItsEnd) {
+  EventEntity& stepping = NewEntity(0, 100, 0, EntityEvents::kSimulate);
+  Dynamic(stepping, 1.0f);
+  EventEntity& doomed = NewEntity(10, 100, 0);
+  Dynamic(doomed, 1.0f);
+  EventEntity& newcomer = NewEntity(20, 100, 0);
+  PhysicsController* made = nullptr;
+  int countInside = -1;
+  stepping.onSimulate = [&] {
+    if (made != nullptr) return;
+    world->RemoveBody(&doomed);
+    EXPECT_EQ(doomed.GetPhysicsController(), nullptr) << "taken off its entity at once";
+    made = Dynamic(newcomer, 1.0f);
+    EXPECT_EQ(newcomer.GetPhysicsController(), made) << "set on its entity at once";
+    countInside = world->GetNumDynamicBodies();
+  };
+  world->Advance(0.1f);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(countInside, 2) << "Bullet's lists do not change during the step";
+  EXPECT_EQ(world->GetNumDynamicBodies(), 2) << "one out, one in after the step";
+  EXPECT_TRUE(static_cast<BulletController*>(made)->InWorld());
+  EXPECT_EQ(newcomer.moves, 0) << "the newcomer did not take part in the step";
+}
+
+}  // namespace
+}  // namespace zrn

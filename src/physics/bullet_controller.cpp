@@ -89,8 +89,32 @@ void BulletController::SetTransformDirect(const Matrix4& transform) {
   object_->setInterpolationWorldTransform(placed);
 }
 
+namespace {
+
+bool IsIdentity(const PhysicsTransform& transform) {
+  const PhysicsTransform identity;
+  for (int row = 0; row < 4; ++row) {
+    if (!(transform.rows[row] == identity.rows[row])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void BulletController::SetGeometry(const GeometryElement* elements, int32_t count, int32_t layerMask) {
   if (elements == nullptr || count <= 0) return;
+  const uint32_t keep = layerMask == -1 ? 0xFFFFFFFFu : static_cast<uint32_t>(layerMask);
+  // One plain element is the body's shape itself: a compound around a
+  // single child costs every contact a second collision algorithm.
+  if (count == 1 && compound_ == nullptr && object_->getCollisionShape() == nullptr && elements[0].shape != nullptr &&
+      IsIdentity(elements[0].transform)) {
+    const uint32_t mask = static_cast<uint32_t>(elements[0].layerMask) & keep;
+    record_.childLayerMasks.assign(1, mask);
+    record_.layerMask = mask;
+    object_->setCollisionShape(elements[0].shape);
+    if (inWorld_ && world_ != nullptr) world_->RefreshProxy(*object_);
+    return;
+  }
   bool plain = true;
   for (int32_t i = 0; i < count; ++i) plain = plain && elements[i].flags == 0;
   auto compound = std::make_unique<btCompoundShape>(count > kTreeChildren && plain, count);
@@ -100,8 +124,7 @@ void BulletController::SetGeometry(const GeometryElement* elements, int32_t coun
     const GeometryElement& element = elements[i];
     if (element.shape == nullptr) continue;
     compound->addChildShape(ToBullet(element.transform), element.shape);
-    const uint32_t mask = static_cast<uint32_t>(element.layerMask) &
-                          (layerMask == -1 ? 0xFFFFFFFFu : static_cast<uint32_t>(layerMask));
+    const uint32_t mask = static_cast<uint32_t>(element.layerMask) & keep;
     record_.childLayerMasks.push_back(mask);
     layers |= mask;
   }

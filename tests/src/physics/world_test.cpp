@@ -124,6 +124,7 @@ TEST_F(WorldTest, BodyKindsTakeTheirFlagsAndGroups) {
   EXPECT_FLOAT_EQ(moving->Body().getLinearDamping(), 0.1f);
   EXPECT_FLOAT_EQ(moving->Body().getAngularDamping(), 0.5f);
   EXPECT_FLOAT_EQ(moving->Body().getFriction(), 0.5f);
+  EXPECT_EQ(moving->Object().getCollisionShape(), box) << "one plain element is the shape itself";
 
   EXPECT_EQ(world->GetNumDynamicBodies(), 2) << "the kinematic body counts as non-static";
   EXPECT_EQ(world->GetDynamicController(0), still);
@@ -178,7 +179,9 @@ TEST_F(WorldTest, LayersDecideTheBroadphasePair) {
 TEST_F(WorldTest, BlocksSuppressPairsUntilRemoved) {
   EventEntity& a = NewEntity(0, 10, 0);
   EventEntity& b = NewEntity(0, 10.5f, 0);
-  Dynamic(a, 1.0f);
+  GeometryElement two[2] = {Element(box), Element(box)};
+  two[1].transform.rows[3] = Vector3(0.0f, 0.0f, 1.0f);
+  ASSERT_NE(world->CreateDynamicBody(&a, two, 2, Vector3(), 1.0f), nullptr);
   Dynamic(b, 1.0f);
   ASSERT_EQ(Pairs(), 1);
   PhysicsCollisionBlock* child = world->BlockCollisionChild(&a, 0, &b);

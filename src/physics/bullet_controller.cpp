@@ -1,12 +1,15 @@
 #include "src/physics/bullet_controller.h"
 
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
+#include <BulletCollision/CollisionShapes/btSphereShape.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "src/base_world/entity.h"
+#include "src/base_world/entity_flags.h"
 #include "src/physics/bullet_world.h"
 
 namespace zrn {
@@ -49,6 +52,25 @@ btTransform ToBullet(const PhysicsTransform& transform) {
   return btTransform(basis, ToBullet(rows[3]));
 }
 
+BodyPlacement PlaceBody(const Matrix4& matrix) {
+  BodyPlacement placement;
+  placement.unit = matrix;
+  Matrix3& axes = placement.unit.orientation;
+  const Vector3 aside = axes.Aside();
+  const Vector3 up = axes.Up();
+  const Vector3 direction = axes.Direction();
+  if (std::fabs(aside.Dot(up)) > 0.001f || std::fabs(aside.Dot(direction)) > 0.001f ||
+      std::fabs(up.Dot(direction)) > 0.001f) {
+    axes.SetDirectionAndUp(direction, direction.Cross(aside).Normalized());
+  }
+  const float scale = std::sqrt(axes.MeanSquaredScale());
+  if (std::fabs(1.0f - scale) > 1e-4f) {
+    axes.SetUniformScale(1.0f);
+    placement.scale = scale;
+  }
+  return placement;
+}
+
 Matrix4 FromBullet(const btTransform& transform) {
   Matrix4 matrix;
   const btMatrix3x3& basis = transform.getBasis();
@@ -80,13 +102,61 @@ void BulletController::OnEventMaskChanged(Entity& entity, uint32_t oldMask, uint
   if (world_ != nullptr) world_->SetListening(&entity, oldMask, newMask);
 }
 
-Matrix4 BulletController::GetEntityTransform() const { return FromBullet(object_->getWorldTransform()); }
+Matrix4 BulletController::GetEntityTransform() const {
+  Matrix4 matrix = FromBullet(object_->getWorldTransform());
+  if (record_.scale != 1.0f) matrix.orientation.SetUniformScale(record_.scale);
+  return matrix;
+}
 
 void BulletController::SetTransformDirect(const Matrix4& transform) {
   if (!IsFinite(transform)) return;
-  const btTransform placed = ToBullet(transform);
+  const BodyPlacement placement = PlaceBody(transform);
+  const btTransform placed = ToBullet(placement.unit);
+  record_.scale = placement.scale;
   object_->setWorldTransform(placed);
   object_->setInterpolationWorldTransform(placed);
+}
+
+bool BulletController::EnableCCD(bool on) {
+  const btCollisionShape* const shape = object_->getCollisionShape();
+  if (!on || shape == nullptr) {
+    object_->setCcdMotionThreshold(0.0f);
+    object_->setCcdSweptSphereRadius(0.0f);
+    return false;
+  }
+  float radius = 0.0f;
+  if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+    radius = static_cast<const btSphereShape*>(shape)->getRadius() * record_.scale;
+    radius = radius >= 0.1f ? radius * 0.95f : 0.1f;
+  } else {
+    btVector3 minimum;
+    btVector3 maximum;
+    shape->getAabb(btTransform::getIdentity(), minimum, maximum);
+    const btVector3 extent = maximum - minimum;
+    radius = extent[extent.minAxis()] * 0.5f * 0.95f;
+  }
+  object_->setCcdMotionThreshold(radius);
+  object_->setCcdSweptSphereRadius(radius);
+  return true;
+}
+
+void BulletController::MoveTo(const Matrix4& target, float dt) {
+  if (!IsFinite(target) || !std::isfinite(dt) || dt <= 0.0f) return;
+  const Matrix4 current = GetEntityTransform();
+  const Vector3 delta = target.position - current.position;
+  const btTransform from = ToBullet(PlaceBody(current).unit);
+  const btTransform to = ToBullet(PlaceBody(target).unit);
+  btQuaternion relative;
+  (from.getBasis().transpose() * to.getBasis()).getRotation(relative);
+  const float w = std::clamp(static_cast<float>(relative.w()), -1.0f, 1.0f);
+  const float angle = 2.0f * std::acos(w);
+  const float sine = std::sqrt(1.0f - w * w);
+  const btVector3 axis = btVector3(relative.x(), relative.y(), relative.z()) / (sine != 0.0f ? sine : 1.0f);
+  const btVector3 rotation = axis * angle;
+  if (std::isfinite(rotation.x()) && std::isfinite(rotation.y()) && std::isfinite(rotation.z())) {
+    SetAngularVelocity(FromBullet(to.getBasis() * rotation / dt));
+  }
+  SetVelocity(delta * (0.0333f / dt));
 }
 
 namespace {
@@ -135,18 +205,20 @@ void BulletController::SetGeometry(const GeometryElement* elements, int32_t coun
   if (inWorld_ && world_ != nullptr) world_->RefreshProxy(*object_);
 }
 
+// A child's change only adds bits to the body's mask: the body still holds
+// the layers of its other children.
 void BulletController::SetInteractionLayer(int32_t mask, int32_t child) {
-  if (child < 0) {
-    record_.layerMask = static_cast<uint32_t>(mask);
-    for (uint32_t& childMask : record_.childLayerMasks) childMask = static_cast<uint32_t>(mask);
-  } else if (static_cast<size_t>(child) < record_.childLayerMasks.size()) {
-    record_.childLayerMasks[static_cast<size_t>(child)] = static_cast<uint32_t>(mask);
-    uint32_t layers = 0;
-    for (const uint32_t childMask : record_.childLayerMasks) layers |= childMask;
-    record_.layerMask = layers;
-  } else {
-    return;
+  const auto layers = static_cast<uint32_t>(mask);
+  uint32_t candidate = layers;
+  if (child >= 0) {
+    if (static_cast<size_t>(child) >= record_.childLayerMasks.size()) return;
+    uint32_t& childMask = record_.childLayerMasks[static_cast<size_t>(child)];
+    if (childMask == layers) return;
+    childMask = layers;
+    candidate = layers | record_.layerMask;
   }
+  if (candidate == record_.layerMask) return;
+  record_.layerMask = candidate;
   if (inWorld_ && world_ != nullptr) world_->RefreshProxy(*object_);
 }
 
@@ -178,17 +250,25 @@ void BulletDynamicController::setWorldTransform(const btTransform& transform) {
 
 void BulletDynamicController::SetTransformDirect(const Matrix4& transform) {
   if (!IsFinite(transform)) return;
-  btTransform placed = ToBullet(transform);
-  placed.setOrigin(placed * ToBullet(Offset()));
+  const BodyPlacement placement = PlaceBody(transform);
+  btTransform placed = ToBullet(placement.unit);
+  placed.setOrigin(placed * (ToBullet(Offset()) * placement.scale));
+  record_.scale = placement.scale;
   transform_ = placed;
   object_->setWorldTransform(placed);
   object_->setInterpolationWorldTransform(placed);
+  Entity* const entity = record_.entity;
+  if (entity != nullptr && (entity->EffectiveEventMask() & EntityEvents::kPhysicsMove) != 0) {
+    entity->SendEvent(entity, EntityEvents::kPhysicsMove, 0);
+  }
 }
 
 Matrix4 BulletDynamicController::GetEntityTransform() const {
   btTransform entity = transform_;
-  entity.setOrigin(transform_.getOrigin() - transform_.getBasis() * ToBullet(Offset()));
-  return FromBullet(entity);
+  entity.setOrigin(transform_.getOrigin() - transform_.getBasis() * (ToBullet(Offset()) * record_.scale));
+  Matrix4 matrix = FromBullet(entity);
+  if (record_.scale != 1.0f) matrix.orientation.SetUniformScale(record_.scale);
+  return matrix;
 }
 
 void BulletDynamicController::SetVelocity(const Vector3& velocity) {

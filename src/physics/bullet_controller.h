@@ -26,6 +26,14 @@ namespace zrn {
 class BulletWorld;
 
 btTransform ToBullet(const Matrix4& matrix);
+// An entity matrix as a body takes it: unit axes (rebuilt when two are
+// further than 0.001 from orthogonal) and the uniform scale they carried
+// (1 when within 1e-4 of it).
+struct BodyPlacement {
+  Matrix4 unit;
+  float scale = 1.0f;
+};
+BodyPlacement PlaceBody(const Matrix4& matrix);
 btTransform ToBullet(const PhysicsTransform& transform);
 Matrix4 FromBullet(const btTransform& transform);
 bool IsFinite(const Vector3& v);
@@ -63,6 +71,12 @@ class BulletController : public PhysicsController {
   void SetGeometry(const GeometryElement* elements, int32_t count, int32_t layerMask);
   // The rest time the base reports; bodies that never sleep keep it.
   virtual float ConsumeRestTime() { return 1.0f; }
+  // Continuous collision detection with a swept sphere inside the shape;
+  // whether it is on.
+  bool EnableCCD(bool on);
+  // Velocities that carry the body to the target within dt (the body is not
+  // moved); dt of 0 or below changes nothing.
+  void MoveTo(const Matrix4& target, float dt);
 
   btCollisionObject& Object() { return *object_; }
   const btCollisionObject& Object() const { return *object_; }

@@ -174,6 +174,11 @@ TEST_F(WorldTest, LayersDecideTheBroadphasePair) {
   EXPECT_EQ(first->GetInteractionLayer(5), 0) << "a child outside the body";
   first->SetInteractionLayer(1, 7);
   EXPECT_EQ(first->GetInteractionLayer(-1), 0) << "an unknown child changes nothing";
+  first->SetInteractionLayer(4, 0);
+  EXPECT_EQ(first->GetInteractionLayer(0), 4);
+  EXPECT_EQ(first->GetInteractionLayer(-1), 4);
+  second->SetInteractionLayer(8, 0);
+  EXPECT_EQ(second->GetInteractionLayer(-1), 10) << "a child change keeps the body's other bits";
 }
 
 TEST_F(WorldTest, BlocksSuppressPairsUntilRemoved) {
@@ -238,6 +243,69 @@ TEST_F(WorldTest, ControllerOperationsIgnoreNonFiniteAndEmptyArguments) {
   EXPECT_FLOAT_EQ(body->GetVelocity().x, 1.0f);
 }
 
+TEST_F(WorldTest, TransformsCarryTheirScaleAndSkewedAxesAreRebuilt) {
+  EventEntity& entity = NewEntity(0, 0, 0);
+  const GeometryElement element = Element(box);
+  auto* const body = static_cast<BulletController*>(world->CreateStaticBody(&entity, &element, 1));
+  struct Case {
+    float length;
+    float scale;
+  };
+  for (const Case c : {Case{2.0f, 2.0f}, Case{1.00005f, 1.0f}, Case{0.5f, 0.5f}}) {
+    Matrix4 scaled = At(1, 2, 3);
+    scaled.orientation.SetUniformScale(c.length);
+    body->SetTransformDirect(scaled);
+    EXPECT_FLOAT_EQ(body->Record().scale, c.scale) << c.length;
+    EXPECT_NEAR(body->Object().getWorldTransform().getBasis()[0].length(), 1.0f, 1e-4f) << "unit axes in Bullet";
+    const Matrix4 back = body->GetEntityTransform();
+    EXPECT_NEAR(back.orientation.Aside().Size(), c.scale, 1e-4f) << c.length;
+    EXPECT_EQ(back.position, Vector3(1, 2, 3));
+  }
+  Matrix4 skewed = At(0, 0, 0);
+  skewed.orientation.SetColumn(1, Vector3(0.1f, 1.0f, 0.0f));
+  body->SetTransformDirect(skewed);
+  const btMatrix3x3& basis = body->Object().getWorldTransform().getBasis();
+  EXPECT_NEAR(basis.getColumn(0).dot(basis.getColumn(1)), 0.0f, 1e-5f);
+}
+
+TEST_F(WorldTest, CcdRadiusAndMoveTo) {
+  btCollisionShape* const small = manager.CreateSphereShape(0.05f);
+  btCollisionShape* const large = manager.CreateSphereShape(1.0f);
+  struct Case {
+    btCollisionShape* shape;
+    float radius;
+  };
+  for (const Case c : {Case{small, 0.1f}, Case{large, 0.95f}, Case{box, 0.475f}}) {
+    EventEntity& entity = NewEntity(0, 10, 0);
+    const GeometryElement element = Element(c.shape);
+    auto* const body =
+        static_cast<BulletController*>(world->CreateDynamicBody(&entity, &element, 1, Vector3(), 1.0f));
+    EXPECT_TRUE(body->EnableCCD(true));
+    EXPECT_NEAR(body->Object().getCcdSweptSphereRadius(), c.radius, 1e-5f);
+    EXPECT_FALSE(body->EnableCCD(false));
+    EXPECT_FLOAT_EQ(body->Object().getCcdMotionThreshold(), 0.0f);
+  }
+  EventEntity& mover = NewEntity(0, 10, 0);
+  BulletDynamicController* const body = Dynamic(mover, 1.0f);
+  body->MoveTo(At(1, 10, 0), 0.0f);
+  body->MoveTo(At(1, 10, 0), -1.0f);
+  EXPECT_EQ(body->GetVelocity(), Vector3(0, 0, 0)) << "dt of 0 or below changes nothing";
+  body->MoveTo(At(1, 10, 0), 0.0333f);
+  EXPECT_NEAR(body->GetVelocity().x, 1.0f, 1e-4f);
+  EXPECT_NEAR(body->GetAngularVelocity().Size(), 0.0f, 1e-4f);
+  manager.DestroyShape(small);
+  manager.DestroyShape(large);
+}
+
+TEST_F(WorldTest, PlacingADynamicBodyTellsItsEntity) {
+  EventEntity& entity = NewEntity(0, 10, 0, EntityEvents::kPhysicsMove);
+  BulletDynamicController* const body = Dynamic(entity, 1.0f);
+  const int before = entity.physicsMoves;
+  body->SetTransformDirect(At(0, 20, 0));
+  EXPECT_EQ(entity.physicsMoves, before + 1);
+  EXPECT_FLOAT_EQ(body->GetEntityTransform().position.y, 20.0f);
+}
+
 TEST_F(WorldTest, ManyPlainChildrenUseATree) {
   std::vector<GeometryElement> elements(251, Element(box));
   EventEntity& plain = NewEntity(0, 0, 0);
@@ -263,6 +331,8 @@ TEST_F(WorldTest, DroppedBoxRestsOnThePlane) {
   Ground();
   EventEntity& entity = NewEntity(0, 3, 0, EntityEvents::kPhysicsMove | EntityEvents::kPhysicsSteady);
   Dynamic(entity, 1.0f);
+  EXPECT_EQ(entity.physicsMoves, 1) << "placing the new body is a move too";
+  entity.physicsMoves = 0;
   for (int frame = 0; frame < 600 && entity.steadies == 0; ++frame) world->Advance(1.0f / 30.0f);
   EXPECT_EQ(entity.steadies, 1);
   EXPECT_GT(entity.physicsMoves, 10);
@@ -302,6 +372,7 @@ TEST_F(WorldTest, SettleSendsOnlySimulateAndWritesNothing) {
   EventEntity& entity = NewEntity(0, 100, 0,
                                   EntityEvents::kSimulate | EntityEvents::kPostSimulate | EntityEvents::kPhysicsMove);
   BulletDynamicController* const body = Dynamic(entity, 1.0f);
+  entity.physicsMoves = 0;
   world->Settle(0.51f);
   EXPECT_EQ(entity.simulates, 30) << "substeps of 1/60 s";
   EXPECT_EQ(entity.postSimulates, 0);

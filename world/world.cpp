@@ -4,7 +4,6 @@
 #include <ctime>
 #include <numbers>
 
-#include "app/frame_functions.h"
 #include "config/global_config.h"
 #include "config/param_array.h"
 #include "config/param_class.h"
@@ -174,8 +173,6 @@ void World::CleanUp() {
   // The mission state starts over in the single-player mode: a networked
   // game simulates again only once its next mission set the mode.
   ResetMissionState();
-  // The next mission's start is judged by its own warnings only.
-  ResetWarnings();
 }
 
 void World::Reset() {

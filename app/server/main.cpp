@@ -13,6 +13,7 @@
 #include "game/scripting/game_script_link.h"
 #include "landscape/landscape_start_up.h"
 #include "missions/global_alive_implementation.h"
+#include "missions/mission_world_progress.h"
 #include "network/server/server_network_link.h"
 #include "src/base_world/base_world_start_up.h"
 #include "src/script/debugger/script_break_wait_handler.h"
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
   // Long operations keep the process alive through it; the network manager
   // and the file server register their steps with it once they start.
   InstallServerGlobalAlive();
+  // The World's clean-up forgets the warnings of the mission that ended.
+  InstallMissionWorldProgress();
   // The engine with the game's script layer: its content and the game
   // scripts start with the init script.
   game::InstallGameEngineLink();

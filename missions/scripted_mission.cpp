@@ -1,0 +1,56 @@
+#include "missions/scripted_mission.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+#include "banks/preprocessor/file_preprocessor.h"
+#include "banks/streams/output_stream.h"
+#include "core/diagnostics.h"
+#include "exprscript/game_state.h"
+#include "exprscript/game_var_space.h"
+#include "world/world.h"
+
+namespace {
+
+RString TextOf(const QOStrStream& out) {
+  RString text;
+  const size_t length = out.GetTotal();
+  if (length == 0) return text;
+  char* const buffer = text.CreateBuffer(length);
+  std::memcpy(buffer, out.GetData(), length);
+  return text;
+}
+
+}  // namespace
+
+bool ScriptedMission::Load(const char* path, const char* className) {
+  if (className == nullptr || strcasecmp(className, "Mission") != 0) return false;
+  scriptPath_ = path;
+  loaded_ = true;
+  return true;
+}
+
+void ScriptedMission::CreateVehicles(AutoArray<VehicleInit>&, int32_t) {
+  if (!loaded_) return;
+  World* const world = GetWorld();
+  if (world == nullptr || world->MissionNamespace() == nullptr) return;
+  FilePreprocessor preprocessor(nullptr);
+  QOStrStream out;
+  if (!preprocessor.Process(out, scriptPath_.CStr())) {
+    LstF("Mission script %s cannot be preprocessed: %s (%s, line %d)", scriptPath_.CStr(),
+         PreprocErrorText(preprocessor.Error()), preprocessor.ErrorFile().CStr(),
+         static_cast<int>(preprocessor.ErrorLine()));
+    return;
+  }
+  const RString text = TextOf(out);
+  GameState& state = GlobalGameState();
+  GameVarSpace locals;
+  const uint32_t handle = state.BeginContext(&locals);
+  state.Execute(text.CStr(), nullptr, world->MissionNamespace());
+  state.EndContext(handle);
+}
+
+void ScriptedMission::SetMode(int32_t mode) {
+  if (World* const world = GetWorld()) world->SetMode(mode);
+}

@@ -12,6 +12,7 @@
 #include "config/param_entry.h"
 #include "config/param_entry_ptr.h"
 #include "core/diagnostics.h"
+#include "models/shape_bank.h"
 #include "models/shape_bank_hooks.h"
 
 namespace {
@@ -113,7 +114,7 @@ LODShape::LODShape(const LODShape& source, bool copyDerived, bool copyLevels, bo
 
 LODShape::~LODShape() {
   // 1.
-  if (!name.IsEmpty()) GetShapeBankHooks().RemoveFromNameMap(name, loadFlags);
+  if (!bankName.IsEmpty()) GetShapeBankHooks().RemoveFromNameMap(*this);
   // 2. A handler may take and give back a reference meanwhile.
   destroying_ = true;
   AddRef();
@@ -155,7 +156,7 @@ LODShape::~LODShape() {
 void LODShape::OnUsedZero() const {
   if (destroying_) return;
   LODShape* const self = const_cast<LODShape*>(this);
-  if (!name.IsEmpty()) {
+  if (!bankName.IsEmpty()) {
     GetShapeBankHooks().ReleaseNamedModel(self);
     return;
   }
@@ -177,8 +178,10 @@ bool LODShape::LoadFile(const char* fileName, bool mirror, int32_t maxBones, int
   std::string lowered(given);
   for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   QIFStreamB in;
-  in.AutoOpen(lowered.c_str());
-  if (in.IsFail()) {
+  // Names come from data files: they stay inside the banks and the data root.
+  const bool contained = IsContainedModelName(lowered.c_str());
+  if (contained) in.AutoOpen(lowered.c_str());
+  if (!contained || in.IsFail()) {
     name = RString(lowered.c_str());
     ErrorMessageLevelF(1, "Cannot open object %s", lowered.c_str());
     return false;

@@ -11,6 +11,7 @@
 
 #include "core/containers/auto_array.h"
 #include "core/links/link_bidir_frame_store.h"
+#include "core/strings/interned_string.h"
 #include "core/links/llink.h"
 #include "core/math/matrix3.h"
 #include "core/math/vector3.h"
@@ -95,7 +96,7 @@ class LODShape : public RemoveLLinks,
   LODShape& operator=(const LODShape&) = delete;
   ~LODShape() override;
 
-  // A named model goes back to the model bank; an unnamed one is destroyed.
+  // A model the bank entered goes back to it; any other is destroyed.
   void OnUsedZero() const override;
   // The memory of the loaded levels.
   virtual double MemoryUsed() const;
@@ -262,6 +263,11 @@ class LODShape : public RemoveLLinks,
   std::array<Ref<ShapeRef>, kMaxLevels> levels;
   int32_t levelCount = 0;
   RString name;
+  // The key the model bank entered it under; empty for a model it did not.
+  InternedString bankName;
+  int32_t bankFlags = 0;
+  // 0 until chosen: 1 animated on the processor, 5 by the device, 3 static.
+  int32_t vertexBufferKind = 0;
 
   // Centres, physics and thermal values.
   Vector3 boundingCenter;

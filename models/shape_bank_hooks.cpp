@@ -13,7 +13,7 @@ class StandInShapeBankHooks final : public ShapeBankHooks {
     ReportModelStandIn("Keep released models in the model bank");
     delete model;
   }
-  void RemoveFromNameMap(const RString& name, int32_t loadFlags) override {
+  void RemoveFromNameMap(LODShape& model) override {
     ReportModelStandIn("Remove a model from the model bank's names");
   }
 };

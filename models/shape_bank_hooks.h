@@ -17,7 +17,8 @@ class ShapeBankHooks {
   virtual ~ShapeBankHooks() = default;
   // The last reference of a named model went; the hooks own it now.
   virtual void ReleaseNamedModel(LODShape* model) = 0;
-  virtual void RemoveFromNameMap(const RString& name, int32_t loadFlags) = 0;
+  // A model the bank entered is being destroyed.
+  virtual void RemoveFromNameMap(LODShape& model) = 0;
   // Around a short use of a level's data.
   virtual void LockGeometry(Shape& level) {}
   virtual void UnlockGeometry(Shape& level) {}

@@ -586,10 +586,10 @@ TEST(LoadHandlerTest, AHandlerTakingAReferenceWhileTheModelDiesDoesNotDestroyItT
   EXPECT_EQ(handler.told, 1);
 }
 
-TEST(LoadHandlerTest, ANamedModelGoesBackToTheBankWhenItsLastReferenceGoes) {
+TEST(LoadHandlerTest, AModelOfTheBankGoesBackToItWhenItsLastReferenceGoes) {
   struct Bank final : ShapeBankHooks {
     void ReleaseNamedModel(LODShape* model) override { released.push_back(model); }
-    void RemoveFromNameMap(const RString& name, int32_t flags) override { removed.push_back(name.CStr()); }
+    void RemoveFromNameMap(LODShape& model) override { removed.push_back(model.bankName.CStr()); }
     std::vector<LODShape*> released;
     std::vector<std::string> removed;
   };
@@ -597,6 +597,7 @@ TEST(LoadHandlerTest, ANamedModelGoesBackToTheBankWhenItsLastReferenceGoes) {
   ShapeBankHooks* const previous = InstallShapeBankHooks(&bank);
   Ref<LODShape> named = new LODShape;
   named->name = RString("tree.p3d");
+  named->bankName = InternedString("tree.p3d");
   LODShape* const raw = named.Get();
   named.Free();
   ASSERT_EQ(bank.released.size(), 1u);

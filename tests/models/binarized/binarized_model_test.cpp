@@ -16,6 +16,7 @@
 #include "models/resolutions.h"
 #include "tests/models/binarized/model_bytes.h"
 #include "tests/support/recording_frame_functions.h"
+#include "tests/app/scoped_current_folder.h"
 #include "tests/support/temp_dir.h"
 
 namespace binarized_model_test {
@@ -438,9 +439,10 @@ TEST(LODShapeLoadFile, AFileOnDiskReadsTurnedWhenAskedAndItsLevelsComeFromTheFil
   const vorn::test::TempDir folder;
   Ref<LODShape> built = BuildSampleModel("house_small");
   ASSERT_TRUE(built);
-  const std::string path = WriteFile(folder.Path() / "house_small.p3d", SaveModelBytes(*built));
+  WriteFile(folder.Path() / "house_small.p3d", SaveModelBytes(*built));
+  const vorn::test::ScopedCurrentFolder dataRoot(folder.Path());
   Ref<LODShape> model = new LODShape();
-  ASSERT_TRUE(model->LoadFile(path.c_str(), true, 55, 0, 0));
+  ASSERT_TRUE(model->LoadFile("House_Small.p3d", true, 55, 0, 0));
   EXPECT_EQ(model->loadFlags & 1, 1);
   EXPECT_EQ(model->levelCount, 5);
   ASSERT_FALSE(model->LevelRef(0)->IsLoaded());
@@ -455,19 +457,18 @@ TEST(LODShapeLoadFile, AFileOnDiskReadsTurnedWhenAskedAndItsLevelsComeFromTheFil
 
 TEST(LODShapeLoadFile, FilesThatAreNotModelsOrNamesTooLongFailThatModel) {
   const vorn::test::TempDir folder;
-  const std::string source = WriteFile(folder.Path() / "source.p3d", "MLOD" + std::string(12, '\0'));
+  WriteFile(folder.Path() / "source.p3d", "MLOD" + std::string(12, '\0'));
+  const vorn::test::ScopedCurrentFolder dataRoot(folder.Path());
   RecordingFrameFunctions log;
   const ReportLinesWhileSilenced reported;
   Ref<LODShape> model = new LODShape();
-  EXPECT_FALSE(model->LoadFile(source.c_str(), false, 55, 0, 0));
   // The name is lower-cased as the banks compare names.
-  std::string lowered = source;
-  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  EXPECT_TRUE(log.Contains(Slot::Warning, "Error loading " + lowered + " (Magic)"));
+  EXPECT_FALSE(model->LoadFile("Source.p3d", false, 55, 0, 0));
+  EXPECT_TRUE(log.Contains(Slot::Warning, "Error loading source.p3d (Magic)"));
   EXPECT_EQ(model->levelCount, 1);
 
-  const std::string bad = WriteFile(folder.Path() / "bad.p3d", "ODOL" + std::string(4, '\x7f'));
-  EXPECT_FALSE(model->LoadFile(bad.c_str(), false, 55, 0, 0));
+  WriteFile(folder.Path() / "bad.p3d", "ODOL" + std::string(4, '\x7f'));
+  EXPECT_FALSE(model->LoadFile("bad.p3d", false, 55, 0, 0));
   EXPECT_EQ(model->levelCount, 1);
 
   const std::string tooLong(LODShape::kMaxNameLength + 1, 'a');

@@ -1,0 +1,140 @@
+#pragma once
+// The program's one bank of models. Every user gets a model through
+// ShapeBank::New with its file name and flags: the bank answers the model
+// already loaded under the same lower-case name and flags, or loads it once
+// and enters it in its name table. A model whose last reference goes waits
+// in the "LODShapes" cache, where a new request finds it unchanged, until the
+// free-on-demand passes destroy it, oldest first.
+//
+// Model names come from data files (world files, configurations, proxies):
+// they resolve only inside the mounted banks and the data root, so an
+// absolute path, a drive letter or a ".." element is refused like a file
+// that does not open.
+//
+// The bank takes no lock: it is used on the main thread.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/containers/framed_idle_list.h"
+#include "core/links/llink.h"
+#include "core/memory/memory_free_on_demand.h"
+#include "core/strings/interned_string.h"
+#include "models/shape_bank_hooks.h"
+
+class LODShape;
+
+// Flag bits of ShapeBank::New; every bit takes part in the key.
+namespace shape_bank_flags {
+constexpr int32_t kReversed = 1;
+constexpr int32_t kShadow = 2;
+constexpr int32_t kNoAnimation = 16;
+}  // namespace shape_bank_flags
+
+// Models by (interned lower-case name, flags) in buckets by the name's hash
+// h = h * 33 + c; the table grows past 16 entries a bucket on average. It
+// holds weak links: a model that dies without leaving reads as null.
+class ShapeNameTable {
+ public:
+  static constexpr int32_t kInitialBuckets = 15;
+
+  LODShape* Find(const InternedString& name, int32_t flags) const;
+  // Replaces the link of an entry with the same key, or appends one.
+  void Add(LODShape* model);
+  // Removes the entry of that key pointing at the model (or at nothing).
+  bool Remove(const InternedString& name, int32_t flags, const LODShape* model);
+  void Rehash(int32_t buckets);
+  void Clear();
+  // After a world load: fewer buckets when entries went.
+  void Compact();
+
+  int32_t BucketCount() const { return bucketCount_; }
+  int32_t EntryCount() const { return entryCount_; }
+  template <class Visit>
+  void ForEachModel(Visit&& visit) const {
+    for (const Bucket& bucket : buckets_) {
+      for (const LLink<LODShape>& link : bucket) {
+        if (LODShape* const model = link.Get()) visit(*model);
+      }
+    }
+  }
+
+  static uint32_t Hash(const char* text);
+
+ private:
+  using Bucket = std::vector<LLink<LODShape>>;
+  static bool Matches(const LODShape& model, const InternedString& name, int32_t flags);
+
+  std::vector<Bucket> buckets_;
+  int32_t bucketCount_ = kInitialBuckets;
+  int32_t entryCount_ = 0;
+};
+
+// Released models waiting to be asked for again.
+class ModelCache final : public MemoryFreeOnDemandHelper {
+ public:
+  ModelCache();
+
+  void Enter(LODShape& model);
+  void Leave(LODShape& model) { list_.Leave(model); }
+  static bool Contains(const LODShape& model) { return FramedIdleList<LODShape>::Contains(model); }
+  const FramedIdleList<LODShape>& List() const { return list_; }
+
+  size_t FreeOneItem() override;
+  float Priority() const override { return 0.06f; }
+  void GetName(RString& out) const override { out = "LODShapes"; }
+  size_t MemoryControlled() const override { return list_.Bytes(2); }
+  size_t MemoryControlledRecent() const override { return list_.Bytes(1); }
+  void OnFrame() override { list_.NextFrame(); }
+
+  // The bytes a model is counted with.
+  static uint64_t MemoryEstimate(const LODShape& model);
+
+ private:
+  FramedIdleList<LODShape> list_;
+};
+
+class ShapeBank final : public ShapeBankHooks {
+ public:
+  // Registers the caches and installs the bank as the models' hooks.
+  ShapeBank();
+  ShapeBank(const ShapeBank&) = delete;
+  ShapeBank& operator=(const ShapeBank&) = delete;
+  ~ShapeBank() override;
+
+  // The model of the file under those flags (null only for a null name).
+  LODShape* New(const char* name, int32_t flags);
+  // The model entered under the key, or null; with `reuse` it leaves the
+  // "LODShapes" cache.
+  LODShape* FindLoaded(const InternedString& name, int32_t flags, bool reuse);
+  // The text is taken as it is: callers lower-case first.
+  LODShape* FindLoadedByText(const char* text, int32_t flags);
+
+  // After a world load: compacts the table and chooses each model's vertex
+  // buffer kind from its animation type.
+  void Optimize();
+  // Releases every cached model.
+  void ClearCaches();
+  // Forgets every name (shutdown).
+  void ClearNames() { names_.Clear(); }
+
+  const ShapeNameTable& Names() const { return names_; }
+  ShapeNameTable& Names() { return names_; }
+  ModelCache& Models() { return models_; }
+
+  // The models' hooks.
+  void ReleaseNamedModel(LODShape* model) override;
+  void RemoveFromNameMap(LODShape& model) override;
+
+ private:
+  ShapeNameTable names_;
+  ModelCache models_;
+  ShapeBankHooks* replacedHooks_ = nullptr;
+};
+
+// The program's bank, made on first use.
+ShapeBank& GShapeBank();
+
+// Whether a model name stays inside the banks and the data root: no
+// absolute path, drive letter or ".." element.
+bool IsContainedModelName(const char* name);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "economy/central_economy.h"
+#include "economy/base_core_files.h"
 #include "economy/central_economy_settings.h"
 #include "economy/economy_class.h"
 #include "economy/economy_world.h"
@@ -44,6 +45,49 @@ int32_t LootHistory() {
 
 }  // namespace
 
+bool ReadBaseContent(ValuePackReader& in, std::vector<StoredCategoryStep>& stored,
+                     std::string& date) {
+  int32_t count;
+  if (!in.ReadRawInt32(count) || count < 0 || static_cast<size_t>(count) > in.Remaining() / 12) {
+    return false;
+  }
+  stored.assign(static_cast<size_t>(count), StoredCategoryStep{});
+  for (StoredCategoryStep& entry : stored) {
+    if (!in.ReadRawInt32(entry.index) || !in.ReadRawInt32(entry.version) ||
+        !in.ReadRawInt32(entry.step)) {
+      return false;
+    }
+  }
+  return ReadStorageString(in, date);
+}
+
+const char* ReadCoreContent(ValuePackReader& in, WRNameTable& categories, WRNameTable& tags,
+                            WRNameTable& classNames, std::vector<std::unique_ptr<WRClass>>& loaded) {
+  if (!categories.Load(in) || !tags.Load(in) || !classNames.Load(in)) {
+    return "a name table is cut";
+  }
+  int32_t count;
+  if (!in.ReadRawInt32(count) || count < 1 ||
+      static_cast<size_t>(count) > in.Remaining() / kSmallestClassRecord) {
+    return "its class count does not fit the file";
+  }
+  loaded.clear();
+  loaded.reserve(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) loaded.push_back(std::make_unique<WRClass>());
+  for (int32_t i = 0; i < count; ++i) {
+    if (!loaded[static_cast<size_t>(i)]->Load(in, loaded, i)) {
+      return "a class record is cut or out of place";
+    }
+  }
+  // Each child names its parent back, so the records form one tree.
+  for (const std::unique_ptr<WRClass>& record : loaded) {
+    for (const WRClass* child : record->children) {
+      if (child->parent != record.get()) return "a class's children do not name it";
+    }
+  }
+  return nullptr;
+}
+
 void CentralEconomy::UpdateStoragePaths() {
   const std::string root = StorageRoot(GetCentralEconomySettings().instanceId);
   for (const std::unique_ptr<WRStorageCategory>& category : storageCategories_) {
@@ -81,31 +125,15 @@ bool CentralEconomy::LoadBaseFile() {
     return false;
   }
   ValuePackReader in = file.Content();
-  int32_t count;
-  if (!in.ReadRawInt32(count) || count < 0 || static_cast<size_t>(count) > in.Remaining() / 12) {
-    LogWithFlags(1, "!!! Base file [%s] is damaged: its category count is %d.", file.Path().c_str(),
-                 count);
-    return false;
-  }
-  struct Stored {
-    int32_t index;
-    int32_t version;
-    int32_t step;
-  };
-  std::vector<Stored> stored(static_cast<size_t>(count));
-  for (Stored& entry : stored) {
-    if (!in.ReadRawInt32(entry.index) || !in.ReadRawInt32(entry.version) ||
-        !in.ReadRawInt32(entry.step)) {
-      return false;
-    }
-  }
+  std::vector<StoredCategoryStep> stored;
   std::string date;
-  if (!ReadStorageString(in, date)) {
-    LogWithFlags(1, "!!! Base file [%s] is damaged: its date is cut.", file.Path().c_str());
+  if (!ReadBaseContent(in, stored, date)) {
+    LogWithFlags(1, "!!! Base file [%s] is damaged: its table or date is cut.",
+                 file.Path().c_str());
     return false;
   }
   const int32_t history = LootHistory();
-  for (const Stored& entry : stored) {
+  for (const StoredCategoryStep& entry : stored) {
     WRStorageCategory* category = FindStorageCategory(entry.index);
     if (category == nullptr) continue;
     // A history made shorter since the file was written starts again at 0.
@@ -150,35 +178,14 @@ bool CentralEconomy::LoadCoreFile() {
     return false;
   }
   LogWithFlags(1, "Loading core file [%s]", file.Path().c_str());
-  const auto refuse = [&](const char* why) {
-    LogWithFlags(1, "!!! Core file [%s] refused: %s.", file.Path().c_str(), why);
-    return false;
-  };
   ValuePackReader in = file.Content();
   WRNameTable categories;
   WRNameTable tags;
   WRNameTable classNames;
-  if (!categories.Load(in) || !tags.Load(in) || !classNames.Load(in)) {
-    return refuse("a name table is cut");
-  }
-  int32_t count;
-  if (!in.ReadRawInt32(count) || count < 1 ||
-      static_cast<size_t>(count) > in.Remaining() / kSmallestClassRecord) {
-    return refuse("its class count does not fit the file");
-  }
   std::vector<std::unique_ptr<WRClass>> loaded;
-  loaded.reserve(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i) loaded.push_back(std::make_unique<WRClass>());
-  for (int32_t i = 0; i < count; ++i) {
-    if (!loaded[static_cast<size_t>(i)]->Load(in, loaded, i)) {
-      return refuse("a class record is cut or out of place");
-    }
-  }
-  // Each child names its parent back, so the records form one tree.
-  for (const std::unique_ptr<WRClass>& record : loaded) {
-    for (const WRClass* child : record->children) {
-      if (child->parent != record.get()) return refuse("a class's children do not name it");
-    }
+  if (const char* why = ReadCoreContent(in, categories, tags, classNames, loaded)) {
+    LogWithFlags(1, "!!! Core file [%s] refused: %s.", file.Path().c_str(), why);
+    return false;
   }
   *categoryNames_ = std::move(categories);
   *tagNames_ = std::move(tags);

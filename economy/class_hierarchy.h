@@ -1,27 +1,63 @@
 #pragma once
-// The type records of the economy's classes and what an estimate pass counts
-// of them. Only the tally of the objects counted in a cycle is kept here;
-// the records themselves, their counters, reports and files are not built
-// yet, and each of those operations says once that nothing is behind it.
+// The type records of the economy's classes: one WRStatItem per class that
+// can exist in the world, kept by the 37-hash of the lower-case class name
+// (its class id), with what a counting pass found of it and the restock
+// choice among them. The reports, the back end's type data and the
+// statistics are not built yet; each of those says once that nothing is
+// behind it.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string_view>
+#include <vector>
+
+#include "economy/int_key_hash_map.h"
 
 class Entity;
+class ValuePackReader;
+class ValuePackWriter;
 struct WRClass;
+struct WRStorageCategory;
 
 // The per-type record.
 struct WRStatItem {
   // Flag bits.
   static constexpr int32_t kDoesNotSpawn = 0x1;
+  static constexpr int32_t kTouched = 0x2;
+  static constexpr int32_t kClassExists = 0x4;
+  static constexpr int32_t kTracked = 0x10;
+  static constexpr int32_t kMissing = 0x20;
+  static constexpr int32_t kFromBackEnd = 0x40;
+  static constexpr int32_t kHasLootGroups = 0x80;
   static constexpr int32_t kCountsWithoutNominal = 0x100;
 
-  int32_t flags = 0;
+  WRClass* economyClass = nullptr;
+  int32_t classId = 0;
+  std::vector<int32_t> tags;
+  float lifetime = 1800.0f;
+  float restock = 0.0f;
+  float restockTimer = 0.0f;
+  int32_t count = 0;
+  int32_t cargo = 0;
+  int32_t attachment = 0;
+  int32_t player = 0;
+  int32_t infected = 0;
+  int32_t animal = 0;
+  int32_t vehicle = 0;
   int32_t nominal = 0;
-  int32_t minimum = 0;
-  float lifetime = 0.0f;
+  int32_t minimum = 1;
+  int32_t maximum = 10;
+  int32_t quantityMinimum = -1;
+  int32_t quantityMaximum = -1;
+  int32_t cost = 100;
+  bool candidate = true;
+  int32_t storedFirst = 0;
+  int32_t storedSecond = 0;
   // Index into the category names; -1 for none.
   int32_t category = -1;
+  int32_t countFlags = 7;
+  int32_t flags = kClassExists | 0x8;
 };
 
 class WRClassHierarchy {
@@ -29,21 +65,62 @@ class WRClassHierarchy {
   // The count code of an estimate pass.
   static constexpr int32_t kEstimateCount = 1;
 
+  WRClassHierarchy();
+  ~WRClassHierarchy();
+
+  // Every restock timer above 0 runs down by dt.
   void Tick(float dt);
-  void Register(WRClass& economyClass);
-  // Null while no type records exist.
+  // A new record for the class (flag 0x4 from its public bit, 0x1 from its
+  // crafted bit); null, with a line, when its id is already present.
+  WRStatItem* Register(WRClass& economyClass);
   WRStatItem* FindType(std::string_view typeName);
+  WRStatItem* FindTypeById(int32_t classId) const;
+  // The class id of a registered name, else 0.
+  int32_t ClassIdOf(std::string_view name) const;
+  int32_t TypeCount() const { return static_cast<int32_t>(types_.Used()); }
+  // Calls visit(WRStatItem&) in map order.
+  template <typename Visit>
+  void ForEachType(Visit visit) const {
+    types_.ForEach([&](int32_t, WRStatItem* type) { visit(*type); });
+  }
+
   void ResetCounts();
   // Called for every entity of an estimate pass, so it stays inline.
   void CountObject(Entity& entity, int32_t countCode, float elapsed) { ++countedInCycle_; }
   void ReportTotals();
+  // The loot spawner's next type: the qualifying type with the highest
+  // score (nominal - count) x cost among the missing ones, the first met in
+  // map order on a tie; null when none scores above 0.
+  WRStatItem* NextRespawnCandidate();
   void StatisticsSync();
+  // The types file of the central economy, when there is one.
   void SaveTypesFile();
+
+  // The types file's content: int32 N, then per type in map order its class
+  // id, map count, min, max, cost, the two stored values, category,
+  // lifetime, restock and restock timer, 4 bytes each. Clears the dirty flag.
+  void WriteTypes(ValuePackWriter& out);
+  // Replaces every record with those of the content, each class found by
+  // its id (null when unknown); false, with the records as they were, when
+  // the content is cut or its count exceeds the bytes.
+  [[nodiscard]] bool ReadTypes(ValuePackReader& in,
+                               const std::function<WRClass*(int32_t classId)>& classById);
+  // The types file of the category: written atomically, advancing its copy;
+  // read from the copy written last that passes the check.
+  bool SaveTypes(WRStorageCategory& category, int32_t lootHistory);
+  bool LoadTypes(const WRStorageCategory& category, int32_t lootHistory, bool autoFix,
+                 const std::function<WRClass*(int32_t classId)>& classById);
+  bool IsDirty() const { return dirty_; }
 
   // Objects counted since the cycle report last reset it.
   int32_t CountedInCycle() const { return countedInCycle_; }
   void ResetCountedInCycle() { countedInCycle_ = 0; }
 
  private:
+  void File(std::unique_ptr<WRStatItem> type);
+
+  std::vector<std::unique_ptr<WRStatItem>> records_;
+  IntKeyHashMap<WRStatItem> types_;
+  bool dirty_ = false;
   int32_t countedInCycle_ = 0;
 };

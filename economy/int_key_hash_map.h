@@ -61,6 +61,19 @@ class IntKeyHashMap {
     return nullptr;
   }
 
+  // Calls visit(key, value) for every entry in slot order: the map's order.
+  template <typename Visit>
+  void ForEach(Visit visit) const {
+    for (const Slot& slot : slots_) {
+      if (slot.state == kUsed) visit(slot.key, slot.value);
+    }
+  }
+  void Clear() {
+    slots_.clear();
+    used_ = 0;
+    deleted_ = 0;
+  }
+
   uint32_t SlotCount() const { return static_cast<uint32_t>(slots_.size()); }
   uint32_t Used() const { return used_; }
 

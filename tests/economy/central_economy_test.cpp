@@ -173,7 +173,9 @@ TEST_F(CentralEconomyTest, LootClassesAreThoseThatSpawnWithTagsAndTheFiltersCate
     auto economyClass = Class(cases[i].name);
     economyClass->category = cases[i].classCategory;
     if (cases[i].tagged) economyClass->tags = {0};
-    items[i] = WRStatItem{cases[i].flags, cases[i].nominal, 0, 0.0f, cases[i].itemCategory};
+    items[i].flags = cases[i].flags;
+    items[i].nominal = cases[i].nominal;
+    items[i].category = cases[i].itemCategory;
     if (std::string(cases[i].name) != "no record") economyClass->statItem = &items[i];
     economy.AddClass(std::move(economyClass));
   }

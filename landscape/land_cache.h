@@ -11,6 +11,9 @@
 class LandCache final : public MemoryFreeOnDemandHelper {
  public:
   static constexpr int kSegmentSize = 8;
+  static constexpr int kWaterSegmentSize = 8;
+  // Levels of detail of a segment.
+  static constexpr int kLevels = 7;
 
   explicit LandCache(float terrainGrid) : terrainGrid_(terrainGrid) {}
 

@@ -17,6 +17,8 @@
 #include "core/ref_count.h"
 #include "landscape/array_2d.h"
 #include "landscape/clouds_cache.h"
+#include "landscape/grid_rect.h"
+#include "core/math/vector3.h"
 #include "landscape/land_cache.h"
 #include "landscape/object_list_cache.h"
 #include "landscape/location_record.h"
@@ -122,6 +124,71 @@ class Landscape : public zrn::BaseWorld, public SerializeClass {
   // the highest file id, which becomes _maxWorldObjectId.
   void WriteObjectRecords(SerializeBinStream* stream, const ObjectCells& cells, ObjectAreaLayout& layout);
 
+  // The terrain under horizontal positions (x, z) in metres. Every query
+  // finds its cell by CellOf, splits it along the diagonal from (x+1, z)
+  // to (x, z+1) and reads beyond the grid through Scenery::GridSample. A
+  // slope out-argument takes dHeight/dx and dHeight/dz of the triangle under
+  // the point; null out-arguments are not written.
+  float SurfaceY(float x, float z) const;
+  float SurfaceYWithSlope(float x, float z, float* slopeX, float* slopeZ, const Texture** surface) const;
+  // As SurfaceYWithSlope, with the roughness offset of the cell's surface
+  // (not added to the height).
+  float SurfaceYWithRoughness(float x, float z, float* slopeX, float* slopeZ, const Texture** surface,
+                              float roughness, float* roughnessOffset) const;
+  // The terrain, or the sea surface where the sea covers ground below
+  // 1.75 m: then flat, with the sea's surface texture.
+  float SurfaceYAboveWater(float x, float z, float* slopeX, float* slopeZ, const Texture** surface) const;
+  // The terrain, raised to the sea level over ground below 1.75 m.
+  float SurfaceYOrSeaLevel(float x, float z) const;
+  // The terrain interpolated on the coarser height-data grid.
+  float SurfaceYDataGrid(float x, float z) const;
+  Vector3 SurfaceNormal(float x, float z) const;
+  float HeightAboveSurface(const Vector3& position) const { return position.y - SurfaceY(position.x, position.z); }
+  Vector3 PointAboveSurface(float x, float offset, float z) const {
+    return Vector3(x, SurfaceYAboveWater(x, z, nullptr, nullptr, nullptr) + offset, z);
+  }
+  // The sea surface at a position: the sea level until waves are modelled.
+  float SeaSurfaceY(float x, float z) const;
+  float GetSeaLevel() const { return _seaLevel; }
+  // The surface texture of terrain cell (x, z): the default entry's beyond
+  // the grid, else the cell layer's surface of its land cell's entry; null
+  // for a cell without a layer.
+  const Texture* GetCellSurface(int x, int z) const;
+  // The texture entry of land cell (x, z), z first; the default entry
+  // beyond the grid.
+  const TerrainTextureEntry* GetCellTexture(int z, int x) const;
+  float GetGridSample(int x, int z, const TerrainOverlay* overlay = nullptr) const {
+    return _scenery->GridSample(x, z, overlay);
+  }
+  // A smooth pseudo-random offset in [-amplitude/2, amplitude/2] over
+  // cells of 1 m.
+  static float RoughnessOffset(float x, float z, float amplitude);
+  static float RandomValue(int a, int b, int c);
+  // A value in [0, 1] for an object, by its 32-bit id.
+  static float ObjectRandomValue(const zrn::Entity& object, int a);
+  // The box over land cells [x0, x1] by [z0, z1] (one segment) with the
+  // height range of that segment, 2 m deeper; an empty height range where
+  // nothing is known.
+  TerrainBox GetSegmentMinMaxBox(int x0, int z0, int x1, int z1) const;
+  // The segment-aligned land-cell rectangle around a point.
+  GridRect SegmentRangeAround(const Vector3& position, float radius) const;
+  // The lowest and highest terrain height and the coarse minimum heights;
+  // with reset, only emptied.
+  void InitHeightRange(bool reset);
+  void BuildCoarseMinHeights(bool reset);
+
+  // The scene's view distance: the World's, 2000 m without one.
+  float SceneViewDistance() const;
+
+  // The terrain segment lattice.
+  int GetSegmentSize() const { return LandCache::kSegmentSize; }
+  float GetInvSegmentSize() const { return 1.0f / static_cast<float>(LandCache::kSegmentSize); }
+  int GetSegmentOffsetZ() const { return 0; }
+  int GetWaterSegmentSize() const { return LandCache::kWaterSegmentSize; }
+  int GetMaxSegmentLod() const { return LandCache::kLevels - 1; }
+  // The terrain level bias of the shadows.
+  float GetShadowLodBias() const { return _scenery->_terrainLodBias + _shadowLodOffset; }
+
   // Hands out the next object id.
   int64_t NewObjectId() { return ++_lastObjectId; }
 
@@ -141,6 +208,13 @@ class Landscape : public zrn::BaseWorld, public SerializeClass {
   Array2D<std::pair<float, float>> _segMinMax;
   Array2D<uint8_t> _terrainCellFlags;
   Array2D<uint8_t> _clutterMask;
+  // Per square of (water segment size * 50) m, the lowest terrain height
+  // in 5 cm units, clamped to a signed byte.
+  Array2D<int8_t> _coarseMinHeights;
+  // The sea's surface texture; null until the world names one.
+  Ref<Texture> _seaTexture;
+  // The drawing settings' offset of the shadows' terrain level.
+  float _shadowLodOffset = -11;
   float _seaLevelBase = 0;
   float _seaLevel = 0;
   float _seaLevelFrequency = 0.08f;

@@ -44,22 +44,18 @@ void Scenery::ClearHeights() {
   _maxHeight = std::max(_maxHeight, 0.0f);
 }
 
-float TerrainHeightUnder(const Scenery& scenery, float x, float z) {
-  const int last = scenery._terrainRange - 1;
-  if (last < 0) return 0;
-  const auto grid = [&](float at) {
-    const float scaled = at * scenery._invTerrainGrid;
-    return std::isfinite(scaled) ? std::clamp(scaled, 0.0f, static_cast<float>(last)) : 0.0f;
-  };
-  const float gx = grid(x);
-  const float gz = grid(z);
-  const int x0 = static_cast<int>(gx);
-  const int z0 = static_cast<int>(gz);
-  const int x1 = std::min(x0 + 1, last);
-  const int z1 = std::min(z0 + 1, last);
-  const float fx = gx - static_cast<float>(x0);
-  const float fz = gz - static_cast<float>(z0);
-  const float near = scenery.Height(x0, z0) + (scenery.Height(x1, z0) - scenery.Height(x0, z0)) * fx;
-  const float far = scenery.Height(x0, z1) + (scenery.Height(x1, z1) - scenery.Height(x0, z1)) * fx;
-  return near + (far - near) * fz;
+float Scenery::GridSample(int x, int z, const TerrainOverlay* overlay) const {
+  if (((x | z) & ~_terrainRangeMask) == 0) return _heights(x, z);
+  if (_outsideData == nullptr) {
+    if (_terrainRangeMask < 0) return 0;
+    return _heights(std::clamp(x, 0, _terrainRangeMask), std::clamp(z, 0, _terrainRangeMask));
+  }
+  if (overlay != nullptr) {
+    if (const TerrainOverlayBlock* block = overlay->BlockAt(x, z)) {
+      const int localX = (x - overlay->firstX) & (TerrainOverlayBlock::kSide - 1);
+      const int localZ = (z - overlay->firstZ) & (TerrainOverlayBlock::kSide - 1);
+      return block->heights[localZ * TerrainOverlayBlock::kSide + localX];
+    }
+  }
+  return _outsideData->Height(x, z);
 }

@@ -3,15 +3,33 @@
 // grids, the heights, and the per-land-cell texture indices and flags.
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/containers/quad_tree.h"
+#include "core/ref_count.h"
 #include "landscape/array_2d.h"
+#include "landscape/terrain_grid.h"
+#include "textures/texture.h"
 
-// One terrain texture entry: the name the world file gives a land cell.
+// One terrain texture entry: the name the world file gives a land cell,
+// the entry's own surface texture and one surface texture per layer of its
+// mask (none until the entry's material is loaded).
 struct TerrainTextureEntry {
+  TerrainTextureEntry() = default;
+  TerrainTextureEntry(std::string entryName) : name(std::move(entryName)) {}  // NOLINT: a name is an entry
+
   std::string name;
+  Ref<Texture> surface;
+  std::vector<Ref<Texture>> layerSurfaces;
+
+  // The surface texture of layer c; null without one.
+  const Texture* LayerSurface(int layer) const {
+    if (layer < 0 || layer >= static_cast<int>(layerSurfaces.size())) return nullptr;
+    return layerSurfaces[static_cast<size_t>(layer)].Get();
+  }
 };
 
 class Scenery {
@@ -30,6 +48,34 @@ class Scenery {
   float Height(int x, int z) const { return _heights(x, z); }
   // Every height 0, the range widened to hold 0.
   void ClearHeights();
+
+  // The height of terrain point (x, z), also beyond the grid: inside it
+  // the grid's own, beyond it from the overlay where it holds an edited block, else from the outside data,
+  // or without outside data the nearest edge point.
+  float GridSample(int x, int z, const TerrainOverlay* overlay = nullptr) const;
+  // The heights of terrain cell (x, z) at (x, z), (x, z+1), (x+1, z) and
+  // (x+1, z+1), in this order.
+  void CellCornerHeights(int x, int z, float& h00, float& h01, float& h10, float& h11,
+                         const TerrainOverlay* overlay = nullptr) const {
+    CellCornerHeightsStep(x, z, 1, 1, h00, h01, h10, h11, overlay);
+  }
+  // The same with the far corners stepX and stepZ points away.
+  void CellCornerHeightsStep(int x, int z, int stepX, int stepZ, float& h00, float& h01, float& h10, float& h11,
+                             const TerrainOverlay* overlay = nullptr) const {
+    const int x1 = x + stepX;
+    const int z1 = z + stepZ;
+    if (((x | z | x1 | z1) & ~_terrainRangeMask) == 0) {
+      h00 = _heights(x, z);
+      h01 = _heights(x, z1);
+      h10 = _heights(x1, z);
+      h11 = _heights(x1, z1);
+      return;
+    }
+    h00 = GridSample(x, z, overlay);
+    h01 = GridSample(x, z1, overlay);
+    h10 = GridSample(x1, z, overlay);
+    h11 = GridSample(x1, z1, overlay);
+  }
 
   int _landRange = 0;
   int _landRangeMask = -1;
@@ -51,11 +97,40 @@ class Scenery {
   std::vector<TerrainTextureEntry> _textures;
   TerrainTextureEntry _defaultTexture;
   float _terrainLodBias = 0;
+  // The terrain beyond the grid; null when the world has none.
+  std::unique_ptr<TerrainOutsideData> _outsideData;
 };
 
-// The terrain height under a point of the horizontal plane, between the
-// four grid points around it; outside the grid, that of the nearest edge.
-float TerrainHeightUnder(const Scenery& scenery, float x, float z);
+// The corners of the terrain cell under a position and the position's
+// fractions in it. The cell is split along the diagonal from (x+1, z) to
+// (x, z+1); on the diagonal both triangles give the same height.
+struct TerrainCellSample {
+  float fx = 0, fz = 0;
+  float h00 = 0, h01 = 0, h10 = 0, h11 = 0;
+
+  TerrainCellSample() = default;
+  TerrainCellSample(const Scenery& scenery, GridCell cx, GridCell cz) : fx(cx.fraction), fz(cz.fraction) {
+    scenery.CellCornerHeights(cx.index, cz.index, h00, h01, h10, h11);
+  }
+  bool Upper() const { return fx + fz > 1; }
+  float Height() const {
+    if (Upper()) return h01 + h10 - h11 + (h11 - h01) * fx + (h11 - h10) * fz;
+    return h00 + (h10 - h00) * fx + (h01 - h00) * fz;
+  }
+  // dHeight/dx and dHeight/dz of the triangle, for the inverse cell size k.
+  void Slopes(float k, float* slopeX, float* slopeZ) const {
+    const bool upper = Upper();
+    if (slopeX != nullptr) *slopeX = (upper ? h11 - h01 : h10 - h00) * k;
+    if (slopeZ != nullptr) *slopeZ = (upper ? h11 - h10 : h01 - h00) * k;
+  }
+};
+
+// The terrain height under a point of the horizontal plane; beyond the
+// grid, the outside data's or that of the nearest edge.
+inline float TerrainHeightUnder(const Scenery& scenery, float x, float z) {
+  const float k = scenery._invTerrainGrid;
+  return TerrainCellSample(scenery, CellOf(x, k), CellOf(z, k)).Height();
+}
 
 // The base-2 logarithm of a size, by halving while greater than 1.
 int FloorLog2(int size);

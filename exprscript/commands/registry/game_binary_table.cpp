@@ -1,5 +1,6 @@
 #include "exprscript/commands/handlers/config_commands.h"
 #include "exprscript/commands/handlers/side_commands.h"
+#include "exprscript/commands/handlers/string_commands.h"
 #include "exprscript/commands/registry/game_command_tables.h"
 #include "exprscript/commands/registry/game_type_sets.h"
 #include "exprscript/commands/registry/inert_commands.h"
@@ -244,8 +245,8 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       ServerStandIn<"spawnForClient", Neutral::kNothing, "spawnForClient">(GameNothing, GameScalar, GameCode, "number", "code", kScripts),
       StandIn<"callMethod", Neutral::kNullObject>(GameObject, GameObject, GameArray, "object", "array", kScripts),
       StandIn<"execVM", Neutral::kNullScript>(GameScript, GameAny, GameString, "anything", "string", kScripts),
-      StandIn<"substr", Neutral::kEmptyText>(GameString, GameString, GameArray, "string", "array", kScripts),
-      StandIn<"strstr", Neutral::kZero>(GameScalar, GameString, GameString, "string", "string", kScripts),
+      Row(GameString, "substr", &TextPart, GameString, GameArray, "string", "array", kScripts),
+      Row(GameScalar, "strstr", &TextFind, GameString, GameString, "string", "string", kScripts),
       // Missions and mission events
       ServerStandIn<"enableCopilot", Neutral::kNothing, "enableCopilot">(GameNothing, GameObject, GameBool, "object", "bool", kMissions),
       // Storage and economy

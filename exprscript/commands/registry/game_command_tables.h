@@ -10,3 +10,10 @@
 std::span<const UnaryOperatorInfo> GameUnaryRows();
 std::span<const BinaryOperatorInfo> GameBinaryRows();
 std::span<const NularOperatorInfo> GameNularRows();
+
+// The side tables registered into the global interpreter beside the game's:
+// the post-process effects (7 unary, then 9 binary rows) and the two
+// target-knowledge queries.
+std::span<const UnaryOperatorInfo> PostProcessUnaryRows();
+std::span<const BinaryOperatorInfo> PostProcessBinaryRows();
+std::span<const BinaryOperatorInfo> TargetQueryBinaryRows();

@@ -1,6 +1,7 @@
 #include "exprscript/commands/handlers/config_commands.h"
 #include "exprscript/commands/handlers/side_commands.h"
 #include "exprscript/commands/handlers/storage_commands.h"
+#include "exprscript/commands/handlers/string_commands.h"
 #include "exprscript/commands/registry/game_command_tables.h"
 #include "exprscript/commands/registry/game_type_sets.h"
 #include "exprscript/commands/registry/inert_commands.h"
@@ -218,20 +219,20 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       StandIn<"createSoundSourceLocal", Neutral::kNullObject>(GameObject, GameArray, "array", unary::kSoundAndMusic),
       // Scripts, namespaces and strings
       StandIn<"callFunction", Neutral::kEmptyArray>(GameArray, GameArray, "array", unary::kScriptsNamespacesAndStrings),
-      StandIn<"format", Neutral::kEmptyText>(GameString, GameArray, "array", unary::kScriptsNamespacesAndStrings),
-      StandIn<"localize", Neutral::kEmptyText>(GameString, GameString, "string", unary::kScriptsNamespacesAndStrings),
-      StandIn<"preprocessFile", Neutral::kEmptyText>(GameString, GameString, "string", unary::kScriptsNamespacesAndStrings),
+      Row(GameString, "format", &FormatText, GameArray, "array", unary::kScriptsNamespacesAndStrings),
+      Row(GameString, "localize", &LocalizeText, GameString, "string", unary::kScriptsNamespacesAndStrings),
+      Row(GameString, "preprocessFile", &PreprocessScriptFile, GameString, "string", unary::kScriptsNamespacesAndStrings),
       StandIn<"scriptDone", Neutral::kFalse>(GameBool, GameScript, "script", unary::kScriptsNamespacesAndStrings),
       StandIn<"terminate", Neutral::kNothing>(GameNothing, GameScript, "script", unary::kScriptsNamespacesAndStrings),
-      StandIn<"preprocessFileLineNumbers", Neutral::kEmptyText>(GameString, GameString, "string", unary::kScriptsNamespacesAndStrings),
+      Row(GameString, "preprocessFileLineNumbers", &PreprocessScriptFileLineNumbers, GameString, "string", unary::kScriptsNamespacesAndStrings),
       StandIn<"sleep", Neutral::kNothing>(GameNothing, GameScalar, "number", unary::kScriptsNamespacesAndStrings),
       StandIn<"uisleep", Neutral::kNothing>(GameNothing, GameScalar, "number", unary::kScriptsNamespacesAndStrings),
       StandIn<"sizeOf", Neutral::kZero>(GameScalar, GameString, "string", unary::kScriptsNamespacesAndStrings),
       StandIn<"execFSM", Neutral::kZero>(GameScalar, GameString, "string", unary::kScriptsNamespacesAndStrings),
       StandIn<"completedFSM", Neutral::kFalse>(GameBool, GameScalar, "number", unary::kScriptsNamespacesAndStrings),
       StandIn<"publicVariableServer", Neutral::kNothing>(GameNothing, GameString, "string", unary::kScriptsNamespacesAndStrings),
-      StandIn<"isLocalized", Neutral::kFalse>(GameBool, GameString, "string", unary::kScriptsNamespacesAndStrings),
-      StandIn<"strlen", Neutral::kZero>(GameScalar, GameString, "string", unary::kScriptsNamespacesAndStrings),
+      Row(GameBool, "isLocalized", &IsLocalizedText, GameString, "string", unary::kScriptsNamespacesAndStrings),
+      Row(GameScalar, "strlen", &TextLength, GameString, "string", unary::kScriptsNamespacesAndStrings),
       // Missions and mission events
       StandIn<"allMissionObjects", Neutral::kEmptyArray>(GameArray, GameString, "string", unary::kMissionsAndMissionEvents),
       StandIn<"saveVar", Neutral::kNothing>(GameNothing, GameString, "string", unary::kMissionsAndMissionEvents),

@@ -37,12 +37,14 @@ void RegisterGameScriptCommandsStep() {
   RegisterGameScriptCommands();
 }
 
-void RegisterPostProcessScriptCommands() {
+void RegisterPostProcessScriptCommandsStep() {
   NoteStep("post-process commands");
+  RegisterPostProcessScriptCommands();
 }
 
-void RegisterTargetQueryScriptCommands() {
+void RegisterTargetQueryScriptCommandsStep() {
   NoteStep("target-query commands");
+  RegisterTargetQueryScriptCommands();
 }
 
 void CreateSimpleExpressionState() {
@@ -56,8 +58,8 @@ InitFunctionRecord& StepRecord(int index) {
       {kScriptCommandInitPriority, &RegisterLocationScriptCommands},
       {kScriptCommandInitPriority, &RegisterTaskScriptCommands},
       {kScriptCommandInitPriority, &RegisterGameScriptCommandsStep},
-      {kScriptCommandInitPriority, &RegisterPostProcessScriptCommands},
-      {kScriptCommandInitPriority, &RegisterTargetQueryScriptCommands},
+      {kScriptCommandInitPriority, &RegisterPostProcessScriptCommandsStep},
+      {kScriptCommandInitPriority, &RegisterTargetQueryScriptCommandsStep},
       {kScriptCommandInitPriority, &CreateSimpleExpressionState},
   };
   return records[index];
@@ -76,6 +78,17 @@ void RegisterGameScriptCommands() {
   for (const NularOperatorInfo& row : GameNularRows()) state.NewNularOp(row);
   for (const CallStackItemKind& kind : GameCallStackItemKinds())
     state.NewCallStackItemKind(kind.name.CStr(), kind.factory);
+}
+
+void RegisterPostProcessScriptCommands() {
+  GameState& state = GlobalGameState();
+  for (const UnaryOperatorInfo& row : PostProcessUnaryRows()) state.NewFunction(row);
+  for (const BinaryOperatorInfo& row : PostProcessBinaryRows()) state.NewOperator(row);
+}
+
+void RegisterTargetQueryScriptCommands() {
+  GameState& state = GlobalGameState();
+  for (const BinaryOperatorInfo& row : TargetQueryBinaryRows()) state.NewOperator(row);
 }
 
 void InstallScriptCommandRegistry() {

@@ -23,6 +23,11 @@ constexpr int kScriptCommandInitPriority = 2;
 // interpreter; evaluations without a namespace are refused from then on.
 void RegisterGameScriptCommands();
 
+// The post-process effects (answering nothing) and the target-knowledge
+// queries into the global interpreter.
+void RegisterPostProcessScriptCommands();
+void RegisterTargetQueryScriptCommands();
+
 // Inserts the seven steps into the start-up list, in the order above.
 void InstallScriptCommandRegistry();
 

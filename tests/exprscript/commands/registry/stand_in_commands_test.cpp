@@ -63,7 +63,7 @@ TEST_F(StandInCommandsTest, EachStandInAnswersTheNeutralValueOfItsResultTypeUnde
       {"standInObject selectionPosition \"door\"", "selectionPosition", "[]"},
       {"standInObject createInInventory \"Apple\"", "createInInventory", "<NULL-object>"},
       {"0 execVM \"init.sqf\"", "execVM", "<NULL-script>"},
-      {"\"text\" substr [1]", "substr", "\"\""},
+      {"typeOf standInObject", "typeOf", "\"\""},
       // ANY, and a union that holds NOTHING, answer nothing.
       {"0 getFSMVariable \"name\"", "getFSMVariable", "<null>"},
       {"standInObject addAction [\"open\"]", "addAction", "<null>"},

@@ -1,6 +1,11 @@
 #include "exprscript/commands/handlers/game_call_stack_kinds.h"
 
+#include "exprscript/commands/handlers/sleep_commands.h"
+
 std::span<const CallStackItemKind> GameCallStackItemKinds() {
-  // The game's waiting items come with the commands that push them.
-  return {};
+  static const CallStackItemKind kinds[] = {
+      {&NewSleepItem, RString("sleep")},
+      {&NewUISleepItem, RString("uisleep")},
+  };
+  return kinds;
 }

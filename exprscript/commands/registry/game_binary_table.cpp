@@ -1,4 +1,5 @@
 #include "exprscript/commands/handlers/config_commands.h"
+#include "exprscript/commands/handlers/script_commands.h"
 #include "exprscript/commands/handlers/side_commands.h"
 #include "exprscript/commands/handlers/string_commands.h"
 #include "exprscript/commands/registry/game_command_tables.h"
@@ -230,7 +231,7 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       StandIn<"fadeSpeech", Neutral::kNothing>(GameNothing, GameScalar, GameScalar, "number", "number", kSound),
       // Scripts, namespaces and strings
       ServerStandIn<"exec", Neutral::kNothing, "exec">(GameNothing, GameAny, GameString, "anything", "string", kScripts),
-      StandIn<"spawn", Neutral::kNullScript>(GameScript, GameAny, GameCode, "anything", "code", kScripts),
+      Row(GameScript, "spawn", &SpawnScript, GameAny, GameCode, "anything", "code", kScripts),
       StandIn<"setVariable", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kScripts),
       StandIn<"setVariable", Neutral::kNothing>(GameNothing, GameTeamMember, GameArray, "team member", "array", kScripts, 6, "Agents"),
       StandIn<"execFSM", Neutral::kZero>(GameScalar, GameAny, GameString, "anything", "string", kScripts),
@@ -244,7 +245,7 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       ServerStandIn<"spawnForClient", Neutral::kNothing, "spawnForClient">(GameNothing, GameArray, GameCode, "array", "code", kScripts),
       ServerStandIn<"spawnForClient", Neutral::kNothing, "spawnForClient">(GameNothing, GameScalar, GameCode, "number", "code", kScripts),
       StandIn<"callMethod", Neutral::kNullObject>(GameObject, GameObject, GameArray, "object", "array", kScripts),
-      StandIn<"execVM", Neutral::kNullScript>(GameScript, GameAny, GameString, "anything", "string", kScripts),
+      Row(GameScript, "execVM", &ExecVMScript, GameAny, GameString, "anything", "string", kScripts),
       Row(GameString, "substr", &TextPart, GameString, GameArray, "string", "array", kScripts),
       Row(GameScalar, "strstr", &TextFind, GameString, GameString, "string", "string", kScripts),
       // Missions and mission events

@@ -1,5 +1,7 @@
 #include "exprscript/commands/handlers/config_commands.h"
+#include "exprscript/commands/handlers/script_commands.h"
 #include "exprscript/commands/handlers/side_commands.h"
+#include "exprscript/commands/handlers/sleep_commands.h"
 #include "exprscript/commands/handlers/storage_commands.h"
 #include "exprscript/commands/handlers/string_commands.h"
 #include "exprscript/commands/registry/game_command_tables.h"
@@ -222,11 +224,11 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       Row(GameString, "format", &FormatText, GameArray, "array", unary::kScriptsNamespacesAndStrings),
       Row(GameString, "localize", &LocalizeText, GameString, "string", unary::kScriptsNamespacesAndStrings),
       Row(GameString, "preprocessFile", &PreprocessScriptFile, GameString, "string", unary::kScriptsNamespacesAndStrings),
-      StandIn<"scriptDone", Neutral::kFalse>(GameBool, GameScript, "script", unary::kScriptsNamespacesAndStrings),
-      StandIn<"terminate", Neutral::kNothing>(GameNothing, GameScript, "script", unary::kScriptsNamespacesAndStrings),
+      Row(GameBool, "scriptDone", &ScriptDone, GameScript, "script", unary::kScriptsNamespacesAndStrings),
+      Row(GameNothing, "terminate", &TerminateScript, GameScript, "script", unary::kScriptsNamespacesAndStrings),
       Row(GameString, "preprocessFileLineNumbers", &PreprocessScriptFileLineNumbers, GameString, "string", unary::kScriptsNamespacesAndStrings),
-      StandIn<"sleep", Neutral::kNothing>(GameNothing, GameScalar, "number", unary::kScriptsNamespacesAndStrings),
-      StandIn<"uisleep", Neutral::kNothing>(GameNothing, GameScalar, "number", unary::kScriptsNamespacesAndStrings),
+      Row(GameNothing, "sleep", &Sleep, GameScalar, "number", unary::kScriptsNamespacesAndStrings),
+      Row(GameNothing, "uisleep", &UISleep, GameScalar, "number", unary::kScriptsNamespacesAndStrings),
       StandIn<"sizeOf", Neutral::kZero>(GameScalar, GameString, "string", unary::kScriptsNamespacesAndStrings),
       StandIn<"execFSM", Neutral::kZero>(GameScalar, GameString, "string", unary::kScriptsNamespacesAndStrings),
       StandIn<"completedFSM", Neutral::kFalse>(GameBool, GameScalar, "number", unary::kScriptsNamespacesAndStrings),

@@ -41,6 +41,10 @@ ScriptTeamMember* GameObjectLinks::LoadTeamMember(ParamArchive&) {
   return nullptr;
 }
 
+void ScheduledScriptList::Add(ScriptVM*) {
+  ReportMissingStep("Schedule a script started by a script");
+}
+
 int ScheduledScriptList::Count() const {
   ReportMissingStep("Find the World's scheduled scripts for a script value");
   return 0;

@@ -72,6 +72,9 @@ class ScheduledScriptList {
   virtual int Count() const;
   // Null outside the list.
   virtual ScriptVM* At(int index) const { return nullptr; }
+  // Takes a new script, to run from the scheduler's next turn on; the
+  // stand-in drops it and notes that.
+  virtual void Add(ScriptVM* script);
 };
 
 // The installed seams; never null. Installing null puts the stand-in back;

@@ -13,6 +13,16 @@ ScriptVM* WorldScheduledScripts::At(int index) const {
   return GetWorld()->Scripts().At(index);
 }
 
+void WorldScheduledScripts::Add(ScriptVM* script) {
+  const Ref<ScriptVM> held(script);
+  World* const world = GetWorld();
+  if (world == nullptr) {
+    ScheduledScriptList::Add(script);
+    return;
+  }
+  world->AddScriptVM(held, false);
+}
+
 ScheduledScriptList* InstallWorldScheduledScripts() {
   static WorldScheduledScripts list;
   return InstallScheduledScriptList(&list);

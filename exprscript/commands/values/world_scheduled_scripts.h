@@ -11,6 +11,9 @@ class WorldScheduledScripts final : public ScheduledScriptList {
   // None while there is no World.
   int Count() const override;
   ScriptVM* At(int index) const override;
+  // Joins the World's scheduled scripts; dropped, and noted, without a
+  // World.
+  void Add(ScriptVM* script) override;
 };
 
 // Installs the one list over the process's World; returns the previous one.

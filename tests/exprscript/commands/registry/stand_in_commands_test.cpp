@@ -62,7 +62,6 @@ TEST_F(StandInCommandsTest, EachStandInAnswersTheNeutralValueOfItsResultTypeUnde
       {"standInObject ammo \"Rifle\"", "ammo", "0"},
       {"standInObject selectionPosition \"door\"", "selectionPosition", "[]"},
       {"standInObject createInInventory \"Apple\"", "createInInventory", "<NULL-object>"},
-      {"0 execVM \"init.sqf\"", "execVM", "<NULL-script>"},
       {"typeOf standInObject", "typeOf", "\"\""},
       // ANY, and a union that holds NOTHING, answer nothing.
       {"0 getFSMVariable \"name\"", "getFSMVariable", "<null>"},

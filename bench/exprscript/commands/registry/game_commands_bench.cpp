@@ -4,7 +4,11 @@
 // the same two-level indexing of nested Lua tables in a Lua loop. (2) A
 // three-number position read by the shared conversion, beside a C function
 // reading three fields of a Lua table. Each side prepares its program or
-// value once, outside the timed loop.
+// value once, outside the timed loop. (3) The text commands in script
+// loops of 10^5 (format with two arguments, substr, strstr, strlen) beside
+// string.format, string.sub, string.find with plain matching and # in Lua
+// loops; strlen's loop is also the unary dispatch through the full table,
+// beside a Lua loop calling a C function.
 
 #include <benchmark/benchmark.h>
 
@@ -159,5 +163,83 @@ void LuaPositionRead(benchmark::State& state) {
   lua_close(lua);
 }
 BENCHMARK(LuaPositionRead);
+
+// The text commands, each a script loop of 10^5 beside the Lua loop doing
+// the same with its built-ins.
+struct TextPair {
+  const char* ours;
+  const char* lua;
+  const char* oursResult;
+};
+
+const TextPair kTextPairs[] = {
+    {"_r = \"\"; for \"_i\" from 1 to 100000 do {_r = format [\"%1 - %2\", 12, \"text\"]}; _r",
+     "local r\nfor i = 1, 100000 do r = string.format(\"%d - %s\", 12, \"text\") end\nreturn r",
+     "\"12 - text\""},
+    {"_r = \"\"; for \"_i\" from 1 to 100000 do {_r = \"abcdefghij\" substr [2, 5]}; _r",
+     "local r\nlocal s = \"abcdefghij\"\nfor i = 1, 100000 do r = string.sub(s, 3, 7) end\n"
+     "return r",
+     "\"cdefg\""},
+    {"_r = 0; for \"_i\" from 1 to 100000 do {_r = \"fgh\" strstr \"abcdefghij\"}; _r",
+     "local r\nlocal s = \"abcdefghij\"\nfor i = 1, 100000 do r = string.find(s, \"fgh\", 1, "
+     "true) end\nreturn r",
+     "5"},
+    {"_r = 0; for \"_i\" from 1 to 100000 do {_r = strlen \"abcdefghij\"}; _r",
+     "local r\nlocal s = \"abcdefghij\"\nfor i = 1, 100000 do r = #s end\nreturn r", "10"},
+};
+
+void OursText(benchmark::State& state) {
+  const TextPair& pair = kTextPairs[state.range(0)];
+  ExpressionLoop loop(pair.ours);
+  if (std::string(loop.Run().CStr()) != pair.oursResult) {
+    state.SkipWithError("the script failed");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(loop.Run());
+  state.SetItemsProcessed(state.iterations() * kLookups);
+}
+BENCHMARK(OursText)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+int LuaLength(lua_State* lua) {
+  size_t length = 0;
+  luaL_checklstring(lua, 1, &length);
+  lua_pushinteger(lua, static_cast<lua_Integer>(length));
+  return 1;
+}
+
+void RunLuaLoop(benchmark::State& state, const char* program) {
+  lua_State* const lua = luaL_newstate();
+  luaL_openlibs(lua);
+  lua_register(lua, "strlen", &LuaLength);
+  if (luaL_loadstring(lua, program) != LUA_OK) {
+    state.SkipWithError("the Lua program failed to load");
+    lua_close(lua);
+    return;
+  }
+  const int chunk = luaL_ref(lua, LUA_REGISTRYINDEX);
+  for (auto _ : state) {
+    lua_rawgeti(lua, LUA_REGISTRYINDEX, chunk);
+    if (lua_pcall(lua, 0, 1, 0) != LUA_OK) {
+      state.SkipWithError("the Lua program failed");
+      break;
+    }
+    lua_pop(lua, 1);
+  }
+  state.SetItemsProcessed(state.iterations() * kLookups);
+  lua_close(lua);
+}
+
+void LuaText(benchmark::State& state) {
+  RunLuaLoop(state, kTextPairs[state.range(0)].lua);
+}
+BENCHMARK(LuaText)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// The unary dispatch's peer: a Lua loop calling a C function.
+void LuaCFunctionCall(benchmark::State& state) {
+  RunLuaLoop(state,
+             "local r\nlocal s = \"abcdefghij\"\nfor i = 1, 100000 do r = strlen(s) end\n"
+             "return r");
+}
+BENCHMARK(LuaCFunctionCall)->Unit(benchmark::kMillisecond);
 
 }  // namespace

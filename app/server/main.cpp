@@ -6,6 +6,7 @@
 #include "economy/economy_start_up.h"
 #include "engine/null_engine/null_drawing_link.h"
 #include "exprscript/commands/registry/script_command_registration.h"
+#include "exprscript/commands/registry/server_interpreter.h"
 #include "exprscript/commands/values/world_scheduled_scripts.h"
 #include "exprscript/script_link/script_link.h"
 #include "game/scripting/game_engine_link.h"
@@ -43,7 +44,11 @@ int main(int argc, char** argv) {
   static WorldMissionHost missions(TheBuiltInMissionHost());
   ServerGameServices game;
   game.missions = &missions;
-  InstallServerNetworkLink(PlayerServices{}, game);
+  // The server's event scripts run in its own interpreter.
+  static ServerScriptInterpreter serverScripts;
+  ServerServices services;
+  services.scripts = &serverScripts;
+  InstallServerNetworkLink(PlayerServices{}, game, services);
   InstallServerWorldLink();
   InstallLandscapeLifetime(&StartServerLandscape, &StopServerLandscape);
   InstallNullDrawingLink();

@@ -117,6 +117,7 @@ NetworkServer::NetworkServer(NetworkManager& owner, const ServerHalfArguments& a
 }
 
 NetworkServer::~NetworkServer() {
+  scripts_.SetPlayerCommands(nullptr);
   drops.ReportAll();
   statistics_.reset();
   signatures_.reset();
@@ -261,6 +262,7 @@ void NetworkServer::CreateLocalPlayer(const std::string& name, const std::string
         *this, userFolder, environment_.tickets, environment_.playerServices,
         environment_.banFile.empty() ? std::string(kBanFileName) : environment_.banFile);
     connections_->InstallHooks();
+    scripts_.SetPlayerCommands(&connections_->Commands());
     MakeParts();
   }
   NetAddress parsed;

@@ -69,11 +69,13 @@ class ServerNetworkLink final : public NetworkLink {
 
 }  // namespace
 
-void InstallServerNetworkLink(const PlayerServices& players, const ServerGameServices& game) {
+void InstallServerNetworkLink(const PlayerServices& players, const ServerGameServices& game,
+                              const ServerServices& services) {
   static ServerNetworkLink link;
   ServerEnvironment environment;
   environment.playerServices = players;
   environment.game = game;
+  environment.services = services;
   InstallNetworkServerFactory(GetNetworkManager(), std::move(environment));
   SetConsoleMirror(&CopyConsoleLineToNetworkLog);
   AppLinks links = Links();

@@ -5,9 +5,11 @@
 
 #include "network/server/game_services.h"
 #include "network/server/player_interfaces.h"
+#include "network/server/server_services.h"
 
 // Installs the link into the application's links, the server factory into
 // the network manager (its servers calling the game layers given) and the
 // network log as the console's second copy.
 void InstallServerNetworkLink(const PlayerServices& players = {},
-                              const ServerGameServices& game = {});
+                              const ServerGameServices& game = {},
+                              const ServerServices& services = {});

@@ -55,6 +55,8 @@ class IAntiCheat {
 // A value of the `_this` array a server event runs with.
 using ServerEventValue = std::variant<float, std::string>;
 
+class ServerPlayerCommands;
+
 class IServerScripts {
  public:
   virtual ~IServerScripts() = default;
@@ -63,6 +65,9 @@ class IServerScripts {
   // nothing is behind it).
   virtual std::string Run(std::string_view text,
                           const std::vector<ServerEventValue>& thisValues) = 0;
+  // The server's player commands, handed over when the server has made
+  // them and taken back (null) before they go; the stand-in ignores them.
+  virtual void SetPlayerCommands(ServerPlayerCommands* commands) {}
 };
 
 // The stand-ins: no platform (never approves a ticket), an anti-cheat

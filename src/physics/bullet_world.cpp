@@ -287,6 +287,21 @@ void BulletWorld::AddMovedEntity(Entity* entity) {
   if (entity != nullptr) InsertSorted(moved_, entity);
 }
 
+void BulletWorld::AddRagdoll(PhysicsController& controller, btActionInterface& action) {
+  if (Entity* const entity = controller.Owner()) InsertSorted(ragdolls_, entity);
+  dynamics_->addAction(&action);
+}
+
+void BulletWorld::RemoveRagdoll(PhysicsController& controller, btActionInterface& action) {
+  if (Entity* const entity = controller.Owner()) EraseSorted(ragdolls_, entity);
+  dynamics_->removeAction(&action);
+}
+
+Entity* BulletWorld::GetRagdoll(int32_t index) const {
+  return index >= 0 && static_cast<size_t>(index) < ragdolls_.size() ? ragdolls_[static_cast<size_t>(index)]
+                                                                     : nullptr;
+}
+
 void BulletWorld::SetListening(Entity* entity, uint32_t oldMask, uint32_t newMask) {
   (void)oldMask;
   if ((newMask & EntityEvents::kSimulate) != 0) {

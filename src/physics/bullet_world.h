@@ -13,6 +13,7 @@
 #include "src/physics/collision_filter.h"
 #include "src/physics/physics_world.h"
 
+class btActionInterface;
 class btBroadphaseInterface;
 class btCollisionDispatcher;
 class btCollisionObject;
@@ -70,6 +71,13 @@ class BulletWorld final : public PhysicsWorld {
   // or shape.
   void RefreshProxy(btCollisionObject& object);
   void AddMovedEntity(Entity* entity);
+  // The ragdoll set: the controller's entity joins it (once) and its action
+  // steps with the world; removal undoes both.
+  void AddRagdoll(PhysicsController& controller, btActionInterface& action);
+  void RemoveRagdoll(PhysicsController& controller, btActionInterface& action);
+  int32_t GetNumRagdolls() const { return static_cast<int32_t>(ragdolls_.size()); }
+  // Null outside the set.
+  Entity* GetRagdoll(int32_t index) const;
   // Listener sets kept by the controllers.
   void SetListening(Entity* entity, uint32_t oldMask, uint32_t newMask);
   // A controller leaves the world: out of Bullet, its blocks and its
@@ -112,6 +120,7 @@ class BulletWorld final : public PhysicsWorld {
   std::vector<Entity*> moved_;
   std::vector<Entity*> simulateListeners_;
   std::vector<Entity*> postSimulateListeners_;
+  std::vector<Entity*> ragdolls_;
   std::vector<Deferred> deferred_;
   std::set<BulletController*> controllers_;
   std::vector<Entity*> scratch_;

@@ -2,6 +2,7 @@
 
 #include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
+#include <BulletDynamics/Dynamics/btActionInterface.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
@@ -403,6 +404,44 @@ TEST_F(WorldTest, BodiesMadeAndRemovedDuringTheStepWaitForItsEnd) {
   EXPECT_EQ(world->GetNumDynamicBodies(), 2) << "one out, one in after the step";
   EXPECT_TRUE(static_cast<BulletController*>(made)->InWorld());
   EXPECT_EQ(newcomer.moves, 0) << "the newcomer did not take part in the step";
+}
+
+TEST_F(WorldTest, WalkingTheBodiesFromTheLastDownMayRemoveThem) {
+  for (int i = 0; i < 6; ++i) Dynamic(NewEntity(static_cast<float>(i) * 3.0f, 10, 0), 1.0f);
+  int visited = 0;
+  for (int32_t i = world->GetNumDynamicBodies() - 1; i >= 0; --i) {
+    PhysicsController* const controller = world->GetDynamicController(i);
+    ASSERT_NE(controller, nullptr) << i;
+    ++visited;
+    if (i % 2 == 0) world->RemoveBody(controller->Owner());
+  }
+  EXPECT_EQ(visited, 6);
+  EXPECT_EQ(world->GetNumDynamicBodies(), 3);
+}
+
+TEST_F(WorldTest, RagdollsJoinOnceAndStepWithTheWorld) {
+  class CountingAction final : public btActionInterface {
+   public:
+    void updateAction(btCollisionWorld*, btScalar) override { ++updates; }
+    void debugDraw(btIDebugDraw*) override {}
+    int updates = 0;
+  };
+  EventEntity& entity = NewEntity(0, 10, 0);
+  BulletDynamicController* const body = Dynamic(entity, 1.0f);
+  CountingAction action;
+  bullet.AddRagdoll(*body, action);
+  CountingAction second;
+  bullet.AddRagdoll(*body, second);
+  EXPECT_EQ(bullet.GetNumRagdolls(), 1);
+  EXPECT_EQ(bullet.GetRagdoll(0), &entity);
+  EXPECT_EQ(bullet.GetRagdoll(1), nullptr);
+  world->Advance(0.05f);
+  EXPECT_EQ(action.updates, 2) << "once per substep";
+  bullet.RemoveRagdoll(*body, action);
+  bullet.RemoveRagdoll(*body, second);
+  EXPECT_EQ(bullet.GetNumRagdolls(), 0);
+  world->Advance(0.05f);
+  EXPECT_EQ(action.updates, 2);
 }
 
 }  // namespace

@@ -434,9 +434,17 @@ Variable* ScriptCompiler::CompileCallOp(FunctionCompileState& state, const CallO
   }
   Variable* const receiver = valueType != nullptr ? instance : nullptr;
   if (receiver != nullptr) instance = nullptr;
+  const size_t firstArgument = passed.size();
   if (!CollectArguments(state, *function, replay ? nullptr : call.firstArgument,
                         replay ? &precompiled : nullptr, passed.size(), passed, flags, true)) {
     return nullptr;
+  }
+  // The arguments were compiled for this call alone: once it has read them
+  // nothing reads them again, so the call need not keep them. The receiver
+  // came from the caller and may be read after.
+  if (!thread && firstArgument < function->paramCount) {
+    ConsumeTemps(passed.data() + firstArgument,
+                 std::min<size_t>(passed.size(), function->paramCount) - firstArgument);
   }
   // A script method of a value type changes its receiver through "value".
   if (receiver != nullptr && (function->flags & kFuncScript) != 0 &&

@@ -100,6 +100,17 @@ const char* TypeNameOf(const Variable& variable) {
 
 constexpr char kPoolLetters[] = "mfcsv";
 
+// The pool and slot of a temporary by its name ("@m03"); false for any
+// other variable.
+bool TemporarySlot(const Variable& variable, int& pool, int& slot) {
+  if (!IsTemporary(variable)) return false;
+  const char* const letter = std::strchr(kPoolLetters, variable.name[1]);
+  if (letter == nullptr || *letter == '\0') return false;
+  pool = static_cast<int>(letter - kPoolLetters);
+  slot = (variable.name[2] - '0') * 10 + (variable.name[3] - '0');
+  return slot >= 0 && slot < ScriptContext::kRegisterCount;
+}
+
 }  // namespace
 
 int ScriptCompiler::PoolOf(uint16_t kind) {
@@ -123,6 +134,7 @@ Variable* ScriptCompiler::AllocTemp(VarType& type) {
   for (int slot = 0; slot < ScriptContext::kRegisterCount; ++slot) {
     if ((mask & (1u << slot)) != 0) continue;
     mask |= 1u << slot;
+    consumedTemps_[pool] &= ~(1u << slot);
     Variable& temporary = context_->Register(kPoolLetters[pool], slot);
     temporary.type = type.TypeWord();
     temporary.module = type.Module();
@@ -134,13 +146,11 @@ Variable* ScriptCompiler::AllocTemp(VarType& type) {
 }
 
 void ScriptCompiler::ReleaseTemp(Variable* variable) {
-  if (variable == nullptr || !IsTemporary(*variable)) return;
-  const char* const letter = std::strchr(kPoolLetters, variable->name[1]);
-  if (letter == nullptr || *letter == '\0') return;
-  const int pool = static_cast<int>(letter - kPoolLetters);
-  const int slot = (variable->name[2] - '0') * 10 + (variable->name[3] - '0');
-  if (slot < 0 || slot >= ScriptContext::kRegisterCount) return;
+  int pool = 0;
+  int slot = 0;
+  if (variable == nullptr || !TemporarySlot(*variable, pool, slot)) return;
   temporaryMasks_[pool] &= ~(1u << slot);
+  consumedTemps_[pool] &= ~(1u << slot);
   if (pool == kPoolClass) {
     variable->type = context_->RootClass()->TypeWord();
     variable->module = context_->RootClass()->Module();
@@ -149,11 +159,21 @@ void ScriptCompiler::ReleaseTemp(Variable* variable) {
 
 void ScriptCompiler::ResetTemps() {
   for (uint32_t& mask : temporaryMasks_) mask = 0;
+  for (uint32_t& mask : consumedTemps_) mask = 0;
+}
+
+void ScriptCompiler::ConsumeTemps(const Variable* const* values, size_t count) {
+  for (size_t n = 0; n < count; ++n) {
+    int pool = 0;
+    int slot = 0;
+    if (values[n] == nullptr || !TemporarySlot(*values[n], pool, slot)) continue;
+    consumedTemps_[pool] |= (1u << slot) & temporaryMasks_[pool];
+  }
 }
 
 uint32_t ScriptCompiler::TemporaryCountWord() const {
   const auto used = [this](int pool) -> uint32_t {
-    const uint32_t mask = temporaryMasks_[pool];
+    const uint32_t mask = temporaryMasks_[pool] & ~consumedTemps_[pool];
     uint32_t count = 0;
     while ((mask >> count) != 0) ++count;
     return count;

@@ -287,8 +287,10 @@ class ScriptCompiler {
   // Frees the slot of a temporary; other variables are left alone.
   void ReleaseTemp(Variable* variable);
   void ResetTemps();
-  // The temporaries in use, four bits per pool: vector, string, class,
-  // float, other (most significant first).
+  // Marks the temporaries among values as read for the last time.
+  void ConsumeTemps(const Variable* const* values, size_t count);
+  // The temporaries in use whose value is still read, four bits per pool:
+  // vector, string, class, float, other (most significant first).
   uint32_t TemporaryCountWord() const;
   static int PoolOf(uint16_t kind);
 
@@ -516,6 +518,9 @@ class ScriptCompiler {
   StringIntMap keywords_;
   uint32_t emitted_ = 0;
   uint32_t temporaryMasks_[5] = {};
+  // Temporaries still held whose value nothing reads again: a script call's
+  // arguments once the call has read them. A call does not save them.
+  uint32_t consumedTemps_[5] = {};
   int optimisation_ = kDefaultOptimisation;
   bool listing_ = false;
   bool keepDebugInfo_ = true;

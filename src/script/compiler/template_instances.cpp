@@ -152,6 +152,8 @@ bool ScriptCompiler::CompileInstance(const PendingInstance& pending) {
   // function's statement state is kept aside meanwhile.
   uint32_t masks[5];
   std::copy(std::begin(temporaryMasks_), std::end(temporaryMasks_), masks);
+  uint32_t consumed[5];
+  std::copy(std::begin(consumedTemps_), std::end(consumedTemps_), consumed);
   std::vector<FunctionRecord*> called;
   called.swap(calledFunctions_);
   std::vector<GotoEntry> gotos;
@@ -198,6 +200,7 @@ bool ScriptCompiler::CompileInstance(const PendingInstance& pending) {
   }
 
   std::copy(std::begin(masks), std::end(masks), temporaryMasks_);
+  std::copy(std::begin(consumed), std::end(consumed), consumedTemps_);
   calledFunctions_.swap(called);
   gotos_.swap(gotos);
   lastName_ = lastName;

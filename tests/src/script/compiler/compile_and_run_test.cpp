@@ -348,6 +348,40 @@ TEST_F(RunFixture, VectorParameterDefaultsTakeAStringOfComponents) {
 // A call compiled against the base method reaches the override with the
 // arguments where the override reads them, whatever its parameters are named,
 // defaults and out parameters included.
+// A value computed before a script call keeps its value through the call
+// though the callee uses the same temporaries; the call's own arguments,
+// read once at the call, need not be kept.
+TEST_F(RunFixture, ValuesComputedBeforeACallSurviveIt) {
+  struct Case {
+    const char* expression;
+    int32_t expected;
+  };
+  // Mix(x) is x + 1 through three temporaries of its own.
+  const char* const functions =
+      "int Mix(int x) { return x * 3 + x * 5 - x * 7 + 1; }\n"
+      "int Sum(int a, int b, int c) { return a * 100 + b * 10 + c; }\n"
+      "float Halve(float f) { return f * 0.75 - f * 0.25; }\n";
+  const Case cases[] = {
+      {"a * 2 + Mix(a + 1)", 8 + 6},
+      {"Mix(a + 1) + Mix(a - 1) * (a + 2) + Mix(Mix(a * 3) + a * 5)", 6 + 4 * 6 + 34},
+      {"Sum(a * 2, Sum(a + 1, a * 3, Mix(a)), a - 1)", 800 + 6250 + 3},
+      {"Mix(a) * 10 + Mix(a + 2)", 50 + 7},
+      {"Mix(a + 1) + (a * 3 + Mix(a * 2))", 6 + 12 + 9},
+      {"(a * 7) - Sum(Mix(a + 1), a * 2, Mix(a * a)) + (a * 11)", 28 - 697 + 44},
+  };
+  for (const Case& c : cases) {
+    const std::string text = std::string(functions) + "int main()\n{\n int a = 4;\n return " +
+                             c.expression + ";\n}\n";
+    EXPECT_EQ(RunMain(text), c.expected) << text << "\n" << listing;
+    module = nullptr;
+  }
+  EXPECT_FLOAT_EQ(RunMainFloat(std::string(functions) +
+                               "float main()\n{\n float f = 3;\n"
+                               " return f * 2 + Halve(f + 1) * (f - 1) + Halve(Halve(f * 4));\n}\n"),
+                  6.0f + 2.0f * 2.0f + 3.0f)
+      << listing;
+}
+
 TEST_F(RunFixture, OverridesReadTheArgumentsOfCallsThroughTheBase) {
   struct Case {
     const char* base;

@@ -161,7 +161,13 @@ int MemoryStore::AllocManyUnfilled(int* pages, int count, int* opened, int* open
 }
 
 void MemoryStore::Fill(int index) const {
-  platform::PopulatePages(Address(index), kPageSize);
+  // The whole run, not the page: where no huge page backs it (none was
+  // free, or huge pages are off) the run's other pages would otherwise be
+  // handed out with no memory and fault one by one on first write.
+  // Filling pages that already hold memory leaves them as they are.
+  const int first = index / kPagesPerRun * kPagesPerRun;
+  const int count = std::min(kPagesPerRun, pageCount_ - first);
+  platform::PopulatePages(Address(first), static_cast<size_t>(count) * kPageSize);
 }
 
 inline int MemoryStore::AllocLocked(int* opened) {
@@ -186,7 +192,7 @@ inline int MemoryStore::AllocLocked(int* opened) {
         idleSince_.store(kNotIdle, std::memory_order_relaxed);
     } else {
       // The first page of a run to hold memory again: the whole run is
-      // filled at once where huge pages back it.
+      // filled at once (see Fill).
       const int run = index / kPagesPerRun;
       if (runResident_[run]++ == 0) {
         // A run filled ahead has its memory already, or has it coming (and

@@ -8,6 +8,8 @@
 // come and go. Runs are huge-page sized and aligned, and the range asks for
 // huge pages: a cache filling up takes one page fault per 2 MiB, not one
 // per page, which on a virtual machine costs more than the read itself.
+// Where no huge page is to be had (memory too fragmented, or huge pages
+// off), the run is still given its memory whole, page by page in one call.
 // That fault is taken when a run gets memory again (it opens, or all of its
 // memory went back), by the thread that asked for the page and after the
 // lock, not by the first write; or, for pages handed out unfilled, by the
@@ -63,7 +65,7 @@ class MemoryStore {
   // write first and fills the runs meanwhile has both threads take the
   // faults, the writer where it gets to a run first.
   int AllocManyUnfilled(int* pages, int count, int* opened, int* openedCount);
-  // Gives the run of the page its memory now (see the top).
+  // Gives every page of the page's run its memory now (see the top).
   void Fill(int index) const;
   // A store still growing into fresh runs can have them filled ahead by a
   // thread that would otherwise wait idle (the file server's worker between

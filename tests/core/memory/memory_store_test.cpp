@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/virtual_memory.h"
+#include "tests/support/huge_pages_off.h"
 
 namespace memory_store_test {
 
@@ -77,6 +78,7 @@ TEST(MemoryStore, AFreedPageIsKeptForReuseUntilTheKeptPagesAreReleased) {
 }
 
 TEST(MemoryStore, FreePagesBeyondTheKeptOnesGiveTheirMemoryBackOldestFirstInOneBatch) {
+  const vorn::test::HugePagesOff hugePagesOff;  // resident pages counted
   constexpr int kPages = MemoryStore::kKeptFreePages + MemoryStore::kReleaseBatch + 1;
   MemoryStore store;
   ASSERT_TRUE(store.Init(kPages * MemoryStore::kPageSize));
@@ -102,6 +104,7 @@ TEST(MemoryStore, FreePagesBeyondTheKeptOnesGiveTheirMemoryBackOldestFirstInOneB
 }
 
 TEST(MemoryStore, PagesFreedInABatchGiveTheirMemoryBackWhenItEnds) {
+  const vorn::test::HugePagesOff hugePagesOff;  // resident pages counted
   constexpr int kPages = 3 * MemoryStore::kKeptFreePages;
   MemoryStore store;
   ASSERT_TRUE(store.Init(kPages * MemoryStore::kPageSize));
@@ -148,6 +151,7 @@ class FullStore {
 };
 
 TEST(MemoryStore, ADeferringBatchKeepsEveryFreedPageUntilItHasStayedFreeForAWhile) {
+  const vorn::test::HugePagesOff hugePagesOff;  // resident pages counted
   FullStore full;
   ASSERT_TRUE(full.filled);
   full.FreeAllInDeferringBatch(5000);
@@ -181,6 +185,7 @@ TEST(MemoryStore, PagesADeferringBatchFreedComeBackWithTheirMemoryWhenFilledAgai
 }
 
 TEST(MemoryStore, AReleaseThatDoesNotDeferGivesBackWhatADeferringBatchKept) {
+  const vorn::test::HugePagesOff hugePagesOff;  // resident pages counted
   // A page freed alone (as the free-on-demand system frees one), a batch
   // that does not defer, and a release of every free page each give back
   // at once what waits.
@@ -226,12 +231,17 @@ bool Resident(const MemoryStore& store, int index) {
 
 TEST(MemoryStore, APageOfARunWithoutMemoryHoldsMemoryWhenHandedOut) {
   if (!SystemPopulatesPages()) GTEST_SKIP() << "pages are filled on first write here";
+  // Without huge pages, so that the memory is there because the store
+  // filled the run, not because a fault happened to get a huge page.
+  const vorn::test::HugePagesOff hugePagesOff;
   constexpr int kPages = 3 * MemoryStore::kKeptFreePages;
   MemoryStore store;
   ASSERT_TRUE(store.Init(kPages * MemoryStore::kPageSize));
-  // A run that opens, alone and in a batch, and its memory is fresh.
+  // A run that opens, alone and in a batch, holds its memory whole, and
+  // the memory is fresh.
   const int first = store.Alloc();
   EXPECT_TRUE(Resident(store, first));
+  EXPECT_TRUE(Resident(store, MemoryStore::kPagesPerRun - 1));
   EXPECT_EQ(static_cast<unsigned char*>(store.Address(first))[0], 0);
   std::vector<int> pages(kPages - 1);
   ASSERT_EQ(store.AllocMany(pages.data(), kPages - 1), kPages - 1);
@@ -244,11 +254,17 @@ TEST(MemoryStore, APageOfARunWithoutMemoryHoldsMemoryWhenHandedOut) {
     for (int i = 0; i < kPages; ++i) store.Free(i);
   }
   ASSERT_EQ(store.KeptFreePages(), MemoryStore::kKeptFreePages);
-  // The kept pages come first; the next one is from a run that gave its
-  // memory back, and has it again before it is written.
-  for (int i = 0; i < MemoryStore::kKeptFreePages; ++i) ASSERT_GE(store.Alloc(), 0);
+  // The kept pages come first, but for the one at the high-water mark,
+  // which is handed out last: the next page opens a run that gave its
+  // memory back, and the one after it, of the same run, finds the memory
+  // there before it is written.
+  for (int i = 0; i < MemoryStore::kKeptFreePages - 1; ++i) ASSERT_GE(store.Alloc(), 0);
+  const int opener = store.Alloc();
   const int again = store.Alloc();
+  ASSERT_GE(opener, 0);
   ASSERT_GE(again, 0);
+  EXPECT_EQ(again / MemoryStore::kPagesPerRun, opener / MemoryStore::kPagesPerRun);
+  EXPECT_TRUE(Resident(store, opener));
   EXPECT_TRUE(Resident(store, again));
   EXPECT_EQ(static_cast<unsigned char*>(store.Address(again))[0], 0);
 }
@@ -387,6 +403,7 @@ TEST(MemoryStore, EveryOtherPageInUseKeepsTheMappingInFewParts) {
 // does: uses counted, refusals, the high-water mark, what is kept and what
 // is given back beyond the kept pages, and the order pages come back in.
 TEST(MemoryStore, FreeingPagesTogetherIsFreeingEachInTurn) {
+  const vorn::test::HugePagesOff hugePagesOff;  // resident pages counted
   constexpr int kPages = MemoryStore::kKeptFreePages + MemoryStore::kReleaseBatch + 8;
   struct Case {
     const char* name;

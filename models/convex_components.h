@@ -14,11 +14,16 @@
 #include "textures/tex_material.h"
 #include "textures/texture.h"
 
-// The smallest horizontal rectangle around a component's vertices.
-struct ComponentFootprint {
-  Vector3 axis;
+class Shape;
+struct FacePlane;
+
+// The smallest rectangle around a component seen from above: its centre (y
+// that of the edge it was found from), half extents along and across its
+// direction and the direction's angle in the x-z plane, 0 to pi.
+struct ComponentRectangle {
   Vector3 center;
-  float extent = 0.0f;
+  float halfExtent[2] = {0.0f, 0.0f};
+  float angle = 0.0f;
 };
 
 class ConvexComponent : public RefCount {
@@ -30,6 +35,21 @@ class ConvexComponent : public RefCount {
   // The memory of the face list.
   virtual double FacesMemorySize() const { return 4.0 * faces.MaxSize(); }
 
+  // Takes the selection's points, faces and name and computes the bounds,
+  // the rectangle and whether it is an axis box (six faces, one facing
+  // each axis); the level's face planes are made sure of.
+  void Init(Shape& level, const NamedSelection& selection, int32_t identifier);
+  // Box, centre, radius and rectangle from the points' positions now; no
+  // point (or a point the level lacks) gives zero bounds.
+  void RecalculateBounds(const Shape& level);
+  void CalculateRectangle(const Shape& level);
+  // The plane of the i-th face, null when the face has none.
+  const FacePlane* GetPlane(const AutoArray<FacePlane>& planes, int32_t i) const;
+  // On the inner side of (or on) every face plane; NaN is never inside.
+  bool IsInside(const AutoArray<FacePlane>& planes, const Vector3& point) const;
+  // The half turn about the vertical axis of a turned model.
+  void Reverse();
+
   RString name;
   int32_t id = 0;
   IndexSelection vertices;
@@ -38,7 +58,7 @@ class ConvexComponent : public RefCount {
   Vector3 max;
   Vector3 center;
   float radius = 0.0f;
-  ComponentFootprint footprint;
+  ComponentRectangle rectangle;
   bool isBox = false;
   Ref<Texture> texture;
   Ref<TexMaterial> material;

@@ -239,6 +239,11 @@ class LODShape : public RemoveLLinks,
   void SetCachedFireGeometry(Ref<ModelPhysicsGeometry> geometry) override { physicsGeometryAlt = std::move(geometry); }
 
   // Load handlers, in registration order; the model does not own them.
+  // Appends the level's "component<number>" selections of more than three
+  // faces to the set as convex components (the number is the id, 0 when
+  // none follows); a model read on demand lets those selections go.
+  void BuildLevelComponents(ConvexComponents& set, Shape& level);
+
   void AddLoadHandler(LODShapeLoadHandler* handler);
   void RemoveLoadHandler(LODShapeLoadHandler* handler);
   bool HasLoadHandler(const LODShapeLoadHandler* handler) const;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "banks/serialize_bin_stream.h"
 #include "core/diagnostics.h"
@@ -419,6 +421,46 @@ TEST(BinarizedModelOnDemand, ALevelWhoseBodyDoesNotReadStaysAbsentAndIsReportedO
     break;
   }
   EXPECT_GT(start, 0);
+}
+
+TEST(LevelLoadRequests, AHandlerNotReadyHoldsTheLevelBackAndPresentGeometryIsReported) {
+  struct Handler final : LODShapeLoadHandler {
+    void LevelLoaded(LODShape*, int32_t level) override { loaded.push_back(level); }
+    void LevelUnloaded(LODShape*, int32_t) override {}
+    bool PreloadLevel(LODShape*, int32_t, const Ref<ProxyObject>*, int32_t, bool) override {
+      ++asked;
+      return ready;
+    }
+    std::vector<int32_t> loaded;
+    int asked = 0;
+    bool ready = false;
+  };
+  RecordingFrameFunctions log;
+  Handler handler;
+  Ref<LODShape> built = BuildSampleModel("house_small");
+  ASSERT_TRUE(built);
+  Ref<LODShape> read = LoadModelBytes(SaveModelBytes(*built), "structures\\house_small.p3d");
+  read->AddLoadHandler(&handler);
+  ShapeRef* const reference = read->LevelRef(0);
+  ASSERT_FALSE(reference->IsLoaded());
+  EXPECT_FALSE(reference->RequestLoading(true));
+  EXPECT_EQ(handler.asked, 1);
+  EXPECT_FALSE(reference->IsLoaded());
+
+  handler.ready = true;
+  EXPECT_TRUE(reference->RequestLoading(true));
+  EXPECT_TRUE(reference->IsLoaded());
+  EXPECT_EQ(std::count(handler.loaded.begin(), handler.loaded.end(), 0), 1);
+
+  const ShapeRefLock lock(reference);
+  Shape* const level = lock.GetShape();
+  ASSERT_NE(level, nullptr);
+  ASSERT_NE(level->loadSource, nullptr);
+  ASSERT_TRUE(level->LoadGeometry(reference));
+  EXPECT_FALSE(log.Contains(Slot::ErrF, "Geometry already loaded"));
+  EXPECT_TRUE(level->loadSource->RequestGeometry(*level));
+  EXPECT_TRUE(log.Contains(Slot::ErrF, "Geometry already loaded"));
+  read->RemoveLoadHandler(&handler);
 }
 
 }  // namespace binarized_model_test

@@ -177,6 +177,36 @@ class Landscape : public zrn::BaseWorld, public SerializeClass {
   void InitHeightRange(bool reset);
   void BuildCoarseMinHeights(bool reset);
 
+  // Where a ray from start first meets the terrain, in units of the
+  // direction's length; hit takes the point. Without a hit within the
+  // maximum (unlimited or not a number: the view distance) 1.1 times the
+  // maximum in metres, hit the end point; without a direction the maximum,
+  // hit the start.
+  float IntersectWithGround(Vector3* hit, const Vector3& start, const Vector3& direction, float maxLength) const;
+  // The same with the sea: a start under it, or the sea nearer than the
+  // minimum length, gives the minimum; ground under the sea gives the sea.
+  float IntersectWithGroundOrWaterEx(Vector3* hit, bool* water, const Vector3& start, const Vector3& direction,
+                                     float minLength, float maxLength) const;
+  float IntersectWithGroundOrWater(Vector3* hit, const Vector3& start, const Vector3& direction, float minLength,
+                                   float maxLength) const;
+  Vector3 IntersectWithGroundOrWaterPoint(const Vector3& start, const Vector3& direction, float minLength,
+                                          float maxLength) const;
+  // The greatest height by which the terrain rises above the ray bent by
+  // s * s * (horizontal length) * curvature at parameter s (the outside
+  // curvature beyond the grid); -10 when it nowhere rises 10 m above it.
+  float IntersectUnder(const Vector3& start, const Vector3& direction, float maxLength, float curvatureInside,
+                       float curvatureOutside, const TerrainOverlay* overlay) const;
+  // Whether the segment meets the two triangles of terrain cell (x, z)
+  // from above (a start under them: at once), and at which fraction.
+  bool IntersectCellTriangles(const Vector3& from, const Vector3& to, int x, int z, float h00, float h01, float h10,
+                              float h11, float& fraction) const;
+  // How far cell (x, z) rises above the chord of the bent ray between
+  // parameters entry and exit; -10 when nowhere by 10 m.
+  float UnderCell(const Vector3& start, const Vector3& direction, float curvature, float entry, float exit, int x,
+                  int z, const TerrainOverlay* overlay) const;
+  // The most cells a terrain walk visits: 15 view distances of cells.
+  int TerrainWalkBound() const;
+
   // The scene's view distance: the World's, 2000 m without one.
   float SceneViewDistance() const;
 

@@ -1,0 +1,251 @@
+// Where rays meet the terrain or the sea, and how far the terrain rises
+// above a bent ray. The walks step along the terrain cells under the ray's
+// horizontal projection, never more than a bound derived from the view
+// distance.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "landscape/landscape.h"
+
+namespace {
+
+constexpr float kFloatMax = std::numeric_limits<float>::max();
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr float kNothingAbove = -10.0f;
+
+bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// The terrain cells crossed by a line of the horizontal plane: which cell
+// the walk is in, and at which line parameters it leaves it across x and z.
+class CellWalk {
+ public:
+  CellWalk(float startX, float startZ, float directionX, float directionZ, float grid, float invGrid)
+      : x_(CellOf(startX, invGrid).index), z_(CellOf(startZ, invGrid).index) {
+    Axis(startX, directionX, x_, grid, stepX_, nextX_, deltaX_);
+    Axis(startZ, directionZ, z_, grid, stepZ_, nextZ_, deltaZ_);
+  }
+  int X() const { return x_; }
+  int Z() const { return z_; }
+  // The parameter at which the walk leaves the current cell.
+  float Exit() const { return std::min(nextX_, nextZ_); }
+  // Into the next cell, across the nearer boundary (z when x is farther).
+  void Step() {
+    if (nextX_ < nextZ_) {
+      x_ += stepX_;
+      nextX_ += deltaX_;
+    } else {
+      z_ += stepZ_;
+      nextZ_ += deltaZ_;
+    }
+  }
+
+ private:
+  static void Axis(float start, float direction, int cell, float grid, int& step, float& next, float& delta) {
+    if (direction == 0) {
+      step = 0;
+      next = kInfinity;
+      delta = kInfinity;
+      return;
+    }
+    step = direction > 0 ? 1 : -1;
+    const float boundary = static_cast<float>(direction > 0 ? cell + 1 : cell) * grid;
+    next = std::max((boundary - start) / direction, 0.0f);
+    delta = grid / std::fabs(direction);
+  }
+
+  int x_, z_;
+  int stepX_ = 0, stepZ_ = 0;
+  float nextX_ = kInfinity, nextZ_ = kInfinity;
+  float deltaX_ = kInfinity, deltaZ_ = kInfinity;
+};
+
+float Highest(float a, float b, float c, float d) { return std::max(std::max(a, b), std::max(c, d)); }
+
+}  // namespace
+
+int Landscape::TerrainWalkBound() const {
+  const float steps = std::rint(15.0f * SceneViewDistance() * _scenery->_invTerrainGrid);
+  return static_cast<int>(std::clamp(steps, 1.0f, 1.0e7f));
+}
+
+bool Landscape::IntersectCellTriangles(const Vector3& from, const Vector3& to, int x, int z, float h00, float h01,
+                                       float h10, float h11, float& fraction) const {
+  const float k = _scenery->_invTerrainGrid;
+  const float fx0 = from.x * k - static_cast<float>(x);
+  const float fz0 = from.z * k - static_cast<float>(z);
+  const float fx1 = to.x * k - static_cast<float>(x);
+  const float fz1 = to.z * k - static_cast<float>(z);
+  const auto lower = [&](float fx, float fz) { return h00 + (h10 - h00) * fx + (h01 - h00) * fz; };
+  const auto upper = [&](float fx, float fz) { return h01 + h10 - h11 + (h11 - h01) * fx + (h11 - h10) * fz; };
+  const bool startUpper = fx0 + fz0 > 1;
+  if (from.y < (startUpper ? upper(fx0, fz0) : lower(fx0, fz0))) {
+    fraction = 0;
+    return true;
+  }
+  // Within 1 cm beyond the diagonal still counts, so that a ray along it
+  // slips through neither triangle.
+  const float slack = 0.01f * k;
+  float best = kInfinity;
+  const auto cross = [&](auto plane, bool onUpperSide) {
+    const float above0 = from.y - plane(fx0, fz0);
+    const float above1 = to.y - plane(fx1, fz1);
+    const float denominator = above0 - above1;
+    // Only a descent through the plane is a hit from above.
+    if (!(denominator > 1e-10f)) return;
+    const float s = above0 / denominator;
+    if (!(s >= 0 && s <= 1)) return;
+    const float side = fx0 + (fx1 - fx0) * s + fz0 + (fz1 - fz0) * s;
+    if (onUpperSide ? side < 1 - slack : side > 1 + slack) return;
+    best = std::min(best, s);
+  };
+  cross(lower, false);
+  cross(upper, true);
+  if (best == kInfinity) return false;
+  fraction = best;
+  return true;
+}
+
+float Landscape::IntersectWithGround(Vector3* hit, const Vector3& start, const Vector3& direction,
+                                     float maxLength) const {
+  const float passedLength = direction.Size();
+  if (passedLength == 0 || !Finite(start) || !Finite(direction)) {
+    if (hit != nullptr) *hit = start;
+    return maxLength;
+  }
+  Vector3 unit = direction;
+  float directionLength = 1;
+  if (std::fabs(direction.SquaredSize() - 1) > 0.0001f) {
+    unit = direction * (1.0f / passedLength);
+    directionLength = passedLength;
+  }
+  // A maximum that is not a number or unlimited is the view distance.
+  const float length = std::isnan(maxLength) || maxLength >= kFloatMax ? SceneViewDistance() : maxLength * directionLength;
+  const float walkLength = 1.1f * length;
+  const Vector3 end = start + unit * walkLength;
+
+  const Scenery& scenery = *_scenery;
+  CellWalk walk(start.x, start.z, unit.x, unit.z, scenery._terrainGrid, scenery._invTerrainGrid);
+  const int bound = TerrainWalkBound();
+  float entry = 0;
+  for (int step = 0; step < bound && entry < walkLength; ++step, walk.Step()) {
+    const float exit = std::min(walk.Exit(), walkLength);
+    float h00 = 0, h01 = 0, h10 = 0, h11 = 0;
+    scenery.CellCornerHeights(walk.X(), walk.Z(), h00, h01, h10, h11);
+    const float lowest = start.y + unit.y * (unit.y < 0 ? exit : entry);
+    if (lowest < Highest(h00, h01, h10, h11)) {
+      const Vector3 from = start + unit * entry;
+      const Vector3 to = exit >= walkLength ? end : start + unit * exit;
+      float fraction = 0;
+      if (IntersectCellTriangles(from, to, walk.X(), walk.Z(), h00, h01, h10, h11, fraction)) {
+        const float distance = entry + (exit - entry) * fraction;
+        if (hit != nullptr) *hit = start + unit * distance;
+        return distance / directionLength;
+      }
+    }
+    entry = exit;
+  }
+  if (hit != nullptr) *hit = end;
+  return walkLength;
+}
+
+float Landscape::IntersectWithGroundOrWaterEx(Vector3* hit, bool* water, const Vector3& start,
+                                              const Vector3& direction, float minLength, float maxLength) const {
+  if (std::isnan(maxLength) || maxLength >= kFloatMax) maxLength = SceneViewDistance();
+  if (water != nullptr) *water = false;
+  const float sea = GetSeaLevel();
+  const auto onWater = [&](float distance) {
+    if (water != nullptr) *water = true;
+    if (hit != nullptr) *hit = start + direction * distance;
+    return distance;
+  };
+  if (start.y < sea) return onWater(minLength);
+  const float toWater = direction.y < -0.000001f ? (sea - start.y) / direction.y : 2 * maxLength;
+  if (toWater < minLength) return onWater(minLength);
+  const float ground = IntersectWithGround(hit, start, direction, std::min(maxLength, toWater));
+  if (ground > toWater) return onWater(toWater);
+  return ground;
+}
+
+float Landscape::IntersectWithGroundOrWater(Vector3* hit, const Vector3& start, const Vector3& direction,
+                                            float minLength, float maxLength) const {
+  return IntersectWithGroundOrWaterEx(hit, nullptr, start, direction, minLength, maxLength);
+}
+
+Vector3 Landscape::IntersectWithGroundOrWaterPoint(const Vector3& start, const Vector3& direction, float minLength,
+                                                   float maxLength) const {
+  Vector3 hit = start;
+  IntersectWithGroundOrWaterEx(&hit, nullptr, start, direction, minLength, maxLength);
+  return hit;
+}
+
+float Landscape::UnderCell(const Vector3& start, const Vector3& direction, float curvature, float entry, float exit,
+                           int x, int z, const TerrainOverlay* overlay) const {
+  const Scenery& scenery = *_scenery;
+  const float horizontal = std::sqrt(direction.x * direction.x + direction.z * direction.z);
+  const auto bent = [&](float s) { return start.y + direction.y * s + s * s * horizontal * curvature; };
+  const float chord0 = bent(entry);
+  const float chord1 = bent(exit);
+  const float lowest = std::min(chord0, chord1);
+  const bool inside = ((x | z | (x + 1) | (z + 1)) & ~scenery._terrainRangeMask) == 0;
+  if (!inside && scenery._outsideData != nullptr) {
+    float lo = kFloatMax;
+    float hi = -kFloatMax;
+    scenery._outsideData->MinMax(x, z, x + 1, z + 1, lo, hi);
+    if (lowest > hi - kNothingAbove) return kNothingAbove;
+  }
+  float h00 = 0, h01 = 0, h10 = 0, h11 = 0;
+  scenery.CellCornerHeights(x, z, h00, h01, h10, h11, overlay);
+  if (lowest - kNothingAbove > Highest(h00, h01, h10, h11)) return kNothingAbove;
+
+  const float k = scenery._invTerrainGrid;
+  const auto fractions = [&](float s, float& fx, float& fz) {
+    fx = (start.x + direction.x * s) * k - static_cast<float>(x);
+    fz = (start.z + direction.z * s) * k - static_cast<float>(z);
+  };
+  const auto terrain = [&](float fx, float fz) {
+    TerrainCellSample sample;
+    sample.fx = fx;
+    sample.fz = fz;
+    sample.h00 = h00;
+    sample.h01 = h01;
+    sample.h10 = h10;
+    sample.h11 = h11;
+    return sample.Height();
+  };
+  float fx0 = 0, fz0 = 0, fx1 = 0, fz1 = 0;
+  fractions(entry, fx0, fz0);
+  fractions(exit, fx1, fz1);
+  float rise = std::max(terrain(fx0, fz0) - chord0, terrain(fx1, fz1) - chord1);
+  const float side0 = fx0 + fz0 - 1;
+  const float side1 = fx1 + fz1 - 1;
+  if ((side0 < 0) != (side1 < 0) && side0 != side1) {
+    const float u = side0 / (side0 - side1);
+    const float chord = chord0 + (chord1 - chord0) * u;
+    rise = std::max(rise, terrain(fx0 + (fx1 - fx0) * u, fz0 + (fz1 - fz0) * u) - chord);
+  }
+  return rise;
+}
+
+float Landscape::IntersectUnder(const Vector3& start, const Vector3& direction, float maxLength,
+                                float curvatureInside, float curvatureOutside, const TerrainOverlay* overlay) const {
+  if (!Finite(start) || !Finite(direction) || !(maxLength > 0)) return kNothingAbove;
+  const Scenery& scenery = *_scenery;
+  const float horizontal = std::sqrt(direction.x * direction.x + direction.z * direction.z);
+  CellWalk walk(start.x, start.z, direction.x, direction.z, scenery._terrainGrid, scenery._invTerrainGrid);
+  const int bound = TerrainWalkBound();
+  const float length = std::min(maxLength, kFloatMax);
+  float result = kNothingAbove;
+  float entry = 0;
+  for (int step = 0; step < bound && entry < length; ++step, walk.Step()) {
+    const float exit = std::min(walk.Exit(), length);
+    const bool inside = ((walk.X() | walk.Z()) & ~scenery._terrainRangeMask) == 0;
+    const float curvature = inside ? curvatureInside : curvatureOutside;
+    const float bentEntry = start.y + direction.y * entry + entry * entry * horizontal * curvature;
+    if (direction.y >= 0 && bentEntry > scenery._maxHeight) break;
+    result = std::max(result, UnderCell(start, direction, curvature, entry, exit, walk.X(), walk.Z(), overlay));
+    entry = exit;
+  }
+  return result;
+}

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "landscape/landscape.h"
+#include "landscape/landscape_world.h"
+#include "tests/landscape/landscape_fixture.h"
+
+namespace terrain_rays_test {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kFloatMax = std::numeric_limits<float>::max();
+
+// A World whose view distance bounds the walks.
+class ShortView final : public LandscapeWorld {
+ public:
+  bool Exists() const override { return true; }
+  float ViewDistance() const override { return view; }
+  float TerrainViewDistance() const override { return view; }
+  float view = 100;
+};
+
+void ExpectNear(const Vector3& a, const Vector3& b, float tolerance) {
+  EXPECT_NEAR(a.x, b.x, tolerance);
+  EXPECT_NEAR(a.y, b.y, tolerance);
+  EXPECT_NEAR(a.z, b.z, tolerance);
+}
+
+class TerrainRaysTest : public vorn::test::LandscapeFixture {
+ protected:
+  // 32 points of 10 m; heights from the function.
+  template <typename Heights>
+  Landscape& Terrain(Heights heights) {
+    Landscape& landscape = NewLandscape();
+    EXPECT_TRUE(landscape.SetDimensions(32, 32, 32, 32, 10.0f));
+    for (int z = 0; z < 32; ++z) {
+      for (int x = 0; x < 32; ++x) landscape.GetScenery().SetHeight(x, z, heights(x, z));
+    }
+    landscape.InitHeightRange(false);
+    return landscape;
+  }
+  Landscape& Flat(float height) {
+    return Terrain([height](int, int) { return height; });
+  }
+  // Hills and valleys in both directions.
+  Landscape& Rolling() {
+    return Terrain([](int x, int z) {
+      return 20.0f + 15.0f * std::sin(static_cast<float>(x) * 0.7f) * std::cos(static_cast<float>(z) * 0.45f);
+    });
+  }
+};
+
+TEST_F(TerrainRaysTest, ARayThatMissesReturnsAFurtherTenthWithTheEndPoint) {
+  const Landscape& landscape = Flat(0.0f);
+  Vector3 hit;
+  const Vector3 start(50.0f, 5.0f, 50.0f);
+  EXPECT_FLOAT_EQ(landscape.IntersectWithGround(&hit, start, Vector3(1, 0, 0), 100.0f), 110.0f);
+  ExpectNear(hit, Vector3(160.0f, 5.0f, 50.0f), 1e-3f);
+  // A direction of length 2 scales the maximum.
+  EXPECT_FLOAT_EQ(landscape.IntersectWithGround(&hit, start, Vector3(0, 0, 2), 50.0f), 110.0f);
+  ExpectNear(hit, Vector3(50.0f, 5.0f, 160.0f), 1e-3f);
+  // Rising away from the ground.
+  EXPECT_FLOAT_EQ(landscape.IntersectWithGround(&hit, start, Vector3(0.6f, 0.8f, 0), 100.0f), 110.0f);
+}
+
+TEST_F(TerrainRaysTest, DescendingRaysHitTheSurface) {
+  const Landscape& landscape = Rolling();
+  struct Case {
+    Vector3 start, direction;
+  };
+  const Case cases[] = {
+      {{155.0f, 80.0f, 155.0f}, {0, -1, 0}},                 // straight down
+      {{10.0f, 60.0f, 20.0f}, {0.7f, -0.2f, 0.4f}},          // across many cells
+      {{300.0f, 45.0f, 10.0f}, {-0.9f, -0.05f, 0.35f}},      // shallow, from the far side
+      {{100.0f, 50.0f, 100.0f}, {1.0f, -1.0f, 1.0f}},        // along the cells' diagonal
+      {{250.0f, 70.0f, 40.0f}, {-2.0f, -1.0f, 0.0f}},        // not of unit length
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start.x << ", " << c.start.z);
+    Vector3 hit;
+    const float t = landscape.IntersectWithGround(&hit, c.start, c.direction, 1000.0f);
+    ASSERT_LT(t, 1000.0f);
+    ExpectNear(hit, c.start + c.direction * t, 1e-2f);
+    EXPECT_NEAR(hit.y, landscape.SurfaceY(hit.x, hit.z), 1e-2f);
+    // The first hit: nothing of the ray before it is under the ground.
+    for (float s = 0; s < t * 0.99f; s += t / 200) {
+      const Vector3 p = c.start + c.direction * s;
+      EXPECT_GE(p.y, landscape.SurfaceY(p.x, p.z) - 1e-2f) << s;
+    }
+  }
+}
+
+TEST_F(TerrainRaysTest, StartsUnderTheGroundOrWithoutADirection) {
+  Landscape& landscape = Flat(10.0f);
+  Vector3 hit;
+  const Vector3 under(55.0f, 9.0f, 55.0f);
+  EXPECT_EQ(landscape.IntersectWithGround(&hit, under, Vector3(0, 1, 0), 100.0f), 0.0f);
+  ExpectNear(hit, under, 1e-4f);
+  const Vector3 above(55.0f, 19.0f, 55.0f);
+  EXPECT_EQ(landscape.IntersectWithGround(&hit, above, Vector3(0, 0, 0), 100.0f), 100.0f);
+  ExpectNear(hit, above, 0);
+  // Positions that are not numbers are refused the same way.
+  EXPECT_EQ(landscape.IntersectWithGround(&hit, Vector3(kNaN, 19.0f, 0), Vector3(0, -1, 0), 100.0f), 100.0f);
+  EXPECT_EQ(landscape.IntersectWithGround(nullptr, above, Vector3(0, kNaN, 0), 7.0f), 7.0f);
+}
+
+TEST_F(TerrainRaysTest, UnlimitedOrNonNumberMaximaWalkTheViewDistanceOnly) {
+  Landscape& landscape = Flat(0.0f);
+  ShortView view;
+  InstallLandscapeWorld(&view);
+  const Vector3 start(0.0f, 5.0f, 0.0f);
+  EXPECT_FLOAT_EQ(landscape.IntersectWithGround(nullptr, start, Vector3(1, 0, 0), kFloatMax), 110.0f);
+  EXPECT_FLOAT_EQ(landscape.IntersectWithGround(nullptr, start, Vector3(1, 0, 0), kNaN), 110.0f);
+  // The walk stops after 15 view distances of cells, even for a longer ray
+  // over ground that rises far beyond.
+  landscape.GetScenery().SetHeight(31, 0, 100.0f);
+  view.view = 1.0f;  // 2 cells of 10 m
+  EXPECT_FLOAT_EQ(landscape.IntersectWithGround(nullptr, start, Vector3(1, 0, 0), 1000.0f), 1100.0f);
+  view.view = 100.0f;
+  EXPECT_LT(landscape.IntersectWithGround(nullptr, start, Vector3(1, 0, 0), 1000.0f), 400.0f);
+  InstallLandscapeWorld(nullptr);
+}
+
+TEST_F(TerrainRaysTest, TheSeaStopsRaysBeforeTheGroundUnderIt) {
+  Landscape& landscape = Flat(-5.0f);
+  landscape._seaLevel = 0;
+  struct Case {
+    const char* what;
+    Vector3 start, direction;
+    float minLength, expected;
+    bool water;
+  };
+  const Case cases[] = {
+      {"a start under the sea gives the minimum", {50, -1, 50}, {0, -1, 0}, 2.0f, 2.0f, true},
+      {"down onto the sea", {50, 10, 50}, {0, -1, 0}, 0.0f, 10.0f, true},
+      {"the sea nearer than the minimum", {50, 1, 50}, {0, -1, 0}, 3.0f, 3.0f, true},
+      {"level over the sea misses", {50, 10, 50}, {1, 0, 0}, 0.0f, 110.0f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool water = !c.water;
+    Vector3 hit;
+    EXPECT_NEAR(landscape.IntersectWithGroundOrWaterEx(&hit, &water, c.start, c.direction, c.minLength, 100.0f),
+                c.expected, 1e-4f);
+    EXPECT_EQ(water, c.water);
+    EXPECT_NEAR(landscape.IntersectWithGroundOrWater(nullptr, c.start, c.direction, c.minLength, 100.0f), c.expected,
+                1e-4f);
+  }
+  // Over ground above the sea, the ground.
+  Landscape& island = Flat(4.0f);
+  bool water = true;
+  EXPECT_NEAR(island.IntersectWithGroundOrWaterEx(nullptr, &water, Vector3(50, 10, 50), Vector3(0, -1, 0), 0, 100),
+              6.0f, 1e-4f);
+  EXPECT_FALSE(water);
+  ExpectNear(island.IntersectWithGroundOrWaterPoint(Vector3(50, 10, 50), Vector3(0, -1, 0), 0, 100),
+             Vector3(50, 4, 50), 1e-4f);
+}
+
+TEST_F(TerrainRaysTest, TheRiseAboveABentRay) {
+  const Landscape& flat = Flat(0.0f);
+  EXPECT_EQ(flat.IntersectUnder(Vector3(5, 20, 5), Vector3(1, 0, 0.5f), 300.0f, 0, 0, nullptr), -10.0f);
+  // A ridge 30 m high along x = 150 m under a level ray 20 m up.
+  const Landscape& ridge = Terrain([](int x, int) { return x == 15 ? 30.0f : 0.0f; });
+  EXPECT_NEAR(ridge.IntersectUnder(Vector3(5, 20, 55), Vector3(1, 0, 0), 300.0f, 0, 0, nullptr), 10.0f, 1e-3f);
+  // Bent down by the curvature: at 145 m the ray is 20 - 0.0005 * 145^2 = 9.49 m up.
+  const float bent = 20.0f - 0.0005f * 145.0f * 145.0f;
+  EXPECT_NEAR(ridge.IntersectUnder(Vector3(5, 20, 55), Vector3(1, 0, 0), 200.0f, -0.0005f, 0, nullptr),
+              30.0f - bent, 0.05f);
+  // Stopped before the ridge.
+  EXPECT_EQ(ridge.IntersectUnder(Vector3(5, 20, 55), Vector3(1, 0, 0), 100.0f, 0, 0, nullptr), -10.0f);
+  // Rising above every height ends the walk at once.
+  EXPECT_EQ(ridge.IntersectUnder(Vector3(5, 40, 55), Vector3(1, 0.1f, 0), 300.0f, 0, 0, nullptr), -10.0f);
+  EXPECT_EQ(ridge.IntersectUnder(Vector3(kNaN, 40, 55), Vector3(1, 0, 0), 300.0f, 0, 0, nullptr), -10.0f);
+}
+
+TEST_F(TerrainRaysTest, CellTrianglesAreHitOnTheirOwnSideOfTheDiagonal) {
+  // One 10 m cell whose far corner (1, 1) is 10 m high.
+  const Landscape& landscape = Terrain([](int x, int z) { return x == 1 && z == 1 ? 10.0f : 0.0f; });
+  struct Case {
+    const char* what;
+    Vector3 from, to;
+    bool hit;
+    float fraction;
+  };
+  const Case cases[] = {
+      {"down into the lower triangle", {2, 5, 2}, {2, -5, 2}, true, 0.5f},
+      {"down into the upper triangle", {8, 10, 8}, {8, 0, 8}, true, 0.4f},
+      {"already under the upper triangle", {9, 5, 9}, {9, 20, 9}, true, 0.0f},
+      {"descending while the ground falls faster", {9, 8.5f, 9}, {1, 0.5f, 1}, false, 0},
+      {"above both", {1, 11, 1}, {9, 11, 9}, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    float fraction = -1;
+    EXPECT_EQ(landscape.IntersectCellTriangles(c.from, c.to, 0, 0, 0, 0, 0, 10, fraction), c.hit);
+    if (c.hit) {
+      EXPECT_NEAR(fraction, c.fraction, 1e-4f);
+    }
+  }
+}
+
+}  // namespace terrain_rays_test

@@ -22,22 +22,6 @@ constexpr int32_t kCoreCategory = 1;
 // flag, the parent index and five empty counts.
 constexpr size_t kSmallestClassRecord = 6 * 4 + 7 * 4 + 1 + 4 + 6 * 4;
 
-bool WriteStorageString(ValuePackWriter& writer, const std::string& text) {
-  if (text.size() > 0xFFFF) return false;
-  const uint8_t length[2] = {static_cast<uint8_t>(text.size()),
-                             static_cast<uint8_t>(text.size() >> 8)};
-  return writer.Buffer().Put(length, 2) && writer.Buffer().Put(text.data(), text.size());
-}
-
-bool ReadStorageString(ValuePackReader& reader, std::string& text) {
-  uint8_t length[2];
-  if (!reader.ReadBytesTo(2, length)) return false;
-  const size_t size = length[0] | static_cast<size_t>(length[1]) << 8;
-  if (size > reader.Remaining()) return false;
-  text = reader.ReadBytesAsString(size);
-  return true;
-}
-
 int32_t LootHistory() {
   const int32_t history = GetCentralEconomySettings().lootHistory;
   return history > 0 ? history : 1;

@@ -210,3 +210,52 @@ bool WRClassHierarchy::LoadTypes(const WRStorageCategory& category, int32_t loot
   }
   return true;
 }
+
+bool WRClassHierarchy::LoadBackEndTypes(const uint8_t* data, size_t size) {
+  ValuePackReader in(data, size);
+  int32_t count;
+  // Every record takes four bytes at least.
+  if (!in.ReadRawInt32(count) || count < 0 || static_cast<size_t>(count) > in.Remaining() / 4) {
+    return false;
+  }
+  int32_t found = 0;
+  bool whole = true;
+  for (int32_t i = 0; i < count && whole; ++i) {
+    const int32_t id = in.ReadInt();
+    const int32_t flags = in.ReadInt();
+    const int32_t lifetime = in.ReadInt();
+    uint8_t length = 0;
+    ValuePackReader rest(nullptr, 0);
+    if (in.Failed() || !in.ReadBytesTo(1, &length) || !in.SubReader(length, rest)) {
+      whole = false;
+      break;
+    }
+    WRStatItem* const type = FindTypeById(id);
+    if (type == nullptr) continue;
+    ++found;
+    if ((flags & 0x80) == 0) {
+      const int32_t nominal = rest.ReadInt();
+      const int32_t restock = rest.ReadInt();
+      const int32_t minimum = rest.ReadInt();
+      const int32_t maximum = rest.ReadInt();
+      const int32_t quantityMinimum = rest.ReadInt();
+      const int32_t quantityMaximum = rest.ReadInt();
+      const int32_t cost = rest.ReadInt();
+      type->nominal = std::max(0, nominal);
+      type->maximum = std::max(0, maximum);
+      type->minimum = std::min(std::max(0, minimum), type->nominal);
+      type->restock = static_cast<float>(restock);
+      type->quantityMinimum = quantityMinimum;
+      type->quantityMaximum = quantityMaximum;
+      type->cost = cost;
+    }
+    type->flags |= WRStatItem::kFromBackEnd;
+    if ((flags & 0x40) != 0) type->flags |= WRStatItem::kCountsWithoutNominal;
+    if ((flags & 0x80) != 0) type->flags |= WRStatItem::kDoesNotSpawn;
+    type->lifetime = lifetimeOverride > 0.0f ? lifetimeOverride : static_cast<float>(lifetime);
+    type->countFlags = flags;
+  }
+  backEndNotFound_ = count - found;
+  localNotSent_ = TypeCount() - found;
+  return whole;
+}

@@ -112,6 +112,18 @@ class WRClassHierarchy {
                  const std::function<WRClass*(int32_t classId)>& classById);
   bool IsDirty() const { return dirty_; }
 
+  // The type settings the back end sends: a raw int32 record count, then
+  // per record the class id, flags and lifetime as value-pack integers and
+  // one byte giving the length of the rest; that rest holds, unless flags
+  // bit 0x80 is set, nominal, restock, min, max, quantmin, quantmax and
+  // cost. Records of unknown types are skipped by their length. False when
+  // the buffer ends inside a record (the records before it stay applied).
+  bool LoadBackEndTypes(const uint8_t* data, size_t size);
+  // When above 0 it replaces the lifetime of every type the back end sends.
+  float lifetimeOverride = 0.0f;
+  int32_t BackEndTypesNotFound() const { return backEndNotFound_; }
+  int32_t LocalTypesNotSent() const { return localNotSent_; }
+
   // Objects counted since the cycle report last reset it.
   int32_t CountedInCycle() const { return countedInCycle_; }
   void ResetCountedInCycle() { countedInCycle_ = 0; }
@@ -122,5 +134,7 @@ class WRClassHierarchy {
   std::vector<std::unique_ptr<WRStatItem>> records_;
   IntKeyHashMap<WRStatItem> types_;
   bool dirty_ = false;
+  int32_t backEndNotFound_ = 0;
+  int32_t localNotSent_ = 0;
   int32_t countedInCycle_ = 0;
 };

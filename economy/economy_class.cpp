@@ -7,24 +7,17 @@
 
 #include "core/value_pack.h"
 #include "economy/log_with_flags.h"
+#include "economy/storage_files.h"
 
 namespace {
 
-// The stored strings: a 16-bit length, then the bytes.
+// The stored strings have an int16 length.
 bool WriteString(ValuePackWriter& writer, std::string_view text) {
-  if (text.size() > static_cast<size_t>(std::numeric_limits<int16_t>::max())) return false;
-  const uint8_t length[2] = {static_cast<uint8_t>(text.size()),
-                             static_cast<uint8_t>(text.size() >> 8)};
-  return writer.Buffer().Put(length, 2) && writer.Buffer().Put(text.data(), text.size());
+  return WriteStorageString(writer, text, static_cast<size_t>(std::numeric_limits<int16_t>::max()));
 }
 
 bool ReadString(ValuePackReader& reader, std::string& text) {
-  uint8_t length[2];
-  if (!reader.ReadBytesTo(2, length)) return false;
-  const size_t size = length[0] | static_cast<size_t>(length[1]) << 8;
-  if (size > reader.Remaining()) return false;
-  text = reader.ReadBytesAsString(size);
-  return true;
+  return ReadStorageString(reader, text);
 }
 
 void WriteVector(ValuePackWriter& writer, const Vector3& v) {

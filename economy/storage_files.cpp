@@ -52,6 +52,22 @@ bool ClosedAt(std::span<const uint8_t> bytes, int32_t endOffset, size_t contentS
 
 }  // namespace
 
+bool WriteStorageString(ValuePackWriter& writer, std::string_view text, size_t maxLength) {
+  if (text.size() > maxLength || text.size() > 0xFFFF) return false;
+  const uint8_t length[2] = {static_cast<uint8_t>(text.size()),
+                             static_cast<uint8_t>(text.size() >> 8)};
+  return writer.Buffer().Put(length, 2) && writer.Buffer().Put(text.data(), text.size());
+}
+
+bool ReadStorageString(ValuePackReader& reader, std::string& text) {
+  uint8_t length[2];
+  if (!reader.ReadBytesTo(2, length)) return false;
+  const size_t size = length[0] | static_cast<size_t>(length[1]) << 8;
+  if (size > reader.Remaining()) return false;
+  text = reader.ReadBytesAsString(size);
+  return true;
+}
+
 StorageFrame CheckStorageBytes(std::span<const uint8_t> bytes, const WRStorageCategory& category,
                                bool strict, bool autoFix) {
   StorageFrame frame;

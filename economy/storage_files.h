@@ -15,11 +15,19 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/value_pack.h"
 
 struct WRStorageCategory;
+
+// The strings of the storage files: a 16-bit length, then the bytes. Writing
+// fails for a text longer than maxLength; reading for a length beyond the
+// bytes left.
+[[nodiscard]] bool WriteStorageString(ValuePackWriter& writer, std::string_view text,
+                                      size_t maxLength = 0xFFFF);
+[[nodiscard]] bool ReadStorageString(ValuePackReader& reader, std::string& text);
 
 // The results of a header check.
 enum StorageCheckResult : int32_t {

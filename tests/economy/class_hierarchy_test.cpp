@@ -160,3 +160,60 @@ TEST(ClassHierarchyTest, TheTypesContentIsElevenFieldsPerTypeAndReadsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ClassHierarchyTest, BackEndTypesSetTheNumbersOrOnlyTheFlags) {
+  WRClassHierarchy hierarchy;
+  std::vector<std::unique_ptr<WRClass>> classes;
+  for (const char* name : {"Apple", "Rope"}) {
+    classes.push_back(PublicClass(name));
+    hierarchy.Register(*classes.back());
+  }
+  WRStatItem& apple = *hierarchy.FindType("Apple");
+  WRStatItem& rope = *hierarchy.FindType("Rope");
+  rope.nominal = 6;
+  rope.cost = 70;
+  ValuePackWriter numbers;
+  for (const int32_t value : {20, 300, 25, -3, 1, 2, 90}) numbers.WriteInt(value);
+  ValuePackWriter out;
+  out.WriteRawInt32(3);
+  const auto record = [&](int32_t id, int32_t flags, int32_t lifetime, const ValuePackWriter* rest) {
+    out.WriteInt(id);
+    out.WriteInt(flags);
+    out.WriteInt(lifetime);
+    const uint8_t length = rest != nullptr ? static_cast<uint8_t>(rest->Size()) : 0;
+    ASSERT_TRUE(out.Buffer().Put(&length, 1));
+    if (rest != nullptr) {
+      ASSERT_TRUE(out.Buffer().Put(rest->Data(), rest->Size()));
+    }
+  };
+  // Unknown, then Apple with numbers and 0x40, then Rope with 0x80 and none.
+  record(12345, 0, 10, &numbers);
+  record(apple.classId, 0x40 | 0x3, 7200, &numbers);
+  record(rope.classId, 0x80, 900, nullptr);
+  ASSERT_TRUE(hierarchy.LoadBackEndTypes(out.Data(), out.Size()));
+  EXPECT_EQ(apple.nominal, 20);
+  EXPECT_EQ(apple.restock, 300.0f);
+  EXPECT_EQ(apple.minimum, 20);
+  EXPECT_EQ(apple.maximum, 0);
+  EXPECT_EQ(apple.cost, 90);
+  EXPECT_EQ(apple.lifetime, 7200.0f);
+  EXPECT_EQ(apple.countFlags, 0x43);
+  EXPECT_EQ(apple.flags & (WRStatItem::kFromBackEnd | WRStatItem::kCountsWithoutNominal),
+            WRStatItem::kFromBackEnd | WRStatItem::kCountsWithoutNominal);
+  EXPECT_EQ(rope.nominal, 6);
+  EXPECT_EQ(rope.cost, 70);
+  EXPECT_EQ(rope.flags & (WRStatItem::kFromBackEnd | WRStatItem::kDoesNotSpawn),
+            WRStatItem::kFromBackEnd | WRStatItem::kDoesNotSpawn);
+  EXPECT_EQ(hierarchy.BackEndTypesNotFound(), 1);
+  EXPECT_EQ(hierarchy.LocalTypesNotSent(), 0);
+
+  hierarchy.lifetimeOverride = 60.0f;
+  EXPECT_FALSE(hierarchy.LoadBackEndTypes(out.Data(), out.Size() - 1));
+  EXPECT_EQ(apple.lifetime, 60.0f);
+  const uint8_t huge[] = {0xFF, 0xFF, 0xFF, 0x7F, 0};
+  EXPECT_FALSE(hierarchy.LoadBackEndTypes(huge, sizeof huge));
+}
+
+}  // namespace

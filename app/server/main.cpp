@@ -15,6 +15,7 @@
 #include "landscape/landscape_start_up.h"
 #include "missions/global_alive_implementation.h"
 #include "missions/mission_world_progress.h"
+#include "missions/missions_host.h"
 #include "network/server/server_network_link.h"
 #include "src/base_world/base_world_start_up.h"
 #include "src/script/debugger/script_break_wait_handler.h"
@@ -39,9 +40,10 @@ int main(int argc, char** argv) {
   InstallScriptLink(argc, argv);
   game::InstallGameScriptLink();
   InstallScriptCommandRegistry();
-  // The mission cycle reaches the World through its mission host; the
-  // built-in empty mission stays the one on offer.
-  static WorldMissionHost missions(TheBuiltInMissionHost());
+  // The mission cycle reaches the missions layer and the World through its
+  // mission host.
+  static MissionsHost missionLoading;
+  static WorldMissionHost missions(missionLoading);
   ServerGameServices game;
   game.missions = &missions;
   // The server's event scripts run in its own interpreter.

@@ -1,0 +1,124 @@
+#include "missions/missions_host.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/difficulty.h"
+#include "app/frame_functions.h"
+#include "missions/mission_loading.h"
+#include "missions/mission_location.h"
+#include "missions/scripted_mission.h"
+#include "tests/support/temp_dir.h"
+#include "world/world_mission.h"
+
+namespace {
+
+using vorn::test::TempDir;
+
+class MissionsHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.Path());
+    UnloadMission();
+  }
+  void TearDown() override {
+    UnloadMission();
+    std::filesystem::current_path(previous_);
+  }
+
+  TempDir dir_;
+  std::filesystem::path previous_;
+  MissionsHost host_;
+};
+
+TEST_F(MissionsHostTest, AFolderBelowTheMultiplayerRootIsFoundDescribedAndLoaded) {
+  dir_.Write("mpmissions/coop.Island/mission.sqf", "x = 1;\n");
+  dir_.Write("mpmissions/coop.Island/description.ext",
+             "class Header { gameType = \"Coop\"; maxPlayers = 8; };\n"
+             "titleParam1 = \"Time\"; valuesParam1[] = {1, 2}; textsParam1[] = {\"a\", \"b\"};\n"
+             "defValueParam1 = 2; defValueParam2 = 5;\n"
+             "class Params { class Lives { title = \"Lives\"; values[] = {1, 3}; "
+             "texts[] = {\"one\", \"three\"}; default = 3; }; };\n"
+             "disableChannels[] = {0, 2}; disabledAI = 1; aiKills = 1; destroyDisconnected = 0;\n");
+  const MissionLocation location = host_.Locate("coop", "Island");
+  EXPECT_EQ(location.source, MissionSource::Folder);
+  ASSERT_TRUE(host_.LoadDescription("Island", "coop", "coop"));
+  const MissionDescription& description = host_.Description();
+  EXPECT_EQ(description.gameType, "Coop");
+  EXPECT_EQ(description.maxPlayers, 8);
+  EXPECT_EQ(description.titleParam1, "Time");
+  EXPECT_EQ(description.valuesParam1, (std::vector<float>{1.0f, 2.0f}));
+  EXPECT_EQ(description.textsParam1, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(description.defValueParam1, 2.0f);
+  EXPECT_EQ(description.defValueParam2, 5.0f);
+  ASSERT_EQ(description.params.size(), 1u);
+  EXPECT_EQ(description.params[0].name, "Lives");
+  EXPECT_EQ(description.params[0].values, (std::vector<float>{1.0f, 3.0f}));
+  EXPECT_EQ(description.params[0].texts, (std::vector<std::string>{"one", "three"}));
+  EXPECT_EQ(description.params[0].defaultValue, 3.0f);
+  EXPECT_EQ(description.disableChannels, (std::vector<int32_t>{0, 2}));
+  EXPECT_TRUE(description.disabledAI);
+  EXPECT_TRUE(description.aiKills);
+  EXPECT_FALSE(description.destroyDisconnected);
+  EXPECT_EQ(host_.CurrentBankFile(), "");
+  ASSERT_TRUE(host_.LoadMainMission());
+  EXPECT_NE(dynamic_cast<const ScriptedMission*>(&CurrentMission()), nullptr);
+}
+
+TEST_F(MissionsHostTest, TemplatesThatWouldLeaveTheRootAreFoundNowhere) {
+  dir_.Write("secret.Island/mission.sqf", "x = 1;\n");
+  dir_.Write("mpmissions/ok.Island/mission.sqf", "x = 1;\n");
+  struct Case {
+    const char* name;
+    const char* world;
+  };
+  for (const Case& c : {Case{"..\\secret", "Island"}, Case{"../secret", "Island"},
+                        Case{"..", "Island"}, Case{"C:secret", "Island"}, Case{"ok", "..\\x"},
+                        Case{"", "Island"}, Case{"ok", ""}}) {
+    EXPECT_EQ(host_.Locate(c.name, c.world).source, MissionSource::None) << c.name << c.world;
+    EXPECT_FALSE(host_.LoadDescription(c.world, c.name, c.name)) << c.name << c.world;
+  }
+  EXPECT_EQ(host_.Locate("ok", "Island").source, MissionSource::Folder);
+}
+
+TEST_F(MissionsHostTest, TheBuiltInEmptyMissionStandsInWhenNoFolderHasItsName) {
+  EXPECT_EQ(host_.Locate(kBuiltInEmptyMission, "Island").source, MissionSource::BuiltIn);
+  ASSERT_TRUE(host_.LoadDescription("Island", kBuiltInEmptyMission, kBuiltInEmptyMission));
+  EXPECT_TRUE(host_.LoadMainMission());
+  EXPECT_TRUE(CurrentMission().IsEmpty());
+  EXPECT_EQ(host_.Locate("missing", "Island").source, MissionSource::None);
+  EXPECT_FALSE(host_.LoadMainMission() && host_.LoadDescription("Island", "missing", "missing"));
+}
+
+TEST_F(MissionsHostTest, AMissionBankIsReportedWithItsFile) {
+  dir_.Write("mpmissions/pack.Island.pbo", "not read here");
+  const MissionLocation location = host_.Locate("pack", "Island");
+  EXPECT_EQ(location.source, MissionSource::Bank);
+  host_.LoadDescription("Island", "pack", kCurrentMultiplayerMission);
+  EXPECT_EQ(host_.CurrentBankFile(), "mpmissions\\pack.Island.pbo");
+  EXPECT_EQ(GetMissionDirectory(), "mpmissions\\__cur_mp.Island\\");
+}
+
+TEST_F(MissionsHostTest, DifficultiesAreTheSettingsRows) {
+  DifficultySettings& settings = TheDifficultySettings();
+  EXPECT_EQ(host_.CurrentDifficulty(), settings.SelectedIndex());
+  EXPECT_EQ(host_.Difficulties().size(), settings.Records().size());
+}
+
+TEST_F(MissionsHostTest, TheErrorTextIsTheLastWarningAndIsTakenOnce) {
+  ZklFrameFunctions functions;
+  AppFrameFunctions* const previous = InstallFrameFunctions(&functions);
+  functions.SuppressMessageBoxes(true);
+  ErrorMessageLevelF(3, "Cannot load mission");
+  int32_t level = 0;
+  EXPECT_EQ(host_.TakeErrorText(level), "Cannot load mission");
+  EXPECT_EQ(level, 3);
+  EXPECT_EQ(host_.TakeErrorText(level), "");
+  EXPECT_EQ(level, 0);
+  InstallFrameFunctions(previous);
+}
+
+}  // namespace

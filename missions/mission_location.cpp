@@ -33,7 +33,7 @@ void CleanUpWorldForNewMission() {
 }  // namespace
 
 bool IsSafeMissionName(const std::string& name) {
-  if (name.size() > kMaxMissionNameLength) return false;
+  if (name.size() > kMaxMissionNameLength || name == ".") return false;
   if (name.find("..") != std::string::npos) return false;
   for (const char c : name) {
     const auto byte = static_cast<unsigned char>(c);
@@ -170,15 +170,18 @@ void SetMissionShownName(const std::string& name) {
   TheGameGlobals().missionName = name.c_str();
 }
 
-std::string GetMissionDirectory() {
-  const MissionLocationRecord& record = Record();
+std::string MissionDirectoryFor(const MissionLocationRecord& record, const std::string& parent) {
   if (record.missionName.empty()) return std::string();
   const bool temporaryCopy = EqualsNoCase(record.missionName, kCurrentMultiplayerMission) ||
                              EqualsNoCase(record.missionName, kCurrentSingleplayerMission);
   if (record.missionParameters.empty() || temporaryCopy) {
-    return GetMissionParentDirectory() + record.missionName + "." + record.worldName + "\\";
+    return parent + record.missionName + "." + record.worldName + "\\";
   }
-  return GetMissionParentDirectory() + record.missionName + "\\";
+  return parent + record.missionName + "\\";
+}
+
+std::string GetMissionDirectory() {
+  return MissionDirectoryFor(Record(), GetMissionParentDirectory());
 }
 
 std::string GetMissionBaseDirectory() {

@@ -97,6 +97,9 @@ void SetMissionSubdirectory(const std::string& subdirectory);
 // (a received mission's copy keeps the folder "__cur_mp").
 void SetMissionShownName(const std::string& name);
 
+// The mission folder of the record below the parent folder, with a trailing
+// backslash; empty without a mission name.
+std::string MissionDirectoryFor(const MissionLocationRecord& record, const std::string& parent);
 // The current mission's folder with a trailing backslash; empty without a
 // mission name.
 std::string GetMissionDirectory();

@@ -1,0 +1,148 @@
+#include "missions/progress.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "app/freeze_watchdog.h"
+#include "core/clock.h"
+#include "core/global_alive.h"
+#include "game/scripting/events/game_events.h"
+#include "platform/thread.h"
+#include "src/system/engine.h"
+
+namespace {
+
+const ProgressServices& ProcessServices() {
+  static const ProgressServices services{
+      [] { return static_cast<int32_t>(static_cast<int64_t>(GetPerformanceTime(1000.0))); },
+      [](uint32_t milliseconds) { platform::SleepMs(milliseconds); },
+      [] { return zrn::GetEngine() != nullptr; },
+      [](int32_t kind, float fraction, const std::string& title) {
+        if (zrn::Engine* const engine = zrn::GetEngine()) {
+          engine->BroadcastEvent(game::ProgressEvent(static_cast<uint8_t>(kind), fraction, title));
+        }
+      },
+      [](int32_t milliseconds) { TheFreezeCheck().SetTimeout(milliseconds); }};
+  return services;
+}
+
+const ProgressServices* gInstalled = nullptr;
+
+const ProgressServices& Services() {
+  return gInstalled != nullptr ? *gInstalled : ProcessServices();
+}
+
+void Broadcast(int32_t kind, float fraction, const std::string& title = std::string()) {
+  const ProgressServices& services = Services();
+  if (services.engineExists()) services.broadcast(kind, fraction, title);
+}
+
+Progress* gCurrent = nullptr;
+Progress* gOutermost = nullptr;
+// Every live progress, so that a link to one that dies reads its previous.
+std::vector<Progress*>& Live() {
+  static std::vector<Progress*> live;
+  return live;
+}
+
+}  // namespace
+
+const ProgressServices* InstallProgressServices(const ProgressServices* services) {
+  const ProgressServices* const previous = gInstalled;
+  gInstalled = services;
+  return previous;
+}
+
+Progress::Progress(Progress* previous) : previous_(previous) {
+  Live().push_back(this);
+}
+
+Progress::~Progress() {
+  std::erase(Live(), this);
+  for (Progress* const other : Live()) {
+    if (other->previous_ == this) other->previous_ = previous_;
+  }
+  if (gCurrent == this) gCurrent = previous_;
+  if (gOutermost == this) gOutermost = nullptr;
+}
+
+void Progress::Redraw() {
+  GlobalAlive();
+}
+
+void Progress::Refresh() {
+  GlobalAlive();
+}
+
+void Progress::Reset() {
+  firstFrame_ = true;
+  drawingStarted_ = false;
+  total_ = done_ = shown_ = 0.0f;
+}
+
+void Progress::Update() {
+  if (total_ > 0.0f) {
+    Broadcast(2, done_ / total_);
+  } else {
+    Broadcast(3, 0.0f);
+  }
+}
+
+void Progress::Finish() {
+  const ProgressServices& services = Services();
+  while (services.clock() - minimumEnd_ < 0) {
+    if (gOutermost != nullptr) {
+      gOutermost->Refresh();
+    } else {
+      Refresh();
+    }
+    services.sleep(1);
+  }
+  firstFrame_ = true;
+  Broadcast(1, total_ > 0.0f ? done_ / total_ : 0.0f);
+}
+
+float Progress::SetRemaining(float remaining) {
+  done_ = total_ - remaining;
+  return done_;
+}
+
+void Progress::Start(const std::string& title, bool keep, int32_t drawDelayMs,
+                     int32_t minimumDurationMs) {
+  const ProgressServices& services = Services();
+  Broadcast(0, 0.0f, title);
+  services.watchdogTimeout(kProgressWatchdogTimeoutMs);
+  const int32_t now = services.clock();
+  drawStart_ = now + drawDelayMs;
+  minimumEnd_ = now + minimumDurationMs;
+  // The dedicated server never draws a first frame.
+  if (!keep) firstFrame_ = false;
+}
+
+std::unique_ptr<Progress> CreateProgressWithTitle(bool clearFirstFrame, const std::string& title,
+                                                  const std::string&, bool keep,
+                                                  int32_t drawDelayMs, int32_t minimumDurationMs) {
+  if (!Services().engineExists()) return nullptr;
+  auto progress = std::make_unique<Progress>(gCurrent);
+  progress->Reset();
+  if (clearFirstFrame) progress->ClearFirstFrame();
+  gCurrent = progress.get();
+  progress->Start(title, keep, drawDelayMs, minimumDurationMs);
+  if (gOutermost == nullptr) gOutermost = progress.get();
+  progress->Redraw();
+  return progress;
+}
+
+std::unique_ptr<Progress> CreateProgress(bool clearFirstFrame, bool keep, int32_t drawDelayMs,
+                                         int32_t minimumDurationMs) {
+  return CreateProgressWithTitle(clearFirstFrame, std::string(), std::string(), keep, drawDelayMs,
+                                 minimumDurationMs);
+}
+
+Progress* CurrentProgress() {
+  return gCurrent;
+}
+
+Progress* OutermostProgress() {
+  return gOutermost;
+}

@@ -1005,7 +1005,19 @@ bool ModulePasses::DefineClass(const ClassDefNode& node) {
 
 // A definition named after a built-in value type adds methods to it; a
 // written base lends its table when it is a type of the same kind and size.
+// It adds no variables: a value has no room for fields, and the type is the
+// whole context's, so a record added by this module would outlive it there.
 bool ModulePasses::DefinePseudoClass(const ClassDefNode& node, VarType& type) {
+  if (node.classBody != nullptr) {
+    for (const Node* member = node.classBody->body; member != nullptr; member = member->next) {
+      if (member->kind != kVar) continue;
+      const auto& variable = static_cast<const VarNode&>(*member);
+      At(member);
+      compiler_.Error("Can't declare variable '%s' in built-in type '%s'",
+                      ParserTokenText(variable.name), type.Name());
+      return false;
+    }
+  }
   if (node.base != nullptr) {
     const char* const baseName = ParserTokenText(node.base->name);
     VarType* const base = compiler_.LookupType(state_, baseName);

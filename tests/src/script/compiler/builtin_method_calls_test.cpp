@@ -355,6 +355,39 @@ TEST_F(MethodCallFixture, PseudoClassErrors) {
       << Errors();
 }
 
+// The value types are the whole context's: a module adds methods to them,
+// which go with it, but never variables, whose records would stay behind in
+// the type after the module is released.
+TEST_F(MethodCallFixture, PseudoClassRefusesVariablesAndOutlivesItsModule) {
+  for (const char* const typeName : {"string", "void"}) {
+    SCOPED_TRACE(typeName);
+    const std::string type = typeName;
+    const CompiledModule first = CompileSource(
+        context, nullptr,
+        {{"fields.c", "class " + type + "\n{\n void Noted() {}\n owned string m_Owned;\n" +
+                          " static int s_Count;\n}\n"}});
+    EXPECT_FALSE(first.ok);
+    ASSERT_EQ(first.errors.size(), 1u) << testing::PrintToString(first.errors);
+    EXPECT_EQ(first.errors[0], "fields.c(4): error: Can't declare variable 'm_Owned' in built-in "
+                               "type '" + type + "'");
+    if (first.module != nullptr) first.module->ReleaseRef();
+
+    // A later module declaring on the same type still works and still errs.
+    const CompiledModule second = CompileSource(
+        context, nullptr, {{"again.c", "class " + type + "\n{\n int m_Again;\n}\n"}});
+    EXPECT_FALSE(second.ok);
+    ASSERT_EQ(second.errors.size(), 1u) << testing::PrintToString(second.errors);
+    EXPECT_EQ(second.errors[0], "again.c(3): error: Can't declare variable 'm_Again' in built-in "
+                                "type '" + type + "'");
+    if (second.module != nullptr) second.module->ReleaseRef();
+  }
+  EXPECT_EQ(Run("class string\n{\n int Doubled() { return Length() * 2; }\n"
+                " proto native int Length();\n}\n"
+                "int main()\n{\n string s = \"abc\";\n return s.Doubled();\n}\n"),
+            6)
+      << Errors();
+}
+
 // The commonest container methods run without a frame of their own when
 // the call cannot fail; a call that fails takes the handler's frame and
 // reports exactly as a profiled run, where every handler keeps its frame.

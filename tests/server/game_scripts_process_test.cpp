@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 
 #include "tests/server/server_process_support.h"
 #include "tests/support/temp_dir.h"
@@ -37,18 +36,15 @@ TEST(GameScriptsProcess, TheSampleGameStartsWithTheEngineAndRunsInTheWorldFrame)
       std::chrono::seconds(60)))
       << server.Output();
   // Ten seconds of the World's time steps give a heartbeat.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  std::string text;
-  while (std::chrono::steady_clock::now() < deadline) {
-    text = TempDir::Read(report);
-    if (text.find("Sample game: heartbeat") != std::string::npos) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
+  WaitForFileText(
+      report,
+      [](const std::string& text) { return text.find("Sample game: heartbeat") != std::string::npos; },
+      std::chrono::seconds(30));
   server.Signal(SIGTERM);
   const std::optional<int> status = server.WaitForExit(std::chrono::seconds(60));
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
-  text = TempDir::Read(report);
+  const std::string text = TempDir::Read(report);
 
   const size_t opened = text.find("== ");
   const size_t banks = text.find("FileSystem: Adding package 'addons\\core.pbo'");

@@ -47,6 +47,33 @@ inline std::vector<std::string> SampleArguments() {
 
 // The server process, started in a folder of its own with its standard
 // output in a file.
+// Waits until the text of a file another process writes satisfies
+// `condition`, woken by each write to it. A watch that cannot be set (the
+// file not there yet, or the system's limit on watches reached) is said on
+// standard error, and only the text written so far is looked at.
+inline bool WaitForFileText(const fs::path& file,
+                            const std::function<bool(const std::string&)>& condition,
+                            std::chrono::milliseconds limit) {
+  const int watch = ::inotify_init1(IN_CLOEXEC);
+  const bool watching =
+      watch >= 0 && ::inotify_add_watch(watch, file.c_str(), IN_MODIFY | IN_CLOSE_WRITE) >= 0;
+  if (!watching) std::fprintf(stderr, "cannot watch %s: %s\n", file.c_str(), std::strerror(errno));
+  const Clock::time_point end = Clock::now() + limit;
+  bool met = condition(TempDir::Read(file));
+  while (!met && watching) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+    if (left.count() <= 0) break;
+    pollfd written{watch, POLLIN, 0};
+    if (::poll(&written, 1, static_cast<int>(left.count())) > 0) {
+      char events[4096];
+      [[maybe_unused]] const ssize_t drained = ::read(watch, events, sizeof(events));
+    }
+    met = condition(TempDir::Read(file));
+  }
+  if (watch >= 0) ::close(watch);
+  return met;
+}
+
 class ServerProcess {
  public:
   ServerProcess(const fs::path& folder, const std::vector<std::string>& arguments)
@@ -111,31 +138,10 @@ class ServerProcess {
   }
 
   // Waits until the process's console output satisfies `condition`, woken
-  // by each write to the output file. A watch that cannot be set (the
-  // system's limit on them reached) is said on standard error, and only the
-  // output written so far is looked at.
+  // by each write to the output file.
   bool WaitForOutput(const std::function<bool(const std::string&)>& condition,
                      std::chrono::milliseconds limit) const {
-    const int watch = ::inotify_init1(IN_CLOEXEC);
-    const bool watching =
-        watch >= 0 && ::inotify_add_watch(watch, output_.c_str(), IN_MODIFY | IN_CLOSE_WRITE) >= 0;
-    if (!watching) {
-      std::fprintf(stderr, "cannot watch %s: %s\n", output_.c_str(), std::strerror(errno));
-    }
-    const Clock::time_point end = Clock::now() + limit;
-    bool met = condition(Output());
-    while (!met && watching) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
-      if (left.count() <= 0) break;
-      pollfd written{watch, POLLIN, 0};
-      if (::poll(&written, 1, static_cast<int>(left.count())) > 0) {
-        char events[4096];
-        [[maybe_unused]] const ssize_t drained = ::read(watch, events, sizeof(events));
-      }
-      met = condition(Output());
-    }
-    if (watch >= 0) ::close(watch);
-    return met;
+    return WaitForFileText(output_, condition, limit);
   }
 
  private:

@@ -23,15 +23,6 @@ namespace {
 // Scripts are read ahead of game data they may wait for.
 constexpr int32_t kScriptRequestPriority = 1000;
 
-RString TextOf(const QOStrStream& out) {
-  RString text;
-  const size_t length = out.GetTotal();
-  if (length == 0) return text;
-  char* const buffer = text.CreateBuffer(length);
-  std::memcpy(buffer, out.GetData(), length);
-  return text;
-}
-
 // A scheduled script may suspend, and reading an undefined variable is an
 // error in it.
 void SetScheduledSettings(VMContext& vm) {
@@ -135,7 +126,7 @@ void ScriptVM::Prepare() {
   }
   GameDataNamespace* const space = RunNamespace();
   context_.ClearCallStack();
-  context_.Doc().content = TextOf(out);
+  context_.Doc().content = out.Text();
   PushOutermostFrame(space);
 }
 

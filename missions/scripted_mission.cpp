@@ -11,19 +11,6 @@
 #include "exprscript/game_var_space.h"
 #include "world/world.h"
 
-namespace {
-
-RString TextOf(const QOStrStream& out) {
-  RString text;
-  const size_t length = out.GetTotal();
-  if (length == 0) return text;
-  char* const buffer = text.CreateBuffer(length);
-  std::memcpy(buffer, out.GetData(), length);
-  return text;
-}
-
-}  // namespace
-
 bool ScriptedMission::Load(const char* path, const char* className) {
   if (className == nullptr || strcasecmp(className, "Mission") != 0) return false;
   scriptPath_ = path;
@@ -43,7 +30,7 @@ void ScriptedMission::CreateVehicles(AutoArray<VehicleInit>&, int32_t) {
          static_cast<int>(preprocessor.ErrorLine()));
     return;
   }
-  const RString text = TextOf(out);
+  const RString text = out.Text();
   GameState& state = GlobalGameState();
   GameVarSpace locals;
   const uint32_t handle = state.BeginContext(&locals);

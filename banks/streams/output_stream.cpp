@@ -174,3 +174,11 @@ void CopyFileByStreams(const char* sourceName, const char* targetName) {
   }
   target.Close();
 }
+
+RString QOStrStream::Text() const {
+  RString text;
+  const size_t length = GetTotal();
+  if (length == 0) return text;
+  std::memcpy(text.CreateBuffer(length), GetData(), length);
+  return text;
+}

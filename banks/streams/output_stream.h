@@ -73,6 +73,8 @@ class QOStrStream : public QOStream {
   void Seek(uint64_t position) override;
 
   const char* GetData() const { return buffer_->GetData(); }
+  // What was written so far, as text.
+  RString Text() const;
 };
 
 // Writes to a file in blocks of the buffer's size. Failures are sticky: once

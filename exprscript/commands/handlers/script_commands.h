@@ -3,6 +3,9 @@
 // from a code value, execVM from a file, terminate and scriptDone on a
 // script value. A new script never runs inside the command: it joins the
 // World's scheduled scripts and first runs on the scheduler's next turn.
+// spawnForClient and spawnForPlayer start code on one client: only the
+// server sends, and the code runs here in a local game or when the client
+// is the server's own.
 
 #include "exprscript/game_state.h"
 
@@ -16,3 +19,9 @@ GameValue ExecVMScript(GameState* state, const GameValue& argument, const GameVa
 GameValue TerminateScript(GameState* state, const GameValue& script);
 // True once no scheduled script is behind the value.
 GameValue ScriptDone(GameState* state, const GameValue& script);
+// target spawnForClient code: the target is a client id, or an array whose
+// first element is one; the whole left operand is the script's _this.
+GameValue SpawnForClient(GameState* state, const GameValue& target, const GameValue& code);
+// The same for the client that owns an object; nothing for an object
+// without a network id.
+GameValue SpawnForPlayer(GameState* state, const GameValue& target, const GameValue& code);

@@ -1,0 +1,37 @@
+#pragma once
+// Where spawnForClient and spawnForPlayer hand code to a client: the
+// process's network server. Tests install a recorder.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "exprscript/commands/values/game_value_links.h"
+#include "exprscript/game_value.h"
+
+class ClientScriptSender {
+ public:
+  virtual ~ClientScriptSender() = default;
+  // Whether this process runs a network server (else the game is local).
+  virtual bool HasServer();
+  // The client that owns the object; 0 for an object the server does not
+  // know.
+  virtual int32_t ObjectOwner(const ScriptNetworkId& object);
+  // Sends the code with the argument's bytes to the player's client; -1
+  // when nothing was sent (no such player).
+  virtual int32_t Send(int32_t player, const std::string& code, std::span<const uint8_t> argument);
+};
+
+// The installed sender; never null.
+ClientScriptSender& TheClientScriptSender();
+// Installs one (null: the process's network server again) and returns the
+// previous one.
+ClientScriptSender* InstallClientScriptSender(ClientScriptSender* sender);
+
+// The argument of a script sent to a client in the network's value
+// encoding: empty for the empty value and a nil. Values of the game's own
+// types that the encoding does not carry travel as nil. False, with a
+// report line, when the value is nested or holds more elements than a
+// client reads.
+bool EncodeClientScriptArgument(const GameValue& argument, std::vector<uint8_t>& bytes);

@@ -14,3 +14,11 @@ int32_t EnumNameTable::GetValue(const EnumName* table, const char* name) {
 int32_t EnumNameTable::GetValueByString(const EnumName* table, const RString& name) {
   return GetValue(table, name.CStr());
 }
+
+RString EnumNameTable::GetName(const EnumName* table, int32_t value) {
+  if (table == nullptr) return RString();
+  for (const EnumName* row = table; !row->name.IsEmpty(); ++row) {
+    if (row->value == value) return row->name;
+  }
+  return RString();
+}

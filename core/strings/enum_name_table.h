@@ -21,4 +21,7 @@ class EnumNameTable {
   static int32_t GetValue(const EnumName* table, const char* name);
   // The same for a string handle; the null handle reads as empty.
   static int32_t GetValueByString(const EnumName* table, const RString& name);
+  // The name of the first row with that value; the null handle when none
+  // has it.
+  static RString GetName(const EnumName* table, int32_t value);
 };

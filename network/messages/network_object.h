@@ -84,6 +84,14 @@ enum class NetworkObjectKind : uint8_t {
   StaticTransmitter,
   SeaGullAuto,
   AITeamMember,
+  Road,
+  ForestPlain,
+  TerrainDecal,
+  Building,
+  CameraHolder,
+  ProxyCrew,
+  ProxySubpart,
+  ScriptedEntity,
 };
 
 class NetworkObject : public RefCount, public NetworkSimpleObject {

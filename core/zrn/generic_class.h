@@ -15,55 +15,9 @@
 #include <vector>
 
 #include "core/zrn/base_item.h"
+#include "core/zrn/property_value.h"
 
 namespace zrn {
-
-// Type codes of property definitions. 128 + a code is an array of that kind.
-enum PropertyType : int32_t {
-  kPropertyFloat = 1,
-  kPropertyVector2 = 2,
-  kPropertyVector3 = 3,
-  kPropertyVector4 = 4,
-  kPropertyMatrix44 = 5,
-  kPropertyMatrix34 = 6,
-  kPropertyColor = 7,
-  kPropertyInt = 8,
-  kPropertyTexture = 9,
-  kPropertyBool = 10,
-  kPropertyString = 11,
-  kPropertyHandle = 12,
-  kPropertyPlain4 = 13,
-  kPropertyObject = 14,
-  kPropertyResourceName = 15,
-  kPropertyArray = 128,
-};
-
-// The size of a value of the code; 0 for codes that hold no value.
-uint32_t PropertyValueSize(int32_t type);
-
-// A definition's default value, built from its default text. Numbers,
-// matrices and bools live in the bytes (little-endian, as the engine keeps
-// them); a string or resource name keeps its text; an object, a handle or
-// an array is its empty form.
-class PropertyValue {
- public:
-  // Null for codes that hold no value.
-  static std::unique_ptr<PropertyValue> FromText(int32_t type, std::string_view text);
-
-  int32_t Type() const { return type_; }
-  const std::vector<uint8_t>& Bytes() const { return bytes_; }
-  float Float(size_t component) const;
-  int32_t Int() const;
-  bool Bool() const;
-  const std::string& Text() const { return text_; }
-
- private:
-  PropertyValue(int32_t type, uint32_t size) : type_(type), bytes_(size, 0) {}
-
-  int32_t type_;
-  std::vector<uint8_t> bytes_;
-  std::string text_;
-};
 
 // One named value of a choice list.
 struct PropertyChoice {
@@ -79,13 +33,22 @@ class BaseVariableDef {
   // The older layer's form: a named definition with a raw value buffer.
   explicit BaseVariableDef(std::string name) : name_(std::move(name)) {}
   // Choices are read up to the first entry without a name (or null).
-  BaseVariableDef(int32_t type, std::string_view name, uint8_t flags, const char* defaultText,
+  BaseVariableDef(int32_t type, std::string_view name, uint8_t precision, const char* defaultText,
                   std::string_view editor, const char* range, const char* description,
-                  const PropertyChoice* choices, uint64_t userValue);
+                  const PropertyChoice* choices, uint64_t flags);
   // Choices as (name, value) pairs; an empty list is allowed.
-  BaseVariableDef(int32_t type, std::string_view name, uint8_t flags, const char* defaultText,
+  BaseVariableDef(int32_t type, std::string_view name, uint8_t precision, const char* defaultText,
                   std::string_view editor, const char* range, const char* description,
-                  const std::vector<std::pair<std::string, int32_t>>& choices, uint64_t userValue);
+                  const std::vector<std::pair<std::string, int32_t>>& choices, uint64_t flags);
+
+  // Fills the definition afresh from a static choice table (read up to the
+  // first entry whose name is null or empty; null: no choices): index 0,
+  // no category, no default value until it joins a class. Answers it.
+  static BaseVariableDef& InitWithPairs(BaseVariableDef& definition, int32_t type,
+                                        std::string_view name, uint8_t precision,
+                                        const char* defaultText, std::string_view editor,
+                                        const char* range, const char* description,
+                                        const PropertyChoice* choices, uint64_t flags);
   virtual ~BaseVariableDef();
   BaseVariableDef(BaseVariableDef&&) noexcept;
   BaseVariableDef& operator=(BaseVariableDef&&) noexcept;
@@ -93,16 +56,17 @@ class BaseVariableDef {
   int32_t Type() const { return type_; }
   int16_t Index() const { return index_; }
   uint8_t Category() const { return category_; }
-  uint8_t Flags() const { return flags_; }
+  // Fraction digits a Float value is written with.
+  uint8_t Precision() const { return precision_; }
   const std::string& Name() const { return name_; }
   // Null when the definition has no default text.
   const std::string* DefaultText() const { return hasDefault_ ? &defaultText_ : nullptr; }
   // Null until the definition joins a class, and for codes without a value.
-  const PropertyValue* DefaultValue() const { return defaultValue_.get(); }
+  const void* DefaultValue() const { return defaultValue_.Block(); }
   const std::string& Editor() const { return editor_; }
   const std::string& Range() const { return range_; }
   const std::string& Description() const { return description_; }
-  uint64_t UserValue() const { return userValue_; }
+  uint64_t Flags() const { return flags_; }
   const std::vector<PropertyChoice>& Choices() const { return choices_; }
 
   // The older layer's raw value buffer and the object that defined it.
@@ -121,15 +85,15 @@ class BaseVariableDef {
   int32_t type_ = 0;
   int16_t index_ = 0;
   uint8_t category_ = kNoCategory;
-  uint8_t flags_ = 0;
+  uint8_t precision_ = 0;
   std::string name_;
   bool hasDefault_ = false;
   std::string defaultText_;
-  std::unique_ptr<PropertyValue> defaultValue_;
+  OwnedPropertyValue defaultValue_;
   std::string editor_;
   std::string range_;
   std::string description_;
-  uint64_t userValue_ = 0;
+  uint64_t flags_ = 0;
   std::vector<std::unique_ptr<std::string>> choiceTexts_;
   std::vector<PropertyChoice> choices_;
   std::vector<uint8_t> value_;
@@ -140,12 +104,12 @@ class BaseVariableDef {
 // parameter block.
 class MaterialVarDef : public BaseVariableDef {
  public:
-  MaterialVarDef(int32_t type, std::string_view name, uint8_t flags, const char* defaultText,
+  MaterialVarDef(int32_t type, std::string_view name, uint8_t precision, const char* defaultText,
                  std::string_view editor, const char* range, const char* description,
-                 const std::vector<std::pair<std::string, int32_t>>& choices, uint64_t userValue,
+                 const std::vector<std::pair<std::string, int32_t>>& choices, uint64_t flags,
                  uint32_t bindingIndex)
-      : BaseVariableDef(type, name, flags, defaultText, editor, range, description, choices,
-                        userValue),
+      : BaseVariableDef(type, name, precision, defaultText, editor, range, description, choices,
+                        flags),
         bindingIndex_(bindingIndex) {}
 
   uint32_t BindingIndex() const { return bindingIndex_; }
@@ -223,6 +187,12 @@ class GenericClass : public BaseItem, public VariableCategories {
     return found != index_.end() ? found->second : nullptr;
   }
   size_t PropertyCount() const { return definitions_.size(); }
+  // The definition's category, none (255) when it lies outside this class's
+  // list (the current category is shared by every class).
+  uint8_t CategoryOf(const VarDefType& definition) const {
+    return definition.Category() < Categories().size() ? definition.Category()
+                                                       : BaseVariableDef::kNoCategory;
+  }
 
  private:
   std::string name_;

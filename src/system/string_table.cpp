@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/zrn/short_string.h"
 #include "src/system/engine_log.h"
 #include "src/system/name_hash_map.h"
 #include "src/system/streams.h"
@@ -64,34 +65,20 @@ std::unique_ptr<BaseVariableDef> CopyDefinition(const BaseVariableDef& source, i
     choices.emplace_back(choice.name != nullptr ? choice.name : "", choice.value);
   const std::string* const defaultText = source.DefaultText();
   auto copy = std::make_unique<BaseVariableDef>(
-      source.Type(), source.Name(), source.Flags(),
+      source.Type(), source.Name(), source.Precision(),
       defaultText != nullptr ? defaultText->c_str() : nullptr, source.Editor(),
-      source.Range().c_str(), source.Description().c_str(), choices, source.UserValue());
+      source.Range().c_str(), source.Description().c_str(), choices, source.Flags());
   copy->JoinClass(index, source.Category());
   return copy;
 }
 
-std::unique_ptr<StringTableCellValue> CellFromAttribute(int32_t type, const char* text) {
-  auto value = std::make_unique<StringTableCellValue>();
-  value->type = type;
-  switch (type) {
-    case kPropertyFloat:
-      value->floatValue = std::strtof(text, nullptr);
-      break;
-    case kPropertyInt:
-      value->intValue = static_cast<int32_t>(std::strtol(text, nullptr, 10));
-      break;
-    case kPropertyBool:
-      value->boolValue = std::strcmp(text, "true") == 0 || std::strcmp(text, "1") == 0;
-      break;
-    case kPropertyString:
-      value->text = text;
-      value->textIsNull = false;
-      break;
-    default:
-      return nullptr;
-  }
-  return value;
+// A cell of the column's kind read from an attribute; only numbers, bools
+// and texts have cells.
+OwnedPropertyValue CellFromAttribute(int32_t type, const char* text) {
+  if (type != kPropertyFloat && type != kPropertyInt && type != kPropertyBool &&
+      type != kPropertyString)
+    return OwnedPropertyValue();
+  return OwnedPropertyValue::FromText(type, text);
 }
 
 // TinyXML condenses white space process-wide; tables keep it as written.
@@ -457,18 +444,15 @@ const char* IStringTable::GetCellString(int32_t row, int32_t column) const {
   if (!IsRow(row)) return nullptr;
   for (const Cell& cell : rows_[row].cells) {
     if (cell.column != static_cast<uint32_t>(column)) continue;
-    if (cell.value == nullptr || cell.value->type != kPropertyString) return nullptr;
-    return cell.value->text.c_str();
+    if (!cell.value || cell.value.Code() != kPropertyString) return nullptr;
+    return static_cast<const ShortString*>(cell.value.Block())->Chars();
   }
   return nullptr;
 }
 
 bool IStringTable::SetCellString(int32_t row, int32_t column, std::string_view text) {
-  auto value = std::make_unique<StringTableCellValue>();
-  value->type = kPropertyString;
-  value->text = text;
-  value->textIsNull = false;
-  return SetCell(row, column, std::move(value));
+  const std::string copy(text);
+  return SetCell(row, column, OwnedPropertyValue::FromText(kPropertyString, copy.c_str()));
 }
 
 int32_t IStringTable::FindColumn(const char* name) const {
@@ -520,7 +504,7 @@ int32_t IStringTable::LoadText(std::string_view text, const char* language) {
 }
 
 bool IStringTable::SetCell(int32_t row, int32_t column,
-                           std::unique_ptr<StringTableCellValue> value) {
+                           OwnedPropertyValue value) {
   if (!IsRow(row) || GetColumn(column) == nullptr) return false;
   std::vector<Cell>& cells = rows_[row].cells;
   const auto wanted = static_cast<uint32_t>(column);
@@ -707,11 +691,12 @@ void IStringTableRW::WriteNode(TiXmlElement& element, int32_t node, const char* 
     }
     for (const Cell& cell : rows_[row].cells) {
       const BaseVariableDef* const column = GetColumn(static_cast<int32_t>(cell.column));
-      if (column == nullptr || column->Type() != kPropertyString || cell.value == nullptr) continue;
-      if (cell.value->text.empty()) {
+      if (column == nullptr || column->Type() != kPropertyString || !cell.value) continue;
+      const char* const text = static_cast<const ShortString*>(cell.value.Block())->Chars();
+      if (*text == '\0') {
         key->RemoveAttribute(column->Name().c_str());
       } else {
-        key->SetAttribute(column->Name().c_str(), cell.value->text.c_str());
+        key->SetAttribute(column->Name().c_str(), text);
       }
     }
   }

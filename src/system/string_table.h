@@ -26,16 +26,6 @@ class TiXmlElement;
 
 namespace zrn {
 
-// The value of one cell; the column's type code says which field holds it.
-struct StringTableCellValue {
-  int32_t type = 0;
-  float floatValue = 0.0f;
-  int32_t intValue = 0;
-  bool boolValue = false;
-  bool textIsNull = true;
-  std::string text;
-};
-
 // h = h * 37 + c over the key folded to lower case.
 uint32_t StringTableKeyHash(std::string_view key);
 
@@ -89,7 +79,7 @@ class StringTable : public Item {
   virtual int32_t LoadText(std::string_view text, const char* language) = 0;
 
   virtual bool SetCell(int32_t row, int32_t column,
-                       std::unique_ptr<StringTableCellValue> value) = 0;
+                       OwnedPropertyValue value) = 0;
   // Drops rows, nodes and cells; columns stay.
   virtual void Clear() = 0;
   virtual void ClearAll() = 0;
@@ -131,7 +121,7 @@ class IStringTable : public StringTable {
 
   int32_t Load(const char* path, const char* language) override;
   int32_t LoadText(std::string_view text, const char* language) override;
-  bool SetCell(int32_t row, int32_t column, std::unique_ptr<StringTableCellValue> value) override;
+  bool SetCell(int32_t row, int32_t column, OwnedPropertyValue value) override;
   void Clear() override;
   void ClearAll() override;
   int32_t AddRow(std::string_view key, std::u16string_view text,
@@ -144,7 +134,7 @@ class IStringTable : public StringTable {
  protected:
   struct Cell {
     uint32_t column;
-    std::unique_ptr<StringTableCellValue> value;
+    OwnedPropertyValue value;
   };
   struct Row {
     uint32_t keyOffset = 0;

@@ -5,6 +5,7 @@
 
 #include "core/zrn/generic_class.h"
 #include "core/zrn/module.h"
+#include "core/zrn/short_string.h"
 
 namespace zrn {
 namespace {
@@ -25,15 +26,16 @@ TEST_P(DefaultValues, FollowTheTypeCode) {
   GenericClass<BaseVariableDef> reflected("Test");
   const int32_t index = reflected.AddVariable(
       BaseVariableDef(c.type, "value", 0, c.text, "editbox", nullptr, nullptr, nullptr, 0));
-  const PropertyValue* const value = reflected.Variable(index)->DefaultValue();
+  const void* const value = reflected.Variable(index)->DefaultValue();
   if (c.size == 0) {
     EXPECT_EQ(value, nullptr) << "type " << c.type;
     return;
   }
   ASSERT_NE(value, nullptr) << "type " << c.type;
-  EXPECT_EQ(value->Bytes().size(), c.size) << "type " << c.type;
+  EXPECT_EQ(PropertyValueSize(c.type), c.size) << "type " << c.type;
+  const auto* const floats = static_cast<const float*>(value);
   for (size_t i = 0; i < c.floats.size(); ++i)
-    EXPECT_FLOAT_EQ(value->Float(i), c.floats[i]) << "type " << c.type << " component " << i;
+    EXPECT_FLOAT_EQ(floats[i], c.floats[i]) << "type " << c.type << " component " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -69,13 +71,20 @@ TEST(DefaultValues, BoolsIntsAndTexts) {
   for (const auto& d : definitions)
     reflected.AddVariable(
         BaseVariableDef(d.type, "", 0, d.text, "editbox", nullptr, nullptr, nullptr, 0));
-  EXPECT_FALSE(reflected.Variable(0)->DefaultValue()->Bool()) << "the comparison is exact";
-  EXPECT_TRUE(reflected.Variable(1)->DefaultValue()->Bool());
-  EXPECT_TRUE(reflected.Variable(2)->DefaultValue()->Bool());
-  EXPECT_EQ(reflected.Variable(3)->DefaultValue()->Int(), -12);
-  EXPECT_EQ(reflected.Variable(4)->DefaultValue()->Int(), 0);
-  EXPECT_EQ(reflected.Variable(5)->DefaultValue()->Int(), INT32_MAX) << "saturated, not wrapped";
-  EXPECT_EQ(reflected.Variable(6)->DefaultValue()->Text(), "hello");
+  const auto boolAt = [&](int32_t i) {
+    return *static_cast<const uint8_t*>(reflected.Variable(i)->DefaultValue()) != 0;
+  };
+  const auto intAt = [&](int32_t i) {
+    return *static_cast<const int32_t*>(reflected.Variable(i)->DefaultValue());
+  };
+  EXPECT_FALSE(boolAt(0)) << "the comparison is exact";
+  EXPECT_TRUE(boolAt(1));
+  EXPECT_TRUE(boolAt(2));
+  EXPECT_EQ(intAt(3), -12);
+  EXPECT_EQ(intAt(4), 0);
+  EXPECT_EQ(intAt(5), INT32_MAX) << "saturated, not wrapped";
+  EXPECT_STREQ(static_cast<const ShortString*>(reflected.Variable(6)->DefaultValue())->Chars(),
+               "hello");
 }
 
 // ---- Definitions in a class --------------------------------------------------
@@ -114,6 +123,45 @@ TEST(ReflectedClassDefinitions, IndexCategoryNamesAndChoices) {
   EXPECT_EQ(reflected.FindVariable("mode"), 2);
   EXPECT_EQ(reflected.FindVariable(""), -1) << "an unnamed definition is numbered, not found";
   EXPECT_EQ(reflected.PropertyCount(), 3u);
+  VariableCategories::ResetCurrentCategory();
+}
+
+TEST(ReflectedClassDefinitions, InitWithPairsRefillsTheDefinition) {
+  const PropertyChoice modes[] = {{"Copy", nullptr, 0}, {"Best", nullptr, 3}, {nullptr, nullptr, 9}};
+  const PropertyChoice unnamedFirst[] = {{"", nullptr, 1}, {"Later", nullptr, 2}};
+  BaseVariableDef definition(kPropertyFloat, "old", 1, "5", "slider", "0 1 1", "Old", modes, 7);
+  GenericClass<BaseVariableDef> reflected("Test");
+  reflected.SetCategory("Look");
+  reflected.AddVariable(std::move(definition));
+
+  BaseVariableDef& filled = BaseVariableDef::InitWithPairs(
+      definition, kPropertyInt, "mode", 3, "2", "combobox", nullptr, "Mode", modes, 0x100000000);
+  EXPECT_EQ(&filled, &definition);
+  EXPECT_EQ(filled.Type(), kPropertyInt);
+  EXPECT_EQ(filled.Name(), "mode");
+  EXPECT_EQ(filled.Precision(), 3);
+  EXPECT_EQ(filled.Flags(), 0x100000000u);
+  EXPECT_EQ(filled.Category(), BaseVariableDef::kNoCategory);
+  EXPECT_EQ(filled.DefaultValue(), nullptr) << "made when it joins a class";
+  ASSERT_EQ(filled.Choices().size(), 2u) << "up to the entry without a name";
+  EXPECT_EQ(filled.Choices()[1].value, 3);
+  EXPECT_TRUE(BaseVariableDef::InitWithPairs(definition, kPropertyInt, "m", 0, "", "", nullptr,
+                                             nullptr, unnamedFirst, 0)
+                  .Choices()
+                  .empty());
+  EXPECT_TRUE(BaseVariableDef::InitWithPairs(definition, kPropertyInt, "m", 0, "", "", nullptr,
+                                             nullptr, nullptr, 0)
+                  .Choices()
+                  .empty());
+
+  // A category chosen by another class lies outside this one's list.
+  GenericClass<BaseVariableDef> other("Other");
+  other.SetCategory("A");
+  other.SetCategory("B");
+  reflected.AddVariable(BaseVariableDef(kPropertyInt, "x", 0, "", "", nullptr, nullptr, nullptr, 0));
+  EXPECT_EQ(reflected.Variable(1)->Category(), 1);
+  EXPECT_EQ(reflected.CategoryOf(*reflected.Variable(1)), BaseVariableDef::kNoCategory);
+  EXPECT_EQ(reflected.CategoryOf(*reflected.Variable(0)), 0);
   VariableCategories::ResetCurrentCategory();
 }
 

@@ -1,3 +1,4 @@
+#include "core/zrn/short_string.h"
 #include "src/system/game_project.h"
 
 #include <gtest/gtest.h>
@@ -121,15 +122,17 @@ TEST_F(GameProjectTest, DefinesItsFourClasses) {
   const BaseVariableDef* const maxCompression =
       config->Variable(GameProjectPropertyIndexes().maxCompression);
   EXPECT_EQ(maxCompression->Name(), "maxCompression");
-  EXPECT_EQ(maxCompression->DefaultValue()->Int(), 9);
+  EXPECT_EQ(*static_cast<const int32_t*>(maxCompression->DefaultValue()), 9);
   EXPECT_EQ(maxCompression->Range(), "0 9 1");
   const BaseVariableDef* const hardware =
       config->Variable(GameProjectPropertyIndexes().platformHardware);
   ASSERT_EQ(hardware->Choices().size(), 4u);
   EXPECT_STREQ(hardware->Choices()[2].name, "XBOX_ONE");
   const ReflectedClass* const project = manager_.FindClass("GameProjectClass");
-  EXPECT_EQ(project->Variable(GameProjectPropertyIndexes().title)->DefaultValue()->Text(),
-            "Marrowin Based Game");
+  EXPECT_STREQ(static_cast<const ShortString*>(
+                   project->Variable(GameProjectPropertyIndexes().title)->DefaultValue())
+                   ->Chars(),
+               "Marrowin Based Game");
   for (const char* name : {"FileSystemPathClass", "ScriptModulePathClass"})
     EXPECT_NE(manager_.FindClass(name), nullptr) << name;
 }

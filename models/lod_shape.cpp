@@ -190,6 +190,17 @@ bool LODShape::LoadFile(const char* fileName, bool mirror, int32_t maxBones, int
   return LoadSource(in, *file, lowered.c_str(), mirror, maxBones, autoCenterMode);
 }
 
+bool LODShape::Preload(int32_t priority, const char* fileName) {
+  const char* const given = fileName != nullptr ? fileName : "";
+  QIFStreamB in;
+  if (IsContainedModelName(given)) in.AutoOpen(given);
+  if (!IsContainedModelName(given) || in.IsFail()) {
+    LstF("LODShape::Preload: shape '%s' not found", given);
+    return true;
+  }
+  return in.PreloadBuffer(nullptr, nullptr, priority, 0, in.GetDataSize());
+}
+
 bool LODShape::LoadSource(QIStream& in, const QFBankPointer& file, const char* sourceName, bool mirror,
                           int32_t maxBones, int32_t autoCenterMode) {
   Reset();

@@ -109,6 +109,9 @@ class LODShape : public RemoveLLinks,
   // not open, nothing.
   static constexpr size_t kMaxNameLength = 1024;
   bool LoadFile(const char* name, bool mirror, int32_t maxBones, int32_t autoCenterMode, int32_t loadOption);
+  // Whether the named file's bytes are in memory, asking for them at the
+  // priority when not; true for a file that does not exist (reported).
+  static bool Preload(int32_t priority, const char* name);
   // Reads an open model file: the binarized form, turned when asked; the
   // autocenter mode 2 sets, 1 clears autoCenter.
   bool LoadSource(QIStream& in, const QFBankPointer& file, const char* name, bool mirror, int32_t maxBones,
@@ -205,9 +208,16 @@ class LODShape : public RemoveLLinks,
   Ref<ModelPhysicsGeometry> GetPhysicsGeometry(float value, bool option);
   bool CanUseShadowBuffer(int32_t quality) const;
   bool CanUseShadowVolume(int32_t quality) const;
-  // On-demand levels become permanent ones (none before the binarized
-  // reader makes levels on demand).
+  // Every level read on demand is read and held by a permanent reference
+  // from now on; unless kept in the bank, its geometry is read and stays
+  // too. A level whose read failed leaves its slot empty.
   void MakeLevelsPermanent(bool keepInBank = false);
+  // Moves every level by the transform (positions and keyframe points taken
+  // from the model's centre), recomputing face planes, texel densities and
+  // face areas, then the boxes and, when asked, the mass; the centre
+  // becomes zero. Levels read on demand are made permanent first, so that
+  // nothing read again later comes back untransformed.
+  void TransformLevels(const Matrix4& transform, bool recomputeMass);
 
   // Bounds, re-centring and mass.
   void CalculateMinMax(bool rebuildLevelBounds);
@@ -357,6 +367,7 @@ class LODShape : public RemoveLLinks,
     identity.SetIdentity();
     return identity;
   }
+  void MakeLevelPermanent(int32_t index, bool keepInBank);
   // Releases every level reference; no levels afterwards.
   void ReleaseLevels();
   // Every special-level index, -1 when absent, and firstSpecialLevel.

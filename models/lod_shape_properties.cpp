@@ -7,6 +7,8 @@
 #include <cstdlib>
 
 #include "models/lod_shape.h"
+#include "models/binarized/shape_ref_loadable.h"
+#include "models/shape_bank_hooks.h"
 #include "models/model_engine_link.h"
 
 namespace {
@@ -116,9 +118,32 @@ bool LODShape::CanUseShadowVolume(int32_t quality) const {
 
 void LODShape::MakeLevelsPermanent(bool keepInBank) {
   if (!levelsOnDemand) return;
-  for (int32_t i = 0; i < levelCount; ++i) {
-    Shape* const level = LevelShape(i);
-    if (level != nullptr && !keepInBank) level->Unlink();
-  }
+  for (int32_t i = 0; i < levelCount; ++i) MakeLevelPermanent(i, keepInBank);
   levelsOnDemand = false;
+}
+
+void LODShape::MakeLevelPermanent(int32_t index, bool keepInBank) {
+  const Ref<ShapeRef> reference = LevelRef(index);
+  if (!reference) return;
+  ShapeRefManaged* const managed = reference->AsManaged();
+  Ref<Shape> level;
+  if (managed != nullptr) {
+    const ShapeRefLock lock(managed);
+    level = managed->GetShape();
+  } else {
+    level = reference->GetShape();
+  }
+  // A level whose read failed has nothing to keep: its slot stays empty.
+  if (!level) {
+    if (managed != nullptr) GetShapeBankHooks().RemoveLevelRef(*managed);
+    levels[index].Free();
+    return;
+  }
+  if (!keepInBank) {
+    level->MakeGeometryPermanent(reference.Get());
+    GetShapeBankHooks().RemoveGeometry(*level);
+  }
+  if (managed == nullptr) return;
+  GetShapeBankHooks().RemoveLevelRef(*managed);
+  levels[index] = new ShapeRefPermanent(level.Get());
 }

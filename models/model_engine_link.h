@@ -30,6 +30,8 @@ class ModelEngineLink {
   // When on, level and geometry locks are not counted and every level counts
   // as locked.
   virtual bool KeepsEveryLevelResident() { return false; }
+  // While the drawing thread runs, geometry locks are not counted.
+  virtual bool IsDrawThreadActive() { return false; }
   virtual bool IsVertexShaderSupported(int32_t vertexShaderId);
   virtual uint32_t MaterialEngineFlags(const TexMaterial* material) { return 0; }
   virtual bool CanUseShadowBuffer(int32_t quality) { return false; }

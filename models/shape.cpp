@@ -2,7 +2,9 @@
 
 #include "core/diagnostics.h"
 #include "core/strings/c_string.h"
+#include "core/containers/framed_idle_list.h"
 #include "models/model_engine_link.h"
+#include "models/shape_bank_hooks.h"
 #include "models/model_script_classes.h"
 
 namespace {
@@ -63,6 +65,7 @@ Shape::Shape(const Shape& source, bool copyPhases, bool copySelections, bool ver
 }
 
 Shape::~Shape() {
+  if (FramedIdleList<Shape>::Contains(*this)) GetShapeBankHooks().RemoveGeometry(*this);
   DetachFromModelScriptClass(ModelScriptClass::Level, *this);
   Clear();
   // The members go in the reverse of their order (proxies first, the
@@ -111,6 +114,25 @@ bool Shape::IsGeometryLocked() const {
   if (!loadSource) return true;
   if (GetModelEngineLink().IsLevelResident(*this)) return true;
   return geometryLockCount.load(std::memory_order_acquire) > 0;
+}
+
+bool Shape::LockGeometry() {
+  if (!loadSource || GetModelEngineLink().IsDrawThreadActive()) return false;
+  return geometryLockCount.fetch_add(1, std::memory_order_acq_rel) == 0;
+}
+
+bool Shape::UnlockGeometry() {
+  if (!loadSource || GetModelEngineLink().IsDrawThreadActive()) return false;
+  return geometryLockCount.fetch_sub(1, std::memory_order_acq_rel) == 1;
+}
+
+int32_t Shape::FaceDataSize() const {
+  const FaceData* const faces = Faces();
+  return faces != nullptr ? faces->ByteLength() : 0;
+}
+
+uint64_t Shape::GeometryCacheSize() const {
+  return static_cast<uint64_t>(VertexCount()) * 32u + static_cast<uint64_t>(FaceDataSize());
 }
 
 void Shape::SetPhysicsGeometries(std::unique_ptr<std::unique_ptr<LevelPhysicsGeometry>[]> geometries,

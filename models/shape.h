@@ -250,6 +250,16 @@ class Shape : public zrn::Instance, public VertexTable, public LinkBidirWithFram
   bool RequestGeometry();
   // Reads the geometry and forgets the load source.
   void MakeGeometryPermanent(ShapeRef* reference);
+  // The geometry lock the model bank keeps a level's data in memory by. A
+  // level without a load source, or any level while the engine's drawing
+  // thread runs, is not counted (false); else true for the first lock and
+  // the last unlock.
+  bool LockGeometry();
+  bool UnlockGeometry();
+  // The bytes of face storage (0 without).
+  int32_t FaceDataSize() const;
+  // What the bank counts for the level's geometry while it is idle.
+  uint64_t GeometryCacheSize() const;
   // Frees the faces and vertex data when the vertex table may release them.
   void UnloadGeometry();
   // Turns the level by 180 degrees about its vertical axis.

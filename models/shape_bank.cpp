@@ -11,6 +11,7 @@
 #include "models/lod_shape.h"
 #include "models/shape.h"
 #include "models/shape_ref.h"
+#include "models/binarized/shape_ref_loadable.h"
 
 uint32_t ShapeNameTable::Hash(const char* text) {
   uint32_t h = 0;
@@ -104,7 +105,40 @@ void ShapeNameTable::Compact() {
   if (bucketCount_ > target) Rehash(target);
 }
 
-ModelCache::ModelCache() : list_(static_cast<FramedIdleList<LODShape>::Stamp>(FreeOnDemandFrameNumber())) {}
+template <class T>
+AgedCache<T>::AgedCache(const char* name, float priority)
+    : list_(static_cast<typename FramedIdleList<T>::Stamp>(FreeOnDemandFrameNumber())),
+      name_(name),
+      priority_(priority) {}
+
+template class AgedCache<Shape>;
+template class AgedCache<ShapeRefManaged>;
+template class AgedCache<LODShape>;
+
+size_t GeometryCache::FreeOneItem() {
+  Shape* const level = list_.Oldest();
+  if (level == nullptr) return 0;
+  const size_t size = list_.Leave(*level);
+  level->UnloadGeometry();
+  return size;
+}
+
+size_t LevelCache::FreeOneItem() {
+  while (ShapeRefManaged* const reference = list_.Oldest()) {
+    Shape* const level = reference->GetShape();
+    // A reference holding no level has nothing to give; it goes and the
+    // pass goes on with the next.
+    if (level == nullptr) {
+      list_.Leave(*reference);
+      continue;
+    }
+    if (GeometryCache::Contains(*level)) geometries_.Leave(*level);
+    const size_t size = list_.Leave(*reference);
+    reference->Unload();
+    return size;
+  }
+  return 0;
+}
 
 uint64_t ModelCache::MemoryEstimate(const LODShape& model) {
   uint64_t bytes = sizeof(LODShape);
@@ -128,6 +162,8 @@ size_t ModelCache::FreeOneItem() {
 }
 
 ShapeBank::ShapeBank() {
+  RegisterFreeOnDemand(&geometries_);
+  RegisterFreeOnDemand(&levels_);
   RegisterFreeOnDemand(&models_);
   replacedHooks_ = InstallShapeBankHooks(this);
 }
@@ -172,7 +208,84 @@ LODShape* ShapeBank::New(const char* name, int32_t flags) {
   model->bankName = interned;
   model->bankFlags = flags;
   names_.Add(model);
+  ParkLoadedLevels(*model);
   return model;
+}
+
+void ShapeBank::ParkLoadedLevels(LODShape& model) {
+  for (int32_t i = 0; i < model.levelCount; ++i) {
+    ShapeRef* const reference = model.LevelRef(i);
+    if (reference == nullptr || !reference->IsLoaded()) continue;
+    reference->Lock();
+    if (Shape* const level = reference->GetShape(); level != nullptr && level->loadSource) {
+      LockLevel(*level, reference);
+      UnlockLevel(*level);
+    }
+    reference->Unlock();
+  }
+}
+
+bool ShapeBank::Preload(int32_t priority, const char* name, int32_t flags, Ref<LODShape>& out) {
+  ProfilerScope scope("sbPre", "ShapeBank::Preload");
+  out.Free();
+  if (name == nullptr) return true;
+  std::string lowered(name);
+  for (char& c : lowered) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  {
+    ProfilerScope find("sbFnd", "ShapeBank::Preload find");
+    out = FindLoaded(InternedString(lowered.c_str()), flags, true);
+  }
+  if (out) return true;
+  bool ready = false;
+  {
+    ProfilerScope file("sbShP", "LODShape::Preload");
+    ready = LODShape::Preload(priority, lowered.c_str());
+  }
+  if (!ready) return false;
+  out = New(lowered.c_str(), flags);
+  return true;
+}
+
+void ShapeBank::LockLevel(Shape& level, ShapeRef* reference) {
+  if (!level.LockGeometry()) return;
+  if (GeometryCache::Contains(level)) {
+    geometries_.Leave(level);
+    return;
+  }
+  level.LoadGeometry(reference);
+}
+
+bool ShapeBank::UnlockLevel(Shape& level) {
+  if (!level.UnlockGeometry()) return false;
+  level.LockGeometry();
+  geometries_.Enter(level, level.GeometryCacheSize());
+  return level.UnlockGeometry();
+}
+
+void ShapeBank::ReleaseCachedGeometry(Shape& level) {
+  if (!GeometryCache::Contains(level)) return;
+  geometries_.Leave(level);
+  level.UnloadGeometry();
+}
+
+void ShapeBank::LevelRefLocked(ShapeRefManaged& reference) {
+  if (LevelCache::Contains(reference)) {
+    levels_.Leave(reference);
+    return;
+  }
+  if (!reference.IsLoaded()) reference.DoLoad();
+}
+
+void ShapeBank::LevelRefUnlocked(ShapeRefManaged& reference) { levels_.Enter(reference, reference.MemoryUsed()); }
+
+void ShapeBank::RemoveLevelRef(ShapeRefManaged& reference) {
+  if (LevelCache::Contains(reference)) levels_.Leave(reference);
+}
+
+void ShapeBank::RemoveGeometry(Shape& level) {
+  if (GeometryCache::Contains(level)) geometries_.Leave(level);
 }
 
 LODShape* ShapeBank::FindLoaded(const InternedString& name, int32_t flags, bool reuse) {
@@ -196,6 +309,8 @@ void ShapeBank::Optimize() {
 }
 
 void ShapeBank::ClearCaches() {
+  while (!geometries_.List().Empty()) geometries_.FreeOneItem();
+  while (!levels_.List().Empty()) levels_.FreeOneItem();
   while (!models_.List().Empty()) models_.FreeOneItem();
 }
 

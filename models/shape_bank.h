@@ -19,10 +19,14 @@
 #include "core/containers/framed_idle_list.h"
 #include "core/links/llink.h"
 #include "core/memory/memory_free_on_demand.h"
+#include "core/ref_count.h"
 #include "core/strings/interned_string.h"
 #include "models/shape_bank_hooks.h"
 
 class LODShape;
+class Shape;
+class ShapeRef;
+class ShapeRefManaged;
 
 // Flag bits of ShapeBank::New; every bit takes part in the key.
 namespace shape_bank_flags {
@@ -70,28 +74,60 @@ class ShapeNameTable {
   int32_t entryCount_ = 0;
 };
 
-// Released models waiting to be asked for again.
-class ModelCache final : public MemoryFreeOnDemandHelper {
+// Idle objects of one kind, aged by frames; the free-on-demand passes
+// release them oldest first.
+template <class T>
+class AgedCache : public MemoryFreeOnDemandHelper {
  public:
-  ModelCache();
+  AgedCache(const char* name, float priority);
 
-  void Enter(LODShape& model);
-  void Leave(LODShape& model) { list_.Leave(model); }
-  static bool Contains(const LODShape& model) { return FramedIdleList<LODShape>::Contains(model); }
-  const FramedIdleList<LODShape>& List() const { return list_; }
+  void Enter(T& object, uint64_t size) { list_.Enter(object, size); }
+  uint64_t Leave(T& object) { return list_.Leave(object); }
+  static bool Contains(const T& object) { return FramedIdleList<T>::Contains(object); }
+  const FramedIdleList<T>& List() const { return list_; }
 
-  size_t FreeOneItem() override;
-  float Priority() const override { return 0.06f; }
-  void GetName(RString& out) const override { out = "LODShapes"; }
+  float Priority() const override { return priority_; }
+  void GetName(RString& out) const override { out = name_; }
   size_t MemoryControlled() const override { return list_.Bytes(2); }
   size_t MemoryControlledRecent() const override { return list_.Bytes(1); }
   void OnFrame() override { list_.NextFrame(); }
 
-  // The bytes a model is counted with.
-  static uint64_t MemoryEstimate(const LODShape& model);
+ protected:
+  FramedIdleList<T> list_;
 
  private:
-  FramedIdleList<LODShape> list_;
+  const char* name_;
+  float priority_;
+};
+
+// Levels that can be read again from their file, whose geometry nobody
+// holds: releasing one frees its vertices and faces.
+class GeometryCache final : public AgedCache<Shape> {
+ public:
+  GeometryCache() : AgedCache("Geometries", 0.3f) {}
+  size_t FreeOneItem() override;
+};
+
+// Level references nobody holds locked: releasing one unloads its level.
+class LevelCache final : public AgedCache<ShapeRefManaged> {
+ public:
+  explicit LevelCache(GeometryCache& geometries) : AgedCache("ShapeLevels", 0.4f), geometries_(geometries) {}
+  size_t FreeOneItem() override;
+
+ private:
+  GeometryCache& geometries_;
+};
+
+// Released models waiting to be asked for again: releasing one destroys it.
+class ModelCache final : public AgedCache<LODShape> {
+ public:
+  ModelCache() : AgedCache("LODShapes", 0.06f) {}
+
+  void Enter(LODShape& model);
+  size_t FreeOneItem() override;
+
+  // The bytes a model is counted with.
+  static uint64_t MemoryEstimate(const LODShape& model);
 };
 
 class ShapeBank final : public ShapeBankHooks {
@@ -109,11 +145,24 @@ class ShapeBank final : public ShapeBankHooks {
   LODShape* FindLoaded(const InternedString& name, int32_t flags, bool reuse);
   // The text is taken as it is: callers lower-case first.
   LODShape* FindLoadedByText(const char* text, int32_t flags);
+  // True when out holds the model (loaded now when its file was ready or
+  // does not exist); false while the file is still being fetched.
+  bool Preload(int32_t priority, const char* name, int32_t flags, Ref<LODShape>& out);
+
+  // Bracket every use of the vertex or face data of a level that has a
+  // load source: the first lock takes it out of "Geometries" or reads what
+  // is missing; the last unlock parks it there (and answers true).
+  void LockLevel(Shape& level, ShapeRef* reference) override;
+  bool UnlockLevel(Shape& level) override;
+  // Right after the level's data was copied elsewhere: an idle level's
+  // geometry is freed now.
+  void ReleaseCachedGeometry(Shape& level);
 
   // After a world load: compacts the table and chooses each model's vertex
   // buffer kind from its animation type.
   void Optimize();
-  // Releases every cached model.
+  // Releases every idle geometry, then every idle level, then every cached
+  // model (shutdown).
   void ClearCaches();
   // Forgets every name (shutdown).
   void ClearNames() { names_.Clear(); }
@@ -121,13 +170,26 @@ class ShapeBank final : public ShapeBankHooks {
   const ShapeNameTable& Names() const { return names_; }
   ShapeNameTable& Names() { return names_; }
   ModelCache& Models() { return models_; }
+  LevelCache& Levels() { return levels_; }
+  GeometryCache& Geometries() { return geometries_; }
 
   // The models' hooks.
   void ReleaseNamedModel(LODShape* model) override;
   void RemoveFromNameMap(LODShape& model) override;
+  void LevelRefLocked(ShapeRefManaged& reference) override;
+  void LevelRefUnlocked(ShapeRefManaged& reference) override;
+  void RemoveLevelRef(ShapeRefManaged& reference) override;
+  void RemoveGeometry(Shape& level) override;
 
  private:
+  // A fresh model's loaded levels and their geometry become releasable.
+  void ParkLoadedLevels(LODShape& model);
+
   ShapeNameTable names_;
+  // Destroyed in reverse: at exit the caches let their objects go unlisted,
+  // models first.
+  GeometryCache geometries_;
+  LevelCache levels_{geometries_};
   ModelCache models_;
   ShapeBankHooks* replacedHooks_ = nullptr;
 };

@@ -2,8 +2,19 @@
 
 #include <atomic>
 
+#include "models/binarized/shape_ref_loadable.h"
 #include "models/lod_shape.h"
 #include "models/model_stand_ins.h"
+
+void ShapeBankHooks::LevelRefLocked(ShapeRefManaged& reference) {
+  if (!reference.IsLoaded()) reference.DoLoad();
+}
+
+void ShapeBankHooks::LockLevel(Shape& level, ShapeRef* reference) {
+  if (level.LockGeometry()) level.LoadGeometry(reference);
+}
+
+bool ShapeBankHooks::UnlockLevel(Shape& level) { return level.UnlockGeometry(); }
 
 namespace {
 
@@ -30,4 +41,13 @@ ShapeBankHooks& GetShapeBankHooks() {
 
 ShapeBankHooks* InstallShapeBankHooks(ShapeBankHooks* hooks) {
   return installedShapeBankHooks.exchange(hooks, std::memory_order_acq_rel);
+}
+
+GeometryHold::GeometryHold(Shape* level, ShapeRef* reference)
+    : level_(level != nullptr && level->loadSource ? level : nullptr) {
+  if (level_ != nullptr) GetShapeBankHooks().LockLevel(*level_, reference);
+}
+
+GeometryHold::~GeometryHold() {
+  if (level_ != nullptr) GetShapeBankHooks().UnlockLevel(*level_);
 }

@@ -1,9 +1,10 @@
 #pragma once
 // What a model asks of the model bank, which keeps named models by
-// (name, load flags), takes back a named model whose last reference went
-// and holds a level's geometry while it is used. Until the bank installs
+// (name, load flags), takes back a named model whose last reference went,
+// parks idle levels and idle level geometry in its memory caches and
+// brokers the two locks that keep a level resident. Until the bank installs
 // its hooks the stand-in destroys a released model, keeps no names and
-// holds nothing.
+// holds nothing: a level stays once read, its geometry stays once read.
 
 #include <cstdint>
 
@@ -11,6 +12,8 @@
 
 class LODShape;
 class Shape;
+class ShapeRef;
+class ShapeRefManaged;
 
 class ShapeBankHooks {
  public:
@@ -19,25 +22,34 @@ class ShapeBankHooks {
   virtual void ReleaseNamedModel(LODShape* model) = 0;
   // A model the bank entered is being destroyed.
   virtual void RemoveFromNameMap(LODShape& model) = 0;
-  // Around a short use of a level's data.
-  virtual void LockGeometry(Shape& level) {}
-  virtual void UnlockGeometry(Shape& level) {}
+
+  // A managed level reference's first lock: an idle reference leaves the
+  // idle levels, else its level is read when absent.
+  virtual void LevelRefLocked(ShapeRefManaged& reference);
+  // Its last unlock: the reference waits among the idle levels.
+  virtual void LevelRefUnlocked(ShapeRefManaged& reference) {}
+  // A reference or a level is destroyed or replaced: it leaves the caches.
+  virtual void RemoveLevelRef(ShapeRefManaged& reference) {}
+  virtual void RemoveGeometry(Shape& level) {}
+
+  // Around every use of the vertex or face data of a level that has a load
+  // source: the first lock reads what is missing (the reference then
+  // updates its summary); true from UnlockLevel when it let the last lock go.
+  virtual void LockLevel(Shape& level, ShapeRef* reference);
+  virtual bool UnlockLevel(Shape& level);
 };
 
 ShapeBankHooks& GetShapeBankHooks();
 ShapeBankHooks* InstallShapeBankHooks(ShapeBankHooks* hooks);
 
-// Holds a level's geometry through the bank for a scope.
+// Holds a level's geometry through the bank for a scope; a level without a
+// load source always has its geometry and is not locked.
 class GeometryHold {
  public:
-  explicit GeometryHold(Shape* level) : level_(level) {
-    if (level_ != nullptr) GetShapeBankHooks().LockGeometry(*level_);
-  }
+  explicit GeometryHold(Shape* level, ShapeRef* reference = nullptr);
   GeometryHold(const GeometryHold&) = delete;
   GeometryHold& operator=(const GeometryHold&) = delete;
-  ~GeometryHold() {
-    if (level_ != nullptr) GetShapeBankHooks().UnlockGeometry(*level_);
-  }
+  ~GeometryHold();
 
  private:
   Shape* level_;

@@ -2,12 +2,15 @@
 
 #include "banks/serialize_bin_stream.h"
 #include "banks/streams/data_source_stream.h"
+#include "core/containers/framed_idle_list.h"
 #include "core/diagnostics.h"
 #include "core/profiler/profiler.h"
 #include "models/binarized/binarized_arrays.h"
 #include "models/binarized/level_vertex_data.h"
 #include "models/binarized/model_file_range.h"
 #include "models/lod_shape.h"
+#include "models/model_engine_link.h"
+#include "models/shape_bank_hooks.h"
 #include "models/resolutions.h"
 #include "models/vertex_encodings.h"
 
@@ -45,17 +48,27 @@ class RaisedCount {
 
 }  // namespace
 
+ShapeRefManaged::~ShapeRefManaged() {
+  if (FramedIdleList<ShapeRefManaged>::Contains(*this)) GetShapeBankHooks().RemoveLevelRef(*this);
+}
+
 void ShapeRefManaged::Lock() {
+  if (GetModelEngineLink().KeepsEveryLevelResident()) return;
   if (lockCount_.fetch_add(1, std::memory_order_acq_rel) == 0) OnFirstLock();
 }
 
 void ShapeRefManaged::Unlock() {
+  if (GetModelEngineLink().KeepsEveryLevelResident()) return;
   if (lockCount_.fetch_sub(1, std::memory_order_acq_rel) == 1) OnLastUnlock();
 }
 
-void ShapeRefManaged::OnFirstLock() {
-  if (GetShape() == nullptr) DoLoad();
+bool ShapeRefManaged::IsLocked() const {
+  return LockCount() > 0 || GetModelEngineLink().KeepsEveryLevelResident();
 }
+
+void ShapeRefManaged::OnFirstLock() { GetShapeBankHooks().LevelRefLocked(*this); }
+
+void ShapeRefManaged::OnLastUnlock() { GetShapeBankHooks().LevelRefUnlocked(*this); }
 
 ShapeRefLoadable::ShapeRefLoadable(Ref<QFBankPointer> range, LODShape* model, int32_t level,
                                    SerializeBinStream& stream, int32_t version, bool lzo)
@@ -147,12 +160,11 @@ void ShapeRefLoadable::DoLoad() {
   TakeLevel(level.Get());
   if (model_ != nullptr) {
     const RaisedCount keepModel(model_);
-    Lock();
+    const RaisedLock keepLevel(*this);
     if ((model_->loadFlags & 1) != 0) level->Mirror();
     if (version_ < 52) model_->CalculateVisualMinMax();
     ApplyCenterShift(*level, model_->boundingCenterLoaded - model_->boundingCenter);
     model_->OnLevelLoaded(level_);
-    Unlock();
   }
   if (version_ < 39) summary_.hasBoneMap = level->subSkeletonToSkeleton.Empty() ? 0 : 1;
 }
@@ -162,9 +174,8 @@ void ShapeRefLoadable::Unload() {
   if (level == nullptr) return;
   if (model_ != nullptr) {
     const RaisedCount keepModel(model_);
-    Lock();
+    const RaisedLock keepLevel(*this);
     model_->OnLevelUnloaded(level_);
-    Unlock();
   }
   TakeLevel(nullptr);
 }

@@ -14,31 +14,56 @@
 #include <cstdint>
 
 #include "banks/bank.h"
+#include "core/links/link_bidir_frame_store.h"
 #include "models/shape.h"
 #include "models/shape_ref.h"
 
 class LODShape;
 class SerializeBinStream;
 
-class ShapeRefManaged : public ShapeRef {
+// A level reference whose level may come and go. The model bank keeps an
+// unlocked one among its idle levels (through the list link), from which
+// memory pressure unloads it.
+class ShapeRefManaged : public ShapeRef, public LinkBidirWithFrameStoreT<FrameStoreTraits> {
  public:
   ShapeRefManaged() : ShapeRef(nullptr) {}
+  // Leaves the bank's idle levels.
+  ~ShapeRefManaged() override;
 
+  // Unless the engine keeps every level resident (then every level counts
+  // as locked and nothing is counted), the first lock and the last unlock
+  // go to the model bank.
   void Lock() override;
   void Unlock() override;
-  bool IsLocked() const override { return LockCount() > 0; }
+  bool IsLocked() const override;
   ShapeRefManaged* AsManaged() override { return this; }
 
-  // The level is read when absent. The model bank's idle list comes later;
-  // until then the last unlock keeps the level.
+  // The bank takes the reference out of its idle levels, or reads the level
+  // when absent.
   virtual void OnFirstLock();
-  virtual void OnLastUnlock() {}
+  // The bank parks the reference among its idle levels.
+  virtual void OnLastUnlock();
   virtual void DoLoad() = 0;
   // Tells the model the level goes, then releases it.
   virtual void Unload() = 0;
   virtual uint64_t MemoryUsed() const = 0;
 
   int32_t LockCount() const { return lockCount_.load(std::memory_order_acquire); }
+
+ protected:
+  // Holds the level for a scope without the bank hearing of it.
+  class RaisedLock {
+   public:
+    explicit RaisedLock(ShapeRefManaged& reference) : reference_(reference) {
+      reference_.lockCount_.fetch_add(1, std::memory_order_acq_rel);
+    }
+    RaisedLock(const RaisedLock&) = delete;
+    RaisedLock& operator=(const RaisedLock&) = delete;
+    ~RaisedLock() { reference_.lockCount_.fetch_sub(1, std::memory_order_acq_rel); }
+
+   private:
+    ShapeRefManaged& reference_;
+  };
 
  private:
   std::atomic<int32_t> lockCount_{0};

@@ -88,6 +88,7 @@ constexpr std::string_view kKnownOptions[] = {
     "config",
     "connect",
     "cpucount",
+    "createMissionXML",
     "dologs",
     "donothing",
     "forcedebugger",

@@ -22,6 +22,7 @@
 #include "economy/name_table.h"
 #include "economy/storage_category.h"
 #include "economy/storage_state.h"
+#include "world/missing_step.h"
 
 namespace {
 
@@ -57,6 +58,8 @@ class BandCounter final : public EconomyEntityVisitor {
   float end_;
   float elapsed_;
 };
+
+MissingStepNotice exportTypesNotice("Export the economy's spawnable types");
 
 }  // namespace
 
@@ -284,6 +287,11 @@ void CentralEconomy::CollectLootClasses(const LootClassFilter& filter,
     const int32_t category = separateData ? economyClass->category : item->category;
     if (filter.Accepts(category, economyClass->tags)) out.push_back(economyClass.get());
   }
+}
+
+bool CentralEconomy::ExportSpawnableTypes() {
+  exportTypesNotice.Report();
+  return false;
 }
 
 void CentralEconomy::ListClasses() const {

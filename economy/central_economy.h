@@ -132,6 +132,8 @@ class CentralEconomy final : public ICentralEconomy {
   std::unique_ptr<EconomyLink> CreateItemLink(WRStatItem& type);
   // Appends, in class order, the spawnable classes the filter accepts.
   void CollectLootClasses(const LootClassFilter& filter, std::vector<WRClass*>& out) const;
+  // Writes cfgSpawnableTypes.xml of the mission folder from the classes.
+  bool ExportSpawnableTypes();
   // One report-log line per class: "%03d %s".
   void ListClasses() const;
 

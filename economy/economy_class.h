@@ -15,9 +15,16 @@
 
 #include "core/math/vector3.h"
 
+class CentralEconomy;
+class ParamClass;
 class ValuePackReader;
 class ValuePackWriter;
 struct WRStatItem;
+
+// Where the economy takes its classes' loot data from: usage/value mode
+// ("sepdata") completes the tree from cfgSpawnableTypes.xml, area flag mode
+// takes all of it from the configuration.
+enum class EconomyDataMode { kUsageValue, kAreaFlags };
 
 // One attachment or cargo group.
 struct WRClass_ItemGroup {
@@ -74,6 +81,15 @@ struct WRClass {
   std::vector<int32_t> tags;
   // The class's type record, when the class hierarchy holds one.
   WRStatItem* statItem = nullptr;
+
+  // Adds a record for every member class of the configuration's
+  // cfgVehicles, cfgWeapons and cfgMagazines, in that order, below the
+  // economy's root record: a class hung right under the root gets level,
+  // one below it a level one less. A class already registered, one whose
+  // base class has no record (unless it is a root class) and one that is
+  // not a class are left out. Answers the number of records added.
+  static int32_t BuildFromConfig(CentralEconomy& economy, const ParamClass& config, int32_t level,
+                                 EconomyDataMode mode);
 
   // Depth first, this record first, then its children in order; null when
   // absent.

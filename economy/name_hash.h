@@ -5,10 +5,18 @@
 // (classes, name tables, variables) uses it.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 constexpr char EconomyLower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The text in ASCII lower case, as the economy keeps its names.
+inline std::string EconomyLowerText(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = EconomyLower(c);
+  return lower;
 }
 
 constexpr uint32_t EconomyNameHash(std::string_view name) {

@@ -5,15 +5,29 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/diagnostics.h"
 #include "economy/central_economy.h"
 #include "economy/central_economy_settings.h"
 #include "economy/economy_hive.h"
 #include "economy/economy_storage_writer.h"
 #include "economy/economy_world.h"
+
+// The report log's lines while it is installed.
+class ReportLogLines : public AppFrameFunctions {
+ public:
+  void LstF(const char* format, va_list args) override {
+    char line[4096];
+    std::vsnprintf(line, sizeof line, format, args);
+    lines.emplace_back(line);
+  }
+  std::vector<std::string> lines;
+};
 
 // Stands for an entity of the world: the economy only hands entity pointers
 // back to the world, which here is the fake below.

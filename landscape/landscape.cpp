@@ -43,7 +43,7 @@ Landscape::Landscape(Engine* engine, const LandscapeWorld* world, uint8_t creati
   Setup(engine, world);
   InitWorld(DefaultWorldClass());
   ResetClutterMask();
-  _cellLayer.Fill(0);
+  InitCellLayers(false);
   _clouds = std::make_unique<CloudsCache>();
   CreateObjectIndex();
 }
@@ -83,7 +83,7 @@ void Landscape::InitWorld(const ParamEntry* /*worldClass*/) {
   scenery._texIndex.Init(0);
   scenery.ClearHeights();
   scenery._minHeight = scenery._maxHeight = 0;
-  _cellLayer.Dim(scenery._terrainRange, scenery._terrainRange);
+  InitCellLayers(false);
   _objectGrid.Clear();
   _mapObjectGrid.Clear();
   _lastObjectId = -1;
@@ -112,6 +112,7 @@ void Landscape::Setup(Engine* engine, const LandscapeWorld* world) {
   _scenery->_textures.clear();
   CreateObjectListCaches();
   _segCache = std::make_unique<LandCache>(_scenery->_terrainGrid);
+  _layerMaskCache = new LayerMaskCache;
   RegisterFreeOnDemand(_segCache.get());
   ResetCaches();
   _weather = new Weather;

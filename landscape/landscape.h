@@ -20,6 +20,7 @@
 #include "landscape/grid_rect.h"
 #include "core/math/vector3.h"
 #include "landscape/land_cache.h"
+#include "landscape/layer_mask_cache.h"
 #include "landscape/object_list_cache.h"
 #include "landscape/location_record.h"
 #include "landscape/object_list.h"
@@ -157,6 +158,18 @@ class Landscape : public zrn::BaseWorld, public SerializeClass {
   // The texture entry of land cell (x, z), z first; the default entry
   // beyond the grid.
   const TerrainTextureEntry* GetCellTexture(int z, int x) const;
+  // The layer of terrain cell (x, z) that most of its land cell
+  // material's mask samples over it choose; -1 when the material has no
+  // layer mask or the mask no pixels.
+  int DominantLayer(int x, int z);
+  // Sizes the cell layers to the height grid and fills them with each
+  // cell's dominant layer, or without compute with layer 0.
+  void InitCellLayers(bool compute);
+  // The end of world loading: a world file older than 22 carries no cell
+  // layers, so they are computed from the layer masks when these give
+  // pixels; on the server they give none and every cell keeps layer 0.
+  void CompleteCellLayers();
+  LayerMaskCache& LayerMasks() const { return *_layerMaskCache; }
   float GetGridSample(int x, int z, const TerrainOverlay* overlay = nullptr) const {
     return _scenery->GridSample(x, z, overlay);
   }
@@ -294,6 +307,7 @@ class Landscape : public zrn::BaseWorld, public SerializeClass {
   std::unique_ptr<ObjectListCache> _objectListCache;
   std::unique_ptr<MapObjectListCache> _mapObjectListCache;
   std::unique_ptr<LandCache> _segCache;
+  Ref<LayerMaskCache> _layerMaskCache;
   std::unique_ptr<Scenery> _scenery;
   Ref<Weather> _weather;
   SoftLinkList _softLinks;

@@ -12,24 +12,22 @@
 #include "core/ref_count.h"
 #include "landscape/array_2d.h"
 #include "landscape/terrain_grid.h"
+#include "textures/tex_material.h"
 #include "textures/texture.h"
 
 // One terrain texture entry: the name the world file gives a land cell,
-// the entry's own surface texture and one surface texture per layer of its
-// mask (none until the entry's material is loaded).
+// the entry's own surface texture and its material, whose layers give the
+// surfaces of the terrain cells (none until the material is created).
 struct TerrainTextureEntry {
   TerrainTextureEntry() = default;
   TerrainTextureEntry(std::string entryName) : name(std::move(entryName)) {}  // NOLINT: a name is an entry
 
   std::string name;
   Ref<Texture> surface;
-  std::vector<Ref<Texture>> layerSurfaces;
+  Ref<TexMaterial> material;
 
-  // The surface texture of layer c; null without one.
-  const Texture* LayerSurface(int layer) const {
-    if (layer < 0 || layer >= static_cast<int>(layerSurfaces.size())) return nullptr;
-    return layerSurfaces[static_cast<size_t>(layer)].Get();
-  }
+  // The texture of the material's layer; null without one.
+  const Texture* LayerSurface(int layer) const { return material ? material->LayerTexture(layer) : nullptr; }
 };
 
 class Scenery {

@@ -11,3 +11,6 @@ class SurfaceInfo {
   float rough = 0;
   bool isWater = false;
 };
+
+// The surface of ground whose texture names none.
+const SurfaceInfo& DefaultSurface();

@@ -29,6 +29,52 @@ UVSource TexMaterial::StageUVSource(int stage) const {
   return transforms[index].uvSource;
 }
 
+int TexMaterial::TerrainLayerCount() {
+  return PixelShaderId() == kTerrainSNXPixelShader ? 5 : kMaxTerrainLayers;
+}
+
+uint32_t TexMaterial::LayerPresenceBits() {
+  const int layers = TerrainLayerCount();
+  uint32_t bits = 0;
+  for (int k = 0; k < layers; ++k) {
+    const int stage = 3 + 2 * k;
+    if (stage < kStageCount && stages[stage].texture) bits |= 1u << k;
+  }
+  return bits;
+}
+
+Texture* TexMaterial::ColorTexture() {
+  Load();
+  return stages[kColorStage].texture.Get();
+}
+
+Texture* TexMaterial::LayerMaskTexture() {
+  Load();
+  return stages[kLayerMaskStage].texture.Get();
+}
+
+Texture* TexMaterial::LayerTexture(int layer) {
+  Load();
+  const int stage = 3 + 2 * layer;
+  if (layer < 0 || stage >= kStageCount) return nullptr;
+  return stages[stage].texture.Get();
+}
+
+int TexMaterial::MaskStage() {
+  const int32_t last = std::min(StageCount(), static_cast<int32_t>(kStageCount - 1));
+  for (int stage = 0; stage <= last; ++stage) {
+    if (StageUVSource(stage) == UVSource::WorldPos) return stage;
+  }
+  return -1;
+}
+
+const Matrix4& TexMaterial::StageTransform(int stage) const {
+  static const Matrix4 identity = TexStageTransform::IdentityTransform();
+  const int32_t index = stage >= 0 && stage < kStageCount ? stages[stage].transformIndex : -1;
+  if (index < 0 || index >= kTransformCount) return identity;
+  return transforms[index].transform;
+}
+
 float TexMaterial::StageUVDeterminant2(int stage) const {
   const int32_t index = stages[stage].transformIndex;
   if (index < 0 || index >= kTransformCount) return 0.0f;

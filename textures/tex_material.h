@@ -82,6 +82,36 @@ class TexMaterial : public RefCount {
   // Whether the pixel shader blends by alpha.
   bool IsAlphaShader();
 
+  // What the terrain reads of a layered terrain material. Stage 0 holds
+  // the colour (satellite) texture, stage 1 the layer mask, stage 2 the
+  // mid-detail texture; layer k occupies stages 3 + 2k and 4 + 2k, the
+  // first of them holding the texture whose surface is the layer's.
+  static constexpr int32_t kTerrainVertexShader = 13;
+  static constexpr int32_t kTerrainXPixelShader = 104;
+  static constexpr int32_t kTerrainSNXPixelShader = 122;
+  static constexpr int kColorStage = 0;
+  static constexpr int kLayerMaskStage = 1;
+  static constexpr int kMaxTerrainLayers = 6;
+  // The stage count read after the definition is loaded.
+  int32_t StageCount() {
+    Load();
+    return stageCount;
+  }
+  // Five layers for "TerrainSNX", six for the other terrain shaders.
+  int TerrainLayerCount();
+  // Bit k set when layer k's texture stage holds a texture.
+  uint32_t LayerPresenceBits();
+  Texture* ColorTexture();
+  Texture* LayerMaskTexture();
+  // The texture of layer k; null when the layer has none.
+  Texture* LayerTexture(int layer);
+  // The first stage whose coordinates come from world positions, whose
+  // transform maps the world to mask coordinates; -1 when none does.
+  int MaskStage();
+  // The coordinate transform of a stage (the identity for a stage naming
+  // no transform).
+  const Matrix4& StageTransform(int stage) const;
+
   // The UV source and the determinants of the 2x2 (u, v) and 3x3 parts of
   // a stage's coordinate transform.
   UVSource StageUVSource(int stage) const;

@@ -40,6 +40,13 @@ class Texture : public RemoveLLinks {
   // Drawing priority of the texture's mipmaps; nothing to keep on a server.
   virtual void SetUsageClass(int32_t usageClass) {}
   virtual const SurfaceInfo* Surface() const { return nullptr; }
+  // Whether the texture's data is at hand and its first level can be read
+  // without waiting. The server's textures never hold pixels.
+  virtual bool FirstLevelReadable() const { return false; }
+  // Reads the first level's pixels as its pixel format lays them out,
+  // TextureLevelBytes of its width, height and format; false when the
+  // texture has none to give (always on the server).
+  virtual bool ReadFirstLevel(std::vector<uint8_t>& pixels) const { return false; }
 
  private:
   RString name_;

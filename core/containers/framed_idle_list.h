@@ -41,6 +41,21 @@ class FramedIdleList {
     }
   }
 
+  // A listed object is used again: one that entered in the current frame
+  // moves to the newest end with the size it has; an older one leaves and
+  // enters anew with the size `currentSize` gives now (so its bytes move
+  // from the older totals to the current one). An unlisted object enters.
+  template <class CurrentSize>
+  void Use(T& object, CurrentSize&& currentSize) {
+    Link& link = AsLink(object);
+    if (link.IsListed() && link.StoredStamp() == frame_) {
+      objects_.Append(link);
+      return;
+    }
+    Leave(object);
+    Enter(object, static_cast<Size>(currentSize()));
+  }
+
   // Takes the object out; returns the size it was counted with (0 when it
   // was not listed).
   Size Leave(T& object) {
@@ -69,6 +84,9 @@ class FramedIdleList {
   T* Oldest() const { return FromLink(objects_.First()); }
   // Walks from the oldest: the object after `object`, null at the end.
   T* After(const T& object) const { return FromLink(objects_.After(&AsLink(object))); }
+  // The most recently entered object, and the walk towards the oldest.
+  T* Newest() const { return FromLink(objects_.Last()); }
+  T* Before(const T& object) const { return FromLink(objects_.Before(&AsLink(object))); }
 
   int32_t Count(int age) const { return counts_[age]; }
   Size Bytes(int age) const { return bytes_[age]; }

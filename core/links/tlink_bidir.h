@@ -55,6 +55,11 @@ class TListBidirHead : public TLinkBidir {
   TLinkBidir* After(const TLinkBidir* node) const {
     return node->NextLink() != this ? node->NextLink() : nullptr;
   }
+  TLinkBidir* Last() const { return Empty() ? nullptr : PrevLink(); }
+  // Null at the start of the list.
+  TLinkBidir* Before(const TLinkBidir* node) const {
+    return node->PrevLink() != this ? node->PrevLink() : nullptr;
+  }
   void Append(TLinkBidir& node) { node.LinkBefore(*this); }
   // Moves every node of this list to the end of the other one, in order.
   void SpliceTo(TListBidirHead& other) {

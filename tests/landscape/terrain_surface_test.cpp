@@ -273,7 +273,10 @@ TEST_F(TerrainSurfaceTest, CellSurfacesComeFromTheCellLayerOfTheLandCellsEntry) 
   const Ref<Texture> rock(new SurfaceTexture("rock", 0.5f));
   const Ref<Texture> outside(new SurfaceTexture("outside", 0.0f));
   TerrainTextureEntry field("field");
-  field.layerSurfaces = {grass, rock};
+  field.material = new TexMaterial("field", MaterialType::Default);
+  field.material->stageCount = 14;
+  field.material->stages[3].texture = grass;
+  field.material->stages[5].texture = rock;
   scenery._textures.push_back(field);
   scenery._texIndex.Set(3, 1, static_cast<uint16_t>(scenery._textures.size() - 1));
   scenery._defaultTexture.surface = outside;

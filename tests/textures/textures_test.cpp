@@ -100,4 +100,36 @@ TEST(TexMaterialTest, AStageReadsItsSourceAndDeterminantsThroughItsTransform) {
   EXPECT_FLOAT_EQ(material.StageUVDeterminant2(0), 1.0f);
 }
 
+TEST(TexMaterialTest, TerrainLayersArePresentWhereTheirStagesHoldTextures) {
+  Ref<TexMaterial> material = new TexMaterial("terrain", MaterialType::Default);
+  material->stageCount = 14;
+  const Ref<Texture> layer(new Texture("layer"));
+  material->stages[3 + 2 * 1].texture = layer;
+  material->stages[3 + 2 * 2].texture = layer;
+  material->stages[3 + 2 * 5].texture = layer;
+  // The second stage of a layer does not make it present.
+  material->stages[4].texture = layer;
+  material->pixelShaderId = TexMaterial::kTerrainXPixelShader;
+  EXPECT_EQ(material->TerrainLayerCount(), 6);
+  EXPECT_EQ(material->LayerPresenceBits(), 0b100110u);
+  EXPECT_EQ(material->LayerTexture(5), layer.Get());
+  EXPECT_EQ(material->LayerTexture(-1), nullptr);
+  EXPECT_EQ(material->LayerTexture(6), nullptr);
+  // Five layers: the sixth does not count.
+  material->pixelShaderId = TexMaterial::kTerrainSNXPixelShader;
+  EXPECT_EQ(material->LayerPresenceBits(), 0b000110u);
+
+  // The mask stage is the first that takes world positions.
+  EXPECT_EQ(material->MaskStage(), -1);
+  material->stages[2].transformIndex = 3;
+  material->transforms[3].uvSource = UVSource::WorldPos;
+  material->transforms[3].transform.position = Vector3(0.5f, 0.25f, 0);
+  material->stages[7].transformIndex = 3;
+  EXPECT_EQ(material->MaskStage(), 2);
+  EXPECT_EQ(material->StageTransform(2).position, Vector3(0.5f, 0.25f, 0));
+  material->stages[2].transformIndex = 99;
+  EXPECT_EQ(material->MaskStage(), 7);
+  EXPECT_TRUE(material->StageTransform(2).IsIdentity());
+}
+
 }  // namespace

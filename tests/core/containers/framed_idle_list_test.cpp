@@ -69,4 +69,47 @@ TEST(FramedIdleListTest, AgingMovesTheTotalsAndTheOldestComesFirst) {
   EXPECT_FALSE(List::Contains(b));
 }
 
+TEST(FramedIdleListTest, UseKeepsTheSizeWithinAFrameAndRecountsAnOlderObject) {
+  List list(0);
+  Idle a, b;
+  a.id = 1;
+  b.id = 2;
+  int asked = 0;
+  const auto size40 = [&asked] {
+    ++asked;
+    return 40;
+  };
+  list.Enter(a, 10);
+  list.Enter(b, 20);
+  // Used in the frame it entered: newest end, its size and the totals stay.
+  list.Use(a, size40);
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(list.Oldest()->id, 2);
+  EXPECT_EQ(list.Newest()->id, 1);
+  EXPECT_EQ(list.Before(*list.Newest())->id, 2);
+  EXPECT_EQ(list.Before(*list.Oldest()), nullptr);
+  EXPECT_EQ(a.StoredSize(), 10u);
+  EXPECT_EQ(list.Bytes(0), 30u);
+  // Two frames later both are old; using one brings it back to the current
+  // frame with the size it has now.
+  list.NextFrame();
+  list.NextFrame();
+  EXPECT_EQ(list.Bytes(0), 0u);
+  EXPECT_EQ(list.Bytes(1), 0u);
+  list.Use(b, size40);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(b.StoredSize(), 40u);
+  EXPECT_EQ(b.StoredStamp(), 2u);
+  EXPECT_EQ(list.Count(0), 1);
+  EXPECT_EQ(list.Bytes(0), 40u);
+  EXPECT_EQ(list.Bytes(1), 40u);
+  EXPECT_EQ(list.Bytes(2), 50u);
+  EXPECT_EQ(list.Oldest()->id, 1);
+  // An object in no list enters.
+  Idle c;
+  list.Use(c, size40);
+  EXPECT_TRUE(List::Contains(c));
+  EXPECT_EQ(list.Bytes(2), 90u);
+}
+
 }  // namespace

@@ -1,0 +1,6 @@
+#include "textures/surface_info.h"
+
+const SurfaceInfo& DefaultSurface() {
+  static const SurfaceInfo surface{RString("#default"), 0.0f, false};
+  return surface;
+}
